@@ -1,0 +1,64 @@
+# Helpers shared by every folder of the build.
+
+# Adds every child folder of the current folder that has a CMakeLists.txt,
+# so a new stand-in, tool or benchmark joins the build without editing here.
+function(talvane_add_child_directories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# talvane_add_gtest(NAME SOURCES a.cpp ... LIBS lib ... [LABELS unit|e2e] [WORKING_DIRECTORY dir])
+# A GoogleTest executable whose cases CTest discovers one by one.
+function(talvane_add_gtest name)
+  cmake_parse_arguments(T "" "WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  if(NOT T_WORKING_DIRECTORY)
+    set(T_WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY "${T_WORKING_DIRECTORY}"
+    PROPERTIES LABELS "${T_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# talvane_add_qttest(NAME SOURCES a.cpp ... LIBS lib ...)
+# A QtTest executable run on the offscreen platform (no display needed).
+function(talvane_add_qttest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# talvane_add_fuzzer(NAME SOURCES fuzz.cpp ... LIBS lib ... CORPUS dir)
+# The source defines LLVMFuzzerTestOneInput. With TALVANE_FUZZ (clang) it links
+# libFuzzer for real fuzzing; otherwise it links a small driver that replays
+# the corpus, so every build runs the saved inputs as a regression test.
+function(talvane_add_fuzzer name)
+  cmake_parse_arguments(T "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  if(TALVANE_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/FuzzReplayMain.cpp")
+    if(T_CORPUS)
+      add_test(NAME ${name}_corpus COMMAND ${name} "${T_CORPUS}")
+      set_tests_properties(${name}_corpus PROPERTIES LABELS unit)
+    endif()
+  endif()
+endfunction()
