@@ -96,20 +96,19 @@ std::string ident(const std::string& name) {
 
 // Collects "name = value" lines of one namespace, keeping identifiers unique.
 struct NsWriter {
+  std::string ns;
   std::vector<std::pair<std::string, long long>> items;
-  std::set<std::string> used;
+  std::map<std::string, std::string> used; // identifier -> source name
+  explicit NsWriter(std::string name) : ns(std::move(name)) {}
   void add(const std::string& name, long long value) {
-    std::string id = ident(name);
-    if (used.count(id)) {
-      int n = 2;
-      while (used.count(id + "_" + std::to_string(n)))
-        ++n;
-      id += "_" + std::to_string(n);
-    }
-    used.insert(id);
+    const std::string id = ident(name);
+    auto [it, fresh] = used.emplace(id, name);
+    if (!fresh)
+      throw std::runtime_error("generated header: " + it->second + " and " + name + " both become " + ns +
+                               "::" + id + "; rename one of them");
     items.emplace_back(id, value);
   }
-  void write(std::ostringstream& os, const std::string& ns, const std::string& indent = "") const {
+  void write(std::ostringstream& os, const std::string& indent = "") const {
     os << indent << "namespace " << ns << " {\n";
     for (const auto& [id, v] : items)
       os << indent << "inline constexpr int " << id << " = " << v << ";\n";
@@ -807,7 +806,7 @@ private:
     os << "inline constexpr int kNumCommands = " << cmds_.size() << ";\n";
     os << "inline constexpr int kPredefinedSymbolRows = " << src_.symbolRows << ";\n";
     os << "inline constexpr int kSymbolCapacity = " << src_.symbolCapacity << ";\n\n";
-    NsWriter cmd, kind, cls, len, list, row, code;
+    NsWriter cmd("Cmd"), kind("Kind"), cls("Class"), len("ValueLength"), list("List"), row("Row"), code("Code");
     for (const Cmd& c : cmds_) {
       cmd.add(c.def->name, c.number);
       cls.add(c.def->name, *c.def->cls);
@@ -819,13 +818,13 @@ private:
       }
     }
     os << "// Command numbers (rows of the command table).\n";
-    cmd.write(os, "Cmd");
+    cmd.write(os);
     os << "\n// Processing classes (command word 7).\n";
-    cls.write(os, "Class");
+    cls.write(os);
     os << "\n// Kind codes of the components of each command (command word 11).\n";
-    kind.write(os, "Kind");
+    kind.write(os);
     os << "\n// Value-array lengths L (command word 16).\n";
-    len.write(os, "ValueLength");
+    len.write(os);
     for (const auto& [k, l] : listByKind_) {
       list.add(l->name, k);
       for (const ListMember& m : l->members) {
@@ -836,32 +835,30 @@ private:
     for (const SymbolDef& s : src_.symbols)
       row.add(s.name, symbolRow_.at(&s));
     os << "\n// Code-word lists (their kind codes).\n";
-    list.write(os, "List");
+    list.write(os);
     os << "\n// Symbol rows of code-words (LIST_CODEWORD) and other predefined symbols.\n";
-    row.write(os, "Row");
+    row.write(os);
     os << "\n// Numeric codes of code-words (LIST_CODEWORD).\n";
-    code.write(os, "Code");
+    code.write(os);
     os << "\n// Value positions (keyword word 12) and keyword numbers (1-based, first set).\n";
     os << "namespace Pos {\n";
     for (const Cmd& c : cmds_) {
       if (c.target || !c.hasKeywords())
         continue;
-      NsWriter p;
-      std::set<std::string> seen;
+      NsWriter p(ident(c.def->name));
       for (const Kw& k : c.sets[0])
-        if (seen.insert(k.name).second)
-          p.add(k.name, k.pos);
-      p.write(os, ident(c.def->name), "");
+        p.add(k.name, k.pos);
+      p.write(os);
     }
     os << "} // namespace Pos\n\nnamespace KwNum {\n";
     for (const Cmd& c : cmds_) {
       if (c.target || !c.hasKeywords())
         continue;
-      NsWriter p;
+      NsWriter p(ident(c.def->name));
       int n = 0;
       for (const Kw& k : c.sets[0])
         p.add(k.name, ++n);
-      p.write(os, ident(c.def->name), "");
+      p.write(os);
     }
     os << "} // namespace KwNum\n\n} // namespace bdl\n";
     return os.str();
