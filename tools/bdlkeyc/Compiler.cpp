@@ -57,6 +57,7 @@ struct Kw {
   int pos = 0;
   int extent = 1;
   int row = 0;
+  bool copied = false; // a FROM copy: the parent's per-TYPE defaults do not apply
 };
 
 struct Cmd {
@@ -320,6 +321,7 @@ private:
             continue;
           Kw kw = pk;
           kw.loc = k.loc;
+          kw.copied = true;
           place(kw, byName.count(pk.name) == 0 && occupied.count(pk.pos) && pk.def->share.size());
           any = true;
         }
@@ -529,6 +531,8 @@ private:
     const KeywordDef& k = *kw.def;
     const DefaultSpec* spec = &k.dflt;
     for (const auto& [name, d] : k.typeDefaults) {
+      if (kw.copied)
+        break;
       if (c.T == 1)
         throw SourceError(d.loc, c.def->name + " has no TYPE sets, so default[" + name + "] cannot apply");
       if (typeCode(c, name, d.loc) == t)

@@ -63,6 +63,31 @@ TEST(Compiler, BuildsTablesFromKeywordsInAnotherFile) {
   EXPECT_NE(out.header.find("inline constexpr int THING_QV = 2;"), std::string::npos);
 }
 
+// A sub-command copies keywords FROM its parent: same positions, and the
+// parent's per-TYPE defaults give way to the plain default.
+TEST(Compiler, SubCommandCopiesAndDefaults) {
+  const std::string sub = std::string(kBase) + "COMMAND 4 PART class=8 kind=6 cap=5\n";
+  const auto out = build({{"commands.bdl", sub}, {"family.bdl", kKeywords}, {"part.bdl", "KEYWORDS PART\n  FROM THING 2 7\nEND\n"}});
+  const auto& img = out.english;
+  auto at = [&](int command, int t, int k, int p) {
+    const auto w = img.commandRow(command);
+    return img.defaultWord(int64_t{w[14]} + int64_t{w[22]} * (4 * (t - 1) + k) + p - 1);
+  };
+  const auto part = img.commandRow(4);
+  EXPECT_EQ(part[9], 2);  // TEMP and SIZES
+  EXPECT_EQ(part[15], 6); // positions 2..7
+  EXPECT_EQ(part[22], 7); // the arrays reach the last position
+  EXPECT_EQ(bdlkey::realOf(at(1, 1, 1, 2)), 70.0f);
+  EXPECT_EQ(at(1, 2, 1, 2), bdlkey::wordOf(bdlkey::kNoDefault));
+  EXPECT_EQ(bdlkey::realOf(at(4, 1, 1, 2)), 70.0f);
+  EXPECT_EQ(bdlkey::realOf(at(4, 1, 1, 6)), 2.0f); // SIZES (1, 2, 2): the last item repeats
+  EXPECT_EQ(img.keywordRow(part[8])[11], 2);
+  // The metric twin converts the limits with two significant figures.
+  const auto m = out.metric.keywordRow(img.commandRow(1)[8] + 1);
+  EXPECT_EQ(bdlkey::realOf(m[9]), -40.0f); // -40 °F is -40 °C
+  EXPECT_EQ(bdlkey::realOf(m[10]), 66.0f); // 150 °F is 65.6 °C
+}
+
 TEST(Compiler, ReportsTheFaultyPlace) {
   const struct {
     std::vector<std::pair<std::string, std::string>> files;

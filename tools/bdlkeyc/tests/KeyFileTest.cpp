@@ -76,7 +76,7 @@ TEST(KeyFile, RecordLengthsFollowTheFormulas) {
   for (int c = 1; c <= english().numCommands(); ++c) {
     const auto& w = english().command(c)->words;
     if (w[13] > 0) {
-      EXPECT_GT((int64_t{w[13]} - 1) * 5, L.defaultsLast) << c;
+      EXPECT_GT((int64_t{w[13]} - 1) * 5 + 1, L.defaultsLast) << c; // the row's first word
       EXPECT_LE((int64_t{w[13]} + w[11] - 1) * 5, L.lastFilled) << c;
     }
   }
