@@ -1,5 +1,8 @@
 #include "common/Context.h"
 
+#include "common/IniFile.h"
+#include "common/UIStringData.h"
+
 namespace talvane::common::detail {
 
 Context::Context() = default;

@@ -11,7 +11,21 @@
 #include <mutex>
 #include <string>
 
+class CUIStringData;
+
+namespace talvane::common {
+class IniFile;
+}
+
 namespace talvane::common::detail {
+
+// When the settings file was last read: a changed file is read again.
+struct IniStamp {
+    bool exists = false;
+    long long modified = 0; // nanoseconds
+    long long size = 0;
+    bool operator==(const IniStamp&) const = default;
+};
 
 struct Context {
     Context();
@@ -27,6 +41,10 @@ struct Context {
     std::string programDirectory; // with a trailing '/'
     std::string iniFileName;
     std::string helpFileName;
+    std::unique_ptr<IniFile> iniCache; // the settings as last read or written
+    IniStamp iniStamp;
+
+    std::unique_ptr<CUIStringData> uiStrings; // the UI string table
 };
 
 Context& context();
