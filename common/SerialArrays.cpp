@@ -20,6 +20,30 @@ void SerialArray<T>::storeCount(CQVArchive& ar, const char* className) const
     ar.WriteWord(static_cast<std::uint16_t>(GetSize()));
 }
 
+// Instantiated for float and double only, by the two classes below.
+template <class T>
+void SerialArray<T>::serializeIEEE(CQVArchive& ar, const char* className)
+{
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
+    if (ar.IsStoring()) {
+        storeCount(ar, className);
+        for (T value : m_data) {
+            if constexpr (std::is_same_v<T, float>)
+                ar.WriteFloat(value);
+            else
+                ar.WriteDouble(value);
+        }
+        return;
+    }
+    const int count = loadCount(ar, sizeof(T));
+    for (int i = 0; i < count; ++i) {
+        if constexpr (std::is_same_v<T, float>)
+            m_data[static_cast<std::size_t>(i)] = ar.ReadFloat();
+        else
+            m_data[static_cast<std::size_t>(i)] = ar.ReadDouble();
+    }
+}
+
 template <class T>
 void SerialIntegerArray<T>::Serialize(CQVArchive& ar)
 {
@@ -41,9 +65,7 @@ void SerialIntegerArray<T>::Serialize(CQVArchive& ar)
 }
 
 static_assert(std::is_same_v<int, std::int32_t>, "CIntArray and CLongArray share one 32-bit body");
-template class SerialArray<int>;
-template class SerialArray<float>;
-template class SerialArray<double>;
+template void SerialArray<int>::storeCount(CQVArchive&, const char*) const;
 template class SerialIntegerArray<int>;
 
 } // namespace talvane::common
@@ -61,26 +83,10 @@ bool CLongArray::Find(std::int32_t value, int n) const
 
 void CFloatArray::Serialize(CQVArchive& ar)
 {
-    if (ar.IsStoring()) {
-        storeCount(ar, "float array");
-        for (float value : m_data)
-            ar.WriteFloat(value);
-        return;
-    }
-    const int count = loadCount(ar, 4);
-    for (int i = 0; i < count; ++i)
-        m_data[static_cast<std::size_t>(i)] = ar.ReadFloat();
+    serializeIEEE(ar, "float array");
 }
 
 void CDoubleArray::Serialize(CQVArchive& ar)
 {
-    if (ar.IsStoring()) {
-        storeCount(ar, "double array");
-        for (double value : m_data)
-            ar.WriteDouble(value);
-        return;
-    }
-    const int count = loadCount(ar, 8);
-    for (int i = 0; i < count; ++i)
-        m_data[static_cast<std::size_t>(i)] = ar.ReadDouble();
+    serializeIEEE(ar, "double array");
 }

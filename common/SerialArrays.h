@@ -114,6 +114,8 @@ protected:
         return count;
     }
     void storeCount(CQVArchive& ar, const char* className) const;
+    // The float and double arrays: a count, then the IEEE values.
+    void serializeIEEE(CQVArchive& ar, const char* className);
 
     std::vector<T> m_data;
     int m_growBy = 0;

@@ -6,19 +6,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
+// The file the reader opens: a file in memory, rewritten for every input.
+int scratchFd()
+{
+    static const int fd = ::memfd_create("talvane-textfile-fuzz", 0);
+    return fd;
+}
+
 const std::string& scratchFile()
 {
-    static const std::string path = [] {
-        std::string pattern = "/tmp/talvane-textfile-fuzz-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd >= 0)
-            ::close(fd);
-        return pattern;
-    }();
+    static const std::string path = "/proc/self/fd/" + std::to_string(scratchFd());
     return path;
 }
 
@@ -36,13 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < kScriptLength)
         return 0;
     const std::uint8_t* script = data;
-    {
-        std::FILE* out = std::fopen(scratchFile().c_str(), "wb");
-        if (!out)
-            return 0;
-        std::fwrite(data + kScriptLength, 1, size - kScriptLength, out);
-        std::fclose(out);
-    }
+    if (scratchFd() < 0 || ::ftruncate(scratchFd(), 0) != 0)
+        return 0;
+    const std::size_t length = size - kScriptLength;
+    if (length > 0 && ::pwrite(scratchFd(), data + kScriptLength, length, 0) != static_cast<ssize_t>(length))
+        return 0;
     CQVTextFile file;
     const char comment = (script[0] & 0x80) ? '$' : ';';
     if (!file.OpenFile(scratchFile(), CQVTextFile::modeRead, nullptr, comment))

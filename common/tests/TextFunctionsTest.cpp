@@ -8,12 +8,11 @@ namespace {
 
 TEST(TextFunctions, FileNamesAndPaths)
 {
-    std::string name = "a:b*c.txt";
-    RemoveInvalidFileNameChars(name);
-    EXPECT_EQ(name, "abctxt");
-    name = "\"x/y\\z|w<>?\"";
-    RemoveInvalidFileNameChars(name);
-    EXPECT_EQ(name, "xyzw");
+    for (auto [text, expected] : { std::pair { "a:b*c.txt", "abctxt" }, { "\"x/y\\z|w<>?\"", "xyzw" } }) {
+        std::string name = text;
+        RemoveInvalidFileNameChars(name);
+        EXPECT_EQ(name, expected);
+    }
 
     struct Case {
         std::string text;
@@ -49,15 +48,15 @@ TEST(TextFunctions, FileNamesAndPaths)
 
 TEST(TextFunctions, EscapeSequencesExpandKindByKind)
 {
-    std::string text = "a\\tb\\nc\\\\d\\\"e\\'f\\?g\\ah\\bi\\fj\\rk\\vl";
-    ExpandEscapeSequences(text);
-    EXPECT_EQ(text, "a\tb\nc\\d\"e'f?g\ah\bi\fj\rk\vl");
-    text = "\\\\n";
-    ExpandEscapeSequences(text);
-    EXPECT_EQ(text, "\\\n");
-    text = "trailing\\";
-    ExpandEscapeSequences(text);
-    EXPECT_EQ(text, "trailing\\");
+    const std::pair<std::string, std::string> cases[] = {
+        { "a\\tb\\nc\\\\d\\\"e\\'f\\?g\\ah\\bi\\fj\\rk\\vl", "a\tb\nc\\d\"e'f?g\ah\bi\fj\rk\vl" },
+        { "\\\\n", "\\\n" }, // \n goes first, so backslash, backslash, n gives backslash and line feed
+        { "trailing\\", "trailing\\" },
+    };
+    for (auto [text, expected] : cases) {
+        ExpandEscapeSequences(text);
+        EXPECT_EQ(text, expected);
+    }
 }
 
 TEST(TextFunctions, Numbers)
