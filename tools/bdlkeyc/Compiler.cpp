@@ -529,7 +529,12 @@ private:
   int32_t defaultWord(const Cmd& c, const Kw& kw, int t, int item) const {
     const KeywordDef& k = *kw.def;
     const DefaultSpec* spec = &k.dflt;
+    // A FROM copy (its location is the FROM line) in a command without TYPE
+    // takes the parent's plain default.
+    const bool copied = kw.loc.line != k.loc.line || kw.loc.file != k.loc.file;
     for (const auto& [name, d] : k.typeDefaults) {
+      if (c.T == 1 && copied)
+        break;
       if (c.T == 1)
         throw SourceError(d.loc, c.def->name + " has no TYPE sets, so default[" + name + "] cannot apply");
       if (typeCode(c, name, d.loc) == t)
