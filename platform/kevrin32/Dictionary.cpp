@@ -162,33 +162,22 @@ int Dictionary::keywordIndex(int number, std::string_view name, int set) const {
   return 0;
 }
 
-std::vector<int> Dictionary::parents(int number) const {
+// Commands (not aliases) whose word `matchWord` equals word `codeWord` of
+// `number`: parents match their own link code (word 19) against the
+// required parent code (word 20), children the other way round.
+std::vector<int> Dictionary::linked(int number, int codeWord, int matchWord) const {
   std::vector<int> out;
   const CommandInfo* c = command(number);
-  if (!c)
+  if (!c || c->words[codeWord] <= 0)
     return out;
-  const int code = c->words[19];
-  if (code <= 0)
-    return out;
-  for (const CommandInfo& p : commands_)
-    if (p.target == p.number && p.words[18] == code)
-      out.push_back(p.number);
+  for (const CommandInfo& other : commands_)
+    if (other.target == other.number && other.words[matchWord] == c->words[codeWord])
+      out.push_back(other.number);
   return out;
 }
 
-std::vector<int> Dictionary::children(int number) const {
-  std::vector<int> out;
-  const CommandInfo* c = command(number);
-  if (!c)
-    return out;
-  const int code = c->words[18];
-  if (code <= 0)
-    return out;
-  for (const CommandInfo& ch : commands_)
-    if (ch.target == ch.number && ch.words[19] == code)
-      out.push_back(ch.number);
-  return out;
-}
+std::vector<int> Dictionary::parents(int number) const { return linked(number, 19, 18); }
+std::vector<int> Dictionary::children(int number) const { return linked(number, 18, 19); }
 
 int Dictionary::symbolIndex(int kind, std::string_view name) const {
   for (int r = 1; r <= image_.lengths.symbolRows; ++r) {

@@ -62,6 +62,8 @@ private:
   std::vector<CommandInfo> commands_;
   std::vector<KeywordInfo> keywords_;
   int base_ = 0; // keyword row of keyword index 1
+
+  std::vector<int> linked(int number, int codeWord, int matchWord) const;
 };
 
 // Case-insensitive comparison of BDL names, trailing blanks ignored.

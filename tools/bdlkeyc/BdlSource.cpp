@@ -167,6 +167,21 @@ private:
     return s.substr(1, s.size() - 2);
   }
 
+  // Walks the attributes of a statement from token `from` on. `handle` gets
+  // (key, value, place) for key=value and (word, "", place) for a plain word,
+  // and returns false for one it does not know.
+  template <class Handler>
+  void attributes(const Line& ln, std::size_t from, const char* statement, Handler&& handle) const {
+    for (std::size_t i = from; i < ln.tokens.size(); ++i) {
+      std::string k, v;
+      const Loc l = loc(ln, ln.tokens[i]);
+      if (!splitAttr(ln.tokens[i].text, k, v))
+        k = ln.tokens[i].text;
+      if (!handle(k, v, l))
+        throw SourceError(l, std::string("unknown ") + statement + " attribute '" + ln.tokens[i].text + "'");
+    }
+  }
+
   DefaultSpec parseDefault(const std::string& value, const Loc& l) const {
     DefaultSpec d;
     d.loc = l;
@@ -242,11 +257,7 @@ private:
     UnitDef u;
     u.loc = loc(ln);
     u.cls = toInt(ln.tokens[1].text, loc(ln, ln.tokens[1]));
-    for (std::size_t i = 2; i < ln.tokens.size(); ++i) {
-      std::string k, v;
-      const Loc l = loc(ln, ln.tokens[i]);
-      if (!splitAttr(ln.tokens[i].text, k, v))
-        throw SourceError(l, "attribute expected, found '" + ln.tokens[i].text + "'");
+    attributes(ln, 2, "UNIT", [&](const std::string& k, const std::string& v, const Loc& l) {
       if (k == "factor")
         u.factor = toReal(v, l);
       else if (k == "english")
@@ -254,8 +265,9 @@ private:
       else if (k == "metric")
         u.metric = unquote(v, l);
       else
-        throw SourceError(l, "unknown UNIT attribute '" + k + "'");
-    }
+        return false;
+      return true;
+    });
     src_.units.push_back(u);
   }
 
@@ -265,12 +277,12 @@ private:
     d.loc = loc(ln);
     d.kind = toInt(ln.tokens[1].text, loc(ln, ln.tokens[1]));
     d.name = ln.tokens[2].text;
-    for (std::size_t i = 3; i < ln.tokens.size(); ++i) {
-      if (ln.tokens[i].text == "type-list")
-        d.typeList = true;
-      else
-        throw SourceError(loc(ln, ln.tokens[i]), "unknown LIST option '" + ln.tokens[i].text + "'");
-    }
+    attributes(ln, 3, "LIST", [&](const std::string& k, const std::string& v, const Loc&) {
+      if (k != "type-list" || !v.empty())
+        return false;
+      d.typeList = true;
+      return true;
+    });
     while (true) {
       if (at_ >= lines_.size())
         throw SourceError(d.loc, "LIST " + d.name + " has no END");
@@ -285,13 +297,12 @@ private:
       if (mem.name.size() >= 2 && mem.name.front() == '"')
         mem.name = unquote(mem.name, mem.loc);
       mem.code = toInt(m.tokens[1].text, loc(m, m.tokens[1]));
-      for (std::size_t i = 2; i < m.tokens.size(); ++i) {
-        std::string k, v;
-        const Loc l = loc(m, m.tokens[i]);
-        if (!splitAttr(m.tokens[i].text, k, v) || k != "row")
-          throw SourceError(l, "only row=<n> may follow a list member's code");
+      attributes(m, 2, "list member", [&](const std::string& k, const std::string& v, const Loc& l) {
+        if (k != "row")
+          return false;
         mem.row = toInt(v, l);
-      }
+        return true;
+      });
       d.members.push_back(mem);
     }
     src_.lists.push_back(std::move(d));
@@ -302,11 +313,7 @@ private:
     SymbolDef s;
     s.loc = loc(ln);
     s.name = ln.tokens[1].text;
-    for (std::size_t i = 2; i < ln.tokens.size(); ++i) {
-      std::string k, v;
-      const Loc l = loc(ln, ln.tokens[i]);
-      if (!splitAttr(ln.tokens[i].text, k, v))
-        throw SourceError(l, "attribute expected");
+    attributes(ln, 2, "SYMBOL", [&](const std::string& k, const std::string& v, const Loc& l) {
       if (k == "kind")
         s.kind = toInt(v, l);
       else if (k == "code")
@@ -314,8 +321,9 @@ private:
       else if (k == "row")
         s.row = toInt(v, l);
       else
-        throw SourceError(l, "unknown SYMBOL attribute '" + k + "'");
-    }
+        return false;
+      return true;
+    });
     src_.symbols.push_back(s);
   }
 
@@ -323,18 +331,15 @@ private:
     if (src_.symbolRows != 0)
       throw SourceError(loc(ln), "SYMBOLS is given twice (first at " + src_.symbolsLoc.str() + ")");
     src_.symbolsLoc = loc(ln);
-    for (std::size_t i = 1; i < ln.tokens.size(); ++i) {
-      std::string k, v;
-      const Loc l = loc(ln, ln.tokens[i]);
-      if (!splitAttr(ln.tokens[i].text, k, v))
-        throw SourceError(l, "attribute expected");
+    attributes(ln, 1, "SYMBOLS", [&](const std::string& k, const std::string& v, const Loc& l) {
       if (k == "rows")
         src_.symbolRows = toInt(v, l);
       else if (k == "capacity")
         src_.symbolCapacity = toInt(v, l);
       else
-        throw SourceError(l, "unknown SYMBOLS attribute '" + k + "'");
-    }
+        return false;
+      return true;
+    });
   }
 
   void reserve(const Line& ln) {
@@ -353,11 +358,7 @@ private:
     c.loc = loc(ln);
     c.number = toInt(ln.tokens[1].text, loc(ln, ln.tokens[1]));
     c.name = ln.tokens[2].text;
-    for (std::size_t i = 3; i < ln.tokens.size(); ++i) {
-      std::string k, v;
-      const Loc l = loc(ln, ln.tokens[i]);
-      if (!splitAttr(ln.tokens[i].text, k, v))
-        throw SourceError(l, "attribute expected, found '" + ln.tokens[i].text + "'");
+    attributes(ln, 3, "COMMAND", [&](const std::string& k, const std::string& v, const Loc& l) {
       if (k == "class")
         c.cls = toInt(v, l);
       else if (k == "code2")
@@ -386,9 +387,10 @@ private:
         c.ownLink = toInt(v.substr(0, slash), l);
         c.parentLink = toInt(v.substr(slash + 1), l);
       } else {
-        throw SourceError(l, "unknown COMMAND attribute '" + k + "'");
+        return false;
       }
-    }
+      return true;
+    });
     if (!c.cls)
       throw SourceError(c.loc, "COMMAND " + c.name + " needs class=");
     src_.commands.push_back(c);
@@ -398,16 +400,10 @@ private:
     KeywordDef k;
     k.loc = loc(ln);
     k.name = ln.tokens[0].text;
-    for (std::size_t i = 1; i < ln.tokens.size(); ++i) {
-      std::string key, v;
-      const Loc l = loc(ln, ln.tokens[i]);
-      if (ln.tokens[i].text == "lib") {
+    attributes(ln, 1, "keyword", [&](const std::string& key, const std::string& v, const Loc& l) {
+      if (key == "lib" && v.empty())
         k.builtin = 4;
-        continue;
-      }
-      if (!splitAttr(ln.tokens[i].text, key, v))
-        throw SourceError(l, "attribute expected, found '" + ln.tokens[i].text + "'");
-      if (key == "pos")
+      else if (key == "pos")
         k.pos = toInt(v, l);
       else if (key == "type")
         k.type = toInt(v, l);
@@ -438,8 +434,9 @@ private:
       else if (key.rfind("default[", 0) == 0 && key.back() == ']')
         k.typeDefaults.emplace_back(key.substr(8, key.size() - 9), parseDefault(v, l));
       else
-        throw SourceError(l, "unknown keyword attribute '" + key + "'");
-    }
+        return false;
+      return true;
+    });
     if (k.type == 0)
       throw SourceError(k.loc, "keyword " + k.name + " needs type=");
     return k;
@@ -523,11 +520,7 @@ private:
       throw SourceError(loc(ln), "FUNCTION-TABLE is given twice (first at " + f.loc.str() + ")");
     f.given = true;
     f.loc = loc(ln);
-    for (std::size_t i = 1; i < ln.tokens.size(); ++i) {
-      std::string k, v;
-      const Loc l = loc(ln, ln.tokens[i]);
-      if (!splitAttr(ln.tokens[i].text, k, v))
-        throw SourceError(l, "attribute expected");
+    attributes(ln, 1, "FUNCTION-TABLE", [&](const std::string& k, const std::string& v, const Loc& l) {
       if (k == "symbols")
         f.symbols = toInt(v, l);
       else if (k == "constants")
@@ -537,8 +530,9 @@ private:
       else if (k == "labels")
         f.labels = toInt(v, l);
       else
-        throw SourceError(l, "unknown FUNCTION-TABLE attribute '" + k + "'");
-    }
+        return false;
+      return true;
+    });
     while (true) {
       if (at_ >= lines_.size())
         throw SourceError(f.loc, "FUNCTION-TABLE has no END");
@@ -550,24 +544,19 @@ private:
       GlobalVar g;
       g.loc = loc(m);
       g.name = m.tokens[1].text;
-      for (std::size_t i = 2; i < m.tokens.size(); ++i) {
-        std::string k, v;
-        const Loc l = loc(m, m.tokens[i]);
-        if (m.tokens[i].text == "protected") {
+      attributes(m, 2, "GLOBAL", [&](const std::string& k, const std::string& v, const Loc& l) {
+        if (k == "protected" && v.empty())
           g.isProtected = true;
-          continue;
-        }
-        if (!splitAttr(m.tokens[i].text, k, v))
-          throw SourceError(l, "attribute expected");
-        if (k == "value")
+        else if (k == "value")
           g.value = toInt(v, l);
         else if (k == "type")
           g.type = toInt(v, l);
         else if (k == "attr")
           g.attr = toInt(v, l);
         else
-          throw SourceError(l, "unknown GLOBAL attribute '" + k + "'");
-      }
+          return false;
+        return true;
+      });
       f.globals.push_back(g);
     }
   }

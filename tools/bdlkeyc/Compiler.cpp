@@ -57,6 +57,7 @@ struct Kw {
   int pos = 0;
   int extent = 1;
   int row = 0;
+  bool copied = false; // a FROM copy: the parent's per-TYPE defaults do not apply
 };
 
 struct Cmd {
@@ -96,20 +97,19 @@ std::string ident(const std::string& name) {
 
 // Collects "name = value" lines of one namespace, keeping identifiers unique.
 struct NsWriter {
+  std::string ns;
   std::vector<std::pair<std::string, long long>> items;
-  std::set<std::string> used;
+  std::map<std::string, std::string> used; // identifier -> source name
+  explicit NsWriter(std::string name) : ns(std::move(name)) {}
   void add(const std::string& name, long long value) {
-    std::string id = ident(name);
-    if (used.count(id)) {
-      int n = 2;
-      while (used.count(id + "_" + std::to_string(n)))
-        ++n;
-      id += "_" + std::to_string(n);
-    }
-    used.insert(id);
+    const std::string id = ident(name);
+    auto [it, fresh] = used.emplace(id, name);
+    if (!fresh)
+      throw std::runtime_error("generated header: " + it->second + " and " + name + " both become " + ns +
+                               "::" + id + "; rename one of them");
     items.emplace_back(id, value);
   }
-  void write(std::ostringstream& os, const std::string& ns, const std::string& indent = "") const {
+  void write(std::ostringstream& os, const std::string& indent = "") const {
     os << indent << "namespace " << ns << " {\n";
     for (const auto& [id, v] : items)
       os << indent << "inline constexpr int " << id << " = " << v << ";\n";
@@ -321,6 +321,7 @@ private:
             continue;
           Kw kw = pk;
           kw.loc = k.loc;
+          kw.copied = true;
           place(kw, byName.count(pk.name) == 0 && occupied.count(pk.pos) && pk.def->share.size());
           any = true;
         }
@@ -529,11 +530,8 @@ private:
   int32_t defaultWord(const Cmd& c, const Kw& kw, int t, int item) const {
     const KeywordDef& k = *kw.def;
     const DefaultSpec* spec = &k.dflt;
-    // A FROM copy (its location is the FROM line) in a command without TYPE
-    // takes the parent's plain default.
-    const bool copied = kw.loc.line != k.loc.line || kw.loc.file != k.loc.file;
     for (const auto& [name, d] : k.typeDefaults) {
-      if (c.T == 1 && copied)
+      if (kw.copied)
         break;
       if (c.T == 1)
         throw SourceError(d.loc, c.def->name + " has no TYPE sets, so default[" + name + "] cannot apply");
@@ -812,7 +810,7 @@ private:
     os << "inline constexpr int kNumCommands = " << cmds_.size() << ";\n";
     os << "inline constexpr int kPredefinedSymbolRows = " << src_.symbolRows << ";\n";
     os << "inline constexpr int kSymbolCapacity = " << src_.symbolCapacity << ";\n\n";
-    NsWriter cmd, kind, cls, len, list, row, code;
+    NsWriter cmd("Cmd"), kind("Kind"), cls("Class"), len("ValueLength"), list("List"), row("Row"), code("Code");
     for (const Cmd& c : cmds_) {
       cmd.add(c.def->name, c.number);
       cls.add(c.def->name, *c.def->cls);
@@ -824,13 +822,13 @@ private:
       }
     }
     os << "// Command numbers (rows of the command table).\n";
-    cmd.write(os, "Cmd");
+    cmd.write(os);
     os << "\n// Processing classes (command word 7).\n";
-    cls.write(os, "Class");
+    cls.write(os);
     os << "\n// Kind codes of the components of each command (command word 11).\n";
-    kind.write(os, "Kind");
+    kind.write(os);
     os << "\n// Value-array lengths L (command word 16).\n";
-    len.write(os, "ValueLength");
+    len.write(os);
     for (const auto& [k, l] : listByKind_) {
       list.add(l->name, k);
       for (const ListMember& m : l->members) {
@@ -841,32 +839,30 @@ private:
     for (const SymbolDef& s : src_.symbols)
       row.add(s.name, symbolRow_.at(&s));
     os << "\n// Code-word lists (their kind codes).\n";
-    list.write(os, "List");
+    list.write(os);
     os << "\n// Symbol rows of code-words (LIST_CODEWORD) and other predefined symbols.\n";
-    row.write(os, "Row");
+    row.write(os);
     os << "\n// Numeric codes of code-words (LIST_CODEWORD).\n";
-    code.write(os, "Code");
+    code.write(os);
     os << "\n// Value positions (keyword word 12) and keyword numbers (1-based, first set).\n";
     os << "namespace Pos {\n";
     for (const Cmd& c : cmds_) {
       if (c.target || !c.hasKeywords())
         continue;
-      NsWriter p;
-      std::set<std::string> seen;
+      NsWriter p(ident(c.def->name));
       for (const Kw& k : c.sets[0])
-        if (seen.insert(k.name).second)
-          p.add(k.name, k.pos);
-      p.write(os, ident(c.def->name), "");
+        p.add(k.name, k.pos);
+      p.write(os);
     }
     os << "} // namespace Pos\n\nnamespace KwNum {\n";
     for (const Cmd& c : cmds_) {
       if (c.target || !c.hasKeywords())
         continue;
-      NsWriter p;
+      NsWriter p(ident(c.def->name));
       int n = 0;
       for (const Kw& k : c.sets[0])
         p.add(k.name, ++n);
-      p.write(os, ident(c.def->name), "");
+      p.write(os);
     }
     os << "} // namespace KwNum\n\n} // namespace bdl\n";
     return os.str();

@@ -13,15 +13,6 @@
 namespace {
 
 void writeTextAtomic(const std::filesystem::path& path, const std::string& text) {
-  // Leave an unchanged header alone so that its dependants do not rebuild.
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (old == text)
-        return;
-    }
-  }
   std::filesystem::path temp = path;
   temp += ".tmp";
   {
