@@ -152,6 +152,13 @@ TEST(PinnedFacts, KeywordNumbersPositionsTypesAndReferences) {
   }
 }
 
+TEST(PinnedFacts, SharedPositionsOfTwoEngineSpellings) {
+  // The standard engine writes ZONE-NAME, the second engine ZONE: one value.
+  ASSERT_NE(keyword("DW-HEATER", "ZONE-NAME"), nullptr);
+  ASSERT_NE(keyword("DW-HEATER", "ZONE"), nullptr);
+  EXPECT_EQ(keyword("DW-HEATER", "ZONE-NAME")->position(), keyword("DW-HEATER", "ZONE")->position());
+}
+
 TEST(PinnedFacts, BlockChargeRunsOfThirtyOneWords) {
   for (int b = 1; b <= 5; ++b) {
     const int base = 11 + 31 * (b - 1);
