@@ -379,6 +379,10 @@ std::vector<std::string> checkLibrary(const Library& lib, const kevrin::Dictiona
       report(e.headerLine, "entry \"" + e.name + "\" appears twice for its kind");
     const int set = keywordSetOf(e, target, d);
     const int t = typeIndexOf(e, target, d);
+    // The reader takes a command's TYPE before its other keywords.
+    if (target.words[23] != 0 && !e.assignments.empty() && !kevrin::sameName(e.assignments[0].keyword, "TYPE") &&
+        e.find("TYPE"))
+      report(e.find("TYPE")->line, "entry \"" + e.name + "\": TYPE must come first");
     std::set<int> given;
     for (const LibraryAssignment& a : e.assignments) {
       const int ki = d.keywordIndex(target.number, a.keyword, set);

@@ -220,16 +220,21 @@ TEST(LibraryChecker, ReportsEachFaultOfAnEntry) {
       "   MATERIAL = ( \"Good\", \"EM1\" )\n"                                 // 28: EM1 is no MATERIAL
       "   ..\n"
       "$LIBRARY-ENTRY No Command                      NO-SUCH-COMMAND\n"      // 30
+      "   ..\n"
+      "$LIBRARY-ENTRY Type Late                       CONSTRUCTION\n"
+      "   U-VALUE = 0.5\n"
+      "   TYPE = U-VALUE\n"                                                  // 34
       "   ..\n";
   const Library lib = parseLibrary(text, "f.dat");
-  ASSERT_EQ(lib.entries.size(), 10u);
+  ASSERT_EQ(lib.entries.size(), 11u);
   EXPECT_EQ(lib.entries[0].description1, "A description line, ignored by the reader");
   EXPECT_EQ(lib.entries[0].assignments.size(), 3u); // the comment hides nothing after it
   const std::string problems = joined(checkLibrary(lib, test::dictionary()));
   for (const char* expected : {"f.dat:7: entry \"No Type\": required keyword TYPE", "f.dat:11: ", "BRICKS",
                                "f.dat:14: ", "Missing Layers", "f.dat:17: ", "no keyword SPEED", "f.dat:20: ",
                                "20 outside", "f.dat:23: ", "'HIGH' is not a number", "f.dat:25: ",
-                               "appears twice", "f.dat:28: ", "\"EM1\"", "f.dat:30: ", "unknown command"})
+                               "appears twice", "f.dat:28: ", "\"EM1\"", "f.dat:30: ", "unknown command",
+                               "f.dat:34: entry \"Type Late\": TYPE must come first"})
     EXPECT_NE(problems.find(expected), std::string::npos) << "missing \"" << expected << "\" in:\n" << problems;
   EXPECT_EQ(problems.find("f.dat:3:"), std::string::npos) << problems; // the sound entry passes
   EXPECT_EQ(problems.find("\"Good\" names"), std::string::npos) << problems;
