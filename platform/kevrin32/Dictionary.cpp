@@ -130,7 +130,8 @@ int Dictionary::firstKeyword(int number, int set) const {
   c = command(c->target);
   if (c->keywordSets == 0)
     return 0;
-  if (set < 1)
+  // One record set serves every TYPE of a command whose records do not repeat.
+  if (set < 1 || c->keywordSets == 1)
     set = 1;
   if (set > c->keywordSets)
     return 0;
@@ -143,6 +144,8 @@ int Dictionary::keywordIndex(int number, std::string_view name, int set) const {
     return 0;
   c = command(c->target);
   const int perSet = c->words[9];
+  if (c->keywordSets == 1 && set > 1)
+    set = 1; // one record set serves every TYPE
   const int firstSet = set < 1 ? 1 : set;
   const int lastSet = set < 1 ? c->keywordSets : std::min(set, c->keywordSets);
   const bool shortToken = trimmed(name).size() <= 8;

@@ -45,8 +45,10 @@ int RDKEY_LoadKeywordFile(const char* path);
 const char* RDKEY_GetLastError();
 void RDKEY_Unload();
 
-// Resolves command and keyword names (keyword set 0 counts as set 1). An
-// alias command (e.g. SCHEDULE-QV) resolves to the command it stands for.
+// Resolves command and keyword names (keyword set 0 counts as set 1; a
+// command whose records do not repeat per TYPE answers any set with its one
+// set). An alias command (e.g. SCHEDULE-QV) resolves to the command it
+// stands for.
 // Nonzero when every given name is known.
 int GetBDLInfo(BDLInfoQuery* query, int keywordSet);
 // Describes keyword `keyword` (1-based index); nonzero when it exists.

@@ -235,8 +235,8 @@ private:
       listByName_[l.name] = &l;
     }
     for (const SymbolDef& s : src_.symbols)
-      if (s.kind < 1 && s.kind != 0)
-        throw SourceError(s.loc, "symbol kind must not be negative");
+      if (s.kind < 0 || s.name.size() > 32)
+        throw SourceError(s.loc, "a symbol needs a kind of 0 or more and a name of at most 32 characters");
   }
 
   // ------------------------------------------------------------- keywords

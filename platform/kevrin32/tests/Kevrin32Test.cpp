@@ -146,6 +146,12 @@ TEST_F(Kevrin32Test, KeywordSetsRepeatPerType) {
   const int k = RDKEYGetNumKeywords(71 - 1, 0);
   EXPECT_EQ(RDKEYGetFirstKeywordIdx(71 - 1, 2), RDKEYGetFirstKeywordIdx(71 - 1, 1) + k);
   EXPECT_EQ(RDKEYGetFirstKeywordIdx(71 - 1, 9), 0);
+  // A command whose records do not repeat answers every TYPE with its one set.
+  EXPECT_EQ(RDKEYGetFirstKeywordIdx(6 - 1, 2), RDKEYGetFirstKeywordIdx(6 - 1, 1));
+  BDLInfoQuery q;
+  q.commandName = "CONSTRUCTION";
+  q.keywordName = "U-VALUE";
+  EXPECT_NE(GetBDLInfo(&q, 2), 0);
   // The second set's CHRG-LOOP is a keyword of its own.
   const int second = RDKEYGetBDLKeywordIndex("CHRG-LOOP", 71, 2);
   EXPECT_EQ(second, RDKEYGetBDLKeywordIndex("CHRG-LOOP", 71, 1) + k);
