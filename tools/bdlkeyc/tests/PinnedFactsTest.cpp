@@ -456,6 +456,37 @@ TEST(PinnedFacts, NamesOtherPartsLookUp) {
   }
 }
 
+// Sub-commands carry copies of the keywords they supply: same names, same
+// positions, no list types (their values are copied word by word).
+TEST(PinnedFacts, SubCommandsMirrorTheirParents) {
+  const auto& d = english();
+  const std::pair<int, int> subs[] = {{9, 8},   {49, 48}, {50, 48}, {51, 48}, {52, 48},
+                                      {53, 48}, {54, 48}, {56, 55}, {57, 55}, {58, 55}};
+  for (auto [sub, parent] : subs) {
+    const int first = d.firstKeyword(sub, 1);
+    const int n = d.command(sub)->words[9];
+    ASSERT_GT(n, 0) << sub;
+    for (int k = first; k < first + n; ++k) {
+      const kevrin::KeywordInfo* kw = d.keyword(k);
+      const kevrin::KeywordInfo* pk = bdltest::keyword(d, parent, kw->name);
+      ASSERT_NE(pk, nullptr) << d.command(sub)->name << " " << kw->name;
+      EXPECT_EQ(kw->position(), pk->position()) << kw->name;
+      EXPECT_FALSE((kw->type() >= 11 && kw->type() <= 18) || kw->type() == 20) << kw->name;
+    }
+  }
+  // The SPACE takes its loads FROM a SPACE-CONDITIONS component (value 13).
+  EXPECT_EQ(bdltest::keyword(d, 8, "SPACE-CONDITIONS")->symbolType(), d.command(9)->words[10]);
+}
+
+// Code values 9997-9999 are the user interface's special combo items.
+TEST(PinnedFacts, NoCodeWordUsesTheSpecialItemValues) {
+  const auto& d = english();
+  for (int r = 1; r <= d.image().lengths.symbolRows; ++r)
+    if (d.symbolKind(r) >= 100) {
+      EXPECT_TRUE(d.symbolCode(r) < 9997 || d.symbolCode(r) > 9999) << d.symbolName(r);
+    }
+}
+
 TEST(PinnedFacts, UnitLabels) {
   const auto& d = english();
   for (const UnitLabel& u : kUnitLabels) {
