@@ -139,16 +139,21 @@ TEST(PinnedFacts, KeywordNumbersPositionsTypesAndReferences) {
     const kevrin::KeywordInfo* k = keyword(f.command, f.keyword, f.set);
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->set, f.set);
-    if (f.number)
+    if (f.number) {
       EXPECT_EQ(k->index - d.firstKeyword(d.commandIndex(f.command), f.set) + 1, f.number);
-    if (f.position)
+    }
+    if (f.position) {
       EXPECT_EQ(k->position(), f.position);
-    if (f.type)
+    }
+    if (f.type) {
       EXPECT_EQ(k->type(), f.type);
-    if (f.len && f.type != 12)
+    }
+    if (f.len && f.type != 12) {
       EXPECT_EQ(k->len(), f.len);
-    if (f.ref)
+    }
+    if (f.ref) {
       EXPECT_EQ(k->symbolType(), kindOf(f.ref));
+    }
   }
 }
 
@@ -244,11 +249,13 @@ TEST(PinnedFacts, CodeWordCodesAndRows) {
     const int row = d.symbolIndex(k->symbolType(), f.word);
     ASSERT_GT(row, 0);
     EXPECT_EQ(d.symbolCode(row), f.code);
-    if (f.row)
+    if (f.row) {
       EXPECT_EQ(row, f.row);
+    }
     // TYPE code-words may be named as accepted categories: rows below 1024.
-    if (std::string(f.keyword) == "TYPE")
+    if (std::string(f.keyword) == "TYPE") {
       EXPECT_LT(row, 1024);
+    }
   }
 }
 
