@@ -1,0 +1,122 @@
+#include "Catalogue.h"
+
+#include <algorithm>
+
+#include "Tallex.h"
+#include "TextScanner.h"
+
+namespace tallex {
+
+void CNHRListFileArray::clear()
+{
+    for (auto& type : types_)
+        type = TypeList{};
+    lastKey_ = -1;
+    loaded_ = false;
+}
+
+void CNHRListFileArray::append(const CNHRListEntry& entry)
+{
+    int type = resultFileType(entry.ResultID);
+    if (type < 0 || type >= kFileTypes)
+        return;
+    TypeList& list = types_[type];
+    int32_t key = reportKeyOf(entry.ResultID);
+    list.entries.push_back(entry);
+    // One running key over the whole file: a key that returns after another
+    // is indexed again, and lookups still scan forward into the later group.
+    if (key != lastKey_) {
+        list.keys.push_back(key);
+        list.firstEntry.push_back(list.entries.size() - 1);
+        lastKey_ = key;
+    }
+}
+
+const CNHRListEntry* CNHRListFileArray::find(int32_t resultId) const
+{
+    if (!loaded_)
+        return nullptr;
+    int type = resultFileType(resultId);
+    if (type < 0 || type >= kFileTypes)
+        return nullptr;
+    const TypeList& list = types_[type];
+    auto key = std::find(list.keys.begin(), list.keys.end(), reportKeyOf(resultId));
+    std::size_t start = key == list.keys.end() ? 0 : list.firstEntry[key - list.keys.begin()];
+    for (std::size_t i = start; i < list.entries.size(); ++i)
+        if (list.entries[i].ResultID == resultId)
+            return &list.entries[i];
+    return nullptr;
+}
+
+std::size_t CNHRListFileArray::size() const
+{
+    std::size_t n = 0;
+    for (const auto& type : types_)
+        n += type.entries.size();
+    return n;
+}
+
+bool parseNHRListText(const std::string& text, const std::string& path, CNHRListFileArray& catalogue,
+                      const MessageSink& sink)
+{
+    catalogue.clear();
+    try {
+        TextScanner scanner(text, ';');
+        int32_t id = scanner.readLong();
+        while (resultFileType(id) >= 0 && resultFileType(id) < CNHRListFileArray::kFileTypes) {
+            CNHRListEntry e;
+            e.ResultID = id;
+            for (int32_t* field : {&e.ReportNumber, &e.VariableCode, &e.TableNumber, &e.FirstWord, &e.ValueType,
+                                   &e.NumItems, &e.ItemLength, &e.RecordVector, &e.Spare10, &e.Key2Type,
+                                   &e.Key2Length, &e.Key2Word, &e.Spare14, &e.Key1Type})
+                *field = scanner.readLong();
+            catalogue.append(e);
+            id = scanner.readLong();
+        }
+        catalogue.setLoaded();
+        return true;
+    } catch (const TextFileError& error) {
+        catalogue.clear();
+        if (sink) {
+            std::string detail = error.kind == TextFileError::EndOfFile
+                                     ? std::string("The file ends before its terminating entry.")
+                                     : std::string(error.what());
+            sink("Unexpected Error Reading NHRList File: " + path + "\nLine " + std::to_string(error.line) +
+                     ", column " + std::to_string(error.column) + ": " + detail,
+                 "Tallex.dll: ReadNHRListFile()");
+        }
+        return false;
+    }
+}
+
+int loadNHRList(CatalogueState& state, const char* folder, const RetryPolicy& retry, const MessageSink& sink)
+{
+    bool haveFolder = folder != nullptr && folder[0] != '\0';
+    if (!haveFolder)
+        return state.catalogue.loaded() ? TLX_OK : TLX_ERR_NO_CATALOGUE_DIR;
+
+    // The folder text is joined unchanged, so it ends in a path separator.
+    std::filesystem::path path = std::string(folder) + "NHRList.txt";
+    auto status = fileStatus(path);
+    // The catalogue remembers where it came from: a same-looking file in
+    // another folder is another catalogue.
+    if (state.catalogue.loaded() && status && *status == state.status && path == state.path)
+        return TLX_OK;
+    if (!status || !canOpenForReading(path))
+        return TLX_ERR_CATALOGUE;  // a catalogue loaded earlier stays in use
+
+    auto text = readTextFile(path, retry);
+    if (!text) {
+        state.catalogue.clear();
+        if (sink)
+            sink("Unexpected Error Reading NHRList File: " + path.string(), "Tallex.dll: ReadNHRListFile()");
+        return TLX_ERR_CATALOGUE;
+    }
+    if (!parseNHRListText(*text, path.string(), state.catalogue, sink))
+        return TLX_ERR_CATALOGUE;
+    state.path = path;
+    state.status = *status;
+    return TLX_OK;
+}
+
+}  // namespace tallex

@@ -1,0 +1,109 @@
+#include "KeyObjects.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "TextScanner.h"
+
+namespace tallex {
+namespace {
+
+const CNHKeyObject* firstOfType(const CNHKeyObjectArray& objects, int keyType)
+{
+    for (const auto& object : objects)
+        if (object.keyType == keyType)
+            return &object;
+    return nullptr;
+}
+
+bool matches(const CNHKeyObjectName& name, int keyId) { return keyId == -1 || name.keyId == keyId; }
+
+}  // namespace
+
+bool parseNHKText(const std::string& text, const std::string& path, CNHKeyObjectArray& objects,
+                  const MessageSink& sink)
+{
+    objects.clear();
+    try {
+        TextScanner scanner(text, ';');
+        std::string word = scanner.readWord();
+        while (word == "KEYOBJ") {
+            CNHKeyObject object;
+            object.keyType = scanner.readLong();
+            object.typeName = scanner.readQuotedString();
+            for (char& c : object.typeName)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            int32_t count = scanner.readLong();
+            for (int32_t i = 0; i < count; ++i) {
+                CNHKeyObjectName name;
+                name.keyType = object.keyType;
+                name.name = scanner.readQuotedString();
+                name.keyId = scanner.readLong();
+                object.names.push_back(std::move(name));
+            }
+            objects.push_back(std::move(object));
+            word = scanner.readWord();
+        }
+        return true;
+    } catch (const TextFileError& error) {
+        if (sink) {
+            std::string detail = error.kind == TextFileError::EndOfFile
+                                     ? std::string("The file ends before its end word.")
+                                     : std::string(error.what());
+            sink("Unexpected Error Reading NHK File: " + path + "\nLine " + std::to_string(error.line) +
+                     ", column " + std::to_string(error.column) + ": " + detail,
+                 "Tallex");
+        }
+        return false;
+    }
+}
+
+int loadNHKData(CNHKeyObjectArray& objects, const char* resultFileBase, const RetryPolicy& retry,
+                const MessageSink& sink)
+{
+    std::string path = std::string(resultFileBase ? resultFileBase : "") + ".NHK";
+    if (!canOpenForReading(path))
+        return -1;
+    auto text = readTextFile(path, retry);
+    if (!text) {
+        objects.clear();
+        if (sink)
+            sink("Unexpected Error Reading NHK File: " + path, "Tallex");
+        return -2;
+    }
+    return parseNHKText(*text, path, objects, sink) ? 0 : -2;
+}
+
+int numComponents(const CNHKeyObjectArray& objects, int keyType, int keyId)
+{
+    const CNHKeyObject* object = firstOfType(objects, keyType);
+    if (!object)
+        return -1;
+    return static_cast<int>(std::count_if(object->names.begin(), object->names.end(),
+                                          [&](const CNHKeyObjectName& n) { return matches(n, keyId); }));
+}
+
+int componentName(const CNHKeyObjectArray& objects, int keyType, int keyId, int index, char* buffer,
+                  int bufferSize)
+{
+    const CNHKeyObject* object = firstOfType(objects, keyType);
+    if (!object)
+        return -1;
+    int seen = 0;
+    for (const auto& name : object->names) {
+        if (!matches(name, keyId))
+            continue;
+        if (seen++ != index)
+            continue;
+        if (!buffer || bufferSize <= 0)
+            return 0;
+        std::size_t n = std::min(name.name.size(), static_cast<std::size_t>(bufferSize - 1));
+        std::memcpy(buffer, name.name.data(), n);
+        buffer[n] = '\0';
+        return static_cast<int>(n);
+    }
+    return -2;
+}
+
+}  // namespace tallex
