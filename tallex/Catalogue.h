@@ -48,6 +48,7 @@ public:
     void setLoaded() { loaded_ = true; }
     const CNHRListEntry* find(int32_t resultId) const;
     std::size_t size() const;
+    const std::vector<CNHRListEntry>& entries(int fileType) const { return types_.at(fileType).entries; }
 
 private:
     struct TypeList {

@@ -544,8 +544,11 @@ std::string formatHourlyFilter(const HourlyFilterType& filter)
     char buf[32];
     std::snprintf(buf, sizeof buf, "%8d,", filter.Version);
     line += buf;
-    std::string quoted = "\"" + name + "\"";
-    quoted.resize(std::max<std::size_t>(10, name.size() + 2), ' ');
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += "\"";
+    quoted.resize(std::max<std::size_t>(10, quoted.size()), ' ');
     line += quoted + ",";
     for (int w = 14; w <= 60; ++w) {
         std::snprintf(buf, sizeof buf, "%8d,", words[w]);

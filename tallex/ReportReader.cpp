@@ -132,8 +132,10 @@ std::vector<BatchInstance> findReportInstances(const std::vector<RecordView>& re
     std::vector<std::string> names;
     for (const ResultQuery* q : queries)
         names.push_back(padded(q->name));
+    // A query holding a design-day instance is still looking for a normal one.
     auto countFound = [&] {
-        return std::count_if(found.begin(), found.end(), [](const BatchInstance& b) { return b.id.has_value(); });
+        return std::count_if(found.begin(), found.end(),
+                             [](const BatchInstance& b) { return b.id.has_value() && !b.designDay; });
     };
 
     InstanceWalk walk;
