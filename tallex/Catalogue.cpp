@@ -96,7 +96,7 @@ int loadNHRList(CatalogueState& state, const char* folder, const RetryPolicy& re
         return state.catalogue.loaded() ? TLX_OK : TLX_ERR_NO_CATALOGUE_DIR;
 
     // The folder text is joined unchanged, so it ends in a path separator.
-    std::filesystem::path path = std::string(folder) + "NHRList.txt";
+    std::filesystem::path path = hostPath(folder) + "NHRList.txt";
     auto status = fileStatus(path);
     // The catalogue remembers where it came from: a same-looking file in
     // another folder is another catalogue.

@@ -1,5 +1,6 @@
 #include "FileAccess.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -81,6 +82,13 @@ std::optional<std::string> readTextFile(const std::filesystem::path& path, const
     if (!bytes)
         return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
+}
+
+std::string hostPath(const char* text)
+{
+    std::string path = text ? text : "";
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
 }
 
 std::string fileKindOf(const std::string& path)

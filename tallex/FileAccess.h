@@ -30,6 +30,10 @@ bool canOpenForReading(const std::filesystem::path& path);
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path, const RetryPolicy& retry);
 std::optional<std::string> readTextFile(const std::filesystem::path& path, const RetryPolicy& retry);
 
+// A path as the host stored it: the program keeps Windows-style "\\"
+// separators in its settings and project files, read here as "/".
+std::string hostPath(const char* text);
+
 // Lower case of the last three characters of a path ("lrp", "ein", ...).
 std::string fileKindOf(const std::string& path);
 

@@ -90,6 +90,9 @@ std::array<int32_t, 61> filterWords(const HourlyFilterType& filter)
     return words;
 }
 
+// 1-12 for a 0-based month word; 0 (no month) for anything else.
+int monthNumber(int32_t zeroBased) { return zeroBased >= 0 && zeroBased <= 11 ? zeroBased + 1 : 0; }
+
 bool isMissing(double v) { return v == kMissing; }
 
 class Engine {
@@ -409,12 +412,13 @@ FilterPlan planHourlyFilter(const HourlyFilterType& f, int year)
     plan.calendarSpan = f.CalendarSpan != 0;
     plan.weekStartDay = ((f.WeekStartDay % 7) + 7) % 7;
 
-    int start = 0, length = 24;
+    // Words come from files and callers: work in 64 bits so no sum can overflow.
+    int64_t start = 0, length = 24;
     if (f.SpanType == 0) {
         length = kHoursPerYear;
     } else if (plan.calendarSpan) {
-        int month = f.StartMonth + 1;
-        int d = f.SpanType == 2 ? 0 : f.StartDay;
+        int month = monthNumber(f.StartMonth);
+        int64_t d = f.SpanType == 2 ? 0 : f.StartDay;
         start = (daysBeforeMonth(month, false) + d) * 24;
         switch (f.SpanType) {
         case 2:
@@ -433,16 +437,16 @@ FilterPlan planHourlyFilter(const HourlyFilterType& f, int year)
             break;
         }
     } else {
-        start = (daysBeforeMonth(f.RangeStartMonth + 1, false) + f.RangeStartDay) * 24;
-        int end = (daysBeforeMonth(f.RangeEndMonth + 1, false) + f.RangeEndDay + 1) * 24;
+        start = (daysBeforeMonth(monthNumber(f.RangeStartMonth), false) + int64_t{f.RangeStartDay}) * 24;
+        int64_t end = (daysBeforeMonth(monthNumber(f.RangeEndMonth), false) + int64_t{f.RangeEndDay} + 1) * 24;
         length = end - start;
     }
     if (length < 0 || length > kHoursPerYear)
         length = 24;
     if (start < 0 || start > kHoursPerYear)
         start = 0;
-    plan.spanStart = start;
-    plan.spanLength = length;
+    plan.spanStart = static_cast<int>(start);
+    plan.spanLength = static_cast<int>(length);
 
     auto inGroup = [&](int interval) {
         int s = f.StatSelect;

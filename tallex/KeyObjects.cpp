@@ -62,7 +62,7 @@ bool parseNHKText(const std::string& text, const std::string& path, CNHKeyObject
 int loadNHKData(CNHKeyObjectArray& objects, const char* resultFileBase, const RetryPolicy& retry,
                 const MessageSink& sink)
 {
-    std::string path = std::string(resultFileBase ? resultFileBase : "") + ".NHK";
+    std::string path = hostPath(resultFileBase) + ".NHK";
     if (!canOpenForReading(path))
         return -1;
     auto text = readTextFile(path, retry);

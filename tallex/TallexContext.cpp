@@ -40,7 +40,7 @@ FrontPart makeResultFileName(TallexContext& ctx, const char* folder, const char*
         front.status = TLX_ERR_FILE_TYPE;
         return front;
     }
-    front.path = base;
+    front.path = hostPath(base);
     if (fileType < 5)
         front.path += kExtensions[fileType];
     if (!canOpenForReading(front.path))
@@ -266,7 +266,7 @@ int getHourlyResult(TallexContext& ctx, const char* folder, const char* base, in
     if (filter.fromFile) {
         if (filter.file && filter.file[0] != '\0') {
             // A filter file that cannot be read ends the query before any result file is read.
-            if (!readHourlyFilterFile(filter.file, set.filter))
+            if (!readHourlyFilterFile(hostPath(filter.file), set.filter))
                 return TLX_ERR_READ;
             set.hasFilter = true;
         }
@@ -293,7 +293,7 @@ int getResultFileVersion(TallexContext& ctx, const char* path, char* buffer, int
     std::string kind = fileKindOf(path);
     if (kind != "lrp" && kind != "srp" && kind != "erp")
         return 0;
-    const ReportFile* file = ctx.reports.load(path, ctx.retry);
+    const ReportFile* file = ctx.reports.load(hostPath(path), ctx.retry);
     if (!file)
         return 0;
     std::string version = file->version.substr(0, kVersionLength);

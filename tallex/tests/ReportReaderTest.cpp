@@ -87,6 +87,14 @@ TEST_F(ReportFixture, ErrorCodesComeInOrder)
     EXPECT_EQ(getMultipleResult(ctx, folder(), base.c_str(), 6, values, 13, 1, &q), TLX_ERR_FILE_TYPE);
     EXPECT_TRUE(ctx.catalogue.catalogue.loaded());
     // The file test comes before the buffer test.
+    // Windows-style separators as the program's settings keep them.
+    std::string windowsFolder = folder();
+    std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
+    std::string windowsBase = base;
+    std::replace(windowsBase.begin(), windowsBase.end(), '/', '\\');
+    TestContext fresh;
+    EXPECT_EQ(getSingleResult(fresh, windowsFolder.c_str(), windowsBase.c_str(), 2305005, values, 13, nullptr, nullptr),
+              13);
     std::string missing = dir.file("absent");
     EXPECT_EQ(getSingleResult(ctx, folder(), missing.c_str(), 2305005, nullptr, 13, nullptr, nullptr),
               TLX_ERR_NO_FILE);
