@@ -272,6 +272,9 @@ FilterResult Engine::run()
         win[i].level = levels[i];
         win[i].start = start;
         win[i].length = windowLength(*levels[i], start);
+        // Weekly windows keep to the same weeks as the intervals and periods.
+        if (levels[i]->window == FilterPlan::Level::Fixed && levels[i]->fixedHours == 168 && shortfall > 0)
+            win[i].length = shortfall;
     }
     Window& wa = win[0];
     Window& wb = win[1];
@@ -303,8 +306,9 @@ FilterResult Engine::run()
             ++wu.passed;
         }
         bool ended[3];
+        // A window cut short by the end of the span ends with it.
         for (int i = 0; i < 3; ++i)
-            ended[i] = levels[i]->on && ++win[i].count >= win[i].length;
+            ended[i] = levels[i]->on && (++win[i].count >= win[i].length || h + 1 == spanEnd_);
 
         if (c.on) {
             if (c.code == 0 || c.code == 1) {

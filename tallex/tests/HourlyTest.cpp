@@ -215,6 +215,25 @@ TEST_F(HourlyFixture, DayOfTheSummerPeak)
         EXPECT_EQ(values[k], electric(day * 24 + k)) << k;
 }
 
+TEST_F(HourlyFixture, WeeksStartOnTheWeekStartDay)
+{
+    HourlyFilterType f = filter(0, 3);
+    f.StatSelect = 11;  // weekly sums
+    f.WeekStartDay = 0;  // Sunday; 1 January 2001 is a Monday
+    ASSERT_EQ(query(1, 60, &f), 60);
+    auto sum = [](int from, int to) {
+        double s = 0;
+        for (int h = from; h < to; ++h)
+            s += electric(h);
+        return s;
+    };
+    EXPECT_NEAR(values[0], sum(0, 144), 1e-2);  // Monday to Saturday
+    EXPECT_NEAR(values[1], sum(144, 312), 1e-2);
+    EXPECT_NEAR(values[2], sum(312, 480), 1e-2);
+    EXPECT_EQ(values[53], kMiss);  // 6 days + 51 weeks + 2 days fill 53 slots
+    EXPECT_NEAR(values[52], sum(144 + 51 * 168, 8760), 1e-2);
+}
+
 TEST_F(HourlyFixture, CoincidentValuesAtTheSecondKeysDailyMaximum)
 {
     HourlyFilterType f = filter(0, 4);
