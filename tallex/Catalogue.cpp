@@ -77,14 +77,10 @@ bool parseNHRListText(const std::string& text, const std::string& path, CNHRList
         return true;
     } catch (const TextFileError& error) {
         catalogue.clear();
-        if (sink) {
-            std::string detail = error.kind == TextFileError::EndOfFile
-                                     ? std::string("The file ends before its terminating entry.")
-                                     : std::string(error.what());
-            sink("Unexpected Error Reading NHRList File: " + path + "\nLine " + std::to_string(error.line) +
-                     ", column " + std::to_string(error.column) + ": " + detail,
+        if (sink)
+            sink(describeTextFileError("Unexpected Error Reading NHRList File: " + path, error,
+                                       "The file ends before its terminating entry."),
                  "Tallex.dll: ReadNHRListFile()");
-        }
         return false;
     }
 }

@@ -47,14 +47,10 @@ bool parseNHKText(const std::string& text, const std::string& path, CNHKeyObject
         }
         return true;
     } catch (const TextFileError& error) {
-        if (sink) {
-            std::string detail = error.kind == TextFileError::EndOfFile
-                                     ? std::string("The file ends before its end word.")
-                                     : std::string(error.what());
-            sink("Unexpected Error Reading NHK File: " + path + "\nLine " + std::to_string(error.line) +
-                     ", column " + std::to_string(error.column) + ": " + detail,
+        if (sink)
+            sink(describeTextFileError("Unexpected Error Reading NHK File: " + path, error,
+                                       "The file ends before its end word."),
                  "Tallex");
-        }
         return false;
     }
 }

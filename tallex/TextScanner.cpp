@@ -4,6 +4,14 @@
 
 namespace tallex {
 
+std::string describeTextFileError(const std::string& heading, const TextFileError& error,
+                                  const std::string& endOfFile)
+{
+    std::string detail = error.kind == TextFileError::EndOfFile ? endOfFile : std::string(error.what());
+    return heading + "\nLine " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " +
+           detail;
+}
+
 TextScanner::TextScanner(std::string_view text, char commentChar) : text_(text), comment_(commentChar)
 {
     // Lines longer than the readers' buffer are refused up front rather than cut.

@@ -20,6 +20,11 @@ struct TextFileError : std::runtime_error {
     int column;
 };
 
+// The message for a reader's error: the heading, then the line, column and
+// what was wrong (`endOfFile` when the text ran out).
+std::string describeTextFileError(const std::string& heading, const TextFileError& error,
+                                  const std::string& endOfFile);
+
 class TextScanner {
 public:
     static constexpr std::size_t kMaxLineLength = 10240;
