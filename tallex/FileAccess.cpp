@@ -63,14 +63,22 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p
     FilePtr f = openWithRetry(path, retry);
     if (!f)
         return std::nullopt;
+    // One allocation of the file's size and one read in the usual case; a
+    // file that grows meanwhile is read on to its end.
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
+    std::error_code ec;
+    auto expected = std::filesystem::file_size(path, ec);
+    std::size_t size = ec ? 0 : static_cast<std::size_t>(expected);
+    bytes.resize(size + 1);
+    std::size_t used = 0;
     for (;;) {
-        std::size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < sizeof chunk)
+        std::size_t n = std::fread(bytes.data() + used, 1, bytes.size() - used, f.get());
+        used += n;
+        if (used < bytes.size())
             break;
+        bytes.resize(bytes.size() * 2);
     }
+    bytes.resize(used);
     if (std::ferror(f.get()))
         return std::nullopt;
     return bytes;
