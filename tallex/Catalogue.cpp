@@ -98,8 +98,8 @@ int loadNHRList(CatalogueState& state, const char* folder, const RetryPolicy& re
     // another folder is another catalogue.
     if (state.catalogue.loaded() && status && *status == state.status && path == state.path)
         return TLX_OK;
-    if (!status || !canOpenForReading(path))
-        return TLX_ERR_CATALOGUE;  // a catalogue loaded earlier stays in use
+    if (!status)
+        return TLX_ERR_CATALOGUE;  // gone: a catalogue loaded earlier stays in use
 
     auto text = readTextFile(path, retry);
     if (!text) {

@@ -52,11 +52,15 @@ Title titleOf(const RecordView& record)
     return title;
 }
 
-// Index of the title record of the instance that starts after `from`, if any.
-std::optional<std::size_t> titleAfter(const std::vector<RecordView>& records, std::size_t from)
+// Index of the title record of the instance that record `at` belongs to, if
+// any: the instance's records are one contiguous run, wherever its title sits.
+std::optional<std::size_t> titleOfInstance(const std::vector<RecordView>& records, std::size_t at)
 {
-    int32_t id = instanceOf(records[from]);
-    for (std::size_t j = from + 1; j < records.size() && instanceOf(records[j]) == id; ++j)
+    int32_t id = instanceOf(records[at]);
+    std::size_t first = at;
+    while (first > 1 && instanceOf(records[first - 1]) == id)
+        --first;
+    for (std::size_t j = first; j < records.size() && instanceOf(records[j]) == id; ++j)
         if (kindOf(records[j]) == kTitleRecord)
             return j;
     return std::nullopt;
@@ -89,7 +93,7 @@ std::optional<int32_t> findReportInstance(const std::vector<RecordView>& records
             return std::nullopt;
         if (records[i].word(3) != query.reportNumber)
             continue;
-        auto titleIndex = titleAfter(records, i);
+        auto titleIndex = titleOfInstance(records, i);
         if (!titleIndex)
             return instanceOf(records[i]);
         Title title = titleOf(records[*titleIndex]);
@@ -151,7 +155,7 @@ std::vector<BatchInstance> findReportInstances(const std::vector<RecordView>& re
                 wanted = true;
         if (!wanted)
             continue;
-        auto titleIndex = titleAfter(records, i);
+        auto titleIndex = titleOfInstance(records, i);
         if (!titleIndex) {
             for (std::size_t q = 0; q < queries.size(); ++q)
                 if (queries[q]->reportNumber == d && !found[q].id)
