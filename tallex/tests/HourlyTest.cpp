@@ -103,6 +103,16 @@ TEST_F(HourlyFixture, DefaultFilterGivesTheYearWithGapsMissing)
     EXPECT_EQ(values[5000], kMiss);
 }
 
+TEST_F(HourlyFixture, WholeFileNamesEndingInEinAreHourlyFiles)
+{
+    std::filesystem::copy_file(base + ".sin", dir.path() / "RUN.EIN");
+    std::string path = dir.file("RUN.EIN");
+    ASSERT_EQ(getHourlyResult(ctx, folder.c_str(), path.c_str(), 5, values.data(), 8760, {{2086, 3, "FM1"}}, {},
+                              nullptr, true),
+              8760);
+    EXPECT_EQ(values[4000], gas(4000));
+}
+
 TEST_F(HourlyFixture, MultipleQueriesComeOneYearAfterAnother)
 {
     MultHourlyResultsType qs[3] = {{2085, 1, -1, "EM1"}, {2086, 3, -1, "FM1"}, {2085, 20, -1, "EM1"}};
