@@ -197,13 +197,16 @@ int getMultipleResult(TallexContext& ctx, const char* folder, const char* base, 
 
     QuerySet set;
     set.queries.resize(static_cast<std::size_t>(queryCount));
-    int passed = 0;
-    int items = -1;
     for (int q = 0; q < queryCount; ++q) {
         std::string name = boundedText(queries[q].Name, sizeof queries[q].Name);
         std::string key2 = boundedText(queries[q].Key2, sizeof queries[q].Key2);
         queries[q].Status = fillResultQuery(set.queries[q], ctx.catalogue.catalogue, queries[q].ResultID,
                                             name.c_str(), key2.c_str());
+    }
+    // Every query that passed must ask for as many items as the first one.
+    int passed = 0;
+    int items = -1;
+    for (int q = 0; q < queryCount; ++q) {
         if (queries[q].Status != TLX_OK)
             continue;
         ++passed;

@@ -150,8 +150,10 @@ TEST_F(ReportFixture, TwelveMonthlyQueriesGive144AndAnUnknownIdDropsOneBlock)
 TEST_F(ReportFixture, DifferentItemCountsGiveMinus11)
 {
     ASSERT_TRUE(buildingReport().write(base + ".srp"));
-    MultResultsType qs[] = {query(2305059), query(2305001)};
-    EXPECT_EQ(getMultipleResult(ctx, folder(), base.c_str(), 1, values, 24, 2, qs), TLX_ERR_ITEM_COUNTS);
+    MultResultsType qs[] = {query(2305059), query(2305001), query(2305999)};
+    qs[2].Status = 1;
+    EXPECT_EQ(getMultipleResult(ctx, folder(), base.c_str(), 1, values, 24, 3, qs), TLX_ERR_ITEM_COUNTS);
+    EXPECT_EQ(qs[2].Status, TLX_ERR_UNKNOWN_ID);  // every query is filled before the counts are compared
 }
 
 TEST_F(ReportFixture, BatchOfSingleValues)
