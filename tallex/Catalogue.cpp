@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "Tallex.h"
-#include "TextScanner.h"
+#include "TextReading.h"
+#include "common/MessageBox.h"
 
 namespace tallex {
 
@@ -56,33 +57,36 @@ std::size_t CNHRListFileArray::size() const
     return n;
 }
 
-bool parseNHRListText(const std::string& text, const std::string& path, CNHRListFileArray& catalogue,
-                      const MessageSink& sink)
+bool readNHRListFile(const std::filesystem::path& path, CNHRListFileArray& catalogue, const RetryPolicy& retry,
+                     const MessageSink& sink)
 {
     catalogue.clear();
-    try {
-        TextScanner scanner(text, ';');
-        int32_t id = scanner.readLong();
-        while (resultFileType(id) >= 0 && resultFileType(id) < CNHRListFileArray::kFileTypes) {
-            CNHRListEntry e;
-            e.ResultID = id;
-            for (int32_t* field : {&e.ReportNumber, &e.VariableCode, &e.TableNumber, &e.FirstWord, &e.ValueType,
-                                   &e.NumItems, &e.ItemLength, &e.RecordVector, &e.Spare10, &e.Key2Type,
-                                   &e.Key2Length, &e.Key2Word, &e.Spare14, &e.Key1Type})
-                *field = scanner.readLong();
-            catalogue.append(e);
-            id = scanner.readLong();
-        }
-        catalogue.setLoaded();
-        return true;
-    } catch (const TextFileError& error) {
+    const std::string heading = "Unexpected Error Reading NHRList File: " + path.string();
+    CQVTextFile file;
+    std::string message = heading;
+    bool ok = openTextFile(file, path, retry) && readTextItems(
+        [&] {
+            int32_t id = file.ReadLong();
+            while (resultFileType(id) >= 0 && resultFileType(id) < CNHRListFileArray::kFileTypes) {
+                CNHRListEntry e;
+                e.ResultID = id;
+                for (int32_t* field : {&e.ReportNumber, &e.VariableCode, &e.TableNumber, &e.FirstWord,
+                                       &e.ValueType, &e.NumItems, &e.ItemLength, &e.RecordVector, &e.Spare10,
+                                       &e.Key2Type, &e.Key2Length, &e.Key2Word, &e.Spare14, &e.Key1Type})
+                    *field = file.ReadLong();
+                catalogue.append(e);
+                id = file.ReadLong();
+            }
+        },
+        heading, "The file ends before its terminating entry.", message);
+    if (!ok) {
         catalogue.clear();
         if (sink)
-            sink(describeTextFileError("Unexpected Error Reading NHRList File: " + path, error,
-                                       "The file ends before its terminating entry."),
-                 "Tallex.dll: ReadNHRListFile()");
+            sink(message, "Tallex.dll: ReadNHRListFile()", MB_OK | MB_ICONERROR);
         return false;
     }
+    catalogue.setLoaded();
+    return true;
 }
 
 int loadNHRList(CatalogueState& state, const char* folder, const RetryPolicy& retry, const MessageSink& sink)
@@ -101,14 +105,7 @@ int loadNHRList(CatalogueState& state, const char* folder, const RetryPolicy& re
     if (!status)
         return TLX_ERR_CATALOGUE;  // gone: a catalogue loaded earlier stays in use
 
-    auto text = readTextFile(path, retry);
-    if (!text) {
-        state.catalogue.clear();
-        if (sink)
-            sink("Unexpected Error Reading NHRList File: " + path.string(), "Tallex.dll: ReadNHRListFile()");
-        return TLX_ERR_CATALOGUE;
-    }
-    if (!parseNHRListText(*text, path.string(), state.catalogue, sink))
+    if (!readNHRListFile(path, state.catalogue, retry, sink))
         return TLX_ERR_CATALOGUE;
     state.path = path;
     state.status = *status;

@@ -61,13 +61,14 @@ private:
     bool loaded_ = false;
 };
 
-using MessageSink = std::function<void(const std::string& text, const std::string& caption)>;
+// Where the readers' messages go: text, caption and message-box flags.
+using MessageSink = std::function<void(const std::string& text, const std::string& caption, unsigned flags)>;
 
-// Parses catalogue text into the array (emptied first). On a malformed text
-// the sink gets one message naming the path, line and column; false is returned
-// and the array is left unloaded.
-bool parseNHRListText(const std::string& text, const std::string& path, CNHRListFileArray& catalogue,
-                      const MessageSink& sink);
+// Reads a catalogue file into the array (emptied first). When the file cannot
+// be opened or is malformed the sink gets one message naming the path, line
+// and column; false is returned and the array is left unloaded.
+bool readNHRListFile(const std::filesystem::path& path, CNHRListFileArray& catalogue, const RetryPolicy& retry,
+                     const MessageSink& sink);
 
 // The loaded catalogue and the status of the file it came from.
 struct CatalogueState {

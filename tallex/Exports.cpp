@@ -214,7 +214,7 @@ TLX_API void TLX_SetMessageHandler(TLX_MessageHandler handler)
         ctx.messages = tallex::TallexContext().messages;
         return;
     }
-    ctx.messages = [handler](const std::string& text, const std::string& caption) {
+    ctx.messages = [handler](const std::string& text, const std::string& caption, unsigned) {
         handler(text.c_str(), caption.c_str());
     };
 }

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AtomicWrite.h"
 #include "Calendar.h"
 #include "FileAccess.h"
 #include "Query.h"
-#include "TextScanner.h"
+#include "TextReading.h"
+#include "common/AtomicFile.h"
 
 namespace tallex {
 namespace {
@@ -565,38 +565,47 @@ std::string formatHourlyFilter(const HourlyFilterType& filter)
     return "\n;Filter Data\n" + line + "\n";
 }
 
-bool writeHourlyFilterFile(const std::filesystem::path& path, const HourlyFilterType& filter)
-{
-    return writeFileAtomically(path, formatHourlyFilter(filter));
-}
-
 bool readHourlyFilterFile(const std::filesystem::path& path, HourlyFilterType& filter, std::string* error)
 {
-    auto text = readTextFile(path, RetryPolicy{1, {}});
-    if (!text) {
+    CQVTextFile file;
+    if (!openTextFile(file, path, RetryPolicy{1, {}})) {
         if (error)
             *error = "cannot open filter file " + path.string();
         return false;
     }
-    try {
-        TextScanner scanner(*text, ';');
-        int32_t version = scanner.readLong();
-        if (version != 1)
-            return true;  // another version leaves the filter as it was
-        HourlyFilterType read = filter;
-        read.Version = version;
-        std::string name = scanner.readQuotedString().substr(0, 48);
-        std::memset(read.Name, 0, sizeof read.Name);
-        std::memcpy(read.Name, name.data(), name.size());
-        auto words = filterWords(read);
-        for (int w = 14; w <= 60; ++w)
-            words[w] = scanner.readLong();
-        std::memcpy(&read.SpanType, &words[14], sizeof(int32_t) * 47);
-        filter = read;
-        return true;
-    } catch (const TextFileError& e) {
+    HourlyFilterType read = filter;
+    std::string message;
+    bool ok = readTextItems(
+        [&] {
+            int32_t version = file.ReadLong();
+            if (version != 1)
+                return;  // another version leaves the filter as it was
+            read.Version = version;
+            std::string name = file.ReadQuotedString().substr(0, 48);
+            skipOptionalComma(file);
+            std::memset(read.Name, 0, sizeof read.Name);
+            std::memcpy(read.Name, name.data(), name.size());
+            auto words = filterWords(read);
+            for (int w = 14; w <= 60; ++w)
+                words[w] = file.ReadLong();
+            std::memcpy(&read.SpanType, &words[14], sizeof(int32_t) * 47);
+        },
+        "Error reading filter file " + path.string(), "The file ends before its last filter word.", message);
+    if (!ok) {
         if (error)
-            *error = path.string() + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.what();
+            *error = message;
+        return false;
+    }
+    filter = read;
+    return true;
+}
+
+bool writeHourlyFilterFile(const std::filesystem::path& path, const HourlyFilterType& filter)
+{
+    try {
+        talvane::common::WriteFileAtomically(path, formatHourlyFilter(filter));
+        return true;
+    } catch (const CQVIOException&) {
         return false;
     }
 }

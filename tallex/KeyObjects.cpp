@@ -4,7 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "TextScanner.h"
+#include "TextReading.h"
+#include "common/MessageBox.h"
 
 namespace tallex {
 namespace {
@@ -21,38 +22,40 @@ bool matches(const CNHKeyObjectName& name, int keyId) { return keyId == -1 || na
 
 }  // namespace
 
-bool parseNHKText(const std::string& text, const std::string& path, CNHKeyObjectArray& objects,
-                  const MessageSink& sink)
+bool readNHKFile(const std::filesystem::path& path, CNHKeyObjectArray& objects, const RetryPolicy& retry,
+                 const MessageSink& sink)
 {
     objects.clear();
-    try {
-        TextScanner scanner(text, ';');
-        std::string word = scanner.readWord();
-        while (word == "KEYOBJ") {
-            CNHKeyObject object;
-            object.keyType = scanner.readLong();
-            object.typeName = scanner.readQuotedString();
-            for (char& c : object.typeName)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            int32_t count = scanner.readLong();
-            for (int32_t i = 0; i < count; ++i) {
-                CNHKeyObjectName name;
-                name.keyType = object.keyType;
-                name.name = scanner.readQuotedString();
-                name.keyId = scanner.readLong();
-                object.names.push_back(std::move(name));
+    const std::string heading = "Unexpected Error Reading NHK File: " + path.string();
+    CQVTextFile file;
+    std::string message = heading;
+    bool ok = openTextFile(file, path, retry) && readTextItems(
+        [&] {
+            std::string word = file.ReadToken();
+            while (word == "KEYOBJ") {
+                CNHKeyObject object;
+                object.keyType = file.ReadLong();
+                object.typeName = file.ReadQuotedString();
+                skipOptionalComma(file);
+                for (char& c : object.typeName)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                int32_t count = file.ReadLong();
+                for (int32_t i = 0; i < count; ++i) {
+                    CNHKeyObjectName name;
+                    name.keyType = object.keyType;
+                    name.name = file.ReadQuotedString();
+                    skipOptionalComma(file);
+                    name.keyId = file.ReadLong();
+                    object.names.push_back(std::move(name));
+                }
+                objects.push_back(std::move(object));
+                word = file.ReadToken();
             }
-            objects.push_back(std::move(object));
-            word = scanner.readWord();
-        }
-        return true;
-    } catch (const TextFileError& error) {
-        if (sink)
-            sink(describeTextFileError("Unexpected Error Reading NHK File: " + path, error,
-                                       "The file ends before its end word."),
-                 "Tallex");
-        return false;
-    }
+        },
+        heading, "The file ends before its end word.", message);
+    if (!ok && sink)
+        sink(message, "Tallex", MB_OK);
+    return ok;
 }
 
 int loadNHKData(CNHKeyObjectArray& objects, const char* resultFileBase, const RetryPolicy& retry,
@@ -61,14 +64,7 @@ int loadNHKData(CNHKeyObjectArray& objects, const char* resultFileBase, const Re
     std::string path = hostPath(resultFileBase) + ".NHK";
     if (!canOpenForReading(path))
         return -1;
-    auto text = readTextFile(path, retry);
-    if (!text) {
-        objects.clear();
-        if (sink)
-            sink("Unexpected Error Reading NHK File: " + path, "Tallex");
-        return -2;
-    }
-    return parseNHKText(*text, path, objects, sink) ? 0 : -2;
+    return readNHKFile(path, objects, retry, sink) ? 0 : -2;
 }
 
 int numComponents(const CNHKeyObjectArray& objects, int keyType, int keyId)

@@ -24,10 +24,10 @@ struct CNHKeyObject {
 
 using CNHKeyObjectArray = std::vector<CNHKeyObject>;
 
-// Parses key-object text into objects (emptied first); objects read before an
-// error stay. False (after one message to the sink) on a malformed text.
-bool parseNHKText(const std::string& text, const std::string& path, CNHKeyObjectArray& objects,
-                  const MessageSink& sink);
+// Reads a key-object file into objects (emptied first); objects read before
+// an error stay. False (after one message to the sink) on a malformed file.
+bool readNHKFile(const std::filesystem::path& path, CNHKeyObjectArray& objects, const RetryPolicy& retry,
+                 const MessageSink& sink);
 
 // TLX_LoadNHKData: -1 file cannot be opened (previous contents kept), 0 read, -2 malformed.
 int loadNHKData(CNHKeyObjectArray& objects, const char* resultFileBase, const RetryPolicy& retry,

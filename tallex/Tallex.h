@@ -167,8 +167,9 @@ TLX_API int TLX_VBNHKIDToBDLCommand(int keyTypeId);
 
 // ---- Host hooks ----------------------------------------------------------------
 // Tallex shows no window of its own: the messages about malformed catalogue and
-// key-object files go to this handler (text, caption). Null restores the
-// default, which writes them to standard error.
+// key-object files go to the shared message-box function of the library's own
+// copy of the common code, or to this handler (text, caption) when the host
+// sets one. Null restores the default.
 typedef void (*TLX_MessageHandler)(const char* text, const char* caption);
 TLX_API void TLX_SetMessageHandler(TLX_MessageHandler handler);
 

@@ -7,6 +7,7 @@
 #include "Calendar.h"
 #include "HourlyFile.h"
 #include "HourlyFilter.h"
+#include "common/MessageBox.h"
 
 namespace tallex {
 namespace {
@@ -141,8 +142,8 @@ void deliver(float* values, int maxValues, int from, const std::vector<double>& 
 
 TallexContext::TallexContext()
 {
-    messages = [](const std::string& text, const std::string& caption) {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    messages = [](const std::string& text, const std::string& caption, unsigned flags) {
+        ShowMessageBox(text, caption, flags);
     };
 }
 

@@ -4,8 +4,9 @@
 #include <bit>
 #include <cstdio>
 #include <stdexcept>
-#include <system_error>
-#include <unistd.h>
+
+#include "common/AtomicFile.h"
+#include "common/IOException.h"
 
 namespace zefsim {
 namespace {
@@ -77,23 +78,13 @@ std::vector<Word> textWords(std::string_view text, std::size_t words)
 
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes)
 {
-    std::filesystem::path temp = path;
-    temp += ".tmp" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok)
-        std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
+    try {
+        talvane::common::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                                    bytes.size()));
+        return true;
+    } catch (const CQVIOException&) {
         return false;
     }
-    return true;
 }
 
 // ---- Report files ---------------------------------------------------------------

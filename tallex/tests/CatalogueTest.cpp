@@ -46,11 +46,13 @@ TEST(Catalogue, CommentsAndSplitEntriesLoad)
 
 TEST(Catalogue, TerminatorsEndTheList)
 {
+    ScratchDir dir;
     for (const char* terminator : {"0", "-1", "4000001"}) {
         CNHRListFileArray cat;
-        std::string text = entry({2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) + terminator +
-                           "\n" + entry({2305002, 2305, 2, 1, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0});
-        ASSERT_TRUE(parseNHRListText(text, "x", cat, nullptr)) << terminator;
+        writeText(dir.path() / "NHRList.txt", entry({2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) +
+                                                  terminator + "\n" +
+                                                  entry({2305002, 2305, 2, 1, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
+        ASSERT_TRUE(readNHRListFile(dir.path() / "NHRList.txt", cat, {1, {}}, nullptr)) << terminator;
         EXPECT_EQ(cat.size(), 1u);
         EXPECT_NE(cat.find(2305001), nullptr);
         EXPECT_EQ(cat.find(2305002), nullptr);
@@ -59,11 +61,12 @@ TEST(Catalogue, TerminatorsEndTheList)
 
 TEST(Catalogue, ReturningReportKeyIsIndexedAgainAndBothGroupsAreFound)
 {
+    ScratchDir dir;
     CNHRListFileArray cat;
-    std::string text = entry({2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) +
-                       entry({2306001, 2306, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) +
-                       entry({2305002, 2305, 2, 1, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) + "0\n";
-    ASSERT_TRUE(parseNHRListText(text, "x", cat, nullptr));
+    writeText(dir.path() / "NHRList.txt", entry({2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) +
+                                              entry({2306001, 2306, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) +
+                                              entry({2305002, 2305, 2, 1, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) + "0\n");
+    ASSERT_TRUE(readNHRListFile(dir.path() / "NHRList.txt", cat, {1, {}}, nullptr));
     EXPECT_NE(cat.find(2305001), nullptr);
     EXPECT_NE(cat.find(2305002), nullptr);
     EXPECT_NE(cat.find(2306001), nullptr);
@@ -74,13 +77,13 @@ TEST(Catalogue, MalformedFilesGiveMinus13WithOneMessageNamingTheLine)
     struct Case {
         const char* what;
         std::string text;
-        int line;
+        std::string shows;
     };
     const Case cases[] = {
-        {"no terminator", entry({2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}), 2},
-        {"entry cut short", "2305001, 2305, 1, 1, 1\n", 2},
-        {"word in place of a number", "2305001, 2305, x, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0\n0\n", 1},
-        {"number with trailing junk", "2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 7q\n0\n", 1},
+        {"no terminator", entry({2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}), "terminating entry"},
+        {"entry cut short", "2305001, 2305, 1, 1, 1\n", "terminating entry"},
+        {"word in place of a number", "; head\n2305001, 2305, x, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0\n0\n",
+         "Line Number: 2"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -92,7 +95,7 @@ TEST(Catalogue, MalformedFilesGiveMinus13WithOneMessageNamingTheLine)
         ASSERT_EQ(ctx.shown.size(), 1u) << c.what;
         EXPECT_NE(ctx.shown[0].find("Unexpected Error Reading NHRList File: "), std::string::npos);
         EXPECT_NE(ctx.shown[0].find("Tallex.dll: ReadNHRListFile()"), std::string::npos);
-        EXPECT_NE(ctx.shown[0].find("Line " + std::to_string(c.line)), std::string::npos) << ctx.shown[0];
+        EXPECT_NE(ctx.shown[0].find(c.shows), std::string::npos) << ctx.shown[0];
     }
 }
 

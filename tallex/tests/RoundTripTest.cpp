@@ -106,8 +106,10 @@ TEST(RoundTrip, KeyObjectFile)
     w.add(2005, "utility-rate", {{"ELEC \"A\" RATE", 3}, {"GAS; RATE", 4}});
     w.add(2010, "system", {});
     w.add(2063, "chiller", {{"CH-1", 1}});
+    ScratchDir dir;
+    ASSERT_TRUE(w.write(dir.path() / "run.NHK"));
     CNHKeyObjectArray objects;
-    ASSERT_TRUE(parseNHKText(w.text(), "run.NHK", objects, nullptr));
+    ASSERT_TRUE(readNHKFile(dir.path() / "run.NHK", objects, {1, {}}, nullptr));
     zefsim::KeyObjectFileWriter again;
     for (const auto& o : objects) {
         std::vector<zefsim::KeyObjectFileWriter::Component> components;

@@ -47,7 +47,7 @@ struct TestContext : TallexContext {
     TestContext()
     {
         retry = RetryPolicy{1, {}};
-        messages = [this](const std::string& text, const std::string& caption) {
+        messages = [this](const std::string& text, const std::string& caption, unsigned) {
             shown.push_back(caption + ": " + text);
         };
     }
