@@ -1,0 +1,155 @@
+// All state of one BDL processor: the work array and the side tables, the
+// pointer block, the open streams, the diagnostics state and the run flags.
+// The exports use one context per process; tests make fresh ones.
+#pragma once
+
+#include "Parsek32.h"
+#include "control/HostInterface.h"
+#include "control/Streams.h"
+#include "control/WorkArray.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace parsek {
+
+// Fixed capacities of the side tables.
+inline constexpr int kMaxCommands = 512;        // rows of the command table
+inline constexpr int kCommandRowWords = 24;
+inline constexpr int kSymbolRowWords = 16;
+inline constexpr int kUnitClasses = 300;
+inline constexpr int kParamCapacity = 500;
+inline constexpr int kParamRowWords = 17;
+inline constexpr int kLibraryIndexWords = 15001;
+inline constexpr int kLibLinkCapacity = 3000;
+inline constexpr int kExprWorkStoreWords = 1000000;
+inline constexpr int kRequestBlockWords = 1424;
+inline constexpr int kExprTableWords = 35002;
+inline constexpr int kServerListWords = 1025;
+inline constexpr int kReportRequestWords = 36;
+inline constexpr int kReportLimitPairs = 100;
+inline constexpr int kHostRecordWord = 336; // first word of the host error record in the block
+inline constexpr int kCardColumns = 4096;
+
+// The irrecoverable stop: thrown after the stop's messages, caught by the export.
+class FatalStop : public std::exception {
+public:
+    const char* what() const noexcept override { return "BDL processor fatal stop"; }
+};
+
+enum class RunState : std::int32_t { NotInitialised = 0, Idle = 1, Reading = 2 };
+
+struct DiagState {
+    std::array<std::int32_t, 11> classCount{}; // 1..10 used
+    std::int32_t abortCount = 0;
+    std::int32_t printLevel = 3;
+    std::int32_t abortLevel = 1;
+    bool echoOff = false;
+    bool narrow = false;
+    bool doubleSpaced = false;
+    bool noLimits = false;
+    bool defaultNames = true;
+    bool boxesOff = false;
+    bool stopRequest = false;
+    std::array<char, 100> markerSave{}; // the last marker line, for the host
+};
+
+// Card buffer and token state shared by the reader and the diagnostics.
+struct CardState {
+    std::array<char, kCardColumns + 2> kard{}; // 1-based: kard[1..]
+    std::int32_t pos = 81;     // scan position
+    std::int32_t cfirst = 1;   // first column of the current card
+    std::int32_t last = 81;    // last column of the current card
+    std::int32_t tokenStart = 1;
+    std::int32_t lineNo = 0;
+    bool echoed = true;        // nothing waits to be echoed
+    bool inMacro = false;
+    std::int32_t includeLevel = 0;
+    std::int32_t macroLevel = 0;
+    bool endCmd = false;
+    bool pushBack = false;
+    std::vector<Word> token;   // one character per word
+};
+
+// What is being worked on, read by the readers and the diagnostics.
+struct CurrentCommand {
+    std::int32_t kind = 0;
+    std::int32_t component = 0;
+    std::int32_t keyword = 0;
+    std::int32_t typeCode = 1;
+    std::int32_t readingMode = 0; // 0 input, 1 import loop, 2 user defaults file
+    std::int32_t serviceMode = 0; // 0 ordinary, 1 defaulting, 2 component server
+};
+
+// File-name work strings built from the pointer block at each set-up.
+struct FileNames {
+    std::string keywordDir;  // A
+    std::string projectDir;  // B
+    std::string inputName;   // C
+    std::string userLibrary; // D
+    std::string prefix;      // P: C up to and including its first "."
+    std::string opening;     // the file being opened, for the failure messages
+};
+
+class ParsekContext {
+public:
+    explicit ParsekContext(std::int32_t workArrayWords = kWorkArrayWords);
+    ParsekContext(const ParsekContext&) = delete;
+    ParsekContext& operator=(const ParsekContext&) = delete;
+
+    HostInterface& host() { return host_ ? *host_ : headless_; }
+    void setHost(HostInterface* host) { host_ = host; }
+
+    // The command table row of a kind (1-based words, as in the tables).
+    std::int32_t commandWord(int kind, int word) const;
+    WordsIn commandName(int kind) const;
+    int commandCount() const { return block.words[262]; }
+
+    WorkArray ia;
+    BDLPointerBlock block{};
+    std::vector<Word> commandTable;
+    std::array<std::int32_t, 3> symbolControl{};
+    std::array<float, kUnitClasses> unitFactors{};
+    std::vector<Word> unitNames;          // 2 x 300 x 4 words
+    std::array<std::int32_t, 2> unitSystem{};
+    std::array<Word, 4> markers{kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc};
+    std::vector<Word> libraryIndex;
+    std::vector<Word> paramTable;
+    std::array<std::int32_t, 1 + 2 * kReportLimitPairs> reportLimits{};
+    std::vector<Word> libLink;            // count, maximum, 10-word rows
+    std::vector<Word> exprWorkStore;
+    std::vector<Word> requestBlock;
+    std::vector<Word> exprTable;
+    std::vector<Word> serverList;
+    std::array<std::int32_t, kReportRequestWords> reportRequest{};
+    std::array<std::int32_t, 256> exportWork{};
+
+    StreamTable streams;
+    FileNames names;
+    DiagState diag;
+    CardState card;
+    CurrentCommand current;
+
+    RunState runState = RunState::NotInitialised;
+    bool tablesLoaded = false;
+    bool keyImageLoaded = false;
+    std::int32_t programVariant = 1;
+    std::int32_t heldUnitSystem = 1;         // unit system the unit-name table is held in
+    std::array<std::int32_t, 2> defaultsState{}; // copied to block words 263-264
+    std::int32_t createdComponents = 0;
+    std::int32_t libraryFetchCount = 0;
+    std::array<std::int32_t, 2> libraryFetchCounters{};
+
+private:
+    HeadlessHost headless_;
+    HostInterface* host_ = nullptr;
+};
+
+// The context behind the exports, one per process.
+ParsekContext& processContext();
+
+} // namespace parsek
