@@ -276,7 +276,7 @@ std::string formatMsg2(const ParsekContext& ctx, int code, WordsIn a2, WordsIn a
         alternative = wordAt(a4, 0) != 0;
     const int first = alternative ? layout.altFirst : layout.first;
     const int count = alternative ? layout.altCount : layout.count;
-    std::string text = code == 146 ? "  " + tag : tag;
+    std::string text = tag;
     const auto fields = msg2Fields();
     for (int i = first; i < first + count; ++i)
         text += fieldText(fields[static_cast<std::size_t>(i)], a2, a3, a4, a5);
@@ -373,6 +373,8 @@ void DIAGMSG2(ParsekContext& ctx, int code, WordsIn a2, WordsIn a3, WordsIn a4, 
         text.erase(text.find_last_not_of(' ') + 1);
     else
         TEXTNEAT(text, kFoldWidth);
+    if (code == 146)
+        text.insert(0, "  "); // after tidying, which would take the blanks away
     if (code == 27)
         listingRecord(ctx, " ");
     listingRecord(ctx, text);
@@ -380,7 +382,7 @@ void DIAGMSG2(ParsekContext& ctx, int code, WordsIn a2, WordsIn a3, WordsIn a4, 
         MACTRACE(ctx);
     // The host gets the text without its tag, tidied but not folded.
     std::string own = formatMsg2(ctx, layout, a2, a3, a4, a5);
-    const std::size_t tagEnd = std::min<std::size_t>(own.size(), code == 146 ? 14 : 12);
+    const std::size_t tagEnd = std::min<std::size_t>(own.size(), 12);
     own.erase(0, tagEnd);
     TEXTNEAT(own, 0);
     notifyHost(ctx, cls, false, code, own);
@@ -537,7 +539,9 @@ int TEXTNEAT(std::string& text, int width)
         }
         const std::size_t lineFeed = at + 1;
         lineStart = lineFeed + kBreak.size() - 1; // after the indentation
-        fold = lineFeed + w;
+        // The indentation counts towards the line; a width too small to hold
+        // it still leaves one character on every line, so folding ends.
+        fold = std::max(lineFeed + w, lineStart + 1);
     }
     return static_cast<int>(text.size());
 }
