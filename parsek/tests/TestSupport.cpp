@@ -44,8 +44,14 @@ void setBlockText(BDLPointerBlock& block, int countWord, int firstWord, const st
 void setRunNames(BDLPointerBlock& block, const std::string& keywordDir, const std::string& projectDir,
                  const std::string& inputName, const std::string& userLibrary)
 {
-    setBlockText(block, 1, 4, keywordDir);
-    setBlockText(block, 2, 68, projectDir);
+    // The processor uses all 4 x count characters of a directory; a host pads
+    // it with separators, which a path may repeat.
+    const auto padded = [](std::string d) {
+        d.resize((d.size() + 3) / 4 * 4, '/');
+        return d;
+    };
+    setBlockText(block, 1, 4, padded(keywordDir));
+    setBlockText(block, 2, 68, padded(projectDir));
     setBlockText(block, 3, 132, inputName);
     setBlockText(block, 285, 286, userLibrary);
 }
