@@ -1,6 +1,8 @@
 #include "control/Diagnostics.h"
 
+#include "control/CardReader.h"
 #include "control/Pending.h"
+#include "control/Tokenizer.h"
 #include "control/Storage.h"
 #include "control/Tables.h"
 
@@ -228,13 +230,7 @@ bool countDiagnostic(ParsekContext& ctx, int cls, bool exempt)
     return !(d.echoOff && cls > 3);
 }
 
-std::string tokenText(const ParsekContext& ctx)
-{
-    std::string s;
-    for (Word w : ctx.card.token)
-        s.push_back(firstChar(w));
-    return s;
-}
+std::string tokenText(const ParsekContext& ctx) { return tokuString(ctx); }
 
 std::string word16(std::string_view s)
 {
@@ -321,8 +317,10 @@ void DIAGLINE(ParsekContext& ctx, int cls, int marker, WordsIn text)
             put(end + 2, '"');
     }
     if (!card.echoed) {
+        card.forceEcho = true;
         ECHOCARD(ctx);
-        card.echoed = true;
+        card.forceEcho = false;
+        card.includeHadDiagnostic = true;
     }
     std::size_t n = text.size();
     while (n > 0 && text[n - 1] == kBlankWord)

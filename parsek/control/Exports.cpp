@@ -116,7 +116,7 @@ std::int32_t importBdl(ParsekContext& ctx)
             return -1;
         auto& card = ctx.card;
         card.lineNo = 0;
-        card.pushBack = false;
+        card.pushBack = 0;
         card.pos = 81;
         card.cfirst = 1;
         card.last = 81;

@@ -58,21 +58,65 @@ struct DiagState {
     std::array<char, 100> markerSave{}; // the last marker line, for the host
 };
 
-// Card buffer and token state shared by the reader and the diagnostics.
+// One level of the include stack: what was current when the level was entered.
+struct IncludeLevel {
+    std::int32_t stream = 0;
+    std::int32_t lineNo = 0;
+    bool silent = false;
+    std::string name;
+};
+
+inline constexpr int kMaxIncludeDepth = 9;
+inline constexpr int kFirstIncludeStream = 30;
+inline constexpr int kTokenWords = 20;
+inline constexpr int kTokuWords = 8;
+
+// Card buffer, include stack and token state shared by the reader, the
+// tokenizer and the diagnostics. KARD is 1-based: kard[1..kCardColumns].
 struct CardState {
-    std::array<char, kCardColumns + 2> kard{}; // 1-based: kard[1..]
+    std::array<char, kCardColumns + 2> kard{};
     std::int32_t pos = 81;     // scan position
-    std::int32_t cfirst = 1;   // first column of the current card
-    std::int32_t last = 81;    // last column of the current card
+    std::int32_t cfirst = 1;   // column 1 of the current card
+    std::int32_t last = 81;    // the blank after the current card's text
     std::int32_t tokenStart = 1;
     std::int32_t lineNo = 0;
+    std::int32_t inUnit = kStreamInput;
+    bool eofSeen = false;
     bool echoed = true;        // nothing waits to be echoed
+    bool forceEcho = false;
+    std::array<char, 100> lastLine{};
+
+    std::int32_t incDepth = 0;
+    std::string incName;
+    bool silent = false;
+    std::array<IncludeLevel, kMaxIncludeDepth + 1> levels{}; // 1..9
+    std::string prefix;
+    bool noSilent = false;
+    bool includeHadDiagnostic = false;
+
+    // Macro-layer state read by the reader (the macro layer is not built).
     bool inMacro = false;
-    std::int32_t includeLevel = 0;
     std::int32_t macroLevel = 0;
+    std::int32_t ifLevel = 0;
+    bool macLine = false;
+    bool inDef = false;
+    bool skipping = false;
+    std::int32_t setRet = 0;
+
+    // Re-read stream switch.
+    bool onReread = false;
+    std::array<std::int32_t, 3> rereadSaved{}; // CFIRST, LAST, POS
+
+    // Token state.
+    std::vector<Word> token;                  // the scanned characters, one per word
+    std::array<Word, kTokenWords> tokenWords{}; // TOKEN
+    std::int32_t tokLen = 0;
+    std::array<Word, kTokuWords> toku{};      // TOKU
     bool endCmd = false;
-    bool pushBack = false;
-    std::vector<Word> token;   // one character per word
+    bool delimTok = false;
+    bool literal = false;
+    std::int32_t pushBack = 0;
+    std::int32_t tokenEnd = 0;
 };
 
 // What is being worked on, read by the readers and the diagnostics.

@@ -20,19 +20,6 @@ void BDLMAIN(ParsekContext& ctx, int argument)
     notBuilt(ctx, argument == 0 ? "BDLMAIN (initial call)" : "BDLMAIN (reading call)");
 }
 
-void GETTOKEN(ParsekContext& ctx)
-{
-    notBuilt(ctx, "GETTOKEN");
-    ctx.card.token.clear();
-    ctx.card.endCmd = true;
-}
-
-void ECHOCARD(ParsekContext& ctx)
-{
-    notBuilt(ctx, "ECHOCARD");
-    ctx.card.echoed = true;
-}
-
 void MACTRACE(ParsekContext& ctx)
 {
     // Outside macro text there is no traceback to give.

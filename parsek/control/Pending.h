@@ -16,10 +16,6 @@ void notBuilt(ParsekContext& ctx, std::string_view routine);
 
 // Main routine: 0 initial call, 1 reading call.
 void BDLMAIN(ParsekContext& ctx, int argument);
-// Tokenizer: reads the next token; without it the command ends at once.
-void GETTOKEN(ParsekContext& ctx);
-// Card reader: echoes the current card to the listing.
-void ECHOCARD(ParsekContext& ctx);
 // Macro layer: traceback after a diagnostic raised inside macro text.
 void MACTRACE(ParsekContext& ctx);
 // Keyword limits and defaults converted to the input units.

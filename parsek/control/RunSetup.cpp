@@ -247,6 +247,8 @@ void closeRunFiles(ParsekContext& ctx)
     for (const int stream : {kStreamKeyword, kStreamLibrary, kStreamUserLibrary, kStreamStandardData, kStreamInput,
                              kStreamListing, kStreamControl, kStreamOther80, kStreamOther22, kStreamLog})
         ctx.streams.close(stream);
+    // Include files and the re-read stream do not outlive the export either.
+    ctx.streams.closeAll();
 }
 
 } // namespace parsek

@@ -140,11 +140,13 @@ bool StreamFile::readLine(std::string& line)
     line.clear();
     int c;
     bool any = false;
+    constexpr std::size_t kMaxLine = 65536; // longer lines keep their start only
     while ((c = std::fgetc(file_.get())) != EOF) {
         any = true;
         if (c == '\n')
             break;
-        line.push_back(static_cast<char>(c));
+        if (line.size() < kMaxLine)
+            line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
