@@ -166,10 +166,10 @@ void ECHOCARD(ParsekContext& ctx)
     if (c.echoed || (ctx.diag.echoOff && !c.forceEcho))
         return;
     if (c.incDepth > 0 && c.silent) {
-        if (!c.forceEcho) {
-            c.echoed = true;
+        // Not marked as echoed: a diagnostic on this card must still be able
+        // to list it.
+        if (!c.forceEcho)
             return;
-        }
         listingRecord(ctx, " ********** include file : " + trimmedName(c.incName));
     }
     if (ctx.diag.doubleSpaced)
