@@ -129,6 +129,40 @@ struct CurrentCommand {
     std::int32_t serviceMode = 0; // 0 ordinary, 1 defaulting, 2 component server
 };
 
+inline constexpr int kMaxComputeSteps = 100;
+inline constexpr int kProgramSlots = 9; // program indices 0..8
+
+// Bookkeeping of the main routine: programs read, COMPUTE steps, titles.
+struct MainState {
+    std::int32_t controlCommand = 0;
+    std::int32_t programIndex = 0;
+    std::int32_t currentProgram = 0;
+    std::int32_t functionProgram = 0;
+    bool libraryInput = false;
+    bool saveFiles = false;          // kept between runs
+    std::int32_t firstProgram = 1;   // kept between runs
+    std::int32_t reportSwitch = 0;   // kept between runs
+    std::int32_t runTotal = 0;
+    double startTime = 0.0;
+    std::array<std::string, 5> titleLines;
+    std::array<Word, 7> headerWords{};
+    std::int32_t stepCount = 0;
+    std::array<std::int32_t, kMaxComputeSteps> stepProgram{};
+    std::array<std::int32_t, kMaxComputeSteps> stepStartRecord{};
+    std::array<std::int32_t, kMaxComputeSteps> stepOutputUnits{};
+    std::array<std::int32_t, kProgramSlots> startLine{};   // kept between runs
+    std::array<std::int32_t, kProgramSlots> startRecord{}; // kept between runs
+    std::array<std::int32_t, kProgramSlots> runNumber{};   // kept between runs
+    std::array<std::string, kProgramSlots> fileName;
+    std::int32_t stdRecordCounter = 1;
+    std::string rereadName;
+    std::int32_t rereadMode = 1;
+    std::int32_t libraryStream = 10;
+    std::int32_t stepNumber = 0;
+    double stepStart = 0.0;
+    Word releaseTag = kBlankWord;
+};
+
 // File-name work strings built from the pointer block at each set-up.
 struct FileNames {
     std::string keywordDir;  // A
@@ -177,6 +211,7 @@ public:
     DiagState diag;
     CardState card;
     CurrentCommand current;
+    MainState main;
 
     RunState runState = RunState::NotInitialised;
     bool tablesLoaded = false;

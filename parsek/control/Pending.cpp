@@ -15,9 +15,14 @@ void notBuilt(ParsekContext& ctx, std::string_view routine)
         ctx.host().log(text);
 }
 
-void BDLMAIN(ParsekContext& ctx, int argument)
+void IMPORTLOOP(ParsekContext& ctx, int) { notBuilt(ctx, "IMPORTLOOP (the command loop)"); }
+void FNCCOMP(ParsekContext& ctx) { notBuilt(ctx, "FNCCOMP"); }
+
+void MACUSAGE(ParsekContext& ctx, int stream)
 {
-    notBuilt(ctx, argument == 0 ? "BDLMAIN (initial call)" : "BDLMAIN (reading call)");
+    // The usage line has nowhere to go while its stream is closed.
+    if (ctx.streams.get(stream))
+        notBuilt(ctx, "MACUSAGE");
 }
 
 void MACTRACE(ParsekContext& ctx)

@@ -14,8 +14,12 @@ namespace parsek {
 // Reports that a routine is not built yet.
 void notBuilt(ParsekContext& ctx, std::string_view routine);
 
-// Main routine: 0 initial call, 1 reading call.
-void BDLMAIN(ParsekContext& ctx, int argument);
+// The command loop of an input section and the import path.
+void IMPORTLOOP(ParsekContext& ctx, int buildFlag);
+// The FUNCTION compiler.
+void FNCCOMP(ParsekContext& ctx);
+// Macro storage usage line on a stream.
+void MACUSAGE(ParsekContext& ctx, int stream);
 // Macro layer: traceback after a diagnostic raised inside macro text.
 void MACTRACE(ParsekContext& ctx);
 // Keyword limits and defaults converted to the input units.

@@ -1,6 +1,7 @@
 #include "control/RunSetup.h"
 
 #include "control/Diagnostics.h"
+#include "control/MainRoutine.h"
 #include "control/Pending.h"
 #include "control/Storage.h"
 #include "control/Tables.h"

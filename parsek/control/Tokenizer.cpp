@@ -26,8 +26,6 @@ bool endsWord(char ch)
     return ch == ',' || ch == '=' || ch == ' ' || ch == '(' || ch == ')' || ch == '[' || ch == ']' || ch == kTab;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Number syntax of one run of characters; the run ends at its end (the blank at LAST).
 bool parseNumber(std::string_view s, float& value)
 {

@@ -290,8 +290,9 @@ TEST_F(Reader, NumberConversion)
         float value = -1.0f;
         const float ok = TOKNUM(ctx, w, static_cast<std::int32_t>(std::string(c.text).size()), 0, value);
         EXPECT_EQ(ok, c.number ? 1.0f : 0.0f) << c.text;
-        if (c.number)
+        if (c.number) {
             EXPECT_FLOAT_EQ(value, c.value) << c.text;
+        }
     }
     EXPECT_EQ(ctx.diag.classCount[1], 0); // silent without report
     std::vector<Word> w(20, kBlankWord);

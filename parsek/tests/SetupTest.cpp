@@ -157,9 +157,10 @@ TEST_F(Setup, KeyLoadFillsTheTables)
     EXPECT_EQ(ctx.block.storageControl[0], 200);
 
     // What is not built says so in the listing; nothing pretends it ran.
-    const auto lines = test::readLines(projDir() / "job.BDL");
+    auto lines = test::readLines(projDir() / "job.BDL");
+    ASSERT_GE(lines.size(), 4u);
+    lines.erase(lines.begin(), lines.end() - 4); // after the banner
     const std::vector<std::string> expected = {
-        "*** BDLMAIN (initial call) is not built yet; its work was not done.",
         "*** LIBLOAD is not built yet; its work was not done.",
         "*** SYSPRESET is not built yet; its work was not done.",
         "*** PLTPRESET is not built yet; its work was not done.",
