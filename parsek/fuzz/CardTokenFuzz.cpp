@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fclose(f);
     }
     static ParsekContext ctx(200000);
-    static HeadlessHost quiet;
     ctx.diag = DiagState{};
     ctx.diag.printLevel = 10;
     ctx.card = CardState{};
