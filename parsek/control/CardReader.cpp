@@ -25,14 +25,6 @@ std::string trimmedName(const std::string& name)
     return s;
 }
 
-// A card or line that would pass the end of KARD ends the run.
-[[noreturn]] void kardFull(ParsekContext& ctx)
-{
-    MACERR(ctx, -21 + 139);
-    listingRecord(ctx, " macro recursion or exceeded KARD() stack");
-    FATALSTOP(ctx);
-}
-
 // The run of characters after POS up to a blank or tab, at most 64.
 std::string wordAfter(ParsekContext& ctx)
 {
@@ -111,7 +103,7 @@ void READCARD(ParsekContext& ctx, int echo)
     auto& c = ctx.card;
     for (;;) {
         if (c.cfirst < 1 || c.cfirst + kCardWidth + 1 > kCardColumns)
-            kardFull(ctx);
+            KARDFULL(ctx);
         StreamFile* in = ctx.streams.get(c.inUnit);
         std::string line;
         if (in && in->readLine(line)) {
@@ -271,6 +263,13 @@ void MACCMD(ParsekContext& ctx)
 }
 
 void MACERR(ParsekContext& ctx, int code) { DIAGMSG1(ctx, code - 139); }
+
+void KARDFULL(ParsekContext& ctx)
+{
+    MACERR(ctx, -21 + 139);
+    listingRecord(ctx, " macro recursion or exceeded KARD() stack");
+    FATALSTOP(ctx);
+}
 
 void MACRESET(ParsekContext& ctx)
 {

@@ -24,6 +24,8 @@ int SWITCHINPUT(ParsekContext& ctx, int state);
 void MACCMD(ParsekContext& ctx);
 // Macro-layer message code (100..139): short-catalog entry code - 139.
 void MACERR(ParsekContext& ctx, int code);
+// A card or line that would pass the end of KARD: the run ends.
+[[noreturn]] void KARDFULL(ParsekContext& ctx);
 // Start-of-run reset of the macro layer's state kept by the card reader.
 void MACRESET(ParsekContext& ctx);
 

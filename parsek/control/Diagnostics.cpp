@@ -239,6 +239,21 @@ std::string word16(std::string_view s)
     return w;
 }
 
+// Right-aligns a number in its field; a leading zero goes first when the
+// field is too narrow, then the field is filled with asterisks.
+std::string fitField(std::string s, int width)
+{
+    if (static_cast<int>(s.size()) > width) {
+        if (s.rfind("0.", 0) == 0)
+            s.erase(0, 1);
+        else if (s.rfind("-0.", 0) == 0)
+            s.erase(1, 1);
+    }
+    if (static_cast<int>(s.size()) > width)
+        return std::string(static_cast<std::size_t>(std::max(width, 0)), '*');
+    return blanks(width - static_cast<int>(s.size())) + s;
+}
+
 } // namespace
 
 std::string_view classTag(int cls) { return kClassTags[static_cast<std::size_t>(cls >= 1 && cls <= 10 ? cls : 0)]; }
@@ -583,15 +598,7 @@ std::string formatF(double value, int width, int decimals)
     std::string s = buf;
     if (s == "-0" || (s.rfind("-0.", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos))
         s.erase(0, 1); // no minus sign on a value that prints as zero
-    if (static_cast<int>(s.size()) > width) {
-        if (s.rfind("0.", 0) == 0)
-            s.erase(0, 1);
-        else if (s.rfind("-0.", 0) == 0)
-            s.erase(1, 1);
-    }
-    if (static_cast<int>(s.size()) > width)
-        return std::string(static_cast<std::size_t>(width), '*');
-    return blanks(width - static_cast<int>(s.size())) + s;
+    return fitField(s, width);
 }
 
 std::string formatE(double value, int width, int decimals)
@@ -614,15 +621,7 @@ std::string formatE(double value, int width, int decimals)
         s += std::string("E") + (exponent < 0 ? '-' : '+') + (absExp < 10 ? "0" : "") + std::to_string(absExp);
     else
         s += (exponent < 0 ? '-' : '+') + std::to_string(absExp);
-    if (static_cast<int>(s.size()) > width) {
-        if (s.rfind("0.", 0) == 0)
-            s.erase(0, 1);
-        else if (s.rfind("-0.", 0) == 0)
-            s.erase(1, 1);
-    }
-    if (static_cast<int>(s.size()) > width)
-        return std::string(static_cast<std::size_t>(width), '*');
-    return blanks(width - static_cast<int>(s.size())) + s;
+    return fitField(s, width);
 }
 
 } // namespace parsek

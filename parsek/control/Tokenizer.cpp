@@ -176,11 +176,8 @@ float TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int re
     auto& c = ctx.card;
     std::string run;
     if (length >= 0) {
-        if (c.last + 3 + length > kCardColumns) {
-            MACERR(ctx, -21 + 139);
-            listingRecord(ctx, " macro recursion or exceeded KARD() stack");
-            FATALSTOP(ctx);
-        }
+        if (c.last + 3 + length > kCardColumns)
+            KARDFULL(ctx);
         run = unpackText(characters, static_cast<std::size_t>(length));
         run.resize(static_cast<std::size_t>(length), ' ');
     } else {
