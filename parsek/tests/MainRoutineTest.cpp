@@ -173,6 +173,27 @@ TEST_F(Main, ReportSwitch)
     }
 }
 
+TEST_F(Main, SectionSummaryAndStepTiming)
+{
+    EXPECT_EQ(read("INPUT LOADS FOO-UNITS = X ..\nINPUT LOADS OUTPUT-UNITS = KELVIN ..\nSTOP ..\n"), 2);
+    const auto lines = log();
+    EXPECT_TRUE(has(lines, "Starting BDL   1"));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("Finished BDL   1 : Memory (wds) =     4106, clock time (secs) = ", 0) == 0;
+    }));
+    EXPECT_TRUE(has(lines, "*** ISSUED   1 ERRORS,   0 warnings and   0 cautions"));
+    const auto list = listing();
+    EXPECT_TRUE(has(list, "****************************************    1 ERRORS"));
+    EXPECT_TRUE(has(list, "****************************************    0 WARNINGS"));
+    EXPECT_TRUE(has(list, "****************************************    0 CAUTIONS"));
+    EXPECT_TRUE(has(list, "****************************************    2 ABORT-LEVEL DIAGNOSTICS "));
+    std::string all;
+    for (const auto& l : list)
+        all += l + "\n";
+    EXPECT_NE(all.find("UNKNOWN KEYWORD or PREVIOUS .. MISSING"), std::string::npos);
+    EXPECT_NE(all.find("ILLEGAL CODEWORD"), std::string::npos);
+}
+
 TEST_F(Main, EndOfInputWithoutStop)
 {
     EXPECT_EQ(read("INPUT ..\n"), 0);
