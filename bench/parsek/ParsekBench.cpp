@@ -15,21 +15,21 @@ using namespace parsek;
 // Near the largest tables the file's 550,000-byte records hold: 2000
 // code-word symbols, 5000 keyword rows, 120 commands and 130,000 words of
 // default arrays.
-test::KeyTableSpec largeKeyTable()
+test::KeyTableContent largeKeyTable()
 {
-    test::KeyTableSpec spec;
+    test::KeyTableContent table;
     for (int i = 0; i < 2000; ++i)
-        spec.symbols.push_back(test::symbolRow("CODE-" + std::to_string(i), 100 + i % 50));
-    spec.keywordLower = 2001;
+        table.symbols.push_back(test::symbolRow("CODE-" + std::to_string(i), 100 + i % 50));
+    table.keywordLower = 2001;
     for (int i = 0; i < 5000; ++i)
-        spec.keywords.push_back(test::keywordRow("KW-" + std::to_string(i), i % 300, 1 + i % 20));
+        table.keywords.push_back(test::keywordRow("KW-" + std::to_string(i), i % 300, 1 + i % 20));
     for (int i = 0; i < 120; ++i)
-        spec.commands.push_back(test::commandRow("CMD-" + std::to_string(i), 2001 + 40 * i, 40));
-    spec.symbolCapacity = 20000;
-    spec.defaultsFirst = 16 * 7000 + 1;
-    spec.defaults.assign(130000, realWord(1.5f));
-    spec.end = spec.defaultsFirst + static_cast<std::int32_t>(spec.defaults.size()) + 10;
-    return spec;
+        table.commands.push_back(test::commandRow("CMD-" + std::to_string(i), 2001 + 40 * i, 40));
+    table.symbolCapacity = 20000;
+    table.defaultsFirst = 16 * 7000 + 1;
+    table.defaults.assign(130000, realWord(1.5f));
+    table.end = table.defaultsFirst + static_cast<std::int32_t>(table.defaults.size()) + 10;
+    return table;
 }
 
 void BM_KeyLoad(benchmark::State& state)

@@ -51,10 +51,10 @@ TEST(Exports, NoDescriptorLeftOpenAfterAnyExport)
         std::ofstream key(dir.path() / "key" / "BDLKEY.BIN", std::ios::binary | std::ios::app);
         key << "garbage";
     }
-    auto spec = parsek::test::smallKeyTable();
-    spec.defaults.pop_back();
-    spec.end = 100000000;
-    parsek::test::writeKeyTable(dir.path() / "key" / "BDLKEY.BIN", spec);
+    auto table = parsek::test::smallKeyTable();
+    table.defaults.pop_back();
+    table.end = 100000000;
+    parsek::test::writeKeyTable(dir.path() / "key" / "BDLKEY.BIN", table);
     EXPECT_EQ(SETUP_BDL(), -1);
     EXPECT_EQ(openDescriptorCount(), before);
 

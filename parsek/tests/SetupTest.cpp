@@ -177,9 +177,9 @@ TEST_F(Setup, KeyLoadIsDoneOnceAndConvertsOtherUnits)
     ctx.streams.closeAll();
     EXPECT_TRUE(test::readFile(projDir() / "again.txt").empty());
 
-    auto spec = test::smallKeyTable();
-    spec.units = 1; // tables stored metric, input English
-    test::writeKeyTable(keyDir() / "BDLKEY.BIN", spec);
+    auto table = test::smallKeyTable();
+    table.units = 1; // tables stored metric, input English
+    test::writeKeyTable(keyDir() / "BDLKEY.BIN", table);
     ASSERT_EQ(setupBdl(ctx), 0);
     EXPECT_NE(test::readFile(projDir() / "job.BDL").find("KEYUNITS is not built yet"), std::string::npos);
 }
@@ -196,10 +196,10 @@ class DamagedKeyFile : public Setup, public ::testing::WithParamInterface<Damage
 TEST_P(DamagedKeyFile, StopsWithTheFileNamedAndNothingOpen)
 {
     const DamageCase& c = GetParam();
-    auto spec = test::smallKeyTable();
+    auto table = test::smallKeyTable();
     if (c.record < 0)
-        spec.end = 10000000; // beyond this context's work array
-    auto records = test::writeKeyTable(keyDir() / "BDLKEY.BIN", spec);
+        table.end = 10000000; // beyond this context's work array
+    auto records = test::writeKeyTable(keyDir() / "BDLKEY.BIN", table);
     if (c.record >= 0) {
         records[static_cast<std::size_t>(c.record)].resize(c.keep);
         auto f = StreamFile::open(keyDir() / "BDLKEY.BIN", OpenMode::Truncate);

@@ -112,7 +112,7 @@ std::vector<Word> commandRow(const std::string& name, std::int32_t firstKeyword,
     return row;
 }
 
-std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTableSpec& spec)
+std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTableContent& table)
 {
     std::vector<std::vector<Word>> records(5);
     auto& units = records[0];
@@ -120,39 +120,39 @@ std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTabl
     for (int k = 0; k < 300; ++k) {
         units[static_cast<std::size_t>(9 * k)] = realWord(1.0f + static_cast<float>(k) / 10.0f);
         const auto name = [](const std::vector<std::string>& v, int i) { return i < static_cast<int>(v.size()) ? v[i] : ""; };
-        packText(name(spec.metricUnitNames, k), WordsOut(units.data() + 9 * k + 1, 4));
-        packText(name(spec.englishUnitNames, k), WordsOut(units.data() + 9 * k + 5, 4));
+        packText(name(table.metricUnitNames, k), WordsOut(units.data() + 9 * k + 1, 4));
+        packText(name(table.englishUnitNames, k), WordsOut(units.data() + 9 * k + 5, 4));
     }
-    const auto n1 = static_cast<std::int32_t>(spec.symbols.size());
-    const auto n3 = static_cast<std::int32_t>(spec.commands.size());
-    const std::int32_t upper = spec.keywords.empty() ? spec.keywordLower - 1
-                                                     : spec.keywordLower + static_cast<std::int32_t>(spec.keywords.size()) - 1;
-    const std::int32_t a = spec.defaultsFirst;
-    const std::int32_t b = a + static_cast<std::int32_t>(spec.defaults.size()) - 1;
-    records[1] = {spec.units, n1, spec.symbolCapacity, upper, spec.keywordLower, n3, a, b, 0, 0, spec.end};
-    for (const auto& rows : {spec.symbols, spec.keywords, spec.commands})
+    const auto n1 = static_cast<std::int32_t>(table.symbols.size());
+    const auto n3 = static_cast<std::int32_t>(table.commands.size());
+    const std::int32_t upper = table.keywords.empty() ? table.keywordLower - 1
+                                                     : table.keywordLower + static_cast<std::int32_t>(table.keywords.size()) - 1;
+    const std::int32_t a = table.defaultsFirst;
+    const std::int32_t b = a + static_cast<std::int32_t>(table.defaults.size()) - 1;
+    records[1] = {table.units, n1, table.symbolCapacity, upper, table.keywordLower, n3, a, b, 0, 0, table.end};
+    for (const auto& rows : {table.symbols, table.keywords, table.commands})
         for (const auto& row : rows)
             records[2].insert(records[2].end(), row.begin(), row.end());
-    records[3] = spec.defaults;
+    records[3] = table.defaults;
     auto file = StreamFile::open(path, OpenMode::Truncate);
     for (const auto& r : records)
         file->writeRecord(r);
     return records;
 }
 
-KeyTableSpec smallKeyTable()
+KeyTableContent smallKeyTable()
 {
-    KeyTableSpec spec;
-    spec.symbols = {symbolRow("YES", 100), symbolRow("NO", 100)};
-    spec.keywordLower = 3;
-    spec.keywords = {keywordRow("AREA", 2, 1), keywordRow("HEIGHT", 3, 1), keywordRow("TYPE", 0, 2)};
-    spec.commands = {commandRow("SPACE", 3, 2), commandRow("SYSTEM", 5, 1)};
-    spec.defaultsFirst = 101;
-    spec.defaults = {realWord(10.0f), kMarkRequired, realWord(2.5f), kMarkNoDefault};
-    spec.end = 200;
-    spec.metricUnitNames = {"", "M2", "M"};
-    spec.englishUnitNames = {"", "FT2", "FT"};
-    return spec;
+    KeyTableContent table;
+    table.symbols = {symbolRow("YES", 100), symbolRow("NO", 100)};
+    table.keywordLower = 3;
+    table.keywords = {keywordRow("AREA", 2, 1), keywordRow("HEIGHT", 3, 1), keywordRow("TYPE", 0, 2)};
+    table.commands = {commandRow("SPACE", 3, 2), commandRow("SYSTEM", 5, 1)};
+    table.defaultsFirst = 101;
+    table.defaults = {realWord(10.0f), kMarkRequired, realWord(2.5f), kMarkNoDefault};
+    table.end = 200;
+    table.metricUnitNames = {"", "M2", "M"};
+    table.englishUnitNames = {"", "FT2", "FT"};
+    return table;
 }
 
 } // namespace parsek::test

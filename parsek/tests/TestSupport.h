@@ -52,7 +52,7 @@ int openDescriptorCount();
 
 // A keyword table file: units table, lengths, symbol/keyword/command rows,
 // default tables and default expression storage.
-struct KeyTableSpec {
+struct KeyTableContent {
     std::int32_t units = 0;
     std::vector<std::vector<Word>> symbols;  // 16-word rows 1..N1
     std::int32_t symbolCapacity = 100;
@@ -71,8 +71,8 @@ std::vector<Word> keywordRow(const std::string& name, std::int32_t unitClass, st
 std::vector<Word> commandRow(const std::string& name, std::int32_t firstKeyword, std::int32_t keywordCount);
 
 // Writes the file's five records; returns the records' word vectors too.
-std::vector<std::vector<Word>> writeKeyTable(const std::filesystem::path& path, const KeyTableSpec& spec);
+std::vector<std::vector<Word>> writeKeyTable(const std::filesystem::path& path, const KeyTableContent& table);
 // A small table with two commands, three keywords and two code-words.
-KeyTableSpec smallKeyTable();
+KeyTableContent smallKeyTable();
 
 } // namespace parsek::test
