@@ -1,0 +1,156 @@
+#include "control/Diagnostics.h"
+#include "control/MainRoutine.h"
+#include "control/Pending.h"
+#include "control/RunSetup.h"
+
+#include <algorithm>
+#include <string>
+
+namespace parsek {
+
+namespace {
+
+// Runs an export's body: the boxes-off flag from the host's quiet word first,
+// the fatal stop caught, and the run's files closed whatever happened.
+template <class Body>
+std::int32_t guarded(ParsekContext& ctx, Body body)
+{
+    ctx.diag.boxesOff = ctx.block.words[0] != 0;
+    std::int32_t result = -1;
+    try {
+        result = body();
+    } catch (const FatalStop&) {
+        // The run was abandoned: never report it as a clean one.
+        result = ctx.diag.abortCount > 0 ? ctx.diag.abortCount : -1;
+    } catch (const std::exception& e) {
+        ctx.host().log(std::string("internal error: ") + e.what());
+        listingRecord(ctx, std::string(" *** internal error: ") + e.what());
+        result = -1;
+    }
+    if (ctx.runState == RunState::Reading)
+        ctx.runState = RunState::Idle;
+    closeRunFiles(ctx);
+    return result;
+}
+
+bool servedWithoutSetup(std::int32_t requestCode)
+{
+    return requestCode == 11 || requestCode == 12 || requestCode == 23 || requestCode == 27 || requestCode == 29;
+}
+
+} // namespace
+
+BDLPointerBlock* initBdl(ParsekContext& ctx)
+{
+    ctx.runState = RunState::Idle;
+    ctx.tablesLoaded = false;
+    ctx.keyImageLoaded = false;
+    std::fill(ctx.libraryIndex.begin(), ctx.libraryIndex.end(), 0);
+    ctx.symbolControl[2] = 0;
+    ctx.createdComponents = 0;
+    ctx.libraryFetchCount = 0;
+
+    auto& b = ctx.block;
+    for (const int w : {0, 1, 2, 3, 261, 262, 263, 264, 336})
+        b.words[w] = 0;
+    b.importProgress = nullptr;
+    b.errorCallback = nullptr;
+
+    b.commandTable = ctx.commandTable.data();
+    b.symbolControl = ctx.symbolControl.data();
+    b.unitFactors = ctx.unitFactors.data();
+    b.unitNames = ctx.unitNames.data();
+    b.workArray = ctx.ia.data();
+    b.unitSystem = ctx.unitSystem.data();
+    b.markers = ctx.markers.data();
+    b.libraryIndex = ctx.libraryIndex.data();
+    b.paramTable = ctx.paramTable.data();
+    b.storageControl = ctx.ia.controlWords();
+    b.reportLimitCount = ctx.reportLimits.data();
+    b.reportLimitPairs = ctx.reportLimits.data() + 1;
+    b.libLinkNames = ctx.libLink.data() + 2;
+    b.libLinkCount = ctx.libLink.data();
+    b.exprWorkStore = ctx.exprWorkStore.data();
+    b.requestBlock = ctx.requestBlock.data();
+    b.hostErrorRecord = b.words + kHostRecordWord;
+    b.exprTable = ctx.exprTable.data();
+    b.serverList = ctx.serverList.data();
+    b.self = &b;
+
+    for (auto* area : {&ctx.serverList, &ctx.exprWorkStore, &ctx.requestBlock, &ctx.exprTable})
+        std::fill(area->begin(), area->end(), 0);
+    ctx.exportWork.fill(0);
+
+    AdoptPointerBlock(ctx, &b);
+    AttachExprTable(ctx, ctx.exprTable.data());
+    return &b;
+}
+
+std::int32_t setupBdl(ParsekContext& ctx)
+{
+    return guarded(ctx, [&] {
+        if (RUNSETUP(ctx, SetupMode::Initial) != 0)
+            return -1;
+        KEYLOAD(ctx);
+        return 0;
+    });
+}
+
+std::int32_t readBdl(ParsekContext& ctx)
+{
+    return guarded(ctx, [&] {
+        ctx.keyImageLoaded = false;
+        if (RUNSETUP(ctx, SetupMode::Read) != 0)
+            return -1;
+        ctx.current = CurrentCommand{};
+        ctx.runState = RunState::Reading;
+        BDLMAIN(ctx, 1);
+        ctx.runState = RunState::Idle;
+        return ctx.diag.abortCount;
+    });
+}
+
+std::int32_t importBdl(ParsekContext& ctx)
+{
+    return guarded(ctx, [&] {
+        if (RUNSETUP(ctx, ctx.tablesLoaded ? SetupMode::Import : SetupMode::Read) != 0)
+            return -1;
+        auto& card = ctx.card;
+        card.lineNo = 0;
+        card.pushBack = 0;
+        card.pos = 81;
+        card.cfirst = 1;
+        card.last = 81;
+        card.kard[81] = ' ';
+        card.kard[82] = ' ';
+        ctx.current = CurrentCommand{};
+        ctx.runState = RunState::Reading;
+        IMPORTRUN(ctx, 1);
+        ctx.runState = RunState::Idle;
+        return ctx.diag.abortCount;
+    });
+}
+
+std::int32_t qvParsek(ParsekContext& ctx)
+{
+    const std::int32_t before = ctx.diag.abortCount;
+    return guarded(ctx, [&] {
+        if (RUNSETUP(ctx, SetupMode::Serve) != 0)
+            return -1;
+        SRVREQ(ctx);
+        return ctx.diag.abortCount - before;
+    });
+}
+
+std::int32_t bdlExpGlobal(ParsekContext& ctx)
+{
+    const std::int32_t before = ctx.diag.abortCount;
+    return guarded(ctx, [&] {
+        if (!servedWithoutSetup(ctx.requestBlock[0]) && RUNSETUP(ctx, SetupMode::Serve) != 0)
+            return -1;
+        static_cast<void>(bdlexpglobalfunc(ctx));
+        return ctx.diag.abortCount - before;
+    });
+}
+
+} // namespace parsek

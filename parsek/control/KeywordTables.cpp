@@ -1,0 +1,288 @@
+#include "control/KeywordTables.h"
+
+#include "components/SymbolTable.h"
+#include "control/Diagnostics.h"
+#include "control/Tables.h"
+#include "control/Tokenizer.h"
+
+#include <algorithm>
+#include <string>
+
+namespace parsek {
+
+namespace {
+
+constexpr std::array<std::string_view, 14> kDays = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN",
+                                                    "HOL", "WD",  "WE",  "WEH", "ALL", "HDD", "CDD"};
+
+// Report codes of lists 5..12, fifteen to a group.
+std::string_view reportCode(int group, int n)
+{
+    static const std::array<std::array<std::string, 15>, 8> kCodes = [] {
+        std::array<std::array<std::string, 15>, 8> codes;
+        const char* prefixes[8] = {"LS-", "LV-", "SS-", "SV-", "PS-", "PV-", "ES-", "EV-"};
+        for (int g = 0; g < 8; ++g)
+            for (int i = 0; i < 15; ++i)
+                codes[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)] = std::string(prefixes[g]) + static_cast<char>('A' + i);
+        codes[4] = {"PS-A", "PS-B", "PS-C", "PS-D", "PS-E", "PS-F", "PS-G", "PS-H",
+                    "PS-I", "PS-J", "BEPS", "BEPU", "PS-K", "PS-L", "PS-M"};
+        return codes;
+    }();
+    return kCodes[static_cast<std::size_t>(group)][static_cast<std::size_t>(n)];
+}
+
+// Kinds that never get a generated name.
+bool keepsUnnamed(int kind)
+{
+    static constexpr std::array<int, 25> kKinds = {4,  5,  10, 11, 12, 13, 14, 15, 22, 33, 35, 36, 38,
+                                                   41, 42, 48, 55, 65, 66, 67, 68, 71, 79, 82, 87};
+    return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end() || kind == 89;
+}
+
+int findCommand(const ParsekContext& ctx)
+{
+    if (ctx.card.tokLen > 16)
+        return 0;
+    for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands); ++k)
+        if (WORDSEQ(ctx.commandName(k), WordsIn(ctx.card.toku.data(), 4), 4))
+            return k;
+    return 0;
+}
+
+// The command found and its alias resolved; sets class and second code.
+int takeCommand(ParsekContext& ctx, int kind, CommandHead& head)
+{
+    head.processingClass = ctx.commandWord(kind, 7);
+    head.secondCode = ctx.commandWord(kind, 8);
+    const std::int32_t alias = ctx.commandWord(kind, 12);
+    if (alias < 0 && -alias <= ctx.commandCount())
+        kind = -alias;
+    ctx.current.kind = kind;
+    head.kind = kind;
+    return kind;
+}
+
+// The generated name of an unnamed command: "SPACE 12" and blanks.
+std::array<Word, kNameWords> generatedName(const ParsekContext& ctx, int kind)
+{
+    std::string typed = unpackText(ctx.card.tokenWords, 16);
+    std::string name = typed + " " + formatI(ctx.commandWord(kind, 13) + 1, 4) + std::string(11, ' ');
+    const std::string head = name.substr(0, 21);
+    const std::string tail = name.substr(21);
+    // Within the first 21 characters a run of blanks from character 5 on
+    // becomes one blank, so the name reads "SPACE 12".
+    std::string cut;
+    for (std::size_t i = 0; i < head.size();) {
+        if (head[i] != ' ') {
+            cut.push_back(head[i++]);
+            continue;
+        }
+        std::size_t j = i;
+        while (j < head.size() && head[j] == ' ')
+            ++j;
+        cut.append(i >= 4 ? 1 : j - i, ' ');
+        i = j;
+    }
+    std::array<Word, kNameWords> words{};
+    packText(cut + tail, words);
+    return words;
+}
+
+bool parentMissing(ParsekContext& ctx, int kind)
+{
+    const std::int32_t parentCode = ctx.commandWord(kind, 20);
+    if (parentCode < 1 || parentCode > 199)
+        return false;
+    std::int32_t parentRow = 1;
+    if (PARENTOF(ctx, kind, parentRow) > 0)
+        return false;
+    DIAGMSG2(ctx, 58, ctx.commandName(kind), ctx.commandName(parentRow));
+    SKIPCMD(ctx);
+    return true;
+}
+
+void define(ParsekContext& ctx, int kind, WordsIn name, CommandHead& head)
+{
+    if (parentMissing(ctx, kind)) {
+        head.processingClass = 0;
+        return;
+    }
+    const std::int32_t symbol = SYMDEF(ctx, name, ctx.commandWord(kind, 11));
+    const SymbolRec rec = symbolRec(ctx, symbol);
+    const std::int32_t ordinal = rec.valid() ? rec.words[11] : 0;
+    const std::int32_t component = ordinal == 0 ? NEWCOMP(ctx, kind, symbol) : ctx.commandWord(kind, 14) + ordinal - 1;
+    ctx.current.component = component;
+    commandRowWord(ctx, kind, 22) = component;
+    head.component = component;
+    GETTOKEN(ctx);
+}
+
+} // namespace
+
+void BUILTINCODE(ParsekContext& ctx, int list, std::int32_t kindCode, Word& result)
+{
+    result = kMarkRequired;
+    const auto& c = ctx.card;
+    if (list == 1) {
+        for (std::size_t i = 0; i < kDays.size(); ++i)
+            if (c.toku[0] == packWord(kDays[i]))
+                result = static_cast<Word>(i + 1);
+        return;
+    }
+    if (list >= 5 && list <= 12) {
+        if (c.toku[1] != kBlankWord)
+            return;
+        for (int n = 0; n < 15; ++n) {
+            if (c.toku[0] != packWord(reportCode(list - 5, n)))
+                continue;
+            const std::int32_t symbol = SYMDEF(ctx, WordsIn(c.toku.data(), kNameWords), 99);
+            ctx.ia[gridPosition(symbol) + 11] = n + 1;
+            result = symbol;
+            return;
+        }
+        return;
+    }
+    if (list == 4) {
+        // The standard library index: a count, then 10-word rows (name,
+        // kind code, line). It is filled by the library loader.
+        const auto& index = ctx.libraryIndex;
+        const std::int32_t count = std::clamp<std::int32_t>(index[0], 0, (kLibraryIndexWords - 1) / 10);
+        for (std::int32_t e = 1; e <= count; ++e) {
+            const WordsIn row(index.data() + 1 + 10 * (e - 1), 10);
+            if (!WORDSEQ(row.subspan(0, kNameWords), WordsIn(c.tokenWords.data(), kNameWords), kNameWords))
+                continue;
+            if (row[8] != kindCode) {
+                DIAGMSG1(ctx, 37);
+                return;
+            }
+            const std::int32_t symbol = SYMDEF(ctx, WordsIn(c.tokenWords.data(), kNameWords), kindCode);
+            ctx.ia[gridPosition(symbol) + 12] = -PACK2(1, e, 1048576);
+            DIAGMSG1(ctx, 32);
+            result = symbol;
+            return;
+        }
+    }
+}
+
+CommandHead CMDHEAD(ParsekContext& ctx)
+{
+    CommandHead head;
+    auto& c = ctx.card;
+    do
+        GETTOKEN(ctx);
+    while (c.endCmd && !c.eofSeen);
+    int kind = findCommand(ctx);
+    if (kind > 0) {
+        kind = takeCommand(ctx, kind, head);
+        if (ctx.diag.defaultNames && !keepsUnnamed(ctx.current.kind)) {
+            const auto name = generatedName(ctx, kind);
+            TOKBACK(ctx);
+            define(ctx, kind, name, head);
+            return head;
+        }
+        if (parentMissing(ctx, kind)) {
+            head.processingClass = 0;
+            return head;
+        }
+        const std::int32_t component = NEWCOMP(ctx, kind, 0);
+        ctx.current.component = component;
+        commandRowWord(ctx, kind, 22) = component;
+        head.component = component;
+        return head;
+    }
+    std::array<Word, kNameWords> name{};
+    std::copy_n(c.tokenWords.begin(), kNameWords, name.begin());
+    GETTOKEN(ctx);
+    kind = c.tokenWords[0] == kBlankWord ? 0 : findCommand(ctx);
+    if (kind == 0) {
+        if (c.tokenWords[0] == kBlankWord)
+            TOKBACK(ctx);
+        DIAGMSG1(ctx, 3);
+        SKIPCMD(ctx);
+        return CommandHead{};
+    }
+    kind = takeCommand(ctx, kind, head);
+    TOKBACK(ctx);
+    if (ctx.commandWord(kind, 11) == 0) {
+        DIAGMSG1(ctx, 2);
+        GETTOKEN(ctx);
+        return head;
+    }
+    define(ctx, kind, name, head);
+    return head;
+}
+
+void PARAMDEF(ParsekContext& ctx)
+{
+    auto& table = ctx.paramTable;
+    auto& c = ctx.card;
+    const auto row = [&table](std::int32_t entry) {
+        return WordsOut(table.data() + 2 + static_cast<std::size_t>(entry - 1) * kParamRowWords, kParamRowWords);
+    };
+    const auto nameOf = [&c] { return WordsIn(c.tokenWords.data(), kNameWords); };
+    for (;;) {
+        float value = 0.0f;
+        if (GETNUMBER(ctx, value) != 0.0f) {
+            DIAGMSG1(ctx, 20);
+            continue;
+        }
+        if (c.endCmd)
+            return;
+        std::int32_t found = 0;
+        for (std::int32_t e = 1; e <= table[0] && found == 0; ++e)
+            if (WORDSEQ(row(e).subspan(0, kNameWords), nameOf(), kNameWords))
+                found = e;
+        std::array<Word, kNameWords> name{};
+        std::copy_n(c.tokenWords.begin(), kNameWords, name.begin());
+        if (found != 0) {
+            GETTOKEN(ctx);
+            if (c.endCmd) {
+                DIAGMSG2(ctx, 26, name);
+                return;
+            }
+            DIAGMSG1(ctx, 12);
+            continue;
+        }
+        const std::int32_t before = table[0];
+        CNTBUMP(ctx, table[0], kParamCapacity);
+        const std::int32_t entry = table[0];
+        WordsOut r = row(entry);
+        if (entry == before) {
+            // Table full: the last entry is overwritten, as the count stays.
+        }
+        std::copy(name.begin(), name.end(), r.begin());
+        r[8] = 1;
+        float number = 0.0f;
+        GETNUMBER(ctx, number);
+        r[9] = realWord(number);
+        if (number == 0.0f) {
+            r[8] = 0;
+            if (c.endCmd) {
+                DIAGMSG2(ctx, 26, name);
+                return;
+            }
+            std::copy_n(c.tokenWords.begin(), kNameWords, r.begin() + 9);
+        }
+    }
+}
+
+void NOTIMPL(ParsekContext& ctx)
+{
+    DIAGMSG1(ctx, 13);
+    SKIPCMD(ctx);
+}
+
+std::int32_t PARENTOF(const ParsekContext& ctx, std::int32_t kind, std::int32_t& parentRow)
+{
+    parentRow = 1;
+    const std::int32_t code = ctx.commandWord(kind, 20);
+    if (code == 0)
+        return 0;
+    const std::int32_t parent = CMDFIND(ctx, 19, code);
+    if (parent == 0)
+        return 0;
+    parentRow = parent;
+    return ctx.commandWord(parent, 22);
+}
+
+} // namespace parsek

@@ -1,0 +1,234 @@
+// All state of one BDL processor: the work array and the side tables, the
+// pointer block, the open streams, the diagnostics state and the run flags.
+// The exports use one context per process; tests make fresh ones.
+#pragma once
+
+#include "Parsek32.h"
+#include "control/HostInterface.h"
+#include "control/Streams.h"
+#include "control/WorkArray.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace parsek {
+
+// Fixed capacities of the side tables.
+inline constexpr int kMaxCommands = 512;        // rows of the command table
+inline constexpr int kCommandRowWords = 24;
+inline constexpr int kSymbolRowWords = 16;
+inline constexpr int kUnitClasses = 300;
+inline constexpr int kParamCapacity = 500;
+inline constexpr int kParamRowWords = 17;
+inline constexpr int kLibraryIndexWords = 15001;
+inline constexpr int kLibLinkCapacity = 3000;
+inline constexpr int kExprWorkStoreWords = 1000000;
+inline constexpr int kRequestBlockWords = 1424;
+inline constexpr int kExprTableWords = 35002;
+inline constexpr int kServerListWords = 1025;
+inline constexpr int kReportRequestWords = 36;
+inline constexpr int kReportLimitPairs = 100;
+inline constexpr int kHostRecordWord = 336; // first word of the host error record in the block
+inline constexpr int kCardColumns = 4096;
+
+// The irrecoverable stop: thrown after the stop's messages, caught by the export.
+class FatalStop : public std::exception {
+public:
+    const char* what() const noexcept override { return "BDL processor fatal stop"; }
+};
+
+enum class RunState : std::int32_t { NotInitialised = 0, Idle = 1, Reading = 2 };
+
+struct DiagState {
+    std::array<std::int32_t, 11> classCount{}; // 1..10 used
+    std::int32_t abortCount = 0;
+    std::int32_t printLevel = 3;
+    std::int32_t abortLevel = 1;
+    bool echoOff = false;
+    bool narrow = false;
+    bool doubleSpaced = false;
+    bool noLimits = false;
+    bool defaultNames = true;
+    bool boxesOff = false;
+    bool stopRequest = false;
+    std::array<char, 100> markerSave{}; // the last marker line, for the host
+};
+
+// One level of the include stack: what was current when the level was entered.
+struct IncludeLevel {
+    std::int32_t stream = 0;
+    std::int32_t lineNo = 0;
+    bool silent = false;
+    std::string name;
+};
+
+inline constexpr int kMaxIncludeDepth = 9;
+inline constexpr int kFirstIncludeStream = 30;
+inline constexpr int kTokenWords = 20;
+inline constexpr int kTokuWords = 8;
+
+// Card buffer, include stack and token state shared by the reader, the
+// tokenizer and the diagnostics. KARD is 1-based: kard[1..kCardColumns].
+struct CardState {
+    std::array<char, kCardColumns + 2> kard{};
+    std::int32_t pos = 81;     // scan position
+    std::int32_t cfirst = 1;   // column 1 of the current card
+    std::int32_t last = 81;    // the blank after the current card's text
+    std::int32_t tokenStart = 1;
+    std::int32_t lineNo = 0;
+    std::int32_t inUnit = kStreamInput;
+    bool eofSeen = false;
+    bool echoed = true;        // nothing waits to be echoed
+    bool forceEcho = false;
+    std::array<char, 100> lastLine{};
+
+    std::int32_t incDepth = 0;
+    std::string incName;
+    bool silent = false;
+    std::array<IncludeLevel, kMaxIncludeDepth + 1> levels{}; // 1..9
+    std::string prefix;
+    bool noSilent = false;
+    bool includeHadDiagnostic = false;
+
+    // Macro-layer state read by the reader (the macro layer is not built).
+    bool inMacro = false;
+    std::int32_t macroLevel = 0;
+    std::int32_t ifLevel = 0;
+    bool macLine = false;
+    bool inDef = false;
+    bool skipping = false;
+    std::int32_t setRet = 0;
+
+    // Re-read stream switch.
+    bool onReread = false;
+    std::array<std::int32_t, 3> rereadSaved{}; // CFIRST, LAST, POS
+
+    // Token state.
+    std::vector<Word> token;                  // the scanned characters, one per word
+    std::array<Word, kTokenWords> tokenWords{}; // TOKEN
+    std::int32_t tokLen = 0;
+    std::array<Word, kTokuWords> toku{};      // TOKU
+    bool endCmd = false;
+    bool delimTok = false;
+    bool literal = false;
+    std::int32_t pushBack = 0;
+    std::int32_t tokenEnd = 0;
+};
+
+// What is being worked on, read by the readers and the diagnostics.
+struct CurrentCommand {
+    std::int32_t kind = 0;
+    std::int32_t component = 0;
+    std::int32_t keyword = 0;
+    std::int32_t typeCode = 1;
+    std::int32_t readingMode = 0; // 0 input, 1 import loop, 2 user defaults file
+    std::int32_t serviceMode = 0; // 0 ordinary, 1 defaulting, 2 component server
+};
+
+inline constexpr int kMaxComputeSteps = 100;
+inline constexpr int kProgramSlots = 9; // program indices 0..8
+
+// Bookkeeping of the main routine: programs read, COMPUTE steps, titles.
+struct MainState {
+    std::int32_t controlCommand = 0;
+    std::int32_t programIndex = 0;
+    std::int32_t currentProgram = 0;
+    std::int32_t functionProgram = 0;
+    bool libraryInput = false;
+    bool saveFiles = false;          // kept between runs
+    std::int32_t firstProgram = 1;   // kept between runs
+    std::int32_t reportSwitch = 0;   // kept between runs
+    std::int32_t runTotal = 0;
+    double startTime = 0.0;
+    std::array<std::string, 5> titleLines;
+    std::array<Word, 7> headerWords{};
+    std::int32_t stepCount = 0;
+    std::array<std::int32_t, kMaxComputeSteps> stepProgram{};
+    std::array<std::int32_t, kMaxComputeSteps> stepStartRecord{};
+    std::array<std::int32_t, kMaxComputeSteps> stepOutputUnits{};
+    std::array<std::int32_t, kProgramSlots> startLine{};   // kept between runs
+    std::array<std::int32_t, kProgramSlots> startRecord{}; // kept between runs
+    std::array<std::int32_t, kProgramSlots> runNumber{};   // kept between runs
+    std::array<std::string, kProgramSlots> fileName;
+    std::int32_t stdRecordCounter = 1;
+    std::string rereadName;
+    std::int32_t rereadMode = 1;
+    std::int32_t libraryStream = 10;
+    std::int32_t stepNumber = 0;
+    double stepStart = 0.0;
+    Word releaseTag = kBlankWord;
+};
+
+// File-name work strings built from the pointer block at each set-up.
+struct FileNames {
+    std::string keywordDir;  // A
+    std::string projectDir;  // B
+    std::string inputName;   // C
+    std::string userLibrary; // D
+    std::string prefix;      // P: C up to and including its first "."
+    std::string opening;     // the file being opened, for the failure messages
+};
+
+class ParsekContext {
+public:
+    explicit ParsekContext(std::int32_t workArrayWords = kWorkArrayWords);
+    ParsekContext(const ParsekContext&) = delete;
+    ParsekContext& operator=(const ParsekContext&) = delete;
+
+    HostInterface& host() { return host_ ? *host_ : headless_; }
+    void setHost(HostInterface* host) { host_ = host; }
+
+    // The command table row of a kind (1-based words, as in the tables).
+    std::int32_t commandWord(int kind, int word) const;
+    WordsIn commandName(int kind) const;
+    int commandCount() const { return block.words[262]; }
+
+    WorkArray ia;
+    BDLPointerBlock block{};
+    std::vector<Word> commandTable;
+    std::array<std::int32_t, 3> symbolControl{};
+    std::array<float, kUnitClasses> unitFactors{};
+    std::vector<Word> unitNames;          // 2 x 300 x 4 words
+    std::array<std::int32_t, 2> unitSystem{};
+    std::array<Word, 4> markers{kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc};
+    std::vector<Word> libraryIndex;
+    std::vector<Word> paramTable;
+    std::array<std::int32_t, 1 + 2 * kReportLimitPairs> reportLimits{};
+    std::vector<Word> libLink;            // count, maximum, 10-word rows
+    std::vector<Word> exprWorkStore;
+    std::vector<Word> requestBlock;
+    std::vector<Word> exprTable;
+    std::vector<Word> serverList;
+    std::array<std::int32_t, kReportRequestWords> reportRequest{};
+    std::array<std::int32_t, 256> exportWork{};
+
+    StreamTable streams;
+    FileNames names;
+    DiagState diag;
+    CardState card;
+    CurrentCommand current;
+    MainState main;
+
+    RunState runState = RunState::NotInitialised;
+    bool tablesLoaded = false;
+    bool keyImageLoaded = false;
+    std::int32_t programVariant = 1;
+    std::int32_t heldUnitSystem = 1;         // unit system the unit-name table is held in
+    std::array<std::int32_t, 2> defaultsState{}; // copied to block words 263-264
+    std::int32_t createdComponents = 0;
+    std::int32_t libraryFetchCount = 0;
+    std::array<std::int32_t, 2> libraryFetchCounters{};
+
+private:
+    HeadlessHost headless_;
+    HostInterface* host_ = nullptr;
+};
+
+// The context behind the exports, one per process.
+ParsekContext& processContext();
+
+} // namespace parsek

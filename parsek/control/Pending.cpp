@@ -1,0 +1,59 @@
+#include "control/Pending.h"
+
+#include "control/Diagnostics.h"
+
+#include <string>
+
+namespace parsek {
+
+void notBuilt(ParsekContext& ctx, std::string_view routine)
+{
+    const std::string text = std::string(routine) + " is not built yet; its work was not done.";
+    if (ctx.streams.get(kStreamListing))
+        listingRecord(ctx, " *** " + text);
+    else
+        ctx.host().log(text);
+}
+
+void IMPORTLOOP(ParsekContext& ctx, int) { notBuilt(ctx, "IMPORTLOOP (the command loop)"); }
+void FNCCOMP(ParsekContext& ctx) { notBuilt(ctx, "FNCCOMP"); }
+
+void MACUSAGE(ParsekContext& ctx, int stream)
+{
+    // The usage line has nowhere to go while its stream is closed.
+    if (ctx.streams.get(stream))
+        notBuilt(ctx, "MACUSAGE");
+}
+
+void MACTRACE(ParsekContext& ctx)
+{
+    // Outside macro text there is no traceback to give.
+    if (ctx.card.macroLevel > 0)
+        notBuilt(ctx, "MACTRACE");
+}
+
+void KEYUNITS(ParsekContext& ctx) { notBuilt(ctx, "KEYUNITS"); }
+void LIBLOAD(ParsekContext& ctx) { notBuilt(ctx, "LIBLOAD"); }
+void SYSPRESET(ParsekContext& ctx) { notBuilt(ctx, "SYSPRESET"); }
+void PLTPRESET(ParsekContext& ctx) { notBuilt(ctx, "PLTPRESET"); }
+
+void ECOPRESET(ParsekContext&)
+{
+    // The economics data builder has no constant tables to preset.
+}
+
+void DFTFILE(ParsekContext& ctx) { notBuilt(ctx, "DFTFILE"); }
+void AdoptPointerBlock(ParsekContext& ctx, BDLPointerBlock*) { notBuilt(ctx, "AdoptPointerBlock"); }
+void AttachExprTable(ParsekContext& ctx, std::int32_t*) { notBuilt(ctx, "AttachExprTable"); }
+
+std::int32_t bdlexpglobalfunc(ParsekContext& ctx)
+{
+    notBuilt(ctx, "bdlexpglobalfunc");
+    return 0;
+}
+
+void SRVREQ(ParsekContext& ctx) { notBuilt(ctx, "SRVREQ"); }
+void IMPORTRUN(ParsekContext& ctx, int) { notBuilt(ctx, "IMPORTRUN"); }
+void LIBCONTENTS(ParsekContext& ctx) { notBuilt(ctx, "the library listing of LIBRARY-CONTENTS"); }
+
+} // namespace parsek

@@ -1,0 +1,44 @@
+// Routines of the processor that this build calls but does not have yet:
+// the card reader, tokenizer and main routine, the component model, the
+// expression engine and the component checks. Each one writes to the listing
+// (or, with no listing open, to the host's log) that it is not built, and
+// does none of its work.
+#pragma once
+
+#include "control/ParsekContext.h"
+
+#include <string_view>
+
+namespace parsek {
+
+// Reports that a routine is not built yet.
+void notBuilt(ParsekContext& ctx, std::string_view routine);
+
+// The command loop of an input section and the import path.
+void IMPORTLOOP(ParsekContext& ctx, int buildFlag);
+// The FUNCTION compiler.
+void FNCCOMP(ParsekContext& ctx);
+// Macro storage usage line on a stream.
+void MACUSAGE(ParsekContext& ctx, int stream);
+// Macro layer: traceback after a diagnostic raised inside macro text.
+void MACTRACE(ParsekContext& ctx);
+// Keyword limits and defaults converted to the input units.
+void KEYUNITS(ParsekContext& ctx);
+// Component checks' start-up: library index and data builders' tables.
+void LIBLOAD(ParsekContext& ctx);
+void SYSPRESET(ParsekContext& ctx);
+void PLTPRESET(ParsekContext& ctx);
+void ECOPRESET(ParsekContext& ctx);
+// User custom defaults file.
+void DFTFILE(ParsekContext& ctx);
+// Expression engine.
+void AdoptPointerBlock(ParsekContext& ctx, BDLPointerBlock* block);
+void AttachExprTable(ParsekContext& ctx, std::int32_t* table);
+std::int32_t bdlexpglobalfunc(ParsekContext& ctx);
+// Component server and import path.
+void SRVREQ(ParsekContext& ctx);
+void IMPORTRUN(ParsekContext& ctx, int buildFlag);
+// The library listing of DIAGNOSTIC LIBRARY-CONTENTS.
+void LIBCONTENTS(ParsekContext& ctx);
+
+} // namespace parsek

@@ -1,0 +1,255 @@
+#include "control/RunSetup.h"
+
+#include "control/Diagnostics.h"
+#include "control/MainRoutine.h"
+#include "control/Pending.h"
+#include "control/Storage.h"
+#include "control/Tables.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace parsek {
+
+namespace {
+
+constexpr std::string_view kParsekOut = "Parsek.OUT";
+constexpr std::string_view kNoUserLibrary = "USER LIBRARY FILE NAME WAS NOT SPECIFIED";
+constexpr int kKeyLengthsWords = 11;
+
+// Text of block words first.. with count words (at most maxWords), 4 characters a word.
+std::string blockText(const BDLPointerBlock& block, int countWord, int first, int maxWords)
+{
+    const int count = std::clamp(block.words[countWord], 0, maxWords);
+    return unpackText(WordsIn(block.words + first, static_cast<std::size_t>(count)), static_cast<std::size_t>(count) * 4);
+}
+
+std::string trimmed(std::string s)
+{
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+bool metricInput(const ParsekContext& ctx) { return ctx.unitSystem[0] != 0; }
+
+std::string keywordFileName(const ParsekContext& ctx)
+{
+    return trimmed(ctx.names.keywordDir + (metricInput(ctx) ? "BDLKEYm.BIN" : "BDLKEY.BIN"));
+}
+
+// Opens a stream for the set-up; remembers the name for the failure messages.
+bool openFor(ParsekContext& ctx, int stream, const std::string& name, OpenMode mode)
+{
+    ctx.names.opening = name;
+    return ctx.streams.open(stream, name, mode) != nullptr;
+}
+
+int setupFailed(ParsekContext& ctx)
+{
+    const std::string& name = ctx.names.opening;
+    listingRecord(ctx, " ERROR: Cannot open a required file: ");
+    listingRecord(ctx, " " + name);
+    listingRecord(ctx, " It does not exist or is in use. Correct this and retry.");
+    // Shown whatever the host's quiet word says: without its files the
+    // processor can do nothing, and the host must learn why.
+    MSGBOX(ctx,
+           "ERROR: Cannot open a required file \n\r\n\r" + name +
+               "\n\r\n\rIt does not exist or is in use.  Please correct this problem and retry",
+           "ZEF-2.2 BDL Server - SETUP", kBoxOkError);
+    return -1;
+}
+
+[[noreturn]] void keyFileDamaged(ParsekContext& ctx, int record, const std::string& problem)
+{
+    listingRecord(ctx, " ERROR: The keyword table file is damaged: ");
+    listingRecord(ctx, " " + keywordFileName(ctx));
+    listingRecord(ctx, " Record " + std::to_string(record) + ": " + problem);
+    FATALSTOP(ctx);
+}
+
+std::vector<Word> readKeyRecord(ParsekContext& ctx, StreamFile& file, int record)
+{
+    std::vector<Word> words;
+    std::string problem;
+    switch (file.readRecord(words, problem)) {
+    case RecordResult::Ok:
+        return words;
+    case RecordResult::End:
+        keyFileDamaged(ctx, record, "the file ends before this record");
+    case RecordResult::Damaged:
+        keyFileDamaged(ctx, record, problem);
+    }
+    return words;
+}
+
+// Copies a run of key-file words into the work array at 1-based first..last.
+void placeWords(ParsekContext& ctx, WordsIn from, std::int64_t first, std::int64_t last, int record)
+{
+    const std::int64_t n = last - first + 1;
+    if (n < 0 || static_cast<std::size_t>(n) != from.size())
+        keyFileDamaged(ctx, record, "it holds " + std::to_string(from.size()) + " words for positions " +
+                                        std::to_string(first) + " to " + std::to_string(last));
+    if (n == 0)
+        return;
+    if (!ctx.ia.contains(first, n))
+        keyFileDamaged(ctx, record, "positions " + std::to_string(first) + " to " + std::to_string(last) +
+                                        " lie outside the work array");
+    std::copy(from.begin(), from.end(), ctx.ia.span(static_cast<std::int32_t>(first), static_cast<std::int32_t>(n)).begin());
+}
+
+} // namespace
+
+int RUNSETUP(ParsekContext& ctx, SetupMode mode)
+{
+    const int m = static_cast<int>(mode);
+    auto& n = ctx.names;
+    const auto& b = ctx.block;
+    n.projectDir = blockText(b, 2, 68, 64);
+    n.keywordDir = blockText(b, 1, 4, 64);
+    n.inputName = blockText(b, 3, 132, 64);
+    n.userLibrary = blockText(b, 285, 286, 32);
+    const std::size_t dot = n.inputName.find('.');
+    n.prefix = dot == std::string::npos ? n.inputName : n.inputName.substr(0, dot + 1);
+    const bool hasDot = dot != std::string::npos;
+    const std::string keyFile = keywordFileName(ctx);
+
+    // The BDL listing. A new run first leaves a pointer line in Parsek.OUT.
+    const std::string parsekOut = trimmed(n.projectDir + std::string(kParsekOut));
+    if (m > 0) {
+        if (!openFor(ctx, kStreamListing, parsekOut, OpenMode::Append))
+            return setupFailed(ctx);
+    } else {
+        if (!openFor(ctx, kStreamListing, parsekOut, OpenMode::Truncate))
+            return setupFailed(ctx);
+        listingRecord(ctx, " Parsek.out contains ZEF-2.2 BDL output details");
+        ctx.streams.close(kStreamListing);
+        const std::string listing = hasDot ? trimmed(n.projectDir + n.prefix + "BDL") : parsekOut;
+        if (!openFor(ctx, kStreamListing, listing, OpenMode::Truncate))
+            return setupFailed(ctx);
+    }
+
+    const std::string input = trimmed(n.projectDir + n.inputName);
+    const OpenMode inputMode = (m == 0 || m == 1) ? OpenMode::ReadExisting : OpenMode::ReadOrCreate;
+    if (!openFor(ctx, kStreamInput, input, inputMode))
+        return setupFailed(ctx);
+
+    if (trimmed(n.userLibrary).empty()) {
+        n.opening = std::string(kNoUserLibrary);
+        return setupFailed(ctx);
+    }
+    if (!openFor(ctx, kStreamUserLibrary, trimmed(n.userLibrary), OpenMode::ReadOrCreate))
+        return setupFailed(ctx);
+    if (!openFor(ctx, kStreamStandardData, trimmed(n.projectDir + n.prefix + "STD"), OpenMode::ReadWrite))
+        return setupFailed(ctx);
+    if (!openFor(ctx, kStreamControl, trimmed(n.projectDir + n.prefix + "CTL"), OpenMode::ReadWrite))
+        return setupFailed(ctx);
+    const std::string library = trimmed(n.keywordDir + (metricInput(ctx) ? "ZAZUVIm.DAT" : "ZAZUVI.DAT"));
+    if (!openFor(ctx, kStreamLibrary, library, OpenMode::ReadOrCreate))
+        return setupFailed(ctx);
+    ctx.libraryFetchCounters.fill(0);
+    if (!openFor(ctx, kStreamLog, trimmed(n.projectDir + n.prefix + "LOG"), OpenMode::ReadWrite))
+        return setupFailed(ctx);
+
+    if (m <= 1) {
+        if (!openFor(ctx, kStreamKeyword, keyFile, OpenMode::ReadExisting))
+            return setupFailed(ctx);
+        ctx.streams.close(kStreamKeyword);
+    }
+    if (m < 1) {
+        if (!openFor(ctx, kStreamKeyword, keyFile, OpenMode::ReadExisting))
+            return setupFailed(ctx);
+        BDLMAIN(ctx, 0);
+        ctx.streams.close(kStreamKeyword);
+        ctx.block.words[263] = ctx.defaultsState[0];
+        ctx.block.words[264] = ctx.defaultsState[1];
+        if (ctx.unitSystem[0] != ctx.heldUnitSystem) {
+            auto half = ctx.unitNames.begin() + kUnitClasses * 4;
+            std::swap_ranges(ctx.unitNames.begin(), half, half);
+            ctx.heldUnitSystem = ctx.unitSystem[0];
+        }
+        ctx.tablesLoaded = true;
+        ctx.keyImageLoaded = false;
+    }
+    return 0;
+}
+
+void KEYLOAD(ParsekContext& ctx)
+{
+    if (ctx.keyImageLoaded)
+        return;
+    StreamFile* file = ctx.streams.open(kStreamKeyword, keywordFileName(ctx), OpenMode::ReadExisting);
+    if (!file) {
+        ctx.names.opening = keywordFileName(ctx);
+        listingRecord(ctx, " ERROR: Cannot open a required file: ");
+        listingRecord(ctx, " " + ctx.names.opening);
+        FATALSTOP(ctx);
+    }
+    file->rewind();
+    std::string problem;
+    if (file->skipRecord(problem) != RecordResult::Ok)
+        keyFileDamaged(ctx, 1, problem.empty() ? "the file is empty" : problem);
+
+    RUNRESET(ctx, 0);
+
+    const std::vector<Word> lengths = readKeyRecord(ctx, *file, 2);
+    if (lengths.size() != kKeyLengthsWords)
+        keyFileDamaged(ctx, 2, "it holds " + std::to_string(lengths.size()) + " words, not 11");
+    const std::int32_t storedUnits = lengths[0], n1 = lengths[1], symbolMax = lengths[2], upper = lengths[3],
+                       lower = lengths[4], n3 = lengths[5], a = lengths[6], b = lengths[7], c = lengths[8],
+                       d = lengths[9], e = lengths[10];
+    if (n1 < 0 || n3 < 0 || n3 > kMaxCommands || e < 0 || e >= ctx.ia.size())
+        keyFileDamaged(ctx, 2, "its counts (" + std::to_string(n1) + " symbols, " + std::to_string(n3) +
+                                   " commands, end " + std::to_string(e) + ") do not fit the tables");
+    const std::int64_t keywordRows = upper >= lower ? static_cast<std::int64_t>(upper) - lower + 1 : 0;
+    if (keywordRows > 0 && lower < 1)
+        keyFileDamaged(ctx, 2, "the keyword rows start at row " + std::to_string(lower));
+    STORECHK(ctx, e + 1000);
+
+    const std::vector<Word> tables = readKeyRecord(ctx, *file, 3);
+    const std::int64_t symbolWords = static_cast<std::int64_t>(kGridRowWords) * n1;
+    const std::int64_t keywordWords = kGridRowWords * keywordRows;
+    const std::int64_t commandWords = static_cast<std::int64_t>(kCommandRowWords) * n3;
+    if (static_cast<std::int64_t>(tables.size()) != symbolWords + keywordWords + commandWords)
+        keyFileDamaged(ctx, 3, "it holds " + std::to_string(tables.size()) + " words, not " +
+                                   std::to_string(symbolWords + keywordWords + commandWords));
+    const WordsIn all(tables);
+    placeWords(ctx, all.subspan(0, static_cast<std::size_t>(symbolWords)), 1, symbolWords, 3);
+    if (keywordRows > 0)
+        placeWords(ctx, all.subspan(static_cast<std::size_t>(symbolWords), static_cast<std::size_t>(keywordWords)),
+                   gridPosition(lower), static_cast<std::int64_t>(kGridRowWords) * upper, 3);
+    std::fill(ctx.commandTable.begin(), ctx.commandTable.end(), 0);
+    std::copy_n(all.begin() + symbolWords + keywordWords, commandWords, ctx.commandTable.begin());
+
+    placeWords(ctx, readKeyRecord(ctx, *file, 4), a, b, 4);
+    if (c != 0)
+        placeWords(ctx, readKeyRecord(ctx, *file, 5), c, d, 5);
+    else if (file->skipRecord(problem) == RecordResult::Damaged)
+        keyFileDamaged(ctx, 5, problem);
+    ctx.streams.close(kStreamKeyword);
+
+    ctx.symbolControl = {n1, symbolMax, n1};
+    if (ctx.unitSystem[0] != storedUnits)
+        KEYUNITS(ctx);
+    ctx.ia.setNextFree(e);
+    ctx.ia[e + 1] = 0;
+    LIBLOAD(ctx);
+    SYSPRESET(ctx);
+    PLTPRESET(ctx);
+    ECOPRESET(ctx);
+    ctx.programVariant = 1;
+    ctx.block.words[262] = n3;
+    DFTFILE(ctx);
+    ctx.keyImageLoaded = true;
+}
+
+void closeRunFiles(ParsekContext& ctx)
+{
+    for (const int stream : {kStreamKeyword, kStreamLibrary, kStreamUserLibrary, kStreamStandardData, kStreamInput,
+                             kStreamListing, kStreamControl, kStreamOther80, kStreamOther22, kStreamLog})
+        ctx.streams.close(stream);
+    // Include files and the re-read stream do not outlive the export either.
+    ctx.streams.closeAll();
+}
+
+} // namespace parsek

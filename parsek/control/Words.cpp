@@ -1,0 +1,193 @@
+#include "control/Words.h"
+
+#include <algorithm>
+
+namespace parsek {
+
+namespace {
+int clampCount(int n, std::size_t limit)
+{
+    if (n <= 0)
+        return 0;
+    return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), limit));
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::int64_t pow2(int e) { return std::int64_t{1} << e; }
+} // namespace
+
+Word packWord(std::string_view fourChars)
+{
+    std::uint32_t w = 0;
+    for (int i = 3; i >= 0; --i) {
+        const auto c = static_cast<std::size_t>(i) < fourChars.size() ? static_cast<unsigned char>(fourChars[i]) : ' ';
+        w = (w << 8) | c;
+    }
+    return static_cast<Word>(w);
+}
+
+void packText(std::string_view text, WordsOut out)
+{
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t at = i * 4;
+        out[i] = at < text.size() ? packWord(text.substr(at, 4)) : kBlankWord;
+    }
+}
+
+std::string unpackText(WordsIn words, std::size_t nChars)
+{
+    std::string s;
+    s.reserve(nChars);
+    for (std::size_t i = 0; i < nChars && i / 4 < words.size(); ++i) {
+        const auto w = static_cast<std::uint32_t>(words[i / 4]);
+        s.push_back(static_cast<char>((w >> (8 * (i % 4))) & 0xFFu));
+    }
+    return s;
+}
+
+std::string unpackTrimmed(WordsIn words)
+{
+    std::string s = unpackText(words, words.size() * 4);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+void COPYWORDS(WordsIn source, WordsOut destination, int n)
+{
+    const int count = clampCount(n, std::min(source.size(), destination.size()));
+    // Ascending order, word by word: callers rely on it for overlapping moves.
+    for (int i = 0; i < count; ++i)
+        destination[i] = source[i];
+}
+
+void FILLWORDS(Word value, WordsOut destination, int n)
+{
+    const int count = clampCount(n, destination.size());
+    std::fill_n(destination.begin(), count, value);
+}
+
+void PACKCHARS(WordsIn source, WordsOut destination, int m)
+{
+    const int count = clampCount(m, destination.size());
+    for (int j = 0; j < count; ++j) {
+        std::uint32_t w = 0;
+        for (int k = 3; k >= 0; --k) {
+            const std::size_t at = static_cast<std::size_t>(4 * j + k);
+            const unsigned char c = at < source.size() ? static_cast<unsigned char>(firstChar(source[at])) : ' ';
+            w = (w << 8) | c;
+        }
+        destination[j] = static_cast<Word>(w);
+    }
+}
+
+void UNPACKCH(WordsIn source, WordsOut destination, int m)
+{
+    const int count = clampCount(m, source.size());
+    for (int j = 0; j < count; ++j) {
+        const auto w = static_cast<std::uint32_t>(source[j]);
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t at = static_cast<std::size_t>(4 * j + k);
+            if (at >= destination.size())
+                return;
+            destination[at] = charWord(static_cast<char>((w >> (8 * k)) & 0xFFu));
+        }
+    }
+}
+
+void UPCASE(WordsIn source, WordsOut destination, int n)
+{
+    const int count = clampCount(n, std::min(source.size(), destination.size()));
+    for (int i = 0; i < count; ++i) {
+        auto w = static_cast<std::uint32_t>(source[i]);
+        std::uint32_t out = 0;
+        for (int k = 3; k >= 0; --k)
+            out = (out << 8) | static_cast<unsigned char>(upper(static_cast<char>((w >> (8 * k)) & 0xFFu)));
+        destination[i] = static_cast<Word>(out);
+    }
+}
+
+std::int32_t BITSGET(int p, int q, Word w)
+{
+    // Integer arithmetic as the tables were built with it (division truncates
+    // toward zero), not a mask: the stored status words depend on it.
+    const std::int64_t word = w;
+    const std::int64_t low = q >= 32 ? word : word - pow2(q) * (word / pow2(q));
+    return static_cast<std::int32_t>(low / pow2(p - 1));
+}
+
+std::int32_t BITSPUT(int p, int q, std::int32_t v, Word w)
+{
+    if (w == 0)
+        return static_cast<std::int32_t>(static_cast<std::int64_t>(v) * pow2(p - 1));
+    const std::int64_t lower = p > 1 ? BITSGET(1, p - 1, w) : 0;
+    const std::int64_t upperPart = q < 32 ? BITSGET(q + 1, 32, w) : 0;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(v) * pow2(p - 1) + lower + pow2(q) * upperPart);
+}
+
+void UNPACK2(std::int32_t v, std::int32_t k, std::int32_t& q, std::int32_t& r)
+{
+    if (k <= 0) { // the base must be positive; report nothing rather than divide by zero
+        q = 0;
+        r = v;
+        return;
+    }
+    q = v / k;
+    r = v - q * k;
+}
+
+void UNPACK3(std::int32_t v, std::int32_t k, std::int32_t& a, std::int32_t& b, std::int32_t& c)
+{
+    if (k <= 0 || v < 1) {
+        a = b = c = 0;
+        return;
+    }
+    const std::int64_t k2 = static_cast<std::int64_t>(k) * k;
+    a = static_cast<std::int32_t>(v / k2);
+    b = static_cast<std::int32_t>((v - a * k2) / k);
+    c = static_cast<std::int32_t>(v - a * k2 - static_cast<std::int64_t>(b) * k);
+}
+
+int SHARECODE(std::int32_t v1, std::int32_t v2, std::int32_t k)
+{
+    std::int32_t d1[3], d2[3];
+    UNPACK3(v1, k, d1[0], d1[1], d1[2]);
+    UNPACK3(v2, k, d2[0], d2[1], d2[2]);
+    for (const auto x : d1)
+        for (const auto y : d2)
+            if (x > 0 && x == y)
+                return 1;
+    return 0;
+}
+
+bool VALSET(Word w)
+{
+    return w != kMarkRequired && w != kMarkUnused && w != kMarkNoDefault && w != kMarkSimCalc;
+}
+
+void ZEROMARKS(WordsOut array, int n)
+{
+    const int count = clampCount(n, array.size());
+    for (int i = 0; i < count; ++i)
+        if (array[i] == kMarkRequired || array[i] == kMarkUnused || array[i] == kMarkNoDefault)
+            array[i] = 0;
+}
+
+bool LISTHEAD(WordsOut array, int p, int c, Word tag, std::int32_t& r, int flag)
+{
+    if (c == 0 || flag == 0)
+        return true;
+    const std::int64_t first = static_cast<std::int64_t>(p) + 1; // 1-based start of the list
+    if (c < 0 || first < 1 || first + c + 1 > static_cast<std::int64_t>(array.size()))
+        return false;
+    // The list at first .. first+c-1 moves to first+2 .. first+c+1, highest
+    // word first, so nothing is overwritten before it has moved.
+    for (std::int64_t i = 0; i < c; ++i)
+        array[first + c + 1 - i - 1] = array[first + c - 1 - i - 1];
+    array[first - 1] = c;
+    array[first] = tag;
+    r = static_cast<std::int32_t>(-first);
+    return true;
+}
+
+} // namespace parsek

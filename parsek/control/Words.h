@@ -1,0 +1,74 @@
+// The processor's 32-bit word and the utilities that move, view and pack words.
+//
+// A word holds a signed integer, an IEEE single-precision REAL or four
+// characters (first character in the lowest byte), depending on the table that
+// owns it. Nothing converts a word when it is copied; the view decides.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace parsek {
+
+using Word = std::int32_t;
+using WordsIn = std::span<const Word>;
+using WordsOut = std::span<Word>;
+
+// The four value marker words, compared by bit pattern only.
+inline constexpr Word kMarkRequired = std::bit_cast<Word>(-99999.0f);
+inline constexpr Word kMarkUnused = std::bit_cast<Word>(-88888.0f);
+inline constexpr Word kMarkNoDefault = std::bit_cast<Word>(-77777.0f);
+inline constexpr Word kMarkSimCalc = std::bit_cast<Word>(-66666.0f);
+
+// Four blanks: the padding word of every packed text.
+inline constexpr Word kBlankWord = 0x20202020;
+
+inline std::int32_t INTVIEW(Word w) { return w; }
+inline float REALVIEW(Word w) { return std::bit_cast<float>(w); }
+inline Word realWord(float f) { return std::bit_cast<Word>(f); }
+
+// A character word: the character in the first byte, blanks after it.
+inline Word charWord(char c) { return static_cast<Word>(0x20202000u | static_cast<unsigned char>(c)); }
+inline char firstChar(Word w) { return static_cast<char>(static_cast<std::uint32_t>(w) & 0xFFu); }
+
+// Packs up to four characters into a word, blank-padded.
+Word packWord(std::string_view fourChars);
+// Packs text into consecutive words, blank-padded to out.size() words.
+void packText(std::string_view text, WordsOut out);
+// The first nChars characters of packed words (fewer when the words run out).
+std::string unpackText(WordsIn words, std::size_t nChars);
+// The whole packed text without its trailing blanks.
+std::string unpackTrimmed(WordsIn words);
+
+// Word movers. Positions are counted from the start of the spans; a count
+// larger than a span is cut to it, so no call writes past a table.
+void COPYWORDS(WordsIn source, WordsOut destination, int n);
+void FILLWORDS(Word value, WordsOut destination, int n);
+void PACKCHARS(WordsIn source, WordsOut destination, int m);
+void UNPACKCH(WordsIn source, WordsOut destination, int m);
+void UPCASE(WordsIn source, WordsOut destination, int n);
+
+// Bit fields: bit 1 is the least significant, bits are numbered 1..32.
+std::int32_t BITSGET(int p, int q, Word w);
+std::int32_t BITSPUT(int p, int q, std::int32_t v, Word w);
+
+// Small-number packing in base K.
+inline std::int32_t PACK2(std::int32_t i, std::int32_t j, std::int32_t k) { return i * k + j; }
+void UNPACK2(std::int32_t v, std::int32_t k, std::int32_t& q, std::int32_t& r);
+void UNPACK3(std::int32_t v, std::int32_t k, std::int32_t& a, std::int32_t& b, std::int32_t& c);
+int SHARECODE(std::int32_t v1, std::int32_t v2, std::int32_t k);
+
+// True when the word is none of the four marker words.
+bool VALSET(Word w);
+// Markers 1-3 become 0; marker 4 (the simulation calculates) stays.
+void ZEROMARKS(WordsOut array, int n);
+
+// Inserts a two-word header (count, tag) in front of the c list words that
+// start at 1-based position p + 1 of the array; r becomes -(p + 1).
+// Returns false (and changes nothing) when the moved list would leave the array.
+bool LISTHEAD(WordsOut array, int p, int c, Word tag, std::int32_t& r, int flag);
+
+} // namespace parsek

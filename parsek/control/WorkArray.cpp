@@ -1,0 +1,43 @@
+#include "control/WorkArray.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace parsek {
+
+WorkArray::WorkArray(std::int32_t words) : words_(static_cast<std::size_t>(std::max(words, 1)), 0)
+{
+    control_ = {0, size(), size(), 0};
+}
+
+WordsOut WorkArray::span(std::int32_t pos, std::int32_t n)
+{
+    if (!contains(pos, n))
+        throw std::out_of_range("work array words " + std::to_string(pos) + ".." + std::to_string(pos + n - 1));
+    return WordsOut(words_.data() + (pos - 1), static_cast<std::size_t>(n));
+}
+
+WordsIn WorkArray::span(std::int32_t pos, std::int32_t n) const
+{
+    if (!contains(pos, n))
+        throw std::out_of_range("work array words " + std::to_string(pos) + ".." + std::to_string(pos + n - 1));
+    return WordsIn(words_.data() + (pos - 1), static_cast<std::size_t>(n));
+}
+
+void WorkArray::raiseHighWater(std::int64_t need)
+{
+    const auto capped = std::min<std::int64_t>(need, std::numeric_limits<std::int32_t>::max());
+    control_[kHighWater] = static_cast<std::int32_t>(std::max<std::int64_t>(control_[kHighWater], capped));
+}
+
+void WorkArray::resetAllocation()
+{
+    control_[kNextFree] = 0;
+    control_[kHighWater] = 0;
+    control_[kInForce] = control_[kNominal];
+}
+
+void WorkArray::clearWords() { std::fill(words_.begin(), words_.end(), 0); }
+
+} // namespace parsek

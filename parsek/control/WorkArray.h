@@ -1,0 +1,59 @@
+// IA, the processor's work array: 1-based 32-bit words that every table of the
+// processor lives in, with its storage control words.
+#pragma once
+
+#include "control/Words.h"
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace parsek {
+
+inline constexpr std::int32_t kWorkArrayWords = 18000000;
+
+class WorkArray {
+public:
+    // Storage control words, in the order the pointer block publishes them.
+    enum Control { kNextFree = 0, kNominal = 1, kInForce = 2, kHighWater = 3 };
+
+    explicit WorkArray(std::int32_t words = kWorkArrayWords);
+
+    std::int32_t size() const { return static_cast<std::int32_t>(words_.size()); }
+    bool contains(std::int64_t pos, std::int64_t n = 1) const { return pos >= 1 && n >= 0 && pos + n - 1 <= size(); }
+
+    // 1-based access; a position outside the array is a programming fault.
+    Word& operator[](std::int32_t pos) { return words_.at(static_cast<std::size_t>(pos) - 1); }
+    Word operator[](std::int32_t pos) const { return words_.at(static_cast<std::size_t>(pos) - 1); }
+    std::int32_t i32(std::int32_t pos) const { return (*this)[pos]; }
+    float f32(std::int32_t pos) const { return REALVIEW((*this)[pos]); }
+    void setF32(std::int32_t pos, float v) { (*this)[pos] = realWord(v); }
+
+    // The n words from 1-based position pos; throws std::out_of_range past the end.
+    WordsOut span(std::int32_t pos, std::int32_t n);
+    WordsIn span(std::int32_t pos, std::int32_t n) const;
+
+    Word* data() { return words_.data(); }
+    std::int32_t* controlWords() { return control_.data(); }
+
+    std::int32_t nextFree() const { return control_[kNextFree]; }
+    void setNextFree(std::int32_t n) { control_[kNextFree] = n; }
+    std::int32_t nominalCapacity() const { return control_[kNominal]; }
+    void setNominalCapacity(std::int32_t n) { control_[kNominal] = n; }
+    std::int32_t capacityInForce() const { return control_[kInForce]; }
+    void setCapacityInForce(std::int32_t n) { control_[kInForce] = n; }
+    std::int32_t highWater() const { return control_[kHighWater]; }
+    void raiseHighWater(std::int64_t need);
+
+    // Empties the array's allocation: next-free and the high-water mark 0,
+    // the capacity in force back to the nominal one. The words stay.
+    void resetAllocation();
+    void clearWords();
+
+private:
+    std::vector<Word> words_;
+    std::array<std::int32_t, 4> control_{};
+};
+
+} // namespace parsek

@@ -1,0 +1,50 @@
+// Feeds arbitrary bytes as a BDL input file through the card reader and the
+// tokenizer, converting every token as a number too.
+#include "control/CardReader.h"
+#include "control/Diagnostics.h"
+#include "control/Tokenizer.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using namespace parsek;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const std::string dir = [] {
+        const auto d = std::filesystem::temp_directory_path() / ("parsek-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d.string();
+    }();
+    const std::string input = dir + "/input.inp";
+    if (std::FILE* f = std::fopen(input.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    static ParsekContext ctx(200000);
+    ctx.diag = DiagState{};
+    ctx.diag.printLevel = 10;
+    ctx.card = CardState{};
+    ctx.current = CurrentCommand{};
+    ctx.streams.closeAll();
+    ctx.streams.open(kStreamListing, dir + "/listing.txt", OpenMode::Truncate);
+    ctx.streams.open(kStreamInput, input, OpenMode::ReadExisting);
+    try {
+        NEXTCARD(ctx);
+        for (int n = 0; n < 20000 && !ctx.card.eofSeen; ++n) {
+            GETTOKEN(ctx);
+            float value = 0.0f;
+            TOKNUM(ctx, ctx.card.tokenWords, ctx.card.tokLen, n % 2, value);
+            if (n % 7 == 0) {
+                TOKBACK(ctx);
+                TOKBACK(ctx);
+            }
+        }
+    } catch (const FatalStop&) {
+    }
+    ctx.streams.closeAll();
+    return 0;
+}

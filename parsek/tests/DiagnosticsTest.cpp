@@ -1,0 +1,325 @@
+// Diagnostics: listing lines of both catalogues, counting, options, the
+// host's box and error callback, text folding.
+#include "control/Diagnostics.h"
+#include "control/Tables.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace parsek {
+namespace {
+
+std::vector<Word> words(const std::string& text, std::size_t n)
+{
+    std::vector<Word> w(n);
+    packText(text, w);
+    return w;
+}
+
+std::vector<Word> real(float v) { return {realWord(v)}; }
+std::vector<Word> integer(std::int32_t v) { return {v}; }
+
+class Diag : public ::testing::Test {
+protected:
+    Diag() : ctx(100000)
+    {
+        ctx.setHost(&host);
+        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        const std::string card = "DIAGNOSTIC XYZ ..";
+        for (std::size_t i = 0; i < card.size(); ++i)
+            ctx.card.kard[i + 1] = card[i];
+        ctx.card.cfirst = 1;
+        ctx.card.tokenStart = 12; // the token XYZ: columns 12-14
+        ctx.card.pos = 15;
+        packText("M2", WordsOut(ctx.unitNames.data() + 4, 4)); // unit class 2
+    }
+
+    std::vector<std::string> listing()
+    {
+        ctx.streams.get(kStreamListing)->flush();
+        return test::readLines(dir.path() / "list.txt");
+    }
+
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    ParsekContext ctx;
+    const std::vector<Word> name = words("SPACE-1", 8);
+    const std::vector<Word> keyword = words("AREA", 4);
+};
+
+TEST_F(Diag, GoldenListingLines)
+{
+    ctx.diag.printLevel = 10;
+    const std::vector<Word> symbol = words("YES", 8), unit = integer(2), value = real(100.0f);
+    DIAGMSG1(ctx, 22);
+    DIAGMSG2(ctx, 1, name, keyword, value, unit);
+    DIAGMSG2(ctx, 3, name, keyword, value, unit);
+    DIAGMSG2(ctx, 13, name, keyword, symbol, unit);
+    ctx.diag.narrow = true;
+    DIAGMSG2(ctx, 1, name, keyword, value, unit);
+    DIAGMSG2(ctx, 5, name, keyword, symbol, unit); // a symbolic echo looks the same narrow or wide
+    ctx.diag.narrow = false;
+    DIAGMSG2(ctx, 28, real(0.0f), real(1.5f));
+    DIAGMSG2(ctx, 18, real(12345.678f));
+    DIAGMSG2(ctx, 29, name);
+    DIAGMSG2(ctx, 63, name);
+    DIAGMSG2(ctx, 146, name);
+    DIAGMSG2(ctx, 27, name);
+    ctx.card.inMacro = true;
+    DIAGMSG1(ctx, 3);
+
+    const std::string stars(66, '*'), dashes(66, '-');
+    const std::vector<std::string> expected = {
+        "*ERROR***************** === " + stars + "UNKNOWN OPTION  ",
+        "-DEFAULT - SPACE-1                         - - - - - -  AREA             =                     100.0000 M2",
+        "-DEFAULT -                                              AREA             =                     100.0000 M2",
+        "-INPUT - - SPACE-1                         - - - - - -  AREA             = YES",
+        "-DEFAULT - SPACE-1                         -  AREA             =                     100.0000 M2",
+        "-DEFAULT - SPACE-1                         - - - - - -  AREA             = YES",
+        "*ERROR***************** === " + stars,
+        "*ERROR*****VALUE NOT BETWEEN 0.0000 AND 1.5000",
+        "-CAUTION--------------- === " + dashes,
+        "-CAUTION--- VALUE GREATER THAN MAXIMUM OF 0.1235E+05",
+        "*ERROR*****" + std::string(83, '*'),
+        "*ERROR*****SPACE-1 not found in LIBRARY",
+        "*WARNING***" + std::string(83, '*'),
+        "*WARNING***Custom weighting factors cannot be calculated for SPACE SPACE-1",
+        "            since it has fewer than two opaque surfaces. ASHRAE weighting",
+        "            factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used for",
+        "            this space.",
+        "*WARNING***" + std::string(83, '*'),
+        "  *WARNING***SPACE-1 is defined, but is not referenced by any UTILITY-RATE or",
+        "            BLOCK-CHARGE.",
+        "",
+        "-NOTE- - -         DATA FOR     SPACE-1",
+        "*ERROR*****************\"XYZ\"" + stars + "UNKNOWN COMMAND ",
+    };
+    EXPECT_EQ(listing(), expected);
+}
+
+TEST_F(Diag, EveryCatalogueEntryFormatsWithinItsBuffer)
+{
+    const std::vector<Word> big(32, packWord("ABCD"));
+    for (int code = 1; code <= kMsg2Last; ++code) {
+        std::string text = formatMsg2(ctx, code, big, big, big, big);
+        EXPECT_LE(text.size(), 1024u) << code;
+        EXPECT_EQ(text.find('\0'), std::string::npos) << code;
+        TEXTNEAT(text, 80);
+        TEXTNEAT(text, 80);
+    }
+    EXPECT_EQ(msg1Entry(-39).codeWord, 11);
+    EXPECT_STREQ(msg1Entry(36).text, "DIAGNOSTIC LEVEL IS ABOVE ABORT LEVEL");
+    EXPECT_EQ(msg1Entry(36).codeWord, 21);
+    EXPECT_EQ(msg1Entry(120).codeWord, 10);
+    EXPECT_EQ(msg2Layout(179).codeWord, 2101);
+    EXPECT_EQ(msg2Layout(1).codeWord, 4010);  // DEFAULT echo with a narrow twin
+    EXPECT_EQ(msg2Layout(2).codeWord, 4000);
+    EXPECT_EQ(msg2Layout(170).codeWord, 10000);
+}
+
+struct CountCase {
+    const char* what;
+    std::vector<std::string> options; // DIAGNOSTIC words, then "ABORT:x" for abort options
+    bool msg1;
+    int code;
+    bool printed;
+    int abortCount;
+};
+
+class DiagCounting : public Diag, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(DiagCounting, LevelsAndEchoOff)
+{
+    const CountCase& c = GetParam();
+    for (const auto& o : c.options) {
+        if (o.rfind("ABORT:", 0) == 0)
+            applyAbortOption(ctx, o.substr(6));
+        else
+            applyDiagOption(ctx, o);
+    }
+    const std::size_t before = listing().size();
+    const int abortBefore = ctx.diag.abortCount;
+    if (c.msg1)
+        DIAGMSG1(ctx, c.code);
+    else
+        DIAGMSG2(ctx, c.code, name, keyword, real(1.0f), integer(2));
+    EXPECT_EQ(listing().size() > before, c.printed) << c.what;
+    EXPECT_EQ(ctx.diag.abortCount - abortBefore, c.abortCount) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, DiagCounting,
+    ::testing::Values(CountCase{"echo counted, not printed", {}, false, 1, false, 0},
+                      CountCase{"warning printed, not abort-level", {}, true, 36, true, 0},
+                      CountCase{"error counts", {}, true, 22, true, 1},
+                      CountCase{"above print level", {"ERRORS"}, true, 12, false, 0},
+                      CountCase{"36 printed above the print level", {"ABORT:WARNINGS", "ERRORS"}, true, 36, true, 0},
+                      CountCase{"warning abort-level", {"ABORT:WARNINGS"}, false, 179, true, 1},
+                      CountCase{"no-echo keeps cautions", {"COMMENTS", "NO-ECHO"}, true, 12, true, 0},
+                      CountCase{"no-echo drops echoes", {"COMMENTS", "NO-ECHO"}, false, 1, false, 0},
+                      CountCase{"comments prints echoes", {"COMMENTS"}, false, 9, true, 0},
+                      CountCase{"range error under LIMITS", {"LIMITS"}, false, 28, true, 1},
+                      CountCase{"range caution under NO-LIMITS", {"NO-LIMITS"}, false, 28, true, 0}));
+
+TEST_F(Diag, OptionsAndTheirMessages)
+{
+    EXPECT_TRUE(applyDiagOption(ctx, "COMMENTS"));
+    EXPECT_EQ(ctx.diag.printLevel, 10);
+    applyAbortOption(ctx, "CAUTIONS");
+    EXPECT_EQ(ctx.diag.abortLevel, 3);
+    EXPECT_EQ(ctx.diag.classCount[2], 0);
+    applyDiagOption(ctx, "WARNINGS"); // below the abort level: MSG1 36, level set all the same
+    EXPECT_EQ(ctx.diag.printLevel, 2);
+    EXPECT_EQ(ctx.diag.classCount[2], 1);
+    EXPECT_FALSE(applyDiagOption(ctx, "XYZ"));
+    EXPECT_EQ(ctx.diag.classCount[1], 1); // MSG1 22
+    for (const char* w : {"NARROW", "NO-ECHO", "DOUBLE-SPACED", "NO-LIMITS", "NO-DEFAULT-NAMES"})
+        applyDiagOption(ctx, w);
+    EXPECT_TRUE(ctx.diag.narrow && ctx.diag.echoOff && ctx.diag.doubleSpaced && ctx.diag.noLimits);
+    EXPECT_FALSE(ctx.diag.defaultNames);
+    for (const char* w : {"WIDE", "ECHO", "SINGLE-SPACED", "LIMITS"})
+        applyDiagOption(ctx, w);
+    EXPECT_FALSE(ctx.diag.narrow || ctx.diag.echoOff || ctx.diag.doubleSpaced || ctx.diag.noLimits);
+    EXPECT_FALSE(applyDiagOption(ctx, "ERRORSX"));
+}
+
+TEST_F(Diag, AnErrorMarksTheCurrentComponentBadOnce)
+{
+    const std::int32_t component = 50;
+    ComponentRec rec = componentRec(ctx, component);
+    rec.flags() = BITSPUT(1, 2, 2, 0x40); // set to 2 when the component was created
+    ctx.current.component = component;
+    DIAGMSG1(ctx, 22);
+    EXPECT_EQ(BITSGET(1, 2, rec.flags()), 3);
+    DIAGMSG1(ctx, 22);
+    EXPECT_EQ(BITSGET(1, 2, rec.flags()), 3);
+    EXPECT_EQ(rec.flags() & ~3, 0x40);
+    rec.flags() = 0;
+    DIAGMSG2(ctx, 29, name);
+    EXPECT_EQ(BITSGET(1, 2, rec.flags()), 1);
+}
+
+int gCallbackClass = 0;
+int gCallbackCalls = 0;
+int gCallbackAnswer = 0;
+int recordCallback(int cls)
+{
+    gCallbackClass = cls;
+    ++gCallbackCalls;
+    return gCallbackAnswer;
+}
+
+TEST_F(Diag, BoxThenCancelThenCallback)
+{
+    ctx.runState = RunState::Idle;
+    ctx.block.words[337] = 2; // classes 1-2 go to the host
+    ctx.block.errorCallback = recordCallback;
+    gCallbackCalls = 0;
+    gCallbackAnswer = 0;
+    ctx.card.lineNo = 17;
+
+    DIAGMSG2(ctx, 179, words("U-NAME", 3), integer(32)); // class 2: a box
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].caption, "ZEF-2.2's BDL Server found an ERROR");
+    EXPECT_EQ(host.boxes[0].style, 0x2031u);
+    EXPECT_EQ(host.boxes[0].text,
+              "An ERROR caused the listed component to be marked bad.  (MSG2 #179)\r\n"
+              "The last characters read were 'DIAGNOSTIC XYZ'\r\n\r\n"
+              "U-NAME longer than 32 characters. Name will be truncated.\r\n\r\n"
+              "This must be corrected before a simulation is possible.\r\n"
+              "Select CANCEL for no more messages");
+    EXPECT_EQ(gCallbackCalls, 0);
+
+    DIAGMSG1(ctx, 12); // class 3: above the class limit, nothing
+    EXPECT_EQ(host.boxes.size(), 1u);
+
+    host.answer = kAnswerCancel;
+    DIAGMSG1(ctx, 22); // box answered Cancel: boxes off, so the callback hears it too
+    EXPECT_EQ(host.boxes.size(), 2u);
+    EXPECT_TRUE(ctx.diag.boxesOff);
+    EXPECT_EQ(gCallbackCalls, 1);
+    EXPECT_EQ(gCallbackClass, 1);
+    const auto* rec = ctx.block.words + kHostRecordWord;
+    EXPECT_EQ(rec[2], 22);
+    EXPECT_EQ(rec[3], 17);
+    EXPECT_EQ(unpackText(WordsIn(rec + 8, 10), 40), "UNKNOWN OPTION                          ");
+    EXPECT_FALSE(ctx.diag.stopRequest);
+
+    gCallbackAnswer = 1;
+    DIAGMSG2(ctx, 29, name); // no more boxes; the callback asks to stop
+    EXPECT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(rec[2], 1029);
+    EXPECT_EQ(unpackTrimmed(WordsIn(rec + 8, 256)), "SPACE-1 not found in LIBRARY");
+    EXPECT_TRUE(ctx.diag.stopRequest);
+}
+
+TEST_F(Diag, NoBoxBeforeInitialisationOrWhileServing)
+{
+    ctx.block.words[337] = 10;
+    DIAGMSG1(ctx, 22);
+    EXPECT_TRUE(host.boxes.empty());
+    ctx.runState = RunState::Idle;
+    ctx.current.serviceMode = 2;
+    DIAGMSG1(ctx, 22);
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST(TextNeat, TidiesAndFolds)
+{
+    struct Case {
+        std::string in;
+        int width;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"a  b   c ,d ;e :f .g   ", 0, "a b c,d;e:f.g"},
+        {"The quick brown fox jumps over the lazy dog", 20,
+         "The quick brown fox\r\n            jumps\r\n            over\r\n            the\r\n"
+         "            lazy\r\n            dog"},
+        {"abcdefghijklmnopqrstuvwxyz0123", 20, "abcdefghijklmnopqrs\r\n            tuvwxyz\r\n            0123"},
+        {"abcdefghijklmnop", 6, "abcde\r\n            f\r\n            g\r\n            h\r\n            i\r\n"
+                                "            j\r\n            k\r\n            l\r\n            m\r\n            n\r\n"
+                                "            o\r\n            p"}, // a width below the indentation still ends
+        {"short", 80, "short"},
+    };
+    for (const auto& c : cases) {
+        std::string t = c.in;
+        EXPECT_EQ(TEXTNEAT(t, c.width), static_cast<int>(c.out.size())) << c.in;
+        EXPECT_EQ(t, c.out) << c.in;
+        std::string again = t;
+        TEXTNEAT(again, c.width); // a second tidying adds no breaks
+        EXPECT_EQ(again, t) << c.in;
+    }
+}
+
+TEST(NumberFields, FortranStyle)
+{
+    EXPECT_EQ(formatI(42, 5), "   42");
+    EXPECT_EQ(formatI(123456, 3), "***");
+    EXPECT_EQ(formatF(-99999.0, 29, 4), std::string(18, ' ') + "-99999.0000");
+    EXPECT_EQ(formatF(0.5, 5, 4), ".5000");
+    EXPECT_EQ(formatF(1234.5, 5, 2), "*****");
+    EXPECT_EQ(formatE(12345.678, 13, 4), "   0.1235E+05");
+    EXPECT_EQ(formatE(-0.00012, 13, 4), "  -0.1200E-03");
+    EXPECT_EQ(formatE(0.0, 10, 3), " 0.000E+00");
+}
+
+TEST_F(Diag, ExpressionErrorsAreReported)
+{
+    auto& rb = ctx.requestBlock;
+    rb[1038] = 2;
+    packText("first problem", WordsOut(rb.data() + 1039 + 3, 32));
+    packText("second problem", WordsOut(rb.data() + 1039 + 35 + 3, 32));
+    DIAGREPORT(ctx, 1);
+    const auto lines = listing();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "*ERROR*****first problem");
+    EXPECT_EQ(lines[3], "*ERROR*****second problem");
+    rb[1038] = 1000; // more than the block holds: only what is there
+    DIAGREPORT(ctx, 1);
+    EXPECT_EQ(ctx.diag.classCount[1], 2 + 11);
+}
+
+} // namespace
+} // namespace parsek

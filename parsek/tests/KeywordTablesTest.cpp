@@ -1,0 +1,174 @@
+// Keyword tables at run time: built-in lists, command heads, parameters.
+#include "components/SymbolTable.h"
+#include "control/CardReader.h"
+#include "control/Diagnostics.h"
+#include "control/KeywordTables.h"
+#include "control/Tables.h"
+#include "control/Tokenizer.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace parsek {
+namespace {
+
+class Tables : public ::testing::Test {
+protected:
+    Tables() : ctx(100000)
+    {
+        ctx.setHost(&host);
+        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        // Kind 1 SPACE: named, capacity 5, components from 201. Kind 2
+        // DIAGNOSTIC-ISH: takes no name. Kind 3 WINDOW: its parent must be a SPACE.
+        command(1, "SPACE", 11, 5, 201, 7, 0);
+        command(2, "LIST-ME", 0, 5, 301, 0, 0);
+        command(3, "WINDOW", 12, 5, 401, 0, 7);
+        ctx.block.words[262] = 3;
+        ctx.symbolControl = {0, 100, 0};
+    }
+
+    void command(int kind, const std::string& name, int kindCode, int capacity, int first, int parentLink, int parentOf)
+    {
+        packText(name, WordsOut(ctx.commandTable.data() + (kind - 1) * kCommandRowWords, 4));
+        commandRowWord(ctx, kind, 7) = 10 + kind;
+        commandRowWord(ctx, kind, 11) = kindCode;
+        commandRowWord(ctx, kind, 12) = capacity;
+        commandRowWord(ctx, kind, 14) = first;
+        commandRowWord(ctx, kind, 19) = parentLink;
+        commandRowWord(ctx, kind, 20) = parentOf;
+    }
+
+    void input(const std::string& text)
+    {
+        std::ofstream(dir.path() / "in.inp") << text;
+        ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        NEXTCARD(ctx);
+    }
+
+    std::string symbolName(std::int32_t s) { return unpackTrimmed(symbolRec(ctx, s).name()); }
+
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    ParsekContext ctx;
+};
+
+TEST_F(Tables, BuiltInLists)
+{
+    struct Case {
+        const char* token;
+        int list;
+        Word result;
+    };
+    input("MON CDD MONDAY BEPU LS-P LS-O\n");
+    const Case cases[] = {{"MON", 1, 1}, {"CDD", 1, 14}, {"MONDAY", 1, kMarkRequired}};
+    for (const auto& c : cases) {
+        GETTOKEN(ctx);
+        Word result = 0;
+        BUILTINCODE(ctx, c.list, 0, result);
+        EXPECT_EQ(result, c.result) << c.token;
+    }
+    GETTOKEN(ctx);
+    Word result = 0;
+    BUILTINCODE(ctx, 9, 0, result);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(symbolName(1), "BEPU");
+    EXPECT_EQ(symbolRec(ctx, 1).words[8], 99);
+    EXPECT_EQ(symbolRec(ctx, 1).words[11], 12);
+    GETTOKEN(ctx);
+    BUILTINCODE(ctx, 5, 0, result);
+    EXPECT_EQ(result, kMarkRequired);
+    GETTOKEN(ctx);
+    BUILTINCODE(ctx, 5, 0, result);
+    EXPECT_EQ(symbolRec(ctx, result).words[11], 15);
+    BUILTINCODE(ctx, 2, 0, result);
+    EXPECT_EQ(result, kMarkRequired);
+}
+
+TEST_F(Tables, CommandHeadsNameComponents)
+{
+    input("SPACE ..\nSPACE ..\nHALL = SPACE ..\nHALL = SPACE ..\nX = LIST-ME ..\nLIST-ME ..\nBOGUS ..\nZ = NOPE ..\n");
+    auto head = CMDHEAD(ctx);
+    EXPECT_EQ(head.kind, 1);
+    EXPECT_EQ(head.processingClass, 11);
+    EXPECT_EQ(head.component, 201);
+    EXPECT_EQ(symbolName(1), "SPACE 1");
+    EXPECT_TRUE(tokuIs(ctx, "SPACE")); // the command word is current again
+    SKIPCMD(ctx);
+    head = CMDHEAD(ctx);
+    EXPECT_EQ(head.component, 202);
+    EXPECT_EQ(symbolName(2), "SPACE 2");
+    SKIPCMD(ctx);
+
+    head = CMDHEAD(ctx);
+    EXPECT_EQ(head.component, 203);
+    EXPECT_EQ(symbolName(3), "HALL");
+    EXPECT_EQ(componentRec(ctx, 203).words[0], 3);
+    EXPECT_EQ(BITSGET(1, 2, componentRec(ctx, 203).words[4]), 2);
+    EXPECT_EQ(ctx.commandWord(1, 22), 203);
+    SKIPCMD(ctx);
+    head = CMDHEAD(ctx); // HALL again: already used
+    EXPECT_EQ(ctx.diag.classCount[1], 1);
+    SKIPCMD(ctx);
+
+    head = CMDHEAD(ctx); // a name on a command that takes none
+    EXPECT_EQ(head.kind, 2);
+    EXPECT_EQ(head.component, 0);
+    EXPECT_EQ(ctx.diag.classCount[1], 2);
+    SKIPCMD(ctx);
+    head = CMDHEAD(ctx); // generated name, but a kind without a kind code gets no component row
+    EXPECT_EQ(head.kind, 2);
+    EXPECT_EQ(head.component, 0);
+    EXPECT_EQ(ctx.commandWord(2, 13), 1);
+    SKIPCMD(ctx);
+    head = CMDHEAD(ctx); // BOGUS .. : a name without a command
+    EXPECT_EQ(head.processingClass, 0);
+    EXPECT_EQ(ctx.diag.classCount[1], 3);
+    head = CMDHEAD(ctx);
+    EXPECT_EQ(head.processingClass, 0);
+    EXPECT_EQ(ctx.diag.classCount[1], 4);
+}
+
+TEST_F(Tables, ParentMustExist)
+{
+    input("W1 = WINDOW ..\nSPACE ..\nW2 = WINDOW ..\n");
+    auto head = CMDHEAD(ctx);
+    EXPECT_EQ(head.processingClass, 0);
+    ctx.streams.get(kStreamListing)->flush();
+    const auto lines = test::readLines(dir.path() / "list.txt");
+    std::string all;
+    for (const auto& l : lines)
+        all += l + "\n";
+    EXPECT_NE(all.find("A PARENT SPACE must be defined before you can define this"), std::string::npos) << all;
+    CMDHEAD(ctx);
+    SKIPCMD(ctx);
+    head = CMDHEAD(ctx);
+    EXPECT_EQ(head.kind, 3);
+    EXPECT_EQ(head.component, 401);
+}
+
+TEST_F(Tables, ParameterDefinitions)
+{
+    input("A 5 B 7 A 9 ZERO 0 LIT *x* 12 ..\nLAST ..\n");
+    PARAMDEF(ctx);
+    const auto& t = ctx.paramTable;
+    ASSERT_EQ(t[0], 4);
+    const auto row = [&t](int e) { return WordsIn(t.data() + 2 + (e - 1) * kParamRowWords, kParamRowWords); };
+    EXPECT_EQ(unpackTrimmed(row(1).subspan(0, 8)), "A");
+    EXPECT_EQ(row(1)[8], 1);
+    EXPECT_EQ(REALVIEW(row(1)[9]), 5.0f); // the first value stays
+    EXPECT_EQ(row(3)[8], 0);              // 0 cannot be told from a name
+    EXPECT_EQ(unpackTrimmed(row(3).subspan(9, 8)), "0");
+    EXPECT_EQ(row(4)[8], 0);
+    EXPECT_EQ(unpackTrimmed(row(4).subspan(9, 8)), "x");
+    EXPECT_EQ(ctx.diag.classCount[3], 1); // MSG1 12 for A
+    EXPECT_EQ(ctx.diag.classCount[1], 1); // MSG1 20 for the number 12 in place of a name
+
+    PARAMDEF(ctx); // LAST .. : a name and nothing after it
+    EXPECT_EQ(ctx.diag.classCount[1], 2);
+}
+
+} // namespace
+} // namespace parsek

@@ -1,0 +1,313 @@
+// Card reader and tokenizer: echo columns, include nesting, the closing
+// card, token edge cases and number conversion.
+#include "control/CardReader.h"
+#include "control/Diagnostics.h"
+#include "control/Tokenizer.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace parsek {
+namespace {
+
+class Reader : public ::testing::Test {
+protected:
+    Reader() : ctx(100000)
+    {
+        ctx.setHost(&host);
+        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+    }
+
+    void input(const std::string& text)
+    {
+        std::ofstream(dir.path() / "in.inp") << text;
+        ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx.card.inUnit = kStreamInput;
+    }
+
+    std::vector<std::string> listing()
+    {
+        ctx.streams.get(kStreamListing)->flush();
+        return test::readLines(dir.path() / "list.txt");
+    }
+
+    // Every token up to the end of the input, as TOKEN text.
+    std::vector<std::string> tokens()
+    {
+        std::vector<std::string> out;
+        NEXTCARD(ctx);
+        for (int guard = 0; guard < 1000; ++guard) {
+            GETTOKEN(ctx);
+            if (ctx.card.eofSeen) // the closing card
+                break;
+            out.push_back(tokenString(ctx));
+        }
+        return out;
+    }
+
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    ParsekContext ctx;
+};
+
+TEST_F(Reader, EchoColumnsAroundLine10000)
+{
+    input("SPACE1 = SPACE ..\nB ..\n");
+    ctx.card.lineNo = 9998;
+    NEXTCARD(ctx);
+    NEXTCARD(ctx);
+    const auto lines = listing();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "     *9999 * SPACE1 = SPACE ..");
+    EXPECT_EQ(lines[1], "     *10000* B ..");
+}
+
+TEST_F(Reader, TrimAndEchoOfLongLines)
+{
+    input("        ##  x\n      #  # not a command\n\t\t\n" + std::string(17, ' ') + "X\n");
+    NEXTCARD(ctx); // "##  x" with an empty word: the macro layer's, not built
+    EXPECT_EQ(ctx.card.pos, ctx.card.cfirst); // "#  #" is an ordinary card
+    NEXTCARD(ctx);
+    EXPECT_EQ(ctx.card.last, ctx.card.cfirst + 1); // all blank
+    NEXTCARD(ctx);
+    EXPECT_EQ(ctx.card.last, ctx.card.cfirst + 18); // last character in column 18
+
+    // A line longer than a card (macro text lengthened by its arguments)
+    // echoes as 80 and 20 characters, each with the full prefix.
+    const std::string text = std::string(80, 'a') + std::string(20, 'b');
+    std::copy(text.begin(), text.end(), ctx.card.kard.begin() + 1);
+    ctx.card.cfirst = 1;
+    ctx.card.last = 101;
+    ctx.card.lineNo = 7;
+    ctx.card.echoed = false;
+    ctx.card.macroLevel = 12;
+    ctx.card.ifLevel = 3;
+    ECHOCARD(ctx);
+    const auto lines = listing();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], " .3.c*   7 * " + std::string(80, 'a'));
+    EXPECT_EQ(lines[lines.size() - 1], " .3.c*   7 * " + std::string(20, 'b'));
+    const auto echoedLines = std::vector<std::string>(lines.begin(), lines.end() - 2);
+    EXPECT_EQ(echoedLines[0], "*** MACCMD (##) is not built yet; its work was not done.");
+    EXPECT_EQ(echoedLines[1], "     #   1 #         ##  x");
+}
+
+TEST_F(Reader, ClosingCardRepeats)
+{
+    input("A ..\n");
+    NEXTCARD(ctx);
+    GETTOKEN(ctx);
+    GETTOKEN(ctx);
+    EXPECT_TRUE(ctx.card.endCmd);
+    for (int round = 0; round < 2; ++round) {
+        GETTOKEN(ctx);
+        EXPECT_TRUE(ctx.card.endCmd);
+        GETTOKEN(ctx);
+        EXPECT_EQ(tokenString(ctx), "END");
+        GETTOKEN(ctx);
+        EXPECT_TRUE(ctx.card.endCmd);
+        EXPECT_TRUE(ctx.card.eofSeen);
+    }
+    const auto lines = listing();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[3], "****************************** END-OF-FILE READ ON INPUT FILE.");
+}
+
+TEST_F(Reader, NineIncludesNestTheTenthIsReported)
+{
+    // f1 includes f2, ... f9 includes f10; each file has one card of its own.
+    for (int i = 1; i <= 10; ++i) {
+        std::ofstream f(dir.path() / ("f" + std::to_string(i) + ".inc"));
+        f << "##INCLUDE " << (dir.path() / ("f" + std::to_string(i + 1) + ".inc")).string() << "\n";
+        f << "F" << i << " ..\n";
+    }
+    input("##INCLUDE " + (dir.path() / "f1.inc").string() + "\nMAIN ..\n");
+    const auto got = tokens();
+    const std::vector<std::string> expected = {"F9", "..", "F8", "..", "F7", "..", "F6", "..", "F5", "..",
+                                               "F4", "..", "F3", "..", "F2", "..", "F1", "..", "MAIN", ".."};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(ctx.diag.classCount[1], 1);
+    const auto lines = listing();
+    // The tenth INCLUDE line, its marker line and the message.
+    auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("too many includes nested") != std::string::npos; });
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(at->substr(0, 11), "*ERROR*****");
+    EXPECT_EQ((at - 1)->substr(0, 12), "9    #   1 #");
+    // Ending the first include resumes the main input, whose name is blank.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "file : "), lines.end());
+    EXPECT_EQ(ctx.card.incDepth, 0);
+}
+
+TEST_F(Reader, IncludeFailuresAndPrefix)
+{
+    std::ofstream(dir.path() / "x.inc") << "X ..\n";
+    std::ofstream(dir.path() / "self.inc") << "##INCLUDE " << (dir.path() / "self.inc").string() << "\nS ..\n";
+    input("##INCLUDE\n##INCLUDE " + (dir.path() / "nope.inc").string() + "\n##INCLUDE /dev/null\n##FILEPREFIX " +
+          dir.path().string() + "/\n##INCLUDE x.inc\n##FILEPREFIX\n##INCLUDE self.inc\n##INCLUDE " +
+          (dir.path() / "self.inc").string() + "\nZ ..\n");
+    const auto got = tokens();
+    EXPECT_EQ(got, (std::vector<std::string>{"X", "..", "S", "..", "Z", ".."}));
+    const auto lines = listing();
+    std::string all;
+    for (const auto& l : lines)
+        all += l + "\n";
+    EXPECT_NE(all.find("include file name missing"), std::string::npos);
+    EXPECT_NE(all.find("cant read include file"), std::string::npos);   // missing file, then /dev/null
+    EXPECT_NE(all.find("include recursive"), std::string::npos);        // self.inc including itself
+    EXPECT_NE(all.find("\nfile : " + dir.path().string() + "/x.inc"), std::string::npos);
+    EXPECT_EQ(ctx.diag.classCount[1], 5); // missing name, missing file, /dev/null, self.inc (relative), recursion
+}
+
+TEST_F(Reader, SilentIncludeShowsOnlyACardWithADiagnostic)
+{
+    std::ofstream(dir.path() / "quiet.inc") << "QUIET ..\nLOUD ..\n";
+    input("##INCLUDES " + (dir.path() / "quiet.inc").string() + "\nMAIN ..\n");
+    NEXTCARD(ctx);
+    GETTOKEN(ctx);
+    GETTOKEN(ctx);
+    GETTOKEN(ctx); // LOUD
+    DIAGMSG1(ctx, 3);
+    const auto lines = listing();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].substr(0, 12), "     #   1 #");
+    EXPECT_EQ(lines[1], "********** include file : " + dir.path().string() + "/quiet.inc");
+    EXPECT_EQ(lines[2], "1    *   2 * LOUD ..");
+    EXPECT_EQ(lines[3].substr(0, 11), "*ERROR*****");
+}
+
+TEST_F(Reader, NoListHidesCards)
+{
+    input("##NOLIST\nHIDDEN ..\n##LIST\nSHOWN ..\n");
+    tokens();
+    const auto lines = listing();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "     #   3 # ##LIST");
+    EXPECT_EQ(lines[1], "     *   4 * SHOWN ..");
+}
+
+struct TokenCase {
+    const char* text;
+    std::vector<std::string> tokens;
+};
+
+class Tokens : public Reader, public ::testing::WithParamInterface<TokenCase> {};
+
+TEST_P(Tokens, Split)
+{
+    input(GetParam().text);
+    EXPECT_EQ(tokens(), GetParam().tokens) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, Tokens,
+    ::testing::Values(TokenCase{"SPACE1 = SPACE ..\n", {"SPACE1", "SPACE", ".."}},
+                      TokenCase{"A,B\nA B\n(A B)\n", {"A", "B", "A", "B", "(", "A", "B", ")"}},
+                      TokenCase{"A $ comment $ B $ open\nC\n", {"A", "B", "C"}},
+                      TokenCase{"X=*Mixed Case* \"dq lit\" ..\n", {"X", "Mixed Case", "dq lit", ".."}},
+                      TokenCase{"A-B 3*4 1.5E-3{x}\n", {"A-B", "3*4", "1.5E-3{x}"}},
+                      TokenCase{"*..* *open literal\n", {"..", "open literal"}},
+                      TokenCase{"[a]{b}\n", {"[", "a", "]", "{", "b}"}},
+                      TokenCase{"\tTAB\tSEP\t..\r\n", {"TAB", "SEP", ".."}}));
+
+TEST_F(Reader, TokenStateDetails)
+{
+    input("lower *Lit* \"dq\" ..\n" + std::string(40, 'W') + "\n");
+    NEXTCARD(ctx);
+    GETTOKEN(ctx);
+    EXPECT_EQ(tokenString(ctx), "lower");
+    EXPECT_EQ(tokuString(ctx), "LOWER");
+    GETTOKEN(ctx);
+    EXPECT_EQ(tokuString(ctx), "Lit"); // an asterisk literal keeps its case
+    GETTOKEN(ctx);
+    EXPECT_EQ(tokenString(ctx), "dq");
+    EXPECT_EQ(tokuString(ctx), "DQ");
+    GETTOKEN(ctx);
+    EXPECT_TRUE(ctx.card.endCmd);
+    TOKBACK(ctx);
+    TOKBACK(ctx);
+    GETTOKEN(ctx);
+    EXPECT_TRUE(ctx.card.endCmd);
+    GETTOKEN(ctx); // the 40-character word
+    EXPECT_FALSE(ctx.card.endCmd);
+    EXPECT_EQ(tokenString(ctx), std::string(32, 'W'));
+    EXPECT_EQ(ctx.card.tokLen, 40);
+    // A literal longer than a card can hold comes from macro text in KARD.
+    const std::string text = "*" + std::string(90, 'L') + "*";
+    std::copy(text.begin(), text.end(), ctx.card.kard.begin() + 1);
+    ctx.card.cfirst = ctx.card.pos = 1;
+    ctx.card.last = 93;
+    ctx.card.kard[93] = ctx.card.kard[94] = ' ';
+    GETTOKEN(ctx); // cut to 80
+    EXPECT_EQ(tokenString(ctx), std::string(80, 'L'));
+    EXPECT_EQ(ctx.card.tokLen, 90);
+    EXPECT_EQ(ctx.diag.classCount[2], 2); // MSG2 179 twice
+    const auto lines = listing();
+    std::string all;
+    for (const auto& l : lines)
+        all += l + "\n";
+    EXPECT_NE(all.find("U-NAME longer than 32 characters. Name will be truncated."), std::string::npos);
+    EXPECT_NE(all.find("LITERAL longer than 80 characters. Name will be truncated."), std::string::npos);
+}
+
+TEST_F(Reader, UnclosedLiteralAndMacroCall)
+{
+    input("*open\nWORD [ x ] WORD2 = [\n");
+    NEXTCARD(ctx);
+    GETTOKEN(ctx);
+    EXPECT_EQ(tokenString(ctx), "open");
+    EXPECT_EQ(ctx.card.tokLen, 5); // the rest of the card, the blank at its end included
+    EXPECT_EQ(ctx.diag.classCount[1], 1); // literal closing quote/asterisk missing
+    GETTOKEN(ctx);
+    EXPECT_EQ(tokenString(ctx), "WORD");
+    EXPECT_EQ(ctx.diag.classCount[1], 2); // undefined macro name referenced
+    GETTOKEN(ctx);
+    GETTOKEN(ctx);
+    GETTOKEN(ctx);
+    GETTOKEN(ctx);
+    EXPECT_EQ(tokenString(ctx), "WORD2");
+    EXPECT_EQ(ctx.diag.classCount[1], 2); // "=" before "[": no call
+}
+
+TEST_F(Reader, NumberConversion)
+{
+    struct Case {
+        const char* text;
+        bool number;
+        float value;
+    };
+    const Case cases[] = {
+        {"1.5E-3", true, 1.5e-3f}, {"-2", true, -2.0f}, {"10E+2", true, 1000.0f}, {"0.5e1", true, 5.0f},
+        {"+2", false, 0}, {"1.2.3", false, 0}, {"0E1", false, 0}, {"1 2", false, 0},
+        {"-", true, 0.0f}, {".", true, 0.0f}, {"", true, 0.0f}, {"12A", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<Word> w(20, kBlankWord);
+        packText(c.text, w);
+        float value = -1.0f;
+        const float ok = TOKNUM(ctx, w, static_cast<std::int32_t>(std::string(c.text).size()), 0, value);
+        EXPECT_EQ(ok, c.number ? 1.0f : 0.0f) << c.text;
+        if (c.number) {
+            EXPECT_FLOAT_EQ(value, c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(ctx.diag.classCount[1], 0); // silent without report
+    std::vector<Word> w(20, kBlankWord);
+    packText("1x", w);
+    float value = 0;
+    EXPECT_EQ(TOKNUM(ctx, w, 2, 1, value), 0.0f);
+    EXPECT_EQ(ctx.diag.classCount[1], 1); // bad character in number field
+
+    input("42 .. 7\n");
+    NEXTCARD(ctx);
+    EXPECT_EQ(GETNUMBER(ctx, value), 1.0f);
+    EXPECT_EQ(value, 42.0f);
+    EXPECT_EQ(GETNUMBER(ctx, value), 0.0f); // the terminator
+    EXPECT_EQ(value, 0.0f);
+}
+
+} // namespace
+} // namespace parsek

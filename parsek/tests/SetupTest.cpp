@@ -1,0 +1,254 @@
+// The exports' set-up: file names and roles, failures, keyword loading, and
+// that no export leaves a file open.
+#include "control/Diagnostics.h"
+#include "control/RunSetup.h"
+#include "control/Tables.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace parsek {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Setup : public ::testing::Test {
+protected:
+    Setup() : ctx(200000)
+    {
+        ctx.setHost(&host);
+        fs::create_directories(dir.path() / "key");
+        fs::create_directories(dir.path() / "proj");
+        initBdl(ctx);
+        test::writeKeyTable(keyDir() / "BDLKEY.BIN", test::smallKeyTable());
+        std::ofstream(projDir() / "job.inp") << "STOP ..\n";
+        std::ofstream(dir.path() / "user.lib") << "\n";
+        names("job.inp", (dir.path() / "user.lib").string());
+    }
+
+    fs::path keyDir() const { return dir.path() / "key"; }
+    fs::path projDir() const { return dir.path() / "proj"; }
+    void names(const std::string& input, const std::string& userLibrary)
+    {
+        test::setRunNames(ctx.block, keyDir().string() + "/", projDir().string() + "/", input, userLibrary);
+    }
+
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    ParsekContext ctx;
+    const int descriptors = test::openDescriptorCount();
+};
+
+TEST_F(Setup, InputWithADotNamesTheProjectFiles)
+{
+    EXPECT_EQ(setupBdl(ctx), 0);
+    for (const char* f : {"job.BDL", "job.STD", "job.CTL", "job.LOG"})
+        EXPECT_TRUE(fs::exists(projDir() / f)) << f;
+    EXPECT_EQ(test::readFile(projDir() / "Parsek.OUT"), "Parsek.out contains ZEF-2.2 BDL output details\n");
+    EXPECT_TRUE(fs::exists(keyDir() / "ZAZUVI.DAT"));
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(test::openDescriptorCount(), descriptors);
+}
+
+TEST_F(Setup, InputWithoutADotListsToParsekOut)
+{
+    // Four characters: a shorter name would carry its padding blanks into
+    // the side files' names.
+    std::ofstream(projDir() / "jobx") << "STOP ..\n";
+    names("jobx", (dir.path() / "user.lib").string());
+    EXPECT_EQ(setupBdl(ctx), 0);
+    for (const char* f : {"jobxSTD", "jobxCTL", "jobxLOG"})
+        EXPECT_TRUE(fs::exists(projDir() / f)) << f;
+    EXPECT_FALSE(fs::exists(projDir() / "jobx.BDL"));
+    // The listing itself went to Parsek.OUT, over the pointer line.
+    const auto lines = test::readLines(projDir() / "Parsek.OUT");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0], "Parsek.out contains ZEF-2.2 BDL output details");
+}
+
+TEST_F(Setup, EmptyUserLibraryNameFails)
+{
+    names("job.inp", "");
+    EXPECT_EQ(setupBdl(ctx), -1);
+    const auto lines = test::readLines(projDir() / "job.BDL");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "ERROR: Cannot open a required file: ");
+    EXPECT_EQ(lines[1], "USER LIBRARY FILE NAME WAS NOT SPECIFIED");
+    EXPECT_EQ(lines[2], "It does not exist or is in use. Correct this and retry.");
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].caption, "ZEF-2.2 BDL Server - SETUP");
+    EXPECT_EQ(host.boxes[0].text, "ERROR: Cannot open a required file \n\r\n\rUSER LIBRARY FILE NAME WAS NOT SPECIFIED"
+                                  "\n\r\n\rIt does not exist or is in use.  Please correct this problem and retry");
+    EXPECT_EQ(test::openDescriptorCount(), descriptors);
+}
+
+TEST_F(Setup, BoxOnFailureWhateverTheQuietWord)
+{
+    ctx.block.words[0] = 1;
+    fs::remove(keyDir() / "BDLKEY.BIN");
+    EXPECT_EQ(setupBdl(ctx), -1);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_NE(host.boxes[0].text.find("BDLKEY.BIN\n\r\n\r"), std::string::npos) << host.boxes[0].text;
+}
+
+TEST_F(Setup, MetricInputSelectsTheMetricFiles)
+{
+    ctx.unitSystem[0] = 1;
+    EXPECT_EQ(setupBdl(ctx), -1); // there is no BDLKEYm.BIN yet
+    EXPECT_NE(host.boxes.at(0).text.find("BDLKEYm.BIN"), std::string::npos);
+    test::writeKeyTable(keyDir() / "BDLKEYm.BIN", test::smallKeyTable());
+    EXPECT_EQ(setupBdl(ctx), 0);
+    EXPECT_TRUE(fs::exists(keyDir() / "ZAZUVIm.DAT"));
+    EXPECT_FALSE(fs::exists(keyDir() / "ZAZUVI.DAT"));
+}
+
+TEST_F(Setup, ReadNeedsTheInputServeCreatesIt)
+{
+    names("missing.inp", (dir.path() / "user.lib").string());
+    EXPECT_EQ(readBdl(ctx), -1);
+    EXPECT_FALSE(fs::exists(projDir() / "missing.inp"));
+    const auto lines = test::readLines(projDir() / "missing.BDL");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(fs::path(lines[1]).lexically_normal(), projDir() / "missing.inp");
+
+    std::ofstream(projDir() / "Parsek.OUT") << "earlier\n";
+    EXPECT_EQ(qvParsek(ctx), 0);
+    EXPECT_TRUE(fs::exists(projDir() / "missing.inp"));
+    const auto out = test::readLines(projDir() / "Parsek.OUT");
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], "earlier"); // appended, not rewritten
+    EXPECT_EQ(out[1], "*** SRVREQ is not built yet; its work was not done.");
+    EXPECT_EQ(test::openDescriptorCount(), descriptors);
+}
+
+TEST_F(Setup, ExpressionRequestsWithoutSetup)
+{
+    ctx.requestBlock[0] = 11;
+    EXPECT_EQ(bdlExpGlobal(ctx), 0);
+    EXPECT_FALSE(fs::exists(projDir() / "Parsek.OUT"));
+    EXPECT_EQ(host.logLines.back(), "bdlexpglobalfunc is not built yet; its work was not done.");
+    ctx.requestBlock[0] = 1;
+    EXPECT_EQ(bdlExpGlobal(ctx), 0);
+    EXPECT_TRUE(fs::exists(projDir() / "Parsek.OUT"));
+    EXPECT_EQ(test::openDescriptorCount(), descriptors);
+}
+
+TEST_F(Setup, KeyLoadFillsTheTables)
+{
+    ASSERT_EQ(setupBdl(ctx), 0);
+    EXPECT_TRUE(ctx.keyImageLoaded);
+    EXPECT_TRUE(ctx.tablesLoaded);
+    EXPECT_EQ(ctx.block.words[262], 2);
+    EXPECT_EQ(ctx.symbolControl, (std::array<std::int32_t, 3>{2, 100, 2}));
+    EXPECT_EQ(unpackTrimmed(symbolRec(ctx, 2).name()), "NO");
+    EXPECT_EQ(unpackTrimmed(keywordRec(ctx, 4).name()), "HEIGHT");
+    EXPECT_EQ(unpackTrimmed(ctx.commandName(2)), "SYSTEM");
+    EXPECT_EQ(ctx.commandWord(1, 9), 3);
+    EXPECT_EQ(ctx.ia.f32(101), 10.0f);
+    EXPECT_EQ(ctx.ia[102], kMarkRequired);
+    EXPECT_EQ(ctx.ia.nextFree(), 200);
+    EXPECT_EQ(ctx.ia[201], 0);
+    EXPECT_EQ(ctx.programVariant, 1);
+    // The table's pointers reach the same storage.
+    EXPECT_EQ(ctx.block.workArray[100], realWord(10.0f));
+    EXPECT_EQ(ctx.block.storageControl[0], 200);
+
+    // What is not built says so in the listing; nothing pretends it ran.
+    auto lines = test::readLines(projDir() / "job.BDL");
+    ASSERT_GE(lines.size(), 4u);
+    lines.erase(lines.begin(), lines.end() - 4); // after the banner
+    const std::vector<std::string> expected = {
+        "*** LIBLOAD is not built yet; its work was not done.",
+        "*** SYSPRESET is not built yet; its work was not done.",
+        "*** PLTPRESET is not built yet; its work was not done.",
+        "*** DFTFILE is not built yet; its work was not done.",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Setup, KeyLoadIsDoneOnceAndConvertsOtherUnits)
+{
+    ASSERT_EQ(setupBdl(ctx), 0);
+    ctx.streams.open(kStreamListing, projDir() / "again.txt", OpenMode::Truncate);
+    KEYLOAD(ctx); // already loaded: nothing happens
+    ctx.streams.closeAll();
+    EXPECT_TRUE(test::readFile(projDir() / "again.txt").empty());
+
+    auto table = test::smallKeyTable();
+    table.units = 1; // tables stored metric, input English
+    test::writeKeyTable(keyDir() / "BDLKEY.BIN", table);
+    ASSERT_EQ(setupBdl(ctx), 0);
+    EXPECT_NE(test::readFile(projDir() / "job.BDL").find("KEYUNITS is not built yet"), std::string::npos);
+}
+
+struct DamageCase {
+    const char* what;
+    int record;        // record to damage (0-based) or -1 for a count problem
+    std::size_t keep;  // words kept of that record
+    const char* message;
+};
+
+class DamagedKeyFile : public Setup, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedKeyFile, StopsWithTheFileNamedAndNothingOpen)
+{
+    const DamageCase& c = GetParam();
+    auto table = test::smallKeyTable();
+    if (c.record < 0)
+        table.end = 10000000; // beyond this context's work array
+    auto records = test::writeKeyTable(keyDir() / "BDLKEY.BIN", table);
+    if (c.record >= 0) {
+        records[static_cast<std::size_t>(c.record)].resize(c.keep);
+        auto f = StreamFile::open(keyDir() / "BDLKEY.BIN", OpenMode::Truncate);
+        for (const auto& r : records)
+            f->writeRecord(r);
+    }
+    EXPECT_EQ(setupBdl(ctx), -1) << c.what;
+    EXPECT_FALSE(ctx.keyImageLoaded);
+    const std::string listing = test::readFile(projDir() / "job.BDL");
+    EXPECT_NE(listing.find("ERROR: The keyword table file is damaged: \n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("/BDLKEY.BIN\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(c.message), std::string::npos) << listing;
+    EXPECT_NE(listing.find("**************************************** PROGRAM EXECUTION TERMINATED."), std::string::npos);
+    EXPECT_NE(test::readFile(projDir() / "job.LOG").find("*** ZEF-2 BDL TERMINATED WITH ERRORS ***"), std::string::npos);
+    EXPECT_EQ(test::openDescriptorCount(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DamagedKeyFile,
+    ::testing::Values(DamageCase{"short lengths", 1, 9, "Record 2: it holds 9 words, not 11"},
+                      DamageCase{"short tables", 2, 40, "Record 3: it holds 40 words, not 128"},
+                      DamageCase{"short defaults", 3, 2, "Record 4: it holds 2 words for positions 101 to 104"},
+                      DamageCase{"end past the work array", -1, 0, "do not fit the tables"}));
+
+TEST_F(Setup, TruncatedFileIsDamaged)
+{
+    const std::string bytes = test::readFile(keyDir() / "BDLKEY.BIN");
+    std::ofstream(keyDir() / "BDLKEY.BIN", std::ios::binary) << bytes.substr(0, bytes.size() - 30);
+    EXPECT_EQ(setupBdl(ctx), -1);
+    EXPECT_NE(test::readFile(projDir() / "job.BDL").find("Record 4: the file ends inside a record"), std::string::npos);
+    EXPECT_EQ(test::openDescriptorCount(), descriptors);
+}
+
+TEST_F(Setup, InitClearsTheHostWordsButNotTheTables)
+{
+    ASSERT_EQ(setupBdl(ctx), 0);
+    ctx.block.words[0] = 1;
+    ctx.block.words[337] = 3;
+    BDLPointerBlock* b = initBdl(ctx);
+    EXPECT_EQ(b, &ctx.block);
+    EXPECT_EQ(b->self, b);
+    EXPECT_EQ(b->words[0], 0);
+    EXPECT_EQ(b->words[337], 3); // the class limit is the host's
+    EXPECT_EQ(b->errorCallback, nullptr);
+    EXPECT_EQ(b->hostErrorRecord, b->words + 336);
+    EXPECT_FALSE(ctx.keyImageLoaded);
+    EXPECT_EQ(ctx.ia.f32(101), 10.0f);
+    EXPECT_EQ(ctx.runState, RunState::Idle);
+}
+
+} // namespace
+} // namespace parsek

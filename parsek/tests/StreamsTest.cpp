@@ -1,0 +1,132 @@
+// Record files: framed unformatted records and listing carriage control.
+#include "control/Streams.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace parsek {
+namespace {
+
+TEST(Streams, UnformattedRecordsRoundTripByteForByte)
+{
+    test::ScratchDir dir;
+    const auto path = dir.path() / "rec.bin";
+    const std::vector<std::vector<Word>> records = {
+        {}, {1}, {-1, 0x7FFFFFFF, static_cast<Word>(0x80000000u), realWord(-99999.0f)}, std::vector<Word>(1000, 0x41424344)};
+    {
+        auto f = StreamFile::open(path, OpenMode::Truncate);
+        ASSERT_TRUE(f);
+        for (const auto& r : records)
+            ASSERT_TRUE(f->writeRecord(r));
+    }
+    const std::string bytes = test::readFile(path);
+    // Length before and after each record, little-endian.
+    ASSERT_EQ(bytes.size(), 8 * records.size() + 4 * (0 + 1 + 4 + 1000));
+    EXPECT_EQ(bytes.substr(8, 12), std::string("\x04\0\0\0\x01\0\0\0\x04\0\0\0", 12));
+
+    auto f = StreamFile::open(path, OpenMode::ReadExisting);
+    std::string problem;
+    for (const auto& r : records) {
+        std::vector<Word> got;
+        ASSERT_EQ(f->readRecord(got, problem), RecordResult::Ok);
+        EXPECT_EQ(got, r);
+    }
+    std::vector<Word> got;
+    EXPECT_EQ(f->readRecord(got, problem), RecordResult::End);
+
+    // Written back through a copy, the file is the same bytes.
+    {
+        auto in = StreamFile::open(path, OpenMode::ReadExisting);
+        auto out = StreamFile::open(dir.path() / "copy.bin", OpenMode::Truncate);
+        while (in->readRecord(got, problem) == RecordResult::Ok)
+            out->writeRecord(got);
+    }
+    EXPECT_EQ(test::readFile(dir.path() / "copy.bin"), bytes);
+}
+
+TEST(Streams, DamagedRecordsAreReportedNotRead)
+{
+    struct Case {
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {std::string("\x04\0\0", 3), "ends inside a record length"},
+        {std::string("\x08\0\0\0abcd", 8), "ends inside a record"},
+        {std::string("\x04\0\0\0abcd\x05\0\0\0", 12), "closing length"},
+        {std::string("\x03\0\0\0abc\x03\0\0\0", 11), "not a whole number of words"},
+        {std::string("\xff\xff\xff\x7f", 4), "exceeds the limit"},
+    };
+    test::ScratchDir dir;
+    for (const auto& c : cases) {
+        const auto path = dir.path() / "bad.bin";
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+            std::fclose(f);
+        }
+        auto f = StreamFile::open(path, OpenMode::ReadExisting);
+        std::vector<Word> got;
+        std::string problem;
+        EXPECT_EQ(f->readRecord(got, problem), RecordResult::Damaged) << c.why;
+        EXPECT_NE(problem.find(c.why), std::string::npos) << problem;
+    }
+}
+
+TEST(Streams, WritingARecordEndsTheFileThere)
+{
+    test::ScratchDir dir;
+    const auto path = dir.path() / "std.bin";
+    {
+        auto f = StreamFile::open(path, OpenMode::ReadWrite);
+        f->writeRecord(std::vector<Word>{1, 2, 3});
+        f->writeRecord(std::vector<Word>{4});
+    }
+    {
+        auto f = StreamFile::open(path, OpenMode::ReadWrite); // kept as it is until written
+        EXPECT_EQ(test::readFile(path).size(), 32u);
+        f->writeRecord(std::vector<Word>{9});
+    }
+    EXPECT_EQ(test::readFile(path).size(), 12u);
+}
+
+TEST(Streams, ListingCarriageControl)
+{
+    test::ScratchDir dir;
+    const auto path = dir.path() / "list.txt";
+    {
+        auto f = StreamFile::open(path, OpenMode::Truncate);
+        f->writeListingRecord(" first");
+        f->writeListingRecord("0after a blank line");
+        f->writeListingRecord("1new page");
+        f->writeListingRecord(" two\r\n            lines");
+        f->writeListingRecord("");
+    }
+    EXPECT_EQ(test::readFile(path), "first\n\nafter a blank line\n\fnew page\ntwo\n            lines\n\n");
+}
+
+TEST(Streams, TableClosesWhatItOpened)
+{
+    test::ScratchDir dir;
+    const int before = test::openDescriptorCount();
+    {
+        StreamTable t;
+        ASSERT_TRUE(t.open(3, dir / "a", OpenMode::Truncate));
+        ASSERT_TRUE(t.open(6, dir / "b", OpenMode::Truncate));
+        ASSERT_TRUE(t.open(6, dir / "c", OpenMode::Truncate)); // reopening closes the old file
+        EXPECT_EQ(t.openCount(), 2);
+        EXPECT_EQ(test::openDescriptorCount(), before + 2);
+        t.close(3);
+        t.close(44); // not open: nothing happens
+        EXPECT_EQ(t.openCount(), 1);
+    }
+    EXPECT_EQ(test::openDescriptorCount(), before);
+    StreamTable t;
+    EXPECT_FALSE(t.open(1, dir / "missing", OpenMode::ReadExisting));
+    EXPECT_TRUE(t.open(1, dir / "made", OpenMode::ReadOrCreate));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "made"));
+}
+
+} // namespace
+} // namespace parsek

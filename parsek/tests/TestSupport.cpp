@@ -1,0 +1,158 @@
+#include "TestSupport.h"
+
+#include "control/Streams.h"
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace parsek::test {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir()
+{
+    static std::atomic<int> serial{0};
+    path_ = fs::temp_directory_path() /
+            ("parsek-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1)));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+int RecordingHost::messageBox(std::string_view text, std::string_view caption, unsigned style)
+{
+    boxes.push_back({std::string(text), std::string(caption), style});
+    return answer;
+}
+
+void setBlockText(BDLPointerBlock& block, int countWord, int firstWord, const std::string& text)
+{
+    std::string padded = text;
+    padded.resize((padded.size() + 3) / 4 * 4, ' ');
+    const int words = static_cast<int>(padded.size() / 4);
+    packText(padded, WordsOut(block.words + firstWord, static_cast<std::size_t>(words)));
+    block.words[countWord] = words;
+}
+
+void setRunNames(BDLPointerBlock& block, const std::string& keywordDir, const std::string& projectDir,
+                 const std::string& inputName, const std::string& userLibrary)
+{
+    // The processor uses all 4 x count characters of a directory; a host pads
+    // it with separators, which a path may repeat.
+    const auto padded = [](std::string d) {
+        d.resize((d.size() + 3) / 4 * 4, '/');
+        return d;
+    };
+    setBlockText(block, 1, 4, padded(keywordDir));
+    setBlockText(block, 2, 68, padded(projectDir));
+    setBlockText(block, 3, 132, inputName);
+    setBlockText(block, 285, 286, userLibrary);
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> readLines(const fs::path& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int openDescriptorCount()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+std::vector<Word> symbolRow(const std::string& name, std::int32_t kindCode)
+{
+    std::vector<Word> row(16, 0);
+    packText(name, WordsOut(row.data(), 8));
+    row[8] = kindCode;
+    row[9] = 1;
+    row[10] = 1;
+    return row;
+}
+
+std::vector<Word> keywordRow(const std::string& name, std::int32_t unitClass, std::int32_t type)
+{
+    std::vector<Word> row(16, 0);
+    packText(name, WordsOut(row.data(), 4));
+    packText(name.substr(0, std::min<std::size_t>(name.size(), 8)), WordsOut(row.data() + 4, 2));
+    row[6] = unitClass;
+    row[7] = type;
+    row[8] = 1;
+    return row;
+}
+
+std::vector<Word> commandRow(const std::string& name, std::int32_t firstKeyword, std::int32_t keywordCount)
+{
+    std::vector<Word> row(24, 0);
+    packText(name, WordsOut(row.data(), 4));
+    packText(name.substr(0, std::min<std::size_t>(name.size(), 8)), WordsOut(row.data() + 4, 2));
+    row[8] = firstKeyword;
+    row[9] = keywordCount;
+    return row;
+}
+
+std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTableContent& table)
+{
+    std::vector<std::vector<Word>> records(5);
+    auto& units = records[0];
+    units.assign(2700, kBlankWord);
+    for (int k = 0; k < 300; ++k) {
+        units[static_cast<std::size_t>(9 * k)] = realWord(1.0f + static_cast<float>(k) / 10.0f);
+        const auto name = [](const std::vector<std::string>& v, int i) { return i < static_cast<int>(v.size()) ? v[i] : ""; };
+        packText(name(table.metricUnitNames, k), WordsOut(units.data() + 9 * k + 1, 4));
+        packText(name(table.englishUnitNames, k), WordsOut(units.data() + 9 * k + 5, 4));
+    }
+    const auto n1 = static_cast<std::int32_t>(table.symbols.size());
+    const auto n3 = static_cast<std::int32_t>(table.commands.size());
+    const std::int32_t upper = table.keywords.empty() ? table.keywordLower - 1
+                                                     : table.keywordLower + static_cast<std::int32_t>(table.keywords.size()) - 1;
+    const std::int32_t a = table.defaultsFirst;
+    const std::int32_t b = a + static_cast<std::int32_t>(table.defaults.size()) - 1;
+    records[1] = {table.units, n1, table.symbolCapacity, upper, table.keywordLower, n3, a, b, 0, 0, table.end};
+    for (const auto& rows : {table.symbols, table.keywords, table.commands})
+        for (const auto& row : rows)
+            records[2].insert(records[2].end(), row.begin(), row.end());
+    records[3] = table.defaults;
+    auto file = StreamFile::open(path, OpenMode::Truncate);
+    for (const auto& r : records)
+        file->writeRecord(r);
+    return records;
+}
+
+KeyTableContent smallKeyTable()
+{
+    KeyTableContent table;
+    table.symbols = {symbolRow("YES", 100), symbolRow("NO", 100)};
+    table.keywordLower = 3;
+    table.keywords = {keywordRow("AREA", 2, 1), keywordRow("HEIGHT", 3, 1), keywordRow("TYPE", 0, 2)};
+    table.commands = {commandRow("SPACE", 3, 2), commandRow("SYSTEM", 5, 1)};
+    table.defaultsFirst = 101;
+    table.defaults = {realWord(10.0f), kMarkRequired, realWord(2.5f), kMarkNoDefault};
+    table.end = 200;
+    table.metricUnitNames = {"", "M2", "M"};
+    table.englishUnitNames = {"", "FT2", "FT"};
+    return table;
+}
+
+} // namespace parsek::test

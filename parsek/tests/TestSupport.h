@@ -1,0 +1,78 @@
+// Helpers shared by the processor's tests: a scratch folder, a host that
+// records boxes, pointer-block text, the listing's lines and a writer of
+// small keyword table files in the installed file's format.
+#pragma once
+
+#include "control/ParsekContext.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace parsek::test {
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Box {
+    std::string text;
+    std::string caption;
+    unsigned style;
+};
+
+class RecordingHost final : public HostInterface {
+public:
+    int messageBox(std::string_view text, std::string_view caption, unsigned style) override;
+    void log(std::string_view line) override { logLines.emplace_back(line); }
+
+    std::vector<Box> boxes;
+    std::vector<std::string> logLines;
+    int answer = kAnswerOk;
+};
+
+// Writes text into block words first.. and its word count into countWord.
+void setBlockText(BDLPointerBlock& block, int countWord, int firstWord, const std::string& text);
+
+// Fills the block's directories and names as a host does.
+void setRunNames(BDLPointerBlock& block, const std::string& keywordDir, const std::string& projectDir,
+                 const std::string& inputName, const std::string& userLibrary);
+
+std::string readFile(const std::filesystem::path& path);
+std::vector<std::string> readLines(const std::filesystem::path& path);
+int openDescriptorCount();
+
+// A keyword table file: units table, lengths, symbol/keyword/command rows,
+// default tables and default expression storage.
+struct KeyTableContent {
+    std::int32_t units = 0;
+    std::vector<std::vector<Word>> symbols;  // 16-word rows 1..N1
+    std::int32_t symbolCapacity = 100;
+    std::int32_t keywordLower = 0;           // rows Lo..U of the keyword records
+    std::vector<std::vector<Word>> keywords; // 16-word rows
+    std::vector<std::vector<Word>> commands; // 24-word rows
+    std::int32_t defaultsFirst = 0;          // A
+    std::vector<Word> defaults;              // IA(A..B)
+    std::int32_t end = 0;                    // E
+    std::vector<std::string> metricUnitNames; // names of unit classes 1.. (metric)
+    std::vector<std::string> englishUnitNames;
+};
+
+std::vector<Word> symbolRow(const std::string& name, std::int32_t kindCode);
+std::vector<Word> keywordRow(const std::string& name, std::int32_t unitClass, std::int32_t type);
+std::vector<Word> commandRow(const std::string& name, std::int32_t firstKeyword, std::int32_t keywordCount);
+
+// Writes the file's five records; returns the records' word vectors too.
+std::vector<std::vector<Word>> writeKeyTable(const std::filesystem::path& path, const KeyTableContent& table);
+// A small table with two commands, three keywords and two code-words.
+KeyTableContent smallKeyTable();
+
+} // namespace parsek::test

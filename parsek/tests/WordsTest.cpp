@@ -1,0 +1,195 @@
+// Word, bit and character utilities and the work array's capacity check.
+#include "control/Diagnostics.h"
+#include "control/Storage.h"
+#include "control/Words.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace parsek {
+namespace {
+
+TEST(Words, BitFieldsAndSmallNumberPacking)
+{
+    EXPECT_EQ(BITSPUT(1, 5, 7, 0), 7);
+    EXPECT_EQ(BITSPUT(3, 4, 2, 255), 251);
+    EXPECT_EQ(BITSGET(3, 4, 251), 2);
+    EXPECT_EQ(BITSGET(1, 32, 123456), 123456);
+    EXPECT_EQ(BITSGET(1, 2, BITSPUT(1, 2, 3, 0x7F0)), 3);
+    EXPECT_EQ(BITSGET(5, 11, BITSPUT(1, 2, 3, 0x7F0)), 0x7F);
+
+    std::int32_t a = -1, b = -1, c = -1;
+    UNPACK3(1234, 10, a, b, c);
+    EXPECT_EQ((std::array{a, b, c}), (std::array{12, 3, 4}));
+    UNPACK3(0, 10, a, b, c);
+    EXPECT_EQ((std::array{a, b, c}), (std::array{0, 0, 0}));
+    UNPACK3(55, 0, a, b, c);
+    EXPECT_EQ((std::array{a, b, c}), (std::array{0, 0, 0}));
+
+    std::int32_t q = 0, r = 0;
+    UNPACK2(PACK2(7, 3, 1048576), 1048576, q, r);
+    EXPECT_EQ(q, 7);
+    EXPECT_EQ(r, 3);
+
+    EXPECT_EQ(SHARECODE(102, 300, 10), 0);
+    EXPECT_EQ(SHARECODE(102, 20, 10), 1);
+    EXPECT_EQ(SHARECODE(0, 0, 10), 0);
+}
+
+TEST(Words, MarkersAreComparedByBitPattern)
+{
+    EXPECT_FALSE(VALSET(realWord(-99999.0f)));
+    EXPECT_FALSE(VALSET(realWord(-66666.0f)));
+    EXPECT_TRUE(VALSET(realWord(-0.0f)));
+    EXPECT_TRUE(VALSET(realWord(-99998.0f)));
+
+    std::vector<Word> v = {realWord(-99999.0f), realWord(-88888.0f), realWord(-77777.0f), realWord(-66666.0f),
+                           realWord(-99998.0f), 42};
+    ZEROMARKS(v, 6);
+    EXPECT_EQ(v, (std::vector<Word>{0, 0, 0, realWord(-66666.0f), realWord(-99998.0f), 42}));
+}
+
+TEST(Words, CharacterPackingAndCase)
+{
+    std::vector<Word> chars;
+    for (char ch : std::string("Space-1"))
+        chars.push_back(charWord(ch));
+    std::vector<Word> packed(2, 0);
+    PACKCHARS(chars, packed, 2);
+    EXPECT_EQ(unpackText(packed, 8), "Space-1 ");
+
+    std::vector<Word> back(8, 0);
+    UNPACKCH(packed, back, 2);
+    EXPECT_EQ(back[0], charWord('S'));
+    EXPECT_EQ(back[7], charWord(' '));
+
+    std::vector<Word> upper(2, 0);
+    UPCASE(packed, upper, 2);
+    EXPECT_EQ(unpackText(upper, 8), "SPACE-1 ");
+    std::vector<Word> one = {charWord('z')}, oneOut = {0};
+    UPCASE(one, oneOut, 1);
+    EXPECT_EQ(oneOut[0], charWord('Z'));
+}
+
+TEST(Words, CopyAndFillNeverPassTheirSpans)
+{
+    std::vector<Word> src = {1, 2, 3, 4, 5};
+    std::vector<Word> dst(3, 0);
+    COPYWORDS(src, dst, 5);
+    EXPECT_EQ(dst, (std::vector<Word>{1, 2, 3}));
+    COPYWORDS(src, dst, -2);
+    EXPECT_EQ(dst, (std::vector<Word>{1, 2, 3}));
+    FILLWORDS(9, dst, 10);
+    EXPECT_EQ(dst, (std::vector<Word>{9, 9, 9}));
+}
+
+TEST(Words, ListHeadMovesTheWholeListUp)
+{
+    // A list of three words at positions 3..5 (P = 2): afterwards the header
+    // (count, tag) is at 3..4 and the list at 5..7, last word included.
+    std::vector<Word> a = {100, 101, 7, 8, 9, 0, 0, 0};
+    std::int32_t ref = 0;
+    ASSERT_TRUE(LISTHEAD(a, 2, 3, 55, ref, 1));
+    EXPECT_EQ(a, (std::vector<Word>{100, 101, 3, 55, 7, 8, 9, 0}));
+    EXPECT_EQ(ref, -3);
+
+    std::vector<Word> untouched = a;
+    EXPECT_TRUE(LISTHEAD(a, 2, 3, 55, ref, 0));
+    EXPECT_EQ(a, untouched);
+    EXPECT_FALSE(LISTHEAD(a, 5, 3, 55, ref, 1)); // would move words past the array
+    EXPECT_EQ(a, untouched);
+}
+
+struct CapacityCase {
+    std::int32_t nextFree;
+    std::int32_t n;
+    bool fails;
+};
+
+class StoreCheck : public ::testing::TestWithParam<CapacityCase> {};
+
+TEST_P(StoreCheck, FailsAndPassesOnTheRightWord)
+{
+    static ParsekContext ctx; // the full 18,000,000 words, made once
+    const CapacityCase c = GetParam();
+    ctx.ia.resetAllocation();
+    ctx.ia.setNextFree(c.nextFree);
+    ctx.diag = DiagState{};
+    if (c.fails) {
+        EXPECT_THROW(STORECHK(ctx, c.n), FatalStop);
+        EXPECT_EQ(ctx.diag.abortCount, 1); // MSG2 159 is an error
+    } else {
+        EXPECT_NO_THROW(STORECHK(ctx, c.n));
+    }
+    // The high-water mark takes the need, failed or not.
+    EXPECT_EQ(ctx.ia.highWater(), c.nextFree + c.n + 10);
+    EXPECT_EQ(ctx.ia.nextFree(), c.nextFree);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundary, StoreCheck,
+                         ::testing::Values(CapacityCase{17999990, 0, true}, CapacityCase{17999989, 0, false},
+                                           CapacityCase{0, 17999989, false}, CapacityCase{0, 17999990, true},
+                                           CapacityCase{100, -50, false}));
+
+TEST(WorkArray, OverflowReportsTheSizesInBytesAndStops)
+{
+    test::ScratchDir dir;
+    ParsekContext ctx(1000);
+    ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+    ctx.ia.setNextFree(900);
+    std::vector<Word> block(200, 1);
+    EXPECT_THROW(STOREPUT(ctx, block, 200), FatalStop);
+    EXPECT_EQ(ctx.ia.nextFree(), 900);
+    EXPECT_EQ(ctx.ia[901], 0); // nothing written
+    ctx.streams.closeAll();
+    const std::string listing = test::readFile(dir.path() / "list.txt");
+    // The high-water mark (900 + 200 + 10 words) and the capacity, in bytes.
+    EXPECT_NE(listing.find("*ERROR*****Memory request for 4440 bytes exceeded BDL total storage capacity\n"
+                           "            of 4000 bytes. Re-run using a version with higher BDL storage\n"
+                           "            capacity.\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("**************************************** PROGRAM EXECUTION TERMINATED."), std::string::npos);
+
+    ctx.ia.setNominalCapacity(0); // checking off: the array itself still holds the line
+    ctx.ia.resetAllocation();
+    ctx.ia.setNextFree(900);
+    EXPECT_THROW(STORECHK(ctx, 200), FatalStop);
+    EXPECT_NO_THROW(STORECHK(ctx, 50));
+}
+
+TEST(WorkArray, StorePutAppendsAndAdvances)
+{
+    ParsekContext ctx(1000);
+    const std::vector<Word> block = {5, 6, 7};
+    EXPECT_EQ(STOREPUT(ctx, block, 3), 3);
+    EXPECT_EQ(ctx.ia.nextFree(), 3);
+    EXPECT_EQ(ctx.ia[1], 5);
+    EXPECT_EQ(ctx.ia[3], 7);
+}
+
+TEST(Words, NamePackTruncatesOnceWithMsg2_179)
+{
+    test::ScratchDir dir;
+    ParsekContext ctx(1000);
+    ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+    const std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456"; // 33 characters
+    for (char ch : name)
+        ctx.card.token.push_back(charWord(ch));
+    std::vector<Word> out(8, 0);
+    NAMEPACK(ctx, out, 33, 32);
+    EXPECT_EQ(unpackText(out, 32), name.substr(0, 32));
+    EXPECT_EQ(ctx.diag.classCount[2], 1);
+
+    ctx.card.token.resize(5);
+    NAMEPACK(ctx, out, 5, 32);
+    EXPECT_EQ(unpackText(out, 32), "ABCDE" + std::string(27, ' '));
+    EXPECT_EQ(ctx.diag.classCount[2], 1);
+    ctx.streams.closeAll();
+    EXPECT_NE(test::readFile(dir.path() / "list.txt").find("U-NAME longer than 32 characters. Name will be truncated."),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace parsek
