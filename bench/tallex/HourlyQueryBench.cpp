@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "ResultFileWriter.h"
+#include "common/testing/TempDir.h"
 #include "TallexContext.h"
 
 namespace {
@@ -17,15 +17,13 @@ constexpr int kItems = 8;
 constexpr int kCodes = 3;
 
 struct Fixture {
-    std::filesystem::path dir;
+    talvane::testing::TempDir scratch{"tallex-bench"};
+    std::filesystem::path dir = scratch.path();
     std::string base;
     std::string folder;
 
     Fixture()
     {
-        std::random_device rd;
-        dir = std::filesystem::temp_directory_path() / ("tallex-bench-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir);
         std::filesystem::copy_file(std::string(TALLEX_PROGRAM_DIR) + "/NHRList.txt", dir / "NHRList.txt");
         folder = dir.string() + "/";
         base = (dir / "run").string();
@@ -45,11 +43,6 @@ struct Fixture {
                     w.addHour(2001, m, d, hour, values);
                 }
         w.write(base + ".sin");
-    }
-    ~Fixture()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

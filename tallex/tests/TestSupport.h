@@ -4,43 +4,22 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "TallexContext.h"
+#include "common/testing/TempDir.h"
 
 namespace tallex::test {
 
-class ScratchDir {
+class ScratchDir : public talvane::testing::TempDir {
 public:
-    ScratchDir()
-    {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("tallex-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // The folder as Tallex takes it: ending in a separator.
-    std::string folder() const { return path_.string() + "/"; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
+    ScratchDir() : TempDir("tallex-test") {}
 };
 
 inline void writeText(const std::filesystem::path& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
+    talvane::testing::writeFile(path, text);
 }
 
 struct TestContext : TallexContext {

@@ -2,7 +2,7 @@
 // Tallex's round-trip tests.
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include "common/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +44,14 @@ TEST(ResultFileWriter, PacksTextAndTitles)
 
 TEST(ResultFileWriter, WriteFailureIsAnswerNotException)
 {
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() / ("zefsim-test-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
+    talvane::testing::TempDir scratch("zefsim-test");
+    const auto& dir = scratch.path();
     zefsim::ReportFileWriter w("ZS-1.0");
     EXPECT_FALSE(w.write(dir / "no-such-folder" / "run.srp"));
     auto path = dir / "run.srp";
     std::ofstream(path) << "old";
     EXPECT_TRUE(w.write(path));
     EXPECT_EQ(std::filesystem::file_size(path), w.bytes().size());
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
