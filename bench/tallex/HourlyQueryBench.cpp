@@ -1,0 +1,121 @@
+// One 8760-value hourly query: cold (a fresh library context, so the
+// catalogue is loaded and the hourly file indexed) and warm (the same context
+// again), on a systems hourly file of 24 variables.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ResultFileWriter.h"
+#include "TallexContext.h"
+
+namespace {
+
+constexpr int kItems = 8;
+constexpr int kCodes = 3;
+
+struct Fixture {
+    std::filesystem::path dir;
+    std::string base;
+    std::string folder;
+
+    Fixture()
+    {
+        std::random_device rd;
+        dir = std::filesystem::temp_directory_path() / ("tallex-bench-" + std::to_string(rd()));
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(std::string(TALLEX_PROGRAM_DIR) + "/NHRList.txt", dir / "NHRList.txt");
+        folder = dir.string() + "/";
+        base = (dir / "run").string();
+        zefsim::HourlyFileWriter w(2001);
+        std::vector<zefsim::HourlyFileWriter::Item> items;
+        for (int i = 0; i < kItems; ++i)
+            items.push_back({"ITEM-" + std::to_string(i), 2085 + i, {1, 2, 20}});
+        w.addBlock(items);
+        static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        std::vector<float> values(kItems * kCodes);
+        int h = 0;
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= kDays[m - 1]; ++d)
+                for (int hour = 1; hour <= 24; ++hour, ++h) {
+                    for (std::size_t v = 0; v < values.size(); ++v)
+                        values[v] = static_cast<float>(h % 97) * (v + 1);
+                    w.addHour(2001, m, d, hour, values);
+                }
+        w.write(base + ".sin");
+    }
+    ~Fixture()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+int query(tallex::TallexContext& ctx, std::vector<float>& values, const HourlyFilterType* filter = nullptr)
+{
+    const Fixture& f = fixture();
+    tallex::HourlyFilterSource source{filter, nullptr, false};
+    return tallex::getHourlyResult(ctx, f.folder.c_str(), f.base.c_str(), 4, values.data(),
+                                   static_cast<int>(values.size()), {{2090, 20, "ITEM-5"}}, source, nullptr, true);
+}
+
+void HourlyQueryCold(benchmark::State& state)
+{
+    std::vector<float> values(8760);
+    for (auto _ : state) {
+        tallex::TallexContext ctx;
+        if (query(ctx, values) != 8760)
+            state.SkipWithError("query failed");
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 8760);
+}
+BENCHMARK(HourlyQueryCold)->Unit(benchmark::kMicrosecond);
+
+void HourlyQueryWarm(benchmark::State& state)
+{
+    std::vector<float> values(8760);
+    tallex::TallexContext ctx;
+    query(ctx, values);
+    for (auto _ : state) {
+        if (query(ctx, values) != 8760)
+            state.SkipWithError("query failed");
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 8760);
+}
+BENCHMARK(HourlyQueryWarm)->Unit(benchmark::kMicrosecond);
+
+// For scale: the same variable reduced to the largest daily sum of each month.
+void HourlyFilteredQueryWarm(benchmark::State& state)
+{
+    std::vector<float> values(12);
+    HourlyFilterType filter{};
+    filter.SpanType = 0;
+    filter.IntervalType = 2;
+    filter.StatSelect = 7;
+    filter.ExtremeSelect = 2;
+    for (int d = 0; d < 8; ++d)
+        filter.StatDays[d] = filter.ExtremeDays[d] = 1;
+    filter.StatLastHour = filter.ExtremeLastHour = 23;
+    tallex::TallexContext ctx;
+    query(ctx, values, &filter);
+    for (auto _ : state) {
+        if (query(ctx, values, &filter) != 12)
+            state.SkipWithError("query failed");
+        benchmark::DoNotOptimize(values.data());
+    }
+}
+BENCHMARK(HourlyFilteredQueryWarm)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

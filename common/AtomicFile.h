@@ -1,0 +1,61 @@
+// Writes a file so that it is either replaced whole or not at all.
+//
+// The data go to a temporary file beside the target; Commit flushes it, syncs
+// it to disk and renames it over the target. Until Commit succeeds the old
+// file is untouched, and a failed or abandoned write (an exception, a full
+// disk, a crash) leaves it whole; the temporary file is removed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace talvane::common {
+
+class AtomicFile {
+public:
+    // Creates the temporary file beside target. Throws CQVIOException when the
+    // folder cannot take it. A symbolic link as target is followed, so the
+    // file it names is replaced and the link stays.
+    explicit AtomicFile(const std::filesystem::path& target);
+    // Discards the temporary file unless Commit succeeded.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Appends bytes. Throws CQVIOException on a write failure.
+    void Write(std::string_view bytes);
+    void Write(std::span<const std::byte> bytes);
+    // Writes the buffered bytes out and moves the write position back to
+    // offset (0 = the start of the new contents).
+    void Seek(std::uint64_t offset);
+
+    // Makes the new contents the target's. Throws CQVIOException on failure,
+    // in which case the target keeps its old contents.
+    void Commit();
+    // Drops the new contents; the target stays as it was.
+    void Discard();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::filesystem::path& Target() const { return m_target; }
+    const std::filesystem::path& TemporaryPath() const { return m_temporary; }
+    std::uint64_t Position() const { return m_position; }
+
+private:
+    void flush();
+    [[noreturn]] void fail(int error, const char* what);
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    int m_fd = -1;
+    std::string m_buffer;
+    std::uint64_t m_position = 0; // logical write position
+};
+
+// Replaces the file with the given contents in one atomic step.
+void WriteFileAtomically(const std::filesystem::path& target, std::string_view contents);
+
+} // namespace talvane::common

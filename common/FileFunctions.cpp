@@ -1,0 +1,190 @@
+#include "common/FileFunctions.h"
+
+#include "common/MessageBox.h"
+#include "common/QVTextFile.h"
+#include "common/StringFormat.h"
+#include "common/TextFunctions.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace talvane::common {
+
+std::string ToPosixPath(std::string_view path)
+{
+    std::string result(path);
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+namespace {
+
+bool pathExists(const fs::path& path)
+{
+    struct stat status { };
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The entry of folder whose name equals name without regard to case; the
+// first in name order when several do. Empty when there is none.
+std::string findNoCase(const fs::path& folder, const std::string& name)
+{
+    std::error_code error;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
+    if (error)
+        return {};
+    std::vector<std::string> matches;
+    for (const auto& entry : it) {
+        std::string candidate = entry.path().filename().string();
+        if (EqualsNoCase(candidate, name))
+            matches.push_back(std::move(candidate));
+    }
+    if (matches.empty())
+        return {};
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+} // namespace
+
+fs::path ResolveFileNameCase(const fs::path& path)
+{
+    if (path.empty() || pathExists(path))
+        return path;
+    fs::path resolved;
+    bool searching = true;
+    for (const auto& part : path) {
+        const std::string name = part.string();
+        if (!searching || part == part.root_path() || name == "." || name == ".." || name.empty()
+            || pathExists(resolved / part)) {
+            resolved /= part;
+            continue;
+        }
+        const std::string match = findNoCase(resolved, name);
+        if (match.empty()) {
+            searching = false; // nothing below a missing level can exist
+            resolved /= part;
+        } else {
+            resolved /= match;
+        }
+    }
+    return resolved;
+}
+
+fs::path NativeFilePath(std::string_view name)
+{
+    return ResolveFileNameCase(fs::path(ToPosixPath(name)));
+}
+
+} // namespace talvane::common
+
+using talvane::common::NativeFilePath;
+
+bool FileExists(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    const auto path = NativeFilePath(name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status { };
+    const bool isFile = ::fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
+    ::close(fd);
+    return isFile;
+}
+
+bool DirectoryExists(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    std::error_code error;
+    return fs::is_directory(NativeFilePath(path), error);
+}
+
+bool MakeAndEnterDirectory(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    const auto folder = NativeFilePath(path);
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        fs::create_directories(folder, error);
+        if (error || !fs::is_directory(folder)) {
+            ShowMessageBox(talvane::common::FormatString("Error creating directory: %s", std::string(path).c_str()),
+                {}, MB_OK | MB_ICONERROR);
+            return false;
+        }
+    }
+    return ::chdir(folder.c_str()) == 0;
+}
+
+int CountFileLines(std::string_view name)
+{
+    CQVTextFile file;
+    try {
+        if (!file.OpenFile(name, CQVTextFile::modeRead, nullptr, ';'))
+            return 0;
+        while (file.GetPosition() < file.GetLength())
+            file.ReadNextLine();
+        const int count = file.GetLineCount();
+        file.CloseFile();
+        return count;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool FindNumberedFile(std::string& pattern, int& number)
+{
+    number = -1;
+    const std::string posix = talvane::common::ToPosixPath(pattern);
+    const auto star = posix.find('*');
+    const auto slash = posix.rfind('/');
+    // The '*' must stand in the file name, not first in the pattern.
+    if (star == std::string::npos || star == 0 || slash == std::string::npos || slash > star)
+        return false;
+    const std::string folderText = posix.substr(0, slash + 1);
+    const std::string prefix = posix.substr(slash + 1, star - slash - 1);
+    const std::string suffix = posix.substr(star + 1);
+    if (suffix.find('/') != std::string::npos)
+        return false;
+
+    std::vector<std::string> names;
+    try {
+        std::error_code error;
+        const auto folder = NativeFilePath(folderText);
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            if (!it->is_directory(error))
+                names.push_back(it->path().filename().string());
+        }
+    } catch (const std::exception&) {
+        ShowMessageBox("Unexpected error searching for file \n'" + pattern + "'.", {}, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+
+    using talvane::common::EqualsNoCase;
+    for (const auto& name : names) {
+        // A name at least as long as the pattern's, with the text before and
+        // after the '*' matching without regard to case.
+        if (name.size() < prefix.size() + suffix.size() + 1)
+            continue;
+        if (!EqualsNoCase(std::string_view(name).substr(0, prefix.size()), prefix)
+            || !EqualsNoCase(std::string_view(name).substr(name.size() - suffix.size()), suffix))
+            continue;
+        const std::string text = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        const int value = talvane::common::ParseLeadingInt(text);
+        if (text == "0" || value != 0) {
+            pattern = folderText + name;
+            number = value;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,41 @@
+// File and folder functions shared by every deliverable.
+//
+// File names may be written with '\' (as settings and definition files often
+// hold them); it is taken as '/'. A file or folder name that does not exist as
+// written is matched without regard to case, one path level at a time, so
+// "Screens/uistrings.TXT" finds "screens/UIStrings.txt".
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// True when the file exists and can be opened for reading (a folder is not a file).
+bool FileExists(std::string_view name);
+// True when the folder exists.
+bool DirectoryExists(std::string_view path);
+// Creates the folder (with any missing parents) when it does not exist and
+// makes it the process's current folder. Failing to create it shows "Error
+// creating directory: %s"; returns false when the folder could not be
+// created or entered.
+bool MakeAndEnterDirectory(std::string_view path);
+// The number of lines of the file; 0 when it is empty or cannot be read.
+int CountFileLines(std::string_view name);
+// The pattern is a path whose file name holds one '*'. Finds the first file
+// (in name order) whose text in place of the '*' is "0" or a nonzero integer;
+// replaces the pattern by that file's path, sets number and returns true.
+// Otherwise number is -1, the pattern is unchanged and the result false.
+bool FindNumberedFile(std::string& pattern, int& number);
+
+namespace talvane::common {
+
+// The name with every '\' turned into '/'.
+std::string ToPosixPath(std::string_view path);
+// The path as it exists on disk: levels that do not exist as written are
+// matched without regard to case. Levels that match nothing are kept as
+// written, so the result names where a new file would go.
+std::filesystem::path ResolveFileNameCase(const std::filesystem::path& path);
+// ToPosixPath, then ResolveFileNameCase.
+std::filesystem::path NativeFilePath(std::string_view name);
+
+} // namespace talvane::common
