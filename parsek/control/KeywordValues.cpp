@@ -350,7 +350,7 @@ std::int32_t readList(ParsekContext& ctx, std::int32_t row, const ValueArrays& a
     if (side && count > 0) {
         auto& st = ctx.sideTable;
         std::int32_t locator = 0;
-        if (LISTHEAD(WordsOut(st.words), st.next, count, count, locator, 0)) {
+        if (LISTHEAD(WordsOut(st.words), st.next, count, count, locator, 1)) {
             ctx.ia[arrays.valuePos(index)] = locator;
             st.next += count + 2;
             st.free -= count + 2;

@@ -2,6 +2,7 @@
 // values of every form, components and symbols, type dispatch and readers.
 #include "bdl/BDLKeys.h"
 #include "components/CommandReaders.h"
+#include "components/ComponentData.h"
 #include "components/SymbolTable.h"
 #include "components/TypeDispatch.h"
 #include "control/CardReader.h"
@@ -26,7 +27,8 @@ namespace Pos = bdl::Pos;
 
 class Command : public ::testing::Test {
 protected:
-    Command()
+    // The installed table places component rows up to about 9.5 million words in.
+    Command() : ctx(12000000)
     {
         ctx.setHost(&host);
         ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
@@ -451,6 +453,86 @@ TEST_F(Command, SecondReadReusesTheBlock)
     EXPECT_EQ(componentRec(ctx, s).words[1], block);
     EXPECT_EQ(ctx.ia.nextFree(), next);
     EXPECT_EQ(value(s, kSpace, Pos::SPACE::AREA), 2.0f);
+}
+
+TEST_F(Command, SideTableListsArePlacedBehindTheBlock)
+{
+    const int kind = bdl::Cmd::SCHEDULE;
+    input("W1 = WEEK-SCHEDULE ..\n"
+          "S1 = SCHEDULE TYPE = TEMPERATURE MONTH = (1 2 12) DAY = 31 ..\n");
+    command();
+    const std::int32_t s1 = command();
+    const ValueArrays a = arraysOf(s1, kind);
+    const Word locator = ctx.ia[a.valuePos(Pos::SCHEDULE::MONTH)];
+    ASSERT_LT(locator, 0);
+    EXPECT_EQ(status(s1, kind, Pos::SCHEDULE::MONTH), kStatusInput);
+    EXPECT_EQ(ctx.sideTable.next, 3 + 2 + 1 + 2);
+    EXPECT_EQ(ctx.sideTable.free, kSideTableWords - 8);
+    // The defaulting carries the given values into the effective ones.
+    for (std::int32_t i = 1; i <= a.length; ++i)
+        ctx.ia[a.valuePos(i) + a.length] = ctx.ia[a.valuePos(i)];
+    const std::int32_t before = ctx.ia.nextFree();
+    VARDATA(ctx, kind, s1, 1);
+    const Word place = ctx.ia[a.valuePos(Pos::SCHEDULE::MONTH)];
+    EXPECT_EQ(place, before + 1);
+    EXPECT_EQ(ctx.ia[place], 3);
+    EXPECT_EQ(ctx.ia[place + 1], 3);
+    EXPECT_EQ(ctx.ia.f32(place + 4), 12.0f);
+    EXPECT_EQ(ctx.ia.nextFree(), before + 5 + 3);
+    EXPECT_EQ(ctx.sideTable.next, 0);
+    EXPECT_EQ(ctx.sideTable.free, kSideTableWords);
+}
+
+TEST_F(Command, SideTableLimitAndNoExpressions)
+{
+    ctx.sideTable.free = 5; // room for a header and three items
+    input("W1 = WEEK-SCHEDULE ..\nS1 = SCHEDULE TYPE = TEMPERATURE MONTH = (1 2 3 4) ..\n"
+          "S2 = SCHEDULE TYPE = TEMPERATURE DAY = ({1}) ..\n");
+    command();
+    const std::int32_t s1 = command();
+    std::string l = listing();
+    EXPECT_EQ(count(l, "Total list items for this command exceed maximum of 3"), 1) << l;
+    EXPECT_EQ(ctx.sideTable.free, 0);
+    EXPECT_LT(word(s1, bdl::Cmd::SCHEDULE, Pos::SCHEDULE::MONTH), 0);
+    ctx.sideTable = SideTable{};
+    command();
+    l = listing();
+    EXPECT_EQ(count(l, "Expression not allowed for this keyword"), 1) << l;
+    EXPECT_EQ(ctx.requestBlock[0], 0); // the braces' text went nowhere
+}
+
+TEST_F(Command, SecondParentIsRefused)
+{
+    input("F1 = FLOOR ..\nS1 = SPACE ..\nF2 = FLOOR ..\n");
+    const std::int32_t f1 = command();
+    const std::int32_t s1 = command();
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 0);
+    EXPECT_EQ(componentRec(ctx, s1).words[3], -f1); // proposed
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
+    EXPECT_EQ(componentRec(ctx, s1).words[3], f1);  // confirmed
+    command();
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
+    EXPECT_EQ(componentRec(ctx, s1).words[3], f1);  // the first parent stays
+    const std::string l = listing();
+    EXPECT_EQ(count(l, "Cannot attach"), 1) << l;
+}
+
+TEST_F(Command, UndefinedNamesAndSharedPositions)
+{
+    input("F1 = FLOOR ..\nS1 = SPACE SPACE-CONDITIONS = NEVER ZONE-TYPE = UNCONDITIONED ..\n");
+    command();
+    const std::int32_t s1 = command();
+    EXPECT_TRUE(UNDEFCHK(ctx));
+    EXPECT_EQ(count(listing(), "was referenced on line"), 1);
+    EXPECT_EQ(ctx.current.kind, 0);
+
+    // Two keywords at one position are resolved once: the code becomes its
+    // number, and not that number read again as a symbol.
+    KeywordSet keys{ctx.commandWord(kSpace, 9), ctx.commandWord(kSpace, 10)};
+    const ValueArrays a = arraysOf(s1, kSpace);
+    REFRESOLVE(ctx, keys, a);
+    EXPECT_EQ(word(s1, kSpace, Pos::SPACE::ZONE_TYPE), bdl::Code::ZONE_TYPE_UNCONDITIONED);
+    EXPECT_EQ(word(s1, kSpace, Pos::SPACE::SPACE_CONDITIONS), 0); // referenced only: no ordinal yet
 }
 
 } // namespace
