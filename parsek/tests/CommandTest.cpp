@@ -27,7 +27,7 @@ namespace Pos = bdl::Pos;
 
 class Command : public ::testing::Test {
 protected:
-    // The installed table places component rows up to about 9.5 million words in.
+    // The installed table places its component rows millions of words in.
     Command() : ctx(12000000)
     {
         ctx.setHost(&host);
