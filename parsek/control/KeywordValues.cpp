@@ -6,6 +6,7 @@
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
 #include "control/Pending.h"
+#include "control/Storage.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 
@@ -715,6 +716,66 @@ void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::in
     } else {
         TOKBACK(ctx);
         result = 1;
+    }
+}
+
+void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    std::int32_t result = 1, serial = 0, year = 0;
+    bool first = true;
+    while (result == 1 || result == 3) {
+        GETTOKEN(ctx);
+        if (!tokuIs(ctx, "FROM"))
+            TOKBACK(ctx);
+        std::int32_t m1 = 0, d1 = 0, m2 = 0, d2 = 0, r1 = 0, r2 = 0;
+        RDDATEY(ctx, m1, d1, year, serial, r1);
+        if (r1 == 2) {
+            SKIPCMD(ctx);
+            return;
+        }
+        if (r1 == 5)
+            return;
+        const std::int32_t y1 = year;
+        if (r1 == 4) {
+            DIAGMSG1(ctx, 78);
+            return;
+        }
+        RDDATEY(ctx, m2, d2, year, serial, r2);
+        if (r2 == 2) {
+            SKIPCMD(ctx);
+            return;
+        }
+        if (r2 == 5) {
+            DIAGMSG1(ctx, 78);
+            return;
+        }
+        const std::int32_t y2 = year;
+        std::int32_t comp = component;
+        if (!first)
+            comp = NEWCOMP(ctx, kind, 0);
+        first = false;
+        result = r2;
+        if (y1 != y2)
+            DIAGMSG1(ctx, 40);
+        ComponentRec rec = componentRec(ctx, comp);
+        if (comp <= 0 || !rec.valid())
+            continue; // a full kind keeps no further period
+        const std::int32_t header = std::max(0, ctx.commandWord(kind, 17));
+        const std::int32_t length = std::max(6, ctx.commandWord(kind, 16));
+        const std::int32_t total = header + 3 * length + std::max(0, ctx.commandWord(kind, 18));
+        STORECHK(ctx, total);
+        const std::int32_t block = ctx.ia.nextFree();
+        for (std::int32_t i = 1; i <= total; ++i)
+            ctx.ia[block + i] = 0;
+        const ValueArrays a{block + header, length};
+        const std::int32_t dates[6] = {m1, d1, y1, m2, d2, y2};
+        for (std::int32_t i = 1; i <= 6; ++i) {
+            ctx.ia[a.statusPos(i)] = kStatusInput;
+            ctx.ia.setF32(a.valuePos(i), static_cast<float>(dates[i - 1]));
+            ctx.ia.setF32(a.valuePos(i) + length, static_cast<float>(dates[i - 1]));
+        }
+        rec.words[1] = block;
+        ctx.ia.setNextFree(block + total);
     }
 }
 

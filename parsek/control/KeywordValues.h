@@ -64,6 +64,10 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
 void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year,
              std::int32_t& previousSerial, std::int32_t& result);
 
+// Reads the run periods of a command made of them: every period after the
+// first gets a component of its own.
+void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+
 // Reads the TYPE keyword of a command that has one; error 0, 1 or 2.
 void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
              const ValueArrays& arrays, std::int32_t& type, std::int32_t& error);

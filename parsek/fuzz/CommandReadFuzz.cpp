@@ -3,6 +3,7 @@
 // components, symbols and the type dispatch.
 #include "bdl/BDLKeys.h"
 #include "components/CommandReaders.h"
+#include "components/ComponentData.h"
 #include "components/SymbolTable.h"
 #include "components/TypeDispatch.h"
 #include "control/CardReader.h"
@@ -87,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             if (head.kind == bdl::Cmd::PARAMETER) {
                 PARAMDEF(ctx);
+            } else if (head.kind == bdl::Cmd::RUN_PERIOD) {
+                RDPERIOD(ctx, head.component, head.kind);
             } else if (head.kind == bdl::Cmd::WALL_PARAMETERS) {
                 FORCMD(ctx, head.component, head.kind);
             } else {
@@ -102,8 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::int32_t length = ctx.commandWord(head.kind, 16);
                 for (std::int32_t pos = 1; pos <= length && pos <= 8; ++pos)
                     VALSTAT(ctx, head.component, ctx.commandWord(head.kind, 17), pos, 2 * length, value);
+                if (componentBlock(ctx, head.component, head.kind) > 0) {
+                    const ValueArrays a{componentBlock(ctx, head.component, head.kind) + ctx.commandWord(head.kind, 17), length};
+                    for (std::int32_t i = 1; i <= length; ++i)
+                        ctx.ia[a.valuePos(i) + length] = ctx.ia[a.valuePos(i)];
+                    VARDATA(ctx, head.kind, head.component, 1);
+                    REFRESOLVE(ctx, {ctx.commandWord(head.kind, 9), ctx.commandWord(head.kind, 10)}, a);
+                }
             }
         }
+        UNDEFCHK(ctx);
     } catch (const FatalStop&) {
     }
     ctx.streams.closeAll();

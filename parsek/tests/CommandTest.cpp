@@ -501,6 +501,24 @@ TEST_F(Command, SideTableLimitAndNoExpressions)
     EXPECT_EQ(ctx.requestBlock[0], 0); // the braces' text went nowhere
 }
 
+TEST_F(Command, RunPeriodsGetAComponentEach)
+{
+    const int kind = bdl::Cmd::RUN_PERIOD;
+    input("RUN-PERIOD JAN 1 2020 THRU MAR 31 2020 FROM APR 1 THRU DEC 31 2021 ..\n");
+    const CommandHead head = CMDHEAD(ctx);
+    ASSERT_EQ(head.kind, kind);
+    RDPERIOD(ctx, head.component, kind);
+    const std::int32_t second = head.component + 1;
+    ASSERT_EQ(ctx.commandWord(kind, 13), 2);
+    const std::array<float, 6> first = {1, 1, 2020, 3, 31, 2020}, next = {4, 1, 2020, 12, 31, 2021};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(value(head.component, kind, i + 1), first[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(value(second, kind, i + 1), next[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(status(second, kind, i + 1), kStatusInput);
+    }
+    EXPECT_EQ(count(listing(), "RUN-PERIOD SPANS MORE THAN ONE YEAR"), 1);
+}
+
 TEST_F(Command, SecondParentIsRefused)
 {
     input("F1 = FLOOR ..\nS1 = SPACE ..\nF2 = FLOOR ..\n");
