@@ -596,8 +596,11 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
     } else if (type == 7) {
         ctx.ia[arrays.valuePos(index)] = 0;
         ctx.ia[arrays.statusPos(index)] = BITSPUT(1, 5, kStatusInput, ctx.ia[arrays.statusPos(index)]);
+        // The default function's text runs to the terminator; it is passed
+        // over until its compiler exists.
         notBuilt(ctx, "the default-function compiler");
-        SKIPCMD(ctx);
+        while (!c.endCmd)
+            GETTOKEN(ctx);
         TOKBACK(ctx);
     } else {
         ctx.ia[arrays.valuePos(index)] = 0;
