@@ -19,6 +19,24 @@ WordsOut gridRow(ParsekContext& ctx, std::int32_t row, std::int32_t words)
     return ctx.ia.span(gridPosition(row), words);
 }
 
+// A new symbol row made at the current line: the name and the kind code; a
+// full table stops the run.
+WordsOut newSymbolRow(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
+{
+    auto& count = ctx.symbolControl[0];
+    if (count >= ctx.symbolControl[1]) {
+        DIAGMSG1(ctx, 10);
+        FATALSTOP(ctx);
+    }
+    WordsOut row = gridRow(ctx, count + 1, kGridRowWords);
+    count += 1;
+    std::fill(row.begin(), row.end(), 0);
+    std::copy_n(name.begin(), kNameWords, row.begin());
+    row[8] = kindCode;
+    row[10] = std::max(ctx.card.lineNo, 1);
+    return row;
+}
+
 } // namespace
 
 int WORDSEQ(WordsIn a, WordsIn b, int n)
@@ -62,21 +80,11 @@ std::int32_t SYMDEF(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
         // The new entry made from this token must never be found by name.
         ctx.card.tokenWords[0] = ctx.symbolControl[0];
     }
-    auto& count = ctx.symbolControl[0];
-    if (count >= ctx.symbolControl[1]) {
-        DIAGMSG1(ctx, 10);
-        FATALSTOP(ctx);
-    }
-    WordsOut row = gridRow(ctx, count + 1, kGridRowWords);
-    count += 1;
-    std::fill(row.begin(), row.end(), 0);
-    std::copy_n(name.begin(), kNameWords, row.begin());
+    WordsOut row = newSymbolRow(ctx, name, kindCode);
     if (found != 0)
         row[0] = ctx.card.tokenWords[0];
-    row[8] = kindCode;
     row[9] = line;
-    row[10] = line;
-    return count;
+    return ctx.symbolControl[0];
 }
 
 void CNTBUMP(ParsekContext& ctx, std::int32_t& count, std::int32_t maximum)
@@ -136,19 +144,8 @@ std::int32_t SYMFINDK(const ParsekContext& ctx, WordsIn name, std::int32_t kindC
 
 std::int32_t SYMFWD(ParsekContext& ctx, WordsIn name, std::int32_t kindCode, std::int32_t codes)
 {
-    auto& count = ctx.symbolControl[0];
-    if (count >= ctx.symbolControl[1]) {
-        DIAGMSG1(ctx, 10);
-        FATALSTOP(ctx);
-    }
-    WordsOut row = gridRow(ctx, count + 1, kGridRowWords);
-    count += 1;
-    std::fill(row.begin(), row.end(), 0);
-    std::copy_n(name.begin(), kNameWords, row.begin());
-    row[8] = kindCode;
-    row[10] = std::max(ctx.card.lineNo, 1);
-    row[13] = codes;
-    return count;
+    newSymbolRow(ctx, name, kindCode)[13] = codes;
+    return ctx.symbolControl[0];
 }
 
 void NEEDNAME(ParsekContext& ctx, WordsIn name)

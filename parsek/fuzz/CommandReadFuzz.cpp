@@ -18,6 +18,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "FuzzInput.h"
 
 using namespace parsek;
 
@@ -58,11 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return l;
     }();
 
-    const std::string input = dir + "/input.inp";
-    if (std::FILE* f = std::fopen(input.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
     ctx.commandTable = loaded.commandTable;
     ctx.symbolControl = loaded.symbolControl;
     std::copy(loaded.predefined.begin(), loaded.predefined.end(), ctx.ia.data());
@@ -73,13 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fill(ctx.requestBlock.begin(), ctx.requestBlock.end(), 0);
     ctx.pendingFetchHead = 0;
     ctx.wallParamsLength = 0;
-    ctx.diag = DiagState{};
-    ctx.diag.printLevel = 10;
-    ctx.card = CardState{};
-    ctx.current = CurrentCommand{};
-    ctx.streams.closeAll();
-    ctx.streams.open(kStreamListing, dir + "/listing.txt", OpenMode::Truncate);
-    ctx.streams.open(kStreamInput, input, OpenMode::ReadExisting);
+    fuzz::startInput(ctx, dir, data, size);
     try {
         NEXTCARD(ctx);
         for (int n = 0; n < 2000 && !ctx.card.eofSeen; ++n) {
