@@ -519,6 +519,20 @@ TEST_F(Command, RunPeriodsGetAComponentEach)
     EXPECT_EQ(count(listing(), "RUN-PERIOD SPANS MORE THAN ONE YEAR"), 1);
 }
 
+TEST_F(Command, TextsAreBlankFilledLiterals)
+{
+    const int kind = bdl::Cmd::TITLE;
+    input("TITLE LINE-1 = *Office block* LINE-3 = ) ..\n");
+    command();
+    const std::int32_t block = componentBlock(ctx, 0, kind);
+    ASSERT_GT(block, 0);
+    const ValueArrays a{block + ctx.commandWord(kind, 17), ctx.commandWord(kind, 16)};
+    EXPECT_EQ(unpackText(ctx.ia.span(a.valuePos(Pos::TITLE::LINE_1), 10), 40), "Office block" + std::string(28, ' '));
+    EXPECT_EQ(BITSGET(1, 5, ctx.ia[a.statusPos(Pos::TITLE::LINE_1 + 9)]), kStatusInput);
+    EXPECT_EQ(ctx.ia[a.valuePos(Pos::TITLE::LINE_3)], kBlankWord);
+    EXPECT_EQ(count(listing(), "INSUFFICIENT DATA"), 1);
+}
+
 TEST_F(Command, SecondParentIsRefused)
 {
     input("F1 = FLOOR ..\nS1 = SPACE ..\nF2 = FLOOR ..\n");
