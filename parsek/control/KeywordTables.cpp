@@ -248,10 +248,16 @@ void PARAMDEF(ParsekContext& ctx)
         const std::int32_t before = table[0];
         CNTBUMP(ctx, table[0], kParamCapacity);
         const std::int32_t entry = table[0];
-        WordsOut r = row(entry);
         if (entry == before) {
-            // Table full: the last entry is overwritten, as the count stays.
+            // Table full (CNTBUMP has reported it): the new name's value is
+            // passed over so that no earlier parameter is overwritten.
+            float ignored = 0.0f;
+            GETNUMBER(ctx, ignored);
+            if (c.endCmd)
+                return;
+            continue;
         }
+        WordsOut r = row(entry);
         std::copy(name.begin(), name.end(), r.begin());
         r[8] = 1;
         float number = 0.0f;

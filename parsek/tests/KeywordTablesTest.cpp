@@ -170,5 +170,21 @@ TEST_F(Tables, ParameterDefinitions)
     EXPECT_EQ(ctx.diag.classCount[1], 2);
 }
 
+TEST_F(Tables, FullParameterTableKeepsItsEntries)
+{
+    input("LAST 3 ..\nNEXT 4 MORE 5 ..\n");
+    auto& t = ctx.paramTable;
+    t[0] = kParamCapacity - 1;
+    PARAMDEF(ctx);
+    ASSERT_EQ(t[0], kParamCapacity);
+    const auto row = [&t](int e) { return WordsIn(t.data() + 2 + (e - 1) * kParamRowWords, kParamRowWords); };
+    const std::vector<Word> last(row(kParamCapacity).begin(), row(kParamCapacity).end());
+    PARAMDEF(ctx); // both names refused: the table is full
+    EXPECT_EQ(t[0], kParamCapacity);
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), row(kParamCapacity).begin()));
+    EXPECT_EQ(unpackTrimmed(row(kParamCapacity).subspan(0, 8)), "LAST");
+    EXPECT_EQ(REALVIEW(row(kParamCapacity)[9]), 3.0f);
+}
+
 } // namespace
 } // namespace parsek
