@@ -33,7 +33,6 @@ void MACTRACE(ParsekContext& ctx)
 }
 
 void KEYUNITS(ParsekContext& ctx) { notBuilt(ctx, "KEYUNITS"); }
-void LIBLOAD(ParsekContext& ctx) { notBuilt(ctx, "LIBLOAD"); }
 void SYSPRESET(ParsekContext& ctx) { notBuilt(ctx, "SYSPRESET"); }
 void PLTPRESET(ParsekContext& ctx) { notBuilt(ctx, "PLTPRESET"); }
 

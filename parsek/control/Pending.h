@@ -24,8 +24,7 @@ void MACUSAGE(ParsekContext& ctx, int stream);
 void MACTRACE(ParsekContext& ctx);
 // Keyword limits and defaults converted to the input units.
 void KEYUNITS(ParsekContext& ctx);
-// Component checks' start-up: library index and data builders' tables.
-void LIBLOAD(ParsekContext& ctx);
+// Component checks' start-up: the data builders' tables.
 void SYSPRESET(ParsekContext& ctx);
 void PLTPRESET(ParsekContext& ctx);
 void ECOPRESET(ParsekContext& ctx);

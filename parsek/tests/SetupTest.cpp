@@ -97,11 +97,13 @@ TEST_F(Setup, BoxOnFailureWhateverTheQuietWord)
 TEST_F(Setup, MetricInputSelectsTheMetricFiles)
 {
     ctx.unitSystem[0] = 1;
+    fs::remove(keyDir() / "ZAZUVI.DAT");
     EXPECT_EQ(setupBdl(ctx), -1); // there is no BDLKEYm.BIN yet
     EXPECT_NE(host.boxes.at(0).text.find("BDLKEYm.BIN"), std::string::npos);
+    fs::remove(keyDir() / "ZAZUVIm.DAT"); // left empty by the failed set-up
     test::writeKeyTable(keyDir() / "BDLKEYm.BIN", test::smallKeyTable());
     EXPECT_EQ(setupBdl(ctx), 0);
-    EXPECT_TRUE(fs::exists(keyDir() / "ZAZUVIm.DAT"));
+    EXPECT_EQ(ctx.libraries.standard.count, 1); // the metric library was indexed
     EXPECT_FALSE(fs::exists(keyDir() / "ZAZUVI.DAT"));
 }
 
@@ -158,10 +160,9 @@ TEST_F(Setup, KeyLoadFillsTheTables)
 
     // What is not built says so in the listing; nothing pretends it ran.
     auto lines = test::readLines(projDir() / "job.BDL");
-    ASSERT_GE(lines.size(), 4u);
-    lines.erase(lines.begin(), lines.end() - 4); // after the banner
+    ASSERT_GE(lines.size(), 3u);
+    lines.erase(lines.begin(), lines.end() - 3); // after the banner
     const std::vector<std::string> expected = {
-        "*** LIBLOAD is not built yet; its work was not done.",
         "*** SYSPRESET is not built yet; its work was not done.",
         "*** PLTPRESET is not built yet; its work was not done.",
         "*** DFTFILE is not built yet; its work was not done.",

@@ -137,7 +137,24 @@ std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTabl
     auto file = StreamFile::open(path, OpenMode::Truncate);
     for (const auto& r : records)
         file->writeRecord(r);
+    // The processor needs a default library beside its tables: one entry of
+    // the table's first command, unless the test wrote its own.
+    if (!table.commands.empty()) {
+        const std::string command = unpackTrimmed(WordsIn(table.commands.front()).subspan(0, 4));
+        const bool metric = path.filename().string().find("m.") != std::string::npos;
+        const fs::path library = path.parent_path() / (metric ? "ZAZUVIm.DAT" : "ZAZUVI.DAT");
+        if (!fs::exists(library))
+            std::ofstream(library) << smallLibrary(metric ? "METRIC" : "ENGLISH", command);
+    }
     return records;
+}
+
+std::string smallLibrary(const std::string& units, const std::string& command)
+{
+    std::string entry = "$LIBRARY-ENTRY Test Entry";
+    entry.resize(47, ' ');
+    entry += command;
+    return "$LIBRARY-NAME Test Library\n$UNITS " + units + "\n" + entry + "\n   ..\n";
 }
 
 KeyTableContent smallKeyTable()

@@ -70,7 +70,11 @@ std::vector<Word> symbolRow(const std::string& name, std::int32_t kindCode);
 std::vector<Word> keywordRow(const std::string& name, std::int32_t unitClass, std::int32_t type);
 std::vector<Word> commandRow(const std::string& name, std::int32_t firstKeyword, std::int32_t keywordCount);
 
-// Writes the file's five records; returns the records' word vectors too.
+// A default library of one entry of the command.
+std::string smallLibrary(const std::string& units, const std::string& command);
+
+// Writes the file's five records and, when the folder has none, a default
+// library of one entry of the first command; returns the records' words.
 std::vector<std::vector<Word>> writeKeyTable(const std::filesystem::path& path, const KeyTableContent& table);
 // A small table with two commands, three keywords and two code-words.
 KeyTableContent smallKeyTable();

@@ -1,0 +1,208 @@
+#include "control/Defaults.h"
+
+#include "control/Tables.h"
+
+#include <cmath>
+#include <set>
+
+namespace parsek {
+
+namespace {
+
+constexpr std::int32_t kKindNotCopied = 71;
+
+int statusCode(Word w) { return BITSGET(1, 5, w); }
+bool isOdd(int code) { return code % 2 == 1; }
+bool keptAsGiven(int code) { return (code >= 3 && code <= 6) || (code >= 11 && code <= 15); }
+bool isReferenceType(std::int32_t type) { return type == 2 || type == 3 || type == 8 || type == 10; }
+
+bool expressionsEvaluated(const ParsekContext& ctx)
+{
+    return ctx.runState != RunState::Idle || ctx.current.serviceMode != 0;
+}
+
+int filledCode(int mode, int sourceCode)
+{
+    const bool even = !isOdd(sourceCode);
+    switch (mode) {
+    case kFillDefault:
+        return sourceCode;
+    case kFillLike:
+        return even ? 10 : 9;
+    default:
+        return even ? 6 : 5;
+    }
+}
+
+// A library symbol that a filled reference names is queued for its fetch.
+void markLibrarySymbol(ParsekContext& ctx, std::int32_t symbol)
+{
+    if (symbol < 1 || symbol > ctx.symbolControl[0])
+        return;
+    Word& link = ctx.ia[gridPosition(symbol) + 12];
+    if (link <= 0)
+        return;
+    link = -link;
+    auto& head = ctx.libraries.pendingHead;
+    if (head == 0 || symbol < head)
+        head = symbol;
+}
+
+struct Word3 {
+    Word& status;
+    Word& given;
+    Word& effective;
+};
+
+void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::int32_t pos)
+{
+    auto& ia = ctx.ia;
+    const std::int32_t L = a.length;
+    Word3 t{ia[a.target + pos], ia[a.target + L + pos], ia[a.target + 2 * L + pos]};
+    const bool pairedStatus = a.mode == kFillLike || a.mode == kFillNamed;
+    const Word value = ia[a.source + pos];
+    const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * L + pos]);
+    const Word sourceGiven = pairedStatus ? ia[a.source - L + pos] : value;
+    const std::int32_t type = kw.words[7];
+
+    if (value == kMarkUnused) {
+        // The keyword takes no value here, whatever the input gave.
+        const bool likedExpression = a.mode == kFillLike && !isOdd(sourceCode);
+        if (a.kind != 0 && !likedExpression) {
+            if (ctx.runState == RunState::Idle) {
+                t.given = kMarkRequired;
+                t.status = BITSPUT(1, 5, 1, t.status);
+            } else {
+                t.given = kMarkUnused;
+            }
+        }
+        t.effective = kMarkUnused;
+        return;
+    }
+
+    const int oldCode = statusCode(t.status);
+    if (a.kind == 0 ? t.effective != kMarkRequired : keptAsGiven(oldCode)) {
+        if (a.kind != 0 && isOdd(oldCode))
+            t.effective = t.given;
+        return;
+    }
+    if (a.mode == kFillNamed && (sourceCode <= 2 || sourceCode == 7 || sourceCode == 8))
+        return;
+
+    const int newCode = filledCode(a.mode, sourceCode);
+    if ((isOdd(newCode) || newCode < 2) && !isOdd(oldCode) && oldCode != 0)
+        t.given = kMarkRequired;
+    if (a.kind != 0)
+        t.status = BITSPUT(1, 5, newCode, t.status);
+
+    if (sourceCode < 2 || isOdd(sourceCode)) {
+        if (value == kMarkRequired) {
+            if (a.mode != kFillNamed)
+                t.effective = kMarkRequired;
+            return;
+        }
+        if (type == 3 && kw.words[9] == kKindNotCopied)
+            return;
+        if (value == kMarkNoDefault || value == kMarkSimCalc) {
+            t.effective = value;
+            return;
+        }
+        if (a.mode == kFillLike && type == 20) {
+            t.effective = kMarkNoDefault;
+            return;
+        }
+    }
+
+    if (a.kind == 0) {
+        t.effective = value;
+        return;
+    }
+    if (!isOdd(sourceCode)) {
+        // An expression or function value: evaluated later for this component.
+        if (expressionsEvaluated(ctx))
+            t.effective = kMarkNoDefault;
+        t.given = a.mode == kFillDefault ? value : sourceGiven;
+        return;
+    }
+    t.effective = value;
+    t.given = a.mode == kFillNamed ? value : kMarkRequired;
+    if (isReferenceType(type)) {
+        if (a.mode == kFillDefault && value > 0 && value <= ctx.symbolControl[0]) {
+            Word& line = ctx.ia[gridPosition(value) + 10];
+            if (line == 0)
+                line = ctx.card.lineNo;
+        }
+        markLibrarySymbol(ctx, value);
+    }
+}
+
+} // namespace
+
+void DFTFILL(ParsekContext& ctx, const FillArgs& args)
+{
+    std::set<std::int32_t> handled;
+    for (std::int32_t k = 0; k < args.keywordCount; ++k) {
+        const std::int32_t row = args.firstKeyword + k;
+        const KeywordRec kw = keywordRec(ctx, row);
+        if (!kw.valid())
+            continue;
+        const std::int32_t first = kw.words[11];
+        if (first < 1 || !handled.insert(first).second)
+            continue;
+        ctx.current.keyword = row;
+        const std::int32_t count = std::max<std::int32_t>(1, kw.words[8]);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t pos = first + i;
+            if (pos > args.length)
+                break;
+            fillWord(ctx, args, kw, pos);
+        }
+    }
+    // The expression engine evaluates the component's expressions (request 3)
+    // once it is built; until then the values of expressions stay -77777.
+}
+
+float NICEROUND(float value)
+{
+    return std::trunc(value + std::copysign(0.5f, value));
+}
+
+void ROUNDCONV(const ParsekContext& ctx, int unitClass, float& low, float& high, int direction)
+{
+    if (unitClass < 1 || unitClass > kUnitClasses || unitClass == 1 || unitClass == 2 || unitClass == 22)
+        return;
+    const float factor = ctx.unitFactors[static_cast<std::size_t>(unitClass - 1)];
+    if (factor == 0.0f || factor == 1.0f)
+        return;
+    const bool temperature = unitClass == 8;
+    for (float* v : {&low, &high}) {
+        float x = *v;
+        if ((x == 0.0f && !temperature) || std::fabs(x) >= 9999999.0f)
+            continue;
+        if (direction == 1) {
+            x = x / factor;
+            if (temperature)
+                x += 32.0f;
+        } else {
+            if (temperature)
+                x += -32.0f;
+            x = x * factor;
+        }
+        float magnitude = std::fabs(x);
+        if (magnitude >= 0.00001f && magnitude < 10000000.0f) {
+            static constexpr float kPowers[] = {0.0001f, 0.001f, 0.01f, 0.1f, 1.0f, 10.0f, 100.0f,
+                                                1000.0f, 10000.0f, 100000.0f, 1000000.0f, 10000000.0f};
+            float d = kPowers[0];
+            for (const float p : kPowers) {
+                d = p;
+                if (p > magnitude)
+                    break;
+            }
+            const float step = d * 0.01f;
+            magnitude = NICEROUND(magnitude / step) * step;
+        }
+        *v = std::copysign(magnitude, x);
+    }
+}
+
+} // namespace parsek
