@@ -19,6 +19,24 @@ WordsOut gridRow(ParsekContext& ctx, std::int32_t row, std::int32_t words)
     return ctx.ia.span(gridPosition(row), words);
 }
 
+// A new symbol row made at the current line: the name and the kind code; a
+// full table stops the run.
+WordsOut newSymbolRow(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
+{
+    auto& count = ctx.symbolControl[0];
+    if (count >= ctx.symbolControl[1]) {
+        DIAGMSG1(ctx, 10);
+        FATALSTOP(ctx);
+    }
+    WordsOut row = gridRow(ctx, count + 1, kGridRowWords);
+    count += 1;
+    std::fill(row.begin(), row.end(), 0);
+    std::copy_n(name.begin(), kNameWords, row.begin());
+    row[8] = kindCode;
+    row[10] = std::max(ctx.card.lineNo, 1);
+    return row;
+}
+
 } // namespace
 
 int WORDSEQ(WordsIn a, WordsIn b, int n)
@@ -62,21 +80,11 @@ std::int32_t SYMDEF(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
         // The new entry made from this token must never be found by name.
         ctx.card.tokenWords[0] = ctx.symbolControl[0];
     }
-    auto& count = ctx.symbolControl[0];
-    if (count >= ctx.symbolControl[1]) {
-        DIAGMSG1(ctx, 10);
-        FATALSTOP(ctx);
-    }
-    WordsOut row = gridRow(ctx, count + 1, kGridRowWords);
-    count += 1;
-    std::fill(row.begin(), row.end(), 0);
-    std::copy_n(name.begin(), kNameWords, row.begin());
+    WordsOut row = newSymbolRow(ctx, name, kindCode);
     if (found != 0)
         row[0] = ctx.card.tokenWords[0];
-    row[8] = kindCode;
     row[9] = line;
-    row[10] = line;
-    return count;
+    return ctx.symbolControl[0];
 }
 
 void CNTBUMP(ParsekContext& ctx, std::int32_t& count, std::int32_t maximum)
@@ -100,8 +108,15 @@ std::int32_t NEWCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
     if (capacity <= 0)
         return 0;
     std::int32_t& count = commandRowWord(ctx, kind, 13);
+    const std::int32_t before = count;
+    // The message of a full kind concerns the component being made, not the
+    // one that was current before it.
+    if (count >= capacity)
+        ctx.current.component = 0;
     CNTBUMP(ctx, count, capacity);
-    if (ctx.commandWord(kind, 11) == 0)
+    // A full kind takes no new component: its last row belongs to a
+    // component that exists.
+    if (count == before || ctx.commandWord(kind, 11) == 0)
         return 0;
     const std::int32_t component = ctx.commandWord(kind, 14) + count - 1;
     WordsOut row = gridRow(ctx, component, kComponentRowWords);
@@ -112,6 +127,182 @@ std::int32_t NEWCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
     if (symbol > 0)
         gridRow(ctx, symbol, kGridRowWords)[11] = count;
     return component;
+}
+
+std::int32_t SYMFINDK(const ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
+{
+    const std::int32_t count = ctx.symbolControl[0];
+    for (std::int32_t s = 1; s <= count; ++s) {
+        const SymbolRec rec = symbolRec(ctx, s);
+        if (!rec.valid())
+            break;
+        if (rec.words[0] == name[0] && rec.words[8] == kindCode && WORDSEQ(rec.name(), name, kNameWords))
+            return s;
+    }
+    return 0;
+}
+
+std::int32_t SYMFWD(ParsekContext& ctx, WordsIn name, std::int32_t kindCode, std::int32_t codes)
+{
+    newSymbolRow(ctx, name, kindCode)[13] = codes;
+    return ctx.symbolControl[0];
+}
+
+void NEEDNAME(ParsekContext& ctx, WordsIn name)
+{
+    if (std::all_of(name.begin(), name.end(), [](Word w) { return w == kBlankWord || w == 0; }))
+        DIAGMSG1(ctx, 19);
+}
+
+void VALINIT(ParsekContext& ctx, std::int32_t kind, std::int32_t base, std::int32_t length)
+{
+    auto& ia = ctx.ia;
+    const std::int32_t extra = kind > 0 ? ctx.commandWord(kind, 18) : 0;
+    const std::int32_t words = kind > 0 ? 3 * length + extra : 2 * length;
+    if (length <= 0 || !ia.contains(base + 1, words))
+        return;
+    for (std::int32_t i = 1; i <= length; ++i) {
+        ia[base + i] = 0;
+        ia[base + length + i] = kMarkRequired;
+        if (kind > 0)
+            ia[base + 2 * length + i] = kMarkNoDefault;
+    }
+    for (std::int32_t i = 1; i <= extra; ++i)
+        ia[base + 3 * length + i] = 0;
+}
+
+void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKind, int mode)
+{
+    if (parentKind <= 0 || component <= 0)
+        return;
+    const std::int32_t candidate = ctx.commandWord(parentKind, 22);
+    ComponentRec rec = componentRec(ctx, component);
+    if (candidate <= 0 || !rec.valid())
+        return;
+    Word& parent = rec.words[3];
+    if (parent > 0 && parent == candidate)
+        return;
+    if (mode == 1 && parent <= 0) {
+        parent = candidate;
+        return;
+    }
+    if (mode == 0 && parent == 0) {
+        parent = -candidate;
+        return;
+    }
+    // A second parent: the first one stays.
+    const std::int32_t first = parent < 0 ? -parent : parent;
+    std::int32_t firstKind = 0;
+    for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands) && firstKind == 0; ++k) {
+        const std::int32_t from = ctx.commandWord(k, 14), n = ctx.commandWord(k, 13);
+        if (ctx.commandWord(k, 11) > 0 && first >= from && first < from + n)
+            firstKind = k;
+    }
+    const auto nameOf = [&ctx](std::int32_t comp) {
+        std::array<Word, kNameWords> name{};
+        name.fill(kBlankWord);
+        const ComponentRec r = componentRec(ctx, comp);
+        const SymbolRec s = r.valid() ? symbolRec(ctx, r.words[0]) : SymbolRec{};
+        if (s.valid())
+            std::copy_n(s.name().begin(), kNameWords, name.begin());
+        return name;
+    };
+    std::array<Word, 12> self{}, other{};
+    self.fill(kBlankWord);
+    other.fill(kBlankWord);
+    std::int32_t selfKind = 0;
+    for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands) && selfKind == 0; ++k) {
+        const std::int32_t from = ctx.commandWord(k, 14), n = ctx.commandWord(k, 13);
+        if (ctx.commandWord(k, 11) > 0 && component >= from && component < from + n)
+            selfKind = k;
+    }
+    if (selfKind > 0)
+        std::copy_n(ctx.commandName(selfKind).begin(), 4, self.begin());
+    if (firstKind > 0)
+        std::copy_n(ctx.commandName(firstKind).begin(), 4, other.begin());
+    const auto selfName = nameOf(component), otherName = nameOf(first);
+    std::copy(selfName.begin(), selfName.end(), self.begin() + 4);
+    std::copy(otherName.begin(), otherName.end(), other.begin() + 4);
+    DIAGMSG2(ctx, 154, self, other);
+}
+
+std::int32_t SYMCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
+{
+    const SymbolRec s = symbolRec(ctx, symbol);
+    if (symbol <= 0 || !s.valid())
+        return 0;
+    const ComponentRec r = componentRec(ctx, ctx.commandWord(kind, 14) + s.words[11] - 1);
+    return r.valid() ? r.words[1] : 0;
+}
+
+std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t header, std::int32_t position,
+                     std::int32_t offset, Word& value)
+{
+    if (component <= 0 || position <= 0)
+        return 0;
+    auto& ia = ctx.ia;
+    // Status code and value word of the same position in one component.
+    const auto status = [&](std::int32_t comp) -> std::int32_t {
+        const ComponentRec r = componentRec(ctx, comp);
+        if (!r.valid() || r.words[1] <= 0 || !ia.contains(r.words[1] + header + position))
+            return 0;
+        return BITSGET(1, 5, ia[r.words[1] + header + position]);
+    };
+    const auto valueOf = [&](std::int32_t comp) -> Word {
+        const ComponentRec r = componentRec(ctx, comp);
+        const std::int32_t pos = r.valid() ? r.words[1] + header + offset + position : 0;
+        return pos > 0 && ia.contains(pos) ? ia[pos] : value;
+    };
+    const auto likedFrom = [&](std::int32_t comp) -> std::int32_t {
+        const ComponentRec r = componentRec(ctx, comp);
+        return r.valid() ? r.words[2] : 0;
+    };
+    const std::int32_t code = status(component);
+    if ((code >= 3 && code <= 6) || (code >= 11 && code <= 15)) {
+        value = valueOf(component);
+        return code == 4 || code == 6 || code == 12 || code == 14 ? 2 : 1;
+    }
+    std::int32_t next = likedFrom(component);
+    if (next == 0) {
+        value = valueOf(component);
+        switch (code) {
+        case 2: return -2;
+        case 1: return -1;
+        case 8: return 2;
+        case 7: return 1;
+        default: return 0;
+        }
+    }
+    std::int32_t previous = component;
+    // A LIKE chain is never longer than the components there are; the bound
+    // also ends a chain that loops.
+    for (std::int32_t steps = 0; next > 0 && steps < ctx.ia.size() / kComponentRowWords; ++steps) {
+        const std::int32_t c = status(next);
+        if (c == 9 || c == 10) {
+            previous = next;
+            next = likedFrom(next);
+            continue;
+        }
+        value = valueOf(previous);
+        if (c == 2)
+            return -2;
+        if (c == 0 || c == 1)
+            return -1;
+        if (c == 4 || c == 6 || c == 8 || c == 12 || c == 14)
+            return 2;
+        return 1;
+    }
+    return 0;
+}
+
+bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values)
+{
+    std::vector<Word> out(values.begin(), values.end());
+    for (Word& w : out)
+        if (w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault)
+            w = 0;
+    StreamFile* file = ctx.streams.get(stream);
+    return file != nullptr && file->writeRecord(out);
 }
 
 std::int32_t CMDFIND(const ParsekContext& ctx, int p, std::int32_t q)

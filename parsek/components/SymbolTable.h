@@ -23,6 +23,27 @@ std::int32_t CMDFIND(const ParsekContext& ctx, int p, std::int32_t q);
 // The command name of a kind code (blank when no command has it).
 std::array<Word, 4> KINDNAME(const ParsekContext& ctx, std::int32_t kindCode);
 
+// Enters a forward reference to a name not yet defined; returns its symbol.
+std::int32_t SYMFWD(ParsekContext& ctx, WordsIn name, std::int32_t kindCode, std::int32_t codes);
+// As SYMFIND, but the symbol's kind code must equal the kind too.
+std::int32_t SYMFINDK(const ParsekContext& ctx, WordsIn name, std::int32_t kindCode);
+// MSG1 19 when the name read for the command is blank.
+void NEEDNAME(ParsekContext& ctx, WordsIn name);
+// Presets a new component's arrays at base V: statuses 0, given values the
+// first marker, and for a kind above 0 the effective values the third marker
+// and the extra words 0.
+void VALINIT(ParsekContext& ctx, std::int32_t kind, std::int32_t base, std::int32_t length);
+// Records the parent of a component: mode 1 confirms, mode 0 proposes.
+void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKind, int mode);
+// The block position of the component a symbol names; 0 for symbol 0.
+std::int32_t SYMCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol);
+// The status class of one value (see the status codes) and its value from
+// the array at the offset (L for the given values, 2L for the effective ones).
+std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t header, std::int32_t position,
+                     std::int32_t offset, Word& value);
+// Writes values as one unformatted record, markers 1-3 as 0.
+bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values);
+
 // A command row's word, writable (1-based word numbers).
 std::int32_t& commandRowWord(ParsekContext& ctx, int kind, int word);
 

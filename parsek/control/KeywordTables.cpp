@@ -112,7 +112,9 @@ void define(ParsekContext& ctx, int kind, WordsIn name, CommandHead& head)
     const std::int32_t ordinal = rec.valid() ? rec.words[11] : 0;
     const std::int32_t component = ordinal == 0 ? NEWCOMP(ctx, kind, symbol) : ctx.commandWord(kind, 14) + ordinal - 1;
     ctx.current.component = component;
-    commandRowWord(ctx, kind, 22) = component;
+    // A component refused by a full kind leaves the most recent one current.
+    if (component > 0)
+        commandRowWord(ctx, kind, 22) = component;
     head.component = component;
     GETTOKEN(ctx);
 }

@@ -130,6 +130,15 @@ struct CurrentCommand {
     std::int32_t serviceMode = 0; // 0 ordinary, 1 defaulting, 2 component server
 };
 
+// The side table of variable-length values: lists of the current command
+// wait here until the command's variable-length data are placed.
+inline constexpr int kSideTableWords = 2000;
+struct SideTable {
+    std::array<Word, kSideTableWords> words{}; // 1-based positions map to words[pos - 1]
+    std::int32_t next = 0;                     // last position used
+    std::int32_t free = kSideTableWords;
+};
+
 inline constexpr int kMaxComputeSteps = 100;
 inline constexpr int kProgramSlots = 9; // program indices 0..8
 
@@ -213,6 +222,9 @@ public:
     CardState card;
     CurrentCommand current;
     MainState main;
+    SideTable sideTable;
+    std::int32_t pendingFetchHead = 0;  // lowest symbol with a queued library fetch
+    std::int32_t wallParamsLength = 0;  // WALL-PARAMETERS section length of the run
 
     RunState runState = RunState::NotInitialised;
     bool tablesLoaded = false;

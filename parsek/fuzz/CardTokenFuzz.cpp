@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include "FuzzInput.h"
 
 using namespace parsek;
 
@@ -19,19 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::create_directories(d);
         return d.string();
     }();
-    const std::string input = dir + "/input.inp";
-    if (std::FILE* f = std::fopen(input.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
     static ParsekContext ctx(200000);
-    ctx.diag = DiagState{};
-    ctx.diag.printLevel = 10;
-    ctx.card = CardState{};
-    ctx.current = CurrentCommand{};
-    ctx.streams.closeAll();
-    ctx.streams.open(kStreamListing, dir + "/listing.txt", OpenMode::Truncate);
-    ctx.streams.open(kStreamInput, input, OpenMode::ReadExisting);
+    fuzz::startInput(ctx, dir, data, size);
     try {
         NEXTCARD(ctx);
         for (int n = 0; n < 20000 && !ctx.card.eofSeen; ++n) {

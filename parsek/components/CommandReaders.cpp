@@ -1,0 +1,189 @@
+#include "components/CommandReaders.h"
+
+#include "components/SymbolTable.h"
+#include "control/Diagnostics.h"
+#include "control/Pending.h"
+#include "control/Storage.h"
+#include "control/Tables.h"
+#include "control/Tokenizer.h"
+
+#include <algorithm>
+
+namespace parsek {
+
+namespace {
+
+struct Layout {
+    std::int32_t header, length, extra;
+    std::int32_t total() const { return header + 3 * length + extra; }
+};
+
+Layout layoutOf(const ParsekContext& ctx, std::int32_t kind)
+{
+    return {std::max(0, ctx.commandWord(kind, 17)), std::max(0, ctx.commandWord(kind, 16)),
+            std::max(0, ctx.commandWord(kind, 18))};
+}
+
+// Places a block of T zero words at the next-free position; returns P.
+std::int32_t placeBlock(ParsekContext& ctx, std::int32_t words)
+{
+    STORECHK(ctx, words);
+    const std::int32_t p = ctx.ia.nextFree();
+    for (std::int32_t i = 1; i <= words; ++i)
+        ctx.ia[p + i] = 0;
+    ctx.ia.setNextFree(p + words);
+    return p;
+}
+
+std::array<Word, kNameWords> componentName(ParsekContext& ctx, std::int32_t component)
+{
+    std::array<Word, kNameWords> name{};
+    name.fill(kBlankWord);
+    const ComponentRec r = componentRec(ctx, component);
+    const SymbolRec s = r.valid() && component > 0 ? symbolRec(ctx, r.words[0]) : SymbolRec{};
+    if (s.valid())
+        std::copy_n(s.name().begin(), kNameWords, name.begin());
+    return name;
+}
+
+// LIKE at the start of the keyword list: the liked component is recorded;
+// copying its values is the defaulting's work.
+void likeHead(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    auto& c = ctx.card;
+    GETTOKEN(ctx);
+    if (tokuIs(ctx, "LIKE")) {
+        GETTOKEN(ctx);
+        if (c.endCmd) {
+            DIAGMSG1(ctx, 78);
+            TOKBACK(ctx);
+            return;
+        }
+        const std::int32_t symbol = SYMFINDK(ctx, WordsIn(c.toku.data(), kNameWords), ctx.commandWord(kind, 11));
+        const SymbolRec s = symbolRec(ctx, symbol);
+        ComponentRec r = componentRec(ctx, component);
+        if (!s.valid() || s.words[9] == 0 || s.words[11] <= 0) {
+            DIAGMSG1(ctx, 14);
+            return;
+        }
+        if (r.valid() && component > 0)
+            r.words[2] = ctx.commandWord(kind, 14) + s.words[11] - 1;
+        return;
+    }
+    if (tokuIs(ctx, "LIBRARY-ENTRY") || tokuIs(ctx, "EXCEPT")) {
+        notBuilt(ctx, "LIKEHDL (LIBRARY-ENTRY and EXCEPT)");
+        SKIPCMD(ctx);
+        TOKBACK(ctx);
+        return;
+    }
+    TOKBACK(ctx);
+}
+
+void readBody(ParsekContext& ctx, std::int32_t component, std::int32_t kind, bool withLike)
+{
+    const Layout lay = layoutOf(ctx, kind);
+    const bool named = ctx.commandWord(kind, 11) != 0;
+    std::int32_t block = componentBlock(ctx, component, kind);
+    if (block == 0) {
+        if (named && !componentRec(ctx, component).valid())
+            return; // a component a full kind refused has no row to hold a block
+        block = placeBlock(ctx, lay.total());
+        if (named)
+            componentRec(ctx, component).words[1] = block;
+        else
+            commandRowWord(ctx, kind, 14) = block;
+    }
+    const ValueArrays arrays{block + lay.header, lay.length};
+    VALINIT(ctx, kind, arrays.base, lay.length);
+    if (withLike)
+        likeHead(ctx, component, kind);
+    KeywordSet keys{ctx.commandWord(kind, 9), ctx.commandWord(kind, 10)};
+    std::int32_t type = 0, error = 0;
+    CMDTYPE(ctx, component, kind, keys, arrays, type, error);
+    if (ctx.commandWord(kind, 24) < 0 && type > 0 && type <= ctx.symbolControl[0]) {
+        const std::int32_t ordinal = std::max(1, ctx.ia[gridPosition(type) + 11]);
+        keys.firstRow += (ordinal - 1) * keys.count;
+    }
+    CMDKEYS(ctx, 0, keys, arrays);
+    for (std::int32_t i = 1; i <= lay.header; ++i)
+        ctx.ia[block + i] = 0;
+}
+
+bool isForCode(const ParsekContext& ctx)
+{
+    struct Code {
+        const char* longForm;
+        const char* shortForm;
+    };
+    static constexpr Code kCodes[] = {{"TROMBE-WALL-NV", "T-W-NV"}, {"TROMBE-WALL-V", "T-W-V"}, {"INTERIOR-WALL", "I-W"}};
+    for (const auto& code : kCodes) {
+        std::array<Word, 4> longWords{}, shortWords{};
+        packText(code.longForm, longWords);
+        packText(code.shortForm, shortWords);
+        if (WORDSEQ(ctx.card.toku, longWords, 4) || (WORDSEQ(ctx.card.toku, shortWords, 4)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    if (ctx.commandWord(kind, 11) != 0) {
+        const ComponentRec r = componentRec(ctx, component);
+        return r.valid() && component > 0 ? r.words[1] : 0;
+    }
+    return ctx.commandWord(kind, 14);
+}
+
+void CMDREAD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int nameRequired)
+{
+    if (nameRequired == 1)
+        NEEDNAME(ctx, componentName(ctx, component));
+    readBody(ctx, component, kind, true);
+}
+
+void LIBCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind) { readBody(ctx, component, kind, false); }
+
+void FORCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    auto& c = ctx.card;
+    NEEDNAME(ctx, componentName(ctx, component));
+    GETTOKEN(ctx);
+    if (c.endCmd) {
+        DIAGMSG1(ctx, 78);
+        return;
+    }
+    if (tokuIs(ctx, "FOR")) {
+        GETTOKEN(ctx);
+        if (c.endCmd) {
+            DIAGMSG1(ctx, 78);
+            return;
+        }
+        if (!isForCode(ctx))
+            DIAGMSG1(ctx, 3);
+    } else {
+        TOKBACK(ctx);
+    }
+    const Layout lay = layoutOf(ctx, kind);
+    STORECHK(ctx, lay.total());
+    const std::int32_t block = ctx.ia.nextFree();
+    const ValueArrays arrays{block + lay.header, lay.length};
+    VALINIT(ctx, kind, arrays.base, lay.length);
+    const KeywordSet keys{ctx.commandWord(kind, 9), ctx.commandWord(kind, 10)};
+    CMDKEYS(ctx, 0, keys, arrays);
+    notBuilt(ctx, "DFTFILL (defaulting of command " + unpackTrimmed(ctx.commandName(kind)) + ")");
+    ComponentRec r = componentRec(ctx, component);
+    if (r.valid() && component > 0)
+        r.words[1] = block;
+    if (lay.header >= 3) {
+        ctx.ia[block + 1] = lay.length;
+        ctx.ia[block + 2] = keys.firstRow;
+        ctx.ia[block + 3] = keys.count;
+    }
+    ctx.ia.setNextFree(block + lay.total());
+    ctx.wallParamsLength += lay.length + 5;
+}
+
+} // namespace parsek

@@ -1,0 +1,188 @@
+#include "components/ComponentData.h"
+
+#include "components/CommandReaders.h"
+#include "components/SymbolTable.h"
+#include "control/Diagnostics.h"
+#include "control/Storage.h"
+#include "control/Tables.h"
+
+#include <algorithm>
+
+namespace parsek {
+
+namespace {
+
+std::int32_t kw(const ParsekContext& ctx, std::int32_t row, int word) { return ctx.ia.i32(gridPosition(row) + word - 1); }
+
+bool validSymbol(const ParsekContext& ctx, Word w) { return VALSET(w) && w > 0 && w <= ctx.symbolControl[0]; }
+
+// The component a symbol names, created when the name is only referenced.
+std::int32_t namedComponent(ParsekContext& ctx, std::int32_t symbol)
+{
+    const std::int32_t kind = CMDFIND(ctx, 11, ctx.ia[gridPosition(symbol) + 8]);
+    if (kind == 0)
+        return 0;
+    const std::int32_t ordinal = ctx.ia[gridPosition(symbol) + 11];
+    if (ordinal > 0)
+        return ctx.commandWord(kind, 14) + ordinal - 1;
+    return NEWCOMP(ctx, kind, symbol);
+}
+
+ValueArrays arraysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    return {block + ctx.commandWord(kind, 17), ctx.commandWord(kind, 16)};
+}
+
+KeywordSet keysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    KeywordSet keys{ctx.commandWord(kind, 9), ctx.commandWord(kind, 10)};
+    if (ctx.commandWord(kind, 24) < 0)
+        keys.firstRow += (KEYVIEW(ctx, component, kind) - 1) * keys.count;
+    return keys;
+}
+
+} // namespace
+
+std::int32_t KEYVIEW(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    if (ctx.commandWord(kind, 24) == 0)
+        return 1;
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    if (block <= 0)
+        return 1;
+    const ValueArrays a{block + ctx.commandWord(kind, 17), ctx.commandWord(kind, 16)};
+    const Word type = ctx.ia[a.valuePos(1) + a.length];
+    if (!validSymbol(ctx, type))
+        return 1;
+    return std::max(1, ctx.ia[gridPosition(type) + 11]);
+}
+
+void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int mode)
+{
+    auto& st = ctx.sideTable;
+    const KeywordSet keys = keysOf(ctx, component, kind);
+    const ValueArrays a = arraysOf(ctx, component, kind);
+    if (a.base > ctx.commandWord(kind, 17) && a.length > 0) {
+        for (std::int32_t k = 1; k <= keys.count; ++k) {
+            const std::int32_t row = keys.firstRow + k - 1;
+            const std::int32_t type = kw(ctx, row, 8);
+            const std::int32_t index = keywordIndex(ctx, keys, k);
+            if (index < 1 || index > a.length)
+                continue;
+            ctx.current.keyword = k;
+            Word& third = ctx.ia[a.valuePos(index) + a.length];
+            const bool locator = third < 0 && -third <= kSideTableWords - 1;
+            if (locator && (type == 11 || type == 12 || type == 13 || type == 15 || type == 16 || type == 18)) {
+                const std::int32_t at = -third;
+                const std::int32_t count = std::clamp(st.words[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
+                STORECHK(ctx, count + 2);
+                const std::int32_t place = ctx.ia.nextFree() + 1;
+                for (std::int32_t i = 0; i < count + 2; ++i)
+                    ctx.ia[place + i] = st.words[static_cast<std::size_t>(at - 1 + i)];
+                ctx.ia[a.valuePos(index)] = place;
+                third = place;
+                ctx.ia.setNextFree(ctx.ia.nextFree() + count + 2);
+            } else if (type == 20 && locator) {
+                const std::int32_t at = -third;
+                const std::int32_t count = std::clamp(st.words[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
+                for (std::int32_t i = 0; i < count; ++i) {
+                    const Word s = st.words[static_cast<std::size_t>(at + 1 + i)];
+                    if (validSymbol(ctx, s))
+                        SETPARENT(ctx, namedComponent(ctx, s), kind, 0);
+                }
+                ctx.ia[a.valuePos(index)] = 0;
+                third = 0;
+            } else if (type == 10) {
+                commandRowWord(ctx, kind, 22) = component;
+                const std::int32_t n = std::max(1, kw(ctx, row, 9));
+                for (std::int32_t i = 0; i < n && index + i <= a.length; ++i) {
+                    const Word s = ctx.ia[a.valuePos(index + i) + a.length];
+                    if (!validSymbol(ctx, s))
+                        break;
+                    SETPARENT(ctx, namedComponent(ctx, s), kind, 0);
+                }
+            }
+        }
+    }
+    if (mode == 1 || (keys.count == 0 && ctx.current.readingMode != 0))
+        st = SideTable{};
+}
+
+void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays)
+{
+    std::int32_t handled = 0;
+    const bool metric = ctx.unitSystem[0] != 0;
+    for (std::int32_t k = 1; k <= keys.count; ++k) {
+        const std::int32_t row = keys.firstRow + k - 1;
+        const std::int32_t index = keywordIndex(ctx, keys, k);
+        const std::int32_t type = kw(ctx, row, 8);
+        const std::int32_t n = std::max(1, kw(ctx, row, 9));
+        if (index <= handled || index < 1 || index > arrays.length)
+            continue;
+        const std::int32_t last = std::min(index + n - 1, arrays.length);
+        handled = last;
+        if (type == 2 || type == 3 || type == 8 || type == 10) {
+            for (std::int32_t i = index; i <= last; ++i) {
+                Word& w = ctx.ia[arrays.valuePos(i)];
+                if (validSymbol(ctx, w))
+                    w = ctx.ia[gridPosition(w) + 11];
+            }
+        } else if (metric && type != 4 && type != 6) {
+            UNITCONV(ctx, ctx.ia.span(arrays.valuePos(index), last - index + 1), 0, kw(ctx, row, 7), last - index + 1);
+        }
+    }
+}
+
+void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStatusBase, std::int32_t sourceStatusBase,
+             std::int32_t offset)
+{
+    for (std::int32_t k = 1; k <= keys.count; ++k) {
+        const std::int32_t row = keys.firstRow + k - 1;
+        const std::int32_t index = keywordIndex(ctx, keys, k);
+        const std::int32_t n = std::max(1, kw(ctx, row, 9));
+        for (std::int32_t i = index; i < index + n; ++i) {
+            Word& target = ctx.ia[targetStatusBase + i];
+            const std::int32_t t = BITSGET(1, 5, target);
+            const std::int32_t s = BITSGET(1, 5, ctx.ia[sourceStatusBase + i]);
+            const bool given = (t >= 3 && t <= 6) || (t >= 11 && t <= 15);
+            if (!given && s != 1 && s != 2 && s != 7 && s != 8 && VALSET(ctx.ia[sourceStatusBase + offset + i]))
+                target = BITSPUT(6, 6, 1, target);
+        }
+    }
+}
+
+bool UNDEFCHK(ParsekContext& ctx)
+{
+    bool any = false;
+    // The predefined rows of the keyword table file are never "referenced".
+    for (std::int32_t s = ctx.symbolControl[2] + 1; s <= ctx.symbolControl[0]; ++s) {
+        const SymbolRec rec = symbolRec(ctx, s);
+        if (!rec.valid() || rec.words[9] != 0 || rec.words[8] >= 100)
+            continue;
+        ctx.current.kind = CMDFIND(ctx, 11, rec.words[8]);
+        ctx.current.component = 0;
+        const Word line[1] = {rec.words[10]};
+        DIAGMSG2(ctx, 17, rec.name(), line);
+        any = true;
+    }
+    ctx.current.kind = 0;
+    ctx.current.component = 0;
+    return any;
+}
+
+std::int32_t VALPOS(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t r)
+{
+    return componentBlock(ctx, component, kind) + ctx.commandWord(kind, 17) + 3 * ctx.commandWord(kind, 16) + r;
+}
+
+std::int32_t VALCOPY3(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t r)
+{
+    const ValueArrays a = arraysOf(ctx, component, kind);
+    const std::int32_t to = VALPOS(ctx, component, kind, r);
+    for (std::int32_t i = 1; i <= a.length; ++i)
+        ctx.ia[to + i - 1] = ctx.ia[a.valuePos(i) + a.length];
+    return to;
+}
+
+} // namespace parsek

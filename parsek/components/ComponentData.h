@@ -1,0 +1,27 @@
+// Operations on whole components: their variable-length data and child
+// lists, resolution of references, marks of referenced values, positions
+// beyond the block, and the names referenced but never defined.
+#pragma once
+
+#include "control/KeywordValues.h"
+
+namespace parsek {
+
+// Places the side-table lists of a component behind its block and attaches
+// the components its name lists give; mode 1 empties the side table.
+void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int mode);
+// Replaces symbol indices by ordinals or codes and converts metric input.
+void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays);
+// Sets bit 6 on the target values that the source supplies.
+void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStatusBase, std::int32_t sourceStatusBase,
+             std::int32_t offset);
+// Reports every name referenced but never defined; returns whether any was.
+bool UNDEFCHK(ParsekContext& ctx);
+// P + H + 3L + R: the position R words beyond the component's three arrays.
+std::int32_t VALPOS(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t r);
+// Copies the effective values there and returns the position.
+std::int32_t VALCOPY3(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t r);
+// The numeric TYPE code of a component (1 without a TYPE).
+std::int32_t KEYVIEW(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+
+} // namespace parsek

@@ -1,0 +1,268 @@
+#include "components/TypeDispatch.h"
+
+#include "bdl/BDLKeys.h"
+#include "control/Diagnostics.h"
+#include "control/Pending.h"
+#include "control/Tables.h"
+
+#include <algorithm>
+#include <string>
+
+namespace parsek {
+
+namespace {
+
+using namespace bdl::Cmd;
+
+enum class Module {
+    None, Standard, StandardTypeOnly, SpaceCheck, WallCheck, WindowDoor, LayerCheck, Construction, CompBuild,
+    ReportBlock, LikeType, Layers, Polygon, LightingSystem, SystemMod, ZoneMod, CurveFit, Economics
+};
+
+struct ModuleRow {
+    Module module;
+    const char* name;
+};
+
+std::string_view nameOf(Module m)
+{
+    switch (m) {
+    case Module::None: return {};
+    case Module::Standard:
+    case Module::StandardTypeOnly: return "STDMODULE";
+    case Module::SpaceCheck: return "SPCHECK";
+    case Module::WallCheck: return "WALLCHK";
+    case Module::WindowDoor: return "WINDOOR";
+    case Module::LayerCheck: return "LAYERCHK";
+    case Module::Construction: return "CONSCHK";
+    case Module::CompBuild: return "CMPBUILD";
+    case Module::ReportBlock: return "RPTBLOCK";
+    case Module::LikeType: return "LIKETYPECHK";
+    case Module::Layers: return "LAYERSMOD";
+    case Module::Polygon: return "POLYCHK";
+    case Module::LightingSystem: return "LTGSYSCHK";
+    case Module::SystemMod: return "SYSTEMMOD";
+    case Module::ZoneMod: return "ZONEMOD";
+    case Module::CurveFit: return "CFITCHK";
+    case Module::Economics: return "ECOMOD";
+    }
+    return {};
+}
+
+bool in(std::int32_t k, std::initializer_list<std::int32_t> kinds) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); }
+
+// The processing table, tested row by row as the rows stand.
+Module processModule(std::int32_t k)
+{
+    if (k == SPACE) return Module::SpaceCheck;
+    if (in(k, {EXTERIOR_WALL, UNDERGROUND_WALL, INTERIOR_WALL})) return Module::WallCheck;
+    if (in(k, {WINDOW, DOOR})) return Module::WindowDoor;
+    if (in(k, {SITE_PARAMETERS, BUILDING_SHADE, DESIGN_DAY, FIXED_SHADE, BUILD_PARAMETERS, RUN_PERIOD, WEIGHTING_FACTOR,
+               SCHEDULE, DAY_SCHEDULE, WEEK_SCHEDULE, FLOOR, TITLE, 83, 85}))
+        return Module::Standard;
+    if (k == SPACE_CONDITIONS) return Module::StandardTypeOnly;
+    if (k == GLASS_TYPE) return Module::Standard;
+    if (k == WINDOW_LAYER) return Module::LayerCheck;
+    if (k == CONSTRUCTION) return Module::Construction;
+    if (k == MATERIAL) return Module::Standard;
+    if (in(k, {LOADS_REPORT, SYSTEMS_REPORT, 81, 88})) return Module::CompBuild;
+    if (k == REPORT_BLOCK) return Module::ReportBlock;
+    if (k == HOURLY_REPORT) return Module::LikeType;
+    if (k == LAYERS) return Module::Layers;
+    if (k == POLYGON) return Module::Polygon;
+    if (k == 84) return Module::LightingSystem;
+    if (k == SYSTEM) return Module::SystemMod;
+    if (k == ZONE) return Module::ZoneMod;
+    if (k == CURVE_FIT) return Module::CurveFit;
+    if ((k >= 63 && k <= 80) || k == 82 || k == 86 || k == 87) return Module::Standard;
+    if (in(k, {UTILITY_RATE, BLOCK_CHARGE, RATCHET})) return Module::Economics;
+    if (k >= 93) return Module::Standard;
+    return Module::None;
+}
+
+// The defaulting table: every kind without a module of its own is defaulted
+// by the standard module.
+Module defaultModule(std::int32_t k)
+{
+    if (k == GLASS_TYPE) return Module::Standard;
+    if (k == CONSTRUCTION) return Module::Construction;
+    if (k == LAYERS) return Module::Layers;
+    if (k == MATERIAL) return Module::Standard;
+    if (k == SPACE) return Module::SpaceCheck;
+    if (in(k, {EXTERIOR_WALL, UNDERGROUND_WALL, INTERIOR_WALL})) return Module::WallCheck;
+    if (in(k, {WINDOW, DOOR})) return Module::WindowDoor;
+    if (k == REPORT_BLOCK) return Module::ReportBlock;
+    if (k == HOURLY_REPORT) return Module::LikeType;
+    if (k == POLYGON) return Module::Polygon;
+    if (k == SYSTEM) return Module::SystemMod;
+    if (k == ZONE) return Module::ZoneMod;
+    if (k == CURVE_FIT) return Module::CurveFit;
+    if (k == WINDOW_LAYER) return Module::LayerCheck;
+    if (k == 84) return Module::LightingSystem;
+    if (in(k, {UTILITY_RATE, BLOCK_CHARGE, RATCHET})) return Module::Economics;
+    return Module::Standard;
+}
+
+// The TYPE ordinal of a component from its first value, for the status codes given.
+std::int32_t typeOrdinal(const ParsekContext& ctx, std::int32_t statusPos, std::int32_t length,
+                         std::initializer_list<std::int32_t> givenCodes, std::initializer_list<std::int32_t> effectiveCodes)
+{
+    const auto& ia = ctx.ia;
+    if (!ia.contains(statusPos, 2 * length + 1))
+        return 1;
+    const std::int32_t s = BITSGET(1, 5, ia[statusPos]);
+    Word value = kMarkRequired;
+    if (in(s, givenCodes))
+        value = ia[statusPos + length];
+    else if (in(s, effectiveCodes))
+        value = ia[statusPos + 2 * length];
+    if (!VALSET(value) || value < 1 || value > ctx.symbolControl[0])
+        return 1;
+    return std::max(1, ia[gridPosition(value) + 11]);
+}
+
+std::int32_t blockPosition(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    if (ctx.commandWord(kind, 11) != 0) {
+        const ComponentRec r = componentRec(ctx, component);
+        return r.valid() ? r.words[1] : 0;
+    }
+    return ctx.commandWord(kind, 14);
+}
+
+void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+{
+    switch (m) {
+    case Module::None:
+        return;
+    case Module::Standard:
+        STDMODULE(ctx, component, kind, 0, ref, mode);
+        return;
+    case Module::StandardTypeOnly:
+        STDMODULE(ctx, component, kind, 1, ref, mode);
+        return;
+    default:
+        notBuilt(ctx, std::string(nameOf(m)) + " (the checks of command " +
+                          unpackTrimmed(ctx.commandName(kind)) + ")");
+        return;
+    }
+}
+
+void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, bool process, int mode)
+{
+    const std::int32_t saved = ctx.ia.capacityInForce();
+    const std::int32_t savedLimit = scratchLimit(ctx);
+    if (process && ctx.pendingFetchHead > 0)
+        notBuilt(ctx, "DFTPEND (queued library fetches)");
+    const RefArrays ref = REFLOCATE(ctx, component, kind);
+    runModule(ctx, m, component, kind, ref, mode);
+    // Whatever the scratch area took is zeroed and given back.
+    for (std::int32_t p = scratchLimit(ctx) + 1; p <= savedLimit; ++p)
+        ctx.ia[p] = 0;
+    ctx.ia.setCapacityInForce(saved);
+    if (process && ctx.pendingFetchHead > 0)
+        notBuilt(ctx, "DFTPEND (queued library fetches)");
+}
+
+} // namespace
+
+std::int32_t scratchLimit(const ParsekContext& ctx)
+{
+    const std::int32_t limit = ctx.ia.capacityInForce();
+    return limit > 0 && limit <= ctx.ia.size() ? limit : ctx.ia.size();
+}
+
+std::string_view typeModuleName(std::int32_t kind, bool defaulting)
+{
+    return nameOf(defaulting ? defaultModule(kind) : processModule(kind));
+}
+
+RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    RefArrays ref;
+    ctx.current.typeCode = 1;
+    const std::int32_t length = ctx.commandWord(kind, 16);
+    const std::int32_t header = ctx.commandWord(kind, 17);
+    const std::int32_t d = ctx.commandWord(kind, 23);
+    const std::int32_t defaults = ctx.commandWord(kind, 15);
+    const ComponentRec rec = componentRec(ctx, component);
+    const std::int32_t reference = component > 0 && rec.valid() ? rec.words[2] : 0;
+    if (reference == 0) {
+        ref.mode = 3;
+        ref.hasReference = 0;
+        ref.symbol = component > 0 && rec.valid() ? rec.words[0] : 0;
+        const std::int32_t typeFlag = ctx.commandWord(kind, 24);
+        if (typeFlag == 0 || typeFlag == 1) {
+            ref.position = defaults + 3 * d - 1;
+        } else {
+            const std::int32_t block = blockPosition(ctx, component, kind);
+            const std::int32_t t = block > 0 ? typeOrdinal(ctx, block + header + 1, length, {3, 5, 9, 11, 13, 15},
+                                                           {2, 4, 6, 8, 10, 12, 14})
+                                             : 1;
+            ctx.current.typeCode = t;
+            ref.position = defaults - 1 + d * (4 * (t - 1) + 3);
+        }
+    } else {
+        ref.mode = 1;
+        ref.hasReference = 1;
+        const ComponentRec rr = componentRec(ctx, reference);
+        ref.symbol = rr.valid() ? rr.words[0] : 0;
+        ref.position = (rr.valid() ? rr.words[1] : 0) + header + 2 * length;
+    }
+    const std::int32_t k = ref.mode == 1 ? 3 : 2;
+    const std::int32_t n = k * length;
+    if (n <= 0)
+        return ref;
+    const std::int32_t limit = scratchLimit(ctx);
+    if (limit - n <= ctx.ia.nextFree()) {
+        const Word need[1] = {ctx.ia.nextFree() + n};
+        DIAGMSG2(ctx, 159, need);
+        FATALSTOP(ctx);
+    }
+    const std::int32_t newLimit = limit - n;
+    const std::int32_t from = ref.position + 1 - (k - 1) * length;
+    for (std::int32_t i = 1; i <= n; ++i)
+        ctx.ia[newLimit + i] = ctx.ia.contains(from + i - 1) ? ctx.ia[from + i - 1] : 0;
+    ctx.ia.setCapacityInForce(newLimit);
+    ref.position = newLimit + (k - 1) * length;
+    return ref;
+}
+
+void STDMODULE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref,
+               int mode)
+{
+    const std::int32_t block = blockPosition(ctx, component, kind);
+    const std::int32_t length = ctx.commandWord(kind, 16);
+    if (ctx.commandWord(kind, 24) < 0 && block > 0) {
+        std::int32_t t = 1;
+        if (ref.mode == 1) {
+            const Word w = ctx.ia.contains(ref.position + 1) ? ctx.ia[ref.position + 1] : kMarkRequired;
+            if (VALSET(w) && w >= 1 && w <= ctx.symbolControl[0])
+                t = std::max(1, ctx.ia[gridPosition(w) + 11]);
+        }
+        const std::int32_t own = typeOrdinal(ctx, block + ctx.commandWord(kind, 17) + 1, length, {3, 5}, {4, 6});
+        if (own > 1 || ref.mode != 1)
+            t = own;
+        ctx.current.typeCode = t;
+    }
+    if (typeOnly != 0 || mode == 2)
+        return;
+    notBuilt(ctx, "DFTFILL (defaulting of command " + unpackTrimmed(ctx.commandName(kind)) + ")");
+}
+
+void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, int mode)
+{
+    if (mode != 0 && mode != 1 && mode != 2)
+        return;
+    const Module m = processModule(kind);
+    if (m == Module::None)
+        return;
+    dispatch(ctx, m, component, kind, true, mode);
+}
+
+void DFTDISP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, int mode)
+{
+    dispatch(ctx, defaultModule(kind), component, kind, false, mode);
+}
+
+} // namespace parsek

@@ -1,0 +1,37 @@
+// Component-type dispatch: every component, once read, is defaulted and
+// checked by the type module of its command kind, which sees a scratch copy
+// of its reference arrays (the LIKEd component's, or its command's defaults).
+#pragma once
+
+#include "control/ParsekContext.h"
+
+#include <string_view>
+
+namespace parsek {
+
+// What REFLOCATE hands a type module.
+struct RefArrays {
+    std::int32_t position = 0;  // P: P + 1 is the first word of the last copied array
+    std::int32_t hasReference = 0;
+    std::int32_t mode = 3;      // 1 with a reference component, else 3
+    std::int32_t symbol = 0;
+};
+
+// Locates the reference arrays and copies them below the scratch limit.
+RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+
+// Default and check (mode 0), default only (1) or check only (2).
+void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t variant, int mode);
+void DFTDISP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t variant, int mode);
+
+// The standard type module of kinds without a module of their own.
+void STDMODULE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref,
+               int mode);
+
+// The module TYPEPROC (or DFTDISP) picks for a kind; empty for none.
+std::string_view typeModuleName(std::int32_t kind, bool defaulting);
+
+// The scratch limit: the scratch area grows down from it.
+std::int32_t scratchLimit(const ParsekContext& ctx);
+
+} // namespace parsek

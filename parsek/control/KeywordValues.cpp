@@ -1,0 +1,888 @@
+#include "control/KeywordValues.h"
+
+#include "bdl/BDLKeys.h"
+#include "components/SymbolTable.h"
+#include "control/CardReader.h"
+#include "control/Diagnostics.h"
+#include "control/KeywordTables.h"
+#include "control/Pending.h"
+#include "control/Storage.h"
+#include "control/Tables.h"
+#include "control/Tokenizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace parsek {
+
+namespace {
+
+// Fields of the request block (0-based words).
+constexpr std::size_t kReqCode = 0, kReqKind = 1, kReqKeyword = 2, kReqItem = 3, kReqComponent = 4, kReqLength = 5,
+                      kReqContext = 6, kReqText = 10, kReqErrorCount = 1038;
+constexpr std::int32_t kExprMaxChars = 4096;
+
+std::int32_t kw(const ParsekContext& ctx, std::int32_t row, int word) { return ctx.ia.i32(gridPosition(row) + word - 1); }
+float kwReal(const ParsekContext& ctx, std::int32_t row, int word) { return ctx.ia.f32(gridPosition(row) + word - 1); }
+
+// The keyword's 16-character name, blank-padded to the 32 characters that
+// the long-catalog name fields print.
+std::array<Word, kNameWords> keywordName(const ParsekContext& ctx, std::int32_t row)
+{
+    std::array<Word, kNameWords> name{};
+    name.fill(kBlankWord);
+    std::copy_n(ctx.ia.span(gridPosition(row), 4).begin(), 4, name.begin());
+    return name;
+}
+
+bool isSideType(std::int32_t type) { return type == 11 || type == 12 || type == 13 || type == 15 || type == 16 || type == 18 || type == 20; }
+bool isNumType(std::int32_t type) { return type == 1 || type == 5 || type == 6 || type == 11 || type == 15 || type == 16; }
+bool isSymType(std::int32_t type) { return type == 2 || type == 3 || type == 10 || type == 8 || type == 12 || type == 13 || type == 18 || type == 20; }
+
+bool takesNoExpressions(std::int32_t kind)
+{
+    return kind == bdl::Cmd::SPACE_CONDITIONS || (kind >= bdl::Cmd::SYSTEM_CONTROL && kind <= bdl::Cmd::SYSTEM_EQUIPMENT) ||
+           (kind >= bdl::Cmd::ZONE_CONTROL && kind <= bdl::Cmd::ZONE_TERMINAL);
+}
+
+// The parameter table entry named by the token as typed; 0 when none.
+std::int32_t findParameter(const ParsekContext& ctx)
+{
+    const auto& t = ctx.paramTable;
+    const std::int32_t count = std::clamp<std::int32_t>(t[0], 0, kParamCapacity);
+    return TABFIND(WordsIn(ctx.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2), kParamRowWords,
+                   count, 2);
+}
+
+WordsIn parameterRow(const ParsekContext& ctx, std::int32_t entry)
+{
+    return WordsIn(ctx.paramTable.data() + 2 + static_cast<std::size_t>(entry - 1) * kParamRowWords, kParamRowWords);
+}
+
+// The current token as a number or a numeric parameter; see NUMVALUE.
+float numberFromToken(ParsekContext& ctx, float& value)
+{
+    auto& c = ctx.card;
+    value = 0.0f;
+    if (c.endCmd)
+        return 0.0f;
+    if (TOKNUM(ctx, c.tokenWords, c.tokLen, 0, value) != 0.0f)
+        return 1.0f;
+    const std::int32_t entry = findParameter(ctx);
+    if (entry == 0)
+        return 0.0f;
+    const WordsIn row = parameterRow(ctx, entry);
+    if (row[8] != 1) {
+        DIAGMSG1(ctx, 89);
+        return 1.0f;
+    }
+    const float parameter = REALVIEW(row[9]);
+    GETTOKEN(ctx);
+    if (tokuIs(ctx, "TIMES")) {
+        float factor = 0.0f;
+        if (GETNUMBER(ctx, factor) == 0.0f) {
+            DIAGMSG1(ctx, 70);
+            value = factor;
+            return 1.0f;
+        }
+        value = parameter * factor;
+        return 1.0f;
+    }
+    TOKBACK(ctx);
+    value = parameter;
+    return 1.0f;
+}
+
+bool isKeywordOf(const ParsekContext& ctx, const KeywordSet& keys)
+{
+    if (keys.count <= 0)
+        return false;
+    return TABFIND(ctx.card.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
+                   keys.count, 1) != 0;
+}
+
+// Recovery after a list error: skip to ")" or the terminator (left pushed back).
+void skipList(ParsekContext& ctx)
+{
+    auto& c = ctx.card;
+    if (c.endCmd) {
+        TOKBACK(ctx);
+        return;
+    }
+    DIAGMSG1(ctx, 86);
+    for (;;) {
+        GETTOKEN(ctx);
+        if (c.endCmd) {
+            TOKBACK(ctx);
+            return;
+        }
+        if (c.delimTok && tokuIs(ctx, ")"))
+            return;
+    }
+}
+
+char cardAt(const CardState& c, std::int32_t p)
+{
+    return p >= 1 && p <= kCardColumns ? c.kard[static_cast<std::size_t>(p)] : ' ';
+}
+
+enum class ItemForm { Number, Symbol, Text };
+
+struct ListReader {
+    ParsekContext& ctx;
+    std::int32_t row;
+    const ValueArrays& arrays;
+    std::int32_t index;
+    bool demandParens;
+    bool side;
+    ItemForm form;
+    const KeywordSet* keys = nullptr;
+
+    std::int32_t type() const { return kw(ctx, row, 8); }
+
+    // Where item n (1-based) goes.
+    Word& valueWord(std::int32_t n)
+    {
+        if (side)
+            return ctx.sideTable.words[static_cast<std::size_t>(ctx.sideTable.next + n - 1)];
+        return ctx.ia[arrays.valuePos(index + n - 1)];
+    }
+    Word& statusWord(std::int32_t n) { return ctx.ia[arrays.statusPos(side ? index : index + n - 1)]; }
+
+    void setStatus(std::int32_t n, std::int32_t code)
+    {
+        Word& s = statusWord(n);
+        s = BITSPUT(1, 5, code, s);
+    }
+
+    void overLimit(std::int32_t limit)
+    {
+        const Word l[1] = {limit};
+        DIAGMSG2(ctx, side ? 153 : 19, l);
+        skipList(ctx);
+    }
+
+    void checkRange(float v)
+    {
+        const float lo = kwReal(ctx, row, 10), hi = kwReal(ctx, row, 11);
+        if (lo == 0.0f && hi == 0.0f)
+            return;
+        const Word loW[1] = {realWord(lo)}, hiW[1] = {realWord(hi)};
+        if (v > hi) {
+            if (type() == 1 || type() == 11)
+                DIAGMSG2(ctx, 18, hiW);
+            else
+                DIAGMSG2(ctx, 28, loW, hiW);
+        } else if (v < lo) {
+            DIAGMSG2(ctx, 28, loW, hiW);
+        }
+    }
+
+    void storeNumber(std::int32_t n)
+    {
+        float v = 0.0f;
+        if (numberFromToken(ctx, v) == 0.0f) {
+            DIAGMSG1(ctx, 70);
+            // The digits before the first bad character, as the number scan left them.
+            TOKNUM(ctx, ctx.card.tokenWords, ctx.card.tokLen, 0, v);
+            v = std::fabs(v);
+        } else {
+            if (type() == 6 || type() == 16)
+                v = v >= 0.0f ? std::floor(v + 0.5f) : std::ceil(v - 0.5f);
+            checkRange(v);
+        }
+        valueWord(n) = realWord(v);
+        setStatus(n, kStatusInput);
+    }
+
+    void storeSymbol(std::int32_t n)
+    {
+        const Word v = SYMVALUE(ctx, row);
+        valueWord(n) = v;
+        setStatus(n, v == kMarkRequired ? kStatusUnresolved : kStatusInput);
+    }
+
+    void storeText(std::int32_t n)
+    {
+        const std::int32_t words = std::max(1, kw(ctx, row, 10));
+        for (std::int32_t w = 0; w < words; ++w) {
+            ctx.ia[arrays.valuePos(index + (n - 1) * words + w)] =
+                static_cast<std::size_t>(w) < ctx.card.tokenWords.size() ? ctx.card.tokenWords[static_cast<std::size_t>(w)]
+                                                                          : kBlankWord;
+            ctx.ia[arrays.statusPos(index + (n - 1) * words + w)] =
+                BITSPUT(1, 5, kStatusInput, ctx.ia[arrays.statusPos(index + (n - 1) * words + w)]);
+        }
+    }
+
+    void expression(std::int32_t n)
+    {
+        const std::int32_t kind = ctx.current.kind;
+        if (takesNoExpressions(kind) || side) {
+            DIAGMSG1(ctx, side ? 109 : 92);
+            EXPRTEXT(ctx);
+            return;
+        }
+        auto& rb = ctx.requestBlock;
+        const std::int32_t chars = EXPRTEXT(ctx);
+        rb[kReqCode] = 1;
+        rb[kReqKind] = kind;
+        rb[kReqKeyword] = row - ctx.commandWord(1, 9) + 1;
+        rb[kReqItem] = n;
+        rb[kReqComponent] = ctx.current.component;
+        rb[kReqLength] = chars;
+        rb[kReqContext] = ctx.current.readingMode == 1   ? 8
+                          : ctx.current.readingMode == 2 ? 2
+                          : ctx.current.serviceMode != 0 ? 4
+                                                         : 6;
+        bdlexpglobalfunc(ctx);
+        if (rb[kReqErrorCount] != 0)
+            DIAGREPORT(ctx, 1);
+    }
+
+    void item(std::int32_t n)
+    {
+        switch (form) {
+        case ItemForm::Number:
+            storeNumber(n);
+            break;
+        case ItemForm::Symbol:
+            storeSymbol(n);
+            break;
+        case ItemForm::Text:
+            storeText(n);
+            break;
+        }
+    }
+
+    std::int32_t read()
+    {
+        auto& c = ctx.card;
+        const std::int32_t values = std::max(1, kw(ctx, row, 9));
+        const std::int32_t textWords = std::max(1, kw(ctx, row, 10));
+        std::int32_t limit = side ? ctx.sideTable.free - 2 : (form == ItemForm::Text ? values / textWords : values);
+        limit = std::max(limit, 0);
+        const bool listKeyword = side || limit > 1 || (form == ItemForm::Text && values > textWords);
+        const auto name = keywordName(ctx, row);
+
+        GETTOKEN(ctx);
+        bool listForm = false;
+        if (listKeyword && c.delimTok && tokuIs(ctx, "(")) {
+            listForm = true;
+            GETTOKEN(ctx);
+        } else if (listKeyword && demandParens) {
+            DIAGMSG1(ctx, 88);
+            skipList(ctx);
+            return 0;
+        }
+        std::int32_t count = 0;
+        for (;;) {
+            if (c.endCmd) {
+                if (listForm)
+                    DIAGMSG1(ctx, 66);
+                else
+                    DIAGMSG2(ctx, 26, name);
+                TOKBACK(ctx);
+                return count;
+            }
+            if (listForm && c.delimTok && tokuIs(ctx, ")")) {
+                if (count == 0)
+                    DIAGMSG1(ctx, 67);
+                return count;
+            }
+            if (!listForm && form == ItemForm::Text && c.delimTok && tokuIs(ctx, ")")) {
+                DIAGMSG1(ctx, 78);
+                return count;
+            }
+            if (count >= limit) {
+                overLimit(limit);
+                return count;
+            }
+            ++count;
+            if (tokuIs(ctx, "&D")) {
+                if (!listForm) {
+                    GETTOKEN(ctx);
+                    if (c.endCmd) {
+                        DIAGMSG2(ctx, 26, name);
+                        TOKBACK(ctx);
+                        return count;
+                    }
+                    float v = 0.0f;
+                    if (form == ItemForm::Number && numberFromToken(ctx, v) == 0.0f)
+                        DIAGMSG1(ctx, 70);
+                    overLimit(count);
+                    return count;
+                }
+                GETTOKEN(ctx);
+                continue;
+            }
+            if (c.delimTok && tokuIs(ctx, "{") && form != ItemForm::Text)
+                expression(count);
+            else
+                item(count);
+            if (!listForm) {
+                if (!listKeyword)
+                    return count;
+                GETTOKEN(ctx);
+                if (c.endCmd || isKeywordOf(ctx, *keys)) {
+                    TOKBACK(ctx);
+                    return count;
+                }
+                TOKBACK(ctx);
+                GETTOKEN(ctx);
+                DIAGMSG1(ctx, 88);
+                skipList(ctx);
+                return count;
+            }
+            GETTOKEN(ctx);
+        }
+    }
+};
+
+std::int32_t readList(ParsekContext& ctx, std::int32_t row, const ValueArrays& arrays, std::int32_t index,
+                      bool demandParens, bool side, ItemForm form)
+{
+    static const KeywordSet kNoKeys{};
+    KeywordSet keys{ctx.commandWord(std::max(ctx.current.kind, 1), 9), ctx.commandWord(std::max(ctx.current.kind, 1), 10)};
+    if (ctx.current.kind <= 0)
+        keys = kNoKeys;
+    ListReader reader{ctx, row, arrays, index, demandParens, side, form, &keys};
+    const std::int32_t count = reader.read();
+    if (side && count > 0) {
+        auto& st = ctx.sideTable;
+        std::int32_t locator = 0;
+        if (LISTHEAD(WordsOut(st.words), st.next, count, count, locator, 1)) {
+            ctx.ia[arrays.valuePos(index)] = locator;
+            st.next += count + 2;
+            st.free -= count + 2;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, int mode)
+{
+    if (count <= 0 || stride <= 0 || name.size() < 4)
+        return 0;
+    const int more = mode == 2 ? 7 : 3;
+    if (name.size() < static_cast<std::size_t>(more + 1))
+        return 0;
+    const auto rec = [&](int r) -> WordsIn {
+        const std::size_t at = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(stride);
+        if (at + static_cast<std::size_t>(stride) > table.size())
+            return {};
+        return table.subspan(at, static_cast<std::size_t>(stride));
+    };
+    for (int r = 1; r <= count; ++r) {
+        const WordsIn w = rec(r);
+        if (w.size() < static_cast<std::size_t>(more + 1))
+            break;
+        if (w[0] == name[0] && WORDSEQ(w, name, more + 1))
+            return r;
+    }
+    if (mode == 1 && name[2] == kBlankWord && stride >= 6) {
+        for (int r = 1; r <= count; ++r) {
+            const WordsIn w = rec(r);
+            if (w.empty())
+                break;
+            if (w[4] == name[0] && w[5] == name[1])
+                return r;
+        }
+    }
+    return 0;
+}
+
+std::int32_t keywordIndex(const ParsekContext& ctx, const KeywordSet& keys, std::int32_t keyword)
+{
+    return kw(ctx, keys.firstRow + keyword - 1, 12) - kw(ctx, keys.firstRow, 12) + 1;
+}
+
+std::int32_t valueLength(const ParsekContext& ctx, const KeywordSet& keys)
+{
+    std::int32_t length = 0;
+    for (std::int32_t k = 1; k <= keys.count; ++k) {
+        const std::int32_t row = keys.firstRow + k - 1;
+        const std::int32_t type = kw(ctx, row, 8);
+        const std::int32_t n = isSideType(type) ? 1 : std::max(1, kw(ctx, row, 9));
+        length = std::max(length, keywordIndex(ctx, keys, k) + n - 1);
+    }
+    return length;
+}
+
+float NUMVALUE(ParsekContext& ctx, float& value)
+{
+    GETTOKEN(ctx);
+    return numberFromToken(ctx, value);
+}
+
+Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
+{
+    auto& c = ctx.card;
+    const std::int32_t type = kw(ctx, row, 8);
+    const std::int32_t refKind = kw(ctx, row, 10);
+    const std::int32_t list = kw(ctx, row, 11);
+    std::array<Word, kNameWords> name{};
+    std::copy_n(c.toku.begin(), kNameWords, name.begin());
+
+    const std::int32_t entry = findParameter(ctx);
+    if (entry != 0) {
+        const WordsIn prow = parameterRow(ctx, entry);
+        if (prow[8] == 1) {
+            DIAGMSG1(ctx, 20);
+            return kMarkRequired;
+        }
+        std::copy_n(prow.begin() + 9, kNameWords, name.begin());
+    }
+    const auto undefined = [&] {
+        DIAGMSG1(ctx, refKind >= 100 ? 8 : 14);
+        return kMarkRequired;
+    };
+
+    std::int32_t symbol = 0;
+    if (type != 8) {
+        if (type == 2 || type == 12) {
+            symbol = refKind >= 100 ? SYMFINDK(ctx, name, refKind) : SYMFIND(ctx, name);
+        } else {
+            float v = 0.0f;
+            if (entry == 0 && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, v) != 0.0f) {
+                DIAGMSG1(ctx, 20);
+                return kMarkRequired;
+            }
+            symbol = SYMFIND(ctx, name);
+        }
+    }
+    if (symbol != 0) {
+        const WordsOut srow = ctx.ia.span(gridPosition(symbol), kGridRowWords);
+        if ((type == 2 || type == 12) && srow[8] < 100 && srow[9] == 0)
+            return undefined();
+        if (srow[12] > 0) {
+            srow[12] = -srow[12];
+            if (ctx.pendingFetchHead == 0 || symbol < ctx.pendingFetchHead)
+                ctx.pendingFetchHead = symbol;
+        }
+        if ((type == 2 || type == 12) && srow[11] == -888) {
+            DIAGMSG2(ctx, 82, WordsIn(srow.data(), kNameWords));
+            return kMarkRequired;
+        }
+        if (refKind != 0 && srow[8] != refKind) {
+            const Word line[1] = {srow[10]};
+            const auto kindName = KINDNAME(ctx, srow[8]);
+            DIAGMSG2(ctx, 30, line, kindName);
+            return kMarkRequired;
+        }
+        const std::int32_t accepted = kw(ctx, row, 15);
+        if (accepted != 0 && srow[13] != 0 && SHARECODE(accepted, srow[13], 1024) == 0)
+            notBuilt(ctx, "CODEORDER (category codes of a referenced symbol)");
+        return symbol;
+    }
+    if (list != 0) {
+        Word result = kMarkRequired;
+        BUILTINCODE(ctx, list, refKind, result);
+        if (result != kMarkRequired)
+            return result;
+    }
+    if (type == 2 || type == 8)
+        return undefined();
+    return SYMFWD(ctx, name, refKind, kw(ctx, row, 15));
+}
+
+std::int32_t EXPRTEXT(ParsekContext& ctx)
+{
+    auto& c = ctx.card;
+    std::string text;
+    bool overflow = false;
+    for (;;) {
+        if (c.pos >= c.last) {
+            if (c.eofSeen)
+                break;
+            text += "\r\n";
+            NEXTCARD(ctx);
+            if (c.eofSeen)
+                break;
+            continue;
+        }
+        const char ch = cardAt(c, c.pos);
+        if (ch == '}') {
+            ++c.pos;
+            break;
+        }
+        if (text.size() >= static_cast<std::size_t>(kExprMaxChars)) {
+            overflow = true;
+            break;
+        }
+        text.push_back(ch);
+        ++c.pos;
+    }
+    if (text.size() > static_cast<std::size_t>(kExprMaxChars))
+        text.resize(static_cast<std::size_t>(kExprMaxChars));
+    if (overflow) {
+        const Word max[1] = {kExprMaxChars};
+        DIAGMSG2(ctx, 158, max);
+    }
+    auto& rb = ctx.requestBlock;
+    packText(text, WordsOut(rb.data() + kReqText, kExprMaxChars / 4));
+    const auto chars = static_cast<std::int32_t>(text.size());
+    rb[kReqLength] = chars;
+    return chars;
+}
+
+std::int32_t NUMLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
+                     bool demandParens, bool sideTable)
+{
+    return readList(ctx, keywordRow, arrays, index, demandParens, sideTable, ItemForm::Number);
+}
+
+std::int32_t SYMLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
+                     bool demandParens, bool sideTable)
+{
+    return readList(ctx, keywordRow, arrays, index, demandParens, sideTable, ItemForm::Symbol);
+}
+
+std::int32_t TEXTLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
+                      bool demandParens)
+{
+    const std::int32_t words = std::max(1, kw(ctx, keywordRow, 9));
+    for (std::int32_t w = 0; w < words; ++w)
+        ctx.ia[arrays.valuePos(index + w)] = kBlankWord;
+    return readList(ctx, keywordRow, arrays, index, demandParens, false, ItemForm::Text);
+}
+
+std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays, std::int32_t& items)
+{
+    items = 0;
+    auto& c = ctx.card;
+    const std::int32_t k =
+        keys.count > 0 ? TABFIND(c.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count),
+                                 kGridRowWords, keys.count, 1)
+                       : 0;
+    if (k == 0) {
+        if (c.tokLen <= 16) {
+            for (int cmd = 1; cmd <= std::min(ctx.commandCount(), kMaxCommands); ++cmd) {
+                if (WORDSEQ(ctx.commandName(cmd), WordsIn(c.toku.data(), 4), 4)) {
+                    DIAGMSG1(ctx, 18);
+                    TOKBACK(ctx);
+                    c.endCmd = true;
+                    return 0;
+                }
+            }
+        }
+        return 0;
+    }
+    ctx.current.keyword = k;
+    const std::int32_t row = keys.firstRow + k - 1;
+    const std::int32_t index = keywordIndex(ctx, keys, k);
+    if (index < 1 || index > arrays.length)
+        return k; // a keyword record that points outside the arrays reads nothing
+    const Word before = ctx.ia[arrays.valuePos(index)];
+    if (before != kMarkRequired) {
+        const std::int32_t code = BITSGET(1, 5, ctx.ia[arrays.statusPos(index)]);
+        if (code == 5 || code == 6)
+            DIAGMSG1(ctx, 17);
+        else if (code == 3 || code == 4)
+            DIAGMSG1(ctx, 16);
+    }
+    const std::int32_t type = kw(ctx, row, 8);
+    const bool side = isSideType(type);
+    if (side && ctx.current.readingMode != 0)
+        DIAGMSG2(ctx, 157, keywordName(ctx, row));
+    if (isNumType(type)) {
+        items = NUMLIST(ctx, row, arrays, index, false, side);
+    } else if (isSymType(type)) {
+        items = SYMLIST(ctx, row, arrays, index, false, side);
+    } else if (type == 4) {
+        items = TEXTLIST(ctx, row, arrays, index, false);
+    } else if (type == 7) {
+        ctx.ia[arrays.valuePos(index)] = 0;
+        ctx.ia[arrays.statusPos(index)] = BITSPUT(1, 5, kStatusInput, ctx.ia[arrays.statusPos(index)]);
+        // The default function's text runs to the terminator; it is passed
+        // over until its compiler exists.
+        notBuilt(ctx, "the default-function compiler");
+        while (!c.endCmd)
+            GETTOKEN(ctx);
+        TOKBACK(ctx);
+    } else {
+        ctx.ia[arrays.valuePos(index)] = 0;
+        ctx.ia[arrays.statusPos(index)] = BITSPUT(1, 5, kStatusNone, ctx.ia[arrays.statusPos(index)]);
+    }
+    return k;
+}
+
+void CMDKEYS(ParsekContext& ctx, int copyFlag, const KeywordSet& keys, const ValueArrays& arrays)
+{
+    auto& c = ctx.card;
+    const std::int32_t total = valueLength(ctx, keys);
+    for (;;) {
+        GETTOKEN(ctx);
+        if (c.endCmd)
+            return;
+        std::int32_t items = 0;
+        const std::int32_t k = KEYVALUE(ctx, keys, arrays, items);
+        if (k > 0 && copyFlag > 0 && items > 0) {
+            const std::int32_t row = keys.firstRow + k - 1;
+            const std::int32_t index = keywordIndex(ctx, keys, k);
+            const std::int32_t type = kw(ctx, row, 8);
+            const std::int32_t n = isSideType(type) ? 1 : std::max(1, kw(ctx, row, 9));
+            for (std::int32_t w = 0; w < n && index + w <= total; ++w)
+                ctx.ia[arrays.valuePos(index + w) + arrays.length] = ctx.ia[arrays.valuePos(index + w)];
+        }
+        if (c.endCmd)
+            return;
+        if (k == 0) {
+            DIAGMSG1(ctx, 7);
+            SKIPCMD(ctx);
+            return;
+        }
+    }
+}
+
+void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& error)
+{
+    static constexpr std::array<std::string_view, 12> kMonths = {"JAN ", "FEB ", "MAR ", "APR ", "MAY ", "JUN ",
+                                                                 "JUL ", "AUG ", "SEP ", "OCT ", "NOV ", "DEC "};
+    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    auto& c = ctx.card;
+    error = 0;
+    month = 0;
+    const std::int32_t entry = findParameter(ctx);
+    Word first = c.toku[0];
+    if (entry != 0) {
+        const WordsIn prow = parameterRow(ctx, entry);
+        if (prow[8] == 1)
+            month = static_cast<std::int32_t>(REALVIEW(prow[9]));
+        else
+            first = prow[9];
+    }
+    if (month == 0) {
+        for (std::size_t m = 0; m < kMonths.size(); ++m)
+            if (first == packWord(kMonths[m]))
+                month = static_cast<std::int32_t>(m) + 1;
+    }
+    if (month < 1 || month > 12) {
+        DIAGMSG1(ctx, 76);
+        error = 3;
+        return;
+    }
+    float value = 0.0f;
+    if (NUMVALUE(ctx, value) == 0.0f) {
+        DIAGMSG1(ctx, 70);
+        error = 2;
+        return;
+    }
+    day = static_cast<std::int32_t>(value);
+    const int length = kDays[static_cast<std::size_t>(month - 1)];
+    if (day < 1 || day > length) {
+        const Word lo[1] = {realWord(1.0f)}, hi[1] = {realWord(static_cast<float>(length))};
+        DIAGMSG2(ctx, 28, lo, hi);
+        error = 1;
+    }
+}
+
+void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year,
+             std::int32_t& previousSerial, std::int32_t& result)
+{
+    auto& c = ctx.card;
+    GETTOKEN(ctx);
+    if (c.endCmd) {
+        result = 5;
+        return;
+    }
+    std::int32_t error = 0;
+    RDDATE(ctx, month, day, error);
+    if (error != 0) {
+        result = 2;
+        return;
+    }
+    float value = 0.0f;
+    GETTOKEN(ctx);
+    if (!c.endCmd && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, value) != 0.0f) {
+        year = static_cast<std::int32_t>(value);
+        if (year <= 1900 || year >= 2100) {
+            const Word lo[1] = {realWord(1900.0f)}, hi[1] = {realWord(2100.0f)};
+            DIAGMSG2(ctx, 28, lo, hi);
+        }
+    } else {
+        TOKBACK(ctx);
+        if (year == 0)
+            DIAGMSG1(ctx, 68);
+    }
+    const std::int32_t serial = ((year * 12) + month) * 32 + day;
+    if (serial < previousSerial)
+        DIAGMSG1(ctx, 75);
+    previousSerial = serial;
+    GETTOKEN(ctx);
+    if (tokuIs(ctx, "THRU")) {
+        result = 3;
+    } else if (c.endCmd) {
+        result = 4;
+    } else {
+        TOKBACK(ctx);
+        result = 1;
+    }
+}
+
+void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    std::int32_t result = 1, serial = 0, year = 0;
+    bool first = true;
+    while (result == 1 || result == 3) {
+        GETTOKEN(ctx);
+        if (!tokuIs(ctx, "FROM"))
+            TOKBACK(ctx);
+        std::int32_t m1 = 0, d1 = 0, m2 = 0, d2 = 0, r1 = 0, r2 = 0;
+        RDDATEY(ctx, m1, d1, year, serial, r1);
+        if (r1 == 2) {
+            SKIPCMD(ctx);
+            return;
+        }
+        if (r1 == 5)
+            return;
+        const std::int32_t y1 = year;
+        if (r1 == 4) {
+            DIAGMSG1(ctx, 78);
+            return;
+        }
+        RDDATEY(ctx, m2, d2, year, serial, r2);
+        if (r2 == 2) {
+            SKIPCMD(ctx);
+            return;
+        }
+        if (r2 == 5) {
+            DIAGMSG1(ctx, 78);
+            return;
+        }
+        const std::int32_t y2 = year;
+        std::int32_t comp = component;
+        if (!first)
+            comp = NEWCOMP(ctx, kind, 0);
+        first = false;
+        result = r2;
+        if (y1 != y2)
+            DIAGMSG1(ctx, 40);
+        ComponentRec rec = componentRec(ctx, comp);
+        if (comp <= 0 || !rec.valid())
+            continue; // a full kind keeps no further period
+        const std::int32_t header = std::max(0, ctx.commandWord(kind, 17));
+        const std::int32_t length = std::max(6, ctx.commandWord(kind, 16));
+        const std::int32_t total = header + 3 * length + std::max(0, ctx.commandWord(kind, 18));
+        STORECHK(ctx, total);
+        const std::int32_t block = ctx.ia.nextFree();
+        for (std::int32_t i = 1; i <= total; ++i)
+            ctx.ia[block + i] = 0;
+        const ValueArrays a{block + header, length};
+        const std::int32_t dates[6] = {m1, d1, y1, m2, d2, y2};
+        for (std::int32_t i = 1; i <= 6; ++i) {
+            ctx.ia[a.statusPos(i)] = kStatusInput;
+            ctx.ia.setF32(a.valuePos(i), static_cast<float>(dates[i - 1]));
+            ctx.ia.setF32(a.valuePos(i) + length, static_cast<float>(dates[i - 1]));
+        }
+        rec.words[1] = block;
+        ctx.ia.setNextFree(block + total);
+    }
+}
+
+void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
+             const ValueArrays& arrays, std::int32_t& type, std::int32_t& error)
+{
+    error = 0;
+    type = 0;
+    if (ctx.commandWord(kind, 24) == 0 || keys.count <= 0)
+        return;
+    auto& ia = ctx.ia;
+    const std::int32_t thirdPos = arrays.valuePos(1) + arrays.length;
+    // The TYPE in force on the component this one was LIKEd from.
+    std::int32_t likedType = 0;
+    const ComponentRec rec = componentRec(ctx, component);
+    const std::int32_t liked = rec.valid() && component > 0 ? rec.words[2] : 0;
+    if (liked > 0) {
+        const ComponentRec lrec = componentRec(ctx, liked);
+        if (lrec.valid() && lrec.words[1] > 0) {
+            const std::int32_t pos = lrec.words[1] + ctx.commandWord(kind, 17) + 2 * ctx.commandWord(kind, 16) + 1;
+            if (ia.contains(pos) && VALSET(ia[pos]))
+                likedType = ia[pos];
+        }
+    }
+    GETTOKEN(ctx);
+    if (tokuIs(ctx, "TYPE")) {
+        std::int32_t items = 0;
+        KEYVALUE(ctx, keys, arrays, items);
+        ia[thirdPos] = ia[arrays.valuePos(1)];
+        if (items == 0 || !VALSET(ia[arrays.valuePos(1)]))
+            error = 1;
+        else if (liked > 0 && likedType != ia[arrays.valuePos(1)]) {
+            DIAGMSG1(ctx, 107);
+            error = 1;
+        }
+    } else {
+        TOKBACK(ctx);
+        if (liked == 0) {
+            if (!VALSET(ia[arrays.valuePos(1)])) {
+                DIAGMSG1(ctx, 73);
+                error = 2;
+            }
+        } else if (likedType != 0) {
+            ia[arrays.valuePos(1)] = likedType;
+            ia[thirdPos] = likedType;
+        } else {
+            error = 1;
+        }
+    }
+    const std::int32_t symbol = rec.valid() && component > 0 ? rec.words[0] : 0;
+    if (error != 0) {
+        std::int32_t derived = 0, status = kStatusUnresolved;
+        if (symbol > 0) {
+            std::int32_t a = 0, b = 0, c3 = 0;
+            UNPACK3(ia[gridPosition(symbol) + 13], 1024, a, b, c3);
+            if (a > 0) {
+                derived = a;
+                status = b == 0 && c3 == 0 ? kStatusInput : kStatusUnresolved;
+            }
+        }
+        if (derived == 0) {
+            const std::int32_t list = kw(ctx, keys.firstRow, 10);
+            derived = 1;
+            for (std::int32_t s = 1; s <= ctx.symbolControl[0]; ++s)
+                if (ia[gridPosition(s) + 8] == list) {
+                    derived = s;
+                    break;
+                }
+        }
+        ia[arrays.statusPos(1)] = BITSPUT(1, 5, status, ia[arrays.statusPos(1)]);
+        ia[arrays.valuePos(1)] = derived;
+        ia[thirdPos] = derived;
+    }
+    type = ia[arrays.valuePos(1)];
+    if (type >= 1 && type <= ctx.symbolControl[0]) {
+        if (symbol > 0)
+            ia[gridPosition(symbol) + 13] = type;
+        ctx.current.typeCode = ia[gridPosition(type) + 11];
+    }
+}
+
+void UNITCONV(const ParsekContext& ctx, WordsOut values, int direction, std::int32_t unitClass, int count)
+{
+    if (unitClass <= 2 || unitClass > kUnitClasses)
+        return;
+    const float factor = ctx.unitFactors[static_cast<std::size_t>(unitClass - 1)];
+    const int n = std::clamp<int>(count, 0, static_cast<int>(values.size()));
+    for (int i = 0; i < n; ++i) {
+        Word& w = values[static_cast<std::size_t>(i)];
+        if (!VALSET(w))
+            continue;
+        float v = REALVIEW(w);
+        if (direction == 0) {
+            if (unitClass == 8)
+                v += -32.0f;
+            v *= factor;
+        } else {
+            if (factor != 0.0f)
+                v /= factor;
+            if (unitClass == 8)
+                v += 32.0f;
+        }
+        w = realWord(v);
+    }
+}
+
+} // namespace parsek

@@ -1,0 +1,82 @@
+// Keyword assignments of a command: keywords looked up in the command's
+// keyword records, values read in the form their type asks for, checked and
+// stored with their status codes into the component's value arrays.
+#pragma once
+
+#include "control/ParsekContext.h"
+
+namespace parsek {
+
+// The keyword records of one command (or of one TYPE of it).
+struct KeywordSet {
+    std::int32_t firstRow = 0; // grid row of the first keyword record
+    std::int32_t count = 0;
+};
+
+// A component's value arrays: the status words at base + 1.., the values at
+// base + length + 1.., a second block (the effective values) one length on.
+struct ValueArrays {
+    std::int32_t base = 0;
+    std::int32_t length = 0;
+    std::int32_t statusPos(std::int32_t index) const { return base + index; }
+    std::int32_t valuePos(std::int32_t index) const { return base + length + index; }
+};
+
+// Status codes written by the readers.
+inline constexpr std::int32_t kStatusNone = 0;
+inline constexpr std::int32_t kStatusUnresolved = 1;
+inline constexpr std::int32_t kStatusInput = 5;
+
+// The index of a keyword's first value in its command's arrays.
+std::int32_t keywordIndex(const ParsekContext& ctx, const KeywordSet& keys, std::int32_t keyword);
+// The total length of the arrays that the keyword records describe.
+std::int32_t valueLength(const ParsekContext& ctx, const KeywordSet& keys);
+
+// Reads keyword assignments up to the terminator. With copyFlag > 0 the
+// values read are also copied one value-array length further on.
+void CMDKEYS(ParsekContext& ctx, int copyFlag, const KeywordSet& keys, const ValueArrays& arrays);
+// Reads the value of the keyword the current token names; returns the
+// keyword (0 when the token is none) and the number of items read.
+std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays, std::int32_t& items);
+
+// One keyword's value; each returns the number of items read.
+std::int32_t NUMLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
+                     bool demandParens, bool sideTable);
+std::int32_t SYMLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
+                     bool demandParens, bool sideTable);
+std::int32_t TEXTLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
+                      bool demandParens);
+
+// Resolves the current token for a symbolic keyword: a symbol index, a
+// code-word value or the first marker word.
+Word SYMVALUE(ParsekContext& ctx, std::int32_t keywordRow);
+// Reads a number or a numeric parameter (optionally TIMES a number):
+// 1.0 when a value was read, else 0.0.
+float NUMVALUE(ParsekContext& ctx, float& value);
+// The text between "{" (just read) and its "}", across cards, into the
+// request block's text field; returns the number of characters.
+std::int32_t EXPRTEXT(ParsekContext& ctx);
+
+// Month and day; error 0 (good), 1 (day out of range), 2 (no day), 3 (month).
+void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& error);
+// A date with an optional year. Result 1 another value follows, 2 a bad
+// date, 3 THRU follows, 4 the terminator follows, 5 at the terminator.
+void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year,
+             std::int32_t& previousSerial, std::int32_t& result);
+
+// Reads the run periods of a command made of them: every period after the
+// first gets a component of its own.
+void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+
+// Reads the TYPE keyword of a command that has one; error 0, 1 or 2.
+void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
+             const ValueArrays& arrays, std::int32_t& type, std::int32_t& error);
+
+// Converts values between input units (direction 0: to internal) and back.
+void UNITCONV(const ParsekContext& ctx, WordsOut values, int direction, std::int32_t unitClass, int count);
+
+// Searches fixed-stride name records (mode 0/1: 16-character names, mode 1
+// tries 8-character abbreviations too; mode 2: 32-character names).
+std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, int mode);
+
+} // namespace parsek

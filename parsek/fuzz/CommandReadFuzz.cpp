@@ -1,0 +1,113 @@
+// Feeds arbitrary bytes as BDL input through the command readers with the
+// installed keyword table: command heads, keyword values of every type,
+// components, symbols and the type dispatch.
+#include "bdl/BDLKeys.h"
+#include "components/CommandReaders.h"
+#include "components/ComponentData.h"
+#include "components/SymbolTable.h"
+#include "components/TypeDispatch.h"
+#include "control/CardReader.h"
+#include "control/Diagnostics.h"
+#include "control/KeywordTables.h"
+#include "control/RunSetup.h"
+#include "control/Tables.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include "FuzzInput.h"
+
+using namespace parsek;
+
+namespace {
+
+// The state right after the keyword table was loaded, restored before every input.
+struct Loaded {
+    std::vector<Word> commandTable;
+    std::array<std::int32_t, 3> symbolControl{};
+    std::vector<Word> predefined;
+    std::int32_t nextFree = 0;
+    std::int32_t inForce = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const std::string dir = [] {
+        const auto d = std::filesystem::temp_directory_path() / ("parsek-cmdfuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d.string();
+    }();
+    static ParsekContext ctx;
+    static const Loaded loaded = [] {
+        ctx.names.keywordDir = std::filesystem::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
+        ctx.streams.open(kStreamListing, dir + "/listing.txt", OpenMode::Truncate);
+        ctx.streams.open(kStreamLibrary, ctx.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
+        KEYLOAD(ctx);
+        ctx.unitFactors[7] = 0.5555556f;
+        ctx.unitFactors[14] = 0.3048f;
+        Loaded l;
+        l.commandTable = ctx.commandTable;
+        l.symbolControl = ctx.symbolControl;
+        const auto words = ctx.symbolControl[0] * kGridRowWords;
+        l.predefined.assign(ctx.ia.data(), ctx.ia.data() + words);
+        l.nextFree = ctx.ia.nextFree();
+        l.inForce = ctx.ia.capacityInForce();
+        return l;
+    }();
+
+    ctx.commandTable = loaded.commandTable;
+    ctx.symbolControl = loaded.symbolControl;
+    std::copy(loaded.predefined.begin(), loaded.predefined.end(), ctx.ia.data());
+    ctx.ia.setNextFree(loaded.nextFree);
+    ctx.ia.setCapacityInForce(loaded.inForce);
+    ctx.sideTable = SideTable{};
+    ctx.paramTable[0] = 0;
+    std::fill(ctx.requestBlock.begin(), ctx.requestBlock.end(), 0);
+    ctx.pendingFetchHead = 0;
+    ctx.wallParamsLength = 0;
+    fuzz::startInput(ctx, dir, data, size);
+    try {
+        NEXTCARD(ctx);
+        for (int n = 0; n < 2000 && !ctx.card.eofSeen; ++n) {
+            const CommandHead head = CMDHEAD(ctx);
+            if (head.kind <= 0 || head.processingClass == 0)
+                continue;
+            if (head.kind == bdl::Cmd::PARAMETER) {
+                PARAMDEF(ctx);
+            } else if (head.kind == bdl::Cmd::RUN_PERIOD) {
+                RDPERIOD(ctx, head.component, head.kind);
+            } else if (head.kind == bdl::Cmd::WALL_PARAMETERS) {
+                FORCMD(ctx, head.component, head.kind);
+            } else {
+                CMDREAD(ctx, head.component, head.kind, n % 2);
+                const std::int32_t scratch = ctx.ia.capacityInForce();
+                if (n % 3 == 0)
+                    TYPEPROC(ctx, head.component, head.kind, 0, n % 4);
+                else
+                    DFTDISP(ctx, head.component, head.kind, 0, 0);
+                if (ctx.ia.capacityInForce() != scratch)
+                    __builtin_trap(); // the dispatchers give their scratch back
+                Word value = 0;
+                const std::int32_t length = ctx.commandWord(head.kind, 16);
+                for (std::int32_t pos = 1; pos <= length && pos <= 8; ++pos)
+                    VALSTAT(ctx, head.component, ctx.commandWord(head.kind, 17), pos, 2 * length, value);
+                if (componentBlock(ctx, head.component, head.kind) > 0) {
+                    const ValueArrays a{componentBlock(ctx, head.component, head.kind) + ctx.commandWord(head.kind, 17), length};
+                    for (std::int32_t i = 1; i <= length; ++i)
+                        ctx.ia[a.valuePos(i) + length] = ctx.ia[a.valuePos(i)];
+                    VARDATA(ctx, head.kind, head.component, 1);
+                    REFRESOLVE(ctx, {ctx.commandWord(head.kind, 9), ctx.commandWord(head.kind, 10)}, a);
+                }
+            }
+        }
+        UNDEFCHK(ctx);
+    } catch (const FatalStop&) {
+    }
+    ctx.streams.closeAll();
+    return 0;
+}

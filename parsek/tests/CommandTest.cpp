@@ -1,0 +1,572 @@
+// Whole commands read against the installed keyword table file: keyword
+// values of every form, components and symbols, type dispatch and readers.
+#include "bdl/BDLKeys.h"
+#include "components/CommandReaders.h"
+#include "components/ComponentData.h"
+#include "components/SymbolTable.h"
+#include "components/TypeDispatch.h"
+#include "control/CardReader.h"
+#include "control/Diagnostics.h"
+#include "control/KeywordTables.h"
+#include "control/KeywordValues.h"
+#include "control/RunSetup.h"
+#include "control/Tables.h"
+#include "control/Tokenizer.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace parsek {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Pos = bdl::Pos;
+
+class Command : public ::testing::Test {
+protected:
+    // The installed table places its component rows millions of words in.
+    Command() : ctx(12000000)
+    {
+        ctx.setHost(&host);
+        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.names.keywordDir = fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
+        ctx.streams.open(kStreamLibrary, ctx.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
+        KEYLOAD(ctx);
+        ctx.unitFactors[7] = 0.5555556f; // temperature: the unit table comes with the main routine
+    }
+
+    void input(const std::string& text)
+    {
+        std::ofstream(dir.path() / "in.inp") << text << "\n";
+        ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx.card.eofSeen = false;
+        NEXTCARD(ctx);
+    }
+
+    // Reads one command: its head, then its keywords. Returns the component.
+    std::int32_t command()
+    {
+        const CommandHead head = CMDHEAD(ctx);
+        if (head.kind > 0 && head.processingClass != 0)
+            CMDREAD(ctx, head.component, head.kind, 0);
+        return head.component;
+    }
+
+    std::string listing()
+    {
+        ctx.streams.close(kStreamListing);
+        std::string all;
+        for (const auto& l : test::readLines(dir.path() / "list.txt"))
+            all += l + "\n";
+        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Append);
+        return all;
+    }
+
+    static int count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+            ++n;
+        return n;
+    }
+
+    ValueArrays arraysOf(std::int32_t component, std::int32_t kind)
+    {
+        return {componentBlock(ctx, component, kind) + ctx.commandWord(kind, 17), ctx.commandWord(kind, 16)};
+    }
+    float value(std::int32_t component, std::int32_t kind, std::int32_t pos)
+    {
+        return ctx.ia.f32(arraysOf(component, kind).valuePos(pos));
+    }
+    Word word(std::int32_t component, std::int32_t kind, std::int32_t pos)
+    {
+        return ctx.ia[arraysOf(component, kind).valuePos(pos)];
+    }
+    std::int32_t status(std::int32_t component, std::int32_t kind, std::int32_t pos)
+    {
+        return BITSGET(1, 5, ctx.ia[arraysOf(component, kind).statusPos(pos)]);
+    }
+    std::string symbolName(std::int32_t s) { return unpackTrimmed(symbolRec(ctx, s).name()); }
+
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    ParsekContext ctx;
+};
+
+constexpr int kSpace = bdl::Cmd::SPACE;
+
+TEST_F(Command, ListRulesByTable)
+{
+    struct Case {
+        const char* values;  // RES-INF-COEF, three values
+        std::array<float, 3> expected;
+        const char* message; // text expected once in the listing, or ""
+    };
+    const Case cases[] = {
+        {"(1 2 3)", {1, 2, 3}, ""},
+        {"(1 2 3 4)", {1, 2, 3}, "EXCEEDED LIST MAXIMUM OF 3 ITEMS"},
+        {"( )", {-99999, -99999, -99999}, "EMPTY LIST"},
+        {"(7 &D 9)", {7, -99999, 9}, ""},
+        {"(1 2", {1, 2, -99999}, "LIST DID NOT END WITH"},
+        {"4", {4, -99999, -99999}, ""},
+        {"(1 X2 3)", {1, 0, 3}, "ERROR IN NUMERIC INPUT VALUE"},
+    };
+    std::string text = "F1 = FLOOR ..\n";
+    for (const auto& c : cases)
+        text += "SPACE RES-INF-COEF = " + std::string(c.values) + " ..\n";
+    input(text);
+    command();
+    std::string before = listing();
+    for (const auto& c : cases) {
+        const std::int32_t sp = command();
+        ASSERT_GT(sp, 0) << c.values;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(value(sp, kSpace, Pos::SPACE::RES_INF_COEF + i), c.expected[static_cast<std::size_t>(i)])
+                << c.values << " item " << i + 1;
+        const std::string now = listing();
+        const std::string added = now.substr(before.size());
+        if (*c.message)
+            EXPECT_EQ(count(added, c.message), 1) << c.values << "\n" << added;
+        else
+            EXPECT_EQ(added.find("****"), std::string::npos) << c.values << "\n" << added;
+        before = now;
+    }
+}
+
+TEST_F(Command, RangeMessagesDependOnValueType)
+{
+    input("F1 = FLOOR ..\n"
+          "S1 = SPACE AZIMUTH = 400 ..\n"              // type 1 above its maximum: MSG2 18
+          "S2 = SPACE LIGHT-CTRL-STEPS = 11 ..\n"      // type 6 above: MSG2 28
+          "S3 = SPACE AZIMUTH = -400 ..\n"             // below: MSG2 28
+          "S4 = SPACE LIGHT-CTRL-STEPS = 2.5 ..\n"
+          "S5 = SPACE LIGHT-CTRL-STEPS = -2.5 ..\n");
+    command();
+    const std::string base = listing();
+    const std::int32_t s1 = command();
+    std::string l = listing();
+    EXPECT_EQ(count(l.substr(base.size()), "VALUE GREATER THAN MAXIMUM OF"), 1);
+    EXPECT_EQ(value(s1, kSpace, Pos::SPACE::AZIMUTH), 400.0f); // stored all the same
+    EXPECT_EQ(status(s1, kSpace, Pos::SPACE::AZIMUTH), kStatusInput);
+    std::size_t mark = l.size();
+    command();
+    l = listing();
+    EXPECT_EQ(count(l.substr(mark), "VALUE NOT BETWEEN"), 1);
+    EXPECT_EQ(count(l.substr(mark), "GREATER THAN"), 0);
+    mark = l.size();
+    command();
+    l = listing();
+    EXPECT_EQ(count(l.substr(mark), "VALUE NOT BETWEEN"), 1);
+    const std::int32_t s4 = command();
+    EXPECT_EQ(value(s4, kSpace, Pos::SPACE::LIGHT_CTRL_STEPS), 3.0f);
+    const std::int32_t s5 = command();
+    EXPECT_EQ(value(s5, kSpace, Pos::SPACE::LIGHT_CTRL_STEPS), -3.0f);
+}
+
+TEST_F(Command, KeywordGivenTwiceAndUnknownKeyword)
+{
+    input("F1 = FLOOR ..\nS1 = SPACE AREA = 10 AREA = 20 ..\nS2 = SPACE NOSUCH = 1 AREA = 5 ..\n");
+    command();
+    const std::int32_t s1 = command();
+    EXPECT_EQ(value(s1, kSpace, Pos::SPACE::AREA), 20.0f);
+    const std::int32_t s2 = command();
+    EXPECT_EQ(word(s2, kSpace, Pos::SPACE::AREA), kMarkRequired);
+    const std::string l = listing();
+    EXPECT_EQ(count(l, "KEYWORD PREVIOUSLY GIVEN A VALUE"), 1);
+    EXPECT_EQ(count(l, "UNKNOWN KEYWORD"), 1);
+}
+
+TEST_F(Command, CommandWordEndsTheCommandBeforeIt)
+{
+    input("F1 = FLOOR ..\nS1 = SPACE AREA = 10\nS2 = SPACE AREA = 30 ..\n");
+    command();
+    // "S2" is no keyword and no command: the first command is skipped to its
+    // terminator. A command word where a keyword stands starts the new command.
+    input("F1 = FLOOR ..\nS1 = SPACE AREA = 10 SPACE AREA = 30 ..\n");
+    command();
+    const std::int32_t s1 = command();
+    EXPECT_EQ(value(s1, kSpace, Pos::SPACE::AREA), 10.0f);
+    const std::int32_t s2 = command();
+    EXPECT_NE(s2, s1);
+    EXPECT_EQ(value(s2, kSpace, Pos::SPACE::AREA), 30.0f);
+    EXPECT_EQ(count(listing(), "MISSING TERMINATOR FOR PREV COMMAND"), 1);
+}
+
+TEST_F(Command, DatesAndSequence)
+{
+    input("DEC 31 2020 JAN 1 FEB 29 XYZ 3 ..\n");
+    std::int32_t m = 0, d = 0, y = 0, serial = 0, result = 0;
+    RDDATEY(ctx, m, d, y, serial, result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(y, 2020);
+    RDDATEY(ctx, m, d, y, serial, result); // 1 1 without a year: the serial falls
+    EXPECT_EQ(count(listing(), "DATES NOT IN SEQUENCE"), 1);
+    EXPECT_EQ(m, 1);
+    RDDATEY(ctx, m, d, y, serial, result); // February has 28 days
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(count(listing(), "VALUE NOT BETWEEN"), 1);
+    RDDATEY(ctx, m, d, y, serial, result);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(count(listing(), "INVALID MONTH ABBREVIATION"), 1);
+}
+
+TEST_F(Command, TemperatureConversionRoundTripKeepsMarkers)
+{
+    std::array<Word, 6> values = {realWord(70.0f), kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc,
+                                  realWord(-40.0f)};
+    const auto original = values;
+    UNITCONV(ctx, values, 0, 8, 6);
+    EXPECT_NEAR(REALVIEW(values[0]), 21.11111f, 1e-4f);
+    EXPECT_NEAR(REALVIEW(values[5]), -40.0f, 1e-4f);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(values[static_cast<std::size_t>(i)], original[static_cast<std::size_t>(i)]);
+    UNITCONV(ctx, values, 1, 8, 6);
+    EXPECT_NEAR(REALVIEW(values[0]), 70.0f, 1e-4f);
+    EXPECT_NEAR(REALVIEW(values[5]), -40.0f, 1e-4f);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(values[static_cast<std::size_t>(i)], original[static_cast<std::size_t>(i)]);
+    std::array<Word, 1> length = {realWord(3.0f)};
+    UNITCONV(ctx, length, 0, 2, 1); // classes 1 and 2 are never converted
+    EXPECT_EQ(REALVIEW(length[0]), 3.0f);
+}
+
+TEST_F(Command, BracedExpressionReachesTheRequestBlock)
+{
+    input("F1 = FLOOR ..\nS1 = SPACE AREA = {#L(\"HEIGHT\") *\n 20} HEIGHT = 9 ..\n"
+          "SC = SPACE-CONDITIONS TEMPERATURE = {70} ..\n");
+    command();
+    const std::int32_t s1 = command();
+    const auto& rb = ctx.requestBlock;
+    EXPECT_EQ(rb[0], 1);
+    EXPECT_EQ(rb[1], kSpace);
+    const std::int32_t areaRow = ctx.commandWord(kSpace, 9) + bdl::KwNum::SPACE::AREA - 1;
+    EXPECT_EQ(rb[2], areaRow - ctx.commandWord(1, 9) + 1);
+    EXPECT_EQ(rb[3], 1);
+    EXPECT_EQ(rb[4], s1);
+    EXPECT_EQ(rb[6], 6);
+    const std::string expr = "#L(\"HEIGHT\") *\r\n 20";
+    EXPECT_EQ(rb[5], static_cast<std::int32_t>(expr.size()));
+    EXPECT_EQ(unpackText(WordsIn(rb.data() + 10, 1024), expr.size()), expr);
+    EXPECT_EQ(value(s1, kSpace, Pos::SPACE::HEIGHT), 9.0f); // reading goes on after the "}"
+    command();
+    const std::string l = listing();
+    EXPECT_EQ(count(l, "Expressions not allowed in sub-commands"), 1);
+    EXPECT_NE(l.find("bdlexpglobalfunc is not built yet"), std::string::npos);
+}
+
+TEST_F(Command, SymbolReferencesAndCodeWords)
+{
+    input("F1 = FLOOR ..\n"
+          "S1 = SPACE SPACE-CONDITIONS = MYCOND ZONE-TYPE = UNCONDITIONED\n  PEOPLE-SCHEDULE = NOSCHED ..\n"
+          "MYCOND = SPACE-CONDITIONS ..\n"
+          "S2 = SPACE ZONE-TYPE = PURPLE SHAPE = 12 ..\n");
+    command();
+    const std::int32_t s1 = command();
+    const Word ref = word(s1, kSpace, Pos::SPACE::SPACE_CONDITIONS);
+    EXPECT_EQ(symbolName(ref), "MYCOND");
+    EXPECT_EQ(symbolRec(ctx, ref).words[9], 0); // referenced, not yet defined
+    EXPECT_EQ(word(s1, kSpace, Pos::SPACE::ZONE_TYPE), bdl::Row::ZONE_TYPE_UNCONDITIONED);
+    EXPECT_EQ(word(s1, kSpace, Pos::SPACE::PEOPLE_SCHEDULE), kMarkRequired);
+    EXPECT_EQ(status(s1, kSpace, Pos::SPACE::PEOPLE_SCHEDULE), kStatusUnresolved);
+    const std::int32_t symbolsBefore = ctx.symbolControl[0];
+    command();
+    EXPECT_EQ(ctx.symbolControl[0], symbolsBefore); // the forward reference became the definition
+    EXPECT_GT(symbolRec(ctx, ref).words[9], 0);
+    EXPECT_GT(symbolRec(ctx, ref).words[10], 0);
+    const std::int32_t s2 = command();
+    EXPECT_EQ(word(s2, kSpace, Pos::SPACE::ZONE_TYPE), kMarkRequired);
+    const std::string l = listing();
+    EXPECT_EQ(count(l, "SYMBOL PREVIOUSLY UNDEFINED"), 1);
+    EXPECT_EQ(count(l, "ILLEGAL CODEWORD"), 2); // PURPLE and 12
+}
+
+TEST_F(Command, NamesDefinedTwiceGeneratedAndParentless)
+{
+    input("SPACE ..\n"                 // no FLOOR yet: MSG2 58
+          "F1 = FLOOR ..\nSPACE ..\nSPACE ..\n"
+          "F1 = FLOOR ..\n"            // defined twice: MSG2 21
+          "F2 = DIAGNOSTIC ..\n");     // a command that takes no name: MSG1 2
+    command();
+    std::string l = listing();
+    EXPECT_EQ(count(l, "A PARENT FLOOR must be defined before you can define this SPACE"), 1) << l;
+    command();
+    const std::int32_t a = command();
+    const std::int32_t b = command();
+    EXPECT_EQ(symbolName(componentRec(ctx, a).words[0]), "SPACE 1");
+    EXPECT_EQ(symbolName(componentRec(ctx, b).words[0]), "SPACE 2");
+    const std::int32_t symbols = ctx.symbolControl[0];
+    command();
+    EXPECT_EQ(ctx.symbolControl[0], symbols + 1);
+    EXPECT_NE(symbolRec(ctx, symbols + 1).words[0], symbolRec(ctx, SYMFIND(ctx, symbolRec(ctx, symbols + 1).name())).words[0] + 1);
+    EXPECT_EQ(SYMFIND(ctx, symbolRec(ctx, symbols + 1).name()), symbols + 1);
+    l = listing();
+    EXPECT_EQ(count(l, "was already used on line"), 1);
+    CMDHEAD(ctx);
+    EXPECT_EQ(count(listing(), "NAME NOT ALLOWED"), 1) << listing();
+}
+
+TEST_F(Command, FullKindRefusesWithoutTouchingTheTable)
+{
+    commandRowWord(ctx, bdl::Cmd::FLOOR, 12) = 2; // capacity 2
+    input("F1 = FLOOR ..\nF2 = FLOOR AZIMUTH = 5 ..\nF3 = FLOOR AZIMUTH = 7 ..\n");
+    const std::int32_t f1 = command();
+    const std::int32_t f2 = command();
+    const auto row2 = std::vector<Word>(componentRec(ctx, f2).words.begin(), componentRec(ctx, f2).words.end());
+    const std::int32_t next = f2 + 1;
+    const auto after = std::vector<Word>(componentRec(ctx, next).words.begin(), componentRec(ctx, next).words.end());
+    const std::int32_t f3 = command();
+    EXPECT_EQ(f3, 0);
+    EXPECT_EQ(f2, f1 + 1);
+    EXPECT_EQ(std::vector<Word>(componentRec(ctx, f2).words.begin(), componentRec(ctx, f2).words.end()), row2);
+    EXPECT_EQ(std::vector<Word>(componentRec(ctx, next).words.begin(), componentRec(ctx, next).words.end()), after);
+    EXPECT_EQ(ctx.commandWord(bdl::Cmd::FLOOR, 13), 2);
+    EXPECT_EQ(ctx.commandWord(bdl::Cmd::FLOOR, 22), f2);
+    EXPECT_EQ(value(f2, bdl::Cmd::FLOOR, Pos::FLOOR::AZIMUTH), 5.0f);
+}
+
+TEST_F(Command, ValstatFollowsTheLikeChain)
+{
+    input("F1 = FLOOR ..\nC = SPACE AREA = 50 ..\nB = SPACE ..\nA = SPACE ..\n");
+    command();
+    const std::int32_t c = command(), b = command(), a = command();
+    componentRec(ctx, a).words[2] = b;
+    componentRec(ctx, b).words[2] = c;
+    const auto arrays = [&](std::int32_t comp) { return arraysOf(comp, kSpace); };
+    const std::int32_t pos = Pos::SPACE::AREA;
+    ctx.ia[arrays(b).statusPos(pos)] = 9;
+    ctx.ia[arrays(a).statusPos(pos)] = 9;
+    ctx.ia[arrays(b).valuePos(pos) + arrays(b).length] = realWord(50.0f);
+    const std::int32_t header = ctx.commandWord(kSpace, 17), length = ctx.commandWord(kSpace, 16);
+    Word v = 0;
+    EXPECT_EQ(VALSTAT(ctx, a, header, pos, 2 * length, v), 1); // C's input code 5
+    EXPECT_EQ(REALVIEW(v), 50.0f);                              // the copy B holds
+    ctx.ia[arrays(c).statusPos(pos)] = 6;
+    EXPECT_EQ(VALSTAT(ctx, a, header, pos, 2 * length, v), 2);
+    ctx.ia[arrays(c).statusPos(pos)] = 9; // the chain ends at C without LIKE
+    v = 77;
+    EXPECT_EQ(VALSTAT(ctx, a, header, pos, 2 * length, v), 0);
+    EXPECT_EQ(v, 77);
+    componentRec(ctx, c).words[2] = a; // a loop ends too
+    EXPECT_EQ(VALSTAT(ctx, a, header, pos, 2 * length, v), 0);
+    EXPECT_EQ(VALSTAT(ctx, 0, header, pos, length, v), 0);
+}
+
+TEST_F(Command, WrtvaluesZeroesThreeMarkers)
+{
+    ASSERT_NE(ctx.streams.open(kStreamStandardData, dir / "std.bin", OpenMode::Truncate), nullptr);
+    const Word values[4] = {kMarkRequired, realWord(5.0f), kMarkNoDefault, kMarkSimCalc};
+    ASSERT_TRUE(WRTVALUES(ctx, kStreamStandardData, values));
+    ctx.streams.close(kStreamStandardData);
+    auto f = StreamFile::open(dir.path() / "std.bin", OpenMode::ReadExisting);
+    std::vector<Word> record;
+    std::string problem;
+    ASSERT_EQ(f->readRecord(record, problem), RecordResult::Ok);
+    EXPECT_EQ(record, (std::vector<Word>{0, realWord(5.0f), 0, kMarkSimCalc}));
+}
+
+TEST_F(Command, DispatchScratchLikeVersusDefaults)
+{
+    input("F1 = FLOOR ..\nB = FLOOR AZIMUTH = 33 ..\nA = FLOOR ..\n");
+    command();
+    const std::int32_t b = command(), a = command();
+    const std::int32_t kind = bdl::Cmd::FLOOR, length = ctx.commandWord(kind, 16);
+    const std::int32_t limit = scratchLimit(ctx);
+    RefArrays ref = REFLOCATE(ctx, a, kind);
+    EXPECT_EQ(ref.mode, 3);
+    EXPECT_EQ(ref.hasReference, 0);
+    EXPECT_EQ(ref.symbol, componentRec(ctx, a).words[0]);
+    EXPECT_EQ(scratchLimit(ctx), limit - 2 * length); // default arrays 3 and 4
+    const std::int32_t d = ctx.commandWord(kind, 23), defaults = ctx.commandWord(kind, 15);
+    EXPECT_EQ(ctx.ia[ref.position + 1], ctx.ia[defaults + 3 * d]);
+    ctx.ia.setCapacityInForce(0);
+
+    componentRec(ctx, a).words[2] = b;
+    ref = REFLOCATE(ctx, a, kind);
+    EXPECT_EQ(ref.mode, 1);
+    EXPECT_EQ(ref.hasReference, 1);
+    EXPECT_EQ(ref.symbol, componentRec(ctx, b).words[0]);
+    EXPECT_EQ(scratchLimit(ctx), limit - 3 * length); // all three arrays of B
+    EXPECT_EQ(REALVIEW(ctx.ia[ref.position - length + Pos::FLOOR::AZIMUTH]), 33.0f); // B's given values
+    ctx.ia.setCapacityInForce(0);
+
+    // The dispatcher gives the scratch back, zeroed.
+    const std::int32_t savedInForce = ctx.ia.capacityInForce();
+    TYPEPROC(ctx, a, kind, 0, 0);
+    EXPECT_EQ(ctx.ia.capacityInForce(), savedInForce);
+    for (std::int32_t p = limit - 3 * length + 1; p <= limit; ++p)
+        ASSERT_EQ(ctx.ia[p], 0) << p;
+    EXPECT_NE(listing().find("DFTFILL (defaulting of command FLOOR) is not built yet"), std::string::npos);
+}
+
+TEST_F(Command, KindsWithoutTheirModuleAreReported)
+{
+    EXPECT_EQ(typeModuleName(bdl::Cmd::SPACE, false), "SPCHECK");
+    EXPECT_EQ(typeModuleName(bdl::Cmd::SPACE_CONDITIONS, false), "STDMODULE");
+    EXPECT_EQ(typeModuleName(bdl::Cmd::LOADS_REPORT, false), "CMPBUILD");
+    EXPECT_EQ(typeModuleName(bdl::Cmd::LOADS_REPORT, true), "STDMODULE");
+    EXPECT_EQ(typeModuleName(bdl::Cmd::ABORT, false), "");
+    input("F1 = FLOOR ..\nS1 = SPACE ..\n");
+    command();
+    const std::int32_t s = command();
+    TYPEPROC(ctx, s, kSpace, 0, 0);
+    EXPECT_NE(listing().find("SPCHECK (the checks of command SPACE) is not built yet"), std::string::npos);
+}
+
+TEST_F(Command, WallParametersForCodeWords)
+{
+    const int kind = bdl::Cmd::WALL_PARAMETERS;
+    input("W1 = WALL-PARAMETERS FOR = T-W-V ..\nW2 = WALL-PARAMETERS FOR = XYZ ..\nW3 = WALL-PARAMETERS ..\n");
+    const auto readOne = [&] {
+        const CommandHead head = CMDHEAD(ctx);
+        EXPECT_EQ(head.kind, kind);
+        const std::int32_t before = ctx.ia.nextFree();
+        FORCMD(ctx, head.component, kind);
+        return std::pair{head.component, before};
+    };
+    const std::int32_t length = ctx.commandWord(kind, 16);
+    auto [w1, at1] = readOne();
+    EXPECT_EQ(componentRec(ctx, w1).words[1], at1);
+    EXPECT_EQ(ctx.ia[at1 + 1], length);
+    EXPECT_EQ(ctx.ia[at1 + 2], ctx.commandWord(kind, 9));
+    EXPECT_EQ(count(listing(), "UNKNOWN COMMAND"), 0);
+    auto [w2, at2] = readOne();
+    EXPECT_GT(componentRec(ctx, w2).words[1], 0); // still read
+    EXPECT_EQ(count(listing(), "UNKNOWN COMMAND"), 1);
+    auto [w3, at3] = readOne();
+    EXPECT_EQ(componentRec(ctx, w3).words[1], 0); // empty keyword list: no block
+    EXPECT_EQ(count(listing(), "INSUFFICIENT DATA"), 1);
+    EXPECT_EQ(ctx.wallParamsLength, 2 * (length + 5));
+}
+
+TEST_F(Command, SecondReadReusesTheBlock)
+{
+    input("F1 = FLOOR ..\nS1 = SPACE AREA = 1 ..\nS1 = SPACE AREA = 2 ..\n");
+    command();
+    const std::int32_t s = command();
+    const std::int32_t block = componentRec(ctx, s).words[1];
+    const std::int32_t next = ctx.ia.nextFree();
+    const CommandHead head = CMDHEAD(ctx); // the name is used again: a new entry, a new component
+    EXPECT_NE(head.component, s);
+    CMDREAD(ctx, s, kSpace, 0);
+    EXPECT_EQ(componentRec(ctx, s).words[1], block);
+    EXPECT_EQ(ctx.ia.nextFree(), next);
+    EXPECT_EQ(value(s, kSpace, Pos::SPACE::AREA), 2.0f);
+}
+
+TEST_F(Command, SideTableListsArePlacedBehindTheBlock)
+{
+    const int kind = bdl::Cmd::SCHEDULE;
+    input("W1 = WEEK-SCHEDULE ..\n"
+          "S1 = SCHEDULE TYPE = TEMPERATURE MONTH = (1 2 12) DAY = 31 ..\n");
+    command();
+    const std::int32_t s1 = command();
+    const ValueArrays a = arraysOf(s1, kind);
+    const Word locator = ctx.ia[a.valuePos(Pos::SCHEDULE::MONTH)];
+    ASSERT_LT(locator, 0);
+    EXPECT_EQ(status(s1, kind, Pos::SCHEDULE::MONTH), kStatusInput);
+    EXPECT_EQ(ctx.sideTable.next, 3 + 2 + 1 + 2);
+    EXPECT_EQ(ctx.sideTable.free, kSideTableWords - 8);
+    // The defaulting carries the given values into the effective ones.
+    for (std::int32_t i = 1; i <= a.length; ++i)
+        ctx.ia[a.valuePos(i) + a.length] = ctx.ia[a.valuePos(i)];
+    const std::int32_t before = ctx.ia.nextFree();
+    VARDATA(ctx, kind, s1, 1);
+    const Word place = ctx.ia[a.valuePos(Pos::SCHEDULE::MONTH)];
+    EXPECT_EQ(place, before + 1);
+    EXPECT_EQ(ctx.ia[place], 3);
+    EXPECT_EQ(ctx.ia[place + 1], 3);
+    EXPECT_EQ(ctx.ia.f32(place + 4), 12.0f);
+    EXPECT_EQ(ctx.ia.nextFree(), before + 5 + 3);
+    EXPECT_EQ(ctx.sideTable.next, 0);
+    EXPECT_EQ(ctx.sideTable.free, kSideTableWords);
+}
+
+TEST_F(Command, SideTableLimitAndNoExpressions)
+{
+    ctx.sideTable.free = 5; // room for a header and three items
+    input("W1 = WEEK-SCHEDULE ..\nS1 = SCHEDULE TYPE = TEMPERATURE MONTH = (1 2 3 4) ..\n"
+          "S2 = SCHEDULE TYPE = TEMPERATURE DAY = ({1}) ..\n");
+    command();
+    const std::int32_t s1 = command();
+    std::string l = listing();
+    EXPECT_EQ(count(l, "Total list items for this command exceed maximum of 3"), 1) << l;
+    EXPECT_EQ(ctx.sideTable.free, 0);
+    EXPECT_LT(word(s1, bdl::Cmd::SCHEDULE, Pos::SCHEDULE::MONTH), 0);
+    ctx.sideTable = SideTable{};
+    command();
+    l = listing();
+    EXPECT_EQ(count(l, "Expression not allowed for this keyword"), 1) << l;
+    EXPECT_EQ(ctx.requestBlock[0], 0); // the braces' text went nowhere
+}
+
+TEST_F(Command, RunPeriodsGetAComponentEach)
+{
+    const int kind = bdl::Cmd::RUN_PERIOD;
+    input("RUN-PERIOD JAN 1 2020 THRU MAR 31 2020 FROM APR 1 THRU DEC 31 2021 ..\n");
+    const CommandHead head = CMDHEAD(ctx);
+    ASSERT_EQ(head.kind, kind);
+    RDPERIOD(ctx, head.component, kind);
+    const std::int32_t second = head.component + 1;
+    ASSERT_EQ(ctx.commandWord(kind, 13), 2);
+    const std::array<float, 6> first = {1, 1, 2020, 3, 31, 2020}, next = {4, 1, 2020, 12, 31, 2021};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(value(head.component, kind, i + 1), first[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(value(second, kind, i + 1), next[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(status(second, kind, i + 1), kStatusInput);
+    }
+    EXPECT_EQ(count(listing(), "RUN-PERIOD SPANS MORE THAN ONE YEAR"), 1);
+}
+
+TEST_F(Command, TextsAreBlankFilledLiterals)
+{
+    const int kind = bdl::Cmd::TITLE;
+    input("TITLE LINE-1 = *Office block* LINE-3 = ) ..\n");
+    command();
+    const std::int32_t block = componentBlock(ctx, 0, kind);
+    ASSERT_GT(block, 0);
+    const ValueArrays a{block + ctx.commandWord(kind, 17), ctx.commandWord(kind, 16)};
+    EXPECT_EQ(unpackText(ctx.ia.span(a.valuePos(Pos::TITLE::LINE_1), 10), 40), "Office block" + std::string(28, ' '));
+    EXPECT_EQ(BITSGET(1, 5, ctx.ia[a.statusPos(Pos::TITLE::LINE_1 + 9)]), kStatusInput);
+    EXPECT_EQ(ctx.ia[a.valuePos(Pos::TITLE::LINE_3)], kBlankWord);
+    EXPECT_EQ(count(listing(), "INSUFFICIENT DATA"), 1);
+}
+
+TEST_F(Command, SecondParentIsRefused)
+{
+    input("F1 = FLOOR ..\nS1 = SPACE ..\nF2 = FLOOR ..\n");
+    const std::int32_t f1 = command();
+    const std::int32_t s1 = command();
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 0);
+    EXPECT_EQ(componentRec(ctx, s1).words[3], -f1); // proposed
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
+    EXPECT_EQ(componentRec(ctx, s1).words[3], f1);  // confirmed
+    command();
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
+    EXPECT_EQ(componentRec(ctx, s1).words[3], f1);  // the first parent stays
+    const std::string l = listing();
+    EXPECT_EQ(count(l, "Cannot attach"), 1) << l;
+}
+
+TEST_F(Command, UndefinedNamesAndSharedPositions)
+{
+    input("F1 = FLOOR ..\nS1 = SPACE SPACE-CONDITIONS = NEVER ZONE-TYPE = UNCONDITIONED ..\n");
+    command();
+    const std::int32_t s1 = command();
+    EXPECT_TRUE(UNDEFCHK(ctx));
+    EXPECT_EQ(count(listing(), "was referenced on line"), 1);
+    EXPECT_EQ(ctx.current.kind, 0);
+
+    // Two keywords at one position are resolved once: the code becomes its
+    // number, and not that number read again as a symbol.
+    KeywordSet keys{ctx.commandWord(kSpace, 9), ctx.commandWord(kSpace, 10)};
+    const ValueArrays a = arraysOf(s1, kSpace);
+    REFRESOLVE(ctx, keys, a);
+    EXPECT_EQ(word(s1, kSpace, Pos::SPACE::ZONE_TYPE), bdl::Code::ZONE_TYPE_UNCONDITIONED);
+    EXPECT_EQ(word(s1, kSpace, Pos::SPACE::SPACE_CONDITIONS), 0); // referenced only: no ordinal yet
+}
+
+} // namespace
+} // namespace parsek
