@@ -1,6 +1,8 @@
 #include "components/TypeDispatch.h"
 
 #include "bdl/BDLKeys.h"
+#include "components/LibraryFetch.h"
+#include "control/Defaults.h"
 #include "control/Diagnostics.h"
 #include "control/Pending.h"
 #include "control/Tables.h"
@@ -153,7 +155,7 @@ void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t
     const std::int32_t saved = ctx.ia.capacityInForce();
     const std::int32_t savedLimit = scratchLimit(ctx);
     if (process && ctx.pendingFetchHead > 0)
-        notBuilt(ctx, "DFTPEND (queued library fetches)");
+        DFTPEND(ctx);
     const RefArrays ref = REFLOCATE(ctx, component, kind);
     runModule(ctx, m, component, kind, ref, mode);
     // Whatever the scratch area took is zeroed and given back.
@@ -161,7 +163,7 @@ void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t
         ctx.ia[p] = 0;
     ctx.ia.setCapacityInForce(saved);
     if (process && ctx.pendingFetchHead > 0)
-        notBuilt(ctx, "DFTPEND (queued library fetches)");
+        DFTPEND(ctx);
 }
 
 } // namespace
@@ -245,9 +247,12 @@ void STDMODULE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, in
             t = own;
         ctx.current.typeCode = t;
     }
-    if (typeOnly != 0 || mode == 2)
+    if (typeOnly != 0 || mode == 2 || block <= 0)
         return;
-    notBuilt(ctx, "DFTFILL (defaulting of command " + unpackTrimmed(ctx.commandName(kind)) + ")");
+    const std::int32_t perType = ctx.commandWord(kind, 10);
+    const std::int32_t shift = ctx.commandWord(kind, 24) < 0 ? (ctx.current.typeCode - 1) * perType : 0;
+    DFTFILL(ctx, FillArgs{kind, ctx.commandWord(kind, 9) + shift, perType, block + ctx.commandWord(kind, 17),
+                          ref.position, ref.mode, ref.symbol, length});
 }
 
 void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, int mode)

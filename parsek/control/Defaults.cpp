@@ -43,7 +43,7 @@ void markLibrarySymbol(ParsekContext& ctx, std::int32_t symbol)
     if (link <= 0)
         return;
     link = -link;
-    auto& head = ctx.libraries.pendingHead;
+    auto& head = ctx.pendingFetchHead;
     if (head == 0 || symbol < head)
         head = symbol;
 }
@@ -58,11 +58,12 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
 {
     auto& ia = ctx.ia;
     const std::int32_t L = a.length;
+    const std::int32_t S = a.sourceLength > 0 ? a.sourceLength : L;
     Word3 t{ia[a.target + pos], ia[a.target + L + pos], ia[a.target + 2 * L + pos]};
     const bool pairedStatus = a.mode == kFillLike || a.mode == kFillNamed;
     const Word value = ia[a.source + pos];
-    const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * L + pos]);
-    const Word sourceGiven = pairedStatus ? ia[a.source - L + pos] : value;
+    const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * S + pos]);
+    const Word sourceGiven = pairedStatus ? ia[a.source - S + pos] : value;
     const std::int32_t type = kw.words[7];
 
     if (value == kMarkUnused) {

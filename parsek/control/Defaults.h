@@ -28,6 +28,7 @@ struct FillArgs {
     int mode = kFillDefault;
     std::int32_t referenceSymbol = 0;
     std::int32_t length = 0;        // L
+    std::int32_t sourceLength = 0;  // length of the source's arrays (0: L)
 };
 
 void DFTFILL(ParsekContext& ctx, const FillArgs& args);

@@ -46,8 +46,6 @@ struct LibraryIndex {
 struct LibraryState {
     LibraryIndex user;
     LibraryIndex standard;
-    std::int32_t pendingHead = 0;      // lowest symbol row with a queued fetch
-    std::int32_t lowestReferenced = 0; // lowest library symbol referenced by DFTFILL
     bool stopRun = false;              // a library fault that stops the run
 };
 

@@ -3,6 +3,7 @@
 #include "bdl/BDLKeys.h"
 #include "components/SymbolTable.h"
 #include "control/CardReader.h"
+#include "control/DefaultFunctions.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
 #include "control/Pending.h"
@@ -594,13 +595,12 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
     } else if (type == 4) {
         items = TEXTLIST(ctx, row, arrays, index, false);
     } else if (type == 7) {
-        ctx.ia[arrays.valuePos(index)] = 0;
+        // The value is the work-array position of the compiled formulas.
+        ctx.ia[arrays.valuePos(index)] = ctx.ia.nextFree() + 1;
         ctx.ia[arrays.statusPos(index)] = BITSPUT(1, 5, kStatusInput, ctx.ia[arrays.statusPos(index)]);
-        // The default function's text runs to the terminator; it is passed
-        // over until its compiler exists.
-        notBuilt(ctx, "the default-function compiler");
-        while (!c.endCmd)
-            GETTOKEN(ctx);
+        GETTOKEN(ctx);
+        while (!c.endCmd && tokuString(ctx).starts_with("OUT-"))
+            DFTFUNC(ctx);
         TOKBACK(ctx);
     } else {
         ctx.ia[arrays.valuePos(index)] = 0;

@@ -251,7 +251,7 @@ TEST_F(Fill, LibrarySymbolNamedByAReferenceIsQueued)
     fill(kFillDefault);
     EXPECT_EQ(effective(2), 10);
     EXPECT_EQ(ctx.ia[gridPosition(10) + 12], -(1048576 + 4));
-    EXPECT_EQ(ctx.libraries.pendingHead, 10);
+    EXPECT_EQ(ctx.pendingFetchHead, 10);
 }
 
 TEST(RoundConv, TwoSignificantFigures)
