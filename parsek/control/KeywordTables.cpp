@@ -171,11 +171,12 @@ CommandHead CMDHEAD(ParsekContext& ctx)
     auto& c = ctx.card;
     do
         GETTOKEN(ctx);
-    while (c.endCmd && !c.eofSeen);
+    while (c.endCmd && !(c.eofSeen && c.pos > c.last)); // the closing card reads ".. END .."
     int kind = findCommand(ctx);
     if (kind > 0) {
         kind = takeCommand(ctx, kind, head);
-        if (ctx.diag.defaultNames && !keepsUnnamed(ctx.current.kind)) {
+        // Commands without named components (END, TITLE ...) get no generated name.
+        if (ctx.diag.defaultNames && !keepsUnnamed(ctx.current.kind) && ctx.commandWord(kind, 11) != 0) {
             const auto name = generatedName(ctx, kind);
             TOKBACK(ctx);
             define(ctx, kind, name, head);

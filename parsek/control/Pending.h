@@ -14,8 +14,6 @@ namespace parsek {
 // Reports that a routine is not built yet.
 void notBuilt(ParsekContext& ctx, std::string_view routine);
 
-// The command loop of an input section and the import path.
-void IMPORTLOOP(ParsekContext& ctx, int buildFlag);
 // The FUNCTION compiler.
 void FNCCOMP(ParsekContext& ctx);
 // Macro storage usage line on a stream.
@@ -36,7 +34,6 @@ void AttachExprTable(ParsekContext& ctx, std::int32_t* table);
 std::int32_t bdlexpglobalfunc(ParsekContext& ctx);
 // Component server and import path.
 void SRVREQ(ParsekContext& ctx);
-void IMPORTRUN(ParsekContext& ctx, int buildFlag);
 // The library listing of DIAGNOSTIC LIBRARY-CONTENTS.
 void LIBCONTENTS(ParsekContext& ctx);
 
