@@ -144,6 +144,10 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         STDMODULE(ctx, component, kind, 1, ref, mode);
         return;
     default:
+        // Every module first fills the unset values from the reference
+        // (steps 1-3 of the module contract, which the standard module does);
+        // the kind's own checks come after.
+        STDMODULE(ctx, component, kind, 0, ref, mode);
         notBuilt(ctx, std::string(nameOf(m)) + " (the checks of command " +
                           unpackTrimmed(ctx.commandName(kind)) + ")");
         return;

@@ -160,6 +160,8 @@ void BUILTINCODE(ParsekContext& ctx, int list, std::int32_t kindCode, Word& resu
         }
         const std::int32_t symbol = SYMDEF(ctx, name, kindCode);
         ctx.ia[gridPosition(symbol) + 12] = -PACK2(selector, e, kLibraryLinkBase);
+        if (ctx.pendingFetchHead == 0 || symbol < ctx.pendingFetchHead)
+            ctx.pendingFetchHead = symbol;
         DIAGMSG1(ctx, 32);
         result = symbol;
     }

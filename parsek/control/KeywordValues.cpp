@@ -424,8 +424,10 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
     const std::int32_t type = kw(ctx, row, 8);
     const std::int32_t refKind = kw(ctx, row, 10);
     const std::int32_t list = kw(ctx, row, 11);
+    // Code-words compare upper-cased; component names as they were defined,
+    // which is as they were written (the command head keeps their case).
     std::array<Word, kNameWords> name{};
-    std::copy_n(c.toku.begin(), kNameWords, name.begin());
+    std::copy_n(refKind >= 100 ? c.toku.begin() : c.tokenWords.begin(), kNameWords, name.begin());
 
     const std::int32_t entry = findParameter(ctx);
     if (entry != 0) {
