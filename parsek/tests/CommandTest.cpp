@@ -538,6 +538,27 @@ TEST_F(Command, TextsAreBlankFilledLiterals)
     EXPECT_EQ(count(listing(), "INSUFFICIENT DATA"), 1);
 }
 
+TEST_F(Command, ParametersStandForValuesAndNames)
+{
+    input("PARAMETER W = 12.5 COND = MYCOND ..\n"
+          "F1 = FLOOR ..\n"
+          "S1 = SPACE AREA = W TIMES 2 HEIGHT = W SPACE-CONDITIONS = COND ..\n"
+          "S2 = SPACE AREA = COND SPACE-CONDITIONS = W ..\n");
+    const CommandHead head = CMDHEAD(ctx);
+    ASSERT_EQ(head.kind, bdl::Cmd::PARAMETER);
+    PARAMDEF(ctx);
+    command();
+    const std::int32_t s1 = command();
+    EXPECT_EQ(value(s1, kSpace, Pos::SPACE::AREA), 25.0f);
+    EXPECT_EQ(value(s1, kSpace, Pos::SPACE::HEIGHT), 12.5f);
+    EXPECT_EQ(symbolName(word(s1, kSpace, Pos::SPACE::SPACE_CONDITIONS)), "MYCOND");
+    const std::int32_t s2 = command();
+    EXPECT_EQ(word(s2, kSpace, Pos::SPACE::SPACE_CONDITIONS), kMarkRequired);
+    const std::string l = listing();
+    EXPECT_EQ(count(l, "WRONG TYPE OF PARAMETER"), 1) << l;
+    EXPECT_EQ(count(l, "FOUND NUMBER INSTEAD OF SYMBOL"), 1) << l;
+}
+
 TEST_F(Command, SecondParentIsRefused)
 {
     input("F1 = FLOOR ..\nS1 = SPACE ..\nF2 = FLOOR ..\n");
