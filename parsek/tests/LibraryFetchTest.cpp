@@ -1,0 +1,134 @@
+// LIKE and LIBRARY-ENTRY clauses and library fetches, read with the
+// installed keyword table file and default library.
+#include "bdl/BDLKeys.h"
+#include "components/CommandReaders.h"
+#include "components/Library.h"
+#include "components/SymbolTable.h"
+#include "components/TypeDispatch.h"
+#include "control/CardReader.h"
+#include "control/KeywordTables.h"
+#include "control/RunSetup.h"
+#include "control/Tables.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+namespace parsek {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Fetch : public ::testing::Test {
+protected:
+    Fetch() : ctx(std::make_unique<ParsekContext>(12000000))
+    {
+        ctx->setHost(&host);
+        ctx->streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx->names.keywordDir = fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
+    }
+
+    // Loads the tables with the default library and the user library text.
+    void load(const std::string& userLibrary)
+    {
+        std::ofstream(dir.path() / "user.lib") << userLibrary;
+        ctx->streams.open(kStreamLibrary, ctx->names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
+        ctx->streams.open(kStreamUserLibrary, dir / "user.lib", OpenMode::ReadExisting);
+        KEYLOAD(*ctx);
+    }
+
+    // Reads commands up to the end of the text, each read and processed.
+    void read(const std::string& text)
+    {
+        std::ofstream(dir.path() / "in.inp") << text << "\n";
+        ctx->streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx->card.eofSeen = false;
+        ctx->runState = RunState::Reading;
+        NEXTCARD(*ctx);
+        while (!ctx->card.eofSeen) {
+            const CommandHead head = CMDHEAD(*ctx);
+            if (ctx->card.eofSeen || head.kind == 0 || head.processingClass == 0)
+                continue;
+            CMDREAD(*ctx, head.component, head.kind, 0);
+            TYPEPROC(*ctx, head.component, head.kind, 0, 0);
+        }
+    }
+
+    std::string listing()
+    {
+        ctx->streams.get(kStreamListing)->flush();
+        return test::readFile(dir.path() / "list.txt");
+    }
+
+    std::int32_t symbol(const std::string& name)
+    {
+        std::array<Word, kNameWords> w{};
+        packText(name, w);
+        return SYMFIND(*ctx, w);
+    }
+
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    std::unique_ptr<ParsekContext> ctx;
+};
+
+std::string entry(const std::string& name, const std::string& command, const std::string& text)
+{
+    std::string line = "$LIBRARY-ENTRY " + name;
+    line.resize(47, ' ');
+    return line + command + "\n" + text + "\n   ..\n";
+}
+
+TEST_F(Fetch, LikeAndLibraryEntryFaults)
+{
+    load("");
+    struct Case {
+        const char* input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"F1 = FLOOR LIKE NOPE ..", "SYMBOL PREVIOUSLY UNDEFINED"},
+        {"M1 = MATERIAL THICKNESS = 1 ..\nF2 = FLOOR LIKE M1 ..", "REFERENCED ON LINE 2 AS A MATERIAL"},
+        {"F3 = FLOOR LIKE F3 ..", "CANNOT LIKE SOMETHING TO ITSELF"},
+        {"F4 = FLOOR LIKE ..", "INSUFFICIENT DATA"},
+        {"C1 = CONSTRUCTION LIBRARY-ENTRY \"No Such Entry\" ..", "No Such Entry not found in LIBRARY"},
+        {"C2 = CONSTRUCTION LIBRARY-ENTRY \"Steel Deck\" ..", "LIBRARY ENTRY IS NOT CORRECT TYPE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ctx->streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        read(c.input);
+        EXPECT_NE(listing().find(c.message), std::string::npos) << listing();
+    }
+    // A LIKE with an error leaves the component without its LIKE link.
+    EXPECT_EQ(componentRec(*ctx, ctx->commandWord(bdl::Cmd::FLOOR, 14)).words[2], 0);
+}
+
+TEST_F(Fetch, UserEntryWinsAndSharedEntriesAreFetchedOnce)
+{
+    load("$LIBRARY-NAME Custom\n$UNITS ENGLISH\n" +
+         entry("Wall C", "CONSTRUCTION", "   TYPE = LAYERS\n   LAYERS = \"Wall L\"") +
+         entry("Wall L", "LAYERS", "   MATERIAL = ( \"Steel Deck\", \"Mat X\", \"Steel Deck\", \"Mat X\" )") +
+         entry("Mat X", "MATERIAL", "   THICKNESS = 0.25\n   CONDUCTIVITY = 0.5") +
+         entry("Steel Deck", "MATERIAL", "   THICKNESS = 0.01\n   CONDUCTIVITY = 20"));
+    const std::int32_t materialsBefore = ctx->commandWord(bdl::Cmd::MATERIAL, 13);
+    read("C = CONSTRUCTION LIBRARY-ENTRY \"Wall C\" ..");
+    // Wall L, Mat X and Steel Deck once each, though the list names them twice.
+    EXPECT_EQ(ctx->commandWord(bdl::Cmd::MATERIAL, 13) - materialsBefore, 2);
+    EXPECT_EQ(ctx->commandWord(bdl::Cmd::LAYERS, 13), 1);
+    // Steel Deck came from the user library, not from the default one.
+    const std::int32_t deck = symbol("Steel Deck");
+    ASSERT_NE(deck, 0);
+    const std::int32_t comp = ctx->commandWord(bdl::Cmd::MATERIAL, 14) + symbolRec(*ctx, deck).words[11] - 1;
+    const std::int32_t base = componentBlock(*ctx, comp, bdl::Cmd::MATERIAL) + ctx->commandWord(bdl::Cmd::MATERIAL, 17);
+    const std::int32_t L = ctx->commandWord(bdl::Cmd::MATERIAL, 16);
+    EXPECT_FLOAT_EQ(ctx->ia.f32(base + 2 * L + bdl::Pos::MATERIAL::THICKNESS), 0.01f);
+    EXPECT_EQ(BITSGET(1, 5, ctx->ia[base + bdl::Pos::MATERIAL::THICKNESS]), 3); // a library value
+    EXPECT_EQ(ctx->libLink[0], 1); // the entry named by LIBRARY-ENTRY is recorded
+}
+
+} // namespace
+} // namespace parsek
