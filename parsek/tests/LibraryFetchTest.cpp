@@ -130,5 +130,105 @@ TEST_F(Fetch, UserEntryWinsAndSharedEntriesAreFetchedOnce)
     EXPECT_EQ(ctx->libLink[0], 1); // the entry named by LIBRARY-ENTRY is recorded
 }
 
+// A small table of one command LINK whose keyword NEXT names up to two
+// further LINK components, also library entries.
+class ChainFetch : public ::testing::Test {
+protected:
+    static constexpr std::int32_t kKindCode = 60, kFirstComponent = 3000, kDefaults = 70001;
+
+    ChainFetch() : ctx(200000)
+    {
+        ctx.setHost(&host);
+        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        test::KeyTableContent table;
+        table.symbolCapacity = 2000;
+        table.keywordLower = 2001;
+        auto next = test::keywordRow("NEXT", 0, 3);
+        next[8] = 2;          // two values
+        next[9] = kKindCode;  // naming LINK components
+        next[10] = 4;         // found in the libraries too
+        next[11] = 1;
+        table.keywords = {next};
+        auto link = test::commandRow("LINK", 2001, 1);
+        link[6] = 8;                // read by CMDREAD
+        link[10] = kKindCode;
+        link[11] = 1000;            // capacity
+        link[13] = kFirstComponent;
+        link[14] = kDefaults;
+        link[15] = 2;               // L
+        link[22] = 2;               // D
+        table.commands = {link};
+        table.defaultsFirst = kDefaults;
+        table.defaults = {0, 0, 0, 0, 1, 1, kMarkNoDefault, kMarkNoDefault};
+        table.end = 80000;
+        test::writeKeyTable(dir.path() / "BDLKEY.BIN", table);
+        ctx.names.keywordDir = dir.path().string() + "/";
+    }
+
+    void load(const std::string& entries)
+    {
+        std::ofstream(dir.path() / "user.lib") << "$LIBRARY-NAME Chain\n$UNITS ENGLISH\n" << entries;
+        ctx.streams.open(kStreamLibrary, dir / "ZAZUVI.DAT", OpenMode::ReadExisting);
+        ctx.streams.open(kStreamUserLibrary, dir / "user.lib", OpenMode::ReadExisting);
+        KEYLOAD(ctx);
+    }
+
+    void read(const std::string& text)
+    {
+        std::ofstream(dir.path() / "in.inp") << text << "\n";
+        ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx.runState = RunState::Reading;
+        NEXTCARD(ctx);
+        const CommandHead head = CMDHEAD(ctx);
+        ASSERT_GT(head.component, 0);
+        CMDREAD(ctx, head.component, head.kind, 0);
+        TYPEPROC(ctx, head.component, head.kind, 0, 0);
+    }
+
+    std::string listing()
+    {
+        ctx.streams.get(kStreamListing)->flush();
+        return test::readFile(dir.path() / "list.txt");
+    }
+
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    ParsekContext ctx;
+};
+
+TEST_F(ChainFetch, MutualReferencesAreFetchedOnce)
+{
+    load(entry("P", "LINK", "   NEXT = ( \"Q\", \"R\" )") + entry("Q", "LINK", "   NEXT = ( \"P\" )") +
+         entry("R", "LINK", "   NEXT = ( \"Q\", \"P\" )"));
+    read("X = LINK NEXT = ( \"P\" ) ..");
+    EXPECT_EQ(ctx.commandWord(1, 13), 4) << listing(); // X, P, Q and R
+    EXPECT_EQ(listing().find("*ERROR*"), std::string::npos) << listing();
+}
+
+TEST_F(ChainFetch, TheThreeHundredAndFirstFetchStops)
+{
+    // N1 names N2, ... N301 names N302: one fetch of N1 pulls in the chain.
+    std::string entries;
+    for (int i = 1; i <= 302; ++i)
+        entries += entry("N" + std::to_string(i), "LINK", i < 302 ? "   NEXT = ( \"N" + std::to_string(i + 1) + "\" )" : "");
+    load(entries);
+    read("X = LINK LIBRARY-ENTRY \"N1\" ..");
+    EXPECT_NE(listing().find("Max of 300 recursive lib fetchs exceeded"), std::string::npos) << listing();
+    // X and N2 .. N301 were made by the stopped fetch; N302, which N301
+    // named, was queued and comes in with the pending fetches afterwards.
+    EXPECT_EQ(ctx.commandWord(1, 13), 302);
+}
+
+TEST_F(ChainFetch, ThreeHundredFetchesAreAllowed)
+{
+    std::string entries;
+    for (int i = 1; i <= 300; ++i)
+        entries += entry("N" + std::to_string(i), "LINK", i < 300 ? "   NEXT = ( \"N" + std::to_string(i + 1) + "\" )" : "");
+    load(entries);
+    read("X = LINK LIBRARY-ENTRY \"N1\" ..");
+    EXPECT_EQ(listing().find("Max of 300"), std::string::npos);
+    EXPECT_EQ(ctx.commandWord(1, 13), 300);
+}
+
 } // namespace
 } // namespace parsek
