@@ -51,11 +51,7 @@ protected:
         return code;
     }
 
-    std::string listing()
-    {
-        ctx.streams.get(kStreamListing)->flush();
-        return test::readFile(dir.path() / "list.txt");
-    }
+    std::string listing() { return test::listingText(ctx, dir.path() / "list.txt"); }
 
     test::ScratchDir dir;
     test::RecordingHost host;

@@ -57,11 +57,7 @@ protected:
         }
     }
 
-    std::string listing()
-    {
-        ctx->streams.get(kStreamListing)->flush();
-        return test::readFile(dir.path() / "list.txt");
-    }
+    std::string listing() { return test::listingText(*ctx, dir.path() / "list.txt"); }
 
     std::int32_t symbol(const std::string& name)
     {
@@ -77,9 +73,7 @@ protected:
 
 std::string entry(const std::string& name, const std::string& command, const std::string& text)
 {
-    std::string line = "$LIBRARY-ENTRY " + name;
-    line.resize(47, ' ');
-    return line + command + "\n" + text + "\n   ..\n";
+    return test::libraryEntry(name, command, text);
 }
 
 TEST_F(Fetch, LikeAndLibraryEntryFaults)
@@ -185,10 +179,15 @@ protected:
         TYPEPROC(ctx, head.component, head.kind, 0, 0);
     }
 
-    std::string listing()
+    std::string listing() { return test::listingText(ctx, dir.path() / "list.txt"); }
+
+    // Entries N1 .. Nn, each naming the next.
+    static std::string chain(int n)
     {
-        ctx.streams.get(kStreamListing)->flush();
-        return test::readFile(dir.path() / "list.txt");
+        std::string entries;
+        for (int i = 1; i <= n; ++i)
+            entries += entry("N" + std::to_string(i), "LINK", i < n ? "   NEXT = ( \"N" + std::to_string(i + 1) + "\" )" : "");
+        return entries;
     }
 
     test::ScratchDir dir;
@@ -208,10 +207,7 @@ TEST_F(ChainFetch, MutualReferencesAreFetchedOnce)
 TEST_F(ChainFetch, TheThreeHundredAndFirstFetchStops)
 {
     // N1 names N2, ... N301 names N302: one fetch of N1 pulls in the chain.
-    std::string entries;
-    for (int i = 1; i <= 302; ++i)
-        entries += entry("N" + std::to_string(i), "LINK", i < 302 ? "   NEXT = ( \"N" + std::to_string(i + 1) + "\" )" : "");
-    load(entries);
+    load(chain(302));
     read("X = LINK LIBRARY-ENTRY \"N1\" ..");
     EXPECT_NE(listing().find("Max of 300 recursive lib fetchs exceeded"), std::string::npos) << listing();
     // X and N2 .. N301 were made by the stopped fetch; N302, which N301
@@ -221,10 +217,7 @@ TEST_F(ChainFetch, TheThreeHundredAndFirstFetchStops)
 
 TEST_F(ChainFetch, ThreeHundredFetchesAreAllowed)
 {
-    std::string entries;
-    for (int i = 1; i <= 300; ++i)
-        entries += entry("N" + std::to_string(i), "LINK", i < 300 ? "   NEXT = ( \"N" + std::to_string(i + 1) + "\" )" : "");
-    load(entries);
+    load(chain(300));
     read("X = LINK LIBRARY-ENTRY \"N1\" ..");
     EXPECT_EQ(listing().find("Max of 300"), std::string::npos);
     EXPECT_EQ(ctx.commandWord(1, 13), 300);

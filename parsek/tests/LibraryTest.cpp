@@ -17,11 +17,8 @@ namespace {
 
 std::string entryLine(const std::string& name, const std::string& command)
 {
-    std::string line = "$LIBRARY-ENTRY " + name;
-    line.resize(47, ' ');
-    line += command;
-    line.resize(63, ' ');
-    return line + "Materials";
+    const std::string entry = test::libraryEntry(name, command, "");
+    return entry.substr(0, entry.find('\n'));
 }
 
 std::string library(const std::string& units, const std::vector<std::pair<std::string, std::string>>& entries)
@@ -29,7 +26,7 @@ std::string library(const std::string& units, const std::vector<std::pair<std::s
     std::ostringstream out;
     out << "$LIBRARY-NAME Test Library\n$UNITS " << units << "\n$ a comment line\n";
     for (const auto& [name, command] : entries)
-        out << entryLine(name, command) << "\n   THICKNESS = 0.5\n   ..\n";
+        out << test::libraryEntry(name, command, "   THICKNESS = 0.5");
     return out.str();
 }
 
@@ -62,11 +59,7 @@ protected:
         ctx.streams.open(kStreamUserLibrary, dir / "user.dat", OpenMode::ReadExisting);
     }
 
-    std::string listing()
-    {
-        ctx.streams.get(kStreamListing)->flush();
-        return test::readFile(dir.path() / "list.txt");
-    }
+    std::string listing() { return test::listingText(ctx, dir.path() / "list.txt"); }
 
     std::int32_t symbol(const std::string& name, std::int32_t word12)
     {

@@ -149,12 +149,23 @@ std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTabl
     return records;
 }
 
+std::string listingText(ParsekContext& ctx, const fs::path& file)
+{
+    if (StreamFile* listing = ctx.streams.get(kStreamListing))
+        listing->flush();
+    return readFile(file);
+}
+
+std::string libraryEntry(const std::string& name, const std::string& command, const std::string& text)
+{
+    std::string line = "$LIBRARY-ENTRY " + name;
+    line.resize(47, ' ');
+    return line + command + "\n" + (text.empty() ? "" : text + "\n") + "   ..\n";
+}
+
 std::string smallLibrary(const std::string& units, const std::string& command)
 {
-    std::string entry = "$LIBRARY-ENTRY Test Entry";
-    entry.resize(47, ' ');
-    entry += command;
-    return "$LIBRARY-NAME Test Library\n$UNITS " + units + "\n" + entry + "\n   ..\n";
+    return "$LIBRARY-NAME Test Library\n$UNITS " + units + "\n" + libraryEntry("Test Entry", command, "");
 }
 
 KeyTableContent smallKeyTable()
