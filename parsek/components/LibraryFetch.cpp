@@ -5,6 +5,7 @@
 #include "components/Library.h"
 #include "components/SymbolTable.h"
 #include "components/TypeDispatch.h"
+#include "control/Defaults.h"
 #include "control/Diagnostics.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
@@ -170,6 +171,7 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         const std::int32_t k = c == component ? kind : kindOf(ctx, c);
         if (k == 0)
             continue;
+        refFillsOf(ctx, c, k);
         ctx.current.kind = k;
         ctx.current.component = c;
         DFTDISP(ctx, c, k, ctx.commandWord(k, 7), 0);
@@ -178,6 +180,65 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         (void)noList; // the keyword-value listing is written by the listing module
     }
     ctx.current = savedContext;
+}
+
+void REFFILL(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t position,
+             std::int32_t namedKind)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    const std::int32_t L = ctx.commandWord(kind, 16);
+    if (block <= 0 || position < 1 || position > L)
+        return;
+    const std::int32_t base = block + ctx.commandWord(kind, 17);
+    const Word named = ctx.ia[base + L + position];
+    ctx.ia[base + position] = 0;
+    ctx.ia[base + 2 * L + position] = kMarkRequired;
+    if (!VALSET(named) || named < 1 || named > ctx.symbolControl[0])
+        return;
+    const std::int32_t namedBlock = SYMCOMP(ctx, namedKind, named);
+    if (namedBlock <= 0)
+        return;
+    const std::int32_t namedL = ctx.commandWord(namedKind, 16);
+    const std::int32_t namedBase = namedBlock + ctx.commandWord(namedKind, 17);
+    const KeywordSet keys{ctx.commandWord(namedKind, 9), ctx.commandWord(namedKind, 10)};
+    // The values given in the named component, with their status codes,
+    // where this component has none of its own.
+    const std::int32_t namedFirst = std::max(1, ctx.ia.i32(gridPosition(keys.firstRow) + 11));
+    for (std::int32_t k = 0; k < keys.count; ++k) {
+        const std::int32_t row = keys.firstRow + k;
+        const std::int32_t pos = ctx.ia.i32(gridPosition(row) + 11);
+        const std::int32_t n = std::max(1, ctx.ia.i32(gridPosition(row) + 8));
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::int32_t p = pos + i, si = p - namedFirst + 1;
+            if (p < 1 || p > L || si < 1 || si > namedL)
+                break;
+            const std::int32_t own = BITSGET(1, 5, ctx.ia[base + p]);
+            const std::int32_t code = BITSGET(1, 5, ctx.ia[namedBase + si]);
+            const bool ownGiven = (own >= 3 && own <= 6) || (own >= 11 && own <= 15);
+            const bool namedGiven = (code >= 3 && code <= 6) || (code >= 11 && code <= 15);
+            if (ownGiven || !namedGiven)
+                continue;
+            ctx.ia[base + p] = BITSPUT(1, 5, code, ctx.ia[base + p]);
+            ctx.ia[base + L + p] = ctx.ia[namedBase + namedL + si];
+            if (code % 2 == 1)
+                ctx.ia[base + 2 * L + p] = ctx.ia[namedBase + namedL + si];
+        }
+    }
+    FillArgs fill{namedKind, keys.firstRow, keys.count, base, namedBase + 2 * namedL, kFillNamed, named, L, namedL};
+    fill.sourceBase = namedFirst;
+    DFTFILL(ctx, fill);
+}
+
+void refFillsOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    if (kind == kSpace)
+        REFFILL(ctx, component, kind, 13, 9);
+    else if (kind == 48)
+        for (std::int32_t j = 1; j <= 6; ++j)
+            REFFILL(ctx, component, kind, j + 1, 48 + j);
+    else if (kind == 55)
+        for (std::int32_t j = 1; j <= 3; ++j)
+            REFFILL(ctx, component, kind, j + 1, 55 + j);
 }
 
 void DFTPEND(ParsekContext& ctx)

@@ -28,7 +28,17 @@ void DFTPEND(ParsekContext& ctx);
 // stream; returns the number of lines read.
 std::int32_t LIBREAD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int selector, int quiet);
 
-// The number of fetches of the last DFTCOMP (for the listing and the tests).
+// Fills a component from the component its keyword position k names (a
+// component of the named kind): the named values given there are copied
+// where this component has none.
+void REFFILL(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t position,
+             std::int32_t namedKind);
+// The REFFILL calls of the kinds that take values from named components
+// (SPACE from its SPACE-CONDITIONS, the system and zone commands from their
+// sub-commands).
+void refFillsOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+
+// A queued fetch is -(library selector x this + entry number).
 inline constexpr std::int32_t kQueuedFetchBase = 1048576;
 
 } // namespace parsek

@@ -255,8 +255,13 @@ void STDMODULE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, in
         return;
     const std::int32_t perType = ctx.commandWord(kind, 10);
     const std::int32_t shift = ctx.commandWord(kind, 24) < 0 ? (ctx.current.typeCode - 1) * perType : 0;
-    DFTFILL(ctx, FillArgs{kind, ctx.commandWord(kind, 9) + shift, perType, block + ctx.commandWord(kind, 17),
-                          ref.position, ref.mode, ref.symbol, length});
+    FillArgs fill{kind, ctx.commandWord(kind, 9) + shift, perType, block + ctx.commandWord(kind, 17),
+                  ref.position, ref.mode, ref.symbol, length};
+    // A sub-command's arrays start at its first keyword's position.
+    fill.targetBase = std::max(1, ctx.ia.i32(gridPosition(fill.firstKeyword) + 11));
+    if (ref.mode == kFillLike)
+        fill.sourceBase = fill.targetBase;
+    DFTFILL(ctx, fill);
 }
 
 void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, int mode)

@@ -59,11 +59,12 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
     auto& ia = ctx.ia;
     const std::int32_t L = a.length;
     const std::int32_t S = a.sourceLength > 0 ? a.sourceLength : L;
-    Word3 t{ia[a.target + pos], ia[a.target + L + pos], ia[a.target + 2 * L + pos]};
+    const std::int32_t ti = pos - a.targetBase + 1, si = pos - a.sourceBase + 1;
+    Word3 t{ia[a.target + ti], ia[a.target + L + ti], ia[a.target + 2 * L + ti]};
     const bool pairedStatus = a.mode == kFillLike || a.mode == kFillNamed;
-    const Word value = ia[a.source + pos];
-    const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * S + pos]);
-    const Word sourceGiven = pairedStatus ? ia[a.source - S + pos] : value;
+    const Word value = ia[a.source + si];
+    const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * S + si]);
+    const Word sourceGiven = pairedStatus ? ia[a.source - S + si] : value;
     const std::int32_t type = kw.words[7];
 
     if (value == kMarkUnused) {
@@ -152,9 +153,11 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args)
             continue;
         ctx.current.keyword = row;
         const std::int32_t count = std::max<std::int32_t>(1, kw.words[8]);
+        const std::int32_t sourceLength = args.sourceLength > 0 ? args.sourceLength : args.length;
         for (std::int32_t i = 0; i < count; ++i) {
             const std::int32_t pos = first + i;
-            if (pos > args.length)
+            if (pos - args.targetBase + 1 > args.length || pos - args.sourceBase + 1 > sourceLength ||
+                pos < std::max(args.targetBase, args.sourceBase))
                 break;
             fillWord(ctx, args, kw, pos);
         }

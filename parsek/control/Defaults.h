@@ -29,6 +29,10 @@ struct FillArgs {
     std::int32_t referenceSymbol = 0;
     std::int32_t length = 0;        // L
     std::int32_t sourceLength = 0;  // length of the source's arrays (0: L)
+    // The keyword position that word 1 of each side's arrays holds: 1, but a
+    // sub-command's arrays start at its first keyword's position.
+    std::int32_t targetBase = 1;
+    std::int32_t sourceBase = 1;
 };
 
 void DFTFILL(ParsekContext& ctx, const FillArgs& args);

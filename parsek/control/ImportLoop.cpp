@@ -2,6 +2,7 @@
 
 #include "components/CommandReaders.h"
 #include "components/ComponentData.h"
+#include "components/LibraryFetch.h"
 #include "components/SymbolTable.h"
 #include "components/TypeDispatch.h"
 #include "control/CardReader.h"
@@ -62,11 +63,15 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
         s.checked = true;
     } else if (in(cls, {4, 6, 7, 19, 22, 38, 41, 42, 46, 47, 48, 49, 58, 53, 60})) {
         CMDREAD(ctx, comp, kind, 0);
-    } else if (in(cls, {8, 9, 11, 23, 24, 25, 26, 34, 39, 40, 43, 44, 45, 51, 55, 59, 50, 57})) {
+    } else if (in(cls, {8, 9, 11, 23, 24, 25, 26, 34, 39, 40, 43, 44, 45, 51, 55, 59, 57})) {
         CMDREAD(ctx, comp, kind, 1);
+    } else if (cls == 50) {
+        CMDREAD(ctx, comp, kind, 1);
+        refFillsOf(ctx, comp, kind);
     } else if (cls == 10) {
         SETPARENT(ctx, comp, kFloorKind, 0);
         CMDREAD(ctx, comp, kind, 1);
+        refFillsOf(ctx, comp, kind);
     } else if (in(cls, {12, 13, 15, 16, 17, 35, 36})) {
         SETPARENT(ctx, comp, kSpaceKind, 0);
         CMDREAD(ctx, comp, kind, 0);
@@ -81,6 +86,7 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
     } else if (cls == 52) {
         SETPARENT(ctx, comp, 48, 0);
         CMDREAD(ctx, comp, kind, 1);
+        refFillsOf(ctx, comp, kind);
     } else if (cls == 21) {
         PARAMDEF(ctx);
         s.processingClass = 0;

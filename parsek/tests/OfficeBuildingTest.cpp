@@ -134,6 +134,11 @@ TEST_F(OfficeBuilding, LikeAndLibraryValuesAreInPlace)
     EXPECT_NE(component("Wood Door Solid 1-3/4in", Cmd::CONSTRUCTION), 0);
     EXPECT_NE(component("Single Clear 1/4in", Cmd::GLASS_TYPE), 0);
     EXPECT_NE(component("US", Cmd::HOLIDAYS), 0);
+    // Values a SPACE takes from the SPACE-CONDITIONS it names count as given.
+    EXPECT_FLOAT_EQ(real("Conference", Cmd::SPACE, Pos::SPACE::TEMPERATURE), 74.0f);
+    EXPECT_EQ(status("Conference", Cmd::SPACE, Pos::SPACE::TEMPERATURE), 5);
+    EXPECT_FLOAT_EQ(real("Conference", Cmd::SPACE, Pos::SPACE::PEOPLE_HG_SENS), 230.0f);
+    EXPECT_FLOAT_EQ(real("Office 1", Cmd::SPACE, Pos::SPACE::TEMPERATURE), 72.0f);
     // Keyword defaults fill what nobody gave.
     EXPECT_FLOAT_EQ(real("Office 1", Cmd::SPACE, Pos::SPACE::FLOOR_WEIGHT), 70.0f);
     EXPECT_EQ(status("Office 1", Cmd::SPACE, Pos::SPACE::FLOOR_WEIGHT), 1);
