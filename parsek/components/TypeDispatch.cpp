@@ -251,7 +251,7 @@ void STDMODULE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, in
             t = own;
         ctx.current.typeCode = t;
     }
-    if (typeOnly != 0 || mode == 2 || block <= 0)
+    if (typeOnly != 0 || mode == 2 || block <= 0 || ctx.commandWord(kind, 9) <= 0 || ctx.commandWord(kind, 10) <= 0)
         return;
     const std::int32_t perType = ctx.commandWord(kind, 10);
     const std::int32_t shift = ctx.commandWord(kind, 24) < 0 ? (ctx.current.typeCode - 1) * perType : 0;
