@@ -1,8 +1,11 @@
 #include "control/Defaults.h"
 
+#include "control/KeywordValues.h"
 #include "control/Tables.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace parsek {
@@ -164,6 +167,48 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args)
     }
     // The expression engine evaluates the component's expressions (request 3)
     // once it is built; until then the values of expressions stay -77777.
+}
+
+void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits)
+{
+    // Metric input with the English file converts English to metric
+    // (direction 0); English input with the metric file the other way.
+    const int direction = storedUnits == 0 ? 0 : 1;
+    std::set<std::int32_t> rowsDone, blocksDone;
+    for (int kind = 1; kind <= std::min(ctx.commandCount(), kMaxCommands); ++kind) {
+        const std::int32_t first = ctx.commandWord(kind, 9), count = ctx.commandWord(kind, 10);
+        const std::int32_t defaults = ctx.commandWord(kind, 15), d = ctx.commandWord(kind, 23);
+        if (first <= 0 || count <= 0 || !blocksDone.insert(defaults).second)
+            continue;
+        const std::int32_t typeFlag = ctx.commandWord(kind, 24);
+        const std::int32_t types = std::abs(typeFlag) >= 2 ? std::abs(typeFlag) : 1;
+        const std::int32_t rowSets = typeFlag < -1 ? types : 1;
+        for (std::int32_t t = 1; t <= types; ++t) {
+            const std::int32_t firstRow = first + (t <= rowSets ? t - 1 : 0) * count;
+            for (std::int32_t r = firstRow; r < firstRow + count; ++r) {
+                const std::int32_t row = gridPosition(r);
+                if (!ctx.ia.contains(row, kGridRowWords))
+                    continue;
+                const std::int32_t type = ctx.ia[row + 7], unitClass = ctx.ia[row + 6];
+                if (type != 1 && type != 5 && type != 6)
+                    continue;
+                if (rowsDone.insert(r).second) {
+                    float low = ctx.ia.f32(row + 9), high = ctx.ia.f32(row + 10);
+                    ROUNDCONV(ctx, unitClass, low, high, direction);
+                    ctx.ia.setF32(row + 9, low);
+                    ctx.ia.setF32(row + 10, high);
+                }
+                const std::int32_t pos = ctx.ia[row + 11], n = std::max<std::int32_t>(1, ctx.ia[row + 8]);
+                if (defaults <= 0 || d <= 0 || pos < 1 || pos + n - 1 > d)
+                    continue;
+                for (const int array : {2, 4}) {
+                    const std::int32_t at = defaults + 4 * d * (t - 1) + d * (array - 1) + pos - 1;
+                    if (ctx.ia.contains(at, n))
+                        UNITCONV(ctx, ctx.ia.span(at, n), direction, unitClass, n);
+                }
+            }
+        }
+    }
 }
 
 float NICEROUND(float value)

@@ -37,6 +37,11 @@ struct FillArgs {
 
 void DFTFILL(ParsekContext& ctx, const FillArgs& args);
 
+// Converts the keyword limits and default arrays of a keyword table file
+// stored in the other unit system (storedUnits 0 English, 1 metric) to the
+// input units: limits rounded to two figures, defaults exactly.
+void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits);
+
 // Rounds half away from zero to a whole number.
 float NICEROUND(float value);
 // Converts a pair of keyword limits of a unit class (direction 1: to the

@@ -31,7 +31,6 @@ void MACTRACE(ParsekContext& ctx)
         notBuilt(ctx, "MACTRACE");
 }
 
-void KEYUNITS(ParsekContext& ctx) { notBuilt(ctx, "KEYUNITS"); }
 void SYSPRESET(ParsekContext& ctx) { notBuilt(ctx, "SYSPRESET"); }
 void PLTPRESET(ParsekContext& ctx) { notBuilt(ctx, "PLTPRESET"); }
 

@@ -20,8 +20,6 @@ void FNCCOMP(ParsekContext& ctx);
 void MACUSAGE(ParsekContext& ctx, int stream);
 // Macro layer: traceback after a diagnostic raised inside macro text.
 void MACTRACE(ParsekContext& ctx);
-// Keyword limits and defaults converted to the input units.
-void KEYUNITS(ParsekContext& ctx);
 // Component checks' start-up: the data builders' tables.
 void SYSPRESET(ParsekContext& ctx);
 void PLTPRESET(ParsekContext& ctx);

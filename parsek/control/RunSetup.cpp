@@ -2,6 +2,7 @@
 
 #include "components/Library.h"
 #include "control/DefaultFunctions.h"
+#include "control/Defaults.h"
 #include "control/Diagnostics.h"
 #include "control/MainRoutine.h"
 #include "control/Pending.h"
@@ -234,7 +235,7 @@ void KEYLOAD(ParsekContext& ctx)
 
     ctx.symbolControl = {n1, symbolMax, n1};
     if (ctx.unitSystem[0] != storedUnits)
-        KEYUNITS(ctx);
+        KEYUNITS(ctx, storedUnits);
     ctx.ia.setNextFree(e);
     ctx.ia[e + 1] = 0;
     // The library index resolves its entries' command names in the new table.

@@ -180,9 +180,21 @@ TEST_F(Setup, KeyLoadIsDoneOnceAndConvertsOtherUnits)
 
     auto table = test::smallKeyTable();
     table.units = 1; // tables stored metric, input English
+    auto& height = table.keywords[1]; // unit class 3, factor 1.2 in this table
+    height[9] = realWord(1.2f);
+    height[10] = realWord(123.0f);
+    height[11] = 1; // position 1
+    table.commands[0][14] = table.defaultsFirst;
+    table.commands[0][22] = 1; // one word per default array
+    table.defaults = {0, realWord(12.0f), 1, realWord(24.0f)};
     test::writeKeyTable(keyDir() / "BDLKEY.BIN", table);
     ASSERT_EQ(setupBdl(ctx), 0);
-    EXPECT_NE(test::readFile(projDir() / "job.BDL").find("KEYUNITS is not built yet"), std::string::npos);
+    // Limits converted and rounded to two figures, defaults converted exactly.
+    const std::int32_t row = gridPosition(4);
+    EXPECT_FLOAT_EQ(ctx.ia.f32(row + 9), 1.0f);
+    EXPECT_FLOAT_EQ(ctx.ia.f32(row + 10), 100.0f); // 102.5
+    EXPECT_FLOAT_EQ(ctx.ia.f32(101 + 1), 10.0f);
+    EXPECT_FLOAT_EQ(ctx.ia.f32(101 + 3), 20.0f);
 }
 
 struct DamageCase {
