@@ -180,6 +180,8 @@ void LIBLOAD(ParsekContext& ctx)
         if (ctx.commandWord(k, 18) == 0)
             commandRowWord(ctx, k, 18) = ctx.commandWord(k, 16);
 
+    // Run-wide counts the data builders accumulate start again.
+    ctx.wallParamsLength = 0;
     auto& libs = ctx.libraries;
     libs = LibraryState{};
     ctx.libraryFetchCounters.fill(0);

@@ -88,6 +88,7 @@ TEST_F(Library, IndexesBothFilesAndTheUserEntryWins)
     files(library("ENGLISH", {{"Brick", "MATERIAL"}, {"Wall 1", "LAYERS"}, {"Office Occ", "SCHEDULE-QV"}}),
           library("ENGLISH", {{"Wall 1", "LAYERS"}}));
     ctx.symbolControl = {0, 100, 0};
+    ctx.wallParamsLength = 40; // left by an earlier run
     const std::int32_t wall = symbol("Wall 1", -777);
     const std::int32_t brick = symbol("Brick", -777);
     LIBLOAD(ctx);
@@ -109,6 +110,7 @@ TEST_F(Library, IndexesBothFilesAndTheUserEntryWins)
     EXPECT_EQ(ctx.ia[gridPosition(brick) + 14], 2);
     EXPECT_EQ(ctx.reportLimits[0], 7);
     EXPECT_EQ(ctx.commandWord(1, 18), 7); // extra words default to L
+    EXPECT_EQ(ctx.wallParamsLength, 0);
     EXPECT_EQ(ctx.diag.abortCount, 0) << listing();
 }
 
