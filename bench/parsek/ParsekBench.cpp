@@ -6,7 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 
 namespace {
 
@@ -39,6 +43,7 @@ void BM_KeyLoad(benchmark::State& state)
     ParsekContext ctx;
     test::setRunNames(ctx.block, dir.path().string() + "/", dir.path().string() + "/", "job.inp", "");
     ctx.names.keywordDir = dir.path().string() + "/";
+    ctx.streams.open(kStreamLibrary, dir.path() / "ZAZUVI.DAT", OpenMode::ReadExisting);
     for (auto _ : state) {
         ctx.keyImageLoaded = false;
         KEYLOAD(ctx);
@@ -95,6 +100,67 @@ void BM_DiagCountedNotPrinted(benchmark::State& state)
         DIAGMSG2(b.ctx, 1, b.name, b.keyword, value, unit);
 }
 BENCHMARK(BM_DiagCountedNotPrinted);
+
+
+// A generated building of 1,000 spaces on ten floors, each space with four
+// exterior walls and a window in each wall, read by READ_BDL with the
+// installed keyword tables and default library: about 10,000 components.
+std::string generatedBuilding(int spaces)
+{
+    std::ostringstream in;
+    in << "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n"
+          "\"Wall\" = CONSTRUCTION LIBRARY-ENTRY \"Wood Frame Wall R-13\" ..\n";
+    for (int s = 0; s < spaces; ++s) {
+        if (s % 100 == 0)
+            in << "\"Floor " << s / 100 << "\" = FLOOR Z = " << 12 * (s / 100) << " FLOOR-HEIGHT = 12 ..\n";
+        in << "\"Space " << s << "\" = SPACE";
+        if (s > 0)
+            in << " LIKE \"Space " << s - 1 << "\"";
+        in << "\n   WIDTH = 30 DEPTH = 20 HEIGHT = 10 LIGHTING-W/AREA = 1.0 ..\n";
+        for (int w = 0; w < 4; ++w) {
+            in << "\"Wall " << s << "-" << w << "\" = EXTERIOR-WALL CONSTRUCTION = \"Wall\"\n"
+               << "   WIDTH = " << (w % 2 ? 20 : 30) << " HEIGHT = 10 AZIMUTH = " << 90 * w << " ..\n"
+               << "\"Win " << s << "-" << w << "\" = WINDOW GLASS-TYPE = \"Double Clear 1/4in Air\"\n"
+               << "   X = 2 Y = 3 WIDTH = 8 HEIGHT = 5 ..\n";
+        }
+    }
+    in << "END ..\nCOMPUTE LOADS ..\nSTOP ..\n";
+    return in.str();
+}
+
+void BM_ReadBuilding(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    test::ScratchDir dir;
+    std::ofstream(dir.path() / "big.inp") << generatedBuilding(static_cast<int>(state.range(0)));
+    std::ofstream(dir.path() / "user.lib") << "";
+    auto ctx = std::make_unique<ParsekContext>();
+    initBdl(*ctx);
+    ctx->block.words[0] = 1;
+    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
+                      dir.path().string() + "/", "big.inp", (dir.path() / "user.lib").string());
+    for (auto _ : state) {
+        const int errors = readBdl(*ctx);
+        if (errors != 0) {
+            // Name the first fault so that a change of the tables that breaks
+            // the generated input is easy to find.
+            std::string fault = "the generated building did not read cleanly";
+            const auto lines = test::readLines(dir.path() / "big.BDL");
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (lines[i].find("*ERROR*") == std::string::npos)
+                    continue;
+                for (std::size_t j = i > 0 ? i - 1 : 0; j < std::min(lines.size(), i + 3); ++j)
+                    fault += " / " + lines[j];
+                break;
+            }
+            state.SkipWithError(fault.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(ctx->ia.nextFree());
+    }
+    state.counters["components"] = static_cast<double>(state.range(0)) * 9;
+}
+BENCHMARK(BM_ReadBuilding)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

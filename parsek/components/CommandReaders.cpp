@@ -1,6 +1,8 @@
 #include "components/CommandReaders.h"
 
+#include "components/LibraryFetch.h"
 #include "components/SymbolTable.h"
+#include "control/Defaults.h"
 #include "control/Diagnostics.h"
 #include "control/Pending.h"
 #include "control/Storage.h"
@@ -46,37 +48,20 @@ std::array<Word, kNameWords> componentName(ParsekContext& ctx, std::int32_t comp
     return name;
 }
 
-// LIKE at the start of the keyword list: the liked component is recorded;
-// copying its values is the defaulting's work.
-void likeHead(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+// LIKE and LIBRARY-ENTRY at the start of the keyword list: the liked
+// component is recorded; copying its values is the defaulting's work.
+// False when the LIKE clause had a reference error and the command is skipped.
+bool likeHead(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    auto& c = ctx.card;
-    GETTOKEN(ctx);
-    if (tokuIs(ctx, "LIKE")) {
-        GETTOKEN(ctx);
-        if (c.endCmd) {
-            DIAGMSG1(ctx, 78);
-            TOKBACK(ctx);
-            return;
-        }
-        const std::int32_t symbol = SYMFINDK(ctx, WordsIn(c.toku.data(), kNameWords), ctx.commandWord(kind, 11));
-        const SymbolRec s = symbolRec(ctx, symbol);
-        ComponentRec r = componentRec(ctx, component);
-        if (!s.valid() || s.words[9] == 0 || s.words[11] <= 0) {
-            DIAGMSG1(ctx, 14);
-            return;
-        }
-        if (r.valid() && component > 0)
-            r.words[2] = ctx.commandWord(kind, 14) + s.words[11] - 1;
-        return;
-    }
-    if (tokuIs(ctx, "LIBRARY-ENTRY") || tokuIs(ctx, "EXCEPT")) {
-        notBuilt(ctx, "LIKEHDL (LIBRARY-ENTRY and EXCEPT)");
+    const LikeResult like = LIKEHDL(ctx, ctx.commandWord(kind, 11), kind, component, true);
+    if (like.error != 0) {
         SKIPCMD(ctx);
-        TOKBACK(ctx);
-        return;
+        return false;
     }
-    TOKBACK(ctx);
+    ComponentRec r = componentRec(ctx, component);
+    if (like.liked > 0 && r.valid() && component > 0)
+        r.words[2] = ctx.commandWord(kind, 14) + symbolRec(ctx, like.liked).words[11] - 1;
+    return true;
 }
 
 void readBody(ParsekContext& ctx, std::int32_t component, std::int32_t kind, bool withLike)
@@ -95,8 +80,8 @@ void readBody(ParsekContext& ctx, std::int32_t component, std::int32_t kind, boo
     }
     const ValueArrays arrays{block + lay.header, lay.length};
     VALINIT(ctx, kind, arrays.base, lay.length);
-    if (withLike)
-        likeHead(ctx, component, kind);
+    if (withLike && !likeHead(ctx, component, kind))
+        return;
     KeywordSet keys{ctx.commandWord(kind, 9), ctx.commandWord(kind, 10)};
     std::int32_t type = 0, error = 0;
     CMDTYPE(ctx, component, kind, keys, arrays, type, error);
@@ -173,7 +158,9 @@ void FORCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     VALINIT(ctx, kind, arrays.base, lay.length);
     const KeywordSet keys{ctx.commandWord(kind, 9), ctx.commandWord(kind, 10)};
     CMDKEYS(ctx, 0, keys, arrays);
-    notBuilt(ctx, "DFTFILL (defaulting of command " + unpackTrimmed(ctx.commandName(kind)) + ")");
+    const std::int32_t d = ctx.commandWord(kind, 23);
+    DFTFILL(ctx, FillArgs{kind, keys.firstRow, keys.count, arrays.base, ctx.commandWord(kind, 15) + 3 * d - 1,
+                          kFillDefault, 0, lay.length, d});
     ComponentRec r = componentRec(ctx, component);
     if (r.valid() && component > 0)
         r.words[1] = block;

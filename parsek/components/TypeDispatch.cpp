@@ -1,6 +1,8 @@
 #include "components/TypeDispatch.h"
 
 #include "bdl/BDLKeys.h"
+#include "components/LibraryFetch.h"
+#include "control/Defaults.h"
 #include "control/Diagnostics.h"
 #include "control/Pending.h"
 #include "control/Tables.h"
@@ -142,6 +144,10 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         STDMODULE(ctx, component, kind, 1, ref, mode);
         return;
     default:
+        // Every module first fills the unset values from the reference
+        // (steps 1-3 of the module contract, which the standard module does);
+        // the kind's own checks come after.
+        STDMODULE(ctx, component, kind, 0, ref, mode);
         notBuilt(ctx, std::string(nameOf(m)) + " (the checks of command " +
                           unpackTrimmed(ctx.commandName(kind)) + ")");
         return;
@@ -153,7 +159,7 @@ void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t
     const std::int32_t saved = ctx.ia.capacityInForce();
     const std::int32_t savedLimit = scratchLimit(ctx);
     if (process && ctx.pendingFetchHead > 0)
-        notBuilt(ctx, "DFTPEND (queued library fetches)");
+        DFTPEND(ctx);
     const RefArrays ref = REFLOCATE(ctx, component, kind);
     runModule(ctx, m, component, kind, ref, mode);
     // Whatever the scratch area took is zeroed and given back.
@@ -161,7 +167,7 @@ void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t
         ctx.ia[p] = 0;
     ctx.ia.setCapacityInForce(saved);
     if (process && ctx.pendingFetchHead > 0)
-        notBuilt(ctx, "DFTPEND (queued library fetches)");
+        DFTPEND(ctx);
 }
 
 } // namespace
@@ -245,9 +251,17 @@ void STDMODULE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, in
             t = own;
         ctx.current.typeCode = t;
     }
-    if (typeOnly != 0 || mode == 2)
+    if (typeOnly != 0 || mode == 2 || block <= 0 || ctx.commandWord(kind, 9) <= 0 || ctx.commandWord(kind, 10) <= 0)
         return;
-    notBuilt(ctx, "DFTFILL (defaulting of command " + unpackTrimmed(ctx.commandName(kind)) + ")");
+    const std::int32_t perType = ctx.commandWord(kind, 10);
+    const std::int32_t shift = ctx.commandWord(kind, 24) < 0 ? (ctx.current.typeCode - 1) * perType : 0;
+    FillArgs fill{kind, ctx.commandWord(kind, 9) + shift, perType, block + ctx.commandWord(kind, 17),
+                  ref.position, ref.mode, ref.symbol, length};
+    // A sub-command's arrays start at its first keyword's position.
+    fill.targetBase = std::max(1, ctx.ia.i32(gridPosition(fill.firstKeyword) + 11));
+    if (ref.mode == kFillLike)
+        fill.sourceBase = fill.targetBase;
+    DFTFILL(ctx, fill);
 }
 
 void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, int mode)

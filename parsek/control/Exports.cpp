@@ -1,4 +1,5 @@
 #include "control/Diagnostics.h"
+#include "control/ImportLoop.h"
 #include "control/MainRoutine.h"
 #include "control/Pending.h"
 #include "control/RunSetup.h"

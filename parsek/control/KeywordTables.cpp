@@ -1,5 +1,6 @@
 #include "control/KeywordTables.h"
 
+#include "components/Library.h"
 #include "components/SymbolTable.h"
 #include "control/Diagnostics.h"
 #include "control/Tables.h"
@@ -145,24 +146,24 @@ void BUILTINCODE(ParsekContext& ctx, int list, std::int32_t kindCode, Word& resu
         return;
     }
     if (list == 4) {
-        // The standard library index: a count, then 10-word rows (name,
-        // kind code, line). It is filled by the library loader.
-        const auto& index = ctx.libraryIndex;
-        const std::int32_t count = std::clamp<std::int32_t>(index[0], 0, (kLibraryIndexWords - 1) / 10);
-        for (std::int32_t e = 1; e <= count; ++e) {
-            const WordsIn row(index.data() + 1 + 10 * (e - 1), 10);
-            if (!WORDSEQ(row.subspan(0, kNameWords), WordsIn(c.tokenWords.data(), kNameWords), kNameWords))
-                continue;
-            if (row[8] != kindCode) {
-                DIAGMSG1(ctx, 37);
-                return;
-            }
-            const std::int32_t symbol = SYMDEF(ctx, WordsIn(c.tokenWords.data(), kNameWords), kindCode);
-            ctx.ia[gridPosition(symbol) + 12] = -PACK2(1, e, 1048576);
-            DIAGMSG1(ctx, 32);
-            result = symbol;
+        // A library entry: the user library first, then the default library,
+        // as every other fetch looks them up. The queued fetch names the
+        // library (1 user, 0 default) and the entry.
+        const WordsIn name(c.tokenWords.data(), kNameWords);
+        int selector = 0;
+        const std::int32_t e = libraryLookup(ctx, name, selector);
+        if (e == 0)
+            return;
+        if (libraryOf(ctx, selector).rows[static_cast<std::size_t>(e - 1) * kLibraryRowWords + 8] != kindCode) {
+            DIAGMSG1(ctx, 37);
             return;
         }
+        const std::int32_t symbol = SYMDEF(ctx, name, kindCode);
+        ctx.ia[gridPosition(symbol) + 12] = -PACK2(selector, e, kLibraryLinkBase);
+        if (ctx.pendingFetchHead == 0 || symbol < ctx.pendingFetchHead)
+            ctx.pendingFetchHead = symbol;
+        DIAGMSG1(ctx, 32);
+        result = symbol;
     }
 }
 
@@ -172,11 +173,12 @@ CommandHead CMDHEAD(ParsekContext& ctx)
     auto& c = ctx.card;
     do
         GETTOKEN(ctx);
-    while (c.endCmd && !c.eofSeen);
+    while (c.endCmd && !(c.eofSeen && c.pos > c.last)); // the closing card reads ".. END .."
     int kind = findCommand(ctx);
     if (kind > 0) {
         kind = takeCommand(ctx, kind, head);
-        if (ctx.diag.defaultNames && !keepsUnnamed(ctx.current.kind)) {
+        // Commands without named components (END, TITLE ...) get no generated name.
+        if (ctx.diag.defaultNames && !keepsUnnamed(ctx.current.kind) && ctx.commandWord(kind, 11) != 0) {
             const auto name = generatedName(ctx, kind);
             TOKBACK(ctx);
             define(ctx, kind, name, head);

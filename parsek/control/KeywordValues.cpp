@@ -3,6 +3,7 @@
 #include "bdl/BDLKeys.h"
 #include "components/SymbolTable.h"
 #include "control/CardReader.h"
+#include "control/DefaultFunctions.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
 #include "control/Pending.h"
@@ -423,8 +424,10 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
     const std::int32_t type = kw(ctx, row, 8);
     const std::int32_t refKind = kw(ctx, row, 10);
     const std::int32_t list = kw(ctx, row, 11);
+    // Code-words compare upper-cased; component names as they were defined,
+    // which is as they were written (the command head keeps their case).
     std::array<Word, kNameWords> name{};
-    std::copy_n(c.toku.begin(), kNameWords, name.begin());
+    std::copy_n(refKind >= 100 ? c.toku.begin() : c.tokenWords.begin(), kNameWords, name.begin());
 
     const std::int32_t entry = findParameter(ctx);
     if (entry != 0) {
@@ -594,13 +597,12 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
     } else if (type == 4) {
         items = TEXTLIST(ctx, row, arrays, index, false);
     } else if (type == 7) {
-        ctx.ia[arrays.valuePos(index)] = 0;
+        // The value is the work-array position of the compiled formulas.
+        ctx.ia[arrays.valuePos(index)] = ctx.ia.nextFree() + 1;
         ctx.ia[arrays.statusPos(index)] = BITSPUT(1, 5, kStatusInput, ctx.ia[arrays.statusPos(index)]);
-        // The default function's text runs to the terminator; it is passed
-        // over until its compiler exists.
-        notBuilt(ctx, "the default-function compiler");
-        while (!c.endCmd)
-            GETTOKEN(ctx);
+        GETTOKEN(ctx);
+        while (!c.endCmd && tokuString(ctx).starts_with("OUT-"))
+            DFTFUNC(ctx);
         TOKBACK(ctx);
     } else {
         ctx.ia[arrays.valuePos(index)] = 0;

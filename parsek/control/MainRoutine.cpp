@@ -2,6 +2,7 @@
 
 #include "control/CardReader.h"
 #include "control/Diagnostics.h"
+#include "control/ImportLoop.h"
 #include "control/Pending.h"
 #include "control/Storage.h"
 #include "control/Tokenizer.h"

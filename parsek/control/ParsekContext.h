@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Parsek32.h"
+#include "control/DefaultsState.h"
 #include "control/HostInterface.h"
 #include "control/Streams.h"
 #include "control/WorkArray.h"
@@ -234,6 +235,8 @@ public:
     std::int32_t createdComponents = 0;
     std::int32_t libraryFetchCount = 0;
     std::array<std::int32_t, 2> libraryFetchCounters{};
+    DefaultFunctionState dftFunctions;
+    LibraryState libraries;
 
 private:
     HeadlessHost headless_;

@@ -15,7 +15,6 @@ void notBuilt(ParsekContext& ctx, std::string_view routine)
         ctx.host().log(text);
 }
 
-void IMPORTLOOP(ParsekContext& ctx, int) { notBuilt(ctx, "IMPORTLOOP (the command loop)"); }
 void FNCCOMP(ParsekContext& ctx) { notBuilt(ctx, "FNCCOMP"); }
 
 void MACUSAGE(ParsekContext& ctx, int stream)
@@ -32,8 +31,6 @@ void MACTRACE(ParsekContext& ctx)
         notBuilt(ctx, "MACTRACE");
 }
 
-void KEYUNITS(ParsekContext& ctx) { notBuilt(ctx, "KEYUNITS"); }
-void LIBLOAD(ParsekContext& ctx) { notBuilt(ctx, "LIBLOAD"); }
 void SYSPRESET(ParsekContext& ctx) { notBuilt(ctx, "SYSPRESET"); }
 void PLTPRESET(ParsekContext& ctx) { notBuilt(ctx, "PLTPRESET"); }
 
@@ -53,7 +50,6 @@ std::int32_t bdlexpglobalfunc(ParsekContext& ctx)
 }
 
 void SRVREQ(ParsekContext& ctx) { notBuilt(ctx, "SRVREQ"); }
-void IMPORTRUN(ParsekContext& ctx, int) { notBuilt(ctx, "IMPORTRUN"); }
 void LIBCONTENTS(ParsekContext& ctx) { notBuilt(ctx, "the library listing of LIBRARY-CONTENTS"); }
 
 } // namespace parsek

@@ -14,18 +14,13 @@ namespace parsek {
 // Reports that a routine is not built yet.
 void notBuilt(ParsekContext& ctx, std::string_view routine);
 
-// The command loop of an input section and the import path.
-void IMPORTLOOP(ParsekContext& ctx, int buildFlag);
 // The FUNCTION compiler.
 void FNCCOMP(ParsekContext& ctx);
 // Macro storage usage line on a stream.
 void MACUSAGE(ParsekContext& ctx, int stream);
 // Macro layer: traceback after a diagnostic raised inside macro text.
 void MACTRACE(ParsekContext& ctx);
-// Keyword limits and defaults converted to the input units.
-void KEYUNITS(ParsekContext& ctx);
-// Component checks' start-up: library index and data builders' tables.
-void LIBLOAD(ParsekContext& ctx);
+// Component checks' start-up: the data builders' tables.
 void SYSPRESET(ParsekContext& ctx);
 void PLTPRESET(ParsekContext& ctx);
 void ECOPRESET(ParsekContext& ctx);
@@ -37,7 +32,6 @@ void AttachExprTable(ParsekContext& ctx, std::int32_t* table);
 std::int32_t bdlexpglobalfunc(ParsekContext& ctx);
 // Component server and import path.
 void SRVREQ(ParsekContext& ctx);
-void IMPORTRUN(ParsekContext& ctx, int buildFlag);
 // The library listing of DIAGNOSTIC LIBRARY-CONTENTS.
 void LIBCONTENTS(ParsekContext& ctx);
 

@@ -1,5 +1,8 @@
 #include "control/RunSetup.h"
 
+#include "components/Library.h"
+#include "control/DefaultFunctions.h"
+#include "control/Defaults.h"
 #include "control/Diagnostics.h"
 #include "control/MainRoutine.h"
 #include "control/Pending.h"
@@ -191,6 +194,8 @@ void KEYLOAD(ParsekContext& ctx)
         keyFileDamaged(ctx, 1, problem.empty() ? "the file is empty" : problem);
 
     RUNRESET(ctx, 0);
+    // Default functions compiled from this image count their constants afresh.
+    resetDefaultFunctions(ctx);
 
     const std::vector<Word> lengths = readKeyRecord(ctx, *file, 2);
     if (lengths.size() != kKeyLengthsWords)
@@ -230,9 +235,11 @@ void KEYLOAD(ParsekContext& ctx)
 
     ctx.symbolControl = {n1, symbolMax, n1};
     if (ctx.unitSystem[0] != storedUnits)
-        KEYUNITS(ctx);
+        KEYUNITS(ctx, storedUnits);
     ctx.ia.setNextFree(e);
     ctx.ia[e + 1] = 0;
+    // The library index resolves its entries' command names in the new table.
+    ctx.block.words[262] = n3;
     LIBLOAD(ctx);
     SYSPRESET(ctx);
     PLTPRESET(ctx);

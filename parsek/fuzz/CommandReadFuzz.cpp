@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Loaded loaded = [] {
         ctx.names.keywordDir = std::filesystem::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
         ctx.streams.open(kStreamListing, dir + "/listing.txt", OpenMode::Truncate);
+        ctx.streams.open(kStreamLibrary, ctx.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
         KEYLOAD(ctx);
         ctx.unitFactors[7] = 0.5555556f;
         ctx.unitFactors[14] = 0.3048f;

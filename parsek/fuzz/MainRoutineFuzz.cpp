@@ -35,15 +35,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string dir = [] {
         const auto d = std::filesystem::temp_directory_path() / ("parsek-mainfuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
-        // A keyword table file with its unit table and an empty key image.
+        // A keyword table file with its unit table and a key image of one
+        // command without keywords, and a default library of one entry of it.
         auto key = StreamFile::open(d / "BDLKEY.BIN", OpenMode::Truncate);
         key->writeRecord(std::vector<Word>(2700, kBlankWord));
-        key->writeRecord(std::vector<Word>{0, 0, 10, 0, 1, 0, 1, 0, 0, 0, 100});
-        key->writeRecord(std::vector<Word>{});
+        key->writeRecord(std::vector<Word>{0, 0, 10, 0, 1, 1, 1, 0, 0, 0, 100});
+        std::vector<Word> command(24, 0);
+        packText("SPACE", WordsOut(command.data(), 4));
+        key->writeRecord(command);
         key->writeRecord(std::vector<Word>{});
         key->writeRecord(std::vector<Word>{});
         std::FILE* lib = std::fopen((d / "user.lib").c_str(), "w");
         std::fclose(lib);
+        if (std::FILE* library = std::fopen((d / "ZAZUVI.DAT").c_str(), "w")) {
+            std::fputs("$LIBRARY-NAME Fuzz\n$UNITS ENGLISH\n$LIBRARY-ENTRY Entry                           SPACE\n   ..\n",
+                       library);
+            std::fclose(library);
+        }
         return d.string() + "/";
     }();
     if (std::FILE* f = std::fopen((dir + "job.inp").c_str(), "wb")) {

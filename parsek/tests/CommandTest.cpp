@@ -33,6 +33,7 @@ protected:
         ctx.setHost(&host);
         ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
         ctx.names.keywordDir = fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
+        ctx.streams.open(kStreamLibrary, ctx.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
         KEYLOAD(ctx);
         ctx.unitFactors[7] = 0.5555556f; // temperature: the unit table comes with the main routine
     }
@@ -392,12 +393,16 @@ TEST_F(Command, DispatchScratchLikeVersusDefaults)
     ctx.ia.setCapacityInForce(0);
 
     // The dispatcher gives the scratch back, zeroed.
+    TYPEPROC(ctx, b, kind, 0, 0); // B's values in force, as the command loop leaves them
     const std::int32_t savedInForce = ctx.ia.capacityInForce();
     TYPEPROC(ctx, a, kind, 0, 0);
     EXPECT_EQ(ctx.ia.capacityInForce(), savedInForce);
     for (std::int32_t p = limit - 3 * length + 1; p <= limit; ++p)
         ASSERT_EQ(ctx.ia[p], 0) << p;
-    EXPECT_NE(listing().find("DFTFILL (defaulting of command FLOOR) is not built yet"), std::string::npos);
+    // A took B's value through the fill, marked as LIKEd.
+    const ValueArrays av = arraysOf(a, kind);
+    EXPECT_EQ(REALVIEW(ctx.ia[av.base + 2 * length + Pos::FLOOR::AZIMUTH]), 33.0f);
+    EXPECT_EQ(BITSGET(1, 5, ctx.ia[av.statusPos(Pos::FLOOR::AZIMUTH)]), 9);
 }
 
 TEST_F(Command, KindsWithoutTheirModuleAreReported)

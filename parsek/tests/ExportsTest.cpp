@@ -38,7 +38,9 @@ TEST(Exports, NoDescriptorLeftOpenAfterAnyExport)
     EXPECT_EQ(block->symbolControl[0], 2);
     EXPECT_EQ(READ_BDL(), 0);
     EXPECT_EQ(openDescriptorCount(), before);
-    EXPECT_EQ(IMPORT_BDL(), 0);
+    // An imported input holds commands only: STOP is none, nor is the END of
+    // the closing card in this small table.
+    EXPECT_EQ(IMPORT_BDL(), 2);
     EXPECT_EQ(openDescriptorCount(), before);
     EXPECT_EQ(QV_Parsek(), 0);
     EXPECT_EQ(openDescriptorCount(), before);

@@ -21,7 +21,11 @@ protected:
         ctx.setHost(&host);
         initBdl(ctx);
         ctx.block.words[0] = 1;
-        test::writeKeyTable(dir.path() / "BDLKEY.BIN", test::smallKeyTable());
+        // The small table and END, which closes an input section.
+        auto table = test::smallKeyTable();
+        table.commands.push_back(test::commandRow("END", 0, 0));
+        table.commands.back()[6] = 20;
+        test::writeKeyTable(dir.path() / "BDLKEY.BIN", table);
         std::ofstream(dir.path() / "user.lib") << "\n";
         test::setRunNames(ctx.block, dir.path().string() + "/", dir.path().string() + "/", "job.inp",
                           (dir.path() / "user.lib").string());
@@ -83,7 +87,7 @@ TEST_F(Main, OnlyStop)
 
 TEST_F(Main, AbortLevelErrorDropsTheSteps)
 {
-    EXPECT_EQ(read("INPUT ..\nCOMPUTE ..\nXYZ ..\nSTOP ..\n"), 1);
+    EXPECT_EQ(read("INPUT ..\nEND ..\nCOMPUTE ..\nXYZ ..\nSTOP ..\n"), 1);
     const auto record = runControl();
     EXPECT_EQ(record[2], 0); // no steps
     const auto lines = log();
@@ -95,7 +99,7 @@ TEST_F(Main, AbortLevelErrorDropsTheSteps)
 
 TEST_F(Main, ComputeStepsAndRunNumbers)
 {
-    EXPECT_EQ(read("INPUT LOADS ..\nINPUT ..\nCOMPUTE LOADS ..\nSTOP ..\n"), 0);
+    EXPECT_EQ(read("INPUT LOADS ..\nEND ..\nINPUT ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n"), 0);
     const auto record = runControl();
     EXPECT_EQ(record[2], 1);
     EXPECT_EQ(record[3], 1);  // program 1
@@ -109,7 +113,7 @@ TEST_F(Main, ComputeStepsAndRunNumbers)
     EXPECT_TRUE(has(headers, "                     B D L   P R O C E S S O R   I N P U T   D A T A"));
 
     // Run numbers are kept while the library stays loaded.
-    EXPECT_EQ(read("INPUT ..\nSTOP ..\n"), 0);
+    EXPECT_EQ(read("INPUT ..\nEND ..\nSTOP ..\n"), 0);
     headers = listing();
     const auto at = std::find_if(headers.begin(), headers.end(), [](const std::string& l) { return l.find("BDL RUN") != std::string::npos; });
     ASSERT_NE(at, headers.end());
@@ -133,7 +137,7 @@ TEST_F(Main, ControlCommandDiagnostics)
 TEST_F(Main, TitlesOptionsAndNoEchoHeader)
 {
     // LINE-6 is no title keyword, and neither is the text after it: MSG1 7 twice.
-    EXPECT_EQ(read("TITLE LINE-2 *Second line* LINE-6 *x* ..\nDIAGNOSTIC NO-ECHO ..\nINPUT ..\nSTOP ..\n"), 2);
+    EXPECT_EQ(read("TITLE LINE-2 *Second line* LINE-6 *x* ..\nDIAGNOSTIC NO-ECHO ..\nINPUT ..\nEND ..\nSTOP ..\n"), 2);
     EXPECT_EQ(ctx.main.titleLines[1], "Second line" + std::string(29, ' '));
     EXPECT_EQ(ctx.main.titleLines[0], std::string(40, ' '));
     const auto lines = listing();
@@ -175,11 +179,11 @@ TEST_F(Main, ReportSwitch)
 
 TEST_F(Main, SectionSummaryAndStepTiming)
 {
-    EXPECT_EQ(read("INPUT LOADS FOO-UNITS = X ..\nINPUT LOADS OUTPUT-UNITS = KELVIN ..\nSTOP ..\n"), 2);
+    EXPECT_EQ(read("INPUT LOADS FOO-UNITS = X ..\nEND ..\nINPUT LOADS OUTPUT-UNITS = KELVIN ..\nEND ..\nSTOP ..\n"), 2);
     const auto lines = log();
     EXPECT_TRUE(has(lines, "Starting BDL   1"));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.rfind("Finished BDL   1 : Memory (wds) =     4106, clock time (secs) = ", 0) == 0;
+        return l.rfind("Finished BDL   1 : Memory (wds) =     1210, clock time (secs) = ", 0) == 0;
     }));
     EXPECT_TRUE(has(lines, "*** ISSUED   1 ERRORS,   0 warnings and   0 cautions"));
     const auto list = listing();

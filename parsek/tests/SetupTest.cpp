@@ -97,11 +97,13 @@ TEST_F(Setup, BoxOnFailureWhateverTheQuietWord)
 TEST_F(Setup, MetricInputSelectsTheMetricFiles)
 {
     ctx.unitSystem[0] = 1;
+    fs::remove(keyDir() / "ZAZUVI.DAT");
     EXPECT_EQ(setupBdl(ctx), -1); // there is no BDLKEYm.BIN yet
     EXPECT_NE(host.boxes.at(0).text.find("BDLKEYm.BIN"), std::string::npos);
+    fs::remove(keyDir() / "ZAZUVIm.DAT"); // left empty by the failed set-up
     test::writeKeyTable(keyDir() / "BDLKEYm.BIN", test::smallKeyTable());
     EXPECT_EQ(setupBdl(ctx), 0);
-    EXPECT_TRUE(fs::exists(keyDir() / "ZAZUVIm.DAT"));
+    EXPECT_EQ(ctx.libraries.standard.count, 1); // the metric library was indexed
     EXPECT_FALSE(fs::exists(keyDir() / "ZAZUVI.DAT"));
 }
 
@@ -158,10 +160,9 @@ TEST_F(Setup, KeyLoadFillsTheTables)
 
     // What is not built says so in the listing; nothing pretends it ran.
     auto lines = test::readLines(projDir() / "job.BDL");
-    ASSERT_GE(lines.size(), 4u);
-    lines.erase(lines.begin(), lines.end() - 4); // after the banner
+    ASSERT_GE(lines.size(), 3u);
+    lines.erase(lines.begin(), lines.end() - 3); // after the banner
     const std::vector<std::string> expected = {
-        "*** LIBLOAD is not built yet; its work was not done.",
         "*** SYSPRESET is not built yet; its work was not done.",
         "*** PLTPRESET is not built yet; its work was not done.",
         "*** DFTFILE is not built yet; its work was not done.",
@@ -179,9 +180,21 @@ TEST_F(Setup, KeyLoadIsDoneOnceAndConvertsOtherUnits)
 
     auto table = test::smallKeyTable();
     table.units = 1; // tables stored metric, input English
+    auto& height = table.keywords[1]; // unit class 3, factor 1.2 in this table
+    height[9] = realWord(1.2f);
+    height[10] = realWord(123.0f);
+    height[11] = 1; // position 1
+    table.commands[0][14] = table.defaultsFirst;
+    table.commands[0][22] = 1; // one word per default array
+    table.defaults = {0, realWord(12.0f), 1, realWord(24.0f)};
     test::writeKeyTable(keyDir() / "BDLKEY.BIN", table);
     ASSERT_EQ(setupBdl(ctx), 0);
-    EXPECT_NE(test::readFile(projDir() / "job.BDL").find("KEYUNITS is not built yet"), std::string::npos);
+    // Limits converted and rounded to two figures, defaults converted exactly.
+    const std::int32_t row = gridPosition(4);
+    EXPECT_FLOAT_EQ(ctx.ia.f32(row + 9), 1.0f);
+    EXPECT_FLOAT_EQ(ctx.ia.f32(row + 10), 100.0f); // 102.5
+    EXPECT_FLOAT_EQ(ctx.ia.f32(101 + 1), 10.0f);
+    EXPECT_FLOAT_EQ(ctx.ia.f32(101 + 3), 20.0f);
 }
 
 struct DamageCase {

@@ -137,7 +137,35 @@ std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTabl
     auto file = StreamFile::open(path, OpenMode::Truncate);
     for (const auto& r : records)
         file->writeRecord(r);
+    // The processor needs a default library beside its tables: one entry of
+    // the table's first command, unless the test wrote its own.
+    if (!table.commands.empty()) {
+        const std::string command = unpackTrimmed(WordsIn(table.commands.front()).subspan(0, 4));
+        const bool metric = path.filename().string().find("m.") != std::string::npos;
+        const fs::path library = path.parent_path() / (metric ? "ZAZUVIm.DAT" : "ZAZUVI.DAT");
+        if (!fs::exists(library))
+            std::ofstream(library) << smallLibrary(metric ? "METRIC" : "ENGLISH", command);
+    }
     return records;
+}
+
+std::string listingText(ParsekContext& ctx, const fs::path& file)
+{
+    if (StreamFile* listing = ctx.streams.get(kStreamListing))
+        listing->flush();
+    return readFile(file);
+}
+
+std::string libraryEntry(const std::string& name, const std::string& command, const std::string& text)
+{
+    std::string line = "$LIBRARY-ENTRY " + name;
+    line.resize(47, ' ');
+    return line + command + "\n" + (text.empty() ? "" : text + "\n") + "   ..\n";
+}
+
+std::string smallLibrary(const std::string& units, const std::string& command)
+{
+    return "$LIBRARY-NAME Test Library\n$UNITS " + units + "\n" + libraryEntry("Test Entry", command, "");
 }
 
 KeyTableContent smallKeyTable()

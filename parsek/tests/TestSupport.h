@@ -70,7 +70,18 @@ std::vector<Word> symbolRow(const std::string& name, std::int32_t kindCode);
 std::vector<Word> keywordRow(const std::string& name, std::int32_t unitClass, std::int32_t type);
 std::vector<Word> commandRow(const std::string& name, std::int32_t firstKeyword, std::int32_t keywordCount);
 
-// Writes the file's five records; returns the records' word vectors too.
+// The BDL listing written so far to the file behind stream 6.
+std::string listingText(ParsekContext& ctx, const std::filesystem::path& file);
+
+// One library entry: the LIBRARY-ENTRY line (name in columns 16-47, command
+// from column 48), the keyword text and the closing "..".
+std::string libraryEntry(const std::string& name, const std::string& command, const std::string& text);
+
+// A default library of one entry of the command.
+std::string smallLibrary(const std::string& units, const std::string& command);
+
+// Writes the file's five records and, when the folder has none, a default
+// library of one entry of the first command; returns the records' words.
 std::vector<std::vector<Word>> writeKeyTable(const std::filesystem::path& path, const KeyTableContent& table);
 // A small table with two commands, three keywords and two code-words.
 KeyTableContent smallKeyTable();

@@ -650,15 +650,18 @@ private:
     L.exprFirst = 0;
     L.exprLast = 0;
 
-    // Component rows (5 words each) lie beyond the default tables.
-    int64_t comp = (B + 4) / 5 + 1;
+    // Component rows (5 words used of each) are numbered on the 16-word grid
+    // of the symbol rows, as the processor addresses them: component k
+    // starts at 16 (k - 1) + 1. They lie beyond the default tables, and E
+    // covers the last one, so that blocks placed from E on never reach them.
+    int64_t comp = (B + 15) / 16 + 1;
     for (Cmd& c : cmds_) {
       if (c.target || c.def->cap <= 0)
         continue;
       c.firstComp = static_cast<int>(comp);
       comp += c.def->cap;
     }
-    const int64_t E = std::max<int64_t>(B, (comp - 1) * 5);
+    const int64_t E = std::max<int64_t>(B, (comp - 1) * 16);
     if (E + 1000 > kWorkArrayWords)
       throw SourceError(src_.symbolsLoc, "the tables and component rows do not fit the work array");
     L.lastFilled = static_cast<int32_t>(E);

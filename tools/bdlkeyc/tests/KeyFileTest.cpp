@@ -72,12 +72,14 @@ TEST(KeyFile, RecordLengthsFollowTheFormulas) {
   EXPECT_EQ(L.exprFirst, 0);
   EXPECT_EQ(L.exprLast, 0);
   EXPECT_LE(int64_t{L.lastFilled} + 1000, 18000000);
-  // Component rows of 5 words lie beyond the default tables and inside E.
+  // Component rows (numbered on the 16-word grid of the symbol rows) lie
+  // beyond the default tables and inside E, where no block placed from E on
+  // can reach them.
   for (int c = 1; c <= english().numCommands(); ++c) {
     const auto& w = english().command(c)->words;
     if (w[13] > 0) {
-      EXPECT_GT((int64_t{w[13]} - 1) * 5 + 1, L.defaultsLast) << c; // the row's first word
-      EXPECT_LE((int64_t{w[13]} + w[11] - 1) * 5, L.lastFilled) << c;
+      EXPECT_GT((int64_t{w[13]} - 1) * 16 + 1, L.defaultsLast) << c; // the row's first word
+      EXPECT_LE((int64_t{w[13]} + w[11] - 1) * 16, L.lastFilled) << c;
     }
   }
 }

@@ -1,0 +1,344 @@
+#include "components/LibraryFetch.h"
+
+#include "components/CommandReaders.h"
+#include "components/ComponentData.h"
+#include "components/Library.h"
+#include "components/SymbolTable.h"
+#include "components/TypeDispatch.h"
+#include "control/Defaults.h"
+#include "control/Diagnostics.h"
+#include "control/Tables.h"
+#include "control/Tokenizer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace parsek {
+
+namespace {
+
+constexpr std::int32_t kSpace = 8, kFloor = 41, kScheduleKind = 1;
+
+// The parent kind a fetched component of a kind is created under (0: none).
+std::int32_t parentRule(std::int32_t kind)
+{
+    switch (kind) {
+    case 2: return 1;
+    case 3: return 2;
+    case kSpace: return kFloor;
+    case 10: case 13: case 14: case 35: case 36: return kSpace;
+    case 12: case 33: return 10;
+    default: return 0;
+    }
+}
+
+WordsOut symbolRow(ParsekContext& ctx, std::int32_t symbol) { return ctx.ia.span(gridPosition(symbol), kGridRowWords); }
+
+// Status codes of values read from a library: input (5, 6) becomes library (3, 4).
+void markLibraryValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    if (block <= 0)
+        return;
+    const std::int32_t base = block + ctx.commandWord(kind, 17);
+    for (std::int32_t k = 1; k <= ctx.commandWord(kind, 16); ++k) {
+        Word& status = ctx.ia[base + k];
+        const std::int32_t code = BITSGET(1, 5, status);
+        if (code == 5 || code == 6)
+            status = BITSPUT(1, 5, code - 2, status);
+    }
+}
+
+void readEntry(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int selector, std::int32_t entry, int quiet)
+{
+    LIBSEEK(ctx, selector, entry);
+    const std::int32_t lines = LIBREAD(ctx, component, kind, selector, quiet);
+    libraryAdvance(ctx, selector, entry, lines);
+    ctx.current.keyword = 0;
+    markLibraryValues(ctx, component, kind);
+}
+
+// A component for a queued library symbol, made current under its parent.
+std::int32_t createFetched(ParsekContext& ctx, std::int32_t symbol, int& selector, std::int32_t& entry, std::int32_t& kind)
+{
+    WordsOut row = symbolRow(ctx, symbol);
+    const std::int32_t code = -row[12];
+    selector = code / kQueuedFetchBase;
+    entry = code % kQueuedFetchBase;
+    row[12] = 0;
+    kind = CMDFIND(ctx, 11, row[8]);
+    if (kind == 0)
+        return 0;
+    ctx.current.kind = kind;
+    ctx.current.component = 0;
+    const std::int32_t component = NEWCOMP(ctx, kind, symbol);
+    if (component == 0)
+        return 0;
+    ctx.current.component = component;
+    if (const std::int32_t parent = parentRule(kind); parent != 0)
+        SETPARENT(ctx, component, parent, 1);
+    if (parentRule(kind) != 0 || kind == kFloor || kind == kScheduleKind)
+        commandRowWord(ctx, kind, 22) = component;
+    return component;
+}
+
+// The command kind of a component from its symbol, else from the command
+// whose components enclose its number.
+std::int32_t kindOf(ParsekContext& ctx, std::int32_t component)
+{
+    const ComponentRec rec = componentRec(ctx, component);
+    if (rec.valid() && rec.words[0] > 0) {
+        const std::int32_t type = symbolRec(ctx, rec.words[0]).words[8];
+        if (type >= 1 && type <= 98)
+            if (const std::int32_t k = CMDFIND(ctx, 11, type); k != 0)
+                return k;
+    }
+    std::int32_t found = 0;
+    for (int c = 1; c < ctx.commandCount(); ++c) {
+        const std::int32_t first = ctx.commandWord(c, 14);
+        if (ctx.commandWord(c, 11) != 0 && first > 0 && first <= component)
+            found = c;
+    }
+    return found;
+}
+
+} // namespace
+
+std::int32_t LIBREAD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int selector, int)
+{
+    // The reader's whole card and token state is kept and given back, so the
+    // command being read from the input goes on where it stood.
+    const CardState saved = ctx.card;
+    const bool savedEcho = ctx.diag.echoOff;
+    auto& c = ctx.card;
+    c.inUnit = libraryStream(selector);
+    c.cfirst = c.pos = c.last = 1;
+    c.lineNo = 0;
+    c.kard[1] = ' ';
+    c.pushBack = 0;
+    c.endCmd = false;
+    c.eofSeen = false;
+    c.incDepth = 0;
+    c.echoed = true;
+    // Library text is not echoed: the listing names the entry instead.
+    ctx.diag.echoOff = true;
+    LIBCMD(ctx, component, kind);
+    const std::int32_t lines = c.lineNo;
+    ctx.diag.echoOff = savedEcho;
+    ctx.card = saved;
+    return lines;
+}
+
+void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int selector, std::int32_t entry,
+             int quiet, int noList)
+{
+    const CurrentCommand savedContext = ctx.current;
+    ctx.current.typeCode = 1;
+    ctx.current.kind = kind;
+    ctx.current.component = component;
+    if (ctx.current.serviceMode != 2)
+        ctx.current.serviceMode = 1;
+    const std::int32_t firstNew = ctx.symbolControl[0] + 1;
+
+    readEntry(ctx, component, kind, selector, entry, quiet);
+
+    std::vector<std::int32_t> fetched;
+    std::int32_t last = component;
+    for (;;) {
+        if (static_cast<std::int32_t>(fetched.size()) >= kMaxFetches) {
+            DIAGMSG1(ctx, 60);
+            ctx.current = savedContext;
+            return;
+        }
+        fetched.push_back(last);
+        std::int32_t queued = 0;
+        for (std::int32_t s = firstNew; s <= ctx.symbolControl[0] && queued == 0; ++s)
+            if (ctx.ia[gridPosition(s) + 12] < 0)
+                queued = s;
+        if (queued == 0)
+            break;
+        int sel = 0;
+        std::int32_t ent = 0, k = 0;
+        const std::int32_t next = createFetched(ctx, queued, sel, ent, k);
+        if (next == 0)
+            continue;
+        readEntry(ctx, next, k, sel, ent, quiet);
+        last = next;
+    }
+
+    for (auto it = fetched.rbegin(); it != fetched.rend(); ++it) {
+        const std::int32_t c = *it;
+        const std::int32_t k = c == component ? kind : kindOf(ctx, c);
+        if (k == 0)
+            continue;
+        refFillsOf(ctx, c, k);
+        ctx.current.kind = k;
+        ctx.current.component = c;
+        DFTDISP(ctx, c, k, ctx.commandWord(k, 7), 0);
+        ctx.current.keyword = 0;
+        VARDATA(ctx, k, c, 0);
+        (void)noList; // the keyword-value listing is written by the listing module
+    }
+    ctx.current = savedContext;
+}
+
+void REFFILL(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t position,
+             std::int32_t namedKind)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    const std::int32_t L = ctx.commandWord(kind, 16);
+    if (block <= 0 || position < 1 || position > L)
+        return;
+    const std::int32_t base = block + ctx.commandWord(kind, 17);
+    const Word named = ctx.ia[base + L + position];
+    ctx.ia[base + position] = 0;
+    ctx.ia[base + 2 * L + position] = kMarkRequired;
+    if (!VALSET(named) || named < 1 || named > ctx.symbolControl[0])
+        return;
+    const std::int32_t namedBlock = SYMCOMP(ctx, namedKind, named);
+    if (namedBlock <= 0)
+        return;
+    const std::int32_t namedL = ctx.commandWord(namedKind, 16);
+    const std::int32_t namedBase = namedBlock + ctx.commandWord(namedKind, 17);
+    const KeywordSet keys{ctx.commandWord(namedKind, 9), ctx.commandWord(namedKind, 10)};
+    // The values given in the named component, with their status codes,
+    // where this component has none of its own.
+    const std::int32_t namedFirst = std::max(1, ctx.ia.i32(gridPosition(keys.firstRow) + 11));
+    for (std::int32_t k = 0; k < keys.count; ++k) {
+        const std::int32_t row = keys.firstRow + k;
+        const std::int32_t pos = ctx.ia.i32(gridPosition(row) + 11);
+        const std::int32_t n = std::max(1, ctx.ia.i32(gridPosition(row) + 8));
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::int32_t p = pos + i, si = p - namedFirst + 1;
+            if (p < 1 || p > L || si < 1 || si > namedL)
+                break;
+            const std::int32_t own = BITSGET(1, 5, ctx.ia[base + p]);
+            const std::int32_t code = BITSGET(1, 5, ctx.ia[namedBase + si]);
+            const bool ownGiven = (own >= 3 && own <= 6) || (own >= 11 && own <= 15);
+            const bool namedGiven = (code >= 3 && code <= 6) || (code >= 11 && code <= 15);
+            if (ownGiven || !namedGiven)
+                continue;
+            ctx.ia[base + p] = BITSPUT(1, 5, code, ctx.ia[base + p]);
+            ctx.ia[base + L + p] = ctx.ia[namedBase + namedL + si];
+            if (code % 2 == 1)
+                ctx.ia[base + 2 * L + p] = ctx.ia[namedBase + namedL + si];
+        }
+    }
+    FillArgs fill{namedKind, keys.firstRow, keys.count, base, namedBase + 2 * namedL, kFillNamed, named, L, namedL};
+    fill.sourceBase = namedFirst;
+    DFTFILL(ctx, fill);
+}
+
+void refFillsOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    if (kind == kSpace)
+        REFFILL(ctx, component, kind, 13, 9);
+    else if (kind == 48)
+        for (std::int32_t j = 1; j <= 6; ++j)
+            REFFILL(ctx, component, kind, j + 1, 48 + j);
+    else if (kind == 55)
+        for (std::int32_t j = 1; j <= 3; ++j)
+            REFFILL(ctx, component, kind, j + 1, 55 + j);
+}
+
+void DFTPEND(ParsekContext& ctx)
+{
+    do {
+        const std::int32_t first = std::max(1, ctx.pendingFetchHead);
+        ctx.pendingFetchHead = 0;
+        for (std::int32_t s = first; s <= ctx.symbolControl[0]; ++s) {
+            if (ctx.ia[gridPosition(s) + 12] >= 0)
+                continue;
+            int selector = 0;
+            std::int32_t entry = 0, kind = 0;
+            const std::int32_t component = createFetched(ctx, s, selector, entry, kind);
+            if (component != 0)
+                DFTCOMP(ctx, component, kind, selector, entry, 0, 0);
+        }
+    } while (ctx.pendingFetchHead != 0);
+}
+
+LikeResult LIKEHDL(ParsekContext& ctx, std::int32_t kindCode, std::int32_t kind, std::int32_t component,
+                   bool libraryAllowed)
+{
+    auto& c = ctx.card;
+    const ComponentRec rec = componentRec(ctx, component);
+    const std::int32_t ownSymbol = component > 0 && rec.valid() ? rec.words[0] : 0;
+    if (libraryAllowed) {
+        GETTOKEN(ctx);
+        if (tokuIs(ctx, "LIBRARY-ENTRY")) {
+            GETTOKEN(ctx);
+            if (c.endCmd) {
+                DIAGMSG1(ctx, 78);
+                TOKBACK(ctx);
+            } else {
+                const std::array<Word, kNameWords> name = [&] {
+                    std::array<Word, kNameWords> n{};
+                    std::copy_n(c.tokenWords.begin(), kNameWords, n.begin());
+                    return n;
+                }();
+                int selector = 0;
+                const std::int32_t entry = libraryLookup(ctx, name, selector);
+                const LibraryIndex& index = libraryOf(ctx, selector);
+                if (entry == 0) {
+                    DIAGMSG2(ctx, 29, name);
+                } else if (index.rows[static_cast<std::size_t>(entry - 1) * kLibraryRowWords + 8] != kindCode) {
+                    DIAGMSG1(ctx, 37);
+                } else {
+                    DIAGMSG1(ctx, 32);
+                    DFTCOMP(ctx, component, kind, selector, entry, 0, 1);
+                    if (ownSymbol == 0)
+                        DIAGMSG1(ctx, 19);
+                    if (const std::int32_t slot = libLinkAdd(ctx, name, selector, ownSymbol); slot != 0 && ownSymbol > 0)
+                        ctx.ia[gridPosition(ownSymbol) + 14] = slot;
+                    if (ctx.pendingFetchHead > 0)
+                        DFTPEND(ctx);
+                    ctx.pendingFetchHead = 0;
+                }
+            }
+        } else {
+            TOKBACK(ctx);
+        }
+    }
+
+    LikeResult result;
+    GETTOKEN(ctx);
+    // Only the first four characters are compared: LIKE, LIKEd, LIKES ...
+    if (c.endCmd || unpackText(WordsIn(c.toku.data(), 1), 4) != "LIKE") {
+        TOKBACK(ctx);
+        return result;
+    }
+    GETTOKEN(ctx);
+    if (c.endCmd) {
+        DIAGMSG1(ctx, 78);
+        TOKBACK(ctx);
+        result.error = 1;
+        return result;
+    }
+    const WordsIn name(c.tokenWords.data(), kNameWords);
+    const std::int32_t symbol = SYMFIND(ctx, name);
+    const SymbolRec s = symbolRec(ctx, symbol);
+    if (!s.valid() || s.words[9] == 0) {
+        DIAGMSG1(ctx, 14);
+        result.error = 1;
+    } else if (s.words[8] != kindCode) {
+        const Word line[1] = {s.words[9]};
+        const auto kindName = KINDNAME(ctx, s.words[8]);
+        DIAGMSG2(ctx, 30, line, kindName);
+        result.error = 1;
+    } else if (SYMCOMP(ctx, kind, symbol) == 0) {
+        DIAGMSG2(ctx, 88, name);
+        result.error = 1;
+    } else if (ownSymbol > 0 && symbolRec(ctx, ownSymbol).words[11] <= s.words[11]) {
+        DIAGMSG1(ctx, 82);
+        result.error = 1;
+    } else {
+        result.liked = symbol;
+    }
+    GETTOKEN(ctx);
+    if (unpackText(WordsIn(c.toku.data(), 2), 8) != "EXCEPT  ")
+        TOKBACK(ctx);
+    return result;
+}
+
+} // namespace parsek

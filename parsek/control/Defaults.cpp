@@ -1,0 +1,257 @@
+#include "control/Defaults.h"
+
+#include "control/KeywordValues.h"
+#include "control/Tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace parsek {
+
+namespace {
+
+constexpr std::int32_t kKindNotCopied = 71;
+
+int statusCode(Word w) { return BITSGET(1, 5, w); }
+bool isOdd(int code) { return code % 2 == 1; }
+bool keptAsGiven(int code) { return (code >= 3 && code <= 6) || (code >= 11 && code <= 15); }
+bool isReferenceType(std::int32_t type) { return type == 2 || type == 3 || type == 8 || type == 10; }
+
+bool expressionsEvaluated(const ParsekContext& ctx)
+{
+    return ctx.runState != RunState::Idle || ctx.current.serviceMode != 0;
+}
+
+int filledCode(int mode, int sourceCode)
+{
+    const bool even = !isOdd(sourceCode);
+    switch (mode) {
+    case kFillDefault:
+        return sourceCode;
+    case kFillLike:
+        return even ? 10 : 9;
+    default:
+        return even ? 6 : 5;
+    }
+}
+
+// A library symbol that a filled reference names is queued for its fetch.
+void markLibrarySymbol(ParsekContext& ctx, std::int32_t symbol)
+{
+    if (symbol < 1 || symbol > ctx.symbolControl[0])
+        return;
+    Word& link = ctx.ia[gridPosition(symbol) + 12];
+    if (link <= 0)
+        return;
+    link = -link;
+    auto& head = ctx.pendingFetchHead;
+    if (head == 0 || symbol < head)
+        head = symbol;
+}
+
+struct Word3 {
+    Word& status;
+    Word& given;
+    Word& effective;
+};
+
+void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::int32_t pos)
+{
+    auto& ia = ctx.ia;
+    const std::int32_t L = a.length;
+    const std::int32_t S = a.sourceLength > 0 ? a.sourceLength : L;
+    const std::int32_t ti = pos - a.targetBase + 1, si = pos - a.sourceBase + 1;
+    Word3 t{ia[a.target + ti], ia[a.target + L + ti], ia[a.target + 2 * L + ti]};
+    const bool pairedStatus = a.mode == kFillLike || a.mode == kFillNamed;
+    const Word value = ia[a.source + si];
+    const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * S + si]);
+    const Word sourceGiven = pairedStatus ? ia[a.source - S + si] : value;
+    const std::int32_t type = kw.words[7];
+
+    if (value == kMarkUnused) {
+        // The keyword takes no value here, whatever the input gave.
+        const bool likedExpression = a.mode == kFillLike && !isOdd(sourceCode);
+        if (a.kind != 0 && !likedExpression) {
+            if (ctx.runState == RunState::Idle) {
+                t.given = kMarkRequired;
+                t.status = BITSPUT(1, 5, 1, t.status);
+            } else {
+                t.given = kMarkUnused;
+            }
+        }
+        t.effective = kMarkUnused;
+        return;
+    }
+
+    const int oldCode = statusCode(t.status);
+    if (a.kind == 0 ? t.effective != kMarkRequired : keptAsGiven(oldCode)) {
+        if (a.kind != 0 && isOdd(oldCode))
+            t.effective = t.given;
+        return;
+    }
+    if (a.mode == kFillNamed && (sourceCode <= 2 || sourceCode == 7 || sourceCode == 8))
+        return;
+
+    const int newCode = filledCode(a.mode, sourceCode);
+    if ((isOdd(newCode) || newCode < 2) && !isOdd(oldCode) && oldCode != 0)
+        t.given = kMarkRequired;
+    if (a.kind != 0)
+        t.status = BITSPUT(1, 5, newCode, t.status);
+
+    if (sourceCode < 2 || isOdd(sourceCode)) {
+        if (value == kMarkRequired) {
+            if (a.mode != kFillNamed)
+                t.effective = kMarkRequired;
+            return;
+        }
+        if (type == 3 && kw.words[9] == kKindNotCopied)
+            return;
+        if (value == kMarkNoDefault || value == kMarkSimCalc) {
+            t.effective = value;
+            return;
+        }
+        if (a.mode == kFillLike && type == 20) {
+            t.effective = kMarkNoDefault;
+            return;
+        }
+    }
+
+    if (a.kind == 0) {
+        t.effective = value;
+        return;
+    }
+    if (!isOdd(sourceCode)) {
+        // An expression or function value: evaluated later for this component.
+        if (expressionsEvaluated(ctx))
+            t.effective = kMarkNoDefault;
+        t.given = a.mode == kFillDefault ? value : sourceGiven;
+        return;
+    }
+    t.effective = value;
+    t.given = a.mode == kFillNamed ? value : kMarkRequired;
+    if (isReferenceType(type)) {
+        if (a.mode == kFillDefault && value > 0 && value <= ctx.symbolControl[0]) {
+            Word& line = ctx.ia[gridPosition(value) + 10];
+            if (line == 0)
+                line = ctx.card.lineNo;
+        }
+        markLibrarySymbol(ctx, value);
+    }
+}
+
+} // namespace
+
+void DFTFILL(ParsekContext& ctx, const FillArgs& args)
+{
+    std::set<std::int32_t> handled;
+    for (std::int32_t k = 0; k < args.keywordCount; ++k) {
+        const std::int32_t row = args.firstKeyword + k;
+        const KeywordRec kw = keywordRec(ctx, row);
+        if (!kw.valid())
+            continue;
+        const std::int32_t first = kw.words[11];
+        if (first < 1 || !handled.insert(first).second)
+            continue;
+        ctx.current.keyword = row;
+        const std::int32_t count = std::max<std::int32_t>(1, kw.words[8]);
+        const std::int32_t sourceLength = args.sourceLength > 0 ? args.sourceLength : args.length;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t pos = first + i;
+            if (pos - args.targetBase + 1 > args.length || pos - args.sourceBase + 1 > sourceLength ||
+                pos < std::max(args.targetBase, args.sourceBase))
+                break;
+            fillWord(ctx, args, kw, pos);
+        }
+    }
+    // The expression engine evaluates the component's expressions (request 3)
+    // once it is built; until then the values of expressions stay -77777.
+}
+
+void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits)
+{
+    // Metric input with the English file converts English to metric
+    // (direction 0); English input with the metric file the other way.
+    const int direction = storedUnits == 0 ? 0 : 1;
+    std::set<std::int32_t> rowsDone, blocksDone;
+    for (int kind = 1; kind <= std::min(ctx.commandCount(), kMaxCommands); ++kind) {
+        const std::int32_t first = ctx.commandWord(kind, 9), count = ctx.commandWord(kind, 10);
+        const std::int32_t defaults = ctx.commandWord(kind, 15), d = ctx.commandWord(kind, 23);
+        if (first <= 0 || count <= 0 || !blocksDone.insert(defaults).second)
+            continue;
+        const std::int32_t typeFlag = ctx.commandWord(kind, 24);
+        const std::int32_t types = std::abs(typeFlag) >= 2 ? std::abs(typeFlag) : 1;
+        const std::int32_t rowSets = typeFlag < -1 ? types : 1;
+        for (std::int32_t t = 1; t <= types; ++t) {
+            const std::int32_t firstRow = first + (t <= rowSets ? t - 1 : 0) * count;
+            for (std::int32_t r = firstRow; r < firstRow + count; ++r) {
+                const std::int32_t row = gridPosition(r);
+                if (!ctx.ia.contains(row, kGridRowWords))
+                    continue;
+                const std::int32_t type = ctx.ia[row + 7], unitClass = ctx.ia[row + 6];
+                if (type != 1 && type != 5 && type != 6)
+                    continue;
+                if (rowsDone.insert(r).second) {
+                    float low = ctx.ia.f32(row + 9), high = ctx.ia.f32(row + 10);
+                    ROUNDCONV(ctx, unitClass, low, high, direction);
+                    ctx.ia.setF32(row + 9, low);
+                    ctx.ia.setF32(row + 10, high);
+                }
+                const std::int32_t pos = ctx.ia[row + 11], n = std::max<std::int32_t>(1, ctx.ia[row + 8]);
+                if (defaults <= 0 || d <= 0 || pos < 1 || pos + n - 1 > d)
+                    continue;
+                for (const int array : {2, 4}) {
+                    const std::int32_t at = defaults + 4 * d * (t - 1) + d * (array - 1) + pos - 1;
+                    if (ctx.ia.contains(at, n))
+                        UNITCONV(ctx, ctx.ia.span(at, n), direction, unitClass, n);
+                }
+            }
+        }
+    }
+}
+
+float NICEROUND(float value)
+{
+    return std::trunc(value + std::copysign(0.5f, value));
+}
+
+void ROUNDCONV(const ParsekContext& ctx, int unitClass, float& low, float& high, int direction)
+{
+    if (unitClass < 1 || unitClass > kUnitClasses || unitClass == 1 || unitClass == 2 || unitClass == 22)
+        return;
+    const float factor = ctx.unitFactors[static_cast<std::size_t>(unitClass - 1)];
+    if (factor == 0.0f || factor == 1.0f)
+        return;
+    const bool temperature = unitClass == 8;
+    for (float* v : {&low, &high}) {
+        float x = *v;
+        if ((x == 0.0f && !temperature) || std::fabs(x) >= 9999999.0f)
+            continue;
+        if (direction == 1) {
+            x = x / factor;
+            if (temperature)
+                x += 32.0f;
+        } else {
+            if (temperature)
+                x += -32.0f;
+            x = x * factor;
+        }
+        float magnitude = std::fabs(x);
+        if (magnitude >= 0.00001f && magnitude < 10000000.0f) {
+            static constexpr float kPowers[] = {0.0001f, 0.001f, 0.01f, 0.1f, 1.0f, 10.0f, 100.0f,
+                                                1000.0f, 10000.0f, 100000.0f, 1000000.0f, 10000000.0f};
+            float d = kPowers[0];
+            for (const float p : kPowers) {
+                d = p;
+                if (p > magnitude)
+                    break;
+            }
+            const float step = d * 0.01f;
+            magnitude = NICEROUND(magnitude / step) * step;
+        }
+        *v = std::copysign(magnitude, x);
+    }
+}
+
+} // namespace parsek

@@ -1,0 +1,227 @@
+// LIKE and LIBRARY-ENTRY clauses and library fetches, read with the
+// installed keyword table file and default library.
+#include "bdl/BDLKeys.h"
+#include "components/CommandReaders.h"
+#include "components/Library.h"
+#include "components/SymbolTable.h"
+#include "components/TypeDispatch.h"
+#include "control/CardReader.h"
+#include "control/KeywordTables.h"
+#include "control/RunSetup.h"
+#include "control/Tables.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+namespace parsek {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Fetch : public ::testing::Test {
+protected:
+    Fetch() : ctx(std::make_unique<ParsekContext>(12000000))
+    {
+        ctx->setHost(&host);
+        ctx->streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx->names.keywordDir = fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
+    }
+
+    // Loads the tables with the default library and the user library text.
+    void load(const std::string& userLibrary)
+    {
+        std::ofstream(dir.path() / "user.lib") << userLibrary;
+        ctx->streams.open(kStreamLibrary, ctx->names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
+        ctx->streams.open(kStreamUserLibrary, dir / "user.lib", OpenMode::ReadExisting);
+        KEYLOAD(*ctx);
+    }
+
+    // Reads commands up to the end of the text, each read and processed.
+    void read(const std::string& text)
+    {
+        std::ofstream(dir.path() / "in.inp") << text << "\n";
+        ctx->streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx->card.eofSeen = false;
+        ctx->runState = RunState::Reading;
+        NEXTCARD(*ctx);
+        while (!ctx->card.eofSeen) {
+            const CommandHead head = CMDHEAD(*ctx);
+            if (ctx->card.eofSeen || head.kind == 0 || head.processingClass == 0)
+                continue;
+            CMDREAD(*ctx, head.component, head.kind, 0);
+            TYPEPROC(*ctx, head.component, head.kind, 0, 0);
+        }
+    }
+
+    std::string listing() { return test::listingText(*ctx, dir.path() / "list.txt"); }
+
+    std::int32_t symbol(const std::string& name)
+    {
+        std::array<Word, kNameWords> w{};
+        packText(name, w);
+        return SYMFIND(*ctx, w);
+    }
+
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    std::unique_ptr<ParsekContext> ctx;
+};
+
+std::string entry(const std::string& name, const std::string& command, const std::string& text)
+{
+    return test::libraryEntry(name, command, text);
+}
+
+TEST_F(Fetch, LikeAndLibraryEntryFaults)
+{
+    load("");
+    struct Case {
+        const char* input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"F1 = FLOOR LIKE NOPE ..", "SYMBOL PREVIOUSLY UNDEFINED"},
+        {"M1 = MATERIAL THICKNESS = 1 ..\nF2 = FLOOR LIKE M1 ..", "REFERENCED ON LINE 2 AS A MATERIAL"},
+        {"F3 = FLOOR LIKE F3 ..", "CANNOT LIKE SOMETHING TO ITSELF"},
+        {"F4 = FLOOR LIKE ..", "INSUFFICIENT DATA"},
+        {"C1 = CONSTRUCTION LIBRARY-ENTRY \"No Such Entry\" ..", "No Such Entry not found in LIBRARY"},
+        {"C2 = CONSTRUCTION LIBRARY-ENTRY \"Steel Deck\" ..", "LIBRARY ENTRY IS NOT CORRECT TYPE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ctx->streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        read(c.input);
+        EXPECT_NE(listing().find(c.message), std::string::npos) << listing();
+    }
+    // A LIKE with an error leaves the component without its LIKE link.
+    EXPECT_EQ(componentRec(*ctx, ctx->commandWord(bdl::Cmd::FLOOR, 14)).words[2], 0);
+}
+
+TEST_F(Fetch, UserEntryWinsAndSharedEntriesAreFetchedOnce)
+{
+    load("$LIBRARY-NAME Custom\n$UNITS ENGLISH\n" +
+         entry("Wall C", "CONSTRUCTION", "   TYPE = LAYERS\n   LAYERS = \"Wall L\"") +
+         entry("Wall L", "LAYERS", "   MATERIAL = ( \"Steel Deck\", \"Mat X\", \"Steel Deck\", \"Mat X\" )") +
+         entry("Mat X", "MATERIAL", "   THICKNESS = 0.25\n   CONDUCTIVITY = 0.5") +
+         entry("Steel Deck", "MATERIAL", "   THICKNESS = 0.01\n   CONDUCTIVITY = 20"));
+    const std::int32_t materialsBefore = ctx->commandWord(bdl::Cmd::MATERIAL, 13);
+    read("C = CONSTRUCTION LIBRARY-ENTRY \"Wall C\" ..");
+    // Wall L, Mat X and Steel Deck once each, though the list names them twice.
+    EXPECT_EQ(ctx->commandWord(bdl::Cmd::MATERIAL, 13) - materialsBefore, 2);
+    EXPECT_EQ(ctx->commandWord(bdl::Cmd::LAYERS, 13), 1);
+    // Steel Deck came from the user library, not from the default one.
+    const std::int32_t deck = symbol("Steel Deck");
+    ASSERT_NE(deck, 0);
+    const std::int32_t comp = ctx->commandWord(bdl::Cmd::MATERIAL, 14) + symbolRec(*ctx, deck).words[11] - 1;
+    const std::int32_t base = componentBlock(*ctx, comp, bdl::Cmd::MATERIAL) + ctx->commandWord(bdl::Cmd::MATERIAL, 17);
+    const std::int32_t L = ctx->commandWord(bdl::Cmd::MATERIAL, 16);
+    EXPECT_FLOAT_EQ(ctx->ia.f32(base + 2 * L + bdl::Pos::MATERIAL::THICKNESS), 0.01f);
+    EXPECT_EQ(BITSGET(1, 5, ctx->ia[base + bdl::Pos::MATERIAL::THICKNESS]), 3); // a library value
+    EXPECT_EQ(ctx->libLink[0], 1); // the entry named by LIBRARY-ENTRY is recorded
+}
+
+// A small table of one command LINK whose keyword NEXT names up to two
+// further LINK components, also library entries.
+class ChainFetch : public ::testing::Test {
+protected:
+    static constexpr std::int32_t kKindCode = 60, kFirstComponent = 3000, kDefaults = 70001;
+
+    ChainFetch() : ctx(200000)
+    {
+        ctx.setHost(&host);
+        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        test::KeyTableContent table;
+        table.symbolCapacity = 2000;
+        table.keywordLower = 2001;
+        auto next = test::keywordRow("NEXT", 0, 3);
+        next[8] = 2;          // two values
+        next[9] = kKindCode;  // naming LINK components
+        next[10] = 4;         // found in the libraries too
+        next[11] = 1;
+        table.keywords = {next};
+        auto link = test::commandRow("LINK", 2001, 1);
+        link[6] = 8;                // read by CMDREAD
+        link[10] = kKindCode;
+        link[11] = 1000;            // capacity
+        link[13] = kFirstComponent;
+        link[14] = kDefaults;
+        link[15] = 2;               // L
+        link[22] = 2;               // D
+        table.commands = {link};
+        table.defaultsFirst = kDefaults;
+        table.defaults = {0, 0, 0, 0, 1, 1, kMarkNoDefault, kMarkNoDefault};
+        table.end = 80000;
+        test::writeKeyTable(dir.path() / "BDLKEY.BIN", table);
+        ctx.names.keywordDir = dir.path().string() + "/";
+    }
+
+    void load(const std::string& entries)
+    {
+        std::ofstream(dir.path() / "user.lib") << "$LIBRARY-NAME Chain\n$UNITS ENGLISH\n" << entries;
+        ctx.streams.open(kStreamLibrary, dir / "ZAZUVI.DAT", OpenMode::ReadExisting);
+        ctx.streams.open(kStreamUserLibrary, dir / "user.lib", OpenMode::ReadExisting);
+        KEYLOAD(ctx);
+    }
+
+    void read(const std::string& text)
+    {
+        std::ofstream(dir.path() / "in.inp") << text << "\n";
+        ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx.runState = RunState::Reading;
+        NEXTCARD(ctx);
+        const CommandHead head = CMDHEAD(ctx);
+        ASSERT_GT(head.component, 0);
+        CMDREAD(ctx, head.component, head.kind, 0);
+        TYPEPROC(ctx, head.component, head.kind, 0, 0);
+    }
+
+    std::string listing() { return test::listingText(ctx, dir.path() / "list.txt"); }
+
+    // Entries N1 .. Nn, each naming the next.
+    static std::string chain(int n)
+    {
+        std::string entries;
+        for (int i = 1; i <= n; ++i)
+            entries += entry("N" + std::to_string(i), "LINK", i < n ? "   NEXT = ( \"N" + std::to_string(i + 1) + "\" )" : "");
+        return entries;
+    }
+
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    ParsekContext ctx;
+};
+
+TEST_F(ChainFetch, MutualReferencesAreFetchedOnce)
+{
+    load(entry("P", "LINK", "   NEXT = ( \"Q\", \"R\" )") + entry("Q", "LINK", "   NEXT = ( \"P\" )") +
+         entry("R", "LINK", "   NEXT = ( \"Q\", \"P\" )"));
+    read("X = LINK NEXT = ( \"P\" ) ..");
+    EXPECT_EQ(ctx.commandWord(1, 13), 4) << listing(); // X, P, Q and R
+    EXPECT_EQ(listing().find("*ERROR*"), std::string::npos) << listing();
+}
+
+TEST_F(ChainFetch, TheThreeHundredAndFirstFetchStops)
+{
+    // N1 names N2, ... N301 names N302: one fetch of N1 pulls in the chain.
+    load(chain(302));
+    read("X = LINK LIBRARY-ENTRY \"N1\" ..");
+    EXPECT_NE(listing().find("Max of 300 recursive lib fetchs exceeded"), std::string::npos) << listing();
+    // X and N2 .. N301 were made by the stopped fetch; N302, which N301
+    // named, was queued and comes in with the pending fetches afterwards.
+    EXPECT_EQ(ctx.commandWord(1, 13), 302);
+}
+
+TEST_F(ChainFetch, ThreeHundredFetchesAreAllowed)
+{
+    load(chain(300));
+    read("X = LINK LIBRARY-ENTRY \"N1\" ..");
+    EXPECT_EQ(listing().find("Max of 300"), std::string::npos);
+    EXPECT_EQ(ctx.commandWord(1, 13), 300);
+}
+
+} // namespace
+} // namespace parsek
