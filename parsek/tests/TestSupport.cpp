@@ -2,29 +2,12 @@
 
 #include "control/Streams.h"
 
-#include <atomic>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace parsek::test {
 
 namespace fs = std::filesystem;
-
-ScratchDir::ScratchDir()
-{
-    static std::atomic<int> serial{0};
-    path_ = fs::temp_directory_path() /
-            ("parsek-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1)));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir()
-{
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
 
 int RecordingHost::messageBox(std::string_view text, std::string_view caption, unsigned style)
 {

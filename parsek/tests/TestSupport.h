@@ -3,6 +3,7 @@
 // small keyword table files in the installed file's format.
 #pragma once
 
+#include "common/testing/TempDir.h"
 #include "control/ParsekContext.h"
 
 #include <cstdint>
@@ -12,15 +13,10 @@
 
 namespace parsek::test {
 
-class ScratchDir {
+class ScratchDir : public talvane::testing::TempDir {
 public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
+    ScratchDir() : TempDir("parsek-test") {}
+    std::string operator/(const std::string& name) const { return file(name); }
 };
 
 struct Box {
