@@ -123,6 +123,16 @@ std::int32_t typeOrdinal(const ParsekContext& ctx, std::int32_t statusPos, std::
     return std::max(1, ia[gridPosition(value) + 11]);
 }
 
+// The keyword position that word 1 of the command's value arrays holds: 1,
+// but a sub-command's arrays begin at its first keyword's position.
+std::int32_t subCommandBase(const ParsekContext& ctx, std::int32_t kind)
+{
+    const std::int32_t first = ctx.commandWord(kind, 9);
+    if (first <= 0 || !ctx.ia.contains(gridPosition(first), kGridRowWords))
+        return 1;
+    return std::max(1, ctx.ia.i32(gridPosition(first) + 11));
+}
+
 std::int32_t blockPosition(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
     if (ctx.commandWord(kind, 11) != 0) {
@@ -226,9 +236,30 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         FATALSTOP(ctx);
     }
     const std::int32_t newLimit = limit - n;
-    const std::int32_t from = ref.position + 1 - (k - 1) * length;
-    for (std::int32_t i = 1; i <= n; ++i)
-        ctx.ia[newLimit + i] = ctx.ia.contains(from + i - 1) ? ctx.ia[from + i - 1] : 0;
+    auto copyArray = [&](std::int32_t to, std::int32_t from, std::int32_t count, Word fill) {
+        for (std::int32_t i = 0; i < length; ++i)
+            ctx.ia[to + i] = i < count && ctx.ia.contains(from + i) ? ctx.ia[from + i] : fill;
+    };
+    if (ref.mode == 1) {
+        // The LIKEd component has this command's own layout: its three
+        // arrays of L words follow one another.
+        const std::int32_t from = ref.position + 1 - 2 * length;
+        for (std::int32_t a = 0; a < 3; ++a)
+            copyArray(newLimit + 1 + a * length, from + a * length, length, 0);
+    } else {
+        // The default arrays are D words long and indexed by keyword
+        // position, while the value arrays are L words long and begin at
+        // the command's first keyword position: for a sub-command (whose
+        // keywords are a slice of its parent's) D and L differ and word 1
+        // of its arrays is not position 1. Each of the two arrays is copied
+        // on its own, from that position, so that the scratch copy lines up
+        // with the component's value arrays word for word.
+        const std::int32_t base = subCommandBase(ctx, kind);
+        const std::int32_t values = ref.position + base; // array 4 at that position
+        const std::int32_t count = std::clamp(d - base + 1, 0, length);
+        copyArray(newLimit + 1, values - d, count, 0);
+        copyArray(newLimit + 1 + length, values, count, kMarkRequired);
+    }
     ctx.ia.setCapacityInForce(newLimit);
     ref.position = newLimit + (k - 1) * length;
     return ref;
@@ -257,10 +288,11 @@ void STDMODULE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, in
     const std::int32_t shift = ctx.commandWord(kind, 24) < 0 ? (ctx.current.typeCode - 1) * perType : 0;
     FillArgs fill{kind, ctx.commandWord(kind, 9) + shift, perType, block + ctx.commandWord(kind, 17),
                   ref.position, ref.mode, ref.symbol, length};
-    // A sub-command's arrays start at its first keyword's position.
+    // A sub-command's arrays start at its first keyword's position; the
+    // scratch copy of the reference (LIKEd component or defaults) is laid
+    // out as the component's own arrays.
     fill.targetBase = std::max(1, ctx.ia.i32(gridPosition(fill.firstKeyword) + 11));
-    if (ref.mode == kFillLike)
-        fill.sourceBase = fill.targetBase;
+    fill.sourceBase = fill.targetBase;
     DFTFILL(ctx, fill);
 }
 

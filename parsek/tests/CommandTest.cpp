@@ -405,6 +405,78 @@ TEST_F(Command, DispatchScratchLikeVersusDefaults)
     EXPECT_EQ(BITSGET(1, 5, ctx.ia[av.statusPos(Pos::FLOOR::AZIMUTH)]), 9);
 }
 
+// Sub-commands take a slice of their parent's keywords: their value arrays
+// hold L words from their first keyword position on, while their default
+// arrays are D words long and indexed by the parent's positions.
+TEST_F(Command, SubCommandScratchLinesUpWithItsValueArrays)
+{
+    namespace Cmd = bdl::Cmd;
+    for (const std::int32_t kind : {Cmd::SPACE_CONDITIONS, Cmd::SYSTEM_AIR, Cmd::SYSTEM_EQUIPMENT, Cmd::ZONE_TERMINAL}) {
+        SCOPED_TRACE(unpackTrimmed(ctx.commandName(kind)));
+        const std::string name = unpackTrimmed(ctx.commandName(kind));
+        input("SC1 = " + name + " ..\nSC2 = " + name + " ..\n");
+        const std::int32_t one = command(), two = command();
+        ASSERT_GT(one, 0);
+        ASSERT_GT(two, 0);
+        const std::int32_t length = ctx.commandWord(kind, 16), d = ctx.commandWord(kind, 23);
+        const std::int32_t defaults = ctx.commandWord(kind, 15);
+        const std::int32_t base = ctx.ia.i32(gridPosition(ctx.commandWord(kind, 9)) + 11);
+        ASSERT_GT(base, 1); // really a slice of the parent's positions
+        ASSERT_EQ(base + length - 1, d);
+        auto defaultWord = [&](int array, std::int32_t pos) { return ctx.ia[defaults + d * array + pos - 1]; };
+
+        // Without LIKE: default arrays 3 and 4, word i holding position base + i - 1.
+        const std::int32_t inForce = ctx.ia.capacityInForce(), limit = scratchLimit(ctx);
+        ctx.ia[limit - 2 * length] = 4711; // the word just below the scratch copy
+        RefArrays ref = REFLOCATE(ctx, two, kind);
+        ASSERT_EQ(scratchLimit(ctx), limit - 2 * length);
+        EXPECT_EQ(ctx.ia[limit - 2 * length], 4711);
+        for (std::int32_t i = 1; i <= length; ++i) {
+            ASSERT_EQ(ctx.ia[ref.position - length + i], defaultWord(2, base + i - 1)) << i;
+            ASSERT_EQ(ctx.ia[ref.position + i], defaultWord(3, base + i - 1)) << i;
+        }
+        ctx.ia.setCapacityInForce(inForce);
+
+        // With LIKE: the three arrays of the LIKEd component, L words each.
+        const ValueArrays like = arraysOf(one, kind);
+        for (std::int32_t i = 1; i <= 3 * length; ++i)
+            ctx.ia[like.base + i] = 100000 + i;
+        componentRec(ctx, two).words[2] = one;
+        ctx.ia[limit - 3 * length] = 4711;
+        ref = REFLOCATE(ctx, two, kind);
+        ASSERT_EQ(scratchLimit(ctx), limit - 3 * length);
+        EXPECT_EQ(ctx.ia[limit - 3 * length], 4711);
+        for (std::int32_t i = 1; i <= 3 * length; ++i)
+            ASSERT_EQ(ctx.ia[ref.position - 2 * length + i], 100000 + i) << i;
+        ctx.ia.setCapacityInForce(inForce);
+        ctx.ia[limit - 3 * length] = 0;
+        componentRec(ctx, two).words[2] = 0;
+
+        // Defaulting puts every plain default at its own position, and writes
+        // nothing past the component's arrays.
+        const ValueArrays own = arraysOf(two, kind);
+        const std::int32_t extra = ctx.commandWord(kind, 18);
+        std::vector<Word> behind;
+        for (std::int32_t i = 1; i <= extra + 4; ++i)
+            behind.push_back(ctx.ia[own.base + 3 * length + i] = 900 + i);
+        DFTDISP(ctx, two, kind, 0, 1);
+        EXPECT_EQ(scratchLimit(ctx), limit);
+        int plain = 0;
+        for (std::int32_t i = 1; i <= length; ++i) {
+            const std::int32_t pos = base + i - 1;
+            const Word dv = defaultWord(3, pos);
+            if (BITSGET(1, 5, defaultWord(2, pos)) != 1 || dv == kMarkUnused)
+                continue;
+            ++plain;
+            EXPECT_EQ(BITSGET(1, 5, ctx.ia[own.statusPos(i)]), 1) << pos;
+            EXPECT_EQ(ctx.ia[own.valuePos(i) + length], dv) << pos;
+        }
+        EXPECT_GT(plain, 0);
+        for (std::int32_t i = 1; i <= extra + 4; ++i)
+            EXPECT_EQ(ctx.ia[own.base + 3 * length + i], behind[static_cast<std::size_t>(i - 1)]) << i;
+    }
+}
+
 TEST_F(Command, KindsWithoutTheirModuleAreReported)
 {
     EXPECT_EQ(typeModuleName(bdl::Cmd::SPACE, false), "SPCHECK");
