@@ -144,5 +144,16 @@ TEST_F(OfficeBuilding, LikeAndLibraryValuesAreInPlace)
     EXPECT_EQ(status("Office 1", Cmd::SPACE, Pos::SPACE::FLOOR_WEIGHT), 1);
 }
 
+TEST_F(OfficeBuilding, GivenOccupancyDensitySurvivesTheDefaults)
+{
+    // AREA/PERSON given directly, over a LIKE, and next to a SPACE-CONDITIONS:
+    // the built-in default must not wipe any of them.
+    ASSERT_EQ(read(), 0);
+    using namespace bdl;
+    EXPECT_FLOAT_EQ(real("Office 1", Cmd::SPACE, Pos::SPACE::AREA_PERSON), 200.0f);
+    EXPECT_FLOAT_EQ(real("Lobby", Cmd::SPACE, Pos::SPACE::AREA_PERSON), 100.0f);
+    EXPECT_FLOAT_EQ(real("Conference", Cmd::SPACE, Pos::SPACE::AREA_PERSON), 50.0f);
+}
+
 } // namespace
 } // namespace parsek

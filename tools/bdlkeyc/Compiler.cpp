@@ -541,6 +541,12 @@ private:
     if (spec->items.empty())
       return isTextType(k.type) ? kBlankWord : wordOf(bdlkey::kNoDefault);
     const DefaultItem& it = spec->items[std::min<std::size_t>(item, spec->items.size() - 1)];
+    // A sub-command has no TYPE: whether a keyword with per-TYPE defaults
+    // applies is decided where its values land in the parent. "Does not
+    // apply" here would wipe every value the sub-command gives.
+    if (kw.copied && !k.typeDefaults.empty() && it.kind == DefaultItem::Kind::Number &&
+        wordOf(it.number) == wordOf(bdlkey::kNotApplicable))
+      return wordOf(bdlkey::kNoDefault);
     switch (it.kind) {
     case DefaultItem::Kind::Blank:
       if (!isTextType(k.type))

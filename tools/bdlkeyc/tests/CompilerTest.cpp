@@ -88,6 +88,25 @@ TEST(Compiler, SubCommandCopiesAndDefaults) {
   EXPECT_EQ(bdlkey::realOf(m[10]), 66.0f); // 150 °F is 65.6 °C
 }
 
+// A sub-command has no TYPE: a copied keyword that applies only to some of
+// the parent's TYPEs must not default to "does not apply" there, which would
+// wipe the value the sub-command gives; a plain n/a default stays.
+TEST(Compiler, SubCommandCopiesOfPerTypeKeywordsDoNotDefaultToDoesNotApply) {
+  const std::string sub = std::string(kBase) + "COMMAND 4 PART class=8 kind=6 cap=5\n";
+  const char* keywords = "KEYWORDS THING\n  TYPE type=2 list=KIND default=required\n"
+                         "  EIR type=1 default=n/a default[LARGE]=0.3\n  *SPARE type=1 default=n/a\nEND\n";
+  const auto out = build({{"commands.bdl", sub}, {"family.bdl", keywords}, {"part.bdl", "KEYWORDS PART\n  FROM THING 2 3\nEND\n"}});
+  const auto& img = out.english;
+  auto at = [&](int command, int t, int p) {
+    const auto w = img.commandRow(command);
+    return img.defaultWord(int64_t{w[14]} + int64_t{w[22]} * (4 * (t - 1) + 1) + p - 1);
+  };
+  EXPECT_EQ(at(1, 1, 2), bdlkey::wordOf(bdlkey::kNotApplicable)); // EIR, TYPE SMALL
+  EXPECT_EQ(bdlkey::realOf(at(1, 2, 2)), 0.3f);                   // EIR, TYPE LARGE
+  EXPECT_EQ(at(4, 1, 2), bdlkey::wordOf(bdlkey::kNoDefault));     // EIR in PART
+  EXPECT_EQ(at(4, 1, 3), bdlkey::wordOf(bdlkey::kNotApplicable)); // *SPARE in PART
+}
+
 TEST(Compiler, ReportsTheFaultyPlace) {
   const struct {
     std::vector<std::pair<std::string, std::string>> files;

@@ -94,7 +94,7 @@ TEST(KeyFile, MarkerWordsAreBitExact) {
     return static_cast<uint32_t>(defaultArrayWord(d, c, t, 1, bdltest::position(d, c, kw) + element));
   };
   EXPECT_EQ(A1(8, "HEIGHT"), 0xC7C34F80u);      // required
-  EXPECT_EQ(A1(8, "FURNITURE-TYPE"), 0xC7AD9C00u); // does not apply
+  EXPECT_EQ(A1(6, "LAYERS", 2), 0xC7AD9C00u);   // does not apply to TYPE U-VALUE
   EXPECT_EQ(A1(8, "WIDTH"), 0xC797E880u);       // no default
   EXPECT_EQ(A1(8, "AREA"), 0xC7823500u);        // the simulation supplies it
   EXPECT_EQ(A1(6, "U-VALUE", 2), 0xC7C34F80u);  // required for TYPE U-VALUE

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bdllib {
@@ -115,6 +118,91 @@ TEST(GeneratorKeywords, KeywordsLeftOutByTypeHaveReservedDefaultsForSomeTypesOnl
     }
     EXPECT_GT(reserved, 0) << name << " applies to every TYPE";
     EXPECT_LT(reserved, types) << name << " applies to no TYPE";
+  }
+}
+
+// For one keyword of a command: the TYPEs that have it, and those among
+// them where one of its values defaults to "does not apply". Such a default
+// overrides whatever the input gives, so a keyword a user writes must apply
+// to at least one TYPE.
+struct Applicability {
+  int types = 0, wiped = 0;
+};
+
+Applicability applicability(const kevrin::Dictionary& d, int command, std::string_view name) {
+  const kevrin::CommandInfo& c = *d.command(d.command(command)->target);
+  const int P = c.words[14], N = c.words[22];
+  const int types = std::max(1, std::abs(c.words[23]));
+  Applicability a;
+  for (int t = 1; t <= types; ++t) {
+    // Commands whose keyword records repeat per TYPE keep one set per TYPE.
+    const kevrin::KeywordInfo* k = d.keyword(d.keywordIndex(c.number, name, c.keywordSets > 1 ? t : 1));
+    if (!k)
+      continue;
+    ++a.types;
+    const int type = k->type();
+    const bool oneValue = (type >= 11 && type <= 18) || type == 20;
+    const int values = oneValue ? 1 : std::max(1, k->len());
+    for (int v = 0; v < values; ++v) {
+      const int64_t pos = static_cast<int64_t>(P) + static_cast<int64_t>(N) * (4 * (t - 1) + 1) + k->position() + v - 1;
+      if (bdlkey::realOf(d.image().defaultWord(pos)) == bdlkey::kNotApplicable) {
+        ++a.wiped;
+        break;
+      }
+    }
+  }
+  return a;
+}
+
+TEST(GeneratorKeywords, NoWrittenKeywordDefaultsToDoesNotApplyForEveryType) {
+  // The SYSTEM writer leaves some keywords out for TYPEs where they do not
+  // apply, so a keyword may be "does not apply" for some TYPEs; for all of
+  // them it would wipe every value the generator writes.
+  const kevrin::Dictionary& d = test::dictionary();
+  const std::vector<GeneratorKeyword> table = readTable();
+  ASSERT_GT(table.size(), 300u);
+  for (const GeneratorKeyword& g : table) {
+    const int cmd = d.commandIndex(g.command);
+    if (!cmd || !d.keywordIndex(cmd, g.keyword, 0))
+      continue; // reported by the test above
+    const Applicability a = applicability(d, cmd, g.keyword);
+    EXPECT_LT(a.wiped, a.types) << "generator-keywords.txt:" << g.line << ": " << g.command << " " << g.keyword
+                                << " defaults to n/a for every TYPE";
+  }
+}
+
+TEST(GeneratorKeywords, NoNamedKeywordOfAnyCommandDefaultsToDoesNotApplyForEveryType) {
+  // Hidden placeholders (names beginning with '*') take no input. The one
+  // deliberate exception: the report commands share their keyword list, and
+  // ECONOMICS-REPORT has no hourly data to save.
+  const kevrin::Dictionary& d = test::dictionary();
+  for (int n = 1; n <= d.numCommands(); ++n) {
+    const kevrin::CommandInfo* c = d.command(n);
+    if (!c || c->target != n || c->keywordSets == 0)
+      continue;
+    for (int s = 1; s <= c->keywordSets; ++s) {
+      const int first = d.firstKeyword(n, s);
+      for (int i = 0; i < c->words[9]; ++i) {
+        const kevrin::KeywordInfo& k = *d.keyword(first + i);
+        if (k.name.empty() || k.name[0] == '*')
+          continue;
+        if (c->name == "ECONOMICS-REPORT" && k.name == "HOURLY-DATA-SAVE")
+          continue;
+        const Applicability a = applicability(d, n, k.name);
+        EXPECT_LT(a.wiped, a.types) << c->name << " " << k.name << " (set " << s
+                                    << ") defaults to n/a for every TYPE";
+      }
+    }
+  }
+}
+
+TEST(GeneratorKeywords, SpaceOccupancyAndScheduleReferencesTakeTheGivenValue) {
+  const kevrin::Dictionary& d = test::dictionary();
+  const int space = d.commandIndex("SPACE");
+  for (const char* name : {"AREA/PERSON", "PEOPLE-SCHEDULE", "LIGHTING-SCHEDUL", "TASK-LIGHT-SCH", "SOURCE-SCHEDULE",
+                           "INF-SCHEDULE", "EQUIP-SCHEDULE"}) {
+    ASSERT_NE(d.keywordIndex(space, name, 1), 0) << name;
+    EXPECT_EQ(applicability(d, space, name).wiped, 0) << "SPACE " << name << " defaults to n/a";
   }
 }
 
