@@ -61,3 +61,13 @@ function(talvane_add_fuzzer name)
     endif()
   endif()
 endfunction()
+
+# talvane_add_benchmark(NAME SOURCES a.cpp ... LIBS lib ...)
+# A Google Benchmark program in build/bench (never run as a test: speed is
+# measured on purpose, not asserted).
+function(talvane_add_benchmark name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench" AUTOMOC OFF)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} talvane_testing benchmark::benchmark)
+endfunction()
