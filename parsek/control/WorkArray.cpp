@@ -11,18 +11,10 @@ WorkArray::WorkArray(std::int32_t words) : words_(static_cast<std::size_t>(std::
     control_ = {0, size(), size(), 0};
 }
 
-WordsOut WorkArray::span(std::int32_t pos, std::int32_t n)
+void WorkArray::throwOutOfRange(std::int32_t pos, std::int32_t n)
 {
-    if (!contains(pos, n))
-        throw std::out_of_range("work array words " + std::to_string(pos) + ".." + std::to_string(pos + n - 1));
-    return WordsOut(words_.data() + (pos - 1), static_cast<std::size_t>(n));
-}
-
-WordsIn WorkArray::span(std::int32_t pos, std::int32_t n) const
-{
-    if (!contains(pos, n))
-        throw std::out_of_range("work array words " + std::to_string(pos) + ".." + std::to_string(pos + n - 1));
-    return WordsIn(words_.data() + (pos - 1), static_cast<std::size_t>(n));
+    throw std::out_of_range("work array words " + std::to_string(pos) + ".." +
+                            std::to_string(static_cast<std::int64_t>(pos) + n - 1));
 }
 
 void WorkArray::raiseHighWater(std::int64_t need)

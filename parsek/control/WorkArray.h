@@ -31,8 +31,19 @@ public:
     void setF32(std::int32_t pos, float v) { (*this)[pos] = realWord(v); }
 
     // The n words from 1-based position pos; throws std::out_of_range past the end.
-    WordsOut span(std::int32_t pos, std::int32_t n);
-    WordsIn span(std::int32_t pos, std::int32_t n) const;
+    // Inline: the symbol and keyword searches take a span of every row they pass.
+    WordsOut span(std::int32_t pos, std::int32_t n)
+    {
+        if (!contains(pos, n)) [[unlikely]]
+            throwOutOfRange(pos, n);
+        return WordsOut(words_.data() + (pos - 1), static_cast<std::size_t>(n));
+    }
+    WordsIn span(std::int32_t pos, std::int32_t n) const
+    {
+        if (!contains(pos, n)) [[unlikely]]
+            throwOutOfRange(pos, n);
+        return WordsIn(words_.data() + (pos - 1), static_cast<std::size_t>(n));
+    }
 
     Word* data() { return words_.data(); }
     std::int32_t* controlWords() { return control_.data(); }
@@ -52,6 +63,8 @@ public:
     void clearWords();
 
 private:
+    [[noreturn]] static void throwOutOfRange(std::int32_t pos, std::int32_t n);
+
     std::vector<Word> words_;
     std::array<std::int32_t, 4> control_{};
 };
