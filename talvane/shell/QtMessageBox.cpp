@@ -5,11 +5,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
-#include <QPushButton>
 #include <QThread>
 
-#include <array>
-#include <utility>
+#include <vector>
 
 namespace talvane::shell {
 namespace {
