@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "control/Streams.h"
+#include "platform/bdlkeyfile/KeyTableFile.h"
 
 #include <fstream>
 #include <sstream>
@@ -97,29 +98,36 @@ std::vector<Word> commandRow(const std::string& name, std::int32_t firstKeyword,
 
 std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTableContent& table)
 {
-    std::vector<std::vector<Word>> records(5);
-    auto& units = records[0];
-    units.assign(2700, kBlankWord);
-    for (int k = 0; k < 300; ++k) {
-        units[static_cast<std::size_t>(9 * k)] = realWord(1.0f + static_cast<float>(k) / 10.0f);
+    bdlkey::KeyTableImage image;
+    image.units.assign(bdlkey::kUnitTableWords, kBlankWord);
+    for (int k = 0; k < bdlkey::kUnitClasses; ++k) {
+        Word* unit = image.units.data() + bdlkey::kUnitWordsPerClass * k;
+        unit[0] = realWord(1.0f + static_cast<float>(k) / 10.0f);
         const auto name = [](const std::vector<std::string>& v, int i) { return i < static_cast<int>(v.size()) ? v[i] : ""; };
-        packText(name(table.metricUnitNames, k), WordsOut(units.data() + 9 * k + 1, 4));
-        packText(name(table.englishUnitNames, k), WordsOut(units.data() + 9 * k + 5, 4));
+        packText(name(table.metricUnitNames, k), WordsOut(unit + 1, 4));
+        packText(name(table.englishUnitNames, k), WordsOut(unit + 5, 4));
     }
-    const auto n1 = static_cast<std::int32_t>(table.symbols.size());
-    const auto n3 = static_cast<std::int32_t>(table.commands.size());
-    const std::int32_t upper = table.keywords.empty() ? table.keywordLower - 1
-                                                     : table.keywordLower + static_cast<std::int32_t>(table.keywords.size()) - 1;
-    const std::int32_t a = table.defaultsFirst;
-    const std::int32_t b = a + static_cast<std::int32_t>(table.defaults.size()) - 1;
-    records[1] = {table.units, n1, table.symbolCapacity, upper, table.keywordLower, n3, a, b, 0, 0, table.end};
+    bdlkey::Lengths& lengths = image.lengths;
+    lengths.units = table.units;
+    lengths.symbolRows = static_cast<std::int32_t>(table.symbols.size());
+    lengths.symbolCapacity = table.symbolCapacity;
+    lengths.keywordLower = table.keywordLower;
+    lengths.keywordUpper = table.keywordLower + static_cast<std::int32_t>(table.keywords.size()) - 1;
+    lengths.commands = static_cast<std::int32_t>(table.commands.size());
+    lengths.defaultsFirst = table.defaultsFirst;
+    lengths.defaultsLast = table.defaultsFirst + static_cast<std::int32_t>(table.defaults.size()) - 1;
+    lengths.lastFilled = table.end;
     for (const auto& rows : {table.symbols, table.keywords, table.commands})
         for (const auto& row : rows)
-            records[2].insert(records[2].end(), row.begin(), row.end());
-    records[3] = table.defaults;
-    auto file = StreamFile::open(path, OpenMode::Truncate);
-    for (const auto& r : records)
-        file->writeRecord(r);
+            image.tables.insert(image.tables.end(), row.begin(), row.end());
+    image.defaults = table.defaults;
+    bdlkey::writeKeyTableFile(path, image);
+    const auto lengthsRecord = lengths.words();
+    std::vector<std::vector<Word>> records = {image.units,
+                                              {lengthsRecord.begin(), lengthsRecord.end()},
+                                              image.tables,
+                                              image.defaults,
+                                              image.expressions};
     // The processor needs a default library beside its tables: one entry of
     // the table's first command, unless the test wrote its own.
     if (!table.commands.empty()) {

@@ -81,6 +81,11 @@ std::size_t Lengths::tablesWords() const {
          static_cast<std::size_t>(kCommandRowWords) * commands;
 }
 
+std::array<int32_t, kLengthsWords> Lengths::words() const {
+  return {units,        symbolRows, symbolCapacity, keywordUpper, keywordLower, commands,
+          defaultsFirst, defaultsLast, exprFirst,      exprLast,     lastFilled};
+}
+
 std::span<const int32_t> KeyTableImage::symbolRow(int row) const {
   return std::span<const int32_t>(tables).subspan(static_cast<std::size_t>(row - 1) * kSymbolRowWords,
                                                   kSymbolRowWords);
@@ -178,12 +183,8 @@ KeyTableImage readKeyTable(const std::filesystem::path& path) {
 
 std::vector<std::byte> serializeKeyTable(const KeyTableImage& image) {
   std::vector<std::byte> out;
-  const Lengths& L = image.lengths;
-  const int32_t len[kLengthsWords] = {L.units,        L.symbolRows,    L.symbolCapacity, L.keywordUpper,
-                                      L.keywordLower, L.commands,      L.defaultsFirst,  L.defaultsLast,
-                                      L.exprFirst,    L.exprLast,      L.lastFilled};
   appendRecord(out, image.units);
-  appendRecord(out, len);
+  appendRecord(out, image.lengths.words());
   appendRecord(out, image.tables);
   appendRecord(out, image.defaults);
   appendRecord(out, image.expressions);

@@ -9,6 +9,7 @@
 // place.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -62,6 +63,7 @@ struct Lengths {
   int32_t lastFilled = 0;     // E
 
   int32_t keywordRows() const { return keywordUpper - keywordLower + 1; }
+  std::array<int32_t, kLengthsWords> words() const; // the record, in file order
   std::size_t tablesWords() const;
 };
 
