@@ -28,10 +28,10 @@ std::filesystem::path followLinks(const std::filesystem::path& target)
 // and a counter so concurrent writers in one folder never collide.
 std::filesystem::path temporaryName(const std::filesystem::path& target, unsigned attempt)
 {
-    static std::atomic<unsigned> counter { 0 };
+    static std::atomic<unsigned> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-"
-        + std::to_string(counter++) + "-" + std::to_string((ticks + attempt) & 0xFFFFF);
+    std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+        std::to_string(counter++) + "-" + std::to_string((ticks + attempt) & 0xFFFFF);
     return target.parent_path() / name;
 }
 
@@ -61,8 +61,7 @@ void syncFolder(const std::filesystem::path& folder)
 
 } // namespace
 
-AtomicFile::AtomicFile(const std::filesystem::path& target)
-    : m_target(followLinks(target))
+AtomicFile::AtomicFile(const std::filesystem::path& target) : m_target(followLinks(target))
 {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         m_temporary = temporaryName(m_target, attempt);
@@ -76,19 +75,18 @@ AtomicFile::AtomicFile(const std::filesystem::path& target)
         }
     }
     if (m_fd < 0)
-        throw CQVIOException(CQVIOException::Cause::generic, m_target.string(), EEXIST,
-            "cannot create a temporary file to write");
+        throw CQVIOException(
+            CQVIOException::Cause::generic, m_target.string(), EEXIST, "cannot create a temporary file to write");
     // Keep the permissions of the file being replaced.
-    struct stat old { };
+    struct stat old
+    {
+    };
     if (::stat(m_target.c_str(), &old) == 0)
         ::fchmod(m_fd, old.st_mode & 07777);
     m_buffer.reserve(kBufferSize);
 }
 
-AtomicFile::~AtomicFile()
-{
-    Discard();
-}
+AtomicFile::~AtomicFile() { Discard(); }
 
 void AtomicFile::fail(int error, const char* what)
 {

@@ -15,7 +15,8 @@
 
 namespace talvane::common {
 
-class AtomicFile {
+class AtomicFile
+{
 public:
     // Creates the temporary file beside target. Throws CQVIOException when the
     // folder cannot take it. A symbolic link as target is followed, so the

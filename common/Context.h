@@ -20,14 +20,16 @@ class IniFile;
 namespace talvane::common::detail {
 
 // When the settings file was last read: a changed file is read again.
-struct IniStamp {
+struct IniStamp
+{
     bool exists = false;
     long long modified = 0; // nanoseconds
     long long size = 0;
     bool operator==(const IniStamp&) const = default;
 };
 
-struct Context {
+struct Context
+{
     Context();
     ~Context();
 

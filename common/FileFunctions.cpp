@@ -27,7 +27,9 @@ namespace {
 
 bool pathExists(const fs::path& path)
 {
-    struct stat status { };
+    struct stat status
+    {
+    };
     return ::lstat(path.c_str(), &status) == 0;
 }
 
@@ -60,8 +62,8 @@ fs::path ResolveFileNameCase(const fs::path& path)
     bool searching = true;
     for (const auto& part : path) {
         const std::string name = part.string();
-        if (!searching || part == part.root_path() || name == "." || name == ".." || name.empty()
-            || pathExists(resolved / part)) {
+        if (!searching || part == part.root_path() || name == "." || name == ".." || name.empty() ||
+            pathExists(resolved / part)) {
             resolved /= part;
             continue;
         }
@@ -76,10 +78,7 @@ fs::path ResolveFileNameCase(const fs::path& path)
     return resolved;
 }
 
-fs::path NativeFilePath(std::string_view name)
-{
-    return ResolveFileNameCase(fs::path(ToPosixPath(name)));
-}
+fs::path NativeFilePath(std::string_view name) { return ResolveFileNameCase(fs::path(ToPosixPath(name))); }
 
 } // namespace talvane::common
 
@@ -93,7 +92,9 @@ bool FileExists(std::string_view name)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat status { };
+    struct stat status
+    {
+    };
     const bool isFile = ::fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
     ::close(fd);
     return isFile;
@@ -116,8 +117,8 @@ bool MakeAndEnterDirectory(std::string_view path)
     if (!fs::is_directory(folder, error)) {
         fs::create_directories(folder, error);
         if (error || !fs::is_directory(folder)) {
-            ShowMessageBox(talvane::common::FormatString("Error creating directory: %s", std::string(path).c_str()),
-                {}, MB_OK | MB_ICONERROR);
+            ShowMessageBox(talvane::common::FormatString("Error creating directory: %s", std::string(path).c_str()), {},
+                MB_OK | MB_ICONERROR);
             return false;
         }
     }
@@ -175,8 +176,8 @@ bool FindNumberedFile(std::string& pattern, int& number)
         // after the '*' matching without regard to case.
         if (name.size() < prefix.size() + suffix.size() + 1)
             continue;
-        if (!EqualsNoCase(std::string_view(name).substr(0, prefix.size()), prefix)
-            || !EqualsNoCase(std::string_view(name).substr(name.size() - suffix.size()), suffix))
+        if (!EqualsNoCase(std::string_view(name).substr(0, prefix.size()), prefix) ||
+            !EqualsNoCase(std::string_view(name).substr(name.size() - suffix.size()), suffix))
             continue;
         const std::string text = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
         const int value = talvane::common::ParseLeadingInt(text);

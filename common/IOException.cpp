@@ -5,8 +5,7 @@
 
 namespace {
 
-std::string describe(CQVIOException::Cause cause, const std::string& fileName, int osError,
-    const std::string& detail)
+std::string describe(CQVIOException::Cause cause, const std::string& fileName, int osError, const std::string& detail)
 {
     std::string text = fileName.empty() ? std::string("(no file)") : fileName;
     text += ": ";
@@ -29,10 +28,8 @@ std::string describe(CQVIOException::Cause cause, const std::string& fileName, i
 } // namespace
 
 CQVIOException::CQVIOException(Cause cause, std::string fileName, int osError, const std::string& detail)
-    : std::runtime_error(describe(cause, fileName, osError, detail))
-    , m_cause(cause)
-    , m_fileName(std::move(fileName))
-    , m_osError(osError)
+    : std::runtime_error(describe(cause, fileName, osError, detail)), m_cause(cause), m_fileName(std::move(fileName)),
+      m_osError(osError)
 {
 }
 

@@ -7,7 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-class CQVIOException : public std::runtime_error {
+class CQVIOException : public std::runtime_error
+{
 public:
     enum class Cause { generic, notFound, accessDenied, diskFull, endOfFile };
 
@@ -26,10 +27,8 @@ private:
     int m_osError;
 };
 
-class CQVEndOfFile : public CQVIOException {
+class CQVEndOfFile : public CQVIOException
+{
 public:
-    explicit CQVEndOfFile(std::string fileName)
-        : CQVIOException(Cause::endOfFile, std::move(fileName))
-    {
-    }
+    explicit CQVEndOfFile(std::string fileName) : CQVIOException(Cause::endOfFile, std::move(fileName)) { }
 };

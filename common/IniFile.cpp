@@ -86,10 +86,7 @@ std::string IniFile::ToText() const
     return text;
 }
 
-void IniFile::Save(const std::filesystem::path& path) const
-{
-    WriteFileAtomically(path, ToText());
-}
+void IniFile::Save(const std::filesystem::path& path) const { WriteFileAtomically(path, ToText()); }
 
 std::pair<std::size_t, std::size_t> IniFile::findSection(std::string_view section) const
 {
@@ -100,9 +97,9 @@ std::pair<std::size_t, std::size_t> IniFile::findSection(std::string_view sectio
         std::size_t end = i + 1;
         while (end < m_lines.size() && m_lines[end].kind != Line::header)
             ++end;
-        return { i, end };
+        return {i, end};
     }
-    return { npos, npos };
+    return {npos, npos};
 }
 
 std::size_t IniFile::findKey(std::string_view section, std::string_view key) const
@@ -144,7 +141,7 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
     auto [begin, end] = findSection(section);
     if (begin == npos) {
         if (!m_lines.empty() && !trim(m_lines.back().text).empty())
-            m_lines.push_back(Line {});
+            m_lines.push_back(Line{});
         Line header;
         header.kind = Line::header;
         header.section = std::string(trim(section));
@@ -177,7 +174,8 @@ bool IniFile::DeleteSection(std::string_view section)
     const auto [begin, end] = findSection(section);
     if (begin == npos)
         return false;
-    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(begin), m_lines.begin() + static_cast<std::ptrdiff_t>(end));
+    m_lines.erase(
+        m_lines.begin() + static_cast<std::ptrdiff_t>(begin), m_lines.begin() + static_cast<std::ptrdiff_t>(end));
     return true;
 }
 

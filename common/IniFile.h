@@ -15,7 +15,8 @@
 
 namespace talvane::common {
 
-class IniFile {
+class IniFile
+{
 public:
     // Reads the file. A missing file gives an empty settings file and true;
     // false when it exists but cannot be read.
@@ -36,7 +37,8 @@ public:
     bool DeleteSection(std::string_view section);
 
 private:
-    struct Line {
+    struct Line
+    {
         std::string text; // as read or as last written
         std::string section; // header lines: the section's name
         std::string key; // key lines: the key as written

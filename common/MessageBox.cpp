@@ -9,12 +9,12 @@ namespace talvane::common {
 int DefaultMessageBoxAnswer(unsigned flags)
 {
     static constexpr int kButtons[][3] = {
-        { IDOK, IDOK, IDOK }, // MB_OK
-        { IDOK, IDCANCEL, IDCANCEL }, // MB_OKCANCEL
-        { IDABORT, IDRETRY, IDIGNORE }, // MB_ABORTRETRYIGNORE
-        { IDYES, IDNO, IDCANCEL }, // MB_YESNOCANCEL
-        { IDYES, IDNO, IDNO }, // MB_YESNO
-        { IDRETRY, IDCANCEL, IDCANCEL }, // MB_RETRYCANCEL
+        {IDOK, IDOK, IDOK}, // MB_OK
+        {IDOK, IDCANCEL, IDCANCEL}, // MB_OKCANCEL
+        {IDABORT, IDRETRY, IDIGNORE}, // MB_ABORTRETRYIGNORE
+        {IDYES, IDNO, IDCANCEL}, // MB_YESNOCANCEL
+        {IDYES, IDNO, IDNO}, // MB_YESNO
+        {IDRETRY, IDCANCEL, IDCANCEL}, // MB_RETRYCANCEL
     };
     const unsigned type = flags & MB_TYPEMASK;
     if (type >= std::size(kButtons))
@@ -48,8 +48,8 @@ int answerOnStderr(const MessageBoxRequest& request)
     }
     std::string text = request.text;
     std::erase(text, '\r');
-    std::fprintf(stderr, "[%s] %s%s%s\n", kind, request.caption.c_str(), request.caption.empty() ? "" : ": ",
-        text.c_str());
+    std::fprintf(
+        stderr, "[%s] %s%s%s\n", kind, request.caption.c_str(), request.caption.empty() ? "" : ": ", text.c_str());
     return DefaultMessageBoxAnswer(request.flags);
 }
 
@@ -64,7 +64,7 @@ int ShowMessageBox(std::string_view text, std::string_view caption, unsigned fla
         std::lock_guard lock(ctx.mutex);
         handler = ctx.messageBoxHandler;
     }
-    MessageBoxRequest request { std::string(text), std::string(caption), flags };
+    MessageBoxRequest request{std::string(text), std::string(caption), flags};
     if (!handler)
         return talvane::common::answerOnStderr(request);
     return handler(request);

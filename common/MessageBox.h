@@ -46,7 +46,8 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-struct MessageBoxRequest {
+struct MessageBoxRequest
+{
     std::string text;
     std::string caption; // empty: the program's title
     unsigned flags = MB_OK;
@@ -69,10 +70,10 @@ int DefaultMessageBoxAnswer(unsigned flags);
 
 // Installs a handler for the lifetime of the object and restores the previous
 // one afterwards; tests use it to answer boxes and record what was shown.
-class ScopedMessageBoxHandler {
+class ScopedMessageBoxHandler
+{
 public:
-    explicit ScopedMessageBoxHandler(MessageBoxHandler handler)
-        : m_previous(SetMessageBoxHandler(std::move(handler)))
+    explicit ScopedMessageBoxHandler(MessageBoxHandler handler) : m_previous(SetMessageBoxHandler(std::move(handler)))
     {
     }
     ~ScopedMessageBoxHandler() { SetMessageBoxHandler(std::move(m_previous)); }

@@ -46,11 +46,13 @@ void ensureSelected(detail::Context& ctx)
 
 detail::IniStamp stampOf(const std::string& fileName)
 {
-    struct stat status { };
+    struct stat status
+    {
+    };
     if (::stat(fileName.c_str(), &status) != 0)
         return {};
-    return { true, static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec,
-        static_cast<long long>(status.st_size) };
+    return {true, static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec,
+        static_cast<long long>(status.st_size)};
 }
 
 // The settings as on disk: re-read when the file changed since the last read.

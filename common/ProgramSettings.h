@@ -18,8 +18,7 @@ void SelectINIFiles();
 // null default counts as empty). With bCompletePath, backslashes become '/'
 // and an empty or relative value gets the program directory put in front (an
 // empty value thus gives the program directory itself).
-std::string GetINIString(std::string_view section, std::string_view key, const char* defaultValue,
-    bool bCompletePath);
+std::string GetINIString(std::string_view section, std::string_view key, const char* defaultValue, bool bCompletePath);
 // Writes the value; a null value deletes the key, and a null key deletes the
 // whole section. False when the file cannot be written (the old file then
 // stays whole).
@@ -57,7 +56,8 @@ inline constexpr const char* kZEF2Path = "ZEF-2/"; // [paths] ZEF2Path
 inline constexpr const char* kRdBDLKeyBinFile = "ZEF-2/RdBDLKey.bin"; // [files] RdBDLKeyBinFile
 inline constexpr const char* kProjectPath = "Projects/"; // [paths] ProjectPath
 inline constexpr const char* kScreensPath = "Screens/"; // [paths] ScreensPath
-inline constexpr const char* kUserLibraryFile = "Tlv_Lib.dat"; // new projects' user library ([paths] LastUserLib when empty)
+inline constexpr const char* kUserLibraryFile =
+    "Tlv_Lib.dat"; // new projects' user library ([paths] LastUserLib when empty)
 inline constexpr const char* kTreeDataFile = "Screens/TreeData.txt"; // [files] TreeDataFile
 inline constexpr const char* kBDBScreenFile = "Screens/BDBScreens.txt"; // [files] BDBScreenFile
 inline constexpr const char* kBDLScreenFile = "Screens/BDLScreens.txt"; // [files] BDLScreenFile
@@ -67,8 +67,10 @@ inline constexpr const char* kBDLDialogTxtFile = "Screens/BDLDialogs.txt"; // [f
 inline constexpr const char* kBDLDialogBinFile = "Screens/BDLDialogs.bin"; // [files] BDLDialogBinFile
 inline constexpr const char* kBDLDefaultsTxtFile = "Screens/BDLDefaults.txt"; // [files] BDLDefaultsTxtFile
 inline constexpr const char* kBDLDefaultsBinFile = "Screens/BDLDefaults.bin"; // [files] BDLDefaultsBinFile
-inline constexpr const char* kBDLAirSystemDiagTxtFile = "Screens/BDLAirSystemDiagrams.txt"; // [files] BDLAirSystemDiagTxtFile
-inline constexpr const char* kBDLAirSystemDiagBinFile = "Screens/BDLAirSystemDiagrams.bin"; // [files] BDLAirSystemDiagBinFile
+inline constexpr const char* kBDLAirSystemDiagTxtFile =
+    "Screens/BDLAirSystemDiagrams.txt"; // [files] BDLAirSystemDiagTxtFile
+inline constexpr const char* kBDLAirSystemDiagBinFile =
+    "Screens/BDLAirSystemDiagrams.bin"; // [files] BDLAirSystemDiagBinFile
 inline constexpr const char* kBDLPictureIDTxtFile = "Screens/PictureIDs.txt"; // [files] BDLPictureIDTxtFile
 inline constexpr const char* kBDLPictureIDBinFile = "Screens/PictureIDs.bin"; // [files] BDLPictureIDBinFile
 inline constexpr const char* kUIStringFile = "Screens/UIStrings.txt"; // [files] UIStringFile

@@ -14,20 +14,14 @@
 using talvane::common::FormatString;
 
 CQVArchiveException::CQVArchiveException(Cause cause, const std::string& archiveName, const std::string& detail)
-    : std::runtime_error((archiveName.empty() ? std::string("archive") : archiveName) + ": " + detail)
-    , m_cause(cause)
+    : std::runtime_error((archiveName.empty() ? std::string("archive") : archiveName) + ": " + detail), m_cause(cause)
 {
 }
 
-CQVArchive::CQVArchive()
-    : m_mode(store)
-{
-}
+CQVArchive::CQVArchive() : m_mode(store) { }
 
 CQVArchive::CQVArchive(std::span<const std::uint8_t> bytes, std::string name)
-    : m_mode(load)
-    , m_name(std::move(name))
-    , m_bytes(bytes.begin(), bytes.end())
+    : m_mode(load), m_name(std::move(name)), m_bytes(bytes.begin(), bytes.end())
 {
 }
 
@@ -94,7 +88,7 @@ std::uint64_t CQVArchive::get(std::size_t size)
     RequireRemaining(1, size);
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < size; ++i)
-        value |= std::uint64_t { m_bytes[m_offset + i] } << (8 * i);
+        value |= std::uint64_t{m_bytes[m_offset + i]} << (8 * i);
     m_offset += size;
     return value;
 }
@@ -206,7 +200,4 @@ std::uint64_t CQVArchive::ReadCount()
     return get(8);
 }
 
-std::int64_t CQVArchive::ReadTime()
-{
-    return static_cast<std::int64_t>(ReadDWord());
-}
+std::int64_t CQVArchive::ReadTime() { return static_cast<std::int64_t>(ReadDWord()); }

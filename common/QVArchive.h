@@ -19,7 +19,8 @@
 #include <string_view>
 #include <vector>
 
-class CQVArchiveException : public std::runtime_error {
+class CQVArchiveException : public std::runtime_error
+{
 public:
     enum class Cause {
         endOfFile, // the stream ends inside a value
@@ -34,7 +35,8 @@ private:
     Cause m_cause;
 };
 
-class CQVArchive {
+class CQVArchive
+{
 public:
     enum Mode { store, load };
 

@@ -66,11 +66,7 @@ const std::array<const char*, TextFileError::kCount> TextFileErrorTable = {
 // CQVFileException
 
 CQVFileException::CQVFileException(int code, std::string fileName, std::string text, int line, int column)
-    : m_code(code)
-    , m_fileName(std::move(fileName))
-    , m_text(std::move(text))
-    , m_line(line)
-    , m_column(column)
+    : m_code(code), m_fileName(std::move(fileName)), m_text(std::move(text)), m_line(line), m_column(column)
 {
     m_what = m_fileName;
     if (m_line != 0 || m_column != 0)
@@ -105,8 +101,7 @@ void ThrowTextFileError(int code, std::string_view fileName, std::string_view te
 
 void ReportTextFileError(const CQVFileException& e, std::string_view caption)
 {
-    ShowMessageBox(e.GetReportMessage(), caption.empty() ? std::string_view("File Exception") : caption,
-        MB_ICONERROR);
+    ShowMessageBox(e.GetReportMessage(), caption.empty() ? std::string_view("File Exception") : caption, MB_ICONERROR);
 }
 
 // ---------------------------------------------------------------------------
@@ -119,10 +114,7 @@ constexpr unsigned kMaxLineChars = CQVTextFile::kLineBufferSize - 1;
 
 CQVTextFile::CQVTextFile() = default;
 
-CQVTextFile::~CQVTextFile()
-{
-    AbandonFile();
-}
+CQVTextFile::~CQVTextFile() { AbandonFile(); }
 
 void CQVTextFile::clearState()
 {
@@ -133,10 +125,7 @@ void CQVTextFile::clearState()
     m_consumed = 0;
 }
 
-bool CQVTextFile::IsOpen() const
-{
-    return m_input || m_output || m_appendFd >= 0;
-}
+bool CQVTextFile::IsOpen() const { return m_input || m_output || m_appendFd >= 0; }
 
 bool CQVTextFile::OpenFile(std::string_view name, int mode, std::error_code* error, char commentChar)
 {
@@ -161,7 +150,9 @@ bool CQVTextFile::OpenFile(std::string_view name, int mode, std::error_code* err
         std::FILE* file = std::fopen(path.c_str(), "rb");
         if (!file)
             return failed(errno);
-        struct stat status { };
+        struct stat status
+        {
+        };
         if (::fstat(::fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
             const int osError = S_ISDIR(status.st_mode) ? EISDIR : errno;
             std::fclose(file);
@@ -280,21 +271,17 @@ void CQVTextFile::SeekToEnd()
         std::fseek(m_input, 0, SEEK_END);
         m_consumed = m_fileLength;
     } else if (m_appendFd >= 0) {
-        struct stat status { };
+        struct stat status
+        {
+        };
         if (::fstat(m_appendFd, &status) == 0)
             m_written = static_cast<std::uint64_t>(status.st_size);
     }
 }
 
-std::uint64_t CQVTextFile::GetPosition() const
-{
-    return m_reading ? m_consumed : m_written;
-}
+std::uint64_t CQVTextFile::GetPosition() const { return m_reading ? m_consumed : m_written; }
 
-std::uint64_t CQVTextFile::GetLength() const
-{
-    return m_reading ? m_fileLength : m_written;
-}
+std::uint64_t CQVTextFile::GetLength() const { return m_reading ? m_fileLength : m_written; }
 
 void CQVTextFile::ThrowError(int code, std::string_view text) const
 {
@@ -666,10 +653,7 @@ void CQVTextFile::writeBlanks(int count)
         writeText(std::string(static_cast<std::size_t>(count), ' '));
 }
 
-void CQVTextFile::PutChar(char c)
-{
-    writeText(std::string_view(&c, 1));
-}
+void CQVTextFile::PutChar(char c) { writeText(std::string_view(&c, 1)); }
 
 int CQVTextFile::EndLine()
 {

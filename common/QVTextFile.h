@@ -85,7 +85,8 @@ extern const std::array<const char*, TextFileError::kCount> TextFileErrorTable;
 // A parse error in a text file: code (index into TextFileErrorTable), file
 // name, the text shown in the message (as a rule the text read so far), line
 // and 1-based column (0 when unknown).
-class CQVFileException : public std::exception {
+class CQVFileException : public std::exception
+{
 public:
     CQVFileException(int code, std::string fileName, std::string text, int line, int column);
 
@@ -111,14 +112,14 @@ private:
     std::string m_what;
 };
 
-[[noreturn]] void ThrowTextFileError(int code, std::string_view fileName, std::string_view text, int line,
-    int column);
+[[noreturn]] void ThrowTextFileError(int code, std::string_view fileName, std::string_view text, int line, int column);
 
 // Shows the exception's report in a message box (ShowMessageBox, error icon)
 // with the given caption, or "File Exception" when none is given.
 void ReportTextFileError(const CQVFileException& e, std::string_view caption = {});
 
-class CQVTextFile {
+class CQVTextFile
+{
 public:
     static constexpr std::size_t kLineBufferSize = 10240; // a line holds at most 10239 characters
     static constexpr int modeWrite = 0; // any mode other than read or append writes
@@ -215,7 +216,7 @@ private:
     std::string m_fileName;
     bool m_reading = false;
     int m_lineCount = 0;
-    std::array<char, kLineBufferSize> m_line {};
+    std::array<char, kLineBufferSize> m_line{};
     unsigned m_position = 0;
     unsigned m_length = 0;
     char m_commentChar = ';';

@@ -11,8 +11,7 @@ namespace {
 constexpr int kMaxStoredCount = 0xFFFF;
 }
 
-template <class T>
-void SerialArray<T>::storeCount(CQVArchive& ar, const char* className) const
+template <class T> void SerialArray<T>::storeCount(CQVArchive& ar, const char* className) const
 {
     if (GetSize() > kMaxStoredCount)
         throw CQVArchiveException(CQVArchiveException::Cause::valueOutOfRange, ar.GetName(),
@@ -21,8 +20,7 @@ void SerialArray<T>::storeCount(CQVArchive& ar, const char* className) const
 }
 
 // Instantiated for float and double only, by the two classes below.
-template <class T>
-void SerialArray<T>::serializeIEEE(CQVArchive& ar, const char* className)
+template <class T> void SerialArray<T>::serializeIEEE(CQVArchive& ar, const char* className)
 {
     static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
     if (ar.IsStoring()) {
@@ -44,8 +42,7 @@ void SerialArray<T>::serializeIEEE(CQVArchive& ar, const char* className)
     }
 }
 
-template <class T>
-void SerialIntegerArray<T>::Serialize(CQVArchive& ar)
+template <class T> void SerialIntegerArray<T>::Serialize(CQVArchive& ar)
 {
     if (ar.IsStoring()) {
         // Check everything first so a failed store writes nothing.
@@ -70,10 +67,7 @@ template class SerialIntegerArray<int>;
 
 } // namespace talvane::common
 
-int CIntArray::Sum() const
-{
-    return std::accumulate(begin(), end(), 0);
-}
+int CIntArray::Sum() const { return std::accumulate(begin(), end(), 0); }
 
 bool CLongArray::Find(std::int32_t value, int n) const
 {
@@ -81,12 +75,6 @@ bool CLongArray::Find(std::int32_t value, int n) const
     return std::find(begin(), begin() + limit, value) != begin() + limit;
 }
 
-void CFloatArray::Serialize(CQVArchive& ar)
-{
-    serializeIEEE(ar, "float array");
-}
+void CFloatArray::Serialize(CQVArchive& ar) { serializeIEEE(ar, "float array"); }
 
-void CDoubleArray::Serialize(CQVArchive& ar)
-{
-    serializeIEEE(ar, "double array");
-}
+void CDoubleArray::Serialize(CQVArchive& ar) { serializeIEEE(ar, "double array"); }

@@ -23,8 +23,8 @@
 namespace talvane::common {
 
 // The shared body: elements, size, capacity and the grow-by of the family.
-template <class T>
-class SerialArray {
+template <class T> class SerialArray
+{
 public:
     using value_type = T;
 
@@ -55,7 +55,7 @@ public:
                 : std::max(m_data.capacity() + static_cast<std::size_t>(std::max(m_growBy, 0)), size);
             m_data.reserve(grown);
         }
-        m_data.resize(size, T {});
+        m_data.resize(size, T{});
     }
     void RemoveAll() { SetSize(0); }
 
@@ -122,8 +122,8 @@ protected:
 };
 
 // The integer arrays' extra operations.
-template <class T>
-class SerialIntegerArray : public SerialArray<T> {
+template <class T> class SerialIntegerArray : public SerialArray<T>
+{
 public:
     // Inserts count copies of value at index. Behind the end the array first
     // grows to index (new elements zero).
@@ -160,31 +160,36 @@ public:
 
 } // namespace talvane::common
 
-class CIntArray : public talvane::common::SerialIntegerArray<int> {
+class CIntArray : public talvane::common::SerialIntegerArray<int>
+{
 public:
     bool Find(int value) const { return FindIndex(value) >= 0; }
     int Sum() const;
 };
 
-class CLongArray : public talvane::common::SerialIntegerArray<std::int32_t> {
+class CLongArray : public talvane::common::SerialIntegerArray<std::int32_t>
+{
 public:
     // True when value is among the first n elements (n < 0: all).
     bool Find(std::int32_t value, int n = -1) const;
 };
 
-class CFloatArray : public talvane::common::SerialArray<float> {
+class CFloatArray : public talvane::common::SerialArray<float>
+{
 public:
     void Serialize(CQVArchive& ar);
 };
 
-class CDoubleArray : public talvane::common::SerialArray<double> {
+class CDoubleArray : public talvane::common::SerialArray<double>
+{
 public:
     void Serialize(CQVArchive& ar);
 };
 
 // Holds pointers to strings it does not own; whoever stores a pointer frees
 // the string. It has no archive form: serialising writes and reads nothing.
-class CCharPtrArray : public talvane::common::SerialArray<char*> {
+class CCharPtrArray : public talvane::common::SerialArray<char*>
+{
 public:
     void Serialize(CQVArchive&) { }
 };

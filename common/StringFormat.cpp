@@ -10,7 +10,8 @@ namespace talvane::common {
 namespace {
 
 // Switches the calling thread to the C locale for the lifetime of the object.
-class CLocaleScope {
+class CLocaleScope
+{
 public:
     CLocaleScope()
     {

@@ -19,8 +19,8 @@ namespace talvane::common {
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ToLowerChar(x) == ToLowerChar(y); });
+    return a.size() == b.size() &&
+        std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ToLowerChar(x) == ToLowerChar(y); });
 }
 
 std::string ToLowerCopy(std::string_view text)
@@ -40,13 +40,13 @@ std::int32_t ParseLeadingInt(std::string_view text)
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
     std::int64_t value = 0;
-    constexpr std::int64_t kLimit = std::int64_t { std::numeric_limits<std::int32_t>::max() } + 1;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
     for (; i < text.size() && IsDigitChar(text[i]); ++i)
         value = std::min(value * 10 + (text[i] - '0'), kLimit);
     if (negative)
         value = -value;
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace talvane::common
@@ -81,8 +81,17 @@ void AbbreviatePath(std::string& text, int maxLength)
 void ExpandEscapeSequences(std::string& text)
 {
     static constexpr std::pair<const char*, char> kSequences[] = {
-        { "\\a", '\a' }, { "\\b", '\b' }, { "\\f", '\f' }, { "\\n", '\n' }, { "\\r", '\r' }, { "\\t", '\t' },
-        { "\\v", '\v' }, { "\\?", '?' }, { "\\'", '\'' }, { "\\\"", '"' }, { "\\\\", '\\' },
+        {"\\a", '\a'},
+        {"\\b", '\b'},
+        {"\\f", '\f'},
+        {"\\n", '\n'},
+        {"\\r", '\r'},
+        {"\\t", '\t'},
+        {"\\v", '\v'},
+        {"\\?", '?'},
+        {"\\'", '\''},
+        {"\\\"", '"'},
+        {"\\\\", '\\'},
     };
     for (const auto& [sequence, character] : kSequences) {
         std::size_t at = 0;
@@ -143,10 +152,7 @@ bool IsSingleNumericToken(const char* text)
     return true;
 }
 
-bool HasAlphaNumericChar(std::string_view text)
-{
-    return std::any_of(text.begin(), text.end(), IsAlnumChar);
-}
+bool HasAlphaNumericChar(std::string_view text) { return std::any_of(text.begin(), text.end(), IsAlnumChar); }
 
 bool StringToDouble(const char* text, double* value)
 {
@@ -171,8 +177,8 @@ bool StringToDouble(const char* text, double* value)
 
 std::uint32_t MakeObjectItemData(int command, int index, int source)
 {
-    return static_cast<std::uint32_t>(source) * 10000000u + static_cast<std::uint32_t>(command) * 10000u
-        + static_cast<std::uint32_t>(index);
+    return static_cast<std::uint32_t>(source) * 10000000u + static_cast<std::uint32_t>(command) * 10000u +
+        static_cast<std::uint32_t>(index);
 }
 int GetItemDataSource(std::uint32_t key) { return static_cast<int>(key / 10000000u); }
 int GetItemDataCommand(std::uint32_t key) { return static_cast<int>((key % 10000000u) / 10000u); }
@@ -180,8 +186,8 @@ int GetItemDataIndex(std::uint32_t key) { return static_cast<int>(static_cast<st
 
 std::uint32_t MakePopupCommandID(int subgroup, int item, int group)
 {
-    return static_cast<std::uint32_t>(group) * 1000u + static_cast<std::uint32_t>(subgroup) * 100u
-        + static_cast<std::uint32_t>(item);
+    return static_cast<std::uint32_t>(group) * 1000u + static_cast<std::uint32_t>(subgroup) * 100u +
+        static_cast<std::uint32_t>(item);
 }
 int GetPopupCommandGroup(std::uint32_t id) { return static_cast<int>(id / 1000u); }
 int GetPopupCommandSubGroup(std::uint32_t id) { return static_cast<int>((id % 1000u) / 100u); }
@@ -193,7 +199,7 @@ int GetOSVersionPart(int part)
         return 2;
     if (part < 0 || part > 2)
         return 0;
-    utsname name {};
+    utsname name{};
     if (::uname(&name) != 0)
         return 0;
     // The release reads "major.minor.build-...".
@@ -220,7 +226,7 @@ bool openWithDesktop(const std::string& target)
     char program[] = "xdg-open";
     std::vector<char> argumentText(argument.begin(), argument.end());
     argumentText.push_back('\0');
-    char* argv[] = { program, argumentText.data(), nullptr };
+    char* argv[] = {program, argumentText.data(), nullptr};
     pid_t pid = 0;
     if (::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
         return false;

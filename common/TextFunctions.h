@@ -69,10 +69,7 @@ std::function<bool(const std::string&)> SetWebPageOpener(std::function<bool(cons
 namespace talvane::common {
 
 // Character classes of the C locale, for single bytes of any value.
-constexpr bool IsSpaceChar(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+constexpr bool IsSpaceChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 constexpr bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsAlphaChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool IsAlnumChar(char c) { return IsAlphaChar(c) || IsDigitChar(c); }

@@ -94,12 +94,6 @@ CUIStringData& UIStrings()
 
 } // namespace talvane::common
 
-int LoadUIStrings(std::string_view fileName)
-{
-    return talvane::common::UIStrings().Load(fileName);
-}
+int LoadUIStrings(std::string_view fileName) { return talvane::common::UIStrings().Load(fileName); }
 
-const char* GetUIString(int group, int index)
-{
-    return talvane::common::UIStrings().GetString(group, index);
-}
+const char* GetUIString(int group, int index) { return talvane::common::UIStrings().GetString(group, index); }

@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-class CUIStringGroup {
+class CUIStringGroup
+{
 public:
     // NULL when the index is negative or not below the group's size.
     const char* GetString(int index) const;
@@ -25,7 +26,8 @@ private:
     std::vector<std::string> m_strings;
 };
 
-class CUIStringData {
+class CUIStringData
+{
 public:
     // Largest group and index numbers a file may use.
     static constexpr int kMaxGroup = 9999;

@@ -14,7 +14,8 @@ extern "C" {
 // The BDL pointer block. The data area keeps the processor's word numbers
 // (word 272 is words[272]); the words that held table and callback addresses
 // in a 32-bit process are typed members here, listed with their word numbers.
-struct BDLPointerBlock {
+struct BDLPointerBlock
+{
     // Data words, written by the host and the processor:
     //   0 message-box switch (non-zero keeps boxes quiet)
     //   1, 2, 3 word counts of the keyword directory, project directory and
@@ -26,28 +27,28 @@ struct BDLPointerBlock {
     //   336-599 host error record: 337 class limit, 338-599 the last diagnostic
     std::int32_t words[600];
 
-    std::int32_t* commandTable;     // 265: 24-word rows, one per command kind
-    std::int32_t* symbolControl;    // 266: symbol count, maximum, predefined count
-    float* unitFactors;             // 267: 300 conversion factors
-    std::int32_t* unitNames;        // 268: 2 x 300 x 4 words of unit names
-    std::int32_t* workArray;        // 269: IA(1) is workArray[0]
-    std::int32_t* unitSystem;       // 270: input units, output units (0 English, 1 metric)
-    std::int32_t* markers;          // 271: the four value marker words
-    std::int32_t* libraryIndex;     // 318: component library index
-    std::int32_t* paramTable;       // 319: PARAMTAB (count, maximum, 17-word rows)
-    std::int32_t* storageControl;   // 320: next-free, nominal capacity, capacity in force, high-water mark
+    std::int32_t* commandTable; // 265: 24-word rows, one per command kind
+    std::int32_t* symbolControl; // 266: symbol count, maximum, predefined count
+    float* unitFactors; // 267: 300 conversion factors
+    std::int32_t* unitNames; // 268: 2 x 300 x 4 words of unit names
+    std::int32_t* workArray; // 269: IA(1) is workArray[0]
+    std::int32_t* unitSystem; // 270: input units, output units (0 English, 1 metric)
+    std::int32_t* markers; // 271: the four value marker words
+    std::int32_t* libraryIndex; // 318: component library index
+    std::int32_t* paramTable; // 319: PARAMTAB (count, maximum, 17-word rows)
+    std::int32_t* storageControl; // 320: next-free, nominal capacity, capacity in force, high-water mark
     std::int32_t* reportLimitCount; // 321
     std::int32_t* reportLimitPairs; // 322
-    std::int32_t* libLinkNames;     // 323: name words of the first library-link row
-    std::int32_t* libLinkCount;     // 324: row count, maximum, rows
-    std::int32_t* exprWorkStore;    // 325: expression engine's working store
-    std::int32_t* requestBlock;     // 326: BDL request block (1424 words)
-    std::int32_t* hostErrorRecord;  // 327: &words[336]
-    std::int32_t* exprTable;        // 328: expression table (35,002 words)
-    std::int32_t* serverList;       // 329: count word and 1024 words of entries
+    std::int32_t* libLinkNames; // 323: name words of the first library-link row
+    std::int32_t* libLinkCount; // 324: row count, maximum, rows
+    std::int32_t* exprWorkStore; // 325: expression engine's working store
+    std::int32_t* requestBlock; // 326: BDL request block (1424 words)
+    std::int32_t* hostErrorRecord; // 327: &words[336]
+    std::int32_t* exprTable; // 328: expression table (35,002 words)
+    std::int32_t* serverList; // 329: count word and 1024 words of entries
     int (*importProgress)(int, int, int, int); // 330: import progress callback, null for none
-    BDLPointerBlock* self;          // 332
-    int (*errorCallback)(int);      // 336: host error callback, null for none
+    BDLPointerBlock* self; // 332
+    int (*errorCallback)(int); // 336: host error callback, null for none
 };
 
 PARSEK32_API BDLPointerBlock* INIT_BDL();

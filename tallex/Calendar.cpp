@@ -29,13 +29,34 @@ static_assert(kYearStarts[2000 - kFirstYear] == 36525);
 static_assert(kYearStarts[2050 - kFirstYear] == 54788);
 
 constexpr std::array<std::pair<int, int>, 25> kCommandMap{{
-    {8, 2070}, {10, 2020}, {12, 2050}, {13, 2046}, {14, 2040}, {33, 2055}, {48, 2010},
-    {55, 2019}, {63, 2061}, {64, 2062}, {65, 2063}, {66, 2064}, {67, 2065}, {68, 2066},
-    {70, 2068}, {71, 2069}, {75, 2085}, {76, 2086}, {77, 2087}, {78, 2088}, {80, 2091},
-    {86, 2001}, {89, 2005}, {90, 2006}, {91, 2007},
+    {8, 2070},
+    {10, 2020},
+    {12, 2050},
+    {13, 2046},
+    {14, 2040},
+    {33, 2055},
+    {48, 2010},
+    {55, 2019},
+    {63, 2061},
+    {64, 2062},
+    {65, 2063},
+    {66, 2064},
+    {67, 2065},
+    {68, 2066},
+    {70, 2068},
+    {71, 2069},
+    {75, 2085},
+    {76, 2086},
+    {77, 2087},
+    {78, 2088},
+    {80, 2091},
+    {86, 2001},
+    {89, 2005},
+    {90, 2006},
+    {91, 2007},
 }};
 
-}  // namespace
+} // namespace
 
 bool yearInRange(int year) { return year >= kFirstYear && year <= kLastYear; }
 
@@ -59,7 +80,7 @@ int yearStart(int year) { return yearInRange(year) ? kYearStarts[year - kFirstYe
 
 int makeJulian(int year, int month, int day, int leapFlag)
 {
-    if (month < 1 || month > 12)  // the table has no such row; answer the day alone
+    if (month < 1 || month > 12) // the table has no such row; answer the day alone
         return day;
     return day + daysBeforeMonth(month, useLeapRow(year, leapFlag));
 }
@@ -71,10 +92,7 @@ int makeDayNumber(int year, int month, int day, int leapFlag)
     return yearStart(year) + makeJulian(year, month, day, leapFlag);
 }
 
-int makeYearHourBase(int year, int month, int day, int leapFlag)
-{
-    return makeJulian(year, month, day, leapFlag) * 24;
-}
+int makeYearHourBase(int year, int month, int day, int leapFlag) { return makeJulian(year, month, day, leapFlag) * 24; }
 
 int dayOfWeekOfDayNumber(int dayNumber)
 {
@@ -152,4 +170,4 @@ int nhkIdToBDLCommand(int keyTypeId)
     return 0;
 }
 
-}  // namespace tallex
+} // namespace tallex

@@ -6,7 +6,7 @@ namespace tallex {
 
 constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 2050;
-constexpr int kLastDayNumber = 55153;  // 31 December 2050
+constexpr int kLastDayNumber = 55153; // 31 December 2050
 constexpr int kHoursPerYear = 8760;
 
 // Days before month (1-12) in an ordinary (leap = false) or leap year; month 13 gives the year length.
@@ -34,4 +34,4 @@ int monthOfHour(int hourIndex);
 int bdlCommandToNHKID(int command);
 int nhkIdToBDLCommand(int keyTypeId);
 
-}  // namespace tallex
+} // namespace tallex

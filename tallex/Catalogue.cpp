@@ -57,28 +57,29 @@ std::size_t CNHRListFileArray::size() const
     return n;
 }
 
-bool readNHRListFile(const std::filesystem::path& path, CNHRListFileArray& catalogue, const RetryPolicy& retry,
-                     const MessageSink& sink)
+bool readNHRListFile(
+    const std::filesystem::path& path, CNHRListFileArray& catalogue, const RetryPolicy& retry, const MessageSink& sink)
 {
     catalogue.clear();
     const std::string heading = "Unexpected Error Reading NHRList File: " + path.string();
     CQVTextFile file;
     std::string message = heading;
-    bool ok = openTextFile(file, path, retry) && readTextItems(
-        [&] {
-            int32_t id = file.ReadLong();
-            while (resultFileType(id) >= 0 && resultFileType(id) < CNHRListFileArray::kFileTypes) {
-                CNHRListEntry e;
-                e.ResultID = id;
-                for (int32_t* field : {&e.ReportNumber, &e.VariableCode, &e.TableNumber, &e.FirstWord,
-                                       &e.ValueType, &e.NumItems, &e.ItemLength, &e.RecordVector, &e.Spare10,
-                                       &e.Key2Type, &e.Key2Length, &e.Key2Word, &e.Spare14, &e.Key1Type})
-                    *field = file.ReadLong();
-                catalogue.append(e);
-                id = file.ReadLong();
-            }
-        },
-        heading, "The file ends before its terminating entry.", message);
+    bool ok = openTextFile(file, path, retry) &&
+        readTextItems(
+            [&] {
+                int32_t id = file.ReadLong();
+                while (resultFileType(id) >= 0 && resultFileType(id) < CNHRListFileArray::kFileTypes) {
+                    CNHRListEntry e;
+                    e.ResultID = id;
+                    for (int32_t* field : {&e.ReportNumber, &e.VariableCode, &e.TableNumber, &e.FirstWord, &e.ValueType,
+                             &e.NumItems, &e.ItemLength, &e.RecordVector, &e.Spare10, &e.Key2Type, &e.Key2Length,
+                             &e.Key2Word, &e.Spare14, &e.Key1Type})
+                        *field = file.ReadLong();
+                    catalogue.append(e);
+                    id = file.ReadLong();
+                }
+            },
+            heading, "The file ends before its terminating entry.", message);
     if (!ok) {
         catalogue.clear();
         if (sink)
@@ -103,7 +104,7 @@ int loadNHRList(CatalogueState& state, const char* folder, const RetryPolicy& re
     if (state.catalogue.loaded() && status && *status == state.status && path == state.path)
         return TLX_OK;
     if (!status)
-        return TLX_ERR_CATALOGUE;  // gone: a catalogue loaded earlier stays in use
+        return TLX_ERR_CATALOGUE; // gone: a catalogue loaded earlier stays in use
 
     if (!readNHRListFile(path, state.catalogue, retry, sink))
         return TLX_ERR_CATALOGUE;
@@ -112,4 +113,4 @@ int loadNHRList(CatalogueState& state, const char* folder, const RetryPolicy& re
     return TLX_OK;
 }
 
-}  // namespace tallex
+} // namespace tallex

@@ -15,13 +15,14 @@
 namespace tallex {
 
 // One catalogue entry: 15 integers in file order.
-struct CNHRListEntry {
+struct CNHRListEntry
+{
     int32_t ResultID = 0;
     int32_t ReportNumber = 0;
     int32_t VariableCode = 0;
     int32_t TableNumber = 0;
     int32_t FirstWord = 0;
-    int32_t ValueType = 0;  // 0 integer, 1 real, 2 text
+    int32_t ValueType = 0; // 0 integer, 1 real, 2 text
     int32_t NumItems = 0;
     int32_t ItemLength = 0;
     int32_t RecordVector = 0;
@@ -37,7 +38,8 @@ struct CNHRListEntry {
 constexpr int resultFileType(int32_t resultId) { return resultId / 1000000 - 1; }
 constexpr int32_t reportKeyOf(int32_t resultId) { return resultId / 1000; }
 
-class CNHRListFileArray {
+class CNHRListFileArray
+{
 public:
     static constexpr int kFileTypes = 3;
 
@@ -51,7 +53,8 @@ public:
     const std::vector<CNHRListEntry>& entries(int fileType) const { return types_.at(fileType).entries; }
 
 private:
-    struct TypeList {
+    struct TypeList
+    {
         std::vector<CNHRListEntry> entries;
         std::vector<int32_t> keys;
         std::vector<std::size_t> firstEntry;
@@ -67,11 +70,12 @@ using MessageSink = std::function<void(const std::string& text, const std::strin
 // Reads a catalogue file into the array (emptied first). When the file cannot
 // be opened or is malformed the sink gets one message naming the path, line
 // and column; false is returned and the array is left unloaded.
-bool readNHRListFile(const std::filesystem::path& path, CNHRListFileArray& catalogue, const RetryPolicy& retry,
-                     const MessageSink& sink);
+bool readNHRListFile(
+    const std::filesystem::path& path, CNHRListFileArray& catalogue, const RetryPolicy& retry, const MessageSink& sink);
 
 // The loaded catalogue and the status of the file it came from.
-struct CatalogueState {
+struct CatalogueState
+{
     CNHRListFileArray catalogue;
     std::filesystem::path path;
     FileStatus status;
@@ -80,4 +84,4 @@ struct CatalogueState {
 // Loads (or keeps) the catalogue of folder + "NHRList.txt": 0, -12 or -13.
 int loadNHRList(CatalogueState& state, const char* folder, const RetryPolicy& retry, const MessageSink& sink);
 
-}  // namespace tallex
+} // namespace tallex

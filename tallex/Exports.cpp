@@ -18,7 +18,7 @@ std::vector<tallex::HourlyQueryIn> hourlyQueries(int count, MultHourlyResultsTyp
     for (int q = 0; q < count; ++q) {
         queries[q].Status = 0;
         result.push_back({queries[q].ItemKey, queries[q].VariableCode,
-                          tallex::boundedText(queries[q].Name, tallex::kMaxNameLength)});
+            tallex::boundedText(queries[q].Name, tallex::kMaxNameLength)});
     }
     return result;
 }
@@ -28,7 +28,7 @@ std::vector<tallex::HourlyQueryIn> singleHourlyQuery(int itemKey, int variableCo
     return {{itemKey, variableCode, tallex::boundedText(itemName, tallex::kMaxNameLength)}};
 }
 
-}  // namespace
+} // namespace
 
 TLX_API int TLX_LoadNHRList(const char* folder)
 {
@@ -50,8 +50,8 @@ TLX_API int TLX_GetNumItemsAndKeyIDs(int resultId, int* numItems, int* key1Type,
     return 1;
 }
 
-TLX_API int TLX_GetNumItemsLengthTypeAndKeyIDs(int resultId, int* numItems, int* totalLength, int* valueType,
-                                               int* key1Type, int* key2Type)
+TLX_API int TLX_GetNumItemsLengthTypeAndKeyIDs(
+    int resultId, int* numItems, int* totalLength, int* valueType, int* key1Type, int* key2Type)
 {
     const auto* entry = processContext().catalogue.catalogue.find(resultId);
     if (!entry)
@@ -70,16 +70,15 @@ TLX_API int TLX_GetNumItemsLengthTypeAndKeyIDs(int resultId, int* numItems, int*
 }
 
 TLX_API int TLX_GetSingleResult(const char* folder, const char* base, int resultId, float* values, int maxValues,
-                                const char* name, const char* key2)
+    const char* name, const char* key2)
 {
     return tallex::getSingleResult(processContext(), folder, base, resultId, values, maxValues, name, key2);
 }
 
 TLX_API int TLX_GetMultipleResult(const char* folder, const char* base, int fileType, float* values, int maxValues,
-                                  int queryCount, MultResultsType* queries)
+    int queryCount, MultResultsType* queries)
 {
-    return tallex::getMultipleResult(processContext(), folder, base, fileType, values, maxValues, queryCount,
-                                     queries);
+    return tallex::getMultipleResult(processContext(), folder, base, fileType, values, maxValues, queryCount, queries);
 }
 
 TLX_API int TLX_GetResultFileZEF2Version(const char* path, char* buffer, int bufferSize)
@@ -87,40 +86,37 @@ TLX_API int TLX_GetResultFileZEF2Version(const char* path, char* buffer, int buf
     return tallex::getResultFileVersion(processContext(), path, buffer, bufferSize);
 }
 
-TLX_API int TLX_GetSingleHourlyResult(const char* folder, const char* base, int fileType, int itemKey,
-                                      int variableCode, float* values, int maxValues, const char* itemName,
-                                      HourlyFilterType* filter, HourlyKeyType* secondKey)
+TLX_API int TLX_GetSingleHourlyResult(const char* folder, const char* base, int fileType, int itemKey, int variableCode,
+    float* values, int maxValues, const char* itemName, HourlyFilterType* filter, HourlyKeyType* secondKey)
 {
     tallex::HourlyFilterSource source{filter, nullptr, false};
     return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
-                                   singleHourlyQuery(itemKey, variableCode, itemName), source, secondKey, true);
+        singleHourlyQuery(itemKey, variableCode, itemName), source, secondKey, true);
 }
 
 TLX_API int TLX_GetSingleFilteredHourlyResult(const char* folder, const char* base, int fileType, int itemKey,
-                                              int variableCode, float* values, int maxValues, const char* itemName,
-                                              const char* filterFile, HourlyKeyType* secondKey)
+    int variableCode, float* values, int maxValues, const char* itemName, const char* filterFile,
+    HourlyKeyType* secondKey)
 {
     tallex::HourlyFilterSource source{nullptr, filterFile, true};
     return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
-                                   singleHourlyQuery(itemKey, variableCode, itemName), source, secondKey, true);
+        singleHourlyQuery(itemKey, variableCode, itemName), source, secondKey, true);
 }
 
 TLX_API int TLX_GetMultipleHourlyResult(const char* folder, const char* base, int fileType, float* values,
-                                        int maxValues, int queryCount, MultHourlyResultsType* queries,
-                                        HourlyFilterType* filter, HourlyKeyType* secondKey)
+    int maxValues, int queryCount, MultHourlyResultsType* queries, HourlyFilterType* filter, HourlyKeyType* secondKey)
 {
     tallex::HourlyFilterSource source{filter, nullptr, false};
     return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
-                                   hourlyQueries(queryCount, queries), source, secondKey, false);
+        hourlyQueries(queryCount, queries), source, secondKey, false);
 }
 
 TLX_API int TLX_GetMultipleFilteredHourlyResult(const char* folder, const char* base, int fileType, float* values,
-                                                int maxValues, int queryCount, MultHourlyResultsType* queries,
-                                                const char* filterFile, HourlyKeyType* secondKey)
+    int maxValues, int queryCount, MultHourlyResultsType* queries, const char* filterFile, HourlyKeyType* secondKey)
 {
     tallex::HourlyFilterSource source{nullptr, filterFile, true};
     return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
-                                   hourlyQueries(queryCount, queries), source, secondKey, false);
+        hourlyQueries(queryCount, queries), source, secondKey, false);
 }
 
 TLX_API int TLX_LoadNHKData(const char* base)
@@ -155,12 +151,12 @@ TLX_API int TLX_NHKIDToBDLCommand(int keyTypeId) { return tallex::nhkIdToBDLComm
 // ---- Twins ----------------------------------------------------------------------
 TLX_API int TLX_VBLoadNHRList(const char* folder) { return TLX_LoadNHRList(folder); }
 TLX_API int TLX_VBGetSingleResult(const char* folder, const char* base, int resultId, float* values, int maxValues,
-                                  const char* name, const char* key2)
+    const char* name, const char* key2)
 {
     return TLX_GetSingleResult(folder, base, resultId, values, maxValues, name, key2);
 }
-TLX_API int TLX_VBGetMultipleResult(const char* folder, const char* base, int fileType, float* values,
-                                    int maxValues, int queryCount, MultResultsType* queries)
+TLX_API int TLX_VBGetMultipleResult(const char* folder, const char* base, int fileType, float* values, int maxValues,
+    int queryCount, MultResultsType* queries)
 {
     return TLX_GetMultipleResult(folder, base, fileType, values, maxValues, queryCount, queries);
 }
@@ -169,34 +165,29 @@ TLX_API int TLX_VBGetNumItemsAndKeyIDs(int resultId, int* numItems, int* key1Typ
     return TLX_GetNumItemsAndKeyIDs(resultId, numItems, key1Type, key2Type);
 }
 TLX_API int TLX_VBGetSingleHourlyResult(const char* folder, const char* base, int fileType, int itemKey,
-                                        int variableCode, float* values, int maxValues, const char* itemName,
-                                        HourlyKeyType* secondKey)
+    int variableCode, float* values, int maxValues, const char* itemName, HourlyKeyType* secondKey)
 {
-    return TLX_GetSingleHourlyResult(folder, base, fileType, itemKey, variableCode, values, maxValues, itemName,
-                                     nullptr, secondKey);
+    return TLX_GetSingleHourlyResult(
+        folder, base, fileType, itemKey, variableCode, values, maxValues, itemName, nullptr, secondKey);
 }
 TLX_API int TLX_VBGetSingleFilteredHourlyResult(const char* folder, const char* base, int fileType, int itemKey,
-                                                int variableCode, float* values, int maxValues,
-                                                const char* itemName, const char* filterFile,
-                                                HourlyKeyType* secondKey)
+    int variableCode, float* values, int maxValues, const char* itemName, const char* filterFile,
+    HourlyKeyType* secondKey)
 {
-    return TLX_GetSingleFilteredHourlyResult(folder, base, fileType, itemKey, variableCode, values, maxValues,
-                                             itemName, filterFile, secondKey);
+    return TLX_GetSingleFilteredHourlyResult(
+        folder, base, fileType, itemKey, variableCode, values, maxValues, itemName, filterFile, secondKey);
 }
 TLX_API int TLX_VBGetMultipleHourlyResult(const char* folder, const char* base, int fileType, float* values,
-                                          int maxValues, int queryCount, MultHourlyResultsType* queries,
-                                          HourlyFilterType* filter, HourlyKeyType* secondKey)
+    int maxValues, int queryCount, MultHourlyResultsType* queries, HourlyFilterType* filter, HourlyKeyType* secondKey)
 {
-    return TLX_GetMultipleHourlyResult(folder, base, fileType, values, maxValues, queryCount, queries, filter,
-                                       secondKey);
+    return TLX_GetMultipleHourlyResult(
+        folder, base, fileType, values, maxValues, queryCount, queries, filter, secondKey);
 }
-TLX_API int TLX_VBGetMultipleFilteredHourlyResult(const char* folder, const char* base, int fileType,
-                                                  float* values, int maxValues, int queryCount,
-                                                  MultHourlyResultsType* queries, const char* filterFile,
-                                                  HourlyKeyType* secondKey)
+TLX_API int TLX_VBGetMultipleFilteredHourlyResult(const char* folder, const char* base, int fileType, float* values,
+    int maxValues, int queryCount, MultHourlyResultsType* queries, const char* filterFile, HourlyKeyType* secondKey)
 {
-    return TLX_GetMultipleFilteredHourlyResult(folder, base, fileType, values, maxValues, queryCount, queries,
-                                               filterFile, secondKey);
+    return TLX_GetMultipleFilteredHourlyResult(
+        folder, base, fileType, values, maxValues, queryCount, queries, filterFile, secondKey);
 }
 TLX_API int TLX_VBLoadNHKData(const char* base) { return TLX_LoadNHKData(base); }
 TLX_API int TLX_VBGetNumComponents(int keyType, int keyId) { return TLX_GetNumComponents(keyType, keyId); }

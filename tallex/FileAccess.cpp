@@ -10,7 +10,8 @@
 namespace tallex {
 namespace {
 
-struct FileCloser {
+struct FileCloser
+{
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
@@ -31,7 +32,7 @@ FilePtr openWithRetry(const std::filesystem::path& path, const RetryPolicy& retr
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<FileStatus> fileStatus(const std::filesystem::path& path)
 {
@@ -107,4 +108,4 @@ std::string fileKindOf(const std::string& path)
     return kind;
 }
 
-}  // namespace tallex
+} // namespace tallex

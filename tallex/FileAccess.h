@@ -12,12 +12,14 @@
 
 namespace tallex {
 
-struct RetryPolicy {
+struct RetryPolicy
+{
     int attempts = 20;
     std::chrono::milliseconds pause{500};
 };
 
-struct FileStatus {
+struct FileStatus
+{
     std::filesystem::file_time_type modified{};
     std::uintmax_t size = 0;
     bool operator==(const FileStatus&) const = default;
@@ -37,4 +39,4 @@ std::string hostPath(const char* text);
 // Lower case of the last three characters of a path ("lrp", "ein", ...).
 std::string fileKindOf(const std::string& path);
 
-}  // namespace tallex
+} // namespace tallex

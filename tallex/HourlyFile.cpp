@@ -54,7 +54,8 @@ std::optional<int> hourSlot(int32_t month, int32_t day, int32_t hour)
     return slot;
 }
 
-struct Layout {
+struct Layout
+{
     int headerYear = 0;
     std::vector<std::vector<HourlyFileModel::Item>> blocks;
     std::size_t hoursStart = 0;
@@ -103,7 +104,7 @@ std::optional<Layout> readLayout(std::span<const uint8_t> bytes)
     return layout;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<HourlyFileIndex> indexHourlyFile(std::span<const uint8_t> bytes)
 {
@@ -131,7 +132,7 @@ std::optional<HourlyFileIndex> indexHourlyFile(std::span<const uint8_t> bytes)
     for (int32_t n = 1;; ++n) {
         auto record = readRecord(bytes, offset);
         if (!record || record->content.size() != contentSize)
-            return std::nullopt;  // cut short or not an hour record of this file: no end record
+            return std::nullopt; // cut short or not an hour record of this file: no end record
         int32_t year = record->word(0), month = record->word(1), day = record->word(2), hour = record->word(3);
         if (year == 0 && month == 0 && day == 0 && hour == 0)
             break;
@@ -164,7 +165,7 @@ std::vector<double> readHourlySeries(const HourlyFileIndex& index, int first, in
         if (slot < 1 || slot > kHoursPerYear || index.hourMap[slot] <= 0)
             continue;
         std::size_t at = index.firstHourRecord + (index.hourMap[slot] - 1) * index.hourRecordSize + 4 + 20 +
-                         4 * static_cast<std::size_t>(variable);
+            4 * static_cast<std::size_t>(variable);
         if (at + 4 > index.bytes.size())
             break;
         out[k] = loadFloat(index.bytes.data() + at);
@@ -186,8 +187,8 @@ std::optional<HourlyFileModel> readHourlyFileModel(std::span<const uint8_t> byte
         auto record = readRecord(bytes, offset);
         if (!record || record->content.size() != contentSize)
             return std::nullopt;
-        HourlyFileModel::Hour hour{record->word(0), record->word(1), record->word(2), record->word(3),
-                                   record->word(4), {}};
+        HourlyFileModel::Hour hour{
+            record->word(0), record->word(1), record->word(2), record->word(3), record->word(4), {}};
         if (hour.year == 0 && hour.month == 0 && hour.day == 0 && hour.hour == 0)
             break;
         for (std::size_t v = 0; v < layout->variableCount; ++v)
@@ -205,8 +206,8 @@ double PackedWeather::value(int type, int hourIndex) const
     int hourInMonth = hourIndex - daysBeforeMonth(month, false) * 24;
     std::size_t position = static_cast<std::size_t>(month - 1) * 2 * kWeatherHoursPerBlock + hourInMonth;
     std::size_t block = position / kWeatherHoursPerBlock;
-    std::size_t at = block * kWeatherBlockSize + kWeatherHeaderSize +
-                     (position % kWeatherHoursPerBlock) * kWeatherHourSize;
+    std::size_t at =
+        block * kWeatherBlockSize + kWeatherHeaderSize + (position % kWeatherHoursPerBlock) * kWeatherHourSize;
     uint32_t w0 = static_cast<uint32_t>(loadInt32(bytes.data() + at));
     int32_t w1 = loadInt32(bytes.data() + at + 4);
     switch (type) {
@@ -234,4 +235,4 @@ std::optional<PackedWeather> readPackedWeather(std::span<const uint8_t> bytes)
     return weather;
 }
 
-}  // namespace tallex
+} // namespace tallex

@@ -10,20 +10,22 @@
 
 namespace tallex {
 
-struct HourlyVariable {
+struct HourlyVariable
+{
     int item = 0;
     int32_t itemKey = 0;
     int32_t variableCode = 0;
 };
 
-struct HourlyFileIndex {
+struct HourlyFileIndex
+{
     int headerYear = 0;
     int fileYear = 0;
-    std::vector<std::string> itemNames;  // trimmed, one per item
+    std::vector<std::string> itemNames; // trimmed, one per item
     std::vector<HourlyVariable> variables;
-    std::vector<int32_t> hourMap;  // 8761 entries: hour 1-8760 -> record number (1-based), 0 none
-    std::size_t firstHourRecord = 0;  // offset of hour record 1
-    std::size_t hourRecordSize = 0;   // framed size: 28 + 4 x variables
+    std::vector<int32_t> hourMap; // 8761 entries: hour 1-8760 -> record number (1-based), 0 none
+    std::size_t firstHourRecord = 0; // offset of hour record 1
+    std::size_t hourRecordSize = 0; // framed size: 28 + 4 x variables
     std::span<const uint8_t> bytes;
 };
 
@@ -39,13 +41,16 @@ int findHourlyVariable(const HourlyFileIndex& index, int32_t itemKey, int32_t va
 std::vector<double> readHourlySeries(const HourlyFileIndex& index, int first, int count, int variable);
 
 // The whole content of an hourly file, for checking the writer against the reader.
-struct HourlyFileModel {
-    struct Item {
+struct HourlyFileModel
+{
+    struct Item
+    {
         std::string name;
         int32_t key = 0;
         std::vector<int32_t> codes;
     };
-    struct Hour {
+    struct Hour
+    {
         int32_t year = 0, month = 0, day = 0, hour = 0, extra = 0;
         std::vector<float> values;
     };
@@ -62,7 +67,8 @@ constexpr std::size_t kWeatherHeaderSize = 60;
 constexpr std::size_t kWeatherHoursPerBlock = 384;
 constexpr std::size_t kWeatherHourSize = 16;
 
-struct PackedWeather {
+struct PackedWeather
+{
     int year = 0;
     std::span<const uint8_t> bytes;
     // Value of type 1-4 at 0-based hour index h of the year; missing for other types.
@@ -70,4 +76,4 @@ struct PackedWeather {
 };
 std::optional<PackedWeather> readPackedWeather(std::span<const uint8_t> bytes);
 
-}  // namespace tallex
+} // namespace tallex

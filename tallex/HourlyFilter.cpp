@@ -15,29 +15,50 @@
 namespace tallex {
 namespace {
 
-constexpr double kLargest = FLT_MAX;  // 3.4028235e38: start of a running minimum
+constexpr double kLargest = FLT_MAX; // 3.4028235e38: start of a running minimum
 
-struct LevelSpec {
+struct LevelSpec
+{
     FilterPlan::Level::Window window;
     int hours;
     int op;
 };
 
 constexpr LevelSpec kPeakTable[] = {
-    {FilterPlan::Level::Fixed, 1, 2},   {FilterPlan::Level::Fixed, 1, 3},   {FilterPlan::Level::Fixed, 24, 2},
-    {FilterPlan::Level::Fixed, 24, 3},  {FilterPlan::Level::Fixed, 168, 2}, {FilterPlan::Level::Fixed, 168, 3},
-    {FilterPlan::Level::Month, 0, 2},   {FilterPlan::Level::Month, 0, 3},   {FilterPlan::Level::Span, 0, 2},
+    {FilterPlan::Level::Fixed, 1, 2},
+    {FilterPlan::Level::Fixed, 1, 3},
+    {FilterPlan::Level::Fixed, 24, 2},
+    {FilterPlan::Level::Fixed, 24, 3},
+    {FilterPlan::Level::Fixed, 168, 2},
+    {FilterPlan::Level::Fixed, 168, 3},
+    {FilterPlan::Level::Month, 0, 2},
+    {FilterPlan::Level::Month, 0, 3},
+    {FilterPlan::Level::Span, 0, 2},
     {FilterPlan::Level::Span, 0, 3},
 };
 
 constexpr LevelSpec kStatTable[] = {
-    {FilterPlan::Level::Fixed, 1, 1},   {FilterPlan::Level::Fixed, 1, 2},   {FilterPlan::Level::Fixed, 1, 3},
-    {FilterPlan::Level::Fixed, 1, 4},   {FilterPlan::Level::Fixed, 1, 5},   {FilterPlan::Level::Fixed, 1, 2},
-    {FilterPlan::Level::Fixed, 1, 3},   {FilterPlan::Level::Fixed, 24, 4},  {FilterPlan::Level::Fixed, 24, 5},
-    {FilterPlan::Level::Fixed, 1, 2},   {FilterPlan::Level::Fixed, 1, 3},   {FilterPlan::Level::Fixed, 168, 4},
-    {FilterPlan::Level::Fixed, 168, 5}, {FilterPlan::Level::Fixed, 1, 2},   {FilterPlan::Level::Fixed, 1, 3},
-    {FilterPlan::Level::Month, 0, 4},   {FilterPlan::Level::Month, 0, 5},   {FilterPlan::Level::Fixed, 1, 2},
-    {FilterPlan::Level::Fixed, 1, 3},   {FilterPlan::Level::Span, 0, 4},    {FilterPlan::Level::Span, 0, 5},
+    {FilterPlan::Level::Fixed, 1, 1},
+    {FilterPlan::Level::Fixed, 1, 2},
+    {FilterPlan::Level::Fixed, 1, 3},
+    {FilterPlan::Level::Fixed, 1, 4},
+    {FilterPlan::Level::Fixed, 1, 5},
+    {FilterPlan::Level::Fixed, 1, 2},
+    {FilterPlan::Level::Fixed, 1, 3},
+    {FilterPlan::Level::Fixed, 24, 4},
+    {FilterPlan::Level::Fixed, 24, 5},
+    {FilterPlan::Level::Fixed, 1, 2},
+    {FilterPlan::Level::Fixed, 1, 3},
+    {FilterPlan::Level::Fixed, 168, 4},
+    {FilterPlan::Level::Fixed, 168, 5},
+    {FilterPlan::Level::Fixed, 1, 2},
+    {FilterPlan::Level::Fixed, 1, 3},
+    {FilterPlan::Level::Month, 0, 4},
+    {FilterPlan::Level::Month, 0, 5},
+    {FilterPlan::Level::Fixed, 1, 2},
+    {FilterPlan::Level::Fixed, 1, 3},
+    {FilterPlan::Level::Span, 0, 4},
+    {FilterPlan::Level::Span, 0, 5},
 };
 
 void setMask(FilterPlan::Level& level, const int32_t* days, int first, int last)
@@ -63,7 +84,10 @@ int weekdayOfHour(int year, int hourIndex)
     return dayOfWeekOfDayNumber(dayNumberOfHour(year, std::clamp(hourIndex, 0, kHoursPerYear - 1))) - 1;
 }
 
-int monthHours(int hourIndex) { return monthLength(monthOfHour(std::clamp(hourIndex, 0, kHoursPerYear - 1)), false) * 24; }
+int monthHours(int hourIndex)
+{
+    return monthLength(monthOfHour(std::clamp(hourIndex, 0, kHoursPerYear - 1)), false) * 24;
+}
 
 int unitLength(int type, int hourIndex, int spanLength)
 {
@@ -95,7 +119,8 @@ int monthNumber(int32_t zeroBased) { return zeroBased >= 0 && zeroBased <= 11 ? 
 
 bool isMissing(double v) { return v == kMissing; }
 
-class Engine {
+class Engine
+{
 public:
     Engine(const FilterPlan& plan, const std::vector<double>& series, int slots)
         : plan_(plan), series_(series), spanEnd_(plan.spanStart + static_cast<int>(series.size()))
@@ -107,7 +132,8 @@ public:
     FilterResult run();
 
 private:
-    struct Window {
+    struct Window
+    {
         const FilterPlan::Level* level = nullptr;
         int count = 0, length = 1, start = 0, passed = 0;
         double sum = 0, current = 0;
@@ -122,7 +148,7 @@ private:
     {
         int hourOfDay = hour % 24;
         return !isMissing(at(hour)) && hourOfDay >= level.firstHour && hourOfDay <= level.lastHour &&
-               level.days[weekdayOfHour(plan_.year, hour)];
+            level.days[weekdayOfHour(plan_.year, hour)];
     }
     int windowLength(const FilterPlan::Level& level, int hour) const
     {
@@ -201,7 +227,8 @@ void Engine::periodStatistics(int start, int length)
     int end = std::min(start + length, spanEnd_);
     std::size_t slot = 0;
     for (int intervalStart = start; intervalStart < end && slot < result_.slots.size(); ++slot) {
-        int intervalEnd = std::min(intervalStart + unitLength(plan_.intervalType, intervalStart, plan_.spanLength), end);
+        int intervalEnd =
+            std::min(intervalStart + unitLength(plan_.intervalType, intervalStart, plan_.spanLength), end);
         double sum = 0, extreme = startExtreme(b.op), last = 0;
         int passed = 0, extremeHour = -1;
         for (int h = intervalStart; h < intervalEnd; ++h) {
@@ -347,7 +374,7 @@ FilterResult Engine::run()
                     stored = running;
                 }
             }
-        } else {  // level B alone
+        } else { // level B alone
             if (b.op == 2 || b.op == 3) {
                 if (passes(b, h) && improves(b.op, v, running)) {
                     running = v;
@@ -387,7 +414,7 @@ FilterResult Engine::run()
     return std::move(result_);
 }
 
-}  // namespace
+} // namespace
 
 HourlyFilterType defaultHourlyFilter()
 {
@@ -455,7 +482,7 @@ FilterPlan planHourlyFilter(const HourlyFilterType& f, int year)
     auto inGroup = [&](int interval) {
         int s = f.StatSelect;
         return (interval == 2 && s >= 13 && s <= 16) || (interval == 3 && s >= 9 && s <= 12) ||
-               (interval == 4 && s >= 5 && s <= 8);
+            (interval == 4 && s >= 5 && s <= 8);
     };
     bool levelA = !plan.calendarSpan && f.SpanType != 0 && f.PeakSelect >= 0 && f.PeakSelect <= 9;
     if (f.IntervalType >= 2 && f.IntervalType <= 5 && levelA) {
@@ -499,17 +526,15 @@ FilterPlan planHourlyFilter(const HourlyFilterType& f, int year)
 FilterResult applyHourlyFilter(const FilterPlan& plan, const std::vector<double>& series, int slots)
 {
     FilterPlan shifted = plan;
-    shifted.spanStart = plan.readStart;  // the series begins at the read start
+    shifted.spanStart = plan.readStart; // the series begins at the read start
     return Engine(shifted, series, slots).run();
 }
 
-std::vector<double> coincidentValues(const FilterPlan& plan, const FilterResult& secondKey,
-                                     const std::vector<double>& yearSeries, int slots)
+std::vector<double> coincidentValues(
+    const FilterPlan& plan, const FilterResult& secondKey, const std::vector<double>& yearSeries, int slots)
 {
     std::vector<double> out(static_cast<std::size_t>(std::max(slots, 0)), kMissing);
-    auto at = [&](int h) {
-        return h >= 0 && h < static_cast<int>(yearSeries.size()) ? yearSeries[h] : kMissing;
-    };
+    auto at = [&](int h) { return h >= 0 && h < static_cast<int>(yearSeries.size()) ? yearSeries[h] : kMissing; };
     if (plan.intervalType == 5) {
         if (secondKey.sources.empty() || secondKey.sources[0].hours <= 0)
             return out;
@@ -579,7 +604,7 @@ bool readHourlyFilterFile(const std::filesystem::path& path, HourlyFilterType& f
         [&] {
             int32_t version = file.ReadLong();
             if (version != 1)
-                return;  // another version leaves the filter as it was
+                return; // another version leaves the filter as it was
             read.Version = version;
             std::string name = file.ReadQuotedString().substr(0, 48);
             skipOptionalComma(file);
@@ -610,4 +635,4 @@ bool writeHourlyFilterFile(const std::filesystem::path& path, const HourlyFilter
     }
 }
 
-}  // namespace tallex
+} // namespace tallex

@@ -24,23 +24,27 @@ bool writeHourlyFilterFile(const std::filesystem::path& path, const HourlyFilter
 std::string formatHourlyFilter(const HourlyFilterType& filter);
 
 // The hours each output slot came from (for coincident values).
-struct SlotSource {
+struct SlotSource
+{
     int firstHour = -1;
     int hours = 0;
 };
 
-struct FilterResult {
+struct FilterResult
+{
     std::vector<double> slots;
     std::vector<SlotSource> sources;
 };
 
 // Span, periods, intervals and levels of a filter for a given year.
-struct FilterPlan {
-    struct Level {
+struct FilterPlan
+{
+    struct Level
+    {
         bool on = false;
         enum Window { Fixed, Month, Span } window = Fixed;
         int fixedHours = 1;
-        int op = 0;  // 1 value, 2 maximum, 3 minimum, 4 sum, 5 average
+        int op = 0; // 1 value, 2 maximum, 3 minimum, 4 sum, 5 average
         int code = -1;
         bool days[7] = {};
         int firstHour = 0, lastHour = 23;
@@ -62,7 +66,7 @@ FilterResult applyHourlyFilter(const FilterPlan& plan, const std::vector<double>
 
 // Coincident values of a main series (8760 values of the year) at the hours the
 // second key's filter result recorded.
-std::vector<double> coincidentValues(const FilterPlan& plan, const FilterResult& secondKey,
-                                     const std::vector<double>& yearSeries, int slots);
+std::vector<double> coincidentValues(
+    const FilterPlan& plan, const FilterResult& secondKey, const std::vector<double>& yearSeries, int slots);
 
-}  // namespace tallex
+} // namespace tallex

@@ -20,46 +20,47 @@ const CNHKeyObject* firstOfType(const CNHKeyObjectArray& objects, int keyType)
 
 bool matches(const CNHKeyObjectName& name, int keyId) { return keyId == -1 || name.keyId == keyId; }
 
-}  // namespace
+} // namespace
 
-bool readNHKFile(const std::filesystem::path& path, CNHKeyObjectArray& objects, const RetryPolicy& retry,
-                 const MessageSink& sink)
+bool readNHKFile(
+    const std::filesystem::path& path, CNHKeyObjectArray& objects, const RetryPolicy& retry, const MessageSink& sink)
 {
     objects.clear();
     const std::string heading = "Unexpected Error Reading NHK File: " + path.string();
     CQVTextFile file;
     std::string message = heading;
-    bool ok = openTextFile(file, path, retry) && readTextItems(
-        [&] {
-            std::string word = file.ReadToken();
-            while (word == "KEYOBJ") {
-                CNHKeyObject object;
-                object.keyType = file.ReadLong();
-                object.typeName = file.ReadQuotedString();
-                skipOptionalComma(file);
-                for (char& c : object.typeName)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                int32_t count = file.ReadLong();
-                for (int32_t i = 0; i < count; ++i) {
-                    CNHKeyObjectName name;
-                    name.keyType = object.keyType;
-                    name.name = file.ReadQuotedString();
+    bool ok = openTextFile(file, path, retry) &&
+        readTextItems(
+            [&] {
+                std::string word = file.ReadToken();
+                while (word == "KEYOBJ") {
+                    CNHKeyObject object;
+                    object.keyType = file.ReadLong();
+                    object.typeName = file.ReadQuotedString();
                     skipOptionalComma(file);
-                    name.keyId = file.ReadLong();
-                    object.names.push_back(std::move(name));
+                    for (char& c : object.typeName)
+                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    int32_t count = file.ReadLong();
+                    for (int32_t i = 0; i < count; ++i) {
+                        CNHKeyObjectName name;
+                        name.keyType = object.keyType;
+                        name.name = file.ReadQuotedString();
+                        skipOptionalComma(file);
+                        name.keyId = file.ReadLong();
+                        object.names.push_back(std::move(name));
+                    }
+                    objects.push_back(std::move(object));
+                    word = file.ReadToken();
                 }
-                objects.push_back(std::move(object));
-                word = file.ReadToken();
-            }
-        },
-        heading, "The file ends before its end word.", message);
+            },
+            heading, "The file ends before its end word.", message);
     if (!ok && sink)
         sink(message, "Tallex", MB_OK);
     return ok;
 }
 
-int loadNHKData(CNHKeyObjectArray& objects, const char* resultFileBase, const RetryPolicy& retry,
-                const MessageSink& sink)
+int loadNHKData(
+    CNHKeyObjectArray& objects, const char* resultFileBase, const RetryPolicy& retry, const MessageSink& sink)
 {
     std::string path = hostPath(resultFileBase) + ".NHK";
     if (!canOpenForReading(path))
@@ -72,12 +73,11 @@ int numComponents(const CNHKeyObjectArray& objects, int keyType, int keyId)
     const CNHKeyObject* object = firstOfType(objects, keyType);
     if (!object)
         return -1;
-    return static_cast<int>(std::count_if(object->names.begin(), object->names.end(),
-                                          [&](const CNHKeyObjectName& n) { return matches(n, keyId); }));
+    return static_cast<int>(std::count_if(
+        object->names.begin(), object->names.end(), [&](const CNHKeyObjectName& n) { return matches(n, keyId); }));
 }
 
-int componentName(const CNHKeyObjectArray& objects, int keyType, int keyId, int index, char* buffer,
-                  int bufferSize)
+int componentName(const CNHKeyObjectArray& objects, int keyType, int keyId, int index, char* buffer, int bufferSize)
 {
     const CNHKeyObject* object = firstOfType(objects, keyType);
     if (!object)
@@ -98,4 +98,4 @@ int componentName(const CNHKeyObjectArray& objects, int keyType, int keyId, int 
     return -2;
 }
 
-}  // namespace tallex
+} // namespace tallex

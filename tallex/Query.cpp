@@ -15,8 +15,8 @@ std::string boundedText(const char* text, std::size_t maxLength)
     return std::string(text, n);
 }
 
-int fillResultQuery(ResultQuery& query, const CNHRListFileArray& catalogue, int32_t resultId, const char* name,
-                    const char* key2)
+int fillResultQuery(
+    ResultQuery& query, const CNHRListFileArray& catalogue, int32_t resultId, const char* name, const char* key2)
 {
     const CNHRListEntry* entry = catalogue.find(resultId);
     if (!entry)
@@ -66,4 +66,4 @@ void QuerySet::layOut(int width)
     texts.assign(queries.size(), std::string());
 }
 
-}  // namespace tallex
+} // namespace tallex

@@ -33,4 +33,4 @@ std::optional<std::vector<RecordView>> splitRecords(std::span<const uint8_t> byt
     return records;
 }
 
-}  // namespace tallex
+} // namespace tallex

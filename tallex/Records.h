@@ -20,7 +20,8 @@ inline int32_t loadInt32(const uint8_t* p)
 inline float loadFloat(const uint8_t* p) { return std::bit_cast<float>(loadInt32(p)); }
 
 // One record's content inside a file image.
-struct RecordView {
+struct RecordView
+{
     std::span<const uint8_t> content;
 
     std::size_t wordCount() const { return content.size() / 4; }
@@ -44,4 +45,4 @@ std::optional<RecordView> readRecord(std::span<const uint8_t> bytes, std::size_t
 // remain for a length); nullopt when any record is short or its lengths differ.
 std::optional<std::vector<RecordView>> splitRecords(std::span<const uint8_t> bytes);
 
-}  // namespace tallex
+} // namespace tallex

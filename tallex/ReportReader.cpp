@@ -12,8 +12,9 @@ namespace {
 std::string trimRight(std::string_view text)
 {
     std::size_t n = text.size();
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r' || text[n - 1] == '\n' ||
-                     text[n - 1] == '\0'))
+    while (n > 0 &&
+        (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r' || text[n - 1] == '\n' ||
+            text[n - 1] == '\0'))
         --n;
     return std::string(text.substr(0, n));
 }
@@ -36,8 +37,9 @@ std::string padded(const std::string& name)
 int32_t instanceOf(const RecordView& r) { return r.word(1); }
 int32_t kindOf(const RecordView& r) { return r.word(2); }
 
-struct Title {
-    std::string componentName;  // 32 characters as written
+struct Title
+{
+    std::string componentName; // 32 characters as written
     bool designDay = false;
 };
 
@@ -68,7 +70,8 @@ std::optional<std::size_t> titleOfInstance(const std::vector<RecordView>& record
 
 // Instances are contiguous runs of records and an id is never reused; a
 // repeat means the walk has gone past what can be trusted.
-class InstanceWalk {
+class InstanceWalk
+{
 public:
     bool accept(int32_t id)
     {
@@ -103,7 +106,8 @@ std::optional<int32_t> findReportInstance(const std::vector<RecordView>& records
     return std::nullopt;
 }
 
-struct BatchInstance {
+struct BatchInstance
+{
     std::optional<int32_t> id;
     bool designDay = false;
 };
@@ -113,7 +117,7 @@ void writeSearchTrace(const std::vector<RecordView>& records, const std::string&
     std::filesystem::path path = std::filesystem::path(folder) / "FindUniqueID_Mult Dbg.txt";
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "w"), &std::fclose);
     if (!f)
-        return;  // the search goes on without its trace
+        return; // the search goes on without its trace
     std::fputs("   UID Cod  PrimID / Title\n", f.get());
     std::fputs(" ---------------------------\n", f.get());
     for (std::size_t i = 1; i < records.size(); ++i) {
@@ -129,8 +133,8 @@ void writeSearchTrace(const std::vector<RecordView>& records, const std::string&
     }
 }
 
-std::vector<BatchInstance> findReportInstances(const std::vector<RecordView>& records,
-                                               const std::vector<const ResultQuery*>& queries)
+std::vector<BatchInstance> findReportInstances(
+    const std::vector<RecordView>& records, const std::vector<const ResultQuery*>& queries)
 {
     std::vector<BatchInstance> found(queries.size());
     std::vector<std::string> names;
@@ -138,13 +142,12 @@ std::vector<BatchInstance> findReportInstances(const std::vector<RecordView>& re
         names.push_back(padded(q->name));
     // A query holding a design-day instance is still looking for a normal one.
     auto countFound = [&] {
-        return std::count_if(found.begin(), found.end(),
-                             [](const BatchInstance& b) { return b.id.has_value() && !b.designDay; });
+        return std::count_if(
+            found.begin(), found.end(), [](const BatchInstance& b) { return b.id.has_value() && !b.designDay; });
     };
 
     InstanceWalk walk;
-    for (std::size_t i = 1; i < records.size() && countFound() < static_cast<std::ptrdiff_t>(queries.size());
-         ++i) {
+    for (std::size_t i = 1; i < records.size() && countFound() < static_cast<std::ptrdiff_t>(queries.size()); ++i) {
         int32_t id = instanceOf(records[i]);
         if (!walk.accept(id))
             break;
@@ -176,14 +179,14 @@ std::vector<BatchInstance> findReportInstances(const std::vector<RecordView>& re
 }
 
 // Items of one query as raw words with a flag per word that was taken.
-struct ItemBuffer {
+struct ItemBuffer
+{
     std::vector<int32_t> words;
     std::vector<bool> taken;
     int counter = 0;
 
     explicit ItemBuffer(const ResultQuery& q)
-        : words(static_cast<std::size_t>(std::max(q.numItems, 0)) * q.wordsPerItem(), 0),
-          taken(words.size(), false)
+        : words(static_cast<std::size_t>(std::max(q.numItems, 0)) * q.wordsPerItem(), 0), taken(words.size(), false)
     {
     }
 };
@@ -198,8 +201,8 @@ bool key2Matches(const ResultQuery& q, const RecordView& record, int32_t dataWor
     return upper(trimRight(text)) == upper(trimRight(q.key2));
 }
 
-void takeWords(ItemBuffer& items, std::size_t itemIndex, const ResultQuery& q, const RecordView& record,
-               int32_t firstDataWord)
+void takeWords(
+    ItemBuffer& items, std::size_t itemIndex, const ResultQuery& q, const RecordView& record, int32_t firstDataWord)
 {
     int32_t per = q.wordsPerItem();
     for (int32_t w = 0; w < per; ++w) {
@@ -213,8 +216,8 @@ void takeWords(ItemBuffer& items, std::size_t itemIndex, const ResultQuery& q, c
 bool takeRecordValue(const ResultQuery& q, const RecordView& record, ItemBuffer& items)
 {
     int64_t available = static_cast<int64_t>(record.wordCount()) - 5;
-    int32_t dataWords = static_cast<int32_t>(std::clamp<int64_t>(std::min<int64_t>(record.word(4), available), 0,
-                                                                 INT32_MAX));
+    int32_t dataWords =
+        static_cast<int32_t>(std::clamp<int64_t>(std::min<int64_t>(record.word(4), available), 0, INT32_MAX));
     if (q.key2Type > 0 && !key2Matches(q, record, dataWords))
         return false;
     if (q.firstWord < 1)
@@ -300,8 +303,8 @@ void readSingleForm(QuerySet& set, const ReportFile& file)
     }
 }
 
-void readBatchForm(QuerySet& set, const ReportFile& file, const std::vector<std::size_t>& active,
-                   const std::string& traceFolder)
+void readBatchForm(
+    QuerySet& set, const ReportFile& file, const std::vector<std::size_t>& active, const std::string& traceFolder)
 {
     const auto& records = file.records;
     std::vector<const ResultQuery*> queries;
@@ -351,7 +354,7 @@ void readBatchForm(QuerySet& set, const ReportFile& file, const std::vector<std:
         storeItems(set, active[k], items[k]);
 }
 
-}  // namespace
+} // namespace
 
 const ReportFile* ReportCache::load(const std::string& path, const RetryPolicy& retry)
 {
@@ -368,8 +371,8 @@ const ReportFile* ReportCache::load(const std::string& path, const RetryPolicy& 
                 break;
             }
     if (!slot)
-        slot = &*std::min_element(slots_.begin(), slots_.end(),
-                                  [](const auto& a, const auto& b) { return a->loadSerial < b->loadSerial; });
+        slot = &*std::min_element(
+            slots_.begin(), slots_.end(), [](const auto& a, const auto& b) { return a->loadSerial < b->loadSerial; });
 
     auto status = fileStatus(path);
     if (*slot && (*slot)->path == path && status && *status == (*slot)->status)
@@ -420,13 +423,12 @@ void readReportResults(QuerySet& set, const ReportFile& file, const std::string&
     for (std::size_t q = 0; q < set.queries.size(); ++q)
         if (set.queries[q].fileIndex == 0)
             active.push_back(q);
-    bool batch = active.size() > 1 && std::all_of(active.begin(), active.end(), [&](std::size_t q) {
-                     return set.queries[q].numItems == 1;
-                 });
+    bool batch = active.size() > 1 &&
+        std::all_of(active.begin(), active.end(), [&](std::size_t q) { return set.queries[q].numItems == 1; });
     if (batch)
         readBatchForm(set, file, active, traceFolder);
     else
         readSingleForm(set, file);
 }
 
-}  // namespace tallex
+} // namespace tallex

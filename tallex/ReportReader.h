@@ -33,16 +33,18 @@ constexpr std::size_t kTitleDesignDayLength = 10;
 constexpr std::size_t kVersionOffset = 40;
 constexpr std::size_t kVersionLength = 8;
 
-struct ReportFile {
+struct ReportFile
+{
     std::string path;
     FileStatus status;
     uint64_t loadSerial = 0;
     std::vector<uint8_t> bytes;
-    std::vector<RecordView> records;  // records[0] is the header
+    std::vector<RecordView> records; // records[0] is the header
     std::string version;
 };
 
-class ReportCache {
+class ReportCache
+{
 public:
     static constexpr std::size_t kSlots = 10;
 
@@ -63,4 +65,4 @@ std::string reportVersionText(const ReportFile& file);
 // folder, when not empty, receives the batch search's trace file.
 void readReportResults(QuerySet& set, const ReportFile& file, const std::string& traceFolder);
 
-}  // namespace tallex
+} // namespace tallex

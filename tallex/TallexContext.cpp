@@ -14,14 +14,15 @@ namespace {
 
 const char* const kExtensions[] = {".lrp", ".srp", ".erp", ".lin", ".sin"};
 
-struct FrontPart {
+struct FrontPart
+{
     int status = TLX_OK;
     std::string path;
 };
 
 // The steps every value query takes first, in this order; the first failure ends it.
-FrontPart makeResultFileName(TallexContext& ctx, const char* folder, const char* base, int fileType, float* values,
-                             int maxValues)
+FrontPart makeResultFileName(
+    TallexContext& ctx, const char* folder, const char* base, int fileType, float* values, int maxValues)
 {
     FrontPart front;
     if (values)
@@ -63,8 +64,8 @@ void readHourlyResults(QuerySet& set, std::span<const uint8_t> bytes)
     FilterPlan plan = planHourlyFilter(set.filter, index->fileYear);
     std::optional<FilterResult> second;
     if (set.hasSecondKey && !plain) {
-        int var = findHourlyVariable(*index, set.secondKey.reportNumber, set.secondKey.variableCode,
-                                     set.secondKey.name);
+        int var =
+            findHourlyVariable(*index, set.secondKey.reportNumber, set.secondKey.variableCode, set.secondKey.name);
         auto series = readHourlySeries(*index, plan.readStart, plan.spanLength, var);
         second = applyHourlyFilter(plan, series, set.valuesPerQuery);
     }
@@ -77,14 +78,13 @@ void readHourlyResults(QuerySet& set, std::span<const uint8_t> bytes)
         if (plain) {
             out = readHourlySeries(*index, 0, kHoursPerYear, var);
         } else if (second) {
-            out = coincidentValues(plan, *second, readHourlySeries(*index, 0, kHoursPerYear, var),
-                                   set.valuesPerQuery);
+            out = coincidentValues(plan, *second, readHourlySeries(*index, 0, kHoursPerYear, var), set.valuesPerQuery);
         } else {
             auto series = readHourlySeries(*index, plan.readStart, plan.spanLength, var);
             out = applyHourlyFilter(plan, series, set.valuesPerQuery).slots;
         }
-        std::copy_n(out.begin(), std::min<std::size_t>(out.size(), set.valuesPerQuery),
-                    set.values.begin() + set.start[q]);
+        std::copy_n(
+            out.begin(), std::min<std::size_t>(out.size(), set.valuesPerQuery), set.values.begin() + set.start[q]);
     }
 }
 
@@ -108,7 +108,8 @@ void readPackedWeatherResults(QuerySet& set, std::span<const uint8_t> bytes)
 // Reads the file into the query set by the kind its name ends in.
 void readResults(TallexContext& ctx, const std::string& path, QuerySet& set)
 {
-    bool any = std::any_of(set.queries.begin(), set.queries.end(), [](const ResultQuery& q) { return q.fileIndex == 0; });
+    bool any =
+        std::any_of(set.queries.begin(), set.queries.end(), [](const ResultQuery& q) { return q.fileIndex == 0; });
     if (!any)
         return;
     std::string kind = fileKindOf(path);
@@ -138,7 +139,7 @@ void deliver(float* values, int maxValues, int from, const std::vector<double>& 
         values[i] = static_cast<float>(space[from + i]);
 }
 
-}  // namespace
+} // namespace
 
 TallexContext::TallexContext()
 {
@@ -154,7 +155,7 @@ TallexContext& processContext()
 }
 
 int getSingleResult(TallexContext& ctx, const char* folder, const char* base, int resultId, float* values,
-                    int maxValues, const char* name, const char* key2)
+    int maxValues, const char* name, const char* key2)
 {
     int fileType = resultId / 1000000 - 1;
     FrontPart front = makeResultFileName(ctx, folder, base, fileType, values, maxValues);
@@ -188,7 +189,7 @@ int getSingleResult(TallexContext& ctx, const char* folder, const char* base, in
 }
 
 int getMultipleResult(TallexContext& ctx, const char* folder, const char* base, int fileType, float* values,
-                      int maxValues, int queryCount, MultResultsType* queries)
+    int maxValues, int queryCount, MultResultsType* queries)
 {
     FrontPart front = makeResultFileName(ctx, folder, base, fileType, values, maxValues);
     if (front.status != TLX_OK)
@@ -201,8 +202,8 @@ int getMultipleResult(TallexContext& ctx, const char* folder, const char* base, 
     for (int q = 0; q < queryCount; ++q) {
         std::string name = boundedText(queries[q].Name, sizeof queries[q].Name);
         std::string key2 = boundedText(queries[q].Key2, sizeof queries[q].Key2);
-        queries[q].Status = fillResultQuery(set.queries[q], ctx.catalogue.catalogue, queries[q].ResultID,
-                                            name.c_str(), key2.c_str());
+        queries[q].Status =
+            fillResultQuery(set.queries[q], ctx.catalogue.catalogue, queries[q].ResultID, name.c_str(), key2.c_str());
     }
     // Every query that passed must ask for as many items as the first one.
     int passed = 0;
@@ -234,8 +235,8 @@ int getMultipleResult(TallexContext& ctx, const char* folder, const char* base, 
 }
 
 int getHourlyResult(TallexContext& ctx, const char* folder, const char* base, int fileType, float* values,
-                    int maxValues, const std::vector<HourlyQueryIn>& queries, const HourlyFilterSource& filter,
-                    HourlyKeyType* secondKey, bool single)
+    int maxValues, const std::vector<HourlyQueryIn>& queries, const HourlyFilterSource& filter,
+    HourlyKeyType* secondKey, bool single)
 {
     FrontPart front = makeResultFileName(ctx, folder, base, fileType, values, maxValues);
     if (front.status != TLX_OK)
@@ -307,4 +308,4 @@ int getResultFileVersion(TallexContext& ctx, const char* path, char* buffer, int
     return static_cast<int>(n);
 }
 
-}  // namespace tallex
+} // namespace tallex

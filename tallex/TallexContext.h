@@ -14,7 +14,8 @@
 
 namespace tallex {
 
-struct TallexContext {
+struct TallexContext
+{
     TallexContext();
 
     CatalogueState catalogue;
@@ -22,32 +23,34 @@ struct TallexContext {
     ReportCache reports;
     RetryPolicy retry;
     MessageSink messages;
-    std::string traceFolder;  // empty: the batch search writes no trace
+    std::string traceFolder; // empty: the batch search writes no trace
 };
 
 TallexContext& processContext();
 
 // The filter of an hourly query: none (default), a record, or a filter file.
-struct HourlyFilterSource {
+struct HourlyFilterSource
+{
     const HourlyFilterType* record = nullptr;
     const char* file = nullptr;
     bool fromFile = false;
 };
 
-struct HourlyQueryIn {
+struct HourlyQueryIn
+{
     int32_t itemKey = 0;
     int32_t variableCode = 0;
     std::string name;
 };
 
 int getSingleResult(TallexContext& ctx, const char* folder, const char* base, int resultId, float* values,
-                    int maxValues, const char* name, const char* key2);
+    int maxValues, const char* name, const char* key2);
 int getMultipleResult(TallexContext& ctx, const char* folder, const char* base, int fileType, float* values,
-                      int maxValues, int queryCount, MultResultsType* queries);
+    int maxValues, int queryCount, MultResultsType* queries);
 // `single`: the single form returns max values, the multiple form count x items.
 int getHourlyResult(TallexContext& ctx, const char* folder, const char* base, int fileType, float* values,
-                    int maxValues, const std::vector<HourlyQueryIn>& queries, const HourlyFilterSource& filter,
-                    HourlyKeyType* secondKey, bool single);
+    int maxValues, const std::vector<HourlyQueryIn>& queries, const HourlyFilterSource& filter,
+    HourlyKeyType* secondKey, bool single);
 int getResultFileVersion(TallexContext& ctx, const char* path, char* buffer, int bufferSize);
 
-}  // namespace tallex
+} // namespace tallex

@@ -28,4 +28,4 @@ void skipOptionalComma(CQVTextFile& file)
         file.UngetChar();
 }
 
-}  // namespace tallex
+} // namespace tallex

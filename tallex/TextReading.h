@@ -36,4 +36,4 @@ bool readTextItems(Read&& read, const std::string& heading, const std::string& e
     return false;
 }
 
-}  // namespace tallex
+} // namespace tallex

@@ -52,7 +52,8 @@ void BM_KeyLoad(benchmark::State& state)
 }
 BENCHMARK(BM_KeyLoad)->Unit(benchmark::kMillisecond);
 
-struct DiagBench {
+struct DiagBench
+{
     DiagBench() : ctx(100000)
     {
         ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
@@ -101,7 +102,6 @@ void BM_DiagCountedNotPrinted(benchmark::State& state)
 }
 BENCHMARK(BM_DiagCountedNotPrinted);
 
-
 // A generated building of 1,000 spaces on ten floors, each space with four
 // exterior walls and a window in each wall, read by READ_BDL with the
 // installed keyword tables and default library: about 10,000 components.
@@ -137,8 +137,8 @@ void BM_ReadBuilding(benchmark::State& state)
     auto ctx = std::make_unique<ParsekContext>();
     initBdl(*ctx);
     ctx->block.words[0] = 1;
-    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
-                      dir.path().string() + "/", "big.inp", (dir.path() / "user.lib").string());
+    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
+        "big.inp", (dir.path() / "user.lib").string());
     for (auto _ : state) {
         const int errors = readBdl(*ctx);
         if (errors != 0) {

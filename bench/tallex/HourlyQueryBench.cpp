@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "ResultFileWriter.h"
-#include "common/testing/TempDir.h"
 #include "TallexContext.h"
+#include "common/testing/TempDir.h"
 
 namespace {
 
 constexpr int kItems = 8;
 constexpr int kCodes = 3;
 
-struct Fixture {
+struct Fixture
+{
     talvane::testing::TempDir scratch{"tallex-bench"};
     std::filesystem::path dir = scratch.path();
     std::string base;
@@ -57,7 +58,7 @@ int query(tallex::TallexContext& ctx, std::vector<float>& values, const HourlyFi
     const Fixture& f = fixture();
     tallex::HourlyFilterSource source{filter, nullptr, false};
     return tallex::getHourlyResult(ctx, f.folder.c_str(), f.base.c_str(), 4, values.data(),
-                                   static_cast<int>(values.size()), {{2090, 20, "ITEM-5"}}, source, nullptr, true);
+        static_cast<int>(values.size()), {{2090, 20, "ITEM-5"}}, source, nullptr, true);
 }
 
 void HourlyQueryCold(benchmark::State& state)
@@ -109,6 +110,6 @@ void HourlyFilteredQueryWarm(benchmark::State& state)
 }
 BENCHMARK(HourlyFilteredQueryWarm)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

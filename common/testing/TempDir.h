@@ -12,7 +12,8 @@ namespace talvane::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object goes.
-class TempDir {
+class TempDir
+{
 public:
     explicit TempDir(const std::string& prefix = "talvane")
     {

@@ -31,7 +31,9 @@ TEST(AtomicFile, CommitReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(readFile(path), "old\n");
     file.Commit();
     EXPECT_EQ(readFile(path), "new\n");
-    struct stat status { };
+    struct stat status
+    {
+    };
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
     EXPECT_EQ(entryCount(dir.path()), 1u);
@@ -66,7 +68,7 @@ TEST(AtomicFile, FullDiskLeavesTheOldFile)
 {
     TempDir dir;
     const std::string path = dir.write("cache.bin", "old");
-    rlimit saved {};
+    rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
     auto* handler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit = saved;

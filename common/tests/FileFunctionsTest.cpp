@@ -63,7 +63,7 @@ TEST(FileFunctions, CountFileLines)
 TEST(FileFunctions, FindNumberedFile)
 {
     TempDir dir;
-    for (const char* name : { "Run.dat", "Runx.dat", "Run0.dat", "Other5.dat" })
+    for (const char* name : {"Run.dat", "Runx.dat", "Run0.dat", "Other5.dat"})
         dir.write(name, "");
     int number = 99;
     std::string pattern = dir.path().string() + "/Run*.dat";
@@ -78,8 +78,8 @@ TEST(FileFunctions, FindNumberedFile)
     EXPECT_EQ(number, -3); // "-3x" reads as -3, like atoi
     EXPECT_EQ(pattern, dir.file("Runs/Run-3x.dat"));
 
-    for (std::string bad : { dir.path().string() + "/Missing*.dat", std::string("*.dat"),
-             dir.path().string() + "/NoStar.dat", dir.path().string() + "/*/Run.dat" }) {
+    for (std::string bad : {dir.path().string() + "/Missing*.dat", std::string("*.dat"),
+             dir.path().string() + "/NoStar.dat", dir.path().string() + "/*/Run.dat"}) {
         const std::string before = bad;
         EXPECT_FALSE(FindNumberedFile(bad, number)) << before;
         EXPECT_EQ(number, -1);

@@ -10,19 +10,20 @@ using talvane::common::DefaultMessageBoxAnswer;
 
 TEST(MessageBox, DefaultAnswerIsTheDefaultButton)
 {
-    struct Case {
+    struct Case
+    {
         unsigned flags;
         int answer;
     };
     const Case cases[] = {
-        { MB_OK | MB_ICONERROR, IDOK },
-        { MB_OKCANCEL, IDOK },
-        { MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL },
-        { MB_YESNO | MB_ICONQUESTION, IDYES },
-        { MB_YESNO | MB_DEFBUTTON2, IDNO },
-        { MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL },
-        { MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY },
-        { MB_RETRYCANCEL, IDRETRY },
+        {MB_OK | MB_ICONERROR, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+        {MB_RETRYCANCEL, IDRETRY},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefaultMessageBoxAnswer(c.flags), c.answer) << c.flags;

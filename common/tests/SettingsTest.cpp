@@ -39,7 +39,8 @@ TEST(IniFile, WritingChangesOnlyTheLineConcerned)
     EXPECT_EQ(ini.ToText(), "; keep this comment\n[files]\nA=2\nB=new\n\n; about paths\n[preferences]\nShowSplash=0\n");
 }
 
-class ProgramSettings : public ::testing::Test {
+class ProgramSettings : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -69,22 +70,23 @@ TEST_F(ProgramSettings, PathCompletion)
 {
     dir.write("Apps/Talvane.INI",
         "[files]\nRelative=Data\\x.txt\nAbsolute=/srv/data/x.txt\nBackslashAbsolute=\\srv\\x.txt\nEmpty=\n");
-    struct Case {
+    struct Case
+    {
         const char* key;
         const char* defaultValue;
         bool complete;
         std::string expected;
     };
     const Case cases[] = {
-        { "UIStringFile", "Screens\\UIStrings.txt", true, programDir + "Screens/UIStrings.txt" },
-        { "UIStringFile", "Screens\\UIStrings.txt", false, "Screens\\UIStrings.txt" },
-        { "UIStringFile", nullptr, false, "" },
-        { "Relative", "", true, programDir + "Data/x.txt" },
-        { "Relative", "", false, "Data\\x.txt" },
-        { "Absolute", "", true, "/srv/data/x.txt" },
-        { "BackslashAbsolute", "", true, "/srv/x.txt" },
-        { "Empty", "default not used", true, programDir },
-        { "Empty", "default not used", false, "" },
+        {"UIStringFile", "Screens\\UIStrings.txt", true, programDir + "Screens/UIStrings.txt"},
+        {"UIStringFile", "Screens\\UIStrings.txt", false, "Screens\\UIStrings.txt"},
+        {"UIStringFile", nullptr, false, ""},
+        {"Relative", "", true, programDir + "Data/x.txt"},
+        {"Relative", "", false, "Data\\x.txt"},
+        {"Absolute", "", true, "/srv/data/x.txt"},
+        {"BackslashAbsolute", "", true, "/srv/x.txt"},
+        {"Empty", "default not used", true, programDir},
+        {"Empty", "default not used", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -104,7 +106,8 @@ TEST_F(ProgramSettings, IntegersAndWrites)
     EXPECT_EQ(GetINIInt("preferences", "offset", 0), -5);
     EXPECT_TRUE(WriteINIString("paths", "ProjectPath", "Projects/Mine/"));
     EXPECT_EQ(readFile(iniPath),
-        "; user settings\n[preferences]\nArrowLength=12abc\nWord=abc\nOffset=-5\n\n[paths]\nProjectPath=Projects/Mine/\n");
+        "; user "
+        "settings\n[preferences]\nArrowLength=12abc\nWord=abc\nOffset=-5\n\n[paths]\nProjectPath=Projects/Mine/\n");
     EXPECT_TRUE(WriteINIString("preferences", "Word", nullptr));
     EXPECT_TRUE(WriteINIString("paths", nullptr, nullptr));
     EXPECT_EQ(readFile(iniPath), "; user settings\n[preferences]\nArrowLength=12abc\nOffset=-5\n\n");
@@ -118,7 +121,8 @@ TEST_F(ProgramSettings, FailedWriteIsReportedAndKeepsTheOldFile)
 {
     const std::string iniPath = programDir + "Talvane.INI";
     dir.write("Apps/Talvane.INI", "[files]\nA=1\n");
-    std::filesystem::permissions(dir.path() / "Apps", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir.path() / "Apps", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const bool canStillWrite = ::access(programDir.c_str(), W_OK) == 0; // true when run as root
     if (!canStillWrite) {
         EXPECT_FALSE(WriteINIString("files", "A", "2"));

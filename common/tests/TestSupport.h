@@ -12,13 +12,14 @@ using talvane::testing::readFile;
 using talvane::testing::TempDir;
 
 // Records every message box and answers it with the box's default button.
-class MessageBoxRecorder {
+class MessageBoxRecorder
+{
 public:
     MessageBoxRecorder()
         : m_scope([this](const MessageBoxRequest& request) {
-            boxes.push_back(request);
-            return DefaultMessageBoxAnswer(request.flags);
-        })
+              boxes.push_back(request);
+              return DefaultMessageBoxAnswer(request.flags);
+          })
     {
     }
     std::vector<MessageBoxRequest> boxes;

@@ -10,7 +10,8 @@ namespace {
 
 using talvane::common::testing::TempDir;
 
-class TextFileRead : public ::testing::Test {
+class TextFileRead : public ::testing::Test
+{
 protected:
     CQVTextFile& open(const std::string& contents, char commentChar = ';')
     {
@@ -35,7 +36,8 @@ protected:
     CQVTextFile file;
 };
 
-struct QuotedCase {
+struct QuotedCase
+{
     const char* input;
     bool skipToComma;
     const char* expected;
@@ -45,19 +47,16 @@ struct QuotedCase {
 TEST_F(TextFileRead, QuotedStrings)
 {
     const QuotedCase cases[] = {
-        { "\"plain text\"\n", false, "plain text", '\n' },
-        { "\"say \"\"hi\"\" now\"\n", false, "say \"hi\" now", '\n' },
-        { "\"\"\n", false, "", '\n' },
-        { " \"\"\"\n", false, "", '"' }, // of three quotes the third is left unread
-        { "\"a\"\"\"\"b\"\n", false, "a\"", '"' }, // a quote after an escaped quote closes
-        { "\"abc\"-\n; a comment line\n    \"def\"\n", false, "abcdef", '\n' },
-        { "\"abc\"-  ; comment after the dash\n\"def\",x\n", true, "abcdef", 'x' },
-        { "\"abc\" -\"def\"\n", false, "abc", ' ' }, // a blank before '-' ends the string
-        { "\"abc\"\r\n", false, "abc", '\n' }, // CRLF
-        { "\"abc\"-\r\n\"def\"\r\n", false, "abcdef", '\n' },
-        { "\"abc\" junk, rest\n", true, "abc", ' ' },
-        { "\"abc\" junk without comma\nnext\n", true, "abc", 'n' },
-        { "\"last\"", false, "last", '\0' }, // no line end after the last line
+        {"\"plain text\"\n", false, "plain text", '\n'}, {"\"say \"\"hi\"\" now\"\n", false, "say \"hi\" now", '\n'},
+        {"\"\"\n", false, "", '\n'}, {" \"\"\"\n", false, "", '"'}, // of three quotes the third is left unread
+        {"\"a\"\"\"\"b\"\n", false, "a\"", '"'}, // a quote after an escaped quote closes
+        {"\"abc\"-\n; a comment line\n    \"def\"\n", false, "abcdef", '\n'},
+        {"\"abc\"-  ; comment after the dash\n\"def\",x\n", true, "abcdef", 'x'},
+        {"\"abc\" -\"def\"\n", false, "abc", ' '}, // a blank before '-' ends the string
+        {"\"abc\"\r\n", false, "abc", '\n'}, // CRLF
+        {"\"abc\"-\r\n\"def\"\r\n", false, "abcdef", '\n'}, {"\"abc\" junk, rest\n", true, "abc", ' '},
+        {"\"abc\" junk without comma\nnext\n", true, "abc", 'n'},
+        {"\"last\"", false, "last", '\0'}, // no line end after the last line
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -69,7 +68,8 @@ TEST_F(TextFileRead, QuotedStrings)
     }
 }
 
-struct ErrorCase {
+struct ErrorCase
+{
     const char* input;
     int code;
     const char* text;
@@ -80,12 +80,12 @@ struct ErrorCase {
 TEST_F(TextFileRead, QuotedStringErrorsCarryLineAndColumn)
 {
     const ErrorCase cases[] = {
-        { "\"abc\n", TextFileError::kMissingEndingQuote, "abc", 1, 5 },
-        { "; header\n  \"unterminated, text\n", TextFileError::kMissingEndingQuote, "unterminated, text", 2, 22 },
-        { "abc\"\n", TextFileError::kMissingStartingQuote, "abc", 1, 4 },
-        { "\"abc\"-\n  xyz\"\n", TextFileError::kMissingStartingQuote, "abc", 2, 3 },
-        { "\"abc\"-\n", TextFileError::kMissingStartingQuote, "abc", 1, 7 }, // the file ends after '-'
-        { "\"abc\"\"\n", TextFileError::kMissingEndingQuote, "abc\"", 1, 7 },
+        {"\"abc\n", TextFileError::kMissingEndingQuote, "abc", 1, 5},
+        {"; header\n  \"unterminated, text\n", TextFileError::kMissingEndingQuote, "unterminated, text", 2, 22},
+        {"abc\"\n", TextFileError::kMissingStartingQuote, "abc", 1, 4},
+        {"\"abc\"-\n  xyz\"\n", TextFileError::kMissingStartingQuote, "abc", 2, 3},
+        {"\"abc\"-\n", TextFileError::kMissingStartingQuote, "abc", 1, 7}, // the file ends after '-'
+        {"\"abc\"\"\n", TextFileError::kMissingEndingQuote, "abc\"", 1, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -118,9 +118,9 @@ TEST_F(TextFileRead, LongsAndFloats)
 TEST_F(TextFileRead, NumberErrors)
 {
     const ErrorCase cases[] = {
-        { "x1\n", TextFileError::kExpectingInteger, "x1", 1, 3 },
-        { "1\n  x1 2\n", TextFileError::kExpectingInteger, "x1", 2, 5 }, // second read fails
-        { ",5\n", TextFileError::kExpectingInteger, "", 1, 1 },
+        {"x1\n", TextFileError::kExpectingInteger, "x1", 1, 3},
+        {"1\n  x1 2\n", TextFileError::kExpectingInteger, "x1", 2, 5}, // second read fails
+        {",5\n", TextFileError::kExpectingInteger, "", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -167,13 +167,13 @@ TEST_F(TextFileRead, TokensAndIdentifiers)
 TEST_F(TextFileRead, Operators)
 {
     open("= < > <= >= != == x\n");
-    for (int expected : { 0, 1, 2, 3, 4, 5, 0, 0 })
+    for (int expected : {0, 1, 2, 3, 4, 5, 0, 0})
         EXPECT_EQ(file.ReadOperator(), expected);
 }
 
 TEST_F(TextFileRead, LastLineWithAndWithoutLineEnd)
 {
-    for (const char* input : { "START\nEND", "START\nEND\n", "START\r\nEND\r\n", "START\nEND  " }) {
+    for (const char* input : {"START\nEND", "START\nEND\n", "START\r\nEND\r\n", "START\nEND  "}) {
         SCOPED_TRACE(input);
         open(input);
         EXPECT_EQ(file.ReadToken(), "START");

@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
 using talvane::common::testing::readFile;
 using talvane::common::testing::TempDir;
 
-class TextFileWrite : public ::testing::Test {
+class TextFileWrite : public ::testing::Test
+{
 protected:
     std::string written(const std::function<void(CQVTextFile&)>& write)
     {
@@ -28,29 +29,30 @@ protected:
 
 TEST_F(TextFileWrite, FieldsAndNumbersHaveExactBytes)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(CQVTextFile&)> write;
         const char* bytes;
     };
     const Case cases[] = {
-        { "field cut to width - 2", [](CQVTextFile& f) { f.WriteField("ABCDEFG", 6); }, "ABCD ," },
-        { "field padded", [](CQVTextFile& f) { f.WriteField("AB", 6); }, "AB   ," },
-        { "quoted string", [](CQVTextFile& f) { f.WriteString("AB", 6, true); }, "\"AB\"   ," },
-        { "quoted string cut", [](CQVTextFile& f) { f.WriteString("ABCDEFG", 6, true); }, "\"ABCD\" ," },
-        { "plain string", [](CQVTextFile& f) { f.WriteString("ABCDEFG", 6, false); }, "ABCD" },
-        { "long with comma", [](CQVTextFile& f) { f.WriteLong(42, 5, true); }, "   42," },
-        { "long never cut", [](CQVTextFile& f) { f.WriteLong(-123456, 3, false); }, "-123456" },
-        { "float", [](CQVTextFile& f) { f.WriteFloat(1.5f, 6, true); }, "   1.5," },
-        { "float general format", [](CQVTextFile& f) { f.WriteFloat(1.0e7f, 1, false); }, "1e+07" },
-        { "line, tab and comma",
+        {"field cut to width - 2", [](CQVTextFile& f) { f.WriteField("ABCDEFG", 6); }, "ABCD ,"},
+        {"field padded", [](CQVTextFile& f) { f.WriteField("AB", 6); }, "AB   ,"},
+        {"quoted string", [](CQVTextFile& f) { f.WriteString("AB", 6, true); }, "\"AB\"   ,"},
+        {"quoted string cut", [](CQVTextFile& f) { f.WriteString("ABCDEFG", 6, true); }, "\"ABCD\" ,"},
+        {"plain string", [](CQVTextFile& f) { f.WriteString("ABCDEFG", 6, false); }, "ABCD"},
+        {"long with comma", [](CQVTextFile& f) { f.WriteLong(42, 5, true); }, "   42,"},
+        {"long never cut", [](CQVTextFile& f) { f.WriteLong(-123456, 3, false); }, "-123456"},
+        {"float", [](CQVTextFile& f) { f.WriteFloat(1.5f, 6, true); }, "   1.5,"},
+        {"float general format", [](CQVTextFile& f) { f.WriteFloat(1.0e7f, 1, false); }, "1e+07"},
+        {"line, tab and comma",
             [](CQVTextFile& f) {
                 f.WriteLine("A");
                 f.WriteTab();
                 f.WriteComma();
                 f.EndLine();
             },
-            "A\n\t,\n" },
+            "A\n\t,\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +155,8 @@ TEST_F(TextFileWrite, WritingToAReadFileFails)
 }
 
 // A file size limit makes the write fail as a full disk would.
-class FileSizeLimit {
+class FileSizeLimit
+{
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
@@ -170,7 +173,7 @@ public:
     }
 
 private:
-    rlimit m_saved {};
+    rlimit m_saved{};
     void (*m_handler)(int) = nullptr;
 };
 

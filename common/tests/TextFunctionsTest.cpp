@@ -8,24 +8,25 @@ namespace {
 
 TEST(TextFunctions, FileNamesAndPaths)
 {
-    for (auto [text, expected] : { std::pair { "a:b*c.txt", "abctxt" }, { "\"x/y\\z|w<>?\"", "xyzw" } }) {
+    for (auto [text, expected] : {std::pair{"a:b*c.txt", "abctxt"}, {"\"x/y\\z|w<>?\"", "xyzw"}}) {
         std::string name = text;
         RemoveInvalidFileNameChars(name);
         EXPECT_EQ(name, expected);
     }
 
-    struct Case {
+    struct Case
+    {
         std::string text;
         int maxLength;
         std::string expected;
     };
     const Case cases[] = {
-        { "C:\\Projects\\Offices\\North\\Building.txt", 20, "C:\\...h\\Building.txt" },
-        { "/projects/offices/north/building.txt", 20, "...orth/building.txt" },
-        { std::string(30, 'x'), 20, "..." + std::string(17, 'x') },
-        { "short.txt", 20, "short.txt" },
-        { "C:\\a\\b\\c\\d\\e\\f\\g.txt", 5, "...xt" }, // too short to keep the drive part
-        { "C:\\a\\b\\c\\d\\e\\f\\g.txt", 2, "xt" },
+        {"C:\\Projects\\Offices\\North\\Building.txt", 20, "C:\\...h\\Building.txt"},
+        {"/projects/offices/north/building.txt", 20, "...orth/building.txt"},
+        {std::string(30, 'x'), 20, "..." + std::string(17, 'x')},
+        {"short.txt", 20, "short.txt"},
+        {"C:\\a\\b\\c\\d\\e\\f\\g.txt", 5, "...xt"}, // too short to keep the drive part
+        {"C:\\a\\b\\c\\d\\e\\f\\g.txt", 2, "xt"},
     };
     for (auto c : cases) {
         AbbreviatePath(c.text, c.maxLength);
@@ -38,8 +39,8 @@ TEST(TextFunctions, FileNamesAndPaths)
     EXPECT_EQ(CopyTrimmedString("ABC", 0), "");
     EXPECT_EQ(CopyTrimmedString(nullptr, 4), "");
 
-    for (auto [text, expected] : { std::pair { "Proposed T24", "Proposed SBD" }, { "T24 Run", "SBD Run" },
-             { "Baseline", "Baseline - SBD" } }) {
+    for (auto [text, expected] :
+        {std::pair{"Proposed T24", "Proposed SBD"}, {"T24 Run", "SBD Run"}, {"Baseline", "Baseline - SBD"}}) {
         std::string run = text;
         ReplaceMarkerOrAppend(run, "T24", "SBD");
         EXPECT_EQ(run, expected);
@@ -49,9 +50,9 @@ TEST(TextFunctions, FileNamesAndPaths)
 TEST(TextFunctions, EscapeSequencesExpandKindByKind)
 {
     const std::pair<std::string, std::string> cases[] = {
-        { "a\\tb\\nc\\\\d\\\"e\\'f\\?g\\ah\\bi\\fj\\rk\\vl", "a\tb\nc\\d\"e'f?g\ah\bi\fj\rk\vl" },
-        { "\\\\n", "\\\n" }, // \n goes first, so backslash, backslash, n gives backslash and line feed
-        { "trailing\\", "trailing\\" },
+        {"a\\tb\\nc\\\\d\\\"e\\'f\\?g\\ah\\bi\\fj\\rk\\vl", "a\tb\nc\\d\"e'f?g\ah\bi\fj\rk\vl"},
+        {"\\\\n", "\\\n"}, // \n goes first, so backslash, backslash, n gives backslash and line feed
+        {"trailing\\", "trailing\\"},
     };
     for (auto [text, expected] : cases) {
         ExpandEscapeSequences(text);
@@ -61,14 +62,21 @@ TEST(TextFunctions, EscapeSequencesExpandKindByKind)
 
 TEST(TextFunctions, Numbers)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool ok;
         double value;
     };
     const Case cases[] = {
-        { " 12.5 ", true, 12.5 }, { "0.0", true, 0.0 }, { "\t-3e2\t", true, -300.0 }, { "-0", false, 0.0 },
-        { "abc", false, 0.0 }, { "12x", false, 12.0 }, { "", false, 0.0 }, { "1 2", false, 1.0 },
+        {" 12.5 ", true, 12.5},
+        {"0.0", true, 0.0},
+        {"\t-3e2\t", true, -300.0},
+        {"-0", false, 0.0},
+        {"abc", false, 0.0},
+        {"12x", false, 12.0},
+        {"", false, 0.0},
+        {"1 2", false, 1.0},
     };
     for (const auto& c : cases) {
         double value = -1;

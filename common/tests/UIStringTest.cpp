@@ -9,7 +9,8 @@ namespace {
 using talvane::common::testing::MessageBoxRecorder;
 using talvane::common::testing::TempDir;
 
-class UIStrings : public ::testing::Test {
+class UIStrings : public ::testing::Test
+{
 protected:
     int load(const std::string& contents) { return table.Load(dir.write("UIStrings.txt", contents)); }
 

@@ -15,7 +15,8 @@ namespace parsek {
 
 namespace {
 
-struct Layout {
+struct Layout
+{
     std::int32_t header, length, extra;
     std::int32_t total() const { return header + 3 * length + extra; }
 };
@@ -23,7 +24,7 @@ struct Layout {
 Layout layoutOf(const ParsekContext& ctx, std::int32_t kind)
 {
     return {std::max(0, ctx.commandWord(kind, 17)), std::max(0, ctx.commandWord(kind, 16)),
-            std::max(0, ctx.commandWord(kind, 18))};
+        std::max(0, ctx.commandWord(kind, 18))};
 }
 
 // Places a block of T zero words at the next-free position; returns P.
@@ -96,11 +97,13 @@ void readBody(ParsekContext& ctx, std::int32_t component, std::int32_t kind, boo
 
 bool isForCode(const ParsekContext& ctx)
 {
-    struct Code {
+    struct Code
+    {
         const char* longForm;
         const char* shortForm;
     };
-    static constexpr Code kCodes[] = {{"TROMBE-WALL-NV", "T-W-NV"}, {"TROMBE-WALL-V", "T-W-V"}, {"INTERIOR-WALL", "I-W"}};
+    static constexpr Code kCodes[] = {
+        {"TROMBE-WALL-NV", "T-W-NV"}, {"TROMBE-WALL-V", "T-W-V"}, {"INTERIOR-WALL", "I-W"}};
     for (const auto& code : kCodes) {
         std::array<Word, 4> longWords{}, shortWords{};
         packText(code.longForm, longWords);
@@ -159,8 +162,9 @@ void FORCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     const KeywordSet keys{ctx.commandWord(kind, 9), ctx.commandWord(kind, 10)};
     CMDKEYS(ctx, 0, keys, arrays);
     const std::int32_t d = ctx.commandWord(kind, 23);
-    DFTFILL(ctx, FillArgs{kind, keys.firstRow, keys.count, arrays.base, ctx.commandWord(kind, 15) + 3 * d - 1,
-                          kFillDefault, 0, lay.length, d});
+    DFTFILL(ctx,
+        FillArgs{kind, keys.firstRow, keys.count, arrays.base, ctx.commandWord(kind, 15) + 3 * d - 1, kFillDefault, 0,
+            lay.length, d});
     ComponentRec r = componentRec(ctx, component);
     if (r.valid() && component > 0)
         r.words[1] = block;

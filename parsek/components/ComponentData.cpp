@@ -12,7 +12,10 @@ namespace parsek {
 
 namespace {
 
-std::int32_t kw(const ParsekContext& ctx, std::int32_t row, int word) { return ctx.ia.i32(gridPosition(row) + word - 1); }
+std::int32_t kw(const ParsekContext& ctx, std::int32_t row, int word)
+{
+    return ctx.ia.i32(gridPosition(row) + word - 1);
+}
 
 bool validSymbol(const ParsekContext& ctx, Word w) { return VALSET(w) && w > 0 && w <= ctx.symbolControl[0]; }
 
@@ -75,7 +78,8 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
             const bool locator = third < 0 && -third <= kSideTableWords - 1;
             if (locator && (type == 11 || type == 12 || type == 13 || type == 15 || type == 16 || type == 18)) {
                 const std::int32_t at = -third;
-                const std::int32_t count = std::clamp(st.words[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
+                const std::int32_t count =
+                    std::clamp(st.words[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
                 STORECHK(ctx, count + 2);
                 const std::int32_t place = ctx.ia.nextFree() + 1;
                 for (std::int32_t i = 0; i < count + 2; ++i)
@@ -85,7 +89,8 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
                 ctx.ia.setNextFree(ctx.ia.nextFree() + count + 2);
             } else if (type == 20 && locator) {
                 const std::int32_t at = -third;
-                const std::int32_t count = std::clamp(st.words[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
+                const std::int32_t count =
+                    std::clamp(st.words[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
                 for (std::int32_t i = 0; i < count; ++i) {
                     const Word s = st.words[static_cast<std::size_t>(at + 1 + i)];
                     if (validSymbol(ctx, s))
@@ -135,7 +140,7 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
 }
 
 void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStatusBase, std::int32_t sourceStatusBase,
-             std::int32_t offset)
+    std::int32_t offset)
 {
     for (std::int32_t k = 1; k <= keys.count; ++k) {
         const std::int32_t row = keys.firstRow + k - 1;

@@ -14,7 +14,7 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
 void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays);
 // Sets bit 6 on the target values that the source supplies.
 void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStatusBase, std::int32_t sourceStatusBase,
-             std::int32_t offset);
+    std::int32_t offset);
 // Reports every name referenced but never defined; returns whether any was.
 bool UNDEFCHK(ParsekContext& ctx);
 // P + H + 3L + R: the position R words beyond the component's three arrays.

@@ -43,7 +43,7 @@ void setReportLimits(ParsekContext& ctx)
 {
     const bool detailed = ctx.programVariant == 2;
     const std::int32_t pairs[7][2] = {{114, 59}, {153, 45}, {20, detailed ? 31 : 19}, {50, detailed ? 23 : 27},
-                                      {70, detailed ? 43 : 58}, {55, detailed ? 12 : 6}, {0, 0}};
+        {70, detailed ? 43 : 58}, {55, detailed ? 12 : 6}, {0, 0}};
     auto& r = ctx.reportLimits;
     std::fill(r.begin(), r.end(), 0);
     r[0] = 7;
@@ -112,8 +112,8 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
             break;
         }
         index.count += 1;
-        const WordsOut row(index.rows.data() + static_cast<std::size_t>(index.count - 1) * kLibraryRowWords,
-                           kLibraryRowWords);
+        const WordsOut row(
+            index.rows.data() + static_cast<std::size_t>(index.count - 1) * kLibraryRowWords, kLibraryRowWords);
         packText(columns(line, 16, 47), row.subspan(0, 8));
         const std::string command = columns(line, 48, 63);
         const std::int32_t kind = commandByName(ctx, command);

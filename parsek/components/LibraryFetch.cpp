@@ -23,12 +23,23 @@ constexpr std::int32_t kSpace = 8, kFloor = 41, kScheduleKind = 1;
 std::int32_t parentRule(std::int32_t kind)
 {
     switch (kind) {
-    case 2: return 1;
-    case 3: return 2;
-    case kSpace: return kFloor;
-    case 10: case 13: case 14: case 35: case 36: return kSpace;
-    case 12: case 33: return 10;
-    default: return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    case kSpace:
+        return kFloor;
+    case 10:
+    case 13:
+    case 14:
+    case 35:
+    case 36:
+        return kSpace;
+    case 12:
+    case 33:
+        return 10;
+    default:
+        return 0;
     }
 }
 
@@ -49,7 +60,8 @@ void markLibraryValues(ParsekContext& ctx, std::int32_t component, std::int32_t 
     }
 }
 
-void readEntry(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int selector, std::int32_t entry, int quiet)
+void readEntry(
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, int selector, std::int32_t entry, int quiet)
 {
     LIBSEEK(ctx, selector, entry);
     const std::int32_t lines = LIBREAD(ctx, component, kind, selector, quiet);
@@ -59,7 +71,8 @@ void readEntry(ParsekContext& ctx, std::int32_t component, std::int32_t kind, in
 }
 
 // A component for a queued library symbol, made current under its parent.
-std::int32_t createFetched(ParsekContext& ctx, std::int32_t symbol, int& selector, std::int32_t& entry, std::int32_t& kind)
+std::int32_t createFetched(
+    ParsekContext& ctx, std::int32_t symbol, int& selector, std::int32_t& entry, std::int32_t& kind)
 {
     WordsOut row = symbolRow(ctx, symbol);
     const std::int32_t code = -row[12];
@@ -129,8 +142,8 @@ std::int32_t LIBREAD(ParsekContext& ctx, std::int32_t component, std::int32_t ki
     return lines;
 }
 
-void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int selector, std::int32_t entry,
-             int quiet, int noList)
+void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int selector, std::int32_t entry, int quiet,
+    int noList)
 {
     const CurrentCommand savedContext = ctx.current;
     ctx.current.typeCode = 1;
@@ -182,8 +195,8 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
     ctx.current = savedContext;
 }
 
-void REFFILL(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t position,
-             std::int32_t namedKind)
+void REFFILL(
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t position, std::int32_t namedKind)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
     const std::int32_t L = ctx.commandWord(kind, 16);
@@ -258,8 +271,8 @@ void DFTPEND(ParsekContext& ctx)
     } while (ctx.pendingFetchHead != 0);
 }
 
-LikeResult LIKEHDL(ParsekContext& ctx, std::int32_t kindCode, std::int32_t kind, std::int32_t component,
-                   bool libraryAllowed)
+LikeResult LIKEHDL(
+    ParsekContext& ctx, std::int32_t kindCode, std::int32_t kind, std::int32_t component, bool libraryAllowed)
 {
     auto& c = ctx.card;
     const ComponentRec rec = componentRec(ctx, component);
@@ -289,7 +302,8 @@ LikeResult LIKEHDL(ParsekContext& ctx, std::int32_t kindCode, std::int32_t kind,
                     DFTCOMP(ctx, component, kind, selector, entry, 0, 1);
                     if (ownSymbol == 0)
                         DIAGMSG1(ctx, 19);
-                    if (const std::int32_t slot = libLinkAdd(ctx, name, selector, ownSymbol); slot != 0 && ownSymbol > 0)
+                    if (const std::int32_t slot = libLinkAdd(ctx, name, selector, ownSymbol);
+                        slot != 0 && ownSymbol > 0)
                         ctx.ia[gridPosition(ownSymbol) + 14] = slot;
                     if (ctx.pendingFetchHead > 0)
                         DFTPEND(ctx);

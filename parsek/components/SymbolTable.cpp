@@ -99,7 +99,8 @@ void CNTBUMP(ParsekContext& ctx, std::int32_t& count, std::int32_t maximum)
 
 std::int32_t& commandRowWord(ParsekContext& ctx, int kind, int word)
 {
-    return ctx.commandTable.at(static_cast<std::size_t>(kind - 1) * kCommandRowWords + static_cast<std::size_t>(word - 1));
+    return ctx.commandTable.at(
+        static_cast<std::size_t>(kind - 1) * kCommandRowWords + static_cast<std::size_t>(word - 1));
 }
 
 std::int32_t NEWCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
@@ -236,7 +237,7 @@ std::int32_t SYMCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
 }
 
 std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t header, std::int32_t position,
-                     std::int32_t offset, Word& value)
+    std::int32_t offset, Word& value)
 {
     if (component <= 0 || position <= 0)
         return 0;
@@ -266,11 +267,16 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
     if (next == 0) {
         value = valueOf(component);
         switch (code) {
-        case 2: return -2;
-        case 1: return -1;
-        case 8: return 2;
-        case 7: return 1;
-        default: return 0;
+        case 2:
+            return -2;
+        case 1:
+            return -1;
+        case 8:
+            return 2;
+        case 7:
+            return 1;
+        default:
+            return 0;
         }
     }
     std::int32_t previous = component;

@@ -40,7 +40,7 @@ std::int32_t SYMCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
 // The status class of one value (see the status codes) and its value from
 // the array at the offset (L for the given values, 2L for the effective ones).
 std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t header, std::int32_t position,
-                     std::int32_t offset, Word& value);
+    std::int32_t offset, Word& value);
 // Writes values as one unformatted record, markers 1-3 as 0.
 bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values);
 

@@ -17,11 +17,28 @@ namespace {
 using namespace bdl::Cmd;
 
 enum class Module {
-    None, Standard, StandardTypeOnly, SpaceCheck, WallCheck, WindowDoor, LayerCheck, Construction, CompBuild,
-    ReportBlock, LikeType, Layers, Polygon, LightingSystem, SystemMod, ZoneMod, CurveFit, Economics
+    None,
+    Standard,
+    StandardTypeOnly,
+    SpaceCheck,
+    WallCheck,
+    WindowDoor,
+    LayerCheck,
+    Construction,
+    CompBuild,
+    ReportBlock,
+    LikeType,
+    Layers,
+    Polygon,
+    LightingSystem,
+    SystemMod,
+    ZoneMod,
+    CurveFit,
+    Economics
 };
 
-struct ModuleRow {
+struct ModuleRow
+{
     Module module;
     const char* name;
 };
@@ -29,56 +46,97 @@ struct ModuleRow {
 std::string_view nameOf(Module m)
 {
     switch (m) {
-    case Module::None: return {};
+    case Module::None:
+        return {};
     case Module::Standard:
-    case Module::StandardTypeOnly: return "STDMODULE";
-    case Module::SpaceCheck: return "SPCHECK";
-    case Module::WallCheck: return "WALLCHK";
-    case Module::WindowDoor: return "WINDOOR";
-    case Module::LayerCheck: return "LAYERCHK";
-    case Module::Construction: return "CONSCHK";
-    case Module::CompBuild: return "CMPBUILD";
-    case Module::ReportBlock: return "RPTBLOCK";
-    case Module::LikeType: return "LIKETYPECHK";
-    case Module::Layers: return "LAYERSMOD";
-    case Module::Polygon: return "POLYCHK";
-    case Module::LightingSystem: return "LTGSYSCHK";
-    case Module::SystemMod: return "SYSTEMMOD";
-    case Module::ZoneMod: return "ZONEMOD";
-    case Module::CurveFit: return "CFITCHK";
-    case Module::Economics: return "ECOMOD";
+    case Module::StandardTypeOnly:
+        return "STDMODULE";
+    case Module::SpaceCheck:
+        return "SPCHECK";
+    case Module::WallCheck:
+        return "WALLCHK";
+    case Module::WindowDoor:
+        return "WINDOOR";
+    case Module::LayerCheck:
+        return "LAYERCHK";
+    case Module::Construction:
+        return "CONSCHK";
+    case Module::CompBuild:
+        return "CMPBUILD";
+    case Module::ReportBlock:
+        return "RPTBLOCK";
+    case Module::LikeType:
+        return "LIKETYPECHK";
+    case Module::Layers:
+        return "LAYERSMOD";
+    case Module::Polygon:
+        return "POLYCHK";
+    case Module::LightingSystem:
+        return "LTGSYSCHK";
+    case Module::SystemMod:
+        return "SYSTEMMOD";
+    case Module::ZoneMod:
+        return "ZONEMOD";
+    case Module::CurveFit:
+        return "CFITCHK";
+    case Module::Economics:
+        return "ECOMOD";
     }
     return {};
 }
 
-bool in(std::int32_t k, std::initializer_list<std::int32_t> kinds) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); }
+bool in(std::int32_t k, std::initializer_list<std::int32_t> kinds)
+{
+    return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
+}
 
 // The processing table, tested row by row as the rows stand.
 Module processModule(std::int32_t k)
 {
-    if (k == SPACE) return Module::SpaceCheck;
-    if (in(k, {EXTERIOR_WALL, UNDERGROUND_WALL, INTERIOR_WALL})) return Module::WallCheck;
-    if (in(k, {WINDOW, DOOR})) return Module::WindowDoor;
-    if (in(k, {SITE_PARAMETERS, BUILDING_SHADE, DESIGN_DAY, FIXED_SHADE, BUILD_PARAMETERS, RUN_PERIOD, WEIGHTING_FACTOR,
-               SCHEDULE, DAY_SCHEDULE, WEEK_SCHEDULE, FLOOR, TITLE, 83, 85}))
+    if (k == SPACE)
+        return Module::SpaceCheck;
+    if (in(k, {EXTERIOR_WALL, UNDERGROUND_WALL, INTERIOR_WALL}))
+        return Module::WallCheck;
+    if (in(k, {WINDOW, DOOR}))
+        return Module::WindowDoor;
+    if (in(k,
+            {SITE_PARAMETERS, BUILDING_SHADE, DESIGN_DAY, FIXED_SHADE, BUILD_PARAMETERS, RUN_PERIOD, WEIGHTING_FACTOR,
+                SCHEDULE, DAY_SCHEDULE, WEEK_SCHEDULE, FLOOR, TITLE, 83, 85}))
         return Module::Standard;
-    if (k == SPACE_CONDITIONS) return Module::StandardTypeOnly;
-    if (k == GLASS_TYPE) return Module::Standard;
-    if (k == WINDOW_LAYER) return Module::LayerCheck;
-    if (k == CONSTRUCTION) return Module::Construction;
-    if (k == MATERIAL) return Module::Standard;
-    if (in(k, {LOADS_REPORT, SYSTEMS_REPORT, 81, 88})) return Module::CompBuild;
-    if (k == REPORT_BLOCK) return Module::ReportBlock;
-    if (k == HOURLY_REPORT) return Module::LikeType;
-    if (k == LAYERS) return Module::Layers;
-    if (k == POLYGON) return Module::Polygon;
-    if (k == 84) return Module::LightingSystem;
-    if (k == SYSTEM) return Module::SystemMod;
-    if (k == ZONE) return Module::ZoneMod;
-    if (k == CURVE_FIT) return Module::CurveFit;
-    if ((k >= 63 && k <= 80) || k == 82 || k == 86 || k == 87) return Module::Standard;
-    if (in(k, {UTILITY_RATE, BLOCK_CHARGE, RATCHET})) return Module::Economics;
-    if (k >= 93) return Module::Standard;
+    if (k == SPACE_CONDITIONS)
+        return Module::StandardTypeOnly;
+    if (k == GLASS_TYPE)
+        return Module::Standard;
+    if (k == WINDOW_LAYER)
+        return Module::LayerCheck;
+    if (k == CONSTRUCTION)
+        return Module::Construction;
+    if (k == MATERIAL)
+        return Module::Standard;
+    if (in(k, {LOADS_REPORT, SYSTEMS_REPORT, 81, 88}))
+        return Module::CompBuild;
+    if (k == REPORT_BLOCK)
+        return Module::ReportBlock;
+    if (k == HOURLY_REPORT)
+        return Module::LikeType;
+    if (k == LAYERS)
+        return Module::Layers;
+    if (k == POLYGON)
+        return Module::Polygon;
+    if (k == 84)
+        return Module::LightingSystem;
+    if (k == SYSTEM)
+        return Module::SystemMod;
+    if (k == ZONE)
+        return Module::ZoneMod;
+    if (k == CURVE_FIT)
+        return Module::CurveFit;
+    if ((k >= 63 && k <= 80) || k == 82 || k == 86 || k == 87)
+        return Module::Standard;
+    if (in(k, {UTILITY_RATE, BLOCK_CHARGE, RATCHET}))
+        return Module::Economics;
+    if (k >= 93)
+        return Module::Standard;
     return Module::None;
 }
 
@@ -86,28 +144,44 @@ Module processModule(std::int32_t k)
 // by the standard module.
 Module defaultModule(std::int32_t k)
 {
-    if (k == GLASS_TYPE) return Module::Standard;
-    if (k == CONSTRUCTION) return Module::Construction;
-    if (k == LAYERS) return Module::Layers;
-    if (k == MATERIAL) return Module::Standard;
-    if (k == SPACE) return Module::SpaceCheck;
-    if (in(k, {EXTERIOR_WALL, UNDERGROUND_WALL, INTERIOR_WALL})) return Module::WallCheck;
-    if (in(k, {WINDOW, DOOR})) return Module::WindowDoor;
-    if (k == REPORT_BLOCK) return Module::ReportBlock;
-    if (k == HOURLY_REPORT) return Module::LikeType;
-    if (k == POLYGON) return Module::Polygon;
-    if (k == SYSTEM) return Module::SystemMod;
-    if (k == ZONE) return Module::ZoneMod;
-    if (k == CURVE_FIT) return Module::CurveFit;
-    if (k == WINDOW_LAYER) return Module::LayerCheck;
-    if (k == 84) return Module::LightingSystem;
-    if (in(k, {UTILITY_RATE, BLOCK_CHARGE, RATCHET})) return Module::Economics;
+    if (k == GLASS_TYPE)
+        return Module::Standard;
+    if (k == CONSTRUCTION)
+        return Module::Construction;
+    if (k == LAYERS)
+        return Module::Layers;
+    if (k == MATERIAL)
+        return Module::Standard;
+    if (k == SPACE)
+        return Module::SpaceCheck;
+    if (in(k, {EXTERIOR_WALL, UNDERGROUND_WALL, INTERIOR_WALL}))
+        return Module::WallCheck;
+    if (in(k, {WINDOW, DOOR}))
+        return Module::WindowDoor;
+    if (k == REPORT_BLOCK)
+        return Module::ReportBlock;
+    if (k == HOURLY_REPORT)
+        return Module::LikeType;
+    if (k == POLYGON)
+        return Module::Polygon;
+    if (k == SYSTEM)
+        return Module::SystemMod;
+    if (k == ZONE)
+        return Module::ZoneMod;
+    if (k == CURVE_FIT)
+        return Module::CurveFit;
+    if (k == WINDOW_LAYER)
+        return Module::LayerCheck;
+    if (k == 84)
+        return Module::LightingSystem;
+    if (in(k, {UTILITY_RATE, BLOCK_CHARGE, RATCHET}))
+        return Module::Economics;
     return Module::Standard;
 }
 
 // The TYPE ordinal of a component from its first value, for the status codes given.
 std::int32_t typeOrdinal(const ParsekContext& ctx, std::int32_t statusPos, std::int32_t length,
-                         std::initializer_list<std::int32_t> givenCodes, std::initializer_list<std::int32_t> effectiveCodes)
+    std::initializer_list<std::int32_t> givenCodes, std::initializer_list<std::int32_t> effectiveCodes)
 {
     const auto& ia = ctx.ia;
     if (!ia.contains(statusPos, 2 * length + 1))
@@ -158,8 +232,7 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         // (steps 1-3 of the module contract, which the standard module does);
         // the kind's own checks come after.
         STDMODULE(ctx, component, kind, 0, ref, mode);
-        notBuilt(ctx, std::string(nameOf(m)) + " (the checks of command " +
-                          unpackTrimmed(ctx.commandName(kind)) + ")");
+        notBuilt(ctx, std::string(nameOf(m)) + " (the checks of command " + unpackTrimmed(ctx.commandName(kind)) + ")");
         return;
     }
 }
@@ -212,9 +285,9 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
             ref.position = defaults + 3 * d - 1;
         } else {
             const std::int32_t block = blockPosition(ctx, component, kind);
-            const std::int32_t t = block > 0 ? typeOrdinal(ctx, block + header + 1, length, {3, 5, 9, 11, 13, 15},
-                                                           {2, 4, 6, 8, 10, 12, 14})
-                                             : 1;
+            const std::int32_t t = block > 0
+                ? typeOrdinal(ctx, block + header + 1, length, {3, 5, 9, 11, 13, 15}, {2, 4, 6, 8, 10, 12, 14})
+                : 1;
             ctx.current.typeCode = t;
             ref.position = defaults - 1 + d * (4 * (t - 1) + 3);
         }
@@ -265,8 +338,8 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
     return ref;
 }
 
-void STDMODULE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref,
-               int mode)
+void STDMODULE(
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, int mode)
 {
     const std::int32_t block = blockPosition(ctx, component, kind);
     const std::int32_t length = ctx.commandWord(kind, 16);
@@ -286,8 +359,8 @@ void STDMODULE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, in
         return;
     const std::int32_t perType = ctx.commandWord(kind, 10);
     const std::int32_t shift = ctx.commandWord(kind, 24) < 0 ? (ctx.current.typeCode - 1) * perType : 0;
-    FillArgs fill{kind, ctx.commandWord(kind, 9) + shift, perType, block + ctx.commandWord(kind, 17),
-                  ref.position, ref.mode, ref.symbol, length};
+    FillArgs fill{kind, ctx.commandWord(kind, 9) + shift, perType, block + ctx.commandWord(kind, 17), ref.position,
+        ref.mode, ref.symbol, length};
     // A sub-command's arrays start at its first keyword's position; the
     // scratch copy of the reference (LIKEd component or defaults) is laid
     // out as the component's own arrays.

@@ -10,10 +10,11 @@
 namespace parsek {
 
 // What REFLOCATE hands a type module.
-struct RefArrays {
-    std::int32_t position = 0;  // P: P + 1 is the first word of the last copied array
+struct RefArrays
+{
+    std::int32_t position = 0; // P: P + 1 is the first word of the last copied array
     std::int32_t hasReference = 0;
-    std::int32_t mode = 3;      // 1 with a reference component, else 3
+    std::int32_t mode = 3; // 1 with a reference component, else 3
     std::int32_t symbol = 0;
 };
 
@@ -25,8 +26,8 @@ void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std
 void DFTDISP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t variant, int mode);
 
 // The standard type module of kinds without a module of their own.
-void STDMODULE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref,
-               int mode);
+void STDMODULE(
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, int mode);
 
 // The module TYPEPROC (or DFTDISP) picks for a kind; empty for none.
 std::string_view typeModuleName(std::int32_t kind, bool defaulting);

@@ -20,21 +20,24 @@ enum Entry { kMarker = 1, kComma8 = 8, kOpenEntry = 9, kCloseEntry = 10, kBracke
 
 constexpr std::array<int, 14> kPrecedence = {0, 0, 4, 4, 6, 5, 5, 7, 3, 9, 2, 1, 0, 8};
 
-struct Function {
+struct Function
+{
     std::string_view name;
     int args;
 };
-constexpr std::array<Function, 7> kFunctions = {{{"MAX", 2}, {"MIN", 2}, {"ABS", 1}, {"CSUM", 1},
-                                                 {"CMAX", 1}, {"CMIN", 1}, {"CMEAN", 1}}};
+constexpr std::array<Function, 7> kFunctions = {
+    {{"MAX", 2}, {"MIN", 2}, {"ABS", 1}, {"CSUM", 1}, {"CMAX", 1}, {"CMIN", 1}, {"CMEAN", 1}}};
 
-struct StackEntry {
-    int entry = kMarker;  // operator table entry, or kFunEntry
+struct StackEntry
+{
+    int entry = kMarker; // operator table entry, or kFunEntry
     int precedence = 0;
-    int function = 0;     // function number for kFunEntry
-    int commas = 0;       // commas counted inside a "(" entry
+    int function = 0; // function number for kFunEntry
+    int commas = 0; // commas counted inside a "(" entry
 };
 
-class Compiler {
+class Compiler
+{
 public:
     explicit Compiler(ParsekContext& ctx) : ctx_(ctx) { stack_[0] = StackEntry{}; }
 
@@ -151,7 +154,7 @@ bool Compiler::opstack(int entry, int function)
     if (entry == kOpenEntry || precedence > stack_[static_cast<std::size_t>(top_)].precedence)
         return push({entry, precedence, function, 0});
     while (top_ > 0 && stack_[static_cast<std::size_t>(top_)].entry != kOpenEntry &&
-           stack_[static_cast<std::size_t>(top_)].precedence >= precedence)
+        stack_[static_cast<std::size_t>(top_)].precedence >= precedence)
         emitEntry(stack_[static_cast<std::size_t>(top_--)]);
     if (entry == kBracket)
         return true;

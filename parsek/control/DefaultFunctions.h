@@ -13,11 +13,11 @@ inline constexpr int kDftStackDepth = 20;
 // Item kinds of the compiled code: (kind, value) pairs.
 enum DftCode : std::int32_t {
     kDftOperator = 1, // value: operator table entry
-    kDftInput = 2,    // value: n of IN-n
+    kDftInput = 2, // value: n of IN-n
     kDftFunction = 3, // value: function number (MAX 1, MIN 2, ABS 3, CSUM 4, CMAX 5, CMIN 6, CMEAN 7)
-    kDftEnd = 4,      // value: the output the formula defines
+    kDftEnd = 4, // value: the output the formula defines
     kDftConstant = 5, // value: place in the constants table
-    kDftOutput = 7,   // value: m of OUT-m
+    kDftOutput = 7, // value: m of OUT-m
 };
 
 // Operator table entries as compiled.

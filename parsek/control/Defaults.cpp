@@ -51,7 +51,8 @@ void markLibrarySymbol(ParsekContext& ctx, std::int32_t symbol)
         head = symbol;
 }
 
-struct Word3 {
+struct Word3
+{
     Word& status;
     Word& given;
     Word& effective;
@@ -211,10 +212,7 @@ void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits)
     }
 }
 
-float NICEROUND(float value)
-{
-    return std::trunc(value + std::copysign(0.5f, value));
-}
+float NICEROUND(float value) { return std::trunc(value + std::copysign(0.5f, value)); }
 
 void ROUNDCONV(const ParsekContext& ctx, int unitClass, float& low, float& high, int direction)
 {
@@ -239,8 +237,8 @@ void ROUNDCONV(const ParsekContext& ctx, int unitClass, float& low, float& high,
         }
         float magnitude = std::fabs(x);
         if (magnitude >= 0.00001f && magnitude < 10000000.0f) {
-            static constexpr float kPowers[] = {0.0001f, 0.001f, 0.01f, 0.1f, 1.0f, 10.0f, 100.0f,
-                                                1000.0f, 10000.0f, 100000.0f, 1000000.0f, 10000000.0f};
+            static constexpr float kPowers[] = {0.0001f, 0.001f, 0.01f, 0.1f, 1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f,
+                100000.0f, 1000000.0f, 10000000.0f};
             float d = kPowers[0];
             for (const float p : kPowers) {
                 d = p;

@@ -8,9 +8,9 @@ namespace parsek {
 
 // Fill modes: where the source values come from.
 enum FillMode : int {
-    kFillOther = 0,   // any other source: filled values count as input (5/6)
-    kFillLike = 1,    // the LIKEd component (9/10)
-    kFillNamed = 2,   // a named component; only values really given are taken (5/6)
+    kFillOther = 0, // any other source: filled values count as input (5/6)
+    kFillLike = 1, // the LIKEd component (9/10)
+    kFillNamed = 2, // a named component; only values really given are taken (5/6)
     kFillDefault = 3, // the command's keyword defaults (the source's own code)
 };
 
@@ -19,16 +19,17 @@ enum FillMode : int {
 // source's values are source + k; its status codes stand L words before them
 // (a default block's status array), or 2L words before them in modes 1 and 2,
 // where its given values stand L words before.
-struct FillArgs {
-    std::int32_t kind = 0;          // command kind (0: a plain array without status codes)
-    std::int32_t firstKeyword = 0;  // keyword row of the first keyword
+struct FillArgs
+{
+    std::int32_t kind = 0; // command kind (0: a plain array without status codes)
+    std::int32_t firstKeyword = 0; // keyword row of the first keyword
     std::int32_t keywordCount = 0;
     std::int32_t target = 0;
     std::int32_t source = 0;
     int mode = kFillDefault;
     std::int32_t referenceSymbol = 0;
-    std::int32_t length = 0;        // L
-    std::int32_t sourceLength = 0;  // length of the source's arrays (0: L)
+    std::int32_t length = 0; // L
+    std::int32_t sourceLength = 0; // length of the source's arrays (0: L)
     // The keyword position that word 1 of each side's arrays holds: 1, but a
     // sub-command's arrays start at its first keyword's position.
     std::int32_t targetBase = 1;

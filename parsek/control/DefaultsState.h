@@ -18,7 +18,8 @@ inline constexpr int kDftConstants = 20;
 // constants by their place in the table, and nothing reads the code back, so
 // each load of the keyword tables starts the table afresh: the twenty places
 // serve one key image, not the life of the process.
-struct DefaultFunctionState {
+struct DefaultFunctionState
+{
     std::array<float, kDftConstants> constants{};
     std::int32_t constantCount = 0;
     std::int32_t functionCount = 0;
@@ -35,7 +36,8 @@ inline constexpr int kMaxFetches = 300;
 // One library file's index: 10-word rows (32-character name, kind code of the
 // entry's command, line of its LIBRARY-ENTRY line), and the number of lines of
 // the file read so far by the fetch.
-struct LibraryIndex {
+struct LibraryIndex
+{
     std::vector<Word> rows;
     std::int32_t count = 0;
     std::int32_t lineCounter = 0;
@@ -43,10 +45,11 @@ struct LibraryIndex {
     std::string title;
 };
 
-struct LibraryState {
+struct LibraryState
+{
     LibraryIndex user;
     LibraryIndex standard;
-    bool stopRun = false;              // a library fault that stops the run
+    bool stopRun = false; // a library fault that stops the run
 };
 
 } // namespace parsek

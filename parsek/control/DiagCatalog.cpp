@@ -278,7 +278,9 @@ const std::array<Msg2Field, 554> kMsg2Fields = {{
     {'I', 4, 3, 0, nullptr},
     {'L', 0, 0, 0, "Custom weighting factors cannot be calculated for SPACE "},
     {'A', 2, 32, 0, nullptr},
-    {'L', 0, 0, 0, " since it has fewer than two opaque surfaces. ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used for this space."},
+    {'L', 0, 0, 0,
+        " since it has fewer than two opaque surfaces. ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 "
+        "kg/m2) will be used for this space."},
     {'L', 0, 0, 0, " Destination for LIGHT HEAT from "},
     {'A', 2, 32, 0, nullptr},
     {'L', 0, 0, 0, " is a "},
@@ -292,15 +294,23 @@ const std::array<Msg2Field, 554> kMsg2Fields = {{
     {'I', 4, 3, 0, nullptr},
     {'L', 0, 0, 0, " delayed floors and "},
     {'I', 5, 3, 0, nullptr},
-    {'L', 0, 0, 0, " delayed ceilings. There should be at least a delayed wall and floor, a delayed wall and ceiling, or a delayed ceiling and floor for custom weighting factors to be calculated. ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used for this space."},
+    {'L', 0, 0, 0,
+        " delayed ceilings. There should be at least a delayed wall and floor, a delayed wall and ceiling, or a "
+        "delayed ceiling and floor for custom weighting factors to be calculated. ASHRAE weighting factors with floor "
+        "weight of 70 lb/ft2 (342 kg/m2) will be used for this space."},
     {'L', 0, 0, 0, "Custom weighting factors cannot be calculated for SPACE "},
     {'A', 2, 32, 0, nullptr},
-    {'L', 0, 0, 0, " because it has furniture but no valid floor. ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used instead. If floor is an exterior wall, underground surface or interior wall defined in this space be sure tilt = 180. If floor is an interior wall defined in an adjacent space be sure tilt = 0."},
+    {'L', 0, 0, 0,
+        " because it has furniture but no valid floor. ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 "
+        "kg/m2) will be used instead. If floor is an exterior wall, underground surface or interior wall defined in "
+        "this space be sure tilt = 180. If floor is an interior wall defined in an adjacent space be sure tilt = 0."},
     {'L', 0, 0, 0, "Custom weighting factors cannot be calculated for space "},
     {'A', 2, 32, 0, nullptr},
     {'L', 0, 0, 0, " because the of the sum of the solar fractions for the SPACE ("},
     {'F', 3, 8, 3, nullptr},
-    {'L', 0, 0, 0, ") exceeds 1.0 even though some of the solar fractions are zero. ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used for this space."},
+    {'L', 0, 0, 0,
+        ") exceeds 1.0 even though some of the solar fractions are zero. ASHRAE weighting factors with floor weight of "
+        "70 lb/ft2 (342 kg/m2) will be used for this space."},
     {'A', 2, 16, 0, nullptr},
     {'L', 0, 0, 0, " REFERENCED AS A "},
     {'A', 3, 16, 0, nullptr},
@@ -347,7 +357,9 @@ const std::array<Msg2Field, 554> kMsg2Fields = {{
     {'L', 0, 0, 0, " MUST BOTH BE SPECIFIED"},
     {'L', 0, 0, 0, "Cannot simulate LAYERS "},
     {'A', 2, 32, 0, nullptr},
-    {'L', 0, 0, 0, " as given. The wall is too thin or too light. THICKNESS and/or DENSITY*SPECIFIC HEAT is too small. Use U-VALUE CONSTRUCTION."},
+    {'L', 0, 0, 0,
+        " as given. The wall is too thin or too light. THICKNESS and/or DENSITY*SPECIFIC HEAT is too small. Use "
+        "U-VALUE CONSTRUCTION."},
     {'L', 0, 0, 0, "BAD POSITION OF FUNCTION COMMAND"},
     {'L', 0, 0, 0, "INTERIOR-WALL "},
     {'A', 2, 32, 0, nullptr},
@@ -374,7 +386,9 @@ const std::array<Msg2Field, 554> kMsg2Fields = {{
     {'L', 0, 0, 0, " MUST BE GREATER THAN "},
     {'A', 3, 16, 0, nullptr},
     {'A', 2, 32, 0, nullptr},
-    {'L', 0, 0, 0, " is not a SYSTEM-TYPE that allows refrigerated casework.  Only SZRH, VAVS, RHFS, HP, PSZ, PVAVS, and PVVT SYSTEM-TYPEs are allowed to include this feature. "},
+    {'L', 0, 0, 0,
+        " is not a SYSTEM-TYPE that allows refrigerated casework.  Only SZRH, VAVS, RHFS, HP, PSZ, PVAVS, and PVVT "
+        "SYSTEM-TYPEs are allowed to include this feature. "},
     {'L', 0, 0, 0, "TO ALLOW REFRIGERATION, ZONE "},
     {'A', 2, 32, 0, nullptr},
     {'L', 0, 0, 0, " MUST BE THE FIRST ZONE DEFINED IN SYSTEM "},
@@ -423,13 +437,20 @@ const std::array<Msg2Field, 554> kMsg2Fields = {{
     {'L', 0, 0, 0, ")."},
     {'L', 0, 0, 0, "This WINDOW has MULTIPLIER ="},
     {'F', 2, 7, 2, nullptr},
-    {'L', 0, 0, 0, ". Using a MULTIPLIER not equal to 1.0 on a WINDOW in a SPACE with DAYLIGHTING=YES will cause an inaccurate calculation of daylight illuminance from the WINDOW. Input the multiple WINDOWs separately or combine into a single WINDOW."},
+    {'L', 0, 0, 0,
+        ". Using a MULTIPLIER not equal to 1.0 on a WINDOW in a SPACE with DAYLIGHTING=YES will cause an inaccurate "
+        "calculation of daylight illuminance from the WINDOW. Input the multiple WINDOWs separately or combine into a "
+        "single WINDOW."},
     {'L', 0, 0, 0, "The parent EXTERIOR-WALL of this WINDOW has MULTIPLIER ="},
     {'F', 2, 7, 2, nullptr},
-    {'L', 0, 0, 0, ". This will cause an inaccurate calculation of daylight illuminance from the WINDOW. EXTERIOR-WALLs with WINDOWs in a SPACE, with DAYLIGHTING=YES should have MULTIPLIER = 1. Input WALLs spearately or combine into a single WALL."},
+    {'L', 0, 0, 0,
+        ". This will cause an inaccurate calculation of daylight illuminance from the WINDOW. EXTERIOR-WALLs with "
+        "WINDOWs in a SPACE, with DAYLIGHTING=YES should have MULTIPLIER = 1. Input WALLs spearately or combine into a "
+        "single WALL."},
     {'L', 0, 0, 0, "Switching control requires GLASS-TYPE from WINDOW library (GLASS-TYPE-CODE=1000 or above)."},
     {'L', 0, 0, 0, "Switching control requires GLASS-TYPE-SW from WINDOW LIBRARY (GLASS-TYPE-CODE=1000 or above)"},
-    {'L', 0, 0, 0, "GLASS-TYPE and GLASS-TYPE-SW have different number of PANES. Check the requested GLASS-TYPE-CODEs."},
+    {'L', 0, 0, 0,
+        "GLASS-TYPE and GLASS-TYPE-SW have different number of PANES. Check the requested GLASS-TYPE-CODEs."},
     {'L', 0, 0, 0, "For SWITCH-CONTROL = DAYLIGHT-LEVEL, the visible transmittance for GLASS-TYPE-SW ("},
     {'F', 2, 5, 3, nullptr},
     {'L', 0, 0, 0, ") is greater than that for GLASS-TYPE ("},
@@ -439,7 +460,11 @@ const std::array<Msg2Field, 554> kMsg2Fields = {{
     {'I', 2, 5, 0, nullptr},
     {'L', 0, 0, 0, ") and SWITCHED ("},
     {'I', 3, 5, 0, nullptr},
-    {'L', 0, 0, 0, ") GLASS-TYPE-CODEs for this WINDOW are not a legal pair for ELECTROCHROMIC SWITCHing. Acceptable pairs are: (1800,1801), (1802,1803), (2800,2801), (2802,2803), (2804,2805), (2820,2821), (2822,2823), (2824,2825), (2840,2841), (2842,2843), (2844,2845), (2860,2861), (2862,2863), AND (2864,2865). Check the GLASS-TYPE-CODEs specified for GLASS-TYPE and GLASS-TYPE-SW."},
+    {'L', 0, 0, 0,
+        ") GLASS-TYPE-CODEs for this WINDOW are not a legal pair for ELECTROCHROMIC SWITCHing. Acceptable pairs are: "
+        "(1800,1801), (1802,1803), (2800,2801), (2802,2803), (2804,2805), (2820,2821), (2822,2823), (2824,2825), "
+        "(2840,2841), (2842,2843), (2844,2845), (2860,2861), (2862,2863), AND (2864,2865). Check the GLASS-TYPE-CODEs "
+        "specified for GLASS-TYPE and GLASS-TYPE-SW."},
     {'L', 0, 0, 0, "TROMBE WALL "},
     {'A', 2, 32, 0, nullptr},
     {'L', 0, 0, 0, " has no WALL-PARAMETERS"},
@@ -475,7 +500,9 @@ const std::array<Msg2Field, 554> kMsg2Fields = {{
     {'F', 4, 12, 5, nullptr},
     {'L', 0, 0, 0, "The specified minimum blind cover, "},
     {'F', 2, 5, 3, nullptr},
-    {'L', 0, 0, 0, ", cannot be less than the fraction of the window covered by the blind when the blind is fully withdrawn, which is "},
+    {'L', 0, 0, 0,
+        ", cannot be less than the fraction of the window covered by the blind when the blind is fully withdrawn, "
+        "which is "},
     {'F', 3, 5, 3, nullptr},
     {'L', 0, 0, 0, " for the given slat thickness, "},
     {'F', 4, 7, 4, nullptr},
@@ -526,10 +553,20 @@ const std::array<Msg2Field, 554> kMsg2Fields = {{
     {'L', 0, 0, 0, " in library "},
     {'A', 4, 16, 0, nullptr},
     {'L', 0, 0, 0, "LTG-CALC-METHOD = LUMINAIRE-LAMP requires that LUMINAIRE-TYPE and LAMP-TYPE be specified."},
-    {'L', 0, 0, 0, "LTG-CALC-METHOD = LUMENS-POWER requires that COEF-OF-UTIL, TOT-POWER-INPUT, and TOT-LAMP-LUMENS be specified."},
-    {'L', 0, 0, 0, "LUMINAIRE configuration in LIGHTING-SYSTEM does not match any of the configurations accepted by the selected LUMINAIRE-TYPE. Choose a different LUMINAIRE configuration in LIGHTING-SYSTEM or a different LUMINAIRE-TYPE."},
-    {'L', 0, 0, 0, "Lamp size in selected LAMP-TYPE does not match lamp size accepted by the specified LUMINAIRE-TYPE. Choose matching LAMP-TYPE and LUMINAIRE-TYPE sizes."},
-    {'L', 0, 0, 0, "BALLAST-TYPE specified cannot be used with the CATEGORY specified for LAMP-TYPE. For FULL-SIZE fluorescent lamps specify BALLAST-TYPE as MAGN-PRE-1990, MAGN-ENERGY-EFF, MAGN-HTR-CUT-RED, MAGN-HTR-CUT-FUL, ELEC-RAP-START, ELEC-RAP-ST-RED or ELECT-INS-START. For COMPACT fluorescent LAMPs specify BALLAST-TYPE as CFL-MAGNETIC or CFL-ELECTRONIC. For HID lamps specify BALLAST-TYPE as HID-MAGNETIC or HID-LO-LOSS-MAGN."},
+    {'L', 0, 0, 0,
+        "LTG-CALC-METHOD = LUMENS-POWER requires that COEF-OF-UTIL, TOT-POWER-INPUT, and TOT-LAMP-LUMENS be "
+        "specified."},
+    {'L', 0, 0, 0,
+        "LUMINAIRE configuration in LIGHTING-SYSTEM does not match any of the configurations accepted by the selected "
+        "LUMINAIRE-TYPE. Choose a different LUMINAIRE configuration in LIGHTING-SYSTEM or a different LUMINAIRE-TYPE."},
+    {'L', 0, 0, 0,
+        "Lamp size in selected LAMP-TYPE does not match lamp size accepted by the specified LUMINAIRE-TYPE. Choose "
+        "matching LAMP-TYPE and LUMINAIRE-TYPE sizes."},
+    {'L', 0, 0, 0,
+        "BALLAST-TYPE specified cannot be used with the CATEGORY specified for LAMP-TYPE. For FULL-SIZE fluorescent "
+        "lamps specify BALLAST-TYPE as MAGN-PRE-1990, MAGN-ENERGY-EFF, MAGN-HTR-CUT-RED, MAGN-HTR-CUT-FUL, "
+        "ELEC-RAP-START, ELEC-RAP-ST-RED or ELECT-INS-START. For COMPACT fluorescent LAMPs specify BALLAST-TYPE as "
+        "CFL-MAGNETIC or CFL-ELECTRONIC. For HID lamps specify BALLAST-TYPE as HID-MAGNETIC or HID-LO-LOSS-MAGN."},
     {'L', 0, 0, 0, "TYPE for DAY-SCHEDULE "},
     {'A', 2, 32, 0, nullptr},
     {'L', 0, 0, 0, " does not match TYPE for SCHEDULE "},
@@ -580,17 +617,25 @@ const std::array<Msg2Field, 554> kMsg2Fields = {{
     {'I', 3, 4, 0, nullptr},
     {'L', 0, 0, 0, " failed in deconvolution, with determinant "},
     {'E', 4, 15, 7, nullptr},
-    {'L', 0, 0, 0, ". ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used for this space."},
+    {'L', 0, 0, 0,
+        ". ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used for this space."},
     {'L', 0, 0, 0, "The custom weighting factor calculation for space "},
     {'A', 2, 32, 0, nullptr},
-    {'L', 0, 0, 0, " has resulted in a singular matrix in subroutine WFMATG. ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used for this space."},
+    {'L', 0, 0, 0,
+        " has resulted in a singular matrix in subroutine WFMATG. ASHRAE weighting factors with floor weight of 70 "
+        "lb/ft2 (342 kg/m2) will be used for this space."},
     {'L', 0, 0, 0, "The custom weighting factor calculation for space "},
     {'A', 2, 32, 0, nullptr},
-    {'L', 0, 0, 0, " failed in subroutine WFQOUT during calculation of the air temperature weighting factors. ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used for this space."},
+    {'L', 0, 0, 0,
+        " failed in subroutine WFQOUT during calculation of the air temperature weighting factors. ASHRAE weighting "
+        "factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used for this space."},
     {'L', 0, 0, 0, "Calculation of air temperature custom weighting factors failed for space "},
     {'A', 2, 32, 0, nullptr},
-    {'L', 0, 0, 0, " in subroutine WFQOUT. ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used for this space."},
-    {'L', 0, 0, 0, "For metirc input, SUPPLY-HI-TEMP and SUPPLY-LO-TEMP or SUPPLY-HI-RATIO AND SUPPLY-LO-RATIO must be used."},
+    {'L', 0, 0, 0,
+        " in subroutine WFQOUT. ASHRAE weighting factors with floor weight of 70 lb/ft2 (342 kg/m2) will be used for "
+        "this space."},
+    {'L', 0, 0, 0,
+        "For metirc input, SUPPLY-HI-TEMP and SUPPLY-LO-TEMP or SUPPLY-HI-RATIO AND SUPPLY-LO-RATIO must be used."},
     {'L', 0, 0, 0, "In SYSTEM "},
     {'A', 2, 32, 0, nullptr},
     {'L', 0, 0, 0, " since PLENUM ZONES are defined RETURN-AIR-PATH has been changed to PLENUM-ZONES."},
@@ -663,8 +708,11 @@ const std::array<Msg2Field, 554> kMsg2Fields = {{
     {'L', 0, 0, 0, " TOU-SEASON-LINK references "},
     {'A', 3, 32, 0, nullptr},
     {'L', 0, 0, 0, " which is not included in this UTILITY-RATE."},
-    {'L', 0, 0, 0, "When BLOCKS-ARE CUMULATIVE, each successive size entry must be at least as large as the previous entry."},
-    {'L', 0, 0, 0, "When BLOCKx-TYPE = KWH/KW-LIMITSUM, each successive entry in LIMITS-x must be at least as large as the previous entry."},
+    {'L', 0, 0, 0,
+        "When BLOCKS-ARE CUMULATIVE, each successive size entry must be at least as large as the previous entry."},
+    {'L', 0, 0, 0,
+        "When BLOCKx-TYPE = KWH/KW-LIMITSUM, each successive entry in LIMITS-x must be at least as large as the "
+        "previous entry."},
     {'L', 0, 0, 0, "Total list items for this command exceed maximum of "},
     {'I', 2, 4, 0, nullptr},
     {'L', 0, 0, 0, "Cannot attach "},
@@ -729,22 +777,22 @@ const std::array<Msg2Field, 554> kMsg2Fields = {{
 // of the main form and of the alternative form.
 const std::array<Msg2Layout, 181> kMsg2 = {{
     {0, 0, 0, 0, 0},
-    {4010, 0, 0, 0, 0},  // value echo, offset 0
-    {4000, 0, 0, 0, 0},  // value echo, offset 1
-    {4010, 0, 0, 0, 0},  // value echo, offset 2
-    {4000, 0, 0, 0, 0},  // value echo, offset 3
-    {4010, 0, 0, 0, 0},  // value echo, offset 4
-    {4000, 0, 0, 0, 0},  // value echo, offset 5
-    {4010, 0, 0, 0, 0},  // value echo, offset 6
-    {4000, 0, 0, 0, 0},  // value echo, offset 7
-    {5010, 0, 0, 0, 0},  // value echo, offset 0
-    {5000, 0, 0, 0, 0},  // value echo, offset 1
-    {5010, 0, 0, 0, 0},  // value echo, offset 2
-    {5000, 0, 0, 0, 0},  // value echo, offset 3
-    {5010, 0, 0, 0, 0},  // value echo, offset 4
-    {5000, 0, 0, 0, 0},  // value echo, offset 5
-    {5010, 0, 0, 0, 0},  // value echo, offset 6
-    {5000, 0, 0, 0, 0},  // value echo, offset 7
+    {4010, 0, 0, 0, 0}, // value echo, offset 0
+    {4000, 0, 0, 0, 0}, // value echo, offset 1
+    {4010, 0, 0, 0, 0}, // value echo, offset 2
+    {4000, 0, 0, 0, 0}, // value echo, offset 3
+    {4010, 0, 0, 0, 0}, // value echo, offset 4
+    {4000, 0, 0, 0, 0}, // value echo, offset 5
+    {4010, 0, 0, 0, 0}, // value echo, offset 6
+    {4000, 0, 0, 0, 0}, // value echo, offset 7
+    {5010, 0, 0, 0, 0}, // value echo, offset 0
+    {5000, 0, 0, 0, 0}, // value echo, offset 1
+    {5010, 0, 0, 0, 0}, // value echo, offset 2
+    {5000, 0, 0, 0, 0}, // value echo, offset 3
+    {5010, 0, 0, 0, 0}, // value echo, offset 4
+    {5000, 0, 0, 0, 0}, // value echo, offset 5
+    {5010, 0, 0, 0, 0}, // value echo, offset 6
+    {5000, 0, 0, 0, 0}, // value echo, offset 7
     {1001, 0, 4, 0, 0},
     {3101, 4, 2, 0, 0},
     {1101, 6, 3, 0, 0},
@@ -759,22 +807,22 @@ const std::array<Msg2Layout, 181> kMsg2 = {{
     {1101, 29, 4, 0, 0},
     {1001, 33, 2, 0, 0},
     {1101, 35, 4, 0, 0},
-    {6010, 0, 0, 0, 0},  // value echo, offset 0
-    {6000, 0, 0, 0, 0},  // value echo, offset 1
-    {6010, 0, 0, 0, 0},  // value echo, offset 2
-    {6000, 0, 0, 0, 0},  // value echo, offset 3
-    {6010, 0, 0, 0, 0},  // value echo, offset 4
-    {6000, 0, 0, 0, 0},  // value echo, offset 5
-    {6010, 0, 0, 0, 0},  // value echo, offset 6
-    {6000, 0, 0, 0, 0},  // value echo, offset 7
-    {7010, 0, 0, 0, 0},  // value echo, offset 0
-    {7000, 0, 0, 0, 0},  // value echo, offset 1
-    {7010, 0, 0, 0, 0},  // value echo, offset 2
-    {7000, 0, 0, 0, 0},  // value echo, offset 3
-    {7010, 0, 0, 0, 0},  // value echo, offset 4
-    {7000, 0, 0, 0, 0},  // value echo, offset 5
-    {7010, 0, 0, 0, 0},  // value echo, offset 6
-    {7000, 0, 0, 0, 0},  // value echo, offset 7
+    {6010, 0, 0, 0, 0}, // value echo, offset 0
+    {6000, 0, 0, 0, 0}, // value echo, offset 1
+    {6010, 0, 0, 0, 0}, // value echo, offset 2
+    {6000, 0, 0, 0, 0}, // value echo, offset 3
+    {6010, 0, 0, 0, 0}, // value echo, offset 4
+    {6000, 0, 0, 0, 0}, // value echo, offset 5
+    {6010, 0, 0, 0, 0}, // value echo, offset 6
+    {6000, 0, 0, 0, 0}, // value echo, offset 7
+    {7010, 0, 0, 0, 0}, // value echo, offset 0
+    {7000, 0, 0, 0, 0}, // value echo, offset 1
+    {7010, 0, 0, 0, 0}, // value echo, offset 2
+    {7000, 0, 0, 0, 0}, // value echo, offset 3
+    {7010, 0, 0, 0, 0}, // value echo, offset 4
+    {7000, 0, 0, 0, 0}, // value echo, offset 5
+    {7010, 0, 0, 0, 0}, // value echo, offset 6
+    {7000, 0, 0, 0, 0}, // value echo, offset 7
     {2001, 39, 0, 0, 0},
     {3001, 39, 4, 0, 0},
     {8000, 43, 3, 0, 0},
@@ -889,22 +937,22 @@ const std::array<Msg2Layout, 181> kMsg2 = {{
     {1001, 521, 2, 0, 0},
     {1001, 523, 5, 0, 0},
     {1001, 528, 7, 0, 0},
-    {9010, 0, 0, 0, 0},  // value echo, offset 0
-    {9000, 0, 0, 0, 0},  // value echo, offset 1
-    {9010, 0, 0, 0, 0},  // value echo, offset 2
-    {9000, 0, 0, 0, 0},  // value echo, offset 3
-    {9010, 0, 0, 0, 0},  // value echo, offset 4
-    {9000, 0, 0, 0, 0},  // value echo, offset 5
-    {9010, 0, 0, 0, 0},  // value echo, offset 6
-    {9000, 0, 0, 0, 0},  // value echo, offset 7
-    {10010, 0, 0, 0, 0},  // value echo, offset 0
-    {10000, 0, 0, 0, 0},  // value echo, offset 1
-    {10010, 0, 0, 0, 0},  // value echo, offset 2
-    {10000, 0, 0, 0, 0},  // value echo, offset 3
-    {10010, 0, 0, 0, 0},  // value echo, offset 4
-    {10000, 0, 0, 0, 0},  // value echo, offset 5
-    {10010, 0, 0, 0, 0},  // value echo, offset 6
-    {10000, 0, 0, 0, 0},  // value echo, offset 7
+    {9010, 0, 0, 0, 0}, // value echo, offset 0
+    {9000, 0, 0, 0, 0}, // value echo, offset 1
+    {9010, 0, 0, 0, 0}, // value echo, offset 2
+    {9000, 0, 0, 0, 0}, // value echo, offset 3
+    {9010, 0, 0, 0, 0}, // value echo, offset 4
+    {9000, 0, 0, 0, 0}, // value echo, offset 5
+    {9010, 0, 0, 0, 0}, // value echo, offset 6
+    {9000, 0, 0, 0, 0}, // value echo, offset 7
+    {10010, 0, 0, 0, 0}, // value echo, offset 0
+    {10000, 0, 0, 0, 0}, // value echo, offset 1
+    {10010, 0, 0, 0, 0}, // value echo, offset 2
+    {10000, 0, 0, 0, 0}, // value echo, offset 3
+    {10010, 0, 0, 0, 0}, // value echo, offset 4
+    {10000, 0, 0, 0, 0}, // value echo, offset 5
+    {10010, 0, 0, 0, 0}, // value echo, offset 6
+    {10000, 0, 0, 0, 0}, // value echo, offset 7
     {1001, 535, 4, 0, 0},
     {1001, 539, 11, 0, 0},
     {2101, 550, 4, 0, 0},

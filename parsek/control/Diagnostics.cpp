@@ -2,9 +2,9 @@
 
 #include "control/CardReader.h"
 #include "control/Pending.h"
-#include "control/Tokenizer.h"
 #include "control/Storage.h"
 #include "control/Tables.h"
+#include "control/Tokenizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,16 @@ namespace {
 
 constexpr std::array<std::string_view, 11> kClassTags = {
     " *ERROR*****", // used for classes outside 1..10
-    " *ERROR*****", " *WARNING***", " -CAUTION---", " -DEFAULT - ", " -INPUT - - ",
-    " -LIKE- - - ", " -FROM- - - ", " -NOTE- - - ", " -LIBRARY - ", " -USER DEF- ",
+    " *ERROR*****",
+    " *WARNING***",
+    " -CAUTION---",
+    " -DEFAULT - ",
+    " -INPUT - - ",
+    " -LIKE- - - ",
+    " -FROM- - - ",
+    " -NOTE- - - ",
+    " -LIBRARY - ",
+    " -USER DEF- ",
 };
 
 constexpr int kFoldWidth = 80;
@@ -70,11 +78,11 @@ std::string echoText(const ParsekContext& ctx, int offset, WordsIn a2, WordsIn a
     case 0:
     case 1:
         return name + (offset == 0 ? dashes : std::string("- ")) + " " + keyword + " =" +
-               formatF(REALVIEW(wordAt(a4, 0)), 29, 4) + " " + unitName(ctx, wordAt(a5, 0));
+            formatF(REALVIEW(wordAt(a4, 0)), 29, 4) + " " + unitName(ctx, wordAt(a5, 0));
     case 2:
     case 3:
         return blanks(offset == 2 ? 45 : 35) + keyword + " =" + formatF(REALVIEW(wordAt(a4, 0)), 29, 4) + " " +
-               unitName(ctx, wordAt(a5, 0));
+            unitName(ctx, wordAt(a5, 0));
     case 4:
     case 5:
         return name + dashes + " " + keyword + " = " + charField(a4, 32);
@@ -137,9 +145,9 @@ std::string boxContext(ParsekContext& ctx)
     if (cur.kind == 0) {
         t = "\r\nThe last characters read were '" + card40(ctx) + "'";
     } else {
-        const char* prefix = cur.readingMode == 1   ? "SET DEFAULT:  In "
-                             : cur.serviceMode != 0 ? "LIBRARY GET:  In "
-                                                    : "DEFAULTING:  In  ";
+        const char* prefix = cur.readingMode == 1 ? "SET DEFAULT:  In "
+            : cur.serviceMode != 0                ? "LIBRARY GET:  In "
+                                                  : "DEFAULTING:  In  ";
         t = std::string("\r\n") + prefix + charField(ctx.commandName(cur.kind), 16) + " ";
         const bool named = cur.readingMode == 0 && commandHasNames(ctx, cur.kind) && cur.component != 0;
         if (named)
@@ -147,8 +155,8 @@ std::string boxContext(ParsekContext& ctx)
         if (cur.keyword != 0) {
             const std::size_t cut = (cur.readingMode != 0 || cur.component == 0) ? 36 : 75;
             const KeywordRec kw = keywordRec(ctx, ctx.commandWord(cur.kind, 9) + cur.keyword - 1);
-            t = t.substr(0, std::min(cut, t.size())) + " the keyword " + (kw.valid() ? charField(kw.name(), 16) : blanks(16)) +
-                " has the ERROR listed below.";
+            t = t.substr(0, std::min(cut, t.size())) + " the keyword " +
+                (kw.valid() ? charField(kw.name(), 16) : blanks(16)) + " has the ERROR listed below.";
         }
     }
     if (t.size() > 132)
@@ -182,8 +190,7 @@ void fillHostRecord(ParsekContext& ctx, int number, std::string_view text)
             position += (cur.typeCode - 1) * ctx.commandWord(cur.kind, 10);
         w[343] = position;
     }
-    packText(text.substr(0, std::min<std::size_t>(text.size(), kHostMsg2Words * 4)),
-             WordsOut(w + 344, kHostTextWords));
+    packText(text.substr(0, std::min<std::size_t>(text.size(), kHostMsg2Words * 4)), WordsOut(w + 344, kHostTextWords));
 }
 
 // Box or callback for a diagnostic that the host wants to hear about.
@@ -473,30 +480,54 @@ bool applyAbortOption(ParsekContext& ctx, std::string_view word)
 
 bool applyDiagOption(ParsekContext& ctx, std::string_view word)
 {
-    static constexpr std::array<std::string_view, 15> kOptions = {
-        "ERRORS", "WARNINGS", "CAUTIONS", "DEFAULTS", "COMMENTS", "WIDE", "NARROW", "ECHO", "NO-ECHO",
-        "SINGLE-SPACED", "DOUBLE-SPACED", "LIMITS", "NO-LIMITS", "LIBRARY-CONTENTS", "NO-DEFAULT-NAMES"};
+    static constexpr std::array<std::string_view, 15> kOptions = {"ERRORS", "WARNINGS", "CAUTIONS", "DEFAULTS",
+        "COMMENTS", "WIDE", "NARROW", "ECHO", "NO-ECHO", "SINGLE-SPACED", "DOUBLE-SPACED", "LIMITS", "NO-LIMITS",
+        "LIBRARY-CONTENTS", "NO-DEFAULT-NAMES"};
     auto& d = ctx.diag;
     for (std::size_t i = 0; i < kOptions.size(); ++i) {
         if (word16(word) != word16(kOptions[i]))
             continue;
         const int entry = static_cast<int>(i + 1);
         switch (entry) {
-        case 1: case 2: case 3: case 4: case 5:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
             d.printLevel = entry == 5 ? 10 : entry;
             if (entry < d.abortLevel)
                 DIAGMSG1(ctx, 36);
             break;
-        case 6: d.narrow = false; break;
-        case 7: d.narrow = true; break;
-        case 8: d.echoOff = false; break;
-        case 9: d.echoOff = true; break;
-        case 10: d.doubleSpaced = false; break;
-        case 11: d.doubleSpaced = true; break;
-        case 12: d.noLimits = false; break;
-        case 13: d.noLimits = true; break;
-        case 14: LIBCONTENTS(ctx); break;
-        default: d.defaultNames = false; break;
+        case 6:
+            d.narrow = false;
+            break;
+        case 7:
+            d.narrow = true;
+            break;
+        case 8:
+            d.echoOff = false;
+            break;
+        case 9:
+            d.echoOff = true;
+            break;
+        case 10:
+            d.doubleSpaced = false;
+            break;
+        case 11:
+            d.doubleSpaced = true;
+            break;
+        case 12:
+            d.noLimits = false;
+            break;
+        case 13:
+            d.noLimits = true;
+            break;
+        case 14:
+            LIBCONTENTS(ctx);
+            break;
+        default:
+            d.defaultNames = false;
+            break;
         }
         return true;
     }
@@ -533,8 +564,8 @@ int TEXTNEAT(std::string& text, int width)
     if (width <= 0 || text.find(kBreak) != std::string::npos)
         return static_cast<int>(text.size());
     const std::size_t w = static_cast<std::size_t>(width);
-    std::size_t lineStart = 1;  // first character a break may replace (never the carriage control)
-    std::size_t fold = w - 1;   // 0-based index of the fold position
+    std::size_t lineStart = 1; // first character a break may replace (never the carriage control)
+    std::size_t fold = w - 1; // 0-based index of the fold position
     while (fold < text.size()) {
         std::size_t at = std::string::npos;
         for (std::size_t k = fold + 1; k-- > lineStart && fold - k < w;) {
@@ -568,10 +599,10 @@ void FATALSTOP(ParsekContext& ctx)
     logLine(ctx, "*** CHECK OUTPUT FILE FOR EXPLANATIONS OR ERRORS ***");
     if (ctx.runState != RunState::NotInitialised)
         MSGBOX(ctx,
-               "An irrecoverable error has occurred.\r\nCheck the BDL output file for more details.\r\n\r\n"
-               "If you are running an interactive application it is best to\r\n"
-               "save your work now and restart the application.",
-               "ZEF-2 BDL MUST EXIT", kBoxOkStop);
+            "An irrecoverable error has occurred.\r\nCheck the BDL output file for more details.\r\n\r\n"
+            "If you are running an interactive application it is best to\r\n"
+            "save your work now and restart the application.",
+            "ZEF-2 BDL MUST EXIT", kBoxOkStop);
     for (int unit = 1; unit <= 12; ++unit)
         if (unit != kStreamKeyword)
             if (StreamFile* s = ctx.streams.get(unit))

@@ -12,23 +12,26 @@
 
 namespace parsek {
 
-struct Msg1Entry {
+struct Msg1Entry
+{
     std::int16_t codeWord; // class x 10 + marker digit
-    const char* text;      // up to 40 characters
+    const char* text; // up to 40 characters
 };
 
 // One piece of an MSG2 text: a literal, or an argument field of the form
 // A (characters), I (integer), F (fixed point), E (exponent) or B (a word of
 // the argument times 4, as bytes).
-struct Msg2Field {
+struct Msg2Field
+{
     char kind;
-    std::int8_t arg;       // 2..5
+    std::int8_t arg; // 2..5
     std::int16_t width;
-    std::int8_t decimals;  // for B: the 1-based word of the argument
+    std::int8_t decimals; // for B: the 1-based word of the argument
     const char* text;
 };
 
-struct Msg2Layout {
+struct Msg2Layout
+{
     std::int32_t codeWord; // class x 1000 + marker x 100 + wide x 10 + lead line
     std::int16_t first, count;
     std::int16_t altFirst, altCount;

@@ -13,8 +13,7 @@ namespace {
 
 // Runs an export's body: the boxes-off flag from the host's quiet word first,
 // the fatal stop caught, and the run's files closed whatever happened.
-template <class Body>
-std::int32_t guarded(ParsekContext& ctx, Body body)
+template <class Body> std::int32_t guarded(ParsekContext& ctx, Body body)
 {
     ctx.diag.boxesOff = ctx.block.words[0] != 0;
     std::int32_t result = -1;

@@ -10,12 +10,13 @@ namespace parsek {
 
 // Box styles and answers with the values the host library expects.
 inline constexpr unsigned kBoxOkCancelExclamation = 0x2031; // OK/Cancel, exclamation, task-modal
-inline constexpr unsigned kBoxOkStop = 0x2010;              // OK, stop icon, task-modal
-inline constexpr unsigned kBoxOkError = 0x2010;             // OK, error icon, task-modal
+inline constexpr unsigned kBoxOkStop = 0x2010; // OK, stop icon, task-modal
+inline constexpr unsigned kBoxOkError = 0x2010; // OK, error icon, task-modal
 inline constexpr int kAnswerOk = 1;
 inline constexpr int kAnswerCancel = 2;
 
-class HostInterface {
+class HostInterface
+{
 public:
     virtual ~HostInterface() = default;
     // Shows a box and returns the button chosen.
@@ -24,7 +25,8 @@ public:
 };
 
 // Writes every box and log line to standard error and answers OK.
-class HeadlessHost final : public HostInterface {
+class HeadlessHost final : public HostInterface
+{
 public:
     int messageBox(std::string_view text, std::string_view caption, unsigned style) override;
     void log(std::string_view line) override;

@@ -25,11 +25,12 @@ constexpr std::int32_t kFloorKind = 41, kSpaceKind = 8, kWallKind = 10, kSpaceCo
 
 bool in(int value, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), value) != set.end(); }
 
-struct LoopState {
+struct LoopState
+{
     int processingClass = 0;
     std::int32_t kind = 0;
     std::int32_t component = 0;
-    bool checked = false;      // the reader checked the component itself
+    bool checked = false; // the reader checked the component itself
     std::int32_t parentKind = kWallKind; // the kind that openings attach to
 };
 

@@ -13,8 +13,8 @@ namespace parsek {
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kDays = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN",
-                                                    "HOL", "WD",  "WE",  "WEH", "ALL", "HDD", "CDD"};
+constexpr std::array<std::string_view, 14> kDays = {
+    "MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN", "HOL", "WD", "WE", "WEH", "ALL", "HDD", "CDD"};
 
 // Report codes of lists 5..12, fifteen to a group.
 std::string_view reportCode(int group, int n)
@@ -24,9 +24,10 @@ std::string_view reportCode(int group, int n)
         const char* prefixes[8] = {"LS-", "LV-", "SS-", "SV-", "PS-", "PV-", "ES-", "EV-"};
         for (int g = 0; g < 8; ++g)
             for (int i = 0; i < 15; ++i)
-                codes[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)] = std::string(prefixes[g]) + static_cast<char>('A' + i);
-        codes[4] = {"PS-A", "PS-B", "PS-C", "PS-D", "PS-E", "PS-F", "PS-G", "PS-H",
-                    "PS-I", "PS-J", "BEPS", "BEPU", "PS-K", "PS-L", "PS-M"};
+                codes[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)] =
+                    std::string(prefixes[g]) + static_cast<char>('A' + i);
+        codes[4] = {"PS-A", "PS-B", "PS-C", "PS-D", "PS-E", "PS-F", "PS-G", "PS-H", "PS-I", "PS-J", "BEPS", "BEPU",
+            "PS-K", "PS-L", "PS-M"};
         return codes;
     }();
     return kCodes[static_cast<std::size_t>(group)][static_cast<std::size_t>(n)];
@@ -35,8 +36,8 @@ std::string_view reportCode(int group, int n)
 // Kinds that never get a generated name.
 bool keepsUnnamed(int kind)
 {
-    static constexpr std::array<int, 25> kKinds = {4,  5,  10, 11, 12, 13, 14, 15, 22, 33, 35, 36, 38,
-                                                   41, 42, 48, 55, 65, 66, 67, 68, 71, 79, 82, 87};
+    static constexpr std::array<int, 25> kKinds = {
+        4, 5, 10, 11, 12, 13, 14, 15, 22, 33, 35, 36, 38, 41, 42, 48, 55, 65, 66, 67, 68, 71, 79, 82, 87};
     return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end() || kind == 89;
 }
 

@@ -11,7 +11,8 @@ namespace parsek {
 // day's position or the entered symbol's index.
 void BUILTINCODE(ParsekContext& ctx, int list, std::int32_t kindCode, Word& result);
 
-struct CommandHead {
+struct CommandHead
+{
     std::int32_t processingClass = 0;
     std::int32_t secondCode = 0;
     std::int32_t component = 0;

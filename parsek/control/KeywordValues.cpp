@@ -24,7 +24,10 @@ constexpr std::size_t kReqCode = 0, kReqKind = 1, kReqKeyword = 2, kReqItem = 3,
                       kReqContext = 6, kReqText = 10, kReqErrorCount = 1038;
 constexpr std::int32_t kExprMaxChars = 4096;
 
-std::int32_t kw(const ParsekContext& ctx, std::int32_t row, int word) { return ctx.ia.i32(gridPosition(row) + word - 1); }
+std::int32_t kw(const ParsekContext& ctx, std::int32_t row, int word)
+{
+    return ctx.ia.i32(gridPosition(row) + word - 1);
+}
 float kwReal(const ParsekContext& ctx, std::int32_t row, int word) { return ctx.ia.f32(gridPosition(row) + word - 1); }
 
 // The keyword's 16-character name, blank-padded to the 32 characters that
@@ -37,14 +40,24 @@ std::array<Word, kNameWords> keywordName(const ParsekContext& ctx, std::int32_t 
     return name;
 }
 
-bool isSideType(std::int32_t type) { return type == 11 || type == 12 || type == 13 || type == 15 || type == 16 || type == 18 || type == 20; }
-bool isNumType(std::int32_t type) { return type == 1 || type == 5 || type == 6 || type == 11 || type == 15 || type == 16; }
-bool isSymType(std::int32_t type) { return type == 2 || type == 3 || type == 10 || type == 8 || type == 12 || type == 13 || type == 18 || type == 20; }
+bool isSideType(std::int32_t type)
+{
+    return type == 11 || type == 12 || type == 13 || type == 15 || type == 16 || type == 18 || type == 20;
+}
+bool isNumType(std::int32_t type)
+{
+    return type == 1 || type == 5 || type == 6 || type == 11 || type == 15 || type == 16;
+}
+bool isSymType(std::int32_t type)
+{
+    return type == 2 || type == 3 || type == 10 || type == 8 || type == 12 || type == 13 || type == 18 || type == 20;
+}
 
 bool takesNoExpressions(std::int32_t kind)
 {
-    return kind == bdl::Cmd::SPACE_CONDITIONS || (kind >= bdl::Cmd::SYSTEM_CONTROL && kind <= bdl::Cmd::SYSTEM_EQUIPMENT) ||
-           (kind >= bdl::Cmd::ZONE_CONTROL && kind <= bdl::Cmd::ZONE_TERMINAL);
+    return kind == bdl::Cmd::SPACE_CONDITIONS ||
+        (kind >= bdl::Cmd::SYSTEM_CONTROL && kind <= bdl::Cmd::SYSTEM_EQUIPMENT) ||
+        (kind >= bdl::Cmd::ZONE_CONTROL && kind <= bdl::Cmd::ZONE_TERMINAL);
 }
 
 // The parameter table entry named by the token as typed; 0 when none.
@@ -52,8 +65,8 @@ std::int32_t findParameter(const ParsekContext& ctx)
 {
     const auto& t = ctx.paramTable;
     const std::int32_t count = std::clamp<std::int32_t>(t[0], 0, kParamCapacity);
-    return TABFIND(WordsIn(ctx.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2), kParamRowWords,
-                   count, 2);
+    return TABFIND(
+        WordsIn(ctx.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2), kParamRowWords, count, 2);
 }
 
 WordsIn parameterRow(const ParsekContext& ctx, std::int32_t entry)
@@ -100,7 +113,7 @@ bool isKeywordOf(const ParsekContext& ctx, const KeywordSet& keys)
     if (keys.count <= 0)
         return false;
     return TABFIND(ctx.card.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
-                   keys.count, 1) != 0;
+               keys.count, 1) != 0;
 }
 
 // Recovery after a list error: skip to ")" or the terminator (left pushed back).
@@ -130,7 +143,8 @@ char cardAt(const CardState& c, std::int32_t p)
 
 enum class ItemForm { Number, Symbol, Text };
 
-struct ListReader {
+struct ListReader
+{
     ParsekContext& ctx;
     std::int32_t row;
     const ValueArrays& arrays;
@@ -209,8 +223,9 @@ struct ListReader {
         const std::int32_t words = std::max(1, kw(ctx, row, 10));
         for (std::int32_t w = 0; w < words; ++w) {
             ctx.ia[arrays.valuePos(index + (n - 1) * words + w)] =
-                static_cast<std::size_t>(w) < ctx.card.tokenWords.size() ? ctx.card.tokenWords[static_cast<std::size_t>(w)]
-                                                                          : kBlankWord;
+                static_cast<std::size_t>(w) < ctx.card.tokenWords.size()
+                ? ctx.card.tokenWords[static_cast<std::size_t>(w)]
+                : kBlankWord;
             ctx.ia[arrays.statusPos(index + (n - 1) * words + w)] =
                 BITSPUT(1, 5, kStatusInput, ctx.ia[arrays.statusPos(index + (n - 1) * words + w)]);
         }
@@ -232,10 +247,10 @@ struct ListReader {
         rb[kReqItem] = n;
         rb[kReqComponent] = ctx.current.component;
         rb[kReqLength] = chars;
-        rb[kReqContext] = ctx.current.readingMode == 1   ? 8
-                          : ctx.current.readingMode == 2 ? 2
-                          : ctx.current.serviceMode != 0 ? 4
-                                                         : 6;
+        rb[kReqContext] = ctx.current.readingMode == 1 ? 8
+            : ctx.current.readingMode == 2             ? 2
+            : ctx.current.serviceMode != 0             ? 4
+                                                       : 6;
         bdlexpglobalfunc(ctx);
         if (rb[kReqErrorCount] != 0)
             DIAGREPORT(ctx, 1);
@@ -341,10 +356,11 @@ struct ListReader {
 };
 
 std::int32_t readList(ParsekContext& ctx, std::int32_t row, const ValueArrays& arrays, std::int32_t index,
-                      bool demandParens, bool side, ItemForm form)
+    bool demandParens, bool side, ItemForm form)
 {
     static const KeywordSet kNoKeys{};
-    KeywordSet keys{ctx.commandWord(std::max(ctx.current.kind, 1), 9), ctx.commandWord(std::max(ctx.current.kind, 1), 10)};
+    KeywordSet keys{
+        ctx.commandWord(std::max(ctx.current.kind, 1), 9), ctx.commandWord(std::max(ctx.current.kind, 1), 10)};
     if (ctx.current.kind <= 0)
         keys = kNoKeys;
     ListReader reader{ctx, row, arrays, index, demandParens, side, form, &keys};
@@ -532,19 +548,19 @@ std::int32_t EXPRTEXT(ParsekContext& ctx)
 }
 
 std::int32_t NUMLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
-                     bool demandParens, bool sideTable)
+    bool demandParens, bool sideTable)
 {
     return readList(ctx, keywordRow, arrays, index, demandParens, sideTable, ItemForm::Number);
 }
 
 std::int32_t SYMLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
-                     bool demandParens, bool sideTable)
+    bool demandParens, bool sideTable)
 {
     return readList(ctx, keywordRow, arrays, index, demandParens, sideTable, ItemForm::Symbol);
 }
 
-std::int32_t TEXTLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
-                      bool demandParens)
+std::int32_t TEXTLIST(
+    ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index, bool demandParens)
 {
     const std::int32_t words = std::max(1, kw(ctx, keywordRow, 9));
     for (std::int32_t w = 0; w < words; ++w)
@@ -556,10 +572,10 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
 {
     items = 0;
     auto& c = ctx.card;
-    const std::int32_t k =
-        keys.count > 0 ? TABFIND(c.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count),
-                                 kGridRowWords, keys.count, 1)
-                       : 0;
+    const std::int32_t k = keys.count > 0
+        ? TABFIND(c.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
+              keys.count, 1)
+        : 0;
     if (k == 0) {
         if (c.tokLen <= 16) {
             for (int cmd = 1; cmd <= std::min(ctx.commandCount(), kMaxCommands); ++cmd) {
@@ -641,8 +657,8 @@ void CMDKEYS(ParsekContext& ctx, int copyFlag, const KeywordSet& keys, const Val
 
 void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& error)
 {
-    static constexpr std::array<std::string_view, 12> kMonths = {"JAN ", "FEB ", "MAR ", "APR ", "MAY ", "JUN ",
-                                                                 "JUL ", "AUG ", "SEP ", "OCT ", "NOV ", "DEC "};
+    static constexpr std::array<std::string_view, 12> kMonths = {
+        "JAN ", "FEB ", "MAR ", "APR ", "MAY ", "JUN ", "JUL ", "AUG ", "SEP ", "OCT ", "NOV ", "DEC "};
     static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     auto& c = ctx.card;
     error = 0;
@@ -682,7 +698,7 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
 }
 
 void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year,
-             std::int32_t& previousSerial, std::int32_t& result)
+    std::int32_t& previousSerial, std::int32_t& result)
 {
     auto& c = ctx.card;
     GETTOKEN(ctx);
@@ -785,7 +801,7 @@ void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 }
 
 void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
-             const ValueArrays& arrays, std::int32_t& type, std::int32_t& error)
+    const ValueArrays& arrays, std::int32_t& type, std::int32_t& error)
 {
     error = 0;
     type = 0;

@@ -8,14 +8,16 @@
 namespace parsek {
 
 // The keyword records of one command (or of one TYPE of it).
-struct KeywordSet {
+struct KeywordSet
+{
     std::int32_t firstRow = 0; // grid row of the first keyword record
     std::int32_t count = 0;
 };
 
 // A component's value arrays: the status words at base + 1.., the values at
 // base + length + 1.., a second block (the effective values) one length on.
-struct ValueArrays {
+struct ValueArrays
+{
     std::int32_t base = 0;
     std::int32_t length = 0;
     std::int32_t statusPos(std::int32_t index) const { return base + index; }
@@ -41,11 +43,11 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
 
 // One keyword's value; each returns the number of items read.
 std::int32_t NUMLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
-                     bool demandParens, bool sideTable);
+    bool demandParens, bool sideTable);
 std::int32_t SYMLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
-                     bool demandParens, bool sideTable);
-std::int32_t TEXTLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
-                      bool demandParens);
+    bool demandParens, bool sideTable);
+std::int32_t TEXTLIST(
+    ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index, bool demandParens);
 
 // Resolves the current token for a symbolic keyword: a symbol index, a
 // code-word value or the first marker word.
@@ -62,7 +64,7 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
 // A date with an optional year. Result 1 another value follows, 2 a bad
 // date, 3 THRU follows, 4 the terminator follows, 5 at the terminator.
 void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year,
-             std::int32_t& previousSerial, std::int32_t& result);
+    std::int32_t& previousSerial, std::int32_t& result);
 
 // Reads the run periods of a command made of them: every period after the
 // first gets a component of its own.
@@ -70,7 +72,7 @@ void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
 
 // Reads the TYPE keyword of a command that has one; error 0, 1 or 2.
 void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
-             const ValueArrays& arrays, std::int32_t& type, std::int32_t& error);
+    const ValueArrays& arrays, std::int32_t& type, std::int32_t& error);
 
 // Converts values between input units (direction 0: to internal) and back.
 void UNITCONV(const ParsekContext& ctx, WordsOut values, int direction, std::int32_t unitClass, int count);

@@ -18,13 +18,24 @@ namespace parsek {
 namespace {
 
 enum Control {
-    kInput = 1, kParametricInput, kParInput, kCompute, kSaveFiles, kStop, kTitle, kAbort, kList, kZzz,
-    kLibraryInput, kDiagnostic, kPostProcessor, kFunctionBlock = 140
+    kInput = 1,
+    kParametricInput,
+    kParInput,
+    kCompute,
+    kSaveFiles,
+    kStop,
+    kTitle,
+    kAbort,
+    kList,
+    kZzz,
+    kLibraryInput,
+    kDiagnostic,
+    kPostProcessor,
+    kFunctionBlock = 140
 };
 
-constexpr std::array<std::string_view, 13> kControlWords = {
-    "INPUT", "PARAMETRIC-INPUT", "PAR-INPUT", "COMPUTE", "SAVE-FILES", "STOP", "TITLE",
-    "ABORT", "LIST", "*ZZZ", "LIBRARY-INPUT", "DIAGNOSTIC", "POST-PROCESSOR"};
+constexpr std::array<std::string_view, 13> kControlWords = {"INPUT", "PARAMETRIC-INPUT", "PAR-INPUT", "COMPUTE",
+    "SAVE-FILES", "STOP", "TITLE", "ABORT", "LIST", "*ZZZ", "LIBRARY-INPUT", "DIAGNOSTIC", "POST-PROCESSOR"};
 constexpr std::array<std::string_view, 8> kProgramWords = {
     "LOADS", "BDL", "PLANT", "ECONOMICS", "SOLAR", "DETAILED-LOADS", "FOR", "LOADS"};
 constexpr std::array<std::string_view, 5> kSwitchWords = {"PARTIAL", "ALL-VERIFICATION", "ALL-SUMMARY", "ALL", "NONE"};
@@ -53,16 +64,13 @@ std::string headerDate()
     localtime_r(&now, &t);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%2d/%02d/%04d    %2d:%02d:%02d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900,
-                  t.tm_hour, t.tm_min, t.tm_sec);
+        t.tm_hour, t.tm_min, t.tm_sec);
     std::string s = buf;
     s.resize(24, ' ');
     return s;
 }
 
-void setHeaderDate(ParsekContext& ctx)
-{
-    packText(headerDate(), WordsOut(ctx.main.headerWords.data(), 6));
-}
+void setHeaderDate(ParsekContext& ctx) { packText(headerDate(), WordsOut(ctx.main.headerWords.data(), 6)); }
 
 void swapUnitNameHalves(ParsekContext& ctx)
 {
@@ -111,12 +119,13 @@ void separatorRecord(ParsekContext& ctx)
 
 void banner(ParsekContext& ctx)
 {
-    static constexpr std::array<std::array<std::string_view, 3>, 5> kLetters = {{
-        {"#### ", "#### ", "#    "}, {"#   #", "#   #", "#    "}, {"#### ", "#   #", "#    "},
-        {"#   #", "#   #", "#    "}, {"#### ", "#### ", "#####"}}};
+    static constexpr std::array<std::array<std::string_view, 3>, 5> kLetters = {
+        {{"#### ", "#### ", "#    "}, {"#   #", "#   #", "#    "}, {"#### ", "#   #", "#    "},
+            {"#   #", "#   #", "#    "}, {"#### ", "#### ", "#####"}}};
     for (std::size_t row = 0; row < kLetters.size(); ++row) {
-        const std::string line = std::string(row == 0 ? "1" : " ") + std::string(20, ' ') + std::string(kLetters[row][0]) +
-                                 "   " + std::string(kLetters[row][1]) + "   " + std::string(kLetters[row][2]);
+        const std::string line = std::string(row == 0 ? "1" : " ") + std::string(20, ' ') +
+            std::string(kLetters[row][0]) + "   " + std::string(kLetters[row][1]) + "   " +
+            std::string(kLetters[row][2]);
         listingRecord(ctx, line);
     }
     const std::string tag = unpackText(WordsIn(&ctx.main.releaseTag, 1), 4);
@@ -177,16 +186,19 @@ void initialCall(ParsekContext& ctx)
     const RecordResult r = key->readRecord(units, problem);
     if (r != RecordResult::Ok || units.size() != static_cast<std::size_t>(9 * kUnitClasses)) {
         listingRecord(ctx, " ERROR: The keyword table file is damaged: ");
-        listingRecord(ctx, " Record 1: " + (r == RecordResult::Ok ? "it holds " + std::to_string(units.size()) +
-                                                                        " words, not 2700"
-                                                                  : problem.empty() ? "the file is empty" : problem));
+        listingRecord(ctx,
+            " Record 1: " +
+                (r == RecordResult::Ok    ? "it holds " + std::to_string(units.size()) + " words, not 2700"
+                        : problem.empty() ? "the file is empty"
+                                          : problem));
         FATALSTOP(ctx);
     }
     for (int k = 0; k < kUnitClasses; ++k) {
         const auto row = static_cast<std::size_t>(9 * k);
         ctx.unitFactors[static_cast<std::size_t>(k)] = REALVIEW(units[row]);
         std::copy_n(units.begin() + static_cast<std::ptrdiff_t>(row + 1), 4, ctx.unitNames.begin() + 4 * k);
-        std::copy_n(units.begin() + static_cast<std::ptrdiff_t>(row + 5), 4, ctx.unitNames.begin() + 4 * (kUnitClasses + k));
+        std::copy_n(
+            units.begin() + static_cast<std::ptrdiff_t>(row + 5), 4, ctx.unitNames.begin() + 4 * (kUnitClasses + k));
     }
     writeControlRecord1(ctx);
     if (StreamFile* std = ctx.streams.get(kStreamStandardData))
@@ -319,8 +331,9 @@ void pageHeader(ParsekContext& ctx, int program)
     }
     listingRecord(ctx, std::string(22, ' ') + kProgramName[0] + " D L   P R O C E S S O R   I N P U T   D A T A");
     listingRecord(ctx, " ");
-    listingRecord(ctx, std::string(28, ' ') + unpackText(m.headerWords, 28) + "RUN " +
-                           formatI(m.runNumber[static_cast<std::size_t>(program)], 3));
+    listingRecord(ctx,
+        std::string(28, ' ') + unpackText(m.headerWords, 28) + "RUN " +
+            formatI(m.runNumber[static_cast<std::size_t>(program)], 3));
     for (int i = 0; i < 4; ++i)
         listingRecord(ctx, " ");
 }
@@ -364,8 +377,7 @@ bool inputSection(ParsekContext& ctx, int command, int program)
         m.rereadMode = 2;
         if (StreamFile* reread = ctx.streams.get(kStreamReread)) {
             std::string line;
-            for (int i = 0; i < m.startLine[slot] && reread->readLine(line); ++i) {
-            }
+            for (int i = 0; i < m.startLine[slot] && reread->readLine(line); ++i) { }
         }
     } else if (!m.libraryInput) {
         m.startLine[slot] = ctx.card.lineNo;
@@ -393,8 +405,9 @@ bool inputSection(ParsekContext& ctx, int command, int program)
 
     auto& d = ctx.diag;
     if (d.abortCount != 0)
-        logLine(ctx, "*** ISSUED " + formatI(d.classCount[1], 3) + " ERRORS, " + formatI(d.classCount[2], 3) +
-                         " warnings and " + formatI(d.classCount[3], 3) + " cautions");
+        logLine(ctx,
+            "*** ISSUED " + formatI(d.classCount[1], 3) + " ERRORS, " + formatI(d.classCount[2], 3) + " warnings and " +
+                formatI(d.classCount[3], 3) + " cautions");
     STEPTIME(ctx, 1, kProgramName);
     if (!m.libraryInput)
         m.libraryStream = savedLibraryStream;
@@ -553,8 +566,9 @@ void STEPTIME(ParsekContext& ctx, int flag, std::string_view stepName)
         return;
     }
     const double elapsed = CLOCK() - m.stepStart;
-    logLine(ctx, "Finished " + name + formatI(m.stepNumber, 3) + " : Memory (wds) = " + formatI(ctx.ia.highWater(), 8) +
-                     ", clock time (secs) = " + formatF(elapsed, 7, 1));
+    logLine(ctx,
+        "Finished " + name + formatI(m.stepNumber, 3) + " : Memory (wds) = " + formatI(ctx.ia.highWater(), 8) +
+            ", clock time (secs) = " + formatF(elapsed, 7, 1));
     MACUSAGE(ctx, kStreamOther80);
 }
 

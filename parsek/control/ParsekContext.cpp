@@ -3,15 +3,10 @@
 namespace parsek {
 
 ParsekContext::ParsekContext(std::int32_t workArrayWords)
-    : ia(workArrayWords),
-      commandTable(static_cast<std::size_t>(kMaxCommands) * kCommandRowWords, 0),
-      unitNames(2 * kUnitClasses * 4, kBlankWord),
-      libraryIndex(kLibraryIndexWords, 0),
-      paramTable(2 + kParamCapacity * kParamRowWords, 0),
-      libLink(2 + kLibLinkCapacity * 10, 0),
-      exprWorkStore(kExprWorkStoreWords, 0),
-      requestBlock(kRequestBlockWords, 0),
-      exprTable(kExprTableWords, 0),
+    : ia(workArrayWords), commandTable(static_cast<std::size_t>(kMaxCommands) * kCommandRowWords, 0),
+      unitNames(2 * kUnitClasses * 4, kBlankWord), libraryIndex(kLibraryIndexWords, 0),
+      paramTable(2 + kParamCapacity * kParamRowWords, 0), libLink(2 + kLibLinkCapacity * 10, 0),
+      exprWorkStore(kExprWorkStoreWords, 0), requestBlock(kRequestBlockWords, 0), exprTable(kExprTableWords, 0),
       serverList(kServerListWords, 0)
 {
     paramTable[1] = kParamCapacity;

@@ -19,7 +19,7 @@
 namespace parsek {
 
 // Fixed capacities of the side tables.
-inline constexpr int kMaxCommands = 512;        // rows of the command table
+inline constexpr int kMaxCommands = 512; // rows of the command table
 inline constexpr int kCommandRowWords = 24;
 inline constexpr int kSymbolRowWords = 16;
 inline constexpr int kUnitClasses = 300;
@@ -37,14 +37,16 @@ inline constexpr int kHostRecordWord = 336; // first word of the host error reco
 inline constexpr int kCardColumns = 4096;
 
 // The irrecoverable stop: thrown after the stop's messages, caught by the export.
-class FatalStop : public std::exception {
+class FatalStop : public std::exception
+{
 public:
     const char* what() const noexcept override { return "BDL processor fatal stop"; }
 };
 
 enum class RunState : std::int32_t { NotInitialised = 0, Idle = 1, Reading = 2 };
 
-struct DiagState {
+struct DiagState
+{
     std::array<std::int32_t, 11> classCount{}; // 1..10 used
     std::int32_t abortCount = 0;
     std::int32_t printLevel = 3;
@@ -60,7 +62,8 @@ struct DiagState {
 };
 
 // One level of the include stack: what was current when the level was entered.
-struct IncludeLevel {
+struct IncludeLevel
+{
     std::int32_t stream = 0;
     std::int32_t lineNo = 0;
     bool silent = false;
@@ -74,16 +77,17 @@ inline constexpr int kTokuWords = 8;
 
 // Card buffer, include stack and token state shared by the reader, the
 // tokenizer and the diagnostics. KARD is 1-based: kard[1..kCardColumns].
-struct CardState {
+struct CardState
+{
     std::array<char, kCardColumns + 2> kard{};
-    std::int32_t pos = 81;     // scan position
-    std::int32_t cfirst = 1;   // column 1 of the current card
-    std::int32_t last = 81;    // the blank after the current card's text
+    std::int32_t pos = 81; // scan position
+    std::int32_t cfirst = 1; // column 1 of the current card
+    std::int32_t last = 81; // the blank after the current card's text
     std::int32_t tokenStart = 1;
     std::int32_t lineNo = 0;
     std::int32_t inUnit = kStreamInput;
     bool eofSeen = false;
-    bool echoed = true;        // nothing waits to be echoed
+    bool echoed = true; // nothing waits to be echoed
     bool forceEcho = false;
     std::array<char, 100> lastLine{};
 
@@ -109,10 +113,10 @@ struct CardState {
     std::array<std::int32_t, 3> rereadSaved{}; // CFIRST, LAST, POS
 
     // Token state.
-    std::vector<Word> token;                  // the scanned characters, one per word
+    std::vector<Word> token; // the scanned characters, one per word
     std::array<Word, kTokenWords> tokenWords{}; // TOKEN
     std::int32_t tokLen = 0;
-    std::array<Word, kTokuWords> toku{};      // TOKU
+    std::array<Word, kTokuWords> toku{}; // TOKU
     bool endCmd = false;
     bool delimTok = false;
     bool literal = false;
@@ -121,7 +125,8 @@ struct CardState {
 };
 
 // What is being worked on, read by the readers and the diagnostics.
-struct CurrentCommand {
+struct CurrentCommand
+{
     std::int32_t kind = 0;
     std::int32_t component = 0;
     std::int32_t keyword = 0;
@@ -133,9 +138,10 @@ struct CurrentCommand {
 // The side table of variable-length values: lists of the current command
 // wait here until the command's variable-length data are placed.
 inline constexpr int kSideTableWords = 2000;
-struct SideTable {
+struct SideTable
+{
     std::array<Word, kSideTableWords> words{}; // 1-based positions map to words[pos - 1]
-    std::int32_t next = 0;                     // last position used
+    std::int32_t next = 0; // last position used
     std::int32_t free = kSideTableWords;
 };
 
@@ -143,15 +149,16 @@ inline constexpr int kMaxComputeSteps = 100;
 inline constexpr int kProgramSlots = 9; // program indices 0..8
 
 // Bookkeeping of the main routine: programs read, COMPUTE steps, titles.
-struct MainState {
+struct MainState
+{
     std::int32_t controlCommand = 0;
     std::int32_t programIndex = 0;
     std::int32_t currentProgram = 0;
     std::int32_t functionProgram = 0;
     bool libraryInput = false;
-    bool saveFiles = false;          // kept between runs
-    std::int32_t firstProgram = 1;   // kept between runs
-    std::int32_t reportSwitch = 0;   // kept between runs
+    bool saveFiles = false; // kept between runs
+    std::int32_t firstProgram = 1; // kept between runs
+    std::int32_t reportSwitch = 0; // kept between runs
     std::int32_t runTotal = 0;
     double startTime = 0.0;
     std::array<std::string, 5> titleLines;
@@ -160,9 +167,9 @@ struct MainState {
     std::array<std::int32_t, kMaxComputeSteps> stepProgram{};
     std::array<std::int32_t, kMaxComputeSteps> stepStartRecord{};
     std::array<std::int32_t, kMaxComputeSteps> stepOutputUnits{};
-    std::array<std::int32_t, kProgramSlots> startLine{};   // kept between runs
+    std::array<std::int32_t, kProgramSlots> startLine{}; // kept between runs
     std::array<std::int32_t, kProgramSlots> startRecord{}; // kept between runs
-    std::array<std::int32_t, kProgramSlots> runNumber{};   // kept between runs
+    std::array<std::int32_t, kProgramSlots> runNumber{}; // kept between runs
     std::array<std::string, kProgramSlots> fileName;
     std::int32_t stdRecordCounter = 1;
     std::string rereadName;
@@ -174,16 +181,18 @@ struct MainState {
 };
 
 // File-name work strings built from the pointer block at each set-up.
-struct FileNames {
-    std::string keywordDir;  // A
-    std::string projectDir;  // B
-    std::string inputName;   // C
+struct FileNames
+{
+    std::string keywordDir; // A
+    std::string projectDir; // B
+    std::string inputName; // C
     std::string userLibrary; // D
-    std::string prefix;      // P: C up to and including its first "."
-    std::string opening;     // the file being opened, for the failure messages
+    std::string prefix; // P: C up to and including its first "."
+    std::string opening; // the file being opened, for the failure messages
 };
 
-class ParsekContext {
+class ParsekContext
+{
 public:
     explicit ParsekContext(std::int32_t workArrayWords = kWorkArrayWords);
     ParsekContext(const ParsekContext&) = delete;
@@ -202,13 +211,13 @@ public:
     std::vector<Word> commandTable;
     std::array<std::int32_t, 3> symbolControl{};
     std::array<float, kUnitClasses> unitFactors{};
-    std::vector<Word> unitNames;          // 2 x 300 x 4 words
+    std::vector<Word> unitNames; // 2 x 300 x 4 words
     std::array<std::int32_t, 2> unitSystem{};
     std::array<Word, 4> markers{kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc};
     std::vector<Word> libraryIndex;
     std::vector<Word> paramTable;
     std::array<std::int32_t, 1 + 2 * kReportLimitPairs> reportLimits{};
-    std::vector<Word> libLink;            // count, maximum, 10-word rows
+    std::vector<Word> libLink; // count, maximum, 10-word rows
     std::vector<Word> exprWorkStore;
     std::vector<Word> requestBlock;
     std::vector<Word> exprTable;
@@ -223,14 +232,14 @@ public:
     CurrentCommand current;
     MainState main;
     SideTable sideTable;
-    std::int32_t pendingFetchHead = 0;  // lowest symbol with a queued library fetch
-    std::int32_t wallParamsLength = 0;  // WALL-PARAMETERS section length of the run
+    std::int32_t pendingFetchHead = 0; // lowest symbol with a queued library fetch
+    std::int32_t wallParamsLength = 0; // WALL-PARAMETERS section length of the run
 
     RunState runState = RunState::NotInitialised;
     bool tablesLoaded = false;
     bool keyImageLoaded = false;
     std::int32_t programVariant = 1;
-    std::int32_t heldUnitSystem = 1;         // unit system the unit-name table is held in
+    std::int32_t heldUnitSystem = 1; // unit system the unit-name table is held in
     std::array<std::int32_t, 2> defaultsState{}; // copied to block words 263-264
     std::int32_t createdComponents = 0;
     std::int32_t libraryFetchCount = 0;

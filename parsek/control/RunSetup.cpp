@@ -25,7 +25,8 @@ constexpr int kKeyLengthsWords = 11;
 std::string blockText(const BDLPointerBlock& block, int countWord, int first, int maxWords)
 {
     const int count = std::clamp(block.words[countWord], 0, maxWords);
-    return unpackText(WordsIn(block.words + first, static_cast<std::size_t>(count)), static_cast<std::size_t>(count) * 4);
+    return unpackText(
+        WordsIn(block.words + first, static_cast<std::size_t>(count)), static_cast<std::size_t>(count) * 4);
 }
 
 std::string trimmed(std::string s)
@@ -57,9 +58,9 @@ int setupFailed(ParsekContext& ctx)
     // Shown whatever the host's quiet word says: without its files the
     // processor can do nothing, and the host must learn why.
     MSGBOX(ctx,
-           "ERROR: Cannot open a required file \n\r\n\r" + name +
-               "\n\r\n\rIt does not exist or is in use.  Please correct this problem and retry",
-           "ZEF-2.2 BDL Server - SETUP", kBoxOkError);
+        "ERROR: Cannot open a required file \n\r\n\r" + name +
+            "\n\r\n\rIt does not exist or is in use.  Please correct this problem and retry",
+        "ZEF-2.2 BDL Server - SETUP", kBoxOkError);
     return -1;
 }
 
@@ -91,14 +92,16 @@ void placeWords(ParsekContext& ctx, WordsIn from, std::int64_t first, std::int64
 {
     const std::int64_t n = last - first + 1;
     if (n < 0 || static_cast<std::size_t>(n) != from.size())
-        keyFileDamaged(ctx, record, "it holds " + std::to_string(from.size()) + " words for positions " +
-                                        std::to_string(first) + " to " + std::to_string(last));
+        keyFileDamaged(ctx, record,
+            "it holds " + std::to_string(from.size()) + " words for positions " + std::to_string(first) + " to " +
+                std::to_string(last));
     if (n == 0)
         return;
     if (!ctx.ia.contains(first, n))
-        keyFileDamaged(ctx, record, "positions " + std::to_string(first) + " to " + std::to_string(last) +
-                                        " lie outside the work array");
-    std::copy(from.begin(), from.end(), ctx.ia.span(static_cast<std::int32_t>(first), static_cast<std::int32_t>(n)).begin());
+        keyFileDamaged(ctx, record,
+            "positions " + std::to_string(first) + " to " + std::to_string(last) + " lie outside the work array");
+    std::copy(
+        from.begin(), from.end(), ctx.ia.span(static_cast<std::int32_t>(first), static_cast<std::int32_t>(n)).begin());
 }
 
 } // namespace
@@ -204,8 +207,9 @@ void KEYLOAD(ParsekContext& ctx)
                        lower = lengths[4], n3 = lengths[5], a = lengths[6], b = lengths[7], c = lengths[8],
                        d = lengths[9], e = lengths[10];
     if (n1 < 0 || n3 < 0 || n3 > kMaxCommands || e < 0 || e >= ctx.ia.size())
-        keyFileDamaged(ctx, 2, "its counts (" + std::to_string(n1) + " symbols, " + std::to_string(n3) +
-                                   " commands, end " + std::to_string(e) + ") do not fit the tables");
+        keyFileDamaged(ctx, 2,
+            "its counts (" + std::to_string(n1) + " symbols, " + std::to_string(n3) + " commands, end " +
+                std::to_string(e) + ") do not fit the tables");
     const std::int64_t keywordRows = upper >= lower ? static_cast<std::int64_t>(upper) - lower + 1 : 0;
     if (keywordRows > 0 && lower < 1)
         keyFileDamaged(ctx, 2, "the keyword rows start at row " + std::to_string(lower));
@@ -216,13 +220,14 @@ void KEYLOAD(ParsekContext& ctx)
     const std::int64_t keywordWords = kGridRowWords * keywordRows;
     const std::int64_t commandWords = static_cast<std::int64_t>(kCommandRowWords) * n3;
     if (static_cast<std::int64_t>(tables.size()) != symbolWords + keywordWords + commandWords)
-        keyFileDamaged(ctx, 3, "it holds " + std::to_string(tables.size()) + " words, not " +
-                                   std::to_string(symbolWords + keywordWords + commandWords));
+        keyFileDamaged(ctx, 3,
+            "it holds " + std::to_string(tables.size()) + " words, not " +
+                std::to_string(symbolWords + keywordWords + commandWords));
     const WordsIn all(tables);
     placeWords(ctx, all.subspan(0, static_cast<std::size_t>(symbolWords)), 1, symbolWords, 3);
     if (keywordRows > 0)
         placeWords(ctx, all.subspan(static_cast<std::size_t>(symbolWords), static_cast<std::size_t>(keywordWords)),
-                   gridPosition(lower), static_cast<std::int64_t>(kGridRowWords) * upper, 3);
+            gridPosition(lower), static_cast<std::int64_t>(kGridRowWords) * upper, 3);
     std::fill(ctx.commandTable.begin(), ctx.commandTable.end(), 0);
     std::copy_n(all.begin() + symbolWords + keywordWords, commandWords, ctx.commandTable.begin());
 
@@ -253,7 +258,7 @@ void KEYLOAD(ParsekContext& ctx)
 void closeRunFiles(ParsekContext& ctx)
 {
     for (const int stream : {kStreamKeyword, kStreamLibrary, kStreamUserLibrary, kStreamStandardData, kStreamInput,
-                             kStreamListing, kStreamControl, kStreamOther80, kStreamOther22, kStreamLog})
+             kStreamListing, kStreamControl, kStreamOther80, kStreamOther22, kStreamLog})
         ctx.streams.close(stream);
     // Include files and the re-read stream do not outlive the export either.
     ctx.streams.closeAll();

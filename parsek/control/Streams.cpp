@@ -9,7 +9,7 @@ namespace {
 std::uint32_t readLE32(const unsigned char* b)
 {
     return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+        (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
 
 void writeLE32(unsigned char* b, std::uint32_t v)
@@ -70,7 +70,7 @@ RecordResult StreamFile::readFrame(std::vector<std::byte>* into, std::string& pr
     const std::uint32_t length = readLE32(head);
     if (length > kMaxRecordBytes) {
         problem = "a record of " + std::to_string(length) + " bytes exceeds the limit of " +
-                  std::to_string(kMaxRecordBytes) + " bytes";
+            std::to_string(kMaxRecordBytes) + " bytes";
         return RecordResult::Damaged;
     }
     std::vector<std::byte> scratch;

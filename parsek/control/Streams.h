@@ -44,16 +44,17 @@ enum Stream : int {
 inline constexpr std::size_t kMaxRecordBytes = 550000;
 
 enum class OpenMode {
-    ReadExisting,   // status "old": the file must exist
-    ReadOrCreate,   // status "unknown", read: a missing file is created empty
-    ReadWrite,      // status "unknown": kept as it is, positioned at its start
-    Truncate,       // the file starts empty
-    Append,         // written after its present end
+    ReadExisting, // status "old": the file must exist
+    ReadOrCreate, // status "unknown", read: a missing file is created empty
+    ReadWrite, // status "unknown": kept as it is, positioned at its start
+    Truncate, // the file starts empty
+    Append, // written after its present end
 };
 
 enum class RecordResult { Ok, End, Damaged };
 
-class StreamFile {
+class StreamFile
+{
 public:
     static std::optional<StreamFile> open(const std::filesystem::path& path, OpenMode mode);
 
@@ -72,10 +73,13 @@ public:
     void writeLine(std::string_view line);
 
 private:
-    struct Closer {
+    struct Closer
+    {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    StreamFile(std::filesystem::path path, std::FILE* f, OpenMode mode) : path_(std::move(path)), file_(f), mode_(mode) {}
+    StreamFile(std::filesystem::path path, std::FILE* f, OpenMode mode) : path_(std::move(path)), file_(f), mode_(mode)
+    {
+    }
     RecordResult readFrame(std::vector<std::byte>* into, std::string& problem);
     void truncateHere();
 
@@ -85,7 +89,8 @@ private:
 };
 
 // Open streams by number; closing one that is not open does nothing.
-class StreamTable {
+class StreamTable
+{
 public:
     static constexpr int kMaxStream = 100;
 

@@ -15,7 +15,8 @@ inline std::int32_t gridPosition(std::int32_t row) { return kGridRowWords * (row
 
 // Symbol row: words 1-8 name, 9 kind code, 10-11 lines, 12 ordinal or code,
 // 13 library link, 14 category codes, 15 library slot.
-struct SymbolRec {
+struct SymbolRec
+{
     WordsIn words;
     bool valid() const { return words.size() == static_cast<std::size_t>(kGridRowWords); }
     WordsIn name() const { return words.subspan(0, 8); }
@@ -23,7 +24,8 @@ struct SymbolRec {
 
 // Component row: 1 name symbol, 2 block position, 3 LIKEd component,
 // 4 parent, 5 flag word (bits 1-2: the "bad" mark).
-struct ComponentRec {
+struct ComponentRec
+{
     WordsOut words;
     bool valid() const { return words.size() == static_cast<std::size_t>(kComponentRowWords); }
     Word& nameSymbol() { return words[0]; }
@@ -32,7 +34,8 @@ struct ComponentRec {
 
 // Keyword row: words 1-4 name, 5-6 abbreviation, 7 unit class, 8 value type,
 // 9 number of values, 10-11 limits or lists, 12 first value position.
-struct KeywordRec {
+struct KeywordRec
+{
     WordsIn words;
     bool valid() const { return words.size() == static_cast<std::size_t>(kGridRowWords); }
     WordsIn name() const { return words.subspan(0, 4); }

@@ -160,10 +160,7 @@ int SHARECODE(std::int32_t v1, std::int32_t v2, std::int32_t k)
     return 0;
 }
 
-bool VALSET(Word w)
-{
-    return w != kMarkRequired && w != kMarkUnused && w != kMarkNoDefault && w != kMarkSimCalc;
-}
+bool VALSET(Word w) { return w != kMarkRequired && w != kMarkUnused && w != kMarkNoDefault && w != kMarkSimCalc; }
 
 void ZEROMARKS(WordsOut array, int n)
 {

@@ -13,8 +13,8 @@ WorkArray::WorkArray(std::int32_t words) : words_(static_cast<std::size_t>(std::
 
 void WorkArray::throwOutOfRange(std::int32_t pos, std::int32_t n)
 {
-    throw std::out_of_range("work array words " + std::to_string(pos) + ".." +
-                            std::to_string(static_cast<std::int64_t>(pos) + n - 1));
+    throw std::out_of_range(
+        "work array words " + std::to_string(pos) + ".." + std::to_string(static_cast<std::int64_t>(pos) + n - 1));
 }
 
 void WorkArray::raiseHighWater(std::int64_t need)

@@ -13,7 +13,8 @@ namespace parsek {
 
 inline constexpr std::int32_t kWorkArrayWords = 18000000;
 
-class WorkArray {
+class WorkArray
+{
 public:
     // Storage control words, in the order the pointer block publishes them.
     enum Control { kNextFree = 0, kNominal = 1, kInForce = 2, kHighWater = 3 };

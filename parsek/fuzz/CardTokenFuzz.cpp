@@ -4,12 +4,12 @@
 #include "control/Diagnostics.h"
 #include "control/Tokenizer.h"
 
+#include "FuzzInput.h"
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
-#include "FuzzInput.h"
 
 using namespace parsek;
 

@@ -12,20 +12,21 @@
 #include "control/RunSetup.h"
 #include "control/Tables.h"
 
+#include "FuzzInput.h"
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "FuzzInput.h"
 
 using namespace parsek;
 
 namespace {
 
 // The state right after the keyword table was loaded, restored before every input.
-struct Loaded {
+struct Loaded
+{
     std::vector<Word> commandTable;
     std::array<std::int32_t, 3> symbolControl{};
     std::vector<Word> predefined;
@@ -97,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (std::int32_t pos = 1; pos <= length && pos <= 8; ++pos)
                     VALSTAT(ctx, head.component, ctx.commandWord(head.kind, 17), pos, 2 * length, value);
                 if (componentBlock(ctx, head.component, head.kind) > 0) {
-                    const ValueArrays a{componentBlock(ctx, head.component, head.kind) + ctx.commandWord(head.kind, 17), length};
+                    const ValueArrays a{
+                        componentBlock(ctx, head.component, head.kind) + ctx.commandWord(head.kind, 17), length};
                     for (std::int32_t i = 1; i <= length; ++i)
                         ctx.ia[a.valuePos(i) + length] = ctx.ia[a.valuePos(i)];
                     VARDATA(ctx, head.kind, head.component, 1);

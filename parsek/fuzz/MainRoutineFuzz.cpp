@@ -22,10 +22,11 @@ void setText(BDLPointerBlock& block, int countWord, int firstWord, std::string t
     block.words[countWord] = static_cast<std::int32_t>(text.size() / 4);
 }
 
-class SilentHost final : public HostInterface {
+class SilentHost final : public HostInterface
+{
 public:
     int messageBox(std::string_view, std::string_view, unsigned) override { return kAnswerOk; }
-    void log(std::string_view) override {}
+    void log(std::string_view) override { }
 };
 
 } // namespace
@@ -48,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::FILE* lib = std::fopen((d / "user.lib").c_str(), "w");
         std::fclose(lib);
         if (std::FILE* library = std::fopen((d / "ZAZUVI.DAT").c_str(), "w")) {
-            std::fputs("$LIBRARY-NAME Fuzz\n$UNITS ENGLISH\n$LIBRARY-ENTRY Entry                           SPACE\n   ..\n",
-                       library);
+            std::fputs(
+                "$LIBRARY-NAME Fuzz\n$UNITS ENGLISH\n$LIBRARY-ENTRY Entry                           SPACE\n   ..\n",
+                library);
             std::fclose(library);
         }
         return d.string() + "/";

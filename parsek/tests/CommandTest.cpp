@@ -25,7 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace Pos = bdl::Pos;
 
-class Command : public ::testing::Test {
+class Command : public ::testing::Test
+{
 protected:
     // The installed table places its component rows millions of words in.
     Command() : ctx(12000000)
@@ -100,8 +101,9 @@ constexpr int kSpace = bdl::Cmd::SPACE;
 
 TEST_F(Command, ListRulesByTable)
 {
-    struct Case {
-        const char* values;  // RES-INF-COEF, three values
+    struct Case
+    {
+        const char* values; // RES-INF-COEF, three values
         std::array<float, 3> expected;
         const char* message; // text expected once in the listing, or ""
     };
@@ -139,9 +141,9 @@ TEST_F(Command, ListRulesByTable)
 TEST_F(Command, RangeMessagesDependOnValueType)
 {
     input("F1 = FLOOR ..\n"
-          "S1 = SPACE AZIMUTH = 400 ..\n"              // type 1 above its maximum: MSG2 18
-          "S2 = SPACE LIGHT-CTRL-STEPS = 11 ..\n"      // type 6 above: MSG2 28
-          "S3 = SPACE AZIMUTH = -400 ..\n"             // below: MSG2 28
+          "S1 = SPACE AZIMUTH = 400 ..\n" // type 1 above its maximum: MSG2 18
+          "S2 = SPACE LIGHT-CTRL-STEPS = 11 ..\n" // type 6 above: MSG2 28
+          "S3 = SPACE AZIMUTH = -400 ..\n" // below: MSG2 28
           "S4 = SPACE LIGHT-CTRL-STEPS = 2.5 ..\n"
           "S5 = SPACE LIGHT-CTRL-STEPS = -2.5 ..\n");
     command();
@@ -215,8 +217,8 @@ TEST_F(Command, DatesAndSequence)
 
 TEST_F(Command, TemperatureConversionRoundTripKeepsMarkers)
 {
-    std::array<Word, 6> values = {realWord(70.0f), kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc,
-                                  realWord(-40.0f)};
+    std::array<Word, 6> values = {
+        realWord(70.0f), kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc, realWord(-40.0f)};
     const auto original = values;
     UNITCONV(ctx, values, 0, 8, 6);
     EXPECT_NEAR(REALVIEW(values[0]), 21.11111f, 1e-4f);
@@ -285,10 +287,10 @@ TEST_F(Command, SymbolReferencesAndCodeWords)
 
 TEST_F(Command, NamesDefinedTwiceGeneratedAndParentless)
 {
-    input("SPACE ..\n"                 // no FLOOR yet: MSG2 58
+    input("SPACE ..\n" // no FLOOR yet: MSG2 58
           "F1 = FLOOR ..\nSPACE ..\nSPACE ..\n"
-          "F1 = FLOOR ..\n"            // defined twice: MSG2 21
-          "F2 = DIAGNOSTIC ..\n");     // a command that takes no name: MSG1 2
+          "F1 = FLOOR ..\n" // defined twice: MSG2 21
+          "F2 = DIAGNOSTIC ..\n"); // a command that takes no name: MSG1 2
     command();
     std::string l = listing();
     EXPECT_EQ(count(l, "A PARENT FLOOR must be defined before you can define this SPACE"), 1) << l;
@@ -300,7 +302,8 @@ TEST_F(Command, NamesDefinedTwiceGeneratedAndParentless)
     const std::int32_t symbols = ctx.symbolControl[0];
     command();
     EXPECT_EQ(ctx.symbolControl[0], symbols + 1);
-    EXPECT_NE(symbolRec(ctx, symbols + 1).words[0], symbolRec(ctx, SYMFIND(ctx, symbolRec(ctx, symbols + 1).name())).words[0] + 1);
+    EXPECT_NE(symbolRec(ctx, symbols + 1).words[0],
+        symbolRec(ctx, SYMFIND(ctx, symbolRec(ctx, symbols + 1).name())).words[0] + 1);
     EXPECT_EQ(SYMFIND(ctx, symbolRec(ctx, symbols + 1).name()), symbols + 1);
     l = listing();
     EXPECT_EQ(count(l, "was already used on line"), 1);
@@ -342,7 +345,7 @@ TEST_F(Command, ValstatFollowsTheLikeChain)
     const std::int32_t header = ctx.commandWord(kSpace, 17), length = ctx.commandWord(kSpace, 16);
     Word v = 0;
     EXPECT_EQ(VALSTAT(ctx, a, header, pos, 2 * length, v), 1); // C's input code 5
-    EXPECT_EQ(REALVIEW(v), 50.0f);                              // the copy B holds
+    EXPECT_EQ(REALVIEW(v), 50.0f); // the copy B holds
     ctx.ia[arrays(c).statusPos(pos)] = 6;
     EXPECT_EQ(VALSTAT(ctx, a, header, pos, 2 * length, v), 2);
     ctx.ia[arrays(c).statusPos(pos)] = 9; // the chain ends at C without LIKE
@@ -411,7 +414,8 @@ TEST_F(Command, DispatchScratchLikeVersusDefaults)
 TEST_F(Command, SubCommandScratchLinesUpWithItsValueArrays)
 {
     namespace Cmd = bdl::Cmd;
-    for (const std::int32_t kind : {Cmd::SPACE_CONDITIONS, Cmd::SYSTEM_AIR, Cmd::SYSTEM_EQUIPMENT, Cmd::ZONE_TERMINAL}) {
+    for (const std::int32_t kind :
+        {Cmd::SPACE_CONDITIONS, Cmd::SYSTEM_AIR, Cmd::SYSTEM_EQUIPMENT, Cmd::ZONE_TERMINAL}) {
         SCOPED_TRACE(unpackTrimmed(ctx.commandName(kind)));
         const std::string name = unpackTrimmed(ctx.commandName(kind));
         input("SC1 = " + name + " ..\nSC2 = " + name + " ..\n");
@@ -639,10 +643,10 @@ TEST_F(Command, SecondParentIsRefused)
     SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 0);
     EXPECT_EQ(componentRec(ctx, s1).words[3], -f1); // proposed
     SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
-    EXPECT_EQ(componentRec(ctx, s1).words[3], f1);  // confirmed
+    EXPECT_EQ(componentRec(ctx, s1).words[3], f1); // confirmed
     command();
     SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
-    EXPECT_EQ(componentRec(ctx, s1).words[3], f1);  // the first parent stays
+    EXPECT_EQ(componentRec(ctx, s1).words[3], f1); // the first parent stays
     const std::string l = listing();
     EXPECT_EQ(count(l, "Cannot attach"), 1) << l;
 }

@@ -1,8 +1,8 @@
 // Defaulting: the default-function compiler, DFTFILL's fill modes and the
 // rounding of converted limits.
+#include "control/Defaults.h"
 #include "control/CardReader.h"
 #include "control/DefaultFunctions.h"
-#include "control/Defaults.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 
@@ -18,7 +18,8 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-class DefaultFunction : public ::testing::Test {
+class DefaultFunction : public ::testing::Test
+{
 protected:
     DefaultFunction() : ctx(100000)
     {
@@ -62,14 +63,9 @@ TEST_F(DefaultFunction, CompilesToPostfixCode)
 {
     input("OUT-1 = [ - IN-1 ]\nOUT-2 = [ IN-1 / 2 + MAX( IN-2 , OUT-1 ) ] ..\n");
     EXPECT_EQ(compile(), (Pairs{{kDftInput, 1}, {kDftOperator, kOpSign}, {kDftEnd, 1}}));
-    EXPECT_EQ(compile(), (Pairs{{kDftInput, 1},
-                                {kDftConstant, 1},
-                                {kDftOperator, kOpDivide},
-                                {kDftInput, 2},
-                                {kDftOutput, 1},
-                                {kDftFunction, 1},
-                                {kDftOperator, kOpPlus},
-                                {kDftEnd, 2}}));
+    EXPECT_EQ(compile(),
+        (Pairs{{kDftInput, 1}, {kDftConstant, 1}, {kDftOperator, kOpDivide}, {kDftInput, 2}, {kDftOutput, 1},
+            {kDftFunction, 1}, {kDftOperator, kOpPlus}, {kDftEnd, 2}}));
     EXPECT_FLOAT_EQ(ctx.dftFunctions.constants[0], 2.0f);
     EXPECT_EQ(ctx.dftFunctions.functionCount, 2);
     EXPECT_EQ(ctx.dftFunctions.highestInput, 2);
@@ -78,7 +74,8 @@ TEST_F(DefaultFunction, CompilesToPostfixCode)
 
 TEST_F(DefaultFunction, FaultsGiveTheirMessages)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* message;
     };
@@ -130,7 +127,8 @@ TEST_F(DefaultFunction, TwentyFirstConstantOverAllFormulasUntilTheTablesAreLoade
 }
 
 // DFTFILL over hand-built arrays: three keywords of one value each.
-class Fill : public ::testing::Test {
+class Fill : public ::testing::Test
+{
 protected:
     static constexpr std::int32_t L = 3;
     static constexpr std::int32_t kTarget = 2000; // ValArr 1 is 2001..2003
@@ -167,10 +165,7 @@ protected:
             ctx.ia[kSource - L + k] = v;
         ctx.ia[kSource + k] = v;
     }
-    void fill(int mode)
-    {
-        DFTFILL(ctx, FillArgs{8, 1, L, kTarget, kSource, mode, 0, L});
-    }
+    void fill(int mode) { DFTFILL(ctx, FillArgs{8, 1, L, kTarget, kSource, mode, 0, L}); }
     int code(int k) const { return BITSGET(1, 5, ctx.ia[kTarget + k]); }
     Word effective(int k) const { return ctx.ia[kTarget + 2 * L + k]; }
     Word given(int k) const { return ctx.ia[kTarget + L + k]; }
@@ -181,20 +176,21 @@ protected:
 
 TEST_F(Fill, ModeTable)
 {
-    struct Case {
+    struct Case
+    {
         int mode, sourceCode;
         float value;
-        int code;        // target status after the fill
-        Word effective;  // target value in force
+        int code; // target status after the fill
+        Word effective; // target value in force
     };
     const Case cases[] = {
-        {kFillLike, 5, 7.0f, 9, realWord(7.0f)},          // a LIKEd input value
-        {kFillLike, 6, 7.0f, 10, kMarkNoDefault},         // a LIKEd expression
-        {kFillNamed, 5, 7.0f, 5, realWord(7.0f)},         // given in the named component
-        {kFillNamed, 1, 7.0f, 0, kMarkNoDefault},         // only defaulted there: skipped
+        {kFillLike, 5, 7.0f, 9, realWord(7.0f)}, // a LIKEd input value
+        {kFillLike, 6, 7.0f, 10, kMarkNoDefault}, // a LIKEd expression
+        {kFillNamed, 5, 7.0f, 5, realWord(7.0f)}, // given in the named component
+        {kFillNamed, 1, 7.0f, 0, kMarkNoDefault}, // only defaulted there: skipped
         {kFillNamed, 9, 7.0f, 5, realWord(7.0f)},
-        {kFillDefault, 1, 7.0f, 1, realWord(7.0f)},       // keyword default keeps its code
-        {kFillDefault, 1, -99999.0f, 1, kMarkRequired},   // no default: required
+        {kFillDefault, 1, 7.0f, 1, realWord(7.0f)}, // keyword default keeps its code
+        {kFillDefault, 1, -99999.0f, 1, kMarkRequired}, // no default: required
         {kFillOther, 3, 7.0f, 5, realWord(7.0f)},
     };
     for (const Case& c : cases) {
@@ -239,7 +235,7 @@ TEST_F(Fill, LibrarySymbolNamedByAReferenceIsQueued)
 {
     ctx.symbolControl = {12, 100, 12};
     const std::int32_t row = gridPosition(2);
-    ctx.ia[row + 7] = 2;                      // keyword 2 is a reference
+    ctx.ia[row + 7] = 2; // keyword 2 is a reference
     ctx.ia[gridPosition(10) + 12] = 1048576 + 4; // symbol 10: user library entry 4
     source(kFillDefault, 1, 1, realWord(1.0f));
     source(kFillDefault, 2, 1, 10);

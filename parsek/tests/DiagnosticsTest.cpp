@@ -20,7 +20,8 @@ std::vector<Word> words(const std::string& text, std::size_t n)
 std::vector<Word> real(float v) { return {realWord(v)}; }
 std::vector<Word> integer(std::int32_t v) { return {v}; }
 
-class Diag : public ::testing::Test {
+class Diag : public ::testing::Test
+{
 protected:
     Diag() : ctx(100000)
     {
@@ -113,12 +114,13 @@ TEST_F(Diag, EveryCatalogueEntryFormatsWithinItsBuffer)
     EXPECT_EQ(msg1Entry(36).codeWord, 21);
     EXPECT_EQ(msg1Entry(120).codeWord, 10);
     EXPECT_EQ(msg2Layout(179).codeWord, 2101);
-    EXPECT_EQ(msg2Layout(1).codeWord, 4010);  // DEFAULT echo with a narrow twin
+    EXPECT_EQ(msg2Layout(1).codeWord, 4010); // DEFAULT echo with a narrow twin
     EXPECT_EQ(msg2Layout(2).codeWord, 4000);
     EXPECT_EQ(msg2Layout(170).codeWord, 10000);
 }
 
-struct CountCase {
+struct CountCase
+{
     const char* what;
     std::vector<std::string> options; // DIAGNOSTIC words, then "ABORT:x" for abort options
     bool msg1;
@@ -127,7 +129,9 @@ struct CountCase {
     int abortCount;
 };
 
-class DiagCounting : public Diag, public ::testing::WithParamInterface<CountCase> {};
+class DiagCounting : public Diag, public ::testing::WithParamInterface<CountCase>
+{
+};
 
 TEST_P(DiagCounting, LevelsAndEchoOff)
 {
@@ -148,19 +152,18 @@ TEST_P(DiagCounting, LevelsAndEchoOff)
     EXPECT_EQ(ctx.diag.abortCount - abortBefore, c.abortCount) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, DiagCounting,
+INSTANTIATE_TEST_SUITE_P(Rules, DiagCounting,
     ::testing::Values(CountCase{"echo counted, not printed", {}, false, 1, false, 0},
-                      CountCase{"warning printed, not abort-level", {}, true, 36, true, 0},
-                      CountCase{"error counts", {}, true, 22, true, 1},
-                      CountCase{"above print level", {"ERRORS"}, true, 12, false, 0},
-                      CountCase{"36 printed above the print level", {"ABORT:WARNINGS", "ERRORS"}, true, 36, true, 0},
-                      CountCase{"warning abort-level", {"ABORT:WARNINGS"}, false, 179, true, 1},
-                      CountCase{"no-echo keeps cautions", {"COMMENTS", "NO-ECHO"}, true, 12, true, 0},
-                      CountCase{"no-echo drops echoes", {"COMMENTS", "NO-ECHO"}, false, 1, false, 0},
-                      CountCase{"comments prints echoes", {"COMMENTS"}, false, 9, true, 0},
-                      CountCase{"range error under LIMITS", {"LIMITS"}, false, 28, true, 1},
-                      CountCase{"range caution under NO-LIMITS", {"NO-LIMITS"}, false, 28, true, 0}));
+        CountCase{"warning printed, not abort-level", {}, true, 36, true, 0},
+        CountCase{"error counts", {}, true, 22, true, 1},
+        CountCase{"above print level", {"ERRORS"}, true, 12, false, 0},
+        CountCase{"36 printed above the print level", {"ABORT:WARNINGS", "ERRORS"}, true, 36, true, 0},
+        CountCase{"warning abort-level", {"ABORT:WARNINGS"}, false, 179, true, 1},
+        CountCase{"no-echo keeps cautions", {"COMMENTS", "NO-ECHO"}, true, 12, true, 0},
+        CountCase{"no-echo drops echoes", {"COMMENTS", "NO-ECHO"}, false, 1, false, 0},
+        CountCase{"comments prints echoes", {"COMMENTS"}, false, 9, true, 0},
+        CountCase{"range error under LIMITS", {"LIMITS"}, false, 28, true, 1},
+        CountCase{"range caution under NO-LIMITS", {"NO-LIMITS"}, false, 28, true, 0}));
 
 TEST_F(Diag, OptionsAndTheirMessages)
 {
@@ -224,11 +227,11 @@ TEST_F(Diag, BoxThenCancelThenCallback)
     EXPECT_EQ(host.boxes[0].caption, "ZEF-2.2's BDL Server found an ERROR");
     EXPECT_EQ(host.boxes[0].style, 0x2031u);
     EXPECT_EQ(host.boxes[0].text,
-              "An ERROR caused the listed component to be marked bad.  (MSG2 #179)\r\n"
-              "The last characters read were 'DIAGNOSTIC XYZ'\r\n\r\n"
-              "U-NAME longer than 32 characters. Name will be truncated.\r\n\r\n"
-              "This must be corrected before a simulation is possible.\r\n"
-              "Select CANCEL for no more messages");
+        "An ERROR caused the listed component to be marked bad.  (MSG2 #179)\r\n"
+        "The last characters read were 'DIAGNOSTIC XYZ'\r\n\r\n"
+        "U-NAME longer than 32 characters. Name will be truncated.\r\n\r\n"
+        "This must be corrected before a simulation is possible.\r\n"
+        "Select CANCEL for no more messages");
     EXPECT_EQ(gCallbackCalls, 0);
 
     DIAGMSG1(ctx, 12); // class 3: above the class limit, nothing
@@ -267,7 +270,8 @@ TEST_F(Diag, NoBoxBeforeInitialisationOrWhileServing)
 
 TEST(TextNeat, TidiesAndFolds)
 {
-    struct Case {
+    struct Case
+    {
         std::string in;
         int width;
         std::string out;
@@ -275,12 +279,13 @@ TEST(TextNeat, TidiesAndFolds)
     const Case cases[] = {
         {"a  b   c ,d ;e :f .g   ", 0, "a b c,d;e:f.g"},
         {"The quick brown fox jumps over the lazy dog", 20,
-         "The quick brown fox\r\n            jumps\r\n            over\r\n            the\r\n"
-         "            lazy\r\n            dog"},
+            "The quick brown fox\r\n            jumps\r\n            over\r\n            the\r\n"
+            "            lazy\r\n            dog"},
         {"abcdefghijklmnopqrstuvwxyz0123", 20, "abcdefghijklmnopqrs\r\n            tuvwxyz\r\n            0123"},
-        {"abcdefghijklmnop", 6, "abcde\r\n            f\r\n            g\r\n            h\r\n            i\r\n"
-                                "            j\r\n            k\r\n            l\r\n            m\r\n            n\r\n"
-                                "            o\r\n            p"}, // a width below the indentation still ends
+        {"abcdefghijklmnop", 6,
+            "abcde\r\n            f\r\n            g\r\n            h\r\n            i\r\n"
+            "            j\r\n            k\r\n            l\r\n            m\r\n            n\r\n"
+            "            o\r\n            p"}, // a width below the indentation still ends
         {"short", 80, "short"},
     };
     for (const auto& c : cases) {

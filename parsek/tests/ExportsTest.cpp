@@ -30,7 +30,7 @@ TEST(Exports, NoDescriptorLeftOpenAfterAnyExport)
     EXPECT_EQ(openDescriptorCount(), before);
     block->words[0] = 1; // quiet
     parsek::test::setRunNames(*block, (dir.path() / "key").string() + "/", (dir.path() / "proj").string() + "/",
-                              "job.inp", (dir.path() / "user.lib").string());
+        "job.inp", (dir.path() / "user.lib").string());
 
     EXPECT_EQ(SETUP_BDL(), 0);
     EXPECT_EQ(openDescriptorCount(), before);

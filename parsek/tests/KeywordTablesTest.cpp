@@ -1,8 +1,8 @@
 // Keyword tables at run time: built-in lists, command heads, parameters.
+#include "control/KeywordTables.h"
 #include "components/SymbolTable.h"
 #include "control/CardReader.h"
 #include "control/Diagnostics.h"
-#include "control/KeywordTables.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 
@@ -15,7 +15,8 @@
 namespace parsek {
 namespace {
 
-class Tables : public ::testing::Test {
+class Tables : public ::testing::Test
+{
 protected:
     Tables() : ctx(100000)
     {
@@ -57,7 +58,8 @@ protected:
 
 TEST_F(Tables, BuiltInLists)
 {
-    struct Case {
+    struct Case
+    {
         const char* token;
         int list;
         Word result;
@@ -159,7 +161,7 @@ TEST_F(Tables, ParameterDefinitions)
     EXPECT_EQ(unpackTrimmed(row(1).subspan(0, 8)), "A");
     EXPECT_EQ(row(1)[8], 1);
     EXPECT_EQ(REALVIEW(row(1)[9]), 5.0f); // the first value stays
-    EXPECT_EQ(row(3)[8], 0);              // 0 cannot be told from a name
+    EXPECT_EQ(row(3)[8], 0); // 0 cannot be told from a name
     EXPECT_EQ(unpackTrimmed(row(3).subspan(9, 8)), "0");
     EXPECT_EQ(row(4)[8], 0);
     EXPECT_EQ(unpackTrimmed(row(4).subspan(9, 8)), "x");

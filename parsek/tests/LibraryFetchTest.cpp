@@ -22,7 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Fetch : public ::testing::Test {
+class Fetch : public ::testing::Test
+{
 protected:
     Fetch() : ctx(std::make_unique<ParsekContext>(12000000))
     {
@@ -79,7 +80,8 @@ std::string entry(const std::string& name, const std::string& command, const std
 TEST_F(Fetch, LikeAndLibraryEntryFaults)
 {
     load("");
-    struct Case {
+    struct Case
+    {
         const char* input;
         const char* message;
     };
@@ -104,10 +106,10 @@ TEST_F(Fetch, LikeAndLibraryEntryFaults)
 TEST_F(Fetch, UserEntryWinsAndSharedEntriesAreFetchedOnce)
 {
     load("$LIBRARY-NAME Custom\n$UNITS ENGLISH\n" +
-         entry("Wall C", "CONSTRUCTION", "   TYPE = LAYERS\n   LAYERS = \"Wall L\"") +
-         entry("Wall L", "LAYERS", "   MATERIAL = ( \"Steel Deck\", \"Mat X\", \"Steel Deck\", \"Mat X\" )") +
-         entry("Mat X", "MATERIAL", "   THICKNESS = 0.25\n   CONDUCTIVITY = 0.5") +
-         entry("Steel Deck", "MATERIAL", "   THICKNESS = 0.01\n   CONDUCTIVITY = 20"));
+        entry("Wall C", "CONSTRUCTION", "   TYPE = LAYERS\n   LAYERS = \"Wall L\"") +
+        entry("Wall L", "LAYERS", "   MATERIAL = ( \"Steel Deck\", \"Mat X\", \"Steel Deck\", \"Mat X\" )") +
+        entry("Mat X", "MATERIAL", "   THICKNESS = 0.25\n   CONDUCTIVITY = 0.5") +
+        entry("Steel Deck", "MATERIAL", "   THICKNESS = 0.01\n   CONDUCTIVITY = 20"));
     const std::int32_t materialsBefore = ctx->commandWord(bdl::Cmd::MATERIAL, 13);
     read("C = CONSTRUCTION LIBRARY-ENTRY \"Wall C\" ..");
     // Wall L, Mat X and Steel Deck once each, though the list names them twice.
@@ -126,7 +128,8 @@ TEST_F(Fetch, UserEntryWinsAndSharedEntriesAreFetchedOnce)
 
 // A small table of one command LINK whose keyword NEXT names up to two
 // further LINK components, also library entries.
-class ChainFetch : public ::testing::Test {
+class ChainFetch : public ::testing::Test
+{
 protected:
     static constexpr std::int32_t kKindCode = 60, kFirstComponent = 3000, kDefaults = 70001;
 
@@ -138,19 +141,19 @@ protected:
         table.symbolCapacity = 2000;
         table.keywordLower = 2001;
         auto next = test::keywordRow("NEXT", 0, 3);
-        next[8] = 2;          // two values
-        next[9] = kKindCode;  // naming LINK components
-        next[10] = 4;         // found in the libraries too
+        next[8] = 2; // two values
+        next[9] = kKindCode; // naming LINK components
+        next[10] = 4; // found in the libraries too
         next[11] = 1;
         table.keywords = {next};
         auto link = test::commandRow("LINK", 2001, 1);
-        link[6] = 8;                // read by CMDREAD
+        link[6] = 8; // read by CMDREAD
         link[10] = kKindCode;
-        link[11] = 1000;            // capacity
+        link[11] = 1000; // capacity
         link[13] = kFirstComponent;
         link[14] = kDefaults;
-        link[15] = 2;               // L
-        link[22] = 2;               // D
+        link[15] = 2; // L
+        link[22] = 2; // D
         table.commands = {link};
         table.defaultsFirst = kDefaults;
         table.defaults = {0, 0, 0, 0, 1, 1, kMarkNoDefault, kMarkNoDefault};
@@ -186,7 +189,8 @@ protected:
     {
         std::string entries;
         for (int i = 1; i <= n; ++i)
-            entries += entry("N" + std::to_string(i), "LINK", i < n ? "   NEXT = ( \"N" + std::to_string(i + 1) + "\" )" : "");
+            entries +=
+                entry("N" + std::to_string(i), "LINK", i < n ? "   NEXT = ( \"N" + std::to_string(i + 1) + "\" )" : "");
         return entries;
     }
 
@@ -198,7 +202,7 @@ protected:
 TEST_F(ChainFetch, MutualReferencesAreFetchedOnce)
 {
     load(entry("P", "LINK", "   NEXT = ( \"Q\", \"R\" )") + entry("Q", "LINK", "   NEXT = ( \"P\" )") +
-         entry("R", "LINK", "   NEXT = ( \"Q\", \"P\" )"));
+        entry("R", "LINK", "   NEXT = ( \"Q\", \"P\" )"));
     read("X = LINK NEXT = ( \"P\" ) ..");
     EXPECT_EQ(ctx.commandWord(1, 13), 4) << listing(); // X, P, Q and R
     EXPECT_EQ(listing().find("*ERROR*"), std::string::npos) << listing();

@@ -30,7 +30,8 @@ std::string library(const std::string& units, const std::vector<std::pair<std::s
     return out.str();
 }
 
-class Library : public ::testing::Test {
+class Library : public ::testing::Test
+{
 protected:
     Library() : ctx(100000)
     {
@@ -86,7 +87,7 @@ protected:
 TEST_F(Library, IndexesBothFilesAndTheUserEntryWins)
 {
     files(library("ENGLISH", {{"Brick", "MATERIAL"}, {"Wall 1", "LAYERS"}, {"Office Occ", "SCHEDULE-QV"}}),
-          library("ENGLISH", {{"Wall 1", "LAYERS"}}));
+        library("ENGLISH", {{"Wall 1", "LAYERS"}}));
     ctx.symbolControl = {0, 100, 0};
     ctx.wallParamsLength = 40; // left by an earlier run
     const std::int32_t wall = symbol("Wall 1", -777);
@@ -116,7 +117,8 @@ TEST_F(Library, IndexesBothFilesAndTheUserEntryWins)
 
 TEST_F(Library, FaultsStopTheRun)
 {
-    struct Case {
+    struct Case
+    {
         std::string standard;
         std::string user;
         int units;
@@ -130,7 +132,7 @@ TEST_F(Library, FaultsStopTheRun)
         {"", "", 0, "DEFAULT LIBRARY has no entries"},
         {library("ENGLISH", {{"Brick", "MASONRY"}}), "", 0, "Illegal entry MASONRY"},
         {library("ENGLISH", {{"Brick", "MATERIAL"}}), library("METRIC", {{"X", "MATERIAL"}}), 0,
-         "LIBRARY UNITS do not match INPUT UNITS"},
+            "LIBRARY UNITS do not match INPUT UNITS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

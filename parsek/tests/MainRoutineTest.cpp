@@ -1,6 +1,6 @@
 // The main routine from the first card to the run-control record.
-#include "control/Diagnostics.h"
 #include "control/MainRoutine.h"
+#include "control/Diagnostics.h"
 #include "control/RunSetup.h"
 
 #include "TestSupport.h"
@@ -14,7 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Main : public ::testing::Test {
+class Main : public ::testing::Test
+{
 protected:
     Main() : ctx(200000)
     {
@@ -28,7 +29,7 @@ protected:
         test::writeKeyTable(dir.path() / "BDLKEY.BIN", table);
         std::ofstream(dir.path() / "user.lib") << "\n";
         test::setRunNames(ctx.block, dir.path().string() + "/", dir.path().string() + "/", "job.inp",
-                          (dir.path() / "user.lib").string());
+            (dir.path() / "user.lib").string());
     }
 
     int read(const std::string& text)
@@ -66,11 +67,12 @@ protected:
 TEST_F(Main, OnlyStop)
 {
     EXPECT_EQ(read("STOP ..\n"), 0);
-    EXPECT_EQ(runControl(), std::vector<Word>(303, 0) = [] {
-        std::vector<Word> r(303, 0);
-        r[0] = 1; // first program
-        return r;
-    }());
+    EXPECT_EQ(
+        runControl(), std::vector<Word>(303, 0) = [] {
+            std::vector<Word> r(303, 0);
+            r[0] = 1; // first program
+            return r;
+        }());
     const auto lines = log();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Parsek32 BDL processor, release 44c6");
@@ -79,7 +81,9 @@ TEST_F(Main, OnlyStop)
     EXPECT_EQ(lines[2].substr(lines[2].size() - 8), " seconds");
     const auto list = listing();
     EXPECT_TRUE(has(list, "     *   1 * STOP .."));
-    EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const std::string& l) { return l.find("ABORT-LEVEL") != std::string::npos; }), 0);
+    EXPECT_EQ(std::count_if(list.begin(), list.end(),
+                  [](const std::string& l) { return l.find("ABORT-LEVEL") != std::string::npos; }),
+        0);
     // The unit table came from the keyword file: English names after the exchange.
     EXPECT_EQ(unpackTrimmed(WordsIn(ctx.unitNames).subspan(4, 4)), "FT2");
     EXPECT_FLOAT_EQ(ctx.unitFactors[1], 1.1f);
@@ -102,7 +106,7 @@ TEST_F(Main, ComputeStepsAndRunNumbers)
     EXPECT_EQ(read("INPUT LOADS ..\nEND ..\nINPUT ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n"), 0);
     const auto record = runControl();
     EXPECT_EQ(record[2], 1);
-    EXPECT_EQ(record[3], 1);  // program 1
+    EXPECT_EQ(record[3], 1); // program 1
     EXPECT_EQ(record[4], 43); // second INPUT: 1 + 41, and the separator record after the first
     auto headers = listing();
     std::vector<std::string> runs;
@@ -115,7 +119,8 @@ TEST_F(Main, ComputeStepsAndRunNumbers)
     // Run numbers are kept while the library stays loaded.
     EXPECT_EQ(read("INPUT ..\nEND ..\nSTOP ..\n"), 0);
     headers = listing();
-    const auto at = std::find_if(headers.begin(), headers.end(), [](const std::string& l) { return l.find("BDL RUN") != std::string::npos; });
+    const auto at = std::find_if(
+        headers.begin(), headers.end(), [](const std::string& l) { return l.find("BDL RUN") != std::string::npos; });
     ASSERT_NE(at, headers.end());
     EXPECT_EQ(at->substr(at->size() - 7), "RUN   3");
 }
@@ -129,8 +134,8 @@ TEST_F(Main, ControlCommandDiagnostics)
     std::string all;
     for (const auto& l : listing())
         all += l + "\n";
-    for (const char* text : {"INSUFFICIENT DATA", "PARAMETRIC-INPUT REQUIRES PREVIOUS INPUT", "COMPUTE BEFORE MATCHING INPUT",
-                             "UNKNOWN OPTION"})
+    for (const char* text : {"INSUFFICIENT DATA", "PARAMETRIC-INPUT REQUIRES PREVIOUS INPUT",
+             "COMPUTE BEFORE MATCHING INPUT", "UNKNOWN OPTION"})
         EXPECT_NE(all.find(text), std::string::npos) << text;
 }
 
@@ -141,7 +146,8 @@ TEST_F(Main, TitlesOptionsAndNoEchoHeader)
     EXPECT_EQ(ctx.main.titleLines[1], "Second line" + std::string(29, ' '));
     EXPECT_EQ(ctx.main.titleLines[0], std::string(40, ' '));
     const auto lines = listing();
-    const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("P R O C E S S O R") != std::string::npos; });
+    const auto at = std::find_if(lines.begin(), lines.end(),
+        [](const std::string& l) { return l.find("P R O C E S S O R") != std::string::npos; });
     ASSERT_NE(at, lines.end());
     ASSERT_GE(at - lines.begin(), 3);
     EXPECT_EQ(*(at - 1), "");
@@ -151,7 +157,8 @@ TEST_F(Main, TitlesOptionsAndNoEchoHeader)
 
 TEST_F(Main, ReportSwitch)
 {
-    struct Case {
+    struct Case
+    {
         const char* word;
         int entry3, entry5, entry15, entry20, entry25;
     };

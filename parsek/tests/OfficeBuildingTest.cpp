@@ -23,7 +23,8 @@ namespace Pos = bdl::Pos;
 
 const fs::path kData = fs::path(PARSEK_TEST_DATA) / "office";
 
-class OfficeBuilding : public ::testing::Test {
+class OfficeBuilding : public ::testing::Test
+{
 protected:
     OfficeBuilding() : ctx(std::make_unique<ParsekContext>())
     {
@@ -33,7 +34,7 @@ protected:
         initBdl(*ctx);
         ctx->block.words[0] = 1;
         test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
-                          dir.path().string() + "/", "office.inp", (dir.path() / "user.lib").string());
+            dir.path().string() + "/", "office.inp", (dir.path() / "user.lib").string());
     }
 
     int read()
@@ -108,7 +109,7 @@ TEST_F(OfficeBuilding, LikeAndLibraryValuesAreInPlace)
     EXPECT_EQ(status("Ext Wall North", Cmd::CONSTRUCTION, Pos::CONSTRUCTION::ABSORPTANCE), 5);
     EXPECT_EQ(status("Ext Wall North", Cmd::CONSTRUCTION, Pos::CONSTRUCTION::LAYERS), 9);
     EXPECT_EQ(value("Ext Wall North", Cmd::CONSTRUCTION, Pos::CONSTRUCTION::LAYERS),
-              value("Ext Wall", Cmd::CONSTRUCTION, Pos::CONSTRUCTION::LAYERS));
+        value("Ext Wall", Cmd::CONSTRUCTION, Pos::CONSTRUCTION::LAYERS));
     EXPECT_FLOAT_EQ(real("Ext Wall Shaded", Cmd::CONSTRUCTION, Pos::CONSTRUCTION::ABSORPTANCE), 0.5f);
     EXPECT_EQ(status("Ext Wall Shaded", Cmd::CONSTRUCTION, Pos::CONSTRUCTION::ABSORPTANCE), 9);
     EXPECT_FLOAT_EQ(real("Ext Wall Shaded", Cmd::CONSTRUCTION, Pos::CONSTRUCTION::ROUGHNESS), 2.0f);

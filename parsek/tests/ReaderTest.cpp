@@ -13,7 +13,8 @@
 namespace parsek {
 namespace {
 
-class Reader : public ::testing::Test {
+class Reader : public ::testing::Test
+{
 protected:
     Reader() : ctx(100000)
     {
@@ -127,13 +128,14 @@ TEST_F(Reader, NineIncludesNestTheTenthIsReported)
     }
     input("##INCLUDE " + (dir.path() / "f1.inc").string() + "\nMAIN ..\n");
     const auto got = tokens();
-    const std::vector<std::string> expected = {"F9", "..", "F8", "..", "F7", "..", "F6", "..", "F5", "..",
-                                               "F4", "..", "F3", "..", "F2", "..", "F1", "..", "MAIN", ".."};
+    const std::vector<std::string> expected = {"F9", "..", "F8", "..", "F7", "..", "F6", "..", "F5", "..", "F4", "..",
+        "F3", "..", "F2", "..", "F1", "..", "MAIN", ".."};
     EXPECT_EQ(got, expected);
     EXPECT_EQ(ctx.diag.classCount[1], 1);
     const auto lines = listing();
     // The tenth INCLUDE line, its marker line and the message.
-    auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("too many includes nested") != std::string::npos; });
+    auto at = std::find_if(lines.begin(), lines.end(),
+        [](const std::string& l) { return l.find("too many includes nested") != std::string::npos; });
     ASSERT_NE(at, lines.end());
     EXPECT_EQ(at->substr(0, 11), "*ERROR*****");
     EXPECT_EQ((at - 1)->substr(0, 12), "9    #   1 #");
@@ -147,8 +149,8 @@ TEST_F(Reader, IncludeFailuresAndPrefix)
     std::ofstream(dir.path() / "x.inc") << "X ..\n";
     std::ofstream(dir.path() / "self.inc") << "##INCLUDE " << (dir.path() / "self.inc").string() << "\nS ..\n";
     input("##INCLUDE\n##INCLUDE " + (dir.path() / "nope.inc").string() + "\n##INCLUDE /dev/null\n##FILEPREFIX " +
-          dir.path().string() + "/\n##INCLUDE x.inc\n##FILEPREFIX\n##INCLUDE self.inc\n##INCLUDE " +
-          (dir.path() / "self.inc").string() + "\nZ ..\n");
+        dir.path().string() + "/\n##INCLUDE x.inc\n##FILEPREFIX\n##INCLUDE self.inc\n##INCLUDE " +
+        (dir.path() / "self.inc").string() + "\nZ ..\n");
     const auto got = tokens();
     EXPECT_EQ(got, (std::vector<std::string>{"X", "..", "S", "..", "Z", ".."}));
     const auto lines = listing();
@@ -156,8 +158,8 @@ TEST_F(Reader, IncludeFailuresAndPrefix)
     for (const auto& l : lines)
         all += l + "\n";
     EXPECT_NE(all.find("include file name missing"), std::string::npos);
-    EXPECT_NE(all.find("cant read include file"), std::string::npos);   // missing file, then /dev/null
-    EXPECT_NE(all.find("include recursive"), std::string::npos);        // self.inc including itself
+    EXPECT_NE(all.find("cant read include file"), std::string::npos); // missing file, then /dev/null
+    EXPECT_NE(all.find("include recursive"), std::string::npos); // self.inc including itself
     EXPECT_NE(all.find("\nfile : " + dir.path().string() + "/x.inc"), std::string::npos);
     EXPECT_EQ(ctx.diag.classCount[1], 5); // missing name, missing file, /dev/null, self.inc (relative), recursion
 }
@@ -189,12 +191,15 @@ TEST_F(Reader, NoListHidesCards)
     EXPECT_EQ(lines[1], "     *   4 * SHOWN ..");
 }
 
-struct TokenCase {
+struct TokenCase
+{
     const char* text;
     std::vector<std::string> tokens;
 };
 
-class Tokens : public Reader, public ::testing::WithParamInterface<TokenCase> {};
+class Tokens : public Reader, public ::testing::WithParamInterface<TokenCase>
+{
+};
 
 TEST_P(Tokens, Split)
 {
@@ -202,16 +207,14 @@ TEST_P(Tokens, Split)
     EXPECT_EQ(tokens(), GetParam().tokens) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EdgeCases, Tokens,
+INSTANTIATE_TEST_SUITE_P(EdgeCases, Tokens,
     ::testing::Values(TokenCase{"SPACE1 = SPACE ..\n", {"SPACE1", "SPACE", ".."}},
-                      TokenCase{"A,B\nA B\n(A B)\n", {"A", "B", "A", "B", "(", "A", "B", ")"}},
-                      TokenCase{"A $ comment $ B $ open\nC\n", {"A", "B", "C"}},
-                      TokenCase{"X=*Mixed Case* \"dq lit\" ..\n", {"X", "Mixed Case", "dq lit", ".."}},
-                      TokenCase{"A-B 3*4 1.5E-3{x}\n", {"A-B", "3*4", "1.5E-3{x}"}},
-                      TokenCase{"*..* *open literal\n", {"..", "open literal"}},
-                      TokenCase{"[a]{b}\n", {"[", "a", "]", "{", "b}"}},
-                      TokenCase{"\tTAB\tSEP\t..\r\n", {"TAB", "SEP", ".."}}));
+        TokenCase{"A,B\nA B\n(A B)\n", {"A", "B", "A", "B", "(", "A", "B", ")"}},
+        TokenCase{"A $ comment $ B $ open\nC\n", {"A", "B", "C"}},
+        TokenCase{"X=*Mixed Case* \"dq lit\" ..\n", {"X", "Mixed Case", "dq lit", ".."}},
+        TokenCase{"A-B 3*4 1.5E-3{x}\n", {"A-B", "3*4", "1.5E-3{x}"}},
+        TokenCase{"*..* *open literal\n", {"..", "open literal"}}, TokenCase{"[a]{b}\n", {"[", "a", "]", "{", "b}"}},
+        TokenCase{"\tTAB\tSEP\t..\r\n", {"TAB", "SEP", ".."}}));
 
 TEST_F(Reader, TokenStateDetails)
 {
@@ -274,15 +277,25 @@ TEST_F(Reader, UnclosedLiteralAndMacroCall)
 
 TEST_F(Reader, NumberConversion)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool number;
         float value;
     };
     const Case cases[] = {
-        {"1.5E-3", true, 1.5e-3f}, {"-2", true, -2.0f}, {"10E+2", true, 1000.0f}, {"0.5e1", true, 5.0f},
-        {"+2", false, 0}, {"1.2.3", false, 0}, {"0E1", false, 0}, {"1 2", false, 0},
-        {"-", true, 0.0f}, {".", true, 0.0f}, {"", true, 0.0f}, {"12A", false, 0},
+        {"1.5E-3", true, 1.5e-3f},
+        {"-2", true, -2.0f},
+        {"10E+2", true, 1000.0f},
+        {"0.5e1", true, 5.0f},
+        {"+2", false, 0},
+        {"1.2.3", false, 0},
+        {"0E1", false, 0},
+        {"1 2", false, 0},
+        {"-", true, 0.0f},
+        {".", true, 0.0f},
+        {"", true, 0.0f},
+        {"12A", false, 0},
     };
     for (const auto& c : cases) {
         std::vector<Word> w(20, kBlankWord);

@@ -15,7 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Setup : public ::testing::Test {
+class Setup : public ::testing::Test
+{
 protected:
     Setup() : ctx(200000)
     {
@@ -80,8 +81,9 @@ TEST_F(Setup, EmptyUserLibraryNameFails)
     EXPECT_EQ(lines[2], "It does not exist or is in use. Correct this and retry.");
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].caption, "ZEF-2.2 BDL Server - SETUP");
-    EXPECT_EQ(host.boxes[0].text, "ERROR: Cannot open a required file \n\r\n\rUSER LIBRARY FILE NAME WAS NOT SPECIFIED"
-                                  "\n\r\n\rIt does not exist or is in use.  Please correct this problem and retry");
+    EXPECT_EQ(host.boxes[0].text,
+        "ERROR: Cannot open a required file \n\r\n\rUSER LIBRARY FILE NAME WAS NOT SPECIFIED"
+        "\n\r\n\rIt does not exist or is in use.  Please correct this problem and retry");
     EXPECT_EQ(test::openDescriptorCount(), descriptors);
 }
 
@@ -197,14 +199,17 @@ TEST_F(Setup, KeyLoadIsDoneOnceAndConvertsOtherUnits)
     EXPECT_FLOAT_EQ(ctx.ia.f32(101 + 3), 20.0f);
 }
 
-struct DamageCase {
+struct DamageCase
+{
     const char* what;
-    int record;        // record to damage (0-based) or -1 for a count problem
-    std::size_t keep;  // words kept of that record
+    int record; // record to damage (0-based) or -1 for a count problem
+    std::size_t keep; // words kept of that record
     const char* message;
 };
 
-class DamagedKeyFile : public Setup, public ::testing::WithParamInterface<DamageCase> {};
+class DamagedKeyFile : public Setup, public ::testing::WithParamInterface<DamageCase>
+{
+};
 
 TEST_P(DamagedKeyFile, StopsWithTheFileNamedAndNothingOpen)
 {
@@ -225,17 +230,18 @@ TEST_P(DamagedKeyFile, StopsWithTheFileNamedAndNothingOpen)
     EXPECT_NE(listing.find("ERROR: The keyword table file is damaged: \n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("/BDLKEY.BIN\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find(c.message), std::string::npos) << listing;
-    EXPECT_NE(listing.find("**************************************** PROGRAM EXECUTION TERMINATED."), std::string::npos);
-    EXPECT_NE(test::readFile(projDir() / "job.LOG").find("*** ZEF-2 BDL TERMINATED WITH ERRORS ***"), std::string::npos);
+    EXPECT_NE(
+        listing.find("**************************************** PROGRAM EXECUTION TERMINATED."), std::string::npos);
+    EXPECT_NE(
+        test::readFile(projDir() / "job.LOG").find("*** ZEF-2 BDL TERMINATED WITH ERRORS ***"), std::string::npos);
     EXPECT_EQ(test::openDescriptorCount(), descriptors);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, DamagedKeyFile,
+INSTANTIATE_TEST_SUITE_P(Records, DamagedKeyFile,
     ::testing::Values(DamageCase{"short lengths", 1, 9, "Record 2: it holds 9 words, not 11"},
-                      DamageCase{"short tables", 2, 40, "Record 3: it holds 40 words, not 128"},
-                      DamageCase{"short defaults", 3, 2, "Record 4: it holds 2 words for positions 101 to 104"},
-                      DamageCase{"end past the work array", -1, 0, "do not fit the tables"}));
+        DamageCase{"short tables", 2, 40, "Record 3: it holds 40 words, not 128"},
+        DamageCase{"short defaults", 3, 2, "Record 4: it holds 2 words for positions 101 to 104"},
+        DamageCase{"end past the work array", -1, 0, "do not fit the tables"}));
 
 TEST_F(Setup, TruncatedFileIsDamaged)
 {

@@ -12,8 +12,8 @@ TEST(Streams, UnformattedRecordsRoundTripByteForByte)
 {
     test::ScratchDir dir;
     const auto path = dir.path() / "rec.bin";
-    const std::vector<std::vector<Word>> records = {
-        {}, {1}, {-1, 0x7FFFFFFF, static_cast<Word>(0x80000000u), realWord(-99999.0f)}, std::vector<Word>(1000, 0x41424344)};
+    const std::vector<std::vector<Word>> records = {{}, {1},
+        {-1, 0x7FFFFFFF, static_cast<Word>(0x80000000u), realWord(-99999.0f)}, std::vector<Word>(1000, 0x41424344)};
     {
         auto f = StreamFile::open(path, OpenMode::Truncate);
         ASSERT_TRUE(f);
@@ -47,7 +47,8 @@ TEST(Streams, UnformattedRecordsRoundTripByteForByte)
 
 TEST(Streams, DamagedRecordsAreReportedNotRead)
 {
-    struct Case {
+    struct Case
+    {
         std::string bytes;
         const char* why;
     };

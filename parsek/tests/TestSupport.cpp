@@ -26,7 +26,7 @@ void setBlockText(BDLPointerBlock& block, int countWord, int firstWord, const st
 }
 
 void setRunNames(BDLPointerBlock& block, const std::string& keywordDir, const std::string& projectDir,
-                 const std::string& inputName, const std::string& userLibrary)
+    const std::string& inputName, const std::string& userLibrary)
 {
     // The processor uses all 4 x count characters of a directory; a host pads
     // it with separators, which a path may repeat.
@@ -103,7 +103,9 @@ std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTabl
     for (int k = 0; k < bdlkey::kUnitClasses; ++k) {
         Word* unit = image.units.data() + bdlkey::kUnitWordsPerClass * k;
         unit[0] = realWord(1.0f + static_cast<float>(k) / 10.0f);
-        const auto name = [](const std::vector<std::string>& v, int i) { return i < static_cast<int>(v.size()) ? v[i] : ""; };
+        const auto name = [](const std::vector<std::string>& v, int i) {
+            return i < static_cast<int>(v.size()) ? v[i] : "";
+        };
         packText(name(table.metricUnitNames, k), WordsOut(unit + 1, 4));
         packText(name(table.englishUnitNames, k), WordsOut(unit + 5, 4));
     }
@@ -123,11 +125,8 @@ std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTabl
     image.defaults = table.defaults;
     bdlkey::writeKeyTableFile(path, image);
     const auto lengthsRecord = lengths.words();
-    std::vector<std::vector<Word>> records = {image.units,
-                                              {lengthsRecord.begin(), lengthsRecord.end()},
-                                              image.tables,
-                                              image.defaults,
-                                              image.expressions};
+    std::vector<std::vector<Word>> records = {
+        image.units, {lengthsRecord.begin(), lengthsRecord.end()}, image.tables, image.defaults, image.expressions};
     // The processor needs a default library beside its tables: one entry of
     // the table's first command, unless the test wrote its own.
     if (!table.commands.empty()) {

@@ -13,19 +13,22 @@
 
 namespace parsek::test {
 
-class ScratchDir : public talvane::testing::TempDir {
+class ScratchDir : public talvane::testing::TempDir
+{
 public:
-    ScratchDir() : TempDir("parsek-test") {}
+    ScratchDir() : TempDir("parsek-test") { }
     std::string operator/(const std::string& name) const { return file(name); }
 };
 
-struct Box {
+struct Box
+{
     std::string text;
     std::string caption;
     unsigned style;
 };
 
-class RecordingHost final : public HostInterface {
+class RecordingHost final : public HostInterface
+{
 public:
     int messageBox(std::string_view text, std::string_view caption, unsigned style) override;
     void log(std::string_view line) override { logLines.emplace_back(line); }
@@ -40,7 +43,7 @@ void setBlockText(BDLPointerBlock& block, int countWord, int firstWord, const st
 
 // Fills the block's directories and names as a host does.
 void setRunNames(BDLPointerBlock& block, const std::string& keywordDir, const std::string& projectDir,
-                 const std::string& inputName, const std::string& userLibrary);
+    const std::string& inputName, const std::string& userLibrary);
 
 std::string readFile(const std::filesystem::path& path);
 std::vector<std::string> readLines(const std::filesystem::path& path);
@@ -48,16 +51,17 @@ int openDescriptorCount();
 
 // A keyword table file: units table, lengths, symbol/keyword/command rows,
 // default tables and default expression storage.
-struct KeyTableContent {
+struct KeyTableContent
+{
     std::int32_t units = 0;
-    std::vector<std::vector<Word>> symbols;  // 16-word rows 1..N1
+    std::vector<std::vector<Word>> symbols; // 16-word rows 1..N1
     std::int32_t symbolCapacity = 100;
-    std::int32_t keywordLower = 0;           // rows Lo..U of the keyword records
+    std::int32_t keywordLower = 0; // rows Lo..U of the keyword records
     std::vector<std::vector<Word>> keywords; // 16-word rows
     std::vector<std::vector<Word>> commands; // 24-word rows
-    std::int32_t defaultsFirst = 0;          // A
-    std::vector<Word> defaults;              // IA(A..B)
-    std::int32_t end = 0;                    // E
+    std::int32_t defaultsFirst = 0; // A
+    std::vector<Word> defaults; // IA(A..B)
+    std::int32_t end = 0; // E
     std::vector<std::string> metricUnitNames; // names of unit classes 1.. (metric)
     std::vector<std::string> englishUnitNames;
 };

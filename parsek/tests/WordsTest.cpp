@@ -1,7 +1,7 @@
 // Word, bit and character utilities and the work array's capacity check.
+#include "control/Words.h"
 #include "control/Diagnostics.h"
 #include "control/Storage.h"
-#include "control/Words.h"
 
 #include "TestSupport.h"
 
@@ -44,8 +44,8 @@ TEST(Words, MarkersAreComparedByBitPattern)
     EXPECT_TRUE(VALSET(realWord(-0.0f)));
     EXPECT_TRUE(VALSET(realWord(-99998.0f)));
 
-    std::vector<Word> v = {realWord(-99999.0f), realWord(-88888.0f), realWord(-77777.0f), realWord(-66666.0f),
-                           realWord(-99998.0f), 42};
+    std::vector<Word> v = {
+        realWord(-99999.0f), realWord(-88888.0f), realWord(-77777.0f), realWord(-66666.0f), realWord(-99998.0f), 42};
     ZEROMARKS(v, 6);
     EXPECT_EQ(v, (std::vector<Word>{0, 0, 0, realWord(-66666.0f), realWord(-99998.0f), 42}));
 }
@@ -101,13 +101,16 @@ TEST(Words, ListHeadMovesTheWholeListUp)
     EXPECT_EQ(a, untouched);
 }
 
-struct CapacityCase {
+struct CapacityCase
+{
     std::int32_t nextFree;
     std::int32_t n;
     bool fails;
 };
 
-class StoreCheck : public ::testing::TestWithParam<CapacityCase> {};
+class StoreCheck : public ::testing::TestWithParam<CapacityCase>
+{
+};
 
 TEST_P(StoreCheck, FailsAndPassesOnTheRightWord)
 {
@@ -128,9 +131,8 @@ TEST_P(StoreCheck, FailsAndPassesOnTheRightWord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundary, StoreCheck,
-                         ::testing::Values(CapacityCase{17999990, 0, true}, CapacityCase{17999989, 0, false},
-                                           CapacityCase{0, 17999989, false}, CapacityCase{0, 17999990, true},
-                                           CapacityCase{100, -50, false}));
+    ::testing::Values(CapacityCase{17999990, 0, true}, CapacityCase{17999989, 0, false},
+        CapacityCase{0, 17999989, false}, CapacityCase{0, 17999990, true}, CapacityCase{100, -50, false}));
 
 TEST(WorkArray, OverflowReportsTheSizesInBytesAndStops)
 {
@@ -148,9 +150,10 @@ TEST(WorkArray, OverflowReportsTheSizesInBytesAndStops)
     EXPECT_NE(listing.find("*ERROR*****Memory request for 4440 bytes exceeded BDL total storage capacity\n"
                            "            of 4000 bytes. Re-run using a version with higher BDL storage\n"
                            "            capacity.\n"),
-              std::string::npos)
+        std::string::npos)
         << listing;
-    EXPECT_NE(listing.find("**************************************** PROGRAM EXECUTION TERMINATED."), std::string::npos);
+    EXPECT_NE(
+        listing.find("**************************************** PROGRAM EXECUTION TERMINATED."), std::string::npos);
 
     ctx.ia.setNominalCapacity(0); // checking off: the array itself still holds the line
     ctx.ia.resetAllocation();
@@ -188,7 +191,7 @@ TEST(Words, NamePackTruncatesOnceWithMsg2_179)
     EXPECT_EQ(ctx.diag.classCount[2], 1);
     ctx.streams.closeAll();
     EXPECT_NE(test::readFile(dir.path() / "list.txt").find("U-NAME longer than 32 characters. Name will be truncated."),
-              std::string::npos);
+        std::string::npos);
 }
 
 } // namespace

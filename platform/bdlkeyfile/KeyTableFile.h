@@ -37,54 +37,57 @@ inline constexpr float kNoDefault = -77777.0f;
 inline constexpr float kSimulated = -66666.0f;
 
 // A malformed, truncated or unreadable keyword table file.
-class KeyTableError : public std::runtime_error {
+class KeyTableError : public std::runtime_error
+{
 public:
-  KeyTableError(const std::string& file, std::size_t offset, const std::string& what);
-  const std::string& file() const { return file_; }
-  std::size_t offset() const { return offset_; }
+    KeyTableError(const std::string& file, std::size_t offset, const std::string& what);
+    const std::string& file() const { return file_; }
+    std::size_t offset() const { return offset_; }
 
 private:
-  std::string file_;
-  std::size_t offset_;
+    std::string file_;
+    std::size_t offset_;
 };
 
 // Record 2, in file order.
-struct Lengths {
-  int32_t units = 0;          // 0 English, 1 metric
-  int32_t symbolRows = 0;     // N1, predefined symbol rows
-  int32_t symbolCapacity = 0; // rows of the symbol table
-  int32_t keywordUpper = 0;   // U
-  int32_t keywordLower = 0;   // Lo
-  int32_t commands = 0;       // N3
-  int32_t defaultsFirst = 0;  // A
-  int32_t defaultsLast = 0;   // B
-  int32_t exprFirst = 0;      // C (0: no expressions)
-  int32_t exprLast = 0;       // D
-  int32_t lastFilled = 0;     // E
+struct Lengths
+{
+    int32_t units = 0; // 0 English, 1 metric
+    int32_t symbolRows = 0; // N1, predefined symbol rows
+    int32_t symbolCapacity = 0; // rows of the symbol table
+    int32_t keywordUpper = 0; // U
+    int32_t keywordLower = 0; // Lo
+    int32_t commands = 0; // N3
+    int32_t defaultsFirst = 0; // A
+    int32_t defaultsLast = 0; // B
+    int32_t exprFirst = 0; // C (0: no expressions)
+    int32_t exprLast = 0; // D
+    int32_t lastFilled = 0; // E
 
-  int32_t keywordRows() const { return keywordUpper - keywordLower + 1; }
-  std::array<int32_t, kLengthsWords> words() const; // the record, in file order
-  std::size_t tablesWords() const;
+    int32_t keywordRows() const { return keywordUpper - keywordLower + 1; }
+    std::array<int32_t, kLengthsWords> words() const; // the record, in file order
+    std::size_t tablesWords() const;
 };
 
 // The whole file as words, record by record.
-struct KeyTableImage {
-  std::vector<int32_t> units;       // record 1
-  Lengths lengths;                  // record 2
-  std::vector<int32_t> tables;      // record 3
-  std::vector<int32_t> defaults;    // record 4: IA(A..B)
-  std::vector<int32_t> expressions; // record 5: IA(C..D)
-  std::vector<std::vector<int32_t>> trailing; // records 6 and later
+struct KeyTableImage
+{
+    std::vector<int32_t> units; // record 1
+    Lengths lengths; // record 2
+    std::vector<int32_t> tables; // record 3
+    std::vector<int32_t> defaults; // record 4: IA(A..B)
+    std::vector<int32_t> expressions; // record 5: IA(C..D)
+    std::vector<std::vector<int32_t>> trailing; // records 6 and later
 
-  // Row views into record 3 (1-based row numbers as in the work array).
-  std::span<const int32_t> symbolRow(int row) const;
-  std::span<const int32_t> keywordRow(int row) const; // row in Lo..U
-  std::span<const int32_t> commandRow(int command) const;
-  std::span<int32_t> symbolRow(int row);
-  std::span<int32_t> keywordRow(int row);
-  std::span<int32_t> commandRow(int command);
-  // Word at work-array position pos, which must lie in A..B.
-  int32_t defaultWord(int64_t pos) const;
+    // Row views into record 3 (1-based row numbers as in the work array).
+    std::span<const int32_t> symbolRow(int row) const;
+    std::span<const int32_t> keywordRow(int row) const; // row in Lo..U
+    std::span<const int32_t> commandRow(int command) const;
+    std::span<int32_t> symbolRow(int row);
+    std::span<int32_t> keywordRow(int row);
+    std::span<int32_t> commandRow(int command);
+    // Word at work-array position pos, which must lie in A..B.
+    int32_t defaultWord(int64_t pos) const;
 };
 
 // Parses a whole file; `name` is used in messages. Throws KeyTableError.

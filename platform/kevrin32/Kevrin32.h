@@ -27,15 +27,16 @@ inline constexpr int kRDKEYParameterValue = 9991;
 inline constexpr int kRDKEYParameterType = 9992;
 
 // The query record of GetBDLInfo: two names in, six numbers out.
-struct BDLInfoQuery {
-  const char* commandName = nullptr; // null: use commandIndex as given
-  const char* keywordName = nullptr; // null: look up the command alone
-  int32_t commandIndex = 0;
-  int32_t keywordIndex = 0;
-  int32_t keywordType = 0;
-  int32_t unitsIndex = 0;
-  int32_t arraySize = 0;
-  int32_t symbolType = 0;
+struct BDLInfoQuery
+{
+    const char* commandName = nullptr; // null: use commandIndex as given
+    const char* keywordName = nullptr; // null: look up the command alone
+    int32_t commandIndex = 0;
+    int32_t keywordIndex = 0;
+    int32_t keywordType = 0;
+    int32_t unitsIndex = 0;
+    int32_t arraySize = 0;
+    int32_t symbolType = 0;
 };
 
 // Loads the keyword table file for the process; 1 on success. On failure the
@@ -58,7 +59,7 @@ int RDKEYGetNumCommands();
 int RDKEYGetCommandName(int commandPos, char* text, int longName);
 int RDKEYGetKeywordName(int keywordPos, char* text, int longName);
 int RDKEYGetFirstKeywordIdx(int commandPos, int keywordSet); // 0 when none
-int RDKEYGetNumKeywords(int commandPos, int flag);           // keywords per set
+int RDKEYGetNumKeywords(int commandPos, int flag); // keywords per set
 int RDKEYGetKeywordType(int keyword);
 int RDKEYGetKeywordUnits(int keyword);
 // Command index of a name as it stands in the table (aliases keep their own

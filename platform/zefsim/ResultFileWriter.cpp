@@ -55,7 +55,7 @@ std::pair<int, int> monthAndHour(int hourIndex)
     return {month, hourIndex};
 }
 
-}  // namespace
+} // namespace
 
 Word intWord(int32_t value) { return value; }
 Word floatWord(float value) { return std::bit_cast<Word>(value); }
@@ -64,7 +64,7 @@ Word textWord(std::string_view text)
 {
     std::string s = padded(text, 4);
     return static_cast<Word>(uint32_t(uint8_t(s[0])) | (uint32_t(uint8_t(s[1])) << 8) |
-                             (uint32_t(uint8_t(s[2])) << 16) | (uint32_t(uint8_t(s[3])) << 24));
+        (uint32_t(uint8_t(s[2])) << 16) | (uint32_t(uint8_t(s[3])) << 24));
 }
 
 std::vector<Word> textWords(std::string_view text, std::size_t words)
@@ -79,8 +79,8 @@ std::vector<Word> textWords(std::string_view text, std::size_t words)
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes)
 {
     try {
-        talvane::common::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                                    bytes.size()));
+        talvane::common::WriteFileAtomically(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         return true;
     } catch (const CQVIOException&) {
         return false;
@@ -133,14 +133,13 @@ void ReportFileWriter::restartRecord(int32_t instance) { wordsRecord({0, instanc
 
 void ReportFileWriter::endRecord(int32_t instance) { wordsRecord({0, instance, kEnd, 0, 0}, {}); }
 
-std::string ReportFileWriter::makeTitle(std::string_view reportTitle, std::string_view componentName,
-                                        bool designDay)
+std::string ReportFileWriter::makeTitle(std::string_view reportTitle, std::string_view componentName, bool designDay)
 {
     return padded(reportTitle, 36) + padded(componentName, 32) + "  " + (designDay ? "DESIGN DAY" : padded("", 10));
 }
 
-int32_t ReportFileWriter::beginReport(int32_t reportNumber, std::string_view reportTitle,
-                                      std::string_view componentName, bool designDay)
+int32_t ReportFileWriter::beginReport(
+    int32_t reportNumber, std::string_view reportTitle, std::string_view componentName, bool designDay)
 {
     int32_t instance = nextInstance_++;
     indexRecord(instance, reportNumber);
@@ -151,7 +150,7 @@ int32_t ReportFileWriter::beginReport(int32_t reportNumber, std::string_view rep
 
 // ---- Hourly files -----------------------------------------------------------------
 
-HourlyFileWriter::HourlyFileWriter(int year) : year_(year) {}
+HourlyFileWriter::HourlyFileWriter(int year) : year_(year) { }
 
 void HourlyFileWriter::addBlock(std::vector<Item> items)
 {
@@ -169,8 +168,8 @@ std::size_t HourlyFileWriter::variableCount() const
     return n;
 }
 
-void HourlyFileWriter::addHour(int32_t year, int32_t month, int32_t day, int32_t hour, std::span<const float> values,
-                               int32_t extra)
+void HourlyFileWriter::addHour(
+    int32_t year, int32_t month, int32_t day, int32_t hour, std::span<const float> values, int32_t extra)
 {
     if (values.size() != variableCount())
         throw std::invalid_argument("one value per variable of the file");
@@ -230,14 +229,14 @@ std::string quoted(const std::string& text)
     }
     return out + "\"";
 }
-}  // namespace
+} // namespace
 
 std::string KeyObjectFileWriter::text() const
 {
     std::string out = "; key objects of the run\n";
     for (const auto& object : objects_) {
         out += "KEYOBJ " + std::to_string(object.keyType) + " " + quoted(object.typeName) + " " +
-               std::to_string(object.components.size()) + "\n";
+            std::to_string(object.components.size()) + "\n";
         for (const auto& c : object.components)
             out += "  " + quoted(c.name) + ", " + std::to_string(c.keyId) + "\n";
     }
@@ -256,8 +255,8 @@ PackedWeatherWriter::PackedWeatherWriter(int year) : bytes_(kBlocks * kBlockSize
 {
     for (std::size_t block = 0; block < kBlocks; ++block) {
         std::size_t at = block * kBlockSize;
-        setWord(bytes_, at, static_cast<Word>(block / 2 + 1));  // month
-        setWord(bytes_, at + 4, static_cast<Word>(block % 2));  // half of the month
+        setWord(bytes_, at, static_cast<Word>(block / 2 + 1)); // month
+        setWord(bytes_, at + 4, static_cast<Word>(block % 2)); // half of the month
         setWord(bytes_, at + 24, year);
     }
 }
@@ -290,4 +289,4 @@ void PackedWeatherWriter::setValues(int hourIndex, int t1, int t2, int t3, int t
     setHour(hourIndex, w0, w1);
 }
 
-}  // namespace zefsim
+} // namespace zefsim

@@ -28,7 +28,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint
 // Report files (".lrp", ".srp", ".erp"): framed records. Word 1 of every
 // record is the report instance, word 2 its kind, word 3 the report number
 // (index records) or table number (data records).
-class ReportFileWriter {
+class ReportFileWriter
+{
 public:
     static constexpr int32_t kData = 1, kRestart = 2, kIndex = 4, kTitle = 6, kEnd = 7;
     static constexpr std::size_t kTitleLength = 80;
@@ -45,7 +46,7 @@ public:
     // A new instance: its index record and, when a component is named or the
     // report is a design-day one, its title record. Returns the instance id.
     int32_t beginReport(int32_t reportNumber, std::string_view reportTitle, std::string_view componentName = {},
-                        bool designDay = false);
+        bool designDay = false);
     // Title text: report title in characters 0-35, component name in 36-67,
     // "DESIGN DAY" in 70-79.
     static std::string makeTitle(std::string_view reportTitle, std::string_view componentName, bool designDay);
@@ -63,10 +64,12 @@ private:
 
 // Hourly files (".lin", ".sin"): header, report blocks with their items, one
 // record per hour with a value for every variable, and an end record.
-class HourlyFileWriter {
+class HourlyFileWriter
+{
 public:
-    struct Item {
-        std::string name;  // at most 32 characters
+    struct Item
+    {
+        std::string name; // at most 32 characters
         int32_t key = 0;
         std::vector<int32_t> codes;
     };
@@ -75,8 +78,8 @@ public:
     void addBlock(std::vector<Item> items);
     std::size_t variableCount() const;
     // One hour (1-24) of a day; values in block, item and variable order.
-    void addHour(int32_t year, int32_t month, int32_t day, int32_t hour, std::span<const float> values,
-                 int32_t extra = 0);
+    void addHour(
+        int32_t year, int32_t month, int32_t day, int32_t hour, std::span<const float> values, int32_t extra = 0);
 
     std::vector<uint8_t> bytes() const;
     bool write(const std::filesystem::path& path) const { return writeFileAtomically(path, bytes()); }
@@ -88,9 +91,11 @@ private:
 };
 
 // Key-object file (result base + ".NHK"): the run's components by key type.
-class KeyObjectFileWriter {
+class KeyObjectFileWriter
+{
 public:
-    struct Component {
+    struct Component
+    {
         std::string name;
         int32_t keyId = 0;
     };
@@ -99,7 +104,8 @@ public:
     bool write(const std::filesystem::path& path) const;
 
 private:
-    struct Object {
+    struct Object
+    {
         int32_t keyType;
         std::string typeName;
         std::vector<Component> components;
@@ -109,7 +115,8 @@ private:
 
 // Packed weather file: 24 blocks of 6208 bytes, two per month of 32 days of
 // 24 hours, 16 bytes per hour.
-class PackedWeatherWriter {
+class PackedWeatherWriter
+{
 public:
     static constexpr std::size_t kBlockSize = 6208, kBlocks = 24, kHeaderSize = 60, kHoursPerBlock = 384;
 
@@ -127,4 +134,4 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-}  // namespace zefsim
+} // namespace zefsim

@@ -8,8 +8,8 @@
 
 namespace {
 
-tallex::ResultQuery makeQuery(int32_t report, int32_t table, int32_t firstWord, int32_t items, int32_t recordVector,
-                              int32_t valueType = 1)
+tallex::ResultQuery makeQuery(
+    int32_t report, int32_t table, int32_t firstWord, int32_t items, int32_t recordVector, int32_t valueType = 1)
 {
     tallex::ResultQuery q;
     q.reportNumber = report;
@@ -32,7 +32,7 @@ void run(const tallex::ReportFile& file, std::vector<tallex::ResultQuery> querie
     tallex::readReportResults(set, file, std::string());
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -10,20 +10,20 @@ namespace {
 
 TEST(Calendar, DayOfWeekCases)
 {
-    struct Case {
+    struct Case
+    {
         int year, month, day, leap, expected;
     };
     const Case cases[] = {
-        {2000, 1, 1, 1, 7},   // Saturday
-        {2000, 1, 2, 1, 1},   // Sunday
-        {1899, 1, 1, 1, 1},   // before the table
-        {2051, 1, 1, 1, 1},   // after it
-        {2000, 13, 1, 1, 1},  // no such month
+        {2000, 1, 1, 1, 7}, // Saturday
+        {2000, 1, 2, 1, 1}, // Sunday
+        {1899, 1, 1, 1, 1}, // before the table
+        {2051, 1, 1, 1, 1}, // after it
+        {2000, 13, 1, 1, 1}, // no such month
         {2000, 0, 1, 1, 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(getDayOfWeek(c.year, c.month, c.day, c.leap), c.expected)
-            << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(getDayOfWeek(c.year, c.month, c.day, c.leap), c.expected) << c.year << "-" << c.month << "-" << c.day;
 }
 
 TEST(Calendar, MakeJulianUsesTheLeapRowOnlyWhenAskedAndTheYearDividesByFour)
@@ -44,7 +44,7 @@ TEST(Calendar, DayOfWeekMatchesTheGregorianCalendarFrom1901To2050)
     int checked = 0;
     for (sys_days d = sys_days{year{1901} / January / 1}; d <= sys_days{year{2050} / December / 31}; d += days{1}) {
         year_month_day ymd{d};
-        int expected = static_cast<int>(weekday{d}.c_encoding()) + 1;  // 1 Sunday ... 7 Saturday
+        int expected = static_cast<int>(weekday{d}.c_encoding()) + 1; // 1 Sunday ... 7 Saturday
         int y = static_cast<int>(ymd.year()), m = static_cast<int>(static_cast<unsigned>(ymd.month())),
             dd = static_cast<int>(static_cast<unsigned>(ymd.day()));
         ASSERT_EQ(getDayOfWeek(y, m, dd, 1), expected) << y << "-" << m << "-" << dd;
@@ -80,11 +80,10 @@ TEST(Calendar, InternalRoutines)
 
 TEST(Calendar, CommandMapBothWays)
 {
-    const std::pair<int, int> pairs[] = {{8, 2070},  {10, 2020}, {12, 2050}, {13, 2046}, {14, 2040},
-                                         {33, 2055}, {48, 2010}, {55, 2019}, {63, 2061}, {64, 2062},
-                                         {65, 2063}, {66, 2064}, {67, 2065}, {68, 2066}, {70, 2068},
-                                         {71, 2069}, {75, 2085}, {76, 2086}, {77, 2087}, {78, 2088},
-                                         {80, 2091}, {86, 2001}, {89, 2005}, {90, 2006}, {91, 2007}};
+    const std::pair<int, int> pairs[] = {{8, 2070}, {10, 2020}, {12, 2050}, {13, 2046}, {14, 2040}, {33, 2055},
+        {48, 2010}, {55, 2019}, {63, 2061}, {64, 2062}, {65, 2063}, {66, 2064}, {67, 2065}, {68, 2066}, {70, 2068},
+        {71, 2069}, {75, 2085}, {76, 2086}, {77, 2087}, {78, 2088}, {80, 2091}, {86, 2001}, {89, 2005}, {90, 2006},
+        {91, 2007}};
     for (auto [command, id] : pairs) {
         EXPECT_EQ(TLX_BDLCommandToNHKID(command), id);
         EXPECT_EQ(TLX_NHKIDToBDLCommand(id), command);
@@ -94,5 +93,5 @@ TEST(Calendar, CommandMapBothWays)
     EXPECT_EQ(TLX_NHKIDToBDLCommand(2002), 0);
 }
 
-}  // namespace
-}  // namespace tallex
+} // namespace
+} // namespace tallex

@@ -14,17 +14,16 @@ using test::ScratchDir;
 using test::TestContext;
 using test::writeText;
 
-const std::string kSmallCatalogue =
-    "; loads, systems and economics entries\n"
-    "1001001, 1001, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0\n"
-    "\n"
-    "; an entry split over three lines, with a comment between\n"
-    "2305005, 2305, 5, 2,\n"
-    "   1, 1, 13, 1, 1, 0,\n"
-    "; (second key fields follow)\n"
-    "   0, 0, 0, 0, 0\n"
-    "3005013 3005 13 1 13 1 1 1 1 0 0 0 0 0 2005\n"
-    "0\n";
+const std::string kSmallCatalogue = "; loads, systems and economics entries\n"
+                                    "1001001, 1001, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0\n"
+                                    "\n"
+                                    "; an entry split over three lines, with a comment between\n"
+                                    "2305005, 2305, 5, 2,\n"
+                                    "   1, 1, 13, 1, 1, 0,\n"
+                                    "; (second key fields follow)\n"
+                                    "   0, 0, 0, 0, 0\n"
+                                    "3005013 3005 13 1 13 1 1 1 1 0 0 0 0 0 2005\n"
+                                    "0\n";
 
 TEST(Catalogue, CommentsAndSplitEntriesLoad)
 {
@@ -49,9 +48,9 @@ TEST(Catalogue, TerminatorsEndTheList)
     ScratchDir dir;
     for (const char* terminator : {"0", "-1", "4000001"}) {
         CNHRListFileArray cat;
-        writeText(dir.path() / "NHRList.txt", entry({2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) +
-                                                  terminator + "\n" +
-                                                  entry({2305002, 2305, 2, 1, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
+        writeText(dir.path() / "NHRList.txt",
+            entry({2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) + terminator + "\n" +
+                entry({2305002, 2305, 2, 1, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
         ASSERT_TRUE(readNHRListFile(dir.path() / "NHRList.txt", cat, {1, {}}, nullptr)) << terminator;
         EXPECT_EQ(cat.size(), 1u);
         EXPECT_NE(cat.find(2305001), nullptr);
@@ -63,9 +62,10 @@ TEST(Catalogue, ReturningReportKeyIsIndexedAgainAndBothGroupsAreFound)
 {
     ScratchDir dir;
     CNHRListFileArray cat;
-    writeText(dir.path() / "NHRList.txt", entry({2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) +
-                                              entry({2306001, 2306, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) +
-                                              entry({2305002, 2305, 2, 1, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) + "0\n");
+    writeText(dir.path() / "NHRList.txt",
+        entry({2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) +
+            entry({2306001, 2306, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) +
+            entry({2305002, 2305, 2, 1, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}) + "0\n");
     ASSERT_TRUE(readNHRListFile(dir.path() / "NHRList.txt", cat, {1, {}}, nullptr));
     EXPECT_NE(cat.find(2305001), nullptr);
     EXPECT_NE(cat.find(2305002), nullptr);
@@ -74,7 +74,8 @@ TEST(Catalogue, ReturningReportKeyIsIndexedAgainAndBothGroupsAreFound)
 
 TEST(Catalogue, MalformedFilesGiveMinus13WithOneMessageNamingTheLine)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string text;
         std::string shows;
@@ -83,7 +84,7 @@ TEST(Catalogue, MalformedFilesGiveMinus13WithOneMessageNamingTheLine)
         {"no terminator", entry({2305001, 2305, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}), "terminating entry"},
         {"entry cut short", "2305001, 2305, 1, 1, 1\n", "terminating entry"},
         {"word in place of a number", "; head\n2305001, 2305, x, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0\n0\n",
-         "Line Number: 2"},
+            "Line Number: 2"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -152,8 +153,8 @@ TEST(Catalogue, ReloadsOnModificationTimeOrOtherFolderButNotOtherwise)
 // Every result id the program's code asks for, by the ranges it uses.
 std::vector<int> idsTheProgramAsksFor()
 {
-    std::vector<int> ids = {2001004, 2001005, 2104004, 2305002, 2306055, 2311024, 2312025,
-                            2501004, 2501005, 3005006, 3005007, 3005013, 3005032, 2305018};
+    std::vector<int> ids = {2001004, 2001005, 2104004, 2305002, 2306055, 2311024, 2312025, 2501004, 2501005, 3005006,
+        3005007, 3005013, 3005032, 2305018};
     auto range = [&](int from, int to, int step = 1) {
         for (int id = from; id <= to; id += step)
             ids.push_back(id);
@@ -208,5 +209,5 @@ TEST(Catalogue, TheProgramCatalogueResolvesEveryIdTheProgramAsksFor)
     EXPECT_EQ(ctx.catalogue.catalogue.find(2305001)->Key1Type, 0);
 }
 
-}  // namespace
-}  // namespace tallex
+} // namespace
+} // namespace tallex

@@ -32,7 +32,7 @@ TEST(Exports, CatalogueQueries)
     EXPECT_EQ(key2, 2019);
     items = -7;
     EXPECT_EQ(TLX_VBGetNumItemsAndKeyIDs(2399999, &items, &key1, &key2), 0);
-    EXPECT_EQ(items, -7);  // nothing written on a miss
+    EXPECT_EQ(items, -7); // nothing written on a miss
 }
 
 TEST(Exports, ResultsKeyObjectsAndMessagesThroughTheLibrary)
@@ -91,11 +91,11 @@ TEST(Exports, HourlyQueryWithoutFilterArgument)
     ASSERT_TRUE(w.write(base + ".sin"));
     std::vector<float> values(8760, 0.0f);
     HourlyKeyType* noKey = nullptr;
-    ASSERT_EQ(TLX_VBGetSingleHourlyResult(kFolder.c_str(), base.c_str(), 4, 2085, 20, values.data(), 8760, "EM1",
-                                          noKey),
-              8760);
+    ASSERT_EQ(
+        TLX_VBGetSingleHourlyResult(kFolder.c_str(), base.c_str(), 4, 2085, 20, values.data(), 8760, "EM1", noKey),
+        8760);
     EXPECT_EQ(values[0], 42.0f);
     EXPECT_EQ(values[1], TLX_MISSING_VALUE);
 }
 
-}  // namespace
+} // namespace

@@ -16,9 +16,9 @@ using test::ScratchDir;
 using test::TestContext;
 using test::writeText;
 
-constexpr int kYear = 2001;  // 1 January 2001 is a Monday
+constexpr int kYear = 2001; // 1 January 2001 is a Monday
 constexpr float kMiss = TLX_MISSING_VALUE;
-constexpr int kSpikeHour = (181 + 14) * 24 + 14;  // 15 July, 14:00
+constexpr int kSpikeHour = (181 + 14) * 24 + 14; // 15 July, 14:00
 
 // Electric meter: positive, with one zero and one spike; heating: its negative; gas: the hour index.
 float electric(int h)
@@ -66,7 +66,8 @@ HourlyFilterType filter(int span, int interval)
     return f;
 }
 
-struct HourlyFixture : ::testing::Test {
+struct HourlyFixture : ::testing::Test
+{
     ScratchDir dir;
     TestContext ctx;
     std::string base = dir.file("run");
@@ -79,11 +80,11 @@ struct HourlyFixture : ::testing::Test {
         writeHourlyFile(base + ".sin");
     }
     int query(int code, int max, const HourlyFilterType* f = nullptr, HourlyKeyType* second = nullptr,
-              const char* name = "EM1", int key = 2085)
+        const char* name = "EM1", int key = 2085)
     {
         HourlyFilterSource source{f, nullptr, false};
-        return getHourlyResult(ctx, folder.c_str(), base.c_str(), 4, values.data(), max, {{key, code, name}}, source,
-                               second, true);
+        return getHourlyResult(
+            ctx, folder.c_str(), base.c_str(), 4, values.data(), max, {{key, code, name}}, source, second, true);
     }
 };
 
@@ -107,9 +108,9 @@ TEST_F(HourlyFixture, WholeFileNamesEndingInEinAreHourlyFiles)
 {
     std::filesystem::copy_file(base + ".sin", dir.path() / "RUN.EIN");
     std::string path = dir.file("RUN.EIN");
-    ASSERT_EQ(getHourlyResult(ctx, folder.c_str(), path.c_str(), 5, values.data(), 8760, {{2086, 3, "FM1"}}, {},
-                              nullptr, true),
-              8760);
+    ASSERT_EQ(getHourlyResult(
+                  ctx, folder.c_str(), path.c_str(), 5, values.data(), 8760, {{2086, 3, "FM1"}}, {}, nullptr, true),
+        8760);
     EXPECT_EQ(values[4000], gas(4000));
 }
 
@@ -120,7 +121,7 @@ TEST_F(HourlyFixture, MultipleQueriesComeOneYearAfterAnother)
     for (auto& q : qs)
         in.push_back({q.ItemKey, q.VariableCode, q.Name});
     ASSERT_EQ(getHourlyResult(ctx, folder.c_str(), base.c_str(), 4, values.data(), 3 * 8760, in, {}, nullptr, false),
-              3 * 8760);
+        3 * 8760);
     EXPECT_EQ(values[10], electric(10));
     EXPECT_EQ(values[8760 + 10], gas(10));
     EXPECT_EQ(values[2 * 8760 + 10], heating(10));
@@ -130,12 +131,12 @@ TEST_F(HourlyFixture, FailuresGiveTheirCodes)
 {
     writeHourlyFile(base + ".lin", -1, 1899);
     HourlyFilterSource none;
-    EXPECT_EQ(getHourlyResult(ctx, folder.c_str(), base.c_str(), 3, values.data(), 8760, {{2085, 1, "EM1"}}, none,
-                              nullptr, true),
-              TLX_ERR_READ);
+    EXPECT_EQ(getHourlyResult(
+                  ctx, folder.c_str(), base.c_str(), 3, values.data(), 8760, {{2085, 1, "EM1"}}, none, nullptr, true),
+        TLX_ERR_READ);
     EXPECT_EQ(getHourlyResult(ctx, folder.c_str(), dir.file("absent").c_str(), 4, values.data(), 8760,
-                              {{2085, 1, "EM1"}}, none, nullptr, true),
-              TLX_ERR_NO_FILE);
+                  {{2085, 1, "EM1"}}, none, nullptr, true),
+        TLX_ERR_NO_FILE);
     // Cut short: the end record is gone.
     auto size = std::filesystem::file_size(base + ".sin");
     std::filesystem::resize_file(base + ".sin", size - 10);
@@ -206,7 +207,7 @@ TEST_F(HourlyFixture, DailyMinimumOfNonZeroHoursFindsPositiveAndNegativeMinima)
             ASSERT_NEAR(values[d], best, 1e-3) << "code " << code << " day " << d;
         }
         if (code == 1) {
-            EXPECT_EQ(values[0], 1.0f);  // the zero hour of day 0 is passed over
+            EXPECT_EQ(values[0], 1.0f); // the zero hour of day 0 is passed over
         }
     }
 }
@@ -228,8 +229,8 @@ TEST_F(HourlyFixture, DayOfTheSummerPeak)
 TEST_F(HourlyFixture, WeeksStartOnTheWeekStartDay)
 {
     HourlyFilterType f = filter(0, 3);
-    f.StatSelect = 11;  // weekly sums
-    f.WeekStartDay = 0;  // Sunday; 1 January 2001 is a Monday
+    f.StatSelect = 11; // weekly sums
+    f.WeekStartDay = 0; // Sunday; 1 January 2001 is a Monday
     ASSERT_EQ(query(1, 60, &f), 60);
     auto sum = [](int from, int to) {
         double s = 0;
@@ -237,10 +238,10 @@ TEST_F(HourlyFixture, WeeksStartOnTheWeekStartDay)
             s += electric(h);
         return s;
     };
-    EXPECT_NEAR(values[0], sum(0, 144), 1e-2);  // Monday to Saturday
+    EXPECT_NEAR(values[0], sum(0, 144), 1e-2); // Monday to Saturday
     EXPECT_NEAR(values[1], sum(144, 312), 1e-2);
     EXPECT_NEAR(values[2], sum(312, 480), 1e-2);
-    EXPECT_EQ(values[53], kMiss);  // 6 days + 51 weeks + 2 days fill 53 slots
+    EXPECT_EQ(values[53], kMiss); // 6 days + 51 weeks + 2 days fill 53 slots
     EXPECT_NEAR(values[52], sum(144 + 51 * 168, 8760), 1e-2);
 }
 
@@ -282,9 +283,9 @@ TEST_F(HourlyFixture, FilterFileRoundTripAndFailures)
     ASSERT_EQ(query(1, 31, &f), 31);
     std::copy_n(values.begin(), 31, byRecord.begin());
     HourlyFilterSource file{nullptr, path.c_str(), true};
-    ASSERT_EQ(getHourlyResult(ctx, folder.c_str(), base.c_str(), 4, values.data(), 31, {{2085, 1, "EM1"}}, file,
-                              nullptr, true),
-              31);
+    ASSERT_EQ(getHourlyResult(
+                  ctx, folder.c_str(), base.c_str(), 4, values.data(), 31, {{2085, 1, "EM1"}}, file, nullptr, true),
+        31);
     EXPECT_TRUE(std::equal(byRecord.begin(), byRecord.end(), values.begin()));
 
     for (std::string bad : {std::string("\n;Filter Data\n1, \"x\", 2, 4\n"), std::string("1, x\n")}) {
@@ -292,23 +293,23 @@ TEST_F(HourlyFixture, FilterFileRoundTripAndFailures)
         HourlyFilterSource badFile{nullptr, dir.file("bad.flt").c_str(), true};
         std::string badPath = dir.file("bad.flt");
         badFile.file = badPath.c_str();
-        EXPECT_EQ(getHourlyResult(ctx, folder.c_str(), base.c_str(), 4, values.data(), 31, {{2085, 1, "EM1"}},
-                                  badFile, nullptr, true),
-                  TLX_ERR_READ)
+        EXPECT_EQ(getHourlyResult(ctx, folder.c_str(), base.c_str(), 4, values.data(), 31, {{2085, 1, "EM1"}}, badFile,
+                      nullptr, true),
+            TLX_ERR_READ)
             << bad;
     }
     std::string absent = dir.file("absent.flt");
     HourlyFilterSource missing{nullptr, absent.c_str(), true};
-    EXPECT_EQ(getHourlyResult(ctx, folder.c_str(), base.c_str(), 4, values.data(), 31, {{2085, 1, "EM1"}}, missing,
-                              nullptr, true),
-              TLX_ERR_READ);
+    EXPECT_EQ(getHourlyResult(
+                  ctx, folder.c_str(), base.c_str(), 4, values.data(), 31, {{2085, 1, "EM1"}}, missing, nullptr, true),
+        TLX_ERR_READ);
     // A version other than 1 leaves the default filter: the plain year.
     writeText(dir.path() / "v2.flt", "2, \"other\"\n");
     std::string v2 = dir.file("v2.flt");
     HourlyFilterSource version2{nullptr, v2.c_str(), true};
-    ASSERT_EQ(getHourlyResult(ctx, folder.c_str(), base.c_str(), 4, values.data(), 8760, {{2085, 1, "EM1"}},
-                              version2, nullptr, true),
-              8760);
+    ASSERT_EQ(getHourlyResult(ctx, folder.c_str(), base.c_str(), 4, values.data(), 8760, {{2085, 1, "EM1"}}, version2,
+                  nullptr, true),
+        8760);
     EXPECT_EQ(values[8759], electric(8759));
 }
 
@@ -320,19 +321,22 @@ TEST_F(HourlyFixture, PackedWeatherFile)
     std::string path = dir.file("site.bin");
     ASSERT_TRUE(w.write(path));
     for (int type = 1; type <= 4; ++type) {
-        ASSERT_EQ(getHourlyResult(ctx, folder.c_str(), path.c_str(), 5, values.data(), 8760, {{0, type, ""}}, {},
-                                  nullptr, true),
-                  8760);
+        ASSERT_EQ(getHourlyResult(
+                      ctx, folder.c_str(), path.c_str(), 5, values.data(), 8760, {{0, type, ""}}, {}, nullptr, true),
+            8760);
         for (int h : {0, 23, 744, 1415, 8759}) {
-            float expected = type == 1 ? h % 1024 : type == 2 ? (h / 24) % 2048 : type == 3 ? (h % 200) - 99 : 50 - (h % 100);
+            float expected = type == 1 ? h % 1024
+                : type == 2            ? (h / 24) % 2048
+                : type == 3            ? (h % 200) - 99
+                                       : 50 - (h % 100);
             EXPECT_EQ(values[h], expected) << type << " " << h;
         }
     }
     std::filesystem::resize_file(path, 23 * 6208);
-    EXPECT_EQ(getHourlyResult(ctx, folder.c_str(), path.c_str(), 5, values.data(), 8760, {{0, 1, ""}}, {}, nullptr,
-                              true),
-              TLX_ERR_READ);
+    EXPECT_EQ(
+        getHourlyResult(ctx, folder.c_str(), path.c_str(), 5, values.data(), 8760, {{0, 1, ""}}, {}, nullptr, true),
+        TLX_ERR_READ);
 }
 
-}  // namespace
-}  // namespace tallex
+} // namespace
+} // namespace tallex

@@ -10,17 +10,16 @@ using test::ScratchDir;
 using test::TestContext;
 using test::writeText;
 
-const char* const kKeyFile =
-    "; components of the run\n"
-    "KEYOBJ 2001 \"Building\" 1\n"
-    "  \"BLDG\", 1\n"
-    "KEYOBJ 2005 \"UTILITY-\"-\n"
-    "   \"RATE\" 3\n"
-    "  \"ELEC RATE\", 3\n"
-    "  \"GAS \"\"A\"\" ; RATE\", 4\n"
-    "  \"ELEC2 RATE\", 3\n"
-    "KEYOBJ 2005 \"second object of the same type\" 1 \"HIDDEN\" 3\n"
-    "END\n";
+const char* const kKeyFile = "; components of the run\n"
+                             "KEYOBJ 2001 \"Building\" 1\n"
+                             "  \"BLDG\", 1\n"
+                             "KEYOBJ 2005 \"UTILITY-\"-\n"
+                             "   \"RATE\" 3\n"
+                             "  \"ELEC RATE\", 3\n"
+                             "  \"GAS \"\"A\"\" ; RATE\", 4\n"
+                             "  \"ELEC2 RATE\", 3\n"
+                             "KEYOBJ 2005 \"second object of the same type\" 1 \"HIDDEN\" 3\n"
+                             "END\n";
 
 TEST(KeyObjects, ReadsObjectsAndAnswersQueries)
 {
@@ -30,7 +29,7 @@ TEST(KeyObjects, ReadsObjectsAndAnswersQueries)
     ASSERT_EQ(loadNHKData(ctx.keyObjects, dir.file("run").c_str(), ctx.retry, ctx.messages), 0);
     ASSERT_EQ(ctx.keyObjects.size(), 3u);
     EXPECT_EQ(ctx.keyObjects[1].typeName, "utility-rate");
-    EXPECT_EQ(numComponents(ctx.keyObjects, 2005, -1), 3);  // the second object of type 2005 is not seen
+    EXPECT_EQ(numComponents(ctx.keyObjects, 2005, -1), 3); // the second object of type 2005 is not seen
     EXPECT_EQ(numComponents(ctx.keyObjects, 2005, 3), 2);
     EXPECT_EQ(numComponents(ctx.keyObjects, 2005, 9), 0);
     EXPECT_EQ(numComponents(ctx.keyObjects, 2063, -1), -1);
@@ -61,12 +60,12 @@ TEST(KeyObjects, MissingFileKeepsThePreviousContents)
 TEST(KeyObjects, MalformedFilesGiveMinus2AndOneMessage)
 {
     const char* cases[] = {
-        "KEYOBJ 2001 \"Building\" 1\n  \"BLDG\", 1\n",            // ends without an end word
-        "KEYOBJ 2001 Building 1\n  \"BLDG\", 1\nEND\n",           // type name not quoted
-        "KEYOBJ 2001 \"Building\" 1\n  \"BLDG\", x\nEND\n",        // key id not a number
-        "KEYOBJ 2001 \"Building\" 1\n  \"BLDG, 1\nEND\n",          // line end inside quotes
-        "KEYOBJ 2001 \"Building\" 2\n  \"BLDG\", 1\n",             // fewer components than counted
-        "2001 \"Building\" 1\n",                                  // a number where a word is expected
+        "KEYOBJ 2001 \"Building\" 1\n  \"BLDG\", 1\n", // ends without an end word
+        "KEYOBJ 2001 Building 1\n  \"BLDG\", 1\nEND\n", // type name not quoted
+        "KEYOBJ 2001 \"Building\" 1\n  \"BLDG\", x\nEND\n", // key id not a number
+        "KEYOBJ 2001 \"Building\" 1\n  \"BLDG, 1\nEND\n", // line end inside quotes
+        "KEYOBJ 2001 \"Building\" 2\n  \"BLDG\", 1\n", // fewer components than counted
+        "2001 \"Building\" 1\n", // a number where a word is expected
     };
     for (const char* text : cases) {
         ScratchDir dir;
@@ -78,5 +77,5 @@ TEST(KeyObjects, MalformedFilesGiveMinus2AndOneMessage)
     }
 }
 
-}  // namespace
-}  // namespace tallex
+} // namespace
+} // namespace tallex

@@ -50,7 +50,8 @@ ReportFileWriter buildingReport()
     return w;
 }
 
-struct ReportFixture : ::testing::Test {
+struct ReportFixture : ::testing::Test
+{
     ScratchDir dir;
     TestContext ctx;
     std::string base = dir.file("run");
@@ -93,17 +94,15 @@ TEST_F(ReportFixture, ErrorCodesComeInOrder)
     std::string windowsBase = base;
     std::replace(windowsBase.begin(), windowsBase.end(), '/', '\\');
     TestContext fresh;
-    EXPECT_EQ(getSingleResult(fresh, windowsFolder.c_str(), windowsBase.c_str(), 2305005, values, 13, nullptr, nullptr),
-              13);
+    EXPECT_EQ(
+        getSingleResult(fresh, windowsFolder.c_str(), windowsBase.c_str(), 2305005, values, 13, nullptr, nullptr), 13);
     std::string missing = dir.file("absent");
-    EXPECT_EQ(getSingleResult(ctx, folder(), missing.c_str(), 2305005, nullptr, 13, nullptr, nullptr),
-              TLX_ERR_NO_FILE);
-    EXPECT_EQ(getSingleResult(ctx, folder(), base.c_str(), 2305005, nullptr, 13, nullptr, nullptr),
-              TLX_ERR_NO_BUFFER);
+    EXPECT_EQ(getSingleResult(ctx, folder(), missing.c_str(), 2305005, nullptr, 13, nullptr, nullptr), TLX_ERR_NO_FILE);
+    EXPECT_EQ(getSingleResult(ctx, folder(), base.c_str(), 2305005, nullptr, 13, nullptr, nullptr), TLX_ERR_NO_BUFFER);
     EXPECT_EQ(single(2305999, 13), TLX_ERR_UNKNOWN_ID);
     EXPECT_EQ(single(2201003, 1), TLX_ERR_NAME_REQUIRED);
     EXPECT_EQ(single(2201053, 1, "SYS-1"), TLX_ERR_KEY2_REQUIRED);
-    EXPECT_EQ(single(2201053, 1), TLX_ERR_KEY2_REQUIRED);  // a missing second key wins
+    EXPECT_EQ(single(2201053, 1), TLX_ERR_KEY2_REQUIRED); // a missing second key wins
 }
 
 TEST_F(ReportFixture, SingleResultReadsTheSrpNamedByTheId)
@@ -118,7 +117,7 @@ TEST_F(ReportFixture, SingleResultReadsTheSrpNamedByTheId)
     ASSERT_EQ(single(2305005, 3), 3);
     EXPECT_EQ(values[2], 3);
     EXPECT_EQ(values[5], 7);
-    ASSERT_EQ(single(2305055, 12), 12);  // one item per monthly record
+    ASSERT_EQ(single(2305055, 12), 12); // one item per monthly record
     EXPECT_EQ(values[11], monthly(12, 11));
 }
 
@@ -137,7 +136,7 @@ TEST_F(ReportFixture, TwelveMonthlyQueriesGive144AndAnUnknownIdDropsOneBlock)
     ASSERT_EQ(getMultipleResult(ctx, folder(), base.c_str(), 1, values, 144, 12, qs.data()), 132);
     EXPECT_EQ(qs[3].Status, TLX_ERR_UNKNOWN_ID);
     EXPECT_EQ(qs[4].Status, 0);
-    EXPECT_EQ(values[3 * 12], monthly(4, 0));  // the failed query takes no block
+    EXPECT_EQ(values[3 * 12], monthly(4, 0)); // the failed query takes no block
     EXPECT_EQ(values[132], kMiss);
 
     // A buffer too small is never overrun; the count still tells what was asked.
@@ -153,7 +152,7 @@ TEST_F(ReportFixture, DifferentItemCountsGiveMinus11)
     MultResultsType qs[] = {query(2305059), query(2305001), query(2305999)};
     qs[2].Status = 1;
     EXPECT_EQ(getMultipleResult(ctx, folder(), base.c_str(), 1, values, 24, 3, qs), TLX_ERR_ITEM_COUNTS);
-    EXPECT_EQ(qs[2].Status, TLX_ERR_UNKNOWN_ID);  // every query is filled before the counts are compared
+    EXPECT_EQ(qs[2].Status, TLX_ERR_UNKNOWN_ID); // every query is filled before the counts are compared
 }
 
 TEST_F(ReportFixture, BatchOfSingleValues)
@@ -175,8 +174,8 @@ ReportFileWriter designDayReport(bool withNormal)
         int32_t i = w.beginReport(2201, "SYSTEM SUMMARY", "SYS-1", pass == 0);
         w.restartRecord(i);
         std::vector<Word> row(40, floatWord(0));
-        row[2] = floatWord(pass == 0 ? 11.0f : 22.0f);  // word 3
-        row[4] = floatWord(pass == 0 ? 33.0f : 44.0f);  // word 5
+        row[2] = floatWord(pass == 0 ? 11.0f : 22.0f); // word 3
+        row[4] = floatWord(pass == 0 ? 33.0f : 44.0f); // word 5
         w.dataRecord(i, 1, row);
         w.endRecord(i);
     }
@@ -214,7 +213,7 @@ TEST_F(ReportFixture, SecondKeyMatchesWholeZoneNames)
     for (auto [zone, heat] : {std::pair{"ZONE 10", 10.0f}, std::pair{"Zone 1", 1.0f}}) {
         auto row = zefsim::textWords(zone, 8);
         for (int k = 9; k <= 31; ++k)
-            row.push_back(floatWord(k == 21 ? heat : 0.0f));  // word 21 = result 2201053
+            row.push_back(floatWord(k == 21 ? heat : 0.0f)); // word 21 = result 2201053
         w.dataRecord(i, 2, row);
     }
     w.endRecord(i);
@@ -229,7 +228,8 @@ TEST_F(ReportFixture, SecondKeyMatchesWholeZoneNames)
 
 TEST_F(ReportFixture, AbsentOrUnfinishedReportsReadAsMissingNotZero)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool end;
         bool table;
@@ -276,17 +276,18 @@ TEST_F(ReportFixture, IntegerResultsAreConverted)
 TEST_F(ReportFixture, DamagedFilesGiveMinus9)
 {
     auto good = buildingReport().bytes();
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<uint8_t> bytes;
     };
     std::vector<Case> cases;
     cases.push_back({"truncated", std::vector<uint8_t>(good.begin(), good.end() - 6)});
     auto trailer = good;
-    trailer[4 + 48] ^= 1;  // trailing length of the header record
+    trailer[4 + 48] ^= 1; // trailing length of the header record
     cases.push_back({"trailing length differs", trailer});
     auto negative = good;
-    negative[4 + 48 + 4 + 3] = 0xFF;  // leading length of the second record negative
+    negative[4 + 48 + 4 + 3] = 0xFF; // leading length of the second record negative
     cases.push_back({"negative length", negative});
     cases.push_back({"empty", {}});
     for (const auto& c : cases) {
@@ -348,7 +349,7 @@ TEST_F(ReportFixture, VersionText)
 TEST_F(ReportFixture, UnknownFileKindsReadNothing)
 {
     writeText(dir.path() / "notes.txt", "whatever");
-    ASSERT_EQ(loadNHRList(ctx.catalogue, folder(), ctx.retry, ctx.messages), 0);  // file type 5 loads none
+    ASSERT_EQ(loadNHRList(ctx.catalogue, folder(), ctx.retry, ctx.messages), 0); // file type 5 loads none
     MultResultsType q = query(2305005);
     std::string path = dir.file("notes.txt");
     ASSERT_EQ(getMultipleResult(ctx, folder(), path.c_str(), 5, values, 13, 1, &q), 13);
@@ -399,5 +400,5 @@ TEST_F(ReportFixture, BatchSearchTraceOnlyWhenAsked)
     EXPECT_EQ(third, "     1   42305");
 }
 
-}  // namespace
-}  // namespace tallex
+} // namespace
+} // namespace tallex

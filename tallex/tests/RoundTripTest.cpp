@@ -131,7 +131,7 @@ TEST(RoundTrip, PackedWeatherFile)
     zefsim::PackedWeatherWriter again(weather->year);
     for (int h = 0; h < kHoursPerYear; ++h)
         again.setValues(h, static_cast<int>(weather->value(1, h)), static_cast<int>(weather->value(2, h)),
-                        static_cast<int>(weather->value(3, h)), static_cast<int>(weather->value(4, h)));
+            static_cast<int>(weather->value(3, h)), static_cast<int>(weather->value(4, h)));
     EXPECT_EQ(again.bytes(), w.bytes());
 }
 
@@ -198,7 +198,7 @@ TEST(RoundTrip, WriterCatalogueAndReaderAgreeOnEveryResult)
         for (const auto& e : cat.entries(type)) {
             std::string name = e.Key1Type > 0 ? componentOf(e.ReportNumber) : "";
             int n = getSingleResult(ctx, dir.folder().c_str(), base.c_str(), e.ResultID, values, 64,
-                                    name.empty() ? nullptr : name.c_str(), e.Key2Type > 0 ? kZone : nullptr);
+                name.empty() ? nullptr : name.c_str(), e.Key2Type > 0 ? kZone : nullptr);
             ASSERT_EQ(n, e.NumItems) << e.ResultID;
             for (int i = 0; i < e.NumItems; ++i) {
                 float expected = e.RecordVector ? valueAt(e.TableNumber, 0, e.FirstWord + i)
@@ -210,5 +210,5 @@ TEST(RoundTrip, WriterCatalogueAndReaderAgreeOnEveryResult)
     EXPECT_EQ(checked, static_cast<int>(cat.size()));
 }
 
-}  // namespace
-}  // namespace tallex
+} // namespace
+} // namespace tallex

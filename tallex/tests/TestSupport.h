@@ -12,9 +12,10 @@
 
 namespace tallex::test {
 
-class ScratchDir : public talvane::testing::TempDir {
+class ScratchDir : public talvane::testing::TempDir
+{
 public:
-    ScratchDir() : TempDir("tallex-test") {}
+    ScratchDir() : TempDir("tallex-test") { }
 };
 
 inline void writeText(const std::filesystem::path& path, const std::string& text)
@@ -22,7 +23,8 @@ inline void writeText(const std::filesystem::path& path, const std::string& text
     talvane::testing::writeFile(path, text);
 }
 
-struct TestContext : TallexContext {
+struct TestContext : TallexContext
+{
     TestContext()
     {
         retry = RetryPolicy{1, {}};
@@ -43,4 +45,4 @@ inline std::string entry(std::initializer_list<int> fields)
     return line;
 }
 
-}  // namespace tallex::test
+} // namespace tallex::test

@@ -4,8 +4,7 @@
 
 #include <QPalette>
 
-CViewBlank::CViewBlank(QWidget* parent)
-    : QWidget(parent)
+CViewBlank::CViewBlank(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);

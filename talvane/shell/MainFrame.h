@@ -6,13 +6,15 @@
 #include <QWidget>
 
 // The view shown while no module view is active.
-class CViewBlank : public QWidget {
+class CViewBlank : public QWidget
+{
     Q_OBJECT
 public:
     explicit CViewBlank(QWidget* parent = nullptr);
 };
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow
+{
     Q_OBJECT
 public:
     CMainFrame();

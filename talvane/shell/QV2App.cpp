@@ -7,8 +7,7 @@
 
 #include <QStringList>
 
-CQV2App::CQV2App(int& argc, char** argv)
-    : QApplication(argc, argv)
+CQV2App::CQV2App(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(talvane::shell::kProgramTitle);
     setApplicationDisplayName(talvane::shell::kProgramTitle);
@@ -16,10 +15,7 @@ CQV2App::CQV2App(int& argc, char** argv)
 
 CQV2App::~CQV2App() = default;
 
-CQV2App* GetQV2App()
-{
-    return qobject_cast<CQV2App*>(QCoreApplication::instance());
-}
+CQV2App* GetQV2App() { return qobject_cast<CQV2App*>(QCoreApplication::instance()); }
 
 bool CQV2App::InitInstance()
 {
@@ -52,8 +48,8 @@ void CQV2App::ParseCommandLine()
     // The first argument that is not a switch names the file to open. Switches
     // start with '-', or with '/' as the shell's own words do; an absolute path
     // starts with '/' too, so only those words count as switches.
-    static const QStringList shellSwitches = { "/embedding", "/automation", "/p", "/pt", "/dde", "/unregister",
-        "/unregserver" };
+    static const QStringList shellSwitches = {
+        "/embedding", "/automation", "/p", "/pt", "/dde", "/unregister", "/unregserver"};
     const QStringList args = arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];

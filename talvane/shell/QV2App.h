@@ -14,7 +14,8 @@ inline constexpr const char* kProgramTitle = "Talvane";
 
 class CMainFrame;
 
-class CQV2App : public QApplication {
+class CQV2App : public QApplication
+{
     Q_OBJECT
 public:
     CQV2App(int& argc, char** argv);

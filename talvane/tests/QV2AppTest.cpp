@@ -1,9 +1,9 @@
 // Start-up of the application object on the offscreen platform.
+#include "talvane/shell/QV2App.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "talvane/shell/MainFrame.h"
-#include "talvane/shell/QV2App.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,7 +14,8 @@
 
 namespace fs = std::filesystem;
 
-class QV2AppTest : public QObject {
+class QV2AppTest : public QObject
+{
     Q_OBJECT
 private slots:
     void startupWithoutUIStringsEndsAfterTheBox();
@@ -77,7 +78,7 @@ void QV2AppTest::shippedUIStringsLoad()
 {
     // The start-up messages the program shows name these strings.
     QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
-    for (const auto& [group, index] : { std::pair { 4, 0 }, { 4, 7 }, { 4, 8 }, { 4, 16 }, { 10, 140 }, { 24, 0 } }) {
+    for (const auto& [group, index] : {std::pair{4, 0}, {4, 7}, {4, 8}, {4, 16}, {10, 140}, {24, 0}}) {
         const char* text = GetUIString(group, index);
         QVERIFY2(text && *text, qPrintable(QString("UI string (%1, %2)").arg(group).arg(index)));
     }

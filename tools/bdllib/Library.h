@@ -20,51 +20,56 @@
 namespace bdllib {
 
 // A malformed library file: the message names file, line and column.
-class LibraryError : public std::runtime_error {
+class LibraryError : public std::runtime_error
+{
 public:
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 // One value of an assignment, with its place in the text.
-struct LibraryValue {
-  enum class Form { Number, Word, Name, Literal, Default };
-  Form form = Form::Word;
-  std::string text; // as written (without quotes or asterisks)
-  double number = 0;
-  int line = 0;     // 1-based line in the file
-  int column = 0;   // 1-based column of the first character of the token
-  int length = 0;   // characters of the token in the file
+struct LibraryValue
+{
+    enum class Form { Number, Word, Name, Literal, Default };
+    Form form = Form::Word;
+    std::string text; // as written (without quotes or asterisks)
+    double number = 0;
+    int line = 0; // 1-based line in the file
+    int column = 0; // 1-based column of the first character of the token
+    int length = 0; // characters of the token in the file
 };
 
-struct LibraryAssignment {
-  std::string keyword;
-  int line = 0;
-  int column = 0;
-  bool list = false; // written in parentheses
-  std::vector<LibraryValue> values;
+struct LibraryAssignment
+{
+    std::string keyword;
+    int line = 0;
+    int column = 0;
+    bool list = false; // written in parentheses
+    std::vector<LibraryValue> values;
 };
 
-struct LibraryEntry {
-  std::string name;
-  std::string command;
-  std::string category;
-  std::string description1;
-  std::string description2;
-  int headerLine = 0; // 1-based
-  std::vector<LibraryAssignment> assignments;
-  const LibraryAssignment* find(std::string_view keyword) const;
+struct LibraryEntry
+{
+    std::string name;
+    std::string command;
+    std::string category;
+    std::string description1;
+    std::string description2;
+    int headerLine = 0; // 1-based
+    std::vector<LibraryAssignment> assignments;
+    const LibraryAssignment* find(std::string_view keyword) const;
 };
 
-struct Library {
-  std::string fileName;
-  std::string title;
-  std::string units; // text after "$UNITS ", trailing blanks removed
-  std::vector<std::string> lines; // the file, one string per line (no line ends)
-  std::vector<LibraryEntry> entries;
+struct Library
+{
+    std::string fileName;
+    std::string title;
+    std::string units; // text after "$UNITS ", trailing blanks removed
+    std::vector<std::string> lines; // the file, one string per line (no line ends)
+    std::vector<LibraryEntry> entries;
 
-  bool english() const { return units.rfind("ENGLISH", 0) == 0; }
-  bool metric() const { return units.rfind("METRIC", 0) == 0; }
-  const LibraryEntry* find(std::string_view name) const;
+    bool english() const { return units.rfind("ENGLISH", 0) == 0; }
+    bool metric() const { return units.rfind("METRIC", 0) == 0; }
+    const LibraryEntry* find(std::string_view name) const;
 };
 
 // Parses a library text. Throws LibraryError (file:line:column: message).

@@ -8,31 +8,32 @@
 #include <exception>
 #include <fstream>
 
-int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: bdllibm <BDLKEY.BIN> <ZAZUVI.DAT> <ZAZUVIm.DAT>\n");
-    return 2;
-  }
-  try {
-    const kevrin::Dictionary dictionary = kevrin::Dictionary::load(argv[1]);
-    const bdllib::Library english = bdllib::readLibrary(argv[2]);
-    const std::string metric = bdllib::metricLibrary(english, dictionary);
-    const std::filesystem::path target = argv[3];
-    std::filesystem::path temp = target;
-    temp += ".tmp";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out << metric;
-      out.flush();
-      if (!out) {
-        std::fprintf(stderr, "%s: error: cannot write the library\n", temp.string().c_str());
-        return 1;
-      }
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: bdllibm <BDLKEY.BIN> <ZAZUVI.DAT> <ZAZUVIm.DAT>\n");
+        return 2;
     }
-    std::filesystem::rename(temp, target);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-  return 0;
+    try {
+        const kevrin::Dictionary dictionary = kevrin::Dictionary::load(argv[1]);
+        const bdllib::Library english = bdllib::readLibrary(argv[2]);
+        const std::string metric = bdllib::metricLibrary(english, dictionary);
+        const std::filesystem::path target = argv[3];
+        std::filesystem::path temp = target;
+        temp += ".tmp";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out << metric;
+            out.flush();
+            if (!out) {
+                std::fprintf(stderr, "%s: error: cannot write the library\n", temp.string().c_str());
+                return 1;
+            }
+        }
+        std::filesystem::rename(temp, target);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
 }

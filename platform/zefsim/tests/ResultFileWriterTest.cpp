@@ -1,8 +1,8 @@
 // The writer's own checks; that the reader reads what it writes is shown by
 // Tallex's round-trip tests.
+#include "common/testing/TempDir.h"
 #include <filesystem>
 #include <fstream>
-#include "common/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +54,4 @@ TEST(ResultFileWriter, WriteFailureIsAnswerNotException)
     EXPECT_EQ(std::filesystem::file_size(path), w.bytes().size());
 }
 
-}  // namespace
+} // namespace

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  try {
-    bdllib::parseLibrary(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.dat");
-  } catch (const bdllib::LibraryError&) {
-  }
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    try {
+        bdllib::parseLibrary(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.dat");
+    } catch (const bdllib::LibraryError&) {
+    }
+    return 0;
 }

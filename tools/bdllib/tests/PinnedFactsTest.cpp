@@ -17,15 +17,16 @@ using test::keyword;
 using test::kindOf;
 
 // One keyword fact. 0 (or nullptr) leaves a column unchecked.
-struct KeywordFact {
-  const char* command;
-  const char* keyword;
-  int number;      // keyword number within its set
-  int position;    // value position (word 12)
-  int type;        // value type (word 8)
-  int len;         // word 9
-  const char* ref; // referenced command (word 10 = its kind)
-  int set = 1;
+struct KeywordFact
+{
+    const char* command;
+    const char* keyword;
+    int number; // keyword number within its set
+    int position; // value position (word 12)
+    int type; // value type (word 8)
+    int len; // word 9
+    const char* ref; // referenced command (word 10 = its kind)
+    int set = 1;
 };
 
 const KeywordFact kKeywordFacts[] = {
@@ -132,57 +133,61 @@ const KeywordFact kKeywordFacts[] = {
     {"COMPLIANCE", "C-C-EL-COEF-CO2", 0, 0, 1, 1, nullptr},
 };
 
-TEST(PinnedFacts, KeywordNumbersPositionsTypesAndReferences) {
-  const kevrin::Dictionary& d = dictionary();
-  for (const KeywordFact& f : kKeywordFacts) {
-    SCOPED_TRACE(std::string(f.command) + " " + f.keyword + " (set " + std::to_string(f.set) + ")");
-    const kevrin::KeywordInfo* k = keyword(f.command, f.keyword, f.set);
-    ASSERT_NE(k, nullptr);
-    EXPECT_EQ(k->set, f.set);
-    if (f.number) {
-      EXPECT_EQ(k->index - d.firstKeyword(d.commandIndex(f.command), f.set) + 1, f.number);
+TEST(PinnedFacts, KeywordNumbersPositionsTypesAndReferences)
+{
+    const kevrin::Dictionary& d = dictionary();
+    for (const KeywordFact& f : kKeywordFacts) {
+        SCOPED_TRACE(std::string(f.command) + " " + f.keyword + " (set " + std::to_string(f.set) + ")");
+        const kevrin::KeywordInfo* k = keyword(f.command, f.keyword, f.set);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->set, f.set);
+        if (f.number) {
+            EXPECT_EQ(k->index - d.firstKeyword(d.commandIndex(f.command), f.set) + 1, f.number);
+        }
+        if (f.position) {
+            EXPECT_EQ(k->position(), f.position);
+        }
+        if (f.type) {
+            EXPECT_EQ(k->type(), f.type);
+        }
+        if (f.len && f.type != 12) {
+            EXPECT_EQ(k->len(), f.len);
+        }
+        if (f.ref) {
+            EXPECT_EQ(k->symbolType(), kindOf(f.ref));
+        }
     }
-    if (f.position) {
-      EXPECT_EQ(k->position(), f.position);
-    }
-    if (f.type) {
-      EXPECT_EQ(k->type(), f.type);
-    }
-    if (f.len && f.type != 12) {
-      EXPECT_EQ(k->len(), f.len);
-    }
-    if (f.ref) {
-      EXPECT_EQ(k->symbolType(), kindOf(f.ref));
-    }
-  }
 }
 
-TEST(PinnedFacts, SharedPositionsOfTwoEngineSpellings) {
-  // The standard engine writes ZONE-NAME, the second engine ZONE: one value.
-  ASSERT_NE(keyword("DW-HEATER", "ZONE-NAME"), nullptr);
-  ASSERT_NE(keyword("DW-HEATER", "ZONE"), nullptr);
-  EXPECT_EQ(keyword("DW-HEATER", "ZONE-NAME")->position(), keyword("DW-HEATER", "ZONE")->position());
+TEST(PinnedFacts, SharedPositionsOfTwoEngineSpellings)
+{
+    // The standard engine writes ZONE-NAME, the second engine ZONE: one value.
+    ASSERT_NE(keyword("DW-HEATER", "ZONE-NAME"), nullptr);
+    ASSERT_NE(keyword("DW-HEATER", "ZONE"), nullptr);
+    EXPECT_EQ(keyword("DW-HEATER", "ZONE-NAME")->position(), keyword("DW-HEATER", "ZONE")->position());
 }
 
-TEST(PinnedFacts, BlockChargeRunsOfThirtyOneWords) {
-  for (int b = 1; b <= 5; ++b) {
-    const int base = 11 + 31 * (b - 1);
-    const std::string n = std::to_string(b);
-    ASSERT_NE(keyword("BLOCK-CHARGE", "BLOCK" + n + "-TYPE"), nullptr) << b;
-    EXPECT_EQ(keyword("BLOCK-CHARGE", "BLOCK" + n + "-TYPE")->position(), base);
-    EXPECT_EQ(keyword("BLOCK-CHARGE", "BLOCKS-" + n)->position(), base + 1);
-    EXPECT_EQ(keyword("BLOCK-CHARGE", "COSTS-" + n)->position(), base + 11);
-    EXPECT_EQ(keyword("BLOCK-CHARGE", "LIMITS-" + n)->position(), base + 21);
-    EXPECT_EQ(keyword("BLOCK-CHARGE", "BLOCKS-" + n)->len(), 10);
-  }
+TEST(PinnedFacts, BlockChargeRunsOfThirtyOneWords)
+{
+    for (int b = 1; b <= 5; ++b) {
+        const int base = 11 + 31 * (b - 1);
+        const std::string n = std::to_string(b);
+        ASSERT_NE(keyword("BLOCK-CHARGE", "BLOCK" + n + "-TYPE"), nullptr) << b;
+        EXPECT_EQ(keyword("BLOCK-CHARGE", "BLOCK" + n + "-TYPE")->position(), base);
+        EXPECT_EQ(keyword("BLOCK-CHARGE", "BLOCKS-" + n)->position(), base + 1);
+        EXPECT_EQ(keyword("BLOCK-CHARGE", "COSTS-" + n)->position(), base + 11);
+        EXPECT_EQ(keyword("BLOCK-CHARGE", "LIMITS-" + n)->position(), base + 21);
+        EXPECT_EQ(keyword("BLOCK-CHARGE", "BLOCKS-" + n)->len(), 10);
+    }
 }
 
-struct CodeFact {
-  const char* command; // the keyword whose list holds the code-word
-  const char* keyword;
-  const char* word;
-  int code;
-  int row; // 0: any row
+struct CodeFact
+{
+    const char* command; // the keyword whose list holds the code-word
+    const char* keyword;
+    const char* word;
+    int code;
+    int row; // 0: any row
 };
 
 const CodeFact kCodeFacts[] = {
@@ -240,169 +245,198 @@ const CodeFact kCodeFacts[] = {
     {"FUEL-METER", "TYPE", "NATURAL-GAS", 1, 0},
 };
 
-TEST(PinnedFacts, CodeWordCodesAndRows) {
-  const kevrin::Dictionary& d = dictionary();
-  for (const CodeFact& f : kCodeFacts) {
-    SCOPED_TRACE(std::string(f.command) + " " + f.keyword + " = " + f.word);
-    const kevrin::KeywordInfo* k = keyword(f.command, f.keyword);
-    ASSERT_NE(k, nullptr);
-    const int row = d.symbolIndex(k->symbolType(), f.word);
-    ASSERT_GT(row, 0);
-    EXPECT_EQ(d.symbolCode(row), f.code);
-    if (f.row) {
-      EXPECT_EQ(row, f.row);
+TEST(PinnedFacts, CodeWordCodesAndRows)
+{
+    const kevrin::Dictionary& d = dictionary();
+    for (const CodeFact& f : kCodeFacts) {
+        SCOPED_TRACE(std::string(f.command) + " " + f.keyword + " = " + f.word);
+        const kevrin::KeywordInfo* k = keyword(f.command, f.keyword);
+        ASSERT_NE(k, nullptr);
+        const int row = d.symbolIndex(k->symbolType(), f.word);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(d.symbolCode(row), f.code);
+        if (f.row) {
+            EXPECT_EQ(row, f.row);
+        }
+        // TYPE code-words may be named as accepted categories: rows below 1024.
+        if (std::string(f.keyword) == "TYPE") {
+            EXPECT_LT(row, 1024);
+        }
     }
-    // TYPE code-words may be named as accepted categories: rows below 1024.
-    if (std::string(f.keyword) == "TYPE") {
-      EXPECT_LT(row, 1024);
-    }
-  }
 }
 
 // Command word `w` (1-based) of a command.
-int commandWord(const char* command, int w) {
-  const kevrin::Dictionary& d = dictionary();
-  return d.command(d.commandIndex(command))->words[static_cast<std::size_t>(w - 1)];
+int commandWord(const char* command, int w)
+{
+    const kevrin::Dictionary& d = dictionary();
+    return d.command(d.commandIndex(command))->words[static_cast<std::size_t>(w - 1)];
 }
 
-TEST(PinnedFacts, TypeCountsAndValueLengthBounds) {
-  struct Bound {
-    const char* command;
-    int types; // word 24
-    int minLength, maxLength; // bounds of the value-array length (word 16)
-  };
-  // Plant blocks hold 23 header words and the values they copy; the
-  // system and zone blocks bound SYSTEM's and ZONE's last positions.
-  const Bound bounds[] = {
-      {"SYSTEM", 32, 454, 1572}, {"ZONE", 3, 161, 353},         {"CURVE-FIT", 14, 70, 70},
-      {"PUMP", 0, 1, 141},       {"CIRCULATION-LOOP", 9, 15, 839}, {"CHILLER", 13, 1, 308},
-      {"BOILER", 6, 1, 56},      {"DW-HEATER", 5, 1, 175},     {"HEAT-REJECTION", 4, 1, 180},
-      {"PLANT-PARAMETERS", 0, 1, 57}, {"ELEC-GENERATOR", 4, 48, 99}, {"THERMAL-STORAGE", -8, 47, 179},
-      {"HEAT-EXCHANGER", 2, 1, 32}, {"EQUIP-CTRL", 0, 1, 658}, {"LOAD-MANAGEMENT", 0, 1, 367},
-      {"ELEC-METER", 2, 1, 554},  {"FUEL-METER", 6, 1, 352},    {"STEAM-METER", 0, 1, 353},
-      {"CHW-METER", 0, 1, 353},   {"MASTER-METERS", 0, 1, 51},  {"METER-CONTROL", 0, 1, 40},
-      {"GROUND-LOOP-HX", -4, 1, 8920}, {"UTILITY-RATE", 14, 239, 239}, {"BLOCK-CHARGE", 0, 165, 165},
-      {"LUMINAIRE-TYPE", 0, 54, 54}, {"LIGHTING-SYSTEM", 0, 27, 27}, {"LAMP-TYPE", 0, 23, 23},
-  };
-  for (const Bound& b : bounds) {
-    SCOPED_TRACE(b.command);
-    ASSERT_GT(dictionary().commandIndex(b.command), 0);
-    EXPECT_EQ(commandWord(b.command, 24), b.types);
-    EXPECT_GE(commandWord(b.command, 16), b.minLength);
-    EXPECT_LE(commandWord(b.command, 16), b.maxLength);
-  }
-  // Economics blocks keep 8 words ahead of their values.
-  for (const char* c : {"COMPONENT-COST", "BASELINE", "UTILITY-RATE", "BLOCK-CHARGE", "RATCHET"})
-    EXPECT_GE(commandWord(c, 18), commandWord(c, 16) + 8) << c;
-}
-
-TEST(PinnedFacts, PerTypeKeywordSetsRepeatTheirLoopKeywords) {
-  const kevrin::Dictionary& d = dictionary();
-  struct Sets {
-    const char* command;
-    int sets;
-    std::vector<const char*> keywords;
-  };
-  const Sets all[] = {{"THERMAL-STORAGE", 8, {"TYPE", "CHRG-LOOP", "DCHRG-LOOP", "FREEZE-LOOP", "TANK-SHADE"}},
-                      {"GROUND-LOOP-HX", 4, {"TYPE", "CIRCULATION-LOOP", "HX-PUMP"}}};
-  for (const Sets& s : all) {
-    const int c = d.commandIndex(s.command);
-    EXPECT_EQ(d.command(c)->keywordSets, s.sets) << s.command;
-    for (int set = 1; set <= s.sets; ++set)
-      for (const char* k : s.keywords) {
-        const kevrin::KeywordInfo* kw = d.keyword(d.keywordIndex(c, k, set));
-        ASSERT_NE(kw, nullptr) << s.command << " set " << set << " " << k;
-        EXPECT_EQ(kw->set, set) << s.command << " " << k;
-      }
-    // TYPE is the first keyword of every set.
-    for (int set = 1; set <= s.sets; ++set)
-      EXPECT_EQ(d.keyword(d.firstKeyword(c, set))->name, "TYPE");
-  }
-}
-
-TEST(PinnedFacts, SubCommandsCopyTheirParentsNamesAndPositions) {
-  const kevrin::Dictionary& d = dictionary();
-  const std::pair<const char*, const char*> subs[] = {
-      {"SYSTEM-CONTROL", "SYSTEM"}, {"SYSTEM-AIR", "SYSTEM"},  {"SYSTEM-FANS", "SYSTEM"},
-      {"SYSTEM-TERMINAL", "SYSTEM"}, {"SYSTEM-FLUID", "SYSTEM"}, {"SYSTEM-EQUIPMENT", "SYSTEM"},
-      {"ZONE-CONTROL", "ZONE"},     {"ZONE-AIR", "ZONE"},      {"ZONE-TERMINAL", "ZONE"}};
-  for (const auto& [sub, parent] : subs) {
-    const int c = d.commandIndex(sub), p = d.commandIndex(parent);
-    const int first = d.firstKeyword(c, 1), count = d.command(c)->words[9];
-    ASSERT_GT(count, 0) << sub;
-    for (int i = 0; i < count; ++i) {
-      const kevrin::KeywordInfo* k = d.keyword(first + i);
-      const kevrin::KeywordInfo* pk = d.keyword(d.keywordIndex(p, k->name, 1));
-      ASSERT_NE(pk, nullptr) << sub << " " << k->name;
-      EXPECT_EQ(k->position(), pk->position()) << sub << " " << k->name;
-      EXPECT_FALSE((k->type() >= 11 && k->type() <= 18) || k->type() == 20) << sub << " " << k->name;
+TEST(PinnedFacts, TypeCountsAndValueLengthBounds)
+{
+    struct Bound
+    {
+        const char* command;
+        int types; // word 24
+        int minLength, maxLength; // bounds of the value-array length (word 16)
+    };
+    // Plant blocks hold 23 header words and the values they copy; the
+    // system and zone blocks bound SYSTEM's and ZONE's last positions.
+    const Bound bounds[] = {
+        {"SYSTEM", 32, 454, 1572},
+        {"ZONE", 3, 161, 353},
+        {"CURVE-FIT", 14, 70, 70},
+        {"PUMP", 0, 1, 141},
+        {"CIRCULATION-LOOP", 9, 15, 839},
+        {"CHILLER", 13, 1, 308},
+        {"BOILER", 6, 1, 56},
+        {"DW-HEATER", 5, 1, 175},
+        {"HEAT-REJECTION", 4, 1, 180},
+        {"PLANT-PARAMETERS", 0, 1, 57},
+        {"ELEC-GENERATOR", 4, 48, 99},
+        {"THERMAL-STORAGE", -8, 47, 179},
+        {"HEAT-EXCHANGER", 2, 1, 32},
+        {"EQUIP-CTRL", 0, 1, 658},
+        {"LOAD-MANAGEMENT", 0, 1, 367},
+        {"ELEC-METER", 2, 1, 554},
+        {"FUEL-METER", 6, 1, 352},
+        {"STEAM-METER", 0, 1, 353},
+        {"CHW-METER", 0, 1, 353},
+        {"MASTER-METERS", 0, 1, 51},
+        {"METER-CONTROL", 0, 1, 40},
+        {"GROUND-LOOP-HX", -4, 1, 8920},
+        {"UTILITY-RATE", 14, 239, 239},
+        {"BLOCK-CHARGE", 0, 165, 165},
+        {"LUMINAIRE-TYPE", 0, 54, 54},
+        {"LIGHTING-SYSTEM", 0, 27, 27},
+        {"LAMP-TYPE", 0, 23, 23},
+    };
+    for (const Bound& b : bounds) {
+        SCOPED_TRACE(b.command);
+        ASSERT_GT(dictionary().commandIndex(b.command), 0);
+        EXPECT_EQ(commandWord(b.command, 24), b.types);
+        EXPECT_GE(commandWord(b.command, 16), b.minLength);
+        EXPECT_LE(commandWord(b.command, 16), b.maxLength);
     }
-  }
+    // Economics blocks keep 8 words ahead of their values.
+    for (const char* c : {"COMPONENT-COST", "BASELINE", "UTILITY-RATE", "BLOCK-CHARGE", "RATCHET"})
+        EXPECT_GE(commandWord(c, 18), commandWord(c, 16) + 8) << c;
 }
 
-TEST(PinnedFacts, PlantModelBindingsResolveByName) {
-  // The plant model binds these by name and refuses to start when one fails.
-  const kevrin::Dictionary& d = dictionary();
-  const std::pair<const char*, std::vector<const char*>> bindings[] = {
-      {"SYSTEM", {"TYPE", "HTREC-DW-HEATER", "DESC-LOOP", "HW-LOOP", "PHW-LOOP", "CHW-LOOP", "CW-LOOP", "WSE-LOOP",
-                  "BBRD-LOOP", "DHW-LOOP", "REFG-CW-LOOP", "ZONE-HW-LOOP", "DESC-CHILLER", "DDS-TYPE", "HEAT-SOURCE",
-                  "ZONE-HEAT-SOURCE"}},
-      {"ZONE", {"TYPE", "HW-LOOP", "BBRD-LOOP", "CHW-LOOP", "CW-LOOP", "WSE-LOOP", "DHW-LOOP", "TERMINAL-TYPE"}},
-      {"CIRCULATION-LOOP", {"TYPE", "SUBTYPE", "PRIMARY-LOOP", "PROCESS-LOAD", "PROCESS-FLOW", "LOOP-PUMP"}},
-      {"CHILLER", {"TYPE", "CHW-PUMP", "HW-PUMP", "CW-PUMP", "HTREC-PUMP", "AUX-METER", "ELEC-METER", "FUEL-METER",
-                   "CHW-LOOP", "HW-LOOP", "CW-LOOP", "HTREC-LOOP"}},
-      {"BOILER", {"TYPE", "HW-PUMP", "HW-LOOP"}},
-      {"DW-HEATER", {"TYPE", "DHW-PUMP", "DHW-LOOP"}},
-      {"HEAT-REJECTION", {"TYPE", "CW-PUMP", "PAN-HEATER-LOOP", "DRY-HX", "CW-LOOP", "CW-HX"}},
-      {"ELEC-GENERATOR", {"TYPE", "EXH-LOOP", "JAC-LOOP", "CW-LOOP", "STEAM-LOOP"}},
-      {"THERMAL-STORAGE", {"TYPE", "CHRG-LOOP", "DCHRG-LOOP", "FREEZE-LOOP"}},
-      {"HEAT-EXCHANGER", {"TYPE"}},
-      {"STEAM-METER", {"CIRCULATION-LOOP"}},
-      {"CHW-METER", {"CIRCULATION-LOOP"}},
-      {"GROUND-LOOP-HX", {"TYPE", "CIRCULATION-LOOP", "HX-PUMP"}},
-      {"COMPLIANCE", {"C-RESULT-1", "C-RESULT-2", "C-RESULT-3", "C-RESULT-4", "C-RESULT-5", "C-C-PORC-AUTOG",
-                      "C-C-EL-COSTE", "C-C-EL-COEF-CO2"}},
-  };
-  for (const auto& [command, keywords] : bindings) {
-    const int c = d.commandIndex(command);
-    ASSERT_GT(c, 0) << command;
-    for (const char* k : keywords)
-      EXPECT_GT(d.keywordIndex(c, k, 1), 0) << command << " " << k;
-  }
-  // PUMP, STEAM-METER and CHW-METER have no TYPE; the others do.
-  for (const char* c : {"PUMP", "STEAM-METER", "CHW-METER"})
-    EXPECT_EQ(commandWord(c, 24), 0) << c;
+TEST(PinnedFacts, PerTypeKeywordSetsRepeatTheirLoopKeywords)
+{
+    const kevrin::Dictionary& d = dictionary();
+    struct Sets
+    {
+        const char* command;
+        int sets;
+        std::vector<const char*> keywords;
+    };
+    const Sets all[] = {{"THERMAL-STORAGE", 8, {"TYPE", "CHRG-LOOP", "DCHRG-LOOP", "FREEZE-LOOP", "TANK-SHADE"}},
+        {"GROUND-LOOP-HX", 4, {"TYPE", "CIRCULATION-LOOP", "HX-PUMP"}}};
+    for (const Sets& s : all) {
+        const int c = d.commandIndex(s.command);
+        EXPECT_EQ(d.command(c)->keywordSets, s.sets) << s.command;
+        for (int set = 1; set <= s.sets; ++set)
+            for (const char* k : s.keywords) {
+                const kevrin::KeywordInfo* kw = d.keyword(d.keywordIndex(c, k, set));
+                ASSERT_NE(kw, nullptr) << s.command << " set " << set << " " << k;
+                EXPECT_EQ(kw->set, set) << s.command << " " << k;
+            }
+        // TYPE is the first keyword of every set.
+        for (int set = 1; set <= s.sets; ++set)
+            EXPECT_EQ(d.keyword(d.firstKeyword(c, set))->name, "TYPE");
+    }
 }
 
-TEST(PinnedFacts, DefaultsTheReadersRelyOn) {
-  const kevrin::Dictionary& d = dictionary();
-  auto defaultOf = [&](const char* command, const char* kw, int t) {
-    const kevrin::CommandInfo& c = *d.command(d.commandIndex(command));
-    const kevrin::KeywordInfo* k = keyword(command, kw);
-    const int64_t pos =
-        static_cast<int64_t>(c.words[14]) + static_cast<int64_t>(c.words[22]) * (4 * (t - 1) + 1) + k->position() - 1;
-    return d.image().defaultWord(pos);
-  };
-  auto real = [](int32_t w) { return bdlkey::realOf(w); };
-  // TYPE is required wherever there is one.
-  for (const char* c : {"SYSTEM", "ZONE", "CURVE-FIT", "CIRCULATION-LOOP", "CHILLER", "BOILER", "DW-HEATER",
-                        "HEAT-REJECTION", "UTILITY-RATE", "ELEC-METER", "FUEL-METER"})
-    EXPECT_EQ(real(defaultOf(c, "TYPE", 1)), bdlkey::kRequired) << c;
-  EXPECT_EQ(real(defaultOf("BLOCK-CHARGE", "SCH-FLAG", 1)), 1.0f);
-  EXPECT_EQ(real(defaultOf("LUMINAIRE-TYPE", "LAMPS/LUMINAIRE", 1)), 1.0f);
-  EXPECT_EQ(d.symbolCode(defaultOf("LIGHTING-SYSTEM", "CONFIGURATION", 1)), 1);
-  for (const char* k : {"C-C-PORC-AUTOG", "C-C-EL-COSTE", "C-C-EL-COEF-CO2"})
-    EXPECT_EQ(real(defaultOf("COMPLIANCE", k, 1)), 1.0f) << k;
-  // OA-FLOW/PER does not apply to plenum zones (the generator then leaves
-  // it out) and applies to conditioned ones.
-  EXPECT_EQ(real(defaultOf("ZONE", "OA-FLOW/PER", 3)), bdlkey::kNotApplicable);
-  EXPECT_NE(real(defaultOf("ZONE", "OA-FLOW/PER", 1)), bdlkey::kNotApplicable);
-  // Every PUMP keyword has a default that is not "required": the generator
-  // writes pumps with no keyword at all.
-  const int pump = d.commandIndex("PUMP");
-  const int first = d.firstKeyword(pump, 1);
-  for (int i = 0; i < d.command(pump)->words[9]; ++i)
-    EXPECT_NE(real(defaultOf("PUMP", d.keyword(first + i)->name.c_str(), 1)), bdlkey::kRequired);
+TEST(PinnedFacts, SubCommandsCopyTheirParentsNamesAndPositions)
+{
+    const kevrin::Dictionary& d = dictionary();
+    const std::pair<const char*, const char*> subs[] = {{"SYSTEM-CONTROL", "SYSTEM"}, {"SYSTEM-AIR", "SYSTEM"},
+        {"SYSTEM-FANS", "SYSTEM"}, {"SYSTEM-TERMINAL", "SYSTEM"}, {"SYSTEM-FLUID", "SYSTEM"},
+        {"SYSTEM-EQUIPMENT", "SYSTEM"}, {"ZONE-CONTROL", "ZONE"}, {"ZONE-AIR", "ZONE"}, {"ZONE-TERMINAL", "ZONE"}};
+    for (const auto& [sub, parent] : subs) {
+        const int c = d.commandIndex(sub), p = d.commandIndex(parent);
+        const int first = d.firstKeyword(c, 1), count = d.command(c)->words[9];
+        ASSERT_GT(count, 0) << sub;
+        for (int i = 0; i < count; ++i) {
+            const kevrin::KeywordInfo* k = d.keyword(first + i);
+            const kevrin::KeywordInfo* pk = d.keyword(d.keywordIndex(p, k->name, 1));
+            ASSERT_NE(pk, nullptr) << sub << " " << k->name;
+            EXPECT_EQ(k->position(), pk->position()) << sub << " " << k->name;
+            EXPECT_FALSE((k->type() >= 11 && k->type() <= 18) || k->type() == 20) << sub << " " << k->name;
+        }
+    }
+}
+
+TEST(PinnedFacts, PlantModelBindingsResolveByName)
+{
+    // The plant model binds these by name and refuses to start when one fails.
+    const kevrin::Dictionary& d = dictionary();
+    const std::pair<const char*, std::vector<const char*>> bindings[] = {
+        {"SYSTEM",
+            {"TYPE", "HTREC-DW-HEATER", "DESC-LOOP", "HW-LOOP", "PHW-LOOP", "CHW-LOOP", "CW-LOOP", "WSE-LOOP",
+                "BBRD-LOOP", "DHW-LOOP", "REFG-CW-LOOP", "ZONE-HW-LOOP", "DESC-CHILLER", "DDS-TYPE", "HEAT-SOURCE",
+                "ZONE-HEAT-SOURCE"}},
+        {"ZONE", {"TYPE", "HW-LOOP", "BBRD-LOOP", "CHW-LOOP", "CW-LOOP", "WSE-LOOP", "DHW-LOOP", "TERMINAL-TYPE"}},
+        {"CIRCULATION-LOOP", {"TYPE", "SUBTYPE", "PRIMARY-LOOP", "PROCESS-LOAD", "PROCESS-FLOW", "LOOP-PUMP"}},
+        {"CHILLER",
+            {"TYPE", "CHW-PUMP", "HW-PUMP", "CW-PUMP", "HTREC-PUMP", "AUX-METER", "ELEC-METER", "FUEL-METER",
+                "CHW-LOOP", "HW-LOOP", "CW-LOOP", "HTREC-LOOP"}},
+        {"BOILER", {"TYPE", "HW-PUMP", "HW-LOOP"}},
+        {"DW-HEATER", {"TYPE", "DHW-PUMP", "DHW-LOOP"}},
+        {"HEAT-REJECTION", {"TYPE", "CW-PUMP", "PAN-HEATER-LOOP", "DRY-HX", "CW-LOOP", "CW-HX"}},
+        {"ELEC-GENERATOR", {"TYPE", "EXH-LOOP", "JAC-LOOP", "CW-LOOP", "STEAM-LOOP"}},
+        {"THERMAL-STORAGE", {"TYPE", "CHRG-LOOP", "DCHRG-LOOP", "FREEZE-LOOP"}},
+        {"HEAT-EXCHANGER", {"TYPE"}},
+        {"STEAM-METER", {"CIRCULATION-LOOP"}},
+        {"CHW-METER", {"CIRCULATION-LOOP"}},
+        {"GROUND-LOOP-HX", {"TYPE", "CIRCULATION-LOOP", "HX-PUMP"}},
+        {"COMPLIANCE",
+            {"C-RESULT-1", "C-RESULT-2", "C-RESULT-3", "C-RESULT-4", "C-RESULT-5", "C-C-PORC-AUTOG", "C-C-EL-COSTE",
+                "C-C-EL-COEF-CO2"}},
+    };
+    for (const auto& [command, keywords] : bindings) {
+        const int c = d.commandIndex(command);
+        ASSERT_GT(c, 0) << command;
+        for (const char* k : keywords)
+            EXPECT_GT(d.keywordIndex(c, k, 1), 0) << command << " " << k;
+    }
+    // PUMP, STEAM-METER and CHW-METER have no TYPE; the others do.
+    for (const char* c : {"PUMP", "STEAM-METER", "CHW-METER"})
+        EXPECT_EQ(commandWord(c, 24), 0) << c;
+}
+
+TEST(PinnedFacts, DefaultsTheReadersRelyOn)
+{
+    const kevrin::Dictionary& d = dictionary();
+    auto defaultOf = [&](const char* command, const char* kw, int t) {
+        const kevrin::CommandInfo& c = *d.command(d.commandIndex(command));
+        const kevrin::KeywordInfo* k = keyword(command, kw);
+        const int64_t pos = static_cast<int64_t>(c.words[14]) + static_cast<int64_t>(c.words[22]) * (4 * (t - 1) + 1) +
+            k->position() - 1;
+        return d.image().defaultWord(pos);
+    };
+    auto real = [](int32_t w) { return bdlkey::realOf(w); };
+    // TYPE is required wherever there is one.
+    for (const char* c : {"SYSTEM", "ZONE", "CURVE-FIT", "CIRCULATION-LOOP", "CHILLER", "BOILER", "DW-HEATER",
+             "HEAT-REJECTION", "UTILITY-RATE", "ELEC-METER", "FUEL-METER"})
+        EXPECT_EQ(real(defaultOf(c, "TYPE", 1)), bdlkey::kRequired) << c;
+    EXPECT_EQ(real(defaultOf("BLOCK-CHARGE", "SCH-FLAG", 1)), 1.0f);
+    EXPECT_EQ(real(defaultOf("LUMINAIRE-TYPE", "LAMPS/LUMINAIRE", 1)), 1.0f);
+    EXPECT_EQ(d.symbolCode(defaultOf("LIGHTING-SYSTEM", "CONFIGURATION", 1)), 1);
+    for (const char* k : {"C-C-PORC-AUTOG", "C-C-EL-COSTE", "C-C-EL-COEF-CO2"})
+        EXPECT_EQ(real(defaultOf("COMPLIANCE", k, 1)), 1.0f) << k;
+    // OA-FLOW/PER does not apply to plenum zones (the generator then leaves
+    // it out) and applies to conditioned ones.
+    EXPECT_EQ(real(defaultOf("ZONE", "OA-FLOW/PER", 3)), bdlkey::kNotApplicable);
+    EXPECT_NE(real(defaultOf("ZONE", "OA-FLOW/PER", 1)), bdlkey::kNotApplicable);
+    // Every PUMP keyword has a default that is not "required": the generator
+    // writes pumps with no keyword at all.
+    const int pump = d.commandIndex("PUMP");
+    const int first = d.firstKeyword(pump, 1);
+    for (int i = 0; i < d.command(pump)->words[9]; ++i)
+        EXPECT_NE(real(defaultOf("PUMP", d.keyword(first + i)->name.c_str(), 1)), bdlkey::kRequired);
 }
 
 } // namespace
