@@ -1,0 +1,93 @@
+#pragma once
+// The program's window messages: numbered messages with two parameters, sent
+// (answered at once) or posted (queued) to a QObject. Every window that takes
+// messages keeps a MessageMap of handlers and passes its events to it, so the
+// numbers stay named constants and are dispatched in this one place.
+
+#include <QEvent>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+namespace talvane {
+
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+// Message numbers: the system's own messages keep their familiar values, private
+// ones count up from kWmUser / kWmApp.
+namespace msg {
+constexpr unsigned kWmNotify = 0x004E;
+constexpr unsigned kWmCommand = 0x0111;
+constexpr unsigned kWmDrawItem = 0x002B;
+constexpr unsigned kWmMeasureItem = 0x002C;
+constexpr unsigned kWmDeleteItem = 0x002D;
+constexpr unsigned kWmCompareItem = 0x0039;
+constexpr unsigned kWmVKeyToItem = 0x002E;
+constexpr unsigned kWmCharToItem = 0x002F;
+constexpr unsigned kWmHScroll = 0x0114;
+constexpr unsigned kWmVScroll = 0x0115;
+constexpr unsigned kWmCtlColorMsgBox = 0x0132;
+constexpr unsigned kWmCtlColorStatic = 0x0138;
+constexpr unsigned kWmParentNotify = 0x0210;
+constexpr unsigned kWmUser = 0x0400;
+constexpr unsigned kWmApp = 0x8000;
+}
+
+// The header every notification record starts with (sender, its control id, code).
+struct NotifyHeader
+{
+    QObject* sender = nullptr;
+    std::uintptr_t idFrom = 0;
+    int code = 0;
+};
+
+class WindowMessage : public QEvent
+{
+public:
+    WindowMessage(unsigned message, WPARAM wParam, LPARAM lParam);
+
+    // The QEvent type of every window message (registered once).
+    static QEvent::Type eventType();
+    // The message an event carries, or null when it is no window message.
+    static WindowMessage* from(QEvent* event);
+
+    unsigned message() const { return m_message; }
+    WPARAM wParam() const { return m_wParam; }
+    LPARAM lParam() const { return m_lParam; }
+    LRESULT result() const { return m_result; }
+    void setResult(LRESULT result) { m_result = result; }
+
+private:
+    unsigned m_message;
+    WPARAM m_wParam;
+    LPARAM m_lParam;
+    LRESULT m_result = 0;
+};
+
+// Delivers the message now and returns the receiver's answer (0 when no
+// receiver or no handler took it).
+LRESULT SendMessage(QObject* receiver, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Queues the message for the receiver's thread; false when there is no receiver.
+bool PostMessage(QObject* receiver, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// A window's handlers by message number.
+class MessageMap
+{
+public:
+    using Handler = std::function<LRESULT(WPARAM, LPARAM)>;
+
+    void on(unsigned message, Handler handler);
+    bool handles(unsigned message) const;
+    // Runs the handler of a window message and accepts the event; false (and
+    // the event untouched) for other events and for messages without handler.
+    bool dispatch(QEvent* event) const;
+
+private:
+    std::unordered_map<unsigned, Handler> m_handlers;
+};
+
+}
