@@ -7,6 +7,7 @@
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -115,12 +116,29 @@ void OverrideProgramPath(const fs::path& programPath)
     selectLocked(ctx);
 }
 
-std::string CompleteProgramPath(std::string_view value)
+std::string CompletePath(std::string_view value, std::string_view folder)
 {
     std::string path = ToPosixPath(value);
     if (path.empty() || path.front() != '/')
-        path = GetProgramDirectory() + path;
+        path.insert(0, folder);
     return path;
+}
+
+std::string CompleteProgramPath(std::string_view value) { return CompletePath(value, GetProgramDirectory()); }
+
+std::string GetModuleDirectory(const void* address)
+{
+    Dl_info info{};
+    if (!address || ::dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname)
+        return GetProgramDirectory();
+    std::error_code error;
+    const fs::path module = fs::absolute(info.dli_fname, error);
+    if (error)
+        return GetProgramDirectory();
+    std::string folder = module.parent_path().string();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
 }
 
 } // namespace talvane::common

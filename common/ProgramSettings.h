@@ -42,6 +42,15 @@ void OverrideProgramPath(const std::filesystem::path& programPath);
 
 // The value completed with the program directory as GetINIString does.
 std::string CompleteProgramPath(std::string_view value);
+// The value with backslashes turned into '/' and, when it is empty or
+// relative, folder (which ends with '/') put in front.
+std::string CompletePath(std::string_view value, std::string_view folder);
+
+// The folder, with a trailing '/', of the program or shared library that holds
+// the code at address (a function of that module); libraries that keep their
+// settings beside themselves find them here. The program directory when the
+// module cannot be told.
+std::string GetModuleDirectory(const void* address);
 
 } // namespace talvane::common
 

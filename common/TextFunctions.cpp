@@ -31,6 +31,14 @@ std::string ToLowerCopy(std::string_view text)
     return result;
 }
 
+std::string TrimRightCopy(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && IsSpaceChar(text[end - 1]))
+        --end;
+    return std::string(text.substr(0, end));
+}
+
 std::int32_t ParseLeadingInt(std::string_view text)
 {
     std::size_t i = 0;

@@ -79,6 +79,8 @@ constexpr char ToUpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast
 // Comparison without regard to (ASCII) case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToLowerCopy(std::string_view text);
+// The text without its trailing white space (IsSpaceChar).
+std::string TrimRightCopy(std::string_view text);
 
 // The leading integer of text as the C library's atol reads it (blanks, a
 // sign, digits), limited to the 32-bit range.

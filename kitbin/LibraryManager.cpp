@@ -1,0 +1,434 @@
+#include "LibraryManager.h"
+
+#include "common/FileFunctions.h"
+#include "common/IOException.h"
+#include "common/IniFile.h"
+#include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
+#include "common/QVTextFile.h"
+#include "common/StringFormat.h"
+#include "common/TextFunctions.h"
+#include "platform/kevrin32/Kevrin32.h"
+
+#include <optional>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+namespace kitbin {
+
+namespace {
+
+using talvane::common::TrimRightCopy;
+
+constexpr std::string_view kNameMarker = "$LIBRARY-NAME ";
+constexpr std::string_view kUnitsMarker = "$UNITS ";
+constexpr std::string_view kEntryMarker = "$LIBRARY-ENTRY ";
+constexpr std::size_t kNameWidth = 32;
+constexpr std::size_t kCommandWidth = 16;
+constexpr std::size_t kCategoryWidth = 16;
+constexpr std::size_t kUnitsWidth = 7;
+
+struct FileStatus
+{
+    std::int64_t time = 0; // whole seconds
+    std::int64_t size = 0;
+};
+
+std::optional<FileStatus> fileStatus(const std::string& name)
+{
+    struct stat status
+    {
+    };
+    if (name.empty() || ::stat(talvane::common::NativeFilePath(name).c_str(), &status) != 0)
+        return std::nullopt;
+    return FileStatus{static_cast<std::int64_t>(status.st_mtim.tv_sec), static_cast<std::int64_t>(status.st_size)};
+}
+
+bool startsWith(std::string_view line, std::string_view marker) { return line.substr(0, marker.size()) == marker; }
+
+// Every entry's category must exist in its command's category array: a cache
+// that says otherwise was not written by this library and is not used.
+bool categoriesConsistent(const CZAZUviraryArray& libraries, const CZAZUviCatArray& categories)
+{
+    for (const auto& library : libraries) {
+        for (const auto& entry : library->m_entries) {
+            const CBDLComLibCatArray* array = categories.FindCommand(entry->m_command);
+            if (!array || entry->m_category >= array->GetSize())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+struct LibraryManager::Settings
+{
+    std::string folder; // [paths] zef2Path, completed
+    std::string keyFile; // [files] bdlkeyfile as written
+    std::string cacheFile; // [files] zazuvibinfile, completed
+    std::vector<std::string> libraries; // [libraries] Lib1 … up to the first empty one
+};
+
+LibraryManager::LibraryManager(std::filesystem::path settingsFile, std::string settingsFolder)
+    : m_settingsFile(std::move(settingsFile)), m_settingsFolder(std::move(settingsFolder))
+{
+}
+
+LibraryManager::Settings LibraryManager::readSettings() const
+{
+    talvane::common::IniFile ini;
+    if (!ini.Load(talvane::common::ResolveFileNameCase(m_settingsFile)))
+        ini = {};
+    auto value = [&](std::string_view section, std::string_view key) {
+        return ini.GetValue(section, key).value_or(std::string());
+    };
+    Settings settings;
+    settings.folder = talvane::common::CompletePath(value("paths", "zef2Path"), m_settingsFolder);
+    settings.keyFile = value("files", "bdlkeyfile");
+    settings.cacheFile = talvane::common::CompletePath(value("files", "zazuvibinfile"), m_settingsFolder);
+    for (int n = 1;; ++n) {
+        std::string name = value("libraries", talvane::common::FormatString("%s%d", "Lib", n));
+        if (name.empty())
+            break;
+        settings.libraries.push_back(std::move(name));
+    }
+    return settings;
+}
+
+bool LibraryManager::loadCache(const std::string& cacheFile)
+{
+    m_categories.DeleteContents();
+    m_libraries.DeleteContents();
+    try {
+        CQVArchive ar = CQVArchive::LoadFile(cacheFile);
+        m_categories.Serialize(ar);
+        m_libraries.Serialize(ar);
+        if (ar.GetRemaining() == 0 && categoriesConsistent(m_libraries, m_categories))
+            return true;
+    } catch (const CQVArchiveException&) {
+    } catch (const CQVIOException&) {
+    }
+    // Missing, unreadable, truncated or damaged: start from nothing.
+    m_categories.DeleteContents();
+    m_libraries.DeleteContents();
+    return false;
+}
+
+int LibraryManager::InitLibraryData(int force, int showMessages, const char* folderArgument)
+{
+    const Settings settings = readSettings();
+    const std::string folder = folderArgument ? std::string(folderArgument) : settings.folder;
+    CQVTextFile text; // closed on every way out
+    try {
+        const FileStatus keyStatus = fileStatus(folder + settings.keyFile).value_or(FileStatus{});
+        if (!loadCache(settings.cacheFile)) {
+            force = 1;
+        } else if (!force) {
+            if (m_libraries.m_keyFileTime != keyStatus.time || m_libraries.m_keyFileSize != keyStatus.size)
+                force = 1;
+        }
+        m_libraries.m_keyFileTime = keyStatus.time;
+        m_libraries.m_keyFileSize = keyStatus.size;
+
+        std::vector<char> kept(static_cast<std::size_t>(m_libraries.GetSize()), 0);
+        bool changed = false;
+        for (const std::string& fileName : settings.libraries) {
+            const std::string fullName = folder + fileName;
+            if (!FileExists(fullName))
+                ThrowTextFileError(TextFileError::kLibraryFileNotFound, fullName, "0", 0, 0);
+            const auto status = fileStatus(fullName);
+            if (!status)
+                ThrowTextFileError(TextFileError::kFileStatusError, fullName, "0", 0, 0);
+
+            int index = -1;
+            for (int i = 0; i < m_libraries.GetSize(); ++i) {
+                if (talvane::common::EqualsNoCase(m_libraries.GetAt(i)->m_fileName, fileName)) {
+                    index = i;
+                    break;
+                }
+            }
+            if (index >= 0 && !force) {
+                const CZAZUvirary& cached = *m_libraries.GetAt(index);
+                if (cached.m_fileTime == status->time && cached.m_fileSize == status->size) {
+                    kept[static_cast<std::size_t>(index)] = 1;
+                    continue;
+                }
+            }
+            changed = true;
+            if (index >= 0) {
+                CZAZUvirary& reused = *m_libraries.GetAt(index);
+                reused.m_libraryName = " ";
+                reused.m_commands.RemoveAll();
+                reused.m_entries.DeleteContents();
+                kept[static_cast<std::size_t>(index)] = 1;
+            } else {
+                index = m_libraries.Add(std::make_unique<CZAZUvirary>());
+                kept.push_back(1);
+            }
+            CZAZUvirary& library = *m_libraries.GetAt(index);
+            library.m_fileName = fileName;
+            library.m_fileTime = status->time;
+            library.m_fileSize = status->size;
+            readLibraryFile(text, index, fullName, showMessages != 0);
+        }
+
+        for (int i = m_libraries.GetSize() - 1; i >= 0; --i) {
+            if (!kept[static_cast<std::size_t>(i)]) {
+                m_libraries.RemoveAt(i);
+                changed = true;
+            }
+        }
+        if (changed || force)
+            SaveLibraryBinFile(0, folderArgument);
+        return 1;
+    } catch (const CQVFileException& e) {
+        if (showMessages)
+            ReportTextFileError(e, kLibraryErrorCaption);
+    } catch (const CQVIOException&) {
+        // A library file that cannot be opened, or a cache that cannot be
+        // written: the load ends without a message.
+    } catch (const std::exception&) {
+        if (showMessages)
+            ShowMessageBox(kUnknownErrorText);
+    }
+    return 0;
+}
+
+void LibraryManager::readLibraryFile(CQVTextFile& text, int index, const std::string& fullName, bool showMessages)
+{
+    CZAZUvirary& library = *m_libraries.GetAt(index);
+    std::error_code error;
+    if (!text.OpenFile(fullName, CQVTextFile::modeRead, &error, ';'))
+        throw CQVIOException(CQVIOException::Cause::generic, fullName, error.value(), "cannot open the library file");
+
+    // The library name: the first line that carries it.
+    try {
+        for (;;) {
+            text.ReadNextLine();
+            if (startsWith(text.GetLine(), kNameMarker)) {
+                library.m_libraryName = TrimRightCopy(text.GetLine().substr(kNameMarker.size()));
+                break;
+            }
+        }
+    } catch (const CQVEndOfFile&) {
+        ThrowTextFileError(TextFileError::kLibraryNameNotFound, fullName, "0", text.GetLineCount(),
+            static_cast<int>(text.GetColumn()));
+    }
+
+    // The units: English when the first seven characters after the marker
+    // say so. A file without a units line is read on as English.
+    text.Rewind();
+    bool unitsFound = false;
+    try {
+        for (;;) {
+            text.ReadNextLine();
+            if (startsWith(text.GetLine(), kUnitsMarker)) {
+                std::string units(text.GetLine().substr(kUnitsMarker.size()));
+                if (units.empty())
+                    units = " ";
+                library.m_english = units.substr(0, kUnitsWidth) == "ENGLISH" ? 1 : 0;
+                unitsFound = true;
+                break;
+            }
+        }
+    } catch (const CQVEndOfFile&) {
+    }
+    if (!unitsFound) {
+        library.m_english = 1;
+        if (showMessages)
+            ReportTextFileError(CQVFileException(TextFileError::kLibraryUnitsNotFound, fullName, "0",
+                                    text.GetLineCount(), static_cast<int>(text.GetColumn())),
+                kLibraryErrorCaption);
+    }
+
+    // The entries: each header with up to two description lines below it.
+    text.Rewind();
+    bool atEnd = false;
+    while (!atEnd) {
+        try {
+            text.ReadNextLine();
+        } catch (const CQVEndOfFile&) {
+            break;
+        }
+        const std::string_view line = text.GetLine();
+        if (!startsWith(line, kEntryMarker))
+            continue;
+        const int lineNumber = text.GetLineCount();
+        const std::string_view fields = line.substr(kEntryMarker.size());
+        if (fields.size() < kNameWidth + 1)
+            ThrowTextFileError(TextFileError::kInvalidLibraryEntry, library.m_fileName, "0", text.GetLineCount(),
+                static_cast<int>(text.GetColumn()));
+        const std::string name = TrimRightCopy(fields.substr(0, kNameWidth));
+        const std::string command = TrimRightCopy(fields.substr(kNameWidth, kCommandWidth));
+        const std::string category = fields.size() > kNameWidth + kCommandWidth
+            ? TrimRightCopy(fields.substr(kNameWidth + kCommandWidth, kCategoryWidth))
+            : std::string();
+
+        BDLInfoQuery query;
+        query.commandName = command.c_str();
+        query.keywordName = nullptr;
+        if (!GetBDLInfo(&query, 1))
+            ThrowTextFileError(TextFileError::kInvalidLibraryCommand, library.m_fileName, "0", text.GetLineCount(),
+                static_cast<int>(text.GetColumn()));
+
+        std::string descriptions[2];
+        try {
+            for (auto& description : descriptions) {
+                text.ReadNextLine();
+                if (!startsWith(text.GetLine(), "$"))
+                    break; // the line is consumed here and never taken as a header
+                description = TrimRightCopy(text.GetLine().substr(1));
+            }
+        } catch (const CQVEndOfFile&) {
+            atEnd = true;
+        }
+        // An entry whose category cannot be created is left out.
+        SaveToLibrary(index, query.commandIndex, lineNumber, query.symbolType, name.c_str(), category.c_str(),
+            descriptions[0].c_str(), descriptions[1].c_str());
+    }
+    text.CloseFile();
+}
+
+int LibraryManager::SaveLibraryBinFile(int refresh, const char* folderArgument)
+{
+    const Settings settings = readSettings();
+    if (refresh) {
+        const std::string folder = folderArgument ? std::string(folderArgument) : settings.folder;
+        for (const auto& library : m_libraries) {
+            if (library->m_fileName.empty())
+                break;
+            if (const auto status = fileStatus(folder + library->m_fileName)) {
+                library->m_fileTime = status->time;
+                library->m_fileSize = status->size;
+            }
+        }
+    }
+    CQVArchive ar;
+    m_categories.Serialize(ar);
+    m_libraries.Serialize(ar);
+    ar.SaveFile(settings.cacheFile);
+    return 1;
+}
+
+int LibraryManager::findOrCreateCategory(int command, const char* name)
+{
+    CBDLComLibCatArray* categories = m_categories.FindCommand(command);
+    if (!categories) {
+        if (m_categories.GetSize() >= kMaxCacheWord)
+            return -1;
+        auto created = std::make_unique<CBDLComLibCatArray>();
+        created->m_command = command;
+        auto uncategorized = std::make_unique<CBDLComLibCategory>();
+        uncategorized->m_name = kUncategorized;
+        created->Add(std::move(uncategorized));
+        categories = created.get();
+        m_categories.Add(std::move(created));
+    }
+    if (!name || !*name)
+        return 0;
+    if (const int found = categories->FindCategory(name); found > 0)
+        return found;
+    if (categories->GetSize() >= kMaxCacheWord)
+        return -1;
+    auto category = std::make_unique<CBDLComLibCategory>();
+    category->m_name = name;
+    return categories->Add(std::move(category));
+}
+
+int LibraryManager::SaveToLibrary(int library, int command, long lineNumber, long symbolType, const char* name,
+    const char* category, const char* description1, const char* description2)
+{
+    if (library < 0 || library >= m_libraries.GetSize() || command < 0 || command > kMaxCacheWord)
+        return 0;
+    CZAZUvirary& target = *m_libraries.GetAt(library);
+    const bool newCommand = !target.m_commands.Find(command);
+    if (target.m_entries.GetSize() >= kMaxCacheWord || (newCommand && target.m_commands.GetSize() >= kMaxCacheWord))
+        return 0;
+    const int categoryIndex = findOrCreateCategory(command, category);
+    if (categoryIndex < 0)
+        return 0;
+    auto entry = std::make_unique<CZAZUviEntry>();
+    entry->m_command = command;
+    entry->m_category = categoryIndex;
+    entry->m_lineNumber = static_cast<std::int32_t>(lineNumber);
+    entry->m_symbolType = static_cast<std::int32_t>(symbolType);
+    entry->m_name = name ? name : "";
+    entry->m_description1 = description1 ? description1 : "";
+    entry->m_description2 = description2 ? description2 : "";
+    if (newCommand)
+        target.m_commands.Add(command);
+    target.m_entries.Add(std::move(entry));
+    return 1;
+}
+
+int LibraryManager::GetLibrary(CZAZUvirary*& out, int index, int command) const
+{
+    out = nullptr;
+    if (index < 0 || index >= m_libraries.GetSize())
+        return 0;
+    CZAZUvirary* library = m_libraries.GetAt(index);
+    if (command > 0 && !library->m_commands.Find(command))
+        return 0;
+    out = library;
+    return 1;
+}
+
+int LibraryManager::GetLibraryByFilename(CZAZUvirary*& out, const char* path, const char* folderArgument) const
+{
+    out = nullptr;
+    const std::string folder = folderArgument ? std::string(folderArgument) : readSettings().folder;
+    if (folder.empty() || !path)
+        return -1;
+    const std::string wanted = talvane::common::ToPosixPath(path);
+    for (int i = 0; i < m_libraries.GetSize(); ++i) {
+        CZAZUvirary* library = m_libraries.GetAt(i);
+        if (talvane::common::EqualsNoCase(talvane::common::ToPosixPath(folder + library->m_fileName), wanted)) {
+            out = library;
+            return i;
+        }
+    }
+    return -1;
+}
+
+int LibraryManager::GetNumLibCategories(int command) const
+{
+    const CBDLComLibCatArray* categories = m_categories.FindCommand(command);
+    return categories ? categories->GetSize() : 0;
+}
+
+int LibraryManager::GetLibCategoryArray(CBDLComLibCatArray*& out, int command) const
+{
+    out = m_categories.FindCommand(command);
+    return out ? 1 : 0;
+}
+
+int LibraryManager::LibCategoryHasEntries(int command, int category) const
+{
+    for (const auto& library : m_libraries)
+        for (const auto& entry : library->m_entries)
+            if (entry->m_command == command && entry->m_category == category)
+                return 1;
+    return 0;
+}
+
+int LibraryManager::GetLibraryEntryIndex(const char* name, int command, int library) const
+{
+    CZAZUvirary* found = nullptr;
+    if (!GetLibrary(found, library, command) || !name)
+        return -1;
+    for (int i = 0; i < found->m_entries.GetSize(); ++i) {
+        const CZAZUviEntry& entry = *found->m_entries.GetAt(i);
+        if (entry.m_command == command && entry.m_name == name)
+            return i + 1;
+    }
+    return -1;
+}
+
+int LibraryManager::UNameInLibrary(const char* name, int command, int library) const
+{
+    return GetLibraryEntryIndex(name, command, library) > 0 ? 1 : 0;
+}
+
+} // namespace kitbin
