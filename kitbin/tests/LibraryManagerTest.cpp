@@ -358,6 +358,8 @@ struct LibraryErrorCase
     int line;
 };
 
+void PrintTo(const LibraryErrorCase& c, std::ostream* os) { *os << c.what; }
+
 class LibraryErrors : public LibraryManagerTest, public ::testing::WithParamInterface<LibraryErrorCase>
 {
 };
