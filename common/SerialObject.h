@@ -33,8 +33,6 @@ public:
     virtual const CRuntimeClass* GetRuntimeClass() const = 0;
     virtual void Serialize(CQVArchive& ar) = 0;
 
-    bool IsKindOf(const CRuntimeClass* runtimeClass) const { return GetRuntimeClass() == runtimeClass; }
-
 protected:
     CObject() = default;
     CObject(const CObject&) = default;

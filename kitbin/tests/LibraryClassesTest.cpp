@@ -173,7 +173,6 @@ TEST(LibraryClasses, RuntimeClassesCreateTheirObjects)
         const auto object = classes[i]->CreateObject();
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->GetRuntimeClass(), classes[i]);
-        EXPECT_TRUE(object->IsKindOf(classes[i]));
     }
 }
 
