@@ -132,7 +132,7 @@ std::string GetModuleDirectory(const void* address)
     if (!address || ::dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname)
         return GetProgramDirectory();
     std::error_code error;
-    const fs::path module = fs::absolute(info.dli_fname, error);
+    const fs::path module = fs::absolute(info.dli_fname, error).lexically_normal();
     if (error)
         return GetProgramDirectory();
     std::string folder = module.parent_path().string();

@@ -94,6 +94,15 @@ TEST_F(ProgramSettings, PathCompletion)
     }
 }
 
+TEST(ModuleDirectory, IsTheFolderOfTheModuleHoldingTheAddress)
+{
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+    EXPECT_EQ(talvane::common::GetModuleDirectory(reinterpret_cast<const void*>(&talvane::common::GetModuleDirectory)),
+        program);
+    EXPECT_EQ(talvane::common::GetModuleDirectory(nullptr), talvane::common::GetProgramDirectory());
+    EXPECT_EQ(talvane::common::CompletePath("lib\\A.DAT", "/f/"), "/f/lib/A.DAT");
+}
+
 TEST_F(ProgramSettings, IntegersAndWrites)
 {
     const std::string iniPath = programDir + "Talvane.INI";

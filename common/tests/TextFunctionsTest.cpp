@@ -38,6 +38,8 @@ TEST(TextFunctions, FileNamesAndPaths)
     EXPECT_EQ(CopyTrimmedString("AB", 8), "AB"); // stops at the end of a shorter text
     EXPECT_EQ(CopyTrimmedString("ABC", 0), "");
     EXPECT_EQ(CopyTrimmedString(nullptr, 4), "");
+    EXPECT_EQ(talvane::common::TrimRightCopy("  name \t\r\n"), "  name");
+    EXPECT_EQ(talvane::common::TrimRightCopy(" \n"), "");
 
     for (auto [text, expected] :
         {std::pair{"Proposed T24", "Proposed SBD"}, {"T24 Run", "SBD Run"}, {"Baseline", "Baseline - SBD"}}) {
