@@ -115,8 +115,9 @@ void runEdition(Edition edition, const char* weatherFile, const Output* outputs,
         bool inside = v >= o.range.low && v <= o.range.high;
         std::printf(
             "| %s | %.3f | %.3f - %.3f | %s |\n", o.name, v, o.range.low, o.range.high, inside ? "inside" : "OUTSIDE");
-        if (o.check != Check::shown)
+        if (o.check != Check::shown) {
             EXPECT_TRUE(inside) << weatherFile << ": " << o.name << " = " << v;
+        }
     }
 }
 
@@ -137,10 +138,12 @@ TEST(Bestest, FreeFloatHasNoLoadsAndThermostatHoldsTheBand)
         ASSERT_LE(s.airTemperature[h], 27.0 + 1e-6) << h;
         ASSERT_FALSE(s.heatingLoad[h] > 0 && s.coolingLoad[h] > 0) << h;
         // A load only when the air sits at a set point.
-        if (s.heatingLoad[h] > 0)
+        if (s.heatingLoad[h] > 0) {
             ASSERT_NEAR(s.airTemperature[h], 20.0, 1e-6) << h;
-        if (s.coolingLoad[h] > 0)
+        }
+        if (s.coolingLoad[h] > 0) {
             ASSERT_NEAR(s.airTemperature[h], 27.0, 1e-6) << h;
+        }
     }
     // The free-floating space leaves the band both ways.
     EXPECT_LT(ff.spaces[0].minTemperature, 20.0);
