@@ -1,0 +1,35 @@
+// A year of hourly loads of test case 600 (one space, six surfaces, two
+// windows) with its weather already read: the engine's own work per run.
+#include <filesystem>
+
+#include <benchmark/benchmark.h>
+
+#include "BestestCases.h"
+#include "engine/Loads.h"
+
+namespace {
+
+using namespace zefsim::engine;
+
+void BM_Case600Year(benchmark::State& state)
+{
+    WeatherYear weather = readEpw(std::filesystem::path(TALVANE_WEATHER_DIR) / "725650TYCST.epw");
+    Building building = testing::bestestCase(state.range(0) != 0, false, testing::Edition::y2020);
+    for (auto _ : state) {
+        LoadsResults r = simulateLoads(building, weather);
+        benchmark::DoNotOptimize(r.spaces[0].annualHeating);
+    }
+}
+BENCHMARK(BM_Case600Year)->Arg(0)->Arg(1)->ArgNames({"highMass"})->Unit(benchmark::kMillisecond);
+
+void BM_ReadEpw(benchmark::State& state)
+{
+    std::filesystem::path path = std::filesystem::path(TALVANE_WEATHER_DIR) / "725650TYCST.epw";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readEpw(path).hours.size());
+}
+BENCHMARK(BM_ReadEpw)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
