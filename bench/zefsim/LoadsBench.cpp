@@ -14,7 +14,7 @@ using namespace zefsim::engine;
 void BM_Case600Year(benchmark::State& state)
 {
     WeatherYear weather = readEpw(std::filesystem::path(TALVANE_WEATHER_DIR) / "725650TYCST.epw");
-    Building building = testing::bestestCase(state.range(0) != 0, false, testing::Edition::y2020);
+    Building building = bestest::bestestCase(state.range(0) != 0, false, bestest::Edition::y2020);
     for (auto _ : state) {
         LoadsResults r = simulateLoads(building, weather);
         benchmark::DoNotOptimize(r.spaces[0].annualHeating);

@@ -118,7 +118,7 @@ struct Building
 {
     std::string name;
     double groundReflectance = 0.2;
-    int firstWeekday = 0; // day kind of 1 January (0 Sunday)
+    int year = 2001; // calendar year of the run: day kinds and the dates of the results
     std::vector<Space> spaces;
 };
 

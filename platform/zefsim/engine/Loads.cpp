@@ -430,6 +430,13 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
 
 } // namespace
 
+int weekdayOfNewYear(int year)
+{
+    // Gauss's rule for the weekday of 1 January.
+    int y = year - 1;
+    return (1 + 5 * (y % 4) + 4 * (y % 100) + 6 * (y % 400)) % 7;
+}
+
 double EnergyBalance::grossFlow() const
 {
     return std::fabs(opaqueOutside) + std::fabs(windowOutside) + std::fabs(solarEntering) + std::fabs(solarLost) +
@@ -447,7 +454,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     for (const Space& space : building.spaces)
         runs.emplace_back(space, building, weather);
 
-    auto dayKindOf = [&](int dayIndex) { return (building.firstWeekday + dayIndex) % 7; };
+    const int firstWeekday = weekdayOfNewYear(building.year);
+    auto dayKindOf = [&](int dayIndex) { return (firstWeekday + dayIndex) % 7; };
     // Warm-up.
     int warmupDays = std::clamp(options.warmupDays, 0, 365);
     if (warmupDays > 0) {

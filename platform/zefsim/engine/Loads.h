@@ -91,6 +91,9 @@ struct LoadsResults
     std::vector<SpaceResults> spaces;
 };
 
+// Day kind (0 Sunday .. 6 Saturday) of 1 January of a year of the Gregorian calendar.
+int weekdayOfNewYear(int year);
+
 // Throws std::invalid_argument when the building cannot be simulated
 // (naming the space and the element at fault).
 LoadsResults simulateLoads(const Building& building, const WeatherYear& weather, const LoadsOptions& options = {});

@@ -439,16 +439,23 @@ PackedWeatherHour packedWeatherValues(const WeatherHour& hour)
         whole(hour.dryBulb * 1.8 + 32.0, -99, 156), whole(hour.dewPoint * 1.8 + 32.0, -99, 156)};
 }
 
-bool writePackedWeatherFile(const WeatherYear& weather, int year, const std::filesystem::path& path)
+std::vector<uint8_t> packedWeatherFile(const WeatherYear& weather, int year)
 {
     if (weather.hours.size() != kHoursPerYear)
-        return false; // never a file with hours nobody read
+        throw std::invalid_argument("the weather does not hold a whole year");
     PackedWeatherWriter writer(year);
     for (int h = 0; h < kHoursPerYear; ++h) {
         PackedWeatherHour p = packedWeatherValues(weather.hours[h]);
         writer.setValues(h, p.globalHorizontal, p.directNormal, p.dryBulbF, p.dewPointF);
     }
-    return writer.write(path);
+    return writer.bytes();
+}
+
+bool writePackedWeatherFile(const WeatherYear& weather, int year, const std::filesystem::path& path)
+{
+    if (weather.hours.size() != kHoursPerYear)
+        return false; // never a file with hours nobody read
+    return writeFileAtomically(path, packedWeatherFile(weather, year));
 }
 
 } // namespace zefsim::engine

@@ -106,6 +106,8 @@ struct PackedWeatherHour
     int globalHorizontal, directNormal, dryBulbF, dewPointF;
 };
 PackedWeatherHour packedWeatherValues(const WeatherHour& hour);
+// The file's bytes; throws std::invalid_argument for less than a year.
+std::vector<uint8_t> packedWeatherFile(const WeatherYear& weather, int year);
 // Writes the file atomically; false when it cannot be written.
 bool writePackedWeatherFile(const WeatherYear& weather, int year, const std::filesystem::path& path);
 

@@ -1,6 +1,6 @@
 #include "BestestCases.h"
 
-namespace zefsim::engine::testing {
+namespace zefsim::engine::bestest {
 namespace {
 
 Material layer(const char* name, double thickness, double conductivity, double density, double specificHeat)
@@ -90,4 +90,4 @@ Building bestestCase(bool highMass, bool freeFloat, Edition edition)
     return b;
 }
 
-} // namespace zefsim::engine::testing
+} // namespace zefsim::engine::bestest

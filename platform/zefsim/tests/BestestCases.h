@@ -4,7 +4,7 @@
 
 #include "engine/Building.h"
 
-namespace zefsim::engine::testing {
+namespace zefsim::engine::bestest {
 
 enum class Edition {
     y2001, // 2001-2017 definitions, weather DRYCOLDTMY.epw
@@ -14,4 +14,4 @@ enum class Edition {
 // `highMass`: case 900 (else 600); `freeFloat`: the FF variant.
 Building bestestCase(bool highMass, bool freeFloat, Edition edition);
 
-} // namespace zefsim::engine::testing
+} // namespace zefsim::engine::bestest

@@ -11,7 +11,7 @@
 #include "BestestCases.h"
 #include "engine/Loads.h"
 
-namespace zefsim::engine::testing {
+namespace zefsim::engine::bestest {
 namespace {
 
 const std::filesystem::path kWeatherDir = TALVANE_WEATHER_DIR;
@@ -151,4 +151,4 @@ TEST(Bestest, FreeFloatHasNoLoadsAndThermostatHoldsTheBand)
 }
 
 } // namespace
-} // namespace zefsim::engine::testing
+} // namespace zefsim::engine::bestest
