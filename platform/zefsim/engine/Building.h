@@ -69,6 +69,7 @@ struct Surface
     double boundaryTemperature = 10; // constantTemperature boundary, C
     bool sunExposed = true; // outdoors: receives sun
     bool windExposed = true; // outdoors: forced convection from the wind
+    double height = 3.0; // m above ground of the surface's centre (its windows take it too)
     double outsideAbsorptance = 0.6; // solar
     double insideAbsorptance = 0.6;
     double outsideEmissivity = 0.9; // long-wave
@@ -118,6 +119,11 @@ struct Building
 {
     std::string name;
     double groundReflectance = 0.2;
+    // Terrain around the building for the wind near its surfaces (ASHRAE
+    // Handbook of Fundamentals, Airflow around buildings, Table 1): exponent
+    // and boundary-layer thickness (m); the defaults are open, flat country.
+    double terrainExponent = 0.14;
+    double boundaryLayer = 270.0;
     int year = 2001; // calendar year of the run: day kinds and the dates of the results
     std::vector<Space> spaces;
 };

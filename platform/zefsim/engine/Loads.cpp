@@ -25,6 +25,17 @@ constexpr double kReducedConvection = 0.948; // horizontal, heat flowing downwar
 
 double cube(double x) { return x * x * x; }
 
+// Wind speed at a height above the building's ground from the weather
+// station's speed (measured at 10 m in open country): the power-law profile
+// of ASHRAE Handbook of Fundamentals, Airflow around buildings, eq. 4.
+double localWind(double stationSpeed, double height, const Building& b)
+{
+    constexpr double kStationHeight = 10.0, kStationExponent = 0.14, kStationLayer = 270.0;
+    double h = std::max(height, 0.5);
+    return stationSpeed * std::pow(kStationLayer / kStationHeight, kStationExponent) *
+        std::pow(h / b.boundaryLayer, b.terrainExponent);
+}
+
 // Linearised long-wave coefficient between a surface and a body at Tb (C),
 // both at their current temperatures: eps sigma F (Ts^2 + Tb^2)(Ts + Tb).
 double radiationCoefficient(double emissivity, double viewFactor, double surface, double body)
@@ -298,7 +309,7 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
             b[ro] = sf.boundaryTemperature;
         } else {
             // Outside face: (hc + hs + hg) (Tair,sky,ground - To) + sun = conduction in.
-            double hc = 4.0 + (sf.windExposed ? 4.0 * wind : 0.0);
+            double hc = 4.0 + (sf.windExposed ? 4.0 * localWind(wind, sf.height, building_) : 0.0);
             double hs = radiationCoefficient(sf.outsideEmissivity, s.skyView, s.outsideTemperature, sky);
             double hg = radiationCoefficient(sf.outsideEmissivity, s.groundView, s.outsideTemperature, ground);
             double solar = 0;
@@ -342,7 +353,7 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
             gap = 1.0 / (kAir / g.gapWidth + hRad);
         }
         double link = 1.0 / (gap + win.glassResistance);
-        double hc = 4.0 + 4.0 * wind;
+        double hc = 4.0 + 4.0 * localWind(wind, surfaces_[win.window->surface].surface->height, building_);
         double hs = radiationCoefficient(g.emissivity, win.skyView, win.outerTemperature, sky);
         double hg = radiationCoefficient(g.emissivity, win.groundView, win.outerTemperature, ground);
         windowFilm[j] = {hc, hs, hg};

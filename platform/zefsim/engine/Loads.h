@@ -4,7 +4,8 @@
 // Method (a zone heat balance in the manner of ASHRAE Handbook of
 // Fundamentals, "Nonresidential cooling and heating load calculations",
 // heat balance method; Pedersen, Fisher and Liesen 1997):
-// - outside faces: absorbed sun, convection (ISO 6946 Annex A, hc = 4 + 4 v),
+// - outside faces: absorbed sun, convection (ISO 6946 Annex A, hc = 4 + 4 v,
+//   v the wind at the surface's height by the ASHRAE power-law profile),
 //   long-wave exchange with sky (from the weather file's infrared radiation)
 //   and ground (at air temperature) by view factors, and conduction;
 // - conduction through each construction by its exact step response

@@ -58,6 +58,8 @@ Building bestestCase(bool highMass, bool freeFloat, Edition edition)
     space.surfaces = {surface("south wall", wall, 21.6, 90, 180), surface("east wall", wall, 16.2, 90, 90),
         surface("north wall", wall, 21.6, 90, 0), surface("west wall", wall, 16.2, 90, 270),
         surface("roof", roof, 48, 0, 0), surface("floor", floor, 48, 180, 0)};
+    for (Surface& s : space.surfaces)
+        s.height = s.tilt == 0 ? 2.7 : s.tilt == 180 ? 0.0 : 1.35;
     Surface& f = space.surfaces.back();
     if (y2020) {
         f.sunExposed = false;

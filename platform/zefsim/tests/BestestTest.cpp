@@ -57,10 +57,10 @@ const Output k2020[] = {
         [](const auto& r) { return of(r, "900").peakCooling / 1e3; }},
     {"600FF maximum", {62.37, 68.36}, Check::reference, [](const auto& r) { return of(r, "600FF").maxTemperature; }},
     {"600FF minimum", {-13.84, -9.90}, Check::reference, [](const auto& r) { return of(r, "600FF").minTemperature; }},
-    {"600FF mean", {24.26, 26.10}, Check::shown, [](const auto& r) { return of(r, "600FF").meanTemperature; }},
-    {"900FF maximum", {43.25, 46.00}, Check::shown, [](const auto& r) { return of(r, "900FF").maxTemperature; }},
+    {"600FF mean", {24.26, 26.10}, Check::reference, [](const auto& r) { return of(r, "600FF").meanTemperature; }},
+    {"900FF maximum", {43.25, 46.00}, Check::reference, [](const auto& r) { return of(r, "900FF").maxTemperature; }},
     {"900FF minimum", {0.60, 2.16}, Check::reference, [](const auto& r) { return of(r, "900FF").minTemperature; }},
-    {"900FF mean", {24.46, 25.69}, Check::shown, [](const auto& r) { return of(r, "900FF").meanTemperature; }},
+    {"900FF mean", {24.46, 25.69}, Check::reference, [](const auto& r) { return of(r, "900FF").meanTemperature; }},
 };
 
 const Output k2001[] = {
