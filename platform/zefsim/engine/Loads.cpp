@@ -148,6 +148,11 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
         run.glassResistance = w.glass.panes * w.glass.paneThickness / w.glass.conductivity;
         windows_.push_back(std::move(run));
     }
+    if (space.thermostat && space.thermostat->heating && space.thermostat->cooling)
+        for (int kind = 0; kind < 8; ++kind)
+            for (int hour = 1; hour <= 24; ++hour)
+                if (space.thermostat->heatingSetpoint.at(kind, hour) > space.thermostat->coolingSetpoint.at(kind, hour))
+                    fail("the thermostat's heating set point lies above its cooling set point");
     for (SurfaceRun& s : surfaces_)
         s.state = s.conduction.steadyState(20, 20);
     double density = weather.hours.front().pressure / (kGasConstantAir * (20 + kKelvin));

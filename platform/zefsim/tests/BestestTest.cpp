@@ -145,6 +145,15 @@ TEST(Bestest, FreeFloatHasNoLoadsAndThermostatHoldsTheBand)
             ASSERT_NEAR(s.airTemperature[h], 27.0, 1e-6) << h;
         }
     }
+    // Set points the wrong way round are refused, naming the space.
+    Building crossed = bestestCase(false, false, Edition::y2020);
+    crossed.spaces[0].thermostat->heatingSetpoint = Schedule::constant(28.0);
+    try {
+        simulateLoads(crossed, weather);
+        ADD_FAILURE() << "crossed set points accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("space \"600\""), std::string::npos) << e.what();
+    }
     // The free-floating space leaves the band both ways.
     EXPECT_LT(ff.spaces[0].minTemperature, 20.0);
     EXPECT_GT(ff.spaces[0].maxTemperature, 27.0);
