@@ -1,30 +1,20 @@
 #include "Ostrel32.h"
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 
 #include "RunDriver.h"
+#include "common/TextFunctions.h"
 
 namespace {
 
 bool g_initialised = false;
 
-bool sameTextIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 } // namespace
 
 extern "C" int Ostrel32_InitByName(const char* engineLibrary)
 {
-    g_initialised = engineLibrary && sameTextIgnoringCase(engineLibrary, "ZEFSim32.dll");
+    g_initialised = engineLibrary && talvane::common::EqualsNoCase(engineLibrary, "ZEFSim32.dll");
     return g_initialised ? 1 : 0;
 }
 
