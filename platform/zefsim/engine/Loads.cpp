@@ -112,8 +112,10 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
         run.normal = surfaceNormal(s.tilt, s.azimuth);
         run.netArea = s.area;
         double c = std::cos(s.tilt * kDegree);
-        run.skyView = 0.5 * (1 + c);
-        run.groundView = 0.5 * (1 - c);
+        // Sky and ground views; a part (1 - beta) of the sky view sees air (Walton 1983).
+        double sky = 0.5 * (1 + c), beta = std::sqrt(sky);
+        run.skyView = sky * beta;
+        run.groundView = 0.5 * (1 - c) + sky * (1 - beta);
         run.floor = s.tilt > 135;
         run.ceiling = s.tilt < 45;
         surfaces_.push_back(std::move(run));

@@ -7,7 +7,10 @@
 // - outside faces: absorbed sun, convection (ISO 6946 Annex A, hc = 4 + 4 v,
 //   v the wind at the surface's height by the ASHRAE power-law profile),
 //   long-wave exchange with sky (from the weather file's infrared radiation)
-//   and ground (at air temperature) by view factors, and conduction;
+//   and ground (at air temperature) by view factors, the sky part split
+//   between sky and air by beta = sqrt((1 + cos tilt) / 2) as the sky near
+//   the horizon is about as warm as the air (Walton, "Thermal Analysis
+//   Research Program Reference Manual", NBSIR 83-2655, 1983), and conduction;
 // - conduction through each construction by its exact step response
 //   (ConductionModel); ground contact as a fixed temperature at the outside face;
 // - inside faces: convection (ASHRAE simple natural-convection coefficients,
