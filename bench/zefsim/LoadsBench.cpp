@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BestestCases.h"
+#include "common/testing/TempDir.h"
 #include "engine/Loads.h"
 
 namespace {
@@ -29,6 +30,19 @@ void BM_ReadEpw(benchmark::State& state)
         benchmark::DoNotOptimize(readEpw(path).hours.size());
 }
 BENCHMARK(BM_ReadEpw)->Unit(benchmark::kMillisecond);
+
+// The same file through the engine's cached hourly form (the usual case of
+// a run: the cache beside the EPW is current).
+void BM_LoadWeatherCached(benchmark::State& state)
+{
+    talvane::testing::TempDir dir("zefsim-bench");
+    std::filesystem::path path = dir.path() / "site.epw";
+    std::filesystem::copy_file(std::filesystem::path(TALVANE_WEATHER_DIR) / "725650TYCST.epw", path);
+    loadWeather(path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadWeather(path).hours.size());
+}
+BENCHMARK(BM_LoadWeatherCached)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

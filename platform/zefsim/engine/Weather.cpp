@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "ResultFileWriter.h"
@@ -245,15 +246,28 @@ WeatherYear parseEpw(std::string_view text, const std::string& fileName)
 }
 
 namespace {
+// The file's bytes in one read; nullopt when it cannot be opened or read.
+std::optional<std::string> fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return std::nullopt;
+    std::streamoff size = in.tellg();
+    if (size < 0)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size))
+        return std::nullopt;
+    return bytes;
+}
+
 std::string readWholeFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw WeatherFileError(path.string(), 0, 0, "the file cannot be opened");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw WeatherFileError(path.string(), 0, 0, "the file cannot be read");
-    return bytes;
+    std::optional<std::string> bytes = fileBytes(path);
+    if (!bytes)
+        throw WeatherFileError(path.string(), 0, 0, "the file cannot be opened or read");
+    return std::move(*bytes);
 }
 } // namespace
 
@@ -412,14 +426,10 @@ WeatherYear loadWeather(const std::filesystem::path& epwPath)
     std::string epw = readWholeFile(epwPath);
     uint64_t print = fingerprint(epw);
     std::filesystem::path cachePath = weatherCachePath(epwPath);
-    {
-        std::ifstream in(cachePath, std::ios::binary);
-        if (in) {
-            std::string cache((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            WeatherYear cached;
-            if (!in.bad() && decodeWeatherCache(cache, print, epw.size(), cached))
-                return cached;
-        }
+    if (std::optional<std::string> cache = fileBytes(cachePath)) {
+        WeatherYear cached;
+        if (decodeWeatherCache(*cache, print, epw.size(), cached))
+            return cached;
     }
     WeatherYear weather = parseEpw(epw, epwPath.string());
     try {
