@@ -149,7 +149,8 @@ TEST(RoundTrip, WriterCatalogueAndReaderAgreeOnEveryResult)
     auto componentOf = [](int32_t report) { return "COMP-" + std::to_string(report); };
 
     std::string base = dir.file("run");
-    for (int type : {1, 2}) {
+    const char* const extensions[] = {".lrp", ".srp", ".erp"};
+    for (int type : {0, 1, 2}) {
         // report -> table -> entries
         std::map<int32_t, std::map<int32_t, std::vector<CNHRListEntry>>> reports;
         for (const auto& e : cat.entries(type))
@@ -189,12 +190,12 @@ TEST(RoundTrip, WriterCatalogueAndReaderAgreeOnEveryResult)
             }
             w.endRecord(instance);
         }
-        ASSERT_TRUE(w.write(base + (type == 1 ? ".srp" : ".erp")));
+        ASSERT_TRUE(w.write(base + extensions[type]));
     }
 
     int checked = 0;
     float values[64];
-    for (int type : {1, 2})
+    for (int type : {0, 1, 2})
         for (const auto& e : cat.entries(type)) {
             std::string name = e.Key1Type > 0 ? componentOf(e.ReportNumber) : "";
             int n = getSingleResult(ctx, dir.folder().c_str(), base.c_str(), e.ResultID, values, 64,

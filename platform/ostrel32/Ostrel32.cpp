@@ -1,0 +1,56 @@
+#include "Ostrel32.h"
+
+#include <filesystem>
+#include <string>
+
+#include "RunDriver.h"
+#include "common/TextFunctions.h"
+
+namespace {
+
+bool g_initialised = false;
+
+} // namespace
+
+extern "C" int Ostrel32_InitByName(const char* engineLibrary)
+{
+    g_initialised = engineLibrary && talvane::common::EqualsNoCase(engineLibrary, "ZEFSim32.dll");
+    return g_initialised ? 1 : 0;
+}
+
+extern "C" int Ostrel32_RunSimulation(const char* projectDir, const char* engineDir, const char* inputFileName,
+    const char* weatherFile, int option, Ostrel32ProgressCallback callback)
+{
+    if (!projectDir || !inputFileName || !*inputFileName)
+        return OSTREL32_FAILED; // no run base: nowhere to write a listing
+    ostrel32::RunFiles files = ostrel32::RunFiles::fromArguments(projectDir, inputFileName);
+    const std::string title = "Run " + files.base.filename().string();
+    ostrel32::removeEarlierResults(files);
+    if (!g_initialised) {
+        ostrel32::writeFailureListing(
+            files, title, {"ERROR: the simulation engine was not chosen (Ostrel32_InitByName) before the run."});
+        return OSTREL32_FAILED;
+    }
+    if (callback && callback(1, 0, 0, 0, 0) != 0) {
+        callback(0, 0, 0, 0, 0);
+        ostrel32::writeFailureListing(files, title, {"The run was stopped before it ended: no results were written."});
+        return OSTREL32_ABORTED;
+    }
+    std::filesystem::path data = files.simulationData();
+    std::error_code error;
+    if (!std::filesystem::exists(data, error)) {
+        ostrel32::writeFailureListing(files, title,
+            {"ERROR: the simulation data file " + data.string() + " does not exist.",
+                "       Read the building description (BDL) first: the processor writes that file."});
+        return OSTREL32_FAILED;
+    }
+    // The reader of the simulation data file is the next step of the
+    // engine; until it exists no run can complete, and none pretends to.
+    ostrel32::writeFailureListing(files, title,
+        {"ERROR: the simulation data file " + data.string() + " cannot be read by this engine yet:",
+            "       its reader is not built, so no loads were simulated and no results were written."});
+    (void)engineDir;
+    (void)weatherFile;
+    (void)option;
+    return OSTREL32_FAILED;
+}

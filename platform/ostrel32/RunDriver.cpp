@@ -1,0 +1,128 @@
+#include "RunDriver.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/AtomicFile.h"
+#include "engine/Loads.h"
+#include "engine/LoadsReports.h"
+#include "engine/Weather.h"
+
+namespace ostrel32 {
+
+using namespace zefsim::engine;
+
+namespace {
+constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr int kPhaseAborting = 0, kPhaseLoads = 1, kPhaseSummary = 5, kPhaseHourly = 6;
+} // namespace
+
+std::filesystem::path RunFiles::withExtension(const char* extension) const
+{
+    std::filesystem::path p = base;
+    p += extension;
+    return p;
+}
+
+RunFiles RunFiles::fromArguments(const std::string& projectDir, const std::string& inputFileName)
+{
+    std::string folder = projectDir, name = inputFileName;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::filesystem::path input = std::filesystem::path(folder) / name;
+    RunFiles files;
+    files.base = input.parent_path() / input.stem();
+    return files;
+}
+
+void removeEarlierResults(const RunFiles& files)
+{
+    std::error_code ignored;
+    for (const auto& p : {files.loadsReport(), files.hourlyLoads(), files.packedWeather(), files.withExtension(".srp"),
+             files.withExtension(".erp"), files.withExtension(".sin")})
+        std::filesystem::remove(p, ignored);
+}
+
+void writeFailureListing(const RunFiles& files, const std::string& title, const std::vector<std::string>& lines)
+{
+    Listing listing(title);
+    listing.reportPage("RUN STATUS", "");
+    for (const std::string& l : lines)
+        listing.line(l);
+    try {
+        talvane::common::WriteFileAtomically(files.listing(), listing.text());
+    } catch (const std::exception&) {
+        // The run's answer (failed) still tells the caller.
+    }
+}
+
+int runBuilding(const Building& building, const RunRequest& request)
+{
+    const RunFiles& files = request.files;
+    removeEarlierResults(files);
+    auto ask = [&](int phase, int dayKind, int month, int day) {
+        return request.callback && request.callback(phase, dayKind, month, day, building.year) != 0;
+    };
+    auto stopped = [&]() {
+        if (request.callback)
+            request.callback(kPhaseAborting, 0, 0, 0, 0);
+        writeFailureListing(files, request.title, {"The run was stopped before it ended: no results were written."});
+        return OSTREL32_ABORTED;
+    };
+    if (ask(kPhaseLoads, 0, 0, 0))
+        return stopped();
+
+    WeatherYear weather;
+    try {
+        weather = loadWeather(request.weatherFile);
+    } catch (const WeatherFileError& e) {
+        writeFailureListing(files, request.title, {"ERROR: the weather file cannot be used.", e.what()});
+        return OSTREL32_FAILED;
+    }
+
+    LoadsOptions options;
+    options.beforeDay = [&](int dayOfYear, int dayKind) {
+        int month = 0, day = dayOfYear;
+        while (day > kDaysInMonth[month]) {
+            day -= kDaysInMonth[month];
+            ++month;
+        }
+        return ask(kPhaseLoads, dayKind + 1, month + 1, day);
+    };
+    LoadsResults results;
+    try {
+        results = simulateLoads(building, weather, options);
+    } catch (const std::exception& e) {
+        writeFailureListing(files, request.title, {"ERROR: the building cannot be simulated.", e.what()});
+        return OSTREL32_FAILED;
+    }
+    if (results.stopped)
+        return stopped();
+
+    // Summary reports: loads report, listing, packed weather.
+    ResultFileSet set;
+    if (ask(kPhaseSummary, 0, 0, 0))
+        return stopped();
+    set.add(files.loadsReport(), loadsReportFile(results));
+    if (ask(kPhaseSummary, 0, 0, 0))
+        return stopped();
+    set.add(files.packedWeather(), packedWeatherFile(weather, building.year));
+    if (ask(kPhaseSummary, 0, 0, 0))
+        return stopped();
+    if (request.hourlyReports) {
+        if (ask(kPhaseHourly, 0, 0, 0))
+            return stopped();
+        set.add(files.hourlyLoads(), loadsHourlyFile(results, building.year));
+    }
+    Listing listing(request.title);
+    listLoads(listing, building, weather, results);
+    set.add(files.listing(), listing.text());
+    std::string error;
+    if (!set.commit(error)) {
+        writeFailureListing(files, request.title, {"ERROR: the result files cannot be written.", error});
+        return OSTREL32_FAILED;
+    }
+    return OSTREL32_COMPLETED;
+}
+
+} // namespace ostrel32

@@ -1,0 +1,51 @@
+// The run driver behind the Ostrel32 calls: paths of a run, the engine run
+// over an in-memory building, progress and stop requests, and the result
+// files written all together at the end.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "Ostrel32.h"
+#include "engine/Building.h"
+
+namespace ostrel32 {
+
+// Files of one run: every name is the run base + an extension.
+struct RunFiles
+{
+    std::filesystem::path base; // project folder + input file name without its extension
+    std::filesystem::path listing() const { return withExtension(".SIM"); }
+    std::filesystem::path simulationData() const { return withExtension(".STD"); }
+    std::filesystem::path loadsReport() const { return withExtension(".lrp"); }
+    std::filesystem::path hourlyLoads() const { return withExtension(".lin"); }
+    std::filesystem::path packedWeather() const { return withExtension(".bin"); }
+    std::filesystem::path withExtension(const char* extension) const;
+
+    // From the caller's arguments; folder separators may be '\' or '/'.
+    static RunFiles fromArguments(const std::string& projectDir, const std::string& inputFileName);
+};
+
+// Result files of an earlier run of the same base: removed when a run
+// starts, so that a failed or stopped run never leaves results that look
+// like its own.
+void removeEarlierResults(const RunFiles& files);
+
+struct RunRequest
+{
+    RunFiles files;
+    std::filesystem::path weatherFile;
+    Ostrel32ProgressCallback callback = nullptr;
+    bool hourlyReports = true; // write the hourly loads file
+    std::string title; // run title for the listing
+};
+
+// Simulates the building with the request's weather and writes the run's
+// result files and listing. Returns an Ostrel32Result; a failed or stopped
+// run writes only its listing, which says why.
+int runBuilding(const zefsim::engine::Building& building, const RunRequest& request);
+
+// Writes a listing holding only the given lines (a failed run).
+void writeFailureListing(const RunFiles& files, const std::string& title, const std::vector<std::string>& lines);
+
+} // namespace ostrel32

@@ -1,0 +1,210 @@
+// The simulation driver: what a run leaves behind when it completes, fails
+// or is stopped, the progress it reports, and that the result reader finds
+// the run's annual, peak and hourly figures.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BestestCases.h"
+#include "Ostrel32.h"
+#include "RunDriver.h"
+#include "Tallex.h"
+#include "common/testing/TempDir.h"
+#include "engine/Loads.h"
+#include "engine/LoadsReports.h"
+
+namespace ostrel32 {
+namespace {
+
+using namespace zefsim::engine;
+
+const std::filesystem::path kWeatherDir = TALVANE_WEATHER_DIR;
+
+std::string readText(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Call
+{
+    int phase, dayKind, month, day, year;
+};
+std::vector<Call> g_calls;
+int g_stopAtCall = -1;
+
+int recordingCallback(int phase, int dayKind, int month, int day, int year)
+{
+    g_calls.push_back({phase, dayKind, month, day, year});
+    return static_cast<int>(g_calls.size()) == g_stopAtCall ? 1 : 0;
+}
+
+class RunFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_calls.clear();
+        g_stopAtCall = -1;
+        // A private copy: the engine keeps its hourly form beside the weather file.
+        std::filesystem::copy_file(kWeatherDir / "725650TYCST.epw", dir.path() / "denver.epw");
+        request.files = RunFiles::fromArguments(dir.folder(), "Case 600.inp");
+        request.weatherFile = dir.path() / "denver.epw";
+        request.callback = recordingCallback;
+        request.title = "Case 600";
+    }
+    bool exists(const std::filesystem::path& p) const { return std::filesystem::exists(p); }
+
+    talvane::testing::TempDir dir{"ostrel32"};
+    RunRequest request;
+};
+
+TEST_F(RunFixture, CompletedRunLeavesResultsTheReaderFinds)
+{
+    Building building = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    ASSERT_EQ(runBuilding(building, request), OSTREL32_COMPLETED);
+    for (const auto& p : {request.files.loadsReport(), request.files.hourlyLoads(), request.files.listing(),
+             request.files.packedWeather()})
+        EXPECT_TRUE(exists(p)) << p;
+    // No temporary files are left.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+    // The same simulation, for the figures to compare with.
+    LoadsResults expected = simulateLoads(building, readEpw(request.weatherFile));
+    const SpaceResults& s = expected.spaces[0];
+    std::string base = request.files.base.string();
+    const char* catalogue = TALVANE_NHRLIST_DIR;
+    float value = 0;
+    struct Figure
+    {
+        int id;
+        double expected, tolerance;
+    };
+    for (Figure f : {Figure{1101001, s.annualHeating / 1e3, 0.5}, Figure{1101002, s.annualCooling / 1e3, 0.5},
+             Figure{1101003, s.peakHeating / 1e3, 1e-3}, Figure{1101004, s.peakCooling / 1e3, 1e-3},
+             Figure{1101007, s.maxTemperature, 1e-3}, Figure{1101008, s.minTemperature, 1e-3},
+             Figure{1101009, s.meanTemperature, 1e-3}}) {
+        ASSERT_EQ(TLX_GetSingleResult(catalogue, base.c_str(), f.id, &value, 1, "600", nullptr), 1) << f.id;
+        EXPECT_NEAR(value, f.expected, f.tolerance) << f.id;
+    }
+    ASSERT_EQ(TLX_GetSingleResult(catalogue, base.c_str(), 1001001, &value, 1, nullptr, nullptr), 1);
+    EXPECT_NEAR(value, s.annualHeating / 1e3, 0.5);
+    // The 8760 hourly air temperatures.
+    std::vector<float> hourly(8760);
+    ASSERT_EQ(TLX_GetSingleHourlyResult(catalogue, base.c_str(), 3, kSpaceKeyType, kHourlyAirTemperature, hourly.data(),
+                  8760, "600", nullptr, nullptr),
+        8760);
+    for (int h = 0; h < 8760; ++h)
+        ASSERT_NEAR(hourly[h], s.airTemperature[h], 1e-4) << h;
+    ASSERT_EQ(TLX_GetSingleHourlyResult(catalogue, base.c_str(), 3, kSpaceKeyType, kHourlyHeatingLoad, hourly.data(),
+                  8760, "600", nullptr, nullptr),
+        8760);
+    EXPECT_NEAR(hourly[s.peakHeatingHour], s.peakHeating / 1e3, 1e-4);
+    EXPECT_EQ(std::string(readText(request.files.listing())).rfind("REPORT- LS-A Building Loads Summary", 0), 0u);
+
+    // Progress: initialising, then every day of the year with its day kind
+    // and date (1 January 2001 was a Monday), then the summary and hourly phases.
+    ASSERT_GE(g_calls.size(), 366u + 4u);
+    EXPECT_EQ(g_calls[0].phase, 1);
+    EXPECT_EQ(g_calls[0].dayKind, 0);
+    for (int d = 0; d < 365; ++d) {
+        const Call& c = g_calls[1 + d];
+        ASSERT_EQ(c.phase, 1);
+        ASSERT_EQ(c.dayKind, (1 + d) % 7 + 1) << d;
+        ASSERT_EQ(c.year, 2001);
+    }
+    EXPECT_EQ(g_calls[1 + 31].month, 2);
+    EXPECT_EQ(g_calls[1 + 31].day, 1);
+    EXPECT_EQ(g_calls[365].month, 12);
+    EXPECT_EQ(g_calls[365].day, 31);
+    int summary = 0, hourlyPhase = 0;
+    for (const Call& c : g_calls) {
+        summary += c.phase == 5;
+        hourlyPhase += c.phase == 6;
+    }
+    EXPECT_EQ(summary, 3);
+    EXPECT_EQ(hourlyPhase, 1);
+}
+
+TEST_F(RunFixture, StoppedOrFailedRunLeavesNoResults)
+{
+    Building building = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    // Earlier results of the same run base go first.
+    ASSERT_EQ(runBuilding(building, request), OSTREL32_COMPLETED);
+    for (int stopAt : {1, 100, 368}) {
+        g_calls.clear();
+        g_stopAtCall = stopAt;
+        EXPECT_EQ(runBuilding(building, request), OSTREL32_ABORTED) << stopAt;
+        EXPECT_FALSE(exists(request.files.loadsReport()));
+        EXPECT_FALSE(exists(request.files.hourlyLoads()));
+        EXPECT_FALSE(exists(request.files.packedWeather()));
+        EXPECT_NE(readText(request.files.listing()).find("stopped"), std::string::npos);
+        // The stop is asked for no more: the driver says it is aborting and ends.
+        EXPECT_EQ(g_calls.back().phase, 0);
+        EXPECT_EQ(static_cast<int>(g_calls.size()), stopAt + 1);
+    }
+
+    // A weather file cut short fails the run, naming file and line.
+    g_stopAtCall = -1;
+    std::string epw = readText(request.weatherFile);
+    std::ofstream(request.weatherFile, std::ios::binary | std::ios::trunc) << epw.substr(0, epw.size() / 3);
+    EXPECT_EQ(runBuilding(building, request), OSTREL32_FAILED);
+    std::string listing = readText(request.files.listing());
+    EXPECT_NE(listing.find("denver.epw, line"), std::string::npos) << listing;
+    EXPECT_FALSE(exists(request.files.loadsReport()));
+
+    // A building that cannot be simulated fails with the reason.
+    std::ofstream(request.weatherFile, std::ios::binary | std::ios::trunc) << epw;
+    building.spaces[0].windows[0].surface = 17;
+    EXPECT_EQ(runBuilding(building, request), OSTREL32_FAILED);
+    EXPECT_NE(readText(request.files.listing()).find("south window 1"), std::string::npos);
+    EXPECT_FALSE(exists(request.files.loadsReport()));
+}
+
+TEST(Ostrel32, RunWithoutSimulationDataFails)
+{
+    talvane::testing::TempDir dir("ostrel32");
+    std::string weather = (kWeatherDir / "725650TYCST.epw").string();
+    RunFiles files = RunFiles::fromArguments(dir.folder(), "office - base.inp");
+    // Stale results of an earlier run are not left looking like this run's.
+    std::ofstream(files.loadsReport()) << "old";
+
+    EXPECT_EQ(Ostrel32_InitByName("Other.dll"), 0);
+    EXPECT_EQ(Ostrel32_RunSimulation(dir.folder().c_str(), "", "office - base.inp", weather.c_str(), 1, nullptr),
+        OSTREL32_FAILED);
+    EXPECT_NE(readText(files.listing()).find("was not chosen"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(files.loadsReport()));
+
+    ASSERT_EQ(Ostrel32_InitByName("zefsim32.DLL"), 1);
+    g_calls.clear();
+    g_stopAtCall = -1;
+    EXPECT_EQ(
+        Ostrel32_RunSimulation(dir.folder().c_str(), "", "office - base.inp", weather.c_str(), 1, recordingCallback),
+        OSTREL32_FAILED);
+    std::string listing = readText(files.listing());
+    EXPECT_NE(listing.find("office - base.STD does not exist"), std::string::npos) << listing;
+
+    // With the file present the run still fails, saying why.
+    std::ofstream(files.simulationData()) << "data";
+    EXPECT_EQ(
+        Ostrel32_RunSimulation(dir.folder().c_str(), "", "office - base.inp", weather.c_str(), 1, recordingCallback),
+        OSTREL32_FAILED);
+    EXPECT_NE(readText(files.listing()).find("cannot be read by this engine yet"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(files.loadsReport()));
+
+    // A stop at the first callback.
+    g_calls.clear();
+    g_stopAtCall = 1;
+    EXPECT_EQ(
+        Ostrel32_RunSimulation(dir.folder().c_str(), "", "office - base.inp", weather.c_str(), 1, recordingCallback),
+        OSTREL32_ABORTED);
+    EXPECT_EQ(RunFiles::fromArguments("C:\\proj\\", "a.inp").base.generic_string(), "C:/proj/a");
+}
+
+} // namespace
+} // namespace ostrel32

@@ -1,0 +1,131 @@
+// The engine's in-memory building: what a simulation run needs to know of
+// the spaces, their surfaces and windows, the constructions and glass, the
+// schedules, gains, infiltration and the ideal thermostat. The processor's
+// simulation data file fills it; tests build it directly.
+//
+// Units are SI: m, m2, m3, W, C, degrees for angles.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Conduction.h"
+
+namespace zefsim::engine {
+
+struct Construction
+{
+    std::string name;
+    std::vector<Material> layers; // outside to inside
+};
+
+// Uncoated glazing of identical panes with a gas gap between them.
+struct GlassType
+{
+    std::string name;
+    int panes = 2; // 1 or 2
+    double paneThickness = 0.003; // m
+    double solarTransmittance = 0.86; // of one pane at normal incidence
+    double solarReflectance = 0.08; // of one pane, both faces
+    double conductivity = 1.0; // W/(m K)
+    double emissivity = 0.84; // long-wave, both faces
+    double gapWidth = 0.012; // m, air
+};
+
+// Day kinds of a schedule: 0-6 Sunday to Saturday, 7 holiday.
+constexpr int kHolidayKind = 7;
+
+// An hourly profile for each day kind.
+struct Schedule
+{
+    std::array<std::array<double, 24>, 8> days{};
+
+    static Schedule constant(double value)
+    {
+        Schedule s;
+        for (auto& day : s.days)
+            day.fill(value);
+        return s;
+    }
+    // `hour` 1-24.
+    double at(int dayKind, int hour) const { return days[dayKind][hour - 1]; }
+};
+
+enum class Boundary {
+    outdoors, // weather: air, wind, sun and sky
+    constantTemperature, // a fixed temperature at the outside face (e.g. ground)
+};
+
+struct Surface
+{
+    std::string name;
+    Construction construction;
+    double area = 0; // gross m2, windows included
+    double tilt = 90; // outward normal from the zenith: 0 roof, 90 wall, 180 floor
+    double azimuth = 180; // outward normal from north, clockwise
+    Boundary boundary = Boundary::outdoors;
+    double boundaryTemperature = 10; // constantTemperature boundary, C
+    bool sunExposed = true; // outdoors: receives sun
+    bool windExposed = true; // outdoors: forced convection from the wind
+    double height = 3.0; // m above ground of the surface's centre (its windows take it too)
+    double outsideAbsorptance = 0.6; // solar
+    double insideAbsorptance = 0.6;
+    double outsideEmissivity = 0.9; // long-wave
+    double insideEmissivity = 0.9;
+};
+
+struct Window
+{
+    std::string name;
+    std::size_t surface = 0; // index of its wall in the space's surfaces
+    double area = 0; // m2 of glass (no frame)
+    GlassType glass;
+};
+
+struct InternalGain
+{
+    std::string name;
+    double power = 0; // W at schedule value 1, all sensible
+    double radiativeFraction = 0.6;
+    Schedule schedule = Schedule::constant(1.0);
+};
+
+struct Thermostat
+{
+    Schedule heatingSetpoint = Schedule::constant(20.0);
+    Schedule coolingSetpoint = Schedule::constant(27.0);
+    bool heating = true;
+    bool cooling = true;
+    double heatingCapacity = 1e30; // W, unlimited by default
+    double coolingCapacity = 1e30; // W
+};
+
+struct Space
+{
+    std::string name;
+    double floorArea = 0; // m2
+    double volume = 0; // m3
+    std::vector<Surface> surfaces;
+    std::vector<Window> windows;
+    std::vector<InternalGain> gains;
+    double infiltrationAirChanges = 0; // per hour at schedule value 1
+    Schedule infiltrationSchedule = Schedule::constant(1.0);
+    std::optional<Thermostat> thermostat; // none: the space floats freely
+};
+
+struct Building
+{
+    std::string name;
+    double groundReflectance = 0.2;
+    // Terrain around the building for the wind near its surfaces (ASHRAE
+    // Handbook of Fundamentals, Airflow around buildings, Table 1): exponent
+    // and boundary-layer thickness (m); the defaults are open, flat country.
+    double terrainExponent = 0.14;
+    double boundaryLayer = 270.0;
+    int year = 2001; // calendar year of the run: day kinds and the dates of the results
+    std::vector<Space> spaces;
+};
+
+} // namespace zefsim::engine

@@ -1,0 +1,68 @@
+// Solar optics of uncoated glazing: angular transmittance, reflectance and
+// absorptance of a pane and of a stack of identical panes, from the glass's
+// normal-incidence solar transmittance and reflectance.
+//
+// Physics (Duffie & Beckman, "Solar Engineering of Thermal Processes",
+// sections 5.1-5.3; Rubin, "Optical properties of soda lime silica glasses",
+// 1985): Fresnel reflection at each face for the two polarisations,
+// refraction by Snell's law, Bouguer's law for absorption along the
+// refracted path, and the multiple reflections inside and between panes
+// summed in closed form. The polarisations are treated apart and averaged.
+#pragma once
+
+namespace zefsim::engine {
+
+// Optical constants of one pane derived from its normal properties.
+struct PaneOptics
+{
+    double refractiveIndex = 1.526;
+    double absorptionDepth = 0; // extinction coefficient x thickness (K L), at normal incidence
+};
+
+// Derives the pane's refractive index and K L from its normal solar
+// transmittance and reflectance (both faces alike). Throws
+// std::invalid_argument when no uncoated pane has those properties.
+PaneOptics paneOpticsFromNormal(double transmittance, double reflectance);
+
+// Properties of one polarisation or of the average.
+struct Optical
+{
+    double transmittance = 0;
+    double reflectance = 0;
+    double absorptance = 0;
+};
+
+// One pane at an angle of incidence (radians, 0 normal): average of the
+// two polarisations.
+Optical paneAt(const PaneOptics& pane, double incidence);
+
+// A stack of `panes` identical panes (1 or 2) at an angle of incidence:
+// transmittance, front reflectance, and the absorptance of each pane
+// (absorbed[0] outermost).
+struct StackOptics
+{
+    double transmittance = 0;
+    double reflectance = 0;
+    double absorbed[2] = {0, 0};
+};
+StackOptics stackAt(const PaneOptics& pane, int panes, double incidence);
+// Hemispherical (diffuse) values: each quantity integrated over the
+// hemisphere weighted by cos(theta) sin(theta) (isotropic radiance).
+StackOptics stackDiffuse(const PaneOptics& pane, int panes);
+
+// The glazing's solar properties tabulated for the simulation: values at
+// every whole degree of incidence, interpolated, and the diffuse values.
+class GlazingTable
+{
+public:
+    GlazingTable() = default;
+    GlazingTable(const PaneOptics& pane, int panes);
+    StackOptics at(double cosIncidence) const;
+    const StackOptics& diffuse() const { return diffuse_; }
+
+private:
+    StackOptics table_[91];
+    StackOptics diffuse_;
+};
+
+} // namespace zefsim::engine

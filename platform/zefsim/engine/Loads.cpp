@@ -1,0 +1,539 @@
+#include "Loads.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Glazing.h"
+#include "Matrix.h"
+#include "Solar.h"
+
+namespace zefsim::engine {
+namespace {
+
+constexpr double kSigma = 5.670374419e-8; // Stefan-Boltzmann, W/(m2 K4)
+constexpr double kKelvin = 273.15;
+constexpr double kStep = 3600.0; // s
+constexpr double kGasConstantAir = 287.055; // J/(kg K), dry air
+constexpr double kAirSpecificHeat = 1006.0; // J/(kg K)
+constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// ASHRAE simple natural-convection coefficients (W/m2 K).
+constexpr double kVerticalConvection = 3.076;
+constexpr double kEnhancedConvection = 4.040; // horizontal, heat flowing upward
+constexpr double kReducedConvection = 0.948; // horizontal, heat flowing downward
+
+double cube(double x) { return x * x * x; }
+
+// Wind speed at a height above the building's ground from the weather
+// station's speed (measured at 10 m in open country): the power-law profile
+// of ASHRAE Handbook of Fundamentals, Airflow around buildings, eq. 4.
+double localWind(double stationSpeed, double height, const Building& b)
+{
+    constexpr double kStationHeight = 10.0, kStationExponent = 0.14, kStationLayer = 270.0;
+    double h = std::max(height, 0.5);
+    return stationSpeed * std::pow(kStationLayer / kStationHeight, kStationExponent) *
+        std::pow(h / b.boundaryLayer, b.terrainExponent);
+}
+
+// Linearised long-wave coefficient between a surface and a body at Tb (C),
+// both at their current temperatures: eps sigma F (Ts^2 + Tb^2)(Ts + Tb).
+double radiationCoefficient(double emissivity, double viewFactor, double surface, double body)
+{
+    double a = surface + kKelvin, b = body + kKelvin;
+    return emissivity * kSigma * viewFactor * (a * a + b * b) * (a + b);
+}
+
+struct SurfaceRun
+{
+    const Surface* surface = nullptr;
+    ConductionModel conduction;
+    ConductionModel::State state;
+    Vector3 normal{};
+    double netArea = 0; // without its windows
+    double skyView = 0, groundView = 0;
+    double outsideTemperature = 20, insideTemperature = 20;
+    ConductionModel::Flux fromOutside, toInside;
+    bool floor = false, ceiling = false;
+};
+
+struct WindowRun
+{
+    const Window* window = nullptr;
+    GlazingTable optics;
+    Vector3 normal{};
+    double tilt = 90;
+    double skyView = 0.5, groundView = 0.5;
+    double glassResistance = 0; // the two panes, node to node
+    double outerTemperature = 15, innerTemperature = 18;
+};
+
+class SpaceRun
+{
+public:
+    SpaceRun(const Space& space, const Building& building, const WeatherYear& weather);
+    // One hour; records into `results` when given.
+    void hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* results);
+    double airTemperature() const { return air_; }
+    double storedHeat() const; // J
+
+private:
+    void interiorSolar(const WeatherHour& w, const SunPosition& sun, int dayOfYear, std::vector<double>& absorbed,
+        std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering, double& lost);
+
+    const Space& space_;
+    const Building& building_;
+    const WeatherYear& weather_;
+    std::vector<SurfaceRun> surfaces_;
+    std::vector<WindowRun> windows_;
+    double air_ = 20;
+    double airCapacity_ = 0; // J/K
+    std::size_t unknowns_ = 0;
+};
+
+SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYear& weather)
+    : space_(space), building_(building), weather_(weather)
+{
+    auto fail = [&](const std::string& what) { throw std::invalid_argument("space \"" + space.name + "\": " + what); };
+    if (space.volume <= 0)
+        fail("its volume must be positive");
+    if (space.surfaces.empty())
+        fail("it has no surfaces");
+    for (const Surface& s : space.surfaces) {
+        SurfaceRun run;
+        run.surface = &s;
+        if (s.area <= 0)
+            fail("surface \"" + s.name + "\" has no area");
+        try {
+            run.conduction = ConductionModel(s.construction.layers);
+        } catch (const std::invalid_argument& e) {
+            fail("surface \"" + s.name + "\", construction \"" + s.construction.name + "\": " + e.what());
+        }
+        run.normal = surfaceNormal(s.tilt, s.azimuth);
+        run.netArea = s.area;
+        double c = std::cos(s.tilt * kDegree);
+        // Sky and ground views; a part (1 - beta) of the sky view sees air (Walton 1983).
+        double sky = 0.5 * (1 + c), beta = std::sqrt(sky);
+        run.skyView = sky * beta;
+        run.groundView = 0.5 * (1 - c) + sky * (1 - beta);
+        run.floor = s.tilt > 135;
+        run.ceiling = s.tilt < 45;
+        surfaces_.push_back(std::move(run));
+    }
+    for (const Window& w : space.windows) {
+        if (w.surface >= surfaces_.size())
+            fail("window \"" + w.name + "\" names no surface of the space");
+        SurfaceRun& wall = surfaces_[w.surface];
+        if (wall.surface->boundary != Boundary::outdoors)
+            fail("window \"" + w.name + "\" lies in a surface that is not outdoors");
+        if (w.area <= 0)
+            fail("window \"" + w.name + "\" has no area");
+        wall.netArea -= w.area;
+        if (wall.netArea <= 1e-6)
+            fail("the windows of surface \"" + wall.surface->name + "\" are larger than the surface");
+        WindowRun run;
+        run.window = &w;
+        try {
+            run.optics =
+                GlazingTable(paneOpticsFromNormal(w.glass.solarTransmittance, w.glass.solarReflectance), w.glass.panes);
+        } catch (const std::invalid_argument& e) {
+            fail("window \"" + w.name + "\", glass \"" + w.glass.name + "\": " + e.what());
+        }
+        if (w.glass.panes != 2 && w.glass.panes != 1)
+            fail("window \"" + w.name + "\": glass with 1 or 2 panes only");
+        if (w.glass.conductivity <= 0 || w.glass.paneThickness <= 0 || (w.glass.panes == 2 && w.glass.gapWidth <= 0))
+            fail("window \"" + w.name + "\": glass thickness, conductivity and gap must be positive");
+        run.normal = wall.normal;
+        run.tilt = wall.surface->tilt;
+        run.skyView = wall.skyView;
+        run.groundView = wall.groundView;
+        run.glassResistance = w.glass.panes * w.glass.paneThickness / w.glass.conductivity;
+        windows_.push_back(std::move(run));
+    }
+    if (space.thermostat && space.thermostat->heating && space.thermostat->cooling)
+        for (int kind = 0; kind < 8; ++kind)
+            for (int hour = 1; hour <= 24; ++hour)
+                if (space.thermostat->heatingSetpoint.at(kind, hour) > space.thermostat->coolingSetpoint.at(kind, hour))
+                    fail("the thermostat's heating set point lies above its cooling set point");
+    for (SurfaceRun& s : surfaces_)
+        s.state = s.conduction.steadyState(20, 20);
+    double density = weather.hours.front().pressure / (kGasConstantAir * (20 + kKelvin));
+    airCapacity_ = space.volume * density * kAirSpecificHeat;
+    unknowns_ = 2 * surfaces_.size() + 2 * windows_.size() + 1;
+}
+
+double SpaceRun::storedHeat() const
+{
+    double q = airCapacity_ * air_;
+    for (const SurfaceRun& s : surfaces_)
+        q += s.netArea * s.conduction.storedHeat(s.state);
+    return q;
+}
+
+// The hour's solar gains through the windows (W): `absorbed` per surface's
+// inside face, absorbed in each window's panes (from outside and inside),
+// what enters the space, and what leaves it again through the windows.
+void SpaceRun::interiorSolar(const WeatherHour& w, const SunPosition& sun, int dayOfYear, std::vector<double>& absorbed,
+    std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering, double& lost)
+{
+    double beamIn = 0, diffuseIn = 0;
+    entering = lost = 0;
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        WindowRun& win = windows_[i];
+        const double area = win.window->area;
+        TiltedIrradiance irr = tiltedIrradiance(sun, win.normal, win.tilt, w.directNormal, w.diffuseHorizontal,
+            w.globalHorizontal, building_.groundReflectance, dayOfYear);
+        StackOptics beam = win.optics.at(irr.cosIncidence);
+        const StackOptics& diffuse = win.optics.diffuse();
+        double diffuseIncident = irr.skyDiffuse + irr.groundReflected;
+        outerPane[i] = area * (irr.beam * beam.absorbed[0] + diffuseIncident * diffuse.absorbed[0]);
+        innerPane[i] = area * (irr.beam * beam.absorbed[1] + diffuseIncident * diffuse.absorbed[1]);
+        double tb = area * irr.beam * beam.transmittance;
+        double td = area * diffuseIncident * diffuse.transmittance;
+        beamIn += tb;
+        diffuseIn += td;
+        entering += outerPane[i] + innerPane[i] + tb + td;
+    }
+    if (beamIn <= 0 && diffuseIn <= 0)
+        return;
+    // Transmitted beam falls on the floor; what the floor reflects joins the diffuse.
+    double floorArea = 0;
+    for (const SurfaceRun& s : surfaces_)
+        if (s.floor)
+            floorArea += s.netArea;
+    double pool = diffuseIn;
+    if (floorArea > 0) {
+        for (std::size_t i = 0; i < surfaces_.size(); ++i)
+            if (surfaces_[i].floor) {
+                double share = beamIn * surfaces_[i].netArea / floorArea;
+                double a = surfaces_[i].surface->insideAbsorptance;
+                absorbed[i] += a * share;
+                pool += (1 - a) * share;
+            }
+    } else {
+        pool += beamIn;
+    }
+    // Diffuse light inside: every bounce is shared by area, so in the end each
+    // surface takes its share of absorptance x area.
+    double weight = 0;
+    for (const SurfaceRun& s : surfaces_)
+        weight += s.netArea * s.surface->insideAbsorptance;
+    for (const WindowRun& win : windows_) {
+        const StackOptics& d = win.optics.diffuse();
+        weight += win.window->area * (1.0 - d.reflectance);
+    }
+    for (std::size_t i = 0; i < surfaces_.size(); ++i)
+        absorbed[i] += pool * surfaces_[i].netArea * surfaces_[i].surface->insideAbsorptance / weight;
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        const StackOptics& d = windows_[i].optics.diffuse();
+        double share = pool * windows_[i].window->area * (1.0 - d.reflectance) / weight;
+        double sum = d.absorbed[0] + d.absorbed[1] + d.transmittance;
+        // Seen from inside, the inner pane is the first one.
+        innerPane[i] += share * d.absorbed[0] / sum;
+        outerPane[i] += share * d.absorbed[1] / sum;
+        lost += share * d.transmittance / sum;
+    }
+}
+
+void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* results)
+{
+    const WeatherHour& w = weather_.hours[hourIndex];
+    const int hourOfDay = w.hour;
+    const double outdoor = w.dryBulb;
+    const double sky = std::pow(std::max(w.horizontalInfrared, 1.0) / kSigma, 0.25) - kKelvin;
+    const double ground = outdoor;
+    const SunPosition sun = sunForHour(weather_.site, dayOfYear, hourOfDay);
+    const std::size_t nS = surfaces_.size(), nW = windows_.size(), air = unknowns_ - 1;
+
+    // Gains.
+    double radiantGains = 0, convectiveGains = 0;
+    for (const InternalGain& g : space_.gains) {
+        double q = g.power * g.schedule.at(dayKind, hourOfDay);
+        radiantGains += q * g.radiativeFraction;
+        convectiveGains += q * (1 - g.radiativeFraction);
+    }
+    // Air changes count the space's own air: the mass exchanged is the
+    // volume at the space air's density (at the site's pressure).
+    double airDensity = w.pressure / (kGasConstantAir * (air_ + kKelvin));
+    double infiltration = space_.infiltrationAirChanges * space_.infiltrationSchedule.at(dayKind, hourOfDay) *
+        space_.volume / 3600.0 * airDensity * kAirSpecificHeat; // W/K
+
+    // Solar.
+    std::vector<double> absorbed(nS, 0.0), outerPane(nW, 0.0), innerPane(nW, 0.0);
+    double solarEntering = 0, solarLost = 0;
+    interiorSolar(w, sun, dayOfYear, absorbed, outerPane, innerPane, solarEntering, solarLost);
+
+    // Inside radiation: star network through the mean radiant temperature node.
+    double totalRadiantArea = 0;
+    std::vector<double> hr(nS + nW), area(nS + nW), emissivity(nS + nW);
+    double meanRadiant = 0;
+    for (std::size_t i = 0; i < nS; ++i) {
+        area[i] = surfaces_[i].netArea;
+        emissivity[i] = surfaces_[i].surface->insideEmissivity;
+        meanRadiant += area[i] * surfaces_[i].insideTemperature;
+        totalRadiantArea += area[i];
+    }
+    for (std::size_t j = 0; j < nW; ++j) {
+        area[nS + j] = windows_[j].window->area;
+        emissivity[nS + j] = windows_[j].window->glass.emissivity;
+        meanRadiant += area[nS + j] * windows_[j].innerTemperature;
+        totalRadiantArea += area[nS + j];
+    }
+    meanRadiant /= totalRadiantArea;
+    double radiantSum = 0;
+    for (std::size_t i = 0; i < nS + nW; ++i) {
+        hr[i] = 4.0 * emissivity[i] * kSigma * cube(meanRadiant + kKelvin);
+        radiantSum += area[i] * hr[i];
+    }
+    auto insideIndex = [&](std::size_t i) { return i < nS ? 2 * i + 1 : 2 * nS + 2 * (i - nS) + 1; };
+
+    Matrix a(unknowns_, unknowns_);
+    std::vector<double> b(unknowns_, 0.0);
+    double airDiagonal = -(infiltration + airCapacity_ / kStep);
+    b[air] = -(convectiveGains + infiltration * outdoor + airCapacity_ * air_ / kStep);
+
+    auto insideExchange = [&](std::size_t i, double hc) {
+        // Convection to the air and radiation to the mean radiant node.
+        std::size_t row = insideIndex(i);
+        a(row, row) -= area[i] * (hc + hr[i]);
+        a(row, air) += area[i] * hc;
+        for (std::size_t j = 0; j < nS + nW; ++j)
+            a(row, insideIndex(j)) += area[i] * hr[i] * area[j] * hr[j] / radiantSum;
+        a(air, row) += area[i] * hc;
+        airDiagonal -= area[i] * hc;
+        // Radiant gains by area.
+        b[row] -= radiantGains * area[i] / totalRadiantArea;
+    };
+
+    const double wind = w.windSpeed;
+    for (std::size_t i = 0; i < nS; ++i) {
+        SurfaceRun& s = surfaces_[i];
+        const Surface& sf = *s.surface;
+        s.conduction.fluxes(s.state, s.fromOutside, s.toInside);
+        std::size_t ro = 2 * i, ri = 2 * i + 1;
+        if (sf.boundary == Boundary::constantTemperature) {
+            a(ro, ro) = 1.0;
+            b[ro] = sf.boundaryTemperature;
+        } else {
+            // Outside face: (hc + hs + hg) (Tair,sky,ground - To) + sun = conduction in.
+            double hc = 4.0 + (sf.windExposed ? 4.0 * localWind(wind, sf.height, building_) : 0.0);
+            double hs = radiationCoefficient(sf.outsideEmissivity, s.skyView, s.outsideTemperature, sky);
+            double hg = radiationCoefficient(sf.outsideEmissivity, s.groundView, s.outsideTemperature, ground);
+            double solar = 0;
+            if (sf.sunExposed) {
+                TiltedIrradiance irr = tiltedIrradiance(sun, s.normal, sf.tilt, w.directNormal, w.diffuseHorizontal,
+                    w.globalHorizontal, building_.groundReflectance, dayOfYear);
+                solar = sf.outsideAbsorptance * irr.total();
+            }
+            a(ro, ro) = hc + hs + hg + s.fromOutside.coefOutside;
+            a(ro, ri) = s.fromOutside.coefInside;
+            b[ro] = hc * outdoor + hs * sky + hg * ground + solar - s.fromOutside.constant;
+        }
+        // Inside face: conduction out of the construction + exchange + absorbed = 0.
+        a(ri, ro) += area[i] * s.toInside.coefOutside;
+        a(ri, ri) += area[i] * s.toInside.coefInside;
+        b[ri] -= area[i] * s.toInside.constant + absorbed[i];
+        double hc = kVerticalConvection;
+        if (s.floor)
+            hc = s.insideTemperature > air_ ? kEnhancedConvection : kReducedConvection;
+        else if (s.ceiling)
+            hc = s.insideTemperature < air_ ? kEnhancedConvection : kReducedConvection;
+        insideExchange(i, hc);
+    }
+    struct OutsideFilm
+    {
+        double convection, sky, ground;
+    };
+    std::vector<OutsideFilm> windowFilm(nW);
+    for (std::size_t j = 0; j < nW; ++j) {
+        WindowRun& win = windows_[j];
+        const GlassType& g = win.window->glass;
+        const double A = win.window->area;
+        std::size_t ro = 2 * nS + 2 * j, ri = ro + 1;
+        // Gap: conduction through still air (thermal conductivity of air,
+        // ISO 15099 Table B.1) and radiation between the panes; the glass itself.
+        double gap = 0;
+        if (g.panes == 2) {
+            double mean = 0.5 * (win.outerTemperature + win.innerTemperature) + kKelvin;
+            double kAir = 2.873e-3 + 7.76e-5 * mean;
+            double hRad = 4.0 * kSigma * cube(mean) / (2.0 / g.emissivity - 1.0);
+            gap = 1.0 / (kAir / g.gapWidth + hRad);
+        }
+        double link = 1.0 / (gap + win.glassResistance);
+        double hc = 4.0 + 4.0 * localWind(wind, surfaces_[win.window->surface].surface->height, building_);
+        double hs = radiationCoefficient(g.emissivity, win.skyView, win.outerTemperature, sky);
+        double hg = radiationCoefficient(g.emissivity, win.groundView, win.outerTemperature, ground);
+        windowFilm[j] = {hc, hs, hg};
+        // Outer pane.
+        a(ro, ro) = A * (hc + hs + hg + link);
+        a(ro, ri) = -A * link;
+        b[ro] = A * (hc * outdoor + hs * sky + hg * ground) + outerPane[j];
+        // Inner pane.
+        a(ri, ro) += A * link;
+        a(ri, ri) -= A * link;
+        b[ri] -= innerPane[j];
+        insideExchange(nS + j, kVerticalConvection);
+    }
+    a(air, air) += airDiagonal;
+    // The ideal system's heat enters the air: a second right-hand side for 1 W.
+    std::vector<double> unit(unknowns_, 0.0);
+    unit[air] = -1.0;
+
+    LuSolver solver;
+    if (!solver.factor(a))
+        throw std::runtime_error("space \"" + space_.name + "\": the heat balance has no solution");
+    std::vector<double> x = b;
+    solver.solve(x);
+    solver.solve(unit);
+    double free = x[air];
+    double perWatt = unit[air];
+    double q = 0;
+    if (space_.thermostat && perWatt > 0) {
+        const Thermostat& t = *space_.thermostat;
+        double heatSet = t.heatingSetpoint.at(dayKind, hourOfDay);
+        double coolSet = t.coolingSetpoint.at(dayKind, hourOfDay);
+        if (t.heating && free < heatSet)
+            q = std::min((heatSet - free) / perWatt, t.heatingCapacity);
+        else if (t.cooling && free > coolSet)
+            q = -std::min((free - coolSet) / perWatt, t.coolingCapacity);
+    }
+    if (q != 0)
+        for (std::size_t k = 0; k < unknowns_; ++k)
+            x[k] += q * unit[k];
+
+    // Energy of the hour (Wh) and the new state.
+    double storedBefore = results ? storedHeat() : 0;
+    EnergyBalance hourBalance;
+    for (std::size_t i = 0; i < nS; ++i) {
+        SurfaceRun& s = surfaces_[i];
+        double to = x[2 * i], ti = x[2 * i + 1];
+        hourBalance.opaqueOutside += s.netArea * s.fromOutside.at(to, ti);
+        s.conduction.advance(s.state, to, ti);
+        s.outsideTemperature = to;
+        s.insideTemperature = ti;
+    }
+    for (std::size_t j = 0; j < nW; ++j) {
+        WindowRun& win = windows_[j];
+        double to = x[2 * nS + 2 * j], ti = x[2 * nS + 2 * j + 1];
+        const OutsideFilm& f = windowFilm[j];
+        hourBalance.windowOutside +=
+            win.window->area * (f.convection * (outdoor - to) + f.sky * (sky - to) + f.ground * (ground - to));
+        win.outerTemperature = to;
+        win.innerTemperature = ti;
+    }
+    air_ = x[air];
+    if (!results)
+        return;
+    hourBalance.solarEntering = solarEntering;
+    hourBalance.solarLost = solarLost;
+    hourBalance.internalGains = radiantGains + convectiveGains;
+    hourBalance.infiltration = infiltration * (outdoor - air_);
+    hourBalance.heating = std::max(q, 0.0);
+    hourBalance.cooling = std::max(-q, 0.0);
+    hourBalance.storedChange = (storedHeat() - storedBefore) / kStep;
+    EnergyBalance& total = results->balance;
+    total.opaqueOutside += hourBalance.opaqueOutside;
+    total.windowOutside += hourBalance.windowOutside;
+    total.solarEntering += hourBalance.solarEntering;
+    total.solarLost += hourBalance.solarLost;
+    total.internalGains += hourBalance.internalGains;
+    total.infiltration += hourBalance.infiltration;
+    total.heating += hourBalance.heating;
+    total.cooling += hourBalance.cooling;
+    total.storedChange += hourBalance.storedChange;
+    results->airTemperature[hourIndex] = air_;
+    results->heatingLoad[hourIndex] = hourBalance.heating;
+    results->coolingLoad[hourIndex] = hourBalance.cooling;
+}
+
+} // namespace
+
+int weekdayOfNewYear(int year)
+{
+    // Gauss's rule for the weekday of 1 January.
+    int y = year - 1;
+    return (1 + 5 * (y % 4) + 4 * (y % 100) + 6 * (y % 400)) % 7;
+}
+
+double EnergyBalance::grossFlow() const
+{
+    return std::fabs(opaqueOutside) + std::fabs(windowOutside) + std::fabs(solarEntering) + std::fabs(solarLost) +
+        std::fabs(internalGains) + std::fabs(infiltration) + std::fabs(heating) + std::fabs(cooling) +
+        std::fabs(storedChange);
+}
+
+LoadsResults simulateLoads(const Building& building, const WeatherYear& weather, const LoadsOptions& options)
+{
+    if (weather.hours.size() != kHoursPerYear)
+        throw std::invalid_argument("the weather does not hold a whole year");
+    LoadsResults out;
+    std::vector<SpaceRun> runs;
+    runs.reserve(building.spaces.size());
+    for (const Space& space : building.spaces)
+        runs.emplace_back(space, building, weather);
+
+    const int firstWeekday = weekdayOfNewYear(building.year);
+    auto dayKindOf = [&](int dayIndex) { return (firstWeekday + dayIndex) % 7; };
+    // Warm-up.
+    int warmupDays = std::clamp(options.warmupDays, 0, 365);
+    if (warmupDays > 0) {
+        std::vector<double> last(runs.size(), 1e9);
+        for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
+            for (int d = 0; d < warmupDays; ++d)
+                for (int h = 0; h < 24; ++h)
+                    for (SpaceRun& r : runs)
+                        r.hour(d * 24 + h, d + 1, dayKindOf(d), nullptr);
+            bool settled = true;
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                settled = settled && std::fabs(runs[i].airTemperature() - last[i]) < options.warmupTolerance;
+                last[i] = runs[i].airTemperature();
+            }
+            if (settled)
+                break;
+        }
+    }
+
+    out.spaces.resize(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SpaceResults& r = out.spaces[i];
+        r.name = building.spaces[i].name;
+        r.airTemperature.assign(kHoursPerYear, 0.0);
+        r.heatingLoad.assign(kHoursPerYear, 0.0);
+        r.coolingLoad.assign(kHoursPerYear, 0.0);
+    }
+    int hourIndex = 0;
+    for (int month = 0; month < 12; ++month)
+        for (int day = 0; day < kDaysInMonth[month]; ++day) {
+            int dayIndex = hourIndex / 24;
+            if (options.beforeDay && options.beforeDay(dayIndex + 1, dayKindOf(dayIndex))) {
+                out.stopped = true;
+                return out;
+            }
+            for (int h = 0; h < 24; ++h, ++hourIndex)
+                for (std::size_t i = 0; i < runs.size(); ++i)
+                    runs[i].hour(hourIndex, dayIndex + 1, dayKindOf(dayIndex), &out.spaces[i]);
+        }
+
+    for (SpaceResults& r : out.spaces) {
+        r.annualHeating = r.balance.heating;
+        r.annualCooling = r.balance.cooling;
+        auto maxHeat = std::max_element(r.heatingLoad.begin(), r.heatingLoad.end());
+        auto maxCool = std::max_element(r.coolingLoad.begin(), r.coolingLoad.end());
+        r.peakHeating = *maxHeat;
+        r.peakCooling = *maxCool;
+        r.peakHeatingHour = r.peakHeating > 0 ? static_cast<int>(maxHeat - r.heatingLoad.begin()) : -1;
+        r.peakCoolingHour = r.peakCooling > 0 ? static_cast<int>(maxCool - r.coolingLoad.begin()) : -1;
+        auto [lo, hi] = std::minmax_element(r.airTemperature.begin(), r.airTemperature.end());
+        r.minTemperature = *lo;
+        r.maxTemperature = *hi;
+        r.minTemperatureHour = static_cast<int>(lo - r.airTemperature.begin());
+        r.maxTemperatureHour = static_cast<int>(hi - r.airTemperature.begin());
+        double sum = 0;
+        for (double t : r.airTemperature)
+            sum += t;
+        r.meanTemperature = sum / kHoursPerYear;
+    }
+    return out;
+}
+
+} // namespace zefsim::engine

@@ -1,0 +1,105 @@
+// The hourly loads simulation: a heat balance of each space, hour by hour
+// through a weather year, under an ideal thermostat or floating freely.
+//
+// Method (a zone heat balance in the manner of ASHRAE Handbook of
+// Fundamentals, "Nonresidential cooling and heating load calculations",
+// heat balance method; Pedersen, Fisher and Liesen 1997):
+// - outside faces: absorbed sun, convection (ISO 6946 Annex A, hc = 4 + 4 v,
+//   v the wind at the surface's height by the ASHRAE power-law profile),
+//   long-wave exchange with sky (from the weather file's infrared radiation)
+//   and ground (at air temperature) by view factors, the sky part split
+//   between sky and air by beta = sqrt((1 + cos tilt) / 2) as the sky near
+//   the horizon is about as warm as the air (Walton, "Thermal Analysis
+//   Research Program Reference Manual", NBSIR 83-2655, 1983), and conduction;
+// - conduction through each construction by its exact step response
+//   (ConductionModel); ground contact as a fixed temperature at the outside face;
+// - inside faces: convection (ASHRAE simple natural-convection coefficients,
+//   3.076 vertical, 4.040 / 0.948 horizontal by the direction of heat flow),
+//   long-wave exchange through an area- and emissivity-weighted mean radiant
+//   temperature node (Walton 1980), absorbed solar and radiant gains;
+// - windows: two pane nodes, gap conductance from conduction and radiation,
+//   solar absorbed in each pane and transmitted by angle (GlazingTable);
+//   transmitted beam lands on the floor, the rest and the floor's reflection
+//   is shared by absorptance-weighted area; what falls on windows from the
+//   inside is partly absorbed and partly lost back outside;
+// - air: its heat capacity, convection from every surface, convective gains,
+//   infiltration (air changes of the space's own air), and the ideal system.
+// All temperatures of an hour are solved together as one linear system;
+// radiation and convection coefficients use the previous hour's
+// temperatures. The thermostat holds the air at its set points when the free
+// temperature would leave them (capacity permitting).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Building.h"
+#include "Weather.h"
+
+namespace zefsim::engine {
+
+// Heat flows of a space over the simulated period (Wh). Positive into the
+// space (its air, surfaces and constructions).
+struct EnergyBalance
+{
+    double opaqueOutside = 0; // conduction entering constructions at their outside faces
+    double windowOutside = 0; // convection and long-wave at the windows' outside faces
+    double solarEntering = 0; // solar absorbed in panes and transmitted through windows
+    double solarLost = 0; // solar leaving again through windows from the inside
+    double internalGains = 0;
+    double infiltration = 0;
+    double heating = 0;
+    double cooling = 0; // removed, positive
+    double storedChange = 0; // rise of the heat held in air and constructions
+
+    // Heat in minus heat out minus the change in storage.
+    double residual() const
+    {
+        return opaqueOutside + windowOutside + solarEntering - solarLost + internalGains + infiltration + heating -
+            cooling - storedChange;
+    }
+    // Sum of the magnitudes of every flow (the scale of the residual).
+    double grossFlow() const;
+};
+
+struct SpaceResults
+{
+    std::string name;
+    std::vector<double> airTemperature; // C, end of each hour
+    std::vector<double> heatingLoad; // W, mean of each hour
+    std::vector<double> coolingLoad; // W, mean of each hour, positive
+    double annualHeating = 0, annualCooling = 0; // Wh
+    double peakHeating = 0, peakCooling = 0; // W
+    int peakHeatingHour = -1, peakCoolingHour = -1; // 0-based hour of the year
+    double maxTemperature = 0, minTemperature = 0, meanTemperature = 0;
+    int maxTemperatureHour = -1, minTemperatureHour = -1;
+    EnergyBalance balance;
+};
+
+struct LoadsOptions
+{
+    // Warm-up: the first days are simulated again and again until the end
+    // temperatures settle (or the limit is reached) before the year starts.
+    int warmupDays = 7;
+    int maxWarmupPasses = 30;
+    double warmupTolerance = 0.005; // K
+    // Called before each day of the year (1-365) with its day kind;
+    // returning true asks the run to stop.
+    std::function<bool(int dayOfYear, int dayKind)> beforeDay;
+};
+
+struct LoadsResults
+{
+    bool stopped = false; // a stop request ended the run early: the results are incomplete
+    std::vector<SpaceResults> spaces;
+};
+
+// Day kind (0 Sunday .. 6 Saturday) of 1 January of a year of the Gregorian calendar.
+int weekdayOfNewYear(int year);
+
+// Throws std::invalid_argument when the building cannot be simulated
+// (naming the space and the element at fault).
+LoadsResults simulateLoads(const Building& building, const WeatherYear& weather, const LoadsOptions& options = {});
+
+} // namespace zefsim::engine

@@ -1,0 +1,201 @@
+#include "LoadsReports.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "ResultFileWriter.h"
+#include "common/AtomicFile.h"
+#include "common/StringFormat.h"
+
+namespace zefsim::engine {
+namespace {
+
+constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+using talvane::common::FormatString;
+
+std::string padded(std::string text, std::size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
+// "Mon dd hh" of a 0-based hour of the year, or "-" when none.
+std::string whenText(int hourIndex)
+{
+    static const char* const kMonths[] = {
+        "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    if (hourIndex < 0)
+        return "-";
+    int day = hourIndex / 24, hour = hourIndex % 24 + 1, month = 0;
+    while (day >= kDaysInMonth[month]) {
+        day -= kDaysInMonth[month];
+        ++month;
+    }
+    return FormatString("%s %2d %2d", kMonths[month], day + 1, hour);
+}
+
+} // namespace
+
+std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
+{
+    ReportFileWriter w(kEngineVersion);
+    double heating = 0, cooling = 0;
+    std::vector<double> heatingHours(kHoursPerYear, 0.0), coolingHours(kHoursPerYear, 0.0);
+    for (const SpaceResults& s : results.spaces) {
+        heating += s.annualHeating;
+        cooling += s.annualCooling;
+        for (int h = 0; h < kHoursPerYear; ++h) {
+            heatingHours[h] += s.heatingLoad[h];
+            coolingHours[h] += s.coolingLoad[h];
+        }
+    }
+    double peakHeating = 0, peakCooling = 0;
+    for (int h = 0; h < kHoursPerYear; ++h) {
+        peakHeating = std::max(peakHeating, heatingHours[h]);
+        peakCooling = std::max(peakCooling, coolingHours[h]);
+    }
+    int building = w.beginReport(kBuildingLoadsReport, "BUILDING LOADS SUMMARY");
+    w.restartRecord(building);
+    std::vector<Word> words = {floatWord(static_cast<float>(heating / 1e3)),
+        floatWord(static_cast<float>(cooling / 1e3)), floatWord(static_cast<float>(peakHeating / 1e3)),
+        floatWord(static_cast<float>(peakCooling / 1e3))};
+    w.dataRecord(building, 1, words);
+    w.endRecord(building);
+
+    for (const SpaceResults& s : results.spaces) {
+        int instance = w.beginReport(kSpaceLoadsReport, "SPACE LOADS SUMMARY", s.name);
+        w.restartRecord(instance);
+        std::vector<Word> data = {floatWord(static_cast<float>(s.annualHeating / 1e3)),
+            floatWord(static_cast<float>(s.annualCooling / 1e3)), floatWord(static_cast<float>(s.peakHeating / 1e3)),
+            floatWord(static_cast<float>(s.peakCooling / 1e3)), floatWord(static_cast<float>(s.peakHeatingHour + 1)),
+            floatWord(static_cast<float>(s.peakCoolingHour + 1)), floatWord(static_cast<float>(s.maxTemperature)),
+            floatWord(static_cast<float>(s.minTemperature)), floatWord(static_cast<float>(s.meanTemperature)),
+            floatWord(static_cast<float>(s.maxTemperatureHour + 1)),
+            floatWord(static_cast<float>(s.minTemperatureHour + 1))};
+        w.dataRecord(instance, 1, data);
+        w.endRecord(instance);
+    }
+    return w.bytes();
+}
+
+std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year)
+{
+    HourlyFileWriter w(year);
+    std::vector<HourlyFileWriter::Item> items;
+    for (const SpaceResults& s : results.spaces)
+        items.push_back(
+            {s.name.substr(0, 32), kSpaceKeyType, {kHourlyAirTemperature, kHourlyHeatingLoad, kHourlyCoolingLoad}});
+    w.addBlock(std::move(items));
+    int firstWeekday = weekdayOfNewYear(year);
+    std::vector<float> values(3 * results.spaces.size());
+    int h = 0;
+    for (int month = 0; month < 12; ++month)
+        for (int day = 1; day <= kDaysInMonth[month]; ++day)
+            for (int hour = 1; hour <= 24; ++hour, ++h) {
+                for (std::size_t i = 0; i < results.spaces.size(); ++i) {
+                    const SpaceResults& s = results.spaces[i];
+                    values[3 * i] = static_cast<float>(s.airTemperature[h]);
+                    values[3 * i + 1] = static_cast<float>(s.heatingLoad[h] / 1e3);
+                    values[3 * i + 2] = static_cast<float>(s.coolingLoad[h] / 1e3);
+                }
+                w.addHour(year, month + 1, day, hour, values, (firstWeekday + h / 24) % 7 + 1);
+            }
+    return w.bytes();
+}
+
+void Listing::reportPage(const std::string& reportName, const std::string& component)
+{
+    if (!text_.empty())
+        text_ += '\f';
+    text_ += "REPORT- " + padded(reportName, 36) + padded(component, 32) + "\n";
+    text_ += padded(runTitle_, 120) + "\n\n";
+}
+
+void listLoads(Listing& listing, const Building& building, const WeatherYear& weather, const LoadsResults& results)
+{
+    listing.reportPage("LS-A Building Loads Summary", "");
+    listing.line(FormatString("Weather: %s, %s %s (station %s), latitude %.2f, longitude %.2f, elevation %.0f m",
+        weather.site.city.c_str(), weather.site.region.c_str(), weather.site.country.c_str(),
+        weather.site.stationId.c_str(), weather.site.latitude, weather.site.longitude, weather.site.elevation));
+    listing.line(FormatString(
+        "Run year %d, %zu space(s), hourly heat balance of every space", building.year, results.spaces.size()));
+    listing.line("");
+    listing.line("                                  ANNUAL HEATING  ANNUAL COOLING    PEAK HEATING    PEAK COOLING");
+    listing.line("SPACE                                        kWh             kWh              kW              kW");
+    double h = 0, c = 0;
+    for (const SpaceResults& s : results.spaces) {
+        listing.line(FormatString("%-32s %15.1f %15.1f %15.3f %15.3f", s.name.substr(0, 32).c_str(),
+            s.annualHeating / 1e3, s.annualCooling / 1e3, s.peakHeating / 1e3, s.peakCooling / 1e3));
+        h += s.annualHeating;
+        c += s.annualCooling;
+    }
+    listing.line(FormatString("%-32s %15.1f %15.1f", "BUILDING", h / 1e3, c / 1e3));
+
+    for (const SpaceResults& s : results.spaces) {
+        listing.reportPage("LS-B Space Loads and Temperatures", s.name);
+        listing.line(FormatString("Annual heating             %12.1f kWh", s.annualHeating / 1e3));
+        listing.line(FormatString("Annual cooling             %12.1f kWh", s.annualCooling / 1e3));
+        listing.line(FormatString(
+            "Peak heating               %12.3f kW   at %s", s.peakHeating / 1e3, whenText(s.peakHeatingHour).c_str()));
+        listing.line(FormatString(
+            "Peak cooling               %12.3f kW   at %s", s.peakCooling / 1e3, whenText(s.peakCoolingHour).c_str()));
+        listing.line(FormatString(
+            "Maximum air temperature    %12.2f C    at %s", s.maxTemperature, whenText(s.maxTemperatureHour).c_str()));
+        listing.line(FormatString(
+            "Minimum air temperature    %12.2f C    at %s", s.minTemperature, whenText(s.minTemperatureHour).c_str()));
+        listing.line(FormatString("Mean air temperature       %12.2f C", s.meanTemperature));
+        listing.line("");
+        listing.line("Heat balance of the year (kWh, + into the space)");
+        const EnergyBalance& b = s.balance;
+        listing.line(FormatString("  conduction at outside faces %12.1f", b.opaqueOutside / 1e3));
+        listing.line(FormatString("  windows, outside faces      %12.1f", b.windowOutside / 1e3));
+        listing.line(FormatString("  solar through windows       %12.1f", b.solarEntering / 1e3));
+        listing.line(FormatString("  solar lost through windows  %12.1f", -b.solarLost / 1e3));
+        listing.line(FormatString("  internal gains              %12.1f", b.internalGains / 1e3));
+        listing.line(FormatString("  infiltration                %12.1f", b.infiltration / 1e3));
+        listing.line(FormatString("  heating                     %12.1f", b.heating / 1e3));
+        listing.line(FormatString("  cooling                     %12.1f", -b.cooling / 1e3));
+        listing.line(FormatString("  rise of stored heat         %12.1f", -b.storedChange / 1e3));
+        listing.line(FormatString("  residual                    %12.3f", b.residual() / 1e3));
+    }
+}
+
+void ResultFileSet::add(const std::filesystem::path& path, std::string bytes)
+{
+    files_.emplace_back(path, std::move(bytes));
+}
+
+void ResultFileSet::add(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    files_.emplace_back(path, std::string(bytes.begin(), bytes.end()));
+}
+
+bool ResultFileSet::commit(std::string& error) const
+{
+    std::vector<std::unique_ptr<talvane::common::AtomicFile>> pending;
+    try {
+        for (const auto& [path, bytes] : files_) {
+            pending.push_back(std::make_unique<talvane::common::AtomicFile>(path));
+            pending.back()->Write(bytes);
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false; // the temporary files go with their objects
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        try {
+            pending[i]->Commit();
+        } catch (const std::exception& e) {
+            error = e.what();
+            std::error_code ignored;
+            for (std::size_t j = 0; j < i; ++j)
+                std::filesystem::remove(files_[j].first, ignored);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace zefsim::engine

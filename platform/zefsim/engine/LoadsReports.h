@@ -1,0 +1,72 @@
+// The result files of a loads run, in the layouts the result reader takes
+// and with the report, table and word numbers of the result catalogue
+// ("NHRList.txt"): the loads report file (".lrp"), the hourly loads file
+// (".lin") and the listing (".SIM").
+//
+// Catalogue numbers written here:
+// - report 1001 (one instance): building loads; table 1 words 1-4 = annual
+//   heating and cooling (kWh), peak heating and cooling (kW);
+// - report 1101 (one instance per space, title names the space, key type
+//   2070): table 1 words 1-11 = annual heating, annual cooling (kWh), peak
+//   heating, peak cooling (kW), hours of the peaks (1-8760, 0 = none),
+//   maximum, minimum and mean air temperature (C), hours of the maximum and
+//   minimum;
+// - hourly file: one block, one item per space (its name, key 2070) with
+//   variables 1 air temperature (C), 2 heating load (kW), 3 cooling load (kW).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Building.h"
+#include "Loads.h"
+#include "Weather.h"
+
+namespace zefsim::engine {
+
+constexpr int kBuildingLoadsReport = 1001;
+constexpr int kSpaceLoadsReport = 1101;
+constexpr int kSpaceKeyType = 2070;
+constexpr int kHourlyAirTemperature = 1, kHourlyHeatingLoad = 2, kHourlyCoolingLoad = 3;
+constexpr const char* kEngineVersion = "ZS 1.0";
+
+std::vector<uint8_t> loadsReportFile(const LoadsResults& results);
+std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year);
+
+// Listing pages: form-feed separated; a report page starts with a line
+// "REPORT- " + report name (columns 8-43) + component (44-75), followed by
+// a line of 120 characters carrying the run title.
+class Listing
+{
+public:
+    explicit Listing(std::string runTitle) : runTitle_(std::move(runTitle)) { }
+    void line(const std::string& text) { text_ += text + "\n"; }
+    void reportPage(const std::string& reportName, const std::string& component);
+    const std::string& text() const { return text_; }
+
+private:
+    std::string runTitle_;
+    std::string text_;
+};
+
+// The summary pages of a loads run.
+void listLoads(Listing& listing, const Building& building, const WeatherYear& weather, const LoadsResults& results);
+
+// A set of files that is written whole or not at all: every file goes to a
+// temporary file beside its target, and only when all are written are they
+// renamed into place. Returns false (with the reason) when any write fails;
+// no target is then changed, except where a rename itself fails part way
+// (the files renamed before are then removed).
+class ResultFileSet
+{
+public:
+    void add(const std::filesystem::path& path, std::string bytes);
+    void add(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+    bool commit(std::string& error) const;
+
+private:
+    std::vector<std::pair<std::filesystem::path, std::string>> files_;
+};
+
+} // namespace zefsim::engine
