@@ -1,0 +1,723 @@
+#include "uikit/GridCtrl.h"
+#include "uikit/InPlaceEdit.h"
+#include "uikit/InPlaceList.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <vector>
+
+using namespace talvane;
+
+namespace {
+
+// The window that holds a grid: it records the grid's notifications and can
+// veto the edit notifications.
+class Owner : public QWidget
+{
+public:
+    struct Note
+    {
+        int code;
+        int row;
+        int col;
+    };
+    std::vector<Note> notes;
+    int dispInfoQueries = 0;
+    bool vetoBegin = false;
+    bool vetoEnd = false;
+    MessageMap messages;
+
+    Owner()
+    {
+        messages.on(msg::kWmNotify, [this](WPARAM, LPARAM l) -> LRESULT {
+            auto* hdr = reinterpret_cast<NotifyHeader*>(l);
+            if (hdr->code == GVN_GETDISPINFO) {
+                auto* info = reinterpret_cast<GV_DISPINFO*>(l);
+                info->item.strText = QString("owner %1,%2").arg(info->item.row).arg(info->item.col);
+                ++dispInfoQueries;
+                return 0;
+            }
+            if (hdr->code == GVN_ODCACHEHINT)
+                return 0;
+            auto* nm = reinterpret_cast<NM_GRIDVIEW*>(l);
+            notes.push_back({hdr->code, nm->iRow, nm->iColumn});
+            if (hdr->code == GVN_BEGINLABELEDIT && vetoBegin)
+                return -1;
+            if (hdr->code == GVN_ENDLABELEDIT && vetoEnd)
+                return -1;
+            return 0;
+        });
+    }
+    bool event(QEvent* e) override { return messages.dispatch(e) || QWidget::event(e); }
+    bool saw(int code, int row, int col) const
+    {
+        for (const Note& n : notes)
+            if (n.code == code && n.row == row && n.col == col)
+                return true;
+        return false;
+    }
+};
+
+// A class that is no cell.
+class CNotACell : public CObject
+{
+    TALVANE_DECLARE_DYNCREATE(CNotACell)
+};
+TALVANE_IMPLEMENT_DYNCREATE(CNotACell, CObject)
+
+// A cell that records the font height it prints with.
+class CFontProbeCell : public CGridCell
+{
+    TALVANE_DECLARE_DYNCREATE(CFontProbeCell)
+public:
+    static inline std::vector<int> printed;
+    bool PrintCell(QPainter* dc, int row, int col, QRect rect) override
+    {
+        printed.push_back(GetFontHeight(*GetFont()));
+        return CGridCell::PrintCell(dc, row, col, rect);
+    }
+};
+TALVANE_IMPLEMENT_DYNCREATE(CFontProbeCell, CGridCell)
+
+// A paint device that records every text drawn on it.
+class RecordingEngine : public QPaintEngine
+{
+public:
+    QStringList texts;
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) { }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override { }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+    void drawPath(const QPainterPath&) override { }
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class RecordingDevice : public QPaintDevice
+{
+public:
+    mutable RecordingEngine engine;
+    QPaintEngine* paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return 2400;
+        case PdmHeight:
+            return 3300;
+        case PdmWidthMM:
+            return 203;
+        case PdmHeightMM:
+            return 279;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 300;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 0x7FFFFFFF;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+};
+
+// A grid of rows × columns with texts "r,c", one fixed row and one fixed
+// column, every row 20 and every column 60 pixels, inside an owner window.
+struct Fixture
+{
+    Owner owner;
+    CGridCtrl* grid;
+
+    explicit Fixture(int rows = 10, int cols = 5, int fixedRows = 1, int fixedCols = 1, QSize size = QSize(400, 300))
+    {
+        grid = new CGridCtrl(rows, cols, fixedRows, fixedCols, &owner);
+        auto* layout = new QVBoxLayout(&owner);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grid);
+        for (int r = 0; r < rows; ++r) {
+            grid->SetRowHeight(r, 20);
+            for (int c = 0; c < cols; ++c)
+                grid->SetItemText(r, c, QString("%1,%2").arg(r).arg(c));
+        }
+        for (int c = 0; c < cols; ++c)
+            grid->SetColumnWidth(c, 60);
+        owner.resize(size);
+        owner.show();
+        QApplication::setActiveWindow(&owner);
+        grid->setFocus();
+        QCoreApplication::processEvents();
+    }
+
+    QPoint centre(int row, int col) const
+    {
+        QRect r;
+        grid->GetCellRect(row, col, &r);
+        return r.center();
+    }
+    std::vector<CCellID> selected() const
+    {
+        std::vector<CCellID> out;
+        for (int r = 0; r < grid->GetRowCount(); ++r)
+            for (int c = 0; c < grid->GetColumnCount(); ++c)
+                if (grid->IsCellSelected(r, c))
+                    out.push_back(CCellID(r, c));
+        return out;
+    }
+};
+
+QString dataPath(const char* name) { return QStringLiteral(UIKIT_TEST_DATA "/") + name; }
+
+}
+
+class GridCtrlTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { CFontProbeCell::printed.clear(); }
+
+    // ---- Model -----------------------------------------------------------------------
+
+    void countsAndFixedRowsGiveFixedState()
+    {
+        CGridCtrl g(0, 0);
+        QVERIFY(g.SetRowCount(5));
+        QVERIFY(g.SetColumnCount(3));
+        QVERIFY(g.SetFixedRowCount(1));
+        for (int c = 0; c < 3; ++c) {
+            QCOMPARE(g.GetItemState(0, c), GVIS_FIXED | GVIS_FIXEDROW);
+            QCOMPARE(g.GetItemBkColour(0, c), CLR_DEFAULT);
+            QCOMPARE(g.GetItemFgColour(0, c), CLR_DEFAULT);
+            QCOMPARE(g.GetCell(0, c)->GetDefaultCell(), g.GetDefaultCell(true, false));
+            QCOMPARE(g.GetItemState(1, c), 0u);
+        }
+        // New rows take the normal default height, new columns the fixed-column default width.
+        QCOMPARE(g.GetRowHeight(4), g.GetDefaultCell(false, false)->GetHeight());
+        QCOMPARE(g.GetColumnWidth(2), g.GetDefaultCell(false, true)->GetWidth());
+
+        CGridCtrl small(2, 2);
+        QVERIFY(small.SetFixedRowCount(3));
+        QCOMPARE(small.GetRowCount(), 3);
+        QVERIFY(small.SetRowCount(1));
+        QCOMPARE(small.GetFixedRowCount(), 1);
+    }
+
+    void virtualModeAsksOnEveryRead()
+    {
+        Owner owner;
+        CGridCtrl g(0, 0, 0, 0, &owner);
+        g.SetVirtualMode(true);
+        g.SetRowCount(100);
+        g.SetColumnCount(4);
+        QCOMPARE(g.GetItemText(7, 2), QString("owner 7,2"));
+        QCOMPARE(g.GetItemText(7, 2), QString("owner 7,2"));
+        QCOMPARE(owner.dispInfoQueries, 2);
+        QVERIFY(!g.SetItemText(7, 2, "x"));
+
+        int calls = 0;
+        g.SetCallbackFunc(
+            [&calls](GV_DISPINFO* info, LPARAM l) {
+                ++calls;
+                info->item.strText = QString::number(info->item.row * 10 + info->item.col + l);
+            },
+            1000);
+        QCOMPARE(g.GetItemText(3, 1), QString("1031"));
+        QCOMPARE(g.GetItemText(3, 1), QString("1031"));
+        QCOMPARE(calls, 2);
+        QCOMPARE(owner.dispInfoQueries, 2);
+    }
+
+    void setModifiedFalseClearsEveryCell()
+    {
+        CGridCtrl g(4, 4, 1, 1);
+        g.SetItemText(1, 1, "a");
+        g.SetItemText(2, 3, "b");
+        QVERIFY(g.GetItemState(1, 1) & GVIS_MODIFIED);
+        QVERIFY(g.GetModified());
+        g.SetModified(false);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                QVERIFY(!(g.GetItemState(r, c) & GVIS_MODIFIED));
+    }
+
+    void setCellTypeRefusesNonCellsAndKeepsAttributes()
+    {
+        CGridCtrl g(3, 3, 1, 1);
+        g.SetItemText(1, 1, "keep");
+        CGridCellBase* before = g.GetCell(1, 1);
+        QVERIFY(!g.SetCellType(1, 1, TALVANE_RUNTIME_CLASS(CNotACell)));
+        QCOMPARE(g.GetCell(1, 1), before);
+        QVERIFY(!g.SetCellType(9, 9, TALVANE_RUNTIME_CLASS(CGridCellCombo)));
+        QVERIFY(g.SetCellType(1, 1, TALVANE_RUNTIME_CLASS(CGridCellCombo)));
+        QVERIFY(dynamic_cast<CGridCellCombo*>(g.GetCell(1, 1)));
+        QCOMPARE(g.GetItemText(1, 1), QString("keep"));
+    }
+
+    // ---- Geometry, scrolling, painting -------------------------------------------------
+
+    void cellRectsAndHitTests()
+    {
+        CGridCtrl g(3, 3);
+        g.resize(300, 200);
+        g.SetColumnWidth(0, 50);
+        g.SetColumnWidth(1, 60);
+        g.SetColumnWidth(2, 0);
+        QRect r;
+        QVERIFY(g.GetCellRect(1, 1, &r));
+        QCOMPARE(r.left(), 50);
+        QCOMPARE(r.right(), 109);
+        QCOMPARE(g.GetCellFromPt(QPoint(110, 5)).col, -1); // the hidden column is never hit
+        QCOMPARE(g.GetCellFromPt(QPoint(109, 5)).col, 1);
+    }
+
+    void expandColumnsToFitSpreadsSparePixels()
+    {
+        CGridCtrl g(2, 3);
+        g.resize(100, 100);
+        g.show();
+        QCOMPARE(g.viewport()->width(), 100);
+        for (int c = 0; c < 3; ++c)
+            g.SetColumnWidth(c, 30);
+        g.ExpandColumnsToFit();
+        QCOMPARE(g.GetColumnWidth(0), 34);
+        QCOMPARE(g.GetColumnWidth(1), 33);
+        QCOMPARE(g.GetColumnWidth(2), 33);
+        g.SetColumnWidth(0, 36);
+        g.SetColumnWidth(1, 37);
+        g.SetColumnWidth(2, 37);
+        g.ExpandColumnsToFit();
+        QCOMPARE(g.GetColumnWidth(0), 32);
+        QCOMPARE(g.GetColumnWidth(1), 34);
+        QCOMPARE(g.GetColumnWidth(2), 34);
+    }
+
+    void wheelScrollsLinesPerNotch()
+    {
+        Fixture f(40, 3, 1, 0, QSize(300, 200));
+        f.grid->SetWheelScrollLines(3);
+        QVERIFY(f.grid->GetScrollMax(SB_VERT) > 0);
+        f.grid->SetScrollPos32(SB_VERT, 200);
+        QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.grid->viewport(), &down);
+        QCOMPARE(f.grid->GetScrollPos32(SB_VERT), 200); // posted, not yet run
+        QCoreApplication::sendPostedEvents(f.grid);
+        QCOMPARE(f.grid->GetScrollPos32(SB_VERT), 200 - 6 * 20);
+    }
+
+    void scrollBarsFollowTheContent()
+    {
+        Fixture f(3, 3, 1, 1, QSize(400, 300));
+        QCOMPARE(f.grid->GetScrollMax(SB_VERT), 0);
+        QCOMPARE(f.grid->GetScrollMax(SB_HORZ), 0);
+        QVERIFY(!f.grid->verticalScrollBar()->isVisible());
+        f.grid->SetRowCount(50);
+        QVERIFY(f.grid->GetScrollMax(SB_VERT) > 0);
+        QVERIFY(f.grid->verticalScrollBar()->isVisible());
+        // Page down near the end stops at the maximum the bar allows.
+        for (int i = 0; i < 100; ++i)
+            f.grid->OnVScroll(SB_PAGEDOWN);
+        QCOMPARE(f.grid->GetScrollPos32(SB_VERT), f.grid->verticalScrollBar()->maximum());
+        QCOMPARE(f.grid->GetTopleftNonFixedCell().row > 1, true);
+    }
+
+    void renderMatchesGoldenGridLines()
+    {
+        CGridCtrl g(4, 3);
+        g.resize(200, 100);
+        g.SetGridLineColor(RGB(0, 0, 255));
+        g.SetGridBkColor(RGB(128, 128, 128));
+        g.GetDefaultCell(false, false)->SetBackClr(RGB(255, 255, 255));
+        for (int c = 0; c < 3; ++c)
+            g.SetColumnWidth(c, 40 + 10 * c);
+        for (int r = 0; r < 4; ++r)
+            g.SetRowHeight(r, 15 + 3 * r);
+        QImage img(200, 100, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        {
+            QPainter p(&img);
+            g.OnDraw(&p, img.rect());
+        }
+        const QString golden = dataPath("grid-lines.png");
+        if (qEnvironmentVariableIsSet("TALVANE_UPDATE_GOLDEN"))
+            img.save(golden);
+        QImage expected(golden);
+        QVERIFY2(!expected.isNull(), "missing golden image");
+        QCOMPARE(img, expected.convertToFormat(QImage::Format_RGB32));
+        // Spot checks that do not depend on the file.
+        QCOMPARE(img.pixelColor(39, 5), QColor(0, 0, 255)); // right edge of column 0
+        QCOMPARE(img.pixelColor(10, 14), QColor(0, 0, 255)); // bottom edge of row 0
+        QCOMPARE(img.pixelColor(10, 5), QColor(255, 255, 255));
+        QCOMPARE(img.pixelColor(190, 5), QColor(128, 128, 128)); // right of the cells
+    }
+
+    // ---- Selection and keyboard --------------------------------------------------------
+
+    void shiftDownExtendsTheSelection()
+    {
+        for (bool listMode : {false, true}) {
+            Fixture f;
+            f.grid->SetListMode(listMode);
+            QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, f.centre(2, 2));
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(f.grid, Qt::Key_Down, Qt::ShiftModifier);
+            QCOMPARE(f.grid->GetFocusCell(), CCellID(5, 2));
+            std::vector<CCellID> expected;
+            for (int r = 2; r <= 5; ++r)
+                for (int c = listMode ? 1 : 2; c <= (listMode ? 4 : 2); ++c)
+                    expected.push_back(CCellID(r, c));
+            QVERIFY(f.selected() == expected);
+        }
+    }
+
+    void tabWrapsAtTheEndOfARow()
+    {
+        Fixture f;
+        f.grid->SetFocusCell(2, 4);
+        QTest::keyClick(f.grid, Qt::Key_Tab);
+        QCOMPARE(f.grid->GetFocusCell(), CCellID(3, 1));
+        QTest::keyClick(f.grid, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(f.grid->GetFocusCell(), CCellID(2, 4));
+        f.grid->SetFocusCell(9, 4);
+        QTest::keyClick(f.grid, Qt::Key_Tab);
+        QCOMPARE(f.grid->GetFocusCell(), CCellID(9, 4)); // the last cell keeps the focus
+    }
+
+    void navigationSkipsHiddenRowsAndColumns()
+    {
+        Fixture f;
+        f.grid->SetColumnWidth(4, 0);
+        f.grid->SetRowHeight(8, 0);
+        f.grid->SetRowHeight(9, 0);
+        f.grid->SetFocusCell(7, 1);
+        QTest::keyClick(f.grid, Qt::Key_Down);
+        QCOMPARE(f.grid->GetFocusCell(), CCellID(7, 1));
+        QTest::keyClick(f.grid, Qt::Key_End);
+        QCOMPARE(f.grid->GetFocusCell(), CCellID(7, 3));
+    }
+
+    void ctrlClickDeselectsOneCell()
+    {
+        Fixture f;
+        QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, f.centre(2, 2));
+        QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, f.centre(4, 3));
+        QCOMPARE(f.selected().size(), size_t(6));
+        QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::ControlModifier, f.centre(3, 3));
+        QVERIFY(!f.grid->IsCellSelected(3, 3));
+        QCOMPARE(f.selected().size(), size_t(5));
+        QCOMPARE(f.grid->GetFocusCell(), CCellID(3, 3));
+    }
+
+    void selectAllOfMoreThan65535Rows()
+    {
+        CGridCtrl g(70000, 3, 1, 1);
+        g.SelectAllNonFixedCells();
+        QCOMPARE(g.GetSelectedCount(), 69999 * 2);
+        QCOMPARE(g.GetSelectedCellRange(), CGridCellRange(1, 1, 69999, 2));
+        g.SetSelectedRange(-1, -1, -1, -1);
+        QCOMPARE(g.GetSelectedCount(), 0);
+        QVERIFY(!g.IsCellSelected(65537, 1));
+    }
+
+    // ---- Mouse -------------------------------------------------------------------------
+
+    void draggingADividerHidesOrNarrowsTheColumn()
+    {
+        for (bool allowHide : {true, false}) {
+            Fixture f;
+            f.grid->EnableColumnHide(allowHide);
+            QWidget* vp = f.grid->viewport();
+            const QPoint divider(60 + 60 - 1, 5); // right edge of column 1, in the fixed row
+            QVERIFY(f.grid->IsOverColumnDivider(divider));
+            QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, divider);
+            QCOMPARE(f.grid->GetMouseMode(), int(CGridCtrl::MOUSE_SIZING_COL));
+            QTest::mouseMove(vp, QPoint(30, 5));
+            QVERIFY(f.grid->GetTrackingLine() >= 61); // the line stays right of the column's edge
+            QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(30, 5));
+            QCOMPARE(f.grid->GetColumnWidth(1), allowHide ? 0 : 1);
+        }
+        // Press and release at the same place keeps the width.
+        Fixture f;
+        QTest::mousePress(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(119, 5));
+        QTest::mouseRelease(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(119, 5));
+        QCOMPARE(f.grid->GetColumnWidth(1), 60);
+        // Over the non-fixed cells there is no divider.
+        QVERIFY(!f.grid->IsOverColumnDivider(QPoint(119, 50)));
+    }
+
+    void doubleClickOnADividerAutoSizes()
+    {
+        Fixture f;
+        f.grid->SetItemText(3, 1, "a much longer text than sixty pixels hold");
+        const int expected = f.grid->GetCell(3, 1)->GetCellExtent(nullptr).width();
+        QVERIFY(expected > 60);
+        QWidget* vp = f.grid->viewport();
+        QTest::mouseMove(vp, QPoint(120, 5)); // just right of the divider: column 2's left edge
+        QCOMPARE(f.grid->GetMouseMode(), int(CGridCtrl::MOUSE_OVER_COL_DIVIDE));
+        QTest::mouseDClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(120, 5));
+        QCOMPARE(f.grid->GetColumnWidth(1), expected);
+    }
+
+    void clicksAreNotified()
+    {
+        Fixture f(4, 3, 1, 1);
+        QWidget* vp = f.grid->viewport();
+        QTest::mouseClick(vp, Qt::RightButton, Qt::NoModifier, QPoint(390, 290));
+        QVERIFY(f.owner.saw(NM_RCLICK, -1, -1));
+        QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, f.centre(2, 2));
+        QVERIFY(f.owner.saw(GVN_SELCHANGING, 2, 2));
+        QVERIFY(f.owner.saw(GVN_SELCHANGED, 2, 2));
+        QVERIFY(f.owner.saw(NM_CLICK, 2, 2));
+    }
+
+    void titleTipShowsOnlyForTextThatDoesNotFit()
+    {
+        Fixture f;
+        f.grid->SetItemText(2, 1, "a text much wider than its sixty pixel column");
+        QTest::mouseMove(f.grid->viewport(), f.centre(2, 2));
+        QVERIFY(!f.grid->GetTitleTip()->isVisible());
+        QTest::mouseMove(f.grid->viewport(), f.centre(2, 1));
+        QVERIFY(f.grid->GetTitleTip()->isVisible());
+        QVERIFY(f.grid->GetTitleTip()->Text().contains("sixty pixel"));
+        QTest::keyClick(f.grid, Qt::Key_Right);
+        QVERIFY(!f.grid->GetTitleTip()->isVisible());
+    }
+
+    // ---- Editing and clipboard ---------------------------------------------------------
+
+    void copyGivesTabsAndLineFeeds()
+    {
+        Fixture f;
+        f.grid->SetItemText(1, 1, "a");
+        f.grid->SetItemText(1, 2, "b");
+        f.grid->SetItemText(2, 1, "c");
+        f.grid->SetItemText(2, 2, "d");
+        f.grid->SetSelectedRange(1, 1, 2, 2);
+        f.grid->OnEditCopy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("a\tb\nc\td"));
+        // Only the corners selected: the others give empty fields.
+        f.grid->SetSelectedRange(1, 1, 1, 1);
+        f.grid->SetSelectedRange(2, 2, 2, 2, false, true);
+        f.grid->SetItemState(1, 1, f.grid->GetItemState(1, 1) | GVIS_SELECTED);
+        QCOMPARE(f.grid->GetSelectionText(), QString("a\t\n\td"));
+        // A hidden column adds no field.
+        f.grid->SetSelectedRange(1, 1, 2, 3);
+        f.grid->SetColumnWidth(2, 0);
+        QCOMPARE(f.grid->GetSelectionText(), QString("a\t1,3\nc\t2,3"));
+    }
+
+    void pasteFillsFromTheFocusCell()
+    {
+        Fixture f;
+        QGuiApplication::clipboard()->setText("1,2\r\n3\t4\r\n");
+        f.grid->SetFocusCell(1, 1);
+        QVERIFY(f.grid->IsEditPasteEnabled());
+        f.grid->OnEditPaste();
+        QCOMPARE(f.grid->GetItemText(1, 1), QString("1"));
+        QCOMPARE(f.grid->GetItemText(1, 2), QString("2"));
+        QCOMPARE(f.grid->GetItemText(2, 1), QString("3"));
+        QCOMPARE(f.grid->GetItemText(2, 2), QString("4"));
+        QCOMPARE(f.grid->GetItemText(3, 1), QString("3,1"));
+        // Read-only target: nothing happens and Paste is disabled.
+        f.grid->SetItemState(5, 1, f.grid->GetItemState(5, 1) | GVIS_READONLY);
+        f.grid->SetFocusCell(5, 1);
+        QVERIFY(!f.grid->IsEditPasteEnabled());
+        f.grid->OnEditPaste();
+        QCOMPARE(f.grid->GetItemText(5, 1), QString("5,1"));
+    }
+
+    void vetoesKeepTheOldText()
+    {
+        Fixture f;
+        f.grid->SetModified(false);
+        f.owner.vetoEnd = true;
+        QVERIFY(!f.grid->ChangeCellText(2, 2, "new"));
+        QCOMPARE(f.grid->GetItemText(2, 2), QString("2,2"));
+        QVERIFY(!(f.grid->GetItemState(2, 2) & GVIS_MODIFIED));
+        f.owner.vetoEnd = false;
+        f.owner.vetoBegin = true;
+        f.grid->SetFocusCell(2, 2);
+        QTest::keyClick(f.grid, Qt::Key_Delete);
+        QCOMPARE(f.grid->GetItemText(2, 2), QString("2,2"));
+        f.owner.vetoBegin = false;
+        QTest::keyClick(f.grid, Qt::Key_Delete);
+        QCOMPARE(f.grid->GetItemText(2, 2), QString());
+        QVERIFY(f.grid->GetItemState(2, 2) & GVIS_MODIFIED);
+    }
+
+    void downEndsTheEditAndOpensTheCellBelow()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.owner));
+        f.grid->SetFocusCell(2, 1);
+        QTest::keyClick(f.grid, Qt::Key_X);
+        auto* editor = f.grid->viewport()->findChild<CInPlaceEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("x")); // the typed letter replaces the text
+        QTest::keyClick(editor, Qt::Key_Y);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(f.grid->GetItemText(2, 1), QString("xy"));
+        QCOMPARE(f.grid->GetFocusCell(), CCellID(3, 1));
+        QVERIFY(f.grid->IsItemEditing(3, 1));
+        QVERIFY(f.owner.saw(GVN_ENDLABELEDIT, 2, 1));
+        // Escape restores the text and the unchanged text sends no end-edit.
+        f.owner.notes.clear();
+        auto* next = qobject_cast<CInPlaceEdit*>(f.grid->GetCell(3, 1)->GetEditWnd());
+        QVERIFY(next);
+        QCOMPARE(next->selectedText(), QString("3,1"));
+        QTest::keyClick(next, Qt::Key_Z);
+        QTest::keyClick(next, Qt::Key_Escape);
+        QCOMPARE(f.grid->GetItemText(3, 1), QString("3,1"));
+        QVERIFY(!f.owner.saw(GVN_ENDLABELEDIT, 3, 1));
+        QVERIFY(!f.grid->IsItemEditing(3, 1));
+    }
+
+    void comboCellDropsEightLinesForMoreThanTwenty()
+    {
+        for (int options : {20, 21}) {
+            Fixture f;
+            QVERIFY(f.grid->SetCellType(2, 2, TALVANE_RUNTIME_CLASS(CGridCellCombo)));
+            auto* cell = static_cast<CGridCellCombo*>(f.grid->GetCell(2, 2));
+            QStringList list;
+            for (int i = 0; i < options; ++i)
+                list << QString("option number %1 with quite a long name").arg(i);
+            cell->SetOptions(list);
+            f.grid->SetFocusCell(2, 2);
+            f.grid->OnEditCell(2, 2, QPoint(-1, -1), VK_LBUTTON);
+            auto* combo = f.grid->viewport()->findChild<CInPlaceList*>();
+            QVERIFY(combo);
+            QCOMPARE(combo->VisibleLines(), options > 20 ? 8 : 4);
+            QVERIFY(combo->DroppedWidth() <= 200);
+            QCOMPARE(combo->count(), options);
+            combo->setCurrentIndex(3);
+            combo->EndEdit();
+            QCOMPARE(f.grid->GetItemText(2, 2), list[3]);
+            QVERIFY(!f.grid->IsItemEditing(2, 2));
+        }
+    }
+
+    void colourCellRing()
+    {
+        Fixture f;
+        QVERIFY(f.grid->SetCellType(1, 1, TALVANE_RUNTIME_CLASS(CGridColorCell)));
+        f.grid->SetColumnWidth(1, 10);
+        auto* cell = static_cast<CGridColorCell*>(f.grid->GetCell(1, 1));
+        QImage img(f.grid->viewport()->size(), QImage::Format_RGB32);
+        QPainter p(&img);
+        f.grid->OnDraw(&p, img.rect());
+        QCOMPARE(cell->RingWidth(), 3);
+        QCOMPARE(cell->GetText(), QString("Undefined"));
+        QVERIFY(!cell->Edit(1, 1, QRect(), QPoint(), 8, 1));
+    }
+
+    // ---- Sorting -----------------------------------------------------------------------
+
+    void headerClicksSortBothWays()
+    {
+        Fixture f(4, 2, 1, 0);
+        f.grid->SetHeaderSort(true);
+        f.grid->SetItemText(1, 0, "b");
+        f.grid->SetItemText(2, 0, "a");
+        f.grid->SetItemText(3, 0, "c");
+        QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, f.centre(0, 0));
+        QCOMPARE(f.grid->GetItemText(1, 0) + f.grid->GetItemText(2, 0) + f.grid->GetItemText(3, 0), QString("abc"));
+        QCOMPARE(f.grid->GetItemText(1, 1), QString("2,1")); // whole rows move
+        QCOMPARE(f.grid->GetItemText(0, 0), QString("0,0"));
+        QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, f.centre(0, 0));
+        QCOMPARE(f.grid->GetItemText(1, 0) + f.grid->GetItemText(2, 0) + f.grid->GetItemText(3, 0), QString("cba"));
+        QCOMPARE(f.grid->GetSortColumn(), 0);
+        QVERIFY(f.grid->ChangeCellText(2, 0, "z"));
+        QCOMPARE(f.grid->GetSortColumn(), -1);
+    }
+
+    // ---- Printing ----------------------------------------------------------------------
+
+    void printPagesFooterAndHeader()
+    {
+        QWidget frame;
+        frame.setWindowTitle("Component List");
+        auto* inner = new QWidget(&frame);
+        auto* grid = new CGridCtrl(2, 3, 1, 1, inner);
+        for (int c = 0; c < 3; ++c)
+            grid->SetColumnWidth(c, 100);
+        RecordingDevice dev;
+        CPrintInfo info;
+        {
+            QPainter p(&dev);
+            grid->OnBeginPrinting(&p, &info);
+        }
+        const auto& layout = grid->GetPrintLayout();
+        QCOMPARE(layout.pagesAcross, 1);
+        const int page = layout.pageHeight;
+        QVERIFY(page > 40);
+        // Rows just over half a page: two to a page, five rows make three pages.
+        grid->SetRowCount(6);
+        for (int r = 1; r < 6; ++r)
+            grid->SetRowHeight(r, page / 2 - 1);
+        {
+            QPainter p(&dev);
+            grid->OnBeginPrinting(&p, &info);
+            QCOMPARE(info.maxPage, 3);
+            info.curPage = 1;
+            grid->OnPrint(&p, &info);
+            grid->OnEndPrinting(&p, &info);
+        }
+        QVERIFY(dev.engine.texts.contains("Page 1 of 3"));
+        QVERIFY(dev.engine.texts.contains("Component List"));
+
+        // At screen scale a wide grid spills over pages across.
+        grid->SetColumnCount(40);
+        grid->EnableWysiwygPrinting(true);
+        {
+            QPainter p(&dev);
+            grid->OnBeginPrinting(&p, &info);
+        }
+        QVERIFY(layout.pagesAcross > 1);
+        QCOMPARE(info.maxPage, layout.pagesDown * layout.pagesAcross);
+    }
+
+    void drawToRectAtHalfSizeHalvesTheFonts()
+    {
+        CGridCtrl g(0, 0);
+        g.SetDefaultCellType(TALVANE_RUNTIME_CLASS(CFontProbeCell));
+        QFont font("DejaVu Sans");
+        font.setPixelSize(20);
+        g.SetGridFont(font);
+        g.SetRowCount(2);
+        g.SetColumnCount(2);
+        for (int i = 0; i < 2; ++i) {
+            g.SetRowHeight(i, 40);
+            g.SetColumnWidth(i, 80);
+        }
+        QImage img(200, 200, QImage::Format_RGB32);
+        QPainter p(&img);
+        g.DrawToRect(&p, QRect(0, 0, 80, 40));
+        QCOMPARE(CFontProbeCell::printed.size(), size_t(4));
+        for (int h : CFontProbeCell::printed)
+            QCOMPARE(h, 10);
+        QCOMPARE(GetFontHeight(*g.GetItemFont(1, 1)), 20);
+    }
+};
+
+QTEST_MAIN(GridCtrlTest)
+#include "GridCtrlTest.moc"
