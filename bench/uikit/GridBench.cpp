@@ -19,19 +19,26 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kCols = 20;
 
+// Built once; destroyed before the application object.
+std::unique_ptr<CGridCtrl> g_grid;
+
 CGridCtrl& BigGrid()
 {
-    static std::unique_ptr<CGridCtrl> grid = [] {
-        auto g = std::make_unique<CGridCtrl>(kRows, kCols, 1, 1);
-        g->resize(1200, 800);
-        std::mt19937 random(42);
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kCols; ++c)
-                g->SetItemText(r, c, QString::number(random() % 1000000));
-        g->SetModified(false);
-        return g;
-    }();
-    return *grid;
+    if (!g_grid) {
+        g_grid = [] {
+            auto g = std::make_unique<CGridCtrl>(kRows, kCols, 1, 1);
+            g->setAttribute(Qt::WA_DontShowOnScreen);
+            g->resize(1200, 800);
+            g->show();
+            std::mt19937 random(42);
+            for (int r = 0; r < kRows; ++r)
+                for (int c = 0; c < kCols; ++c)
+                    g->SetItemText(r, c, QString::number(random() % 1000000));
+            g->SetModified(false);
+            return g;
+        }();
+    }
+    return *g_grid;
 }
 
 void BM_PaintScreenful(benchmark::State& state)
@@ -94,5 +101,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_grid.reset();
     return 0;
 }

@@ -470,11 +470,10 @@ bool CGridCtrl::SetItemState(int row, int col, unsigned state)
     if (!IsValid(row, col))
         return false;
     const bool selected = IsCellSelected(row, col);
-    const std::uint64_t key = SelectionKey(row, col);
     if (selected && !(state & GVIS_SELECTED))
-        m_SelectedCellMap.erase(key);
+        m_SelectedCellMap.erase(CCellID(row, col));
     else if (!selected && (state & GVIS_SELECTED))
-        m_SelectedCellMap[key] = CCellID(row, col);
+        m_SelectedCellMap.insert(CCellID(row, col));
     if (m_bVirtualMode)
         return false;
     CGridCellBase* cell = GetCell(row, col);

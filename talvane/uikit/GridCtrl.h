@@ -5,6 +5,7 @@
 // WM_NOTIFY window messages carrying a NM_GRIDVIEW record.
 
 #include "uikit/GridCell.h"
+#include "uikit/GridLogic.h"
 #include "uikit/GridTypes.h"
 #include "uikit/TitleTip.h"
 #include "uikit/WindowMessage.h"
@@ -14,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class QMimeData;
@@ -379,6 +379,8 @@ private:
     void SetupDefaultCells();
     bool StoreEditedText(int row, int col, const QString& text);
     void ClampSelectionBounds(int& r1, int& c1, int& r2, int& c2) const;
+    // Sets or clears the selected bit of a valid cell, keeping the set in step.
+    void SetSelectedBit(int row, int col, bool on);
     void RedrawOrInvalidate(int row, int col, QPainter* dc);
     void RedrawFixedOf(const CCellID& cell);
     bool DrawScaledCell(QPainter* dc, int row, int col, QRect rect, float scale);
@@ -454,7 +456,7 @@ private:
     QPoint m_trackRange; // allowed span of the tracking line (x or y)
 
     // Selection.
-    std::unordered_map<std::uint64_t, CCellID> m_SelectedCellMap, m_PrevSelectedCellMap;
+    gridlogic::CellIdSet m_SelectedCellMap, m_PrevSelectedCellMap;
 
     std::unique_ptr<CTitleTip> m_pTitleTip;
 

@@ -267,19 +267,59 @@ bool CGridCtrl::SortColumn(PFNLVCOMPARE compare, int col, bool ascending, LPARAM
     const int high = m_nRows - 1;
     if (low >= high)
         return false;
-    auto itemAt = [this, col](int row) -> const CGridCellBase* { return m_RowData[row].cells[col]; };
-    auto cmp = [compare, data](const CGridCellBase* a, const CGridCellBase* b) { return compare(a, b, data); };
-    auto swapRows = [this](int a, int b) {
-        std::swap(m_RowData[a], m_RowData[b]);
-        for (int c = 0; c < m_nCols; ++c) {
-            if (CGridCellBase* cell = m_RowData[a].cells[c])
-                cell->SetCoords(a, c);
-            if (CGridCellBase* cell = m_RowData[b].cells[c])
-                cell->SetCoords(b, c);
-        }
-        std::swap(m_arRowHeights[a], m_arRowHeights[b]);
+
+    // The rows are sorted as a list of (cell, original row) entries, and the
+    // row objects are moved once at the end. Text comparison reads each text
+    // once instead of at every comparison.
+    struct Entry
+    {
+        const CGridCellBase* cell;
+        int row;
     };
-    gl::QuickSortRows(itemAt, cmp, swapRows, ascending, low, high);
+    std::vector<Entry> entries;
+    entries.reserve(std::size_t(high - low + 1));
+    for (int row = low; row <= high; ++row)
+        entries.push_back({m_RowData[row].cells[col], row});
+    auto itemAt = [&entries, low](int row) { return entries[std::size_t(row - low)]; };
+    auto swapRows = [&entries, low](
+                        int a, int b) { std::swap(entries[std::size_t(a - low)], entries[std::size_t(b - low)]); };
+    if (compare == &CGridCtrl::CompareCellText) {
+        std::vector<QString> texts(std::size_t(high + 1));
+        std::vector<bool> present(std::size_t(high + 1), false);
+        for (int row = low; row <= high; ++row) {
+            if (const CGridCellBase* cell = m_RowData[row].cells[col]) {
+                texts[std::size_t(row)] = cell->GetText();
+                present[std::size_t(row)] = true;
+            }
+        }
+        auto cmp = [&texts, &present](const Entry& a, const Entry& b) {
+            if (!present[std::size_t(a.row)] || !present[std::size_t(b.row)])
+                return 0;
+            const int c = QString::compare(texts[std::size_t(a.row)], texts[std::size_t(b.row)], Qt::CaseSensitive);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        };
+        gl::QuickSortRows(itemAt, cmp, swapRows, ascending, low, high);
+    } else {
+        auto cmp = [compare, data](const Entry& a, const Entry& b) { return compare(a.cell, b.cell, data); };
+        gl::QuickSortRows(itemAt, cmp, swapRows, ascending, low, high);
+    }
+
+    std::vector<Row> rows(std::size_t(high - low + 1));
+    std::vector<int> heights(rows.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        rows[i] = std::move(m_RowData[std::size_t(entries[i].row)]);
+        heights[i] = m_arRowHeights[std::size_t(entries[i].row)];
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = low + static_cast<int>(i);
+        if (entries[i].row != row) {
+            for (int c = 0; c < m_nCols; ++c)
+                if (CGridCellBase* cell = rows[i].cells[std::size_t(c)])
+                    cell->SetCoords(row, c);
+        }
+        m_RowData[std::size_t(row)] = std::move(rows[i]);
+        m_arRowHeights[std::size_t(row)] = heights[i];
+    }
     Refresh();
     return true;
 }

@@ -21,7 +21,7 @@ bool CGridCtrl::IsCellSelected(int row, int col) const
     if (!m_bEnableSelection)
         return false;
     if (m_bVirtualMode)
-        return m_SelectedCellMap.count(SelectionKey(row, col)) != 0;
+        return m_SelectedCellMap.contains(CCellID(row, col));
     const CGridCellBase* cell = IsValid(row, col) ? GetCell(row, col) : nullptr;
     return cell && (cell->GetState() & GVIS_SELECTED);
 }
@@ -29,7 +29,7 @@ bool CGridCtrl::IsCellSelected(int row, int col) const
 CGridCellRange CGridCtrl::GetSelectedCellRange() const
 {
     CGridCellRange r(m_nRows, m_nCols, -1, -1);
-    for (const auto& [key, cell] : m_SelectedCellMap) {
+    for (const CCellID cell : m_SelectedCellMap) {
         r.minRow = std::min(r.minRow, cell.row);
         r.minCol = std::min(r.minCol, cell.col);
         r.maxRow = std::max(r.maxRow, cell.row);
@@ -58,6 +58,28 @@ void CGridCtrl::ClampSelectionBounds(int& r1, int& c1, int& r2, int& c2) const
         c2 = std::max(c2, m_nFixedCols);
 }
 
+void CGridCtrl::SetSelectedBit(int row, int col, bool on)
+{
+    if (m_bVirtualMode) {
+        if (on)
+            m_SelectedCellMap.insert(CCellID(row, col));
+        else
+            m_SelectedCellMap.erase(CCellID(row, col));
+        return;
+    }
+    CGridCellBase* cell = m_RowData[row].cells[col];
+    if (!cell)
+        return;
+    const unsigned state = cell->GetState();
+    if (on) {
+        m_SelectedCellMap.insert(CCellID(row, col));
+        cell->SetState(state | GVIS_SELECTED);
+    } else {
+        m_SelectedCellMap.erase(CCellID(row, col));
+        cell->SetState(state & ~GVIS_SELECTED);
+    }
+}
+
 void CGridCtrl::SetSelectedRange(int r1, int c1, int r2, int c2, bool force, bool select)
 {
     if (!m_bEnableSelection)
@@ -70,25 +92,22 @@ void CGridCtrl::SetSelectedRange(int r1, int c1, int r2, int c2, bool force, boo
 
     if (select) {
         // Deselect everything first; cells leaving the selection are repainted.
-        std::vector<CCellID> old;
-        old.reserve(m_SelectedCellMap.size());
-        for (const auto& [key, cell] : m_SelectedCellMap)
-            old.push_back(cell);
-        for (const CCellID& cell : old) {
-            if (IsValid(cell)) {
-                SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) & ~GVIS_SELECTED);
-                m_SelectedCellMap.erase(SelectionKey(cell.row, cell.col));
-                if (!range.InRange(cell) && vis.InRange(cell))
-                    InvalidateCellRect(cell.row, cell.col);
-            } else {
-                m_SelectedCellMap.erase(SelectionKey(cell.row, cell.col));
+        for (const CCellID cell : m_SelectedCellMap) {
+            if (!IsValid(cell))
+                continue;
+            if (!m_bVirtualMode) {
+                if (CGridCellBase* c = m_RowData[cell.row].cells[cell.col])
+                    c->SetState(c->GetState() & ~GVIS_SELECTED);
             }
+            if (!range.InRange(cell) && vis.InRange(cell))
+                InvalidateCellRect(cell.row, cell.col);
         }
+        m_SelectedCellMap.clear();
         if (!(m_bListMode && m_bSingleRowSelection) && allSet) {
-            for (const auto& [key, cell] : m_PrevSelectedCellMap) {
+            for (const CCellID cell : m_PrevSelectedCellMap) {
                 if (!IsValid(cell))
                     continue;
-                SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) | GVIS_SELECTED);
+                SetSelectedBit(cell.row, cell.col, true);
                 if (vis.InRange(cell))
                     InvalidateCellRect(cell.row, cell.col);
             }
@@ -96,15 +115,15 @@ void CGridCtrl::SetSelectedRange(int r1, int c1, int r2, int c2, bool force, boo
     }
 
     if (allSet && r2 < m_nRows && c2 < m_nCols && r2 >= r1 && c2 >= c1) {
-        const bool partlyVisible = !(r2 < vis.minRow || r1 > vis.maxRow || c2 < vis.minCol || c1 > vis.maxCol);
+        if (select)
+            m_SelectedCellMap.reserve(m_SelectedCellMap.size() + std::size_t(r2 - r1 + 1) * std::size_t(c2 - c1 + 1));
         for (int row = r1; row <= r2; ++row) {
+            const bool rowVisible = row >= vis.minRow && row <= vis.maxRow;
             for (int col = c1; col <= c2; ++col) {
-                const bool selected = IsCellSelected(row, col);
-                if (select == selected)
+                if (select == IsCellSelected(row, col))
                     continue;
-                const unsigned state = GetItemState(row, col);
-                SetItemState(row, col, select ? (state | GVIS_SELECTED) : (state & ~GVIS_SELECTED));
-                if (partlyVisible && vis.InRange(row, col))
+                SetSelectedBit(row, col, select);
+                if (rowVisible && col >= vis.minCol && col <= vis.maxCol)
                     InvalidateCellRect(row, col);
             }
         }
@@ -181,23 +200,21 @@ void CGridCtrl::ResetSelection(int row, bool force)
     (void)force;
     if (row >= 0)
         row = std::max(row, m_nFixedRows);
-    std::vector<CCellID> old;
-    for (const auto& [key, cell] : m_SelectedCellMap)
-        old.push_back(cell);
-    for (const CCellID& cell : old) {
-        if (!IsValid(cell)) {
-            m_SelectedCellMap.erase(SelectionKey(cell.row, cell.col));
+    for (const CCellID cell : m_SelectedCellMap) {
+        if (!IsValid(cell))
             continue;
+        if (!m_bVirtualMode) {
+            if (CGridCellBase* c = m_RowData[cell.row].cells[cell.col])
+                c->SetState(c->GetState() & ~GVIS_SELECTED);
         }
-        SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) & ~GVIS_SELECTED);
-        m_SelectedCellMap.erase(SelectionKey(cell.row, cell.col));
         if (cell.row != row)
             InvalidateCellRect(cell.row, cell.col);
     }
+    m_SelectedCellMap.clear();
     if (!(m_bListMode && m_bSingleRowSelection) && row >= 0) {
-        for (const auto& [key, cell] : m_PrevSelectedCellMap) {
+        for (const CCellID cell : m_PrevSelectedCellMap) {
             if (IsValid(cell)) {
-                SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) | GVIS_SELECTED);
+                SetSelectedBit(cell.row, cell.col, true);
                 InvalidateCellRect(cell.row, cell.col);
             }
         }
@@ -206,7 +223,7 @@ void CGridCtrl::ResetSelection(int row, bool force)
         SetFocusCell(row, 1);
         for (int col = 1; col < m_nCols; ++col) {
             if (!IsCellSelected(row, col)) {
-                SetItemState(row, col, GetItemState(row, col) | GVIS_SELECTED);
+                SetSelectedBit(row, col, true);
                 InvalidateCellRect(row, col);
             }
         }

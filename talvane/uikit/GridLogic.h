@@ -6,6 +6,7 @@
 
 #include "uikit/GridTypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,59 @@ std::string BuildClipboardText(const CGridCellRange& range, const ClipboardSourc
 std::vector<std::vector<std::string>> ParseClipboardText(std::string_view text);
 
 std::string Trim(std::string_view text);
+
+// The set of selected cells, keyed by SelectionKey: a flat open-addressing
+// table, so selecting a whole large grid costs no allocation per cell.
+class CellIdSet
+{
+public:
+    class const_iterator
+    {
+    public:
+        const_iterator(const std::uint64_t* p, const std::uint64_t* end) : m_p(p), m_end(end) { skip(); }
+        CCellID operator*() const
+        {
+            return CCellID(static_cast<int>(*m_p & 0xFFFFFFFFu), static_cast<int>(*m_p >> 32));
+        }
+        const_iterator& operator++()
+        {
+            ++m_p;
+            skip();
+            return *this;
+        }
+        bool operator!=(const const_iterator& o) const { return m_p != o.m_p; }
+
+    private:
+        void skip()
+        {
+            while (m_p != m_end && *m_p == kEmpty)
+                ++m_p;
+        }
+        const std::uint64_t* m_p;
+        const std::uint64_t* m_end;
+    };
+
+    bool insert(const CCellID& cell);
+    bool erase(const CCellID& cell);
+    bool contains(const CCellID& cell) const;
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear();
+    void reserve(std::size_t count);
+    const_iterator begin() const { return const_iterator(m_slots.data(), m_slots.data() + m_slots.size()); }
+    const_iterator end() const
+    {
+        return const_iterator(m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size());
+    }
+
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
+    std::size_t slotOf(std::uint64_t key) const;
+    void rehash(std::size_t slots);
+
+    std::vector<std::uint64_t> m_slots;
+    std::size_t m_size = 0;
+};
 
 // Sorts rows [low, high] by the item each row holds in the sort column: the
 // item in the middle row is the pivot of the pass, rows are exchanged only

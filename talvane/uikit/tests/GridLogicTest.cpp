@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,4 +157,29 @@ TEST(GridLogic, SelectionKeysStayDistinctBeyond65535Rows)
 {
     EXPECT_NE(SelectionKey(65536, 0), SelectionKey(0, 1));
     EXPECT_EQ(SelectionKey(3, 2) & 0xFFFF, 3u);
+}
+
+TEST(GridLogic, CellIdSetAgreesWithAnOrderedSet)
+{
+    CellIdSet set;
+    std::set<std::pair<int, int>> reference;
+    std::mt19937 random(7);
+    for (int step = 0; step < 20000; ++step) {
+        const CCellID cell(int(random() % 300), int(random() % 4));
+        if (random() % 3 == 0) {
+            EXPECT_EQ(set.erase(cell), reference.erase({cell.row, cell.col}) == 1);
+        } else {
+            EXPECT_EQ(set.insert(cell), reference.insert({cell.row, cell.col}).second);
+        }
+    }
+    EXPECT_EQ(set.size(), reference.size());
+    std::set<std::pair<int, int>> listed;
+    for (const CCellID cell : set)
+        listed.insert({cell.row, cell.col});
+    EXPECT_EQ(listed, reference);
+    for (int row = 0; row < 300; ++row)
+        EXPECT_EQ(set.contains(CCellID(row, 1)), reference.count({row, 1}) == 1);
+    set.clear();
+    EXPECT_TRUE(set.empty());
+    EXPECT_FALSE(set.contains(CCellID(0, 0)));
 }
