@@ -294,6 +294,9 @@ public:
     bool IsEditCutEnabled() const;
     bool IsEditPasteEnabled() const;
     bool IsEditSelectAllEnabled() const { return m_bEnableSelection; }
+    // Copies every cell, headers included, with "- " placeholders written as 0,
+    // and tells the user.
+    void CopyWholeGrid();
 
     // Sorting.
     using PFNLVCOMPARE = int (*)(const CGridCellBase*, const CGridCellBase*, LPARAM);
@@ -355,6 +358,8 @@ protected:
     virtual void OnLButtonDblClk(Qt::KeyboardModifiers mods, QPoint point);
     virtual void OnRButtonUp(Qt::KeyboardModifiers mods, QPoint point);
     void OnTimer();
+    // Replaces, in the selected cells, every text equal to `from` (ignoring case) by `to`.
+    virtual void ReplaceSelectedText(const QString& from, const QString& to);
     void OnEndInPlaceEdit(GV_DISPINFO* info);
 
     bool event(QEvent* e) override;
@@ -364,6 +369,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -506,6 +507,15 @@ void CGridCtrl::OnKeyDown(unsigned key, Qt::KeyboardModifiers modifiers)
         SendMessage(this, msg::kWmVScroll, SB_ENDSCROLL);
 }
 
+void CGridCtrl::inputMethodEvent(QInputMethodEvent* e)
+{
+    // Composed text starts an edit like a typed character; Tab has no meaning here.
+    const QString text = e->commitString();
+    if (!text.isEmpty() && m_MouseMode == MOUSE_NOTHING && IsValid(m_idCurrentCell) && text.at(0) != QChar(27))
+        OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, QPoint(-1, -1), text.at(0).unicode());
+    e->accept();
+}
+
 void CGridCtrl::OnChar(unsigned ch, Qt::KeyboardModifiers modifiers)
 {
     if (!(modifiers & Qt::ControlModifier) && m_MouseMode == MOUSE_NOTHING && ch != VK_ESCAPE &&
@@ -814,6 +824,8 @@ void CGridCtrl::OnMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPo
         const CCellID id = GetCellFromPt(point, true);
         if (CGridCellBase* cell = GetCell(id.row, id.col)) {
             cell->OnMouseOver();
+            if (!m_bVirtualMode)
+                cell->OnSetCursor();
             if (m_bTitleTips)
                 ShowTitleTipFor(id);
         }

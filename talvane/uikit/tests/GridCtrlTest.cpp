@@ -1,15 +1,21 @@
 #include "uikit/GridCtrl.h"
+
+#include "common/MessageBox.h"
 #include "uikit/InPlaceEdit.h"
 #include "uikit/InPlaceList.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPdfWriter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -630,6 +636,38 @@ private slots:
         QVERIFY(!cell->Edit(1, 1, QRect(), QPoint(), 8, 1));
     }
 
+    void copyWholeGridIncludesHeadersAndTellsTheUser()
+    {
+        Fixture f(3, 3, 1, 1);
+        f.grid->SetItemText(1, 1, "- ");
+        std::vector<std::string> shown;
+        common::ScopedMessageBoxHandler boxes([&shown](const MessageBoxRequest& r) {
+            shown.push_back(r.text);
+            return IDOK;
+        });
+        f.grid->CopyWholeGrid();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("0,0\t0,1\t0,2\n1,0\t0\t1,2\n2,0\t2,1\t2,2"));
+        QCOMPARE(f.grid->GetItemText(1, 1), QString("- "));
+        QCOMPARE(f.grid->GetSelectedCount(), 0);
+        QCOMPARE(shown, std::vector<std::string>{"Grid copied to Clipboard."});
+    }
+
+    void holdingThePointerBelowScrollsAndExtends()
+    {
+        Fixture f(40, 3, 1, 1, QSize(300, 200));
+        QVERIFY(QTest::qWaitForWindowActive(&f.owner));
+        QWidget* vp = f.grid->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, f.centre(2, 1));
+        QCursor::setPos(vp->mapToGlobal(QPoint(90, vp->height() + 30)));
+        QTRY_VERIFY(f.grid->GetFocusCell().row >= 15);
+        QVERIFY(f.grid->GetScrollPos32(SB_VERT) > 0);
+        QVERIFY(f.grid->IsCellSelected(5, 1));
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(90, vp->height() - 1));
+        const int row = f.grid->GetFocusCell().row;
+        QTest::qWait(100);
+        QCOMPARE(f.grid->GetFocusCell().row, row); // the release stops it
+    }
+
     // ---- Sorting -----------------------------------------------------------------------
 
     void headerClicksSortBothWays()
@@ -694,6 +732,20 @@ private slots:
         }
         QVERIFY(layout.pagesAcross > 1);
         QCOMPARE(info.maxPage, layout.pagesDown * layout.pagesAcross);
+    }
+
+    void printsToAPdf()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("grid.pdf");
+        Fixture f(60, 4, 1, 1);
+        {
+            QPdfWriter pdf(path);
+            QVERIFY(f.grid->Print(&pdf));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
     }
 
     void drawToRectAtHalfSizeHalvesTheFonts()
