@@ -985,19 +985,21 @@ void CGridCtrl::OnSysColorChange()
     Refresh();
 }
 
-void CGridCtrl::SetGridFont(const QFont& font)
-{
-    setFont(font);
-    CGridDefaultCell* cells[] = {&m_cellDefault, &m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef};
-    for (CGridDefaultCell* c : cells)
-        c->SetFont(&font);
-    Refresh();
-}
+void CGridCtrl::SetGridFont(const QFont& font) { setFont(font); }
 
 void CGridCtrl::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::PaletteChange || e->type() == QEvent::ApplicationPaletteChange)
         OnSysColorChange();
+    if (e->type() == QEvent::FontChange) {
+        // A new window font restyles every default cell; existing row heights
+        // and column widths stay as they are.
+        const QFont f = font();
+        CGridDefaultCell* cells[] = {&m_cellDefault, &m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef};
+        for (CGridDefaultCell* c : cells)
+            c->SetFont(&f);
+        Refresh();
+    }
     QAbstractScrollArea::changeEvent(e);
 }
 

@@ -317,6 +317,24 @@ private slots:
         QCOMPARE(g.GetColumnWidth(2), 34);
     }
 
+    void ensureVisibleEndsOnAColumnWiderThanTheWindow()
+    {
+        Fixture f(5, 4, 1, 1, QSize(200, 150));
+        f.grid->SetColumnWidth(3, 500);
+        f.grid->EnsureVisible(2, 3);
+        QRect r;
+        QVERIFY(f.grid->GetCellRect(2, 3, &r));
+        QCOMPARE(r.left(), f.grid->GetFixedColumnWidth());
+        // A cell in view moves nothing.
+        f.grid->SetScrollPos32(SB_HORZ, 0);
+        f.grid->EnsureVisible(1, 1);
+        QCOMPARE(f.grid->GetScrollPos32(SB_HORZ), 0);
+        QVERIFY(!f.grid->AutoSizeColumn(9));
+        f.grid->SetColumnWidth(2, 0);
+        QVERIFY(!f.grid->AutoSizeColumn(2)); // a hidden column stays hidden
+        QCOMPARE(f.grid->GetColumnWidth(2), 0);
+    }
+
     void wheelScrollsLinesPerNotch()
     {
         Fixture f(40, 3, 1, 0, QSize(300, 200));
@@ -596,6 +614,34 @@ private slots:
         QCOMPARE(f.grid->GetItemText(3, 1), QString("3,1"));
         QVERIFY(!f.owner.saw(GVN_ENDLABELEDIT, 3, 1));
         QVERIFY(!f.grid->IsItemEditing(3, 1));
+    }
+
+    void clickingTheFocusCellEditsOnRelease()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.owner));
+        QWidget* vp = f.grid->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, f.centre(3, 2));
+        QVERIFY(!f.grid->IsItemEditing(3, 2));
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, f.centre(3, 2));
+        QCOMPARE(f.grid->GetMouseMode(), int(CGridCtrl::MOUSE_PREPARE_EDIT));
+        QVERIFY(!f.grid->IsItemEditing(3, 2));
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, f.centre(3, 2));
+        QVERIFY(f.grid->IsItemEditing(3, 2));
+        auto* editor = qobject_cast<CInPlaceEdit*>(f.grid->GetCell(3, 2)->GetEditWnd());
+        QVERIFY(editor);
+        QCOMPARE(editor->cursorPosition(), 3); // caret after the text
+        QTest::keyClick(editor, Qt::Key_Left); // arrows stay in a mouse-started edit
+        QVERIFY(f.grid->IsItemEditing(3, 2));
+        QTest::keyClick(editor, Qt::Key_Left, Qt::ControlModifier);
+        QVERIFY(!f.grid->IsItemEditing(3, 2)); // Ctrl+arrow ends it and edits the next cell
+        QCOMPARE(f.grid->GetFocusCell(), CCellID(3, 1));
+        QVERIFY(f.grid->IsItemEditing(3, 1));
+        // A read-only cell takes no edit from typing.
+        f.grid->SetItemState(5, 2, f.grid->GetItemState(5, 2) | GVIS_READONLY);
+        f.grid->SetFocusCell(5, 2);
+        QTest::keyClick(f.grid, Qt::Key_Q);
+        QVERIFY(!f.grid->IsItemEditing(5, 2));
     }
 
     void comboCellDropsEightLinesForMoreThanTwenty()
