@@ -3,6 +3,7 @@
 #include "uikit/GridCtrl.h"
 
 #include "uikit/GridLogic.h"
+#include "uikit/InPlaceEdit.h"
 #include "uikit/SysColors.h"
 
 #include "common/MessageBox.h"
@@ -339,32 +340,10 @@ bool CGridCtrl::SetFixedRowCount(int n)
         return false;
     if (m_idCurrentCell.row < n)
         SetFocusCell(-1, -1);
-    if (!m_bVirtualMode) {
-        if (n > m_nFixedRows) {
-            for (int row = m_nFixedRows; row < n; ++row)
-                for (int col = 0; col < m_nCols; ++col) {
-                    if (CGridCellBase* c = GetCell(row, col)) {
-                        c->SetState(c->GetState() | GVIS_FIXED | GVIS_FIXEDROW);
-                        c->SetBackClr(CLR_DEFAULT);
-                        c->SetTextClr(CLR_DEFAULT);
-                    }
-                }
-        } else {
-            for (int row = n; row < m_nFixedRows; ++row)
-                for (int col = 0; col < m_nCols; ++col) {
-                    CGridCellBase* c = GetCell(row, col);
-                    if (!c)
-                        continue;
-                    if (col < m_nFixedCols) {
-                        c->SetState(c->GetState() & ~GVIS_FIXEDROW);
-                    } else {
-                        c->SetState(c->GetState() & ~(GVIS_FIXED | GVIS_FIXEDROW));
-                        c->SetBackClr(CLR_DEFAULT);
-                        c->SetTextClr(CLR_DEFAULT);
-                    }
-                }
-        }
-    }
+    if (n > m_nFixedRows)
+        MarkFixedBand(false, m_nFixedRows, n, true);
+    else
+        MarkFixedBand(false, n, m_nFixedRows, false);
     m_nFixedRows = n;
     Refresh();
     return true;
@@ -382,35 +361,42 @@ bool CGridCtrl::SetFixedColumnCount(int n)
         SetFocusCell(-1, -1);
     ResetSelectedRange();
     m_idTopLeftCell = CCellID();
-    if (!m_bVirtualMode) {
-        if (n > m_nFixedCols) {
-            for (int row = 0; row < m_nRows; ++row)
-                for (int col = m_nFixedCols; col < n; ++col) {
-                    if (CGridCellBase* c = GetCell(row, col)) {
-                        c->SetState(c->GetState() | GVIS_FIXED | GVIS_FIXEDCOL);
-                        c->SetBackClr(CLR_DEFAULT);
-                        c->SetTextClr(CLR_DEFAULT);
-                    }
-                }
-        } else {
-            for (int row = 0; row < m_nRows; ++row)
-                for (int col = n; col < m_nFixedCols; ++col) {
-                    CGridCellBase* c = GetCell(row, col);
-                    if (!c)
-                        continue;
-                    if (row < m_nFixedRows) {
-                        c->SetState(c->GetState() & ~GVIS_FIXEDCOL);
-                    } else {
-                        c->SetState(c->GetState() & ~(GVIS_FIXED | GVIS_FIXEDCOL));
-                        c->SetBackClr(CLR_DEFAULT);
-                        c->SetTextClr(CLR_DEFAULT);
-                    }
-                }
-        }
-    }
+    if (n > m_nFixedCols)
+        MarkFixedBand(true, m_nFixedCols, n, true);
+    else
+        MarkFixedBand(true, n, m_nFixedCols, false);
     m_nFixedCols = n;
     Refresh();
     return true;
+}
+
+void CGridCtrl::MarkFixedBand(bool columns, int from, int to, bool fixed)
+{
+    if (m_bVirtualMode)
+        return;
+    const unsigned own = columns ? GVIS_FIXEDCOL : GVIS_FIXEDROW;
+    for (int i = from; i < to; ++i) {
+        const int across = columns ? m_nRows : m_nCols;
+        for (int j = 0; j < across; ++j) {
+            const int row = columns ? j : i;
+            const int col = columns ? i : j;
+            CGridCellBase* c = GetCell(row, col);
+            if (!c)
+                continue;
+            // A cell that stays in a fixed row (column) keeps that part of its state.
+            const bool fixedOtherWay = columns ? row < m_nFixedRows : col < m_nFixedCols;
+            if (fixed) {
+                c->SetState(c->GetState() | GVIS_FIXED | own);
+            } else if (fixedOtherWay) {
+                c->SetState(c->GetState() & ~own);
+                continue;
+            } else {
+                c->SetState(c->GetState() & ~(GVIS_FIXED | own));
+            }
+            c->SetBackClr(CLR_DEFAULT);
+            c->SetTextClr(CLR_DEFAULT);
+        }
+    }
 }
 
 bool CGridCtrl::DeleteAllItems()
@@ -1140,90 +1126,55 @@ void CGridCtrl::OnScrollAction(Qt::Orientation orientation, int action)
         sb->setSliderPosition(before);
 }
 
-void CGridCtrl::OnVScroll(int code)
-{
-    EndEditing();
-    m_pTitleTip->Hide();
-    const int p = GetScrollPos32(SB_VERT);
-    const int m = m_nVScrollMax;
-    const CCellID tl = GetTopleftNonFixedCell();
-    const int page = ClientHeight() - GetFixedRowHeight();
-    int pos = p;
-    switch (code) {
-    case SB_LINEDOWN:
-        pos = gl::LineForward(m_arRowHeights, m_nFixedRows, tl.row, p, m);
-        break;
-    case SB_LINEUP:
-        pos = gl::LineBack(m_arRowHeights, m_nFixedRows, tl.row, p);
-        break;
-    case SB_PAGEDOWN:
-        if (p < m)
-            pos = std::min(m, p + page);
-        break;
-    case SB_PAGEUP:
-        if (p > 0)
-            pos = std::max(0, p - page);
-        break;
-    case SB_TOP:
-        if (p > 0)
-            pos = 0;
-        break;
-    case SB_BOTTOM:
-        if (p < m)
-            pos = m;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        pos = GetScrollPos32(SB_VERT, true);
-        break;
-    default:
-        return;
-    }
-    if (pos != p)
-        SetScrollPos32(SB_VERT, pos);
-}
+void CGridCtrl::OnVScroll(int code) { ScrollBar(SB_VERT, code); }
 
-void CGridCtrl::OnHScroll(int code)
+void CGridCtrl::OnHScroll(int code) { ScrollBar(SB_HORZ, code); }
+
+void CGridCtrl::ScrollBar(int bar, int code)
 {
     EndEditing();
     m_pTitleTip->Hide();
-    const int p = GetScrollPos32(SB_HORZ);
-    const int m = m_nHScrollMax;
+    const bool vertical = bar == SB_VERT;
+    const int p = GetScrollPos32(bar);
+    const int m = vertical ? m_nVScrollMax : m_nHScrollMax;
     const CCellID tl = GetTopleftNonFixedCell();
-    const int page = ClientWidth() - GetFixedColumnWidth();
+    const std::vector<int>& sizes = vertical ? m_arRowHeights : m_arColWidths;
+    const int fixedCount = vertical ? m_nFixedRows : m_nFixedCols;
+    const int topLeft = vertical ? tl.row : tl.col;
+    const int page = vertical ? ClientHeight() - GetFixedRowHeight() : ClientWidth() - GetFixedColumnWidth();
     int pos = p;
     switch (code) {
-    case SB_LINERIGHT:
-        pos = gl::LineForward(m_arColWidths, m_nFixedCols, tl.col, p, m);
+    case SB_LINEDOWN: // SB_LINERIGHT
+        pos = gl::LineForward(sizes, fixedCount, topLeft, p, m);
         break;
-    case SB_LINELEFT:
-        pos = gl::LineBack(m_arColWidths, m_nFixedCols, tl.col, p);
+    case SB_LINEUP: // SB_LINELEFT
+        pos = gl::LineBack(sizes, fixedCount, topLeft, p);
         break;
-    case SB_PAGERIGHT:
+    case SB_PAGEDOWN: // SB_PAGERIGHT
         if (p < m)
             pos = std::min(m, p + page);
         break;
-    case SB_PAGELEFT:
+    case SB_PAGEUP: // SB_PAGELEFT
         if (p > 0)
             pos = std::max(0, p - page);
         break;
-    case SB_LEFT:
+    case SB_TOP: // SB_LEFT
         if (p > 0)
             pos = 0;
         break;
-    case SB_RIGHT:
+    case SB_BOTTOM: // SB_RIGHT
         if (p < m)
             pos = m;
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-        pos = GetScrollPos32(SB_HORZ, true);
+        pos = GetScrollPos32(bar, true);
         break;
     default:
         return;
     }
     if (pos != p)
-        SetScrollPos32(SB_HORZ, pos);
+        SetScrollPos32(bar, pos);
 }
 
 void CGridCtrl::wheelEvent(QWheelEvent* e)
@@ -1326,27 +1277,18 @@ void CGridCtrl::AutoSize(int style)
     Refresh();
 }
 
-void CGridCtrl::ExpandColumnsToFit(bool includeFixed)
-{
-    const int first = includeFixed ? 0 : m_nFixedCols;
-    if (m_nCols <= first)
-        return;
-    SetScrollBarShown(SB_HORZ, false);
-    const int spare = ClientWidth() - GetVirtualWidth();
-    if (!gl::ExpandToFit(m_arColWidths, first, spare))
-        return;
-    Refresh();
-    ResetScrollBars();
-}
+void CGridCtrl::ExpandColumnsToFit(bool includeFixed) { ExpandAxisToFit(true, includeFixed); }
 
-void CGridCtrl::ExpandRowsToFit(bool includeFixed)
+void CGridCtrl::ExpandRowsToFit(bool includeFixed) { ExpandAxisToFit(false, includeFixed); }
+
+void CGridCtrl::ExpandAxisToFit(bool columns, bool includeFixed)
 {
-    const int first = includeFixed ? 0 : m_nFixedRows;
-    if (m_nRows <= first)
+    const int first = includeFixed ? 0 : (columns ? m_nFixedCols : m_nFixedRows);
+    if ((columns ? m_nCols : m_nRows) <= first)
         return;
-    SetScrollBarShown(SB_VERT, false);
-    const int spare = ClientHeight() - GetVirtualHeight();
-    if (!gl::ExpandToFit(m_arRowHeights, first, spare))
+    SetScrollBarShown(columns ? SB_HORZ : SB_VERT, false);
+    const int spare = columns ? ClientWidth() - GetVirtualWidth() : ClientHeight() - GetVirtualHeight();
+    if (!gl::ExpandToFit(columns ? m_arColWidths : m_arRowHeights, first, spare))
         return;
     Refresh();
     ResetScrollBars();
@@ -1365,10 +1307,9 @@ bool CGridCtrl::event(QEvent* e)
     if (m_messages.dispatch(e))
         return true;
     // Tab and Shift+Tab move between cells instead of leaving the grid.
-    if (e->type() == QEvent::KeyPress && m_bHandleTabKey) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(k->modifiers() & Qt::ControlModifier)) {
-            keyPressEvent(k);
+    if (QKeyEvent* tab = m_bHandleTabKey ? TabKeyPress(e) : nullptr) {
+        if (!(tab->modifiers() & Qt::ControlModifier)) {
+            keyPressEvent(tab);
             return true;
         }
     }

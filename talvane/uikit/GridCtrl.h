@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMimeData;
@@ -383,6 +384,17 @@ private:
     };
 
     void SetupDefaultCells();
+    // The lines printed with a cell: bottom and right edges always, the top
+    // and left edges where given; `fromLeft`/`fromTop` start the edges at the
+    // cell rather than one pixel before it.
+    struct PrintedLines
+    {
+        bool fromLeft = false;
+        bool fromTop = false;
+        std::optional<int> topY;
+        std::optional<int> leftX;
+    };
+    void PrintCellAndLines(QPainter* dc, int row, int col, const QRect& rect, const PrintedLines& lines);
     bool StoreEditedText(int row, int col, const QString& text);
     void ClampSelectionBounds(int& r1, int& c1, int& r2, int& c2) const;
     // Sets or clears the selected bit of a valid cell, keeping the set in step.
@@ -391,8 +403,18 @@ private:
     void RedrawFixedOf(const CCellID& cell);
     bool DrawScaledCell(QPainter* dc, int row, int col, QRect rect, float scale);
     bool IsPointInText(const CCellID& cell, QPoint point) const;
+    // Dragging and double-clicking the divider of a column (or a row).
+    bool IsOverDivider(bool columns, QPoint point) const;
+    int DividerOrigin(bool columns, int index) const;
+    bool StartDividerDrag(bool columns, QPoint point);
+    void FinishDividerDrag(bool columns, QPoint point);
+    void AutoSizeAtDivider(bool columns, CCellID cell, QPoint point);
     void ShowTitleTipFor(const CCellID& cell);
     void SetScrollBarShown(int bar, bool shown);
+    void ScrollBar(int bar, int code);
+    void ExpandAxisToFit(bool columns, bool includeFixed);
+    // Gives the rows (columns) [from, to) the state of fixed cells, or takes it away.
+    void MarkFixedBand(bool columns, int from, int to, bool fixed);
     void OnScrollAction(Qt::Orientation orientation, int action);
     int ClientWidth() const;
     int ClientHeight() const;

@@ -527,34 +527,26 @@ void CGridCtrl::OnChar(unsigned ch, Qt::KeyboardModifiers modifiers)
 
 // ---- Mouse ------------------------------------------------------------------------------
 
-bool CGridCtrl::IsOverColumnDivider(QPoint point) const
-{
-    if (point.y() >= GetFixedRowHeight())
-        return false;
-    const CCellID cell = GetCellFromPt(point, true);
-    QPoint origin;
-    if (!GetCellOrigin(cell.row, cell.col, &origin))
-        return false;
-    const int start = point.x() - origin.x();
-    if (start < m_nResizeCaptureRange && cell.col != 0)
-        return true;
-    const int end = origin.x() + GetColumnWidth(cell.col) - point.x();
-    return end < m_nResizeCaptureRange;
-}
+bool CGridCtrl::IsOverColumnDivider(QPoint point) const { return IsOverDivider(true, point); }
 
-bool CGridCtrl::IsOverRowDivider(QPoint point) const
+bool CGridCtrl::IsOverRowDivider(QPoint point) const { return IsOverDivider(false, point); }
+
+bool CGridCtrl::IsOverDivider(bool columns, QPoint point) const
 {
-    if (point.x() >= GetFixedColumnWidth())
+    // Column dividers are found over the fixed rows only, row dividers over the fixed columns.
+    if (columns ? point.y() >= GetFixedRowHeight() : point.x() >= GetFixedColumnWidth())
         return false;
     const CCellID cell = GetCellFromPt(point, true);
     QPoint origin;
     if (!GetCellOrigin(cell.row, cell.col, &origin))
         return false;
-    const int start = point.y() - origin.y();
-    if (start < m_nResizeCaptureRange && cell.row != 0)
+    const int index = columns ? cell.col : cell.row;
+    const int at = columns ? point.x() : point.y();
+    const int start = columns ? origin.x() : origin.y();
+    if (at - start < m_nResizeCaptureRange && index != 0)
         return true;
-    const int end = origin.y() + GetRowHeight(cell.row) - point.y();
-    return end < m_nResizeCaptureRange;
+    const int size = columns ? GetColumnWidth(index) : GetRowHeight(index);
+    return start + size - at < m_nResizeCaptureRange;
 }
 
 bool CGridCtrl::IsPointInText(const CCellID& cell, QPoint point) const
@@ -652,77 +644,13 @@ void CGridCtrl::OnLButtonDown(Qt::KeyboardModifiers mods, QPoint point)
         }
     }
 
-    if (m_MouseMode == MOUSE_OVER_COL_DIVIDE) {
-        m_MouseMode = MOUSE_SIZING_COL;
-        QRect visRect;
-        GetVisibleNonFixedCellRange(&visRect);
-        if (GetColumnWidth(m_nCols - 1) < m_nResizeCaptureRange &&
-            std::abs(point.x() - visRect.right()) < m_nResizeCaptureRange)
-            m_LeftClickDownCell.col = m_nCols - 1;
-        QPoint start;
-        if (!GetCellOrigin(0, m_LeftClickDownCell.col, &start))
+    if (m_MouseMode == MOUSE_OVER_COL_DIVIDE || m_MouseMode == MOUSE_OVER_ROW_DIVIDE) {
+        const bool columns = m_MouseMode == MOUSE_OVER_COL_DIVIDE;
+        m_MouseMode = columns ? MOUSE_SIZING_COL : MOUSE_SIZING_ROW;
+        if (!StartDividerDrag(columns, point)) {
+            m_MouseMode = MOUSE_NOTHING;
             return;
-        const bool nearLeft = point.x() - start.x() < m_nResizeCaptureRange;
-        if (!m_bHiddenColUnhide) {
-            const bool atLastRightEdge = m_LeftClickDownCell.col == m_nCols - 1 && !nearLeft;
-            if (!atLastRightEdge) {
-                int col = nearLeft ? m_LeftClickDownCell.col - 1 : m_LeftClickDownCell.col;
-                while (col >= 0 && GetColumnWidth(col) <= 0)
-                    --col;
-                if (col < 0) {
-                    m_MouseMode = MOUSE_NOTHING;
-                    return;
-                }
-                m_LeftClickDownCell.col = col;
-                GetCellOrigin(0, col, &start);
-            }
         }
-        if (nearLeft && m_bHiddenColUnhide &&
-            (m_LeftClickDownCell.col != m_nCols - 1 || GetColumnWidth(m_nCols - 1) >= m_nResizeCaptureRange)) {
-            if (!GetCellOrigin(0, --m_LeftClickDownCell.col, &start)) {
-                m_MouseMode = MOUSE_NOTHING;
-                return;
-            }
-        }
-        // The tracking line stays between the column's left edge and the client's right edge.
-        m_trackRange = QPoint(start.x() + 1, ClientWidth() - 1);
-        m_nTrackLine = std::clamp(point.x(), m_trackRange.x(), m_trackRange.y());
-        viewport()->update();
-    } else if (m_MouseMode == MOUSE_OVER_ROW_DIVIDE) {
-        m_MouseMode = MOUSE_SIZING_ROW;
-        QRect visRect;
-        GetVisibleNonFixedCellRange(&visRect);
-        if (GetRowHeight(m_nRows - 1) < m_nResizeCaptureRange &&
-            std::abs(point.y() - visRect.bottom()) < m_nResizeCaptureRange)
-            m_LeftClickDownCell.row = m_nRows - 1;
-        QPoint start;
-        if (!GetCellOrigin(m_LeftClickDownCell.row, m_LeftClickDownCell.col, &start))
-            return;
-        const bool nearTop = point.y() - start.y() < m_nResizeCaptureRange;
-        if (!m_bHiddenRowUnhide) {
-            const bool atLastBottomEdge = m_LeftClickDownCell.row == m_nRows - 1 && !nearTop;
-            if (!atLastBottomEdge) {
-                int row = nearTop ? m_LeftClickDownCell.row - 1 : m_LeftClickDownCell.row;
-                while (row >= 0 && GetRowHeight(row) <= 0)
-                    --row;
-                if (row < 0) {
-                    m_MouseMode = MOUSE_NOTHING;
-                    return;
-                }
-                m_LeftClickDownCell.row = row;
-                GetCellOrigin(row, 0, &start);
-            }
-        }
-        if (nearTop && m_bHiddenRowUnhide &&
-            (m_LeftClickDownCell.row != m_nRows - 1 || GetRowHeight(m_nRows - 1) >= m_nResizeCaptureRange)) {
-            if (!GetCellOrigin(--m_LeftClickDownCell.row, 0, &start)) {
-                m_MouseMode = MOUSE_NOTHING;
-                return;
-            }
-        }
-        m_trackRange = QPoint(start.y() + 1, ClientHeight() - 1);
-        m_nTrackLine = std::clamp(point.y(), m_trackRange.x(), m_trackRange.y());
-        viewport()->update();
     } else {
         NotifyParent(m_LeftClickDownCell.row, m_LeftClickDownCell.col, GVN_SELCHANGING);
         m_PrevSelectedCellMap.clear();
@@ -739,6 +667,95 @@ void CGridCtrl::OnLButtonDown(Qt::KeyboardModifiers mods, QPoint point)
         }
     }
     m_LastMousePoint = point;
+}
+
+int CGridCtrl::DividerOrigin(bool columns, int index) const
+{
+    QPoint origin;
+    if (!GetCellOrigin(columns ? 0 : index, columns ? index : 0, &origin))
+        return -1;
+    return columns ? origin.x() : origin.y();
+}
+
+bool CGridCtrl::StartDividerDrag(bool columns, QPoint point)
+{
+    const int count = columns ? m_nCols : m_nRows;
+    auto size = [&](int i) { return columns ? GetColumnWidth(i) : GetRowHeight(i); };
+    const int at = columns ? point.x() : point.y();
+    int& index = columns ? m_LeftClickDownCell.col : m_LeftClickDownCell.row;
+    const bool unhide = columns ? m_bHiddenColUnhide : m_bHiddenRowUnhide;
+
+    // A very narrow last column (row) is taken at the edge of the cells, so it can be widened.
+    QRect visRect;
+    GetVisibleNonFixedCellRange(&visRect);
+    const int visEnd = columns ? visRect.right() : visRect.bottom();
+    if (size(count - 1) < m_nResizeCaptureRange && std::abs(at - visEnd) < m_nResizeCaptureRange)
+        index = count - 1;
+    int start = DividerOrigin(columns, index);
+    if (start < 0)
+        return false;
+    const bool nearStart = at - start < m_nResizeCaptureRange;
+    if (!unhide) {
+        // The divider belongs to the nearest shown column (row) at or before the one pressed.
+        const bool atLastEnd = index == count - 1 && !nearStart;
+        if (!atLastEnd) {
+            int i = nearStart ? index - 1 : index;
+            while (i >= 0 && size(i) <= 0)
+                --i;
+            if (i < 0)
+                return false;
+            index = i;
+            start = DividerOrigin(columns, i);
+        }
+    } else if (nearStart && (index != count - 1 || size(count - 1) >= m_nResizeCaptureRange)) {
+        start = DividerOrigin(columns, --index);
+        if (start < 0)
+            return false;
+    }
+    // The tracking line stays between the start of the column (row) and the
+    // client's far edge: the pointer itself is never confined.
+    m_trackRange = QPoint(start + 1, (columns ? ClientWidth() : ClientHeight()) - 1);
+    m_nTrackLine = std::clamp(at, m_trackRange.x(), m_trackRange.y());
+    viewport()->update();
+    return true;
+}
+
+void CGridCtrl::FinishDividerDrag(bool columns, QPoint point)
+{
+    m_nTrackLine = -1;
+    viewport()->update();
+    const int index = columns ? m_LeftClickDownCell.col : m_LeftClickDownCell.row;
+    const int start = DividerOrigin(columns, index);
+    if (point == m_LeftClickDownPoint || point == QPoint(0, 0) || start < 0)
+        return;
+    const int at = columns ? point.x() : point.y();
+    const bool allowHide = columns ? m_bAllowColHide : m_bAllowRowHide;
+    const int size = std::max(at - start, allowHide ? 0 : 1);
+    if (columns)
+        SetColumnWidth(index, size);
+    else
+        SetRowHeight(index, size);
+    ResetScrollBars();
+    Refresh();
+}
+
+void CGridCtrl::AutoSizeAtDivider(bool columns, CCellID cell, QPoint point)
+{
+    int index = columns ? cell.col : cell.row;
+    const int start = DividerOrigin(columns, index);
+    if (start < 0)
+        return;
+    if ((columns ? point.x() : point.y()) - start < m_nResizeCaptureRange)
+        --index;
+    while (index >= 0 && (columns ? GetColumnWidth(index) : GetRowHeight(index)) <= 0)
+        --index;
+    if (index < 0)
+        return;
+    if (columns)
+        AutoSizeColumn(index, m_nAutoSizeColumnStyle, true);
+    else
+        AutoSizeRow(index, true);
+    Refresh();
 }
 
 void CGridCtrl::OnFixedRowClick(CCellID& cell)
@@ -883,28 +900,8 @@ void CGridCtrl::OnLButtonUp(Qt::KeyboardModifiers, QPoint point)
     if (mode == MOUSE_PREPARE_EDIT) {
         OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col,
             GetPointInCell(m_idCurrentCell.row, m_idCurrentCell.col, point), VK_LBUTTON);
-    } else if (mode == MOUSE_SIZING_COL) {
-        m_nTrackLine = -1;
-        viewport()->update();
-        QPoint start;
-        if (point != m_LeftClickDownPoint && point != QPoint(0, 0) &&
-            GetCellOrigin(0, m_LeftClickDownCell.col, &start)) {
-            const int width = std::max(point.x() - start.x(), m_bAllowColHide ? 0 : 1);
-            SetColumnWidth(m_LeftClickDownCell.col, width);
-            ResetScrollBars();
-            Refresh();
-        }
-    } else if (mode == MOUSE_SIZING_ROW) {
-        m_nTrackLine = -1;
-        viewport()->update();
-        QPoint start;
-        if (point != m_LeftClickDownPoint && point != QPoint(0, 0) &&
-            GetCellOrigin(m_LeftClickDownCell.row, 0, &start)) {
-            const int height = std::max(point.y() - start.y(), m_bAllowRowHide ? 0 : 1);
-            SetRowHeight(m_LeftClickDownCell.row, height);
-            ResetScrollBars();
-            Refresh();
-        }
+    } else if (mode == MOUSE_SIZING_COL || mode == MOUSE_SIZING_ROW) {
+        FinishDividerDrag(mode == MOUSE_SIZING_COL, point);
     } else {
         NotifyParent(m_idCurrentCell.row, m_idCurrentCell.col, GVN_SELCHANGED);
         if (CGridCellBase* cell =
@@ -925,32 +922,8 @@ void CGridCtrl::OnLButtonDblClk(Qt::KeyboardModifiers, QPoint point)
     const CCellID cell = GetCellFromPt(point, true);
     if (!IsValid(cell))
         return;
-    if (m_MouseMode == MOUSE_OVER_COL_DIVIDE) {
-        QPoint start;
-        if (!GetCellOrigin(0, cell.col, &start))
-            return;
-        int col = cell.col;
-        if (point.x() - start.x() < m_nResizeCaptureRange)
-            --col;
-        while (col >= 0 && GetColumnWidth(col) <= 0)
-            --col;
-        if (col < 0)
-            return;
-        AutoSizeColumn(col, m_nAutoSizeColumnStyle, true);
-        Refresh();
-    } else if (m_MouseMode == MOUSE_OVER_ROW_DIVIDE) {
-        QPoint start;
-        if (!GetCellOrigin(cell.row, cell.col, &start))
-            return;
-        int row = cell.row;
-        if (point.y() - start.y() < m_nResizeCaptureRange)
-            --row;
-        while (row >= 0 && GetRowHeight(row) <= 0)
-            --row;
-        if (row < 0)
-            return;
-        AutoSizeRow(row, true);
-        Refresh();
+    if (m_MouseMode == MOUSE_OVER_COL_DIVIDE || m_MouseMode == MOUSE_OVER_ROW_DIVIDE) {
+        AutoSizeAtDivider(m_MouseMode == MOUSE_OVER_COL_DIVIDE, cell, point);
     } else if (m_MouseMode == MOUSE_NOTHING) {
         const bool inText = IsPointInText(cell, point);
         if (!IsCellFixed(cell.row, cell.col) && inText && (IsValid(m_LeftClickDownCell) || m_bListMode))

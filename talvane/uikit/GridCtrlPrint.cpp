@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <optional>
 
 namespace talvane {
 
@@ -135,21 +136,14 @@ void CGridCtrl::OnPrint(QPainter* dc, CPrintInfo* info)
             rect.setRight(rect.left() + GetColumnWidth(col) - 1);
             if (rect.right() > m_print.pageWidth)
                 break;
-            if (CGridCellBase* cell = GetCell(row, col))
-                cell->PrintCell(dc, row, col, rect);
-            dc->setPen(QPen(Qt::black, 0));
-            if (m_nGridLines == GVL_BOTH || m_nGridLines == GVL_HORZ) {
-                const int left = col == 0 ? rect.left() : rect.left() - 1;
-                dc->drawLine(left, rect.bottom(), rect.right(), rect.bottom());
-                if (row == 0)
-                    dc->drawLine(left, rect.top(), rect.right(), rect.top());
-            }
-            if (m_nGridLines == GVL_BOTH || m_nGridLines == GVL_VERT) {
-                const int top = row == m_print.printRow ? rect.top() : rect.top() - 1;
-                dc->drawLine(rect.right(), top, rect.right(), rect.bottom());
-                if (col == 0)
-                    dc->drawLine(rect.left(), top, rect.left(), rect.bottom());
-            }
+            PrintedLines lines;
+            lines.fromLeft = col == 0;
+            lines.fromTop = row == m_print.printRow;
+            if (row == 0)
+                lines.topY = rect.top();
+            if (col == 0)
+                lines.leftX = rect.left();
+            PrintCellAndLines(dc, row, col, rect, lines);
         }
     }
 
@@ -159,6 +153,25 @@ void CGridCtrl::OnPrint(QPainter* dc, CPrintInfo* info)
     SetOrigin(dc, org, m_print);
     PrintFooter(dc, info);
     dc->restore();
+}
+
+void CGridCtrl::PrintCellAndLines(QPainter* dc, int row, int col, const QRect& rect, const PrintedLines& lines)
+{
+    if (CGridCellBase* cell = GetCell(row, col))
+        cell->PrintCell(dc, row, col, rect);
+    dc->setPen(QPen(Qt::black, 0));
+    if (m_nGridLines == GVL_BOTH || m_nGridLines == GVL_HORZ) {
+        const int left = lines.fromLeft ? rect.left() : rect.left() - 1;
+        dc->drawLine(left, rect.bottom(), rect.right(), rect.bottom());
+        if (lines.topY)
+            dc->drawLine(left, *lines.topY, rect.right(), *lines.topY);
+    }
+    if (m_nGridLines == GVL_BOTH || m_nGridLines == GVL_VERT) {
+        const int top = lines.fromTop ? rect.top() : rect.top() - 1;
+        dc->drawLine(rect.right(), top, rect.right(), rect.bottom());
+        if (lines.leftX)
+            dc->drawLine(*lines.leftX, top, *lines.leftX, rect.bottom());
+    }
 }
 
 void CGridCtrl::OnEndPrinting(QPainter*, CPrintInfo*) { m_PrinterFont = QFont(); }
@@ -253,23 +266,15 @@ void CGridCtrl::PrintFixedRowCells(int firstCol, int endCol, int row, QRect& rec
         rect.setRight(rect.left() + GetColumnWidth(col) - 1);
         if (rect.right() > m_print.pageWidth)
             break;
-        if (CGridCellBase* cell = GetCell(row, col))
-            cell->PrintCell(dc, row, col, rect);
-        dc->setPen(QPen(Qt::black, 0));
-        if (m_nGridLines == GVL_BOTH || m_nGridLines == GVL_HORZ) {
-            const int left = col == 0 ? rect.left() : rect.left() - 1;
-            dc->drawLine(left, rect.bottom(), rect.right(), rect.bottom());
-            if (row == 0)
-                dc->drawLine(left, rect.top(), rect.right(), rect.top());
-        }
-        if (m_nGridLines == GVL_BOTH || m_nGridLines == GVL_VERT) {
-            const int top = row == 0 ? rect.top() : rect.top() - 1;
-            dc->drawLine(rect.right(), top, rect.right(), rect.bottom());
-            if (first) {
-                dc->drawLine(rect.left() - 1, top, rect.left() - 1, rect.bottom());
-                first = false;
-            }
-        }
+        PrintedLines lines;
+        lines.fromLeft = col == 0;
+        lines.fromTop = row == 0;
+        if (row == 0)
+            lines.topY = rect.top();
+        if (first)
+            lines.leftX = rect.left() - 1;
+        first = false;
+        PrintCellAndLines(dc, row, col, rect, lines);
     }
 }
 
@@ -289,21 +294,14 @@ void CGridCtrl::PrintRowButtons(QPainter* dc, CPrintInfo*)
             rect.setBottom(rect.top() + GetRowHeight(row) - 1);
             if (rect.bottom() > m_print.pageHeight)
                 break;
-            if (CGridCellBase* cell = GetCell(row, col))
-                cell->PrintCell(dc, row, col, rect);
-            dc->setPen(QPen(Qt::black, 0));
-            if (m_nGridLines == GVL_BOTH || m_nGridLines == GVL_HORZ) {
-                const int left = col == 0 ? rect.left() : rect.left() - 1;
-                dc->drawLine(left, rect.bottom(), rect.right(), rect.bottom());
-                if (firstCell)
-                    dc->drawLine(left, rect.top() - 1, rect.right(), rect.top() - 1);
-            }
-            if (m_nGridLines == GVL_BOTH || m_nGridLines == GVL_VERT) {
-                const int top = row == m_print.printRow ? rect.top() : rect.top() - 1;
-                dc->drawLine(rect.right(), top, rect.right(), rect.bottom());
-                if (col == 0)
-                    dc->drawLine(rect.left(), top, rect.left(), rect.bottom());
-            }
+            PrintedLines lines;
+            lines.fromLeft = col == 0;
+            lines.fromTop = row == m_print.printRow;
+            if (firstCell)
+                lines.topY = rect.top() - 1;
+            if (col == 0)
+                lines.leftX = rect.left();
+            PrintCellAndLines(dc, row, col, rect, lines);
             firstCell = false;
         }
     }

@@ -57,6 +57,29 @@ unsigned VirtualKeyOf(int qtKey)
     }
 }
 
+void ApplyFirstChar(QLineEdit* edit, unsigned firstChar, bool spaceIsTyped)
+{
+    if (firstChar == VK_LBUTTON || firstChar == VK_RETURN) {
+        edit->end(false);
+    } else if (firstChar == VK_BACK) {
+        edit->end(false);
+        edit->backspace();
+    } else if (firstChar == VK_TAB || (firstChar >= (spaceIsTyped ? 33u : 32u) && firstChar <= 40)) {
+        edit->selectAll();
+    } else {
+        edit->selectAll();
+        edit->insert(QString(QChar(char16_t(firstChar))));
+    }
+}
+
+QKeyEvent* TabKeyPress(QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return nullptr;
+    auto* k = static_cast<QKeyEvent*>(e);
+    return k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ? k : nullptr;
+}
+
 void SendEditNotification(
     QObject* sender, CGridCtrl* grid, unsigned id, int code, int row, int col, unsigned lastKey, const QString* text)
 {
@@ -91,17 +114,8 @@ CInPlaceEdit::CInPlaceEdit(CGridCtrl* grid, QRect rect, Qt::Alignment align, uns
     show();
     setFocus(Qt::OtherFocusReason);
 
-    if (firstChar == VK_LBUTTON || firstChar == VK_RETURN) {
-        end(false);
-    } else if (firstChar == VK_BACK) {
-        end(false);
-        TypeChar(VK_BACK);
-    } else if (firstChar == VK_TAB || (firstChar >= 32 && firstChar <= 40)) {
-        selectAll();
-    } else {
-        selectAll();
-        TypeChar(firstChar);
-    }
+    ApplyFirstChar(this, firstChar, false);
+    Grow();
 }
 
 CInPlaceEdit::~CInPlaceEdit() = default;
@@ -119,12 +133,9 @@ void CInPlaceEdit::TypeChar(unsigned ch)
 bool CInPlaceEdit::event(QEvent* e)
 {
     // Tab and Shift+Tab end the edit instead of moving the focus.
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            keyPressEvent(k);
-            return true;
-        }
+    if (QKeyEvent* tab = TabKeyPress(e)) {
+        keyPressEvent(tab);
+        return true;
     }
     return QLineEdit::event(e);
 }

@@ -52,6 +52,16 @@ private:
 void SendEditNotification(
     QObject* sender, CGridCtrl* grid, unsigned id, int code, int row, int col, unsigned lastKey, const QString* text);
 
+// Opens the text of an editor by the key or character that started the edit:
+// a mouse start or Return puts the caret at the end, Backspace deletes the
+// last character, Tab and the navigation keys (and the space, unless it is
+// typed) select everything, any other character replaces the text.
+void ApplyFirstChar(QLineEdit* edit, unsigned firstChar, bool spaceIsTyped);
+
+// The key event of a Tab or Shift+Tab press, which editors and the grid take
+// themselves instead of moving the focus; null for other events.
+QKeyEvent* TabKeyPress(QEvent* e);
+
 // Maps a key of the keyboard to the window key code the grid works with (0 for none).
 unsigned VirtualKeyOf(int qtKey);
 

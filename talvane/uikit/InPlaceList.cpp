@@ -36,12 +36,9 @@ CComboEdit::CComboEdit(CInPlaceList* list) : QLineEdit(list), m_pList(list) { }
 
 bool CComboEdit::event(QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            keyPressEvent(k);
-            return true;
-        }
+    if (QKeyEvent* tab = TabKeyPress(e)) {
+        keyPressEvent(tab);
+        return true;
     }
     return QLineEdit::event(e);
 }
@@ -99,19 +96,8 @@ CInPlaceList::CInPlaceList(CGridCtrl* grid, QRect rect, int style, unsigned id, 
     setFocus(Qt::OtherFocusReason);
     showPopup();
 
-    if (QLineEdit* edit = lineEdit()) {
-        if (firstChar == VK_LBUTTON || firstChar == VK_RETURN) {
-            edit->end(false);
-        } else if (firstChar == VK_BACK) {
-            edit->end(false);
-            edit->backspace();
-        } else if (firstChar >= 33 && firstChar <= 40) {
-            edit->selectAll();
-        } else {
-            edit->selectAll();
-            edit->insert(QString(QChar(char16_t(firstChar))));
-        }
-    }
+    if (QLineEdit* edit = lineEdit())
+        ApplyFirstChar(edit, firstChar, true);
 }
 
 CInPlaceList::~CInPlaceList() = default;
@@ -128,12 +114,9 @@ int CInPlaceList::ComputeDroppedWidth() const
 
 bool CInPlaceList::event(QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            keyPressEvent(k);
-            return true;
-        }
+    if (QKeyEvent* tab = TabKeyPress(e)) {
+        keyPressEvent(tab);
+        return true;
     }
     return QComboBox::event(e);
 }
