@@ -213,6 +213,9 @@ void CGridCtrl::DestroyCell(int row, int col)
         return;
     SetItemState(row, col, 0);
     CGridCellBase*& slot = m_RowData[row].cells[col];
+    // An open editor ends first, so it never outlives its cell.
+    if (slot && slot->IsEditing())
+        slot->EndEdit();
     delete slot;
     slot = nullptr;
 }

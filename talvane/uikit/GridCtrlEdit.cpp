@@ -302,6 +302,8 @@ bool CGridCtrl::SortColumn(PFNLVCOMPARE compare, int col, bool ascending, LPARAM
     // A virtual grid keeps no cells to reorder.
     if (m_bVirtualMode || col < 0 || col >= m_nCols || !compare)
         return false;
+    // An open edit keeps its row and column: it ends before the rows move.
+    EndEditing();
     SetSortColumn(col);
     m_bAscending = ascending;
     ResetSelectedRange();

@@ -644,6 +644,28 @@ private slots:
         QVERIFY(!f.grid->IsItemEditing(5, 2));
     }
 
+    void openEditsEndBeforeRowsGoOrMove()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.owner));
+        f.grid->SetFocusCell(8, 1);
+        QTest::keyClick(f.grid, Qt::Key_K);
+        QVERIFY(f.grid->IsItemEditing(8, 1));
+        f.grid->SetRowCount(5); // the edited row goes
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.grid->viewport()->findChild<CInPlaceEdit*>() == nullptr);
+
+        f.grid->SetFocusCell(2, 1);
+        QTest::keyClick(f.grid, Qt::Key_K);
+        QVERIFY(f.grid->IsItemEditing(2, 1));
+        f.grid->SetItemText(1, 1, "z");
+        f.grid->SortColumnByText(1, true); // the typed text is stored before the rows move
+        QCOMPARE(f.grid->GetItemText(3, 1), QString("k"));
+        QCOMPARE(f.grid->GetItemText(4, 1), QString("z"));
+        for (int r = 0; r < 5; ++r)
+            QVERIFY(!f.grid->IsItemEditing(r, 1));
+    }
+
     void comboCellDropsEightLinesForMoreThanTwenty()
     {
         for (int options : {20, 21}) {
