@@ -100,14 +100,25 @@ class RecordingEngine : public QPaintEngine
 {
 public:
     QStringList texts;
+    QList<QColor> colours; // the pen of each text
+    QColor pen;
     RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) { }
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override { }
+    void updateState(const QPaintEngineState& s) override
+    {
+        if (s.state() & QPaintEngine::DirtyPen)
+            pen = s.pen().color();
+    }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
     void drawPath(const QPainterPath&) override { }
-    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    void drawTextItem(const QPointF&, const QTextItem& item) override
+    {
+        texts << item.text();
+        colours << pen;
+    }
+    QColor colourOf(const QString& text) const { return colours.value(texts.indexOf(text)); }
     Type type() const override { return QPaintEngine::User; }
 };
 
@@ -644,6 +655,49 @@ private slots:
         QVERIFY(!f.grid->IsItemEditing(5, 2));
     }
 
+    void editorsOpenByTheirStartingKey()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.owner));
+        f.grid->SetFocusCell(2, 3);
+        QTest::keyClick(f.grid, Qt::Key_Backspace);
+        auto* editor = f.grid->viewport()->findChild<CInPlaceEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("2,")); // the last character is gone
+        // Typing past the cell widens the editor up to the grid's right edge.
+        for (int i = 0; i < 80; ++i)
+            QTest::keyClick(editor, Qt::Key_W);
+        QVERIFY(editor->width() > 60);
+        QVERIFY(editor->geometry().right() <= f.grid->viewport()->width() - 1);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(f.grid->GetItemText(2, 3).endsWith("WWW", Qt::CaseInsensitive));
+        QCOMPARE(f.grid->GetFocusCell(), CCellID(2, 3)); // Return stays
+    }
+
+    void titleTipPassesPressesOn()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.owner));
+        f.grid->SetItemText(2, 1, "a text much wider than its sixty pixel column");
+        QTest::mouseMove(f.grid->viewport(), f.centre(2, 2));
+        QTest::mouseMove(f.grid->viewport(), f.centre(2, 1));
+        CTitleTip* tip = f.grid->GetTitleTip();
+        QVERIFY(tip->isVisible());
+        const QPoint onTip = tip->mapFromGlobal(f.grid->viewport()->mapToGlobal(f.centre(2, 1)));
+        QTest::mouseClick(tip, Qt::LeftButton, Qt::NoModifier, onTip);
+        QVERIFY(!tip->isVisible());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(f.grid->GetFocusCell(), CCellID(2, 1)); // the press reached the cell
+        QVERIFY(f.owner.saw(NM_CLICK, 2, 1));
+        // A second press within the double-click time arrives as a double click.
+        QTest::mouseMove(f.grid->viewport(), f.centre(2, 2));
+        QTest::mouseMove(f.grid->viewport(), f.centre(2, 1));
+        QVERIFY(tip->isVisible());
+        QTest::mouseClick(tip, Qt::LeftButton, Qt::NoModifier, onTip);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(f.owner.saw(NM_DBLCLK, 2, 1));
+    }
+
     void openEditsEndBeforeRowsGoOrMove()
     {
         Fixture f;
@@ -814,6 +868,60 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
+    }
+
+    void printedColoursFollowTheCells()
+    {
+        CGridCtrl g(3, 3, 1, 1);
+        g.GetDefaultCell(false, false)->SetTextClr(RGB(0, 0, 255));
+        g.SetItemText(1, 1, "same");
+        g.SetItemFgColour(1, 1, RGB(0, 0, 255)); // equal to the default: prints black
+        g.SetItemText(1, 2, "red");
+        g.SetItemFgColour(1, 2, RGB(255, 0, 0));
+        g.SetItemText(2, 1, "plain");
+        RecordingDevice dev;
+        CPrintInfo info;
+        QPainter p(&dev);
+        g.OnBeginPrinting(&p, &info);
+        g.OnPrint(&p, &info);
+        QCOMPARE(dev.engine.colourOf("same"), QColor(Qt::black));
+        QCOMPARE(dev.engine.colourOf("red"), QColor(Qt::red));
+        QCOMPARE(dev.engine.colourOf("plain"), QColor(Qt::black));
+        g.SetPrintColour(false);
+        dev.engine.texts.clear();
+        dev.engine.colours.clear();
+        g.OnPrint(&p, &info);
+        QCOMPARE(dev.engine.colourOf("red"), QColor(Qt::black));
+    }
+
+    void cellsTakeUnsetAttributesFromTheirDefaultCell()
+    {
+        CGridCtrl g(3, 3);
+        CGridCellBase* cell = g.GetCell(1, 1);
+        QCOMPARE(cell->GetFormat(), 0x8824u);
+        QCOMPARE(cell->GetDefaultCell(), g.GetDefaultCell(false, false));
+        g.GetDefaultCell(true, false)->SetMargin(11);
+        cell->SetState(cell->GetState() | GVIS_FIXED | GVIS_FIXEDROW);
+        QCOMPARE(cell->GetDefaultCell(), g.GetDefaultCell(true, false));
+        QCOMPARE(cell->GetMargin(), 11u);
+        QVERIFY(cell->IsDefaultFont());
+        // A default text colour of blue draws a cell's text blue.
+        cell->SetState(0);
+        g.GetDefaultCell(false, false)->SetTextClr(RGB(0, 0, 255));
+        QFont big("DejaVu Sans");
+        big.setPixelSize(30);
+        g.SetItemFont(1, 1, &big);
+        g.SetItemText(1, 1, "MMM");
+        QImage img(100, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        QVERIFY(cell->Draw(&p, 1, 1, QRect(0, 0, 100, 40), true));
+        p.end();
+        int blue = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                blue += img.pixelColor(x, y) == QColor(0, 0, 255);
+        QVERIFY(blue > 50);
     }
 
     void drawToRectAtHalfSizeHalvesTheFonts()
