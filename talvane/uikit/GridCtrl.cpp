@@ -1034,10 +1034,12 @@ void CGridCtrl::ResetScrollBars()
     m_idTopLeftCell = CCellID();
     if (!m_bAllowDraw)
         return;
-    const int barExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    // The room a shown bar takes from the viewport.
+    const int vBarWidth = verticalScrollBar()->sizeHint().width();
+    const int hBarHeight = horizontalScrollBar()->sizeHint().height();
     // The client area as if no scroll bar were shown.
-    const int clientRight = ClientWidth() + ((m_nBarState & 2) ? verticalScrollBar()->sizeHint().width() : 0);
-    const int clientBottom = ClientHeight() + ((m_nBarState & 1) ? horizontalScrollBar()->sizeHint().height() : 0);
+    const int clientRight = ClientWidth() + ((m_nBarState & 2) ? vBarWidth : 0);
+    const int clientBottom = ClientHeight() + ((m_nBarState & 1) ? hBarHeight : 0);
     if (clientRight <= 0 || clientBottom <= 0)
         return;
     const int fixedH = GetFixedRowHeight();
@@ -1054,11 +1056,11 @@ void CGridCtrl::ResetScrollBars()
     const int scrollW = GetVirtualWidth() - fixedW;
     int availW = clientRight;
     if (clientBottom - fixedH < scrollH)
-        availW -= barExtent;
+        availW -= vBarWidth;
     availW -= fixedW;
     int availBottom = clientBottom;
     if (availW < scrollW)
-        availBottom -= barExtent;
+        availBottom -= hBarHeight;
 
     const bool vShow = availBottom - fixedH < scrollH;
     m_nVScrollMax = vShow ? scrollH - 1 : 0;

@@ -589,6 +589,13 @@ void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* e)
     e->accept();
 }
 
+void CGridCtrl::focusOutEvent(QFocusEvent* e)
+{
+    // Another window took the pointer or the keyboard: no more scrolling on its own.
+    StopAutoScroll();
+    QAbstractScrollArea::focusOutEvent(e);
+}
+
 void CGridCtrl::StartAutoScroll() { m_autoScrollTimer.start(m_nTimerInterval); }
 
 void CGridCtrl::StopAutoScroll() { m_autoScrollTimer.stop(); }

@@ -39,6 +39,7 @@ public:
     };
     std::vector<Note> notes;
     int dispInfoQueries = 0;
+    std::vector<CGridCellRange> hints;
     bool vetoBegin = false;
     bool vetoEnd = false;
     MessageMap messages;
@@ -53,8 +54,10 @@ public:
                 ++dispInfoQueries;
                 return 0;
             }
-            if (hdr->code == GVN_ODCACHEHINT)
+            if (hdr->code == GVN_ODCACHEHINT) {
+                hints.push_back(reinterpret_cast<GV_CACHEHINT*>(l)->range);
                 return 0;
+            }
             auto* nm = reinterpret_cast<NM_GRIDVIEW*>(l);
             notes.push_back({hdr->code, nm->iRow, nm->iColumn});
             if (hdr->code == GVN_BEGINLABELEDIT && vetoBegin)
@@ -250,6 +253,19 @@ private slots:
         QCOMPARE(g.GetItemText(7, 2), QString("owner 7,2"));
         QCOMPARE(owner.dispInfoQueries, 2);
         QVERIFY(!g.SetItemText(7, 2, "x"));
+        // Painting tells the owner the range it is about to ask for, then ends the hint.
+        g.resize(200, 100);
+        g.show();
+        QImage img(g.viewport()->size(), QImage::Format_RGB32);
+        {
+            QPainter p(&img);
+            g.OnDraw(&p, img.rect());
+        }
+        QCOMPARE(owner.hints.size(), size_t(2));
+        QCOMPARE(owner.hints[0], g.GetVisibleNonFixedCellRange());
+        QCOMPARE(owner.hints[1], CGridCellRange(-1, -1, -1, -1));
+        QVERIFY(owner.dispInfoQueries > 2);
+        const int ownerQueries = owner.dispInfoQueries;
 
         int calls = 0;
         g.SetCallbackFunc(
@@ -261,7 +277,7 @@ private slots:
         QCOMPARE(g.GetItemText(3, 1), QString("1031"));
         QCOMPARE(g.GetItemText(3, 1), QString("1031"));
         QCOMPARE(calls, 2);
-        QCOMPARE(owner.dispInfoQueries, 2);
+        QCOMPARE(owner.dispInfoQueries, ownerQueries); // the callback answers now
     }
 
     void setModifiedFalseClearsEveryCell()
@@ -436,6 +452,36 @@ private slots:
         f.grid->SetFocusCell(9, 4);
         QTest::keyClick(f.grid, Qt::Key_Tab);
         QCOMPARE(f.grid->GetFocusCell(), CCellID(9, 4)); // the last cell keeps the focus
+    }
+
+    void tabWrapScrollsBackToTheLeft()
+    {
+        Fixture f(10, 12, 1, 1);
+        f.grid->SetFocusCell(2, 11);
+        f.grid->EnsureVisible(2, 11);
+        QVERIFY(f.grid->GetScrollPos32(SB_HORZ) > 0);
+        QTest::keyClick(f.grid, Qt::Key_Tab);
+        QCOMPARE(f.grid->GetFocusCell(), CCellID(3, 1));
+        QCOMPARE(f.grid->GetScrollPos32(SB_HORZ), 0);
+    }
+
+    void singleRowListModeAndDisabledSelection()
+    {
+        Fixture f;
+        f.grid->SetListMode(true);
+        f.grid->SetSingleRowSelection(true);
+        QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, f.centre(2, 2));
+        QTest::keyClick(f.grid, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(f.grid->GetSelectedCellRange(), CGridCellRange(3, 1, 3, 4));
+
+        Fixture g;
+        g.grid->EnableSelection(false);
+        g.grid->SetFocusCell(2, 2);
+        QTest::keyClick(g.grid, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(g.grid->GetFocusCell(), CCellID(3, 2)); // the focus still moves
+        g.grid->SelectAllNonFixedCells();
+        QVERIFY(g.selected().empty());
+        QCOMPARE(g.grid->GetSelectedCount(), 0);
     }
 
     void navigationSkipsHiddenRowsAndColumns()
