@@ -235,6 +235,11 @@ private slots:
         QCOMPARE(g.GetRowHeight(4), g.GetDefaultCell(false, false)->GetHeight());
         QCOMPARE(g.GetColumnWidth(2), g.GetDefaultCell(false, true)->GetWidth());
 
+        // Negative counts and sizes are refused.
+        QVERIFY(!g.SetRowCount(-1));
+        QVERIFY(!g.SetColumnWidth(1, -5));
+        QCOMPARE(g.GetRowCount(), 5);
+
         CGridCtrl small(2, 2);
         QVERIFY(small.SetFixedRowCount(3));
         QCOMPARE(small.GetRowCount(), 3);
