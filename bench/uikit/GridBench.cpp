@@ -80,6 +80,18 @@ void BM_SortColumn(benchmark::State& state)
 }
 BENCHMARK(BM_SortColumn)->Unit(benchmark::kMillisecond);
 
+void BM_SelectAll(benchmark::State& state)
+{
+    CGridCtrl& g = BigGrid();
+    for (auto _ : state) {
+        g.SelectAllNonFixedCells();
+        state.PauseTiming();
+        g.ResetSelectedRange();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
+
 void BM_SelectAllAndReset(benchmark::State& state)
 {
     CGridCtrl& g = BigGrid();
