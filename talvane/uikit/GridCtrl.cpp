@@ -590,22 +590,6 @@ void CGridCtrl::SetGridLines(int which)
     Refresh();
 }
 
-void CGridCtrl::SetListMode(bool on)
-{
-    ResetSelectedRange();
-    SetSortColumn(-1);
-    m_bListMode = on;
-    SetFixedRowSelection(false);
-    Refresh();
-}
-
-void CGridCtrl::EnableSelection(bool on)
-{
-    ResetSelectedRange();
-    m_bEnableSelection = on;
-    ResetSelectedRange();
-}
-
 void CGridCtrl::SetPrintMargins(int header, int footer, int left, int right, int top, int bottom, int gap)
 {
     int* fields[] = {

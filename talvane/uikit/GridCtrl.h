@@ -153,13 +153,13 @@ public:
     int GetGridLines() const { return m_nGridLines; }
     void SetEditable(bool on = true) { m_bEditable = on; }
     bool IsEditable() const { return m_bEditable; }
-    void SetListMode(bool on = true);
+    void SetListMode(bool on = true) { m_bListMode = on; }
     bool GetListMode() const { return m_bListMode; }
     void SetSingleRowSelection(bool on = true) { m_bSingleRowSelection = on; }
     bool GetSingleRowSelection() const { return m_bSingleRowSelection && m_bListMode; }
     void SetSingleColSelection(bool on = true) { m_bSingleColSelection = on; }
     bool GetSingleColSelection() const { return m_bSingleColSelection; }
-    void EnableSelection(bool on = true);
+    void EnableSelection(bool on = true) { m_bEnableSelection = on; }
     bool IsSelectable() const { return m_bEnableSelection; }
     void SetFixedColumnSelection(bool on) { m_bFixedColumnSelection = on; }
     bool GetFixedColumnSelection() const { return m_bFixedColumnSelection; }
