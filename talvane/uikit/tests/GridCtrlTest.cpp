@@ -285,6 +285,22 @@ private slots:
         QCOMPARE(owner.dispInfoQueries, ownerQueries); // the callback answers now
     }
 
+    void switchingVirtualModeStartsEmpty()
+    {
+        CGridCtrl g(3, 3);
+        g.SetItemText(1, 1, "stored");
+        g.SetVirtualMode(true);
+        QCOMPARE(g.GetRowCount(), 0);
+        g.SetRowCount(10);
+        g.SetColumnCount(2);
+        g.SetVirtualMode(false); // no row objects exist for the virtual rows
+        QCOMPARE(g.GetRowCount(), 0);
+        QVERIFY(g.GetCell(5, 1) == nullptr);
+        g.SetRowCount(2);
+        g.SetColumnCount(2);
+        QVERIFY(g.SetItemText(1, 1, "again"));
+    }
+
     void setModifiedFalseClearsEveryCell()
     {
         CGridCtrl g(4, 4, 1, 1);
