@@ -33,6 +33,8 @@ constexpr unsigned kWmVScroll = 0x0115;
 constexpr unsigned kWmCtlColorMsgBox = 0x0132;
 constexpr unsigned kWmCtlColorStatic = 0x0138;
 constexpr unsigned kWmParentNotify = 0x0210;
+constexpr unsigned kWmKeyDown = 0x0100;
+constexpr unsigned kWmChar = 0x0102;
 constexpr unsigned kWmUser = 0x0400;
 constexpr unsigned kWmApp = 0x8000;
 }

@@ -1,0 +1,185 @@
+#include "uikit/GridLogic.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace talvane;
+using namespace talvane::gridlogic;
+
+TEST(GridLogic, OriginsAndHitTestsFollowTheSizes)
+{
+    const Sizes widths{50, 60, 0, 40};
+    int x = -1;
+    ASSERT_TRUE(OriginOf(widths, 0, 0, 1, &x));
+    EXPECT_EQ(x, 50); // column 1 spans 50..109
+    EXPECT_EQ(IndexFromPoint(widths, 0, 0, 109, true), 1);
+    EXPECT_EQ(IndexFromPoint(widths, 0, 0, 110, true), 3); // the zero-width column is never hit
+    EXPECT_EQ(IndexFromPoint(widths, 0, 0, 150, true), -1);
+    EXPECT_EQ(IndexFromPoint(widths, 0, 0, -1, true), -1);
+    // With one fixed column, scrolled so column 3 is the first shown.
+    EXPECT_EQ(IndexFromPoint(widths, 1, 3, 49, true), 0);
+    EXPECT_EQ(IndexFromPoint(widths, 1, 3, 49, false), -1);
+    EXPECT_EQ(IndexFromPoint(widths, 1, 3, 50, false), 3);
+    EXPECT_FALSE(OriginOf(widths, 1, 3, 1, &x)); // scrolled out of view
+    ASSERT_TRUE(OriginOf(widths, 1, 3, 3, &x));
+    EXPECT_EQ(x, 50);
+}
+
+TEST(GridLogic, TopLeftAndLastVisible)
+{
+    const Sizes heights{20, 10, 10, 10, 10};
+    EXPECT_EQ(TopLeftIndex(heights, 1, 0), 1);
+    EXPECT_EQ(TopLeftIndex(heights, 1, 10), 2);
+    EXPECT_EQ(TopLeftIndex(heights, 1, 15), 3);
+    EXPECT_EQ(TopLeftIndex(heights, 1, 1000), 4); // never past the last row
+    int edge = 0;
+    EXPECT_EQ(LastVisibleIndex(heights, 1, 1, 45, &edge), 3);
+    EXPECT_EQ(edge, 45);
+    EXPECT_EQ(LastVisibleIndex(heights, 1, 1, 500, &edge), 4);
+    EXPECT_EQ(edge, 60);
+}
+
+TEST(GridLogic, LineStepsSkipHiddenRows)
+{
+    const Sizes heights{20, 0, 15, 10, 10};
+    // Top-left row 1 is hidden: one line down moves by the next shown row.
+    EXPECT_EQ(LineForward(heights, 1, 1, 0, 30), 15);
+    EXPECT_EQ(LineForward(heights, 1, 3, 30, 30), 30); // at the maximum
+    EXPECT_EQ(LineBack(heights, 1, 3, 15), 0);
+    // At the first non-fixed row nothing moves even when the position is not 0.
+    EXPECT_EQ(LineBack(heights, 1, 1, 5), 5);
+}
+
+TEST(GridLogic, ExpandToFitSpreadsTheRemainderOverTheFirstColumns)
+{
+    struct Case
+    {
+        Sizes sizes;
+        int spare;
+        Sizes expected;
+    };
+    const Case cases[] = {
+        {{10, 10, 10}, 10, {14, 13, 13}}, {{10, 10, 10}, -10, {6, 7, 7}},
+        {{10, 0, 10, 10}, 10, {14, 0, 13, 13}}, // hidden columns stay hidden
+        {{2, 10}, -10, {0, 5}}, // never below 0
+    };
+    for (const Case& c : cases) {
+        Sizes s = c.sizes;
+        EXPECT_TRUE(ExpandToFit(s, 0, c.spare));
+        EXPECT_EQ(s, c.expected);
+    }
+    Sizes hidden{0, 0};
+    EXPECT_FALSE(ExpandToFit(hidden, 0, 10));
+}
+
+TEST(GridLogic, WheelTurnsIntoScrollMessages)
+{
+    EXPECT_EQ(WheelScrollFor(240, 3).count, 6);
+    EXPECT_EQ(WheelScrollFor(240, 3).code, SB_LINEUP);
+    EXPECT_EQ(WheelScrollFor(-120, 3).code, SB_LINEDOWN);
+    EXPECT_EQ(WheelScrollFor(-120, 3).count, 3);
+    EXPECT_EQ(WheelScrollFor(240, -1).count, 2);
+    EXPECT_EQ(WheelScrollFor(240, -1).code, SB_PAGEUP);
+    EXPECT_EQ(WheelScrollFor(60, 1).count, 0);
+}
+
+TEST(GridLogic, PagesAreCountedWhereTheRunningSumOverflows)
+{
+    const Sizes rows{10, 20, 20, 20, 20, 20};
+    EXPECT_EQ(CountPages(rows, 1, 45), 3); // 20+20 | 20+20 | 20
+    EXPECT_EQ(PageStart(rows, 1, 45, 1), 1);
+    EXPECT_EQ(PageStart(rows, 1, 45, 2), 3);
+    EXPECT_EQ(PageStart(rows, 1, 45, 3), 5);
+    // A row taller than the page gets a page of its own and the counts agree.
+    const Sizes tall{10, 50, 10};
+    EXPECT_EQ(CountPages(tall, 0, 20), 3);
+    EXPECT_EQ(PageStart(tall, 0, 20, 2), 1);
+    EXPECT_EQ(PageStart(tall, 0, 20, 3), 2);
+}
+
+TEST(GridLogic, ClipboardTextLeavesOutHiddenRowsAndColumns)
+{
+    ClipboardSource src;
+    src.rowShown = [](int row) { return row != 2; };
+    src.colShown = [](int col) { return col != 1; };
+    src.selected = [](int row, int col) { return !(row == 1 && col == 2); };
+    src.text = [](int row, int col) { return std::string(1, char('a' + row * 3 + col)); };
+    // Rows 0..3, columns 0..2: column 1 and row 2 are hidden, (1,2) is not selected.
+    EXPECT_EQ(BuildClipboardText(CGridCellRange(0, 0, 3, 2), src), "a\tc\nd\t\nj\tl");
+}
+
+TEST(GridLogic, ClipboardTextIsSplitAtTabsCommasAndLineFeeds)
+{
+    using Lines = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(ParseClipboardText("1,2\n3\t4"), (Lines{{"1", "2"}, {"3", "4"}}));
+    EXPECT_EQ(ParseClipboardText("1,2\r\n3\t4\r\n"), (Lines{{"1", "2"}, {"3", "4"}}));
+    EXPECT_EQ(ParseClipboardText(" a ,,b,\n\nc"), (Lines{{"a", "", "b"}, {}, {"c"}}));
+    EXPECT_EQ(ParseClipboardText(""), Lines{});
+}
+
+TEST(GridLogic, QuickSortOrdersRowsAndKeepsEqualRowsInPlace)
+{
+    std::vector<std::unique_ptr<std::string>> rows;
+    for (const char* s : {"hdr", "b", "a", "c", "B"})
+        rows.push_back(std::make_unique<std::string>(s));
+    std::vector<int> swaps;
+    auto itemAt = [&](int r) { return rows[r].get(); };
+    auto cmp = [](const std::string* a, const std::string* b) { return a->compare(*b); };
+    auto swapRows = [&](int a, int b) {
+        std::swap(rows[a], rows[b]);
+        swaps.push_back(a);
+    };
+    QuickSortRows(itemAt, cmp, swapRows, true, 1, 4);
+    std::vector<std::string> got;
+    for (auto& r : rows)
+        got.push_back(*r);
+    EXPECT_EQ(got, (std::vector<std::string>{"hdr", "B", "a", "b", "c"})); // by character code
+    QuickSortRows(itemAt, cmp, swapRows, false, 1, 4);
+    got.clear();
+    for (auto& r : rows)
+        got.push_back(*r);
+    EXPECT_EQ(got, (std::vector<std::string>{"hdr", "c", "b", "a", "B"}));
+
+    std::vector<std::unique_ptr<std::string>> same;
+    for (int i = 0; i < 5; ++i)
+        same.push_back(std::make_unique<std::string>("x"));
+    swaps.clear();
+    QuickSortRows([&](int r) { return same[r].get(); }, cmp, [&](int a, int) { swaps.push_back(a); }, true, 0, 4);
+    EXPECT_TRUE(swaps.empty());
+}
+
+TEST(GridLogic, SelectionKeysStayDistinctBeyond65535Rows)
+{
+    EXPECT_NE(SelectionKey(65536, 0), SelectionKey(0, 1));
+    EXPECT_EQ(SelectionKey(3, 2) & 0xFFFF, 3u);
+}
+
+TEST(GridLogic, CellIdSetAgreesWithAnOrderedSet)
+{
+    CellIdSet set;
+    std::set<std::pair<int, int>> reference;
+    std::mt19937 random(7);
+    for (int step = 0; step < 20000; ++step) {
+        const CCellID cell(int(random() % 300), int(random() % 4));
+        if (random() % 3 == 0) {
+            EXPECT_EQ(set.erase(cell), reference.erase({cell.row, cell.col}) == 1);
+        } else {
+            EXPECT_EQ(set.insert(cell), reference.insert({cell.row, cell.col}).second);
+        }
+    }
+    EXPECT_EQ(set.size(), reference.size());
+    std::set<std::pair<int, int>> listed;
+    for (const CCellID cell : set)
+        listed.insert({cell.row, cell.col});
+    EXPECT_EQ(listed, reference);
+    for (int row = 0; row < 300; ++row)
+        EXPECT_EQ(set.contains(CCellID(row, 1)), reference.count({row, 1}) == 1);
+    set.clear();
+    EXPECT_TRUE(set.empty());
+    EXPECT_FALSE(set.contains(CCellID(0, 0)));
+}
