@@ -49,7 +49,7 @@ void BM_OpenAndShowFirstPage(benchmark::State& state)
     for (auto _ : state) {
         CSimOutputDoc doc;
         doc.open(listing.path);
-        doc.indexMore(4 * 1024 * 1024); // the view's first slice
+        doc.indexMore(kFirstIndexSlice); // the view's first slice
         std::size_t bytes = 0;
         for (std::size_t line = 0; line < kFirstPageLines && line < doc.lineCount(); ++line)
             bytes += doc.line(line).size();
@@ -81,7 +81,7 @@ void BM_OpenAndFindTextAtTheEnd(benchmark::State& state)
     for (auto _ : state) {
         CSimOutputDoc doc;
         doc.open(listing.path);
-        doc.indexMore(4 * 1024 * 1024);
+        doc.indexMore(kFirstIndexSlice);
         const auto found = doc.find("the end of the listing", 0, {false, true});
         if (!found) {
             state.SkipWithError("text not found");

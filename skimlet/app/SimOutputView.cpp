@@ -90,7 +90,7 @@ bool CSimOutputView::LoadListing(const QString& path, QString* error)
 void CSimOutputView::indexSlice()
 {
     const std::size_t lastBefore = m_doc.lineCount();
-    const bool more = m_doc.indexMore(kIndexSlice);
+    const bool more = m_doc.indexMore(m_doc.indexedBytes() == 0 ? kFirstIndexSlice : kIndexSlice);
     // The unfinished last line may have grown.
     if (lastBefore > 0)
         m_lineCache.erase(lastBefore - 1);

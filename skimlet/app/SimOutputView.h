@@ -25,8 +25,6 @@ inline constexpr int kDefaultZoomStep = 6;
 // The listing font and its size at 100 percent.
 inline constexpr const char* kListingFont = "Courier New";
 inline constexpr double kListingPointSize = 8.0;
-// Bytes indexed per slice between events.
-inline constexpr std::size_t kIndexSlice = 4 * 1024 * 1024;
 // How often the file is looked at while the window is open.
 inline constexpr int kFollowIntervalMs = 250;
 // A jump to a report shows this many lines above its header (about an inch).

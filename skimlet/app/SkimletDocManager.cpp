@@ -89,9 +89,7 @@ void CSkimletDocManager::adopt(CSkmvMainFrame* frame)
 CSkmvMainFrame* CSkimletDocManager::OpenDocumentFile(const QString& path, qint64 line)
 {
     if (CSkmvMainFrame* frame = findFrame(path)) {
-        frame->showNormal();
-        frame->raise();
-        frame->activateWindow();
+        frame->bringToFront();
         frame->view()->CheckFileChanged();
         if (line > 0)
             frame->view()->goToLine(line);

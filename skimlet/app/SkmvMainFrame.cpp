@@ -242,14 +242,21 @@ void CSkmvMainFrame::RebuildWindowMenu()
         action->setChecked(frame == this);
         QPointer<CSkmvMainFrame> target(frame);
         connect(action, &QAction::triggered, this, [target] {
-            if (!target)
-                return;
-            target->showNormal();
-            target->raise();
-            target->activateWindow();
+            if (target)
+                target->bringToFront();
         });
         m_windowListActions << action;
     }
+}
+
+void CSkmvMainFrame::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 void CSkmvMainFrame::showWindowDialog()
@@ -394,10 +401,7 @@ void CWindowDlg::activateSelected()
     const int row = m_list->currentRow();
     if (row < 0 || row >= static_cast<int>(frames.size()))
         return;
-    CSkmvMainFrame* frame = frames[static_cast<std::size_t>(row)];
-    frame->showNormal();
-    frame->raise();
-    frame->activateWindow();
+    frames[static_cast<std::size_t>(row)]->bringToFront();
 }
 
 CPrintReport::CPrintReport(CSkmvMainFrame* frame) : QDialog(frame), m_frame(frame), m_list(new QListWidget)

@@ -45,6 +45,9 @@ public:
     QLabel* pagePane() const { return m_pagePane; }
     QMenu* windowMenu() const { return m_windowMenu; }
 
+    // Restores the window when minimised and brings it to the front.
+    void bringToFront();
+
     // Rebuilds the window list at the end of the Window menu.
     void RebuildWindowMenu();
 

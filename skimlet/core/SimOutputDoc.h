@@ -29,6 +29,10 @@ namespace talvane::skimlet {
 // Lines longer than this are shown as several lines, so a file without line
 // ends (a binary file) never has to be read whole to draw one line.
 inline constexpr std::size_t kMaxLineLength = 64 * 1024;
+// Bytes indexed per slice between a window's events, and in the first slice
+// (what a window shows right after opening).
+inline constexpr std::size_t kIndexSlice = 4 * 1024 * 1024;
+inline constexpr std::size_t kFirstIndexSlice = 256 * 1024;
 // The size of the slices `find` reads the file in.
 inline constexpr std::size_t kFindChunk = 4 * 1024 * 1024;
 

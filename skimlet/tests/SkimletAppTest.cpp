@@ -144,6 +144,23 @@ private slots:
         QCOMPARE(m_app->manager().frames()[0]->windowTitle(), QString("handed.sim - Skimlet"));
     }
 
+    void openWithoutAFileAsksForOneAndCancellingClosesTheWindow()
+    {
+        QStringList answer;
+        int asked = 0;
+        m_app->manager().setFilePrompt([&](QWidget*) {
+            ++asked;
+            return answer;
+        });
+        QCOMPARE(send({ViewerCommand::Kind::open, {}, 0}), std::optional<int>(1));
+        QTRY_COMPARE(asked, 1);
+        QTRY_VERIFY(m_app->manager().frames().empty());
+
+        answer = {listing("asked.sim", 2), listing("also.sim", 2)};
+        QCOMPARE(send({ViewerCommand::Kind::open, {}, 0}), std::optional<int>(1));
+        QTRY_COMPARE(m_app->manager().windowTitles(), (QStringList{"asked.sim", "also.sim"}));
+    }
+
     void malformedCommandsAreRefusedWithoutEffect()
     {
         const QByteArray cases[] = {
