@@ -246,6 +246,9 @@ private slots:
         frame->show();
         QTRY_VERIFY(frame->view()->document().indexComplete());
         QVERIFY(frame->view()->document().lineCount() > 0);
+        // No report header: the lists stay off, and the window still says it is placed.
+        QVERIFY(!frame->reportList()->isEnabled());
+        QVERIFY(frame->view()->isPositioned());
         frame->view()->verticalScrollBar()->setValue(frame->view()->verticalScrollBar()->maximum());
         frame->view()->selectAll();
         frame->view()->copy();
