@@ -224,6 +224,29 @@ private slots:
         QCOMPARE(frame->reportList()->count(), 20);
     }
 
+    void checkCommandReadsAppendedTextAtOnce()
+    {
+        const QString path = listing("checked.sim", 3);
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(path);
+        QVERIFY(frame);
+        const std::size_t before = frame->view()->document().lineCount();
+        std::ofstream(path.toStdString(), std::ios::binary | std::ios::app) << "one more\n";
+        QCOMPARE(m_app->execute({ViewerCommand::Kind::check, path, 0}), 1);
+        QCOMPARE(frame->view()->document().lineCount(), before + 1);
+    }
+
+    void printReportWithNothingChosenPrintsNothingAndStaysOpen()
+    {
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(listing("choose.sim", 9));
+        QVERIFY(frame);
+        CPrintReport dialog(frame);
+        QCOMPARE(dialog.list()->count(), frame->reportList()->count());
+        dialog.show();
+        dialog.OnPrint();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(m_boxes.isEmpty());
+    }
+
     void missingFileGivesAClearMessageAndNoWindow()
     {
         const QString missing = QString::fromStdString(m_dir->file("nowhere.sim"));
