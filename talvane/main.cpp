@@ -1,10 +1,10 @@
+#include "platform/qtmessagebox/QtMessageBox.h"
 #include "talvane/shell/QV2App.h"
-#include "talvane/shell/QtMessageBox.h"
 
 int main(int argc, char** argv)
 {
     CQV2App app(argc, argv);
-    talvane::shell::InstallQtMessageBoxHandler();
+    talvane::qtbox::InstallQtMessageBoxHandler(talvane::shell::kProgramTitle);
     if (!app.InitInstance())
         return app.ExitInstance();
     const int result = app.exec();

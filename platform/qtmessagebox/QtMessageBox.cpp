@@ -1,6 +1,4 @@
-#include "talvane/shell/QtMessageBox.h"
-
-#include "talvane/shell/QV2App.h"
+#include "platform/qtmessagebox/QtMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,7 +7,7 @@
 
 #include <vector>
 
-namespace talvane::shell {
+namespace talvane::qtbox {
 namespace {
 
 struct ButtonChoice
@@ -54,11 +52,11 @@ QMessageBox::Icon iconFor(unsigned flags)
 
 } // namespace
 
-int ShowQtMessageBox(const MessageBoxRequest& request)
+int ShowQtMessageBox(const MessageBoxRequest& request, const std::string& programTitle)
 {
     const auto choices = buttonsFor(request.flags);
     QMessageBox box(iconFor(request.flags),
-        QString::fromStdString(request.caption.empty() ? std::string(kProgramTitle) : request.caption),
+        QString::fromStdString(request.caption.empty() ? programTitle : request.caption),
         QString::fromStdString(request.text), QMessageBox::NoButton, QApplication::activeWindow());
     for (const auto& choice : choices)
         box.addButton(choice.button);
@@ -76,17 +74,17 @@ int ShowQtMessageBox(const MessageBoxRequest& request)
     return choices.front().answer;
 }
 
-void InstallQtMessageBoxHandler()
+void InstallQtMessageBoxHandler(std::string programTitle)
 {
-    SetMessageBoxHandler([](const MessageBoxRequest& request) {
+    SetMessageBoxHandler([programTitle = std::move(programTitle)](const MessageBoxRequest& request) {
         auto* app = QCoreApplication::instance();
         if (!app || QThread::currentThread() == app->thread())
-            return ShowQtMessageBox(request);
+            return ShowQtMessageBox(request, programTitle);
         int answer = IDCANCEL;
         QMetaObject::invokeMethod(
-            app, [&] { answer = ShowQtMessageBox(request); }, Qt::BlockingQueuedConnection);
+            app, [&] { answer = ShowQtMessageBox(request, programTitle); }, Qt::BlockingQueuedConnection);
         return answer;
     });
 }
 
-} // namespace talvane::shell
+} // namespace talvane::qtbox

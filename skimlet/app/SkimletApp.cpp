@@ -1,0 +1,286 @@
+#include "skimlet/app/SkimletApp.h"
+
+#include "skimlet/app/SimOutputView.h"
+#include "skimlet/app/SkmvMainFrame.h"
+
+#include "common/AtomicFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtGlobal>
+
+#include <exception>
+
+namespace talvane::skimlet {
+namespace {
+
+constexpr const char* kMimeType = "application/x-zef2-simulation-results";
+constexpr const char* kMimeFile = "mime/packages/skimlet-sim.xml";
+constexpr const char* kDesktopFile = "applications/skimlet.desktop";
+
+QString dataHome()
+{
+    const QString given = QProcessEnvironment::systemEnvironment().value("XDG_DATA_HOME");
+    if (!given.isEmpty() && QDir::isAbsolutePath(given))
+        return given;
+    return QDir::homePath() + "/.local/share";
+}
+
+// Refreshes the desktop's caches when their tools are installed (fixed
+// programs, the folder as the one argument; nothing goes through a shell).
+void refreshCaches(const QString& home)
+{
+    const QString mime = QStandardPaths::findExecutable("update-mime-database");
+    if (!mime.isEmpty())
+        QProcess::execute(mime, {home + "/mime"});
+    const QString desktop = QStandardPaths::findExecutable("update-desktop-database");
+    if (!desktop.isEmpty())
+        QProcess::execute(desktop, {home + "/applications"});
+}
+
+QString writeAtomically(const QString& path, const QByteArray& contents)
+{
+    try {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        common::WriteFileAtomically(path.toStdString(), std::string_view(contents.constData(), contents.size()));
+    } catch (const std::exception& error) {
+        return QString("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(error.what()));
+    }
+    return {};
+}
+
+} // namespace
+
+StartOptions ReadCommandLine(const QStringList& arguments)
+{
+    static const QStringList kOptions = {"dde", "nosplash", "regserver", "unregserver"};
+    StartOptions options;
+    for (const QString& argument : arguments) {
+        QString option;
+        bool isOption = false;
+        if (argument.startsWith('-')) {
+            isOption = true;
+            option = argument.mid(argument.startsWith("--") ? 2 : 1);
+        } else if (argument.startsWith('/') && kOptions.contains(argument.mid(1), Qt::CaseInsensitive)) {
+            isOption = true;
+            option = argument.mid(1);
+        }
+        if (isOption) {
+            if (option == "dde")
+                options.flags |= kStartDde;
+            else if (option.compare("nosplash", Qt::CaseInsensitive) == 0)
+                options.flags |= kStartNoSplash;
+            else if (option.compare("regserver", Qt::CaseInsensitive) == 0)
+                options.flags = kStartRegister;
+            else if (option.compare("unregserver", Qt::CaseInsensitive) == 0)
+                options.flags = kStartUnregister;
+            continue;
+        }
+        if (!argument.isEmpty() && !(options.flags & kStartFile)) {
+            options.file = argument;
+            options.flags |= kStartFile;
+        }
+    }
+    return options;
+}
+
+CSkimletApp::CSkimletApp(QString serverName, QObject* parent) : QObject(parent), m_serverName(std::move(serverName)) { }
+
+CSkimletApp::~CSkimletApp()
+{
+    if (m_server)
+        m_server->close(); // removes the socket file
+}
+
+bool CSkimletApp::HandOverToRunningInstance(const QString& serverName, const StartOptions& options)
+{
+    ViewerCommand command;
+    if (options.flags & kStartFile)
+        command.path = QFileInfo(options.file).absoluteFilePath();
+    return sendViewerCommand(serverName, command).has_value();
+}
+
+bool CSkimletApp::listen()
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_serverName)) {
+        // Either another copy listens, or a copy that crashed left its socket behind.
+        QLocalSocket probe;
+        probe.connectToServer(m_serverName);
+        if (probe.waitForConnected(1000))
+            return false;
+        QLocalServer::removeServer(m_serverName);
+        if (!m_server->listen(m_serverName)) {
+            qWarning("skimlet: cannot listen on %s: %s", qPrintable(m_serverName), qPrintable(m_server->errorString()));
+            return true; // run without commands rather than not at all
+        }
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &CSkimletApp::onConnection);
+    return true;
+}
+
+CSkimletApp::Start CSkimletApp::InitInstance(const StartOptions& options)
+{
+    if (HandOverToRunningInstance(m_serverName, options))
+        return Start::handedOver;
+    if (!listen())
+        return HandOverToRunningInstance(m_serverName, options) ? Start::handedOver : Start::failed;
+    if (options.flags & kStartDde) {
+        // The file comes as a command; end if none arrives.
+        QTimer::singleShot(kDdeWaitMs, this, [this] {
+            if (m_manager.frames().empty())
+                emit m_manager.lastWindowClosed();
+        });
+        return Start::run;
+    }
+    if (options.flags & kStartFile)
+        m_manager.OpenDocumentFile(QFileInfo(options.file).absoluteFilePath());
+    else
+        m_manager.OnFileNew();
+    return m_manager.frames().empty() ? Start::failed : Start::run;
+}
+
+void CSkimletApp::onConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        m_pending.insert(socket, {});
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadable(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            m_pending.remove(socket);
+            socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0)
+            onReadable(socket);
+    }
+}
+
+void CSkimletApp::onReadable(QLocalSocket* socket)
+{
+    if (!m_pending.contains(socket))
+        return;
+    QByteArray& buffer = m_pending[socket];
+    buffer += socket->readAll();
+    qsizetype end;
+    while ((end = buffer.indexOf('\n')) >= 0) {
+        const QByteArray line = buffer.left(end);
+        buffer.remove(0, end + 1);
+        QString why;
+        const auto command = parseCommand(line, &why);
+        if (!command) {
+            qWarning("skimlet: command refused (%s)", qPrintable(why));
+            socket->write(encodeRefusal(why));
+            continue;
+        }
+        socket->write(encodeAnswer(execute(*command)));
+        if (!m_pending.contains(socket))
+            return; // the connection went while the command ran
+    }
+    if (buffer.size() > kMaxCommandLength) {
+        qWarning(
+            "skimlet: command longer than %lld bytes; connection closed", static_cast<long long>(kMaxCommandLength));
+        m_pending.remove(socket);
+        socket->abort();
+        return;
+    }
+    socket->flush();
+}
+
+int CSkimletApp::execute(const ViewerCommand& command)
+{
+    switch (command.kind) {
+    case ViewerCommand::Kind::open: {
+        m_manager.setDeferMessages(true);
+        CSkmvMainFrame* frame = nullptr;
+        if (command.path.isEmpty())
+            QTimer::singleShot(0, &m_manager, [this] { m_manager.OnFileNew(); });
+        else
+            frame = m_manager.OpenDocumentFile(command.path, command.line);
+        m_manager.setDeferMessages(false);
+        return command.path.isEmpty() || frame ? 1 : 0;
+    }
+    case ViewerCommand::Kind::check: {
+        CSkmvMainFrame* frame = m_manager.findFrame(command.path);
+        if (!frame)
+            return 0;
+        frame->view()->CheckFileChanged();
+        return 1;
+    }
+    case ViewerCommand::Kind::positioned: {
+        CSkmvMainFrame* frame = m_manager.findFrame(command.path);
+        return frame && frame->view()->isPositioned() ? 1 : 0;
+    }
+    case ViewerCommand::Kind::exit:
+        // After the answer has gone out.
+        QTimer::singleShot(0, &m_manager, [this] { m_manager.ExitAll(); });
+        return 1;
+    }
+    return 0;
+}
+
+QString desktopExec(const QString& programPath)
+{
+    // Quoted: backslash, double quote, backquote and dollar are escaped; a
+    // percent sign is doubled so it is no field code.
+    QString quoted;
+    for (const QChar c : programPath) {
+        if (c == '\\' || c == '"' || c == '`' || c == '$')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    return "\"" + quoted + "\" %f";
+}
+
+QString RegisterFileType(const QString& programPath)
+{
+    const QString home = dataHome();
+    const QByteArray mime = QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                                    "  <mime-type type=\"%1\">\n"
+                                    "    <comment>ZEF-2 Simulation Results Document</comment>\n"
+                                    "    <glob pattern=\"*.sim\"/>\n"
+                                    "  </mime-type>\n"
+                                    "</mime-info>\n")
+                                .arg(kMimeType)
+                                .toUtf8();
+    const QByteArray desktop = QString("[Desktop Entry]\n"
+                                       "Type=Application\n"
+                                       "Name=Skimlet\n"
+                                       "Comment=ZEF-2 Simulation Results\n"
+                                       "Exec=%1\n"
+                                       "MimeType=%2;\n"
+                                       "Terminal=false\n"
+                                       "NoDisplay=true\n")
+                                   .arg(desktopExec(programPath), kMimeType)
+                                   .toUtf8();
+    QString error = writeAtomically(home + "/" + kMimeFile, mime);
+    if (error.isEmpty())
+        error = writeAtomically(home + "/" + kDesktopFile, desktop);
+    if (error.isEmpty())
+        refreshCaches(home);
+    return error;
+}
+
+QString UnregisterFileType()
+{
+    const QString home = dataHome();
+    for (const char* file : {kMimeFile, kDesktopFile}) {
+        QFile target(home + "/" + file);
+        if (target.exists() && !target.remove())
+            return QString("Cannot remove %1: %2").arg(target.fileName(), target.errorString());
+    }
+    refreshCaches(home);
+    return {};
+}
+
+} // namespace talvane::skimlet

@@ -1,0 +1,488 @@
+#include "skimlet/app/SkimletApp.h"
+#include "skimlet/app/SimOutputView.h"
+#include "skimlet/app/SkmvMainFrame.h"
+#include "skimlet/app/ViewerCommand.h"
+#include "skimlet/testing/ListingMaker.h"
+
+#include "common/MessageBox.h"
+#include "common/testing/TempDir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <fstream>
+#include <future>
+#include <memory>
+
+using namespace talvane::skimlet;
+using talvane::testing::TempDir;
+
+namespace {
+
+// Waits for a blocking client call made on another thread while this thread
+// serves the viewer's socket.
+template <typename T> T await(std::future<T>& future)
+{
+    for (int i = 0; i < 1000 && future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i)
+        QTest::qWait(10);
+    return future.get();
+}
+
+int pdfPageCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return static_cast<int>(QString::fromLatin1(file.readAll()).count(QRegularExpression("/Type\\s*/Page\\b(?!s)")));
+}
+
+} // namespace
+
+class SkimletAppTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_dir = std::make_unique<TempDir>("skimlet");
+        m_boxes.clear();
+        m_handler = std::make_unique<talvane::common::ScopedMessageBoxHandler>([this](const MessageBoxRequest& r) {
+            m_boxes << QString::fromStdString(r.text);
+            return talvane::common::DefaultMessageBoxAnswer(r.flags);
+        });
+        // A socket of this run only, inside its scratch folder.
+        m_socket = QString::fromStdString(m_dir->file("viewer.sock"));
+        m_app = std::make_unique<CSkimletApp>(m_socket);
+        QVERIFY(m_app->listen());
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        QVERIFY2(!QFile::exists(m_socket), "the test left its server socket behind");
+        m_handler.reset();
+        m_dir.reset();
+    }
+
+    void twoListingsOpenTwoWindowsThatTheWindowListNames()
+    {
+        const QString a = listing("alpha.sim", 6);
+        const QString b = listing("beta.sim", 6);
+        QCOMPARE(send({ViewerCommand::Kind::open, a, 0}), std::optional<int>(1));
+        QCOMPARE(send({ViewerCommand::Kind::open, b, 0}), std::optional<int>(1));
+        // The same file again brings its window up instead of a third.
+        QCOMPARE(send({ViewerCommand::Kind::open, a, 0}), std::optional<int>(1));
+        const auto frames = m_app->manager().frames();
+        QCOMPARE(frames.size(), std::size_t(2));
+        QCOMPARE(frames[0]->windowTitle(), QString("alpha.sim - Skimlet"));
+        QCOMPARE(frames[1]->windowTitle(), QString("beta.sim - Skimlet"));
+        for (CSkmvMainFrame* frame : frames) {
+            const QStringList items = windowListItems(frame);
+            QCOMPARE(items, (QStringList{"&1 alpha.sim", "&2 beta.sim"}));
+        }
+        QCOMPARE(send({ViewerCommand::Kind::positioned, a, 0}), std::optional<int>(1));
+        QCOMPARE(send({ViewerCommand::Kind::check, b, 0}), std::optional<int>(1));
+        QCOMPARE(send({ViewerCommand::Kind::check, QString::fromStdString(m_dir->file("other.sim")), 0}),
+            std::optional<int>(0));
+    }
+
+    void positionedOpenScrollsToTheLine()
+    {
+        const QString path = listing("long.sim", 200);
+        QCOMPARE(send({ViewerCommand::Kind::open, path, 1234}), std::optional<int>(1));
+        CSkmvMainFrame* frame = m_app->manager().findFrame(path);
+        QVERIFY(frame);
+        QVERIFY(frame->view()->isPositioned());
+        QCOMPARE(frame->view()->topLine(), std::size_t(1233));
+        // A second positioned open of the open file moves its window.
+        QCOMPARE(send({ViewerCommand::Kind::open, path, 40}), std::optional<int>(1));
+        QCOMPARE(frame->view()->topLine(), std::size_t(39));
+        QCOMPARE(m_app->manager().frames().size(), std::size_t(1));
+    }
+
+    void exitCommandClosesEveryWindow()
+    {
+        QVERIFY(m_app->manager().OpenDocumentFile(listing("one.sim", 3)));
+        QVERIFY(m_app->manager().OpenDocumentFile(listing("two.sim", 3)));
+        QSignalSpy last(&m_app->manager(), &CSkimletDocManager::lastWindowClosed);
+        QCOMPARE(send({ViewerCommand::Kind::exit, {}, 0}), std::optional<int>(1));
+        QTRY_VERIFY(m_app->manager().frames().empty());
+        QTRY_COMPARE(last.count(), 1);
+    }
+
+    void secondStartHandsItsFileToTheFirst()
+    {
+        const QString path = listing("handed.sim", 4);
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kSocketEnvironment, m_socket);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        second.setProcessEnvironment(environment);
+        second.setWorkingDirectory(QString::fromStdString(m_dir->path().string()));
+        // A relative path is made whole by the second start before it is handed over.
+        second.start(SKIMLET_PROGRAM, {"-nosplash", "handed.sim", "ignored.sim"});
+        QVERIFY(second.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE(m_app->manager().frames().size(), std::size_t(1));
+        QCOMPARE(m_app->manager().frames()[0]->windowTitle(), QString("handed.sim - Skimlet"));
+    }
+
+    void openWithoutAFileAsksForOneAndCancellingClosesTheWindow()
+    {
+        QStringList answer;
+        int asked = 0;
+        m_app->manager().setFilePrompt([&](QWidget*) {
+            ++asked;
+            return answer;
+        });
+        QCOMPARE(send({ViewerCommand::Kind::open, {}, 0}), std::optional<int>(1));
+        QTRY_COMPARE(asked, 1);
+        QTRY_VERIFY(m_app->manager().frames().empty());
+
+        answer = {listing("asked.sim", 2), listing("also.sim", 2)};
+        QCOMPARE(send({ViewerCommand::Kind::open, {}, 0}), std::optional<int>(1));
+        QTRY_COMPARE(m_app->manager().windowTitles(), (QStringList{"asked.sim", "also.sim"}));
+    }
+
+    void malformedCommandsAreRefusedWithoutEffect()
+    {
+        const QByteArray cases[] = {
+            "garbage",
+            "[1,2]",
+            "{\"command\":\"format-disk\"}",
+            "{\"command\":\"open\",\"path\":\"relative.sim\"}",
+            "{\"command\":\"open\",\"path\":42}",
+            "{\"command\":\"open\",\"path\":\"/x.sim\",\"line\":-3}",
+            "{\"command\":\"open\",\"path\":\"/x.sim\",\"line\":1.5}",
+            "{\"command\":\"check\"}",
+            "{\"command\":\"exit\",\"path\":\"/x.sim\"}",
+            "{\"command\":\"open\",\"extra\":1}",
+            "",
+        };
+        for (const QByteArray& request : cases) {
+            const QByteArray reply = sendRaw(request + "\n");
+            QVERIFY2(reply.startsWith("{\"error\"") || reply.contains("\"ok\":false"), reply.constData());
+        }
+        // An endless line is cut off and the connection closed.
+        QCOMPARE(sendRaw(QByteArray(kMaxCommandLength + 10, 'x')), QByteArray());
+        QVERIFY(m_app->manager().frames().empty());
+        QVERIFY(m_boxes.isEmpty());
+        // The viewer still serves well-formed commands.
+        QCOMPARE(send({ViewerCommand::Kind::open, listing("after.sim", 2), 0}), std::optional<int>(1));
+    }
+
+    void growingListingShowsNewLinesWithinASecondWithoutRereading()
+    {
+        const QString path = listing("growing.sim", 400);
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(path);
+        QVERIFY(frame);
+        const CSimOutputDoc& doc = frame->view()->document();
+        QTRY_VERIFY(doc.indexComplete());
+        QTest::qWait(300);
+        const std::size_t before = doc.lineCount();
+        const std::uint64_t readBefore = doc.bytesRead();
+        std::string more;
+        for (int i = 0; i < 10000; ++i)
+            more += "   appended result line " + std::to_string(i) + "\n";
+        std::ofstream(path.toStdString(), std::ios::binary | std::ios::app) << more;
+        QTRY_COMPARE_WITH_TIMEOUT(doc.lineCount(), before + 10000, 1000);
+        QCOMPARE(doc.line(doc.lineCount() - 1), std::string("   appended result line 9999"));
+        QCOMPARE(doc.reopenCount(), 0);
+        QVERIFY2(doc.bytesRead() - readBefore <= more.size() + 4096,
+            qPrintable(QString("read %1 bytes for %2 appended").arg(doc.bytesRead() - readBefore).arg(more.size())));
+    }
+
+    void replacedListingIsReadAfreshKeepingThePlace()
+    {
+        const QString path = listing("rerun.sim", 50);
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(path, 300);
+        QVERIFY(frame);
+        const std::string fresh = talvane::skimlet::testing::makeListing(60, 20);
+        QFile::remove(path);
+        talvane::testing::writeFile(path.toStdString(), fresh);
+        QTRY_COMPARE(frame->view()->document().reopenCount(), 1);
+        QTRY_VERIFY(frame->view()->document().indexComplete());
+        QCOMPARE(frame->view()->topLine(), std::size_t(299));
+        QCOMPARE(frame->view()->document().pageCount(), std::size_t(60));
+        QCOMPARE(frame->reportList()->count(), 20);
+    }
+
+    void checkCommandReadsAppendedTextAtOnce()
+    {
+        const QString path = listing("checked.sim", 3);
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(path);
+        QVERIFY(frame);
+        const std::size_t before = frame->view()->document().lineCount();
+        std::ofstream(path.toStdString(), std::ios::binary | std::ios::app) << "one more\n";
+        QCOMPARE(m_app->execute({ViewerCommand::Kind::check, path, 0}), 1);
+        QCOMPARE(frame->view()->document().lineCount(), before + 1);
+    }
+
+    void printReportWithNothingChosenPrintsNothingAndStaysOpen()
+    {
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(listing("choose.sim", 9));
+        QVERIFY(frame);
+        CPrintReport dialog(frame);
+        QCOMPARE(dialog.list()->count(), frame->reportList()->count());
+        dialog.show();
+        dialog.OnPrint();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void missingFileGivesAClearMessageAndNoWindow()
+    {
+        const QString missing = QString::fromStdString(m_dir->file("nowhere.sim"));
+        QCOMPARE(send({ViewerCommand::Kind::open, missing, 0}), std::optional<int>(0));
+        QTRY_COMPARE(m_boxes.size(), 1);
+        QVERIFY(m_boxes[0].contains(missing));
+        QVERIFY(m_boxes[0].contains("does not exist"));
+        QVERIFY(m_app->manager().frames().empty());
+    }
+
+    void binaryOrDamagedFileOpensAsText()
+    {
+        std::string binary;
+        for (int i = 0; i < 300000; ++i)
+            binary.push_back(static_cast<char>((i * 131 + 7) % 256));
+        binary += "\xff\xfe REPORT- half a header";
+        const QString path = QString::fromStdString(m_dir->write("damaged.sim", binary));
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(path);
+        QVERIFY(frame);
+        frame->show();
+        QTRY_VERIFY(frame->view()->document().indexComplete());
+        QVERIFY(frame->view()->document().lineCount() > 0);
+        // No report header: the lists stay off, and the window still says it is placed.
+        QVERIFY(!frame->reportList()->isEnabled());
+        QVERIFY(frame->view()->isPositioned());
+        frame->view()->verticalScrollBar()->setValue(frame->view()->verticalScrollBar()->maximum());
+        frame->view()->selectAll();
+        frame->view()->copy();
+        QVERIFY(frame->view()->findText("REPORT- half", true, true));
+        QVERIFY(frame->view()->grab().width() > 0); // paints without trouble
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void reportListsNavigateTheListing()
+    {
+        const QString path =
+            QString::fromStdString(m_dir->write("reports.sim", talvane::skimlet::testing::makeListing(12, 20)));
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(path);
+        QVERIFY(frame);
+        QCOMPARE(frame->reportList()->count(), 4);
+        QVERIFY(frame->reportList()->isEnabled());
+        QCOMPARE(frame->reportList()->currentText(), QString("REP-0"));
+        QCOMPARE(frame->componentList()->count(), 3);
+        QVERIFY(frame->componentList()->isEnabled());
+        QVERIFY(frame->view()->isPositioned());
+
+        frame->reportList()->setCurrentIndex(2);
+        QCOMPARE(frame->componentList()->itemText(0), QString("COMP-6"));
+        frame->componentList()->setCurrentIndex(2);
+        const auto& doc = frame->view()->document();
+        const std::size_t header = doc.firstLineOfPage(8);
+        QCOMPARE(frame->view()->topLine(), header - kJumpContextLines);
+        QCOMPARE(doc.line(header).substr(0, 12), std::string("REPORT- REP-"));
+        QTRY_VERIFY(frame->pagePane()->text().startsWith("Page "));
+    }
+
+    void windowMenuListsNineWindowsAndMore()
+    {
+        for (int i = 0; i < 11; ++i)
+            QVERIFY(m_app->manager().OpenDocumentFile(listing(QString("w%1.sim").arg(i, 2, 10, QChar('0')), 1)));
+        CSkmvMainFrame* first = m_app->manager().frames().front();
+        const QStringList items = windowListItems(first);
+        QCOMPARE(items.size(), 10);
+        QCOMPARE(items.front(), QString("&1 w00.sim"));
+        QCOMPARE(items[8], QString("&9 w08.sim"));
+        QCOMPARE(items.back(), QString("&More windows..."));
+        CWindowDlg dialog(&m_app->manager(), first);
+        QCOMPARE(dialog.list()->count(), 11);
+        QCOMPARE(dialog.list()->currentRow(), 0);
+
+        // Closing a window renumbers every list.
+        m_app->manager().frames()[3]->close();
+        QTRY_COMPARE(m_app->manager().frames().size(), std::size_t(10));
+        QCOMPARE(windowListItems(first)[3], QString("&4 w04.sim"));
+        QCOMPARE(dialog.list()->count(), 10);
+    }
+
+    void tilingOneWindowGivesItTheWholeArea()
+    {
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(listing("tile.sim", 2));
+        QVERIFY(frame);
+        m_app->manager().TileVertically();
+        QCOMPARE(m_app->manager().arrangement(), Arrangement::tiledVertically);
+        QCOMPARE(frame->geometry(), frame->screen()->availableGeometry());
+        m_app->manager().ExitAll();
+        QCOMPARE(m_app->manager().arrangement(), Arrangement::none);
+    }
+
+    void printingAReportPrintsEveryPageOfIt()
+    {
+        const QString path =
+            QString::fromStdString(m_dir->write("print.sim", talvane::skimlet::testing::makeListing(9, 20)));
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(path);
+        QVERIFY(frame);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = QString::fromStdString(m_dir->file("report.pdf"));
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QCOMPARE(frame->printReports({"REP-1"}, printer), 3);
+        QCOMPARE(pdfPageCount(pdf), 3);
+        QCOMPARE(frame->printReports({"NO SUCH REPORT"}, printer), 0);
+    }
+
+    void findGoesRoundAndSaysWhenThereIsNothing()
+    {
+        const QString path = QString::fromStdString(
+            m_dir->write("find.sim", talvane::skimlet::testing::makeListing(30, 20) + "LAST WORD\n"));
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(path);
+        QVERIFY(frame);
+        CFindDlg find(frame);
+        find.text()->setText("last word");
+        QVERIFY(find.findNext());
+        QCOMPARE(frame->view()->selectedText(), std::optional<QString>("LAST WORD"));
+        find.matchCase()->setChecked(true);
+        QVERIFY(!find.findNext());
+        QCOMPARE(m_boxes, QStringList{"Cannot find \"last word\"."});
+        // Backward from the end reaches the first page.
+        QVERIFY(frame->view()->findText("page       0 line    0", false, false));
+        QCOMPARE(frame->view()->selectedText(), std::optional<QString>("page       0 line    0"));
+    }
+
+    void zoomStopsAtItsEnds()
+    {
+        CSimOutputView view;
+        QCOMPARE(view.zoomIndex(), kDefaultZoomStep);
+        view.SetZoom(12);
+        view.StepZoom(+1);
+        QCOMPARE(view.zoomIndex(), 12);
+        view.SetZoom(0);
+        view.StepZoom(-1);
+        QCOMPARE(view.zoomIndex(), 0);
+        view.SetZoom(99);
+        QCOMPARE(view.zoomIndex(), 12);
+    }
+
+    void commandLineReadsOptionsAndTheFirstFile_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("two files") << QStringList{"a.sim", "b.sim"} << (kStartFile) << "a.sim";
+        QTest::newRow("absolute path") << QStringList{"/runs/a.sim"} << (kStartFile) << "/runs/a.sim";
+        QTest::newRow("register in capitals") << QStringList{"-REGSERVER"} << kStartRegister << "";
+        QTest::newRow("slash option") << QStringList{"/UnregServer"} << kStartUnregister << "";
+        QTest::newRow("dde in capitals ignored") << QStringList{"-DDE", "x.sim"} << kStartFile << "x.sim";
+        QTest::newRow("dde") << QStringList{"-dde"} << kStartDde << "";
+        QTest::newRow("nosplash") << QStringList{"--NoSplash", "-other"} << kStartNoSplash << "";
+    }
+
+    void commandLineReadsOptionsAndTheFirstFile()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(unsigned, flags);
+        QFETCH(QString, file);
+        const StartOptions options = ReadCommandLine(arguments);
+        QCOMPARE(options.flags, flags);
+        QCOMPARE(options.file, file);
+    }
+
+    void fileTypeRegistrationWritesTheUsersDesktopFiles()
+    {
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_dir->file("data")));
+        QCOMPARE(RegisterFileType("/opt/my \"tools\"/skimlet"), QString());
+        const auto desktop = talvane::testing::readFile(m_dir->file("data/applications/skimlet.desktop"));
+        QVERIFY(desktop.find("Exec=\"/opt/my \\\"tools\\\"/skimlet\" %f\n") != std::string::npos);
+        const auto mime = talvane::testing::readFile(m_dir->file("data/mime/packages/skimlet-sim.xml"));
+        QVERIFY(mime.find("<glob pattern=\"*.sim\"/>") != std::string::npos);
+        QCOMPARE(UnregisterFileType(), QString());
+        QVERIFY(!QFile::exists(QString::fromStdString(m_dir->file("data/applications/skimlet.desktop"))));
+        if (saved.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", saved);
+    }
+
+    void socketNameIsPerUserUnlessGiven()
+    {
+        const QByteArray saved = qgetenv(kSocketEnvironment);
+        qunsetenv(kSocketEnvironment);
+        QVERIFY(viewerServerName().endsWith(QString("skimlet-%1").arg(::getuid())));
+        qputenv(kSocketEnvironment, "/tmp/given.sock");
+        QCOMPARE(viewerServerName(), QString("/tmp/given.sock"));
+        if (saved.isNull())
+            qunsetenv(kSocketEnvironment);
+        else
+            qputenv(kSocketEnvironment, saved);
+    }
+
+private:
+    QString listing(const QString& name, long pages)
+    {
+        return QString::fromStdString(
+            m_dir->write(name.toStdString(), talvane::skimlet::testing::makeListing(pages, 30)));
+    }
+
+    std::optional<int> send(const ViewerCommand& command)
+    {
+        auto future = std::async(std::launch::async, [this, command] { return sendViewerCommand(m_socket, command); });
+        return await(future);
+    }
+
+    QByteArray sendRaw(const QByteArray& bytes)
+    {
+        auto future = std::async(std::launch::async, [this, bytes] {
+            QLocalSocket socket;
+            socket.connectToServer(m_socket);
+            if (!socket.waitForConnected(3000))
+                return QByteArray("no connection");
+            socket.write(bytes);
+            socket.waitForBytesWritten(3000);
+            QByteArray reply;
+            while (!reply.contains('\n') && socket.waitForReadyRead(3000))
+                reply += socket.readAll();
+            return reply;
+        });
+        return await(future);
+    }
+
+    static QStringList windowListItems(CSkmvMainFrame* frame)
+    {
+        QStringList items;
+        for (QAction* action : frame->windowMenu()->actions())
+            if (QRegularExpression("^&(\\d+ |More windows)").match(action->text()).hasMatch())
+                items << action->text();
+        return items;
+    }
+
+    std::unique_ptr<TempDir> m_dir;
+    std::unique_ptr<talvane::common::ScopedMessageBoxHandler> m_handler;
+    QStringList m_boxes;
+    QString m_socket;
+    std::unique_ptr<CSkimletApp> m_app;
+};
+
+QTEST_MAIN(SkimletAppTest)
+#include "SkimletAppTest.moc"
