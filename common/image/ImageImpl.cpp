@@ -257,15 +257,23 @@ std::vector<std::uint32_t> CImageImpl::ToArgb32(bool honourTransparent) const
     if (m_pixels.empty())
         return out;
     out.resize(std::size_t(m_width) * m_height);
+    std::uint32_t table[256] = {};
+    for (std::size_t i = 0; i < m_colourTable.size() && i < 256; ++i)
+        table[i] = 0xFF000000u | std::uint32_t(m_colourTable[i].red) << 16 |
+            std::uint32_t(m_colourTable[i].green) << 8 | m_colourTable[i].blue;
     for (int row = 0; row < m_height; ++row) {
-        const int y = m_height - 1 - row;
+        const std::uint8_t* line = m_pixels.data() + std::size_t(m_height - 1 - row) * m_rowLength;
+        std::uint32_t* target = out.data() + std::size_t(row) * m_width;
         for (int x = 0; x < m_width; ++x) {
-            std::uint8_t r = 0, g = 0, b = 0;
-            GetPixelRGB(x, y, r, g, b);
-            std::uint32_t alpha = 0xFF;
-            if (honourTransparent && m_transparentIndex >= 0 && GetPixelIndex(x, y) == m_transparentIndex)
-                alpha = 0;
-            out[std::size_t(row) * m_width + x] = alpha << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+            if (m_depth == 24) {
+                const std::uint8_t* p = line + std::size_t(x) * 3;
+                target[x] = 0xFF000000u | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+                continue;
+            }
+            const int perByte = 8 / m_depth;
+            const int shift = (perByte - 1 - x % perByte) * m_depth;
+            const int index = (line[x / perByte] >> shift) & ((1 << m_depth) - 1);
+            target[x] = honourTransparent && index == m_transparentIndex ? 0u : table[index];
         }
     }
     return out;

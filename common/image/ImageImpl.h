@@ -31,7 +31,7 @@ inline constexpr int kFormatColour = 2;
 
 // Capacities: a picture larger than this is refused instead of exhausting memory.
 inline constexpr int kMaxImageDimension = 32768;
-inline constexpr std::int64_t kMaxImagePixels = std::int64_t(1) << 26;
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t(1) << 24; // 4096 x 4096
 inline constexpr std::uintmax_t kMaxImageFileBytes = std::uintmax_t(256) << 20;
 
 // The type for a file name's extension (BMP, GIF, JPG, PNG, XPM in any case),

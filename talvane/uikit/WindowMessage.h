@@ -35,6 +35,10 @@ constexpr unsigned kWmCtlColorStatic = 0x0138;
 constexpr unsigned kWmParentNotify = 0x0210;
 constexpr unsigned kWmUser = 0x0400;
 constexpr unsigned kWmApp = 0x8000;
+// Action buttons to their parent (wParam the button's control id): the button
+// became active (lit, or pressed or disabled with the focus) / was drawn normal.
+constexpr unsigned kActionButtonActive = 32823;
+constexpr unsigned kActionButtonNormal = 32824;
 }
 
 // The header every notification record starts with (sender, its control id, code).

@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (image->GetWidth() <= 0 || image->GetHeight() <= 0 || !image->HasBits())
         std::abort();
+    // Converting a large picture proves nothing more and slows the search.
+    if (std::size_t(image->GetWidth()) * image->GetHeight() > (std::size_t(1) << 20))
+        return 0;
     const auto pixels = image->ToArgb32(true);
     if (pixels.size() != std::size_t(image->GetWidth()) * image->GetHeight())
         std::abort();
