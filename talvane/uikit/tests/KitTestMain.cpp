@@ -7,6 +7,7 @@
 
 int RunImageFileTest(int argc, char** argv);
 int RunButtonActionTest(int argc, char** argv);
+int RunResizableDialogTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     const std::vector<std::function<int(int, char**)>> suites = {
         RunImageFileTest,
         RunButtonActionTest,
+        RunResizableDialogTest,
     };
     int failures = 0;
     for (const auto& run : suites)
