@@ -115,6 +115,7 @@ bool CButtonAction::Create(const QString& caption, unsigned style, const QRect& 
     setParent(parent);
     setGeometry(rect);
     m_controlId = controlId;
+    SetControlId(this, controlId);
     m_caption = caption;
     m_alternativeCaption = alternativeCaption;
     m_activeBitmap = activeBitmap;

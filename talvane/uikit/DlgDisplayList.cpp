@@ -1,6 +1,7 @@
 #include "uikit/DlgDisplayList.h"
 
 #include "uikit/ScreenMetrics.h"
+#include "uikit/WindowMessage.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -50,18 +51,18 @@ bool CDlgDisplayList::OnInitDialog()
 
         m_button = new QPushButton(m_buttonText, this);
         m_button->setDefault(true);
-        m_button->setProperty("controlId", kButtonId);
+        SetControlId(m_button, kButtonId);
         place(m_button, w - ScaleX(95), h - ScaleY(61) - c, w - ScaleX(22), h - ScaleY(38) - c);
         connect(m_button, &QPushButton::clicked, this, &QDialog::accept);
         AddAnchor(m_button, kAnchorBottomRight);
 
         m_label = new QLabel(m_labelText, this);
-        m_label->setProperty("controlId", kLabelId);
+        SetControlId(m_label, kLabelId);
         place(m_label, ScaleX(15), ScaleY(15), w - ScaleX(30), ScaleY(33));
         AddAnchor(m_label, kAnchorTopLeft, kAnchorTopRight);
 
         m_listField = new QPlainTextEdit(this);
-        m_listField->setProperty("controlId", kListId);
+        SetControlId(m_listField, kListId);
         m_listField->setReadOnly(true);
         m_listField->setLineWrapMode(QPlainTextEdit::NoWrap);
         m_listField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -8,6 +8,7 @@
 int RunImageFileTest(int argc, char** argv);
 int RunButtonActionTest(int argc, char** argv);
 int RunResizableDialogTest(int argc, char** argv);
+int RunSubclassWndTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
         RunImageFileTest,
         RunButtonActionTest,
         RunResizableDialogTest,
+        RunSubclassWndTest,
     };
     int failures = 0;
     for (const auto& run : suites)
