@@ -43,6 +43,8 @@ constexpr unsigned kWmApp = 0x8000;
 // became active (lit, or pressed or disabled with the focus) / was drawn normal.
 constexpr unsigned kActionButtonActive = 32823;
 constexpr unsigned kActionButtonNormal = 32824;
+// The download worker to its dialog: wParam 0 ended (finished or aborted), 1 failed.
+constexpr unsigned kHttpDownloadEnded = kWmApp + 1;
 }
 
 // The header every notification record starts with (sender, its control id, code).

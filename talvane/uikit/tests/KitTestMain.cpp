@@ -9,6 +9,7 @@ int RunImageFileTest(int argc, char** argv);
 int RunButtonActionTest(int argc, char** argv);
 int RunResizableDialogTest(int argc, char** argv);
 int RunSubclassWndTest(int argc, char** argv);
+int RunHttpDownloadTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         RunButtonActionTest,
         RunResizableDialogTest,
         RunSubclassWndTest,
+        RunHttpDownloadTest,
     };
     int failures = 0;
     for (const auto& run : suites)
