@@ -225,6 +225,8 @@ bool CGifImageImpl::ReadFromMemory(std::span<const std::uint8_t> bytes)
     while (placing && codes.read(width_, code)) {
         if (code == end)
             break;
+        // After a clear code (or data without one) a code is output directly.
+        bool restart = previous < 0;
         if (code == clear) {
             width_ = minimumSize + 1;
             freeCode = clear + 2;
@@ -235,14 +237,9 @@ bool CGifImageImpl::ReadFromMemory(std::span<const std::uint8_t> bytes)
             } while (code == clear);
             if (code == end)
                 break;
-            if (code >= freeCode)
-                code = 0;
-            previous = code;
-            firstChar = static_cast<std::uint8_t>(code);
-            emit(firstChar);
-            continue;
+            restart = true;
         }
-        if (previous < 0) { // data without a leading clear code
+        if (restart) {
             if (code >= freeCode)
                 code = 0;
             previous = code;

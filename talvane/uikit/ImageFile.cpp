@@ -46,37 +46,30 @@ QImage CImageFile::ToImage(bool honourTransparent) const
 
 bool CImageFile::Draw(QPainter* dc, int x, int y, int width, int height, int sourceX, int sourceY) const
 {
-    if (!HasBits())
-        return false;
-    if (!dc)
-        return true;
-    if (width == -1)
-        width = GetWidth();
-    if (height == -1)
-        height = GetHeight();
+    width = width == -1 ? GetWidth() : width;
+    height = height == -1 ? GetHeight() : height;
     // Drawn 1:1 the transparent index shows its palette colour (black).
-    dc->drawImage(QPoint(x, y), ToImage(false), QRect(sourceX, sourceY, width, height));
-    return true;
+    return Paint(dc, QRect(x, y, width, height), QRect(sourceX, sourceY, width, height), false);
 }
 
 bool CImageFile::Stretch(QPainter* dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
     int sourceHeight) const
 {
+    const QRect target(x, y, width == -1 ? GetWidth() : width, height == -1 ? GetHeight() : height);
+    const QRect source(sourceX, sourceY, sourceWidth == -1 ? GetWidth() - sourceX : sourceWidth,
+        sourceHeight == -1 ? GetHeight() - sourceY : sourceHeight);
+    return Paint(dc, target, source, true);
+}
+
+bool CImageFile::Paint(QPainter* dc, const QRect& target, const QRect& source, bool honourTransparent) const
+{
     if (!HasBits())
         return false;
     if (!dc)
         return true;
-    if (width == -1)
-        width = GetWidth();
-    if (height == -1)
-        height = GetHeight();
-    if (sourceWidth == -1)
-        sourceWidth = GetWidth() - sourceX;
-    if (sourceHeight == -1)
-        sourceHeight = GetHeight() - sourceY;
     const bool smooth = dc->testRenderHint(QPainter::SmoothPixmapTransform);
     dc->setRenderHint(QPainter::SmoothPixmapTransform, false); // colour on colour: whole pixels
-    dc->drawImage(QRect(x, y, width, height), ToImage(true), QRect(sourceX, sourceY, sourceWidth, sourceHeight));
+    dc->drawImage(target, ToImage(honourTransparent), source);
     dc->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     return true;
 }

@@ -51,6 +51,8 @@ public:
     QImage ToImage(bool honourTransparent) const;
 
 private:
+    bool Paint(QPainter* dc, const QRect& target, const QRect& source, bool honourTransparent) const;
+
     int m_type;
     std::string m_path;
     std::unique_ptr<CFileImageImpl> m_impl;

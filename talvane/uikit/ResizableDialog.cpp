@@ -114,7 +114,7 @@ void CResizableDialog::hideEvent(QHideEvent* event)
 
 void CResizableDialog::AddAnchor(QWidget* control, Anchor topLeft, Anchor bottomRight, bool)
 {
-    if (!control)
+    if (!control || !isAncestorOf(control))
         return;
     if (bottomRight == kNoAnchor)
         bottomRight = topLeft;

@@ -1,4 +1,5 @@
 #include "uikit/ButtonAction.h"
+#include "uikit/BitmapResources.h"
 #include "uikit/ScreenMetrics.h"
 #include "uikit/WindowMessage.h"
 
@@ -91,6 +92,30 @@ private slots:
         QTEST(lines.first, "first");
         QTEST(lines.second, "second");
         QTEST(lines.twoLines, "twoLines");
+    }
+
+    void thePictureStandsLeftOfTheCaptionWithItsBackgroundTransparent()
+    {
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(QColor(255, 0, 255)); // the top-left colour is the background
+        picture.setPixelColor(8, 6, QColor(0, 0, 200));
+        RegisterBitmapResource(9001, picture);
+        const QImage loaded = LoadTransparentBitmapResource(9001);
+        QCOMPARE(qAlpha(loaded.pixel(0, 0)), 0);
+        QCOMPARE(loaded.pixelColor(8, 6), QColor(0, 0, 200));
+        QVERIFY(LoadBitmapResource(9002).isNull());
+
+        Parent parent;
+        auto* plain = new CButtonAction;
+        auto* pictured = new CButtonAction;
+        QVERIFY(plain->Create("Create New Zone", 0, QRect(0, 0, 160, 48), &parent, 1, "", 0, 0, true, true));
+        QVERIFY(pictured->Create("Create New Zone", 0, QRect(0, 0, 160, 48), &parent, 2, "", 9001, 9001, true, true));
+        // Text left = margin + (48 / 2 - 12 / 2) + 16: the text rectangle is 34 pixels narrower.
+        const QFontMetrics metrics(GetAppFont(kFontStyleNormal));
+        const auto width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
+        QCOMPARE(plain->CaptionLines().first, LayoutActionCaption("Create New Zone", "", 160 - 20 - 1, width).first);
+        QCOMPARE(
+            pictured->CaptionLines().first, LayoutActionCaption("Create New Zone", "", 160 - 20 - 34 - 1, width).first);
     }
 
     void hoverLightsOneButtonAtATimeAndTellsTheParent()

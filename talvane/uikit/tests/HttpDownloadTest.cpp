@@ -63,6 +63,19 @@ private:
     QByteArray m_body;
 };
 
+// A download of one path of a local server into a scratch folder.
+struct Download
+{
+    LocalServer server;
+    talvane::testing::TempDir dir{"download"};
+    CHttpDownloadDlg dialog;
+    Download(const char* path, const char* file, QByteArray body = {}) : server(std::move(body))
+    {
+        dialog.m_url = server.url(path).toStdString();
+        dialog.m_localFile = dir.file(file);
+    }
+};
+
 std::vector<std::string> FilesIn(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
@@ -159,11 +172,9 @@ private slots:
         QByteArray body;
         for (int i = 0; i < 300000; ++i)
             body.append(char(i * 7 % 251));
-        LocalServer server(body);
-        talvane::testing::TempDir dir("download");
-        CHttpDownloadDlg dialog;
-        dialog.m_url = server.url("/file.dat").toStdString();
-        dialog.m_localFile = dir.file("file.dat");
+        Download d("/file.dat", "file.dat", body);
+        auto& dialog = d.dialog;
+        auto& dir = d.dir;
         QCOMPARE(dialog.DoModal(), IDOK);
         QVERIFY(m_boxes.empty());
         std::ifstream in(dialog.m_localFile, std::ios::binary);
@@ -176,11 +187,9 @@ private slots:
 
     void aMissingFileIsReportedAndNothingIsLeft()
     {
-        LocalServer server("");
-        talvane::testing::TempDir dir("download");
-        CHttpDownloadDlg dialog;
-        dialog.m_url = server.url("/missing.dat").toStdString();
-        dialog.m_localFile = dir.file("missing.dat");
+        Download d("/missing.dat", "missing.dat");
+        auto& dialog = d.dialog;
+        auto& dir = d.dir;
         QCOMPARE(dialog.DoModal(), IDCANCEL);
         QCOMPARE(m_boxes.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(m_boxes[0].text),
@@ -190,11 +199,9 @@ private slots:
 
     void cancelMidTransferDeletesThePartialFileWithoutABox()
     {
-        LocalServer server("");
-        talvane::testing::TempDir dir("download");
-        CHttpDownloadDlg dialog;
-        dialog.m_url = server.url("/stall").toStdString();
-        dialog.m_localFile = dir.file("big.dat");
+        Download d("/stall", "big.dat");
+        auto& dialog = d.dialog;
+        auto& dir = d.dir;
         QTimer poll;
         bool cancelled = false;
         connect(&poll, &QTimer::timeout, this, [&] {
