@@ -41,8 +41,16 @@ void EmitMessage(j_common_ptr info, int level)
         reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
 }
 
+// Called as the decoder goes: stops a file that ended early (the decoder
+// would otherwise go on decoding the rest of the picture from nothing) and
+// one with too many scans.
 void CheckScans(j_common_ptr info)
 {
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    if (manager->truncated) {
+        std::snprintf(manager->message, JMSG_LENGTH_MAX, "the file ends inside the picture data");
+        std::longjmp(manager->jump, 1);
+    }
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     if (decompress->input_scan_number > kMaxScans) {
         std::snprintf(
@@ -107,17 +115,22 @@ bool CJpegImageImpl::ReadFromMemory(std::span<const std::uint8_t> bytes)
         SetPalette(n, info.colormap[0], info.colormap[1], info.colormap[2]);
     }
     scanline.resize(std::size_t(info.output_width) * info.output_components);
-    while (info.output_scanline < info.output_height) {
+    // A file that ends early is refused as soon as the decoder runs out of
+    // data, instead of decoding the rest of the picture from nothing.
+    while (info.output_scanline < info.output_height && !errors.truncated) {
         JSAMPROW row = scanline.data();
         const int y = static_cast<int>(info.output_scanline);
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
             break;
         std::copy(scanline.begin(), scanline.end(), RowFromTop(y));
     }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
     if (errors.truncated) {
+        jpeg_destroy_decompress(&info);
         return Fail("the file ends inside the picture data");
     }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    if (errors.truncated)
+        return Fail("the file ends inside the picture data");
     return true;
 }
