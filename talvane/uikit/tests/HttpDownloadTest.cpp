@@ -94,6 +94,12 @@ class HttpDownloadTest : public QObject
     int m_answer = IDYES;
 
 private slots:
+    // The local server is reached directly, whatever proxy the machine names.
+    void initTestCase()
+    {
+        qputenv("no_proxy", "127.0.0.1,localhost");
+        qputenv("NO_PROXY", "127.0.0.1,localhost");
+    }
     void init()
     {
         m_boxes.clear();
