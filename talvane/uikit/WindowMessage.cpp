@@ -1,6 +1,11 @@
 #include "uikit/WindowMessage.h"
 
 #include <QCoreApplication>
+#include <QVariant>
+
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace talvane {
 
@@ -18,6 +23,41 @@ QEvent::Type WindowMessage::eventType()
 WindowMessage* WindowMessage::from(QEvent* event)
 {
     return event && event->type() == eventType() ? static_cast<WindowMessage*>(event) : nullptr;
+}
+
+unsigned RegisterWindowMessage(std::string_view name)
+{
+    static std::mutex lock;
+    static std::map<std::string, unsigned, std::less<>> numbers;
+    const std::lock_guard guard(lock);
+    const auto it = numbers.find(name);
+    if (it != numbers.end())
+        return it->second;
+    const unsigned number = kFirstRegisteredMessage + static_cast<unsigned>(numbers.size());
+    numbers.emplace(std::string(name), number);
+    return number;
+}
+
+namespace {
+constexpr const char* kControlIdProperty = "talvaneControlId";
+}
+
+void SetControlId(QObject* control, int id)
+{
+    if (control)
+        control->setProperty(kControlIdProperty, id);
+}
+
+int GetControlId(const QObject* control) { return control ? control->property(kControlIdProperty).toInt() : 0; }
+
+QObject* GetDlgItem(const QObject* parent, int id)
+{
+    if (!parent || id == 0)
+        return nullptr;
+    for (QObject* child : parent->findChildren<QObject*>())
+        if (GetControlId(child) == id)
+            return child;
+    return nullptr;
 }
 
 LRESULT SendMessage(QObject* receiver, unsigned message, WPARAM wParam, LPARAM lParam)

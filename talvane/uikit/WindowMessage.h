@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 
 namespace talvane {
@@ -20,6 +21,9 @@ using LRESULT = std::intptr_t;
 // Message numbers: the system's own messages keep their familiar values, private
 // ones count up from kWmUser / kWmApp.
 namespace msg {
+constexpr unsigned kWmCreate = 0x0001;
+constexpr unsigned kWmDestroy = 0x0002;
+constexpr unsigned kWmNcDestroy = 0x0082;
 constexpr unsigned kWmNotify = 0x004E;
 constexpr unsigned kWmCommand = 0x0111;
 constexpr unsigned kWmDrawItem = 0x002B;
@@ -37,6 +41,12 @@ constexpr unsigned kWmKeyDown = 0x0100;
 constexpr unsigned kWmChar = 0x0102;
 constexpr unsigned kWmUser = 0x0400;
 constexpr unsigned kWmApp = 0x8000;
+// Action buttons to their parent (wParam the button's control id): the button
+// became active (lit, or pressed or disabled with the focus) / was drawn normal.
+constexpr unsigned kActionButtonActive = 32823;
+constexpr unsigned kActionButtonNormal = 32824;
+// The download worker to its dialog: wParam 0 ended (finished or aborted), 1 failed.
+constexpr unsigned kHttpDownloadEnded = kWmApp + 1;
 }
 
 // The header every notification record starts with (sender, its control id, code).
@@ -69,6 +79,17 @@ private:
     LPARAM m_lParam;
     LRESULT m_result = 0;
 };
+
+// The number of a message known by name: the same name gives the same number
+// for the whole run, numbers counting up from kFirstRegisteredMessage.
+constexpr unsigned kFirstRegisteredMessage = 0xC000;
+unsigned RegisterWindowMessage(std::string_view name);
+
+// Control ids: a child window's number within its dialog (0 when none was given).
+void SetControlId(QObject* control, int id);
+int GetControlId(const QObject* control);
+// The child of parent (at any depth) with this control id, or null.
+QObject* GetDlgItem(const QObject* parent, int id);
 
 // Delivers the message now and returns the receiver's answer (0 when no
 // receiver or no handler took it).

@@ -1,0 +1,228 @@
+#include "uikit/HttpDownloadDlg.h"
+
+#include "common/IOException.h"
+#include "common/MessageBox.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+
+using namespace talvane;
+using namespace talvane::http;
+
+namespace {
+
+std::uint64_t NowMs()
+{
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// A short looping "copying" animation.
+constexpr const char* kAnimationFrames[] = {
+    "[>      ]", "[ >     ]", "[  >    ]", "[   >   ]", "[    >  ]", "[     > ]", "[      >]"};
+
+}
+
+CHttpDownloadDlg::CHttpDownloadDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle("File Download");
+    auto* grid = new QGridLayout(this);
+    m_animation = new QLabel(this);
+    m_status = new QLabel(this);
+    m_source = new QLabel(this);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_timeLeft = new QLabel(this);
+    m_rate = new QLabel(this);
+    m_cancel = new QPushButton("Cancel", this);
+    m_cancel->setDefault(true);
+    SetControlId(m_animation, kAnimationId);
+    SetControlId(m_status, kStatusId);
+    SetControlId(m_source, kSourceId);
+    SetControlId(m_progress, kProgressId);
+    SetControlId(m_timeLeft, kTimeLeftId);
+    SetControlId(m_rate, kRateId);
+    SetControlId(m_cancel, kCancelId);
+    grid->addWidget(m_animation, 0, 0, 1, 2);
+    grid->addWidget(m_status, 1, 0, 1, 2);
+    grid->addWidget(m_source, 2, 0, 1, 2);
+    grid->addWidget(m_progress, 3, 0, 1, 2);
+    grid->addWidget(new QLabel("Estimated time left:", this), 4, 0);
+    grid->addWidget(m_timeLeft, 4, 1);
+    grid->addWidget(new QLabel("Transfer rate:", this), 5, 0);
+    grid->addWidget(m_rate, 5, 1);
+    grid->addWidget(m_cancel, 6, 1, Qt::AlignRight);
+    connect(m_cancel, &QPushButton::clicked, this, &CHttpDownloadDlg::OnCancel);
+
+    m_animationTimer = new QTimer(this);
+    connect(m_animationTimer, &QTimer::timeout, this,
+        [this] { m_animation->setText(kAnimationFrames[m_animationFrame++ % std::size(kAnimationFrames)]); });
+    m_messages.on(msg::kHttpDownloadEnded, [this](WPARAM w, LPARAM) {
+        Ended(w);
+        return LRESULT(0);
+    });
+}
+
+CHttpDownloadDlg::~CHttpDownloadDlg()
+{
+    m_abort = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+bool CHttpDownloadDlg::Initialise()
+{
+    const auto parsed = ParseDownloadUrl(m_url);
+    if (!parsed)
+        return false; // quietly, as an unparsable URL always did
+    m_parsed = *parsed;
+
+    std::error_code error;
+    if (std::filesystem::exists(m_localFile, error) &&
+        ShowMessageBox(FormatDownloadText(kIdsOkToOverwrite, m_localFile), {}, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    // The download goes to a file beside the target, renamed over it when complete.
+    try {
+        m_file = std::make_unique<talvane::common::AtomicFile>(m_localFile);
+    } catch (const CQVIOException& failure) {
+        ShowMessageBox(
+            FormatDownloadText(kIdsFileOpenError, std::to_string(failure.GetOSError())), {}, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    m_fileTitle = FileTitle(m_parsed.object);
+    m_source->setText(Q(FormatDownloadText(kIdsFileFromServer, m_fileTitle, m_parsed.server)));
+    try {
+        m_worker = std::thread([this] { RunWorker(); });
+    } catch (const std::system_error&) {
+        m_file.reset();
+        return false;
+    }
+    return true;
+}
+
+int CHttpDownloadDlg::DoModal()
+{
+    if (!Initialise())
+        return IDCANCEL;
+    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+void CHttpDownloadDlg::SetStatus(const std::string& text)
+{
+    QMetaObject::invokeMethod(
+        this, [this, text = Q(text)] { m_status->setText(text); }, Qt::QueuedConnection);
+}
+
+void CHttpDownloadDlg::RunWorker()
+{
+    TransferRequest request;
+    request.url = m_parsed;
+    request.userName = m_userName;
+    request.password = m_password;
+    auto tracker = std::make_shared<std::unique_ptr<ProgressTracker>>();
+    TransferEvents events;
+    events.status = [this](const std::string& text) { SetStatus(text); };
+    events.started = [this, tracker](std::int64_t length) {
+        *tracker = std::make_unique<ProgressTracker>(length, m_fileTitle, NowMs());
+        const int range = (*tracker)->RangeKb();
+        m_started = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, range] {
+                m_animationTimer->start(100);
+                m_progress->setRange(0, range);
+            },
+            Qt::QueuedConnection);
+    };
+    events.received = [this, tracker](std::int64_t total) {
+        if (!*tracker)
+            return;
+        const ProgressTracker::Update update = (*tracker)->Add(total, NowMs());
+        if (!update.caption && !update.progressKb && !update.rate && !update.timeLeft)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, update] {
+                if (update.caption)
+                    setWindowTitle(Q(*update.caption));
+                if (update.progressKb)
+                    m_progress->setValue(std::min(*update.progressKb, m_progress->maximum()));
+                if (update.rate)
+                    m_rate->setText(Q(*update.rate));
+                if (update.timeLeft)
+                    m_timeLeft->setText(Q(*update.timeLeft));
+            },
+            Qt::QueuedConnection);
+    };
+    const TransferResult result = RunTransfer(request, *m_file, m_abort, events);
+    if (result.end != TransferEnd::completed)
+        m_file->Discard();
+    m_error = result.error;
+    PostMessage(this, msg::kHttpDownloadEnded, result.end == TransferEnd::failed ? 1 : 0);
+}
+
+void CHttpDownloadDlg::Ended(WPARAM failed)
+{
+    m_safeToClose = true;
+    m_animationTimer->stop();
+    if (m_worker.joinable())
+        m_worker.join();
+    m_file.reset();
+    if (m_abort) {
+        QDialog::reject();
+        return;
+    }
+    if (failed == 0) {
+        accept();
+        return;
+    }
+    ShowMessageBox(m_error, {}, MB_OK | MB_ICONERROR);
+    QDialog::reject();
+}
+
+void CHttpDownloadDlg::OnCancel()
+{
+    m_abort = true;
+    m_cancel->setEnabled(false);
+    m_status->setText(Q(DownloadText(kIdsAbortingTransfer)));
+}
+
+void CHttpDownloadDlg::reject()
+{
+    if (m_safeToClose)
+        QDialog::reject();
+    else
+        OnCancel();
+}
+
+void CHttpDownloadDlg::closeEvent(QCloseEvent* event)
+{
+    if (m_safeToClose) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    OnCancel();
+}
+
+bool CHttpDownloadDlg::event(QEvent* e) { return m_messages.dispatch(e) || QDialog::event(e); }
+
+QString CHttpDownloadDlg::StatusText() const { return m_status->text(); }
+QString CHttpDownloadDlg::SourceText() const { return m_source->text(); }
+QString CHttpDownloadDlg::TimeLeftText() const { return m_timeLeft->text(); }
+QString CHttpDownloadDlg::RateText() const { return m_rate->text(); }
+int CHttpDownloadDlg::ProgressValue() const { return m_progress->value(); }
+int CHttpDownloadDlg::ProgressMaximum() const { return m_progress->maximum(); }
+bool CHttpDownloadDlg::IsCancelEnabled() const { return m_cancel->isEnabled(); }
