@@ -25,8 +25,8 @@
 // file is touched, so the cache never holds a value that loads back changed.
 #pragma once
 
+#include "common/RuntimeClass.h"
 #include "common/SerialArrays.h"
-#include "common/SerialObject.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,8 +4,8 @@
 // leave unset. A cell draws, measures and prints itself and opens its own
 // in-place editor.
 
+#include "common/RuntimeClass.h"
 #include "uikit/GridTypes.h"
-#include "uikit/RuntimeClass.h"
 #include "uikit/WindowMessage.h"
 
 #include <QFont>
@@ -198,7 +198,7 @@ private:
 };
 
 inline const CRuntimeClass CGridCellBase::classCGridCellBase = {
-    "CGridCellBase", TALVANE_RUNTIME_CLASS(CObject), nullptr};
+    "CGridCellBase", 0xFFFF, nullptr, TALVANE_RUNTIME_CLASS(CObject)};
 TALVANE_IMPLEMENT_DYNCREATE(CGridCell, CGridCellBase)
 TALVANE_IMPLEMENT_DYNCREATE(CGridDefaultCell, CGridCell)
 

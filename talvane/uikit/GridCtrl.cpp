@@ -192,9 +192,7 @@ CGridCellBase* CGridCtrl::GetCell(int row, int col) const
 
 CGridCellBase* CGridCtrl::CreateCell(int row, int col)
 {
-    if (!m_pRtcDefault || !m_pRtcDefault->IsDerivedFrom(TALVANE_RUNTIME_CLASS(CGridCellBase)))
-        return nullptr;
-    auto* cell = dynamic_cast<CGridCellBase*>(m_pRtcDefault->CreateObject());
+    CGridCellBase* cell = CreateObjectAs<CGridCellBase>(m_pRtcDefault, TALVANE_RUNTIME_CLASS(CGridCellBase)).release();
     if (!cell)
         return nullptr;
     cell->SetGrid(this);
@@ -222,9 +220,9 @@ void CGridCtrl::DestroyCell(int row, int col)
 
 bool CGridCtrl::SetCellType(int row, int col, const CRuntimeClass* cls)
 {
-    if (m_bVirtualMode || !IsValid(row, col) || !cls || !cls->IsDerivedFrom(TALVANE_RUNTIME_CLASS(CGridCellBase)))
+    if (m_bVirtualMode || !IsValid(row, col))
         return false;
-    auto* cell = dynamic_cast<CGridCellBase*>(cls->CreateObject());
+    CGridCellBase* cell = CreateObjectAs<CGridCellBase>(cls, TALVANE_RUNTIME_CLASS(CGridCellBase)).release();
     if (!cell)
         return false;
     CGridCellBase*& slot = m_RowData[row].cells[col];
