@@ -1,5 +1,7 @@
 #include "components/LibraryFetch.h"
 
+#include "bdl/BDLKeys.h"
+
 #include "components/CommandReaders.h"
 #include "components/ComponentData.h"
 #include "components/Library.h"
@@ -17,27 +19,26 @@ namespace parsek {
 
 namespace {
 
-constexpr std::int32_t kSpace = 8, kFloor = 41, kScheduleKind = 1;
-
 // The parent kind a fetched component of a kind is created under (0: none).
 std::int32_t parentRule(std::int32_t kind)
 {
+    using namespace bdl::Cmd;
     switch (kind) {
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    case kSpace:
-        return kFloor;
-    case 10:
-    case 13:
-    case 14:
-    case 35:
-    case 36:
-        return kSpace;
-    case 12:
-    case 33:
-        return 10;
+    case WEEK_SCHEDULE:
+        return SCHEDULE;
+    case DAY_SCHEDULE:
+        return WEEK_SCHEDULE;
+    case SPACE:
+        return FLOOR;
+    case EXTERIOR_WALL:
+    case INTERIOR_WALL:
+    case UNDERGROUND_WALL:
+    case TROMBE_WALL_NV:
+    case TROMBE_WALL_V:
+        return SPACE;
+    case WINDOW:
+    case DOOR:
+        return EXTERIOR_WALL;
     default:
         return 0;
     }
@@ -88,7 +89,7 @@ std::int32_t createFetched(
     ctx.current.component = component;
     if (const std::int32_t parent = parentRule(kind); parent != 0)
         SETPARENT(ctx, component, parent, 1);
-    if (parentRule(kind) != 0 || kind == kFloor || kind == kScheduleKind)
+    if (parentRule(kind) != 0 || kind == bdl::Cmd::FLOOR || kind == bdl::Cmd::SCHEDULE)
         ctx.commandRow(kind).currentComponent() = component;
     return component;
 }
@@ -242,7 +243,7 @@ void REFFILL(
 
 void refFillsOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    if (kind == kSpace)
+    if (kind == bdl::Cmd::SPACE)
         REFFILL(ctx, component, kind, 13, 9);
     else if (kind == 48)
         for (std::int32_t j = 1; j <= 6; ++j)
