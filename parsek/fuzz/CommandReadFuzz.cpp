@@ -3,8 +3,8 @@
 // components, symbols and the type dispatch.
 #include "bdl/BDLKeys.h"
 #include "components/CommandReaders.h"
-#include "components/ComponentData.h"
-#include "components/SymbolTable.h"
+#include "control/ComponentData.h"
+#include "control/SymbolTable.h"
 #include "components/TypeDispatch.h"
 #include "control/CardReader.h"
 #include "control/Diagnostics.h"

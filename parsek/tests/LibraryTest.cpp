@@ -1,8 +1,8 @@
 // The component library index: units, entry limits, the user library first,
 // names the default tables use, and the positioning on an entry.
-#include "components/Library.h"
-#include "components/SymbolTable.h"
+#include "control/Library.h"
 #include "control/Diagnostics.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 
 #include "TestSupport.h"

@@ -1,4 +1,4 @@
-#include "components/SymbolTable.h"
+#include "control/SymbolTable.h"
 
 #include "control/Diagnostics.h"
 #include "control/Tables.h"
