@@ -6,9 +6,6 @@
 
 namespace parsek {
 
-inline constexpr char kTab = '\t';
-inline constexpr char kArgMarker = '\x7f';
-
 // Makes the next card current, with the preprocessor's command lines handled.
 void NEXTCARD(ParsekContext& ctx);
 // Reads one record of the current stream into KARD at CFIRST.

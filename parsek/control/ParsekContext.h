@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Parsek32.h"
+#include "control/CardBuffer.h"
 #include "control/DefaultsState.h"
 #include "control/HostInterface.h"
 #include "control/Streams.h"
@@ -34,7 +35,6 @@ inline constexpr int kServerListWords = 1025;
 inline constexpr int kReportRequestWords = 36;
 inline constexpr int kReportLimitPairs = 100;
 inline constexpr int kHostRecordWord = 336; // first word of the host error record in the block
-inline constexpr int kCardColumns = 4096;
 
 // The irrecoverable stop: thrown after the stop's messages, caught by the export.
 class FatalStop : public std::exception
@@ -75,20 +75,11 @@ inline constexpr int kFirstIncludeStream = 30;
 inline constexpr int kTokenWords = 20;
 inline constexpr int kTokuWords = 8;
 
-// Card buffer, include stack and token state shared by the reader, the
-// tokenizer and the diagnostics. KARD is 1-based: kard[1..kCardColumns].
-struct CardState
+// The card buffer with the include stack and the token state shared by the
+// reader, the tokenizer and the diagnostics.
+struct CardState : CardBuffer
 {
-    std::array<char, kCardColumns + 2> kard{};
-    std::int32_t pos = 81; // scan position
-    std::int32_t cfirst = 1; // column 1 of the current card
-    std::int32_t last = 81; // the blank after the current card's text
-    std::int32_t tokenStart = 1;
-    std::int32_t lineNo = 0;
     std::int32_t inUnit = kStreamInput;
-    bool eofSeen = false;
-    bool echoed = true; // nothing waits to be echoed
-    bool forceEcho = false;
     std::array<char, 100> lastLine{};
 
     std::int32_t incDepth = 0;
@@ -99,15 +90,6 @@ struct CardState
     bool noSilent = false;
     bool includeHadDiagnostic = false;
 
-    // Macro-layer state read by the reader (the macro layer is not built).
-    bool inMacro = false;
-    std::int32_t macroLevel = 0;
-    std::int32_t ifLevel = 0;
-    bool macLine = false;
-    bool inDef = false;
-    bool skipping = false;
-    std::int32_t setRet = 0;
-
     // Re-read stream switch.
     bool onReread = false;
     std::array<std::int32_t, 3> rereadSaved{}; // CFIRST, LAST, POS
@@ -115,13 +97,9 @@ struct CardState
     // Token state.
     std::vector<Word> token; // the scanned characters, one per word
     std::array<Word, kTokenWords> tokenWords{}; // TOKEN
-    std::int32_t tokLen = 0;
     std::array<Word, kTokuWords> toku{}; // TOKU
     bool endCmd = false;
-    bool delimTok = false;
-    bool literal = false;
     std::int32_t pushBack = 0;
-    std::int32_t tokenEnd = 0;
 };
 
 // What is being worked on, read by the readers and the diagnostics.

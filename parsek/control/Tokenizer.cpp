@@ -26,8 +26,10 @@ bool endsWord(char ch)
     return ch == ',' || ch == '=' || ch == ' ' || ch == '(' || ch == ')' || ch == '[' || ch == ']' || ch == kTab;
 }
 
+} // namespace
+
 // Number syntax of one run of characters; the run ends at its end (the blank at LAST).
-bool parseNumber(std::string_view s, float& value)
+bool parseBdlNumber(std::string_view s, float& value)
 {
     value = 0.0f;
     float sign = 1.0f, scale = 1.0f;
@@ -70,8 +72,6 @@ bool parseNumber(std::string_view s, float& value)
         value = sign * value;
     return true;
 }
-
-} // namespace
 
 std::string tokenString(const ParsekContext& ctx) { return unpackTrimmed(ctx.card.tokenWords); }
 
@@ -184,7 +184,7 @@ float TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int re
         for (std::int32_t k = c.tokenStart; k < c.pos; ++k)
             run.push_back(at(c, k));
     }
-    if (parseNumber(run, value))
+    if (parseBdlNumber(run, value))
         return 1.0f;
     if (report != 0) {
         const std::int32_t savedPos = c.pos;
