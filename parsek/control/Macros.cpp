@@ -1,6 +1,7 @@
 #include "control/Macros.h"
 
 #include "control/Diagnostics.h"
+#include "control/MacroText.h"
 #include "control/Tokenizer.h"
 #include "control/Words.h"
 
@@ -8,6 +9,10 @@
 #include <cmath>
 
 namespace parsek {
+
+using macrotext::padded;
+using macrotext::upper;
+using macrotext::upperText;
 
 namespace {
 
@@ -18,21 +23,6 @@ constexpr int kEvalDef = 1; // the built-in #eval's definition number
 const std::string kUndefinedName = "!!!Undefined!!!";
 
 bool blankOrTab(char ch) { return ch == ' ' || ch == kTab; }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upperText(std::string s)
-{
-    for (char& ch : s)
-        ch = upper(ch);
-    return s;
-}
-
-std::string padded(std::string s, std::size_t n)
-{
-    s.resize(n, ' ');
-    return s;
-}
 
 std::string trimmedRight(std::string s)
 {
@@ -84,36 +74,7 @@ MacroDefinition evalDefinition()
     return d;
 }
 
-// An operand is false when it is empty or exactly 0.
-bool evalFalse(const std::string& s) { return s.empty() || s == "0"; }
-
-float finiteOrLimit(float v)
-{
-    if (std::isnan(v))
-        return 0.0f;
-    if (std::isinf(v))
-        return v > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
-    return v;
-}
-
 } // namespace
-
-std::string evalNumberText(float r)
-{
-    r = finiteOrLimit(r);
-    std::string s;
-    const float a = std::fabs(r);
-    if (r == std::trunc(r) && a < 1e15f)
-        s = std::to_string(static_cast<long long>(r));
-    else if (a < 0.01f || a >= 1e8f)
-        s = formatE(r, 15, 8);
-    else if (a < 9999.0f)
-        s = formatF(r, 15, 9);
-    else
-        s = formatF(r, 15, 5);
-    s.erase(0, s.find_first_not_of(' '));
-    return s.substr(0, 16);
-}
 
 MacroLayer::MacroLayer(CardBuffer& card, MacroHost& host) : card_(card), host_(host) { }
 
@@ -146,6 +107,7 @@ void MacroLayer::MACRESET(bool startOfRun)
     textIdx_ = -1;
     evalPend_ = {};
     expanded_ = false;
+    record_.clear();
     trace_.reset();
     textTop_ = textHigh_ = stackTop_ = frameHigh_ = 0;
     done_ = false;
@@ -308,6 +270,7 @@ void MacroLayer::MACSKIP(int mode)
             return;
         if (showDetail_ && !(evalPend_.pending()))
             detailLine("'" + cardText(c.cfirst, c.last - 1) + "'");
+        EXPOUT(2, 0);
         NEXTCARD();
     }
 }
@@ -316,6 +279,13 @@ void MacroLayer::MACSKIP(int mode)
 
 void MacroLayer::MACCMD()
 {
+    struct Guard
+    {
+        bool& flag;
+        bool saved;
+        ~Guard() { flag = saved; }
+    } guard{inCommand_, inCommand_};
+    inCommand_ = true;
     auto& c = card_;
     const std::int32_t entryFirst = c.cfirst;
     c.pos += 2; // past "##"
@@ -884,13 +854,16 @@ void MacroLayer::NEXTCARD()
     bool held = false;
     for (;;) {
         if (frames_.empty()) {
+            EXPOUT(1, c.last);
             host_.readCard(0);
+            EXPOUT(3, 0);
         } else if (textAtEnd()) {
             if (evalPend_.pending() && evalPend_.frame == static_cast<int>(frames_.size()) - 1) {
                 MACEVAL();
                 evalPend_ = {};
                 return;
             }
+            EXPOUT(0, c.last);
             if (!held) {
                 holdTrace();
                 held = true;
@@ -904,6 +877,8 @@ void MacroLayer::NEXTCARD()
             continue;
         } else {
             c.lineNo += 1;
+            EXPOUT(1, c.last);
+            EXPOUT(3, 0);
             TEXTLINE();
         }
         c.pos = c.cfirst;
@@ -928,15 +903,19 @@ void MacroLayer::NEXTCARD()
             c.pos = first;
             MACCMD();
             host_.echoCard();
+            suppressLine();
             if (c.setRet != 0)
                 return;
             continue;
         }
         host_.echoCard();
-        if (c.skipping)
+        if (c.skipping) {
+            suppressLine();
             continue;
+        }
         if (c.inDef != 0) {
             STORELINE();
+            suppressLine();
             continue;
         }
         return;
@@ -968,11 +947,14 @@ void MacroLayer::nextToken()
     auto& c = card_;
     for (;;) {
         trace_.reset();
+        recordFrom_ = c.pos;
         for (;;) {
             while (c.pos <= c.last && (c.at(c.pos) == ' ' || c.at(c.pos) == kTab || c.at(c.pos) == '='))
                 ++c.pos;
             if (c.pos > c.last) {
                 NEXTCARD();
+                trace_.reset();
+                recordFrom_ = c.pos;
                 continue;
             }
             c.tokenStart = c.pos;
@@ -1026,13 +1008,16 @@ void MacroLayer::nextToken()
         token_ = scannedText();
         const std::string& text = token_;
         const bool endCmd = padded(text.substr(0, 4), 4) == "..  ";
-        if (c.delimTok || endCmd || (c.literal && !doubleQuote))
+        if (c.delimTok || endCmd || (c.literal && !doubleQuote)) {
+            EXPOUT(0, c.tokenEnd);
             return;
+        }
         // A word: a call, the end of a macro text, or a token the macro layer waits for.
         std::int32_t next = c.pos;
         while (next < c.last && blankOrTab(c.at(next)))
             ++next;
         if (c.at(next) == '[' && next < c.last) {
+            EXPOUT(0, c.tokenStart);
             callWord(text.substr(0, kMacroNameChars));
             continue;
         }
@@ -1082,172 +1067,61 @@ void MacroLayer::nextToken()
             c.setRet = 0;
             continue;
         }
+        EXPOUT(0, c.tokenEnd);
         return;
     }
 }
 
-// ---------------------------------------------------------------- #eval
-
-float MacroLayer::evalNumber(const std::string& text)
-{
-    float value = 0.0f;
-    if (!parseBdlNumber(text, value))
-        host_.message(MacroMsg::BadNumber);
-    return finiteOrLimit(value);
-}
-
-void MacroLayer::valueLine(float v)
-{
-    host_.listing(" ********* value of argument=" + formatE(v, 15, 8) + " *********");
-}
-
-void MacroLayer::putResult(const std::string& text)
-{
-    auto& c = card_;
-    const std::string card = text + " ";
-    if (c.cfirst < 1 || c.cfirst + static_cast<std::int32_t>(card.size()) > kCardColumns)
-        KARDFULL();
-    std::copy(card.begin(), card.end(), c.kard.begin() + c.cfirst);
-    c.last = c.cfirst + static_cast<std::int32_t>(card.size()) - 1;
-    c.kard[static_cast<std::size_t>(c.last + 1)] = ' ';
-    c.pos = c.cfirst;
-}
-
-void MacroLayer::MACEVAL()
-{
-    const Frame& f = frames_[static_cast<std::size_t>(evalPend_.frame)];
-    const std::string x = f.slots[0], op = f.slots[1], y = f.slots[2];
-    const std::string key = padded(upperText(op.substr(0, 4)), 4);
-    static const std::array<const char*, 22> kOperators = {"+   ", "-   ", "*   ", "/   ", "EQ  ", "NE  ", "GT  ",
-        "GE  ", "LT  ", "LE  ", "OF  ", "//  ", "/// ", "EQS ", "NES ", "AND ", "OR  ", "NOT ", "**  ", "MIN ", "MAX ",
-        "MOD "};
-    const auto found = std::find(kOperators.begin(), kOperators.end(), key);
-    std::string result;
-    const auto number = [&](float r) { result = evalNumberText(r); };
-    if (found == kOperators.end()) {
-        host_.message(MacroMsg::BadOperator);
-        host_.listing(" ********* operator = " + key + " **********");
-        number(0.0f);
-    } else {
-        const std::string_view o = *found;
-        const bool numericX = !(o == "OF  " || o == "//  " || o == "/// " || o == "EQS " || o == "NES " ||
-            o == "AND " || o == "OR  " || o == "NOT ");
-        const bool numericY = numericX || o == "OF  ";
-        const float a = numericX ? evalNumber(x) : 0.0f;
-        float b = numericY ? evalNumber(y) : 0.0f;
-        if (o == "+   ") {
-            number(a + b);
-        } else if (o == "-   ") {
-            number(a - b);
-        } else if (o == "*   ") {
-            number(a * b);
-        } else if (o == "/   " || o == "MOD ") {
-            if (b == 0.0f) {
-                host_.message(MacroMsg::DivideByZero);
-                number(0.0f);
-            } else {
-                number(o == "/   " ? a / b : std::fmod(a, b));
-            }
-        } else if (o == "EQ  ") {
-            number(a == b ? 1.0f : 0.0f);
-        } else if (o == "NE  ") {
-            number(a != b ? 1.0f : 0.0f);
-        } else if (o == "GT  ") {
-            number(a > b ? 1.0f : 0.0f);
-        } else if (o == "GE  ") {
-            number(a >= b ? 1.0f : 0.0f);
-        } else if (o == "LT  ") {
-            number(a < b ? 1.0f : 0.0f);
-        } else if (o == "LE  ") {
-            number(a <= b ? 1.0f : 0.0f);
-        } else if (o == "//  ") {
-            result = "\"" + x + y + "\"";
-        } else if (o == "/// ") {
-            result = "\"" + x + " " + y + "\"";
-        } else if (o == "EQS ") {
-            number(x == y ? 1.0f : 0.0f);
-        } else if (o == "NES ") {
-            number(x == y ? 0.0f : 1.0f);
-        } else if (o == "AND ") {
-            number(evalFalse(x) || evalFalse(y) ? 0.0f : 1.0f);
-        } else if (o == "OR  ") {
-            number(evalFalse(x) && evalFalse(y) ? 0.0f : 1.0f);
-        } else if (o == "NOT ") {
-            number(evalFalse(y) ? 1.0f : 0.0f);
-        } else if (o == "**  ") {
-            float base = a;
-            if (b != std::trunc(b) && base < 0.0f) {
-                host_.message(MacroMsg::PowerNegative);
-                valueLine(base);
-                base = -base;
-            }
-            number(std::pow(base, b));
-        } else if (o == "MIN ") {
-            number(std::min(a, b));
-        } else if (o == "MAX ") {
-            number(std::max(a, b));
-        } else { // OF
-            const std::string fn = padded(upperText(x.substr(0, 4)), 4);
-            constexpr float kRadians = 0.017453292f;
-            constexpr float kDegrees = 57.29578f;
-            const auto ranged = [&](float v) {
-                if (v > 1.0f || v < -1.0f) {
-                    host_.message(MacroMsg::AsinRange);
-                    valueLine(v);
-                    return v > 1.0f ? 1.0f : -1.0f;
-                }
-                return v;
-            };
-            const auto logArg = [&](float v) {
-                if (v <= 0.0f) {
-                    host_.message(MacroMsg::LogNegative);
-                    valueLine(v);
-                    v = std::fabs(v);
-                }
-                return v;
-            };
-            if (fn == "SIN ") {
-                number(std::sin(b * kRadians));
-            } else if (fn == "COS ") {
-                number(std::cos(b * kRadians));
-            } else if (fn == "TAN ") {
-                number(std::tan(b * kRadians));
-            } else if (fn == "SQRT") {
-                if (b < 0.0f) {
-                    host_.message(MacroMsg::SqrtNegative);
-                    valueLine(b);
-                    number(1.0f);
-                } else {
-                    number(std::sqrt(b));
-                }
-            } else if (fn == "ABS ") {
-                number(std::fabs(b));
-            } else if (fn == "ASIN") {
-                number(std::asin(ranged(b)) * kDegrees);
-            } else if (fn == "ACOS") {
-                number(std::acos(ranged(b)) * kDegrees);
-            } else if (fn == "ATAN") {
-                number(std::atan(b) * kDegrees);
-            } else if (fn == "INT ") {
-                number(std::trunc(b));
-            } else if (fn == "LOG " || fn == "LOG1") {
-                b = logArg(b);
-                // The logarithm of 0 has no value: the message above and 0.
-                number(b == 0.0f ? 0.0f : (fn == "LOG " ? std::log(b) : std::log10(b)));
-            } else {
-                host_.message(MacroMsg::BadFunction);
-                host_.listing(" ********* name =" + fn + " *********");
-                number(0.0f);
-            }
-        }
-    }
-    const std::string call = f.callText;
-    putResult(result);
-    if (showDetail_)
-        detailLine("'" + call + "' ==> '" + result + " '");
-}
-
 void MacroLayer::detailLine(const std::string& text) { host_.listing(" " + text.substr(0, 130)); }
+
+// ---------------------------------------------------------------- recorder
+
+void MacroLayer::EXPOUT(int mode, std::int32_t column)
+{
+    if (showWrite_ == 0 || inCommand_)
+        return;
+    if (mode == 3) {
+        record_ = "(" + formatI(card_.lineNo, 4) + " ) ";
+        recordFrom_ = 0;
+        return;
+    }
+    if (mode == 1)
+        EXPOUT(0, column);
+    if (mode == 2 || mode == 1) {
+        flushRecord();
+        record_.clear();
+        return;
+    }
+    if (record_.empty() || recordFrom_ <= 0 || column <= recordFrom_)
+        return;
+    const std::string text = cardText(recordFrom_, column - 1);
+    if (record_.size() + text.size() > kRecordChars) {
+        const std::string prefix = record_.substr(0, 8);
+        flushRecord();
+        record_ = prefix;
+    }
+    record_ += text.substr(0, kRecordChars - record_.size());
+    recordFrom_ = column;
+}
+
+void MacroLayer::suppressLine()
+{
+    if (record_.size() >= 8)
+        record_[7] = ']';
+}
+
+void MacroLayer::flushRecord()
+{
+    if (record_.size() <= 8 || record_[7] == ']')
+        return;
+    for (std::size_t at = 0; at < record_.size(); at += 100) {
+        const std::string piece = record_.substr(at, 100);
+        if (showWrite_ & 2)
+            host_.streamRecord(kWriteStream, " " + piece);
+        if ((showWrite_ & 1) && expanded_)
+            host_.listing("      " + piece);
+    }
+}
 
 // ---------------------------------------------------------------- traceback
 

@@ -115,6 +115,7 @@ inline constexpr int kOperandChars = 64; // an #eval operand or ##SET1 token
 inline constexpr std::int32_t kTraceWords = 116; // free TEXT words a traceback needs
 inline constexpr int kUsageStream = 80;
 inline constexpr int kWriteStream = 22;
+inline constexpr std::size_t kRecordChars = 256; // longest expanded-input line
 
 // One item of a stored macro body.
 struct BodyItem
@@ -232,6 +233,11 @@ private:
     void putResult(const std::string& text);
     void detailLine(const std::string& text);
 
+    // The expanded-input recorder.
+    void EXPOUT(int mode, std::int32_t column);
+    void suppressLine();
+    void flushRecord();
+
     std::string scannedText() const;
     bool beforeMarker(std::int32_t p) const;
     std::string cardText(std::int32_t from, std::int32_t to) const;
@@ -260,6 +266,9 @@ private:
     bool expanded_ = false;
     std::optional<LevelState> trace_;
     bool inTrace_ = false;
+    bool inCommand_ = false;
+    std::string record_; // the expanded-input line, its 8-character prefix first
+    std::int32_t recordFrom_ = 0; // KARD position the next recorded text starts at
     std::int32_t tokLen_ = 0;
     std::string token_;
 

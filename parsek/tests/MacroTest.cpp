@@ -419,6 +419,22 @@ TEST(MacroTest, TracebackWithoutRoomIsSkipped)
     EXPECT_NE(std::find(run.host.records.begin(), run.host.records.end(), "trace skipped"), run.host.records.end());
 }
 
+TEST(MacroTest, ExpandedInputRecorder)
+{
+    MacroRun run({"##WRITE", "##SHOW", "##DEF1 PAIR[A,B] (A,B)", "X = PAIR[1,2] Y ..", "##IF 0", "SKIPPED", "##ENDIF",
+        "Z .. $ plain $"});
+    EXPECT_EQ(run.tokens(), "X ( 1 2 ) Y .. Z ..");
+    std::vector<std::string> written, shown;
+    for (const std::string& r : run.host.records) {
+        if (r.rfind("22:", 0) == 0)
+            written.push_back(r.substr(3));
+        else if (r.rfind("      (", 0) == 0)
+            shown.push_back(r);
+    }
+    EXPECT_EQ(written, std::vector<std::string>({" (   4 ) X = (1,2) Y ..", " (   8 ) Z .. $ plain $"}));
+    EXPECT_EQ(shown, std::vector<std::string>({"      (   4 ) X = (1,2) Y .."}));
+}
+
 TEST(MacroTest, UsageLine)
 {
     MacroRun run({"##DEF1 K 1", "K[]"});
