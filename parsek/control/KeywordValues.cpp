@@ -1,6 +1,7 @@
 #include "control/KeywordValues.h"
 
 #include "bdl/BDLKeys.h"
+#include "bdlfile/Units.h"
 #include "components/SymbolTable.h"
 #include "control/CardReader.h"
 #include "control/DefaultFunctions.h"
@@ -888,17 +889,8 @@ void UNITCONV(const ParsekContext& ctx, WordsOut values, int direction, std::int
         Word& w = values[static_cast<std::size_t>(i)];
         if (!VALSET(w))
             continue;
-        float v = REALVIEW(w);
-        if (direction == 0) {
-            if (unitClass == 8)
-                v += -32.0f;
-            v *= factor;
-        } else {
-            if (factor != 0.0f)
-                v /= factor;
-            if (unitClass == 8)
-                v += 32.0f;
-        }
+        const auto toward = direction == 0 ? bdlkey::UnitDirection::ToMetric : bdlkey::UnitDirection::ToEnglish;
+        const float v = bdlkey::convertValue(unitClass, factor, REALVIEW(w), toward);
         w = realWord(v);
     }
 }
