@@ -53,7 +53,7 @@ float MacroLayer::evalNumber(const std::string& text)
 {
     float value = 0.0f;
     if (!parseBdlNumber(text, value))
-        host_.message(MacroMsg::BadNumber);
+        host_.message(Msg1::BadNumberCharacter);
     return finiteOrLimit(value);
 }
 
@@ -86,7 +86,7 @@ void MacroLayer::MACEVAL()
     std::string result;
     const auto number = [&](float r) { result = evalNumberText(r); };
     if (found == kOperators.end()) {
-        host_.message(MacroMsg::BadOperator);
+        host_.message(Msg1::EvalBadOperator);
         host_.listing(" ********* operator = " + key + " **********");
         number(0.0f);
     } else {
@@ -104,7 +104,7 @@ void MacroLayer::MACEVAL()
             number(a * b);
         } else if (o == "/   " || o == "MOD ") {
             if (b == 0.0f) {
-                host_.message(MacroMsg::DivideByZero);
+                host_.message(Msg1::EvalDivisorZero);
                 number(0.0f);
             } else {
                 number(o == "/   " ? a / b : std::fmod(a, b));
@@ -138,7 +138,7 @@ void MacroLayer::MACEVAL()
         } else if (o == "**  ") {
             float base = a;
             if (b != std::trunc(b) && base < 0.0f) {
-                host_.message(MacroMsg::PowerNegative);
+                host_.message(Msg1::EvalNegativeBase);
                 valueLine(base);
                 base = -base;
             }
@@ -153,7 +153,7 @@ void MacroLayer::MACEVAL()
             constexpr float kDegrees = 57.29578f;
             const auto ranged = [&](float v) {
                 if (v > 1.0f || v < -1.0f) {
-                    host_.message(MacroMsg::AsinRange);
+                    host_.message(Msg1::EvalAsinAcosArgument);
                     valueLine(v);
                     return v > 1.0f ? 1.0f : -1.0f;
                 }
@@ -161,7 +161,7 @@ void MacroLayer::MACEVAL()
             };
             const auto logArg = [&](float v) {
                 if (v <= 0.0f) {
-                    host_.message(MacroMsg::LogNegative);
+                    host_.message(Msg1::EvalLogLog10ArgumentNegative);
                     valueLine(v);
                     v = std::fabs(v);
                 }
@@ -175,7 +175,7 @@ void MacroLayer::MACEVAL()
                 number(std::tan(b * kRadians));
             } else if (fn == "SQRT") {
                 if (b < 0.0f) {
-                    host_.message(MacroMsg::SqrtNegative);
+                    host_.message(Msg1::EvalSqrtArgNegative);
                     valueLine(b);
                     number(1.0f);
                 } else {
@@ -196,7 +196,7 @@ void MacroLayer::MACEVAL()
                 // The logarithm of 0 has no value: the message above and 0.
                 number(b == 0.0f ? 0.0f : (fn == "LOG " ? std::log(b) : std::log10(b)));
             } else {
-                host_.message(MacroMsg::BadFunction);
+                host_.message(Msg1::EvalBadFunctionName);
                 host_.listing(" ********* name =" + fn + " *********");
                 number(0.0f);
             }

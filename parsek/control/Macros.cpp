@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace parsek {
 
@@ -125,7 +126,7 @@ void MacroLayer::MACINIT()
         return;
     const std::int32_t top = host_.carve(textSize_ + stackSize_);
     if (top < 0)
-        poolFull(MacroMsg::Fatal, "TEXT");
+        poolFull(Msg1::FatalError, "TEXT");
     macTop_ = top;
     setup_ = true;
     defs_.assign(1, evalDefinition());
@@ -134,7 +135,7 @@ void MacroLayer::MACINIT()
     stackTop_ = frameHigh_ = 0;
 }
 
-void MacroLayer::poolFull(MacroMsg msg, std::string_view pool)
+void MacroLayer::poolFull(Msg1 msg, std::string_view pool)
 {
     host_.message(msg);
     std::string need, size;
@@ -154,13 +155,13 @@ void MacroLayer::poolFull(MacroMsg msg, std::string_view pool)
     host_.listing(need);
     host_.listing(" Use \"##reserve " + std::string(pool) + " nnnnnn\" command to get more memory.");
     host_.listing(" Current value of nnnnnn is :" + formatI(value, 6));
-    host_.fatal();
+    stop();
 }
 
 void MacroLayer::TEXTCHK(std::int32_t n)
 {
     if (textTop_ + n + 10 > textSize_)
-        poolFull(MacroMsg::Fatal, "TEXT");
+        poolFull(Msg1::FatalError, "TEXT");
     textHigh_ = std::max(textHigh_, textTop_ + n + 10);
 }
 
@@ -168,18 +169,24 @@ void MacroLayer::stackNeed(std::int32_t n, bool advice)
 {
     if (stackTop_ + n > stackSize_) {
         if (advice)
-            poolFull(MacroMsg::StackOverflow, "STACK");
-        host_.message(MacroMsg::StackOverflow);
-        host_.fatal();
+            poolFull(Msg1::MacroStackOverflow, "STACK");
+        host_.message(Msg1::MacroStackOverflow);
+        stop();
     }
     stackTop_ += n;
 }
 
+void MacroLayer::stop()
+{
+    host_.fatal();
+    std::terminate(); // a host whose fatal stop returns breaks its contract
+}
+
 void MacroLayer::KARDFULL()
 {
-    host_.message(MacroMsg::Fatal);
+    host_.message(Msg1::FatalError);
     host_.listing(" macro recursion or exceeded KARD() stack");
-    host_.fatal();
+    stop();
 }
 
 int MacroLayer::MACFIND(const std::string& name) const
@@ -195,7 +202,7 @@ int MacroLayer::MACFIND(const std::string& name) const
 int MacroLayer::MACADD(const std::string& name, MacroDefinition def)
 {
     if (static_cast<std::int32_t>(names_.size()) >= namesSize_)
-        poolFull(MacroMsg::NamesFull, "NAMES");
+        poolFull(Msg1::MacroTableCapacityExceeded, "NAMES");
     TEXTCHK(4);
     textTop_ += 4;
     def.name = padded(name.substr(0, kMacroNameChars), kMacroNameChars);
@@ -359,7 +366,7 @@ void MacroLayer::MACCMD()
     } else if (key == "FILEPREF") {
         host_.readerCommand(key);
     } else {
-        host_.message(MacroMsg::UnknownCommand);
+        host_.message(Msg1::UnrecognizableMacroCommand);
     }
     c.cfirst = entryFirst;
 }
@@ -372,11 +379,11 @@ void MacroLayer::DEFSTART(int oneline)
     const std::string name = MACWORD(oneline);
     const std::int32_t nameEnd = c.pos;
     if (name.empty() || name == "[" || name == "]" || name == ",") {
-        host_.message(MacroMsg::NameMissing);
+        host_.message(Msg1::MacroNameMissing);
         return;
     }
     if (MACFIND(name) != 0) {
-        host_.message(MacroMsg::Redefined);
+        host_.message(Msg1::MacroRedefined);
         return;
     }
     TEXTCHK(2);
@@ -395,12 +402,12 @@ void MacroLayer::DEFSTART(int oneline)
             if (arg == ",")
                 continue;
             if (arg.empty() || delimiter) {
-                host_.message(MacroMsg::ArgNameMissing);
+                host_.message(Msg1::MacroArgMissing);
                 break;
             }
             auto& d = defs_[static_cast<std::size_t>(number - 1)];
             if (static_cast<int>(d.argNames.size()) >= kMaxMacroArgs) {
-                host_.message(MacroMsg::TooManyArgs);
+                host_.message(Msg1::MacroMore32Args);
                 continue;
             }
             TEXTCHK(4);
@@ -466,7 +473,7 @@ void MacroLayer::RESERVE()
 {
     auto& c = card_;
     if (setup_) {
-        host_.message(MacroMsg::ReserveNotFirst);
+        host_.message(Msg1::ReserveFirstLineInput);
         return;
     }
     for (;;) {
@@ -479,18 +486,18 @@ void MacroLayer::RESERVE()
             : key == "NAMES"               ? &namesSize_
                                            : nullptr;
         if (!size) {
-            host_.message(MacroMsg::ReserveKeyword);
+            host_.message(Msg1::BadKeywordReserve);
             host_.listing(" ********* keyword is : " + padded(word, 16) + " *********");
             return;
         }
         const std::string number = MACWORD(1);
         if (number.empty()) {
-            host_.message(MacroMsg::ReserveNumberMissing);
+            host_.message(Msg1::NumberMissingReserve);
             return;
         }
         float value = 0.0f;
         if (!parseBdlNumber(number, value) || value < 0.0f || value >= 2.0e9f) {
-            host_.message(MacroMsg::BadNumber);
+            host_.message(Msg1::BadNumberCharacter);
             continue;
         }
         if (static_cast<std::int32_t>(value) != 0)
@@ -546,13 +553,13 @@ void MacroLayer::ifCommand(const std::string& key)
             ifSense_ = 1;
             c.setRet = -1;
         } else {
-            host_.message(MacroMsg::ElseifOutside);
+            host_.message(Msg1::FoundElseifOutsideIfBlock);
         }
     } else if (key == "ELSE") {
         if (elseCount_ > 0)
-            host_.message(MacroMsg::SecondElse);
+            host_.message(Msg1::MoreOneElseIfBlock);
         if (c.ifLevel == 0) {
-            host_.message(MacroMsg::ElseOutside);
+            host_.message(Msg1::FoundElseOutsideIfBlock);
             return;
         }
         c.ifLevel -= 1;
@@ -564,7 +571,7 @@ void MacroLayer::ifCommand(const std::string& key)
         skipDepth_ = 0;
     } else { // ENDIF
         if (c.ifLevel == 0) {
-            host_.message(MacroMsg::UnmatchedEndif);
+            host_.message(Msg1::UnmatchedEndif);
             return;
         }
         const int saved = ifStack_[static_cast<std::size_t>(c.ifLevel)];
@@ -592,7 +599,7 @@ void MacroLayer::IFPUSH(int condition)
         if (!c.skipping)
             done_ = true;
     } else {
-        host_.message(MacroMsg::IfTooDeep);
+        host_.message(Msg1::IfBlocksNestedMore32Deep);
     }
     skipDepth_ = 0;
 }
@@ -601,7 +608,7 @@ void MacroLayer::DEFSET(const std::string& name, const std::string& value)
 {
     MACINIT();
     if (trimmedRight(name).empty()) {
-        host_.message(MacroMsg::NameMissing);
+        host_.message(Msg1::MacroNameMissing);
         return;
     }
     MacroDefinition def;
@@ -643,7 +650,7 @@ void MacroLayer::callWord(const std::string& word)
     MACINIT();
     int def = MACFIND(word);
     if (def == 0) {
-        host_.message(MacroMsg::Undefined);
+        host_.message(Msg1::UndefinedMacro);
         def = MACFIND(kUndefinedName);
         if (def == 0) {
             DEFSET(kUndefinedName, "00000");
@@ -678,7 +685,7 @@ void MacroLayer::EXPAND(int mode, int defNumber)
     if (bracket) {
         ++c.pos;
     } else if (nArgs > 0) {
-        host_.message(MacroMsg::ArgMissing);
+        host_.message(Msg1::MacroArgumentMissing);
         if (c.at(c.pos) == ']')
             ++c.pos;
         drop();
@@ -689,7 +696,7 @@ void MacroLayer::EXPAND(int mode, int defNumber)
         if (generation != generation_)
             return;
         if (c.at(c.pos) == ']') {
-            host_.message(MacroMsg::ArgMissing);
+            host_.message(Msg1::MacroArgumentMissing);
             ++c.pos;
             drop();
             return;
@@ -707,13 +714,13 @@ void MacroLayer::EXPAND(int mode, int defNumber)
     if (c.at(c.pos) == ']')
         ++c.pos;
     else if (bracket)
-        host_.message(MacroMsg::BracketMissing);
+        host_.message(Msg1::MacroMissingIncorrectNoArgs);
     if (nArgs > 0)
         stackNeed(bodyWords(def.body), true);
     stackNeed(kFrameWords, true);
     if (c.macroLevel >= kMaxMacroLevels) {
-        host_.message(MacroMsg::TooDeep);
-        host_.fatal();
+        host_.message(Msg1::More32MacrosNested);
+        stop();
     }
     f.body = def.body;
     f.level = c.macroLevel;
@@ -775,8 +782,8 @@ std::string MacroLayer::GETARG()
     std::string arg = cardText(start, end - 1);
     c.pos = end;
     if (stackTop_ + 2 + static_cast<std::int32_t>((arg.size() + 3) / 4) > stackSize_) {
-        host_.message(MacroMsg::StackOverflow);
-        host_.fatal();
+        host_.message(Msg1::MacroStackOverflow);
+        stop();
     }
     stackTop_ += 2 + static_cast<std::int32_t>((arg.size() + 3) / 4);
     return arg;
@@ -886,12 +893,12 @@ void MacroLayer::NEXTCARD()
         c.macLine = false;
         if (c.eofSeen && frames_.empty()) {
             if (c.skipping) {
-                host_.message(MacroMsg::EofInIf);
-                host_.fatal();
+                host_.message(Msg1::EndFileInsideIfBlock);
+                stop();
             }
             if (c.inDef != 0) {
-                host_.message(MacroMsg::EofInDef);
-                host_.fatal();
+                host_.message(Msg1::EndFileInsideDefBlock);
+                stop();
             }
             return;
         }
@@ -988,7 +995,7 @@ void MacroLayer::nextToken()
                 c.pos = close;
             } else {
                 c.pos = c.last + 1;
-                host_.message(MacroMsg::LiteralOpen);
+                host_.message(Msg1::LiteralNotClosed);
             }
         } else {
             ++c.pos;
@@ -1008,7 +1015,8 @@ void MacroLayer::nextToken()
         token_ = scannedText();
         const std::string& text = token_;
         const bool endCmd = padded(text.substr(0, 4), 4) == "..  ";
-        if (c.delimTok || endCmd || (c.literal && !doubleQuote)) {
+        word_ = !(c.delimTok || endCmd || (c.literal && !doubleQuote));
+        if (!word_) {
             EXPOUT(0, c.tokenEnd);
             return;
         }
@@ -1039,7 +1047,7 @@ void MacroLayer::nextToken()
             c.pos += 2;
             std::string operand = text;
             if (static_cast<int>(operand.size()) > kOperandChars) {
-                host_.message(MacroMsg::EvalArgTooLong);
+                host_.message(Msg1::EvalArgumentTooLong);
                 host_.listing(" ********* arg=\"" + cardText(c.tokenStart, c.pos - 1) + "\"");
                 operand.resize(kOperandChars);
             }
@@ -1051,7 +1059,7 @@ void MacroLayer::nextToken()
         if (c.setRet == 1) {
             std::string value = text;
             if (static_cast<int>(value.size()) > kOperandChars) {
-                host_.message(MacroMsg::SetTooLong);
+                host_.message(Msg1::SetResultTooLong);
                 host_.listing(" ********* result=\"" + cardText(c.tokenStart, c.pos - 1) + "\"");
                 value.resize(kOperandChars);
             }
@@ -1150,7 +1158,7 @@ void MacroLayer::MACTRACE()
         return;
     inTrace_ = true;
     if (!setup_ || textSize_ - textTop_ < kTraceWords) {
-        host_.traceSkipped();
+        host_.traceSkipped(setup_ ? textSize_ - textTop_ : 0);
         inTrace_ = false;
         return;
     }

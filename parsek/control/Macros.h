@@ -11,6 +11,7 @@
 #pragma once
 
 #include "control/CardBuffer.h"
+#include "control/DiagCodes.h"
 
 #include <array>
 #include <cstdint>
@@ -20,49 +21,6 @@
 #include <vector>
 
 namespace parsek {
-
-// Entries of the short catalogue issued by the macro layer (message code
-// 100..139 is entry + 139).
-enum class MacroMsg : int {
-    UnknownCommand = -39,
-    IncludeRecursive = -38,
-    TooManyIncludes = -37,
-    CantReadInclude = -36,
-    IncludeNameMissing = -35,
-    NameMissing = -34,
-    Redefined = -33,
-    ArgNameMissing = -32,
-    EvalArgTooLong = -31,
-    NamesFull = -30,
-    ArgMissing = -29,
-    BracketMissing = -28,
-    StackOverflow = -27,
-    Undefined = -26,
-    IfTooDeep = -25,
-    SecondElse = -24,
-    UnmatchedEndif = -23,
-    ElseOutside = -22,
-    Fatal = -21,
-    BadOperator = -20,
-    TooManyArgs = -19,
-    SqrtNegative = -18,
-    BadFunction = -17,
-    ReserveKeyword = -16,
-    ReserveNumberMissing = -15,
-    BadNumber = -14,
-    ReserveNotFirst = -13,
-    SetTooLong = -12,
-    EofInIf = -11,
-    EofInDef = -10,
-    TooDeep = -9,
-    ElseifOutside = -8,
-    LiteralOpen = -7,
-    ParametricInMacro = -6,
-    LogNegative = -3,
-    PowerNegative = -2,
-    DivideByZero = -1,
-    AsinRange = 0,
-};
 
 // What the macro layer needs of the rest of the processor.
 class MacroHost
@@ -76,7 +34,7 @@ public:
     virtual void echoCard() = 0;
     // Issues a macro-layer message marked on the current card; the
     // diagnostics call MacroLayer::MACTRACE after it.
-    virtual void message(MacroMsg msg) = 0;
+    virtual void message(Msg1 msg) = 0;
     // Long-catalogue message 179: a word of the given kind cut to limit characters.
     virtual void wordCut(std::string_view kind, int limit) = 0;
     // One record of the BDL listing (carriage-control character first).
@@ -84,7 +42,7 @@ public:
     // One traceback entry, marked as a note on the current card.
     virtual void traceNote(std::string_view entry) = 0;
     // A traceback had no room left in TEXT: a caution instead of it.
-    virtual void traceSkipped() = 0;
+    virtual void traceSkipped(std::int32_t freeWords) = 0;
     // One record of stream 22 (WRITE) or of the usage stream.
     virtual void streamRecord(int stream, std::string_view record) = 0;
     // The card reader's own commands (LIST, NOLIST, INCLUDES, INCLUDE,
@@ -164,6 +122,9 @@ public:
     // The last token's characters (a literal without its quotes).
     const std::string& tokenText() const { return token_; }
     std::int32_t tokenLength() const { return tokLen_; }
+    // True for a word (or a double-quote literal), false for a delimiter, the
+    // terminator or an asterisk literal.
+    bool wordToken() const { return word_; }
 
     // Inspection for the listing and the tests.
     std::int32_t nameCount() const { return static_cast<std::int32_t>(names_.size()); }
@@ -203,8 +164,9 @@ private:
     void MACINIT();
     void TEXTCHK(std::int32_t n);
     void stackNeed(std::int32_t n, bool advice);
-    [[noreturn]] void poolFull(MacroMsg msg, std::string_view pool);
+    [[noreturn]] void poolFull(Msg1 msg, std::string_view pool);
     [[noreturn]] void KARDFULL();
+    [[noreturn]] void stop();
     int MACFIND(const std::string& name) const;
     int MACADD(const std::string& name, MacroDefinition def);
 
@@ -271,6 +233,7 @@ private:
     std::int32_t recordFrom_ = 0; // KARD position the next recorded text starts at
     std::int32_t tokLen_ = 0;
     std::string token_;
+    bool word_ = false;
 
     // Conditional state.
     bool done_ = false;

@@ -7,6 +7,7 @@
 #include "control/CardBuffer.h"
 #include "control/DefaultsState.h"
 #include "control/HostInterface.h"
+#include "control/Macros.h"
 #include "control/Streams.h"
 #include "control/WorkArray.h"
 
@@ -169,6 +170,34 @@ struct FileNames
     std::string opening; // the file being opened, for the failure messages
 };
 
+class ParsekContext;
+
+// The macro layer's way into the card reader, the diagnostics, the listing
+// and the work array of one context.
+class ReaderMacroHost : public MacroHost
+{
+public:
+    explicit ReaderMacroHost(ParsekContext& ctx) : ctx_(ctx) { }
+    void readCard(int echo) override;
+    void echoCard() override;
+    void message(Msg1 msg) override;
+    void wordCut(std::string_view kind, int limit) override;
+    void listing(std::string_view record) override;
+    void traceNote(std::string_view entry) override;
+    void traceSkipped(std::int32_t freeWords) override;
+    void streamRecord(int stream, std::string_view record) override;
+    void readerCommand(std::string_view word) override;
+    std::int32_t carve(std::int32_t words) override;
+    void uncarve() override;
+    void resetReader(bool startOfRun) override;
+    [[noreturn]] void fatal() override;
+
+private:
+    ParsekContext& ctx_;
+    std::int32_t rememberedInForce_ = -1; // capacities before the macro area was carved
+    std::int32_t rememberedNominal_ = -1;
+};
+
 class ParsekContext
 {
 public:
@@ -207,6 +236,8 @@ public:
     FileNames names;
     DiagState diag;
     CardState card;
+    ReaderMacroHost macroHost{*this};
+    MacroLayer macros{card, macroHost};
     CurrentCommand current;
     MainState main;
     SideTable sideTable;

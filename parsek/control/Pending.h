@@ -16,10 +16,6 @@ void notBuilt(ParsekContext& ctx, std::string_view routine);
 
 // The FUNCTION compiler.
 void FNCCOMP(ParsekContext& ctx);
-// Macro storage usage line on a stream.
-void MACUSAGE(ParsekContext& ctx, int stream);
-// Macro layer: traceback after a diagnostic raised inside macro text.
-void MACTRACE(ParsekContext& ctx);
 // Component checks' start-up: the data builders' tables.
 void SYSPRESET(ParsekContext& ctx);
 void PLTPRESET(ParsekContext& ctx);

@@ -65,7 +65,7 @@ public:
         c.echoed = true;
     }
 
-    void message(MacroMsg msg) override
+    void message(Msg1 msg) override
     {
         messages.push_back(static_cast<int>(msg));
         layer_->MACTRACE();
@@ -81,7 +81,7 @@ public:
             std::string(c.kard.begin() + c.cfirst, c.kard.begin() + std::max(c.cfirst, c.last)) + "'");
     }
 
-    void traceSkipped() override { records.emplace_back("trace skipped"); }
+    void traceSkipped(std::int32_t) override { records.emplace_back("trace skipped"); }
     void streamRecord(int stream, std::string_view record) override
     {
         records.push_back(std::to_string(stream) + ":" + std::string(record));
