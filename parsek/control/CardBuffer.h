@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace parsek {
 
@@ -42,6 +43,31 @@ struct CardBuffer
     std::int32_t setRet = 0; // -1 a condition token is wanted, +1 a ##SET1 value
 
     char at(std::int32_t p) const { return p >= 1 && p <= kCardColumns ? kard[static_cast<std::size_t>(p)] : ' '; }
+
+    // Puts one record at cfirst as a card of the given width (blank-filled,
+    // NULs as blanks) and sets last after its last character other than a
+    // blank or tab (cfirst + 1 for a blank card). The caller checks the room.
+    void placeCard(std::string_view record, std::int32_t width)
+    {
+        for (std::int32_t k = 0; k < width; ++k) {
+            const char ch = k < static_cast<std::int32_t>(record.size()) ? record[static_cast<std::size_t>(k)] : ' ';
+            kard[static_cast<std::size_t>(cfirst + k)] = ch == '\0' ? ' ' : ch;
+        }
+        std::int32_t p = cfirst + width - 1;
+        while (p >= cfirst && (kard[static_cast<std::size_t>(p)] == ' ' || kard[static_cast<std::size_t>(p)] == kTab))
+            --p;
+        last = p >= cfirst ? p + 1 : cfirst + 1;
+        kard[static_cast<std::size_t>(last)] = ' ';
+        kard[static_cast<std::size_t>(last + 1)] = ' ';
+    }
+
+    // The first position at or after p that is not a blank or tab (last when none).
+    std::int32_t nonBlankFrom(std::int32_t p) const
+    {
+        while (p < last && (at(p) == ' ' || at(p) == kTab))
+            ++p;
+        return p;
+    }
 };
 
 } // namespace parsek

@@ -105,18 +105,8 @@ void READCARD(ParsekContext& ctx, int echo)
         std::string line;
         if (in && in->readLine(line)) {
             // A card holds 80 columns; anything past them is not read.
-            line.resize(kCardWidth, ' ');
-            for (int k = 0; k < kCardWidth; ++k) {
-                const char ch = line[static_cast<std::size_t>(k)];
-                c.kard[static_cast<std::size_t>(c.cfirst + k)] = ch == '\0' ? ' ' : ch;
-            }
+            c.placeCard(line, kCardWidth);
             c.lineNo += 1;
-            std::int32_t at = c.cfirst + kCardWidth - 1;
-            while (at >= c.cfirst && separator(c.kard[static_cast<std::size_t>(at)]))
-                --at;
-            c.last = at >= c.cfirst ? at + 1 : c.cfirst + 1;
-            c.kard[static_cast<std::size_t>(c.last)] = ' ';
-            c.kard[static_cast<std::size_t>(c.last + 1)] = ' ';
             if (echo == 1) {
                 c.echoed = false;
                 if (!ctx.diag.echoOff)

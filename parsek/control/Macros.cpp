@@ -876,10 +876,7 @@ void MacroLayer::NEXTCARD()
                 held = true;
             }
             popFrame();
-            std::int32_t p = c.pos;
-            while (p < c.last && blankOrTab(c.at(p)))
-                ++p;
-            if (p < c.last)
+            if (c.nonBlankFrom(c.pos) < c.last)
                 return;
             continue;
         } else {
@@ -1021,9 +1018,7 @@ void MacroLayer::nextToken()
             return;
         }
         // A word: a call, the end of a macro text, or a token the macro layer waits for.
-        std::int32_t next = c.pos;
-        while (next < c.last && blankOrTab(c.at(next)))
-            ++next;
+        const std::int32_t next = c.nonBlankFrom(c.pos);
         if (c.at(next) == '[' && next < c.last) {
             EXPOUT(0, c.tokenStart);
             callWord(text.substr(0, kMacroNameChars));
@@ -1033,10 +1028,7 @@ void MacroLayer::nextToken()
             holdTrace();
             for (;;) {
                 popFrame();
-                std::int32_t p = c.pos;
-                while (p < c.last && blankOrTab(c.at(p)))
-                    ++p;
-                if (p < c.last)
+                if (c.nonBlankFrom(c.pos) < c.last)
                     break;
                 c.pos = c.last;
                 if (!textAtEnd() || frames_.back().isEval)

@@ -32,16 +32,8 @@ public:
     {
         auto& c = *card_;
         if (next_ < lines_.size()) {
-            std::string line = lines_[next_++];
-            line.resize(80, ' ');
-            std::copy(line.begin(), line.end(), c.kard.begin() + c.cfirst);
+            c.placeCard(lines_[next_++], 80);
             c.lineNo += 1;
-            std::int32_t at = c.cfirst + 79;
-            while (at >= c.cfirst && (c.kard[static_cast<std::size_t>(at)] == ' '))
-                --at;
-            c.last = at >= c.cfirst ? at + 1 : c.cfirst + 1;
-            c.kard[static_cast<std::size_t>(c.last)] = ' ';
-            c.kard[static_cast<std::size_t>(c.last + 1)] = ' ';
             if (echo == 1) {
                 c.echoed = false;
                 echoCard();
