@@ -117,7 +117,8 @@ TEST_F(OfficeBuilding, ReadsWithoutErrorsAndTheListingIsGolden)
 TEST_F(OfficeBuilding, MacroVariantReadsToTheSameComponents)
 {
     using namespace bdl;
-    const std::vector<std::pair<std::string, int>> components = {{"Ext Wall", Cmd::CONSTRUCTION},
+    const std::vector<std::pair<std::string, int>> components = {{"Occ WD", Cmd::DAY_SCHEDULE_QV},
+        {"Occ WE", Cmd::DAY_SCHEDULE_QV}, {"Occ Week", Cmd::WEEK_SCHEDULE_QV}, {"Ext Wall", Cmd::CONSTRUCTION},
         {"Ext Wall North", Cmd::CONSTRUCTION}, {"Ext Wall Shaded", Cmd::CONSTRUCTION}, {"Roof Cons", Cmd::CONSTRUCTION},
         {"Wood Door Solid 1-3/4in", Cmd::CONSTRUCTION}, {"Window Glass", Cmd::GLASS_TYPE},
         {"Single Clear 1/4in", Cmd::GLASS_TYPE}, {"Floor 1", Cmd::FLOOR}, {"Floor 2", Cmd::FLOOR},
@@ -127,18 +128,20 @@ TEST_F(OfficeBuilding, MacroVariantReadsToTheSameComponents)
         {"Office 2 South", Cmd::EXTERIOR_WALL}, {"Conference West", Cmd::EXTERIOR_WALL},
         {"Office 1 S Win", Cmd::WINDOW}, {"Office 1 N Win", Cmd::WINDOW}, {"Office 2 S Win", Cmd::WINDOW},
         {"Conference W Win", Cmd::WINDOW}, {"Office 1 Door", Cmd::DOOR}, {"Lobby Entrance", Cmd::DOOR},
-        {"Lobby Office 1", Cmd::INTERIOR_WALL}};
+        {"Lobby Office 1", Cmd::INTERIOR_WALL}, {"Office 2 Roof", Cmd::ROOF}};
     const auto blocks = [&] {
         std::vector<std::vector<Word>> out;
-        for (const auto& [name, kind] : components) {
+        for (const auto& [name, command] : components) {
+            // An alias command's components are its target's.
+            const int kind = ctx->command(command).capacity() < 0 ? -ctx->command(command).capacity() : command;
             const std::int32_t c = component(name, kind);
             EXPECT_NE(c, 0) << name;
             if (c == 0) {
                 out.emplace_back();
                 continue;
             }
-            const std::int32_t base = componentBlock(*ctx, c, kind) + ctx->commandWord(kind, 17);
-            const WordsIn words = ctx->ia.span(base, 3 * ctx->commandWord(kind, 16));
+            const std::int32_t base = componentBlock(*ctx, c, kind) + ctx->command(kind).headerWords();
+            const WordsIn words = ctx->ia.span(base, 3 * ctx->command(kind).valueLength());
             out.emplace_back(words.begin(), words.end());
         }
         return out;
