@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "control/Streams.h"
 #include "bdlfile/KeyTableFile.h"
+#include "control/Streams.h"
 
 #include <fstream>
 #include <sstream>
