@@ -266,7 +266,20 @@ void ReaderMacroHost::traceSkipped(std::int32_t freeWords)
 
 void ReaderMacroHost::streamRecord(int stream, std::string_view record)
 {
-    if (StreamFile* file = ctx_.streams.get(stream))
+    StreamFile* file = ctx_.streams.get(stream);
+    if (!file && stream == kStreamOther22 && !ctx_.names.projectDir.empty()) {
+        // The expanded input (##WRITE) goes beside the listing as <input>.EXP,
+        // opened at its first line in each export.
+        std::string prefix = ctx_.names.prefix;
+        prefix.erase(prefix.find_last_not_of(' ') + 1);
+        if (prefix.empty() || prefix.back() != '.')
+            prefix += '.';
+        std::string dir = ctx_.names.projectDir;
+        dir.erase(dir.find_last_not_of(' ') + 1);
+        if (ctx_.streams.open(stream, dir + prefix + "EXP", OpenMode::Truncate))
+            file = ctx_.streams.get(stream);
+    }
+    if (file)
         file->writeLine(record);
 }
 

@@ -72,7 +72,7 @@ inline constexpr int kValueChars = 63; // a value macro's longest value
 inline constexpr int kOperandChars = 64; // an #eval operand or ##SET1 token
 inline constexpr std::int32_t kTraceWords = 116; // free TEXT words a traceback needs
 inline constexpr int kUsageStream = 80;
-inline constexpr int kWriteStream = 22;
+inline constexpr int kWriteStream = 22; // kStreamOther22
 inline constexpr std::size_t kRecordChars = 256; // longest expanded-input line
 
 // One item of a stored macro body.

@@ -160,6 +160,10 @@ TEST_F(OfficeBuilding, MacroVariantReadsToTheSameComponents)
     EXPECT_EQ(ctx->symbolControl[0], plainSymbols);
     for (std::size_t k = 0; k < components.size(); ++k)
         EXPECT_EQ(macro[k], plain[k]) << components[k].first;
+    // ##WRITE put the input as read, macros expanded, beside the listing.
+    const std::string expanded = test::readFile(dir.path() / "office-macro.EXP");
+    EXPECT_NE(expanded.find("VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,\n"), std::string::npos) << expanded;
+    EXPECT_NE(expanded.find("   HEIGHT       = 10\n"), std::string::npos) << expanded;
 }
 
 // A keyword error on a line of a macro's text: the listing shows the
