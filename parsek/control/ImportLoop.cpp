@@ -1,17 +1,16 @@
 #include "control/ImportLoop.h"
 
 #include "bdl/BDLKeys.h"
-#include "components/CommandReaders.h"
-#include "components/ComponentData.h"
-#include "components/LibraryFetch.h"
-#include "components/SymbolTable.h"
-#include "components/TypeDispatch.h"
 #include "control/CardReader.h"
+#include "control/ComponentData.h"
+#include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
 #include "control/KeywordValues.h"
+#include "control/LibraryFetch.h"
 #include "control/Pending.h"
 #include "control/RunSetup.h"
+#include "control/SymbolTable.h"
 #include "control/Tokenizer.h"
 
 #include <algorithm>
@@ -164,7 +163,7 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
     case Read::Values:
         if (route->parentKind != 0)
             SETPARENT(ctx, comp, route->parentKind == kLastWall ? s.wallKind : route->parentKind, 0);
-        CMDREAD(ctx, comp, kind, route->valueMode);
+        componentReaders().read(ctx, comp, kind, route->valueMode);
         if (route->fillReferences)
             refFillsOf(ctx, comp, kind);
         if (route->isWall && kind != bdl::Cmd::SPACE_CONDITIONS)
@@ -187,7 +186,7 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
         s.processingClass = 0;
         break;
     case Read::ForValues:
-        FORCMD(ctx, comp, kind);
+        componentReaders().readFor(ctx, comp, kind);
         break;
     }
     return true;
@@ -205,7 +204,7 @@ void IMPORTLOOP(ParsekContext& ctx, int)
     for (;;) {
         if (s.processingClass > 0 && s.kind > 0) {
             if (!s.checked)
-                TYPEPROC(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
+                componentReaders().typeModule(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
             VARDATA(ctx, s.kind, s.component, 1);
             ctx.current.readingMode = 0;
         }

@@ -1,14 +1,15 @@
 #include "control/KeywordValues.h"
+#include "expr/Engine.h"
 
 #include "bdl/BDLKeys.h"
 #include "bdlfile/Units.h"
-#include "components/SymbolTable.h"
 #include "control/CardReader.h"
 #include "control/DefaultFunctions.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
 #include "control/Pending.h"
 #include "control/Storage.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 

@@ -2,12 +2,13 @@
 // installed keyword table file and default library.
 #include "bdl/BDLKeys.h"
 #include "components/CommandReaders.h"
-#include "components/Library.h"
-#include "components/SymbolTable.h"
 #include "components/TypeDispatch.h"
 #include "control/CardReader.h"
+#include "control/ComponentData.h"
 #include "control/KeywordTables.h"
+#include "control/Library.h"
 #include "control/RunSetup.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 
 #include "TestSupport.h"

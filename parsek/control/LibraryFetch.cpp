@@ -1,14 +1,13 @@
-#include "components/LibraryFetch.h"
+#include "control/LibraryFetch.h"
 
 #include "bdl/BDLKeys.h"
 
-#include "components/CommandReaders.h"
-#include "components/ComponentData.h"
-#include "components/Library.h"
-#include "components/SymbolTable.h"
-#include "components/TypeDispatch.h"
+#include "control/ComponentData.h"
+#include "control/ComponentReaders.h"
 #include "control/Defaults.h"
 #include "control/Diagnostics.h"
+#include "control/Library.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 
@@ -134,7 +133,7 @@ std::int32_t LIBREAD(ParsekContext& ctx, std::int32_t component, std::int32_t ki
     c.echoed = true;
     // Library text is not echoed: the listing names the entry instead.
     ctx.diag.echoOff = true;
-    LIBCMD(ctx, component, kind);
+    componentReaders().readLibraryEntry(ctx, component, kind);
     const std::int32_t lines = c.lineNo;
     ctx.diag.echoOff = savedEcho;
     ctx.card = saved;
@@ -186,7 +185,7 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         refFillsOf(ctx, c, k);
         ctx.current.kind = k;
         ctx.current.component = c;
-        DFTDISP(ctx, c, k, ctx.command(k).processingClass(), 0);
+        componentReaders().defaultModule(ctx, c, k, ctx.command(k).processingClass(), 0);
         ctx.current.keyword = 0;
         VARDATA(ctx, k, c, 0);
         (void)noList; // the keyword-value listing is written by the listing module
