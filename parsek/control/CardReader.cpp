@@ -1,7 +1,6 @@
 #include "control/CardReader.h"
 
 #include "control/Diagnostics.h"
-#include "control/Pending.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -15,8 +14,6 @@ constexpr int kCardWidth = 80;
 constexpr int kIncludeNameMax = 64;
 
 bool separator(char c) { return c == ' ' || c == kTab; }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string trimmedName(const std::string& name)
 {
@@ -108,18 +105,8 @@ void READCARD(ParsekContext& ctx, int echo)
         std::string line;
         if (in && in->readLine(line)) {
             // A card holds 80 columns; anything past them is not read.
-            line.resize(kCardWidth, ' ');
-            for (int k = 0; k < kCardWidth; ++k) {
-                const char ch = line[static_cast<std::size_t>(k)];
-                c.kard[static_cast<std::size_t>(c.cfirst + k)] = ch == '\0' ? ' ' : ch;
-            }
+            c.placeCard(line, kCardWidth);
             c.lineNo += 1;
-            std::int32_t at = c.cfirst + kCardWidth - 1;
-            while (at >= c.cfirst && separator(c.kard[static_cast<std::size_t>(at)]))
-                --at;
-            c.last = at >= c.cfirst ? at + 1 : c.cfirst + 1;
-            c.kard[static_cast<std::size_t>(c.last)] = ' ';
-            c.kard[static_cast<std::size_t>(c.last + 1)] = ' ';
             if (echo == 1) {
                 c.echoed = false;
                 if (!ctx.diag.echoOff)
@@ -180,34 +167,7 @@ void ECHOCARD(ParsekContext& ctx)
     c.echoed = true;
 }
 
-void NEXTCARD(ParsekContext& ctx)
-{
-    auto& c = ctx.card;
-    for (;;) {
-        READCARD(ctx, 0);
-        c.pos = c.cfirst;
-        c.macLine = false;
-        if (c.eofSeen)
-            return; // the closing card
-        c.echoed = false;
-        std::int32_t first = c.cfirst;
-        while (first < c.last - 1 && separator(c.kard[static_cast<std::size_t>(first)]))
-            ++first;
-        if (c.kard[static_cast<std::size_t>(first)] == '#' && c.kard[static_cast<std::size_t>(first + 1)] == '#') {
-            c.pos = first;
-            c.macLine = true;
-            MACCMD(ctx);
-            if (!ctx.diag.echoOff)
-                ECHOCARD(ctx);
-            if (c.setRet != 0)
-                return;
-            continue;
-        }
-        if (!ctx.diag.echoOff)
-            ECHOCARD(ctx);
-        return;
-    }
-}
+void NEXTCARD(ParsekContext& ctx) { ctx.macros.NEXTCARD(); }
 
 int SWITCHINPUT(ParsekContext& ctx, int state)
 {
@@ -233,18 +193,11 @@ int SWITCHINPUT(ParsekContext& ctx, int state)
     return 1;
 }
 
-void MACCMD(ParsekContext& ctx)
+void MACCMD(ParsekContext& ctx) { ctx.macros.MACCMD(); }
+
+void readerCommand(ParsekContext& ctx, std::string_view key)
 {
     auto& c = ctx.card;
-    c.pos += 2; // past "##"
-    std::string word;
-    while (c.pos < c.last && !separator(c.kard[static_cast<std::size_t>(c.pos)])) {
-        word.push_back(upper(c.kard[static_cast<std::size_t>(c.pos)]));
-        ++c.pos;
-    }
-    if (!word.empty() && word[0] == '$')
-        return; // a comment line
-    const std::string key = word.substr(0, std::min<std::size_t>(word.size(), 8));
     if (key == "LIST") {
         ctx.diag.echoOff = false;
     } else if (key == "NOLIST") {
@@ -257,8 +210,6 @@ void MACCMD(ParsekContext& ctx)
         c.noSilent = true;
     } else if (key == "FILEPREF") {
         c.prefix = wordAfter(ctx);
-    } else {
-        notBuilt(ctx, "MACCMD (##" + word + ")");
     }
 }
 
@@ -271,22 +222,108 @@ void KARDFULL(ParsekContext& ctx)
     FATALSTOP(ctx);
 }
 
-void MACRESET(ParsekContext& ctx)
+void MACRESET(ParsekContext& ctx) { ctx.macros.MACRESET(true); }
+
+void MACTRACE(ParsekContext& ctx) { ctx.macros.MACTRACE(); }
+
+void MACUSAGE(ParsekContext& ctx, int stream)
 {
-    auto& c = ctx.card;
-    for (int level = c.incDepth; level >= 1; --level)
-        ctx.streams.close(kFirstIncludeStream + level - 1);
-    c.incDepth = 0;
-    c.prefix.clear();
-    c.noSilent = false;
-    c.silent = false;
-    c.incName.clear();
-    c.macroLevel = 0;
-    c.ifLevel = 0;
-    c.inMacro = false;
-    c.inDef = false;
-    c.skipping = false;
-    c.setRet = 0;
+    if (ctx.streams.get(stream))
+        ctx.macros.MACUSAGE(stream);
 }
+
+// ---------------------------------------------------------------- the macro layer's host
+
+void ReaderMacroHost::readCard(int echo) { READCARD(ctx_, echo); }
+
+void ReaderMacroHost::echoCard() { ECHOCARD(ctx_); }
+
+void ReaderMacroHost::message(Msg1 msg) { MACERR(ctx_, msg); }
+
+void ReaderMacroHost::wordCut(std::string_view kind, int limit)
+{
+    std::array<Word, 3> kindWords{};
+    packText(kind, kindWords);
+    const Word max[1] = {limit};
+    DIAGMSG2(ctx_, Msg2::NameTruncated, kindWords, max);
+}
+
+void ReaderMacroHost::listing(std::string_view record) { listingRecord(ctx_, record); }
+
+void ReaderMacroHost::traceNote(std::string_view entry)
+{
+    constexpr int kNoteClass = 8;
+    std::array<Word, 20> text{};
+    packText(entry.substr(0, text.size() * 4), text);
+    DIAGLINE(ctx_, kNoteClass, 1, text);
+}
+
+void ReaderMacroHost::traceSkipped(std::int32_t freeWords)
+{
+    const Word words[1] = {freeWords};
+    DIAGMSG2(ctx_, Msg2::MacroTracebackSkipped, words);
+}
+
+void ReaderMacroHost::streamRecord(int stream, std::string_view record)
+{
+    StreamFile* file = ctx_.streams.get(stream);
+    if (!file && stream == kStreamOther22 && !ctx_.names.projectDir.empty()) {
+        // The expanded input (##WRITE) goes beside the listing as <input>.EXP,
+        // opened at its first line in each export.
+        std::string prefix = ctx_.names.prefix;
+        prefix.erase(prefix.find_last_not_of(' ') + 1);
+        if (prefix.empty() || prefix.back() != '.')
+            prefix += '.';
+        std::string dir = ctx_.names.projectDir;
+        dir.erase(dir.find_last_not_of(' ') + 1);
+        if (ctx_.streams.open(stream, dir + prefix + "EXP", OpenMode::Truncate))
+            file = ctx_.streams.get(stream);
+    }
+    if (file)
+        file->writeLine(record);
+}
+
+void ReaderMacroHost::readerCommand(std::string_view word) { parsek::readerCommand(ctx_, word); }
+
+std::int32_t ReaderMacroHost::carve(std::int32_t words)
+{
+    auto& ia = ctx_.ia;
+    rememberedInForce_ = ia.capacityInForce();
+    rememberedNominal_ = ia.nominalCapacity();
+    // Capacity 0 means unchecked: the area then comes from the array's end.
+    const std::int64_t top = rememberedInForce_ > 0 ? rememberedInForce_ : ia.size();
+    const std::int64_t base = top - words;
+    if (words < 0 || base < std::max<std::int64_t>(ia.nextFree(), 1))
+        return -1;
+    ia.setCapacityInForce(static_cast<std::int32_t>(base));
+    ia.setNominalCapacity(static_cast<std::int32_t>(base));
+    return static_cast<std::int32_t>(top);
+}
+
+void ReaderMacroHost::uncarve()
+{
+    if (rememberedInForce_ < 0)
+        return;
+    ctx_.ia.setCapacityInForce(rememberedInForce_);
+    ctx_.ia.setNominalCapacity(rememberedNominal_);
+    rememberedInForce_ = rememberedNominal_ = -1;
+}
+
+void ReaderMacroHost::resetReader(bool startOfRun)
+{
+    auto& c = ctx_.card;
+    if (startOfRun) {
+        for (int level = c.incDepth; level >= 1; --level)
+            ctx_.streams.close(kFirstIncludeStream + level - 1);
+        c.incDepth = 0;
+        c.prefix.clear();
+        c.noSilent = false;
+        c.incName.clear();
+    }
+    c.silent = false;
+    c.forceEcho = false;
+}
+
+void ReaderMacroHost::fatal() { FATALSTOP(ctx_); }
 
 } // namespace parsek

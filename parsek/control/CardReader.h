@@ -7,9 +7,6 @@
 
 namespace parsek {
 
-inline constexpr char kTab = '\t';
-inline constexpr char kArgMarker = '\x7f';
-
 // Makes the next card current, with the preprocessor's command lines handled.
 void NEXTCARD(ParsekContext& ctx);
 // Reads one record of the current stream into KARD at CFIRST.
@@ -19,15 +16,20 @@ void ECHOCARD(ParsekContext& ctx);
 // Moves reading to the re-read stream; 1 when it switched.
 int SWITCHINPUT(ParsekContext& ctx, int state);
 
-// Preprocessor command line at POS ("##" and a word). The include, prefix,
-// silence and listing commands are handled here; the others belong to the
-// macro layer.
+// Preprocessor command line at POS ("##" and a word), through the macro layer.
 void MACCMD(ParsekContext& ctx);
+// The reader's own commands (LIST, NOLIST, INCLUDE, INCLUDES, NOSILENT,
+// FILEPREF), dispatched by the macro layer with POS after the word.
+void readerCommand(ParsekContext& ctx, std::string_view key);
 // A message of the macro layer (the MSG1 codes -39..0).
 void MACERR(ParsekContext& ctx, Msg1 code);
 // A card or line that would pass the end of KARD: the run ends.
 [[noreturn]] void KARDFULL(ParsekContext& ctx);
-// Start-of-run reset of the macro layer's state kept by the card reader.
+// The traceback after a diagnostic raised while macro text is read.
+void MACTRACE(ParsekContext& ctx);
+// The macro storage usage line on a stream (when it is open).
+void MACUSAGE(ParsekContext& ctx, int stream);
+// Start-of-run reset of the macro layer and the reader's include stack.
 void MACRESET(ParsekContext& ctx);
 
 // Level tag of the echo columns: blanks for 0, ".1".. ".9", ".a".. ".w".

@@ -495,6 +495,8 @@ constexpr std::array<Msg2Row, kMsg2Last> kMsg2 = {{
         "{A5:32}"},
     {Msg2::NameTruncated, 2, 1, false, true, 0, -1, "{A2:12} longer than {I3:2} characters. Name will be truncated."},
     {Msg2::BlankLine, 1, 0, false, true, kBlankRecord, -1, ""},
+    {Msg2::MacroTracebackSkipped, 3, 0, false, false, 0, -1,
+        "Macro traceback skipped: only {I2:6} words left in the macro text area."},
 }};
 
 template <class Rows> constexpr bool rowsInCodeOrder(const Rows& rows, int first)

@@ -406,6 +406,7 @@ enum class Msg2 : std::int16_t {
         178, // {A2:32} cannot be specified as a {A3:16} due to incorrect {A4:16}; valid {A3:16} must have
     NameTruncated = 179, // {A2:12} longer than {I3:2} characters. Name will be truncated.
     BlankLine = 180,
+    MacroTracebackSkipped = 181, // Macro traceback skipped: only {I2:6} words left in the macro text area.
 };
 
 } // namespace parsek

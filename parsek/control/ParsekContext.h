@@ -4,8 +4,10 @@
 #pragma once
 
 #include "Parsek32.h"
+#include "control/CardBuffer.h"
 #include "control/DefaultsState.h"
 #include "control/HostInterface.h"
+#include "control/Macros.h"
 #include "control/Streams.h"
 #include "control/WorkArray.h"
 
@@ -47,7 +49,6 @@ inline constexpr int kServerListWords = 1025;
 inline constexpr int kReportRequestWords = 36;
 inline constexpr int kReportLimitPairs = 100;
 inline constexpr int kHostRecordWord = 336; // first word of the host error record in the block
-inline constexpr int kCardColumns = 4096;
 
 // The irrecoverable stop: thrown after the stop's messages, caught by the export.
 class FatalStop : public std::exception
@@ -88,20 +89,11 @@ inline constexpr int kFirstIncludeStream = 30;
 inline constexpr int kTokenWords = 20;
 inline constexpr int kTokuWords = 8;
 
-// Card buffer, include stack and token state shared by the reader, the
-// tokenizer and the diagnostics. KARD is 1-based: kard[1..kCardColumns].
-struct CardState
+// The card buffer with the include stack and the token state shared by the
+// reader, the tokenizer and the diagnostics.
+struct CardState : CardBuffer
 {
-    std::array<char, kCardColumns + 2> kard{};
-    std::int32_t pos = 81; // scan position
-    std::int32_t cfirst = 1; // column 1 of the current card
-    std::int32_t last = 81; // the blank after the current card's text
-    std::int32_t tokenStart = 1;
-    std::int32_t lineNo = 0;
     std::int32_t inUnit = kStreamInput;
-    bool eofSeen = false;
-    bool echoed = true; // nothing waits to be echoed
-    bool forceEcho = false;
     std::array<char, 100> lastLine{};
 
     std::int32_t incDepth = 0;
@@ -112,15 +104,6 @@ struct CardState
     bool noSilent = false;
     bool includeHadDiagnostic = false;
 
-    // Macro-layer state read by the reader (the macro layer is not built).
-    bool inMacro = false;
-    std::int32_t macroLevel = 0;
-    std::int32_t ifLevel = 0;
-    bool macLine = false;
-    bool inDef = false;
-    bool skipping = false;
-    std::int32_t setRet = 0;
-
     // Re-read stream switch.
     bool onReread = false;
     std::array<std::int32_t, 3> rereadSaved{}; // CFIRST, LAST, POS
@@ -128,13 +111,9 @@ struct CardState
     // Token state.
     std::vector<Word> token; // the scanned characters, one per word
     std::array<Word, kTokenWords> tokenWords{}; // TOKEN
-    std::int32_t tokLen = 0;
     std::array<Word, kTokuWords> toku{}; // TOKU
     bool endCmd = false;
-    bool delimTok = false;
-    bool literal = false;
     std::int32_t pushBack = 0;
-    std::int32_t tokenEnd = 0;
 };
 
 // What is being worked on, read by the readers and the diagnostics.
@@ -204,6 +183,34 @@ struct FileNames
     std::string opening; // the file being opened, for the failure messages
 };
 
+class ParsekContext;
+
+// The macro layer's way into the card reader, the diagnostics, the listing
+// and the work array of one context.
+class ReaderMacroHost : public MacroHost
+{
+public:
+    explicit ReaderMacroHost(ParsekContext& ctx) : ctx_(ctx) { }
+    void readCard(int echo) override;
+    void echoCard() override;
+    void message(Msg1 msg) override;
+    void wordCut(std::string_view kind, int limit) override;
+    void listing(std::string_view record) override;
+    void traceNote(std::string_view entry) override;
+    void traceSkipped(std::int32_t freeWords) override;
+    void streamRecord(int stream, std::string_view record) override;
+    void readerCommand(std::string_view word) override;
+    std::int32_t carve(std::int32_t words) override;
+    void uncarve() override;
+    void resetReader(bool startOfRun) override;
+    [[noreturn]] void fatal() override;
+
+private:
+    ParsekContext& ctx_;
+    std::int32_t rememberedInForce_ = -1; // capacities before the macro area was carved
+    std::int32_t rememberedNominal_ = -1;
+};
+
 class ParsekContext
 {
 public:
@@ -255,6 +262,8 @@ public:
     FileNames names;
     DiagState diag;
     CardState card;
+    ReaderMacroHost macroHost{*this};
+    MacroLayer macros{card, macroHost};
     CurrentCommand current;
     MainState main;
     SideTable sideTable;

@@ -15,20 +15,6 @@ void notBuilt(ParsekContext& ctx, std::string_view routine)
         ctx.host().log(text);
 }
 
-void MACUSAGE(ParsekContext& ctx, int stream)
-{
-    // The usage line has nowhere to go while its stream is closed.
-    if (ctx.streams.get(stream))
-        notBuilt(ctx, "MACUSAGE");
-}
-
-void MACTRACE(ParsekContext& ctx)
-{
-    // Outside macro text there is no traceback to give.
-    if (ctx.card.macroLevel > 0)
-        notBuilt(ctx, "MACTRACE");
-}
-
 void SYSPRESET(ParsekContext& ctx) { notBuilt(ctx, "SYSPRESET"); }
 void PLTPRESET(ParsekContext& ctx) { notBuilt(ctx, "PLTPRESET"); }
 

@@ -14,10 +14,6 @@ namespace parsek {
 // Reports that a routine is not built yet.
 void notBuilt(ParsekContext& ctx, std::string_view routine);
 
-// Macro storage usage line on a stream.
-void MACUSAGE(ParsekContext& ctx, int stream);
-// Macro layer: traceback after a diagnostic raised inside macro text.
-void MACTRACE(ParsekContext& ctx);
 // Component checks' start-up: the data builders' tables.
 void SYSPRESET(ParsekContext& ctx);
 void PLTPRESET(ParsekContext& ctx);

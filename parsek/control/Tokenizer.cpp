@@ -2,7 +2,6 @@
 
 #include "control/CardReader.h"
 #include "control/Diagnostics.h"
-#include "control/Pending.h"
 #include "control/Storage.h"
 
 #include <algorithm>
@@ -16,18 +15,10 @@ const Word kTerminatorWord = packWord("..");
 constexpr std::int32_t kWordMax = 32;
 constexpr std::int32_t kLiteralMax = 80;
 
-char at(const CardState& c, std::int32_t p)
-{
-    return p >= 1 && p <= kCardColumns ? c.kard[static_cast<std::size_t>(p)] : ' ';
-}
-
-bool endsWord(char ch)
-{
-    return ch == ',' || ch == '=' || ch == ' ' || ch == '(' || ch == ')' || ch == '[' || ch == ']' || ch == kTab;
-}
+} // namespace
 
 // Number syntax of one run of characters; the run ends at its end (the blank at LAST).
-bool parseNumber(std::string_view s, float& value)
+bool parseBdlNumber(std::string_view s, float& value)
 {
     value = 0.0f;
     float sign = 1.0f, scale = 1.0f;
@@ -71,8 +62,6 @@ bool parseNumber(std::string_view s, float& value)
     return true;
 }
 
-} // namespace
-
 std::string tokenString(const ParsekContext& ctx) { return unpackTrimmed(ctx.card.tokenWords); }
 
 std::string tokuString(const ParsekContext& ctx) { return unpackTrimmed(ctx.card.toku); }
@@ -92,81 +81,18 @@ void GETTOKEN(ParsekContext& ctx)
         c.endCmd = c.tokenWords[0] == kTerminatorWord;
         return;
     }
-    for (;;) {
-        // Separators, comments and card ends before the token.
-        for (;;) {
-            while (c.pos <= c.last && (at(c, c.pos) == ' ' || at(c, c.pos) == kTab || at(c, c.pos) == '='))
-                ++c.pos;
-            if (c.pos > c.last) {
-                NEXTCARD(ctx);
-                continue;
-            }
-            c.tokenStart = c.pos;
-            if (at(c, c.pos) == ',') {
-                ++c.pos;
-                continue;
-            }
-            if (at(c, c.pos) == '$') {
-                std::int32_t close = c.pos + 1;
-                while (close < c.last && at(c, close) != '$')
-                    ++close;
-                c.pos = close < c.last ? close + 1 : c.last;
-                continue;
-            }
-            break;
-        }
-        c.delimTok = false;
-        c.literal = false;
-        const char first = at(c, c.pos);
-        bool doubleQuote = false;
-        if (first == '(' || first == ')' || first == '[' || first == ']' || first == '{') {
-            c.delimTok = true;
-            ++c.pos;
-        } else if ((first == '*' && at(c, c.pos + 2) != kArgMarker) || first == '"') {
-            c.literal = true;
-            doubleQuote = first == '"';
-            std::int32_t close = c.pos + 1;
-            while (close < c.last && at(c, close) != first)
-                ++close;
-            if (close < c.last) {
-                c.pos = close;
-            } else {
-                c.pos = c.last + 1;
-                MACERR(ctx, Msg1::LiteralNotClosed);
-            }
-        } else {
-            ++c.pos;
-            while (c.pos <= c.last && !endsWord(at(c, c.pos)))
-                ++c.pos;
-        }
-        c.tokLen = c.pos - c.tokenStart - (c.literal ? 1 : 0);
-        const std::int32_t from = c.tokenStart + (c.literal ? 1 : 0);
-        c.token.clear();
-        for (std::int32_t k = 0; k < c.tokLen; ++k)
-            c.token.push_back(charWord(at(c, from + k)));
-        if (c.literal)
-            ++c.pos;
-        c.tokenWords.fill(kBlankWord);
-        NAMEPACK(ctx, c.tokenWords, c.tokLen, c.literal ? kLiteralMax : kWordMax);
-        c.endCmd = c.tokenWords[0] == kTerminatorWord;
-        c.tokenEnd = c.pos;
-        const bool plainCopy = c.delimTok || c.endCmd || (c.literal && !doubleQuote);
-        if (plainCopy) {
-            std::copy_n(c.tokenWords.begin(), kTokuWords, c.toku.begin());
-            return;
-        }
-        std::int32_t next = c.pos;
-        while (next < c.last && (at(c, next) == ' ' || at(c, next) == kTab))
-            ++next;
-        if (at(c, next) == '[' && next < c.last) {
-            // No macro is defined while the macro layer is not built: the
-            // call names an undefined macro.
-            MACERR(ctx, Msg1::UndefinedMacro);
-            notBuilt(ctx, "UNDEFMAC/EXPAND (macro call)");
-        }
+    ctx.macros.nextToken();
+    const std::string& text = ctx.macros.tokenText();
+    c.token.clear();
+    for (const char ch : text)
+        c.token.push_back(charWord(ch));
+    c.tokenWords.fill(kBlankWord);
+    NAMEPACK(ctx, c.tokenWords, c.tokLen, c.literal ? kLiteralMax : kWordMax);
+    c.endCmd = c.tokenWords[0] == kTerminatorWord;
+    if (ctx.macros.wordToken())
         UPCASE(WordsIn(c.tokenWords.data(), kTokuWords), c.toku, kTokuWords);
-        return;
-    }
+    else
+        std::copy_n(c.tokenWords.begin(), kTokuWords, c.toku.begin());
 }
 
 void TOKBACK(ParsekContext& ctx) { ctx.card.pushBack += 1; }
@@ -182,9 +108,9 @@ float TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int re
         run.resize(static_cast<std::size_t>(length), ' ');
     } else {
         for (std::int32_t k = c.tokenStart; k < c.pos; ++k)
-            run.push_back(at(c, k));
+            run.push_back(c.at(k));
     }
-    if (parseNumber(run, value))
+    if (parseBdlNumber(run, value))
         return 1.0f;
     if (report != 0) {
         const std::int32_t savedPos = c.pos;

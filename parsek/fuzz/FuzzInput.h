@@ -20,6 +20,7 @@ inline void startInput(ParsekContext& ctx, const std::string& dir, const std::ui
     ctx.diag = DiagState{};
     ctx.diag.printLevel = 10;
     ctx.card = CardState{};
+    ctx.macros.MACRESET(true); // no definition, level or open block of the last input
     ctx.current = CurrentCommand{};
     ctx.streams.closeAll();
     ctx.streams.open(kStreamListing, dir + "/listing.txt", OpenMode::Truncate);

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    static ParsekContext ctx(100000);
+    static ParsekContext ctx(400000); // room for the default macro pools
     static SilentHost host;
     static bool ready = false;
     if (!ready) {

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 namespace Pos = bdl::Pos;
 
 const fs::path kData = fs::path(PARSEK_TEST_DATA) / "office";
+const fs::path kMacroData = fs::path(PARSEK_TEST_DATA) / "macro";
 
 class OfficeBuilding : public ::testing::Test
 {
@@ -30,12 +31,19 @@ protected:
     OfficeBuilding() : ctx(std::make_unique<ParsekContext>())
     {
         ctx->setHost(&host);
-        for (const char* f : {"office.inp", "office-materials.inc", "user.lib"})
-            fs::copy_file(kData / f, dir.path() / f);
+        for (const auto& f : fs::directory_iterator(kData))
+            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        for (const auto& f : fs::directory_iterator(kMacroData))
+            fs::copy_file(f.path(), dir.path() / f.path().filename());
         initBdl(*ctx);
         ctx->block.words[0] = 1;
+        input("office.inp");
+    }
+
+    void input(const std::string& name)
+    {
         test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
-            dir.path().string() + "/", "office.inp", (dir.path() / "user.lib").string());
+            dir.path().string() + "/", name, (dir.path() / "user.lib").string());
     }
 
     int read()
@@ -89,16 +97,94 @@ std::string stableListing(const fs::path& path)
     return out;
 }
 
+void expectGolden(const std::string& listing, const fs::path& golden)
+{
+    if (std::getenv("PARSEK_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(golden) << listing;
+    EXPECT_EQ(listing, test::readFile(golden)) << "set PARSEK_UPDATE_GOLDEN=1 to accept a deliberate change";
+}
+
 TEST_F(OfficeBuilding, ReadsWithoutErrorsAndTheListingIsGolden)
 {
     EXPECT_EQ(read(), 0);
     const std::string listing = stableListing(dir.path() / "office.BDL");
     EXPECT_EQ(listing.find("*ERROR*"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("*WARNING*"), std::string::npos) << listing;
-    const fs::path golden = kData / "office.listing";
-    if (std::getenv("PARSEK_UPDATE_GOLDEN") != nullptr)
-        std::ofstream(golden) << listing;
-    EXPECT_EQ(listing, test::readFile(golden)) << "set PARSEK_UPDATE_GOLDEN=1 to accept a deliberate change";
+    expectGolden(listing, kData / "office.listing");
+}
+
+// The building written with macros and conditionals reads to the same
+// components, value for value and status for status.
+TEST_F(OfficeBuilding, MacroVariantReadsToTheSameComponents)
+{
+    using namespace bdl;
+    const std::vector<std::pair<std::string, int>> components = {{"Occ WD", Cmd::DAY_SCHEDULE_QV},
+        {"Occ WE", Cmd::DAY_SCHEDULE_QV}, {"Occ Week", Cmd::WEEK_SCHEDULE_QV}, {"Ext Wall", Cmd::CONSTRUCTION},
+        {"Ext Wall North", Cmd::CONSTRUCTION}, {"Ext Wall Shaded", Cmd::CONSTRUCTION}, {"Roof Cons", Cmd::CONSTRUCTION},
+        {"Wood Door Solid 1-3/4in", Cmd::CONSTRUCTION}, {"Window Glass", Cmd::GLASS_TYPE},
+        {"Single Clear 1/4in", Cmd::GLASS_TYPE}, {"Floor 1", Cmd::FLOOR}, {"Floor 2", Cmd::FLOOR},
+        {"Office 1", Cmd::SPACE}, {"Lobby", Cmd::SPACE}, {"Office 2", Cmd::SPACE}, {"Conference", Cmd::SPACE},
+        {"Office Loads", Cmd::SPACE_CONDITIONS}, {"Office 1 South", Cmd::EXTERIOR_WALL},
+        {"Office 1 North", Cmd::EXTERIOR_WALL}, {"Lobby East", Cmd::EXTERIOR_WALL},
+        {"Office 2 South", Cmd::EXTERIOR_WALL}, {"Conference West", Cmd::EXTERIOR_WALL},
+        {"Office 1 S Win", Cmd::WINDOW}, {"Office 1 N Win", Cmd::WINDOW}, {"Office 2 S Win", Cmd::WINDOW},
+        {"Conference W Win", Cmd::WINDOW}, {"Office 1 Door", Cmd::DOOR}, {"Lobby Entrance", Cmd::DOOR},
+        {"Lobby Office 1", Cmd::INTERIOR_WALL}, {"Office 2 Roof", Cmd::ROOF}};
+    const auto blocks = [&] {
+        std::vector<std::vector<Word>> out;
+        for (const auto& [name, command] : components) {
+            // An alias command's components are its target's.
+            const int kind = ctx->command(command).capacity() < 0 ? -ctx->command(command).capacity() : command;
+            const std::int32_t c = component(name, kind);
+            EXPECT_NE(c, 0) << name;
+            if (c == 0) {
+                out.emplace_back();
+                continue;
+            }
+            const std::int32_t base = componentBlock(*ctx, c, kind) + ctx->command(kind).headerWords();
+            const WordsIn words = ctx->ia.span(base, 3 * ctx->command(kind).valueLength());
+            out.emplace_back(words.begin(), words.end());
+        }
+        return out;
+    };
+    ASSERT_EQ(read(), 0);
+    const auto plain = blocks();
+    const std::int32_t plainSymbols = ctx->symbolControl[0];
+
+    ctx = std::make_unique<ParsekContext>();
+    ctx->setHost(&host);
+    initBdl(*ctx);
+    ctx->block.words[0] = 1;
+    input("office-macro.inp");
+    ASSERT_EQ(read(), 0) << test::readFile(dir.path() / "office-macro.BDL");
+    const auto macro = blocks();
+    EXPECT_EQ(ctx->symbolControl[0], plainSymbols);
+    for (std::size_t k = 0; k < components.size(); ++k)
+        EXPECT_EQ(macro[k], plain[k]) << components[k].first;
+    // ##WRITE put the input as read, macros expanded, beside the listing.
+    const std::string expanded = test::readFile(dir.path() / "office-macro.EXP");
+    EXPECT_NE(expanded.find("VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,\n"), std::string::npos) << expanded;
+    EXPECT_NE(expanded.find("   HEIGHT       = 10\n"), std::string::npos) << expanded;
+}
+
+// A keyword error on a line of a macro's text: the listing shows the
+// traceback down to the calling line, as notes on each card or, with
+// ##NOTRACEBACK, as one line.
+TEST_F(OfficeBuilding, MacroErrorListingsShowTheTraceback)
+{
+    for (const char* name : {"traceback", "notraceback"}) {
+        ctx = std::make_unique<ParsekContext>();
+        ctx->setHost(&host);
+        initBdl(*ctx);
+        ctx->block.words[0] = 1;
+        input(std::string(name) + ".inp");
+        EXPECT_GT(read(), 0) << name;
+        const std::string listing = stableListing(dir.path() / (std::string(name) + ".BDL"));
+        expectGolden(listing, kMacroData / (std::string(name) + ".listing"));
+        const bool compact = std::string(name) == "notraceback";
+        EXPECT_EQ(listing.find("macro traceback = ROOM : 5.") != std::string::npos, compact) << listing;
+        EXPECT_EQ(listing.find("ROOM : 5.") != std::string::npos, true) << listing;
+    }
 }
 
 TEST_F(OfficeBuilding, LikeAndLibraryValuesAreInPlace)

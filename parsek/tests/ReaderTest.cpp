@@ -69,7 +69,7 @@ TEST_F(Reader, EchoColumnsAroundLine10000)
 TEST_F(Reader, TrimAndEchoOfLongLines)
 {
     input("        ##  x\n      #  # not a command\n\t\t\n" + std::string(17, ' ') + "X\n");
-    NEXTCARD(ctx); // "##  x" with an empty word: the macro layer's, not built
+    NEXTCARD(ctx); // "##  x": the command word X, not known
     EXPECT_EQ(ctx.card.pos, ctx.card.cfirst); // "#  #" is an ordinary card
     NEXTCARD(ctx);
     EXPECT_EQ(ctx.card.last, ctx.card.cfirst + 1); // all blank
@@ -92,8 +92,8 @@ TEST_F(Reader, TrimAndEchoOfLongLines)
     EXPECT_EQ(lines[lines.size() - 2], " .3.c*   7 * " + std::string(80, 'a'));
     EXPECT_EQ(lines[lines.size() - 1], " .3.c*   7 * " + std::string(20, 'b'));
     const auto echoedLines = std::vector<std::string>(lines.begin(), lines.end() - 2);
-    EXPECT_EQ(echoedLines[0], "*** MACCMD (##) is not built yet; its work was not done.");
-    EXPECT_EQ(echoedLines[1], "     #   1 #         ##  x");
+    EXPECT_EQ(echoedLines[0], "     #   1 #         ##  x");
+    EXPECT_NE(echoedLines[1].find("unrecognizible macro command"), std::string::npos);
 }
 
 TEST_F(Reader, ClosingCardRepeats)
@@ -258,21 +258,25 @@ TEST_F(Reader, TokenStateDetails)
 
 TEST_F(Reader, UnclosedLiteralAndMacroCall)
 {
-    input("*open\nWORD [ x ] WORD2 = [\n");
+    // The small test work array holds small macro pools only.
+    input("##RESERVE TEXT 2000 STACK 1000\n*open\nWORD [ x ] WORD2 = [\n");
     NEXTCARD(ctx);
     GETTOKEN(ctx);
     EXPECT_EQ(tokenString(ctx), "open");
     EXPECT_EQ(ctx.card.tokLen, 5); // the rest of the card, the blank at its end included
     EXPECT_EQ(ctx.diag.classCount[1], 1); // literal closing quote/asterisk missing
     GETTOKEN(ctx);
-    EXPECT_EQ(tokenString(ctx), "WORD");
-    EXPECT_EQ(ctx.diag.classCount[1], 2); // undefined macro name referenced
+    // An undefined macro reads as 00000; its argument and bracket follow.
+    EXPECT_EQ(tokenString(ctx), "00000");
+    EXPECT_EQ(ctx.diag.classCount[1], 3); // undefined macro, "]" missing
     GETTOKEN(ctx);
-    GETTOKEN(ctx);
+    EXPECT_EQ(tokenString(ctx), "x");
     GETTOKEN(ctx);
     GETTOKEN(ctx);
     EXPECT_EQ(tokenString(ctx), "WORD2");
-    EXPECT_EQ(ctx.diag.classCount[1], 2); // "=" before "[": no call
+    GETTOKEN(ctx);
+    EXPECT_EQ(tokenString(ctx), "[");
+    EXPECT_EQ(ctx.diag.classCount[1], 3); // "=" before "[": no call
 }
 
 TEST_F(Reader, NumberConversion)
