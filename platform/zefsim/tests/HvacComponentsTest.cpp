@@ -1,0 +1,150 @@
+// Component models of the systems and plant simulation, each checked against
+// a case worked by hand (the working is in the comments) or against the
+// published tables of ASHRAE Handbook of Fundamentals (2017), chapter 1.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Curves.h"
+#include "engine/Psychrometrics.h"
+
+namespace zefsim::engine {
+namespace {
+
+// ---- psychrometrics ---------------------------------------------------------------
+
+// Saturation pressures of ASHRAE Fundamentals 2017, ch. 1, Table 3 (kPa).
+TEST(Psychrometrics, SaturationPressureMatchesTheHandbookTable)
+{
+    struct Row
+    {
+        double t, kPa;
+    };
+    const std::vector<Row> table = {{-40, 0.012850}, {-10, 0.25987}, {0, 0.61121}, {10, 1.2282}, {20, 2.3392},
+        {25, 3.1699}, {30, 4.2467}, {50, 12.352}, {100, 101.42}};
+    for (const Row& r : table) {
+        SCOPED_TRACE(r.t);
+        EXPECT_NEAR(psychro::saturationPressure(r.t) / 1000.0, r.kPa, r.kPa * 5e-4);
+        EXPECT_NEAR(psychro::saturationTemperature(r.kPa * 1000.0), r.t, 0.02);
+    }
+    EXPECT_THROW(psychro::saturationPressure(250.0), std::invalid_argument);
+}
+
+// Saturated air at 101.325 kPa, Table 2: humidity ratio, enthalpy (kJ/kg da)
+// and the dry-air volume (m3/kg da). The table includes the enhancement factor,
+// which the ideal-gas relations leave out (about +0.4 % on Ws).
+TEST(Psychrometrics, SaturatedAirMatchesTheHandbookTable)
+{
+    struct Row
+    {
+        double t, ws, hs, va;
+    };
+    const std::vector<Row> table = {
+        {0, 0.003789, 9.475, 0.7734}, {20, 0.014758, 57.544, 0.8301}, {30, 0.027329, 100.006, 0.8585}};
+    for (const Row& r : table) {
+        SCOPED_TRACE(r.t);
+        const double ws = psychro::saturationHumidityRatio(r.t);
+        EXPECT_NEAR(ws, r.ws, r.ws * 6e-3);
+        EXPECT_NEAR(psychro::enthalpy(r.t, r.ws) / 1000.0, r.hs, 0.1);
+        EXPECT_NEAR(psychro::specificVolume(r.t, 0.0), r.va, 5e-4);
+        EXPECT_NEAR(psychro::relativeHumidity(r.t, ws), 1.0, 1e-12);
+    }
+}
+
+// Handbook example (ch. 1, "moist air property tables" example 2, worked here):
+// 30 C dry bulb, 25 C wet bulb at 101.325 kPa. Ws* = 0.621945 * 3.1699 /
+// (101.325 - 3.1699) = 0.020086; W = ((2501 - 2.326*25) * 0.020086 - 1.006 * 5)
+// / (2501 + 1.86*30 - 4.186*25) = 44.037 / 2452.15 = 0.017959;
+// h = 1.006*30 + 0.017959 * (2501 + 1.86*30) = 30.18 + 45.92 = 76.10 kJ/kg.
+TEST(Psychrometrics, WetBulbExampleWorkedByHand)
+{
+    const double w = psychro::humidityRatioFromWetBulb(30.0, 25.0);
+    EXPECT_NEAR(w, 0.017959, 2e-5);
+    EXPECT_NEAR(psychro::enthalpy(30.0, w) / 1000.0, 76.10, 0.05);
+    EXPECT_NEAR(psychro::wetBulb(30.0, w), 25.0, 1e-4);
+    // Saturated air: the wet bulb is the dry bulb; below freezing over ice.
+    EXPECT_NEAR(psychro::wetBulb(15.0, psychro::saturationHumidityRatio(15.0)), 15.0, 1e-4);
+    EXPECT_NEAR(psychro::wetBulb(-5.0, psychro::saturationHumidityRatio(-5.0)), -5.0, 1e-4);
+    // Moist air density at 20 C, 50 %: (1 + W) / v.
+    const double w50 = psychro::humidityRatioFromRh(20.0, 0.5);
+    EXPECT_NEAR(w50, 0.621945 * 1169.6 / (101325 - 1169.6), 1e-5);
+    EXPECT_NEAR(psychro::density(20.0, w50), 1.199, 0.002);
+    EXPECT_NEAR(psychro::pressureAtElevation(1500.0), 84556.0, 30.0); // Table 1: 84.556 kPa
+    EXPECT_NEAR(psychro::temperatureFromEnthalpy(psychro::enthalpy(23.0, 0.009), 0.009), 23.0, 1e-12);
+    // Table 2 hs at 20 C; the missing enhancement factor moves the answer by about 0.04 K.
+    EXPECT_NEAR(psychro::saturationTemperatureFromEnthalpy(57544.0), 20.0, 0.05);
+}
+
+// ---- curves -----------------------------------------------------------------------
+
+TEST(Curves, EachFormEvaluatesItsPolynomial)
+{
+    struct Case
+    {
+        int type;
+        std::array<double, 6> c;
+        double x, y, expected;
+    };
+    const std::vector<Case> cases = {
+        {1, {2, 3}, 4, 0, 2 + 12}, // linear
+        {2, {1, 2, 0, 3}, 2, 5, 1 + 4 + 15}, // bi-linear uses c4 for y
+        {3, {1, 2, 3}, 2, 0, 1 + 4 + 12}, // quadratic
+        {5, {1, 2, 3, 4}, 2, 0, 1 + 4 + 12 + 32}, // cubic uses c4 for x^3
+        {4, {1, 2, 3, 4, 5, 6}, 2, 3, 1 + 4 + 12 + 12 + 45 + 36}, // bi-quadratic
+        {11, {0, 1}, 10, 0, 10}, // CUBIC-T is a cubic
+        {13, {0, 0, 1}, 3, 0, 9}, // QUADRATIC-DT is a quadratic
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type);
+        Curve curve;
+        curve.type = k.type;
+        curve.c = k.c;
+        EXPECT_DOUBLE_EQ(curve.evaluate(k.x, k.y), k.expected);
+    }
+    Curve bad;
+    bad.name = "BAD-CURVE";
+    bad.type = 15;
+    try {
+        bad.evaluate(1);
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("BAD-CURVE"), std::string::npos);
+    }
+}
+
+// A chiller's capacity and EIR curves of the leaving chilled water (44 F) and
+// entering condenser water (85 F) are normalised to 1 at that point. The
+// coefficients below were chosen so: capacity 0.25871 + 0.02218*44
+// - 0.0001*44^2 + 0.0002*85 - 0.00003*85^2 + 0.00002*44*85
+// = 0.25871 + 0.97592 - 0.1936 + 0.017 - 0.21675 + 0.0748 = 0.91608 ... is
+// not 1, so c1 is set to 1 - (the rest) = 1 - 0.65737 = 0.34263.
+TEST(Curves, ChillerCurveIsOneAtItsReferencePoint)
+{
+    Curve cap;
+    cap.type = 8; // BI-QUADRATIC-T: both inputs temperatures
+    cap.c = {0.34263, 0.02218, -0.0001, 0.0002, -0.00003, 0.00002};
+    EXPECT_NEAR(cap.evaluate(44.0, 85.0), 1.0, 1e-12);
+    // 44 F = 6.6667 C, 85 F = 29.4444 C.
+    EXPECT_NEAR(cap.evaluateSi((44.0 - 32.0) / 1.8, (85.0 - 32.0) / 1.8), 1.0, 1e-12);
+    // Colder chilled water lowers the capacity: at 40 F, 85 F the change is
+    // 0.02218*(-4) - 0.0001*(40^2 - 44^2) + 0.00002*(-4)*85 = -0.08872 + 0.0336 - 0.0068.
+    EXPECT_NEAR(cap.evaluate(40.0, 85.0), 1.0 - 0.08872 + 0.0336 - 0.0068, 1e-12);
+    // BI-QUADRATIC-DT&T: the first input is a difference (K -> F difference).
+    Curve dt;
+    dt.type = 9;
+    dt.c = {0, 1, 0, 0, 0, 0};
+    EXPECT_NEAR(dt.evaluateSi(10.0, 0.0), 18.0, 1e-12);
+    // Limits clamp the result; -999 means "no limit".
+    Curve lim;
+    lim.type = 1;
+    lim.c = {0, 1};
+    lim.outputMin = 0.2;
+    lim.outputMax = -999.0;
+    EXPECT_DOUBLE_EQ(lim.evaluate(0.1), 0.2);
+    EXPECT_DOUBLE_EQ(lim.evaluate(5.0), 5.0);
+    EXPECT_DOUBLE_EQ(unityCurve().evaluate(123.0), 1.0);
+}
+
+} // namespace
+} // namespace zefsim::engine
