@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Coils.h"
 #include "engine/Curves.h"
+#include "engine/Fans.h"
 #include "engine/Psychrometrics.h"
 
 namespace zefsim::engine {
@@ -144,6 +146,131 @@ TEST(Curves, ChillerCurveIsOneAtItsReferencePoint)
     EXPECT_DOUBLE_EQ(lim.evaluate(0.1), 0.2);
     EXPECT_DOUBLE_EQ(lim.evaluate(5.0), 5.0);
     EXPECT_DOUBLE_EQ(unityCurve().evaluate(123.0), 1.0);
+}
+
+// ---- coils and fans ---------------------------------------------------------------
+
+DxCoolingCoil packagedCoil()
+{
+    DxCoolingCoil coil;
+    coil.name = "PSZ-1 DX";
+    coil.ratedCapacity = 35000.0; // W (10 tons)
+    coil.ratedShr = 0.75;
+    coil.ratedEir = 0.30; // COP 3.33
+    coil.ratedAirFlow = 1.65; // m3/s, about 47 L/s per kW
+    return coil;
+}
+
+TEST(Coils, DxCoilAtRatedConditionsReturnsItsRatingAndItsBypassFactor)
+{
+    const DxCoolingCoil coil = packagedCoil();
+    const CoilRating rating = rateCoil(coil);
+    // A packaged coil at about 400 cfm/ton: bypass factor typically 0.05-0.25
+    // (Carrier handbook, Table 62), apparatus dew point 8-14 C.
+    EXPECT_GT(rating.bypassFactor, 0.02);
+    EXPECT_LT(rating.bypassFactor, 0.3);
+    EXPECT_GT(rating.apparatusDewPoint, 8.0);
+    EXPECT_LT(rating.apparatusDewPoint, 14.0);
+    const AirState rated{26.7, psychro::humidityRatioFromWetBulb(26.7, 19.4)};
+    const CoolingCoilResult r = operateCoil(coil, rating, rated, rating.massFlow, 35.0, 1e9);
+    EXPECT_NEAR(r.totalCapacity, 35000.0, 1e-6);
+    EXPECT_NEAR(r.sensibleCapacity, 0.75 * 35000.0, 0.5);
+    EXPECT_NEAR(r.power, 0.30 * 35000.0, 1e-6);
+    EXPECT_DOUBLE_EQ(r.partLoadRatio, 1.0);
+    // Leaving air: h_in - Q / m and on the mixing line of entering air and the dew point.
+    EXPECT_NEAR(psychro::enthalpy(r.leaving.t, r.leaving.w),
+        psychro::enthalpy(rated.t, rated.w) - 35000.0 / rating.massFlow, 1e-6);
+    EXPECT_NEAR(r.leaving.w,
+        r.bypassFactor * rated.w + (1 - r.bypassFactor) * psychro::saturationHumidityRatio(r.apparatusDewPoint), 1e-9);
+}
+
+TEST(Coils, DxCoilFollowsItsCurvesAndPartLoad)
+{
+    DxCoolingCoil coil = packagedCoil();
+    // Capacity curve of outdoor dry bulb only (bi-quadratic in F, y coefficient):
+    // 1 at 95 F, 1 - 0.005 * 9 = 0.955 at 104 F (40 C).
+    coil.capacityFT.type = 8;
+    coil.capacityFT.c = {1.0 + 0.005 * 95.0, 0, 0, -0.005, 0, 0};
+    coil.eirFT.type = 8;
+    coil.eirFT.c = {1.0 - 0.01 * 95.0, 0, 0, 0.01, 0, 0}; // 1.09 at 104 F
+    coil.eirPlr.type = 3;
+    coil.eirPlr.c = {0.2, 0.8, 0}; // cycling loss: 20 % of the power at no load
+    coil.eirPlrGiven = true;
+    const CoilRating rating = rateCoil(coil);
+    const AirState rated{26.7, psychro::humidityRatioFromWetBulb(26.7, 19.4)};
+    const CoolingCoilResult full = operateCoil(coil, rating, rated, rating.massFlow, 40.0, 1e9);
+    EXPECT_NEAR(full.totalCapacity, 35000.0 * 0.955, 1e-6);
+    EXPECT_NEAR(full.power, 35000.0 * 0.955 * 0.30 * 1.09, 1e-6);
+    const CoolingCoilResult half = operateCoil(coil, rating, rated, rating.massFlow, 40.0, 0.5 * full.sensibleCapacity);
+    EXPECT_NEAR(half.partLoadRatio, 0.5, 1e-12);
+    EXPECT_NEAR(half.sensible, 0.5 * full.sensibleCapacity, 1e-9);
+    EXPECT_NEAR(half.power, full.power * (0.2 + 0.8 * 0.5), 1e-9);
+    // Dry air (dew point near 4 C, below the apparatus dew point): sensible only.
+    const CoolingCoilResult dry = operateCoil(coil, rating, {30.0, 0.005}, rating.massFlow, 35.0, 1e9);
+    EXPECT_NEAR(dry.sensibleCapacity, dry.totalCapacity, 1.0);
+    EXPECT_DOUBLE_EQ(dry.leaving.w, 0.005);
+    // More air, a larger bypass factor: BF = BF_rated ^ (m_rated / m).
+    const CoolingCoilResult more = operateCoil(coil, rating, rated, 1.5 * rating.massFlow, 35.0, 1e9);
+    EXPECT_NEAR(more.bypassFactor, std::pow(rating.bypassFactor, 1.0 / 1.5), 1e-12);
+    // A rated point with no dew point: far too much capacity for the air.
+    DxCoolingCoil bad = packagedCoil();
+    bad.ratedAirFlow = 0.2;
+    EXPECT_THROW(rateCoil(bad), std::invalid_argument);
+}
+
+TEST(Coils, HeatingCoilsByTheirSource)
+{
+    HeatingCoil furnace;
+    furnace.name = "FURNACE";
+    furnace.source = HeatingSource::furnace;
+    furnace.capacity = 10000.0;
+    furnace.efficiency = 0.8;
+    furnace.auxiliaryPower = 200.0;
+    // Half load: 5000 W of heat for 10000 / 0.8 * 0.5 = 6250 W of fuel.
+    HeatingCoilResult r = operateHeatingCoil(furnace, 5000.0);
+    EXPECT_DOUBLE_EQ(r.delivered, 5000.0);
+    EXPECT_DOUBLE_EQ(r.fuel, 6250.0);
+    EXPECT_DOUBLE_EQ(r.electric, 100.0);
+    // A part-load curve 0.1 + 0.9 PLR: 12500 * 0.55 = 6875 W.
+    furnace.hirPlr.type = 1;
+    furnace.hirPlr.c = {0.1, 0.9};
+    furnace.hirPlrGiven = true;
+    EXPECT_DOUBLE_EQ(operateHeatingCoil(furnace, 5000.0).fuel, 6875.0);
+    // Capacity caps the output; a hot-water coil hands its load to the plant.
+    HeatingCoil hw;
+    hw.name = "HW";
+    hw.source = HeatingSource::hotWater;
+    hw.capacity = 4000.0;
+    r = operateHeatingCoil(hw, 9000.0);
+    EXPECT_DOUBLE_EQ(r.delivered, 4000.0);
+    EXPECT_DOUBLE_EQ(r.hotWater, 4000.0);
+    EXPECT_DOUBLE_EQ(r.electric + r.fuel, 0.0);
+    hw.capacity = 0;
+    EXPECT_THROW(operateHeatingCoil(hw, 1.0), std::invalid_argument);
+}
+
+TEST(Fans, PowerFromFlowPressureAndEfficiency)
+{
+    Fan fan;
+    fan.name = "SUPPLY";
+    fan.designFlow = 2.0;
+    fan.pressureRise = 500.0;
+    fan.efficiency = 0.6;
+    // 2 m3/s * 500 Pa / 0.6 = 1666.67 W.
+    EXPECT_NEAR(operateFan(fan, 1.0).power, 2.0 * 500.0 / 0.6, 1e-9);
+    // Variable volume by the fan laws: power as the cube of the flow fraction,
+    // never below the minimum flow.
+    fan.partLoad.type = 5;
+    fan.partLoad.c = {0, 0, 0, 1};
+    fan.minimumFlowFraction = 0.3;
+    EXPECT_NEAR(operateFan(fan, 0.5).power, 1666.6667 * 0.125, 1e-3);
+    EXPECT_NEAR(operateFan(fan, 0.1).power, 1666.6667 * 0.027, 1e-3);
+    EXPECT_DOUBLE_EQ(operateFan(fan, 0.0).power, 0.0);
+    fan.motorInAirStream = false;
+    const FanResult r = operateFan(fan, 1.0);
+    EXPECT_NEAR(r.heatToAir, 0.9 * r.power, 1e-9);
+    fan.efficiency = 0;
+    EXPECT_THROW(operateFan(fan, 1.0), std::invalid_argument);
 }
 
 } // namespace
