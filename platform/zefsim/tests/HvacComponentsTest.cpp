@@ -9,6 +9,7 @@
 #include "engine/Coils.h"
 #include "engine/Curves.h"
 #include "engine/Fans.h"
+#include "engine/Plant.h"
 #include "engine/Psychrometrics.h"
 
 namespace zefsim::engine {
@@ -271,6 +272,113 @@ TEST(Fans, PowerFromFlowPressureAndEfficiency)
     EXPECT_NEAR(r.heatToAir, 0.9 * r.power, 1e-9);
     fan.efficiency = 0;
     EXPECT_THROW(operateFan(fan, 1.0), std::invalid_argument);
+}
+
+// ---- plant ------------------------------------------------------------------------
+
+TEST(Plant, BoilerFuelFromEfficiencyAndPartLoad)
+{
+    Boiler boiler;
+    boiler.name = "BOILER-1";
+    boiler.capacity = 100000.0;
+    boiler.efficiency = 0.8;
+    boiler.auxiliaryPower = 400.0;
+    // Over capacity: 100 kW delivered, 50 kW unmet, 125 kW of fuel.
+    BoilerResult r = operateBoiler(boiler, 150000.0);
+    EXPECT_DOUBLE_EQ(r.delivered, 100000.0);
+    EXPECT_DOUBLE_EQ(r.unmet, 50000.0);
+    EXPECT_DOUBLE_EQ(r.fuel, 125000.0);
+    EXPECT_DOUBLE_EQ(r.electric, 400.0);
+    // Quarter load on a curve 0.1 + 0.9 PLR: 125 kW x 0.325 = 40.625 kW.
+    boiler.hirPlr.type = 1;
+    boiler.hirPlr.c = {0.1, 0.9};
+    boiler.hirPlrGiven = true;
+    r = operateBoiler(boiler, 25000.0);
+    EXPECT_NEAR(r.fuel, 40625.0, 1e-9);
+    EXPECT_DOUBLE_EQ(r.partLoadRatio, 0.25);
+    EXPECT_DOUBLE_EQ(operateBoiler(boiler, 0.0).fuel, 0.0);
+    boiler.efficiency = 0;
+    EXPECT_THROW(operateBoiler(boiler, 1.0), std::invalid_argument);
+}
+
+TEST(Plant, ChillerAtReferenceAndOffReference)
+{
+    ElectricChiller chiller;
+    chiller.name = "CHILLER-1";
+    chiller.referenceCapacity = 500000.0;
+    chiller.referenceCop = 5.5;
+    chiller.capacityFT.type = 8;
+    chiller.capacityFT.c = {0.34263, 0.02218, -0.0001, 0.0002, -0.00003, 0.00002}; // 1 at 44 F / 85 F
+    chiller.eirFT.type = 8;
+    chiller.eirFT.c = {1.0 - 0.012 * 85.0, 0, 0, 0.012, 0, 0}; // 1 at 85 F, 1.12 at 95 F
+    chiller.eirPlr.type = 3;
+    chiller.eirPlr.c = {0.2, 0.8, 0};
+    chiller.eirPlrGiven = true;
+    chiller.minimumUnloadRatio = 0.25;
+    const double chw = (44.0 - 32.0) / 1.8, cw85 = (85.0 - 32.0) / 1.8, cw95 = (95.0 - 32.0) / 1.8;
+    // Reference point, full load: reference capacity and capacity / COP.
+    ChillerResult r = operateChiller(chiller, 500000.0, chw, cw85);
+    EXPECT_NEAR(r.capacity, 500000.0, 1e-6);
+    EXPECT_NEAR(r.power, 500000.0 / 5.5, 1e-6);
+    EXPECT_NEAR(r.condenserHeat, 500000.0 * (1 + 1 / 5.5), 1e-6);
+    // 95 F condenser water: capacity changes by 0.0002*10 - 0.00003*(95^2 - 85^2)
+    // + 0.00002*44*10 = -0.0432; half load, EIR 1.12, power fraction 0.2 + 0.8*0.5.
+    r = operateChiller(chiller, 0.5 * 500000.0 * 0.9568, chw, cw95);
+    EXPECT_NEAR(r.capacity, 500000.0 * 0.9568, 1e-6);
+    EXPECT_NEAR(r.partLoadRatio, 0.5, 1e-12);
+    EXPECT_NEAR(r.power, 500000.0 * 0.9568 / 5.5 * 1.12 * 0.6, 1e-6);
+    // Below the minimum unloading ratio: the power of 25 % load (0.2 + 0.8*0.25 = 0.4).
+    r = operateChiller(chiller, 25000.0, chw, cw85);
+    EXPECT_NEAR(r.power, 500000.0 / 5.5 * 0.4, 1e-6);
+    EXPECT_DOUBLE_EQ(r.delivered, 25000.0);
+    // Over capacity: the rest is unmet.
+    r = operateChiller(chiller, 600000.0, chw, cw85);
+    EXPECT_NEAR(r.unmet, 100000.0, 1e-6);
+}
+
+TEST(Plant, CoolingTowerApproachAndFanCycling)
+{
+    CoolingTower tower;
+    tower.name = "TOWER-1";
+    tower.designHeat = 1.0e6;
+    tower.designApproach = 4.0;
+    tower.fanPower = 10000.0;
+    tower.setpoint = 29.44;
+    struct Case
+    {
+        double heat, wetBulb, leaving, fraction;
+    };
+    const std::vector<Case> cases = {
+        {1.0e6, 27.0, 31.0, 1.0}, // design heat, hot day: 27 + 4, fan flat out
+        {1.0e6, 24.0, 29.44, 1.0e6 / (1.0e6 * 5.44 / 4.0)}, // could reach 28: holds 29.44, fan 73.5 %
+        {0.5e6, 27.0, 29.44, 0.5e6 / (1.0e6 * 2.44 / 4.0)}, // 29 at full fan: fan 82 %
+        {0.0, 20.0, 29.44, 0.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.heat);
+        const TowerResult r = operateTower(tower, k.heat, k.wetBulb);
+        EXPECT_NEAR(r.leavingWater, k.leaving, 1e-9);
+        EXPECT_NEAR(r.fanFraction, k.fraction, 1e-9);
+        EXPECT_NEAR(r.fanPower, 10000.0 * k.fraction, 1e-6);
+    }
+}
+
+TEST(Plant, PumpPowerFromHeadFlowAndEfficiency)
+{
+    Pump pump;
+    pump.name = "CHW-PUMP";
+    pump.designFlow = 0.01; // m3/s
+    pump.head = 30.0; // m
+    pump.efficiency = 0.7;
+    pump.motorEfficiency = 0.9;
+    // rho g H Q / (eta_p eta_m) = 998.2 * 9.80665 * 30 * 0.01 / 0.63 = 4661.4 W.
+    EXPECT_NEAR(pumpPower(pump, 1.0), 4661.4, 0.1);
+    pump.partLoad.type = 5;
+    pump.partLoad.c = {0, 0, 0, 1};
+    EXPECT_NEAR(pumpPower(pump, 0.5), 4661.4 / 8.0, 0.02);
+    EXPECT_DOUBLE_EQ(pumpPower(pump, 0.0), 0.0);
+    pump.head = 0;
+    EXPECT_THROW(pumpPower(pump, 1.0), std::invalid_argument);
 }
 
 } // namespace
