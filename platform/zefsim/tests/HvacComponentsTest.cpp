@@ -8,6 +8,7 @@
 
 #include "engine/Coils.h"
 #include "engine/Curves.h"
+#include "engine/Economics.h"
 #include "engine/Fans.h"
 #include "engine/Plant.h"
 #include "engine/Psychrometrics.h"
@@ -379,6 +380,141 @@ TEST(Plant, PumpPowerFromHeadFlowAndEfficiency)
     EXPECT_DOUBLE_EQ(pumpPower(pump, 0.0), 0.0);
     pump.head = 0;
     EXPECT_THROW(pumpPower(pump, 1.0), std::invalid_argument);
+}
+
+// ---- economics --------------------------------------------------------------------
+
+BlockRun energyBlocks(std::vector<double> sizes, std::vector<double> costs, BlockType type = BlockType::energy)
+{
+    return {type, std::move(sizes), std::move(costs)};
+}
+
+// 2001: 1 January is a Monday. A flat 2 kWh each hour: January 1488 kWh, February 1344 kWh.
+TEST(Economics, BlockChargePricesAKnownMonthExactly)
+{
+    const std::vector<double> use(8760, 2.0);
+    UtilityRate rate;
+    rate.name = "ELEC-RATE";
+    rate.monthCharges.fill(10.0);
+    BlockCharge bc;
+    bc.name = "BLOCKS";
+    bc.runs = {energyBlocks({500, 1000, kAllAbove}, {0.10, 0.08, 0.06})};
+    rate.blockCharges = {bc};
+    // January: 10 + 500 x 0.10 + 988 x 0.08 = 10 + 50 + 79.04 = 139.04;
+    // February: 10 + 50 + 844 x 0.08 = 127.52.
+    AnnualBill bill = priceYear(rate, use, 2001);
+    EXPECT_NEAR(bill.months[0].use, 1488.0, 1e-9);
+    EXPECT_NEAR(bill.months[0].total, 139.04, 1e-9);
+    EXPECT_NEAR(bill.months[1].total, 127.52, 1e-9);
+    // The same blocks given as cumulative upper ends price the same.
+    rate.blockCharges[0].cumulative = true;
+    rate.blockCharges[0].runs = {energyBlocks({500, 1500, kAllAbove}, {0.10, 0.08, 0.06})};
+    EXPECT_NEAR(priceYear(rate, use, 2001).months[0].total, 139.04, 1e-9);
+    // The third block is reached at 1500 kWh: 3 kWh an hour gives 2232 kWh in
+    // January: 50 + 80 + 732 x 0.06 = 173.92 (+ 10).
+    EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 3.0), 2001).months[0].total, 183.92, 1e-9);
+    // Tax and surcharge on top: 139.04 x 1.02 x 1.05.
+    rate.surcharge = 0.02;
+    rate.taxRate = 0.05;
+    EXPECT_NEAR(priceYear(rate, use, 2001).months[0].total, 139.04 * 1.02 * 1.05, 1e-9);
+    // A minimum monthly charge raises a small bill.
+    rate.surcharge = rate.taxRate = 0;
+    rate.useMinimumCharge = true;
+    rate.minimumMonthlyCharges.fill(150.0);
+    bill = priceYear(rate, use, 2001);
+    EXPECT_NEAR(bill.months[0].total, 150.0, 1e-9);
+    EXPECT_NEAR(bill.months[0].minimumAdjustment, 150.0 - 139.04, 1e-9);
+}
+
+TEST(Economics, UndefinedBlocksAndUnpricedTypesAreErrors)
+{
+    UtilityRate rate;
+    rate.name = "ELEC-RATE";
+    BlockCharge bc;
+    bc.name = "SHORT-BLOCKS";
+    bc.runs = {energyBlocks({500, 1000}, {0.10, 0.08})}; // nothing said above 1500 kWh
+    rate.blockCharges = {bc};
+    try {
+        priceYear(rate, std::vector<double>(8760, 3.0), 2001); // 2232 kWh in January
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("ELEC-RATE"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("SHORT-BLOCKS"), std::string::npos);
+    }
+    // Within the blocks it prices: 1 kWh/h, 744 kWh = 500 x 0.10 + 244 x 0.08.
+    EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 1.0), 2001).months[0].total, 50 + 19.52, 1e-9);
+    rate.blockCharges[0].runs[0].type = BlockType::kwhPerKwLimitSum;
+    EXPECT_THROW(priceYear(rate, std::vector<double>(8760, 1.0), 2001), std::invalid_argument);
+    rate.blockCharges[0].runs[0].type = BlockType::energy;
+    rate.blockCharges[0].ratchets = {3};
+    EXPECT_THROW(priceYear(rate, std::vector<double>(8760, 1.0), 2001), std::invalid_argument);
+    EXPECT_THROW(priceYear(rate, std::vector<double>(10, 1.0), 2001), std::invalid_argument);
+}
+
+// On-peak: weekdays, hours 10-17 (schedule value 1); off-peak the rest (2).
+// January 2001 has 23 weekdays: 184 on-peak hours, 560 off-peak.
+TEST(Economics, TimeOfUsePeriodsPriceTheirOwnHours)
+{
+    Schedule tou = Schedule::constant(2.0);
+    for (int day = 1; day <= 5; ++day)
+        for (int hour = 10; hour <= 17; ++hour)
+            tou.days[day][hour - 1] = 1.0;
+    UtilityRate rate;
+    rate.name = "TOU";
+    BlockCharge on, off;
+    on.name = "ON-PEAK";
+    on.schedule = off.schedule = tou;
+    on.flag = 1.0;
+    off.flag = 2.0;
+    on.runs = {energyBlocks({kAllAbove}, {0.20})};
+    off.runs = {energyBlocks({kAllAbove}, {0.05})};
+    rate.blockCharges = {on, off};
+    // 368 kWh x 0.20 + 1120 kWh x 0.05 = 73.60 + 56.00.
+    EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 2.0), 2001).months[0].total, 129.60, 1e-9);
+}
+
+// Demand 100 kW in January (one hour), 50 kW otherwise; 10 $/kW; a ratchet
+// of 80 % over 12 months: February bills 80 kW, and so on to December.
+TEST(Economics, RatchetHoldsTheBillingDemand)
+{
+    std::vector<double> use(8760, 50.0);
+    use[300] = 100.0;
+    UtilityRate rate;
+    rate.name = "DEMAND";
+    Ratchet r;
+    r.name = "R80";
+    r.fraction = 0.8;
+    r.months = 12;
+    rate.ratchets = {r};
+    BlockCharge bc;
+    bc.name = "KW";
+    bc.ratchets = {0};
+    bc.runs = {energyBlocks({kAllAbove}, {10.0}, BlockType::demand)};
+    rate.blockCharges = {bc};
+    AnnualBill bill = priceYear(rate, use, 2001);
+    EXPECT_NEAR(bill.months[0].total, 1000.0, 1e-9);
+    EXPECT_NEAR(bill.months[1].total, 800.0, 1e-9);
+    EXPECT_NEAR(bill.months[11].total, 800.0, 1e-9);
+    EXPECT_NEAR(bill.months[1].billingDemand, 80.0, 1e-9);
+    EXPECT_NEAR(bill.peakDemand, 100.0, 1e-9);
+    // A 3-month ratchet lets go in May.
+    rate.ratchets[0].months = 3;
+    bill = priceYear(rate, use, 2001);
+    EXPECT_NEAR(bill.months[3].total, 800.0, 1e-9);
+    EXPECT_NEAR(bill.months[4].total, 500.0, 1e-9);
+}
+
+// KWH/KW blocks: the first 200 kWh per kW of demand at 0.10, the rest at 0.05.
+// A flat 2 kW: January 400 kWh x 0.10 + 1088 kWh x 0.05 = 40 + 54.40.
+TEST(Economics, KwhPerKwBlocksScaleWithDemand)
+{
+    UtilityRate rate;
+    rate.name = "HOURS-USE";
+    BlockCharge bc;
+    bc.name = "HU";
+    bc.runs = {energyBlocks({200, kAllAbove}, {0.10, 0.05}, BlockType::kwhPerKw)};
+    rate.blockCharges = {bc};
+    EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 2.0), 2001).months[0].total, 94.40, 1e-9);
 }
 
 } // namespace
