@@ -10,6 +10,7 @@
 #include "engine/Curves.h"
 #include "engine/Economics.h"
 #include "engine/Fans.h"
+#include "engine/Hvac.h"
 #include "engine/Plant.h"
 #include "engine/Psychrometrics.h"
 
@@ -515,6 +516,91 @@ TEST(Economics, KwhPerKwBlocksScaleWithDemand)
     bc.runs = {energyBlocks({200, kAllAbove}, {0.10, 0.05}, BlockType::kwhPerKw)};
     rate.blockCharges = {bc};
     EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 2.0), 2001).months[0].total, 94.40, 1e-9);
+}
+
+// ---- system loop ------------------------------------------------------------------
+
+struct PszFixture
+{
+    HvacSystem system;
+    LoadsResults loads;
+    WeatherYear weather;
+
+    PszFixture()
+    {
+        system.name = "PSZ-1";
+        system.supplyFlow = 1.0;
+        system.outsideAirFraction = 0.2;
+        system.supplyFan = {"PSZ-1 FAN", 1.0, 400.0, 0.5}; // 800 W, motor in the air
+        system.coolingCoil = packagedCoil();
+        system.heatingCoil.name = "PSZ-1 FURNACE";
+        system.heatingCoil.source = HeatingSource::furnace;
+        system.heatingCoil.capacity = 20000.0;
+        system.heatingCoil.efficiency = 0.8;
+        SpaceResults zone;
+        zone.name = "ZONE-1";
+        // Hour 1 cooling 5 kW at 24 C; hour 2 heating 3 kW at 21 C; hour 3 a cooling load beyond the coil.
+        zone.coolingLoad = {5000.0, 0.0, 100000.0};
+        zone.heatingLoad = {0.0, 3000.0, 0.0};
+        zone.airTemperature = {24.0, 21.0, 24.0};
+        loads.spaces = {zone};
+        for (double t : {30.0, -5.0, 30.0}) {
+            WeatherHour h;
+            h.dryBulb = t;
+            h.dewPoint = t > 0 ? 15.0 : -10.0;
+            h.pressure = 101325.0;
+            weather.hours.push_back(h);
+        }
+    }
+};
+
+TEST(SystemLoop, PackagedSingleZoneBalancesEveryHour)
+{
+    PszFixture fx;
+    const SystemResults r = simulateSystem(fx.system, fx.loads, fx.weather);
+    // Hour 1 by hand: mixed air 0.8 x 24 + 0.2 x 30 = 25.2 C; W = 0.8 x 0.0093 +
+    // 0.2 x 0.010649 (15 C dew point) = 0.009570; v = 287.042 x 298.35 x
+    // (1 + 1.607858 x 0.00957) / 101325 = 0.85820 m3/kg, m = 1.16523 kg/s;
+    // m cp = 1.16523 x (1006 + 1860 x 0.00957) = 1192.97 W/K; outside air
+    // 1192.97 x 0.2 x 6 = 1431.6 W; coil 5000 + 1431.6 + 800 = 7231.6 W.
+    EXPECT_NEAR(r.outsideAirLoad[0], 1431.6, 0.5);
+    EXPECT_NEAR(r.coolingCoil[0], 7231.6, 0.5);
+    EXPECT_NEAR(r.unmet[0], 0.0, 1e-6);
+    EXPECT_GT(r.coolingCoilTotal[0], r.coolingCoil[0]); // some moisture removed
+    // Hour 2: the furnace heats the cold mixed air too; fuel = heat / 0.8.
+    EXPECT_LT(r.outsideAirLoad[1], 0.0);
+    EXPECT_NEAR(r.heatingCoil[1], 3000.0 - r.outsideAirLoad[1] - 800.0, 1e-6);
+    EXPECT_NEAR(r.fuel[1], r.heatingCoil[1] / 0.8, 1e-6);
+    // Hour 3: the coil runs flat out and the rest is unmet.
+    EXPECT_GT(r.unmet[2], 50000.0);
+    EXPECT_EQ(r.unmetHours, 1);
+    for (std::size_t h = 0; h < 3; ++h) {
+        SCOPED_TRACE(h);
+        // Coil net cooling = zone load met + outside air + fan heat; met + unmet = zone load.
+        EXPECT_NEAR(r.coolingCoil[h] - r.heatingCoil[h], r.zoneLoadMet[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6);
+        EXPECT_NEAR(r.zoneLoadMet[h] + r.unmet[h], r.zoneLoad[h], 1e-9);
+    }
+}
+
+TEST(SystemLoop, UnsupportedSystemTypesFailNamingTheType)
+{
+    PszFixture fx;
+    fx.system.type = static_cast<int>(SystemType::VAVS);
+    try {
+        simulateSystem(fx.system, fx.loads, fx.weather);
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("PSZ-1"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("system type VAVS cannot be simulated yet"), std::string::npos);
+    }
+    EXPECT_EQ(systemTypeName(26), "EVAP-COOL");
+    EXPECT_EQ(systemTypeName(99), "type 99");
+    fx.system.type = static_cast<int>(SystemType::PSZ);
+    fx.system.heatPumpHeating = true;
+    EXPECT_THROW(simulateSystem(fx.system, fx.loads, fx.weather), std::invalid_argument);
+    fx.system.heatPumpHeating = false;
+    fx.system.zone = 4;
+    EXPECT_THROW(simulateSystem(fx.system, fx.loads, fx.weather), std::invalid_argument);
 }
 
 } // namespace
