@@ -11,9 +11,6 @@ namespace {
 
 double moistCp(double w) { return psychro::kCpAir + psychro::kCpVapour * w; }
 
-// A fraction applied to a part-load curve: the curve when given, else the ratio itself.
-double partLoadFraction(const Curve& curve, bool given, double plr) { return given ? curve.evaluate(plr) : plr; }
-
 } // namespace
 
 CoilRating rateCoil(const DxCoolingCoil& coil)
@@ -98,8 +95,9 @@ HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load)
     if (coil.capacity <= 0 || coil.efficiency <= 0)
         throw std::invalid_argument("heating coil " + coil.name + ": capacity and efficiency must be positive");
     HeatingCoilResult r;
-    r.delivered = std::clamp(load, 0.0, coil.capacity);
-    r.partLoadRatio = r.delivered / coil.capacity;
+    const LoadShare share = shareLoad(load, coil.capacity);
+    r.delivered = share.delivered;
+    r.partLoadRatio = share.partLoadRatio;
     if (r.partLoadRatio <= 0)
         return r;
     switch (coil.source) {

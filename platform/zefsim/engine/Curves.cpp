@@ -73,6 +73,18 @@ double Curve::evaluateSi(double x, double y) const
     return evaluate(toEnglish(kKinds[type - 1][0], x), toEnglish(kKinds[type - 1][1], y));
 }
 
+double partLoadFraction(const Curve& curve, bool given, double plr) { return given ? curve.evaluate(plr) : plr; }
+
+LoadShare shareLoad(double load, double capacity)
+{
+    LoadShare s;
+    load = std::max(load, 0.0);
+    s.delivered = std::min(load, capacity);
+    s.unmet = load - s.delivered;
+    s.partLoadRatio = capacity > 0 ? s.delivered / capacity : 0.0;
+    return s;
+}
+
 Curve unityCurve()
 {
     Curve curve;

@@ -37,6 +37,17 @@ struct Curve
 // Unit kind of an independent value of a curve type (0 none, 1 temperature, 2 temperature difference).
 int curveUnitKind(int type, int which);
 
+// Fraction of full-load input at a part-load ratio: the curve when given,
+// otherwise the ratio itself (input in proportion to output).
+double partLoadFraction(const Curve& curve, bool given, double plr);
+
+// A load (W, negative taken as none) against a capacity: what is delivered, what is left unmet.
+struct LoadShare
+{
+    double delivered = 0, unmet = 0, partLoadRatio = 0;
+};
+LoadShare shareLoad(double load, double capacity);
+
 // A curve that is 1 everywhere (for a component given no curve).
 Curve unityCurve();
 

@@ -16,14 +16,13 @@ BoilerResult operateBoiler(const Boiler& boiler, double load)
     if (boiler.capacity <= 0 || boiler.efficiency <= 0)
         throw std::invalid_argument("boiler " + boiler.name + ": capacity and efficiency must be positive");
     BoilerResult r;
-    load = std::max(load, 0.0);
-    r.delivered = std::min(load, boiler.capacity);
-    r.unmet = load - r.delivered;
-    r.partLoadRatio = r.delivered / boiler.capacity;
+    const LoadShare share = shareLoad(load, boiler.capacity);
+    r.delivered = share.delivered;
+    r.unmet = share.unmet;
+    r.partLoadRatio = share.partLoadRatio;
     if (r.partLoadRatio <= 0)
         return r;
-    const double fraction = boiler.hirPlrGiven ? boiler.hirPlr.evaluate(r.partLoadRatio) : r.partLoadRatio;
-    r.fuel = boiler.capacity / boiler.efficiency * fraction;
+    r.fuel = boiler.capacity / boiler.efficiency * partLoadFraction(boiler.hirPlr, boiler.hirPlrGiven, r.partLoadRatio);
     r.electric = boiler.auxiliaryPower * r.partLoadRatio;
     return r;
 }
@@ -38,14 +37,14 @@ ChillerResult operateChiller(
     if (r.capacity <= 0)
         throw std::invalid_argument("chiller " + chiller.name + ": its capacity curve gives no capacity at " +
             std::to_string(chilledWaterLeaving) + " C / " + std::to_string(condenserWaterEntering) + " C");
-    load = std::max(load, 0.0);
-    r.delivered = std::min(load, r.capacity);
-    r.unmet = load - r.delivered;
-    r.partLoadRatio = r.delivered / r.capacity;
+    const LoadShare share = shareLoad(load, r.capacity);
+    r.delivered = share.delivered;
+    r.unmet = share.unmet;
+    r.partLoadRatio = share.partLoadRatio;
     if (r.partLoadRatio <= 0)
         return r;
     const double plr = std::max(r.partLoadRatio, chiller.minimumUnloadRatio);
-    const double fraction = chiller.eirPlrGiven ? chiller.eirPlr.evaluate(plr) : plr;
+    const double fraction = partLoadFraction(chiller.eirPlr, chiller.eirPlrGiven, plr);
     r.power = r.capacity / chiller.referenceCop *
         chiller.eirFT.evaluateSi(chilledWaterLeaving, condenserWaterEntering) * fraction;
     r.condenserHeat = r.delivered + r.power;
