@@ -1,0 +1,118 @@
+#include "Coils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Psychrometrics.h"
+
+namespace zefsim::engine {
+namespace {
+
+double moistCp(double w) { return psychro::kCpAir + psychro::kCpVapour * w; }
+
+} // namespace
+
+CoilRating rateCoil(const DxCoolingCoil& coil)
+{
+    if (coil.ratedCapacity <= 0 || coil.ratedAirFlow <= 0 || coil.ratedShr <= 0 || coil.ratedShr > 1)
+        throw std::invalid_argument(
+            "cooling coil " + coil.name + ": rated capacity, air flow and sensible heat ratio (0 to 1) must be given");
+    const double tin = coil.ratedEnteringDryBulb;
+    const double win = psychro::humidityRatioFromWetBulb(tin, coil.ratedEnteringWetBulb);
+    CoilRating r;
+    r.massFlow = coil.ratedAirFlow / psychro::specificVolume(tin, win);
+    const double hin = psychro::enthalpy(tin, win);
+    const double hlv = hin - coil.ratedCapacity / r.massFlow;
+    const double tlv = tin - coil.ratedCapacity * coil.ratedShr / (r.massFlow * moistCp(win));
+    const double wlv = (hlv - psychro::kCpAir * tlv) / (psychro::kHfg0 + psychro::kCpVapour * tlv);
+    if (wlv > win + 1e-12 || wlv <= 0)
+        throw std::invalid_argument(
+            "cooling coil " + coil.name + ": the rated point gives no dew point on the coil line");
+    // Extend the line from the entering through the leaving state (s = 1)
+    // until it meets saturation: s = 1 / (1 - BF).
+    auto excess = [&](double s) {
+        const double h = hin + s * (hlv - hin);
+        const double w = win + s * (wlv - win);
+        const double t = psychro::temperatureFromEnthalpy(h, w);
+        if (t < -60.0 || w <= 0)
+            return 1.0; // far past saturation
+        return w - psychro::saturationHumidityRatio(t);
+    };
+    if (excess(1.0) >= 0)
+        throw std::invalid_argument(
+            "cooling coil " + coil.name + ": the rated leaving air is supersaturated (capacity too high for the flow)");
+    double lo = 1.0, hi = 2.0;
+    while (excess(hi) < 0) {
+        lo = hi;
+        hi *= 2.0;
+        if (hi > 1e6)
+            throw std::invalid_argument(
+                "cooling coil " + coil.name + ": the rated point gives no dew point on the coil line");
+    }
+    for (int i = 0; i < 200 && hi - lo > 1e-12; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (excess(mid) < 0 ? lo : hi) = mid;
+    }
+    const double s = 0.5 * (lo + hi);
+    r.bypassFactor = 1.0 - 1.0 / s;
+    r.apparatusDewPoint = psychro::temperatureFromEnthalpy(hin + s * (hlv - hin), win + s * (wlv - win));
+    r.a0 = -std::log(r.bypassFactor) * r.massFlow;
+    return r;
+}
+
+CoolingCoilResult operateCoil(const DxCoolingCoil& coil, const CoilRating& rating, AirState entering, double massFlow,
+    double outdoor, double sensibleLoad)
+{
+    if (massFlow <= 0)
+        throw std::invalid_argument("cooling coil " + coil.name + ": no air flow");
+    CoolingCoilResult r;
+    const double ewb = psychro::wetBulb(entering.t, entering.w);
+    const double flowFraction = massFlow / rating.massFlow;
+    r.totalCapacity =
+        coil.ratedCapacity * coil.capacityFT.evaluateSi(ewb, outdoor) * coil.capacityFF.evaluate(flowFraction);
+    r.bypassFactor = std::exp(-rating.a0 / massFlow);
+    const double hin = psychro::enthalpy(entering.t, entering.w);
+    const double hadp = hin - r.totalCapacity / (massFlow * (1.0 - r.bypassFactor));
+    r.apparatusDewPoint = psychro::saturationTemperatureFromEnthalpy(hadp);
+    const double wadp = psychro::saturationHumidityRatio(r.apparatusDewPoint);
+    const double hlv = hin - r.totalCapacity / massFlow;
+    // A dry coil (dew point above the entering air's) removes sensible heat only.
+    const double wlv = wadp >= entering.w ? entering.w : entering.w + (wadp - entering.w) * (1.0 - r.bypassFactor);
+    r.leaving = {psychro::temperatureFromEnthalpy(hlv, wlv), wlv};
+    r.sensibleCapacity = std::min(r.totalCapacity, massFlow * moistCp(entering.w) * (entering.t - r.leaving.t));
+    r.partLoadRatio = r.sensibleCapacity > 0 ? std::clamp(sensibleLoad / r.sensibleCapacity, 0.0, 1.0) : 0.0;
+    r.total = r.totalCapacity * r.partLoadRatio;
+    r.sensible = r.sensibleCapacity * r.partLoadRatio;
+    const double fullPower =
+        r.totalCapacity * coil.ratedEir * coil.eirFT.evaluateSi(ewb, outdoor) * coil.eirFF.evaluate(flowFraction);
+    r.power = r.partLoadRatio > 0 ? fullPower * partLoadFraction(coil.eirPlr, coil.eirPlrGiven, r.partLoadRatio) : 0.0;
+    return r;
+}
+
+HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load)
+{
+    if (coil.capacity <= 0 || coil.efficiency <= 0)
+        throw std::invalid_argument("heating coil " + coil.name + ": capacity and efficiency must be positive");
+    HeatingCoilResult r;
+    const LoadShare share = shareLoad(load, coil.capacity);
+    r.delivered = share.delivered;
+    r.partLoadRatio = share.partLoadRatio;
+    if (r.partLoadRatio <= 0)
+        return r;
+    switch (coil.source) {
+    case HeatingSource::electric:
+        r.electric = r.delivered;
+        break;
+    case HeatingSource::furnace:
+        r.fuel = coil.capacity / coil.efficiency * partLoadFraction(coil.hirPlr, coil.hirPlrGiven, r.partLoadRatio);
+        r.electric = coil.auxiliaryPower * r.partLoadRatio;
+        break;
+    case HeatingSource::hotWater:
+        r.hotWater = r.delivered;
+        break;
+    }
+    return r;
+}
+
+} // namespace zefsim::engine

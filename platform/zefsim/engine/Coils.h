@@ -1,0 +1,106 @@
+// Heating and cooling coils of the air-side systems.
+//
+// The DX cooling coil follows the bypass-factor / apparatus-dew-point model
+// (ASHRAE HVAC Systems and Equipment, "Air-cooling and dehumidifying coils";
+// Carrier, "Handbook of Air Conditioning System Design", part 1 ch. 8): the
+// air leaving the coil is a mixture of a fraction BF of entering air and
+// 1 - BF of air saturated at the apparatus dew point, on a straight line in
+// enthalpy / humidity-ratio space. The rated point (capacity, sensible heat
+// ratio, air flow, entering 26.7 C dry bulb / 19.4 C wet bulb, 35 C outdoor)
+// fixes BF; off that point the coil's number of transfer units is held, so
+// BF = exp(-A0 / m) with A0 = -ln(BF_rated) m_rated. The total capacity and
+// electric input ratio follow the coil's curves of entering wet bulb and
+// outdoor dry bulb, flow fraction and part-load ratio, each 1 at the rated point.
+#pragma once
+
+#include <string>
+
+#include "Curves.h"
+
+namespace zefsim::engine {
+
+struct AirState
+{
+    double t = 0; // dry bulb, C
+    double w = 0; // humidity ratio, kg/kg dry air
+};
+
+struct DxCoolingCoil
+{
+    std::string name;
+    double ratedCapacity = 0; // W, total, at the rated point
+    double ratedShr = 0.75; // sensible / total at the rated point
+    double ratedEir = 0.3; // W electric per W cooling at the rated point (compressor and condenser fan)
+    double ratedAirFlow = 0; // m3/s through the coil at the rated entering state
+    double ratedEnteringDryBulb = 26.7; // C
+    double ratedEnteringWetBulb = 19.4; // C
+    double ratedOutdoorDryBulb = 35.0; // C
+    Curve capacityFT = unityCurve(); // of entering wet bulb and outdoor dry bulb (SI inputs by the curve type)
+    Curve capacityFF = unityCurve(); // of the flow fraction
+    Curve eirFT = unityCurve();
+    Curve eirFF = unityCurve();
+    Curve eirPlr = unityCurve(); // fraction of full-load power at a part-load ratio (default: power in proportion)
+    bool eirPlrGiven = false; // false: power in proportion to the part-load ratio
+};
+
+// What the rated point fixes.
+struct CoilRating
+{
+    double massFlow = 0; // kg/s dry air
+    double bypassFactor = 0;
+    double apparatusDewPoint = 0; // C
+    double a0 = 0; // kg/s, -ln(BF) m
+};
+
+struct CoolingCoilResult
+{
+    double totalCapacity = 0; // W available at full load
+    double sensibleCapacity = 0; // W available at full load
+    double partLoadRatio = 0;
+    double total = 0; // W removed this hour
+    double sensible = 0; // W removed this hour
+    double power = 0; // W electric
+    double bypassFactor = 0;
+    double apparatusDewPoint = 0; // C
+    AirState leaving; // at full load (the coil cycles between this and off)
+};
+
+// Throws std::invalid_argument naming the coil when the rated point is not
+// physical (no apparatus dew point on the coil line).
+CoilRating rateCoil(const DxCoolingCoil& coil);
+
+// The coil with `massFlow` (kg/s dry air) entering at `entering`, outdoor dry
+// bulb `outdoor`, meeting the sensible `sensibleLoad` (W, positive; capped at its capacity).
+CoolingCoilResult operateCoil(const DxCoolingCoil& coil, const CoilRating& rating, AirState entering, double massFlow,
+    double outdoor, double sensibleLoad);
+
+enum class HeatingSource {
+    electric, // resistance: electric input = output
+    furnace, // fuel, heat input ratio 1 / efficiency
+    hotWater, // from the plant's hot-water loop
+};
+
+struct HeatingCoil
+{
+    std::string name;
+    HeatingSource source = HeatingSource::electric;
+    double capacity = 0; // W
+    double efficiency = 1.0; // furnace: full-load thermal efficiency (output / fuel)
+    Curve hirPlr = unityCurve(); // furnace: fraction of full-load fuel at a part-load ratio
+    bool hirPlrGiven = false; // false: fuel in proportion to the part-load ratio
+    double auxiliaryPower = 0; // W electric while running (furnace draft fan, ignition)
+};
+
+struct HeatingCoilResult
+{
+    double delivered = 0; // W of heat to the air
+    double partLoadRatio = 0;
+    double electric = 0; // W
+    double fuel = 0; // W of fuel (higher heating value)
+    double hotWater = 0; // W asked of the hot-water loop
+};
+
+// Throws std::invalid_argument naming the coil when its capacity or efficiency is not positive.
+HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load);
+
+} // namespace zefsim::engine

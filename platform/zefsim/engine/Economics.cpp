@@ -1,0 +1,162 @@
+#include "Economics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Loads.h"
+
+namespace zefsim::engine {
+namespace {
+
+constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The hours of a year that a schedule and flag select.
+std::vector<bool> selectedHours(const std::optional<Schedule>& schedule, double flag, int firstWeekday)
+{
+    std::vector<bool> on(8760, true);
+    if (!schedule)
+        return on;
+    for (int h = 0; h < 8760; ++h) {
+        const int dayKind = (firstWeekday + h / 24) % 7;
+        on[h] = std::abs(schedule->at(dayKind, h % 24 + 1) - flag) < 1e-6;
+    }
+    return on;
+}
+
+struct MonthFigures
+{
+    double energy = 0, demand = 0;
+};
+
+// Energy and peak demand of each month over the selected hours.
+std::array<MonthFigures, 12> monthFigures(const std::vector<double>& use, const std::vector<bool>& on)
+{
+    std::array<MonthFigures, 12> months{};
+    int h = 0;
+    for (int m = 0; m < 12; ++m)
+        for (int end = h + 24 * kMonthDays[m]; h < end; ++h)
+            if (on[h]) {
+                months[m].energy += use[h];
+                months[m].demand = std::max(months[m].demand, use[h]);
+            }
+    return months;
+}
+
+// Billing demand of month m under a ratchet: at least its fraction of the
+// highest demand of the months before (within the simulated year).
+double ratchetDemand(const Ratchet& r, const std::array<MonthFigures, 12>& figures, int m)
+{
+    double past = 0;
+    for (int k = std::max(0, m - r.months); k < m; ++k)
+        past = std::max(past, figures[k].demand);
+    return std::max(figures[m].demand, r.fraction * past);
+}
+
+} // namespace
+
+double priceBlocks(const BlockRun& run, bool cumulative, double quantity, double scale, const std::string& owner)
+{
+    if (run.sizes.empty() || run.costs.size() < run.sizes.size())
+        throw std::invalid_argument(owner + ": a run of blocks without sizes or costs");
+    double cost = 0, lower = 0; // lower end of the current block
+    for (std::size_t i = 0; i < run.sizes.size() && quantity > lower; ++i) {
+        const bool allAbove = run.sizes[i] >= kAllAbove;
+        double upper;
+        if (allAbove)
+            upper = quantity;
+        else if (cumulative) {
+            upper = run.sizes[i] * scale;
+            if (upper < lower)
+                throw std::invalid_argument(owner + ": cumulative block sizes must rise");
+        } else
+            upper = lower + run.sizes[i] * scale;
+        cost += (std::min(quantity, upper) - lower) * run.costs[i];
+        lower = upper;
+        if (allAbove)
+            break;
+    }
+    if (quantity > lower + 1e-9 * std::max(1.0, quantity))
+        throw std::invalid_argument(owner + ": use of " + std::to_string(quantity) +
+            " runs past the last block (end the blocks with 99999999 to price everything above)");
+    return cost;
+}
+
+AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyUse, int year)
+{
+    if (hourlyUse.size() != 8760)
+        throw std::invalid_argument("utility rate " + rate.name + ": a year of 8760 hourly values is needed");
+    const int firstWeekday = weekdayOfNewYear(year);
+    const auto all = monthFigures(hourlyUse, selectedHours(std::nullopt, 1.0, firstWeekday));
+
+    std::vector<std::array<MonthFigures, 12>> ratchetFigures;
+    for (const Ratchet& r : rate.ratchets)
+        ratchetFigures.push_back(monthFigures(hourlyUse, selectedHours(r.schedule, r.flag, firstWeekday)));
+
+    std::vector<std::array<MonthFigures, 12>> charges;
+    for (const BlockCharge& bc : rate.blockCharges) {
+        for (std::size_t i : bc.ratchets)
+            if (i >= rate.ratchets.size())
+                throw std::invalid_argument("utility rate " + rate.name + ", block charge " + bc.name +
+                    ": refers to a ratchet it does not have");
+        for (const BlockRun& run : bc.runs)
+            if (run.type == BlockType::kwhPerKwLimitSum)
+                throw std::invalid_argument("utility rate " + rate.name + ", block charge " + bc.name +
+                    ": block type KWH/KW-LIMITSUM cannot be priced yet");
+        charges.push_back(monthFigures(hourlyUse, selectedHours(bc.schedule, bc.flag, firstWeekday)));
+    }
+
+    AnnualBill bill;
+    for (int m = 0; m < 12; ++m) {
+        MonthlyBill& mb = bill.months[m];
+        mb.use = all[m].energy;
+        mb.peakDemand = all[m].demand;
+        mb.billingDemand = mb.peakDemand;
+        for (std::size_t i = 0; i < rate.ratchets.size(); ++i) {
+            const double d = ratchetDemand(rate.ratchets[i], ratchetFigures[i], m);
+            mb.billingDemand = std::max(mb.billingDemand, d);
+            mb.ratchetCost += rate.ratchets[i].cost * d;
+        }
+        mb.fixedCost = rate.monthCharges[m];
+        mb.energyCost = rate.energyCharge * mb.use;
+        mb.demandCost = rate.demandCharge * mb.billingDemand;
+        for (std::size_t c = 0; c < rate.blockCharges.size(); ++c) {
+            const BlockCharge& bc = rate.blockCharges[c];
+            const MonthFigures& f = charges[c][m];
+            double demand = f.demand;
+            for (std::size_t i : bc.ratchets)
+                demand = std::max(demand, ratchetDemand(rate.ratchets[i], ratchetFigures[i], m));
+            const std::string owner = "utility rate " + rate.name + ", block charge " + bc.name;
+            for (const BlockRun& run : bc.runs) {
+                switch (run.type) {
+                case BlockType::energy:
+                    mb.blockCost += priceBlocks(run, bc.cumulative, f.energy, 1.0, owner);
+                    break;
+                case BlockType::demand:
+                    mb.blockCost += priceBlocks(run, bc.cumulative, demand, 1.0, owner);
+                    break;
+                case BlockType::kwhPerKw:
+                    if (f.energy > 0 && demand <= 0)
+                        throw std::invalid_argument(owner + ": KWH/KW blocks with no demand");
+                    mb.blockCost += priceBlocks(run, bc.cumulative, f.energy, demand, owner);
+                    break;
+                case BlockType::kwhPerKwLimitSum:
+                    break; // refused above
+                }
+            }
+        }
+        const double subtotal = mb.fixedCost + mb.energyCost + mb.demandCost + mb.blockCost + mb.ratchetCost;
+        if (rate.useMinimumCharge)
+            mb.minimumAdjustment = std::max(0.0, rate.minimumMonthlyCharges[m] - subtotal);
+        const double beforeSurcharge = subtotal + mb.minimumAdjustment;
+        mb.surchargeCost = beforeSurcharge * rate.surcharge;
+        mb.taxCost = (beforeSurcharge + mb.surchargeCost) * rate.taxRate;
+        mb.total = beforeSurcharge + mb.surchargeCost + mb.taxCost;
+        bill.total += mb.total;
+        bill.use += mb.use;
+        bill.peakDemand = std::max(bill.peakDemand, mb.peakDemand);
+    }
+    return bill;
+}
+
+} // namespace zefsim::engine

@@ -1,0 +1,120 @@
+// Utility rates and the bills they give a meter's hourly use over a year.
+//
+// A rate adds, each month: its monthly charge, a flat energy charge per unit
+// of the month's use, a flat demand charge per kW of the billing demand, and
+// its block charges; then the minimum monthly charge (when the rate asks for
+// it), the surcharge and the tax, in that order.
+//
+// A block charge applies to the hours whose value of its schedule equals its
+// flag (all hours when it has no schedule): the season and time-of-use
+// periods of a rate are so many block charges. Each run of blocks prices one
+// quantity of those hours: their energy, their demand, or their energy in
+// blocks sized in units per kW of the billing demand (kWh/kW). Blocks are
+// incremental (each size the width of its block) or cumulative (each size
+// the upper end of its block); a block of 99999999 takes everything above.
+// Use past the last block is an error: the rate does not say what it costs.
+//
+// A ratchet sets the billing demand at least FRACTION of the highest demand
+// in its hours over the MONTHS months before this one (of the simulated
+// year), and charges RATCHET-COST per kW of that billing demand.
+//
+// Demand is the highest hourly mean: a demand window below an hour cannot be
+// resolved from hourly results and is taken as the hour.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Building.h"
+
+namespace zefsim::engine {
+
+constexpr double kAllAbove = 99999999.0;
+
+enum class BlockType {
+    energy, // ENERGY: units of use
+    kwhPerKw, // KWH/KW: block sizes in units per kW of billing demand
+    kwhPerKwLimitSum, // KWH/KW-LIMITSUM: not priced yet (a clear error)
+    demand, // DEMAND: kW
+};
+
+struct BlockRun
+{
+    BlockType type = BlockType::energy;
+    std::vector<double> sizes; // up to ten
+    std::vector<double> costs; // per unit (or per kW), one per size
+};
+
+struct Ratchet
+{
+    std::string name;
+    std::optional<Schedule> schedule; // none: all hours
+    double flag = 1.0;
+    double fraction = 0.8;
+    int months = 12;
+    double cost = 0; // per kW of the ratcheted billing demand
+};
+
+struct BlockCharge
+{
+    std::string name;
+    std::optional<Schedule> schedule; // none: all hours
+    double flag = 1.0;
+    bool cumulative = false; // BLOCKS-ARE CUMULATIVE
+    std::vector<std::size_t> ratchets; // indices into the rate's ratchets setting this charge's billing demand
+    std::vector<BlockRun> runs; // up to five
+};
+
+struct UtilityRate
+{
+    std::string name;
+    int type = 1; // UTILITY-TYPE code (1 electricity, 2 natural gas, ...)
+    std::array<double, 12> monthCharges{};
+    std::array<double, 12> minimumMonthlyCharges{};
+    bool useMinimumCharge = false;
+    double energyCharge = 0; // per unit
+    double demandCharge = 0; // per kW of the billing demand
+    double taxRate = 0; // fraction
+    double surcharge = 0; // fraction
+    std::vector<Ratchet> ratchets; // the rate's own: they set its billing demand and add their costs
+    std::vector<BlockCharge> blockCharges;
+};
+
+struct MonthlyBill
+{
+    double use = 0; // units
+    double peakDemand = 0; // kW, highest hourly mean
+    double billingDemand = 0; // kW, after the rate's ratchets
+    double fixedCost = 0; // monthly charge
+    double energyCost = 0; // flat energy charge
+    double demandCost = 0; // flat demand charge
+    double blockCost = 0;
+    double ratchetCost = 0;
+    double minimumAdjustment = 0; // raise to the minimum monthly charge
+    double surchargeCost = 0;
+    double taxCost = 0;
+    double total = 0;
+};
+
+struct AnnualBill
+{
+    std::array<MonthlyBill, 12> months{};
+    double total = 0;
+    double use = 0;
+    double peakDemand = 0;
+};
+
+// The bill of a year of hourly use (8760 values, units per hour, from 1 January
+// of `year`, which gives the day kinds; no holidays). Throws std::invalid_argument
+// naming the rate and block charge at fault (use past the last block, a block
+// type not priced, sizes not rising, a ratchet that does not exist).
+AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyUse, int year);
+
+// Cost of a quantity on a run of blocks (sizes as given, incremental or cumulative);
+// `scale` multiplies the sizes (the billing demand of kWh/kW blocks).
+// Throws std::invalid_argument naming `owner` when the quantity runs past the last block.
+double priceBlocks(const BlockRun& run, bool cumulative, double quantity, double scale, const std::string& owner);
+
+} // namespace zefsim::engine

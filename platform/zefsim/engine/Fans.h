@@ -1,0 +1,37 @@
+// Fans of the air-side systems: the power to move a flow against a pressure
+// rise, W = V dp / eta (ASHRAE HVAC Systems and Equipment, "Fans", fan laws),
+// and at part flow a curve of the flow fraction giving the fraction of the
+// design power (a constant-volume fan runs at full flow; a variable-volume
+// fan follows its curve, e.g. the cube of the fraction by the fan laws).
+#pragma once
+
+#include <string>
+
+#include "Curves.h"
+
+namespace zefsim::engine {
+
+struct Fan
+{
+    std::string name;
+    double designFlow = 0; // m3/s
+    double pressureRise = 0; // Pa, total
+    double efficiency = 0.6; // overall: air power / electric input
+    double motorEfficiency = 0.9; // of the motor alone (for the heat of a motor outside the air stream)
+    bool motorInAirStream = true;
+    Curve partLoad = unityCurve(); // fraction of design power at a flow fraction
+    double minimumFlowFraction = 0.0; // the fan never runs below this fraction
+
+    double designPower() const; // W; throws std::invalid_argument naming the fan when its data are not positive
+};
+
+struct FanResult
+{
+    double power = 0; // W electric
+    double heatToAir = 0; // W added to the air stream
+    double flowFraction = 0; // as run
+};
+
+FanResult operateFan(const Fan& fan, double flowFraction);
+
+} // namespace zefsim::engine

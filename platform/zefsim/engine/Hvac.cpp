@@ -1,0 +1,91 @@
+#include "Hvac.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Psychrometrics.h"
+
+namespace zefsim::engine {
+
+std::string systemTypeName(int code)
+{
+    static const char* const names[] = {"SUM", "SZRH", "MZS", "DDS", "SZCI", "UVT", "UHT", "FPH", "FC", "*SYS-10", "IU",
+        "*SYS-12", "VAVS", "RHFS", "HP", "HVSYS", "RESYS", "CBVAV", "PSZ", "PMZS", "PVAVS", "PTAC", "PIU", "FNSYS1",
+        "PTGSD", "EVAP-COOL", "RESVVT", "PVVT", "RESYS2", "*SYS-30", "*SYS-31", "*SYS-32"};
+    if (code >= 1 && code <= 32)
+        return names[code - 1];
+    return "type " + std::to_string(code);
+}
+
+SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather)
+{
+    const std::string who = "system " + system.name;
+    if (system.type != static_cast<int>(SystemType::PSZ))
+        throw std::invalid_argument(who + ": system type " + systemTypeName(system.type) + " cannot be simulated yet");
+    if (system.heatPumpHeating)
+        throw std::invalid_argument(who + ": heat-pump heating (HEAT-SOURCE HEAT-PUMP) cannot be simulated yet");
+    if (system.zone >= loads.spaces.size())
+        throw std::invalid_argument(who + ": its zone is not among the simulated spaces");
+    if (system.supplyFlow <= 0 || system.outsideAirFraction < 0 || system.outsideAirFraction > 1)
+        throw std::invalid_argument(who + ": supply flow and an outside-air fraction of 0 to 1 must be given");
+    const SpaceResults& zone = loads.spaces[system.zone];
+    const std::size_t hours = zone.coolingLoad.size();
+    if (hours == 0 || zone.heatingLoad.size() != hours || zone.airTemperature.size() != hours ||
+        weather.hours.size() < hours)
+        throw std::invalid_argument(who + ": the zone's loads and the weather do not cover the same hours");
+    const CoilRating rating = rateCoil(system.coolingCoil);
+
+    SystemResults r;
+    r.name = system.name;
+    for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.fanHeat, &r.coolingCoil,
+             &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fuel, &r.hotWater})
+        v->assign(hours, 0.0);
+
+    const double f = system.outsideAirFraction;
+    for (std::size_t h = 0; h < hours; ++h) {
+        const WeatherHour& wh = weather.hours[h];
+        const double tz = zone.airTemperature[h];
+        const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
+            wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
+        const AirState mixed{(1 - f) * tz + f * wh.dryBulb, (1 - f) * system.returnHumidityRatio + f * wo};
+        const double massFlow = system.supplyFlow / psychro::specificVolume(mixed.t, mixed.w);
+        const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixed.w);
+
+        const FanResult fan = operateFan(system.supplyFan, 1.0);
+        r.fanHeat[h] = fan.heatToAir;
+        r.electric[h] = fan.power;
+        r.zoneLoad[h] = zone.coolingLoad[h] - zone.heatingLoad[h];
+        r.outsideAirLoad[h] = capacityRate * f * (wh.dryBulb - tz);
+        const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
+        const double need = r.zoneLoad[h] + r.outsideAirLoad[h] + r.fanHeat[h];
+
+        double netCoil = 0; // cooling positive
+        if (need > 0) {
+            const CoolingCoilResult c = operateCoil(system.coolingCoil, rating, entering, massFlow, wh.dryBulb, need);
+            r.coolingCoil[h] = c.sensible;
+            r.coolingCoilTotal[h] = c.total;
+            r.electric[h] += c.power;
+            netCoil = c.sensible;
+        } else if (need < 0) {
+            const HeatingCoilResult c = operateHeatingCoil(system.heatingCoil, -need);
+            r.heatingCoil[h] = c.delivered;
+            r.electric[h] += c.electric;
+            r.fuel[h] = c.fuel;
+            r.hotWater[h] = c.hotWater;
+            netCoil = -c.delivered;
+        }
+        // The coil's shortfall is the zone's: the outside air and the fan's heat are always there.
+        r.unmet[h] = need - netCoil;
+        r.zoneLoadMet[h] = r.zoneLoad[h] - r.unmet[h];
+        const double capacity = need > 0 ? system.coolingCoil.ratedCapacity : system.heatingCoil.capacity;
+        if (std::abs(r.unmet[h]) > std::max(10.0, 0.01 * capacity))
+            ++r.unmetHours;
+        r.annualElectric += r.electric[h];
+        r.annualFuel += r.fuel[h];
+        r.annualHotWater += r.hotWater[h];
+    }
+    return r;
+}
+
+} // namespace zefsim::engine

@@ -1,0 +1,104 @@
+// The engine's in-memory model of the air-side systems, and the hourly
+// simulation of a system over the zone loads of the loads simulation. The
+// processor's simulation data file fills the model; tests build it directly.
+//
+// Only the packaged single-zone system (PSZ) is simulated so far; every other
+// system type, and a heat-pump heat source, fails the run with a message
+// naming the system and its type, never a silent zero.
+//
+// A PSZ unit runs its constant-volume supply fan every hour (blow-through: the
+// fan's heat enters the air ahead of the coils), mixes a fixed fraction of
+// outside air into the return air, and cools with a DX coil or heats with its
+// heating coil the mixed air to the supply temperature that meets the zone's
+// sensible load. The zone's sensible load is the loads simulation's ideal
+// thermostat load at its air temperature; the zone's moisture is not tracked
+// by the loads part, so the return air has a fixed humidity ratio.
+//
+// Each hour, with loads positive as cooling:
+//   coil net cooling (cooling sensible - heating) = zone load met
+//       + outside-air sensible load + fan heat,
+//   zone load met + unmet = zone load.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Coils.h"
+#include "Fans.h"
+#include "Loads.h"
+#include "Weather.h"
+
+namespace zefsim::engine {
+
+// SYSTEM TYPE codes of the systems data.
+enum class SystemType {
+    SUM = 1,
+    SZRH = 2,
+    MZS = 3,
+    DDS = 4,
+    SZCI = 5,
+    UVT = 6,
+    UHT = 7,
+    FPH = 8,
+    FC = 9,
+    IU = 11,
+    VAVS = 13,
+    RHFS = 14,
+    HP = 15,
+    HVSYS = 16,
+    RESYS = 17,
+    CBVAV = 18,
+    PSZ = 19,
+    PMZS = 20,
+    PVAVS = 21,
+    PTAC = 22,
+    PIU = 23,
+    FNSYS1 = 24,
+    PTGSD = 25,
+    EVAP_COOL = 26,
+    RESVVT = 27,
+    PVVT = 28,
+    RESYS2 = 29,
+};
+
+// Keyword of a system type code ("PSZ", "EVAP-COOL", ...), or "type N" for an unknown code.
+std::string systemTypeName(int code);
+
+struct HvacSystem
+{
+    std::string name;
+    int type = static_cast<int>(SystemType::PSZ); // SYSTEM TYPE code
+    bool heatPumpHeating = false; // HEAT-SOURCE HEAT-PUMP (not simulated yet)
+    std::size_t zone = 0; // index of its space in the loads results
+    double supplyFlow = 0; // m3/s at the supply fan
+    double outsideAirFraction = 0.2; // of the supply flow
+    double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %
+    Fan supplyFan;
+    DxCoolingCoil coolingCoil;
+    HeatingCoil heatingCoil;
+};
+
+struct SystemResults
+{
+    std::string name;
+    // Hourly, W (cooling positive unless named heating).
+    std::vector<double> zoneLoad; // asked by the zone: cooling - heating
+    std::vector<double> zoneLoadMet;
+    std::vector<double> unmet;
+    std::vector<double> outsideAirLoad; // sensible, cooling positive
+    std::vector<double> fanHeat;
+    std::vector<double> coolingCoil; // sensible removed
+    std::vector<double> coolingCoilTotal; // sensible and latent removed
+    std::vector<double> heatingCoil; // delivered
+    std::vector<double> electric; // fan, compressor and condenser, electric heat, furnace auxiliaries
+    std::vector<double> fuel;
+    std::vector<double> hotWater; // asked of the plant
+    int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
+    double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
+};
+
+// Throws std::invalid_argument naming the system when its type cannot be
+// simulated yet or its data are incomplete.
+SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather);
+
+} // namespace zefsim::engine

@@ -1,0 +1,95 @@
+#include "Plant.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zefsim::engine {
+namespace {
+
+constexpr double kWaterDensity = 998.2; // kg/m3 at 20 C
+constexpr double kGravity = 9.80665; // m/s2
+
+} // namespace
+
+BoilerResult operateBoiler(const Boiler& boiler, double load)
+{
+    if (boiler.capacity <= 0 || boiler.efficiency <= 0)
+        throw std::invalid_argument("boiler " + boiler.name + ": capacity and efficiency must be positive");
+    BoilerResult r;
+    const LoadShare share = shareLoad(load, boiler.capacity);
+    r.delivered = share.delivered;
+    r.unmet = share.unmet;
+    r.partLoadRatio = share.partLoadRatio;
+    if (r.partLoadRatio <= 0)
+        return r;
+    r.fuel = boiler.capacity / boiler.efficiency * partLoadFraction(boiler.hirPlr, boiler.hirPlrGiven, r.partLoadRatio);
+    r.electric = boiler.auxiliaryPower * r.partLoadRatio;
+    return r;
+}
+
+ChillerResult operateChiller(
+    const ElectricChiller& chiller, double load, double chilledWaterLeaving, double condenserWaterEntering)
+{
+    if (chiller.referenceCapacity <= 0 || chiller.referenceCop <= 0)
+        throw std::invalid_argument("chiller " + chiller.name + ": capacity and COP must be positive");
+    ChillerResult r;
+    r.capacity = chiller.referenceCapacity * chiller.capacityFT.evaluateSi(chilledWaterLeaving, condenserWaterEntering);
+    if (r.capacity <= 0)
+        throw std::invalid_argument("chiller " + chiller.name + ": its capacity curve gives no capacity at " +
+            std::to_string(chilledWaterLeaving) + " C / " + std::to_string(condenserWaterEntering) + " C");
+    const LoadShare share = shareLoad(load, r.capacity);
+    r.delivered = share.delivered;
+    r.unmet = share.unmet;
+    r.partLoadRatio = share.partLoadRatio;
+    if (r.partLoadRatio <= 0)
+        return r;
+    const double plr = std::max(r.partLoadRatio, chiller.minimumUnloadRatio);
+    const double fraction = partLoadFraction(chiller.eirPlr, chiller.eirPlrGiven, plr);
+    r.power = r.capacity / chiller.referenceCop *
+        chiller.eirFT.evaluateSi(chilledWaterLeaving, condenserWaterEntering) * fraction;
+    r.condenserHeat = r.delivered + r.power;
+    return r;
+}
+
+TowerResult operateTower(const CoolingTower& tower, double heat, double wetBulb)
+{
+    if (tower.designHeat <= 0 || tower.designApproach <= 0)
+        throw std::invalid_argument("cooling tower " + tower.name + ": design heat and approach must be positive");
+    TowerResult r;
+    const double target = std::max(tower.setpoint, tower.minimumLeaving);
+    if (heat <= 0) {
+        r.leavingWater = std::max(wetBulb, target);
+        return r;
+    }
+    // At full fan the approach is designApproach x heat / designHeat.
+    const double fullFanLeaving = wetBulb + tower.designApproach * heat / tower.designHeat;
+    if (fullFanLeaving >= target) {
+        r.leavingWater = fullFanLeaving;
+        r.fanFraction = 1.0;
+    } else {
+        // Heat the tower could reject at full fan with its water at the target,
+        // of which the fan runs the needed share of the hour.
+        const double capacityAtTarget = tower.designHeat * (target - wetBulb) / tower.designApproach;
+        r.leavingWater = target;
+        r.fanFraction = std::clamp(heat / capacityAtTarget, 0.0, 1.0);
+    }
+    r.fanPower = tower.fanPower * r.fanFraction;
+    return r;
+}
+
+double Pump::designPower() const
+{
+    if (designFlow <= 0 || head <= 0 || efficiency <= 0 || efficiency > 1 || motorEfficiency <= 0 ||
+        motorEfficiency > 1)
+        throw std::invalid_argument("pump " + name + ": flow, head and efficiencies (0 to 1) must be given");
+    return kWaterDensity * kGravity * head * designFlow / (efficiency * motorEfficiency);
+}
+
+double pumpPower(const Pump& pump, double flowFraction)
+{
+    if (flowFraction <= 0)
+        return 0.0;
+    return pump.designPower() * pump.partLoad.evaluate(std::min(flowFraction, 1.0));
+}
+
+} // namespace zefsim::engine
