@@ -214,7 +214,51 @@ private:
                     add(where("LOADS", sp), sp.dataRecord, "space " + num(i + 1) + " first exterior-wall record",
                         "offset " + num(first) + " is not the start of an exterior-wall record");
             }
+        const Section& ug = S[kUnderground];
+        const Section& iwp = S[kInteriorWallPointers];
         const Section& iw = S[kInteriorWalls];
+        if (sp.walked)
+            for (std::size_t i = 0; i < sp.items.size(); ++i) {
+                const WordView v = sp.item(i);
+                const std::string item = "space " + num(i + 1) + " ";
+                const int n = v.i(space::UndergroundSurfaces), first = v.i(space::FirstUnderground);
+                if (n < 0 || n > ug.count)
+                    add(where("LOADS", sp), sp.dataRecord, item + "underground surfaces",
+                        num(n) + " is more than the " + num(ug.count) + " underground records");
+                else if (n > 0 && !startsItem(ug, first))
+                    add(where("LOADS", sp), sp.dataRecord, item + "first underground record",
+                        "offset " + num(first) + " is not the start of an underground record");
+                const int np = v.i(space::InteriorWallPointers), fp = v.i(space::FirstPointer);
+                if (np < 0 || (np > 0 && (fp < 1 || static_cast<long long>(fp) - 1 + np > iwp.count)))
+                    add(where("LOADS", sp), sp.dataRecord, item + "interior-wall pointers",
+                        num(np) + " pointers from " + num(fp) + " do not lie within the " + num(iwp.count) +
+                            " pointers of the pointer section");
+            }
+        if (iwp.walked)
+            for (std::size_t i = 0; i < iwp.items.size(); ++i) {
+                const int p = iwp.item(i).word(1);
+                if (!startsItem(iw, p))
+                    add(where("LOADS", iwp), iwp.dataRecord, "pointer " + num(i + 1),
+                        "offset " + num(p) + " is not the start of an interior-wall record");
+            }
+        const Section& sh = S[kShades];
+        if (sh.walked)
+            for (std::size_t i = 0; i < sh.items.size(); ++i) {
+                const WordView v = sh.item(i);
+                const int kind = v.i(shade::Kind);
+                if (kind < 0 || kind > shade::kLastKind)
+                    add(where("LOADS", sh), sh.dataRecord, "shade " + num(i + 1) + " kind",
+                        num(kind) + " is not a shade kind 0-4");
+                geometryRef(S, sh, i, v.i(shade::GeometryPosition));
+            }
+        const Section& gt = S[kGlassTypes];
+        if (gt.walked)
+            for (std::size_t i = 0; i < gt.items.size(); ++i) {
+                const int panes = gt.item(i).i(glasstype::Panes);
+                if (panes < 0 || panes > glasstype::kMaxPanes)
+                    add(where("LOADS", gt), gt.dataRecord, "glass type " + num(i + 1) + " panes",
+                        num(panes) + " is not within 0-" + num(glasstype::kMaxPanes));
+            }
         if (iw.walked)
             for (std::size_t i = 0; i < iw.items.size(); ++i) {
                 const WordView v = iw.item(i);
@@ -421,6 +465,23 @@ private:
                 add("PLANT " + std::string(s.kind->name), s.countRecord, "W",
                     num(s.words) + ", PLTCNT x PLTLEN gives " + num(static_cast<long long>(n) * len));
         }
+        // Each plant command's pointer is the one before it plus its words
+        // (an empty section takes one word); the first follows the systems.
+        long long ptr = h.i(PLTPTR, 0);
+        if (m_f.systems.header.record) {
+            const long long sysLast = m_f.systems.header.view.i(systemsheader::LASTW);
+            if (ptr != sysLast + 1)
+                add("PLANT header", P.header.record, "PLTPTR 0",
+                    num(ptr) + ", the systems data end at LASTW " + num(sysLast) + " so it is " + num(sysLast + 1));
+        }
+        for (int i = 0; i < kPlantSections; ++i) {
+            ptr += P.sections[i].words;
+            if (h.i(PLTPTR, i + 1) != ptr)
+                add("PLANT header", P.header.record, "PLTPTR " + num(i + 1),
+                    num(h.i(PLTPTR, i + 1)) + ", the running sum gives " + num(ptr));
+        }
+        if (h.i(LASTW) != ptr - 1)
+            add("PLANT header", P.header.record, "LASTW", num(h.i(LASTW)) + ", the running sum gives " + num(ptr - 1));
         if (h.i(IATT) != h.i(LASTW))
             add("PLANT header", P.header.record, "IATT", num(h.i(IATT)) + ", it equals LASTW " + num(h.i(LASTW)));
     }
@@ -450,6 +511,36 @@ private:
         if (h.i(ISCB) != static_cast<long long>(day.words) + 1)
             add(w, E.header.record, "ISCB",
                 num(h.i(ISCB)) + ", the day data's length + 1 gives " + num(day.words + 1LL));
+        if (E.blocks.size() != kEconomicsSections)
+            return;
+        // The blocks of commands 91, 90, 89, 87, 86 follow the schedules in
+        // the economics memory; each has its count, words per block and base.
+        struct Block
+        {
+            const Field& base;
+            const Field& count;
+            const Field& length;
+        };
+        const Block blocks[kEconomicsSections] = {
+            {IRA, NRA, LRA}, {IBC, NBC, LBC}, {IUR, NUR, LUR}, {IBA, NBA, LBA}, {ICC, NCC, LCC}};
+        long long base = static_cast<long long>(h.i(ISCB)) + sch.words;
+        for (int i = 0; i < kEconomicsSections; ++i) {
+            const Section& s = E.blocks[i];
+            const Block& b = blocks[i];
+            if (h.i(b.base) != base)
+                add(w, E.header.record, std::string(b.base.name),
+                    num(h.i(b.base)) + ", the running sum gives " + num(base));
+            if (h.i(b.count) != s.count)
+                add(w, E.header.record, std::string(b.count.name),
+                    num(h.i(b.count)) + ", economics block " + num(i + 1) + " holds " + num(s.count));
+            else if (s.count > 0 && s.words != static_cast<long long>(s.count) * h.i(b.length))
+                add("ECONOMICS economics block", s.countRecord, "W",
+                    num(s.words) + ", " + std::string(b.count.name) + " x " + std::string(b.length.name) + " gives " +
+                        num(static_cast<long long>(s.count) * h.i(b.length)));
+            base += s.words;
+        }
+        if (h.i(LastWord) != base - 1)
+            add(w, E.header.record, "last word", num(h.i(LastWord)) + ", the running sum gives " + num(base - 1));
     }
 };
 

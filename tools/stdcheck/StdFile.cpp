@@ -56,15 +56,15 @@ constexpr SectionKind kLoadsKinds[kLoadsSectionCount] = {
         &NCONS, &ICB1, &LCONS},
     {"constructions without inside film", ItemRule::LengthWord, 0, construction::Length.word, 1, construction::kAll,
         &NCONS, &ICB2, &LCONS},
-    {"glass types", ItemRule::Fixed, kLGT, 0, 1, {}, &NGT, &IGTB, &LGT},
-    {"window layers", ItemRule::Fixed, kLWINL, 0, 1, {}, &NWL, &IWLB, &LWINL},
+    {"glass types", ItemRule::Fixed, kLGT, 0, 1, glasstype::kAll, &NGT, &IGTB, &LGT},
+    {"window layers", ItemRule::Fixed, kLWINL, 0, 1, windowlayer::kAll, &NWL, &IWLB, &LWINL},
     // A polygon: its vertex count n, then 3n coordinates.
-    {"geometry", ItemRule::CountPlus, 1, 1, 3, {}, &NGEO, &IGEOB, nullptr},
-    {"shades", ItemRule::Fixed, kLSHADE, 0, 1, {}, &NSHTOT, &ISHADB, &LSHADE},
+    {"geometry", ItemRule::CountPlus, 1, polygon::Vertices.word, polygon::kWordsPerVertex, {}, &NGEO, &IGEOB, nullptr},
+    {"shades", ItemRule::Fixed, kLSHADE, 0, 1, shade::kAll, &NSHTOT, &ISHADB, &LSHADE},
     {"windows", ItemRule::Fixed, kLWNDW, 0, 1, window::kAll, &NWIN, &IWINB, &LWNDW},
     {"doors", ItemRule::Fixed, kLDOOR, 0, 1, door::kAll, &NDOOR, &IDRB, &LDOOR},
     {"exterior walls", ItemRule::Fixed, kLEW, 0, 1, exteriorwall::kAll, &NEW, &IEWB, &LEW},
-    {"underground surfaces", ItemRule::Fixed, kLUG, 0, 1, namedrecord::kAll, &NUG, &IUGB, &LUG},
+    {"underground surfaces", ItemRule::Fixed, kLUG, 0, 1, underground::kAll, &NUG, &IUGB, &LUG},
     {"spaces", ItemRule::Fixed, kLSPACE, 0, 1, space::kAll, &NSP, &ISPB, &LSPACE},
     {"interior-wall pointers", ItemRule::Fixed, 1, 0, 1, {}, &NIWP, &IIWPB, nullptr},
     {"floors", ItemRule::Fixed, kLFL, 0, 1, namedrecord::kAll, &NFL, &IFLB, &LFL},
@@ -327,6 +327,18 @@ const SectionKind& loadsSectionKind(int k) { return kLoadsKinds[k]; }
 const SectionKind& systemsSectionKind(int k) { return kSystemsKinds[k]; }
 const SectionKind& plantSectionKind() { return kPlantKind; }
 const SectionKind& economicsBlockKind() { return kEconomicsBlockKind; }
+
+std::vector<Vertex> polygonVertices(const WordView& p)
+{
+    std::vector<Vertex> v;
+    const int n = p.i(polygon::Vertices);
+    for (int k = 0; k < n && p.has(Field{"", 2 + 3 * k, 3}); ++k) {
+        const int w = 2 + polygon::kWordsPerVertex * k;
+        v.push_back({std::bit_cast<float>(p.word(w)), std::bit_cast<float>(p.word(w + 1)),
+            std::bit_cast<float>(p.word(w + 2))});
+    }
+    return v;
+}
 
 ScheduleData splitSchedules(const Section& s)
 {

@@ -131,6 +131,13 @@ enum LoadsSection {
 };
 const SectionKind& loadsSectionKind(int k);
 
+// The vertices of one polygon of the geometry section.
+struct Vertex
+{
+    float x = 0, y = 0, z = 0;
+};
+std::vector<Vertex> polygonVertices(const WordView& polygon);
+
 // The schedule data split into its SCHEDULE headers and range records.
 struct ScheduleData
 {

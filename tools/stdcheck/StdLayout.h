@@ -241,8 +241,64 @@ inline constexpr Field ExteriorWalls{"exterior walls", 9};
 inline constexpr Field FirstExteriorWall{"first exterior-wall record", 10};
 inline constexpr Field UndergroundSurfaces{"underground surfaces", 11};
 inline constexpr Field FirstUnderground{"first underground record", 12};
-inline constexpr Field kAll[] = {Name, ExteriorWalls, FirstExteriorWall, UndergroundSurfaces, FirstUnderground};
+inline constexpr Field InteriorWallPointers{"interior-wall pointers", 13};
+inline constexpr Field FirstPointer{"first pointer", 14};
+inline constexpr Field kAll[] = {
+    Name, ExteriorWalls, FirstExteriorWall, UndergroundSurfaces, FirstUnderground, InteriorWallPointers, FirstPointer};
 } // namespace space
+
+// A polygon of the geometry data: vertex count n, then n (x, y, z) reals.
+namespace polygon {
+inline constexpr Field Vertices{"vertices", 1};
+inline constexpr int kWordsPerVertex = 3;
+} // namespace polygon
+
+namespace glasstype {
+inline constexpr Field Name{"name", 1, 8, WordKind::Text};
+inline constexpr Field Keywords{"keywords 1-18", 9, 18, WordKind::Real};
+inline constexpr Field ReferenceGlass{"reference clear glass", 27, 15, WordKind::Real};
+inline constexpr Field Panes{"panes", 42};
+inline constexpr Field Conductance{"conductance", 45, 1, WordKind::Real};
+inline constexpr Field UValue{"U-value", 46, 1, WordKind::Real};
+inline constexpr Field ShadingCoefficient{"shading coefficient", 47, 1, WordKind::Real};
+inline constexpr Field GapWidths{"gap widths", 48, 4, WordKind::Real};
+inline constexpr Field PaneConductance{"pane conductances", 99, 5, WordKind::Real};
+inline constexpr Field PaneAbsorptanceFit{"pane absorptance fit c1", 104, 5, WordKind::Real};
+inline constexpr Field PaneAbsorptanceFit2{"pane absorptance fit c2", 109, 5, WordKind::Real};
+inline constexpr Field SolarTransmittance{
+    "solar transmittance hemispherical, normal; visible normal", 124, 3, WordKind::Real};
+inline constexpr Field SolarFit{"solar transmittance fit c1, c2", 127, 2, WordKind::Real};
+inline constexpr Field VisibleFit{"visible transmittance fit c1, c2", 129, 2, WordKind::Real};
+inline constexpr Field VisibleHemispherical{"visible transmittance hemispherical", 131, 1, WordKind::Real};
+inline constexpr Field kAll[] = {Name, Keywords, ReferenceGlass, Panes, Conductance, UValue, ShadingCoefficient,
+    GapWidths, PaneConductance, PaneAbsorptanceFit, PaneAbsorptanceFit2, SolarTransmittance, SolarFit, VisibleFit,
+    VisibleHemispherical};
+inline constexpr int kMaxPanes = 5;
+} // namespace glasstype
+
+namespace windowlayer {
+inline constexpr Field Name{"name", 1, 8, WordKind::Text};
+inline constexpr Field Values{"values", 9, kLWINL - 8, WordKind::Real};
+inline constexpr Field kAll[] = {Name, Values};
+} // namespace windowlayer
+
+// A shade record; its kind: 0 and 1 the two stand-alone shades, 2 a shading
+// exterior wall, 3 a window or door device, 4 a reveal.
+namespace shade {
+inline constexpr Field GeometryPosition{"geometry position", 1};
+inline constexpr Field Kind{"kind", 4};
+inline constexpr Field Transmittance{"1 - absorptance", 5, 1, WordKind::Real};
+inline constexpr Field kAll[] = {GeometryPosition, Kind, Transmittance};
+inline constexpr int kLastKind = 4;
+} // namespace shade
+
+namespace underground {
+inline constexpr Field Name{"name", 1, 8, WordKind::Text};
+inline constexpr Field Area{"area", 14, 1, WordKind::Real};
+inline constexpr Field Azimuth{"azimuth", 46, 1, WordKind::Real};
+inline constexpr Field Tilt{"tilt", 47, 1, WordKind::Real};
+inline constexpr Field kAll[] = {Name, Area, Azimuth, Tilt};
+} // namespace underground
 
 namespace interiorwall {
 inline constexpr Field Name{"name", 1, 8, WordKind::Text};

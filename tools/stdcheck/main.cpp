@@ -52,6 +52,15 @@ void printSection(const std::string& part, const Section& s, bool dump)
         }
         return;
     }
+    if (s.kind == &loadsSectionKind(kGeometry)) {
+        for (std::size_t i = 0; i < s.items.size(); ++i) {
+            std::printf("    polygon %zu (word %zu):", i + 1, s.items[i].offset + 1);
+            for (const Vertex& v : polygonVertices(s.item(i)))
+                std::printf(" (%g, %g, %g)", double(v.x), double(v.y), double(v.z));
+            std::printf("\n");
+        }
+        return;
+    }
     if (s.kind->fields.empty())
         return;
     for (std::size_t i = 0; i < s.items.size(); ++i) {

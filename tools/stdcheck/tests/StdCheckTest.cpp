@@ -34,6 +34,8 @@ struct Fixture
     std::vector<std::pair<Words, Words>> sections; // count record, data record
     Words header;
     bool withHeader = true;
+    std::vector<Words> systemsAndPlant; // records between the separators
+    std::vector<Words> afterSeparators; // economics and functions
 
     static std::pair<Words, Words> empty() { return {{0, 1}, {0}}; }
 
@@ -113,8 +115,12 @@ struct Fixture
         if (withHeader)
             bdlkey::appendWordFrame<std::uint8_t>(out, header);
         const Words sep = {0, 0};
-        bdlkey::appendWordFrame<std::uint8_t>(out, sep); // no SYSTEMS data
         bdlkey::appendWordFrame<std::uint8_t>(out, sep);
+        for (const Words& r : systemsAndPlant)
+            bdlkey::appendWordFrame<std::uint8_t>(out, r);
+        bdlkey::appendWordFrame<std::uint8_t>(out, sep);
+        for (const Words& r : afterSeparators)
+            bdlkey::appendWordFrame<std::uint8_t>(out, r);
         return out;
     }
 };
@@ -286,6 +292,129 @@ TEST(StdCheck, VariableItemsMustFillTheirSection)
     EXPECT_NE(joined(check(bad.bytes())).find("items"), std::string::npos);
 }
 
+// A 4-vertex wall (10 x 3) at geometry word 1 holding a window at word 14
+// whose three reveals follow: NGEO 5, LGEO 65.
+Fixture wallWithWindow()
+{
+    Fixture f = Fixture::oneSpace();
+    auto rectangle = [](Words& g, float w, float h) {
+        g.push_back(4);
+        for (const auto& [x, z] : {std::pair{0.f, 0.f}, {w, 0.f}, {w, h}, {0.f, h}})
+            g.insert(g.end(), {real(x), real(0.f), real(z)});
+    };
+    Words geo;
+    rectangle(geo, 10, 3);
+    for (int p = 0; p < 4; ++p)
+        rectangle(geo, 2, 1.5f);
+    f.sections[8] = {{5, 65}, geo};
+    Words win(333, 0);
+    win[8] = 14; // geometry position
+    f.sections[10] = {{1, 333}, win};
+    Words ew(144, 0);
+    ew[8] = 1; // geometry position
+    ew[11] = 1, ew[12] = 1; // first window record, windows
+    f.sections[12] = {{1, 144}, ew};
+    f.sections[14].second[8] = 1, f.sections[14].second[9] = 1; // the space's exterior walls
+    f.header[7] = 5; // NGEO
+    f.header[10] = 1; // NWIN
+    f.header[12] = 1; // NEW
+    f.rebase();
+    return f;
+}
+
+TEST(StdDecode, GeometryPolygonsAndTheirReferences)
+{
+    const Fixture f = wallWithWindow();
+    const StdFile d = decodeStdFile(f.bytes());
+    EXPECT_TRUE(checkStdFile(d).empty()) << joined(checkStdFile(d));
+    const Section& geo = d.loads.sections[kGeometry];
+    ASSERT_EQ(geo.items.size(), 5u);
+    EXPECT_EQ(geo.items[1].offset + 1, 14u);
+    EXPECT_EQ(geo.items[2].offset + 1, 27u);
+    const auto wall = polygonVertices(geo.item(0));
+    ASSERT_EQ(wall.size(), 4u);
+    EXPECT_FLOAT_EQ(wall[2].x, 10.f);
+    EXPECT_FLOAT_EQ(wall[2].z, 3.f);
+
+    Fixture bad = f;
+    bad.sections[10].second[8] = 15; // inside the window's polygon
+    EXPECT_NE(joined(check(bad.bytes())).find("item 1 geometry position"), std::string::npos);
+    bad = f;
+    bad.sections[12].second[11] = 2; // not the start of a window record
+    EXPECT_NE(joined(check(bad.bytes())).find("wall 1 first window record"), std::string::npos);
+    bad = f;
+    bad.sections[8].second[13] = 5; // a vertex count that runs past the data
+    EXPECT_NE(joined(check(bad.bytes())).find("LOADS geometry, record 18, items"), std::string::npos);
+}
+
+// SYSTEMS with one zone and one system, PLANT with one block in its first
+// section, ECONOMICS with one UTILITY-RATE, and one compiled function.
+Fixture wholeFile()
+{
+    Fixture f = Fixture::oneSpace();
+    Words sys(111, 0);
+    sys[0] = 10, sys[1] = 1, sys[2] = 1; // LASTW, NZONE, NSYS
+    sys[4] = 3, sys[5] = 2, sys[6] = 4, sys[7] = 500; // NCZD, NZD, NSS, LPR
+    sys[8] = 2, sys[9] = 5, sys[10] = 11, sys[11] = 11, sys[12] = 1; // IZ, IS, IP, IATT, ICURVE
+    f.systemsAndPlant = {{0, 1}, {0}, {1, 3}, Words(3, 0), {1, 6}, Words(6, 0), {0, 1}, {0}, sys};
+    f.systemsAndPlant.push_back({1, 5});
+    f.systemsAndPlant.push_back(Words(5, 0));
+    for (int i = 1; i < 19; ++i) {
+        f.systemsAndPlant.push_back({0, 1});
+        f.systemsAndPlant.push_back({0});
+    }
+    Words plant(114, 0);
+    plant[0] = 33, plant[1] = 33; // LASTW, IATT
+    plant[39] = 11; // PLTPTR 0
+    for (int i = 1; i <= 19; ++i)
+        plant[39 + i] = 15 + i; // PLTPTR i
+    plant[64] = 1, plant[89] = 5; // PLTCNT 1, PLTLEN 1
+    f.systemsAndPlant.push_back(plant);
+    Words eco(118, 0);
+    eco[60] = 2, eco[63] = 1; // ISCB, LSCH
+    eco[64] = 5, eco[65] = 1, eco[66] = 10; // IUR, NUR, LUR
+    eco[67] = 4, eco[70] = 3, eco[73] = 15, eco[76] = 16; // IBC, IRA, IBA, ICC
+    eco[117] = 16; // last word
+    f.afterSeparators = {{123456}, {0, 1}, {0}, {0, 1}, {0}, {0, 1}, {0}, {0, 1}, {0}, {1, 10}, Words(10, 0), {0, 1},
+        {0}, {0, 1}, {0}, eco, {5, 3}, {7, 8, 9}};
+    return f;
+}
+
+TEST(StdDecode, SystemsPlantEconomicsAndFunctionsFollowTheLoads)
+{
+    const Fixture f = wholeFile();
+    const StdFile d = decodeStdFile(f.bytes());
+    EXPECT_TRUE(checkStdFile(d).empty()) << joined(checkStdFile(d));
+    EXPECT_EQ(d.systems.sections.size(), 4u);
+    EXPECT_EQ(d.systems.header.view.i(systemsheader::IP), 11);
+    EXPECT_TRUE(d.plant.present);
+    EXPECT_EQ(d.plant.sections.size(), 19u);
+    EXPECT_TRUE(d.economics.present);
+    EXPECT_EQ(d.economics.blocks.size(), 5u);
+    EXPECT_EQ(d.economics.header.view.i(economicsheader::NUR), 1);
+    ASSERT_EQ(d.functions.size(), 1u);
+    EXPECT_EQ(d.functions[0].length, 3);
+
+    struct Case
+    {
+        int part; // 0 between the separators, 1 after them
+        std::size_t record;
+        std::size_t word;
+        const char* field;
+    };
+    for (const Case& c : {Case{0, 8, 9, "IS"}, Case{0, 8, 0, "LASTW"}, Case{0, 8, 13, "NCURVE"},
+             Case{0, 47, 44, "PLTPTR 5"}, Case{0, 47, 64, "PLTCNT 1"}, Case{1, 15, 64, "IUR"},
+             Case{1, 15, 117, "last word"}, Case{1, 15, 65, "NUR"}}) {
+        Fixture bad = f;
+        (c.part ? bad.afterSeparators : bad.systemsAndPlant)[c.record][c.word] += 1;
+        const std::string out = joined(check(bad.bytes()));
+        EXPECT_NE(out.find(std::string(", ") + c.field + ":"), std::string::npos) << c.field << "\n" << out;
+    }
+    Fixture bad = f;
+    bad.afterSeparators.back().pop_back(); // function body shorter than L
+    EXPECT_NE(joined(check(bad.bytes())).find("functions"), std::string::npos);
+}
+
 // Keeps the command's and the fuzz target's sample files in step with the
 // fixtures (run with STDCHECK_WRITE_CORPUS=1 after a layout change).
 TEST(StdCheck, CorpusFiles)
@@ -297,6 +426,8 @@ TEST(StdCheck, CorpusFiles)
             .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     };
     write("minimal.std", Fixture::emptyLibraryRun().bytes());
+    write("whole.std", wholeFile().bytes());
+    write("geometry.std", wallWithWindow().bytes());
     write("onespace.std", Fixture::oneSpace().bytes());
     auto t = Fixture::oneSpace().bytes();
     t.resize(t.size() - 1000);
