@@ -92,10 +92,10 @@ private:
         const std::string w = where(part, sched);
         if (day.count == 0 && sched.count != 0)
             add(w, sched.countRecord, "N", "SCHEDULEs without any DAY-SCHEDULE");
-        if (day.count > 0 && day.words != kDayDataWords * day.count)
+        if (day.count > 0 && day.words != kDayDataWords * static_cast<long long>(day.count))
             add(where(part, day), day.countRecord, "W",
-                "day data of " + num(day.count) + " DAY-SCHEDULEs take " + num(kDayDataWords * day.count) +
-                    " words, W is " + num(day.words));
+                "day data of " + num(day.count) + " DAY-SCHEDULEs take " +
+                    num(kDayDataWords * static_cast<long long>(day.count)) + " words, W is " + num(day.words));
         if (sched.count <= 0 || !sched.walked)
             return;
         const ScheduleData d = splitSchedules(sched);
@@ -109,7 +109,8 @@ private:
                 add(w, sched.dataRecord, item + "ranges", "negative range count " + num(n));
                 return;
             }
-            const long long expected = dayWords + kScheduleHeaderWords * sched.count + 12LL * ranges + 1;
+            const long long expected =
+                dayWords + kScheduleHeaderWords * static_cast<long long>(sched.count) + 12LL * ranges + 1;
             if (v.i(scheduleheader::FirstRange) != expected)
                 add(w, sched.dataRecord, item + "first range position",
                     num(v.i(scheduleheader::FirstRange)) + ", the ranges before it place it at " + num(expected));
@@ -117,7 +118,8 @@ private:
                 add(w, sched.dataRecord, item + "words 10, 12", "are 0 in the layout");
             ranges += n;
         }
-        const long long lsch = kScheduleHeaderWords * sched.count + kScheduleRangeWords * ranges;
+        const long long lsch =
+            kScheduleHeaderWords * static_cast<long long>(sched.count) + kScheduleRangeWords * ranges;
         if (sched.words != lsch) {
             add(w, sched.countRecord, "W",
                 "LSCH is " + num(sched.words) + "; " + num(sched.count) + " headers and " + num(ranges) +
@@ -312,7 +314,10 @@ private:
         for (int k = 0; k < kLoadsSectionCount; ++k) {
             const Section& s = S[k];
             const SectionKind& kind = *s.kind;
-            if (kind.countField && h.i(*kind.countField) != s.count)
+            // A library run writes its LAYERS into the first constructions
+            // section and leaves the second one empty.
+            const bool libraryLayers = k == kConstructions2 && s.count == 0 && h.i(LDSTYP) == 3;
+            if (kind.countField && !libraryLayers && h.i(*kind.countField) != s.count)
                 add(w, record, std::string(kind.countField->name),
                     num(h.i(*kind.countField)) + ", the " + std::string(kind.name) + " section holds " + num(s.count));
             if (kind.baseField) {
@@ -355,23 +360,55 @@ private:
             runPeriod(h, record, slot, slot < nrp);
         for (int set = 0; set < kHolidaySets; ++set) {
             const int n = h.i(HolidayDayCounts, set);
-            if (n < 0 || n > kHolidayDates)
+            if (n < 0 || n > kHolidayDates) {
                 add(w, record, "holiday day count " + num(set + 1), num(n) + " is not within 0.." + num(kHolidayDates));
+                continue;
+            }
+            // The lists are cleared before they are filled: dates past the
+            // count are 0.
+            for (const Field& list : {HolidayFirstList, HolidaySecondList})
+                for (int d = n; d < kHolidayDates; ++d)
+                    if (h.i(list, set * kHolidayDates + d) != 0) {
+                        add(w, record, std::string(list.name) + " " + num(set + 1),
+                            "date " + num(d + 1) + " is set beyond the day count " + num(n));
+                        break;
+                    }
         }
+        designDays(h, record, ndesdy, nrp);
         if (nsp > 0 && h.words().size() == expected) {
             std::set<int> offsets, ordinals;
             for (int i = 0; i < nsp; ++i) {
                 const int off = h.word(kLoadsHeaderFixedWords + 1 + i);
-                if (off < 0 || off % kLSPACE != 0 || off >= nsp * kLSPACE || !offsets.insert(off).second)
+                if (off < 0 || off % kLSPACE != 0 || off >= static_cast<long long>(nsp) * kLSPACE ||
+                    !offsets.insert(off).second)
                     add(w, record, "ISPLST " + num(i + 1),
                         num(off) + " is not the offset of a space record not listed before (multiples of " +
-                            num(kLSPACE) + " below " + num(nsp * kLSPACE) + ")");
+                            num(kLSPACE) + " below " + num(static_cast<long long>(nsp) * kLSPACE) + ")");
                 const int ord = h.word(kLoadsHeaderFixedWords + 1 + nsp + i);
                 if (ord < 1 || ord > nsp || !ordinals.insert(ord).second)
                     add(w, record, "ISPLOC " + num(i + 1),
                         num(ord) + " is not a space ordinal 1.." + num(nsp) + " not given before");
             }
         }
+    }
+
+    // Design days take the first run-period slots with the year of the first
+    // real run period (0 without one); a kind-1 design day comes first.
+    void designDays(const WordView& h, std::size_t record, int ndesdy, int nrp)
+    {
+        using namespace loadsheader;
+        if (ndesdy < 1 || ndesdy > kDesignDaySlots || nrp < ndesdy || nrp > kRunPeriodSlots)
+            return;
+        const int yearWord = RunPeriods.word + runperiod::StartYear.word - 1;
+        const int year = nrp > ndesdy ? h.word(yearWord + kRunPeriodWords * ndesdy) : 0;
+        for (int d = 0; d < ndesdy; ++d)
+            for (const Field& f : {runperiod::StartYear, runperiod::EndYear})
+                if (h.word(RunPeriods.word + kRunPeriodWords * d + f.word - 1) != year)
+                    add("LOADS header", record, "run period " + num(d + 1) + " " + std::string(f.name),
+                        num(h.word(RunPeriods.word + kRunPeriodWords * d + f.word - 1)) +
+                            ", a design day takes the year of the first run period (" + num(year) + ")");
+        if (ndesdy == 2 && h.i(DesignDays, kDesignDayWords) == 1 && h.i(DesignDays, 0) != 1)
+            add("LOADS header", record, "design-day table", "a kind-1 design day is second: it comes first");
     }
 
     void runPeriod(const WordView& h, std::size_t record, int slot, bool used)

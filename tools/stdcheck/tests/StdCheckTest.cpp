@@ -169,6 +169,31 @@ TEST(StdDecode, SchedulesAndSpaceDecodeIntoNamedFields)
     EXPECT_EQ(h.word(loadsheader::RunPeriods.word + runperiod::EndDay.word - 1), 31);
 }
 
+TEST(StdCheck, DesignDaysBeforeRunPeriodsAreSound)
+{
+    // A kind-1 design day first, then a kind-2 one, then the run period;
+    // both design days carry the run period's year, FEB 28 clamped.
+    Fixture f = Fixture::oneSpace();
+    f.header[21] = 2, f.header[283] = 3; // NDESDY, NRP
+    const Words slots = {7, 21, 2025, 7, 21, 2025, 2, 28, 2025, 3, 1, 2025, 1, 1, 2025, 12, 31, 2025};
+    std::copy(slots.begin(), slots.end(), f.header.begin() + 284);
+    f.header[249] = 1, f.header[249 + 17] = 2;
+    EXPECT_TRUE(check(f.bytes()).empty()) << joined(check(f.bytes()));
+}
+
+TEST(StdCheck, LibraryRunLayersLeaveTheSecondConstructionsSectionEmpty)
+{
+    Fixture f = Fixture::emptyLibraryRun();
+    Words layers(14, 0);
+    layers[8] = 14;
+    f.sections[4] = {{1, 14}, layers};
+    f.header[5] = 1; // NCONS
+    f.rebase();
+    EXPECT_TRUE(check(f.bytes()).empty()) << joined(check(f.bytes()));
+    f.header[374] = 1; // not a library run: both sections hold every construction
+    EXPECT_NE(joined(check(f.bytes())).find("constructions without inside film section holds 0"), std::string::npos);
+}
+
 // Each case damages the sound one-space file in one place; the finding must
 // name the section and the field.
 struct Damage
@@ -217,6 +242,23 @@ const Damage kDamages[] = {
     {"ISPLST not a space offset", [](Fixture& f) { f.header[623] = 5; }, "LOADS header", "ISPLST 1"},
     {"ISPLOC out of range", [](Fixture& f) { f.header[624] = 2; }, "LOADS header", "ISPLOC 1"},
     {"header shorter than 623 + 2 NSP", [](Fixture& f) { f.header.pop_back(); }, "LOADS header", "record length"},
+    {"holiday date past its count", [](Fixture& f) { f.header[502 + 60] = 1225; }, "LOADS header",
+        "holiday first list 2"},
+    {"design day with its own year",
+        [](Fixture& f) {
+            f.header[21] = 1, f.header[283] = 2; // NDESDY, NRP
+            const Words slots = {7, 21, 1999, 7, 21, 1999, 1, 1, 2025, 12, 31, 2025};
+            std::copy(slots.begin(), slots.end(), f.header.begin() + 284);
+        },
+        "LOADS header", "run period 1 start year"},
+    {"kind-1 design day second",
+        [](Fixture& f) {
+            f.header[21] = 2, f.header[283] = 2;
+            const Words slots = {1, 21, 0, 1, 21, 0, 7, 21, 0, 7, 21, 0};
+            std::copy(slots.begin(), slots.end(), f.header.begin() + 284);
+            f.header[249] = 2, f.header[249 + 17] = 1; // design-day value 1 of slots 1 and 2
+        },
+        "LOADS header", "design-day table"},
     {"loads run kind", [](Fixture& f) { f.header[374] = 4; }, "LOADS header", "LDSTYP"},
     {"header missing", [](Fixture& f) { f.withHeader = false; }, "LOADS header", ""},
     {"count record of 3 words", [](Fixture& f) { f.sections[6].first.push_back(0); }, "LOADS glass types",
