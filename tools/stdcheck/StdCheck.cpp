@@ -1,5 +1,6 @@
 #include "tools/stdcheck/StdCheck.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -147,10 +148,12 @@ private:
     // True when `position` (1-based) is the first word of an item of `s`.
     static bool startsItem(const Section& s, long long position)
     {
-        for (const Item& it : s.items)
-            if (static_cast<long long>(it.offset) + 1 == position)
-                return true;
-        return false;
+        // Items lie in ascending order of their offsets.
+        if (position < 1)
+            return false;
+        const auto it = std::lower_bound(s.items.begin(), s.items.end(), static_cast<std::size_t>(position - 1),
+            [](const Item& a, std::size_t off) { return a.offset < off; });
+        return it != s.items.end() && static_cast<long long>(it->offset) + 1 == position;
     }
 
     void loads()
