@@ -155,6 +155,14 @@ public:
         m_f.findings.push_back({std::move(section), record, std::move(field), std::move(message)});
     }
 
+    // The records ran out where `what` should be: after a framing fault that
+    // fault has said why, so only a sound file gets this finding.
+    void ended(std::string section, const std::string& what)
+    {
+        if (m_f.framingSound)
+            finding(std::move(section), 0, "", "the file ends where " + what + " should be");
+    }
+
     // Reads a section at the cursor; false (with a finding) when the records
     // there cannot be one.
     bool section(const SectionKind& kind, std::vector<Section>& into, const std::string& part)
@@ -162,7 +170,7 @@ public:
         const std::string where = part + " " + std::string(kind.name);
         const Record* c = take();
         if (!c) {
-            finding(where, 0, "", "the file ends where this section's count record should be");
+            ended(where, "this section's count record");
             return false;
         }
         if (c->words.size() != 2) {
@@ -177,7 +185,7 @@ public:
         s.words = c->words[1];
         const Record* d = take();
         if (!d) {
-            finding(where, 0, "", "the file ends where this section's data record should be");
+            ended(where, "this section's data record");
             into.push_back(s);
             return false;
         }
@@ -192,7 +200,7 @@ public:
     {
         const Record* r = peek();
         if (!r) {
-            finding(where, 0, "", "the file ends where the header record should be");
+            ended(where, "the header record");
             return;
         }
         // A 2-word record here is the next part's separator or count record:
@@ -213,8 +221,7 @@ public:
     {
         const Record* r = peek();
         if (!r) {
-            finding(
-                "separators", 0, "", std::string("the file ends where the ") + which + " separator (0, 0) should be");
+            ended("separators", std::string("the ") + which + " separator (0, 0)");
             return false;
         }
         if (!isPair(*r, 0, 0)) {
@@ -289,7 +296,7 @@ public:
             fn.length = c->words[1];
             const Record* b = take();
             if (!b) {
-                finding("functions", c->number, "", "the file ends before the function's body record");
+                ended("functions", "the function's body record");
                 m_f.functions.push_back(fn);
                 return;
             }
