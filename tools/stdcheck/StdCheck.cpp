@@ -201,11 +201,23 @@ private:
                 }
                 geometryRef(S, ew, i, v.i(exteriorwall::GeometryPosition));
             }
+        // Windows and doors: their polygon, and their reveal records in the
+        // shades section (word 12 is 3 exactly when they have reveals).
         for (int k : {kWindows, kDoors}) {
             const Section& s = S[k];
-            if (s.walked)
-                for (std::size_t i = 0; i < s.items.size(); ++i)
-                    geometryRef(S, s, i, s.item(i).i(window::GeometryPosition));
+            if (!s.walked)
+                continue;
+            for (std::size_t i = 0; i < s.items.size(); ++i) {
+                const WordView v = s.item(i);
+                geometryRef(S, s, i, v.i(window::GeometryPosition));
+                const int reveal = v.i(window::RevealOffset);
+                if (v.i(window::RevealKind) != (reveal != 0 ? 3 : 0))
+                    add(where("LOADS", s), s.dataRecord, "item " + num(i + 1) + " reveal kind",
+                        num(v.i(window::RevealKind)) + ", it is 3 with reveal records and 0 without");
+                if (reveal != 0 && !startsItem(S[kShades], reveal))
+                    add(where("LOADS", s), s.dataRecord, "item " + num(i + 1) + " first reveal record",
+                        "offset " + num(reveal) + " is not the start of a shade record");
+            }
         }
         const Section& sp = S[kSpaces];
         if (sp.walked)

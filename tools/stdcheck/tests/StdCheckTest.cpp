@@ -382,6 +382,11 @@ TEST(StdDecode, GeometryPolygonsAndTheirReferences)
     bad.sections[10].second[8] = 15; // inside the window's polygon
     EXPECT_NE(joined(check(bad.bytes())).find("item 1 geometry position"), std::string::npos);
     bad = f;
+    bad.sections[10].second[10] = 1; // reveals named, but no shade records and no kind 3
+    const std::string reveals = joined(check(bad.bytes()));
+    EXPECT_NE(reveals.find("item 1 reveal kind"), std::string::npos) << reveals;
+    EXPECT_NE(reveals.find("item 1 first reveal record"), std::string::npos) << reveals;
+    bad = f;
     bad.sections[12].second[11] = 2; // not the start of a window record
     EXPECT_NE(joined(check(bad.bytes())).find("wall 1 first window record"), std::string::npos);
     bad = f;
