@@ -462,23 +462,31 @@ TEST(StdDecode, SystemsPlantEconomicsAndFunctionsFollowTheLoads)
     EXPECT_NE(joined(check(bad.bytes())).find("functions"), std::string::npos);
 }
 
-// Keeps the command's and the fuzz target's sample files in step with the
-// fixtures (run with STDCHECK_WRITE_CORPUS=1 after a layout change).
-TEST(StdCheck, CorpusFiles)
+// The command's tests and the fuzz target read sample files made from these
+// fixtures; they must stay equal (STDCHECK_WRITE_CORPUS=1 rewrites them after
+// a layout change).
+TEST(StdCheck, SampleFilesEqualTheFixtures)
 {
-    if (!std::getenv("STDCHECK_WRITE_CORPUS"))
-        GTEST_SKIP() << "set STDCHECK_WRITE_CORPUS=1 to rewrite the corpus";
-    auto write = [](const char* name, const std::vector<std::uint8_t>& b) {
-        std::ofstream(std::string("../fuzz/corpus/") + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    auto truncated = Fixture::oneSpace().bytes();
+    truncated.resize(truncated.size() - 1000);
+    const std::pair<const char*, std::vector<std::uint8_t>> samples[] = {
+        {"minimal.std", Fixture::emptyLibraryRun().bytes()},
+        {"onespace.std", Fixture::oneSpace().bytes()},
+        {"whole.std", wholeFile().bytes()},
+        {"geometry.std", wallWithWindow().bytes()},
+        {"truncated.std", truncated},
     };
-    write("minimal.std", Fixture::emptyLibraryRun().bytes());
-    write("whole.std", wholeFile().bytes());
-    write("geometry.std", wallWithWindow().bytes());
-    write("onespace.std", Fixture::oneSpace().bytes());
-    auto t = Fixture::oneSpace().bytes();
-    t.resize(t.size() - 1000);
-    write("truncated.std", t);
+    const bool rewrite = std::getenv("STDCHECK_WRITE_CORPUS") != nullptr;
+    for (const auto& [name, bytes] : samples) {
+        const std::string path = std::string("../fuzz/corpus/") + name;
+        if (rewrite)
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::string error;
+        const auto onDisk = readFileBytes(path, error);
+        ASSERT_TRUE(onDisk) << error;
+        EXPECT_EQ(*onDisk, bytes) << name;
+    }
 }
 
 } // namespace
