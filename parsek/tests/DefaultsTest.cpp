@@ -236,13 +236,13 @@ TEST_F(Fill, LibrarySymbolNamedByAReferenceIsQueued)
     ctx.symbolControl = {12, 100, 12};
     const std::int32_t row = gridPosition(2);
     ctx.ia[row + 7] = 2; // keyword 2 is a reference
-    ctx.ia[gridPosition(10) + 12] = 1048576 + 4; // symbol 10: user library entry 4
+    symbolRow(ctx, 10).libraryLink() = 1048576 + 4; // symbol 10: user library entry 4
     source(kFillDefault, 1, 1, realWord(1.0f));
     source(kFillDefault, 2, 1, 10);
     source(kFillDefault, 3, 1, realWord(1.0f));
     fill(kFillDefault);
     EXPECT_EQ(effective(2), 10);
-    EXPECT_EQ(ctx.ia[gridPosition(10) + 12], -(1048576 + 4));
+    EXPECT_EQ(symbolRec(ctx, 10).libraryLink(), -(1048576 + 4));
     EXPECT_EQ(ctx.pendingFetchHead, 10);
 }
 
@@ -264,6 +264,27 @@ TEST(RoundConv, TwoSignificantFigures)
     EXPECT_FLOAT_EQ(low, 12.34f);
     EXPECT_FLOAT_EQ(NICEROUND(2.5f), 3.0f);
     EXPECT_FLOAT_EQ(NICEROUND(-2.5f), -3.0f);
+}
+
+// Temperatures convert with their 32-degree offset before rounding, and a
+// limit of 0 °F is converted (0 of any other class stays 0).
+TEST(RoundConv, TemperatureLimitsKeepTheirOffset)
+{
+    ParsekContext ctx(1000);
+    ctx.unitFactors[7] = 0.5555556f; // class 8
+    struct Case
+    {
+        float low, high;
+        int direction;
+        float wantLow, wantHigh;
+    };
+    for (const Case& c : {Case{-50.0f, 150.0f, 0, -46.0f, 66.0f}, Case{0.0f, 32.0f, 0, -18.0f, 0.0f},
+             Case{-46.0f, 66.0f, 1, -51.0f, 150.0f}, Case{0.0f, -40.0f, 1, 32.0f, -40.0f}}) {
+        float low = c.low, high = c.high;
+        ROUNDCONV(ctx, 8, low, high, c.direction);
+        EXPECT_FLOAT_EQ(low, c.wantLow) << c.low << " direction " << c.direction;
+        EXPECT_FLOAT_EQ(high, c.wantHigh) << c.high << " direction " << c.direction;
+    }
 }
 
 } // namespace

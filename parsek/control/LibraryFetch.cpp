@@ -1,12 +1,13 @@
-#include "components/LibraryFetch.h"
+#include "control/LibraryFetch.h"
 
-#include "components/CommandReaders.h"
-#include "components/ComponentData.h"
-#include "components/Library.h"
-#include "components/SymbolTable.h"
-#include "components/TypeDispatch.h"
+#include "bdl/BDLKeys.h"
+
+#include "control/ComponentData.h"
+#include "control/ComponentReaders.h"
 #include "control/Defaults.h"
 #include "control/Diagnostics.h"
+#include "control/Library.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 
@@ -17,33 +18,30 @@ namespace parsek {
 
 namespace {
 
-constexpr std::int32_t kSpace = 8, kFloor = 41, kScheduleKind = 1;
-
 // The parent kind a fetched component of a kind is created under (0: none).
 std::int32_t parentRule(std::int32_t kind)
 {
+    using namespace bdl::Cmd;
     switch (kind) {
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    case kSpace:
-        return kFloor;
-    case 10:
-    case 13:
-    case 14:
-    case 35:
-    case 36:
-        return kSpace;
-    case 12:
-    case 33:
-        return 10;
+    case WEEK_SCHEDULE:
+        return SCHEDULE;
+    case DAY_SCHEDULE:
+        return WEEK_SCHEDULE;
+    case SPACE:
+        return FLOOR;
+    case EXTERIOR_WALL:
+    case INTERIOR_WALL:
+    case UNDERGROUND_WALL:
+    case TROMBE_WALL_NV:
+    case TROMBE_WALL_V:
+        return SPACE;
+    case WINDOW:
+    case DOOR:
+        return EXTERIOR_WALL;
     default:
         return 0;
     }
 }
-
-WordsOut symbolRow(ParsekContext& ctx, std::int32_t symbol) { return ctx.ia.span(gridPosition(symbol), kGridRowWords); }
 
 // Status codes of values read from a library: input (5, 6) becomes library (3, 4).
 void markLibraryValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
@@ -51,12 +49,12 @@ void markLibraryValues(ParsekContext& ctx, std::int32_t component, std::int32_t 
     const std::int32_t block = componentBlock(ctx, component, kind);
     if (block <= 0)
         return;
-    const std::int32_t base = block + ctx.commandWord(kind, 17);
-    for (std::int32_t k = 1; k <= ctx.commandWord(kind, 16); ++k) {
+    const std::int32_t base = block + ctx.command(kind).headerWords();
+    for (std::int32_t k = 1; k <= ctx.command(kind).valueLength(); ++k) {
         Word& status = ctx.ia[base + k];
         const std::int32_t code = BITSGET(1, 5, status);
-        if (code == 5 || code == 6)
-            status = BITSPUT(1, 5, code - 2, status);
+        if (code == bdlkey::kStatusInput || code == bdlkey::kStatusInputExpression)
+            status = BITSPUT(1, 5, code - (bdlkey::kStatusInput - bdlkey::kStatusLibrary), status);
     }
 }
 
@@ -74,12 +72,12 @@ void readEntry(
 std::int32_t createFetched(
     ParsekContext& ctx, std::int32_t symbol, int& selector, std::int32_t& entry, std::int32_t& kind)
 {
-    WordsOut row = symbolRow(ctx, symbol);
-    const std::int32_t code = -row[12];
+    const SymbolRow row = symbolRow(ctx, symbol);
+    const std::int32_t code = -row.libraryLink();
     selector = code / kQueuedFetchBase;
     entry = code % kQueuedFetchBase;
-    row[12] = 0;
-    kind = CMDFIND(ctx, 11, row[8]);
+    row.libraryLink() = 0;
+    kind = CMDFIND(ctx, &CommandRec::kindCode, row.kindCode());
     if (kind == 0)
         return 0;
     ctx.current.kind = kind;
@@ -90,8 +88,8 @@ std::int32_t createFetched(
     ctx.current.component = component;
     if (const std::int32_t parent = parentRule(kind); parent != 0)
         SETPARENT(ctx, component, parent, 1);
-    if (parentRule(kind) != 0 || kind == kFloor || kind == kScheduleKind)
-        commandRowWord(ctx, kind, 22) = component;
+    if (parentRule(kind) != 0 || kind == bdl::Cmd::FLOOR || kind == bdl::Cmd::SCHEDULE)
+        ctx.commandRow(kind).currentComponent() = component;
     return component;
 }
 
@@ -100,16 +98,16 @@ std::int32_t createFetched(
 std::int32_t kindOf(ParsekContext& ctx, std::int32_t component)
 {
     const ComponentRec rec = componentRec(ctx, component);
-    if (rec.valid() && rec.words[0] > 0) {
-        const std::int32_t type = symbolRec(ctx, rec.words[0]).words[8];
+    if (rec.valid() && rec.nameSymbol() > 0) {
+        const std::int32_t type = symbolRec(ctx, rec.nameSymbol()).kindCode();
         if (type >= 1 && type <= 98)
-            if (const std::int32_t k = CMDFIND(ctx, 11, type); k != 0)
+            if (const std::int32_t k = CMDFIND(ctx, &CommandRec::kindCode, type); k != 0)
                 return k;
     }
     std::int32_t found = 0;
     for (int c = 1; c < ctx.commandCount(); ++c) {
-        const std::int32_t first = ctx.commandWord(c, 14);
-        if (ctx.commandWord(c, 11) != 0 && first > 0 && first <= component)
+        const std::int32_t first = ctx.command(c).firstComponent();
+        if (ctx.command(c).kindCode() != 0 && first > 0 && first <= component)
             found = c;
     }
     return found;
@@ -135,7 +133,7 @@ std::int32_t LIBREAD(ParsekContext& ctx, std::int32_t component, std::int32_t ki
     c.echoed = true;
     // Library text is not echoed: the listing names the entry instead.
     ctx.diag.echoOff = true;
-    LIBCMD(ctx, component, kind);
+    componentReaders().readLibraryEntry(ctx, component, kind);
     const std::int32_t lines = c.lineNo;
     ctx.diag.echoOff = savedEcho;
     ctx.card = saved;
@@ -159,14 +157,14 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
     std::int32_t last = component;
     for (;;) {
         if (static_cast<std::int32_t>(fetched.size()) >= kMaxFetches) {
-            DIAGMSG1(ctx, 60);
+            DIAGMSG1(ctx, Msg1::LibraryFetchTooDeep);
             ctx.current = savedContext;
             return;
         }
         fetched.push_back(last);
         std::int32_t queued = 0;
         for (std::int32_t s = firstNew; s <= ctx.symbolControl[0] && queued == 0; ++s)
-            if (ctx.ia[gridPosition(s) + 12] < 0)
+            if (symbolAt(ctx, s).libraryLink() < 0)
                 queued = s;
         if (queued == 0)
             break;
@@ -187,7 +185,7 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         refFillsOf(ctx, c, k);
         ctx.current.kind = k;
         ctx.current.component = c;
-        DFTDISP(ctx, c, k, ctx.commandWord(k, 7), 0);
+        componentReaders().defaultModule(ctx, c, k, ctx.command(k).processingClass(), 0);
         ctx.current.keyword = 0;
         VARDATA(ctx, k, c, 0);
         (void)noList; // the keyword-value listing is written by the listing module
@@ -199,10 +197,10 @@ void REFFILL(
     ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t position, std::int32_t namedKind)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
-    const std::int32_t L = ctx.commandWord(kind, 16);
+    const std::int32_t L = ctx.command(kind).valueLength();
     if (block <= 0 || position < 1 || position > L)
         return;
-    const std::int32_t base = block + ctx.commandWord(kind, 17);
+    const std::int32_t base = block + ctx.command(kind).headerWords();
     const Word named = ctx.ia[base + L + position];
     ctx.ia[base + position] = 0;
     ctx.ia[base + 2 * L + position] = kMarkRequired;
@@ -211,9 +209,9 @@ void REFFILL(
     const std::int32_t namedBlock = SYMCOMP(ctx, namedKind, named);
     if (namedBlock <= 0)
         return;
-    const std::int32_t namedL = ctx.commandWord(namedKind, 16);
-    const std::int32_t namedBase = namedBlock + ctx.commandWord(namedKind, 17);
-    const KeywordSet keys{ctx.commandWord(namedKind, 9), ctx.commandWord(namedKind, 10)};
+    const std::int32_t namedL = ctx.command(namedKind).valueLength();
+    const std::int32_t namedBase = namedBlock + ctx.command(namedKind).headerWords();
+    const KeywordSet keys{ctx.command(namedKind).firstKeywordRow(), ctx.command(namedKind).keywordsPerSet()};
     // The values given in the named component, with their status codes,
     // where this component has none of its own.
     const std::int32_t namedFirst = std::max(1, ctx.ia.i32(gridPosition(keys.firstRow) + 11));
@@ -244,7 +242,7 @@ void REFFILL(
 
 void refFillsOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    if (kind == kSpace)
+    if (kind == bdl::Cmd::SPACE)
         REFFILL(ctx, component, kind, 13, 9);
     else if (kind == 48)
         for (std::int32_t j = 1; j <= 6; ++j)
@@ -260,7 +258,7 @@ void DFTPEND(ParsekContext& ctx)
         const std::int32_t first = std::max(1, ctx.pendingFetchHead);
         ctx.pendingFetchHead = 0;
         for (std::int32_t s = first; s <= ctx.symbolControl[0]; ++s) {
-            if (ctx.ia[gridPosition(s) + 12] >= 0)
+            if (symbolAt(ctx, s).libraryLink() >= 0)
                 continue;
             int selector = 0;
             std::int32_t entry = 0, kind = 0;
@@ -276,13 +274,13 @@ LikeResult LIKEHDL(
 {
     auto& c = ctx.card;
     const ComponentRec rec = componentRec(ctx, component);
-    const std::int32_t ownSymbol = component > 0 && rec.valid() ? rec.words[0] : 0;
+    const std::int32_t ownSymbol = component > 0 && rec.valid() ? rec.nameSymbol() : 0;
     if (libraryAllowed) {
         GETTOKEN(ctx);
         if (tokuIs(ctx, "LIBRARY-ENTRY")) {
             GETTOKEN(ctx);
             if (c.endCmd) {
-                DIAGMSG1(ctx, 78);
+                DIAGMSG1(ctx, Msg1::InsufficientData);
                 TOKBACK(ctx);
             } else {
                 const std::array<Word, kNameWords> name = [&] {
@@ -294,17 +292,17 @@ LikeResult LIKEHDL(
                 const std::int32_t entry = libraryLookup(ctx, name, selector);
                 const LibraryIndex& index = libraryOf(ctx, selector);
                 if (entry == 0) {
-                    DIAGMSG2(ctx, 29, name);
-                } else if (index.rows[static_cast<std::size_t>(entry - 1) * kLibraryRowWords + 8] != kindCode) {
-                    DIAGMSG1(ctx, 37);
+                    DIAGMSG2(ctx, Msg2::NotFoundInLibrary, name);
+                } else if (index.row(entry).kindCode() != kindCode) {
+                    DIAGMSG1(ctx, Msg1::WrongLibraryEntryType);
                 } else {
-                    DIAGMSG1(ctx, 32);
+                    DIAGMSG1(ctx, Msg1::FetchedFromLibrary);
                     DFTCOMP(ctx, component, kind, selector, entry, 0, 1);
                     if (ownSymbol == 0)
-                        DIAGMSG1(ctx, 19);
+                        DIAGMSG1(ctx, Msg1::NameRequired);
                     if (const std::int32_t slot = libLinkAdd(ctx, name, selector, ownSymbol);
                         slot != 0 && ownSymbol > 0)
-                        ctx.ia[gridPosition(ownSymbol) + 14] = slot;
+                        symbolRow(ctx, ownSymbol).librarySlot() = slot;
                     if (ctx.pendingFetchHead > 0)
                         DFTPEND(ctx);
                     ctx.pendingFetchHead = 0;
@@ -324,7 +322,7 @@ LikeResult LIKEHDL(
     }
     GETTOKEN(ctx);
     if (c.endCmd) {
-        DIAGMSG1(ctx, 78);
+        DIAGMSG1(ctx, Msg1::InsufficientData);
         TOKBACK(ctx);
         result.error = 1;
         return result;
@@ -332,19 +330,19 @@ LikeResult LIKEHDL(
     const WordsIn name(c.tokenWords.data(), kNameWords);
     const std::int32_t symbol = SYMFIND(ctx, name);
     const SymbolRec s = symbolRec(ctx, symbol);
-    if (!s.valid() || s.words[9] == 0) {
-        DIAGMSG1(ctx, 14);
+    if (!s.valid() || s.definedLine() == 0) {
+        DIAGMSG1(ctx, Msg1::UndefinedSymbol);
         result.error = 1;
-    } else if (s.words[8] != kindCode) {
-        const Word line[1] = {s.words[9]};
-        const auto kindName = KINDNAME(ctx, s.words[8]);
-        DIAGMSG2(ctx, 30, line, kindName);
+    } else if (s.kindCode() != kindCode) {
+        const Word line[1] = {s.definedLine()};
+        const auto kindName = KINDNAME(ctx, s.kindCode());
+        DIAGMSG2(ctx, Msg2::ReferencedAsOtherKind, line, kindName);
         result.error = 1;
     } else if (SYMCOMP(ctx, kind, symbol) == 0) {
-        DIAGMSG2(ctx, 88, name);
+        DIAGMSG2(ctx, Msg2::NoDataAfterError, name);
         result.error = 1;
-    } else if (ownSymbol > 0 && symbolRec(ctx, ownSymbol).words[11] <= s.words[11]) {
-        DIAGMSG1(ctx, 82);
+    } else if (ownSymbol > 0 && symbolRec(ctx, ownSymbol).ordinal() <= s.ordinal()) {
+        DIAGMSG1(ctx, Msg1::LikeItself);
         result.error = 1;
     } else {
         result.liked = symbol;
