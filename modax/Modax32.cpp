@@ -1,6 +1,7 @@
 // Library state, the table views and the database IDs.
 #include "modax/Modax32.h"
 
+#include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "modax/Tables.h"
 
@@ -211,6 +212,19 @@ std::optional<Word> Tables::defaultWord(int c, int k, int e, int t) const
 
 } // namespace modax
 
+std::string Modax_GetIniString(const char* section, const char* key, const char* defaultValue, bool complete)
+{
+    const auto& s = modax::state();
+    talvane::common::IniFile ini;
+    std::string value = defaultValue ? defaultValue : "";
+    if (ini.Load(s.iniFile))
+        value = ini.GetValue(section ? section : "", key ? key : "").value_or(value);
+    value = value.substr(0, 259);
+    if (complete && value.find(':') == std::string::npos && !value.starts_with('/'))
+        value = s.folder + value;
+    return value;
+}
+
 using modax::state;
 using modax::tables;
 
@@ -233,6 +247,14 @@ int Modax32_Init(const char* iniName)
         return 0;
     }
     return 1;
+}
+
+int Modax_GetIniInt(const char* section, const char* key, int defaultValue)
+{
+    const std::string text = Modax_GetIniString(section, key, "", false);
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    return text.empty() || end == text.c_str() ? defaultValue : static_cast<int>(v);
 }
 
 int Modax_IsValidBDLCommand(int command) { return tables().validCommand(command) ? 1 : 0; }

@@ -48,6 +48,10 @@ MODAX32_API int Modax32_Init(const char* iniName);
 MODAX32_API int Modax_IsValidBDLCommand(int command);
 MODAX32_API const char* Modax_GetIniFileName();
 
+// Settings from the library's INI file. A string is at most 259 characters;
+// with complete set, a value without ':' gets the library's folder in front.
+MODAX32_API int Modax_GetIniInt(const char* section, const char* key, int defaultValue);
+
 // Database IDs.
 MODAX32_API long Modax_ComKeyArrToDBID(int command, int keyword, int element);
 MODAX32_API int Modax_DBIDToCommand(long id);
@@ -97,6 +101,8 @@ MODAX32_API int Modax_GetTotalNumRequiredValues(int limit);
 
 // C++ exports (texts are std::string).
 MODAX32_API ModaxLocale& Modax_Locale();
+MODAX32_API std::string Modax_GetIniString(
+    const char* section, const char* key, const char* defaultValue, bool complete);
 MODAX32_API void Modax_FloatToString(std::string& out, float value, int decimals, bool group);
 MODAX32_API int Modax_RetrieveStringAndStatus(long id, std::string& text, int& status, int& reserved, int keywordType,
     bool group, int decimals, int ignored, int reference, bool bySymbolName, const char* defaultText);

@@ -157,6 +157,18 @@ TEST(ModaxInit, NullBlockShowsTheErrorAndLeavesTablesUnusable)
     EXPECT_TRUE(ini.ends_with("/Modax32.INI"));
 }
 
+TEST_F(ModaxTest, IniNameAndSettings)
+{
+    const std::string before = Modax_GetIniFileName();
+    const std::string folder = before.substr(0, before.size() - std::string("Modax32.INI").size());
+    ASSERT_EQ(Modax32_Init("ModaxTestMissing.INI"), 1);
+    EXPECT_EQ(std::string(Modax_GetIniFileName()), folder + "ModaxTestMissing.INI");
+    EXPECT_EQ(Modax_GetIniString("paths", "zef2Path", "lib", true), folder + "lib");
+    EXPECT_EQ(Modax_GetIniString("paths", "zef2Path", "C:x", true), "C:x");
+    EXPECT_EQ(Modax_GetIniInt("paths", "count", 7), 7);
+    ASSERT_EQ(Modax32_Init("Modax32.INI"), 1);
+}
+
 TEST_F(ModaxTest, DatabaseIdsRoundTrip)
 {
     EXPECT_EQ(Modax_IsValidBDLCommand(30), 1);
