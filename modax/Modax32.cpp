@@ -164,19 +164,25 @@ std::int64_t Tables::statusPosition(int c, int k, int ref, int e) const
     if (!cmd.valid() || !key.valid() || !comp.valid() || commandOfKeyword(k) != c || e < 0 ||
         e >= std::max(1, key.valueCount()))
         return 0;
-    return std::int64_t{comp.block()} + cmd.headerWords() + key.position() + e;
+    // Value positions count from 1 at the first keyword of the keyword's set.
+    const int first = firstKeywordIndex(c);
+    const int perSet = command(c).keywordsPerSet();
+    const auto firstKey = keyword(first + (k - first) / perSet * perSet);
+    return std::int64_t{comp.block()} + cmd.headerWords() + (key.position() - firstKey.position() + 1) + e;
 }
 
 int Tables::read(int c, int k, int ref, int e, Word& value) const
 {
     const std::int64_t pos = statusPosition(c, k, ref, e);
     const auto status = word(pos);
-    const auto v = word(pos + command(storageCommand(c)).valueLength());
+    const auto v = word(pos + valueDistance(c));
     if (pos <= 0 || !status || !v)
         return 0;
     value = *v;
     return *status % 32;
 }
+
+int Tables::valueDistance(int c) const { return 2 * command(storageCommand(c)).valueLength(); }
 
 bool Tables::isMarker(Word w) const
 {
@@ -205,8 +211,9 @@ std::optional<Word> Tables::defaultWord(int c, int k, int e, int t) const
     const auto key = keyword(k);
     if (!cmd.valid() || !key.valid())
         return std::nullopt;
+    const int length = cmd.defaultLength() > 0 ? cmd.defaultLength() : cmd.valueLength();
     const std::int64_t pos =
-        std::int64_t{cmd.defaultArrays()} + std::int64_t{4 * t + 3} * cmd.valueLength() + key.position() + e - 1;
+        std::int64_t{cmd.defaultArrays()} + std::int64_t{4 * t + 3} * length + key.position() + e - 1;
     return word(pos);
 }
 

@@ -63,6 +63,9 @@ public:
 
     // Status word position of keyword k, element e of a component (0: none).
     std::int64_t statusPosition(int c, int k, int ref, int e) const;
+    // Words from a status word to the value in force: a component's block
+    // holds the statuses, the values as read and the values in force.
+    int valueDistance(int c) const;
     // Reads a value word and returns its data status (0 when not read).
     int read(int c, int k, int ref, int e, Word& value) const;
     // The TYPE ordinal (0-based) of a component; 0 without TYPE keyword or a reserved TYPE.

@@ -193,7 +193,7 @@ int Modax_RetrieveLiteral(long id, char* text, int& reserved, int reference, int
     if (reserved)
         return status;
     const int pos = static_cast<int>(tables().statusPosition(t.command, t.keyword, t.ref, t.element));
-    const int length = tables().command(tables().storageCommand(t.command)).valueLength();
+    const int length = tables().valueDistance(t.command);
     std::string s;
     for (int i = 0; i < std::max(1, key.textWords()); ++i) {
         const auto word = tables().word(pos + length + i);

@@ -57,6 +57,7 @@ struct Model
         s.headerWords() = 2;
         s.valueLength() = 10;
         s.defaultArrays() = 3001;
+        s.defaultLength() = 8;
         s.typeCount() = 2;
         addKeyword(102, "TYPE", 2, 1, 1);
         addKeyword(103, "AREA", 1, 1, 2);
@@ -70,7 +71,7 @@ struct Model
         addComponent(40, 3, 2001);
         addComponent(41, 0, 2101);
         // Defaults (TYPE ordinal 0): AREA required, TIMES 0.
-        at(3001 + 3 * 10 + 2 - 1) = F(-99999.f);
+        at(3001 + 3 * 8 + 2 - 1) = F(-99999.f);
         // Office: TYPE CONDITIONED (input), AREA 250 (input), TIMES defaulted.
         setValue(2001, 1, 0, 5, 4);
         setValue(2001, 2, 0, 5, F(250.f));
@@ -115,7 +116,7 @@ struct Model
     void setValue(int blockStart, int position, int e, int status, W value)
     {
         at(blockStart + 2 + position + e) = status;
-        at(blockStart + 2 + position + e + 10) = value;
+        at(blockStart + 2 + position + e + 20) = value;
     }
 };
 
