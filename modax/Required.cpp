@@ -1,6 +1,6 @@
 // Required keywords (default = the reserved value) and a component's unset values.
+#include "modax/Library.h"
 #include "modax/Modax32.h"
-#include "modax/Tables.h"
 
 #include <utility>
 #include <vector>

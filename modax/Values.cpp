@@ -1,6 +1,6 @@
 // Keyword values by database ID, their data status and display texts.
+#include "modax/Library.h"
 #include "modax/Modax32.h"
-#include "modax/Tables.h"
 
 #include <cmath>
 #include <cstring>

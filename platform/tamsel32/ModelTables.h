@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace modax {
+namespace tamsel {
 
 using Word = std::int32_t;
 using CommandRec = bdlkey::CommandRow<const Word>;
@@ -74,6 +74,8 @@ public:
     std::optional<Word> defaultWord(int c, int k, int e, int t) const;
 
     bool isMarker(Word w) const;
+    // The TYPE keyword of a command (its first keyword), 0 for none.
+    int typeKeyword(int c) const;
 
 private:
     std::optional<Word> gridWord(int row, int n) const;
@@ -88,10 +90,7 @@ private:
     const BDLPointerBlock* block_ = nullptr;
 };
 
-// The tables the library was initialised with.
-const Tables& tables();
-
 inline float asFloat(Word w) { return std::bit_cast<float>(w); }
 inline Word asWord(float f) { return std::bit_cast<Word>(f); }
 
-} // namespace modax
+} // namespace tamsel
