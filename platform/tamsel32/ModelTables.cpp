@@ -140,15 +140,21 @@ std::int64_t Tables::statusPosition(int c, int k, int ref, int e) const
 int Tables::read(int c, int k, int ref, int e, Word& value) const
 {
     const std::int64_t pos = statusPosition(c, k, ref, e);
+    if (pos <= 0)
+        return 0;
     const auto status = word(pos);
     const auto v = word(pos + valueDistance(c));
-    if (pos <= 0 || !status || !v)
+    if (!status || !v)
         return 0;
     value = *v;
     return *status % 32;
 }
 
-int Tables::valueDistance(int c) const { return 2 * command(storageCommand(c)).valueLength(); }
+int Tables::valueDistance(int c) const
+{
+    const auto rec = command(storageCommand(c));
+    return rec.valid() ? 2 * rec.valueLength() : 0;
+}
 
 bool Tables::isMarker(Word w) const
 {
