@@ -88,6 +88,25 @@ std::optional<bdlkey::RowView<const Word>> parameterRow(const Target& t)
 
 } // namespace
 
+extern "C" int BDLExpGetKeywordType(int keyword);
+
+namespace {
+
+// Reads the value word of an ID; resolves a keyword type below 0 and sets the
+// reserved flag when the value was read. The data status, 0 when not read.
+int readTyped(long id, int reference, int& keywordType, Word& w, int& reserved)
+{
+    const Target t = targetOf(id, reference);
+    if (keywordType < 0)
+        keywordType = BDLExpGetKeywordType(t.keyword);
+    const int status = readWord(t, w);
+    if (status != 0)
+        reserved = tables().isMarker(w) ? 1 : 0;
+    return status;
+}
+
+} // namespace
+
 extern "C" {
 
 int BDLExpGetKeywordType(int keyword)
@@ -116,14 +135,10 @@ int Modax_IsBDLReservedValue(long id, int reference)
 
 int Modax_RetrieveFloat(long id, float& value, int& reserved, int reference, int keywordType)
 {
-    const Target t = targetOf(id, reference);
-    if (keywordType < 0)
-        keywordType = BDLExpGetKeywordType(t.keyword);
     Word w = 0;
-    const int status = readWord(t, w);
+    const int status = readTyped(id, reference, keywordType, w, reserved);
     if (status == 0)
         return 0;
-    reserved = tables().isMarker(w) ? 1 : 0;
     switch (groupOf(keywordType)) {
     case Group::Numeric:
         value = modax::asFloat(w);
@@ -142,14 +157,10 @@ int Modax_RetrieveFloat(long id, float& value, int& reserved, int reference, int
 
 int Modax_RetrieveLong(long id, long& value, int& reserved, int reference, int keywordType, int rawIndex)
 {
-    const Target t = targetOf(id, reference);
-    if (keywordType < 0)
-        keywordType = BDLExpGetKeywordType(t.keyword);
     Word w = 0;
-    const int status = readWord(t, w);
+    const int status = readTyped(id, reference, keywordType, w, reserved);
     if (status == 0)
         return 0;
-    reserved = tables().isMarker(w) ? 1 : 0;
     switch (groupOf(keywordType)) {
     case Group::Numeric:
         value = static_cast<long>(std::trunc(modax::asFloat(w)));
