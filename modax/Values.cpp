@@ -1,0 +1,360 @@
+// Keyword values by database ID, their data status and display texts.
+#include "modax/Library.h"
+#include "modax/Modax32.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+using modax::tables;
+using modax::Word;
+
+struct UnitsLabel
+{
+    const char* english;
+    const char* metric;
+};
+constexpr UnitsLabel kUnitsLabels[] = {
+#include "modax/UnitsLabels.inc"
+};
+constexpr int kUnitsCount = static_cast<int>(sizeof kUnitsLabels / sizeof kUnitsLabels[0]);
+
+enum class Group { Numeric, Symbolic, Literal, Option, Other };
+
+Group groupOf(int type)
+{
+    switch (type) {
+    case 1:
+    case 5:
+    case 6:
+    case 7:
+    case 11:
+    case 15:
+    case 16:
+        return Group::Numeric;
+    case 2:
+    case 3:
+    case 8:
+    case 10:
+    case 12:
+    case 13:
+    case 18:
+        return Group::Symbolic;
+    case 4:
+        return Group::Literal;
+    case 20:
+        return Group::Option;
+    default:
+        return Group::Other;
+    }
+}
+
+struct Target
+{
+    int command = 0;
+    int keyword = 0;
+    int element = 0;
+    int ref = 0;
+};
+
+Target targetOf(long id, int reference)
+{
+    Target t;
+    t.command = Modax_DBIDToCommand(id);
+    t.keyword = Modax_DBIDToKeyword(id);
+    t.element = Modax_DBIDToArray(id, 0);
+    t.ref = tables().reference(t.command, reference);
+    return t;
+}
+
+// Reads a value word; the status, 0 when it was not read.
+int readWord(const Target& t, Word& value) { return tables().read(t.command, t.keyword, t.ref, t.element, value); }
+
+// PARAMETER rows follow the command's components in order.
+std::optional<bdlkey::RowView<const Word>> parameterRow(const Target& t)
+{
+    const auto& tab = tables();
+    const auto* block = tab.block();
+    const auto cmd = tab.command(t.command);
+    if (!block || !block->paramTable || !cmd.valid() || t.ref < cmd.firstComponent())
+        return std::nullopt;
+    const int row = t.ref - cmd.firstComponent() + 1;
+    if (row > block->paramTable[0])
+        return std::nullopt;
+    return bdlkey::RowView<const Word>(std::span<const Word>(block->paramTable + 2 + std::size_t(row - 1) * 17, 17));
+}
+
+} // namespace
+
+extern "C" int BDLExpGetKeywordType(int keyword);
+
+namespace {
+
+// Reads the value word of an ID; resolves a keyword type below 0 and sets the
+// reserved flag when the value was read. The data status, 0 when not read.
+int readTyped(long id, int reference, int& keywordType, Word& w, int& reserved)
+{
+    const Target t = targetOf(id, reference);
+    if (keywordType < 0)
+        keywordType = BDLExpGetKeywordType(t.keyword);
+    const int status = readWord(t, w);
+    if (status != 0)
+        reserved = tables().isMarker(w) ? 1 : 0;
+    return status;
+}
+
+} // namespace
+
+extern "C" {
+
+int BDLExpGetKeywordType(int keyword)
+{
+    const auto key = tables().keyword(keyword);
+    return key.valid() ? key.valueType() : 0;
+}
+
+int Modax_GetReferenceIndex(int command, int reference) { return tables().reference(command, reference); }
+
+const char* Modax_GetComponentName(int command, int reference)
+{
+    static thread_local std::string name;
+    const int ref = tables().reference(command, reference);
+    if (ref <= 0)
+        return nullptr;
+    name = tables().componentName(command, ref);
+    return name.c_str();
+}
+
+int Modax_IsBDLReservedValue(long id, int reference)
+{
+    Word value = 0;
+    return readWord(targetOf(id, reference), value) != 0 && tables().isMarker(value) ? 1 : 0;
+}
+
+int Modax_RetrieveFloat(long id, float& value, int& reserved, int reference, int keywordType)
+{
+    Word w = 0;
+    const int status = readTyped(id, reference, keywordType, w, reserved);
+    if (status == 0)
+        return 0;
+    switch (groupOf(keywordType)) {
+    case Group::Numeric:
+        value = modax::asFloat(w);
+        break;
+    case Group::Symbolic: {
+        const auto sym = tables().symbol(w);
+        value = !reserved && sym.valid() ? static_cast<float>(sym.ordinal()) : 0.0f;
+        break;
+    }
+    default:
+        value = 0.0f;
+        break;
+    }
+    return status;
+}
+
+int Modax_RetrieveLong(long id, long& value, int& reserved, int reference, int keywordType, int rawIndex)
+{
+    Word w = 0;
+    const int status = readTyped(id, reference, keywordType, w, reserved);
+    if (status == 0)
+        return 0;
+    switch (groupOf(keywordType)) {
+    case Group::Numeric:
+        value = static_cast<long>(std::trunc(modax::asFloat(w)));
+        break;
+    case Group::Symbolic: {
+        const auto sym = tables().symbol(w);
+        value = reserved ? 0 : rawIndex ? w : sym.valid() ? sym.ordinal() : 0;
+        break;
+    }
+    default:
+        value = 0;
+        break;
+    }
+    return status;
+}
+
+int Modax_RetrieveLiteral(long id, char* text, int& reserved, int reference, int keywordType)
+{
+    const Target t = targetOf(id, reference);
+    text[0] = '\0';
+    if (t.keyword == kModaxNameKeyword) {
+        const int part = static_cast<int>(id % 1000L);
+        std::string s;
+        if (part == 0 || part == 2 || part == kModaxWholeKeyword)
+            s = t.ref > 0 ? tables().componentName(t.command, t.ref) : std::string();
+        else if (part == 8 && tables().command(t.command).valid())
+            s = modax::unpackName(tables().command(t.command).name());
+        std::strcpy(text, s.c_str());
+        return s.empty() ? 0 : 5;
+    }
+    if (keywordType < 0)
+        keywordType = BDLExpGetKeywordType(t.keyword);
+    if (groupOf(keywordType) != Group::Literal)
+        return 0;
+    const auto key = tables().keyword(t.keyword);
+    Word w = 0;
+    const int status = readWord(t, w);
+    if (status == 0)
+        return 0;
+    reserved = tables().isMarker(w) ? 1 : 0;
+    if (reserved)
+        return status;
+    const int pos = static_cast<int>(tables().statusPosition(t.command, t.keyword, t.ref, t.element));
+    const int length = tables().valueDistance(t.command);
+    std::string s;
+    for (int i = 0; i < std::max(1, key.textWords()); ++i) {
+        const auto word = tables().word(pos + length + i);
+        if (word)
+            s += modax::unpackName(std::span<const Word>(&*word, 1)) + (i + 1 < key.textWords() ? "    " : "");
+    }
+    s = s.substr(0, s.find_last_not_of(' ') + 1);
+    std::strcpy(text, s.c_str());
+    return status;
+}
+
+int Modax_GetDataStatus(long id, int reference)
+{
+    Word w = 0;
+    return readWord(targetOf(id, reference), w);
+}
+
+int Modax_DataUndefinedOrReserved(long id, int reference)
+{
+    Word w = 0;
+    if (readWord(targetOf(id, reference), w) == 0)
+        return 1;
+    return tables().isMarker(w) ? 1 : 0;
+}
+
+} // extern "C"
+
+int Modax_SetUnitsString(int unitsIndex, std::string& text, int unitsType)
+{
+    text.clear();
+    if (unitsIndex < 1 || unitsIndex > kUnitsCount)
+        return 0;
+    if (unitsType < 0) {
+        const auto* block = tables().block();
+        unitsType = block && block->unitSystem ? block->unitSystem[0] : 0;
+    }
+    const UnitsLabel& l = kUnitsLabels[unitsIndex - 1];
+    text = unitsType == 1 ? l.metric : l.english;
+    return 1;
+}
+
+int Modax_RetrieveStringAndStatus(long id, std::string& text, int& status, int& reserved, int keywordType, bool group,
+    int decimals, int ignored, int reference, bool bySymbolName, const char* defaultText)
+{
+    text.clear();
+    status = 0;
+    reserved = 0;
+    const Target t = targetOf(id, reference);
+    const auto fallback = [&] {
+        text = defaultText ? defaultText : "";
+        return 0;
+    };
+    if (t.keyword == kModaxUnitsKeyword)
+        return Modax_SetUnitsString(static_cast<int>(id % 1000L), text, -1) ? 1 : fallback();
+    if (t.command == kModaxParameterCommand && t.keyword == kModaxParamValueKeyword) {
+        const auto row = parameterRow(t);
+        if (!row)
+            return fallback();
+        const Word kind = row->word(9);
+        const Word number = row->word(10);
+        reserved = tables().isMarker(number) ? 1 : 0;
+        if (kind == 0)
+            text = modax::unpackName(row->words().subspan(9, 7));
+        else if (kind == 1)
+            Modax_FloatToString(text, modax::asFloat(number), decimals < 1 ? 0 : decimals, group);
+        else
+            text = "unknown";
+        status = 5;
+        return 1;
+    }
+    if (keywordType < 0)
+        keywordType = BDLExpGetKeywordType(t.keyword);
+    Word w = 0;
+    switch (groupOf(keywordType)) {
+    case Group::Numeric: {
+        status = readWord(t, w);
+        if (status == 0)
+            return fallback();
+        reserved = tables().isMarker(w) ? 1 : 0;
+        if (reserved)
+            return fallback();
+        const float value = modax::asFloat(w);
+        if (decimals == -1 || decimals == -2) {
+            if (value <= 0) {
+                text = "undefined";
+                return 1;
+            }
+            const std::time_t seconds = static_cast<std::time_t>(value);
+            std::tm local{};
+            localtime_r(&seconds, &local);
+            char buf[31];
+            std::strftime(buf, sizeof buf, decimals == -1 ? "%H:%M, %a, %b %d, %Y" : "%m/%d/%y", &local);
+            text = buf;
+            return 1;
+        }
+        Modax_FloatToString(text, value, decimals < 1 ? 0 : decimals, group);
+        return 1;
+    }
+    case Group::Symbolic: {
+        status = readWord(t, w);
+        if (status == 0)
+            return fallback();
+        reserved = tables().isMarker(w) ? 1 : 0;
+        if (reserved || w <= 0)
+            return fallback();
+        // Without the symbol tables of each symbol type, the name of the symbol.
+        text = tables().symbolName(w);
+        return text.empty() ? fallback() : 1;
+    }
+    case Group::Literal: {
+        char buf[512];
+        status = Modax_RetrieveLiteral(id, buf, reserved, reference, keywordType);
+        if (status == 0 || reserved)
+            return fallback();
+        text = buf;
+        return 1;
+    }
+    default:
+        return fallback();
+    }
+}
+
+void Modax_AppendComKeyString(long id, std::string& text)
+{
+    const int command = Modax_DBIDToCommand(id);
+    const auto cmd = tables().command(command);
+    if (!cmd.valid())
+        return;
+    std::string name = modax::unpackName(cmd.name());
+    text += name.substr(0, name.find(' ')) + ":";
+    const int keyword = Modax_DBIDToKeyword(id);
+    if (keyword == kModaxNameKeyword) {
+        text += "NAME";
+        return;
+    }
+    if (keyword == kModaxParentKeyword) {
+        text += "PARENT";
+        return;
+    }
+    if (command == kModaxParameterCommand &&
+        (keyword == kModaxParamTypeKeyword || keyword == kModaxParamValueKeyword)) {
+        text += keyword == kModaxParamTypeKeyword ? "TYPE" : "VALUE";
+        return;
+    }
+    if (keyword > kModaxLastKeywordOffset || tables().commandOfKeyword(keyword) != command)
+        return;
+    const auto key = tables().keyword(keyword);
+    std::string kname = modax::unpackName(key.name()).substr(0, 16);
+    text += kname.substr(0, kname.find(' '));
+    const int element = Modax_DBIDToArray(id, 0);
+    if (element > 0 || key.valueCount() > 1 || key.valueType() > 10)
+        text += "[" + std::to_string(element + 1) + "]";
+}

@@ -1,0 +1,306 @@
+#include "modax/Modax32.h"
+
+#include "bdlfile/Rows.h"
+#include "common/MessageBox.h"
+#include "parsek/Parsek32.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using W = std::int32_t;
+
+W F(float f) { return std::bit_cast<W>(f); }
+
+void pack(std::span<W> words, const char* text)
+{
+    std::string s(text);
+    s.resize(words.size() * 4, ' ');
+    std::memcpy(words.data(), s.data(), s.size());
+}
+
+// A small model: SPACE (8) with TYPE, AREA (required) and a 3-element array;
+// PARAMETER (28) with one row whose TYPE is 2.
+struct Model
+{
+    static constexpr int kSpace = 8;
+    std::vector<W> commands = std::vector<W>(30 * 24, 0);
+    std::vector<W> ia = std::vector<W>(5000, 0);
+    W symbolControl[3] = {5, 100, 0};
+    W storage[4] = {4000, 5000, 5000, 4000};
+    W markers[4] = {F(-99999.f), F(-88888.f), F(-77777.f), F(-66666.f)};
+    W units[2] = {0, 0};
+    std::vector<W> params = std::vector<W>(2 + 17, 0);
+    BDLPointerBlock block{};
+
+    bdlkey::CommandRow<W> cmd(int c) { return bdlkey::CommandRow<W>(std::span<W>(commands.data() + (c - 1) * 24, 24)); }
+    std::span<W> row(int r, int n = 16) { return std::span<W>(ia.data() + 16 * (r - 1), n); }
+    W& at(int pos) { return ia[pos - 1]; }
+
+    Model()
+    {
+        for (int c = 1; c <= 30; ++c)
+            cmd(c).firstKeywordRow() = 101;
+        cmd(1).keywordsPerSet() = 1;
+        auto s = cmd(kSpace);
+        pack(s.name(), "SPACE");
+        s.firstKeywordRow() = 102;
+        s.keywordsPerSet() = 3;
+        s.kindCode() = 8;
+        s.componentCount() = 2;
+        s.firstComponent() = 40;
+        s.currentComponent() = 41;
+        s.headerWords() = 2;
+        s.valueLength() = 10;
+        s.defaultArrays() = 3001;
+        s.defaultLength() = 8;
+        s.typeCount() = 2;
+        addKeyword(102, "TYPE", 2, 1, 1);
+        addKeyword(103, "AREA", 1, 1, 2);
+        addKeyword(104, "TIMES", 1, 3, 3);
+        pack(cmd(28).name(), "PARAMETER");
+        cmd(28).componentCount() = 1;
+        cmd(28).firstComponent() = 60;
+        addSymbol(3, "OFFICE-1", 8, 1);
+        addSymbol(4, "CONDITIONED", 108, 1);
+        addSymbol(5, "PLENUM", 108, 2);
+        addComponent(40, 3, 2001);
+        addComponent(41, 0, 2101);
+        // Defaults (TYPE ordinal 0): AREA required, TIMES 0.
+        at(3001 + 3 * 8 + 2 - 1) = F(-99999.f);
+        // Office: TYPE CONDITIONED (input), AREA 250 (input), TIMES defaulted.
+        setValue(2001, 1, 0, 5, 4);
+        setValue(2001, 2, 0, 5, F(250.f));
+        for (int e = 0; e < 3; ++e)
+            setValue(2001, 3, e, 1, F(0.f));
+        // Second space: AREA still reserved.
+        setValue(2101, 1, 0, 5, 5);
+        setValue(2101, 2, 0, 1, F(-99999.f));
+        params[0] = 1;
+        pack(std::span<W>(params.data() + 2, 8), "RATE");
+        params[2 + 8] = 2;
+        block.words[262] = 30;
+        block.commandTable = commands.data();
+        block.symbolControl = symbolControl;
+        block.workArray = ia.data();
+        block.storageControl = storage;
+        block.markers = markers;
+        block.unitSystem = units;
+        block.paramTable = params.data();
+    }
+    void addKeyword(int r, const char* name, int type, int count, int position)
+    {
+        bdlkey::KeywordRow<W> k(row(r));
+        pack(k.name(), name);
+        k.valueType() = type;
+        k.valueCount() = count;
+        k.position() = position;
+    }
+    void addSymbol(int r, const char* name, int kind, int ordinal)
+    {
+        bdlkey::SymbolRow<W> s(row(r));
+        pack(s.name(), name);
+        s.kindCode() = kind;
+        s.ordinal() = ordinal;
+    }
+    void addComponent(int r, int symbol, int blockStart)
+    {
+        bdlkey::ComponentRow<W> c(row(r, 5));
+        c.nameSymbol() = symbol;
+        c.block() = blockStart;
+    }
+    void setValue(int blockStart, int position, int e, int status, W value)
+    {
+        at(blockStart + 2 + position + e) = status;
+        at(blockStart + 2 + position + e + 20) = value;
+    }
+};
+
+Model* current = nullptr;
+BDLPointerBlock* source() { return current ? &current->block : nullptr; }
+
+class ModaxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        current = &model;
+        Modax_SetBlockSource(&source);
+        ASSERT_EQ(Modax32_Init(""), 1);
+    }
+    void TearDown() override { current = nullptr; }
+    Model model;
+};
+
+TEST(ModaxInit, NullBlockShowsTheErrorAndLeavesTablesUnusable)
+{
+    std::vector<MessageBoxRequest> shown;
+    talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
+        shown.push_back(r);
+        return IDOK;
+    });
+    current = nullptr;
+    Modax_SetBlockSource(&source);
+    const std::string ini = Modax_GetIniFileName();
+    EXPECT_EQ(Modax32_Init(""), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Modax32_Init(): Error initializing BDLStruct pointers.");
+    EXPECT_EQ(shown[0].caption, "Modax32 Error");
+    EXPECT_EQ(shown[0].flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(Modax_GetFirstKeywordIndex(8), 0);
+    EXPECT_EQ(Modax_IsValidBDLCommand(1), 0);
+    EXPECT_EQ(Modax_GetTotalNumRequiredValues(10), 0);
+    EXPECT_EQ(ini, Modax_GetIniFileName());
+    EXPECT_TRUE(ini.ends_with("/Modax32.INI"));
+}
+
+TEST_F(ModaxTest, IniNameAndSettings)
+{
+    const std::string before = Modax_GetIniFileName();
+    const std::string folder = before.substr(0, before.size() - std::string("Modax32.INI").size());
+    ASSERT_EQ(Modax32_Init("ModaxTestMissing.INI"), 1);
+    EXPECT_EQ(std::string(Modax_GetIniFileName()), folder + "ModaxTestMissing.INI");
+    EXPECT_EQ(Modax_GetIniString("paths", "zef2Path", "lib", true), folder + "lib");
+    EXPECT_EQ(Modax_GetIniString("paths", "zef2Path", "C:x", true), "C:x");
+    EXPECT_EQ(Modax_GetIniInt("paths", "count", 7), 7);
+    ASSERT_EQ(Modax32_Init("Modax32.INI"), 1);
+}
+
+TEST_F(ModaxTest, DatabaseIdsRoundTrip)
+{
+    EXPECT_EQ(Modax_IsValidBDLCommand(30), 1);
+    EXPECT_EQ(Modax_IsValidBDLCommand(31), 0);
+    const int first = Modax_GetFirstKeywordIndex(8);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(Modax_ComKeyArrToDBID(8, first, -1), 80001999L);
+    EXPECT_EQ(Modax_DBIDToKeyword(80001999L), first);
+    EXPECT_EQ(Modax_DBIDToCommand(80001999L), 8);
+    EXPECT_EQ(Modax_DBIDToKeyword(80000000L), 0);
+    EXPECT_EQ(Modax_DBIDToKeyword(129998000L), 9998);
+    EXPECT_EQ(Modax_DBIDToArray(80001999L, 5), 5);
+    EXPECT_EQ(Modax_DBIDToArray(80003002L, 5), 2);
+    EXPECT_EQ(Modax_UpdateDBIDWithKeyword(80001002L, first + 1), 80002002L);
+    EXPECT_EQ(Modax_DBIDIsTypeKeyword(80001999L), 1);
+    EXPECT_EQ(Modax_DBIDIsTypeKeyword(80002999L), 0);
+    EXPECT_EQ(GetBDLCommandFromSymbolIdx(3), 8);
+    EXPECT_EQ(GetBDLCommandFromSymbolIdx(4), 0);
+    EXPECT_EQ(GetBDLCommandFromSymbolIdx(6), 0);
+}
+
+TEST(ModaxNumbers, FormatsWithTheLibraryLocale)
+{
+    ModaxLocale& loc = Modax_Locale();
+    const ModaxLocale saved = loc;
+    loc.groupSizes[0] = 3;
+    std::string s;
+    Modax_FloatToString(s, 1234567.5f, 1, true);
+    EXPECT_EQ(s, "1,234,567.5");
+    Modax_FloatToString(s, 1234567.5f, 1, false);
+    EXPECT_EQ(s, "1234567.5");
+    loc.leadingZero = false;
+    loc.negativeFormat = 0;
+    Modax_FloatToString(s, -0.25f, 2, false);
+    EXPECT_EQ(s, "(.25)");
+    loc.negativeFormat = 3;
+    Modax_FloatToString(s, -12.0f, 0, false);
+    EXPECT_EQ(s, "12-");
+    loc = saved;
+    Modax_FloatToString(s, 0.125f, -1, false);
+    EXPECT_EQ(s, "0.125");
+    EXPECT_DOUBLE_EQ(Modax_StringToFloat("1,234.5"), 1234.5);
+    EXPECT_EQ(Modax_StringToLong("12,345"), 12345);
+    EXPECT_EQ(Modax_StringToFloat(nullptr), 0.0);
+    EXPECT_EQ(Modax_IsNumericChar('.', 0), 0);
+    EXPECT_EQ(Modax_IsNumericChar('.', 1), 1);
+    EXPECT_EQ(Modax_IsNumericChar('-', 0), 1);
+    loc.decimalSeparator = ",";
+    loc.thousandsSeparator = ".";
+    Modax_FloatToString(s, 1234.5f, 1, true);
+    EXPECT_EQ(s, "1.234,5");
+    EXPECT_DOUBLE_EQ(Modax_StringToFloat("1.234,5"), 1234.5);
+    loc = saved;
+}
+
+TEST_F(ModaxTest, ValuesAndDisplayTexts)
+{
+    EXPECT_STREQ(Modax_GetComponentName(8, 0), "OFFICE-1");
+    float area = 0;
+    int reserved = -1;
+    EXPECT_EQ(Modax_RetrieveFloat(80002999L, area, reserved, 0, -1), 5);
+    EXPECT_EQ(area, 250.f);
+    EXPECT_EQ(reserved, 0);
+
+    std::string text;
+    int status = -1;
+    EXPECT_EQ(Modax_RetrieveStringAndStatus(80002999L, text, status, reserved, -1, true, 1, 0, 0, false, "-"), 1);
+    EXPECT_EQ(text, "250.0");
+    // A reserved value shows the caller's default text.
+    EXPECT_EQ(
+        Modax_RetrieveStringAndStatus(80002999L, text, status, reserved, -1, true, 1, 0, 1, false, "required"), 0);
+    EXPECT_EQ(text, "required");
+    EXPECT_EQ(reserved, 1);
+    EXPECT_EQ(Modax_DataUndefinedOrReserved(80002999L, 1), 1);
+    // Decimals -1 with a value of 0: no time.
+    EXPECT_EQ(Modax_RetrieveStringAndStatus(80003000L, text, status, reserved, -1, false, -1, 0, 0, false, ""), 1);
+    EXPECT_EQ(text, "undefined");
+    EXPECT_EQ(Modax_RetrieveStringAndStatus(80001999L, text, status, reserved, -1, false, 0, 0, 0, true, ""), 1);
+    EXPECT_EQ(text, "CONDITIONED");
+    EXPECT_EQ(Modax_RetrieveStringAndStatus(
+                  280000000L + 9991000L + 999, text, status, reserved, -1, false, 0, 0, 0, false, ""),
+        1);
+    EXPECT_EQ(text, "unknown");
+    EXPECT_EQ(status, 5);
+    EXPECT_EQ(Modax_GetDataStatus(80003002L, 0), 1);
+    EXPECT_EQ(Modax_GetDataStatus(80003003L, 0), 0);
+}
+
+TEST_F(ModaxTest, NamesOfIdsAndUnits)
+{
+    std::string text;
+    Modax_AppendComKeyString(80003999L, text);
+    EXPECT_EQ(text, "SPACE:TIMES[1]");
+    text.clear();
+    Modax_AppendComKeyString(80002999L, text);
+    EXPECT_EQ(text, "SPACE:AREA");
+    text.clear();
+    Modax_AppendComKeyString(289992999L, text);
+    EXPECT_EQ(text, "PARAMETER:TYPE");
+    text = "x";
+    EXPECT_EQ(Modax_SetUnitsString(138, text, 0), 0);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(Modax_SetUnitsString(9, text, 1), 1);
+    EXPECT_EQ(text, "m2");
+    EXPECT_EQ(Modax_SetUnitsString(8, text, 0), 1);
+    EXPECT_EQ(text,
+        "\xb0"
+        "F");
+}
+
+TEST_F(ModaxTest, RequiredKeywordsAndValues)
+{
+    int k = 0, e = 0;
+    EXPECT_EQ(Modax_GetRequiredKeyword(8, 0, 0, k, e), 1);
+    EXPECT_EQ(k, 2);
+    EXPECT_EQ(e, -1);
+    EXPECT_EQ(Modax_GetRequiredKeyword(8, 4, 0, k, e), 1);
+    EXPECT_EQ(k, 3);
+    EXPECT_EQ(Modax_DefaultEqualsRequired({8, 3, 0, 0, 0, 0}), 1);
+    EXPECT_EQ(Modax_DefaultEqualsRequired({8, 4, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(Modax_DefaultEqualsRequired({28, 9992, 0, 0, 0, 0}), 1);
+    EXPECT_EQ(Modax_AreAnyRequiredDataUndefined(8, 4, 0), 0);
+    EXPECT_EQ(Modax_AreAnyRequiredDataUndefined(8, 4, 1), 1);
+    EXPECT_EQ(Modax_GetRequiredValueData(8, 0, 1, 0, k, e), 0);
+    EXPECT_EQ(Modax_GetRequiredValueData(8, 1, 0, 0, k, e), 1);
+    EXPECT_EQ(k, 3);
+    // Make the first space unset too: the total stops once it reaches the limit.
+    model.setValue(2001, 2, 0, 1, F(-99999.f));
+    EXPECT_EQ(Modax_GetTotalNumRequiredValues(1), 1);
+    EXPECT_EQ(Modax_GetTotalNumRequiredValues(10), 2);
+    EXPECT_EQ(Modax_GetTotalNumRequiredValues(0), 0);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// The processor's tables read through typed views.
+#include "platform/tamsel32/ModelTables.h"
+
+#include <algorithm>
+
+namespace tamsel {
+
+int Tables::typeKeyword(int c) const
+{
+    const auto rec = command(c);
+    return rec.valid() && rec.typeCount() != 0 ? firstKeywordIndex(c) : 0;
+}
+
+std::string unpackName(std::span<const Word> words)
+{
+    std::string s;
+    for (Word w : words)
+        for (int i = 0; i < 4; ++i)
+            s += static_cast<char>((static_cast<std::uint32_t>(w) >> (8 * i)) & 0xFF);
+    const auto end = s.find_last_not_of(std::string(" \0", 2));
+    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+CommandRec Tables::command(int c) const
+{
+    if (!validCommand(c))
+        return CommandRec{};
+    return CommandRec{
+        std::span<const Word>(block_->commandTable + std::size_t(c - 1) * kCommandRowWords, kCommandRowWords)};
+}
+
+int Tables::storageCommand(int c) const
+{
+    const auto rec = command(c);
+    if (!rec.valid())
+        return 0;
+    const int target = rec.aliasOf();
+    return target > 0 && validCommand(target) ? target : c;
+}
+
+std::int32_t Tables::workWords() const { return valid() && block_->storageControl ? block_->storageControl[2] : 0; }
+
+std::optional<Word> Tables::word(std::int64_t pos) const
+{
+    if (pos < 1 || pos > workWords())
+        return std::nullopt;
+    return block_->workArray[pos - 1];
+}
+
+int Tables::firstKeywordIndex(int c) const
+{
+    const auto rec = command(c);
+    const auto first = command(1);
+    if (!rec.valid() || rec.keywordsPerSet() <= 0)
+        return 0;
+    return rec.firstKeywordRow() - first.firstKeywordRow() + 1;
+}
+
+int Tables::totalKeywords() const
+{
+    const int n = commandCount();
+    if (n < 1)
+        return 0;
+    int total = 0;
+    for (int c = 1; c <= n; ++c) {
+        const auto rec = command(c);
+        if (rec.keywordsPerSet() > 0)
+            total = std::max(total, firstKeywordIndex(c) + rec.keywordsPerSet() * rec.keywordSets() - 1);
+    }
+    return total;
+}
+
+KeywordRec Tables::keyword(int k) const
+{
+    if (k < 1 || k > totalKeywords())
+        return KeywordRec{};
+    return gridRec<KeywordRec>(command(1).firstKeywordRow() + k - 1);
+}
+
+int Tables::commandOfKeyword(int k) const
+{
+    for (int c = 1; c <= commandCount(); ++c) {
+        const auto rec = command(c);
+        const int first = firstKeywordIndex(c);
+        if (first > 0 && k >= first && k < first + rec.keywordsPerSet() * rec.keywordSets())
+            return c;
+    }
+    return 0;
+}
+
+SymbolRec Tables::symbol(int s) const
+{
+    if (s < 1 || s > symbolCount())
+        return SymbolRec{};
+    return gridRec<SymbolRec>(s);
+}
+
+std::string Tables::symbolName(int s) const
+{
+    const auto rec = symbol(s);
+    return rec.valid() ? unpackName(rec.name()) : std::string();
+}
+
+int Tables::reference(int c, int position) const
+{
+    const int sc = storageCommand(c);
+    const auto rec = command(sc);
+    if (!rec.valid() || rec.componentCount() <= 0)
+        return 0;
+    if (position < 0)
+        return rec.currentComponent() > 0 ? rec.currentComponent() : 0;
+    if (position >= rec.componentCount())
+        return 0;
+    return rec.firstComponent() + position;
+}
+
+ComponentRec Tables::component(int ref) const { return ref < 1 ? ComponentRec{} : gridRec<ComponentRec>(ref); }
+
+std::string Tables::componentName(int c, int ref) const
+{
+    const auto rec = component(ref);
+    return rec.valid() && rec.nameSymbol() > 0 ? symbolName(rec.nameSymbol()) : std::string();
+}
+
+std::int64_t Tables::statusPosition(int c, int k, int ref, int e) const
+{
+    const auto cmd = command(storageCommand(c));
+    const auto key = keyword(k);
+    const auto comp = component(ref);
+    if (!cmd.valid() || !key.valid() || !comp.valid() || commandOfKeyword(k) != c || e < 0 ||
+        e >= std::max(1, key.valueCount()))
+        return 0;
+    // Value positions count from 1 at the first keyword of the keyword's set.
+    const int first = firstKeywordIndex(c);
+    const int perSet = command(c).keywordsPerSet();
+    const auto firstKey = keyword(first + (k - first) / perSet * perSet);
+    return std::int64_t{comp.block()} + cmd.headerWords() + (key.position() - firstKey.position() + 1) + e;
+}
+
+int Tables::read(int c, int k, int ref, int e, Word& value) const
+{
+    const std::int64_t pos = statusPosition(c, k, ref, e);
+    if (pos <= 0)
+        return 0;
+    const auto status = word(pos);
+    const auto v = word(pos + valueDistance(c));
+    if (!status || !v)
+        return 0;
+    value = *v;
+    return *status % 32;
+}
+
+int Tables::valueDistance(int c) const
+{
+    const auto rec = command(storageCommand(c));
+    return rec.valid() ? 2 * rec.valueLength() : 0;
+}
+
+bool Tables::isMarker(Word w) const
+{
+    if (valid() && block_->markers) {
+        for (int i = 0; i < 4; ++i)
+            if (w == block_->markers[i])
+                return true;
+        return false;
+    }
+    return bdlkey::isMarkerWord(w);
+}
+
+int Tables::typeOrdinal(int c, int ref) const
+{
+    const int typeKeyword = this->typeKeyword(c);
+    Word value = 0;
+    if (typeKeyword <= 0 || read(c, typeKeyword, ref, 0, value) == 0 || isMarker(value))
+        return 0;
+    const auto sym = symbol(value);
+    return sym.valid() && sym.ordinal() > 0 ? sym.ordinal() - 1 : 0;
+}
+
+std::optional<Word> Tables::defaultWord(int c, int k, int e, int t) const
+{
+    const auto cmd = command(storageCommand(c));
+    const auto key = keyword(k);
+    if (!cmd.valid() || !key.valid())
+        return std::nullopt;
+    const int length = cmd.defaultLength() > 0 ? cmd.defaultLength() : cmd.valueLength();
+    const std::int64_t pos =
+        std::int64_t{cmd.defaultArrays()} + std::int64_t{4 * t + 3} * length + key.position() + e - 1;
+    return word(pos);
+}
+
+} // namespace tamsel

@@ -1,0 +1,96 @@
+// The processor's tables as this library reads them: typed views of the
+// command, keyword, symbol and component rows over the pointer block, and
+// the status and value words of a component. Every read is bounds-checked;
+// a row or word outside the tables gives an invalid view or nothing.
+#pragma once
+
+#include "bdlfile/Rows.h"
+#include "parsek/Parsek32.h"
+
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tamsel {
+
+using Word = std::int32_t;
+using CommandRec = bdlkey::CommandRow<const Word>;
+using KeywordRec = bdlkey::KeywordRow<const Word>;
+using SymbolRec = bdlkey::SymbolRow<const Word>;
+using ComponentRec = bdlkey::ComponentRow<const Word>;
+
+inline constexpr int kGridRowWords = 16;
+inline constexpr int kCommandRowWords = CommandRec::kWords;
+
+// Texts packed four characters a word, trailing blanks dropped.
+std::string unpackName(std::span<const Word> words);
+
+class Tables
+{
+public:
+    Tables() = default;
+    explicit Tables(const BDLPointerBlock* block) : block_(block) { }
+
+    bool valid() const { return block_ != nullptr && block_->commandTable && block_->workArray; }
+    const BDLPointerBlock* block() const { return block_; }
+
+    int commandCount() const { return valid() ? block_->words[262] : 0; }
+    bool validCommand(int c) const { return c >= 1 && c <= commandCount(); }
+    CommandRec command(int c) const;
+    // The command whose rows hold the components of c (c itself unless an alias).
+    int storageCommand(int c) const;
+
+    // Work-array words, counted from 1; nullopt outside the array.
+    std::optional<Word> word(std::int64_t pos) const;
+    std::int32_t workWords() const;
+
+    // Global keyword k: the k-th keyword row from command 1's first one.
+    int firstKeywordIndex(int c) const;
+    int totalKeywords() const;
+    KeywordRec keyword(int k) const;
+    // The command whose keyword rows hold keyword k (0 for none).
+    int commandOfKeyword(int k) const;
+
+    int symbolCount() const { return valid() && block_->symbolControl ? block_->symbolControl[0] : 0; }
+    SymbolRec symbol(int s) const;
+    std::string symbolName(int s) const;
+
+    // Absolute reference of a command's component (position or -1 active); 0 none.
+    int reference(int c, int position) const;
+    ComponentRec component(int ref) const;
+    std::string componentName(int c, int ref) const;
+
+    // Status word position of keyword k, element e of a component (0: none).
+    std::int64_t statusPosition(int c, int k, int ref, int e) const;
+    // Words from a status word to the value in force: a component's block
+    // holds the statuses, the values as read and the values in force.
+    int valueDistance(int c) const;
+    // Reads a value word and returns its data status (0 when not read).
+    int read(int c, int k, int ref, int e, Word& value) const;
+    // The TYPE ordinal (0-based) of a component; 0 without TYPE keyword or a reserved TYPE.
+    int typeOrdinal(int c, int ref) const;
+    // The default of keyword k, element e, for TYPE ordinal t (nullopt when outside).
+    std::optional<Word> defaultWord(int c, int k, int e, int t) const;
+
+    bool isMarker(Word w) const;
+    // The TYPE keyword of a command (its first keyword), 0 for none.
+    int typeKeyword(int c) const;
+
+private:
+    std::optional<Word> gridWord(int row, int n) const;
+    template <class Rec> Rec gridRec(int row) const
+    {
+        const std::int64_t pos = std::int64_t{kGridRowWords} * (row - 1) + 1;
+        if (row < 1 || pos + Rec::kWords - 1 > workWords())
+            return Rec{};
+        return Rec{std::span<const Word>(block_->workArray + (pos - 1), Rec::kWords)};
+    }
+
+    const BDLPointerBlock* block_ = nullptr;
+};
+
+inline float asFloat(Word w) { return std::bit_cast<float>(w); }
+inline Word asWord(float f) { return std::bit_cast<Word>(f); }
+
+} // namespace tamsel

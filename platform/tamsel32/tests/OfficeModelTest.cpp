@@ -1,0 +1,126 @@
+// The office test building read through the Tamsel32 stand-in and listed and
+// read through Modax32, as the program will: the real Parsek32 and keyword
+// table file, no fixture tables.
+#include "modax/Modax32.h"
+#include "parsek/Parsek32.h"
+#include "platform/tamsel32/Tamsel32.h"
+
+#include "common/testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSpace = 8;
+constexpr int kWindow = 12;
+
+// The global index of a command's keyword named `name` (0 for none).
+int keywordNamed(int command, const std::string& name)
+{
+    const int first = Modax_GetFirstKeywordIndex(command);
+    for (int k = first; first > 0 && k < first + 500; ++k) {
+        std::string text;
+        Modax_AppendComKeyString(Modax_ComKeyArrToDBID(command, k, 0), text);
+        const auto colon = text.find(':');
+        if (colon == std::string::npos || colon + 1 == text.size())
+            break;
+        if (text.substr(colon + 1, text.find('[') - colon - 1) == name)
+            return k;
+    }
+    return 0;
+}
+
+int positionNamed(int command, const std::string& name)
+{
+    for (int i = 0; i < BDLExpGetCommandNumOccurences(command); ++i)
+        if (const char* n = Modax_GetComponentName(command, i); n && name == n)
+            return i;
+    return -1;
+}
+
+class OfficeModel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* f : {"office.inp", "office-materials.inc", "user.lib"})
+            fs::copy_file(fs::path(OFFICE_DATA) / f, dir.path() / f);
+    }
+    int read(const char* input = "office.inp")
+    {
+        TamselInitFileDirInfo(dir.path().c_str(), TALVANE_ENGINE_DIR, input, 0);
+        return ReadParsekInputFile(0, 0, 12, 1, 0, nullptr);
+    }
+    talvane::testing::TempDir dir{"tamsel"};
+};
+
+TEST_F(OfficeModel, ListsSpacesAndReadsWindowWidthWithItsStatus)
+{
+    ASSERT_EQ(read(), 0);
+    ASSERT_NE(BDLDataValid(), 0);
+    Modax_SetBlockSource(&GetBDLStruct);
+    ASSERT_EQ(Modax32_Init(""), 1);
+
+    std::vector<std::string> spaces;
+    for (int i = 0; i < BDLExpGetCommandNumOccurences(kSpace); ++i)
+        spaces.emplace_back(Modax_GetComponentName(kSpace, i));
+    EXPECT_EQ(spaces, (std::vector<std::string>{"Office 1", "Lobby", "Office 2", "Conference"}));
+
+    const int width = keywordNamed(kWindow, "WIDTH");
+    const int setback = keywordNamed(kWindow, "SETBACK");
+    ASSERT_GT(width, 0);
+    ASSERT_GT(setback, 0);
+    const int south = positionNamed(kWindow, "Office 1 S Win");
+    const int north = positionNamed(kWindow, "Office 1 N Win");
+    ASSERT_GE(south, 0);
+    ASSERT_GE(north, 0);
+
+    float value = 0;
+    int reserved = -1;
+    EXPECT_EQ(Modax_RetrieveFloat(Modax_ComKeyArrToDBID(kWindow, width, -1), value, reserved, south, -1), 5);
+    EXPECT_EQ(value, 30.f);
+    EXPECT_EQ(reserved, 0);
+    EXPECT_EQ(Modax_RetrieveFloat(Modax_ComKeyArrToDBID(kWindow, width, -1), value, reserved, north, -1), 5);
+    EXPECT_EQ(value, 20.f);
+    // Not given in the input: the default's status, not the user's.
+    const int setbackStatus = Modax_GetDataStatus(Modax_ComKeyArrToDBID(kWindow, setback, -1), south);
+    EXPECT_NE(setbackStatus, 5);
+    EXPECT_NE(setbackStatus, 0);
+
+    // The same read through the component model's own call.
+    const int ref = TamselGetReferenceIndex(kWindow, south, 0);
+    ASSERT_GT(ref, 0);
+    float raw = 0;
+    EXPECT_EQ(TamselRetrieveData(kWindow, width, &raw, ref, -1, 0, -1, -1, -1, 0, 2), 5);
+    EXPECT_EQ(raw, 30.f);
+    EXPECT_STREQ(BDLExpSymbolIndexToName(BDLComRefToSymbolIndex(kWindow, ref, 0, -1, -1, -1)), "Office 1 S Win");
+
+    std::string text;
+    int status = 0;
+    EXPECT_EQ(Modax_RetrieveStringAndStatus(
+                  Modax_ComKeyArrToDBID(kWindow, width, -1), text, status, reserved, -1, true, 1, 0, south, false, ""),
+        1);
+    EXPECT_EQ(text, "30.0");
+    EXPECT_EQ(status, 5);
+
+    // Storing waits for the expression engine: refused, the value kept.
+    const float wider = 32.f;
+    EXPECT_EQ(TamselSetData(kWindow, width, &wider, ref, 0, 0, -1, 5, 0, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(TamselRetrieveData(kWindow, width, &raw, ref, -1, 0, -1, -1, -1, 0, 2), 5);
+    EXPECT_EQ(raw, 30.f);
+}
+
+TEST_F(OfficeModel, MissingInputFailsAndLeavesNoModel)
+{
+    EXPECT_EQ(read("absent.inp"), -1);
+    EXPECT_EQ(BDLDataValid(), 0);
+    EXPECT_EQ(TamselRetrieveData(kSpace, 1, nullptr, -1, -1, 0, -1, -1, -1, 0, 2), 0);
+}
+
+} // namespace
