@@ -57,7 +57,7 @@ int takeCommand(ParsekContext& ctx, int kind, CommandHead& head)
     head.processingClass = ctx.commandWord(kind, 7);
     head.secondCode = ctx.commandWord(kind, 8);
     const std::int32_t alias = ctx.commandWord(kind, 12);
-    if (alias < 0 && -alias <= ctx.commandCount())
+    if (alias < 0 && alias >= -ctx.commandCount())
         kind = -alias;
     ctx.current.kind = kind;
     head.kind = kind;
