@@ -151,7 +151,7 @@ KeyTableImage parseKeyTable(std::span<const std::byte> bytes, const std::string&
             " or command count " + std::to_string(L.commands));
     if (L.defaultsFirst < 1 || L.defaultsLast < L.defaultsFirst - 1 || L.lastFilled < L.defaultsLast)
         bad("default tables " + std::to_string(L.defaultsFirst) + ".." + std::to_string(L.defaultsLast));
-    if (L.exprFirst != 0 && (L.exprLast < L.exprFirst - 1 || L.lastFilled < L.exprLast))
+    if (L.exprFirst != 0 && (L.exprFirst < 1 || L.exprLast < L.exprFirst - 1 || L.lastFilled < L.exprLast))
         bad("expression storage " + std::to_string(L.exprFirst) + ".." + std::to_string(L.exprLast));
     if (L.commands > kMaxCommands)
         bad("command count " + std::to_string(L.commands) + " is above " + std::to_string(kMaxCommands));

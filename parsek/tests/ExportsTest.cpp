@@ -110,6 +110,7 @@ TEST(Exports, ProcessorAndLookupLibraryRefuseTheSameKeywordFiles)
     };
     std::vector<Case> cases = {
         {"units word 2", [](std::string& b) { setWord(b, kHeader, 2); }},
+        {"expression storage from INT_MIN", [](std::string& b) { setWord(b, kHeader + 32, INT32_MIN); }},
         {"negative symbol maximum", [](std::string& b) { setWord(b, kHeader + 8, -5); }},
         {"next-free word below the tables", [](std::string& b) { setWord(b, kHeader + 40, 1000); }},
         {"default tables inside the keyword rows",
