@@ -151,8 +151,22 @@ KeyTableImage parseKeyTable(std::span<const std::byte> bytes, const std::string&
             " or command count " + std::to_string(L.commands));
     if (L.defaultsFirst < 1 || L.defaultsLast < L.defaultsFirst - 1 || L.lastFilled < L.defaultsLast)
         bad("default tables " + std::to_string(L.defaultsFirst) + ".." + std::to_string(L.defaultsLast));
-    if (L.exprFirst != 0 && (L.exprLast < L.exprFirst - 1 || L.lastFilled < L.exprLast))
+    if (L.exprFirst != 0 && (L.exprFirst < 1 || L.exprLast < L.exprFirst - 1 || L.lastFilled < L.exprLast))
         bad("expression storage " + std::to_string(L.exprFirst) + ".." + std::to_string(L.exprLast));
+    if (L.commands > kMaxCommands)
+        bad("command count " + std::to_string(L.commands) + " is above " + std::to_string(kMaxCommands));
+    // The work array holds the symbol table, the keyword rows, the default
+    // tables and the expression storage in this order, then what the input
+    // adds from the next-free word E on: nothing may overlap.
+    const int64_t rowsEnd = static_cast<int64_t>(std::max(L.symbolCapacity, L.keywordUpper)) * kSymbolRowWords;
+    if (L.defaultsFirst <= rowsEnd)
+        bad("default tables start at word " + std::to_string(L.defaultsFirst) + ", inside the rows that end at word " +
+            std::to_string(rowsEnd));
+    if (L.exprFirst != 0 && L.exprFirst <= L.defaultsLast)
+        bad("expression storage starts at word " + std::to_string(L.exprFirst) + ", inside the default tables");
+    if (static_cast<int64_t>(L.lastFilled) + kWorkArrayReserve > kWorkArrayWords)
+        bad("next-free word " + std::to_string(L.lastFilled) + " leaves no room in a work array of " +
+            std::to_string(kWorkArrayWords) + " words");
 
     const std::size_t tablesAt = in.at;
     image.tables = in.next("Symbol/Keyword/Command Tables");
@@ -175,11 +189,84 @@ KeyTableImage parseKeyTable(std::span<const std::byte> bytes, const std::string&
                 " words; the lengths call for " + std::to_string(exprWords));
     while (!in.atEnd())
         image.trailing.push_back(in.next("trailing"));
+    checkCommandRows(image, name, tablesAt);
     return image;
+}
+
+int keywordSetCount(std::span<const int32_t> commandRow)
+{
+    const int32_t perSet = commandRow[9], types = commandRow[23];
+    if (perSet <= 0)
+        return 0;
+    // In 64 bits: a TYPE count word of INT_MIN has no 32-bit negation.
+    const int64_t sets = types < -1 ? -static_cast<int64_t>(types) : 1;
+    return static_cast<int>(std::min<int64_t>(sets, INT32_MAX));
+}
+
+int keywordBase(const KeyTableImage& image)
+{
+    const int32_t first = image.lengths.commands > 0 ? image.commandRow(1)[8] : 0;
+    return first > 0 ? first : image.lengths.keywordLower;
+}
+
+void checkCommandRows(const KeyTableImage& image, const std::string& name, std::size_t offset)
+{
+    const Lengths& L = image.lengths;
+    auto bad = [&](int command, const std::string& what) {
+        throw KeyTableError(name, offset,
+            "command " + std::to_string(command) + " (" + wordsToText(image.commandRow(command).subspan(0, 4)) + ") " +
+                what);
+    };
+    auto targetOf = [&](int command) {
+        const int32_t cap = image.commandRow(command)[11];
+        return cap < 0 ? -static_cast<int64_t>(cap) : command;
+    };
+    for (int c = 1; c <= L.commands; ++c) {
+        const auto row = image.commandRow(c);
+        const int64_t target = targetOf(c);
+        if (target < 1 || target > L.commands)
+            bad(c, "is an alias of command " + std::to_string(target) + ", which does not exist");
+        if (targetOf(static_cast<int>(target)) != target)
+            bad(c, "is an alias of an alias");
+        const int32_t first = row[8], perSet = row[9];
+        const int64_t sets = keywordSetCount(row);
+        if (perSet < 0 ||
+            (perSet > 0 &&
+                (first < L.keywordLower ||
+                    static_cast<int64_t>(first) + static_cast<int64_t>(perSet) * sets - 1 > L.keywordUpper)))
+            bad(c, "has keyword rows outside the keyword table");
+        // Keyword numbers count from command 1's first row, which must lie in
+        // the keyword table even when command 1 has no keywords of its own.
+        if (c == 1 && first > 0 && (first < L.keywordLower || first > L.keywordUpper + 1))
+            bad(c,
+                "starts its keywords at row " + std::to_string(first) + ", outside the keyword table " +
+                    std::to_string(L.keywordLower) + ".." + std::to_string(L.keywordUpper));
+    }
+    // Each keyword row belongs to one command at most.
+    const int base = keywordBase(image);
+    std::vector<bool> owned(static_cast<std::size_t>(std::max(0, L.keywordUpper - base + 1)), false);
+    for (int c = 1; c <= L.commands; ++c) {
+        const auto row = image.commandRow(c);
+        const int sets = keywordSetCount(row);
+        if (targetOf(c) != c || sets == 0)
+            continue;
+        if (row[8] < base)
+            bad(c, "has keywords before command 1's first keyword");
+        const int64_t rows = static_cast<int64_t>(row[9]) * sets;
+        for (int64_t k = 0; k < rows; ++k) {
+            const auto at = static_cast<std::size_t>(row[8] - base + k);
+            if (owned[at])
+                bad(c, "shares keyword row " + std::to_string(row[8] + k) + " with another command");
+            owned[at] = true;
+        }
+    }
 }
 
 KeyTableImage readKeyTable(const std::filesystem::path& path)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw KeyTableError(path.string(), 0, "not a regular file"); // a device or a pipe need not end
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw KeyTableError(path.string(), 0, "cannot open the keyword table file");

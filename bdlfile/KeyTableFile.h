@@ -32,6 +32,11 @@ inline constexpr int kLengthsWords = 11;
 inline constexpr int kSymbolRowWords = SymbolRow<const int32_t>::kWords;
 inline constexpr int kKeywordRowWords = KeywordRow<const int32_t>::kWords;
 inline constexpr int kCommandRowWords = CommandRow<const int32_t>::kWords;
+// Limits of the processor that loads the tables: rows of its command table,
+// words of its work array, and the words it needs above the loaded tables.
+inline constexpr int kMaxCommands = 512;
+inline constexpr int64_t kWorkArrayWords = 18000000;
+inline constexpr int64_t kWorkArrayReserve = 1000;
 
 // A malformed, truncated or unreadable keyword table file.
 class KeyTableError : public std::runtime_error
@@ -93,6 +98,16 @@ struct KeyTableImage
     // Word at work-array position pos, which must lie in A..B.
     int32_t defaultWord(int64_t pos) const;
 };
+
+// Number of keyword record sets of a command row (one per TYPE when its
+// records repeat), 0 when it has no keywords.
+int keywordSetCount(std::span<const int32_t> commandRow);
+// The keyword row that keyword number 1 names: command 1's first row.
+int keywordBase(const KeyTableImage& image);
+// Checks the command rows against the keyword table: alias targets, keyword
+// rows inside the table and owned by one command each. Throws KeyTableError
+// (at `offset`, the table record's).
+void checkCommandRows(const KeyTableImage& image, const std::string& name, std::size_t offset);
 
 // Parses a whole file; `name` is used in messages. Throws KeyTableError.
 KeyTableImage parseKeyTable(std::span<const std::byte> bytes, const std::string& name);

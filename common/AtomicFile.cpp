@@ -3,9 +3,13 @@
 #include "common/IOException.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,15 +28,84 @@ std::filesystem::path followLinks(const std::filesystem::path& target)
     return error ? target : resolved;
 }
 
-// A name no other writer uses: hidden, beside the target, with the process id
-// and a counter so concurrent writers in one folder never collide.
+constexpr std::string_view kTemporaryTag = ".talvane-tmp.";
+// Another host's temporary file is taken as abandoned after this long untouched.
+constexpr auto kForeignTemporaryAge = std::chrono::hours(24);
+
+// This host's name as it appears in temporary names: letters, digits and '_'.
+const std::string& hostTag()
+{
+    static const std::string tag = [] {
+        char name[256] = {};
+        if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+            return std::string("localhost");
+        std::string cleaned;
+        for (const char* c = name; *c != '\0' && cleaned.size() < 64; ++c)
+            cleaned += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return cleaned;
+    }();
+    return tag;
+}
+
+std::string temporaryPrefix(const std::filesystem::path& target)
+{
+    return "." + target.filename().string() + std::string(kTemporaryTag);
+}
+
+// A name no other writer uses: hidden, beside the target, with the host, the
+// process id and a serial so concurrent writers in one folder never collide.
 std::filesystem::path temporaryName(const std::filesystem::path& target, unsigned attempt)
 {
     static std::atomic<unsigned> counter{0};
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-        std::to_string(counter++) + "-" + std::to_string((ticks + attempt) & 0xFFFFF);
-    return target.parent_path() / name;
+    const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char serial[32];
+    std::snprintf(serial, sizeof serial, "%x%05llx", counter++, (ticks + attempt) & 0xFFFFFu);
+    return target.parent_path() /
+        (temporaryPrefix(target) + hostTag() + "." + std::to_string(::getpid()) + "." + serial);
+}
+
+template <typename Test> bool allOf(std::string_view text, Test test)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (!test(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+bool isHostChar(int c) { return std::isalnum(c) != 0 || c == '_'; }
+bool isDigit(int c) { return std::isdigit(c) != 0; }
+bool isHexDigit(int c) { return std::isxdigit(c) != 0; }
+
+// Whether name (in the target's folder) is a temporary file of ours whose
+// writer has gone.
+bool isStaleTemporary(const std::string& name, const std::string& prefix, const std::filesystem::path& path)
+{
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const auto firstDot = rest.find('.');
+    const auto secondDot = firstDot == std::string_view::npos ? firstDot : rest.find('.', firstDot + 1);
+    if (secondDot == std::string_view::npos)
+        return false;
+    const std::string_view host = rest.substr(0, firstDot);
+    const std::string_view pid = rest.substr(firstDot + 1, secondDot - firstDot - 1);
+    const std::string_view serial = rest.substr(secondDot + 1);
+    if (!allOf(host, isHostChar) || !allOf(pid, isDigit) || pid.size() > 9 || !allOf(serial, isHexDigit))
+        return false;
+
+    struct stat status
+    {
+    };
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+        return false;
+    if (host == hostTag()) {
+        const pid_t writer = static_cast<pid_t>(std::stol(std::string(pid)));
+        return writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH;
+    }
+    const auto age = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(status.st_mtime);
+    return age > kForeignTemporaryAge;
 }
 
 bool writeAll(int fd, const char* data, std::size_t size)
@@ -61,8 +134,24 @@ void syncFolder(const std::filesystem::path& folder)
 
 } // namespace
 
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& target)
+{
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const std::string prefix = temporaryPrefix(target);
+    std::size_t removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (isStaleTemporary(name, prefix, entry->path()) && ::unlink(entry->path().c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 AtomicFile::AtomicFile(const std::filesystem::path& target) : m_target(followLinks(target))
 {
+    RemoveStaleTemporaryFiles(m_target);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         m_temporary = temporaryName(m_target, attempt);
         m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -4,6 +4,13 @@
 // it to disk and renames it over the target. Until Commit succeeds the old
 // file is untouched, and a failed or abandoned write (an exception, a full
 // disk, a crash) leaves it whole; the temporary file is removed.
+//
+// Temporary files are named ".<target name>.talvane-tmp.<host>.<pid>.<serial>"
+// so that they can be recognised. A process killed while writing cannot remove
+// its own; the next write of the same target removes those of our pattern whose
+// writer is gone (same host and the process no longer runs, or another host's
+// file untouched for a day). A live writer's file and every file not of this
+// pattern are left alone.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +62,10 @@ private:
     std::string m_buffer;
     std::uint64_t m_position = 0; // logical write position
 };
+
+// Removes the stale temporary files of target (see above); returns how many
+// were removed. The constructor calls it; errors are ignored.
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 
 // Replaces the file with the given contents in one atomic step.
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view contents);

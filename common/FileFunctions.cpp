@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -79,6 +80,30 @@ fs::path ResolveFileNameCase(const fs::path& path)
 }
 
 fs::path NativeFilePath(std::string_view name) { return ResolveFileNameCase(fs::path(ToPosixPath(name))); }
+
+bool IsAllNul(std::string_view bytes)
+{
+    return !bytes.empty() && bytes.find_first_not_of('\0') == std::string_view::npos;
+}
+
+bool IsAllNulFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false; // a device such as /dev/zero would never end
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    char buffer[64 * 1024];
+    bool any = false;
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const std::string_view chunk(buffer, static_cast<std::size_t>(in.gcount()));
+        if (!IsAllNul(chunk))
+            return false;
+        any = true;
+    }
+    return any && !in.bad();
+}
 
 } // namespace talvane::common
 

@@ -38,4 +38,11 @@ std::filesystem::path ResolveFileNameCase(const std::filesystem::path& path);
 // ToPosixPath, then ResolveFileNameCase.
 std::filesystem::path NativeFilePath(std::string_view name);
 
+// True when the bytes are not empty and every one is NUL: what a file that was
+// allocated but never written (a crash, a full disk, a copy gone wrong) holds.
+bool IsAllNul(std::string_view bytes);
+// True when the file is a regular file that can be read, is not empty and
+// holds only NUL bytes. Reads only up to the first byte that is not NUL.
+bool IsAllNulFile(const std::filesystem::path& path);
+
 } // namespace talvane::common

@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
 # Builds everything, then runs every test and prints CTest's summary.
+#
+# With TALVANE_SANITIZE set (e.g. TALVANE_SANITIZE=address,undefined) the same
+# suite is built with those sanitizers into its own folder (build-sanitize
+# unless TALVANE_BUILD_DIR says otherwise) and any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+CONFIG=()
+if [ -n "${TALVANE_SANITIZE:-}" ]; then
+  export TALVANE_BUILD_DIR=${TALVANE_BUILD_DIR:-build-sanitize}
+  CONFIG=(-DTALVANE_SANITIZE="$TALVANE_SANITIZE" -DTALVANE_BENCH=OFF)
+  # Undefined behaviour stops the test at its first finding, as a memory fault does.
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
+fi
 BUILD_DIR=${TALVANE_BUILD_DIR:-build}
-bash scripts/build.sh
+bash scripts/build.sh "${CONFIG[@]}"
 cd "$BUILD_DIR"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

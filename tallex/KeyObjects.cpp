@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "TextReading.h"
+#include "common/FileFunctions.h"
 #include "common/MessageBox.h"
 
 namespace tallex {
@@ -29,6 +30,11 @@ bool readNHKFile(
     const std::string heading = "Unexpected Error Reading NHK File: " + path.string();
     CQVTextFile file;
     std::string message = heading;
+    if (talvane::common::IsAllNulFile(path)) {
+        if (sink)
+            sink(heading + "\n" + kAllNulText, "Tallex", MB_OK);
+        return false;
+    }
     bool ok = openTextFile(file, path, retry) &&
         readTextItems(
             [&] {

@@ -1,5 +1,7 @@
 #include "ReportReader.h"
 
+#include "common/FileFunctions.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -381,6 +383,10 @@ const ReportFile* ReportCache::load(const std::string& path, const RetryPolicy& 
     slot->reset();
     auto bytes = readWholeFile(path, retry);
     if (!bytes || !status)
+        return nullptr;
+    // Empty records are well formed, so a file of NUL bytes would split into
+    // records and read as a report without results.
+    if (talvane::common::IsAllNul({reinterpret_cast<const char*>(bytes->data()), bytes->size()}))
         return nullptr;
     ReportFile file;
     file.path = path;

@@ -10,6 +10,9 @@
 
 namespace tallex {
 
+// The reason given for a file that holds nothing but NUL bytes.
+inline constexpr const char* kAllNulText = "The file is damaged: it holds only NUL bytes.";
+
 // Opens for reading with ';' as the comment character, retrying an existing
 // file that cannot be opened yet; false when it cannot be opened.
 bool openTextFile(CQVTextFile& file, const std::filesystem::path& path, const RetryPolicy& retry);

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +108,87 @@ TEST(AtomicFile, SeekRewritesFromTheStart)
     file.Write("XY");
     file.Commit();
     EXPECT_EQ(readFile(path), "XYcdef");
+}
+
+// A process id that surely belongs to no running process: a child that has
+// exited and been reaped.
+pid_t deadProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::set<std::string> entryNames(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(AtomicFile, TemporaryFilesOfKilledWritersGoOnTheNextWrite)
+{
+    TempDir dir;
+    const std::string path = dir.write("results.bin", "old");
+    for (int kill = 0; kill < 3; ++kill) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            AtomicFile file(path);
+            file.Write(std::string(300000, 'x'));
+            ::raise(SIGKILL); // no destructor, no clean-up
+        }
+        ::waitpid(child, nullptr, 0);
+    }
+    // Each writer removed its killed predecessor's file: only the last is left.
+    EXPECT_EQ(entryCount(dir.path()), 2u);
+    talvane::common::WriteFileAtomically(path, "new");
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(entryNames(dir.path()), std::set<std::string>{"results.bin"});
+}
+
+TEST(AtomicFile, StaleCleanupTouchesOnlyAbandonedFilesOfOurPattern)
+{
+    TempDir dir;
+    const std::string path = dir.write("data.bin", "old");
+    AtomicFile live(path); // a writer still at work
+    const std::string liveName = live.TemporaryPath().filename().string();
+    const std::string prefix = ".data.bin.talvane-tmp.";
+    ASSERT_EQ(liveName.rfind(prefix, 0), 0u) << liveName;
+    const std::string host = liveName.substr(prefix.size(), liveName.find('.', prefix.size()) - prefix.size());
+    const std::string dead = std::to_string(deadProcessId());
+
+    const std::set<std::string> stale = {
+        prefix + host + "." + dead + ".1a",
+        prefix + "otherhost." + dead + ".2",
+    };
+    const std::set<std::string> kept = {
+        liveName, "data.bin", prefix + host + "." + dead + ".not-hex",
+        prefix + host + "." + std::to_string(::getppid()) + ".1", // its writer runs
+        prefix + "otherhost." + dead + ".3", // another host's, recent
+        ".other.bin.talvane-tmp." + host + "." + dead + ".1", // another target's
+        ".data.bin.tmp" + dead + "-1-2", // not our pattern
+        "data.bin.talvane-tmp." + host + "." + dead + ".1", // not hidden
+    };
+    for (const auto& name : stale)
+        dir.write(name, "left over");
+    for (const auto& name : kept)
+        if (name != liveName && name != "data.bin")
+            dir.write(name, "keep");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    std::filesystem::last_write_time(dir.file(prefix + "otherhost." + dead + ".2"), old);
+    std::filesystem::create_directory(dir.file(prefix + host + "." + dead + ".4"));
+
+    EXPECT_EQ(talvane::common::RemoveStaleTemporaryFiles(path), stale.size());
+    std::set<std::string> expected = kept;
+    expected.insert(prefix + host + "." + dead + ".4");
+    EXPECT_EQ(entryNames(dir.path()), expected);
+
+    live.Write("new");
+    live.Commit();
+    EXPECT_EQ(readFile(path), "new");
 }
 
 } // namespace

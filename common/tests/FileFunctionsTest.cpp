@@ -87,4 +87,18 @@ TEST(FileFunctions, FindNumberedFile)
     }
 }
 
+TEST(FileFunctions, AllNulFilesAreRecognised)
+{
+    TempDir dir;
+    using talvane::common::IsAllNulFile;
+    EXPECT_TRUE(IsAllNulFile(dir.write("zeros.bin", std::string(200000, '\0'))));
+    std::string late(200000, '\0');
+    late.back() = 'x';
+    EXPECT_FALSE(IsAllNulFile(dir.write("late.bin", late)));
+    EXPECT_FALSE(IsAllNulFile(dir.write("empty.bin", "")));
+    EXPECT_FALSE(IsAllNulFile(dir.file("missing.bin")));
+    EXPECT_FALSE(IsAllNulFile(dir.path()));
+    EXPECT_FALSE(IsAllNulFile("/dev/zero")); // not a regular file: never read
+}
+
 } // namespace

@@ -78,7 +78,9 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
                 continue;
             ctx.current.keyword = k;
             Word& third = ctx.ia[a.valuePos(index) + a.length];
-            const bool locator = third < 0 && -third <= kSideTableWords - 1;
+            // Compared without negating: a value of minus zero has the bits of
+            // INT32_MIN, whose negation overflows.
+            const bool locator = third < 0 && third >= -(kSideTableWords - 1);
             if (locator && (type == 11 || type == 12 || type == 13 || type == 15 || type == 16 || type == 18)) {
                 const std::int32_t at = -third;
                 const std::int32_t count =

@@ -57,7 +57,7 @@ int takeCommand(ParsekContext& ctx, int kind, CommandHead& head)
     head.processingClass = ctx.command(kind).processingClass();
     head.secondCode = ctx.command(kind).secondCode();
     const std::int32_t alias = ctx.command(kind).capacity();
-    if (alias < 0 && -alias <= ctx.commandCount())
+    if (alias < 0 && alias >= -ctx.commandCount())
         kind = -alias;
     ctx.current.kind = kind;
     head.kind = kind;

@@ -34,7 +34,7 @@ std::int32_t commandByName(const ParsekContext& ctx, const std::string& name16)
         if (!WORDSEQ(ctx.commandName(k), name, 4))
             continue;
         const std::int32_t alias = ctx.command(k).capacity();
-        return alias < 0 && -alias <= ctx.commandCount() ? -alias : k;
+        return alias < 0 && alias >= -ctx.commandCount() ? -alias : k;
     }
     return 0;
 }

@@ -181,6 +181,7 @@ struct FileNames
     std::string userLibrary; // D
     std::string prefix; // P: C up to and including its first "."
     std::string opening; // the file being opened, for the failure messages
+    int openingError = 0; // why its open failed: an errno value, or a negative code of the set-up
 };
 
 class ParsekContext;

@@ -10,7 +10,10 @@
 #include "control/Storage.h"
 #include "control/Tables.h"
 
+#include "common/FileFunctions.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -20,6 +23,8 @@ namespace {
 
 constexpr std::string_view kParsekOut = "Parsek.OUT";
 constexpr std::string_view kNoUserLibrary = "USER LIBRARY FILE NAME WAS NOT SPECIFIED";
+// Not an errno value: the input opened but holds nothing but NUL bytes.
+constexpr int kDamagedInput = -1;
 
 // Text of block words first.. with count words (at most maxWords), 4 characters a word.
 std::string blockText(const BDLPointerBlock& block, int countWord, int first, int maxWords)
@@ -42,49 +47,62 @@ std::string keywordFileName(const ParsekContext& ctx)
     return trimmed(ctx.names.keywordDir + (metricInput(ctx) ? "BDLKEYm.BIN" : "BDLKEY.BIN"));
 }
 
-// Opens a stream for the set-up; remembers the name for the failure messages.
+// Opens a stream for the set-up; remembers the name and, on failure, why.
 bool openFor(ParsekContext& ctx, int stream, const std::string& name, OpenMode mode)
 {
     ctx.names.opening = name;
-    return ctx.streams.open(stream, name, mode) != nullptr;
+    ctx.names.openingError = 0;
+    if (ctx.streams.open(stream, name, mode))
+        return true;
+    ctx.names.openingError = errno;
+    return false;
+}
+
+// Why the file of the last failed open cannot serve, in the listing's words
+// and the box's.
+std::pair<std::string, std::string> openFailureReason(int error)
+{
+    switch (error) {
+    case EISDIR:
+        return {" It is a folder, not a file. Correct this and retry.",
+            "It is a folder, not a file.  Please correct this problem and retry"};
+    case ENODEV:
+        return {" It is a device or a pipe, not a file. Correct this and retry.",
+            "It is a device or a pipe, not a file.  Please correct this problem and retry"};
+    case kDamagedInput:
+        return {" It is damaged: it holds only NUL bytes. Correct this and retry.",
+            "It is damaged: it holds only NUL bytes.  Please correct this problem and retry"};
+    default:
+        return {" It does not exist or is in use. Correct this and retry.",
+            "It does not exist or is in use.  Please correct this problem and retry"};
+    }
 }
 
 int setupFailed(ParsekContext& ctx)
 {
     const std::string& name = ctx.names.opening;
+    const auto [listingReason, boxReason] = openFailureReason(ctx.names.openingError);
     listingRecord(ctx, " ERROR: Cannot open a required file: ");
     listingRecord(ctx, " " + name);
-    listingRecord(ctx, " It does not exist or is in use. Correct this and retry.");
+    listingRecord(ctx, listingReason);
     // Shown whatever the host's quiet word says: without its files the
     // processor can do nothing, and the host must learn why.
-    MSGBOX(ctx,
-        "ERROR: Cannot open a required file \n\r\n\r" + name +
-            "\n\r\n\rIt does not exist or is in use.  Please correct this problem and retry",
+    MSGBOX(ctx, "ERROR: Cannot open a required file \n\r\n\r" + name + "\n\r\n\r" + boxReason,
         "ZEF-2.2 BDL Server - SETUP", kBoxOkError);
     return -1;
 }
 
-[[noreturn]] void keyFileDamaged(ParsekContext& ctx, int record, const std::string& problem)
+[[noreturn]] void keyFileDamaged(ParsekContext& ctx, const std::string& problem)
 {
     listingRecord(ctx, " ERROR: The keyword table file is damaged: ");
     listingRecord(ctx, " " + keywordFileName(ctx));
-    listingRecord(ctx, " Record " + std::to_string(record) + ": " + problem);
+    listingRecord(ctx, " " + problem);
     FATALSTOP(ctx);
 }
 
-std::vector<Word> readKeyRecord(ParsekContext& ctx, StreamFile& file, int record)
+[[noreturn]] void keyFileDamaged(ParsekContext& ctx, int record, const std::string& problem)
 {
-    std::vector<Word> words;
-    std::string problem;
-    switch (file.readRecord(words, problem)) {
-    case RecordResult::Ok:
-        return words;
-    case RecordResult::End:
-        keyFileDamaged(ctx, record, "the file ends before this record");
-    case RecordResult::Damaged:
-        keyFileDamaged(ctx, record, problem);
-    }
-    return words;
+    keyFileDamaged(ctx, "Record " + std::to_string(record) + ": " + problem);
 }
 
 // Copies a run of key-file words into the work array at 1-based first..last.
@@ -139,6 +157,11 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
     const OpenMode inputMode = (m == 0 || m == 1) ? OpenMode::ReadExisting : OpenMode::ReadOrCreate;
     if (!openFor(ctx, kStreamInput, input, inputMode))
         return setupFailed(ctx);
+    // A file that was allocated but never written would read as an empty building.
+    if (talvane::common::IsAllNulFile(input)) {
+        ctx.names.openingError = kDamagedInput;
+        return setupFailed(ctx);
+    }
 
     if (trimmed(n.userLibrary).empty()) {
         n.opening = std::string(kNoUserLibrary);
@@ -151,7 +174,9 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
     if (!openFor(ctx, kStreamControl, trimmed(n.projectDir + n.prefix + "CTL"), OpenMode::ReadWrite))
         return setupFailed(ctx);
     const std::string library = trimmed(n.keywordDir + (metricInput(ctx) ? "ZAZUVIm.DAT" : "ZAZUVI.DAT"));
-    if (!openFor(ctx, kStreamLibrary, library, OpenMode::ReadOrCreate))
+    // The default library is installed with the program: a missing one is
+    // reported, never made empty in the keyword folder.
+    if (!openFor(ctx, kStreamLibrary, library, OpenMode::ReadExisting))
         return setupFailed(ctx);
     ctx.libraryFetchCounters.fill(0);
     if (!openFor(ctx, kStreamLog, trimmed(n.projectDir + n.prefix + "LOG"), OpenMode::ReadWrite))
@@ -191,34 +216,33 @@ void KEYLOAD(ParsekContext& ctx)
         listingRecord(ctx, " " + ctx.names.opening);
         FATALSTOP(ctx);
     }
-    file->rewind();
-    std::string problem;
-    if (file->skipRecord(problem) != RecordResult::Ok)
-        keyFileDamaged(ctx, 1, problem.empty() ? "the file is empty" : problem);
+    ctx.streams.close(kStreamKeyword);
+    // The file is read and checked whole by the one reader of its format, so
+    // the processor and the keyword lookup library accept and refuse the same
+    // files; nothing of a damaged file reaches the tables.
+    bdlkey::KeyTableImage image;
+    try {
+        image = bdlkey::readKeyTable(keywordFileName(ctx));
+    } catch (const bdlkey::KeyTableError& error) {
+        std::string problem = error.what();
+        if (problem.rfind(error.file() + ": ", 0) == 0)
+            problem.erase(0, error.file().size() + 2);
+        keyFileDamaged(ctx, problem[0] == 'b' ? "B" + problem.substr(1) : problem);
+    }
 
     RUNRESET(ctx, 0);
     // Default functions compiled from this image count their constants afresh.
     resetDefaultFunctions(ctx);
 
-    const std::vector<Word> lengthsRecord = readKeyRecord(ctx, *file, 2);
-    if (lengthsRecord.size() != bdlkey::kLengthsWords)
-        keyFileDamaged(ctx, 2, "it holds " + std::to_string(lengthsRecord.size()) + " words, not 11");
-    const bdlkey::Lengths lengths =
-        bdlkey::Lengths::fromWords(std::span<const Word, bdlkey::kLengthsWords>(lengthsRecord.data(), 11));
+    const bdlkey::Lengths& lengths = image.lengths;
     const std::int32_t n1 = lengths.symbolRows, n3 = lengths.commands, e = lengths.lastFilled;
-    if (n1 < 0 || n3 < 0 || n3 > kMaxCommands || e < 0 || e >= ctx.ia.size())
+    if (n3 > kMaxCommands || e >= ctx.ia.size())
         keyFileDamaged(ctx, 2,
             "its counts (" + std::to_string(n1) + " symbols, " + std::to_string(n3) + " commands, end " +
                 std::to_string(e) + ") do not fit the tables");
-    if (lengths.keywordRows() > 0 && lengths.keywordLower < 1)
-        keyFileDamaged(ctx, 2, "the keyword rows start at row " + std::to_string(lengths.keywordLower));
     STORECHK(ctx, e + 1000);
 
-    const std::vector<Word> tables = readKeyRecord(ctx, *file, 3);
-    if (tables.size() != lengths.tablesWords())
-        keyFileDamaged(ctx, 3,
-            "it holds " + std::to_string(tables.size()) + " words, not " + std::to_string(lengths.tablesWords()));
-    const WordsIn all(tables);
+    const WordsIn all(image.tables);
     const std::int64_t symbolWords = static_cast<std::int64_t>(lengths.symbolWords());
     placeWords(ctx, all.first(lengths.symbolWords()), 1, symbolWords, 3);
     if (lengths.keywordRows() > 0)
@@ -229,12 +253,9 @@ void KEYLOAD(ParsekContext& ctx)
     std::copy(commandRows.begin(), commandRows.end(), ctx.commandTable.begin());
 
     const std::int32_t a = lengths.defaultsFirst, b = lengths.defaultsLast, c = lengths.exprFirst, d = lengths.exprLast;
-    placeWords(ctx, readKeyRecord(ctx, *file, 4), a, b, 4);
+    placeWords(ctx, image.defaults, a, b, 4);
     if (c != 0)
-        placeWords(ctx, readKeyRecord(ctx, *file, 5), c, d, 5);
-    else if (file->skipRecord(problem) == RecordResult::Damaged)
-        keyFileDamaged(ctx, 5, problem);
-    ctx.streams.close(kStreamKeyword);
+        placeWords(ctx, image.expressions, c, d, 5);
 
     ctx.symbolControl = {n1, lengths.symbolCapacity, n1};
     if (ctx.unitSystem[0] != lengths.units)

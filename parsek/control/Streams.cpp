@@ -1,6 +1,9 @@
 #include "control/Streams.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace parsek {
@@ -9,31 +12,65 @@ namespace {
 using bdlkey::loadLE32;
 } // namespace
 
+namespace {
+
+// Opens the file only when it is a regular file: a folder would read as an
+// empty file, and a device or a pipe need never end (nor let the open return).
+// errno says why it failed: EISDIR for a folder, ENODEV for anything else that
+// is not a file.
+std::FILE* openRegular(const std::filesystem::path& path, int flags, const char* streamMode)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int why = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
+        ::close(fd);
+        errno = why;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, streamMode);
+    if (!f)
+        ::close(fd);
+    return f;
+}
+
+} // namespace
+
 std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, OpenMode mode)
 {
     std::FILE* f = nullptr;
     switch (mode) {
     case OpenMode::ReadExisting:
-        f = std::fopen(path.c_str(), "rb");
+        f = openRegular(path, O_RDONLY, "rb");
         break;
     case OpenMode::ReadOrCreate:
-        f = std::fopen(path.c_str(), "rb");
-        if (!f) {
-            if (std::FILE* created = std::fopen(path.c_str(), "ab"))
-                std::fclose(created);
-            f = std::fopen(path.c_str(), "rb");
+        f = openRegular(path, O_RDONLY, "rb");
+        if (!f && errno == ENOENT) {
+            // O_EXCL: a dangling symbolic link does not get its target made.
+            const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (created < 0) {
+                errno = ENOENT;
+                return std::nullopt;
+            }
+            ::close(created);
+            f = openRegular(path, O_RDONLY, "rb");
         }
         break;
     case OpenMode::ReadWrite:
-        f = std::fopen(path.c_str(), "r+b");
-        if (!f)
-            f = std::fopen(path.c_str(), "w+b");
+        f = openRegular(path, O_RDWR, "r+b");
+        if (!f && errno == ENOENT)
+            f = openRegular(path, O_RDWR | O_CREAT, "w+b");
         break;
     case OpenMode::Truncate:
-        f = std::fopen(path.c_str(), "w+b");
+        f = openRegular(path, O_RDWR | O_CREAT | O_TRUNC, "w+b");
         break;
     case OpenMode::Append:
-        f = std::fopen(path.c_str(), "ab");
+        f = openRegular(path, O_WRONLY | O_CREAT | O_APPEND, "ab");
         break;
     }
     if (!f)

@@ -538,6 +538,23 @@ TEST_F(Command, SecondReadReusesTheBlock)
     EXPECT_EQ(value(s, kSpace, Pos::SPACE::AREA), 2.0f);
 }
 
+// Minus zero is a number whose bits are those of the smallest integer: the
+// list-locator test must not negate it (the sanitizer build checks this).
+TEST_F(Command, MinusZeroValuesAreNumbersNotListLocators)
+{
+    input("F1 = FLOOR ..\nS1 = SPACE AREA = -0 ..\nS2 = SPACE AREA = -0.0 ..\nS3 = SPACE AREA = - ..\n");
+    command();
+    for (const char* text : {"-0", "-0.0", "-"}) {
+        const std::int32_t s = command();
+        const ValueArrays a = arraysOf(s, kSpace);
+        for (std::int32_t i = 1; i <= a.length; ++i)
+            ctx.ia[a.valuePos(i) + a.length] = ctx.ia[a.valuePos(i)];
+        VARDATA(ctx, kSpace, s, 1);
+        EXPECT_EQ(word(s, kSpace, Pos::SPACE::AREA), realWord(-0.0f)) << text;
+        EXPECT_EQ(status(s, kSpace, Pos::SPACE::AREA), kStatusInput) << text;
+    }
+}
+
 TEST_F(Command, SideTableListsArePlacedBehindTheBlock)
 {
     const int kind = bdl::Cmd::SCHEDULE;

@@ -100,13 +100,63 @@ TEST_F(Setup, MetricInputSelectsTheMetricFiles)
 {
     ctx.unitSystem[0] = 1;
     fs::remove(keyDir() / "ZAZUVI.DAT");
+    EXPECT_EQ(setupBdl(ctx), -1); // there is no ZAZUVIm.DAT
+    EXPECT_NE(host.boxes.at(0).text.find("ZAZUVIm.DAT"), std::string::npos);
+    // A missing default library is reported, never made empty in the keyword folder.
+    EXPECT_FALSE(fs::exists(keyDir() / "ZAZUVIm.DAT"));
+    std::ofstream(keyDir() / "ZAZUVIm.DAT") << test::smallLibrary("METRIC", "SPACE");
     EXPECT_EQ(setupBdl(ctx), -1); // there is no BDLKEYm.BIN yet
-    EXPECT_NE(host.boxes.at(0).text.find("BDLKEYm.BIN"), std::string::npos);
-    fs::remove(keyDir() / "ZAZUVIm.DAT"); // left empty by the failed set-up
+    EXPECT_NE(host.boxes.at(1).text.find("BDLKEYm.BIN"), std::string::npos);
     test::writeKeyTable(keyDir() / "BDLKEYm.BIN", test::smallKeyTable());
     EXPECT_EQ(setupBdl(ctx), 0);
     EXPECT_EQ(ctx.libraries.standard.count, 1); // the metric library was indexed
     EXPECT_FALSE(fs::exists(keyDir() / "ZAZUVI.DAT"));
+}
+
+// Inputs and libraries open only as regular files: a folder would read as an
+// empty building, a device would never end. A dangling link is not followed
+// to make its target, and a file of NUL bytes is damaged, not empty.
+TEST_F(Setup, InputsAndLibrariesOpenOnlyAsRegularFiles)
+{
+    const std::string userLibrary = (dir.path() / "user.lib").string();
+    fs::create_directory(projDir() / "folder.inp");
+    fs::create_directory(dir.path() / "library.dir");
+    fs::create_symlink("/dev/zero", projDir() / "zero.inp");
+    fs::create_symlink(dir.path() / "target.inp", projDir() / "dangle.inp");
+    std::ofstream(projDir() / "nul.inp") << std::string(5000, '\0');
+    struct Case
+    {
+        const char* what;
+        const char* input;
+        std::string library;
+        std::int32_t (*run)(ParsekContext&);
+        const char* listing;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"input is a folder", "folder.inp", userLibrary, readBdl, "folder.BDL",
+            "It is a folder, not a file. Correct this and retry."},
+        {"input is /dev/zero", "zero.inp", userLibrary, readBdl, "zero.BDL",
+            "It is a device or a pipe, not a file. Correct this and retry."},
+        {"user library is a folder", "job.inp", (dir.path() / "library.dir").string(), setupBdl, "job.BDL",
+            "It is a folder, not a file. Correct this and retry."},
+        {"dangling link as input", "dangle.inp", userLibrary, setupBdl, "dangle.BDL",
+            "It does not exist or is in use. Correct this and retry."},
+        {"input of NUL bytes", "nul.inp", userLibrary, readBdl, "nul.BDL",
+            "It is damaged: it holds only NUL bytes. Correct this and retry."},
+    };
+    for (const Case& c : cases) {
+        names(c.input, c.library);
+        host.boxes.clear();
+        EXPECT_EQ(c.run(ctx), -1) << c.what;
+        const auto lines = test::readLines(projDir() / c.listing);
+        ASSERT_EQ(lines.size(), 3u) << c.what;
+        EXPECT_EQ(lines[0], "ERROR: Cannot open a required file: ") << c.what;
+        EXPECT_EQ(lines[2], c.reason) << c.what;
+        EXPECT_EQ(host.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(test::openDescriptorCount(), descriptors) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "target.inp"));
 }
 
 TEST_F(Setup, ReadNeedsTheInputServeCreatesIt)
@@ -146,7 +196,7 @@ TEST_F(Setup, KeyLoadFillsTheTables)
     EXPECT_TRUE(ctx.keyImageLoaded);
     EXPECT_TRUE(ctx.tablesLoaded);
     EXPECT_EQ(ctx.block.words[262], 2);
-    EXPECT_EQ(ctx.symbolControl, (std::array<std::int32_t, 3>{2, 100, 2}));
+    EXPECT_EQ(ctx.symbolControl, (std::array<std::int32_t, 3>{2, 2, 2}));
     EXPECT_EQ(unpackTrimmed(symbolRec(ctx, 2).name()), "NO");
     EXPECT_EQ(unpackTrimmed(keywordRec(ctx, 4).name()), "HEIGHT");
     EXPECT_EQ(unpackTrimmed(ctx.commandName(2)), "SYSTEM");
@@ -238,9 +288,9 @@ TEST_P(DamagedKeyFile, StopsWithTheFileNamedAndNothingOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, DamagedKeyFile,
-    ::testing::Values(DamageCase{"short lengths", 1, 9, "Record 2: it holds 9 words, not 11"},
-        DamageCase{"short tables", 2, 40, "Record 3: it holds 40 words, not 128"},
-        DamageCase{"short defaults", 3, 2, "Record 4: it holds 2 words for positions 101 to 104"},
+    ::testing::Values(DamageCase{"short lengths", 1, 9, "the lengths record holds 9 words, not 11"},
+        DamageCase{"short tables", 2, 40, "the table record holds 40 words; the lengths call for 128"},
+        DamageCase{"short defaults", 3, 2, "the default tables hold 2 words; the lengths call for 4"},
         DamageCase{"end past the work array", -1, 0, "do not fit the tables"}));
 
 TEST_F(Setup, TruncatedFileIsDamaged)
@@ -248,7 +298,8 @@ TEST_F(Setup, TruncatedFileIsDamaged)
     const std::string bytes = test::readFile(keyDir() / "BDLKEY.BIN");
     std::ofstream(keyDir() / "BDLKEY.BIN", std::ios::binary) << bytes.substr(0, bytes.size() - 30);
     EXPECT_EQ(setupBdl(ctx), -1);
-    EXPECT_NE(test::readFile(projDir() / "job.BDL").find("Record 4: the file ends inside a record"), std::string::npos);
+    EXPECT_NE(test::readFile(projDir() / "job.BDL").find("record 4 (Default Tables) is missing or truncated"),
+        std::string::npos);
     EXPECT_EQ(test::openDescriptorCount(), descriptors);
 }
 

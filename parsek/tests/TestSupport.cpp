@@ -166,6 +166,7 @@ KeyTableContent smallKeyTable()
 {
     KeyTableContent table;
     table.symbols = {symbolRow("YES", 100), symbolRow("NO", 100)};
+    table.symbolCapacity = 2; // the keyword rows follow the symbol table
     table.keywordLower = 3;
     table.keywords = {keywordRow("AREA", 2, 1), keywordRow("HEIGHT", 3, 1), keywordRow("TYPE", 0, 2)};
     table.commands = {commandRow("SPACE", 3, 2), commandRow("SYSTEM", 5, 1)};

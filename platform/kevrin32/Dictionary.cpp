@@ -43,11 +43,10 @@ Dictionary Dictionary::load(const std::filesystem::path& path)
 Dictionary::Dictionary(bdlkey::KeyTableImage image, const std::string& name) : image_(std::move(image))
 {
     const bdlkey::Lengths& L = image_.lengths;
-    auto bad = [&](const std::string& what) { throw KeyTableError(name, 0, what); };
     if (image_.tables.size() != L.tablesWords() || image_.units.size() != bdlkey::kUnitTableWords)
-        bad("the table records do not match their lengths");
-    // Keyword numbers count from command 1's first keyword row.
-    int base = L.keywordLower;
+        throw KeyTableError(name, 0, "the table records do not match their lengths");
+    // The file's reader has checked every row index used here.
+    bdlkey::checkCommandRows(image_, name, 0);
     for (int c = 1; c <= L.commands; ++c) {
         CommandInfo info;
         info.number = c;
@@ -56,24 +55,11 @@ Dictionary::Dictionary(bdlkey::KeyTableImage image, const std::string& name) : i
         info.name = bdlkey::wordsToText(row.name());
         info.abbrev = bdlkey::wordsToText(row.abbreviation());
         info.target = row.aliasOf() != 0 ? row.aliasOf() : c;
-        if (info.target < 1 || info.target > L.commands)
-            bad("command " + std::to_string(c) + " is an alias of command " + std::to_string(info.target) +
-                ", which does not exist");
-        const int first = row.firstKeywordRow(), perSet = row.keywordsPerSet();
         info.keywordSets = row.keywordSets();
-        if (perSet < 0 ||
-            (perSet > 0 &&
-                (first < L.keywordLower ||
-                    static_cast<int64_t>(first) + static_cast<int64_t>(perSet) * info.keywordSets - 1 >
-                        L.keywordUpper)))
-            bad("command " + std::to_string(c) + " (" + info.name + ") has keyword rows outside the keyword table");
-        if (c == 1 && first > 0)
-            base = first;
         commands_.push_back(std::move(info));
     }
-    for (const CommandInfo& c : commands_)
-        if (commands_[c.target - 1].target != c.target)
-            bad("command " + std::to_string(c.number) + " is an alias of an alias");
+    // Keyword numbers count from command 1's first keyword row.
+    const int base = bdlkey::keywordBase(image_);
     base_ = base;
     keywords_.resize(static_cast<std::size_t>(std::max(0, L.keywordUpper - base + 1)));
     for (int r = base; r <= L.keywordUpper; ++r) {
@@ -88,13 +74,9 @@ Dictionary::Dictionary(bdlkey::KeyTableImage image, const std::string& name) : i
         if (c.target != c.number || c.keywordSets == 0)
             continue;
         const int first = c.row().firstKeywordRow(), perSet = c.row().keywordsPerSet();
-        if (first < base)
-            bad("command " + std::to_string(c.number) + " has keywords before command 1's first keyword");
         for (int s = 1; s <= c.keywordSets; ++s)
             for (int k = 0; k < perSet; ++k) {
                 KeywordInfo& kw = keywords_[static_cast<std::size_t>(first - base + (s - 1) * perSet + k)];
-                if (kw.command != 0)
-                    bad("keyword row " + std::to_string(first + (s - 1) * perSet + k) + " belongs to two commands");
                 kw.command = c.number;
                 kw.set = s;
             }

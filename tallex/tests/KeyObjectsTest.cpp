@@ -77,5 +77,16 @@ TEST(KeyObjects, MalformedFilesGiveMinus2AndOneMessage)
     }
 }
 
+TEST(KeyObjects, AllNulFileIsRefusedAsDamaged)
+{
+    ScratchDir dir;
+    writeText(dir.path() / "run.NHK", std::string(4096, '\0'));
+    TestContext ctx;
+    EXPECT_EQ(loadNHKData(ctx.keyObjects, dir.file("run").c_str(), ctx.retry, ctx.messages), -2);
+    ASSERT_EQ(ctx.shown.size(), 1u);
+    EXPECT_NE(ctx.shown[0].find("Unexpected Error Reading NHK File: "), std::string::npos);
+    EXPECT_NE(ctx.shown[0].find("holds only NUL bytes"), std::string::npos);
+}
+
 } // namespace
 } // namespace tallex

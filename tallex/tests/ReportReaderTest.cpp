@@ -290,6 +290,7 @@ TEST_F(ReportFixture, DamagedFilesGiveMinus9)
     negative[4 + 48 + 4 + 3] = 0xFF; // leading length of the second record negative
     cases.push_back({"negative length", negative});
     cases.push_back({"empty", {}});
+    cases.push_back({"all NUL", std::vector<uint8_t>(4096, 0)}); // empty records, each well formed
     for (const auto& c : cases) {
         std::ofstream(base + ".srp", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
