@@ -1,6 +1,8 @@
-// Record framing of the report and hourly files: every record is a 32-bit
-// little-endian length L, L bytes of content, and L again.
+// Records of the report and hourly files, framed as every binary file of the
+// program is (bdlfile/Framing.h).
 #pragma once
+
+#include "bdlfile/Framing.h"
 
 #include <bit>
 #include <cstdint>
@@ -12,11 +14,7 @@
 
 namespace tallex {
 
-inline int32_t loadInt32(const uint8_t* p)
-{
-    uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    return static_cast<int32_t>(v);
-}
+inline int32_t loadInt32(const uint8_t* p) { return static_cast<int32_t>(bdlkey::loadLE32(p)); }
 inline float loadFloat(const uint8_t* p) { return std::bit_cast<float>(loadInt32(p)); }
 
 // One record's content inside a file image.

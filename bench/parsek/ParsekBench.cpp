@@ -71,7 +71,7 @@ void BM_DiagMsg1(benchmark::State& state)
 {
     DiagBench b;
     for (auto _ : state)
-        DIAGMSG1(b.ctx, 22);
+        DIAGMSG1(b.ctx, Msg1::UnknownOption);
 }
 BENCHMARK(BM_DiagMsg1);
 
@@ -80,7 +80,7 @@ void BM_DiagMsg2Echo(benchmark::State& state)
     DiagBench b;
     const Word value[1] = {realWord(100.0f)}, unit[1] = {2};
     for (auto _ : state)
-        DIAGMSG2(b.ctx, 1, b.name, b.keyword, value, unit);
+        DIAGMSG2(b.ctx, Msg2::DefaultNamedValue, b.name, b.keyword, value, unit);
 }
 BENCHMARK(BM_DiagMsg2Echo);
 
@@ -88,7 +88,7 @@ void BM_DiagMsg2Folded(benchmark::State& state)
 {
     DiagBench b;
     for (auto _ : state)
-        DIAGMSG2(b.ctx, 65, b.name);
+        DIAGMSG2(b.ctx, Msg2::SpaceDelayedWallsDelayedFloorsDelayed, b.name);
 }
 BENCHMARK(BM_DiagMsg2Folded);
 
@@ -98,7 +98,7 @@ void BM_DiagCountedNotPrinted(benchmark::State& state)
     b.ctx.diag.printLevel = 3;
     const Word value[1] = {realWord(100.0f)}, unit[1] = {2};
     for (auto _ : state)
-        DIAGMSG2(b.ctx, 1, b.name, b.keyword, value, unit);
+        DIAGMSG2(b.ctx, Msg2::DefaultNamedValue, b.name, b.keyword, value, unit);
 }
 BENCHMARK(BM_DiagCountedNotPrinted);
 

@@ -140,17 +140,17 @@ void FORCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     NEEDNAME(ctx, componentName(ctx, component));
     GETTOKEN(ctx);
     if (c.endCmd) {
-        DIAGMSG1(ctx, 78);
+        DIAGMSG1(ctx, Msg1::InsufficientData);
         return;
     }
     if (tokuIs(ctx, "FOR")) {
         GETTOKEN(ctx);
         if (c.endCmd) {
-            DIAGMSG1(ctx, 78);
+            DIAGMSG1(ctx, Msg1::InsufficientData);
             return;
         }
         if (!isForCode(ctx))
-            DIAGMSG1(ctx, 3);
+            DIAGMSG1(ctx, Msg1::UnknownCommand);
     } else {
         TOKBACK(ctx);
     }

@@ -168,7 +168,7 @@ bool UNDEFCHK(ParsekContext& ctx)
         ctx.current.kind = CMDFIND(ctx, 11, rec.words[8]);
         ctx.current.component = 0;
         const Word line[1] = {rec.words[10]};
-        DIAGMSG2(ctx, 17, rec.name(), line);
+        DIAGMSG2(ctx, Msg2::UndefinedName, rec.name(), line);
         any = true;
     }
     ctx.current.kind = 0;

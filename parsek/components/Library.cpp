@@ -92,11 +92,11 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
     const std::string unitWord = columns(units, 8, 11);
     bool faulty = false;
     if (unitWord != "ENGL" && unitWord != "METR") {
-        DIAGMSG1(ctx, 57);
+        DIAGMSG1(ctx, Msg1::LibraryWithoutUnits);
         badLibrary(ctx, index);
         faulty = true;
     } else if ((unitWord == "METR") != (ctx.unitSystem[0] != 0)) {
-        DIAGMSG1(ctx, 59);
+        DIAGMSG1(ctx, Msg1::LibraryUnitsMismatch);
         badLibrary(ctx, index);
         faulty = true;
     }
@@ -106,7 +106,7 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
         if (columns(line, 2, 13) != "LIBRARY-ENTR")
             continue;
         if (index.count >= maximum) {
-            DIAGMSG1(ctx, 58);
+            DIAGMSG1(ctx, Msg1::TooManyLibraryEntries);
             badLibrary(ctx, index, " MAX=" + formatI(maximum, 5));
             faulty = true;
             break;
@@ -123,7 +123,7 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
             const Word lineNo[1] = {index.lineCounter};
             std::array<Word, 4> titleWords{};
             packText(index.title, titleWords);
-            DIAGMSG2(ctx, 117, name, lineNo, titleWords);
+            DIAGMSG2(ctx, Msg2::IllegalLibraryEntry, name, lineNo, titleWords);
             faulty = true;
             continue;
         }
@@ -162,7 +162,7 @@ std::int32_t libLinkAdd(ParsekContext& ctx, WordsIn name, int selector, std::int
 {
     auto& link = ctx.libLink;
     if (link[0] >= link[1]) {
-        DIAGMSG1(ctx, 58);
+        DIAGMSG1(ctx, Msg1::TooManyLibraryEntries);
         return 0;
     }
     link[0] += 1;
@@ -194,7 +194,7 @@ void LIBLOAD(ParsekContext& ctx)
     stop = !LIBINDEX(ctx, kStreamUserLibrary, libs.user, kLibraryMaxEntries) || stop;
     publishStandardIndex(ctx);
     if (libs.standard.count == 0 && !libs.standard.faulty) {
-        DIAGMSG1(ctx, 48);
+        DIAGMSG1(ctx, Msg1::DefaultLibraryEmpty);
         stop = true;
     }
 
@@ -205,7 +205,7 @@ void LIBLOAD(ParsekContext& ctx)
         int selector = 0;
         const std::int32_t entry = libraryLookup(ctx, row.subspan(0, 8), selector);
         if (entry == 0) {
-            DIAGMSG2(ctx, 29, row.subspan(0, 8));
+            DIAGMSG2(ctx, Msg2::NotFoundInLibrary, row.subspan(0, 8));
             stop = true;
             continue;
         }

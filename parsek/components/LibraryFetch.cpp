@@ -159,7 +159,7 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
     std::int32_t last = component;
     for (;;) {
         if (static_cast<std::int32_t>(fetched.size()) >= kMaxFetches) {
-            DIAGMSG1(ctx, 60);
+            DIAGMSG1(ctx, Msg1::LibraryFetchTooDeep);
             ctx.current = savedContext;
             return;
         }
@@ -282,7 +282,7 @@ LikeResult LIKEHDL(
         if (tokuIs(ctx, "LIBRARY-ENTRY")) {
             GETTOKEN(ctx);
             if (c.endCmd) {
-                DIAGMSG1(ctx, 78);
+                DIAGMSG1(ctx, Msg1::InsufficientData);
                 TOKBACK(ctx);
             } else {
                 const std::array<Word, kNameWords> name = [&] {
@@ -294,14 +294,14 @@ LikeResult LIKEHDL(
                 const std::int32_t entry = libraryLookup(ctx, name, selector);
                 const LibraryIndex& index = libraryOf(ctx, selector);
                 if (entry == 0) {
-                    DIAGMSG2(ctx, 29, name);
+                    DIAGMSG2(ctx, Msg2::NotFoundInLibrary, name);
                 } else if (index.rows[static_cast<std::size_t>(entry - 1) * kLibraryRowWords + 8] != kindCode) {
-                    DIAGMSG1(ctx, 37);
+                    DIAGMSG1(ctx, Msg1::WrongLibraryEntryType);
                 } else {
-                    DIAGMSG1(ctx, 32);
+                    DIAGMSG1(ctx, Msg1::FetchedFromLibrary);
                     DFTCOMP(ctx, component, kind, selector, entry, 0, 1);
                     if (ownSymbol == 0)
-                        DIAGMSG1(ctx, 19);
+                        DIAGMSG1(ctx, Msg1::NameRequired);
                     if (const std::int32_t slot = libLinkAdd(ctx, name, selector, ownSymbol);
                         slot != 0 && ownSymbol > 0)
                         ctx.ia[gridPosition(ownSymbol) + 14] = slot;
@@ -324,7 +324,7 @@ LikeResult LIKEHDL(
     }
     GETTOKEN(ctx);
     if (c.endCmd) {
-        DIAGMSG1(ctx, 78);
+        DIAGMSG1(ctx, Msg1::InsufficientData);
         TOKBACK(ctx);
         result.error = 1;
         return result;
@@ -333,18 +333,18 @@ LikeResult LIKEHDL(
     const std::int32_t symbol = SYMFIND(ctx, name);
     const SymbolRec s = symbolRec(ctx, symbol);
     if (!s.valid() || s.words[9] == 0) {
-        DIAGMSG1(ctx, 14);
+        DIAGMSG1(ctx, Msg1::UndefinedSymbol);
         result.error = 1;
     } else if (s.words[8] != kindCode) {
         const Word line[1] = {s.words[9]};
         const auto kindName = KINDNAME(ctx, s.words[8]);
-        DIAGMSG2(ctx, 30, line, kindName);
+        DIAGMSG2(ctx, Msg2::ReferencedAsOtherKind, line, kindName);
         result.error = 1;
     } else if (SYMCOMP(ctx, kind, symbol) == 0) {
-        DIAGMSG2(ctx, 88, name);
+        DIAGMSG2(ctx, Msg2::NoDataAfterError, name);
         result.error = 1;
     } else if (ownSymbol > 0 && symbolRec(ctx, ownSymbol).words[11] <= s.words[11]) {
-        DIAGMSG1(ctx, 82);
+        DIAGMSG1(ctx, Msg1::LikeItself);
         result.error = 1;
     } else {
         result.liked = symbol;

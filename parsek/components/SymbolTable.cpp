@@ -13,7 +13,7 @@ namespace {
 WordsOut gridRow(ParsekContext& ctx, std::int32_t row, std::int32_t words)
 {
     if (row < 1 || !ctx.ia.contains(gridPosition(row), words)) {
-        DIAGMSG1(ctx, 11);
+        DIAGMSG1(ctx, Msg1::MemoryCapacityExceeded);
         FATALSTOP(ctx);
     }
     return ctx.ia.span(gridPosition(row), words);
@@ -25,7 +25,7 @@ WordsOut newSymbolRow(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
 {
     auto& count = ctx.symbolControl[0];
     if (count >= ctx.symbolControl[1]) {
-        DIAGMSG1(ctx, 10);
+        DIAGMSG1(ctx, Msg1::SymbolTableFull);
         FATALSTOP(ctx);
     }
     WordsOut row = gridRow(ctx, count + 1, kGridRowWords);
@@ -72,10 +72,10 @@ std::int32_t SYMDEF(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
         if (row[9] == 0) {
             const Word referenced[1] = {row[10]};
             const auto kind = KINDNAME(ctx, row[8]);
-            DIAGMSG2(ctx, 30, referenced, kind);
+            DIAGMSG2(ctx, Msg2::ReferencedAsOtherKind, referenced, kind);
         } else {
             const Word defined[1] = {row[9]};
-            DIAGMSG2(ctx, 21, defined, WordsIn(row.data(), kNameWords));
+            DIAGMSG2(ctx, Msg2::NameAlreadyUsed, defined, WordsIn(row.data(), kNameWords));
         }
         // The new entry made from this token must never be found by name.
         ctx.card.tokenWords[0] = ctx.symbolControl[0];
@@ -91,7 +91,7 @@ void CNTBUMP(ParsekContext& ctx, std::int32_t& count, std::int32_t maximum)
 {
     if (count >= maximum) {
         const Word max[1] = {maximum};
-        DIAGMSG2(ctx, 23, max);
+        DIAGMSG2(ctx, Msg2::ItemMaximumExceeded, max);
         return;
     }
     count += 1;
@@ -152,7 +152,7 @@ std::int32_t SYMFWD(ParsekContext& ctx, WordsIn name, std::int32_t kindCode, std
 void NEEDNAME(ParsekContext& ctx, WordsIn name)
 {
     if (std::all_of(name.begin(), name.end(), [](Word w) { return w == kBlankWord || w == 0; }))
-        DIAGMSG1(ctx, 19);
+        DIAGMSG1(ctx, Msg1::NameRequired);
 }
 
 void VALINIT(ParsekContext& ctx, std::int32_t kind, std::int32_t base, std::int32_t length)
@@ -224,7 +224,7 @@ void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKi
     const auto selfName = nameOf(component), otherName = nameOf(first);
     std::copy(selfName.begin(), selfName.end(), self.begin() + 4);
     std::copy(otherName.begin(), otherName.end(), other.begin() + 4);
-    DIAGMSG2(ctx, 154, self, other);
+    DIAGMSG2(ctx, Msg2::AlreadyAttached, self, other);
 }
 
 std::int32_t SYMCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)

@@ -305,7 +305,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
     const std::int32_t limit = scratchLimit(ctx);
     if (limit - n <= ctx.ia.nextFree()) {
         const Word need[1] = {ctx.ia.nextFree() + n};
-        DIAGMSG2(ctx, 159, need);
+        DIAGMSG2(ctx, Msg2::MemoryRequestExceeded, need);
         FATALSTOP(ctx);
     }
     const std::int32_t newLimit = limit - n;

@@ -47,7 +47,7 @@ void includeCommand(ParsekContext& ctx, bool silently)
         ECHOCARD(ctx);
     std::string name = wordAfter(ctx);
     if (name.empty()) {
-        MACERR(ctx, -35 + 139);
+        MACERR(ctx, Msg1::IncludeNameMissing);
         return;
     }
     if (!c.prefix.empty())
@@ -62,18 +62,18 @@ void includeCommand(ParsekContext& ctx, bool silently)
     for (int level = 1; level <= c.incDepth && !recursive; ++level)
         recursive = trimmedName(c.levels[static_cast<std::size_t>(level)].name) == name;
     if (recursive) {
-        MACERR(ctx, -38 + 139);
+        MACERR(ctx, Msg1::IncludeRecursive);
         return;
     }
     if (c.incDepth >= kMaxIncludeDepth) {
-        MACERR(ctx, -37 + 139);
+        MACERR(ctx, Msg1::IncludesTooDeep);
         return;
     }
     const int stream = kFirstIncludeStream + c.incDepth;
     // Only a plain file has an end: a device or pipe could feed cards forever.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(name, ec) || !ctx.streams.open(stream, name, OpenMode::ReadExisting)) {
-        MACERR(ctx, -36 + 139);
+        MACERR(ctx, Msg1::IncludeUnreadable);
         return;
     }
     c.incDepth += 1;
@@ -222,7 +222,7 @@ int SWITCHINPUT(ParsekContext& ctx, int state)
         return 0;
     }
     if (c.macroLevel > 0) {
-        MACERR(ctx, -6 + 139);
+        MACERR(ctx, Msg1::MacroParametricRun);
         FATALSTOP(ctx);
     }
     c.rereadSaved = {c.cfirst, c.last, c.pos};
@@ -262,11 +262,11 @@ void MACCMD(ParsekContext& ctx)
     }
 }
 
-void MACERR(ParsekContext& ctx, int code) { DIAGMSG1(ctx, code - 139); }
+void MACERR(ParsekContext& ctx, Msg1 code) { DIAGMSG1(ctx, code); }
 
 void KARDFULL(ParsekContext& ctx)
 {
-    MACERR(ctx, -21 + 139);
+    MACERR(ctx, Msg1::FatalError);
     listingRecord(ctx, " macro recursion or exceeded KARD() stack");
     FATALSTOP(ctx);
 }

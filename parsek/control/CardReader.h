@@ -2,6 +2,7 @@
 // files and the re-read stream, echoed to the listing.
 #pragma once
 
+#include "control/DiagCodes.h"
 #include "control/ParsekContext.h"
 
 namespace parsek {
@@ -22,8 +23,8 @@ int SWITCHINPUT(ParsekContext& ctx, int state);
 // silence and listing commands are handled here; the others belong to the
 // macro layer.
 void MACCMD(ParsekContext& ctx);
-// Macro-layer message code (100..139): short-catalog entry code - 139.
-void MACERR(ParsekContext& ctx, int code);
+// A message of the macro layer (the MSG1 codes -39..0).
+void MACERR(ParsekContext& ctx, Msg1 code);
 // A card or line that would pass the end of KARD: the run ends.
 [[noreturn]] void KARDFULL(ParsekContext& ctx);
 // Start-of-run reset of the macro layer's state kept by the card reader.

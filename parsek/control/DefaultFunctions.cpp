@@ -116,7 +116,7 @@ bool Compiler::impliedComma()
 bool Compiler::push(const StackEntry& e)
 {
     if (top_ >= kDftStackDepth) {
-        DFTFERR(ctx_, 84);
+        DFTFERR(ctx_, Msg1::ExpressionStackFull);
         SKIPCMD(ctx_);
         return false;
     }
@@ -145,7 +145,7 @@ bool Compiler::opstack(int entry, int function)
             --top_;
             emitEntry(fun);
             if (commas + 1 != kFunctions[static_cast<std::size_t>(fun.function - 1)].args) {
-                DFTFERR(ctx_, 65);
+                DFTFERR(ctx_, Msg1::WrongNumberOfParameters);
                 return false;
             }
         }
@@ -167,13 +167,13 @@ void Compiler::run()
     auto& state = ctx_.dftFunctions;
     output_ = numbered("OUT-");
     if (output_ < 1 || output_ > kDftOutputs) {
-        DFTFERR(ctx_, 85);
+        DFTFERR(ctx_, Msg1::UnrecognizableData);
         return;
     }
     state.functionCount += 1;
     GETTOKEN(ctx_);
     if (c.endCmd || tokenString(ctx_) != "[") {
-        DIAGMSG1(ctx_, 62);
+        DIAGMSG1(ctx_, Msg1::SyntaxError);
         if (c.endCmd)
             TOKBACK(ctx_);
         return;
@@ -182,7 +182,7 @@ void Compiler::run()
         GETTOKEN(ctx_);
         if (c.endCmd) {
             // The formula is closed as at "]"; the terminator stays for the caller.
-            DIAGMSG1(ctx_, 78);
+            DIAGMSG1(ctx_, Msg1::InsufficientData);
             TOKBACK(ctx_);
             opstack(kBracket);
             emit(kDftEnd, output_);
@@ -191,9 +191,9 @@ void Compiler::run()
         const std::string word = tokuString(ctx_);
         if (word == "]") {
             if (!operandOrClose())
-                DFTFERR(ctx_, 62);
+                DFTFERR(ctx_, Msg1::SyntaxError);
             if (depth_ != 0)
-                DFTFERR(ctx_, 64);
+                DFTFERR(ctx_, Msg1::UnbalancedParenthesis);
             opstack(kBracket);
             emit(kDftEnd, output_);
             GETTOKEN(ctx_);
@@ -201,7 +201,7 @@ void Compiler::run()
         }
         if (const int n = numbered("IN-"); n >= 1 && n <= kDftInputs) {
             if (!opensOperand() && !impliedComma()) {
-                DFTFERR(ctx_, 62);
+                DFTFERR(ctx_, Msg1::SyntaxError);
                 return;
             }
             emit(kDftInput, n);
@@ -211,11 +211,11 @@ void Compiler::run()
         }
         if (const int m = numbered("OUT-"); m >= 1 && m <= kDftOutputs) {
             if (!opensOperand() && !impliedComma()) {
-                DFTFERR(ctx_, 62);
+                DFTFERR(ctx_, Msg1::SyntaxError);
                 return;
             }
             if (m >= output_)
-                DIAGMSG1(ctx_, 90); // an output not computed before this one
+                DIAGMSG1(ctx_, Msg1::IllegalSymbol); // an output not computed before this one
             emit(kDftOutput, m);
             prev_ = kOut;
             continue;
@@ -233,7 +233,7 @@ void Compiler::run()
             op = kOpPower;
         if (op != 0) {
             if (op != kOpSign && !operandOrClose()) {
-                DFTFERR(ctx_, 62);
+                DFTFERR(ctx_, Msg1::SyntaxError);
                 return;
             }
             if (!opstack(op))
@@ -243,7 +243,7 @@ void Compiler::run()
         }
         if (word == ",") {
             if (!operandOrClose()) {
-                DFTFERR(ctx_, 62);
+                DFTFERR(ctx_, Msg1::SyntaxError);
                 return;
             }
             if (!opstack(kComma8))
@@ -253,7 +253,7 @@ void Compiler::run()
         }
         if (word == "(") {
             if (operandOrClose() && !impliedComma()) {
-                DFTFERR(ctx_, 62);
+                DFTFERR(ctx_, Msg1::SyntaxError);
                 return;
             }
             ++depth_;
@@ -264,11 +264,11 @@ void Compiler::run()
         }
         if (word == ")") {
             if (--depth_ < 0) {
-                DFTFERR(ctx_, 63);
+                DFTFERR(ctx_, Msg1::MissingLeftParenthesis);
                 return;
             }
             if (!operandOrClose()) {
-                DFTFERR(ctx_, 62);
+                DFTFERR(ctx_, Msg1::SyntaxError);
                 return;
             }
             if (!opstack(kCloseEntry))
@@ -282,7 +282,7 @@ void Compiler::run()
                 function = static_cast<int>(f) + 1;
         if (function != 0) {
             if (prev_ == kFun || (operandOrClose() && !impliedComma())) {
-                DFTFERR(ctx_, 62);
+                DFTFERR(ctx_, Msg1::SyntaxError);
                 return;
             }
             if (!opstack(kFunEntry, function))
@@ -293,11 +293,11 @@ void Compiler::run()
         float value = 0.0f;
         if (!c.literal && TOKNUM(ctx_, c.tokenWords, c.tokLen, 0, value) != 0.0f) {
             if (prev_ == kFun || (operandOrClose() && !impliedComma())) {
-                DFTFERR(ctx_, 62);
+                DFTFERR(ctx_, Msg1::SyntaxError);
                 return;
             }
             if (state.constantCount >= kDftConstants) {
-                DFTFERR(ctx_, 83);
+                DFTFERR(ctx_, Msg1::TooManyConstants);
                 return;
             }
             state.constants[static_cast<std::size_t>(state.constantCount++)] = value;
@@ -305,7 +305,7 @@ void Compiler::run()
             prev_ = kNumber;
             continue;
         }
-        DFTFERR(ctx_, 85);
+        DFTFERR(ctx_, Msg1::UnrecognizableData);
         return;
     }
 }
@@ -320,7 +320,7 @@ void DFTFUNC(ParsekContext& ctx)
     compiler.run();
 }
 
-void DFTFERR(ParsekContext& ctx, int message)
+void DFTFERR(ParsekContext& ctx, Msg1 message)
 {
     listingRecord(ctx, " " + std::string(11, '*') + "ERROR DETECTED IN THE FOLLOWING DEFAULT FUNCTION");
     std::string card(80, ' ');

@@ -2,6 +2,7 @@
 // numbered inputs, compiled into postfix code appended to the work array.
 #pragma once
 
+#include "control/DiagCodes.h"
 #include "control/ParsekContext.h"
 
 namespace parsek {
@@ -32,6 +33,6 @@ void resetDefaultFunctions(ParsekContext& ctx);
 void DFTFUNC(ParsekContext& ctx);
 
 // The header line and the card of a faulty formula, then short-table message n.
-void DFTFERR(ParsekContext& ctx, int message);
+void DFTFERR(ParsekContext& ctx, Msg1 message);
 
 } // namespace parsek

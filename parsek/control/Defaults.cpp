@@ -212,44 +212,14 @@ void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits)
     }
 }
 
-float NICEROUND(float value) { return std::trunc(value + std::copysign(0.5f, value)); }
-
 void ROUNDCONV(const ParsekContext& ctx, int unitClass, float& low, float& high, int direction)
 {
-    if (unitClass < 1 || unitClass > kUnitClasses || unitClass == 1 || unitClass == 2 || unitClass == 22)
+    if (unitClass < 1 || unitClass > kUnitClasses)
         return;
     const float factor = ctx.unitFactors[static_cast<std::size_t>(unitClass - 1)];
-    if (factor == 0.0f || factor == 1.0f)
-        return;
-    const bool temperature = unitClass == 8;
-    for (float* v : {&low, &high}) {
-        float x = *v;
-        if ((x == 0.0f && !temperature) || std::fabs(x) >= 9999999.0f)
-            continue;
-        if (direction == 1) {
-            x = x / factor;
-            if (temperature)
-                x += 32.0f;
-        } else {
-            if (temperature)
-                x += -32.0f;
-            x = x * factor;
-        }
-        float magnitude = std::fabs(x);
-        if (magnitude >= 0.00001f && magnitude < 10000000.0f) {
-            static constexpr float kPowers[] = {0.0001f, 0.001f, 0.01f, 0.1f, 1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f,
-                100000.0f, 1000000.0f, 10000000.0f};
-            float d = kPowers[0];
-            for (const float p : kPowers) {
-                d = p;
-                if (p > magnitude)
-                    break;
-            }
-            const float step = d * 0.01f;
-            magnitude = NICEROUND(magnitude / step) * step;
-        }
-        *v = std::copysign(magnitude, x);
-    }
+    const auto toward = direction == 1 ? bdlkey::UnitDirection::ToEnglish : bdlkey::UnitDirection::ToMetric;
+    low = bdlkey::convertLimit(unitClass, factor, low, toward);
+    high = bdlkey::convertLimit(unitClass, factor, high, toward);
 }
 
 } // namespace parsek

@@ -2,6 +2,7 @@
 // rounding of converted keyword limits.
 #pragma once
 
+#include "bdlfile/Units.h"
 #include "control/ParsekContext.h"
 
 namespace parsek {
@@ -44,7 +45,7 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args);
 void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits);
 
 // Rounds half away from zero to a whole number.
-float NICEROUND(float value);
+inline float NICEROUND(float value) { return bdlkey::niceRound(value); }
 // Converts a pair of keyword limits of a unit class (direction 1: to the
 // input's English units, 0: to metric) and rounds each to two significant
 // figures. Classes 1, 2 and 22 and factors 0 and 1 are left alone.

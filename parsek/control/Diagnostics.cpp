@@ -46,20 +46,6 @@ std::string charField(WordsIn a, int n)
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
-bool isEchoCode(int code)
-{
-    return (code >= 1 && code <= 16) || (code >= 31 && code <= 46) || (code >= 161 && code <= 176);
-}
-
-int echoOffset(int code)
-{
-    if (code <= 16)
-        return (code - 1) % 8;
-    if (code <= 46)
-        return (code - 31) % 8;
-    return (code - 161) % 8;
-}
-
 std::string unitName(const ParsekContext& ctx, Word unitClass)
 {
     if (unitClass < 1 || unitClass > kUnitClasses)
@@ -91,26 +77,55 @@ std::string echoText(const ParsekContext& ctx, int offset, WordsIn a2, WordsIn a
     }
 }
 
-std::string fieldText(const Msg2Field& f, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)
+int readNumber(std::string_view spec, std::size_t& i)
 {
-    if (f.kind == 'L')
-        return f.text;
+    int n = 0;
+    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
+        n = 10 * n + (spec[i++] - '0');
+    return n;
+}
+
+// One argument field: the text between the braces, e.g. "A2:32" or "F3:14.4".
+std::string fieldText(std::string_view spec, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)
+{
+    if (spec.size() < 4)
+        return {};
+    const char kind = spec[0];
     const WordsIn args[] = {a2, a3, a4, a5};
-    const WordsIn a = args[std::clamp(f.arg - 2, 0, 3)];
-    switch (f.kind) {
+    const WordsIn a = args[std::clamp(spec[1] - '2', 0, 3)];
+    std::size_t i = 3;
+    const int width = readNumber(spec, i);
+    const int extra = i < spec.size() ? (++i, readNumber(spec, i)) : 0; // decimals, or the word of a B field
+    switch (kind) {
     case 'A':
-        return charField(a, f.width);
+        return charField(a, width);
     case 'I':
-        return formatI(wordAt(a, 0), f.width);
+        return formatI(wordAt(a, 0), width);
     case 'F':
-        return formatF(REALVIEW(wordAt(a, 0)), f.width, f.decimals);
+        return formatF(REALVIEW(wordAt(a, 0)), width, extra);
     case 'E':
-        return formatE(REALVIEW(wordAt(a, 0)), f.width, f.decimals);
+        return formatE(REALVIEW(wordAt(a, 0)), width, extra);
     case 'B':
-        return formatI(static_cast<std::int64_t>(wordAt(a, static_cast<std::size_t>(f.decimals - 1))) * 4, f.width);
+        return formatI(static_cast<std::int64_t>(wordAt(a, static_cast<std::size_t>(extra - 1))) * 4, width);
     default:
         return {};
     }
+}
+
+// A catalogue text with its fields filled in.
+std::string fillText(std::string_view text, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)
+{
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t open = text.find('{');
+        out += text.substr(0, open);
+        if (open == std::string_view::npos)
+            break;
+        const std::size_t close = text.find('}', open);
+        out += fieldText(text.substr(open + 1, close - open - 1), a2, a3, a4, a5);
+        text.remove_prefix(close == std::string_view::npos ? text.size() : close + 1);
+    }
+    return out;
 }
 
 std::string card40(const ParsekContext& ctx)
@@ -265,40 +280,31 @@ std::string fitField(std::string s, int width)
 
 std::string_view classTag(int cls) { return kClassTags[static_cast<std::size_t>(cls >= 1 && cls <= 10 ? cls : 0)]; }
 
-std::int32_t msg2CodeWord(const ParsekContext& ctx, int code)
+std::int32_t msg2CodeWord(const ParsekContext& ctx, Msg2 code)
 {
-    if (code == 80)
-        return 1001;
-    if (code == 28)
-        return ctx.diag.noLimits ? 3101 : 1101;
-    return msg2Layout(code).codeWord;
+    const Msg2Row& row = msg2Row(code);
+    if (row.has(kCautionWithoutLimits) && ctx.diag.noLimits)
+        return row.codeWord() - 1000 * row.cls + 3000;
+    return row.codeWord();
 }
 
-std::string formatMsg2(const ParsekContext& ctx, int code, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)
+std::string formatMsg2(const ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)
 {
-    if (code < 1 || code > kMsg2Last)
-        code = 1;
-    const int cls = msg2CodeWord(ctx, code) / 1000;
+    const Msg2Row& row = msg2Row(code);
+    const int cls = msg2CodeWord(ctx, row.code) / 1000;
     const std::string tag(classTag(cls));
-    if (code == 180)
+    if (row.has(kBlankRecord))
         return " ";
-    if (isEchoCode(code))
-        return tag + echoText(ctx, echoOffset(code), a2, a3, a4, a5);
-    if (code == 24 || code == 47)
+    if (row.has(kEcho))
+        return tag + echoText(ctx, row.echoForm, a2, a3, a4, a5);
+    if (row.has(kEchoTextByArg5))
         return tag + echoText(ctx, wordAt(a5, 0) == 1 ? 5 : 7, a2, a3, a4, a5);
-    const Msg2Layout& layout = msg2Layout(code);
     bool alternative = false;
-    if (code == 74 || code == 81)
+    if (row.has(kAltWhenArg3Empty))
         alternative = a3.empty(); // an unnamed wall is reported by its number
-    else if (code == 156)
+    else if (row.has(kAltWhenArg4Set))
         alternative = wordAt(a4, 0) != 0;
-    const int first = alternative ? layout.altFirst : layout.first;
-    const int count = alternative ? layout.altCount : layout.count;
-    std::string text = tag;
-    const auto fields = msg2Fields();
-    for (int i = first; i < first + count; ++i)
-        text += fieldText(fields[static_cast<std::size_t>(i)], a2, a3, a4, a5);
-    return text;
+    return tag + fillText(alternative ? row.alt : row.text, a2, a3, a4, a5);
 }
 
 void listingRecord(ParsekContext& ctx, std::string_view record)
@@ -359,53 +365,50 @@ void DIAGLINE(ParsekContext& ctx, int cls, int marker, WordsIn text)
         std::copy(line.begin() + 2, line.begin() + 82, save.begin());
 }
 
-void DIAGMSG1(ParsekContext& ctx, int code)
+void DIAGMSG1(ParsekContext& ctx, Msg1 code)
 {
-    const Msg1Entry& entry = msg1Entry(code);
-    const int cls = entry.codeWord / 10;
-    const int marker = entry.codeWord - 10 * cls;
-    if (!countDiagnostic(ctx, cls, code == 36))
+    const Msg1Row& row = msg1Row(code);
+    const int cls = row.cls;
+    if (!countDiagnostic(ctx, cls, row.has(kAlwaysPrinted)))
         return;
     std::array<Word, 10> text{};
-    packText(entry.text, text);
-    DIAGLINE(ctx, cls, marker, text);
+    packText(row.text, text);
+    DIAGLINE(ctx, cls, row.marker, text);
     if (cls < 4)
         MACTRACE(ctx);
-    notifyHost(ctx, cls, true, code, charField(text, 40));
+    notifyHost(ctx, cls, true, static_cast<int>(code), charField(text, 40));
 }
 
-void DIAGMSG2(ParsekContext& ctx, int code, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)
+void DIAGMSG2(ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)
 {
+    const Msg2Row& row = msg2Row(code);
     const std::int32_t w = msg2CodeWord(ctx, code);
     const int cls = w / 1000;
-    const int marker = w / 100 - 10 * cls;
-    const int wide = w / 10 - 100 * cls - 10 * marker;
-    const int lead = w % 10;
     if (!countDiagnostic(ctx, cls, false))
         return;
-    const int layout = (wide == 1 && ctx.diag.narrow) ? code + 1 : code;
-    if (lead == 1) {
+    const Msg2Row& layout = (row.hasNarrow && ctx.diag.narrow) ? msg2Row(Msg2(static_cast<int>(code) + 1)) : row;
+    if (row.leadLine) {
         const Word blank[1] = {kBlankWord};
-        DIAGLINE(ctx, cls, marker, blank);
+        DIAGLINE(ctx, cls, row.marker, blank);
     }
-    std::string text = formatMsg2(ctx, layout, a2, a3, a4, a5);
-    if (isEchoCode(layout) || code == 24 || code == 25 || code == 27)
+    std::string text = formatMsg2(ctx, layout.code, a2, a3, a4, a5);
+    if (layout.has(kUntidied))
         text.erase(text.find_last_not_of(' ') + 1);
     else
         TEXTNEAT(text, kFoldWidth);
-    if (code == 146)
+    if (row.has(kIndentTwo))
         text.insert(0, "  "); // after tidying, which would take the blanks away
-    if (code == 27)
+    if (row.has(kBlankLineBefore))
         listingRecord(ctx, " ");
     listingRecord(ctx, text);
     if (cls < 4)
         MACTRACE(ctx);
     // The host gets the text without its tag, tidied but not folded.
-    std::string own = formatMsg2(ctx, layout, a2, a3, a4, a5);
+    std::string own = formatMsg2(ctx, layout.code, a2, a3, a4, a5);
     const std::size_t tagEnd = std::min<std::size_t>(own.size(), 12);
     own.erase(0, tagEnd);
     TEXTNEAT(own, 0);
-    notifyHost(ctx, cls, false, code, own);
+    notifyHost(ctx, cls, false, static_cast<int>(code), own);
 }
 
 void DIAGREPORT(ParsekContext& ctx, int mode)
@@ -419,7 +422,7 @@ void DIAGREPORT(ParsekContext& ctx, int mode)
         const WordsIn entry(rb.data() + kCountWord + 1 + e * kEntryWords, kEntryWords);
         const WordsIn text = entry.subspan(3, 32);
         if (mode == 1) {
-            DIAGMSG2(ctx, 155, text);
+            DIAGMSG2(ctx, Msg2::EngineMessage, text);
             continue;
         }
         const CurrentCommand saved = ctx.current;
@@ -445,7 +448,7 @@ void DIAGREPORT(ParsekContext& ctx, int mode)
         std::array<Word, 8> label{};
         packText(owner > 0 ? componentLabel(ctx) : std::string(), label);
         const Word valueNumber[1] = {entry[1]};
-        DIAGMSG2(ctx, 156, text, keyword, valueNumber, label);
+        DIAGMSG2(ctx, Msg2::EngineKeywordMessage, text, keyword, valueNumber, label);
         ctx.current = saved;
     }
 }
@@ -470,11 +473,11 @@ bool applyAbortOption(ParsekContext& ctx, std::string_view word)
         if (word16(word) == word16(kOptions[i])) {
             ctx.diag.abortLevel = static_cast<std::int32_t>(i + 1);
             if (ctx.diag.printLevel < ctx.diag.abortLevel)
-                DIAGMSG1(ctx, 36);
+                DIAGMSG1(ctx, Msg1::DiagnosticAboveAbort);
             return true;
         }
     }
-    DIAGMSG1(ctx, 22);
+    DIAGMSG1(ctx, Msg1::UnknownOption);
     return false;
 }
 
@@ -496,7 +499,7 @@ bool applyDiagOption(ParsekContext& ctx, std::string_view word)
         case 5:
             d.printLevel = entry == 5 ? 10 : entry;
             if (entry < d.abortLevel)
-                DIAGMSG1(ctx, 36);
+                DIAGMSG1(ctx, Msg1::DiagnosticAboveAbort);
             break;
         case 6:
             d.narrow = false;
@@ -531,7 +534,7 @@ bool applyDiagOption(ParsekContext& ctx, std::string_view word)
         }
         return true;
     }
-    DIAGMSG1(ctx, 22);
+    DIAGMSG1(ctx, Msg1::UnknownOption);
     return false;
 }
 

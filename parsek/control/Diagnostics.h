@@ -3,6 +3,7 @@
 // host's box and error callback, and the fatal stop.
 #pragma once
 
+#include "control/DiagCodes.h"
 #include "control/ParsekContext.h"
 
 #include <array>
@@ -12,50 +13,79 @@
 
 namespace parsek {
 
-struct Msg1Entry
-{
-    std::int16_t codeWord; // class x 10 + marker digit
-    const char* text; // up to 40 characters
-};
-
-// One piece of an MSG2 text: a literal, or an argument field of the form
-// A (characters), I (integer), F (fixed point), E (exponent) or B (a word of
-// the argument times 4, as bytes).
-struct Msg2Field
-{
-    char kind;
-    std::int8_t arg; // 2..5
-    std::int16_t width;
-    std::int8_t decimals; // for B: the 1-based word of the argument
-    const char* text;
-};
-
-struct Msg2Layout
-{
-    std::int32_t codeWord; // class x 1000 + marker x 100 + wide x 10 + lead line
-    std::int16_t first, count;
-    std::int16_t altFirst, altCount;
-};
-
 inline constexpr int kMsg1First = -39;
 inline constexpr int kMsg1Last = 120;
 inline constexpr int kMsg2Last = 180;
 
-const Msg1Entry& msg1Entry(int code);
-const Msg2Layout& msg2Layout(int code);
-std::span<const Msg2Field> msg2Fields();
+// Handling of a few MSG1 diagnostics.
+enum Msg1Flag : std::uint16_t {
+    kAlwaysPrinted = 1 << 0, // printed and never counted against the abort level
+};
+
+struct Msg1Row
+{
+    Msg1 code;
+    std::int8_t cls;
+    std::int8_t marker; // 1: the marker line underlines the token
+    const char* text; // up to 40 characters
+    std::uint16_t flags = 0;
+
+    // class x 10 + marker digit
+    constexpr std::int16_t codeWord() const { return static_cast<std::int16_t>(cls * 10 + marker); }
+    constexpr bool has(Msg1Flag f) const { return (flags & f) != 0; }
+};
+
+// Handling of a few MSG2 diagnostics.
+enum Msg2Flag : std::uint16_t {
+    kEcho = 1 << 0, // a value echo in the row's echo form
+    kEchoTextByArg5 = 1 << 1, // a text echo: named form when argument 5 is 1
+    kAltWhenArg3Empty = 1 << 2, // the alternative text reports an unnamed component by number
+    kAltWhenArg4Set = 1 << 3, // the alternative text when argument 4 is not 0
+    kBlankRecord = 1 << 4, // one blank listing record
+    kUntidied = 1 << 5, // trailing blanks cut, the text neither tidied nor folded
+    kIndentTwo = 1 << 6, // two blanks before the tag after tidying
+    kBlankLineBefore = 1 << 7, // an empty listing record first
+    kCautionWithoutLimits = 1 << 8, // a caution, not an error, after DIAGNOSTIC NO-LIMITS
+};
+
+// An MSG2 text is literal text with argument fields in braces: {Kn:w} where
+// K is A (characters), I (integer), F or E (fixed point or exponent, written
+// {Fn:w.d}) or B ({Bn:w@k}: word k of the argument times 4, as bytes), n the
+// argument (2..5) and w the field width.
+struct Msg2Row
+{
+    Msg2 code;
+    std::int8_t cls;
+    std::int8_t marker;
+    bool hasNarrow; // code + 1 is its form for narrow listings
+    bool leadLine; // a blank marker line first
+    std::uint16_t flags;
+    std::int8_t echoForm; // 0..7 for value echoes, -1 otherwise
+    std::string_view text;
+    std::string_view alt = {};
+
+    // class x 1000 + marker x 100 + narrow twin x 10 + lead line
+    constexpr std::int32_t codeWord() const
+    {
+        return cls * 1000 + marker * 100 + (hasNarrow ? 10 : 0) + (leadLine ? 1 : 0);
+    }
+    constexpr bool has(Msg2Flag f) const { return (flags & f) != 0; }
+};
+
+const Msg1Row& msg1Row(Msg1 code);
+const Msg2Row& msg2Row(Msg2 code);
 
 // The 12-character tag of a class (leading carriage-control blank included).
 std::string_view classTag(int cls);
 
 // The code word of an MSG2 code with the run-time changes applied.
-std::int32_t msg2CodeWord(const ParsekContext& ctx, int code);
+std::int32_t msg2CodeWord(const ParsekContext& ctx, Msg2 code);
 
 // The MSG2 record text (tag and text, not yet tidied) of a layout code.
-std::string formatMsg2(const ParsekContext& ctx, int code, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5);
+std::string formatMsg2(const ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5);
 
-void DIAGMSG1(ParsekContext& ctx, int code);
-void DIAGMSG2(ParsekContext& ctx, int code, WordsIn a2 = {}, WordsIn a3 = {}, WordsIn a4 = {}, WordsIn a5 = {});
+void DIAGMSG1(ParsekContext& ctx, Msg1 code);
+void DIAGMSG2(ParsekContext& ctx, Msg2 code, WordsIn a2 = {}, WordsIn a3 = {}, WordsIn a4 = {}, WordsIn a5 = {});
 // Prints the marker line of a diagnostic of class cls with the text words.
 void DIAGLINE(ParsekContext& ctx, int cls, int marker, WordsIn text);
 void DIAGREPORT(ParsekContext& ctx, int mode);

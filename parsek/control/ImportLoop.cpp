@@ -41,7 +41,7 @@ void endCommand(ParsekContext& ctx)
         GETTOKEN(ctx);
         if (ctx.card.endCmd || ctx.card.eofSeen)
             return;
-        DIAGMSG1(ctx, 22);
+        DIAGMSG1(ctx, Msg1::UnknownOption);
     }
 }
 

@@ -98,7 +98,7 @@ bool parentMissing(ParsekContext& ctx, int kind)
     std::int32_t parentRow = 1;
     if (PARENTOF(ctx, kind, parentRow) > 0)
         return false;
-    DIAGMSG2(ctx, 58, ctx.commandName(kind), ctx.commandName(parentRow));
+    DIAGMSG2(ctx, Msg2::ParentNotDefined, ctx.commandName(kind), ctx.commandName(parentRow));
     SKIPCMD(ctx);
     return true;
 }
@@ -156,14 +156,14 @@ void BUILTINCODE(ParsekContext& ctx, int list, std::int32_t kindCode, Word& resu
         if (e == 0)
             return;
         if (libraryOf(ctx, selector).rows[static_cast<std::size_t>(e - 1) * kLibraryRowWords + 8] != kindCode) {
-            DIAGMSG1(ctx, 37);
+            DIAGMSG1(ctx, Msg1::WrongLibraryEntryType);
             return;
         }
         const std::int32_t symbol = SYMDEF(ctx, name, kindCode);
         ctx.ia[gridPosition(symbol) + 12] = -PACK2(selector, e, kLibraryLinkBase);
         if (ctx.pendingFetchHead == 0 || symbol < ctx.pendingFetchHead)
             ctx.pendingFetchHead = symbol;
-        DIAGMSG1(ctx, 32);
+        DIAGMSG1(ctx, Msg1::FetchedFromLibrary);
         result = symbol;
     }
 }
@@ -202,14 +202,14 @@ CommandHead CMDHEAD(ParsekContext& ctx)
     if (kind == 0) {
         if (c.tokenWords[0] == kBlankWord)
             TOKBACK(ctx);
-        DIAGMSG1(ctx, 3);
+        DIAGMSG1(ctx, Msg1::UnknownCommand);
         SKIPCMD(ctx);
         return CommandHead{};
     }
     kind = takeCommand(ctx, kind, head);
     TOKBACK(ctx);
     if (ctx.commandWord(kind, 11) == 0) {
-        DIAGMSG1(ctx, 2);
+        DIAGMSG1(ctx, Msg1::NameNotAllowed);
         GETTOKEN(ctx);
         return head;
     }
@@ -228,7 +228,7 @@ void PARAMDEF(ParsekContext& ctx)
     for (;;) {
         float value = 0.0f;
         if (GETNUMBER(ctx, value) != 0.0f) {
-            DIAGMSG1(ctx, 20);
+            DIAGMSG1(ctx, Msg1::NumberInsteadOfSymbol);
             continue;
         }
         if (c.endCmd)
@@ -242,10 +242,10 @@ void PARAMDEF(ParsekContext& ctx)
         if (found != 0) {
             GETTOKEN(ctx);
             if (c.endCmd) {
-                DIAGMSG2(ctx, 26, name);
+                DIAGMSG2(ctx, Msg2::InsufficientDataFor, name);
                 return;
             }
-            DIAGMSG1(ctx, 12);
+            DIAGMSG1(ctx, Msg1::PreviousValueInForce);
             continue;
         }
         const std::int32_t before = table[0];
@@ -269,7 +269,7 @@ void PARAMDEF(ParsekContext& ctx)
         if (number == 0.0f) {
             r[8] = 0;
             if (c.endCmd) {
-                DIAGMSG2(ctx, 26, name);
+                DIAGMSG2(ctx, Msg2::InsufficientDataFor, name);
                 return;
             }
             std::copy_n(c.tokenWords.begin(), kNameWords, r.begin() + 9);
@@ -279,7 +279,7 @@ void PARAMDEF(ParsekContext& ctx)
 
 void NOTIMPL(ParsekContext& ctx)
 {
-    DIAGMSG1(ctx, 13);
+    DIAGMSG1(ctx, Msg1::NotImplementedYet);
     SKIPCMD(ctx);
 }
 

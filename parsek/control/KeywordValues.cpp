@@ -1,6 +1,7 @@
 #include "control/KeywordValues.h"
 
 #include "bdl/BDLKeys.h"
+#include "bdlfile/Units.h"
 #include "components/SymbolTable.h"
 #include "control/CardReader.h"
 #include "control/DefaultFunctions.h"
@@ -88,7 +89,7 @@ float numberFromToken(ParsekContext& ctx, float& value)
         return 0.0f;
     const WordsIn row = parameterRow(ctx, entry);
     if (row[8] != 1) {
-        DIAGMSG1(ctx, 89);
+        DIAGMSG1(ctx, Msg1::WrongParameterType);
         return 1.0f;
     }
     const float parameter = REALVIEW(row[9]);
@@ -96,7 +97,7 @@ float numberFromToken(ParsekContext& ctx, float& value)
     if (tokuIs(ctx, "TIMES")) {
         float factor = 0.0f;
         if (GETNUMBER(ctx, factor) == 0.0f) {
-            DIAGMSG1(ctx, 70);
+            DIAGMSG1(ctx, Msg1::BadNumericValue);
             value = factor;
             return 1.0f;
         }
@@ -124,7 +125,7 @@ void skipList(ParsekContext& ctx)
         TOKBACK(ctx);
         return;
     }
-    DIAGMSG1(ctx, 86);
+    DIAGMSG1(ctx, Msg1::SkipToParenthesisOrTerminator);
     for (;;) {
         GETTOKEN(ctx);
         if (c.endCmd) {
@@ -174,7 +175,7 @@ struct ListReader
     void overLimit(std::int32_t limit)
     {
         const Word l[1] = {limit};
-        DIAGMSG2(ctx, side ? 153 : 19, l);
+        DIAGMSG2(ctx, side ? Msg2::ListItemsExceedMaximum : Msg2::ListTooLong, l);
         skipList(ctx);
     }
 
@@ -186,11 +187,11 @@ struct ListReader
         const Word loW[1] = {realWord(lo)}, hiW[1] = {realWord(hi)};
         if (v > hi) {
             if (type() == 1 || type() == 11)
-                DIAGMSG2(ctx, 18, hiW);
+                DIAGMSG2(ctx, Msg2::ValueAboveMaximum, hiW);
             else
-                DIAGMSG2(ctx, 28, loW, hiW);
+                DIAGMSG2(ctx, Msg2::ValueNotBetween, loW, hiW);
         } else if (v < lo) {
-            DIAGMSG2(ctx, 28, loW, hiW);
+            DIAGMSG2(ctx, Msg2::ValueNotBetween, loW, hiW);
         }
     }
 
@@ -198,7 +199,7 @@ struct ListReader
     {
         float v = 0.0f;
         if (numberFromToken(ctx, v) == 0.0f) {
-            DIAGMSG1(ctx, 70);
+            DIAGMSG1(ctx, Msg1::BadNumericValue);
             // The digits before the first bad character, as the number scan left them.
             TOKNUM(ctx, ctx.card.tokenWords, ctx.card.tokLen, 0, v);
             v = std::fabs(v);
@@ -235,7 +236,7 @@ struct ListReader
     {
         const std::int32_t kind = ctx.current.kind;
         if (takesNoExpressions(kind) || side) {
-            DIAGMSG1(ctx, side ? 109 : 92);
+            DIAGMSG1(ctx, side ? Msg1::ExpressionNotAllowed : Msg1::ExpressionInSubCommand);
             EXPRTEXT(ctx);
             return;
         }
@@ -287,7 +288,7 @@ struct ListReader
             listForm = true;
             GETTOKEN(ctx);
         } else if (listKeyword && demandParens) {
-            DIAGMSG1(ctx, 88);
+            DIAGMSG1(ctx, Msg1::ListNeedsParentheses);
             skipList(ctx);
             return 0;
         }
@@ -295,19 +296,19 @@ struct ListReader
         for (;;) {
             if (c.endCmd) {
                 if (listForm)
-                    DIAGMSG1(ctx, 66);
+                    DIAGMSG1(ctx, Msg1::ListNotClosed);
                 else
-                    DIAGMSG2(ctx, 26, name);
+                    DIAGMSG2(ctx, Msg2::InsufficientDataFor, name);
                 TOKBACK(ctx);
                 return count;
             }
             if (listForm && c.delimTok && tokuIs(ctx, ")")) {
                 if (count == 0)
-                    DIAGMSG1(ctx, 67);
+                    DIAGMSG1(ctx, Msg1::EmptyList);
                 return count;
             }
             if (!listForm && form == ItemForm::Text && c.delimTok && tokuIs(ctx, ")")) {
-                DIAGMSG1(ctx, 78);
+                DIAGMSG1(ctx, Msg1::InsufficientData);
                 return count;
             }
             if (count >= limit) {
@@ -319,13 +320,13 @@ struct ListReader
                 if (!listForm) {
                     GETTOKEN(ctx);
                     if (c.endCmd) {
-                        DIAGMSG2(ctx, 26, name);
+                        DIAGMSG2(ctx, Msg2::InsufficientDataFor, name);
                         TOKBACK(ctx);
                         return count;
                     }
                     float v = 0.0f;
                     if (form == ItemForm::Number && numberFromToken(ctx, v) == 0.0f)
-                        DIAGMSG1(ctx, 70);
+                        DIAGMSG1(ctx, Msg1::BadNumericValue);
                     overLimit(count);
                     return count;
                 }
@@ -346,7 +347,7 @@ struct ListReader
                 }
                 TOKBACK(ctx);
                 GETTOKEN(ctx);
-                DIAGMSG1(ctx, 88);
+                DIAGMSG1(ctx, Msg1::ListNeedsParentheses);
                 skipList(ctx);
                 return count;
             }
@@ -449,13 +450,13 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
     if (entry != 0) {
         const WordsIn prow = parameterRow(ctx, entry);
         if (prow[8] == 1) {
-            DIAGMSG1(ctx, 20);
+            DIAGMSG1(ctx, Msg1::NumberInsteadOfSymbol);
             return kMarkRequired;
         }
         std::copy_n(prow.begin() + 9, kNameWords, name.begin());
     }
     const auto undefined = [&] {
-        DIAGMSG1(ctx, refKind >= 100 ? 8 : 14);
+        DIAGMSG1(ctx, refKind >= 100 ? Msg1::IllegalCodeword : Msg1::UndefinedSymbol);
         return kMarkRequired;
     };
 
@@ -466,7 +467,7 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
         } else {
             float v = 0.0f;
             if (entry == 0 && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, v) != 0.0f) {
-                DIAGMSG1(ctx, 20);
+                DIAGMSG1(ctx, Msg1::NumberInsteadOfSymbol);
                 return kMarkRequired;
             }
             symbol = SYMFIND(ctx, name);
@@ -482,13 +483,13 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
                 ctx.pendingFetchHead = symbol;
         }
         if ((type == 2 || type == 12) && srow[11] == -888) {
-            DIAGMSG2(ctx, 82, WordsIn(srow.data(), kNameWords));
+            DIAGMSG2(ctx, Msg2::NotFoundDefaultUsed, WordsIn(srow.data(), kNameWords));
             return kMarkRequired;
         }
         if (refKind != 0 && srow[8] != refKind) {
             const Word line[1] = {srow[10]};
             const auto kindName = KINDNAME(ctx, srow[8]);
-            DIAGMSG2(ctx, 30, line, kindName);
+            DIAGMSG2(ctx, Msg2::ReferencedAsOtherKind, line, kindName);
             return kMarkRequired;
         }
         const std::int32_t accepted = kw(ctx, row, 15);
@@ -538,7 +539,7 @@ std::int32_t EXPRTEXT(ParsekContext& ctx)
         text.resize(static_cast<std::size_t>(kExprMaxChars));
     if (overflow) {
         const Word max[1] = {kExprMaxChars};
-        DIAGMSG2(ctx, 158, max);
+        DIAGMSG2(ctx, Msg2::ExpressionTooLong, max);
     }
     auto& rb = ctx.requestBlock;
     packText(text, WordsOut(rb.data() + kReqText, kExprMaxChars / 4));
@@ -580,7 +581,7 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
         if (c.tokLen <= 16) {
             for (int cmd = 1; cmd <= std::min(ctx.commandCount(), kMaxCommands); ++cmd) {
                 if (WORDSEQ(ctx.commandName(cmd), WordsIn(c.toku.data(), 4), 4)) {
-                    DIAGMSG1(ctx, 18);
+                    DIAGMSG1(ctx, Msg1::MissingTerminator);
                     TOKBACK(ctx);
                     c.endCmd = true;
                     return 0;
@@ -598,14 +599,14 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
     if (before != kMarkRequired) {
         const std::int32_t code = BITSGET(1, 5, ctx.ia[arrays.statusPos(index)]);
         if (code == 5 || code == 6)
-            DIAGMSG1(ctx, 17);
+            DIAGMSG1(ctx, Msg1::KeywordGivenTwice);
         else if (code == 3 || code == 4)
-            DIAGMSG1(ctx, 16);
+            DIAGMSG1(ctx, Msg1::LibraryValueReplaced);
     }
     const std::int32_t type = kw(ctx, row, 8);
     const bool side = isSideType(type);
     if (side && ctx.current.readingMode != 0)
-        DIAGMSG2(ctx, 157, keywordName(ctx, row));
+        DIAGMSG2(ctx, Msg2::NoUserDefault, keywordName(ctx, row));
     if (isNumType(type)) {
         items = NUMLIST(ctx, row, arrays, index, false, side);
     } else if (isSymType(type)) {
@@ -648,7 +649,7 @@ void CMDKEYS(ParsekContext& ctx, int copyFlag, const KeywordSet& keys, const Val
         if (c.endCmd)
             return;
         if (k == 0) {
-            DIAGMSG1(ctx, 7);
+            DIAGMSG1(ctx, Msg1::UnknownKeyword);
             SKIPCMD(ctx);
             return;
         }
@@ -678,13 +679,13 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
                 month = static_cast<std::int32_t>(m) + 1;
     }
     if (month < 1 || month > 12) {
-        DIAGMSG1(ctx, 76);
+        DIAGMSG1(ctx, Msg1::InvalidMonth);
         error = 3;
         return;
     }
     float value = 0.0f;
     if (NUMVALUE(ctx, value) == 0.0f) {
-        DIAGMSG1(ctx, 70);
+        DIAGMSG1(ctx, Msg1::BadNumericValue);
         error = 2;
         return;
     }
@@ -692,7 +693,7 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
     const int length = kDays[static_cast<std::size_t>(month - 1)];
     if (day < 1 || day > length) {
         const Word lo[1] = {realWord(1.0f)}, hi[1] = {realWord(static_cast<float>(length))};
-        DIAGMSG2(ctx, 28, lo, hi);
+        DIAGMSG2(ctx, Msg2::ValueNotBetween, lo, hi);
         error = 1;
     }
 }
@@ -718,16 +719,16 @@ void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::in
         year = static_cast<std::int32_t>(value);
         if (year <= 1900 || year >= 2100) {
             const Word lo[1] = {realWord(1900.0f)}, hi[1] = {realWord(2100.0f)};
-            DIAGMSG2(ctx, 28, lo, hi);
+            DIAGMSG2(ctx, Msg2::ValueNotBetween, lo, hi);
         }
     } else {
         TOKBACK(ctx);
         if (year == 0)
-            DIAGMSG1(ctx, 68);
+            DIAGMSG1(ctx, Msg1::YearNotSpecified);
     }
     const std::int32_t serial = ((year * 12) + month) * 32 + day;
     if (serial < previousSerial)
-        DIAGMSG1(ctx, 75);
+        DIAGMSG1(ctx, Msg1::DatesOutOfSequence);
     previousSerial = serial;
     GETTOKEN(ctx);
     if (tokuIs(ctx, "THRU")) {
@@ -758,7 +759,7 @@ void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
             return;
         const std::int32_t y1 = year;
         if (r1 == 4) {
-            DIAGMSG1(ctx, 78);
+            DIAGMSG1(ctx, Msg1::InsufficientData);
             return;
         }
         RDDATEY(ctx, m2, d2, year, serial, r2);
@@ -767,7 +768,7 @@ void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
             return;
         }
         if (r2 == 5) {
-            DIAGMSG1(ctx, 78);
+            DIAGMSG1(ctx, Msg1::InsufficientData);
             return;
         }
         const std::int32_t y2 = year;
@@ -777,7 +778,7 @@ void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
         first = false;
         result = r2;
         if (y1 != y2)
-            DIAGMSG1(ctx, 40);
+            DIAGMSG1(ctx, Msg1::RunPeriodOverOneYear);
         ComponentRec rec = componentRec(ctx, comp);
         if (comp <= 0 || !rec.valid())
             continue; // a full kind keeps no further period
@@ -829,14 +830,14 @@ void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
         if (items == 0 || !VALSET(ia[arrays.valuePos(1)]))
             error = 1;
         else if (liked > 0 && likedType != ia[arrays.valuePos(1)]) {
-            DIAGMSG1(ctx, 107);
+            DIAGMSG1(ctx, Msg1::TypeDiffersFromLiked);
             error = 1;
         }
     } else {
         TOKBACK(ctx);
         if (liked == 0) {
             if (!VALSET(ia[arrays.valuePos(1)])) {
-                DIAGMSG1(ctx, 73);
+                DIAGMSG1(ctx, Msg1::TypeNotFirstKeyword);
                 error = 2;
             }
         } else if (likedType != 0) {
@@ -888,17 +889,8 @@ void UNITCONV(const ParsekContext& ctx, WordsOut values, int direction, std::int
         Word& w = values[static_cast<std::size_t>(i)];
         if (!VALSET(w))
             continue;
-        float v = REALVIEW(w);
-        if (direction == 0) {
-            if (unitClass == 8)
-                v += -32.0f;
-            v *= factor;
-        } else {
-            if (factor != 0.0f)
-                v /= factor;
-            if (unitClass == 8)
-                v += 32.0f;
-        }
+        const auto toward = direction == 0 ? bdlkey::UnitDirection::ToMetric : bdlkey::UnitDirection::ToEnglish;
+        const float v = bdlkey::convertValue(unitClass, factor, REALVIEW(w), toward);
         w = realWord(v);
     }
 }

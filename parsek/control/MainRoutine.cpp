@@ -222,7 +222,7 @@ void titleCommand(ParsekContext& ctx)
             if (word == "LINE-" + std::to_string(n) + "  ")
                 line = n;
         if (line == 0) {
-            DIAGMSG1(ctx, 7);
+            DIAGMSG1(ctx, Msg1::UnknownKeyword);
             continue;
         }
         GETTOKEN(ctx);
@@ -245,7 +245,7 @@ void unitsKeywords(ParsekContext& ctx)
             return;
         const int which = tokuIs(ctx, "INPUT-UNITS") ? 0 : tokuIs(ctx, "OUTPUT-UNITS") ? 1 : -1;
         if (which < 0) {
-            DIAGMSG1(ctx, 7);
+            DIAGMSG1(ctx, Msg1::UnknownKeyword);
             SKIPCMD(ctx);
             return;
         }
@@ -257,7 +257,7 @@ void unitsKeywords(ParsekContext& ctx)
         else if (ctx.card.endCmd)
             return;
         else
-            DIAGMSG1(ctx, 8);
+            DIAGMSG1(ctx, Msg1::IllegalCodeword);
     }
 }
 
@@ -278,7 +278,7 @@ int programWord(ParsekContext& ctx, int command)
             program = lookup(ctx, kProgramWords, 1, 7);
         }
         if (program == 0) {
-            DIAGMSG1(ctx, 22);
+            DIAGMSG1(ctx, Msg1::UnknownOption);
             continue;
         }
         if (program == kProgramFor)
@@ -294,15 +294,15 @@ void computeCommand(ParsekContext& ctx, int program)
     SKIPCMD(ctx);
     if (m.stepCount == 0) {
         if (program != 1 && program != kProgramSolar) {
-            DIAGMSG1(ctx, 34);
+            DIAGMSG1(ctx, Msg1::SavedFilesAssumed);
             m.firstProgram = program;
         }
     } else if (m.stepProgram[static_cast<std::size_t>(m.stepCount - 1)] + 1 < program) {
-        DIAGMSG1(ctx, 5);
+        DIAGMSG1(ctx, Msg1::ComputeOutOfOrder);
     }
     if (m.stepCount >= kMaxComputeSteps) {
         const Word maximum[1] = {kMaxComputeSteps};
-        DIAGMSG2(ctx, 23, maximum);
+        DIAGMSG2(ctx, Msg2::ItemMaximumExceeded, maximum);
     } else {
         m.stepCount += 1;
     }
@@ -312,7 +312,7 @@ void computeCommand(ParsekContext& ctx, int program)
     m.stepStartRecord[step] = 0;
     const auto slot = static_cast<std::size_t>(program);
     if (slot >= m.startLine.size() || m.startLine[slot] == 0) {
-        DIAGMSG1(ctx, 4);
+        DIAGMSG1(ctx, Msg1::ComputeBeforeInput);
         return;
     }
     m.stepStartRecord[step] = m.startRecord[slot];
@@ -345,7 +345,7 @@ bool inputSection(ParsekContext& ctx, int command, int program)
     unitsKeywords(ctx);
     ctx.programVariant = 1;
     if (command == kLibraryInput && ctx.unitSystem[0] != ctx.unitSystem[1])
-        DIAGMSG1(ctx, 99);
+        DIAGMSG1(ctx, Msg1::ForLibRunOutputUnitMeaningless);
     if (program == 6) {
         program = 1;
         ctx.programVariant = 2;
@@ -363,7 +363,7 @@ bool inputSection(ParsekContext& ctx, int command, int program)
 
     if (command == kParametricInput || command == kParInput) {
         if (m.startLine[slot] == 0) {
-            DIAGMSG1(ctx, 1);
+            DIAGMSG1(ctx, Msg1::ParametricNeedsInput);
             STEPTIME(ctx, 1, kProgramName);
             return false;
         }
@@ -397,7 +397,7 @@ bool inputSection(ParsekContext& ctx, int command, int program)
     pageHeader(ctx, program);
 
     if (program == kProgramSolar) {
-        DIAGMSG1(ctx, 39);
+        DIAGMSG1(ctx, Msg1::BlankWarning);
         listingRecord(ctx, std::string(13, ' ') + "component-based simulator not available.");
         FATALSTOP(ctx);
     }
@@ -462,13 +462,13 @@ void readingCall(ParsekContext& ctx)
         if (c.eofSeen)
             break;
         if (c.endCmd) {
-            DIAGMSG1(ctx, 78);
+            DIAGMSG1(ctx, Msg1::InsufficientData);
             continue;
         }
         if (tokuIs(ctx, "FUNCTION")) {
             m.controlCommand = kFunctionBlock;
             if (!isInputCommand(previous))
-                DIAGMSG2(ctx, 80);
+                DIAGMSG2(ctx, Msg2::BadFunctionPosition);
             FNCCOMP(ctx);
             m.controlCommand = previous;
             continue;
@@ -479,7 +479,7 @@ void readingCall(ParsekContext& ctx)
         }
         const int command = lookup(ctx, kControlWords, 1, static_cast<int>(kControlWords.size()));
         if (command == 0) {
-            DIAGMSG1(ctx, 3);
+            DIAGMSG1(ctx, Msg1::UnknownCommand);
             SKIPCMD(ctx);
             continue;
         }
@@ -510,12 +510,12 @@ void readingCall(ParsekContext& ctx)
         case kPostProcessor: {
             GETTOKEN(ctx);
             if (c.endCmd) {
-                DIAGMSG1(ctx, 78);
+                DIAGMSG1(ctx, Msg1::InsufficientData);
                 break;
             }
             const int chosen = lookup(ctx, kSwitchWords, 1, static_cast<int>(kSwitchWords.size()));
             if (chosen == 0)
-                DIAGMSG1(ctx, 22);
+                DIAGMSG1(ctx, Msg1::UnknownOption);
             else
                 m.reportSwitch = chosen == 5 ? 0 : chosen;
             GETTOKEN(ctx);

@@ -1,5 +1,6 @@
 #include "control/RunSetup.h"
 
+#include "bdlfile/KeyTableFile.h"
 #include "components/Library.h"
 #include "control/DefaultFunctions.h"
 #include "control/Defaults.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr std::string_view kParsekOut = "Parsek.OUT";
 constexpr std::string_view kNoUserLibrary = "USER LIBRARY FILE NAME WAS NOT SPECIFIED";
-constexpr int kKeyLengthsWords = 11;
 
 // Text of block words first.. with count words (at most maxWords), 4 characters a word.
 std::string blockText(const BDLPointerBlock& block, int countWord, int first, int maxWords)
@@ -200,37 +200,35 @@ void KEYLOAD(ParsekContext& ctx)
     // Default functions compiled from this image count their constants afresh.
     resetDefaultFunctions(ctx);
 
-    const std::vector<Word> lengths = readKeyRecord(ctx, *file, 2);
-    if (lengths.size() != kKeyLengthsWords)
-        keyFileDamaged(ctx, 2, "it holds " + std::to_string(lengths.size()) + " words, not 11");
-    const std::int32_t storedUnits = lengths[0], n1 = lengths[1], symbolMax = lengths[2], upper = lengths[3],
-                       lower = lengths[4], n3 = lengths[5], a = lengths[6], b = lengths[7], c = lengths[8],
-                       d = lengths[9], e = lengths[10];
+    const std::vector<Word> lengthsRecord = readKeyRecord(ctx, *file, 2);
+    if (lengthsRecord.size() != bdlkey::kLengthsWords)
+        keyFileDamaged(ctx, 2, "it holds " + std::to_string(lengthsRecord.size()) + " words, not 11");
+    const bdlkey::Lengths lengths =
+        bdlkey::Lengths::fromWords(std::span<const Word, bdlkey::kLengthsWords>(lengthsRecord.data(), 11));
+    const std::int32_t n1 = lengths.symbolRows, n3 = lengths.commands, e = lengths.lastFilled;
     if (n1 < 0 || n3 < 0 || n3 > kMaxCommands || e < 0 || e >= ctx.ia.size())
         keyFileDamaged(ctx, 2,
             "its counts (" + std::to_string(n1) + " symbols, " + std::to_string(n3) + " commands, end " +
                 std::to_string(e) + ") do not fit the tables");
-    const std::int64_t keywordRows = upper >= lower ? static_cast<std::int64_t>(upper) - lower + 1 : 0;
-    if (keywordRows > 0 && lower < 1)
-        keyFileDamaged(ctx, 2, "the keyword rows start at row " + std::to_string(lower));
+    if (lengths.keywordRows() > 0 && lengths.keywordLower < 1)
+        keyFileDamaged(ctx, 2, "the keyword rows start at row " + std::to_string(lengths.keywordLower));
     STORECHK(ctx, e + 1000);
 
     const std::vector<Word> tables = readKeyRecord(ctx, *file, 3);
-    const std::int64_t symbolWords = static_cast<std::int64_t>(kGridRowWords) * n1;
-    const std::int64_t keywordWords = kGridRowWords * keywordRows;
-    const std::int64_t commandWords = static_cast<std::int64_t>(kCommandRowWords) * n3;
-    if (static_cast<std::int64_t>(tables.size()) != symbolWords + keywordWords + commandWords)
+    if (tables.size() != lengths.tablesWords())
         keyFileDamaged(ctx, 3,
-            "it holds " + std::to_string(tables.size()) + " words, not " +
-                std::to_string(symbolWords + keywordWords + commandWords));
+            "it holds " + std::to_string(tables.size()) + " words, not " + std::to_string(lengths.tablesWords()));
     const WordsIn all(tables);
-    placeWords(ctx, all.subspan(0, static_cast<std::size_t>(symbolWords)), 1, symbolWords, 3);
-    if (keywordRows > 0)
-        placeWords(ctx, all.subspan(static_cast<std::size_t>(symbolWords), static_cast<std::size_t>(keywordWords)),
-            gridPosition(lower), static_cast<std::int64_t>(kGridRowWords) * upper, 3);
+    const std::int64_t symbolWords = static_cast<std::int64_t>(lengths.symbolWords());
+    placeWords(ctx, all.first(lengths.symbolWords()), 1, symbolWords, 3);
+    if (lengths.keywordRows() > 0)
+        placeWords(ctx, all.subspan(lengths.symbolWords(), lengths.keywordWords()), gridPosition(lengths.keywordLower),
+            static_cast<std::int64_t>(kGridRowWords) * lengths.keywordUpper, 3);
     std::fill(ctx.commandTable.begin(), ctx.commandTable.end(), 0);
-    std::copy_n(all.begin() + symbolWords + keywordWords, commandWords, ctx.commandTable.begin());
+    const WordsIn commandRows = all.last(lengths.commandWords());
+    std::copy(commandRows.begin(), commandRows.end(), ctx.commandTable.begin());
 
+    const std::int32_t a = lengths.defaultsFirst, b = lengths.defaultsLast, c = lengths.exprFirst, d = lengths.exprLast;
     placeWords(ctx, readKeyRecord(ctx, *file, 4), a, b, 4);
     if (c != 0)
         placeWords(ctx, readKeyRecord(ctx, *file, 5), c, d, 5);
@@ -238,9 +236,9 @@ void KEYLOAD(ParsekContext& ctx)
         keyFileDamaged(ctx, 5, problem);
     ctx.streams.close(kStreamKeyword);
 
-    ctx.symbolControl = {n1, symbolMax, n1};
-    if (ctx.unitSystem[0] != storedUnits)
-        KEYUNITS(ctx, storedUnits);
+    ctx.symbolControl = {n1, lengths.symbolCapacity, n1};
+    if (ctx.unitSystem[0] != lengths.units)
+        KEYUNITS(ctx, lengths.units);
     ctx.ia.setNextFree(e);
     ctx.ia[e + 1] = 0;
     // The library index resolves its entries' command names in the new table.

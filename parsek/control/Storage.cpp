@@ -19,7 +19,7 @@ void STORECHK(ParsekContext& ctx, std::int32_t n)
     if (!overCapacity && !overArray)
         return;
     const Word sizes[3] = {ia.nextFree(), ia.capacityInForce(), ia.highWater()};
-    DIAGMSG2(ctx, 159, sizes);
+    DIAGMSG2(ctx, Msg2::MemoryRequestExceeded, sizes);
     FATALSTOP(ctx);
 }
 
@@ -39,7 +39,7 @@ void NAMEPACK(ParsekContext& ctx, WordsOut destination, std::int32_t length, std
         std::array<Word, 3> clsWords{};
         packText(cls, clsWords);
         const Word max[1] = {maximum};
-        DIAGMSG2(ctx, 179, clsWords, max);
+        DIAGMSG2(ctx, Msg2::NameTruncated, clsWords, max);
     }
     const auto& token = ctx.card.token;
     const std::int32_t n = std::max(0, std::min({length, maximum, static_cast<std::int32_t>(token.size())}));

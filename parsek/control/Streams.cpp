@@ -6,19 +6,7 @@
 namespace parsek {
 
 namespace {
-std::uint32_t readLE32(const unsigned char* b)
-{
-    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-        (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
-
-void writeLE32(unsigned char* b, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFFu);
-}
-
-bool hostIsLittleEndian() { return std::endian::native == std::endian::little; }
+using bdlkey::loadLE32;
 } // namespace
 
 std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, OpenMode mode)
@@ -67,7 +55,7 @@ RecordResult StreamFile::readFrame(std::vector<std::byte>* into, std::string& pr
         problem = "the file ends inside a record length";
         return RecordResult::Damaged;
     }
-    const std::uint32_t length = readLE32(head);
+    const std::uint32_t length = loadLE32(head);
     if (length > kMaxRecordBytes) {
         problem = "a record of " + std::to_string(length) + " bytes exceeds the limit of " +
             std::to_string(kMaxRecordBytes) + " bytes";
@@ -81,7 +69,7 @@ RecordResult StreamFile::readFrame(std::vector<std::byte>* into, std::string& pr
         return RecordResult::Damaged;
     }
     unsigned char tail[4];
-    if (std::fread(tail, 1, 4, file_.get()) != 4 || readLE32(tail) != length) {
+    if (std::fread(tail, 1, 4, file_.get()) != 4 || loadLE32(tail) != length) {
         problem = "the closing length of a record of " + std::to_string(length) + " bytes is missing or differs";
         return RecordResult::Damaged;
     }
@@ -99,8 +87,7 @@ RecordResult StreamFile::readRecord(std::vector<Word>& words, std::string& probl
         return RecordResult::Damaged;
     }
     words.resize(bytes.size() / 4);
-    for (std::size_t i = 0; i < words.size(); ++i)
-        words[i] = static_cast<Word>(readLE32(reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i));
+    bdlkey::loadWords(std::span<const std::byte>(bytes), WordsOut(words));
     return RecordResult::Ok;
 }
 
@@ -122,14 +109,8 @@ bool StreamFile::writeRecord(WordsIn words)
     const std::size_t bytes = words.size() * 4;
     if (bytes > kMaxRecordBytes)
         return false;
-    std::vector<unsigned char> buf(bytes + 8);
-    writeLE32(buf.data(), static_cast<std::uint32_t>(bytes));
-    if (hostIsLittleEndian() && bytes > 0)
-        std::memcpy(buf.data() + 4, words.data(), bytes);
-    else
-        for (std::size_t i = 0; i < words.size(); ++i)
-            writeLE32(buf.data() + 4 + 4 * i, static_cast<std::uint32_t>(words[i]));
-    writeLE32(buf.data() + 4 + bytes, static_cast<std::uint32_t>(bytes));
+    std::vector<unsigned char> buf;
+    bdlkey::appendWordFrame(buf, words);
     const bool ok = std::fwrite(buf.data(), 1, buf.size(), file_.get()) == buf.size();
     truncateHere();
     return ok;

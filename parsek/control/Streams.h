@@ -9,6 +9,7 @@
 // fatal stop unwinds an export.
 #pragma once
 
+#include "bdlfile/Framing.h"
 #include "control/Words.h"
 
 #include <array>
@@ -41,7 +42,7 @@ enum Stream : int {
 };
 
 // The largest unformatted record the processor reads or writes.
-inline constexpr std::size_t kMaxRecordBytes = 550000;
+using bdlkey::kMaxRecordBytes;
 
 enum class OpenMode {
     ReadExisting, // status "old": the file must exist

@@ -132,7 +132,7 @@ void GETTOKEN(ParsekContext& ctx)
                 c.pos = close;
             } else {
                 c.pos = c.last + 1;
-                MACERR(ctx, -7 + 139);
+                MACERR(ctx, Msg1::LiteralNotClosed);
             }
         } else {
             ++c.pos;
@@ -161,7 +161,7 @@ void GETTOKEN(ParsekContext& ctx)
         if (at(c, next) == '[' && next < c.last) {
             // No macro is defined while the macro layer is not built: the
             // call names an undefined macro.
-            MACERR(ctx, -26 + 139);
+            MACERR(ctx, Msg1::UndefinedMacro);
             notBuilt(ctx, "UNDEFMAC/EXPAND (macro call)");
         }
         UPCASE(WordsIn(c.tokenWords.data(), kTokuWords), c.toku, kTokuWords);
@@ -189,7 +189,7 @@ float TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int re
     if (report != 0) {
         const std::int32_t savedPos = c.pos;
         c.pos = c.tokenEnd > c.tokenStart ? c.tokenEnd : c.pos;
-        MACERR(ctx, -14 + 139);
+        MACERR(ctx, Msg1::BadNumberCharacter);
         c.pos = savedPos;
     }
     return 0.0f;
@@ -208,7 +208,7 @@ void SKIPCMD(ParsekContext& ctx)
 {
     if (ctx.card.endCmd)
         return;
-    DIAGMSG1(ctx, 50);
+    DIAGMSG1(ctx, Msg1::SkipToTerminator);
     do
         GETTOKEN(ctx);
     while (!ctx.card.endCmd);

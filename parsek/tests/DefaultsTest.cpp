@@ -266,5 +266,26 @@ TEST(RoundConv, TwoSignificantFigures)
     EXPECT_FLOAT_EQ(NICEROUND(-2.5f), -3.0f);
 }
 
+// Temperatures convert with their 32-degree offset before rounding, and a
+// limit of 0 °F is converted (0 of any other class stays 0).
+TEST(RoundConv, TemperatureLimitsKeepTheirOffset)
+{
+    ParsekContext ctx(1000);
+    ctx.unitFactors[7] = 0.5555556f; // class 8
+    struct Case
+    {
+        float low, high;
+        int direction;
+        float wantLow, wantHigh;
+    };
+    for (const Case& c : {Case{-50.0f, 150.0f, 0, -46.0f, 66.0f}, Case{0.0f, 32.0f, 0, -18.0f, 0.0f},
+             Case{-46.0f, 66.0f, 1, -51.0f, 150.0f}, Case{0.0f, -40.0f, 1, 32.0f, -40.0f}}) {
+        float low = c.low, high = c.high;
+        ROUNDCONV(ctx, 8, low, high, c.direction);
+        EXPECT_FLOAT_EQ(low, c.wantLow) << c.low << " direction " << c.direction;
+        EXPECT_FLOAT_EQ(high, c.wantHigh) << c.high << " direction " << c.direction;
+    }
+}
+
 } // namespace
 } // namespace parsek

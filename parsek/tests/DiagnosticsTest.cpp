@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 namespace parsek {
 namespace {
 
@@ -53,22 +55,22 @@ TEST_F(Diag, GoldenListingLines)
 {
     ctx.diag.printLevel = 10;
     const std::vector<Word> symbol = words("YES", 8), unit = integer(2), value = real(100.0f);
-    DIAGMSG1(ctx, 22);
-    DIAGMSG2(ctx, 1, name, keyword, value, unit);
-    DIAGMSG2(ctx, 3, name, keyword, value, unit);
-    DIAGMSG2(ctx, 13, name, keyword, symbol, unit);
+    DIAGMSG1(ctx, Msg1::UnknownOption);
+    DIAGMSG2(ctx, Msg2::DefaultNamedValue, name, keyword, value, unit);
+    DIAGMSG2(ctx, Msg2::DefaultValue, name, keyword, value, unit);
+    DIAGMSG2(ctx, Msg2::InputNamedText, name, keyword, symbol, unit);
     ctx.diag.narrow = true;
-    DIAGMSG2(ctx, 1, name, keyword, value, unit);
-    DIAGMSG2(ctx, 5, name, keyword, symbol, unit); // a symbolic echo looks the same narrow or wide
+    DIAGMSG2(ctx, Msg2::DefaultNamedValue, name, keyword, value, unit);
+    DIAGMSG2(ctx, Msg2::DefaultNamedText, name, keyword, symbol, unit); // a symbolic echo looks the same narrow or wide
     ctx.diag.narrow = false;
-    DIAGMSG2(ctx, 28, real(0.0f), real(1.5f));
-    DIAGMSG2(ctx, 18, real(12345.678f));
-    DIAGMSG2(ctx, 29, name);
-    DIAGMSG2(ctx, 63, name);
-    DIAGMSG2(ctx, 146, name);
-    DIAGMSG2(ctx, 27, name);
+    DIAGMSG2(ctx, Msg2::ValueNotBetween, real(0.0f), real(1.5f));
+    DIAGMSG2(ctx, Msg2::ValueAboveMaximum, real(12345.678f));
+    DIAGMSG2(ctx, Msg2::NotFoundInLibrary, name);
+    DIAGMSG2(ctx, Msg2::CustomWeightingTooFewSurfaces, name);
+    DIAGMSG2(ctx, Msg2::NotReferencedByRateOrCharge, name);
+    DIAGMSG2(ctx, Msg2::DataFor, name);
     ctx.card.inMacro = true;
-    DIAGMSG1(ctx, 3);
+    DIAGMSG1(ctx, Msg1::UnknownCommand);
 
     const std::string stars(66, '*'), dashes(66, '-');
     const std::vector<std::string> expected = {
@@ -103,28 +105,27 @@ TEST_F(Diag, EveryCatalogueEntryFormatsWithinItsBuffer)
 {
     const std::vector<Word> big(32, packWord("ABCD"));
     for (int code = 1; code <= kMsg2Last; ++code) {
-        std::string text = formatMsg2(ctx, code, big, big, big, big);
+        std::string text = formatMsg2(ctx, static_cast<Msg2>(code), big, big, big, big);
         EXPECT_LE(text.size(), 1024u) << code;
         EXPECT_EQ(text.find('\0'), std::string::npos) << code;
         TEXTNEAT(text, 80);
         TEXTNEAT(text, 80);
     }
-    EXPECT_EQ(msg1Entry(-39).codeWord, 11);
-    EXPECT_STREQ(msg1Entry(36).text, "DIAGNOSTIC LEVEL IS ABOVE ABORT LEVEL");
-    EXPECT_EQ(msg1Entry(36).codeWord, 21);
-    EXPECT_EQ(msg1Entry(120).codeWord, 10);
-    EXPECT_EQ(msg2Layout(179).codeWord, 2101);
-    EXPECT_EQ(msg2Layout(1).codeWord, 4010); // DEFAULT echo with a narrow twin
-    EXPECT_EQ(msg2Layout(2).codeWord, 4000);
-    EXPECT_EQ(msg2Layout(170).codeWord, 10000);
+    EXPECT_EQ(msg1Row(Msg1::UnrecognizableMacroCommand).codeWord(), 11);
+    EXPECT_STREQ(msg1Row(Msg1::DiagnosticAboveAbort).text, "DIAGNOSTIC LEVEL IS ABOVE ABORT LEVEL");
+    EXPECT_EQ(msg1Row(Msg1::DiagnosticAboveAbort).codeWord(), 21);
+    EXPECT_EQ(msg1Row(Msg1::Unused120).codeWord(), 10);
+    EXPECT_EQ(msg2Row(Msg2::NameTruncated).codeWord(), 2101);
+    EXPECT_EQ(msg2Row(Msg2::DefaultNamedValue).codeWord(), 4010); // DEFAULT echo with a narrow twin
+    EXPECT_EQ(msg2Row(Msg2::DefaultNamedValueNarrow).codeWord(), 4000);
+    EXPECT_EQ(msg2Row(Msg2::UserDefaultNamedValueNarrow).codeWord(), 10000);
 }
 
 struct CountCase
 {
     const char* what;
     std::vector<std::string> options; // DIAGNOSTIC words, then "ABORT:x" for abort options
-    bool msg1;
-    int code;
+    std::variant<Msg1, Msg2> code;
     bool printed;
     int abortCount;
 };
@@ -144,26 +145,27 @@ TEST_P(DiagCounting, LevelsAndEchoOff)
     }
     const std::size_t before = listing().size();
     const int abortBefore = ctx.diag.abortCount;
-    if (c.msg1)
-        DIAGMSG1(ctx, c.code);
+    if (const Msg1* m = std::get_if<Msg1>(&c.code))
+        DIAGMSG1(ctx, *m);
     else
-        DIAGMSG2(ctx, c.code, name, keyword, real(1.0f), integer(2));
+        DIAGMSG2(ctx, std::get<Msg2>(c.code), name, keyword, real(1.0f), integer(2));
     EXPECT_EQ(listing().size() > before, c.printed) << c.what;
     EXPECT_EQ(ctx.diag.abortCount - abortBefore, c.abortCount) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, DiagCounting,
-    ::testing::Values(CountCase{"echo counted, not printed", {}, false, 1, false, 0},
-        CountCase{"warning printed, not abort-level", {}, true, 36, true, 0},
-        CountCase{"error counts", {}, true, 22, true, 1},
-        CountCase{"above print level", {"ERRORS"}, true, 12, false, 0},
-        CountCase{"36 printed above the print level", {"ABORT:WARNINGS", "ERRORS"}, true, 36, true, 0},
-        CountCase{"warning abort-level", {"ABORT:WARNINGS"}, false, 179, true, 1},
-        CountCase{"no-echo keeps cautions", {"COMMENTS", "NO-ECHO"}, true, 12, true, 0},
-        CountCase{"no-echo drops echoes", {"COMMENTS", "NO-ECHO"}, false, 1, false, 0},
-        CountCase{"comments prints echoes", {"COMMENTS"}, false, 9, true, 0},
-        CountCase{"range error under LIMITS", {"LIMITS"}, false, 28, true, 1},
-        CountCase{"range caution under NO-LIMITS", {"NO-LIMITS"}, false, 28, true, 0}));
+    ::testing::Values(CountCase{"echo counted, not printed", {}, Msg2::DefaultNamedValue, false, 0},
+        CountCase{"warning printed, not abort-level", {}, Msg1::DiagnosticAboveAbort, true, 0},
+        CountCase{"error counts", {}, Msg1::UnknownOption, true, 1},
+        CountCase{"above print level", {"ERRORS"}, Msg1::PreviousValueInForce, false, 0},
+        CountCase{
+            "36 printed above the print level", {"ABORT:WARNINGS", "ERRORS"}, Msg1::DiagnosticAboveAbort, true, 0},
+        CountCase{"warning abort-level", {"ABORT:WARNINGS"}, Msg2::NameTruncated, true, 1},
+        CountCase{"no-echo keeps cautions", {"COMMENTS", "NO-ECHO"}, Msg1::PreviousValueInForce, true, 0},
+        CountCase{"no-echo drops echoes", {"COMMENTS", "NO-ECHO"}, Msg2::DefaultNamedValue, false, 0},
+        CountCase{"comments prints echoes", {"COMMENTS"}, Msg2::InputNamedValue, true, 0},
+        CountCase{"range error under LIMITS", {"LIMITS"}, Msg2::ValueNotBetween, true, 1},
+        CountCase{"range caution under NO-LIMITS", {"NO-LIMITS"}, Msg2::ValueNotBetween, true, 0}));
 
 TEST_F(Diag, OptionsAndTheirMessages)
 {
@@ -193,13 +195,13 @@ TEST_F(Diag, AnErrorMarksTheCurrentComponentBadOnce)
     ComponentRec rec = componentRec(ctx, component);
     rec.flags() = BITSPUT(1, 2, 2, 0x40); // set to 2 when the component was created
     ctx.current.component = component;
-    DIAGMSG1(ctx, 22);
+    DIAGMSG1(ctx, Msg1::UnknownOption);
     EXPECT_EQ(BITSGET(1, 2, rec.flags()), 3);
-    DIAGMSG1(ctx, 22);
+    DIAGMSG1(ctx, Msg1::UnknownOption);
     EXPECT_EQ(BITSGET(1, 2, rec.flags()), 3);
     EXPECT_EQ(rec.flags() & ~3, 0x40);
     rec.flags() = 0;
-    DIAGMSG2(ctx, 29, name);
+    DIAGMSG2(ctx, Msg2::NotFoundInLibrary, name);
     EXPECT_EQ(BITSGET(1, 2, rec.flags()), 1);
 }
 
@@ -222,7 +224,7 @@ TEST_F(Diag, BoxThenCancelThenCallback)
     gCallbackAnswer = 0;
     ctx.card.lineNo = 17;
 
-    DIAGMSG2(ctx, 179, words("U-NAME", 3), integer(32)); // class 2: a box
+    DIAGMSG2(ctx, Msg2::NameTruncated, words("U-NAME", 3), integer(32)); // class 2: a box
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].caption, "ZEF-2.2's BDL Server found an ERROR");
     EXPECT_EQ(host.boxes[0].style, 0x2031u);
@@ -234,11 +236,11 @@ TEST_F(Diag, BoxThenCancelThenCallback)
         "Select CANCEL for no more messages");
     EXPECT_EQ(gCallbackCalls, 0);
 
-    DIAGMSG1(ctx, 12); // class 3: above the class limit, nothing
+    DIAGMSG1(ctx, Msg1::PreviousValueInForce); // class 3: above the class limit, nothing
     EXPECT_EQ(host.boxes.size(), 1u);
 
     host.answer = kAnswerCancel;
-    DIAGMSG1(ctx, 22); // box answered Cancel: boxes off, so the callback hears it too
+    DIAGMSG1(ctx, Msg1::UnknownOption); // box answered Cancel: boxes off, so the callback hears it too
     EXPECT_EQ(host.boxes.size(), 2u);
     EXPECT_TRUE(ctx.diag.boxesOff);
     EXPECT_EQ(gCallbackCalls, 1);
@@ -250,7 +252,7 @@ TEST_F(Diag, BoxThenCancelThenCallback)
     EXPECT_FALSE(ctx.diag.stopRequest);
 
     gCallbackAnswer = 1;
-    DIAGMSG2(ctx, 29, name); // no more boxes; the callback asks to stop
+    DIAGMSG2(ctx, Msg2::NotFoundInLibrary, name); // no more boxes; the callback asks to stop
     EXPECT_EQ(host.boxes.size(), 2u);
     EXPECT_EQ(rec[2], 1029);
     EXPECT_EQ(unpackTrimmed(WordsIn(rec + 8, 256)), "SPACE-1 not found in LIBRARY");
@@ -260,11 +262,11 @@ TEST_F(Diag, BoxThenCancelThenCallback)
 TEST_F(Diag, NoBoxBeforeInitialisationOrWhileServing)
 {
     ctx.block.words[337] = 10;
-    DIAGMSG1(ctx, 22);
+    DIAGMSG1(ctx, Msg1::UnknownOption);
     EXPECT_TRUE(host.boxes.empty());
     ctx.runState = RunState::Idle;
     ctx.current.serviceMode = 2;
-    DIAGMSG1(ctx, 22);
+    DIAGMSG1(ctx, Msg1::UnknownOption);
     EXPECT_TRUE(host.boxes.empty());
 }
 

@@ -172,7 +172,7 @@ TEST_F(Reader, SilentIncludeShowsOnlyACardWithADiagnostic)
     GETTOKEN(ctx);
     GETTOKEN(ctx);
     GETTOKEN(ctx); // LOUD
-    DIAGMSG1(ctx, 3);
+    DIAGMSG1(ctx, Msg1::UnknownCommand);
     const auto lines = listing();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 12), "     #   1 #");

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "control/Streams.h"
-#include "platform/bdlkeyfile/KeyTableFile.h"
+#include "bdlfile/KeyTableFile.h"
 
 #include <fstream>
 #include <sstream>

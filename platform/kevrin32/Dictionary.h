@@ -1,7 +1,7 @@
 // The keyword tables as lookups: the inner working of the Kevrin32 stand-in.
 #pragma once
 
-#include "platform/bdlkeyfile/KeyTableFile.h"
+#include "bdlfile/KeyTableFile.h"
 
 #include <filesystem>
 #include <string>

@@ -5,36 +5,21 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "bdlfile/Framing.h"
 #include "common/AtomicFile.h"
 #include "common/IOException.h"
 
 namespace zefsim {
 namespace {
 
-void putWord(std::vector<uint8_t>& out, Word w)
-{
-    auto u = static_cast<uint32_t>(w);
-    out.push_back(static_cast<uint8_t>(u));
-    out.push_back(static_cast<uint8_t>(u >> 8));
-    out.push_back(static_cast<uint8_t>(u >> 16));
-    out.push_back(static_cast<uint8_t>(u >> 24));
-}
+void putWord(std::vector<uint8_t>& out, Word w) { bdlkey::appendLE32(out, static_cast<uint32_t>(w)); }
 
 void setWord(std::vector<uint8_t>& out, std::size_t at, Word w)
 {
-    auto u = static_cast<uint32_t>(w);
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<uint8_t>(u >> (8 * i));
+    bdlkey::storeLE32(&out[at], static_cast<uint32_t>(w));
 }
 
-void frame(std::vector<uint8_t>& out, std::span<const uint8_t> content)
-{
-    if (content.size() > INT32_MAX)
-        throw std::length_error("record too long");
-    putWord(out, static_cast<Word>(content.size()));
-    out.insert(out.end(), content.begin(), content.end());
-    putWord(out, static_cast<Word>(content.size()));
-}
+void frame(std::vector<uint8_t>& out, std::span<const uint8_t> content) { bdlkey::appendFrame(out, content); }
 
 std::string padded(std::string_view text, std::size_t length)
 {

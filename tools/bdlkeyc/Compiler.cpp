@@ -829,8 +829,10 @@ private:
                     const float f = factorOf(uc);
                     if (convertedRows.insert(k.row).second) {
                         auto w = m.keywordRow(k.row);
-                        w[9] = wordOf(roundConvert(uc, f, bdlkey::realOf(w[9])));
-                        w[10] = wordOf(roundConvert(uc, f, bdlkey::realOf(w[10])));
+                        w[9] =
+                            wordOf(bdlkey::convertLimit(uc, f, bdlkey::realOf(w[9]), bdlkey::UnitDirection::ToMetric));
+                        w[10] =
+                            wordOf(bdlkey::convertLimit(uc, f, bdlkey::realOf(w[10]), bdlkey::UnitDirection::ToMetric));
                     }
                     for (int i = 0; i < k.extent; ++i) {
                         const int p = k.pos + i;
@@ -840,7 +842,8 @@ private:
                                 static_cast<int64_t>(c.P) + static_cast<int64_t>(c.N) * (4 * (t - 1) + kk) + p - 1;
                             int32_t& w = m.defaults[static_cast<std::size_t>(pos - m.lengths.defaultsFirst)];
                             if (!isMarker(w))
-                                w = wordOf(unitConvert(uc, f, bdlkey::realOf(w)));
+                                w = wordOf(
+                                    bdlkey::convertValue(uc, f, bdlkey::realOf(w), bdlkey::UnitDirection::ToMetric));
                         }
                     }
                 }
@@ -919,40 +922,6 @@ private:
 };
 
 } // namespace
-
-float unitConvert(int uc, float factor, float value)
-{
-    if (uc == 1 || uc == 2 || uc == 0 || factor == 0.0f || (factor == 1.0f && uc != 8))
-        return value;
-    if (uc == 8)
-        return (value - 32.0f) * factor;
-    return value * factor;
-}
-
-float roundConvert(int uc, float factor, float value)
-{
-    if (uc == 1 || uc == 2 || uc == 22 || uc == 0 || factor == 0.0f || factor == 1.0f)
-        return value;
-    if (value == 0.0f && uc != 8)
-        return value;
-    if (std::fabs(value) >= 9999999.0f)
-        return value;
-    float v = uc == 8 ? (value - 32.0f) * factor : value * factor;
-    float mag = std::fabs(v);
-    if (mag >= 0.00001f && mag < 10000000.0f) {
-        static constexpr float kSteps[] = {
-            0.0001f, 0.001f, 0.01f, 0.1f, 1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f, 100000.0f, 1000000.0f, 10000000.0f};
-        float d = kSteps[0];
-        for (float step : kSteps) {
-            d = step;
-            if (step > mag)
-                break;
-        }
-        const float unit = d * 0.01f;
-        mag = std::round(mag / unit) * unit; // NICEROUND: half away from zero
-    }
-    return v < 0 ? -mag : mag;
-}
 
 Compiled compile(const Source& source) { return Compiler(source).run(); }
 

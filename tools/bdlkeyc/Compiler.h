@@ -2,7 +2,8 @@
 // images (English and metric) and the generated constants header.
 #pragma once
 
-#include "platform/bdlkeyfile/KeyTableFile.h"
+#include "bdlfile/KeyTableFile.h"
+#include "bdlfile/Units.h"
 #include "tools/bdlkeyc/BdlSource.h"
 
 #include <string>
@@ -18,10 +19,5 @@ struct Compiled
 
 // Throws SourceError naming the place in the source that breaks a rule.
 Compiled compile(const Source& source);
-
-// The English-to-metric conversions of the keyword tables, as the processor
-// applies them when it loads a file of the other unit system.
-float unitConvert(int unitClass, float factor, float value); // one value
-float roundConvert(int unitClass, float factor, float value); // a limit, two significant figures
 
 } // namespace bdlkeyc

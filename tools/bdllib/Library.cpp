@@ -1,6 +1,7 @@
 #include "tools/bdllib/Library.h"
 
 #include "bdl/BDLKeys.h"
+#include "bdlfile/Units.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,8 +23,7 @@ constexpr int kCategoryColumns = 16;
 constexpr std::size_t kMaxEntries = 1500;
 
 constexpr float kRequired = -99999.0f;
-// The one unit class converted with an offset (°F to °C).
-constexpr int kTemperatureClass = 8;
+using bdlkey::kTemperatureClass;
 
 std::string trimRight(std::string_view s)
 {

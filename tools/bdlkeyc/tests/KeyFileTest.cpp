@@ -207,14 +207,20 @@ TEST(KeyFile, MetricFileDiffersOnlyWhereUnitsDo)
 
 TEST(KeyFile, RoundConversionRule)
 {
-    EXPECT_FLOAT_EQ(bdlkeyc::roundConvert(3, 1.234f, 100.0f), 120.0f); // 123.4 -> 120
-    EXPECT_FLOAT_EQ(bdlkeyc::roundConvert(15, 0.012345f, 1.0f), 0.012f); // 0.012345 -> 0.012
-    EXPECT_FLOAT_EQ(bdlkeyc::roundConvert(15, 1.0f, -0.5f), -0.5f);
-    EXPECT_FLOAT_EQ(bdlkeyc::roundConvert(22, 2.0f, 5.0f), 5.0f); // ratios are left alone
-    EXPECT_FLOAT_EQ(bdlkeyc::roundConvert(8, 5.0f / 9.0f, 32.0f), 0.0f);
-    EXPECT_FLOAT_EQ(bdlkeyc::roundConvert(9, 0.09290304f, 0.0f), 0.0f);
-    EXPECT_FLOAT_EQ(bdlkeyc::roundConvert(9, 0.09290304f, 1e8f), 1e8f); // too large to convert
-    EXPECT_FLOAT_EQ(bdlkeyc::unitConvert(8, 5.0f / 9.0f, 212.0f), 100.0f);
+    const auto roundConvert = [](int uc, float factor, float value) {
+        return bdlkey::convertLimit(uc, factor, value, bdlkey::UnitDirection::ToMetric);
+    };
+    const auto unitConvert = [](int uc, float factor, float value) {
+        return bdlkey::convertValue(uc, factor, value, bdlkey::UnitDirection::ToMetric);
+    };
+    EXPECT_FLOAT_EQ(roundConvert(3, 1.234f, 100.0f), 120.0f); // 123.4 -> 120
+    EXPECT_FLOAT_EQ(roundConvert(15, 0.012345f, 1.0f), 0.012f); // 0.012345 -> 0.012
+    EXPECT_FLOAT_EQ(roundConvert(15, 1.0f, -0.5f), -0.5f);
+    EXPECT_FLOAT_EQ(roundConvert(22, 2.0f, 5.0f), 5.0f); // ratios are left alone
+    EXPECT_FLOAT_EQ(roundConvert(8, 5.0f / 9.0f, 32.0f), 0.0f);
+    EXPECT_FLOAT_EQ(roundConvert(9, 0.09290304f, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(roundConvert(9, 0.09290304f, 1e8f), 1e8f); // too large to convert
+    EXPECT_FLOAT_EQ(unitConvert(8, 5.0f / 9.0f, 212.0f), 100.0f);
 }
 
 // Cutting the file anywhere or damaging a length gives an error naming the

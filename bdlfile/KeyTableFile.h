@@ -9,6 +9,9 @@
 // place.
 #pragma once
 
+#include "bdlfile/Framing.h"
+
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +31,6 @@ inline constexpr int kLengthsWords = 11;
 inline constexpr int kSymbolRowWords = 16;
 inline constexpr int kKeywordRowWords = 16;
 inline constexpr int kCommandRowWords = 24;
-inline constexpr std::size_t kMaxRecordBytes = 550000;
 
 // Marker words of the processor, compared bit for bit.
 inline constexpr float kRequired = -99999.0f;
@@ -64,9 +66,16 @@ struct Lengths
     int32_t exprLast = 0; // D
     int32_t lastFilled = 0; // E
 
-    int32_t keywordRows() const { return keywordUpper - keywordLower + 1; }
-    std::array<int32_t, kLengthsWords> words() const; // the record, in file order
-    std::size_t tablesWords() const;
+    // The record's words, in file order (11 of them).
+    static Lengths fromWords(std::span<const int32_t, kLengthsWords> w);
+    std::array<int32_t, kLengthsWords> words() const;
+
+    int32_t keywordRows() const { return keywordUpper >= keywordLower ? keywordUpper - keywordLower + 1 : 0; }
+    // Record 3 holds the symbol rows, the keyword rows and the command rows, in that order.
+    std::size_t symbolWords() const { return static_cast<std::size_t>(kSymbolRowWords) * std::max(0, symbolRows); }
+    std::size_t keywordWords() const { return static_cast<std::size_t>(kKeywordRowWords) * keywordRows(); }
+    std::size_t commandWords() const { return static_cast<std::size_t>(kCommandRowWords) * std::max(0, commands); }
+    std::size_t tablesWords() const { return symbolWords() + keywordWords() + commandWords(); }
 };
 
 // The whole file as words, record by record.

@@ -1,4 +1,4 @@
-#include "platform/bdlkeyfile/KeyTableFile.h"
+#include "bdlfile/KeyTableFile.h"
 
 #include <bit>
 #include <cstring>
@@ -12,20 +12,6 @@ namespace {
 std::string describe(const std::string& file, std::size_t offset, const std::string& what)
 {
     return file + ": byte " + std::to_string(offset) + ": " + what;
-}
-
-uint32_t readLE(std::span<const std::byte> bytes, std::size_t at)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | std::to_integer<uint32_t>(bytes[at + i]);
-    return v;
-}
-
-void appendLE(std::vector<std::byte>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
 }
 
 struct RecordReader
@@ -42,26 +28,28 @@ struct RecordReader
         ++index;
         const std::size_t start = at;
         const std::string what = "record " + std::to_string(index) + " (" + label + ")";
-        if (bytes.size() - at < 4)
+        if (bytes.size() - at < kFrameBytes)
             throw KeyTableError(name, start, what + " is missing or truncated");
-        const uint32_t len = readLE(bytes, at);
+        const uint32_t len = loadLE32(bytes.data() + at);
         if (len > kMaxRecordBytes)
             throw KeyTableError(name, start,
                 what + " claims " + std::to_string(len) + " bytes, more than " + std::to_string(kMaxRecordBytes));
         if (len % 4 != 0)
             throw KeyTableError(
                 name, start, what + " length " + std::to_string(len) + " is not a whole number of words");
-        if (bytes.size() - at - 4 < static_cast<std::size_t>(len) + 4)
+        std::span<const std::byte> content;
+        switch (nextFrame(bytes, at, content)) {
+        case FrameStatus::Ok:
+            break;
+        case FrameStatus::LengthsDiffer:
+            throw KeyTableError(name, at + kFrameBytes + len,
+                what + " closing length " + std::to_string(loadLE32(bytes.data() + at + kFrameBytes + len)) +
+                    " differs from its opening length " + std::to_string(len));
+        default:
             throw KeyTableError(name, start, what + " is truncated");
-        const uint32_t trailer = readLE(bytes, at + 4 + len);
-        if (trailer != len)
-            throw KeyTableError(name, at + 4 + len,
-                what + " closing length " + std::to_string(trailer) + " differs from its opening length " +
-                    std::to_string(len));
+        }
         std::vector<int32_t> words(len / 4);
-        for (std::size_t i = 0; i < words.size(); ++i)
-            words[i] = static_cast<int32_t>(readLE(bytes, at + 4 + 4 * i));
-        at += len + 8;
+        loadWords(content, std::span<int32_t>(words));
         return words;
     }
 };
@@ -72,10 +60,7 @@ void appendRecord(std::vector<std::byte>& out, std::span<const int32_t> words)
     if (bytes > kMaxRecordBytes)
         throw KeyTableError("(writing)", out.size(),
             "a record of " + std::to_string(bytes) + " bytes exceeds " + std::to_string(kMaxRecordBytes));
-    appendLE(out, static_cast<uint32_t>(bytes));
-    for (int32_t w : words)
-        appendLE(out, static_cast<uint32_t>(w));
-    appendLE(out, static_cast<uint32_t>(bytes));
+    appendWordFrame(out, words);
 }
 
 } // namespace
@@ -85,11 +70,9 @@ KeyTableError::KeyTableError(const std::string& file, std::size_t offset, const 
 {
 }
 
-std::size_t Lengths::tablesWords() const
+Lengths Lengths::fromWords(std::span<const int32_t, kLengthsWords> w)
 {
-    return static_cast<std::size_t>(kSymbolRowWords) * symbolRows +
-        static_cast<std::size_t>(kKeywordRowWords) * keywordRows() +
-        static_cast<std::size_t>(kCommandRowWords) * commands;
+    return Lengths{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10]};
 }
 
 std::array<int32_t, kLengthsWords> Lengths::words() const
@@ -156,7 +139,7 @@ KeyTableImage parseKeyTable(std::span<const std::byte> bytes, const std::string&
         throw KeyTableError(
             name, lengthsAt, "the lengths record holds " + std::to_string(len.size()) + " words, not 11");
     Lengths& L = image.lengths;
-    L = Lengths{len[0], len[1], len[2], len[3], len[4], len[5], len[6], len[7], len[8], len[9], len[10]};
+    L = Lengths::fromWords(std::span<const int32_t, kLengthsWords>(len.data(), kLengthsWords));
     auto bad = [&](const std::string& what) { throw KeyTableError(name, lengthsAt, "inconsistent lengths: " + what); };
     if (L.units != 0 && L.units != 1)
         bad("units word " + std::to_string(L.units) + " is neither 0 nor 1");

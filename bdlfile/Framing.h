@@ -1,0 +1,100 @@
+// Record framing of the program's binary files: every record is a 32-bit
+// little-endian length L, L bytes of content, and L again. The keyword table
+// file, the processor's unformatted streams and the simulation's result files
+// all use it; this header is its one definition.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
+
+namespace bdlkey {
+
+// The largest record the keyword table file and the processor's streams hold.
+inline constexpr std::size_t kMaxRecordBytes = 550000;
+inline constexpr std::size_t kFrameBytes = 4;
+
+// The bytes of the file: std::byte, unsigned char or std::uint8_t.
+template <class B>
+concept FileByte = sizeof(B) == 1 && !std::is_same_v<std::remove_cv_t<B>, char>;
+
+template <FileByte B> std::uint32_t loadLE32(const B* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+template <FileByte B> void storeLE32(B* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<B>((v >> (8 * i)) & 0xFFu);
+}
+
+template <FileByte B> void appendLE32(std::vector<B>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<B>((v >> (8 * i)) & 0xFFu));
+}
+
+// Appends one record holding `content`; throws std::length_error when its
+// length does not fit the signed 32-bit length word.
+template <FileByte B> void appendFrame(std::vector<B>& out, std::span<const B> content)
+{
+    if (content.size() > static_cast<std::size_t>(INT32_MAX))
+        throw std::length_error("record too long");
+    out.reserve(out.size() + content.size() + 2 * kFrameBytes);
+    appendLE32(out, static_cast<std::uint32_t>(content.size()));
+    out.insert(out.end(), content.begin(), content.end());
+    appendLE32(out, static_cast<std::uint32_t>(content.size()));
+}
+
+// Appends one record holding 32-bit words, little-endian.
+template <FileByte B> void appendWordFrame(std::vector<B>& out, std::span<const std::int32_t> words)
+{
+    const auto bytes = static_cast<std::uint32_t>(words.size() * 4);
+    out.reserve(out.size() + bytes + 2 * kFrameBytes);
+    appendLE32(out, bytes);
+    for (const std::int32_t w : words)
+        appendLE32(out, static_cast<std::uint32_t>(w));
+    appendLE32(out, bytes);
+}
+
+enum class FrameStatus {
+    Ok,
+    End, // no bytes left
+    ShortLength, // fewer than four bytes for the length
+    Truncated, // the content or the closing length runs past the end
+    LengthsDiffer, // the closing length is not the opening one
+};
+
+// Reads the record framed at `offset`: on Ok, `content` is its content and
+// `offset` moves past it; otherwise neither changes.
+template <FileByte B> FrameStatus nextFrame(std::span<const B> bytes, std::size_t& offset, std::span<const B>& content)
+{
+    if (offset >= bytes.size())
+        return FrameStatus::End;
+    if (bytes.size() - offset < kFrameBytes)
+        return FrameStatus::ShortLength;
+    const std::uint32_t length = loadLE32(bytes.data() + offset);
+    const std::size_t remaining = bytes.size() - offset - kFrameBytes;
+    if (remaining < kFrameBytes || length > remaining - kFrameBytes)
+        return FrameStatus::Truncated;
+    if (loadLE32(bytes.data() + offset + kFrameBytes + length) != length)
+        return FrameStatus::LengthsDiffer;
+    content = bytes.subspan(offset + kFrameBytes, length);
+    offset += length + 2 * kFrameBytes;
+    return FrameStatus::Ok;
+}
+
+// The 32-bit little-endian words of a record's content (its length a
+// multiple of four).
+template <FileByte B> void loadWords(std::span<const B> content, std::span<std::int32_t> words)
+{
+    for (std::size_t i = 0; i < words.size() && 4 * i + 3 < content.size(); ++i)
+        words[i] = static_cast<std::int32_t>(loadLE32(content.data() + 4 * i));
+}
+
+} // namespace bdlkey
