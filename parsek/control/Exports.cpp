@@ -3,6 +3,7 @@
 #include "control/MainRoutine.h"
 #include "control/Pending.h"
 #include "control/RunSetup.h"
+#include "expr/Engine.h"
 
 #include <algorithm>
 #include <string>

@@ -11,6 +11,7 @@
 #include "control/Storage.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
+#include "expr/Engine.h"
 
 #include <algorithm>
 #include <cmath>

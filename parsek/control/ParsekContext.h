@@ -18,6 +18,8 @@
 
 namespace parsek {
 
+struct ExprEngineState; // the expression engine's own state (expr/Engine.h)
+
 // Fixed capacities of the side tables.
 inline constexpr int kMaxCommands = 512; // rows of the command table
 inline constexpr int kCommandRowWords = 24;
@@ -246,6 +248,7 @@ public:
     std::array<std::int32_t, 2> libraryFetchCounters{};
     DefaultFunctionState dftFunctions;
     LibraryState libraries;
+    std::shared_ptr<ExprEngineState> exprEngine; // made on first use
 
 private:
     HeadlessHost headless_;

@@ -40,15 +40,6 @@ void ECOPRESET(ParsekContext&)
 }
 
 void DFTFILE(ParsekContext& ctx) { notBuilt(ctx, "DFTFILE"); }
-void AdoptPointerBlock(ParsekContext& ctx, BDLPointerBlock*) { notBuilt(ctx, "AdoptPointerBlock"); }
-void AttachExprTable(ParsekContext& ctx, std::int32_t*) { notBuilt(ctx, "AttachExprTable"); }
-
-std::int32_t bdlexpglobalfunc(ParsekContext& ctx)
-{
-    notBuilt(ctx, "bdlexpglobalfunc");
-    return 0;
-}
-
 void SRVREQ(ParsekContext& ctx) { notBuilt(ctx, "SRVREQ"); }
 void LIBCONTENTS(ParsekContext& ctx) { notBuilt(ctx, "the library listing of LIBRARY-CONTENTS"); }
 

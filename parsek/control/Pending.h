@@ -26,10 +26,6 @@ void PLTPRESET(ParsekContext& ctx);
 void ECOPRESET(ParsekContext& ctx);
 // User custom defaults file.
 void DFTFILE(ParsekContext& ctx);
-// Expression engine.
-void AdoptPointerBlock(ParsekContext& ctx, BDLPointerBlock* block);
-void AttachExprTable(ParsekContext& ctx, std::int32_t* table);
-std::int32_t bdlexpglobalfunc(ParsekContext& ctx);
 // Component server and import path.
 void SRVREQ(ParsekContext& ctx);
 // The library listing of DIAGNOSTIC LIBRARY-CONTENTS.
