@@ -10,6 +10,7 @@
 #pragma once
 
 #include "bdlfile/Framing.h"
+#include "bdlfile/Rows.h"
 
 #include <algorithm>
 #include <array>
@@ -25,18 +26,12 @@
 namespace bdlkey {
 
 inline constexpr int kUnitClasses = 300;
-inline constexpr int kUnitWordsPerClass = 9;
+inline constexpr int kUnitWordsPerClass = UnitRow<const int32_t>::kWords;
 inline constexpr int kUnitTableWords = kUnitClasses * kUnitWordsPerClass;
 inline constexpr int kLengthsWords = 11;
-inline constexpr int kSymbolRowWords = 16;
-inline constexpr int kKeywordRowWords = 16;
-inline constexpr int kCommandRowWords = 24;
-
-// Marker words of the processor, compared bit for bit.
-inline constexpr float kRequired = -99999.0f;
-inline constexpr float kNotApplicable = -88888.0f;
-inline constexpr float kNoDefault = -77777.0f;
-inline constexpr float kSimulated = -66666.0f;
+inline constexpr int kSymbolRowWords = SymbolRow<const int32_t>::kWords;
+inline constexpr int kKeywordRowWords = KeywordRow<const int32_t>::kWords;
+inline constexpr int kCommandRowWords = CommandRow<const int32_t>::kWords;
 
 // A malformed, truncated or unreadable keyword table file.
 class KeyTableError : public std::runtime_error

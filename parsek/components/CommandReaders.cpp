@@ -23,8 +23,8 @@ struct Layout
 
 Layout layoutOf(const ParsekContext& ctx, std::int32_t kind)
 {
-    return {std::max(0, ctx.commandWord(kind, 17)), std::max(0, ctx.commandWord(kind, 16)),
-        std::max(0, ctx.commandWord(kind, 18))};
+    return {std::max(0, ctx.command(kind).headerWords()), std::max(0, ctx.command(kind).valueLength()),
+        std::max(0, ctx.command(kind).extraWords())};
 }
 
 // Places a block of T zero words at the next-free position; returns P.
@@ -43,7 +43,7 @@ std::array<Word, kNameWords> componentName(ParsekContext& ctx, std::int32_t comp
     std::array<Word, kNameWords> name{};
     name.fill(kBlankWord);
     const ComponentRec r = componentRec(ctx, component);
-    const SymbolRec s = r.valid() && component > 0 ? symbolRec(ctx, r.words[0]) : SymbolRec{};
+    const SymbolRec s = r.valid() && component > 0 ? symbolRec(ctx, r.nameSymbol()) : SymbolRec{};
     if (s.valid())
         std::copy_n(s.name().begin(), kNameWords, name.begin());
     return name;
@@ -54,40 +54,40 @@ std::array<Word, kNameWords> componentName(ParsekContext& ctx, std::int32_t comp
 // False when the LIKE clause had a reference error and the command is skipped.
 bool likeHead(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    const LikeResult like = LIKEHDL(ctx, ctx.commandWord(kind, 11), kind, component, true);
+    const LikeResult like = LIKEHDL(ctx, ctx.command(kind).kindCode(), kind, component, true);
     if (like.error != 0) {
         SKIPCMD(ctx);
         return false;
     }
     ComponentRec r = componentRec(ctx, component);
     if (like.liked > 0 && r.valid() && component > 0)
-        r.words[2] = ctx.commandWord(kind, 14) + symbolRec(ctx, like.liked).words[11] - 1;
+        r.liked() = ctx.command(kind).firstComponent() + symbolRec(ctx, like.liked).ordinal() - 1;
     return true;
 }
 
 void readBody(ParsekContext& ctx, std::int32_t component, std::int32_t kind, bool withLike)
 {
     const Layout lay = layoutOf(ctx, kind);
-    const bool named = ctx.commandWord(kind, 11) != 0;
+    const bool named = ctx.command(kind).kindCode() != 0;
     std::int32_t block = componentBlock(ctx, component, kind);
     if (block == 0) {
         if (named && !componentRec(ctx, component).valid())
             return; // a component a full kind refused has no row to hold a block
         block = placeBlock(ctx, lay.total());
         if (named)
-            componentRec(ctx, component).words[1] = block;
+            componentRec(ctx, component).block() = block;
         else
-            commandRowWord(ctx, kind, 14) = block;
+            ctx.commandRow(kind).firstComponent() = block;
     }
     const ValueArrays arrays{block + lay.header, lay.length};
     VALINIT(ctx, kind, arrays.base, lay.length);
     if (withLike && !likeHead(ctx, component, kind))
         return;
-    KeywordSet keys{ctx.commandWord(kind, 9), ctx.commandWord(kind, 10)};
+    KeywordSet keys{ctx.command(kind).firstKeywordRow(), ctx.command(kind).keywordsPerSet()};
     std::int32_t type = 0, error = 0;
     CMDTYPE(ctx, component, kind, keys, arrays, type, error);
-    if (ctx.commandWord(kind, 24) < 0 && type > 0 && type <= ctx.symbolControl[0]) {
-        const std::int32_t ordinal = std::max(1, ctx.ia[gridPosition(type) + 11]);
+    if (ctx.command(kind).typeCount() < 0 && type > 0 && type <= ctx.symbolControl[0]) {
+        const std::int32_t ordinal = std::max(1, symbolAt(ctx, type).ordinal());
         keys.firstRow += (ordinal - 1) * keys.count;
     }
     CMDKEYS(ctx, 0, keys, arrays);
@@ -118,11 +118,11 @@ bool isForCode(const ParsekContext& ctx)
 
 std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    if (ctx.commandWord(kind, 11) != 0) {
+    if (ctx.command(kind).kindCode() != 0) {
         const ComponentRec r = componentRec(ctx, component);
-        return r.valid() && component > 0 ? r.words[1] : 0;
+        return r.valid() && component > 0 ? r.block() : 0;
     }
-    return ctx.commandWord(kind, 14);
+    return ctx.command(kind).firstComponent();
 }
 
 void CMDREAD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int nameRequired)
@@ -159,15 +159,15 @@ void FORCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     const std::int32_t block = ctx.ia.nextFree();
     const ValueArrays arrays{block + lay.header, lay.length};
     VALINIT(ctx, kind, arrays.base, lay.length);
-    const KeywordSet keys{ctx.commandWord(kind, 9), ctx.commandWord(kind, 10)};
+    const KeywordSet keys{ctx.command(kind).firstKeywordRow(), ctx.command(kind).keywordsPerSet()};
     CMDKEYS(ctx, 0, keys, arrays);
-    const std::int32_t d = ctx.commandWord(kind, 23);
+    const std::int32_t d = ctx.command(kind).defaultLength();
     DFTFILL(ctx,
-        FillArgs{kind, keys.firstRow, keys.count, arrays.base, ctx.commandWord(kind, 15) + 3 * d - 1, kFillDefault, 0,
-            lay.length, d});
+        FillArgs{kind, keys.firstRow, keys.count, arrays.base, ctx.command(kind).defaultArrays() + 3 * d - 1,
+            kFillDefault, 0, lay.length, d});
     ComponentRec r = componentRec(ctx, component);
     if (r.valid() && component > 0)
-        r.words[1] = block;
+        r.block() = block;
     if (lay.header >= 3) {
         ctx.ia[block + 1] = lay.length;
         ctx.ia[block + 2] = keys.firstRow;

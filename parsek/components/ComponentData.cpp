@@ -12,35 +12,30 @@ namespace parsek {
 
 namespace {
 
-std::int32_t kw(const ParsekContext& ctx, std::int32_t row, int word)
-{
-    return ctx.ia.i32(gridPosition(row) + word - 1);
-}
-
 bool validSymbol(const ParsekContext& ctx, Word w) { return VALSET(w) && w > 0 && w <= ctx.symbolControl[0]; }
 
 // The component a symbol names, created when the name is only referenced.
 std::int32_t namedComponent(ParsekContext& ctx, std::int32_t symbol)
 {
-    const std::int32_t kind = CMDFIND(ctx, 11, ctx.ia[gridPosition(symbol) + 8]);
+    const std::int32_t kind = CMDFIND(ctx, &CommandRec::kindCode, symbolAt(ctx, symbol).kindCode());
     if (kind == 0)
         return 0;
-    const std::int32_t ordinal = ctx.ia[gridPosition(symbol) + 11];
+    const std::int32_t ordinal = symbolAt(ctx, symbol).ordinal();
     if (ordinal > 0)
-        return ctx.commandWord(kind, 14) + ordinal - 1;
+        return ctx.command(kind).firstComponent() + ordinal - 1;
     return NEWCOMP(ctx, kind, symbol);
 }
 
 ValueArrays arraysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
-    return {block + ctx.commandWord(kind, 17), ctx.commandWord(kind, 16)};
+    return {block + ctx.command(kind).headerWords(), ctx.command(kind).valueLength()};
 }
 
 KeywordSet keysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    KeywordSet keys{ctx.commandWord(kind, 9), ctx.commandWord(kind, 10)};
-    if (ctx.commandWord(kind, 24) < 0)
+    KeywordSet keys{ctx.command(kind).firstKeywordRow(), ctx.command(kind).keywordsPerSet()};
+    if (ctx.command(kind).typeCount() < 0)
         keys.firstRow += (KEYVIEW(ctx, component, kind) - 1) * keys.count;
     return keys;
 }
@@ -49,16 +44,16 @@ KeywordSet keysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 
 std::int32_t KEYVIEW(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    if (ctx.commandWord(kind, 24) == 0)
+    if (ctx.command(kind).typeCount() == 0)
         return 1;
     const std::int32_t block = componentBlock(ctx, component, kind);
     if (block <= 0)
         return 1;
-    const ValueArrays a{block + ctx.commandWord(kind, 17), ctx.commandWord(kind, 16)};
+    const ValueArrays a{block + ctx.command(kind).headerWords(), ctx.command(kind).valueLength()};
     const Word type = ctx.ia[a.valuePos(1) + a.length];
     if (!validSymbol(ctx, type))
         return 1;
-    return std::max(1, ctx.ia[gridPosition(type) + 11]);
+    return std::max(1, symbolAt(ctx, type).ordinal());
 }
 
 void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int mode)
@@ -66,10 +61,10 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
     auto& st = ctx.sideTable;
     const KeywordSet keys = keysOf(ctx, component, kind);
     const ValueArrays a = arraysOf(ctx, component, kind);
-    if (a.base > ctx.commandWord(kind, 17) && a.length > 0) {
+    if (a.base > ctx.command(kind).headerWords() && a.length > 0) {
         for (std::int32_t k = 1; k <= keys.count; ++k) {
             const std::int32_t row = keys.firstRow + k - 1;
-            const std::int32_t type = kw(ctx, row, 8);
+            const std::int32_t type = keywordAt(ctx, row).valueType();
             const std::int32_t index = keywordIndex(ctx, keys, k);
             if (index < 1 || index > a.length)
                 continue;
@@ -99,8 +94,8 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
                 ctx.ia[a.valuePos(index)] = 0;
                 third = 0;
             } else if (type == 10) {
-                commandRowWord(ctx, kind, 22) = component;
-                const std::int32_t n = std::max(1, kw(ctx, row, 9));
+                ctx.commandRow(kind).currentComponent() = component;
+                const std::int32_t n = std::max(1, keywordAt(ctx, row).valueCount());
                 for (std::int32_t i = 0; i < n && index + i <= a.length; ++i) {
                     const Word s = ctx.ia[a.valuePos(index + i) + a.length];
                     if (!validSymbol(ctx, s))
@@ -121,8 +116,8 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
     for (std::int32_t k = 1; k <= keys.count; ++k) {
         const std::int32_t row = keys.firstRow + k - 1;
         const std::int32_t index = keywordIndex(ctx, keys, k);
-        const std::int32_t type = kw(ctx, row, 8);
-        const std::int32_t n = std::max(1, kw(ctx, row, 9));
+        const std::int32_t type = keywordAt(ctx, row).valueType();
+        const std::int32_t n = std::max(1, keywordAt(ctx, row).valueCount());
         if (index <= handled || index < 1 || index > arrays.length)
             continue;
         const std::int32_t last = std::min(index + n - 1, arrays.length);
@@ -131,10 +126,11 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
             for (std::int32_t i = index; i <= last; ++i) {
                 Word& w = ctx.ia[arrays.valuePos(i)];
                 if (validSymbol(ctx, w))
-                    w = ctx.ia[gridPosition(w) + 11];
+                    w = symbolAt(ctx, w).ordinal();
             }
         } else if (metric && type != 4 && type != 6) {
-            UNITCONV(ctx, ctx.ia.span(arrays.valuePos(index), last - index + 1), 0, kw(ctx, row, 7), last - index + 1);
+            UNITCONV(ctx, ctx.ia.span(arrays.valuePos(index), last - index + 1), 0, keywordAt(ctx, row).unitClass(),
+                last - index + 1);
         }
     }
 }
@@ -145,7 +141,7 @@ void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStat
     for (std::int32_t k = 1; k <= keys.count; ++k) {
         const std::int32_t row = keys.firstRow + k - 1;
         const std::int32_t index = keywordIndex(ctx, keys, k);
-        const std::int32_t n = std::max(1, kw(ctx, row, 9));
+        const std::int32_t n = std::max(1, keywordAt(ctx, row).valueCount());
         for (std::int32_t i = index; i < index + n; ++i) {
             Word& target = ctx.ia[targetStatusBase + i];
             const std::int32_t t = BITSGET(1, 5, target);
@@ -163,11 +159,11 @@ bool UNDEFCHK(ParsekContext& ctx)
     // The predefined rows of the keyword table file are never "referenced".
     for (std::int32_t s = ctx.symbolControl[2] + 1; s <= ctx.symbolControl[0]; ++s) {
         const SymbolRec rec = symbolRec(ctx, s);
-        if (!rec.valid() || rec.words[9] != 0 || rec.words[8] >= 100)
+        if (!rec.valid() || rec.definedLine() != 0 || rec.kindCode() >= 100)
             continue;
-        ctx.current.kind = CMDFIND(ctx, 11, rec.words[8]);
+        ctx.current.kind = CMDFIND(ctx, &CommandRec::kindCode, rec.kindCode());
         ctx.current.component = 0;
-        const Word line[1] = {rec.words[10]};
+        const Word line[1] = {rec.referencedLine()};
         DIAGMSG2(ctx, Msg2::UndefinedName, rec.name(), line);
         any = true;
     }
@@ -178,7 +174,8 @@ bool UNDEFCHK(ParsekContext& ctx)
 
 std::int32_t VALPOS(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t r)
 {
-    return componentBlock(ctx, component, kind) + ctx.commandWord(kind, 17) + 3 * ctx.commandWord(kind, 16) + r;
+    return componentBlock(ctx, component, kind) + ctx.command(kind).headerWords() +
+        3 * ctx.command(kind).valueLength() + r;
 }
 
 std::int32_t VALCOPY3(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t r)

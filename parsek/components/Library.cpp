@@ -33,7 +33,7 @@ std::int32_t commandByName(const ParsekContext& ctx, const std::string& name16)
     for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands); ++k) {
         if (!WORDSEQ(ctx.commandName(k), name, 4))
             continue;
-        const std::int32_t alias = ctx.commandWord(k, 12);
+        const std::int32_t alias = ctx.command(k).capacity();
         return alias < 0 && -alias <= ctx.commandCount() ? -alias : k;
     }
     return 0;
@@ -112,9 +112,8 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
             break;
         }
         index.count += 1;
-        const WordsOut row(
-            index.rows.data() + static_cast<std::size_t>(index.count - 1) * kLibraryRowWords, kLibraryRowWords);
-        packText(columns(line, 16, 47), row.subspan(0, 8));
+        const LibraryRow<Word> row = index.row(index.count);
+        packText(columns(line, 16, 47), row.name());
         const std::string command = columns(line, 48, 63);
         const std::int32_t kind = commandByName(ctx, command);
         if (kind == 0) {
@@ -127,8 +126,8 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
             faulty = true;
             continue;
         }
-        row[8] = ctx.commandWord(kind, 11);
-        row[9] = index.lineCounter;
+        row.kindCode() = ctx.command(kind).kindCode();
+        row.line() = index.lineCounter;
     }
     index.faulty = faulty;
     if (faulty)
@@ -141,7 +140,7 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
 std::int32_t libraryFind(const LibraryIndex& index, WordsIn name)
 {
     for (std::int32_t e = 1; e <= index.count; ++e) {
-        const WordsIn row(index.rows.data() + static_cast<std::size_t>(e - 1) * kLibraryRowWords, 8);
+        const WordsIn row = index.row(e).name();
         if (WORDSEQ(row, name, 8))
             return e;
     }
@@ -166,10 +165,11 @@ std::int32_t libLinkAdd(ParsekContext& ctx, WordsIn name, int selector, std::int
         return 0;
     }
     link[0] += 1;
-    const auto row = link.begin() + 2 + static_cast<std::ptrdiff_t>(link[0] - 1) * kLibraryRowWords;
-    std::copy_n(name.begin(), 8, row);
-    row[8] = selector;
-    row[9] = symbol;
+    const LibraryRow<Word> row(
+        WordsOut(link).subspan(2 + static_cast<std::size_t>(link[0] - 1) * kLibraryRowWords, kLibraryRowWords));
+    std::copy_n(name.begin(), row.name().size(), row.name().begin());
+    row.library() = selector;
+    row.symbol() = symbol;
     return link[0];
 }
 
@@ -177,8 +177,8 @@ void LIBLOAD(ParsekContext& ctx)
 {
     setReportLimits(ctx);
     for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands); ++k)
-        if (ctx.commandWord(k, 18) == 0)
-            commandRowWord(ctx, k, 18) = ctx.commandWord(k, 16);
+        if (ctx.command(k).extraWords() == 0)
+            ctx.commandRow(k).extraWords() = ctx.command(k).valueLength();
 
     // Run-wide counts the data builders accumulate start again.
     ctx.wallParamsLength = 0;
@@ -199,24 +199,24 @@ void LIBLOAD(ParsekContext& ctx)
     }
 
     for (std::int32_t s = 1; s <= ctx.symbolControl[0]; ++s) {
-        WordsOut row = ctx.ia.span(gridPosition(s), kGridRowWords);
-        if (row[11] != kLibraryMarker)
+        const SymbolRow row = symbolRow(ctx, s);
+        if (row.ordinal() != kLibraryMarker)
             continue;
         int selector = 0;
-        const std::int32_t entry = libraryLookup(ctx, row.subspan(0, 8), selector);
+        const std::int32_t entry = libraryLookup(ctx, row.name(), selector);
         if (entry == 0) {
-            DIAGMSG2(ctx, Msg2::NotFoundInLibrary, row.subspan(0, 8));
+            DIAGMSG2(ctx, Msg2::NotFoundInLibrary, row.name());
             stop = true;
             continue;
         }
-        row[11] = 0;
-        row[12] = selector * kLibraryLinkBase + entry;
-        const std::int32_t slot = libLinkAdd(ctx, row.subspan(0, 8), selector, s);
+        row.ordinal() = 0;
+        row.libraryLink() = selector * kLibraryLinkBase + entry;
+        const std::int32_t slot = libLinkAdd(ctx, row.name(), selector, s);
         if (slot == 0) {
             stop = true;
             break;
         }
-        row[14] = slot;
+        row.librarySlot() = slot;
     }
     libs.stopRun = stop;
     if (stop)
@@ -229,7 +229,7 @@ std::int32_t LIBSEEK(ParsekContext& ctx, int selector, std::int32_t entry)
     StreamFile* file = ctx.streams.get(libraryStream(selector));
     if (!file || entry < 1 || entry > index.count)
         return 0;
-    const std::int32_t target = index.rows[static_cast<std::size_t>(entry - 1) * kLibraryRowWords + 9] - 1;
+    const std::int32_t target = index.row(entry).line() - 1;
     std::int32_t start = index.lineCounter + 1;
     if (target < index.lineCounter) {
         index.lineCounter = 0;
@@ -248,7 +248,7 @@ void libraryAdvance(ParsekContext& ctx, int selector, std::int32_t entry, std::i
     LibraryIndex& index = libraryOf(ctx, selector);
     if (entry < 1 || entry > index.count)
         return;
-    index.lineCounter = linesRead + index.rows[static_cast<std::size_t>(entry - 1) * kLibraryRowWords + 9] - 1;
+    index.lineCounter = linesRead + index.row(entry).line() - 1;
 }
 
 } // namespace parsek

@@ -43,20 +43,18 @@ std::int32_t parentRule(std::int32_t kind)
     }
 }
 
-WordsOut symbolRow(ParsekContext& ctx, std::int32_t symbol) { return ctx.ia.span(gridPosition(symbol), kGridRowWords); }
-
 // Status codes of values read from a library: input (5, 6) becomes library (3, 4).
 void markLibraryValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
     if (block <= 0)
         return;
-    const std::int32_t base = block + ctx.commandWord(kind, 17);
-    for (std::int32_t k = 1; k <= ctx.commandWord(kind, 16); ++k) {
+    const std::int32_t base = block + ctx.command(kind).headerWords();
+    for (std::int32_t k = 1; k <= ctx.command(kind).valueLength(); ++k) {
         Word& status = ctx.ia[base + k];
         const std::int32_t code = BITSGET(1, 5, status);
-        if (code == 5 || code == 6)
-            status = BITSPUT(1, 5, code - 2, status);
+        if (code == bdlkey::kStatusInput || code == bdlkey::kStatusInputExpression)
+            status = BITSPUT(1, 5, code - (bdlkey::kStatusInput - bdlkey::kStatusLibrary), status);
     }
 }
 
@@ -74,12 +72,12 @@ void readEntry(
 std::int32_t createFetched(
     ParsekContext& ctx, std::int32_t symbol, int& selector, std::int32_t& entry, std::int32_t& kind)
 {
-    WordsOut row = symbolRow(ctx, symbol);
-    const std::int32_t code = -row[12];
+    const SymbolRow row = symbolRow(ctx, symbol);
+    const std::int32_t code = -row.libraryLink();
     selector = code / kQueuedFetchBase;
     entry = code % kQueuedFetchBase;
-    row[12] = 0;
-    kind = CMDFIND(ctx, 11, row[8]);
+    row.libraryLink() = 0;
+    kind = CMDFIND(ctx, &CommandRec::kindCode, row.kindCode());
     if (kind == 0)
         return 0;
     ctx.current.kind = kind;
@@ -91,7 +89,7 @@ std::int32_t createFetched(
     if (const std::int32_t parent = parentRule(kind); parent != 0)
         SETPARENT(ctx, component, parent, 1);
     if (parentRule(kind) != 0 || kind == kFloor || kind == kScheduleKind)
-        commandRowWord(ctx, kind, 22) = component;
+        ctx.commandRow(kind).currentComponent() = component;
     return component;
 }
 
@@ -100,16 +98,16 @@ std::int32_t createFetched(
 std::int32_t kindOf(ParsekContext& ctx, std::int32_t component)
 {
     const ComponentRec rec = componentRec(ctx, component);
-    if (rec.valid() && rec.words[0] > 0) {
-        const std::int32_t type = symbolRec(ctx, rec.words[0]).words[8];
+    if (rec.valid() && rec.nameSymbol() > 0) {
+        const std::int32_t type = symbolRec(ctx, rec.nameSymbol()).kindCode();
         if (type >= 1 && type <= 98)
-            if (const std::int32_t k = CMDFIND(ctx, 11, type); k != 0)
+            if (const std::int32_t k = CMDFIND(ctx, &CommandRec::kindCode, type); k != 0)
                 return k;
     }
     std::int32_t found = 0;
     for (int c = 1; c < ctx.commandCount(); ++c) {
-        const std::int32_t first = ctx.commandWord(c, 14);
-        if (ctx.commandWord(c, 11) != 0 && first > 0 && first <= component)
+        const std::int32_t first = ctx.command(c).firstComponent();
+        if (ctx.command(c).kindCode() != 0 && first > 0 && first <= component)
             found = c;
     }
     return found;
@@ -166,7 +164,7 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         fetched.push_back(last);
         std::int32_t queued = 0;
         for (std::int32_t s = firstNew; s <= ctx.symbolControl[0] && queued == 0; ++s)
-            if (ctx.ia[gridPosition(s) + 12] < 0)
+            if (symbolAt(ctx, s).libraryLink() < 0)
                 queued = s;
         if (queued == 0)
             break;
@@ -187,7 +185,7 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         refFillsOf(ctx, c, k);
         ctx.current.kind = k;
         ctx.current.component = c;
-        DFTDISP(ctx, c, k, ctx.commandWord(k, 7), 0);
+        DFTDISP(ctx, c, k, ctx.command(k).processingClass(), 0);
         ctx.current.keyword = 0;
         VARDATA(ctx, k, c, 0);
         (void)noList; // the keyword-value listing is written by the listing module
@@ -199,10 +197,10 @@ void REFFILL(
     ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t position, std::int32_t namedKind)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
-    const std::int32_t L = ctx.commandWord(kind, 16);
+    const std::int32_t L = ctx.command(kind).valueLength();
     if (block <= 0 || position < 1 || position > L)
         return;
-    const std::int32_t base = block + ctx.commandWord(kind, 17);
+    const std::int32_t base = block + ctx.command(kind).headerWords();
     const Word named = ctx.ia[base + L + position];
     ctx.ia[base + position] = 0;
     ctx.ia[base + 2 * L + position] = kMarkRequired;
@@ -211,9 +209,9 @@ void REFFILL(
     const std::int32_t namedBlock = SYMCOMP(ctx, namedKind, named);
     if (namedBlock <= 0)
         return;
-    const std::int32_t namedL = ctx.commandWord(namedKind, 16);
-    const std::int32_t namedBase = namedBlock + ctx.commandWord(namedKind, 17);
-    const KeywordSet keys{ctx.commandWord(namedKind, 9), ctx.commandWord(namedKind, 10)};
+    const std::int32_t namedL = ctx.command(namedKind).valueLength();
+    const std::int32_t namedBase = namedBlock + ctx.command(namedKind).headerWords();
+    const KeywordSet keys{ctx.command(namedKind).firstKeywordRow(), ctx.command(namedKind).keywordsPerSet()};
     // The values given in the named component, with their status codes,
     // where this component has none of its own.
     const std::int32_t namedFirst = std::max(1, ctx.ia.i32(gridPosition(keys.firstRow) + 11));
@@ -260,7 +258,7 @@ void DFTPEND(ParsekContext& ctx)
         const std::int32_t first = std::max(1, ctx.pendingFetchHead);
         ctx.pendingFetchHead = 0;
         for (std::int32_t s = first; s <= ctx.symbolControl[0]; ++s) {
-            if (ctx.ia[gridPosition(s) + 12] >= 0)
+            if (symbolAt(ctx, s).libraryLink() >= 0)
                 continue;
             int selector = 0;
             std::int32_t entry = 0, kind = 0;
@@ -276,7 +274,7 @@ LikeResult LIKEHDL(
 {
     auto& c = ctx.card;
     const ComponentRec rec = componentRec(ctx, component);
-    const std::int32_t ownSymbol = component > 0 && rec.valid() ? rec.words[0] : 0;
+    const std::int32_t ownSymbol = component > 0 && rec.valid() ? rec.nameSymbol() : 0;
     if (libraryAllowed) {
         GETTOKEN(ctx);
         if (tokuIs(ctx, "LIBRARY-ENTRY")) {
@@ -295,7 +293,7 @@ LikeResult LIKEHDL(
                 const LibraryIndex& index = libraryOf(ctx, selector);
                 if (entry == 0) {
                     DIAGMSG2(ctx, Msg2::NotFoundInLibrary, name);
-                } else if (index.rows[static_cast<std::size_t>(entry - 1) * kLibraryRowWords + 8] != kindCode) {
+                } else if (index.row(entry).kindCode() != kindCode) {
                     DIAGMSG1(ctx, Msg1::WrongLibraryEntryType);
                 } else {
                     DIAGMSG1(ctx, Msg1::FetchedFromLibrary);
@@ -304,7 +302,7 @@ LikeResult LIKEHDL(
                         DIAGMSG1(ctx, Msg1::NameRequired);
                     if (const std::int32_t slot = libLinkAdd(ctx, name, selector, ownSymbol);
                         slot != 0 && ownSymbol > 0)
-                        ctx.ia[gridPosition(ownSymbol) + 14] = slot;
+                        symbolRow(ctx, ownSymbol).librarySlot() = slot;
                     if (ctx.pendingFetchHead > 0)
                         DFTPEND(ctx);
                     ctx.pendingFetchHead = 0;
@@ -332,18 +330,18 @@ LikeResult LIKEHDL(
     const WordsIn name(c.tokenWords.data(), kNameWords);
     const std::int32_t symbol = SYMFIND(ctx, name);
     const SymbolRec s = symbolRec(ctx, symbol);
-    if (!s.valid() || s.words[9] == 0) {
+    if (!s.valid() || s.definedLine() == 0) {
         DIAGMSG1(ctx, Msg1::UndefinedSymbol);
         result.error = 1;
-    } else if (s.words[8] != kindCode) {
-        const Word line[1] = {s.words[9]};
-        const auto kindName = KINDNAME(ctx, s.words[8]);
+    } else if (s.kindCode() != kindCode) {
+        const Word line[1] = {s.definedLine()};
+        const auto kindName = KINDNAME(ctx, s.kindCode());
         DIAGMSG2(ctx, Msg2::ReferencedAsOtherKind, line, kindName);
         result.error = 1;
     } else if (SYMCOMP(ctx, kind, symbol) == 0) {
         DIAGMSG2(ctx, Msg2::NoDataAfterError, name);
         result.error = 1;
-    } else if (ownSymbol > 0 && symbolRec(ctx, ownSymbol).words[11] <= s.words[11]) {
+    } else if (ownSymbol > 0 && symbolRec(ctx, ownSymbol).ordinal() <= s.ordinal()) {
         DIAGMSG1(ctx, Msg1::LikeItself);
         result.error = 1;
     } else {

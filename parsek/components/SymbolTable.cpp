@@ -10,30 +10,30 @@ namespace parsek {
 namespace {
 
 // The fatal stop when a row would lie outside the work array.
-WordsOut gridRow(ParsekContext& ctx, std::int32_t row, std::int32_t words)
+template <class Rec> Rec gridRow(ParsekContext& ctx, std::int32_t row)
 {
-    if (row < 1 || !ctx.ia.contains(gridPosition(row), words)) {
+    if (row < 1 || !ctx.ia.contains(gridPosition(row), Rec::kWords)) {
         DIAGMSG1(ctx, Msg1::MemoryCapacityExceeded);
         FATALSTOP(ctx);
     }
-    return ctx.ia.span(gridPosition(row), words);
+    return Rec{ctx.ia.span(gridPosition(row), Rec::kWords)};
 }
 
 // A new symbol row made at the current line: the name and the kind code; a
 // full table stops the run.
-WordsOut newSymbolRow(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
+SymbolRow newSymbolRow(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
 {
     auto& count = ctx.symbolControl[0];
     if (count >= ctx.symbolControl[1]) {
         DIAGMSG1(ctx, Msg1::SymbolTableFull);
         FATALSTOP(ctx);
     }
-    WordsOut row = gridRow(ctx, count + 1, kGridRowWords);
+    const SymbolRow row = gridRow<SymbolRow>(ctx, count + 1);
     count += 1;
-    std::fill(row.begin(), row.end(), 0);
-    std::copy_n(name.begin(), kNameWords, row.begin());
-    row[8] = kindCode;
-    row[10] = std::max(ctx.card.lineNo, 1);
+    std::ranges::fill(row.words(), 0);
+    std::copy_n(name.begin(), kNameWords, row.name().begin());
+    row.kindCode() = kindCode;
+    row.referencedLine() = std::max(ctx.card.lineNo, 1);
     return row;
 }
 
@@ -53,7 +53,7 @@ std::int32_t SYMFIND(const ParsekContext& ctx, WordsIn name)
         const SymbolRec rec = symbolRec(ctx, s);
         if (!rec.valid())
             break;
-        if (rec.words[0] == name[0] && WORDSEQ(rec.name(), name, kNameWords))
+        if (rec.name()[0] == name[0] && WORDSEQ(rec.name(), name, kNameWords))
             return s;
     }
     return 0;
@@ -64,26 +64,26 @@ std::int32_t SYMDEF(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
     const std::int32_t line = std::max(ctx.card.lineNo, 1);
     const std::int32_t found = SYMFIND(ctx, name);
     if (found != 0) {
-        WordsOut row = gridRow(ctx, found, kGridRowWords);
-        if (row[9] == 0 && row[8] == kindCode) {
-            row[9] = line;
+        const SymbolRow row = gridRow<SymbolRow>(ctx, found);
+        if (row.definedLine() == 0 && row.kindCode() == kindCode) {
+            row.definedLine() = line;
             return found;
         }
-        if (row[9] == 0) {
-            const Word referenced[1] = {row[10]};
-            const auto kind = KINDNAME(ctx, row[8]);
+        if (row.definedLine() == 0) {
+            const Word referenced[1] = {row.referencedLine()};
+            const auto kind = KINDNAME(ctx, row.kindCode());
             DIAGMSG2(ctx, Msg2::ReferencedAsOtherKind, referenced, kind);
         } else {
-            const Word defined[1] = {row[9]};
-            DIAGMSG2(ctx, Msg2::NameAlreadyUsed, defined, WordsIn(row.data(), kNameWords));
+            const Word defined[1] = {row.definedLine()};
+            DIAGMSG2(ctx, Msg2::NameAlreadyUsed, defined, row.name());
         }
         // The new entry made from this token must never be found by name.
         ctx.card.tokenWords[0] = ctx.symbolControl[0];
     }
-    WordsOut row = newSymbolRow(ctx, name, kindCode);
+    const SymbolRow row = newSymbolRow(ctx, name, kindCode);
     if (found != 0)
-        row[0] = ctx.card.tokenWords[0];
-    row[9] = line;
+        row.name()[0] = ctx.card.tokenWords[0];
+    row.definedLine() = line;
     return ctx.symbolControl[0];
 }
 
@@ -97,18 +97,12 @@ void CNTBUMP(ParsekContext& ctx, std::int32_t& count, std::int32_t maximum)
     count += 1;
 }
 
-std::int32_t& commandRowWord(ParsekContext& ctx, int kind, int word)
-{
-    return ctx.commandTable.at(
-        static_cast<std::size_t>(kind - 1) * kCommandRowWords + static_cast<std::size_t>(word - 1));
-}
-
 std::int32_t NEWCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
 {
-    const std::int32_t capacity = ctx.commandWord(kind, 12);
+    const std::int32_t capacity = ctx.command(kind).capacity();
     if (capacity <= 0)
         return 0;
-    std::int32_t& count = commandRowWord(ctx, kind, 13);
+    std::int32_t& count = ctx.commandRow(kind).componentCount();
     const std::int32_t before = count;
     // The message of a full kind concerns the component being made, not the
     // one that was current before it.
@@ -117,16 +111,16 @@ std::int32_t NEWCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
     CNTBUMP(ctx, count, capacity);
     // A full kind takes no new component: its last row belongs to a
     // component that exists.
-    if (count == before || ctx.commandWord(kind, 11) == 0)
+    if (count == before || ctx.command(kind).kindCode() == 0)
         return 0;
-    const std::int32_t component = ctx.commandWord(kind, 14) + count - 1;
-    WordsOut row = gridRow(ctx, component, kComponentRowWords);
-    row[0] = symbol;
-    row[1] = row[2] = row[3] = 0;
-    row[4] = BITSPUT(1, 2, 2, 0);
+    const std::int32_t component = ctx.command(kind).firstComponent() + count - 1;
+    const ComponentRec row = gridRow<ComponentRec>(ctx, component);
+    row.nameSymbol() = symbol;
+    row.block() = row.liked() = row.parent() = 0;
+    row.flags() = BITSPUT(1, 2, 2, 0);
     ctx.createdComponents += 1;
     if (symbol > 0)
-        gridRow(ctx, symbol, kGridRowWords)[11] = count;
+        gridRow<SymbolRow>(ctx, symbol).ordinal() = count;
     return component;
 }
 
@@ -137,7 +131,7 @@ std::int32_t SYMFINDK(const ParsekContext& ctx, WordsIn name, std::int32_t kindC
         const SymbolRec rec = symbolRec(ctx, s);
         if (!rec.valid())
             break;
-        if (rec.words[0] == name[0] && rec.words[8] == kindCode && WORDSEQ(rec.name(), name, kNameWords))
+        if (rec.name()[0] == name[0] && rec.kindCode() == kindCode && WORDSEQ(rec.name(), name, kNameWords))
             return s;
     }
     return 0;
@@ -145,7 +139,7 @@ std::int32_t SYMFINDK(const ParsekContext& ctx, WordsIn name, std::int32_t kindC
 
 std::int32_t SYMFWD(ParsekContext& ctx, WordsIn name, std::int32_t kindCode, std::int32_t codes)
 {
-    newSymbolRow(ctx, name, kindCode)[13] = codes;
+    newSymbolRow(ctx, name, kindCode).categories() = codes;
     return ctx.symbolControl[0];
 }
 
@@ -158,7 +152,7 @@ void NEEDNAME(ParsekContext& ctx, WordsIn name)
 void VALINIT(ParsekContext& ctx, std::int32_t kind, std::int32_t base, std::int32_t length)
 {
     auto& ia = ctx.ia;
-    const std::int32_t extra = kind > 0 ? ctx.commandWord(kind, 18) : 0;
+    const std::int32_t extra = kind > 0 ? ctx.command(kind).extraWords() : 0;
     const std::int32_t words = kind > 0 ? 3 * length + extra : 2 * length;
     if (length <= 0 || !ia.contains(base + 1, words))
         return;
@@ -176,11 +170,11 @@ void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKi
 {
     if (parentKind <= 0 || component <= 0)
         return;
-    const std::int32_t candidate = ctx.commandWord(parentKind, 22);
+    const std::int32_t candidate = ctx.command(parentKind).currentComponent();
     ComponentRec rec = componentRec(ctx, component);
     if (candidate <= 0 || !rec.valid())
         return;
-    Word& parent = rec.words[3];
+    Word& parent = rec.parent();
     if (parent > 0 && parent == candidate)
         return;
     if (mode == 1 && parent <= 0) {
@@ -195,15 +189,15 @@ void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKi
     const std::int32_t first = parent < 0 ? -parent : parent;
     std::int32_t firstKind = 0;
     for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands) && firstKind == 0; ++k) {
-        const std::int32_t from = ctx.commandWord(k, 14), n = ctx.commandWord(k, 13);
-        if (ctx.commandWord(k, 11) > 0 && first >= from && first < from + n)
+        const std::int32_t from = ctx.command(k).firstComponent(), n = ctx.command(k).componentCount();
+        if (ctx.command(k).kindCode() > 0 && first >= from && first < from + n)
             firstKind = k;
     }
     const auto nameOf = [&ctx](std::int32_t comp) {
         std::array<Word, kNameWords> name{};
         name.fill(kBlankWord);
         const ComponentRec r = componentRec(ctx, comp);
-        const SymbolRec s = r.valid() ? symbolRec(ctx, r.words[0]) : SymbolRec{};
+        const SymbolRec s = r.valid() ? symbolRec(ctx, r.nameSymbol()) : SymbolRec{};
         if (s.valid())
             std::copy_n(s.name().begin(), kNameWords, name.begin());
         return name;
@@ -213,8 +207,8 @@ void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKi
     other.fill(kBlankWord);
     std::int32_t selfKind = 0;
     for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands) && selfKind == 0; ++k) {
-        const std::int32_t from = ctx.commandWord(k, 14), n = ctx.commandWord(k, 13);
-        if (ctx.commandWord(k, 11) > 0 && component >= from && component < from + n)
+        const std::int32_t from = ctx.command(k).firstComponent(), n = ctx.command(k).componentCount();
+        if (ctx.command(k).kindCode() > 0 && component >= from && component < from + n)
             selfKind = k;
     }
     if (selfKind > 0)
@@ -232,8 +226,8 @@ std::int32_t SYMCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
     const SymbolRec s = symbolRec(ctx, symbol);
     if (symbol <= 0 || !s.valid())
         return 0;
-    const ComponentRec r = componentRec(ctx, ctx.commandWord(kind, 14) + s.words[11] - 1);
-    return r.valid() ? r.words[1] : 0;
+    const ComponentRec r = componentRec(ctx, ctx.command(kind).firstComponent() + s.ordinal() - 1);
+    return r.valid() ? r.block() : 0;
 }
 
 std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t header, std::int32_t position,
@@ -245,18 +239,18 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
     // Status code and value word of the same position in one component.
     const auto status = [&](std::int32_t comp) -> std::int32_t {
         const ComponentRec r = componentRec(ctx, comp);
-        if (!r.valid() || r.words[1] <= 0 || !ia.contains(r.words[1] + header + position))
+        if (!r.valid() || r.block() <= 0 || !ia.contains(r.block() + header + position))
             return 0;
-        return BITSGET(1, 5, ia[r.words[1] + header + position]);
+        return BITSGET(1, 5, ia[r.block() + header + position]);
     };
     const auto valueOf = [&](std::int32_t comp) -> Word {
         const ComponentRec r = componentRec(ctx, comp);
-        const std::int32_t pos = r.valid() ? r.words[1] + header + offset + position : 0;
+        const std::int32_t pos = r.valid() ? r.block() + header + offset + position : 0;
         return pos > 0 && ia.contains(pos) ? ia[pos] : value;
     };
     const auto likedFrom = [&](std::int32_t comp) -> std::int32_t {
         const ComponentRec r = componentRec(ctx, comp);
-        return r.valid() ? r.words[2] : 0;
+        return r.valid() ? r.liked() : 0;
     };
     const std::int32_t code = status(component);
     if ((code >= 3 && code <= 6) || (code >= 11 && code <= 15)) {
@@ -311,10 +305,10 @@ bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values)
     return file != nullptr && file->writeRecord(out);
 }
 
-std::int32_t CMDFIND(const ParsekContext& ctx, int p, std::int32_t q)
+std::int32_t CMDFIND(const ParsekContext& ctx, CommandField field, std::int32_t q)
 {
     for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands); ++k)
-        if (ctx.commandWord(k, p) == q)
+        if ((ctx.command(k).*field)() == q)
             return k;
     return 0;
 }
@@ -322,7 +316,7 @@ std::int32_t CMDFIND(const ParsekContext& ctx, int p, std::int32_t q)
 std::array<Word, 4> KINDNAME(const ParsekContext& ctx, std::int32_t kindCode)
 {
     std::array<Word, 4> name{kBlankWord, kBlankWord, kBlankWord, kBlankWord};
-    const std::int32_t kind = kindCode > 0 ? CMDFIND(ctx, 11, kindCode) : 0;
+    const std::int32_t kind = kindCode > 0 ? CMDFIND(ctx, &CommandRec::kindCode, kindCode) : 0;
     if (kind > 0)
         std::copy_n(ctx.commandName(kind).begin(), 4, name.begin());
     return name;

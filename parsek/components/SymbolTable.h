@@ -18,8 +18,10 @@ std::int32_t SYMDEF(ParsekContext& ctx, WordsIn name, std::int32_t kindCode);
 std::int32_t NEWCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol);
 // Raises a count towards its maximum; at the maximum MSG2 23 and it stays.
 void CNTBUMP(ParsekContext& ctx, std::int32_t& count, std::int32_t maximum);
-// The first command kind whose row word p equals q; 0 when none.
-std::int32_t CMDFIND(const ParsekContext& ctx, int p, std::int32_t q);
+// A word of the command row, e.g. &CommandRec::kindCode.
+using CommandField = const Word& (CommandRec::*)() const;
+// The first command kind whose row word `field` equals q; 0 when none.
+std::int32_t CMDFIND(const ParsekContext& ctx, CommandField field, std::int32_t q);
 // The command name of a kind code (blank when no command has it).
 std::array<Word, 4> KINDNAME(const ParsekContext& ctx, std::int32_t kindCode);
 
@@ -43,8 +45,5 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
     std::int32_t offset, Word& value);
 // Writes values as one unformatted record, markers 1-3 as 0.
 bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values);
-
-// A command row's word, writable (1-based word numbers).
-std::int32_t& commandRowWord(ParsekContext& ctx, int kind, int word);
 
 } // namespace parsek

@@ -194,14 +194,14 @@ std::int32_t typeOrdinal(const ParsekContext& ctx, std::int32_t statusPos, std::
         value = ia[statusPos + 2 * length];
     if (!VALSET(value) || value < 1 || value > ctx.symbolControl[0])
         return 1;
-    return std::max(1, ia[gridPosition(value) + 11]);
+    return std::max(1, symbolAt(ctx, value).ordinal());
 }
 
 // The keyword position that word 1 of the command's value arrays holds: 1,
 // but a sub-command's arrays begin at its first keyword's position.
 std::int32_t subCommandBase(const ParsekContext& ctx, std::int32_t kind)
 {
-    const std::int32_t first = ctx.commandWord(kind, 9);
+    const std::int32_t first = ctx.command(kind).firstKeywordRow();
     if (first <= 0 || !ctx.ia.contains(gridPosition(first), kGridRowWords))
         return 1;
     return std::max(1, ctx.ia.i32(gridPosition(first) + 11));
@@ -209,11 +209,11 @@ std::int32_t subCommandBase(const ParsekContext& ctx, std::int32_t kind)
 
 std::int32_t blockPosition(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    if (ctx.commandWord(kind, 11) != 0) {
+    if (ctx.command(kind).kindCode() != 0) {
         const ComponentRec r = componentRec(ctx, component);
-        return r.valid() ? r.words[1] : 0;
+        return r.valid() ? r.block() : 0;
     }
-    return ctx.commandWord(kind, 14);
+    return ctx.command(kind).firstComponent();
 }
 
 void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
@@ -270,17 +270,17 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
 {
     RefArrays ref;
     ctx.current.typeCode = 1;
-    const std::int32_t length = ctx.commandWord(kind, 16);
-    const std::int32_t header = ctx.commandWord(kind, 17);
-    const std::int32_t d = ctx.commandWord(kind, 23);
-    const std::int32_t defaults = ctx.commandWord(kind, 15);
+    const std::int32_t length = ctx.command(kind).valueLength();
+    const std::int32_t header = ctx.command(kind).headerWords();
+    const std::int32_t d = ctx.command(kind).defaultLength();
+    const std::int32_t defaults = ctx.command(kind).defaultArrays();
     const ComponentRec rec = componentRec(ctx, component);
-    const std::int32_t reference = component > 0 && rec.valid() ? rec.words[2] : 0;
+    const std::int32_t reference = component > 0 && rec.valid() ? rec.liked() : 0;
     if (reference == 0) {
         ref.mode = 3;
         ref.hasReference = 0;
-        ref.symbol = component > 0 && rec.valid() ? rec.words[0] : 0;
-        const std::int32_t typeFlag = ctx.commandWord(kind, 24);
+        ref.symbol = component > 0 && rec.valid() ? rec.nameSymbol() : 0;
+        const std::int32_t typeFlag = ctx.command(kind).typeCount();
         if (typeFlag == 0 || typeFlag == 1) {
             ref.position = defaults + 3 * d - 1;
         } else {
@@ -295,8 +295,8 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         ref.mode = 1;
         ref.hasReference = 1;
         const ComponentRec rr = componentRec(ctx, reference);
-        ref.symbol = rr.valid() ? rr.words[0] : 0;
-        ref.position = (rr.valid() ? rr.words[1] : 0) + header + 2 * length;
+        ref.symbol = rr.valid() ? rr.nameSymbol() : 0;
+        ref.position = (rr.valid() ? rr.block() : 0) + header + 2 * length;
     }
     const std::int32_t k = ref.mode == 1 ? 3 : 2;
     const std::int32_t n = k * length;
@@ -342,25 +342,26 @@ void STDMODULE(
     ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, int mode)
 {
     const std::int32_t block = blockPosition(ctx, component, kind);
-    const std::int32_t length = ctx.commandWord(kind, 16);
-    if (ctx.commandWord(kind, 24) < 0 && block > 0) {
+    const std::int32_t length = ctx.command(kind).valueLength();
+    if (ctx.command(kind).typeCount() < 0 && block > 0) {
         std::int32_t t = 1;
         if (ref.mode == 1) {
             const Word w = ctx.ia.contains(ref.position + 1) ? ctx.ia[ref.position + 1] : kMarkRequired;
             if (VALSET(w) && w >= 1 && w <= ctx.symbolControl[0])
-                t = std::max(1, ctx.ia[gridPosition(w) + 11]);
+                t = std::max(1, symbolAt(ctx, w).ordinal());
         }
-        const std::int32_t own = typeOrdinal(ctx, block + ctx.commandWord(kind, 17) + 1, length, {3, 5}, {4, 6});
+        const std::int32_t own = typeOrdinal(ctx, block + ctx.command(kind).headerWords() + 1, length, {3, 5}, {4, 6});
         if (own > 1 || ref.mode != 1)
             t = own;
         ctx.current.typeCode = t;
     }
-    if (typeOnly != 0 || mode == 2 || block <= 0 || ctx.commandWord(kind, 9) <= 0 || ctx.commandWord(kind, 10) <= 0)
+    if (typeOnly != 0 || mode == 2 || block <= 0 || ctx.command(kind).firstKeywordRow() <= 0 ||
+        ctx.command(kind).keywordsPerSet() <= 0)
         return;
-    const std::int32_t perType = ctx.commandWord(kind, 10);
-    const std::int32_t shift = ctx.commandWord(kind, 24) < 0 ? (ctx.current.typeCode - 1) * perType : 0;
-    FillArgs fill{kind, ctx.commandWord(kind, 9) + shift, perType, block + ctx.commandWord(kind, 17), ref.position,
-        ref.mode, ref.symbol, length};
+    const std::int32_t perType = ctx.command(kind).keywordsPerSet();
+    const std::int32_t shift = ctx.command(kind).typeCount() < 0 ? (ctx.current.typeCode - 1) * perType : 0;
+    FillArgs fill{kind, ctx.command(kind).firstKeywordRow() + shift, perType, block + ctx.command(kind).headerWords(),
+        ref.position, ref.mode, ref.symbol, length};
     // A sub-command's arrays start at its first keyword's position; the
     // scratch copy of the reference (LIKEd component or defaults) is laid
     // out as the component's own arrays.

@@ -42,7 +42,7 @@ void markLibrarySymbol(ParsekContext& ctx, std::int32_t symbol)
 {
     if (symbol < 1 || symbol > ctx.symbolControl[0])
         return;
-    Word& link = ctx.ia[gridPosition(symbol) + 12];
+    Word& link = symbolRow(ctx, symbol).libraryLink();
     if (link <= 0)
         return;
     link = -link;
@@ -69,7 +69,7 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
     const Word value = ia[a.source + si];
     const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * S + si]);
     const Word sourceGiven = pairedStatus ? ia[a.source - S + si] : value;
-    const std::int32_t type = kw.words[7];
+    const std::int32_t type = kw.valueType();
 
     if (value == kMarkUnused) {
         // The keyword takes no value here, whatever the input gave.
@@ -107,7 +107,7 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
                 t.effective = kMarkRequired;
             return;
         }
-        if (type == 3 && kw.words[9] == kKindNotCopied)
+        if (type == 3 && kw.referenceKind() == kKindNotCopied)
             return;
         if (value == kMarkNoDefault || value == kMarkSimCalc) {
             t.effective = value;
@@ -134,7 +134,7 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
     t.given = a.mode == kFillNamed ? value : kMarkRequired;
     if (isReferenceType(type)) {
         if (a.mode == kFillDefault && value > 0 && value <= ctx.symbolControl[0]) {
-            Word& line = ctx.ia[gridPosition(value) + 10];
+            Word& line = symbolRow(ctx, value).referencedLine();
             if (line == 0)
                 line = ctx.card.lineNo;
         }
@@ -152,11 +152,11 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args)
         const KeywordRec kw = keywordRec(ctx, row);
         if (!kw.valid())
             continue;
-        const std::int32_t first = kw.words[11];
+        const std::int32_t first = kw.position();
         if (first < 1 || !handled.insert(first).second)
             continue;
         ctx.current.keyword = row;
-        const std::int32_t count = std::max<std::int32_t>(1, kw.words[8]);
+        const std::int32_t count = std::max<std::int32_t>(1, kw.valueCount());
         const std::int32_t sourceLength = args.sourceLength > 0 ? args.sourceLength : args.length;
         for (std::int32_t i = 0; i < count; ++i) {
             const std::int32_t pos = first + i;
@@ -177,29 +177,29 @@ void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits)
     const int direction = storedUnits == 0 ? 0 : 1;
     std::set<std::int32_t> rowsDone, blocksDone;
     for (int kind = 1; kind <= std::min(ctx.commandCount(), kMaxCommands); ++kind) {
-        const std::int32_t first = ctx.commandWord(kind, 9), count = ctx.commandWord(kind, 10);
-        const std::int32_t defaults = ctx.commandWord(kind, 15), d = ctx.commandWord(kind, 23);
+        const std::int32_t first = ctx.command(kind).firstKeywordRow(), count = ctx.command(kind).keywordsPerSet();
+        const std::int32_t defaults = ctx.command(kind).defaultArrays(), d = ctx.command(kind).defaultLength();
         if (first <= 0 || count <= 0 || !blocksDone.insert(defaults).second)
             continue;
-        const std::int32_t typeFlag = ctx.commandWord(kind, 24);
+        const std::int32_t typeFlag = ctx.command(kind).typeCount();
         const std::int32_t types = std::abs(typeFlag) >= 2 ? std::abs(typeFlag) : 1;
         const std::int32_t rowSets = typeFlag < -1 ? types : 1;
         for (std::int32_t t = 1; t <= types; ++t) {
             const std::int32_t firstRow = first + (t <= rowSets ? t - 1 : 0) * count;
             for (std::int32_t r = firstRow; r < firstRow + count; ++r) {
-                const std::int32_t row = gridPosition(r);
-                if (!ctx.ia.contains(row, kGridRowWords))
+                if (!keywordRec(ctx, r).valid())
                     continue;
-                const std::int32_t type = ctx.ia[row + 7], unitClass = ctx.ia[row + 6];
+                const KeywordRow row = keywordRow(ctx, r);
+                const std::int32_t type = row.valueType(), unitClass = row.unitClass();
                 if (type != 1 && type != 5 && type != 6)
                     continue;
                 if (rowsDone.insert(r).second) {
-                    float low = ctx.ia.f32(row + 9), high = ctx.ia.f32(row + 10);
+                    float low = REALVIEW(row.minimum()), high = REALVIEW(row.maximum());
                     ROUNDCONV(ctx, unitClass, low, high, direction);
-                    ctx.ia.setF32(row + 9, low);
-                    ctx.ia.setF32(row + 10, high);
+                    row.minimum() = realWord(low);
+                    row.maximum() = realWord(high);
                 }
-                const std::int32_t pos = ctx.ia[row + 11], n = std::max<std::int32_t>(1, ctx.ia[row + 8]);
+                const std::int32_t pos = row.position(), n = std::max<std::int32_t>(1, row.valueCount());
                 if (defaults <= 0 || d <= 0 || pos < 1 || pos + n - 1 > d)
                     continue;
                 for (const int array : {2, 4}) {

@@ -3,6 +3,8 @@
 // line counters and fetched-entry list.
 #pragma once
 
+#include "bdlfile/Rows.h"
+
 #include "control/Words.h"
 
 #include <array>
@@ -27,7 +29,21 @@ struct DefaultFunctionState
 };
 
 inline constexpr int kLibraryMaxEntries = 3000;
-inline constexpr int kLibraryRowWords = 10;
+// A row of a library index: 1-8 the entry's name, 9 the kind code of its
+// command, 10 the line of its LIBRARY-ENTRY line. The fetched-entry list uses
+// the same row: 9 the library (user or default), 10 the entry's symbol.
+template <class W> struct LibraryRow : bdlkey::RowView<W>
+{
+    static constexpr int kWords = 10;
+    using bdlkey::RowView<W>::RowView;
+
+    std::span<W> name() const { return this->run(1, 8); } // 1-8
+    W& kindCode() const { return this->word(9); } // 9 (index)
+    W& line() const { return this->word(10); } // 10 (index)
+    W& library() const { return this->word(9); } // 9 (fetched-entry list)
+    W& symbol() const { return this->word(10); } // 10 (fetched-entry list)
+};
+inline constexpr int kLibraryRowWords = LibraryRow<Word>::kWords;
 inline constexpr int kLibraryUser = 1;
 inline constexpr int kLibraryDefault = 0;
 inline constexpr std::int32_t kLibraryLinkBase = 1048576;
@@ -40,6 +56,17 @@ struct LibraryIndex
 {
     std::vector<Word> rows;
     std::int32_t count = 0;
+    // Entry e (1-based) of the index.
+    LibraryRow<Word> row(std::int32_t e)
+    {
+        return LibraryRow<Word>(
+            WordsOut(rows).subspan(static_cast<std::size_t>(e - 1) * kLibraryRowWords, kLibraryRowWords));
+    }
+    LibraryRow<const Word> row(std::int32_t e) const
+    {
+        return LibraryRow<const Word>(
+            WordsIn(rows).subspan(static_cast<std::size_t>(e - 1) * kLibraryRowWords, kLibraryRowWords));
+    }
     std::int32_t lineCounter = 0;
     bool faulty = false;
     std::string title;

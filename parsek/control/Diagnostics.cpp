@@ -137,7 +137,7 @@ std::string card40(const ParsekContext& ctx)
     return s;
 }
 
-bool commandHasNames(const ParsekContext& ctx, int kind) { return ctx.commandWord(kind, 11) != 0; }
+bool commandHasNames(const ParsekContext& ctx, int kind) { return ctx.command(kind).kindCode() != 0; }
 
 // The component's name, or the command name, " number" and its ordinal.
 std::string componentLabel(ParsekContext& ctx)
@@ -149,7 +149,7 @@ std::string componentLabel(ParsekContext& ctx)
         if (sym.valid())
             return charField(sym.name(), 32);
     }
-    const int ordinal = ctx.current.component - ctx.commandWord(kind, 14) + 1;
+    const int ordinal = ctx.current.component - ctx.command(kind).firstComponent() + 1;
     return charField(ctx.commandName(kind), 16) + " number" + formatI(ordinal, 9);
 }
 
@@ -169,7 +169,7 @@ std::string boxContext(ParsekContext& ctx)
             t += "named " + componentLabel(ctx) + ", the ERROR listed below was found.";
         if (cur.keyword != 0) {
             const std::size_t cut = (cur.readingMode != 0 || cur.component == 0) ? 36 : 75;
-            const KeywordRec kw = keywordRec(ctx, ctx.commandWord(cur.kind, 9) + cur.keyword - 1);
+            const KeywordRec kw = keywordRec(ctx, ctx.command(cur.kind).firstKeywordRow() + cur.keyword - 1);
             t = t.substr(0, std::min(cut, t.size())) + " the keyword " +
                 (kw.valid() ? charField(kw.name(), 16) : blanks(16)) + " has the ERROR listed below.";
         }
@@ -200,9 +200,10 @@ void fillHostRecord(ParsekContext& ctx, int number, std::string_view text)
     }
     w[343] = 0;
     if (cur.keyword != 0 && cur.kind != 0) {
-        std::int32_t position = ctx.commandWord(cur.kind, 9) - ctx.commandWord(1, 9) + cur.keyword;
-        if (ctx.commandWord(cur.kind, 24) < 0)
-            position += (cur.typeCode - 1) * ctx.commandWord(cur.kind, 10);
+        std::int32_t position =
+            ctx.command(cur.kind).firstKeywordRow() - ctx.command(1).firstKeywordRow() + cur.keyword;
+        if (ctx.command(cur.kind).typeCount() < 0)
+            position += (cur.typeCode - 1) * ctx.command(cur.kind).keywordsPerSet();
         w[343] = position;
     }
     packText(text.substr(0, std::min<std::size_t>(text.size(), kHostMsg2Words * 4)), WordsOut(w + 344, kHostTextWords));
@@ -430,8 +431,8 @@ void DIAGREPORT(ParsekContext& ctx, int mode)
         ctx.current.component = component;
         int owner = 0;
         for (int k = 1; k <= ctx.commandCount() && k <= kMaxCommands; ++k) {
-            const std::int32_t first = ctx.commandWord(k, 14);
-            const std::int32_t next = k < ctx.commandCount() ? ctx.commandWord(k + 1, 14) : INT32_MAX;
+            const std::int32_t first = ctx.command(k).firstComponent();
+            const std::int32_t next = k < ctx.commandCount() ? ctx.command(k + 1).firstComponent() : INT32_MAX;
             if (first > 0 && first <= component && next > component) {
                 owner = k;
                 break;
@@ -439,7 +440,7 @@ void DIAGREPORT(ParsekContext& ctx, int mode)
         }
         ctx.current.kind = owner;
         ctx.current.keyword = entry[0];
-        const KeywordRec kw = keywordRec(ctx, ctx.commandWord(owner, 9) + entry[0] - 1);
+        const KeywordRec kw = keywordRec(ctx, ctx.command(owner).firstKeywordRow() + entry[0] - 1);
         std::array<Word, 4> keyword{};
         if (kw.valid())
             std::copy(kw.name().begin(), kw.name().end(), keyword.begin());

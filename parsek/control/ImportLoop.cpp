@@ -122,7 +122,7 @@ void IMPORTLOOP(ParsekContext& ctx, int)
     for (;;) {
         if (s.processingClass > 0 && s.kind > 0) {
             if (!s.checked)
-                TYPEPROC(ctx, s.component, s.kind, ctx.commandWord(s.kind, 7), 0);
+                TYPEPROC(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
             VARDATA(ctx, s.kind, s.component, 1);
             ctx.current.readingMode = 0;
         }

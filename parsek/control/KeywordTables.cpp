@@ -54,9 +54,9 @@ int findCommand(const ParsekContext& ctx)
 // The command found and its alias resolved; sets class and second code.
 int takeCommand(ParsekContext& ctx, int kind, CommandHead& head)
 {
-    head.processingClass = ctx.commandWord(kind, 7);
-    head.secondCode = ctx.commandWord(kind, 8);
-    const std::int32_t alias = ctx.commandWord(kind, 12);
+    head.processingClass = ctx.command(kind).processingClass();
+    head.secondCode = ctx.command(kind).secondCode();
+    const std::int32_t alias = ctx.command(kind).capacity();
     if (alias < 0 && -alias <= ctx.commandCount())
         kind = -alias;
     ctx.current.kind = kind;
@@ -68,7 +68,7 @@ int takeCommand(ParsekContext& ctx, int kind, CommandHead& head)
 std::array<Word, kNameWords> generatedName(const ParsekContext& ctx, int kind)
 {
     std::string typed = unpackText(ctx.card.tokenWords, 16);
-    std::string name = typed + " " + formatI(ctx.commandWord(kind, 13) + 1, 4) + std::string(11, ' ');
+    std::string name = typed + " " + formatI(ctx.command(kind).componentCount() + 1, 4) + std::string(11, ' ');
     const std::string head = name.substr(0, 21);
     const std::string tail = name.substr(21);
     // Within the first 21 characters a run of blanks from character 5 on
@@ -92,7 +92,7 @@ std::array<Word, kNameWords> generatedName(const ParsekContext& ctx, int kind)
 
 bool parentMissing(ParsekContext& ctx, int kind)
 {
-    const std::int32_t parentCode = ctx.commandWord(kind, 20);
+    const std::int32_t parentCode = ctx.command(kind).parentLink();
     if (parentCode < 1 || parentCode > 199)
         return false;
     std::int32_t parentRow = 1;
@@ -109,14 +109,15 @@ void define(ParsekContext& ctx, int kind, WordsIn name, CommandHead& head)
         head.processingClass = 0;
         return;
     }
-    const std::int32_t symbol = SYMDEF(ctx, name, ctx.commandWord(kind, 11));
+    const std::int32_t symbol = SYMDEF(ctx, name, ctx.command(kind).kindCode());
     const SymbolRec rec = symbolRec(ctx, symbol);
-    const std::int32_t ordinal = rec.valid() ? rec.words[11] : 0;
-    const std::int32_t component = ordinal == 0 ? NEWCOMP(ctx, kind, symbol) : ctx.commandWord(kind, 14) + ordinal - 1;
+    const std::int32_t ordinal = rec.valid() ? rec.ordinal() : 0;
+    const std::int32_t component =
+        ordinal == 0 ? NEWCOMP(ctx, kind, symbol) : ctx.command(kind).firstComponent() + ordinal - 1;
     ctx.current.component = component;
     // A component refused by a full kind leaves the most recent one current.
     if (component > 0)
-        commandRowWord(ctx, kind, 22) = component;
+        ctx.commandRow(kind).currentComponent() = component;
     head.component = component;
     GETTOKEN(ctx);
 }
@@ -140,7 +141,7 @@ void BUILTINCODE(ParsekContext& ctx, int list, std::int32_t kindCode, Word& resu
             if (c.toku[0] != packWord(reportCode(list - 5, n)))
                 continue;
             const std::int32_t symbol = SYMDEF(ctx, WordsIn(c.toku.data(), kNameWords), 99);
-            ctx.ia[gridPosition(symbol) + 11] = n + 1;
+            symbolRow(ctx, symbol).ordinal() = n + 1;
             result = symbol;
             return;
         }
@@ -160,7 +161,7 @@ void BUILTINCODE(ParsekContext& ctx, int list, std::int32_t kindCode, Word& resu
             return;
         }
         const std::int32_t symbol = SYMDEF(ctx, name, kindCode);
-        ctx.ia[gridPosition(symbol) + 12] = -PACK2(selector, e, kLibraryLinkBase);
+        symbolRow(ctx, symbol).libraryLink() = -PACK2(selector, e, kLibraryLinkBase);
         if (ctx.pendingFetchHead == 0 || symbol < ctx.pendingFetchHead)
             ctx.pendingFetchHead = symbol;
         DIAGMSG1(ctx, Msg1::FetchedFromLibrary);
@@ -179,7 +180,7 @@ CommandHead CMDHEAD(ParsekContext& ctx)
     if (kind > 0) {
         kind = takeCommand(ctx, kind, head);
         // Commands without named components (END, TITLE ...) get no generated name.
-        if (ctx.diag.defaultNames && !keepsUnnamed(ctx.current.kind) && ctx.commandWord(kind, 11) != 0) {
+        if (ctx.diag.defaultNames && !keepsUnnamed(ctx.current.kind) && ctx.command(kind).kindCode() != 0) {
             const auto name = generatedName(ctx, kind);
             TOKBACK(ctx);
             define(ctx, kind, name, head);
@@ -191,7 +192,7 @@ CommandHead CMDHEAD(ParsekContext& ctx)
         }
         const std::int32_t component = NEWCOMP(ctx, kind, 0);
         ctx.current.component = component;
-        commandRowWord(ctx, kind, 22) = component;
+        ctx.commandRow(kind).currentComponent() = component;
         head.component = component;
         return head;
     }
@@ -208,7 +209,7 @@ CommandHead CMDHEAD(ParsekContext& ctx)
     }
     kind = takeCommand(ctx, kind, head);
     TOKBACK(ctx);
-    if (ctx.commandWord(kind, 11) == 0) {
+    if (ctx.command(kind).kindCode() == 0) {
         DIAGMSG1(ctx, Msg1::NameNotAllowed);
         GETTOKEN(ctx);
         return head;
@@ -221,9 +222,6 @@ void PARAMDEF(ParsekContext& ctx)
 {
     auto& table = ctx.paramTable;
     auto& c = ctx.card;
-    const auto row = [&table](std::int32_t entry) {
-        return WordsOut(table.data() + 2 + static_cast<std::size_t>(entry - 1) * kParamRowWords, kParamRowWords);
-    };
     const auto nameOf = [&c] { return WordsIn(c.tokenWords.data(), kNameWords); };
     for (;;) {
         float value = 0.0f;
@@ -235,7 +233,7 @@ void PARAMDEF(ParsekContext& ctx)
             return;
         std::int32_t found = 0;
         for (std::int32_t e = 1; e <= table[0] && found == 0; ++e)
-            if (WORDSEQ(row(e).subspan(0, kNameWords), nameOf(), kNameWords))
+            if (WORDSEQ(ctx.paramRow(e).name(), nameOf(), kNameWords))
                 found = e;
         std::array<Word, kNameWords> name{};
         std::copy_n(c.tokenWords.begin(), kNameWords, name.begin());
@@ -260,19 +258,19 @@ void PARAMDEF(ParsekContext& ctx)
                 return;
             continue;
         }
-        WordsOut r = row(entry);
-        std::copy(name.begin(), name.end(), r.begin());
-        r[8] = 1;
+        const ParamRow<Word> r = ctx.paramRow(entry);
+        std::copy(name.begin(), name.end(), r.name().begin());
+        r.numeric() = 1;
         float number = 0.0f;
         GETNUMBER(ctx, number);
-        r[9] = realWord(number);
+        r.number() = realWord(number);
         if (number == 0.0f) {
-            r[8] = 0;
+            r.numeric() = 0;
             if (c.endCmd) {
                 DIAGMSG2(ctx, Msg2::InsufficientDataFor, name);
                 return;
             }
-            std::copy_n(c.tokenWords.begin(), kNameWords, r.begin() + 9);
+            std::copy_n(c.tokenWords.begin(), kNameWords, r.symbolName().begin());
         }
     }
 }
@@ -286,14 +284,14 @@ void NOTIMPL(ParsekContext& ctx)
 std::int32_t PARENTOF(const ParsekContext& ctx, std::int32_t kind, std::int32_t& parentRow)
 {
     parentRow = 1;
-    const std::int32_t code = ctx.commandWord(kind, 20);
+    const std::int32_t code = ctx.command(kind).parentLink();
     if (code == 0)
         return 0;
-    const std::int32_t parent = CMDFIND(ctx, 19, code);
+    const std::int32_t parent = CMDFIND(ctx, &CommandRec::ownLink, code);
     if (parent == 0)
         return 0;
     parentRow = parent;
-    return ctx.commandWord(parent, 22);
+    return ctx.command(parent).currentComponent();
 }
 
 } // namespace parsek

@@ -26,12 +26,6 @@ constexpr std::size_t kReqCode = 0, kReqKind = 1, kReqKeyword = 2, kReqItem = 3,
                       kReqContext = 6, kReqText = 10, kReqErrorCount = 1038;
 constexpr std::int32_t kExprMaxChars = 4096;
 
-std::int32_t kw(const ParsekContext& ctx, std::int32_t row, int word)
-{
-    return ctx.ia.i32(gridPosition(row) + word - 1);
-}
-float kwReal(const ParsekContext& ctx, std::int32_t row, int word) { return ctx.ia.f32(gridPosition(row) + word - 1); }
-
 // The keyword's 16-character name, blank-padded to the 32 characters that
 // the long-catalog name fields print.
 std::array<Word, kNameWords> keywordName(const ParsekContext& ctx, std::int32_t row)
@@ -71,10 +65,7 @@ std::int32_t findParameter(const ParsekContext& ctx)
         WordsIn(ctx.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2), kParamRowWords, count, 2);
 }
 
-WordsIn parameterRow(const ParsekContext& ctx, std::int32_t entry)
-{
-    return WordsIn(ctx.paramTable.data() + 2 + static_cast<std::size_t>(entry - 1) * kParamRowWords, kParamRowWords);
-}
+ParamRow<const Word> parameterRow(const ParsekContext& ctx, std::int32_t entry) { return ctx.paramRow(entry); }
 
 // The current token as a number or a numeric parameter; see NUMVALUE.
 float numberFromToken(ParsekContext& ctx, float& value)
@@ -88,12 +79,12 @@ float numberFromToken(ParsekContext& ctx, float& value)
     const std::int32_t entry = findParameter(ctx);
     if (entry == 0)
         return 0.0f;
-    const WordsIn row = parameterRow(ctx, entry);
-    if (row[8] != 1) {
+    const ParamRow<const Word> row = parameterRow(ctx, entry);
+    if (row.numeric() != 1) {
         DIAGMSG1(ctx, Msg1::WrongParameterType);
         return 1.0f;
     }
-    const float parameter = REALVIEW(row[9]);
+    const float parameter = REALVIEW(row.number());
     GETTOKEN(ctx);
     if (tokuIs(ctx, "TIMES")) {
         float factor = 0.0f;
@@ -156,7 +147,7 @@ struct ListReader
     ItemForm form;
     const KeywordSet* keys = nullptr;
 
-    std::int32_t type() const { return kw(ctx, row, 8); }
+    std::int32_t type() const { return keywordAt(ctx, row).valueType(); }
 
     // Where item n (1-based) goes.
     Word& valueWord(std::int32_t n)
@@ -182,7 +173,7 @@ struct ListReader
 
     void checkRange(float v)
     {
-        const float lo = kwReal(ctx, row, 10), hi = kwReal(ctx, row, 11);
+        const float lo = REALVIEW(keywordAt(ctx, row).minimum()), hi = REALVIEW(keywordAt(ctx, row).maximum());
         if (lo == 0.0f && hi == 0.0f)
             return;
         const Word loW[1] = {realWord(lo)}, hiW[1] = {realWord(hi)};
@@ -222,7 +213,7 @@ struct ListReader
 
     void storeText(std::int32_t n)
     {
-        const std::int32_t words = std::max(1, kw(ctx, row, 10));
+        const std::int32_t words = std::max(1, keywordAt(ctx, row).textWords());
         for (std::int32_t w = 0; w < words; ++w) {
             ctx.ia[arrays.valuePos(index + (n - 1) * words + w)] =
                 static_cast<std::size_t>(w) < ctx.card.tokenWords.size()
@@ -245,7 +236,7 @@ struct ListReader
         const std::int32_t chars = EXPRTEXT(ctx);
         rb[kReqCode] = 1;
         rb[kReqKind] = kind;
-        rb[kReqKeyword] = row - ctx.commandWord(1, 9) + 1;
+        rb[kReqKeyword] = row - ctx.command(1).firstKeywordRow() + 1;
         rb[kReqItem] = n;
         rb[kReqComponent] = ctx.current.component;
         rb[kReqLength] = chars;
@@ -276,8 +267,8 @@ struct ListReader
     std::int32_t read()
     {
         auto& c = ctx.card;
-        const std::int32_t values = std::max(1, kw(ctx, row, 9));
-        const std::int32_t textWords = std::max(1, kw(ctx, row, 10));
+        const std::int32_t values = std::max(1, keywordAt(ctx, row).valueCount());
+        const std::int32_t textWords = std::max(1, keywordAt(ctx, row).textWords());
         std::int32_t limit = side ? ctx.sideTable.free - 2 : (form == ItemForm::Text ? values / textWords : values);
         limit = std::max(limit, 0);
         const bool listKeyword = side || limit > 1 || (form == ItemForm::Text && values > textWords);
@@ -361,8 +352,8 @@ std::int32_t readList(ParsekContext& ctx, std::int32_t row, const ValueArrays& a
     bool demandParens, bool side, ItemForm form)
 {
     static const KeywordSet kNoKeys{};
-    KeywordSet keys{
-        ctx.commandWord(std::max(ctx.current.kind, 1), 9), ctx.commandWord(std::max(ctx.current.kind, 1), 10)};
+    KeywordSet keys{ctx.command(std::max(ctx.current.kind, 1)).firstKeywordRow(),
+        ctx.command(std::max(ctx.current.kind, 1)).keywordsPerSet()};
     if (ctx.current.kind <= 0)
         keys = kNoKeys;
     ListReader reader{ctx, row, arrays, index, demandParens, side, form, &keys};
@@ -406,7 +397,8 @@ std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, int mod
             const WordsIn w = rec(r);
             if (w.empty())
                 break;
-            if (w[4] == name[0] && w[5] == name[1])
+            const WordsIn abbreviation = KeywordRec(w).abbreviation();
+            if (abbreviation[0] == name[0] && abbreviation[1] == name[1])
                 return r;
         }
     }
@@ -415,7 +407,7 @@ std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, int mod
 
 std::int32_t keywordIndex(const ParsekContext& ctx, const KeywordSet& keys, std::int32_t keyword)
 {
-    return kw(ctx, keys.firstRow + keyword - 1, 12) - kw(ctx, keys.firstRow, 12) + 1;
+    return keywordAt(ctx, keys.firstRow + keyword - 1).position() - keywordAt(ctx, keys.firstRow).position() + 1;
 }
 
 std::int32_t valueLength(const ParsekContext& ctx, const KeywordSet& keys)
@@ -423,8 +415,8 @@ std::int32_t valueLength(const ParsekContext& ctx, const KeywordSet& keys)
     std::int32_t length = 0;
     for (std::int32_t k = 1; k <= keys.count; ++k) {
         const std::int32_t row = keys.firstRow + k - 1;
-        const std::int32_t type = kw(ctx, row, 8);
-        const std::int32_t n = isSideType(type) ? 1 : std::max(1, kw(ctx, row, 9));
+        const std::int32_t type = keywordAt(ctx, row).valueType();
+        const std::int32_t n = isSideType(type) ? 1 : std::max(1, keywordAt(ctx, row).valueCount());
         length = std::max(length, keywordIndex(ctx, keys, k) + n - 1);
     }
     return length;
@@ -439,9 +431,9 @@ float NUMVALUE(ParsekContext& ctx, float& value)
 Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
 {
     auto& c = ctx.card;
-    const std::int32_t type = kw(ctx, row, 8);
-    const std::int32_t refKind = kw(ctx, row, 10);
-    const std::int32_t list = kw(ctx, row, 11);
+    const std::int32_t type = keywordAt(ctx, row).valueType();
+    const std::int32_t refKind = keywordAt(ctx, row).referenceKind();
+    const std::int32_t list = keywordAt(ctx, row).builtinList();
     // Code-words compare upper-cased; component names as they were defined,
     // which is as they were written (the command head keeps their case).
     std::array<Word, kNameWords> name{};
@@ -449,12 +441,12 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
 
     const std::int32_t entry = findParameter(ctx);
     if (entry != 0) {
-        const WordsIn prow = parameterRow(ctx, entry);
-        if (prow[8] == 1) {
+        const ParamRow<const Word> prow = parameterRow(ctx, entry);
+        if (prow.numeric() == 1) {
             DIAGMSG1(ctx, Msg1::NumberInsteadOfSymbol);
             return kMarkRequired;
         }
-        std::copy_n(prow.begin() + 9, kNameWords, name.begin());
+        std::copy_n(prow.symbolName().begin(), kNameWords, name.begin());
     }
     const auto undefined = [&] {
         DIAGMSG1(ctx, refKind >= 100 ? Msg1::IllegalCodeword : Msg1::UndefinedSymbol);
@@ -493,7 +485,7 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
             DIAGMSG2(ctx, Msg2::ReferencedAsOtherKind, line, kindName);
             return kMarkRequired;
         }
-        const std::int32_t accepted = kw(ctx, row, 15);
+        const std::int32_t accepted = keywordAt(ctx, row).acceptedCategories();
         if (accepted != 0 && srow[13] != 0 && SHARECODE(accepted, srow[13], 1024) == 0)
             notBuilt(ctx, "CODEORDER (category codes of a referenced symbol)");
         return symbol;
@@ -506,7 +498,7 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
     }
     if (type == 2 || type == 8)
         return undefined();
-    return SYMFWD(ctx, name, refKind, kw(ctx, row, 15));
+    return SYMFWD(ctx, name, refKind, keywordAt(ctx, row).acceptedCategories());
 }
 
 std::int32_t EXPRTEXT(ParsekContext& ctx)
@@ -564,7 +556,7 @@ std::int32_t SYMLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArr
 std::int32_t TEXTLIST(
     ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index, bool demandParens)
 {
-    const std::int32_t words = std::max(1, kw(ctx, keywordRow, 9));
+    const std::int32_t words = std::max(1, keywordAt(ctx, keywordRow).valueCount());
     for (std::int32_t w = 0; w < words; ++w)
         ctx.ia[arrays.valuePos(index + w)] = kBlankWord;
     return readList(ctx, keywordRow, arrays, index, demandParens, false, ItemForm::Text);
@@ -604,7 +596,7 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
         else if (code == 3 || code == 4)
             DIAGMSG1(ctx, Msg1::LibraryValueReplaced);
     }
-    const std::int32_t type = kw(ctx, row, 8);
+    const std::int32_t type = keywordAt(ctx, row).valueType();
     const bool side = isSideType(type);
     if (side && ctx.current.readingMode != 0)
         DIAGMSG2(ctx, Msg2::NoUserDefault, keywordName(ctx, row));
@@ -642,8 +634,8 @@ void CMDKEYS(ParsekContext& ctx, int copyFlag, const KeywordSet& keys, const Val
         if (k > 0 && copyFlag > 0 && items > 0) {
             const std::int32_t row = keys.firstRow + k - 1;
             const std::int32_t index = keywordIndex(ctx, keys, k);
-            const std::int32_t type = kw(ctx, row, 8);
-            const std::int32_t n = isSideType(type) ? 1 : std::max(1, kw(ctx, row, 9));
+            const std::int32_t type = keywordAt(ctx, row).valueType();
+            const std::int32_t n = isSideType(type) ? 1 : std::max(1, keywordAt(ctx, row).valueCount());
             for (std::int32_t w = 0; w < n && index + w <= total; ++w)
                 ctx.ia[arrays.valuePos(index + w) + arrays.length] = ctx.ia[arrays.valuePos(index + w)];
         }
@@ -668,11 +660,11 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
     const std::int32_t entry = findParameter(ctx);
     Word first = c.toku[0];
     if (entry != 0) {
-        const WordsIn prow = parameterRow(ctx, entry);
-        if (prow[8] == 1)
-            month = static_cast<std::int32_t>(REALVIEW(prow[9]));
+        const ParamRow<const Word> prow = parameterRow(ctx, entry);
+        if (prow.numeric() == 1)
+            month = static_cast<std::int32_t>(REALVIEW(prow.number()));
         else
-            first = prow[9];
+            first = prow.symbolName()[0];
     }
     if (month == 0) {
         for (std::size_t m = 0; m < kMonths.size(); ++m)
@@ -783,9 +775,9 @@ void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
         ComponentRec rec = componentRec(ctx, comp);
         if (comp <= 0 || !rec.valid())
             continue; // a full kind keeps no further period
-        const std::int32_t header = std::max(0, ctx.commandWord(kind, 17));
-        const std::int32_t length = std::max(6, ctx.commandWord(kind, 16));
-        const std::int32_t total = header + 3 * length + std::max(0, ctx.commandWord(kind, 18));
+        const std::int32_t header = std::max(0, ctx.command(kind).headerWords());
+        const std::int32_t length = std::max(6, ctx.command(kind).valueLength());
+        const std::int32_t total = header + 3 * length + std::max(0, ctx.command(kind).extraWords());
         STORECHK(ctx, total);
         const std::int32_t block = ctx.ia.nextFree();
         for (std::int32_t i = 1; i <= total; ++i)
@@ -797,7 +789,7 @@ void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
             ctx.ia.setF32(a.valuePos(i), static_cast<float>(dates[i - 1]));
             ctx.ia.setF32(a.valuePos(i) + length, static_cast<float>(dates[i - 1]));
         }
-        rec.words[1] = block;
+        rec.block() = block;
         ctx.ia.setNextFree(block + total);
     }
 }
@@ -807,18 +799,19 @@ void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
 {
     error = 0;
     type = 0;
-    if (ctx.commandWord(kind, 24) == 0 || keys.count <= 0)
+    if (ctx.command(kind).typeCount() == 0 || keys.count <= 0)
         return;
     auto& ia = ctx.ia;
     const std::int32_t thirdPos = arrays.valuePos(1) + arrays.length;
     // The TYPE in force on the component this one was LIKEd from.
     std::int32_t likedType = 0;
     const ComponentRec rec = componentRec(ctx, component);
-    const std::int32_t liked = rec.valid() && component > 0 ? rec.words[2] : 0;
+    const std::int32_t liked = rec.valid() && component > 0 ? rec.liked() : 0;
     if (liked > 0) {
         const ComponentRec lrec = componentRec(ctx, liked);
-        if (lrec.valid() && lrec.words[1] > 0) {
-            const std::int32_t pos = lrec.words[1] + ctx.commandWord(kind, 17) + 2 * ctx.commandWord(kind, 16) + 1;
+        if (lrec.valid() && lrec.block() > 0) {
+            const std::int32_t pos =
+                lrec.block() + ctx.command(kind).headerWords() + 2 * ctx.command(kind).valueLength() + 1;
             if (ia.contains(pos) && VALSET(ia[pos]))
                 likedType = ia[pos];
         }
@@ -848,22 +841,22 @@ void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
             error = 1;
         }
     }
-    const std::int32_t symbol = rec.valid() && component > 0 ? rec.words[0] : 0;
+    const std::int32_t symbol = rec.valid() && component > 0 ? rec.nameSymbol() : 0;
     if (error != 0) {
         std::int32_t derived = 0, status = kStatusUnresolved;
         if (symbol > 0) {
             std::int32_t a = 0, b = 0, c3 = 0;
-            UNPACK3(ia[gridPosition(symbol) + 13], 1024, a, b, c3);
+            UNPACK3(symbolAt(ctx, symbol).categories(), 1024, a, b, c3);
             if (a > 0) {
                 derived = a;
                 status = b == 0 && c3 == 0 ? kStatusInput : kStatusUnresolved;
             }
         }
         if (derived == 0) {
-            const std::int32_t list = kw(ctx, keys.firstRow, 10);
+            const std::int32_t list = keywordAt(ctx, keys.firstRow).referenceKind();
             derived = 1;
             for (std::int32_t s = 1; s <= ctx.symbolControl[0]; ++s)
-                if (ia[gridPosition(s) + 8] == list) {
+                if (symbolAt(ctx, s).kindCode() == list) {
                     derived = s;
                     break;
                 }
@@ -875,8 +868,8 @@ void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
     type = ia[arrays.valuePos(1)];
     if (type >= 1 && type <= ctx.symbolControl[0]) {
         if (symbol > 0)
-            ia[gridPosition(symbol) + 13] = type;
-        ctx.current.typeCode = ia[gridPosition(type) + 11];
+            symbolRow(ctx, symbol).categories() = type;
+        ctx.current.typeCode = symbolAt(ctx, type).ordinal();
     }
 }
 

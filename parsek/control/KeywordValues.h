@@ -25,9 +25,9 @@ struct ValueArrays
 };
 
 // Status codes written by the readers.
-inline constexpr std::int32_t kStatusNone = 0;
-inline constexpr std::int32_t kStatusUnresolved = 1;
-inline constexpr std::int32_t kStatusInput = 5;
+using bdlkey::kStatusInput;
+using bdlkey::kStatusNone;
+inline constexpr std::int32_t kStatusUnresolved = bdlkey::kStatusDefault;
 
 // The index of a keyword's first value in its command's arrays.
 std::int32_t keywordIndex(const ParsekContext& ctx, const KeywordSet& keys, std::int32_t keyword);

@@ -193,12 +193,12 @@ void initialCall(ParsekContext& ctx)
                                           : problem));
         FATALSTOP(ctx);
     }
+    using UnitRec = bdlkey::UnitRow<const Word>;
     for (int k = 0; k < kUnitClasses; ++k) {
-        const auto row = static_cast<std::size_t>(9 * k);
-        ctx.unitFactors[static_cast<std::size_t>(k)] = REALVIEW(units[row]);
-        std::copy_n(units.begin() + static_cast<std::ptrdiff_t>(row + 1), 4, ctx.unitNames.begin() + 4 * k);
-        std::copy_n(
-            units.begin() + static_cast<std::ptrdiff_t>(row + 5), 4, ctx.unitNames.begin() + 4 * (kUnitClasses + k));
+        const UnitRec row(WordsIn(units).subspan(static_cast<std::size_t>(UnitRec::kWords * k), UnitRec::kWords));
+        ctx.unitFactors[static_cast<std::size_t>(k)] = REALVIEW(row.factor());
+        std::ranges::copy(row.metricLabel(), ctx.unitNames.begin() + 4 * k);
+        std::ranges::copy(row.englishLabel(), ctx.unitNames.begin() + 4 * (kUnitClasses + k));
     }
     writeControlRecord1(ctx);
     if (StreamFile* std = ctx.streams.get(kStreamStandardData))

@@ -13,18 +13,21 @@ ParsekContext::ParsekContext(std::int32_t workArrayWords)
     libLink[1] = kLibLinkCapacity;
 }
 
-std::int32_t ParsekContext::commandWord(int kind, int word) const
+bdlkey::CommandRow<const Word> ParsekContext::command(int kind) const
 {
-    if (kind < 1 || kind > kMaxCommands || word < 1 || word > kCommandRowWords)
-        return 0;
-    return commandTable[static_cast<std::size_t>(kind - 1) * kCommandRowWords + (word - 1)];
+    static constexpr std::array<Word, kCommandRowWords> kNoCommand{};
+    if (kind < 1 || kind > kMaxCommands)
+        return bdlkey::CommandRow<const Word>(WordsIn(kNoCommand));
+    return bdlkey::CommandRow<const Word>(
+        WordsIn(commandTable).subspan(static_cast<std::size_t>(kind - 1) * kCommandRowWords, kCommandRowWords));
 }
 
-WordsIn ParsekContext::commandName(int kind) const
+bdlkey::CommandRow<Word> ParsekContext::commandRow(int kind)
 {
     if (kind < 1 || kind > kMaxCommands)
-        return {};
-    return WordsIn(commandTable.data() + static_cast<std::size_t>(kind - 1) * kCommandRowWords, 4);
+        throw std::out_of_range("command kind " + std::to_string(kind) + " is outside the command table");
+    return bdlkey::CommandRow<Word>(
+        WordsOut(commandTable).subspan(static_cast<std::size_t>(kind - 1) * kCommandRowWords, kCommandRowWords));
 }
 
 ParsekContext& processContext()

@@ -22,11 +22,24 @@ struct ExprEngineState; // the expression engine's own state (expr/Engine.h)
 
 // Fixed capacities of the side tables.
 inline constexpr int kMaxCommands = 512; // rows of the command table
-inline constexpr int kCommandRowWords = 24;
-inline constexpr int kSymbolRowWords = 16;
+using CommandRec = bdlkey::CommandRow<const Word>;
+inline constexpr int kCommandRowWords = CommandRec::kWords;
+inline constexpr int kSymbolRowWords = bdlkey::SymbolRow<const Word>::kWords;
 inline constexpr int kUnitClasses = 300;
 inline constexpr int kParamCapacity = 500;
-inline constexpr int kParamRowWords = 17;
+// A row of the parameter table: 1-8 the name, 9 1 for a numeric parameter
+// (0 for a symbolic one), 10 its REAL value, or 10-17 the name it stands for.
+template <class W> struct ParamRow : bdlkey::RowView<W>
+{
+    static constexpr int kWords = 17;
+    using bdlkey::RowView<W>::RowView;
+
+    std::span<W> name() const { return this->run(1, 8); } // 1-8
+    W& numeric() const { return this->word(9); } // 9
+    W& number() const { return this->word(10); } // 10
+    std::span<W> symbolName() const { return this->run(10, 8); } // 10-17
+};
+inline constexpr int kParamRowWords = ParamRow<Word>::kWords;
 inline constexpr int kLibraryIndexWords = 15001;
 inline constexpr int kLibLinkCapacity = 3000;
 inline constexpr int kExprWorkStoreWords = 1000000;
@@ -203,9 +216,22 @@ public:
     HostInterface& host() { return host_ ? *host_ : headless_; }
     void setHost(HostInterface* host) { host_ = host; }
 
-    // The command table row of a kind (1-based words, as in the tables).
-    std::int32_t commandWord(int kind, int word) const;
-    WordsIn commandName(int kind) const;
+    // The command table row of a kind: a row of zeros for a kind outside
+    // the table; the writable row throws std::out_of_range for one.
+    bdlkey::CommandRow<const Word> command(int kind) const;
+    bdlkey::CommandRow<Word> commandRow(int kind);
+    WordsIn commandName(int kind) const { return command(kind).name(); }
+    // Entry e (1-based) of the parameter table, after its two count words.
+    ParamRow<Word> paramRow(std::int32_t e)
+    {
+        return ParamRow<Word>(
+            WordsOut(paramTable).subspan(2 + static_cast<std::size_t>(e - 1) * kParamRowWords, kParamRowWords));
+    }
+    ParamRow<const Word> paramRow(std::int32_t e) const
+    {
+        return ParamRow<const Word>(
+            WordsIn(paramTable).subspan(2 + static_cast<std::size_t>(e - 1) * kParamRowWords, kParamRowWords));
+    }
     int commandCount() const { return block.words[262]; }
 
     WorkArray ia;

@@ -1,65 +1,63 @@
 // Typed views of the rows that the keyword tables and the component model
-// keep in the work array. Symbol, keyword and component rows share one grid
-// of 16-word rows from IA(1); the keyword table file places each table in its
-// own stretch of that grid.
+// keep in the work array (bdlfile/Rows.h names their words). Symbol, keyword
+// and component rows share one grid of 16-word rows from IA(1); the keyword
+// table file places each table in its own stretch of that grid. A row that
+// does not fit the work array gives an invalid (empty) view.
 #pragma once
 
+#include "bdlfile/Rows.h"
 #include "control/ParsekContext.h"
 
 namespace parsek {
 
-inline constexpr std::int32_t kGridRowWords = 16;
-inline constexpr std::int32_t kComponentRowWords = 5;
+inline constexpr std::int32_t kGridRowWords = bdlkey::SymbolRow<const Word>::kWords;
+inline constexpr std::int32_t kComponentRowWords = bdlkey::ComponentRow<const Word>::kWords;
+static_assert(bdlkey::KeywordRow<const Word>::kWords == kGridRowWords);
 
 inline std::int32_t gridPosition(std::int32_t row) { return kGridRowWords * (row - 1) + 1; }
 
-// Symbol row: words 1-8 name, 9 kind code, 10-11 lines, 12 ordinal or code,
-// 13 library link, 14 category codes, 15 library slot.
-struct SymbolRec
-{
-    WordsIn words;
-    bool valid() const { return words.size() == static_cast<std::size_t>(kGridRowWords); }
-    WordsIn name() const { return words.subspan(0, 8); }
-};
+using SymbolRec = bdlkey::SymbolRow<const Word>;
+using KeywordRec = bdlkey::KeywordRow<const Word>;
+using ComponentRec = bdlkey::ComponentRow<Word>;
+using SymbolRow = bdlkey::SymbolRow<Word>;
+using KeywordRow = bdlkey::KeywordRow<Word>;
 
-// Component row: 1 name symbol, 2 block position, 3 LIKEd component,
-// 4 parent, 5 flag word (bits 1-2: the "bad" mark).
-struct ComponentRec
+template <class Rec, class Ctx> Rec gridRec(Ctx& ctx, std::int32_t row)
 {
-    WordsOut words;
-    bool valid() const { return words.size() == static_cast<std::size_t>(kComponentRowWords); }
-    Word& nameSymbol() { return words[0]; }
-    Word& flags() { return words[4]; }
-};
-
-// Keyword row: words 1-4 name, 5-6 abbreviation, 7 unit class, 8 value type,
-// 9 number of values, 10-11 limits or lists, 12 first value position.
-struct KeywordRec
-{
-    WordsIn words;
-    bool valid() const { return words.size() == static_cast<std::size_t>(kGridRowWords); }
-    WordsIn name() const { return words.subspan(0, 4); }
-};
-
-inline SymbolRec symbolRec(const ParsekContext& ctx, std::int32_t symbol)
-{
-    if (symbol < 1 || !ctx.ia.contains(gridPosition(symbol), kGridRowWords))
-        return {};
-    return {ctx.ia.span(gridPosition(symbol), kGridRowWords)};
+    if (row < 1 || !ctx.ia.contains(gridPosition(row), Rec::kWords))
+        return Rec{};
+    return Rec{ctx.ia.span(gridPosition(row), Rec::kWords)};
 }
 
+inline SymbolRec symbolRec(const ParsekContext& ctx, std::int32_t symbol) { return gridRec<SymbolRec>(ctx, symbol); }
+// A symbol row the caller knows to exist; std::out_of_range otherwise.
+inline SymbolRec symbolAt(const ParsekContext& ctx, std::int32_t symbol)
+{
+    return SymbolRec{ctx.ia.span(gridPosition(symbol), SymbolRec::kWords)};
+}
+// Writable rows: a row outside the work array is a programming fault
+// (std::out_of_range).
+inline SymbolRow symbolRow(ParsekContext& ctx, std::int32_t symbol)
+{
+    return SymbolRow{ctx.ia.span(gridPosition(symbol), SymbolRow::kWords)};
+}
 inline ComponentRec componentRec(ParsekContext& ctx, std::int32_t component)
 {
-    if (component < 1 || !ctx.ia.contains(gridPosition(component), kComponentRowWords))
-        return {};
-    return {ctx.ia.span(gridPosition(component), kComponentRowWords)};
+    return gridRec<ComponentRec>(ctx, component);
 }
-
-inline KeywordRec keywordRec(const ParsekContext& ctx, std::int32_t row)
+inline KeywordRec keywordRec(const ParsekContext& ctx, std::int32_t row) { return gridRec<KeywordRec>(ctx, row); }
+// A keyword row the caller knows to exist; std::out_of_range otherwise.
+inline KeywordRec keywordAt(const ParsekContext& ctx, std::int32_t row)
 {
-    if (row < 1 || !ctx.ia.contains(gridPosition(row), kGridRowWords))
-        return {};
-    return {ctx.ia.span(gridPosition(row), kGridRowWords)};
+    return KeywordRec{ctx.ia.span(gridPosition(row), KeywordRec::kWords)};
+}
+inline KeywordRow keywordRow(ParsekContext& ctx, std::int32_t row)
+{
+    return KeywordRow{ctx.ia.span(gridPosition(row), KeywordRow::kWords)};
+}
+inline ComponentRec componentRow(ParsekContext& ctx, std::int32_t component)
+{
+    return ComponentRec{ctx.ia.span(gridPosition(component), ComponentRec::kWords)};
 }
 
 } // namespace parsek

@@ -5,6 +5,8 @@
 // owns it. Nothing converts a word when it is copied; the view decides.
 #pragma once
 
+#include "bdlfile/Rows.h"
+
 #include <bit>
 #include <cstdint>
 #include <span>
@@ -18,10 +20,10 @@ using WordsIn = std::span<const Word>;
 using WordsOut = std::span<Word>;
 
 // The four value marker words, compared by bit pattern only.
-inline constexpr Word kMarkRequired = std::bit_cast<Word>(-99999.0f);
-inline constexpr Word kMarkUnused = std::bit_cast<Word>(-88888.0f);
-inline constexpr Word kMarkNoDefault = std::bit_cast<Word>(-77777.0f);
-inline constexpr Word kMarkSimCalc = std::bit_cast<Word>(-66666.0f);
+inline constexpr Word kMarkRequired = bdlkey::kRequiredWord;
+inline constexpr Word kMarkUnused = bdlkey::kNotApplicableWord;
+inline constexpr Word kMarkNoDefault = bdlkey::kNoDefaultWord;
+inline constexpr Word kMarkSimCalc = bdlkey::kSimulatedWord;
 
 // Four blanks: the padding word of every packed text.
 inline constexpr Word kBlankWord = 0x20202020;

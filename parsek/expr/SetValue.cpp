@@ -66,13 +66,13 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
 
     const std::int32_t type = keywordType(ctx, k);
     if (type == 4 && a != kParameterCommand)
-        count = 4 * std::max(keywordWord(ctx, k, kKwCount), 1);
+        count = 4 * std::max(keywordOf(ctx, k).valueCount(), 1);
     const ValueBuffer value = requestValue(*block, raw, count);
     StoreArgs args{a, k, count, &value, r, e, raw, status, nullptr, false, 2, check};
 
     // 2. A default: the reference names the component's keyword table.
     if (isDefaultStatus(status)) {
-        const std::int32_t tables = ctx.commandWord(a, 24) < -1 ? -ctx.commandWord(a, 24) : 0;
+        const std::int32_t tables = ctx.command(a).typeCount() < -1 ? -ctx.command(a).typeCount() : 0;
         const std::int32_t ordinal = tables > 0 ? TypeOrdinal(ctx, a, r) : 0;
         args.reference = ordinal >= 1 && ordinal <= tables ? ordinal : 0;
         if (len > 0) {
@@ -90,7 +90,7 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
     // 3. Each element's old value is logged and saved.
     if (a != kParameterCommand && k != kKeyName) {
         const std::int32_t last =
-            e >= 0 ? e : (type == 4 ? 0 : std::max(std::min(count, keywordWord(ctx, k, kKwCount)), 1) - 1);
+            e >= 0 ? e : (type == 4 ? 0 : std::max(std::min(count, keywordOf(ctx, k).valueCount()), 1) - 1);
         for (std::int32_t i = std::max(e, 0); i <= last; ++i) {
             ValueBuffer old;
             RetrieveValue(ctx, a, k, old, r, i, 1);

@@ -3,15 +3,16 @@
 #include "control/Tables.h"
 
 #include <algorithm>
+#include <array>
 
 namespace parsek::expr {
 
 namespace {
 
-std::int32_t cw(const ParsekContext& ctx, std::int32_t a, int w) { return ctx.commandWord(a, w); }
+constexpr std::array<Word, kGridRowWords> kZeroRow{};
 
 // Relative index of command 1's first keyword row: row = k + f1 - 1.
-std::int32_t firstRow(const ParsekContext& ctx) { return cw(ctx, 1, 9); }
+std::int32_t firstRow(const ParsekContext& ctx) { return ctx.command(1).firstKeywordRow(); }
 
 // Compares a packed name of n words with text blank-padded to n x 4 characters.
 bool nameEquals(WordsIn packed, std::string_view text, std::size_t chars)
@@ -28,6 +29,8 @@ bool nameEquals(WordsIn packed, std::string_view text, std::size_t chars)
 }
 
 } // namespace
+
+std::int32_t symbolCount(const ParsekContext& ctx) { return std::max(ctx.symbolControl[0], 0); }
 
 bool isNumericType(std::int32_t t) { return t == 1 || t == 5 || t == 6 || t == 7 || t == 11 || t == 15 || t == 16; }
 bool isSymbolicType(std::int32_t t) { return t == 2 || t == 3 || t == 8 || t == 10 || t == 12 || t == 13 || t == 18; }
@@ -48,19 +51,19 @@ void iaSet(ParsekContext& ctx, std::int64_t pos, Word w)
 
 std::int32_t commandCount(const ParsekContext& ctx) { return std::clamp(ctx.commandCount(), 0, kMaxCommands); }
 
-std::int32_t keywordWord(const ParsekContext& ctx, std::int32_t k, int w)
+KeywordRec keywordOf(const ParsekContext& ctx, std::int32_t k)
 {
-    if (k <= 0 || (k >= kKeyReservedFirst && k <= kKeyParent) || w < 1 || w > kGridRowWords)
-        return 0;
+    if (k <= 0 || (k >= kKeyReservedFirst && k <= kKeyParent))
+        return KeywordRec{kZeroRow};
     const KeywordRec rec = keywordRec(ctx, k + firstRow(ctx) - 1);
-    return rec.valid() ? rec.words[static_cast<std::size_t>(w - 1)] : 0;
+    return rec.valid() ? rec : KeywordRec{kZeroRow};
 }
 
 std::int32_t keywordType(const ParsekContext& ctx, std::int32_t k)
 {
     if (k == kKeyName)
         return 4;
-    return keywordWord(ctx, k, kKwType);
+    return keywordOf(ctx, k).valueType();
 }
 
 std::string keywordName(const ParsekContext& ctx, std::int32_t k)
@@ -73,11 +76,11 @@ std::string keywordName(const ParsekContext& ctx, std::int32_t k)
 
 std::int32_t parameterCount(const ParsekContext& ctx) { return std::clamp(ctx.paramTable[0], 0, kParamCapacity); }
 
-WordsOut parameterRow(ParsekContext& ctx, std::int32_t p)
+ParamRow<Word> parameterRow(ParsekContext& ctx, std::int32_t p)
 {
     if (p < 1 || p > parameterCount(ctx))
         return {};
-    return WordsOut(ctx.paramTable.data() + 2 + static_cast<std::size_t>(p - 1) * kParamRowWords, kParamRowWords);
+    return ctx.paramRow(p);
 }
 
 void componentRange(const ParsekContext& ctx, std::int32_t a, std::int32_t& first, std::int32_t& count)
@@ -87,8 +90,8 @@ void componentRange(const ParsekContext& ctx, std::int32_t a, std::int32_t& firs
         count = parameterCount(ctx);
         return;
     }
-    first = cw(ctx, a, 14);
-    count = std::max(cw(ctx, a, 13), 0);
+    first = ctx.command(a).firstComponent();
+    count = std::max(ctx.command(a).componentCount(), 0);
 }
 
 bool isComponentOf(const ParsekContext& ctx, std::int32_t a, std::int32_t r)
@@ -100,33 +103,29 @@ bool isComponentOf(const ParsekContext& ctx, std::int32_t a, std::int32_t r)
     return first > 0 && r >= first && static_cast<std::int64_t>(r) < static_cast<std::int64_t>(first) + count;
 }
 
-std::int32_t referenceWord(ParsekContext& ctx, std::int32_t r, int w)
+ComponentView componentOf(const ParsekContext& ctx, std::int32_t r)
 {
-    const ComponentRec rec = componentRec(ctx, r);
-    if (!rec.valid() || w < 1 || w > kComponentRowWords)
-        return 0;
-    return rec.words[static_cast<std::size_t>(w - 1)];
+    const ComponentView rec = gridRec<ComponentView>(ctx, r);
+    return rec.valid() ? rec : ComponentView{WordsIn(kZeroRow).first(kComponentRowWords)};
 }
 
 std::int32_t blockPosition(ParsekContext& ctx, std::int32_t a, std::int32_t r)
 {
     if (a < 1 || a > commandCount(ctx) || a == kParameterCommand || r < 1)
         return 0;
-    if (cw(ctx, a, 11) == 0)
-        return std::max(cw(ctx, a, 14), 0);
+    if (ctx.command(a).kindCode() == 0)
+        return std::max(ctx.command(a).firstComponent(), 0);
     if (!isComponentOf(ctx, a, r))
         return 0;
-    return std::max(referenceWord(ctx, r, 2), 0);
+    return std::max(componentOf(ctx, r).block(), 0);
 }
 
-std::int32_t symbolCount(const ParsekContext& ctx) { return std::max(ctx.symbolControl[0], 0); }
-
-std::int32_t symbolWord(const ParsekContext& ctx, std::int32_t s, int w)
+SymbolRec symbolOf(const ParsekContext& ctx, std::int32_t s)
 {
-    if (s < 1 || s > symbolCount(ctx) || w < 1 || w > kGridRowWords)
-        return 0;
+    if (s < 1 || s > symbolCount(ctx))
+        return SymbolRec{kZeroRow};
     const SymbolRec rec = symbolRec(ctx, s);
-    return rec.valid() ? rec.words[static_cast<std::size_t>(w - 1)] : 0;
+    return rec.valid() ? rec : SymbolRec{kZeroRow};
 }
 
 std::string symbolName(const ParsekContext& ctx, std::int32_t s)
@@ -144,12 +143,12 @@ std::int32_t IsSymbolicKeyword(const ParsekContext& ctx, std::int32_t k)
 
 std::int32_t KeywordSymbolType(const ParsekContext& ctx, std::int32_t k)
 {
-    return IsSymbolicKeyword(ctx, k) ? keywordWord(ctx, k, kKwMinimum) : 0;
+    return IsSymbolicKeyword(ctx, k) ? keywordOf(ctx, k).minimum() : 0;
 }
 
 std::int32_t CommandSymbolType(const ParsekContext& ctx, std::int32_t a)
 {
-    return a >= 1 && a <= commandCount(ctx) ? cw(ctx, a, 11) : 0;
+    return a >= 1 && a <= commandCount(ctx) ? ctx.command(a).kindCode() : 0;
 }
 
 std::int32_t KeywordTargetCommand(const ParsekContext& ctx, std::int32_t k)
@@ -158,7 +157,7 @@ std::int32_t KeywordTargetCommand(const ParsekContext& ctx, std::int32_t k)
     if (type == 0)
         return 0;
     for (std::int32_t a = 1; a <= commandCount(ctx); ++a)
-        if (cw(ctx, a, 11) == type)
+        if (ctx.command(a).kindCode() == type)
             return a;
     return 0;
 }
@@ -172,18 +171,18 @@ std::int32_t ComponentOfSymbol(ParsekContext& ctx, std::int32_t a, std::int32_t 
     if (first < 1 || a == kParameterCommand)
         return 0;
     for (std::int32_t r = first; r < first + count; ++r)
-        if (referenceWord(ctx, r, 1) == s)
+        if (componentOf(ctx, r).nameSymbol() == s)
             return r;
     return 0;
 }
 
 std::int32_t CommandOfSymbol(ParsekContext& ctx, std::int32_t s)
 {
-    const std::int32_t type = symbolWord(ctx, s, 9);
+    const std::int32_t type = symbolOf(ctx, s).kindCode();
     if (type == 0)
         return 0;
     for (std::int32_t a = 1; a <= commandCount(ctx); ++a) {
-        if (cw(ctx, a, 11) != type)
+        if (ctx.command(a).kindCode() != type)
             continue;
         if (type >= 1 && type <= 98)
             return a;
@@ -197,8 +196,8 @@ std::int32_t KeywordCount(const ParsekContext& ctx, std::int32_t a, bool all)
 {
     if (a < 1 || a > commandCount(ctx))
         return 0;
-    const std::int32_t perTable = std::max(cw(ctx, a, 10), 0);
-    const std::int32_t typeSwitch = cw(ctx, a, 24);
+    const std::int32_t perTable = std::max(ctx.command(a).keywordsPerSet(), 0);
+    const std::int32_t typeSwitch = ctx.command(a).typeCount();
     if (all && typeSwitch < -1)
         return perTable * std::min(-typeSwitch, 1000);
     return perTable;
@@ -208,20 +207,20 @@ bool keywordOfCommand(const ParsekContext& ctx, std::int32_t a, std::int32_t k)
 {
     if (a < 1 || a > commandCount(ctx) || k < 1)
         return false;
-    const std::int64_t first = static_cast<std::int64_t>(cw(ctx, a, 9)) - firstRow(ctx) + 1;
+    const std::int64_t first = static_cast<std::int64_t>(ctx.command(a).firstKeywordRow()) - firstRow(ctx) + 1;
     return first >= 1 && k >= first && k < first + KeywordCount(ctx, a, true);
 }
 
 std::int32_t TypeOrdinal(ParsekContext& ctx, std::int32_t a, std::int32_t r)
 {
-    if (a < 1 || a > commandCount(ctx) || cw(ctx, a, 24) == 0 || r < 1)
+    if (a < 1 || a > commandCount(ctx) || ctx.command(a).typeCount() == 0 || r < 1)
         return 0;
-    const std::int32_t typeKeyword = cw(ctx, a, 9) - firstRow(ctx) + 1;
+    const std::int32_t typeKeyword = ctx.command(a).firstKeywordRow() - firstRow(ctx) + 1;
     const std::int32_t s = StatusWordPosition(ctx, a, typeKeyword, 0, r);
     if (s == 0)
         return 0;
-    const std::int32_t symbol = iaWord(ctx, s + 2 * static_cast<std::int64_t>(cw(ctx, a, 16)));
-    const std::int32_t ordinal = symbolWord(ctx, symbol, 12);
+    const std::int32_t symbol = iaWord(ctx, s + 2 * static_cast<std::int64_t>(ctx.command(a).valueLength()));
+    const std::int32_t ordinal = symbolOf(ctx, symbol).ordinal();
     return ordinal == -999 ? 0 : ordinal;
 }
 
@@ -229,12 +228,12 @@ std::int32_t FirstKeyword(ParsekContext& ctx, std::int32_t a, std::int32_t r)
 {
     if (a < 1 || a > commandCount(ctx))
         return 0;
-    const std::int32_t first = cw(ctx, a, 9) - firstRow(ctx) + 1;
-    const std::int32_t tables = -cw(ctx, a, 24);
+    const std::int32_t first = ctx.command(a).firstKeywordRow() - firstRow(ctx) + 1;
+    const std::int32_t tables = -ctx.command(a).typeCount();
     if (tables > 1 && r > 0) {
         const std::int32_t t = TypeOrdinal(ctx, a, r);
         if (t >= 1 && t <= tables)
-            return (t - 1) * cw(ctx, a, 10) + first;
+            return (t - 1) * ctx.command(a).keywordsPerSet() + first;
     }
     return first;
 }
@@ -250,7 +249,7 @@ std::int32_t KeywordIndexByName(ParsekContext& ctx, std::int32_t a, std::int32_t
         if (!rec.valid() || !nameEquals(rec.name(), name, 16))
             continue;
         std::int32_t found = k;
-        while (found > first && keywordWord(ctx, found, kKwOffset) == keywordWord(ctx, found - 1, kKwOffset))
+        while (found > first && keywordOf(ctx, found).position() == keywordOf(ctx, found - 1).position())
             --found;
         return found;
     }
@@ -263,7 +262,7 @@ std::int32_t SymbolIndexByName(const ParsekContext& ctx, std::string_view name, 
         const SymbolRec rec = symbolRec(ctx, s);
         if (!rec.valid())
             break;
-        if ((type <= 0 || rec.words[8] == type) && nameEquals(rec.name(), name, 32))
+        if ((type <= 0 || rec.kindCode() == type) && nameEquals(rec.name(), name, 32))
             return s;
     }
     return 0;
@@ -272,8 +271,7 @@ std::int32_t SymbolIndexByName(const ParsekContext& ctx, std::string_view name, 
 std::int32_t ParameterIndexByName(const ParsekContext& ctx, std::string_view name)
 {
     for (std::int32_t p = 1; p <= parameterCount(ctx); ++p) {
-        const WordsIn row(ctx.paramTable.data() + 2 + static_cast<std::size_t>(p - 1) * kParamRowWords, 8);
-        if (nameEquals(row, name, 32))
+        if (nameEquals(ctx.paramRow(p).name(), name, 32))
             return p;
     }
     return 0;
@@ -281,13 +279,13 @@ std::int32_t ParameterIndexByName(const ParsekContext& ctx, std::string_view nam
 
 std::int32_t IsTypeKeyword(const ParsekContext& ctx, std::int32_t a, std::int32_t k)
 {
-    if (a < 1 || a > commandCount(ctx) || cw(ctx, a, 24) == 0)
+    if (a < 1 || a > commandCount(ctx) || ctx.command(a).typeCount() == 0)
         return 0;
-    const std::int32_t typeKeyword = cw(ctx, a, 9) - firstRow(ctx) + 1;
+    const std::int32_t typeKeyword = ctx.command(a).firstKeywordRow() - firstRow(ctx) + 1;
     if (k == typeKeyword)
         return 1;
-    const std::int32_t perTable = cw(ctx, a, 10);
-    const std::int32_t tables = -cw(ctx, a, 24);
+    const std::int32_t perTable = ctx.command(a).keywordsPerSet();
+    const std::int32_t tables = -ctx.command(a).typeCount();
     if (tables <= 1 || perTable <= 0 || k < typeKeyword)
         return 0;
     const std::int32_t diff = k - typeKeyword;
@@ -307,24 +305,25 @@ std::int32_t StatusWordPosition(ParsekContext& ctx, std::int32_t a, std::int32_t
     if (a < 1 || k < 1 || r < 1 || !keywordOfCommand(ctx, a, k))
         return 0;
     const std::int32_t base = blockPosition(ctx, a, r);
-    const std::int32_t offset = keywordWord(ctx, k, kKwOffset);
-    const std::int32_t length = cw(ctx, a, 16);
+    const std::int32_t offset = keywordOf(ctx, k).position();
+    const std::int32_t length = ctx.command(a).valueLength();
     if (base <= 0 || offset < 1 || length < 1 || offset > length)
         return 0;
     const std::int32_t type = keywordType(ctx, k);
-    const std::int32_t count = keywordWord(ctx, k, kKwCount);
+    const std::int32_t count = keywordOf(ctx, k).valueCount();
     std::int64_t delta = 0;
     if ((type == 1 || type == 2 || type == 3 || type == 5 || type == 6 || type == 7 || type == 8 || type == 10) &&
         count > 1 && e > 0 && e < count) {
         delta = e;
     } else if (type == 4) {
-        const std::int32_t perElement = keywordWord(ctx, k, kKwMinimum);
+        const std::int32_t perElement = keywordOf(ctx, k).minimum();
         if (perElement > 0 && perElement < count && e > 0 && e < count / perElement)
             delta = static_cast<std::int64_t>(e) * perElement;
     }
     if (offset + delta > length)
         return 0;
-    const std::int64_t pos = static_cast<std::int64_t>(base) + std::max(cw(ctx, a, 17), 0) + offset + delta;
+    const std::int64_t pos =
+        static_cast<std::int64_t>(base) + std::max(ctx.command(a).headerWords(), 0) + offset + delta;
     if (!iaHolds(ctx, pos, 3 * static_cast<std::int64_t>(length) + 1))
         return 0;
     return static_cast<std::int32_t>(pos);
@@ -340,14 +339,14 @@ std::int32_t ParentCommand(const ParsekContext& ctx, std::int32_t a)
 {
     if (a < 1 || a > commandCount(ctx))
         return 0;
-    const std::int32_t parentCode = cw(ctx, a, 20);
+    const std::int32_t parentCode = ctx.command(a).parentLink();
     if (parentCode <= 0)
         return 0;
     std::int32_t found = 0;
     for (std::int32_t c = 1; c <= commandCount(ctx); ++c) {
-        if (cw(ctx, c, 19) != parentCode)
+        if (ctx.command(c).ownLink() != parentCode)
             continue;
-        if (found != 0 || cw(ctx, c, 24) < -1)
+        if (found != 0 || ctx.command(c).typeCount() < -1)
             return 0;
         found = c;
     }
@@ -363,20 +362,20 @@ void SetDataStatus(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int3
         return;
     std::int32_t words = 1;
     if (keywordType(ctx, k) == 4)
-        words = std::clamp(keywordWord(ctx, k, kKwMinimum), 1, cw(ctx, a, 16));
+        words = std::clamp(keywordOf(ctx, k).minimum(), 1, ctx.command(a).valueLength());
     for (std::int32_t i = 0; i < words; ++i)
         iaSet(ctx, s + i, (iaWord(ctx, s + i) & ~0x7F) | st);
 }
 
 std::int32_t CommandOfReference(const ParsekContext& ctx, std::int32_t r)
 {
-    if (r < 1 || r < cw(ctx, 1, 14))
+    if (r < 1 || r < ctx.command(1).firstComponent())
         return 0;
     for (std::int32_t a = 1; a <= commandCount(ctx); ++a) {
-        if (cw(ctx, a, 11) == 0 || a == kParameterCommand)
+        if (ctx.command(a).kindCode() == 0 || a == kParameterCommand)
             continue;
-        const std::int32_t first = cw(ctx, a, 14);
-        const std::int32_t slots = cw(ctx, a, 12);
+        const std::int32_t first = ctx.command(a).firstComponent();
+        const std::int32_t slots = ctx.command(a).capacity();
         if (first > 0 && slots > 0 && r >= first &&
             static_cast<std::int64_t>(r) < static_cast<std::int64_t>(first) + slots)
             return a;

@@ -8,7 +8,7 @@
 // writes outside the tables.
 #pragma once
 
-#include "control/ParsekContext.h"
+#include "control/Tables.h"
 
 #include <cstdint>
 #include <string_view>
@@ -24,16 +24,6 @@ inline constexpr std::int32_t kKeyReservedFirst = 9994;
 
 inline constexpr std::int32_t kParameterCommand = 28;
 
-// Words of the keyword row (1-based).
-enum KeywordWord : int {
-    kKwType = 8,
-    kKwCount = 9,
-    kKwMinimum = 10, // also: words per text element, symbol type referred to
-    kKwMaximum = 11,
-    kKwOffset = 12,
-    kKwAllowedTypes = 15,
-};
-
 bool isNumericType(std::int32_t type);
 bool isSymbolicType(std::int32_t type);
 bool isListType(std::int32_t type); // kept in separate list storage (above 10)
@@ -47,8 +37,13 @@ void iaSet(ParsekContext& ctx, std::int64_t pos, Word w);
 bool iaHolds(const ParsekContext& ctx, std::int64_t pos, std::int64_t n = 1);
 
 std::int32_t commandCount(const ParsekContext& ctx);
-// Word w of keyword k's row; 0 for pseudo-keywords and rows outside the table.
-std::int32_t keywordWord(const ParsekContext& ctx, std::int32_t k, int w);
+using ComponentView = bdlkey::ComponentRow<const Word>;
+// Keyword k's row; a row of zeros for pseudo-keywords and rows outside the table.
+KeywordRec keywordOf(const ParsekContext& ctx, std::int32_t k);
+// Symbol s's row; a row of zeros for an index outside the symbols.
+SymbolRec symbolOf(const ParsekContext& ctx, std::int32_t s);
+// Component r's row; a row of zeros when r has none.
+ComponentView componentOf(const ParsekContext& ctx, std::int32_t r);
 // The value type: NAME is text, the reserved pseudo-keywords have none.
 std::int32_t keywordType(const ParsekContext& ctx, std::int32_t k);
 // The keyword's 16-character name, blank-trimmed.
@@ -61,11 +56,8 @@ void componentRange(const ParsekContext& ctx, std::int32_t a, std::int32_t& firs
 bool isComponentOf(const ParsekContext& ctx, std::int32_t a, std::int32_t r);
 // The block position S of a component (the word before its block); 0 when none.
 std::int32_t blockPosition(ParsekContext& ctx, std::int32_t a, std::int32_t r);
-// Reference word w of component r (0 when r has no row).
-std::int32_t referenceWord(ParsekContext& ctx, std::int32_t r, int w);
 // The symbol's 32-character name, blank-trimmed; empty for no symbol.
 std::string symbolName(const ParsekContext& ctx, std::int32_t s);
-std::int32_t symbolWord(const ParsekContext& ctx, std::int32_t s, int w);
 std::int32_t symbolCount(const ParsekContext& ctx);
 
 std::int32_t IsSymbolicKeyword(const ParsekContext& ctx, std::int32_t k);
@@ -96,8 +88,8 @@ std::int32_t CommandOfReference(const ParsekContext& ctx, std::int32_t r);
 // command has no TYPE keyword or the value cannot be read.
 std::int32_t TypeOrdinal(ParsekContext& ctx, std::int32_t a, std::int32_t r);
 
-// Parameter row p (17 words: name 1-8, type 9, value from 10); empty when none.
-WordsOut parameterRow(ParsekContext& ctx, std::int32_t p);
+// Parameter p's row; an invalid view when there is no such parameter.
+ParamRow<Word> parameterRow(ParsekContext& ctx, std::int32_t p);
 std::int32_t parameterCount(const ParsekContext& ctx);
 
 } // namespace parsek::expr

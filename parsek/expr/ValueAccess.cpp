@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::int32_t kMaxTextChars = 143;
 
-std::int32_t valueLength(const ParsekContext& ctx, std::int32_t a) { return ctx.commandWord(a, 16); }
+std::int32_t valueLength(const ParsekContext& ctx, std::int32_t a) { return ctx.command(a).valueLength(); }
 
 bool isMarker(const ParsekContext& ctx, Word w) { return IsMarkerValue(ctx, w) != 0; }
 
@@ -77,7 +77,7 @@ void transferWords(ParsekContext& ctx, std::int32_t pos, ValueBuffer& buffer, st
         }
         return;
     }
-    const std::int32_t words = element < 0 ? std::max(keywordWord(ctx, k, kKwCount), 0) : 1;
+    const std::int32_t words = element < 0 ? std::max(keywordOf(ctx, k).valueCount(), 0) : 1;
     if (!iaHolds(ctx, pos, words))
         return;
     if (direction == Direction::Read) {
@@ -142,34 +142,34 @@ std::int32_t RetrieveValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, V
     std::int32_t e, std::int32_t arrayNo)
 {
     if (a == kParameterCommand) {
-        const WordsOut row = parameterRow(ctx, r);
-        if (k < 0 || row.empty())
+        const ParamRow<Word> row = parameterRow(ctx, r);
+        if (k < 0 || !row.valid())
             return 0;
         if (k == kKeyName) {
-            appendText(out, unpackTrimmed(row.subspan(0, 8)));
+            appendText(out, unpackTrimmed(row.name()));
             return 5;
         }
         if (k == kKeyParamType) {
             if (acceptsKind(out, ValueKind::Ints))
-                appendWord(out, row[8]);
+                appendWord(out, row.numeric());
             return 5;
         }
-        if (row[8] != 1) {
-            appendText(out, unpackTrimmed(row.subspan(9, 8)));
+        if (row.numeric() != 1) {
+            appendText(out, unpackTrimmed(row.symbolName()));
             return 6;
         }
         if (acceptsKind(out, ValueKind::Reals))
-            appendWord(out, row[9]);
+            appendWord(out, row.number());
         return 5;
     }
     if (a < 1 || a > commandCount(ctx) || k < 0)
         return 0;
-    const std::int32_t symbolType = ctx.commandWord(a, 11);
+    const std::int32_t symbolType = ctx.command(a).kindCode();
     if (symbolType != 0 && !isComponentOf(ctx, a, r))
         return 0;
     if (k == kKeyParent) {
-        const std::int32_t parent = symbolType != 0 ? std::abs(referenceWord(ctx, r, 4)) : 0;
-        const Word symbol = parent > 0 ? referenceWord(ctx, parent, 1) : 0;
+        const std::int32_t parent = symbolType != 0 ? std::abs(componentOf(ctx, r).parent()) : 0;
+        const Word symbol = parent > 0 ? componentOf(ctx, parent).nameSymbol() : 0;
         if (acceptsKind(out, ValueKind::Ints))
             appendWord(out, symbol);
         return parent > 0 ? 16 : 0;
@@ -177,7 +177,7 @@ std::int32_t RetrieveValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, V
     if (k == kKeyName) {
         if (symbolType == 0 || arrayNo != 2)
             return 0;
-        appendText(out, symbolName(ctx, referenceWord(ctx, r, 1)));
+        appendText(out, symbolName(ctx, componentOf(ctx, r).nameSymbol()));
         return 16;
     }
     const std::int32_t type = keywordType(ctx, k);
@@ -198,9 +198,9 @@ std::int32_t RetrieveValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, V
     }
     const std::int32_t word = (list && type != 20) || arrayNo == 1 ? 1 : 2;
     const std::int32_t pos = s + word * length;
-    const std::int32_t count = keywordWord(ctx, k, kKwCount);
+    const std::int32_t count = keywordOf(ctx, k).valueCount();
     if (type == 4 && !(isExpressionStatus(status) && arrayNo == 1)) {
-        const std::int32_t perElement = keywordWord(ctx, k, kKwMinimum);
+        const std::int32_t perElement = keywordOf(ctx, k).minimum();
         const std::int32_t words = e < 0 || perElement < 1 ? count : std::min(perElement, count);
         std::string text;
         for (std::int32_t i = 0; i < words && iaHolds(ctx, pos + i); ++i)
@@ -231,9 +231,9 @@ std::int32_t ListLength(ParsekContext& ctx, std::int32_t a, std::int32_t k, std:
 {
     const std::int32_t type = keywordType(ctx, k);
     if (type <= 10)
-        return keywordWord(ctx, k, kKwCount);
+        return keywordOf(ctx, k).valueCount();
     if (type == 14 || type == 17 || type == 19)
-        return keywordWord(ctx, k, kKwCount);
+        return keywordOf(ctx, k).valueCount();
     const std::int32_t s = StatusWordPosition(ctx, a, k, 0, r);
     if (s == 0)
         return 0;

@@ -64,7 +64,7 @@ bool findMonthAndDay(ParsekContext& ctx)
 // cannot be read.
 std::int32_t typeSymbol(ParsekContext& ctx, std::int32_t a, std::int32_t c)
 {
-    if (ctx.commandWord(a, 24) == 0)
+    if (ctx.command(a).typeCount() == 0)
         return 0;
     const std::int32_t typeKeyword = FirstKeyword(ctx, a, 0);
     ValueBuffer buffer;
@@ -82,9 +82,9 @@ bool runHasLeapFebruary(ParsekContext& ctx)
     const std::int32_t a = bdl::Cmd::RUN_PERIOD;
     std::int32_t first = 0, count = 0;
     componentRange(ctx, a, first, count);
-    if (ctx.commandWord(a, 11) == 0) {
+    if (ctx.command(a).kindCode() == 0) {
         first = 1;
-        count = ctx.commandWord(a, 14) > 0 ? 1 : 0;
+        count = ctx.command(a).firstComponent() > 0 ? 1 : 0;
     }
     for (std::int32_t r = first; r < first + count; ++r) {
         float begin = 0, end = 0;
@@ -107,8 +107,8 @@ std::int32_t CheckRange(
     if (values == nullptr || requestBlock(ctx) == nullptr || k < 1)
         return 1;
     const float v = values->used() >= 4 ? firstReal(*values) : 0.0f;
-    const float minimum = REALVIEW(keywordWord(ctx, k, kKwMinimum));
-    const float maximum = REALVIEW(keywordWord(ctx, k, kKwMaximum));
+    const float minimum = REALVIEW(keywordOf(ctx, k).minimum());
+    const float maximum = REALVIEW(keywordOf(ctx, k).maximum());
     if (minimum != 0.0f || maximum != 0.0f) {
         // A value below the minimum fails for every type; type 1 has no
         // maximum. A value that is no number fails as below the minimum.
@@ -149,7 +149,7 @@ std::int32_t CheckRange(
 
 std::int32_t IsAllowedType(ParsekContext& ctx, std::int32_t k, std::int32_t t)
 {
-    std::int32_t rest = keywordWord(ctx, k, kKwAllowedTypes);
+    std::int32_t rest = keywordOf(ctx, k).acceptedCategories();
     if (rest <= 0)
         return 1;
     for (std::int32_t place = kTypeDigitBase * kTypeDigitBase; place >= 1 && rest > 0; place /= kTypeDigitBase) {
@@ -183,11 +183,11 @@ std::int32_t CheckAssignment(
     if (wanted == 0)
         return 1;
     const std::string name = symbolName(ctx, v);
-    if (symbolWord(ctx, v, 9) != wanted) {
+    if (symbolOf(ctx, v).kindCode() != wanted) {
         report(ctx, kErrIncompatibleSymbol, name, k, e, r);
         return 0;
     }
-    if (keywordWord(ctx, k, kKwAllowedTypes) <= 0)
+    if (keywordOf(ctx, k).acceptedCategories() <= 0)
         return 1;
     const std::int32_t command = CommandOfSymbol(ctx, v);
     const std::int32_t carrier = ComponentOfSymbol(ctx, command, v);
@@ -214,21 +214,21 @@ std::int32_t NextReferenceTo(ParsekContext& ctx, ReferenceIterator& it, std::int
         const std::int32_t a = it.command;
         if (a == kParameterCommand)
             continue;
-        const std::int32_t tables = ctx.commandWord(a, 24) < -1 ? -ctx.commandWord(a, 24) : 1;
+        const std::int32_t tables = ctx.command(a).typeCount() < -1 ? -ctx.command(a).typeCount() : 1;
         const std::int32_t perTable = KeywordCount(ctx, a, false);
         const std::int32_t first = FirstKeyword(ctx, a, 0);
         std::int32_t firstRef = 0, components = 0;
         componentRange(ctx, a, firstRef, components);
-        if (ctx.commandWord(a, 11) == 0) {
+        if (ctx.command(a).kindCode() == 0) {
             firstRef = 1;
-            components = ctx.commandWord(a, 14) > 0 ? 1 : 0;
+            components = ctx.command(a).firstComponent() > 0 ? 1 : 0;
         }
         if (first < 1 || components == 0)
             continue;
         for (; it.table < tables; ++it.table, it.keyword = 0, it.component = 0, it.element = 0) {
             for (; it.keyword < perTable; ++it.keyword, it.component = 0, it.element = 0) {
                 const std::int32_t k = first + it.table * perTable + it.keyword;
-                const bool own = it.keyword == 0 || keywordWord(ctx, k, kKwOffset) > keywordWord(ctx, k - 1, kKwOffset);
+                const bool own = it.keyword == 0 || keywordOf(ctx, k).position() > keywordOf(ctx, k - 1).position();
                 if (!own || KeywordSymbolType(ctx, k) != symbolType)
                     continue;
                 const std::int32_t type = keywordType(ctx, k);
@@ -238,8 +238,8 @@ std::int32_t NextReferenceTo(ParsekContext& ctx, ReferenceIterator& it, std::int
                         continue;
                     if (it.element == 0)
                         it.elements = isListType(type) ? ListLength(ctx, a, k, r, false, -1, false)
-                                                       : keywordWord(ctx, k, kKwCount);
-                    const std::int32_t length = ctx.commandWord(a, 16);
+                                                       : keywordOf(ctx, k).valueCount();
+                    const std::int32_t length = ctx.command(a).valueLength();
                     while (it.element < it.elements) {
                         const std::int32_t i = it.element++;
                         Word v = 0;
@@ -271,14 +271,14 @@ std::int32_t CheckTypeCompatibility(
     if (values == nullptr || requestBlock(ctx) == nullptr || k < 0 || r < 1)
         return 1;
     const std::int32_t t = values->word(0);
-    const std::int32_t c = ctx.commandWord(a, 11) != 0 ? referenceWord(ctx, r, 1) : 0;
+    const std::int32_t c = ctx.command(a).kindCode() != 0 ? componentOf(ctx, r).nameSymbol() : 0;
     static_cast<void>(e);
     if (t <= 0 || c <= 0)
         return 1;
     const std::string name = symbolName(ctx, c);
     std::int32_t passed = 1;
     ReferenceIterator it;
-    while (NextReferenceTo(ctx, it, symbolWord(ctx, c, 9), c) == 1) {
+    while (NextReferenceTo(ctx, it, symbolOf(ctx, c).kindCode(), c) == 1) {
         if (IsAllowedType(ctx, it.foundKeyword, t) == 0) {
             report(ctx, kErrIncompatibleComponent, name, it.foundKeyword, it.element - 1, it.foundReference);
             passed = 0;

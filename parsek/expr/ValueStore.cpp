@@ -20,7 +20,7 @@ namespace {
 constexpr std::int32_t kNameChars = 32;
 constexpr std::int32_t kInitialListElements = 5;
 
-std::int32_t valueLength(const ParsekContext& ctx, std::int32_t a) { return ctx.commandWord(a, 16); }
+std::int32_t valueLength(const ParsekContext& ctx, std::int32_t a) { return ctx.command(a).valueLength(); }
 
 // The text a buffer holds (up to its first NUL).
 std::string textOf(const ValueBuffer* value) { return value != nullptr ? bufferText(*value) : std::string(); }
@@ -61,7 +61,7 @@ void setParentOf(ParsekContext& ctx, Word symbol, std::int32_t parent)
     const std::int32_t component = ComponentOfSymbol(ctx, CommandOfSymbol(ctx, symbol), symbol);
     ComponentRec rec = componentRec(ctx, component);
     if (component > 0 && rec.valid())
-        rec.words[3] = parent;
+        rec.parent() = parent;
 }
 
 bool checkValue(ParsekContext& ctx, const StoreArgs& args, std::int32_t type, Word w, std::int32_t element)
@@ -84,15 +84,15 @@ bool checkValue(ParsekContext& ctx, const StoreArgs& args, std::int32_t type, Wo
 
 std::int32_t storeParameter(ParsekContext& ctx, const StoreArgs& args)
 {
-    const WordsOut row = parameterRow(ctx, args.reference);
-    if (row.empty() || args.value == nullptr)
+    const ParamRow<Word> row = parameterRow(ctx, args.reference);
+    if (!row.valid() || args.value == nullptr)
         return 0;
-    if (row[8] == 1) {
-        row[9] =
+    if (row.numeric() == 1) {
+        row.number() =
             args.raw ? args.value->word(0) : realWord(ParseLocaleNumber(textOf(args.value), exprState(ctx).separators));
     } else {
         const std::vector<Word> words = textWords(textOf(args.value).substr(0, kNameChars), 8);
-        std::copy(words.begin(), words.end(), row.begin() + 9);
+        std::copy(words.begin(), words.end(), row.symbolName().begin());
     }
     exprState(ctx).valuesChanged = true;
     return args.status == 11 ? 11 : 5;
@@ -100,7 +100,7 @@ std::int32_t storeParameter(ParsekContext& ctx, const StoreArgs& args)
 
 std::int32_t storeName(ParsekContext& ctx, const StoreArgs& args)
 {
-    const std::int32_t symbol = referenceWord(ctx, args.reference, 1);
+    const std::int32_t symbol = componentOf(ctx, args.reference).nameSymbol();
     if (symbol >= 1 && symbol <= symbolCount(ctx)) {
         const std::int32_t pos = gridPosition(symbol);
         if (iaHolds(ctx, pos, 8)) {
@@ -117,12 +117,12 @@ std::int32_t StoreDefault(ParsekContext& ctx, const StoreArgs& args)
 {
     const std::int32_t a = args.command, k = args.keyword;
     const std::int32_t type = keywordType(ctx, k);
-    const std::int32_t d = ctx.commandWord(a, 23);
-    const std::int32_t offset = keywordWord(ctx, k, kKwOffset);
-    const std::int32_t block = ctx.commandWord(a, 15);
+    const std::int32_t d = ctx.command(a).defaultLength();
+    const std::int32_t offset = keywordOf(ctx, k).position();
+    const std::int32_t block = ctx.command(a).defaultArrays();
     if (!keywordOfCommand(ctx, a, k) || d < 1 || block < 1 || offset < 1 || offset > d || args.value == nullptr)
         return 0;
-    const std::int32_t tables = ctx.commandWord(a, 24) < -1 ? -ctx.commandWord(a, 24) : 1;
+    const std::int32_t tables = ctx.command(a).typeCount() < -1 ? -ctx.command(a).typeCount() : 1;
     const std::int32_t table = args.reference >= 1 && args.reference <= tables ? args.reference : 1;
     const std::int64_t base = static_cast<std::int64_t>(block) - 1 + 4LL * d * (table - 1);
     if (!iaHolds(ctx, base + 1, 4LL * d))
@@ -132,7 +132,7 @@ std::int32_t StoreDefault(ParsekContext& ctx, const StoreArgs& args)
 
     std::vector<Word> words;
     if (type == 4) {
-        const std::int32_t n = std::clamp((args.count + 3) / 4, 1, keywordWord(ctx, k, kKwCount));
+        const std::int32_t n = std::clamp((args.count + 3) / 4, 1, keywordOf(ctx, k).valueCount());
         words = textWords(textOf(args.value), n);
     } else if (isSymbolicType(type) || expression) {
         words = valueWords(ctx, args.value, args.raw || expression, type, k, 1);
@@ -144,7 +144,7 @@ std::int32_t StoreDefault(ParsekContext& ctx, const StoreArgs& args)
         return 0;
     }
     const std::int32_t element =
-        type == 4 ? 0 : std::clamp(args.element, 0, std::max(keywordWord(ctx, k, kKwCount) - 1, 0));
+        type == 4 ? 0 : std::clamp(args.element, 0, std::max(keywordOf(ctx, k).valueCount() - 1, 0));
     if (offset + element + static_cast<std::int32_t>(words.size()) - 1 > d)
         return 0;
     const std::int64_t plain = base + offset + element;
@@ -177,17 +177,17 @@ std::int32_t StoreValue(ParsekContext& ctx, const StoreArgs& args)
     const std::int32_t a = args.command, k = args.keyword, r = args.reference, e = args.element;
     if (a == kParameterCommand && k == kKeyParamValue && args.value != nullptr)
         return storeParameter(ctx, args);
-    if (a >= 1 && k >= 1 && r < ctx.commandWord(1, 14) && isDefaultStatus(args.status))
+    if (a >= 1 && k >= 1 && r < ctx.command(1).firstComponent() && isDefaultStatus(args.status))
         return StoreDefault(ctx, args);
     if (a == kParameterCommand || a < 1 || a > commandCount(ctx) || k < 0 || r < 1)
         return 0;
     if (k == kKeyName)
-        return ctx.commandWord(a, 11) != 0 && isComponentOf(ctx, a, r) ? storeName(ctx, args) : 0;
+        return ctx.command(a).kindCode() != 0 && isComponentOf(ctx, a, r) ? storeName(ctx, args) : 0;
 
     const std::int32_t type = keywordType(ctx, k);
     const bool list = isListType(type);
     const std::int32_t length = valueLength(ctx, a);
-    const std::int32_t count = std::max(keywordWord(ctx, k, kKwCount), 1);
+    const std::int32_t count = std::max(keywordOf(ctx, k).valueCount(), 1);
     const std::int32_t first = StatusWordPosition(ctx, a, k, 0, r);
     if (first == 0 || type == 0)
         return 0;
@@ -197,13 +197,13 @@ std::int32_t StoreValue(ParsekContext& ctx, const StoreArgs& args)
     if (list) {
         positions.push_back(first);
     } else if (type == 4) {
-        const std::int32_t perElement = keywordWord(ctx, k, kKwMinimum);
+        const std::int32_t perElement = keywordOf(ctx, k).minimum();
         const bool one = e >= 0 && perElement >= 1 && perElement < count;
         if (one && e >= count / perElement)
             return 0;
         const std::int32_t start = one ? StatusWordPosition(ctx, a, k, e, r) : first;
         const std::int32_t words = one ? perElement : count;
-        const std::int32_t arrayStart = first - keywordWord(ctx, k, kKwOffset);
+        const std::int32_t arrayStart = first - keywordOf(ctx, k).position();
         for (std::int32_t i = 0; i < words && start + i - arrayStart <= length; ++i)
             positions.push_back(start + i);
     } else if (e >= 0) {

@@ -94,16 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (ctx.ia.capacityInForce() != scratch)
                     __builtin_trap(); // the dispatchers give their scratch back
                 Word value = 0;
-                const std::int32_t length = ctx.commandWord(head.kind, 16);
+                const std::int32_t length = ctx.command(head.kind).valueLength();
                 for (std::int32_t pos = 1; pos <= length && pos <= 8; ++pos)
-                    VALSTAT(ctx, head.component, ctx.commandWord(head.kind, 17), pos, 2 * length, value);
+                    VALSTAT(ctx, head.component, ctx.command(head.kind).headerWords(), pos, 2 * length, value);
                 if (componentBlock(ctx, head.component, head.kind) > 0) {
                     const ValueArrays a{
-                        componentBlock(ctx, head.component, head.kind) + ctx.commandWord(head.kind, 17), length};
+                        componentBlock(ctx, head.component, head.kind) + ctx.command(head.kind).headerWords(), length};
                     for (std::int32_t i = 1; i <= length; ++i)
                         ctx.ia[a.valuePos(i) + length] = ctx.ia[a.valuePos(i)];
                     VARDATA(ctx, head.kind, head.component, 1);
-                    REFRESOLVE(ctx, {ctx.commandWord(head.kind, 9), ctx.commandWord(head.kind, 10)}, a);
+                    REFRESOLVE(
+                        ctx, {ctx.command(head.kind).firstKeywordRow(), ctx.command(head.kind).keywordsPerSet()}, a);
                 }
             }
         }

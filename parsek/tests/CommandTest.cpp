@@ -76,7 +76,8 @@ protected:
 
     ValueArrays arraysOf(std::int32_t component, std::int32_t kind)
     {
-        return {componentBlock(ctx, component, kind) + ctx.commandWord(kind, 17), ctx.commandWord(kind, 16)};
+        return {
+            componentBlock(ctx, component, kind) + ctx.command(kind).headerWords(), ctx.command(kind).valueLength()};
     }
     float value(std::int32_t component, std::int32_t kind, std::int32_t pos)
     {
@@ -244,8 +245,8 @@ TEST_F(Command, BracedExpressionReachesTheRequestBlock)
     const auto& rb = ctx.requestBlock;
     EXPECT_EQ(rb[0], 1);
     EXPECT_EQ(rb[1], kSpace);
-    const std::int32_t areaRow = ctx.commandWord(kSpace, 9) + bdl::KwNum::SPACE::AREA - 1;
-    EXPECT_EQ(rb[2], areaRow - ctx.commandWord(1, 9) + 1);
+    const std::int32_t areaRow = ctx.command(kSpace).firstKeywordRow() + bdl::KwNum::SPACE::AREA - 1;
+    EXPECT_EQ(rb[2], areaRow - ctx.command(1).firstKeywordRow() + 1);
     EXPECT_EQ(rb[3], 0); // sent as element 1; the dispatcher made it 0-based
     EXPECT_EQ(rb[4], s1);
     EXPECT_EQ(rb[6], 6);
@@ -269,15 +270,15 @@ TEST_F(Command, SymbolReferencesAndCodeWords)
     const std::int32_t s1 = command();
     const Word ref = word(s1, kSpace, Pos::SPACE::SPACE_CONDITIONS);
     EXPECT_EQ(symbolName(ref), "MYCOND");
-    EXPECT_EQ(symbolRec(ctx, ref).words[9], 0); // referenced, not yet defined
+    EXPECT_EQ(symbolRec(ctx, ref).definedLine(), 0); // referenced, not yet defined
     EXPECT_EQ(word(s1, kSpace, Pos::SPACE::ZONE_TYPE), bdl::Row::ZONE_TYPE_UNCONDITIONED);
     EXPECT_EQ(word(s1, kSpace, Pos::SPACE::PEOPLE_SCHEDULE), kMarkRequired);
     EXPECT_EQ(status(s1, kSpace, Pos::SPACE::PEOPLE_SCHEDULE), kStatusUnresolved);
     const std::int32_t symbolsBefore = ctx.symbolControl[0];
     command();
     EXPECT_EQ(ctx.symbolControl[0], symbolsBefore); // the forward reference became the definition
-    EXPECT_GT(symbolRec(ctx, ref).words[9], 0);
-    EXPECT_GT(symbolRec(ctx, ref).words[10], 0);
+    EXPECT_GT(symbolRec(ctx, ref).definedLine(), 0);
+    EXPECT_GT(symbolRec(ctx, ref).referencedLine(), 0);
     const std::int32_t s2 = command();
     EXPECT_EQ(word(s2, kSpace, Pos::SPACE::ZONE_TYPE), kMarkRequired);
     const std::string l = listing();
@@ -297,13 +298,13 @@ TEST_F(Command, NamesDefinedTwiceGeneratedAndParentless)
     command();
     const std::int32_t a = command();
     const std::int32_t b = command();
-    EXPECT_EQ(symbolName(componentRec(ctx, a).words[0]), "SPACE 1");
-    EXPECT_EQ(symbolName(componentRec(ctx, b).words[0]), "SPACE 2");
+    EXPECT_EQ(symbolName(componentRec(ctx, a).nameSymbol()), "SPACE 1");
+    EXPECT_EQ(symbolName(componentRec(ctx, b).nameSymbol()), "SPACE 2");
     const std::int32_t symbols = ctx.symbolControl[0];
     command();
     EXPECT_EQ(ctx.symbolControl[0], symbols + 1);
-    EXPECT_NE(symbolRec(ctx, symbols + 1).words[0],
-        symbolRec(ctx, SYMFIND(ctx, symbolRec(ctx, symbols + 1).name())).words[0] + 1);
+    EXPECT_NE(symbolRec(ctx, symbols + 1).name()[0],
+        symbolRec(ctx, SYMFIND(ctx, symbolRec(ctx, symbols + 1).name())).name()[0] + 1);
     EXPECT_EQ(SYMFIND(ctx, symbolRec(ctx, symbols + 1).name()), symbols + 1);
     l = listing();
     EXPECT_EQ(count(l, "was already used on line"), 1);
@@ -313,20 +314,21 @@ TEST_F(Command, NamesDefinedTwiceGeneratedAndParentless)
 
 TEST_F(Command, FullKindRefusesWithoutTouchingTheTable)
 {
-    commandRowWord(ctx, bdl::Cmd::FLOOR, 12) = 2; // capacity 2
+    ctx.commandRow(bdl::Cmd::FLOOR).capacity() = 2; // capacity 2
     input("F1 = FLOOR ..\nF2 = FLOOR AZIMUTH = 5 ..\nF3 = FLOOR AZIMUTH = 7 ..\n");
     const std::int32_t f1 = command();
     const std::int32_t f2 = command();
-    const auto row2 = std::vector<Word>(componentRec(ctx, f2).words.begin(), componentRec(ctx, f2).words.end());
+    const auto row2 = std::vector<Word>(componentRec(ctx, f2).words().begin(), componentRec(ctx, f2).words().end());
     const std::int32_t next = f2 + 1;
-    const auto after = std::vector<Word>(componentRec(ctx, next).words.begin(), componentRec(ctx, next).words.end());
+    const auto after =
+        std::vector<Word>(componentRec(ctx, next).words().begin(), componentRec(ctx, next).words().end());
     const std::int32_t f3 = command();
     EXPECT_EQ(f3, 0);
     EXPECT_EQ(f2, f1 + 1);
-    EXPECT_EQ(std::vector<Word>(componentRec(ctx, f2).words.begin(), componentRec(ctx, f2).words.end()), row2);
-    EXPECT_EQ(std::vector<Word>(componentRec(ctx, next).words.begin(), componentRec(ctx, next).words.end()), after);
-    EXPECT_EQ(ctx.commandWord(bdl::Cmd::FLOOR, 13), 2);
-    EXPECT_EQ(ctx.commandWord(bdl::Cmd::FLOOR, 22), f2);
+    EXPECT_EQ(std::vector<Word>(componentRec(ctx, f2).words().begin(), componentRec(ctx, f2).words().end()), row2);
+    EXPECT_EQ(std::vector<Word>(componentRec(ctx, next).words().begin(), componentRec(ctx, next).words().end()), after);
+    EXPECT_EQ(ctx.command(bdl::Cmd::FLOOR).componentCount(), 2);
+    EXPECT_EQ(ctx.command(bdl::Cmd::FLOOR).currentComponent(), f2);
     EXPECT_EQ(value(f2, bdl::Cmd::FLOOR, Pos::FLOOR::AZIMUTH), 5.0f);
 }
 
@@ -335,14 +337,14 @@ TEST_F(Command, ValstatFollowsTheLikeChain)
     input("F1 = FLOOR ..\nC = SPACE AREA = 50 ..\nB = SPACE ..\nA = SPACE ..\n");
     command();
     const std::int32_t c = command(), b = command(), a = command();
-    componentRec(ctx, a).words[2] = b;
-    componentRec(ctx, b).words[2] = c;
+    componentRec(ctx, a).liked() = b;
+    componentRec(ctx, b).liked() = c;
     const auto arrays = [&](std::int32_t comp) { return arraysOf(comp, kSpace); };
     const std::int32_t pos = Pos::SPACE::AREA;
     ctx.ia[arrays(b).statusPos(pos)] = 9;
     ctx.ia[arrays(a).statusPos(pos)] = 9;
     ctx.ia[arrays(b).valuePos(pos) + arrays(b).length] = realWord(50.0f);
-    const std::int32_t header = ctx.commandWord(kSpace, 17), length = ctx.commandWord(kSpace, 16);
+    const std::int32_t header = ctx.command(kSpace).headerWords(), length = ctx.command(kSpace).valueLength();
     Word v = 0;
     EXPECT_EQ(VALSTAT(ctx, a, header, pos, 2 * length, v), 1); // C's input code 5
     EXPECT_EQ(REALVIEW(v), 50.0f); // the copy B holds
@@ -352,7 +354,7 @@ TEST_F(Command, ValstatFollowsTheLikeChain)
     v = 77;
     EXPECT_EQ(VALSTAT(ctx, a, header, pos, 2 * length, v), 0);
     EXPECT_EQ(v, 77);
-    componentRec(ctx, c).words[2] = a; // a loop ends too
+    componentRec(ctx, c).liked() = a; // a loop ends too
     EXPECT_EQ(VALSTAT(ctx, a, header, pos, 2 * length, v), 0);
     EXPECT_EQ(VALSTAT(ctx, 0, header, pos, length, v), 0);
 }
@@ -375,22 +377,22 @@ TEST_F(Command, DispatchScratchLikeVersusDefaults)
     input("F1 = FLOOR ..\nB = FLOOR AZIMUTH = 33 ..\nA = FLOOR ..\n");
     command();
     const std::int32_t b = command(), a = command();
-    const std::int32_t kind = bdl::Cmd::FLOOR, length = ctx.commandWord(kind, 16);
+    const std::int32_t kind = bdl::Cmd::FLOOR, length = ctx.command(kind).valueLength();
     const std::int32_t limit = scratchLimit(ctx);
     RefArrays ref = REFLOCATE(ctx, a, kind);
     EXPECT_EQ(ref.mode, 3);
     EXPECT_EQ(ref.hasReference, 0);
-    EXPECT_EQ(ref.symbol, componentRec(ctx, a).words[0]);
+    EXPECT_EQ(ref.symbol, componentRec(ctx, a).nameSymbol());
     EXPECT_EQ(scratchLimit(ctx), limit - 2 * length); // default arrays 3 and 4
-    const std::int32_t d = ctx.commandWord(kind, 23), defaults = ctx.commandWord(kind, 15);
+    const std::int32_t d = ctx.command(kind).defaultLength(), defaults = ctx.command(kind).defaultArrays();
     EXPECT_EQ(ctx.ia[ref.position + 1], ctx.ia[defaults + 3 * d]);
     ctx.ia.setCapacityInForce(0);
 
-    componentRec(ctx, a).words[2] = b;
+    componentRec(ctx, a).liked() = b;
     ref = REFLOCATE(ctx, a, kind);
     EXPECT_EQ(ref.mode, 1);
     EXPECT_EQ(ref.hasReference, 1);
-    EXPECT_EQ(ref.symbol, componentRec(ctx, b).words[0]);
+    EXPECT_EQ(ref.symbol, componentRec(ctx, b).nameSymbol());
     EXPECT_EQ(scratchLimit(ctx), limit - 3 * length); // all three arrays of B
     EXPECT_EQ(REALVIEW(ctx.ia[ref.position - length + Pos::FLOOR::AZIMUTH]), 33.0f); // B's given values
     ctx.ia.setCapacityInForce(0);
@@ -422,9 +424,9 @@ TEST_F(Command, SubCommandScratchLinesUpWithItsValueArrays)
         const std::int32_t one = command(), two = command();
         ASSERT_GT(one, 0);
         ASSERT_GT(two, 0);
-        const std::int32_t length = ctx.commandWord(kind, 16), d = ctx.commandWord(kind, 23);
-        const std::int32_t defaults = ctx.commandWord(kind, 15);
-        const std::int32_t base = ctx.ia.i32(gridPosition(ctx.commandWord(kind, 9)) + 11);
+        const std::int32_t length = ctx.command(kind).valueLength(), d = ctx.command(kind).defaultLength();
+        const std::int32_t defaults = ctx.command(kind).defaultArrays();
+        const std::int32_t base = ctx.ia.i32(gridPosition(ctx.command(kind).firstKeywordRow()) + 11);
         ASSERT_GT(base, 1); // really a slice of the parent's positions
         ASSERT_EQ(base + length - 1, d);
         auto defaultWord = [&](int array, std::int32_t pos) { return ctx.ia[defaults + d * array + pos - 1]; };
@@ -445,7 +447,7 @@ TEST_F(Command, SubCommandScratchLinesUpWithItsValueArrays)
         const ValueArrays like = arraysOf(one, kind);
         for (std::int32_t i = 1; i <= 3 * length; ++i)
             ctx.ia[like.base + i] = 100000 + i;
-        componentRec(ctx, two).words[2] = one;
+        componentRec(ctx, two).liked() = one;
         ctx.ia[limit - 3 * length] = 4711;
         ref = REFLOCATE(ctx, two, kind);
         ASSERT_EQ(scratchLimit(ctx), limit - 3 * length);
@@ -454,12 +456,12 @@ TEST_F(Command, SubCommandScratchLinesUpWithItsValueArrays)
             ASSERT_EQ(ctx.ia[ref.position - 2 * length + i], 100000 + i) << i;
         ctx.ia.setCapacityInForce(inForce);
         ctx.ia[limit - 3 * length] = 0;
-        componentRec(ctx, two).words[2] = 0;
+        componentRec(ctx, two).liked() = 0;
 
         // Defaulting puts every plain default at its own position, and writes
         // nothing past the component's arrays.
         const ValueArrays own = arraysOf(two, kind);
-        const std::int32_t extra = ctx.commandWord(kind, 18);
+        const std::int32_t extra = ctx.command(kind).extraWords();
         std::vector<Word> behind;
         for (std::int32_t i = 1; i <= extra + 4; ++i)
             behind.push_back(ctx.ia[own.base + 3 * length + i] = 900 + i);
@@ -506,17 +508,17 @@ TEST_F(Command, WallParametersForCodeWords)
         FORCMD(ctx, head.component, kind);
         return std::pair{head.component, before};
     };
-    const std::int32_t length = ctx.commandWord(kind, 16);
+    const std::int32_t length = ctx.command(kind).valueLength();
     auto [w1, at1] = readOne();
-    EXPECT_EQ(componentRec(ctx, w1).words[1], at1);
+    EXPECT_EQ(componentRec(ctx, w1).block(), at1);
     EXPECT_EQ(ctx.ia[at1 + 1], length);
-    EXPECT_EQ(ctx.ia[at1 + 2], ctx.commandWord(kind, 9));
+    EXPECT_EQ(ctx.ia[at1 + 2], ctx.command(kind).firstKeywordRow());
     EXPECT_EQ(count(listing(), "UNKNOWN COMMAND"), 0);
     auto [w2, at2] = readOne();
-    EXPECT_GT(componentRec(ctx, w2).words[1], 0); // still read
+    EXPECT_GT(componentRec(ctx, w2).block(), 0); // still read
     EXPECT_EQ(count(listing(), "UNKNOWN COMMAND"), 1);
     auto [w3, at3] = readOne();
-    EXPECT_EQ(componentRec(ctx, w3).words[1], 0); // empty keyword list: no block
+    EXPECT_EQ(componentRec(ctx, w3).block(), 0); // empty keyword list: no block
     EXPECT_EQ(count(listing(), "INSUFFICIENT DATA"), 1);
     EXPECT_EQ(ctx.wallParamsLength, 2 * (length + 5));
 }
@@ -526,12 +528,12 @@ TEST_F(Command, SecondReadReusesTheBlock)
     input("F1 = FLOOR ..\nS1 = SPACE AREA = 1 ..\nS1 = SPACE AREA = 2 ..\n");
     command();
     const std::int32_t s = command();
-    const std::int32_t block = componentRec(ctx, s).words[1];
+    const std::int32_t block = componentRec(ctx, s).block();
     const std::int32_t next = ctx.ia.nextFree();
     const CommandHead head = CMDHEAD(ctx); // the name is used again: a new entry, a new component
     EXPECT_NE(head.component, s);
     CMDREAD(ctx, s, kSpace, 0);
-    EXPECT_EQ(componentRec(ctx, s).words[1], block);
+    EXPECT_EQ(componentRec(ctx, s).block(), block);
     EXPECT_EQ(ctx.ia.nextFree(), next);
     EXPECT_EQ(value(s, kSpace, Pos::SPACE::AREA), 2.0f);
 }
@@ -590,7 +592,7 @@ TEST_F(Command, RunPeriodsGetAComponentEach)
     ASSERT_EQ(head.kind, kind);
     RDPERIOD(ctx, head.component, kind);
     const std::int32_t second = head.component + 1;
-    ASSERT_EQ(ctx.commandWord(kind, 13), 2);
+    ASSERT_EQ(ctx.command(kind).componentCount(), 2);
     const std::array<float, 6> first = {1, 1, 2020, 3, 31, 2020}, next = {4, 1, 2020, 12, 31, 2021};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(value(head.component, kind, i + 1), first[static_cast<std::size_t>(i)]) << i;
@@ -607,7 +609,7 @@ TEST_F(Command, TextsAreBlankFilledLiterals)
     command();
     const std::int32_t block = componentBlock(ctx, 0, kind);
     ASSERT_GT(block, 0);
-    const ValueArrays a{block + ctx.commandWord(kind, 17), ctx.commandWord(kind, 16)};
+    const ValueArrays a{block + ctx.command(kind).headerWords(), ctx.command(kind).valueLength()};
     EXPECT_EQ(unpackText(ctx.ia.span(a.valuePos(Pos::TITLE::LINE_1), 10), 40), "Office block" + std::string(28, ' '));
     EXPECT_EQ(BITSGET(1, 5, ctx.ia[a.statusPos(Pos::TITLE::LINE_1 + 9)]), kStatusInput);
     EXPECT_EQ(ctx.ia[a.valuePos(Pos::TITLE::LINE_3)], kBlankWord);
@@ -641,12 +643,12 @@ TEST_F(Command, SecondParentIsRefused)
     const std::int32_t f1 = command();
     const std::int32_t s1 = command();
     SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 0);
-    EXPECT_EQ(componentRec(ctx, s1).words[3], -f1); // proposed
+    EXPECT_EQ(componentRec(ctx, s1).parent(), -f1); // proposed
     SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
-    EXPECT_EQ(componentRec(ctx, s1).words[3], f1); // confirmed
+    EXPECT_EQ(componentRec(ctx, s1).parent(), f1); // confirmed
     command();
     SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
-    EXPECT_EQ(componentRec(ctx, s1).words[3], f1); // the first parent stays
+    EXPECT_EQ(componentRec(ctx, s1).parent(), f1); // the first parent stays
     const std::string l = listing();
     EXPECT_EQ(count(l, "Cannot attach"), 1) << l;
 }
@@ -662,7 +664,7 @@ TEST_F(Command, UndefinedNamesAndSharedPositions)
 
     // Two keywords at one position are resolved once: the code becomes its
     // number, and not that number read again as a symbol.
-    KeywordSet keys{ctx.commandWord(kSpace, 9), ctx.commandWord(kSpace, 10)};
+    KeywordSet keys{ctx.command(kSpace).firstKeywordRow(), ctx.command(kSpace).keywordsPerSet()};
     const ValueArrays a = arraysOf(s1, kSpace);
     REFRESOLVE(ctx, keys, a);
     EXPECT_EQ(word(s1, kSpace, Pos::SPACE::ZONE_TYPE), bdl::Code::ZONE_TYPE_UNCONDITIONED);

@@ -69,23 +69,23 @@ protected:
         keyword(kValues, "VALUES", 1, 5, 3, 0.0f, 0.0f);
         keyword(kHours, "HOURS", 11, 10, 8, 0.0f, 24.0f);
         keyword(kLabel, "LABEL", 4, 4, 9, 0.0f, 0.0f);
-        keywordWord(kLabel, 10) = 2; // two elements of two words
+        kw(kLabel).textWords() = 2; // two elements of two words
         keyword(kLevel, "LEVEL", 5, 1, 13, 1.0f, 10.0f);
         keyword(kConsType, "TYPE", 2, 1, 1, 0.0f, 0.0f);
-        keywordWord(kConsType, 10) = 101;
+        kw(kConsType).referenceKind() = 101;
         keyword(kAbs, "ABSORPTANCE", 5, 1, 2, 0.0f, 1.0f);
         keyword(kCons, "CONSTRUCTION", 3, 1, 1, 0.0f, 0.0f);
-        keywordWord(kCons, 10) = 72;
-        keywordWord(kCons, 15) = kLayers; // only LAYERS constructions
+        kw(kCons).referenceKind() = 72;
+        kw(kCons).acceptedCategories() = kLayers; // only LAYERS constructions
         keyword(kWalls, "WALLS", 10, 3, 2, 0.0f, 0.0f);
-        keywordWord(kWalls, 10) = 71;
+        kw(kWalls).referenceKind() = 71;
         keyword(kWidth, "WIDTH", 5, 1, 1, 0.0f, 0.0f);
         keyword(kBeginYear, "BEGIN-YEAR", 6, 1, 1, 1901.0f, 2099.0f);
         keyword(kEndYear, "END-YEAR", 6, 1, 2, 1901.0f, 2099.0f);
 
         command(kSch, kMonth, 6, 74, 101, 16);
         command(kConsCmd, kConsType, 2, 72, 111, 4);
-        cmd(kConsCmd, 24) = 1;
+        cmd(kConsCmd).typeCount() = 1;
         command(kSpaceCmd, kCons, 2, 70, 121, 4);
         command(kWallCmd, kWidth, 1, 71, 131, 2);
         command(kRunPeriod, kBeginYear, 2, 0, 0, 2);
@@ -96,8 +96,8 @@ protected:
         s2 = component(kSpaceCmd, kS2);
         w1 = component(kWallCmd, kW1);
         w2 = component(kWallCmd, kW2);
-        cmd(kRunPeriod, 14) = placeBlock(kRunPeriod);
-        cmd(kRunPeriod, 13) = 1;
+        cmd(kRunPeriod).firstComponent() = placeBlock(kRunPeriod);
+        cmd(kRunPeriod).componentCount() = 1;
 
         set(kConsCmd, c1, kConsType, 0, 5, kLayers);
         set(kSpaceCmd, s1, kCons, 0, 5, kC1);
@@ -105,43 +105,44 @@ protected:
         runYears(2025, 2025);
     }
 
-    Word& cmd(std::int32_t a, int w) { return ctx->commandTable[static_cast<std::size_t>(a - 1) * 24 + (w - 1)]; }
-    Word& keywordWord(std::int32_t row, int w) { return ctx->ia[gridPosition(row) + w - 1]; }
+    bdlkey::CommandRow<Word> cmd(std::int32_t a) { return ctx->commandRow(a); }
+    KeywordRow kw(std::int32_t row) { return keywordRow(*ctx, row); }
 
     void symbol(std::int32_t row, const std::string& name, std::int32_t type, std::int32_t ordinal)
     {
-        packText(name, ctx->ia.span(gridPosition(row), 8));
-        ctx->ia[gridPosition(row) + 8] = type;
-        ctx->ia[gridPosition(row) + 11] = ordinal;
+        const SymbolRow rec = symbolRow(*ctx, row);
+        packText(name, rec.name());
+        rec.kindCode() = type;
+        rec.ordinal() = ordinal;
     }
     void keyword(std::int32_t row, const std::string& name, std::int32_t type, std::int32_t count, std::int32_t offset,
         float minimum, float maximum)
     {
-        packText(name, ctx->ia.span(gridPosition(row), 4));
-        keywordWord(row, 8) = type;
-        keywordWord(row, 9) = count;
-        keywordWord(row, 10) = realWord(minimum);
-        keywordWord(row, 11) = realWord(maximum);
-        keywordWord(row, 12) = offset;
+        packText(name, kw(row).name());
+        kw(row).valueType() = type;
+        kw(row).valueCount() = count;
+        kw(row).minimum() = realWord(minimum);
+        kw(row).maximum() = realWord(maximum);
+        kw(row).position() = offset;
     }
     void command(std::int32_t a, std::int32_t firstRow, std::int32_t keywords, std::int32_t symbolType,
         std::int32_t firstRef, std::int32_t length)
     {
-        cmd(a, 9) = firstRow;
-        cmd(a, 10) = keywords;
-        cmd(a, 11) = symbolType;
-        cmd(a, 12) = 10;
-        cmd(a, 14) = firstRef;
-        cmd(a, 16) = length;
-        cmd(a, 17) = 2;
-        cmd(a, 23) = length;
+        cmd(a).firstKeywordRow() = firstRow;
+        cmd(a).keywordsPerSet() = keywords;
+        cmd(a).kindCode() = symbolType;
+        cmd(a).capacity() = 10;
+        cmd(a).firstComponent() = firstRef;
+        cmd(a).valueLength() = length;
+        cmd(a).headerWords() = 2;
+        cmd(a).defaultLength() = length;
     }
     // A block preset as a new component's: statuses 0, given values
     // REQUIRED, values in force NO-DEFAULT, extra words 0.
     std::int32_t placeBlock(std::int32_t a)
     {
         const std::int32_t s = nextBlock;
-        const std::int32_t length = cmd(a, 16);
+        const std::int32_t length = cmd(a).valueLength();
         for (std::int32_t i = 1; i <= length; ++i) {
             ctx->ia[s + 2 + i] = 0;
             ctx->ia[s + 2 + length + i] = kMarkRequired;
@@ -153,11 +154,11 @@ protected:
     }
     std::int32_t component(std::int32_t a, std::int32_t sym)
     {
-        const std::int32_t r = cmd(a, 14) + cmd(a, 13);
-        ++cmd(a, 13);
-        ComponentRec rec = componentRec(*ctx, r);
-        rec.words[0] = sym;
-        rec.words[1] = placeBlock(a);
+        const std::int32_t r = cmd(a).firstComponent() + cmd(a).componentCount();
+        ++cmd(a).componentCount();
+        const ComponentRec rec = componentRec(*ctx, r);
+        rec.nameSymbol() = sym;
+        rec.block() = placeBlock(a);
         return r;
     }
     std::int32_t pos(std::int32_t a, std::int32_t r, std::int32_t row, std::int32_t e)
@@ -169,12 +170,12 @@ protected:
         const std::int32_t s = pos(a, r, row, e);
         ASSERT_NE(s, 0);
         ctx->ia[s] = status;
-        ctx->ia[s + cmd(a, 16)] = w;
-        ctx->ia[s + 2 * cmd(a, 16)] = w;
+        ctx->ia[s + cmd(a).valueLength()] = w;
+        ctx->ia[s + 2 * cmd(a).valueLength()] = w;
     }
     Word inForce(std::int32_t a, std::int32_t r, std::int32_t row, std::int32_t e = 0)
     {
-        return ctx->ia[pos(a, r, row, e) + 2 * cmd(a, 16)];
+        return ctx->ia[pos(a, r, row, e) + 2 * cmd(a).valueLength()];
     }
     void runYears(float begin, float end)
     {
@@ -294,9 +295,9 @@ TEST(ErrorRecords, PositionsAndFormats)
 TEST_F(ExprModel, TableLookups)
 {
     // Three keyword tables of 20 keywords, the TYPE keyword fifth.
-    cmd(3, 9) = 25;
-    cmd(3, 10) = 20;
-    cmd(3, 24) = -3;
+    cmd(3).firstKeywordRow() = 25;
+    cmd(3).keywordsPerSet() = 20;
+    cmd(3).typeCount() = -3;
     EXPECT_EQ(IsTypeKeyword(*ctx, 3, 5), 1);
     EXPECT_EQ(IsTypeKeyword(*ctx, 3, 25), 1);
     EXPECT_EQ(IsTypeKeyword(*ctx, 3, 45), 1);
@@ -316,28 +317,28 @@ TEST_F(ExprModel, TableLookups)
 
     // A symbol of a code-word kind resolves only through a component carrying it.
     symbol(kSch1, "SCH1", 120, 1);
-    cmd(kSch, 11) = 120;
+    cmd(kSch).kindCode() = 120;
     EXPECT_EQ(CommandOfSymbol(*ctx, kSch1), kSch);
-    componentRec(*ctx, sch).words[0] = 0;
+    componentRec(*ctx, sch).nameSymbol() = 0;
     EXPECT_EQ(CommandOfSymbol(*ctx, kSch1), 0);
 
-    cmd(kWallCmd, 20) = 5;
-    cmd(kSpaceCmd, 19) = 5;
+    cmd(kWallCmd).parentLink() = 5;
+    cmd(kSpaceCmd).ownLink() = 5;
     EXPECT_EQ(ParentCommand(*ctx, kWallCmd), kSpaceCmd);
-    cmd(kConsCmd, 19) = 5;
+    cmd(kConsCmd).ownLink() = 5;
     EXPECT_EQ(ParentCommand(*ctx, kWallCmd), 0);
 }
 
 TEST_F(ExprModel, ValuePositionRule)
 {
     const std::int32_t s = pos(kSch, sch, kValues, 0);
-    EXPECT_EQ(s, componentRec(*ctx, sch).words[1] + 2 + 3);
+    EXPECT_EQ(s, componentRec(*ctx, sch).block() + 2 + 3);
     EXPECT_EQ(pos(kSch, sch, kValues, 4), s + 4);
     EXPECT_EQ(pos(kSch, sch, kValues, 5), s); // beyond the count: the first element
     EXPECT_EQ(pos(kSch, sch, kLabel, 1), pos(kSch, sch, kLabel, 0) + 2);
     EXPECT_EQ(pos(kSch, sch, kWidth, 0), 0); // another command's keyword
     EXPECT_EQ(pos(kSch, w1, kMonth, 0), 0); // another command's component
-    EXPECT_EQ(pos(kRunPeriod, 1, kEndYear, 0), cmd(kRunPeriod, 14) + 2 + 2);
+    EXPECT_EQ(pos(kRunPeriod, 1, kEndYear, 0), cmd(kRunPeriod).firstComponent() + 2 + 2);
 }
 
 TEST_F(ExprModel, RetrievesValuesByStatus)
@@ -376,9 +377,9 @@ TEST_F(ExprModel, RetrievesValuesByStatus)
     EXPECT_EQ(RetrieveValue(*ctx, kWallCmd, kKeyName, name, w2, 0, 2), 16);
     EXPECT_EQ(bufferText(name), "W2");
     ctx->paramTable[0] = 1;
-    packText("RATE", parameterRow(*ctx, 1).subspan(0, 8));
-    parameterRow(*ctx, 1)[8] = 1;
-    parameterRow(*ctx, 1)[9] = realWord(2.5f);
+    packText("RATE", parameterRow(*ctx, 1).name());
+    parameterRow(*ctx, 1).numeric() = 1;
+    parameterRow(*ctx, 1).number() = realWord(2.5f);
     ValueBuffer param, missing;
     EXPECT_EQ(RetrieveValue(*ctx, kParameterCommand, kKeyParamValue, param, 1, 0, 2), 5);
     EXPECT_FLOAT_EQ(REALVIEW(param.word(0)), 2.5f);
@@ -389,8 +390,8 @@ TEST_F(ExprModel, RetrievesValuesByStatus)
 TEST_F(ExprModel, LongTextIsCutTo143Characters)
 {
     keyword(kLabel, "LABEL", 4, 40, 3, 0.0f, 0.0f);
-    keywordWord(kLabel, 10) = 40;
-    cmd(kSch, 16) = 60;
+    kw(kLabel).textWords() = 40;
+    cmd(kSch).valueLength() = 60;
     const std::int32_t r = component(kSch, kSch1);
     const std::int32_t s = pos(kSch, r, kLabel, 0);
     ctx->ia[s] = 5;
@@ -441,16 +442,16 @@ TEST_F(ExprModel, WallListMakesTheSpaceTheParent)
 {
     const ValueBuffer walls = ints({kW1, kW2});
     EXPECT_EQ(store(kSpaceCmd, s1, kWalls, -1, &walls, 5, true, 2), 5);
-    EXPECT_EQ(componentRec(*ctx, w1).words[3], s1);
-    EXPECT_EQ(componentRec(*ctx, w2).words[3], s1);
+    EXPECT_EQ(componentRec(*ctx, w1).parent(), s1);
+    EXPECT_EQ(componentRec(*ctx, w2).parent(), s1);
     ValueBuffer parent;
     EXPECT_EQ(RetrieveValue(*ctx, kWallCmd, kKeyParent, parent, w2, 0, 2), 16);
     EXPECT_EQ(parent.word(0), kS1);
     // A new first wall: the wall named before loses its parent.
     const ValueBuffer other = ints({kW2});
     EXPECT_EQ(store(kSpaceCmd, s1, kWalls, 0, &other, 5), 5);
-    EXPECT_EQ(componentRec(*ctx, w1).words[3], 0);
-    EXPECT_EQ(componentRec(*ctx, w2).words[3], s1);
+    EXPECT_EQ(componentRec(*ctx, w1).parent(), 0);
+    EXPECT_EQ(componentRec(*ctx, w2).parent(), s1);
 }
 
 TEST_F(ExprModel, RangeFailureKeepsTheOldValue)
@@ -567,7 +568,7 @@ TEST_F(ExprModel, TypeChangeAgainstRestrictingReferrers)
     EXPECT_EQ(errorMessage(block().errors[1]), "Assigned building component 'C1' is of an incompatible type.");
     EXPECT_EQ(inForce(kConsCmd, c1, kConsType), kLayers);
     // Allowed once the spaces accept either TYPE.
-    keywordWord(kCons, 15) = kLayers * 1024 + kUValue;
+    kw(kCons).acceptedCategories() = kLayers * 1024 + kUValue;
     clearErrors(block());
     EXPECT_EQ(store(kConsCmd, c1, kConsType, 0, &uvalue, 5), 5);
     EXPECT_EQ(inForce(kConsCmd, c1, kConsType), kUValue);
@@ -575,7 +576,7 @@ TEST_F(ExprModel, TypeChangeAgainstRestrictingReferrers)
 
 TEST_F(ExprModel, DefaultsGoToTheDefaultBlock)
 {
-    cmd(kSch, 15) = 15000;
+    cmd(kSch).defaultArrays() = 15000;
     const ValueBuffer v = reals({7.0f});
     StoreArgs args;
     args.command = kSch;

@@ -34,12 +34,12 @@ protected:
     void command(int kind, const std::string& name, int kindCode, int capacity, int first, int parentLink, int parentOf)
     {
         packText(name, WordsOut(ctx.commandTable.data() + (kind - 1) * kCommandRowWords, 4));
-        commandRowWord(ctx, kind, 7) = 10 + kind;
-        commandRowWord(ctx, kind, 11) = kindCode;
-        commandRowWord(ctx, kind, 12) = capacity;
-        commandRowWord(ctx, kind, 14) = first;
-        commandRowWord(ctx, kind, 19) = parentLink;
-        commandRowWord(ctx, kind, 20) = parentOf;
+        ctx.commandRow(kind).processingClass() = 10 + kind;
+        ctx.commandRow(kind).kindCode() = kindCode;
+        ctx.commandRow(kind).capacity() = capacity;
+        ctx.commandRow(kind).firstComponent() = first;
+        ctx.commandRow(kind).ownLink() = parentLink;
+        ctx.commandRow(kind).parentLink() = parentOf;
     }
 
     void input(const std::string& text)
@@ -77,14 +77,14 @@ TEST_F(Tables, BuiltInLists)
     BUILTINCODE(ctx, 9, 0, result);
     ASSERT_EQ(result, 1);
     EXPECT_EQ(symbolName(1), "BEPU");
-    EXPECT_EQ(symbolRec(ctx, 1).words[8], 99);
-    EXPECT_EQ(symbolRec(ctx, 1).words[11], 12);
+    EXPECT_EQ(symbolRec(ctx, 1).kindCode(), 99);
+    EXPECT_EQ(symbolRec(ctx, 1).ordinal(), 12);
     GETTOKEN(ctx);
     BUILTINCODE(ctx, 5, 0, result);
     EXPECT_EQ(result, kMarkRequired);
     GETTOKEN(ctx);
     BUILTINCODE(ctx, 5, 0, result);
-    EXPECT_EQ(symbolRec(ctx, result).words[11], 15);
+    EXPECT_EQ(symbolRec(ctx, result).ordinal(), 15);
     BUILTINCODE(ctx, 2, 0, result);
     EXPECT_EQ(result, kMarkRequired);
 }
@@ -107,9 +107,9 @@ TEST_F(Tables, CommandHeadsNameComponents)
     head = CMDHEAD(ctx);
     EXPECT_EQ(head.component, 203);
     EXPECT_EQ(symbolName(3), "HALL");
-    EXPECT_EQ(componentRec(ctx, 203).words[0], 3);
-    EXPECT_EQ(BITSGET(1, 2, componentRec(ctx, 203).words[4]), 2);
-    EXPECT_EQ(ctx.commandWord(1, 22), 203);
+    EXPECT_EQ(componentRec(ctx, 203).nameSymbol(), 3);
+    EXPECT_EQ(BITSGET(1, 2, componentRec(ctx, 203).flags()), 2);
+    EXPECT_EQ(ctx.command(1).currentComponent(), 203);
     SKIPCMD(ctx);
     head = CMDHEAD(ctx); // HALL again: already used
     EXPECT_EQ(ctx.diag.classCount[1], 1);
@@ -123,7 +123,7 @@ TEST_F(Tables, CommandHeadsNameComponents)
     head = CMDHEAD(ctx); // generated name, but a kind without a kind code gets no component row
     EXPECT_EQ(head.kind, 2);
     EXPECT_EQ(head.component, 0);
-    EXPECT_EQ(ctx.commandWord(2, 13), 1);
+    EXPECT_EQ(ctx.command(2).componentCount(), 1);
     SKIPCMD(ctx);
     head = CMDHEAD(ctx); // BOGUS .. : a name without a command
     EXPECT_EQ(head.processingClass, 0);

@@ -100,7 +100,7 @@ TEST_F(Fetch, LikeAndLibraryEntryFaults)
         EXPECT_NE(listing().find(c.message), std::string::npos) << listing();
     }
     // A LIKE with an error leaves the component without its LIKE link.
-    EXPECT_EQ(componentRec(*ctx, ctx->commandWord(bdl::Cmd::FLOOR, 14)).words[2], 0);
+    EXPECT_EQ(componentRec(*ctx, ctx->command(bdl::Cmd::FLOOR).firstComponent()).liked(), 0);
 }
 
 TEST_F(Fetch, UserEntryWinsAndSharedEntriesAreFetchedOnce)
@@ -110,17 +110,18 @@ TEST_F(Fetch, UserEntryWinsAndSharedEntriesAreFetchedOnce)
         entry("Wall L", "LAYERS", "   MATERIAL = ( \"Steel Deck\", \"Mat X\", \"Steel Deck\", \"Mat X\" )") +
         entry("Mat X", "MATERIAL", "   THICKNESS = 0.25\n   CONDUCTIVITY = 0.5") +
         entry("Steel Deck", "MATERIAL", "   THICKNESS = 0.01\n   CONDUCTIVITY = 20"));
-    const std::int32_t materialsBefore = ctx->commandWord(bdl::Cmd::MATERIAL, 13);
+    const std::int32_t materialsBefore = ctx->command(bdl::Cmd::MATERIAL).componentCount();
     read("C = CONSTRUCTION LIBRARY-ENTRY \"Wall C\" ..");
     // Wall L, Mat X and Steel Deck once each, though the list names them twice.
-    EXPECT_EQ(ctx->commandWord(bdl::Cmd::MATERIAL, 13) - materialsBefore, 2);
-    EXPECT_EQ(ctx->commandWord(bdl::Cmd::LAYERS, 13), 1);
+    EXPECT_EQ(ctx->command(bdl::Cmd::MATERIAL).componentCount() - materialsBefore, 2);
+    EXPECT_EQ(ctx->command(bdl::Cmd::LAYERS).componentCount(), 1);
     // Steel Deck came from the user library, not from the default one.
     const std::int32_t deck = symbol("Steel Deck");
     ASSERT_NE(deck, 0);
-    const std::int32_t comp = ctx->commandWord(bdl::Cmd::MATERIAL, 14) + symbolRec(*ctx, deck).words[11] - 1;
-    const std::int32_t base = componentBlock(*ctx, comp, bdl::Cmd::MATERIAL) + ctx->commandWord(bdl::Cmd::MATERIAL, 17);
-    const std::int32_t L = ctx->commandWord(bdl::Cmd::MATERIAL, 16);
+    const std::int32_t comp = ctx->command(bdl::Cmd::MATERIAL).firstComponent() + symbolRec(*ctx, deck).ordinal() - 1;
+    const std::int32_t base =
+        componentBlock(*ctx, comp, bdl::Cmd::MATERIAL) + ctx->command(bdl::Cmd::MATERIAL).headerWords();
+    const std::int32_t L = ctx->command(bdl::Cmd::MATERIAL).valueLength();
     EXPECT_FLOAT_EQ(ctx->ia.f32(base + 2 * L + bdl::Pos::MATERIAL::THICKNESS), 0.01f);
     EXPECT_EQ(BITSGET(1, 5, ctx->ia[base + bdl::Pos::MATERIAL::THICKNESS]), 3); // a library value
     EXPECT_EQ(ctx->libLink[0], 1); // the entry named by LIBRARY-ENTRY is recorded
@@ -204,7 +205,7 @@ TEST_F(ChainFetch, MutualReferencesAreFetchedOnce)
     load(entry("P", "LINK", "   NEXT = ( \"Q\", \"R\" )") + entry("Q", "LINK", "   NEXT = ( \"P\" )") +
         entry("R", "LINK", "   NEXT = ( \"Q\", \"P\" )"));
     read("X = LINK NEXT = ( \"P\" ) ..");
-    EXPECT_EQ(ctx.commandWord(1, 13), 4) << listing(); // X, P, Q and R
+    EXPECT_EQ(ctx.command(1).componentCount(), 4) << listing(); // X, P, Q and R
     EXPECT_EQ(listing().find("*ERROR*"), std::string::npos) << listing();
 }
 
@@ -216,7 +217,7 @@ TEST_F(ChainFetch, TheThreeHundredAndFirstFetchStops)
     EXPECT_NE(listing().find("Max of 300 recursive lib fetchs exceeded"), std::string::npos) << listing();
     // X and N2 .. N301 were made by the stopped fetch; N302, which N301
     // named, was queued and comes in with the pending fetches afterwards.
-    EXPECT_EQ(ctx.commandWord(1, 13), 302);
+    EXPECT_EQ(ctx.command(1).componentCount(), 302);
 }
 
 TEST_F(ChainFetch, ThreeHundredFetchesAreAllowed)
@@ -224,7 +225,7 @@ TEST_F(ChainFetch, ThreeHundredFetchesAreAllowed)
     load(chain(300));
     read("X = LINK LIBRARY-ENTRY \"N1\" ..");
     EXPECT_EQ(listing().find("Max of 300"), std::string::npos);
-    EXPECT_EQ(ctx.commandWord(1, 13), 300);
+    EXPECT_EQ(ctx.command(1).componentCount(), 300);
 }
 
 } // namespace

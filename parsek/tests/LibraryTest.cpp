@@ -41,15 +41,15 @@ protected:
         command(2, "LAYERS", 19);
         command(3, "SCHEDULE", 11);
         command(4, "SCHEDULE-QV", 0);
-        commandRowWord(ctx, 4, 12) = -3; // an alias of SCHEDULE
+        ctx.commandRow(4).capacity() = -3; // an alias of SCHEDULE
         ctx.block.words[262] = 4;
     }
 
     void command(int kind, const std::string& name, std::int32_t kindCode)
     {
-        packText(name, WordsOut(&commandRowWord(ctx, kind, 1), 4));
-        commandRowWord(ctx, kind, 11) = kindCode;
-        commandRowWord(ctx, kind, 16) = 7;
+        packText(name, ctx.commandRow(kind).name());
+        ctx.commandRow(kind).kindCode() = kindCode;
+        ctx.commandRow(kind).valueLength() = 7;
     }
 
     void files(const std::string& standard, const std::string& user)
@@ -110,7 +110,7 @@ TEST_F(Library, IndexesBothFilesAndTheUserEntryWins)
     EXPECT_EQ(ctx.libLink[2 + 8], kLibraryUser);
     EXPECT_EQ(ctx.ia[gridPosition(brick) + 14], 2);
     EXPECT_EQ(ctx.reportLimits[0], 7);
-    EXPECT_EQ(ctx.commandWord(1, 18), 7); // extra words default to L
+    EXPECT_EQ(ctx.command(1).extraWords(), 7); // extra words default to L
     EXPECT_EQ(ctx.wallParamsLength, 0);
     EXPECT_EQ(ctx.diag.abortCount, 0) << listing();
 }

@@ -54,20 +54,20 @@ protected:
         const std::int32_t symbol = SYMFIND(*ctx, words);
         if (symbol == 0)
             return 0;
-        return ctx->commandWord(kind, 14) + symbolRec(*ctx, symbol).words[11] - 1;
+        return ctx->command(kind).firstComponent() + symbolRec(*ctx, symbol).ordinal() - 1;
     }
     // Value in force and status code of a keyword position.
     Word value(const std::string& name, int kind, int pos)
     {
         const std::int32_t c = component(name, kind);
         EXPECT_NE(c, 0) << name;
-        const std::int32_t base = componentBlock(*ctx, c, kind) + ctx->commandWord(kind, 17);
-        return ctx->ia[base + 2 * ctx->commandWord(kind, 16) + pos];
+        const std::int32_t base = componentBlock(*ctx, c, kind) + ctx->command(kind).headerWords();
+        return ctx->ia[base + 2 * ctx->command(kind).valueLength() + pos];
     }
     int status(const std::string& name, int kind, int pos)
     {
         const std::int32_t c = component(name, kind);
-        const std::int32_t base = componentBlock(*ctx, c, kind) + ctx->commandWord(kind, 17);
+        const std::int32_t base = componentBlock(*ctx, c, kind) + ctx->command(kind).headerWords();
         return BITSGET(1, 5, ctx->ia[base + pos]);
     }
     float real(const std::string& name, int kind, int pos) { return REALVIEW(value(name, kind, pos)); }

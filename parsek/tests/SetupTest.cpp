@@ -150,7 +150,7 @@ TEST_F(Setup, KeyLoadFillsTheTables)
     EXPECT_EQ(unpackTrimmed(symbolRec(ctx, 2).name()), "NO");
     EXPECT_EQ(unpackTrimmed(keywordRec(ctx, 4).name()), "HEIGHT");
     EXPECT_EQ(unpackTrimmed(ctx.commandName(2)), "SYSTEM");
-    EXPECT_EQ(ctx.commandWord(1, 9), 3);
+    EXPECT_EQ(ctx.command(1).firstKeywordRow(), 3);
     EXPECT_EQ(ctx.ia.f32(101), 10.0f);
     EXPECT_EQ(ctx.ia[102], kMarkRequired);
     EXPECT_EQ(ctx.ia.nextFree(), 200);
