@@ -10,6 +10,7 @@
 #include "expr/ValueChecks.h"
 #include "expr/ValueStore.h"
 
+#include "ExprRequests.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -640,19 +641,7 @@ TEST_F(ExprModel, SetValueRequestThroughTheBlock)
     set(kSch, sch, kLevel, 0, 5, realWord(4.0f));
     auto& b = block();
     const auto request = [&](float v) {
-        b.requestCode = 13;
-        b.arg1 = kSch;
-        b.arg2 = rel(kLevel);
-        b.arg3 = 0;
-        b.arg4 = sch;
-        b.arg5 = 0;
-        b.arg6 = 5;
-        b.arg7 = 1;
-        b.arg8 = 1;
-        b.arg9 = 0;
-        b.result = 1;
-        const Word w = realWord(v);
-        std::memcpy(b.exprText, &w, 4);
+        test::fillSetValue(b, kSch, rel(kLevel), sch, v);
         EXPECT_EQ(bdlexpglobalfunc(*ctx), 0);
         return b.result;
     };

@@ -8,6 +8,7 @@
 #include "expr/ErrorReport.h"
 #include "expr/ValueAccess.h"
 
+#include "ExprRequests.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,19 +171,7 @@ TEST_F(OfficeBuilding, SetValueRequestChangesAValue)
         ctx->command(Cmd::SPACE).firstKeywordRow() + KwNum::SPACE::TEMPERATURE - ctx->command(1).firstKeywordRow();
     BDLRequestBlock& rb = *requestBlock(*ctx);
     const auto request = [&](float v) {
-        rb.requestCode = 13;
-        rb.arg1 = Cmd::SPACE;
-        rb.arg2 = keyword;
-        rb.arg3 = 0;
-        rb.arg4 = office;
-        rb.arg5 = 0;
-        rb.arg6 = 5;
-        rb.arg7 = 1; // the value as a word
-        rb.arg8 = 1; // checked
-        rb.arg9 = 0;
-        rb.result = 1;
-        const Word w = realWord(v);
-        std::memcpy(rb.exprText, &w, sizeof w);
+        test::fillSetValue(rb, Cmd::SPACE, keyword, office, v);
         EXPECT_EQ(bdlExpGlobal(*ctx), 0);
         return rb.result;
     };
