@@ -1,11 +1,12 @@
 #include "components/CommandReaders.h"
+#include "control/ComponentData.h"
 
-#include "components/LibraryFetch.h"
-#include "components/SymbolTable.h"
 #include "control/Defaults.h"
 #include "control/Diagnostics.h"
+#include "control/LibraryFetch.h"
 #include "control/Pending.h"
 #include "control/Storage.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 
@@ -115,15 +116,6 @@ bool isForCode(const ParsekContext& ctx)
 }
 
 } // namespace
-
-std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
-{
-    if (ctx.command(kind).kindCode() != 0) {
-        const ComponentRec r = componentRec(ctx, component);
-        return r.valid() && component > 0 ? r.block() : 0;
-    }
-    return ctx.command(kind).firstComponent();
-}
 
 void CMDREAD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int nameRequired)
 {

@@ -14,7 +14,4 @@ void LIBCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
 // The WALL-PARAMETERS reader with its optional FOR keyword.
 void FORCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
 
-// The block position of a component of a kind (0: no block yet).
-std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
-
 } // namespace parsek

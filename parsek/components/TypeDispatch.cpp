@@ -1,9 +1,9 @@
 #include "components/TypeDispatch.h"
 
 #include "bdl/BDLKeys.h"
-#include "components/LibraryFetch.h"
 #include "control/Defaults.h"
 #include "control/Diagnostics.h"
+#include "control/LibraryFetch.h"
 #include "control/Pending.h"
 #include "control/Tables.h"
 

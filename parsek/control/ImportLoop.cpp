@@ -1,16 +1,16 @@
 #include "control/ImportLoop.h"
 
-#include "components/CommandReaders.h"
-#include "components/ComponentData.h"
-#include "components/LibraryFetch.h"
-#include "components/SymbolTable.h"
-#include "components/TypeDispatch.h"
+#include "bdl/BDLKeys.h"
 #include "control/CardReader.h"
+#include "control/ComponentData.h"
+#include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
 #include "control/KeywordValues.h"
+#include "control/LibraryFetch.h"
 #include "control/Pending.h"
 #include "control/RunSetup.h"
+#include "control/SymbolTable.h"
 #include "control/Tokenizer.h"
 
 #include <algorithm>
@@ -21,9 +21,99 @@ namespace parsek {
 
 namespace {
 
-constexpr std::int32_t kFloorKind = 41, kSpaceKind = 8, kWallKind = 10, kSpaceConditionsKind = 9;
+// How the command loop reads a command of one processing class.
+enum class Read {
+    EndSection, // END: the input section ends
+    Schedules, // the positional schedule readers (not built yet)
+    Periods, // RDPERIOD
+    Values, // CMDREAD
+    Parameters, // PARAMDEF
+    DiagnosticOptions, // DIAGOPTS
+    AbortOptions, // ABORTCMD
+    NotImplemented, // NOTIMPL
+    ForValues, // FORCMD
+};
 
-bool in(int value, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), value) != set.end(); }
+// The parent a component is attached to before its values are read.
+inline constexpr std::int32_t kLastWall = -1; // the wall kind last read (openings)
+
+struct ClassRoute
+{
+    int processingClass;
+    Read read;
+    int valueMode = 0; // CMDREAD's mode
+    std::int32_t parentKind = 0; // 0: none; kLastWall
+    bool fillReferences = false; // REFFILL from the referenced components
+    bool isWall = false; // openings that follow attach to this kind
+};
+
+// Classes named by a command of that class; the other numbers are classes
+// of commands the language definition does not hold yet.
+constexpr ClassRoute kRoutes[] = {
+    {bdl::Class::END, Read::EndSection},
+    {bdl::Class::SCHEDULE, Read::Schedules},
+    {bdl::Class::WEEK_SCHEDULE, Read::Schedules},
+    {bdl::Class::DAY_SCHEDULE, Read::Schedules},
+    {27, Read::Schedules},
+    {bdl::Class::RUN_PERIOD, Read::Periods},
+    {bdl::Class::TITLE, Read::Values, 0},
+    {bdl::Class::SITE_PARAMETERS, Read::Values, 0},
+    {7, Read::Values, 0},
+    {19, Read::Values, 0},
+    {22, Read::Values, 0},
+    {38, Read::Values, 0},
+    {41, Read::Values, 0},
+    {42, Read::Values, 0},
+    {46, Read::Values, 0},
+    {47, Read::Values, 0},
+    {48, Read::Values, 0},
+    {49, Read::Values, 0},
+    {53, Read::Values, 0},
+    {58, Read::Values, 0},
+    {60, Read::Values, 0},
+    {bdl::Class::FLOOR, Read::Values, 1},
+    {9, Read::Values, 1},
+    {11, Read::Values, 1},
+    {23, Read::Values, 1},
+    {24, Read::Values, 1},
+    {25, Read::Values, 1},
+    {26, Read::Values, 1},
+    {34, Read::Values, 1},
+    {39, Read::Values, 1},
+    {40, Read::Values, 1},
+    {43, Read::Values, 1},
+    {44, Read::Values, 1},
+    {45, Read::Values, 1},
+    {51, Read::Values, 1},
+    {55, Read::Values, 1},
+    {bdl::Class::PUMP, Read::Values, 1},
+    {59, Read::Values, 1},
+    {bdl::Class::SYSTEM, Read::Values, 1, 0, true},
+    {bdl::Class::SPACE, Read::Values, 1, bdl::Cmd::FLOOR, true},
+    {bdl::Class::ROOF, Read::Values, 0, bdl::Cmd::SPACE, false, true},
+    {bdl::Class::SPACE_CONDITIONS, Read::Values, 0, bdl::Cmd::SPACE, false, true},
+    {bdl::Class::EXTERIOR_WALL, Read::Values, 0, bdl::Cmd::SPACE, false, true},
+    {bdl::Class::UNDERGROUND_WALL, Read::Values, 0, bdl::Cmd::SPACE, false, true},
+    {bdl::Class::UNDERGROUND_FLR, Read::Values, 0, bdl::Cmd::SPACE, false, true},
+    {bdl::Class::TROMBE_WALL_NV, Read::Values, 0, bdl::Cmd::SPACE, false, true},
+    {bdl::Class::TROMBE_WALL_V, Read::Values, 0, bdl::Cmd::SPACE, false, true},
+    {bdl::Class::WINDOW, Read::Values, 0, kLastWall},
+    {bdl::Class::DOOR, Read::Values, 0, bdl::Cmd::EXTERIOR_WALL},
+    {bdl::Class::ZONE, Read::Values, 1, bdl::Cmd::SYSTEM, true},
+    {bdl::Class::PARAMETER, Read::Parameters},
+    {bdl::Class::DIAGNOSTIC, Read::DiagnosticOptions},
+    {bdl::Class::ABORT, Read::AbortOptions},
+    {bdl::Class::HIDDEN_RESERVED_30, Read::NotImplemented},
+    {bdl::Class::WALL_PARAMETERS, Read::ForValues},
+};
+
+const ClassRoute* routeOf(int processingClass)
+{
+    for (const ClassRoute& r : kRoutes)
+        if (r.processingClass == processingClass)
+            return &r;
+    return nullptr;
+}
 
 struct LoopState
 {
@@ -31,7 +121,7 @@ struct LoopState
     std::int32_t kind = 0;
     std::int32_t component = 0;
     bool checked = false; // the reader checked the component itself
-    std::int32_t parentKind = kWallKind; // the kind that openings attach to
+    std::int32_t wallKind = bdl::Cmd::EXTERIOR_WALL; // the kind that openings attach to
 };
 
 // The end of the input section: every further word is an unknown option.
@@ -48,64 +138,56 @@ void endCommand(ParsekContext& ctx)
 // Returns false when the input section ends.
 bool dispatch(ParsekContext& ctx, LoopState& s)
 {
-    const int cls = s.processingClass;
     const std::int32_t comp = s.component, kind = s.kind;
     s.checked = false;
-    if (cls == 20) {
+    const ClassRoute* route = routeOf(s.processingClass);
+    if (!route) {
+        notBuilt(ctx, "the reader of processing class " + std::to_string(s.processingClass));
+        SKIPCMD(ctx);
+        s.processingClass = 0;
+        return true;
+    }
+    switch (route->read) {
+    case Read::EndSection:
         endCommand(ctx);
         return SWITCHINPUT(ctx, ctx.main.rereadMode) == 1;
-    }
-    if (in(cls, {1, 27, 2, 3})) {
+    case Read::Schedules:
         notBuilt(ctx, "the positional schedule readers");
         SKIPCMD(ctx);
         s.checked = true;
-    } else if (cls == 5) {
+        break;
+    case Read::Periods:
         RDPERIOD(ctx, comp, kind);
         s.checked = true;
-    } else if (in(cls, {4, 6, 7, 19, 22, 38, 41, 42, 46, 47, 48, 49, 58, 53, 60})) {
-        CMDREAD(ctx, comp, kind, 0);
-    } else if (in(cls, {8, 9, 11, 23, 24, 25, 26, 34, 39, 40, 43, 44, 45, 51, 55, 59, 57})) {
-        CMDREAD(ctx, comp, kind, 1);
-    } else if (cls == 50) {
-        CMDREAD(ctx, comp, kind, 1);
-        refFillsOf(ctx, comp, kind);
-    } else if (cls == 10) {
-        SETPARENT(ctx, comp, kFloorKind, 0);
-        CMDREAD(ctx, comp, kind, 1);
-        refFillsOf(ctx, comp, kind);
-    } else if (in(cls, {12, 13, 15, 16, 17, 35, 36})) {
-        SETPARENT(ctx, comp, kSpaceKind, 0);
-        CMDREAD(ctx, comp, kind, 0);
-        if (kind != kSpaceConditionsKind)
-            s.parentKind = kind;
-    } else if (cls == 14) {
-        SETPARENT(ctx, comp, s.parentKind, 0);
-        CMDREAD(ctx, comp, kind, 0);
-    } else if (cls == 33) {
-        SETPARENT(ctx, comp, kWallKind, 0);
-        CMDREAD(ctx, comp, kind, 0);
-    } else if (cls == 52) {
-        SETPARENT(ctx, comp, 48, 0);
-        CMDREAD(ctx, comp, kind, 1);
-        refFillsOf(ctx, comp, kind);
-    } else if (cls == 21) {
+        break;
+    case Read::Values:
+        if (route->parentKind != 0)
+            SETPARENT(ctx, comp, route->parentKind == kLastWall ? s.wallKind : route->parentKind, 0);
+        componentReaders().read(ctx, comp, kind, route->valueMode);
+        if (route->fillReferences)
+            refFillsOf(ctx, comp, kind);
+        if (route->isWall && kind != bdl::Cmd::SPACE_CONDITIONS)
+            s.wallKind = kind;
+        break;
+    case Read::Parameters:
         PARAMDEF(ctx);
         s.processingClass = 0;
-    } else if (cls == 28) {
+        break;
+    case Read::DiagnosticOptions:
         DIAGOPTS(ctx);
         s.processingClass = 0;
-    } else if (cls == 29) {
+        break;
+    case Read::AbortOptions:
         ABORTCMD(ctx);
         s.processingClass = 0;
-    } else if (cls == 30) {
+        break;
+    case Read::NotImplemented:
         NOTIMPL(ctx);
         s.processingClass = 0;
-    } else if (cls == 37) {
-        FORCMD(ctx, comp, kind);
-    } else {
-        notBuilt(ctx, "the reader of processing class " + std::to_string(cls));
-        SKIPCMD(ctx);
-        s.processingClass = 0;
+        break;
+    case Read::ForValues:
+        componentReaders().readFor(ctx, comp, kind);
+        break;
     }
     return true;
 }
@@ -122,7 +204,7 @@ void IMPORTLOOP(ParsekContext& ctx, int)
     for (;;) {
         if (s.processingClass > 0 && s.kind > 0) {
             if (!s.checked)
-                TYPEPROC(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
+                componentReaders().typeModule(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
             VARDATA(ctx, s.kind, s.component, 1);
             ctx.current.readingMode = 0;
         }
@@ -138,7 +220,7 @@ void IMPORTLOOP(ParsekContext& ctx, int)
         s.component = head.component;
         ctx.current.kind = head.kind;
         ctx.current.component = head.component;
-        ctx.current.readingMode = head.kind == 16 ? 1 : 0;
+        ctx.current.readingMode = head.kind == bdl::Cmd::SET_DEFAULT ? 1 : 0;
         if (s.processingClass == 0)
             continue;
         if (!dispatch(ctx, s))

@@ -1,8 +1,8 @@
 #include "control/KeywordTables.h"
 
-#include "components/Library.h"
-#include "components/SymbolTable.h"
 #include "control/Diagnostics.h"
+#include "control/Library.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 

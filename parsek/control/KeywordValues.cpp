@@ -1,17 +1,17 @@
 #include "control/KeywordValues.h"
+#include "expr/Engine.h"
 
 #include "bdl/BDLKeys.h"
 #include "bdlfile/Units.h"
-#include "components/SymbolTable.h"
 #include "control/CardReader.h"
 #include "control/DefaultFunctions.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
 #include "control/Pending.h"
 #include "control/Storage.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
-#include "expr/Engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -467,26 +467,26 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
         }
     }
     if (symbol != 0) {
-        const WordsOut srow = ctx.ia.span(gridPosition(symbol), kGridRowWords);
-        if ((type == 2 || type == 12) && srow[8] < 100 && srow[9] == 0)
+        const SymbolRow srow = symbolRow(ctx, symbol);
+        if ((type == 2 || type == 12) && srow.kindCode() < 100 && srow.definedLine() == 0)
             return undefined();
-        if (srow[12] > 0) {
-            srow[12] = -srow[12];
+        if (srow.libraryLink() > 0) {
+            srow.libraryLink() = -srow.libraryLink();
             if (ctx.pendingFetchHead == 0 || symbol < ctx.pendingFetchHead)
                 ctx.pendingFetchHead = symbol;
         }
-        if ((type == 2 || type == 12) && srow[11] == -888) {
-            DIAGMSG2(ctx, Msg2::NotFoundDefaultUsed, WordsIn(srow.data(), kNameWords));
+        if ((type == 2 || type == 12) && srow.ordinal() == -888) {
+            DIAGMSG2(ctx, Msg2::NotFoundDefaultUsed, srow.name());
             return kMarkRequired;
         }
-        if (refKind != 0 && srow[8] != refKind) {
-            const Word line[1] = {srow[10]};
-            const auto kindName = KINDNAME(ctx, srow[8]);
+        if (refKind != 0 && srow.kindCode() != refKind) {
+            const Word line[1] = {srow.referencedLine()};
+            const auto kindName = KINDNAME(ctx, srow.kindCode());
             DIAGMSG2(ctx, Msg2::ReferencedAsOtherKind, line, kindName);
             return kMarkRequired;
         }
         const std::int32_t accepted = keywordAt(ctx, row).acceptedCategories();
-        if (accepted != 0 && srow[13] != 0 && SHARECODE(accepted, srow[13], 1024) == 0)
+        if (accepted != 0 && srow.categories() != 0 && SHARECODE(accepted, srow.categories(), 1024) == 0)
             notBuilt(ctx, "CODEORDER (category codes of a referenced symbol)");
         return symbol;
     }

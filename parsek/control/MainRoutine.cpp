@@ -1,4 +1,5 @@
 #include "control/MainRoutine.h"
+#include "expr/Engine.h"
 
 #include "control/CardReader.h"
 #include "control/Diagnostics.h"

@@ -15,8 +15,6 @@ void notBuilt(ParsekContext& ctx, std::string_view routine)
         ctx.host().log(text);
 }
 
-void FNCCOMP(ParsekContext& ctx) { notBuilt(ctx, "FNCCOMP"); }
-
 void MACUSAGE(ParsekContext& ctx, int stream)
 {
     // The usage line has nowhere to go while its stream is closed.
@@ -40,7 +38,6 @@ void ECOPRESET(ParsekContext&)
 }
 
 void DFTFILE(ParsekContext& ctx) { notBuilt(ctx, "DFTFILE"); }
-void SRVREQ(ParsekContext& ctx) { notBuilt(ctx, "SRVREQ"); }
 void LIBCONTENTS(ParsekContext& ctx) { notBuilt(ctx, "the library listing of LIBRARY-CONTENTS"); }
 
 } // namespace parsek

@@ -1,10 +1,10 @@
 #include "control/RunSetup.h"
 
 #include "bdlfile/KeyTableFile.h"
-#include "components/Library.h"
 #include "control/DefaultFunctions.h"
 #include "control/Defaults.h"
 #include "control/Diagnostics.h"
+#include "control/Library.h"
 #include "control/MainRoutine.h"
 #include "control/Pending.h"
 #include "control/Storage.h"

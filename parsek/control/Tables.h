@@ -22,42 +22,32 @@ using ComponentRec = bdlkey::ComponentRow<Word>;
 using SymbolRow = bdlkey::SymbolRow<Word>;
 using KeywordRow = bdlkey::KeywordRow<Word>;
 
+// The row if it lies in the work array, else an invalid (empty) view.
 template <class Rec, class Ctx> Rec gridRec(Ctx& ctx, std::int32_t row)
 {
     if (row < 1 || !ctx.ia.contains(gridPosition(row), Rec::kWords))
         return Rec{};
     return Rec{ctx.ia.span(gridPosition(row), Rec::kWords)};
 }
+// A row the caller knows to exist; std::out_of_range otherwise.
+template <class Rec, class Ctx> Rec gridRow(Ctx& ctx, std::int32_t row)
+{
+    return Rec{ctx.ia.span(gridPosition(row), Rec::kWords)};
+}
 
 inline SymbolRec symbolRec(const ParsekContext& ctx, std::int32_t symbol) { return gridRec<SymbolRec>(ctx, symbol); }
-// A symbol row the caller knows to exist; std::out_of_range otherwise.
-inline SymbolRec symbolAt(const ParsekContext& ctx, std::int32_t symbol)
-{
-    return SymbolRec{ctx.ia.span(gridPosition(symbol), SymbolRec::kWords)};
-}
-// Writable rows: a row outside the work array is a programming fault
-// (std::out_of_range).
-inline SymbolRow symbolRow(ParsekContext& ctx, std::int32_t symbol)
-{
-    return SymbolRow{ctx.ia.span(gridPosition(symbol), SymbolRow::kWords)};
-}
+inline SymbolRec symbolAt(const ParsekContext& ctx, std::int32_t symbol) { return gridRow<SymbolRec>(ctx, symbol); }
+inline SymbolRow symbolRow(ParsekContext& ctx, std::int32_t symbol) { return gridRow<SymbolRow>(ctx, symbol); }
+inline KeywordRec keywordRec(const ParsekContext& ctx, std::int32_t row) { return gridRec<KeywordRec>(ctx, row); }
+inline KeywordRec keywordAt(const ParsekContext& ctx, std::int32_t row) { return gridRow<KeywordRec>(ctx, row); }
+inline KeywordRow keywordRow(ParsekContext& ctx, std::int32_t row) { return gridRow<KeywordRow>(ctx, row); }
 inline ComponentRec componentRec(ParsekContext& ctx, std::int32_t component)
 {
     return gridRec<ComponentRec>(ctx, component);
 }
-inline KeywordRec keywordRec(const ParsekContext& ctx, std::int32_t row) { return gridRec<KeywordRec>(ctx, row); }
-// A keyword row the caller knows to exist; std::out_of_range otherwise.
-inline KeywordRec keywordAt(const ParsekContext& ctx, std::int32_t row)
-{
-    return KeywordRec{ctx.ia.span(gridPosition(row), KeywordRec::kWords)};
-}
-inline KeywordRow keywordRow(ParsekContext& ctx, std::int32_t row)
-{
-    return KeywordRow{ctx.ia.span(gridPosition(row), KeywordRow::kWords)};
-}
 inline ComponentRec componentRow(ParsekContext& ctx, std::int32_t component)
 {
-    return ComponentRec{ctx.ia.span(gridPosition(component), ComponentRec::kWords)};
+    return gridRow<ComponentRec>(ctx, component);
 }
 
 } // namespace parsek

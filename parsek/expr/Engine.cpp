@@ -91,6 +91,9 @@ std::int32_t dispatch(ParsekContext& ctx, BDLRequestBlock& block)
 
 } // namespace
 
+void FNCCOMP(ParsekContext& ctx) { notBuilt(ctx, "FNCCOMP"); }
+void SRVREQ(ParsekContext& ctx) { notBuilt(ctx, "SRVREQ"); }
+
 ExprEngineState& exprState(ParsekContext& ctx)
 {
     if (!ctx.exprEngine)

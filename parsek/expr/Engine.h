@@ -40,6 +40,11 @@ ExprEngineState& exprState(ParsekContext& ctx);
 // The adopted request block (the context's own before adoption).
 BDLRequestBlock* requestBlock(ParsekContext& ctx);
 
+// The FUNCTION compiler (not built yet: says so).
+void FNCCOMP(ParsekContext& ctx);
+// The component server's request (not built yet: says so).
+void SRVREQ(ParsekContext& ctx);
+
 void AdoptPointerBlock(ParsekContext& ctx, BDLPointerBlock* block);
 void AttachExprTable(ParsekContext& ctx, std::int32_t* table);
 std::int32_t bdlexpglobalfunc(ParsekContext& ctx);

@@ -3,13 +3,13 @@
 // components, symbols and the type dispatch.
 #include "bdl/BDLKeys.h"
 #include "components/CommandReaders.h"
-#include "components/ComponentData.h"
-#include "components/SymbolTable.h"
 #include "components/TypeDispatch.h"
 #include "control/CardReader.h"
+#include "control/ComponentData.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
 #include "control/RunSetup.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 
 #include "FuzzInput.h"

@@ -2,14 +2,14 @@
 // values of every form, components and symbols, type dispatch and readers.
 #include "bdl/BDLKeys.h"
 #include "components/CommandReaders.h"
-#include "components/ComponentData.h"
-#include "components/SymbolTable.h"
 #include "components/TypeDispatch.h"
 #include "control/CardReader.h"
+#include "control/ComponentData.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
 #include "control/KeywordValues.h"
 #include "control/RunSetup.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 

@@ -236,13 +236,13 @@ TEST_F(Fill, LibrarySymbolNamedByAReferenceIsQueued)
     ctx.symbolControl = {12, 100, 12};
     const std::int32_t row = gridPosition(2);
     ctx.ia[row + 7] = 2; // keyword 2 is a reference
-    ctx.ia[gridPosition(10) + 12] = 1048576 + 4; // symbol 10: user library entry 4
+    symbolRow(ctx, 10).libraryLink() = 1048576 + 4; // symbol 10: user library entry 4
     source(kFillDefault, 1, 1, realWord(1.0f));
     source(kFillDefault, 2, 1, 10);
     source(kFillDefault, 3, 1, realWord(1.0f));
     fill(kFillDefault);
     EXPECT_EQ(effective(2), 10);
-    EXPECT_EQ(ctx.ia[gridPosition(10) + 12], -(1048576 + 4));
+    EXPECT_EQ(symbolRec(ctx, 10).libraryLink(), -(1048576 + 4));
     EXPECT_EQ(ctx.pendingFetchHead, 10);
 }
 

@@ -1,8 +1,8 @@
 // Keyword tables at run time: built-in lists, command heads, parameters.
 #include "control/KeywordTables.h"
-#include "components/SymbolTable.h"
 #include "control/CardReader.h"
 #include "control/Diagnostics.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 

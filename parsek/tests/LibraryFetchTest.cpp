@@ -2,12 +2,13 @@
 // installed keyword table file and default library.
 #include "bdl/BDLKeys.h"
 #include "components/CommandReaders.h"
-#include "components/Library.h"
-#include "components/SymbolTable.h"
 #include "components/TypeDispatch.h"
 #include "control/CardReader.h"
+#include "control/ComponentData.h"
 #include "control/KeywordTables.h"
+#include "control/Library.h"
 #include "control/RunSetup.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 
 #include "TestSupport.h"
@@ -142,19 +143,21 @@ protected:
         table.symbolCapacity = 2000;
         table.keywordLower = 2001;
         auto next = test::keywordRow("NEXT", 0, 3);
-        next[8] = 2; // two values
-        next[9] = kKindCode; // naming LINK components
-        next[10] = 4; // found in the libraries too
-        next[11] = 1;
+        const KeywordRow nextRow(next);
+        nextRow.valueCount() = 2;
+        nextRow.referenceKind() = kKindCode; // naming LINK components
+        nextRow.builtinList() = 4; // found in the libraries too
+        nextRow.position() = 1;
         table.keywords = {next};
         auto link = test::commandRow("LINK", 2001, 1);
-        link[6] = 8; // read by CMDREAD
-        link[10] = kKindCode;
-        link[11] = 1000; // capacity
-        link[13] = kFirstComponent;
-        link[14] = kDefaults;
-        link[15] = 2; // L
-        link[22] = 2; // D
+        const bdlkey::CommandRow<Word> linkRow(link);
+        linkRow.processingClass() = 8; // read by CMDREAD
+        linkRow.kindCode() = kKindCode;
+        linkRow.capacity() = 1000;
+        linkRow.firstComponent() = kFirstComponent;
+        linkRow.defaultArrays() = kDefaults;
+        linkRow.valueLength() = 2;
+        linkRow.defaultLength() = 2;
         table.commands = {link};
         table.defaultsFirst = kDefaults;
         table.defaults = {0, 0, 0, 0, 1, 1, kMarkNoDefault, kMarkNoDefault};
@@ -218,6 +221,16 @@ TEST_F(ChainFetch, TheThreeHundredAndFirstFetchStops)
     // X and N2 .. N301 were made by the stopped fetch; N302, which N301
     // named, was queued and comes in with the pending fetches afterwards.
     EXPECT_EQ(ctx.command(1).componentCount(), 302);
+}
+
+// Exactly one fetch too many: N1 (the LIBRARY-ENTRY itself) .. N300 are the
+// allowed 300, N301 is the 301st.
+TEST_F(ChainFetch, ExactlyTheThreeHundredAndFirstFetchStops)
+{
+    load(chain(301));
+    read("X = LINK LIBRARY-ENTRY \"N1\" ..");
+    EXPECT_NE(listing().find("Max of 300 recursive lib fetchs exceeded"), std::string::npos) << listing();
+    EXPECT_EQ(ctx.command(1).componentCount(), 301); // X and N2 .. N301
 }
 
 TEST_F(ChainFetch, ThreeHundredFetchesAreAllowed)

@@ -1,8 +1,8 @@
 // The component library index: units, entry limits, the user library first,
 // names the default tables use, and the positioning on an entry.
-#include "components/Library.h"
-#include "components/SymbolTable.h"
+#include "control/Library.h"
 #include "control/Diagnostics.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 
 #include "TestSupport.h"
@@ -67,7 +67,7 @@ protected:
         std::array<Word, 8> words{};
         packText(name, words);
         const std::int32_t s = ++ctx.symbolControl[0];
-        ctx.ia[gridPosition(s) + 11] = word12;
+        symbolRow(ctx, s).ordinal() = word12;
         std::copy(words.begin(), words.end(), ctx.ia.span(gridPosition(s), 8).begin());
         return s;
     }
@@ -103,12 +103,12 @@ TEST_F(Library, IndexesBothFilesAndTheUserEntryWins)
     EXPECT_EQ(standard.rows[20 + 8], 11);
     EXPECT_EQ(ctx.libraryIndex[0], 3); // published for the host
 
-    EXPECT_EQ(ctx.ia[gridPosition(wall) + 11], 0);
-    EXPECT_EQ(ctx.ia[gridPosition(wall) + 12], kLibraryUser * kLibraryLinkBase + 1);
-    EXPECT_EQ(ctx.ia[gridPosition(brick) + 12], kLibraryDefault * kLibraryLinkBase + 1);
+    EXPECT_EQ(symbolRec(ctx, wall).ordinal(), 0);
+    EXPECT_EQ(symbolRec(ctx, wall).libraryLink(), kLibraryUser * kLibraryLinkBase + 1);
+    EXPECT_EQ(symbolRec(ctx, brick).libraryLink(), kLibraryDefault * kLibraryLinkBase + 1);
     EXPECT_EQ(ctx.libLink[0], 2);
     EXPECT_EQ(ctx.libLink[2 + 8], kLibraryUser);
-    EXPECT_EQ(ctx.ia[gridPosition(brick) + 14], 2);
+    EXPECT_EQ(symbolRec(ctx, brick).librarySlot(), 2);
     EXPECT_EQ(ctx.reportLimits[0], 7);
     EXPECT_EQ(ctx.command(1).extraWords(), 7); // extra words default to L
     EXPECT_EQ(ctx.wallParamsLength, 0);

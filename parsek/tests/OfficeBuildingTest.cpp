@@ -2,8 +2,9 @@
 // installed keyword table file and default library.
 #include "bdl/BDLKeys.h"
 #include "components/CommandReaders.h"
-#include "components/SymbolTable.h"
+#include "control/ComponentData.h"
 #include "control/RunSetup.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "expr/ErrorReport.h"
 #include "expr/ValueAccess.h"

@@ -1,7 +1,8 @@
 #include "TestSupport.h"
 
-#include "control/Streams.h"
 #include "bdlfile/KeyTableFile.h"
+#include "control/Streams.h"
+#include "control/Tables.h"
 
 #include <fstream>
 #include <sstream>
@@ -67,32 +68,35 @@ int openDescriptorCount()
 
 std::vector<Word> symbolRow(const std::string& name, std::int32_t kindCode)
 {
-    std::vector<Word> row(16, 0);
-    packText(name, WordsOut(row.data(), 8));
-    row[8] = kindCode;
-    row[9] = 1;
-    row[10] = 1;
+    std::vector<Word> row(SymbolRow::kWords, 0);
+    const SymbolRow view(row);
+    packText(name, view.name());
+    view.kindCode() = kindCode;
+    view.definedLine() = 1;
+    view.referencedLine() = 1;
     return row;
 }
 
 std::vector<Word> keywordRow(const std::string& name, std::int32_t unitClass, std::int32_t type)
 {
-    std::vector<Word> row(16, 0);
-    packText(name, WordsOut(row.data(), 4));
-    packText(name.substr(0, std::min<std::size_t>(name.size(), 8)), WordsOut(row.data() + 4, 2));
-    row[6] = unitClass;
-    row[7] = type;
-    row[8] = 1;
+    std::vector<Word> row(KeywordRow::kWords, 0);
+    const KeywordRow view(row);
+    packText(name, view.name());
+    packText(name.substr(0, std::min<std::size_t>(name.size(), 8)), view.abbreviation());
+    view.unitClass() = unitClass;
+    view.valueType() = type;
+    view.valueCount() = 1;
     return row;
 }
 
 std::vector<Word> commandRow(const std::string& name, std::int32_t firstKeyword, std::int32_t keywordCount)
 {
-    std::vector<Word> row(24, 0);
-    packText(name, WordsOut(row.data(), 4));
-    packText(name.substr(0, std::min<std::size_t>(name.size(), 8)), WordsOut(row.data() + 4, 2));
-    row[8] = firstKeyword;
-    row[9] = keywordCount;
+    std::vector<Word> row(CommandRec::kWords, 0);
+    const bdlkey::CommandRow<Word> view(row);
+    packText(name, view.name());
+    packText(name.substr(0, std::min<std::size_t>(name.size(), 8)), view.abbreviation());
+    view.firstKeywordRow() = firstKeyword;
+    view.keywordsPerSet() = keywordCount;
     return row;
 }
 

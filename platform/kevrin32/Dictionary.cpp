@@ -33,7 +33,7 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
-int KeywordInfo::symbolType() const { return isSymbolic(type()) ? words[9] : 0; }
+int KeywordInfo::symbolType() const { return isSymbolic(type()) ? row().referenceKind() : 0; }
 
 Dictionary Dictionary::load(const std::filesystem::path& path)
 {
@@ -51,17 +51,16 @@ Dictionary::Dictionary(bdlkey::KeyTableImage image, const std::string& name) : i
     for (int c = 1; c <= L.commands; ++c) {
         CommandInfo info;
         info.number = c;
-        const auto row = image_.commandRow(c);
-        info.words.assign(row.begin(), row.end());
-        info.name = bdlkey::wordsToText(row.subspan(0, 4));
-        info.abbrev = bdlkey::wordsToText(row.subspan(4, 2));
-        const int cap = row[11];
-        info.target = cap < 0 ? -cap : c;
+        const bdlkey::CommandRow<const int32_t> row(image_.commandRow(c));
+        info.words.assign(row.words().begin(), row.words().end());
+        info.name = bdlkey::wordsToText(row.name());
+        info.abbrev = bdlkey::wordsToText(row.abbreviation());
+        info.target = row.aliasOf() != 0 ? row.aliasOf() : c;
         if (info.target < 1 || info.target > L.commands)
             bad("command " + std::to_string(c) + " is an alias of command " + std::to_string(info.target) +
                 ", which does not exist");
-        const int first = row[8], perSet = row[9], types = row[23];
-        info.keywordSets = perSet <= 0 ? 0 : (types < -1 ? -types : 1);
+        const int first = row.firstKeywordRow(), perSet = row.keywordsPerSet();
+        info.keywordSets = row.keywordSets();
         if (perSet < 0 ||
             (perSet > 0 &&
                 (first < L.keywordLower ||
@@ -79,16 +78,16 @@ Dictionary::Dictionary(bdlkey::KeyTableImage image, const std::string& name) : i
     keywords_.resize(static_cast<std::size_t>(std::max(0, L.keywordUpper - base + 1)));
     for (int r = base; r <= L.keywordUpper; ++r) {
         KeywordInfo& k = keywords_[static_cast<std::size_t>(r - base)];
-        const auto row = image_.keywordRow(r);
+        const bdlkey::KeywordRow<const int32_t> row(image_.keywordRow(r));
         k.index = r - base + 1;
-        k.words.assign(row.begin(), row.end());
-        k.name = bdlkey::wordsToText(row.subspan(0, 4));
-        k.abbrev = bdlkey::wordsToText(row.subspan(4, 2));
+        k.words.assign(row.words().begin(), row.words().end());
+        k.name = bdlkey::wordsToText(row.name());
+        k.abbrev = bdlkey::wordsToText(row.abbreviation());
     }
     for (const CommandInfo& c : commands_) {
         if (c.target != c.number || c.keywordSets == 0)
             continue;
-        const int first = c.words[8], perSet = c.words[9];
+        const int first = c.row().firstKeywordRow(), perSet = c.row().keywordsPerSet();
         if (first < base)
             bad("command " + std::to_string(c.number) + " has keywords before command 1's first keyword");
         for (int s = 1; s <= c.keywordSets; ++s)
@@ -145,7 +144,7 @@ int Dictionary::firstKeyword(int number, int set) const
         set = 1;
     if (set > c->keywordSets)
         return 0;
-    return c->words[8] - base_ + 1 + (set - 1) * c->words[9];
+    return c->row().firstKeywordRow() - base_ + 1 + (set - 1) * c->row().keywordsPerSet();
 }
 
 int Dictionary::keywordIndex(int number, std::string_view name, int set) const
@@ -154,7 +153,7 @@ int Dictionary::keywordIndex(int number, std::string_view name, int set) const
     if (!c)
         return 0;
     c = command(c->target);
-    const int perSet = c->words[9];
+    const int perSet = c->row().keywordsPerSet();
     if (c->keywordSets == 1 && set > 1)
         set = 1; // one record set serves every TYPE
     const int firstSet = set < 1 ? 1 : set;
@@ -176,29 +175,35 @@ int Dictionary::keywordIndex(int number, std::string_view name, int set) const
     return 0;
 }
 
-// Commands (not aliases) whose word `matchWord` equals word `codeWord` of
-// `number`: parents match their own link code (word 19) against the
-// required parent code (word 20), children the other way round.
-std::vector<int> Dictionary::linked(int number, int codeWord, int matchWord) const
+// Commands (not aliases) whose `match` word equals the `code` word of
+// `number`: parents match their own link code against the required parent
+// code, children the other way round.
+std::vector<int> Dictionary::linked(int number, LinkWord code, LinkWord match) const
 {
     std::vector<int> out;
     const CommandInfo* c = command(number);
-    if (!c || c->words[codeWord] <= 0)
+    if (!c || (c->row().*code)() <= 0)
         return out;
     for (const CommandInfo& other : commands_)
-        if (other.target == other.number && other.words[matchWord] == c->words[codeWord])
+        if (other.target == other.number && (other.row().*match)() == (c->row().*code)())
             out.push_back(other.number);
     return out;
 }
 
-std::vector<int> Dictionary::parents(int number) const { return linked(number, 19, 18); }
-std::vector<int> Dictionary::children(int number) const { return linked(number, 18, 19); }
+std::vector<int> Dictionary::parents(int number) const
+{
+    return linked(number, &CommandRec::parentLink, &CommandRec::ownLink);
+}
+std::vector<int> Dictionary::children(int number) const
+{
+    return linked(number, &CommandRec::ownLink, &CommandRec::parentLink);
+}
 
 int Dictionary::symbolIndex(int kind, std::string_view name) const
 {
     for (int r = 1; r <= image_.lengths.symbolRows; ++r) {
-        const auto row = image_.symbolRow(r);
-        if (row[8] == kind && sameName(bdlkey::wordsToText(row.subspan(0, 8)), name))
+        const bdlkey::SymbolRow<const int32_t> row(image_.symbolRow(r));
+        if (row.kindCode() == kind && sameName(bdlkey::wordsToText(row.name()), name))
             return r;
     }
     return 0;
@@ -208,30 +213,34 @@ std::string Dictionary::symbolName(int row) const
 {
     if (row < 1 || row > image_.lengths.symbolRows)
         return {};
-    return bdlkey::wordsToText(image_.symbolRow(row).subspan(0, 8));
+    return bdlkey::wordsToText(bdlkey::SymbolRow<const int32_t>(image_.symbolRow(row)).name());
 }
 int Dictionary::symbolKind(int row) const
 {
-    return row < 1 || row > image_.lengths.symbolRows ? 0 : image_.symbolRow(row)[8];
+    return row < 1 || row > image_.lengths.symbolRows
+        ? 0
+        : bdlkey::SymbolRow<const int32_t>(image_.symbolRow(row)).kindCode();
 }
 int Dictionary::symbolCode(int row) const
 {
-    return row < 1 || row > image_.lengths.symbolRows ? 0 : image_.symbolRow(row)[11];
+    return row < 1 || row > image_.lengths.symbolRows
+        ? 0
+        : bdlkey::SymbolRow<const int32_t>(image_.symbolRow(row)).ordinal();
 }
 
 std::string Dictionary::unitLabel(int unitClass, bool metric) const
 {
     if (unitClass < 1 || unitClass > bdlkey::kUnitClasses)
         return {};
-    const std::size_t at = static_cast<std::size_t>(unitClass - 1) * bdlkey::kUnitWordsPerClass;
-    return bdlkey::wordsToText(std::span<const int32_t>(image_.units).subspan(at + (metric ? 1 : 5), 4));
+    const UnitRec row = unitRow(unitClass);
+    return bdlkey::wordsToText(metric ? row.metricLabel() : row.englishLabel());
 }
 
 float Dictionary::unitFactor(int unitClass) const
 {
     if (unitClass < 1 || unitClass > bdlkey::kUnitClasses)
         return 1.0f;
-    return bdlkey::realOf(image_.units[static_cast<std::size_t>(unitClass - 1) * bdlkey::kUnitWordsPerClass]);
+    return bdlkey::realOf(unitRow(unitClass).factor());
 }
 
 } // namespace kevrin

@@ -16,6 +16,7 @@ struct CommandInfo
     std::string name;
     std::string abbrev;
     std::vector<int32_t> words; // the 24 words of the command row
+    bdlkey::CommandRow<const int32_t> row() const { return bdlkey::CommandRow<const int32_t>(std::span(words)); }
     int target = 0; // the command an alias stands for (itself otherwise)
     int keywordSets = 0;
 };
@@ -28,10 +29,11 @@ struct KeywordInfo
     std::string name;
     std::string abbrev;
     std::vector<int32_t> words; // the 16 words of the keyword record
-    int type() const { return words[7]; }
-    int units() const { return words[6]; }
-    int len() const { return words[8]; }
-    int position() const { return words[11]; }
+    bdlkey::KeywordRow<const int32_t> row() const { return bdlkey::KeywordRow<const int32_t>(std::span(words)); }
+    int type() const { return row().valueType(); }
+    int units() const { return row().unitClass(); }
+    int len() const { return row().valueCount(); }
+    int position() const { return row().position(); }
     int symbolType() const;
 };
 
@@ -66,7 +68,16 @@ private:
     std::vector<KeywordInfo> keywords_;
     int base_ = 0; // keyword row of keyword index 1
 
-    std::vector<int> linked(int number, int codeWord, int matchWord) const;
+    using CommandRec = bdlkey::CommandRow<const int32_t>;
+    using UnitRec = bdlkey::UnitRow<const int32_t>;
+    using LinkWord = const int32_t& (CommandRec::*)() const;
+    std::vector<int> linked(int number, LinkWord code, LinkWord match) const;
+    UnitRec unitRow(int unitClass) const
+    {
+        return UnitRec(std::span<const int32_t>(image_.units)
+                           .subspan(static_cast<std::size_t>(unitClass - 1) * bdlkey::kUnitWordsPerClass,
+                               bdlkey::kUnitWordsPerClass));
+    }
 };
 
 // Case-insensitive comparison of BDL names, trailing blanks ignored.

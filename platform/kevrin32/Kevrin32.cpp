@@ -52,7 +52,7 @@ int pseudoKeyword(const Dictionary& d, const CommandInfo& c, std::string_view na
     };
     if (sameName(name, "PARENT")) {
         const auto parents = d.parents(c.number);
-        return fill(kRDKEYParentKeyword, 2, parents.empty() ? 0 : d.command(parents.front())->words[10]);
+        return fill(kRDKEYParentKeyword, 2, parents.empty() ? 0 : d.command(parents.front())->row().kindCode());
     }
     if (isParameterCommand(c) && sameName(name, "VALUE"))
         return fill(kRDKEYParameterValue, 1, 0);
@@ -123,7 +123,7 @@ int GetBDLInfo(BDLInfoQuery* q, int keywordSet)
         q->keywordType = 0;
         q->unitsIndex = 0;
         q->arraySize = 0;
-        q->symbolType = c.words[10];
+        q->symbolType = c.row().kindCode();
         return 1;
     }
     const int kw = d->keywordIndex(c.number, q->keywordName, keywordSet < 1 ? 1 : keywordSet);
@@ -180,7 +180,7 @@ int RDKEYGetNumKeywords(int commandPos, int)
 {
     const kevrin::Dictionary* d = tables();
     const kevrin::CommandInfo* c = d ? d->command(commandPos + 1) : nullptr;
-    return c ? d->command(c->target)->words[9] : 0;
+    return c ? d->command(c->target)->row().keywordsPerSet() : 0;
 }
 
 int RDKEYGetKeywordType(int keyword)

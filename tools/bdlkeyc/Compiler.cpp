@@ -24,11 +24,7 @@ bool isListType(int t) { return (t >= 11 && t <= 18) || t == 20; }
 bool isSymbolicType(int t) { return t == 2 || t == 3 || t == 8 || t == 10 || t == 12 || t == 13 || t == 18 || t == 20; }
 bool isNumericType(int t) { return t == 1 || t == 5 || t == 6 || t == 7 || t == 11 || t == 15 || t == 16; }
 bool isTextType(int t) { return t == 4; }
-bool isMarker(int32_t w)
-{
-    return w == wordOf(bdlkey::kRequired) || w == wordOf(bdlkey::kNotApplicable) || w == wordOf(bdlkey::kNoDefault) ||
-        w == wordOf(bdlkey::kSimulated);
-}
+bool isMarker(int32_t w) { return bdlkey::isMarkerWord(w); }
 
 // UTF-8 to Windows-1252 (the unit labels use Latin-1 characters only).
 std::string toCp1252(const std::string& s, const Loc& loc)
@@ -611,14 +607,16 @@ private:
     {
         KeyTableImage img;
         // Record 1: factor, metric name, English name for classes 1..300.
-        img.units.reserve(bdlkey::kUnitTableWords);
+        img.units.assign(bdlkey::kUnitTableWords, 0);
         for (int u = 1; u <= bdlkey::kUnitClasses; ++u) {
             const UnitDef* d = units_[u];
-            img.units.push_back(wordOf(d ? d->factor : 1.0f));
+            const bdlkey::UnitRow<int32_t> row(std::span<int32_t>(img.units).subspan(
+                static_cast<std::size_t>(u - 1) * bdlkey::kUnitWordsPerClass, bdlkey::kUnitWordsPerClass));
+            row.factor() = wordOf(d ? d->factor : 1.0f);
             const auto metric = textToWords(d ? toCp1252(d->metric, d->loc) : "", 4);
             const auto english = textToWords(d ? toCp1252(d->english, d->loc) : "", 4);
-            img.units.insert(img.units.end(), metric.begin(), metric.end());
-            img.units.insert(img.units.end(), english.begin(), english.end());
+            std::ranges::copy(metric, row.metricLabel().begin());
+            std::ranges::copy(english, row.englishLabel().begin());
         }
         bdlkey::Lengths& L = img.lengths;
         L.units = 0;
@@ -711,13 +709,13 @@ private:
         // Record 3.
         img.tables.assign(L.tablesWords(), 0);
         for (int r = 1; r <= L.symbolRows; ++r) {
-            auto w = img.symbolRow(r);
+            const bdlkey::SymbolRow<int32_t> w(img.symbolRow(r));
             const auto name = textToWords(rows_[r].used ? rows_[r].name : "", 8);
-            std::copy(name.begin(), name.end(), w.begin());
+            std::ranges::copy(name, w.name().begin());
             if (rows_[r].used) {
-                w[8] = rows_[r].kind;
-                w[9] = 1; // defined
-                w[11] = rows_[r].code;
+                w.kindCode() = rows_[r].kind;
+                w.definedLine() = 1; // defined
+                w.ordinal() = rows_[r].code;
             }
         }
         for (Cmd& c : cmds_) {
@@ -732,53 +730,52 @@ private:
                 c.extra = c.def->cap > 0 ? c.L : 0;
             for (const auto& s : c.sets)
                 for (const Kw& k : s) {
-                    auto w = img.keywordRow(k.row);
+                    const bdlkey::KeywordRow<int32_t> w(img.keywordRow(k.row));
                     const KeywordDef& d = *k.def;
                     const auto name = textToWords(k.name, 4);
                     const auto abbr = textToWords(d.abbrev, 2);
-                    std::copy(name.begin(), name.end(), w.begin());
-                    std::copy(abbr.begin(), abbr.end(), w.begin() + 4);
-                    w[6] = d.uc;
-                    w[7] = d.type;
-                    w[8] = d.len;
+                    std::ranges::copy(name, w.name().begin());
+                    std::ranges::copy(abbr, w.abbreviation().begin());
+                    w.unitClass() = d.uc;
+                    w.valueType() = d.type;
+                    w.valueCount() = d.len;
                     if (isSymbolicType(d.type)) {
-                        w[9] = refWord10(d);
-                        w[10] = d.builtin;
+                        w.referenceKind() = refWord10(d);
+                        w.builtinList() = d.builtin;
                     } else if (isTextType(d.type)) {
-                        w[9] = d.words.value_or(d.len);
-                        w[10] = 0;
+                        w.textWords() = d.words.value_or(d.len);
+                        w.maximum() = 0;
                     } else {
-                        w[9] = wordOf(d.min);
-                        w[10] = wordOf(d.max);
+                        w.minimum() = wordOf(d.min);
+                        w.maximum() = wordOf(d.max);
                     }
-                    w[11] = k.pos;
+                    w.position() = k.pos;
                 }
         }
         for (const Cmd& c : cmds_) {
-            auto w = img.commandRow(c.number);
+            const bdlkey::CommandRow<int32_t> w(img.commandRow(c.number));
             const Cmd& src = c.target ? cmds_[c.target - 1] : c;
             const auto name = textToWords(c.def->name, 4);
             const auto abbr = textToWords(c.def->abbrev, 2);
-            std::copy(name.begin(), name.end(), w.begin());
-            std::copy(abbr.begin(), abbr.end(), w.begin() + 4);
-            w[6] = *c.def->cls;
-            w[7] = c.def->code2;
-            w[8] = src.firstRow;
-            w[9] = src.K;
-            w[10] = src.def->kind;
-            w[11] = c.target ? -c.target : c.def->cap;
-            w[12] = 0;
-            w[13] = c.target ? 0 : c.firstComp;
-            w[14] = src.P;
-            w[15] = src.L;
-            w[16] = src.header;
-            w[17] = src.extra;
-            w[18] = c.def->ownLink;
-            w[19] = c.def->parentLink;
-            w[20] = 0;
-            w[21] = 0;
-            w[22] = src.N;
-            w[23] = src.def->types;
+            std::ranges::copy(name, w.name().begin());
+            std::ranges::copy(abbr, w.abbreviation().begin());
+            w.processingClass() = *c.def->cls;
+            w.secondCode() = c.def->code2;
+            w.firstKeywordRow() = src.firstRow;
+            w.keywordsPerSet() = src.K;
+            w.kindCode() = src.def->kind;
+            w.capacity() = c.target ? -c.target : c.def->cap;
+            w.componentCount() = 0;
+            w.firstComponent() = c.target ? 0 : c.firstComp;
+            w.defaultArrays() = src.P;
+            w.valueLength() = src.L;
+            w.headerWords() = src.header;
+            w.extraWords() = src.extra;
+            w.ownLink() = c.def->ownLink;
+            w.parentLink() = c.def->parentLink;
+            w.currentComponent() = 0;
+            w.defaultLength() = src.N;
+            w.typeCount() = src.def->types;
         }
 
         // Records 6 and 7: the FUNCTION compiler's capacities and globals.
@@ -828,11 +825,10 @@ private:
                     const int uc = k.def->uc;
                     const float f = factorOf(uc);
                     if (convertedRows.insert(k.row).second) {
-                        auto w = m.keywordRow(k.row);
-                        w[9] =
-                            wordOf(bdlkey::convertLimit(uc, f, bdlkey::realOf(w[9]), bdlkey::UnitDirection::ToMetric));
-                        w[10] =
-                            wordOf(bdlkey::convertLimit(uc, f, bdlkey::realOf(w[10]), bdlkey::UnitDirection::ToMetric));
+                        const bdlkey::KeywordRow<int32_t> w(m.keywordRow(k.row));
+                        for (int32_t* limit : {&w.minimum(), &w.maximum()})
+                            *limit = wordOf(
+                                bdlkey::convertLimit(uc, f, bdlkey::realOf(*limit), bdlkey::UnitDirection::ToMetric));
                     }
                     for (int i = 0; i < k.extent; ++i) {
                         const int p = k.pos + i;

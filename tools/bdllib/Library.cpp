@@ -241,7 +241,7 @@ int keywordSetOf(const LibraryEntry& e, const kevrin::CommandInfo& target, const
     const kevrin::KeywordInfo* k = d.keyword(typeKw);
     if (!k)
         return 1;
-    const int row = d.symbolIndex(k->words[9], type->values[0].text);
+    const int row = d.symbolIndex(k->row().referenceKind(), type->values[0].text);
     const int code = row ? d.symbolCode(row) : 0;
     return code >= 1 && code <= target.keywordSets ? code : 1;
 }
@@ -249,13 +249,13 @@ int keywordSetOf(const LibraryEntry& e, const kevrin::CommandInfo& target, const
 // The TYPE index t of an entry (1 without TYPE): selects the default block.
 int typeIndexOf(const LibraryEntry& e, const kevrin::CommandInfo& target, const kevrin::Dictionary& d)
 {
-    if (target.words[23] == 0)
+    if (target.row().typeCount() == 0)
         return 1;
     const LibraryAssignment* type = e.find("TYPE");
     const kevrin::KeywordInfo* k = d.keyword(d.keywordIndex(target.number, "TYPE", 1));
     if (!type || type->values.empty() || !k)
         return 1;
-    const int row = d.symbolIndex(k->words[9], type->values[0].text);
+    const int row = d.symbolIndex(k->row().referenceKind(), type->values[0].text);
     return row ? std::max(1, d.symbolCode(row)) : 1;
 }
 
@@ -273,7 +273,7 @@ int entryKind(const LibraryEntry& e, const kevrin::Dictionary& d)
     const kevrin::CommandInfo* c = d.command(d.commandIndex(e.command));
     if (!c)
         return 0;
-    return d.command(c->target)->words[10];
+    return d.command(c->target)->row().kindCode();
 }
 
 std::string formatNumber(double v)
@@ -401,13 +401,13 @@ std::vector<std::string> checkLibrary(const Library& lib, const kevrin::Dictiona
             continue;
         }
         const kevrin::CommandInfo& target = *d.command(d.command(cmd)->target);
-        if (!seen.insert({target.words[10], e.name}).second)
+        if (!seen.insert({target.row().kindCode(), e.name}).second)
             report(e.headerLine, "entry \"" + e.name + "\" appears twice for its kind");
         const int set = keywordSetOf(e, target, d);
         const int t = typeIndexOf(e, target, d);
         // The reader takes a command's TYPE before its other keywords.
-        if (target.words[23] != 0 && !e.assignments.empty() && !kevrin::sameName(e.assignments[0].keyword, "TYPE") &&
-            e.find("TYPE"))
+        if (target.row().typeCount() != 0 && !e.assignments.empty() &&
+            !kevrin::sameName(e.assignments[0].keyword, "TYPE") && e.find("TYPE"))
             report(e.find("TYPE")->line, "entry \"" + e.name + "\": TYPE must come first");
         std::set<int> given;
         for (const LibraryAssignment& a : e.assignments) {
@@ -427,7 +427,7 @@ std::vector<std::string> checkLibrary(const Library& lib, const kevrin::Dictiona
                 report(
                     a.line, at + std::to_string(a.values.size()) + " items for a list of " + std::to_string(k->len()));
             if (type == 4) {
-                const std::size_t perItem = static_cast<std::size_t>(k->words[9]) * 4;
+                const std::size_t perItem = static_cast<std::size_t>(k->row().textWords()) * 4;
                 const std::size_t items = perItem ? static_cast<std::size_t>(k->len()) * 4 / perItem : 1;
                 if (a.values.size() > items)
                     report(a.line, at + "more text items than the keyword holds");
@@ -444,7 +444,7 @@ std::vector<std::string> checkLibrary(const Library& lib, const kevrin::Dictiona
                         report(v.line, at + "'" + v.text + "' is not a number");
                         continue;
                     }
-                    const double lo = realWord(k->words[9]), hi = realWord(k->words[10]);
+                    const double lo = realWord(k->row().minimum()), hi = realWord(k->row().maximum());
                     if (!(lo == 0 && hi == 0) && !isMarker(v.number) && (v.number < lo || v.number > hi))
                         report(v.line, at + v.text + " outside " + formatNumber(lo) + " .. " + formatNumber(hi));
                     continue;
@@ -457,7 +457,7 @@ std::vector<std::string> checkLibrary(const Library& lib, const kevrin::Dictiona
                     report(v.line, at + "'" + v.text + "' is not a name");
                     continue;
                 }
-                const int kind = k->words[9];
+                const int kind = k->row().referenceKind();
                 if (kind >= 100) {
                     if (!d.symbolIndex(kind, v.text))
                         report(v.line, at + v.text + " is not a code-word of the keyword's list");
@@ -474,8 +474,9 @@ std::vector<std::string> checkLibrary(const Library& lib, const kevrin::Dictiona
             }
         }
         // Required keywords (default -99999 for the entry's TYPE) must be given.
-        const int P = target.words[14], N = target.words[22], first = d.firstKeyword(target.number, set);
-        for (int i = 0; i < target.words[9] && N > 0; ++i) {
+        const int P = target.row().defaultArrays(), N = target.row().defaultLength(),
+                  first = d.firstKeyword(target.number, set);
+        for (int i = 0; i < target.row().keywordsPerSet() && N > 0; ++i) {
             const kevrin::KeywordInfo* k = d.keyword(first + i);
             if (!k || given.count(k->index))
                 continue;

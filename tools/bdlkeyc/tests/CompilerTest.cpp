@@ -53,14 +53,14 @@ TEST(Compiler, BuildsTablesFromKeywordsInAnotherFile)
     EXPECT_EQ(img.lengths.commands, 3);
     EXPECT_EQ(img.lengths.keywordLower, 101);
     EXPECT_EQ(img.lengths.keywordUpper, 104);
-    const auto thing = img.commandRow(1);
-    EXPECT_EQ(thing[8], 101); // first keyword row
-    EXPECT_EQ(thing[9], 4); // keywords
-    EXPECT_EQ(thing[15], 9); // L: SIZES takes 5..7, NOTE 8..9
-    const auto alias = img.commandRow(2);
-    EXPECT_EQ(alias[11], -1);
-    EXPECT_EQ(alias[8], 101);
-    EXPECT_EQ(alias[14], thing[14]);
+    const bdlkey::CommandRow<const int32_t> thing(img.commandRow(1));
+    EXPECT_EQ(thing.firstKeywordRow(), 101); // first keyword row
+    EXPECT_EQ(thing.keywordsPerSet(), 4); // keywords
+    EXPECT_EQ(thing.valueLength(), 9); // L: SIZES takes 5..7, NOTE 8..9
+    const bdlkey::CommandRow<const int32_t> alias(img.commandRow(2));
+    EXPECT_EQ(alias.capacity(), -1);
+    EXPECT_EQ(alias.firstKeywordRow(), 101);
+    EXPECT_EQ(alias.defaultArrays(), thing.defaultArrays());
     EXPECT_NE(out.header.find("namespace THING {"), std::string::npos);
     EXPECT_NE(out.header.find("inline constexpr int KIND_LARGE = 20;"), std::string::npos);
     EXPECT_NE(out.header.find("inline constexpr int THING_QV = 2;"), std::string::npos);
@@ -75,22 +75,23 @@ TEST(Compiler, SubCommandCopiesAndDefaults)
         {{"commands.bdl", sub}, {"family.bdl", kKeywords}, {"part.bdl", "KEYWORDS PART\n  FROM THING 2 7\nEND\n"}});
     const auto& img = out.english;
     auto at = [&](int command, int t, int k, int p) {
-        const auto w = img.commandRow(command);
-        return img.defaultWord(int64_t{w[14]} + int64_t{w[22]} * (4 * (t - 1) + k) + p - 1);
+        const bdlkey::CommandRow<const int32_t> w(img.commandRow(command));
+        return img.defaultWord(int64_t{w.defaultArrays()} + int64_t{w.defaultLength()} * (4 * (t - 1) + k) + p - 1);
     };
-    const auto part = img.commandRow(4);
-    EXPECT_EQ(part[9], 2); // TEMP and SIZES
-    EXPECT_EQ(part[15], 6); // positions 2..7
-    EXPECT_EQ(part[22], 7); // the arrays reach the last position
+    const bdlkey::CommandRow<const int32_t> part(img.commandRow(4));
+    EXPECT_EQ(part.keywordsPerSet(), 2); // TEMP and SIZES
+    EXPECT_EQ(part.valueLength(), 6); // positions 2..7
+    EXPECT_EQ(part.defaultLength(), 7); // the arrays reach the last position
     EXPECT_EQ(bdlkey::realOf(at(1, 1, 1, 2)), 70.0f);
     EXPECT_EQ(at(1, 2, 1, 2), bdlkey::wordOf(bdlkey::kNoDefault));
     EXPECT_EQ(bdlkey::realOf(at(4, 1, 1, 2)), 70.0f);
     EXPECT_EQ(bdlkey::realOf(at(4, 1, 1, 6)), 2.0f); // SIZES (1, 2, 2): the last item repeats
-    EXPECT_EQ(img.keywordRow(part[8])[11], 2);
+    EXPECT_EQ(bdlkey::KeywordRow<const int32_t>(img.keywordRow(part.firstKeywordRow())).position(), 2);
     // The metric twin converts the limits with two significant figures.
-    const auto m = out.metric.keywordRow(img.commandRow(1)[8] + 1);
-    EXPECT_EQ(bdlkey::realOf(m[9]), -40.0f); // -40 °F is -40 °C
-    EXPECT_EQ(bdlkey::realOf(m[10]), 66.0f); // 150 °F is 65.6 °C
+    const bdlkey::KeywordRow<const int32_t> m(
+        out.metric.keywordRow(bdlkey::CommandRow<const int32_t>(img.commandRow(1)).firstKeywordRow() + 1));
+    EXPECT_EQ(bdlkey::realOf(m.minimum()), -40.0f); // -40 °F is -40 °C
+    EXPECT_EQ(bdlkey::realOf(m.maximum()), 66.0f); // 150 °F is 65.6 °C
 }
 
 // A sub-command has no TYPE: a copied keyword that applies only to some of
@@ -105,8 +106,8 @@ TEST(Compiler, SubCommandCopiesOfPerTypeKeywordsDoNotDefaultToDoesNotApply)
         {{"commands.bdl", sub}, {"family.bdl", keywords}, {"part.bdl", "KEYWORDS PART\n  FROM THING 2 3\nEND\n"}});
     const auto& img = out.english;
     auto at = [&](int command, int t, int p) {
-        const auto w = img.commandRow(command);
-        return img.defaultWord(int64_t{w[14]} + int64_t{w[22]} * (4 * (t - 1) + 1) + p - 1);
+        const bdlkey::CommandRow<const int32_t> w(img.commandRow(command));
+        return img.defaultWord(int64_t{w.defaultArrays()} + int64_t{w.defaultLength()} * (4 * (t - 1) + 1) + p - 1);
     };
     EXPECT_EQ(at(1, 1, 2), bdlkey::wordOf(bdlkey::kNotApplicable)); // EIR, TYPE SMALL
     EXPECT_EQ(bdlkey::realOf(at(1, 2, 2)), 0.3f); // EIR, TYPE LARGE

@@ -23,9 +23,9 @@ TEST(GeneratedHeader, AgreesWithTheFile)
         {bdl::Cmd::GLASS_TYPE_CODE, "GLASS-TYPE-CODE"}, {bdl::Cmd::HIDDEN_RESERVED_29, "*RESERVED-29"}};
     for (const auto& c : commands)
         EXPECT_EQ(d.command(c.number)->name, c.name);
-    EXPECT_EQ(bdl::Kind::GLASS_TYPE, d.command(bdl::Cmd::GLASS_TYPE)->words[10]);
-    EXPECT_EQ(bdl::Class::SET_DEFAULT, d.command(bdl::Cmd::SET_DEFAULT)->words[6]);
-    EXPECT_EQ(bdl::ValueLength::DAY_SCHEDULE, d.command(bdl::Cmd::DAY_SCHEDULE)->words[15]);
+    EXPECT_EQ(bdl::Kind::GLASS_TYPE, d.command(bdl::Cmd::GLASS_TYPE)->row().kindCode());
+    EXPECT_EQ(bdl::Class::SET_DEFAULT, d.command(bdl::Cmd::SET_DEFAULT)->row().processingClass());
+    EXPECT_EQ(bdl::ValueLength::DAY_SCHEDULE, d.command(bdl::Cmd::DAY_SCHEDULE)->row().valueLength());
     EXPECT_EQ(bdl::List::SCHEDULE_TYPE, 142);
     EXPECT_EQ(bdl::Row::SWITCH_CONTROL_NONE, d.symbolIndex(bdl::List::SWITCH_CONTROL, "NONE"));
     EXPECT_EQ(bdl::Row::INT_WALL_TYPE_AIR, 861);

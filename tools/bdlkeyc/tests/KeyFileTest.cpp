@@ -80,10 +80,10 @@ TEST(KeyFile, RecordLengthsFollowTheFormulas)
     // beyond the default tables and inside E, where no block placed from E on
     // can reach them.
     for (int c = 1; c <= english().numCommands(); ++c) {
-        const auto& w = english().command(c)->words;
-        if (w[13] > 0) {
-            EXPECT_GT((int64_t{w[13]} - 1) * 16 + 1, L.defaultsLast) << c; // the row's first word
-            EXPECT_LE((int64_t{w[13]} + w[11] - 1) * 16, L.lastFilled) << c;
+        const auto w = english().command(c)->row();
+        if (w.firstComponent() > 0) {
+            EXPECT_GT((int64_t{w.firstComponent()} - 1) * 16 + 1, L.defaultsLast) << c; // the row's first word
+            EXPECT_LE((int64_t{w.firstComponent()} + w.capacity() - 1) * 16, L.lastFilled) << c;
         }
     }
 }
@@ -132,12 +132,12 @@ TEST(KeyFile, DefaultsSitWhereTheFormulaPutsThem)
     EXPECT_EQ(word(12, "WIN-SPEC-METHOD", 1), 971);
 
     for (int c = 1; c <= d.numCommands(); ++c) {
-        const auto& w = d.command(c)->words;
-        if (d.command(c)->target != c || w[9] == 0)
+        const auto w = d.command(c)->row();
+        if (d.command(c)->target != c || w.keywordsPerSet() == 0)
             continue;
-        const int T = std::abs(w[23]) >= 2 ? std::abs(w[23]) : 1;
+        const int T = std::abs(w.typeCount()) >= 2 ? std::abs(w.typeCount()) : 1;
         for (int t = 1; t <= T; ++t)
-            for (int p = 1; p <= w[22]; ++p) {
+            for (int p = 1; p <= w.defaultLength(); ++p) {
                 ASSERT_EQ(defaultArrayWord(d, c, t, 2, p), defaultArrayWord(d, c, t, 0, p)) << c;
                 ASSERT_EQ(defaultArrayWord(d, c, t, 3, p), defaultArrayWord(d, c, t, 1, p)) << c;
             }
@@ -165,17 +165,18 @@ TEST(KeyFile, MetricFileDiffersOnlyWhereUnitsDo)
         const int uc = kw->units();
         if (uc == 0 || uc == 1 || uc == 2 || (d.unitFactor(uc) == 1.0f && uc != 8))
             continue;
-        const int row = d.command(kw->command)->words[8] + (k - d.firstKeyword(kw->command, 1));
+        const int row = d.command(kw->command)->row().firstKeywordRow() + (k - d.firstKeyword(kw->command, 1));
         const std::size_t at = kwBase + static_cast<std::size_t>(row - en.lengths.keywordLower) * 16;
         allowedTables.insert(at + 9);
         allowedTables.insert(at + 10);
-        const auto& w = d.command(kw->command)->words;
-        const int T = std::abs(w[23]) >= 2 ? std::abs(w[23]) : 1;
+        const auto w = d.command(kw->command)->row();
+        const int T = std::abs(w.typeCount()) >= 2 ? std::abs(w.typeCount()) : 1;
         for (int t = 1; t <= T; ++t)
             for (int i = 0; i < kw->len(); ++i)
                 for (int kk : {1, 3})
-                    allowedDefaults.insert(static_cast<std::size_t>(int64_t{w[14]} +
-                        int64_t{w[22]} * (4 * (t - 1) + kk) + kw->position() + i - 1 - en.lengths.defaultsFirst));
+                    allowedDefaults.insert(static_cast<std::size_t>(int64_t{w.defaultArrays()} +
+                        int64_t{w.defaultLength()} * (4 * (t - 1) + kk) + kw->position() + i - 1 -
+                        en.lengths.defaultsFirst));
     }
     int changed = 0;
     for (std::size_t i = 0; i < en.tables.size(); ++i)
@@ -200,9 +201,9 @@ TEST(KeyFile, MetricFileDiffersOnlyWhereUnitsDo)
     EXPECT_NEAR(bdlkey::realOf(A1(m, 8, "FLOOR-WEIGHT")), 341.77f, 1e-2);
     EXPECT_EQ(A1(m, 8, "HEIGHT"), A1(d, 8, "HEIGHT"));
     EXPECT_EQ(A1(m, 8, "ZONE-TYPE"), A1(d, 8, "ZONE-TYPE"));
-    EXPECT_FLOAT_EQ(bdlkey::realOf(bdltest::keyword(m, 8, "TEMPERATURE")->words[9]), -46.0f); // -50 °F
-    EXPECT_FLOAT_EQ(bdlkey::realOf(bdltest::keyword(m, 8, "TEMPERATURE")->words[10]), 66.0f); // 150 °F
-    EXPECT_FLOAT_EQ(bdlkey::realOf(bdltest::keyword(m, 8, "FLOOR-WEIGHT")->words[10]), 9800.0f);
+    EXPECT_FLOAT_EQ(bdlkey::realOf(bdltest::keyword(m, 8, "TEMPERATURE")->row().minimum()), -46.0f); // -50 °F
+    EXPECT_FLOAT_EQ(bdlkey::realOf(bdltest::keyword(m, 8, "TEMPERATURE")->row().maximum()), 66.0f); // 150 °F
+    EXPECT_FLOAT_EQ(bdlkey::realOf(bdltest::keyword(m, 8, "FLOOR-WEIGHT")->row().maximum()), 9800.0f);
 }
 
 TEST(KeyFile, RoundConversionRule)
@@ -248,7 +249,7 @@ TEST(KeyFile, DamagedFilesAreRefused)
     }
     // Consistent framing with inconsistent rows: an alias pointing nowhere.
     auto image = bdlkey::parseKeyTable(bytes, "ok.bin");
-    image.commandRow(11)[11] = -500;
+    bdlkey::CommandRow<int32_t>(image.commandRow(11)).capacity() = -500;
     EXPECT_THROW(kevrin::Dictionary(image, "alias.bin"), bdlkey::KeyTableError);
 }
 

@@ -36,8 +36,8 @@ int position(const kevrin::Dictionary& d, int command, const std::string& name)
 
 int32_t defaultArrayWord(const kevrin::Dictionary& d, int command, int t, int k, int p)
 {
-    const auto& w = d.command(command)->words;
-    const int64_t P = w[14], N = w[22];
+    const auto w = d.command(command)->row();
+    const int64_t P = w.defaultArrays(), N = w.defaultLength();
     return d.image().defaultWord(P + N * (4 * (t - 1) + k) + p - 1);
 }
 
@@ -158,24 +158,24 @@ TEST(PinnedFacts, KindCodesClassesAndAliases)
         {33, 55}, {48, 10}, {55, 19}, {63, 61}, {64, 62}, {65, 63}, {66, 64}, {67, 65}, {68, 66}, {70, 68}, {71, 69},
         {75, 85}, {76, 86}, {77, 87}, {78, 88}, {89, 5}, {90, 6}, {91, 7}};
     for (auto [c, kind] : kinds)
-        EXPECT_EQ(d.command(c)->words[10], kind) << "kind code of command " << c;
+        EXPECT_EQ(d.command(c)->row().kindCode(), kind) << "kind code of command " << c;
     std::vector<std::pair<int, int>> classes = {{1, 1}, {2, 2}, {3, 3}, {24, 5}, {8, 10}, {12, 14}, {16, 18}, {28, 21},
         {33, 33}, {37, 37}, {48, 50}, {55, 52}, {101, 54}, {11, 12}, {15, 17}, {35, 35}, {36, 36}, {14, 16}};
     for (int c = 63; c <= 80; ++c)
         classes.emplace_back(c, 57);
     classes.emplace_back(82, 57);
     for (auto [c, cls] : classes)
-        EXPECT_EQ(d.command(c)->words[6], cls) << "class of command " << c;
+        EXPECT_EQ(d.command(c)->row().processingClass(), cls) << "class of command " << c;
     const std::pair<int, int> aliases[] = {
         {11, 10}, {15, 14}, {35, 10}, {36, 10}, {43, 1}, {44, 2}, {45, 3}, {46, 24}, {101, 3}};
     for (auto [c, target] : aliases) {
-        EXPECT_EQ(d.command(c)->words[11], -target) << "alias " << c;
+        EXPECT_EQ(d.command(c)->row().capacity(), -target) << "alias " << c;
         EXPECT_EQ(d.command(c)->target, target);
     }
     // No command uses kind 99 (report codes) or 71.
     for (int c = 1; c <= d.numCommands(); ++c) {
-        EXPECT_NE(d.command(c)->words[10], 99);
-        EXPECT_NE(d.command(c)->words[10], 71);
+        EXPECT_NE(d.command(c)->row().kindCode(), 99);
+        EXPECT_NE(d.command(c)->row().kindCode(), 71);
     }
 }
 
@@ -480,10 +480,10 @@ TEST(PinnedFacts, KeywordNumbers)
     }
     // Where the position pins the number as well: the system block needs the
     // last position in 454..1572, the zone block at most 353.
-    const int sysLast = d.command(48)->words[15];
+    const int sysLast = d.command(48)->row().valueLength();
     EXPECT_GE(sysLast, 454);
     EXPECT_LE(sysLast, 1572);
-    EXPECT_LE(d.command(55)->words[15], 353);
+    EXPECT_LE(d.command(55)->row().valueLength(), 353);
     EXPECT_EQ(bdltest::position(d, 55, "CASEWORK"), 77);
     EXPECT_EQ(bdltest::keyword(d, 55, "CASEWORK")->len(), 3);
 }
@@ -491,7 +491,7 @@ TEST(PinnedFacts, KeywordNumbers)
 TEST(PinnedFacts, ValueArrayLengths)
 {
     const auto& d = english();
-    auto L = [&](int c) { return d.command(c)->words[15]; };
+    auto L = [&](int c) { return d.command(c)->row().valueLength(); };
     EXPECT_EQ(L(3), 27);
     EXPECT_EQ(L(2), 11);
     EXPECT_GE(L(1), 5);
@@ -521,7 +521,7 @@ TEST(PinnedFacts, ValueArrayLengths)
     EXPECT_EQ(L(17), 17);
     // Economics blocks carry at least 8 words beyond the values.
     for (int c : {86, 87, 89, 90, 91})
-        EXPECT_GE(d.command(c)->words[17], 8 + L(c)) << c;
+        EXPECT_GE(d.command(c)->row().extraWords(), 8 + L(c)) << c;
 }
 
 TEST(PinnedFacts, CodeWordRows)
@@ -631,20 +631,20 @@ TEST(PinnedFacts, CodeWordCodes)
     }
     // TYPE code-words carry the codes 1..|TYPE count| of their command.
     for (int c = 1; c <= d.numCommands(); ++c) {
-        const auto& w = d.command(c)->words;
-        if (d.command(c)->target != c || w[23] == 0)
+        const auto w = d.command(c)->row();
+        if (d.command(c)->target != c || w.typeCount() == 0)
             continue;
         const kevrin::KeywordInfo* type = d.keyword(d.firstKeyword(c, 1));
         ASSERT_EQ(type->name, "TYPE") << d.command(c)->name;
-        std::vector<bool> seen(std::abs(w[23]) + 1, false);
+        std::vector<bool> seen(std::abs(w.typeCount()) + 1, false);
         for (int r = 1; r <= d.image().lengths.symbolRows; ++r)
             if (d.symbolKind(r) == type->symbolType()) {
                 const int code = d.symbolCode(r);
                 ASSERT_GE(code, 1) << d.symbolName(r);
-                ASSERT_LE(code, std::abs(w[23])) << d.symbolName(r);
+                ASSERT_LE(code, std::abs(w.typeCount())) << d.symbolName(r);
                 seen[code] = true;
             }
-        for (int t = 1; t <= std::abs(w[23]); ++t)
+        for (int t = 1; t <= std::abs(w.typeCount()); ++t)
             EXPECT_TRUE(seen[t]) << d.command(c)->name << " TYPE code " << t;
     }
 }
@@ -711,7 +711,7 @@ TEST(PinnedFacts, SubCommandsMirrorTheirParents)
         {9, 8}, {49, 48}, {50, 48}, {51, 48}, {52, 48}, {53, 48}, {54, 48}, {56, 55}, {57, 55}, {58, 55}};
     for (auto [sub, parent] : subs) {
         const int first = d.firstKeyword(sub, 1);
-        const int n = d.command(sub)->words[9];
+        const int n = d.command(sub)->row().keywordsPerSet();
         ASSERT_GT(n, 0) << sub;
         for (int k = first; k < first + n; ++k) {
             const kevrin::KeywordInfo* kw = d.keyword(k);
@@ -722,7 +722,7 @@ TEST(PinnedFacts, SubCommandsMirrorTheirParents)
         }
     }
     // The SPACE takes its loads FROM a SPACE-CONDITIONS component (value 13).
-    EXPECT_EQ(bdltest::keyword(d, 8, "SPACE-CONDITIONS")->symbolType(), d.command(9)->words[10]);
+    EXPECT_EQ(bdltest::keyword(d, 8, "SPACE-CONDITIONS")->symbolType(), d.command(9)->row().kindCode());
 }
 
 // Code values 9997-9999 are the user interface's special combo items.

@@ -108,7 +108,7 @@ TEST(GeneratorKeywords, KeywordsLeftOutByTypeHaveReservedDefaultsForSomeTypesOnl
     // TYPE is "does not apply"; each must apply to some TYPEs and not to others.
     const kevrin::Dictionary& d = test::dictionary();
     const kevrin::CommandInfo& sys = *d.command(d.commandIndex("SYSTEM"));
-    const int P = sys.words[14], N = sys.words[22], types = sys.words[23];
+    const int P = sys.row().defaultArrays(), N = sys.row().defaultLength(), types = sys.row().typeCount();
     ASSERT_EQ(types, 32);
     for (const char* name : {"HEAT-SOURCE", "ZONE-HEAT-SOURCE", "COOLING-EIR", "FURNACE-HIR", "RETURN-EFF",
              "HSUPPLY-EFF", "OA-CONTROL", "DRYBULB-LIMIT", "ECONO-LOCKOUT", "COOL-CAP-FT", "COOL-SH-FT", "COOL-EIR-FT",
@@ -140,8 +140,8 @@ struct Applicability
 Applicability applicability(const kevrin::Dictionary& d, int command, std::string_view name)
 {
     const kevrin::CommandInfo& c = *d.command(d.command(command)->target);
-    const int P = c.words[14], N = c.words[22];
-    const int types = std::max(1, std::abs(c.words[23]));
+    const int P = c.row().defaultArrays(), N = c.row().defaultLength();
+    const int types = std::max(1, std::abs(c.row().typeCount()));
     Applicability a;
     for (int t = 1; t <= types; ++t) {
         // Commands whose keyword records repeat per TYPE keep one set per TYPE.
@@ -194,7 +194,7 @@ TEST(GeneratorKeywords, NoNamedKeywordOfAnyCommandDefaultsToDoesNotApplyForEvery
             continue;
         for (int s = 1; s <= c->keywordSets; ++s) {
             const int first = d.firstKeyword(n, s);
-            for (int i = 0; i < c->words[9]; ++i) {
+            for (int i = 0; i < c->row().keywordsPerSet(); ++i) {
                 const kevrin::KeywordInfo& k = *d.keyword(first + i);
                 if (k.name.empty() || k.name[0] == '*')
                     continue;

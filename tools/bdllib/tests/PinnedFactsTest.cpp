@@ -357,7 +357,7 @@ TEST(PinnedFacts, SubCommandsCopyTheirParentsNamesAndPositions)
         {"SYSTEM-EQUIPMENT", "SYSTEM"}, {"ZONE-CONTROL", "ZONE"}, {"ZONE-AIR", "ZONE"}, {"ZONE-TERMINAL", "ZONE"}};
     for (const auto& [sub, parent] : subs) {
         const int c = d.commandIndex(sub), p = d.commandIndex(parent);
-        const int first = d.firstKeyword(c, 1), count = d.command(c)->words[9];
+        const int first = d.firstKeyword(c, 1), count = d.command(c)->row().keywordsPerSet();
         ASSERT_GT(count, 0) << sub;
         for (int i = 0; i < count; ++i) {
             const kevrin::KeywordInfo* k = d.keyword(first + i);
@@ -413,8 +413,8 @@ TEST(PinnedFacts, DefaultsTheReadersRelyOn)
     auto defaultOf = [&](const char* command, const char* kw, int t) {
         const kevrin::CommandInfo& c = *d.command(d.commandIndex(command));
         const kevrin::KeywordInfo* k = keyword(command, kw);
-        const int64_t pos = static_cast<int64_t>(c.words[14]) + static_cast<int64_t>(c.words[22]) * (4 * (t - 1) + 1) +
-            k->position() - 1;
+        const int64_t pos = static_cast<int64_t>(c.row().defaultArrays()) +
+            static_cast<int64_t>(c.row().defaultLength()) * (4 * (t - 1) + 1) + k->position() - 1;
         return d.image().defaultWord(pos);
     };
     auto real = [](int32_t w) { return bdlkey::realOf(w); };
@@ -435,7 +435,7 @@ TEST(PinnedFacts, DefaultsTheReadersRelyOn)
     // writes pumps with no keyword at all.
     const int pump = d.commandIndex("PUMP");
     const int first = d.firstKeyword(pump, 1);
-    for (int i = 0; i < d.command(pump)->words[9]; ++i)
+    for (int i = 0; i < d.command(pump)->row().keywordsPerSet(); ++i)
         EXPECT_NE(real(defaultOf("PUMP", d.keyword(first + i)->name.c_str(), 1)), bdlkey::kRequired);
 }
 

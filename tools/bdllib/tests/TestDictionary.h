@@ -27,7 +27,7 @@ inline int kindOf(std::string_view command)
 {
     const kevrin::Dictionary& d = dictionary();
     const kevrin::CommandInfo* c = d.command(d.commandIndex(command));
-    return c ? d.command(c->target)->words[10] : -1;
+    return c ? d.command(c->target)->row().kindCode() : -1;
 }
 
 } // namespace bdllib::test

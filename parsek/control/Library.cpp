@@ -1,7 +1,7 @@
-#include "components/Library.h"
+#include "control/Library.h"
 
-#include "components/SymbolTable.h"
 #include "control/Diagnostics.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 
 #include <algorithm>

@@ -1,12 +1,13 @@
-#include "components/LibraryFetch.h"
+#include "control/LibraryFetch.h"
 
-#include "components/CommandReaders.h"
-#include "components/ComponentData.h"
-#include "components/Library.h"
-#include "components/SymbolTable.h"
-#include "components/TypeDispatch.h"
+#include "bdl/BDLKeys.h"
+
+#include "control/ComponentData.h"
+#include "control/ComponentReaders.h"
 #include "control/Defaults.h"
 #include "control/Diagnostics.h"
+#include "control/Library.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 
@@ -17,27 +18,26 @@ namespace parsek {
 
 namespace {
 
-constexpr std::int32_t kSpace = 8, kFloor = 41, kScheduleKind = 1;
-
 // The parent kind a fetched component of a kind is created under (0: none).
 std::int32_t parentRule(std::int32_t kind)
 {
+    using namespace bdl::Cmd;
     switch (kind) {
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    case kSpace:
-        return kFloor;
-    case 10:
-    case 13:
-    case 14:
-    case 35:
-    case 36:
-        return kSpace;
-    case 12:
-    case 33:
-        return 10;
+    case WEEK_SCHEDULE:
+        return SCHEDULE;
+    case DAY_SCHEDULE:
+        return WEEK_SCHEDULE;
+    case SPACE:
+        return FLOOR;
+    case EXTERIOR_WALL:
+    case INTERIOR_WALL:
+    case UNDERGROUND_WALL:
+    case TROMBE_WALL_NV:
+    case TROMBE_WALL_V:
+        return SPACE;
+    case WINDOW:
+    case DOOR:
+        return EXTERIOR_WALL;
     default:
         return 0;
     }
@@ -88,7 +88,7 @@ std::int32_t createFetched(
     ctx.current.component = component;
     if (const std::int32_t parent = parentRule(kind); parent != 0)
         SETPARENT(ctx, component, parent, 1);
-    if (parentRule(kind) != 0 || kind == kFloor || kind == kScheduleKind)
+    if (parentRule(kind) != 0 || kind == bdl::Cmd::FLOOR || kind == bdl::Cmd::SCHEDULE)
         ctx.commandRow(kind).currentComponent() = component;
     return component;
 }
@@ -133,7 +133,7 @@ std::int32_t LIBREAD(ParsekContext& ctx, std::int32_t component, std::int32_t ki
     c.echoed = true;
     // Library text is not echoed: the listing names the entry instead.
     ctx.diag.echoOff = true;
-    LIBCMD(ctx, component, kind);
+    componentReaders().readLibraryEntry(ctx, component, kind);
     const std::int32_t lines = c.lineNo;
     ctx.diag.echoOff = savedEcho;
     ctx.card = saved;
@@ -185,7 +185,7 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         refFillsOf(ctx, c, k);
         ctx.current.kind = k;
         ctx.current.component = c;
-        DFTDISP(ctx, c, k, ctx.command(k).processingClass(), 0);
+        componentReaders().defaultModule(ctx, c, k, ctx.command(k).processingClass(), 0);
         ctx.current.keyword = 0;
         VARDATA(ctx, k, c, 0);
         (void)noList; // the keyword-value listing is written by the listing module
@@ -242,7 +242,7 @@ void REFFILL(
 
 void refFillsOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    if (kind == kSpace)
+    if (kind == bdl::Cmd::SPACE)
         REFFILL(ctx, component, kind, 13, 9);
     else if (kind == 48)
         for (std::int32_t j = 1; j <= 6; ++j)

@@ -1,4 +1,4 @@
-#include "components/SymbolTable.h"
+#include "control/SymbolTable.h"
 
 #include "control/Diagnostics.h"
 #include "control/Tables.h"
@@ -10,7 +10,7 @@ namespace parsek {
 namespace {
 
 // The fatal stop when a row would lie outside the work array.
-template <class Rec> Rec gridRow(ParsekContext& ctx, std::int32_t row)
+template <class Rec> Rec rowOrStop(ParsekContext& ctx, std::int32_t row)
 {
     if (row < 1 || !ctx.ia.contains(gridPosition(row), Rec::kWords)) {
         DIAGMSG1(ctx, Msg1::MemoryCapacityExceeded);
@@ -28,7 +28,7 @@ SymbolRow newSymbolRow(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
         DIAGMSG1(ctx, Msg1::SymbolTableFull);
         FATALSTOP(ctx);
     }
-    const SymbolRow row = gridRow<SymbolRow>(ctx, count + 1);
+    const SymbolRow row = rowOrStop<SymbolRow>(ctx, count + 1);
     count += 1;
     std::ranges::fill(row.words(), 0);
     std::copy_n(name.begin(), kNameWords, row.name().begin());
@@ -64,7 +64,7 @@ std::int32_t SYMDEF(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
     const std::int32_t line = std::max(ctx.card.lineNo, 1);
     const std::int32_t found = SYMFIND(ctx, name);
     if (found != 0) {
-        const SymbolRow row = gridRow<SymbolRow>(ctx, found);
+        const SymbolRow row = rowOrStop<SymbolRow>(ctx, found);
         if (row.definedLine() == 0 && row.kindCode() == kindCode) {
             row.definedLine() = line;
             return found;
@@ -114,13 +114,13 @@ std::int32_t NEWCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
     if (count == before || ctx.command(kind).kindCode() == 0)
         return 0;
     const std::int32_t component = ctx.command(kind).firstComponent() + count - 1;
-    const ComponentRec row = gridRow<ComponentRec>(ctx, component);
+    const ComponentRec row = rowOrStop<ComponentRec>(ctx, component);
     row.nameSymbol() = symbol;
     row.block() = row.liked() = row.parent() = 0;
     row.flags() = BITSPUT(1, 2, 2, 0);
     ctx.createdComponents += 1;
     if (symbol > 0)
-        gridRow<SymbolRow>(ctx, symbol).ordinal() = count;
+        rowOrStop<SymbolRow>(ctx, symbol).ordinal() = count;
     return component;
 }
 

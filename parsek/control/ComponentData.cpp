@@ -1,9 +1,8 @@
-#include "components/ComponentData.h"
+#include "control/ComponentData.h"
 
-#include "components/CommandReaders.h"
-#include "components/SymbolTable.h"
 #include "control/Diagnostics.h"
 #include "control/Storage.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 
 #include <algorithm>
@@ -41,6 +40,15 @@ KeywordSet keysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 }
 
 } // namespace
+
+std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    if (ctx.command(kind).kindCode() != 0) {
+        const ComponentRec r = componentRec(ctx, component);
+        return r.valid() && component > 0 ? r.block() : 0;
+    }
+    return ctx.command(kind).firstComponent();
+}
 
 std::int32_t KEYVIEW(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {

@@ -1,0 +1,24 @@
+// The command readers and type modules of the component layer, as the
+// reader's core reaches them: through this one table, so that nothing in
+// control/ includes the component layer. components/ReaderTable.cpp fills it.
+#pragma once
+
+#include "control/ParsekContext.h"
+
+namespace parsek {
+
+struct ComponentReaders
+{
+    using Reader = void (*)(ParsekContext&, std::int32_t component, std::int32_t kind);
+    using Module = void (*)(ParsekContext&, std::int32_t component, std::int32_t kind, std::int32_t variant, int mode);
+
+    void (*read)(ParsekContext&, std::int32_t component, std::int32_t kind, int nameRequired); // CMDREAD
+    Reader readLibraryEntry; // LIBCMD
+    Reader readFor; // FORCMD
+    Module typeModule; // TYPEPROC
+    Module defaultModule; // DFTDISP
+};
+
+const ComponentReaders& componentReaders();
+
+} // namespace parsek
