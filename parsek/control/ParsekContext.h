@@ -20,6 +20,8 @@
 
 namespace parsek {
 
+struct ExprEngineState; // the expression engine's own state (expr/Engine.h)
+
 // Fixed capacities of the side tables.
 inline constexpr int kMaxCommands = 512; // rows of the command table
 using CommandRec = bdlkey::CommandRow<const Word>;
@@ -282,6 +284,7 @@ public:
     std::array<std::int32_t, 2> libraryFetchCounters{};
     DefaultFunctionState dftFunctions;
     LibraryState libraries;
+    std::shared_ptr<ExprEngineState> exprEngine; // made on first use
 
 private:
     HeadlessHost headless_;

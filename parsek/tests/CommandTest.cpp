@@ -247,7 +247,7 @@ TEST_F(Command, BracedExpressionReachesTheRequestBlock)
     EXPECT_EQ(rb[1], kSpace);
     const std::int32_t areaRow = ctx.command(kSpace).firstKeywordRow() + bdl::KwNum::SPACE::AREA - 1;
     EXPECT_EQ(rb[2], areaRow - ctx.command(1).firstKeywordRow() + 1);
-    EXPECT_EQ(rb[3], 1);
+    EXPECT_EQ(rb[3], 0); // sent as element 1; the dispatcher made it 0-based
     EXPECT_EQ(rb[4], s1);
     EXPECT_EQ(rb[6], 6);
     const std::string expr = "#L(\"HEIGHT\") *\r\n 20";
@@ -257,7 +257,7 @@ TEST_F(Command, BracedExpressionReachesTheRequestBlock)
     command();
     const std::string l = listing();
     EXPECT_EQ(count(l, "Expressions not allowed in sub-commands"), 1);
-    EXPECT_NE(l.find("bdlexpglobalfunc is not built yet"), std::string::npos);
+    EXPECT_NE(l.find("the expression compiler is not built yet"), std::string::npos);
 }
 
 TEST_F(Command, SymbolReferencesAndCodeWords)

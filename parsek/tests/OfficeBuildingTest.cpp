@@ -6,12 +6,16 @@
 #include "control/RunSetup.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
+#include "expr/ErrorReport.h"
+#include "expr/ValueAccess.h"
 
+#include "ExprRequests.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -241,6 +245,37 @@ TEST_F(OfficeBuilding, GivenOccupancyDensitySurvivesTheDefaults)
     EXPECT_FLOAT_EQ(real("Office 1", Cmd::SPACE, Pos::SPACE::AREA_PERSON), 200.0f);
     EXPECT_FLOAT_EQ(real("Lobby", Cmd::SPACE, Pos::SPACE::AREA_PERSON), 100.0f);
     EXPECT_FLOAT_EQ(real("Conference", Cmd::SPACE, Pos::SPACE::AREA_PERSON), 50.0f);
+}
+
+// A value changed as the host changes one: a set-value request through the
+// exported dispatcher, then the component read back.
+TEST_F(OfficeBuilding, SetValueRequestChangesAValue)
+{
+    ASSERT_EQ(read(), 0);
+    using namespace bdl;
+    const std::int32_t office = component("Office 1", Cmd::SPACE);
+    const std::int32_t keyword =
+        ctx->command(Cmd::SPACE).firstKeywordRow() + KwNum::SPACE::TEMPERATURE - ctx->command(1).firstKeywordRow();
+    BDLRequestBlock& rb = *requestBlock(*ctx);
+    const auto request = [&](float v) {
+        test::fillSetValue(rb, Cmd::SPACE, keyword, office, v);
+        EXPECT_EQ(bdlExpGlobal(*ctx), 0);
+        return rb.result;
+    };
+    EXPECT_EQ(request(68.0f), 3);
+    EXPECT_EQ(rb.errorCount, 0);
+    EXPECT_FLOAT_EQ(real("Office 1", Cmd::SPACE, Pos::SPACE::TEMPERATURE), 68.0f);
+    ValueBuffer reread;
+    EXPECT_EQ(expr::RetrieveValue(*ctx, Cmd::SPACE, keyword, reread, office, 0, 2), 5);
+    EXPECT_FLOAT_EQ(REALVIEW(reread.word(0)), 68.0f);
+    EXPECT_FLOAT_EQ(real("Conference", Cmd::SPACE, Pos::SPACE::TEMPERATURE), 74.0f);
+
+    EXPECT_EQ(request(-60.0f), 0);
+    EXPECT_EQ(rb.errorCount, 1);
+    EXPECT_EQ(rb.errors[0].code, office);
+    EXPECT_EQ(rb.errors[0].start, keyword);
+    EXPECT_EQ(expr::errorMessage(rb.errors[0]), "Range Checking Violation: Value must be >= -50");
+    EXPECT_FLOAT_EQ(real("Office 1", Cmd::SPACE, Pos::SPACE::TEMPERATURE), 68.0f);
 }
 
 } // namespace

@@ -1,0 +1,140 @@
+// The host's set-value request.
+#include "expr/Engine.h"
+#include "expr/ErrorReport.h"
+#include "expr/TableView.h"
+#include "expr/ValueAccess.h"
+#include "expr/ValueStore.h"
+
+#include "control/Pending.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace parsek::expr {
+
+namespace {
+
+// The value the request carries in its text field: count raw words, or the
+// text up to its first NUL.
+ValueBuffer requestValue(const BDLRequestBlock& block, bool raw, std::int32_t count)
+{
+    ValueBuffer value;
+    if (raw) {
+        const std::int32_t bytes = std::clamp(count, 1, kExprTextBytes / 4) * 4;
+        value.setKind(ValueKind::Ints);
+        value.AppendBytes(block.exprText, bytes);
+    } else {
+        const std::size_t n = strnlen(block.exprText, kExprTextBytes);
+        value.setKind(ValueKind::Bytes);
+        value.AppendBytes(block.exprText, static_cast<std::int32_t>(n));
+        const char nul = '\0';
+        value.AppendBytes(&nul, 1);
+    }
+    return value;
+}
+
+} // namespace
+
+std::int32_t SetValueRequest(ParsekContext& ctx)
+{
+    auto& state = exprState(ctx);
+    if (state.block == nullptr)
+        AdoptPointerBlock(ctx, &ctx.block);
+    BDLRequestBlock* block = requestBlock(ctx);
+    if (block == nullptr)
+        return 0;
+    const std::int32_t a = block->arg1, k = block->arg2, e = block->arg3, r = block->arg4;
+    const std::int32_t len = block->arg5;
+    const std::int32_t status = block->arg6 % 1000;
+    const bool raw = block->arg7 != 0, check = block->arg8 != 0, resetLog = block->arg9 != 0;
+    std::int32_t count = block->result;
+
+    // 1. Fresh error records; the change log cleared on request.
+    clearErrors(*block);
+    block->errorCount = 0;
+    if (resetLog) {
+        std::fill(ctx.exprTable.begin(), ctx.exprTable.end(), 0);
+        state.changeEntries = 0;
+    }
+    const auto finish = [&](std::int32_t result) {
+        block->errorCount = countErrors(*block);
+        block->result = block->errorCount > 0 ? 0 : result;
+        return block->result;
+    };
+    if (a < 1 || a > commandCount(ctx))
+        return finish(0);
+
+    const std::int32_t type = keywordType(ctx, k);
+    if (type == 4 && a != kParameterCommand)
+        count = 4 * std::max(keywordOf(ctx, k).valueCount(), 1);
+    const ValueBuffer value = requestValue(*block, raw, count);
+    StoreArgs args{a, k, count, &value, r, e, raw, status, nullptr, false, 2, check};
+
+    // 2. A default: the reference names the component's keyword table.
+    if (isDefaultStatus(status)) {
+        const std::int32_t tables = ctx.command(a).typeCount() < -1 ? -ctx.command(a).typeCount() : 0;
+        const std::int32_t ordinal = tables > 0 ? TypeOrdinal(ctx, a, r) : 0;
+        args.reference = ordinal >= 1 && ordinal <= tables ? ordinal : 0;
+        if (len > 0) {
+            notBuilt(ctx, "the expression compiler (default expressions)");
+            return finish(0);
+        }
+        if (StoreDefault(ctx, args) == 0)
+            return finish(0);
+        // Every component of the command takes the new default when it is
+        // processed again; that road is not built yet.
+        notBuilt(ctx, "re-processing the components of a changed default");
+        return finish(2);
+    }
+
+    // 3. Each element's old value is logged and saved.
+    if (a != kParameterCommand && k != kKeyName) {
+        const std::int32_t last =
+            e >= 0 ? e : (type == 4 ? 0 : std::max(std::min(count, keywordOf(ctx, k).valueCount()), 1) - 1);
+        for (std::int32_t i = std::max(e, 0); i <= last; ++i) {
+            ValueBuffer old;
+            RetrieveValue(ctx, a, k, old, r, i, 1);
+            ++state.changeEntries;
+        }
+        StoreArgs save = args;
+        save.value = nullptr;
+        save.status = -1;
+        StoreValue(ctx, save);
+    }
+
+    // 4. The store itself.
+    std::int32_t stored = 0;
+    if (len > 0) {
+        notBuilt(ctx, "the expression compiler");
+        return finish(0);
+    }
+    if (a == kParameterCommand) {
+        args.keyword = kKeyParamValue;
+        stored = StoreValue(ctx, args);
+    } else {
+        stored = StoreValue(ctx, args);
+    }
+
+    // A refused store (a failed check, an index that names no value) changes
+    // nothing, so nothing is re-processed.
+    const bool failed =
+        status != 0 ? stored == 0 : a == kParameterCommand || StatusWordPosition(ctx, a, k, std::max(e, 0), r) == 0;
+    if (failed || countErrors(*block) > 0)
+        return finish(0);
+
+    // 5. The component goes back to the component server unless a plain value
+    // was stored into an ordinary keyword.
+    const bool typeKeyword = IsTypeKeyword(ctx, a, k) != 0;
+    if (!(stored != 0 && !typeKeyword) && a != kParameterCommand)
+        serveComponent(ctx, a, r, 1);
+
+    // 6.-9. The result.
+    if (countErrors(*block) > 0)
+        return finish(0);
+    if (resetLog)
+        notBuilt(ctx, "the evaluation rounds after a change");
+    const bool single = state.changeEntries == 0 || (state.changeEntries == 1 && len > 0);
+    return finish(single ? 2 : 3);
+}
+
+} // namespace parsek::expr

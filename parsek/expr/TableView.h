@@ -1,0 +1,95 @@
+// The expression engine's view of the processor's tables: command, keyword,
+// symbol and component rows in the work array, the rule that locates the
+// stored words of a keyword value, and the lookups every request uses.
+//
+// Indexes are 1-based. A keyword index is relative to the first keyword row
+// of command 1; a component reference and a symbol index are absolute.
+// Every operation answers 0 for an index it cannot resolve and never reads or
+// writes outside the tables.
+#pragma once
+
+#include "control/Tables.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace parsek::expr {
+
+// Pseudo-keywords.
+inline constexpr std::int32_t kKeyName = 0;
+inline constexpr std::int32_t kKeyParamValue = 9991;
+inline constexpr std::int32_t kKeyParamType = 9992;
+inline constexpr std::int32_t kKeyParent = 9998;
+inline constexpr std::int32_t kKeyReservedFirst = 9994;
+
+inline constexpr std::int32_t kParameterCommand = 28;
+
+bool isNumericType(std::int32_t type);
+bool isSymbolicType(std::int32_t type);
+bool isListType(std::int32_t type); // kept in separate list storage (above 10)
+inline bool isExpressionStatus(std::int32_t status) { return status >= 2 && status <= 14 && status % 2 == 0; }
+inline bool isDefaultStatus(std::int32_t status) { return status == 1 || status == 2 || status == 7 || status == 8; }
+inline std::int32_t dataStatus(Word statusWord) { return statusWord % 32; }
+
+// Safe work-array access: 0 outside, writes outside are dropped.
+Word iaWord(const ParsekContext& ctx, std::int64_t pos);
+void iaSet(ParsekContext& ctx, std::int64_t pos, Word w);
+bool iaHolds(const ParsekContext& ctx, std::int64_t pos, std::int64_t n = 1);
+
+std::int32_t commandCount(const ParsekContext& ctx);
+using ComponentView = bdlkey::ComponentRow<const Word>;
+// Keyword k's row; a row of zeros for pseudo-keywords and rows outside the table.
+KeywordRec keywordOf(const ParsekContext& ctx, std::int32_t k);
+// Symbol s's row; a row of zeros for an index outside the symbols.
+SymbolRec symbolOf(const ParsekContext& ctx, std::int32_t s);
+// Component r's row; a row of zeros when r has none.
+ComponentView componentOf(const ParsekContext& ctx, std::int32_t r);
+// The value type: NAME is text, the reserved pseudo-keywords have none.
+std::int32_t keywordType(const ParsekContext& ctx, std::int32_t k);
+// The keyword's 16-character name, blank-trimmed.
+std::string keywordName(const ParsekContext& ctx, std::int32_t k);
+
+// First reference and number of components of a command (the parameter
+// table for PARAMETER).
+void componentRange(const ParsekContext& ctx, std::int32_t a, std::int32_t& first, std::int32_t& count);
+// True when r is one of command a's components.
+bool isComponentOf(const ParsekContext& ctx, std::int32_t a, std::int32_t r);
+// The block position S of a component (the word before its block); 0 when none.
+std::int32_t blockPosition(ParsekContext& ctx, std::int32_t a, std::int32_t r);
+// The symbol's 32-character name, blank-trimmed; empty for no symbol.
+std::string symbolName(const ParsekContext& ctx, std::int32_t s);
+std::int32_t symbolCount(const ParsekContext& ctx);
+
+std::int32_t IsSymbolicKeyword(const ParsekContext& ctx, std::int32_t k);
+std::int32_t KeywordSymbolType(const ParsekContext& ctx, std::int32_t k);
+std::int32_t KeywordTargetCommand(const ParsekContext& ctx, std::int32_t k);
+std::int32_t CommandSymbolType(const ParsekContext& ctx, std::int32_t a);
+std::int32_t CommandOfSymbol(ParsekContext& ctx, std::int32_t s);
+std::int32_t KeywordCount(const ParsekContext& ctx, std::int32_t a, bool all);
+std::int32_t FirstKeyword(ParsekContext& ctx, std::int32_t a, std::int32_t r);
+// True when relative keyword k is one of command a's rows (any table).
+bool keywordOfCommand(const ParsekContext& ctx, std::int32_t a, std::int32_t k);
+std::int32_t KeywordIndexByName(ParsekContext& ctx, std::int32_t a, std::int32_t r, std::string_view name);
+// Symbols made on demand from the predefined lists are not built yet: a
+// symbol that does not exist is not found.
+std::int32_t SymbolIndexByName(const ParsekContext& ctx, std::string_view name, std::int32_t type);
+std::int32_t ParameterIndexByName(const ParsekContext& ctx, std::string_view name);
+std::int32_t IsTypeKeyword(const ParsekContext& ctx, std::int32_t a, std::int32_t k);
+// 1-4 when the word is that marker word, else 0.
+std::int32_t IsMarkerValue(const ParsekContext& ctx, Word w);
+// The 1-based work-array position of the status word; 0 when there is none.
+std::int32_t StatusWordPosition(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r);
+std::int32_t HasExpressionStatus(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r);
+std::int32_t ParentCommand(const ParsekContext& ctx, std::int32_t a);
+void SetDataStatus(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r, std::int32_t st);
+std::int32_t ComponentOfSymbol(ParsekContext& ctx, std::int32_t a, std::int32_t s);
+std::int32_t CommandOfReference(const ParsekContext& ctx, std::int32_t r);
+// The ordinal of the symbol held as the component's TYPE value; 0 when the
+// command has no TYPE keyword or the value cannot be read.
+std::int32_t TypeOrdinal(ParsekContext& ctx, std::int32_t a, std::int32_t r);
+
+// Parameter p's row; an invalid view when there is no such parameter.
+ParamRow<Word> parameterRow(ParsekContext& ctx, std::int32_t p);
+std::int32_t parameterCount(const ParsekContext& ctx);
+
+} // namespace parsek::expr
