@@ -12,7 +12,10 @@ if [ -n "${TALVANE_SANITIZE:-}" ]; then
   CONFIG=(-DTALVANE_SANITIZE="$TALVANE_SANITIZE" -DTALVANE_BENCH=OFF)
   # Undefined behaviour stops the test at its first finding, as a memory fault does.
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
+  # The shared libraries compile common/ in, as do the programs and tests that
+  # load them: the same definitions twice, by design, which ASan's one-definition
+  # check would report as a violation.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_odr_violation=0}
 fi
 BUILD_DIR=${TALVANE_BUILD_DIR:-build}
 bash scripts/build.sh "${CONFIG[@]}"

@@ -59,7 +59,7 @@ std::vector<CSkmvMainFrame*> CSkimletDocManager::frames() const
     std::vector<CSkmvMainFrame*> list;
     for (const auto& frame : m_frames)
         if (frame)
-            list.push_back(frame);
+            list.push_back(static_cast<CSkmvMainFrame*>(frame.data()));
     return list;
 }
 
@@ -145,7 +145,8 @@ void CSkimletDocManager::OnFileOpen(CSkmvMainFrame* from)
 
 void CSkimletDocManager::frameGone(QObject* frame)
 {
-    std::erase_if(m_frames, [frame](const QPointer<CSkmvMainFrame>& entry) { return !entry || entry == frame; });
+    std::erase_if(
+        m_frames, [frame](const QPointer<QObject>& entry) { return entry.isNull() || entry.data() == frame; });
     ReapplyArrangement();
     emit windowsChanged();
     if (m_frames.empty())

@@ -77,7 +77,9 @@ private:
     void frameGone(QObject* frame);
     void arrange(Arrangement arrangement);
 
-    std::vector<QPointer<CSkmvMainFrame>> m_frames;
+    // Held as QObject so a window can be dropped while it is being destroyed
+    // (when it is no longer a CSkmvMainFrame) without casting it.
+    std::vector<QPointer<QObject>> m_frames;
     bool m_deferMessages = false;
     Arrangement m_arrangement = Arrangement::none;
     FilePrompt m_prompt;
