@@ -243,17 +243,24 @@ bool CGridCtrl::SetDefaultCellType(const CRuntimeClass* cls)
     return true;
 }
 
+// What a change of the row (column) count does before cells come or go: the
+// scroll origin is forgotten, the fixed band shrinks to fit and a focus cell
+// that is about to go is dropped.
+void CGridCtrl::PrepareCountChange(bool columns, int n)
+{
+    m_idTopLeftCell = CCellID();
+    int& fixed = columns ? m_nFixedCols : m_nFixedRows;
+    if (n < fixed)
+        fixed = n;
+    if ((columns ? m_idCurrentCell.col : m_idCurrentCell.row) >= n)
+        SetFocusCell(-1, -1);
+}
+
 bool CGridCtrl::SetRowCount(int n)
 {
-    if (n < 0)
-        return false;
-    if (n == m_nRows)
-        return true;
-    m_idTopLeftCell = CCellID();
-    if (n < m_nFixedRows)
-        m_nFixedRows = n;
-    if (m_idCurrentCell.row >= n)
-        SetFocusCell(-1, -1);
+    if (n < 0 || n == m_nRows)
+        return n >= 0;
+    PrepareCountChange(false, n);
     bool ok = true;
     try {
         if (!m_bVirtualMode && n < m_nRows) {
@@ -291,15 +298,9 @@ bool CGridCtrl::SetRowCount(int n)
 
 bool CGridCtrl::SetColumnCount(int n)
 {
-    if (n < 0)
-        return false;
-    if (n == m_nCols)
-        return true;
-    m_idTopLeftCell = CCellID();
-    if (n < m_nFixedCols)
-        m_nFixedCols = n;
-    if (m_idCurrentCell.col >= n)
-        SetFocusCell(-1, -1);
+    if (n < 0 || n == m_nCols)
+        return n >= 0;
+    PrepareCountChange(true, n);
     bool ok = true;
     const int oldCols = m_nCols;
     try {
@@ -329,44 +330,28 @@ bool CGridCtrl::SetColumnCount(int n)
     return ok;
 }
 
-bool CGridCtrl::SetFixedRowCount(int n)
-{
-    if (n < 0)
-        return false;
-    if (n == m_nFixedRows)
-        return true;
-    ResetSelectedRange();
-    m_idTopLeftCell = CCellID();
-    if (m_nRows < n && !SetRowCount(n))
-        return false;
-    if (m_idCurrentCell.row < n)
-        SetFocusCell(-1, -1);
-    if (n > m_nFixedRows)
-        MarkFixedBand(false, m_nFixedRows, n, true);
-    else
-        MarkFixedBand(false, n, m_nFixedRows, false);
-    m_nFixedRows = n;
-    Refresh();
-    return true;
-}
+bool CGridCtrl::SetFixedRowCount(int n) { return SetFixedCount(false, n); }
 
-bool CGridCtrl::SetFixedColumnCount(int n)
+bool CGridCtrl::SetFixedColumnCount(int n) { return SetFixedCount(true, n); }
+
+bool CGridCtrl::SetFixedCount(bool columns, int n)
 {
+    int& fixed = columns ? m_nFixedCols : m_nFixedRows;
     if (n < 0)
         return false;
-    if (n == m_nFixedCols)
+    if (n == fixed)
         return true;
-    if (m_nCols < n && !SetColumnCount(n))
-        return false;
-    if (m_idCurrentCell.col < n)
-        SetFocusCell(-1, -1);
     ResetSelectedRange();
     m_idTopLeftCell = CCellID();
-    if (n > m_nFixedCols)
-        MarkFixedBand(true, m_nFixedCols, n, true);
+    if ((columns ? m_nCols : m_nRows) < n && !(columns ? SetColumnCount(n) : SetRowCount(n)))
+        return false;
+    if ((columns ? m_idCurrentCell.col : m_idCurrentCell.row) < n)
+        SetFocusCell(-1, -1);
+    if (n > fixed)
+        MarkFixedBand(columns, fixed, n, true);
     else
-        MarkFixedBand(true, n, m_nFixedCols, false);
-    m_nFixedCols = n;
+        MarkFixedBand(columns, n, fixed, false);
+    fixed = n;
     Refresh();
     return true;
 }
@@ -635,20 +620,15 @@ int CGridCtrl::GetRowHeight(int row) const { return row >= 0 && row < m_nRows ? 
 
 int CGridCtrl::GetColumnWidth(int col) const { return col >= 0 && col < m_nCols ? m_arColWidths[col] : -1; }
 
-bool CGridCtrl::SetRowHeight(int row, int height)
-{
-    if (row < 0 || row >= m_nRows || height < 0)
-        return false;
-    m_arRowHeights[row] = height;
-    ResetScrollBars();
-    return true;
-}
+bool CGridCtrl::SetRowHeight(int row, int height) { return SetAxisSize(m_arRowHeights, m_nRows, row, height); }
 
-bool CGridCtrl::SetColumnWidth(int col, int width)
+bool CGridCtrl::SetColumnWidth(int col, int width) { return SetAxisSize(m_arColWidths, m_nCols, col, width); }
+
+bool CGridCtrl::SetAxisSize(std::vector<int>& sizes, int count, int index, int size)
 {
-    if (col < 0 || col >= m_nCols || width < 0)
+    if (index < 0 || index >= count || size < 0)
         return false;
-    m_arColWidths[col] = width;
+    sizes[index] = size;
     ResetScrollBars();
     return true;
 }
@@ -789,77 +769,33 @@ void CGridCtrl::OnDraw(QPainter* dc, const QRect& clip)
             cell->Draw(dc, row, col, r, erase);
     };
 
-    // Fixed corner.
-    int y = 0;
-    for (int row = 0; row < m_nFixedRows; ++row) {
-        const int h = m_arRowHeights[row];
-        int x = 0;
-        for (int col = 0; col < m_nFixedCols; ++col) {
-            const int w = m_arColWidths[col];
-            drawCell(row, col, QRect(x, y, w, h), false);
-            x += w;
+    // One band of cells: rows r0..r1 from y0 down, columns c0..c1 from x0 across,
+    // skipping what lies outside the clip.
+    auto drawBand = [&](int r0, int r1, int y0, int c0, int c1, int x0) {
+        int y = y0;
+        for (int row = r0; row <= r1 && row >= 0; ++row) {
+            const int h = m_arRowHeights[row];
+            if (y > cb)
+                break;
+            if (y + h - 1 >= ct) {
+                int x = x0;
+                for (int col = c0; col <= c1 && col >= 0; ++col) {
+                    const int w = m_arColWidths[col];
+                    if (x > cr)
+                        break;
+                    if (x + w - 1 >= cl)
+                        drawCell(row, col, QRect(x, y, w, h), false);
+                    x += w;
+                }
+            }
+            y += h;
         }
-        y += h;
-    }
-
+    };
     const int firstRow = vis.minRow, lastRow = vis.maxRow, firstCol = vis.minCol, lastCol = vis.maxCol;
-    // Fixed columns of the visible rows.
-    y = fixedH;
-    for (int row = firstRow; row <= lastRow && row >= 0; ++row) {
-        const int h = m_arRowHeights[row];
-        if (y > cb)
-            break;
-        if (y + h - 1 >= ct) {
-            int x = 0;
-            for (int col = 0; col < m_nFixedCols; ++col) {
-                const int w = m_arColWidths[col];
-                if (x > cr)
-                    break;
-                if (x + w - 1 >= cl)
-                    drawCell(row, col, QRect(x, y, w, h), false);
-                x += w;
-            }
-        }
-        y += h;
-    }
-    // Fixed rows of the visible columns.
-    y = 0;
-    for (int row = 0; row < m_nFixedRows; ++row) {
-        const int h = m_arRowHeights[row];
-        if (y > cb)
-            break;
-        if (y + h - 1 >= ct) {
-            int x = fixedW;
-            for (int col = firstCol; col <= lastCol && col >= 0; ++col) {
-                const int w = m_arColWidths[col];
-                if (x > cr)
-                    break;
-                if (x + w - 1 >= cl)
-                    drawCell(row, col, QRect(x, y, w, h), false);
-                x += w;
-            }
-        }
-        y += h;
-    }
-    // Scrollable cells.
-    y = fixedH;
-    for (int row = firstRow; row <= lastRow && row >= 0; ++row) {
-        const int h = m_arRowHeights[row];
-        if (y > cb)
-            break;
-        if (y + h - 1 >= ct) {
-            int x = fixedW;
-            for (int col = firstCol; col <= lastCol && col >= 0; ++col) {
-                const int w = m_arColWidths[col];
-                if (x > cr)
-                    break;
-                if (x + w - 1 >= cl)
-                    drawCell(row, col, QRect(x, y, w, h), false);
-                x += w;
-            }
-        }
-        y += h;
-    }
+    drawBand(0, m_nFixedRows - 1, 0, 0, m_nFixedCols - 1, 0); // fixed corner
+    drawBand(firstRow, lastRow, fixedH, 0, m_nFixedCols - 1, 0); // fixed columns
+    drawBand(0, m_nFixedRows - 1, 0, firstCol, lastCol, fixedW); // fixed rows
+    drawBand(firstRow, lastRow, fixedH, firstCol, lastCol, fixedW); // scrollable cells
 
     // Grid lines of the scrollable cells.
     dc->setPen(QPen(ToQColor(m_crGridLineColour), 0));

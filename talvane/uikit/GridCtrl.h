@@ -416,6 +416,9 @@ private:
     void ExpandAxisToFit(bool columns, bool includeFixed);
     // Gives the rows (columns) [from, to) the state of fixed cells, or takes it away.
     void MarkFixedBand(bool columns, int from, int to, bool fixed);
+    bool SetFixedCount(bool columns, int n);
+    void PrepareCountChange(bool columns, int n);
+    bool SetAxisSize(std::vector<int>& sizes, int count, int index, int size);
     void OnScrollAction(Qt::Orientation orientation, int action);
     int ClientWidth() const;
     int ClientHeight() const;
