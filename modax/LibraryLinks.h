@@ -36,10 +36,10 @@ namespace modax {
 // count word first). `previous` is the number of entries copied last time,
 // -1 for none: slots up to the larger of that and the new count (every slot
 // the first time) are reset. Returns the number of entries copied.
-int copyLibraryEntries(std::span<std::int32_t> table, int rows, const CZAZUvirary& library, int previous);
+MODAX32_API int copyLibraryEntries(std::span<std::int32_t> table, int rows, const CZAZUvirary& library, int previous);
 
 // Adds an entry name to the slots (see ModaxEntryNameSlots).
-void addEntryName(ModaxEntryNameSlots& slots, int symbolType, const std::string& name);
+MODAX32_API void addEntryName(ModaxEntryNameSlots& slots, int symbolType, const std::string& name);
 
 } // namespace modax
 
