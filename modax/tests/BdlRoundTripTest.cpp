@@ -9,6 +9,7 @@
 #include "platform/tamsel32/ModelTables.h"
 #include "platform/tamsel32/Tamsel32.h"
 
+#include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "common/testing/TempDir.h"
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,101 @@ TEST_F(OfficeRoundTrip, WrittenFileReadsBackToTheSameComponents)
     for (const auto& [name, lines] : after)
         EXPECT_TRUE(before.contains(name)) << name << " appeared in the round trip";
     EXPECT_EQ(before.size(), 46u); // the office with the library components it names
+}
+
+} // namespace
+
+namespace {
+
+// The facts the writer's settings file pins, checked against the keyword
+// tables: every section names a known command, every component of the model
+// has a place in the file, parent-child lists follow the tables' links, and a
+// command comes after every command whose components it names.
+TEST_F(OfficeRoundTrip, WriterSettingsFitTheKeywordTables)
+{
+    ASSERT_EQ(read(dir.path() / "a", "office.inp"), 0);
+    const tamsel::Tables t(GetBDLStruct());
+    talvane::common::IniFile ini;
+    ASSERT_TRUE(ini.Load(TALVANE_DATA_DIR "/Modax32.INI"));
+    const auto value = [&](const char* section, const std::string& key) {
+        return ini.GetValue(section, key).value_or("");
+    };
+    const auto commandOf = [&](const std::string& name) {
+        for (int c = 1; c <= t.commandCount(); ++c)
+            if (tamsel::unpackName(t.command(c).name()) == name)
+                return c;
+        return 0;
+    };
+
+    // Where each command's components are written: its entry, or its root's.
+    std::map<int, int> place;
+    const int count = std::stoi(value("CommandOrder", "MaxCommand"));
+    for (int n = 1; n <= count; ++n) {
+        const std::string entry = value("CommandOrder", "Command" + std::to_string(n));
+        if (entry.empty() || entry == "linefeed" || entry.starts_with("write:") || entry == "PARAMETER")
+            continue;
+        const int c = commandOf(entry);
+        ASSERT_GT(c, 0) << entry;
+        EXPECT_FALSE(place.contains(c)) << entry << " listed twice";
+        place.emplace(c, n);
+        // The refrigeration commands come with their systems.
+        if (entry == "REFG-SYSTEM")
+            for (const char* related : {"CIRCULATION-LOOP", "CONDENSER", "SUBCOOLER", "REFG-CIRCUIT", "SUCTION-GROUP",
+                     "DESUPERHEATER", "COMPRESSOR"})
+                place.emplace(commandOf(related), n);
+    }
+    std::set<int> children;
+    for (int n = 1; n <= std::stoi(value("Children", "MaxChild")); ++n) {
+        const int c = commandOf(value("Children", "Child" + std::to_string(n)));
+        ASSERT_GT(c, 0) << n;
+        children.insert(c);
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int p = 1; p <= t.commandCount(); ++p) {
+            std::stringstream list(value("Parent-Child", tamsel::unpackName(t.command(p).name())));
+            for (std::string name; std::getline(list, name, ',');) {
+                if (name == "NONE")
+                    continue;
+                const int c = commandOf(name);
+                ASSERT_GT(c, 0) << name;
+                EXPECT_EQ(t.command(c).parentLink(), t.command(p).ownLink()) << name << " under " << p;
+                EXPECT_TRUE(children.contains(c)) << name;
+                if (place.contains(p) && !place.contains(c)) {
+                    place[c] = place[p];
+                    grew = true;
+                }
+            }
+        }
+    }
+    for (const int c : children)
+        EXPECT_TRUE(place.contains(c)) << c << " is written under no parent";
+
+    for (int c = 1; c <= t.commandCount(); ++c) {
+        const auto rec = t.command(c);
+        const std::string name = tamsel::unpackName(rec.name());
+        // Components of their own, readable from a file (the processor's own
+        // commands, the title and the parameters aside).
+        if (rec.aliasOf() > 0 || rec.capacity() <= 0 || rec.keywordsPerSet() <= 0 || name == "TITLE" ||
+            name == "PARAMETER" || name.starts_with("*"))
+            continue;
+        if (!place.contains(c)) {
+            ADD_FAILURE() << name << " has no place in a written file";
+            continue;
+        }
+        const int first = t.firstKeywordIndex(c);
+        for (int k = first; k < first + rec.keywordsPerSet() * rec.keywordSets(); ++k) {
+            const auto key = t.keyword(k);
+            if (key.valueType() != 2 || key.referenceKind() <= 0 || key.referenceKind() >= 100)
+                continue;
+            for (int r = 1; r <= t.commandCount(); ++r)
+                if (r != c && t.command(r).kindCode() == key.referenceKind() && t.command(r).aliasOf() == 0 &&
+                    place.contains(r))
+                    EXPECT_LT(place[r], place[c] + (place[r] == place[c] ? 1 : 0))
+                        << name << ":" << tamsel::unpackName(key.name()) << " names "
+                        << tamsel::unpackName(t.command(r).name()) << ", written later";
+        }
+    }
 }
 
 } // namespace
