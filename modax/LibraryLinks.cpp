@@ -131,6 +131,105 @@ int LoadZAZUviraryInfoFromIndex(int index, const char* folder)
     return 1;
 }
 
+} // extern "C"
+
+namespace modax {
+namespace {
+
+// The processor's tables, to be changed: the link table, the symbols' link
+// numbers and the data statuses of values are this library's to keep.
+BDLPointerBlock* processorBlock() { return const_cast<BDLPointerBlock*>(tables().block()); }
+
+std::int32_t* symbolLink(int symbol)
+{
+    const auto sym = tables().symbol(symbol);
+    if (!sym.valid())
+        return nullptr;
+    return const_cast<std::int32_t*>(&sym.librarySlot());
+}
+
+// The name symbol of a component (position or -1 active); 0 for none.
+int nameSymbolOf(int command, int reference, int& ref)
+{
+    ref = tables().reference(command, reference);
+    const auto comp = tables().component(ref);
+    return comp.valid() ? comp.nameSymbol() : 0;
+}
+
+} // namespace
+} // namespace modax
+
+extern "C" {
+
+int Modax_StoreLibLinkData(int command, int reference, const char* entryName, int userFlag, int)
+{
+    int ref = 0;
+    const int symbol = modax::nameSymbolOf(command, reference, ref);
+    BDLPointerBlock* block = modax::processorBlock();
+    if (symbol <= 0 || !entryName || !*entryName || !block || !block->libLinkCount)
+        return 0;
+    std::int32_t* links = block->libLinkCount;
+    if (links[0] < 0 || links[0] >= links[1])
+        return 0;
+    std::int32_t* row = links + 2 + std::size_t(links[0]) * kModaxLibraryRowWords;
+    modax::packName(std::span<std::int32_t>(row, 8), entryName);
+    row[8] = userFlag ? 1 : 0;
+    row[9] = symbol;
+    links[0] += 1;
+    *modax::symbolLink(symbol) = links[0];
+    return 1;
+}
+
+int Modax_CheckForOrBreakLibLink(int command, int check, int reference)
+{
+    int ref = 0;
+    const int symbol = modax::nameSymbolOf(command, reference, ref);
+    if (symbol <= 0)
+        return 0;
+    *modax::symbolLink(symbol) = 0;
+    const auto& t = modax::tables();
+    const int sc = t.storageCommand(command);
+    std::int32_t* words = modax::processorBlock()->workArray;
+    for (const int k : modax::keywordSetOf(sc, ref)) {
+        const auto key = t.keyword(k);
+        const int n = key.valueType() > 10 ? 1 : std::max(1, static_cast<int>(key.valueCount()));
+        for (int e = 0; e < n; ++e) {
+            const std::int64_t pos = t.statusPosition(sc, k, ref, e);
+            if (pos <= 0)
+                continue;
+            std::int32_t& status = words[pos - 1];
+            const int s = status % 32;
+            if (s != 3 && s != 4)
+                continue;
+            if (check)
+                return 1;
+            status += 2; // 3 becomes 5, 4 becomes 6; the other bits stay
+        }
+    }
+    return check ? 0 : 1;
+}
+
+int Modax_GetNumOrResetUserLibLinks(int count)
+{
+    const auto& t = modax::tables();
+    const auto* block = t.block();
+    if (!block || !block->libLinkCount)
+        return 0;
+    int n = 0;
+    for (int s = 1; s <= t.symbolCount(); ++s) {
+        const int slot = t.symbol(s).librarySlot();
+        if (slot < 1 || slot > block->libLinkCount[0])
+            continue;
+        if (block->libLinkCount[2 + std::size_t(slot - 1) * kModaxLibraryRowWords + 8] != 1)
+            continue;
+        if (count)
+            ++n;
+        else
+            *modax::symbolLink(s) = 0;
+    }
+    return count ? n : 0;
+}
+
 int Modax_GetLibLinkIndex(int command, int reference)
 {
     const auto& t = modax::tables();

@@ -55,6 +55,22 @@ MODAX32_API int LoadZAZUviraryInfoFromIndex(int index, const char* folder);
 MODAX32_API std::int32_t* Modax_GetLibraryTable();
 // The component's library-link number (1-based row of the link table, 0 none).
 MODAX32_API int Modax_GetLibLinkIndex(int command, int reference);
+// Links the component (reference: position or -1 the active one) to library
+// entry entryName: a new row of the link table (userFlag 1 for the user
+// library). 1 on success; 0 when the component has no name, there is no link
+// table or it is full, or no entry name is given (unlinking a component and
+// giving its library values back to their defaults goes through the model's
+// store, which this library does not have yet).
+MODAX32_API int Modax_StoreLibLinkData(
+    int command, int reference, const char* entryName, int userFlag, int includeType);
+// Clears the component's link; with check set, 1 when a value still comes
+// from the library (status 3 or 4) and 0 otherwise; without, makes those
+// values the user's (3 becomes 5, 4 becomes 6) and returns 1. 0 when the
+// component has no name.
+MODAX32_API int Modax_CheckForOrBreakLibLink(int command, int check, int reference);
+// Components linked to the user library: with count set their number;
+// otherwise their links are cleared and 0 returned.
+MODAX32_API int Modax_GetNumOrResetUserLibLinks(int count);
 }
 
 // Appends the component (command, reference: position or -1 the active one)

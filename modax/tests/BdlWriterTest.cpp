@@ -361,6 +361,73 @@ TEST_F(Writer, LibraryWriteAppendsAnEntryAndGivesItsLine)
     EXPECT_FALSE(fs::exists(dir.file("absent.lib")));
 }
 
+TEST_F(Writer, LibraryLinksAreStoredCheckedAndBroken)
+{
+    const int u = model.addCommand(kConstruction, "CONSTRUCTION", 22, {{"U-VALUE", 1}, {"ROUGH", 1, 2}});
+    const int mine = model.addComponent(kConstruction, "Mine");
+    model.addComponent(kConstruction, "Other");
+    model.addComponent(kConstruction, "");
+    model.set(kConstruction, mine, u, 0, 3 + 64, F(0.2f)); // a flag bit above the status
+    model.set(kConstruction, mine, u + 1, 1, 4, F(1));
+    model.set(kConstruction, mine, u + 1, 0, 5, F(2));
+    settings("");
+
+    EXPECT_EQ(Modax_StoreLibLinkData(kConstruction, 0, "Built-up Roof R-18", 0, 0), 1);
+    EXPECT_EQ(Modax_GetLibLinkIndex(kConstruction, 0), 1);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(&model.links[2]), 32), "Built-up Roof R-18" + std::string(14, ' '));
+    EXPECT_EQ(model.links[2 + 9], model.row(mine, 1)[0]);
+    EXPECT_EQ(Modax_StoreLibLinkData(kConstruction, 1, "My Entry", 1, 0), 1);
+    EXPECT_EQ(Modax_GetNumOrResetUserLibLinks(1), 1);
+
+    // Refused: no name, no entry name, or a full table.
+    EXPECT_EQ(Modax_StoreLibLinkData(kConstruction, 2, "X", 0, 0), 0);
+    EXPECT_EQ(Modax_StoreLibLinkData(kConstruction, 0, "", 0, 0), 0);
+    model.links[1] = 2;
+    EXPECT_EQ(Modax_StoreLibLinkData(kConstruction, 0, "Y", 0, 0), 0);
+    EXPECT_EQ(model.links[0], 2);
+
+    // The check clears the link and finds the library value.
+    EXPECT_EQ(Modax_CheckForOrBreakLibLink(kConstruction, 1, 0), 1);
+    EXPECT_EQ(Modax_GetLibLinkIndex(kConstruction, 0), 0);
+    EXPECT_EQ(model.status(kConstruction, mine, u, 0), 3 + 64);
+    // Breaking makes the library values the user's.
+    EXPECT_EQ(Modax_CheckForOrBreakLibLink(kConstruction, 0, 0), 1);
+    EXPECT_EQ(model.status(kConstruction, mine, u, 0), 5 + 64);
+    EXPECT_EQ(model.status(kConstruction, mine, u + 1, 1), 6);
+    EXPECT_EQ(model.status(kConstruction, mine, u + 1, 0), 5);
+    EXPECT_EQ(Modax_CheckForOrBreakLibLink(kConstruction, 1, 0), 0);
+    EXPECT_EQ(Modax_CheckForOrBreakLibLink(kConstruction, 1, 2), 0);
+
+    // Resetting the user library's links leaves the others.
+    EXPECT_EQ(Modax_GetNumOrResetUserLibLinks(0), 0);
+    EXPECT_EQ(Modax_GetLibLinkIndex(kConstruction, 1), 0);
+    EXPECT_EQ(Modax_GetNumOrResetUserLibLinks(1), 0);
+}
+
+TEST_F(Writer, LibraryEntriesAreCopiedWhenTheLibraryIsNewToTheModel)
+{
+    settings("");
+    ASSERT_EQ(LoadZAZUviraryInfoFromIndex(0, TALVANE_ENGINE_DIR "/"), 1);
+    CZAZUvirary* library = nullptr;
+    ASSERT_NE(Kitbin_GetLibrary(library, 0, 0), 0);
+    const int entries = std::min(library->m_entries.GetSize(), kModaxProcessorLibraryRows);
+    ASSERT_GT(entries, 0);
+    EXPECT_EQ(model.libraryTable[0], entries);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&model.libraryTable[1]), 32),
+        (library->m_entries.ElementAt(0).m_name + std::string(32, ' ')).substr(0, 32));
+    EXPECT_EQ(model.libraryTable[10], library->m_entries.ElementAt(0).m_lineNumber);
+
+    // Known to the model now: not copied again.
+    model.libraryTable[0] = -7;
+    EXPECT_EQ(LoadZAZUviraryInfoFromIndex(0, TALVANE_ENGINE_DIR "/"), 1);
+    EXPECT_EQ(LoadZAZUviraryInfo(TALVANE_ENGINE_DIR "/ZAZUVI.DAT", TALVANE_ENGINE_DIR "/"), 0);
+    EXPECT_EQ(model.libraryTable[0], -7);
+
+    EXPECT_EQ(LoadZAZUviraryInfoFromIndex(5, TALVANE_ENGINE_DIR "/"), 0);
+    EXPECT_EQ(LoadZAZUviraryInfo(TALVANE_ENGINE_DIR "/NONE.DAT", TALVANE_ENGINE_DIR "/"), -1);
+}
+
 TEST(LibraryEntryTable, ACopyClearsTheSlotsOfTheLongerOneBefore)
 {
     const auto library = [](int n) {

@@ -149,6 +149,13 @@ struct Model
         at(pos) = status;
         at(pos + 2 * r.valueLength()) = value;
     }
+    W& status(int c, int ref, int k, int e)
+    {
+        auto r = cmd(c);
+        bdlkey::KeywordRow<W> first(row(r.firstKeywordRow()));
+        bdlkey::KeywordRow<W> key(row(cmd(1).firstKeywordRow() + k - 1));
+        return at(bdlkey::ComponentRow<W>(row(ref, 5)).block() + kHeader + (key.position() - first.position() + 1) + e);
+    }
     // A value of the default table for TYPE ordinal t (0-based).
     void setDefault(int c, int k, int e, int t, int status, W value)
     {
