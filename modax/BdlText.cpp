@@ -25,20 +25,6 @@ ModaxExpressionSource& expressionSource()
     return source;
 }
 
-std::string upper(std::string s)
-{
-    for (char& ch : s)
-        ch = talvane::common::ToUpperChar(ch);
-    return s;
-}
-
-std::string padded(std::string s, std::size_t width)
-{
-    if (s.size() < width)
-        s.resize(width, ' ');
-    return s;
-}
-
 // The whole expression text of a value, carriage returns removed; empty when
 // there is none.
 std::string expressionOf(int command, int keyword, int ref, int element)
@@ -94,27 +80,6 @@ std::vector<Element> elementsOf(int sc, int k, int ref)
     return out;
 }
 
-// The text of a literal keyword (element 0), trailing blanks removed.
-std::string literalOf(int sc, int k, int ref)
-{
-    const auto& t = tables();
-    const auto key = t.keyword(k);
-    const std::int64_t pos = t.statusPosition(sc, k, ref, 0);
-    if (pos <= 0)
-        return {};
-    std::string s;
-    for (int i = 0; i < std::max(1, static_cast<int>(key.textWords())); ++i)
-        if (const auto w = t.word(pos + t.valueDistance(sc) + i))
-            s += unpackName(std::span<const Word>(&*w, 1)).append(4, ' ').substr(0, 4);
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
-bool holdsLiteralList(const KeywordRec& key)
-{
-    const int width = std::max(1, static_cast<int>(key.textWords()));
-    return isList(key.valueType()) || key.valueCount() / width > 1;
-}
-
 int symbolKind(int s)
 {
     const auto sym = tables().symbol(s);
@@ -144,6 +109,33 @@ int sameValueOfKind(int s, int kind)
 bool isUserSymbol(int s) { return s > 0 && s <= tables().symbolCount() && s > tables().block()->symbolControl[2]; }
 
 } // namespace
+
+std::string padded(std::string s, std::size_t width)
+{
+    if (s.size() < width)
+        s.resize(width, ' ');
+    return s;
+}
+
+std::string literalText(int sc, int k, int ref)
+{
+    const auto& t = tables();
+    const auto key = t.keyword(k);
+    const std::int64_t pos = t.statusPosition(sc, k, ref, 0);
+    if (pos <= 0)
+        return {};
+    std::string s;
+    for (int i = 0; i < std::max(1, static_cast<int>(key.textWords())); ++i)
+        if (const auto w = t.word(pos + t.valueDistance(sc) + i))
+            s += unpackName(std::span<const Word>(&*w, 1)).append(4, ' ').substr(0, 4);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+bool holdsLiteralList(const KeywordRec& key)
+{
+    const int width = std::max(1, static_cast<int>(key.textWords()));
+    return isList(key.valueType()) || key.valueCount() / width > 1;
+}
 
 // ---------------------------------------------------------------- filters
 
@@ -278,9 +270,8 @@ std::string commandName(int command)
 
 int commandNamed(const std::string& name)
 {
-    const std::string wanted = upper(name);
-    for (int c = 1; c <= tables().commandCount(); ++c)
-        if (!wanted.empty() && upper(commandName(c)) == wanted)
+    for (int c = 1; c <= tables().commandCount() && !name.empty(); ++c)
+        if (talvane::common::EqualsNoCase(commandName(c), name))
             return c;
     return 0;
 }
@@ -391,7 +382,7 @@ void appendKeywordText(std::string& out, int command, int ref, const ValueFilter
                 else
                     line.addExpression("{" + expr + "}", false, true);
             } else {
-                line.add("*" + literalOf(sc, k, ref) + "*");
+                line.add("*" + literalText(sc, k, ref) + "*");
             }
             line.endLine();
             continue;

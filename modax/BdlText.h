@@ -65,6 +65,13 @@ std::vector<int> keywordSetOf(int command, int ref);
 bool isSymbolicType(int type);
 bool isNumericType(int type);
 
+// The text blank-padded to at least width characters.
+std::string padded(std::string text, std::size_t width);
+// The text of a literal keyword of a component, trailing blanks removed.
+std::string literalText(int command, int keyword, int ref);
+// Whether a literal keyword holds more than one text (which BDL cannot write).
+bool holdsLiteralList(const KeywordRec& key);
+
 // Number text as BDL files take it ("%g").
 std::string numberText(float value);
 // The padded 16-character command name, or NAME-QV for the schedule and

@@ -17,12 +17,8 @@
 namespace modax {
 namespace {
 
-std::string upper(std::string s)
-{
-    for (char& ch : s)
-        ch = talvane::common::ToUpperChar(ch);
-    return s;
-}
+using talvane::common::EqualsNoCase;
+using talvane::common::ToLowerCopy;
 
 std::string trimmed(const std::string& s)
 {
@@ -32,19 +28,12 @@ std::string trimmed(const std::string& s)
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-std::string padded(std::string s, std::size_t width)
-{
-    if (s.size() < width)
-        s.resize(width, ' ');
-    return s;
-}
-
 // The writer's settings: [CommandOrder], [Parent-Child] and [Children].
 struct WriterSettings
 {
     std::vector<std::string> order;
-    std::map<std::string, std::vector<std::string>> parentChild; // by upper-case command name
-    std::set<std::string> children; // upper-case command names
+    std::map<std::string, std::vector<std::string>> parentChild; // by lower-case command name
+    std::set<std::string> children; // lower-case command names
 
     static WriterSettings load()
     {
@@ -64,18 +53,18 @@ struct WriterSettings
             s.order.push_back(ini.GetValue("CommandOrder", "Command" + std::to_string(n)).value_or(""));
         const int maxChild = intValue("Children", "MaxChild");
         for (int n = 1; n <= maxChild; ++n)
-            s.children.insert(upper(trimmed(ini.GetValue("Children", "Child" + std::to_string(n)).value_or(""))));
+            s.children.insert(ToLowerCopy(trimmed(ini.GetValue("Children", "Child" + std::to_string(n)).value_or(""))));
         for (int c = 1; c <= tables().commandCount(); ++c) {
             const std::string name = commandName(c);
             const auto list = ini.GetValue("Parent-Child", name);
-            if (!list || upper(trimmed(*list)) == "NONE")
+            if (!list || EqualsNoCase(trimmed(*list), "NONE"))
                 continue;
             std::vector<std::string> names;
             std::stringstream in(*list);
             for (std::string item; std::getline(in, item, ',');)
                 if (!trimmed(item).empty())
                     names.push_back(trimmed(item));
-            s.parentChild[upper(name)] = names;
+            s.parentChild[ToLowerCopy(name)] = names;
         }
         return s;
     }
@@ -83,14 +72,14 @@ struct WriterSettings
     const std::vector<std::string>& childrenOf(int command) const
     {
         static const std::vector<std::string> none;
-        const auto it = parentChild.find(upper(commandName(command)));
+        const auto it = parentChild.find(ToLowerCopy(commandName(command)));
         return it == parentChild.end() ? none : it->second;
     }
 };
 
 bool startsWithNoCase(const std::string& text, const std::string& prefix)
 {
-    return upper(text.substr(0, prefix.size())) == upper(prefix);
+    return EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 class FileWriter
@@ -114,13 +103,13 @@ public:
         for (const std::string& entry : settings_.order) {
             if (startsWithNoCase(entry, "write:"))
                 out_ += entry.substr(6) + "\n";
-            else if (upper(entry) == "LINEFEED")
+            else if (EqualsNoCase(entry, "linefeed"))
                 out_ += "\n";
             else if (trimmed(entry).empty())
                 continue;
-            else if (upper(trimmed(entry)) == "PARAMETER")
+            else if (EqualsNoCase(trimmed(entry), "PARAMETER"))
                 parameters();
-            else if (upper(trimmed(entry)) == "REFG-SYSTEM")
+            else if (EqualsNoCase(trimmed(entry), "REFG-SYSTEM"))
                 refrigeration();
             else if (const int c = commandNamed(trimmed(entry)); c > 0)
                 command(c, 0);
@@ -172,7 +161,7 @@ private:
                 unnamed(c);
             return;
         }
-        const bool listedAsChild = settings_.children.contains(upper(commandName(c)));
+        const bool listedAsChild = settings_.children.contains(ToLowerCopy(commandName(c)));
         const auto wanted = [&](int ref) {
             // The processor keeps a parent named by a child's reference negative.
             const int p = std::abs(static_cast<int>(t.component(ref).parent()));
@@ -217,8 +206,7 @@ private:
                 const int type = key.valueType();
                 LineBuilder line(out_, ctx_.problems);
                 if (type == 4) {
-                    const int width = std::max(1, static_cast<int>(key.textWords()));
-                    if (key.valueCount() / width > 1) {
+                    if (holdsLiteralList(key)) {
                         ctx_.problems.add("Tamsel: WriteBDLCommand() Error:  Cannot write list of literal values.");
                         continue;
                     }
@@ -252,18 +240,6 @@ private:
             }
             out_ += "   ..\n";
         }
-    }
-
-    static std::string literalText(int sc, int k, int ref)
-    {
-        const auto& t = tables();
-        const auto key = t.keyword(k);
-        const std::int64_t pos = t.statusPosition(sc, k, ref, 0) + t.valueDistance(sc);
-        std::string s;
-        for (int i = 0; i < std::max(1, static_cast<int>(key.textWords())); ++i)
-            if (const auto w = t.word(pos + i))
-                s += unpackName(std::span<const Word>(&*w, 1)).append(4, ' ').substr(0, 4);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
     }
 
     // The name of TYPE value ordinal t (0-based) of a command.
@@ -334,7 +310,7 @@ private:
                 LineBuilder line(out_, ctx_.problems);
                 if (type == 4) {
                     const int width = std::max(1, static_cast<int>(key.textWords()));
-                    if (key.valueCount() / width > 1) {
+                    if (holdsLiteralList(key)) {
                         ctx_.problems.add("Tamsel: WriteBDLDefaults() Error:  Cannot write list of literal values.");
                         continue;
                     }
@@ -534,7 +510,7 @@ int PopulateBDLCommandArray(std::vector<unsigned short>& commands)
 {
     for (const std::string& entry : modax::WriterSettings::load().order) {
         const std::string name = modax::trimmed(entry);
-        if (name.empty() || modax::upper(name) == "LINEFEED" || modax::startsWithNoCase(name, "write:"))
+        if (name.empty() || modax::EqualsNoCase(name, "linefeed") || modax::startsWithNoCase(name, "write:"))
             continue;
         const int c = modax::commandNamed(name);
         if (c > 0 && c != 9999 && c != 10000)
