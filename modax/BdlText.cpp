@@ -170,7 +170,19 @@ void TextProblems::add(const std::string& message)
     if (std::find(messages.begin(), messages.end(), message) != messages.end())
         return;
     messages.push_back(message);
-    ShowMessageBox(message, "Modax32", MB_OK | MB_ICONERROR);
+}
+
+void TextProblems::show(const std::string& heading) const
+{
+    if (messages.empty())
+        return;
+    constexpr std::size_t kListed = 20;
+    std::string text = heading;
+    for (std::size_t i = 0; i < std::min(messages.size(), kListed); ++i)
+        text += "\n" + messages[i];
+    if (messages.size() > kListed)
+        text += "\n... and " + std::to_string(messages.size() - kListed) + " more.";
+    ShowMessageBox(text, "Modax32", MB_OK | MB_ICONERROR);
 }
 
 // ---------------------------------------------------------------- lines
@@ -371,16 +383,22 @@ void appendKeywordText(std::string& out, int command, int ref, const ValueFilter
         LineBuilder line(out, problems);
         line.start(name);
         if (type == 4) {
+            // A line only when there is a text to put on it.
             const int status = elements[0].status;
             if (holdsLiteralList(key)) {
                 problems.add("Tamsel: WriteKeywordData() Error:  Cannot write list of literal values.");
-            } else if (status == 4 || status == 6 || ((status == 12 || status == 14) && filter.computed)) {
+                out.resize(out.rfind('\n') + 1);
+                continue;
+            }
+            if (status == 4 || status == 6 || ((status == 12 || status == 14) && filter.computed)) {
                 const std::string expr = expressionOf(sc, k, ref, 0);
-                if (expr.empty())
+                if (expr.empty()) {
                     problems.add("The expression of " + name + " of \"" + t.componentName(sc, ref) +
                         "\" is not available and was not written.");
-                else
-                    line.addExpression("{" + expr + "}", false, true);
+                    out.resize(out.rfind('\n') + 1);
+                    continue;
+                }
+                line.addExpression("{" + expr + "}", false, true);
             } else {
                 line.add("*" + literalText(sc, k, ref) + "*");
             }
@@ -420,8 +438,13 @@ void appendKeywordText(std::string& out, int command, int ref, const ValueFilter
                 continue;
             }
             int s = el.value;
-            if (s < 1 || s > t.symbolCount())
+            if (s < 1 || s > t.symbolCount()) {
+                // Left to its default, so that the elements after it keep their places.
+                problems.add("The value of " + name + " of \"" + t.componentName(sc, ref) +
+                    "\" names no symbol and was not written.");
+                items.emplace_back("&D", false);
                 continue;
+            }
             const int kind = key.referenceKind();
             if (kind > 0 && symbolKind(s) != kind) {
                 if (const int same = sameValueOfKind(s, kind); same > 0)
@@ -432,10 +455,12 @@ void appendKeywordText(std::string& out, int command, int ref, const ValueFilter
             items.emplace_back(symbolText(s), false);
         }
         if (items.empty() || (items.size() == 1 && items[0].first == "&D" && !parens)) {
-            // Nothing but values the model does not hold: no line at all.
+            // Nothing to write: no line at all (a lone "&D" stood for a value
+            // already reported).
             out.resize(out.rfind('\n') + 1);
-            problems.add("The value of " + name + " of \"" + t.componentName(sc, ref) +
-                "\" is not held by the model and was not written.");
+            if (items.empty())
+                problems.add("The value of " + name + " of \"" + t.componentName(sc, ref) +
+                    "\" is not held by the model and was not written.");
             continue;
         }
         for (std::size_t n = 0; n < items.size(); ++n) {

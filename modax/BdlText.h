@@ -28,12 +28,15 @@ struct ValueFilter
 
 // What went wrong while a text was made: each problem once, in order. The
 // value concerned was left out of the text (or, for an errant symbol,
-// written unchanged).
+// written unchanged). Shown together in one box when the text is done, so
+// that a large building with one kind of fault does not give a box per value.
 struct TextProblems
 {
     std::vector<std::string> messages;
     void add(const std::string& message);
     bool any() const { return !messages.empty(); }
+    // One box: the heading, then the first problems and how many more.
+    void show(const std::string& heading) const;
 };
 
 // A keyword line being built: value pieces are added with line breaking.

@@ -314,17 +314,17 @@ private:
                         ctx_.problems.add("Tamsel: WriteBDLDefaults() Error:  Cannot write list of literal values.");
                         continue;
                     }
-                    line.start(name);
                     if (statusAt(0) == 8) {
                         expressionMissing(c, name);
-                    } else {
-                        std::string s;
-                        for (int i = 0; i < width; ++i) {
-                            const Word w = valueAt(i);
-                            s += unpackName(std::span<const Word>(&w, 1)).append(4, ' ').substr(0, 4);
-                        }
-                        line.add("*" + s.substr(0, s.find_last_not_of(' ') + 1) + "*");
+                        continue;
                     }
+                    std::string s;
+                    for (int i = 0; i < width; ++i) {
+                        const Word w = valueAt(i);
+                        s += unpackName(std::span<const Word>(&w, 1)).append(4, ' ').substr(0, 4);
+                    }
+                    line.start(name);
+                    line.add("*" + s.substr(0, s.find_last_not_of(' ') + 1) + "*");
                     line.endLine();
                     continue;
                 }
@@ -503,6 +503,8 @@ int WriteBDLToFile(const char* path, int userLibrary, int writeComputed)
             "Modax32", MB_OK | MB_ICONERROR);
         return kModaxWriteFailed;
     }
+    writer.problems().show(std::string("The BDL input file ") + path +
+        " was written, but these values could not be written and are missing from it:");
     return writer.problems().any() ? kModaxWriteIncomplete : kModaxWriteDone;
 }
 

@@ -292,5 +292,7 @@ long Modax_LibraryWrite(const char* file, int command, int reference, const char
     } catch (const std::exception&) {
         return -1;
     }
+    problems.show("The library entry " + name + " was written to " + file +
+        ", but these values could not be written and are missing from it:");
     return line;
 }

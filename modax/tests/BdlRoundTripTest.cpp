@@ -137,19 +137,20 @@ protected:
 // Two things of the office the model does not hold, and so cannot be
 // written: the TITLE lines (the processor keeps them apart) and the values of
 // SPACE-CONDITIONS (kept as read, never put in force). The write says so in a
-// box for each and reports itself incomplete; everything else comes back.
+// box and reports itself incomplete; everything else comes back.
 TEST_F(OfficeRoundTrip, WrittenFileReadsBackToTheSameComponents)
 {
     ASSERT_EQ(read(dir.path() / "a", "office.inp"), 0);
     const Snapshot before = snapshot();
     const std::string written = (dir.path() / "b" / "written.inp").string();
     EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteIncomplete);
-    EXPECT_EQ(boxes,
-        (std::vector<std::string>{
-            "The values of TITLE are not held by the model and were not written.",
-            "The value of TEMPERATURE of \"Office Loads\" is not held by the model and was not written.",
-            "The value of PEOPLE-HG-SENS of \"Office Loads\" is not held by the model and was not written.",
-        }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+        "The BDL input file " + written +
+            " was written, but these values could not be written and are missing from it:\n"
+            "The values of TITLE are not held by the model and were not written.\n"
+            "The value of TEMPERATURE of \"Office Loads\" is not held by the model and was not written.\n"
+            "The value of PEOPLE-HG-SENS of \"Office Loads\" is not held by the model and was not written.");
     const std::string text = readFile(written);
     ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0) << text << readFile(dir.path() / "b" / "written.BDL");
     const Snapshot after = snapshot();

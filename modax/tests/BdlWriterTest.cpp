@@ -285,6 +285,37 @@ TEST_F(Writer, ComponentsAgainstTheLibrary)
         "\"Own Roof\" = CONSTRUCTION    \n   U-VALUE          = 0.07\n   ..\n");
 }
 
+// Values that cannot be written are named in one box and the write reports
+// itself incomplete; an array keeps the places of the elements after them.
+TEST_F(Writer, ValuesThatCannotBeWrittenAreReported)
+{
+    const int layers = model.addCommand(kConstruction, "CONSTRUCTION", 22,
+        {{"LAYERS", 2, 3, 22}, {"NOTES", 4, 4, 2}, {"U-VALUE", 1}, {"SHADE", 2, 1, 22}});
+    const int a = model.addComponent(kConstruction, "A");
+    const int b = model.addComponent(kConstruction, "B");
+    model.set(kConstruction, b, layers, 0, 5, model.row(a, 1)[0]);
+    model.set(kConstruction, b, layers, 1, 5, 99); // no such symbol
+    model.set(kConstruction, b, layers, 2, 5, model.row(a, 1)[0]);
+    model.set(kConstruction, b, layers + 1, 0, 5, 0x41414141); // two texts: no BDL form
+    model.set(kConstruction, b, layers + 2, 0, 5, kReserved); // a user value the model lost
+    model.set(kConstruction, b, layers + 3, 0, 6, model.row(a, 1)[0]); // an expression, no text source
+    model.set(kConstruction, a, layers + 2, 0, 5, F(1));
+
+    const std::string text = write(order({"CONSTRUCTION"}), kModaxWriteIncomplete);
+    EXPECT_EQ(text,
+        "INPUT ..\n\n\n"
+        "\"A\" = CONSTRUCTION    \n   U-VALUE          = 1\n   ..\n"
+        "\"B\" = CONSTRUCTION    \n   LAYERS           = ( \"A\", &D, \"A\" )\n   ..\n");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+        "The BDL input file " + dir.file("out.inp") +
+            " was written, but these values could not be written and are missing from it:\n"
+            "The value of LAYERS of \"B\" names no symbol and was not written.\n"
+            "Tamsel: WriteKeywordData() Error:  Cannot write list of literal values.\n"
+            "The value of U-VALUE of \"B\" is not held by the model and was not written.\n"
+            "The expression of SHADE of \"B\" is not available and was not written.");
+}
+
 TEST_F(Writer, FailedWriteLeavesTheOldFileWhole)
 {
     model.addParameter("A", true, 2);
