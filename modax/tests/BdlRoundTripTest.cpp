@@ -134,6 +134,24 @@ protected:
     std::vector<std::string> boxes;
 };
 
+// The components of the first model compared with those read back from the
+// written file, except those named.
+void compareRoundTrip(const Snapshot& before, const Snapshot& after, const std::set<std::string>& notHeld)
+{
+    for (const auto& [name, lines] : before) {
+        if (notHeld.contains(name))
+            continue;
+        const auto it = after.find(name);
+        if (it == after.end()) {
+            ADD_FAILURE() << name << " is missing after the round trip";
+            continue;
+        }
+        EXPECT_EQ(lines, it->second) << name;
+    }
+    for (const auto& [name, lines] : after)
+        EXPECT_TRUE(before.contains(name)) << name << " appeared in the round trip";
+}
+
 // Two things of the office the model does not hold, and so cannot be
 // written: the TITLE lines (the processor keeps them apart) and the values of
 // SPACE-CONDITIONS (kept as read, never put in force). The write says so in a
@@ -153,21 +171,7 @@ TEST_F(OfficeRoundTrip, WrittenFileReadsBackToTheSameComponents)
             "The value of PEOPLE-HG-SENS of \"Office Loads\" is not held by the model and was not written.");
     const std::string text = readFile(written);
     ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0) << text << readFile(dir.path() / "b" / "written.BDL");
-    const Snapshot after = snapshot();
-
-    const std::set<std::string> notHeld = {"TITLE:#0", "SPACE-CONDITIONS:Office Loads"};
-    for (const auto& [name, lines] : before) {
-        if (notHeld.contains(name))
-            continue;
-        const auto it = after.find(name);
-        if (it == after.end()) {
-            ADD_FAILURE() << name << " is missing after the round trip";
-            continue;
-        }
-        EXPECT_EQ(lines, it->second) << name;
-    }
-    for (const auto& [name, lines] : after)
-        EXPECT_TRUE(before.contains(name)) << name << " appeared in the round trip";
+    compareRoundTrip(before, snapshot(), {"TITLE:#0", "SPACE-CONDITIONS:Office Loads"});
     EXPECT_EQ(before.size(), 46u); // the office with the library components it names
 }
 
