@@ -327,8 +327,9 @@ std::string commandField(int command, bool forNameLine)
     const auto rec = t.command(command);
     const std::string name = commandName(command);
     const int alias = rec.valid() ? rec.aliasOf() : 0;
-    const bool qv =
-        command <= 3 || (alias >= 1 && alias <= 4) || (forNameLine && padded(name, 16).starts_with("RUN-PERIOD "));
+    // An alias row already named with the suffix keeps its name.
+    const bool qv = !name.ends_with("-QV") &&
+        (command <= 3 || (alias >= 1 && alias <= 4) || (forNameLine && padded(name, 16).starts_with("RUN-PERIOD ")));
     if (qv)
         return forNameLine ? name + "-QV" : padded(name + "-QV", 16);
     return padded(name, 16);

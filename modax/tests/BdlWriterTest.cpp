@@ -251,6 +251,24 @@ TEST_F(Writer, LongValuesWrapAndScheduleNamesTakeQv)
         EXPECT_LE(line.size(), 77u) << line;
 }
 
+// An alias writes the stored command's components under its own name; the
+// suffix is not doubled on a name that has it.
+TEST_F(Writer, AliasesWriteTheirOwnName)
+{
+    const int type = model.addCommand(kSchedule, "SCHEDULE", 73, {{"TYPE", 1}});
+    model.addCommand(20, "SCHEDULE-QV", 73, {{"TYPE", 1}});
+    model.cmd(20).capacity() = -kSchedule;
+    model.addCommand(21, "HOLIDAY-SCHED", 73, {{"TYPE", 1}});
+    model.cmd(21).capacity() = -kSchedule;
+    const int year = model.addComponent(kSchedule, "Year");
+    model.set(kSchedule, year, type, 0, 5, F(1));
+    EXPECT_EQ(write(order({"SCHEDULE-QV", "HOLIDAY-SCHED", "SCHEDULE"})),
+        "INPUT ..\n\n\n"
+        "\"Year\" = SCHEDULE-QV     \n   TYPE             = 1\n   ..\n"
+        "\"Year\" = HOLIDAY-SCHED-QV\n   TYPE             = 1\n   ..\n"
+        "\"Year\" = SCHEDULE-QV\n   TYPE             = 1\n   ..\n");
+}
+
 // Which components are written, and how: a library entry's twin is left to
 // the library; a component of defaults only gets its name line; a linked one
 // its LIBRARY-ENTRY line and the user's values; array elements the user did
