@@ -1,0 +1,633 @@
+// The BDL text of one component and of its keyword values.
+#include "modax/BdlText.h"
+
+#include "common/MessageBox.h"
+#include "common/TextFunctions.h"
+#include "kitbin/Kitbin32.h"
+#include "modax/BdlWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <unordered_set>
+
+namespace modax {
+namespace {
+
+constexpr std::size_t kBreakColumn = 77;
+constexpr std::size_t kIndent = 9;
+constexpr std::size_t kLongestPiece = 78;
+
+ModaxExpressionSource& expressionSource()
+{
+    static ModaxExpressionSource source = nullptr;
+    return source;
+}
+
+// The whole expression text of a value, carriage returns removed; empty when
+// there is none.
+std::string expressionOf(int command, int keyword, int ref, int element)
+{
+    const ModaxExpressionSource source = expressionSource();
+    if (!source)
+        return {};
+    std::vector<char> buffer(16384, '\0');
+    const int n = source(command, keyword, ref, element, buffer.data(), static_cast<int>(buffer.size()));
+    if (n <= 0)
+        return {};
+    std::string text(buffer.data());
+    std::erase(text, '\r');
+    return text;
+}
+
+bool isList(int type) { return type > 10; }
+
+// The values of keyword k of a component: per element its status and word.
+struct Element
+{
+    int status = 0;
+    Word value = 0;
+};
+
+std::vector<Element> elementsOf(int sc, int k, int ref)
+{
+    const auto& t = tables();
+    const auto key = t.keyword(k);
+    std::vector<Element> out;
+    if (!key.valid())
+        return out;
+    if (isList(key.valueType())) {
+        Word place = 0;
+        const int status = t.read(sc, k, ref, 0, place);
+        if (status == 0 || t.isMarker(place) || place <= 0)
+            return out;
+        const auto count = t.word(place);
+        for (int i = 0; count && i < *count; ++i) {
+            const auto w = t.word(std::int64_t{place} + 2 + i);
+            if (!w)
+                break;
+            out.push_back({status, *w});
+        }
+        return out;
+    }
+    const int n = std::max(1, static_cast<int>(key.valueCount()));
+    for (int e = 0; e < n; ++e) {
+        Element el;
+        el.status = t.read(sc, k, ref, e, el.value);
+        out.push_back(el);
+    }
+    return out;
+}
+
+int symbolKind(int s)
+{
+    const auto sym = tables().symbol(s);
+    return sym.valid() ? sym.kindCode() : 0;
+}
+
+// The name of a symbol as BDL text: quoted for component names.
+std::string symbolText(int s)
+{
+    const std::string name = tables().symbolName(s);
+    return symbolKind(s) < 100 ? "\"" + name + "\"" : name;
+}
+
+// The symbol of kind `kind` with the same value (ordinal) as s; 0 none.
+int sameValueOfKind(int s, int kind)
+{
+    const auto& t = tables();
+    const int ordinal = t.symbol(s).ordinal();
+    for (int i = 1; i <= t.symbolCount(); ++i) {
+        const auto sym = t.symbol(i);
+        if (sym.kindCode() == kind && sym.ordinal() == ordinal)
+            return i;
+    }
+    return 0;
+}
+
+bool isUserSymbol(int s) { return s > 0 && s <= tables().symbolCount() && s > tables().block()->symbolControl[2]; }
+
+} // namespace
+
+std::string padded(std::string s, std::size_t width)
+{
+    if (s.size() < width)
+        s.resize(width, ' ');
+    return s;
+}
+
+std::string literalText(int sc, int k, int ref)
+{
+    const auto& t = tables();
+    const auto key = t.keyword(k);
+    const std::int64_t pos = t.statusPosition(sc, k, ref, 0);
+    if (pos <= 0)
+        return {};
+    std::string s;
+    for (int i = 0; i < std::max(1, static_cast<int>(key.textWords())); ++i)
+        if (const auto w = t.word(pos + t.valueDistance(sc) + i))
+            s += unpackName(std::span<const Word>(&*w, 1)).append(4, ' ').substr(0, 4);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+bool holdsLiteralList(const KeywordRec& key)
+{
+    const int width = std::max(1, static_cast<int>(key.textWords()));
+    return isList(key.valueType()) || key.valueCount() / width > 1;
+}
+
+// ---------------------------------------------------------------- filters
+
+bool ValueFilter::passes(int status) const
+{
+    switch (status) {
+    case 3:
+    case 4:
+        return library;
+    case 5:
+    case 6:
+        return user;
+    case 7:
+    case 8:
+        return userDefault;
+    case 9:
+    case 10:
+        return linked;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return computed;
+    default:
+        return false;
+    }
+}
+
+void TextProblems::add(const std::string& message)
+{
+    if (std::find(messages.begin(), messages.end(), message) != messages.end())
+        return;
+    messages.push_back(message);
+}
+
+void TextProblems::show(const std::string& heading) const
+{
+    if (messages.empty())
+        return;
+    constexpr std::size_t kListed = 20;
+    std::string text = heading;
+    for (std::size_t i = 0; i < std::min(messages.size(), kListed); ++i)
+        text += "\n" + messages[i];
+    if (messages.size() > kListed)
+        text += "\n... and " + std::to_string(messages.size() - kListed) + " more.";
+    ShowMessageBox(text, "Modax32", MB_OK | MB_ICONERROR);
+}
+
+// ---------------------------------------------------------------- lines
+
+std::size_t LineBuilder::lineLength() const
+{
+    const auto lf = out_.rfind('\n');
+    return lf == std::string::npos ? out_.size() : out_.size() - lf - 1;
+}
+
+void LineBuilder::start(const std::string& keywordName) { out_ += "   " + padded(keywordName, 16) + " = "; }
+
+void LineBuilder::add(const std::string& piece)
+{
+    if (piece.size() > kLongestPiece) {
+        problems_.add("Tamsel AddToOutString() Error:  Keyword Value Too Long.");
+        return;
+    }
+    if (lineLength() + piece.size() > kBreakColumn) {
+        out_ += '\n';
+        if (kIndent + piece.size() <= kBreakColumn)
+            out_.append(kIndent, ' ');
+    }
+    out_ += piece;
+}
+
+void LineBuilder::addExpression(const std::string& piece, bool inParens, bool firstElement)
+{
+    const std::size_t limit = inParens && piece.find('\n') == std::string::npos ? 78 : 80;
+    std::size_t firstLine = piece.find('\n');
+    if (firstLine == std::string::npos)
+        firstLine = piece.size();
+    std::size_t longest = 0;
+    for (std::size_t from = 0; from <= piece.size();) {
+        std::size_t lf = piece.find('\n', from);
+        if (lf == std::string::npos)
+            lf = piece.size();
+        longest = std::max(longest, lf - from);
+        from = lf + 1;
+    }
+    if (longest > limit)
+        problems_.add("Expression too long.  Modify BDL input file before retrieving this file again");
+    if (lineLength() + firstLine >= limit) {
+        out_ += '\n';
+        if (!firstElement && kIndent + firstLine <= limit)
+            out_.append(kIndent, ' ');
+    }
+    out_ += piece;
+}
+
+// ---------------------------------------------------------------- lookups
+
+bool isSymbolicType(int type)
+{
+    switch (type) {
+    case 2:
+    case 3:
+    case 8:
+    case 10:
+    case 12:
+    case 13:
+    case 18:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumericType(int type)
+{
+    switch (type) {
+    case 1:
+    case 5:
+    case 6:
+    case 7:
+    case 11:
+    case 15:
+    case 16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string numberText(float value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(value));
+    return buf;
+}
+
+std::string commandName(int command)
+{
+    const auto rec = tables().command(command);
+    return rec.valid() ? unpackName(rec.name()) : std::string();
+}
+
+int commandNamed(const std::string& name)
+{
+    for (int c = 1; c <= tables().commandCount() && !name.empty(); ++c)
+        if (talvane::common::EqualsNoCase(commandName(c), name))
+            return c;
+    return 0;
+}
+
+int keywordNamed(int command, const std::string& name)
+{
+    const auto& t = tables();
+    const int first = t.firstKeywordIndex(command);
+    const int count = t.command(command).keywordsPerSet();
+    for (int k = first; first > 0 && k < first + count; ++k)
+        if (unpackName(t.keyword(k).name()) == name)
+            return k;
+    return 0;
+}
+
+std::vector<int> componentsOf(int command)
+{
+    std::vector<int> refs;
+    const auto& t = tables();
+    const auto rec = t.command(t.storageCommand(command));
+    if (!rec.valid())
+        return refs;
+    for (int i = 0; i < rec.componentCount(); ++i)
+        refs.push_back(rec.firstComponent() + i);
+    return refs;
+}
+
+int referenceOfSymbol(int command, int symbol)
+{
+    if (symbol <= 0)
+        return 0;
+    for (const int ref : componentsOf(command))
+        if (tables().component(ref).nameSymbol() == symbol)
+            return ref;
+    return 0;
+}
+
+std::string commandField(int command, bool forNameLine)
+{
+    const auto& t = tables();
+    const auto rec = t.command(command);
+    const std::string name = commandName(command);
+    const int alias = rec.valid() ? rec.aliasOf() : 0;
+    // An alias row already named with the suffix keeps its name.
+    const bool qv = !name.ends_with("-QV") &&
+        (command <= 3 || (alias >= 1 && alias <= 4) || (forNameLine && padded(name, 16).starts_with("RUN-PERIOD ")));
+    if (qv)
+        return forNameLine ? name + "-QV" : padded(name + "-QV", 16);
+    return padded(name, 16);
+}
+
+std::vector<int> keywordSetOf(int command, int ref)
+{
+    const auto& t = tables();
+    const int sc = t.storageCommand(command);
+    const auto rec = t.command(sc);
+    std::vector<int> keys;
+    const int first = t.firstKeywordIndex(sc);
+    if (!rec.valid() || first <= 0)
+        return keys;
+    const int perSet = rec.keywordsPerSet();
+    const int set = rec.rowsRepeatPerType() ? std::min(t.typeOrdinal(sc, ref), rec.keywordSets() - 1) : 0;
+    for (int i = 0; i < perSet; ++i)
+        keys.push_back(first + set * perSet + i);
+    return keys;
+}
+
+// ---------------------------------------------------------------- keyword text
+
+void appendKeywordText(std::string& out, int command, int ref, const ValueFilter& filter, TextProblems& problems)
+{
+    const auto& t = tables();
+    const int sc = t.storageCommand(command);
+    const std::vector<int> keys = keywordSetOf(sc, ref);
+    std::set<int> covered; // value positions of the keywords already taken
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const int k = keys[i];
+        const auto key = t.keyword(k);
+        const std::string name = unpackName(key.name());
+        // A keyword whose values lie among those of an earlier keyword is
+        // another name for them: written once, under the earlier name.
+        if (name.starts_with('*') || covered.contains(key.position()))
+            continue;
+        const int width = isList(key.valueType()) ? 1 : std::max(1, static_cast<int>(key.valueCount()));
+        for (int p = 0; p < width; ++p)
+            covered.insert(key.position() + p);
+        const int type = key.valueType();
+        if (type == 20 && !filter.optionLists)
+            continue;
+        const std::vector<Element> elements = elementsOf(sc, k, ref);
+        int last = -1;
+        for (int e = 0; e < static_cast<int>(elements.size()); ++e)
+            if (filter.passes(elements[e].status))
+                last = e;
+        if (last < 0)
+            continue;
+
+        LineBuilder line(out, problems);
+        line.start(name);
+        if (type == 4) {
+            // A line only when there is a text to put on it.
+            const int status = elements[0].status;
+            if (holdsLiteralList(key)) {
+                problems.add("Tamsel: WriteKeywordData() Error:  Cannot write list of literal values.");
+                out.resize(out.rfind('\n') + 1);
+                continue;
+            }
+            if (status == 4 || status == 6 || ((status == 12 || status == 14) && filter.computed)) {
+                const std::string expr = expressionOf(sc, k, ref, 0);
+                if (expr.empty()) {
+                    problems.add("The expression of " + name + " of \"" + t.componentName(sc, ref) +
+                        "\" is not available and was not written.");
+                    out.resize(out.rfind('\n') + 1);
+                    continue;
+                }
+                line.addExpression("{" + expr + "}", false, true);
+            } else {
+                line.add("*" + literalText(sc, k, ref) + "*");
+            }
+            line.endLine();
+            continue;
+        }
+
+        const bool symbolic = isSymbolicType(type);
+        const bool parens = elements.size() > 1 || isList(type);
+        std::vector<std::pair<std::string, bool>> items; // text, is expression
+        for (int e = 0; e <= last; ++e) {
+            const Element& el = elements[e];
+            const bool passes = filter.passes(el.status);
+            if (passes && el.status % 2 == 0 && (symbolic || el.status == 4 || el.status == 6 || el.status >= 12)) {
+                const std::string expr = expressionOf(sc, k, ref, e);
+                if (expr.empty()) {
+                    problems.add("The expression of " + name + " of \"" + t.componentName(sc, ref) +
+                        "\" is not available and was not written.");
+                    items.emplace_back("&D", false);
+                } else {
+                    items.emplace_back("{" + expr + "}", true);
+                }
+                continue;
+            }
+            if (!passes) {
+                items.emplace_back("&D", false);
+                continue;
+            }
+            if (!symbolic) {
+                if (t.isMarker(el.value))
+                    break;
+                items.emplace_back(numberText(asFloat(el.value)), false);
+                continue;
+            }
+            if (t.isMarker(el.value)) {
+                items.emplace_back("&D", false);
+                continue;
+            }
+            int s = el.value;
+            if (s < 1 || s > t.symbolCount()) {
+                // Left to its default, so that the elements after it keep their places.
+                problems.add("The value of " + name + " of \"" + t.componentName(sc, ref) +
+                    "\" names no symbol and was not written.");
+                items.emplace_back("&D", false);
+                continue;
+            }
+            const int kind = key.referenceKind();
+            if (kind > 0 && symbolKind(s) != kind) {
+                if (const int same = sameValueOfKind(s, kind); same > 0)
+                    s = same;
+                else
+                    problems.add("Writing errant symbol value: '" + out.substr(out.rfind('\n') + 1) + "'");
+            }
+            items.emplace_back(symbolText(s), false);
+        }
+        if (items.empty() || (items.size() == 1 && items[0].first == "&D" && !parens)) {
+            // Nothing to write: no line at all (a lone "&D" stood for a value
+            // already reported).
+            out.resize(out.rfind('\n') + 1);
+            if (items.empty())
+                problems.add("The value of " + name + " of \"" + t.componentName(sc, ref) +
+                    "\" is not held by the model and was not written.");
+            continue;
+        }
+        for (std::size_t n = 0; n < items.size(); ++n) {
+            std::string piece = (n == 0 && parens ? "( " : "") + items[n].first;
+            if (n + 1 < items.size())
+                piece += ", ";
+            else if (parens)
+                piece += " )";
+            if (items[n].second)
+                line.addExpression(piece, parens, n == 0);
+            else
+                line.add(piece);
+        }
+        line.endLine();
+    }
+    out += "   ..\n";
+}
+
+bool anyValuePasses(int command, int ref, const ValueFilter& filter)
+{
+    const auto& t = tables();
+    const int sc = t.storageCommand(command);
+    for (const int k : keywordSetOf(sc, ref)) {
+        const auto key = t.keyword(k);
+        if (key.valueType() == 20 && !filter.optionLists)
+            continue;
+        for (const Element& el : elementsOf(sc, k, ref))
+            if (filter.passes(el.status))
+                return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- component text
+
+namespace {
+
+constexpr int kAlwaysWritten[] = {4, 5, 17, 18, 22, 24, 30, 38, 39, 41, 42, 46, 48, 59, 65, 66, 67, 68, 69, 70, 71, 73,
+    74, 79, 81, 82, 86, 87, 88, 89, 93};
+
+bool inLibrary(const std::string& name, int command, int library)
+{
+    return !name.empty() && Kitbin_UNameInLibrary(name.c_str(), command, library) != 0;
+}
+
+// The entry name of a component's library link; empty when not linked.
+std::string linkEntryName(int symbol)
+{
+    const auto& t = tables();
+    const auto* block = t.block();
+    const auto sym = t.symbol(symbol);
+    if (!isUserSymbol(symbol) || !sym.valid() || !block->libLinkCount)
+        return {};
+    const int slot = sym.librarySlot();
+    if (slot < 1 || slot > block->libLinkCount[0])
+        return {};
+    const Word* row = block->libLinkCount + 2 + std::size_t(slot - 1) * 10;
+    return unpackName(std::span<const Word>(row, 8));
+}
+
+} // namespace
+
+void appendComponentText(std::string& out, int command, int ref, TextContext& ctx)
+{
+    const auto& t = tables();
+    const int sc = t.storageCommand(command);
+    const auto comp = t.component(ref);
+    if (!comp.valid() || comp.block() <= 0)
+        return;
+    const std::string name = t.componentName(sc, ref);
+
+    bool user = false, library = false, unlisted = false, computed = false, computedOther = false;
+    for (const int k : keywordSetOf(sc, ref)) {
+        Word w = 0;
+        const int s = t.read(sc, k, ref, 0, w);
+        if (s == 5 || s == 6) {
+            user = true;
+            break;
+        }
+        if (s == 3 || s == 4) {
+            library = true;
+            if (!inLibrary(name, sc, 0) && !(ctx.userLibrary > 0 && inLibrary(name, sc, ctx.userLibrary))) {
+                unlisted = true;
+                break;
+            }
+        }
+        if (s >= 11 && s <= 15) {
+            computed = true;
+            if (s != 13 && s != 14)
+                computedOther = true;
+        }
+    }
+    const std::string entry = linkEntryName(comp.nameSymbol());
+    const bool linked = !entry.empty();
+    if (linked && !user && entry != name)
+        unlisted = true;
+
+    const bool only1314 = computed && !computedOther && !user && !library && !ctx.writeComputed;
+    const bool namedInLibrary =
+        inLibrary(linked ? entry : name, sc, 0) || (ctx.userLibrary > 0 && inLibrary(name, sc, ctx.userLibrary));
+    const bool always =
+        std::find(std::begin(kAlwaysWritten), std::end(kAlwaysWritten), sc) != std::end(kAlwaysWritten) ||
+        std::find(std::begin(kAlwaysWritten), std::end(kAlwaysWritten), command) != std::end(kAlwaysWritten);
+    const bool full = user || unlisted || (!library && !namedInLibrary && !only1314) ||
+        (always && !ctx.isReferenced(comp.nameSymbol())) || ctx.hasChildren(ref) || (ctx.writeComputed && computed);
+
+    // A component without a name (a command of one component) is written
+    // with the command name alone.
+    const std::string nameLine =
+        (name.empty() ? std::string() : "\"" + name + "\" = ") + commandField(command, true) + "\n";
+    if (!full) {
+        if (!library && !name.empty() && !inLibrary(name, sc, 0) && !only1314)
+            out += nameLine + "   ..\n";
+        return;
+    }
+    out += nameLine;
+    if (linked)
+        out += "   LIBRARY-ENTRY \"" + entry + "\"\n";
+    const int like = comp.liked();
+    if (like > 0 && referenceOfSymbol(sc, t.component(like).nameSymbol()) == like)
+        out += "   LIKE = \"" + t.componentName(sc, like) + "\"\n";
+    ValueFilter filter;
+    filter.library = !linked;
+    filter.user = true;
+    filter.computed = ctx.writeComputed;
+    appendKeywordText(out, sc, ref, filter, ctx.problems);
+}
+
+// ---------------------------------------------------------------- context
+
+bool TextContext::isReferenced(int symbol)
+{
+    if (!referenced) {
+        referenced.emplace();
+        const auto& t = tables();
+        for (int c = 1; c <= t.commandCount(); ++c) {
+            if (t.storageCommand(c) != c)
+                continue;
+            for (const int ref : componentsOf(c))
+                for (const int k : keywordSetOf(c, ref)) {
+                    const auto key = t.keyword(k);
+                    if (!isSymbolicType(key.valueType()))
+                        continue;
+                    for (const Element& el : elementsOf(c, k, ref))
+                        if (el.status != 0 && el.value > 0 && !t.isMarker(el.value))
+                            referenced->insert(el.value);
+                }
+        }
+    }
+    return referenced->contains(symbol);
+}
+
+bool TextContext::hasChildren(int ref)
+{
+    if (!parents) {
+        parents.emplace();
+        const auto& t = tables();
+        for (int c = 1; c <= t.commandCount(); ++c)
+            if (t.storageCommand(c) == c)
+                for (const int r : componentsOf(c))
+                    if (const int p = t.component(r).parent(); p != 0)
+                        parents->insert(std::abs(p));
+    }
+    return parents->contains(ref);
+}
+
+} // namespace modax
+
+void Modax_SetExpressionTextSource(ModaxExpressionSource source) { modax::expressionSource() = source; }

@@ -1,0 +1,124 @@
+// The BDL text of one component: whether it is written at all, its name line,
+// its LIBRARY-ENTRY and LIKE lines and its keyword values, with expressions,
+// "&D" for values left to their defaults and lines broken at column 77.
+// Used by the input-file writer and the library writer.
+#pragma once
+
+#include "modax/Library.h"
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace modax {
+
+// Which data statuses a text writes as values.
+struct ValueFilter
+{
+    bool library = false; // 3, 4
+    bool user = false; // 5, 6
+    bool userDefault = false; // 7, 8
+    bool linked = false; // 9, 10
+    bool computed = false; // 11 to 15
+    bool optionLists = false; // keywords of type 20
+
+    bool passes(int status) const;
+};
+
+// What went wrong while a text was made: each problem once, in order. The
+// value concerned was left out of the text (or, for an errant symbol,
+// written unchanged). Shown together in one box when the text is done, so
+// that a large building with one kind of fault does not give a box per value.
+struct TextProblems
+{
+    std::vector<std::string> messages;
+    void add(const std::string& message);
+    bool any() const { return !messages.empty(); }
+    // One box: the heading, then the first problems and how many more.
+    void show(const std::string& heading) const;
+};
+
+// A keyword line being built: value pieces are added with line breaking.
+class LineBuilder
+{
+public:
+    explicit LineBuilder(std::string& out, TextProblems& problems) : out_(out), problems_(problems) { }
+    // Starts the keyword line "   NAME             = ".
+    void start(const std::string& keywordName);
+    // Adds a piece: a new line (indented 9 blanks when the piece then fits)
+    // when the line would pass column 77; a piece over 78 characters is left
+    // out and reported.
+    void add(const std::string& piece);
+    // Adds an expression "{...}" on a line of its own when it would reach
+    // column 80 (78 inside parentheses).
+    void addExpression(const std::string& expression, bool inParens, bool firstElement);
+    void endLine() { out_ += '\n'; }
+    std::size_t lineLength() const;
+
+private:
+    std::string& out_;
+    TextProblems& problems_;
+};
+
+// The keyword set of a component: its keywords' global indices in order.
+std::vector<int> keywordSetOf(int command, int ref);
+
+// Symbolic keyword types (symbol indices as values).
+bool isSymbolicType(int type);
+bool isNumericType(int type);
+
+// The text blank-padded to at least width characters.
+std::string padded(std::string text, std::size_t width);
+// The text of a literal keyword of a component, trailing blanks removed.
+std::string literalText(int command, int keyword, int ref);
+// Whether a literal keyword holds more than one text (which BDL cannot write).
+bool holdsLiteralList(const KeywordRec& key);
+
+// Number text as BDL files take it ("%g").
+std::string numberText(float value);
+// The padded 16-character command name, or NAME-QV for the schedule and
+// run-period commands (the reader takes those spellings in keyword form).
+std::string commandField(int command, bool forNameLine);
+
+// The keyword lines and the closing "   ..\n" of a component.
+void appendKeywordText(std::string& out, int command, int ref, const ValueFilter& filter, TextProblems& problems);
+
+// The state of one write: its options, its problems and what it learned of
+// the model (which symbols are referenced, which components are parents).
+struct TextContext
+{
+    int userLibrary = 0; // 0 or less: none
+    bool writeComputed = false;
+    TextProblems problems;
+
+    bool isReferenced(int symbol);
+    bool hasChildren(int ref);
+
+private:
+    std::optional<std::unordered_set<int>> referenced;
+    std::optional<std::unordered_set<int>> parents;
+};
+
+// The text of a named component as the input-file writer writes it (may be
+// empty: the library entry of that name supplies the component). command is
+// the command whose name is written (an alias writes its own name); ref is
+// the component's absolute reference.
+void appendComponentText(std::string& out, int command, int ref, TextContext& ctx);
+
+// Whether the library writer would write a value of the component.
+bool anyValuePasses(int command, int ref, const ValueFilter& filter);
+
+// The component whose name symbol is `symbol`, among the components of the
+// command (0 for none).
+int referenceOfSymbol(int command, int symbol);
+// The command index of a name in the keyword tables (case ignored); 0 none.
+int commandNamed(const std::string& name);
+// The command's name without trailing blanks.
+std::string commandName(int command);
+// The first keyword of the command (set 1) with the name; 0 none.
+int keywordNamed(int command, const std::string& name);
+// Absolute references of the command's components (the stored ones for an alias).
+std::vector<int> componentsOf(int command);
+
+} // namespace modax

@@ -1,0 +1,273 @@
+// The office test building read, written back as BDL and read again: the
+// second model must hold the same components with the same values and data
+// statuses. The real processor, keyword tables and default library.
+#include "kitbin/Kitbin32.h"
+#include "modax/BdlWriter.h"
+#include "modax/Modax32.h"
+#include "parsek/Parsek32.h"
+#include "platform/kevrin32/Kevrin32.h"
+#include "platform/tamsel32/ModelTables.h"
+#include "platform/tamsel32/Tamsel32.h"
+
+#include "common/IniFile.h"
+#include "common/MessageBox.h"
+#include "common/testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using talvane::testing::readFile;
+
+// One component as text lines: its links and every keyword element's status
+// and value (symbols by name, so that renumbered symbols compare equal).
+using Snapshot = std::map<std::string, std::vector<std::string>>;
+using tamsel::Word;
+
+bool symbolic(int type)
+{
+    return type == 2 || type == 3 || type == 8 || type == 10 || type == 12 || type == 13 || type == 18;
+}
+
+std::string valueText(const tamsel::Tables& t, int type, Word w)
+{
+    if (t.isMarker(w))
+        return "marker " + std::to_string(w);
+    if (symbolic(type))
+        return w > 0 && w <= t.symbolCount() ? "'" + t.symbolName(w) + "'" : "#" + std::to_string(w);
+    if (type != 4)
+        return std::to_string(tamsel::asFloat(w));
+    return "word " + std::to_string(w);
+}
+
+// The keyword set of a component (the set of its TYPE when the rows repeat).
+std::vector<int> keywordSet(const tamsel::Tables& t, int c, int ref)
+{
+    const auto rec = t.command(c);
+    const int set = rec.rowsRepeatPerType() ? std::min(t.typeOrdinal(c, ref), rec.keywordSets() - 1) : 0;
+    std::vector<int> keys;
+    for (int i = 0; t.firstKeywordIndex(c) > 0 && i < rec.keywordsPerSet(); ++i)
+        keys.push_back(t.firstKeywordIndex(c) + set * rec.keywordsPerSet() + i);
+    return keys;
+}
+
+Snapshot snapshot()
+{
+    const tamsel::Tables t(GetBDLStruct());
+    Snapshot out;
+    for (int c = 1; c <= t.commandCount(); ++c) {
+        if (t.storageCommand(c) != c)
+            continue;
+        const auto rec = t.command(c);
+        for (int position = 0; position < rec.componentCount(); ++position) {
+            const int ref = rec.firstComponent() + position;
+            std::string name = t.componentName(c, ref);
+            const std::string key =
+                tamsel::unpackName(rec.name()) + ":" + (name.empty() ? "#" + std::to_string(position) : name);
+            std::vector<std::string>& lines = out[key];
+            const auto comp = t.component(ref);
+            lines.push_back("parent " + (comp.parent() > 0 ? t.componentName(0, comp.parent()) : std::string("-")));
+            lines.push_back("like " + (comp.liked() > 0 ? t.componentName(c, comp.liked()) : std::string("-")));
+            for (const int k : keywordSet(t, c, ref)) {
+                const auto kw = t.keyword(k);
+                const int type = kw.valueType();
+                const std::string kname = tamsel::unpackName(kw.name());
+                const int n = type > 10 ? 1 : std::max(1, static_cast<int>(kw.valueCount()));
+                for (int e = 0; e < n; ++e) {
+                    Word w = 0;
+                    const int status = t.read(c, k, ref, e, w);
+                    std::string v;
+                    if (type > 10 && status != 0 && w > 0 && !t.isMarker(w)) {
+                        const auto count = t.word(w);
+                        for (int i = 0; count && i < *count; ++i)
+                            v += valueText(t, type == 20 ? 2 : type, t.word(std::int64_t{w} + 2 + i).value_or(0)) + " ";
+                    } else if (type == 4) {
+                        const std::int64_t pos = t.statusPosition(c, k, ref, e) + t.valueDistance(c);
+                        for (int i = 0; i < std::max(1, static_cast<int>(kw.textWords())); ++i)
+                            v += std::to_string(t.word(pos + i).value_or(0)) + " ";
+                    } else {
+                        v = valueText(t, type, w);
+                    }
+                    lines.push_back(kname + "[" + std::to_string(e) + "] " + std::to_string(status) + " " + v);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+class OfficeRoundTrip : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return IDOK;
+        });
+        for (const char* d : {"a", "b"}) {
+            fs::create_directories(dir.path() / d);
+            for (const char* f : {"office.inp", "office-materials.inc", "user.lib"})
+                fs::copy_file(fs::path(OFFICE_DATA) / f, dir.path() / d / f);
+        }
+        ASSERT_NE(RDKEY_LoadKeywordFile(TALVANE_ENGINE_DIR "/BDLKEY.BIN"), 0);
+        ASSERT_NE(Kitbin_InitLibraryData(1, 0, TALVANE_ENGINE_DIR "/"), 0);
+    }
+    void TearDown() override { SetMessageBoxHandler({}); }
+    int read(const fs::path& folder, const char* input)
+    {
+        TamselInitFileDirInfo(folder.c_str(), TALVANE_ENGINE_DIR, input, 0);
+        const int errors = ReadParsekInputFile(0, 0, 12, 1, 0, nullptr);
+        Modax_SetBlockSource(&GetBDLStruct);
+        EXPECT_EQ(Modax32_Init(""), 1);
+        return errors;
+    }
+    talvane::testing::TempDir dir{"modax-roundtrip"};
+    std::vector<std::string> boxes;
+};
+
+// The components of the first model compared with those read back from the
+// written file, except those named.
+void compareRoundTrip(const Snapshot& before, const Snapshot& after, const std::set<std::string>& notHeld)
+{
+    for (const auto& [name, lines] : before) {
+        if (notHeld.contains(name))
+            continue;
+        const auto it = after.find(name);
+        if (it == after.end()) {
+            ADD_FAILURE() << name << " is missing after the round trip";
+            continue;
+        }
+        EXPECT_EQ(lines, it->second) << name;
+    }
+    for (const auto& [name, lines] : after)
+        EXPECT_TRUE(before.contains(name)) << name << " appeared in the round trip";
+}
+
+// Two things of the office the model does not hold, and so cannot be
+// written: the TITLE lines (the processor keeps them apart) and the values of
+// SPACE-CONDITIONS (kept as read, never put in force). The write says so in a
+// box and reports itself incomplete; everything else comes back.
+TEST_F(OfficeRoundTrip, WrittenFileReadsBackToTheSameComponents)
+{
+    ASSERT_EQ(read(dir.path() / "a", "office.inp"), 0);
+    const Snapshot before = snapshot();
+    const std::string written = (dir.path() / "b" / "written.inp").string();
+    EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteIncomplete);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+        "The BDL input file " + written +
+            " was written, but these values could not be written and are missing from it:\n"
+            "The values of TITLE are not held by the model and were not written.\n"
+            "The value of TEMPERATURE of \"Office Loads\" is not held by the model and was not written.\n"
+            "The value of PEOPLE-HG-SENS of \"Office Loads\" is not held by the model and was not written.");
+    const std::string text = readFile(written);
+    ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0) << text << readFile(dir.path() / "b" / "written.BDL");
+    compareRoundTrip(before, snapshot(), {"TITLE:#0", "SPACE-CONDITIONS:Office Loads"});
+    EXPECT_EQ(before.size(), 46u); // the office with the library components it names
+}
+
+} // namespace
+
+namespace {
+
+// The facts the writer's settings file pins, checked against the keyword
+// tables: every section names a known command, every component of the model
+// has a place in the file, parent-child lists follow the tables' links, and a
+// command comes after every command whose components it names.
+TEST_F(OfficeRoundTrip, WriterSettingsFitTheKeywordTables)
+{
+    ASSERT_EQ(read(dir.path() / "a", "office.inp"), 0);
+    const tamsel::Tables t(GetBDLStruct());
+    talvane::common::IniFile ini;
+    ASSERT_TRUE(ini.Load(TALVANE_DATA_DIR "/Modax32.INI"));
+    const auto value = [&](const char* section, const std::string& key) {
+        return ini.GetValue(section, key).value_or("");
+    };
+    const auto commandOf = [&](const std::string& name) {
+        for (int c = 1; c <= t.commandCount(); ++c)
+            if (tamsel::unpackName(t.command(c).name()) == name)
+                return c;
+        return 0;
+    };
+
+    // Where each command's components are written: its entry, or its root's.
+    std::map<int, int> place;
+    const int count = std::stoi(value("CommandOrder", "MaxCommand"));
+    for (int n = 1; n <= count; ++n) {
+        const std::string entry = value("CommandOrder", "Command" + std::to_string(n));
+        if (entry.empty() || entry == "linefeed" || entry.starts_with("write:") || entry == "PARAMETER")
+            continue;
+        const int c = commandOf(entry);
+        ASSERT_GT(c, 0) << entry;
+        EXPECT_FALSE(place.contains(c)) << entry << " listed twice";
+        place.emplace(c, n);
+        // The refrigeration commands come with their systems.
+        if (entry == "REFG-SYSTEM")
+            for (const char* related : {"CIRCULATION-LOOP", "CONDENSER", "SUBCOOLER", "REFG-CIRCUIT", "SUCTION-GROUP",
+                     "DESUPERHEATER", "COMPRESSOR"})
+                place.emplace(commandOf(related), n);
+    }
+    std::set<int> children;
+    for (int n = 1; n <= std::stoi(value("Children", "MaxChild")); ++n) {
+        const int c = commandOf(value("Children", "Child" + std::to_string(n)));
+        ASSERT_GT(c, 0) << n;
+        children.insert(c);
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int p = 1; p <= t.commandCount(); ++p) {
+            std::stringstream list(value("Parent-Child", tamsel::unpackName(t.command(p).name())));
+            for (std::string name; std::getline(list, name, ',');) {
+                if (name == "NONE")
+                    continue;
+                const int c = commandOf(name);
+                ASSERT_GT(c, 0) << name;
+                EXPECT_EQ(t.command(c).parentLink(), t.command(p).ownLink()) << name << " under " << p;
+                EXPECT_TRUE(children.contains(c)) << name;
+                if (place.contains(p) && !place.contains(c)) {
+                    place[c] = place[p];
+                    grew = true;
+                }
+            }
+        }
+    }
+    for (const int c : children)
+        EXPECT_TRUE(place.contains(c)) << c << " is written under no parent";
+
+    for (int c = 1; c <= t.commandCount(); ++c) {
+        const auto rec = t.command(c);
+        const std::string name = tamsel::unpackName(rec.name());
+        // Components of their own, readable from a file (the processor's own
+        // commands, the title and the parameters aside).
+        if (rec.aliasOf() > 0 || rec.capacity() <= 0 || rec.keywordsPerSet() <= 0 || name == "TITLE" ||
+            name == "PARAMETER" || name.starts_with("*"))
+            continue;
+        if (!place.contains(c)) {
+            ADD_FAILURE() << name << " has no place in a written file";
+            continue;
+        }
+        const int first = t.firstKeywordIndex(c);
+        for (int k = first; k < first + rec.keywordsPerSet() * rec.keywordSets(); ++k) {
+            const auto key = t.keyword(k);
+            if (key.valueType() != 2 || key.referenceKind() <= 0 || key.referenceKind() >= 100)
+                continue;
+            for (int r = 1; r <= t.commandCount(); ++r)
+                if (r != c && t.command(r).kindCode() == key.referenceKind() && t.command(r).aliasOf() == 0 &&
+                    place.contains(r))
+                    EXPECT_LT(place[r], place[c] + (place[r] == place[c] ? 1 : 0))
+                        << name << ":" << tamsel::unpackName(key.name()) << " names "
+                        << tamsel::unpackName(t.command(r).name()) << ", written later";
+        }
+    }
+}
+
+} // namespace
