@@ -200,8 +200,9 @@ void LAYERSMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, co
 std::vector<Word> layDataRecord(WordsIn name, WordsIn responseRecord)
 {
     auto word = [&](std::size_t i) { return i < responseRecord.size() ? responseRecord[i] : 0; };
-    const std::int32_t n = std::max(0, word(1));
-    const std::int32_t n2 = std::max(0, word(static_cast<std::size_t>(3 * n + 7)));
+    const std::int32_t n = std::clamp(word(1), 0, kResponseTermWords);
+    const std::int32_t n2 =
+        std::clamp(word(static_cast<std::size_t>(3 * n + 8)), 0, kResponseTermWords); // word 2 of the second series
     const std::int32_t length = 3 * n + 3 * n2 + 24;
     std::vector<Word> out(static_cast<std::size_t>(length), 0);
     for (std::size_t i = 0; i < 4 && i < name.size(); ++i)

@@ -1,6 +1,7 @@
 #include "DataTestSupport.h"
 
 #include "components/CommandReaders.h"
+#include "components/TypeDispatch.h"
 #include "control/CardReader.h"
 #include "control/ComponentData.h"
 #include "control/KeywordTables.h"
@@ -56,10 +57,12 @@ std::int32_t ModelTest::read(const std::string& text)
     std::int32_t last = 0;
     for (int guard = 0; guard < 500; ++guard) {
         const CommandHead head = CMDHEAD(ctx);
-        if (head.kind <= 0)
+        if (head.kind <= 0 || ctx.card.eofSeen)
             break;
         if (head.processingClass != 0)
             CMDREAD(ctx, head.component, head.kind, 0);
+        // Defaults fill the values in force, as the command loop does.
+        TYPEPROC(ctx, head.component, head.kind, 0, 0);
         last = head.component;
     }
     return last;
