@@ -401,6 +401,7 @@ SectionRecords CFITSYS(ParsekContext& ctx)
         one[0] = type == 0 || !VALSET(type) ? 0 : curveFitForm(type);
         for (int k = 3; k <= 10; ++k)
             one[static_cast<std::size_t>(k - 2)] = ctx.ia[to + k - 1];
+        ZEROMARKS(one, kCurveFitSystemsWords);
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
     }
