@@ -65,6 +65,22 @@ struct Expansion
     }
 };
 
+// Halves the bracket [lo, hi] (flo = B(lo), the ends differing in sign)
+// until it is no wider than the width.
+void halveBracket(const Expansion& ex, double& lo, double& hi, double& flo, double width)
+{
+    for (int i = 0; i < 200 && hi - lo > width; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        const double fm = ex.b(mid);
+        if ((fm < 0.0) == (flo < 0.0)) {
+            lo = mid;
+            flo = fm;
+        } else {
+            hi = mid;
+        }
+    }
+}
+
 struct Root
 {
     double e = 0.0, rx = 0.0, ry = 0.0, rz = 0.0;
@@ -89,16 +105,7 @@ double refineRoot(const Expansion& ex, double lo, double hi)
             return beta;
     }
     // Bisection to the end of the double range of the bracket.
-    for (int i = 0; i < 200 && hi - lo > 1e-13 * std::max(1.0, hi); ++i) {
-        const double mid = 0.5 * (lo + hi);
-        const double fm = ex.b(mid);
-        if ((fm < 0.0) == (flo < 0.0)) {
-            lo = mid;
-            flo = fm;
-        } else {
-            hi = mid;
-        }
-    }
+    halveBracket(ex, lo, hi, flo, 1e-13 * std::max(1.0, hi));
     return 0.5 * (lo + hi);
 }
 
@@ -173,16 +180,7 @@ std::vector<Root> findRoots(const Expansion& ex, bool& tooMany)
         for (auto [lo, hi] : brackets) {
             // Halve the bracket down to the least step before refining.
             double flo = ex.b(lo);
-            while (hi - lo > hmin) {
-                const double mid = 0.5 * (lo + hi);
-                const double fm = ex.b(mid);
-                if ((fm < 0.0) == (flo < 0.0)) {
-                    lo = mid;
-                    flo = fm;
-                } else {
-                    hi = mid;
-                }
-            }
+            halveBracket(ex, lo, hi, flo, hmin);
             double at = 0.0;
             if (!accept(lo, hi, at)) {
                 skipped = true;

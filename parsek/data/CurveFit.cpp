@@ -362,11 +362,7 @@ void checkCurveFit(ParsekContext& ctx, WordsOut values, WordsOut statuses, int t
 
 void CFITCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
 {
-    if (mode != 2)
-        STDMODULE(ctx, component, kind, 0, ref, mode);
-    if (mode == 1)
-        return;
-    const std::int32_t block = componentBlock(ctx, component, kind);
+    const std::int32_t block = moduleCheckBlock(ctx, component, kind, ref, mode);
     if (block <= 0)
         return;
     const auto cmd = ctx.command(kind);
@@ -389,10 +385,7 @@ SectionRecords CFITSYS(ParsekContext& ctx)
     SectionRecords section;
     const auto cmd = ctx.command(kCurveFitKind);
     const std::int32_t length = cmd.valueLength();
-    for (std::int32_t c = 0; c < cmd.componentCount(); ++c) {
-        const std::int32_t component = cmd.firstComponent() + c;
-        if (componentBlock(ctx, component, kCurveFitKind) <= 0)
-            continue;
+    forEachComponentBlock(ctx, kCurveFitKind, [&](std::int32_t component, std::int32_t) {
         const std::int32_t to = VALCOPY3(ctx, component, kCurveFitKind, 0);
         REFRESOLVE(
             ctx, KeywordSet{cmd.firstKeywordRow(), cmd.keywordsPerSet() - 3}, ValueArrays{to - 1 - length, length});
@@ -404,7 +397,7 @@ SectionRecords CFITSYS(ParsekContext& ctx)
         ZEROMARKS(one, kCurveFitSystemsWords);
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
-    }
+    });
     return section;
 }
 

@@ -220,11 +220,7 @@ SectionRecords GTLDATA(ParsekContext& ctx)
     SectionRecords section;
     const auto cmd = ctx.command(kGlassTypeKind);
     const auto recCmd = ctx.command(kGlassRecordKind);
-    for (std::int32_t c = 0; c < cmd.componentCount(); ++c) {
-        const std::int32_t component = cmd.firstComponent() + c;
-        const std::int32_t block = componentBlock(ctx, component, kGlassTypeKind);
-        if (block <= 0)
-            continue;
+    forEachComponentBlock(ctx, kGlassTypeKind, [&](std::int32_t component, std::int32_t block) {
         // The record is found by the symbol row that keyword 2 holds before
         // references are resolved to ordinals.
         const Word recordRow = ctx.ia[block + cmd.headerWords() + 2 * cmd.valueLength() + 2];
@@ -247,19 +243,14 @@ SectionRecords GTLDATA(ParsekContext& ctx)
         ctx.ia[block + 1] = static_cast<Word>(section.data.size());
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
-    }
+    });
     return section;
 }
 
 SectionRecords WLLDATA(ParsekContext& ctx)
 {
     SectionRecords section;
-    const auto cmd = ctx.command(kLayerKind);
-    for (std::int32_t c = 0; c < cmd.componentCount(); ++c) {
-        const std::int32_t component = cmd.firstComponent() + c;
-        const std::int32_t block = componentBlock(ctx, component, kLayerKind);
-        if (block <= 0)
-            continue;
+    forEachComponentBlock(ctx, kLayerKind, [&](std::int32_t component, std::int32_t block) {
         std::vector<Word> one(kWindowLayerWords, 0);
         const std::vector<Word> name = componentName(ctx, component);
         std::copy_n(name.begin(), std::min<std::size_t>(8, name.size()), one.begin());
@@ -269,7 +260,7 @@ SectionRecords WLLDATA(ParsekContext& ctx)
         ctx.ia[block + 1] = static_cast<Word>(section.data.size());
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
-    }
+    });
     return section;
 }
 

@@ -163,13 +163,17 @@ void placeLayersRecord(ParsekContext& ctx, std::int32_t headerPos, WordsIn recor
     ctx.ia.setNextFree(at - 1);
 }
 
-void LAYERSMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+std::int32_t moduleCheckBlock(
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
 {
     if (mode != 2)
         STDMODULE(ctx, component, kind, 0, ref, mode);
-    if (mode == 1)
-        return;
-    const std::int32_t block = componentBlock(ctx, component, kind);
+    return mode == 1 ? 0 : std::max(0, componentBlock(ctx, component, kind));
+}
+
+void LAYERSMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+{
+    const std::int32_t block = moduleCheckBlock(ctx, component, kind, ref, mode);
     if (block <= 0)
         return;
     const auto cmd = ctx.command(kind);
@@ -218,12 +222,9 @@ std::vector<Word> layDataRecord(WordsIn name, WordsIn responseRecord)
 SectionRecords LAYDATA(ParsekContext& ctx)
 {
     SectionRecords section;
-    const auto cmd = ctx.command(bdl::Cmd::LAYERS);
-    for (std::int32_t c = 0; c < cmd.componentCount(); ++c) {
-        const std::int32_t component = cmd.firstComponent() + c;
-        const std::int32_t block = componentBlock(ctx, component, bdl::Cmd::LAYERS);
-        if (block <= 0 || ctx.ia.i32(block + 1) < 1)
-            continue;
+    forEachComponentBlock(ctx, bdl::Cmd::LAYERS, [&](std::int32_t component, std::int32_t block) {
+        if (ctx.ia.i32(block + 1) < 1)
+            return;
         const std::int32_t at = ctx.ia.i32(block + 1);
         const std::int32_t length = ctx.ia.i32(block + 2);
         std::array<Word, 4> name{kBlankWord, kBlankWord, kBlankWord, kBlankWord};
@@ -233,7 +234,7 @@ SectionRecords LAYDATA(ParsekContext& ctx)
         const std::vector<Word> one = layDataRecord(name, ctx.ia.span(at, length));
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
-    }
+    });
     return section;
 }
 

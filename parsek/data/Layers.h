@@ -6,6 +6,7 @@
 #pragma once
 
 #include "components/TypeDispatch.h"
+#include "control/ComponentData.h"
 #include "data/ConductionRF.h"
 
 #include <array>
@@ -37,6 +38,25 @@ struct SectionRecords
     std::array<Word, 2> countRecord() const { return {count, data.empty() ? 1 : static_cast<Word>(data.size())}; }
     std::vector<Word> dataRecord() const { return data.empty() ? std::vector<Word>{0} : data; }
 };
+
+// The common start of the loads-data type modules: the unset values are
+// filled from the reference unless the mode is 2 (checks only); returns the
+// component's block when checks follow, else 0.
+std::int32_t moduleCheckBlock(
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+
+// Calls f(component, block) for every component of a kind that has a block,
+// in component order.
+template <class F> void forEachComponentBlock(ParsekContext& ctx, std::int32_t kind, F f)
+{
+    const auto cmd = ctx.command(kind);
+    for (std::int32_t c = 0; c < cmd.componentCount(); ++c) {
+        const std::int32_t component = cmd.firstComponent() + c;
+        const std::int32_t block = componentBlock(ctx, component, kind);
+        if (block > 0)
+            f(component, block);
+    }
+}
 
 // Builds the response record of a build-up. layersValues holds the LAYERS
 // values in force (keyword k at index k - 1, at least 21 words); materials[i]

@@ -7,6 +7,7 @@
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "data/Glazing.h"
+#include "data/Layers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -462,11 +463,7 @@ void checkWindowLayer(ParsekContext& ctx, WordsIn values, std::int32_t typeRow)
 
 void LAYERCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
 {
-    if (mode != 2)
-        STDMODULE(ctx, component, kind, 0, ref, mode);
-    if (mode == 1)
-        return;
-    const std::int32_t block = componentBlock(ctx, component, kind);
+    const std::int32_t block = moduleCheckBlock(ctx, component, kind, ref, mode);
     if (block <= 0)
         return;
     const BlockRef b = blockOf(ctx, kind, block);
