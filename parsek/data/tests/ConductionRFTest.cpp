@@ -216,6 +216,7 @@ TEST_F(ResponseFactorsTest, FailuresAreReportedAndLeaveNoSeries)
         {"ten layers and a film", ten, RfOutcome::TooManyLayers, "NUMBER OF MATERIAL LAYERS = 10 MAXIMUM ALLOWED IS 9"},
         {"too thin", table({LayerRow{0.0001f, 1.0f, 1.0f, 0.01f, 0.0f}}, 0.0f), RfOutcome::NoRoot,
             "The wall is too thin or"},
+        {"no resistance at all", table({LayerRow{}}, 0.0f), RfOutcome::NoRoot, "The wall is too thin or"},
         {"very heavy", table({LayerRow{3.0f, 0.05f, 200.0f, 0.3f, 0.0f}}, 0.0f), RfOutcome::NotSettled,
             "The wall is too thick"},
     };
