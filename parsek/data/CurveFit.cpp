@@ -1,0 +1,404 @@
+#include "data/CurveFit.h"
+
+#include "bdl/BDLKeys.h"
+#include "control/ComponentData.h"
+#include "control/Diagnostics.h"
+#include "control/Tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace parsek {
+namespace {
+
+constexpr std::int32_t kCurveFitKind = bdl::Cmd::CURVE_FIT;
+constexpr int kLowLimit = 3, kHighLimit = 4;
+constexpr int kFirstCoefficient = 5; // 5-10
+constexpr int kFirstValues = 11, kSecondValues = 31, kThirdValues = 51;
+
+// Unit kinds of the independent values by TYPE ordinal: 0 none, 1 a
+// temperature, 2 a temperature difference.
+constexpr int kUnitKinds[15][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}, {1, 0}, {1, 1}, {2, 1},
+    {0, 1}, {1, 0}, {1, 0}, {2, 0}, {0, 2}};
+
+float toEnglish(float v, int unitKind) { return unitKind == 1 ? v * 1.8f + 32.0f : unitKind == 2 ? v * 1.8f : v; }
+
+bool twoVariables(int form) { return form == 2 || form == 4; }
+
+// The basis functions of a form at (x, y).
+int basis(int form, double x, double y, double* phi)
+{
+    switch (form) {
+    case 1:
+        phi[0] = 1, phi[1] = x;
+        return 2;
+    case 2:
+        phi[0] = 1, phi[1] = x, phi[2] = y;
+        return 3;
+    case 3:
+        phi[0] = 1, phi[1] = x, phi[2] = x * x;
+        return 3;
+    case 5:
+        phi[0] = 1, phi[1] = x, phi[2] = x * x, phi[3] = x * x * x;
+        return 4;
+    case 4:
+        phi[0] = 1, phi[1] = x, phi[2] = x * x, phi[3] = y, phi[4] = y * y, phi[5] = x * y;
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+float calculated(int form, const std::array<float, 6>& c, float x, float y)
+{
+    if (twoVariables(form))
+        return c[0] + c[1] * x + c[2] * x * x + c[3] * y + c[4] * y * y + c[5] * x * y;
+    return c[0] + c[1] * x + c[2] * x * x + c[3] * x * x * x;
+}
+
+void listFit(ParsekContext& ctx, int form, int n, const PointTable& t, const std::array<float, 6>& c)
+{
+    const bool two = twoVariables(form);
+    const int fit = n - 1;
+    struct Row
+    {
+        float x, y, z, calc, diff, pct;
+    };
+    std::vector<Row> rows;
+    double sum = 0.0;
+    for (int i = 1; i < n; ++i) {
+        const auto& p = t[static_cast<std::size_t>(i)];
+        const float x = p[0], y = two ? p[1] : 0.0f, z = two ? p[2] : p[1];
+        const float calc = two ? calculated(form, c, x * 0.99999f, y * 0.99999f) : calculated(form, c, x, y);
+        const float d = z - calc;
+        rows.push_back({x, y, z, calc, d, z == 0.0f ? 99999.0f : std::fabs(d / z) * 100.0f});
+        sum += double(d) * d;
+    }
+    const double rms = fit > 1 ? std::sqrt(sum / (fit - 1)) : 0.0;
+    auto f = [](float v) { return "   " + formatF(v, 10, 3); };
+    listingRecord(ctx, "");
+    for (int i = 0; i < 6; ++i)
+        listingRecord(ctx,
+            std::string(11, ' ') + "   COEFFICIENT(" + formatI(i + 1, 2) +
+                ") =" + formatF(c[static_cast<std::size_t>(i)], 15, 8));
+    const auto& r0 = t[0];
+    if (!two) {
+        listingRecord(ctx, "0" + std::string(16, ' ') + "INPUT" + std::string(8, ' ') + "CALL");
+        listingRecord(ctx, "   INDEPENDENT   DEPENDENT    DEPENDENT   DIFFERENCE     PRINT DIFF");
+        listingRecord(ctx, "");
+        listingRecord(ctx, f(r0[0]) + f(r0[1]));
+        for (const Row& r : rows)
+            listingRecord(ctx, f(r.x) + f(r.z) + f(r.calc) + f(r.diff) + f(r.pct));
+    } else {
+        listingRecord(ctx, "0" + std::string(29, ' ') + "INPUT" + std::string(8, ' ') + "CALC");
+        listingRecord(ctx, "   INDEPENDENT  INDEPENDENT   DEPENDENT    DEPENDENT   DIFFERENCE     PRCNT DIFF");
+        listingRecord(ctx, "");
+        listingRecord(ctx, f(r0[0]) + f(r0[1]) + f(r0[2]));
+        for (const Row& r : rows)
+            listingRecord(ctx, f(r.x) + f(r.y) + f(r.z) + f(r.calc) + f(r.diff) + f(r.pct));
+    }
+    listingRecord(ctx, "0 ROOT MEAN SQUARE DIFFERENCE =" + formatF(static_cast<float>(rms), 10, 3));
+}
+
+} // namespace
+
+int curveFitForm(int t)
+{
+    static constexpr int kForms[15] = {0, 1, 2, 3, 4, 5, 2, 3, 4, 4, 4, 5, 4, 3, 4};
+    return t >= 1 && t <= 14 ? kForms[t] : 0;
+}
+int curveFitCoefficientsNeeded(int f)
+{
+    static constexpr int kNeeded[6] = {0, 2, 4, 3, 6, 4};
+    return f >= 1 && f <= 5 ? kNeeded[f] : 0;
+}
+int curveFitPointsNeeded(int f)
+{
+    static constexpr int kNeeded[6] = {0, 2, 3, 3, 6, 4};
+    return f >= 1 && f <= 5 ? kNeeded[f] : 0;
+}
+int curveFitValuesPerPoint(int f) { return twoVariables(f) ? 3 : 2; }
+
+float DETERM(FitMatrix& a, int m)
+{
+    m = std::clamp(m, 0, 7);
+    if (m == 0)
+        return 0.0f;
+    std::array<std::array<double, 7>, 7> d{};
+    double scale = 0.0;
+    for (int r = 0; r < m; ++r)
+        for (int c = 0; c < m; ++c) {
+            d[r][c] = a[r][c];
+            scale = std::max(scale, std::fabs(d[r][c]));
+        }
+    const double tol = 1e-14 * scale;
+    double product = 1.0;
+    for (int w = m - 1; w >= 1; --w) {
+        int p = 0;
+        for (int c = 1; c <= w; ++c)
+            if (std::fabs(d[w][c]) > std::fabs(d[w][p]))
+                p = c;
+        if (!(std::fabs(d[w][p]) > tol))
+            return 0.0f;
+        if (p != w) {
+            for (int r = 0; r <= w; ++r)
+                std::swap(d[r][p], d[r][w]);
+            product = -product;
+        }
+        for (int r = 0; r < w; ++r)
+            for (int c = 0; c < w; ++c)
+                d[r][c] -= d[r][w] * d[w][c] / d[w][w];
+        product *= d[w][w];
+    }
+    if (!(std::fabs(d[0][0]) > tol))
+        return 0.0f;
+    product *= d[0][0];
+    for (int r = 0; r < m; ++r)
+        for (int c = 0; c < m; ++c)
+            a[r][c] = static_cast<float>(d[r][c]);
+    return std::isfinite(product) ? static_cast<float>(product) : 0.0f;
+}
+
+void CRAMCOL(const FitSystem& system, int i, FitMatrix& out, int m)
+{
+    out = system.s;
+    for (int r = 0; r < m; ++r)
+        out[static_cast<std::size_t>(r)][static_cast<std::size_t>(i - 1)] = system.b[static_cast<std::size_t>(r)];
+}
+
+bool CFITSOLVE(ParsekContext& ctx, const FitSystem& system, int m, std::array<float, 6>& coefficients)
+{
+    coefficients.fill(0.0f);
+    FitMatrix copy = system.s;
+    const float d = DETERM(copy, m);
+    if (d == 0.0f) {
+        DIAGMSG1(ctx, Msg1::PointsNotIndependentFitNotAllowed);
+        return true;
+    }
+    for (int i = 1; i <= m - 1 && i <= 6; ++i) {
+        FitMatrix col;
+        CRAMCOL(system, i, col, m);
+        coefficients[static_cast<std::size_t>(i - 1)] = DETERM(col, m) / d;
+    }
+    return false;
+}
+
+bool CFITLSQ(ParsekContext& ctx, int form, int n, const PointTable& table, std::array<float, 6>& coefficients)
+{
+    coefficients.fill(0.0f);
+    const bool two = twoVariables(form);
+    n = std::clamp(n, 0, kCurveFitPoints);
+    if (n < 1 || form < 1 || form > 5)
+        return false;
+    const auto& r0 = table[0];
+    const double x0 = r0[0], y0 = two ? r0[1] : 0.0, z0 = two ? r0[2] : r0[1];
+    double phi[6] = {}, phi0[6] = {};
+    const int nb = basis(form, x0, y0, phi0);
+    std::array<std::array<double, 7>, 7> s{};
+    std::array<double, 7> b{};
+    for (int i = 1; i < n; ++i) {
+        const auto& p = table[static_cast<std::size_t>(i)];
+        double x = p[0], y = two ? p[1] : 0.0;
+        const double z = two ? p[2] : p[1];
+        if (two) {
+            x = static_cast<float>(p[0] * 1.00001f);
+            y = static_cast<float>(p[1] * 1.00001f);
+        }
+        basis(form, x, y, phi);
+        for (int j = 0; j < nb; ++j) {
+            for (int k = 0; k < nb; ++k)
+                s[j][k] += phi[j] * phi[k];
+            b[j] += phi[j] * z;
+        }
+    }
+    FitSystem system;
+    for (int j = 0; j < nb; ++j) {
+        for (int k = 0; k < nb; ++k)
+            system.s[j][k] = static_cast<float>(s[j][k]);
+        system.s[j][nb] = system.s[nb][j] = static_cast<float>(phi0[j]);
+        system.b[j] = static_cast<float>(b[j]);
+    }
+    system.s[nb][nb] = 0.0f;
+    system.b[nb] = static_cast<float>(z0);
+    std::array<float, 6> solution{};
+    const bool singular = CFITSOLVE(ctx, system, nb + 1, solution);
+    if (singular)
+        return false;
+    coefficients = solution;
+    if (form == 2) {
+        coefficients[3] = coefficients[2];
+        coefficients[2] = 0.0f;
+    }
+    if (ctx.diag.printLevel > 4)
+        listFit(ctx, form, n, table, coefficients);
+    return true;
+}
+
+void checkCurveFit(ParsekContext& ctx, WordsOut values, WordsOut statuses, int t, int method)
+{
+    if (values.size() < static_cast<std::size_t>(kCurveFitKeywords))
+        return;
+    const int f = curveFitForm(t);
+    if (f == 0 || method <= 0)
+        return;
+    auto word = [&](int k) -> Word& { return values[static_cast<std::size_t>(k - 1)]; };
+    auto set = [&](int k) { return VALSET(word(k)); };
+    const bool metric = ctx.unitSystem[0] != 0;
+
+    if (method == 1) {
+        bool missing = false;
+        for (int i = 1; i <= curveFitCoefficientsNeeded(f); ++i) {
+            const int k = kFirstCoefficient + i - 1;
+            if (set(k))
+                continue;
+            if (i == 3 && f == 2) {
+                word(k) = kMarkUnused;
+            } else {
+                word(k) = kMarkRequired;
+                missing = true;
+            }
+        }
+        if (missing)
+            DIAGMSG1(ctx, Msg1::NotEnoughDataCurveFitType);
+        for (int k = kFirstValues; k <= kCurveFitKeywords; ++k)
+            word(k) = kMarkUnused;
+        if (metric && ctx.diag.printLevel >= 2 && ctx.current.serviceMode == 0) {
+            listingRecord(ctx, "");
+            listingRecord(ctx, " WARNING-  COEFFICIENTS MUST BE FOR ENGLISH UNIT INPUT VALUES");
+        }
+        return;
+    }
+
+    int errors = 0;
+    const int perPoint = curveFitValuesPerPoint(f);
+    bool short_ = false;
+    for (int i = 1; i <= curveFitPointsNeeded(f); ++i) {
+        if (!set(kFirstValues + i - 1)) {
+            word(kFirstValues + i - 1) = kMarkRequired;
+            short_ = true;
+        }
+    }
+    if (short_) {
+        DIAGMSG1(ctx, Msg1::NotEnoughDataCurveFitType);
+        ++errors;
+    }
+    int n = 0;
+    for (int i = 1; i <= kCurveFitPoints; ++i) {
+        const int first = kFirstValues + i - 1, second = kSecondValues + i - 1, third = kThirdValues + i - 1;
+        if (!set(first)) {
+            word(second) = kMarkNoDefault;
+            word(third) = kMarkNoDefault;
+            continue;
+        }
+        if (i > 1 && !set(first - 1)) {
+            std::array<Word, 4> what{};
+            packText("DATA point set", what);
+            const Word position[1] = {i - 1};
+            DIAGMSG2(ctx, Msg2::PositionIncomplete, position, what);
+            ++errors;
+        }
+        ++n;
+        bool missing = false;
+        if (!set(second)) {
+            word(second) = kMarkRequired;
+            missing = true;
+        }
+        if (perPoint == 2) {
+            if (set(third))
+                word(third) = kMarkUnused;
+        } else if (!set(third)) {
+            word(third) = kMarkRequired;
+            missing = true;
+        }
+        if (missing) {
+            DIAGMSG1(ctx, Msg1::WrongNumberOfParameters);
+            ++errors;
+        }
+    }
+    // The limits bound the dependent values only where they are given.
+    bool outside = false;
+    const bool hasLow = set(kLowLimit), hasHigh = set(kHighLimit);
+    const float low = REALVIEW(word(kLowLimit)), high = REALVIEW(word(kHighLimit));
+    for (int i = 1; i <= n; ++i) {
+        const int k = (perPoint == 2 ? kSecondValues : kThirdValues) + i - 1;
+        if (!set(k))
+            continue;
+        const float z = REALVIEW(word(k));
+        outside = outside || (hasLow && z < low) || (hasHigh && z > high);
+    }
+    if (outside) {
+        const Word lo[1] = {realWord(hasLow ? low : 0.0f)}, hi[1] = {realWord(hasHigh ? high : 0.0f)};
+        DIAGMSG2(ctx, Msg2::ValueNotBetween, lo, hi);
+        if (!ctx.diag.noLimits)
+            ++errors;
+    }
+    if (errors > 0)
+        return;
+
+    PointTable table{};
+    for (int i = 0; i < n; ++i) {
+        auto& row = table[static_cast<std::size_t>(i)];
+        row[0] = REALVIEW(word(kFirstValues + i));
+        row[1] = REALVIEW(word(kSecondValues + i));
+        row[2] = set(kThirdValues + i) ? REALVIEW(word(kThirdValues + i)) : 0.0f;
+        if (metric) {
+            row[0] = toEnglish(row[0], kUnitKinds[t][0]);
+            row[1] = toEnglish(row[1], kUnitKinds[t][1]);
+        }
+    }
+    if (metric && ctx.diag.printLevel == 10) {
+        listingRecord(ctx, "");
+        listingRecord(ctx, " COMMENT-  COEFFICIENTS CALCULATED FOR ENGLISH UNIT INPUTS ONLY");
+    }
+    std::array<float, 6> c{};
+    CFITLSQ(ctx, f, n, table, c); // a singular fit leaves all six at 0
+    for (int i = 0; i < 6; ++i) {
+        word(kFirstCoefficient + i) = realWord(c[static_cast<std::size_t>(i)]);
+        Word& st = statuses[static_cast<std::size_t>(kFirstCoefficient + i - 1)];
+        st = BITSPUT(1, 5, 1, st);
+    }
+}
+
+void CFITCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+{
+    const std::int32_t block = moduleCheckBlock(ctx, component, kind, ref, mode);
+    if (block <= 0)
+        return;
+    const auto cmd = ctx.command(kind);
+    const std::int32_t length = cmd.valueLength();
+    if (length < kCurveFitKeywords)
+        return;
+    const std::int32_t status = block + cmd.headerWords();
+    const std::int32_t values = status + 2 * length;
+    auto ordinal = [&](Word w) { return VALSET(w) && symbolRec(ctx, w).valid() ? symbolAt(ctx, w).ordinal() : 0; };
+    const int t = ordinal(ctx.ia[values + 1]);
+    const int method = ordinal(ctx.ia[values + 2]);
+    if (t <= 0 || method <= 0)
+        return;
+    checkCurveFit(
+        ctx, ctx.ia.span(values + 1, kCurveFitKeywords), ctx.ia.span(status + 1, kCurveFitKeywords), t, method);
+}
+
+SectionRecords CFITSYS(ParsekContext& ctx)
+{
+    SectionRecords section;
+    const auto cmd = ctx.command(kCurveFitKind);
+    const std::int32_t length = cmd.valueLength();
+    forEachComponentBlock(ctx, kCurveFitKind, [&](std::int32_t component, std::int32_t) {
+        const std::int32_t to = VALCOPY3(ctx, component, kCurveFitKind, 0);
+        REFRESOLVE(
+            ctx, KeywordSet{cmd.firstKeywordRow(), cmd.keywordsPerSet() - 3}, ValueArrays{to - 1 - length, length});
+        std::array<Word, kCurveFitSystemsWords> one{};
+        const Word type = ctx.ia[to];
+        one[0] = type == 0 || !VALSET(type) ? 0 : curveFitForm(type);
+        for (int k = 3; k <= 10; ++k)
+            one[static_cast<std::size_t>(k - 2)] = ctx.ia[to + k - 1];
+        ZEROMARKS(one, kCurveFitSystemsWords);
+        section.data.insert(section.data.end(), one.begin(), one.end());
+        section.count += 1;
+    });
+    return section;
+}
+
+} // namespace parsek

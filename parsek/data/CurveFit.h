@@ -1,0 +1,64 @@
+// Curve fits: a CURVE-FIT gives one dependent value as a polynomial of one
+// or two independent values, by its coefficients or by up to 20 data points
+// that a least-squares fit forced through the first point turns into
+// coefficients. The systems data pass every curve on in 9 words.
+#pragma once
+
+#include "components/TypeDispatch.h"
+#include "data/Layers.h"
+
+#include <array>
+
+namespace parsek {
+
+inline constexpr int kCurveFitKeywords = 70;
+inline constexpr int kCurveFitPoints = 20;
+inline constexpr int kCurveFitSystemsWords = 9;
+
+// The fit form (1 line, 2 bi-linear, 3 quadratic, 4 bi-quadratic, 5 cubic)
+// of a TYPE ordinal 1..14; 0 outside.
+int curveFitForm(int typeOrdinal);
+// Coefficients a form needs when they are given, and points when fitted.
+int curveFitCoefficientsNeeded(int form);
+int curveFitPointsNeeded(int form);
+// Values per data point: 2 (x, z) or 3 (x, y, z).
+int curveFitValuesPerPoint(int form);
+
+using FitMatrix = std::array<std::array<float, 7>, 7>;
+
+// The normal equations of a fit with the constraint row and column.
+struct FitSystem
+{
+    FitMatrix s{};
+    std::array<float, 7> b{};
+};
+
+// Determinant of the leading m x m part, destroying the matrix; 0 when a
+// pivot vanishes against the size of the matrix.
+float DETERM(FitMatrix& a, int m);
+// The normal matrix with column i (1-based) replaced by the right-hand side.
+void CRAMCOL(const FitSystem& system, int i, FitMatrix& out, int m);
+// Solves for the first m - 1 components by Cramer's rule. Singular: MSG1 53,
+// the coefficients 0 and the result true.
+bool CFITSOLVE(ParsekContext& ctx, const FitSystem& system, int m, std::array<float, 6>& coefficients);
+
+// Point table rows: (x, y, z) for three-value forms, (x, z, 0) for two-value
+// forms; row 0 is the point the curve passes through.
+using PointTable = std::array<std::array<float, 3>, kCurveFitPoints + 1>;
+
+// The constrained least-squares fit of n points; the coefficients in the
+// stored order (c1 constant, c2 x, c3 x^2, c4 y or x^3, c5 y^2, c6 x y).
+// Returns false when the system was singular.
+bool CFITLSQ(ParsekContext& ctx, int form, int n, const PointTable& table, std::array<float, 6>& coefficients);
+
+// The checks and the fit of one CURVE-FIT: values are its values in force
+// (keyword k at index k - 1, 70 words) and statuses its status words.
+void checkCurveFit(ParsekContext& ctx, WordsOut values, WordsOut statuses, int typeOrdinal, int methodOrdinal);
+
+// The type module of CURVE-FIT.
+void CFITCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+
+// The systems-data section of all CURVE-FITs.
+SectionRecords CFITSYS(ParsekContext& ctx);
+
+} // namespace parsek

@@ -1,0 +1,186 @@
+#include "data/Glazing.h"
+
+#include "control/Tables.h"
+
+#include <cmath>
+
+namespace parsek {
+namespace {
+
+constexpr double kInsideTemp = 293.0; // K
+constexpr double kOutsideTemp = 255.2; // K
+constexpr double kStefanBoltzmann = 5.67e-8;
+constexpr double kGravity = 9.81;
+constexpr double kKelvinShift = 273.0;
+constexpr std::int32_t kWindowLayerKind = 92;
+constexpr int kFirstListKeyword = 64; // WINDOW-LAYERS positions 1-9: keywords 64-72
+constexpr int kListPositions = 9;
+
+// Free convection in a vertical gap, continuous in the Rayleigh number.
+double gapNusselt(double ra)
+{
+    if (!(ra > 0.0))
+        return 1.0;
+    return std::pow(1.0 + std::pow(0.0303 * std::pow(ra, 0.402), 11.0), 0.091);
+}
+
+} // namespace
+
+double referenceShgc()
+{
+    const double tref = kRefTrans[0] + kRefTrans[1] + kRefTrans[2] + kRefTrans[3];
+    const double aref = kRefAbs[0] + kRefAbs[1] + kRefAbs[2] / (1.0 + kRefAbs[3]);
+    return tref + (kGlazingOutsideFilm / kRefTotalResistance) * aref;
+}
+
+std::optional<GlazingResult> glazingConductance(
+    std::span<const GlazingPane> panes, std::span<const GlazingGap> gaps, double solarTransmittance)
+{
+    if (panes.empty() || gaps.size() + 1 != panes.size())
+        return std::nullopt;
+    const auto g = static_cast<int>(gaps.size());
+    // Fixed profile over the 2G + 1 layer positions (1-based j).
+    const double dT = g >= 1 ? (kInsideTemp - kOutsideTemp) / g : 0.0;
+    auto temp = [&](int j) { return g >= 1 ? kOutsideTemp + (j - 1) * 0.5 * dT : (kInsideTemp + kOutsideTemp) * 0.5; };
+
+    GlazingResult out;
+    double r = 0.0;
+    std::vector<double> absorptance;
+    for (const GlazingPane& p : panes) {
+        // A pane resists by its thickness over its conductivity.
+        if (p.thickness > 0.0 && p.conductivity > 0.0)
+            r += p.thickness / p.conductivity;
+        absorptance.push_back(1.0 - p.solarTrans - p.solarReflFront);
+    }
+    for (int k = 1; k <= g; ++k) {
+        const GlazingGap& gap = gaps[static_cast<std::size_t>(k - 1)];
+        const double e1 = panes[static_cast<std::size_t>(k - 1)].emissBack;
+        const double e2 = panes[static_cast<std::size_t>(k)].emissFront;
+        const double e = e1 > 0.0 && e2 > 0.0 ? 1.0 / (1.0 / e1 + 1.0 / e2 - 1.0) : 0.0;
+        const double ts = temp(2 * k - 1) + temp(2 * k + 1);
+        const double hr = e * kStefanBoltzmann * 0.5 * ts * ts * ts;
+        const double tGas = temp(2 * k);
+        const double t = tGas - kKelvinShift;
+        const auto& c = gap.gas;
+        const double cond = c[0] + c[1] * 1e-5 * t;
+        const double mu = c[2] * 1e-5 + c[3] * 1e-7 * t;
+        const double rho = c[4] + c[5] * t;
+        const double pr = c[6] + c[7] * t;
+        const double d = gap.width;
+        double hc = 0.0;
+        if (d > 0.0 && cond > 0.0) {
+            const double gr = mu != 0.0 ? rho * rho * kGravity * d * d * d * dT / (mu * mu * tGas) : 0.0;
+            hc = gapNusselt(gr * pr) * cond / d;
+        }
+        const double rg = hr + hc > 0.0 ? 1.0 / (hr + hc) : 0.0;
+        out.gapResistance.push_back(rg);
+        r += rg;
+    }
+    if (!(r > 0.0) || !std::isfinite(r))
+        return std::nullopt;
+    out.conductance = 1.0 / r;
+
+    // Inward-flowing fraction of the heat each pane absorbs.
+    const double x = r + kGlazingOutsideFilm + kGlazingInsideFilm;
+    double n = kGlazingOutsideFilm / x;
+    double s = n * absorptance[0];
+    for (int k = 1; k <= g; ++k) {
+        n += out.gapResistance[static_cast<std::size_t>(k - 1)] / x;
+        s += n * absorptance[static_cast<std::size_t>(k)];
+    }
+    out.shgc = solarTransmittance + s;
+    out.shadingCoefficient = out.shgc / referenceShgc();
+    return out;
+}
+
+std::int32_t keywordRowAt(const ParsekContext& ctx, std::int32_t kind, int position)
+{
+    const auto cmd = ctx.command(kind);
+    const std::int32_t first = cmd.firstKeywordRow();
+    if (first <= 0)
+        return 0;
+    for (std::int32_t row = first; row < first + cmd.keywordsPerSet(); ++row) {
+        const KeywordRec k = keywordRec(ctx, row);
+        if (!k.valid())
+            break;
+        const std::int32_t pos = k.position(), count = std::max<std::int32_t>(1, k.valueCount());
+        if (position >= pos && position < pos + count)
+            return row;
+    }
+    return 0;
+}
+
+float keywordUnitFactor(const ParsekContext& ctx, std::int32_t kind, int position)
+{
+    if (ctx.unitSystem[0] != 0)
+        return 1.0f;
+    const std::int32_t row = keywordRowAt(ctx, kind, position);
+    const std::int32_t uc = row > 0 ? keywordAt(ctx, row).unitClass() : 0;
+    if (uc < 1 || uc > kUnitClasses)
+        return 1.0f;
+    const float f = ctx.unitFactors[static_cast<std::size_t>(uc - 1)];
+    return f != 0.0f ? f : 1.0f;
+}
+
+std::vector<std::int32_t> windowLayerOrigins(ParsekContext& ctx, std::int32_t windowBase)
+{
+    std::vector<std::int32_t> origins;
+    const auto cmd = ctx.command(kWindowLayerKind);
+    for (int i = 0; i < kListPositions; ++i) {
+        const Word w = ctx.ia[windowBase + kFirstListKeyword + i];
+        if (!VALSET(w) || w <= 0)
+            continue;
+        const SymbolRec s = symbolRec(ctx, w);
+        if (!s.valid())
+            continue;
+        const ComponentRec c = componentRec(ctx, cmd.firstComponent() + s.ordinal() - 1);
+        if (!c.valid() || c.block() <= 0)
+            continue;
+        origins.push_back(c.block() + cmd.headerWords() + 2 * cmd.valueLength());
+    }
+    return origins;
+}
+
+bool GLAZUVAL(ParsekContext& ctx, std::int32_t windowBase, float& conductance, float solarTransmittance,
+    float& shadingCoefficient)
+{
+    conductance = 0.0f;
+    shadingCoefficient = 0.0f;
+    // The set entries in order: a hole in the list is never read as a layer.
+    const std::vector<std::int32_t> origins = windowLayerOrigins(ctx, windowBase);
+    if (origins.empty() || origins.size() % 2 == 0)
+        return false;
+    auto si = [&](std::int32_t origin, int k) -> double {
+        const Word w = ctx.ia[origin + k];
+        if (!VALSET(w))
+            return 0.0;
+        const double v = REALVIEW(w);
+        return k == layerkw::kSolarTrans || k == layerkw::kSolarReflFront
+            ? v
+            : v * keywordUnitFactor(ctx, kWindowLayerKind, k);
+    };
+    std::vector<GlazingPane> panes;
+    std::vector<GlazingGap> gaps;
+    for (std::size_t i = 0; i < origins.size(); ++i) {
+        const std::int32_t o = origins[i];
+        if (i % 2 == 0) {
+            panes.push_back(
+                GlazingPane{si(o, layerkw::kSolarTrans), si(o, layerkw::kSolarReflFront), si(o, layerkw::kEmissFront),
+                    si(o, layerkw::kEmissBack), si(o, layerkw::kThickness), si(o, layerkw::kConductivity)});
+        } else {
+            GlazingGap gap;
+            gap.width = si(o, layerkw::kThickness);
+            for (int k = 0; k < layerkw::kGasCount; ++k)
+                gap.gas[static_cast<std::size_t>(k)] = si(o, layerkw::kGasFirst + k);
+            gaps.push_back(gap);
+        }
+    }
+    const auto result = glazingConductance(panes, gaps, solarTransmittance);
+    if (!result)
+        return false;
+    conductance = static_cast<float>(result->conductance);
+    shadingCoefficient = static_cast<float>(result->shadingCoefficient);
+    return true;
+}
+
+} // namespace parsek

@@ -1,0 +1,90 @@
+// Centre-of-glass conductance and shading coefficient of a window given
+// layer by layer: a one-shot rating at fixed winter conditions, with a fixed
+// linear temperature profile between 255.2 K outside and 293.0 K inside.
+#pragma once
+
+#include "control/ParsekContext.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace parsek {
+
+// Window-layer keyword positions the glazing data use.
+namespace layerkw {
+inline constexpr int kType = 1;
+inline constexpr int kSolarTrans = 3;
+inline constexpr int kSolarReflFront = 4;
+inline constexpr int kVisibleTrans = 12;
+inline constexpr int kIrTrans = 21;
+inline constexpr int kEmissFront = 22;
+inline constexpr int kEmissBack = 23;
+inline constexpr int kThickness = 31; // pane thickness, slat thickness or gap width
+inline constexpr int kConductivity = 32; // pane conductivity, or the gap's first gas coefficient
+inline constexpr int kGasFirst = 32; // 32-39: the gap's gas coefficients
+inline constexpr int kGasCount = 8;
+} // namespace layerkw
+
+// One pane (a GLASS-LAYER or a blind) in SI, except the two solar values.
+struct GlazingPane
+{
+    double solarTrans = 0.0; // keyword 3
+    double solarReflFront = 0.0; // keyword 4
+    double emissFront = 0.0; // keyword 22
+    double emissBack = 0.0; // keyword 23
+    double thickness = 0.0; // keyword 31, m
+    double conductivity = 0.0; // keyword 32, W/m-K
+};
+
+// One gap in SI: width and the gas coefficients of keywords 32-39.
+struct GlazingGap
+{
+    double width = 0.0; // m
+    std::array<double, layerkw::kGasCount> gas{};
+};
+
+struct GlazingResult
+{
+    double conductance = 0.0; // W/m2-K, outer to inner glass surface
+    double shadingCoefficient = 0.0;
+    double shgc = 0.0;
+    std::vector<double> gapResistance; // m2-K/W per gap
+};
+
+// The reference clear glass: transmittance and absorptance coefficients and
+// its total resistance with films. The reference absorptance is evaluated as
+// 0.077366 - 0.02718 - 0.002691 / (1 + 0.040548) = 0.0476, the absorptance
+// that matches the glass's normal transmittance 0.878 with the reflectance of
+// two uncoated surfaces (about 0.08); the plain sum of the coefficients
+// (0.088) would leave a reflectance of 0.034.
+inline constexpr double kRefTrans[4] = {-0.01325, 3.08716, -3.68232, 1.48683};
+inline constexpr double kRefAbs[4] = {0.077366, -0.02718, -0.002691, 0.040548};
+inline constexpr double kRefTotalResistance = 0.17047597;
+inline constexpr double kGlazingOutsideFilm = 0.0348675;
+inline constexpr double kGlazingInsideFilm = 0.1322751;
+double referenceShgc();
+
+// Panes alternate with gaps: gaps.size() == panes.size() - 1. std::nullopt
+// when the assembly has no positive total resistance.
+std::optional<GlazingResult> glazingConductance(
+    std::span<const GlazingPane> panes, std::span<const GlazingGap> gaps, double solarTransmittance);
+
+// The unit factor of a keyword of a command (1 with METRIC input, else the
+// factor of its unit class; 1 for a keyword without a class).
+float keywordUnitFactor(const ParsekContext& ctx, std::int32_t kind, int position);
+// The keyword record whose values cover the position (0 when none).
+std::int32_t keywordRowAt(const ParsekContext& ctx, std::int32_t kind, int position);
+
+// The set WINDOW-LAYERS entries of a window (WINDOW keywords 64-72 at
+// base + 64..72) as the value-array origins of their layers (layer keyword k
+// at origin + k), in list order; unset entries are left out.
+std::vector<std::int32_t> windowLayerOrigins(ParsekContext& ctx, std::int32_t windowBase);
+
+// GLAZUVAL: conductance and shading coefficient of the window's layers (the
+// set entries in order). False when they give no positive resistance; the
+// outputs are then 0.
+bool GLAZUVAL(ParsekContext& ctx, std::int32_t windowBase, float& conductance, float solarTransmittance,
+    float& shadingCoefficient);
+
+} // namespace parsek

@@ -1,0 +1,92 @@
+// Layered constructions: the LAYERS type module checks a build-up of up to
+// ten MATERIAL layers and an inside film and places its response record
+// (U-value and response-factor series with and without the film) in the work
+// array; LAYDATA writes those records for a library run; RFLIST lists one
+// series.
+#pragma once
+
+#include "components/TypeDispatch.h"
+#include "control/ComponentData.h"
+#include "data/ConductionRF.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parsek {
+
+// LAYERS keyword positions.
+inline constexpr int kLayersFilmKeyword = 1;
+inline constexpr int kLayersMaterialKeyword = 2; // 2-11: layers 1-10
+inline constexpr int kLayersThicknessKeyword = 12; // 12-21: layers 1-10
+inline constexpr int kLayersKeywords = 21;
+inline constexpr int kMaterialKeywords = 5; // thickness, conductivity, density, specific heat, resistance
+
+// Words of the response record ahead of a series' terms, and of a record of
+// resistance-only layers.
+inline constexpr int kSeriesHeadWords = 6;
+inline constexpr int kResistanceRecordWords = 13;
+
+// A data section of the simulation data file as its two records: the count
+// record (count, words) and the data record; an empty section is (0, 1), (0).
+struct SectionRecords
+{
+    std::int32_t count = 0;
+    std::vector<Word> data;
+
+    std::array<Word, 2> countRecord() const { return {count, data.empty() ? 1 : static_cast<Word>(data.size())}; }
+    std::vector<Word> dataRecord() const { return data.empty() ? std::vector<Word>{0} : data; }
+};
+
+// The common start of the loads-data type modules: the unset values are
+// filled from the reference unless the mode is 2 (checks only); returns the
+// component's block when checks follow, else 0.
+std::int32_t moduleCheckBlock(
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+
+// Calls f(component, block) for every component of a kind that has a block,
+// in component order.
+template <class F> void forEachComponentBlock(ParsekContext& ctx, std::int32_t kind, F f)
+{
+    const auto cmd = ctx.command(kind);
+    for (std::int32_t c = 0; c < cmd.componentCount(); ++c) {
+        const std::int32_t component = cmd.firstComponent() + c;
+        const std::int32_t block = componentBlock(ctx, component, kind);
+        if (block > 0)
+            f(component, block);
+    }
+}
+
+// Builds the response record of a build-up. layersValues holds the LAYERS
+// values in force (keyword k at index k - 1, at least 21 words); materials[i]
+// the five values of layer i's MATERIAL, empty when the layer names none.
+// Returns false, after its diagnostic, when the build-up gets no new record.
+bool buildLayersRecord(ParsekContext& ctx, std::string_view name, WordsIn layersValues,
+    const std::array<WordsIn, kMaxLayers>& materials, std::vector<Word>& record);
+
+// The header-word rule: a record larger than the one the header words hold
+// (or the first) stays where it was placed at next-free; a smaller or equal
+// one is copied over the old one and next-free goes back. headerPos is the
+// position of header word 1 (header word 2 follows it).
+void placeLayersRecord(ParsekContext& ctx, std::int32_t headerPos, WordsIn record);
+
+// The type module of LAYERS on the work array (mode 0 both, 1 defaults only,
+// 2 checks only).
+void LAYERSMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+
+// The library-run record of one LAYERS component: its name (16 characters),
+// L, two zeros and the response record, with the four words past the record
+// written as 0. L = 3N + 3N' + 24.
+std::vector<Word> layDataRecord(WordsIn name, WordsIn responseRecord);
+
+// The library-run LAYERS section from every LAYERS component in component
+// order (components without a record are skipped).
+SectionRecords LAYDATA(ParsekContext& ctx);
+
+// The listing lines of one series (its words from the U-value on), and
+// RFLIST that writes those of the series at work-array position p + 1.
+std::vector<std::string> responseFactorLines(WordsIn series);
+void RFLIST(ParsekContext& ctx, int mode, std::int32_t p);
+
+} // namespace parsek

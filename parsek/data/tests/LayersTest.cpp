@@ -1,0 +1,185 @@
+// Layered constructions read from BDL input: the response record, its
+// header words, the layer checks and the library-run record.
+#include "data/Layers.h"
+
+#include "bdl/BDLKeys.h"
+#include "control/ComponentData.h"
+
+#include "DataTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace parsek {
+namespace {
+
+constexpr std::int32_t kLayers = bdl::Cmd::LAYERS;
+
+const char* const kMaterials = R"(
+CONC = MATERIAL THICKNESS = 0.6667 CONDUCTIVITY = 1.0417
+       DENSITY = 140 SPECIFIC-HEAT = 0.2 ..
+GYP = MATERIAL THICKNESS = 0.0417 CONDUCTIVITY = 0.0926
+      DENSITY = 50 SPECIFIC-HEAT = 0.26 ..
+R2 = MATERIAL RESISTANCE = 2 ..
+BAD = MATERIAL THICKNESS = 0.1 CONDUCTIVITY = 0
+      DENSITY = 50 SPECIFIC-HEAT = 0.2 ..
+)";
+
+class LayersTest : public test::ModelTest
+{
+protected:
+    // Reads the materials and LAYERS components, checks the one named and
+    // returns it.
+    std::int32_t layers(const std::string& text, const std::string& name = "L1")
+    {
+        read(std::string(kMaterials) + text);
+        const std::int32_t c = component(name, kLayers);
+        check(c);
+        return c;
+    }
+    void check(std::int32_t c) { LAYERSMOD(ctx, c, kLayers, RefArrays{}, 2); }
+    std::int32_t block(std::int32_t c) { return componentBlock(ctx, c, kLayers); }
+    std::int32_t header(std::int32_t c, int k) { return ctx.ia.i32(block(c) + k); }
+    float recordReal(std::int32_t c, int word) { return ctx.ia.f32(header(c, 1) + word - 1); }
+    std::int32_t recordInt(std::int32_t c, int word) { return ctx.ia.i32(header(c, 1) + word - 1); }
+};
+
+TEST_F(LayersTest, ResistanceOnlyBuildUpsGetTheUValueRecord)
+{
+    struct Case
+    {
+        const char* name;
+        float withFilm, withoutFilm;
+    };
+    const Case cases[] = {
+        {"L1", 1.0f / 2.68f, 1.0f / 2.0f},
+        {"L2", 1.0f / 0.68f, 1.0f / 0.000001f},
+    };
+    read(std::string(kMaterials) +
+        "L1 = LAYERS MATERIAL = (R2) INSIDE-FILM-RES = 0.68 ..\n"
+        "L2 = LAYERS INSIDE-FILM-RES = 0.68 ..");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::int32_t c = component(k.name, kLayers);
+        check(c);
+        EXPECT_EQ(count(listing(), "WALL has no heat capacity.  U-VALUE used"), 1);
+        ASSERT_GT(header(c, 1), 0);
+        EXPECT_EQ(header(c, 2), kResistanceRecordWords);
+        EXPECT_FLOAT_EQ(recordReal(c, 1), k.withFilm);
+        EXPECT_FLOAT_EQ(recordReal(c, 7), 0.68f);
+        EXPECT_FLOAT_EQ(recordReal(c, 8), k.withoutFilm);
+        for (int w : {2, 3, 4, 5, 6, 9, 10, 11, 12, 13})
+            EXPECT_EQ(recordInt(c, w), 0) << "word " << w;
+        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+    }
+}
+
+TEST_F(LayersTest, MassiveRecordHoldsBothSeriesAndIsRewrittenInPlace)
+{
+    const std::int32_t c = layers("L1 = LAYERS MATERIAL = (GYP CONC) INSIDE-FILM-RES = 0.68 ..");
+    ASSERT_GT(header(c, 1), 0);
+    const std::int32_t n = recordInt(c, 2);
+    ASSERT_GT(n, 2);
+    const std::int32_t n2 = recordInt(c, 3 * n + 9);
+    ASSERT_GT(n2, 2);
+    EXPECT_EQ(header(c, 2), 3 * n + 3 * n2 + 13);
+    const float r = 0.0417f / 0.0926f + 0.6667f / 1.0417f;
+    EXPECT_NEAR(recordReal(c, 1), 1.0f / (r + 0.68f), 1e-6);
+    EXPECT_FLOAT_EQ(recordReal(c, 3 * n + 7), 0.68f);
+    EXPECT_NEAR(recordReal(c, 3 * n + 8), 1.0f / r, 1e-6);
+    EXPECT_GT(recordReal(c, 3), 0.0f); // common ratio
+    EXPECT_LT(recordReal(c, 3), 1.0f);
+
+    // A second check of the same build-up takes no new space.
+    const std::int32_t at = header(c, 1), free = ctx.ia.nextFree();
+    check(c);
+    EXPECT_EQ(header(c, 1), at);
+    EXPECT_EQ(ctx.ia.nextFree(), free);
+}
+
+TEST_F(LayersTest, ThicknessKeywordReplacesTheMaterialThickness)
+{
+    const std::int32_t c = layers("L1 = LAYERS MATERIAL = (GYP CONC) THICKNESS = (&D 0.5)\n   INSIDE-FILM-RES = 0 ..");
+    ASSERT_GT(header(c, 1), 0);
+    EXPECT_NEAR(recordReal(c, 1), 1.0f / (0.0417f / 0.0926f + 0.5f / 1.0417f), 1e-6);
+}
+
+TEST_F(LayersTest, BadLayersLeaveTheOldRecord)
+{
+    struct Case
+    {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"L1", "A MATERIAL property is zero or negative"},
+        {"L2", "MATERIAL Layer position number 3 is incomplete or undefined"},
+    };
+    read(std::string(kMaterials) +
+        "L1 = LAYERS MATERIAL = (GYP BAD) ..\n"
+        "L2 = LAYERS MATERIAL = (GYP) THICKNESS = (&D &D 0.5) ..");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::int32_t c = component(k.name, kLayers);
+        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        check(c);
+        EXPECT_EQ(count(listing(), k.message), 1) << listing();
+        EXPECT_EQ(header(c, 1), 0);
+        EXPECT_EQ(header(c, 2), 0);
+    }
+}
+
+// Ten layers fill the table; with a film the series routine refuses the
+// eleventh row, and the build-up without the film keeps all ten layers.
+TEST_F(LayersTest, TenLayersWithAFilm)
+{
+    const std::int32_t c = layers("L1 = LAYERS MATERIAL = (GYP GYP GYP GYP GYP GYP GYP GYP GYP GYP)\n"
+                                  "   INSIDE-FILM-RES = 0.68 ..");
+    EXPECT_EQ(count(listing(), "NUMBER OF MATERIAL LAYERS = 10 MAXIMUM ALLOWED IS 9"), 1) << listing();
+    ASSERT_GT(header(c, 1), 0);
+    EXPECT_EQ(recordInt(c, 2), 0); // the series with the film is empty
+    EXPECT_FLOAT_EQ(recordReal(c, 7), 0.68f);
+    EXPECT_NEAR(recordReal(c, 8), 1.0f / (10 * 0.0417f / 0.0926f), 1e-6);
+    EXPECT_GT(recordInt(c, 9), 2); // N' of the series without the film
+}
+
+TEST_F(LayersTest, LibraryRecordWritesZerosPastTheResponseRecord)
+{
+    const std::int32_t c = layers("L1 = LAYERS MATERIAL = (CONC) INSIDE-FILM-RES = 0.68 ..");
+    ASSERT_GT(header(c, 1), 0);
+    // Words that follow the response record in the work array are not part
+    // of the library record.
+    ctx.ia[header(c, 1) + header(c, 2)] = realWord(123.0f);
+    const SectionRecords s = LAYDATA(ctx);
+    ASSERT_EQ(s.count, 1);
+    const std::int32_t n = recordInt(c, 2), n2 = recordInt(c, 3 * n + 9);
+    const std::int32_t length = 3 * n + 3 * n2 + 24;
+    ASSERT_EQ(static_cast<std::int32_t>(s.data.size()), length);
+    EXPECT_EQ(unpackTrimmed(WordsIn(s.data).first(4)), "L1");
+    EXPECT_EQ(s.data[4], length);
+    EXPECT_EQ(s.data[5], 0);
+    EXPECT_EQ(s.data[6], 0);
+    for (std::int32_t w = 0; w < header(c, 2); ++w)
+        EXPECT_EQ(s.data[static_cast<std::size_t>(7 + w)], ctx.ia[header(c, 1) + w]);
+    for (std::int32_t w = length - 4; w < length; ++w)
+        EXPECT_EQ(s.data[static_cast<std::size_t>(w)], 0) << "word " << w + 1;
+    EXPECT_EQ(s.countRecord()[1], length);
+}
+
+TEST(ResponseFactorListing, LinesOfASeries)
+{
+    std::vector<Word> series = {realWord(0.5f), 2, realWord(0.25f), 0, 0, 0, realWord(1.0f), realWord(0.1f),
+        realWord(2.0f), realWord(-0.5f), realWord(0.4f), realWord(-1.0f)};
+    const auto lines = responseFactorLines(series);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[1], "                 RESPONSE FACTORS CALCULATED BY LDL");
+    EXPECT_EQ(lines[2], "          HOUR           X              Y              Z");
+    EXPECT_EQ(lines[3], "            0      1.0000000000   0.1000000015   2.0000000000");
+    EXPECT_EQ(lines[4].substr(0, 13), "            1");
+    EXPECT_EQ(lines[6], "                COMMON RATIO =    0.2500000000               U-VALUE =    0.5000000000");
+
+    series[1] = 0; // no terms: the headings and the common-ratio line
+    EXPECT_EQ(responseFactorLines(series).size(), 6u);
+}
+
+} // namespace
+} // namespace parsek
