@@ -9,5 +9,7 @@ using namespace tamsel;
 
 // The tables the library was initialised with (invalid before a successful start).
 const Tables& tables();
+// The same tables, writable, for the calls that change the model in place.
+const TablesEditor& editor();
 
 } // namespace modax

@@ -79,6 +79,20 @@ MODAX32_API int Modax_RetrieveLong(long id, long& value, int& reserved, int refe
 MODAX32_API int Modax_RetrieveLiteral(long id, char* text, int& reserved, int reference, int keywordType);
 MODAX32_API int Modax_GetDataStatus(long id, int reference);
 MODAX32_API int Modax_DataUndefinedOrReserved(long id, int reference);
+// Raw access with absolute references, forwarded to the component model.
+MODAX32_API int BDLRetrieveData(int command, int keyword, void* buffer, int reference, int element, int s1, int s2,
+    int s3, int s4, int s5, int mode);
+MODAX32_API int BDLRetrieveDefault(int command, int keyword, void* buffer, int reference, int element, int s1, int s2);
+MODAX32_API int BDLSetData(int command, int keyword, const void* value, int reference, int s1, int s2, int element,
+    int status, int f1, int f2, int f3, int f4, int f5, int f6, int f7);
+// Gives a value back to its default (stores the reserved value with data
+// status 0); 1 on success.
+MODAX32_API int Modax_RestoreDefault(long id, int selector, int reference);
+// The reference of the component of `command` a symbolic value names; 0 for none.
+MODAX32_API int Modax_RetrieveAssignedComponentRef(long id, int command, int reference, int keywordType);
+// 0 within the keyword's range (or without one); 1/3 below the minimum, 2/4
+// above the maximum (3 and 4 for keyword type 1), with the limit passed.
+MODAX32_API int Modax_RangeCheck(int keyword, float value, float& limit);
 
 // Required keywords and values.
 struct ModaxRequiredQuery
@@ -108,3 +122,80 @@ MODAX32_API int Modax_RetrieveStringAndStatus(long id, std::string& text, int& s
     bool group, int decimals, int ignored, int reference, bool bySymbolName, const char* defaultText);
 MODAX32_API void Modax_AppendComKeyString(long id, std::string& text);
 MODAX32_API int Modax_SetUnitsString(int unitsIndex, std::string& text, int unitsType);
+
+// ---- Component references, linkage, creation checks and deletion ----
+// References here are positions within the command (-1: the active
+// component) unless named absolute; results are absolute references.
+
+// An entry of the recreation list: a collected child or assigned component.
+struct ModaxRecreationRecord
+{
+    int command;
+    int reference; // absolute
+    int keyword; // the owner's keyword naming it; 0 for a child
+    int element;
+    int owner; // absolute reference of its parent or of the component naming it
+    int follow; // 0: its own children and assignments were not collected
+};
+
+// A keyword value that names a component.
+struct ModaxKeywordAssignment
+{
+    int required;
+    int replaceable;
+    int command;
+    int keyword;
+    int element;
+    int reference; // absolute reference of the component holding the value
+    int subtypes[3]; // TYPE values (symbols) the keyword accepts, 0 for none
+};
+
+struct ModaxSymbolAssignmentQuery
+{
+    int command;
+    int keyword;
+    int symbol;
+    int excludedReference; // absolute
+    int limit; // counting stops there (0: no limit)
+};
+
+extern "C" {
+// Fills the component model's reference list with the command's components
+// (of one TYPE ordinal unless typeValue is -1; PARAMETER with -1: rows 1..n).
+// The number placed; when the list is full, that negative position + 1.
+MODAX32_API int Modax_CreateBDLReferenceList(int command, int typeValue);
+MODAX32_API int Modax_ObjectIsLinked(int command, int reference, int selector);
+// like -1: the LIKE reference; otherwise sets it (0 clears; an absolute
+// reference of another component of the command) and returns the component's
+// reference; 0 on invalid input.
+MODAX32_API int Modax_GetSetLinkage(int command, int like, int reference);
+MODAX32_API int Modax_IsComponentLinkable(int command, int reference);
+// 0 when a component of the command and TYPE (its code-word's symbol) may be
+// created; otherwise the command a required reference needs components of
+// (negative: its components all have parents).
+MODAX32_API int Modax_OKToCreateComponent(int command, int typeSymbol);
+MODAX32_API int Modax_GetSymbolIndexOfComponentByData(
+    int command, int n, const int* keywords, const int* kinds, const int* ints, const float* floats);
+MODAX32_API int Modax_DefaultFillModifiedComponents(int phase, int storeDefaults);
+// Deletes the component and renumbers every reference to the rows after it;
+// an invalid command or reference changes nothing. Returns 0.
+MODAX32_API int Modax_DeleteComponent(int command, int reference);
+MODAX32_API int BDLGetNumChildrenAndOrAssignments(
+    int command, int reference, int collect, int children, int assignments, int startCommand, int anyCommand);
+MODAX32_API int BDLGetChildRefs(int command, int n, int* refs, int reference, int startCommand, int anyCommand);
+MODAX32_API int BDLGetAssignedRefs(int command, int n, int* refs, int reference);
+MODAX32_API int BDLLoadChildAndOrAssignmentRecreationInfo(
+    int command, int reference, int children, int assignments, int* nChildren, int* nAssignments);
+MODAX32_API int BDLGetChildAndOrAssignmentRecreationInfo(int i, int& isChild, ModaxRecreationRecord& record);
+// 0, 1 when more than max assignments exist (max records filled), 2 on invalid input.
+MODAX32_API int Modax_GetNumKeywordAssignments(int command, int reference, int& count, int& required, int& optional,
+    int& requiredFixed, int& optionalFixed, ModaxKeywordAssignment* records, int max);
+MODAX32_API int Modax_ComponentReferencedByKeywordAssignment(int command, int reference);
+MODAX32_API int Modax_NumCurrentSymbolAssignments(const ModaxSymbolAssignmentQuery& query);
+}
+
+class CBDLSymTypeArray;
+// direct: components LIKE it; like: its LIKE reference. The result holds
+// those components, or with candidates the ones it could be made LIKE.
+MODAX32_API int Modax_GetNumLinkages(
+    int command, int reference, int& direct, int& like, CBDLSymTypeArray& result, bool candidates);

@@ -189,4 +189,32 @@ std::optional<Word> Tables::defaultWord(int c, int k, int e, int t) const
     return word(pos);
 }
 
+bdlkey::CommandRow<Word> TablesEditor::command(int c) const
+{
+    if (!Tables::command(c).valid())
+        return {};
+    return bdlkey::CommandRow<Word>{
+        std::span<Word>(edit_->commandTable + std::size_t(c - 1) * kCommandRowWords, kCommandRowWords)};
+}
+
+Word* TablesEditor::word(std::int64_t pos) const
+{
+    return pos < 1 || pos > workWords() ? nullptr : edit_->workArray + (pos - 1);
+}
+
+bdlkey::SymbolRow<Word> TablesEditor::symbol(int s) const
+{
+    if (!Tables::symbol(s).valid())
+        return {};
+    return bdlkey::SymbolRow<Word>{std::span<Word>(word(std::int64_t{kGridRowWords} * (s - 1) + 1), kGridRowWords)};
+}
+
+bdlkey::ComponentRow<Word> TablesEditor::component(int ref) const
+{
+    if (!Tables::component(ref).valid())
+        return {};
+    return bdlkey::ComponentRow<Word>{
+        std::span<Word>(word(std::int64_t{kGridRowWords} * (ref - 1) + 1), bdlkey::ComponentRow<Word>::kWords)};
+}
+
 } // namespace tamsel

@@ -90,6 +90,26 @@ private:
     const BDLPointerBlock* block_ = nullptr;
 };
 
+// Writable views of the same tables, for the calls that change the model in
+// place (active component, data status, deletion). Every view is
+// bounds-checked as the read side's.
+class TablesEditor : public Tables
+{
+public:
+    TablesEditor() = default;
+    explicit TablesEditor(BDLPointerBlock* block) : Tables(block), edit_(block) { }
+
+    BDLPointerBlock* block() const { return edit_; }
+    bdlkey::CommandRow<Word> command(int c) const;
+    bdlkey::SymbolRow<Word> symbol(int s) const;
+    bdlkey::ComponentRow<Word> component(int ref) const;
+    // A work-array word, counted from 1; null outside the array.
+    Word* word(std::int64_t pos) const;
+
+private:
+    BDLPointerBlock* edit_ = nullptr;
+};
+
 inline float asFloat(Word w) { return std::bit_cast<float>(w); }
 inline Word asWord(float f) { return std::bit_cast<Word>(f); }
 

@@ -1,6 +1,7 @@
 // The office test building read through the Tamsel32 stand-in and listed and
 // read through Modax32, as the program will: the real Parsek32 and keyword
 // table file, no fixture tables.
+#include "Andlow.h"
 #include "modax/Modax32.h"
 #include "parsek/Parsek32.h"
 #include "platform/tamsel32/Tamsel32.h"
@@ -60,7 +61,7 @@ protected:
     talvane::testing::TempDir dir{"tamsel"};
 };
 
-TEST_F(OfficeModel, ListsSpacesAndReadsWindowWidthWithItsStatus)
+TEST_F(OfficeModel, ListsSpacesReadsAndSetsWindowWidth)
 {
     ASSERT_EQ(read(), 0);
     ASSERT_NE(BDLDataValid(), 0);
@@ -109,18 +110,54 @@ TEST_F(OfficeModel, ListsSpacesAndReadsWindowWidthWithItsStatus)
     EXPECT_EQ(text, "30.0");
     EXPECT_EQ(status, 5);
 
-    // Storing waits for the expression engine: refused, the value kept.
+    // A set through the component model: stored, and the queue holds
+    // exactly that change.
+    BDLExpResetModStruct();
     const float wider = 32.f;
-    EXPECT_EQ(TamselSetData(kWindow, width, &wider, ref, 0, 0, -1, 5, 0, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_NE(TamselSetData(kWindow, width, &wider, ref, 0, 0, -1, 5, 0, 0, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(TamselRetrieveData(kWindow, width, &raw, ref, -1, 0, -1, -1, -1, 0, 2), 5);
-    EXPECT_EQ(raw, 30.f);
+    EXPECT_EQ(raw, 32.f);
+    const int* mods = BDLExpGetBDLMods();
+    ASSERT_NE(mods, nullptr);
+    ASSERT_EQ(mods[0], 1);
+    EXPECT_EQ(mods[1 + 1], kWindow);
+    EXPECT_EQ(mods[1 + 2], width);
+    EXPECT_EQ(mods[1 + 4], ref);
+
+    // Out of range: refused with an error record, the value and the queue kept.
+    const float negative = -4.f;
+    EXPECT_EQ(TamselSetData(kWindow, width, &negative, ref, 0, 0, -1, 5, 0, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(TamselRetrieveData(kWindow, width, &raw, ref, -1, 0, -1, -1, -1, 0, 2), 5);
+    EXPECT_EQ(raw, 32.f);
+    ASSERT_EQ(BDLExpGetNumBDLErrors(), 1);
+    const int* error = BDLExpGetBDLErrorStruct(0);
+    EXPECT_EQ(error[0], width);
+    EXPECT_EQ(error[2], ref);
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(error + 3), 128).find("Range"), std::string::npos);
+    EXPECT_EQ(BDLExpGetBDLMods()[0], 1);
+
+    // Given back to its default through Modax32: queued, and undefined
+    // until the component is defaulted again.
+    const long widthId = Modax_ComKeyArrToDBID(kWindow, width, -1);
+    EXPECT_EQ(Modax_RestoreDefault(widthId, 0, south), 1);
+    EXPECT_EQ(BDLExpGetBDLMods()[0], 1);
+    EXPECT_EQ(BDLExpGetBDLMods()[1 + 5], 0);
+    EXPECT_EQ(Modax_GetDataStatus(widthId, south), 0);
+    EXPECT_EQ(Modax_DataUndefinedOrReserved(widthId, south), 1);
 }
 
-TEST_F(OfficeModel, MissingInputFailsAndLeavesNoModel)
+// From the program's start: the engine-family class loads the processor,
+// the office building is read, and a failed later read keeps it in force.
+TEST_F(OfficeModel, StartsFromInitZEF2AndAFailedReadKeepsTheModel)
 {
+    CZEF2BaseClass zef2;
+    ASSERT_EQ(zef2.InitZEF2(TALVANE_ENGINE_DIR, "BDLKEY.BIN", "", "Parsek32.dll", "ZEFSim32.dll", ""), 1);
+    ASSERT_EQ(read(), 0);
+    ASSERT_EQ(BDLExpGetCommandNumOccurences(kSpace), 4);
     EXPECT_EQ(read("absent.inp"), -1);
-    EXPECT_EQ(BDLDataValid(), 0);
-    EXPECT_EQ(TamselRetrieveData(kSpace, 1, nullptr, -1, -1, 0, -1, -1, -1, 0, 2), 0);
+    EXPECT_NE(BDLDataValid(), 0);
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), 4);
+    EXPECT_EQ(BDLExpGetNumBDLErrors(), 1);
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+// Symbol lists: a named value (a symbol index, an ordinal or a table value),
+// the symbols of one symbol or report type, and an array of such lists
+// looked up by their key.
+#pragma once
+
+#include "modax/Modax32.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class MODAX32_API CBDLSymbol
+{
+public:
+    CBDLSymbol() = default;
+    CBDLSymbol(std::string name, long value) : name_(std::move(name)), value_(value) { }
+
+    const std::string& GetName() const { return name_; }
+    long GetValue() const { return value_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    void SetValue(long value) { value_ = value; }
+
+private:
+    std::string name_;
+    long value_ = 0;
+};
+
+class MODAX32_API CBDLSymTypeArray
+{
+public:
+    explicit CBDLSymTypeArray(int key = 0) : key_(key) { }
+    CBDLSymTypeArray(const CBDLSymTypeArray&) = delete;
+    CBDLSymTypeArray& operator=(const CBDLSymTypeArray&) = delete;
+    ~CBDLSymTypeArray() { DeleteContents(); }
+
+    int GetKey() const { return key_; }
+    void SetKey(int key) { key_ = key; }
+    int GetSize() const { return static_cast<int>(symbols_.size()); }
+    CBDLSymbol* GetAt(int i) const { return i >= 0 && i < GetSize() ? symbols_[i].get() : nullptr; }
+    CBDLSymbol* ElementAt(int i) const { return GetAt(i); }
+    // Appends a symbol the array owns from then on; its position.
+    int Add(CBDLSymbol* symbol);
+    CBDLSymbol* AddSymbol(const std::string& name, long value);
+    void RemoveAll() { DeleteContents(); }
+    void DeleteContents();
+
+private:
+    int key_ = 0;
+    std::vector<std::unique_ptr<CBDLSymbol>> symbols_;
+};
+
+class MODAX32_API CBDLSymArray
+{
+public:
+    CBDLSymArray() = default;
+    CBDLSymArray(const CBDLSymArray&) = delete;
+    CBDLSymArray& operator=(const CBDLSymArray&) = delete;
+
+    int GetSize() const { return static_cast<int>(arrays_.size()); }
+    CBDLSymTypeArray* GetAt(int i) const { return i >= 0 && i < GetSize() ? arrays_[i].get() : nullptr; }
+    // The first array with the key, null when none.
+    CBDLSymTypeArray* Find(int key) const;
+    // Adds the symbol under its key; a new key's array goes at the end.
+    CBDLSymbol* AddSymbol(int key, const std::string& name, long value);
+    // Appends an array the list owns from then on.
+    void Add(std::unique_ptr<CBDLSymTypeArray> array) { arrays_.push_back(std::move(array)); }
+    void RemoveAll() { arrays_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<CBDLSymTypeArray>> arrays_;
+};
