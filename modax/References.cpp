@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -58,6 +59,19 @@ int commandOfReference(int ref)
             ref < rec.firstComponent() + rec.componentCount())
             return c;
     }
+    return 0;
+}
+
+// A component's parent, proposed or confirmed (0 for none).
+int parentOf(int ref) { return std::abs(static_cast<int>(tables().component(ref).parent())); }
+
+// The command whose components have names of a symbol type (0 for none).
+int commandOfSymbolType(int symbolType)
+{
+    const auto& t = tables();
+    for (int c = 1; c <= t.commandCount() && symbolType > 0; ++c)
+        if (t.command(c).aliasOf() == 0 && t.command(c).kindCode() == symbolType)
+            return c;
     return 0;
 }
 
@@ -181,7 +195,7 @@ std::vector<Found> walk(int command, int ref, bool children, bool assignments, i
             if (other.aliasOf() != 0 || (!anyCommand && other.parentLink() != cmd.ownLink()))
                 continue;
             for (const int child : referencesOf(c))
-                if (t.component(child).parent() == ref)
+                if (parentOf(child) == ref)
                     out.push_back({c, child, 0, 0});
         }
     }
@@ -227,13 +241,17 @@ void collect(int command, int ref, bool children, bool assignments, int& nChildr
 }
 
 // Moves a reference that followed a deleted one: references above it (up to
-// the command's last) move down by one; the deleted one itself becomes 0.
+// the command's last) move down by one; the deleted one itself becomes 0. A
+// parent is negative while it is only proposed (the component followed it
+// in the input); the sign stays.
 void renumber(Word& ref, int deleted, int last)
 {
-    if (ref == deleted)
+    const int sign = ref < 0 ? -1 : 1;
+    const int magnitude = sign * ref;
+    if (magnitude == deleted)
         ref = 0;
-    else if (ref > deleted && ref <= last)
-        --ref;
+    else if (magnitude > deleted && magnitude <= last)
+        ref = sign * (magnitude - 1);
 }
 
 } // namespace
@@ -323,7 +341,7 @@ int Modax_OKToCreateComponent(int command, int typeSymbolValue)
         const auto key = t.keyword(k);
         if (!isSymbolicType(key.valueType()))
             continue;
-        const int target = BDLExpGetCommandFromSymbolType(keywordSymbolType(key));
+        const int target = commandOfSymbolType(keywordSymbolType(key));
         if (target <= 0 || target == command)
             continue;
         const bool noCategory = Kitbin_GetNumLibCategories(target) == 0;
@@ -331,7 +349,7 @@ int Modax_OKToCreateComponent(int command, int typeSymbolValue)
             return target;
         if (key.valueType() == 10 && noCategory) {
             const auto refs = referencesOf(target);
-            if (std::all_of(refs.begin(), refs.end(), [&](int r) { return t.component(r).parent() > 0; }))
+            if (std::all_of(refs.begin(), refs.end(), [&](int r) { return parentOf(r) > 0; }))
                 return -target;
         }
         return 0;
@@ -623,8 +641,8 @@ int Modax_GetNumLinkages(int command, int reference, int& direct, int& like, CBD
     // The chain of parents from the component up.
     const auto parents = [&](int r) {
         std::vector<int> chain{r};
-        for (int guard = 0; guard < 64 && t.component(chain.back()).parent() > 0; ++guard)
-            chain.push_back(t.component(chain.back()).parent());
+        for (int guard = 0; guard < 64 && parentOf(chain.back()) > 0; ++guard)
+            chain.push_back(parentOf(chain.back()));
         std::reverse(chain.begin(), chain.end());
         return chain;
     };

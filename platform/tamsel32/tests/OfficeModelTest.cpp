@@ -4,12 +4,15 @@
 #include "Andlow.h"
 #include "modax/Modax32.h"
 #include "parsek/Parsek32.h"
+#include "platform/tamsel32/ModelTables.h"
 #include "platform/tamsel32/Tamsel32.h"
 
 #include "common/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,6 +161,90 @@ TEST_F(OfficeModel, StartsFromInitZEF2AndAFailedReadKeepsTheModel)
     EXPECT_NE(BDLDataValid(), 0);
     EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), 4);
     EXPECT_EQ(BDLExpGetNumBDLErrors(), 1);
+}
+
+// Deletes a component after its children (deepest first, the highest
+// reference of each command first so the ones still to go keep theirs).
+void deleteWithChildren(int command, int reference)
+{
+    const int n =
+        BDLGetNumChildrenAndOrAssignments(command, reference - BDLExpGetFirstCommandReference(command), 0, 1, 0, -1, 0);
+    std::vector<int> children(n);
+    if (n > 0)
+        ASSERT_EQ(
+            BDLGetChildRefs(command, n, children.data(), reference - BDLExpGetFirstCommandReference(command), -1, 0),
+            1);
+    std::sort(children.rbegin(), children.rend());
+    for (const int child : children)
+        deleteWithChildren(BDLExpGetCommandFromReference(child), child);
+    Modax_DeleteComponent(command, reference - BDLExpGetFirstCommandReference(command));
+}
+
+// Every reference of the model resolves: names, parents and LIKEs name
+// existing components, and no value names a deleted or undefined symbol.
+void expectConsistent()
+{
+    const BDLPointerBlock* block = GetBDLStruct();
+    const tamsel::Tables t(block);
+    for (int c = 1; c <= t.commandCount(); ++c) {
+        const auto cmd = t.command(c);
+        if (cmd.aliasOf() != 0)
+            continue;
+        for (int i = 0; i < cmd.componentCount(); ++i) {
+            const int ref = cmd.firstComponent() + i;
+            const auto row = t.component(ref);
+            const auto name = t.symbol(row.nameSymbol());
+            if (row.nameSymbol() != 0) { // a named component
+                ASSERT_TRUE(name.valid()) << c << "/" << i;
+                EXPECT_EQ(name.kindCode(), cmd.kindCode()) << t.symbolName(row.nameSymbol());
+                EXPECT_EQ(name.ordinal(), i + 1) << t.symbolName(row.nameSymbol());
+            }
+            for (const int other : {std::abs(static_cast<int>(row.parent())), static_cast<int>(row.liked())})
+                EXPECT_TRUE(other == 0 || BDLExpGetCommandFromReference(other) > 0) << t.symbolName(row.nameSymbol());
+            const int first = t.firstKeywordIndex(c);
+            for (int k = first; first > 0 && k < first + cmd.keywordsPerSet(); ++k) {
+                const auto key = t.keyword(k);
+                if (key.valueType() != 2 && key.valueType() != 10)
+                    continue;
+                for (int e = 0; e < std::max(1, static_cast<int>(key.valueCount())); ++e) {
+                    tamsel::Word w = 0;
+                    if (t.read(c, k, ref, e, w) == 0 || t.isMarker(w) || w <= 0)
+                        continue;
+                    const auto sym = t.symbol(w);
+                    EXPECT_TRUE(sym.valid() && sym.kindCode() != 1000000) << t.symbolName(row.nameSymbol());
+                    if (sym.valid() && sym.kindCode() < 100)
+                        EXPECT_NE(sym.definedLine(), 0) << t.symbolName(w);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(OfficeModel, DeletesASpaceWithItsWallsAndWindows)
+{
+    ASSERT_EQ(read(), 0);
+    Modax_SetBlockSource(&GetBDLStruct);
+    ASSERT_EQ(Modax32_Init(""), 1);
+    const int office2 = TamselGetReferenceIndex(kSpace, positionNamed(kSpace, "Office 2"), 0);
+    const int windows = BDLExpGetCommandNumOccurences(kWindow);
+    ASSERT_GT(office2, 0);
+    deleteWithChildren(kSpace, office2);
+
+    std::vector<std::string> spaces;
+    for (int i = 0; i < BDLExpGetCommandNumOccurences(kSpace); ++i)
+        spaces.emplace_back(Modax_GetComponentName(kSpace, i));
+    EXPECT_EQ(spaces, (std::vector<std::string>{"Office 1", "Lobby", "Conference"}));
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kWindow), windows - 1);
+    EXPECT_EQ(positionNamed(kWindow, "Office 2 S Win"), -1);
+    // The conference room was LIKE the deleted space: its link is gone, its
+    // own wall still belongs to it (as a proposed parent, negative).
+    const int conference = TamselGetReferenceIndex(kSpace, 2, 0);
+    EXPECT_EQ(Modax_ObjectIsLinked(kSpace, 2, 0), 0);
+    int child = 0;
+    ASSERT_EQ(BDLGetChildRefs(kSpace, 1, &child, 2, 10, 0), 1);
+    EXPECT_STREQ(BDLExpSymbolIndexToName(BDLComRefToSymbolIndex(10, child, 0, -1, -1, -1)), "Conference West");
+    EXPECT_GT(conference, 0);
+    expectConsistent();
 }
 
 } // namespace
