@@ -199,3 +199,22 @@ class CBDLSymTypeArray;
 // those components, or with candidates the ones it could be made LIKE.
 MODAX32_API int Modax_GetNumLinkages(
     int command, int reference, int& direct, int& like, CBDLSymTypeArray& result, bool candidates);
+
+// ---- Option lists and list storage ----
+extern "C" {
+// The command's option-list keywords (type 20).
+MODAX32_API int Modax_GetNumberOptionLists(int command);
+// c = 0: an array's size (a = 0) or defined elements; a list's elements in
+// use (a = 0) or allocated. c = 1: the position of a list's value word.
+MODAX32_API int Modax_ArrayOrListMaxOrNumDefined(int command, int keyword, int a, int b, int c, int reference, int d);
+// Moves a list's block to the free end of the list area with n more
+// elements (a new list gets 5); 1 on success; 0 with nothing changed when
+// the area is full or the keyword has no list position.
+MODAX32_API int Modax_RelocateOptionalList(int command, int keyword, int reference, int n, int mode, int fresh);
+MODAX32_API int Modax_CopyOptionalListElement(int command, int keyword, int from, int to, int reference, int flag);
+MODAX32_API int Modax_ShiftOptionalList(
+    int command, int keyword, int start, int distance, int count, int reference, int flag);
+// The processor keeps no table of hourly-report symbol types: n = 0, result 0.
+MODAX32_API int Modax_GetNumHourlyReportSymTypes(int& n);
+MODAX32_API const int* Modax_GetPtrHourlyReportSymTypes();
+}

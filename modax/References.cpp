@@ -16,8 +16,44 @@
 #include <set>
 #include <vector>
 
+namespace modax {
+
+int componentCount(int command)
+{
+    const auto rec = tables().command(tables().storageCommand(command));
+    return rec.valid() ? std::max(0, static_cast<int>(rec.componentCount())) : 0;
+}
+
+int commandOfSymbolType(int symbolType)
+{
+    const auto& t = tables();
+    for (int c = 1; c <= t.commandCount() && symbolType > 0; ++c)
+        if (t.command(c).aliasOf() == 0 && t.command(c).kindCode() == symbolType)
+            return c;
+    return 0;
+}
+
+std::array<int, 3> subtypeValues(int keyword)
+{
+    constexpr int kBase = 1024;
+    const auto key = tables().keyword(keyword);
+    const int type = key.valid() ? static_cast<int>(key.valueType()) : 0;
+    const bool symbolic = type == 2 || type == 3 || type == 8 || type == 10 || type == 12 || type == 13 || type == 18;
+    int packed = symbolic ? key.acceptedCategories() : 0;
+    std::array<int, 3> out{};
+    for (int i = 0; i < 3 && packed > 0; ++i, packed /= kBase)
+        out[i] = packed % kBase;
+    std::sort(out.begin(), out.end(), std::greater<>());
+    return out;
+}
+
+} // namespace modax
+
 namespace {
 
+using modax::commandOfSymbolType;
+using modax::componentCount;
+using modax::subtypeValues;
 using modax::tables;
 using modax::Word;
 
@@ -33,12 +69,6 @@ bool isListType(int type) { return type > 10; }
 
 // The symbol type a symbolic keyword's values name (0 for a code-word list).
 int keywordSymbolType(const modax::KeywordRec& key) { return key.valid() ? key.referenceKind() : 0; }
-
-int componentCount(int command)
-{
-    const auto rec = tables().command(tables().storageCommand(command));
-    return rec.valid() ? std::max(0, static_cast<int>(rec.componentCount())) : 0;
-}
 
 // The absolute references of a command's components, in order.
 std::vector<int> referencesOf(int command)
@@ -64,16 +94,6 @@ int commandOfReference(int ref)
 
 // A component's parent, proposed or confirmed (0 for none).
 int parentOf(int ref) { return std::abs(static_cast<int>(tables().component(ref).parent())); }
-
-// The command whose components have names of a symbol type (0 for none).
-int commandOfSymbolType(int symbolType)
-{
-    const auto& t = tables();
-    for (int c = 1; c <= t.commandCount() && symbolType > 0; ++c)
-        if (t.command(c).aliasOf() == 0 && t.command(c).kindCode() == symbolType)
-            return c;
-    return 0;
-}
 
 // The TYPE value (symbol index) of a component; 0 without a TYPE keyword.
 int typeValue(int command, int ref)
@@ -126,20 +146,6 @@ int referenceOfSymbol(int command, int symbol)
         if (tables().component(ref).nameSymbol() == symbol)
             return ref;
     return 0;
-}
-
-// The TYPE values (code-word symbols) a reference keyword accepts, packed
-// three to a word; zeros when it takes components of any TYPE.
-std::array<int, 3> subtypeValues(int keyword)
-{
-    constexpr int kBase = 1024;
-    const auto key = tables().keyword(keyword);
-    int packed = key.valid() && isSymbolicType(key.valueType()) ? key.acceptedCategories() : 0;
-    std::array<int, 3> out{};
-    for (int i = 0; i < 3 && packed > 0; ++i, packed /= kBase)
-        out[i] = packed % kBase;
-    std::sort(out.begin(), out.end(), std::greater<>());
-    return out;
 }
 
 struct RecreationEntry

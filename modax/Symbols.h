@@ -69,3 +69,27 @@ public:
 private:
     std::vector<std::unique_ptr<CBDLSymTypeArray>> arrays_;
 };
+
+// The option-list values of a command's keywords while a component is saved
+// to a library: a value (-1 when unset) and a text for each.
+class MODAX32_API CBDLOptionList
+{
+public:
+    explicit CBDLOptionList(int count);
+
+    int GetCount() const { return static_cast<int>(values_.size()); }
+    int& Value(int i) { return values_.at(static_cast<std::size_t>(i)); }
+    std::string& Text(int i) { return texts_.at(static_cast<std::size_t>(i)); }
+
+private:
+    std::vector<int> values_;
+    std::vector<std::string> texts_;
+};
+
+// Symbol lists of the processor's symbols (name and symbol index); each
+// returns the number of symbols added.
+MODAX32_API int BDLLoadSymbolList(CBDLSymTypeArray* list, int symbolType, bool empty, int keyword, int command,
+    int reference, int selector, int subtypeValue, bool includeSelf, bool onlyUnassigned);
+MODAX32_API int BDLLoadSymbolListFromRef(CBDLSymTypeArray* list, int symbolType, int command, int reference);
+MODAX32_API int BDLLoadCommandSymbolList(CBDLSymTypeArray* list, int command, bool empty, int keyword, int subtypeValue,
+    int contextCommand, int reference, int selector);

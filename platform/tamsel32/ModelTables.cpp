@@ -156,6 +156,37 @@ int Tables::valueDistance(int c) const
     return rec.valid() ? 2 * rec.valueLength() : 0;
 }
 
+Tables::ListBlock Tables::listBlock(int c, int k, int ref) const
+{
+    ListBlock b;
+    const auto key = keyword(k);
+    const std::int64_t status = statusPosition(c, k, ref, 0);
+    if (!key.valid() || key.valueType() <= 10 || status <= 0)
+        return b;
+    b.valueWord = status + command(storageCommand(c)).valueLength();
+    const auto p = word(b.valueWord);
+    if (!p || isMarker(*p) || *p < 2)
+        return b;
+    const auto used = word(*p - 1);
+    const auto allocated = word(*p);
+    if (!used || !allocated || *allocated < 0 || *p + std::int64_t{*allocated} > workWords())
+        return b;
+    b.p = *p;
+    b.allocated = *allocated;
+    b.inUse = std::clamp(*used, 0, *allocated);
+    return b;
+}
+
+int Tables::readListElement(int c, int k, int ref, int e, Word& value) const
+{
+    const ListBlock b = listBlock(c, k, ref);
+    const auto status = word(statusPosition(c, k, ref, 0));
+    if (b.p == 0 || e < 0 || e >= b.inUse || !status)
+        return 0;
+    value = *word(b.p + 1 + e);
+    return *status % 32;
+}
+
 bool Tables::isMarker(Word w) const
 {
     if (valid() && block_->markers) {
