@@ -93,3 +93,17 @@ MODAX32_API int BDLLoadSymbolList(CBDLSymTypeArray* list, int symbolType, bool e
 MODAX32_API int BDLLoadSymbolListFromRef(CBDLSymTypeArray* list, int symbolType, int command, int reference);
 MODAX32_API int BDLLoadCommandSymbolList(CBDLSymTypeArray* list, int command, bool empty, int keyword, int subtypeValue,
     int contextCommand, int reference, int selector);
+
+// The Symbols table (display names of symbolic values by symbol type) and
+// the HourlySeries table (hourly report variables by report type), read from
+// the text files named in the INI file's [files] section and cached beside
+// them; a cache is rebuilt when either text file or the keyword file changes.
+extern "C" {
+// folder: the engine folder; null for [paths] ZEF2Path. 1 when both loaded.
+MODAX32_API int Modax32_LoadSymbolData(int showErrors, const char* folder);
+MODAX32_API int Modax32_GetSymbolString(int value, int symbolType, char* text);
+}
+MODAX32_API int Modax32_GetSymbolTypeArray(CBDLSymTypeArray*& out, int symbolType);
+MODAX32_API int Modax32_GetHourlyResultSeriesArray(CBDLSymTypeArray*& out, int reportType);
+// Appends the processor's symbols of a type (value: ordinal or symbol index).
+MODAX32_API int Modax32_LoadBDLSymbolTypeArray(CBDLSymTypeArray& array, int symbolType, bool byOrdinal);

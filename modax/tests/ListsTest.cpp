@@ -89,6 +89,10 @@ TEST_F(Lists, CountsOptionListsAndArrayElements)
 TEST_F(Lists, SymbolListsOfComponentsParentsAndReferences)
 {
     CBDLSymTypeArray list;
+    EXPECT_EQ(Modax32_LoadBDLSymbolTypeArray(list, kWallKind, true), 3);
+    EXPECT_EQ(list.GetAt(2)->GetValue(), 3); // W3's ordinal
+    EXPECT_EQ(Modax32_LoadBDLSymbolTypeArray(list, kWallKind, false), 3);
+    EXPECT_EQ(list.GetAt(5)->GetValue(), 12); // appended: W3's symbol
     EXPECT_EQ(BDLLoadSymbolList(&list, kSpaceKind, true, kZoneSpace, kZone, 0, 0, 0, true, false), 4);
     EXPECT_EQ(names(list), (std::vector<std::string>{"S1", "S2", "S3", "S4"}));
     // Not appended twice when emptied first; a deleted space is skipped.
