@@ -16,6 +16,8 @@ const TablesEditor& editor();
 
 // The number of components of a command.
 int componentCount(int command);
+// The command whose rows hold an absolute reference (0 for none).
+int commandOfReference(int ref);
 // The command whose components have names of a symbol type (0 for none).
 int commandOfSymbolType(int symbolType);
 // The TYPE values (code-word symbols) a reference keyword accepts, largest

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #define MODAX32_API __attribute__((visibility("default")))
 
@@ -218,3 +219,27 @@ MODAX32_API int Modax_ShiftOptionalList(
 MODAX32_API int Modax_GetNumHourlyReportSymTypes(int& n);
 MODAX32_API const int* Modax_GetPtrHourlyReportSymTypes();
 }
+
+// ---- Geometry blocks and geometry-change rules ----
+// Geometry types 0-19 (floors, spaces, shades, walls by surface type,
+// windows and doors with their overhangs and fins). A block is a count, then
+// x, y, z floats per point; one with a reserved coordinate is not returned.
+extern "C" {
+MODAX32_API int Modax_GetNumObjects(int type);
+MODAX32_API const int* Modax_GetGeometry(int type, int n, int& reference);
+MODAX32_API int Modax_GetGeometryPtrByRefIdx(int type, int reference, int slot);
+MODAX32_API const int* Modax_GetGeometryByRefIdx(int type, int reference, int slot);
+MODAX32_API int Modax_GetSpaceLRPGeometry(
+    int reference, const float*& first, int& firstCount, const float*& second, int& secondCount);
+MODAX32_API const int* Modax_GetGeometryWallChildInPlaneByRefIdx(int reference);
+MODAX32_API int Modax_CommandHasGeometry(int command);
+MODAX32_API int Modax_BDLComKeyRequiresGeometryRecalc(int command, int keyword);
+MODAX32_API int Modax_BDLComKeyRequiresGeometryRefresh(int command, int keyword);
+MODAX32_API int Modax_BDLComKeyRequiresDaylightGeometryRefresh(int command, int keyword);
+MODAX32_API int Modax_BDLModRequiresGeometryRecalc(const int* mods);
+MODAX32_API int Modax_BDLModRequiresGeometryRefresh(const int* mods);
+MODAX32_API int Modax_BDLModRequiresDaylightGeometryRefresh(const int* mods);
+}
+// Both lists emptied and filled with each object's component and slot.
+MODAX32_API int Modax_GetGeometryRefsAndOffsets(
+    int type, std::vector<unsigned>* references, std::vector<unsigned>* slots);

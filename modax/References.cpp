@@ -33,6 +33,18 @@ int commandOfSymbolType(int symbolType)
     return 0;
 }
 
+int commandOfReference(int ref)
+{
+    const auto& t = tables();
+    for (int c = 1; c <= t.commandCount(); ++c) {
+        const auto rec = t.command(c);
+        if (rec.aliasOf() == 0 && rec.componentCount() > 0 && ref >= rec.firstComponent() &&
+            ref < rec.firstComponent() + rec.componentCount())
+            return c;
+    }
+    return 0;
+}
+
 std::array<int, 3> subtypeValues(int keyword)
 {
     constexpr int kBase = 1024;
@@ -51,6 +63,7 @@ std::array<int, 3> subtypeValues(int keyword)
 
 namespace {
 
+using modax::commandOfReference;
 using modax::commandOfSymbolType;
 using modax::componentCount;
 using modax::subtypeValues;
@@ -77,19 +90,6 @@ std::vector<int> referencesOf(int command)
     for (int i = 0; i < componentCount(command); ++i)
         refs.push_back(tables().reference(command, i));
     return refs;
-}
-
-// The command whose rows hold an absolute reference (0 for none).
-int commandOfReference(int ref)
-{
-    const auto& t = tables();
-    for (int c = 1; c <= t.commandCount(); ++c) {
-        const auto rec = t.command(c);
-        if (rec.aliasOf() == 0 && rec.componentCount() > 0 && ref >= rec.firstComponent() &&
-            ref < rec.firstComponent() + rec.componentCount())
-            return c;
-    }
-    return 0;
 }
 
 // A component's parent, proposed or confirmed (0 for none).

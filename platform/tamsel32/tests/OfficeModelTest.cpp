@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -245,6 +246,70 @@ TEST_F(OfficeModel, DeletesASpaceWithItsWallsAndWindows)
     EXPECT_STREQ(BDLExpSymbolIndexToName(BDLComRefToSymbolIndex(10, child, 0, -1, -1, -1)), "Conference West");
     EXPECT_GT(conference, 0);
     expectConsistent();
+}
+
+// Geometry of the office building: objects by type and filter, blocks
+// checked for reserved coordinates, and the change rules.
+TEST_F(OfficeModel, GeometryObjectsBlocksAndChangeRules)
+{
+    ASSERT_EQ(read(), 0);
+    Modax_SetBlockSource(&GetBDLStruct);
+    ASSERT_EQ(Modax32_Init(""), 1);
+    const int width = keywordNamed(kWindow, "WIDTH");
+    const int overhang = keywordNamed(kWindow, "OVERHANG-D");
+    ASSERT_GT(overhang, 0);
+
+    // Every window twice (slots 0 and 1); none has an overhang.
+    EXPECT_EQ(Modax_GetNumObjects(12), 2 * BDLExpGetCommandNumOccurences(kWindow));
+    EXPECT_EQ(Modax_GetNumObjects(14), 0);
+    const int south = TamselGetReferenceIndex(kWindow, positionNamed(kWindow, "Office 1 S Win"), 0);
+    const float deep = 2.f;
+    ASSERT_NE(TamselSetData(kWindow, overhang, &deep, south, 0, 0, -1, 5, 0, 0, 0, 0, 0, 0, 0), 0);
+    int ref = 0;
+    EXPECT_EQ(Modax_GetNumObjects(14), 1);
+    EXPECT_EQ(Modax_GetGeometry(14, 0, ref), nullptr); // no block computed yet
+    EXPECT_EQ(ref, south);
+
+    // A wall without a parent is no object.
+    const int walls = Modax_GetNumObjects(4);
+    ASSERT_GT(walls, 0);
+    const tamsel::TablesEditor ed(GetBDLStruct());
+    auto wall = ed.component(TamselGetReferenceIndex(10, 0, 0));
+    const int parent = wall.parent();
+    wall.parent() = 0;
+    EXPECT_EQ(Modax_GetNumObjects(4), walls - 1);
+    wall.parent() = parent;
+
+    // A block in the free end of the work array, named by the window's slot 0.
+    const auto cmd = ed.command(kWindow);
+    const int pos = ed.block()->storageControl[0] + 10;
+    const float points[] = {0, 0, 0, 30, 0, 0};
+    *ed.word(pos) = 2;
+    std::memcpy(ed.word(pos + 1), points, sizeof points);
+    *ed.word(ed.component(south).block() + cmd.headerWords() + 3 * cmd.valueLength() + 1) = pos;
+    EXPECT_EQ(Modax_GetGeometryPtrByRefIdx(12, south, 0), pos);
+    const int* block = Modax_GetGeometryByRefIdx(12, south, 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 2);
+    EXPECT_EQ(Modax_GetGeometryWallChildInPlaneByRefIdx(south), block);
+    const float reserved = -99999.f;
+    std::memcpy(ed.word(pos + 4), &reserved, sizeof reserved); // the second point's x
+    EXPECT_EQ(Modax_GetGeometryByRefIdx(12, south, 0), nullptr);
+    *ed.word(ed.component(south).block() + cmd.headerWords() + 3 * cmd.valueLength() + 1) = 0;
+
+    // Change rules; POLYGON takes every keyword.
+    EXPECT_EQ(Modax_BDLComKeyRequiresGeometryRecalc(kWindow, width), 1);
+    EXPECT_EQ(Modax_BDLComKeyRequiresGeometryRecalc(kWindow, keywordNamed(kWindow, "GLASS-TYPE")), 0);
+    EXPECT_EQ(Modax_BDLComKeyRequiresGeometryRecalc(kSpace, kModaxParentKeyword), 1);
+    EXPECT_EQ(Modax_BDLComKeyRequiresGeometryRecalc(40, Modax_GetFirstKeywordIndex(40) + 1), 1);
+    EXPECT_EQ(Modax_BDLComKeyRequiresGeometryRefresh(kSpace, keywordNamed(kSpace, "ZONE-TYPE")), 1);
+    EXPECT_EQ(Modax_BDLComKeyRequiresDaylightGeometryRefresh(kSpace, keywordNamed(kSpace, "DAYLIGHTING")), 1);
+    EXPECT_EQ(Modax_BDLComKeyRequiresDaylightGeometryRefresh(kSpace, keywordNamed(kSpace, "ZONE-TYPE")), 0);
+    EXPECT_EQ(Modax_BDLModRequiresGeometryRecalc(BDLExpGetBDLMods()), 1); // the overhang set above
+    EXPECT_EQ(Modax_BDLModRequiresGeometryRefresh(BDLExpGetBDLMods()), 0);
+    EXPECT_EQ(Modax_BDLModRequiresGeometryRecalc(nullptr), 0);
+    EXPECT_EQ(Modax_CommandHasGeometry(41), 1);
+    EXPECT_EQ(Modax_CommandHasGeometry(7), 0);
 }
 
 } // namespace
