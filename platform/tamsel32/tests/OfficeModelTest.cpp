@@ -3,6 +3,7 @@
 // table file, no fixture tables.
 #include "Andlow.h"
 #include "modax/Modax32.h"
+#include "modax/Plant.h"
 #include "parsek/Parsek32.h"
 #include "platform/tamsel32/ModelTables.h"
 #include "platform/tamsel32/Tamsel32.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -310,6 +313,82 @@ TEST_F(OfficeModel, GeometryObjectsBlocksAndChangeRules)
     EXPECT_EQ(Modax_BDLModRequiresGeometryRecalc(nullptr), 0);
     EXPECT_EQ(Modax_CommandHasGeometry(41), 1);
     EXPECT_EQ(Modax_CommandHasGeometry(7), 0);
+}
+
+// The office building's plant: none at first, then loops and equipment
+// added to its input.
+TEST_F(OfficeModel, PlantLoopsEquipmentAndPumps)
+{
+    ASSERT_EQ(read(), 0);
+    Modax_SetBlockSource(&GetBDLStruct);
+    ASSERT_EQ(Modax32_Init(""), 1);
+    {
+        CBDLPlant plant;
+        std::vector<CBDLCirculationLoop*> loops;
+        for (int type = 1; type <= 9; ++type) {
+            EXPECT_TRUE(plant.Loops(type).empty());
+            EXPECT_EQ(plant.GetLoops(loops, type), 0);
+        }
+        EXPECT_EQ(plant.GetLoopTypeAbbreviation(7), std::string("WLHP"));
+        EXPECT_EQ(plant.GetLoopTypeAbbreviation(0), nullptr);
+        EXPECT_EQ(plant.GetLoopTypeAbbreviation(10), nullptr);
+    }
+
+    std::ifstream in(dir.path() / "office.inp");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string plantInput = R"(
+"Loop Pump" = PUMP ..
+"CHW Loop" = CIRCULATION-LOOP
+   TYPE         = CHW
+   LOOP-PUMP    = "Loop Pump" ..
+"CHW Secondary" = CIRCULATION-LOOP
+   TYPE         = CHW
+   SUBTYPE      = SECONDARY
+   PRIMARY-LOOP = "CHW Loop" ..
+"WLHP Loop" = CIRCULATION-LOOP
+   TYPE         = WLHP ..
+"Chiller Pump" = PUMP ..
+"Chiller 1" = CHILLER
+   TYPE         = ELEC-OPEN-CENT
+   CHW-LOOP     = "CHW Loop"
+   CHW-PUMP     = "Chiller Pump" ..
+"Boiler 1" = BOILER
+   HW-LOOP      = "WLHP Loop" ..
+)";
+    text.insert(text.rfind("END .."), plantInput);
+    std::ofstream(dir.path() / "plant.inp") << text;
+    ASSERT_GE(read("plant.inp"), 0);
+    ASSERT_EQ(Modax32_Init(""), 1);
+
+    CBDLPlant plant;
+    std::vector<CBDLCirculationLoop*> loops;
+    ASSERT_EQ(plant.GetLoops(loops, 7), 1);
+    const int wlhp = loops[0]->reference;
+    EXPECT_EQ(plant.GetEquipmentType(64, wlhp), 7);
+    EXPECT_EQ(plant.GetLoops(loops, -1), 3);
+    ASSERT_EQ(plant.GetLoops(loops, 1), 2);
+    CBDLCirculationLoop* chw = loops[0];
+    EXPECT_EQ(plant.GetLoops(loops, 1, 2), 1);
+    ASSERT_EQ(chw->secondaryLoops.size(), 1u);
+    EXPECT_EQ(chw->secondaryLoops[0], loops[0]);
+    ASSERT_EQ(chw->roles[0].size(), 1u); // the chiller serves it
+    EXPECT_EQ(chw->roles[0][0]->command, 65);
+    EXPECT_EQ(chw->roles[0][0]->typeValue, 1);
+    ASSERT_NE(chw->pump, nullptr);
+    ASSERT_EQ(chw->roles[0][0]->pumps.size(), 1u);
+    EXPECT_NE(chw->roles[0][0]->pumps[0], chw->pump);
+    ASSERT_EQ(plant.Loops(7)[0]->roles[0].size(), 1u); // the boiler heats the WLHP loop
+    EXPECT_EQ(plant.Loops(7)[0]->roles[0][0]->command, 66);
+    EXPECT_EQ(plant.GetPumpPointer(BDLComRefToSymbolIndex(64, chw->reference, 0, -1, -1, -1)), nullptr);
+
+    // Deleting the first CHW loop: the later loops follow their components.
+    const int first = chw->reference;
+    Modax_DeleteComponent(64, first - BDLExpGetFirstCommandReference(64));
+    plant.DecrementReferenceIndicesFollowingDeletion(first);
+    EXPECT_STREQ(
+        BDLExpSymbolIndexToName(BDLComRefToSymbolIndex(64, plant.Loops(7)[0]->reference, 0, -1, -1, -1)), "WLHP Loop");
+    EXPECT_STREQ(BDLExpSymbolIndexToName(BDLComRefToSymbolIndex(64, plant.Loops(1)[1]->reference, 0, -1, -1, -1)),
+        "CHW Secondary");
 }
 
 } // namespace
