@@ -119,15 +119,7 @@ int commandNamed(const std::string& name)
 // pseudo-keyword. 0 when the command has none of that name.
 int keywordNamed(int command, const std::string& name)
 {
-    if (name == "PARENT")
-        return kModaxParentKeyword;
-    const auto& t = tables();
-    const auto cmd = t.command(command);
-    const int first = t.firstKeywordIndex(command);
-    for (int k = first; first > 0 && k < first + cmd.keywordsPerSet() * std::max(1, cmd.keywordSets()); ++k)
-        if (modax::unpackName(t.keyword(k).name()) == name)
-            return k;
-    return 0;
+    return name == "PARENT" ? kModaxParentKeyword : tables().keywordNamed(command, name);
 }
 
 struct Resolved

@@ -128,17 +128,7 @@ const std::array<std::array<Cell, 4>, CBDLPlant::kLoopTypes>& assignmentTable()
 }
 
 // The keyword index of a name's occurrence among the command's keyword rows.
-int keywordIndex(int command, const Key& key)
-{
-    const auto& t = tables();
-    const auto cmd = t.command(command);
-    const int first = t.firstKeywordIndex(command);
-    int seen = 0;
-    for (int k = first; first > 0 && k < first + cmd.keywordsPerSet() * std::max(1, cmd.keywordSets()); ++k)
-        if (modax::unpackName(t.keyword(k).name()) == key.name && ++seen == key.occurrence)
-            return k;
-    return 0;
-}
+int keywordIndex(int command, const Key& key) { return tables().keywordNamed(command, key.name, key.occurrence); }
 
 // The symbol value (code or ordinal) of a symbolic keyword's element 0; 0
 // when unset.

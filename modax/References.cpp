@@ -18,32 +18,9 @@
 
 namespace modax {
 
-int componentCount(int command)
-{
-    const auto rec = tables().command(tables().storageCommand(command));
-    return rec.valid() ? std::max(0, static_cast<int>(rec.componentCount())) : 0;
-}
-
-int commandOfSymbolType(int symbolType)
-{
-    const auto& t = tables();
-    for (int c = 1; c <= t.commandCount() && symbolType > 0; ++c)
-        if (t.command(c).aliasOf() == 0 && t.command(c).kindCode() == symbolType)
-            return c;
-    return 0;
-}
-
-int commandOfReference(int ref)
-{
-    const auto& t = tables();
-    for (int c = 1; c <= t.commandCount(); ++c) {
-        const auto rec = t.command(c);
-        if (rec.aliasOf() == 0 && rec.componentCount() > 0 && ref >= rec.firstComponent() &&
-            ref < rec.firstComponent() + rec.componentCount())
-            return c;
-    }
-    return 0;
-}
+int componentCount(int command) { return tables().componentCount(command); }
+int commandOfReference(int ref) { return tables().commandOfReference(ref); }
+int commandOfSymbolType(int symbolType) { return tables().commandOfSymbolType(symbolType); }
 
 std::array<int, 3> subtypeValues(int keyword)
 {

@@ -10,19 +10,9 @@ namespace {
 
 using namespace modaxtest;
 
-Building* current = nullptr;
-BDLPointerBlock* source() { return current ? &current->block : nullptr; }
-
-class Lists : public ::testing::Test
+class Lists : public ModaxModelTest<Building>
 {
 protected:
-    void SetUp() override
-    {
-        current = &model;
-        Modax_SetBlockSource(&source);
-        ASSERT_EQ(Modax32_Init(""), 1);
-    }
-    void TearDown() override { current = nullptr; }
     std::vector<std::string> names(const CBDLSymTypeArray& list)
     {
         std::vector<std::string> out;
@@ -30,7 +20,6 @@ protected:
             out.push_back(list.GetAt(i)->GetName());
         return out;
     }
-    Building model;
 };
 
 TEST_F(Lists, RelocationGrowsTheBlockAndFailsWholeAtCapacity)

@@ -63,21 +63,7 @@ struct Model : modaxtest::TableBlock
     }
 };
 
-Model* current = nullptr;
-BDLPointerBlock* source() { return current ? &current->block : nullptr; }
-
-class ModaxTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        current = &model;
-        Modax_SetBlockSource(&source);
-        ASSERT_EQ(Modax32_Init(""), 1);
-    }
-    void TearDown() override { current = nullptr; }
-    Model model;
-};
+using ModaxTest = ModaxModelTest<Model>;
 
 TEST(ModaxInit, NullBlockShowsTheErrorAndLeavesTablesUnusable)
 {
@@ -86,8 +72,7 @@ TEST(ModaxInit, NullBlockShowsTheErrorAndLeavesTablesUnusable)
         shown.push_back(r);
         return IDOK;
     });
-    current = nullptr;
-    Modax_SetBlockSource(&source);
+    Modax_SetBlockSource([]() -> BDLPointerBlock* { return nullptr; });
     const std::string ini = Modax_GetIniFileName();
     EXPECT_EQ(Modax32_Init(""), 0);
     ASSERT_EQ(shown.size(), 1u);

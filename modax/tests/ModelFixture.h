@@ -4,8 +4,12 @@
 #pragma once
 
 #include "bdlfile/Rows.h"
+#include "modax/Modax32.h"
 #include "parsek/Parsek32.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -93,6 +97,26 @@ struct TableBlock
         at(blockStart + 2 + position + e) = status;
         at(blockStart + 2 + position + e + 2 * length) = value;
     }
+};
+
+// A test whose model is handed to Modax32 as the processor's table block.
+template <class Model> class ModaxModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        current() = &model;
+        Modax_SetBlockSource(&source);
+        ASSERT_EQ(Modax32_Init(""), 1);
+    }
+    void TearDown() override { current() = nullptr; }
+    static Model*& current()
+    {
+        static Model* m = nullptr;
+        return m;
+    }
+    static BDLPointerBlock* source() { return current() ? &current()->block : nullptr; }
+    Model model;
 };
 
 } // namespace modaxtest

@@ -12,21 +12,7 @@ namespace {
 
 using namespace modaxtest;
 
-Building* current = nullptr;
-BDLPointerBlock* source() { return current ? &current->block : nullptr; }
-
-class References : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        current = &model;
-        Modax_SetBlockSource(&source);
-        ASSERT_EQ(Modax32_Init(""), 1);
-    }
-    void TearDown() override { current = nullptr; }
-    Building model;
-};
+using References = ModaxModelTest<Building>;
 
 TEST_F(References, DeletingTheSecondRenumbersEveryReference)
 {

@@ -77,6 +77,17 @@ KeywordRec Tables::keyword(int k) const
     return gridRec<KeywordRec>(command(1).firstKeywordRow() + k - 1);
 }
 
+int Tables::keywordNamed(int c, std::string_view name, int occurrence) const
+{
+    const auto cmd = command(c);
+    const int first = firstKeywordIndex(c);
+    int seen = 0;
+    for (int k = first; first > 0 && k < first + cmd.keywordsPerSet() * std::max(1, cmd.keywordSets()); ++k)
+        if (unpackName(keyword(k).name()) == name && ++seen == occurrence)
+            return k;
+    return 0;
+}
+
 int Tables::commandOfKeyword(int k) const
 {
     for (int c = 1; c <= commandCount(); ++c) {
@@ -99,6 +110,31 @@ std::string Tables::symbolName(int s) const
 {
     const auto rec = symbol(s);
     return rec.valid() ? unpackName(rec.name()) : std::string();
+}
+
+int Tables::componentCount(int c) const
+{
+    const auto rec = command(storageCommand(c));
+    return rec.valid() ? std::max(0, static_cast<int>(rec.componentCount())) : 0;
+}
+
+int Tables::commandOfReference(int ref) const
+{
+    for (int c = 1; c <= commandCount(); ++c) {
+        const auto rec = command(c);
+        if (rec.aliasOf() == 0 && rec.componentCount() > 0 && ref >= rec.firstComponent() &&
+            ref < rec.firstComponent() + rec.componentCount())
+            return c;
+    }
+    return 0;
+}
+
+int Tables::commandOfSymbolType(int symbolType) const
+{
+    for (int c = 1; c <= commandCount() && symbolType > 0; ++c)
+        if (command(c).aliasOf() == 0 && command(c).kindCode() == symbolType)
+            return c;
+    return 0;
 }
 
 int Tables::reference(int c, int position) const

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tamsel {
 
@@ -49,12 +50,22 @@ public:
     int firstKeywordIndex(int c) const;
     int totalKeywords() const;
     KeywordRec keyword(int k) const;
+    // The n-th keyword row (1 = the first) of a command named `name`, over
+    // all its keyword sets; 0 for none.
+    int keywordNamed(int c, std::string_view name, int occurrence = 1) const;
     // The command whose keyword rows hold keyword k (0 for none).
     int commandOfKeyword(int k) const;
 
     int symbolCount() const { return valid() && block_->symbolControl ? block_->symbolControl[0] : 0; }
     SymbolRec symbol(int s) const;
     std::string symbolName(int s) const;
+
+    // The number of components of a command (in its storage command's rows).
+    int componentCount(int c) const;
+    // The command whose rows hold an absolute reference (0 for none).
+    int commandOfReference(int ref) const;
+    // The command whose components have names of a symbol type (0 for none).
+    int commandOfSymbolType(int symbolType) const;
 
     // Absolute reference of a command's component (position or -1 active); 0 none.
     int reference(int c, int position) const;

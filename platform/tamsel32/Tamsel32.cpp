@@ -197,12 +197,7 @@ void ResetActiveBDLReferenceFollowingDeletion(int command, int reference)
         active = 0;
 }
 
-int BDLExpGetCommandNumOccurences(int command)
-{
-    const auto t = tables();
-    const auto rec = t.command(t.storageCommand(command));
-    return rec.valid() ? std::max(0, static_cast<int>(rec.componentCount())) : 0;
-}
+int BDLExpGetCommandNumOccurences(int command) { return tables().componentCount(command); }
 
 int BDLExpGetFirstCommandReference(int command) { return tables().reference(command, 0); }
 
@@ -218,17 +213,7 @@ int BDLExpCanCreateAnother(int command)
     return BDLExpGetCommandMaxOccurences(command) - BDLExpGetCommandNumOccurences(command);
 }
 
-int BDLExpGetCommandFromReference(int reference)
-{
-    const auto t = tables();
-    for (int c = 1; c <= t.commandCount(); ++c) {
-        const auto rec = t.command(c);
-        if (rec.aliasOf() == 0 && rec.componentCount() > 0 && reference >= rec.firstComponent() &&
-            reference < rec.firstComponent() + rec.componentCount())
-            return c;
-    }
-    return 0;
-}
+int BDLExpGetCommandFromReference(int reference) { return tables().commandOfReference(reference); }
 
 int BDLComRefToSymbolIndex(int command, int reference, int, int, int, int)
 {
@@ -254,14 +239,7 @@ int BDLExpGetSymbolTypeOfCommand(int command)
     return rec.valid() ? rec.kindCode() : 0;
 }
 
-int BDLExpGetCommandFromSymbolType(int symbolType)
-{
-    const auto t = tables();
-    for (int c = 1; c <= t.commandCount() && symbolType > 0; ++c)
-        if (t.command(c).kindCode() == symbolType && t.command(c).aliasOf() == 0)
-            return c;
-    return 0;
-}
+int BDLExpGetCommandFromSymbolType(int symbolType) { return tables().commandOfSymbolType(symbolType); }
 
 int TamselGetComponentType(int command, int reference, int, int)
 {

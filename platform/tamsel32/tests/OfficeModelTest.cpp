@@ -65,15 +65,20 @@ protected:
         TamselInitFileDirInfo(dir.path().c_str(), TALVANE_ENGINE_DIR, input, 0);
         return ReadParsekInputFile(0, 0, 12, 1, 0, nullptr);
     }
+    // Reads the office building and starts Modax32 on its tables.
+    void readAndStartModax()
+    {
+        ASSERT_EQ(read(), 0);
+        ASSERT_NE(BDLDataValid(), 0);
+        Modax_SetBlockSource(&GetBDLStruct);
+        ASSERT_EQ(Modax32_Init(""), 1);
+    }
     talvane::testing::TempDir dir{"tamsel"};
 };
 
 TEST_F(OfficeModel, ListsSpacesReadsAndSetsWindowWidth)
 {
-    ASSERT_EQ(read(), 0);
-    ASSERT_NE(BDLDataValid(), 0);
-    Modax_SetBlockSource(&GetBDLStruct);
-    ASSERT_EQ(Modax32_Init(""), 1);
+    ASSERT_NO_FATAL_FAILURE(readAndStartModax());
 
     std::vector<std::string> spaces;
     for (int i = 0; i < BDLExpGetCommandNumOccurences(kSpace); ++i)
@@ -226,9 +231,7 @@ void expectConsistent()
 
 TEST_F(OfficeModel, DeletesASpaceWithItsWallsAndWindows)
 {
-    ASSERT_EQ(read(), 0);
-    Modax_SetBlockSource(&GetBDLStruct);
-    ASSERT_EQ(Modax32_Init(""), 1);
+    ASSERT_NO_FATAL_FAILURE(readAndStartModax());
     const int office2 = TamselGetReferenceIndex(kSpace, positionNamed(kSpace, "Office 2"), 0);
     const int windows = BDLExpGetCommandNumOccurences(kWindow);
     ASSERT_GT(office2, 0);
@@ -255,9 +258,7 @@ TEST_F(OfficeModel, DeletesASpaceWithItsWallsAndWindows)
 // checked for reserved coordinates, and the change rules.
 TEST_F(OfficeModel, GeometryObjectsBlocksAndChangeRules)
 {
-    ASSERT_EQ(read(), 0);
-    Modax_SetBlockSource(&GetBDLStruct);
-    ASSERT_EQ(Modax32_Init(""), 1);
+    ASSERT_NO_FATAL_FAILURE(readAndStartModax());
     const int width = keywordNamed(kWindow, "WIDTH");
     const int overhang = keywordNamed(kWindow, "OVERHANG-D");
     ASSERT_GT(overhang, 0);
@@ -319,9 +320,7 @@ TEST_F(OfficeModel, GeometryObjectsBlocksAndChangeRules)
 // added to its input.
 TEST_F(OfficeModel, PlantLoopsEquipmentAndPumps)
 {
-    ASSERT_EQ(read(), 0);
-    Modax_SetBlockSource(&GetBDLStruct);
-    ASSERT_EQ(Modax32_Init(""), 1);
+    ASSERT_NO_FATAL_FAILURE(readAndStartModax());
     {
         CBDLPlant plant;
         std::vector<CBDLCirculationLoop*> loops;
