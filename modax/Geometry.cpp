@@ -192,7 +192,7 @@ bool passes(const Resolved& r, int ref)
         return false;
     float v = 0;
     const int type = key.valueType();
-    if (type == 2 || type == 3 || type == 8 || type == 10 || type == 12 || type == 13 || type == 18) {
+    if (modax::isSymbolicType(type)) {
         const auto sym = t.symbol(w);
         v = sym.valid() ? static_cast<float>(sym.ordinal()) : 0.0f;
     } else {

@@ -61,25 +61,7 @@ int Modax_GetNumberOptionLists(int command)
 
 int Modax_ArrayOrListMaxOrNumDefined(int command, int keyword, int a, int, int c, int reference, int)
 {
-    const auto& t = tables();
-    const int ref = t.reference(command, reference);
-    const auto key = t.keyword(keyword);
-    if (!key.valid() || ref <= 0 || t.commandOfKeyword(keyword) != command)
-        return 0;
-    if (key.valueType() <= 10) {
-        if (c == 1 || a == 0)
-            return c == 1 ? 0 : std::max(1, static_cast<int>(key.valueCount()));
-        int defined = 0;
-        for (int e = 0; e < std::max(1, static_cast<int>(key.valueCount())); ++e) {
-            Word w = 0;
-            defined += t.read(command, keyword, ref, e, w) != 0 && !t.isMarker(w) ? 1 : 0;
-        }
-        return defined;
-    }
-    const auto block = t.listBlock(command, keyword, ref);
-    if (c == 1)
-        return static_cast<int>(block.valueWord);
-    return a == 0 ? block.inUse : block.allocated;
+    return tables().arrayOrListCount(command, keyword, tables().reference(command, reference), a == 0, c == 1);
 }
 
 int Modax_RelocateOptionalList(int command, int keyword, int reference, int n, int, int fresh)
@@ -239,7 +221,7 @@ int BDLLoadSymbolListFromRef(CBDLSymTypeArray* list, int symbolType, int command
         const auto key = t.keyword(k);
         // Symbolic values that name symbols (not alternatives of numbers).
         const int type = key.valueType();
-        if ((type != 2 && type != 10 && type != 12) || key.referenceKind() != symbolType)
+        if (!modax::isNonAltSymbolicType(type) || key.referenceKind() != symbolType)
             continue;
         if (type > 10) {
             const auto block = t.listBlock(command, k, ref);

@@ -205,8 +205,9 @@ MODAX32_API int Modax_GetNumLinkages(
 extern "C" {
 // The command's option-list keywords (type 20).
 MODAX32_API int Modax_GetNumberOptionLists(int command);
-// c = 0: an array's size (a = 0) or defined elements; a list's elements in
-// use (a = 0) or allocated. c = 1: the position of a list's value word.
+// c = 0: the defined elements (a = 0) or the size of an array, the elements
+// in use (a = 0) or allocated of a list. c = 1: the position of a list's
+// value word.
 MODAX32_API int Modax_ArrayOrListMaxOrNumDefined(int command, int keyword, int a, int b, int c, int reference, int d);
 // Moves a list's block to the free end of the list area with n more
 // elements (a new list gets 5); 1 on success; 0 with nothing changed when

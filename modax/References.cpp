@@ -24,14 +24,7 @@ int commandOfSymbolType(int symbolType) { return tables().commandOfSymbolType(sy
 
 std::array<int, 3> subtypeValues(int keyword)
 {
-    constexpr int kBase = 1024;
-    const auto key = tables().keyword(keyword);
-    const int type = key.valid() ? static_cast<int>(key.valueType()) : 0;
-    const bool symbolic = type == 2 || type == 3 || type == 8 || type == 10 || type == 12 || type == 13 || type == 18;
-    int packed = symbolic ? key.acceptedCategories() : 0;
-    std::array<int, 3> out{};
-    for (int i = 0; i < 3 && packed > 0; ++i, packed /= kBase)
-        out[i] = packed % kBase;
+    auto out = tables().subtypeValues(keyword);
     std::sort(out.begin(), out.end(), std::greater<>());
     return out;
 }
@@ -50,10 +43,7 @@ using modax::Word;
 constexpr int kDeletedSymbolType = 1000000;
 constexpr int kDeletedNameChars = 26;
 
-bool isSymbolicType(int type)
-{
-    return type == 2 || type == 3 || type == 8 || type == 10 || type == 12 || type == 13 || type == 18;
-}
+using modax::isSymbolicType;
 
 bool isListType(int type) { return type > 10; }
 

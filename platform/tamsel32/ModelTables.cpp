@@ -88,6 +88,17 @@ int Tables::keywordNamed(int c, std::string_view name, int occurrence) const
     return 0;
 }
 
+std::array<int, 3> Tables::subtypeValues(int k) const
+{
+    constexpr int kBase = 1024;
+    const auto key = keyword(k);
+    int packed = key.valid() && isSymbolicType(key.valueType()) ? key.acceptedCategories() : 0;
+    std::array<int, 3> out{};
+    for (int i = 0; i < 3 && packed > 0; ++i, packed /= kBase)
+        out[i] = packed % kBase;
+    return out;
+}
+
 int Tables::commandOfKeyword(int k) const
 {
     for (int c = 1; c <= commandCount(); ++c) {
@@ -221,6 +232,30 @@ int Tables::readListElement(int c, int k, int ref, int e, Word& value) const
         return 0;
     value = *word(b.p + 1 + e);
     return *status % 32;
+}
+
+int Tables::arrayOrListCount(int c, int k, int ref, bool defined, bool position) const
+{
+    const auto key = keyword(k);
+    if (!key.valid() || ref <= 0 || commandOfKeyword(k) != c)
+        return 0;
+    if (key.valueType() <= 10) {
+        const int size = std::max(1, static_cast<int>(key.valueCount()));
+        if (position)
+            return 0;
+        if (!defined)
+            return size;
+        int n = 0;
+        for (int e = 0; e < size; ++e) {
+            Word w = 0;
+            n += read(c, k, ref, e, w) != 0 && !isMarker(w) ? 1 : 0;
+        }
+        return n;
+    }
+    const ListBlock b = listBlock(c, k, ref);
+    if (position)
+        return static_cast<int>(b.valueWord);
+    return defined ? b.inUse : b.allocated;
 }
 
 bool Tables::isMarker(Word w) const

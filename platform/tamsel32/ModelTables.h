@@ -7,6 +7,7 @@
 #include "bdlfile/Rows.h"
 #include "parsek/Parsek32.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -53,6 +54,10 @@ public:
     // The n-th keyword row (1 = the first) of a command named `name`, over
     // all its keyword sets; 0 for none.
     int keywordNamed(int c, std::string_view name, int occurrence = 1) const;
+    // The TYPE values (code-word symbols) a reference keyword accepts, packed
+    // three to a word in its row: up to three, zeros after them; all zeros
+    // when it takes components of any TYPE.
+    std::array<int, 3> subtypeValues(int k) const;
     // The command whose keyword rows hold keyword k (0 for none).
     int commandOfKeyword(int k) const;
 
@@ -98,6 +103,11 @@ public:
     // Reads element e of a list keyword; its data status, 0 when not read.
     int readListElement(int c, int k, int ref, int e, Word& value) const;
 
+    // c = 0: an array's size (defined = false) or defined elements; a list's
+    // allocated length (defined = false) or elements in use. c = 1: the
+    // position of a list's value word. 0 for a keyword the component lacks.
+    int arrayOrListCount(int c, int k, int ref, bool defined, bool position) const;
+
     bool isMarker(Word w) const;
     // The TYPE keyword of a command (its first keyword), 0 for none.
     int typeKeyword(int c) const;
@@ -134,6 +144,14 @@ public:
 private:
     BDLPointerBlock* edit_ = nullptr;
 };
+
+// Symbolic keyword types whose values are always symbols (symbolic,
+// component reference, symbolic list); the others are alternatives.
+inline bool isNonAltSymbolicType(int type) { return type == 2 || type == 10 || type == 12; }
+inline bool isSymbolicType(int type)
+{
+    return type == 2 || type == 3 || type == 8 || type == 10 || type == 12 || type == 13 || type == 18;
+}
 
 inline float asFloat(Word w) { return std::bit_cast<float>(w); }
 inline Word asWord(float f) { return std::bit_cast<Word>(f); }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -99,6 +100,21 @@ std::string trimmed(const char* name)
     return s;
 }
 
+// Starts the libraries that read the tables, when the host has loaded them:
+// the component model is where they learn that tables exist.
+void startReaders(const std::string& engineDir)
+{
+    using BlockSource = BDLPointerBlock* (*)();
+    if (auto setSource = reinterpret_cast<void (*)(BlockSource)>(dlsym(RTLD_DEFAULT, "Modax_SetBlockSource")))
+        setSource(&GetBDLStruct);
+    if (auto init = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_DEFAULT, "Modax32_Init")))
+        init("");
+    if (auto load = reinterpret_cast<int (*)(int, const char*)>(dlsym(RTLD_DEFAULT, "Modax32_LoadSymbolData")))
+        load(0, engineDir.c_str());
+    if (auto init = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_DEFAULT, "Kitbin32_Init")))
+        init(engineDir.c_str());
+}
+
 } // namespace
 
 extern "C" {
@@ -134,6 +150,8 @@ int ReadParsekInputFile(int unitsType, int noFile, int, int, int, TamselMessageC
     Tamsel_ClearReferenceList();
     const int result = runInFolder(m.projectDir, &READ_BDL);
     m.valid = result >= 0;
+    if (m.valid)
+        startReaders(m.engineDir);
     return result;
 }
 
@@ -335,6 +353,48 @@ float BDLExpGetKeywordMaxValue(int keyword)
 {
     const auto key = tables().keyword(keyword);
     return key.valid() && (key.valueType() == 1 || key.valueType() == 11) ? tamsel::asFloat(key.maximum()) : 0.0f;
+}
+
+int IsBDLReservedValue(float value)
+{
+    const tamsel::Word w = tamsel::asWord(value);
+    const tamsel::Word markers[] = {
+        bdlkey::kRequiredWord, bdlkey::kNotApplicableWord, bdlkey::kNoDefaultWord, bdlkey::kSimulatedWord};
+    for (int i = 0; i < 4; ++i)
+        if (w == markers[i])
+            return i + 1;
+    return 0;
+}
+
+int BDLExpKeyTypeNonAltSymbolic(int type) { return tamsel::isNonAltSymbolicType(type) ? 1 : 0; }
+
+int BDLGetSubtypeValues(int keyword, int* values)
+{
+    int n = 0;
+    for (const int v : tables().subtypeValues(keyword))
+        if (v > 0 && values)
+            values[n++] = v;
+        else if (v > 0)
+            ++n;
+    return n;
+}
+
+int BDLArrayOrListMaxOrNumDefined(int command, int keyword, int reference, int mode, int, int, int position)
+{
+    return tables().arrayOrListCount(
+        command, keyword, tamsel::checkedReference(command, reference), mode == 0, position != 0);
+}
+
+int Tamsel32_GetZEF2Version() { return 1; }
+
+void Tamsel32_InitializeActiveRefs()
+{
+    const auto ed = tamsel::editor();
+    for (int c = 1; c <= ed.commandCount(); ++c) {
+        auto rec = ed.command(c);
+        if (rec.aliasOf() == 0)
+            rec.currentComponent() = rec.componentCount() > 0 ? rec.firstComponent() + rec.componentCount() - 1 : 0;
+    }
 }
 
 int TamselRetrieveData(int command, int keyword, void* buffer, int reference, int element, int, int, int, int, int, int)

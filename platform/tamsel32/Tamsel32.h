@@ -28,6 +28,9 @@ TAMSEL32_API void TamselInitFileDirInfo(const char* projectDir, const char* engi
 // Reads the input file and replaces the model: the number of errors, or -1
 // when the read could not start (no file names, missing file or keyword
 // tables); a read that cannot start leaves the model in force as it was.
+// After a read the libraries that read the tables are started when the host
+// has loaded them: Modax32 (Modax_SetBlockSource, Modax32_Init,
+// Modax32_LoadSymbolData) and Kitbin32 (Kitbin32_Init), with the engine folder.
 TAMSEL32_API int ReadParsekInputFile(
     int unitsType, int noFile, int maxExpDependencies, int readerOption, int flag, TamselMessageCallback callback);
 // Reads the components of another input file (a path, or a name in the
@@ -94,6 +97,23 @@ TAMSEL32_API int BDLExpGetFirstKeyword(int command);
 TAMSEL32_API int BDLExpGetCommandFromKeyword(int keyword);
 TAMSEL32_API float BDLExpGetKeywordMinValue(int keyword);
 TAMSEL32_API float BDLExpGetKeywordMaxValue(int keyword);
+
+// Marker kind of a value: 1 required (-99999), 2 not applicable, 3 no
+// default, 4 computed by the simulation; 0 for an ordinary value.
+TAMSEL32_API int IsBDLReservedValue(float value);
+// Nonzero for symbolic keyword types whose values are always symbols.
+TAMSEL32_API int BDLExpKeyTypeNonAltSymbolic(int type);
+// The TYPE values (code-word symbols) a reference keyword accepts, up to
+// three into values; their number (0: any TYPE).
+TAMSEL32_API int BDLGetSubtypeValues(int keyword, int* values);
+// mode 0: an array's or list's defined elements, else its size; position
+// nonzero: the position of a list's value word.
+TAMSEL32_API int BDLArrayOrListMaxOrNumDefined(
+    int command, int keyword, int reference, int mode, int d, int b, int position);
+// 1: the component model is this build's stand-in (no engine version).
+TAMSEL32_API int Tamsel32_GetZEF2Version();
+// Every command's active component becomes its last one.
+TAMSEL32_API void Tamsel32_InitializeActiveRefs();
 
 // ---- Values ----
 // Reads keyword `keyword` (global index), element (-1 = the whole keyword,

@@ -28,7 +28,7 @@ ErrorRecord makeError(int keyword, int element, int component, std::string_view 
 
 void notAvailable(std::string_view call, std::string_view needs)
 {
-    model().errors.push_back(makeError(0, 0, 0, std::string(call) + ": " + std::string(needs) + " not available yet"));
+    model().errors = {makeError(0, 0, 0, std::string(call) + ": " + std::string(needs) + " not available yet")};
 }
 
 } // namespace tamsel
@@ -204,7 +204,6 @@ void BDLExpClearBDLErrors() { model().errors.clear(); }
 
 int WriteBDLStdFile()
 {
-    model().errors.clear();
     tamsel::notAvailable("WriteBDLStdFile", "the simulation data file writer is");
     return 1;
 }

@@ -37,7 +37,8 @@ TablesEditor editor();
 
 // An error record with the keyword, element + 1, component and message.
 ErrorRecord makeError(int keyword, int element, int component, std::string_view message);
-// Records that a call's work needs a part not built yet.
+// Records that a call's work needs a part not built yet (the error records
+// then hold that one).
 void notAvailable(std::string_view call, std::string_view needs);
 // An absolute reference of the command's, or the active one for -1; 0 for none.
 int checkedReference(int command, int reference);

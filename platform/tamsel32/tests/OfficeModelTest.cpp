@@ -166,6 +166,8 @@ TEST_F(OfficeModel, StartsFromInitZEF2AndAFailedReadKeepsTheModel)
     ASSERT_EQ(zef2.InitZEF2(TALVANE_ENGINE_DIR, "BDLKEY.BIN", "", "Parsek32.dll", "ZEFSim32.dll", ""), 1);
     ASSERT_EQ(read(), 0);
     ASSERT_EQ(BDLExpGetCommandNumOccurences(kSpace), 4);
+    // The read started Modax32 on the new tables.
+    EXPECT_STREQ(Modax_GetComponentName(kSpace, 1), "Lobby");
     EXPECT_EQ(read("absent.inp"), -1);
     EXPECT_NE(BDLDataValid(), 0);
     EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), 4);
@@ -252,6 +254,55 @@ TEST_F(OfficeModel, DeletesASpaceWithItsWallsAndWindows)
     EXPECT_STREQ(BDLExpSymbolIndexToName(BDLComRefToSymbolIndex(10, child, 0, -1, -1, -1)), "Conference West");
     EXPECT_GT(conference, 0);
     expectConsistent();
+}
+
+// The component model's own calls: references, symbols, markers, the
+// reference list, and the calls that need parts not built yet.
+TEST_F(OfficeModel, ComponentModelCallsAnswerFromTheTables)
+{
+    ASSERT_NO_FATAL_FAILURE(readAndStartModax());
+    const int lobby = TamselGetReferenceIndex(kSpace, 1, 0);
+    ASSERT_GT(lobby, 0);
+    EXPECT_EQ(BDLExpGetCommandFromReference(lobby), kSpace);
+    const int symbol = BDLComRefToSymbolIndex(kSpace, lobby, 0, -1, -1, -1);
+    EXPECT_EQ(BDLExpSymbolNameToIndex("Lobby   ", BDLExpGetSymbolTypeOfCommand(kSpace), 0), symbol);
+    EXPECT_EQ(BDLExpGetRefFromComAndSym(kSpace, symbol), lobby);
+    EXPECT_EQ(BDLExpSymbolIndexToValue(symbol), 2);
+    EXPECT_GT(BDLExpIsDuplicateUName("Lobby", -1), 0);
+    EXPECT_EQ(BDLExpIsDuplicateUName("Atrium", -1), 0);
+    EXPECT_EQ(BDLExpGetCommandFromSymbolType(BDLExpGetSymbolTypeOfCommand(kSpace)), kSpace);
+    EXPECT_GT(BDLExpCanCreateAnother(kSpace), 0);
+
+    // The active component: chosen, and following a deletion before it.
+    ASSERT_EQ(SetActiveBDLReference(lobby + 2, 0), 1);
+    EXPECT_EQ(GetActiveBDLReference(kSpace), lobby + 2);
+    Modax_DeleteComponent(kSpace, 0);
+    EXPECT_EQ(GetActiveBDLReference(kSpace), lobby + 1);
+    Tamsel32_InitializeActiveRefs();
+    EXPECT_EQ(GetActiveBDLReference(kSpace), TamselGetReferenceIndex(kSpace, 2, 0));
+
+    for (const auto& [value, kind] :
+        {std::pair{-99999.f, 1}, {-88888.f, 2}, {-77777.f, 3}, {-66666.f, 4}, {0.f, 0}, {-99999.5f, 0}})
+        EXPECT_EQ(IsBDLReservedValue(value), kind) << value;
+
+    Tamsel_ClearReferenceList();
+    int position = 0;
+    for (int i = 0; i < 5000 && position >= 0; ++i)
+        position = Tamsel_AddToReferenceList(i + 1);
+    EXPECT_EQ(position, 4999);
+    EXPECT_LT(Tamsel_AddToReferenceList(1), 0);
+    EXPECT_EQ(Tamsel_GetReferenceInList(4999), 5000);
+    EXPECT_EQ(Tamsel_GetReferenceInList(5000), 0);
+
+    // Work of parts not built yet fails and says so where errors are shown.
+    EXPECT_LE(TamselCreateObject(kSpace, 0, "Atrium"), 0);
+    ASSERT_EQ(BDLExpGetNumBDLErrors(), 1);
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(BDLExpGetBDLErrorStruct(0) + 3), 128).find("not available"),
+        std::string::npos);
+    EXPECT_EQ(WriteBDLStdFile(), 1);
+    EXPECT_EQ(BDLExpGetNumBDLErrors(), 1);
+    EXPECT_EQ(BDLExpEvalAllDependencies(0, 0, 0, 1), -1);
+    EXPECT_EQ(BDLExpGetBDLErrorStruct(2), nullptr);
 }
 
 // Geometry of the office building: objects by type and filter, blocks
