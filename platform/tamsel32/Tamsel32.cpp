@@ -40,6 +40,11 @@ namespace fs = std::filesystem;
 using tamsel::model;
 using tamsel::tables;
 
+// Message types of the read callback.
+constexpr int kMessageInit = 1;
+constexpr int kMessageFinal = 3;
+constexpr int kMessageError = 4;
+
 std::string withSlash(std::string dir)
 {
     if (!dir.empty() && dir.back() != '/')
@@ -127,7 +132,7 @@ void TamselInitFileDirInfo(const char* projectDir, const char* engineDir, const 
     m.inputFile = inputFile ? inputFile : "";
 }
 
-int ReadParsekInputFile(int unitsType, int noFile, int, int, int, TamselMessageCallback)
+int ReadParsekInputFile(int unitsType, int noFile, int, int, int, TamselMessageCallback callback)
 {
     auto& m = model();
     // Everything that can be checked is checked before the processor's
@@ -137,6 +142,8 @@ int ReadParsekInputFile(int unitsType, int noFile, int, int, int, TamselMessageC
         m.errors = {tamsel::makeError(0, 0, 0,
             "The input file " + m.projectDir + m.inputFile + " or the keyword tables in " + m.engineDir +
                 " cannot be found; the model in force is kept.")};
+        if (callback)
+            callback(kMessageError, 0, 0, 0);
         return -1;
     }
     BDLPointerBlock* block = GetBDLStruct();
@@ -148,10 +155,14 @@ int ReadParsekInputFile(int unitsType, int noFile, int, int, int, TamselMessageC
     m.errors.clear();
     BDLExpResetModStruct();
     Tamsel_ClearReferenceList();
+    if (callback)
+        callback(kMessageInit, 0, 0, 0);
     const int result = runInFolder(m.projectDir, &READ_BDL);
     m.valid = result >= 0;
     if (m.valid)
         startReaders(m.engineDir);
+    if (callback)
+        callback(result < 0 ? kMessageError : kMessageFinal, 0, result, 0);
     return result;
 }
 

@@ -19,6 +19,8 @@
 extern "C" {
 
 // Message callback of a read: (type, line, value1, value2), nonzero aborts.
+// Types: 1 the read starts, 3 it ended (value1: the number of errors), 4 it
+// could not start or failed (the error records say why).
 using TamselMessageCallback = int (*)(int, int, int, int);
 
 // ---- Model life ----

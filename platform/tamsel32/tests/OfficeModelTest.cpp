@@ -168,7 +168,16 @@ TEST_F(OfficeModel, StartsFromInitZEF2AndAFailedReadKeepsTheModel)
     ASSERT_EQ(BDLExpGetCommandNumOccurences(kSpace), 4);
     // The read started Modax32 on the new tables.
     EXPECT_STREQ(Modax_GetComponentName(kSpace, 1), "Lobby");
-    EXPECT_EQ(read("absent.inp"), -1);
+    static std::vector<int> messages;
+    messages.clear();
+    TamselInitFileDirInfo(dir.path().c_str(), TALVANE_ENGINE_DIR, "absent.inp", 0);
+    EXPECT_EQ(ReadParsekInputFile(0, 0, 12, 1, 0,
+                  [](int type, int, int, int) {
+                      messages.push_back(type);
+                      return 0;
+                  }),
+        -1);
+    EXPECT_EQ(messages, std::vector<int>{4});
     EXPECT_NE(BDLDataValid(), 0);
     EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), 4);
     EXPECT_EQ(BDLExpGetNumBDLErrors(), 1);
