@@ -157,7 +157,7 @@ TAMSEL32_API int TamselInitLibFileIfNew(const char* path);
 // selector, flag); a second one of the same value replaces the first.
 TAMSEL32_API void BDLExpAddBDLMod(
     int reference, int keyword, int command, int element, int status, int selector, int flag);
-// The queue: a count, then seven integers per modification (0: the kind,
+// The queue: a count, then seven integers per modification (0: the selector,
 // 1: command, 2: keyword, 3: element, 4: reference, 5: data status, 6: flag);
 // null when nothing is queued. Valid until the queue next changes.
 TAMSEL32_API const int* BDLExpGetBDLMods();

@@ -265,6 +265,18 @@ TEST_F(OfficeModel, DeletesASpaceWithItsWallsAndWindows)
     expectConsistent();
 }
 
+// Components of another file join the model in force.
+TEST_F(OfficeModel, ImportAddsComponentsToTheModel)
+{
+    ASSERT_NO_FATAL_FAILURE(readAndStartModax());
+    std::ofstream(dir.path() / "extra.inp") << "\"Atrium\" = SPACE\n   AREA/PERSON = 80 ..\nEND ..\n";
+    EXPECT_EQ(ImportParsekInputFile("extra.inp", 1, nullptr), 0);
+    ASSERT_EQ(BDLExpGetCommandNumOccurences(kSpace), 5);
+    EXPECT_STREQ(Modax_GetComponentName(kSpace, 4), "Atrium");
+    EXPECT_EQ(ImportParsekInputFile("absent.inp", 1, nullptr), -1);
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), 5);
+}
+
 // The component model's own calls: references, symbols, markers, the
 // reference list, and the calls that need parts not built yet.
 TEST_F(OfficeModel, ComponentModelCallsAnswerFromTheTables)
