@@ -86,6 +86,8 @@ MODAX32_API int BDLRetrieveData(int command, int keyword, void* buffer, int refe
 MODAX32_API int BDLRetrieveDefault(int command, int keyword, void* buffer, int reference, int element, int s1, int s2);
 MODAX32_API int BDLSetData(int command, int keyword, const void* value, int reference, int s1, int s2, int element,
     int status, int f1, int f2, int f3, int f4, int f5, int f6, int f7);
+// Recomputes one object's derived geometry (the component model's call).
+MODAX32_API int Modax_RecalcGeometryObject(int type, int reference, int flag);
 // Gives a value back to its default (stores the reserved value with data
 // status 0); 1 on success.
 MODAX32_API int Modax_RestoreDefault(long id, int selector, int reference);

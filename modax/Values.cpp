@@ -380,6 +380,11 @@ int BDLSetData(int command, int keyword, const void* value, int reference, int s
     return TamselSetData(command, keyword, value, reference, s1, s2, element, status, f1, f2, f3, f4, f5, f6, f7);
 }
 
+int Modax_RecalcGeometryObject(int type, int reference, int flag)
+{
+    return BDLRecalcGeometryObject(type, reference, flag);
+}
+
 int Modax_RestoreDefault(long id, int selector, int reference)
 {
     const Target t = targetOf(id, reference);
