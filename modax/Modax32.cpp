@@ -14,7 +14,7 @@ namespace {
 
 struct LibraryState
 {
-    Tables tables;
+    TablesEditor tables;
     std::string folder;
     std::string iniFile;
     ModaxBlockSource source = nullptr;
@@ -44,6 +44,7 @@ LibraryState& state()
 } // namespace
 
 const Tables& tables() { return state().tables; }
+const TablesEditor& editor() { return state().tables; }
 
 } // namespace modax
 
@@ -75,9 +76,9 @@ int Modax32_Init(const char* iniName)
     if (iniName && *iniName)
         s.iniFile = s.folder + iniName;
     BDLPointerBlock* block = s.source ? s.source() : nullptr;
-    s.tables = tamsel::Tables(block);
+    s.tables = tamsel::TablesEditor(block);
     if (!s.tables.valid()) {
-        s.tables = tamsel::Tables();
+        s.tables = tamsel::TablesEditor();
         ShowMessageBox("Modax32_Init(): Error initializing BDLStruct pointers.", "Modax32 Error", MB_OK | MB_ICONERROR);
         return 0;
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #define MODAX32_API __attribute__((visibility("default")))
 
@@ -79,6 +80,22 @@ MODAX32_API int Modax_RetrieveLong(long id, long& value, int& reserved, int refe
 MODAX32_API int Modax_RetrieveLiteral(long id, char* text, int& reserved, int reference, int keywordType);
 MODAX32_API int Modax_GetDataStatus(long id, int reference);
 MODAX32_API int Modax_DataUndefinedOrReserved(long id, int reference);
+// Raw access with absolute references, forwarded to the component model.
+MODAX32_API int BDLRetrieveData(int command, int keyword, void* buffer, int reference, int element, int s1, int s2,
+    int s3, int s4, int s5, int mode);
+MODAX32_API int BDLRetrieveDefault(int command, int keyword, void* buffer, int reference, int element, int s1, int s2);
+MODAX32_API int BDLSetData(int command, int keyword, const void* value, int reference, int s1, int s2, int element,
+    int status, int f1, int f2, int f3, int f4, int f5, int f6, int f7);
+// Recomputes one object's derived geometry (the component model's call).
+MODAX32_API int Modax_RecalcGeometryObject(int type, int reference, int flag);
+// Gives a value back to its default (stores the reserved value with data
+// status 0); 1 on success.
+MODAX32_API int Modax_RestoreDefault(long id, int selector, int reference);
+// The reference of the component of `command` a symbolic value names; 0 for none.
+MODAX32_API int Modax_RetrieveAssignedComponentRef(long id, int command, int reference, int keywordType);
+// 0 within the keyword's range (or without one); 1/3 below the minimum, 2/4
+// above the maximum (3 and 4 for keyword type 1), with the limit passed.
+MODAX32_API int Modax_RangeCheck(int keyword, float value, float& limit);
 
 // Required keywords and values.
 struct ModaxRequiredQuery
@@ -108,3 +125,124 @@ MODAX32_API int Modax_RetrieveStringAndStatus(long id, std::string& text, int& s
     bool group, int decimals, int ignored, int reference, bool bySymbolName, const char* defaultText);
 MODAX32_API void Modax_AppendComKeyString(long id, std::string& text);
 MODAX32_API int Modax_SetUnitsString(int unitsIndex, std::string& text, int unitsType);
+
+// ---- Component references, linkage, creation checks and deletion ----
+// References here are positions within the command (-1: the active
+// component) unless named absolute; results are absolute references.
+
+// An entry of the recreation list: a collected child or assigned component.
+struct ModaxRecreationRecord
+{
+    int command;
+    int reference; // absolute
+    int keyword; // the owner's keyword naming it; 0 for a child
+    int element;
+    int owner; // absolute reference of its parent or of the component naming it
+    int follow; // 0: its own children and assignments were not collected
+};
+
+// A keyword value that names a component.
+struct ModaxKeywordAssignment
+{
+    int required;
+    int replaceable;
+    int command;
+    int keyword;
+    int element;
+    int reference; // absolute reference of the component holding the value
+    int subtypes[3]; // TYPE values (symbols) the keyword accepts, 0 for none
+};
+
+struct ModaxSymbolAssignmentQuery
+{
+    int command;
+    int keyword;
+    int symbol;
+    int excludedReference; // absolute
+    int limit; // counting stops there (0: no limit)
+};
+
+extern "C" {
+// Fills the component model's reference list with the command's components
+// (of one TYPE ordinal unless typeValue is -1; PARAMETER with -1: rows 1..n).
+// The number placed; when the list is full, that negative position + 1.
+MODAX32_API int Modax_CreateBDLReferenceList(int command, int typeValue);
+MODAX32_API int Modax_ObjectIsLinked(int command, int reference, int selector);
+// like -1: the LIKE reference; otherwise sets it (0 clears; an absolute
+// reference of another component of the command) and returns the component's
+// reference; 0 on invalid input.
+MODAX32_API int Modax_GetSetLinkage(int command, int like, int reference);
+MODAX32_API int Modax_IsComponentLinkable(int command, int reference);
+// 0 when a component of the command and TYPE (its code-word's symbol) may be
+// created; otherwise the command a required reference needs components of
+// (negative: its components all have parents).
+MODAX32_API int Modax_OKToCreateComponent(int command, int typeSymbol);
+MODAX32_API int Modax_GetSymbolIndexOfComponentByData(
+    int command, int n, const int* keywords, const int* kinds, const int* ints, const float* floats);
+MODAX32_API int Modax_DefaultFillModifiedComponents(int phase, int storeDefaults);
+// Deletes the component and renumbers every reference to the rows after it;
+// an invalid command or reference changes nothing. Returns 0.
+MODAX32_API int Modax_DeleteComponent(int command, int reference);
+MODAX32_API int BDLGetNumChildrenAndOrAssignments(
+    int command, int reference, int collect, int children, int assignments, int startCommand, int anyCommand);
+MODAX32_API int BDLGetChildRefs(int command, int n, int* refs, int reference, int startCommand, int anyCommand);
+MODAX32_API int BDLGetAssignedRefs(int command, int n, int* refs, int reference);
+MODAX32_API int BDLLoadChildAndOrAssignmentRecreationInfo(
+    int command, int reference, int children, int assignments, int* nChildren, int* nAssignments);
+MODAX32_API int BDLGetChildAndOrAssignmentRecreationInfo(int i, int& isChild, ModaxRecreationRecord& record);
+// 0, 1 when more than max assignments exist (max records filled), 2 on invalid input.
+MODAX32_API int Modax_GetNumKeywordAssignments(int command, int reference, int& count, int& required, int& optional,
+    int& requiredFixed, int& optionalFixed, ModaxKeywordAssignment* records, int max);
+MODAX32_API int Modax_ComponentReferencedByKeywordAssignment(int command, int reference);
+MODAX32_API int Modax_NumCurrentSymbolAssignments(const ModaxSymbolAssignmentQuery& query);
+}
+
+class CBDLSymTypeArray;
+// direct: components LIKE it; like: its LIKE reference. The result holds
+// those components, or with candidates the ones it could be made LIKE.
+MODAX32_API int Modax_GetNumLinkages(
+    int command, int reference, int& direct, int& like, CBDLSymTypeArray& result, bool candidates);
+
+// ---- Option lists and list storage ----
+extern "C" {
+// The command's option-list keywords (type 20).
+MODAX32_API int Modax_GetNumberOptionLists(int command);
+// c = 0: the defined elements (a = 0) or the size of an array, the elements
+// in use (a = 0) or allocated of a list. c = 1: the position of a list's
+// value word.
+MODAX32_API int Modax_ArrayOrListMaxOrNumDefined(int command, int keyword, int a, int b, int c, int reference, int d);
+// Moves a list's block to the free end of the list area with n more
+// elements (a new list gets 5); 1 on success; 0 with nothing changed when
+// the area is full or the keyword has no list position.
+MODAX32_API int Modax_RelocateOptionalList(int command, int keyword, int reference, int n, int mode, int fresh);
+MODAX32_API int Modax_CopyOptionalListElement(int command, int keyword, int from, int to, int reference, int flag);
+MODAX32_API int Modax_ShiftOptionalList(
+    int command, int keyword, int start, int distance, int count, int reference, int flag);
+// The processor keeps no table of hourly-report symbol types: n = 0, result 0.
+MODAX32_API int Modax_GetNumHourlyReportSymTypes(int& n);
+MODAX32_API const int* Modax_GetPtrHourlyReportSymTypes();
+}
+
+// ---- Geometry blocks and geometry-change rules ----
+// Geometry types 0-19 (floors, spaces, shades, walls by surface type,
+// windows and doors with their overhangs and fins). A block is a count, then
+// x, y, z floats per point; one with a reserved coordinate is not returned.
+extern "C" {
+MODAX32_API int Modax_GetNumObjects(int type);
+MODAX32_API const int* Modax_GetGeometry(int type, int n, int& reference);
+MODAX32_API int Modax_GetGeometryPtrByRefIdx(int type, int reference, int slot);
+MODAX32_API const int* Modax_GetGeometryByRefIdx(int type, int reference, int slot);
+MODAX32_API int Modax_GetSpaceLRPGeometry(
+    int reference, const float*& first, int& firstCount, const float*& second, int& secondCount);
+MODAX32_API const int* Modax_GetGeometryWallChildInPlaneByRefIdx(int reference);
+MODAX32_API int Modax_CommandHasGeometry(int command);
+MODAX32_API int Modax_BDLComKeyRequiresGeometryRecalc(int command, int keyword);
+MODAX32_API int Modax_BDLComKeyRequiresGeometryRefresh(int command, int keyword);
+MODAX32_API int Modax_BDLComKeyRequiresDaylightGeometryRefresh(int command, int keyword);
+MODAX32_API int Modax_BDLModRequiresGeometryRecalc(const int* mods);
+MODAX32_API int Modax_BDLModRequiresGeometryRefresh(const int* mods);
+MODAX32_API int Modax_BDLModRequiresDaylightGeometryRefresh(const int* mods);
+}
+// Both lists emptied and filled with each object's component and slot.
+MODAX32_API int Modax_GetGeometryRefsAndOffsets(
+    int type, std::vector<unsigned>* references, std::vector<unsigned>* slots);

@@ -1,6 +1,7 @@
 // Keyword values by database ID, their data status and display texts.
 #include "modax/Library.h"
 #include "modax/Modax32.h"
+#include "platform/tamsel32/Tamsel32.h"
 
 #include <cmath>
 #include <cstring>
@@ -358,3 +359,80 @@ void Modax_AppendComKeyString(long id, std::string& text)
     if (element > 0 || key.valueCount() > 1 || key.valueType() > 10)
         text += "[" + std::to_string(element + 1) + "]";
 }
+
+// Raw access, forwarded to the component model.
+extern "C" {
+
+int BDLRetrieveData(int command, int keyword, void* buffer, int reference, int element, int s1, int s2, int s3, int s4,
+    int s5, int mode)
+{
+    return TamselRetrieveData(command, keyword, buffer, reference, element, s1, s2, s3, s4, s5, mode);
+}
+
+int BDLRetrieveDefault(int command, int keyword, void* buffer, int reference, int element, int s1, int s2)
+{
+    return TamselRetrieveDefault(command, keyword, buffer, reference, element, s1, s2);
+}
+
+int BDLSetData(int command, int keyword, const void* value, int reference, int s1, int s2, int element, int status,
+    int f1, int f2, int f3, int f4, int f5, int f6, int f7)
+{
+    return TamselSetData(command, keyword, value, reference, s1, s2, element, status, f1, f2, f3, f4, f5, f6, f7);
+}
+
+int Modax_RecalcGeometryObject(int type, int reference, int flag)
+{
+    return BDLRecalcGeometryObject(type, reference, flag);
+}
+
+int Modax_RestoreDefault(long id, int selector, int reference)
+{
+    const Target t = targetOf(id, reference);
+    const float reservedValue = kModaxReservedValue;
+    const int element = static_cast<int>(id % 1000L) == kModaxWholeKeyword ? -1 : t.element;
+    return t.ref > 0 &&
+            BDLSetData(t.command, t.keyword, &reservedValue, t.ref, 0, selector, element, 0, 0, 0, 0, 0, 0, 0, 0) != 0
+        ? 1
+        : 0;
+}
+
+int Modax_RetrieveAssignedComponentRef(long id, int command, int reference, int keywordType)
+{
+    if (command <= 0)
+        return 0;
+    const Target t = targetOf(id, reference);
+    if (keywordType < 0)
+        keywordType = BDLExpGetKeywordType(t.keyword);
+    Word w = 0;
+    if (groupOf(keywordType) != Group::Symbolic || readWord(t, w) == 0 || w <= 0 || tables().isMarker(w))
+        return 0;
+    for (int i = 0; i < tables().command(tables().storageCommand(command)).componentCount(); ++i) {
+        const int ref = tables().reference(command, i);
+        if (tables().component(ref).nameSymbol() == w)
+            return ref;
+    }
+    return 0;
+}
+
+int Modax_RangeCheck(int keyword, float value, float& limit)
+{
+    const auto key = tables().keyword(keyword);
+    if (!key.valid() || groupOf(key.valueType()) != Group::Numeric)
+        return 0;
+    const float low = modax::asFloat(key.minimum());
+    const float high = modax::asFloat(key.maximum());
+    if (std::ceil(low) == 0 && std::ceil(high) == 0)
+        return 0;
+    const bool plain = key.valueType() == 1;
+    if (value < low) {
+        limit = low;
+        return plain ? 3 : 1;
+    }
+    if (value > high) {
+        limit = high;
+        return plain ? 4 : 2;
+    }
+    return 0;
+}
+
+} // extern "C"

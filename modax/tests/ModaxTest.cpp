@@ -1,6 +1,6 @@
 #include "modax/Modax32.h"
 
-#include "bdlfile/Rows.h"
+#include "ModelFixture.h"
 #include "common/MessageBox.h"
 #include "parsek/Parsek32.h"
 
@@ -12,40 +12,17 @@
 
 namespace {
 
-using W = std::int32_t;
-
-W F(float f) { return std::bit_cast<W>(f); }
-
-void pack(std::span<W> words, const char* text)
-{
-    std::string s(text);
-    s.resize(words.size() * 4, ' ');
-    std::memcpy(words.data(), s.data(), s.size());
-}
+using namespace modaxtest;
 
 // A small model: SPACE (8) with TYPE, AREA (required) and a 3-element array;
 // PARAMETER (28) with one row whose TYPE is 2.
-struct Model
+struct Model : modaxtest::TableBlock
 {
     static constexpr int kSpace = 8;
-    std::vector<W> commands = std::vector<W>(30 * 24, 0);
-    std::vector<W> ia = std::vector<W>(5000, 0);
-    W symbolControl[3] = {5, 100, 0};
-    W storage[4] = {4000, 5000, 5000, 4000};
-    W markers[4] = {F(-99999.f), F(-88888.f), F(-77777.f), F(-66666.f)};
-    W units[2] = {0, 0};
-    std::vector<W> params = std::vector<W>(2 + 17, 0);
-    BDLPointerBlock block{};
-
-    bdlkey::CommandRow<W> cmd(int c) { return bdlkey::CommandRow<W>(std::span<W>(commands.data() + (c - 1) * 24, 24)); }
-    std::span<W> row(int r, int n = 16) { return std::span<W>(ia.data() + 16 * (r - 1), n); }
-    W& at(int pos) { return ia[pos - 1]; }
 
     Model()
     {
-        for (int c = 1; c <= 30; ++c)
-            cmd(c).firstKeywordRow() = 101;
-        cmd(1).keywordsPerSet() = 1;
+        symbolControl[0] = 5;
         auto s = cmd(kSpace);
         pack(s.name(), "SPACE");
         s.firstKeywordRow() = 102;
@@ -83,58 +60,10 @@ struct Model
         params[0] = 1;
         pack(std::span<W>(params.data() + 2, 8), "RATE");
         params[2 + 8] = 2;
-        block.words[262] = 30;
-        block.commandTable = commands.data();
-        block.symbolControl = symbolControl;
-        block.workArray = ia.data();
-        block.storageControl = storage;
-        block.markers = markers;
-        block.unitSystem = units;
-        block.paramTable = params.data();
-    }
-    void addKeyword(int r, const char* name, int type, int count, int position)
-    {
-        bdlkey::KeywordRow<W> k(row(r));
-        pack(k.name(), name);
-        k.valueType() = type;
-        k.valueCount() = count;
-        k.position() = position;
-    }
-    void addSymbol(int r, const char* name, int kind, int ordinal)
-    {
-        bdlkey::SymbolRow<W> s(row(r));
-        pack(s.name(), name);
-        s.kindCode() = kind;
-        s.ordinal() = ordinal;
-    }
-    void addComponent(int r, int symbol, int blockStart)
-    {
-        bdlkey::ComponentRow<W> c(row(r, 5));
-        c.nameSymbol() = symbol;
-        c.block() = blockStart;
-    }
-    void setValue(int blockStart, int position, int e, int status, W value)
-    {
-        at(blockStart + 2 + position + e) = status;
-        at(blockStart + 2 + position + e + 20) = value;
     }
 };
 
-Model* current = nullptr;
-BDLPointerBlock* source() { return current ? &current->block : nullptr; }
-
-class ModaxTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        current = &model;
-        Modax_SetBlockSource(&source);
-        ASSERT_EQ(Modax32_Init(""), 1);
-    }
-    void TearDown() override { current = nullptr; }
-    Model model;
-};
+using ModaxTest = ModaxModelTest<Model>;
 
 TEST(ModaxInit, NullBlockShowsTheErrorAndLeavesTablesUnusable)
 {
@@ -143,8 +72,7 @@ TEST(ModaxInit, NullBlockShowsTheErrorAndLeavesTablesUnusable)
         shown.push_back(r);
         return IDOK;
     });
-    current = nullptr;
-    Modax_SetBlockSource(&source);
+    Modax_SetBlockSource([]() -> BDLPointerBlock* { return nullptr; });
     const std::string ini = Modax_GetIniFileName();
     EXPECT_EQ(Modax32_Init(""), 0);
     ASSERT_EQ(shown.size(), 1u);

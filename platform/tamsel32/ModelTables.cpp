@@ -77,6 +77,28 @@ KeywordRec Tables::keyword(int k) const
     return gridRec<KeywordRec>(command(1).firstKeywordRow() + k - 1);
 }
 
+int Tables::keywordNamed(int c, std::string_view name, int occurrence) const
+{
+    const auto cmd = command(c);
+    const int first = firstKeywordIndex(c);
+    int seen = 0;
+    for (int k = first; first > 0 && k < first + cmd.keywordsPerSet() * std::max(1, cmd.keywordSets()); ++k)
+        if (unpackName(keyword(k).name()) == name && ++seen == occurrence)
+            return k;
+    return 0;
+}
+
+std::array<int, 3> Tables::subtypeValues(int k) const
+{
+    constexpr int kBase = 1024;
+    const auto key = keyword(k);
+    int packed = key.valid() && isSymbolicType(key.valueType()) ? key.acceptedCategories() : 0;
+    std::array<int, 3> out{};
+    for (int i = 0; i < 3 && packed > 0; ++i, packed /= kBase)
+        out[i] = packed % kBase;
+    return out;
+}
+
 int Tables::commandOfKeyword(int k) const
 {
     for (int c = 1; c <= commandCount(); ++c) {
@@ -99,6 +121,31 @@ std::string Tables::symbolName(int s) const
 {
     const auto rec = symbol(s);
     return rec.valid() ? unpackName(rec.name()) : std::string();
+}
+
+int Tables::componentCount(int c) const
+{
+    const auto rec = command(storageCommand(c));
+    return rec.valid() ? std::max(0, static_cast<int>(rec.componentCount())) : 0;
+}
+
+int Tables::commandOfReference(int ref) const
+{
+    for (int c = 1; c <= commandCount(); ++c) {
+        const auto rec = command(c);
+        if (rec.aliasOf() == 0 && rec.componentCount() > 0 && ref >= rec.firstComponent() &&
+            ref < rec.firstComponent() + rec.componentCount())
+            return c;
+    }
+    return 0;
+}
+
+int Tables::commandOfSymbolType(int symbolType) const
+{
+    for (int c = 1; c <= commandCount() && symbolType > 0; ++c)
+        if (command(c).aliasOf() == 0 && command(c).kindCode() == symbolType)
+            return c;
+    return 0;
 }
 
 int Tables::reference(int c, int position) const
@@ -156,6 +203,61 @@ int Tables::valueDistance(int c) const
     return rec.valid() ? 2 * rec.valueLength() : 0;
 }
 
+Tables::ListBlock Tables::listBlock(int c, int k, int ref) const
+{
+    ListBlock b;
+    const auto key = keyword(k);
+    const std::int64_t status = statusPosition(c, k, ref, 0);
+    if (!key.valid() || key.valueType() <= 10 || status <= 0)
+        return b;
+    b.valueWord = status + command(storageCommand(c)).valueLength();
+    const auto p = word(b.valueWord);
+    if (!p || isMarker(*p) || *p < 2)
+        return b;
+    const auto used = word(*p - 1);
+    const auto allocated = word(*p);
+    if (!used || !allocated || *allocated < 0 || *p + std::int64_t{*allocated} > workWords())
+        return b;
+    b.p = *p;
+    b.allocated = *allocated;
+    b.inUse = std::clamp(*used, 0, *allocated);
+    return b;
+}
+
+int Tables::readListElement(int c, int k, int ref, int e, Word& value) const
+{
+    const ListBlock b = listBlock(c, k, ref);
+    const auto status = word(statusPosition(c, k, ref, 0));
+    if (b.p == 0 || e < 0 || e >= b.inUse || !status)
+        return 0;
+    value = *word(b.p + 1 + e);
+    return *status % 32;
+}
+
+int Tables::arrayOrListCount(int c, int k, int ref, bool defined, bool position) const
+{
+    const auto key = keyword(k);
+    if (!key.valid() || ref <= 0 || commandOfKeyword(k) != c)
+        return 0;
+    if (key.valueType() <= 10) {
+        const int size = std::max(1, static_cast<int>(key.valueCount()));
+        if (position)
+            return 0;
+        if (!defined)
+            return size;
+        int n = 0;
+        for (int e = 0; e < size; ++e) {
+            Word w = 0;
+            n += read(c, k, ref, e, w) != 0 && !isMarker(w) ? 1 : 0;
+        }
+        return n;
+    }
+    const ListBlock b = listBlock(c, k, ref);
+    if (position)
+        return static_cast<int>(b.valueWord);
+    return defined ? b.inUse : b.allocated;
+}
+
 bool Tables::isMarker(Word w) const
 {
     if (valid() && block_->markers) {
@@ -187,6 +289,34 @@ std::optional<Word> Tables::defaultWord(int c, int k, int e, int t) const
     const std::int64_t pos =
         std::int64_t{cmd.defaultArrays()} + std::int64_t{4 * t + 3} * length + key.position() + e - 1;
     return word(pos);
+}
+
+bdlkey::CommandRow<Word> TablesEditor::command(int c) const
+{
+    if (!Tables::command(c).valid())
+        return {};
+    return bdlkey::CommandRow<Word>{
+        std::span<Word>(edit_->commandTable + std::size_t(c - 1) * kCommandRowWords, kCommandRowWords)};
+}
+
+Word* TablesEditor::word(std::int64_t pos) const
+{
+    return pos < 1 || pos > workWords() ? nullptr : edit_->workArray + (pos - 1);
+}
+
+bdlkey::SymbolRow<Word> TablesEditor::symbol(int s) const
+{
+    if (!Tables::symbol(s).valid())
+        return {};
+    return bdlkey::SymbolRow<Word>{std::span<Word>(word(std::int64_t{kGridRowWords} * (s - 1) + 1), kGridRowWords)};
+}
+
+bdlkey::ComponentRow<Word> TablesEditor::component(int ref) const
+{
+    if (!Tables::component(ref).valid())
+        return {};
+    return bdlkey::ComponentRow<Word>{
+        std::span<Word>(word(std::int64_t{kGridRowWords} * (ref - 1) + 1), bdlkey::ComponentRow<Word>::kWords)};
 }
 
 } // namespace tamsel

@@ -7,10 +7,12 @@
 #include "bdlfile/Rows.h"
 #include "parsek/Parsek32.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tamsel {
 
@@ -49,12 +51,26 @@ public:
     int firstKeywordIndex(int c) const;
     int totalKeywords() const;
     KeywordRec keyword(int k) const;
+    // The n-th keyword row (1 = the first) of a command named `name`, over
+    // all its keyword sets; 0 for none.
+    int keywordNamed(int c, std::string_view name, int occurrence = 1) const;
+    // The TYPE values (code-word symbols) a reference keyword accepts, packed
+    // three to a word in its row: up to three, zeros after them; all zeros
+    // when it takes components of any TYPE.
+    std::array<int, 3> subtypeValues(int k) const;
     // The command whose keyword rows hold keyword k (0 for none).
     int commandOfKeyword(int k) const;
 
     int symbolCount() const { return valid() && block_->symbolControl ? block_->symbolControl[0] : 0; }
     SymbolRec symbol(int s) const;
     std::string symbolName(int s) const;
+
+    // The number of components of a command (in its storage command's rows).
+    int componentCount(int c) const;
+    // The command whose rows hold an absolute reference (0 for none).
+    int commandOfReference(int ref) const;
+    // The command whose components have names of a symbol type (0 for none).
+    int commandOfSymbolType(int symbolType) const;
 
     // Absolute reference of a command's component (position or -1 active); 0 none.
     int reference(int c, int position) const;
@@ -73,6 +89,25 @@ public:
     // The default of keyword k, element e, for TYPE ordinal t (nullopt when outside).
     std::optional<Word> defaultWord(int c, int k, int e, int t) const;
 
+    // A list keyword's storage: the value word that holds the block's
+    // position p (word p - 1 the elements in use, word p the allocated
+    // length, the elements from p + 1). p is 0 when the list has no block.
+    struct ListBlock
+    {
+        std::int64_t valueWord = 0; // 0: not a list value of the component
+        std::int32_t p = 0;
+        std::int32_t inUse = 0;
+        std::int32_t allocated = 0;
+    };
+    ListBlock listBlock(int c, int k, int ref) const;
+    // Reads element e of a list keyword; its data status, 0 when not read.
+    int readListElement(int c, int k, int ref, int e, Word& value) const;
+
+    // c = 0: an array's size (defined = false) or defined elements; a list's
+    // allocated length (defined = false) or elements in use. c = 1: the
+    // position of a list's value word. 0 for a keyword the component lacks.
+    int arrayOrListCount(int c, int k, int ref, bool defined, bool position) const;
+
     bool isMarker(Word w) const;
     // The TYPE keyword of a command (its first keyword), 0 for none.
     int typeKeyword(int c) const;
@@ -89,6 +124,34 @@ private:
 
     const BDLPointerBlock* block_ = nullptr;
 };
+
+// Writable views of the same tables, for the calls that change the model in
+// place (active component, data status, deletion). Every view is
+// bounds-checked as the read side's.
+class TablesEditor : public Tables
+{
+public:
+    TablesEditor() = default;
+    explicit TablesEditor(BDLPointerBlock* block) : Tables(block), edit_(block) { }
+
+    BDLPointerBlock* block() const { return edit_; }
+    bdlkey::CommandRow<Word> command(int c) const;
+    bdlkey::SymbolRow<Word> symbol(int s) const;
+    bdlkey::ComponentRow<Word> component(int ref) const;
+    // A work-array word, counted from 1; null outside the array.
+    Word* word(std::int64_t pos) const;
+
+private:
+    BDLPointerBlock* edit_ = nullptr;
+};
+
+// Symbolic keyword types whose values are always symbols (symbolic,
+// component reference, symbolic list); the others are alternatives.
+inline bool isNonAltSymbolicType(int type) { return type == 2 || type == 10 || type == 12; }
+inline bool isSymbolicType(int type)
+{
+    return type == 2 || type == 3 || type == 8 || type == 10 || type == 12 || type == 13 || type == 18;
+}
 
 inline float asFloat(Word w) { return std::bit_cast<float>(w); }
 inline Word asWord(float f) { return std::bit_cast<Word>(f); }

@@ -1,24 +1,17 @@
+// Model life, commands, references and symbols of the component model.
 #include "platform/tamsel32/Tamsel32.h"
 
 #include "parsek/Parsek32.h"
-#include "platform/tamsel32/ModelTables.h"
+#include "platform/tamsel32/TamselState.h"
 
+#include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-namespace {
-
-namespace fs = std::filesystem;
-
-struct ModelState
-{
-    std::string projectDir;
-    std::string engineDir;
-    std::string inputFile;
-    bool valid = false;
-};
+namespace tamsel {
 
 ModelState& model()
 {
@@ -26,7 +19,31 @@ ModelState& model()
     return s;
 }
 
-tamsel::Tables tables() { return model().valid ? tamsel::Tables(GetBDLStruct()) : tamsel::Tables(); }
+Tables tables() { return model().valid ? Tables(GetBDLStruct()) : Tables(); }
+TablesEditor editor() { return model().valid ? TablesEditor(GetBDLStruct()) : TablesEditor(); }
+
+int checkedReference(int command, int reference)
+{
+    const auto t = tables();
+    if (reference < 0)
+        return t.reference(command, -1);
+    const int first = t.reference(command, 0);
+    return first > 0 && reference >= first && reference < first + BDLExpGetCommandNumOccurences(command) ? reference
+                                                                                                         : 0;
+}
+
+} // namespace tamsel
+
+namespace {
+
+namespace fs = std::filesystem;
+using tamsel::model;
+using tamsel::tables;
+
+// Message types of the read callback.
+constexpr int kMessageInit = 1;
+constexpr int kMessageFinal = 3;
+constexpr int kMessageError = 4;
 
 std::string withSlash(std::string dir)
 {
@@ -48,18 +65,59 @@ bool setBlockText(BDLPointerBlock& block, int countWord, int firstWord, int maxW
     return true;
 }
 
-// Runs the reader in the project folder (include files are named relative to
+// Runs a processor export in a folder (include files are named relative to
 // it) and goes back to the caller's folder afterwards.
-int readInFolder(const std::string& folder)
+int runInFolder(const std::string& folder, std::int32_t (*run)())
 {
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);
     fs::current_path(folder, ec);
     if (ec)
         return -1;
-    const int result = READ_BDL();
+    const int result = run();
     fs::current_path(cwd, ec);
     return result;
+}
+
+// Fills the block's file names for a run on `input` in `folder`.
+bool setFileNames(BDLPointerBlock& block, const std::string& folder, const std::string& input)
+{
+    const auto& m = model();
+    block.words[0] = 1; // the reader's boxes stay quiet: its errors are counted
+    // The user library sits in the project folder.
+    return setBlockText(block, 1, 4, 64, m.engineDir, '/') && setBlockText(block, 2, 68, 64, folder, '/') &&
+        setBlockText(block, 3, 132, 64, input, ' ') &&
+        setBlockText(block, 285, 286, 32, m.projectDir + "user.lib", ' ');
+}
+
+bool keywordTablesPresent(int unitsType)
+{
+    const auto& m = model();
+    return fs::is_regular_file(fs::path(m.engineDir) / (unitsType == 1 ? "BDLKEYm.BIN" : "BDLKEY.BIN")) ||
+        fs::is_regular_file(fs::path(m.engineDir) / "BDLKEY.BIN");
+}
+
+// Symbol names compare without trailing blanks.
+std::string trimmed(const char* name)
+{
+    std::string s = name ? name : "";
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// Starts the libraries that read the tables, when the host has loaded them:
+// the component model is where they learn that tables exist.
+void startReaders(const std::string& engineDir)
+{
+    using BlockSource = BDLPointerBlock* (*)();
+    if (auto setSource = reinterpret_cast<void (*)(BlockSource)>(dlsym(RTLD_DEFAULT, "Modax_SetBlockSource")))
+        setSource(&GetBDLStruct);
+    if (auto init = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_DEFAULT, "Modax32_Init")))
+        init("");
+    if (auto load = reinterpret_cast<int (*)(int, const char*)>(dlsym(RTLD_DEFAULT, "Modax32_LoadSymbolData")))
+        load(0, engineDir.c_str());
+    if (auto init = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_DEFAULT, "Kitbin32_Init")))
+        init(engineDir.c_str());
 }
 
 } // namespace
@@ -74,65 +132,183 @@ void TamselInitFileDirInfo(const char* projectDir, const char* engineDir, const 
     m.inputFile = inputFile ? inputFile : "";
 }
 
-int ReadParsekInputFile(int, int noFile, int, int, int, TamselMessageCallback)
+int ReadParsekInputFile(int unitsType, int noFile, int, int, int, TamselMessageCallback callback)
 {
     auto& m = model();
-    m.valid = false;
-    if (noFile || m.inputFile.empty() || !fs::is_regular_file(fs::path(m.projectDir) / m.inputFile))
+    // Everything that can be checked is checked before the processor's
+    // tables are touched: a read that cannot start keeps the model in force.
+    if (noFile || m.inputFile.empty() || !fs::is_regular_file(fs::path(m.projectDir) / m.inputFile) ||
+        !keywordTablesPresent(unitsType)) {
+        m.errors = {tamsel::makeError(0, 0, 0,
+            "The input file " + m.projectDir + m.inputFile + " or the keyword tables in " + m.engineDir +
+                " cannot be found; the model in force is kept.")};
+        if (callback)
+            callback(kMessageError, 0, 0, 0);
         return -1;
+    }
     BDLPointerBlock* block = GetBDLStruct();
     if (!block)
         block = INIT_BDL();
-    if (!block)
+    if (!block || !setFileNames(*block, m.projectDir, m.inputFile))
         return -1;
-    block->words[0] = 1; // the reader's boxes stay quiet: its errors are counted
-    // The user library sits in the project folder.
-    if (!setBlockText(*block, 1, 4, 64, m.engineDir, '/') || !setBlockText(*block, 2, 68, 64, m.projectDir, '/') ||
-        !setBlockText(*block, 3, 132, 64, m.inputFile, ' ') ||
-        !setBlockText(*block, 285, 286, 32, m.projectDir + "user.lib", ' '))
-        return -1;
-    const int result = readInFolder(m.projectDir);
+    m.valid = false;
+    m.errors.clear();
+    BDLExpResetModStruct();
+    Tamsel_ClearReferenceList();
+    if (callback)
+        callback(kMessageInit, 0, 0, 0);
+    const int result = runInFolder(m.projectDir, &READ_BDL);
     m.valid = result >= 0;
+    if (m.valid)
+        startReaders(m.engineDir);
+    if (callback)
+        callback(result < 0 ? kMessageError : kMessageFinal, 0, result, 0);
     return result;
+}
+
+int ImportParsekInputFile(const char* file, int, TamselMessageCallback)
+{
+    auto& m = model();
+    if (!m.valid || !file || !*file)
+        return -1;
+    fs::path path = file;
+    if (path.is_relative())
+        path = fs::path(m.projectDir) / path;
+    if (!fs::is_regular_file(path))
+        return -1;
+    BDLPointerBlock* block = GetBDLStruct();
+    const std::string folder = withSlash(path.parent_path().string());
+    if (!block || !setFileNames(*block, folder, path.filename().string()))
+        return -1;
+    m.errors.clear();
+    return runInFolder(folder, &IMPORT_BDL);
 }
 
 int BDLDataValid() { return model().valid && GetBDLStruct() ? 1 : 0; }
 
-int TamselGetReferenceIndex(int command, int reference, int) { return tables().reference(command, reference); }
-
-// An absolute reference of the command's, or the active one for -1; 0 for none.
-static int checkedReference(int command, int reference)
+int BDLExpGetInputUnitsType()
 {
-    if (reference < 0)
-        return tables().reference(command, -1);
-    const int first = tables().reference(command, 0);
-    return first > 0 && reference >= first && reference < first + BDLExpGetCommandNumOccurences(command) ? reference
-                                                                                                         : 0;
+    const auto* block = tables().block();
+    return block && block->unitSystem ? block->unitSystem[0] : 0;
 }
+
+int BDLExpGetOutputUnitsType()
+{
+    const auto* block = tables().block();
+    return block && block->unitSystem ? block->unitSystem[1] : 0;
+}
+
+int TamselGetReferenceIndex(int command, int reference, int) { return tables().reference(command, reference); }
 
 int GetActiveBDLReference(int command) { return tables().reference(command, -1); }
 
-int SetActiveBDLReference(int, int)
+int SetActiveBDLReference(int reference, int)
 {
-    // The active component is the processor's most recent one; choosing
-    // another needs the component server and is not available yet.
-    return 0;
+    const int command = BDLExpGetCommandFromReference(reference);
+    auto rec = tamsel::editor().command(tables().storageCommand(command));
+    if (!rec.valid())
+        return 0;
+    rec.currentComponent() = reference;
+    return 1;
 }
 
-int BDLExpGetCommandNumOccurences(int command)
+void ResetActiveBDLReferenceFollowingDeletion(int command, int reference)
 {
-    const auto t = tables();
-    const auto rec = t.command(t.storageCommand(command));
-    return rec.valid() ? std::max(0, static_cast<int>(rec.componentCount())) : 0;
+    auto rec = tamsel::editor().command(tables().storageCommand(command));
+    if (!rec.valid())
+        return;
+    int& active = rec.currentComponent();
+    if (active > reference || (active == reference && active > rec.firstComponent()))
+        --active;
+    else if (active == reference)
+        active = rec.componentCount() > 0 ? rec.firstComponent() : 0;
+    if (rec.componentCount() <= 0)
+        active = 0;
 }
+
+int BDLExpGetCommandNumOccurences(int command) { return tables().componentCount(command); }
 
 int BDLExpGetFirstCommandReference(int command) { return tables().reference(command, 0); }
 
+int BDLExpGetCommandMaxOccurences(int command)
+{
+    const auto t = tables();
+    const auto rec = t.command(t.storageCommand(command));
+    return rec.valid() ? std::max(0, static_cast<int>(rec.capacity())) : 0;
+}
+
+int BDLExpCanCreateAnother(int command)
+{
+    return BDLExpGetCommandMaxOccurences(command) - BDLExpGetCommandNumOccurences(command);
+}
+
+int BDLExpGetCommandFromReference(int reference) { return tables().commandOfReference(reference); }
+
 int BDLComRefToSymbolIndex(int command, int reference, int, int, int, int)
 {
-    const auto rec = tables().component(checkedReference(command, reference));
+    const auto rec = tables().component(tamsel::checkedReference(command, reference));
     return rec.valid() ? rec.nameSymbol() : 0;
 }
+
+int BDLExpGetRefFromComAndSym(int command, int symbol)
+{
+    const auto t = tables();
+    const int n = BDLExpGetCommandNumOccurences(command);
+    for (int i = 0; i < n && symbol > 0; ++i) {
+        const int ref = t.reference(command, i);
+        if (t.component(ref).valid() && t.component(ref).nameSymbol() == symbol)
+            return ref;
+    }
+    return 0;
+}
+
+int BDLExpGetSymbolTypeOfCommand(int command)
+{
+    const auto rec = tables().command(command);
+    return rec.valid() ? rec.kindCode() : 0;
+}
+
+int BDLExpGetCommandFromSymbolType(int symbolType) { return tables().commandOfSymbolType(symbolType); }
+
+int TamselGetComponentType(int command, int reference, int, int)
+{
+    const int ref = tamsel::checkedReference(command, reference);
+    return ref > 0 && tables().typeKeyword(command) > 0 ? tables().typeOrdinal(command, ref) + 1 : 0;
+}
+
+int GetBDLRefErrorFlag(int reference)
+{
+    const auto rec = tables().component(reference);
+    return rec.valid() ? rec.flags() & 3 : 0;
+}
+
+int BDLRefErrorFlagReset(int reference, int flag)
+{
+    auto rec = tamsel::editor().component(reference);
+    if (!rec.valid())
+        return 0;
+    rec.flags() = (rec.flags() & ~3) | (flag & 3);
+    return 1;
+}
+
+void Tamsel_ClearReferenceList() { model().referenceList.clear(); }
+
+int Tamsel_AddToReferenceList(int reference)
+{
+    auto& list = model().referenceList;
+    if (static_cast<int>(list.size()) >= tamsel::kReferenceListCapacity)
+        return -1;
+    list.push_back(reference);
+    return static_cast<int>(list.size()) - 1;
+}
+
+int Tamsel_GetReferenceInList(int i)
+{
+    const auto& list = model().referenceList;
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[i] : 0;
+}
+
+int Tamsel_GetReferenceListCount() { return static_cast<int>(model().referenceList.size()); }
 
 const char* BDLExpSymbolIndexToName(int symbol)
 {
@@ -141,10 +317,101 @@ const char* BDLExpSymbolIndexToName(int symbol)
     return name.c_str();
 }
 
+int BDLExpSymbolIndexToValue(int symbol)
+{
+    const auto sym = tables().symbol(symbol);
+    if (!sym.valid() || BDLExpGetCommandFromSymbolType(sym.kindCode()) == 0)
+        return 0;
+    return sym.ordinal();
+}
+
+int BDLExpSymbolNameToIndex(const char* name, int symbolType, int)
+{
+    const auto t = tables();
+    const std::string wanted = trimmed(name);
+    for (int s = 1; s <= t.symbolCount() && !wanted.empty(); ++s)
+        if ((symbolType < 0 || t.symbol(s).kindCode() == symbolType) && t.symbolName(s) == wanted)
+            return s;
+    return 0;
+}
+
+int BDLExpIsDuplicateUName(const char* name, int)
+{
+    const auto t = tables();
+    const std::string wanted = trimmed(name);
+    const int predefined = t.valid() ? t.block()->symbolControl[2] : 0;
+    for (int s = 1; s <= t.symbolCount() && !wanted.empty(); ++s) {
+        if (t.symbolName(s) != wanted)
+            continue;
+        if (s <= predefined || t.symbol(s).kindCode() >= 100)
+            return -s;
+        if (BDLExpGetCommandFromSymbolType(t.symbol(s).kindCode()) > 0 && t.symbol(s).ordinal() > 0)
+            return s;
+    }
+    return 0;
+}
+
+int BDLExpGetFirstKeyword(int command) { return tables().firstKeywordIndex(command); }
+int BDLExpGetCommandFromKeyword(int keyword) { return tables().commandOfKeyword(keyword); }
+
+float BDLExpGetKeywordMinValue(int keyword)
+{
+    const auto key = tables().keyword(keyword);
+    return key.valid() && (key.valueType() == 1 || key.valueType() == 11) ? tamsel::asFloat(key.minimum()) : 0.0f;
+}
+
+float BDLExpGetKeywordMaxValue(int keyword)
+{
+    const auto key = tables().keyword(keyword);
+    return key.valid() && (key.valueType() == 1 || key.valueType() == 11) ? tamsel::asFloat(key.maximum()) : 0.0f;
+}
+
+int IsBDLReservedValue(float value)
+{
+    const tamsel::Word w = tamsel::asWord(value);
+    const tamsel::Word markers[] = {
+        bdlkey::kRequiredWord, bdlkey::kNotApplicableWord, bdlkey::kNoDefaultWord, bdlkey::kSimulatedWord};
+    for (int i = 0; i < 4; ++i)
+        if (w == markers[i])
+            return i + 1;
+    return 0;
+}
+
+int BDLExpKeyTypeNonAltSymbolic(int type) { return tamsel::isNonAltSymbolicType(type) ? 1 : 0; }
+
+int BDLGetSubtypeValues(int keyword, int* values)
+{
+    int n = 0;
+    for (const int v : tables().subtypeValues(keyword))
+        if (v > 0 && values)
+            values[n++] = v;
+        else if (v > 0)
+            ++n;
+    return n;
+}
+
+int BDLArrayOrListMaxOrNumDefined(int command, int keyword, int reference, int mode, int, int, int position)
+{
+    return tables().arrayOrListCount(
+        command, keyword, tamsel::checkedReference(command, reference), mode == 0, position != 0);
+}
+
+int Tamsel32_GetZEF2Version() { return 1; }
+
+void Tamsel32_InitializeActiveRefs()
+{
+    const auto ed = tamsel::editor();
+    for (int c = 1; c <= ed.commandCount(); ++c) {
+        auto rec = ed.command(c);
+        if (rec.aliasOf() == 0)
+            rec.currentComponent() = rec.componentCount() > 0 ? rec.firstComponent() + rec.componentCount() - 1 : 0;
+    }
+}
+
 int TamselRetrieveData(int command, int keyword, void* buffer, int reference, int element, int, int, int, int, int, int)
 {
     const auto t = tables();
-    const int ref = checkedReference(command, reference);
+    const int ref = tamsel::checkedReference(command, reference);
     tamsel::Word value = 0;
     const int status = t.read(command, keyword, ref, element < 0 ? 0 : element, value);
     if (status != 0 && buffer)
@@ -152,11 +419,48 @@ int TamselRetrieveData(int command, int keyword, void* buffer, int reference, in
     return status;
 }
 
-int TamselSetData(int, int, const void*, int, int, int, int, int, int, int, int, int, int, int, int)
+int TamselRetrieveDefault(int command, int keyword, void* buffer, int reference, int element, int, int)
 {
-    // Storing goes through the expression engine's set-value request, which
-    // checks the range and queues the change; until it is part of the
-    // processor every store fails and the model keeps its values.
+    const auto t = tables();
+    const int ref = tamsel::checkedReference(command, reference);
+    const int e = element < 0 ? 0 : element;
+    const int ordinal = ref > 0 ? t.typeOrdinal(command, ref) : 0;
+    if (t.commandOfKeyword(keyword) != command)
+        return 0;
+    const auto value = t.defaultWord(command, keyword, e, ordinal);
+    const auto cmd = t.command(t.storageCommand(command));
+    const int length = cmd.defaultLength() > 0 ? cmd.defaultLength() : cmd.valueLength();
+    // The default's status sits one block before it.
+    const auto status = t.defaultWord(command, keyword, e - length, ordinal);
+    if (!value)
+        return 0;
+    if (buffer)
+        std::memcpy(buffer, &*value, sizeof *value);
+    const int s = status ? *status % 32 : 0;
+    return s == 7 || s == 8 ? s : 1;
+}
+
+int BDLExpGetBDLDataType(int command, int keyword, int element, int reference)
+{
+    return TamselRetrieveData(command, keyword, nullptr, reference, element, 0, -1, -1, -1, 0, 2);
+}
+
+int BDLExpSetBDLDataType(int command, int keyword, int element, int reference, int status)
+{
+    const auto e = tamsel::editor();
+    const auto pos =
+        e.statusPosition(command, keyword, tamsel::checkedReference(command, reference), element < 0 ? 0 : element);
+    tamsel::Word* w = pos > 0 && status >= 0 && status < 32 ? e.word(pos) : nullptr;
+    if (!w)
+        return 0;
+    *w = *w - *w % 32 + status;
+    return 1;
+}
+
+int TamselGetExpressionText(int, int, int, int, char* buffer)
+{
+    if (buffer)
+        buffer[0] = '\0';
     return 0;
 }
 

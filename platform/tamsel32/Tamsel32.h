@@ -1,8 +1,15 @@
-// Tamsel32 stand-in, the read side of the component model: it runs Parsek32's
-// reader on a project's input file and answers reads of the model from the
-// processor's tables. Components are named by command index and absolute
+// Tamsel32 stand-in, the component model: it runs Parsek32's reader on a
+// project's input file, answers reads of the model from the processor's
+// tables, stores values through the expression engine's set-value request
+// and keeps the queue of modifications the program has made since it last
+// processed them. Components are named by command index and absolute
 // reference (the component's row, from TamselGetReferenceIndex); a reference
 // of -1 is the command's active one.
+//
+// A call whose work needs a part of the processor that is not built yet
+// returns the failure its callers expect and adds an error record saying so
+// (BDLExpGetNumBDLErrors / BDLExpGetBDLErrorStruct), where the program shows
+// the model's errors.
 #pragma once
 
 #include <cstdint>
@@ -12,38 +19,175 @@
 extern "C" {
 
 // Message callback of a read: (type, line, value1, value2), nonzero aborts.
+// Types: 1 the read starts, 3 it ended (value1: the number of errors), 4 it
+// could not start or failed (the error records say why).
 using TamselMessageCallback = int (*)(int, int, int, int);
 
+// ---- Model life ----
 // Remembers the project folder, the engine folder (keyword table file) and
 // the input file name for the next read.
 TAMSEL32_API void TamselInitFileDirInfo(const char* projectDir, const char* engineDir, const char* inputFile, int flag);
 // Reads the input file and replaces the model: the number of errors, or -1
-// when the read could not start (no file names, missing file or tables).
+// when the read could not start (no file names, missing file or keyword
+// tables); a read that cannot start leaves the model in force as it was.
+// After a read the libraries that read the tables are started when the host
+// has loaded them: Modax32 (Modax_SetBlockSource, Modax32_Init,
+// Modax32_LoadSymbolData) and Kitbin32 (Kitbin32_Init), with the engine folder.
 TAMSEL32_API int ReadParsekInputFile(
     int unitsType, int noFile, int maxExpDependencies, int readerOption, int flag, TamselMessageCallback callback);
+// Reads the components of another input file (a path, or a name in the
+// project folder) into the model in force: the number of errors, -1 when it
+// could not start (no model, missing file).
+TAMSEL32_API int ImportParsekInputFile(const char* file, int flag, TamselMessageCallback callback);
 // Nonzero when a model is loaded.
 TAMSEL32_API int BDLDataValid();
+TAMSEL32_API int BDLExpGetInputUnitsType();
+TAMSEL32_API int BDLExpGetOutputUnitsType();
 
+// ---- Commands and references ----
 // The absolute reference of a command's component: reference >= 0 is its
 // position among the command's components, -1 the active one; <= 0 for none.
 TAMSEL32_API int TamselGetReferenceIndex(int command, int reference, int selector);
 TAMSEL32_API int GetActiveBDLReference(int command);
+// Makes a component its command's active one; 0 when the reference names none.
 TAMSEL32_API int SetActiveBDLReference(int reference, int selector);
-// The number of components of a command; its n-th (0-based) absolute reference.
+// After a deletion of (command, reference): the active component follows the
+// renumbering; the deleted one's place goes to the one before it.
+TAMSEL32_API void ResetActiveBDLReferenceFollowingDeletion(int command, int reference);
+// The number of components of a command, its first absolute reference, its
+// capacity and whether another component fits (> 0).
 TAMSEL32_API int BDLExpGetCommandNumOccurences(int command);
 TAMSEL32_API int BDLExpGetFirstCommandReference(int command);
+TAMSEL32_API int BDLExpGetCommandMaxOccurences(int command);
+TAMSEL32_API int BDLExpCanCreateAnother(int command);
+// The command whose components an absolute reference belongs to (0 for none).
+TAMSEL32_API int BDLExpGetCommandFromReference(int reference);
 TAMSEL32_API int BDLComRefToSymbolIndex(int command, int reference, int a, int b, int c, int d);
+// The reference of the component of a command named by a symbol (0 for none).
+TAMSEL32_API int BDLExpGetRefFromComAndSym(int command, int symbol);
+// The symbol type (kind code) of a command's components, and the command of a
+// symbol type (0 for none).
+TAMSEL32_API int BDLExpGetSymbolTypeOfCommand(int command);
+TAMSEL32_API int BDLExpGetCommandFromSymbolType(int symbolType);
+// The TYPE ordinal (1-based) of the component, 0 without a TYPE.
+TAMSEL32_API int TamselGetComponentType(int command, int reference, int a, int b);
+// The "created with undefined required data" mark of a component (0-3).
+TAMSEL32_API int GetBDLRefErrorFlag(int reference);
+TAMSEL32_API int BDLRefErrorFlagReset(int reference, int flag);
+
+// The reference list: a scratch list of references the program fills.
+TAMSEL32_API void Tamsel_ClearReferenceList();
+// The position of the added reference; negative when the list is full.
+TAMSEL32_API int Tamsel_AddToReferenceList(int reference);
+// Reference i of the list, 0 outside it.
+TAMSEL32_API int Tamsel_GetReferenceInList(int i);
+TAMSEL32_API int Tamsel_GetReferenceListCount();
+
+// ---- Symbols ----
 // The name of a symbol (empty for none); the text stays until the next call.
 TAMSEL32_API const char* BDLExpSymbolIndexToName(int symbol);
+// The ordinal of the component a symbol names (<= 0: no such component).
+TAMSEL32_API int BDLExpSymbolIndexToValue(int symbol);
+// The symbol of a name (trailing blanks ignored) of a symbol type, -1 any type; 0 none.
+TAMSEL32_API int BDLExpSymbolNameToIndex(const char* name, int symbolType, int flag);
+// > 0 when a component already has the name, < 0 when it is a predefined
+// symbol of the keyword tables, 0 when the name is free.
+TAMSEL32_API int BDLExpIsDuplicateUName(const char* name, int flag);
 
+// ---- Keywords ----
+TAMSEL32_API int BDLExpGetFirstKeyword(int command);
+TAMSEL32_API int BDLExpGetCommandFromKeyword(int keyword);
+TAMSEL32_API float BDLExpGetKeywordMinValue(int keyword);
+TAMSEL32_API float BDLExpGetKeywordMaxValue(int keyword);
+
+// Marker kind of a value: 1 required (-99999), 2 not applicable, 3 no
+// default, 4 computed by the simulation; 0 for an ordinary value.
+TAMSEL32_API int IsBDLReservedValue(float value);
+// Nonzero for symbolic keyword types whose values are always symbols.
+TAMSEL32_API int BDLExpKeyTypeNonAltSymbolic(int type);
+// The TYPE values (code-word symbols) a reference keyword accepts, up to
+// three into values; their number (0: any TYPE).
+TAMSEL32_API int BDLGetSubtypeValues(int keyword, int* values);
+// mode 0: an array's or list's defined elements, else its size; position
+// nonzero: the position of a list's value word.
+TAMSEL32_API int BDLArrayOrListMaxOrNumDefined(
+    int command, int keyword, int reference, int mode, int d, int b, int position);
+// 1: the component model is this build's stand-in (no engine version).
+TAMSEL32_API int Tamsel32_GetZEF2Version();
+// Every command's active component becomes its last one.
+TAMSEL32_API void Tamsel32_InitializeActiveRefs();
+
+// ---- Values ----
 // Reads keyword `keyword` (global index), element (-1 = the whole keyword,
 // read as element 0) of a component into buffer (one 32-bit word: a float, a
 // symbol index or four characters of a text); returns the data status, 0
 // when nothing was read.
 TAMSEL32_API int TamselRetrieveData(int command, int keyword, void* buffer, int reference, int element, int s1, int s2,
     int s3, int s4, int s5, int mode);
-// Stores a value: not available until the expression engine's set-value
-// request joins the processor; returns 0 (failure) and changes nothing.
+// The default of a component's keyword for its TYPE into buffer; its data
+// status (1 built-in, 7 user default), 0 when there is none.
+TAMSEL32_API int TamselRetrieveDefault(
+    int command, int keyword, void* buffer, int reference, int element, int s1, int s2);
+// Stores a value through the processor's set-value request (range, month
+// length, symbol assignment and TYPE checks first) and queues the
+// modification. The value is one 32-bit word (a float, or a symbol index),
+// a NUL-terminated text for a text keyword; -99999 with data status 0 gives
+// the value back to its default. Nonzero on success; on a refusal the value
+// is kept, nothing is queued and the error records say why.
 TAMSEL32_API int TamselSetData(int command, int keyword, const void* value, int reference, int s1, int s2, int element,
     int status, int f1, int f2, int f3, int f4, int f5, int f6, int f7);
+TAMSEL32_API int BDLExpGetBDLDataType(int command, int keyword, int element, int reference);
+// Rewrites a value's data status (0-15); 0 when the value cannot be addressed.
+TAMSEL32_API int BDLExpSetBDLDataType(int command, int keyword, int element, int reference, int status);
+// The expression text of a value: > 0 when it has one. Expressions are not
+// kept by this processor yet, so there is none (0, empty text).
+TAMSEL32_API int TamselGetExpressionText(int command, int keyword, int element, int reference, char* buffer);
+
+// ---- Creation, copying and libraries ----
+// Every call here needs the processor's component server; until it is part
+// of the processor they fail (<= 0, 1 for the copy) and add an error record.
+TAMSEL32_API int TamselCreateObject(int command, int parentReference, const char* name);
+TAMSEL32_API int BDLExpCopyComponent(int command, int source, int target);
+TAMSEL32_API int TamselLoadLibraryEntry(int command, int reference, int entry);
+// Registers a library file; nonzero when it is newly registered.
+TAMSEL32_API int TamselInitLibFileIfNew(const char* path);
+
+// ---- The modification queue and evaluation ----
+// Queues a modification (reference, keyword, command, element, data status,
+// selector, flag); a second one of the same value replaces the first.
+TAMSEL32_API void BDLExpAddBDLMod(
+    int reference, int keyword, int command, int element, int status, int selector, int flag);
+// The queue: a count, then seven integers per modification (0: the selector,
+// 1: command, 2: keyword, 3: element, 4: reference, 5: data status, 6: flag);
+// null when nothing is queued. Valid until the queue next changes.
+TAMSEL32_API const int* BDLExpGetBDLMods();
+TAMSEL32_API void BDLExpResetModStruct();
+// Values are stored when they are set: nothing is left to install; returns 1.
+TAMSEL32_API int BDLExpInstallValues(const int* mods);
+// Re-evaluation of expressions, second-phase defaulting and geometry
+// recalculation are not built yet: each adds an error record and fails (-1;
+// 0 for the tests of whether a command needs them).
+TAMSEL32_API int BDLExpEvalAllDependencies(int a, int b, int c, int flag);
+TAMSEL32_API int BDLExpEvaluateEntireCommand(int command, int reference, int a, int b, int c, int d);
+TAMSEL32_API int BDLExpCommandRequiresPhase2Default(int command);
+TAMSEL32_API int BDLExpDefaultFillObject(int command, int reference, int phase);
+TAMSEL32_API int BDLExpStoreOrCompareBDLDefaultValues(int command, int reference, int store, int flag);
+TAMSEL32_API int BDLExpRemoveDepListBySymbol(int symbol);
+TAMSEL32_API int BDLRecalcGeometry();
+TAMSEL32_API int BDLRecalcGeometryObject(int type, int reference, int flag);
+
+// ---- Errors ----
+// The error records of the latest store or call (35 words: keyword, element
+// + 1, component (> 1000: a component error), then 128 characters of message
+// blank-padded without a terminator).
+TAMSEL32_API int BDLExpGetNumBDLErrors();
+TAMSEL32_API const int* BDLExpGetBDLErrorStruct(int i);
+TAMSEL32_API void BDLExpClearBDLErrors();
+
+// ---- Output ----
+// The simulation data file: the number of errors (0 = written). The .STD
+// writer is not part of the processor yet: 1 error, saying so.
+TAMSEL32_API int WriteBDLStdFile();
+// The key file: nonzero when written; not available yet (0).
+TAMSEL32_API int TamselWriteNHKFile(const char* projectDir, const char* engineDir, const char* inputFile);
 }

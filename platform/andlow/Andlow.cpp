@@ -1,0 +1,134 @@
+// The engine-family class: start-up, the error store and the rule-set hooks.
+#include "Andlow.h"
+
+#include "Ostrel32.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The processor's exports the program relies on.
+constexpr const char* kProcessorExports[] = {"INIT_BDL", "READ_BDL", "IMPORT_BDL", "BDLEXPGLOBAL", "GetBDLStruct"};
+
+} // namespace
+
+CZEF2BaseClass::~CZEF2BaseClass()
+{
+    if (processor_)
+        dlclose(processor_);
+}
+
+std::string CZEF2BaseClass::LinuxLibraryName(const std::string& name)
+{
+    std::string base = fs::path(name).filename().string();
+    if (base.size() > 4 && (base.ends_with(".dll") || base.ends_with(".DLL")))
+        base.resize(base.size() - 4);
+    if (base.ends_with(".so"))
+        return base;
+    return "lib" + base + ".so";
+}
+
+void CZEF2BaseClass::addError(std::string message, int code) { errors_.push_back({std::move(message), code, 7}); }
+
+int CZEF2BaseClass::InitZEF2(const char* zef2Path, const char* bdlKeyFile, const char*, const char* processorLibrary,
+    const char* engineLibrary, const char*)
+{
+    ready_ = false;
+    zef2Path_ = zef2Path ? zef2Path : "";
+    if (processor_) {
+        dlclose(processor_);
+        processor_ = nullptr;
+    }
+    const std::string processorName = LinuxLibraryName(processorLibrary ? processorLibrary : "");
+    if (processorName == "lib.so") {
+        addError("InitZEF2: no BDL processor library was named.", kErrorLibraryMissing);
+        return 0;
+    }
+    // Found beside the program (the loader's search path) or by a path.
+    processor_ = dlopen(processorName.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!processor_) {
+        const char* why = dlerror();
+        addError("InitZEF2: the BDL processor library " + processorName + " cannot be loaded" +
+                (why ? std::string(" (") + why + ")" : std::string()) + ".",
+            kErrorLibraryMissing);
+        return 0;
+    }
+    for (const char* name : kProcessorExports) {
+        if (!dlsym(processor_, name)) {
+            addError("InitZEF2: the BDL processor library " + processorName + " has no export " + name + ".",
+                kErrorLibraryIncomplete);
+            dlclose(processor_);
+            processor_ = nullptr;
+            return 0;
+        }
+    }
+    // The simulation engine is built into the simulation driver, which knows
+    // it by its library name.
+    if (!engineLibrary || Ostrel32_InitByName(engineLibrary) == 0) {
+        addError(std::string("InitZEF2: the simulation engine library ") + (engineLibrary ? engineLibrary : "(none)") +
+                " is not known.",
+            kErrorEngineUnknown);
+        return 0;
+    }
+    if (bdlKeyFile && *bdlKeyFile) {
+        fs::path key = bdlKeyFile;
+        if (key.is_relative())
+            key = fs::path(zef2Path_) / key;
+        if (!fs::is_regular_file(key)) {
+            addError("InitZEF2: the keyword table file " + key.string() + " cannot be found.", kErrorFileMissing);
+            return 0;
+        }
+    }
+    ready_ = true;
+    return 1;
+}
+
+std::string CZEF2BaseClass::notAvailable(const char* call)
+{
+    std::string message = std::string(call) + ": compliance rule sets are not available yet; nothing was done.";
+    addError(message, kErrorNotAvailable);
+    return message;
+}
+
+int CZEF2BaseClass::Z2_RuleProcRead(const char*, int, int* result)
+{
+    notAvailable("Z2_RuleProcRead");
+    if (result)
+        *result = 0;
+    return 0;
+}
+
+int CZEF2BaseClass::PostBDLModProcessing(std::string& message, int)
+{
+    message = notAvailable("PostBDLModProcessing");
+    return 1;
+}
+
+int CZEF2BaseClass::DefaultSymbolValues(long, int)
+{
+    notAvailable("DefaultSymbolValues");
+    return 0;
+}
+
+int CZEF2BaseClass::PassesRangeCheck(long, float, std::string& message, int)
+{
+    message = notAvailable("PassesRangeCheck");
+    return 0;
+}
+
+int CZEF2BaseClass::EvaluateInputRulelist(std::string& message)
+{
+    message = notAvailable("EvaluateInputRulelist");
+    return 1;
+}
+
+int CZEF2BaseClass::GetErrorCount(int severity) const
+{
+    int n = 0;
+    for (const auto& e : errors_)
+        n += severity < 0 || e.severity == severity ? 1 : 0;
+    return n;
+}

@@ -1,0 +1,217 @@
+// Changes to the model: stores through the processor's set-value request,
+// the modification queue, the error records and the calls whose work needs
+// parts of the processor that are not built yet.
+#include "platform/tamsel32/Tamsel32.h"
+
+#include "parsek/Parsek32.h"
+#include "parsek/expr/RequestBlock.h"
+#include "platform/tamsel32/TamselState.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace tamsel {
+
+ErrorRecord makeError(int keyword, int element, int component, std::string_view message)
+{
+    ErrorRecord r{};
+    r[0] = keyword;
+    r[1] = element;
+    r[2] = component;
+    char text[kErrorMessageBytes];
+    std::memset(text, ' ', sizeof text);
+    std::memcpy(text, message.data(), std::min<std::size_t>(message.size(), sizeof text));
+    std::memcpy(r.data() + 3, text, sizeof text);
+    return r;
+}
+
+void notAvailable(std::string_view call, std::string_view needs)
+{
+    model().errors = {makeError(0, 0, 0, std::string(call) + ": " + std::string(needs) + " not available yet")};
+}
+
+} // namespace tamsel
+
+namespace {
+
+using tamsel::model;
+using tamsel::tables;
+
+static_assert(sizeof(parsek::ExprErrorRecord) == tamsel::kErrorWords * 4);
+
+// The creation of components belongs to the processor's component server;
+// every creation goes through this one function, which fails until the
+// server is part of the processor.
+int createComponent(int, int, const char*)
+{
+    tamsel::notAvailable("TamselCreateObject", "the processor's component server (component creation) is");
+    return 0;
+}
+
+// Runs the set-value request for one value; the request's result (0 refused,
+// 2 or 3 stored) and its error records in the stand-in's list.
+int setValue(int command, int keyword, const void* value, int reference, int element, int status)
+{
+    auto& m = model();
+    m.errors.clear();
+    BDLPointerBlock* block = tables().block() ? GetBDLStruct() : nullptr;
+    if (!block || !block->requestBlock || !value) {
+        m.errors.push_back(tamsel::makeError(keyword, element + 1, reference, "No model is loaded."));
+        return 0;
+    }
+    auto& rb = *reinterpret_cast<parsek::BDLRequestBlock*>(block->requestBlock);
+    const auto key = tables().keyword(keyword);
+    const bool text = key.valid() && key.valueType() == 4;
+    rb.requestCode = 13;
+    rb.arg1 = command;
+    rb.arg2 = keyword;
+    rb.arg3 = element;
+    rb.arg4 = reference;
+    rb.arg5 = 0;
+    rb.arg6 = status;
+    rb.arg7 = text ? 0 : 1; // one raw word, or a text
+    rb.arg8 = 1; // checked before it is stored
+    rb.arg9 = 0;
+    rb.result = 1;
+    std::memset(rb.exprText, 0, sizeof rb.exprText);
+    if (text)
+        std::memcpy(rb.exprText, value, strnlen(static_cast<const char*>(value), sizeof rb.exprText - 1));
+    else
+        std::memcpy(rb.exprText, value, 4);
+    BDLEXPGLOBAL();
+    for (int i = 0; i < std::min(rb.errorCount, parsek::kErrorRecords); ++i) {
+        tamsel::ErrorRecord r{};
+        std::memcpy(r.data(), &rb.errors[i], sizeof r);
+        m.errors.push_back(r);
+    }
+    return rb.result;
+}
+
+} // namespace
+
+extern "C" {
+
+int TamselSetData(int command, int keyword, const void* value, int reference, int, int, int element, int status, int,
+    int, int, int, int, int, int)
+{
+    const int ref = tamsel::checkedReference(command, reference);
+    if (ref <= 0 || tables().commandOfKeyword(keyword) != command) {
+        model().errors = {tamsel::makeError(keyword, element + 1, ref, "No such component or keyword.")};
+        return 0;
+    }
+    if (setValue(command, keyword, value, ref, element, status) == 0)
+        return 0;
+    BDLExpAddBDLMod(ref, keyword, command, element, status, 0, 1);
+    return 1;
+}
+
+int TamselCreateObject(int command, int parentReference, const char* name)
+{
+    return createComponent(command, parentReference, name);
+}
+
+int BDLExpCopyComponent(int, int, int)
+{
+    tamsel::notAvailable("BDLExpCopyComponent", "the processor's component server (component copies) is");
+    return 1;
+}
+
+int TamselLoadLibraryEntry(int, int, int)
+{
+    tamsel::notAvailable("TamselLoadLibraryEntry", "the processor's component server (library entries) is");
+    return 0;
+}
+
+int TamselInitLibFileIfNew(const char*)
+{
+    // The processor reads the user library named at the read; no other file
+    // can be registered.
+    return 0;
+}
+
+void BDLExpAddBDLMod(int reference, int keyword, int command, int element, int status, int selector, int flag)
+{
+    auto& mods = model().mods;
+    const int record[tamsel::kModWords] = {selector, command, keyword, element, reference, status, flag};
+    for (int i = 0; i < mods[0]; ++i) {
+        int* r = mods.data() + 1 + i * tamsel::kModWords;
+        if (r[1] == command && r[2] == keyword && r[3] == element && r[4] == reference) {
+            std::copy(std::begin(record), std::end(record), r);
+            return;
+        }
+    }
+    mods.insert(mods.end(), std::begin(record), std::end(record));
+    ++mods[0];
+}
+
+const int* BDLExpGetBDLMods() { return model().mods[0] > 0 ? model().mods.data() : nullptr; }
+
+void BDLExpResetModStruct() { model().mods.assign(1, 0); }
+
+int BDLExpInstallValues(const int*) { return 1; }
+
+int BDLExpEvalAllDependencies(int, int, int, int)
+{
+    tamsel::notAvailable("BDLExpEvalAllDependencies", "the expression engine's evaluation rounds are");
+    return -1;
+}
+
+int BDLExpEvaluateEntireCommand(int, int, int, int, int, int)
+{
+    tamsel::notAvailable("BDLExpEvaluateEntireCommand", "the expression engine's evaluation rounds are");
+    return -1;
+}
+
+int BDLExpCommandRequiresPhase2Default(int) { return 0; }
+
+int BDLExpDefaultFillObject(int, int, int)
+{
+    tamsel::notAvailable("BDLExpDefaultFillObject", "the processor's component server (defaulting) is");
+    return -1;
+}
+
+int BDLExpStoreOrCompareBDLDefaultValues(int, int, int, int) { return 0; }
+
+int BDLExpRemoveDepListBySymbol(int)
+{
+    // Expressions are not kept by this processor yet: no symbol has
+    // dependencies to remove.
+    return 0;
+}
+
+int BDLRecalcGeometry()
+{
+    tamsel::notAvailable("BDLRecalcGeometry", "the geometry calculation is");
+    return -1;
+}
+
+int BDLRecalcGeometryObject(int, int, int)
+{
+    tamsel::notAvailable("BDLRecalcGeometryObject", "the geometry calculation is");
+    return -1;
+}
+
+int BDLExpGetNumBDLErrors() { return static_cast<int>(model().errors.size()); }
+
+const int* BDLExpGetBDLErrorStruct(int i)
+{
+    const auto& errors = model().errors;
+    return i >= 0 && i < static_cast<int>(errors.size()) ? errors[i].data() : nullptr;
+}
+
+void BDLExpClearBDLErrors() { model().errors.clear(); }
+
+int WriteBDLStdFile()
+{
+    tamsel::notAvailable("WriteBDLStdFile", "the simulation data file writer is");
+    return 1;
+}
+
+int TamselWriteNHKFile(const char*, const char*, const char*)
+{
+    tamsel::notAvailable("TamselWriteNHKFile", "the key file writer is");
+    return 0;
+}
+
+} // extern "C"
