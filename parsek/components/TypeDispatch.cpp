@@ -246,8 +246,8 @@ void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t
     const RefArrays ref = REFLOCATE(ctx, component, kind);
     runModule(ctx, m, component, kind, ref, mode);
     // Whatever the scratch area took is zeroed and given back.
-    for (std::int32_t p = scratchLimit(ctx) + 1; p <= savedLimit; ++p)
-        ctx.ia[p] = 0;
+    if (const std::int32_t from = scratchLimit(ctx) + 1; from <= savedLimit)
+        std::ranges::fill(ctx.ia.span(from, savedLimit - from + 1), 0);
     ctx.ia.setCapacityInForce(saved);
     if (process && ctx.pendingFetchHead > 0)
         DFTPEND(ctx);
@@ -309,9 +309,11 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         FATALSTOP(ctx);
     }
     const std::int32_t newLimit = limit - n;
+    const WorkArray& source = ctx.ia;
     auto copyArray = [&](std::int32_t to, std::int32_t from, std::int32_t count, Word fill) {
+        const WordsOut out = ctx.ia.span(to, length);
         for (std::int32_t i = 0; i < length; ++i)
-            ctx.ia[to + i] = i < count && ctx.ia.contains(from + i) ? ctx.ia[from + i] : fill;
+            out[static_cast<std::size_t>(i)] = i < count && source.contains(from + i) ? source[from + i] : fill;
     };
     if (ref.mode == 1) {
         // The LIKEd component has this command's own layout: its three

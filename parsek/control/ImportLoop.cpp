@@ -8,10 +8,15 @@
 #include "control/KeywordTables.h"
 #include "control/KeywordValues.h"
 #include "control/LibraryFetch.h"
+#include "control/Listings.h"
 #include "control/Pending.h"
 #include "control/RunSetup.h"
+#include "control/Server.h"
+#include "control/Storage.h"
 #include "control/SymbolTable.h"
+#include "control/Tables.h"
 #include "control/Tokenizer.h"
+#include "control/UserDefaults.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +37,9 @@ enum class Read {
     AbortOptions, // ABORTCMD
     NotImplemented, // NOTIMPL
     ForValues, // FORCMD
+    UserDefaults, // SETDFT
+    KeywordList, // KEYLIST
+    TableDump, // TABDUMP
 };
 
 // The parent a component is attached to before its values are read.
@@ -105,6 +113,9 @@ constexpr ClassRoute kRoutes[] = {
     {bdl::Class::ABORT, Read::AbortOptions},
     {bdl::Class::HIDDEN_RESERVED_30, Read::NotImplemented},
     {bdl::Class::WALL_PARAMETERS, Read::ForValues},
+    {bdl::Class::SET_DEFAULT, Read::UserDefaults},
+    {bdl::Class::KEYWORD_LIST, Read::KeywordList},
+    {bdl::Class::TABLE_DUMP, Read::TableDump},
 };
 
 const ClassRoute* routeOf(int processingClass)
@@ -188,6 +199,18 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
     case Read::ForValues:
         componentReaders().readFor(ctx, comp, kind);
         break;
+    case Read::UserDefaults:
+        SETDFT(ctx);
+        s.processingClass = 0;
+        break;
+    case Read::KeywordList:
+        KEYLIST(ctx);
+        s.processingClass = 0;
+        break;
+    case Read::TableDump:
+        TABDUMP(ctx);
+        s.processingClass = 0;
+        break;
     }
     return true;
 }
@@ -201,6 +224,8 @@ void IMPORTLOOP(ParsekContext& ctx, int)
     KEYLOAD(ctx);
     LoopState s;
     ctx.current = CurrentCommand{};
+    // Set when the host's command callback asks the loop to stop.
+    bool stopRequested = false;
     for (;;) {
         if (s.processingClass > 0 && s.kind > 0) {
             if (!s.checked)
@@ -212,7 +237,7 @@ void IMPORTLOOP(ParsekContext& ctx, int)
         ctx.current.component = 0;
         ctx.current.typeCode = 1;
         ctx.current.keyword = 0;
-        if (ctx.diag.stopRequest || ctx.card.eofSeen)
+        if (ctx.diag.stopRequest || stopRequested || ctx.card.eofSeen)
             break;
         const CommandHead head = CMDHEAD(ctx);
         s.processingClass = head.processingClass;
@@ -223,9 +248,19 @@ void IMPORTLOOP(ParsekContext& ctx, int)
         ctx.current.readingMode = head.kind == bdl::Cmd::SET_DEFAULT ? 1 : 0;
         if (s.processingClass == 0)
             continue;
+        if (head.kind > 0 && ctx.block.importProgress != nullptr) {
+            const ComponentRec rec = componentRec(ctx, head.component);
+            const std::int32_t symbol = head.component > 0 && rec.valid() ? rec.nameSymbol() : 0;
+            stopRequested =
+                CALLHOST4(ctx.block.importProgress, 2, ctx.card.lineNo, head.kind, symbol) != 0 || stopRequested;
+            // The host may have changed the tables through the pointer block.
+            ctx.symbolIndex.invalidate();
+        }
         if (!dispatch(ctx, s))
             break;
     }
+    // The end of the input, also when the host stopped the loop.
+    PARENTCHK(ctx);
     UNDEFCHK(ctx);
 }
 
