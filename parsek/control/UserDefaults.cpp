@@ -128,7 +128,8 @@ void writeNewKeyFile(ParsekContext& ctx, std::int32_t c, std::int32_t d, std::in
         return;
     }
     reportLine(ctx, " *** Creating " + fileName + " file with expressions record");
-    reportLine(ctx, fileName + " has been created with default expressions");
+    // (Behind the carriage-control blank, so that the name shows whole.)
+    reportLine(ctx, " " + fileName + " has been created with default expressions");
     if (!metric)
         reportLine(ctx, "");
     reportLine(
@@ -203,8 +204,7 @@ void SETDFT(ParsekContext& ctx)
         return;
     }
     const std::int32_t L = std::max(0, cmd.valueLength()), d = cmd.defaultLength();
-    // The temporary arrays go where the next block would; they are given back
-    // when reading the values stored nothing behind them.
+    // The temporary arrays are placed at the next free position.
     STORECHK(ctx, 3 * L);
     const std::int32_t base = ctx.ia.nextFree();
     const ValueArrays arrays{base, L};
@@ -265,8 +265,6 @@ void SETDFT(ParsekContext& ctx)
             ctx.ia[a0] = BITSPUT(1, 5, 1, ctx.ia[a0]);
         }
     }
-    if (ctx.ia.nextFree() == base + 3 * L)
-        ctx.ia.setNextFree(base);
 }
 
 void DFTFILE(ParsekContext& ctx)
