@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace parsek {
 
@@ -309,11 +310,19 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         FATALSTOP(ctx);
     }
     const std::int32_t newLimit = limit - n;
-    const WorkArray& source = ctx.ia;
+    // Words i < count that lie in the array are copied, the others take the fill.
     auto copyArray = [&](std::int32_t to, std::int32_t from, std::int32_t count, Word fill) {
         const WordsOut out = ctx.ia.span(to, length);
-        for (std::int32_t i = 0; i < length; ++i)
-            out[static_cast<std::size_t>(i)] = i < count && source.contains(from + i) ? source[from + i] : fill;
+        const std::int64_t lo = std::clamp<std::int64_t>(1 - static_cast<std::int64_t>(from), 0, length);
+        const std::int64_t hi = std::clamp<std::int64_t>(
+            std::min<std::int64_t>(count, static_cast<std::int64_t>(ctx.ia.size()) - from + 1), lo, length);
+        std::fill(out.begin(), out.begin() + lo, fill);
+        if (hi > lo) {
+            const WordsIn in =
+                std::as_const(ctx.ia).span(static_cast<std::int32_t>(from + lo), static_cast<std::int32_t>(hi - lo));
+            std::copy(in.begin(), in.end(), out.begin() + lo);
+        }
+        std::fill(out.begin() + hi, out.end(), fill);
     };
     if (ref.mode == 1) {
         // The LIKEd component has this command's own layout: its three

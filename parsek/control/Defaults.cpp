@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::int32_t kKindNotCopied = 71;
 
-int statusCode(Word w) { return BITSGET(1, 5, w); }
+// Bits 1-5 as BITSGET takes them (the remainder truncates toward zero).
+int statusCode(Word w) { return w % 32; }
 bool isOdd(int code) { return code % 2 == 1; }
 bool keptAsGiven(int code) { return (code >= 3 && code <= 6) || (code >= 11 && code <= 15); }
 bool isReferenceType(std::int32_t type) { return type == 2 || type == 3 || type == 8 || type == 10; }
@@ -68,9 +69,11 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
     const auto at = [&target](std::int32_t i) -> Word& { return target[static_cast<std::size_t>(i - 1)]; };
     Word3 t{at(ti), at(L + ti), at(2 * L + ti)};
     const bool pairedStatus = a.mode == kFillLike || a.mode == kFillNamed;
-    const Word value = ia[a.source + si];
     const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * S + si]);
-    const Word sourceGiven = pairedStatus ? ia[a.source - S + si] : value;
+    const Word sourceGiven = pairedStatus ? ia[a.source - S + si] : ia[a.source + si];
+    // A named component gives the values given in it: its values in force
+    // are not worked out until it is checked.
+    const Word value = a.mode == kFillNamed ? sourceGiven : ia[a.source + si];
     const std::int32_t type = kw.valueType();
 
     if (value == kMarkUnused) {
