@@ -135,17 +135,6 @@ struct LoopState
     std::int32_t wallKind = bdl::Cmd::EXTERIOR_WALL; // the kind that openings attach to
 };
 
-// The end of the input section: every further word is an unknown option.
-void endCommand(ParsekContext& ctx)
-{
-    for (;;) {
-        GETTOKEN(ctx);
-        if (ctx.card.endCmd || ctx.card.eofSeen)
-            return;
-        DIAGMSG1(ctx, Msg1::UnknownOption);
-    }
-}
-
 // Returns false when the input section ends.
 bool dispatch(ParsekContext& ctx, LoopState& s)
 {
@@ -160,7 +149,7 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
     }
     switch (route->read) {
     case Read::EndSection:
-        endCommand(ctx);
+        unknownOptions(ctx);
         return SWITCHINPUT(ctx, ctx.main.rereadMode) == 1;
     case Read::Schedules:
         notBuilt(ctx, "the positional schedule readers");

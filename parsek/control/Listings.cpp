@@ -188,7 +188,8 @@ bool tokenIs(const ParsekContext& ctx, std::string_view word)
     return text(ctx.card.toku, 16) == std::string(word) + std::string(16 - word.size(), ' ');
 }
 
-// The command a token names by its name (16 characters) or abbreviation (8).
+} // namespace
+
 std::int32_t commandNamed(const ParsekContext& ctx)
 {
     const std::string token16 = text(ctx.card.toku, 16), token8 = text(ctx.card.toku, 8);
@@ -202,7 +203,7 @@ std::int32_t commandNamed(const ParsekContext& ctx)
     return 0;
 }
 
-void extraOptions(ParsekContext& ctx)
+void unknownOptions(ParsekContext& ctx)
 {
     for (;;) {
         GETTOKEN(ctx);
@@ -211,8 +212,6 @@ void extraOptions(ParsekContext& ctx)
         DIAGMSG1(ctx, Msg1::UnknownOption);
     }
 }
-
-} // namespace
 
 std::string dumpWord(Word w)
 {
@@ -288,7 +287,7 @@ void KEYLIST(ParsekContext& ctx)
         SKIPCMD(ctx);
         return;
     }
-    extraOptions(ctx);
+    unknownOptions(ctx);
     listingRecord(ctx, "1");
     listingRecord(ctx, " ");
     listingRecord(ctx, " ");

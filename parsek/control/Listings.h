@@ -19,4 +19,10 @@ void KEYLIST(ParsekContext& ctx);
 // Reads the options of a table-dump command and prints each table asked for.
 void TABDUMP(ParsekContext& ctx);
 
+// The command the current token names by its name (16 characters) or
+// abbreviation (8); 0 when none.
+std::int32_t commandNamed(const ParsekContext& ctx);
+// Every further word up to the terminator is an unknown option.
+void unknownOptions(ParsekContext& ctx);
+
 } // namespace parsek

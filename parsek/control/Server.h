@@ -28,15 +28,6 @@ enum class ServerMode : std::int32_t {
     FindOrCreate = 5,
 };
 
-// Entry types of the mode-2 list.
-enum class ServerEntry : std::int32_t {
-    CheckAsRead = 0,
-    Check1 = 1,
-    Check2 = 2,
-    DefaultPending = 3,
-    RangeCheck = 4,
-};
-
 // The export's body: set-up, the request, the problem box. Returns the
 // abort-level diagnostics of the request, -1 when the set-up failed. The
 // caller closes the streams.

@@ -22,19 +22,6 @@ constexpr std::int32_t kLibraryEntryMark = -777;
 
 std::string tokenText(const ParsekContext& ctx, std::size_t chars) { return unpackText(ctx.card.toku, chars); }
 
-std::int32_t commandNamed(const ParsekContext& ctx)
-{
-    const std::string token16 = tokenText(ctx, 16), token8 = tokenText(ctx, 8);
-    const bool shortToken = token16.substr(8) == std::string(8, ' ');
-    for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands); ++k) {
-        if (unpackText(ctx.commandName(k), 16) == token16)
-            return k;
-        if (shortToken && unpackText(ctx.command(k).abbreviation(), 8) == token8)
-            return k;
-    }
-    return 0;
-}
-
 // The words of one default array of a TYPE: array 0 statuses, 1 values,
 // 2 user statuses, 3 user values.
 std::int32_t defaultWord(const ParsekContext& ctx, std::int32_t kind, std::int32_t type, int array, std::int32_t p)
