@@ -123,8 +123,12 @@ TEST_F(UserDefaults, NewKeyFileIsWrittenOnceBesideTheTablesAndReloadsIdentically
         std::string::npos);
     const auto original = bdlkey::readKeyTable(keyDir() / "BDLKEY.BIN");
     const auto image = bdlkey::readKeyTable(written);
-    EXPECT_EQ(image.trailing.size(), original.trailing.size()); // every record of the file
+    // Every record of the file: the units and the records after the default
+    // expressions as they were, the tables and defaults as loaded (below).
     EXPECT_EQ(image.units, original.units);
+    EXPECT_EQ(image.trailing, original.trailing);
+    EXPECT_EQ(image.lengths.units, 0);
+    EXPECT_NE(image.lengths.exprLast, 0);
 
     // Installed as the keyword table file of a folder without a defaults
     // file, it loads to the same tables.
