@@ -114,6 +114,9 @@ void BM_ReadBuilding(benchmark::State& state)
     ctx->block.words[0] = 1;
     test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
         "big.inp", (dir.path() / "user.lib").string());
+    // One read before the timed ones: it loads the keyword tables and takes
+    // the work array's pages from the system, as a host's first read does.
+    readBdl(*ctx);
     for (auto _ : state) {
         const int errors = readBdl(*ctx);
         if (errors != 0) {
