@@ -135,6 +135,19 @@ struct LoopState
     std::int32_t wallKind = bdl::Cmd::EXTERIOR_WALL; // the kind that openings attach to
 };
 
+// While an earlier input is re-read, the main input may hold only the
+// commands that set up the run.
+bool refusedInParametricRun(const ParsekContext& ctx, int processingClass)
+{
+    if (ctx.main.rereadMode == 1 || ctx.card.onReread)
+        return false;
+    namespace C = bdl::Class;
+    for (const int allowed : {C::TITLE, C::END, C::PARAMETER, C::DIAGNOSTIC, C::KEYWORD_LIST, C::TABLE_DUMP})
+        if (processingClass == allowed)
+            return false;
+    return true;
+}
+
 // Returns false when the input section ends.
 bool dispatch(ParsekContext& ctx, LoopState& s)
 {
@@ -244,6 +257,12 @@ void IMPORTLOOP(ParsekContext& ctx, int)
                 CALLHOST4(ctx.block.importProgress, 2, ctx.card.lineNo, head.kind, symbol) != 0 || stopRequested;
             // The host may have changed the tables through the pointer block.
             ctx.symbolIndex.invalidate();
+        }
+        if (refusedInParametricRun(ctx, s.processingClass)) {
+            DIAGMSG1(ctx, Msg1::IllegalParametricCommand);
+            SKIPCMD(ctx);
+            s.processingClass = 0;
+            continue;
         }
         if (!dispatch(ctx, s))
             break;

@@ -257,5 +257,20 @@ TEST_F(Server, ImportStoppedByTheHostStillChecksTheEndOfInput)
     EXPECT_NE(listing.find("never defined"), std::string::npos) << listing;
 }
 
+TEST_F(Server, ImportDuringAParametricRunTakesOnlyTheRunCommands)
+{
+    std::ofstream(dir.path() / "param.inp") << "TITLE LINE-1 *SECOND RUN* ..\n"
+                                               "\"Late Space\" = SPACE AREA = 10 ..\n";
+    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
+        "param.inp", (dir.path() / "user.lib").string());
+    ctx->main.rereadMode = 2; // an earlier input is being re-read
+    importBdl(*ctx);
+    const auto lines = serverLines();
+    int refused = 0;
+    for (const auto& line : lines)
+        refused += line.find("ILLEGAL COMMAND IN PARAMETRIC RUN") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(refused, 1) << test::readFile(dir.path() / "Parsek.OUT");
+}
+
 } // namespace
 } // namespace parsek
