@@ -1,5 +1,6 @@
 // The user custom defaults file beside the keyword tables, SET-DEFAULT in an
 // input, and the new keyword table file written from the defaults file.
+#include "control/UserDefaults.h"
 #include "bdl/BDLKeys.h"
 #include "bdlfile/KeyTableFile.h"
 #include "control/RunSetup.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 
@@ -157,6 +159,21 @@ TEST_F(UserDefaults, NewKeyFileIsWrittenOnceBesideTheTablesAndReloadsIdentically
     EXPECT_EQ(test::readFile(written), first);
     EXPECT_NE(
         test::readFile(dir.path() / "job.BDL").find("*** ERROR *** Unable to OPEN file BDLKEY.NEW"), std::string::npos);
+}
+
+TEST_F(UserDefaults, KeywordTablesAreReadAgainOnlyWhenTheFileChanges)
+{
+    const auto ctx = setUp();
+    const fs::path file = keyDir() / "BDLKEY.BIN";
+    const auto first = loadKeyImage(*ctx, file);
+    EXPECT_EQ(loadKeyImage(*ctx, file), first);
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+    const auto changed = loadKeyImage(*ctx, file);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(changed->tables, first->tables);
+    // A file that went away is not answered from memory.
+    fs::remove(file);
+    EXPECT_THROW(loadKeyImage(*ctx, file), bdlkey::KeyTableError);
 }
 
 } // namespace
