@@ -1,5 +1,6 @@
 #include "control/Server.h"
 
+#include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"
 #include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr unsigned kBoxOkInformation = 0x2040; // OK, information icon, task-modal
 constexpr std::size_t kProblemChars = 70;
+// A parent requirement that any component meets.
+constexpr std::int32_t kParentOptional = 50;
 
 // Command kinds of the geometry update, by the routine that serves them.
 struct GeometryRoute
@@ -29,16 +32,16 @@ struct GeometryRoute
     const char* routine;
 };
 constexpr GeometryRoute kGeometryRoutes[] = {
-    {41, "GEOMPARENT"},
-    {8, "GEOMSPACE"},
-    {5, "GEOMOTHER"},
-    {38, "GEOMOTHER"},
-    {10, "GEOMWALL"},
-    {13, "GEOMWALL"},
-    {14, "GEOMWALL"},
-    {35, "GEOMWALL"},
-    {12, "GEOMOPEN"},
-    {33, "GEOMOPEN"},
+    {bdl::Cmd::FLOOR, "GEOMPARENT"}, // a parent and its child spaces
+    {bdl::Cmd::SPACE, "GEOMSPACE"}, // a space and its surfaces
+    {bdl::Cmd::BUILDING_SHADE, "GEOMOTHER"},
+    {bdl::Cmd::FIXED_SHADE, "GEOMOTHER"},
+    {bdl::Cmd::EXTERIOR_WALL, "GEOMWALL"},
+    {bdl::Cmd::INTERIOR_WALL, "GEOMWALL"},
+    {bdl::Cmd::UNDERGROUND_WALL, "GEOMWALL"},
+    {bdl::Cmd::TROMBE_WALL_NV, "GEOMWALL"},
+    {bdl::Cmd::WINDOW, "GEOMOPEN"},
+    {bdl::Cmd::DOOR, "GEOMOPEN"},
 };
 
 // The routines of the component checks that this build does not have yet
@@ -358,8 +361,10 @@ void PARENTCHK(ParsekContext& ctx)
             ctx.current.component = c;
             if (rec.parent() < 0)
                 rec.parent() = -rec.parent();
-            if (rec.parent() > 0 || need == 50)
+            if (rec.parent() > 0 || need == kParentOptional)
                 continue;
+            // A negative requirement is also met by a first given value that
+            // names a code-word of code 1 or 4.
             if (need < 0) {
                 const std::int32_t block = rec.block();
                 const std::int32_t at = block + ctx.command(k).headerWords() + 2 * ctx.command(k).valueLength() + 1;
