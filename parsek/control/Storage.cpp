@@ -46,6 +46,10 @@ void NAMEPACK(ParsekContext& ctx, WordsOut destination, std::int32_t length, std
     const std::int32_t words = std::min<std::int32_t>(maximum / 4, static_cast<std::int32_t>(destination.size()));
     // The first n characters, blank-filled, four a word (as PACKCHARS packs them).
     for (std::int32_t j = 0; j < words; ++j) {
+        if (4 * j >= n) {
+            destination[static_cast<std::size_t>(j)] = kBlankWord;
+            continue;
+        }
         std::uint32_t w = 0;
         for (std::int32_t k = 3; k >= 0; --k) {
             const std::int32_t at = 4 * j + k;
