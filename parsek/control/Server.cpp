@@ -66,6 +66,19 @@ void setContext(ParsekContext& ctx, std::int32_t kind, std::int32_t component, s
     ctx.current.serviceMode = serviceMode;
 }
 
+// A kind of the command table, and 0 or a component of that kind: what the
+// host may name in a request. Anything else is passed over.
+bool requestNamesComponent(const ParsekContext& ctx, std::int32_t kind, std::int32_t component)
+{
+    if (kind < 1 || kind > std::min(ctx.commandCount(), kMaxCommands))
+        return false;
+    if (component == 0)
+        return true;
+    const auto cmd = ctx.command(kind);
+    return cmd.kindCode() != 0 && component >= cmd.firstComponent() &&
+        component < cmd.firstComponent() + cmd.componentCount();
+}
+
 void clearBadMark(ParsekContext& ctx, std::int32_t component)
 {
     if (component == 0)
@@ -101,6 +114,8 @@ void listedComponents(ParsekContext& ctx)
     }
     for (std::int32_t e = 0; e < count; ++e) {
         const std::int32_t kind = list[1 + 3 * e], component = list[2 + 3 * e], type = list[3 + 3 * e];
+        if (!requestNamesComponent(ctx, kind, component))
+            continue;
         setContext(ctx, kind, component, 0);
         switch (type) {
         case 0:
@@ -132,6 +147,8 @@ void libraryFill(ParsekContext& ctx, ServerState& s)
 {
     const auto& w = ctx.block.words;
     const std::int32_t kind = w[kServerKindWord], component = w[kServerComponentWord], entry = w[kServerSelectorWord];
+    if (!requestNamesComponent(ctx, kind, component))
+        return;
     setContext(ctx, kind, component, 2);
     clearBadMark(ctx, component);
     std::string name(32, ' ');

@@ -190,6 +190,12 @@ TEST_F(Server, ListedComponentsShowNoBoxAndRefuseAnOverlongList)
     EXPECT_EQ(BITSGET(1, 2, componentRec(*ctx, office).flags()), 0);
     EXPECT_EQ(ctx->runState, RunState::Idle);
 
+    // An entry that names no component of its kind is passed over.
+    fs::remove(dir.path() / "Parsek.OUT");
+    ctx->serverList[2] = 0x7ffffff0;
+    EXPECT_EQ(qvParsek(*ctx), 0);
+    EXPECT_FALSE(serverSaid("SPCHECK"));
+
     ctx->serverList[0] = kServerListEntries + 1;
     EXPECT_EQ(qvParsek(*ctx), 1);
     EXPECT_TRUE(serverSaid("EXCEEDED MAXIMUM FOR THIS ITEM OF"));
