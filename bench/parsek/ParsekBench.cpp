@@ -2,6 +2,7 @@
 #include "control/Diagnostics.h"
 #include "control/RunSetup.h"
 
+#include "GeneratedBuilding.h"
 #include "TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -102,43 +103,20 @@ void BM_DiagCountedNotPrinted(benchmark::State& state)
 }
 BENCHMARK(BM_DiagCountedNotPrinted);
 
-// A generated building of 1,000 spaces on ten floors, each space with four
-// exterior walls and a window in each wall, read by READ_BDL with the
-// installed keyword tables and default library: about 10,000 components.
-std::string generatedBuilding(int spaces)
-{
-    std::ostringstream in;
-    in << "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n"
-          "\"Wall\" = CONSTRUCTION LIBRARY-ENTRY \"Wood Frame Wall R-13\" ..\n";
-    for (int s = 0; s < spaces; ++s) {
-        if (s % 100 == 0)
-            in << "\"Floor " << s / 100 << "\" = FLOOR Z = " << 12 * (s / 100) << " FLOOR-HEIGHT = 12 ..\n";
-        in << "\"Space " << s << "\" = SPACE";
-        if (s > 0)
-            in << " LIKE \"Space " << s - 1 << "\"";
-        in << "\n   WIDTH = 30 DEPTH = 20 HEIGHT = 10 LIGHTING-W/AREA = 1.0 ..\n";
-        for (int w = 0; w < 4; ++w) {
-            in << "\"Wall " << s << "-" << w << "\" = EXTERIOR-WALL CONSTRUCTION = \"Wall\"\n"
-               << "   WIDTH = " << (w % 2 ? 20 : 30) << " HEIGHT = 10 AZIMUTH = " << 90 * w << " ..\n"
-               << "\"Win " << s << "-" << w << "\" = WINDOW GLASS-TYPE = \"Double Clear 1/4in Air\"\n"
-               << "   X = 2 Y = 3 WIDTH = 8 HEIGHT = 5 ..\n";
-        }
-    }
-    in << "END ..\nCOMPUTE LOADS ..\nSTOP ..\n";
-    return in.str();
-}
-
 void BM_ReadBuilding(benchmark::State& state)
 {
     namespace fs = std::filesystem;
     test::ScratchDir dir;
-    std::ofstream(dir.path() / "big.inp") << generatedBuilding(static_cast<int>(state.range(0)));
+    std::ofstream(dir.path() / "big.inp") << bench::generatedBuilding(static_cast<int>(state.range(0)));
     std::ofstream(dir.path() / "user.lib") << "";
     auto ctx = std::make_unique<ParsekContext>();
     initBdl(*ctx);
     ctx->block.words[0] = 1;
     test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
         "big.inp", (dir.path() / "user.lib").string());
+    // One read before the timed ones: it loads the keyword tables and takes
+    // the work array's pages from the system, as a host's first read does.
+    readBdl(*ctx);
     for (auto _ : state) {
         const int errors = readBdl(*ctx);
         if (errors != 0) {
@@ -160,7 +138,35 @@ void BM_ReadBuilding(benchmark::State& state)
     }
     state.counters["components"] = static_cast<double>(state.range(0)) * 9;
 }
-BENCHMARK(BM_ReadBuilding)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBuilding)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// The floor under the reading: one plain pass over the same text that splits
+// it into words, quoted names and terminators, and nothing more.
+void BM_TokenizeBuilding(benchmark::State& state)
+{
+    const std::string text = bench::generatedBuilding(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::size_t tokens = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            const char c = text[i];
+            if (c == ' ' || c == '\n' || c == '\t' || c == '=') {
+                ++i;
+                continue;
+            }
+            ++tokens;
+            if (c == '"') {
+                const std::size_t close = text.find('"', i + 1);
+                i = close == std::string::npos ? text.size() : close + 1;
+                continue;
+            }
+            while (i < text.size() && text[i] != ' ' && text[i] != '\n' && text[i] != '\t' && text[i] != '=')
+                ++i;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_TokenizeBuilding)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -33,8 +33,8 @@ std::int32_t placeBlock(ParsekContext& ctx, std::int32_t words)
 {
     STORECHK(ctx, words);
     const std::int32_t p = ctx.ia.nextFree();
-    for (std::int32_t i = 1; i <= words; ++i)
-        ctx.ia[p + i] = 0;
+    if (words > 0)
+        std::ranges::fill(ctx.ia.span(p + 1, words), 0);
     ctx.ia.setNextFree(p + words);
     return p;
 }
@@ -92,8 +92,8 @@ void readBody(ParsekContext& ctx, std::int32_t component, std::int32_t kind, boo
         keys.firstRow += (ordinal - 1) * keys.count;
     }
     CMDKEYS(ctx, 0, keys, arrays);
-    for (std::int32_t i = 1; i <= lay.header; ++i)
-        ctx.ia[block + i] = 0;
+    if (lay.header > 0)
+        std::ranges::fill(ctx.ia.span(block + 1, lay.header), 0);
 }
 
 bool isForCode(const ParsekContext& ctx)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace parsek {
 
@@ -246,8 +247,8 @@ void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t
     const RefArrays ref = REFLOCATE(ctx, component, kind);
     runModule(ctx, m, component, kind, ref, mode);
     // Whatever the scratch area took is zeroed and given back.
-    for (std::int32_t p = scratchLimit(ctx) + 1; p <= savedLimit; ++p)
-        ctx.ia[p] = 0;
+    if (const std::int32_t from = scratchLimit(ctx) + 1; from <= savedLimit)
+        std::ranges::fill(ctx.ia.span(from, savedLimit - from + 1), 0);
     ctx.ia.setCapacityInForce(saved);
     if (process && ctx.pendingFetchHead > 0)
         DFTPEND(ctx);
@@ -309,9 +310,19 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         FATALSTOP(ctx);
     }
     const std::int32_t newLimit = limit - n;
+    // Words i < count that lie in the array are copied, the others take the fill.
     auto copyArray = [&](std::int32_t to, std::int32_t from, std::int32_t count, Word fill) {
-        for (std::int32_t i = 0; i < length; ++i)
-            ctx.ia[to + i] = i < count && ctx.ia.contains(from + i) ? ctx.ia[from + i] : fill;
+        const WordsOut out = ctx.ia.span(to, length);
+        const std::int64_t lo = std::clamp<std::int64_t>(1 - static_cast<std::int64_t>(from), 0, length);
+        const std::int64_t hi = std::clamp<std::int64_t>(
+            std::min<std::int64_t>(count, static_cast<std::int64_t>(ctx.ia.size()) - from + 1), lo, length);
+        std::fill(out.begin(), out.begin() + lo, fill);
+        if (hi > lo) {
+            const WordsIn in =
+                std::as_const(ctx.ia).span(static_cast<std::int32_t>(from + lo), static_cast<std::int32_t>(hi - lo));
+            std::copy(in.begin(), in.end(), out.begin() + lo);
+        }
+        std::fill(out.begin() + hi, out.end(), fill);
     };
     if (ref.mode == 1) {
         // The LIKEd component has this command's own layout: its three

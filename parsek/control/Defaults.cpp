@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::int32_t kKindNotCopied = 71;
 
-int statusCode(Word w) { return BITSGET(1, 5, w); }
+// Bits 1-5 as BITSGET takes them (the remainder truncates toward zero).
+int statusCode(Word w) { return w % 32; }
 bool isOdd(int code) { return code % 2 == 1; }
 bool keptAsGiven(int code) { return (code >= 3 && code <= 6) || (code >= 11 && code <= 15); }
 bool isReferenceType(std::int32_t type) { return type == 2 || type == 3 || type == 8 || type == 10; }
@@ -58,17 +59,21 @@ struct Word3
     Word& effective;
 };
 
-void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::int32_t pos)
+// The target's three arrays (3L words from target + 1), taken once a fill.
+void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::int32_t pos, WordsOut target)
 {
-    auto& ia = ctx.ia;
+    const WorkArray& ia = ctx.ia;
     const std::int32_t L = a.length;
     const std::int32_t S = a.sourceLength > 0 ? a.sourceLength : L;
     const std::int32_t ti = pos - a.targetBase + 1, si = pos - a.sourceBase + 1;
-    Word3 t{ia[a.target + ti], ia[a.target + L + ti], ia[a.target + 2 * L + ti]};
+    const auto at = [&target](std::int32_t i) -> Word& { return target[static_cast<std::size_t>(i - 1)]; };
+    Word3 t{at(ti), at(L + ti), at(2 * L + ti)};
     const bool pairedStatus = a.mode == kFillLike || a.mode == kFillNamed;
-    const Word value = ia[a.source + si];
     const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * S + si]);
-    const Word sourceGiven = pairedStatus ? ia[a.source - S + si] : value;
+    const Word sourceGiven = pairedStatus ? ia[a.source - S + si] : ia[a.source + si];
+    // A named component gives the values given in it: its values in force
+    // are not worked out until it is checked.
+    const Word value = a.mode == kFillNamed ? sourceGiven : ia[a.source + si];
     const std::int32_t type = kw.valueType();
 
     if (value == kMarkUnused) {
@@ -146,14 +151,30 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
 
 void DFTFILL(ParsekContext& ctx, const FillArgs& args)
 {
-    std::set<std::int32_t> handled;
+    // A keyword position is filled once: the positions this fill handled
+    // carry its stamp.
+    if (++ctx.fillStamp == 0) {
+        std::ranges::fill(ctx.fillStamps, 0u);
+        ctx.fillStamp = 1;
+    }
+    const std::uint32_t stamp = ctx.fillStamp;
+    WordsOut target;
+    const auto handled = [&ctx, stamp](std::int32_t position) {
+        const auto at = static_cast<std::size_t>(position);
+        if (at >= ctx.fillStamps.size())
+            ctx.fillStamps.resize(std::max(at + 1, 2 * ctx.fillStamps.size()), 0u);
+        if (ctx.fillStamps[at] == stamp)
+            return true;
+        ctx.fillStamps[at] = stamp;
+        return false;
+    };
     for (std::int32_t k = 0; k < args.keywordCount; ++k) {
         const std::int32_t row = args.firstKeyword + k;
         const KeywordRec kw = keywordRec(ctx, row);
         if (!kw.valid())
             continue;
         const std::int32_t first = kw.position();
-        if (first < 1 || !handled.insert(first).second)
+        if (first < 1 || handled(first))
             continue;
         ctx.current.keyword = row;
         const std::int32_t count = std::max<std::int32_t>(1, kw.valueCount());
@@ -163,7 +184,9 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args)
             if (pos - args.targetBase + 1 > args.length || pos - args.sourceBase + 1 > sourceLength ||
                 pos < std::max(args.targetBase, args.sourceBase))
                 break;
-            fillWord(ctx, args, kw, pos);
+            if (target.empty())
+                target = ctx.ia.span(args.target + 1, 3 * args.length);
+            fillWord(ctx, args, kw, pos, target);
         }
     }
     // The expression engine evaluates the component's expressions (request 3)

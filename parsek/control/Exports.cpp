@@ -3,6 +3,7 @@
 #include "control/MainRoutine.h"
 #include "control/Pending.h"
 #include "control/RunSetup.h"
+#include "control/Server.h"
 #include "expr/Engine.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ namespace {
 template <class Body> std::int32_t guarded(ParsekContext& ctx, Body body)
 {
     ctx.diag.boxesOff = ctx.block.words[0] != 0;
+    // The host may have changed the tables through the pointer block.
+    ctx.symbolIndex.invalidate();
     std::int32_t result = -1;
     try {
         result = body();
@@ -134,13 +137,7 @@ std::int32_t importBdl(ParsekContext& ctx)
 
 std::int32_t qvParsek(ParsekContext& ctx)
 {
-    const std::int32_t before = ctx.diag.abortCount;
-    return guarded(ctx, [&] {
-        if (RUNSETUP(ctx, SetupMode::Serve) != 0)
-            return -1;
-        SRVREQ(ctx);
-        return ctx.diag.abortCount - before;
-    });
+    return guarded(ctx, [&] { return serveExport(ctx); });
 }
 
 std::int32_t bdlExpGlobal(ParsekContext& ctx)

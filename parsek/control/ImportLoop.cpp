@@ -8,10 +8,15 @@
 #include "control/KeywordTables.h"
 #include "control/KeywordValues.h"
 #include "control/LibraryFetch.h"
+#include "control/Listings.h"
 #include "control/Pending.h"
 #include "control/RunSetup.h"
+#include "control/Server.h"
+#include "control/Storage.h"
 #include "control/SymbolTable.h"
+#include "control/Tables.h"
 #include "control/Tokenizer.h"
+#include "control/UserDefaults.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +37,9 @@ enum class Read {
     AbortOptions, // ABORTCMD
     NotImplemented, // NOTIMPL
     ForValues, // FORCMD
+    UserDefaults, // SETDFT
+    KeywordList, // KEYLIST
+    TableDump, // TABDUMP
 };
 
 // The parent a component is attached to before its values are read.
@@ -105,6 +113,9 @@ constexpr ClassRoute kRoutes[] = {
     {bdl::Class::ABORT, Read::AbortOptions},
     {bdl::Class::HIDDEN_RESERVED_30, Read::NotImplemented},
     {bdl::Class::WALL_PARAMETERS, Read::ForValues},
+    {bdl::Class::SET_DEFAULT, Read::UserDefaults},
+    {bdl::Class::KEYWORD_LIST, Read::KeywordList},
+    {bdl::Class::TABLE_DUMP, Read::TableDump},
 };
 
 const ClassRoute* routeOf(int processingClass)
@@ -124,15 +135,17 @@ struct LoopState
     std::int32_t wallKind = bdl::Cmd::EXTERIOR_WALL; // the kind that openings attach to
 };
 
-// The end of the input section: every further word is an unknown option.
-void endCommand(ParsekContext& ctx)
+// While an earlier input is re-read, the main input may hold only the
+// commands that set up the run.
+bool refusedInParametricRun(const ParsekContext& ctx, int processingClass)
 {
-    for (;;) {
-        GETTOKEN(ctx);
-        if (ctx.card.endCmd || ctx.card.eofSeen)
-            return;
-        DIAGMSG1(ctx, Msg1::UnknownOption);
-    }
+    if (ctx.main.rereadMode == 1 || ctx.card.onReread)
+        return false;
+    namespace C = bdl::Class;
+    for (const int allowed : {C::TITLE, C::END, C::PARAMETER, C::DIAGNOSTIC, C::KEYWORD_LIST, C::TABLE_DUMP})
+        if (processingClass == allowed)
+            return false;
+    return true;
 }
 
 // Returns false when the input section ends.
@@ -149,7 +162,7 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
     }
     switch (route->read) {
     case Read::EndSection:
-        endCommand(ctx);
+        unknownOptions(ctx);
         return SWITCHINPUT(ctx, ctx.main.rereadMode) == 1;
     case Read::Schedules:
         notBuilt(ctx, "the positional schedule readers");
@@ -188,6 +201,18 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
     case Read::ForValues:
         componentReaders().readFor(ctx, comp, kind);
         break;
+    case Read::UserDefaults:
+        SETDFT(ctx);
+        s.processingClass = 0;
+        break;
+    case Read::KeywordList:
+        KEYLIST(ctx);
+        s.processingClass = 0;
+        break;
+    case Read::TableDump:
+        TABDUMP(ctx);
+        s.processingClass = 0;
+        break;
     }
     return true;
 }
@@ -201,6 +226,8 @@ void IMPORTLOOP(ParsekContext& ctx, int)
     KEYLOAD(ctx);
     LoopState s;
     ctx.current = CurrentCommand{};
+    // Set when the host's command callback asks the loop to stop.
+    bool stopRequested = false;
     for (;;) {
         if (s.processingClass > 0 && s.kind > 0) {
             if (!s.checked)
@@ -212,7 +239,7 @@ void IMPORTLOOP(ParsekContext& ctx, int)
         ctx.current.component = 0;
         ctx.current.typeCode = 1;
         ctx.current.keyword = 0;
-        if (ctx.diag.stopRequest || ctx.card.eofSeen)
+        if (ctx.diag.stopRequest || stopRequested || ctx.card.eofSeen)
             break;
         const CommandHead head = CMDHEAD(ctx);
         s.processingClass = head.processingClass;
@@ -223,9 +250,25 @@ void IMPORTLOOP(ParsekContext& ctx, int)
         ctx.current.readingMode = head.kind == bdl::Cmd::SET_DEFAULT ? 1 : 0;
         if (s.processingClass == 0)
             continue;
+        if (head.kind > 0 && ctx.block.importProgress != nullptr) {
+            const ComponentRec rec = componentRec(ctx, head.component);
+            const std::int32_t symbol = head.component > 0 && rec.valid() ? rec.nameSymbol() : 0;
+            stopRequested =
+                CALLHOST4(ctx.block.importProgress, 2, ctx.card.lineNo, head.kind, symbol) != 0 || stopRequested;
+            // The host may have changed the tables through the pointer block.
+            ctx.symbolIndex.invalidate();
+        }
+        if (refusedInParametricRun(ctx, s.processingClass)) {
+            DIAGMSG1(ctx, Msg1::IllegalParametricCommand);
+            SKIPCMD(ctx);
+            s.processingClass = 0;
+            continue;
+        }
         if (!dispatch(ctx, s))
             break;
     }
+    // The end of the input, also when the host stopped the loop.
+    PARENTCHK(ctx);
     UNDEFCHK(ctx);
 }
 

@@ -8,8 +8,12 @@ namespace parsek {
 
 // The import path entry: runs the loop.
 void IMPORTRUN(ParsekContext& ctx, int buildFlag);
-// Reads commands up to END (or the end of the input). The data builders of
-// the simulation, which build flag 0 asks for, are not part of this build.
+// Reads commands up to END (or the end of the input), or until the host's
+// command callback (pointer block word 330) answers non-zero; the end-of-input
+// checks run either way. The data builders of the simulation, which build
+// flag 0 asks for, are not part of this build; IMPORT_BDL passes 1: an import
+// fills the component model, and the host asks the component server (mode 3)
+// when it wants the simulation's files.
 void IMPORTLOOP(ParsekContext& ctx, int buildFlag);
 
 } // namespace parsek

@@ -45,9 +45,12 @@ int findCommand(const ParsekContext& ctx)
 {
     if (ctx.card.tokLen > 16)
         return 0;
-    for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands); ++k)
-        if (WORDSEQ(ctx.commandName(k), WordsIn(ctx.card.toku.data(), 4), 4))
+    const WordsIn token(ctx.card.toku.data(), 4);
+    for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands); ++k) {
+        const WordsIn name = ctx.commandName(k);
+        if (name[0] == token[0] && WORDSEQ(name, token, 4))
             return k;
+    }
     return 0;
 }
 

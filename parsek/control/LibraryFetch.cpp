@@ -212,29 +212,10 @@ void REFFILL(
     const std::int32_t namedL = ctx.command(namedKind).valueLength();
     const std::int32_t namedBase = namedBlock + ctx.command(namedKind).headerWords();
     const KeywordSet keys{ctx.command(namedKind).firstKeywordRow(), ctx.command(namedKind).keywordsPerSet()};
-    // The values given in the named component, with their status codes,
-    // where this component has none of its own.
-    const std::int32_t namedFirst = std::max(1, ctx.ia.i32(gridPosition(keys.firstRow) + 11));
-    for (std::int32_t k = 0; k < keys.count; ++k) {
-        const std::int32_t row = keys.firstRow + k;
-        const std::int32_t pos = ctx.ia.i32(gridPosition(row) + 11);
-        const std::int32_t n = std::max(1, ctx.ia.i32(gridPosition(row) + 8));
-        for (std::int32_t i = 0; i < n; ++i) {
-            const std::int32_t p = pos + i, si = p - namedFirst + 1;
-            if (p < 1 || p > L || si < 1 || si > namedL)
-                break;
-            const std::int32_t own = BITSGET(1, 5, ctx.ia[base + p]);
-            const std::int32_t code = BITSGET(1, 5, ctx.ia[namedBase + si]);
-            const bool ownGiven = (own >= 3 && own <= 6) || (own >= 11 && own <= 15);
-            const bool namedGiven = (code >= 3 && code <= 6) || (code >= 11 && code <= 15);
-            if (ownGiven || !namedGiven)
-                continue;
-            ctx.ia[base + p] = BITSPUT(1, 5, code, ctx.ia[base + p]);
-            ctx.ia[base + L + p] = ctx.ia[namedBase + namedL + si];
-            if (code % 2 == 1)
-                ctx.ia[base + 2 * L + p] = ctx.ia[namedBase + namedL + si];
-        }
-    }
+    // The values given in the named component fill this one where it has
+    // none of its own: DFTFILL's named mode, with the filled status codes 5
+    // and 6.
+    const std::int32_t namedFirst = std::max(1, keywordAt(ctx, keys.firstRow).position());
     FillArgs fill{namedKind, keys.firstRow, keys.count, base, namedBase + 2 * namedL, kFillNamed, named, L, namedL};
     fill.sourceBase = namedFirst;
     DFTFILL(ctx, fill);

@@ -204,7 +204,7 @@ void initialCall(ParsekContext& ctx)
     writeControlRecord1(ctx);
     if (StreamFile* std = ctx.streams.get(kStreamStandardData))
         std->rewind();
-    ctx.ia.clearWords();
+    ctx.ia.clearUsed();
     setHeaderDate(ctx);
     c.inUnit = kStreamInput;
     banner(ctx);

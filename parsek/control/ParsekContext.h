@@ -9,11 +9,13 @@
 #include "control/HostInterface.h"
 #include "control/Macros.h"
 #include "control/Streams.h"
+#include "control/SymbolIndex.h"
 #include "control/WorkArray.h"
 
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,21 @@
 namespace parsek {
 
 struct ExprEngineState; // the expression engine's own state (expr/Engine.h)
+} // namespace parsek
+namespace bdlkey {
+struct KeyTableImage;
+} // namespace bdlkey
+namespace parsek {
+
+// The keyword table file's image as last read, kept while the file keeps its
+// size and time of change.
+struct KeyImageCache
+{
+    std::filesystem::path path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    std::shared_ptr<const bdlkey::KeyTableImage> image;
+};
 
 // Fixed capacities of the side tables.
 inline constexpr int kMaxCommands = 512; // rows of the command table
@@ -285,6 +302,12 @@ public:
     DefaultFunctionState dftFunctions;
     LibraryState libraries;
     std::shared_ptr<ExprEngineState> exprEngine; // made on first use
+    mutable SymbolIndex symbolIndex; // the name index beside the symbol rows
+    std::vector<std::uint32_t> fillStamps; // DFTFILL: the stamp of the fill that handled a position
+    std::uint32_t fillStamp = 0;
+    KeyImageCache keyImageCache;
+    std::shared_ptr<const bdlkey::KeyTableImage> keyImage; // the image the tables were loaded from
+    bool tableDumpRequested = false; // the table dump's BDLKEY option
 
 private:
     HeadlessHost headless_;

@@ -23,7 +23,6 @@ void ECOPRESET(ParsekContext&)
     // The economics data builder has no constant tables to preset.
 }
 
-void DFTFILE(ParsekContext& ctx) { notBuilt(ctx, "DFTFILE"); }
 void LIBCONTENTS(ParsekContext& ctx) { notBuilt(ctx, "the library listing of LIBRARY-CONTENTS"); }
 
 } // namespace parsek

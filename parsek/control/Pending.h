@@ -1,5 +1,5 @@
 // Routines of the processor that this build calls but does not have yet:
-// the macro layer, the data builders' tables and the user defaults file (the
+// the macro layer, the data builders' tables (the
 // expression engine's entry points are in expr/Engine.h). Each one writes to the listing
 // (or, with no listing open, to the host's log) that it is not built, and
 // does none of its work.
@@ -18,8 +18,6 @@ void notBuilt(ParsekContext& ctx, std::string_view routine);
 void SYSPRESET(ParsekContext& ctx);
 void PLTPRESET(ParsekContext& ctx);
 void ECOPRESET(ParsekContext& ctx);
-// User custom defaults file.
-void DFTFILE(ParsekContext& ctx);
 // The library listing of DIAGNOSTIC LIBRARY-CONTENTS.
 void LIBCONTENTS(ParsekContext& ctx);
 

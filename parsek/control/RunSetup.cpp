@@ -9,6 +9,7 @@
 #include "control/Pending.h"
 #include "control/Storage.h"
 #include "control/Tables.h"
+#include "control/UserDefaults.h"
 
 #include "common/FileFunctions.h"
 
@@ -220,9 +221,9 @@ void KEYLOAD(ParsekContext& ctx)
     // The file is read and checked whole by the one reader of its format, so
     // the processor and the keyword lookup library accept and refuse the same
     // files; nothing of a damaged file reaches the tables.
-    bdlkey::KeyTableImage image;
+    std::shared_ptr<const bdlkey::KeyTableImage> held;
     try {
-        image = bdlkey::readKeyTable(keywordFileName(ctx));
+        held = loadKeyImage(ctx, keywordFileName(ctx));
     } catch (const bdlkey::KeyTableError& error) {
         std::string problem = error.what();
         if (problem.rfind(error.file() + ": ", 0) == 0)
@@ -230,6 +231,8 @@ void KEYLOAD(ParsekContext& ctx)
         keyFileDamaged(ctx, problem[0] == 'b' ? "B" + problem.substr(1) : problem);
     }
 
+    const bdlkey::KeyTableImage& image = *held;
+    ctx.keyImage = held;
     RUNRESET(ctx, 0);
     // Default functions compiled from this image count their constants afresh.
     resetDefaultFunctions(ctx);

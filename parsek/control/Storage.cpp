@@ -44,9 +44,20 @@ void NAMEPACK(ParsekContext& ctx, WordsOut destination, std::int32_t length, std
     const auto& token = ctx.card.token;
     const std::int32_t n = std::max(0, std::min({length, maximum, static_cast<std::int32_t>(token.size())}));
     const std::int32_t words = std::min<std::int32_t>(maximum / 4, static_cast<std::int32_t>(destination.size()));
-    std::vector<Word> chars(static_cast<std::size_t>(words) * 4, charWord(' '));
-    std::copy_n(token.begin(), std::min<std::size_t>(static_cast<std::size_t>(n), chars.size()), chars.begin());
-    PACKCHARS(chars, destination, words);
+    // The first n characters, blank-filled, four a word (as PACKCHARS packs them).
+    for (std::int32_t j = 0; j < words; ++j) {
+        if (4 * j >= n) {
+            destination[static_cast<std::size_t>(j)] = kBlankWord;
+            continue;
+        }
+        std::uint32_t w = 0;
+        for (std::int32_t k = 3; k >= 0; --k) {
+            const std::int32_t at = 4 * j + k;
+            const char ch = at < n ? firstChar(token[static_cast<std::size_t>(at)]) : ' ';
+            w = (w << 8) | static_cast<unsigned char>(ch);
+        }
+        destination[static_cast<std::size_t>(j)] = static_cast<Word>(w);
+    }
 }
 
 void RUNRESET(ParsekContext& ctx, std::int32_t reserve)
@@ -54,6 +65,7 @@ void RUNRESET(ParsekContext& ctx, std::int32_t reserve)
     ctx.ia.resetAllocation();
     STORECHK(ctx, reserve);
     ctx.symbolControl[0] = 0;
+    ctx.symbolIndex.invalidate();
     ctx.paramTable[0] = 0;
     ctx.paramTable[1] = kParamCapacity;
     ctx.diag.classCount.fill(0);

@@ -159,7 +159,8 @@ bool StreamFile::readLine(std::string& line)
     int c;
     bool any = false;
     constexpr std::size_t kMaxLine = 65536; // longer lines keep their start only
-    while ((c = std::fgetc(file_.get())) != EOF) {
+    // The stream is never shared between threads: no lock per character.
+    while ((c = getc_unlocked(file_.get())) != EOF) {
         any = true;
         if (c == '\n')
             break;

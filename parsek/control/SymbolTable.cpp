@@ -46,18 +46,7 @@ int WORDSEQ(WordsIn a, WordsIn b, int n)
     return std::equal(a.begin(), a.begin() + n, b.begin()) ? 1 : 0;
 }
 
-std::int32_t SYMFIND(const ParsekContext& ctx, WordsIn name)
-{
-    const std::int32_t count = ctx.symbolControl[0];
-    for (std::int32_t s = 1; s <= count; ++s) {
-        const SymbolRec rec = symbolRec(ctx, s);
-        if (!rec.valid())
-            break;
-        if (rec.name()[0] == name[0] && WORDSEQ(rec.name(), name, kNameWords))
-            return s;
-    }
-    return 0;
-}
+std::int32_t SYMFIND(const ParsekContext& ctx, WordsIn name) { return ctx.symbolIndex.find(ctx, name, 0, false); }
 
 std::int32_t SYMDEF(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
 {
@@ -126,15 +115,7 @@ std::int32_t NEWCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
 
 std::int32_t SYMFINDK(const ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
 {
-    const std::int32_t count = ctx.symbolControl[0];
-    for (std::int32_t s = 1; s <= count; ++s) {
-        const SymbolRec rec = symbolRec(ctx, s);
-        if (!rec.valid())
-            break;
-        if (rec.name()[0] == name[0] && rec.kindCode() == kindCode && WORDSEQ(rec.name(), name, kNameWords))
-            return s;
-    }
-    return 0;
+    return ctx.symbolIndex.find(ctx, name, kindCode, true);
 }
 
 std::int32_t SYMFWD(ParsekContext& ctx, WordsIn name, std::int32_t kindCode, std::int32_t codes)
@@ -152,18 +133,17 @@ void NEEDNAME(ParsekContext& ctx, WordsIn name)
 void VALINIT(ParsekContext& ctx, std::int32_t kind, std::int32_t base, std::int32_t length)
 {
     auto& ia = ctx.ia;
-    const std::int32_t extra = kind > 0 ? ctx.command(kind).extraWords() : 0;
+    const std::int32_t extra = kind > 0 ? std::max(0, ctx.command(kind).extraWords()) : 0;
     const std::int32_t words = kind > 0 ? 3 * length + extra : 2 * length;
     if (length <= 0 || !ia.contains(base + 1, words))
         return;
-    for (std::int32_t i = 1; i <= length; ++i) {
-        ia[base + i] = 0;
-        ia[base + length + i] = kMarkRequired;
-        if (kind > 0)
-            ia[base + 2 * length + i] = kMarkNoDefault;
+    const WordsOut arrays = ia.span(base + 1, words);
+    std::fill_n(arrays.begin(), length, 0);
+    std::fill_n(arrays.begin() + length, length, kMarkRequired);
+    if (kind > 0) {
+        std::fill_n(arrays.begin() + 2 * length, length, kMarkNoDefault);
+        std::fill_n(arrays.begin() + 3 * length, extra, 0);
     }
-    for (std::int32_t i = 1; i <= extra; ++i)
-        ia[base + 3 * length + i] = 0;
 }
 
 void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKind, int mode)

@@ -68,9 +68,14 @@ std::string tokuString(const ParsekContext& ctx) { return unpackTrimmed(ctx.card
 
 bool tokuIs(const ParsekContext& ctx, std::string_view word)
 {
-    std::string w(word.substr(0, std::min<std::size_t>(word.size(), 16)));
-    w.resize(16, ' ');
-    return unpackText(ctx.card.toku, 16) == w;
+    // The word's first 16 characters, blank-filled, packed as the token is.
+    word = word.substr(0, std::min<std::size_t>(word.size(), 16));
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t at = 4 * i;
+        if (ctx.card.toku[i] != (at < word.size() ? packWord(word.substr(at, 4)) : kBlankWord))
+            return false;
+    }
+    return true;
 }
 
 void GETTOKEN(ParsekContext& ctx)

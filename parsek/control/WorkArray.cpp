@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <string>
 
 namespace parsek {
 
-WorkArray::WorkArray(std::int32_t words) : words_(static_cast<std::size_t>(std::max(words, 1)), 0)
+WorkArray::WorkArray(std::int32_t words)
+    : words_(static_cast<Word*>(std::calloc(static_cast<std::size_t>(std::max(words, 1)), sizeof(Word)))),
+      size_(std::max(words, 1)), used_(((static_cast<std::size_t>(size_) - 1) >> kUsedShift) + 1, 0)
 {
+    if (!words_)
+        throw std::bad_alloc();
     control_ = {0, size(), size(), 0};
 }
 
@@ -30,6 +35,22 @@ void WorkArray::resetAllocation()
     control_[kInForce] = control_[kNominal];
 }
 
-void WorkArray::clearWords() { std::fill(words_.begin(), words_.end(), 0); }
+void WorkArray::clearWords()
+{
+    std::fill_n(words_.get(), size_, 0);
+    std::ranges::fill(used_, 0);
+}
+
+void WorkArray::clearUsed()
+{
+    const std::size_t stretch = std::size_t{1} << kUsedShift;
+    for (std::size_t s = 0; s < used_.size(); ++s) {
+        if (!used_[s])
+            continue;
+        const std::size_t first = s * stretch;
+        std::fill_n(words_.get() + first, std::min(stretch, static_cast<std::size_t>(size_) - first), 0);
+        used_[s] = 0;
+    }
+}
 
 } // namespace parsek

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -21,12 +23,23 @@ public:
 
     explicit WorkArray(std::int32_t words = kWorkArrayWords);
 
-    std::int32_t size() const { return static_cast<std::int32_t>(words_.size()); }
+    std::int32_t size() const { return size_; }
     bool contains(std::int64_t pos, std::int64_t n = 1) const { return pos >= 1 && n >= 0 && pos + n - 1 <= size(); }
 
     // 1-based access; a position outside the array is a programming fault.
-    Word& operator[](std::int32_t pos) { return words_.at(static_cast<std::size_t>(pos) - 1); }
-    Word operator[](std::int32_t pos) const { return words_.at(static_cast<std::size_t>(pos) - 1); }
+    Word& operator[](std::int32_t pos)
+    {
+        if (!contains(pos)) [[unlikely]]
+            throwOutOfRange(pos, 1);
+        markUsed(pos, 1);
+        return words_.get()[pos - 1];
+    }
+    Word operator[](std::int32_t pos) const
+    {
+        if (!contains(pos)) [[unlikely]]
+            throwOutOfRange(pos, 1);
+        return words_.get()[pos - 1];
+    }
     std::int32_t i32(std::int32_t pos) const { return (*this)[pos]; }
     float f32(std::int32_t pos) const { return REALVIEW((*this)[pos]); }
     void setF32(std::int32_t pos, float v) { (*this)[pos] = realWord(v); }
@@ -37,16 +50,19 @@ public:
     {
         if (!contains(pos, n)) [[unlikely]]
             throwOutOfRange(pos, n);
-        return WordsOut(words_.data() + (pos - 1), static_cast<std::size_t>(n));
+        markUsed(pos, n);
+        return WordsOut(words_.get() + (pos - 1), static_cast<std::size_t>(n));
     }
     WordsIn span(std::int32_t pos, std::int32_t n) const
     {
         if (!contains(pos, n)) [[unlikely]]
             throwOutOfRange(pos, n);
-        return WordsIn(words_.data() + (pos - 1), static_cast<std::size_t>(n));
+        return WordsIn(words_.get() + (pos - 1), static_cast<std::size_t>(n));
     }
 
-    Word* data() { return words_.data(); }
+    // The words for the host's pointer block: what is written through it is
+    // not seen by clearUsed.
+    Word* data() { return words_.get(); }
     std::int32_t* controlWords() { return control_.data(); }
 
     std::int32_t nextFree() const { return control_[kNextFree]; }
@@ -61,12 +77,32 @@ public:
     // Empties the array's allocation: next-free and the high-water mark 0,
     // the capacity in force back to the nominal one. The words stay.
     void resetAllocation();
+    // Sets every word to 0.
     void clearWords();
+    // Sets to 0 the words written since the last clear (in stretches of
+    // kUsedStretch words); the rest have stayed 0.
+    void clearUsed();
+    static constexpr int kUsedShift = 16;
 
 private:
     [[noreturn]] static void throwOutOfRange(std::int32_t pos, std::int32_t n);
 
-    std::vector<Word> words_;
+    void markUsed(std::int32_t pos, std::int32_t n)
+    {
+        const auto first = static_cast<std::size_t>(pos - 1) >> kUsedShift;
+        const auto last = static_cast<std::size_t>(pos + std::max(n, 1) - 2) >> kUsedShift;
+        for (std::size_t s = first; s <= last; ++s)
+            used_[s] = 1;
+    }
+
+    struct FreeWords
+    {
+        void operator()(Word* w) const { std::free(w); }
+    };
+    // Zeroed on allocation by the system: pages are only taken when written.
+    std::unique_ptr<Word[], FreeWords> words_;
+    std::int32_t size_ = 0;
+    std::vector<unsigned char> used_; // one flag a stretch of 2^kUsedShift words
     std::array<std::int32_t, 4> control_{};
 };
 

@@ -92,7 +92,6 @@ std::int32_t dispatch(ParsekContext& ctx, BDLRequestBlock& block)
 } // namespace
 
 void FNCCOMP(ParsekContext& ctx) { notBuilt(ctx, "FNCCOMP"); }
-void SRVREQ(ParsekContext& ctx) { notBuilt(ctx, "SRVREQ"); }
 
 ExprEngineState& exprState(ParsekContext& ctx)
 {

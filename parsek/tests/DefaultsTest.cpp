@@ -207,6 +207,19 @@ TEST_F(Fill, ModeTable)
     }
 }
 
+TEST_F(Fill, NamedComponentGivesItsGivenValuesBeforeItIsChecked)
+{
+    // The named component's values in force are not worked out yet.
+    source(kFillNamed, 1, 3, realWord(7.0f));
+    ctx.ia[kSource + 1] = kMarkRequired;
+    source(kFillNamed, 2, 1, realWord(1.0f));
+    source(kFillNamed, 3, 1, realWord(1.0f));
+    fill(kFillNamed);
+    EXPECT_EQ(code(1), 5);
+    EXPECT_EQ(effective(1), realWord(7.0f));
+    EXPECT_EQ(given(1), realWord(7.0f));
+}
+
 TEST_F(Fill, InputIsKeptUnlessTheSourceSaysTheKeywordDoesNotApply)
 {
     for (const int mode : {kFillOther, kFillLike, kFillNamed, kFillDefault}) {

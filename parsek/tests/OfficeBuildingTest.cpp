@@ -230,6 +230,7 @@ TEST_F(OfficeBuilding, LikeAndLibraryValuesAreInPlace)
     EXPECT_FLOAT_EQ(real("Conference", Cmd::SPACE, Pos::SPACE::TEMPERATURE), 74.0f);
     EXPECT_EQ(status("Conference", Cmd::SPACE, Pos::SPACE::TEMPERATURE), 5);
     EXPECT_FLOAT_EQ(real("Conference", Cmd::SPACE, Pos::SPACE::PEOPLE_HG_SENS), 230.0f);
+    EXPECT_EQ(status("Conference", Cmd::SPACE, Pos::SPACE::PEOPLE_HG_SENS), 5);
     EXPECT_FLOAT_EQ(real("Office 1", Cmd::SPACE, Pos::SPACE::TEMPERATURE), 72.0f);
     // Keyword defaults fill what nobody gave.
     EXPECT_FLOAT_EQ(real("Office 1", Cmd::SPACE, Pos::SPACE::FLOOR_WEIGHT), 70.0f);

@@ -169,12 +169,13 @@ TEST_F(Setup, ReadNeedsTheInputServeCreatesIt)
     EXPECT_EQ(fs::path(lines[1]).lexically_normal(), projDir() / "missing.inp");
 
     std::ofstream(projDir() / "Parsek.OUT") << "earlier\n";
+    ctx.block.words[272] = 1; // the geometry of the whole model
     EXPECT_EQ(qvParsek(ctx), 0);
     EXPECT_TRUE(fs::exists(projDir() / "missing.inp"));
     const auto out = test::readLines(projDir() / "Parsek.OUT");
     ASSERT_GE(out.size(), 2u);
     EXPECT_EQ(out[0], "earlier"); // appended, not rewritten
-    EXPECT_EQ(out[1], "*** SRVREQ is not built yet; its work was not done.");
+    EXPECT_EQ(out[1], "*** GEOMALL is not built yet; its work was not done.");
     EXPECT_EQ(test::openDescriptorCount(), descriptors);
 }
 
@@ -213,11 +214,10 @@ TEST_F(Setup, KeyLoadFillsTheTables)
     // What is not built says so in the listing; nothing pretends it ran.
     auto lines = test::readLines(projDir() / "job.BDL");
     ASSERT_GE(lines.size(), 3u);
-    lines.erase(lines.begin(), lines.end() - 3); // after the banner
+    lines.erase(lines.begin(), lines.end() - 2); // after the banner
     const std::vector<std::string> expected = {
         "*** SYSPRESET is not built yet; its work was not done.",
         "*** PLTPRESET is not built yet; its work was not done.",
-        "*** DFTFILE is not built yet; its work was not done.",
     };
     EXPECT_EQ(lines, expected);
 }

@@ -1,0 +1,49 @@
+// The component server: the host's requests on single components of a model
+// that is already loaded (geometry, checks, data building, a library fill,
+// find or create by name), served through QV_Parsek or, inside a running
+// export, through SRVREQ.
+#pragma once
+
+#include "control/ParsekContext.h"
+
+#include <string>
+
+namespace parsek {
+
+// Request area of the pointer block.
+inline constexpr int kServerModeWord = 272;
+inline constexpr int kServerSelectorWord = 273; // mode 1: 0 whole model; mode 4: entry; mode 5: 1 resets values
+inline constexpr int kServerKindWord = 274;
+inline constexpr int kServerComponentWord = 275;
+inline constexpr int kServerNameWord = 277; // 277-284: the name of mode 5
+// Entries of the mode-2 list: 1024 words after the count, 3 words each.
+inline constexpr std::int32_t kServerListEntries = (kServerListWords - 1) / 3;
+inline constexpr std::int32_t kLineNumberServer = 3000000;
+
+enum class ServerMode : std::int32_t {
+    Geometry = 1,
+    ListedComponents = 2,
+    DataBuilding = 3,
+    LibraryFill = 4,
+    FindOrCreate = 5,
+};
+
+// The export's body: set-up, the request, the problem box. Returns the
+// abort-level diagnostics of the request, -1 when the set-up failed. The
+// caller closes the streams.
+std::int32_t serveExport(ParsekContext& ctx);
+// The request inside a running export; returns the abort-level diagnostics
+// it issued.
+std::int32_t serveInside(ParsekContext& ctx);
+// Mode 5's lookup: kind and component in-out (the kind actually used; the
+// component, 0 for a kind whose components have no names). With reset the
+// values of a component that exists go back to the marker words.
+void SRVCOMP(ParsekContext& ctx, std::int32_t& kind, std::int32_t& component, WordsIn name, bool reset);
+// Checks every component that needs a parent (diagnostics only).
+void PARENTCHK(ParsekContext& ctx);
+// The problem text of a mode-4 request, tightened: runs of blanks and a
+// blank before a comma or full stop close up.
+std::string serverProblemText(std::string_view entryName, std::int32_t entry);
+std::string tightenProblemText(std::string text);
+
+} // namespace parsek

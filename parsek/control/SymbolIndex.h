@@ -1,0 +1,45 @@
+// A hash index beside the symbol table: the rows keep their layout and the
+// searches their order (the first row from row 1 on that holds the name),
+// but a search looks only at the rows whose packed name hashes alike.
+//
+// Rows are indexed lazily, on the first search after they were added, so a
+// row whose name is completed right after it is made is indexed with its
+// final name. The index is dropped (and rebuilt on the next search) when the
+// symbol count falls and whenever the tables may have been changed from
+// outside: at the start of every export and after each call to the host.
+#pragma once
+
+#include "control/Words.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace parsek {
+
+class ParsekContext;
+
+class SymbolIndex
+{
+public:
+    // The first symbol holding the name (and, with kindCode above 0 or
+    // matchKind, the kind code); 0 when none.
+    std::int32_t find(const ParsekContext& ctx, WordsIn name, std::int32_t kindCode, bool matchKind);
+    // Forgets every row; the next search indexes the table afresh.
+    void invalidate();
+
+private:
+    void catchUp(const ParsekContext& ctx);
+    void rehash(std::size_t buckets);
+    void link(std::int32_t symbol, std::uint64_t hash);
+
+    std::int32_t indexed_ = 0; // rows 1..indexed_ are in the index
+    std::vector<std::int32_t> head_; // first row of each bucket (0: none)
+    std::vector<std::int32_t> tail_; // last row of each bucket
+    std::vector<std::int32_t> next_; // next row of the same bucket, ascending
+    std::vector<std::uint64_t> hash_; // the hash each row was indexed with
+};
+
+// The hash of a packed 32-character name.
+std::uint64_t symbolNameHash(WordsIn name);
+
+} // namespace parsek

@@ -1,0 +1,282 @@
+// The component server on the test building read by READ_BDL: find or
+// create by name, the geometry dispatch, the listed components, the parent
+// check and the problem box; and the host's stop request of the import loop.
+#include "control/Server.h"
+#include "bdl/BDLKeys.h"
+#include "control/ComponentData.h"
+#include "control/RunSetup.h"
+#include "control/SymbolTable.h"
+#include "control/Tables.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+namespace parsek {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kOffice = fs::path(PARSEK_TEST_DATA) / "office";
+
+class Server : public ::testing::Test
+{
+protected:
+    Server() : ctx(std::make_unique<ParsekContext>())
+    {
+        ctx->setHost(&host);
+        for (const auto& f : fs::directory_iterator(kOffice))
+            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        initBdl(*ctx);
+        ctx->block.words[0] = 1;
+        test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
+            dir.path().string() + "/", "office.inp", (dir.path() / "user.lib").string());
+        const fs::path cwd = fs::current_path();
+        fs::current_path(dir.path());
+        EXPECT_EQ(readBdl(*ctx), 0);
+        fs::current_path(cwd);
+    }
+
+    std::int32_t component(const std::string& name, int kind)
+    {
+        std::array<Word, kNameWords> words{};
+        packText(name, words);
+        const std::int32_t symbol = SYMFIND(*ctx, words);
+        return symbol == 0 ? 0 : ctx->command(kind).firstComponent() + symbolRec(*ctx, symbol).ordinal() - 1;
+    }
+    // Given values (ValArr 2) of a component.
+    WordsIn given(std::int32_t comp, int kind)
+    {
+        const auto cmd = ctx->command(kind);
+        return ctx->ia.span(
+            componentBlock(*ctx, comp, kind) + cmd.headerWords() + cmd.valueLength() + 1, cmd.valueLength());
+    }
+    // A mode-5 request; returns the component and leaves the kind in word 274.
+    std::int32_t findOrCreate(int kind, const std::string& name, std::int32_t parent = 0, int reset = 0)
+    {
+        auto& w = ctx->block.words;
+        w[kServerModeWord] = 5;
+        w[kServerSelectorWord] = reset;
+        w[kServerKindWord] = kind;
+        w[kServerComponentWord] = parent;
+        packText(name, WordsOut(w + kServerNameWord, kNameWords));
+        EXPECT_GE(qvParsek(*ctx), 0);
+        return w[kServerComponentWord];
+    }
+    std::vector<std::string> serverLines() { return test::readLines(dir.path() / "Parsek.OUT"); }
+    bool serverSaid(const std::string& text)
+    {
+        for (const auto& line : serverLines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    std::unique_ptr<ParsekContext> ctx;
+};
+
+TEST_F(Server, FindReturnsTheComponentAndKeepsItsValuesUnlessAskedToReset)
+{
+    const int space = bdl::Cmd::SPACE;
+    const std::int32_t office = component("Office 1", space);
+    ASSERT_NE(office, 0);
+    const std::int32_t count = ctx->command(space).componentCount();
+    const std::int32_t floor = component("Floor 1", bdl::Cmd::FLOOR);
+
+    EXPECT_EQ(findOrCreate(space, "Office 1", floor), office);
+    EXPECT_EQ(ctx->block.words[kServerKindWord], space);
+    EXPECT_EQ(ctx->command(space).componentCount(), count);
+    EXPECT_EQ(componentRec(*ctx, office).parent(), floor);
+    EXPECT_EQ(ctx->command(space).currentComponent(), office);
+    const auto kept = given(office, space);
+    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](Word w) { return w != kMarkRequired; }));
+
+    EXPECT_EQ(findOrCreate(space, "Office 1", floor, 1), office);
+    const auto reset = given(office, space);
+    EXPECT_TRUE(std::all_of(reset.begin(), reset.end(), [](Word w) { return w == kMarkRequired; }));
+}
+
+TEST_F(Server, CreateMakesOneComponentAndFindsItAgain)
+{
+    const int space = bdl::Cmd::SPACE;
+    const std::int32_t count = ctx->command(space).componentCount();
+    const std::int32_t made = findOrCreate(space, "Server Room");
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(ctx->command(space).componentCount(), count + 1);
+    EXPECT_EQ(made, component("Server Room", space));
+    const auto values = given(made, space);
+    EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](Word w) { return w == kMarkRequired; }));
+    EXPECT_EQ(findOrCreate(space, "Server Room"), made);
+    EXPECT_EQ(ctx->command(space).componentCount(), count + 1);
+}
+
+TEST_F(Server, NamelessKindAnswersZeroAndKeepsItsOneBlock)
+{
+    // A kind whose components have no names, its block taken away as before
+    // its first request.
+    const int kind = bdl::Cmd::LOADS_REPORT;
+    ASSERT_EQ(ctx->command(kind).kindCode(), 0);
+    ctx->commandRow(kind).firstComponent() = 0;
+    const std::int32_t free = ctx->ia.nextFree();
+    EXPECT_EQ(findOrCreate(kind, "ignored"), 0);
+    const std::int32_t block = ctx->command(kind).firstComponent();
+    EXPECT_EQ(block, free);
+    const auto c = ctx->command(kind);
+    EXPECT_EQ(ctx->ia.nextFree(), block + c.headerWords() + 3 * c.valueLength() + c.extraWords());
+    EXPECT_EQ(ctx->ia[block + c.headerWords() + c.valueLength() + 1], kMarkRequired);
+    EXPECT_EQ(findOrCreate(kind, "ignored"), 0);
+    EXPECT_EQ(ctx->command(kind).firstComponent(), block);
+    EXPECT_EQ(ctx->ia.nextFree(), block + c.headerWords() + 3 * c.valueLength() + c.extraWords());
+}
+
+TEST_F(Server, GeometryUpdateDispatchesByKindAndSelector)
+{
+    struct Case
+    {
+        std::int32_t selector, kind;
+        const char* routine; // nullptr: nothing runs
+    };
+    const Case cases[] = {
+        {0, 12, "GEOMALL"},
+        {1, 12, "GEOMOPEN of component 77"},
+        {1, 33, "GEOMOPEN of component 77"},
+        {1, 8, "GEOMSPACE of component 77"},
+        {1, 41, "GEOMPARENT of component 77"},
+        {1, 38, "GEOMOTHER of component 77"},
+        {1, 35, "GEOMWALL of component 77"},
+        {1, 99, nullptr},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir.path() / "Parsek.OUT");
+        auto& w = ctx->block.words;
+        w[kServerModeWord] = 1;
+        w[kServerSelectorWord] = c.selector;
+        w[kServerKindWord] = c.kind;
+        w[kServerComponentWord] = 77;
+        EXPECT_EQ(qvParsek(*ctx), 0);
+        const auto lines = serverLines();
+        if (c.routine == nullptr) {
+            EXPECT_TRUE(lines.empty()) << c.kind;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.kind;
+        EXPECT_EQ(lines[0], std::string("*** ") + c.routine + " is not built yet; its work was not done.");
+    }
+}
+
+TEST_F(Server, ListedComponentsShowNoBoxAndRefuseAnOverlongList)
+{
+    ctx->block.words[0] = 0; // boxes allowed
+    auto& w = ctx->block.words;
+    w[kServerModeWord] = 2;
+    ctx->serverList[0] = 0;
+    EXPECT_EQ(qvParsek(*ctx), 0);
+
+    // One entry: the type module of the space runs (its checks say they are
+    // not built); the bad mark is cleared first.
+    const std::int32_t office = component("Office 1", bdl::Cmd::SPACE);
+    componentRec(*ctx, office).flags() = BITSPUT(1, 2, 1, componentRec(*ctx, office).flags());
+    ctx->serverList[0] = 1;
+    ctx->serverList[1] = bdl::Cmd::SPACE;
+    ctx->serverList[2] = office;
+    ctx->serverList[3] = 0;
+    EXPECT_EQ(qvParsek(*ctx), 0);
+    EXPECT_TRUE(serverSaid("SPCHECK"));
+    EXPECT_EQ(BITSGET(1, 2, componentRec(*ctx, office).flags()), 0);
+    EXPECT_EQ(ctx->runState, RunState::Idle);
+
+    // An entry that names no component of its kind is passed over.
+    fs::remove(dir.path() / "Parsek.OUT");
+    ctx->serverList[2] = 0x7ffffff0;
+    EXPECT_EQ(qvParsek(*ctx), 0);
+    EXPECT_FALSE(serverSaid("SPCHECK"));
+
+    ctx->serverList[0] = kServerListEntries + 1;
+    EXPECT_EQ(qvParsek(*ctx), 1);
+    EXPECT_TRUE(serverSaid("EXCEEDED MAXIMUM FOR THIS ITEM OF"));
+    EXPECT_TRUE(serverSaid("341"));
+    for (const auto& box : host.boxes)
+        EXPECT_NE(box.caption, "ZEF-2.2 BDL Server");
+}
+
+TEST_F(Server, LibraryFillChecksParentsAndShowsTheProblemBox)
+{
+    // A wall made by the server without a parent is reported by the parent
+    // check that the library fill runs.
+    const std::int32_t wall = findOrCreate(bdl::Cmd::EXTERIOR_WALL, "Loose Wall");
+    ASSERT_NE(wall, 0);
+    ctx->block.words[0] = 0;
+    auto& w = ctx->block.words;
+    w[kServerModeWord] = 4;
+    w[kServerSelectorWord] = 0; // no entry: only the checks run
+    w[kServerKindWord] = bdl::Cmd::EXTERIOR_WALL;
+    w[kServerComponentWord] = wall;
+    EXPECT_EQ(qvParsek(*ctx), 1);
+    EXPECT_TRUE(serverSaid("Loose Wall"));
+    EXPECT_TRUE(serverSaid("is not attached to any SPACE"));
+    ASSERT_FALSE(host.boxes.empty());
+    const test::Box& box = host.boxes.back();
+    EXPECT_EQ(box.caption, "ZEF-2.2 BDL Server");
+    EXPECT_EQ(box.text.rfind(
+                  "Problems were encountered by BDL: \n\rWhile fetching (Library Entry # 0)" + std::string(36, ' '), 0),
+        0u)
+        << box.text;
+    EXPECT_NE(box.text.find("\n\r(Parsek.out in project directory may contain more detail)"), std::string::npos);
+}
+
+TEST(ServerProblemText, BlanksCloseUpBeforeTheNumberAndPunctuation)
+{
+    EXPECT_EQ(tightenProblemText(serverProblemText("WALL-1", 12)),
+        "While fetching WALL-1 (Library Entry # 12)" + std::string(28, ' '));
+    EXPECT_EQ(tightenProblemText("A  ,  B ." + std::string(61, ' ')), "A, B." + std::string(65, ' '));
+    EXPECT_EQ(serverProblemText("", 1).size(), 70u);
+}
+
+TEST_F(Server, ImportStoppedByTheHostStillChecksTheEndOfInput)
+{
+    // The callback answers "stop" at the first command it is shown; the
+    // names that command refers to are still reported as never defined.
+    std::ofstream(dir.path() / "stop.inp") << "\"Lone Space\" = SPACE SPACE-CONDITIONS = \"Nowhere\" ..\n"
+                                              "\"Other Space\" = SPACE ..\n"
+                                              "END ..\n";
+    static int calls = 0;
+    calls = 0;
+    ctx->block.importProgress = [](int code, int, int, int) {
+        ++calls;
+        return code == 2 ? 1 : 0;
+    };
+    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
+        "stop.inp", (dir.path() / "user.lib").string());
+    importBdl(*ctx);
+    ctx->block.importProgress = nullptr;
+    EXPECT_GE(calls, 1);
+    std::array<Word, kNameWords> other{};
+    packText("Other Space", other);
+    EXPECT_EQ(SYMFIND(*ctx, other), 0); // the loop stopped before it
+    const std::string listing = test::readFile(dir.path() / "Parsek.OUT");
+    EXPECT_NE(listing.find("Nowhere"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("never defined"), std::string::npos) << listing;
+}
+
+TEST_F(Server, ImportDuringAParametricRunTakesOnlyTheRunCommands)
+{
+    std::ofstream(dir.path() / "param.inp") << "TITLE LINE-1 *SECOND RUN* ..\n"
+                                               "\"Late Space\" = SPACE AREA = 10 ..\n";
+    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
+        "param.inp", (dir.path() / "user.lib").string());
+    ctx->main.rereadMode = 2; // an earlier input is being re-read
+    importBdl(*ctx);
+    const auto lines = serverLines();
+    int refused = 0;
+    for (const auto& line : lines)
+        refused += line.find("ILLEGAL COMMAND IN PARAMETRIC RUN") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(refused, 1) << test::readFile(dir.path() / "Parsek.OUT");
+}
+
+} // namespace
+} // namespace parsek

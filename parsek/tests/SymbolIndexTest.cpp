@@ -1,0 +1,62 @@
+// The name index beside the symbol table finds what a scan from row 1 finds.
+#include "control/SymbolTable.h"
+#include "control/Tables.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace parsek {
+namespace {
+
+std::array<Word, kNameWords> name(const std::string& text)
+{
+    std::array<Word, kNameWords> words{};
+    packText(text, words);
+    return words;
+}
+
+// The first row from row 1 on that holds the name (and kind).
+std::int32_t scan(const ParsekContext& ctx, WordsIn n, std::int32_t kind, bool matchKind)
+{
+    for (std::int32_t s = 1; s <= ctx.symbolControl[0]; ++s) {
+        const SymbolRec rec = symbolRec(ctx, s);
+        if (std::equal(n.begin(), n.end(), rec.name().begin()) && (!matchKind || rec.kindCode() == kind))
+            return s;
+    }
+    return 0;
+}
+
+TEST(SymbolIndex, AgreesWithTheScanThroughDefinitionsDuplicatesAndResets)
+{
+    ParsekContext ctx(400000);
+    ctx.symbolControl = {0, 5000, 0};
+    ctx.ia.setNextFree(16 * 5000);
+    std::mt19937 random(7);
+    const auto pick = [&] { return "N" + std::to_string(random() % 300); };
+    for (int step = 0; step < 3000; ++step) {
+        const auto n = name(pick());
+        const std::int32_t kind = static_cast<std::int32_t>(random() % 3);
+        switch (random() % 4) {
+        case 0:
+            SYMDEF(ctx, n, kind); // a name used twice makes a row never found again
+            break;
+        case 1:
+            SYMFWD(ctx, n, kind, 0);
+            break;
+        default:
+            ASSERT_EQ(SYMFIND(ctx, n), scan(ctx, n, 0, false)) << step;
+            ASSERT_EQ(SYMFINDK(ctx, n, kind), scan(ctx, n, kind, true)) << step;
+        }
+        if (step == 1500) {
+            // The table cut back (a new input) and rows changed from outside.
+            ctx.symbolControl[0] = 40;
+            symbolRow(ctx, 3).name()[0] = name("CHANGED")[0];
+            ctx.symbolIndex.invalidate();
+        }
+    }
+    EXPECT_GT(ctx.symbolControl[0], 100);
+}
+
+} // namespace
+} // namespace parsek
