@@ -8,8 +8,8 @@ namespace parsek {
 
 // The import path entry: runs the loop.
 void IMPORTRUN(ParsekContext& ctx, int buildFlag);
-// Reads commands up to END (or the end of the input). The data builders of
-// the simulation, which build flag 0 asks for, are not part of this build.
+// Reads commands up to END (or the end of the input), checks the schedule
+// types and, with build flag 0, builds the simulation data file.
 void IMPORTLOOP(ParsekContext& ctx, int buildFlag);
 
 } // namespace parsek
