@@ -1,6 +1,7 @@
 #include "data/Schedules.h"
 
 #include "bdl/BDLKeys.h"
+#include "components/CommandReaders.h"
 #include "control/ComponentData.h"
 #include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"
@@ -30,25 +31,13 @@ constexpr std::int32_t kHours = 24;
 constexpr std::int32_t kDaySlots = 10;
 constexpr std::int32_t kWeekDaySlots = 8; // MON..HOL must be given
 
-struct Layout
-{
-    std::int32_t header, length, extra;
-    std::int32_t total() const { return header + 3 * length + extra; }
-};
-
-Layout layoutOf(const ParsekContext& ctx, std::int32_t kind)
-{
-    return {std::max(0, ctx.command(kind).headerWords()), std::max(0, ctx.command(kind).valueLength()),
-        std::max(0, ctx.command(kind).extraWords())};
-}
-
 // A component's three value arrays in a block at S (the block begins at
 // S + 1): status(k), value(k) given, third(k) in force.
 struct Block
 {
     ParsekContext& ctx;
     std::int32_t s;
-    Layout lay;
+    BlockLayout lay;
     std::int32_t p() const { return s + lay.header; }
     Word& status(std::int32_t k) const { return ctx.ia[p() + k]; }
     Word& value(std::int32_t k) const { return ctx.ia[p() + lay.length + k]; }
@@ -102,20 +91,58 @@ std::int32_t inlineComponent(ParsekContext& ctx, std::int32_t kind, std::int32_t
     return ordinal > 0 ? ctx.command(kind).firstComponent() + ordinal - 1 : NEWCOMP(ctx, kind, symbol);
 }
 
-// A number or a parenthesised list of numbers, checked against a range
-// (none when both limits are 0); empty with the command to be skipped when
-// anything was wrong (the diagnostic is given).
-std::optional<std::vector<float>> numberList(ParsekContext& ctx, std::int32_t most, float lo, float hi, bool integer)
+// A single item, or a parenthesised list of at most `most` items; `item`
+// reads the current token and returns false when the list cannot go on.
+// False after the diagnostic when the list is not whole.
+template <class Item> bool readItems(ParsekContext& ctx, std::int32_t most, Item item)
 {
     auto& c = ctx.card;
+    GETTOKEN(ctx);
+    if (!delimiterIs(ctx, "(")) {
+        if (c.endCmd) {
+            DIAGMSG1(ctx, Msg1::InsufficientData);
+            return false;
+        }
+        return item();
+    }
+    std::int32_t count = 0;
+    for (;;) {
+        GETTOKEN(ctx);
+        if (c.endCmd) {
+            DIAGMSG1(ctx, Msg1::ListNotClosed);
+            return false;
+        }
+        if (delimiterIs(ctx, ")"))
+            break;
+        if (count >= most) {
+            const Word m[1] = {most};
+            DIAGMSG2(ctx, Msg2::ListTooLong, m);
+            return false;
+        }
+        ++count;
+        if (!item())
+            return false;
+    }
+    if (count == 0) {
+        DIAGMSG1(ctx, Msg1::EmptyList);
+        return false;
+    }
+    return true;
+}
+
+// A number or a list of numbers, checked against a range (none when both
+// limits are 0); nothing, with the command to be skipped, when anything was
+// wrong (the diagnostic is given).
+std::optional<std::vector<float>> numberList(ParsekContext& ctx, std::int32_t most, float lo, float hi, bool integer)
+{
     std::vector<float> out;
     bool bad = false;
-    const auto item = [&]() {
+    const bool whole = readItems(ctx, most, [&]() {
         float v = 0.0f;
         if (!parseBdlNumber(tokenString(ctx), v)) {
             DIAGMSG1(ctx, Msg1::BadNumericValue);
             bad = true;
-            return;
+            return true;
         }
         if (integer)
             v = v >= 0.0f ? std::floor(v + 0.5f) : std::ceil(v - 0.5f);
@@ -125,44 +152,18 @@ std::optional<std::vector<float>> numberList(ParsekContext& ctx, std::int32_t mo
             bad = true;
         }
         out.push_back(v);
-    };
-    GETTOKEN(ctx);
-    if (!delimiterIs(ctx, "(")) {
-        if (c.endCmd) {
-            DIAGMSG1(ctx, Msg1::InsufficientData);
-            return std::nullopt;
-        }
-        item();
-        return bad ? std::nullopt : std::optional(out);
-    }
-    for (;;) {
-        GETTOKEN(ctx);
-        if (c.endCmd) {
-            DIAGMSG1(ctx, Msg1::ListNotClosed);
-            return std::nullopt;
-        }
-        if (delimiterIs(ctx, ")"))
-            break;
-        if (static_cast<std::int32_t>(out.size()) >= most) {
-            const Word m[1] = {most};
-            DIAGMSG2(ctx, Msg2::ListTooLong, m);
-            return std::nullopt;
-        }
-        item();
-    }
-    if (out.empty()) {
-        DIAGMSG1(ctx, Msg1::EmptyList);
+        return true;
+    });
+    if (!whole || bad)
         return std::nullopt;
-    }
-    return bad ? std::nullopt : std::optional(out);
+    return out;
 }
 
-// A day code or a parenthesised list of at most two (codes 1-14).
+// A day code or a list of at most two (codes 1-14).
 std::optional<std::vector<std::int32_t>> dayList(ParsekContext& ctx)
 {
-    auto& c = ctx.card;
     std::vector<std::int32_t> out;
-    const auto item = [&]() {
+    const bool whole = readItems(ctx, 2, [&]() {
         Word code = kMarkRequired;
         BUILTINCODE(ctx, 1, 0, code);
         if (code == kMarkRequired) {
@@ -171,30 +172,9 @@ std::optional<std::vector<std::int32_t>> dayList(ParsekContext& ctx)
         }
         out.push_back(code);
         return true;
-    };
-    GETTOKEN(ctx);
-    if (!delimiterIs(ctx, "("))
-        return item() ? std::optional(out) : std::nullopt;
-    for (;;) {
-        GETTOKEN(ctx);
-        if (c.endCmd) {
-            DIAGMSG1(ctx, Msg1::ListNotClosed);
-            return std::nullopt;
-        }
-        if (delimiterIs(ctx, ")"))
-            break;
-        if (out.size() >= 2) {
-            const Word m[1] = {2};
-            DIAGMSG2(ctx, Msg2::ListTooLong, m);
-            return std::nullopt;
-        }
-        if (!item())
-            return std::nullopt;
-    }
-    if (out.empty()) {
-        DIAGMSG1(ctx, Msg1::EmptyList);
+    });
+    if (!whole)
         return std::nullopt;
-    }
     return out;
 }
 
@@ -304,7 +284,7 @@ void DAYSCHRD(ParsekContext& ctx, std::int32_t& component, int named, std::int32
 {
     auto& c = ctx.card;
     const std::int32_t kind = DAY_SCHEDULE;
-    const Block b{ctx, ctx.ia.nextFree(), layoutOf(ctx, kind)};
+    const Block b{ctx, ctx.ia.nextFree(), blockLayout(ctx, kind)};
     const std::int32_t nk = std::min<std::int32_t>(b.lay.length, 27);
     std::int32_t symbol = 0;
     if (named == 1) {
@@ -484,7 +464,7 @@ void WEEKSCHRD(ParsekContext& ctx, std::int32_t& component, int named, std::int3
 {
     auto& c = ctx.card;
     const std::int32_t kind = WEEK_SCHEDULE;
-    const Block b{ctx, ctx.ia.nextFree(), layoutOf(ctx, kind)};
+    const Block b{ctx, ctx.ia.nextFree(), blockLayout(ctx, kind)};
     const std::int32_t slotsInBlock = std::min(kDaySlots, b.lay.length - 1);
     b.clear(0);
     ctx.ia.setNextFree(b.s + b.lay.total()); // inline DAY-SCHEDULEs follow the block
@@ -610,7 +590,7 @@ void WEEKSCHRD(ParsekContext& ctx, std::int32_t& component, int named, std::int3
 void SCHEDRD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
     auto& c = ctx.card;
-    const Block b{ctx, ctx.ia.nextFree(), layoutOf(ctx, kind)};
+    const Block b{ctx, ctx.ia.nextFree(), blockLayout(ctx, kind)};
     b.clear(kMarkRequired);
     ctx.ia.setNextFree(b.s + b.lay.total());
     const ComponentRec rec = componentRec(ctx, component);

@@ -45,22 +45,8 @@ public:
     }
     std::filesystem::path stdPath() const { return dir.path() / "run.STD"; }
 
-    std::string listing()
-    {
-        ctx.streams.close(kStreamListing);
-        std::string all;
-        for (const auto& l : readLines(dir.path() / "list.txt"))
-            all += l + "\n";
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Append);
-        return all;
-    }
-    static int count(const std::string& text, const std::string& what)
-    {
-        int n = 0;
-        for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
-            ++n;
-        return n;
-    }
+    std::string listing() { return listingText(ctx, dir.path() / "list.txt"); }
+    static int count(const std::string& text, const std::string& what) { return occurrences(text, what); }
 
     std::int32_t component(const std::string& name, int kind)
     {
