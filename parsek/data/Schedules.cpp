@@ -91,6 +91,21 @@ std::int32_t inlineComponent(ParsekContext& ctx, std::int32_t kind, std::int32_t
     return ordinal > 0 ? ctx.command(kind).firstComponent() + ordinal - 1 : NEWCOMP(ctx, kind, symbol);
 }
 
+// The symbol of the component being read: the command loop's, whose name
+// must not be blank (named 1), or a new inline component's (named 0).
+std::int32_t componentSymbol(ParsekContext& ctx, std::int32_t kind, int named, std::int32_t& component)
+{
+    std::int32_t symbol = 0;
+    if (named == 1) {
+        const ComponentRec rec = componentRec(ctx, component);
+        symbol = rec.valid() && component > 0 ? rec.nameSymbol() : 0;
+        NEEDNAME(ctx, symbolName(ctx, symbol));
+    } else {
+        component = inlineComponent(ctx, kind, symbol);
+    }
+    return symbol;
+}
+
 // A single item, or a parenthesised list of at most `most` items; `item`
 // reads the current token and returns false when the list cannot go on.
 // False after the diagnostic when the list is not whole.
@@ -286,14 +301,7 @@ void DAYSCHRD(ParsekContext& ctx, std::int32_t& component, int named, std::int32
     const std::int32_t kind = DAY_SCHEDULE;
     const Block b{ctx, ctx.ia.nextFree(), blockLayout(ctx, kind)};
     const std::int32_t nk = std::min<std::int32_t>(b.lay.length, 27);
-    std::int32_t symbol = 0;
-    if (named == 1) {
-        const ComponentRec rec = componentRec(ctx, component);
-        symbol = rec.valid() && component > 0 ? rec.nameSymbol() : 0;
-        NEEDNAME(ctx, symbolName(ctx, symbol));
-    } else {
-        component = inlineComponent(ctx, kind, symbol);
-    }
+    const std::int32_t symbol = componentSymbol(ctx, kind, named, component);
     if (component > 0)
         componentRow(ctx, component).block() = b.s;
     b.clear(0);
@@ -468,14 +476,7 @@ void WEEKSCHRD(ParsekContext& ctx, std::int32_t& component, int named, std::int3
     const std::int32_t slotsInBlock = std::min(kDaySlots, b.lay.length - 1);
     b.clear(0);
     ctx.ia.setNextFree(b.s + b.lay.total()); // inline DAY-SCHEDULEs follow the block
-    std::int32_t symbol = 0;
-    if (named == 1) {
-        const ComponentRec rec = componentRec(ctx, component);
-        symbol = rec.valid() && component > 0 ? rec.nameSymbol() : 0;
-        NEEDNAME(ctx, symbolName(ctx, symbol));
-    } else {
-        component = inlineComponent(ctx, kind, symbol);
-    }
+    const std::int32_t symbol = componentSymbol(ctx, kind, named, component);
     std::array<Word, kDaySlots + 1> w{};
     w.fill(kMarkRequired);
     const auto complete = [&]() {
