@@ -48,11 +48,7 @@ std::array<LoadsSection, 18> gSections = {{
 
 constexpr std::array<std::int32_t, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-bool hasComponent(const ParsekContext& ctx, std::int32_t kind)
-{
-    return ctx.command(kind).kindCode() != 0 ? ctx.command(kind).componentCount() > 0
-                                             : ctx.command(kind).firstComponent() > 0;
-}
+bool hasComponent(const ParsekContext& ctx, std::int32_t kind) { return ctx.command(kind).componentCount() > 0; }
 
 std::int32_t components(const ParsekContext& ctx, std::int32_t kind)
 {
@@ -106,12 +102,11 @@ void defaultCommand(ParsekContext& ctx, std::int32_t kind)
     ctx.current.component = 0;
     DIAGMSG2(ctx, Msg2::NoValueDefaultAssumed, ctx.commandName(kind));
     TOKBACK(ctx);
-    const std::int32_t component = ctx.command(kind).kindCode() != 0 ? NEWCOMP(ctx, kind, 0) : 0;
+    const std::int32_t component = NEWCOMP(ctx, kind, 0);
     ctx.current.component = component;
     componentReaders().read(ctx, component, kind, 0);
     componentReaders().typeModule(ctx, component, kind, 0, 0);
-    if (ctx.command(kind).kindCode() != 0)
-        ctx.commandRow(kind).componentCount() = 1;
+    ctx.commandRow(kind).componentCount() = 1;
     ctx.current.kind = 0;
     ctx.current.component = 0;
 }

@@ -62,9 +62,9 @@ TEST_F(LoadsBuilder, EmptyBuildersGiveFortyOneSoundRecordsAndTheMissingCommandsA
     const std::string text = listing();
     const auto site = text.find("NO SITE-PARAMETERS"), building = text.find("NO BUILD-PARAMETERS"),
                report = text.find("NO LOADS-REPORT");
-    ASSERT_NE(building, std::string::npos) << text;
+    ASSERT_NE(report, std::string::npos) << text;
+    EXPECT_LT(report, building);
     EXPECT_LT(building, site);
-    EXPECT_TRUE(report == std::string::npos || report < building);
     const StdFile f = sound();
     ASSERT_TRUE(f.loads.complete());
     EXPECT_EQ(f.loads.header.record, 41u);
@@ -223,6 +223,7 @@ TEST(OfficeData, ReadBdlWritesASoundFileTwiceTheSame)
         EXPECT_EQ(f.loads.header.record, 41u);
         EXPECT_EQ(f.loads.header.view.i(loadsheader::NVECT), 2); // the two DAY-SCHEDULEs
         EXPECT_EQ(f.loads.header.view.i(loadsheader::NRP), 1);
+        EXPECT_EQ(f.loads.header.view.text(loadsheader::Title).substr(0, 25), "SMALL OFFICE - TWO FLOORS");
         const std::size_t at = f.records[40].offset + 4 + 4 * (loadsheader::RunId.word - 1);
         std::vector<std::uint8_t> masked = *bytes;
         std::fill_n(masked.begin() + static_cast<std::ptrdiff_t>(at), 6 * 4, 0);
