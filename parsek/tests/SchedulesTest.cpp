@@ -108,6 +108,26 @@ TEST_F(Schedules, WeekSlotsInlineDaysAndTheDefaultType)
     EXPECT_EQ(untyped.status(t, DAY_SCHEDULE, 1), 1);
 }
 
+TEST_F(Schedules, ScheduleDefinesItsWeekAndDayInline)
+{
+    read(R"("S" = SCHEDULE TYPE = FRACTION THRU JUN 30 (ALL) (1,24) (0.25)
+            THRU DEC 31 (WD) (1,24) (1) (WEH) (1,24) (0) ..)");
+    ASSERT_EQ(ctx.diag.abortCount, 0) << listing();
+    const std::int32_t w1 = component("Week Schedule  1", WEEK_SCHEDULE);
+    const std::int32_t d1 = component("Day Schedule   1", DAY_SCHEDULE);
+    ASSERT_NE(w1, 0);
+    ASSERT_NE(d1, 0);
+    EXPECT_EQ(third(w1, WEEK_SCHEDULE, 1), bdl::Row::SCHEDULE_TYPE_FRACTION);
+    EXPECT_EQ(third(d1, DAY_SCHEDULE, 1), bdl::Row::SCHEDULE_TYPE_FRACTION);
+    EXPECT_FLOAT_EQ(hour(d1, 12), 0.25f);
+    const ScheduleTables t = scheduleTables(ctx);
+    EXPECT_EQ(t.counts.NVECT, 3);
+    EXPECT_EQ(t.counts.NSCHED, 1);
+    // Second range: MON..FRI the second DAY-SCHEDULE, SAT, SUN, HOL the third.
+    const std::vector<Word> range2(t.schedules.begin() + 25, t.schedules.begin() + 37);
+    EXPECT_EQ(range2, (std::vector<Word>{12, 31, 48, 24, 24, 24, 24, 24, 48, 48, 24, 24}));
+}
+
 TEST_F(Schedules, TheFiftyThirdThruIsRefusedAndTheFiftySecondStays)
 {
     std::string input = R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..
