@@ -56,6 +56,36 @@ TEST_F(Schedules, ReaderCasesByTable)
             "S" = SCHEDULE TYPE = FRACTION FROM DEC 31 "W" ..)",
             {{"EXPECTED    THRU", 1}}},
         {R"("S" = SCHEDULE TYPE = FRACTION ..)", {{"INSUFFICIENT DATA", 1}}},
+        {R"("D" = DAY-SCHEDULE TYPE = FRACTION HOURS (1,24) VALUES (1) ..)", {}},
+        {R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,24) 0.5 ..)", {}},
+        {R"("D" = DAY-SCHEDULE TYPE = RADIATION (1,24) RADT (1300) ..)", {{"VALUE NOT BETWEEN", 1}}},
+        {R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,2,3) (1) ..)", {{"EXCEEDED LIST MAXIMUM OF 2 ITEMS", 1}}},
+        {R"("D" = DAY-SCHEDULE TYPE = FRACTION (0,24) (1) ..)", {{"VALUE NOT BETWEEN", 1}}},
+        {R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,24) ..)", {{"INSUFFICIENT DATA", 1}}},
+        {R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,12) (0) ..
+            "L" = DAY-SCHEDULE LIKE "D" TYPE = FRACTION (13,24) (1) ..)",
+            {{"INSUFFICIENT DATA", 1}}},
+        {R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..
+            "W" = WEEK-SCHEDULE TYPE = FRACTION FOO ..)",
+            {{"UNKNOWN KEYWORD or PREVIOUS .. MISSING", 1}}},
+        {R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..
+            "W" = WEEK-SCHEDULE TYPE = FRACTION (ALL) ..)",
+            {{"INSUFFICIENT DATA", 1}}},
+        {R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..
+            "W" = WEEK-SCHEDULE TYPE = FRACTION DAYS (ALL) D-SCH "D" ..
+            "S" = SCHEDULE TYPE = FRACTION GROUP = ALL-SYSTEMS
+              THRU DEC 31 W-SCH "W" ..)",
+            {}},
+        {R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..
+            "W" = WEEK-SCHEDULE TYPE = FRACTION (ALL) "D" ..
+            "L" = WEEK-SCHEDULE LIKE "W" TYPE = FRACTION (MON) "D" ..)",
+            {}},
+        {R"("W" = WEEK-SCHEDULE TYPE = FRACTION (ALL) "D" ..
+            "S" = SCHEDULE TYPE = FRACTION THRU XYZ 31 "W" ..)",
+            {{"INVALID MONTH ABBREVIATION", 1}}},
+        {R"("W" = WEEK-SCHEDULE TYPE = FRACTION (ALL) "D" ..
+            "S" = SCHEDULE TYPE = FRACTION THRU DEC 31 ..)",
+            {{"INSUFFICIENT DATA", 1}}},
     };
     for (const Case& c : cases) {
         ScheduleProcessor fresh;
