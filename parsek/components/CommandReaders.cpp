@@ -16,18 +16,6 @@ namespace parsek {
 
 namespace {
 
-struct Layout
-{
-    std::int32_t header, length, extra;
-    std::int32_t total() const { return header + 3 * length + extra; }
-};
-
-Layout layoutOf(const ParsekContext& ctx, std::int32_t kind)
-{
-    return {std::max(0, ctx.command(kind).headerWords()), std::max(0, ctx.command(kind).valueLength()),
-        std::max(0, ctx.command(kind).extraWords())};
-}
-
 // Places a block of T zero words at the next-free position; returns P.
 std::int32_t placeBlock(ParsekContext& ctx, std::int32_t words)
 {
@@ -68,7 +56,7 @@ bool likeHead(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 
 void readBody(ParsekContext& ctx, std::int32_t component, std::int32_t kind, bool withLike)
 {
-    const Layout lay = layoutOf(ctx, kind);
+    const BlockLayout lay = blockLayout(ctx, kind);
     const bool named = ctx.command(kind).kindCode() != 0;
     std::int32_t block = componentBlock(ctx, component, kind);
     if (block == 0) {
@@ -117,6 +105,12 @@ bool isForCode(const ParsekContext& ctx)
 
 } // namespace
 
+BlockLayout blockLayout(const ParsekContext& ctx, std::int32_t kind)
+{
+    return {std::max(0, ctx.command(kind).headerWords()), std::max(0, ctx.command(kind).valueLength()),
+        std::max(0, ctx.command(kind).extraWords())};
+}
+
 void CMDREAD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int nameRequired)
 {
     if (nameRequired == 1)
@@ -146,7 +140,7 @@ void FORCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     } else {
         TOKBACK(ctx);
     }
-    const Layout lay = layoutOf(ctx, kind);
+    const BlockLayout lay = blockLayout(ctx, kind);
     STORECHK(ctx, lay.total());
     const std::int32_t block = ctx.ia.nextFree();
     const ValueArrays arrays{block + lay.header, lay.length};

@@ -1,12 +1,16 @@
 #include "components/CommandReaders.h"
 #include "components/TypeDispatch.h"
 #include "control/ComponentReaders.h"
+#include "data/Schedules.h"
+#include "data/StdWriter.h"
+#include "data/TypeChecks.h"
 
 namespace parsek {
 
 const ComponentReaders& componentReaders()
 {
-    static constexpr ComponentReaders kReaders{CMDREAD, LIBCMD, FORCMD, TYPEPROC, DFTDISP};
+    static constexpr ComponentReaders kReaders{CMDREAD, LIBCMD, FORCMD, TYPEPROC, DFTDISP, SCHEDRD, namedWeekSchedule,
+        namedDaySchedule, SCHTYPECHK, STDBUILD, CODEORDER};
     return kReaders;
 }
 

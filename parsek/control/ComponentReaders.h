@@ -17,6 +17,12 @@ struct ComponentReaders
     Reader readFor; // FORCMD
     Module typeModule; // TYPEPROC
     Module defaultModule; // DFTDISP
+    Reader readSchedule; // SCHEDRD
+    Reader readWeekSchedule; // WEEKSCHRD of a named command
+    Reader readDaySchedule; // DAYSCHRD of a named command
+    void (*checkScheduleTypes)(ParsekContext&); // SCHTYPECHK
+    void (*buildData)(ParsekContext&); // the data-building step: the simulation data file
+    void (*codeOrder)(ParsekContext&, WordsIn name, std::int32_t expected); // CODEORDER
 };
 
 const ComponentReaders& componentReaders();

@@ -29,7 +29,7 @@ namespace {
 // How the command loop reads a command of one processing class.
 enum class Read {
     EndSection, // END: the input section ends
-    Schedules, // the positional schedule readers (not built yet)
+    Schedules, // the positional schedule readers
     Periods, // RDPERIOD
     Values, // CMDREAD
     Parameters, // PARAMDEF
@@ -165,8 +165,12 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
         unknownOptions(ctx);
         return SWITCHINPUT(ctx, ctx.main.rereadMode) == 1;
     case Read::Schedules:
-        notBuilt(ctx, "the positional schedule readers");
-        SKIPCMD(ctx);
+        if (s.processingClass == bdl::Class::WEEK_SCHEDULE)
+            componentReaders().readWeekSchedule(ctx, comp, kind);
+        else if (s.processingClass == bdl::Class::DAY_SCHEDULE)
+            componentReaders().readDaySchedule(ctx, comp, kind);
+        else
+            componentReaders().readSchedule(ctx, comp, kind);
         s.checked = true;
         break;
     case Read::Periods:
@@ -221,7 +225,7 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
 
 void IMPORTRUN(ParsekContext& ctx, int buildFlag) { IMPORTLOOP(ctx, buildFlag); }
 
-void IMPORTLOOP(ParsekContext& ctx, int)
+void IMPORTLOOP(ParsekContext& ctx, int buildFlag)
 {
     KEYLOAD(ctx);
     LoopState s;
@@ -269,7 +273,10 @@ void IMPORTLOOP(ParsekContext& ctx, int)
     }
     // The end of the input, also when the host stopped the loop.
     PARENTCHK(ctx);
-    UNDEFCHK(ctx);
+    if (!UNDEFCHK(ctx))
+        componentReaders().checkScheduleTypes(ctx);
+    if (buildFlag == 0)
+        componentReaders().buildData(ctx);
 }
 
 } // namespace parsek

@@ -10,10 +10,10 @@ namespace parsek {
 void IMPORTRUN(ParsekContext& ctx, int buildFlag);
 // Reads commands up to END (or the end of the input), or until the host's
 // command callback (pointer block word 330) answers non-zero; the end-of-input
-// checks run either way. The data builders of the simulation, which build
-// flag 0 asks for, are not part of this build; IMPORT_BDL passes 1: an import
-// fills the component model, and the host asks the component server (mode 3)
-// when it wants the simulation's files.
+// checks run either way, then the schedule TYPE check and, with build flag 0,
+// the build of the simulation data file. IMPORT_BDL passes 1: an import fills
+// the component model, and the host asks the component server (mode 3) when
+// it wants the simulation's files.
 void IMPORTLOOP(ParsekContext& ctx, int buildFlag);
 
 } // namespace parsek

@@ -4,6 +4,7 @@
 #include "bdl/BDLKeys.h"
 #include "bdlfile/Units.h"
 #include "control/CardReader.h"
+#include "control/ComponentReaders.h"
 #include "control/DefaultFunctions.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
@@ -487,7 +488,7 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
         }
         const std::int32_t accepted = keywordAt(ctx, row).acceptedCategories();
         if (accepted != 0 && srow.categories() != 0 && SHARECODE(accepted, srow.categories(), 1024) == 0)
-            notBuilt(ctx, "CODEORDER (category codes of a referenced symbol)");
+            componentReaders().codeOrder(ctx, srow.name(), accepted);
         return symbol;
     }
     if (list != 0) {

@@ -289,6 +289,7 @@ public:
     SideTable sideTable;
     std::int32_t pendingFetchHead = 0; // lowest symbol with a queued library fetch
     std::int32_t wallParamsLength = 0; // WALL-PARAMETERS section length of the run
+    bool stdWriteFailed = false; // a record of the simulation data file could not be written
 
     RunState runState = RunState::NotInitialised;
     bool tablesLoaded = false;

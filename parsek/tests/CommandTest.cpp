@@ -66,13 +66,7 @@ protected:
         return all;
     }
 
-    static int count(const std::string& text, const std::string& what)
-    {
-        int n = 0;
-        for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
-            ++n;
-        return n;
-    }
+    static int count(const std::string& text, const std::string& what) { return test::occurrences(text, what); }
 
     ValueArrays arraysOf(std::int32_t component, std::int32_t kind)
     {

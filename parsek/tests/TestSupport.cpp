@@ -49,6 +49,14 @@ std::string readFile(const fs::path& path)
     return ss.str();
 }
 
+int occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
 std::vector<std::string> readLines(const fs::path& path)
 {
     std::vector<std::string> lines;

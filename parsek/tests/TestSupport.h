@@ -47,6 +47,8 @@ void setRunNames(BDLPointerBlock& block, const std::string& keywordDir, const st
 
 std::string readFile(const std::filesystem::path& path);
 std::vector<std::string> readLines(const std::filesystem::path& path);
+// How often `what` stands in `text`.
+int occurrences(const std::string& text, const std::string& what);
 int openDescriptorCount();
 
 // A keyword table file: units table, lengths, symbol/keyword/command rows,

@@ -285,6 +285,10 @@ public:
         }
         // Compiled user functions: count record (section word, L), body of L words.
         while (const Record* c = take()) {
+            // The main routine closes each input section with a separator
+            // (0, 0); no function count record is (0, 0).
+            if (isPair(*c, 0, 0))
+                continue;
             FunctionRecord fn;
             fn.countRecord = c->number;
             if (c->words.size() != 2) {

@@ -1,0 +1,403 @@
+#include "data/LoadsBuilder.h"
+
+#include "bdl/BDLKeys.h"
+#include "components/TypeDispatch.h"
+#include "control/ComponentData.h"
+#include "control/ComponentReaders.h"
+#include "control/Diagnostics.h"
+#include "control/KeywordValues.h"
+#include "control/MainRoutine.h"
+#include "control/Pending.h"
+#include "control/SymbolTable.h"
+#include "control/Tables.h"
+#include "control/Tokenizer.h"
+#include "data/ScheduleData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace parsek {
+
+namespace {
+
+using namespace bdl::Cmd;
+using LB = LoadsBuild;
+
+// The sections after the schedule data, in the order the loads program
+// reads them. Builders not built yet write their section empty.
+std::array<LoadsSection, 18> gSections = {{
+    {"WFLDL", &LB::NWF, &LB::IWFB, nullptr},
+    {"WPLDATA", &LB::NWPAR, &LB::IWPB, nullptr},
+    {"CNLDATA", &LB::NCONS, &LB::ICB1, nullptr},
+    {"CNLDATA", &LB::NCONS, &LB::ICB2, nullptr},
+    {"GTLDATA", &LB::NGT, &LB::IGTB, nullptr},
+    {"WLLDATA", &LB::NWL, &LB::IWLB, nullptr},
+    {"GEOMDATA", &LB::NGEO, &LB::IGEOB, nullptr},
+    {"SHDBUILD", &LB::NSHTOT, &LB::ISHADB, nullptr},
+    {"WDLDATA", &LB::NWIN, &LB::IWINB, nullptr},
+    {"WDLDATA", &LB::NDOOR, &LB::IDRB, nullptr},
+    {"EWLDATA", &LB::NEW, &LB::IEWB, nullptr},
+    {"UGBUILD", &LB::NUG, &LB::IUGB, nullptr},
+    {"SPBUILD", &LB::NSP, &LB::ISPB, nullptr},
+    {"SPBUILD", &LB::NIWP, &LB::IIWPB, nullptr},
+    {"FLLDATA", &LB::NFL, &LB::IFLB, nullptr},
+    {"IWDATA", &LB::NIW, &LB::IIWB, nullptr},
+    {"RPTDATA", &LB::NRB, &LB::IRB, nullptr},
+    {"RPTDATA", &LB::NHRP, &LB::IHRP, nullptr},
+}};
+
+constexpr std::array<std::int32_t, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+bool hasComponent(const ParsekContext& ctx, std::int32_t kind) { return ctx.command(kind).componentCount() > 0; }
+
+std::int32_t components(const ParsekContext& ctx, std::int32_t kind)
+{
+    return std::max(0, ctx.command(kind).componentCount());
+}
+
+Word at(const std::vector<Word>& v, std::int32_t k)
+{
+    return k >= 1 && k <= static_cast<std::int32_t>(v.size()) ? v[static_cast<std::size_t>(k - 1)] : kMarkRequired;
+}
+
+std::int32_t truncated(Word realValue, float plus = 0.0f)
+{
+    if (!VALSET(realValue))
+        return 0;
+    const float v = REALVIEW(realValue) + plus;
+    return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(std::trunc(v), -2.0e9f, 2.0e9f)) : 0;
+}
+
+void zeroMarkers(std::vector<Word>& v)
+{
+    for (Word& w : v)
+        if (w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault)
+            w = 0;
+}
+
+bool write(ParsekContext& ctx, WordsIn words)
+{
+    if (!WRTVALUES(ctx, kStreamStandardData, words)) {
+        ctx.stdWriteFailed = true;
+        return false;
+    }
+    return true;
+}
+
+void tooMany(ParsekContext& ctx, std::int32_t kind, std::int32_t maximum)
+{
+    ctx.current.kind = kind;
+    ctx.current.component = 0;
+    const Word m[1] = {maximum};
+    DIAGMSG2(ctx, Msg2::ItemMaximumExceeded, m);
+}
+
+// A command the loads program always needs and the input left out: one
+// component from the command's defaults.
+void defaultCommand(ParsekContext& ctx, std::int32_t kind)
+{
+    if (hasComponent(ctx, kind))
+        return;
+    ctx.current.kind = kind;
+    ctx.current.component = 0;
+    DIAGMSG2(ctx, Msg2::NoValueDefaultAssumed, ctx.commandName(kind));
+    TOKBACK(ctx);
+    const std::int32_t component = NEWCOMP(ctx, kind, 0);
+    ctx.current.component = component;
+    componentReaders().read(ctx, component, kind, 0);
+    componentReaders().typeModule(ctx, component, kind, 0, 0);
+    ctx.commandRow(kind).componentCount() = 1;
+    ctx.current.kind = 0;
+    ctx.current.component = 0;
+}
+
+void reportRequests(ParsekContext& ctx, LoadsBuild& b)
+{
+    const std::int32_t kind = LOADS_REPORT;
+    const std::int32_t length = std::min(ctx.command(kind).valueLength(), kReportWords);
+    const std::int32_t from = VALPOS(ctx, 0, kind, 1);
+    b.IREPRT.fill(0);
+    if (hasComponent(ctx, kind) && length > 0 && ctx.ia.contains(from, length))
+        for (std::int32_t i = 0; i < length; ++i)
+            b.IREPRT[static_cast<std::size_t>(i)] = ctx.ia[from + i];
+    std::copy_n(b.IREPRT.begin(), kReportRequestWords, ctx.reportRequest.begin());
+    RPTLIST(ctx);
+    std::copy_n(ctx.reportRequest.begin(), kReportRequestWords, b.IREPRT.begin());
+}
+
+void runTitle(ParsekContext& ctx, LoadsBuild& b)
+{
+    for (std::size_t line = 0; line < 5; ++line)
+        packText(ctx.main.titleLines[line], WordsOut(b.title.data() + 10 * line, 10));
+    if (!hasComponent(ctx, TITLE))
+        return;
+    const std::int32_t component = ctx.command(TITLE).kindCode() != 0 ? ctx.command(TITLE).firstComponent() : 0;
+    const std::int32_t block = componentBlock(ctx, component, TITLE);
+    const std::int32_t length = ctx.command(TITLE).valueLength();
+    const std::int32_t base = block + ctx.command(TITLE).headerWords();
+    for (std::int32_t k = 1; k <= std::min<std::int32_t>(length, 50); ++k) {
+        const std::int32_t s = BITSGET(1, 5, ctx.ia[base + k]);
+        if (s >= 5 && s <= 8)
+            b.title[static_cast<std::size_t>(k - 1)] = ctx.ia[base + 2 * length + k];
+    }
+}
+
+void runPeriods(ParsekContext& ctx, LoadsBuild& b)
+{
+    const std::int32_t periods = components(ctx, RUN_PERIOD);
+    b.NDESDY = components(ctx, DESIGN_DAY);
+    b.NRP = periods;
+    b.runPeriods.fill(0);
+    if (b.NRP + b.NDESDY < 1 && b.LDSTYP != 3) {
+        ctx.current.kind = RUN_PERIOD;
+        const Word one[1] = {1};
+        DIAGMSG2(ctx, Msg2::ThereLeastRunPeriodsDesignDays, one);
+        ctx.current.kind = 0;
+        return;
+    }
+    if (b.NDESDY > kDesignDaySlots) {
+        tooMany(ctx, DESIGN_DAY, kDesignDaySlots);
+        return;
+    }
+    if (b.NRP + b.NDESDY > kRunPeriodSlots) {
+        tooMany(ctx, RUN_PERIOD, kRunPeriodSlots);
+        return;
+    }
+    const std::int32_t first = ctx.command(RUN_PERIOD).firstComponent();
+    const std::int32_t length = std::min(ctx.command(RUN_PERIOD).valueLength(), 6);
+    for (std::int32_t r = 0; r < periods; ++r) {
+        const std::vector<Word> v = resolvedValues(ctx, first + r, RUN_PERIOD);
+        for (std::int32_t k = 1; k <= length; ++k)
+            b.runPeriods[static_cast<std::size_t>(6 * (b.NDESDY + r) + k - 1)] = truncated(at(v, k), 0.1f);
+    }
+}
+
+// A table of REAL values 1..L of the one component of a command, with the
+// given values replaced by their integer parts stored as integers.
+template <std::size_t N>
+void valueTable(ParsekContext& ctx, std::int32_t kind, std::array<Word, N>& table,
+    std::initializer_list<std::int32_t> integers, bool keepSimulated)
+{
+    table.fill(0);
+    if (!hasComponent(ctx, kind))
+        return;
+    const std::int32_t component = ctx.command(kind).kindCode() != 0 ? ctx.command(kind).firstComponent() : 0;
+    std::vector<Word> v = resolvedValues(ctx, component, kind);
+    for (const std::int32_t k : integers) {
+        const Word w = at(v, k);
+        if (k > static_cast<std::int32_t>(v.size()) || (keepSimulated && w == kMarkSimCalc) || !VALSET(w))
+            continue;
+        v[static_cast<std::size_t>(k - 1)] = truncated(w);
+    }
+    zeroMarkers(v);
+    std::copy_n(v.begin(), std::min(v.size(), N), table.begin());
+}
+
+void holidays(ParsekContext& ctx, LoadsBuild& b)
+{
+    const std::int32_t count = components(ctx, HOLIDAYS);
+    if (count > kHolidaySets) {
+        tooMany(ctx, HOLIDAYS, kHolidaySets);
+        return;
+    }
+    const std::int32_t first = ctx.command(HOLIDAYS).firstComponent();
+    for (std::int32_t h = 0; h < count; ++h) {
+        const std::vector<Word> v = resolvedValues(ctx, first + h, HOLIDAYS);
+        const std::int32_t kind = VALSET(at(v, 1)) ? at(v, 1) : 0;
+        b.holidayKinds[static_cast<std::size_t>(h)] = kind;
+        if (kind != 3)
+            continue;
+        const Word firstList = at(v, 2), secondList = at(v, 3);
+        const auto entries = [&](Word p) {
+            return VALSET(p) && p > 0 && ctx.ia.contains(p, 2) ? std::max(0, ctx.ia[p]) : 0;
+        };
+        const std::int32_t n = entries(firstList);
+        if (n > kHolidayDates) {
+            ctx.current.component = first + h;
+            tooMany(ctx, HOLIDAYS, kHolidayDates);
+            continue;
+        }
+        b.holidayCounts[static_cast<std::size_t>(h)] = n;
+        const std::int32_t m = entries(secondList);
+        for (std::int32_t d = 1; d <= n; ++d) {
+            const auto slot = static_cast<std::size_t>(h * kHolidayDates + d - 1);
+            b.holidayFirst[slot] = truncated(ctx.ia.contains(firstList + 1 + d) ? ctx.ia[firstList + 1 + d] : 0, 0.1f);
+            b.holidaySecond[slot] =
+                d <= m && ctx.ia.contains(secondList + 1 + d) ? truncated(ctx.ia[secondList + 1 + d], 0.1f) : 0;
+        }
+    }
+}
+
+void designDays(ParsekContext& ctx, LoadsBuild& b)
+{
+    namespace P = bdl::Pos::DESIGN_DAY;
+    b.designDays.fill(0);
+    const std::int32_t first = ctx.command(DESIGN_DAY).firstComponent();
+    const std::int32_t year = b.runPeriods[static_cast<std::size_t>(6 * b.NDESDY + 2)];
+    bool anyKind1 = false;
+    for (std::int32_t d = 0; d < b.NDESDY; ++d) {
+        std::vector<Word> v = resolvedValues(ctx, first + d, DESIGN_DAY);
+        v.resize(kDesignDayWords, 0);
+        zeroMarkers(v);
+        anyKind1 = anyKind1 || v[0] == 1;
+        const auto days = [](std::int32_t month) { return kMonthDays[static_cast<std::size_t>(month - 1)]; };
+        const std::int32_t m = std::clamp(truncated(v[P::MONTH - 1]), 1, 12);
+        const std::int32_t t = std::clamp(truncated(v[P::DAY - 1]), 1, days(m));
+        std::int32_t m2 = m, t2 = t + truncated(v[P::NUMBER_OF_DAYS - 1]) - 1;
+        for (int i = 0; i < 12; ++i) {
+            if (t2 > days(m2)) {
+                t2 -= days(m2);
+                ++m2;
+            }
+            if (m2 > 12) {
+                m2 = 12;
+                t2 = 31;
+            }
+        }
+        const std::array<std::int32_t, 6> slot = {m, t, year, m2, t2, year};
+        std::ranges::copy(slot, b.runPeriods.begin() + 6 * d);
+        std::ranges::copy(v, b.designDays.begin() + kDesignDayWords * d);
+    }
+    if (anyKind1 && b.NDESDY == kDesignDaySlots && b.designDays[0] != 1) {
+        std::swap_ranges(b.runPeriods.begin(), b.runPeriods.begin() + 6, b.runPeriods.begin() + 6);
+        std::swap_ranges(
+            b.designDays.begin(), b.designDays.begin() + kDesignDayWords, b.designDays.begin() + kDesignDayWords);
+    }
+    b.NRP += b.NDESDY;
+}
+
+void runIdentification(ParsekContext& ctx, LoadsBuild& b)
+{
+    b.runId.fill(0);
+    std::copy_n(ctx.main.headerWords.begin(), 7, b.runId.begin());
+    b.runId[7] = realWord(static_cast<float>(ctx.main.runNumber[1]));
+}
+
+} // namespace
+
+std::span<LoadsSection> loadsSections() { return gSections; }
+
+std::vector<Word> resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    const std::int32_t length = std::max(0, ctx.command(kind).valueLength());
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    std::vector<Word> v(static_cast<std::size_t>(length), kMarkRequired);
+    const std::int32_t from = block + ctx.command(kind).headerWords() + 2 * length + 1;
+    if (block <= 0 || length == 0 || !ctx.ia.contains(from, length))
+        return v;
+    // The copy is resolved in the scratch area at the top of the work array.
+    const std::int32_t limit = scratchLimit(ctx);
+    const std::int32_t at = limit - length;
+    if (at <= ctx.ia.nextFree() + 1) {
+        const Word need[1] = {ctx.ia.nextFree() + length};
+        DIAGMSG2(ctx, Msg2::MemoryRequestExceeded, need);
+        FATALSTOP(ctx);
+    }
+    for (std::int32_t i = 0; i < length; ++i)
+        ctx.ia[at + 1 + i] = ctx.ia[from + i];
+    KeywordSet keys{ctx.command(kind).firstKeywordRow(), ctx.command(kind).keywordsPerSet()};
+    if (ctx.command(kind).typeCount() < 0)
+        keys.firstRow += (KEYVIEW(ctx, component, kind) - 1) * keys.count;
+    if (keys.firstRow > 0 && keys.count > 0)
+        REFRESOLVE(ctx, keys, ValueArrays{at - length, length});
+    for (std::int32_t i = 0; i < length; ++i) {
+        v[static_cast<std::size_t>(i)] = ctx.ia[at + 1 + i];
+        ctx.ia[at + 1 + i] = 0;
+    }
+    return v;
+}
+
+std::vector<Word> loadsHeader(const LoadsBuild& b)
+{
+    std::vector<Word> h;
+    h.reserve(static_cast<std::size_t>(kLoadsHeaderFixedWords + 2 * b.NSP));
+    const auto add = [&h](std::initializer_list<std::int32_t> words) { h.insert(h.end(), words); };
+    add({b.LENGTH, b.NVECT, b.NSCHED, b.NWF, b.NWPAR, b.NCONS, b.NGT, b.NGEO, b.NGSHAD, b.NEWX, b.NWIN, b.NDOOR, b.NEW,
+        b.NUG, b.NSP, b.NIWP, b.NIW, b.NFL, b.NWL, b.NRB, b.NHRP, b.NDESDY});
+    add({b.ISCB, b.IWFB, b.IWPB, b.ICB1, b.ICB2, b.IGTB, b.IGEOB, b.ISHADB, b.IWINB, b.IDRB, b.IEWB, b.IUGB, b.ISPB,
+        b.IIWPB, b.IIWB, b.IFLB, b.IWLB, b.IRB, b.IHRP});
+    add({kLWF, kLCONS, kLGT, kLSHADE, kLWNDW, kLDOOR, kLEW, kLUG, kLSPACE, kLIW, kLFL, kLRBF, kLHRF, kLWINL});
+    h.insert(h.end(), b.runId.begin(), b.runId.end());
+    h.insert(h.end(), b.title.begin(), b.title.end());
+    h.insert(h.end(), b.IREPRT.begin(), b.IREPRT.end());
+    h.insert(h.end(), b.site.begin(), b.site.end());
+    h.insert(h.end(), b.building.begin(), b.building.end());
+    h.insert(h.end(), b.designDays.begin(), b.designDays.end());
+    h.push_back(b.NRP);
+    h.insert(h.end(), b.runPeriods.begin(), b.runPeriods.end());
+    add({b.LDSTYP, b.NOTH, b.NITH, kLMTB});
+    h.insert(h.end(), b.holidayCounts.begin(), b.holidayCounts.end());
+    h.insert(h.end(), b.holidayKinds.begin(), b.holidayKinds.end());
+    h.insert(h.end(), b.holidaySecond.begin(), b.holidaySecond.end());
+    h.insert(h.end(), b.holidayFirst.begin(), b.holidayFirst.end());
+    h.push_back(b.NSHTOT);
+    for (std::int32_t i = 0; i < b.NSP; ++i)
+        h.push_back(i < static_cast<std::int32_t>(b.ISPLST.size()) ? b.ISPLST[static_cast<std::size_t>(i)] : 0);
+    for (std::int32_t i = 0; i < b.NSP; ++i)
+        h.push_back(i < static_cast<std::int32_t>(b.ISPLOC.size()) ? b.ISPLOC[static_cast<std::size_t>(i)] : 0);
+    return h;
+}
+
+void LDLBUILD(ParsekContext& ctx)
+{
+    LoadsBuild b;
+    b.LDSTYP = std::clamp(ctx.programVariant, 1, 3);
+    for (const std::int32_t kind : {LOADS_REPORT, BUILD_PARAMETERS, SITE_PARAMETERS})
+        defaultCommand(ctx, kind);
+    if (b.LDSTYP != 3 && components(ctx, SPACE) < 1) {
+        ctx.current.kind = SPACE;
+        DIAGMSG2(ctx, Msg2::CommandRequired, ctx.commandName(SPACE));
+        ctx.current.kind = 0;
+        return;
+    }
+    reportRequests(ctx, b);
+    b.NFL = components(ctx, FLOOR);
+    notBuilt(ctx, "GEOMALL (the geometry update of the whole model)");
+    if (ctx.diag.abortCount == 0)
+        notBuilt(ctx, "WFBUILD (weighting factors of the spaces)");
+    runTitle(ctx, b);
+    runPeriods(ctx, b);
+    if (ctx.diag.abortCount > 0)
+        return;
+
+    // The schedule data, then the section table; each base pointer is the
+    // one before it plus the words of the section before it.
+    const ScheduleCounts s = SCHDATA(ctx);
+    b.NVECT = s.NVECT;
+    b.NSCHED = s.NSCHED;
+    b.ISCB = s.LDAY + 1;
+    std::int32_t base = b.ISCB + s.LSCH;
+    std::string_view lastNoted;
+    for (const LoadsSection& section : gSections) {
+        b.*section.base = base;
+        SectionData data;
+        if (section.build)
+            data = section.build(ctx, b);
+        else if (section.routine != lastNoted)
+            notBuilt(ctx, std::string(section.routine) + " (its loads section is written empty)");
+        lastNoted = section.routine;
+        if (data.words.empty()) {
+            data.count = 0;
+            data.words.assign(1, 0);
+        }
+        b.*section.count = data.count;
+        const auto words = static_cast<std::int32_t>(data.words.size());
+        write(ctx, std::vector<Word>{data.count, words});
+        write(ctx, data.words);
+        base += words;
+    }
+    b.LENGTH = base;
+    if (ctx.diag.abortCount > 0)
+        return;
+
+    valueTable(ctx, SITE_PARAMETERS, b.site, {bdl::Pos::SITE_PARAMETERS::TIME_ZONE}, true);
+    valueTable(ctx, BUILD_PARAMETERS, b.building, {4, 5, 6, 7}, false);
+    holidays(ctx, b);
+    designDays(ctx, b);
+    runIdentification(ctx, b);
+    if (ctx.diag.abortCount > 0)
+        return;
+    write(ctx, loadsHeader(b));
+}
+
+} // namespace parsek

@@ -1,0 +1,95 @@
+// The loads data builder: the LOADS part of the simulation data file. It
+// makes the commands the loads program always needs, fills the fixed tables
+// (report requests, title, site, building, run periods, design days,
+// holidays), writes the schedule data and then one section after another
+// from the section table, and closes with the loads header record, which
+// gives each section's count, base pointer and item length.
+//
+// A section is a count record (N items, W words) and a data record of W
+// words; an empty one is (0, 1) and the single word 0. Adding a data builder
+// is one function returning its section and its line in the section table.
+#pragma once
+
+#include "control/ParsekContext.h"
+
+#include <string_view>
+#include <vector>
+
+namespace parsek {
+
+// Item lengths of the loads sections (constants of the file format).
+inline constexpr std::int32_t kLWF = 35, kLCONS = 14, kLGT = 136, kLSHADE = 15, kLWNDW = 333, kLDOOR = 112, kLEW = 144,
+                              kLUG = 48, kLSPACE = 272, kLIW = 67, kLFL = 17, kLRBF = 13, kLHRF = 50, kLWINL = 57,
+                              kLMTB = 7;
+
+// Capacities of the fixed tables of the loads header.
+inline constexpr std::int32_t kRunPeriodSlots = 15;
+inline constexpr std::int32_t kDesignDaySlots = 2;
+inline constexpr std::int32_t kDesignDayWords = 17;
+inline constexpr std::int32_t kHolidaySets = 2;
+inline constexpr std::int32_t kHolidayDates = 60;
+inline constexpr std::int32_t kSiteWords = 71;
+inline constexpr std::int32_t kBuildingWords = 26;
+inline constexpr std::int32_t kReportWords = 37;
+inline constexpr std::int32_t kLoadsHeaderFixedWords = 623;
+
+// Counts, base pointers and tables of one loads build.
+struct LoadsBuild
+{
+    std::int32_t NVECT = 0, NSCHED = 0, NWF = 0, NWPAR = 0, NCONS = 0, NGT = 0, NGEO = 0, NGSHAD = 0, NEWX = 0,
+                 NWIN = 0, NDOOR = 0, NEW = 0, NUG = 0, NSP = 0, NIWP = 0, NIW = 0, NFL = 0, NWL = 0, NRB = 0, NHRP = 0,
+                 NDESDY = 0, NOTH = 0, NITH = 0, NSHTOT = 0, NRP = 0;
+    std::int32_t ISCB = 0, IWFB = 0, IWPB = 0, ICB1 = 0, ICB2 = 0, IGTB = 0, IGEOB = 0, ISHADB = 0, IWINB = 0, IDRB = 0,
+                 IEWB = 0, IUGB = 0, ISPB = 0, IIWPB = 0, IIWB = 0, IFLB = 0, IWLB = 0, IRB = 0, IHRP = 0, LENGTH = 0;
+    std::int32_t LDSTYP = 1;
+    std::array<Word, 10> runId{};
+    std::array<Word, 50> title{};
+    std::array<std::int32_t, kReportWords> IREPRT{};
+    std::array<Word, kSiteWords> site{};
+    std::array<Word, kBuildingWords> building{};
+    std::array<Word, kDesignDaySlots * kDesignDayWords> designDays{};
+    std::array<std::int32_t, kRunPeriodSlots * 6> runPeriods{};
+    std::array<std::int32_t, kHolidaySets> holidayCounts{}, holidayKinds{};
+    std::array<std::int32_t, kHolidaySets * kHolidayDates> holidaySecond{}, holidayFirst{};
+    std::vector<std::int32_t> ISPLST, ISPLOC;
+};
+
+// What a section builder hands back: its item count and its data words
+// (empty data: the section is written empty).
+struct SectionData
+{
+    std::int32_t count = 0;
+    std::vector<Word> words;
+};
+
+using SectionBuilder = SectionData (*)(ParsekContext&, LoadsBuild&);
+
+// One line of the section table: the builder's routine name, the header
+// fields of the section's count and base pointer, and the builder (null
+// while it is not built: the section is written empty and the listing says
+// so).
+struct LoadsSection
+{
+    std::string_view routine;
+    std::int32_t LoadsBuild::*count;
+    std::int32_t LoadsBuild::*base;
+    SectionBuilder build;
+};
+
+// The sections after the schedule data, in file order. Tests may put a
+// builder in a line for the time of a test.
+std::span<LoadsSection> loadsSections();
+
+// Builds the LOADS part: no arguments, diagnostics and the records only.
+// Writes nothing when abort-level diagnostics stop it, and no header when
+// the builders raised one.
+void LDLBUILD(ParsekContext& ctx);
+
+// The loads header record (623 + 2 x NSP words) of a build.
+std::vector<Word> loadsHeader(const LoadsBuild& b);
+
+// A component's values in force with references resolved and metric values
+// in the internal units (markers stay markers).
+std::vector<Word> resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+
+} // namespace parsek

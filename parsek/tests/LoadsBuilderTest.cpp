@@ -1,0 +1,236 @@
+// The LOADS part of the simulation data file, decoded by the file's own
+// reader and checker (tools/stdcheck), which know the layouts independently
+// of the writer.
+#include "data/LoadsBuilder.h"
+#include "data/StdWriter.h"
+#include "tools/stdcheck/StdCheck.h"
+
+#include "DataFixture.h"
+
+namespace parsek {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace stdfile;
+
+// The checker's findings but one: while the SPACE data builder is not built
+// the spaces section is empty, so a run with spaces has NSP 0, which the
+// checker (rightly, for a finished file) refuses.
+void expectSound(const StdFile& f)
+{
+    for (const Finding& finding : checkStdFile(f))
+        if (finding.field != "NSP" || finding.message.find("at least one space") == std::string::npos)
+            ADD_FAILURE() << formatFinding(finding);
+}
+
+struct LoadsProcessor : test::DataProcessor
+{
+    StdFile decoded()
+    {
+        std::string error;
+        const auto bytes = readFileBytes(stdPath().string(), error);
+        EXPECT_TRUE(bytes.has_value()) << error;
+        return decodeStdFile(bytes ? *bytes : std::vector<std::uint8_t>{});
+    }
+    // Decodes the file and expects the checker to accept it.
+    StdFile sound()
+    {
+        StdFile f = decoded();
+        expectSound(f);
+        return f;
+    }
+    static int header(const StdFile& f, const Field& field, int element = 0)
+    {
+        return f.loads.header.view.i(field, element);
+    }
+};
+
+class LoadsBuilder : public ::testing::Test, public LoadsProcessor
+{
+};
+
+const char* const kOneSpace = R"(
+"F1" = FLOOR ..
+"Room" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 ..
+RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..
+)";
+
+TEST_F(LoadsBuilder, EmptyBuildersGiveFortyOneSoundRecordsAndTheMissingCommandsAreDefaulted)
+{
+    ctx.diag.printLevel = 10; // notes too
+    read(kOneSpace, 0);
+    const std::string text = listing();
+    const auto site = text.find("NO SITE-PARAMETERS"), building = text.find("NO BUILD-PARAMETERS"),
+               report = text.find("NO LOADS-REPORT");
+    ASSERT_NE(report, std::string::npos) << text;
+    EXPECT_LT(report, building);
+    EXPECT_LT(building, site);
+    const StdFile f = sound();
+    ASSERT_TRUE(f.loads.complete());
+    EXPECT_EQ(f.loads.header.record, 41u);
+    EXPECT_EQ(f.firstSeparator, 42u);
+    EXPECT_EQ(f.secondSeparator, 43u);
+    EXPECT_EQ(f.records.size(), 43u);
+    EXPECT_EQ(f.loads.header.view.words().size(), 623u);
+    // Every section empty: each base pointer one word on from the one before.
+    EXPECT_EQ(header(f, loadsheader::ISCB), 2);
+    EXPECT_EQ(header(f, loadsheader::IWFB), 3);
+    EXPECT_EQ(header(f, loadsheader::IHRP), 20);
+    EXPECT_EQ(header(f, loadsheader::LENGTH), 21);
+    EXPECT_EQ(header(f, loadsheader::NRP), 1);
+    EXPECT_EQ(header(f, loadsheader::RunPeriods, 2), 2025);
+    EXPECT_EQ(header(f, loadsheader::LDSTYP), 1);
+}
+
+SectionData twoSpaces(ParsekContext&, LoadsBuild& b)
+{
+    b.ISPLST = {kLSPACE, 0};
+    b.ISPLOC = {2, 1};
+    return {2, std::vector<Word>(2 * kLSPACE, 0)};
+}
+SectionData threeWeightingFactors(ParsekContext&, LoadsBuild&) { return {3, std::vector<Word>(3 * kLWF, 0)}; }
+
+TEST_F(LoadsBuilder, BasePointersAreTheRunningSumsAndTheHeaderGrowsTwoWordsPerSpace)
+{
+    auto sections = loadsSections();
+    const auto saved = std::vector<LoadsSection>(sections.begin(), sections.end());
+    sections[0].build = threeWeightingFactors;
+    sections[12].build = twoSpaces;
+    read(std::string(kOneSpace) + R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..)", 0);
+    std::ranges::copy(saved, sections.begin());
+    const StdFile f = sound();
+    EXPECT_EQ(f.loads.header.view.words().size(), 623u + 2 * 2);
+    EXPECT_EQ(header(f, loadsheader::ISCB), 25); // 24 words of day data
+    EXPECT_EQ(header(f, loadsheader::IWFB), 26); // one word of empty schedule data
+    EXPECT_EQ(header(f, loadsheader::IWPB), 26 + 3 * kLWF);
+    EXPECT_EQ(header(f, loadsheader::IIWPB), header(f, loadsheader::ISPB) + 2 * kLSPACE);
+    EXPECT_EQ(f.loads.header.view.word(624), kLSPACE);
+    EXPECT_EQ(f.loads.header.view.word(627), 1);
+}
+
+TEST_F(LoadsBuilder, DesignDaysTakeTheFirstSlotsClampedToTheirMonthAndTheYearEnd)
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        std::array<int, 6> slot1, slot2;
+        int firstKind;
+    };
+    const Case cases[] = {
+        // FEB 30 starts on FEB 28; five days from DEC 30 stop at DEC 31.
+        {"TYPE = HEATING MONTH = 2 DAY = 30", "TYPE = COOLING MONTH = 12 DAY = 30 NUMBER-OF-DAYS = 5",
+            {2, 28, 2025, 2, 28, 2025}, {12, 30, 2025, 12, 31, 2025}, 1},
+        // A heating (kind 1) design day given second comes first.
+        {"TYPE = COOLING MONTH = 7 DAY = 21", "TYPE = HEATING MONTH = 1 DAY = 21 NUMBER-OF-DAYS = 3",
+            {1, 21, 2025, 1, 23, 2025}, {7, 21, 2025, 7, 21, 2025}, 1},
+        // Two of kind 1: nothing is exchanged.
+        {"TYPE = HEATING MONTH = 3 DAY = 1", "TYPE = HEATING MONTH = 1 DAY = 31 NUMBER-OF-DAYS = 2",
+            {3, 1, 2025, 3, 1, 2025}, {1, 31, 2025, 2, 1, 2025}, 1},
+    };
+    for (const Case& c : cases) {
+        LoadsProcessor fresh;
+        fresh.read(std::string(kOneSpace) + "\"DD1\" = DESIGN-DAY " + c.first + "\n DRYBULB-HIGH = 10 ..\n" +
+                "\"DD2\" = DESIGN-DAY " + c.second + "\n DRYBULB-HIGH = 90 WETBULB-AT-HIGH = 70 ..\n",
+            0);
+        const StdFile f = fresh.sound();
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(header(f, loadsheader::NDESDY), 2) << fresh.listing();
+        EXPECT_EQ(header(f, loadsheader::NRP), 3);
+        for (int w = 0; w < 6; ++w) {
+            EXPECT_EQ(header(f, loadsheader::RunPeriods, w), c.slot1[w]) << "word " << w + 1;
+            EXPECT_EQ(header(f, loadsheader::RunPeriods, 6 + w), c.slot2[w]) << "word " << w + 1;
+        }
+        EXPECT_EQ(header(f, loadsheader::DesignDays, 0), c.firstKind);
+    }
+}
+
+TEST_F(LoadsBuilder, TablesThatWouldOverflowAreRefusedAndNoFileIsLeft)
+{
+    // A valid file of an earlier run must not survive a run that fails.
+    read(kOneSpace, 0);
+    ASSERT_TRUE(fs::exists(stdPath()));
+    LoadsProcessor fresh;
+    fresh.ctx.commandRow(bdl::Cmd::RUN_PERIOD).capacity() = 20;
+    std::string input = "\"F1\" = FLOOR ..\n\"Room\" = SPACE ..\n";
+    for (int y = 2001; y <= 2016; ++y)
+        input += "RUN-PERIOD JAN 1 " + std::to_string(y) + " THRU DEC 31 " + std::to_string(y) + " ..\n";
+    std::ofstream(fresh.stdPath()) << "stale";
+    fresh.read(input, 0);
+    const std::string text = fresh.listing();
+    EXPECT_NE(text.find("EXCEEDED MAXIMUM FOR THIS ITEM OF 15"), std::string::npos) << text;
+    EXPECT_NE(text.find("No simulation data file was written"), std::string::npos);
+    EXPECT_FALSE(fs::exists(fresh.stdPath()));
+}
+
+TEST_F(LoadsBuilder, WithoutSpaceOrPeriodNothingIsWrittenOutsideALibraryRun)
+{
+    struct Case
+    {
+        const char* input;
+        int variant;
+        const char* message; // "" for none
+    };
+    const Case cases[] = {
+        {"RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..", 1, "INPUT DATA MUST INCLUDE AT LEAST ONE SPACE COMMAND"},
+        {"\"F1\" = FLOOR ..\n\"Room\" = SPACE ..", 1, "There must be at least 1 RUN-PERIODs or DESIGN-DAYs defined"},
+        {"", 3, ""},
+    };
+    for (const Case& c : cases) {
+        LoadsProcessor fresh;
+        fresh.ctx.programVariant = c.variant;
+        fresh.read(c.input, 0);
+        const std::string text = fresh.listing();
+        SCOPED_TRACE(c.input);
+        if (*c.message != '\0') {
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+            EXPECT_FALSE(fs::exists(fresh.stdPath()));
+        } else {
+            const StdFile f = fresh.sound();
+            EXPECT_EQ(header(f, loadsheader::LDSTYP), 3);
+            EXPECT_EQ(header(f, loadsheader::NSP), 0);
+        }
+    }
+}
+
+// READ_BDL of the office test building writes a file the checker accepts;
+// two runs write the same bytes but for the run's date and time in the run
+// identification (header words 56-61).
+TEST(OfficeData, ReadBdlWritesASoundFileTwiceTheSame)
+{
+    const fs::path data = fs::path(PARSEK_TEST_DATA) / "office";
+    std::vector<std::vector<std::uint8_t>> runs;
+    for (int run = 0; run < 2; ++run) {
+        test::ScratchDir dir;
+        test::RecordingHost host;
+        auto ctx = std::make_unique<ParsekContext>();
+        ctx->setHost(&host);
+        for (const auto& f : fs::directory_iterator(data))
+            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        initBdl(*ctx);
+        ctx->block.words[0] = 1;
+        test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
+            dir.path().string() + "/", "office.inp", (dir.path() / "user.lib").string());
+        const fs::path cwd = fs::current_path();
+        fs::current_path(dir.path());
+        EXPECT_EQ(readBdl(*ctx), 0);
+        fs::current_path(cwd);
+        std::string error;
+        const auto bytes = readFileBytes((dir.path() / "office.STD").string(), error);
+        ASSERT_TRUE(bytes.has_value()) << error;
+        const StdFile f = decodeStdFile(*bytes);
+        expectSound(f);
+        EXPECT_EQ(f.loads.header.record, 41u);
+        EXPECT_EQ(f.loads.header.view.i(loadsheader::NVECT), 2); // the two DAY-SCHEDULEs
+        EXPECT_EQ(f.loads.header.view.i(loadsheader::NRP), 1);
+        EXPECT_EQ(f.loads.header.view.text(loadsheader::Title).substr(0, 25), "SMALL OFFICE - TWO FLOORS");
+        const std::size_t at = f.records[40].offset + 4 + 4 * (loadsheader::RunId.word - 1);
+        std::vector<std::uint8_t> masked = *bytes;
+        std::fill_n(masked.begin() + static_cast<std::ptrdiff_t>(at), 6 * 4, 0);
+        runs.push_back(std::move(masked));
+    }
+    EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+} // namespace
+} // namespace parsek
