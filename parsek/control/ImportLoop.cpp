@@ -12,6 +12,7 @@
 #include "control/RunSetup.h"
 #include "control/SymbolTable.h"
 #include "control/Tokenizer.h"
+#include "expr/Engine.h"
 
 #include <algorithm>
 #include <array>
@@ -205,6 +206,7 @@ void IMPORTLOOP(ParsekContext& ctx, int)
         if (s.processingClass > 0 && s.kind > 0) {
             if (!s.checked)
                 componentReaders().typeModule(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
+            EXPREVAL(ctx, s.kind, s.component);
             VARDATA(ctx, s.kind, s.component, 1);
             ctx.current.readingMode = 0;
         }
