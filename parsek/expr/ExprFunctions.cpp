@@ -216,6 +216,41 @@ std::optional<ExprValue> pushedValue(Evaluation& ev, std::int32_t k, const Value
     return std::nullopt;
 }
 
+// The name of a two-argument operation in its messages.
+std::string twoArgumentName(std::int32_t f)
+{
+    switch (f) {
+    case kOpMultiply:
+        return "*";
+    case kOpAdd:
+        return "+";
+    case kOpSubtract:
+        return "-";
+    case kOpDivide:
+        return "/";
+    case kOpPower:
+        return "**";
+    case kOpOr:
+        return "|";
+    case kOpAnd:
+        return "&";
+    case kOpEqual:
+        return "=";
+    case kOpNotEqual:
+        return "!=";
+    case kOpLess:
+        return "<";
+    case kOpGreater:
+        return ">";
+    case kOpLessEqual:
+        return "<=";
+    case kOpGreaterEqual:
+        return ">=";
+    default:
+        return std::string(functionName(f));
+    }
+}
+
 void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t arguments, const RefForm& form)
 {
     ParsekContext& ctx = ev.ctx;
@@ -596,12 +631,12 @@ void TwoArgumentHandler(Evaluation& ev, std::int32_t function)
             result = null || order >= 0;
             break;
         default:
-            ev.error(68, functionName(function));
+            ev.error(68, twoArgumentName(function));
             return;
         }
         return ev.push(ExprValue::ofNumber(static_cast<float>(result)));
     }
-    ev.error(68, functionName(function));
+    ev.error(68, twoArgumentName(function));
 }
 
 void ErrorFunctionHandler(Evaluation& ev)
