@@ -1,5 +1,6 @@
 #include "expr/ValueChecks.h"
 
+#include "expr/Engine.h"
 #include "expr/ErrorReport.h"
 #include "expr/TableView.h"
 #include "expr/ValueAccess.h"
@@ -186,6 +187,17 @@ std::int32_t CheckAssignment(
     if (symbolOf(ctx, v).kindCode() != wanted) {
         report(ctx, kErrIncompatibleSymbol, name, k, e, r);
         return 0;
+    }
+    if (symbolOf(ctx, v).libraryLink() > 0) {
+        // A symbol whose component is still to come from the library: its
+        // first assignment queues the fetch, which the server then runs.
+        Word& link = symbolRow(ctx, v).libraryLink();
+        link = -link;
+        if (ctx.pendingFetchHead < 1 || ctx.pendingFetchHead > v)
+            ctx.pendingFetchHead = v;
+        if (requestBlock(ctx)->callDepth == 0)
+            serveComponent(ctx, 1, 1, 3);
+        return 1;
     }
     if (keywordOf(ctx, k).acceptedCategories() <= 0)
         return 1;

@@ -404,6 +404,53 @@ TEST_F(ExprModel, DefaultsGoToTheDefaultBlock)
     EXPECT_EQ(ctx->ia[plain + 48], realWord(8.0f));
 }
 
+TEST_F(ExprModel, CopyValueFromAComponentOrTheDefaults)
+{
+    bool notCopied = false;
+    set(kSpaceCmd, s1, kCons, 0, 6, kC1);
+    EXPECT_EQ(CopyValue(*ctx, kSpaceCmd, rel(kCons), 0, s2, s1, notCopied), 10);
+    EXPECT_EQ(dataStatus(ctx->ia[pos(kSpaceCmd, s2, kCons, 0)]), 10);
+    set(kSpaceCmd, s1, kCons, 0, 5, kC1);
+    EXPECT_EQ(CopyValue(*ctx, kSpaceCmd, rel(kCons), 0, s2, s1, notCopied), 9);
+    EXPECT_EQ(inForce(kSpaceCmd, s2, kCons), kC1);
+
+    // From the defaults: a value, an expression's position, no list.
+    cmd(kSch).defaultArrays() = 15000;
+    const std::int32_t plain = 15000 - 1 + 13; // LEVEL
+    ctx->ia[plain] = 1;
+    ctx->ia[plain + 16] = realWord(3.0f);
+    EXPECT_EQ(CopyValue(*ctx, kSch, rel(kLevel), 0, sch, 0, notCopied), 1);
+    EXPECT_EQ(inForce(kSch, sch, kLevel), realWord(3.0f));
+    ctx->ia[plain] = 2;
+    ctx->ia[plain + 16] = 777;
+    EXPECT_EQ(CopyValue(*ctx, kSch, rel(kLevel), 0, sch, 0, notCopied), 2);
+    EXPECT_EQ(ctx->ia[pos(kSch, sch, kLevel, 0) + 16], 777);
+    EXPECT_EQ(inForce(kSch, sch, kLevel), realWord(3.0f));
+    EXPECT_EQ(CopyValue(*ctx, kSch, rel(kHours), 0, sch, 0, notCopied), 0);
+    EXPECT_TRUE(notCopied);
+
+    // A default naming a symbol still to come from the library is left.
+    cmd(kSpaceCmd).defaultArrays() = 16000;
+    ctx->ia[16000] = 1;
+    ctx->ia[16004] = kC1;
+    symbolRow(*ctx, kC1).libraryLink() = 5;
+    set(kSpaceCmd, s2, kCons, 0, 0, kMarkRequired);
+    EXPECT_EQ(CopyValue(*ctx, kSpaceCmd, rel(kCons), 0, s2, 0, notCopied), 1);
+    EXPECT_TRUE(notCopied);
+    EXPECT_EQ(inForce(kSpaceCmd, s2, kCons), kMarkRequired);
+}
+
+TEST_F(ExprModel, AssigningALibrarySymbolQueuesItsFetch)
+{
+    symbolRow(*ctx, kC1).libraryLink() = 7;
+    ctx->pendingFetchHead = 0;
+    const ValueBuffer v = ints({kC1});
+    EXPECT_EQ(store(kSpaceCmd, s2, kCons, 0, &v, 5), 5);
+    EXPECT_EQ(symbolRow(*ctx, kC1).libraryLink(), -7);
+    EXPECT_EQ(ctx->pendingFetchHead, kC1);
+    EXPECT_EQ(inForce(kSpaceCmd, s2, kCons), kC1);
+}
+
 TEST_F(ExprModel, DispatcherCountsNestedRequests)
 {
     auto& b = block();
