@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,27 @@ void presetSuffixes(ExprEngineState& state)
     state.mirrorShortSuffix.fill('\0');
     std::memcpy(state.mirrorSuffix.data(), " - Mirror", 9);
     std::memcpy(state.mirrorShortSuffix.data(), " - M", 4);
+}
+
+// Request 27: the expression file on (A1 its trace level) or off (0), A2
+// the detail word, A9 set to start it empty, the text its name ("qvexp.tmp"
+// when none or too long). A name without a folder goes into the project's
+// folder, not wherever the program happens to run.
+void setExpressionFile(ParsekContext& ctx, const BDLRequestBlock& block)
+{
+    constexpr std::size_t kMaxName = 259;
+    auto& trace = exprState(ctx).trace;
+    trace.level = block.arg1;
+    trace.detail = block.arg2;
+    if (block.arg1 == 0)
+        return;
+    const std::string name(block.exprText, strnlen(block.exprText, kExprTextBytes));
+    std::filesystem::path path = name.empty() || name.size() > kMaxName ? std::string("qvexp.tmp") : name;
+    if (path.is_relative() && !ctx.names.projectDir.empty())
+        path = std::filesystem::path(ctx.names.projectDir) / path;
+    trace.path = path.string();
+    if (block.arg9 != 0)
+        std::ofstream(trace.path, std::ios::trunc);
 }
 
 // The mirror-name suffixes come with request 29. The host record the
@@ -102,6 +125,9 @@ std::int32_t dispatch(ParsekContext& ctx, BDLRequestBlock& block)
     case 16:
         expr::UndoChanges(ctx, block.arg7);
         return 0;
+    case 27:
+        setExpressionFile(ctx, block);
+        return 0;
     case 29:
         takeMirrorSuffixes(ctx, block);
         block.result = 1;
@@ -116,7 +142,6 @@ std::int32_t dispatch(ParsekContext& ctx, BDLRequestBlock& block)
     case 23:
     case 24:
     case 26:
-    case 27:
     case 28:
     case 30:
     case 31:

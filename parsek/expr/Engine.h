@@ -6,6 +6,7 @@
 #pragma once
 
 #include "control/ParsekContext.h"
+#include "expr/ErrorReport.h"
 #include "expr/ExprValue.h"
 #include "expr/RequestBlock.h"
 
@@ -43,6 +44,7 @@ struct ExprEngineState
     // sets it to 0).
     std::int32_t evaluationMode = 1;
     std::int32_t evaluating = 0; // evaluation rounds in progress
+    expr::ExprTraceFile trace;
 };
 
 ExprEngineState& exprState(ParsekContext& ctx);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace parsek::expr {
@@ -115,6 +116,35 @@ std::int32_t byteWord(const std::string& bytes, std::size_t at)
     return w;
 }
 
+// The value as the trace file names it: the command, the component's name,
+// the keyword and, for an array, the 1-based element, padded to 20.
+std::string describeValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r)
+{
+    if (a < 1 || a > commandCount(ctx))
+        return {};
+    std::string out = unpackTrimmed(ctx.command(a).name());
+    if (ctx.command(a).kindCode() != 0 && isComponentOf(ctx, a, r) && componentOf(ctx, r).nameSymbol() > 0)
+        out += " '" + symbolName(ctx, componentOf(ctx, r).nameSymbol()) + "'";
+    if (k > 0) {
+        std::string key = keywordName(ctx, k);
+        if (keywordOf(ctx, k).valueCount() >= 2)
+            key += "[" + std::to_string(e + 1) + "]";
+        if (key.size() < 20)
+            key.resize(20, ' ');
+        out += "  " + key;
+    }
+    return out;
+}
+
+std::string formatReal(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", v);
+    std::string s(text);
+    std::replace(s.begin(), s.end(), ',', '.');
+    return s;
+}
+
 } // namespace
 
 Evaluation::Evaluation(ParsekContext& c, const EvalContext& evalContext)
@@ -130,7 +160,8 @@ void Evaluation::error(std::int32_t code, std::string_view detail)
     failed_ = true;
     const ErrorContext where{context.keyword, context.element, context.reference};
     const std::string d(detail);
-    ReportExpressionError(block_, code, d.empty() ? nullptr : d.c_str(), -1, -1, &where, exprState(ctx).lastParsedText);
+    ReportExpressionError(block_, code, d.empty() ? nullptr : d.c_str(), -1, -1, &where, exprState(ctx).lastParsedText,
+        &exprState(ctx).trace);
 }
 
 bool Evaluation::pop(ExprValue& value)
@@ -365,6 +396,9 @@ std::int32_t EvaluateValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, s
         StoreValue(ctx, save);
     }
 
+    const ExprTraceFile* trace = &exprState(ctx).trace;
+    appendTrace(trace, "Evaluating " + describeValue(ctx, a, k, e, r) + "\n");
+
     Evaluation ev(ctx, context);
     ExprValue result;
     const std::string compiled = CopyExpressionPart(ctx, 0, record);
@@ -440,6 +474,15 @@ std::int32_t EvaluateValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, s
         }
         if (r > 0)
             markComponent(ctx, r, 1, 2);
+    }
+    if (ev.failed()) {
+        appendTrace(trace, "***** ERROR ***** evaluating " + describeValue(ctx, a, k, e, r) + "\n");
+    } else {
+        std::string stored = marker != 0          ? "float) " + formatReal(REALVIEW(marker))
+            : computed.kind() == ValueKind::Bytes ? "string) " + bufferText(computed)
+            : computed.kind() == ValueKind::Reals ? "float) " + formatReal(REALVIEW(computed.word(0)))
+                                                  : "DWORD) " + std::to_string(computed.word(0));
+        appendTrace(trace, "Setting -- " + describeValue(ctx, a, k, e, r) + "  => (" + stored + "\n");
     }
     LogChange(ctx, a, k, e, r, status, 0);
     setEvaluationState(ctx, pos, kStateEvaluated);

@@ -70,7 +70,8 @@ bool hasSeveralTables(const ParsekContext& ctx, std::int32_t a)
 void parseError(ParsekContext& ctx, std::int32_t code, std::string_view detail, std::string_view text)
 {
     const std::string d(detail);
-    ReportExpressionError(requestBlock(ctx), code, d.empty() ? nullptr : d.c_str(), -1, -1, nullptr, text);
+    ReportExpressionError(
+        requestBlock(ctx), code, d.empty() ? nullptr : d.c_str(), -1, -1, nullptr, text, &exprState(ctx).trace);
 }
 
 // The shape of a reference function: the level it starts from (-1 for

@@ -241,7 +241,8 @@ private:
 
     void report(std::int32_t code, const std::string& detail, std::int32_t start = -1, std::int32_t end = -1)
     {
-        ReportExpressionError(block_, code, detail.empty() ? nullptr : detail.c_str(), start, end, nullptr, text_);
+        ReportExpressionError(block_, code, detail.empty() ? nullptr : detail.c_str(), start, end, nullptr, text_,
+            &exprState(ctx_).trace);
         if (block_ == nullptr)
             failed_ = true;
     }
@@ -254,7 +255,8 @@ private:
         const std::size_t start = cursor_ > 10 ? cursor_ - 10 : 0;
         const std::string excerpt(text_.substr(std::min(start, text_.size()), 19));
         const auto end = static_cast<std::int32_t>(std::min(start + 20, text_.size()));
-        ReportExpressionError(block_, 31, excerpt.c_str(), static_cast<std::int32_t>(start), end, nullptr, text_);
+        ReportExpressionError(
+            block_, 31, excerpt.c_str(), static_cast<std::int32_t>(start), end, nullptr, text_, &exprState(ctx_).trace);
         return false;
     }
 

@@ -30,7 +30,8 @@ void report(
     ParsekContext& ctx, std::int32_t code, const std::string& detail, std::int32_t k, std::int32_t e, std::int32_t r)
 {
     const ErrorContext context{k, std::max(e, 0), r};
-    ReportExpressionError(requestBlock(ctx), code, detail.c_str(), 0, 0, &context, exprState(ctx).lastParsedText);
+    ReportExpressionError(
+        requestBlock(ctx), code, detail.c_str(), 0, 0, &context, exprState(ctx).lastParsedText, &exprState(ctx).trace);
 }
 
 float firstReal(const ValueBuffer& values)

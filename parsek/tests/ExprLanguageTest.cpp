@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace parsek::expr {
 namespace {
@@ -660,6 +661,40 @@ TEST_F(ExprLanguage, UndoPutsTheOldValueBack)
     EXPECT_FLOAT_EQ(REALVIEW(inForce(kWallCmd, w1, kWidth)), 40.0f);
     EXPECT_EQ(dataStatus(ctx->ia[pos(kWallCmd, w1, kWidth, 0)]), 5);
     EXPECT_EQ(changeCount(*ctx), 0);
+}
+
+TEST_F(ExprLanguage, TraceFileFollowsEvaluationsAndErrors)
+{
+    test::ScratchDir dir;
+    const std::string path = (dir.path() / "trace.txt").string();
+    BDLRequestBlock& rb = block();
+    rb.requestCode = 27;
+    rb.arg1 = 2;
+    rb.arg2 = 1;
+    rb.arg9 = 1;
+    std::memset(rb.exprText, 0, 300);
+    std::memcpy(rb.exprText, path.data(), path.size());
+    bdlexpglobalfunc(*ctx);
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    ASSERT_GT(compileRequest("Parent(\"WIDTH\") / 2", kWinCmd, kWinWidth, win1), 0);
+    EvaluateValue(*ctx, kWinCmd, rel(kWinWidth), 0, win1);
+    ASSERT_GT(compileRequest("1 / 0", kWinCmd, kWinHeight, win1), 0);
+    EvaluateValue(*ctx, kWinCmd, rel(kWinHeight), 0, win1);
+    compileRequest("1 +", kWinCmd, kWinHeight, win1);
+    EXPECT_EQ(test::readFile(path),
+        "  Evaluating WINDOW 'WIN1'  WIDTH               \n"
+        "  Setting -- WINDOW 'WIN1'  WIDTH                 => (float) 20\n"
+        "  Evaluating WINDOW 'WIN1'  HEIGHT              \n"
+        "  ***** ERROR ***** Expression Evaluation Error: Division by zero\n"
+        "  ***** ERROR ***** evaluating WINDOW 'WIN1'  HEIGHT              \n"
+        "  ***** ERROR ***** Expression Parsing Error: Syntax error near '1 +'\n");
+
+    rb.requestCode = 27;
+    rb.arg1 = 0; // off: nothing more is written
+    bdlexpglobalfunc(*ctx);
+    compileRequest("1 +", kWinCmd, kWinHeight, win1);
+    EXPECT_EQ(test::readLines(path).size(), 6u);
 }
 
 TEST_F(ExprLanguage, MirrorSuffixesComeWithTheRequestText)
