@@ -477,7 +477,7 @@ private:
         Nest nest(depth_);
         if (depth_ > kMaxNesting)
             return syntaxError();
-        if (!orLevel())
+        if (!binary(kOrLevel))
             return false;
         while (look_.token == kTokError) {
             advance();
@@ -488,87 +488,45 @@ private:
         return true;
     }
 
-    bool orLevel()
+    // Binary operator levels, lowest first; below the last come the prefix
+    // operators.
+    enum Level : int { kOrLevel, kAndLevel, kComparisonLevel, kAddLevel, kMultiplyLevel, kPowerLevel, kPrefixLevel };
+
+    // The operator a token stands for at a level, 0 when none.
+    static std::int32_t operatorAt(int level, std::int32_t token)
     {
-        if (!andLevel())
-            return false;
-        while (look_.token == kOpOr) {
-            advance();
-            if (!andLevel())
-                return false;
-            operation(kTwoArguments, kOpOr, 2);
+        switch (level) {
+        case kOrLevel:
+            return token == kOpOr ? kOpOr : 0;
+        case kAndLevel:
+            return token == kOpAnd ? kOpAnd : 0;
+        case kComparisonLevel:
+            return token >= kOpEqual && token <= kOpGreaterEqual ? token : 0;
+        case kAddLevel:
+            return token == '+' ? kOpAdd : token == '-' ? kOpSubtract : 0;
+        case kMultiplyLevel:
+            return token == '*' ? kOpMultiply : token == '/' ? kOpDivide : 0;
+        case kPowerLevel:
+            return token == kOpPower ? kOpPower : 0;
+        default:
+            return 0;
         }
-        return true;
     }
 
-    bool andLevel()
+    // Left-associative, except that comparisons do not chain.
+    bool binary(int level)
     {
-        if (!comparison())
+        if (level == kPrefixLevel)
+            return prefix();
+        if (!binary(level + 1))
             return false;
-        while (look_.token == kOpAnd) {
+        while (const std::int32_t op = operatorAt(level, look_.token)) {
             advance();
-            if (!comparison())
-                return false;
-            operation(kTwoArguments, kOpAnd, 2);
-        }
-        return true;
-    }
-
-    static bool isComparison(std::int32_t t) { return t >= kOpEqual && t <= kOpGreaterEqual; }
-
-    bool comparison()
-    {
-        if (!additive())
-            return false;
-        if (isComparison(look_.token)) {
-            const std::int32_t op = look_.token;
-            advance();
-            if (!additive())
+            if (!binary(level + 1))
                 return false;
             operation(kTwoArguments, op, 2);
-            if (isComparison(look_.token))
-                return syntaxError(); // comparisons do not chain
-        }
-        return true;
-    }
-
-    bool additive()
-    {
-        if (!multiplicative())
-            return false;
-        while (look_.token == '+' || look_.token == '-') {
-            const std::int32_t op = look_.token == '+' ? kOpAdd : kOpSubtract;
-            advance();
-            if (!multiplicative())
-                return false;
-            operation(kTwoArguments, op, 2);
-        }
-        return true;
-    }
-
-    bool multiplicative()
-    {
-        if (!power())
-            return false;
-        while (look_.token == '*' || look_.token == '/') {
-            const std::int32_t op = look_.token == '*' ? kOpMultiply : kOpDivide;
-            advance();
-            if (!power())
-                return false;
-            operation(kTwoArguments, op, 2);
-        }
-        return true;
-    }
-
-    bool power()
-    {
-        if (!prefix())
-            return false;
-        while (look_.token == kOpPower) {
-            advance();
-            if (!prefix())
-                return false;
-            operation(kTwoArguments, kOpPower, 2);
+            if (level == kComparisonLevel)
+                return operatorAt(level, look_.token) == 0 || syntaxError();
         }
         return true;
     }
@@ -634,20 +592,26 @@ private:
         if (!expect('('))
             return false;
         std::vector<std::size_t> argStarts;
-        if (look_.token != ')') {
-            for (;;) {
-                argStarts.push_back(nodes_.size());
-                if (!expression())
-                    return false;
-                if (look_.token != ',')
-                    break;
-                advance();
-            }
-        }
-        if (!expect(')'))
+        const auto argument = [&] {
+            argStarts.push_back(nodes_.size());
+            return expression();
+        };
+        if ((look_.token != ')' && !commaList(argument)) || !expect(')'))
             return false;
         addFunction(*entry, std::move(argStarts));
         return true;
+    }
+
+    // item { "," item }
+    template <class Item> bool commaList(const Item& item)
+    {
+        for (;;) {
+            if (!item())
+                return false;
+            if (look_.token != ',')
+                return true;
+            advance();
+        }
     }
 
     bool literal(std::vector<ExprValue>& literals)
@@ -669,14 +633,7 @@ private:
         if (!expect('('))
             return false;
         std::vector<ExprValue> literals;
-        for (;;) {
-            if (!literal(literals))
-                return false;
-            if (look_.token != ',')
-                break;
-            advance();
-        }
-        if (!expect(')'))
+        if (!commaList([&] { return literal(literals); }) || !expect(')'))
             return false;
         addBdlFunction(*entry, std::move(literals));
         return true;
