@@ -429,9 +429,10 @@ TEST(DayOfWeekCalendar, AgreesWithTheGregorianCalendar)
                 const auto expected = static_cast<std::int32_t>(weekday{sys_days{date}}.c_encoding()) + 1;
                 ASSERT_EQ(dayOfWeek(y, static_cast<int>(m), static_cast<int>(d), 1), expected)
                     << y << "-" << m << "-" << d;
-                if (!year{y}.is_leap())
+                if (!year{y}.is_leap()) {
                     ASSERT_EQ(dayOfWeek(y, static_cast<int>(m), static_cast<int>(d), 0), expected)
                         << y << "-" << m << "-" << d;
+                }
             }
 }
 
