@@ -27,18 +27,17 @@ struct Building
     explicit Building(const std::string& width)
     {
         namespace fs = std::filesystem;
-        std::ofstream(dir.path() / "expr.inp")
-            << "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n"
-               "PARAMETER OCC-CASE = 2 ..\n"
-               "\"Wall\" = CONSTRUCTION LIBRARY-ENTRY \"Wood Frame Wall R-13\" ..\n"
-               "\"Floor 1\" = FLOOR Z = 0 FLOOR-HEIGHT = 12 ..\n"
-               "\"Space 1\" = SPACE WIDTH = 30 DEPTH = 20 HEIGHT = 10 ..\n"
-               "\"South 1\" = EXTERIOR-WALL CONSTRUCTION = \"Wall\"\n"
-               "   WIDTH = 30 HEIGHT = 10 AZIMUTH = 180 ..\n"
-               "\"Win 1\" = WINDOW GLASS-TYPE = \"Double Clear 1/4in Air\"\n"
-               "   X = 2 Y = 3 HEIGHT = 5\n"
-               "   WIDTH = {"
-            << width << "} ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n";
+        std::ofstream(dir.path() / "expr.inp") << "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n"
+                                                  "PARAMETER OCC-CASE = 2 ..\n"
+                                                  "\"Wall\" = CONSTRUCTION LIBRARY-ENTRY \"Wood Frame Wall R-13\" ..\n"
+                                                  "\"Floor 1\" = FLOOR Z = 0 FLOOR-HEIGHT = 12 ..\n"
+                                                  "\"Space 1\" = SPACE WIDTH = 30 DEPTH = 20 HEIGHT = 10 ..\n"
+                                                  "\"South 1\" = EXTERIOR-WALL CONSTRUCTION = \"Wall\"\n"
+                                                  "   WIDTH = 30 HEIGHT = 10 AZIMUTH = 180 ..\n"
+                                                  "\"Win 1\" = WINDOW GLASS-TYPE = \"Double Clear 1/4in Air\"\n"
+                                                  "   X = 2 Y = 3 HEIGHT = 5\n"
+                                                  "   WIDTH = {"
+                                               << width << "} ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n";
         std::ofstream(dir.path() / "user.lib") << "";
         ctx = std::make_unique<ParsekContext>();
         initBdl(*ctx);
