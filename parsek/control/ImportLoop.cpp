@@ -17,6 +17,7 @@
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 #include "control/UserDefaults.h"
+#include "expr/Engine.h"
 
 #include <algorithm>
 #include <array>
@@ -236,6 +237,7 @@ void IMPORTLOOP(ParsekContext& ctx, int buildFlag)
         if (s.processingClass > 0 && s.kind > 0) {
             if (!s.checked)
                 componentReaders().typeModule(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
+            EXPREVAL(ctx, s.kind, s.component);
             VARDATA(ctx, s.kind, s.component, 1);
             ctx.current.readingMode = 0;
         }

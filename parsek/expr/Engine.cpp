@@ -1,13 +1,20 @@
 #include "expr/Engine.h"
 
+#include "expr/ChangeLog.h"
+#include "expr/CompileRequest.h"
 #include "expr/ErrorReport.h"
 #include "expr/TableView.h"
 #include "expr/ValueStore.h"
 
+#include "expr/Evaluator.h"
+
+#include "control/Diagnostics.h"
 #include "control/Pending.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -28,6 +35,49 @@ void presetSuffixes(ExprEngineState& state)
     std::memcpy(state.mirrorShortSuffix.data(), " - M", 4);
 }
 
+// Request 27: the expression file on (A1 its trace level) or off (0), A2
+// the detail word, A9 set to start it empty, the text its name ("qvexp.tmp"
+// when none or too long). A name without a folder goes into the project's
+// folder, not wherever the program happens to run.
+void setExpressionFile(ParsekContext& ctx, const BDLRequestBlock& block)
+{
+    constexpr std::size_t kMaxName = 259;
+    auto& trace = exprState(ctx).trace;
+    trace.level = block.arg1;
+    trace.detail = block.arg2;
+    if (block.arg1 == 0)
+        return;
+    const std::string name(block.exprText, strnlen(block.exprText, kExprTextBytes));
+    std::filesystem::path path = name.empty() || name.size() > kMaxName ? std::string("qvexp.tmp") : name;
+    if (path.is_relative() && !ctx.names.projectDir.empty())
+        path = std::filesystem::path(ctx.names.projectDir) / path;
+    trace.path = path.string();
+    if (block.arg9 != 0)
+        std::ofstream(trace.path, std::ios::trunc);
+}
+
+// The mirror-name suffixes come with request 29. The host record the
+// request once named lies in the pointer block's 264-word host error record,
+// and the two suffix fields (15 characters at byte 1056, 7 at byte 1156)
+// would fall beyond its end. They are read from the request's own text
+// instead, at the same distance from each other: 15 characters from byte 0
+// and 7 from byte 100 of the text, trailing blanks cut. Nothing outside the
+// request block is read.
+void takeMirrorSuffixes(ParsekContext& ctx, const BDLRequestBlock& block)
+{
+    constexpr std::size_t kLongAt = 0, kLongChars = 15, kShortAt = 100, kShortChars = 7;
+    auto& state = exprState(ctx);
+    const auto take = [&](std::size_t at, std::size_t chars, char* out, std::size_t room) {
+        std::string text(block.exprText + at, chars);
+        text = text.substr(0, text.find('\0'));
+        text.erase(text.find_last_not_of(' ') + 1);
+        std::fill_n(out, room, '\0');
+        std::copy_n(text.data(), std::min(text.size(), room - 1), out);
+    };
+    take(kLongAt, kLongChars, state.mirrorSuffix.data(), state.mirrorSuffix.size());
+    take(kShortAt, kShortChars, state.mirrorShortSuffix.data(), state.mirrorShortSuffix.size());
+}
+
 // A nested request is normal (the component server calls the reader, which
 // sends expressions here); it is noted in the host's log, never in a box.
 void noteCallDepth(ParsekContext& ctx, const char* text)
@@ -44,10 +94,17 @@ bool engineReady(ParsekContext& ctx, const BDLRequestBlock& block)
 std::int32_t dispatch(ParsekContext& ctx, BDLRequestBlock& block)
 {
     switch (block.requestCode) {
-    case 1:
+    case 1: {
+        if (exprState(ctx).block == nullptr)
+            return 0;
+        const std::int32_t position = ctx.ia.nextFree() + 1;
+        expr::setCompileText(
+            ctx, std::string_view(block.exprText, static_cast<std::size_t>(std::clamp(block.arg5, 0, kExprTextBytes))));
         expr::clearErrors(block);
-        notBuilt(ctx, "the expression compiler");
-        return 0;
+        if (expr::CompileExpression(ctx, block.arg1, block.arg2, block.arg3, block.arg4, block.arg6) == 0)
+            return 0;
+        return block.errorCount > 0 ? 0 : position;
+    }
     case 3:
         if (engineReady(ctx, block))
             notBuilt(ctx, "re-processing one component's expressions");
@@ -65,10 +122,19 @@ std::int32_t dispatch(ParsekContext& ctx, BDLRequestBlock& block)
     case 13:
         block.result = expr::SetValueRequest(ctx);
         return 0;
+    case 16:
+        expr::UndoChanges(ctx, block.arg7);
+        return 0;
+    case 27:
+        setExpressionFile(ctx, block);
+        return 0;
+    case 29:
+        takeMirrorSuffixes(ctx, block);
+        block.result = 1;
+        return 0;
     case 11:
     case 12:
     case 14:
-    case 16:
     case 19:
     case 20:
     case 21:
@@ -76,9 +142,7 @@ std::int32_t dispatch(ParsekContext& ctx, BDLRequestBlock& block)
     case 23:
     case 24:
     case 26:
-    case 27:
     case 28:
-    case 29:
     case 30:
     case 31:
     case 32:
@@ -90,6 +154,21 @@ std::int32_t dispatch(ParsekContext& ctx, BDLRequestBlock& block)
 }
 
 } // namespace
+
+void EXPREVAL(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
+{
+    BDLRequestBlock* block = requestBlock(ctx);
+    if (block == nullptr || exprState(ctx).block == nullptr)
+        return;
+    expr::clearErrors(*block);
+    expr::EvaluateComponentExpressions(ctx, kind, component);
+    block->errorCount = expr::countErrors(*block);
+    if (block->errorCount > 0) {
+        DIAGREPORT(ctx, 0);
+        expr::clearErrors(*block);
+        block->errorCount = 0;
+    }
+}
 
 void FNCCOMP(ParsekContext& ctx) { notBuilt(ctx, "FNCCOMP"); }
 
@@ -129,7 +208,6 @@ void AttachExprTable(ParsekContext& ctx, std::int32_t* table)
 {
     auto& state = exprState(ctx);
     state.changeLog = table;
-    state.changeEntries = 0;
     if (table != nullptr)
         std::fill_n(table, kExprTableWords, 0);
 }

@@ -6,10 +6,13 @@
 #pragma once
 
 #include "control/ParsekContext.h"
+#include "expr/ErrorReport.h"
+#include "expr/ExprValue.h"
 #include "expr/RequestBlock.h"
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace parsek {
 
@@ -26,7 +29,6 @@ struct ExprEngineState
 {
     BDLPointerBlock* block = nullptr;
     std::int32_t* changeLog = nullptr;
-    std::int32_t changeEntries = 0; // values changed since the log was last cleared
     bool valuesChanged = false;
     std::string lastParsedText; // the text the last parse was given, for error positions
     std::int32_t monthKeyword = 0; // MONTH and DAY of command 1, looked up once
@@ -34,6 +36,15 @@ struct ExprEngineState
     NumberSeparators separators;
     std::array<char, 16> mirrorSuffix{};
     std::array<char, 8> mirrorShortSuffix{};
+    // The compile buffer: the text being compiled and its compiled form.
+    std::string compileText;
+    std::vector<unsigned char> compiled;
+    expr::ExprLevels compileLevels; // the levels the text being compiled reads
+    // Changes are logged while the mode word is nonzero (a full rebuild
+    // sets it to 0).
+    std::int32_t evaluationMode = 1;
+    std::int32_t evaluating = 0; // evaluation rounds in progress
+    expr::ExprTraceFile trace;
 };
 
 ExprEngineState& exprState(ParsekContext& ctx);
@@ -44,6 +55,10 @@ BDLRequestBlock* requestBlock(ParsekContext& ctx);
 void FNCCOMP(ParsekContext& ctx);
 // The component server's request (not built yet: says so).
 void SRVREQ(ParsekContext& ctx);
+
+// The reader's evaluation of a component's expressions once the component
+// is read and defaulted; their errors are listed.
+void EXPREVAL(ParsekContext& ctx, std::int32_t kind, std::int32_t component);
 
 void AdoptPointerBlock(ParsekContext& ctx, BDLPointerBlock* block);
 void AttachExprTable(ParsekContext& ctx, std::int32_t* table);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <fstream>
 
 namespace parsek::expr {
 
@@ -186,8 +187,22 @@ std::string errorMessage(const ExprErrorRecord& record)
     return text;
 }
 
+void appendTrace(const ExprTraceFile* trace, std::string_view text)
+{
+    if (trace == nullptr || trace->level == 0)
+        return;
+    std::ofstream file(trace->path, std::ios::app);
+    if (!file)
+        return;
+    if (trace->level > 1)
+        file << std::string(static_cast<std::size_t>(trace->level), ' ');
+    file << text;
+    if (trace->detail != 0)
+        file.flush();
+}
+
 void ReportExpressionError(BDLRequestBlock* block, std::int32_t code, const char* detail, std::int32_t start,
-    std::int32_t end, const ErrorContext* context, std::string_view parsedText)
+    std::int32_t end, const ErrorContext* context, std::string_view parsedText, const ExprTraceFile* trace)
 {
     if (block == nullptr)
         return;
@@ -198,6 +213,9 @@ void ReportExpressionError(BDLRequestBlock* block, std::int32_t code, const char
         overflow.end = 0;
         overflow.code = kErrTooManyErrors;
         putMessage(overflow, formatExpressionError(kErrTooManyErrors, {}));
+        appendTrace(trace,
+            "***** ERROR ***** Max Errors Exceeded - " + formatExpressionError(code, detail != nullptr ? detail : "") +
+                "\n");
         return;
     }
     ExprErrorRecord& record = block->errors[used];
@@ -211,7 +229,9 @@ void ReportExpressionError(BDLRequestBlock* block, std::int32_t code, const char
     record.start = start;
     record.end = end;
     record.code = code;
-    putMessage(record, formatExpressionError(code, detail != nullptr ? detail : ""));
+    const std::string message = formatExpressionError(code, detail != nullptr ? detail : "");
+    putMessage(record, message);
+    appendTrace(trace, "***** ERROR ***** " + message + "\n");
     if (context != nullptr) {
         record.start = context->keyword;
         record.end = context->element + 1;

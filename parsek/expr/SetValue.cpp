@@ -1,6 +1,9 @@
 // The host's set-value request.
+#include "expr/ChangeLog.h"
+#include "expr/CompileRequest.h"
 #include "expr/Engine.h"
 #include "expr/ErrorReport.h"
+#include "expr/Evaluator.h"
 #include "expr/TableView.h"
 #include "expr/ValueAccess.h"
 #include "expr/ValueStore.h"
@@ -52,10 +55,8 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
     // 1. Fresh error records; the change log cleared on request.
     clearErrors(*block);
     block->errorCount = 0;
-    if (resetLog) {
-        std::fill(ctx.exprTable.begin(), ctx.exprTable.end(), 0);
-        state.changeEntries = 0;
-    }
+    if (resetLog)
+        ClearChangeLog(ctx);
     const auto finish = [&](std::int32_t result) {
         block->errorCount = countErrors(*block);
         block->result = block->errorCount > 0 ? 0 : result;
@@ -76,11 +77,13 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
         const std::int32_t ordinal = tables > 0 ? TypeOrdinal(ctx, a, r) : 0;
         args.reference = ordinal >= 1 && ordinal <= tables ? ordinal : 0;
         if (len > 0) {
-            notBuilt(ctx, "the expression compiler (default expressions)");
+            setCompileText(
+                ctx, std::string_view(block->exprText, static_cast<std::size_t>(std::min(len, kExprTextBytes))));
+            if (CompileExpression(ctx, a, k, e, args.reference, status) == 0)
+                return finish(0);
+        } else if (StoreDefault(ctx, args) == 0) {
             return finish(0);
         }
-        if (StoreDefault(ctx, args) == 0)
-            return finish(0);
         // Every component of the command takes the new default when it is
         // processed again; that road is not built yet.
         notBuilt(ctx, "re-processing the components of a changed default");
@@ -93,8 +96,8 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
             e >= 0 ? e : (type == 4 ? 0 : std::max(std::min(count, keywordOf(ctx, k).valueCount()), 1) - 1);
         for (std::int32_t i = std::max(e, 0); i <= last; ++i) {
             ValueBuffer old;
-            RetrieveValue(ctx, a, k, old, r, i, 1);
-            ++state.changeEntries;
+            const std::int32_t oldStatus = RetrieveValue(ctx, a, k, old, r, i, 1);
+            LogChange(ctx, a, k, i, r, oldStatus, 0);
         }
         StoreArgs save = args;
         save.value = nullptr;
@@ -105,10 +108,13 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
     // 4. The store itself.
     std::int32_t stored = 0;
     if (len > 0) {
-        notBuilt(ctx, "the expression compiler");
-        return finish(0);
-    }
-    if (a == kParameterCommand) {
+        // An expression: compiled, attached and evaluated at once.
+        setCompileText(ctx, std::string_view(block->exprText, static_cast<std::size_t>(std::min(len, kExprTextBytes))));
+        if (CompileExpression(ctx, a, k, e, r, status) == 0)
+            return finish(0);
+        EvaluateValue(ctx, a, k, std::max(e, 0), r);
+        stored = status;
+    } else if (a == kParameterCommand) {
         args.keyword = kKeyParamValue;
         stored = StoreValue(ctx, args);
     } else {
@@ -133,7 +139,8 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
         return finish(0);
     if (resetLog)
         notBuilt(ctx, "the evaluation rounds after a change");
-    const bool single = state.changeEntries == 0 || (state.changeEntries == 1 && len > 0);
+    const std::int32_t changes = changeCount(ctx);
+    const bool single = changes == 0 || (changes == 1 && len > 0);
     return finish(single ? 2 : 3);
 }
 

@@ -1,5 +1,6 @@
 #include "expr/ValueChecks.h"
 
+#include "expr/Engine.h"
 #include "expr/ErrorReport.h"
 #include "expr/TableView.h"
 #include "expr/ValueAccess.h"
@@ -29,7 +30,8 @@ void report(
     ParsekContext& ctx, std::int32_t code, const std::string& detail, std::int32_t k, std::int32_t e, std::int32_t r)
 {
     const ErrorContext context{k, std::max(e, 0), r};
-    ReportExpressionError(requestBlock(ctx), code, detail.c_str(), 0, 0, &context, exprState(ctx).lastParsedText);
+    ReportExpressionError(
+        requestBlock(ctx), code, detail.c_str(), 0, 0, &context, exprState(ctx).lastParsedText, &exprState(ctx).trace);
 }
 
 float firstReal(const ValueBuffer& values)
@@ -186,6 +188,17 @@ std::int32_t CheckAssignment(
     if (symbolOf(ctx, v).kindCode() != wanted) {
         report(ctx, kErrIncompatibleSymbol, name, k, e, r);
         return 0;
+    }
+    if (symbolOf(ctx, v).libraryLink() > 0) {
+        // A symbol whose component is still to come from the library: its
+        // first assignment queues the fetch, which the server then runs.
+        Word& link = symbolRow(ctx, v).libraryLink();
+        link = -link;
+        if (ctx.pendingFetchHead < 1 || ctx.pendingFetchHead > v)
+            ctx.pendingFetchHead = v;
+        if (requestBlock(ctx)->callDepth == 0)
+            serveComponent(ctx, 1, 1, 3);
+        return 1;
     }
     if (keywordOf(ctx, k).acceptedCategories() <= 0)
         return 1;

@@ -172,6 +172,53 @@ std::int32_t StoreDefault(ParsekContext& ctx, const StoreArgs& args)
     return args.status;
 }
 
+std::int32_t CopyValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t dest,
+    std::int32_t source, bool& notCopied)
+{
+    notCopied = false;
+    const std::int32_t to = StatusWordPosition(ctx, a, k, std::max(e, 0), dest);
+    if (to == 0 || a == kParameterCommand)
+        return 0;
+    const std::int32_t length = valueLength(ctx, a);
+    std::int32_t status = 0;
+    if (source > 0) {
+        const std::int32_t from = StatusWordPosition(ctx, a, k, std::max(e, 0), source);
+        if (from == 0)
+            return 0;
+        iaSet(ctx, to + length, iaWord(ctx, from + length));
+        iaSet(ctx, to + 2LL * length, iaWord(ctx, from + 2LL * length));
+        status = isExpressionStatus(dataStatus(iaWord(ctx, from))) ? 10 : 9;
+    } else {
+        if (isListType(keywordType(ctx, k))) {
+            notCopied = true;
+            return 0;
+        }
+        const std::int32_t d = ctx.command(a).defaultLength();
+        const std::int32_t block = ctx.command(a).defaultArrays();
+        const std::int32_t offset = keywordOf(ctx, k).position() + std::max(e, 0);
+        const std::int32_t tables = ctx.command(a).typeCount() < -1 ? -ctx.command(a).typeCount() : 1;
+        const std::int32_t ordinal = tables >= 2 ? TypeOrdinal(ctx, a, dest) : 1;
+        const std::int32_t section = ordinal >= 1 && ordinal <= tables ? ordinal : 1;
+        if (d < 1 || block < 1 || offset < 1 || offset > d)
+            return 0;
+        const std::int64_t plain = static_cast<std::int64_t>(block) - 1 + 4LL * d * (section - 1) + offset;
+        status = dataStatus(iaWord(ctx, plain));
+        const Word w = iaWord(ctx, plain + d);
+        if (isExpressionStatus(status)) {
+            iaSet(ctx, to + length, w);
+        } else if (isSymbolicType(keywordType(ctx, k)) && w >= 1 && w <= symbolCount(ctx) &&
+            symbolOf(ctx, w).libraryLink() > 0) {
+            notCopied = true;
+        } else {
+            iaSet(ctx, to + 2LL * length, w);
+        }
+    }
+    if (status >= 1)
+        SetDataStatus(ctx, a, k, std::max(e, 0), dest, status);
+    exprState(ctx).valuesChanged = true;
+    return status;
+}
+
 std::int32_t StoreValue(ParsekContext& ctx, const StoreArgs& args)
 {
     const std::int32_t a = args.command, k = args.keyword, r = args.reference, e = args.element;

@@ -32,6 +32,14 @@ std::int32_t StoreValue(ParsekContext& ctx, const StoreArgs& args);
 // Into the command's default block, keyword table args.reference.
 std::int32_t StoreDefault(ParsekContext& ctx, const StoreArgs& args);
 
+// Copies value (a, k, e) into component dest: from the source component
+// when source > 0 (status 9, or 10 for an expression), else from the
+// command's defaults (the section of dest's TYPE). notCopied is set for a
+// list keyword and for a default naming a symbol whose component is still
+// to come from the library. Answers the status set, 0 when nothing was copied.
+std::int32_t CopyValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t dest,
+    std::int32_t source, bool& notCopied);
+
 // Request 13: stores one keyword value from the request block and answers 0
 // (refused or failed), 2 or 3 (see the request table).
 std::int32_t SetValueRequest(ParsekContext& ctx);

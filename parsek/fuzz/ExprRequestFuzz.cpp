@@ -10,7 +10,7 @@
 #include "expr/TableView.h"
 #include "expr/ValueAccess.h"
 
-#include "../tests/TestSupport.h"
+#include "OfficeSnapshot.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,27 +19,11 @@
 #include <vector>
 
 using namespace parsek;
+using namespace parsek::fuzz;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class QuietHost final : public HostInterface
-{
-public:
-    int messageBox(std::string_view, std::string_view, unsigned) override { return kAnswerOk; }
-    void log(std::string_view) override { }
-};
-
-// The building's state right after reading, restored before every input.
-struct Snapshot
-{
-    std::vector<Word> words; // IA(1..next-free)
-    std::vector<Word> commandTable;
-    std::vector<Word> paramTable;
-    std::array<std::int32_t, 3> symbolControl{};
-    std::int32_t nextFree = 0;
-};
 
 class Bytes
 {
@@ -60,32 +44,6 @@ private:
     std::size_t size_;
     std::size_t at_ = 0;
 };
-
-ParsekContext& building(Snapshot& snapshot)
-{
-    static QuietHost host;
-    static ParsekContext ctx;
-    static test::ScratchDir dir;
-    const fs::path data = fs::path(PARSEK_TEST_DATA) / "office";
-    for (const char* f : {"office.inp", "office-materials.inc", "user.lib"})
-        fs::copy_file(data / f, dir.path() / f, fs::copy_options::overwrite_existing);
-    ctx.setHost(&host);
-    initBdl(ctx);
-    ctx.block.words[0] = 1;
-    test::setRunNames(ctx.block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
-        "office.inp", (dir.path() / "user.lib").string());
-    const fs::path cwd = fs::current_path();
-    fs::current_path(dir.path());
-    if (readBdl(ctx) != 0)
-        __builtin_trap(); // the building must read cleanly
-    fs::current_path(cwd);
-    snapshot.nextFree = ctx.ia.nextFree();
-    snapshot.words.assign(ctx.ia.data(), ctx.ia.data() + snapshot.nextFree);
-    snapshot.commandTable = ctx.commandTable;
-    snapshot.paramTable = ctx.paramTable;
-    snapshot.symbolControl = ctx.symbolControl;
-    return ctx;
-}
 
 // A value for the text field: a number, a marker, a symbol or raw bytes.
 void fillText(BDLRequestBlock& rb, Bytes& in, std::int32_t symbols)
@@ -127,12 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Snapshot snapshot;
     static ParsekContext& ctx = building(snapshot);
 
-    std::copy(snapshot.words.begin(), snapshot.words.end(), ctx.ia.data());
-    ctx.ia.setNextFree(snapshot.nextFree);
-    ctx.commandTable = snapshot.commandTable;
-    ctx.paramTable = snapshot.paramTable;
-    ctx.symbolControl = snapshot.symbolControl;
-    std::fill(ctx.requestBlock.begin(), ctx.requestBlock.end(), 0);
+    restore(ctx, snapshot);
 
     BDLRequestBlock& rb = *requestBlock(ctx);
     const std::int32_t commands = expr::commandCount(ctx);

@@ -251,7 +251,7 @@ TEST_F(Command, BracedExpressionReachesTheRequestBlock)
     command();
     const std::string l = listing();
     EXPECT_EQ(count(l, "Expressions not allowed in sub-commands"), 1);
-    EXPECT_NE(l.find("the expression compiler is not built yet"), std::string::npos);
+    EXPECT_EQ(l.find("the expression compiler is not built yet"), std::string::npos); // compiled now
 }
 
 TEST_F(Command, SymbolReferencesAndCodeWords)
