@@ -190,7 +190,7 @@ private:
         const auto& t = tables();
         const int sc = t.storageCommand(c);
         for (const int ref : componentsOf(c)) {
-            if (t.component(ref).block() <= 0) {
+            if (const auto row = t.component(ref); !row.valid() || row.block() <= 0) {
                 // The processor keeps these values outside the component
                 // model. One it made from the command's defaults, where the
                 // input had none, holds nothing the user gave: nothing is lost.
