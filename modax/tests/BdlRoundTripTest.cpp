@@ -178,6 +178,51 @@ TEST_F(OfficeRoundTrip, WrittenFileReadsBackToTheSameComponents)
     EXPECT_EQ(before.size(), 47u);
 }
 
+// One value changed through the component model before the write: the file
+// read back holds that change, and every other value as it was. (The window
+// changed is one no other component is LIKE: a LIKE copy would follow the
+// change when read back, while the model in memory keeps its old value until
+// expressions and LIKE chains are evaluated again.)
+TEST_F(OfficeRoundTrip, AnEditShowsInTheRoundTripAndNothingElseChanges)
+{
+    ASSERT_EQ(read(dir.path() / "a", "office.inp"), 0);
+    const Snapshot unedited = snapshot();
+    constexpr int kWindow = 12;
+    const tamsel::Tables t(GetBDLStruct());
+    int ref = 0;
+    for (int i = 0; i < t.command(kWindow).componentCount() && ref == 0; ++i)
+        if (t.componentName(kWindow, t.command(kWindow).firstComponent() + i) == "Office 1 N Win")
+            ref = t.command(kWindow).firstComponent() + i;
+    ASSERT_GT(ref, 0);
+    int width = 0;
+    for (const int k : keywordSet(t, kWindow, ref))
+        if (tamsel::unpackName(t.keyword(k).name()) == "WIDTH")
+            width = k;
+    ASSERT_GT(width, 0);
+    const float wider = 22.f;
+    ASSERT_NE(TamselSetData(kWindow, width, &wider, ref, 0, 0, -1, 5, 0, 0, 0, 0, 0, 0, 0), 0);
+    const Snapshot edited = snapshot();
+
+    // Exactly one line differs between the model as read and as edited.
+    int differing = 0;
+    for (const auto& [name, lines] : unedited) {
+        const auto& now = edited.at(name);
+        ASSERT_EQ(lines.size(), now.size()) << name;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] != now[i]) {
+                ++differing;
+                EXPECT_EQ(name, "WINDOW:Office 1 N Win");
+                EXPECT_EQ(now[i], "WIDTH[0] 5 22.000000");
+            }
+    }
+    EXPECT_EQ(differing, 1);
+
+    const std::string written = (dir.path() / "b" / "written.inp").string();
+    EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteIncomplete);
+    ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0);
+    compareRoundTrip(edited, snapshot(), {"TITLE:#0", "SPACE-CONDITIONS:Office Loads"});
+}
+
 } // namespace
 
 namespace {
