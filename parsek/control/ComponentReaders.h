@@ -17,6 +17,7 @@ struct ComponentReaders
     Reader readFor; // FORCMD
     Module typeModule; // TYPEPROC
     Module defaultModule; // DFTDISP
+    void (*listValues)(ParsekContext&, std::int32_t kind, std::int32_t component); // VALLIST
 };
 
 const ComponentReaders& componentReaders();

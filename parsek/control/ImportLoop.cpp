@@ -207,6 +207,7 @@ void IMPORTLOOP(ParsekContext& ctx, int)
                 componentReaders().typeModule(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
             VARDATA(ctx, s.kind, s.component, 1);
             ctx.current.readingMode = 0;
+            componentReaders().listValues(ctx, s.kind, s.component);
         }
         ctx.current.kind = 0;
         ctx.current.component = 0;

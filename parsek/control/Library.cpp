@@ -240,6 +240,9 @@ std::int32_t LIBSEEK(ParsekContext& ctx, int selector, std::int32_t entry)
     std::string line;
     for (std::int32_t l = start; l <= target && file->readLine(line); ++l)
         ++discarded;
+    // The lines read so far: the entry's text is counted on from here, so a
+    // message about it can name its line in the library.
+    index.lineCounter = start - 1 + discarded;
     return discarded;
 }
 
