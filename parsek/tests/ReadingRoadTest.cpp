@@ -93,6 +93,16 @@ std::string trimmedText(std::string s)
     return s;
 }
 
+// The keyword of a value-listing line: the word before its " = ".
+std::string keywordOf(const std::string& line)
+{
+    const std::size_t eq = line.find(" =");
+    if (eq == std::string::npos)
+        return {};
+    const std::string head = trimmedText(line.substr(0, eq));
+    return head.substr(head.find_last_of(' ') + 1);
+}
+
 std::vector<LibraryEntry> entriesOf(const std::string& file)
 {
     std::vector<LibraryEntry> out;
@@ -129,6 +139,92 @@ void ReadingRoad::expectEveryEntryUsable(const std::string& file, bool metric)
 TEST_F(ReadingRoad, EveryEnglishLibraryEntryIsUsable) { expectEveryEntryUsable("ZAZUVI.DAT", false); }
 
 TEST_F(ReadingRoad, EveryMetricLibraryEntryIsUsable) { expectEveryEntryUsable("ZAZUVIm.DAT", true); }
+
+// Values a component needs and did not get are errors; values given for
+// keywords the component's TYPE has no use for are warnings. Either way the
+// run asks for no simulation.
+TEST_F(ReadingRoad, MissingRequiredAndUnusedValuesAreReported)
+{
+    const int errors = read("INPUT LOADS ..\n"
+                            "\"DD\" = DESIGN-DAY TYPE = COOLING DRYBULB-HIGH = 95 ..\n"
+                            "\"C\" = CONSTRUCTION TYPE = LAYERS ..\n"
+                            "\"Wall L\" = LAYERS MATERIAL = ( \"Gypsum Board 1/2in\" ) ..\n"
+                            "\"CU\" = CONSTRUCTION TYPE = U-VALUE U-VALUE = 0.2 LAYERS = \"Wall L\" ..\n"
+                            "\"F\" = FLOOR ..\n"
+                            "\"S\" = SPACE WIDTH = 20 DEPTH = 30 ..\n"
+                            "\"W\" = EXTERIOR-WALL WIDTH = 20 HEIGHT = 10 ..\n"
+                            "\"G\" = WINDOW GLASS-TYPE = \"Single Clear 1/4in\" ..\n"
+                            "END ..\nCOMPUTE LOADS ..\nSTOP ..\n");
+    const std::string text = listing();
+    std::vector<std::string> undefined;
+    for (const std::string& l : lines("*UNDEFINED*"))
+        undefined.push_back(keywordOf(l));
+    EXPECT_EQ(undefined,
+        (std::vector<std::string>{"WETBULB-AT-HIGH", "LAYERS", "HEIGHT", "CONSTRUCTION", "HEIGHT", "WIDTH"}))
+        << text;
+    for (const std::string& l : lines("*UNDEFINED*"))
+        EXPECT_EQ(l.substr(0, 11), "*ERROR*****");
+    const auto unused = lines("*UNUSED*");
+    ASSERT_EQ(unused.size(), 1u) << text;
+    EXPECT_EQ(unused[0].substr(0, 11), "*WARNING***");
+    EXPECT_EQ(keywordOf(unused[0]), "LAYERS");
+    EXPECT_EQ(errors, 6);
+    EXPECT_NE(test::readFile(dir.path() / "job.LOG").find("NO SIMULATION WILL BE PERFORMED"), std::string::npos);
+}
+
+// The value listing at the print level that admits every group: each
+// component's values under the group they came from, input first, then
+// library, LIKE (under the LIKE component's name) or default.
+TEST_F(ReadingRoad, ValueListingGroupsByOrigin)
+{
+    ASSERT_EQ(read("INPUT LOADS ..\nDIAGNOSTIC COMMENTS ..\n"
+                   "\"M\" = MATERIAL THICKNESS = 0.5 CONDUCTIVITY = 1 ..\n"
+                   "\"M2\" = MATERIAL LIKE \"M\" DENSITY = 100 ..\n"
+                   "\"R\" = CONSTRUCTION LIBRARY-ENTRY \"Built-up Roof R-18\" ABSORPTANCE = 0.5 ..\n"
+                   "TITLE LINE-1 *ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD* ..\n"
+                   "END ..\nSTOP ..\n"),
+        0)
+        << listing();
+    // Label and keyword of each line after the component's title line.
+    const auto listed = [&](const std::string& name) {
+        std::vector<std::string> out;
+        bool in = false;
+        for (const std::string& l : test::readLines(dir.path() / "job.BDL")) {
+            if (l.find("DATA FOR") != std::string::npos) {
+                in = trimmedText(l.substr(l.find("DATA FOR") + 13)) == name;
+                continue;
+            }
+            if (!in)
+                continue;
+            if (l.rfind("-", 0) != 0 || l.rfind("-NOTE", 0) == 0)
+                break;
+            out.push_back(l.substr(0, 11) + keywordOf(l));
+        }
+        return out;
+    };
+    EXPECT_EQ(listed("M"), (std::vector<std::string>{"-INPUT - - THICKNESS", "-INPUT - - CONDUCTIVITY",
+                               "-DEFAULT - TYPE"}));
+    EXPECT_EQ(listed("M2"), (std::vector<std::string>{"-INPUT - - DENSITY", "-LIKE- - - THICKNESS",
+                                "-LIKE- - - CONDUCTIVITY", "-LIKE- - - TYPE"}));
+    const auto r = listed("R");
+    ASSERT_FALSE(r.empty()) << listing();
+    EXPECT_EQ(r.front(), "-INPUT - - ABSORPTANCE");
+    const auto firstOf = [&](const std::string& label) {
+        return std::find_if(r.begin(), r.end(), [&](const std::string& l) { return l.rfind(label, 0) == 0; });
+    };
+    EXPECT_LT(firstOf("-INPUT"), firstOf("-LIBRARY"));
+    EXPECT_NE(firstOf("-LIBRARY"), r.end());
+    // The LIKE group's first line names the LIKE component.
+    const auto like = lines("-LIKE- - - ");
+    ASSERT_FALSE(like.empty());
+    EXPECT_EQ(like[0].substr(11, 2), "M ");
+    // A text of 10 words: a line of 8 words and one of 2.
+    const auto title = lines("-INPUT - -                                              LINE-1");
+    const auto titleFirst = lines("LINE-1           = ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+    ASSERT_EQ(titleFirst.size(), 1u) << listing();
+    ASSERT_EQ(title.size(), 1u) << listing();
+    EXPECT_NE(title[0].find("= 6789ABCD"), std::string::npos) << title[0];
+}
 
 } // namespace
 } // namespace parsek
