@@ -107,6 +107,10 @@ Module processModule(std::int32_t k)
         return Module::StandardTypeOnly;
     if (k == GLASS_TYPE)
         return Module::Standard;
+    // Holiday sets and glass records have no checks of their own: the
+    // standard module puts their values in force.
+    if (in(k, {HOLIDAYS, GLASS_TYPE_CODE}))
+        return Module::Standard;
     if (k == WINDOW_LAYER)
         return Module::LayerCheck;
     if (k == CONSTRUCTION)

@@ -2,6 +2,7 @@
 // default libraries: every library entry usable, values listed and checked,
 // nothing typed lost in silence.
 #include "bdl/BDLKeys.h"
+#include "components/ValueList.h"
 #include "control/ComponentData.h"
 #include "control/RunSetup.h"
 #include "control/SymbolTable.h"
@@ -159,8 +160,8 @@ TEST_F(ReadingRoad, MissingRequiredAndUnusedValuesAreReported)
     std::vector<std::string> undefined;
     for (const std::string& l : lines("*UNDEFINED*"))
         undefined.push_back(keywordOf(l));
-    EXPECT_EQ(undefined,
-        (std::vector<std::string>{"WETBULB-AT-HIGH", "LAYERS", "HEIGHT", "CONSTRUCTION", "HEIGHT", "WIDTH"}))
+    EXPECT_EQ(
+        undefined, (std::vector<std::string>{"WETBULB-AT-HIGH", "LAYERS", "HEIGHT", "CONSTRUCTION", "HEIGHT", "WIDTH"}))
         << text;
     for (const std::string& l : lines("*UNDEFINED*"))
         EXPECT_EQ(l.substr(0, 11), "*ERROR*****");
@@ -202,10 +203,11 @@ TEST_F(ReadingRoad, ValueListingGroupsByOrigin)
         }
         return out;
     };
-    EXPECT_EQ(listed("M"), (std::vector<std::string>{"-INPUT - - THICKNESS", "-INPUT - - CONDUCTIVITY",
-                               "-DEFAULT - TYPE"}));
-    EXPECT_EQ(listed("M2"), (std::vector<std::string>{"-INPUT - - DENSITY", "-LIKE- - - THICKNESS",
-                                "-LIKE- - - CONDUCTIVITY", "-LIKE- - - TYPE"}));
+    EXPECT_EQ(
+        listed("M"), (std::vector<std::string>{"-INPUT - - THICKNESS", "-INPUT - - CONDUCTIVITY", "-DEFAULT - TYPE"}));
+    EXPECT_EQ(listed("M2"),
+        (std::vector<std::string>{
+            "-INPUT - - DENSITY", "-LIKE- - - THICKNESS", "-LIKE- - - CONDUCTIVITY", "-LIKE- - - TYPE"}));
     const auto r = listed("R");
     ASSERT_FALSE(r.empty()) << listing();
     EXPECT_EQ(r.front(), "-INPUT - - ABSORPTANCE");
@@ -224,6 +226,75 @@ TEST_F(ReadingRoad, ValueListingGroupsByOrigin)
     ASSERT_EQ(titleFirst.size(), 1u) << listing();
     ASSERT_EQ(title.size(), 1u) << listing();
     EXPECT_NE(title[0].find("= 6789ABCD"), std::string::npos) << title[0];
+}
+
+// The range check a host asks for after changing values: limits pass, one
+// message for each value outside them, unset values and lists item by item.
+TEST_F(ReadingRoad, RangeCheckReportsEachValueOutsideItsLimits)
+{
+    using namespace bdl;
+    ASSERT_EQ(read("INPUT LOADS ..\n\"M\" = MATERIAL THICKNESS = 10 CONDUCTIVITY = 0 DENSITY = 5 ..\n"
+                   "\"H\" = HOLIDAYS TYPE = ALTERNATE MONTHS = ( 1, 7, 12 ) DAYS = ( 1, 4, 25 ) ..\n"
+                   "END ..\nSTOP ..\n"),
+        0)
+        << listing();
+    const auto counts = [&] { return std::pair{ctx->diag.classCount[1], ctx->diag.classCount[3]}; };
+    const auto check = [&](int kind, const std::string& name) {
+        const auto before = counts();
+        RANGECHK(*ctx, kind, component(name, kind));
+        return std::pair{counts().first - before.first, counts().second - before.second};
+    };
+    const std::int32_t m = component("M", Cmd::MATERIAL);
+    const std::int32_t base = componentBlock(*ctx, m, Cmd::MATERIAL) + ctx->command(Cmd::MATERIAL).headerWords();
+    const std::int32_t L = ctx->command(Cmd::MATERIAL).valueLength();
+    // 10 is the maximum of THICKNESS and 0 the minimum of CONDUCTIVITY.
+    EXPECT_EQ(check(Cmd::MATERIAL, "M"), std::pair(0, 0));
+    const auto set = [&](int pos, Word v) { ctx->ia[base + 2 * L + pos] = v; };
+    set(Pos::MATERIAL::THICKNESS, realWord(10.5f)); // above the maximum: the maximum-only message
+    set(Pos::MATERIAL::CONDUCTIVITY, realWord(-1.0f)); // below the minimum
+    EXPECT_EQ(check(Cmd::MATERIAL, "M"), std::pair(1, 1));
+    set(Pos::MATERIAL::THICKNESS, kMarkRequired); // unset: not checked
+    set(Pos::MATERIAL::CONDUCTIVITY, realWord(0.5f));
+    ctx->ia[base + Pos::MATERIAL::DENSITY] = 0; // status 0: not checked
+    set(Pos::MATERIAL::DENSITY, realWord(5000.0f));
+    EXPECT_EQ(check(Cmd::MATERIAL, "M"), std::pair(0, 0));
+
+    // A list of three months with one above 12: one message.
+    const std::int32_t h = component("H", Cmd::HOLIDAYS);
+    const std::int32_t hBase = componentBlock(*ctx, h, Cmd::HOLIDAYS) + ctx->command(Cmd::HOLIDAYS).headerWords();
+    const Word list = ctx->ia[hBase + 2 * ctx->command(Cmd::HOLIDAYS).valueLength() + Pos::HOLIDAYS::MONTHS];
+    ASSERT_GT(list, 0);
+    ASSERT_EQ(ctx->ia[list], 3);
+    EXPECT_EQ(check(Cmd::HOLIDAYS, "H"), std::pair(0, 0));
+    ctx->ia[list + 3] = realWord(13.0f);
+    EXPECT_EQ(check(Cmd::HOLIDAYS, "H"), std::pair(1, 0));
+}
+
+// Holiday dates and glass records typed in the input are in force after the
+// read, lists and all.
+TEST_F(ReadingRoad, TypedHolidaysAndGlassRecordsAreKept)
+{
+    using namespace bdl;
+    ASSERT_EQ(read("INPUT LOADS ..\n"
+                   "\"H\" = HOLIDAYS TYPE = ALTERNATE MONTHS = ( 1, 7, 12 ) DAYS = ( 1, 4, 25 ) ..\n"
+                   "\"9000\" = GLASS-TYPE-CODE NLAYER = 2 U-CENTER = 2.7 ..\n"
+                   "END ..\nSTOP ..\n"),
+        0)
+        << listing();
+    const auto list = [&](int pos) {
+        std::vector<float> out;
+        const Word p = value("H", Cmd::HOLIDAYS, pos);
+        if (p <= 0 || !ctx->ia.contains(p, 2))
+            return out;
+        for (std::int32_t i = 0; i < ctx->ia[p]; ++i)
+            out.push_back(REALVIEW(ctx->ia[p + 2 + i]));
+        return out;
+    };
+    EXPECT_EQ(list(Pos::HOLIDAYS::MONTHS), (std::vector<float>{1, 7, 12}));
+    EXPECT_EQ(list(Pos::HOLIDAYS::DAYS), (std::vector<float>{1, 4, 25}));
+    EXPECT_EQ(symbolAt(*ctx, value("H", Cmd::HOLIDAYS, Pos::HOLIDAYS::TYPE)).ordinal(), Code::HOLIDAY_TYPE_ALTERNATE);
+    EXPECT_FLOAT_EQ(REALVIEW(value("9000", Cmd::GLASS_TYPE_CODE, Pos::GLASS_TYPE_CODE::NLAYER)), 2.0f);
+    EXPECT_FLOAT_EQ(REALVIEW(value("9000", Cmd::GLASS_TYPE_CODE, Pos::GLASS_TYPE_CODE::U_CENTER)), 2.7f);
 }
 
 } // namespace
