@@ -297,5 +297,54 @@ TEST_F(ReadingRoad, TypedHolidaysAndGlassRecordsAreKept)
     EXPECT_FLOAT_EQ(REALVIEW(value("9000", Cmd::GLASS_TYPE_CODE, Pos::GLASS_TYPE_CODE::U_CENTER)), 2.7f);
 }
 
+// A fault inside a fetched library entry is shown on the entry's own line,
+// named by the library file and its line number there.
+TEST_F(ReadingRoad, LibraryFaultNamesTheLibraryFileAndLine)
+{
+    const std::string user = "$LIBRARY-NAME Custom\n$UNITS ENGLISH\n" +
+        test::libraryEntry("Good Mat", "MATERIAL", "   THICKNESS = 1") +
+        test::libraryEntry("Bad Mat", "MATERIAL", "   THICKNESS = 1\n   BOGUS = 2");
+    EXPECT_EQ(read("INPUT LOADS ..\n\"X\" = MATERIAL LIBRARY-ENTRY \"Bad Mat\" ..\nEND ..\nSTOP ..\n", user), 1);
+    const auto named = lines("library file : ");
+    ASSERT_EQ(named.size(), 1u) << listing();
+    EXPECT_NE(named[0].find((dir.path() / "user.lib").string() + " line 8"), std::string::npos) << named[0];
+    EXPECT_EQ(lines("*   8 *    BOGUS = 2").size(), 1u) << listing();
+}
+
+// A component past its command's capacity gets the capacity message and no
+// other: the rest of the command is passed over.
+TEST_F(ReadingRoad, ComponentPastCapacityGetsOneDiagnostic)
+{
+    EXPECT_EQ(read("INPUT LOADS ..\n"
+                   "\"H1\" = HOLIDAYS TYPE = OFFICIAL-US ..\n"
+                   "\"H2\" = HOLIDAYS TYPE = OFFICIAL-US ..\n"
+                   "\"H3\" = HOLIDAYS TYPE = ALTERNATE MONTHS = ( 1 ) DAYS = ( 1 ) ..\n"
+                   "HOLIDAYS TYPE = NONE ..\n"
+                   "END ..\nSTOP ..\n"),
+        2)
+        << listing();
+    EXPECT_EQ(lines("EXCEEDED MAXIMUM FOR THIS ITEM OF 2").size(), 2u) << listing();
+    EXPECT_TRUE(lines("NAME IS REQUIRED").empty()) << listing();
+    EXPECT_TRUE(lines("UNKNOWN").empty()) << listing();
+}
+
+// Text past column 80 is not read, with one caution for the card; a
+// byte-order mark before the first card is skipped.
+TEST_F(ReadingRoad, CardEdgeCautionAndByteOrderMark)
+{
+    std::string longCard = "\"S\" = SPACE WIDTH = 20 DEPTH = 30 HEIGHT = 10";
+    longCard.resize(80, ' ');
+    longCard += "AREA = 600 ..";
+    std::string blankTail = "\"F\" = FLOOR ..";
+    blankTail.resize(100, ' ');
+    const int errors = read("\xEF\xBB\xBFINPUT LOADS ..\n" + blankTail + "\n" + longCard + "\n..\nEND ..\nSTOP ..\n");
+    EXPECT_EQ(errors, 0) << listing();
+    const auto cautions = lines("Text past column 80");
+    ASSERT_EQ(cautions.size(), 1u) << listing();
+    EXPECT_NE(cautions[0].find("of line 3 is not read"), std::string::npos) << cautions[0];
+    EXPECT_NE(component("S", bdl::Cmd::SPACE), 0);
+    EXPECT_EQ(lines("*   1 * INPUT LOADS ..").size(), 1u) << listing();
+}
+
 } // namespace
 } // namespace parsek
