@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <memory>
 
 namespace parsek {
@@ -344,6 +345,23 @@ TEST_F(ReadingRoad, CardEdgeCautionAndByteOrderMark)
     EXPECT_NE(cautions[0].find("of line 3 is not read"), std::string::npos) << cautions[0];
     EXPECT_NE(component("S", bdl::Cmd::SPACE), 0);
     EXPECT_EQ(lines("*   1 * INPUT LOADS ..").size(), 1u) << listing();
+}
+
+// PARAMETRIC-INPUT reads the previous INPUT section again from the input
+// file, then the changes the parametric section gives.
+TEST_F(ReadingRoad, ParametricInputReadsThePreviousInputAgain)
+{
+    EXPECT_EQ(read("INPUT LOADS ..\n"
+                   "PARAMETER T = 0.5 ..\n"
+                   "\"M\" = MATERIAL THICKNESS = T CONDUCTIVITY = 1 ..\n"
+                   "END ..\nCOMPUTE LOADS ..\n"
+                   "PARAMETRIC-INPUT LOADS ..\n"
+                   "PARAMETER T = 0.25 ..\n"
+                   "END ..\nCOMPUTE LOADS ..\nSTOP ..\n"),
+        0)
+        << listing();
+    std::cout << REALVIEW(value("M", bdl::Cmd::MATERIAL, bdl::Pos::MATERIAL::THICKNESS)) << "\n";
+    std::cout << listing();
 }
 
 } // namespace
