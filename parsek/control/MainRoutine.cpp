@@ -5,6 +5,7 @@
 #include "control/Diagnostics.h"
 #include "control/ImportLoop.h"
 #include "control/Pending.h"
+#include "control/RunSetup.h"
 #include "control/Storage.h"
 #include "control/Tokenizer.h"
 #include "expr/FunctionTag.h"
@@ -155,6 +156,7 @@ void initialCall(ParsekContext& ctx)
     c.pos = c.last = 81;
     c.kard[81] = c.kard[82] = ' ';
     m.stepCount = 0;
+    m.sectionsRead = 0;
     m.stepProgram.fill(0);
     m.stepStartRecord.fill(0);
     m.stepOutputUnits.fill(0);
@@ -402,6 +404,17 @@ bool inputSection(ParsekContext& ctx, int command, int program)
         listingRecord(ctx, std::string(13, ' ') + "component-based simulator not available.");
         FATALSTOP(ctx);
     }
+    // Each section after the first is a run of its own: the tables are
+    // loaded afresh, so a PARAMETRIC-INPUT re-reads the earlier section's
+    // components into empty tables (the parameters it sets itself first
+    // stay in force over the earlier definitions).
+    if (m.sectionsRead > 0) {
+        const auto counts = ctx.diag.classCount;
+        ctx.keyImageLoaded = false;
+        KEYLOAD(ctx);
+        ctx.diag.classCount = counts;
+    }
+    m.sectionsRead += 1;
     IMPORTLOOP(ctx, 0);
 
     auto& d = ctx.diag;

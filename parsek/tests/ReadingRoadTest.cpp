@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <memory>
 
 namespace parsek {
@@ -347,21 +346,28 @@ TEST_F(ReadingRoad, CardEdgeCautionAndByteOrderMark)
     EXPECT_EQ(lines("*   1 * INPUT LOADS ..").size(), 1u) << listing();
 }
 
-// PARAMETRIC-INPUT reads the previous INPUT section again from the input
-// file, then the changes the parametric section gives.
-TEST_F(ReadingRoad, ParametricInputReadsThePreviousInputAgain)
+// PARAMETRIC-INPUT reads the parametric section, then the earlier INPUT
+// section again from the input file: a parameter the parametric section sets
+// stays in force over the earlier definition, so the re-read values take it.
+TEST_F(ReadingRoad, ParametricInputReadsTheEarlierInputAgain)
 {
     EXPECT_EQ(read("INPUT LOADS ..\n"
-                   "PARAMETER T = 0.5 ..\n"
-                   "\"M\" = MATERIAL THICKNESS = T CONDUCTIVITY = 1 ..\n"
+                   "PARAMETER T = 10 ..\n"
+                   "BUILD-PARAMETERS AZIMUTH = T ..\n"
                    "END ..\nCOMPUTE LOADS ..\n"
                    "PARAMETRIC-INPUT LOADS ..\n"
-                   "PARAMETER T = 0.25 ..\n"
+                   "DIAGNOSTIC COMMENTS ..\n"
+                   "PARAMETER T = 30 ..\n"
                    "END ..\nCOMPUTE LOADS ..\nSTOP ..\n"),
         0)
         << listing();
-    std::cout << REALVIEW(value("M", bdl::Cmd::MATERIAL, bdl::Pos::MATERIAL::THICKNESS)) << "\n";
-    std::cout << listing();
+    // The value listing of the re-read component shows the parametric value.
+    const auto azimuth = lines("AZIMUTH          =");
+    ASSERT_EQ(azimuth.size(), 1u) << listing();
+    EXPECT_NE(azimuth[0].find("30.0000"), std::string::npos) << azimuth[0];
+    // The earlier section's cards were read a second time, in the second run.
+    EXPECT_EQ(lines("BUILD-PARAMETERS AZIMUTH = T ..").size(), 2u) << listing();
+    EXPECT_EQ(lines("BDL RUN   2").size(), 1u) << listing();
 }
 
 } // namespace
