@@ -157,6 +157,7 @@ void initialCall(ParsekContext& ctx)
     c.kard[81] = c.kard[82] = ' ';
     m.stepCount = 0;
     m.sectionsRead = 0;
+    m.undoneSteps = 0;
     m.stepProgram.fill(0);
     m.stepStartRecord.fill(0);
     m.stepOutputUnits.fill(0);
@@ -442,9 +443,18 @@ void finish(ParsekContext& ctx)
 {
     auto& m = ctx.main;
     m.runTotal += ctx.diag.abortCount;
-    if (m.runTotal > 0 || m.libraryInput)
+    // A standard data file from a reading road with steps not built is no
+    // ground for a simulation.
+    const bool undone = m.undoneSteps > 0 && m.stepCount > 0;
+    if (m.runTotal > 0 || m.libraryInput || undone)
         m.stepCount = 0;
     writeRunControlRecord(ctx);
+    if (undone && m.runTotal == 0) {
+        listingRecord(ctx,
+            " *** " + std::to_string(m.undoneSteps) +
+                " steps of the reading were passed over (not built yet): no simulation is asked for.");
+        logLine(ctx, "*** STEPS OF THE READING ARE NOT BUILT YET: NO SIMULATION WILL BE PERFORMED");
+    }
     if (m.runTotal > 0) {
         listingRecord(ctx, " " + std::string(40, '*') + formatI(m.runTotal, 5) + " ABORT-LEVEL DIAGNOSTICS ");
         logLine(ctx, "*** NUMBER OF ABORT LEVEL DIAGNOSTICS ISSUED:" + formatI(m.runTotal, 5));

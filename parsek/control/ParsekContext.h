@@ -169,6 +169,7 @@ struct MainState
     std::string rereadName;
     std::int32_t rereadMode = 1;
     std::int32_t sectionsRead = 0; // input sections read in this run
+    std::int32_t undoneSteps = 0; // steps of the reading road passed over because they are not built
     std::int32_t libraryStream = 10;
     std::int32_t stepNumber = 0;
     double stepStart = 0.0;
