@@ -54,25 +54,14 @@ protected:
         return out;
     }
 
-    std::int32_t component(const std::string& name, int kind)
-    {
-        std::array<Word, kNameWords> words{};
-        packText(name, words);
-        const std::int32_t symbol = SYMFIND(*ctx, words);
-        if (symbol == 0)
-            return 0;
-        return ctx->command(kind).firstComponent() + symbolRec(*ctx, symbol).ordinal() - 1;
-    }
+    std::int32_t component(const std::string& name, int kind) { return test::namedComponent(*ctx, name, kind); }
 
     // The value in force of a keyword position of a named component.
     Word value(const std::string& name, int kind, int pos)
     {
         const std::int32_t c = component(name, kind);
         EXPECT_NE(c, 0) << name;
-        if (c == 0)
-            return 0;
-        const std::int32_t base = componentBlock(*ctx, c, kind) + ctx->command(kind).headerWords();
-        return ctx->ia[base + 2 * ctx->command(kind).valueLength() + pos];
+        return c == 0 ? 0 : test::valueInForce(*ctx, c, kind, pos);
     }
 
     void expectEveryEntryUsable(const std::string& file, bool metric);
