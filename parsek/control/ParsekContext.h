@@ -185,6 +185,8 @@ struct MainState
     std::int32_t stdRecordCounter = 1;
     std::string rereadName;
     std::int32_t rereadMode = 1;
+    std::int32_t sectionsRead = 0; // input sections read in this run
+    std::int32_t undoneSteps = 0; // steps of the reading road passed over because they are not built
     std::int32_t libraryStream = 10;
     std::int32_t stepNumber = 0;
     double stepStart = 0.0;
