@@ -103,6 +103,10 @@ struct IncludeLevel
     std::string name;
 };
 
+// Line numbers from here up name no card of the input: diagnostics of the
+// data build report 2,000,000 and up (the component server's, 3,000,000).
+inline constexpr std::int32_t kLineNumberDataBuild = 2000000;
+
 inline constexpr int kMaxIncludeDepth = 9;
 inline constexpr int kFirstIncludeStream = 30;
 inline constexpr int kTokenWords = 20;

@@ -21,7 +21,8 @@ std::string passedOver(ParsekContext& ctx)
     if (ctx.current.component > 0 && comp.valid() && comp.nameSymbol() > 0)
         if (const SymbolRec sym = symbolRec(ctx, comp.nameSymbol()); sym.valid())
             text += " \"" + unpackTrimmed(sym.name()) + "\"";
-    if (ctx.card.lineNo > 0)
+    // The data build's own line numbers name no card of the input.
+    if (ctx.card.lineNo > 0 && ctx.card.lineNo < kLineNumberDataBuild)
         text += ", input line " + std::to_string(ctx.card.lineNo);
     return text + ".";
 }

@@ -71,6 +71,11 @@ protected:
     std::unique_ptr<ParsekContext> ctx;
 };
 
+// The least a loads run needs besides the components under test: the data
+// build at the end of the reading asks for a space and a run period.
+const std::string kBuilding = "\"Test Floor\" = FLOOR ..\n\"Test Room\" = SPACE HEIGHT = 10 ..\n"
+                              "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n";
+
 struct LibraryEntry
 {
     std::string name;
@@ -109,7 +114,7 @@ std::string inputUsing(const std::vector<LibraryEntry>& entries, bool metric)
     int n = 0;
     for (const LibraryEntry& e : entries)
         text += "\"Use " + std::to_string(++n) + "\" = " + e.command + " LIBRARY-ENTRY \"" + e.name + "\" ..\n";
-    return text + "END ..\nSTOP ..\n";
+    return text + kBuilding + "END ..\nSTOP ..\n";
 }
 
 // Each entry of a default library taken by an input of its own, then all of
@@ -171,8 +176,8 @@ TEST_F(ReadingRoad, ValueListingGroupsByOrigin)
                    "\"M\" = MATERIAL THICKNESS = 0.5 CONDUCTIVITY = 1 ..\n"
                    "\"M2\" = MATERIAL LIKE \"M\" DENSITY = 100 ..\n"
                    "\"R\" = CONSTRUCTION LIBRARY-ENTRY \"Built-up Roof R-18\" ABSORPTANCE = 0.5 ..\n"
-                   "TITLE LINE-1 *ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD* ..\n"
-                   "END ..\nSTOP ..\n"),
+                   "TITLE LINE-1 *ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD* ..\n" +
+                  kBuilding + "END ..\nSTOP ..\n"),
         0)
         << listing();
     // Label and keyword of each line after the component's title line.
@@ -223,8 +228,8 @@ TEST_F(ReadingRoad, RangeCheckReportsEachValueOutsideItsLimits)
 {
     using namespace bdl;
     ASSERT_EQ(read("INPUT LOADS ..\n\"M\" = MATERIAL THICKNESS = 10 CONDUCTIVITY = 0 DENSITY = 5 ..\n"
-                   "\"H\" = HOLIDAYS TYPE = ALTERNATE MONTHS = ( 1, 7, 12 ) DAYS = ( 1, 4, 25 ) ..\n"
-                   "END ..\nSTOP ..\n"),
+                   "\"H\" = HOLIDAYS TYPE = ALTERNATE MONTHS = ( 1, 7, 12 ) DAYS = ( 1, 4, 25 ) ..\n" +
+                  kBuilding + "END ..\nSTOP ..\n"),
         0)
         << listing();
     const auto counts = [&] { return std::pair{ctx->diag.classCount[1], ctx->diag.classCount[3]}; };
@@ -266,8 +271,8 @@ TEST_F(ReadingRoad, TypedHolidaysAndGlassRecordsAreKept)
     using namespace bdl;
     ASSERT_EQ(read("INPUT LOADS ..\n"
                    "\"H\" = HOLIDAYS TYPE = ALTERNATE MONTHS = ( 1, 7, 12 ) DAYS = ( 1, 4, 25 ) ..\n"
-                   "\"9000\" = GLASS-TYPE-CODE NLAYER = 2 U-CENTER = 2.7 ..\n"
-                   "END ..\nSTOP ..\n"),
+                   "\"9000\" = GLASS-TYPE-CODE NLAYER = 2 U-CENTER = 2.7 ..\n" +
+                  kBuilding + "END ..\nSTOP ..\n"),
         0)
         << listing();
     const auto list = [&](int pos) {
@@ -326,7 +331,8 @@ TEST_F(ReadingRoad, CardEdgeCautionAndByteOrderMark)
     longCard += "AREA = 600 ..";
     std::string blankTail = "\"F\" = FLOOR ..";
     blankTail.resize(100, ' ');
-    const int errors = read("\xEF\xBB\xBFINPUT LOADS ..\n" + blankTail + "\n" + longCard + "\n..\nEND ..\nSTOP ..\n");
+    const int errors = read("\xEF\xBB\xBFINPUT LOADS ..\n" + blankTail + "\n" + longCard +
+        "\n..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\nEND ..\nSTOP ..\n");
     EXPECT_EQ(errors, 0) << listing();
     const auto cautions = lines("Text past column 80");
     ASSERT_EQ(cautions.size(), 1u) << listing();
@@ -342,16 +348,21 @@ TEST_F(ReadingRoad, ParametricInputReadsTheEarlierInputAgain)
 {
     EXPECT_EQ(read("INPUT LOADS ..\n"
                    "PARAMETER T = 10 ..\n"
-                   "BUILD-PARAMETERS AZIMUTH = T ..\n"
-                   "END ..\nCOMPUTE LOADS ..\n"
-                   "PARAMETRIC-INPUT LOADS ..\n"
-                   "DIAGNOSTIC COMMENTS ..\n"
-                   "PARAMETER T = 30 ..\n"
-                   "END ..\nCOMPUTE LOADS ..\nSTOP ..\n"),
+                   "BUILD-PARAMETERS AZIMUTH = T ..\n" +
+                  kBuilding +
+                  "END ..\nCOMPUTE LOADS ..\n"
+                  "PARAMETRIC-INPUT LOADS ..\n"
+                  "DIAGNOSTIC COMMENTS ..\n"
+                  "PARAMETER T = 30 ..\n"
+                  "END ..\nCOMPUTE LOADS ..\nSTOP ..\n"),
         0)
         << listing();
-    // The value listing of the re-read component shows the parametric value.
-    const auto azimuth = lines("AZIMUTH          =");
+    // The value listing of the re-read component shows the parametric value
+    // (the test building's own azimuths are defaults).
+    std::vector<std::string> azimuth;
+    for (const std::string& l : lines("AZIMUTH          ="))
+        if (l.rfind("-INPUT", 0) == 0)
+            azimuth.push_back(l);
     ASSERT_EQ(azimuth.size(), 1u) << listing();
     EXPECT_NE(azimuth[0].find("30.0000"), std::string::npos) << azimuth[0];
     // The earlier section's cards were read a second time, in the second run.
