@@ -235,38 +235,6 @@ void LineBuilder::addExpression(const std::string& piece, bool inParens, bool fi
 
 // ---------------------------------------------------------------- lookups
 
-bool isSymbolicType(int type)
-{
-    switch (type) {
-    case 2:
-    case 3:
-    case 8:
-    case 10:
-    case 12:
-    case 13:
-    case 18:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumericType(int type)
-{
-    switch (type) {
-    case 1:
-    case 5:
-    case 6:
-    case 7:
-    case 11:
-    case 15:
-    case 16:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string numberText(float value)
 {
     char buf[64];

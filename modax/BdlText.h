@@ -4,6 +4,7 @@
 // Used by the input-file writer and the library writer.
 #pragma once
 
+#include "modax/KeywordTypes.h"
 #include "modax/Library.h"
 
 #include <optional>
@@ -63,10 +64,6 @@ private:
 
 // The keyword set of a component: its keywords' global indices in order.
 std::vector<int> keywordSetOf(int command, int ref);
-
-// Symbolic keyword types (symbol indices as values).
-bool isSymbolicType(int type);
-bool isNumericType(int type);
 
 // The text blank-padded to at least width characters.
 std::string padded(std::string text, std::size_t width);

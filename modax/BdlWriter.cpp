@@ -190,8 +190,12 @@ private:
         const auto& t = tables();
         const int sc = t.storageCommand(c);
         for (const int ref : componentsOf(c)) {
-            if (t.component(ref).block() <= 0) {
-                // The processor keeps these values outside the component model.
+            if (const auto row = t.component(ref); !row.valid() || row.block() <= 0) {
+                // The processor keeps these values outside the component
+                // model. One it made from the command's defaults, where the
+                // input had none, holds nothing the user gave: nothing is lost.
+                if (onlyDefaults(sc))
+                    continue;
                 ctx_.problems.add(
                     "The values of " + commandName(c) + " are not held by the model and were not written.");
                 continue;
@@ -240,6 +244,26 @@ private:
             }
             out_ += "   ..\n";
         }
+    }
+
+    // Whether every value of a command without named components comes from
+    // a default. Such a command's first component word is the position of
+    // its one block of values.
+    static bool onlyDefaults(int sc)
+    {
+        const auto& t = tables();
+        const auto rec = t.command(sc);
+        if (!rec.valid() || rec.firstComponent() <= 0 || rec.valueLength() <= 0)
+            return false;
+        const std::int64_t statuses = std::int64_t{rec.firstComponent()} + rec.headerWords();
+        for (int k = 1; k <= rec.valueLength(); ++k) {
+            const auto w = t.word(statuses + k);
+            const int code = w ? static_cast<int>(*w % 32) : -1;
+            // None, the built-in default or a SET-DEFAULT (plain or expression).
+            if (code != 0 && code != 1 && code != 2 && code != 7 && code != 8)
+                return false;
+        }
+        return true;
     }
 
     // The name of TYPE value ordinal t (0-based) of a command.

@@ -1,4 +1,5 @@
 // Keyword values by database ID, their data status and display texts.
+#include "modax/KeywordTypes.h"
 #include "modax/Library.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
@@ -26,23 +27,11 @@ enum class Group { Numeric, Symbolic, Literal, Option, Other };
 
 Group groupOf(int type)
 {
-    switch (type) {
-    case 1:
-    case 5:
-    case 6:
-    case 7:
-    case 11:
-    case 15:
-    case 16:
+    if (modax::isNumericType(type))
         return Group::Numeric;
-    case 2:
-    case 3:
-    case 8:
-    case 10:
-    case 12:
-    case 13:
-    case 18:
+    if (modax::isSymbolicType(type))
         return Group::Symbolic;
+    switch (type) {
     case 4:
         return Group::Literal;
     case 20:

@@ -170,9 +170,12 @@ TEST_F(OfficeRoundTrip, WrittenFileReadsBackToTheSameComponents)
             "The value of TEMPERATURE of \"Office Loads\" is not held by the model and was not written.\n"
             "The value of PEOPLE-HG-SENS of \"Office Loads\" is not held by the model and was not written.");
     const std::string text = readFile(written);
+    EXPECT_EQ(text.find("LOADS-REPORT"), std::string::npos) << text;
     ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0) << text << readFile(dir.path() / "b" / "written.BDL");
     compareRoundTrip(before, snapshot(), {"TITLE:#0", "SPACE-CONDITIONS:Office Loads"});
-    EXPECT_EQ(before.size(), 46u); // the office with the library components it names
+    // The office with the library components it names, and the LOADS-REPORT
+    // the processor made from its defaults (not written, and not missed).
+    EXPECT_EQ(before.size(), 47u);
 }
 
 } // namespace

@@ -334,6 +334,41 @@ TEST_F(Writer, ValuesThatCannotBeWrittenAreReported)
             "The expression of SHADE of \"B\" is not available and was not written.");
 }
 
+// A command without named components keeps its one block of values outside
+// the component model (its first component word is the block's position):
+// one the processor made from the defaults is passed over quietly, one with
+// a value the user gave is reported as not written.
+TEST_F(Writer, ACommandWithoutNamesIsReportedOnlyWhenTheUserGaveAValue)
+{
+    constexpr int kReport = 15;
+    struct Case
+    {
+        int secondStatus;
+        int expected;
+        std::size_t boxes;
+    };
+    for (const Case c : {Case{1, kModaxWriteDone, 0}, Case{7, kModaxWriteDone, 0}, Case{5, kModaxWriteIncomplete, 1}}) {
+        SCOPED_TRACE(c.secondStatus);
+        boxes.clear();
+        model.addCommand(kReport, "LOADS-REPORT", 0, {{"VERIFICATION", 2, 2, 99}, {"SUMMARY", 2, 1, 99}});
+        auto r = model.cmd(kReport);
+        r.firstComponent() = model.nextWord;
+        r.componentCount() = 1;
+        const int statuses = model.nextWord + Model::kHeader;
+        model.nextWord += Model::kHeader + 3 * r.valueLength() + 4;
+        model.at(statuses + 1) = 1;
+        model.at(statuses + 2) = c.secondStatus;
+        model.at(statuses + 3) = 1;
+        const std::string text = write(order({"LOADS-REPORT"}), c.expected);
+        EXPECT_EQ(text, "INPUT ..\n\n\n");
+        ASSERT_EQ(boxes.size(), c.boxes);
+        if (c.boxes > 0)
+            EXPECT_NE(boxes[0].find("The values of LOADS-REPORT are not held by the model and were not written."),
+                std::string::npos)
+                << boxes[0];
+    }
+}
+
 TEST_F(Writer, FailedWriteLeavesTheOldFileWhole)
 {
     model.addParameter("A", true, 2);

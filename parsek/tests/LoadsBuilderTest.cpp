@@ -82,6 +82,21 @@ TEST_F(LoadsBuilder, EmptyBuildersGiveFortyOneSoundRecordsAndTheMissingCommandsA
     EXPECT_EQ(header(f, loadsheader::LDSTYP), 1);
 }
 
+// The component made for a LOADS-REPORT the input left out holds the
+// command's defaults: no report named in the lists, no option flag set.
+TEST_F(LoadsBuilder, ADefaultedLoadsReportHoldsTheCommandsDefaults)
+{
+    read(kOneSpace, 0);
+    const int kind = bdl::Cmd::LOADS_REPORT;
+    ASSERT_EQ(ctx.command(kind).componentCount(), 1);
+    ASSERT_GT(componentBlock(ctx, 0, kind), 0);
+    for (int k = 1; k <= 35; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(third(0, kind, k), 0);
+        EXPECT_EQ(status(0, kind, k), 1); // the built-in default
+    }
+}
+
 SectionData twoSpaces(ParsekContext&, LoadsBuild& b)
 {
     b.ISPLST = {kLSPACE, 0};

@@ -177,6 +177,11 @@ std::int64_t Tables::statusPosition(int c, int k, int ref, int e) const
     if (!cmd.valid() || !key.valid() || !comp.valid() || commandOfKeyword(k) != c || e < 0 ||
         e >= std::max(1, key.valueCount()))
         return 0;
+    // A row without a block of values holds none. This is also the road of a
+    // command without named components (TITLE, the report commands): its
+    // first component word is the position of its block, not a row.
+    if (comp.block() <= 0)
+        return 0;
     // Value positions count from 1 at the first keyword of the keyword's set.
     const int first = firstKeywordIndex(c);
     const int perSet = command(c).keywordsPerSet();

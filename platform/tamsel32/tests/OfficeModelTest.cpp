@@ -148,13 +148,14 @@ TEST_F(OfficeModel, ListsSpacesReadsAndSetsWindowWidth)
     EXPECT_NE(std::string(reinterpret_cast<const char*>(error + 3), 128).find("Range"), std::string::npos);
     EXPECT_EQ(BDLExpGetBDLMods()[0], 1);
 
-    // Given back to its default through Modax32: queued, and undefined
-    // until the component is defaulted again.
+    // Given back to its default through Modax32: queued, and the component
+    // server defaults the window again at once, so WIDTH holds its built-in
+    // default (status 1), which for this required keyword is no value.
     const long widthId = Modax_ComKeyArrToDBID(kWindow, width, -1);
     EXPECT_EQ(Modax_RestoreDefault(widthId, 0, south), 1);
     EXPECT_EQ(BDLExpGetBDLMods()[0], 1);
     EXPECT_EQ(BDLExpGetBDLMods()[1 + 5], 0);
-    EXPECT_EQ(Modax_GetDataStatus(widthId, south), 0);
+    EXPECT_EQ(Modax_GetDataStatus(widthId, south), 1);
     EXPECT_EQ(Modax_DataUndefinedOrReserved(widthId, south), 1);
 }
 
