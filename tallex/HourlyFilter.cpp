@@ -309,7 +309,11 @@ FilterResult Engine::run()
     Window& wu = c.on ? wc : a.on ? wa : wb;
 
     const bool spanWideExtremes = plan_.intervalType == 5 || (a.on && b.on);
-    double running = startExtreme(used.op), stored = running;
+    // With level C in use the extremes start at 0: its minimum takes only
+    // values below 0 (heating loads are negative) and its maximum only values
+    // above 0.
+    const auto spanStart = [&] { return c.on ? 0.0 : startExtreme(used.op); };
+    double running = spanStart(), stored = running;
     int runningHour = start;
     int periodStart = start, periodLength = firstLength(plan_.spanType), periodCount = 0;
     bool periodMarked = false;
@@ -404,7 +408,7 @@ FilterResult Engine::run()
             if (!spanWideExtremes) {
                 if (slot_ + 1 < result_.slots.size())
                     ++slot_;
-                running = stored = startExtreme(used.op);
+                running = stored = spanStart();
             }
             intervalCount = 0;
             intervalLength = unitLength(plan_.intervalType, h + 1, plan_.spanLength);

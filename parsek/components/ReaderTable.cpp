@@ -1,5 +1,6 @@
 #include "components/CommandReaders.h"
 #include "components/TypeDispatch.h"
+#include "components/ValueList.h"
 #include "control/ComponentReaders.h"
 #include "data/Schedules.h"
 #include "data/StdWriter.h"
@@ -10,7 +11,7 @@ namespace parsek {
 const ComponentReaders& componentReaders()
 {
     static constexpr ComponentReaders kReaders{CMDREAD, LIBCMD, FORCMD, TYPEPROC, DFTDISP, SCHEDRD, namedWeekSchedule,
-        namedDaySchedule, SCHTYPECHK, STDBUILD, CODEORDER};
+        namedDaySchedule, SCHTYPECHK, STDBUILD, CODEORDER, VALLIST};
     return kReaders;
 }
 

@@ -108,6 +108,10 @@ Module processModule(std::int32_t k)
         return Module::StandardTypeOnly;
     if (k == GLASS_TYPE)
         return Module::Standard;
+    // Holiday sets and glass records have no checks of their own: the
+    // standard module puts their values in force.
+    if (in(k, {HOLIDAYS, GLASS_TYPE_CODE}))
+        return Module::Standard;
     if (k == WINDOW_LAYER)
         return Module::LayerCheck;
     if (k == CONSTRUCTION)
@@ -233,7 +237,15 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         // (steps 1-3 of the module contract, which the standard module does);
         // the kind's own checks come after.
         STDMODULE(ctx, component, kind, 0, ref, mode);
-        notBuilt(ctx, std::string(nameOf(m)) + " (the checks of command " + unpackTrimmed(ctx.commandName(kind)) + ")");
+        {
+            // The report names this component, whatever the defaulting made current.
+            const CurrentCommand saved = ctx.current;
+            ctx.current.kind = kind;
+            ctx.current.component = component;
+            notBuilt(
+                ctx, std::string(nameOf(m)) + " (the checks of command " + unpackTrimmed(ctx.commandName(kind)) + ")");
+            ctx.current = saved;
+        }
         return;
     }
 }

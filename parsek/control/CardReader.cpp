@@ -82,6 +82,16 @@ void includeCommand(ParsekContext& ctx, bool silently)
     c.pos = c.last; // the rest of the command line is ignored
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// True when the record has text past the card's last column.
+bool textPastCard(std::string_view record)
+{
+    if (record.size() <= static_cast<std::size_t>(kCardWidth))
+        return false;
+    return record.substr(static_cast<std::size_t>(kCardWidth)).find_first_not_of(" \t\r") != std::string_view::npos;
+}
+
 } // namespace
 
 std::string levelTag(int level)
@@ -104,6 +114,9 @@ void READCARD(ParsekContext& ctx, int echo)
         StreamFile* in = ctx.streams.get(c.inUnit);
         std::string line;
         if (in && in->readLine(line)) {
+            // A byte-order mark at the start of a file is not part of the text.
+            if (c.lineNo == 0 && line.starts_with(kByteOrderMark))
+                line.erase(0, kByteOrderMark.size());
             // A card holds 80 columns; anything past them is not read.
             c.placeCard(line, kCardWidth);
             c.lineNo += 1;
@@ -111,6 +124,10 @@ void READCARD(ParsekContext& ctx, int echo)
                 c.echoed = false;
                 if (!ctx.diag.echoOff)
                     ECHOCARD(ctx);
+            }
+            if (textPastCard(line)) {
+                const Word lineNo[1] = {c.lineNo};
+                DIAGMSG2(ctx, Msg2::TextPastColumn80, lineNo);
             }
             return;
         }
@@ -151,6 +168,12 @@ void ECHOCARD(ParsekContext& ctx)
             return;
         listingRecord(ctx, " ********** include file : " + trimmedName(c.incName));
     }
+    // A card of a library entry is echoed only for a diagnostic: the line
+    // number is the library file's, and the file is named.
+    if (c.inUnit == kStreamLibrary || c.inUnit == kStreamUserLibrary)
+        if (const StreamFile* library = ctx.streams.get(c.inUnit))
+            listingRecord(
+                ctx, " ********** library file : " + library->path().string() + " line " + std::to_string(c.lineNo));
     if (ctx.diag.doubleSpaced)
         listingRecord(ctx, " ");
     const char mark = (c.macLine || c.inDef) ? '#' : (c.skipping ? '-' : '*');

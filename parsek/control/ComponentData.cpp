@@ -25,6 +25,8 @@ std::int32_t namedComponent(ParsekContext& ctx, std::int32_t symbol)
     return NEWCOMP(ctx, kind, symbol);
 }
 
+} // namespace
+
 ValueArrays arraysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
@@ -38,8 +40,6 @@ KeywordSet keysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
         keys.firstRow += (KEYVIEW(ctx, component, kind) - 1) * keys.count;
     return keys;
 }
-
-} // namespace
 
 std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {

@@ -9,6 +9,9 @@ namespace parsek {
 
 // The block position of a component of a kind (0: no block yet).
 std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+// The value arrays of a component and the keyword records of its TYPE.
+ValueArrays arraysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+KeywordSet keysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
 // Places the side-table lists of a component behind its block and attaches
 // the components its name lists give; mode 1 empties the side table.
 void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int mode);

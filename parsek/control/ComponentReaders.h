@@ -23,6 +23,7 @@ struct ComponentReaders
     void (*checkScheduleTypes)(ParsekContext&); // SCHTYPECHK
     void (*buildData)(ParsekContext&); // the data-building step: the simulation data file
     void (*codeOrder)(ParsekContext&, WordsIn name, std::int32_t expected); // CODEORDER
+    void (*listValues)(ParsekContext&, std::int32_t kind, std::int32_t component); // VALLIST
 };
 
 const ComponentReaders& componentReaders();

@@ -407,6 +407,7 @@ enum class Msg2 : std::int16_t {
     NameTruncated = 179, // {A2:12} longer than {I3:2} characters. Name will be truncated.
     BlankLine = 180,
     MacroTracebackSkipped = 181, // Macro traceback skipped: only {I2:6} words left in the macro text area.
+    TextPastColumn80 = 182, // Text past column 80 of line{I2:6} is not read.
 };
 
 } // namespace parsek

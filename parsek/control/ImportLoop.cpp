@@ -240,6 +240,7 @@ void IMPORTLOOP(ParsekContext& ctx, int buildFlag)
             EXPREVAL(ctx, s.kind, s.component);
             VARDATA(ctx, s.kind, s.component, 1);
             ctx.current.readingMode = 0;
+            componentReaders().listValues(ctx, s.kind, s.component);
         }
         ctx.current.kind = 0;
         ctx.current.component = 0;

@@ -106,6 +106,13 @@ bool parentMissing(ParsekContext& ctx, int kind)
     return true;
 }
 
+// True when NEWCOMP refused the component because the kind is full.
+bool refusedByFullKind(ParsekContext& ctx, int kind, std::int32_t component)
+{
+    const CommandRec cmd = ctx.command(kind);
+    return component == 0 && cmd.kindCode() != 0 && cmd.capacity() > 0 && cmd.componentCount() >= cmd.capacity();
+}
+
 void define(ParsekContext& ctx, int kind, WordsIn name, CommandHead& head)
 {
     if (parentMissing(ctx, kind)) {
@@ -123,6 +130,12 @@ void define(ParsekContext& ctx, int kind, WordsIn name, CommandHead& head)
         ctx.commandRow(kind).currentComponent() = component;
     head.component = component;
     GETTOKEN(ctx);
+    if (refusedByFullKind(ctx, kind, component)) {
+        // The capacity message was the one diagnostic: the rest of the
+        // command is passed over.
+        head.processingClass = 0;
+        SKIPCMD(ctx);
+    }
 }
 
 } // namespace
@@ -194,6 +207,11 @@ CommandHead CMDHEAD(ParsekContext& ctx)
             return head;
         }
         const std::int32_t component = NEWCOMP(ctx, kind, 0);
+        if (refusedByFullKind(ctx, kind, component)) {
+            SKIPCMD(ctx);
+            head.processingClass = 0;
+            return head;
+        }
         ctx.current.component = component;
         ctx.commandRow(kind).currentComponent() = component;
         head.component = component;

@@ -460,7 +460,8 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
             symbol = refKind >= 100 ? SYMFINDK(ctx, name, refKind) : SYMFIND(ctx, name);
         } else {
             float v = 0.0f;
-            if (entry == 0 && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, v) != 0.0f) {
+            // A quoted name made of digits ("1000") is a name, not a number.
+            if (entry == 0 && !c.literal && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, v) != 0.0f) {
                 DIAGMSG1(ctx, Msg1::NumberInsteadOfSymbol);
                 return kMarkRequired;
             }

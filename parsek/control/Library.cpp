@@ -101,6 +101,7 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
         faulty = true;
     }
     std::string line;
+    bool illegalNames = false;
     while (!faulty && file->readLine(line)) {
         index.lineCounter += 1;
         if (columns(line, 2, 13) != "LIBRARY-ENTR")
@@ -123,12 +124,14 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
             std::array<Word, 4> titleWords{};
             packText(index.title, titleWords);
             DIAGMSG2(ctx, Msg2::IllegalLibraryEntry, name, lineNo, titleWords);
-            faulty = true;
+            // Every illegal command name is reported; the reading goes on.
+            illegalNames = true;
             continue;
         }
         row.kindCode() = ctx.command(kind).kindCode();
         row.line() = index.lineCounter;
     }
+    faulty = faulty || illegalNames;
     index.faulty = faulty;
     if (faulty)
         return false;
@@ -240,6 +243,9 @@ std::int32_t LIBSEEK(ParsekContext& ctx, int selector, std::int32_t entry)
     std::string line;
     for (std::int32_t l = start; l <= target && file->readLine(line); ++l)
         ++discarded;
+    // The lines read so far: the entry's text is counted on from here, so a
+    // message about it can name its line in the library.
+    index.lineCounter = start - 1 + discarded;
     return discarded;
 }
 

@@ -124,7 +124,9 @@ std::int32_t LIBREAD(ParsekContext& ctx, std::int32_t component, std::int32_t ki
     auto& c = ctx.card;
     c.inUnit = libraryStream(selector);
     c.cfirst = c.pos = c.last = 1;
-    c.lineNo = 0;
+    // Lines are counted as the library file's, from the line before the entry.
+    const std::int32_t firstLine = libraryOf(ctx, selector).lineCounter;
+    c.lineNo = firstLine;
     c.kard[1] = ' ';
     c.pushBack = 0;
     c.endCmd = false;
@@ -134,7 +136,7 @@ std::int32_t LIBREAD(ParsekContext& ctx, std::int32_t component, std::int32_t ki
     // Library text is not echoed: the listing names the entry instead.
     ctx.diag.echoOff = true;
     componentReaders().readLibraryEntry(ctx, component, kind);
-    const std::int32_t lines = c.lineNo;
+    const std::int32_t lines = c.lineNo - firstLine;
     ctx.diag.echoOff = savedEcho;
     ctx.card = saved;
     return lines;
@@ -188,7 +190,8 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         componentReaders().defaultModule(ctx, c, k, ctx.command(k).processingClass(), 0);
         ctx.current.keyword = 0;
         VARDATA(ctx, k, c, 0);
-        (void)noList; // the keyword-value listing is written by the listing module
+        if (c != component || noList == 0)
+            componentReaders().listValues(ctx, k, c);
     }
     ctx.current = savedContext;
 }

@@ -5,6 +5,7 @@
 #include "control/Diagnostics.h"
 #include "control/ImportLoop.h"
 #include "control/Pending.h"
+#include "control/RunSetup.h"
 #include "control/Storage.h"
 #include "control/Tokenizer.h"
 #include "expr/FunctionTag.h"
@@ -155,6 +156,8 @@ void initialCall(ParsekContext& ctx)
     c.pos = c.last = 81;
     c.kard[81] = c.kard[82] = ' ';
     m.stepCount = 0;
+    m.sectionsRead = 0;
+    m.undoneSteps = 0;
     m.stepProgram.fill(0);
     m.stepStartRecord.fill(0);
     m.stepOutputUnits.fill(0);
@@ -402,6 +405,17 @@ bool inputSection(ParsekContext& ctx, int command, int program)
         listingRecord(ctx, std::string(13, ' ') + "component-based simulator not available.");
         FATALSTOP(ctx);
     }
+    // Each section after the first is a run of its own: the tables are
+    // loaded afresh, so a PARAMETRIC-INPUT re-reads the earlier section's
+    // components into empty tables (the parameters it sets itself first
+    // stay in force over the earlier definitions).
+    if (m.sectionsRead > 0) {
+        const auto counts = ctx.diag.classCount;
+        ctx.keyImageLoaded = false;
+        KEYLOAD(ctx);
+        ctx.diag.classCount = counts;
+    }
+    m.sectionsRead += 1;
     IMPORTLOOP(ctx, 0);
 
     auto& d = ctx.diag;
@@ -429,9 +443,18 @@ void finish(ParsekContext& ctx)
 {
     auto& m = ctx.main;
     m.runTotal += ctx.diag.abortCount;
-    if (m.runTotal > 0 || m.libraryInput)
+    // A standard data file from a reading road with steps not built is no
+    // ground for a simulation.
+    const bool undone = m.undoneSteps > 0 && m.stepCount > 0;
+    if (m.runTotal > 0 || m.libraryInput || undone)
         m.stepCount = 0;
     writeRunControlRecord(ctx);
+    if (undone && m.runTotal == 0) {
+        listingRecord(ctx,
+            " *** " + std::to_string(m.undoneSteps) +
+                " steps of the reading were passed over (not built yet): no simulation is asked for.");
+        logLine(ctx, "*** STEPS OF THE READING ARE NOT BUILT YET: NO SIMULATION WILL BE PERFORMED");
+    }
     if (m.runTotal > 0) {
         listingRecord(ctx, " " + std::string(40, '*') + formatI(m.runTotal, 5) + " ABORT-LEVEL DIAGNOSTICS ");
         logLine(ctx, "*** NUMBER OF ABORT LEVEL DIAGNOSTICS ISSUED:" + formatI(m.runTotal, 5));

@@ -103,6 +103,10 @@ struct IncludeLevel
     std::string name;
 };
 
+// Line numbers from here up name no card of the input: diagnostics of the
+// data build report 2,000,000 and up (the component server's, 3,000,000).
+inline constexpr std::int32_t kLineNumberDataBuild = 2000000;
+
 inline constexpr int kMaxIncludeDepth = 9;
 inline constexpr int kFirstIncludeStream = 30;
 inline constexpr int kTokenWords = 20;
@@ -185,6 +189,8 @@ struct MainState
     std::int32_t stdRecordCounter = 1;
     std::string rereadName;
     std::int32_t rereadMode = 1;
+    std::int32_t sectionsRead = 0; // input sections read in this run
+    std::int32_t undoneSteps = 0; // steps of the reading road passed over because they are not built
     std::int32_t libraryStream = 10;
     std::int32_t stepNumber = 0;
     double stepStart = 0.0;

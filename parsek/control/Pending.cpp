@@ -1,14 +1,39 @@
 #include "control/Pending.h"
 
 #include "control/Diagnostics.h"
+#include "control/Tables.h"
 
 #include <string>
 
 namespace parsek {
 
+namespace {
+
+// What was passed over, in the input's terms: the command, the component's
+// name and the input line being read.
+std::string passedOver(ParsekContext& ctx)
+{
+    const std::int32_t kind = ctx.current.kind;
+    if (kind <= 0 || kind > ctx.commandCount())
+        return {};
+    std::string text = " Passed over: " + unpackTrimmed(ctx.commandName(kind));
+    const ComponentRec comp = componentRec(ctx, ctx.current.component);
+    if (ctx.current.component > 0 && comp.valid() && comp.nameSymbol() > 0)
+        if (const SymbolRec sym = symbolRec(ctx, comp.nameSymbol()); sym.valid())
+            text += " \"" + unpackTrimmed(sym.name()) + "\"";
+    // The data build's own line numbers name no card of the input.
+    if (ctx.card.lineNo > 0 && ctx.card.lineNo < kLineNumberDataBuild)
+        text += ", input line " + std::to_string(ctx.card.lineNo);
+    return text + ".";
+}
+
+} // namespace
+
 void notBuilt(ParsekContext& ctx, std::string_view routine)
 {
-    const std::string text = std::string(routine) + " is not built yet; its work was not done.";
+    // A run with work left undone asks for no simulation (see the run-control record).
+    ctx.main.undoneSteps += 1;
+    const std::string text = std::string(routine) + " is not built yet; its work was not done." + passedOver(ctx);
     if (ctx.streams.get(kStreamListing))
         listingRecord(ctx, " *** " + text);
     else

@@ -28,7 +28,7 @@ void terminatorCards(ParsekContext& ctx)
     c.last = 81;
     c.pos = 1;
     c.pushBack = 0;
-    c.lineNo = 2000000;
+    c.lineNo = kLineNumberDataBuild;
 }
 
 void separator(ParsekContext& ctx)

@@ -142,6 +142,16 @@ TEST_F(Library, FaultsStopTheRun)
         EXPECT_THROW(LIBLOAD(ctx), FatalStop);
         EXPECT_NE(listing().find(c.expected), std::string::npos) << listing();
     }
+    // Every illegal command name is reported, with its line, and the index
+    // goes on past each one.
+    ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+    ctx.unitSystem[0] = 0;
+    files(library("ENGLISH", {{"A", "MASONRY"}, {"B", "MATERIAL"}, {"C", "TIMBER"}}), "");
+    EXPECT_THROW(LIBLOAD(ctx), FatalStop);
+    EXPECT_NE(listing().find("Illegal entry MASONRY"), std::string::npos) << listing();
+    EXPECT_NE(listing().find("Illegal entry TIMBER"), std::string::npos) << listing();
+    EXPECT_EQ(ctx.libraries.standard.count, 3);
+
     // A metric library is right for metric input.
     ctx.unitSystem[0] = 1;
     files(library("METRIC", {{"Brick", "MATERIAL"}}), "");

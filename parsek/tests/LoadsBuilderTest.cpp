@@ -143,10 +143,15 @@ TEST_F(LoadsBuilder, DesignDaysTakeTheFirstSlotsClampedToTheirMonthAndTheYearEnd
         {"TYPE = HEATING MONTH = 3 DAY = 1", "TYPE = HEATING MONTH = 1 DAY = 31 NUMBER-OF-DAYS = 2",
             {3, 1, 2025, 3, 1, 2025}, {1, 31, 2025, 2, 1, 2025}, 1},
     };
+    // A cooling design day needs its wet bulb; a heating one has no use for it.
+    const auto temperatures = [](const std::string& kind) {
+        return kind.find("COOLING") != std::string::npos ? "\n DRYBULB-HIGH = 90 WETBULB-AT-HIGH = 70 ..\n"
+                                                         : "\n DRYBULB-HIGH = 10 ..\n";
+    };
     for (const Case& c : cases) {
         LoadsProcessor fresh;
-        fresh.read(std::string(kOneSpace) + "\"DD1\" = DESIGN-DAY " + c.first + "\n DRYBULB-HIGH = 10 ..\n" +
-                "\"DD2\" = DESIGN-DAY " + c.second + "\n DRYBULB-HIGH = 90 WETBULB-AT-HIGH = 70 ..\n",
+        fresh.read(std::string(kOneSpace) + "\"DD1\" = DESIGN-DAY " + c.first + temperatures(c.first) +
+                "\"DD2\" = DESIGN-DAY " + c.second + temperatures(c.second),
             0);
         const StdFile f = fresh.sound();
         SCOPED_TRACE(c.first);
@@ -167,7 +172,7 @@ TEST_F(LoadsBuilder, TablesThatWouldOverflowAreRefusedAndNoFileIsLeft)
     ASSERT_TRUE(fs::exists(stdPath()));
     LoadsProcessor fresh;
     fresh.ctx.commandRow(bdl::Cmd::RUN_PERIOD).capacity() = 20;
-    std::string input = "\"F1\" = FLOOR ..\n\"Room\" = SPACE ..\n";
+    std::string input = "\"F1\" = FLOOR ..\n\"Room\" = SPACE HEIGHT = 10 ..\n";
     for (int y = 2001; y <= 2016; ++y)
         input += "RUN-PERIOD JAN 1 " + std::to_string(y) + " THRU DEC 31 " + std::to_string(y) + " ..\n";
     std::ofstream(fresh.stdPath()) << "stale";
@@ -188,7 +193,8 @@ TEST_F(LoadsBuilder, WithoutSpaceOrPeriodNothingIsWrittenOutsideALibraryRun)
     };
     const Case cases[] = {
         {"RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..", 1, "INPUT DATA MUST INCLUDE AT LEAST ONE SPACE COMMAND"},
-        {"\"F1\" = FLOOR ..\n\"Room\" = SPACE ..", 1, "There must be at least 1 RUN-PERIODs or DESIGN-DAYs defined"},
+        {"\"F1\" = FLOOR ..\n\"Room\" = SPACE HEIGHT = 10 ..", 1,
+            "There must be at least 1 RUN-PERIODs or DESIGN-DAYs defined"},
         {"", 3, ""},
     };
     for (const Case& c : cases) {

@@ -60,22 +60,13 @@ protected:
         return result;
     }
 
-    std::int32_t component(const std::string& name, int kind)
-    {
-        std::array<Word, kNameWords> words{};
-        packText(name, words);
-        const std::int32_t symbol = SYMFIND(*ctx, words);
-        if (symbol == 0)
-            return 0;
-        return ctx->command(kind).firstComponent() + symbolRec(*ctx, symbol).ordinal() - 1;
-    }
+    std::int32_t component(const std::string& name, int kind) { return test::namedComponent(*ctx, name, kind); }
     // Value in force and status code of a keyword position.
     Word value(const std::string& name, int kind, int pos)
     {
         const std::int32_t c = component(name, kind);
         EXPECT_NE(c, 0) << name;
-        const std::int32_t base = componentBlock(*ctx, c, kind) + ctx->command(kind).headerWords();
-        return ctx->ia[base + 2 * ctx->command(kind).valueLength() + pos];
+        return test::valueInForce(*ctx, c, kind, pos);
     }
     int status(const std::string& name, int kind, int pos)
     {

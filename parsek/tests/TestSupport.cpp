@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include "bdlfile/KeyTableFile.h"
+#include "control/ComponentData.h"
 #include "control/Streams.h"
+#include "control/SymbolTable.h"
 #include "control/Tables.h"
 
 #include <fstream>
@@ -156,6 +158,22 @@ std::string listingText(ParsekContext& ctx, const fs::path& file)
     if (StreamFile* listing = ctx.streams.get(kStreamListing))
         listing->flush();
     return readFile(file);
+}
+
+std::int32_t namedComponent(ParsekContext& ctx, const std::string& name, int kind)
+{
+    std::array<Word, kNameWords> words{};
+    packText(name, words);
+    const std::int32_t symbol = SYMFIND(ctx, words);
+    if (symbol == 0)
+        return 0;
+    return ctx.command(kind).firstComponent() + symbolRec(ctx, symbol).ordinal() - 1;
+}
+
+Word valueInForce(ParsekContext& ctx, std::int32_t component, int kind, int pos)
+{
+    const std::int32_t base = componentBlock(ctx, component, kind) + ctx.command(kind).headerWords();
+    return ctx.ia[base + 2 * ctx.command(kind).valueLength() + pos];
 }
 
 std::string libraryEntry(const std::string& name, const std::string& command, const std::string& text)

@@ -72,6 +72,11 @@ std::vector<Word> symbolRow(const std::string& name, std::int32_t kindCode);
 std::vector<Word> keywordRow(const std::string& name, std::int32_t unitClass, std::int32_t type);
 std::vector<Word> commandRow(const std::string& name, std::int32_t firstKeyword, std::int32_t keywordCount);
 
+// The component of a kind that a name defines (0: none).
+std::int32_t namedComponent(ParsekContext& ctx, const std::string& name, int kind);
+// The value in force at a keyword position of a component.
+Word valueInForce(ParsekContext& ctx, std::int32_t component, int kind, int pos);
+
 // The BDL listing written so far to the file behind stream 6.
 std::string listingText(ParsekContext& ctx, const std::filesystem::path& file);
 

@@ -190,26 +190,24 @@ TEST_F(HourlyFixture, LargestDailySumOfEachMonth)
     }
 }
 
-TEST_F(HourlyFixture, DailyMinimumOfNonZeroHoursFindsPositiveAndNegativeMinima)
+// The level-C minimum of single hours starts at 0: all-positive data
+// stores nothing (the slots keep the missing-data marker), negative
+// (heating) values give the lowest hour.
+TEST_F(HourlyFixture, DailyMinimumHourTakesOnlyValuesBelowZero)
 {
     HourlyFilterType f = filter(0, 4);
     f.StatSelect = 2;
     f.ExtremeSelect = 1;
-    for (int code : {1, 20}) {
-        ASSERT_EQ(query(code, 365, &f), 365);
-        for (int d = 0; d < 365; ++d) {
-            double best = FLT_MAX;
-            for (int k = 0; k < 24; ++k) {
-                double v = code == 1 ? electric(d * 24 + k) : heating(d * 24 + k);
-                if (v != 0)
-                    best = std::min(best, v);
-            }
-            ASSERT_NEAR(values[d], best, 1e-3) << "code " << code << " day " << d;
-        }
-        if (code == 1) {
-            EXPECT_EQ(values[0], 1.0f); // the zero hour of day 0 is passed over
-        }
+    ASSERT_EQ(query(20, 365, &f), 365);
+    for (int d = 0; d < 365; ++d) {
+        double best = 0;
+        for (int k = 0; k < 24; ++k)
+            best = std::min<double>(best, heating(d * 24 + k));
+        ASSERT_LT(best, 0) << d;
+        ASSERT_NEAR(values[d], best, 1e-3) << "day " << d;
     }
+    ASSERT_EQ(query(1, 365, &f), 365);
+    EXPECT_TRUE(std::all_of(values.begin(), values.begin() + 365, [](float v) { return v == kMiss; }));
 }
 
 TEST_F(HourlyFixture, DayOfTheSummerPeak)

@@ -3,6 +3,7 @@
 #include "bdl/BDLKeys.h"
 #include "bdlfile/Units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +22,8 @@ constexpr int kCommandColumns = 16;
 constexpr int kCategoryColumns = 16;
 // The processor's index area holds 1500 entries per library.
 constexpr std::size_t kMaxEntries = 1500;
+// The processor reads 80 columns of each line.
+constexpr std::size_t kCardColumns = 80;
 
 constexpr float kRequired = -99999.0f;
 using bdlkey::kTemperatureClass;
@@ -392,6 +395,11 @@ std::vector<std::string> checkLibrary(const Library& lib, const kevrin::Dictiona
         report(1, "the library has no entries");
     if (lib.entries.size() > kMaxEntries)
         report(1, std::to_string(lib.entries.size()) + " entries: more than " + std::to_string(kMaxEntries));
+    for (std::size_t i = 0; i < lib.lines.size(); ++i)
+        if (lib.lines[i].size() > kCardColumns)
+            report(static_cast<int>(i + 1),
+                "line longer than " + std::to_string(kCardColumns) +
+                    " columns: the processor does not read past column " + std::to_string(kCardColumns));
 
     std::set<std::pair<int, std::string>> seen;
     for (const LibraryEntry& e : lib.entries) {
@@ -491,6 +499,33 @@ std::vector<std::string> checkLibrary(const Library& lib, const kevrin::Dictiona
     return problems;
 }
 
+namespace {
+
+// A line that converted numbers made longer than a card, broken at blanks
+// into lines of at most 80 columns; the continuation lines line up with the
+// first value after "(" (or with the line's own text).
+std::string wrappedLine(std::string s)
+{
+    std::string out;
+    const std::size_t paren = s.find("( ");
+    const std::size_t indent = paren != std::string::npos ? paren + 2 : s.find_first_not_of(' ');
+    while (s.size() > kCardColumns) {
+        // A blank inside a quoted text is no place to break.
+        std::size_t cut = s.rfind(' ', kCardColumns);
+        while (cut != std::string::npos && cut > indent && std::count(s.begin(), s.begin() + cut, '"') % 2 != 0)
+            cut = s.rfind(' ', cut - 1);
+        if (cut == std::string::npos || cut <= indent)
+            break;
+        std::string head = s.substr(0, cut);
+        head.erase(head.find_last_not_of(' ') + 1);
+        out += head + "\n";
+        s = std::string(indent, ' ') + s.substr(s.find_first_not_of(' ', cut));
+    }
+    return out + s + "\n";
+}
+
+} // namespace
+
 std::string metricLibrary(const Library& lib, const kevrin::Dictionary& d)
 {
     if (!lib.english())
@@ -534,7 +569,7 @@ std::string metricLibrary(const Library& lib, const kevrin::Dictionary& d)
     }
     std::string out;
     for (const std::string& s : lines)
-        out += s + "\n";
+        out += wrappedLine(s);
     return out;
 }
 

@@ -270,7 +270,8 @@ TEST_F(OfficeModel, DeletesASpaceWithItsWallsAndWindows)
 TEST_F(OfficeModel, ImportAddsComponentsToTheModel)
 {
     ASSERT_NO_FATAL_FAILURE(readAndStartModax());
-    std::ofstream(dir.path() / "extra.inp") << "\"Atrium\" = SPACE\n   AREA/PERSON = 80 ..\nEND ..\n";
+    // A space needs its height: nothing defaults it.
+    std::ofstream(dir.path() / "extra.inp") << "\"Atrium\" = SPACE\n   HEIGHT = 10 AREA/PERSON = 80 ..\nEND ..\n";
     EXPECT_EQ(ImportParsekInputFile("extra.inp", 1, nullptr), 0);
     ASSERT_EQ(BDLExpGetCommandNumOccurences(kSpace), 5);
     EXPECT_STREQ(Modax_GetComponentName(kSpace, 4), "Atrium");

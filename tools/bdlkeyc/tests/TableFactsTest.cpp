@@ -1,4 +1,4 @@
-// Every number the design pins for the BDL language, checked against the
+// Every number the program's own tables fix for the BDL language, checked against the
 // generated keyword table file through the same reader the lookups use.
 // The facts are written out here on purpose (not taken from the generated
 // header): a change of the definition that moves one of them must fail.
@@ -63,7 +63,7 @@ std::string fromCp1252(const std::string& s)
 
 #include "tools/bdlkeyc/tests/UnitLabels.inc"
 
-TEST(PinnedFacts, CommandNumbersAndNames)
+TEST(TableFacts, CommandNumbersAndNames)
 {
     struct Fact
     {
@@ -151,7 +151,7 @@ TEST(PinnedFacts, CommandNumbersAndNames)
         EXPECT_NE(d.commandIndex(name), 0) << name;
 }
 
-TEST(PinnedFacts, KindCodesClassesAndAliases)
+TEST(TableFacts, KindCodesClassesAndAliases)
 {
     const auto& d = english();
     const std::pair<int, int> kinds[] = {{2, 75}, {3, 74}, {7, 54}, {8, 70}, {10, 20}, {12, 50}, {13, 46}, {14, 40},
@@ -179,16 +179,16 @@ TEST(PinnedFacts, KindCodesClassesAndAliases)
     }
 }
 
-TEST(PinnedFacts, ValuePositions)
+TEST(TableFacts, ValuePositions)
 {
     struct Fact
     {
         int command;
         const char* keyword;
         int pos;
-        int type; // 0: not pinned
-        int len; // 0: not pinned
-        int uc; // -1: not pinned
+        int type; // 0: not checked
+        int len; // 0: not checked
+        int uc; // -1: not checked
     };
     std::vector<Fact> facts = {
         // schedules
@@ -362,7 +362,7 @@ TEST(PinnedFacts, ValuePositions)
         {22, "REPORT-BLOCK", 39, 0, 0, -1},
         {18, "VERIFICATION", 1, 0, 15, -1},
         {18, "SUMMARY", 16, 0, 15, -1},
-        // the second half's pinned positions
+        // the second half's fixed positions
         {64, "TYPE", 1, 2, 1, 0},
         {64, "SUBTYPE", 2, 0, 1, -1},
         {64, "PRIMARY-LOOP", 15, 0, 1, -1},
@@ -441,7 +441,7 @@ TEST(PinnedFacts, ValuePositions)
     }
 }
 
-TEST(PinnedFacts, KeywordNumbers)
+TEST(TableFacts, KeywordNumbers)
 {
     struct Fact
     {
@@ -488,7 +488,7 @@ TEST(PinnedFacts, KeywordNumbers)
     EXPECT_EQ(bdltest::keyword(d, 55, "CASEWORK")->len(), 3);
 }
 
-TEST(PinnedFacts, ValueArrayLengths)
+TEST(TableFacts, ValueArrayLengths)
 {
     const auto& d = english();
     auto L = [&](int c) { return d.command(c)->row().valueLength(); };
@@ -524,14 +524,14 @@ TEST(PinnedFacts, ValueArrayLengths)
         EXPECT_GE(d.command(c)->row().extraWords(), 8 + L(c)) << c;
 }
 
-TEST(PinnedFacts, CodeWordRows)
+TEST(TableFacts, CodeWordRows)
 {
     struct Fact
     {
         int row;
-        const char* name; // "" when only the list and code are pinned
+        const char* name; // "" when only the list and code are checked
         int kind;
-        int code; // -1: not pinned
+        int code; // -1: not checked
     };
     std::vector<Fact> facts = {
         {423, "", 142, -1},
@@ -587,7 +587,7 @@ TEST(PinnedFacts, CodeWordRows)
     EXPECT_GE(d.image().lengths.symbolRows, 1354);
 }
 
-TEST(PinnedFacts, CodeWordCodes)
+TEST(TableFacts, CodeWordCodes)
 {
     struct Fact
     {
@@ -649,7 +649,7 @@ TEST(PinnedFacts, CodeWordCodes)
     }
 }
 
-TEST(PinnedFacts, NamesOtherPartsLookUp)
+TEST(TableFacts, NamesTheProgramLooksUp)
 {
     const auto& d = english();
     const struct
@@ -704,7 +704,7 @@ TEST(PinnedFacts, NamesOtherPartsLookUp)
 
 // Sub-commands carry copies of the keywords they supply: same names, same
 // positions, no list types (their values are copied word by word).
-TEST(PinnedFacts, SubCommandsMirrorTheirParents)
+TEST(TableFacts, SubCommandsMirrorTheirParents)
 {
     const auto& d = english();
     const std::pair<int, int> subs[] = {
@@ -726,7 +726,7 @@ TEST(PinnedFacts, SubCommandsMirrorTheirParents)
 }
 
 // Code values 9997-9999 are the user interface's special combo items.
-TEST(PinnedFacts, NoCodeWordUsesTheSpecialItemValues)
+TEST(TableFacts, NoCodeWordUsesTheSpecialItemValues)
 {
     const auto& d = english();
     for (int r = 1; r <= d.image().lengths.symbolRows; ++r)
@@ -735,7 +735,7 @@ TEST(PinnedFacts, NoCodeWordUsesTheSpecialItemValues)
         }
 }
 
-TEST(PinnedFacts, UnitLabels)
+TEST(TableFacts, UnitLabels)
 {
     const auto& d = english();
     for (const UnitLabel& u : kUnitLabels) {

@@ -1,6 +1,6 @@
-// Pinned facts of the systems, plant, lighting, metering, economics and
+// Fixed facts of the systems, plant, lighting, metering, economics and
 // compliance commands, checked against the compiled keyword tables: keyword
-// numbers and value positions that other parts of the system read by
+// numbers and value positions that the processor and the simulation read by
 // number, value types, lengths, referenced kinds, code-word codes and rows,
 // and the length bounds of the data blocks the builders copy the values to.
 #include "tools/bdllib/tests/TestDictionary.h"
@@ -133,7 +133,7 @@ const KeywordFact kKeywordFacts[] = {
     {"COMPLIANCE", "C-C-EL-COEF-CO2", 0, 0, 1, 1, nullptr},
 };
 
-TEST(PinnedFacts, KeywordNumbersPositionsTypesAndReferences)
+TEST(TableFacts, KeywordNumbersPositionsTypesAndReferences)
 {
     const kevrin::Dictionary& d = dictionary();
     for (const KeywordFact& f : kKeywordFacts) {
@@ -159,7 +159,7 @@ TEST(PinnedFacts, KeywordNumbersPositionsTypesAndReferences)
     }
 }
 
-TEST(PinnedFacts, SharedPositionsOfTwoEngineSpellings)
+TEST(TableFacts, SharedPositionsOfTwoEngineSpellings)
 {
     // The standard engine writes ZONE-NAME, the second engine ZONE: one value.
     ASSERT_NE(keyword("DW-HEATER", "ZONE-NAME"), nullptr);
@@ -167,7 +167,7 @@ TEST(PinnedFacts, SharedPositionsOfTwoEngineSpellings)
     EXPECT_EQ(keyword("DW-HEATER", "ZONE-NAME")->position(), keyword("DW-HEATER", "ZONE")->position());
 }
 
-TEST(PinnedFacts, BlockChargeRunsOfThirtyOneWords)
+TEST(TableFacts, BlockChargeRunsOfThirtyOneWords)
 {
     for (int b = 1; b <= 5; ++b) {
         const int base = 11 + 31 * (b - 1);
@@ -245,7 +245,7 @@ const CodeFact kCodeFacts[] = {
     {"FUEL-METER", "TYPE", "NATURAL-GAS", 1, 0},
 };
 
-TEST(PinnedFacts, CodeWordCodesAndRows)
+TEST(TableFacts, CodeWordCodesAndRows)
 {
     const kevrin::Dictionary& d = dictionary();
     for (const CodeFact& f : kCodeFacts) {
@@ -272,7 +272,7 @@ int commandWord(const char* command, int w)
     return d.command(d.commandIndex(command))->words[static_cast<std::size_t>(w - 1)];
 }
 
-TEST(PinnedFacts, TypeCountsAndValueLengthBounds)
+TEST(TableFacts, TypeCountsAndValueLengthBounds)
 {
     struct Bound
     {
@@ -323,7 +323,7 @@ TEST(PinnedFacts, TypeCountsAndValueLengthBounds)
         EXPECT_GE(commandWord(c, 18), commandWord(c, 16) + 8) << c;
 }
 
-TEST(PinnedFacts, PerTypeKeywordSetsRepeatTheirLoopKeywords)
+TEST(TableFacts, PerTypeKeywordSetsRepeatTheirLoopKeywords)
 {
     const kevrin::Dictionary& d = dictionary();
     struct Sets
@@ -349,7 +349,7 @@ TEST(PinnedFacts, PerTypeKeywordSetsRepeatTheirLoopKeywords)
     }
 }
 
-TEST(PinnedFacts, SubCommandsCopyTheirParentsNamesAndPositions)
+TEST(TableFacts, SubCommandsCopyTheirParentsNamesAndPositions)
 {
     const kevrin::Dictionary& d = dictionary();
     const std::pair<const char*, const char*> subs[] = {{"SYSTEM-CONTROL", "SYSTEM"}, {"SYSTEM-AIR", "SYSTEM"},
@@ -369,7 +369,7 @@ TEST(PinnedFacts, SubCommandsCopyTheirParentsNamesAndPositions)
     }
 }
 
-TEST(PinnedFacts, PlantModelBindingsResolveByName)
+TEST(TableFacts, PlantModelBindingsResolveByName)
 {
     // The plant model binds these by name and refuses to start when one fails.
     const kevrin::Dictionary& d = dictionary();
@@ -407,7 +407,7 @@ TEST(PinnedFacts, PlantModelBindingsResolveByName)
         EXPECT_EQ(commandWord(c, 24), 0) << c;
 }
 
-TEST(PinnedFacts, DefaultsTheReadersRelyOn)
+TEST(TableFacts, DefaultsTheReadersRelyOn)
 {
     const kevrin::Dictionary& d = dictionary();
     auto defaultOf = [&](const char* command, const char* kw, int t) {

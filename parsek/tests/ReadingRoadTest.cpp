@@ -1,0 +1,374 @@
+// Whole inputs read by READ_BDL with the installed keyword table files and
+// default libraries: every library entry usable, values listed and checked,
+// nothing typed lost in silence.
+#include "bdl/BDLKeys.h"
+#include "components/ValueList.h"
+#include "control/ComponentData.h"
+#include "control/RunSetup.h"
+#include "control/SymbolTable.h"
+#include "control/Tables.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+namespace parsek {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kEngineDir = fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
+
+class ReadingRoad : public ::testing::Test
+{
+protected:
+    // Reads the text as the input file job.inp; returns READ_BDL's result.
+    int read(const std::string& text, const std::string& userLibrary = "", bool metric = false)
+    {
+        // One context for all reads, as a host keeps it between runs.
+        if (!ctx)
+            ctx = std::make_unique<ParsekContext>();
+        ctx->setHost(&host);
+        initBdl(*ctx);
+        ctx->unitSystem = {metric ? 1 : 0, metric ? 1 : 0};
+        ctx->block.words[0] = 1;
+        std::ofstream(dir.path() / "user.lib") << userLibrary;
+        std::ofstream(dir.path() / "job.inp", std::ios::binary) << text;
+        test::setRunNames(
+            ctx->block, kEngineDir, dir.path().string() + "/", "job.inp", (dir.path() / "user.lib").string());
+        return readBdl(*ctx);
+    }
+
+    std::string listing() { return test::readFile(dir.path() / "job.BDL"); }
+
+    std::vector<std::string> lines(const std::string& marker)
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : test::readLines(dir.path() / "job.BDL"))
+            if (l.find(marker) != std::string::npos)
+                out.push_back(l);
+        return out;
+    }
+
+    std::int32_t component(const std::string& name, int kind) { return test::namedComponent(*ctx, name, kind); }
+
+    // The value in force of a keyword position of a named component.
+    Word value(const std::string& name, int kind, int pos)
+    {
+        const std::int32_t c = component(name, kind);
+        EXPECT_NE(c, 0) << name;
+        return c == 0 ? 0 : test::valueInForce(*ctx, c, kind, pos);
+    }
+
+    void expectEveryEntryUsable(const std::string& file, bool metric);
+
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    std::unique_ptr<ParsekContext> ctx;
+};
+
+// The least a loads run needs besides the components under test: the data
+// build at the end of the reading asks for a space and a run period.
+const std::string kBuilding = "\"Test Floor\" = FLOOR ..\n\"Test Room\" = SPACE HEIGHT = 10 ..\n"
+                              "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n";
+
+struct LibraryEntry
+{
+    std::string name;
+    std::string command;
+};
+
+std::string trimmedText(std::string s)
+{
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// The keyword of a value-listing line: the word before its " = ".
+std::string keywordOf(const std::string& line)
+{
+    const std::size_t eq = line.find(" =");
+    if (eq == std::string::npos)
+        return {};
+    const std::string head = trimmedText(line.substr(0, eq));
+    return head.substr(head.find_last_of(' ') + 1);
+}
+
+std::vector<LibraryEntry> entriesOf(const std::string& file)
+{
+    std::vector<LibraryEntry> out;
+    for (const std::string& line : test::readLines(kEngineDir + file))
+        if (line.rfind("$LIBRARY-ENTRY ", 0) == 0 && line.size() > 47)
+            out.push_back({trimmedText(line.substr(15, 32)), trimmedText(line.substr(47, 16))});
+    return out;
+}
+
+// An input that takes each entry by LIBRARY-ENTRY into a component of its own.
+std::string inputUsing(const std::vector<LibraryEntry>& entries, bool metric)
+{
+    std::string text = metric ? "INPUT LOADS INPUT-UNITS = METRIC ..\n" : "INPUT LOADS ..\n";
+    int n = 0;
+    for (const LibraryEntry& e : entries)
+        text += "\"Use " + std::to_string(++n) + "\" = " + e.command + " LIBRARY-ENTRY \"" + e.name + "\" ..\n";
+    return text + kBuilding + "END ..\nSTOP ..\n";
+}
+
+// Each entry of a default library taken by an input of its own, then all of
+// them in one input: none gives a diagnostic.
+void ReadingRoad::expectEveryEntryUsable(const std::string& file, bool metric)
+{
+    const std::vector<LibraryEntry> entries = entriesOf(file);
+    ASSERT_GT(entries.size(), 150u);
+    EXPECT_EQ(read(inputUsing(entries, metric), "", metric), 0) << listing();
+    for (const LibraryEntry& e : entries) {
+        EXPECT_EQ(read(inputUsing({e}, metric), "", metric), 0) << e.name << "\n" << listing();
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
+TEST_F(ReadingRoad, EveryEnglishLibraryEntryIsUsable) { expectEveryEntryUsable("ZAZUVI.DAT", false); }
+
+TEST_F(ReadingRoad, EveryMetricLibraryEntryIsUsable) { expectEveryEntryUsable("ZAZUVIm.DAT", true); }
+
+// Values a component needs and did not get are errors; values given for
+// keywords the component's TYPE has no use for are warnings. Either way the
+// run asks for no simulation.
+TEST_F(ReadingRoad, MissingRequiredAndUnusedValuesAreReported)
+{
+    const int errors = read("INPUT LOADS ..\n"
+                            "\"DD\" = DESIGN-DAY TYPE = COOLING DRYBULB-HIGH = 95 ..\n"
+                            "\"C\" = CONSTRUCTION TYPE = LAYERS ..\n"
+                            "\"Wall L\" = LAYERS MATERIAL = ( \"Gypsum Board 1/2in\" ) ..\n"
+                            "\"CU\" = CONSTRUCTION TYPE = U-VALUE U-VALUE = 0.2 LAYERS = \"Wall L\" ..\n"
+                            "\"F\" = FLOOR ..\n"
+                            "\"S\" = SPACE WIDTH = 20 DEPTH = 30 ..\n"
+                            "\"W\" = EXTERIOR-WALL WIDTH = 20 HEIGHT = 10 ..\n"
+                            "\"G\" = WINDOW GLASS-TYPE = \"Single Clear 1/4in\" ..\n"
+                            "END ..\nCOMPUTE LOADS ..\nSTOP ..\n");
+    const std::string text = listing();
+    std::vector<std::string> undefined;
+    for (const std::string& l : lines("*UNDEFINED*"))
+        undefined.push_back(keywordOf(l));
+    EXPECT_EQ(
+        undefined, (std::vector<std::string>{"WETBULB-AT-HIGH", "LAYERS", "HEIGHT", "CONSTRUCTION", "HEIGHT", "WIDTH"}))
+        << text;
+    for (const std::string& l : lines("*UNDEFINED*"))
+        EXPECT_EQ(l.substr(0, 11), "*ERROR*****");
+    const auto unused = lines("*UNUSED*");
+    ASSERT_EQ(unused.size(), 1u) << text;
+    EXPECT_EQ(unused[0].substr(0, 11), "*WARNING***");
+    EXPECT_EQ(keywordOf(unused[0]), "LAYERS");
+    EXPECT_EQ(errors, 6);
+    EXPECT_NE(test::readFile(dir.path() / "job.LOG").find("NO SIMULATION WILL BE PERFORMED"), std::string::npos);
+}
+
+// The value listing at the print level that admits every group: each
+// component's values under the group they came from, input first, then
+// library, LIKE (under the LIKE component's name) or default.
+TEST_F(ReadingRoad, ValueListingGroupsByOrigin)
+{
+    ASSERT_EQ(read("INPUT LOADS ..\nDIAGNOSTIC COMMENTS ..\n"
+                   "\"M\" = MATERIAL THICKNESS = 0.5 CONDUCTIVITY = 1 ..\n"
+                   "\"M2\" = MATERIAL LIKE \"M\" DENSITY = 100 ..\n"
+                   "\"R\" = CONSTRUCTION LIBRARY-ENTRY \"Built-up Roof R-18\" ABSORPTANCE = 0.5 ..\n"
+                   "TITLE LINE-1 *ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD* ..\n" +
+                  kBuilding + "END ..\nSTOP ..\n"),
+        0)
+        << listing();
+    // Label and keyword of each line after the component's title line.
+    const auto listed = [&](const std::string& name) {
+        std::vector<std::string> out;
+        bool in = false;
+        for (const std::string& l : test::readLines(dir.path() / "job.BDL")) {
+            if (l.find("DATA FOR") != std::string::npos) {
+                in = trimmedText(l.substr(l.find("DATA FOR") + 13)) == name;
+                continue;
+            }
+            if (!in)
+                continue;
+            if (l.rfind("-", 0) != 0 || l.rfind("-NOTE", 0) == 0)
+                break;
+            out.push_back(l.substr(0, 11) + keywordOf(l));
+        }
+        return out;
+    };
+    EXPECT_EQ(
+        listed("M"), (std::vector<std::string>{"-INPUT - - THICKNESS", "-INPUT - - CONDUCTIVITY", "-DEFAULT - TYPE"}));
+    EXPECT_EQ(listed("M2"),
+        (std::vector<std::string>{
+            "-INPUT - - DENSITY", "-LIKE- - - THICKNESS", "-LIKE- - - CONDUCTIVITY", "-LIKE- - - TYPE"}));
+    const auto r = listed("R");
+    ASSERT_FALSE(r.empty()) << listing();
+    EXPECT_EQ(r.front(), "-INPUT - - ABSORPTANCE");
+    const auto firstOf = [&](const std::string& label) {
+        return std::find_if(r.begin(), r.end(), [&](const std::string& l) { return l.rfind(label, 0) == 0; });
+    };
+    EXPECT_LT(firstOf("-INPUT"), firstOf("-LIBRARY"));
+    EXPECT_NE(firstOf("-LIBRARY"), r.end());
+    // The LIKE group's first line names the LIKE component.
+    const auto like = lines("-LIKE- - - ");
+    ASSERT_FALSE(like.empty());
+    EXPECT_EQ(like[0].substr(11, 2), "M ");
+    // A text of 10 words: a line of 8 words and one of 2.
+    const auto title = lines("-INPUT - -                                              LINE-1");
+    const auto titleFirst = lines("LINE-1           = ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+    ASSERT_EQ(titleFirst.size(), 1u) << listing();
+    ASSERT_EQ(title.size(), 1u) << listing();
+    EXPECT_NE(title[0].find("= 6789ABCD"), std::string::npos) << title[0];
+}
+
+// The range check a host asks for after changing values: limits pass, one
+// message for each value outside them, unset values and lists item by item.
+TEST_F(ReadingRoad, RangeCheckReportsEachValueOutsideItsLimits)
+{
+    using namespace bdl;
+    ASSERT_EQ(read("INPUT LOADS ..\n\"M\" = MATERIAL THICKNESS = 10 CONDUCTIVITY = 0 DENSITY = 5 ..\n"
+                   "\"H\" = HOLIDAYS TYPE = ALTERNATE MONTHS = ( 1, 7, 12 ) DAYS = ( 1, 4, 25 ) ..\n" +
+                  kBuilding + "END ..\nSTOP ..\n"),
+        0)
+        << listing();
+    const auto counts = [&] { return std::pair{ctx->diag.classCount[1], ctx->diag.classCount[3]}; };
+    const auto check = [&](int kind, const std::string& name) {
+        const auto before = counts();
+        RANGECHK(*ctx, kind, component(name, kind));
+        return std::pair{counts().first - before.first, counts().second - before.second};
+    };
+    const std::int32_t m = component("M", Cmd::MATERIAL);
+    const std::int32_t base = componentBlock(*ctx, m, Cmd::MATERIAL) + ctx->command(Cmd::MATERIAL).headerWords();
+    const std::int32_t L = ctx->command(Cmd::MATERIAL).valueLength();
+    // 10 is the maximum of THICKNESS and 0 the minimum of CONDUCTIVITY.
+    EXPECT_EQ(check(Cmd::MATERIAL, "M"), std::pair(0, 0));
+    const auto set = [&](int pos, Word v) { ctx->ia[base + 2 * L + pos] = v; };
+    set(Pos::MATERIAL::THICKNESS, realWord(10.5f)); // above the maximum: the maximum-only message
+    set(Pos::MATERIAL::CONDUCTIVITY, realWord(-1.0f)); // below the minimum
+    EXPECT_EQ(check(Cmd::MATERIAL, "M"), std::pair(1, 1));
+    set(Pos::MATERIAL::THICKNESS, kMarkRequired); // unset: not checked
+    set(Pos::MATERIAL::CONDUCTIVITY, realWord(0.5f));
+    ctx->ia[base + Pos::MATERIAL::DENSITY] = 0; // status 0: not checked
+    set(Pos::MATERIAL::DENSITY, realWord(5000.0f));
+    EXPECT_EQ(check(Cmd::MATERIAL, "M"), std::pair(0, 0));
+
+    // A list of three months with one above 12: one message.
+    const std::int32_t h = component("H", Cmd::HOLIDAYS);
+    const std::int32_t hBase = componentBlock(*ctx, h, Cmd::HOLIDAYS) + ctx->command(Cmd::HOLIDAYS).headerWords();
+    const Word list = ctx->ia[hBase + 2 * ctx->command(Cmd::HOLIDAYS).valueLength() + Pos::HOLIDAYS::MONTHS];
+    ASSERT_GT(list, 0);
+    ASSERT_EQ(ctx->ia[list], 3);
+    EXPECT_EQ(check(Cmd::HOLIDAYS, "H"), std::pair(0, 0));
+    ctx->ia[list + 3] = realWord(13.0f);
+    EXPECT_EQ(check(Cmd::HOLIDAYS, "H"), std::pair(1, 0));
+}
+
+// Holiday dates and glass records typed in the input are in force after the
+// read, lists and all.
+TEST_F(ReadingRoad, TypedHolidaysAndGlassRecordsAreKept)
+{
+    using namespace bdl;
+    ASSERT_EQ(read("INPUT LOADS ..\n"
+                   "\"H\" = HOLIDAYS TYPE = ALTERNATE MONTHS = ( 1, 7, 12 ) DAYS = ( 1, 4, 25 ) ..\n"
+                   "\"9000\" = GLASS-TYPE-CODE NLAYER = 2 U-CENTER = 2.7 ..\n" +
+                  kBuilding + "END ..\nSTOP ..\n"),
+        0)
+        << listing();
+    const auto list = [&](int pos) {
+        std::vector<float> out;
+        const Word p = value("H", Cmd::HOLIDAYS, pos);
+        if (p <= 0 || !ctx->ia.contains(p, 2))
+            return out;
+        for (std::int32_t i = 0; i < ctx->ia[p]; ++i)
+            out.push_back(REALVIEW(ctx->ia[p + 2 + i]));
+        return out;
+    };
+    EXPECT_EQ(list(Pos::HOLIDAYS::MONTHS), (std::vector<float>{1, 7, 12}));
+    EXPECT_EQ(list(Pos::HOLIDAYS::DAYS), (std::vector<float>{1, 4, 25}));
+    EXPECT_EQ(symbolAt(*ctx, value("H", Cmd::HOLIDAYS, Pos::HOLIDAYS::TYPE)).ordinal(), Code::HOLIDAY_TYPE_ALTERNATE);
+    EXPECT_FLOAT_EQ(REALVIEW(value("9000", Cmd::GLASS_TYPE_CODE, Pos::GLASS_TYPE_CODE::NLAYER)), 2.0f);
+    EXPECT_FLOAT_EQ(REALVIEW(value("9000", Cmd::GLASS_TYPE_CODE, Pos::GLASS_TYPE_CODE::U_CENTER)), 2.7f);
+}
+
+// A fault inside a fetched library entry is shown on the entry's own line,
+// named by the library file and its line number there.
+TEST_F(ReadingRoad, LibraryFaultNamesTheLibraryFileAndLine)
+{
+    const std::string user = "$LIBRARY-NAME Custom\n$UNITS ENGLISH\n" +
+        test::libraryEntry("Good Mat", "MATERIAL", "   THICKNESS = 1") +
+        test::libraryEntry("Bad Mat", "MATERIAL", "   THICKNESS = 1\n   BOGUS = 2");
+    EXPECT_EQ(read("INPUT LOADS ..\n\"X\" = MATERIAL LIBRARY-ENTRY \"Bad Mat\" ..\nEND ..\nSTOP ..\n", user), 1);
+    const auto named = lines("library file : ");
+    ASSERT_EQ(named.size(), 1u) << listing();
+    EXPECT_NE(named[0].find((dir.path() / "user.lib").string() + " line 8"), std::string::npos) << named[0];
+    EXPECT_EQ(lines("*   8 *    BOGUS = 2").size(), 1u) << listing();
+}
+
+// A component past its command's capacity gets the capacity message and no
+// other: the rest of the command is passed over.
+TEST_F(ReadingRoad, ComponentPastCapacityGetsOneDiagnostic)
+{
+    EXPECT_EQ(read("INPUT LOADS ..\n"
+                   "\"H1\" = HOLIDAYS TYPE = OFFICIAL-US ..\n"
+                   "\"H2\" = HOLIDAYS TYPE = OFFICIAL-US ..\n"
+                   "\"H3\" = HOLIDAYS TYPE = ALTERNATE MONTHS = ( 1 ) DAYS = ( 1 ) ..\n"
+                   "HOLIDAYS TYPE = NONE ..\n"
+                   "END ..\nSTOP ..\n"),
+        2)
+        << listing();
+    EXPECT_EQ(lines("EXCEEDED MAXIMUM FOR THIS ITEM OF 2").size(), 2u) << listing();
+    EXPECT_TRUE(lines("NAME IS REQUIRED").empty()) << listing();
+    EXPECT_TRUE(lines("UNKNOWN").empty()) << listing();
+}
+
+// Text past column 80 is not read, with one caution for the card; a
+// byte-order mark before the first card is skipped.
+TEST_F(ReadingRoad, CardEdgeCautionAndByteOrderMark)
+{
+    std::string longCard = "\"S\" = SPACE WIDTH = 20 DEPTH = 30 HEIGHT = 10";
+    longCard.resize(80, ' ');
+    longCard += "AREA = 600 ..";
+    std::string blankTail = "\"F\" = FLOOR ..";
+    blankTail.resize(100, ' ');
+    const int errors = read("\xEF\xBB\xBFINPUT LOADS ..\n" + blankTail + "\n" + longCard +
+        "\n..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\nEND ..\nSTOP ..\n");
+    EXPECT_EQ(errors, 0) << listing();
+    const auto cautions = lines("Text past column 80");
+    ASSERT_EQ(cautions.size(), 1u) << listing();
+    EXPECT_NE(cautions[0].find("of line 3 is not read"), std::string::npos) << cautions[0];
+    EXPECT_NE(component("S", bdl::Cmd::SPACE), 0);
+    EXPECT_EQ(lines("*   1 * INPUT LOADS ..").size(), 1u) << listing();
+}
+
+// PARAMETRIC-INPUT reads the parametric section, then the earlier INPUT
+// section again from the input file: a parameter the parametric section sets
+// stays in force over the earlier definition, so the re-read values take it.
+TEST_F(ReadingRoad, ParametricInputReadsTheEarlierInputAgain)
+{
+    EXPECT_EQ(read("INPUT LOADS ..\n"
+                   "PARAMETER T = 10 ..\n"
+                   "BUILD-PARAMETERS AZIMUTH = T ..\n" +
+                  kBuilding +
+                  "END ..\nCOMPUTE LOADS ..\n"
+                  "PARAMETRIC-INPUT LOADS ..\n"
+                  "DIAGNOSTIC COMMENTS ..\n"
+                  "PARAMETER T = 30 ..\n"
+                  "END ..\nCOMPUTE LOADS ..\nSTOP ..\n"),
+        0)
+        << listing();
+    // The value listing of the re-read component shows the parametric value
+    // (the test building's own azimuths are defaults).
+    std::vector<std::string> azimuth;
+    for (const std::string& l : lines("AZIMUTH          ="))
+        if (l.rfind("-INPUT", 0) == 0)
+            azimuth.push_back(l);
+    ASSERT_EQ(azimuth.size(), 1u) << listing();
+    EXPECT_NE(azimuth[0].find("30.0000"), std::string::npos) << azimuth[0];
+    // The earlier section's cards were read a second time, in the second run.
+    EXPECT_EQ(lines("BUILD-PARAMETERS AZIMUTH = T ..").size(), 2u) << listing();
+    EXPECT_EQ(lines("BDL RUN   2").size(), 1u) << listing();
+}
+
+} // namespace
+} // namespace parsek
