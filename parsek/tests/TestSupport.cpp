@@ -153,9 +153,22 @@ std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTabl
 
 std::string listingText(ParsekContext& ctx, const fs::path& file)
 {
-    if (StreamFile* listing = ctx.streams.get(kStreamListing))
+    // An open listing is written under a temporary name until it is closed.
+    if (StreamFile* listing = ctx.streams.get(kStreamListing)) {
         listing->flush();
+        if (listing->path() == file)
+            return readFile(listing->currentPath());
+    }
     return readFile(file);
+}
+
+std::vector<std::string> listingLines(ParsekContext& ctx)
+{
+    StreamFile* listing = ctx.streams.get(kStreamListing);
+    if (!listing)
+        return {};
+    listing->flush();
+    return readLines(listing->currentPath());
 }
 
 std::string libraryEntry(const std::string& name, const std::string& command, const std::string& text)
