@@ -181,6 +181,15 @@ int StreamFile::close()
     return error;
 }
 
+void StreamFile::discard()
+{
+    if (!file_)
+        return;
+    std::fclose(std::exchange(file_, nullptr));
+    if (!temporary_.empty())
+        ::unlink(std::exchange(temporary_, {}).c_str());
+}
+
 bool StreamFile::startWriting()
 {
     if (error_ != 0)
@@ -386,6 +395,14 @@ int StreamTable::close(int stream)
     const int error = streams_[stream]->close();
     streams_[stream].reset();
     return error;
+}
+
+void StreamTable::discard(int stream)
+{
+    if (stream < 0 || stream >= kMaxStream || !streams_[stream])
+        return;
+    streams_[stream]->discard();
+    streams_[stream].reset();
 }
 
 void StreamTable::closeAll()

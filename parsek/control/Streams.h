@@ -96,6 +96,9 @@ public:
     // failed; otherwise the target keeps its old contents. Returns 0, or the
     // errno of the failure.
     int close();
+    // Closes without replacing anything: the temporary file, if any, is
+    // removed and the target keeps its old contents.
+    void discard();
 
 private:
     StreamFile(std::filesystem::path path, std::FILE* f, OpenMode mode) : path_(std::move(path)), file_(f), mode_(mode)
@@ -126,6 +129,8 @@ public:
     StreamFile* open(int stream, const std::filesystem::path& path, OpenMode mode);
     // Returns the close's errno (0 when it succeeded or nothing was open).
     int close(int stream);
+    // Drops what was written to the stream; its file keeps its old contents.
+    void discard(int stream);
     void closeAll();
     void flushAll();
     int openCount() const;
