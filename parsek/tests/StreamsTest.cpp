@@ -160,6 +160,22 @@ TEST(Streams, WrittenFilesReplaceTheirTargetsOnlyWhenClosed)
     EXPECT_EQ(test::readFile(dir.path() / "new.CTL").size(), 12u);
 }
 
+TEST(Streams, ADiscardedFileLeavesItsTargetAsItWas)
+{
+    for (const OpenMode mode : {OpenMode::Truncate, OpenMode::ReadWrite, OpenMode::Append}) {
+        test::ScratchDir dir;
+        const auto path = dir.path() / "run.STD";
+        talvane::testing::writeFile(path, "old line\n");
+        StreamTable table;
+        ASSERT_TRUE(table.open(kStreamStandardData, path, mode));
+        ASSERT_TRUE(table.get(kStreamStandardData)->writeRecord(std::vector<Word>{7}));
+        table.discard(kStreamStandardData);
+        EXPECT_EQ(table.get(kStreamStandardData), nullptr);
+        EXPECT_EQ(test::readFile(path), "old line\n");
+        EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"run.STD"});
+    }
+}
+
 TEST(Streams, AFailedWriteIsKeptAndLeavesTheTargetAsItWas)
 {
     for (const OpenMode mode : {OpenMode::Truncate, OpenMode::ReadWrite, OpenMode::Append}) {
