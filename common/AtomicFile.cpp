@@ -12,6 +12,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace talvane::common {
 
@@ -149,29 +150,51 @@ std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& target)
     return removed;
 }
 
-AtomicFile::AtomicFile(const std::filesystem::path& target) : m_target(followLinks(target))
+TemporaryFile CreateTemporaryFile(const std::filesystem::path& target)
 {
-    RemoveStaleTemporaryFiles(m_target);
+    TemporaryFile file;
+    file.target = followLinks(target);
+    RemoveStaleTemporaryFiles(file.target);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = temporaryName(m_target, attempt);
-        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
+        file.temporary = temporaryName(file.target, attempt);
+        file.fd = ::open(file.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file.fd >= 0)
             break;
         if (errno != EEXIST) {
             const int error = errno;
-            throw CQVIOException(CQVIOException::CauseFromErrno(error), m_target.string(), error,
+            throw CQVIOException(CQVIOException::CauseFromErrno(error), file.target.string(), error,
                 "cannot create a temporary file to write");
         }
     }
-    if (m_fd < 0)
+    if (file.fd < 0)
         throw CQVIOException(
-            CQVIOException::Cause::generic, m_target.string(), EEXIST, "cannot create a temporary file to write");
+            CQVIOException::Cause::generic, file.target.string(), EEXIST, "cannot create a temporary file to write");
     // Keep the permissions of the file being replaced.
     struct stat old
     {
     };
-    if (::stat(m_target.c_str(), &old) == 0)
-        ::fchmod(m_fd, old.st_mode & 07777);
+    if (::stat(file.target.c_str(), &old) == 0)
+        ::fchmod(file.fd, old.st_mode & 07777);
+    return file;
+}
+
+int MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target)
+{
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    syncFolder(target.parent_path());
+    return 0;
+}
+
+AtomicFile::AtomicFile(const std::filesystem::path& target)
+{
+    TemporaryFile file = CreateTemporaryFile(target);
+    m_target = std::move(file.target);
+    m_temporary = std::move(file.temporary);
+    m_fd = file.fd;
     m_buffer.reserve(kBufferSize);
 }
 
@@ -238,12 +261,8 @@ void AtomicFile::Commit()
         ::unlink(m_temporary.c_str());
         fail(error, "cannot write the file to disk; the file was left as it was");
     }
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(m_temporary.c_str());
+    if (const int error = MoveIntoPlace(m_temporary, m_target); error != 0)
         fail(error, "cannot replace the file; it was left as it was");
-    }
-    syncFolder(m_target.parent_path());
 }
 
 void AtomicFile::Discard()

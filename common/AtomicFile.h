@@ -67,6 +67,23 @@ private:
 // were removed. The constructor calls it; errors are ignored.
 std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 
+// The temporary file an atomic write starts from, for writers that keep their
+// own handle: named and placed as AtomicFile's (a symbolic link as target is
+// followed), the target's stale temporary files removed first and the old
+// file's permissions kept.
+struct TemporaryFile
+{
+    std::filesystem::path target; // the file it will replace
+    std::filesystem::path temporary;
+    int fd = -1; // open for reading and writing; the caller closes it
+};
+// Throws CQVIOException when the folder cannot take the file.
+TemporaryFile CreateTemporaryFile(const std::filesystem::path& target);
+// Renames a written and closed temporary file over its target; returns 0, or
+// the errno of the failure, in which case the temporary file is removed and
+// the target keeps its old contents.
+int MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target);
+
 // Replaces the file with the given contents in one atomic step.
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view contents);
 

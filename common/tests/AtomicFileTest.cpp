@@ -3,12 +3,12 @@
 #include "common/IOException.h"
 
 #include "TestSupport.h"
+#include "common/testing/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <set>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,13 +71,8 @@ TEST(AtomicFile, FullDiskLeavesTheOldFile)
 {
     TempDir dir;
     const std::string path = dir.write("cache.bin", "old");
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved;
-    limit.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
     try {
+        talvane::testing::FileSizeLimit limit(1000);
         AtomicFile file(path);
         file.Write(std::string(5000, 'x'));
         file.Commit();
@@ -86,8 +81,6 @@ TEST(AtomicFile, FullDiskLeavesTheOldFile)
         EXPECT_EQ(e.GetCause(), CQVIOException::Cause::diskFull);
         EXPECT_EQ(e.GetFileName(), path);
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
     EXPECT_EQ(readFile(path), "old");
     EXPECT_EQ(entryCount(dir.path()), 1u);
 }

@@ -1,11 +1,9 @@
 #include "common/QVTextFile.h"
 
 #include "TestSupport.h"
+#include "common/testing/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -154,28 +152,7 @@ TEST_F(TextFileWrite, WritingToAReadFileFails)
     EXPECT_THROW(file.WriteLine("y"), CQVIOException);
 }
 
-// A file size limit makes the write fail as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
+using talvane::testing::FileSizeLimit;
 
 TEST_F(TextFileWrite, FailedWriteLeavesTheOldFileWhole)
 {

@@ -33,7 +33,8 @@ template <class Body> std::int32_t guarded(ParsekContext& ctx, Body body)
     }
     if (ctx.runState == RunState::Reading)
         ctx.runState = RunState::Idle;
-    closeRunFiles(ctx);
+    if (!closeRunFiles(ctx) && result == 0)
+        result = -1; // a file of the run lost data
     return result;
 }
 

@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace parsek {
 
@@ -123,6 +125,42 @@ void placeWords(ParsekContext& ctx, WordsIn from, std::int64_t first, std::int64
         from.begin(), from.end(), ctx.ia.span(static_cast<std::int32_t>(first), static_cast<std::int32_t>(n)).begin());
 }
 
+struct LostFile
+{
+    std::string name;
+    int error;
+};
+
+std::string writeFailureReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "The disk is full.";
+    case EFBIG:
+        return "The file has reached the largest size allowed.";
+    default:
+        return std::string("The write failed: ") + std::strerror(error) + ".";
+    }
+}
+
+// Tells of files that lost data wherever the user looks: the listing and the
+// log while they still work, the host's log and a box.
+void reportLostFiles(ParsekContext& ctx, const std::vector<LostFile>& lost)
+{
+    std::string boxText = "ERROR: Cannot write a file of this run \n\r";
+    for (const LostFile& file : lost) {
+        const std::string reason = writeFailureReason(file.error);
+        listingRecord(ctx, " ERROR: Cannot write the file: ");
+        listingRecord(ctx, " " + file.name);
+        listingRecord(ctx, " " + reason + " It was left as it was before this run.");
+        logLine(ctx, "*** CANNOT WRITE " + file.name + ": " + reason);
+        ctx.host().log("cannot write " + file.name + ": " + reason);
+        boxText += "\n\r" + file.name + "\n\r" + reason + "\n\r";
+    }
+    MSGBOX(ctx, boxText + "\n\rThe file was left as it was before this run.", "ZEF-2.2 BDL Server", kBoxOkError);
+}
+
 } // namespace
 
 int RUNSETUP(ParsekContext& ctx, SetupMode mode)
@@ -148,7 +186,10 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
         if (!openFor(ctx, kStreamListing, parsekOut, OpenMode::Truncate))
             return setupFailed(ctx);
         listingRecord(ctx, " Parsek.out contains ZEF-2.2 BDL output details");
-        ctx.streams.close(kStreamListing);
+        if (const int error = ctx.streams.close(kStreamListing); error != 0) {
+            reportLostFiles(ctx, {{parsekOut, error}});
+            return -1;
+        }
         const std::string listing = hasDot ? trimmed(n.projectDir + n.prefix + "BDL") : parsekOut;
         if (!openFor(ctx, kStreamListing, listing, OpenMode::Truncate))
             return setupFailed(ctx);
@@ -277,13 +318,57 @@ void KEYLOAD(ParsekContext& ctx)
     ctx.keyImageLoaded = true;
 }
 
-void closeRunFiles(ParsekContext& ctx)
+bool closeRunFiles(ParsekContext& ctx)
 {
+    std::vector<LostFile> lost;
+    const auto closeStream = [&](int stream) {
+        if (StreamFile* file = ctx.streams.get(stream)) {
+            std::string name = file->path().string();
+            if (const int error = ctx.streams.close(stream); error != 0)
+                lost.push_back({std::move(name), error});
+        }
+    };
+    // The listing and the log go last, so they can still tell of another
+    // file's loss. Include files and the re-read stream do not outlive the
+    // export either.
     for (const int stream : {kStreamKeyword, kStreamLibrary, kStreamUserLibrary, kStreamStandardData, kStreamInput,
-             kStreamListing, kStreamControl, kStreamOther80, kStreamOther22, kStreamLog})
-        ctx.streams.close(stream);
-    // Include files and the re-read stream do not outlive the export either.
-    ctx.streams.closeAll();
+             kStreamControl, kStreamOther80, kStreamOther22})
+        closeStream(stream);
+    for (int stream = 0; stream < StreamTable::kMaxStream; ++stream)
+        if (stream != kStreamListing && stream != kStreamLog)
+            closeStream(stream);
+    for (const int stream : {kStreamListing, kStreamLog})
+        if (StreamFile* file = ctx.streams.get(stream)) {
+            file->flush();
+            if (file->writeError() != 0)
+                lost.push_back({file->path().string(), file->writeError()});
+        }
+    const std::size_t reported = lost.size();
+    if (!lost.empty()) {
+        reportLostFiles(ctx, lost);
+        try {
+            FATALSTOP(ctx);
+        } catch (const FatalStop&) {
+            // The export's result says the run failed.
+        }
+    }
+    // A listing or log that fails only now can tell nobody but the host.
+    closeStream(kStreamLog);
+    closeStream(kStreamListing);
+    if (lost.size() > reported) {
+        // Drop those already told of, so each file is named once.
+        std::vector<LostFile> late;
+        for (std::size_t i = reported; i < lost.size(); ++i) {
+            bool told = false;
+            for (std::size_t j = 0; j < reported; ++j)
+                told = told || lost[j].name == lost[i].name;
+            if (!told)
+                late.push_back(lost[i]);
+        }
+        if (!late.empty())
+            reportLostFiles(ctx, late);
+    }
+    return lost.empty();
 }
 
 } // namespace parsek

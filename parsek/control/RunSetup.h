@@ -12,8 +12,11 @@ enum class SetupMode : int { Initial = -1, Read = 0, Import = 1, Serve = 2 };
 int RUNSETUP(ParsekContext& ctx, SetupMode mode);
 // Loads the key image (records 2-5 of the keyword table file) once.
 void KEYLOAD(ParsekContext& ctx);
-// Closes the streams every export closes before it returns.
-void closeRunFiles(ParsekContext& ctx);
+// Closes the streams every export closes before it returns. A file written
+// whole replaces its target; one that lost a write (a full disk) is left as
+// it was, named in the listing, the log and a box, and the run ends with a
+// fatal stop: returns false then.
+bool closeRunFiles(ParsekContext& ctx);
 
 // Prepares the shared areas and builds the pointer block.
 BDLPointerBlock* initBdl(ParsekContext& ctx);

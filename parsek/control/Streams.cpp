@@ -1,10 +1,14 @@
 #include "control/Streams.h"
 
+#include "common/AtomicFile.h"
+#include "common/IOException.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace parsek {
 
@@ -39,11 +43,52 @@ std::FILE* openRegular(const std::filesystem::path& path, int flags, const char*
     return f;
 }
 
+// Whether path names something other than a regular file (following links);
+// errno then says what, as openRegular sets it.
+bool isNotAFile(const std::filesystem::path& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+        return false;
+    errno = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
+    return true;
+}
+
+// Opens a new temporary file for target; nullptr (errno set) when the folder
+// cannot take one.
+std::FILE* openTemporary(
+    const std::filesystem::path& target, std::filesystem::path& resolved, std::filesystem::path& temporary)
+{
+    try {
+        talvane::common::TemporaryFile file = talvane::common::CreateTemporaryFile(target);
+        std::FILE* f = ::fdopen(file.fd, "w+b");
+        if (!f) {
+            const int error = errno;
+            ::close(file.fd);
+            ::unlink(file.temporary.c_str());
+            errno = error;
+            return nullptr;
+        }
+        resolved = std::move(file.target);
+        temporary = std::move(file.temporary);
+        return f;
+    } catch (const CQVIOException& e) {
+        errno = e.GetOSError() != 0 ? e.GetOSError() : EIO;
+        return nullptr;
+    }
+}
+
+int lastError() { return errno != 0 ? errno : EIO; }
+
 } // namespace
 
 std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, OpenMode mode)
 {
     std::FILE* f = nullptr;
+    std::filesystem::path resolved = path;
+    std::filesystem::path temporary;
     switch (mode) {
     case OpenMode::ReadExisting:
         f = openRegular(path, O_RDONLY, "rb");
@@ -62,30 +107,152 @@ std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, Op
         }
         break;
     case OpenMode::ReadWrite:
-        f = openRegular(path, O_RDWR, "r+b");
+    case OpenMode::Append:
+        // Read in place until the first write; a missing file is made whole
+        // when it is closed.
+        f = openRegular(path, O_RDONLY, "rb");
         if (!f && errno == ENOENT)
-            f = openRegular(path, O_RDWR | O_CREAT, "w+b");
+            f = openTemporary(path, resolved, temporary);
         break;
     case OpenMode::Truncate:
-        f = openRegular(path, O_RDWR | O_CREAT | O_TRUNC, "w+b");
-        break;
-    case OpenMode::Append:
-        f = openRegular(path, O_WRONLY | O_CREAT | O_APPEND, "ab");
+        if (isNotAFile(path))
+            return std::nullopt;
+        f = openTemporary(path, resolved, temporary);
         break;
     }
     if (!f)
         return std::nullopt;
-    return StreamFile(path, f, mode);
+    StreamFile file(path, f, mode);
+    file.target_ = std::move(resolved);
+    file.temporary_ = std::move(temporary);
+    return file;
 }
 
-void StreamFile::rewind() { std::rewind(file_.get()); }
+StreamFile::StreamFile(StreamFile&& other) noexcept
+    : path_(std::move(other.path_)), target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})),
+      file_(std::exchange(other.file_, nullptr)), mode_(other.mode_), error_(other.error_)
+{
+}
 
-void StreamFile::flush() { std::fflush(file_.get()); }
+StreamFile& StreamFile::operator=(StreamFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        path_ = std::move(other.path_);
+        target_ = std::move(other.target_);
+        temporary_ = std::exchange(other.temporary_, {});
+        file_ = std::exchange(other.file_, nullptr);
+        mode_ = other.mode_;
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+StreamFile::~StreamFile() { close(); }
+
+void StreamFile::fail(int error)
+{
+    if (error_ == 0)
+        error_ = error;
+}
+
+int StreamFile::close()
+{
+    if (!file_)
+        return 0;
+    std::FILE* f = std::exchange(file_, nullptr);
+    if (temporary_.empty()) {
+        std::fclose(f); // read only, or never written
+        return 0;
+    }
+    int error = error_;
+    if (error == 0 && std::fflush(f) != 0)
+        error = lastError();
+    if (error == 0 && ::fsync(::fileno(f)) != 0)
+        error = lastError();
+    if (std::fclose(f) != 0 && error == 0)
+        error = lastError();
+    const std::filesystem::path temporary = std::exchange(temporary_, {});
+    if (error != 0)
+        ::unlink(temporary.c_str());
+    else
+        error = talvane::common::MoveIntoPlace(temporary, target_);
+    fail(error);
+    return error;
+}
+
+void StreamFile::discard()
+{
+    if (!file_)
+        return;
+    std::fclose(std::exchange(file_, nullptr));
+    if (!temporary_.empty())
+        ::unlink(std::exchange(temporary_, {}).c_str());
+}
+
+bool StreamFile::startWriting()
+{
+    if (error_ != 0)
+        return false;
+    if (!temporary_.empty())
+        return true;
+    if (mode_ != OpenMode::ReadWrite && mode_ != OpenMode::Append && mode_ != OpenMode::Truncate) {
+        fail(EBADF); // opened for reading only
+        return false;
+    }
+    std::filesystem::path resolved;
+    std::filesystem::path temporary;
+    std::FILE* out = openTemporary(path_, resolved, temporary);
+    if (!out) {
+        fail(lastError());
+        return false;
+    }
+    // The new file starts as a copy of the old one, at the same position.
+    const long at = std::ftell(file_);
+    std::rewind(file_);
+    char buffer[64 * 1024];
+    std::size_t got = 0;
+    bool copied = at >= 0;
+    while (copied && (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
+        copied = std::fwrite(buffer, 1, got, out) == got;
+    copied = copied && !std::ferror(file_) &&
+        (mode_ == OpenMode::Append ? std::fseek(out, 0, SEEK_END) : std::fseek(out, at, SEEK_SET)) == 0;
+    if (!copied) {
+        fail(lastError());
+        std::fclose(out);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    std::fclose(file_);
+    file_ = out;
+    target_ = std::move(resolved);
+    temporary_ = std::move(temporary);
+    return true;
+}
+
+bool StreamFile::put(const void* data, std::size_t size)
+{
+    if (!startWriting())
+        return false;
+    if (size > 0 && std::fwrite(data, 1, size, file_) != size) {
+        fail(lastError());
+        return false;
+    }
+    return true;
+}
+
+void StreamFile::rewind() { std::rewind(file_); }
+
+void StreamFile::flush()
+{
+    if (!temporary_.empty() && std::fflush(file_) != 0)
+        fail(lastError());
+}
 
 RecordResult StreamFile::readFrame(std::vector<std::byte>* into, std::string& problem)
 {
     unsigned char head[4];
-    const std::size_t got = std::fread(head, 1, 4, file_.get());
+    const std::size_t got = std::fread(head, 1, 4, file_);
     if (got == 0)
         return RecordResult::End;
     if (got < 4) {
@@ -101,12 +268,12 @@ RecordResult StreamFile::readFrame(std::vector<std::byte>* into, std::string& pr
     std::vector<std::byte> scratch;
     std::vector<std::byte>& data = into ? *into : scratch;
     data.resize(length);
-    if (length > 0 && std::fread(data.data(), 1, length, file_.get()) != length) {
+    if (length > 0 && std::fread(data.data(), 1, length, file_) != length) {
         problem = "the file ends inside a record of " + std::to_string(length) + " bytes";
         return RecordResult::Damaged;
     }
     unsigned char tail[4];
-    if (std::fread(tail, 1, 4, file_.get()) != 4 || loadLE32(tail) != length) {
+    if (std::fread(tail, 1, 4, file_) != 4 || loadLE32(tail) != length) {
         problem = "the closing length of a record of " + std::to_string(length) + " bytes is missing or differs";
         return RecordResult::Damaged;
     }
@@ -133,12 +300,13 @@ RecordResult StreamFile::skipRecord(std::string& problem) { return readFrame(nul
 void StreamFile::truncateHere()
 {
     // A sequential write ends the file: what followed the record is gone.
-    std::fflush(file_.get());
-    const long at = std::ftell(file_.get());
-    if (at >= 0 && ::ftruncate(::fileno(file_.get()), at) != 0) {
-        // The write itself succeeded; a file that cannot be shortened keeps
-        // stale bytes after it, which the next reader sees as more records.
+    if (std::fflush(file_) != 0) {
+        fail(lastError());
+        return;
     }
+    const long at = std::ftell(file_);
+    if (at < 0 || ::ftruncate(::fileno(file_), at) != 0)
+        fail(lastError());
 }
 
 bool StreamFile::writeRecord(WordsIn words)
@@ -148,9 +316,10 @@ bool StreamFile::writeRecord(WordsIn words)
         return false;
     std::vector<unsigned char> buf;
     bdlkey::appendWordFrame(buf, words);
-    const bool ok = std::fwrite(buf.data(), 1, buf.size(), file_.get()) == buf.size();
+    if (!put(buf.data(), buf.size()))
+        return false;
     truncateHere();
-    return ok;
+    return error_ == 0;
 }
 
 bool StreamFile::readLine(std::string& line)
@@ -160,7 +329,7 @@ bool StreamFile::readLine(std::string& line)
     bool any = false;
     constexpr std::size_t kMaxLine = 65536; // longer lines keep their start only
     // The stream is never shared between threads: no lock per character.
-    while ((c = getc_unlocked(file_.get())) != EOF) {
+    while ((c = getc_unlocked(file_)) != EOF) {
         any = true;
         if (c == '\n')
             break;
@@ -191,16 +360,15 @@ void StreamFile::writeListingRecord(std::string_view record)
         out.push_back(record[i]);
     }
     out.push_back('\n');
-    std::fwrite(out.data(), 1, out.size(), file_.get());
-    if (mode_ == OpenMode::ReadWrite)
+    if (put(out.data(), out.size()) && mode_ == OpenMode::ReadWrite)
         truncateHere();
 }
 
 void StreamFile::writeLine(std::string_view line)
 {
-    std::fwrite(line.data(), 1, line.size(), file_.get());
-    std::fputc('\n', file_.get());
-    if (mode_ == OpenMode::ReadWrite)
+    std::string out(line);
+    out.push_back('\n');
+    if (put(out.data(), out.size()) && mode_ == OpenMode::ReadWrite)
         truncateHere();
 }
 
@@ -220,10 +388,21 @@ StreamFile* StreamTable::open(int stream, const std::filesystem::path& path, Ope
     return get(stream);
 }
 
-void StreamTable::close(int stream)
+int StreamTable::close(int stream)
 {
-    if (stream >= 0 && stream < kMaxStream)
-        streams_[stream].reset();
+    if (stream < 0 || stream >= kMaxStream || !streams_[stream])
+        return 0;
+    const int error = streams_[stream]->close();
+    streams_[stream].reset();
+    return error;
+}
+
+void StreamTable::discard(int stream)
+{
+    if (stream < 0 || stream >= kMaxStream || !streams_[stream])
+        return;
+    streams_[stream]->discard();
+    streams_[stream].reset();
 }
 
 void StreamTable::closeAll()

@@ -7,6 +7,15 @@
 // line, "0" for one empty line first, "1" for a new page (form feed).
 // Every file is closed by its owner's destructor: nothing stays open when a
 // fatal stop unwinds an export.
+//
+// A file the processor writes is written under a temporary name beside it
+// (named as common/AtomicFile names its own) and renamed over its target when
+// it is closed, only if every write, the flush and the close succeeded: a full
+// disk leaves the old file whole, never one cut short. The first failed write
+// is kept (a sticky error) and the stream writes nothing after it, so the
+// routine that closes the run's files can name the file that lost data. A
+// file opened to be kept or appended to stays untouched until its first
+// write, which copies its contents to the temporary file.
 #pragma once
 
 #include "bdlfile/Framing.h"
@@ -16,7 +25,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +66,17 @@ class StreamFile
 {
 public:
     static std::optional<StreamFile> open(const std::filesystem::path& path, OpenMode mode);
+    StreamFile(StreamFile&& other) noexcept;
+    StreamFile& operator=(StreamFile&& other) noexcept;
+    StreamFile(const StreamFile&) = delete;
+    StreamFile& operator=(const StreamFile&) = delete;
+    // Closes as close() does; a failure is then lost, so the run's files are
+    // closed through close().
+    ~StreamFile();
 
     const std::filesystem::path& path() const { return path_; }
+    // Where the bytes are now: the temporary file while one is written.
+    const std::filesystem::path& currentPath() const { return temporary_.empty() ? path_ : temporary_; }
     void rewind();
     void flush();
 
@@ -73,20 +90,33 @@ public:
     void writeListingRecord(std::string_view record);
     void writeLine(std::string_view line);
 
+    // The errno of the first failed write, flush or close (0 when none).
+    int writeError() const { return error_; }
+    // Closes the file. A written file replaces its target only when nothing
+    // failed; otherwise the target keeps its old contents. Returns 0, or the
+    // errno of the failure.
+    int close();
+    // Closes without replacing anything: the temporary file, if any, is
+    // removed and the target keeps its old contents.
+    void discard();
+
 private:
-    struct Closer
-    {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
     StreamFile(std::filesystem::path path, std::FILE* f, OpenMode mode) : path_(std::move(path)), file_(f), mode_(mode)
     {
     }
     RecordResult readFrame(std::vector<std::byte>* into, std::string& problem);
     void truncateHere();
+    // Moves the stream to its temporary file before the first write.
+    bool startWriting();
+    bool put(const void* data, std::size_t size);
+    void fail(int error);
 
     std::filesystem::path path_;
-    std::unique_ptr<std::FILE, Closer> file_;
+    std::filesystem::path target_; // what the temporary file replaces (a link resolved)
+    std::filesystem::path temporary_; // empty while the file is not being written
+    std::FILE* file_ = nullptr;
     OpenMode mode_;
+    int error_ = 0;
 };
 
 // Open streams by number; closing one that is not open does nothing.
@@ -97,7 +127,10 @@ public:
 
     StreamFile* get(int stream);
     StreamFile* open(int stream, const std::filesystem::path& path, OpenMode mode);
-    void close(int stream);
+    // Returns the close's errno (0 when it succeeded or nothing was open).
+    int close(int stream);
+    // Drops what was written to the stream; its file keeps its old contents.
+    void discard(int stream);
     void closeAll();
     void flushAll();
     int openCount() const;

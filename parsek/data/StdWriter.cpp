@@ -1,7 +1,6 @@
 #include "data/StdWriter.h"
 
 #include "bdl/BDLKeys.h"
-#include "common/AtomicFile.h"
 #include "common/IOException.h"
 #include "control/Diagnostics.h"
 #include "control/Pending.h"
@@ -59,52 +58,46 @@ void buildDataRecords(ParsekContext& ctx)
     ctx.card = savedCard;
 }
 
+// The build replaces the data file as one write: the records go to the
+// stream's temporary file, the main routine adds its separator after them, and
+// the file is renamed into place when the run's files are closed. A record that
+// cannot be written leaves the old file as it was and is named then.
 void STDBUILD(ParsekContext& ctx)
 {
     StreamFile* open = ctx.streams.get(kStreamStandardData);
-    if (!open)
-        return;
+    if (!open || open->writeError() != 0)
+        return; // nothing to build into, or a failed write the close will name
     const std::filesystem::path target = open->path();
-    ctx.streams.close(kStreamStandardData);
+    // What an earlier section built is replaced by this one's.
+    ctx.streams.discard(kStreamStandardData);
     std::error_code ignored;
+    const auto noFile = [&](const std::string& reason) {
+        ctx.streams.discard(kStreamStandardData);
+        std::filesystem::remove(target, ignored);
+        why(ctx, "No simulation data file was written: " + reason);
+    };
     if (unpackTrimmed(ctx.commandName(bdl::Cmd::SPACE)) != "SPACE") {
         // Keyword tables without the loads commands give no loads data.
-        std::filesystem::remove(target, ignored);
-        why(ctx, "No simulation data file was written: the keyword tables define no SPACE command.");
+        noFile("the keyword tables define no SPACE command.");
         return;
     }
     if (ctx.diag.abortCount > 0) {
-        std::filesystem::remove(target, ignored);
-        why(ctx, "No simulation data file was written: the input has abort-level diagnostics.");
+        noFile("the input has abort-level diagnostics.");
+        return;
+    }
+    if (!ctx.streams.open(kStreamStandardData, target, OpenMode::Truncate)) {
+        noFile("cannot open a temporary file beside " + target.string());
         return;
     }
     try {
-        talvane::common::AtomicFile file(target);
-        if (!ctx.streams.open(kStreamStandardData, file.TemporaryPath(), OpenMode::ReadWrite)) {
-            why(ctx, "No simulation data file was written: cannot open a temporary file beside " + target.string());
-            std::filesystem::remove(target, ignored);
-            return;
-        }
         ctx.stdWriteFailed = false;
         buildDataRecords(ctx);
-        ctx.streams.close(kStreamStandardData);
-        if (ctx.diag.abortCount > 0 || ctx.stdWriteFailed) {
-            file.Discard();
-            std::filesystem::remove(target, ignored);
-            why(ctx,
-                ctx.stdWriteFailed
-                    ? "No simulation data file was written: a record could not be written to " + target.string()
-                    : "No simulation data file was written: the data build has abort-level diagnostics.");
-            return;
-        }
-        file.Commit();
     } catch (const CQVIOException& e) {
-        ctx.streams.close(kStreamStandardData);
-        std::filesystem::remove(target, ignored);
-        why(ctx, "No simulation data file was written: " + std::string(e.what()));
+        noFile(e.what());
         return;
     }
-    ctx.streams.open(kStreamStandardData, target, OpenMode::Append);
+    if (ctx.diag.abortCount > 0 && !ctx.stdWriteFailed)
+        noFile("the data build has abort-level diagnostics.");
 }
 
 } // namespace parsek

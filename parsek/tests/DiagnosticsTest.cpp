@@ -38,11 +38,7 @@ protected:
         packText("M2", WordsOut(ctx.unitNames.data() + 4, 4)); // unit class 2
     }
 
-    std::vector<std::string> listing()
-    {
-        ctx.streams.get(kStreamListing)->flush();
-        return test::readLines(dir.path() / "list.txt");
-    }
+    std::vector<std::string> listing() { return test::listingLines(ctx); }
 
     test::ScratchDir dir;
     test::RecordingHost host;

@@ -138,8 +138,7 @@ TEST_F(Tables, ParentMustExist)
     input("W1 = WINDOW ..\nSPACE ..\nW2 = WINDOW ..\n");
     auto head = CMDHEAD(ctx);
     EXPECT_EQ(head.processingClass, 0);
-    ctx.streams.get(kStreamListing)->flush();
-    const auto lines = test::readLines(dir.path() / "list.txt");
+    const auto lines = test::listingLines(ctx);
     std::string all;
     for (const auto& l : lines)
         all += l + "\n";

@@ -25,10 +25,17 @@ void expectSound(const StdFile& f)
 
 struct LoadsProcessor : test::DataProcessor
 {
+    // The data file as the run leaves it: it takes its place when the
+    // run's files are closed.
+    fs::path closedStd()
+    {
+        ctx.streams.close(kStreamStandardData);
+        return stdPath();
+    }
     StdFile decoded()
     {
         std::string error;
-        const auto bytes = readFileBytes(stdPath().string(), error);
+        const auto bytes = readFileBytes(closedStd().string(), error);
         EXPECT_TRUE(bytes.has_value()) << error;
         return decodeStdFile(bytes ? *bytes : std::vector<std::uint8_t>{});
     }
@@ -169,7 +176,7 @@ TEST_F(LoadsBuilder, TablesThatWouldOverflowAreRefusedAndNoFileIsLeft)
 {
     // A valid file of an earlier run must not survive a run that fails.
     read(kOneSpace, 0);
-    ASSERT_TRUE(fs::exists(stdPath()));
+    ASSERT_TRUE(fs::exists(closedStd()));
     LoadsProcessor fresh;
     fresh.ctx.commandRow(bdl::Cmd::RUN_PERIOD).capacity() = 20;
     std::string input = "\"F1\" = FLOOR ..\n\"Room\" = SPACE HEIGHT = 10 ..\n";
@@ -180,7 +187,7 @@ TEST_F(LoadsBuilder, TablesThatWouldOverflowAreRefusedAndNoFileIsLeft)
     const std::string text = fresh.listing();
     EXPECT_NE(text.find("EXCEEDED MAXIMUM FOR THIS ITEM OF 15"), std::string::npos) << text;
     EXPECT_NE(text.find("No simulation data file was written"), std::string::npos);
-    EXPECT_FALSE(fs::exists(fresh.stdPath()));
+    EXPECT_FALSE(fs::exists(fresh.closedStd()));
 }
 
 TEST_F(LoadsBuilder, WithoutSpaceOrPeriodNothingIsWrittenOutsideALibraryRun)
@@ -205,7 +212,7 @@ TEST_F(LoadsBuilder, WithoutSpaceOrPeriodNothingIsWrittenOutsideALibraryRun)
         SCOPED_TRACE(c.input);
         if (*c.message != '\0') {
             EXPECT_NE(text.find(c.message), std::string::npos) << text;
-            EXPECT_FALSE(fs::exists(fresh.stdPath()));
+            EXPECT_FALSE(fs::exists(fresh.closedStd()));
         } else {
             const StdFile f = fresh.sound();
             EXPECT_EQ(header(f, loadsheader::LDSTYP), 3);

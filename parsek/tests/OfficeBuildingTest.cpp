@@ -239,6 +239,40 @@ TEST_F(OfficeBuilding, GivenOccupancyDensitySurvivesTheDefaults)
     EXPECT_FLOAT_EQ(real("Conference", Cmd::SPACE, Pos::SPACE::AREA_PERSON), 50.0f);
 }
 
+// A sub-command on the office road: the SPACE-CONDITIONS component keeps what
+// it was given, and the SPACE naming it takes those values and only those;
+// what the sub-command leaves unset comes to the SPACE as it would without it.
+TEST_F(OfficeBuilding, SpaceConditionsGiveOnlyTheirGivenValues)
+{
+    ASSERT_EQ(read(), 0);
+    using namespace bdl;
+    ASSERT_NE(component("Office Loads", Cmd::SPACE_CONDITIONS), 0);
+    // The sub-command's arrays start at its first keyword, TEMPERATURE; it
+    // keeps the values it was given, status and all, and is never defaulted.
+    const std::int32_t loads = component("Office Loads", Cmd::SPACE_CONDITIONS);
+    const std::int32_t base =
+        componentBlock(*ctx, loads, Cmd::SPACE_CONDITIONS) + ctx->command(Cmd::SPACE_CONDITIONS).headerWords();
+    const std::int32_t length = ctx->command(Cmd::SPACE_CONDITIONS).valueLength();
+    const auto given = [&](int pos) {
+        const std::int32_t k = pos - Pos::SPACE_CONDITIONS::TEMPERATURE + 1;
+        return std::pair{BITSGET(1, 5, ctx->ia[base + k]), REALVIEW(ctx->ia[base + length + k])};
+    };
+    EXPECT_EQ(given(Pos::SPACE_CONDITIONS::TEMPERATURE), std::pair(5, 74.0f));
+    EXPECT_EQ(given(Pos::SPACE_CONDITIONS::PEOPLE_HG_SENS), std::pair(5, 230.0f));
+    EXPECT_EQ(given(Pos::SPACE_CONDITIONS::LIGHTING_W_AREA).first, 0);
+    // Given by the sub-command: taken over the LIKE chain's value.
+    EXPECT_FLOAT_EQ(real("Conference", Cmd::SPACE, Pos::SPACE::PEOPLE_HG_SENS), 230.0f);
+    EXPECT_EQ(status("Conference", Cmd::SPACE, Pos::SPACE::PEOPLE_HG_SENS), 5);
+    // Not given by it: still the LIKE chain's (Office 2, from Office 1).
+    EXPECT_FLOAT_EQ(real("Conference", Cmd::SPACE, Pos::SPACE::LIGHTING_W_AREA), 1.0f);
+    EXPECT_EQ(status("Conference", Cmd::SPACE, Pos::SPACE::LIGHTING_W_AREA), 9);
+    EXPECT_FLOAT_EQ(real("Conference", Cmd::SPACE, Pos::SPACE::EQUIPMENT_W_AREA), 0.75f);
+    // A SPACE that names none keeps its own values and defaults.
+    EXPECT_NE(real("Office 2", Cmd::SPACE, Pos::SPACE::PEOPLE_HG_SENS), 230.0f);
+    EXPECT_NE(status("Office 2", Cmd::SPACE, Pos::SPACE::PEOPLE_HG_SENS), 5);
+    EXPECT_FLOAT_EQ(real("Office 2", Cmd::SPACE, Pos::SPACE::TEMPERATURE), 72.0f);
+}
+
 // A value changed as the host changes one: a set-value request through the
 // exported dispatcher, then the component read back.
 TEST_F(OfficeBuilding, SetValueRequestChangesAValue)

@@ -29,11 +29,7 @@ protected:
         ctx.card.inUnit = kStreamInput;
     }
 
-    std::vector<std::string> listing()
-    {
-        ctx.streams.get(kStreamListing)->flush();
-        return test::readLines(dir.path() / "list.txt");
-    }
+    std::vector<std::string> listing() { return test::listingLines(ctx); }
 
     // Every token up to the end of the input, as TOKEN text.
     std::vector<std::string> tokens()

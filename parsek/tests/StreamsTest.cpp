@@ -2,8 +2,12 @@
 #include "control/Streams.h"
 
 #include "TestSupport.h"
+#include "common/testing/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace parsek {
 namespace {
@@ -105,6 +109,96 @@ TEST(Streams, ListingCarriageControl)
         f->writeListingRecord("");
     }
     EXPECT_EQ(test::readFile(path), "first\n\nafter a blank line\n\fnew page\ntwo\n            lines\n\n");
+}
+
+std::vector<std::string> folderEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Streams, WrittenFilesReplaceTheirTargetsOnlyWhenClosed)
+{
+    struct Case
+    {
+        OpenMode mode;
+        const char* after;
+    };
+    const Case cases[] = {
+        {OpenMode::Truncate, "new\n"},
+        {OpenMode::ReadWrite, "new\n"}, // written from the start, ended there
+        {OpenMode::Append, "old line\nnew\n"},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDir dir;
+        const auto path = dir.path() / "run.LOG";
+        talvane::testing::writeFile(path, "old line\n");
+        auto f = StreamFile::open(path, c.mode);
+        ASSERT_TRUE(f);
+        f->writeLine("new");
+        f->flush();
+        // While open, the bytes go to a temporary file of the atomic writes'
+        // pattern; the target is still the old file.
+        EXPECT_EQ(test::readFile(path), "old line\n");
+        EXPECT_NE(f->currentPath(), path);
+        EXPECT_EQ(f->currentPath().filename().string().rfind(".run.LOG.talvane-tmp.", 0), 0u);
+        EXPECT_EQ(test::readFile(f->currentPath()), c.mode == OpenMode::Append ? "old line\nnew\n" : "new\n");
+        EXPECT_EQ(f->close(), 0);
+        EXPECT_EQ(test::readFile(path), c.after);
+        EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"run.LOG"});
+    }
+    // A file that does not exist yet appears only when closed.
+    test::ScratchDir dir;
+    auto f = StreamFile::open(dir.path() / "new.CTL", OpenMode::ReadWrite);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.CTL"));
+    ASSERT_TRUE(f->writeRecord(std::vector<Word>{7}));
+    EXPECT_EQ(f->close(), 0);
+    EXPECT_EQ(test::readFile(dir.path() / "new.CTL").size(), 12u);
+}
+
+TEST(Streams, ADiscardedFileLeavesItsTargetAsItWas)
+{
+    for (const OpenMode mode : {OpenMode::Truncate, OpenMode::ReadWrite, OpenMode::Append}) {
+        test::ScratchDir dir;
+        const auto path = dir.path() / "run.STD";
+        talvane::testing::writeFile(path, "old line\n");
+        StreamTable table;
+        ASSERT_TRUE(table.open(kStreamStandardData, path, mode));
+        ASSERT_TRUE(table.get(kStreamStandardData)->writeRecord(std::vector<Word>{7}));
+        table.discard(kStreamStandardData);
+        EXPECT_EQ(table.get(kStreamStandardData), nullptr);
+        EXPECT_EQ(test::readFile(path), "old line\n");
+        EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"run.STD"});
+    }
+}
+
+TEST(Streams, AFailedWriteIsKeptAndLeavesTheTargetAsItWas)
+{
+    for (const OpenMode mode : {OpenMode::Truncate, OpenMode::ReadWrite, OpenMode::Append}) {
+        test::ScratchDir dir;
+        const auto path = dir.path() / "run.BDL";
+        talvane::testing::writeFile(path, "old listing\n");
+        auto f = StreamFile::open(path, mode);
+        ASSERT_TRUE(f);
+        int closed = 0;
+        {
+            talvane::testing::FileSizeLimit limit(4096);
+            for (int i = 0; i < 100; ++i)
+                f->writeListingRecord(" " + std::string(99, 'x'));
+            f->flush();
+            EXPECT_EQ(f->writeError(), EFBIG);
+            // Nothing is written after the failure, however small.
+            EXPECT_FALSE(f->writeRecord(std::vector<Word>{1}));
+            closed = f->close();
+        }
+        EXPECT_EQ(closed, EFBIG);
+        EXPECT_EQ(test::readFile(path), "old listing\n");
+        EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"run.BDL"});
+    }
 }
 
 TEST(Streams, TableClosesWhatItOpened)

@@ -155,8 +155,12 @@ std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTabl
 
 std::string listingText(ParsekContext& ctx, const fs::path& file)
 {
-    if (StreamFile* listing = ctx.streams.get(kStreamListing))
+    // An open listing is written under a temporary name until it is closed.
+    if (StreamFile* listing = ctx.streams.get(kStreamListing)) {
         listing->flush();
+        if (listing->path() == file)
+            return readFile(listing->currentPath());
+    }
     return readFile(file);
 }
 
@@ -174,6 +178,15 @@ Word valueInForce(ParsekContext& ctx, std::int32_t component, int kind, int pos)
 {
     const std::int32_t base = componentBlock(ctx, component, kind) + ctx.command(kind).headerWords();
     return ctx.ia[base + 2 * ctx.command(kind).valueLength() + pos];
+}
+
+std::vector<std::string> listingLines(ParsekContext& ctx)
+{
+    StreamFile* listing = ctx.streams.get(kStreamListing);
+    if (!listing)
+        return {};
+    listing->flush();
+    return readLines(listing->currentPath());
 }
 
 std::string libraryEntry(const std::string& name, const std::string& command, const std::string& text)

@@ -79,6 +79,9 @@ Word valueInForce(ParsekContext& ctx, std::int32_t component, int kind, int pos)
 
 // The BDL listing written so far to the file behind stream 6.
 std::string listingText(ParsekContext& ctx, const std::filesystem::path& file);
+// The lines written so far to the open listing (stream 6), which is written
+// under a temporary name until it is closed.
+std::vector<std::string> listingLines(ParsekContext& ctx);
 
 // One library entry: the LIBRARY-ENTRY line (name in columns 16-47, command
 // from column 48), the keyword text and the closing "..".
