@@ -47,8 +47,23 @@ int CZEF2BaseClass::InitZEF2(const char* zef2Path, const char* bdlKeyFile, const
         addError("InitZEF2: no BDL processor library was named.", kErrorLibraryMissing);
         return 0;
     }
-    // Found beside the program (the loader's search path) or by a path.
-    processor_ = dlopen(processorName.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    // Looked for beside the running program, then in the folder above the
+    // engine folder (where the program's libraries are installed), then on the
+    // loader's search path.
+    std::vector<std::string> candidates;
+    std::error_code ec;
+    if (const fs::path self = fs::read_symlink("/proc/self/exe", ec); !ec)
+        candidates.push_back((self.parent_path() / processorName).string());
+    if (!zef2Path_.empty())
+        candidates.push_back((fs::path(zef2Path_).parent_path() / processorName).string());
+    candidates.push_back(processorName);
+    for (const std::string& candidate : candidates) {
+        if (candidate != processorName && !fs::is_regular_file(candidate, ec))
+            continue;
+        processor_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_GLOBAL);
+        if (processor_)
+            break;
+    }
     if (!processor_) {
         const char* why = dlerror();
         addError("InitZEF2: the BDL processor library " + processorName + " cannot be loaded" +
