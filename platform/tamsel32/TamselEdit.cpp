@@ -3,6 +3,8 @@
 // parts of the processor that are not built yet.
 #include "platform/tamsel32/Tamsel32.h"
 
+#include "control/Server.h"
+#include "control/SymbolTable.h"
 #include "parsek/Parsek32.h"
 #include "parsek/expr/RequestBlock.h"
 #include "platform/tamsel32/TamselState.h"
@@ -40,13 +42,70 @@ using tamsel::tables;
 
 static_assert(sizeof(parsek::ExprErrorRecord) == tamsel::kErrorWords * 4);
 
-// The creation of components belongs to the processor's component server;
-// every creation goes through this one function, which fails until the
-// server is part of the processor.
-int createComponent(int, int, const char*)
+BDLPointerBlock* loadedBlock() { return tables().block() ? GetBDLStruct() : nullptr; }
+
+// One request of the processor's component server; the request area is the
+// host's for the time of the call. Returns false when the server raised an
+// abort-level diagnostic.
+bool serve(BDLPointerBlock& block, int mode, int selector, int command, int component, std::string_view name = {})
 {
-    tamsel::notAvailable("TamselCreateObject", "the processor's component server (component creation) is");
-    return 0;
+    auto& w = block.words;
+    w[parsek::kServerModeWord] = mode;
+    w[parsek::kServerSelectorWord] = selector;
+    w[parsek::kServerKindWord] = command;
+    w[parsek::kServerComponentWord] = component;
+    std::string padded(name.substr(0, 4 * parsek::kNameWords));
+    padded.resize(4 * parsek::kNameWords, ' ');
+    std::memcpy(&w[parsek::kServerNameWord], padded.data(), padded.size());
+    return QV_Parsek() == 0;
+}
+
+std::string trimmedName(const char* name)
+{
+    std::string s = name ? name : "";
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// Every creation goes through this one function: the processor's find or
+// create by name (server mode 5) after the checks a new component must pass.
+int createComponent(int command, int parentReference, const char* name)
+{
+    auto& m = model();
+    m.errors.clear();
+    const auto fail = [&](std::string_view why) {
+        m.errors.push_back(tamsel::makeError(0, 0, 0, why));
+        return 0;
+    };
+    BDLPointerBlock* block = loadedBlock();
+    if (!block)
+        return fail("No model is loaded.");
+    const int kind = tables().validCommand(command) ? tables().command(tables().storageCommand(command)).kindCode() : 0;
+    if (command < 1 || command > block->words[262])
+        return fail("No such command.");
+    if (BDLExpCanCreateAnother(command) <= 0)
+        return fail("No more components of this command can be created.");
+    if (parentReference != 0 && tables().commandOfReference(parentReference) <= 0)
+        return fail("The parent component does not exist.");
+    const std::string text = trimmedName(name);
+    if (kind != 0) {
+        if (text.empty())
+            return fail("A component of this command needs a name.");
+        if (text.size() > 4 * parsek::kNameWords)
+            return fail("The name is longer than 32 characters.");
+        // The server would find a component of that name and give it back:
+        // a new one never takes a name in use.
+        if (BDLExpIsDuplicateUName(text.c_str(), -1) != 0)
+            return fail("The name " + text + " is already in use.");
+    }
+    const int before = BDLExpGetCommandNumOccurences(command);
+    const bool served =
+        serve(*block, static_cast<int>(parsek::ServerMode::FindOrCreate), 0, command, parentReference, text);
+    const int created = kind != 0 ? block->words[parsek::kServerComponentWord] : tables().reference(command, 0);
+    if (!served || created <= 0 || (kind != 0 && BDLExpGetCommandNumOccurences(command) != before + 1))
+        return fail("The processor could not create the component (see Parsek.out in the project folder).");
+    return created;
 }
 
 // Runs the set-value request for one value; the request's result (0 refused,
@@ -117,10 +176,22 @@ int BDLExpCopyComponent(int, int, int)
     return 1;
 }
 
-int TamselLoadLibraryEntry(int, int, int)
+int TamselLoadLibraryEntry(int command, int reference, int entry)
 {
-    tamsel::notAvailable("TamselLoadLibraryEntry", "the processor's component server (library entries) is");
-    return 0;
+    auto& m = model();
+    m.errors.clear();
+    BDLPointerBlock* block = loadedBlock();
+    const int ref = block ? tamsel::checkedReference(command, reference) : 0;
+    if (ref <= 0 || entry < 1) {
+        m.errors.push_back(tamsel::makeError(0, 0, ref, "No such component or library entry."));
+        return 0;
+    }
+    if (!serve(*block, static_cast<int>(parsek::ServerMode::LibraryFill), entry, command, ref)) {
+        m.errors.push_back(tamsel::makeError(
+            0, 0, ref, "The library entry could not be loaded (see Parsek.out in the project folder)."));
+        return 0;
+    }
+    return 1;
 }
 
 int TamselInitLibFileIfNew(const char*)

@@ -318,7 +318,7 @@ TEST_F(OfficeModel, ComponentModelCallsAnswerFromTheTables)
     EXPECT_EQ(Tamsel_GetReferenceInList(5000), 0);
 
     // Work of parts not built yet fails and says so where errors are shown.
-    EXPECT_LE(TamselCreateObject(kSpace, 0, "Atrium"), 0);
+    EXPECT_EQ(BDLExpCopyComponent(kSpace, lobby, lobby + 1), 1);
     ASSERT_EQ(BDLExpGetNumBDLErrors(), 1);
     EXPECT_NE(std::string(reinterpret_cast<const char*>(BDLExpGetBDLErrorStruct(0) + 3), 128).find("not available"),
         std::string::npos);
@@ -326,6 +326,49 @@ TEST_F(OfficeModel, ComponentModelCallsAnswerFromTheTables)
     EXPECT_EQ(BDLExpGetNumBDLErrors(), 1);
     EXPECT_EQ(BDLExpEvalAllDependencies(0, 0, 0, 1), -1);
     EXPECT_EQ(BDLExpGetBDLErrorStruct(2), nullptr);
+}
+
+// Components are created through the processor's component server: a new
+// name under a chosen parent, with every check done before anything changes.
+TEST_F(OfficeModel, CreatesComponentsThroughTheProcessor)
+{
+    ASSERT_NO_FATAL_FAILURE(readAndStartModax());
+    constexpr int kFloor = 7;
+    const int floor2 = TamselGetReferenceIndex(kFloor, 1, 0);
+    const int spaces = BDLExpGetCommandNumOccurences(kSpace);
+    ASSERT_GT(floor2, 0);
+
+    const int atrium = TamselCreateObject(kSpace, floor2, "Atrium");
+    ASSERT_GT(atrium, 0);
+    EXPECT_EQ(BDLExpGetNumBDLErrors(), 0);
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), spaces + 1);
+    EXPECT_EQ(BDLExpGetCommandFromReference(atrium), kSpace);
+    EXPECT_STREQ(Modax_GetComponentName(kSpace, spaces), "Atrium");
+    EXPECT_EQ(tamsel::Tables(GetBDLStruct()).component(atrium).parent(), floor2);
+    // A new component holds no values yet: it can be given them.
+    const float height = 14.0f;
+    EXPECT_EQ(
+        TamselSetData(kSpace, keywordNamed(kSpace, "HEIGHT"), &height, atrium, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0), 1);
+
+    // Refusals change nothing and say why.
+    struct Refusal
+    {
+        int command, parent;
+        const char* name;
+        const char* why;
+    };
+    for (const Refusal& r :
+        {Refusal{kSpace, 0, "Lobby", "already in use"}, Refusal{kSpace, 0, "", "needs a name"},
+            Refusal{kSpace, 999999, "Atrium 2", "parent"},
+            Refusal{kSpace, 0, "A name of more than thirty-two characters", "longer"}, Refusal{0, 0, "X", "command"}}) {
+        EXPECT_LE(TamselCreateObject(r.command, r.parent, r.name), 0) << r.name;
+        ASSERT_EQ(BDLExpGetNumBDLErrors(), 1) << r.name;
+        EXPECT_NE(std::string(reinterpret_cast<const char*>(BDLExpGetBDLErrorStruct(0) + 3), 128).find(r.why),
+            std::string::npos)
+            << r.name;
+    }
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), spaces + 1);
+    expectConsistent();
 }
 
 // Geometry of the office building: objects by type and filter, blocks
