@@ -14,6 +14,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace modaxtest {
@@ -22,11 +23,45 @@ using W = std::int32_t;
 
 inline W F(float f) { return std::bit_cast<W>(f); }
 
-inline void pack(std::span<W> words, const char* text)
+// Text packed four characters a word, cut or padded with blanks.
+inline void pack(std::span<W> words, std::string_view text)
 {
-    std::string s(text);
+    std::string s(text.substr(0, words.size() * 4));
     s.resize(words.size() * 4, ' ');
     std::memcpy(words.data(), s.data(), s.size());
+}
+
+inline bdlkey::CommandRow<W> commandRow(std::vector<W>& commands, int c)
+{
+    return bdlkey::CommandRow<W>(std::span<W>(commands.data() + (c - 1) * 24, 24));
+}
+
+// The arrays of a model in memory that the processor's pointer block names.
+struct TableArrays
+{
+    std::vector<W>& commands;
+    W* symbolControl;
+    std::vector<W>& ia;
+    W* storage;
+    W* markers;
+    W* units;
+    std::vector<W>& params;
+};
+
+// Points the block at the arrays; every command starts with no keywords of
+// its own (its first keyword row is row 101).
+inline void attachTables(BDLPointerBlock& block, int commandCount, const TableArrays& t)
+{
+    for (int c = 1; c <= commandCount; ++c)
+        commandRow(t.commands, c).firstKeywordRow() = 101;
+    block.words[262] = commandCount;
+    block.commandTable = t.commands.data();
+    block.symbolControl = t.symbolControl;
+    block.workArray = t.ia.data();
+    block.storageControl = t.storage;
+    block.markers = t.markers;
+    block.unitSystem = t.units;
+    block.paramTable = t.params.data();
 }
 
 // Rows on a 16-word grid in the work array: keyword, symbol and component
@@ -45,20 +80,11 @@ struct TableBlock
 
     explicit TableBlock(int commandCount = 30)
     {
-        for (int c = 1; c <= commandCount; ++c)
-            cmd(c).firstKeywordRow() = 101;
+        attachTables(block, commandCount, {commands, symbolControl, ia, storage, markers, units, params});
         cmd(1).keywordsPerSet() = 1;
-        block.words[262] = commandCount;
-        block.commandTable = commands.data();
-        block.symbolControl = symbolControl;
-        block.workArray = ia.data();
-        block.storageControl = storage;
-        block.markers = markers;
-        block.unitSystem = units;
-        block.paramTable = params.data();
     }
 
-    bdlkey::CommandRow<W> cmd(int c) { return bdlkey::CommandRow<W>(std::span<W>(commands.data() + (c - 1) * 24, 24)); }
+    bdlkey::CommandRow<W> cmd(int c) { return commandRow(commands, c); }
     std::span<W> row(int r, int n = 16) { return std::span<W>(ia.data() + 16 * (r - 1), n); }
     W& at(int pos) { return ia[pos - 1]; }
 

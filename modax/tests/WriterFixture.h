@@ -3,8 +3,7 @@
 // table, parameters and library links, built in a few calls.
 #pragma once
 
-#include "bdlfile/Rows.h"
-#include "parsek/Parsek32.h"
+#include "ModelFixture.h"
 
 #include <bit>
 #include <cstring>
@@ -13,17 +12,11 @@
 
 namespace writer_fixture {
 
-using W = std::int32_t;
+using modaxtest::F;
+using modaxtest::pack;
+using modaxtest::W;
 
-inline W F(float f) { return std::bit_cast<W>(f); }
 inline constexpr W kReserved = std::bit_cast<W>(-99999.0f);
-
-inline void pack(std::span<W> words, const std::string& text)
-{
-    std::string s = text.substr(0, words.size() * 4);
-    s.resize(words.size() * 4, ' ');
-    std::memcpy(words.data(), s.data(), s.size());
-}
 
 struct KeywordSpec
 {
@@ -51,22 +44,13 @@ struct Model
     int nextComponentRow = 401;
     int nextWord = 20001;
 
-    bdlkey::CommandRow<W> cmd(int c) { return bdlkey::CommandRow<W>(std::span<W>(commands.data() + (c - 1) * 24, 24)); }
+    bdlkey::CommandRow<W> cmd(int c) { return modaxtest::commandRow(commands, c); }
     std::span<W> row(int r, int n = 16) { return std::span<W>(ia.data() + 16 * (r - 1), n); }
     W& at(int pos) { return ia[static_cast<std::size_t>(pos - 1)]; }
 
     Model()
     {
-        for (int c = 1; c <= kCommands; ++c)
-            cmd(c).firstKeywordRow() = 101;
-        block.words[262] = kCommands;
-        block.commandTable = commands.data();
-        block.symbolControl = symbolControl;
-        block.workArray = ia.data();
-        block.storageControl = storage;
-        block.markers = markers;
-        block.unitSystem = units;
-        block.paramTable = params.data();
+        modaxtest::attachTables(block, kCommands, {commands, symbolControl, ia, storage, markers, units, params});
         block.libLinkCount = links.data();
         block.libLinkNames = links.data() + 2;
         block.libraryIndex = libraryTable.data();
