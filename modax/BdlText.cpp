@@ -30,13 +30,15 @@ ModaxExpressionSource& expressionSource()
 std::string expressionOf(int command, int keyword, int ref, int element)
 {
     const ModaxExpressionSource source = expressionSource();
-    if (!source)
-        return {};
-    std::vector<char> buffer(16384, '\0');
-    const int n = source(command, keyword, ref, element, buffer.data(), static_cast<int>(buffer.size()));
-    if (n <= 0)
-        return {};
-    std::string text(buffer.data());
+    std::string text;
+    if (!source) {
+        text = tables().expressionText(command, keyword, ref, element);
+    } else {
+        std::vector<char> buffer(16384, '\0');
+        if (source(command, keyword, ref, element, buffer.data(), static_cast<int>(buffer.size())) <= 0)
+            return {};
+        text = buffer.data();
+    }
     std::erase(text, '\r');
     return text;
 }

@@ -20,8 +20,8 @@ inline constexpr int kModaxWriteDone = 1;
 inline constexpr int kModaxWriteIncomplete = 2; // written, but values were left out (each was shown in a box)
 
 extern "C" {
-// Installs the expression text source (null: none; a value that is an
-// expression can then not be written and the write reports it).
+// Installs the expression text source (null, the default: the expression
+// records the model's tables hold).
 MODAX32_API void Modax_SetExpressionTextSource(ModaxExpressionSource source);
 
 // Writes the whole model to path through a temporary file that replaces the

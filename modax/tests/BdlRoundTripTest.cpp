@@ -223,6 +223,45 @@ TEST_F(OfficeRoundTrip, AnEditShowsInTheRoundTripAndNothingElseChanges)
     compareRoundTrip(edited, snapshot(), {"TITLE:#0", "SPACE-CONDITIONS:Office Loads"});
 }
 
+// A value given as an expression is written back as that expression: the
+// text comes from the expression record the model holds, and the file read
+// back computes the same value.
+TEST_F(OfficeRoundTrip, AnExpressionIsWrittenAsItsText)
+{
+    const fs::path input = dir.path() / "a" / "office.inp";
+    std::string text = readFile(input);
+    const std::string given = "   WIDTH        = 20 ..";
+    const auto at = text.find(given, text.find("\"Office 1 N Win\" = WINDOW"));
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, given.size(), "   WIDTH        = {Local(\"HEIGHT\") * 4} ..");
+    talvane::testing::writeFile(input, text);
+    ASSERT_EQ(read(dir.path() / "a", "office.inp"), 0);
+    const Snapshot before = snapshot();
+
+    constexpr int kWindow = 12;
+    const tamsel::Tables t(GetBDLStruct());
+    int ref = 0, width = 0;
+    for (int i = 0; i < t.command(kWindow).componentCount() && ref == 0; ++i)
+        if (t.componentName(kWindow, t.command(kWindow).firstComponent() + i) == "Office 1 N Win")
+            ref = t.command(kWindow).firstComponent() + i;
+    ASSERT_GT(ref, 0);
+    for (const int k : keywordSet(t, kWindow, ref))
+        if (tamsel::unpackName(t.keyword(k).name()) == "WIDTH")
+            width = k;
+    char buffer[4096];
+    ASSERT_GT(TamselGetExpressionText(kWindow, width, 0, ref, buffer), 0);
+    EXPECT_STREQ(buffer, "Local(\"HEIGHT\") * 4");
+    // A value given as a number has no expression.
+    EXPECT_EQ(TamselGetExpressionText(kWindow, width, 0, t.command(kWindow).firstComponent(), buffer), 0);
+    EXPECT_STREQ(buffer, "");
+
+    const std::string written = (dir.path() / "b" / "written.inp").string();
+    EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteIncomplete);
+    EXPECT_NE(readFile(written).find("{Local(\"HEIGHT\") * 4}"), std::string::npos) << readFile(written);
+    ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0);
+    compareRoundTrip(before, snapshot(), {"TITLE:#0", "SPACE-CONDITIONS:Office Loads"});
+}
+
 } // namespace
 
 namespace {

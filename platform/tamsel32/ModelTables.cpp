@@ -202,6 +202,31 @@ int Tables::read(int c, int k, int ref, int e, Word& value) const
     return *status % 32;
 }
 
+std::string Tables::expressionText(int c, int k, int ref, int e) const
+{
+    constexpr int kHeaderBytes = 20, kMostTextBytes = 4096;
+    const std::int64_t pos = statusPosition(c, k, ref, e);
+    const auto status = pos > 0 ? word(pos) : std::nullopt;
+    const int s = status ? *status % 32 : 0;
+    if (s < 2 || s > 14 || s % 2 != 0)
+        return {};
+    const auto record = word(pos + valueDistance(c) / 2);
+    const auto total = record && *record > 0 ? word(*record) : std::nullopt;
+    const auto textBytes = total ? word(*record + 3) : std::nullopt;
+    if (!textBytes || *textBytes <= 0 || *textBytes > kMostTextBytes || kHeaderBytes + *textBytes > *total)
+        return {};
+    std::string text;
+    text.reserve(static_cast<std::size_t>(*textBytes) + 3);
+    for (std::int64_t w = *record + kHeaderBytes / 4; static_cast<int>(text.size()) < *textBytes; ++w) {
+        const auto bytes = word(w);
+        if (!bytes)
+            return {};
+        text.append(reinterpret_cast<const char*>(&*bytes), 4);
+    }
+    text.resize(static_cast<std::size_t>(*textBytes));
+    return text;
+}
+
 int Tables::valueDistance(int c) const
 {
     const auto rec = command(storageCommand(c));

@@ -84,6 +84,11 @@ public:
     int valueDistance(int c) const;
     // Reads a value word and returns its data status (0 when not read).
     int read(int c, int k, int ref, int e, Word& value) const;
+    // The text of the expression a value was given: its data status is even,
+    // 2 to 14, and its word as read holds the position of the expression's
+    // record (a 5-word header of byte counts, then the text). Empty for a
+    // value without one or a record that does not hold together.
+    std::string expressionText(int c, int k, int ref, int e) const;
     // The TYPE ordinal (0-based) of a component; 0 without TYPE keyword or a reserved TYPE.
     int typeOrdinal(int c, int ref) const;
     // The default of keyword k, element e, for TYPE ordinal t (nullopt when outside).

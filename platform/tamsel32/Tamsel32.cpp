@@ -457,11 +457,16 @@ int BDLExpSetBDLDataType(int command, int keyword, int element, int reference, i
     return 1;
 }
 
-int TamselGetExpressionText(int, int, int, int, char* buffer)
+int TamselGetExpressionText(int command, int keyword, int element, int reference, char* buffer)
 {
-    if (buffer)
-        buffer[0] = '\0';
-    return 0;
+    if (!buffer)
+        return 0;
+    const std::string text = tables().expressionText(
+        command, keyword, tamsel::checkedReference(command, reference), element < 0 ? 0 : element);
+    const std::size_t n = std::min<std::size_t>(text.size(), tamsel::kExpressionTextBytes - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
 }
 
 } // extern "C"

@@ -139,8 +139,8 @@ TAMSEL32_API int TamselSetData(int command, int keyword, const void* value, int 
 TAMSEL32_API int BDLExpGetBDLDataType(int command, int keyword, int element, int reference);
 // Rewrites a value's data status (0-15); 0 when the value cannot be addressed.
 TAMSEL32_API int BDLExpSetBDLDataType(int command, int keyword, int element, int reference, int status);
-// The expression text of a value: > 0 when it has one. Expressions are not
-// kept by this processor yet, so there is none (0, empty text).
+// The expression text of a value into a buffer of 4096 bytes (cut to fit,
+// NUL-terminated): its length, > 0 when the value has one.
 TAMSEL32_API int TamselGetExpressionText(int command, int keyword, int element, int reference, char* buffer);
 
 // ---- Creation, copying and libraries ----

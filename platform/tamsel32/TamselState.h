@@ -16,6 +16,7 @@ inline constexpr int kModWords = 7;
 inline constexpr int kErrorWords = 35;
 inline constexpr int kErrorMessageBytes = 128;
 inline constexpr int kReferenceListCapacity = 5000;
+inline constexpr std::size_t kExpressionTextBytes = 4096;
 
 using ErrorRecord = std::array<int, kErrorWords>;
 
