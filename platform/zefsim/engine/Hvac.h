@@ -2,9 +2,10 @@
 // simulation of a system over the zone loads of the loads simulation. The
 // processor's simulation data file fills the model; tests build it directly.
 //
-// Only the packaged single-zone system (PSZ) is simulated so far; every other
-// system type, and a heat-pump heat source, fails the run with a message
-// naming the system and its type, never a silent zero.
+// Here the packaged single-zone system (PSZ); the VAV systems (VAVS, PVAVS)
+// are in VavSystem.h. Every other system type, and a heat-pump heat source,
+// fails the run with a message naming the system and its type, never a
+// silent zero.
 //
 // A PSZ unit runs its constant-volume supply fan every hour (blow-through: the
 // fan's heat enters the air ahead of the coils), mixes a fixed fraction of

@@ -1,0 +1,58 @@
+// The central plant serving the air-side systems' water coils: chillers on a
+// chilled-water loop with their cooling tower on the condenser loop, boilers
+// on a hot-water loop, and the pumps of each loop.
+//
+// Each hour the loop's demand is shared out in sequence: the first machine
+// takes what it can, the next the rest, and what no machine can take is
+// unmet. The chillers' condenser water comes from the tower, whose leaving
+// temperature depends on the heat the chillers reject: the two are solved
+// together by a few fixed-point passes (the tower's leaving water changes the
+// chillers' power, which changes the heat). Pumps run while their loop has a
+// demand, at the flow fraction of the demand to the loop's capacity
+// (variable flow) following their part-load curves; their heat to the water
+// is left out.
+//
+// Each hour, per loop: delivered + unmet = demand.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Plant.h"
+#include "Weather.h"
+
+namespace zefsim::engine {
+
+struct CentralPlant
+{
+    std::vector<ElectricChiller> chillers; // in loading order
+    std::vector<Boiler> boilers; // in loading order
+    CoolingTower tower; // used when there are chillers
+    Pump chilledWaterPump; // no design flow: no pump
+    Pump condenserPump;
+    Pump hotWaterPump;
+    double chilledWaterSupply = 6.67; // C, leaving the chillers
+};
+
+struct PlantResults
+{
+    // Hourly, W.
+    std::vector<double> coolingDemand, coolingDelivered, coolingUnmet;
+    std::vector<double> chillerPower, condenserHeat, condenserWater; // condenser water entering the chillers, C
+    std::vector<double> towerFanPower;
+    std::vector<double> heatingDemand, heatingDelivered, heatingUnmet;
+    std::vector<double> boilerFuel, boilerElectric;
+    std::vector<double> pumpPower;
+    double annualCooling = 0, annualHeating = 0; // Wh delivered
+    double annualChillerPower = 0, annualTowerFan = 0, annualBoilerFuel = 0, annualBoilerElectric = 0,
+           annualPumps = 0; // Wh
+    int unmetHours = 0;
+};
+
+// Throws std::invalid_argument naming the plant equipment at fault, or when
+// there is a demand no machine serves.
+PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> coolingDemand,
+    std::span<const double> heatingDemand, const WeatherYear& weather);
+
+} // namespace zefsim::engine

@@ -1,0 +1,166 @@
+#include "VavSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Hvac.h"
+#include "Psychrometrics.h"
+
+namespace zefsim::engine {
+namespace {
+
+constexpr double kLatentHeat = 2.45e6; // J/kg of water condensed on the coil
+constexpr double kUnmetFloor = 10.0; // W: smaller shortfalls are rounding
+
+void check(const VavSystem& s, const LoadsResults& loads, const WeatherYear& weather, std::size_t& hours)
+{
+    const std::string who = "system " + s.name;
+    if (s.type != static_cast<int>(SystemType::VAVS) && s.type != static_cast<int>(SystemType::PVAVS))
+        throw std::invalid_argument(who + ": system type " + systemTypeName(s.type) + " is not a VAV system");
+    if (s.zones.empty())
+        throw std::invalid_argument(who + ": it serves no zone");
+    if (s.supplyFan.designFlow <= 0)
+        throw std::invalid_argument(who + ": its supply fan has no design flow");
+    if (s.type == static_cast<int>(SystemType::VAVS) && s.chilledWaterCapacity <= 0)
+        throw std::invalid_argument(who + ": its chilled-water coil has no capacity");
+    if (s.minOutsideAirFlow < 0)
+        throw std::invalid_argument(who + ": the minimum outside-air flow is negative");
+    hours = 0;
+    for (const VavZone& z : s.zones) {
+        if (z.zone >= loads.spaces.size())
+            throw std::invalid_argument(who + ": a zone is not among the simulated spaces");
+        const SpaceResults& space = loads.spaces[z.zone];
+        if (z.maxFlow <= 0 || z.minFlowFraction < 0 || z.minFlowFraction > 1)
+            throw std::invalid_argument(
+                who + ": the box of " + space.name + " needs a maximum flow and a minimum fraction of 0 to 1");
+        const std::size_t n = space.coolingLoad.size();
+        if (n == 0 || space.heatingLoad.size() != n || space.airTemperature.size() != n || (hours && n != hours))
+            throw std::invalid_argument(who + ": the zones' loads do not cover the same hours");
+        hours = n;
+    }
+    if (weather.hours.size() < hours)
+        throw std::invalid_argument(who + ": the weather does not cover the zones' hours");
+}
+
+bool shortOf(double unmet, double scale) { return std::abs(unmet) > std::max(kUnmetFloor, 0.01 * scale); }
+
+} // namespace
+
+VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads, const WeatherYear& weather)
+{
+    std::size_t hours = 0;
+    check(system, loads, weather, hours);
+    const bool packaged = system.type == static_cast<int>(SystemType::PVAVS);
+    const CoilRating rating = packaged ? rateCoil(system.dxCoil) : CoilRating{};
+
+    VavResults r;
+    r.name = system.name;
+    r.zones.resize(system.zones.size());
+    for (VavZoneResults& z : r.zones)
+        for (auto* v : {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.unmet})
+            v->assign(hours, 0.0);
+    for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
+             &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric, &r.fuel})
+        v->assign(hours, 0.0);
+
+    const double ts = system.supplyTemperature;
+    const double wr = system.returnHumidityRatio;
+    // Heat carried per kelvin by a cubic metre a second of supply air; every
+    // air-side flow of the hour is reckoned with it, so the balances are exact.
+    const double rhoCp = (psychro::kCpAir + psychro::kCpVapour * wr) / psychro::specificVolume(ts, wr);
+
+    for (std::size_t h = 0; h < hours; ++h) {
+        const WeatherHour& wh = weather.hours[h];
+        bool unmetHour = false;
+        double flow = 0, flowTimesTz = 0;
+        for (std::size_t i = 0; i < system.zones.size(); ++i) {
+            const VavZone& box = system.zones[i];
+            const SpaceResults& space = loads.spaces[box.zone];
+            VavZoneResults& z = r.zones[i];
+            const double tz = space.airTemperature[h];
+            const double load = space.coolingLoad[h] - space.heatingLoad[h];
+            const double lift = tz - ts;
+            const double wanted = load > 0 && lift > 0 ? load / (rhoCp * lift) : 0.0;
+            const double v = std::clamp(wanted, box.minFlowFraction * box.maxFlow, box.maxFlow);
+            const double air = rhoCp * v * lift;
+            double met = air; // a box without reheat over-cools the zone
+            if (air > load && box.reheat.capacity > 0) {
+                const HeatingCoilResult c = operateHeatingCoil(box.reheat, air - load);
+                z.reheat[h] = c.delivered;
+                r.electric[h] += c.electric;
+                r.fuel[h] += c.fuel;
+                r.hotWater[h] += c.hotWater;
+                met = air - c.delivered;
+            }
+            z.load[h] = load;
+            z.flow[h] = v;
+            z.airCooling[h] = air;
+            z.unmet[h] = load - met;
+            if (shortOf(z.unmet[h], rhoCp * box.maxFlow * std::max(lift, 1.0))) {
+                ++z.unmetHours;
+                unmetHour = true;
+            }
+            flow += v;
+            flowTimesTz += v * tz;
+        }
+
+        const double tr = flowTimesTz / flow;
+        const FanResult fan = operateFan(system.supplyFan, std::min(1.0, flow / system.supplyFan.designFlow));
+        const double fanRise = fan.heatToAir / (rhoCp * flow);
+        double f = std::min(1.0, system.minOutsideAirFlow / flow);
+        if (system.economiser && wh.dryBulb < tr && wh.dryBulb <= system.economiserLimit)
+            f = std::clamp((tr - (ts - fanRise)) / (tr - wh.dryBulb), f, 1.0);
+        const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
+            wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
+        const AirState entering{tr + f * (wh.dryBulb - tr) + fanRise, (1 - f) * wr + f * wo};
+
+        r.flow[h] = flow;
+        r.outsideAirFraction[h] = f;
+        r.outsideAirLoad[h] = rhoCp * flow * f * (wh.dryBulb - tr);
+        r.fanHeat[h] = fan.heatToAir;
+        r.fanPower[h] = fan.power;
+        r.electric[h] += fan.power;
+        const double need = rhoCp * flow * (entering.t - ts);
+        double net = 0;
+        if (need > 0) {
+            const double massFlow = flow / psychro::specificVolume(entering.t, entering.w);
+            if (packaged) {
+                const CoolingCoilResult c = operateCoil(system.dxCoil, rating, entering, massFlow, wh.dryBulb, need);
+                r.coolingCoil[h] = c.sensible;
+                r.coolingCoilTotal[h] = c.total;
+                r.electric[h] += c.power;
+            } else {
+                // Air leaves the coil at the supply temperature, saturated at
+                // most; what it must lose of its moisture is condensed.
+                const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(ts));
+                const double total = need + massFlow * kLatentHeat * (entering.w - leavingW);
+                const double share = std::min(1.0, system.chilledWaterCapacity / total);
+                r.coolingCoil[h] = need * share;
+                r.coolingCoilTotal[h] = total * share;
+                r.chilledWater[h] = total * share;
+            }
+            net = r.coolingCoil[h];
+        } else if (need < 0 && system.preheat.capacity > 0) {
+            const HeatingCoilResult c = operateHeatingCoil(system.preheat, -need);
+            r.preheat[h] = c.delivered;
+            r.electric[h] += c.electric;
+            r.fuel[h] += c.fuel;
+            r.hotWater[h] += c.hotWater;
+            net = -c.delivered;
+        }
+        r.coolingShortfall[h] = need - net;
+        const double coilScale = packaged ? system.dxCoil.ratedCapacity : system.chilledWaterCapacity;
+        if (shortOf(r.coolingShortfall[h], need > 0 ? coilScale : system.preheat.capacity))
+            unmetHour = true;
+        if (unmetHour)
+            ++r.unmetHours;
+        r.annualElectric += r.electric[h];
+        r.annualFuel += r.fuel[h];
+        r.annualChilledWater += r.chilledWater[h];
+        r.annualHotWater += r.hotWater[h];
+    }
+    return r;
+}
+
+} // namespace zefsim::engine

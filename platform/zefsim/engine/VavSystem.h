@@ -1,0 +1,97 @@
+// Variable-air-volume systems (VAVS with a chilled-water coil, PVAVS with a
+// packaged DX coil): one air handler serving several zones, each through a
+// box that throttles its air between a minimum fraction and its maximum flow
+// and reheats when the minimum air over-cools the zone.
+//
+// The air handler holds a fixed supply temperature. Each zone's box takes the
+// flow that meets its sensible cooling load with supply air,
+//   V = L / (rho cp (Tz - Ts)), limited to [min fraction x Vmax, Vmax];
+// the air's cooling beyond the load (at minimum flow, or a heating load) is
+// made up by the box's reheat coil, and a load above the maximum flow's
+// cooling is unmet. The return air is the flow-weighted mixture of the zone
+// air; outside air is at least the minimum outside-air flow and, with a dry-
+// bulb economiser, up to all of the supply while the outside air is cooler
+// than the return air and not above the economiser limit, as much as brings
+// the mixed air (after the fan's heat) down to the supply temperature. The
+// supply fan follows its part-load curve; its heat warms the air ahead of the
+// coils. The central coil cools (or preheats) the air to the supply
+// temperature.
+//
+// Each hour, with loads positive as cooling, per zone
+//   air cooling - reheat = zone load met,  zone load met + unmet = zone load,
+// and for the air handler
+//   coil net cooling (cooling sensible - preheat) = sum of the zones' air
+//       cooling + outside-air sensible load + fan heat.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Coils.h"
+#include "Fans.h"
+#include "Loads.h"
+#include "Weather.h"
+
+namespace zefsim::engine {
+
+struct VavZone
+{
+    std::size_t zone = 0; // index of its space in the loads results
+    double maxFlow = 0; // m3/s
+    double minFlowFraction = 0.3; // of the maximum flow
+    HeatingCoil reheat; // hot water or electric
+};
+
+struct VavSystem
+{
+    std::string name;
+    int type = 13; // SYSTEM TYPE code: 13 VAVS (chilled-water coil), 21 PVAVS (DX coil)
+    std::vector<VavZone> zones;
+    double supplyTemperature = 12.8; // C, leaving the central coil
+    double minOutsideAirFlow = 0; // m3/s
+    bool economiser = false; // dry-bulb economiser
+    double economiserLimit = 18.3; // C: no economiser above this outside dry bulb
+    double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %
+    Fan supplyFan;
+    double chilledWaterCapacity = 0; // W, total, of the chilled-water coil (VAVS)
+    DxCoolingCoil dxCoil; // PVAVS
+    HeatingCoil preheat; // the central coil's heating (hot water or electric)
+};
+
+struct VavZoneResults
+{
+    std::vector<double> load; // W asked: cooling - heating
+    std::vector<double> flow; // m3/s
+    std::vector<double> airCooling; // W removed by the supply air
+    std::vector<double> reheat; // W delivered by the box
+    std::vector<double> unmet; // W, cooling positive
+    int unmetHours = 0;
+};
+
+struct VavResults
+{
+    std::string name;
+    std::vector<VavZoneResults> zones;
+    // Hourly, W (cooling positive unless named heating).
+    std::vector<double> flow; // m3/s at the supply fan
+    std::vector<double> outsideAirFraction;
+    std::vector<double> outsideAirLoad; // sensible
+    std::vector<double> fanHeat;
+    std::vector<double> fanPower;
+    std::vector<double> coolingCoil; // sensible removed
+    std::vector<double> coolingCoilTotal; // sensible and latent removed
+    std::vector<double> coolingShortfall; // sensible the coil could not remove (the air left warmer)
+    std::vector<double> preheat; // delivered by the central coil
+    std::vector<double> chilledWater; // asked of the plant
+    std::vector<double> hotWater; // asked of the plant (preheat and reheat)
+    std::vector<double> electric; // fan, DX compressor and condenser, electric heat
+    std::vector<double> fuel;
+    int unmetHours = 0; // hours in which any zone or the central coil fell short
+    double annualElectric = 0, annualFuel = 0, annualChilledWater = 0, annualHotWater = 0; // Wh
+};
+
+// Throws std::invalid_argument naming the system when its data are
+// incomplete or its type is not a VAV type.
+VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads, const WeatherYear& weather);
+
+} // namespace zefsim::engine

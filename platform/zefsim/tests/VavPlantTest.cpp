@@ -1,0 +1,247 @@
+// VAV systems and the central plant: the box logic worked by hand, the
+// hourly balances of the air handler and of each loop, and a year of a VAV
+// system on its plant.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/CentralPlant.h"
+#include "engine/Psychrometrics.h"
+#include "engine/VavSystem.h"
+
+namespace zefsim::engine {
+namespace {
+
+constexpr double kTs = 12.8;
+constexpr double kWr = 0.0093;
+
+// The heat carried per kelvin by 1 m3/s of supply air, as the system reckons it.
+double rhoCp() { return (psychro::kCpAir + psychro::kCpVapour * kWr) / psychro::specificVolume(kTs, kWr); }
+
+SpaceResults zoneOf(const char* name, std::vector<double> cooling, std::vector<double> heating, std::vector<double> t)
+{
+    SpaceResults s;
+    s.name = name;
+    s.coolingLoad = std::move(cooling);
+    s.heatingLoad = std::move(heating);
+    s.airTemperature = std::move(t);
+    return s;
+}
+
+WeatherYear weatherOf(const std::vector<double>& dryBulbs, double dewPoint = 10.0)
+{
+    WeatherYear w;
+    for (double t : dryBulbs) {
+        WeatherHour h;
+        h.dryBulb = t;
+        h.dewPoint = std::min(dewPoint, t);
+        h.pressure = psychro::kStandardPressure;
+        w.hours.push_back(h);
+    }
+    return w;
+}
+
+HeatingCoil hotWaterCoil(const char* name, double capacity)
+{
+    HeatingCoil c;
+    c.name = name;
+    c.source = HeatingSource::hotWater;
+    c.capacity = capacity;
+    return c;
+}
+
+VavSystem vavOf(std::size_t zones)
+{
+    VavSystem s;
+    s.name = "VAV-1";
+    s.supplyTemperature = kTs;
+    s.returnHumidityRatio = kWr;
+    s.supplyFan = {"VAV-1 FAN", 2.0 * static_cast<double>(zones), 750.0, 0.6};
+    s.supplyFan.partLoad.type = 5; // cubic: the fan laws
+    s.supplyFan.partLoad.c = {0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+    s.chilledWaterCapacity = 200000.0;
+    s.preheat = hotWaterCoil("VAV-1 PREHEAT", 100000.0);
+    for (std::size_t i = 0; i < zones; ++i)
+        s.zones.push_back({i, 1.0, 0.3, hotWaterCoil("BOX", 20000.0)});
+    return s;
+}
+
+// One zone at 24 C, hour by hour: a load the throttled flow meets; a small
+// load below the minimum flow's cooling (reheat makes up the difference); a
+// heating load (minimum flow and reheat); a load beyond the maximum flow.
+TEST(VavSystem, BoxesThrottleReheatAndRunShortAsWorkedByHand)
+{
+    LoadsResults loads;
+    loads.spaces = {zoneOf("Z1", {5000, 2000, 0, 20000}, {0, 0, 3000, 0}, {24, 24, 24, 24})};
+    const VavResults r = simulateVavSystem(vavOf(1), loads, weatherOf({30, 30, -5, 30}));
+    const double c = rhoCp(), lift = 24.0 - kTs, atMinimum = c * 0.3 * lift, atMaximum = c * 1.0 * lift;
+    ASSERT_GT(5000 / (c * lift), 0.3); // the first load is within the box's range
+    const VavZoneResults& z = r.zones[0];
+    EXPECT_NEAR(z.flow[0], 5000 / (c * lift), 1e-12);
+    EXPECT_NEAR(z.reheat[0], 0.0, 1e-9);
+    EXPECT_NEAR(z.unmet[0], 0.0, 1e-9);
+    EXPECT_NEAR(z.flow[1], 0.3, 1e-12);
+    EXPECT_NEAR(z.reheat[1], atMinimum - 2000, 1e-9);
+    EXPECT_NEAR(z.reheat[2], atMinimum + 3000, 1e-9);
+    EXPECT_NEAR(z.unmet[2], 0.0, 1e-9);
+    EXPECT_NEAR(z.flow[3], 1.0, 1e-12);
+    EXPECT_NEAR(z.unmet[3], 20000 - atMaximum, 1e-9);
+    EXPECT_EQ(z.unmetHours, 1);
+    // Reheat is asked of the hot-water loop with the preheat.
+    for (std::size_t h = 0; h < 4; ++h)
+        EXPECT_NEAR(r.hotWater[h], z.reheat[h] + r.preheat[h], 1e-9) << h;
+}
+
+// Every hour of several zones: per zone air cooling - reheat + unmet = load;
+// for the air handler the coil's net cooling and its shortfall equal the
+// zones' air cooling, the outside air's load and the fan's heat.
+TEST(VavSystem, EveryHourBalancesAndTheEconomiserCoolsWithOutsideAir)
+{
+    LoadsResults loads;
+    std::vector<double> outside;
+    loads.spaces.resize(3);
+    for (int h = 0; h < 240; ++h) {
+        const double phase = 2 * M_PI * h / 24.0;
+        outside.push_back(12 + 14 * std::sin(phase));
+        for (int i = 0; i < 3; ++i) {
+            const double load = 9000 * std::sin(phase + i) + 2000 * i;
+            loads.spaces[i].coolingLoad.push_back(std::max(0.0, load));
+            loads.spaces[i].heatingLoad.push_back(std::max(0.0, -load));
+            loads.spaces[i].airTemperature.push_back(load > 0 ? 24.0 : 21.0);
+        }
+    }
+    VavSystem system = vavOf(3);
+    system.minOutsideAirFlow = 0.6;
+    system.economiser = true;
+    const VavResults r = simulateVavSystem(system, loads, weatherOf(outside));
+    bool economised = false;
+    for (std::size_t h = 0; h < outside.size(); ++h) {
+        double air = 0;
+        for (const VavZoneResults& z : r.zones) {
+            EXPECT_NEAR(z.airCooling[h] - z.reheat[h] + z.unmet[h], z.load[h], 1e-6) << h;
+            air += z.airCooling[h];
+        }
+        const double net = r.coolingCoil[h] - r.preheat[h];
+        EXPECT_NEAR(net + r.coolingShortfall[h], air + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6) << h;
+        EXPECT_GE(r.outsideAirFraction[h], std::min(1.0, 0.6 / r.flow[h]) - 1e-12);
+        if (r.outsideAirFraction[h] > std::min(1.0, 0.6 / r.flow[h]) + 1e-6) {
+            economised = true;
+            EXPECT_LE(outside[h], system.economiserLimit);
+            // Outside air alone brings the air to the supply temperature, or all of it is outside air.
+            EXPECT_TRUE(std::abs(r.coolingCoil[h] - r.preheat[h]) < 1e-6 || r.outsideAirFraction[h] == 1.0) << h;
+        }
+        EXPECT_NEAR(r.chilledWater[h], r.coolingCoilTotal[h], 1e-9);
+        EXPECT_GE(r.coolingCoilTotal[h], r.coolingCoil[h]);
+    }
+    EXPECT_TRUE(economised);
+}
+
+TEST(VavSystem, RefusesWhatItCannotSimulate)
+{
+    LoadsResults loads;
+    loads.spaces = {zoneOf("Z1", {1000}, {0}, {24})};
+    const WeatherYear w = weatherOf({30});
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(VavSystem&);
+    };
+    for (const Case& c : std::initializer_list<Case>{{"PSZ type", [](VavSystem& s) { s.type = 19; }},
+             {"no zones", [](VavSystem& s) { s.zones.clear(); }},
+             {"zone index", [](VavSystem& s) { s.zones[0].zone = 5; }},
+             {"box flow", [](VavSystem& s) { s.zones[0].maxFlow = 0; }},
+             {"coil capacity", [](VavSystem& s) { s.chilledWaterCapacity = 0; }}}) {
+        VavSystem s = vavOf(1);
+        c.spoil(s);
+        EXPECT_THROW(simulateVavSystem(s, loads, w), std::invalid_argument) << c.what;
+    }
+}
+
+ElectricChiller chiller(const char* name, double capacity)
+{
+    ElectricChiller c;
+    c.name = name;
+    c.referenceCapacity = capacity;
+    c.referenceCop = 5.0;
+    c.minimumUnloadRatio = 0.0;
+    return c;
+}
+
+CentralPlant plantOf()
+{
+    CentralPlant p;
+    p.chillers = {chiller("CH-1", 100000.0), chiller("CH-2", 100000.0)};
+    p.boilers = {Boiler{"B-1", 150000.0, 0.8}};
+    p.tower = {"CT-1", 300000.0, 4.0, 5000.0, 29.44, 18.0};
+    p.chilledWaterPump = {"CHW PUMP", 0.01, 20.0, 0.7, 0.9};
+    return p;
+}
+
+// With curves of 1 the plant works by hand: a chiller draws its load over its
+// COP, the tower rejects load + power, a boiler burns its load over its
+// efficiency, and loads are shared in order.
+TEST(CentralPlant, SharesLoadsInOrderAsWorkedByHand)
+{
+    const CentralPlant p = plantOf();
+    const std::vector<double> cooling = {50000.0, 150000.0, 250000.0, 0.0};
+    const std::vector<double> heating = {0.0, 60000.0, 0.0, 200000.0};
+    const PlantResults r = simulatePlant(p, cooling, heating, weatherOf({30, 30, 30, 0}));
+    EXPECT_NEAR(r.chillerPower[0], 50000.0 / 5.0, 1e-9);
+    EXPECT_NEAR(r.condenserHeat[0], 60000.0, 1e-9);
+    EXPECT_NEAR(r.chillerPower[1], 150000.0 / 5.0, 1e-9); // 100 kW on the first, 50 on the second
+    EXPECT_NEAR(r.coolingUnmet[2], 50000.0, 1e-9);
+    EXPECT_NEAR(r.boilerFuel[1], 60000.0 / 0.8, 1e-9);
+    EXPECT_NEAR(r.heatingUnmet[3], 50000.0, 1e-9);
+    EXPECT_EQ(r.unmetHours, 2);
+    // The pump runs with its loop, at the demand's share of the loop's capacity (a curve of 1).
+    EXPECT_NEAR(r.pumpPower[0], p.chilledWaterPump.designPower(), 1e-9);
+    EXPECT_EQ(r.pumpPower[3], 0.0);
+    for (std::size_t h = 0; h < cooling.size(); ++h) {
+        EXPECT_NEAR(r.coolingDelivered[h] + r.coolingUnmet[h], cooling[h], 1e-9);
+        EXPECT_NEAR(r.heatingDelivered[h] + r.heatingUnmet[h], heating[h], 1e-9);
+    }
+    EXPECT_THROW(simulatePlant(CentralPlant{}, cooling, heating, weatherOf({30, 30, 30, 0})), std::invalid_argument);
+}
+
+// A year-long run of a VAV system on its plant: everything the coils ask of
+// the plant is delivered (the plant is big enough), so the plant's delivered
+// energy equals the coils' demand within 0.1 %.
+TEST(CentralPlant, ServesAVavSystemForAYearInBalance)
+{
+    LoadsResults loads;
+    loads.spaces.resize(2);
+    std::vector<double> outside;
+    for (int h = 0; h < 8760; ++h) {
+        const double season = std::cos(2 * M_PI * (h / 24.0 - 200) / 365.0);
+        const double day = std::sin(2 * M_PI * (h % 24 - 9) / 24.0);
+        outside.push_back(10 + 15 * season + 6 * day);
+        for (int i = 0; i < 2; ++i) {
+            const double load = 6000 * season + 4000 * day + 1500 * i;
+            loads.spaces[i].coolingLoad.push_back(std::max(0.0, load));
+            loads.spaces[i].heatingLoad.push_back(std::max(0.0, -load));
+            loads.spaces[i].airTemperature.push_back(load > 0 ? 24.0 : 21.0);
+        }
+    }
+    VavSystem system = vavOf(2);
+    system.minOutsideAirFlow = 0.4;
+    system.economiser = true;
+    const WeatherYear weather = weatherOf(outside, 14.0);
+    const VavResults air = simulateVavSystem(system, loads, weather);
+    const PlantResults plant = simulatePlant(plantOf(), air.chilledWater, air.hotWater, weather);
+    ASSERT_GT(air.annualChilledWater, 0);
+    ASSERT_GT(air.annualHotWater, 0);
+    EXPECT_NEAR(plant.annualCooling, air.annualChilledWater, 1e-3 * air.annualChilledWater);
+    EXPECT_NEAR(plant.annualHeating, air.annualHotWater, 1e-3 * air.annualHotWater);
+    EXPECT_EQ(plant.unmetHours, 0);
+    EXPECT_GT(plant.annualTowerFan, 0);
+    // The tower never sends the chillers water colder than its set point.
+    for (std::size_t h = 0; h < 8760; ++h)
+        if (plant.coolingDemand[h] > 0)
+            EXPECT_GE(plant.condenserWater[h], 29.44 - 1e-9) << h;
+}
+
+} // namespace
+} // namespace zefsim::engine
