@@ -1,0 +1,127 @@
+#include "EnergyMeters.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "LoadsReports.h"
+#include "ResultFileWriter.h"
+#include "Weather.h"
+
+namespace zefsim::engine {
+namespace {
+
+constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr double kBtuPerWh = 3.412141633;
+
+// Report units per watt (and per watt-hour): kW / kWh, Btu/h / Btu.
+double unitsPerWatt(Fuel fuel) { return fuel == Fuel::electricity ? 1e-3 : kBtuPerWh; }
+
+std::vector<Word> floats(std::span<const double> values)
+{
+    std::vector<Word> words;
+    for (double v : values)
+        words.push_back(floatWord(static_cast<float>(v)));
+    return words;
+}
+
+void writeFuel(ReportFileWriter& w, int report, const char* title, const FuelSummary& s)
+{
+    const int instance = w.beginReport(report, title);
+    std::vector<double> t1(17, 0.0);
+    t1[0] = s.annualTotal;
+    t1[1] = s.peakTotal;
+    std::copy(s.annual.begin(), s.annual.end(), t1.begin() + 5);
+    std::vector<double> t2(s.annual.begin(), s.annual.end()), t3(s.peak.begin(), s.peak.end());
+    t2.push_back(s.annualTotal);
+    t3.push_back(s.peakTotal);
+    const std::vector<double> t4(s.atPeak.begin(), s.atPeak.end());
+    const std::vector<std::vector<double>> single = {t1, t2, t3, t4};
+    for (std::size_t t = 0; t < single.size(); ++t) {
+        w.restartRecord(instance);
+        w.dataRecord(instance, static_cast<int32_t>(t + 1), floats(single[t]));
+    }
+    w.restartRecord(instance);
+    for (int m = 0; m < 12; ++m) {
+        std::vector<double> row(s.monthly[m].begin(), s.monthly[m].end());
+        row.push_back(s.monthlyTotal[m]);
+        w.dataRecord(instance, 5, floats(row));
+    }
+    w.restartRecord(instance);
+    for (int m = 0; m < 12; ++m)
+        w.dataRecord(instance, 6, floats(s.monthlyPeak[m]));
+    w.endRecord(instance);
+}
+
+} // namespace
+
+EnergyMeters::EnergyMeters()
+{
+    for (auto& fuel : hourly_)
+        for (auto& use : fuel)
+            use.assign(kHoursPerYear, 0.0);
+}
+
+void EnergyMeters::add(Fuel fuel, EndUse use, std::span<const double> watts)
+{
+    if (watts.size() > static_cast<std::size_t>(kHoursPerYear))
+        throw std::invalid_argument("meter: a series of more than a year's hours");
+    auto& series = hourly_[static_cast<int>(fuel)][static_cast<int>(use)];
+    for (std::size_t h = 0; h < watts.size(); ++h) {
+        if (watts[h] < 0)
+            throw std::invalid_argument("meter: a negative energy rate at hour " + std::to_string(h + 1));
+        series[h] += watts[h];
+    }
+}
+
+const std::vector<double>& EnergyMeters::hourly(Fuel fuel, EndUse use) const
+{
+    return hourly_[static_cast<int>(fuel)][static_cast<int>(use)];
+}
+
+FuelSummary EnergyMeters::summary(Fuel fuel) const
+{
+    const auto& series = hourly_[static_cast<int>(fuel)];
+    const double k = unitsPerWatt(fuel);
+    FuelSummary s;
+    int h = 0;
+    for (int m = 0; m < 12; ++m) {
+        for (int hour = 0; hour < kDaysInMonth[m] * 24; ++hour, ++h) {
+            double total = 0;
+            for (int e = 0; e < kEndUses; ++e) {
+                const double v = series[e][h] * k;
+                total += v;
+                s.monthly[m][e] += v;
+                s.monthlyPeak[m][e] = std::max(s.monthlyPeak[m][e], v);
+                s.peak[e] = std::max(s.peak[e], v);
+            }
+            s.monthlyTotal[m] += total;
+            if (total > s.peakTotal) {
+                s.peakTotal = total;
+                s.peakHour = h;
+            }
+        }
+        for (int e = 0; e < kEndUses; ++e)
+            s.annual[e] += s.monthly[m][e];
+        s.annualTotal += s.monthlyTotal[m];
+    }
+    if (s.peakHour >= 0)
+        for (int e = 0; e < kEndUses; ++e)
+            s.atPeak[e] = series[e][s.peakHour] * k;
+    return s;
+}
+
+void addEnergyReports(ReportFileWriter& w, const EnergyMeters& meters)
+{
+    writeFuel(w, kElectricEnergyReport, "BUILDING ENERGY - ELECTRICITY", meters.summary(Fuel::electricity));
+    writeFuel(w, kGasEnergyReport, "BUILDING ENERGY - NATURAL GAS", meters.summary(Fuel::naturalGas));
+}
+
+std::vector<uint8_t> energyReportFile(const EnergyMeters& meters)
+{
+    ReportFileWriter w(kEngineVersion);
+    addEnergyReports(w, meters);
+    return w.bytes();
+}
+
+} // namespace zefsim::engine

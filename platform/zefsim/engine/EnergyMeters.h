@@ -1,0 +1,90 @@
+// The building's energy by fuel and end use, hour by hour, and the building
+// energy reports of the systems report file (".srp") that the results views
+// read: report 2305 for electricity (kWh, kW) and 2306 for natural gas (Btu,
+// Btu/h), with the tables of the result catalogue ("NHRList.txt"):
+// - table 1, the annual summary: word 1 the annual total, word 2 the
+//   building's peak (coincident) demand, words 6-17 the annual use of end
+//   uses 0-11 (words 3-5 are 0);
+// - table 2: annual use by end use, 12 words and the total;
+// - table 3: each end use's own (non-coincident) peak, 12 words and the
+//   peak of the total;
+// - table 4: each end use's demand at the hour of the building's peak;
+// - table 5: one record a month, the month's use by end use and the total;
+// - table 6: one record a month, each end use's peak in the month.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zefsim {
+class ReportFileWriter;
+}
+
+namespace zefsim::engine {
+
+// End uses in the order of the meters' results.
+enum class EndUse {
+    areaLighting = 0,
+    taskLighting = 1,
+    miscEquipment = 2,
+    spaceHeating = 3,
+    spaceCooling = 4,
+    heatRejection = 5,
+    pumps = 6,
+    fans = 7,
+    refrigeration = 8,
+    heatPumpSupplemental = 9,
+    domesticHotWater = 10,
+    exterior = 11,
+};
+inline constexpr int kEndUses = 12;
+
+enum class Fuel {
+    electricity = 0,
+    naturalGas = 1,
+};
+inline constexpr int kFuels = 2;
+
+inline constexpr int kElectricEnergyReport = 2305;
+inline constexpr int kGasEnergyReport = 2306;
+
+struct FuelSummary
+{
+    // In the report's units: kWh and kW for electricity, Btu and Btu/h for gas.
+    std::array<double, kEndUses> annual{};
+    double annualTotal = 0;
+    std::array<double, kEndUses> peak{}; // each end use's own peak
+    double peakTotal = 0; // the building's peak
+    int peakHour = -1; // 0-based hour of the building's peak, -1 none
+    std::array<double, kEndUses> atPeak{}; // each end use at the building's peak
+    std::array<std::array<double, kEndUses>, 12> monthly{};
+    std::array<double, 12> monthlyTotal{};
+    std::array<std::array<double, kEndUses>, 12> monthlyPeak{};
+};
+
+// Hourly energy rates (W) by fuel and end use over a year of 8760 hours.
+class EnergyMeters
+{
+public:
+    EnergyMeters();
+    // Adds an hourly series (W, at most 8760 values; negative values are
+    // refused as std::invalid_argument: a meter only counts energy used).
+    void add(Fuel fuel, EndUse use, std::span<const double> watts);
+    const std::vector<double>& hourly(Fuel fuel, EndUse use) const;
+    FuelSummary summary(Fuel fuel) const;
+
+private:
+    std::array<std::array<std::vector<double>, kEndUses>, kFuels> hourly_;
+};
+
+using zefsim::ReportFileWriter;
+
+// Adds the building energy reports to a systems report file.
+void addEnergyReports(ReportFileWriter& writer, const EnergyMeters& meters);
+// A systems report file of the building energy reports alone.
+std::vector<uint8_t> energyReportFile(const EnergyMeters& meters);
+
+} // namespace zefsim::engine

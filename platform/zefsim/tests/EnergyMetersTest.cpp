@@ -1,0 +1,94 @@
+// The energy meters by fuel and end use, summed by hand, and their reports
+// read back through the result reader with the program's own catalogue.
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ResultFileWriter.h"
+#include "Tallex.h"
+#include "common/testing/TempDir.h"
+#include "engine/EnergyMeters.h"
+#include "engine/Weather.h"
+
+namespace zefsim::engine {
+namespace {
+
+const std::string kCatalogueFolder = std::string(TALVANE_PROGRAM_DIR) + "/";
+constexpr int kJuly = 181 * 24; // first hour of July
+
+// Lights of 1 kW all year; cooling of 5 kW in July from 12:00 to 18:00;
+// gas heating of 10 kW in January from 00:00 to 07:00.
+EnergyMeters sampleMeters()
+{
+    EnergyMeters m;
+    m.add(Fuel::electricity, EndUse::areaLighting, std::vector<double>(kHoursPerYear, 1000.0));
+    std::vector<double> cooling(kHoursPerYear, 0.0), heating(kHoursPerYear, 0.0);
+    for (int d = 0; d < 31; ++d)
+        for (int h = 12; h < 18; ++h)
+            cooling[kJuly + 24 * d + h] = 5000.0;
+    for (int d = 0; d < 31; ++d)
+        for (int h = 0; h < 7; ++h)
+            heating[24 * d + h] = 10000.0;
+    m.add(Fuel::electricity, EndUse::spaceCooling, cooling);
+    m.add(Fuel::naturalGas, EndUse::spaceHeating, heating);
+    return m;
+}
+
+TEST(EnergyMeters, SummariesAddUpAsWorkedByHand)
+{
+    const EnergyMeters m = sampleMeters();
+    const FuelSummary e = m.summary(Fuel::electricity);
+    EXPECT_DOUBLE_EQ(e.annual[0], 8760.0);
+    EXPECT_DOUBLE_EQ(e.annual[4], 31 * 6 * 5.0);
+    EXPECT_DOUBLE_EQ(e.annualTotal, 8760.0 + 930.0);
+    EXPECT_DOUBLE_EQ(e.peakTotal, 6.0);
+    EXPECT_EQ(e.peakHour, kJuly + 12);
+    EXPECT_DOUBLE_EQ(e.atPeak[4], 5.0);
+    EXPECT_DOUBLE_EQ(e.monthly[6][4], 930.0);
+    EXPECT_DOUBLE_EQ(e.monthlyTotal[1], 28 * 24.0);
+    EXPECT_DOUBLE_EQ(e.monthlyPeak[6][4], 5.0);
+    EXPECT_DOUBLE_EQ(e.monthlyPeak[0][4], 0.0);
+    const FuelSummary g = m.summary(Fuel::naturalGas);
+    EXPECT_NEAR(g.annualTotal, 31 * 7 * 10000.0 * 3.412141633, 1e-6);
+    EXPECT_NEAR(g.peakTotal, 10000.0 * 3.412141633, 1e-9);
+
+    EnergyMeters bad;
+    EXPECT_THROW(bad.add(Fuel::electricity, EndUse::fans, std::vector<double>{1.0, -1.0}), std::invalid_argument);
+}
+
+TEST(EnergyMeters, ReportsReadBackThroughTheCatalogue)
+{
+    talvane::testing::TempDir dir{"meters"};
+    const std::string base = (dir.path() / "run").string();
+    const auto bytes = energyReportFile(sampleMeters());
+    ASSERT_TRUE(writeFileAtomically(base + ".srp", bytes));
+    const auto single = [&](int id, int n) {
+        std::vector<float> v(static_cast<std::size_t>(n), -1.0f);
+        EXPECT_EQ(TLX_GetSingleResult(kCatalogueFolder.c_str(), base.c_str(), id, v.data(), n, nullptr, nullptr), n)
+            << id;
+        return v;
+    };
+    EXPECT_FLOAT_EQ(single(2305001, 1)[0], 9690.0f);
+    EXPECT_FLOAT_EQ(single(2305002, 1)[0], 6.0f);
+    EXPECT_FLOAT_EQ(single(2305006, 1)[0], 8760.0f); // area lighting
+    EXPECT_FLOAT_EQ(single(2305010, 1)[0], 930.0f); // space cooling
+    const auto byUse = single(2305005, 13);
+    EXPECT_FLOAT_EQ(byUse[0], 8760.0f);
+    EXPECT_FLOAT_EQ(byUse[4], 930.0f);
+    EXPECT_FLOAT_EQ(byUse[12], 9690.0f);
+    const auto coincident = single(2305185, 12);
+    EXPECT_FLOAT_EQ(coincident[0], 1.0f);
+    EXPECT_FLOAT_EQ(coincident[4], 5.0f);
+    const auto julyCooling = single(2305059 + 4, 12);
+    EXPECT_FLOAT_EQ(julyCooling[6], 930.0f);
+    EXPECT_FLOAT_EQ(julyCooling[5], 0.0f);
+    const auto monthly = single(2305055, 12);
+    EXPECT_FLOAT_EQ(monthly[6], 31 * 24.0f + 930.0f);
+    EXPECT_FLOAT_EQ(single(2305161 + 4, 12)[6], 5.0f);
+    EXPECT_NEAR(single(2306001, 1)[0], 31 * 7 * 10000.0 * 3.412141633, 1.0);
+    EXPECT_NEAR(single(2306005, 13)[3], 31 * 7 * 10000.0 * 3.412141633, 1.0);
+}
+
+} // namespace
+} // namespace zefsim::engine
