@@ -8,6 +8,7 @@
 #include "ResultFileWriter.h"
 #include "Tallex.h"
 #include "common/testing/TempDir.h"
+#include "engine/EconomicsReports.h"
 #include "engine/EnergyMeters.h"
 #include "engine/Weather.h"
 
@@ -88,6 +89,54 @@ TEST(EnergyMeters, ReportsReadBackThroughTheCatalogue)
     EXPECT_FLOAT_EQ(single(2305161 + 4, 12)[6], 5.0f);
     EXPECT_NEAR(single(2306001, 1)[0], 31 * 7 * 10000.0 * 3.412141633, 1.0);
     EXPECT_NEAR(single(2306005, 13)[3], 31 * 7 * 10000.0 * 3.412141633, 1.0);
+}
+
+// The electricity of the sample meters priced at 0.10 per kWh and 10 per kW
+// of the month's peak: January 744 kWh and 1 kW give 84.40; July 1,674 kWh
+// and 6 kW give 227.40. The bills read back by rate name through the
+// key-object file.
+TEST(EconomicsReports, BillsReadBackByRateName)
+{
+    const EnergyMeters meters = sampleMeters();
+    std::vector<double> kwh(kHoursPerYear, 0.0);
+    for (int e = 0; e < kEndUses; ++e)
+        for (int h = 0; h < kHoursPerYear; ++h)
+            kwh[h] += meters.hourly(Fuel::electricity, static_cast<EndUse>(e))[h] / 1000.0;
+    UtilityRate electric;
+    electric.name = "ELEC RATE";
+    electric.energyCharge = 0.10;
+    electric.demandCharge = 10.0;
+    UtilityRate gas;
+    gas.name = "GAS RATE";
+    gas.type = 2;
+    gas.energyCharge = 1.0;
+    const std::vector<double> therms(kHoursPerYear, 0.5);
+    const std::vector<PricedRate> priced = {
+        {&electric, priceYear(electric, kwh, 2001)}, {&gas, priceYear(gas, therms, 2001)}};
+    EXPECT_NEAR(priced[0].bill.months[0].total, 84.40, 1e-9);
+    EXPECT_NEAR(priced[0].bill.months[6].total, 227.40, 1e-9);
+
+    talvane::testing::TempDir dir{"bills"};
+    const std::string base = (dir.path() / "run").string();
+    ASSERT_TRUE(writeFileAtomically(base + ".erp", economicsReportFile(priced)));
+    KeyObjectFileWriter nhk;
+    addRateKeyObjects(nhk, priced);
+    ASSERT_TRUE(nhk.write(base + ".NHK"));
+    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    EXPECT_EQ(TLX_GetNumComponents(kUtilityRateKeyType, 3), 1);
+    EXPECT_EQ(TLX_GetNumComponents(kUtilityRateKeyType, 4), 1);
+
+    float total = 0, energy = 0;
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogueFolder.c_str(), base.c_str(), 3005013, &total, 1, "ELEC RATE", nullptr), 1);
+    EXPECT_NEAR(total, priced[0].bill.total, 1e-2);
+    ASSERT_EQ(
+        TLX_GetSingleResult(kCatalogueFolder.c_str(), base.c_str(), 3005006, &energy, 1, "ELEC RATE", nullptr), 1);
+    EXPECT_NEAR(energy, 0.10 * 9690.0, 1e-2);
+    std::vector<float> monthly(12);
+    ASSERT_EQ(
+        TLX_GetSingleResult(kCatalogueFolder.c_str(), base.c_str(), 3005032, monthly.data(), 12, "GAS RATE", nullptr),
+        12);
+    EXPECT_FLOAT_EQ(monthly[1], 0.5f * 28 * 24);
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#include "EconomicsReports.h"
+
+#include <algorithm>
+
+#include "LoadsReports.h"
+#include "ResultFileWriter.h"
+
+namespace zefsim::engine {
+
+int utilityKeyId(int utilityType) { return std::clamp(utilityType, 1, 6) + 2; }
+
+void addEconomicsReports(ReportFileWriter& w, const std::vector<PricedRate>& rates)
+{
+    for (const PricedRate& p : rates) {
+        double fixed = 0, minimum = 0, surcharge = 0, energy = 0, demand = 0, tax = 0;
+        for (const MonthlyBill& m : p.bill.months) {
+            fixed += m.fixedCost;
+            minimum += m.minimumAdjustment;
+            surcharge += m.surchargeCost;
+            energy += m.energyCost + m.blockCost;
+            demand += m.demandCost + m.ratchetCost;
+            tax += m.taxCost;
+        }
+        std::vector<Word> annual(13, floatWord(0.0f));
+        const double words[] = {p.bill.use, p.bill.peakDemand, fixed, minimum, surcharge, energy, demand, tax};
+        for (std::size_t i = 0; i < std::size(words); ++i)
+            annual[i] = floatWord(static_cast<float>(words[i]));
+        annual[12] = floatWord(static_cast<float>(p.bill.total));
+        const int instance = w.beginReport(kUtilityRateReport, "UTILITY RATE", p.rate->name);
+        w.restartRecord(instance);
+        w.dataRecord(instance, 1, annual);
+        w.restartRecord(instance);
+        for (const MonthlyBill& m : p.bill.months) {
+            const std::vector<Word> month = {floatWord(static_cast<float>(m.energyCost + m.blockCost)),
+                floatWord(static_cast<float>(m.demandCost + m.ratchetCost)), floatWord(static_cast<float>(m.total))};
+            w.dataRecord(instance, 2, month);
+        }
+        w.endRecord(instance);
+    }
+}
+
+std::vector<uint8_t> economicsReportFile(const std::vector<PricedRate>& rates)
+{
+    ReportFileWriter w(kEngineVersion);
+    addEconomicsReports(w, rates);
+    return w.bytes();
+}
+
+void addRateKeyObjects(KeyObjectFileWriter& writer, const std::vector<PricedRate>& rates)
+{
+    std::vector<KeyObjectFileWriter::Component> components;
+    for (const PricedRate& p : rates)
+        components.push_back({p.rate->name, utilityKeyId(p.rate->type)});
+    if (!components.empty())
+        writer.add(kUtilityRateKeyType, "UTILITY-RATE", std::move(components));
+}
+
+} // namespace zefsim::engine

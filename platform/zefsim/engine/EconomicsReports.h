@@ -1,0 +1,43 @@
+// The economics report file (".erp"): report 3005, one instance per utility
+// rate (key type 2005, the title names the rate), with the tables of the
+// result catalogue ("NHRList.txt"):
+// - table 1, the annual bill: word 1 the year's use (the rate's units),
+//   2 the highest demand (kW), 3 the monthly charges, 4 the minimum-charge
+//   adjustments, 5 the surcharges and 6 the energy cost (flat energy charge
+//   and block charges), 7 the demand cost (flat demand charge and ratchets),
+//   8 the taxes, words 9-12 are 0, word 13 the total bill;
+// - table 2, one record a month: energy cost, demand cost, total bill.
+// Rates of electricity take key id 3 in the key-object file, natural gas 4.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Economics.h"
+
+namespace zefsim {
+class ReportFileWriter;
+class KeyObjectFileWriter;
+} // namespace zefsim
+
+namespace zefsim::engine {
+
+inline constexpr int kUtilityRateReport = 3005;
+inline constexpr int kUtilityRateKeyType = 2005;
+
+struct PricedRate
+{
+    const UtilityRate* rate = nullptr;
+    AnnualBill bill;
+};
+
+// Key id of a rate's utility type in the key-object file: 3 electricity,
+// 4 natural gas, 5-8 the other fuels in their type order.
+int utilityKeyId(int utilityType);
+
+void addEconomicsReports(zefsim::ReportFileWriter& writer, const std::vector<PricedRate>& rates);
+std::vector<uint8_t> economicsReportFile(const std::vector<PricedRate>& rates);
+// The rates as key objects of the run's key-object file.
+void addRateKeyObjects(zefsim::KeyObjectFileWriter& writer, const std::vector<PricedRate>& rates);
+
+} // namespace zefsim::engine
