@@ -38,8 +38,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
 
     SystemResults r;
     r.name = system.name;
-    for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.fanHeat, &r.coolingCoil,
-             &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fuel, &r.hotWater})
+    for (auto* v :
+        {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.fanHeat, &r.coolingCoil, &r.coolingCoilTotal,
+            &r.heatingCoil, &r.electric, &r.fanPower, &r.coolingElectric, &r.heatingElectric, &r.fuel, &r.hotWater})
         v->assign(hours, 0.0);
 
     const double f = system.outsideAirFraction;
@@ -55,6 +56,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const FanResult fan = operateFan(system.supplyFan, 1.0);
         r.fanHeat[h] = fan.heatToAir;
         r.electric[h] = fan.power;
+        r.fanPower[h] = fan.power;
         r.zoneLoad[h] = zone.coolingLoad[h] - zone.heatingLoad[h];
         r.outsideAirLoad[h] = capacityRate * f * (wh.dryBulb - tz);
         const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
@@ -66,11 +68,13 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.coolingCoil[h] = c.sensible;
             r.coolingCoilTotal[h] = c.total;
             r.electric[h] += c.power;
+            r.coolingElectric[h] = c.power;
             netCoil = c.sensible;
         } else if (need < 0) {
             const HeatingCoilResult c = operateHeatingCoil(system.heatingCoil, -need);
             r.heatingCoil[h] = c.delivered;
             r.electric[h] += c.electric;
+            r.heatingElectric[h] = c.electric;
             r.fuel[h] = c.fuel;
             r.hotWater[h] = c.hotWater;
             netCoil = -c.delivered;

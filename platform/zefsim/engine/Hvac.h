@@ -92,6 +92,9 @@ struct SystemResults
     std::vector<double> coolingCoilTotal; // sensible and latent removed
     std::vector<double> heatingCoil; // delivered
     std::vector<double> electric; // fan, compressor and condenser, electric heat, furnace auxiliaries
+    std::vector<double> fanPower; // of the electric: the supply fan
+    std::vector<double> coolingElectric; // of the electric: compressor and condenser
+    std::vector<double> heatingElectric; // of the electric: electric heat and furnace auxiliaries
     std::vector<double> fuel;
     std::vector<double> hotWater; // asked of the plant
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W

@@ -61,7 +61,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         for (auto* v : {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.unmet})
             v->assign(hours, 0.0);
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
-             &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric, &r.fuel})
+             &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
+             &r.coolingElectric, &r.heatingElectric, &r.fuel})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -89,6 +90,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 const HeatingCoilResult c = operateHeatingCoil(box.reheat, air - load);
                 z.reheat[h] = c.delivered;
                 r.electric[h] += c.electric;
+                r.heatingElectric[h] += c.electric;
                 r.fuel[h] += c.fuel;
                 r.hotWater[h] += c.hotWater;
                 met = air - c.delivered;
@@ -130,6 +132,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 r.coolingCoil[h] = c.sensible;
                 r.coolingCoilTotal[h] = c.total;
                 r.electric[h] += c.power;
+                r.coolingElectric[h] = c.power;
             } else {
                 // Air leaves the coil at the supply temperature, saturated at
                 // most; what it must lose of its moisture is condensed.
@@ -145,6 +148,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             const HeatingCoilResult c = operateHeatingCoil(system.preheat, -need);
             r.preheat[h] = c.delivered;
             r.electric[h] += c.electric;
+            r.heatingElectric[h] += c.electric;
             r.fuel[h] += c.fuel;
             r.hotWater[h] += c.hotWater;
             net = -c.delivered;

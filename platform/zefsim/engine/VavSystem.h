@@ -85,6 +85,8 @@ struct VavResults
     std::vector<double> chilledWater; // asked of the plant
     std::vector<double> hotWater; // asked of the plant (preheat and reheat)
     std::vector<double> electric; // fan, DX compressor and condenser, electric heat
+    std::vector<double> coolingElectric; // of the electric: DX compressor and condenser
+    std::vector<double> heatingElectric; // of the electric: electric reheat and preheat
     std::vector<double> fuel;
     int unmetHours = 0; // hours in which any zone or the central coil fell short
     double annualElectric = 0, annualFuel = 0, annualChilledWater = 0, annualHotWater = 0; // Wh

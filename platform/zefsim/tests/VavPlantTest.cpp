@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/CentralPlant.h"
+#include "engine/HvacRun.h"
 #include "engine/Psychrometrics.h"
 #include "engine/VavSystem.h"
 
@@ -241,6 +242,48 @@ TEST(CentralPlant, ServesAVavSystemForAYearInBalance)
     for (std::size_t h = 0; h < 8760; ++h)
         if (plant.coolingDemand[h] > 0)
             EXPECT_GE(plant.condenserWater[h], 29.44 - 1e-9) << h;
+}
+
+// A year of a VAV system on its plant through the whole HVAC run: every watt
+// the machines draw is on a meter, under its end use.
+TEST(HvacRun, EveryMachineIsMeteredUnderItsEndUse)
+{
+    LoadsResults loads;
+    loads.spaces.resize(2);
+    std::vector<double> outside;
+    for (int h = 0; h < 8760; ++h) {
+        const double season = std::cos(2 * M_PI * (h / 24.0 - 200) / 365.0);
+        outside.push_back(10 + 15 * season);
+        for (int i = 0; i < 2; ++i) {
+            const double load = 7000 * season + 1500 * i;
+            loads.spaces[i].coolingLoad.push_back(std::max(0.0, load));
+            loads.spaces[i].heatingLoad.push_back(std::max(0.0, -load));
+            loads.spaces[i].airTemperature.push_back(load > 0 ? 24.0 : 21.0);
+        }
+    }
+    HvacModel model;
+    model.vav = {vavOf(2)};
+    model.vav[0].minOutsideAirFlow = 0.4;
+    model.plant = plantOf();
+    model.plant.boilers[0].auxiliaryPower = 200.0;
+    const WeatherYear weather = weatherOf(outside, 14.0);
+    const HvacRunResults r = simulateHvac(model, loads, weather);
+
+    const auto annual = [&](Fuel f, EndUse e) {
+        const auto& v = r.meters.hourly(f, e);
+        return std::accumulate(v.begin(), v.end(), 0.0);
+    };
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    EXPECT_NEAR(annual(Fuel::electricity, EndUse::fans), sum(r.vav[0].fanPower), 1e-6);
+    EXPECT_NEAR(annual(Fuel::electricity, EndUse::spaceCooling), r.plant.annualChillerPower, 1e-6);
+    EXPECT_NEAR(annual(Fuel::electricity, EndUse::heatRejection), r.plant.annualTowerFan, 1e-6);
+    EXPECT_NEAR(annual(Fuel::electricity, EndUse::pumps), r.plant.annualPumps + r.plant.annualBoilerElectric, 1e-6);
+    EXPECT_NEAR(annual(Fuel::naturalGas, EndUse::spaceHeating), r.plant.annualBoilerFuel, 1e-6);
+    EXPECT_GT(r.plant.annualBoilerFuel, 0);
+    EXPECT_GT(r.plant.annualChillerPower, 0);
+    // What the plant delivered is what the coils asked for.
+    EXPECT_NEAR(r.plant.annualCooling, sum(r.chilledWaterDemand), 1e-3 * sum(r.chilledWaterDemand));
+    EXPECT_NEAR(r.plant.annualHeating, sum(r.hotWaterDemand), 1e-3 * sum(r.hotWaterDemand));
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+// The systems, plant and meters of a building over the year: every air-side
+// system over the loads results, the central plant over what the systems'
+// water coils ask of it, and each machine's energy on the meter of its fuel
+// and end use:
+//   supply fans -> ventilation fans; DX compressors and chillers -> space
+//   cooling; electric heat, furnaces and boilers -> space heating (electric
+//   or natural gas); cooling-tower fans -> heat rejection; pumps and boiler
+//   auxiliaries -> pumps and auxiliary.
+#pragma once
+
+#include <vector>
+
+#include "CentralPlant.h"
+#include "EnergyMeters.h"
+#include "Hvac.h"
+#include "VavSystem.h"
+
+namespace zefsim::engine {
+
+struct HvacModel
+{
+    std::vector<HvacSystem> singleZone; // PSZ
+    std::vector<VavSystem> vav; // VAVS, PVAVS
+    CentralPlant plant; // serves the water coils (empty: no water coils may ask)
+};
+
+struct HvacRunResults
+{
+    std::vector<SystemResults> singleZone;
+    std::vector<VavResults> vav;
+    PlantResults plant;
+    EnergyMeters meters;
+    std::vector<double> chilledWaterDemand, hotWaterDemand; // W, what the coils asked of the plant
+};
+
+// Throws std::invalid_argument naming the system or equipment at fault.
+HvacRunResults simulateHvac(const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather);
+
+} // namespace zefsim::engine
