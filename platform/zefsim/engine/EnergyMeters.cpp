@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Loads.h"
 #include "LoadsReports.h"
 #include "ResultFileWriter.h"
 #include "Weather.h"
@@ -115,6 +116,35 @@ void addEnergyReports(ReportFileWriter& w, const EnergyMeters& meters)
 {
     writeFuel(w, kElectricEnergyReport, "BUILDING ENERGY - ELECTRICITY", meters.summary(Fuel::electricity));
     writeFuel(w, kGasEnergyReport, "BUILDING ENERGY - NATURAL GAS", meters.summary(Fuel::naturalGas));
+}
+
+std::vector<uint8_t> metersHourlyFile(const EnergyMeters& meters, int year)
+{
+    HourlyFileWriter w(year);
+    std::vector<int32_t> codes;
+    for (int e = 1; e <= kEndUses; ++e)
+        codes.push_back(e);
+    codes.push_back(kWholeBuildingCode);
+    w.addBlock({{"EM1", kElectricMeterKey, codes}, {"FM1", kFuelMeterKey, codes}});
+    const int firstWeekday = weekdayOfNewYear(year);
+    std::vector<float> values(2 * codes.size());
+    int h = 0;
+    for (int month = 0; month < 12; ++month)
+        for (int day = 1; day <= kDaysInMonth[month]; ++day)
+            for (int hour = 1; hour <= 24; ++hour, ++h) {
+                for (int f = 0; f < kFuels; ++f) {
+                    const double k = unitsPerWatt(static_cast<Fuel>(f));
+                    double total = 0;
+                    for (int e = 0; e < kEndUses; ++e) {
+                        const double v = meters.hourly(static_cast<Fuel>(f), static_cast<EndUse>(e))[h] * k;
+                        values[f * codes.size() + e] = static_cast<float>(v);
+                        total += v;
+                    }
+                    values[f * codes.size() + kEndUses] = static_cast<float>(total);
+                }
+                w.addHour(year, month + 1, day, hour, values, (firstWeekday + h / 24) % 7 + 1);
+            }
+    return w.bytes();
 }
 
 std::vector<uint8_t> energyReportFile(const EnergyMeters& meters)

@@ -87,4 +87,11 @@ void addEnergyReports(ReportFileWriter& writer, const EnergyMeters& meters);
 // A systems report file of the building energy reports alone.
 std::vector<uint8_t> energyReportFile(const EnergyMeters& meters);
 
+// The hourly systems file (".sin") of the meters: one block with the
+// electric meter "EM1" (key 2085, kWh each hour) and the fuel meter "FM1"
+// (key 2086, Btu each hour), variables 1-12 the end uses in order and 20 the
+// whole building.
+inline constexpr int kElectricMeterKey = 2085, kFuelMeterKey = 2086, kWholeBuildingCode = 20;
+std::vector<uint8_t> metersHourlyFile(const EnergyMeters& meters, int year);
+
 } // namespace zefsim::engine

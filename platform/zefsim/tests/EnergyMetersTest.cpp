@@ -91,6 +91,29 @@ TEST(EnergyMeters, ReportsReadBackThroughTheCatalogue)
     EXPECT_NEAR(single(2306005, 13)[3], 31 * 7 * 10000.0 * 3.412141633, 1.0);
 }
 
+// The hourly meters read back hour by hour: July 1 at 13:00 has the lights
+// and the cooling on the electric meter, January 1 at 01:00 the heating on
+// the fuel meter.
+TEST(EnergyMeters, HourlyMetersReadBackThroughTheCatalogue)
+{
+    talvane::testing::TempDir dir{"meters-hourly"};
+    const std::string base = (dir.path() / "run").string();
+    ASSERT_TRUE(writeFileAtomically(base + ".sin", metersHourlyFile(sampleMeters(), 2001)));
+    std::vector<float> v(8760, 0.0f);
+    HourlyKeyType* noKey = nullptr;
+    const auto series = [&](int key, int code, const char* name) {
+        EXPECT_EQ(TLX_VBGetSingleHourlyResult(
+                      kCatalogueFolder.c_str(), base.c_str(), 4, key, code, v.data(), 8760, name, noKey),
+            8760);
+        return v;
+    };
+    EXPECT_FLOAT_EQ(series(kElectricMeterKey, 5, "EM1")[kJuly + 12], 5.0f);
+    EXPECT_FLOAT_EQ(series(kElectricMeterKey, kWholeBuildingCode, "EM1")[kJuly + 12], 6.0f);
+    EXPECT_FLOAT_EQ(series(kElectricMeterKey, 1, "EM1")[0], 1.0f);
+    EXPECT_NEAR(series(kFuelMeterKey, 4, "FM1")[0], 10000.0 * 3.412141633, 0.01);
+    EXPECT_FLOAT_EQ(series(kFuelMeterKey, 4, "FM1")[8], 0.0f);
+}
+
 // The electricity of the sample meters priced at 0.10 per kWh and 10 per kW
 // of the month's peak: January 744 kWh and 1 kW give 84.40; July 1,674 kWh
 // and 6 kW give 227.40. The bills read back by rate name through the
