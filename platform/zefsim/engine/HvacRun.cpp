@@ -19,22 +19,19 @@ HvacRunResults simulateHvac(const HvacModel& model, const LoadsResults& loads, c
 {
     HvacRunResults r;
     EnergyMeters& m = r.meters;
-    for (const HvacSystem& s : model.singleZone) {
-        SystemResults& sr = r.singleZone.emplace_back(simulateSystem(s, loads, weather));
-        m.add(Fuel::electricity, EndUse::fans, sr.fanPower);
-        m.add(Fuel::electricity, EndUse::spaceCooling, sr.coolingElectric);
-        m.add(Fuel::electricity, EndUse::spaceHeating, sr.heatingElectric);
-        m.add(Fuel::naturalGas, EndUse::spaceHeating, sr.fuel);
-        addInto(r.hotWaterDemand, sr.hotWater);
-    }
+    // An air-side system's fans, coils and water demand.
+    const auto meterAirSide = [&](const auto& s) {
+        m.add(Fuel::electricity, EndUse::fans, s.fanPower);
+        m.add(Fuel::electricity, EndUse::spaceCooling, s.coolingElectric);
+        m.add(Fuel::electricity, EndUse::spaceHeating, s.heatingElectric);
+        m.add(Fuel::naturalGas, EndUse::spaceHeating, s.fuel);
+        addInto(r.hotWaterDemand, s.hotWater);
+    };
+    for (const HvacSystem& s : model.singleZone)
+        meterAirSide(r.singleZone.emplace_back(simulateSystem(s, loads, weather)));
     for (const VavSystem& s : model.vav) {
-        VavResults& vr = r.vav.emplace_back(simulateVavSystem(s, loads, weather));
-        m.add(Fuel::electricity, EndUse::fans, vr.fanPower);
-        m.add(Fuel::electricity, EndUse::spaceCooling, vr.coolingElectric);
-        m.add(Fuel::electricity, EndUse::spaceHeating, vr.heatingElectric);
-        m.add(Fuel::naturalGas, EndUse::spaceHeating, vr.fuel);
-        addInto(r.chilledWaterDemand, vr.chilledWater);
-        addInto(r.hotWaterDemand, vr.hotWater);
+        meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather)));
+        addInto(r.chilledWaterDemand, r.vav.back().chilledWater);
     }
     r.plant = simulatePlant(model.plant, r.chilledWaterDemand, r.hotWaterDemand, weather);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerPower);

@@ -70,6 +70,22 @@ VavSystem vavOf(std::size_t zones)
     return s;
 }
 
+// Zones whose loads swing with `swing(hour, zone)` (W, cooling positive),
+// at 24 C while cooling and 21 C while heating.
+template <class Swing> LoadsResults swingingZones(int zones, int hours, Swing swing)
+{
+    LoadsResults loads;
+    loads.spaces.resize(static_cast<std::size_t>(zones));
+    for (int h = 0; h < hours; ++h)
+        for (int i = 0; i < zones; ++i) {
+            const double load = swing(h, i);
+            loads.spaces[i].coolingLoad.push_back(std::max(0.0, load));
+            loads.spaces[i].heatingLoad.push_back(std::max(0.0, -load));
+            loads.spaces[i].airTemperature.push_back(load > 0 ? 24.0 : 21.0);
+        }
+    return loads;
+}
+
 // One zone at 24 C, hour by hour: a load the throttled flow meets; a small
 // load below the minimum flow's cooling (reheat makes up the difference); a
 // heating load (minimum flow and reheat); a load beyond the maximum flow.
@@ -101,19 +117,11 @@ TEST(VavSystem, BoxesThrottleReheatAndRunShortAsWorkedByHand)
 // zones' air cooling, the outside air's load and the fan's heat.
 TEST(VavSystem, EveryHourBalancesAndTheEconomiserCoolsWithOutsideAir)
 {
-    LoadsResults loads;
     std::vector<double> outside;
-    loads.spaces.resize(3);
-    for (int h = 0; h < 240; ++h) {
-        const double phase = 2 * M_PI * h / 24.0;
-        outside.push_back(12 + 14 * std::sin(phase));
-        for (int i = 0; i < 3; ++i) {
-            const double load = 9000 * std::sin(phase + i) + 2000 * i;
-            loads.spaces[i].coolingLoad.push_back(std::max(0.0, load));
-            loads.spaces[i].heatingLoad.push_back(std::max(0.0, -load));
-            loads.spaces[i].airTemperature.push_back(load > 0 ? 24.0 : 21.0);
-        }
-    }
+    for (int h = 0; h < 240; ++h)
+        outside.push_back(12 + 14 * std::sin(2 * M_PI * h / 24.0));
+    const LoadsResults loads =
+        swingingZones(3, 240, [](int h, int i) { return 9000 * std::sin(2 * M_PI * h / 24.0 + i) + 2000 * i; });
     VavSystem system = vavOf(3);
     system.minOutsideAirFlow = 0.6;
     system.economiser = true;
@@ -212,20 +220,13 @@ TEST(CentralPlant, SharesLoadsInOrderAsWorkedByHand)
 // energy equals the coils' demand within 0.1 %.
 TEST(CentralPlant, ServesAVavSystemForAYearInBalance)
 {
-    LoadsResults loads;
-    loads.spaces.resize(2);
+    const auto season = [](int h) { return std::cos(2 * M_PI * (h / 24.0 - 200) / 365.0); };
+    const auto day = [](int h) { return std::sin(2 * M_PI * (h % 24 - 9) / 24.0); };
     std::vector<double> outside;
-    for (int h = 0; h < 8760; ++h) {
-        const double season = std::cos(2 * M_PI * (h / 24.0 - 200) / 365.0);
-        const double day = std::sin(2 * M_PI * (h % 24 - 9) / 24.0);
-        outside.push_back(10 + 15 * season + 6 * day);
-        for (int i = 0; i < 2; ++i) {
-            const double load = 6000 * season + 4000 * day + 1500 * i;
-            loads.spaces[i].coolingLoad.push_back(std::max(0.0, load));
-            loads.spaces[i].heatingLoad.push_back(std::max(0.0, -load));
-            loads.spaces[i].airTemperature.push_back(load > 0 ? 24.0 : 21.0);
-        }
-    }
+    for (int h = 0; h < 8760; ++h)
+        outside.push_back(10 + 15 * season(h) + 6 * day(h));
+    const LoadsResults loads =
+        swingingZones(2, 8760, [&](int h, int i) { return 6000 * season(h) + 4000 * day(h) + 1500 * i; });
     VavSystem system = vavOf(2);
     system.minOutsideAirFlow = 0.4;
     system.economiser = true;
@@ -248,19 +249,11 @@ TEST(CentralPlant, ServesAVavSystemForAYearInBalance)
 // the machines draw is on a meter, under its end use.
 TEST(HvacRun, EveryMachineIsMeteredUnderItsEndUse)
 {
-    LoadsResults loads;
-    loads.spaces.resize(2);
+    const auto season = [](int h) { return std::cos(2 * M_PI * (h / 24.0 - 200) / 365.0); };
     std::vector<double> outside;
-    for (int h = 0; h < 8760; ++h) {
-        const double season = std::cos(2 * M_PI * (h / 24.0 - 200) / 365.0);
-        outside.push_back(10 + 15 * season);
-        for (int i = 0; i < 2; ++i) {
-            const double load = 7000 * season + 1500 * i;
-            loads.spaces[i].coolingLoad.push_back(std::max(0.0, load));
-            loads.spaces[i].heatingLoad.push_back(std::max(0.0, -load));
-            loads.spaces[i].airTemperature.push_back(load > 0 ? 24.0 : 21.0);
-        }
-    }
+    for (int h = 0; h < 8760; ++h)
+        outside.push_back(10 + 15 * season(h));
+    const LoadsResults loads = swingingZones(2, 8760, [&](int h, int i) { return 7000 * season(h) + 1500 * i; });
     HvacModel model;
     model.vav = {vavOf(2)};
     model.vav[0].minOutsideAirFlow = 0.4;
