@@ -71,6 +71,7 @@ struct HvacSystem
     int type = static_cast<int>(SystemType::PSZ); // SYSTEM TYPE code
     bool heatPumpHeating = false; // HEAT-SOURCE HEAT-PUMP (not simulated yet)
     std::size_t zone = 0; // index of its space in the loads results
+    double floorArea = 0; // m2 served (for the system summary)
     double supplyFlow = 0; // m3/s at the supply fan
     double outsideAirFraction = 0.2; // of the supply flow
     double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %

@@ -47,6 +47,7 @@ struct VavSystem
     std::string name;
     int type = 13; // SYSTEM TYPE code: 13 VAVS (chilled-water coil), 21 PVAVS (DX coil)
     std::vector<VavZone> zones;
+    double floorArea = 0; // m2 served (for the system summary)
     double supplyTemperature = 12.8; // C, leaving the central coil
     double minOutsideAirFlow = 0; // m3/s
     bool economiser = false; // dry-bulb economiser

@@ -8,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "ResultFileWriter.h"
+#include "Tallex.h"
+#include "common/testing/TempDir.h"
+
 #include "engine/CentralPlant.h"
 #include "engine/HvacRun.h"
+#include "engine/LoadsReports.h"
 #include "engine/Psychrometrics.h"
+#include "engine/SystemReports.h"
 #include "engine/VavSystem.h"
 
 namespace zefsim::engine {
@@ -277,6 +283,43 @@ TEST(HvacRun, EveryMachineIsMeteredUnderItsEndUse)
     // What the plant delivered is what the coils asked for.
     EXPECT_NEAR(r.plant.annualCooling, sum(r.chilledWaterDemand), 1e-3 * sum(r.chilledWaterDemand));
     EXPECT_NEAR(r.plant.annualHeating, sum(r.hotWaterDemand), 1e-3 * sum(r.hotWaterDemand));
+}
+
+// The system summary read back by system name: its type, zones, capacities
+// and the year's coil load and fan energy as the run computed them.
+TEST(HvacRun, SystemSummaryReadsBackByName)
+{
+    const LoadsResults loads = swingingZones(2, 48, [](int h, int i) { return 6000 * std::sin(h / 4.0) + 500 * i; });
+    std::vector<double> outside(48, 28.0);
+    HvacModel model;
+    model.vav = {vavOf(2)};
+    model.vav[0].floorArea = 420.0;
+    model.vav[0].minOutsideAirFlow = 0.8;
+    model.plant = plantOf();
+    const HvacRunResults r = simulateHvac(model, loads, weatherOf(outside));
+
+    talvane::testing::TempDir dir{"systems"};
+    const std::string base = (dir.path() / "run").string();
+    zefsim::ReportFileWriter srp(kEngineVersion);
+    addSystemReports(srp, model, r);
+    ASSERT_TRUE(srp.write(base + ".srp"));
+    const std::string folder = std::string(TALVANE_PROGRAM_DIR) + "/";
+    const auto result = [&](int word) {
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), 2201000 + word, &v, 1, "VAV-1", nullptr), 1)
+            << word;
+        return v;
+    };
+    EXPECT_EQ(result(1), 13.0f);
+    EXPECT_EQ(result(2), 2.0f);
+    EXPECT_EQ(result(3), 420.0f);
+    EXPECT_FLOAT_EQ(result(5), 0.8f / 4.0f);
+    EXPECT_FLOAT_EQ(result(6), 200.0f);
+    EXPECT_NEAR(result(7),
+        std::accumulate(r.vav[0].coolingCoilTotal.begin(), r.vav[0].coolingCoilTotal.end(), 0.0) / 1e3, 1e-2);
+    EXPECT_FLOAT_EQ(result(8), -100.0f);
+    EXPECT_NEAR(result(13), std::accumulate(r.vav[0].fanPower.begin(), r.vav[0].fanPower.end(), 0.0) / 1e3, 1e-3);
+    EXPECT_FLOAT_EQ(result(16), 750.0f);
 }
 
 } // namespace

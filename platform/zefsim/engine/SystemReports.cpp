@@ -1,0 +1,90 @@
+#include "SystemReports.h"
+
+#include <numeric>
+#include <stdexcept>
+
+#include "Psychrometrics.h"
+#include "ResultFileWriter.h"
+
+namespace zefsim::engine {
+namespace {
+
+struct Summary
+{
+    std::string name;
+    double words[18] = {};
+};
+
+double kwh(const std::vector<double>& watts) { return std::accumulate(watts.begin(), watts.end(), 0.0) / 1e3; }
+
+void fanWords(Summary& s, const Fan& fan)
+{
+    const double power = fan.designFlow > 0 && fan.pressureRise > 0 ? fan.designPower() : 0.0;
+    const double rhoCp = psychro::kCpAir / psychro::specificVolume(20.0, 0.0);
+    s.words[11] = fan.designFlow;
+    s.words[13] = power / 1e3;
+    s.words[14] = fan.designFlow > 0 && fan.motorInAirStream ? power / (rhoCp * fan.designFlow) : 0.0;
+    s.words[15] = fan.pressureRise;
+    s.words[16] = fan.efficiency;
+    s.words[17] = fan.motorEfficiency;
+}
+
+double heatingEir(const HeatingCoil& c) { return c.source == HeatingSource::electric ? 1.0 : 0.0; }
+
+} // namespace
+
+void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRunResults& results)
+{
+    if (results.singleZone.size() != model.singleZone.size() || results.vav.size() != model.vav.size())
+        throw std::invalid_argument("system summary: the results are not those of the model");
+    std::vector<Summary> summaries;
+    for (std::size_t i = 0; i < model.singleZone.size(); ++i) {
+        const HvacSystem& s = model.singleZone[i];
+        const SystemResults& r = results.singleZone[i];
+        Summary& out = summaries.emplace_back();
+        out.name = s.name;
+        fanWords(out, s.supplyFan);
+        const double values[] = {static_cast<double>(s.type), 1.0, s.floorArea, static_cast<double>(r.unmetHours),
+            s.outsideAirFraction, s.coolingCoil.ratedCapacity / 1e3, kwh(r.coolingCoilTotal),
+            -s.heatingCoil.capacity / 1e3, s.coolingCoil.ratedEir, heatingEir(s.heatingCoil), 0.0};
+        std::copy(std::begin(values), std::end(values), out.words);
+        out.words[12] = kwh(r.fanPower);
+    }
+    for (std::size_t i = 0; i < model.vav.size(); ++i) {
+        const VavSystem& s = model.vav[i];
+        const VavResults& r = results.vav[i];
+        Summary& out = summaries.emplace_back();
+        out.name = s.name;
+        fanWords(out, s.supplyFan);
+        const bool packaged = s.type == static_cast<int>(SystemType::PVAVS);
+        const double values[] = {static_cast<double>(s.type), static_cast<double>(s.zones.size()), s.floorArea,
+            static_cast<double>(r.unmetHours),
+            s.supplyFan.designFlow > 0 ? std::min(1.0, s.minOutsideAirFlow / s.supplyFan.designFlow) : 0.0,
+            (packaged ? s.dxCoil.ratedCapacity : s.chilledWaterCapacity) / 1e3, kwh(r.coolingCoilTotal),
+            -s.preheat.capacity / 1e3, packaged ? s.dxCoil.ratedEir : 0.0, heatingEir(s.preheat), 0.0};
+        std::copy(std::begin(values), std::end(values), out.words);
+        out.words[12] = kwh(r.fanPower);
+    }
+    for (const Summary& s : summaries) {
+        const int instance = w.beginReport(kSystemSummaryReport, "SYSTEM SUMMARY", s.name);
+        w.restartRecord(instance);
+        std::vector<Word> record;
+        for (double v : s.words)
+            record.push_back(floatWord(static_cast<float>(v)));
+        w.dataRecord(instance, 1, record);
+        w.endRecord(instance);
+    }
+}
+
+void addSystemKeyObjects(KeyObjectFileWriter& writer, const HvacModel& model)
+{
+    std::vector<KeyObjectFileWriter::Component> components;
+    for (const HvacSystem& s : model.singleZone)
+        components.push_back({s.name, s.type});
+    for (const VavSystem& s : model.vav)
+        components.push_back({s.name, s.type});
+    if (!components.empty())
+        writer.add(kSystemKeyType, "SYSTEM", std::move(components));
+}
+
+} // namespace zefsim::engine

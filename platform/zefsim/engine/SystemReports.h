@@ -1,0 +1,32 @@
+// The air-side system summary of the systems report file (".srp"): report
+// 2201, one instance per system (key type 2010, the title names the system),
+// table 1 one record whose word n is result 2201000 + n:
+//   1 SYSTEM TYPE code, 2 zones served, 3 floor area served (m2),
+//   4 unmet hours, 5 outside-air ratio (design minimum outside air / supply),
+//   6 cooling capacity (kW), 7 annual cooling coil load (kWh),
+//   8 heating capacity (kW, negative: heating), 9 cooling electric input
+//   ratio, 10 heating electric input ratio (electric heat only, else 0),
+//   11 heat-pump supplementary heat (kW; no heat pumps yet: 0),
+//   12 supply flow (m3/s), 13 annual fan energy (kWh), 14 supply fan power
+//   (kW), 15 fan temperature rise (K), 16 fan static pressure (Pa),
+//   17 fan total efficiency, 18 fan motor efficiency.
+// Words past 18 are not written.
+#pragma once
+
+#include "HvacRun.h"
+
+namespace zefsim {
+class ReportFileWriter;
+class KeyObjectFileWriter;
+} // namespace zefsim
+
+namespace zefsim::engine {
+
+inline constexpr int kSystemSummaryReport = 2201;
+inline constexpr int kSystemKeyType = 2010;
+
+void addSystemReports(zefsim::ReportFileWriter& writer, const HvacModel& model, const HvacRunResults& results);
+// The systems as key objects of the run's key-object file.
+void addSystemKeyObjects(zefsim::KeyObjectFileWriter& writer, const HvacModel& model);
+
+} // namespace zefsim::engine
