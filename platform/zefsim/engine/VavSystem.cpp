@@ -13,16 +13,25 @@ namespace {
 constexpr double kLatentHeat = 2.45e6; // J/kg of water condensed on the coil
 constexpr double kUnmetFloor = 10.0; // W: smaller shortfalls are rounding
 
+// Single-zone reheat and reheat fan systems: the same air handler and boxes,
+// every box at its full flow.
+bool constantVolume(const VavSystem& s)
+{
+    return s.type == static_cast<int>(SystemType::SZRH) || s.type == static_cast<int>(SystemType::RHFS);
+}
+
 void check(const VavSystem& s, const LoadsResults& loads, const WeatherYear& weather, std::size_t& hours)
 {
     const std::string who = "system " + s.name;
-    if (s.type != static_cast<int>(SystemType::VAVS) && s.type != static_cast<int>(SystemType::PVAVS))
-        throw std::invalid_argument(who + ": system type " + systemTypeName(s.type) + " is not a VAV system");
+    if (s.type != static_cast<int>(SystemType::VAVS) && s.type != static_cast<int>(SystemType::PVAVS) &&
+        !constantVolume(s))
+        throw std::invalid_argument(
+            who + ": system type " + systemTypeName(s.type) + " is not a VAV or constant-volume reheat system");
     if (s.zones.empty())
         throw std::invalid_argument(who + ": it serves no zone");
     if (s.supplyFan.designFlow <= 0)
         throw std::invalid_argument(who + ": its supply fan has no design flow");
-    if (s.type == static_cast<int>(SystemType::VAVS) && s.chilledWaterCapacity <= 0)
+    if (s.type != static_cast<int>(SystemType::PVAVS) && s.chilledWaterCapacity <= 0)
         throw std::invalid_argument(who + ": its chilled-water coil has no capacity");
     if (s.minOutsideAirFlow < 0)
         throw std::invalid_argument(who + ": the minimum outside-air flow is negative");
@@ -83,7 +92,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             const double load = space.coolingLoad[h] - space.heatingLoad[h];
             const double lift = tz - ts;
             const double wanted = load > 0 && lift > 0 ? load / (rhoCp * lift) : 0.0;
-            const double v = std::clamp(wanted, box.minFlowFraction * box.maxFlow, box.maxFlow);
+            const double minimum = constantVolume(system) ? 1.0 : box.minFlowFraction;
+            const double v = std::clamp(wanted, minimum * box.maxFlow, box.maxFlow);
             const double air = rhoCp * v * lift;
             double met = air; // a box without reheat over-cools the zone
             if (air > load && box.reheat.capacity > 0) {

@@ -1,7 +1,9 @@
 // Variable-air-volume systems (VAVS with a chilled-water coil, PVAVS with a
 // packaged DX coil): one air handler serving several zones, each through a
 // box that throttles its air between a minimum fraction and its maximum flow
-// and reheats when the minimum air over-cools the zone.
+// and reheats when the minimum air over-cools the zone. The constant-volume
+// reheat systems (SZRH for one zone, RHFS for several, chilled-water coils)
+// are the same with every box at its full flow.
 //
 // The air handler holds a fixed supply temperature. Each zone's box takes the
 // flow that meets its sensible cooling load with supply air,
@@ -45,7 +47,7 @@ struct VavZone
 struct VavSystem
 {
     std::string name;
-    int type = 13; // SYSTEM TYPE code: 13 VAVS (chilled-water coil), 21 PVAVS (DX coil)
+    int type = 13; // SYSTEM TYPE code: 13 VAVS, 2 SZRH, 14 RHFS (chilled-water coil); 21 PVAVS (DX coil)
     std::vector<VavZone> zones;
     double floorArea = 0; // m2 served (for the system summary)
     double supplyTemperature = 12.8; // C, leaving the central coil

@@ -154,6 +154,21 @@ TEST(VavSystem, EveryHourBalancesAndTheEconomiserCoolsWithOutsideAir)
     EXPECT_TRUE(economised);
 }
 
+// A constant-volume reheat system keeps every box at its full flow: the
+// air's cooling beyond the load is reheated, whatever the box's own minimum.
+TEST(VavSystem, ConstantVolumeReheatRunsAtFullFlow)
+{
+    LoadsResults loads;
+    loads.spaces = {zoneOf("Z1", {5000, 0}, {0, 2000}, {24, 21})};
+    VavSystem system = vavOf(1);
+    system.type = 2; // SZRH
+    const VavResults r = simulateVavSystem(system, loads, weatherOf({30, -5}));
+    const double c = rhoCp();
+    EXPECT_DOUBLE_EQ(r.zones[0].flow[0], 1.0);
+    EXPECT_NEAR(r.zones[0].reheat[0], c * (24 - kTs) - 5000, 1e-9);
+    EXPECT_NEAR(r.zones[0].reheat[1], c * (21 - kTs) + 2000, 1e-9);
+}
+
 TEST(VavSystem, RefusesWhatItCannotSimulate)
 {
     LoadsResults loads;
