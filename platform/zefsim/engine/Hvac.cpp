@@ -21,7 +21,8 @@ std::string systemTypeName(int code)
 SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather)
 {
     const std::string who = "system " + system.name;
-    if (system.type != static_cast<int>(SystemType::PSZ))
+    constexpr SystemType kSingleZone[] = {SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2};
+    if (std::ranges::find(kSingleZone, static_cast<SystemType>(system.type)) == std::end(kSingleZone))
         throw std::invalid_argument(who + ": system type " + systemTypeName(system.type) + " cannot be simulated yet");
     if (system.heatPumpHeating)
         throw std::invalid_argument(who + ": heat-pump heating (HEAT-SOURCE HEAT-PUMP) cannot be simulated yet");
@@ -54,12 +55,23 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixed.w);
 
         const FanResult fan = operateFan(system.supplyFan, 1.0);
-        r.fanHeat[h] = fan.heatToAir;
-        r.electric[h] = fan.power;
-        r.fanPower[h] = fan.power;
-        r.zoneLoad[h] = zone.coolingLoad[h] - zone.heatingLoad[h];
-        r.outsideAirLoad[h] = capacityRate * f * (wh.dryBulb - tz);
         const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
+        r.zoneLoad[h] = zone.coolingLoad[h] - zone.heatingLoad[h];
+        const double outsideAir = capacityRate * f * (wh.dryBulb - tz);
+        // A cycling fan (and its outside air) runs the share of the hour the
+        // coil needs at full output: x S = load + x (outside air + fan heat).
+        double on = 1.0;
+        if (system.fanCycles) {
+            const double full = r.zoneLoad[h] > 0
+                ? operateCoil(system.coolingCoil, rating, entering, massFlow, wh.dryBulb, 1e12).sensibleCapacity -
+                    outsideAir - fan.heatToAir
+                : system.heatingCoil.capacity + outsideAir + fan.heatToAir;
+            on = r.zoneLoad[h] == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(r.zoneLoad[h]) / full) : 1.0;
+        }
+        r.fanHeat[h] = on * fan.heatToAir;
+        r.electric[h] = on * fan.power;
+        r.fanPower[h] = on * fan.power;
+        r.outsideAirLoad[h] = on * outsideAir;
         const double need = r.zoneLoad[h] + r.outsideAirLoad[h] + r.fanHeat[h];
 
         double netCoil = 0; // cooling positive

@@ -2,12 +2,13 @@
 // simulation of a system over the zone loads of the loads simulation. The
 // processor's simulation data file fills the model; tests build it directly.
 //
-// Here the packaged single-zone system (PSZ); the VAV systems (VAVS, PVAVS)
-// are in VavSystem.h. Every other system type, and a heat-pump heat source,
+// Here the single-zone packaged systems (PSZ, PTAC, RESYS, RESYS2); the VAV
+// and constant-volume reheat systems are in VavSystem.h. Every other system type, and a heat-pump heat source,
 // fails the run with a message naming the system and its type, never a
 // silent zero.
 //
-// A PSZ unit runs its constant-volume supply fan every hour (blow-through: the
+// A unit runs its constant-volume supply fan every hour, or (a cycling fan)
+// the share of the hour its coil needs at full output (blow-through: the
 // fan's heat enters the air ahead of the coils), mixes a fixed fraction of
 // outside air into the return air, and cools with a DX coil or heats with its
 // heating coil the mixed air to the supply temperature that meets the zone's
@@ -70,6 +71,7 @@ struct HvacSystem
     std::string name;
     int type = static_cast<int>(SystemType::PSZ); // SYSTEM TYPE code
     bool heatPumpHeating = false; // HEAT-SOURCE HEAT-PUMP (not simulated yet)
+    bool fanCycles = false; // the fan and its outside air run only while a coil runs
     std::size_t zone = 0; // index of its space in the loads results
     double floorArea = 0; // m2 served (for the system summary)
     double supplyFlow = 0; // m3/s at the supply fan

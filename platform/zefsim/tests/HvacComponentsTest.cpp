@@ -582,16 +582,48 @@ TEST(SystemLoop, PackagedSingleZoneBalancesEveryHour)
     }
 }
 
+// A cycling fan runs (with its outside air) the share of the hour the coil
+// needs at full output; an hour without a load runs nothing.
+TEST(SystemLoop, CyclingFanRunsTheShareOfTheHourTheCoilNeeds)
+{
+    PszFixture fx;
+    fx.system.type = static_cast<int>(SystemType::PTAC);
+    fx.system.fanCycles = true;
+    fx.loads.spaces[0].coolingLoad.push_back(0.0);
+    fx.loads.spaces[0].heatingLoad.push_back(0.0);
+    fx.loads.spaces[0].airTemperature.push_back(22.0);
+    fx.weather.hours.push_back(fx.weather.hours[0]);
+    const SystemResults cycling = simulateSystem(fx.system, fx.loads, fx.weather);
+    fx.system.fanCycles = false;
+    const SystemResults constant = simulateSystem(fx.system, fx.loads, fx.weather);
+    // Hour 1: x = 5000 / (S - OA - fan) of the full-load sensible capacity S.
+    const double x = cycling.fanPower[0] / 800.0;
+    EXPECT_GT(x, 0.1);
+    EXPECT_LT(x, 1.0);
+    EXPECT_NEAR(cycling.outsideAirLoad[0], x * constant.outsideAirLoad[0], 1e-9);
+    EXPECT_NEAR(cycling.heatingCoil[1] + cycling.outsideAirLoad[1] + cycling.fanHeat[1], 3000.0, 1e-6);
+    EXPECT_DOUBLE_EQ(cycling.fanPower[2], 800.0); // beyond the coil: the fan runs all hour
+    EXPECT_DOUBLE_EQ(cycling.fanPower[3], 0.0);
+    EXPECT_DOUBLE_EQ(constant.fanPower[3], 800.0);
+    for (std::size_t h = 0; h < 4; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_NEAR(cycling.coolingCoil[h] - cycling.heatingCoil[h],
+            cycling.zoneLoadMet[h] + cycling.outsideAirLoad[h] + cycling.fanHeat[h], 1e-6);
+        EXPECT_NEAR(cycling.zoneLoadMet[h] + cycling.unmet[h], cycling.zoneLoad[h], 1e-9);
+    }
+    EXPECT_NEAR(cycling.unmet[0], 0.0, 1e-6);
+}
+
 TEST(SystemLoop, UnsupportedSystemTypesFailNamingTheType)
 {
     PszFixture fx;
-    fx.system.type = static_cast<int>(SystemType::VAVS);
+    fx.system.type = static_cast<int>(SystemType::FC);
     try {
         simulateSystem(fx.system, fx.loads, fx.weather);
         FAIL();
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("PSZ-1"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("system type VAVS cannot be simulated yet"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("system type FC cannot be simulated yet"), std::string::npos);
     }
     EXPECT_EQ(systemTypeName(26), "EVAP-COOL");
     EXPECT_EQ(systemTypeName(99), "type 99");
