@@ -115,4 +115,20 @@ HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load)
     return r;
 }
 
+HeatPumpHeatingResult operateHeatPumpHeating(const HeatPumpHeatingCoil& coil, double load, double outdoor)
+{
+    if (coil.ratedCapacity <= 0 || coil.ratedCop <= 0 || coil.supplementaryCapacity < 0)
+        throw std::invalid_argument("heat pump " + coil.name + ": capacity and COP must be positive");
+    HeatPumpHeatingResult r;
+    if (outdoor >= coil.minimumOutdoor)
+        r.compressorCapacity = std::max(0.0, coil.ratedCapacity * coil.capacityFT.evaluateSi(outdoor));
+    const LoadShare compressor = shareLoad(load, r.compressorCapacity);
+    if (compressor.partLoadRatio > 0)
+        r.compressorPower = r.compressorCapacity / coil.ratedCop * coil.eirFT.evaluateSi(outdoor) *
+            partLoadFraction(coil.eirPlr, coil.eirPlrGiven, compressor.partLoadRatio);
+    r.supplementary = std::min(compressor.unmet, coil.supplementaryCapacity);
+    r.delivered = compressor.delivered + r.supplementary;
+    return r;
+}
+
 } // namespace zefsim::engine

@@ -103,4 +103,33 @@ struct HeatingCoilResult
 // Throws std::invalid_argument naming the coil when its capacity or efficiency is not positive.
 HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load);
 
+// An air-source heat pump's heating: its capacity and electric input ratio
+// follow curves of the outdoor dry bulb (each 1 at the rated 8.33 C), below
+// its lowest outdoor temperature the compressor is locked out, and electric
+// resistance supplementary heat makes up what the compressor cannot give.
+// Defrost is not modelled.
+struct HeatPumpHeatingCoil
+{
+    std::string name;
+    double ratedCapacity = 0; // W at 8.33 C outdoor
+    double ratedCop = 3.0; // at the rated point
+    Curve capacityFT = unityCurve(); // of the outdoor dry bulb
+    Curve eirFT = unityCurve(); // of the outdoor dry bulb
+    Curve eirPlr = unityCurve(); // fraction of full-load power at a part-load ratio
+    bool eirPlrGiven = false; // false: power in proportion to the part-load ratio
+    double minimumOutdoor = -17.8; // C: the compressor's lockout
+    double supplementaryCapacity = 0; // W, electric resistance
+};
+
+struct HeatPumpHeatingResult
+{
+    double compressorCapacity = 0; // W available from the compressor at this outdoor temperature
+    double delivered = 0; // W, compressor and supplementary
+    double compressorPower = 0; // W electric
+    double supplementary = 0; // W electric (= heat) of the resistance heat
+};
+
+// Throws std::invalid_argument naming the coil when its capacity or COP is not positive.
+HeatPumpHeatingResult operateHeatPumpHeating(const HeatPumpHeatingCoil& coil, double load, double outdoor);
+
 } // namespace zefsim::engine

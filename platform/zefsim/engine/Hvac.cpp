@@ -18,14 +18,24 @@ std::string systemTypeName(int code)
     return "type " + std::to_string(code);
 }
 
+namespace {
+
+// The heat a unit can give at an outdoor temperature.
+double heatingCapacity(const HvacSystem& s, double outdoor)
+{
+    if (!s.heatPumpHeating)
+        return s.heatingCoil.capacity;
+    return operateHeatPumpHeating(s.heatPump, 1e12, outdoor).delivered;
+}
+
+} // namespace
+
 SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather)
 {
     const std::string who = "system " + system.name;
     constexpr SystemType kSingleZone[] = {SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2};
     if (std::ranges::find(kSingleZone, static_cast<SystemType>(system.type)) == std::end(kSingleZone))
         throw std::invalid_argument(who + ": system type " + systemTypeName(system.type) + " cannot be simulated yet");
-    if (system.heatPumpHeating)
-        throw std::invalid_argument(who + ": heat-pump heating (HEAT-SOURCE HEAT-PUMP) cannot be simulated yet");
     if (system.zone >= loads.spaces.size())
         throw std::invalid_argument(who + ": its zone is not among the simulated spaces");
     if (system.supplyFlow <= 0 || system.outsideAirFraction < 0 || system.outsideAirFraction > 1)
@@ -39,9 +49,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
 
     SystemResults r;
     r.name = system.name;
-    for (auto* v :
-        {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.fanHeat, &r.coolingCoil, &r.coolingCoilTotal,
-            &r.heatingCoil, &r.electric, &r.fanPower, &r.coolingElectric, &r.heatingElectric, &r.fuel, &r.hotWater})
+    for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.fanHeat, &r.coolingCoil,
+             &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower, &r.coolingElectric, &r.heatingElectric,
+             &r.supplementaryElectric, &r.fuel, &r.hotWater})
         v->assign(hours, 0.0);
 
     const double f = system.outsideAirFraction;
@@ -65,7 +75,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             const double full = r.zoneLoad[h] > 0
                 ? operateCoil(system.coolingCoil, rating, entering, massFlow, wh.dryBulb, 1e12).sensibleCapacity -
                     outsideAir - fan.heatToAir
-                : system.heatingCoil.capacity + outsideAir + fan.heatToAir;
+                : heatingCapacity(system, wh.dryBulb) + outsideAir + fan.heatToAir;
             on = r.zoneLoad[h] == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(r.zoneLoad[h]) / full) : 1.0;
         }
         r.fanHeat[h] = on * fan.heatToAir;
@@ -82,6 +92,13 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.electric[h] += c.power;
             r.coolingElectric[h] = c.power;
             netCoil = c.sensible;
+        } else if (need < 0 && system.heatPumpHeating) {
+            const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, -need, wh.dryBulb);
+            r.heatingCoil[h] = c.delivered;
+            r.electric[h] += c.compressorPower + c.supplementary;
+            r.heatingElectric[h] = c.compressorPower;
+            r.supplementaryElectric[h] = c.supplementary;
+            netCoil = -c.delivered;
         } else if (need < 0) {
             const HeatingCoilResult c = operateHeatingCoil(system.heatingCoil, -need);
             r.heatingCoil[h] = c.delivered;
@@ -94,7 +111,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         // The coil's shortfall is the zone's: the outside air and the fan's heat are always there.
         r.unmet[h] = need - netCoil;
         r.zoneLoadMet[h] = r.zoneLoad[h] - r.unmet[h];
-        const double capacity = need > 0 ? system.coolingCoil.ratedCapacity : system.heatingCoil.capacity;
+        const double capacity = need > 0 ? system.coolingCoil.ratedCapacity : heatingCapacity(system, wh.dryBulb);
         if (std::abs(r.unmet[h]) > std::max(10.0, 0.01 * capacity))
             ++r.unmetHours;
         r.annualElectric += r.electric[h];

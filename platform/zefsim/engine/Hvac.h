@@ -2,10 +2,11 @@
 // simulation of a system over the zone loads of the loads simulation. The
 // processor's simulation data file fills the model; tests build it directly.
 //
-// Here the single-zone packaged systems (PSZ, PTAC, RESYS, RESYS2); the VAV
-// and constant-volume reheat systems are in VavSystem.h. Every other system type, and a heat-pump heat source,
-// fails the run with a message naming the system and its type, never a
-// silent zero.
+// Here the single-zone packaged systems (PSZ, PTAC, RESYS, RESYS2), heating
+// with a furnace, electric or hot-water coil or an air-source heat pump; the
+// VAV and constant-volume reheat systems are in VavSystem.h. Every other
+// system type fails the run with a message naming the system and its type,
+// never a silent zero.
 //
 // A unit runs its constant-volume supply fan every hour, or (a cycling fan)
 // the share of the hour its coil needs at full output (blow-through: the
@@ -70,7 +71,7 @@ struct HvacSystem
 {
     std::string name;
     int type = static_cast<int>(SystemType::PSZ); // SYSTEM TYPE code
-    bool heatPumpHeating = false; // HEAT-SOURCE HEAT-PUMP (not simulated yet)
+    bool heatPumpHeating = false; // HEAT-SOURCE HEAT-PUMP: heats with heatPump, not heatingCoil
     bool fanCycles = false; // the fan and its outside air run only while a coil runs
     std::size_t zone = 0; // index of its space in the loads results
     double floorArea = 0; // m2 served (for the system summary)
@@ -80,6 +81,7 @@ struct HvacSystem
     Fan supplyFan;
     DxCoolingCoil coolingCoil;
     HeatingCoil heatingCoil;
+    HeatPumpHeatingCoil heatPump;
 };
 
 struct SystemResults
@@ -97,7 +99,8 @@ struct SystemResults
     std::vector<double> electric; // fan, compressor and condenser, electric heat, furnace auxiliaries
     std::vector<double> fanPower; // of the electric: the supply fan
     std::vector<double> coolingElectric; // of the electric: compressor and condenser
-    std::vector<double> heatingElectric; // of the electric: electric heat and furnace auxiliaries
+    std::vector<double> heatingElectric; // of the electric: electric heat, heat-pump compressor, furnace auxiliaries
+    std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
     std::vector<double> hotWater; // asked of the plant
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W

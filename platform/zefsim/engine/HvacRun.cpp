@@ -27,8 +27,10 @@ HvacRunResults simulateHvac(const HvacModel& model, const LoadsResults& loads, c
         m.add(Fuel::naturalGas, EndUse::spaceHeating, s.fuel);
         addInto(r.hotWaterDemand, s.hotWater);
     };
-    for (const HvacSystem& s : model.singleZone)
+    for (const HvacSystem& s : model.singleZone) {
         meterAirSide(r.singleZone.emplace_back(simulateSystem(s, loads, weather)));
+        m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.singleZone.back().supplementaryElectric);
+    }
     for (const VavSystem& s : model.vav) {
         meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather)));
         addInto(r.chilledWaterDemand, r.vav.back().chilledWater);

@@ -46,7 +46,9 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
         fanWords(out, s.supplyFan);
         const double values[] = {static_cast<double>(s.type), 1.0, s.floorArea, static_cast<double>(r.unmetHours),
             s.outsideAirFraction, s.coolingCoil.ratedCapacity / 1e3, kwh(r.coolingCoilTotal),
-            -s.heatingCoil.capacity / 1e3, s.coolingCoil.ratedEir, heatingEir(s.heatingCoil), 0.0};
+            -(s.heatPumpHeating ? s.heatPump.ratedCapacity : s.heatingCoil.capacity) / 1e3, s.coolingCoil.ratedEir,
+            s.heatPumpHeating ? 1.0 / s.heatPump.ratedCop : heatingEir(s.heatingCoil),
+            s.heatPumpHeating ? s.heatPump.supplementaryCapacity / 1e3 : 0.0};
         std::copy(std::begin(values), std::end(values), out.words);
         out.words[12] = kwh(r.fanPower);
     }

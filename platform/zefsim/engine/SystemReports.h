@@ -6,7 +6,7 @@
 //   6 cooling capacity (kW), 7 annual cooling coil load (kWh),
 //   8 heating capacity (kW, negative: heating), 9 cooling electric input
 //   ratio, 10 heating electric input ratio (electric heat only, else 0),
-//   11 heat-pump supplementary heat (kW; no heat pumps yet: 0),
+//   11 heat-pump supplementary heat (kW),
 //   12 supply flow (m3/s), 13 annual fan energy (kWh), 14 supply fan power
 //   (kW), 15 fan temperature rise (K), 16 fan static pressure (Pa),
 //   17 fan total efficiency, 18 fan motor efficiency.

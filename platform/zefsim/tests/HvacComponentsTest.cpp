@@ -614,6 +614,51 @@ TEST(SystemLoop, CyclingFanRunsTheShareOfTheHourTheCoilNeeds)
     EXPECT_NEAR(cycling.unmet[0], 0.0, 1e-6);
 }
 
+// A heat pump at the rated point gives its capacity at its COP; as it gets
+// colder the capacity falls along its curve, the resistance heat makes up the
+// rest, and below the lockout only the resistance heat runs. The capacity
+// curve here falls by 2 % a degree F from the rated 47 F: c = 1 + 0.02 (T - 47).
+TEST(Coils, HeatPumpHeatingFollowsItsCurvesAndLocksOut)
+{
+    HeatPumpHeatingCoil hp;
+    hp.name = "HP";
+    hp.ratedCapacity = 10000.0;
+    hp.ratedCop = 3.0;
+    hp.capacityFT.type = 7; // quadratic of a temperature
+    hp.capacityFT.c = {1.0 - 0.02 * 47.0, 0.02, 0.0, 0.0, 0.0, 0.0};
+    hp.minimumOutdoor = -10.0;
+    hp.supplementaryCapacity = 5000.0;
+    const HeatPumpHeatingResult rated = operateHeatPumpHeating(hp, 5000.0, 8.3333333333);
+    EXPECT_NEAR(rated.compressorCapacity, 10000.0, 1e-6);
+    EXPECT_NEAR(rated.compressorPower, 5000.0 / 3.0, 1e-6);
+    EXPECT_EQ(rated.supplementary, 0.0);
+    // -1.1111 C = 30 F: capacity 1 - 0.34 = 0.66.
+    const HeatPumpHeatingResult cold = operateHeatPumpHeating(hp, 9000.0, -1.1111111111);
+    EXPECT_NEAR(cold.compressorCapacity, 6600.0, 1e-6);
+    EXPECT_NEAR(cold.supplementary, 2400.0, 1e-6);
+    EXPECT_NEAR(cold.delivered, 9000.0, 1e-6);
+    const HeatPumpHeatingResult locked = operateHeatPumpHeating(hp, 9000.0, -15.0);
+    EXPECT_EQ(locked.compressorPower, 0.0);
+    EXPECT_NEAR(locked.delivered, 5000.0, 1e-9);
+}
+
+// A heat-pump unit heats through its heat pump, its resistance heat on the
+// meter of supplementary heat.
+TEST(SystemLoop, HeatPumpUnitMetersItsSupplementaryHeat)
+{
+    PszFixture fx;
+    fx.system.heatPumpHeating = true;
+    fx.system.heatPump.name = "HP";
+    fx.system.heatPump.ratedCapacity = 2000.0; // too small at -5 C for hour 2
+    fx.system.heatPump.supplementaryCapacity = 10000.0;
+    const SystemResults r = simulateSystem(fx.system, fx.loads, fx.weather);
+    EXPECT_NEAR(r.heatingCoil[1], 3000.0 - r.outsideAirLoad[1] - 800.0, 1e-6);
+    EXPECT_NEAR(r.heatingElectric[1], 2000.0 / 3.0, 1e-6);
+    EXPECT_NEAR(r.supplementaryElectric[1], r.heatingCoil[1] - 2000.0, 1e-6);
+    EXPECT_EQ(r.fuel[1], 0.0);
+    EXPECT_NEAR(r.electric[1], r.fanPower[1] + r.heatingElectric[1] + r.supplementaryElectric[1], 1e-9);
+}
+
 TEST(SystemLoop, UnsupportedSystemTypesFailNamingTheType)
 {
     PszFixture fx;
@@ -628,7 +673,7 @@ TEST(SystemLoop, UnsupportedSystemTypesFailNamingTheType)
     EXPECT_EQ(systemTypeName(26), "EVAP-COOL");
     EXPECT_EQ(systemTypeName(99), "type 99");
     fx.system.type = static_cast<int>(SystemType::PSZ);
-    fx.system.heatPumpHeating = true;
+    fx.system.heatPumpHeating = true; // with no heat pump given
     EXPECT_THROW(simulateSystem(fx.system, fx.loads, fx.weather), std::invalid_argument);
     fx.system.heatPumpHeating = false;
     fx.system.zone = 4;
