@@ -41,6 +41,11 @@ HvacRunResults simulateHvac(const HvacModel& model, const LoadsResults& loads, c
     m.add(Fuel::electricity, EndUse::pumps, r.plant.pumpPower);
     m.add(Fuel::electricity, EndUse::pumps, r.plant.boilerElectric);
     m.add(Fuel::naturalGas, EndUse::spaceHeating, r.plant.boilerFuel);
+    for (const DomesticWaterHeater& heater : model.waterHeaters) {
+        const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
+        m.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);
+        m.add(Fuel::electricity, EndUse::domesticHotWater, w.electric);
+    }
     return r;
 }
 

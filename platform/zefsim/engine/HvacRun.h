@@ -5,12 +5,14 @@
 //   supply fans -> ventilation fans; DX compressors and chillers -> space
 //   cooling; electric heat, furnaces and boilers -> space heating (electric
 //   or natural gas); cooling-tower fans -> heat rejection; pumps and boiler
-//   auxiliaries -> pumps and auxiliary.
+//   auxiliaries -> pumps and auxiliary; heat-pump resistance heat ->
+//   supplemental heat-pump heat; water heaters -> domestic hot water.
 #pragma once
 
 #include <vector>
 
 #include "CentralPlant.h"
+#include "DomesticHotWater.h"
 #include "EnergyMeters.h"
 #include "Hvac.h"
 #include "VavSystem.h"
@@ -22,6 +24,7 @@ struct HvacModel
     std::vector<HvacSystem> singleZone; // PSZ
     std::vector<VavSystem> vav; // VAVS, PVAVS
     CentralPlant plant; // serves the water coils (empty: no water coils may ask)
+    std::vector<DomesticWaterHeater> waterHeaters;
 };
 
 struct HvacRunResults
@@ -29,6 +32,7 @@ struct HvacRunResults
     std::vector<SystemResults> singleZone;
     std::vector<VavResults> vav;
     PlantResults plant;
+    std::vector<DomesticWaterResults> waterHeaters;
     EnergyMeters meters;
     std::vector<double> chilledWaterDemand, hotWaterDemand; // W, what the coils asked of the plant
 };

@@ -300,6 +300,34 @@ TEST(HvacRun, EveryMachineIsMeteredUnderItsEndUse)
     EXPECT_NEAR(r.plant.annualHeating, sum(r.hotWaterDemand), 1e-3 * sum(r.hotWaterDemand));
 }
 
+// A gas water heater by hand: 0.1 L/s drawn from 10 C mains to 60 C is
+// 0.0001 x 998.2 x 4182 x 50 = 20,872.4 W, and a 2 W/K tank at 60 C in a
+// 21 C room loses 78 W; at 80 % the gas is 26,188 W. Beyond the capacity the
+// rest is unmet.
+TEST(HvacRun, WaterHeatersGoOnTheDomesticHotWaterMeter)
+{
+    DomesticWaterHeater heater;
+    heater.name = "DHW";
+    heater.capacity = 25000.0;
+    heater.tankUA = 2.0;
+    heater.flow = {0.0001, 0.0, 0.0002};
+    heater.inletTemperature = {10.0, 10.0, 10.0};
+    const DomesticWaterResults w = simulateWaterHeater(heater);
+    EXPECT_NEAR(w.heat[0], 0.0001 * 998.2 * 4182 * 50 + 78.0, 1e-6);
+    EXPECT_NEAR(w.fuel[0], w.heat[0] / 0.8, 1e-9);
+    EXPECT_NEAR(w.heat[1], 78.0, 1e-9);
+    EXPECT_NEAR(w.heat[2], 25000.0, 1e-9);
+    EXPECT_NEAR(w.unmet[2], 0.0002 * 998.2 * 4182 * 50 + 78.0 - 25000.0, 1e-6);
+
+    HvacModel model;
+    model.waterHeaters = {heater};
+    model.waterHeaters[0].gas = false;
+    const HvacRunResults r = simulateHvac(model, LoadsResults{}, weatherOf({20, 20, 20}));
+    EXPECT_NEAR(r.meters.hourly(Fuel::electricity, EndUse::domesticHotWater)[0], w.heat[0], 1e-9);
+    heater.inletTemperature.pop_back();
+    EXPECT_THROW(simulateWaterHeater(heater), std::invalid_argument);
+}
+
 // The system summary read back by system name: its type, zones, capacities
 // and the year's coil load and fan energy as the run computed them.
 TEST(HvacRun, SystemSummaryReadsBackByName)
