@@ -1,13 +1,49 @@
 #include "EconomicsReports.h"
 
 #include <algorithm>
+#include <array>
+#include <stdexcept>
 
 #include "LoadsReports.h"
 #include "ResultFileWriter.h"
+#include "Weather.h"
 
 namespace zefsim::engine {
 
 int utilityKeyId(int utilityType) { return std::clamp(utilityType, 1, 6) + 2; }
+
+Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year)
+{
+    constexpr double kWhPerKwh = 1e3, kBtuPerTherm = 1e5, kBtuPerWh = 3.412141633;
+    Pricing p;
+    std::array<std::vector<double>, kFuels> use;
+    for (int f = 0; f < kFuels; ++f) {
+        use[f].assign(kHoursPerYear, 0.0);
+        for (int e = 0; e < kEndUses; ++e) {
+            const auto& series = meters.hourly(static_cast<Fuel>(f), static_cast<EndUse>(e));
+            for (int h = 0; h < kHoursPerYear; ++h)
+                use[f][h] += static_cast<Fuel>(f) == Fuel::electricity ? series[h] / kWhPerKwh
+                                                                       : series[h] * kBtuPerWh / kBtuPerTherm;
+        }
+    }
+    std::array<bool, kFuels> priced{};
+    for (const RateOnMeter& r : rates) {
+        const int f = static_cast<int>(r.fuel);
+        try {
+            p.priced.push_back({&r.rate, priceYear(r.rate, use[f], year)});
+            priced[f] = true;
+        } catch (const std::invalid_argument& e) {
+            p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());
+            p.complete = false;
+        }
+    }
+    static const char* const kMeters[kFuels] = {"electric meter EM1", "fuel meter FM1"};
+    for (int f = 0; f < kFuels; ++f)
+        if (!priced[f] && std::ranges::any_of(use[f], [](double u) { return u > 0; }))
+            p.listing.push_back(std::string("WARNING  the ") + kMeters[f] +
+                " has use and no utility rate prices it: its cost is not reported");
+    return p;
+}
 
 void addEconomicsReports(ReportFileWriter& w, const std::vector<PricedRate>& rates)
 {

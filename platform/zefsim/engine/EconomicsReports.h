@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "Economics.h"
+#include "EnergyMeters.h"
+
+#include <string>
 
 namespace zefsim {
 class ReportFileWriter;
@@ -34,6 +37,27 @@ struct PricedRate
 // Key id of a rate's utility type in the key-object file: 3 electricity,
 // 4 natural gas, 5-8 the other fuels in their type order.
 int utilityKeyId(int utilityType);
+
+// A rate and the meter whose use it prices (electricity in kWh, natural gas
+// in therms).
+struct RateOnMeter
+{
+    UtilityRate rate;
+    Fuel fuel = Fuel::electricity;
+};
+
+struct Pricing
+{
+    std::vector<PricedRate> priced; // the rates that could be priced, pointing into the given list
+    std::vector<std::string> listing; // a line for each rate that could not be priced and each unpriced meter
+    bool complete = true; // false when a rate could not be priced
+};
+
+// Prices every rate on its meter's use over the year. A rate the data do not
+// price (use past its last block, a ratchet that does not exist, ...) is left
+// out with an error line naming it; a meter with use and no rate gets a
+// warning line (its cost is not reported).
+Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year);
 
 void addEconomicsReports(zefsim::ReportFileWriter& writer, const std::vector<PricedRate>& rates);
 std::vector<uint8_t> economicsReportFile(const std::vector<PricedRate>& rates);

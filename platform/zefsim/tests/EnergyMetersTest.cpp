@@ -162,5 +162,28 @@ TEST(EconomicsReports, BillsReadBackByRateName)
     EXPECT_FLOAT_EQ(monthly[1], 0.5f * 28 * 24);
 }
 
+// A rate the data do not price is left out with a line naming it, and a
+// meter with use and no rate says its cost is not reported.
+TEST(EconomicsReports, UnpricedRatesAndMetersAreListed)
+{
+    const EnergyMeters meters = sampleMeters();
+    std::vector<RateOnMeter> rates(2);
+    rates[0].rate.name = "ELEC RATE";
+    rates[0].rate.energyCharge = 0.1;
+    rates[1].rate.name = "SHORT BLOCKS";
+    BlockCharge bc;
+    bc.name = "BC-1";
+    bc.runs = {BlockRun{BlockType::energy, {100.0}, {0.2}}}; // January alone uses 744 kWh
+    rates[1].rate.blockCharges = {bc};
+    const Pricing p = priceRates(rates, meters, 2001);
+    ASSERT_EQ(p.priced.size(), 1u);
+    EXPECT_EQ(p.priced[0].rate->name, "ELEC RATE");
+    EXPECT_NEAR(p.priced[0].bill.total, 0.1 * 9690.0, 1e-6);
+    EXPECT_FALSE(p.complete);
+    ASSERT_EQ(p.listing.size(), 2u);
+    EXPECT_NE(p.listing[0].find("SHORT BLOCKS"), std::string::npos) << p.listing[0];
+    EXPECT_NE(p.listing[1].find("fuel meter FM1"), std::string::npos) << p.listing[1];
+}
+
 } // namespace
 } // namespace zefsim::engine
