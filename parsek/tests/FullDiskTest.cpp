@@ -18,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using parsek::test::readFile;
 
-const fs::path kOffice = fs::path(PARSEK_TEST_DATA) / "office";
 const std::vector<std::string> kRunFiles = {"Parsek.OUT", "office.BDL", "office.CTL", "office.LOG", "office.STD"};
 
 class FullDisk : public ::testing::Test
@@ -26,12 +25,10 @@ class FullDisk : public ::testing::Test
 protected:
     FullDisk() : cwd(fs::current_path()), heldLog(std::clog.rdbuf(said.rdbuf()))
     {
-        for (const auto& f : fs::directory_iterator(kOffice))
-            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        parsek::test::copyTestData("office", dir.path());
         block = INIT_BDL();
         block->words[0] = 1; // quiet: the failure must be told all the same
-        parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
-            dir.path().string() + "/", "office.inp", (dir.path() / "user.lib").string());
+        parsek::test::setRunIn(*block, dir.path(), "office.inp");
         // Include files are named relative to the folder the input is read in.
         fs::current_path(dir.path());
     }

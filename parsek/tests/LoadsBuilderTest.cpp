@@ -226,23 +226,17 @@ TEST_F(LoadsBuilder, WithoutSpaceOrPeriodNothingIsWrittenOutsideALibraryRun)
 // identification (header words 56-61).
 TEST(OfficeData, ReadBdlWritesASoundFileTwiceTheSame)
 {
-    const fs::path data = fs::path(PARSEK_TEST_DATA) / "office";
     std::vector<std::vector<std::uint8_t>> runs;
     for (int run = 0; run < 2; ++run) {
         test::ScratchDir dir;
         test::RecordingHost host;
         auto ctx = std::make_unique<ParsekContext>();
         ctx->setHost(&host);
-        for (const auto& f : fs::directory_iterator(data))
-            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        test::copyTestData("office", dir.path());
         initBdl(*ctx);
         ctx->block.words[0] = 1;
-        test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
-            dir.path().string() + "/", "office.inp", (dir.path() / "user.lib").string());
-        const fs::path cwd = fs::current_path();
-        fs::current_path(dir.path());
-        EXPECT_EQ(readBdl(*ctx), 0);
-        fs::current_path(cwd);
+        test::setRunIn(ctx->block, dir.path(), "office.inp");
+        EXPECT_EQ(test::readIn(*ctx, dir.path()), 0);
         std::string error;
         const auto bytes = readFileBytes((dir.path() / "office.STD").string(), error);
         ASSERT_TRUE(bytes.has_value()) << error;

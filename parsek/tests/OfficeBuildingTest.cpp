@@ -35,30 +35,16 @@ protected:
     OfficeBuilding() : ctx(std::make_unique<ParsekContext>())
     {
         ctx->setHost(&host);
-        for (const auto& f : fs::directory_iterator(kData))
-            fs::copy_file(f.path(), dir.path() / f.path().filename());
-        for (const auto& f : fs::directory_iterator(kMacroData))
-            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        test::copyTestData("office", dir.path());
+        test::copyTestData("macro", dir.path());
         initBdl(*ctx);
         ctx->block.words[0] = 1;
         input("office.inp");
     }
 
-    void input(const std::string& name)
-    {
-        test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
-            dir.path().string() + "/", name, (dir.path() / "user.lib").string());
-    }
+    void input(const std::string& name) { test::setRunIn(ctx->block, dir.path(), name); }
 
-    int read()
-    {
-        // Include files are named relative to the folder the input is read in.
-        const fs::path cwd = fs::current_path();
-        fs::current_path(dir.path());
-        const int result = readBdl(*ctx);
-        fs::current_path(cwd);
-        return result;
-    }
+    int read() { return test::readIn(*ctx, dir.path()); }
 
     std::int32_t component(const std::string& name, int kind) { return test::namedComponent(*ctx, name, kind); }
     // Value in force and status code of a keyword position.

@@ -20,24 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kOffice = fs::path(PARSEK_TEST_DATA) / "office";
-
 class Server : public ::testing::Test
 {
 protected:
     Server() : ctx(std::make_unique<ParsekContext>())
     {
         ctx->setHost(&host);
-        for (const auto& f : fs::directory_iterator(kOffice))
-            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        test::copyTestData("office", dir.path());
         initBdl(*ctx);
         ctx->block.words[0] = 1;
-        test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
-            dir.path().string() + "/", "office.inp", (dir.path() / "user.lib").string());
-        const fs::path cwd = fs::current_path();
-        fs::current_path(dir.path());
-        EXPECT_EQ(readBdl(*ctx), 0);
-        fs::current_path(cwd);
+        test::setRunIn(ctx->block, dir.path(), "office.inp");
+        EXPECT_EQ(test::readIn(*ctx, dir.path()), 0);
     }
 
     std::int32_t component(const std::string& name, int kind)

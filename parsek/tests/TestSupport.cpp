@@ -2,6 +2,7 @@
 
 #include "bdlfile/KeyTableFile.h"
 #include "control/ComponentData.h"
+#include "control/RunSetup.h"
 #include "control/Streams.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
@@ -26,6 +27,27 @@ void setBlockText(BDLPointerBlock& block, int countWord, int firstWord, const st
     const int words = static_cast<int>(padded.size() / 4);
     packText(padded, WordsOut(block.words + firstWord, static_cast<std::size_t>(words)));
     block.words[countWord] = words;
+}
+
+void copyTestData(const std::string& folder, const std::filesystem::path& dir)
+{
+    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(PARSEK_TEST_DATA) / folder))
+        std::filesystem::copy_file(f.path(), dir / f.path().filename());
+}
+
+void setRunIn(BDLPointerBlock& block, const std::filesystem::path& dir, const std::string& inputName)
+{
+    setRunNames(block, std::filesystem::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.string() + "/",
+        inputName, (dir / "user.lib").string());
+}
+
+std::int32_t readIn(ParsekContext& ctx, const std::filesystem::path& dir)
+{
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const std::int32_t result = readBdl(ctx);
+    std::filesystem::current_path(cwd);
+    return result;
 }
 
 void setRunNames(BDLPointerBlock& block, const std::string& keywordDir, const std::string& projectDir,

@@ -45,6 +45,15 @@ void setBlockText(BDLPointerBlock& block, int countWord, int firstWord, const st
 void setRunNames(BDLPointerBlock& block, const std::string& keywordDir, const std::string& projectDir,
     const std::string& inputName, const std::string& userLibrary);
 
+// Copies every file of a folder of the tests' data ("office", "macro", ...) into dir.
+void copyTestData(const std::string& folder, const std::filesystem::path& dir);
+// Points the block at the input inputName in dir, with the build's keyword
+// tables and dir's "user.lib".
+void setRunIn(BDLPointerBlock& block, const std::filesystem::path& dir, const std::string& inputName);
+// READ_BDL with dir as the working folder (include files are named relative
+// to the folder the input is read in); its result.
+std::int32_t readIn(ParsekContext& ctx, const std::filesystem::path& dir);
+
 std::string readFile(const std::filesystem::path& path);
 std::vector<std::string> readLines(const std::filesystem::path& path);
 // How often `what` stands in `text`.
