@@ -31,7 +31,9 @@ void setBlockText(BDLPointerBlock& block, int countWord, int firstWord, const st
 
 void copyTestData(const std::string& folder, const std::filesystem::path& dir)
 {
-    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(PARSEK_TEST_DATA) / folder))
+    // The data lie beside this file, whichever target compiles it.
+    const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "data";
+    for (const auto& f : std::filesystem::directory_iterator(data / folder))
         std::filesystem::copy_file(f.path(), dir / f.path().filename());
 }
 
