@@ -13,6 +13,7 @@
 #include "common/testing/TempDir.h"
 
 #include "engine/CentralPlant.h"
+#include "engine/HvacReports.h"
 #include "engine/HvacRun.h"
 #include "engine/LoadsReports.h"
 #include "engine/Psychrometrics.h"
@@ -363,6 +364,59 @@ TEST(HvacRun, SystemSummaryReadsBackByName)
     EXPECT_FLOAT_EQ(result(8), -100.0f);
     EXPECT_NEAR(result(13), std::accumulate(r.vav[0].fanPower.begin(), r.vav[0].fanPower.end(), 0.0) / 1e3, 1e-3);
     EXPECT_FLOAT_EQ(result(16), 750.0f);
+}
+
+// The systems part of a run writes its files as one set: the system summary,
+// the building energy, the meters and the bills all read back.
+TEST(HvacRun, ResultFilesReadBackAsOneSet)
+{
+    const auto season = [](int h) { return std::cos(2 * M_PI * (h / 24.0 - 200) / 365.0); };
+    std::vector<double> outside;
+    for (int h = 0; h < 8760; ++h)
+        outside.push_back(10 + 15 * season(h));
+    const LoadsResults loads = swingingZones(2, 8760, [&](int h, int i) { return 7000 * season(h) + 1500 * i; });
+    HvacModel model;
+    model.vav = {vavOf(2)};
+    model.plant = plantOf();
+    const HvacRunResults r = simulateHvac(model, loads, weatherOf(outside, 14.0));
+    std::vector<RateOnMeter> rates(2);
+    rates[0].rate.name = "ELEC RATE";
+    rates[0].rate.energyCharge = 0.1;
+    rates[1].rate.name = "GAS RATE";
+    rates[1].rate.type = 2;
+    rates[1].rate.energyCharge = 1.0;
+    rates[1].fuel = Fuel::naturalGas;
+    const Pricing pricing = priceRates(rates, r.meters, 2001);
+    ASSERT_TRUE(pricing.complete);
+
+    talvane::testing::TempDir dir{"hvac-files"};
+    const std::string base = (dir.path() / "run").string();
+    ResultFileSet files;
+    zefsim::KeyObjectFileWriter keys;
+    addHvacResultFiles(files, base, model, r, pricing, keys, 2001);
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    ASSERT_TRUE(keys.write(base + ".NHK"));
+
+    const std::string folder = std::string(TALVANE_PROGRAM_DIR) + "/";
+    float v = 0;
+    ASSERT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), 2305001, &v, 1, nullptr, nullptr), 1);
+    double electric = 0;
+    for (int e = 0; e < kEndUses; ++e)
+        for (double w : r.meters.hourly(Fuel::electricity, static_cast<EndUse>(e)))
+            electric += w / 1e3;
+    EXPECT_NEAR(v, electric, 1e-4 * electric);
+    ASSERT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), 2201002, &v, 1, "VAV-1", nullptr), 1);
+    EXPECT_EQ(v, 2.0f);
+    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    ASSERT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), 3005013, &v, 1, "ELEC RATE", nullptr), 1);
+    EXPECT_NEAR(v, 0.1 * electric, 1e-4 * electric);
+    std::vector<float> hourly(8760);
+    HourlyKeyType* noKey = nullptr;
+    ASSERT_EQ(TLX_VBGetSingleHourlyResult(folder.c_str(), base.c_str(), 4, kElectricMeterKey, kWholeBuildingCode,
+                  hourly.data(), 8760, "EM1", noKey),
+        8760);
+    EXPECT_NEAR(std::accumulate(hourly.begin(), hourly.end(), 0.0), electric, 1e-4 * electric);
 }
 
 } // namespace
