@@ -291,7 +291,7 @@ void Compiler::run()
             continue;
         }
         float value = 0.0f;
-        if (!c.literal && TOKNUM(ctx_, c.tokenWords, c.tokLen, 0, value) != 0.0f) {
+        if (!c.literal && TOKNUM(ctx_, c.tokenWords, c.tokLen, 0, value)) {
             if (prev_ == kFun || (operandOrClose() && !impliedComma())) {
                 DFTFERR(ctx_, Msg1::SyntaxError);
                 return;

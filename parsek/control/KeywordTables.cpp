@@ -246,7 +246,7 @@ void PARAMDEF(ParsekContext& ctx)
     const auto nameOf = [&c] { return WordsIn(c.tokenWords.data(), kNameWords); };
     for (;;) {
         float value = 0.0f;
-        if (GETNUMBER(ctx, value) != 0.0f) {
+        if (GETNUMBER(ctx, value)) {
             DIAGMSG1(ctx, Msg1::NumberInsteadOfSymbol);
             continue;
         }

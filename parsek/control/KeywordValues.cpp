@@ -69,37 +69,37 @@ std::int32_t findParameter(const ParsekContext& ctx)
 ParamRow<const Word> parameterRow(const ParsekContext& ctx, std::int32_t entry) { return ctx.paramRow(entry); }
 
 // The current token as a number or a numeric parameter; see NUMVALUE.
-float numberFromToken(ParsekContext& ctx, float& value)
+bool numberFromToken(ParsekContext& ctx, float& value)
 {
     auto& c = ctx.card;
     value = 0.0f;
     if (c.endCmd)
-        return 0.0f;
-    if (TOKNUM(ctx, c.tokenWords, c.tokLen, 0, value) != 0.0f)
-        return 1.0f;
+        return false;
+    if (TOKNUM(ctx, c.tokenWords, c.tokLen, 0, value))
+        return true;
     const std::int32_t entry = findParameter(ctx);
     if (entry == 0)
-        return 0.0f;
+        return false;
     const ParamRow<const Word> row = parameterRow(ctx, entry);
     if (row.numeric() != 1) {
         DIAGMSG1(ctx, Msg1::WrongParameterType);
-        return 1.0f;
+        return true;
     }
     const float parameter = REALVIEW(row.number());
     GETTOKEN(ctx);
     if (tokuIs(ctx, "TIMES")) {
         float factor = 0.0f;
-        if (GETNUMBER(ctx, factor) == 0.0f) {
+        if (!GETNUMBER(ctx, factor)) {
             DIAGMSG1(ctx, Msg1::BadNumericValue);
             value = factor;
-            return 1.0f;
+            return true;
         }
         value = parameter * factor;
-        return 1.0f;
+        return true;
     }
     TOKBACK(ctx);
     value = parameter;
-    return 1.0f;
+    return true;
 }
 
 bool isKeywordOf(const ParsekContext& ctx, const KeywordSet& keys)
@@ -191,7 +191,7 @@ struct ListReader
     void storeNumber(std::int32_t n)
     {
         float v = 0.0f;
-        if (numberFromToken(ctx, v) == 0.0f) {
+        if (!numberFromToken(ctx, v)) {
             DIAGMSG1(ctx, Msg1::BadNumericValue);
             // The digits before the first bad character, as the number scan left them.
             TOKNUM(ctx, ctx.card.tokenWords, ctx.card.tokLen, 0, v);
@@ -318,7 +318,7 @@ struct ListReader
                         return count;
                     }
                     float v = 0.0f;
-                    if (form == ItemForm::Number && numberFromToken(ctx, v) == 0.0f)
+                    if (form == ItemForm::Number && !numberFromToken(ctx, v))
                         DIAGMSG1(ctx, Msg1::BadNumericValue);
                     overLimit(count);
                     return count;
@@ -423,7 +423,7 @@ std::int32_t valueLength(const ParsekContext& ctx, const KeywordSet& keys)
     return length;
 }
 
-float NUMVALUE(ParsekContext& ctx, float& value)
+bool NUMVALUE(ParsekContext& ctx, float& value)
 {
     GETTOKEN(ctx);
     return numberFromToken(ctx, value);
@@ -461,7 +461,7 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
         } else {
             float v = 0.0f;
             // A quoted name made of digits ("1000") is a name, not a number.
-            if (entry == 0 && !c.literal && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, v) != 0.0f) {
+            if (entry == 0 && !c.literal && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, v)) {
                 DIAGMSG1(ctx, Msg1::NumberInsteadOfSymbol);
                 return kMarkRequired;
             }
@@ -679,7 +679,7 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
         return;
     }
     float value = 0.0f;
-    if (NUMVALUE(ctx, value) == 0.0f) {
+    if (!NUMVALUE(ctx, value)) {
         DIAGMSG1(ctx, Msg1::BadNumericValue);
         error = 2;
         return;
@@ -710,7 +710,7 @@ void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::in
     }
     float value = 0.0f;
     GETTOKEN(ctx);
-    if (!c.endCmd && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, value) != 0.0f) {
+    if (!c.endCmd && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, value)) {
         year = static_cast<std::int32_t>(value);
         if (year <= 1900 || year >= 2100) {
             const Word lo[1] = {realWord(1900.0f)}, hi[1] = {realWord(2100.0f)};

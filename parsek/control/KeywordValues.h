@@ -53,8 +53,8 @@ std::int32_t TEXTLIST(
 // code-word value or the first marker word.
 Word SYMVALUE(ParsekContext& ctx, std::int32_t keywordRow);
 // Reads a number or a numeric parameter (optionally TIMES a number):
-// 1.0 when a value was read, else 0.0.
-float NUMVALUE(ParsekContext& ctx, float& value);
+// true when a value was read.
+bool NUMVALUE(ParsekContext& ctx, float& value);
 // The text between "{" (just read) and its "}", across cards, into the
 // request block's text field; returns the number of characters.
 std::int32_t EXPRTEXT(ParsekContext& ctx);
