@@ -693,21 +693,17 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
     }
 }
 
-void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year,
-    std::int32_t& previousSerial, std::int32_t& result)
+DateEnd RDDATEY(
+    ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year, std::int32_t& previousSerial)
 {
     auto& c = ctx.card;
     GETTOKEN(ctx);
-    if (c.endCmd) {
-        result = 5;
-        return;
-    }
+    if (c.endCmd)
+        return DateEnd::AtTerminator;
     std::int32_t error = 0;
     RDDATE(ctx, month, day, error);
-    if (error != 0) {
-        result = 2;
-        return;
-    }
+    if (error != 0)
+        return DateEnd::BadDate;
     float value = 0.0f;
     GETTOKEN(ctx);
     if (!c.endCmd && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, value)) {
@@ -726,43 +722,42 @@ void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::in
         DIAGMSG1(ctx, Msg1::DatesOutOfSequence);
     previousSerial = serial;
     GETTOKEN(ctx);
-    if (tokuIs(ctx, "THRU")) {
-        result = 3;
-    } else if (c.endCmd) {
-        result = 4;
-    } else {
-        TOKBACK(ctx);
-        result = 1;
-    }
+    if (tokuIs(ctx, "THRU"))
+        return DateEnd::ThruFollows;
+    if (c.endCmd)
+        return DateEnd::TerminatorFollows;
+    TOKBACK(ctx);
+    return DateEnd::ValueFollows;
 }
 
 void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    std::int32_t result = 1, serial = 0, year = 0;
+    DateEnd result = DateEnd::ValueFollows;
+    std::int32_t serial = 0, year = 0;
     bool first = true;
-    while (result == 1 || result == 3) {
+    while (result == DateEnd::ValueFollows || result == DateEnd::ThruFollows) {
         GETTOKEN(ctx);
         if (!tokuIs(ctx, "FROM"))
             TOKBACK(ctx);
-        std::int32_t m1 = 0, d1 = 0, m2 = 0, d2 = 0, r1 = 0, r2 = 0;
-        RDDATEY(ctx, m1, d1, year, serial, r1);
-        if (r1 == 2) {
+        std::int32_t m1 = 0, d1 = 0, m2 = 0, d2 = 0;
+        const DateEnd r1 = RDDATEY(ctx, m1, d1, year, serial);
+        if (r1 == DateEnd::BadDate) {
             SKIPCMD(ctx);
             return;
         }
-        if (r1 == 5)
+        if (r1 == DateEnd::AtTerminator)
             return;
         const std::int32_t y1 = year;
-        if (r1 == 4) {
+        if (r1 == DateEnd::TerminatorFollows) {
             DIAGMSG1(ctx, Msg1::InsufficientData);
             return;
         }
-        RDDATEY(ctx, m2, d2, year, serial, r2);
-        if (r2 == 2) {
+        const DateEnd r2 = RDDATEY(ctx, m2, d2, year, serial);
+        if (r2 == DateEnd::BadDate) {
             SKIPCMD(ctx);
             return;
         }
-        if (r2 == 5) {
+        if (r2 == DateEnd::AtTerminator) {
             DIAGMSG1(ctx, Msg1::InsufficientData);
             return;
         }
@@ -796,13 +791,13 @@ void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     }
 }
 
-void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
-    const ValueArrays& arrays, std::int32_t& type, std::int32_t& error)
+TypeRead CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
+    const ValueArrays& arrays, std::int32_t& type)
 {
-    error = 0;
+    TypeRead error = TypeRead::Read;
     type = 0;
     if (ctx.command(kind).typeCount() == 0 || keys.count <= 0)
-        return;
+        return error;
     auto& ia = ctx.ia;
     const std::int32_t thirdPos = arrays.valuePos(1) + arrays.length;
     // The TYPE in force on the component this one was LIKEd from.
@@ -824,27 +819,27 @@ void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
         KEYVALUE(ctx, keys, arrays, items);
         ia[thirdPos] = ia[arrays.valuePos(1)];
         if (items == 0 || !VALSET(ia[arrays.valuePos(1)]))
-            error = 1;
+            error = TypeRead::Unusable;
         else if (liked > 0 && likedType != ia[arrays.valuePos(1)]) {
             DIAGMSG1(ctx, Msg1::TypeDiffersFromLiked);
-            error = 1;
+            error = TypeRead::Unusable;
         }
     } else {
         TOKBACK(ctx);
         if (liked == 0) {
             if (!VALSET(ia[arrays.valuePos(1)])) {
                 DIAGMSG1(ctx, Msg1::TypeNotFirstKeyword);
-                error = 2;
+                error = TypeRead::NotFirst;
             }
         } else if (likedType != 0) {
             ia[arrays.valuePos(1)] = likedType;
             ia[thirdPos] = likedType;
         } else {
-            error = 1;
+            error = TypeRead::Unusable;
         }
     }
     const std::int32_t symbol = rec.valid() && component > 0 ? rec.nameSymbol() : 0;
-    if (error != 0) {
+    if (error != TypeRead::Read) {
         std::int32_t derived = 0, status = kStatusUnresolved;
         if (symbol > 0) {
             std::int32_t a = 0, b = 0, c3 = 0;
@@ -873,6 +868,7 @@ void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
             symbolRow(ctx, symbol).categories() = type;
         ctx.current.typeCode = symbolAt(ctx, type).ordinal();
     }
+    return error;
 }
 
 void UNITCONV(const ParsekContext& ctx, WordsOut values, int direction, std::int32_t unitClass, int count)

@@ -195,18 +195,15 @@ TEST_F(Command, CommandWordEndsTheCommandBeforeIt)
 TEST_F(Command, DatesAndSequence)
 {
     input("DEC 31 2020 JAN 1 FEB 29 XYZ 3 ..\n");
-    std::int32_t m = 0, d = 0, y = 0, serial = 0, result = 0;
-    RDDATEY(ctx, m, d, y, serial, result);
-    EXPECT_EQ(result, 1);
+    std::int32_t m = 0, d = 0, y = 0, serial = 0;
+    EXPECT_EQ(RDDATEY(ctx, m, d, y, serial), DateEnd::ValueFollows);
     EXPECT_EQ(y, 2020);
-    RDDATEY(ctx, m, d, y, serial, result); // 1 1 without a year: the serial falls
+    RDDATEY(ctx, m, d, y, serial); // 1 1 without a year: the serial falls
     EXPECT_EQ(count(listing(), "DATES NOT IN SEQUENCE"), 1);
     EXPECT_EQ(m, 1);
-    RDDATEY(ctx, m, d, y, serial, result); // February has 28 days
-    EXPECT_EQ(result, 2);
+    EXPECT_EQ(RDDATEY(ctx, m, d, y, serial), DateEnd::BadDate); // February has 28 days
     EXPECT_EQ(count(listing(), "VALUE NOT BETWEEN"), 1);
-    RDDATEY(ctx, m, d, y, serial, result);
-    EXPECT_EQ(result, 2);
+    EXPECT_EQ(RDDATEY(ctx, m, d, y, serial), DateEnd::BadDate);
     EXPECT_EQ(count(listing(), "INVALID MONTH ABBREVIATION"), 1);
 }
 
