@@ -99,7 +99,7 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
                 for (std::int32_t i = 0; i < count; ++i) {
                     const Word s = st.words[static_cast<std::size_t>(at + 1 + i)];
                     if (validSymbol(ctx, s))
-                        SETPARENT(ctx, namedComponent(ctx, s), kind, 0);
+                        SETPARENT(ctx, namedComponent(ctx, s), kind, ParentClaim::Propose);
                 }
                 ctx.ia[a.valuePos(index)] = 0;
                 third = 0;
@@ -110,7 +110,7 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
                     const Word s = ctx.ia[a.valuePos(index + i) + a.length];
                     if (!validSymbol(ctx, s))
                         break;
-                    SETPARENT(ctx, namedComponent(ctx, s), kind, 0);
+                    SETPARENT(ctx, namedComponent(ctx, s), kind, ParentClaim::Propose);
                 }
             }
         }

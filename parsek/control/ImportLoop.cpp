@@ -180,7 +180,7 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
         break;
     case Read::Values:
         if (route->parentKind != 0)
-            SETPARENT(ctx, comp, route->parentKind == kLastWall ? s.wallKind : route->parentKind, 0);
+            SETPARENT(ctx, comp, route->parentKind == kLastWall ? s.wallKind : route->parentKind, ParentClaim::Propose);
         componentReaders().read(ctx, comp, kind, route->valueMode);
         if (route->fillReferences)
             refFillsOf(ctx, comp, kind);

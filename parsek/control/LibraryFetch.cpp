@@ -87,7 +87,7 @@ std::int32_t createFetched(
         return 0;
     ctx.current.component = component;
     if (const std::int32_t parent = parentRule(kind); parent != 0)
-        SETPARENT(ctx, component, parent, 1);
+        SETPARENT(ctx, component, parent, ParentClaim::Confirm);
     if (parentRule(kind) != 0 || kind == bdl::Cmd::FLOOR || kind == bdl::Cmd::SCHEDULE)
         ctx.commandRow(kind).currentComponent() = component;
     return component;

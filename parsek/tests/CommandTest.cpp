@@ -650,12 +650,12 @@ TEST_F(Command, SecondParentIsRefused)
     input("F1 = FLOOR ..\nS1 = SPACE ..\nF2 = FLOOR ..\n");
     const std::int32_t f1 = command();
     const std::int32_t s1 = command();
-    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 0);
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, ParentClaim::Propose);
     EXPECT_EQ(componentRec(ctx, s1).parent(), -f1); // proposed
-    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, ParentClaim::Confirm);
     EXPECT_EQ(componentRec(ctx, s1).parent(), f1); // confirmed
     command();
-    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, ParentClaim::Confirm);
     EXPECT_EQ(componentRec(ctx, s1).parent(), f1); // the first parent stays
     const std::string l = listing();
     EXPECT_EQ(count(l, "Cannot attach"), 1) << l;
