@@ -64,7 +64,7 @@ std::int32_t KEYVIEW(ParsekContext& ctx, std::int32_t component, std::int32_t ki
     return std::max(1, symbolAt(ctx, type).ordinal());
 }
 
-void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int mode)
+void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, SideTableAfter after)
 {
     auto& st = ctx.sideTable;
     const KeywordSet keys = keysOf(ctx, component, kind);
@@ -115,7 +115,7 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
             }
         }
     }
-    if (mode == 1 || (keys.count == 0 && ctx.current.readingMode != 0))
+    if (after == SideTableAfter::Empty || (keys.count == 0 && ctx.current.readingMode != 0))
         st = SideTable{};
 }
 

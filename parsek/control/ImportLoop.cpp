@@ -238,7 +238,7 @@ void IMPORTLOOP(ParsekContext& ctx, int buildFlag)
             if (!s.checked)
                 componentReaders().typeModule(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
             EXPREVAL(ctx, s.kind, s.component);
-            VARDATA(ctx, s.kind, s.component, 1);
+            VARDATA(ctx, s.kind, s.component, SideTableAfter::Empty);
             ctx.current.readingMode = 0;
             componentReaders().listValues(ctx, s.kind, s.component);
         }

@@ -189,7 +189,7 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         ctx.current.component = c;
         componentReaders().defaultModule(ctx, c, k, ctx.command(k).processingClass(), 0);
         ctx.current.keyword = 0;
-        VARDATA(ctx, k, c, 0);
+        VARDATA(ctx, k, c, SideTableAfter::Keep);
         if (c != component || noList == 0)
             componentReaders().listValues(ctx, k, c);
     }

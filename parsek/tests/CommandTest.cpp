@@ -540,7 +540,7 @@ TEST_F(Command, MinusZeroValuesAreNumbersNotListLocators)
         const ValueArrays a = arraysOf(s, kSpace);
         for (std::int32_t i = 1; i <= a.length; ++i)
             ctx.ia[a.valuePos(i) + a.length] = ctx.ia[a.valuePos(i)];
-        VARDATA(ctx, kSpace, s, 1);
+        VARDATA(ctx, kSpace, s, SideTableAfter::Empty);
         EXPECT_EQ(word(s, kSpace, Pos::SPACE::AREA), realWord(-0.0f)) << text;
         EXPECT_EQ(status(s, kSpace, Pos::SPACE::AREA), kStatusInput) << text;
     }
@@ -563,7 +563,7 @@ TEST_F(Command, SideTableListsArePlacedBehindTheBlock)
     for (std::int32_t i = 1; i <= a.length; ++i)
         ctx.ia[a.valuePos(i) + a.length] = ctx.ia[a.valuePos(i)];
     const std::int32_t before = ctx.ia.nextFree();
-    VARDATA(ctx, kind, s1, 1);
+    VARDATA(ctx, kind, s1, SideTableAfter::Empty);
     const Word place = ctx.ia[a.valuePos(Pos::SCHEDULE::MONTH)];
     EXPECT_EQ(place, before + 1);
     EXPECT_EQ(ctx.ia[place], 3);
