@@ -361,14 +361,14 @@ bool inputSection(ParsekContext& ctx, int command, int program)
     if (!m.libraryInput)
         m.runNumber[slot] += 1;
     packText(kProgramName, WordsOut(m.headerWords.data() + 6, 1));
-    STEPTIME(ctx, 0, kProgramName);
+    STEPTIME(ctx, StepMark::Start, kProgramName);
     if (ctx.unitSystem[0] != ctx.heldUnitSystem)
         swapUnitNameHalves(ctx);
 
     if (command == kParametricInput || command == kParInput) {
         if (m.startLine[slot] == 0) {
             DIAGMSG1(ctx, Msg1::ParametricNeedsInput);
-            STEPTIME(ctx, 1, kProgramName);
+            STEPTIME(ctx, StepMark::End, kProgramName);
             return false;
         }
         if (m.fileName[slot] != m.rereadName || !ctx.streams.get(kStreamReread)) {
@@ -423,7 +423,7 @@ bool inputSection(ParsekContext& ctx, int command, int program)
         logLine(ctx,
             "*** ISSUED " + formatI(d.classCount[1], 3) + " ERRORS, " + formatI(d.classCount[2], 3) + " warnings and " +
                 formatI(d.classCount[3], 3) + " cautions");
-    STEPTIME(ctx, 1, kProgramName);
+    STEPTIME(ctx, StepMark::End, kProgramName);
     if (!m.libraryInput)
         m.libraryStream = savedLibraryStream;
     if (d.abortCount != 0) {
@@ -578,12 +578,12 @@ double CLOCK()
     return (local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec + static_cast<double>(hundredths) * 0.01;
 }
 
-void STEPTIME(ParsekContext& ctx, int flag, std::string_view stepName)
+void STEPTIME(ParsekContext& ctx, StepMark mark, std::string_view stepName)
 {
     auto& m = ctx.main;
     std::string name(stepName.substr(0, std::min<std::size_t>(stepName.size(), 4)));
     name.resize(4, ' ');
-    if (flag == 0) {
+    if (mark == StepMark::Start) {
         m.stepStart = CLOCK();
         m.stepNumber += 1;
         logLine(ctx, "Starting " + name + formatI(m.stepNumber, 3));
