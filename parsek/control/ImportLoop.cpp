@@ -224,9 +224,9 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
 
 } // namespace
 
-void IMPORTRUN(ParsekContext& ctx, int buildFlag) { IMPORTLOOP(ctx, buildFlag); }
+void IMPORTRUN(ParsekContext& ctx, DataBuild build) { IMPORTLOOP(ctx, build); }
 
-void IMPORTLOOP(ParsekContext& ctx, int buildFlag)
+void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
 {
     KEYLOAD(ctx);
     LoopState s;
@@ -278,7 +278,7 @@ void IMPORTLOOP(ParsekContext& ctx, int buildFlag)
     PARENTCHK(ctx);
     if (!UNDEFCHK(ctx))
         componentReaders().checkScheduleTypes(ctx);
-    if (buildFlag == 0)
+    if (build == DataBuild::Run)
         componentReaders().buildData(ctx);
 }
 

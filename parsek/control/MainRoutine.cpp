@@ -416,7 +416,7 @@ bool inputSection(ParsekContext& ctx, int command, int program)
         ctx.diag.classCount = counts;
     }
     m.sectionsRead += 1;
-    IMPORTLOOP(ctx, 0);
+    IMPORTLOOP(ctx, DataBuild::Run);
 
     auto& d = ctx.diag;
     if (d.abortCount != 0)
