@@ -139,8 +139,8 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
                     w = symbolAt(ctx, w).ordinal();
             }
         } else if (metric && type != 4 && type != 6) {
-            UNITCONV(ctx, ctx.ia.span(arrays.valuePos(index), last - index + 1), 0, keywordAt(ctx, row).unitClass(),
-                last - index + 1);
+            UNITCONV(ctx, ctx.ia.span(arrays.valuePos(index), last - index + 1), bdlkey::UnitDirection::ToMetric,
+                keywordAt(ctx, row).unitClass(), last - index + 1);
         }
     }
 }

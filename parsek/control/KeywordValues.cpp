@@ -871,7 +871,8 @@ TypeRead CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, 
     return error;
 }
 
-void UNITCONV(const ParsekContext& ctx, WordsOut values, int direction, std::int32_t unitClass, int count)
+void UNITCONV(
+    const ParsekContext& ctx, WordsOut values, bdlkey::UnitDirection direction, std::int32_t unitClass, int count)
 {
     if (unitClass <= 2 || unitClass > kUnitClasses)
         return;
@@ -881,8 +882,7 @@ void UNITCONV(const ParsekContext& ctx, WordsOut values, int direction, std::int
         Word& w = values[static_cast<std::size_t>(i)];
         if (!VALSET(w))
             continue;
-        const auto toward = direction == 0 ? bdlkey::UnitDirection::ToMetric : bdlkey::UnitDirection::ToEnglish;
-        const float v = bdlkey::convertValue(unitClass, factor, REALVIEW(w), toward);
+        const float v = bdlkey::convertValue(unitClass, factor, REALVIEW(w), direction);
         w = realWord(v);
     }
 }

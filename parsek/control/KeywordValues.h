@@ -3,6 +3,7 @@
 // stored with their status codes into the component's value arrays.
 #pragma once
 
+#include "bdlfile/Units.h"
 #include "control/ParsekContext.h"
 
 namespace parsek {
@@ -88,8 +89,9 @@ enum class TypeRead : std::int32_t {
 TypeRead CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
     const ValueArrays& arrays, std::int32_t& type);
 
-// Converts values between input units (direction 0: to internal) and back.
-void UNITCONV(const ParsekContext& ctx, WordsOut values, int direction, std::int32_t unitClass, int count);
+// Converts values between input units (ToMetric: to internal) and back.
+void UNITCONV(
+    const ParsekContext& ctx, WordsOut values, bdlkey::UnitDirection direction, std::int32_t unitClass, int count);
 
 // Searches fixed-stride name records (mode 0/1: 16-character names, mode 1
 // tries 8-character abbreviations too; mode 2: 32-character names).

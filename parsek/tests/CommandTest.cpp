@@ -212,18 +212,18 @@ TEST_F(Command, TemperatureConversionRoundTripKeepsMarkers)
     std::array<Word, 6> values = {
         realWord(70.0f), kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc, realWord(-40.0f)};
     const auto original = values;
-    UNITCONV(ctx, values, 0, 8, 6);
+    UNITCONV(ctx, values, bdlkey::UnitDirection::ToMetric, 8, 6);
     EXPECT_NEAR(REALVIEW(values[0]), 21.11111f, 1e-4f);
     EXPECT_NEAR(REALVIEW(values[5]), -40.0f, 1e-4f);
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(values[static_cast<std::size_t>(i)], original[static_cast<std::size_t>(i)]);
-    UNITCONV(ctx, values, 1, 8, 6);
+    UNITCONV(ctx, values, bdlkey::UnitDirection::ToEnglish, 8, 6);
     EXPECT_NEAR(REALVIEW(values[0]), 70.0f, 1e-4f);
     EXPECT_NEAR(REALVIEW(values[5]), -40.0f, 1e-4f);
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(values[static_cast<std::size_t>(i)], original[static_cast<std::size_t>(i)]);
     std::array<Word, 1> length = {realWord(3.0f)};
-    UNITCONV(ctx, length, 0, 2, 1); // classes 1 and 2 are never converted
+    UNITCONV(ctx, length, bdlkey::UnitDirection::ToMetric, 2, 1); // classes 1 and 2 are never converted
     EXPECT_EQ(REALVIEW(length[0]), 3.0f);
 }
 
