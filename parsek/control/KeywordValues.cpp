@@ -62,8 +62,8 @@ std::int32_t findParameter(const ParsekContext& ctx)
 {
     const auto& t = ctx.paramTable;
     const std::int32_t count = std::clamp<std::int32_t>(t[0], 0, kParamCapacity);
-    return TABFIND(
-        WordsIn(ctx.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2), kParamRowWords, count, 2);
+    return TABFIND(WordsIn(ctx.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2), kParamRowWords,
+        count, NameMatch::Name32);
 }
 
 ParamRow<const Word> parameterRow(const ParsekContext& ctx, std::int32_t entry) { return ctx.paramRow(entry); }
@@ -107,7 +107,7 @@ bool isKeywordOf(const ParsekContext& ctx, const KeywordSet& keys)
     if (keys.count <= 0)
         return false;
     return TABFIND(ctx.card.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
-               keys.count, 1) != 0;
+               keys.count, NameMatch::Name16OrAbbreviation) != 0;
 }
 
 // Recovery after a list error: skip to ")" or the terminator (left pushed back).
@@ -373,11 +373,11 @@ std::int32_t readList(ParsekContext& ctx, std::int32_t row, const ValueArrays& a
 
 } // namespace
 
-std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, int mode)
+std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, NameMatch match)
 {
     if (count <= 0 || stride <= 0 || name.size() < 4)
         return 0;
-    const int more = mode == 2 ? 7 : 3;
+    const int more = match == NameMatch::Name32 ? 7 : 3;
     if (name.size() < static_cast<std::size_t>(more + 1))
         return 0;
     const auto rec = [&](int r) -> WordsIn {
@@ -393,7 +393,7 @@ std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, int mod
         if (w[0] == name[0] && WORDSEQ(w, name, more + 1))
             return r;
     }
-    if (mode == 1 && name[2] == kBlankWord && stride >= 6) {
+    if (match == NameMatch::Name16OrAbbreviation && name[2] == kBlankWord && stride >= 6) {
         for (int r = 1; r <= count; ++r) {
             const WordsIn w = rec(r);
             if (w.empty())
@@ -570,7 +570,7 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
     auto& c = ctx.card;
     const std::int32_t k = keys.count > 0
         ? TABFIND(c.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
-              keys.count, 1)
+              keys.count, NameMatch::Name16OrAbbreviation)
         : 0;
     if (k == 0) {
         if (c.tokLen <= 16) {

@@ -93,8 +93,10 @@ TypeRead CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, 
 void UNITCONV(
     const ParsekContext& ctx, WordsOut values, bdlkey::UnitDirection direction, std::int32_t unitClass, int count);
 
-// Searches fixed-stride name records (mode 0/1: 16-character names, mode 1
-// tries 8-character abbreviations too; mode 2: 32-character names).
-std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, int mode);
+// What TABFIND compares: 16-character names, 16-character names and then the
+// 8-character abbreviations, or 32-character names.
+enum class NameMatch { Name16 = 0, Name16OrAbbreviation = 1, Name32 = 2 };
+// Searches fixed-stride name records: the 1-based record that matches, or 0.
+std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, NameMatch match);
 
 } // namespace parsek
