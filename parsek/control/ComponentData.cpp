@@ -1,6 +1,7 @@
 #include "control/ComponentData.h"
 
 #include "control/Diagnostics.h"
+#include "control/OneBased.h"
 #include "control/Storage.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
@@ -83,8 +84,7 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
             const bool locator = third < 0 && third >= -(kSideTableWords - 1);
             if (locator && (type == 11 || type == 12 || type == 13 || type == 15 || type == 16 || type == 18)) {
                 const std::int32_t at = -third;
-                const std::int32_t count =
-                    std::clamp(st.words[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
+                const std::int32_t count = std::clamp(OneBased(st.words)[at], 0, kSideTableWords - at - 1);
                 STORECHK(ctx, count + 2);
                 const std::int32_t place = ctx.ia.nextFree() + 1;
                 for (std::int32_t i = 0; i < count + 2; ++i)
@@ -94,8 +94,7 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
                 ctx.ia.setNextFree(ctx.ia.nextFree() + count + 2);
             } else if (type == 20 && locator) {
                 const std::int32_t at = -third;
-                const std::int32_t count =
-                    std::clamp(st.words[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
+                const std::int32_t count = std::clamp(OneBased(st.words)[at], 0, kSideTableWords - at - 1);
                 for (std::int32_t i = 0; i < count; ++i) {
                     const Word s = st.words[static_cast<std::size_t>(at + 1 + i)];
                     if (validSymbol(ctx, s))

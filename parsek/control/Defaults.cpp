@@ -1,6 +1,7 @@
 #include "control/Defaults.h"
 
 #include "control/KeywordValues.h"
+#include "control/OneBased.h"
 #include "control/Tables.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
     const std::int32_t L = a.length;
     const std::int32_t S = a.sourceLength > 0 ? a.sourceLength : L;
     const std::int32_t ti = pos - a.targetBase + 1, si = pos - a.sourceBase + 1;
-    const auto at = [&target](std::int32_t i) -> Word& { return target[static_cast<std::size_t>(i - 1)]; };
+    const auto at = [&target](std::int32_t i) -> Word& { return OneBased(target)[i]; };
     Word3 t{at(ti), at(L + ti), at(2 * L + ti)};
     const bool pairedStatus = a.mode == kFillLike || a.mode == kFillNamed;
     const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * S + si]);
@@ -239,7 +240,7 @@ void ROUNDCONV(const ParsekContext& ctx, int unitClass, float& low, float& high,
 {
     if (unitClass < 1 || unitClass > kUnitClasses)
         return;
-    const float factor = ctx.unitFactors[static_cast<std::size_t>(unitClass - 1)];
+    const float factor = OneBased(ctx.unitFactors)[unitClass];
     low = bdlkey::convertLimit(unitClass, factor, low, direction);
     high = bdlkey::convertLimit(unitClass, factor, high, direction);
 }

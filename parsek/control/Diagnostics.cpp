@@ -1,6 +1,7 @@
 #include "control/Diagnostics.h"
 
 #include "control/CardReader.h"
+#include "control/OneBased.h"
 #include "control/Pending.h"
 #include "control/Storage.h"
 #include "control/Tables.h"
@@ -50,7 +51,7 @@ std::string unitName(const ParsekContext& ctx, Word unitClass)
 {
     if (unitClass < 1 || unitClass > kUnitClasses)
         return blanks(16);
-    return charField(WordsIn(ctx.unitNames).subspan(static_cast<std::size_t>(unitClass - 1) * 4, 4), 16);
+    return charField(OneBased<const Word>(ctx.unitNames).record(unitClass, 4), 16);
 }
 
 std::string echoText(const ParsekContext& ctx, int offset, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)

@@ -8,6 +8,7 @@
 #include "control/DefaultFunctions.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
+#include "control/OneBased.h"
 #include "control/Pending.h"
 #include "control/Storage.h"
 #include "control/SymbolTable.h"
@@ -154,7 +155,7 @@ struct ListReader
     Word& valueWord(std::int32_t n)
     {
         if (side)
-            return ctx.sideTable.words[static_cast<std::size_t>(ctx.sideTable.next + n - 1)];
+            return OneBased(ctx.sideTable.words)[ctx.sideTable.next + n];
         return ctx.ia[arrays.valuePos(index + n - 1)];
     }
     Word& statusWord(std::int32_t n) { return ctx.ia[arrays.statusPos(side ? index : index + n - 1)]; }
@@ -381,10 +382,9 @@ std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, NameMat
     if (name.size() < static_cast<std::size_t>(more + 1))
         return 0;
     const auto rec = [&](int r) -> WordsIn {
-        const std::size_t at = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(stride);
-        if (at + static_cast<std::size_t>(stride) > table.size())
+        if (static_cast<std::size_t>(r) * static_cast<std::size_t>(stride) > table.size())
             return {};
-        return table.subspan(at, static_cast<std::size_t>(stride));
+        return OneBased(table).record(r, static_cast<std::size_t>(stride));
     };
     for (int r = 1; r <= count; ++r) {
         const WordsIn w = rec(r);
@@ -685,7 +685,7 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
         return;
     }
     day = static_cast<std::int32_t>(value);
-    const int length = kDays[static_cast<std::size_t>(month - 1)];
+    const int length = OneBased(kDays)[month];
     if (day < 1 || day > length) {
         const Word lo[1] = {realWord(1.0f)}, hi[1] = {realWord(static_cast<float>(length))};
         DIAGMSG2(ctx, Msg2::ValueNotBetween, lo, hi);
@@ -876,7 +876,7 @@ void UNITCONV(
 {
     if (unitClass <= 2 || unitClass > kUnitClasses)
         return;
-    const float factor = ctx.unitFactors[static_cast<std::size_t>(unitClass - 1)];
+    const float factor = OneBased(ctx.unitFactors)[unitClass];
     const int n = std::clamp<int>(count, 0, static_cast<int>(values.size()));
     for (int i = 0; i < n; ++i) {
         Word& w = values[static_cast<std::size_t>(i)];

@@ -2,6 +2,7 @@
 
 #include "control/Diagnostics.h"
 #include "control/MacroText.h"
+#include "control/OneBased.h"
 #include "control/Tokenizer.h"
 #include "control/Words.h"
 
@@ -193,8 +194,8 @@ int MacroLayer::MACFIND(const std::string& name) const
 {
     const std::string key = padded(name.substr(0, kMacroNameChars), kMacroNameChars);
     const auto it = std::lower_bound(names_.begin(), names_.end(), key,
-        [this](int def, const std::string& k) { return nameBefore(defs_[static_cast<std::size_t>(def - 1)].name, k); });
-    if (it != names_.end() && defs_[static_cast<std::size_t>(*it - 1)].name == key)
+        [this](int def, const std::string& k) { return nameBefore(OneBased(defs_)[def].name, k); });
+    if (it != names_.end() && OneBased(defs_)[*it].name == key)
         return *it;
     return 0;
 }
@@ -210,7 +211,7 @@ int MacroLayer::MACADD(const std::string& name, MacroDefinition def)
     defs_.push_back(std::move(def));
     const int number = static_cast<int>(defs_.size());
     const auto it = std::lower_bound(names_.begin(), names_.end(), key,
-        [this](int d, const std::string& k) { return nameBefore(defs_[static_cast<std::size_t>(d - 1)].name, k); });
+        [this](int d, const std::string& k) { return nameBefore(OneBased(defs_)[d].name, k); });
     names_.insert(it, number);
     return number;
 }
@@ -327,7 +328,7 @@ void MacroLayer::MACCMD()
         if (c.inDef != 0) {
             TEXTCHK(1);
             textTop_ += 1;
-            defs_[static_cast<std::size_t>(c.inDef - 1)].body.push_back({BodyItem::Kind::EndBody, 0, {}});
+            OneBased(defs_)[c.inDef].body.push_back({BodyItem::Kind::EndBody, 0, {}});
             c.inDef = 0;
         }
     } else if (key == "LIST" || key == "NOLIST" || key == "INCLUDES" || key == "INCLUDE" || key == "NOSILENT") {
@@ -405,7 +406,7 @@ void MacroLayer::DEFSTART(int oneline)
                 host_.message(Msg1::MacroArgMissing);
                 break;
             }
-            auto& d = defs_[static_cast<std::size_t>(number - 1)];
+            auto& d = OneBased(defs_)[number];
             if (static_cast<int>(d.argNames.size()) >= kMaxMacroArgs) {
                 host_.message(Msg1::MacroMore32Args);
                 continue;
@@ -422,7 +423,7 @@ void MacroLayer::DEFSTART(int oneline)
     if (oneline == 1) {
         TEXTCHK(1);
         textTop_ += 1;
-        defs_[static_cast<std::size_t>(number - 1)].body.push_back({BodyItem::Kind::EndBody, 0, {}});
+        OneBased(defs_)[number].body.push_back({BodyItem::Kind::EndBody, 0, {}});
         c.inDef = 0;
     }
 }
@@ -514,7 +515,7 @@ void MacroLayer::MACLIST()
     host_.listing(" ");
     int k = 0;
     for (int def : names_)
-        host_.listing(" " + formatI(++k, 4) + "  " + defs_[static_cast<std::size_t>(def - 1)].name);
+        host_.listing(" " + formatI(++k, 4) + "  " + OneBased(defs_)[def].name);
     host_.listing(" ");
     host_.listing(" " + std::string(41, '#'));
     host_.listing(" ");
@@ -623,7 +624,7 @@ void MacroLayer::DEFSET(const std::string& name, const std::string& value)
         textTop_ += 20;
         return;
     }
-    MacroDefinition& old = defs_[static_cast<std::size_t>(found - 1)];
+    MacroDefinition& old = OneBased(defs_)[found];
     if (old.valueMacro) {
         def.name = old.name;
         old = std::move(def); // rewritten in place: its value area has a fixed size
@@ -668,7 +669,7 @@ void MacroLayer::EXPAND(int mode, int defNumber)
     expanded_ = true;
     const std::int32_t callStart = c.tokenStart;
     const std::int32_t base = stackTop_;
-    const MacroDefinition def = defs_[static_cast<std::size_t>(defNumber - 1)];
+    const MacroDefinition def = OneBased(defs_)[defNumber];
     const auto nArgs = def.argNames.size();
     Frame f;
     f.isEval = mode == -1;
@@ -815,7 +816,7 @@ void MacroLayer::TEXTLINE()
         if (item.kind == BodyItem::Kind::Run)
             line += item.text;
         else if (item.arg >= 1 && static_cast<std::size_t>(item.arg) <= f.args.size())
-            line += f.args[static_cast<std::size_t>(item.arg - 1)];
+            line += OneBased(f.args)[item.arg];
     }
     if (line.empty())
         line = " ";
@@ -1163,8 +1164,7 @@ void MacroLayer::MACTRACE()
     const LevelState saved = currentState();
     const auto entryOf = [this](const LevelState& s) {
         const std::string name = s.macro > 0 && static_cast<std::size_t>(s.macro) <= defs_.size()
-            ? defs_[static_cast<std::size_t>(s.macro - 1)].name.substr(
-                  0, defs_[static_cast<std::size_t>(s.macro - 1)].name.find(' '))
+            ? OneBased(defs_)[s.macro].name.substr(0, OneBased(defs_)[s.macro].name.find(' '))
             : "...input...";
         return name + " : " + std::to_string(s.lineNo) + "." + std::to_string(s.pos - s.cfirst);
     };

@@ -8,6 +8,7 @@
 #include "control/DefaultsState.h"
 #include "control/HostInterface.h"
 #include "control/Macros.h"
+#include "control/OneBased.h"
 #include "control/Streams.h"
 #include "control/SymbolIndex.h"
 #include "control/WorkArray.h"
@@ -255,13 +256,11 @@ public:
     // Entry e (1-based) of the parameter table, after its two count words.
     ParamRow<Word> paramRow(std::int32_t e)
     {
-        return ParamRow<Word>(
-            WordsOut(paramTable).subspan(2 + static_cast<std::size_t>(e - 1) * kParamRowWords, kParamRowWords));
+        return ParamRow<Word>(OneBased<Word>(paramTable).record(e, kParamRowWords, 2));
     }
     ParamRow<const Word> paramRow(std::int32_t e) const
     {
-        return ParamRow<const Word>(
-            WordsIn(paramTable).subspan(2 + static_cast<std::size_t>(e - 1) * kParamRowWords, kParamRowWords));
+        return ParamRow<const Word>(OneBased<const Word>(paramTable).record(e, kParamRowWords, 2));
     }
     int commandCount() const { return block.words[262]; }
 
