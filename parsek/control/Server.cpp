@@ -91,7 +91,7 @@ void clearBadMark(ParsekContext& ctx, std::int32_t component)
 void geometryUpdate(ParsekContext& ctx)
 {
     const auto& w = ctx.block.words;
-    if (w[kServerSelectorWord] == 0) {
+    if (w[kServerSelectorWord] == kSelectorWholeModel) {
         geometry(ctx, "GEOMALL", 0);
         return;
     }
@@ -117,24 +117,25 @@ void listedComponents(ParsekContext& ctx)
         if (!requestNamesComponent(ctx, kind, component))
             continue;
         setContext(ctx, kind, component, 0);
-        switch (type) {
-        case 0:
-        case 1:
-        case 2: {
+        switch (static_cast<ListEntry>(type)) {
+        case ListEntry::CheckAsRead:
+        case ListEntry::Check1:
+        case ListEntry::Check2: {
             // Type 0 checks as when input is read, then the model is idle again.
-            if (type == 0)
+            const bool asRead = type == static_cast<std::int32_t>(ListEntry::CheckAsRead);
+            if (asRead)
                 ctx.runState = RunState::Reading;
             clearBadMark(ctx, component);
             componentReaders().typeModule(ctx, component, kind, ctx.command(kind).processingClass(), type);
-            if (type == 0)
+            if (asRead)
                 ctx.runState = RunState::Idle;
             break;
         }
-        case 3:
+        case ListEntry::DefaultPending:
             if (ctx.pendingFetchHead > 0)
                 DFTPEND(ctx);
             break;
-        case 4:
+        case ListEntry::RangeCheck:
             notBuilt(ctx, "CMPFETCH (the range check of listed components)");
             break;
         default:
@@ -173,7 +174,8 @@ void findOrCreate(ParsekContext& ctx)
     auto& w = ctx.block.words;
     ctx.current.kind = w[kServerKindWord];
     std::int32_t kind = w[kServerKindWord], component = w[kServerComponentWord];
-    SRVCOMP(ctx, kind, component, WordsIn(w + kServerNameWord, kNameWords), w[kServerSelectorWord] == 1);
+    SRVCOMP(
+        ctx, kind, component, WordsIn(w + kServerNameWord, kNameWords), w[kServerSelectorWord] == kSelectorResetValues);
     w[kServerKindWord] = kind;
     w[kServerComponentWord] = component;
 }
