@@ -413,7 +413,7 @@ void DIAGMSG2(ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn a3, WordsIn a4,
     notifyHost(ctx, cls, false, static_cast<int>(code), own);
 }
 
-void DIAGREPORT(ParsekContext& ctx, int mode)
+void DIAGREPORT(ParsekContext& ctx, EngineErrorForm form)
 {
     constexpr std::size_t kCountWord = 1039 - 1; // request block word 1039
     constexpr std::size_t kEntryWords = 35;
@@ -423,7 +423,7 @@ void DIAGREPORT(ParsekContext& ctx, int mode)
     for (std::size_t e = 0; e < count; ++e) {
         const WordsIn entry(rb.data() + kCountWord + 1 + e * kEntryWords, kEntryWords);
         const WordsIn text = entry.subspan(3, 32);
-        if (mode == 1) {
+        if (form == EngineErrorForm::TextOnly) {
             DIAGMSG2(ctx, Msg2::EngineMessage, text);
             continue;
         }

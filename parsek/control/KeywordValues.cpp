@@ -248,7 +248,7 @@ struct ListReader
                                                        : 6;
         bdlexpglobalfunc(ctx);
         if (rb[kReqErrorCount] != 0)
-            DIAGREPORT(ctx, 1);
+            DIAGREPORT(ctx, EngineErrorForm::TextOnly);
     }
 
     void item(std::int32_t n)
