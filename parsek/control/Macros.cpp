@@ -278,7 +278,7 @@ void MacroLayer::MACSKIP(int mode)
             return;
         if (showDetail_ && !(evalPend_.pending()))
             detailLine("'" + cardText(c.cfirst, c.last - 1) + "'");
-        EXPOUT(2, 0);
+        EXPOUT(RecorderStep::Flush, 0);
         NEXTCARD();
     }
 }
@@ -862,16 +862,16 @@ void MacroLayer::NEXTCARD()
     bool held = false;
     for (;;) {
         if (frames_.empty()) {
-            EXPOUT(1, c.last);
+            EXPOUT(RecorderStep::CardDone, c.last);
             host_.readCard(0);
-            EXPOUT(3, 0);
+            EXPOUT(RecorderStep::LineStart, 0);
         } else if (textAtEnd()) {
             if (evalPend_.pending() && evalPend_.frame == static_cast<int>(frames_.size()) - 1) {
                 MACEVAL();
                 evalPend_ = {};
                 return;
             }
-            EXPOUT(0, c.last);
+            EXPOUT(RecorderStep::Append, c.last);
             if (!held) {
                 holdTrace();
                 held = true;
@@ -882,8 +882,8 @@ void MacroLayer::NEXTCARD()
             continue;
         } else {
             c.lineNo += 1;
-            EXPOUT(1, c.last);
-            EXPOUT(3, 0);
+            EXPOUT(RecorderStep::CardDone, c.last);
+            EXPOUT(RecorderStep::LineStart, 0);
             TEXTLINE();
         }
         c.pos = c.cfirst;
@@ -1015,13 +1015,13 @@ void MacroLayer::nextToken()
         const bool endCmd = padded(text.substr(0, 4), 4) == "..  ";
         word_ = !(c.delimTok || endCmd || (c.literal && !doubleQuote));
         if (!word_) {
-            EXPOUT(0, c.tokenEnd);
+            EXPOUT(RecorderStep::Append, c.tokenEnd);
             return;
         }
         // A word: a call, the end of a macro text, or a token the macro layer waits for.
         const std::int32_t next = c.nonBlankFrom(c.pos);
         if (c.at(next) == '[' && next < c.last) {
-            EXPOUT(0, c.tokenStart);
+            EXPOUT(RecorderStep::Append, c.tokenStart);
             callWord(text.substr(0, kMacroNameChars));
             continue;
         }
@@ -1068,7 +1068,7 @@ void MacroLayer::nextToken()
             c.setRet = 0;
             continue;
         }
-        EXPOUT(0, c.tokenEnd);
+        EXPOUT(RecorderStep::Append, c.tokenEnd);
         return;
     }
 }
@@ -1077,18 +1077,18 @@ void MacroLayer::detailLine(const std::string& text) { host_.listing(" " + text.
 
 // ---------------------------------------------------------------- recorder
 
-void MacroLayer::EXPOUT(int mode, std::int32_t column)
+void MacroLayer::EXPOUT(RecorderStep step, std::int32_t column)
 {
     if (showWrite_ == 0 || inCommand_)
         return;
-    if (mode == 3) {
+    if (step == RecorderStep::LineStart) {
         record_ = "(" + formatI(card_.lineNo, 4) + " ) ";
         recordFrom_ = 0;
         return;
     }
-    if (mode == 1)
-        EXPOUT(0, column);
-    if (mode == 2 || mode == 1) {
+    if (step == RecorderStep::CardDone)
+        EXPOUT(RecorderStep::Append, column);
+    if (step == RecorderStep::Flush || step == RecorderStep::CardDone) {
         flushRecord();
         record_.clear();
         return;
