@@ -228,6 +228,16 @@ void IMPORTRUN(ParsekContext& ctx, DataBuild build) { IMPORTLOOP(ctx, build); }
 
 void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
 {
+    // The import-active word, cleared however the loop ends (a fatal stop
+    // too).
+    struct ImportActive
+    {
+        explicit ImportActive(ParsekContext& c) : ctx(c) { ctx.importActive = true; }
+        ~ImportActive() { ctx.importActive = false; }
+        ImportActive(const ImportActive&) = delete;
+        ImportActive& operator=(const ImportActive&) = delete;
+        ParsekContext& ctx;
+    } active(ctx);
     KEYLOAD(ctx);
     LoopState s;
     ctx.current = CurrentCommand{};

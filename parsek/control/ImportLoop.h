@@ -17,7 +17,9 @@ void IMPORTRUN(ParsekContext& ctx, DataBuild build);
 // checks run either way, then the schedule TYPE check and, with DataBuild::Run,
 // the build of the simulation data file. IMPORT_BDL passes DataBuild::Skip: an
 // import fills the component model, and the host asks the component server
-// (mode 3) when it wants the simulation's files.
+// (mode 3) when it wants the simulation's files. The import-active word
+// (ParsekContext::importActive) is set from the loop's start until its
+// end-of-input work is done.
 void IMPORTLOOP(ParsekContext& ctx, DataBuild build);
 
 } // namespace parsek

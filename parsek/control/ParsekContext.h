@@ -297,6 +297,10 @@ public:
     bool stdWriteFailed = false; // a record of the simulation data file could not be written
 
     RunState runState = RunState::NotInitialised;
+    // The import-active word: set by the command loop from its start to the
+    // end of its end-of-input work (IMPORT_BDL's and READ_BDL's alike); the
+    // component server refuses to build the simulation data meanwhile.
+    bool importActive = false;
     bool tablesLoaded = false;
     bool keyImageLoaded = false;
     std::int32_t programVariant = 1;

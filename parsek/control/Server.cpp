@@ -169,6 +169,16 @@ void libraryFill(ParsekContext& ctx, ServerState& s)
     ctx.current.serviceMode = 0;
 }
 
+void refuseDataBuilding(ParsekContext& ctx)
+{
+    // A run with work left undone asks for no simulation.
+    ctx.main.undoneSteps += 1;
+    const std::string text = "The simulation data cannot be built while an input is being read; the request was "
+                             "passed over.";
+    listingRecord(ctx, " *** " + text);
+    ctx.host().log(text);
+}
+
 void findOrCreate(ParsekContext& ctx)
 {
     auto& w = ctx.block.words;
@@ -191,6 +201,13 @@ void serve(ParsekContext& ctx, ServerState& s)
         listedComponents(ctx);
         break;
     case ServerMode::DataBuilding:
+        if (ctx.importActive) {
+            // Asked from inside the command loop (by the host's progress
+            // callback or an expression): the builders would work on a model
+            // half read and close the input the loop is reading.
+            refuseDataBuilding(ctx);
+            break;
+        }
         setContext(ctx, 0, 0, 0);
         notBuilt(ctx, "DATABUILD (the simulation data builders)");
         closeRunFiles(ctx);
