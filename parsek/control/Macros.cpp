@@ -750,7 +750,7 @@ void MacroLayer::EXPAND(int mode, int defNumber)
     if (showDetail_ && mode != -1) {
         const std::int32_t indent =
             c.macroLevel >= 2 ? 1 : std::clamp(frames_.back().callStart - frames_.back().cfirst + 12, 1, 80);
-        detailLine(std::string(static_cast<std::size_t>(indent - 1), ' ') + "'" + frames_.back().callText + "' ==> '" +
+        detailLine(std::string(static_cast<std::size_t>(indent), ' ') + "'" + frames_.back().callText + "' ==> '" +
             cardText(c.cfirst, c.last - 1) + "'");
     }
 }
