@@ -14,14 +14,6 @@ ParsekContext::ParsekContext(std::int32_t workArrayWords)
     libLink[1] = kLibLinkCapacity;
 }
 
-bdlkey::CommandRow<const Word> ParsekContext::command(int kind) const
-{
-    static constexpr std::array<Word, kCommandRowWords> kNoCommand{};
-    if (kind < 1 || kind > kMaxCommands)
-        return bdlkey::CommandRow<const Word>(WordsIn(kNoCommand));
-    return bdlkey::CommandRow<const Word>(OneBased<const Word>(commandTable).record(kind, kCommandRowWords));
-}
-
 bdlkey::CommandRow<Word> ParsekContext::commandRow(int kind)
 {
     if (kind < 1 || kind > kMaxCommands)

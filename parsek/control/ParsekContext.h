@@ -250,7 +250,14 @@ public:
 
     // The command table row of a kind: a row of zeros for a kind outside
     // the table; the writable row throws std::out_of_range for one.
-    bdlkey::CommandRow<const Word> command(int kind) const;
+    // Inline: every reader and check asks for command rows all the time.
+    bdlkey::CommandRow<const Word> command(int kind) const
+    {
+        static constexpr std::array<Word, kCommandRowWords> kNoCommand{};
+        if (kind < 1 || kind > kMaxCommands)
+            return bdlkey::CommandRow<const Word>(WordsIn(kNoCommand));
+        return bdlkey::CommandRow<const Word>(OneBased<const Word>(commandTable).record(kind, kCommandRowWords));
+    }
     bdlkey::CommandRow<Word> commandRow(int kind);
     WordsIn commandName(int kind) const { return command(kind).name(); }
     // Entry e (1-based) of the parameter table, after its two count words.
