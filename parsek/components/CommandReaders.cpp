@@ -73,8 +73,8 @@ void readBody(ParsekContext& ctx, std::int32_t component, std::int32_t kind, boo
     if (withLike && !likeHead(ctx, component, kind))
         return;
     KeywordSet keys{ctx.command(kind).firstKeywordRow(), ctx.command(kind).keywordsPerSet()};
-    std::int32_t type = 0, error = 0;
-    CMDTYPE(ctx, component, kind, keys, arrays, type, error);
+    std::int32_t type = 0;
+    CMDTYPE(ctx, component, kind, keys, arrays, type);
     if (ctx.command(kind).typeCount() < 0 && type > 0 && type <= ctx.symbolControl[0]) {
         const std::int32_t ordinal = std::max(1, symbolAt(ctx, type).ordinal());
         keys.firstRow += (ordinal - 1) * keys.count;

@@ -1,6 +1,7 @@
 #include "control/ComponentData.h"
 
 #include "control/Diagnostics.h"
+#include "control/OneBased.h"
 #include "control/Storage.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
@@ -64,7 +65,7 @@ std::int32_t KEYVIEW(ParsekContext& ctx, std::int32_t component, std::int32_t ki
     return std::max(1, symbolAt(ctx, type).ordinal());
 }
 
-void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int mode)
+void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, SideTableAfter after)
 {
     auto& st = ctx.sideTable;
     const KeywordSet keys = keysOf(ctx, component, kind);
@@ -83,8 +84,7 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
             const bool locator = third < 0 && third >= -(kSideTableWords - 1);
             if (locator && (type == 11 || type == 12 || type == 13 || type == 15 || type == 16 || type == 18)) {
                 const std::int32_t at = -third;
-                const std::int32_t count =
-                    std::clamp(st.words[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
+                const std::int32_t count = std::clamp(OneBased(st.words)[at], 0, kSideTableWords - at - 1);
                 STORECHK(ctx, count + 2);
                 const std::int32_t place = ctx.ia.nextFree() + 1;
                 for (std::int32_t i = 0; i < count + 2; ++i)
@@ -94,12 +94,11 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
                 ctx.ia.setNextFree(ctx.ia.nextFree() + count + 2);
             } else if (type == 20 && locator) {
                 const std::int32_t at = -third;
-                const std::int32_t count =
-                    std::clamp(st.words[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
+                const std::int32_t count = std::clamp(OneBased(st.words)[at], 0, kSideTableWords - at - 1);
                 for (std::int32_t i = 0; i < count; ++i) {
                     const Word s = st.words[static_cast<std::size_t>(at + 1 + i)];
                     if (validSymbol(ctx, s))
-                        SETPARENT(ctx, namedComponent(ctx, s), kind, 0);
+                        SETPARENT(ctx, namedComponent(ctx, s), kind, ParentClaim::Propose);
                 }
                 ctx.ia[a.valuePos(index)] = 0;
                 third = 0;
@@ -110,12 +109,12 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int 
                     const Word s = ctx.ia[a.valuePos(index + i) + a.length];
                     if (!validSymbol(ctx, s))
                         break;
-                    SETPARENT(ctx, namedComponent(ctx, s), kind, 0);
+                    SETPARENT(ctx, namedComponent(ctx, s), kind, ParentClaim::Propose);
                 }
             }
         }
     }
-    if (mode == 1 || (keys.count == 0 && ctx.current.readingMode != 0))
+    if (after == SideTableAfter::Empty || (keys.count == 0 && ctx.current.readingMode != 0))
         st = SideTable{};
 }
 
@@ -139,8 +138,8 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
                     w = symbolAt(ctx, w).ordinal();
             }
         } else if (metric && type != 4 && type != 6) {
-            UNITCONV(ctx, ctx.ia.span(arrays.valuePos(index), last - index + 1), 0, keywordAt(ctx, row).unitClass(),
-                last - index + 1);
+            UNITCONV(ctx, ctx.ia.span(arrays.valuePos(index), last - index + 1), bdlkey::UnitDirection::ToMetric,
+                keywordAt(ctx, row).unitClass(), last - index + 1);
         }
     }
 }

@@ -12,9 +12,13 @@ std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int
 // The value arrays of a component and the keyword records of its TYPE.
 ValueArrays arraysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
 KeywordSet keysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+// What VARDATA does with the side table afterwards: the import loop empties
+// it after each command; the library fetch keeps it (it is emptied all the
+// same for a kind without keywords read in a reading mode other than 0).
+enum class SideTableAfter { Keep = 0, Empty = 1 };
 // Places the side-table lists of a component behind its block and attaches
-// the components its name lists give; mode 1 empties the side table.
-void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, int mode);
+// the components its name lists give.
+void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, SideTableAfter after);
 // Replaces symbol indices by ordinals or codes and converts metric input.
 void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays);
 // Sets bit 6 on the target values that the source supplies.

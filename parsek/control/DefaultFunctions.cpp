@@ -1,6 +1,7 @@
 #include "control/DefaultFunctions.h"
 
 #include "control/Diagnostics.h"
+#include "control/OneBased.h"
 #include "control/Storage.h"
 #include "control/Tokenizer.h"
 
@@ -103,7 +104,7 @@ bool Compiler::impliedComma()
     for (int i = top_; i > 0; --i) {
         if (stack_[static_cast<std::size_t>(i)].entry != kOpenEntry)
             continue;
-        if (i < 2 || stack_[static_cast<std::size_t>(i - 1)].entry != kFunEntry)
+        if (i < 2 || OneBased(stack_)[i].entry != kFunEntry)
             return false;
         if (!opstack(kComma8))
             return false;
@@ -144,7 +145,7 @@ bool Compiler::opstack(int entry, int function)
             const StackEntry fun = below;
             --top_;
             emitEntry(fun);
-            if (commas + 1 != kFunctions[static_cast<std::size_t>(fun.function - 1)].args) {
+            if (commas + 1 != OneBased(kFunctions)[fun.function].args) {
                 DFTFERR(ctx_, Msg1::WrongNumberOfParameters);
                 return false;
             }
@@ -291,7 +292,7 @@ void Compiler::run()
             continue;
         }
         float value = 0.0f;
-        if (!c.literal && TOKNUM(ctx_, c.tokenWords, c.tokLen, 0, value) != 0.0f) {
+        if (!c.literal && TOKNUM(ctx_, c.tokenWords, c.tokLen, 0, value)) {
             if (prev_ == kFun || (operandOrClose() && !impliedComma())) {
                 DFTFERR(ctx_, Msg1::SyntaxError);
                 return;
@@ -323,9 +324,8 @@ void DFTFUNC(ParsekContext& ctx)
 void DFTFERR(ParsekContext& ctx, Msg1 message)
 {
     listingRecord(ctx, " " + std::string(11, '*') + "ERROR DETECTED IN THE FOLLOWING DEFAULT FUNCTION");
-    std::string card(80, ' ');
-    for (int col = 1; col <= 80; ++col)
-        card[static_cast<std::size_t>(col - 1)] = ctx.card.kard[static_cast<std::size_t>(col)];
+    // Columns 1-80 of the card buffer (which counts its columns from 1).
+    const std::string card(ctx.card.kard.begin() + 1, ctx.card.kard.begin() + 81);
     listingRecord(ctx, std::string(12, ' ') + card);
     DIAGMSG1(ctx, message);
 }

@@ -1,6 +1,7 @@
 #include "control/Defaults.h"
 
 #include "control/KeywordValues.h"
+#include "control/OneBased.h"
 #include "control/Tables.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
     const std::int32_t L = a.length;
     const std::int32_t S = a.sourceLength > 0 ? a.sourceLength : L;
     const std::int32_t ti = pos - a.targetBase + 1, si = pos - a.sourceBase + 1;
-    const auto at = [&target](std::int32_t i) -> Word& { return target[static_cast<std::size_t>(i - 1)]; };
+    const auto at = [&target](std::int32_t i) -> Word& { return OneBased(target)[i]; };
     Word3 t{at(ti), at(L + ti), at(2 * L + ti)};
     const bool pairedStatus = a.mode == kFillLike || a.mode == kFillNamed;
     const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * S + si]);
@@ -195,9 +196,9 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args)
 
 void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits)
 {
-    // Metric input with the English file converts English to metric
-    // (direction 0); English input with the metric file the other way.
-    const int direction = storedUnits == 0 ? 0 : 1;
+    // Metric input with the English file converts English to metric;
+    // English input with the metric file the other way.
+    const auto direction = storedUnits == 0 ? bdlkey::UnitDirection::ToMetric : bdlkey::UnitDirection::ToEnglish;
     std::set<std::int32_t> rowsDone, blocksDone;
     for (int kind = 1; kind <= std::min(ctx.commandCount(), kMaxCommands); ++kind) {
         const std::int32_t first = ctx.command(kind).firstKeywordRow(), count = ctx.command(kind).keywordsPerSet();
@@ -235,14 +236,13 @@ void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits)
     }
 }
 
-void ROUNDCONV(const ParsekContext& ctx, int unitClass, float& low, float& high, int direction)
+void ROUNDCONV(const ParsekContext& ctx, int unitClass, float& low, float& high, bdlkey::UnitDirection direction)
 {
     if (unitClass < 1 || unitClass > kUnitClasses)
         return;
-    const float factor = ctx.unitFactors[static_cast<std::size_t>(unitClass - 1)];
-    const auto toward = direction == 1 ? bdlkey::UnitDirection::ToEnglish : bdlkey::UnitDirection::ToMetric;
-    low = bdlkey::convertLimit(unitClass, factor, low, toward);
-    high = bdlkey::convertLimit(unitClass, factor, high, toward);
+    const float factor = OneBased(ctx.unitFactors)[unitClass];
+    low = bdlkey::convertLimit(unitClass, factor, low, direction);
+    high = bdlkey::convertLimit(unitClass, factor, high, direction);
 }
 
 } // namespace parsek

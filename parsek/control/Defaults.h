@@ -46,9 +46,8 @@ void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits);
 
 // Rounds half away from zero to a whole number.
 inline float NICEROUND(float value) { return bdlkey::niceRound(value); }
-// Converts a pair of keyword limits of a unit class (direction 1: to the
-// input's English units, 0: to metric) and rounds each to two significant
-// figures. Classes 1, 2 and 22 and factors 0 and 1 are left alone.
-void ROUNDCONV(const ParsekContext& ctx, int unitClass, float& low, float& high, int direction);
+// Converts a pair of keyword limits of a unit class and rounds each to two
+// significant figures. Classes 1, 2 and 22 and factors 0 and 1 are left alone.
+void ROUNDCONV(const ParsekContext& ctx, int unitClass, float& low, float& high, bdlkey::UnitDirection direction);
 
 } // namespace parsek

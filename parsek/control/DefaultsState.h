@@ -5,6 +5,7 @@
 
 #include "bdlfile/Rows.h"
 
+#include "control/OneBased.h"
 #include "control/Words.h"
 
 #include <array>
@@ -57,15 +58,10 @@ struct LibraryIndex
     std::vector<Word> rows;
     std::int32_t count = 0;
     // Entry e (1-based) of the index.
-    LibraryRow<Word> row(std::int32_t e)
-    {
-        return LibraryRow<Word>(
-            WordsOut(rows).subspan(static_cast<std::size_t>(e - 1) * kLibraryRowWords, kLibraryRowWords));
-    }
+    LibraryRow<Word> row(std::int32_t e) { return LibraryRow<Word>(OneBased<Word>(rows).record(e, kLibraryRowWords)); }
     LibraryRow<const Word> row(std::int32_t e) const
     {
-        return LibraryRow<const Word>(
-            WordsIn(rows).subspan(static_cast<std::size_t>(e - 1) * kLibraryRowWords, kLibraryRowWords));
+        return LibraryRow<const Word>(OneBased<const Word>(rows).record(e, kLibraryRowWords));
     }
     std::int32_t lineCounter = 0;
     bool faulty = false;

@@ -1,6 +1,7 @@
 #include "control/Diagnostics.h"
 
 #include "control/CardReader.h"
+#include "control/OneBased.h"
 #include "control/Pending.h"
 #include "control/Storage.h"
 #include "control/Tables.h"
@@ -50,7 +51,7 @@ std::string unitName(const ParsekContext& ctx, Word unitClass)
 {
     if (unitClass < 1 || unitClass > kUnitClasses)
         return blanks(16);
-    return charField(WordsIn(ctx.unitNames).subspan(static_cast<std::size_t>(unitClass - 1) * 4, 4), 16);
+    return charField(OneBased<const Word>(ctx.unitNames).record(unitClass, 4), 16);
 }
 
 std::string echoText(const ParsekContext& ctx, int offset, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)
@@ -412,7 +413,7 @@ void DIAGMSG2(ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn a3, WordsIn a4,
     notifyHost(ctx, cls, false, static_cast<int>(code), own);
 }
 
-void DIAGREPORT(ParsekContext& ctx, int mode)
+void DIAGREPORT(ParsekContext& ctx, EngineErrorForm form)
 {
     constexpr std::size_t kCountWord = 1039 - 1; // request block word 1039
     constexpr std::size_t kEntryWords = 35;
@@ -422,7 +423,7 @@ void DIAGREPORT(ParsekContext& ctx, int mode)
     for (std::size_t e = 0; e < count; ++e) {
         const WordsIn entry(rb.data() + kCountWord + 1 + e * kEntryWords, kEntryWords);
         const WordsIn text = entry.subspan(3, 32);
-        if (mode == 1) {
+        if (form == EngineErrorForm::TextOnly) {
             DIAGMSG2(ctx, Msg2::EngineMessage, text);
             continue;
         }

@@ -88,7 +88,11 @@ void DIAGMSG1(ParsekContext& ctx, Msg1 code);
 void DIAGMSG2(ParsekContext& ctx, Msg2 code, WordsIn a2 = {}, WordsIn a3 = {}, WordsIn a4 = {}, WordsIn a5 = {});
 // Prints the marker line of a diagnostic of class cls with the text words.
 void DIAGLINE(ParsekContext& ctx, int cls, int marker, WordsIn text);
-void DIAGREPORT(ParsekContext& ctx, int mode);
+// How DIAGREPORT lists an entry: the engine's text alone (MSG2 of the text),
+// or with the keyword, value number and component it concerns.
+enum class EngineErrorForm { WithKeyword = 0, TextOnly = 1 };
+// Lists the expression engine's error entries of the request block.
+void DIAGREPORT(ParsekContext& ctx, EngineErrorForm form);
 void ABORTCMD(ParsekContext& ctx);
 [[noreturn]] void FATALSTOP(ParsekContext& ctx);
 

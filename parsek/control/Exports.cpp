@@ -130,7 +130,7 @@ std::int32_t importBdl(ParsekContext& ctx)
         card.kard[82] = ' ';
         ctx.current = CurrentCommand{};
         ctx.runState = RunState::Reading;
-        IMPORTRUN(ctx, 1);
+        IMPORTRUN(ctx, DataBuild::Skip);
         ctx.runState = RunState::Idle;
         return ctx.diag.abortCount;
     });

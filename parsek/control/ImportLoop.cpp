@@ -180,7 +180,7 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
         break;
     case Read::Values:
         if (route->parentKind != 0)
-            SETPARENT(ctx, comp, route->parentKind == kLastWall ? s.wallKind : route->parentKind, 0);
+            SETPARENT(ctx, comp, route->parentKind == kLastWall ? s.wallKind : route->parentKind, ParentClaim::Propose);
         componentReaders().read(ctx, comp, kind, route->valueMode);
         if (route->fillReferences)
             refFillsOf(ctx, comp, kind);
@@ -224,10 +224,20 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
 
 } // namespace
 
-void IMPORTRUN(ParsekContext& ctx, int buildFlag) { IMPORTLOOP(ctx, buildFlag); }
+void IMPORTRUN(ParsekContext& ctx, DataBuild build) { IMPORTLOOP(ctx, build); }
 
-void IMPORTLOOP(ParsekContext& ctx, int buildFlag)
+void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
 {
+    // The import-active word, cleared however the loop ends (a fatal stop
+    // too).
+    struct ImportActive
+    {
+        explicit ImportActive(ParsekContext& c) : ctx(c) { ctx.importActive = true; }
+        ~ImportActive() { ctx.importActive = false; }
+        ImportActive(const ImportActive&) = delete;
+        ImportActive& operator=(const ImportActive&) = delete;
+        ParsekContext& ctx;
+    } active(ctx);
     KEYLOAD(ctx);
     LoopState s;
     ctx.current = CurrentCommand{};
@@ -238,7 +248,7 @@ void IMPORTLOOP(ParsekContext& ctx, int buildFlag)
             if (!s.checked)
                 componentReaders().typeModule(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
             EXPREVAL(ctx, s.kind, s.component);
-            VARDATA(ctx, s.kind, s.component, 1);
+            VARDATA(ctx, s.kind, s.component, SideTableAfter::Empty);
             ctx.current.readingMode = 0;
             componentReaders().listValues(ctx, s.kind, s.component);
         }
@@ -278,7 +288,7 @@ void IMPORTLOOP(ParsekContext& ctx, int buildFlag)
     PARENTCHK(ctx);
     if (!UNDEFCHK(ctx))
         componentReaders().checkScheduleTypes(ctx);
-    if (buildFlag == 0)
+    if (build == DataBuild::Run)
         componentReaders().buildData(ctx);
 }
 

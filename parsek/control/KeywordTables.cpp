@@ -172,7 +172,7 @@ void BUILTINCODE(ParsekContext& ctx, int list, std::int32_t kindCode, Word& resu
         const std::int32_t e = libraryLookup(ctx, name, selector);
         if (e == 0)
             return;
-        if (libraryOf(ctx, selector).rows[static_cast<std::size_t>(e - 1) * kLibraryRowWords + 8] != kindCode) {
+        if (libraryOf(ctx, selector).row(e).kindCode() != kindCode) {
             DIAGMSG1(ctx, Msg1::WrongLibraryEntryType);
             return;
         }
@@ -246,7 +246,7 @@ void PARAMDEF(ParsekContext& ctx)
     const auto nameOf = [&c] { return WordsIn(c.tokenWords.data(), kNameWords); };
     for (;;) {
         float value = 0.0f;
-        if (GETNUMBER(ctx, value) != 0.0f) {
+        if (GETNUMBER(ctx, value)) {
             DIAGMSG1(ctx, Msg1::NumberInsteadOfSymbol);
             continue;
         }

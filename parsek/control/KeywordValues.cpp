@@ -8,6 +8,7 @@
 #include "control/DefaultFunctions.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
+#include "control/OneBased.h"
 #include "control/Pending.h"
 #include "control/Storage.h"
 #include "control/SymbolTable.h"
@@ -62,44 +63,44 @@ std::int32_t findParameter(const ParsekContext& ctx)
 {
     const auto& t = ctx.paramTable;
     const std::int32_t count = std::clamp<std::int32_t>(t[0], 0, kParamCapacity);
-    return TABFIND(
-        WordsIn(ctx.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2), kParamRowWords, count, 2);
+    return TABFIND(WordsIn(ctx.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2), kParamRowWords,
+        count, NameMatch::Name32);
 }
 
 ParamRow<const Word> parameterRow(const ParsekContext& ctx, std::int32_t entry) { return ctx.paramRow(entry); }
 
 // The current token as a number or a numeric parameter; see NUMVALUE.
-float numberFromToken(ParsekContext& ctx, float& value)
+bool numberFromToken(ParsekContext& ctx, float& value)
 {
     auto& c = ctx.card;
     value = 0.0f;
     if (c.endCmd)
-        return 0.0f;
-    if (TOKNUM(ctx, c.tokenWords, c.tokLen, 0, value) != 0.0f)
-        return 1.0f;
+        return false;
+    if (TOKNUM(ctx, c.tokenWords, c.tokLen, 0, value))
+        return true;
     const std::int32_t entry = findParameter(ctx);
     if (entry == 0)
-        return 0.0f;
+        return false;
     const ParamRow<const Word> row = parameterRow(ctx, entry);
     if (row.numeric() != 1) {
         DIAGMSG1(ctx, Msg1::WrongParameterType);
-        return 1.0f;
+        return true;
     }
     const float parameter = REALVIEW(row.number());
     GETTOKEN(ctx);
     if (tokuIs(ctx, "TIMES")) {
         float factor = 0.0f;
-        if (GETNUMBER(ctx, factor) == 0.0f) {
+        if (!GETNUMBER(ctx, factor)) {
             DIAGMSG1(ctx, Msg1::BadNumericValue);
             value = factor;
-            return 1.0f;
+            return true;
         }
         value = parameter * factor;
-        return 1.0f;
+        return true;
     }
     TOKBACK(ctx);
     value = parameter;
-    return 1.0f;
+    return true;
 }
 
 bool isKeywordOf(const ParsekContext& ctx, const KeywordSet& keys)
@@ -107,7 +108,7 @@ bool isKeywordOf(const ParsekContext& ctx, const KeywordSet& keys)
     if (keys.count <= 0)
         return false;
     return TABFIND(ctx.card.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
-               keys.count, 1) != 0;
+               keys.count, NameMatch::Name16OrAbbreviation) != 0;
 }
 
 // Recovery after a list error: skip to ")" or the terminator (left pushed back).
@@ -154,7 +155,7 @@ struct ListReader
     Word& valueWord(std::int32_t n)
     {
         if (side)
-            return ctx.sideTable.words[static_cast<std::size_t>(ctx.sideTable.next + n - 1)];
+            return OneBased(ctx.sideTable.words)[ctx.sideTable.next + n];
         return ctx.ia[arrays.valuePos(index + n - 1)];
     }
     Word& statusWord(std::int32_t n) { return ctx.ia[arrays.statusPos(side ? index : index + n - 1)]; }
@@ -191,7 +192,7 @@ struct ListReader
     void storeNumber(std::int32_t n)
     {
         float v = 0.0f;
-        if (numberFromToken(ctx, v) == 0.0f) {
+        if (!numberFromToken(ctx, v)) {
             DIAGMSG1(ctx, Msg1::BadNumericValue);
             // The digits before the first bad character, as the number scan left them.
             TOKNUM(ctx, ctx.card.tokenWords, ctx.card.tokLen, 0, v);
@@ -247,7 +248,7 @@ struct ListReader
                                                        : 6;
         bdlexpglobalfunc(ctx);
         if (rb[kReqErrorCount] != 0)
-            DIAGREPORT(ctx, 1);
+            DIAGREPORT(ctx, EngineErrorForm::TextOnly);
     }
 
     void item(std::int32_t n)
@@ -318,7 +319,7 @@ struct ListReader
                         return count;
                     }
                     float v = 0.0f;
-                    if (form == ItemForm::Number && numberFromToken(ctx, v) == 0.0f)
+                    if (form == ItemForm::Number && !numberFromToken(ctx, v))
                         DIAGMSG1(ctx, Msg1::BadNumericValue);
                     overLimit(count);
                     return count;
@@ -373,18 +374,17 @@ std::int32_t readList(ParsekContext& ctx, std::int32_t row, const ValueArrays& a
 
 } // namespace
 
-std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, int mode)
+std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, NameMatch match)
 {
     if (count <= 0 || stride <= 0 || name.size() < 4)
         return 0;
-    const int more = mode == 2 ? 7 : 3;
+    const int more = match == NameMatch::Name32 ? 7 : 3;
     if (name.size() < static_cast<std::size_t>(more + 1))
         return 0;
     const auto rec = [&](int r) -> WordsIn {
-        const std::size_t at = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(stride);
-        if (at + static_cast<std::size_t>(stride) > table.size())
+        if (static_cast<std::size_t>(r) * static_cast<std::size_t>(stride) > table.size())
             return {};
-        return table.subspan(at, static_cast<std::size_t>(stride));
+        return OneBased(table).record(r, static_cast<std::size_t>(stride));
     };
     for (int r = 1; r <= count; ++r) {
         const WordsIn w = rec(r);
@@ -393,7 +393,7 @@ std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, int mod
         if (w[0] == name[0] && WORDSEQ(w, name, more + 1))
             return r;
     }
-    if (mode == 1 && name[2] == kBlankWord && stride >= 6) {
+    if (match == NameMatch::Name16OrAbbreviation && name[2] == kBlankWord && stride >= 6) {
         for (int r = 1; r <= count; ++r) {
             const WordsIn w = rec(r);
             if (w.empty())
@@ -423,7 +423,7 @@ std::int32_t valueLength(const ParsekContext& ctx, const KeywordSet& keys)
     return length;
 }
 
-float NUMVALUE(ParsekContext& ctx, float& value)
+bool NUMVALUE(ParsekContext& ctx, float& value)
 {
     GETTOKEN(ctx);
     return numberFromToken(ctx, value);
@@ -461,7 +461,7 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
         } else {
             float v = 0.0f;
             // A quoted name made of digits ("1000") is a name, not a number.
-            if (entry == 0 && !c.literal && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, v) != 0.0f) {
+            if (entry == 0 && !c.literal && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, v)) {
                 DIAGMSG1(ctx, Msg1::NumberInsteadOfSymbol);
                 return kMarkRequired;
             }
@@ -570,7 +570,7 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
     auto& c = ctx.card;
     const std::int32_t k = keys.count > 0
         ? TABFIND(c.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
-              keys.count, 1)
+              keys.count, NameMatch::Name16OrAbbreviation)
         : 0;
     if (k == 0) {
         if (c.tokLen <= 16) {
@@ -679,13 +679,13 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
         return;
     }
     float value = 0.0f;
-    if (NUMVALUE(ctx, value) == 0.0f) {
+    if (!NUMVALUE(ctx, value)) {
         DIAGMSG1(ctx, Msg1::BadNumericValue);
         error = 2;
         return;
     }
     day = static_cast<std::int32_t>(value);
-    const int length = kDays[static_cast<std::size_t>(month - 1)];
+    const int length = OneBased(kDays)[month];
     if (day < 1 || day > length) {
         const Word lo[1] = {realWord(1.0f)}, hi[1] = {realWord(static_cast<float>(length))};
         DIAGMSG2(ctx, Msg2::ValueNotBetween, lo, hi);
@@ -693,24 +693,20 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
     }
 }
 
-void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year,
-    std::int32_t& previousSerial, std::int32_t& result)
+DateEnd RDDATEY(
+    ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year, std::int32_t& previousSerial)
 {
     auto& c = ctx.card;
     GETTOKEN(ctx);
-    if (c.endCmd) {
-        result = 5;
-        return;
-    }
+    if (c.endCmd)
+        return DateEnd::AtTerminator;
     std::int32_t error = 0;
     RDDATE(ctx, month, day, error);
-    if (error != 0) {
-        result = 2;
-        return;
-    }
+    if (error != 0)
+        return DateEnd::BadDate;
     float value = 0.0f;
     GETTOKEN(ctx);
-    if (!c.endCmd && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, value) != 0.0f) {
+    if (!c.endCmd && TOKNUM(ctx, c.tokenWords, c.tokLen, 0, value)) {
         year = static_cast<std::int32_t>(value);
         if (year <= 1900 || year >= 2100) {
             const Word lo[1] = {realWord(1900.0f)}, hi[1] = {realWord(2100.0f)};
@@ -726,43 +722,42 @@ void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::in
         DIAGMSG1(ctx, Msg1::DatesOutOfSequence);
     previousSerial = serial;
     GETTOKEN(ctx);
-    if (tokuIs(ctx, "THRU")) {
-        result = 3;
-    } else if (c.endCmd) {
-        result = 4;
-    } else {
-        TOKBACK(ctx);
-        result = 1;
-    }
+    if (tokuIs(ctx, "THRU"))
+        return DateEnd::ThruFollows;
+    if (c.endCmd)
+        return DateEnd::TerminatorFollows;
+    TOKBACK(ctx);
+    return DateEnd::ValueFollows;
 }
 
 void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    std::int32_t result = 1, serial = 0, year = 0;
+    DateEnd result = DateEnd::ValueFollows;
+    std::int32_t serial = 0, year = 0;
     bool first = true;
-    while (result == 1 || result == 3) {
+    while (result == DateEnd::ValueFollows || result == DateEnd::ThruFollows) {
         GETTOKEN(ctx);
         if (!tokuIs(ctx, "FROM"))
             TOKBACK(ctx);
-        std::int32_t m1 = 0, d1 = 0, m2 = 0, d2 = 0, r1 = 0, r2 = 0;
-        RDDATEY(ctx, m1, d1, year, serial, r1);
-        if (r1 == 2) {
+        std::int32_t m1 = 0, d1 = 0, m2 = 0, d2 = 0;
+        const DateEnd r1 = RDDATEY(ctx, m1, d1, year, serial);
+        if (r1 == DateEnd::BadDate) {
             SKIPCMD(ctx);
             return;
         }
-        if (r1 == 5)
+        if (r1 == DateEnd::AtTerminator)
             return;
         const std::int32_t y1 = year;
-        if (r1 == 4) {
+        if (r1 == DateEnd::TerminatorFollows) {
             DIAGMSG1(ctx, Msg1::InsufficientData);
             return;
         }
-        RDDATEY(ctx, m2, d2, year, serial, r2);
-        if (r2 == 2) {
+        const DateEnd r2 = RDDATEY(ctx, m2, d2, year, serial);
+        if (r2 == DateEnd::BadDate) {
             SKIPCMD(ctx);
             return;
         }
-        if (r2 == 5) {
+        if (r2 == DateEnd::AtTerminator) {
             DIAGMSG1(ctx, Msg1::InsufficientData);
             return;
         }
@@ -796,13 +791,13 @@ void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     }
 }
 
-void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
-    const ValueArrays& arrays, std::int32_t& type, std::int32_t& error)
+TypeRead CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
+    const ValueArrays& arrays, std::int32_t& type)
 {
-    error = 0;
+    TypeRead error = TypeRead::Read;
     type = 0;
     if (ctx.command(kind).typeCount() == 0 || keys.count <= 0)
-        return;
+        return error;
     auto& ia = ctx.ia;
     const std::int32_t thirdPos = arrays.valuePos(1) + arrays.length;
     // The TYPE in force on the component this one was LIKEd from.
@@ -824,27 +819,27 @@ void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
         KEYVALUE(ctx, keys, arrays, items);
         ia[thirdPos] = ia[arrays.valuePos(1)];
         if (items == 0 || !VALSET(ia[arrays.valuePos(1)]))
-            error = 1;
+            error = TypeRead::Unusable;
         else if (liked > 0 && likedType != ia[arrays.valuePos(1)]) {
             DIAGMSG1(ctx, Msg1::TypeDiffersFromLiked);
-            error = 1;
+            error = TypeRead::Unusable;
         }
     } else {
         TOKBACK(ctx);
         if (liked == 0) {
             if (!VALSET(ia[arrays.valuePos(1)])) {
                 DIAGMSG1(ctx, Msg1::TypeNotFirstKeyword);
-                error = 2;
+                error = TypeRead::NotFirst;
             }
         } else if (likedType != 0) {
             ia[arrays.valuePos(1)] = likedType;
             ia[thirdPos] = likedType;
         } else {
-            error = 1;
+            error = TypeRead::Unusable;
         }
     }
     const std::int32_t symbol = rec.valid() && component > 0 ? rec.nameSymbol() : 0;
-    if (error != 0) {
+    if (error != TypeRead::Read) {
         std::int32_t derived = 0, status = kStatusUnresolved;
         if (symbol > 0) {
             std::int32_t a = 0, b = 0, c3 = 0;
@@ -873,20 +868,21 @@ void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
             symbolRow(ctx, symbol).categories() = type;
         ctx.current.typeCode = symbolAt(ctx, type).ordinal();
     }
+    return error;
 }
 
-void UNITCONV(const ParsekContext& ctx, WordsOut values, int direction, std::int32_t unitClass, int count)
+void UNITCONV(
+    const ParsekContext& ctx, WordsOut values, bdlkey::UnitDirection direction, std::int32_t unitClass, int count)
 {
     if (unitClass <= 2 || unitClass > kUnitClasses)
         return;
-    const float factor = ctx.unitFactors[static_cast<std::size_t>(unitClass - 1)];
+    const float factor = OneBased(ctx.unitFactors)[unitClass];
     const int n = std::clamp<int>(count, 0, static_cast<int>(values.size()));
     for (int i = 0; i < n; ++i) {
         Word& w = values[static_cast<std::size_t>(i)];
         if (!VALSET(w))
             continue;
-        const auto toward = direction == 0 ? bdlkey::UnitDirection::ToMetric : bdlkey::UnitDirection::ToEnglish;
-        const float v = bdlkey::convertValue(unitClass, factor, REALVIEW(w), toward);
+        const float v = bdlkey::convertValue(unitClass, factor, REALVIEW(w), direction);
         w = realWord(v);
     }
 }

@@ -3,6 +3,7 @@
 // stored with their status codes into the component's value arrays.
 #pragma once
 
+#include "bdlfile/Units.h"
 #include "control/ParsekContext.h"
 
 namespace parsek {
@@ -53,32 +54,49 @@ std::int32_t TEXTLIST(
 // code-word value or the first marker word.
 Word SYMVALUE(ParsekContext& ctx, std::int32_t keywordRow);
 // Reads a number or a numeric parameter (optionally TIMES a number):
-// 1.0 when a value was read, else 0.0.
-float NUMVALUE(ParsekContext& ctx, float& value);
+// true when a value was read.
+bool NUMVALUE(ParsekContext& ctx, float& value);
 // The text between "{" (just read) and its "}", across cards, into the
 // request block's text field; returns the number of characters.
 std::int32_t EXPRTEXT(ParsekContext& ctx);
 
 // Month and day; error 0 (good), 1 (day out of range), 2 (no day), 3 (month).
 void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& error);
-// A date with an optional year. Result 1 another value follows, 2 a bad
-// date, 3 THRU follows, 4 the terminator follows, 5 at the terminator.
-void RDDATEY(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year,
-    std::int32_t& previousSerial, std::int32_t& result);
+// What follows a date that RDDATEY read (or why none was read).
+enum class DateEnd : std::int32_t {
+    ValueFollows = 1, // another value follows
+    BadDate = 2, // the date was faulty (reported)
+    ThruFollows = 3, // THRU follows
+    TerminatorFollows = 4, // the terminator follows the date
+    AtTerminator = 5, // no date: the terminator came first
+};
+// A date with an optional year.
+DateEnd RDDATEY(
+    ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year, std::int32_t& previousSerial);
 
 // Reads the run periods of a command made of them: every period after the
 // first gets a component of its own.
 void RDPERIOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
 
-// Reads the TYPE keyword of a command that has one; error 0, 1 or 2.
-void CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
-    const ValueArrays& arrays, std::int32_t& type, std::int32_t& error);
+// How the TYPE of a command was settled by CMDTYPE.
+enum class TypeRead : std::int32_t {
+    Read = 0, // given, or taken from the LIKEd component
+    Unusable = 1, // given without a value, differing from the LIKEd one, or none to take: derived
+    NotFirst = 2, // not given first and not set (reported): derived
+};
+// Reads the TYPE keyword of a command that has one; `type` is the TYPE in
+// force afterwards.
+TypeRead CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const KeywordSet& keys,
+    const ValueArrays& arrays, std::int32_t& type);
 
-// Converts values between input units (direction 0: to internal) and back.
-void UNITCONV(const ParsekContext& ctx, WordsOut values, int direction, std::int32_t unitClass, int count);
+// Converts values between input units (ToMetric: to internal) and back.
+void UNITCONV(
+    const ParsekContext& ctx, WordsOut values, bdlkey::UnitDirection direction, std::int32_t unitClass, int count);
 
-// Searches fixed-stride name records (mode 0/1: 16-character names, mode 1
-// tries 8-character abbreviations too; mode 2: 32-character names).
-std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, int mode);
+// What TABFIND compares: 16-character names, 16-character names and then the
+// 8-character abbreviations, or 32-character names.
+enum class NameMatch { Name16 = 0, Name16OrAbbreviation = 1, Name32 = 2 };
+// Searches fixed-stride name records: the 1-based record that matches, or 0.
+std::int32_t TABFIND(WordsIn name, WordsIn table, int stride, int count, NameMatch match);
 
 } // namespace parsek

@@ -87,7 +87,7 @@ std::int32_t createFetched(
         return 0;
     ctx.current.component = component;
     if (const std::int32_t parent = parentRule(kind); parent != 0)
-        SETPARENT(ctx, component, parent, 1);
+        SETPARENT(ctx, component, parent, ParentClaim::Confirm);
     if (parentRule(kind) != 0 || kind == bdl::Cmd::FLOOR || kind == bdl::Cmd::SCHEDULE)
         ctx.commandRow(kind).currentComponent() = component;
     return component;
@@ -189,7 +189,7 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         ctx.current.component = c;
         componentReaders().defaultModule(ctx, c, k, ctx.command(k).processingClass(), 0);
         ctx.current.keyword = 0;
-        VARDATA(ctx, k, c, 0);
+        VARDATA(ctx, k, c, SideTableAfter::Keep);
         if (c != component || noList == 0)
             componentReaders().listValues(ctx, k, c);
     }

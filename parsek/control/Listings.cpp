@@ -1,6 +1,7 @@
 #include "control/Listings.h"
 
 #include "control/Diagnostics.h"
+#include "control/OneBased.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
@@ -57,7 +58,7 @@ constexpr std::array<const char*, 20> kValueTypeNames = {"NUMERIC ERR,CAU ", "SY
 
 std::string valueTypeName(std::int32_t type)
 {
-    return type >= 1 && type <= 20 ? kValueTypeNames[static_cast<std::size_t>(type - 1)] : std::string(16, ' ');
+    return type >= 1 && type <= 20 ? OneBased(kValueTypeNames)[type] : std::string(16, ' ');
 }
 
 bool numericType(std::int32_t t) { return t == 1 || t == 5 || t == 6 || t == 11 || t == 15 || t == 16; }
@@ -312,7 +313,7 @@ void TABDUMP(ParsekContext& ctx)
                 line += formatI(w[6], 3) + formatI(w[7], 3) + formatI(w[8], 6) + formatI(w[9], 4) + formatI(w[10], 3) +
                     formatI(w[11], 5) + formatI(w[12], 4) + formatI(w[13], 7) + formatI(w[14], 7);
                 for (int i = 16; i <= 24; ++i)
-                    line += formatI(w[static_cast<std::size_t>(i - 1)], 4);
+                    line += formatI(OneBased(w)[i], 4);
                 listingRecord(ctx, line);
             }
         } else if (tokenIs(ctx, "ISYMTB")) {
@@ -334,7 +335,7 @@ void TABDUMP(ParsekContext& ctx)
             listingRecord(ctx, " Current Entries   =" + formatI(ctx.libLink[0], 7));
             listingRecord(ctx, " Maximum Entries   =" + formatI(ctx.libLink[1], 7));
             for (std::int32_t e = 1; e <= std::min(ctx.libLink[0], ctx.libLink[1]); ++e) {
-                const WordsIn row = WordsIn(ctx.libLink).subspan(2 + static_cast<std::size_t>(e - 1) * 10, 10);
+                const WordsIn row = OneBased<const Word>(ctx.libLink).record(e, 10, 2);
                 listingRecord(
                     ctx, " " + formatI(e, 8) + " " + text(row.first(8), 32) + formatI(row[8], 6) + formatI(row[9], 6));
             }

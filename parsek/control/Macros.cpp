@@ -2,6 +2,7 @@
 
 #include "control/Diagnostics.h"
 #include "control/MacroText.h"
+#include "control/OneBased.h"
 #include "control/Tokenizer.h"
 #include "control/Words.h"
 
@@ -193,8 +194,8 @@ int MacroLayer::MACFIND(const std::string& name) const
 {
     const std::string key = padded(name.substr(0, kMacroNameChars), kMacroNameChars);
     const auto it = std::lower_bound(names_.begin(), names_.end(), key,
-        [this](int def, const std::string& k) { return nameBefore(defs_[static_cast<std::size_t>(def - 1)].name, k); });
-    if (it != names_.end() && defs_[static_cast<std::size_t>(*it - 1)].name == key)
+        [this](int def, const std::string& k) { return nameBefore(OneBased(defs_)[def].name, k); });
+    if (it != names_.end() && OneBased(defs_)[*it].name == key)
         return *it;
     return 0;
 }
@@ -210,7 +211,7 @@ int MacroLayer::MACADD(const std::string& name, MacroDefinition def)
     defs_.push_back(std::move(def));
     const int number = static_cast<int>(defs_.size());
     const auto it = std::lower_bound(names_.begin(), names_.end(), key,
-        [this](int d, const std::string& k) { return nameBefore(defs_[static_cast<std::size_t>(d - 1)].name, k); });
+        [this](int d, const std::string& k) { return nameBefore(OneBased(defs_)[d].name, k); });
     names_.insert(it, number);
     return number;
 }
@@ -277,7 +278,7 @@ void MacroLayer::MACSKIP(int mode)
             return;
         if (showDetail_ && !(evalPend_.pending()))
             detailLine("'" + cardText(c.cfirst, c.last - 1) + "'");
-        EXPOUT(2, 0);
+        EXPOUT(RecorderStep::Flush, 0);
         NEXTCARD();
     }
 }
@@ -327,7 +328,7 @@ void MacroLayer::MACCMD()
         if (c.inDef != 0) {
             TEXTCHK(1);
             textTop_ += 1;
-            defs_[static_cast<std::size_t>(c.inDef - 1)].body.push_back({BodyItem::Kind::EndBody, 0, {}});
+            OneBased(defs_)[c.inDef].body.push_back({BodyItem::Kind::EndBody, 0, {}});
             c.inDef = 0;
         }
     } else if (key == "LIST" || key == "NOLIST" || key == "INCLUDES" || key == "INCLUDE" || key == "NOSILENT") {
@@ -405,7 +406,7 @@ void MacroLayer::DEFSTART(int oneline)
                 host_.message(Msg1::MacroArgMissing);
                 break;
             }
-            auto& d = defs_[static_cast<std::size_t>(number - 1)];
+            auto& d = OneBased(defs_)[number];
             if (static_cast<int>(d.argNames.size()) >= kMaxMacroArgs) {
                 host_.message(Msg1::MacroMore32Args);
                 continue;
@@ -422,7 +423,7 @@ void MacroLayer::DEFSTART(int oneline)
     if (oneline == 1) {
         TEXTCHK(1);
         textTop_ += 1;
-        defs_[static_cast<std::size_t>(number - 1)].body.push_back({BodyItem::Kind::EndBody, 0, {}});
+        OneBased(defs_)[number].body.push_back({BodyItem::Kind::EndBody, 0, {}});
         c.inDef = 0;
     }
 }
@@ -514,7 +515,7 @@ void MacroLayer::MACLIST()
     host_.listing(" ");
     int k = 0;
     for (int def : names_)
-        host_.listing(" " + formatI(++k, 4) + "  " + defs_[static_cast<std::size_t>(def - 1)].name);
+        host_.listing(" " + formatI(++k, 4) + "  " + OneBased(defs_)[def].name);
     host_.listing(" ");
     host_.listing(" " + std::string(41, '#'));
     host_.listing(" ");
@@ -623,7 +624,7 @@ void MacroLayer::DEFSET(const std::string& name, const std::string& value)
         textTop_ += 20;
         return;
     }
-    MacroDefinition& old = defs_[static_cast<std::size_t>(found - 1)];
+    MacroDefinition& old = OneBased(defs_)[found];
     if (old.valueMacro) {
         def.name = old.name;
         old = std::move(def); // rewritten in place: its value area has a fixed size
@@ -668,7 +669,7 @@ void MacroLayer::EXPAND(int mode, int defNumber)
     expanded_ = true;
     const std::int32_t callStart = c.tokenStart;
     const std::int32_t base = stackTop_;
-    const MacroDefinition def = defs_[static_cast<std::size_t>(defNumber - 1)];
+    const MacroDefinition def = OneBased(defs_)[defNumber];
     const auto nArgs = def.argNames.size();
     Frame f;
     f.isEval = mode == -1;
@@ -749,7 +750,7 @@ void MacroLayer::EXPAND(int mode, int defNumber)
     if (showDetail_ && mode != -1) {
         const std::int32_t indent =
             c.macroLevel >= 2 ? 1 : std::clamp(frames_.back().callStart - frames_.back().cfirst + 12, 1, 80);
-        detailLine(std::string(static_cast<std::size_t>(indent - 1), ' ') + "'" + frames_.back().callText + "' ==> '" +
+        detailLine(std::string(static_cast<std::size_t>(indent), ' ') + "'" + frames_.back().callText + "' ==> '" +
             cardText(c.cfirst, c.last - 1) + "'");
     }
 }
@@ -815,7 +816,7 @@ void MacroLayer::TEXTLINE()
         if (item.kind == BodyItem::Kind::Run)
             line += item.text;
         else if (item.arg >= 1 && static_cast<std::size_t>(item.arg) <= f.args.size())
-            line += f.args[static_cast<std::size_t>(item.arg - 1)];
+            line += OneBased(f.args)[item.arg];
     }
     if (line.empty())
         line = " ";
@@ -861,16 +862,16 @@ void MacroLayer::NEXTCARD()
     bool held = false;
     for (;;) {
         if (frames_.empty()) {
-            EXPOUT(1, c.last);
+            EXPOUT(RecorderStep::CardDone, c.last);
             host_.readCard(0);
-            EXPOUT(3, 0);
+            EXPOUT(RecorderStep::LineStart, 0);
         } else if (textAtEnd()) {
             if (evalPend_.pending() && evalPend_.frame == static_cast<int>(frames_.size()) - 1) {
                 MACEVAL();
                 evalPend_ = {};
                 return;
             }
-            EXPOUT(0, c.last);
+            EXPOUT(RecorderStep::Append, c.last);
             if (!held) {
                 holdTrace();
                 held = true;
@@ -881,8 +882,8 @@ void MacroLayer::NEXTCARD()
             continue;
         } else {
             c.lineNo += 1;
-            EXPOUT(1, c.last);
-            EXPOUT(3, 0);
+            EXPOUT(RecorderStep::CardDone, c.last);
+            EXPOUT(RecorderStep::LineStart, 0);
             TEXTLINE();
         }
         c.pos = c.cfirst;
@@ -1014,13 +1015,13 @@ void MacroLayer::nextToken()
         const bool endCmd = padded(text.substr(0, 4), 4) == "..  ";
         word_ = !(c.delimTok || endCmd || (c.literal && !doubleQuote));
         if (!word_) {
-            EXPOUT(0, c.tokenEnd);
+            EXPOUT(RecorderStep::Append, c.tokenEnd);
             return;
         }
         // A word: a call, the end of a macro text, or a token the macro layer waits for.
         const std::int32_t next = c.nonBlankFrom(c.pos);
         if (c.at(next) == '[' && next < c.last) {
-            EXPOUT(0, c.tokenStart);
+            EXPOUT(RecorderStep::Append, c.tokenStart);
             callWord(text.substr(0, kMacroNameChars));
             continue;
         }
@@ -1067,7 +1068,7 @@ void MacroLayer::nextToken()
             c.setRet = 0;
             continue;
         }
-        EXPOUT(0, c.tokenEnd);
+        EXPOUT(RecorderStep::Append, c.tokenEnd);
         return;
     }
 }
@@ -1076,18 +1077,18 @@ void MacroLayer::detailLine(const std::string& text) { host_.listing(" " + text.
 
 // ---------------------------------------------------------------- recorder
 
-void MacroLayer::EXPOUT(int mode, std::int32_t column)
+void MacroLayer::EXPOUT(RecorderStep step, std::int32_t column)
 {
     if (showWrite_ == 0 || inCommand_)
         return;
-    if (mode == 3) {
+    if (step == RecorderStep::LineStart) {
         record_ = "(" + formatI(card_.lineNo, 4) + " ) ";
         recordFrom_ = 0;
         return;
     }
-    if (mode == 1)
-        EXPOUT(0, column);
-    if (mode == 2 || mode == 1) {
+    if (step == RecorderStep::CardDone)
+        EXPOUT(RecorderStep::Append, column);
+    if (step == RecorderStep::Flush || step == RecorderStep::CardDone) {
         flushRecord();
         record_.clear();
         return;
@@ -1163,8 +1164,7 @@ void MacroLayer::MACTRACE()
     const LevelState saved = currentState();
     const auto entryOf = [this](const LevelState& s) {
         const std::string name = s.macro > 0 && static_cast<std::size_t>(s.macro) <= defs_.size()
-            ? defs_[static_cast<std::size_t>(s.macro - 1)].name.substr(
-                  0, defs_[static_cast<std::size_t>(s.macro - 1)].name.find(' '))
+            ? OneBased(defs_)[s.macro].name.substr(0, OneBased(defs_)[s.macro].name.find(' '))
             : "...input...";
         return name + " : " + std::to_string(s.lineNo) + "." + std::to_string(s.pos - s.cfirst);
     };

@@ -195,8 +195,13 @@ private:
     void putResult(const std::string& text);
     void detailLine(const std::string& text);
 
-    // The expanded-input recorder.
-    void EXPOUT(int mode, std::int32_t column);
+    // The expanded-input recorder. Its steps: Append the text from the
+    // recorder's start column up to the column; CardDone appends and then
+    // flushes (before each card); Flush writes the line held (before a
+    // continuation card); LineStart starts a new line with its line number
+    // (after each card).
+    enum class RecorderStep { Append = 0, CardDone = 1, Flush = 2, LineStart = 3 };
+    void EXPOUT(RecorderStep step, std::int32_t column);
     void suppressLine();
     void flushRecord();
 

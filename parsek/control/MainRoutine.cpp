@@ -4,6 +4,7 @@
 #include "control/CardReader.h"
 #include "control/Diagnostics.h"
 #include "control/ImportLoop.h"
+#include "control/OneBased.h"
 #include "control/Pending.h"
 #include "control/RunSetup.h"
 #include "control/Storage.h"
@@ -54,7 +55,7 @@ bool isInputCommand(int command)
 int lookup(const ParsekContext& ctx, std::span<const std::string_view> words, int first, int last)
 {
     for (int i = first; i <= last; ++i)
-        if (tokuIs(ctx, words[static_cast<std::size_t>(i - 1)]))
+        if (tokuIs(ctx, OneBased(words)[i]))
             return i;
     return 0;
 }
@@ -235,7 +236,7 @@ void titleCommand(ParsekContext& ctx)
             continue;
         }
         std::string text = unpackText(ctx.card.tokenWords, 40);
-        ctx.main.titleLines[static_cast<std::size_t>(line - 1)] = text;
+        OneBased(ctx.main.titleLines)[line] = text;
     }
 }
 
@@ -301,7 +302,7 @@ void computeCommand(ParsekContext& ctx, int program)
             DIAGMSG1(ctx, Msg1::SavedFilesAssumed);
             m.firstProgram = program;
         }
-    } else if (m.stepProgram[static_cast<std::size_t>(m.stepCount - 1)] + 1 < program) {
+    } else if (OneBased(m.stepProgram)[m.stepCount] + 1 < program) {
         DIAGMSG1(ctx, Msg1::ComputeOutOfOrder);
     }
     if (m.stepCount >= kMaxComputeSteps) {
@@ -310,16 +311,15 @@ void computeCommand(ParsekContext& ctx, int program)
     } else {
         m.stepCount += 1;
     }
-    const auto step = static_cast<std::size_t>(m.stepCount - 1);
-    m.stepProgram[step] = program;
-    m.stepOutputUnits[step] = ctx.unitSystem[1];
-    m.stepStartRecord[step] = 0;
+    OneBased(m.stepProgram)[m.stepCount] = program;
+    OneBased(m.stepOutputUnits)[m.stepCount] = ctx.unitSystem[1];
+    OneBased(m.stepStartRecord)[m.stepCount] = 0;
     const auto slot = static_cast<std::size_t>(program);
     if (slot >= m.startLine.size() || m.startLine[slot] == 0) {
         DIAGMSG1(ctx, Msg1::ComputeBeforeInput);
         return;
     }
-    m.stepStartRecord[step] = m.startRecord[slot];
+    OneBased(m.stepStartRecord)[m.stepCount] = m.startRecord[slot];
     m.runTotal += ctx.diag.abortCount;
     ctx.diag.abortCount = 0;
 }
@@ -361,14 +361,14 @@ bool inputSection(ParsekContext& ctx, int command, int program)
     if (!m.libraryInput)
         m.runNumber[slot] += 1;
     packText(kProgramName, WordsOut(m.headerWords.data() + 6, 1));
-    STEPTIME(ctx, 0, kProgramName);
+    STEPTIME(ctx, StepMark::Start, kProgramName);
     if (ctx.unitSystem[0] != ctx.heldUnitSystem)
         swapUnitNameHalves(ctx);
 
     if (command == kParametricInput || command == kParInput) {
         if (m.startLine[slot] == 0) {
             DIAGMSG1(ctx, Msg1::ParametricNeedsInput);
-            STEPTIME(ctx, 1, kProgramName);
+            STEPTIME(ctx, StepMark::End, kProgramName);
             return false;
         }
         if (m.fileName[slot] != m.rereadName || !ctx.streams.get(kStreamReread)) {
@@ -416,14 +416,14 @@ bool inputSection(ParsekContext& ctx, int command, int program)
         ctx.diag.classCount = counts;
     }
     m.sectionsRead += 1;
-    IMPORTLOOP(ctx, 0);
+    IMPORTLOOP(ctx, DataBuild::Run);
 
     auto& d = ctx.diag;
     if (d.abortCount != 0)
         logLine(ctx,
             "*** ISSUED " + formatI(d.classCount[1], 3) + " ERRORS, " + formatI(d.classCount[2], 3) + " warnings and " +
                 formatI(d.classCount[3], 3) + " cautions");
-    STEPTIME(ctx, 1, kProgramName);
+    STEPTIME(ctx, StepMark::End, kProgramName);
     if (!m.libraryInput)
         m.libraryStream = savedLibraryStream;
     if (d.abortCount != 0) {
@@ -578,12 +578,12 @@ double CLOCK()
     return (local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec + static_cast<double>(hundredths) * 0.01;
 }
 
-void STEPTIME(ParsekContext& ctx, int flag, std::string_view stepName)
+void STEPTIME(ParsekContext& ctx, StepMark mark, std::string_view stepName)
 {
     auto& m = ctx.main;
     std::string name(stepName.substr(0, std::min<std::size_t>(stepName.size(), 4)));
     name.resize(4, ' ');
-    if (flag == 0) {
+    if (mark == StepMark::Start) {
         m.stepStart = CLOCK();
         m.stepNumber += 1;
         logLine(ctx, "Starting " + name + formatI(m.stepNumber, 3));
@@ -605,7 +605,7 @@ void RPTLIST(ParsekContext& ctx)
     for (int i = 1; i <= 30; ++i) {
         if (i == 15)
             continue;
-        auto& entry = r[static_cast<std::size_t>(i - 1)];
+        auto& entry = OneBased(r)[i];
         const bool covered = i <= 14 ? (sw == 2 || sw == 4) : (sw == 3 || sw == 4);
         if (entry == 1)
             entry = 3;

@@ -12,8 +12,11 @@ namespace parsek {
 void BDLMAIN(ParsekContext& ctx, int argument);
 // Applies the POST-PROCESSOR switch to the report-request words.
 void RPTLIST(ParsekContext& ctx);
-// Step timing on the log: flag 0 starts a step, any other value ends it.
-void STEPTIME(ParsekContext& ctx, int flag, std::string_view stepName);
+// The two marks of a timed step.
+enum class StepMark { Start = 0, End = 1 };
+// Step timing on the log: Start writes the step's starting line, End its
+// finishing line with the memory high-water mark and the clock time.
+void STEPTIME(ParsekContext& ctx, StepMark mark, std::string_view stepName);
 // Seconds since midnight, local time, to the hundredth.
 double CLOCK();
 

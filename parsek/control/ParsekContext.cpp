@@ -1,4 +1,5 @@
 #include "control/ParsekContext.h"
+#include "control/OneBased.h"
 
 namespace parsek {
 
@@ -13,21 +14,11 @@ ParsekContext::ParsekContext(std::int32_t workArrayWords)
     libLink[1] = kLibLinkCapacity;
 }
 
-bdlkey::CommandRow<const Word> ParsekContext::command(int kind) const
-{
-    static constexpr std::array<Word, kCommandRowWords> kNoCommand{};
-    if (kind < 1 || kind > kMaxCommands)
-        return bdlkey::CommandRow<const Word>(WordsIn(kNoCommand));
-    return bdlkey::CommandRow<const Word>(
-        WordsIn(commandTable).subspan(static_cast<std::size_t>(kind - 1) * kCommandRowWords, kCommandRowWords));
-}
-
 bdlkey::CommandRow<Word> ParsekContext::commandRow(int kind)
 {
     if (kind < 1 || kind > kMaxCommands)
         throw std::out_of_range("command kind " + std::to_string(kind) + " is outside the command table");
-    return bdlkey::CommandRow<Word>(
-        WordsOut(commandTable).subspan(static_cast<std::size_t>(kind - 1) * kCommandRowWords, kCommandRowWords));
+    return bdlkey::CommandRow<Word>(OneBased<Word>(commandTable).record(kind, kCommandRowWords));
 }
 
 ParsekContext& processContext()

@@ -8,6 +8,7 @@
 #include "control/DefaultsState.h"
 #include "control/HostInterface.h"
 #include "control/Macros.h"
+#include "control/OneBased.h"
 #include "control/Streams.h"
 #include "control/SymbolIndex.h"
 #include "control/WorkArray.h"
@@ -249,19 +250,24 @@ public:
 
     // The command table row of a kind: a row of zeros for a kind outside
     // the table; the writable row throws std::out_of_range for one.
-    bdlkey::CommandRow<const Word> command(int kind) const;
+    // Inline: every reader and check asks for command rows all the time.
+    bdlkey::CommandRow<const Word> command(int kind) const
+    {
+        static constexpr std::array<Word, kCommandRowWords> kNoCommand{};
+        if (kind < 1 || kind > kMaxCommands)
+            return bdlkey::CommandRow<const Word>(WordsIn(kNoCommand));
+        return bdlkey::CommandRow<const Word>(OneBased<const Word>(commandTable).record(kind, kCommandRowWords));
+    }
     bdlkey::CommandRow<Word> commandRow(int kind);
     WordsIn commandName(int kind) const { return command(kind).name(); }
     // Entry e (1-based) of the parameter table, after its two count words.
     ParamRow<Word> paramRow(std::int32_t e)
     {
-        return ParamRow<Word>(
-            WordsOut(paramTable).subspan(2 + static_cast<std::size_t>(e - 1) * kParamRowWords, kParamRowWords));
+        return ParamRow<Word>(OneBased<Word>(paramTable).record(e, kParamRowWords, 2));
     }
     ParamRow<const Word> paramRow(std::int32_t e) const
     {
-        return ParamRow<const Word>(
-            WordsIn(paramTable).subspan(2 + static_cast<std::size_t>(e - 1) * kParamRowWords, kParamRowWords));
+        return ParamRow<const Word>(OneBased<const Word>(paramTable).record(e, kParamRowWords, 2));
     }
     int commandCount() const { return block.words[262]; }
 
@@ -298,6 +304,10 @@ public:
     bool stdWriteFailed = false; // a record of the simulation data file could not be written
 
     RunState runState = RunState::NotInitialised;
+    // The import-active word: set by the command loop from its start to the
+    // end of its end-of-input work (IMPORT_BDL's and READ_BDL's alike); the
+    // component server refuses to build the simulation data meanwhile.
+    bool importActive = false;
     bool tablesLoaded = false;
     bool keyImageLoaded = false;
     std::int32_t programVariant = 1;

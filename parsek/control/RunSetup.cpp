@@ -30,9 +30,18 @@ constexpr std::string_view kNoUserLibrary = "USER LIBRARY FILE NAME WAS NOT SPEC
 constexpr int kDamagedInput = -1;
 
 // Text of block words first.. with count words (at most maxWords), 4 characters a word.
-std::string blockText(const BDLPointerBlock& block, int countWord, int first, int maxWords)
+// A name text of the pointer block. The host's word count is cut to the
+// words the block has for the name; a count outside them is noted in
+// `faults` (the name is read from the words there are).
+std::string blockText(const BDLPointerBlock& block, int countWord, int first, int maxWords, std::string_view what,
+    std::vector<std::string>& faults)
 {
-    const int count = std::clamp(block.words[countWord], 0, maxWords);
+    const int given = block.words[countWord];
+    const int count = std::clamp(given, 0, maxWords);
+    if (count != given)
+        faults.push_back("The host gave " + std::to_string(given) + " words (pointer-block word " +
+            std::to_string(countWord) + ") for the " + std::string(what) + ", which has " + std::to_string(maxWords) +
+            " words at most: " + std::to_string(count) + " words were read.");
     return unpackText(
         WordsIn(block.words + first, static_cast<std::size_t>(count)), static_cast<std::size_t>(count) * 4);
 }
@@ -168,10 +177,13 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
     const int m = static_cast<int>(mode);
     auto& n = ctx.names;
     const auto& b = ctx.block;
-    n.projectDir = blockText(b, 2, 68, 64);
-    n.keywordDir = blockText(b, 1, 4, 64);
-    n.inputName = blockText(b, 3, 132, 64);
-    n.userLibrary = blockText(b, 285, 286, 32);
+    std::vector<std::string> nameFaults;
+    n.projectDir = blockText(b, 2, 68, 64, "project directory", nameFaults);
+    n.keywordDir = blockText(b, 1, 4, 64, "keyword directory", nameFaults);
+    n.inputName = blockText(b, 3, 132, 64, "input file name", nameFaults);
+    n.userLibrary = blockText(b, 285, 286, 32, "user library name", nameFaults);
+    for (const std::string& fault : nameFaults)
+        ctx.host().log(fault);
     const std::size_t dot = n.inputName.find('.');
     n.prefix = dot == std::string::npos ? n.inputName : n.inputName.substr(0, dot + 1);
     const bool hasDot = dot != std::string::npos;
@@ -194,6 +206,8 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
         if (!openFor(ctx, kStreamListing, listing, OpenMode::Truncate))
             return setupFailed(ctx);
     }
+    for (const std::string& fault : nameFaults)
+        listingRecord(ctx, " *** " + fault);
 
     const std::string input = trimmed(n.projectDir + n.inputName);
     const OpenMode inputMode = (m == 0 || m == 1) ? OpenMode::ReadExisting : OpenMode::ReadOrCreate;

@@ -91,7 +91,7 @@ void clearBadMark(ParsekContext& ctx, std::int32_t component)
 void geometryUpdate(ParsekContext& ctx)
 {
     const auto& w = ctx.block.words;
-    if (w[kServerSelectorWord] == 0) {
+    if (w[kServerSelectorWord] == kSelectorWholeModel) {
         geometry(ctx, "GEOMALL", 0);
         return;
     }
@@ -117,24 +117,25 @@ void listedComponents(ParsekContext& ctx)
         if (!requestNamesComponent(ctx, kind, component))
             continue;
         setContext(ctx, kind, component, 0);
-        switch (type) {
-        case 0:
-        case 1:
-        case 2: {
+        switch (static_cast<ListEntry>(type)) {
+        case ListEntry::CheckAsRead:
+        case ListEntry::Check1:
+        case ListEntry::Check2: {
             // Type 0 checks as when input is read, then the model is idle again.
-            if (type == 0)
+            const bool asRead = type == static_cast<std::int32_t>(ListEntry::CheckAsRead);
+            if (asRead)
                 ctx.runState = RunState::Reading;
             clearBadMark(ctx, component);
             componentReaders().typeModule(ctx, component, kind, ctx.command(kind).processingClass(), type);
-            if (type == 0)
+            if (asRead)
                 ctx.runState = RunState::Idle;
             break;
         }
-        case 3:
+        case ListEntry::DefaultPending:
             if (ctx.pendingFetchHead > 0)
                 DFTPEND(ctx);
             break;
-        case 4:
+        case ListEntry::RangeCheck:
             notBuilt(ctx, "CMPFETCH (the range check of listed components)");
             break;
         default:
@@ -168,12 +169,23 @@ void libraryFill(ParsekContext& ctx, ServerState& s)
     ctx.current.serviceMode = 0;
 }
 
+void refuseDataBuilding(ParsekContext& ctx)
+{
+    // A run with work left undone asks for no simulation.
+    ctx.main.undoneSteps += 1;
+    const std::string text = "The simulation data cannot be built while an input is being read; the request was "
+                             "passed over.";
+    listingRecord(ctx, " *** " + text);
+    ctx.host().log(text);
+}
+
 void findOrCreate(ParsekContext& ctx)
 {
     auto& w = ctx.block.words;
     ctx.current.kind = w[kServerKindWord];
     std::int32_t kind = w[kServerKindWord], component = w[kServerComponentWord];
-    SRVCOMP(ctx, kind, component, WordsIn(w + kServerNameWord, kNameWords), w[kServerSelectorWord] == 1);
+    SRVCOMP(
+        ctx, kind, component, WordsIn(w + kServerNameWord, kNameWords), w[kServerSelectorWord] == kSelectorResetValues);
     w[kServerKindWord] = kind;
     w[kServerComponentWord] = component;
 }
@@ -189,6 +201,13 @@ void serve(ParsekContext& ctx, ServerState& s)
         listedComponents(ctx);
         break;
     case ServerMode::DataBuilding:
+        if (ctx.importActive) {
+            // Asked from inside the command loop (by the host's progress
+            // callback or an expression): the builders would work on a model
+            // half read and close the input the loop is reading.
+            refuseDataBuilding(ctx);
+            break;
+        }
         setContext(ctx, 0, 0, 0);
         notBuilt(ctx, "DATABUILD (the simulation data builders)");
         closeRunFiles(ctx);

@@ -27,6 +27,19 @@ enum class ServerMode : std::int32_t {
     LibraryFill = 4,
     FindOrCreate = 5,
 };
+// The selector word of mode 1: the whole model, or the component it names.
+inline constexpr std::int32_t kSelectorWholeModel = 0;
+// The selector word of mode 5: a found component's values go back to the
+// marker words.
+inline constexpr std::int32_t kSelectorResetValues = 1;
+// The entry type of a mode-2 list entry (third word); other values do nothing.
+enum class ListEntry : std::int32_t {
+    CheckAsRead = 0, // type module, run state Reading meanwhile
+    Check1 = 1, // type module with the type handed on, run state unchanged
+    Check2 = 2,
+    DefaultPending = 3, // every queued library fetch; kind and component unused
+    RangeCheck = 4, // the range check of the component's values
+};
 
 // The export's body: set-up, the request, the problem box. Returns the
 // abort-level diagnostics of the request, -1 when the set-up failed. The

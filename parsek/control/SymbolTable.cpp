@@ -146,7 +146,7 @@ void VALINIT(ParsekContext& ctx, std::int32_t kind, std::int32_t base, std::int3
     }
 }
 
-void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKind, int mode)
+void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKind, ParentClaim claim)
 {
     if (parentKind <= 0 || component <= 0)
         return;
@@ -157,11 +157,11 @@ void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKi
     Word& parent = rec.parent();
     if (parent > 0 && parent == candidate)
         return;
-    if (mode == 1 && parent <= 0) {
+    if (claim == ParentClaim::Confirm && parent <= 0) {
         parent = candidate;
         return;
     }
-    if (mode == 0 && parent == 0) {
+    if (claim == ParentClaim::Propose && parent == 0) {
         parent = -candidate;
         return;
     }

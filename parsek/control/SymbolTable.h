@@ -35,8 +35,12 @@ void NEEDNAME(ParsekContext& ctx, WordsIn name);
 // first marker, and for a kind above 0 the effective values the third marker
 // and the extra words 0.
 void VALINIT(ParsekContext& ctx, std::int32_t kind, std::int32_t base, std::int32_t length);
-// Records the parent of a component: mode 1 confirms, mode 0 proposes.
-void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKind, int mode);
+// How SETPARENT records a parent: a proposed parent is stored negative
+// (tentative) and only where none is recorded yet; a confirmed one replaces
+// a tentative one.
+enum class ParentClaim { Propose = 0, Confirm = 1 };
+// Records the parent of a component.
+void SETPARENT(ParsekContext& ctx, std::int32_t component, std::int32_t parentKind, ParentClaim claim);
 // The block position of the component a symbol names; 0 for symbol 0.
 std::int32_t SYMCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol);
 // The status class of one value (see the status codes) and its value from

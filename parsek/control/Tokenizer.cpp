@@ -102,7 +102,7 @@ void GETTOKEN(ParsekContext& ctx)
 
 void TOKBACK(ParsekContext& ctx) { ctx.card.pushBack += 1; }
 
-float TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int report, float& value)
+bool TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int report, float& value)
 {
     auto& c = ctx.card;
     std::string run;
@@ -116,22 +116,22 @@ float TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int re
             run.push_back(c.at(k));
     }
     if (parseBdlNumber(run, value))
-        return 1.0f;
+        return true;
     if (report != 0) {
         const std::int32_t savedPos = c.pos;
         c.pos = c.tokenEnd > c.tokenStart ? c.tokenEnd : c.pos;
         MACERR(ctx, Msg1::BadNumberCharacter);
         c.pos = savedPos;
     }
-    return 0.0f;
+    return false;
 }
 
-float GETNUMBER(ParsekContext& ctx, float& value)
+bool GETNUMBER(ParsekContext& ctx, float& value)
 {
     value = 0.0f;
     GETTOKEN(ctx);
     if (ctx.card.endCmd)
-        return 0.0f;
+        return false;
     return TOKNUM(ctx, ctx.card.tokenWords, ctx.card.tokLen, 0, value);
 }
 

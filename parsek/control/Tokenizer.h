@@ -12,14 +12,14 @@ namespace parsek {
 void GETTOKEN(ParsekContext& ctx);
 // The next GETTOKEN returns the current token again.
 void TOKBACK(ParsekContext& ctx);
-// Converts characters to a number: 1.0 with value set, 0.0 when they are
+// Converts characters to a number: true with value set, false when they are
 // none. A negative length scans the card from TSTART to POS in place.
-float TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int report, float& value);
+bool TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int report, float& value);
 // Number syntax of one run of characters (no blanks inside): true with the
 // value set; on failure the value accumulated so far.
 bool parseBdlNumber(std::string_view s, float& value);
-// The next token as a number (0.0 at the terminator or when it is none).
-float GETNUMBER(ParsekContext& ctx, float& value);
+// The next token as a number (false at the terminator or when it is none).
+bool GETNUMBER(ParsekContext& ctx, float& value);
 // Error recovery to the end of the command.
 void SKIPCMD(ParsekContext& ctx);
 

@@ -107,15 +107,6 @@ void UPCASE(WordsIn source, WordsOut destination, int n)
     }
 }
 
-std::int32_t BITSGET(int p, int q, Word w)
-{
-    // Integer arithmetic as the tables were built with it (division truncates
-    // toward zero), not a mask: the stored status words depend on it.
-    const std::int64_t word = w;
-    const std::int64_t low = q >= 32 ? word : word - pow2(q) * (word / pow2(q));
-    return static_cast<std::int32_t>(low / pow2(p - 1));
-}
-
 std::int32_t BITSPUT(int p, int q, std::int32_t v, Word w)
 {
     if (w == 0)

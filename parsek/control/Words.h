@@ -54,7 +54,16 @@ void UNPACKCH(WordsIn source, WordsOut destination, int m);
 void UPCASE(WordsIn source, WordsOut destination, int n);
 
 // Bit fields: bit 1 is the least significant, bits are numbered 1..32.
-std::int32_t BITSGET(int p, int q, Word w);
+// Inline: the readers and listings call it for every status word.
+inline std::int32_t BITSGET(int p, int q, Word w)
+{
+    // Integer arithmetic as the tables were built with it (division truncates
+    // toward zero), not a mask: the stored status words depend on it.
+    const std::int64_t word = w;
+    const auto pow2 = [](int e) { return std::int64_t{1} << e; };
+    const std::int64_t low = q >= 32 ? word : word - pow2(q) * (word / pow2(q));
+    return static_cast<std::int32_t>(low / pow2(p - 1));
+}
 std::int32_t BITSPUT(int p, int q, std::int32_t v, Word w);
 
 // Small-number packing in base K.

@@ -90,7 +90,7 @@ ScheduleTables scheduleTables(ParsekContext& ctx)
         // A temperature schedule in metric input: every hourly value is a
         // temperature, whatever its size.
         if (type == kTemperatureType && metric)
-            UNITCONV(ctx, hourly, 1, 8, hours);
+            UNITCONV(ctx, hourly, bdlkey::UnitDirection::ToEnglish, 8, hours);
         std::ranges::copy(hourly, t.days.begin() + i * kHours);
     }
 

@@ -263,7 +263,7 @@ Start commonStart(ParsekContext& ctx, const Block& b, std::int32_t component, st
     if (typeGiven) {
         std::int32_t type = 0, error = 0;
         const KeywordSet keys{ctx.command(kind).firstKeywordRow(), ctx.command(kind).keywordsPerSet()};
-        CMDTYPE(ctx, component, kind, keys, b.arrays(), type, error);
+        error = static_cast<std::int32_t>(CMDTYPE(ctx, component, kind, keys, b.arrays(), type));
         if (error != 0) {
             SKIPCMD(ctx);
             st.ok = false;
@@ -603,7 +603,7 @@ void SCHEDRD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     {
         std::int32_t type = 0, error = 0;
         const KeywordSet keys{ctx.command(kind).firstKeywordRow(), ctx.command(kind).keywordsPerSet()};
-        CMDTYPE(ctx, component, kind, keys, b.arrays(), type, error);
+        error = static_cast<std::int32_t>(CMDTYPE(ctx, component, kind, keys, b.arrays(), type));
         lastType = type;
         if (error != 0) {
             if (error == 2)

@@ -164,7 +164,7 @@ void EXPREVAL(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
     expr::EvaluateComponentExpressions(ctx, kind, component);
     block->errorCount = expr::countErrors(*block);
     if (block->errorCount > 0) {
-        DIAGREPORT(ctx, 0);
+        DIAGREPORT(ctx, EngineErrorForm::WithKeyword);
         expr::clearErrors(*block);
         block->errorCount = 0;
     }

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         componentBlock(ctx, head.component, head.kind) + ctx.command(head.kind).headerWords(), length};
                     for (std::int32_t i = 1; i <= length; ++i)
                         ctx.ia[a.valuePos(i) + length] = ctx.ia[a.valuePos(i)];
-                    VARDATA(ctx, head.kind, head.component, 1);
+                    VARDATA(ctx, head.kind, head.component, SideTableAfter::Empty);
                     REFRESOLVE(
                         ctx, {ctx.command(head.kind).firstKeywordRow(), ctx.command(head.kind).keywordsPerSet()}, a);
                 }

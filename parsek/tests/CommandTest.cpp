@@ -195,18 +195,15 @@ TEST_F(Command, CommandWordEndsTheCommandBeforeIt)
 TEST_F(Command, DatesAndSequence)
 {
     input("DEC 31 2020 JAN 1 FEB 29 XYZ 3 ..\n");
-    std::int32_t m = 0, d = 0, y = 0, serial = 0, result = 0;
-    RDDATEY(ctx, m, d, y, serial, result);
-    EXPECT_EQ(result, 1);
+    std::int32_t m = 0, d = 0, y = 0, serial = 0;
+    EXPECT_EQ(RDDATEY(ctx, m, d, y, serial), DateEnd::ValueFollows);
     EXPECT_EQ(y, 2020);
-    RDDATEY(ctx, m, d, y, serial, result); // 1 1 without a year: the serial falls
+    RDDATEY(ctx, m, d, y, serial); // 1 1 without a year: the serial falls
     EXPECT_EQ(count(listing(), "DATES NOT IN SEQUENCE"), 1);
     EXPECT_EQ(m, 1);
-    RDDATEY(ctx, m, d, y, serial, result); // February has 28 days
-    EXPECT_EQ(result, 2);
+    EXPECT_EQ(RDDATEY(ctx, m, d, y, serial), DateEnd::BadDate); // February has 28 days
     EXPECT_EQ(count(listing(), "VALUE NOT BETWEEN"), 1);
-    RDDATEY(ctx, m, d, y, serial, result);
-    EXPECT_EQ(result, 2);
+    EXPECT_EQ(RDDATEY(ctx, m, d, y, serial), DateEnd::BadDate);
     EXPECT_EQ(count(listing(), "INVALID MONTH ABBREVIATION"), 1);
 }
 
@@ -215,18 +212,18 @@ TEST_F(Command, TemperatureConversionRoundTripKeepsMarkers)
     std::array<Word, 6> values = {
         realWord(70.0f), kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc, realWord(-40.0f)};
     const auto original = values;
-    UNITCONV(ctx, values, 0, 8, 6);
+    UNITCONV(ctx, values, bdlkey::UnitDirection::ToMetric, 8, 6);
     EXPECT_NEAR(REALVIEW(values[0]), 21.11111f, 1e-4f);
     EXPECT_NEAR(REALVIEW(values[5]), -40.0f, 1e-4f);
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(values[static_cast<std::size_t>(i)], original[static_cast<std::size_t>(i)]);
-    UNITCONV(ctx, values, 1, 8, 6);
+    UNITCONV(ctx, values, bdlkey::UnitDirection::ToEnglish, 8, 6);
     EXPECT_NEAR(REALVIEW(values[0]), 70.0f, 1e-4f);
     EXPECT_NEAR(REALVIEW(values[5]), -40.0f, 1e-4f);
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(values[static_cast<std::size_t>(i)], original[static_cast<std::size_t>(i)]);
     std::array<Word, 1> length = {realWord(3.0f)};
-    UNITCONV(ctx, length, 0, 2, 1); // classes 1 and 2 are never converted
+    UNITCONV(ctx, length, bdlkey::UnitDirection::ToMetric, 2, 1); // classes 1 and 2 are never converted
     EXPECT_EQ(REALVIEW(length[0]), 3.0f);
 }
 
@@ -543,7 +540,7 @@ TEST_F(Command, MinusZeroValuesAreNumbersNotListLocators)
         const ValueArrays a = arraysOf(s, kSpace);
         for (std::int32_t i = 1; i <= a.length; ++i)
             ctx.ia[a.valuePos(i) + a.length] = ctx.ia[a.valuePos(i)];
-        VARDATA(ctx, kSpace, s, 1);
+        VARDATA(ctx, kSpace, s, SideTableAfter::Empty);
         EXPECT_EQ(word(s, kSpace, Pos::SPACE::AREA), realWord(-0.0f)) << text;
         EXPECT_EQ(status(s, kSpace, Pos::SPACE::AREA), kStatusInput) << text;
     }
@@ -566,7 +563,7 @@ TEST_F(Command, SideTableListsArePlacedBehindTheBlock)
     for (std::int32_t i = 1; i <= a.length; ++i)
         ctx.ia[a.valuePos(i) + a.length] = ctx.ia[a.valuePos(i)];
     const std::int32_t before = ctx.ia.nextFree();
-    VARDATA(ctx, kind, s1, 1);
+    VARDATA(ctx, kind, s1, SideTableAfter::Empty);
     const Word place = ctx.ia[a.valuePos(Pos::SCHEDULE::MONTH)];
     EXPECT_EQ(place, before + 1);
     EXPECT_EQ(ctx.ia[place], 3);
@@ -653,12 +650,12 @@ TEST_F(Command, SecondParentIsRefused)
     input("F1 = FLOOR ..\nS1 = SPACE ..\nF2 = FLOOR ..\n");
     const std::int32_t f1 = command();
     const std::int32_t s1 = command();
-    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 0);
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, ParentClaim::Propose);
     EXPECT_EQ(componentRec(ctx, s1).parent(), -f1); // proposed
-    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, ParentClaim::Confirm);
     EXPECT_EQ(componentRec(ctx, s1).parent(), f1); // confirmed
     command();
-    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, 1);
+    SETPARENT(ctx, s1, bdl::Cmd::FLOOR, ParentClaim::Confirm);
     EXPECT_EQ(componentRec(ctx, s1).parent(), f1); // the first parent stays
     const std::string l = listing();
     EXPECT_EQ(count(l, "Cannot attach"), 1) << l;

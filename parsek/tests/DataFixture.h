@@ -41,7 +41,7 @@ public:
             ctx.streams.open(kStreamStandardData, stdPath(), OpenMode::ReadWrite);
         ctx.card.eofSeen = false;
         NEXTCARD(ctx);
-        IMPORTLOOP(ctx, build);
+        IMPORTLOOP(ctx, build == 0 ? DataBuild::Run : DataBuild::Skip);
     }
     std::filesystem::path stdPath() const { return dir.path() / "run.STD"; }
 

@@ -264,16 +264,16 @@ TEST(RoundConv, TwoSignificantFigures)
     ParsekContext ctx(1000);
     ctx.unitFactors[14] = 10.0f; // class 15
     float low = 12.34f, high = 0.0012345f;
-    ROUNDCONV(ctx, 15, low, high, 0);
+    ROUNDCONV(ctx, 15, low, high, bdlkey::UnitDirection::ToMetric);
     EXPECT_FLOAT_EQ(low, 120.0f);
     EXPECT_FLOAT_EQ(high, 0.012f);
     low = -12.34f;
-    ROUNDCONV(ctx, 15, low, high, 1);
+    ROUNDCONV(ctx, 15, low, high, bdlkey::UnitDirection::ToEnglish);
     EXPECT_FLOAT_EQ(low, -1.2f);
     // Classes 1, 2, 22 and a factor of 1 stay as they are.
     ctx.unitFactors[21] = 10.0f;
     low = 12.34f;
-    ROUNDCONV(ctx, 22, low, high, 0);
+    ROUNDCONV(ctx, 22, low, high, bdlkey::UnitDirection::ToMetric);
     EXPECT_FLOAT_EQ(low, 12.34f);
     EXPECT_FLOAT_EQ(NICEROUND(2.5f), 3.0f);
     EXPECT_FLOAT_EQ(NICEROUND(-2.5f), -3.0f);
@@ -288,15 +288,16 @@ TEST(RoundConv, TemperatureLimitsKeepTheirOffset)
     struct Case
     {
         float low, high;
-        int direction;
+        bdlkey::UnitDirection direction;
         float wantLow, wantHigh;
     };
-    for (const Case& c : {Case{-50.0f, 150.0f, 0, -46.0f, 66.0f}, Case{0.0f, 32.0f, 0, -18.0f, 0.0f},
-             Case{-46.0f, 66.0f, 1, -51.0f, 150.0f}, Case{0.0f, -40.0f, 1, 32.0f, -40.0f}}) {
+    constexpr auto toMetric = bdlkey::UnitDirection::ToMetric, toEnglish = bdlkey::UnitDirection::ToEnglish;
+    for (const Case& c : {Case{-50.0f, 150.0f, toMetric, -46.0f, 66.0f}, Case{0.0f, 32.0f, toMetric, -18.0f, 0.0f},
+             Case{-46.0f, 66.0f, toEnglish, -51.0f, 150.0f}, Case{0.0f, -40.0f, toEnglish, 32.0f, -40.0f}}) {
         float low = c.low, high = c.high;
         ROUNDCONV(ctx, 8, low, high, c.direction);
-        EXPECT_FLOAT_EQ(low, c.wantLow) << c.low << " direction " << c.direction;
-        EXPECT_FLOAT_EQ(high, c.wantHigh) << c.high << " direction " << c.direction;
+        EXPECT_FLOAT_EQ(low, c.wantLow) << c.low << " direction " << static_cast<int>(c.direction);
+        EXPECT_FLOAT_EQ(high, c.wantHigh) << c.high << " direction " << static_cast<int>(c.direction);
     }
 }
 

@@ -314,13 +314,13 @@ TEST_F(Diag, ExpressionErrorsAreReported)
     rb[1038] = 2;
     packText("first problem", WordsOut(rb.data() + 1039 + 3, 32));
     packText("second problem", WordsOut(rb.data() + 1039 + 35 + 3, 32));
-    DIAGREPORT(ctx, 1);
+    DIAGREPORT(ctx, EngineErrorForm::TextOnly);
     const auto lines = listing();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], "*ERROR*****first problem");
     EXPECT_EQ(lines[3], "*ERROR*****second problem");
     rb[1038] = 1000; // more than the block holds: only what is there
-    DIAGREPORT(ctx, 1);
+    DIAGREPORT(ctx, EngineErrorForm::TextOnly);
     EXPECT_EQ(ctx.diag.classCount[1], 2 + 11);
 }
 

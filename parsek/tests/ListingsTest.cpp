@@ -129,6 +129,48 @@ TEST_F(ListingCommands, KeywordListOfOneCommandIsGolden)
     EXPECT_EQ(listing, test::readFile(golden)) << "set PARSEK_UPDATE_GOLDEN=1 to accept a deliberate change";
 }
 
+// ##SHOW lists the lines a macro touched, after preprocessing, under the
+// card echo; ##WRITE writes every line read to the expanded-input file
+// beside the listing. Skipped lines, command lines and definitions are in
+// neither.
+TEST_F(ListingCommands, ShowAndWriteAreGolden)
+{
+    // Parameters only: no component checks run, so the listing holds the
+    // echo and the recorder's lines alone.
+    std::string listing = listingOf("##SHOW\n"
+                                    "##WRITE\n"
+                                    "##DEF1 SET[N,V] PARAMETER N = V ..\n"
+                                    "SET[P1,12]\n"
+                                    "PARAMETER P2 = 40 $ plain $ ..\n"
+                                    "##IF 0\n"
+                                    "PARAMETER SKIPPED = 1 ..\n"
+                                    "##ENDIF\n"
+                                    "##SHOWDETAIL\n"
+                                    "SET[P3,50] SET[P4,60]\n"
+                                    "##NOSHOWDETAIL\n"
+                                    "##NOSHOW\n"
+                                    "SET[P5,70]\n"
+                                    "##NOWRITE\n"
+                                    "PARAMETER P6 = 80 ..\n");
+    const std::size_t from = listing.find("##SHOW");
+    const std::size_t to = listing.find("END ..", from);
+    ASSERT_NE(from, std::string::npos) << listing;
+    ASSERT_NE(to, std::string::npos) << listing;
+    const std::size_t start = listing.rfind('\n', from) + 1; // 0 when it is the first line
+    const std::size_t end = listing.find('\n', to);
+    listing = listing.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+    const std::string written = test::readFile(dir.path() / "list.EXP");
+    const fs::path goldenDir = fs::path(PARSEK_TEST_DATA) / "listings";
+    if (std::getenv("PARSEK_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(goldenDir / "show-write.listing") << listing;
+        std::ofstream(goldenDir / "show-write.exp") << written;
+    }
+    EXPECT_EQ(listing, test::readFile(goldenDir / "show-write.listing"))
+        << "set PARSEK_UPDATE_GOLDEN=1 to accept a deliberate change";
+    EXPECT_EQ(written, test::readFile(goldenDir / "show-write.exp"))
+        << "set PARSEK_UPDATE_GOLDEN=1 to accept a deliberate change";
+}
+
 TEST_F(ListingCommands, KeywordListOfAllShowsEveryCommandAndTheAliases)
 {
     const std::string listing = listingOf("KEYWORD-LIST FOR ALL EXTRA ..\n");

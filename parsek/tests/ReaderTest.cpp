@@ -301,8 +301,8 @@ TEST_F(Reader, NumberConversion)
         std::vector<Word> w(20, kBlankWord);
         packText(c.text, w);
         float value = -1.0f;
-        const float ok = TOKNUM(ctx, w, static_cast<std::int32_t>(std::string(c.text).size()), 0, value);
-        EXPECT_EQ(ok, c.number ? 1.0f : 0.0f) << c.text;
+        const bool ok = TOKNUM(ctx, w, static_cast<std::int32_t>(std::string(c.text).size()), 0, value);
+        EXPECT_EQ(ok, c.number) << c.text;
         if (c.number) {
             EXPECT_FLOAT_EQ(value, c.value) << c.text;
         }
@@ -311,14 +311,14 @@ TEST_F(Reader, NumberConversion)
     std::vector<Word> w(20, kBlankWord);
     packText("1x", w);
     float value = 0;
-    EXPECT_EQ(TOKNUM(ctx, w, 2, 1, value), 0.0f);
+    EXPECT_FALSE(TOKNUM(ctx, w, 2, 1, value));
     EXPECT_EQ(ctx.diag.classCount[1], 1); // bad character in number field
 
     input("42 .. 7\n");
     NEXTCARD(ctx);
-    EXPECT_EQ(GETNUMBER(ctx, value), 1.0f);
+    EXPECT_TRUE(GETNUMBER(ctx, value));
     EXPECT_EQ(value, 42.0f);
-    EXPECT_EQ(GETNUMBER(ctx, value), 0.0f); // the terminator
+    EXPECT_FALSE(GETNUMBER(ctx, value)); // the terminator
     EXPECT_EQ(value, 0.0f);
 }
 

@@ -4,6 +4,7 @@
 #include "control/Server.h"
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"
+#include "control/LibraryFetch.h"
 #include "control/RunSetup.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
@@ -197,6 +198,56 @@ TEST_F(Server, ListedComponentsShowNoBoxAndRefuseAnOverlongList)
         EXPECT_NE(box.caption, "ZEF-2.2 BDL Server");
 }
 
+TEST_F(Server, ListEntriesFetchPendingEntriesAndSayWhatIsNotBuilt)
+{
+    auto& w = ctx->block.words;
+    w[kServerModeWord] = 2;
+    const auto list = [&](std::int32_t type) {
+        ctx->serverList[0] = 1;
+        ctx->serverList[1] = bdl::Cmd::SPACE;
+        ctx->serverList[2] = 0; // types 3 and 4 need no component
+        ctx->serverList[3] = type;
+        fs::remove(dir.path() / "Parsek.OUT");
+        return qvParsek(*ctx);
+    };
+    // Type 3: an entry of the default library that the model has not fetched
+    // is queued as a reference queues it; the list entry fetches it.
+    const LibraryIndex& index = ctx->libraries.standard;
+    std::int32_t queued = 0;
+    for (std::int32_t e = 1; e <= index.count && queued == 0; ++e) {
+        const std::int32_t code = index.row(e).kindCode();
+        if (CMDFIND(*ctx, &CommandRec::kindCode, code) == 0)
+            continue;
+        std::array<Word, kNameWords> name{};
+        std::copy_n(index.row(e).name().begin(), kNameWords, name.begin());
+        std::int32_t s = SYMFINDK(*ctx, name, code);
+        if (s == 0)
+            s = SYMDEF(*ctx, name, code);
+        if (s == 0 || symbolAt(*ctx, s).ordinal() != 0)
+            continue;
+        symbolRow(*ctx, s).libraryLink() = -(kLibraryDefault * kQueuedFetchBase + e);
+        queued = s;
+    }
+    ASSERT_NE(queued, 0) << "the default library has no entry the office building left unfetched";
+    ctx->pendingFetchHead = queued;
+    EXPECT_EQ(list(static_cast<std::int32_t>(ListEntry::DefaultPending)), 0);
+    EXPECT_EQ(ctx->pendingFetchHead, 0);
+    EXPECT_GE(symbolAt(*ctx, queued).libraryLink(), 0);
+    EXPECT_GT(symbolAt(*ctx, queued).ordinal(), 0);
+    // With nothing queued it does nothing.
+    const std::int32_t free = ctx->ia.nextFree();
+    EXPECT_EQ(list(static_cast<std::int32_t>(ListEntry::DefaultPending)), 0);
+    EXPECT_EQ(ctx->ia.nextFree(), free);
+
+    // Type 4: the range check is not built and says so; another type is
+    // passed over in silence.
+    EXPECT_EQ(list(static_cast<std::int32_t>(ListEntry::RangeCheck)), 0);
+    EXPECT_TRUE(serverSaid("CMPFETCH (the range check of listed components) is not built yet"));
+    EXPECT_EQ(list(7), 0);
+    EXPECT_FALSE(serverSaid("is not built yet"));
+    EXPECT_EQ(ctx->ia.nextFree(), free);
+}
+
 TEST_F(Server, LibraryFillChecksParentsAndShowsTheProblemBox)
 {
     // A wall made by the server without a parent is reported by the parent
@@ -269,6 +320,49 @@ TEST_F(Server, ImportDuringAParametricRunTakesOnlyTheRunCommands)
     for (const auto& line : lines)
         refused += line.find("ILLEGAL COMMAND IN PARAMETRIC RUN") != std::string::npos ? 1 : 0;
     EXPECT_EQ(refused, 1) << test::readFile(dir.path() / "Parsek.OUT");
+}
+
+TEST_F(Server, ImportActiveWordKeepsDataBuildingOutOfTheImport)
+{
+    // IMPORT_BDL reads without building the simulation data and sets the
+    // import-active word while its loop runs: a data-building request served
+    // from inside the loop (here by the host's progress callback) is refused,
+    // and the loop reads on.
+    std::ofstream(dir.path() / "two.inp") << "\"First Space\" = SPACE AREA = 10 ..\n"
+                                             "\"Second Space\" = SPACE AREA = 20 ..\n"
+                                             "END ..\n";
+    static ParsekContext* served = nullptr;
+    static int calls = 0, activeCalls = 0;
+    served = ctx.get();
+    calls = 0;
+    activeCalls = 0;
+    ctx->block.importProgress = [](int, int, int, int) {
+        ++calls;
+        activeCalls += served->importActive ? 1 : 0;
+        served->block.words[kServerModeWord] = static_cast<std::int32_t>(ServerMode::DataBuilding);
+        serveInside(*served);
+        return 0;
+    };
+    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
+        "two.inp", (dir.path() / "user.lib").string());
+    const int undone = ctx->main.undoneSteps;
+    importBdl(*ctx); // the spaces lack values the checks want: not this test's concern
+    ctx->block.importProgress = nullptr;
+    EXPECT_GE(calls, 2);
+    EXPECT_EQ(activeCalls, calls);
+    EXPECT_FALSE(ctx->importActive);
+    EXPECT_GT(ctx->main.undoneSteps, undone);
+    EXPECT_NE(component("Second Space", bdl::Cmd::SPACE), 0); // read on after the refusals
+    const std::string listing = test::readFile(dir.path() / "Parsek.OUT");
+    EXPECT_EQ(test::occurrences(listing, "The simulation data cannot be built while an input is being read"), calls)
+        << listing;
+    EXPECT_EQ(listing.find("DATABUILD"), std::string::npos) << listing;
+    EXPECT_EQ(fs::file_size(dir.path() / "two.STD"), 0u); // the import built nothing
+
+    // Once the import is done the same request goes ahead.
+    ctx->block.words[kServerModeWord] = static_cast<std::int32_t>(ServerMode::DataBuilding);
+    qvParsek(*ctx);
+    EXPECT_TRUE(serverSaid("DATABUILD (the simulation data builders) is not built yet"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace parsek {
@@ -85,6 +86,44 @@ TEST_F(Setup, EmptyUserLibraryNameFails)
         "ERROR: Cannot open a required file \n\r\n\rUSER LIBRARY FILE NAME WAS NOT SPECIFIED"
         "\n\r\n\rIt does not exist or is in use.  Please correct this problem and retry");
     EXPECT_EQ(test::openDescriptorCount(), descriptors);
+}
+
+TEST_F(Setup, NameWordCountsBeyondTheBlockAreCutAndReported)
+{
+    // A host that blank-fills its name words but gives counts past them: the
+    // names are read from the words the block has, and each count is named.
+    struct Case
+    {
+        int countWord, firstWord, maxWords, given;
+        std::string text;
+    };
+    const Case cases[] = {{3, 132, 64, 70, "job.inp"}, {285, 286, 32, 33, (dir.path() / "user.lib").string()}};
+    for (const Case& c : cases) {
+        std::fill(ctx.block.words + c.firstWord, ctx.block.words + c.firstWord + c.maxWords, kBlankWord);
+        test::setBlockText(ctx.block, c.countWord, c.firstWord, c.text);
+        ctx.block.words[c.countWord] = c.given;
+    }
+    EXPECT_EQ(setupBdl(ctx), 0);
+    const std::string listing = test::readFile(projDir() / "job.BDL");
+    for (const Case& c : cases) {
+        const std::string said = "The host gave " + std::to_string(c.given) + " words (pointer-block word " +
+            std::to_string(c.countWord) + ")";
+        EXPECT_NE(listing.find("*** " + said), std::string::npos) << listing;
+        EXPECT_NE(listing.find(std::to_string(c.maxWords) + " words at most: " + std::to_string(c.maxWords) +
+                      " words were read."),
+            std::string::npos)
+            << listing;
+        EXPECT_EQ(std::count_if(host.logLines.begin(), host.logLines.end(),
+                      [&](const std::string& l) { return l.rfind(said, 0) == 0; }),
+            1);
+    }
+    // Counts within the block say nothing.
+    names("job.inp", (dir.path() / "user.lib").string());
+    host.logLines.clear();
+    EXPECT_EQ(setupBdl(ctx), 0);
+    EXPECT_EQ(test::readFile(projDir() / "job.BDL").find("The host gave"), std::string::npos);
+    EXPECT_TRUE(std::none_of(host.logLines.begin(), host.logLines.end(),
+        [](const std::string& l) { return l.find("The host gave") != std::string::npos; }));
 }
 
 TEST_F(Setup, BoxOnFailureWhateverTheQuietWord)

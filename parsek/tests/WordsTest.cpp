@@ -1,11 +1,15 @@
 // Word, bit and character utilities and the work array's capacity check.
 #include "control/Words.h"
 #include "control/Diagnostics.h"
+#include "control/OneBased.h"
 #include "control/Storage.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
 
 namespace parsek {
 namespace {
@@ -192,6 +196,26 @@ TEST(Words, NamePackTruncatesOnceWithMsg2_179)
     ctx.streams.closeAll();
     EXPECT_NE(test::readFile(dir.path() / "list.txt").find("U-NAME longer than 32 characters. Name will be truncated."),
         std::string::npos);
+}
+
+TEST(Words, OneBasedViewNumbersFromOneAndCutsRecords)
+{
+    std::vector<Word> table = {9, 9, 11, 12, 13, 21, 22, 23};
+    const OneBased<Word> view(table);
+    EXPECT_EQ(view[1], 9);
+    EXPECT_EQ(view[8], 23);
+    EXPECT_FALSE(view.contains(0));
+    EXPECT_TRUE(view.contains(8));
+    EXPECT_FALSE(view.contains(9));
+    // Records of three words after two count words.
+    const std::span<Word> second = view.record(2, 3, 2);
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second[0], 21);
+    EXPECT_EQ(second[2], 23);
+    view.record(1, 3, 2)[1] = 99; // a view of the table itself
+    EXPECT_EQ(table[3], 99);
+    const std::array<int, 3> days = {31, 28, 31};
+    EXPECT_EQ(OneBased(days)[2], 28);
 }
 
 } // namespace
