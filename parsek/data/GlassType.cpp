@@ -231,6 +231,7 @@ SectionRecords GTLDATA(ParsekContext& ctx)
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
     });
+    dumpSection(ctx, "GLASS-TYPE", section.data);
     return section;
 }
 
@@ -248,20 +249,19 @@ SectionRecords WLLDATA(ParsekContext& ctx)
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
     });
+    dumpSection(ctx, "WINDOW-LAYERS", section.data);
     return section;
 }
 
 SectionData glassTypeSection(ParsekContext& ctx, LoadsBuild&)
 {
     SectionRecords s = GTLDATA(ctx);
-    dumpSection(ctx, "GLASS-TYPE", s.data);
     return {s.count, std::move(s.data)};
 }
 
 SectionData windowLayerSection(ParsekContext& ctx, LoadsBuild&)
 {
     SectionRecords s = WLLDATA(ctx);
-    dumpSection(ctx, "WINDOW-LAYERS", s.data);
     return {s.count, std::move(s.data)};
 }
 

@@ -6,6 +6,7 @@
 #include "control/Storage.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
+#include "data/LoadsBuilder.h"
 
 #include <algorithm>
 
@@ -236,6 +237,7 @@ SectionRecords LAYDATA(ParsekContext& ctx)
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
     });
+    dumpSection(ctx, "LAYERS", section.data);
     return section;
 }
 

@@ -164,14 +164,15 @@ LOADS-REPORT ..
 "D1" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..
 "W" = WEEK-SCHEDULE TYPE = FRACTION (ALL) "D1" ..
 "S" = SCHEDULE TYPE = FRACTION THRU DEC 31 "W" ..
-"G" = GLASS-TYPE TYPE = SHADING-COEF SHADING-COEF = 0.8 ..)");
+"G" = GLASS-TYPE TYPE = SHADING-COEF SHADING-COEF = 0.8 ..
+"A" = WINDOW-LAYER TYPE = GAP THICKNESS = 0.0127 ..)");
     // The report words the LOADS-REPORT component carries after its values.
     ctx.ia[VALPOS(ctx, 0, bdl::Cmd::LOADS_REPORT, 1) + 31] = 1;
     ctx.streams.open(kStreamStandardData, stdPath(), OpenMode::ReadWrite);
     LDLBUILD(ctx);
     const std::string text = listing();
-    for (const char* title : {"DAY-SCHEDULE", "SCHEDULES", "GLASS-TYPE", "ISPLST", "LOADS-REPORT", "SITE-PARAMETERS",
-             "BUILD-PARAMETERS", "DESIGN-DAY", "HOLIDAYS", "RUN-PERIOD"})
+    for (const char* title : {"DAY-SCHEDULE", "SCHEDULES", "GLASS-TYPE", "WINDOW-LAYERS", "ISPLST", "LOADS-REPORT",
+             "SITE-PARAMETERS", "BUILD-PARAMETERS", "DESIGN-DAY", "HOLIDAYS", "RUN-PERIOD"})
         EXPECT_NE(text.find(title), std::string::npos) << title << "\n" << text;
     EXPECT_NE(text.find("\nNDESDY=    0 NVECT =    1 NSCHED=    1"), std::string::npos) << text;
     EXPECT_NE(text.find("\nISCB  =        25 IWFB  =        50"), std::string::npos) << text;

@@ -170,6 +170,21 @@ TEST_F(LayersTest, LibraryRecordWritesZerosPastTheResponseRecord)
     EXPECT_EQ(s.countRecord()[1], length);
 }
 
+// Above print level 4 the reading lists the layer table and both series.
+TEST_F(LayersTest, TheReadingListsTheResponseFactorsAboveLevelFour)
+{
+    read(kMaterials);
+    for (const int level : {4, 5}) {
+        SCOPED_TRACE(level);
+        ctx.diag.printLevel = level;
+        restartListing();
+        read("L" + std::to_string(level) + " = LAYERS MATERIAL = (GYP CONC) INSIDE-FILM-RES = 0.68 ..");
+        const std::string text = listing();
+        EXPECT_EQ(count(text, "RESPONSE FACTORS CALCULATED BY LDL"), level > 4 ? 2 : 0) << text;
+        EXPECT_EQ(count(text, "LAYER    THICKNESS CONDUCTIVITY"), level > 4 ? 1 : 0);
+    }
+}
+
 TEST(ResponseFactorListing, LinesOfASeries)
 {
     std::vector<Word> series = {realWord(0.5f), 2, realWord(0.25f), 0, 0, 0, realWord(1.0f), realWord(0.1f),
