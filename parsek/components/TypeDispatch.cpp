@@ -6,6 +6,9 @@
 #include "control/LibraryFetch.h"
 #include "control/Pending.h"
 #include "control/Tables.h"
+#include "data/CurveFit.h"
+#include "data/Layers.h"
+#include "data/WindowLayers.h"
 
 #include <algorithm>
 #include <string>
@@ -231,6 +234,15 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         return;
     case Module::StandardTypeOnly:
         STDMODULE(ctx, component, kind, 1, ref, mode);
+        return;
+    case Module::LayerCheck:
+        LAYERCHK(ctx, component, kind, ref, mode);
+        return;
+    case Module::Layers:
+        LAYERSMOD(ctx, component, kind, ref, mode);
+        return;
+    case Module::CurveFit:
+        CFITCHK(ctx, component, kind, ref, mode);
         return;
     default:
         // Every module first fills the unset values from the reference

@@ -4,6 +4,7 @@
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
 #include "control/Tables.h"
+#include "data/LoadsBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -398,6 +399,7 @@ SectionRecords CFITSYS(ParsekContext& ctx)
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
     });
+    dumpSection(ctx, "CURVE-FIT", section.data);
     return section;
 }
 

@@ -64,19 +64,6 @@ void listFit(std::vector<std::string>& out, const std::string& heading, const Fi
     }
 }
 
-bool listingWanted(const ParsekContext& ctx) { return ctx.diag.printLevel > 4 && !ctx.diag.echoOff; }
-
-// The values in force of a component, references resolved, as a vector.
-std::vector<Word> resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
-{
-    const auto cmd = ctx.command(kind);
-    const std::int32_t length = cmd.valueLength();
-    const std::int32_t to = VALCOPY3(ctx, component, kind, 0);
-    REFRESOLVE(ctx, KeywordSet{cmd.firstKeywordRow(), cmd.keywordsPerSet()}, ValueArrays{to - 1 - length, length});
-    const WordsIn w = ctx.ia.span(to, length);
-    return {w.begin(), w.end()};
-}
-
 std::vector<Word> componentName(ParsekContext& ctx, std::int32_t component)
 {
     const ComponentRec rec = componentRec(ctx, component);
@@ -237,13 +224,14 @@ SectionRecords GTLDATA(ParsekContext& ctx)
         }
         GlassTypeSource source{name, values, record, unpackTrimmed(name)};
         std::vector<std::string> lines;
-        const std::vector<Word> one = glassTypeBlock(source, listingWanted(ctx) ? &lines : nullptr);
+        const std::vector<Word> one = glassTypeBlock(source, dataListingWanted(ctx) ? &lines : nullptr);
         for (const std::string& l : lines)
             listingRecord(ctx, l);
         ctx.ia[block + 1] = static_cast<Word>(section.data.size());
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
     });
+    dumpSection(ctx, "GLASS-TYPE", section.data);
     return section;
 }
 
@@ -261,7 +249,20 @@ SectionRecords WLLDATA(ParsekContext& ctx)
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
     });
+    dumpSection(ctx, "WINDOW-LAYERS", section.data);
     return section;
+}
+
+SectionData glassTypeSection(ParsekContext& ctx, LoadsBuild&)
+{
+    SectionRecords s = GTLDATA(ctx);
+    return {s.count, std::move(s.data)};
+}
+
+SectionData windowLayerSection(ParsekContext& ctx, LoadsBuild&)
+{
+    SectionRecords s = WLLDATA(ctx);
+    return {s.count, std::move(s.data)};
 }
 
 } // namespace parsek

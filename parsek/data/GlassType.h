@@ -6,6 +6,7 @@
 
 #include "control/ParsekContext.h"
 #include "data/Layers.h"
+#include "data/LoadsBuilder.h"
 
 #include <array>
 #include <string>
@@ -54,5 +55,10 @@ SectionRecords GTLDATA(ParsekContext& ctx);
 // The window-layer section: name and values in force of every window-layer
 // component, 57 words each.
 SectionRecords WLLDATA(ParsekContext& ctx);
+
+// The two builders as lines of the loads data builder's section table: each
+// section dumped under its title when the builders' dumps are asked for.
+SectionData glassTypeSection(ParsekContext& ctx, LoadsBuild& build);
+SectionData windowLayerSection(ParsekContext& ctx, LoadsBuild& build);
 
 } // namespace parsek

@@ -1,6 +1,9 @@
 // Centre-of-glass conductance and shading coefficient of a window given
-// layer by layer: a one-shot rating at fixed winter conditions, with a fixed
-// linear temperature profile between 255.2 K outside and 293.0 K inside.
+// layer by layer: a rating at fixed winter conditions, 255.2 K outside and
+// 293.0 K inside behind the rating films (outside 0.0348675, inside
+// 0.1322751 m2-K/W). Each gap is rated at the temperatures of the glass
+// surfaces around it, solved from the series of films, panes and gaps, so a
+// gap sees its own share of the temperature difference, not the whole of it.
 #pragma once
 
 #include "control/ParsekContext.h"

@@ -6,6 +6,7 @@
 #include "control/Storage.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
+#include "data/LoadsBuilder.h"
 
 #include <algorithm>
 
@@ -49,12 +50,10 @@ void listLayerTable(ParsekContext& ctx, const LayerTable& table)
     row(table.count + 1, LayerRow{0.0f, 0.0f, 0.0f, 0.0f, table.film});
 }
 
-bool listingWanted(const ParsekContext& ctx) { return ctx.diag.printLevel > 4 && !ctx.diag.echoOff; }
-
 // Lists the series that starts at index `from` of the record (its U word).
 void listSeries(ParsekContext& ctx, const std::vector<Word>& record, std::size_t from)
 {
-    if (!listingWanted(ctx))
+    if (!dataListingWanted(ctx))
         return;
     for (const std::string& line : responseFactorLines(WordsIn(record).subspan(from)))
         listingRecord(ctx, line);
@@ -114,7 +113,7 @@ bool buildLayersRecord(ParsekContext& ctx, std::string_view name, WordsIn layers
         if (!(r.thickness > 0.0f && r.conductivity > 0.0f && r.density > 0.0f && r.specificHeat > 0.0f))
             bad = true;
     }
-    if (listingWanted(ctx))
+    if (dataListingWanted(ctx))
         listLayerTable(ctx, table);
     if (bad) {
         DIAGMSG1(ctx, Msg1::MaterialPropertyNotPositive);
@@ -163,11 +162,14 @@ void placeLayersRecord(ParsekContext& ctx, std::int32_t headerPos, WordsIn recor
     ctx.ia.setNextFree(at - 1);
 }
 
+bool dataListingWanted(const ParsekContext& ctx) { return ctx.diag.printLevel > 4 && !ctx.diag.echoOff; }
+
 std::int32_t moduleCheckBlock(
     ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
 {
-    if (mode != 2)
-        STDMODULE(ctx, component, kind, 0, ref, mode);
+    // In mode 2 the standard module fills nothing but still takes the
+    // component's TYPE for the checks that follow.
+    STDMODULE(ctx, component, kind, 0, ref, mode);
     return mode == 1 ? 0 : std::max(0, componentBlock(ctx, component, kind));
 }
 
@@ -235,6 +237,7 @@ SectionRecords LAYDATA(ParsekContext& ctx)
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
     });
+    dumpSection(ctx, "LAYERS", section.data);
     return section;
 }
 

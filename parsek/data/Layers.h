@@ -39,6 +39,10 @@ struct SectionRecords
     std::vector<Word> dataRecord() const { return data.empty() ? std::vector<Word>{0} : data; }
 };
 
+// The data builders' own listings (layer tables, response factors, fits)
+// are written at diagnostic print level above 4 unless the listing is off.
+bool dataListingWanted(const ParsekContext& ctx);
+
 // The common start of the loads-data type modules: the unset values are
 // filled from the reference unless the mode is 2 (checks only); returns the
 // component's block when checks follow, else 0.

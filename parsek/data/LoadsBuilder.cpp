@@ -6,11 +6,13 @@
 #include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordValues.h"
+#include "control/Listings.h"
 #include "control/MainRoutine.h"
 #include "control/Pending.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
+#include "data/GlassType.h"
 #include "data/ScheduleData.h"
 
 #include <algorithm>
@@ -30,8 +32,8 @@ std::array<LoadsSection, 18> gSections = {{
     {"WPLDATA", &LB::NWPAR, &LB::IWPB, nullptr},
     {"CNLDATA", &LB::NCONS, &LB::ICB1, nullptr},
     {"CNLDATA", &LB::NCONS, &LB::ICB2, nullptr},
-    {"GTLDATA", &LB::NGT, &LB::IGTB, nullptr},
-    {"WLLDATA", &LB::NWL, &LB::IWLB, nullptr},
+    {"GTLDATA", &LB::NGT, &LB::IGTB, glassTypeSection},
+    {"WLLDATA", &LB::NWL, &LB::IWLB, windowLayerSection},
     {"GEOMDATA", &LB::NGEO, &LB::IGEOB, nullptr},
     {"SHDBUILD", &LB::NSHTOT, &LB::ISHADB, nullptr},
     {"WDLDATA", &LB::NWIN, &LB::IWINB, nullptr},
@@ -266,6 +268,70 @@ void designDays(ParsekContext& ctx, LoadsBuild& b)
     b.NRP += b.NDESDY;
 }
 
+// Labelled integers, `perLine` to a line, each " NAME  =" and the value in
+// `width` columns.
+void labelledLines(ParsekContext& ctx, std::initializer_list<std::pair<std::string_view, std::int32_t>> items,
+    std::size_t perLine, int width)
+{
+    std::string line;
+    std::size_t n = 0;
+    for (const auto& [name, value] : items) {
+        std::string label(name);
+        label.resize(6, ' ');
+        line += " " + label + "=" + formatI(value, width);
+        if (++n % perLine == 0) {
+            listingRecord(ctx, line);
+            line.clear();
+        }
+    }
+    if (!line.empty())
+        listingRecord(ctx, line);
+}
+
+// The builders' dump of the loads header: counts, base pointers, lengths
+// and the fixed tables.
+void dumpHeader(ParsekContext& ctx, const LoadsBuild& b)
+{
+    labelledLines(ctx,
+        {{"NDESDY", b.NDESDY}, {"NVECT", b.NVECT}, {"NSCHED", b.NSCHED}, {"NWF", b.NWF}, {"NWPAR", b.NWPAR},
+            {"NCONS", b.NCONS}, {"NGT", b.NGT}, {"NWL", b.NWL}, {"NGEO", b.NGEO}, {"NGSHAD", b.NGSHAD},
+            {"NWIN", b.NWIN}, {"NDOOR", b.NDOOR}, {"NEW", b.NEW}, {"NUG", b.NUG}, {"NSP", b.NSP}, {"NIWP", b.NIWP},
+            {"NIW", b.NIW}, {"NFL", b.NFL}, {"NRB", b.NRB}, {"NHRP", b.NHRP}, {"LENGTH", b.LENGTH}},
+        8, 5);
+    labelledLines(ctx,
+        {{"ISCB", b.ISCB}, {"IWFB", b.IWFB}, {"IWPB", b.IWPB}, {"ICB1", b.ICB1}, {"ICB2", b.ICB2}, {"IGTB", b.IGTB},
+            {"IWLB", b.IWLB}, {"IGEOB", b.IGEOB}, {"ISHADB", b.ISHADB}, {"IWINB", b.IWINB}, {"IDRB", b.IDRB},
+            {"IEWB", b.IEWB}, {"IUGB", b.IUGB}, {"ISPB", b.ISPB}, {"IIWPB", b.IIWPB}, {"IIWB", b.IIWB},
+            {"IFLB", b.IFLB}, {"IRB", b.IRB}, {"IHRP", b.IHRP}},
+        4, 10);
+    labelledLines(ctx,
+        {{"LWF", kLWF}, {"LGT", kLGT}, {"LWINL", kLWINL}, {"LSHADE", kLSHADE}, {"LWNDW", kLWNDW}, {"LDOOR", kLDOOR},
+            {"LEW", kLEW}, {"LUG", kLUG}, {"LSPACE", kLSPACE}, {"LIW", kLIW}, {"LFL", kLFL}, {"LRBF", kLRBF},
+            {"LHRF", kLHRF}, {"LDSTYP", b.LDSTYP}, {"NOTH", b.NOTH}, {"NITH", b.NITH}, {"LMTB", kLMTB},
+            {"NSHTOT", b.NSHTOT}},
+        8, 5);
+    const auto dump = [&ctx](std::string_view title, WordsIn words, std::int32_t n) { ARRDUMP(ctx, title, words, n); };
+    dump("ISPLST", b.ISPLST, b.NSP);
+    dump("ISPLOC", b.ISPLOC, b.NSP);
+    dump("LOADS-REPORT", b.IREPRT, kReportWords);
+    dump("SITE-PARAMETERS", b.site, kSiteWords);
+    dump("BUILD-PARAMETERS", b.building, kBuildingWords);
+    dump("DESIGN-DAY", b.designDays, kDesignDaySlots * kDesignDayWords);
+    std::vector<Word> holidays;
+    for (const auto* part : {&b.holidayCounts, &b.holidayKinds})
+        holidays.insert(holidays.end(), part->begin(), part->end());
+    for (const auto* part : {&b.holidaySecond, &b.holidayFirst})
+        holidays.insert(holidays.end(), part->begin(), part->end());
+    dump("HOLIDAYS", holidays, static_cast<std::int32_t>(holidays.size()));
+    std::string run = " ";
+    for (std::size_t w = 0; w < 7; ++w)
+        run += unpackText(WordsIn(&b.runId[w], 1), 4);
+    std::ranges::replace(run, '\0', ' '); // words the run never set
+    run += " RUN" + formatI(static_cast<std::int32_t>(REALVIEW(b.runId[7])), 2);
+    listingRecord(ctx, run);
+    dump("RUN-PERIOD", b.runPeriods, std::min(6 * b.NRP, kRunPeriodSlots * 6));
+}
+
 void runIdentification(ParsekContext& ctx, LoadsBuild& b)
 {
     b.runId.fill(0);
@@ -276,6 +342,14 @@ void runIdentification(ParsekContext& ctx, LoadsBuild& b)
 } // namespace
 
 std::span<LoadsSection> loadsSections() { return gSections; }
+
+bool builderDumps(const ParsekContext& ctx) { return ctx.reportRequest[31] == 1; }
+
+void dumpSection(ParsekContext& ctx, std::string_view title, WordsIn words)
+{
+    if (builderDumps(ctx) && !words.empty())
+        ARRDUMP(ctx, title, words, static_cast<std::int32_t>(words.size()));
+}
 
 std::vector<Word> resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
@@ -398,6 +472,8 @@ void LDLBUILD(ParsekContext& ctx)
     if (ctx.diag.abortCount > 0)
         return;
     write(ctx, loadsHeader(b));
+    if (builderDumps(ctx))
+        dumpHeader(ctx, b);
 }
 
 } // namespace parsek

@@ -85,6 +85,11 @@ std::span<LoadsSection> loadsSections();
 // the builders raised one.
 void LDLBUILD(ParsekContext& ctx);
 
+// The builders' debug dumps are asked for by report request 32.
+bool builderDumps(const ParsekContext& ctx);
+// Dumps a section's data words under its title when they are asked for.
+void dumpSection(ParsekContext& ctx, std::string_view title, WordsIn words);
+
 // The loads header record (623 + 2 x NSP words) of a build.
 std::vector<Word> loadsHeader(const LoadsBuild& b);
 

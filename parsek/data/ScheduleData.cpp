@@ -7,6 +7,7 @@
 #include "control/Streams.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
+#include "data/LoadsBuilder.h"
 #include "data/TypeChecks.h"
 
 #include <algorithm>
@@ -148,8 +149,13 @@ ScheduleCounts SCHDATA(ParsekContext& ctx)
         t.schedules.assign(1, 0);
     WRTVALUES(ctx, kStreamStandardData, std::vector<Word>{n.NVECT, n.LDAY});
     WRTVALUES(ctx, kStreamStandardData, t.days);
+    // Without DAY-SCHEDULEs the four records are empty and nothing is dumped.
+    if (n.NVECT > 0)
+        dumpSection(ctx, "DAY-SCHEDULE", t.days);
     WRTVALUES(ctx, kStreamStandardData, std::vector<Word>{n.NSCHED, n.LSCH});
     WRTVALUES(ctx, kStreamStandardData, t.schedules);
+    if (n.NVECT > 0)
+        dumpSection(ctx, "SCHEDULES", t.schedules);
     return n;
 }
 

@@ -55,7 +55,7 @@ constexpr double kUOutsideFilm = 0.03472222;
 constexpr double kUInsideFilm = 0.1204819;
 
 // Air, in SI, for keywords 32-39: what a gas beside a blind is compared with.
-constexpr float kAirDefaults[layerkw::kGasCount] = {0.0241f, 7.6f, 1.73f, 10.0f, 1.29f, -0.0044f, 0.72f, 0.0018f};
+constexpr float kAirDefaults[layerkw::kGasCount] = {0.0241f, 7.6f, 1.73f, 0.49f, 1.29f, -0.0044f, 0.72f, 0.0018f};
 
 Word realW(float v) { return realWord(v); }
 

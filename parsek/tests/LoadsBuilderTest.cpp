@@ -130,6 +130,57 @@ TEST_F(LoadsBuilder, BasePointersAreTheRunningSumsAndTheHeaderGrowsTwoWordsPerSp
     EXPECT_EQ(f.loads.header.view.word(627), 1);
 }
 
+// One DAY-SCHEDULE and a SCHEDULE of two THRU periods, as the file carries
+// them: NVECT 1, 24 day words, 13 + 2 x 12 schedule words, and the first
+// range record at loads word 24 + 13 + 1.
+TEST_F(LoadsBuilder, OneDayScheduleAndTwoPeriodsGiveTheFiguresOfTheFile)
+{
+    read(std::string(kOneSpace) + R"(
+"D1" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..
+"W" = WEEK-SCHEDULE TYPE = FRACTION (ALL) "D1" ..
+"S" = SCHEDULE TYPE = FRACTION THRU JUN 30 "W" THRU DEC 31 "W" ..)",
+        0);
+    const StdFile f = sound();
+    EXPECT_EQ(header(f, loadsheader::NVECT), 1);
+    EXPECT_EQ(header(f, loadsheader::NSCHED), 1);
+    const Section& days = f.loads.sections[kDayData];
+    const Section& schedules = f.loads.sections[kScheduleData];
+    EXPECT_EQ(days.count, 1);
+    EXPECT_EQ(days.words, 24); // LDAY
+    EXPECT_EQ(schedules.count, 1);
+    EXPECT_EQ(schedules.words, 37); // LSCH
+    ASSERT_GE(schedules.data.size(), 14u);
+    EXPECT_EQ(schedules.data[10], 38); // header word 11: where the ranges begin
+    EXPECT_EQ(header(f, loadsheader::ISCB), 25);
+    EXPECT_EQ(header(f, loadsheader::IWFB), 25 + 37);
+}
+
+// With report request 32 the builders dump what they write: the schedule
+// data, the glazing sections and the header's counts and tables.
+TEST_F(LoadsBuilder, ReportRequestThirtyTwoDumpsTheData)
+{
+    read(std::string(kOneSpace) + R"(
+LOADS-REPORT ..
+"D1" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..
+"W" = WEEK-SCHEDULE TYPE = FRACTION (ALL) "D1" ..
+"S" = SCHEDULE TYPE = FRACTION THRU DEC 31 "W" ..
+"G" = GLASS-TYPE TYPE = SHADING-COEF SHADING-COEF = 0.8 ..
+"A" = WINDOW-LAYER TYPE = GAP THICKNESS = 0.0127 ..)");
+    // The report words the LOADS-REPORT component carries after its values.
+    ctx.ia[VALPOS(ctx, 0, bdl::Cmd::LOADS_REPORT, 1) + 31] = 1;
+    ctx.streams.open(kStreamStandardData, stdPath(), OpenMode::ReadWrite);
+    LDLBUILD(ctx);
+    const std::string text = listing();
+    for (const char* title : {"DAY-SCHEDULE", "SCHEDULES", "GLASS-TYPE", "WINDOW-LAYERS", "ISPLST", "LOADS-REPORT",
+             "SITE-PARAMETERS", "BUILD-PARAMETERS", "DESIGN-DAY", "HOLIDAYS", "RUN-PERIOD"})
+        EXPECT_NE(text.find(title), std::string::npos) << title << "\n" << text;
+    EXPECT_NE(text.find("\nNDESDY=    0 NVECT =    1 NSCHED=    1"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nISCB  =        25 IWFB  =        50"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nLWF   =   35 LGT   =  136 LWINL =   57"), std::string::npos) << text;
+    EXPECT_NE(text.find("-1   GLASS-TYPE          :136"), std::string::npos)
+        << text; // keyword 2 of a glass by coefficient
+}
+
 TEST_F(LoadsBuilder, DesignDaysTakeTheFirstSlotsClampedToTheirMonthAndTheYearEnd)
 {
     struct Case
@@ -246,6 +297,25 @@ TEST(OfficeData, ReadBdlWritesASoundFileTwiceTheSame)
         EXPECT_EQ(f.loads.header.view.i(loadsheader::NVECT), 2); // the two DAY-SCHEDULEs
         EXPECT_EQ(f.loads.header.view.i(loadsheader::NRP), 1);
         EXPECT_EQ(f.loads.header.view.text(loadsheader::Title).substr(0, 25), "SMALL OFFICE - TWO FLOORS");
+        // Its two glass types (its own and the one a window fetches from
+        // the library) are given by shading coefficient: keyword 2 is -1
+        // and the library words stay 0. It has no window layers.
+        const Section& glass = f.loads.sections[kGlassTypes];
+        ASSERT_EQ(glass.count, 2);
+        EXPECT_EQ(f.loads.header.view.i(loadsheader::NGT), 2);
+        ASSERT_EQ(glass.items.size(), 2u);
+        std::vector<std::string> names;
+        for (std::size_t k = 0; k < glass.items.size(); ++k) {
+            const WordView g = glass.item(k);
+            names.push_back(g.text(glasstype::Name));
+            EXPECT_EQ(g.i(glasstype::Keywords, 1), -1) << names.back();
+            EXPECT_EQ(g.i(glasstype::Panes), 0) << names.back();
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Window Glass", "Single Clear 1/4in"}));
+        EXPECT_FLOAT_EQ(glass.item(0).r(glasstype::Keywords, 2), 0.75f); // the user library's entry
+        EXPECT_FLOAT_EQ(glass.item(1).r(glasstype::Keywords, 2), 0.94f);
+        EXPECT_TRUE(f.loads.sections[kWindowLayers].empty());
+        EXPECT_EQ(f.loads.header.view.i(loadsheader::IGEOB), f.loads.header.view.i(loadsheader::IWLB) + 1);
         const std::size_t at = f.records[40].offset + 4 + 4 * (loadsheader::RunId.word - 1);
         std::vector<std::uint8_t> masked = *bytes;
         std::fill_n(masked.begin() + static_cast<std::ptrdiff_t>(at), 6 * 4, 0);

@@ -284,8 +284,8 @@ C1 = CURVE-FIT TYPE = LINEAR INPUT-TYPE = DATA OUTPUT-MIN = 0 OUTPUT-MAX = 10
 C2 = CURVE-FIT TYPE = BI-LINEAR INPUT-TYPE = COEFFICIENTS
      COEFFICIENTS = (1 2 0 3) ..
 )");
+    // The reading's type dispatch fits the points.
     const std::int32_t c1 = component("C1", bdl::Cmd::CURVE_FIT);
-    CFITCHK(ctx, c1, bdl::Cmd::CURVE_FIT, RefArrays{}, 2);
     EXPECT_NEAR(value(c1, bdl::Cmd::CURVE_FIT, 5), 1.0f, 1e-6f);
     EXPECT_NEAR(value(c1, bdl::Cmd::CURVE_FIT, 6), 2.0f, 1e-6f);
 

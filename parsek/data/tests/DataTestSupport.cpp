@@ -18,8 +18,10 @@ DataTest::DataTest() : DataTest(200000) { }
 DataTest::DataTest(std::int32_t words) : ctx(words)
 {
     ctx.setHost(&host);
-    ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+    restartListing();
 }
+
+void DataTest::restartListing() { ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate); }
 
 std::string DataTest::listing()
 {

@@ -19,8 +19,9 @@ protected:
     DataTest();
     explicit DataTest(std::int32_t words);
 
-    // The listing written so far.
+    // The listing written so far, and a fresh start of it.
     std::string listing();
+    void restartListing();
     static int count(const std::string& text, const std::string& what);
 
     ScratchDir dir;

@@ -282,7 +282,7 @@ TEST_F(GlassSections, GlassTypesAndWindowLayers)
 GT1 = GLASS-TYPE TYPE = SHADING-COEF SHADING-COEF = 0.8 ..
 G1 = WINDOW-LAYER TYPE = GLASS-LAYER SOL-TRANS = 0.837 SOL-REFL-FRONT = 0.075
      VIS-TRANS = 0.898 EMISS-FRONT = 0.84 EMISS-BACK = 0.84 THICKNESS = 0.003
-     GAS-COND = 1.0 ..
+     CONDUCTIVITY = 1.0 ..
 A12 = WINDOW-LAYER TYPE = GAP THICKNESS = 0.0127 ..
 F1 = FLOOR ..
 S1 = SPACE AREA = 100 VOLUME = 1000 ..
@@ -300,7 +300,7 @@ W1 = WINDOW WIN-SPEC-METHOD = WINDOW-LAYERS STRUCTURE = (G1 A12 G1) ..
     EXPECT_EQ(first[9], -1);
     EXPECT_EQ(first[41], 0);
     EXPECT_EQ(second[41], 2);
-    EXPECT_NEAR(real(second, 46), 2.977f, 0.003f);
+    EXPECT_NEAR(real(second, 46), 2.831f, 0.003f);
     EXPECT_EQ(real(second, 127), 0.0f); // no fit from unset angles
     EXPECT_FLOAT_EQ(real(second, 13), 0.898f * 0.898f);
     for (const Word v : gt.data)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace parsek {
 namespace {
@@ -11,9 +12,13 @@ namespace {
 // 3 mm clear glass (solar transmittance 0.837, reflectance 0.075).
 constexpr GlazingPane kClear{0.837, 0.075, 0.84, 0.84, 0.003, 1.0};
 
-GlazingGap air(double width) { return GlazingGap{width, {0.0241, 7.6, 1.73, 10.0, 1.29, -0.0044, 0.72, 0.0018}}; }
+// Air as the gap keywords default it.
+GlazingGap air(double width) { return GlazingGap{width, {0.0241, 7.6, 1.73, 0.49, 1.29, -0.0044, 0.72, 0.0018}}; }
 
+// The U-value behind the standard films of the glass record, and the
+// centre-of-glass U-value at the rating films, the one tables publish.
 double uValue(double conductance) { return 1.0 / (1.0 / conductance + 0.03472222 + 0.1204819); }
+double ratedU(double conductance) { return 1.0 / (1.0 / conductance + kGlazingOutsideFilm + kGlazingInsideFilm); }
 
 TEST(Glazing, DoubleClearWithHalfInchAir)
 {
@@ -21,12 +26,39 @@ TEST(Glazing, DoubleClearWithHalfInchAir)
     const GlazingGap gaps[] = {air(0.0127)};
     const auto r = glazingConductance(panes, gaps, 0.837 * 0.837);
     ASSERT_TRUE(r);
-    // Worked by hand at the fixed profile (gap at 274.1 K across 37.8 K):
-    // hr = 3.382, Ra = 9760, Nu = 1.229, hc = 2.341, panes 2 x 0.003.
-    EXPECT_NEAR(1.0 / r->gapResistance[0], 3.382 + 2.341, 0.005);
-    EXPECT_NEAR(uValue(r->conductance), 2.977, 0.003);
+    // Worked by hand: with 37.8 K across the films (0.1671), two panes
+    // (0.006) and the gap, the glass faces of the gap settle at 259.12 K and
+    // 279.00 K (gas at -4.9 C across 19.9 K): hr = 0.7241 x 4 sigma Tm^3 =
+    // 3.199; mu = 1.706e-5, rho = 1.3115, Pr = 0.7112, Ra = 6181,
+    // Nu = 1.072, k = 0.02373, hc = 2.009; Rg = 1 / 5.208 = 0.1920.
+    EXPECT_NEAR(1.0 / r->gapResistance[0], 3.199 + 2.009, 0.005);
+    EXPECT_NEAR(1.0 / r->conductance, 0.006 + 0.1920, 0.0005);
+    // Published centre-of-glass value: 2.73 W/m2-K.
+    EXPECT_GE(ratedU(r->conductance), 2.70);
+    EXPECT_LE(ratedU(r->conductance), 2.80);
+    EXPECT_NEAR(uValue(r->conductance), 2.831, 0.003);
     EXPECT_GT(r->shadingCoefficient, 0.75);
     EXPECT_LT(r->shadingCoefficient, 0.95);
+}
+
+// Clear 3 mm glass with air, against the published centre-of-glass values
+// (winter rating conditions) of double and triple glazing.
+TEST(Glazing, ClearGlazingMatchesPublishedCentreOfGlassValues)
+{
+    struct Case
+    {
+        int panes;
+        double gapMm;
+        double published; // W/m2-K
+    };
+    const Case cases[] = {{2, 6.35, 3.12}, {2, 12.7, 2.73}, {3, 6.35, 2.16}, {3, 12.7, 1.76}};
+    for (const Case& c : cases) {
+        const std::vector<GlazingPane> panes(static_cast<std::size_t>(c.panes), kClear);
+        const std::vector<GlazingGap> gaps(static_cast<std::size_t>(c.panes - 1), air(c.gapMm / 1000.0));
+        const auto r = glazingConductance(panes, gaps, 0.5);
+        ASSERT_TRUE(r);
+        EXPECT_NEAR(ratedU(r->conductance), c.published, 0.05) << c.panes << " panes, " << c.gapMm << " mm";
+    }
 }
 
 TEST(Glazing, SingleClearPaneHasAShadingCoefficientOfAboutOne)

@@ -27,11 +27,12 @@ BAD = MATERIAL THICKNESS = 0.1 CONDUCTIVITY = 0
 class LayersTest : public test::ModelTest
 {
 protected:
-    // Reads the materials and LAYERS components, checks the one named and
-    // returns it.
+    // Reads the materials and LAYERS components (which the reading checks
+    // as well), checks the one named again on a fresh listing and returns it.
     std::int32_t layers(const std::string& text, const std::string& name = "L1")
     {
         read(std::string(kMaterials) + text);
+        restartListing();
         const std::int32_t c = component(name, kLayers);
         check(c);
         return c;
@@ -57,6 +58,10 @@ TEST_F(LayersTest, ResistanceOnlyBuildUpsGetTheUValueRecord)
     read(std::string(kMaterials) +
         "L1 = LAYERS MATERIAL = (R2) INSIDE-FILM-RES = 0.68 ..\n"
         "L2 = LAYERS INSIDE-FILM-RES = 0.68 ..");
+    // The reading checks both and places their records.
+    EXPECT_EQ(count(listing(), "WALL has no heat capacity.  U-VALUE used"), 2);
+    EXPECT_GT(header(component("L1", kLayers), 1), 0);
+    restartListing();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const std::int32_t c = component(k.name, kLayers);
@@ -69,7 +74,7 @@ TEST_F(LayersTest, ResistanceOnlyBuildUpsGetTheUValueRecord)
         EXPECT_FLOAT_EQ(recordReal(c, 8), k.withoutFilm);
         for (int w : {2, 3, 4, 5, 6, 9, 10, 11, 12, 13})
             EXPECT_EQ(recordInt(c, w), 0) << "word " << w;
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        restartListing();
     }
 }
 
@@ -120,7 +125,7 @@ TEST_F(LayersTest, BadLayersLeaveTheOldRecord)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const std::int32_t c = component(k.name, kLayers);
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        restartListing();
         check(c);
         EXPECT_EQ(count(listing(), k.message), 1) << listing();
         EXPECT_EQ(header(c, 1), 0);
@@ -163,6 +168,21 @@ TEST_F(LayersTest, LibraryRecordWritesZerosPastTheResponseRecord)
     for (std::int32_t w = length - 4; w < length; ++w)
         EXPECT_EQ(s.data[static_cast<std::size_t>(w)], 0) << "word " << w + 1;
     EXPECT_EQ(s.countRecord()[1], length);
+}
+
+// Above print level 4 the reading lists the layer table and both series.
+TEST_F(LayersTest, TheReadingListsTheResponseFactorsAboveLevelFour)
+{
+    read(kMaterials);
+    for (const int level : {4, 5}) {
+        SCOPED_TRACE(level);
+        ctx.diag.printLevel = level;
+        restartListing();
+        read("L" + std::to_string(level) + " = LAYERS MATERIAL = (GYP CONC) INSIDE-FILM-RES = 0.68 ..");
+        const std::string text = listing();
+        EXPECT_EQ(count(text, "RESPONSE FACTORS CALCULATED BY LDL"), level > 4 ? 2 : 0) << text;
+        EXPECT_EQ(count(text, "LAYER    THICKNESS CONDUCTIVITY"), level > 4 ? 1 : 0);
+    }
 }
 
 TEST(ResponseFactorListing, LinesOfASeries)

@@ -19,15 +19,17 @@ constexpr std::int32_t kGlassType = bdl::Cmd::GLASS_TYPE;
 constexpr std::int32_t kGlassRecord = bdl::Cmd::GLASS_TYPE_CODE;
 constexpr std::int32_t kLayer = bdl::Cmd::WINDOW_LAYER;
 
-// Layer values are SI. Position 32 of a glass layer is its conductivity.
+// Layer values are SI.
 const char* const kLayersText = R"(
 G1 = WINDOW-LAYER TYPE = GLASS-LAYER SOL-TRANS = 0.837 SOL-REFL-FRONT = 0.075
      SOL-REFL-BACK = 0.075 VIS-TRANS = 0.898 IR-TRANS = 0
-     EMISS-FRONT = 0.84 EMISS-BACK = 0.84 THICKNESS = 0.003 GAS-COND = 1.0 ..
+     EMISS-FRONT = 0.84 EMISS-BACK = 0.84 THICKNESS = 0.003
+     CONDUCTIVITY = 1.0 ..
 A12 = WINDOW-LAYER TYPE = GAP THICKNESS = 0.0127 ..
 AR6 = WINDOW-LAYER TYPE = GAP THICKNESS = 0.006 GAS-COND = 0.0162 ..
 B1 = WINDOW-LAYER TYPE = BLIND SOL-TRANS = 0.1 SLAT-SEPARATION = 0.02
-     THICKNESS = 0.001 SLAT-ANGLE = 45 BLIND-COVER = 0.5 ..
+     THICKNESS = 0.001 SLAT-ANGLE = 45 BLIND-COVER = 0.5
+     BLIND-COVER-MIN = 0.1 ..
 F1 = FLOOR ..
 S1 = SPACE AREA = 100 VOLUME = 1000 ..
 EW1 = EXTERIOR-WALL HEIGHT = 10 WIDTH = 20 ..
@@ -69,16 +71,11 @@ protected:
                           kGlassType) +
             k];
     }
-    std::string fresh()
-    {
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
-        return {};
-    }
 };
 
 TEST_F(WindowStructure, DoubleGlazingMakesTheGeneratedPair)
 {
-    fresh();
+    restartListing();
     const std::int32_t base = structure("W1", "G1 A12 G1");
     const std::string text = listing();
     EXPECT_EQ(text.find("Error in STRUCTURE"), std::string::npos) << text;
@@ -86,7 +83,7 @@ TEST_F(WindowStructure, DoubleGlazingMakesTheGeneratedPair)
     EXPECT_EQ(typeWord(base, 1), kGeneratedTypeRow);
     EXPECT_EQ(typeWord(base, 2), kGeneratedGlassRecordRow + 1);
     EXPECT_FLOAT_EQ(record(base, 17), 2.0f);
-    EXPECT_NEAR(record(base, 162), 2.977f, 0.003f);
+    EXPECT_NEAR(record(base, 162), 2.831f, 0.003f); // behind the standard films
     EXPECT_FLOAT_EQ(REALVIEW(typeWord(base, 4)), record(base, 162));
     EXPECT_FLOAT_EQ(record(base, 54), 0.837f * 0.837f);
     EXPECT_FLOAT_EQ(record(base, 65), 0.898f * 0.898f);
@@ -97,6 +94,28 @@ TEST_F(WindowStructure, DoubleGlazingMakesTheGeneratedPair)
     EXPECT_NEAR(record(base, 154), 1.0f / 0.003f, 0.01f);
     EXPECT_FLOAT_EQ(record(base, 161), 8.3f);
     EXPECT_EQ(REALVIEW(kMarkNoDefault), record(base, 55)); // angle words stay unset
+}
+
+// A pane's CONDUCTIVITY and a gap's GAS-COND are one value, position 32;
+// only a gap takes air's conductivity by default.
+TEST_F(WindowStructure, PaneConductivityAndGasConductivityShareTheirPosition)
+{
+    read(R"(
+G9 = WINDOW-LAYER TYPE = GLASS-LAYER SOL-TRANS = 0.8 SOL-REFL-FRONT = 0.07
+     VIS-TRANS = 0.9 EMISS-FRONT = 0.84 EMISS-BACK = 0.84 THICKNESS = 0.004
+     CONDUCTIVITY = 0.9 ..
+G0 = WINDOW-LAYER TYPE = GLASS-LAYER THICKNESS = 0.004 ..
+)");
+    const auto layer = [&](const char* name, int k) { return value(component(name, kLayer), kLayer, k); };
+    EXPECT_FLOAT_EQ(layer("G9", 32), 0.9f);
+    EXPECT_FLOAT_EQ(layer("A12", 32), 0.0241f);
+    EXPECT_FLOAT_EQ(layer("AR6", 32), 0.0162f);
+    EXPECT_FALSE(VALSET(ctx.ia[valuesOrigin(component("G0", kLayer), kLayer) + 32]));
+    EXPECT_FALSE(VALSET(ctx.ia[valuesOrigin(component("G9", kLayer), kLayer) + 24]));
+
+    const std::int32_t base = structure("W9", "G9 A12 G9");
+    EXPECT_NEAR(record(base, 154), 0.9f / 0.004f, 0.01f);
+    EXPECT_EQ(listing().find("*ERROR"), std::string::npos) << listing();
 }
 
 TEST_F(WindowStructure, SequenceFaultsStopTheCombination)
@@ -118,7 +137,7 @@ TEST_F(WindowStructure, SequenceFaultsStopTheCombination)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layers);
-        fresh();
+        restartListing();
         const std::int32_t base = structure("WS" + std::to_string(++n), c.layers);
         const std::string text = listing();
         EXPECT_EQ(count(text, c.message), 1) << text;
@@ -131,7 +150,7 @@ TEST_F(WindowStructure, SequenceFaultsStopTheCombination)
 
 TEST_F(WindowStructure, BlindBetweenAirGapsIsAccepted)
 {
-    fresh();
+    restartListing();
     const std::int32_t base = structure("W1", "G1 A12 B1 A12 G1");
     EXPECT_EQ(listing().find("*ERROR"), std::string::npos) << listing();
     EXPECT_FLOAT_EQ(record(base, 17), 3.0f); // the blind counts as a pane
@@ -142,7 +161,7 @@ TEST_F(WindowStructure, BlindBetweenAirGapsIsAccepted)
 // one sequence: no unset layer is read.
 TEST_F(WindowStructure, HoleInTheListIsReportedAndSkipped)
 {
-    fresh();
+    restartListing();
     const std::int32_t full = structure("W1", "G1 A12 G1");
     const std::int32_t base = window("W2", "WIN-SPEC-METHOD = WINDOW-LAYERS STRUCTURE = (G1 A12 G1)");
     ctx.ia[base + 67] = ctx.ia[base + 66];
@@ -173,7 +192,7 @@ TEST_F(WindowStructure, FortyFirstWindowFallsBackToGlassTypeInput)
 {
     for (int i = 1; i <= kMaxLayeredWindows; ++i)
         structure("W" + std::to_string(i), "G1 A12 G1");
-    fresh();
+    restartListing();
     const std::int32_t base = structure("W41", "G1 A12 G1");
     EXPECT_EQ(count(listing(), "NUMBER OF WINDOWS w/LAYERS = 40 MAXIMUM ALLOWED IS 40"), 1) << listing();
     EXPECT_EQ(ctx.ia[base + 8], kFallbackMethodRow);
@@ -192,6 +211,15 @@ TEST_F(WindowStructure, GlassTypeInputClearsTheLayerList)
         EXPECT_EQ(BITSGET(1, 5, ctx.ia[base - 2 * length + k]), 1);
     }
     EXPECT_EQ(layeredWindowCount(ctx), 0);
+}
+
+// The reading checks each layer: a blind that a withdrawn blind still
+// covers more than its minimum cover says so.
+TEST_F(WindowStructure, TheReadingChecksTheLayers)
+{
+    restartListing();
+    read("B2 = WINDOW-LAYER TYPE = BLIND SLAT-SEPARATION = 0.02 THICKNESS = 0.002 ..");
+    EXPECT_EQ(count(listing(), "The specified minimum blind cover, 0.000, cannot be less than"), 1) << listing();
 }
 
 TEST_F(WindowStructure, LayerChecks)
@@ -218,7 +246,7 @@ TEST_F(WindowStructure, LayerChecks)
         values[0] = c.type;
         for (auto [k, v] : c.values)
             values[static_cast<std::size_t>(k - 1)] = realWord(v);
-        fresh();
+        restartListing();
         checkWindowLayer(ctx, values, c.type);
         const std::string text = listing();
         if (*c.message)
