@@ -11,6 +11,8 @@
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
+#include "data/Geometry.h"
+#include "data/GeometryData.h"
 #include "data/ScheduleData.h"
 
 #include <algorithm>
@@ -32,7 +34,7 @@ std::array<LoadsSection, 18> gSections = {{
     {"CNLDATA", &LB::NCONS, &LB::ICB2, nullptr},
     {"GTLDATA", &LB::NGT, &LB::IGTB, nullptr},
     {"WLLDATA", &LB::NWL, &LB::IWLB, nullptr},
-    {"GEOMDATA", &LB::NGEO, &LB::IGEOB, nullptr},
+    {"GEOMDATA", &LB::NGEO, &LB::IGEOB, GEOMDATA},
     {"SHDBUILD", &LB::NSHTOT, &LB::ISHADB, nullptr},
     {"WDLDATA", &LB::NWIN, &LB::IWINB, nullptr},
     {"WDLDATA", &LB::NDOOR, &LB::IDRB, nullptr},
@@ -352,7 +354,7 @@ void LDLBUILD(ParsekContext& ctx)
     }
     reportRequests(ctx, b);
     b.NFL = components(ctx, FLOOR);
-    notBuilt(ctx, "GEOMALL (the geometry update of the whole model)");
+    GEOMALL(ctx);
     if (ctx.diag.abortCount == 0)
         notBuilt(ctx, "WFBUILD (weighting factors of the spaces)");
     runTitle(ctx, b);
