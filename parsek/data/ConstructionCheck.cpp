@@ -6,7 +6,9 @@
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "data/Layers.h"
+
 #include "data/WallCheckShared.h"
+#include <algorithm>
 
 namespace parsek {
 
@@ -56,7 +58,7 @@ void CONSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
         }
         if (R > 0 && ctx.ia.contains(R, kResistanceRecordWords)) {
             layersRecord = R;
-            const std::int32_t n = ctx.ia.i32(R + 1);
+            const std::int32_t n = std::clamp(ctx.ia.i32(R + 1), 0, ctx.ia.size() / 3);
             if (n <= 0) {
                 third = ctx.ia[R + 6];
             } else if (ctx.ia.contains(R + 8 + 3 * n)) {

@@ -159,31 +159,39 @@ void shadeXform(
 
 } // namespace
 
+namespace {
+
+// One group's origin and azimuth.
+void placeGroup(float (&origin)[3], float& sine, float& cosine, float x, float y, float z, float a)
+{
+    origin[0] = x;
+    origin[1] = y;
+    origin[2] = z;
+    sine = std::sin(a);
+    cosine = std::cos(a);
+}
+
+} // namespace
+
 void XformParams::floor(float x, float y, float z, float a)
 {
-    FX = x;
-    FY = y;
-    FZ = z;
-    sinF = std::sin(a);
-    cosF = std::cos(a);
+    float o[3];
+    placeGroup(o, sinF, cosF, x, y, z, a);
+    FX = o[0], FY = o[1], FZ = o[2];
 }
 
 void XformParams::space(float x, float y, float z, float a)
 {
-    SX = x;
-    SY = y;
-    SZ = z;
-    sinS = std::sin(a);
-    cosS = std::cos(a);
+    float o[3];
+    placeGroup(o, sinS, cosS, x, y, z, a);
+    SX = o[0], SY = o[1], SZ = o[2];
 }
 
 void XformParams::wall(float x, float y, float z, float a, float t)
 {
-    WX = x;
-    WY = y;
-    WZ = z;
-    sinA = std::sin(a);
-    cosA = std::cos(a);
+    float o[3];
+    placeGroup(o, sinA, cosA, x, y, z, a);
+    WX = o[0], WY = o[1], WZ = o[2];
     sinT = std::sin(t);
     cosT = std::cos(t);
 }

@@ -254,9 +254,11 @@ void GEOMOPEN(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component
     header(geomheader::kRightFin) = device;
     std::int32_t reveals = header(geomheader::kReveals);
     if (s > 0.0f) {
-        if (reveals == 0)
-            reveals = newBlock(ctx, 3 * kRevealBlockWords);
-        reveals = std::abs(reveals);
+        // The three reveal blocks are one block of 39 words, kept for reuse.
+        const std::int32_t held = std::abs(reveals);
+        const bool kept = held > 1 && ctx.ia.contains(held - 1, 3 * kRevealBlockWords + 1) &&
+            ctx.ia.i32(held - 1) == 3 * kRevealBlockWords;
+        reveals = kept ? held : newBlock(ctx, 3 * kRevealBlockWords);
     } else {
         reveals = -std::abs(reveals);
     }

@@ -107,7 +107,11 @@ void switchableGlazing(ParsekContext& ctx, std::int32_t v)
                 DIAGMSG2(ctx, Msg2::ForSwitchControlDaylightLevelVisible, a, b);
             }
         }
-        const auto a = static_cast<std::int32_t>(code), b = static_cast<std::int32_t>(codeSw);
+        // Codes are whole numbers well inside the integers; anything else is no code.
+        const auto whole = [](float f) {
+            return std::isfinite(f) && std::fabs(f) < 1.0e9f ? static_cast<std::int32_t>(f) : -1;
+        };
+        const std::int32_t a = whole(code), b = whole(codeSw);
         if (!electrochromicPairOk(a, b)) {
             const Word x[1] = {a}, y[1] = {b};
             DIAGMSG2(ctx, Msg2::TheUnswitchedSwitchedGlassTypeCodes, x, y);

@@ -2,6 +2,7 @@
 // data of the loads program, read back through the simulation data file's
 // own decoder.
 #include "data/Geometry.h"
+#include "bdlfile/Units.h"
 #include "data/CoordTransform.h"
 #include "data/GeometryData.h"
 #include "data/Polygon.h"
@@ -234,6 +235,27 @@ TEST_F(Geometry, WallWithASetbackWindowGivesFivePolygonsDecodedByTheChecker)
     const auto glass = polygonVertices(g.item(1));
     for (const auto& v : glass)
         EXPECT_NEAR(v.y, 0.5f, 1e-5);
+}
+
+TEST_F(Geometry, MetricInputConvertsEveryCoordinateButNotTheCounts)
+{
+    read(R"(
+"F1" = FLOOR ..
+"Room" = SPACE WIDTH = 20 DEPTH = 10 HEIGHT = 10 ..
+"South" = EXTERIOR-WALL WIDTH = 20 HEIGHT = 10 ..
+)");
+    GEOMALL(ctx);
+    LoadsBuild b;
+    const SectionData english = GEOMDATA(ctx, b);
+    ctx.unitSystem[0] = 1;
+    ctx.unitFactors[14] = 0.3048f;
+    const SectionData metric = GEOMDATA(ctx, b);
+    ASSERT_EQ(english.words.size(), 13u);
+    ASSERT_EQ(metric.words.size(), 13u);
+    EXPECT_EQ(metric.words[0], 4);
+    for (std::size_t i = 1; i < 13; ++i)
+        EXPECT_FLOAT_EQ(REALVIEW(metric.words[i]),
+            bdlkey::convertValue(15, 0.3048f, REALVIEW(english.words[i]), bdlkey::UnitDirection::ToMetric));
 }
 
 TEST_F(Geometry, WithoutSurfacesTheSectionIsEmpty)
