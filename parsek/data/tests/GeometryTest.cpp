@@ -390,9 +390,6 @@ TEST_F(Geometry, OfficeSurfacesReachTheDataFileInBuildingCoordinates)
         text = std::regex_replace(text, std::regex(std::string("\n") + control), "\n");
     text = std::regex_replace(
         text, std::regex("(\"Conference\" = SPACE\n   LIKE \"Office 2\")"), "$1\n   X = 60 AZIMUTH = 90");
-    // The layered constructions' records are the LAYERS module's: whatever
-    // the constructions report, the geometry is written.
-    ctx.diag.abortLevel = 0;
     read(text, 0);
     const stdfile::StdFile f = decoded();
     ASSERT_TRUE(f.loads.complete()) << listing();
