@@ -6,8 +6,13 @@
 #include "control/LibraryFetch.h"
 #include "control/Pending.h"
 #include "control/Tables.h"
+#include "data/ConstructionCheck.h"
 #include "data/CurveFit.h"
 #include "data/Layers.h"
+#include "data/LightingSystemCheck.h"
+#include "data/Polygon.h"
+#include "data/WallCheck.h"
+#include "data/WindowDoorCheck.h"
 #include "data/WindowLayers.h"
 
 #include <algorithm>
@@ -243,6 +248,24 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         return;
     case Module::CurveFit:
         CFITCHK(ctx, component, kind, ref, mode);
+        return;
+    case Module::WallCheck:
+        WALLCHK(ctx, component, kind, ref, mode);
+        return;
+    case Module::WindowDoor:
+        WINDOOR(ctx, component, kind, ref, mode);
+        return;
+    case Module::Construction:
+        CONSCHK(ctx, component, kind, ref, mode);
+        return;
+    case Module::LikeType:
+        LIKETYPECHK(ctx, component, kind, ref, mode);
+        return;
+    case Module::Polygon:
+        POLYCHK(ctx, component, kind, ref, mode);
+        return;
+    case Module::LightingSystem:
+        LTGSYSCHK(ctx, component, kind, ref, mode);
         return;
     default:
         // Every module first fills the unset values from the reference

@@ -12,6 +12,8 @@
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
+#include "data/Geometry.h"
+#include "data/GeometryData.h"
 #include "data/GlassType.h"
 #include "data/ScheduleData.h"
 
@@ -34,7 +36,7 @@ std::array<LoadsSection, 18> gSections = {{
     {"CNLDATA", &LB::NCONS, &LB::ICB2, nullptr},
     {"GTLDATA", &LB::NGT, &LB::IGTB, glassTypeSection},
     {"WLLDATA", &LB::NWL, &LB::IWLB, windowLayerSection},
-    {"GEOMDATA", &LB::NGEO, &LB::IGEOB, nullptr},
+    {"GEOMDATA", &LB::NGEO, &LB::IGEOB, GEOMDATA},
     {"SHDBUILD", &LB::NSHTOT, &LB::ISHADB, nullptr},
     {"WDLDATA", &LB::NWIN, &LB::IWINB, nullptr},
     {"WDLDATA", &LB::NDOOR, &LB::IDRB, nullptr},
@@ -426,7 +428,7 @@ void LDLBUILD(ParsekContext& ctx)
     }
     reportRequests(ctx, b);
     b.NFL = components(ctx, FLOOR);
-    notBuilt(ctx, "GEOMALL (the geometry update of the whole model)");
+    GEOMALL(ctx);
     if (ctx.diag.abortCount == 0)
         notBuilt(ctx, "WFBUILD (weighting factors of the spaces)");
     runTitle(ctx, b);

@@ -1,0 +1,322 @@
+#include "data/CoordTransform.h"
+
+#include "bdl/BDLKeys.h"
+#include "control/ComponentData.h"
+#include "control/Diagnostics.h"
+#include "control/Tables.h"
+#include "data/Geometry.h"
+#include "data/Polygon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace parsek {
+
+namespace {
+
+using namespace bdl::Cmd;
+
+// A 4-vertex block: the rectangle and device blocks.
+constexpr std::int32_t kQuadWords = 13;
+
+struct Vec
+{
+    float x, y, z;
+};
+
+void putQuad(ParsekContext& ctx, std::int32_t block, const std::array<Vec, 4>& v)
+{
+    ctx.ia[block] = 4;
+    for (int i = 0; i < 4; ++i) {
+        ctx.ia.setF32(block + 1 + 3 * i, v[static_cast<std::size_t>(i)].x);
+        ctx.ia.setF32(block + 2 + 3 * i, v[static_cast<std::size_t>(i)].y);
+        ctx.ia.setF32(block + 3 + 3 * i, v[static_cast<std::size_t>(i)].z);
+    }
+}
+
+// The floor and space groups of a space's chain.
+void spaceChain(ParsekContext& ctx, XformParams& p, std::int32_t space)
+{
+    const std::int32_t s = valuesInForce(ctx, space, SPACE);
+    if (s > 0)
+        p.space(realValue(ctx, s, 1), realValue(ctx, s, 2), realValue(ctx, s, 3), realValue(ctx, s, 4) * kDegToRad);
+    const std::int32_t floor = space > 0 ? parentOf(ctx, space) : 0;
+    const std::int32_t f = floor > 0 ? valuesInForce(ctx, floor, FLOOR) : 0;
+    if (f > 0)
+        p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
+}
+
+// The wall, space and floor groups of a wall's chain.
+void wallChain(ParsekContext& ctx, XformParams& p, std::int32_t wall, std::int32_t kind)
+{
+    const std::int32_t base = wallBase(kind);
+    const std::int32_t w = valuesInForce(ctx, wall, kind);
+    if (w > 0)
+        p.wall(realValue(ctx, w, base + 1), realValue(ctx, w, base + 2), realValue(ctx, w, base + 3),
+            realValue(ctx, w, base + 6) * kDegToRad, realValue(ctx, w, base + 7) * kDegToRad);
+    spaceChain(ctx, p, parentOf(ctx, wall));
+}
+
+// Transforms one block and counts it when asked; reports an unset vertex.
+void transformBlock(ParsekContext& ctx, GeometryTotals& totals, const XformParams& p, std::int32_t component,
+    std::int32_t kind, std::int32_t block, int level, float zOffset, bool counted)
+{
+    if (block <= 0 || !ctx.ia.contains(block))
+        return;
+    const std::int32_t n = std::clamp(ctx.ia.i32(block), 0, kMaxVertices);
+    const WordsOut v = ctx.ia.span(block + 1, kVertexWords * n);
+    if (!POLYXFORM(p, v, n, level, zOffset)) {
+        const CurrentCommand saved = ctx.current;
+        ctx.current.kind = kind;
+        ctx.current.component = component;
+        for (std::int32_t i = 0; i < n; ++i)
+            if (v[static_cast<std::size_t>(kVertexWords * i)] == kMarkRequired) {
+                std::array<Word, 4> what{};
+                packText("VERTEX", what);
+                const Word number[1] = {i + 1};
+                DIAGMSG2(ctx, Msg2::PositionIncomplete, number, what);
+                break;
+            }
+        ctx.current = saved;
+    }
+    if (counted) {
+        totals.words += kVertexWords * n + 1;
+        totals.polygons += 1;
+    }
+}
+
+void openingXform(
+    ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component, std::int32_t block)
+{
+    const std::int32_t o = valuesInForce(ctx, component, kind);
+    const std::int32_t base = openingBase(kind);
+    const std::int32_t L = deviceBase(kind);
+    XformParams p;
+    p.OX = realValue(ctx, o, base + 1);
+    p.OY = realValue(ctx, o, base + 2);
+    const float h = realValue(ctx, o, base + 3), w = realValue(ctx, o, base + 4), s = realValue(ctx, o, base + 5);
+    const float f = kind == WINDOW ? realValue(ctx, o, bdl::Pos::WINDOW::FRAME_WIDTH) : 0.0f;
+    const std::int32_t wall = parentOf(ctx, component);
+    std::int32_t wallKind = kindOfComponent(ctx, wall, {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL});
+    if (wallKind == 0)
+        wallKind = wall < ctx.command(INTERIOR_WALL).firstComponent() ? EXTERIOR_WALL : INTERIOR_WALL;
+    wallChain(ctx, p, wall, wallKind);
+
+    const auto at = [&](int k) { return ctx.ia.i32(block + k); };
+    transformBlock(ctx, totals, p, component, kind, at(1), kLevelOpening, s, true);
+    transformBlock(ctx, totals, p, component, kind, at(2), kLevelOpening, 0.0f, false);
+    if (at(3) > 0) {
+        const float a = realValue(ctx, o, L + 1), b = realValue(ctx, o, L + 2), ow = realValue(ctx, o, L + 3),
+                    d = realValue(ctx, o, L + 4), g = realValue(ctx, o, L + 5) * kDegToRad;
+        const float lowY = h + b - d * std::cos(g), outZ = d * std::sin(g);
+        putQuad(ctx, at(3), {{{-a, lowY, outZ}, {-a, h + b, 0}, {ow - a, h + b, 0}, {ow - a, lowY, outZ}}});
+        transformBlock(ctx, totals, p, component, kind, at(3), kLevelOpening, 0.0f, true);
+    }
+    if (at(4) > 0) {
+        const float a = realValue(ctx, o, L + 6), b = realValue(ctx, o, L + 7), fh = realValue(ctx, o, L + 8),
+                    fd = realValue(ctx, o, L + 9);
+        putQuad(ctx, at(4), {{{-a, h - b, 0}, {-a, h - b - fh, 0}, {-a, h - b - fh, fd}, {-a, h - b, fd}}});
+        transformBlock(ctx, totals, p, component, kind, at(4), kLevelOpening, 0.0f, true);
+    }
+    if (at(5) > 0) {
+        const float a = realValue(ctx, o, L + 10), b = realValue(ctx, o, L + 11), fh = realValue(ctx, o, L + 12),
+                    fd = realValue(ctx, o, L + 13);
+        putQuad(ctx, at(5), {{{w + a, h - b, fd}, {w + a, h - b - fh, fd}, {w + a, h - b - fh, 0}, {w + a, h - b, 0}}});
+        transformBlock(ctx, totals, p, component, kind, at(5), kLevelOpening, 0.0f, true);
+    }
+    if (s > 0.0f && at(6) > 0) {
+        const std::int32_t r = at(6);
+        putQuad(ctx, r, {{{-f, h + f, 0}, {-f, -f, 0}, {-f, -f, s}, {-f, h + f, s}}});
+        putQuad(ctx, r + kQuadWords, {{{w + f, h + f, 0}, {-f, h + f, 0}, {-f, h + f, s}, {w + f, h + f, s}}});
+        putQuad(ctx, r + 2 * kQuadWords, {{{w + f, h + f, 0}, {w + f, -f, 0}, {w + f, -f, s}, {w + f, h + f, s}}});
+        for (int i = 0; i < 3; ++i)
+            transformBlock(ctx, totals, p, component, kind, r + i * kQuadWords, kLevelOpening, s, true);
+    }
+}
+
+void shadeXform(
+    ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component, std::int32_t block)
+{
+    const std::int32_t v = valuesInForce(ctx, component, kind);
+    const float X = realValue(ctx, v, 6), Y = realValue(ctx, v, 7), Z = realValue(ctx, v, 8);
+    const float sh = realValue(ctx, v, 9), sw = realValue(ctx, v, 10);
+    const float A = realValue(ctx, v, 11) * kDegToRad, T = realValue(ctx, v, 12) * kDegToRad;
+    const float sA = std::sin(A), cA = std::cos(A), sT = std::sin(T), cT = std::cos(T);
+    const Vec p1{X - sh * cT * sA, Y - sh * cT * cA, Z + sh * sT};
+    std::array<Vec, 4> c{{p1, {X, Y, Z}, {X - sw * cA, Y + sw * sA, Z}, {p1.x - sw * cA, p1.y + sw * sA, p1.z}}};
+    if (kind == FIXED_SHADE && ctx.command(BUILD_PARAMETERS).componentCount() > 0) {
+        const std::int32_t b = valuesInForce(ctx, ctx.command(BUILD_PARAMETERS).firstComponent(), BUILD_PARAMETERS);
+        const float B = realValue(ctx, b, 1) * kDegToRad, x0 = realValue(ctx, b, 8), y0 = realValue(ctx, b, 9);
+        const float sB = std::sin(B), cB = std::cos(B);
+        for (Vec& q : c)
+            q = {(q.x - x0) * cB - (q.y - y0) * sB, (q.y - y0) * cB + (q.x - x0) * sB, q.z};
+    }
+    const std::int32_t main = ctx.ia.i32(block + 1);
+    putQuad(ctx, main, c);
+    totals.words += kQuadWords;
+    totals.polygons += 1;
+}
+
+} // namespace
+
+namespace {
+
+// One group's origin and azimuth.
+void placeGroup(float (&origin)[3], float& sine, float& cosine, float x, float y, float z, float a)
+{
+    origin[0] = x;
+    origin[1] = y;
+    origin[2] = z;
+    sine = std::sin(a);
+    cosine = std::cos(a);
+}
+
+} // namespace
+
+void XformParams::floor(float x, float y, float z, float a)
+{
+    float o[3];
+    placeGroup(o, sinF, cosF, x, y, z, a);
+    FX = o[0], FY = o[1], FZ = o[2];
+}
+
+void XformParams::space(float x, float y, float z, float a)
+{
+    float o[3];
+    placeGroup(o, sinS, cosS, x, y, z, a);
+    SX = o[0], SY = o[1], SZ = o[2];
+}
+
+void XformParams::wall(float x, float y, float z, float a, float t)
+{
+    float o[3];
+    placeGroup(o, sinA, cosA, x, y, z, a);
+    WX = o[0], WY = o[1], WZ = o[2];
+    sinT = std::sin(t);
+    cosT = std::cos(t);
+}
+
+bool POLYXFORM(const XformParams& p, WordsOut v, int n, int level, float zOffset)
+{
+    n = std::clamp(n, 0, static_cast<int>(v.size()) / kVertexWords);
+    bool complete = true;
+    for (int i = 0; i < n; ++i) {
+        const auto at = static_cast<std::size_t>(kVertexWords * i);
+        if (!VALSET(v[at]) || !VALSET(v[at + 1])) {
+            v[at] = kMarkRequired;
+            complete = false;
+        }
+    }
+    if (!complete)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const auto at = static_cast<std::size_t>(kVertexWords * i);
+        float x = REALVIEW(v[at]), y = REALVIEW(v[at + 1]), z = REALVIEW(v[at + 2]);
+        if (!VALSET(v[at + 2]))
+            z = 0.0f;
+        if (level == kLevelOpening) {
+            x += p.OX;
+            y += p.OY;
+            z -= zOffset;
+        }
+        if (level <= kLevelWall) {
+            const float x1 = p.WX - x * p.cosA - y * p.cosT * p.sinA + z * p.sinT * p.sinA;
+            const float y1 = p.WY + x * p.sinA - y * p.cosT * p.cosA + z * p.sinT * p.cosA;
+            const float z1 = p.WZ + y * p.sinT + z * p.cosT;
+            x = x1;
+            y = y1;
+            z = z1;
+        }
+        if (level <= kLevelSpace) {
+            const float x1 = p.SX + x * p.cosS + y * p.sinS;
+            const float y1 = p.SY - x * p.sinS + y * p.cosS;
+            x = x1;
+            y = y1;
+            z += p.SZ;
+        }
+        const float x1 = p.FX + x * p.cosF + y * p.sinF;
+        const float y1 = p.FY - x * p.sinF + y * p.cosF;
+        v[at] = realWord(x1);
+        v[at + 1] = realWord(y1);
+        v[at + 2] = realWord(z + p.FZ);
+    }
+    return true;
+}
+
+std::int32_t valuesInForce(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    if (component <= 0)
+        return 0;
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    if (block <= 0)
+        return 0;
+    const auto cmd = ctx.command(kind);
+    const std::int32_t origin = block + cmd.headerWords() + 2 * cmd.valueLength();
+    return ctx.ia.contains(origin + 1, cmd.valueLength()) ? origin : 0;
+}
+
+float realValue(const ParsekContext& ctx, std::int32_t origin, std::int32_t k)
+{
+    if (origin <= 0 || !ctx.ia.contains(origin + k))
+        return 0.0f;
+    const Word w = ctx.ia[origin + k];
+    const float f = REALVIEW(w);
+    return VALSET(w) && std::isfinite(f) ? f : 0.0f;
+}
+
+std::int32_t kindOfComponent(
+    const ParsekContext& ctx, std::int32_t component, std::initializer_list<std::int32_t> kinds)
+{
+    for (const std::int32_t k : kinds) {
+        const auto cmd = ctx.command(k);
+        if (cmd.componentCount() > 0 && component >= cmd.firstComponent() &&
+            component < cmd.firstComponent() + cmd.componentCount())
+            return k;
+    }
+    return 0;
+}
+
+std::int32_t parentOf(ParsekContext& ctx, std::int32_t component)
+{
+    const ComponentRec r = componentRec(ctx, component);
+    return r.valid() ? std::abs(r.parent()) : 0;
+}
+
+void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    if (block <= 0 || ctx.ia.i32(block + 1) <= 0)
+        return;
+    const std::int32_t main = ctx.ia.i32(block + 1);
+    XformParams p;
+    switch (kind) {
+    case FLOOR: {
+        const std::int32_t f = valuesInForce(ctx, component, FLOOR);
+        p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
+        transformBlock(ctx, totals, p, component, kind, main, kLevelFloor, 0.0f, false);
+        return;
+    }
+    case SPACE:
+        spaceChain(ctx, p, component);
+        transformBlock(ctx, totals, p, component, kind, main, kLevelSpace, 0.0f, false);
+        return;
+    case EXTERIOR_WALL:
+    case INTERIOR_WALL:
+    case UNDERGROUND_WALL:
+        wallChain(ctx, p, component, kind);
+        transformBlock(ctx, totals, p, component, kind, main, kLevelWall, 0.0f, true);
+        return;
+    case WINDOW:
+    case DOOR:
+        openingXform(ctx, totals, kind, component, block);
+        return;
+    case BUILDING_SHADE:
+    case FIXED_SHADE:
+        shadeXform(ctx, totals, kind, component, block);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace parsek

@@ -1,0 +1,347 @@
+#include "data/Geometry.h"
+
+#include "bdl/BDLKeys.h"
+#include "control/ComponentData.h"
+#include "control/Storage.h"
+#include "control/SymbolTable.h"
+#include "control/Tables.h"
+#include "data/Polygon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace parsek {
+
+namespace {
+
+using namespace bdl::Cmd;
+
+static_assert(bdl::Pos::EXTERIOR_WALL::X == 12 + 1 && bdl::Pos::EXTERIOR_WALL::POLYGON == 12 + 9);
+static_assert(bdl::Pos::INTERIOR_WALL::X == 13 + 1 && bdl::Pos::INTERIOR_WALL::POLYGON == 13 + 9);
+static_assert(bdl::Pos::UNDERGROUND_WALL::X == 8 + 1 && bdl::Pos::UNDERGROUND_WALL::POLYGON == 8 + 9);
+static_assert(bdl::Pos::WINDOW::X == 11 + 1 && bdl::Pos::WINDOW::SETBACK == 11 + 5);
+static_assert(bdl::Pos::DOOR::X == 9 + 1 && bdl::Pos::DOOR::SETBACK == 9 + 5);
+static_assert(bdl::Pos::WINDOW::OVERHANG_A == 32 + 1 && bdl::Pos::WINDOW::RIGHT_FIN_D == 32 + 13);
+static_assert(bdl::Pos::DOOR::OVERHANG_A == 14 + 1 && bdl::Pos::DOOR::RIGHT_FIN_D == 14 + 13);
+static_assert(bdl::Pos::SPACE::POLYGON == 186 && bdl::Pos::FLOOR::POLYGON == 7);
+
+// The capacity a block carries in the word before it (a block that carries
+// none is taken at its present size).
+std::int32_t capacityOf(const ParsekContext& ctx, std::int32_t block)
+{
+    const std::int32_t cap = ctx.ia.i32(block - 1);
+    if (cap >= 4 && cap <= kMaxPolygonWords)
+        return cap;
+    return kVertexWords * std::clamp(ctx.ia.i32(block), 0, kMaxVertices) + 1;
+}
+
+// A new block of the capacity at next-free; returns its first word.
+std::int32_t newBlock(ParsekContext& ctx, std::int32_t capacity)
+{
+    STORECHK(ctx, capacity + 1);
+    const std::int32_t at = ctx.ia.nextFree() + 1;
+    ctx.ia[at] = capacity;
+    std::ranges::fill(ctx.ia.span(at + 1, capacity), 0);
+    ctx.ia.setNextFree(at + capacity);
+    return at + 1;
+}
+
+// A block of at least `need` words for the header word: the one it holds (or
+// keeps for reuse) when it fits or can grow in place, else a new one.
+std::int32_t blockFor(ParsekContext& ctx, std::int32_t held, std::int32_t need)
+{
+    const std::int32_t block = std::abs(held);
+    if (block <= 1 || !ctx.ia.contains(block - 1, 2))
+        return newBlock(ctx, need);
+    const std::int32_t cap = capacityOf(ctx, block);
+    if (cap >= need)
+        return block;
+    if (block + cap - 1 == ctx.ia.nextFree()) {
+        STORECHK(ctx, need - cap);
+        ctx.ia.setNextFree(block + need - 1);
+        ctx.ia[block - 1] = need;
+        return block;
+    }
+    return newBlock(ctx, kMaxPolygonWords);
+}
+
+void quadBlock(ParsekContext& ctx, std::int32_t& header, bool wanted)
+{
+    if (!wanted) {
+        header = -std::abs(header); // kept for a later update
+        return;
+    }
+    header = blockFor(ctx, header, kRevealBlockWords);
+    ctx.ia[header] = 4;
+}
+
+// The local polygon of a floor, space or wall: from its POLYGON when set,
+// else the rectangle of its extents; then the transform.
+void localPolygon(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind,
+    std::int32_t polygonPos, std::int32_t yPos, std::int32_t xPos, bool transform)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    const std::int32_t v = valuesInForce(ctx, component, kind);
+    if (block <= 0 || v <= 0)
+        return;
+    std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
+    const Word polygon = ctx.ia[v + polygonPos];
+    const std::int32_t polygonBlock = VALSET(polygon) && polygon > 0 ? SYMCOMP(ctx, POLYGON, polygon) : 0;
+    if (polygonBlock > 0) {
+        const auto cmd = ctx.command(POLYGON);
+        POLYSET(ctx, ctx.ia.i32(polygonBlock + 1), 0, 0, polygonBlock + cmd.headerWords() + 2 * cmd.valueLength() + 1,
+            main);
+    } else {
+        POLYSET(ctx, 2, ctx.ia[v + yPos], ctx.ia[v + xPos], 0, main);
+    }
+    ctx.ia[block + geomheader::kMain] = main;
+    if (main > 0 && transform)
+        GEOMXFORM(ctx, totals, kind, component);
+}
+
+template <class F> void forEachChild(ParsekContext& ctx, std::int32_t kind, std::int32_t parent, F f)
+{
+    const auto cmd = ctx.command(kind);
+    for (std::int32_t c = 0; c < cmd.componentCount(); ++c)
+        if (parentOf(ctx, cmd.firstComponent() + c) == parent)
+            f(cmd.firstComponent() + c);
+}
+
+void referencePoints(ParsekContext& ctx, std::int32_t space, std::int32_t block, std::int32_t v)
+{
+    namespace S = bdl::Pos::SPACE;
+    const Word daylighting = ctx.ia[v + S::DAYLIGHTING];
+    if (!VALSET(daylighting) || daylighting <= 0 || daylighting > ctx.symbolControl[0] ||
+        symbolAt(ctx, daylighting).ordinal() != 1)
+        return;
+    const auto allSet = [&](std::int32_t k) {
+        return VALSET(ctx.ia[v + k]) && VALSET(ctx.ia[v + k + 1]) && VALSET(ctx.ia[v + k + 2]);
+    };
+    if (!allSet(S::LIGHT_REF_POINT1))
+        return;
+    XformParams p;
+    const std::int32_t floor = parentOf(ctx, space);
+    const std::int32_t f = floor > 0 ? valuesInForce(ctx, floor, FLOOR) : 0;
+    const float floorAzimuth = realValue(ctx, f, 5) * kDegToRad;
+    const float spaceAzimuth = realValue(ctx, v, 4);
+    p.space(realValue(ctx, v, 1), realValue(ctx, v, 2), realValue(ctx, v, 3), spaceAzimuth * kDegToRad);
+    if (f > 0)
+        p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), floorAzimuth);
+
+    float view = 0.0f;
+    if (VALSET(ctx.ia[v + S::VIEW_AZIMUTH])) {
+        view = (realValue(ctx, v, S::VIEW_AZIMUTH) + spaceAzimuth) * kDegToRad + floorAzimuth;
+    } else {
+        const auto walls = ctx.command(EXTERIOR_WALL);
+        for (std::int32_t c = 0; c < walls.componentCount(); ++c) {
+            const std::int32_t wall = walls.firstComponent() + c;
+            if (parentOf(ctx, wall) != space)
+                continue;
+            bool hasWindow = false;
+            forEachChild(ctx, WINDOW, wall, [&](std::int32_t) { hasWindow = true; });
+            if (!hasWindow)
+                continue;
+            const std::int32_t w = valuesInForce(ctx, wall, EXTERIOR_WALL);
+            view = (realValue(ctx, w, bdl::Pos::EXTERIOR_WALL::AZIMUTH) + spaceAzimuth) * kDegToRad + kHalfPi +
+                floorAzimuth;
+            break;
+        }
+    }
+    const auto place = [&](int header, std::int32_t k) {
+        std::int32_t rec = ctx.ia.i32(block + header);
+        if (rec <= 0) {
+            STORECHK(ctx, kRefPointWords);
+            rec = ctx.ia.nextFree() + 1;
+            ctx.ia.setNextFree(rec + kRefPointWords - 1);
+            ctx.ia[block + header] = rec;
+        }
+        for (int i = 0; i < 3; ++i)
+            ctx.ia[rec + i] = ctx.ia[v + k + i];
+        POLYXFORM(p, ctx.ia.span(rec, 3), 1, kLevelSpace, 0.0f);
+        ctx.ia.setF32(rec + 3, view);
+    };
+    place(geomheader::kRefPoint1, S::LIGHT_REF_POINT1);
+    if (allSet(S::LIGHT_REF_POINT2))
+        place(geomheader::kRefPoint2, S::LIGHT_REF_POINT2);
+}
+
+} // namespace
+
+std::int32_t wallBase(std::int32_t kind)
+{
+    switch (kind) {
+    case INTERIOR_WALL:
+        return 13;
+    case UNDERGROUND_WALL:
+    case UNDERGROUND_FLR:
+        return 8;
+    default:
+        return 12; // exterior walls and their alias rows
+    }
+}
+
+std::int32_t openingBase(std::int32_t kind) { return kind == DOOR ? 9 : 11; }
+std::int32_t deviceBase(std::int32_t kind) { return kind == DOOR ? 14 : 32; }
+
+void POLYSET(ParsekContext& ctx, int n, Word yExtent, Word xExtent, std::int32_t source, std::int32_t& block)
+{
+    std::int32_t need = 0;
+    if (n == 2 && VALSET(yExtent) && VALSET(xExtent))
+        need = kRevealBlockWords;
+    else if (n >= 3 && n <= kMaxVertices && source > 0 && ctx.ia.contains(source, kVertexWords * n))
+        need = kVertexWords * n + 1;
+    if (need == 0)
+        return;
+    block = blockFor(ctx, block, need);
+    if (n == 2) {
+        const float h = REALVIEW(yExtent), w = REALVIEW(xExtent);
+        const float v[12] = {0, h, 0, 0, 0, 0, w, 0, 0, w, h, 0};
+        ctx.ia[block] = 4;
+        for (int i = 0; i < 12; ++i)
+            ctx.ia.setF32(block + 1 + i, v[i]);
+        return;
+    }
+    ctx.ia[block] = n;
+    const WordsOut out = ctx.ia.span(block + 1, kVertexWords * n);
+    std::ranges::copy(std::as_const(ctx.ia).span(source, kVertexWords * n), out.begin());
+    ZEROMARKS(out, kVertexWords * n);
+}
+
+void GEOMWALL(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
+{
+    const std::int32_t K = wallBase(kind);
+    // A TROMBE wall row gets its local polygon only.
+    const bool own = kind == EXTERIOR_WALL || kind == INTERIOR_WALL || kind == UNDERGROUND_WALL;
+    const std::int32_t dataKind = own ? kind : EXTERIOR_WALL;
+    localPolygon(ctx, totals, component, dataKind, K + 9, K + 4, K + 5, own);
+    if (kind == UNDERGROUND_WALL || !own)
+        return;
+    forEachChild(ctx, WINDOW, component, [&](std::int32_t c) { GEOMOPEN(ctx, totals, c, WINDOW); });
+    forEachChild(ctx, DOOR, component, [&](std::int32_t c) { GEOMOPEN(ctx, totals, c, DOOR); });
+}
+
+void GEOMOPEN(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    const std::int32_t v = valuesInForce(ctx, component, kind);
+    if (block <= 0 || v <= 0)
+        return;
+    const std::int32_t base = openingBase(kind), L = deviceBase(kind);
+    const Word h = ctx.ia[v + base + 3], w = ctx.ia[v + base + 4];
+    const float s = realValue(ctx, v, base + 5);
+    const auto header = [&](int k) -> Word& { return ctx.ia[block + k]; };
+    std::int32_t main = header(geomheader::kMain);
+    POLYSET(ctx, 2, h, w, 0, main);
+    header(geomheader::kMain) = main;
+    if (main <= 0)
+        return;
+    std::int32_t inPlane = header(geomheader::kInPlane);
+    if (s > 0.0f)
+        POLYSET(ctx, 2, h, w, 0, inPlane);
+    else
+        inPlane = -std::abs(inPlane);
+    header(geomheader::kInPlane) = inPlane;
+    const auto both = [&](int a, int b) { return realValue(ctx, v, a) > 0.0f && realValue(ctx, v, b) > 0.0f; };
+    std::int32_t device = header(geomheader::kOverhang);
+    quadBlock(ctx, device, both(L + 3, L + 4));
+    header(geomheader::kOverhang) = device;
+    device = header(geomheader::kLeftFin);
+    quadBlock(ctx, device, both(L + 8, L + 9));
+    header(geomheader::kLeftFin) = device;
+    device = header(geomheader::kRightFin);
+    quadBlock(ctx, device, both(L + 12, L + 13));
+    header(geomheader::kRightFin) = device;
+    std::int32_t reveals = header(geomheader::kReveals);
+    if (s > 0.0f) {
+        // The three reveal blocks are one block of 39 words, kept for reuse.
+        const std::int32_t held = std::abs(reveals);
+        const bool kept = held > 1 && ctx.ia.contains(held - 1, 3 * kRevealBlockWords + 1) &&
+            ctx.ia.i32(held - 1) == 3 * kRevealBlockWords;
+        reveals = kept ? held : newBlock(ctx, 3 * kRevealBlockWords);
+    } else {
+        reveals = -std::abs(reveals);
+    }
+    header(geomheader::kReveals) = reveals;
+    GEOMXFORM(ctx, totals, kind, component);
+}
+
+void GEOMSPACE(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component)
+{
+    localPolygon(
+        ctx, totals, component, SPACE, bdl::Pos::SPACE::POLYGON, bdl::Pos::SPACE::DEPTH, bdl::Pos::SPACE::WIDTH, true);
+    for (const std::int32_t kind : {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL})
+        forEachChild(ctx, kind, component, [&](std::int32_t c) { GEOMWALL(ctx, totals, c, kind); });
+    const std::int32_t block = componentBlock(ctx, component, SPACE);
+    const std::int32_t v = valuesInForce(ctx, component, SPACE);
+    if (block > 0 && v > 0)
+        referencePoints(ctx, component, block, v);
+}
+
+void GEOMPARENT(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component)
+{
+    localPolygon(
+        ctx, totals, component, FLOOR, bdl::Pos::FLOOR::POLYGON, bdl::Pos::FLOOR::DEPTH, bdl::Pos::FLOOR::WIDTH, true);
+    forEachChild(ctx, SPACE, component, [&](std::int32_t c) { GEOMSPACE(ctx, totals, c); });
+}
+
+void GEOMOTHER(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    const std::int32_t v = valuesInForce(ctx, component, kind);
+    if (block <= 0 || v <= 0)
+        return;
+    std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
+    POLYSET(ctx, 2, ctx.ia[v + 9], ctx.ia[v + 10], 0, main);
+    ctx.ia[block + geomheader::kMain] = main;
+    if (main > 0)
+        GEOMXFORM(ctx, totals, kind, component);
+}
+
+GeometryTotals GEOMALL(ParsekContext& ctx)
+{
+    GeometryTotals totals;
+    const auto each = [&](std::int32_t kind, auto f) {
+        const auto cmd = ctx.command(kind);
+        for (std::int32_t c = 0; c < cmd.componentCount(); ++c)
+            f(cmd.firstComponent() + c);
+    };
+    each(FLOOR, [&](std::int32_t c) { GEOMPARENT(ctx, totals, c); });
+    for (const std::int32_t kind : {BUILDING_SHADE, FIXED_SHADE})
+        each(kind, [&](std::int32_t c) { GEOMOTHER(ctx, totals, c, kind); });
+    return totals;
+}
+
+GeometryTotals geometryRequest(ParsekContext& ctx, int wholeModelFlag, std::int32_t kind, std::int32_t component)
+{
+    if (wholeModelFlag == 0)
+        return GEOMALL(ctx);
+    GeometryTotals totals;
+    switch (kind) {
+    case FLOOR:
+        GEOMPARENT(ctx, totals, component);
+        break;
+    case SPACE:
+        GEOMSPACE(ctx, totals, component);
+        break;
+    case BUILDING_SHADE:
+    case FIXED_SHADE:
+        GEOMOTHER(ctx, totals, component, kind);
+        break;
+    case EXTERIOR_WALL:
+    case INTERIOR_WALL:
+    case UNDERGROUND_WALL:
+    case TROMBE_WALL_NV:
+        GEOMWALL(ctx, totals, component, kind);
+        break;
+    case WINDOW:
+    case DOOR:
+        GEOMOPEN(ctx, totals, component, kind);
+        break;
+    default:
+        break;
+    }
+    return totals;
+}
+
+} // namespace parsek

@@ -1,0 +1,89 @@
+#include "data/GeometryData.h"
+
+#include "bdl/BDLKeys.h"
+#include "control/ComponentData.h"
+#include "control/KeywordValues.h"
+#include "control/Listings.h"
+#include "data/Geometry.h"
+#include "data/Polygon.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace parsek {
+
+namespace {
+
+using namespace bdl::Cmd;
+
+struct Packer
+{
+    ParsekContext& ctx;
+    SectionData data;
+    bool metric = false;
+
+    // Appends the polygon at the block and returns its 1-based position.
+    std::int32_t add(std::int32_t block)
+    {
+        const std::int32_t n = std::clamp(ctx.ia.i32(block), 0, kMaxVertices);
+        const auto at = static_cast<std::int32_t>(data.words.size()) + 1;
+        const WordsIn words = std::as_const(ctx.ia).span(block, kVertexWords * n + 1);
+        data.words.insert(data.words.end(), words.begin(), words.end());
+        if (metric && n > 0)
+            UNITCONV(ctx, WordsOut(data.words).subspan(static_cast<std::size_t>(at), kVertexWords * n), 0, 15,
+                kVertexWords * n);
+        data.count += 1;
+        return at;
+    }
+
+    // The polygon of a header word, when it holds a block; its position goes
+    // to the target header word.
+    void take(std::int32_t block, int from, int to)
+    {
+        const std::int32_t polygon = ctx.ia.i32(block + from);
+        if (polygon > 0)
+            ctx.ia[block + to] = add(polygon);
+    }
+};
+
+template <class F> void eachBlock(ParsekContext& ctx, std::int32_t kind, F f)
+{
+    const auto cmd = ctx.command(kind);
+    for (std::int32_t c = 0; c < cmd.componentCount(); ++c) {
+        const std::int32_t block = componentBlock(ctx, cmd.firstComponent() + c, kind);
+        if (block > 0)
+            f(block);
+    }
+}
+
+} // namespace
+
+SectionData GEOMDATA(ParsekContext& ctx, LoadsBuild& b)
+{
+    Packer p{ctx, {}, ctx.unitSystem[0] != 0};
+    using namespace geomheader;
+    using namespace geomdataheader;
+    eachBlock(ctx, EXTERIOR_WALL, [&](std::int32_t s) { p.take(s, kMain, kExteriorWall); });
+    eachBlock(ctx, INTERIOR_WALL, [&](std::int32_t s) { p.take(s, kMain, kInteriorWall); });
+    eachBlock(ctx, UNDERGROUND_WALL, [&](std::int32_t s) { p.take(s, kMain, kUnderground); });
+    for (const std::int32_t kind : {WINDOW, DOOR})
+        eachBlock(ctx, kind, [&](std::int32_t s) {
+            p.take(s, kMain, kOpening);
+            p.take(s, kOverhang, kOpening + 1);
+            p.take(s, kLeftFin, kOpening + 2);
+            p.take(s, kRightFin, kOpening + 3);
+            const std::int32_t reveals = ctx.ia.i32(s + kReveals);
+            if (reveals > 0 && ctx.ia.i32(s + kMain) > 0) {
+                ctx.ia[s + kOpening + 4] = p.add(reveals);
+                p.add(reveals + kRevealBlockWords);
+                p.add(reveals + 2 * kRevealBlockWords);
+            }
+        });
+    for (const std::int32_t kind : {BUILDING_SHADE, FIXED_SHADE})
+        eachBlock(ctx, kind, [&](std::int32_t s) { p.take(s, kMain, kShade); });
+    if (!p.data.words.empty() && b.IREPRT[31] == 1)
+        ARRDUMP(ctx, "GEOMETRY", p.data.words, static_cast<std::int32_t>(p.data.words.size()));
+    return std::move(p.data);
+}
+
+} // namespace parsek

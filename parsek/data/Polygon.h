@@ -1,0 +1,36 @@
+// POLYGON components: the vertex count and the checks of a plane figure
+// (POLYCHK), and the area, perimeter and duplicate-vertex test shared by
+// every routine that measures a polygon held as vertex triples (POLYAREA).
+#pragma once
+
+#include "components/TypeDispatch.h"
+#include "control/Words.h"
+
+namespace parsek {
+
+// A vertex takes three words (x, y, z); a polygon has at most 120 vertices.
+inline constexpr int kVertexWords = 3;
+inline constexpr int kMaxVertices = 120;
+
+struct PolygonMeasure
+{
+    float area = 0.0f; // positive when the vertices run counter-clockwise
+    float perimeter = 0.0f;
+    bool duplicate = false; // two vertices with equal x and y
+    bool complete = true; // every vertex has its x and y
+};
+
+// Measures the first n vertices of the triples (3n words). A vertex whose x
+// or y is unset makes the polygon incomplete: its x becomes the first unset
+// marker and the area and perimeter are 0.
+PolygonMeasure POLYAREA(int n, WordsOut vertices, bool wantPerimeter);
+
+// The number of vertices a POLYGON component gives: its vertex keywords in
+// table order up to the first one without a value.
+std::int32_t polygonVertexCount(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+
+// The type module of POLYGON: defaults (unless mode 2), then (unless mode 1)
+// stores the vertex count in header word 1 and checks the figure.
+void POLYCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+
+} // namespace parsek
