@@ -6,6 +6,8 @@
 #include "control/LibraryFetch.h"
 #include "control/Pending.h"
 #include "control/Tables.h"
+#include "data/ReportData.h"
+#include "data/SpaceCheck.h"
 
 #include <algorithm>
 #include <string>
@@ -231,6 +233,14 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         return;
     case Module::StandardTypeOnly:
         STDMODULE(ctx, component, kind, 1, ref, mode);
+        return;
+    case Module::SpaceCheck:
+        STDMODULE(ctx, component, kind, 0, ref, mode);
+        SPCHECK(ctx, component, kind, mode);
+        return;
+    case Module::ReportBlock:
+        STDMODULE(ctx, component, kind, 0, ref, mode);
+        RPTBLOCK(ctx, component, kind, mode);
         return;
     default:
         // Every module first fills the unset values from the reference
