@@ -318,9 +318,8 @@ CavityResult CUCALC(
             const float f = parallelViewFactor(plan.length / depth, plan.width / depth);
             const float q = ac * (1.0f - f) / awl;
             const float den = 1.0f - rcUsed * (1.0f - f) * rw * q - rw * (1.0f - 2.0f * q);
-            rcc = den != 0.0f
-                ? ((2.0f * q - f) * rcUsed * rw * f + rcUsed * f * f + (1.0f - f) * rw * q) / den
-                : rcUsed;
+            rcc =
+                den != 0.0f ? ((2.0f * q - f) * rcUsed * rw * f + rcUsed * f * f + (1.0f - f) * rw * q) / den : rcUsed;
             if (!std::isfinite(rcc))
                 rcc = rcUsed;
         } else {
@@ -403,8 +402,10 @@ LightingResult LTGCALC(ParsekContext& ctx, int mode, std::int32_t spaceOrdinal)
                 continue;
             const Word row = valueWord(ctx, system, LS::CONFIGURATION);
             lum = luminaireOutput(realValue(ctx, lamp, LT::LAMP_LUMENS).value_or(0.0f),
-                realValue(ctx, lamp, LT::LUMEN_FACTOR).value_or(1.0f), realValue(ctx, lamp, LT::LAMP_WATTS).value_or(0.0f),
-                symbolCode(ctx, valueWord(ctx, lamp, LT::CATEGORY)), symbolCode(ctx, valueWord(ctx, system, LS::BALLAST_TYPE)),
+                realValue(ctx, lamp, LT::LUMEN_FACTOR).value_or(1.0f),
+                realValue(ctx, lamp, LT::LAMP_WATTS).value_or(0.0f),
+                symbolCode(ctx, valueWord(ctx, lamp, LT::CATEGORY)),
+                symbolCode(ctx, valueWord(ctx, system, LS::BALLAST_TYPE)),
                 VALSET(row) ? std::max(1, symbolCode(ctx, row)) : 1,
                 static_cast<float>(integerPart(valueWord(ctx, luminaire, bdl::Pos::LUMINAIRE_TYPE::LAMPS_LUMINAIRE))));
         }
@@ -498,7 +499,8 @@ std::vector<std::int32_t> LIGHTPREP(ParsekContext& ctx, const std::vector<std::i
                 setHeaderWord(ctx, SPACE, dest.component, 8, realWord(headerReal(dest.component, 8) + h));
             }
             if (fw <= 0.0f)
-                setHeaderWord(ctx, SPACE, space.component, 6, realWord(override > 0.0f ? override : kRadiantFraction[ui]));
+                setHeaderWord(
+                    ctx, SPACE, space.component, 6, realWord(override > 0.0f ? override : kRadiantFraction[ui]));
         } else {
             const float f1 = override > 0.0f && fw == 0.0f ? override : kRadiantFraction[ui];
             const float h2 = w * realValue(ctx, space, SP::LIGHT_TO_SPACE).value_or(0.0f);

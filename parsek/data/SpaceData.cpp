@@ -150,7 +150,7 @@ Word& copyWord(std::vector<Word>& v, std::int32_t k) { return v[static_cast<std:
 float copyReal(const std::vector<Word>& v, std::int32_t k, float fallback = 0.0f)
 {
     return k >= 1 && k <= static_cast<std::int32_t>(v.size()) ? realOr(v[static_cast<std::size_t>(k - 1)], fallback)
-                                                               : fallback;
+                                                              : fallback;
 }
 
 // The value a ZONE hands the space it serves (its SPACE keyword names it).
@@ -186,8 +186,8 @@ void referencePoint(ParsekContext& ctx, std::int32_t space, std::int32_t headerK
 
 // A daylighting set point that differs from the electric illuminance by more
 // than 1 footcandle is reset to it.
-void resetSetPoint(ParsekContext& ctx, std::int32_t space, std::int32_t point, Word& setPoint, float illuminance,
-    bool report)
+void resetSetPoint(
+    ParsekContext& ctx, std::int32_t space, std::int32_t point, Word& setPoint, float illuminance, bool report)
 {
     const float old = realOr(setPoint, 0.0f);
     if (std::fabs(old - illuminance) <= 1.0f)
@@ -209,7 +209,7 @@ struct SpaceLayout
 };
 
 void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int32_t ordinalInSection,
-    const ComponentValues& floorValues, SpaceLayout& out, std::vector<std::int32_t>& order)
+    const ComponentValues& floorValues, SpaceLayout& out)
 {
     const std::int32_t spaceNumber = space - ctx.command(SPACE).firstComponent() + 1;
     const std::size_t at = static_cast<std::size_t>(ordinalInSection - 1) * kLSPACE;
@@ -219,9 +219,6 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
     for (std::int32_t k = 2; k <= 5; ++k)
         rec[k + 6] = headerWord(ctx, SPACE, space, k);
 
-    for (std::int32_t& t : order)
-        if (t == spaceNumber)
-            t = ordinalInSection;
     b.ISPLOC[static_cast<std::size_t>(spaceNumber - 1)] = ordinalInSection;
 
     // The interior walls that bound the space: its own, and those next to it.
@@ -241,7 +238,8 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
     const ComponentValues own = valuesOf(ctx, SPACE, space);
     if (const auto z = zoneValue(ctx, space))
         copyWord(v, SP::ZONE_VALUE) = *z;
-    if (const auto multiplier = realValue(ctx, floorValues, bdl::Pos::FLOOR::MULTIPLIER); multiplier && *multiplier > 1.0f)
+    if (const auto multiplier = realValue(ctx, floorValues, bdl::Pos::FLOOR::MULTIPLIER);
+        multiplier && *multiplier > 1.0f)
         copyWord(v, SP::FLOOR_MULTIPLIER) = realWord(*multiplier);
     if (const Word w = copyWord(v, SP::WEIGHTING_FACTOR); VALSET(w) && w != 0)
         copyWord(v, SP::WEIGHTING_FACTOR) = kLWF * (std::abs(w) - 1) + 1;
@@ -347,7 +345,7 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
                 continue;
             ctx.current.kind = SPACE;
             ctx.current.component = space;
-            buildSpace(ctx, b, space, ++placed, fv, out, order);
+            buildSpace(ctx, b, space, ++placed, fv, out);
             ++onFloor;
         }
         if (floor > 0) {
@@ -366,9 +364,16 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
 
     // Spaces on no floor have no record: the section holds what was laid.
     out.records.resize(static_cast<std::size_t>(placed) * kLSPACE);
+    // Each entry of the weighting order goes from the space's number to its
+    // record: the ordinals are looked up once the section is laid, since
+    // replacing numbers by ordinals in place would mistake an ordinal
+    // already written for a space number still to come.
     b.ISPLST.assign(order.size(), 0);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        b.ISPLST[i] = order[i] >= 1 && order[i] <= placed ? kLSPACE * (order[i] - 1) : 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::int32_t n = order[i];
+        const std::int32_t ordinal = n >= 1 && n <= nsp ? b.ISPLOC[static_cast<std::size_t>(n - 1)] : 0;
+        b.ISPLST[i] = ordinal >= 1 ? kLSPACE * (ordinal - 1) : 0;
+    }
     b.interiorWallPointers = std::move(out.pointers);
     if (b.IREPRT[31] == 1)
         ARRDUMP(ctx, "SPACE", out.records, static_cast<std::int32_t>(out.records.size()));

@@ -56,8 +56,8 @@ void dump(ParsekContext& ctx, const LoadsBuild& b, std::string_view title, const
 }
 
 // One construction record from the response-factor data at R (0: none).
-std::vector<Word> constructionRecord(ParsekContext& ctx, std::int32_t component, const std::vector<Word>& values,
-    std::int32_t r)
+std::vector<Word> constructionRecord(
+    ParsekContext& ctx, std::int32_t component, const std::vector<Word>& values, std::int32_t r)
 {
     const std::int32_t m = r > 0 && ctx.ia.contains(r + 2) ? std::max(0, ctx.ia[r + 2]) : 0;
     const bool data = r > 0 && ctx.ia.contains(r + 1, 3 * m + 6);
@@ -401,7 +401,8 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
 
 void defaultFloor(ParsekContext& ctx)
 {
-    if (ctx.command(FLOOR).componentCount() > 0)
+    // Only spaces need a floor (a library run may have none).
+    if (ctx.command(FLOOR).componentCount() > 0 || ctx.command(SPACE).componentCount() < 1)
         return;
     std::array<Word, 8> name{};
     packText("Default Floor", name);

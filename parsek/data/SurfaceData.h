@@ -39,7 +39,8 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind);
 SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b);
 SectionData FLLDATA(ParsekContext& ctx, LoadsBuild& b);
 
-// An input without FLOOR gets "Default Floor", the parent of every space.
+// An input with spaces and without FLOOR gets "Default Floor", the parent
+// of every space.
 void defaultFloor(ParsekContext& ctx);
 
 } // namespace parsek

@@ -37,8 +37,8 @@ SectionData UGBUILD(ParsekContext& ctx, LoadsBuild& b)
             std::vector<Word> v = resolvedValues(ctx, surface, UNDERGROUND_WALL);
             v.resize(static_cast<std::size_t>(std::max<std::int32_t>(L, UG::POLYGON)), kMarkRequired);
             const Word constructionOrdinal = v[UG::CONSTRUCTION - 1];
-            const ComponentValues construction = CMPVALORG(
-                ctx, CONSTRUCTION, VALSET(constructionOrdinal) ? constructionOrdinal : 0);
+            const ComponentValues construction =
+                CMPVALORG(ctx, CONSTRUCTION, VALSET(constructionOrdinal) ? constructionOrdinal : 0);
             const auto constructionHeader = [&](std::int32_t k) {
                 return construction.valid() ? headerWord(ctx, CONSTRUCTION, construction.component, k) : 0;
             };

@@ -1,12 +1,12 @@
 // Spaces, lighting and the surface sections of the loads data: the lighting
 // numerics against hand-worked values, the SPACE checks, and each section
 // builder on small inputs, decoded by the file's own reader and checker.
+#include "data/SpaceData.h"
+#include "data/InteriorWallData.h"
 #include "data/Lighting.h"
 #include "data/LoadsBuilder.h"
-#include "data/InteriorWallData.h"
 #include "data/ReportData.h"
 #include "data/ShadeData.h"
-#include "data/SpaceData.h"
 #include "data/StdWriter.h"
 #include "data/SurfaceData.h"
 #include "data/UndergroundData.h"
@@ -402,7 +402,9 @@ TEST_F(SpaceData, SpacesAreGroupedByFloorAndTheWeightingOrderFollows)
     EXPECT_EQ(recordName(0), "S4");
     EXPECT_EQ(recordName(3), "S1");
     // Floor header words: count and first record.
-    const auto floorWord = [&](const char* f, int k) { return headerWord(ctx, Cmd::FLOOR, component(f, Cmd::FLOOR), k); };
+    const auto floorWord = [&](const char* f, int k) {
+        return headerWord(ctx, Cmd::FLOOR, component(f, Cmd::FLOOR), k);
+    };
     EXPECT_EQ(floorWord("F2", 2), 2);
     EXPECT_EQ(floorWord("F2", 3), kLSPACE + 1);
     EXPECT_EQ(floorWord("F4", 2), 0);
@@ -468,7 +470,7 @@ TEST_F(SpaceData, AnHourlyReportOfMoreThanSixtyVariablesIsReported)
 {
     std::string list;
     for (int i = 1; i <= 31; ++i)
-        list += (i > 1 ? "," : "") + std::to_string(i);
+        list += (i > 1 ? (i % 10 == 1 ? ",\n   " : ",") : "") + std::to_string(i);
     read(std::string(kRun) + R"(
 "F" = FLOOR ..
 "Room" = SPACE AREA = 100 HEIGHT = 3 ..
@@ -478,7 +480,7 @@ TEST_F(SpaceData, AnHourlyReportOfMoreThanSixtyVariablesIsReported)
 "Many" = HOURLY-REPORT TYPE = STANDARD REPORT-BLOCK = ("A", "B") ..
 )",
         0);
-    EXPECT_NE(listing().find("MAXIMUM ALLOWED IS  60"), std::string::npos) << listing();
+    EXPECT_NE(listing().find("NUMBER OF Many = 62 MAXIMUM ALLOWED IS 60"), std::string::npos) << listing();
 }
 
 TEST_F(SpaceData, HourlyReportIntervalsGoAsRatesAndZeroStaysZero)
@@ -580,9 +582,7 @@ TEST_F(SpaceData, APlenumBlendsTheLightHeatItReceivesWithItsOwn)
 )");
     const std::vector<std::int32_t> types = LIGHTPREP(ctx, {2, 1, 3});
     EXPECT_EQ(types, (std::vector<std::int32_t>{1, 2, 1}));
-    const auto fraction = [&](const char* s) {
-        return real(headerWord(ctx, Cmd::SPACE, component(s, Cmd::SPACE), 6));
-    };
+    const auto fraction = [&](const char* s) { return real(headerWord(ctx, Cmd::SPACE, component(s, Cmd::SPACE), 6)); };
     EXPECT_NEAR(fraction("Plenum"), 0.28333f, 1e-5f);
     EXPECT_FLOAT_EQ(fraction("Empty Plenum"), 1.0f);
 }
@@ -592,15 +592,27 @@ TEST_F(SpaceData, APlenumBlendsTheLightHeatItReceivesWithItsOwn)
 // areas worked by hand from the input.
 TEST(OfficeLoadsData, TheWholeLoadsPartIsSoundAndHoldsTheHandWorkedValues)
 {
-    SpaceProcessor p;
     const fs::path data = fs::path(PARSEK_TEST_DATA) / "office";
-    for (const char* f : {"office.inp", "office-materials.inc"})
-        fs::copy_file(data / f, p.dir.path() / f, fs::copy_options::overwrite_existing);
-    std::string text = test::readFile(p.dir.path() / "office.inp");
-    text = text.substr(0, text.find("END .."));
-    // The include names its file relative to the input.
-    p.read(text, 0);
-    const StdFile f = p.sound();
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    auto ctx = std::make_unique<ParsekContext>();
+    ctx->setHost(&host);
+    for (const auto& file : fs::directory_iterator(data))
+        fs::copy_file(file.path(), dir.path() / file.path().filename());
+    initBdl(*ctx);
+    ctx->block.words[0] = 1;
+    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
+        "office.inp", (dir.path() / "user.lib").string());
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    EXPECT_EQ(readBdl(*ctx), 0);
+    fs::current_path(cwd);
+    std::string error;
+    const auto bytes = readFileBytes((dir.path() / "office.STD").string(), error);
+    ASSERT_TRUE(bytes.has_value()) << error;
+    const StdFile f = decodeStdFile(*bytes);
+    for (const Finding& finding : checkStdFile(f))
+        ADD_FAILURE() << formatFinding(finding);
     ASSERT_TRUE(f.loads.complete());
     EXPECT_EQ(SpaceProcessor::header(f, loadsheader::NSP), 4);
     EXPECT_EQ(SpaceProcessor::header(f, loadsheader::NFL), 2);
