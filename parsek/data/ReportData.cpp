@@ -19,8 +19,17 @@ namespace {
 constexpr std::int32_t kFirstReciprocal = 4, kLastReciprocal = 13;
 
 // The entries of a stored list a value names (none for an unset value).
+// While its component is checked the list still stands in the reader's side
+// table, and the value locates it there (a negative position).
 std::vector<Word> listEntries(const ParsekContext& ctx, Word position)
 {
+    if (position < 0 && position >= -(kSideTableWords - 1)) {
+        const auto& st = ctx.sideTable.words;
+        const std::int32_t at = -position;
+        const std::int32_t n = std::clamp(st[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
+        const auto from = st.begin() + at + 1;
+        return {from, from + n};
+    }
     if (!VALSET(position) || position < 1 || !ctx.ia.contains(position, 2))
         return {};
     const std::int32_t n = std::max(0, ctx.ia[position]);
@@ -145,7 +154,9 @@ void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int
             }
         }
         if (VALSET(type)) {
-            const std::vector<Word> items = listEntries(ctx, ctx.ia[given + 2]);
+            std::vector<Word> items = listEntries(ctx, ctx.ia[given + 2]);
+            if (items.empty())
+                items = listEntries(ctx, ctx.ia[given + length + 2]);
             for (std::size_t i = 0; i < items.size(); ++i)
                 if (const std::int32_t item = integerPart(items[i]); item > limit) {
                     ctx.current.kind = kind;

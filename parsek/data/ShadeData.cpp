@@ -91,12 +91,11 @@ SectionData SHDBUILD(ParsekContext& ctx, LoadsBuild& b)
     }
 
     std::int32_t devices = 0;
+    const ChildrenOf windows(ctx, WINDOW), doors(ctx, DOOR);
     for (const std::int32_t wall : walls) {
         std::int32_t own = 0;
         for (const std::int32_t kind : {WINDOW, DOOR})
-            for (const std::int32_t opening : componentsOf(ctx, kind)) {
-                if (parentOf(ctx, opening) != wall)
-                    continue;
+            for (const std::int32_t opening : (kind == WINDOW ? windows : doors).of(wall)) {
                 for (std::int32_t k = 1; k <= 3; ++k) {
                     if (headerWord(ctx, kind, opening, k + 2) == 0)
                         continue;

@@ -124,6 +124,19 @@ std::int32_t parentOf(ParsekContext& ctx, std::int32_t component)
     return r.valid() ? r.parent() : 0;
 }
 
+ChildrenOf::ChildrenOf(ParsekContext& ctx, std::int32_t kind)
+{
+    for (const std::int32_t c : componentsOf(ctx, kind))
+        m_children[parentOf(ctx, c)].push_back(c);
+}
+
+const std::vector<std::int32_t>& ChildrenOf::of(std::int32_t parent) const
+{
+    static const std::vector<std::int32_t> none;
+    const auto it = m_children.find(parent);
+    return it != m_children.end() ? it->second : none;
+}
+
 float spaceArea(ParsekContext& ctx, const ComponentValues& space)
 {
     if (const auto area = realValue(ctx, space, SP::AREA))
@@ -206,6 +219,9 @@ struct SpaceLayout
 {
     std::vector<Word> records;
     std::vector<Word> pointers;
+    // Per interior wall (in command order): its parent and the ordinal of
+    // the space it is next to (0 without one).
+    std::vector<std::pair<std::int32_t, std::int32_t>> interiorWalls;
 };
 
 void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int32_t ordinalInSection,
@@ -224,11 +240,9 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
     // The interior walls that bound the space: its own, and those next to it.
     const std::int32_t firstPointer = static_cast<std::int32_t>(out.pointers.size()) + 1;
     std::int32_t j = 0;
-    for (const std::int32_t wall : componentsOf(ctx, INTERIOR_WALL)) {
+    for (const auto& [parent, nextTo] : out.interiorWalls) {
         ++j;
-        const bool own = parentOf(ctx, wall) == space;
-        const std::vector<Word> wv = own ? std::vector<Word>{} : resolvedValues(ctx, wall, INTERIOR_WALL);
-        if (own || (!wv.empty() && VALSET(wv[0]) && wv[0] == spaceNumber))
+        if (parent == space || nextTo == spaceNumber)
             out.pointers.push_back((j - 1) * kLIW + 1);
     }
     rec[12] = static_cast<std::int32_t>(out.pointers.size()) - firstPointer + 1;
@@ -326,6 +340,12 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     }
     SpaceLayout out;
     out.records.assign(static_cast<std::size_t>(nsp) * kLSPACE, 0);
+    for (const std::int32_t wall : componentsOf(ctx, INTERIOR_WALL)) {
+        const std::vector<Word> wv = resolvedValues(ctx, wall, INTERIOR_WALL);
+        const Word next = wv.empty() ? kMarkRequired : wv[0];
+        out.interiorWalls.emplace_back(parentOf(ctx, wall), VALSET(next) ? next : 0);
+    }
+    const ChildrenOf onFloor(ctx, SPACE);
     std::vector<std::int32_t> order = b.ISPLST;
     if (static_cast<std::int32_t>(order.size()) != nsp) {
         order.resize(static_cast<std::size_t>(nsp));
@@ -339,18 +359,15 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
         const ComponentValues fv = floor > 0 ? valuesOf(ctx, FLOOR, floor) : ComponentValues{};
         if (floor > 0)
             setHeaderWord(ctx, FLOOR, floor, 3, placed * kLSPACE + 1);
-        std::int32_t onFloor = 0;
-        for (const std::int32_t space : spaces) {
-            if (floor > 0 && parentOf(ctx, space) != floor)
-                continue;
+        const std::vector<std::int32_t>& laid = floor > 0 ? onFloor.of(floor) : spaces;
+        for (const std::int32_t space : laid) {
             ctx.current.kind = SPACE;
             ctx.current.component = space;
             buildSpace(ctx, b, space, ++placed, fv, out);
-            ++onFloor;
         }
         if (floor > 0) {
-            setHeaderWord(ctx, FLOOR, floor, 2, onFloor);
-            if (onFloor == 0)
+            setHeaderWord(ctx, FLOOR, floor, 2, static_cast<std::int32_t>(laid.size()));
+            if (laid.empty())
                 setHeaderWord(ctx, FLOOR, floor, 3, 0);
         }
     };

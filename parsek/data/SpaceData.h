@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 namespace parsek {
 
@@ -51,6 +52,17 @@ std::int32_t definedLine(ParsekContext& ctx, std::int32_t component);
 std::vector<std::int32_t> componentsOf(const ParsekContext& ctx, std::int32_t kind);
 // The parent (component number) of a component.
 std::int32_t parentOf(ParsekContext& ctx, std::int32_t component);
+// The components of a kind grouped by their parent, each group in command
+// order (one pass, for builders that walk parents and their children).
+class ChildrenOf
+{
+public:
+    ChildrenOf(ParsekContext& ctx, std::int32_t kind);
+    const std::vector<std::int32_t>& of(std::int32_t parent) const;
+
+private:
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_children;
+};
 
 // The floor area of a space: AREA when given, else the plan dimensions, else
 // its POLYGON's area; 0 when none of them is there.

@@ -204,27 +204,26 @@ SectionData doorData(ParsekContext& ctx, LoadsBuild& b) { return WDLDATA(ctx, b,
 SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
 {
     const bool windows = kind == WINDOW;
-    const std::vector<std::int32_t> openings = componentsOf(ctx, kind);
+    const bool anyOpening = ctx.command(kind).componentCount() > 0;
     std::vector<std::pair<std::int32_t, std::int32_t>> walls; // (kind, component)
     for (const std::int32_t w : componentsOf(ctx, EXTERIOR_WALL))
         walls.emplace_back(EXTERIOR_WALL, w);
     if (windows)
         for (const std::int32_t w : componentsOf(ctx, INTERIOR_WALL))
             walls.emplace_back(INTERIOR_WALL, w);
-    if (openings.empty() || walls.empty())
+    if (!anyOpening || walls.empty())
         return {};
     const std::int32_t length = windows ? kLWNDW : kLDOOR;
     const std::int32_t firstHeader = windows ? 5 : 8;
     const std::int32_t L = ctx.command(kind).valueLength();
+    const ChildrenOf children(ctx, kind);
     std::vector<Word> words;
     std::int32_t count = 0;
     for (const auto& [wallKind, wall] : walls) {
         setHeaderWord(ctx, wallKind, wall, firstHeader, static_cast<std::int32_t>(words.size()) + 1);
         std::int32_t n = 0;
         float areaSum = 0.0f;
-        for (const std::int32_t o : openings) {
-            if (parentOf(ctx, o) != wall)
-                continue;
+        for (const std::int32_t o : children.of(wall)) {
             std::vector<Word> rec(static_cast<std::size_t>(length), 0);
             const auto name = recordName(ctx, o);
             std::ranges::copy(name, rec.begin());
@@ -298,14 +297,13 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
         return {};
     const std::int32_t L = ctx.command(EXTERIOR_WALL).valueLength();
     const float buildingAzimuth = realValue(ctx, CMPVALORG(ctx, BUILD_PARAMETERS, 1), 1).value_or(0.0f);
+    const ChildrenOf children(ctx, EXTERIOR_WALL);
     std::vector<Word> words;
     std::int32_t count = 0;
     for (const std::int32_t space : spaces) {
         setHeaderWord(ctx, SPACE, space, 3, static_cast<std::int32_t>(words.size()) + 1);
         std::int32_t n = 0;
-        for (const std::int32_t wall : walls) {
-            if (parentOf(ctx, wall) != space)
-                continue;
+        for (const std::int32_t wall : children.of(space)) {
             ctx.current.kind = EXTERIOR_WALL;
             ctx.current.component = wall;
             std::vector<Word> rec(kLEW, 0);

@@ -21,14 +21,13 @@ SectionData UGBUILD(ParsekContext& ctx, LoadsBuild& b)
     if (surfaces.empty() || spaces.empty())
         return {};
     const std::int32_t L = ctx.command(UNDERGROUND_WALL).valueLength();
+    const ChildrenOf children(ctx, UNDERGROUND_WALL);
     std::vector<Word> words;
     std::int32_t count = 0;
     for (const std::int32_t space : spaces) {
         setHeaderWord(ctx, SPACE, space, 5, static_cast<std::int32_t>(words.size()) + 1);
         std::int32_t n = 0;
-        for (const std::int32_t surface : surfaces) {
-            if (parentOf(ctx, surface) != space)
-                continue;
+        for (const std::int32_t surface : children.of(space)) {
             std::vector<Word> rec(kLUG, 0);
             const auto name = recordName(ctx, surface);
             std::ranges::copy(name, rec.begin());

@@ -224,6 +224,76 @@ TEST_F(SpaceData, FixedReflectancesGiveTheRoomCavityRatio)
     EXPECT_TRUE(std::isfinite(r2.rcc));
 }
 
+// Each lighting system's ceiling cavity is its own: a deeper cavity gives a
+// different ceiling-cavity reflectance and room-cavity ratio.
+TEST_F(SpaceData, EachLightingSystemUsesItsOwnCavityDepth)
+{
+    read(R"(
+"Lum" = LUMINAIRE-TYPE CU-RCR-1 = (0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5) ..
+"F" = FLOOR ..
+"Room" = SPACE AREA = 400 HEIGHT = 10 WORK-PLANE-HT = 2.5
+   LTG-CAVITY-DEPTH = (0, 2, 0) ..
+"Dark" = SPACE AREA = 0 HEIGHT = 10 ..
+)");
+    const ComponentValues lum = values("Lum", Cmd::LUMINAIRE_TYPE);
+    const std::int32_t first = ctx.command(Cmd::SPACE).firstComponent();
+    const std::int32_t room = component("Room", Cmd::SPACE) - first + 1;
+    const CavityResult one = CUCALC(ctx, 2, room, lum, 1);
+    const CavityResult two = CUCALC(ctx, 2, room, lum, 2);
+    const CavityResult three = CUCALC(ctx, 2, room, lum, 3);
+    EXPECT_NE(one.rcc, two.rcc);
+    EXPECT_FLOAT_EQ(one.rcc, three.rcc);
+    EXPECT_NEAR(one.rcr, 5 * 7.5f * 40 / 400.0001f, 1e-4f);
+    EXPECT_NEAR(two.rcr, 5 * 5.5f * 40 / 400.0001f, 1e-4f);
+    // No floor and no walls: the cavity is not defined, and nothing that is
+    // not a number comes out; the luminaire's table entries left unset
+    // count as 0 rather than as their marker.
+    const CavityResult dark = CUCALC(ctx, 2, component("Dark", Cmd::SPACE) - first + 1, lum, 1);
+    EXPECT_FALSE(dark.defined);
+    EXPECT_TRUE(std::isfinite(dark.cu));
+    EXPECT_TRUE(std::isfinite(dark.rcc));
+    EXPECT_GE(dark.cu, 0.0f);
+    EXPECT_LT(dark.cu, 2.0f);
+}
+
+TEST_F(SpaceData, SpaceChecksReportConflictingInput)
+{
+    read(std::string(kLighting) + R"(
+"WF" = WEIGHTING-FACTOR ..
+"F" = FLOOR ..
+"Both" = SPACE AREA = 100 WIDTH = 10 DEPTH = 10 HEIGHT = 3 FLOOR-WEIGHT = 30
+   WEIGHTING-FACTOR = "WF" ..
+"Missing" = SPACE AREA = 100 HEIGHT = 3 LTG-SPEC-METHOD = LUMINAIRE-COUNT
+   LIGHTING-SYSTEM = ("Troffer", "Flat") NO-OF-LUMINAIRES = (4) ..
+"None" = SPACE AREA = 100 HEIGHT = 3 LTG-SPEC-METHOD = ILLUMINANCE ..
+)");
+    const std::string text = listing();
+    EXPECT_NE(text.find("WEIGHTING-FACTOR AND FLOOR-WEIGHT ARE INCOMPATIBLE"), std::string::npos) << text;
+    EXPECT_NE(text.find("IF AREA"), std::string::npos) << text;
+    EXPECT_NE(text.find("WIDTH AND DEPTH CANNOT BE USED"), std::string::npos) << text;
+    EXPECT_NE(text.find("LUMINAIRE-COUNT then NO-OF-LUMINAIRES must be"), std::string::npos) << text;
+    EXPECT_NE(text.find("defined for each lighting system."), std::string::npos) << text;
+    EXPECT_NE(text.find("If LTG-SPEC-METHOD is ILLUMINANCE, then LIGHTING-SYSTEM must be"), std::string::npos) << text;
+    // The second system lacks its count: no calculation, markers stay.
+    EXPECT_EQ(valueWord(ctx, values("Missing", Cmd::SPACE), Pos::SPACE::LIGHTING_KW), kMarkNoDefault);
+}
+
+TEST_F(SpaceData, ReportBlocksAreCheckedAgainstTheVariableLimits)
+{
+    read(R"(
+"D" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..
+"Ok" = REPORT-BLOCK VARIABLE-TYPE = GLOBAL VARIABLE-LIST = (1, 59) ..
+"Too High" = REPORT-BLOCK VARIABLE-TYPE = GLOBAL VARIABLE-LIST = (2, 60) ..
+"Wrong Kind" = REPORT-BLOCK VARIABLE-TYPE = "D" VARIABLE-LIST = (1) ..
+)");
+    const std::string text = listing();
+    // Too high an item; a kind without limits takes the last pair's (0).
+    EXPECT_EQ(count(text, "MAXIMUM ALLOWED IS"), 2) << text;
+    EXPECT_NE(text.find("ITEM 2= 60 MAXIMUM ALLOWED IS 59"), std::string::npos) << text;
+    EXPECT_EQ(count(text, "NOT LEGAL TYPE FOR VARIABLE-TYPE"), 1) << text;
+    EXPECT_NE(text.find("ITEM 1= 1 MAXIMUM ALLOWED IS 0"), std::string::npos) << text;
+}
+
 // A wall of 10 x 3 with a window of 2 x 1.5, in a space turned 20 degrees:
 // net area 27, azimuth 350 + 20 = 10 degrees.
 const char* const kWall = R"(
