@@ -51,19 +51,14 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
         v.resize(static_cast<std::size_t>(std::max<std::int32_t>(nk, IW::INSIDE_VIS_REFL)), kMarkRequired);
         rec[15] = VALSET(v[IW::NEXT_TO - 1]) ? spaceLocation(b, v[IW::NEXT_TO - 1]) : 0;
 
-        const Word constructionOrdinal = v[IW::CONSTRUCTION - 1];
-        const ComponentValues construction =
-            CMPVALORG(ctx, CONSTRUCTION, VALSET(constructionOrdinal) ? constructionOrdinal : 0);
-        const auto constructionHeader = [&](std::int32_t k) {
-            return construction.valid() ? headerWord(ctx, CONSTRUCTION, construction.component, k) : 0;
-        };
-        v[IW::CONSTRUCTION - 1] = constructionHeader(5);
+        const Word construction = v[IW::CONSTRUCTION - 1];
+        v[IW::CONSTRUCTION - 1] = constructionHeader(ctx, construction, 5);
         b.surfaceCount += 2;
         b.opaqueSurfaceCount += 2;
         // Copy words 2 .. NK - 3 from record word 17 on.
         for (std::int32_t k = 2; k <= std::min(nk - 3, kLIW - 14); ++k)
             rec[static_cast<std::size_t>(14 + k)] = v[static_cast<std::size_t>(k - 1)];
-        rec[66] = constructionHeader(4);
+        rec[66] = constructionHeader(ctx, construction, 4);
 
         float gross = 0.0f;
         if (VALSET(v[IW::AREA - 1])) {
@@ -71,17 +66,12 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
         } else if (!VALSET(v[IW::POLYGON - 1])) {
             gross = realOr(v[IW::HEIGHT - 1], 0.0f) * realOr(v[IW::WIDTH - 1], 0.0f);
         } else {
-            std::array<Word, 1> a{realWord(polygonMeasureOf(ctx, v[IW::POLYGON - 1]).area)};
-            if (ctx.unitSystem[0] != 0)
-                UNITCONV(ctx, a, 1, 9, 1);
-            gross = REALVIEW(a[0]);
+            gross = toInternal(ctx, polygonMeasureOf(ctx, v[IW::POLYGON - 1]).area, 9);
         }
         rec[16] = realWord(gross);
-        const float a = radiansModulo(realOr(v[IW::AZIMUTH - 1], 0.0f) +
-            realValue(ctx, valuesOf(ctx, SPACE, space), bdl::Pos::SPACE::AZIMUTH).value_or(0.0f) +
-            realValue(ctx, valuesOf(ctx, FLOOR, parentOf(ctx, space)), bdl::Pos::FLOOR::AZIMUTH).value_or(0.0f));
-        const float t = realOr(v[IW::TILT - 1], 90.0f) * 0.017453292f;
-        const std::array<float, 6> angles = {std::sin(a), std::cos(a), std::sin(t), std::cos(t), a, t};
+        const std::array<float, 6> angles =
+            surfaceAngles(radiansModulo(placedAzimuth(ctx, space, realOr(v[IW::AZIMUTH - 1], 0.0f))),
+                realOr(v[IW::TILT - 1], 90.0f) * 0.017453292f);
         for (std::size_t i = 0; i < angles.size(); ++i)
             rec[60 + i] = realWord(angles[i]);
         rec[50] = hw(5);
@@ -99,10 +89,7 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
             DIAGMSG2(ctx, Msg2::InteriorWallNegativeArea, shown, line);
         }
         rec[54] = realWord(std::max(net, 0.001f));
-        std::array<Word, 1> u{realWord(realOr(constructionHeader(3), 0.0f))};
-        if (ctx.unitSystem[0] != 0)
-            UNITCONV(ctx, u, 1, 32, 1);
-        rec[18] = u[0];
+        rec[18] = realWord(toInternal(ctx, realOr(constructionHeader(ctx, construction, 3), 0.0f), 32));
         words.insert(words.end(), rec.begin(), rec.end());
     }
     ctx.current.kind = 0;

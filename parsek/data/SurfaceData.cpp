@@ -39,16 +39,6 @@ std::int32_t componentOfOrdinal(const ParsekContext& ctx, std::int32_t kind, Wor
     return ctx.command(kind).firstComponent() + ordinal - 1;
 }
 
-// A converted copy of one real for metric input.
-float toInternal(const ParsekContext& ctx, float value, std::int32_t unitClass)
-{
-    if (ctx.unitSystem[0] == 0)
-        return value;
-    std::array<Word, 1> w{realWord(value)};
-    UNITCONV(ctx, w, 1, unitClass, 1);
-    return REALVIEW(w[0]);
-}
-
 void dump(ParsekContext& ctx, const LoadsBuild& b, std::string_view title, const std::vector<Word>& words)
 {
     if (b.IREPRT[31] == 1)
@@ -113,6 +103,28 @@ SectionData constructions(ParsekContext& ctx, LoadsBuild& b, bool second)
     return {count, std::move(words)};
 }
 
+const std::array<Word, 8>& unnamedWall()
+{
+    static const std::array<Word, 8> name = [] {
+        std::array<Word, 8> n{};
+        packText("(an unamed EXTERIOR-WALL)", n);
+        return n;
+    }();
+    return name;
+}
+
+} // namespace
+
+// A converted copy of one real for metric input.
+float toInternal(const ParsekContext& ctx, float value, std::int32_t unitClass)
+{
+    if (ctx.unitSystem[0] == 0)
+        return value;
+    std::array<Word, 1> w{realWord(value)};
+    UNITCONV(ctx, w, 1, unitClass, 1);
+    return REALVIEW(w[0]);
+}
+
 // A header word of the construction a resolved value names (0 without one).
 Word constructionHeader(ParsekContext& ctx, Word ordinal, std::int32_t k)
 {
@@ -130,17 +142,10 @@ float placedAzimuth(ParsekContext& ctx, std::int32_t space, float own)
         realValue(ctx, fv, bdl::Pos::FLOOR::AZIMUTH).value_or(0.0f);
 }
 
-const std::array<Word, 8>& unnamedWall()
+std::array<float, 6> surfaceAngles(float azimuth, float tilt)
 {
-    static const std::array<Word, 8> name = [] {
-        std::array<Word, 8> n{};
-        packText("(an unamed EXTERIOR-WALL)", n);
-        return n;
-    }();
-    return name;
+    return {std::sin(azimuth), std::cos(azimuth), std::sin(tilt), std::cos(tilt), azimuth, tilt};
 }
-
-} // namespace
 
 std::int32_t integerPart(Word w)
 {

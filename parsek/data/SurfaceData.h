@@ -25,6 +25,18 @@ PolygonMeasure polygonMeasureOf(ParsekContext& ctx, std::int32_t ordinal);
 // of the dividend (a negative sum stays negative).
 float radiansModulo(float degrees);
 
+// The azimuth (degrees) of a surface of a space: its own plus the space's
+// and the space's floor's.
+float placedAzimuth(ParsekContext& ctx, std::int32_t space, float own);
+// sin a, cos a, sin t, cos t, a, t of a surface's azimuth a and tilt t.
+std::array<float, 6> surfaceAngles(float azimuth, float tilt);
+// Header word k of the CONSTRUCTION a resolved reference (an ordinal) names;
+// 0 without one.
+Word constructionHeader(ParsekContext& ctx, Word ordinal, std::int32_t k);
+// A value of a unit class in the internal (English) units: metric input
+// converted, English input as it is.
+float toInternal(const ParsekContext& ctx, float value, std::int32_t unitClass);
+
 // The integer part of a real value, or 0 for a value that is not set.
 std::int32_t integerPart(Word w);
 // A real value, or the fallback when the word holds none.

@@ -425,13 +425,17 @@ TEST_F(SpaceData, InteriorWallAnglesAreRelativeToSpaceAndFloor)
 "Turned" = INTERIOR-WALL CONSTRUCTION = "Wall Cons" HEIGHT = 10 WIDTH = 20
    AZIMUTH = 300
    INT-WALL-TYPE = ADIABATIC ..
+"Covered" = INTERIOR-WALL CONSTRUCTION = "Wall Cons" AREA = 5 INT-WALL-TYPE = ADIABATIC ..
 )");
     LoadsBuild b;
     SPBUILD(ctx, b);
     setHeaderWord(ctx, Cmd::INTERIOR_WALL, component("Turned", Cmd::INTERIOR_WALL), 6, realWord(21.0f));
+    setHeaderWord(ctx, Cmd::INTERIOR_WALL, component("Covered", Cmd::INTERIOR_WALL), 6, realWord(6.0f));
     const SectionData s = IWDATA(ctx, b);
-    ASSERT_EQ(s.count, 1);
-    ASSERT_EQ(s.words.size(), static_cast<std::size_t>(kLIW));
+    ASSERT_EQ(s.count, 2);
+    ASSERT_EQ(s.words.size(), 2u * kLIW);
+    EXPECT_FLOAT_EQ(real(s.words[kLIW + 54]), 0.001f);
+    EXPECT_EQ(count(listing(), "has a negative net area"), 1) << listing();
     EXPECT_NEAR(real(s.words[64]), 0.5236f, 1e-4f); // 390 degrees, 30 in radians
     EXPECT_FLOAT_EQ(real(s.words[16]), 200.0f);
     EXPECT_FLOAT_EQ(real(s.words[54]), 179.0f);
@@ -479,6 +483,11 @@ TEST_F(SpaceData, SpacesAreGroupedByFloorAndTheWeightingOrderFollows)
     EXPECT_EQ(floorWord("F2", 3), kLSPACE + 1);
     EXPECT_EQ(floorWord("F4", 2), 0);
     EXPECT_EQ(floorWord("F4", 3), 0);
+    // The floor section still writes the empty floor, and says it needs one.
+    const SectionData floors = FLLDATA(ctx, b);
+    EXPECT_EQ(floors.count, 4);
+    EXPECT_EQ(floors.words[3 * kLFL + 8], 0);
+    EXPECT_NE(listing().find("F4 has no SPACE"), std::string::npos) << listing();
     // Record value 6 (AREA) stands at word 15 + 6.
     EXPECT_FLOAT_EQ(real(s.words[20]), 40.0f);
 }
@@ -623,19 +632,22 @@ TEST_F(SpaceData, UndergroundSurfacesBelongToTheirSpace)
 "Floor Slab" = UNDERGROUND-WALL CONSTRUCTION = "Slab" AREA = 50 HEIGHT = 5
    WIDTH = 4 AZIMUTH = 350 ..
 "Side" = UNDERGROUND-WALL CONSTRUCTION = "Slab" HEIGHT = 2 WIDTH = 6 ..
+"Shape" = POLYGON V1 = (0, 0) V2 = (10, 0) V3 = (10, 5) V4 = (0, 5) ..
+"Shaped" = UNDERGROUND-WALL CONSTRUCTION = "Slab" POLYGON = "Shape" ..
 )");
     LoadsBuild b;
     const SectionData s = UGBUILD(ctx, b);
-    ASSERT_EQ(s.count, 2);
+    ASSERT_EQ(s.count, 3);
+    EXPECT_FLOAT_EQ(real(s.words[2 * kLUG + 13]), 50.0f); // the polygon's area
     EXPECT_FLOAT_EQ(real(s.words[13]), 50.0f); // the given area wins
     EXPECT_FLOAT_EQ(real(s.words[kLUG + 13]), 12.0f);
     EXPECT_NEAR(real(s.words[45]), 0.1745f, 1e-4f);
     const std::int32_t empty = component("Empty", Cmd::SPACE), cellar = component("Cellar", Cmd::SPACE);
     EXPECT_EQ(headerWord(ctx, Cmd::SPACE, empty, 4), 0);
     EXPECT_EQ(headerWord(ctx, Cmd::SPACE, empty, 5), 0);
-    EXPECT_EQ(headerWord(ctx, Cmd::SPACE, cellar, 4), 2);
+    EXPECT_EQ(headerWord(ctx, Cmd::SPACE, cellar, 4), 3);
     EXPECT_EQ(headerWord(ctx, Cmd::SPACE, cellar, 5), 1);
-    EXPECT_EQ(b.surfaceCount, 2);
+    EXPECT_EQ(b.surfaceCount, 3);
 }
 
 TEST_F(SpaceData, APlenumBlendsTheLightHeatItReceivesWithItsOwn)
