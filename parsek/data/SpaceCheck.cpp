@@ -57,34 +57,6 @@ struct SpaceCheck
     }
 };
 
-// The SPACE's own weighting-factor component, named "Weighting Factor" and
-// its number.
-Word newWeightingFactor(ParsekContext& ctx)
-{
-    const std::int32_t n = std::max(0, ctx.command(WEIGHTING_FACTOR).componentCount()) + 1;
-    char text[40];
-    std::snprintf(text, sizeof text, "Weighting Factor%4d", n);
-    std::array<Word, 8> name{};
-    packText(text, name);
-    const std::int32_t symbol = SYMDEF(ctx, name, ctx.command(WEIGHTING_FACTOR).kindCode());
-    const std::int32_t component = NEWCOMP(ctx, WEIGHTING_FACTOR, symbol);
-    if (component <= 0)
-        return kMarkRequired;
-    const std::int32_t h = std::max(0, ctx.command(WEIGHTING_FACTOR).headerWords());
-    const std::int32_t l = std::max(0, ctx.command(WEIGHTING_FACTOR).valueLength());
-    const std::int32_t e = std::max(0, ctx.command(WEIGHTING_FACTOR).extraWords());
-    const std::int32_t total = h + 3 * l + e;
-    STORECHK(ctx, total);
-    const std::int32_t block = ctx.ia.nextFree();
-    std::ranges::fill(ctx.ia.span(block + 1, total), 0);
-    std::ranges::fill(ctx.ia.span(block + h + 1, l), 1);
-    std::ranges::fill(ctx.ia.span(block + h + l + 1, l), kMarkRequired);
-    std::ranges::fill(ctx.ia.span(block + h + 2 * l + 1, l), kMarkNoDefault);
-    componentRow(ctx, component).block() = block;
-    ctx.ia.setNextFree(block + total);
-    return symbol;
-}
-
 } // namespace
 
 void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode)
@@ -182,14 +154,6 @@ void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
     for (int i = 0; i < 3; ++i) {
         s.value(kwWords[i]) = realWord(totals[i]);
         s.value(kwWords[i] + 1) = realWord(area > 0.0f ? totals[i] * 1000.0f / area : 0.0f);
-    }
-
-    if (!s.holds(SP::WEIGHTING_FACTOR)) {
-        const Word symbol = newWeightingFactor(ctx);
-        // The work array may have moved nothing, but the view is fresh.
-        s.space = CMPVALORG(ctx, kind, ordinal);
-        if (VALSET(symbol))
-            s.value(SP::WEIGHTING_FACTOR) = symbol;
     }
 
     const bool polygon = s.present(SP::POLYGON) > 0, given = s.present(SP::AREA) > 0;

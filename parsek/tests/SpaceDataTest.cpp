@@ -147,10 +147,6 @@ TEST_F(SpaceData, LuminaireCountGivesIlluminanceAndPower)
     EXPECT_NEAR(value("Triple", S, Pos::SPACE::ELEC_ILLUMINANCE), 3 * 24.225f, 1e-3f);
     // The systems not given stay 0 in the outputs.
     EXPECT_EQ(value("Lit", S, Pos::SPACE::LIGHTING_KW + 1), 0.0f);
-    // A space without one gets its own weighting-factor component (the LIKE
-    // copy shares the one of its model).
-    EXPECT_EQ(ctx.command(Cmd::WEIGHTING_FACTOR).componentCount(), 2);
-    EXPECT_NE(symbol("Weighting Factor   2"), 0);
 }
 
 TEST_F(SpaceData, IlluminanceAtAnExactMultipleNeedsNoExtraLuminaire)
@@ -186,6 +182,32 @@ TEST_F(SpaceData, LightingThatNeedsAnAreaWithoutOneIsReportedAndLeftUncomputed)
         EXPECT_TRUE(std::isfinite(perArea));
         EXPECT_EQ(perArea, 0.0f);
     }
+}
+
+// The space builder resets a daylighting set point more than 1 FC from the
+// electric illuminance, and says so.
+TEST_F(SpaceData, DaylightingSetPointsFollowTheElectricIlluminance)
+{
+    read(std::string(kLighting) + R"(
+"F" = FLOOR ..
+"Near" = SPACE AREA = 100 HEIGHT = 10 LTG-SPEC-METHOD = ILLUMINANCE
+   DAYLIGHTING = YES
+   LIGHT-SET-POINT1 = 50 LIGHTING-SYSTEM = ("Flat") ELEC-ILLUMINANCE = (50.9) ..
+"Far" = SPACE AREA = 100 HEIGHT = 10 LTG-SPEC-METHOD = ILLUMINANCE
+   DAYLIGHTING = YES
+   LIGHT-SET-POINT1 = 50 LIGHTING-SYSTEM = ("Flat") ELEC-ILLUMINANCE = (51.5) ..
+)");
+    LoadsBuild b;
+    const SectionData s = SPBUILD(ctx, b);
+    ASSERT_EQ(s.count, 2);
+    const auto recordValue = [&](int space, int k) { return real(s.words[space * kLSPACE + 14 + k]); };
+    EXPECT_FLOAT_EQ(recordValue(0, Pos::SPACE::LIGHT_SET_POINT1), 50.0f);
+    EXPECT_FLOAT_EQ(recordValue(1, Pos::SPACE::LIGHT_SET_POINT1), 51.5f);
+    const std::string text = listing();
+    EXPECT_EQ(count(text, "Daylighting SET POINT #1"), 1) << text;
+    EXPECT_NE(text.find("( 50.0 FC) for SPACE Far"), std::string::npos) << text;
+    // The reference point 2 was not given: its set point is left alone.
+    EXPECT_EQ(count(text, "SET POINT #2"), 0) << text;
 }
 
 TEST_F(SpaceData, NoSpecMethodClearsTheSystemsAndTotalsTheGivenPower)
@@ -425,7 +447,8 @@ TEST_F(SpaceData, InteriorWallAnglesAreRelativeToSpaceAndFloor)
 "Turned" = INTERIOR-WALL CONSTRUCTION = "Wall Cons" HEIGHT = 10 WIDTH = 20
    AZIMUTH = 300
    INT-WALL-TYPE = ADIABATIC ..
-"Covered" = INTERIOR-WALL CONSTRUCTION = "Wall Cons" AREA = 5 INT-WALL-TYPE = ADIABATIC ..
+"Covered" = INTERIOR-WALL CONSTRUCTION = "Wall Cons" AREA = 5
+   INT-WALL-TYPE = ADIABATIC ..
 )");
     LoadsBuild b;
     SPBUILD(ctx, b);
@@ -667,6 +690,20 @@ TEST_F(SpaceData, APlenumBlendsTheLightHeatItReceivesWithItsOwn)
     const auto fraction = [&](const char* s) { return real(headerWord(ctx, Cmd::SPACE, component(s, Cmd::SPACE), 6)); };
     EXPECT_NEAR(fraction("Plenum"), 0.28333f, 1e-5f);
     EXPECT_FLOAT_EQ(fraction("Empty Plenum"), 1.0f);
+}
+
+TEST_F(SpaceData, LightingTypeFromTheLuminaireEfficacy)
+{
+    read(R"(
+"Dim" = LIGHTING-SYSTEM TOT-LAMP-LUMENS = 2400 TOT-POWER-INPUT = 60 ..
+"Bright" = LIGHTING-SYSTEM TOT-LAMP-LUMENS = 2401 TOT-POWER-INPUT = 60 ..
+"F" = FLOOR ..
+"A" = SPACE AREA = 100 HEIGHT = 3 LTG-SPEC-METHOD = LUMINAIRE-COUNT
+   LIGHTING-SYSTEM = ("Dim") NO-OF-LUMINAIRES = (1) ..
+"B" = SPACE AREA = 100 HEIGHT = 3 LTG-SPEC-METHOD = LUMINAIRE-COUNT
+   LIGHTING-SYSTEM = ("Bright") NO-OF-LUMINAIRES = (1) ..
+)");
+    EXPECT_EQ(LIGHTPREP(ctx, {1, 2}), (std::vector<std::int32_t>{4, 5}));
 }
 
 // The office test building: every section of its LOADS data decoded and
