@@ -11,6 +11,8 @@
 #include "data/Layers.h"
 #include "data/LightingSystemCheck.h"
 #include "data/Polygon.h"
+#include "data/ReportData.h"
+#include "data/SpaceCheck.h"
 #include "data/WallCheck.h"
 #include "data/WindowDoorCheck.h"
 #include "data/WindowLayers.h"
@@ -266,6 +268,14 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         return;
     case Module::LightingSystem:
         LTGSYSCHK(ctx, component, kind, ref, mode);
+        return;
+    case Module::SpaceCheck:
+        STDMODULE(ctx, component, kind, 0, ref, mode);
+        SPCHECK(ctx, component, kind, mode);
+        return;
+    case Module::ReportBlock:
+        STDMODULE(ctx, component, kind, 0, ref, mode);
+        RPTBLOCK(ctx, component, kind, mode);
         return;
     default:
         // Every module first fills the unset values from the reference

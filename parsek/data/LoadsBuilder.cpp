@@ -15,7 +15,13 @@
 #include "data/Geometry.h"
 #include "data/GeometryData.h"
 #include "data/GlassType.h"
+#include "data/InteriorWallData.h"
+#include "data/ReportData.h"
 #include "data/ScheduleData.h"
+#include "data/ShadeData.h"
+#include "data/SpaceData.h"
+#include "data/SurfaceData.h"
+#include "data/UndergroundData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,22 +38,22 @@ using LB = LoadsBuild;
 std::array<LoadsSection, 18> gSections = {{
     {"WFLDL", &LB::NWF, &LB::IWFB, nullptr},
     {"WPLDATA", &LB::NWPAR, &LB::IWPB, nullptr},
-    {"CNLDATA", &LB::NCONS, &LB::ICB1, nullptr},
-    {"CNLDATA", &LB::NCONS, &LB::ICB2, nullptr},
+    {"CNLDATA", &LB::NCONS, &LB::ICB1, &CNLDATA},
+    {"CNLDATA", &LB::NCONS, &LB::ICB2, &constructionsWithoutFilm},
     {"GTLDATA", &LB::NGT, &LB::IGTB, glassTypeSection},
     {"WLLDATA", &LB::NWL, &LB::IWLB, windowLayerSection},
     {"GEOMDATA", &LB::NGEO, &LB::IGEOB, GEOMDATA},
-    {"SHDBUILD", &LB::NSHTOT, &LB::ISHADB, nullptr},
-    {"WDLDATA", &LB::NWIN, &LB::IWINB, nullptr},
-    {"WDLDATA", &LB::NDOOR, &LB::IDRB, nullptr},
-    {"EWLDATA", &LB::NEW, &LB::IEWB, nullptr},
-    {"UGBUILD", &LB::NUG, &LB::IUGB, nullptr},
-    {"SPBUILD", &LB::NSP, &LB::ISPB, nullptr},
-    {"SPBUILD", &LB::NIWP, &LB::IIWPB, nullptr},
-    {"FLLDATA", &LB::NFL, &LB::IFLB, nullptr},
-    {"IWDATA", &LB::NIW, &LB::IIWB, nullptr},
-    {"RPTDATA", &LB::NRB, &LB::IRB, nullptr},
-    {"RPTDATA", &LB::NHRP, &LB::IHRP, nullptr},
+    {"SHDBUILD", &LB::NSHTOT, &LB::ISHADB, &SHDBUILD},
+    {"WDLDATA", &LB::NWIN, &LB::IWINB, &windowData},
+    {"WDLDATA", &LB::NDOOR, &LB::IDRB, &doorData},
+    {"EWLDATA", &LB::NEW, &LB::IEWB, &EWLDATA},
+    {"UGBUILD", &LB::NUG, &LB::IUGB, &UGBUILD},
+    {"SPBUILD", &LB::NSP, &LB::ISPB, &SPBUILD},
+    {"SPBUILD", &LB::NIWP, &LB::IIWPB, &spaceWallPointers},
+    {"FLLDATA", &LB::NFL, &LB::IFLB, &FLLDATA},
+    {"IWDATA", &LB::NIW, &LB::IIWB, &IWDATA},
+    {"RPTDATA", &LB::NRB, &LB::IRB, &RPTDATA},
+    {"RPTDATA", &LB::NHRP, &LB::IHRP, &hourlyReports},
 }};
 
 constexpr std::array<std::int32_t, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -427,6 +433,7 @@ void LDLBUILD(ParsekContext& ctx)
         return;
     }
     reportRequests(ctx, b);
+    defaultFloor(ctx);
     b.NFL = components(ctx, FLOOR);
     GEOMALL(ctx);
     if (ctx.diag.abortCount == 0)

@@ -52,6 +52,11 @@ struct LoadsBuild
     std::array<std::int32_t, kHolidaySets> holidayCounts{}, holidayKinds{};
     std::array<std::int32_t, kHolidaySets * kHolidayDates> holidaySecond{}, holidayFirst{};
     std::vector<std::int32_t> ISPLST, ISPLOC;
+    // Run-wide surface counts of the wall builders (every window, door and
+    // exterior wall one, every interior wall two; the second counts only
+    // the opaque ones) and the interior-wall pointers of the spaces.
+    std::int32_t surfaceCount = 0, opaqueSurfaceCount = 0;
+    std::vector<Word> interiorWallPointers;
 };
 
 // What a section builder hands back: its item count and its data words

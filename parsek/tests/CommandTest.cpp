@@ -481,11 +481,17 @@ TEST_F(Command, KindsWithoutTheirModuleAreReported)
     EXPECT_EQ(typeModuleName(bdl::Cmd::LOADS_REPORT, false), "CMPBUILD");
     EXPECT_EQ(typeModuleName(bdl::Cmd::LOADS_REPORT, true), "STDMODULE");
     EXPECT_EQ(typeModuleName(bdl::Cmd::ABORT, false), "");
-    input("F1 = FLOOR ..\nS1 = SPACE ..\n");
+    EXPECT_EQ(typeModuleName(bdl::Cmd::LIGHTING_SYSTEM, false), "LTGSYSCHK");
+    input("F1 = FLOOR ..\nS1 = SPACE ..\nL1 = LIGHTING-SYSTEM ..\n");
     command();
     const std::int32_t s = command();
     TYPEPROC(ctx, s, kSpace, 0, 0);
-    EXPECT_NE(listing().find("SPCHECK (the checks of command SPACE) is not built yet"), std::string::npos);
+    const std::int32_t l = command();
+    TYPEPROC(ctx, l, bdl::Cmd::LIGHTING_SYSTEM, 0, 0);
+    const std::string text = listing();
+    EXPECT_EQ(text.find("SPCHECK (the checks of command SPACE) is not built yet"), std::string::npos) << text;
+    EXPECT_NE(text.find("LTGSYSCHK (the checks of command LIGHTING-SYSTEM) is not built yet"), std::string::npos)
+        << text;
 }
 
 TEST_F(Command, WallParametersForCodeWords)

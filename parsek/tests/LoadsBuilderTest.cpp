@@ -78,12 +78,13 @@ TEST_F(LoadsBuilder, EmptyBuildersGiveFortyOneSoundRecordsAndTheMissingCommandsA
     EXPECT_EQ(f.firstSeparator, 42u);
     EXPECT_EQ(f.secondSeparator, 43u);
     EXPECT_EQ(f.records.size(), 43u);
-    EXPECT_EQ(f.loads.header.view.words().size(), 623u);
-    // Every section empty: each base pointer one word on from the one before.
+    EXPECT_EQ(f.loads.header.view.words().size(), 623u + 2);
+    // Every section empty but the space and its floor: each base pointer one
+    // word on from the one before, but past those two records.
     EXPECT_EQ(header(f, loadsheader::ISCB), 2);
     EXPECT_EQ(header(f, loadsheader::IWFB), 3);
-    EXPECT_EQ(header(f, loadsheader::IHRP), 20);
-    EXPECT_EQ(header(f, loadsheader::LENGTH), 21);
+    EXPECT_EQ(header(f, loadsheader::IHRP), 20 + (kLSPACE - 1) + (kLFL - 1));
+    EXPECT_EQ(header(f, loadsheader::LENGTH), 21 + (kLSPACE - 1) + (kLFL - 1));
     EXPECT_EQ(header(f, loadsheader::NRP), 1);
     EXPECT_EQ(header(f, loadsheader::RunPeriods, 2), 2025);
     EXPECT_EQ(header(f, loadsheader::LDSTYP), 1);
@@ -118,6 +119,7 @@ TEST_F(LoadsBuilder, BasePointersAreTheRunningSumsAndTheHeaderGrowsTwoWordsPerSp
     const auto saved = std::vector<LoadsSection>(sections.begin(), sections.end());
     sections[0].build = threeWeightingFactors;
     sections[12].build = twoSpaces;
+    sections[14].build = nullptr; // the floor's spaces are those of the real builder
     read(std::string(kOneSpace) + R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..)", 0);
     std::ranges::copy(saved, sections.begin());
     const StdFile f = sound();

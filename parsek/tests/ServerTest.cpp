@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <fstream>
 #include <memory>
 
@@ -171,24 +172,29 @@ TEST_F(Server, ListedComponentsShowNoBoxAndRefuseAnOverlongList)
     ctx->serverList[0] = 0;
     EXPECT_EQ(qvParsek(*ctx), 0);
 
-    // One entry: the type module of the space runs (its checks say they are
-    // not built); the bad mark is cleared first.
+    // One entry: the type module of the space runs (its checks total its
+    // lighting: 1 W per unit of its 40 x 30); the bad mark is cleared first.
     const std::int32_t office = component("Office 1", bdl::Cmd::SPACE);
     componentRec(*ctx, office).flags() = BITSPUT(1, 2, 1, componentRec(*ctx, office).flags());
+    const std::int32_t total = componentBlock(*ctx, office, bdl::Cmd::SPACE) +
+        ctx->command(bdl::Cmd::SPACE).headerWords() + 2 * ctx->command(bdl::Cmd::SPACE).valueLength() +
+        bdl::Pos::SPACE::LTG_TOTAL_KW;
+    ctx->ia[total] = 0;
     ctx->serverList[0] = 1;
     ctx->serverList[1] = bdl::Cmd::SPACE;
     ctx->serverList[2] = office;
     ctx->serverList[3] = 0;
     EXPECT_EQ(qvParsek(*ctx), 0);
-    EXPECT_TRUE(serverSaid("SPCHECK"));
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(ctx->ia[total]), 1.2f);
     EXPECT_EQ(BITSGET(1, 2, componentRec(*ctx, office).flags()), 0);
     EXPECT_EQ(ctx->runState, RunState::Idle);
 
     // An entry that names no component of its kind is passed over.
     fs::remove(dir.path() / "Parsek.OUT");
+    ctx->ia[total] = 0;
     ctx->serverList[2] = 0x7ffffff0;
     EXPECT_EQ(qvParsek(*ctx), 0);
-    EXPECT_FALSE(serverSaid("SPCHECK"));
+    EXPECT_EQ(ctx->ia[total], 0);
 
     ctx->serverList[0] = kServerListEntries + 1;
     EXPECT_EQ(qvParsek(*ctx), 1);

@@ -1,0 +1,174 @@
+#include "data/ReportData.h"
+
+#include "bdl/BDLKeys.h"
+#include "control/ComponentData.h"
+#include "control/Diagnostics.h"
+#include "control/Listings.h"
+#include "control/Tables.h"
+#include "data/SurfaceData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace parsek {
+
+using namespace bdl::Cmd;
+
+namespace {
+
+constexpr std::int32_t kFirstReciprocal = 4, kLastReciprocal = 13;
+
+// The entries of a stored list a value names (none for an unset value).
+// While its component is checked the list still stands in the reader's side
+// table, and the value locates it there (a negative position).
+std::vector<Word> listEntries(const ParsekContext& ctx, Word position)
+{
+    if (position < 0 && position >= -(kSideTableWords - 1)) {
+        const auto& st = ctx.sideTable.words;
+        const std::int32_t at = -position;
+        const std::int32_t n = std::clamp(st[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
+        const auto from = st.begin() + at + 1;
+        return {from, from + n};
+    }
+    if (!VALSET(position) || position < 1 || !ctx.ia.contains(position, 2))
+        return {};
+    const std::int32_t n = std::max(0, ctx.ia[position]);
+    if (!ctx.ia.contains(position + 2, n))
+        return {};
+    const WordsIn in = ctx.ia.span(position + 2, n);
+    return {in.begin(), in.end()};
+}
+
+std::vector<Word> variableList(ParsekContext& ctx, std::int32_t block)
+{
+    return listEntries(ctx, valueWord(ctx, valuesOf(ctx, REPORT_BLOCK, block), 2));
+}
+
+} // namespace
+
+SectionData RPTDATA(ParsekContext& ctx, LoadsBuild& b)
+{
+    std::vector<Word> words;
+    std::int32_t count = 0;
+    for (const std::int32_t block : componentsOf(ctx, REPORT_BLOCK)) {
+        const ComponentValues v = valuesOf(ctx, REPORT_BLOCK, block);
+        const std::vector<Word> list = variableList(ctx, block);
+        std::vector<Word> rec(static_cast<std::size_t>(kLRBF) + list.size(), 0);
+        const auto name = recordName(ctx, block);
+        std::ranges::copy(name, rec.begin());
+        const Word type = valueWord(ctx, v, 1);
+        if (VALSET(type) && type >= 1 && type <= ctx.symbolControl[0]) {
+            rec[8] = symbolAt(ctx, type).kindCode();
+            rec[9] = symbolAt(ctx, type).ordinal();
+        }
+        rec[12] = static_cast<std::int32_t>(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            rec[kLRBF + i] = integerPart(list[i]);
+        setHeaderWord(ctx, REPORT_BLOCK, block, 2, static_cast<std::int32_t>(words.size()) + 1);
+        words.insert(words.end(), rec.begin(), rec.end());
+        ++count;
+    }
+    if (b.IREPRT[31] == 1 && !words.empty())
+        ARRDUMP(ctx, "REPORT-BLOCKS", words, static_cast<std::int32_t>(words.size()));
+    return {count, std::move(words)};
+}
+
+SectionData hourlyReports(ParsekContext& ctx, LoadsBuild& b)
+{
+    const std::vector<std::int32_t> blocks = componentsOf(ctx, REPORT_BLOCK);
+    if (blocks.empty())
+        return {};
+    std::vector<Word> words;
+    std::int32_t count = 0;
+    for (const std::int32_t report : componentsOf(ctx, HOURLY_REPORT)) {
+        std::vector<Word> v = resolvedValues(ctx, report, HOURLY_REPORT);
+        v.resize(std::max<std::size_t>(v.size(), 39), kMarkRequired);
+        // The listed blocks: symbols of REPORT-BLOCK components.
+        std::vector<std::int32_t> listed;
+        for (const Word entry : listEntries(ctx, v[38])) {
+            const std::int32_t n = symbolCode(ctx, entry);
+            if (n >= 1 && n <= static_cast<std::int32_t>(blocks.size()))
+                listed.push_back(blocks[static_cast<std::size_t>(n - 1)]);
+        }
+        std::vector<Word> rec(static_cast<std::size_t>(kLHRF) + listed.size(), 0);
+        const auto name = recordName(ctx, report);
+        std::ranges::copy(name, rec.begin());
+        for (std::int32_t k = 1; k <= 38; ++k) {
+            Word w = v[static_cast<std::size_t>(k - 1)];
+            // Intervals go as rates: a zero or unset one as 0.
+            if (k >= kFirstReciprocal && k <= kLastReciprocal && VALSET(w)) {
+                const float x = REALVIEW(w);
+                w = x != 0.0f && std::isfinite(x) ? realWord(1.0f / x) : 0;
+            }
+            rec[static_cast<std::size_t>(7 + k)] = w;
+        }
+        rec[49] = static_cast<std::int32_t>(listed.size());
+        std::int32_t variables = 0;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            rec[50 + i] = b.IRB + headerWord(ctx, REPORT_BLOCK, listed[i], 2) - 1;
+            variables += static_cast<std::int32_t>(variableList(ctx, listed[i]).size());
+        }
+        if (variables > kHourlyReportVariables) {
+            ctx.current.kind = HOURLY_REPORT;
+            ctx.current.component = report;
+            const Word sum[1] = {variables};
+            const Word most[1] = {kHourlyReportVariables};
+            DIAGMSG2(ctx, Msg2::NumberAboveMaximum, name, sum, most);
+            ctx.current.kind = 0;
+            ctx.current.component = 0;
+        }
+        words.insert(words.end(), rec.begin(), rec.end());
+        ++count;
+    }
+    if (b.IREPRT[31] == 1 && !words.empty())
+        ARRDUMP(ctx, "HOURLY-REPORTS", words, static_cast<std::int32_t>(words.size()));
+    return {count, std::move(words)};
+}
+
+void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode)
+{
+    if (mode == 1)
+        return;
+    const CurrentCommand saved = ctx.current;
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    const std::int32_t length = ctx.command(kind).valueLength();
+    if (block > 0 && length >= 2) {
+        const std::int32_t given = block + ctx.command(kind).headerWords() + length;
+        const Word type = ctx.ia[given + 1];
+        std::int32_t limit = 0;
+        if (VALSET(type) && type >= 1 && type <= ctx.symbolControl[0]) {
+            const std::int32_t kindCode = symbolAt(ctx, type).kindCode();
+            const std::int32_t pairs = std::clamp(ctx.reportLimits[0], 0, kReportLimitPairs);
+            bool found = false;
+            for (std::int32_t p = 0; p < pairs && !found; ++p)
+                if (ctx.reportLimits[static_cast<std::size_t>(1 + 2 * p)] == kindCode) {
+                    limit = ctx.reportLimits[static_cast<std::size_t>(2 + 2 * p)];
+                    found = true;
+                }
+            if (!found) {
+                ctx.current.kind = kind;
+                ctx.current.component = component;
+                DIAGMSG2(ctx, Msg2::NotLegalVariableType, ctx.commandName(kind));
+                if (pairs > 0)
+                    limit = ctx.reportLimits[static_cast<std::size_t>(2 * pairs)];
+            }
+        }
+        if (VALSET(type)) {
+            std::vector<Word> items = listEntries(ctx, ctx.ia[given + 2]);
+            if (items.empty())
+                items = listEntries(ctx, ctx.ia[given + length + 2]);
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (const std::int32_t item = integerPart(items[i]); item > limit) {
+                    ctx.current.kind = kind;
+                    ctx.current.component = component;
+                    const Word n[1] = {static_cast<Word>(i + 1)};
+                    const Word value[1] = {item};
+                    const Word most[1] = {limit};
+                    DIAGMSG2(ctx, Msg2::ItemAboveMaximum, n, value, most);
+                }
+        }
+    }
+    ctx.current = saved;
+}
+
+} // namespace parsek

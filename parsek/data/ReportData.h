@@ -1,0 +1,24 @@
+// Report data of the loads program: the report blocks (a set of hourly
+// variables of one kind of item) and the hourly reports (report blocks
+// printed together), and the type module that checks a report block against
+// the report-variable limits.
+#pragma once
+
+#include "data/LoadsBuilder.h"
+
+namespace parsek {
+
+// Hourly reports may reach at most this many variables through their blocks.
+inline constexpr std::int32_t kHourlyReportVariables = 60;
+
+// The report-block section (sets each block's header word 2 to its offset).
+SectionData RPTDATA(ParsekContext& ctx, LoadsBuild& b);
+// The hourly-report section (empty without report blocks).
+SectionData hourlyReports(ParsekContext& ctx, LoadsBuild& b);
+
+// The checks of a REPORT-BLOCK (the type dispatch fills its defaults first):
+// the variable type and each listed variable number against the
+// report-variable limits.
+void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode);
+
+} // namespace parsek

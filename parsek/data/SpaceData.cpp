@@ -1,0 +1,410 @@
+#include "data/SpaceData.h"
+
+#include "bdl/BDLKeys.h"
+#include "control/ComponentData.h"
+#include "control/Diagnostics.h"
+#include "control/KeywordValues.h"
+#include "control/Listings.h"
+#include "control/Tables.h"
+#include "data/Lighting.h"
+#include "data/SurfaceData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace parsek {
+
+using namespace bdl::Cmd;
+namespace SP = bdl::Pos::SPACE;
+
+ComponentValues valuesOf(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
+{
+    ComponentValues v;
+    const std::int32_t first = ctx.command(kind).firstComponent();
+    const std::int32_t count = ctx.command(kind).componentCount();
+    if (component < first || component >= first + count || first <= 0)
+        return v;
+    const ComponentRec r = componentRec(ctx, component);
+    if (!r.valid() || r.block() <= 0)
+        return v;
+    v.component = component;
+    v.block = r.block();
+    v.origin = v.block + ctx.command(kind).headerWords() + 2 * ctx.command(kind).valueLength();
+    return v;
+}
+
+ComponentValues CMPVALORG(ParsekContext& ctx, std::int32_t kind, std::int32_t ordinal)
+{
+    if (ordinal < 1)
+        return {};
+    return valuesOf(ctx, kind, ctx.command(kind).firstComponent() + ordinal - 1);
+}
+
+Word valueWord(const ParsekContext& ctx, const ComponentValues& c, std::int32_t k)
+{
+    if (!c.valid() || k < 1 || !ctx.ia.contains(c.origin + k))
+        return kMarkRequired;
+    return ctx.ia[c.origin + k];
+}
+
+std::optional<float> realValue(const ParsekContext& ctx, const ComponentValues& c, std::int32_t k)
+{
+    const Word w = valueWord(ctx, c, k);
+    if (!VALSET(w) || !std::isfinite(REALVIEW(w)))
+        return std::nullopt;
+    return REALVIEW(w);
+}
+
+std::int32_t symbolCode(const ParsekContext& ctx, Word symbolRow)
+{
+    if (!VALSET(symbolRow) || symbolRow < 1 || symbolRow > ctx.symbolControl[0])
+        return 0;
+    const SymbolRec s = symbolRec(ctx, symbolRow);
+    return s.valid() ? s.ordinal() : 0;
+}
+
+ComponentValues referenced(ParsekContext& ctx, std::int32_t kind, Word symbolRow)
+{
+    const std::int32_t n = symbolCode(ctx, symbolRow);
+    return n > 0 ? CMPVALORG(ctx, kind, n) : ComponentValues{};
+}
+
+Word headerWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component, std::int32_t k)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    if (block <= 0 || k < 1 || k > ctx.command(kind).headerWords() || !ctx.ia.contains(block + k))
+        return 0;
+    return ctx.ia[block + k];
+}
+
+void setHeaderWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component, std::int32_t k, Word value)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    if (block > 0 && k >= 1 && k <= ctx.command(kind).headerWords() && ctx.ia.contains(block + k))
+        ctx.ia[block + k] = value;
+}
+
+std::array<Word, 8> recordName(ParsekContext& ctx, std::int32_t component)
+{
+    std::array<Word, 8> name{};
+    packText("", name);
+    const ComponentRec r = componentRec(ctx, component);
+    if (!r.valid() || r.nameSymbol() <= 0)
+        return name;
+    const SymbolRec s = symbolRec(ctx, r.nameSymbol());
+    if (s.valid())
+        std::ranges::copy(s.name(), name.begin());
+    return name;
+}
+
+std::int32_t definedLine(ParsekContext& ctx, std::int32_t component)
+{
+    const ComponentRec r = componentRec(ctx, component);
+    if (!r.valid() || r.nameSymbol() <= 0)
+        return 0;
+    const SymbolRec s = symbolRec(ctx, r.nameSymbol());
+    return s.valid() ? s.definedLine() : 0;
+}
+
+std::vector<std::int32_t> componentsOf(const ParsekContext& ctx, std::int32_t kind)
+{
+    std::vector<std::int32_t> out;
+    const std::int32_t first = ctx.command(kind).firstComponent();
+    const std::int32_t count = std::max(0, ctx.command(kind).componentCount());
+    if (first <= 0 || ctx.command(kind).kindCode() == 0)
+        return out;
+    for (std::int32_t i = 0; i < count; ++i)
+        out.push_back(first + i);
+    return out;
+}
+
+std::int32_t parentOf(ParsekContext& ctx, std::int32_t component)
+{
+    const ComponentRec r = componentRec(ctx, component);
+    return r.valid() ? r.parent() : 0;
+}
+
+ChildrenOf::ChildrenOf(ParsekContext& ctx, std::int32_t kind)
+{
+    for (const std::int32_t c : componentsOf(ctx, kind))
+        m_children[parentOf(ctx, c)].push_back(c);
+}
+
+const std::vector<std::int32_t>& ChildrenOf::of(std::int32_t parent) const
+{
+    static const std::vector<std::int32_t> none;
+    const auto it = m_children.find(parent);
+    return it != m_children.end() ? it->second : none;
+}
+
+float spaceArea(ParsekContext& ctx, const ComponentValues& space)
+{
+    if (const auto area = realValue(ctx, space, SP::AREA))
+        return *area;
+    const auto width = realValue(ctx, space, SP::WIDTH), depth = realValue(ctx, space, SP::DEPTH);
+    if (width && depth)
+        return *width * *depth;
+    return polygonMeasure(ctx, valueWord(ctx, space, SP::POLYGON)).area;
+}
+
+float spaceVolume(ParsekContext& ctx, const ComponentValues& space)
+{
+    if (const auto volume = realValue(ctx, space, SP::VOLUME))
+        return *volume;
+    return spaceArea(ctx, space) * realValue(ctx, space, SP::HEIGHT).value_or(0.0f);
+}
+
+namespace {
+
+constexpr std::int32_t kFirstValueWord = 16;
+constexpr std::int32_t kRecordValueSkip = 165; // values 1 .. L - 165 go into the record
+
+Word& copyWord(std::vector<Word>& v, std::int32_t k) { return v[static_cast<std::size_t>(k - 1)]; }
+float copyReal(const std::vector<Word>& v, std::int32_t k, float fallback = 0.0f)
+{
+    return k >= 1 && k <= static_cast<std::int32_t>(v.size()) ? realOr(v[static_cast<std::size_t>(k - 1)], fallback)
+                                                              : fallback;
+}
+
+// The value a ZONE hands the space it serves (its SPACE keyword names it).
+std::optional<Word> zoneValue(ParsekContext& ctx, std::int32_t space)
+{
+    const std::int32_t name = componentRec(ctx, space).nameSymbol();
+    if (name <= 0)
+        return std::nullopt;
+    for (const std::int32_t z : componentsOf(ctx, ZONE)) {
+        const ComponentValues zv = valuesOf(ctx, ZONE, z);
+        if (zv.valid() && valueWord(ctx, zv, bdl::Pos::ZONE::SPACE) == name)
+            return valueWord(ctx, zv, 161);
+    }
+    return std::nullopt;
+}
+
+// A reference point block (three coordinates and a fourth word) that the
+// geometry update left at a header word of the space.
+void referencePoint(ParsekContext& ctx, std::int32_t space, std::int32_t headerK, std::vector<Word>& v,
+    std::int32_t first, std::int32_t fourth)
+{
+    const Word at = headerWord(ctx, SPACE, space, headerK);
+    if (at <= 0 || !ctx.ia.contains(at, 4))
+        return;
+    std::array<Word, 3> xyz{ctx.ia[at], ctx.ia[at + 1], ctx.ia[at + 2]};
+    if (ctx.unitSystem[0] != 0)
+        UNITCONV(ctx, xyz, 1, 15, 3);
+    for (std::int32_t i = 0; i < 3; ++i)
+        copyWord(v, first + i) = xyz[static_cast<std::size_t>(i)];
+    if (fourth > 0)
+        copyWord(v, fourth) = ctx.ia[at + 3];
+}
+
+// A daylighting set point that differs from the electric illuminance by more
+// than 1 footcandle is reset to it.
+void resetSetPoint(
+    ParsekContext& ctx, std::int32_t space, std::int32_t point, Word& setPoint, float illuminance, bool report)
+{
+    const float old = realOr(setPoint, 0.0f);
+    if (std::fabs(old - illuminance) <= 1.0f)
+        return;
+    if (report) {
+        const Word n[1] = {point};
+        const Word before[1] = {realWord(old)};
+        const Word after[1] = {realWord(illuminance)};
+        const auto name = recordName(ctx, space);
+        DIAGMSG2(ctx, Msg2::DaylightingSetPointFcSpaceWill, n, before, name, after);
+    }
+    setPoint = realWord(illuminance);
+}
+
+struct SpaceLayout
+{
+    std::vector<Word> records;
+    std::vector<Word> pointers;
+    // Per interior wall (in command order): its parent and the ordinal of
+    // the space it is next to (0 without one).
+    std::vector<std::pair<std::int32_t, std::int32_t>> interiorWalls;
+};
+
+void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int32_t ordinalInSection,
+    const ComponentValues& floorValues, SpaceLayout& out)
+{
+    const std::int32_t spaceNumber = space - ctx.command(SPACE).firstComponent() + 1;
+    const std::size_t at = static_cast<std::size_t>(ordinalInSection - 1) * kLSPACE;
+    Word* rec = out.records.data() + at;
+    const auto name = recordName(ctx, space);
+    std::ranges::copy(name, rec);
+    for (std::int32_t k = 2; k <= 5; ++k)
+        rec[k + 6] = headerWord(ctx, SPACE, space, k);
+
+    b.ISPLOC[static_cast<std::size_t>(spaceNumber - 1)] = ordinalInSection;
+
+    // The interior walls that bound the space: its own, and those next to it.
+    const std::int32_t firstPointer = static_cast<std::int32_t>(out.pointers.size()) + 1;
+    std::int32_t j = 0;
+    for (const auto& [parent, nextTo] : out.interiorWalls) {
+        ++j;
+        if (parent == space || nextTo == spaceNumber)
+            out.pointers.push_back((j - 1) * kLIW + 1);
+    }
+    rec[12] = static_cast<std::int32_t>(out.pointers.size()) - firstPointer + 1;
+    rec[13] = firstPointer;
+
+    std::vector<Word> v = resolvedValues(ctx, space, SPACE);
+    const ComponentValues own = valuesOf(ctx, SPACE, space);
+    if (const auto z = zoneValue(ctx, space))
+        copyWord(v, SP::ZONE_VALUE) = *z;
+    if (const auto multiplier = realValue(ctx, floorValues, bdl::Pos::FLOOR::MULTIPLIER);
+        multiplier && *multiplier > 1.0f)
+        copyWord(v, SP::FLOOR_MULTIPLIER) = realWord(*multiplier);
+    if (const Word w = copyWord(v, SP::WEIGHTING_FACTOR); VALSET(w) && w != 0)
+        copyWord(v, SP::WEIGHTING_FACTOR) = kLWF * (std::abs(w) - 1) + 1;
+    referencePoint(ctx, space, 9, v, SP::LIGHT_REF_POINT1, SP::VIEW_AZIMUTH);
+    referencePoint(ctx, space, 10, v, SP::LIGHT_REF_POINT2, 0);
+
+    // The loads program needs the floor area and volume even where the
+    // input gave them through the plan or the polygon.
+    float area = copyReal(v, SP::AREA);
+    if (!VALSET(copyWord(v, SP::AREA))) {
+        std::array<Word, 1> a{realWord(spaceArea(ctx, own))};
+        if (ctx.unitSystem[0] != 0)
+            UNITCONV(ctx, a, 1, 9, 1);
+        copyWord(v, SP::AREA) = a[0];
+        area = REALVIEW(a[0]);
+    }
+    if (!VALSET(copyWord(v, SP::VOLUME))) {
+        std::array<Word, 1> a{realWord(spaceVolume(ctx, own))};
+        if (ctx.unitSystem[0] != 0)
+            UNITCONV(ctx, a, 1, 10, 1);
+        copyWord(v, SP::VOLUME) = a[0];
+    }
+
+    if (VALSET(valueWord(ctx, own, SP::LIGHTING_SYSTEM))) {
+        const LightingResult l = LTGCALC(ctx, 2, spaceNumber);
+        for (std::int32_t k = 0; k < 5; ++k) {
+            const auto s = static_cast<std::size_t>(k);
+            for (const auto& [position, value] : {std::pair{SP::LIGHTING_KW + k, l.power[s] * 0.001f},
+                     std::pair{SP::ELEC_ILLUMINANCE + k, l.illuminance[s]},
+                     std::pair{SP::NO_OF_LUMINAIRES + k, l.count[s]}}) {
+                copyWord(v, position) = realWord(value);
+                ctx.ia[own.origin + position] = realWord(value);
+            }
+        }
+        if (symbolCode(ctx, valueWord(ctx, own, SP::DAYLIGHTING)) == 1) {
+            const bool report = ctx.diag.printLevel > 1;
+            resetSetPoint(ctx, space, 1, copyWord(v, SP::LIGHT_SET_POINT1), l.totalIlluminance, report);
+            if (valueWord(ctx, own, SP::LIGHT_REF_POINT2) != kMarkSimCalc)
+                resetSetPoint(ctx, space, 2, copyWord(v, SP::LIGHT_SET_POINT2), l.totalIlluminance, report);
+        }
+    } else {
+        for (std::int32_t k = 0; k < 5; ++k)
+            copyWord(v, SP::LIGHTING_KW + k) = realWord(std::max(copyReal(v, SP::LIGHTING_KW + k), 0.0f) +
+                std::max(copyReal(v, SP::LIGHTING_W_AREA + k) * area * 0.001f, 0.0f));
+    }
+    for (std::int32_t k = 0; k < 5; ++k)
+        copyWord(v, SP::EQUIPMENT_KW + k) = realWord(std::max(copyReal(v, SP::EQUIPMENT_KW + k), 0.0f) +
+            std::max(copyReal(v, SP::EQUIPMENT_W_AREA + k) * area * 0.001f, 0.0f));
+
+    // The lighting totals of the space itself; a space without floor area
+    // has no power per unit area.
+    float total = 0.0f;
+    for (std::int32_t k = 0; k < 5; ++k) {
+        total += realValue(ctx, own, SP::LIGHTING_KW + k).value_or(0.0f);
+        if (const auto perArea = realValue(ctx, own, SP::LIGHTING_W_AREA + k))
+            total += *perArea * spaceArea(ctx, own) * 0.001f;
+    }
+    const float ownArea = spaceArea(ctx, own);
+    ctx.ia[own.origin + SP::LTG_TOTAL_KW] = realWord(total);
+    ctx.ia[own.origin + SP::LTG_TOTAL_W_AREA] = realWord(ownArea > 0.0f ? total * 1000.0f / ownArea : 0.0f);
+
+    const std::int32_t n =
+        std::min<std::int32_t>(static_cast<std::int32_t>(v.size()) - kRecordValueSkip, kLSPACE - kFirstValueWord + 1);
+    for (std::int32_t k = 1; k <= n; ++k)
+        rec[kFirstValueWord + k - 2] = v[static_cast<std::size_t>(k - 1)];
+}
+
+} // namespace
+
+SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
+{
+    b.interiorWallPointers.clear();
+    const std::vector<std::int32_t> spaces = componentsOf(ctx, SPACE);
+    const auto nsp = static_cast<std::int32_t>(spaces.size());
+    if (nsp == 0) {
+        if (b.LDSTYP != 3) {
+            ctx.current.kind = SPACE;
+            DIAGMSG2(ctx, Msg2::CommandRequired, ctx.commandName(SPACE));
+            ctx.current.kind = 0;
+        }
+        b.ISPLST.clear();
+        b.ISPLOC.clear();
+        return {};
+    }
+    SpaceLayout out;
+    out.records.assign(static_cast<std::size_t>(nsp) * kLSPACE, 0);
+    for (const std::int32_t wall : componentsOf(ctx, INTERIOR_WALL)) {
+        const std::vector<Word> wv = resolvedValues(ctx, wall, INTERIOR_WALL);
+        const Word next = wv.empty() ? kMarkRequired : wv[0];
+        out.interiorWalls.emplace_back(parentOf(ctx, wall), VALSET(next) ? next : 0);
+    }
+    const ChildrenOf onFloor(ctx, SPACE);
+    std::vector<std::int32_t> order = b.ISPLST;
+    if (static_cast<std::int32_t>(order.size()) != nsp) {
+        order.resize(static_cast<std::size_t>(nsp));
+        for (std::int32_t i = 0; i < nsp; ++i)
+            order[static_cast<std::size_t>(i)] = i + 1;
+    }
+    b.ISPLOC.assign(static_cast<std::size_t>(nsp), 0);
+
+    std::int32_t placed = 0;
+    const auto layFloor = [&](std::int32_t floor) {
+        const ComponentValues fv = floor > 0 ? valuesOf(ctx, FLOOR, floor) : ComponentValues{};
+        if (floor > 0)
+            setHeaderWord(ctx, FLOOR, floor, 3, placed * kLSPACE + 1);
+        const std::vector<std::int32_t>& laid = floor > 0 ? onFloor.of(floor) : spaces;
+        for (const std::int32_t space : laid) {
+            ctx.current.kind = SPACE;
+            ctx.current.component = space;
+            buildSpace(ctx, b, space, ++placed, fv, out);
+        }
+        if (floor > 0) {
+            setHeaderWord(ctx, FLOOR, floor, 2, static_cast<std::int32_t>(laid.size()));
+            if (laid.empty())
+                setHeaderWord(ctx, FLOOR, floor, 3, 0);
+        }
+    };
+    const std::vector<std::int32_t> floors = componentsOf(ctx, FLOOR);
+    if (floors.empty())
+        layFloor(0);
+    for (const std::int32_t floor : floors)
+        layFloor(floor);
+    ctx.current.kind = 0;
+    ctx.current.component = 0;
+
+    // Spaces on no floor have no record: the section holds what was laid.
+    out.records.resize(static_cast<std::size_t>(placed) * kLSPACE);
+    // Each entry of the weighting order goes from the space's number to its
+    // record: the ordinals are looked up once the section is laid, since
+    // replacing numbers by ordinals in place would mistake an ordinal
+    // already written for a space number still to come.
+    b.ISPLST.assign(order.size(), 0);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::int32_t n = order[i];
+        const std::int32_t ordinal = n >= 1 && n <= nsp ? b.ISPLOC[static_cast<std::size_t>(n - 1)] : 0;
+        b.ISPLST[i] = ordinal >= 1 ? kLSPACE * (ordinal - 1) : 0;
+    }
+    b.interiorWallPointers = std::move(out.pointers);
+    if (b.IREPRT[31] == 1)
+        ARRDUMP(ctx, "SPACE", out.records, static_cast<std::int32_t>(out.records.size()));
+    return {placed, std::move(out.records)};
+}
+
+SectionData spaceWallPointers(ParsekContext& ctx, LoadsBuild& b)
+{
+    if (b.interiorWallPointers.empty())
+        return {};
+    const auto n = static_cast<std::int32_t>(b.interiorWallPointers.size());
+    if (b.IREPRT[31] == 1)
+        ARRDUMP(ctx, "I-W POINTERS", b.interiorWallPointers, n);
+    return {n, b.interiorWallPointers};
+}
+
+} // namespace parsek

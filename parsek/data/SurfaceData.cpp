@@ -1,0 +1,461 @@
+#include "data/SurfaceData.h"
+
+#include "bdl/BDLKeys.h"
+#include "components/CommandReaders.h"
+#include "components/TypeDispatch.h"
+#include "control/ComponentData.h"
+#include "control/Diagnostics.h"
+#include "control/KeywordValues.h"
+#include "control/Listings.h"
+#include "control/Storage.h"
+#include "control/SymbolTable.h"
+#include "control/Tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace parsek {
+
+using namespace bdl::Cmd;
+
+namespace {
+
+constexpr float kDegree = 0.017453292f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr std::int32_t kPolygonVertices = 120;
+
+Word at(const std::vector<Word>& v, std::int32_t k)
+{
+    return k >= 1 && k <= static_cast<std::int32_t>(v.size()) ? v[static_cast<std::size_t>(k - 1)] : kMarkRequired;
+}
+
+float realAt(const std::vector<Word>& v, std::int32_t k, float fallback = 0.0f) { return realOr(at(v, k), fallback); }
+
+// The component of a kind that a resolved reference (an ordinal) names.
+std::int32_t componentOfOrdinal(const ParsekContext& ctx, std::int32_t kind, Word ordinal)
+{
+    if (!VALSET(ordinal) || ordinal < 1 || ordinal > ctx.command(kind).componentCount())
+        return 0;
+    return ctx.command(kind).firstComponent() + ordinal - 1;
+}
+
+void dump(ParsekContext& ctx, const LoadsBuild& b, std::string_view title, const std::vector<Word>& words)
+{
+    if (b.IREPRT[31] == 1)
+        ARRDUMP(ctx, title, words, static_cast<std::int32_t>(words.size()));
+}
+
+// One construction record from the response-factor data at R (0: none).
+std::vector<Word> constructionRecord(
+    ParsekContext& ctx, std::int32_t component, const std::vector<Word>& values, std::int32_t r)
+{
+    const std::int32_t m = r > 0 && ctx.ia.contains(r + 2) ? std::max(0, ctx.ia[r + 2]) : 0;
+    const bool data = r > 0 && ctx.ia.contains(r + 1, 3 * m + 6);
+    std::vector<Word> rec(static_cast<std::size_t>(data ? 3 * m + 18 : kLCONS), 0);
+    if (componentRec(ctx, component).nameSymbol() > 0) {
+        const auto name = recordName(ctx, component);
+        std::ranges::copy(name, rec.begin());
+    }
+    rec[8] = static_cast<std::int32_t>(rec.size());
+    for (std::int32_t k = 1; k <= 4; ++k)
+        rec[static_cast<std::size_t>(8 + k)] = at(values, k);
+    if (data) {
+        for (std::int32_t i = 0; i < 3 * m + 6; ++i)
+            rec[static_cast<std::size_t>(12 + i)] = ctx.ia[r + 1 + i];
+        if (ctx.unitSystem[0] != 0) {
+            UNITCONV(ctx, WordsOut(rec).subspan(12, 1), 1, 6, 1);
+            UNITCONV(ctx, WordsOut(rec).subspan(15), 1, 6, static_cast<int>(rec.size()) - 15);
+        }
+    }
+    return rec;
+}
+
+// The values of a construction as both sections write them: WALL-PARAMETERS
+// by its record offset, ROUGHNESS an integer.
+std::vector<Word> constructionValues(ParsekContext& ctx, std::int32_t component)
+{
+    namespace CP = bdl::Pos::CONSTRUCTION;
+    std::vector<Word> v = resolvedValues(ctx, component, CONSTRUCTION);
+    if (v.size() < 4)
+        v.resize(4, kMarkRequired);
+    const std::int32_t wp = componentOfOrdinal(ctx, WALL_PARAMETERS, v[CP::WALL_PARAMETERS - 1]);
+    v[CP::WALL_PARAMETERS - 1] = wp > 0 ? headerWord(ctx, WALL_PARAMETERS, wp, 4) : 0;
+    v[CP::ROUGHNESS - 1] = integerPart(v[CP::ROUGHNESS - 1]);
+    return v;
+}
+
+// Both construction sections: the second response-factor set follows the
+// first at R + 3m + 7.
+SectionData constructions(ParsekContext& ctx, LoadsBuild& b, bool second)
+{
+    std::vector<Word> words;
+    std::int32_t count = 0;
+    for (const std::int32_t c : componentsOf(ctx, CONSTRUCTION)) {
+        std::int32_t r = headerWord(ctx, CONSTRUCTION, c, 1);
+        if (second && r > 0 && ctx.ia.contains(r + 2))
+            r = r + 3 * std::max(0, ctx.ia[r + 2]) + 7;
+        const std::vector<Word> rec = constructionRecord(ctx, c, constructionValues(ctx, c), r);
+        setHeaderWord(ctx, CONSTRUCTION, c, second ? 5 : 4, static_cast<std::int32_t>(words.size()) + 1);
+        words.insert(words.end(), rec.begin(), rec.end());
+        ++count;
+    }
+    dump(ctx, b, second ? "CONSTRUCTION WO IFR" : "CONSTRUCTION W IFR", words);
+    return {count, std::move(words)};
+}
+
+const std::array<Word, 8>& unnamedWall()
+{
+    static const std::array<Word, 8> name = [] {
+        std::array<Word, 8> n{};
+        packText("(an unamed EXTERIOR-WALL)", n);
+        return n;
+    }();
+    return name;
+}
+
+} // namespace
+
+// A converted copy of one real for metric input.
+float toInternal(const ParsekContext& ctx, float value, std::int32_t unitClass)
+{
+    if (ctx.unitSystem[0] == 0)
+        return value;
+    std::array<Word, 1> w{realWord(value)};
+    UNITCONV(ctx, w, 1, unitClass, 1);
+    return REALVIEW(w[0]);
+}
+
+// A header word of the construction a resolved value names (0 without one).
+Word constructionHeader(ParsekContext& ctx, Word ordinal, std::int32_t k)
+{
+    const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, ordinal);
+    return c > 0 ? headerWord(ctx, CONSTRUCTION, c, k) : 0;
+}
+
+// The azimuth a surface's own azimuth gets from its space and that space's
+// floor (degrees).
+float placedAzimuth(ParsekContext& ctx, std::int32_t space, float own)
+{
+    const ComponentValues sv = valuesOf(ctx, SPACE, space);
+    const ComponentValues fv = valuesOf(ctx, FLOOR, parentOf(ctx, space));
+    return own + realValue(ctx, sv, bdl::Pos::SPACE::AZIMUTH).value_or(0.0f) +
+        realValue(ctx, fv, bdl::Pos::FLOOR::AZIMUTH).value_or(0.0f);
+}
+
+std::array<float, 6> surfaceAngles(float azimuth, float tilt)
+{
+    return {std::sin(azimuth), std::cos(azimuth), std::sin(tilt), std::cos(tilt), azimuth, tilt};
+}
+
+std::int32_t integerPart(Word w)
+{
+    if (!VALSET(w))
+        return 0;
+    const float v = REALVIEW(w);
+    return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(std::trunc(v), -2.0e9f, 2.0e9f)) : 0;
+}
+
+float realOr(Word w, float fallback)
+{
+    if (!VALSET(w))
+        return fallback;
+    const float v = REALVIEW(w);
+    return std::isfinite(v) ? v : fallback;
+}
+
+float radiansModulo(float degrees) { return std::fmod(degrees * kDegree, kTwoPi); }
+
+PolygonMeasure polygonMeasureOf(ParsekContext& ctx, std::int32_t ordinal)
+{
+    const ComponentValues p = CMPVALORG(ctx, POLYGON, ordinal);
+    PolygonMeasure m;
+    if (!p.valid())
+        return m;
+    std::vector<std::pair<float, float>> xy;
+    for (std::int32_t i = 1; i <= kPolygonVertices; ++i) {
+        const auto x = realValue(ctx, p, 3 * (i - 1) + 1), y = realValue(ctx, p, 3 * (i - 1) + 2);
+        if (!x || !y)
+            break;
+        xy.emplace_back(*x, *y);
+    }
+    if (xy.size() < 3)
+        return m;
+    double twice = 0.0, perimeter = 0.0;
+    for (std::size_t i = 0; i < xy.size(); ++i) {
+        const auto& [x1, y1] = xy[i];
+        const auto& [x2, y2] = xy[(i + 1) % xy.size()];
+        twice += static_cast<double>(x1) * y2 - static_cast<double>(x2) * y1;
+        perimeter += std::hypot(static_cast<double>(x2 - x1), static_cast<double>(y2 - y1));
+    }
+    m.area = static_cast<float>(std::fabs(twice) / 2.0);
+    m.perimeter = static_cast<float>(perimeter);
+    return m;
+}
+
+PolygonMeasure polygonMeasure(ParsekContext& ctx, Word polygonSymbol)
+{
+    const std::int32_t n = symbolCode(ctx, polygonSymbol);
+    return n > 0 ? polygonMeasureOf(ctx, n) : PolygonMeasure{};
+}
+
+SectionData CNLDATA(ParsekContext& ctx, LoadsBuild& b) { return constructions(ctx, b, false); }
+
+SectionData constructionsWithoutFilm(ParsekContext& ctx, LoadsBuild& b) { return constructions(ctx, b, true); }
+
+SectionData windowData(ParsekContext& ctx, LoadsBuild& b) { return WDLDATA(ctx, b, WINDOW); }
+
+SectionData doorData(ParsekContext& ctx, LoadsBuild& b) { return WDLDATA(ctx, b, DOOR); }
+
+SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
+{
+    const bool windows = kind == WINDOW;
+    const bool anyOpening = ctx.command(kind).componentCount() > 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> walls; // (kind, component)
+    for (const std::int32_t w : componentsOf(ctx, EXTERIOR_WALL))
+        walls.emplace_back(EXTERIOR_WALL, w);
+    if (windows)
+        for (const std::int32_t w : componentsOf(ctx, INTERIOR_WALL))
+            walls.emplace_back(INTERIOR_WALL, w);
+    if (!anyOpening || walls.empty())
+        return {};
+    const std::int32_t length = windows ? kLWNDW : kLDOOR;
+    const std::int32_t firstHeader = windows ? 5 : 8;
+    const std::int32_t L = ctx.command(kind).valueLength();
+    const ChildrenOf children(ctx, kind);
+    std::vector<Word> words;
+    std::int32_t count = 0;
+    for (const auto& [wallKind, wall] : walls) {
+        setHeaderWord(ctx, wallKind, wall, firstHeader, static_cast<std::int32_t>(words.size()) + 1);
+        std::int32_t n = 0;
+        float areaSum = 0.0f;
+        for (const std::int32_t o : children.of(wall)) {
+            std::vector<Word> rec(static_cast<std::size_t>(length), 0);
+            const auto name = recordName(ctx, o);
+            std::ranges::copy(name, rec.begin());
+            const Word reveal = headerWord(ctx, kind, o, 7);
+            rec[8] = headerWord(ctx, kind, o, 8);
+            rec[10] = reveal;
+            rec[11] = reveal != 0 ? 3 : 0;
+            std::vector<Word> v = resolvedValues(ctx, o, kind);
+            const auto glassOffset = [&](Word ordinal) {
+                const std::int32_t g = componentOfOrdinal(ctx, GLASS_TYPE, ordinal);
+                return g > 0 ? headerWord(ctx, GLASS_TYPE, g, 1) : 0;
+            };
+            float a = 0.0f;
+            if (windows) {
+                v[0] = glassOffset(v[0]);
+                v[27] = glassOffset(v[27]);
+                if (VALSET(at(v, 64))) {
+                    for (std::int32_t k = 64; k <= 72; ++k) {
+                        const std::int32_t layer = componentOfOrdinal(ctx, WINDOW_LAYER, at(v, k));
+                        v[static_cast<std::size_t>(k - 1)] = layer > 0 ? headerWord(ctx, WINDOW_LAYER, layer, 1) : 0;
+                    }
+                    for (const std::int32_t k : {73, 74, 77, 78})
+                        if (!VALSET(at(v, k)))
+                            v[static_cast<std::size_t>(k - 1)] = 0;
+                }
+                const float frame = realAt(v, 9), h = realAt(v, 14), w = realAt(v, 15);
+                a = (h + frame) * (w + frame);
+                rec[119] = realWord(h * w);
+                rec[319] = realWord((h + w) * 2.0f);
+                v[3] = integerPart(v[3]);
+                for (std::int32_t k = 1; k <= L - 26; ++k)
+                    rec[static_cast<std::size_t>(11 + k)] = at(v, k);
+                areaSum += a * realAt(v, 10, 1.0f);
+            } else {
+                const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, v[0]);
+                v[0] = c > 0 ? headerWord(ctx, CONSTRUCTION, c, 4) : 0;
+                rec[12] = 24 * b.opaqueSurfaceCount + 1;
+                b.opaqueSurfaceCount += 1;
+                const float h = realAt(v, 12), w = realAt(v, 13);
+                a = h * w;
+                rec[79] = realWord(a);
+                rec[107] = realWord((h + w) * 2.0f);
+                v[1] = integerPart(v[1]);
+                for (std::int32_t k = 1; k <= std::min(L, length - 13); ++k)
+                    rec[static_cast<std::size_t>(12 + k)] = at(v, k);
+                areaSum += a * realAt(v, 8, 1.0f);
+            }
+            b.surfaceCount += 1;
+            words.insert(words.end(), rec.begin(), rec.end());
+            ++n;
+            ++count;
+        }
+        setHeaderWord(ctx, wallKind, wall, firstHeader - 1, n);
+        if (n == 0)
+            setHeaderWord(ctx, wallKind, wall, firstHeader, 0);
+        setHeaderWord(ctx, wallKind, wall, firstHeader + 1, realWord(areaSum));
+    }
+    dump(ctx, b, windows ? "WINDOWS" : "DOORS", words);
+    // Openings without a wall of these kinds have no record and are not
+    // counted.
+    return {count, std::move(words)};
+}
+
+SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
+{
+    namespace EW = bdl::Pos::EXTERIOR_WALL;
+    b.NEWX = 0;
+    const std::vector<std::int32_t> walls = componentsOf(ctx, EXTERIOR_WALL);
+    const std::vector<std::int32_t> spaces = componentsOf(ctx, SPACE);
+    if (walls.empty() || spaces.empty())
+        return {};
+    const std::int32_t L = ctx.command(EXTERIOR_WALL).valueLength();
+    const float buildingAzimuth = realValue(ctx, CMPVALORG(ctx, BUILD_PARAMETERS, 1), 1).value_or(0.0f);
+    const ChildrenOf children(ctx, EXTERIOR_WALL);
+    std::vector<Word> words;
+    std::int32_t count = 0;
+    for (const std::int32_t space : spaces) {
+        setHeaderWord(ctx, SPACE, space, 3, static_cast<std::int32_t>(words.size()) + 1);
+        std::int32_t n = 0;
+        for (const std::int32_t wall : children.of(space)) {
+            ctx.current.kind = EXTERIOR_WALL;
+            ctx.current.component = wall;
+            std::vector<Word> rec(kLEW, 0);
+            const auto hw = [&](std::int32_t k) { return headerWord(ctx, EXTERIOR_WALL, wall, k); };
+            const auto name = recordName(ctx, wall);
+            std::ranges::copy(name, rec.begin());
+            rec[8] = hw(12);
+            rec[9] = hw(11);
+            rec[10] = hw(10);
+            rec[12] = hw(4);
+            rec[11] = rec[12] > 0 ? hw(5) : 0;
+            rec[14] = hw(7);
+            rec[13] = rec[14] > 0 ? hw(8) : 0;
+            rec[20] = hw(3);
+
+            std::vector<Word> v = resolvedValues(ctx, wall, EXTERIOR_WALL);
+            const Word construction = v[EW::CONSTRUCTION - 1];
+            v[EW::CONSTRUCTION - 1] = constructionHeader(ctx, construction, 5);
+            rec[18] = b.NOTH + 1;
+            b.NOTH += std::max(0, constructionHeader(ctx, construction, 2));
+            b.surfaceCount += 1;
+            b.opaqueSurfaceCount += 1;
+            v[EW::INF_COEF_TYPE - 1] = integerPart(v[EW::INF_COEF_TYPE - 1]);
+            for (std::int32_t k = 1; k <= L - 6; ++k)
+                rec[static_cast<std::size_t>(20 + k)] = at(v, k);
+            rec[141] = constructionHeader(ctx, construction, 4);
+
+            float gross = 0.0f, perimeter = 0.0f;
+            if (!VALSET(at(v, EW::POLYGON))) {
+                const float h = realAt(v, EW::HEIGHT), w = realAt(v, EW::WIDTH);
+                gross = h * w;
+                perimeter = (h + w) * 2.0f;
+            } else {
+                const PolygonMeasure pm = polygonMeasureOf(ctx, at(v, EW::POLYGON));
+                gross = toInternal(ctx, pm.area, 9);
+                perimeter = toInternal(ctx, pm.perimeter, 15);
+            }
+            const float azimuth = radiansModulo(placedAzimuth(ctx, space, realAt(v, EW::AZIMUTH)));
+            const float tilt = realAt(v, EW::TILT, 90.0f) * kDegree;
+            rec[98] = realWord(gross);
+            rec[104] = realWord(std::cos(tilt));
+            rec[105] = realWord(perimeter);
+            rec[134] = realWord(std::sin(azimuth));
+            rec[135] = realWord(std::cos(azimuth));
+            rec[136] = realWord(std::sin(tilt));
+            rec[137] = realWord(azimuth);
+            rec[138] = realWord(tilt);
+            rec[139] = realWord(std::fmod(buildingAzimuth * kDegree + azimuth, kTwoPi));
+
+            const std::int32_t surfaceClass = hw(3);
+            const bool named = componentRec(ctx, wall).nameSymbol() > 0;
+            if (surfaceClass < 3) {
+                const float net = gross - (realOr(hw(6), 0.0f) + realOr(hw(9), 0.0f));
+                if (net < 0.000001f) {
+                    const Word line[1] = {definedLine(ctx, wall)};
+                    DIAGMSG2(ctx, Msg2::ExteriorWallNegativeArea, named ? name : unnamedWall(), line);
+                }
+                rec[99] = realWord(std::max(net, 0.001f));
+            } else {
+                const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, construction);
+                const Word wp = valueWord(ctx, valuesOf(ctx, CONSTRUCTION, c), bdl::Pos::CONSTRUCTION::WALL_PARAMETERS);
+                if (!VALSET(wp) || wp <= 0)
+                    DIAGMSG2(ctx, Msg2::TrombeWallNoWallParameters, named ? name : unnamedWall());
+                rec[99] = realWord(gross);
+            }
+            rec[26] = realWord(toInternal(ctx, realOr(constructionHeader(ctx, construction, 3), 0.0f), 32));
+
+            // The generator whose exhaust this wall takes.
+            const std::int32_t wallSymbol = componentRec(ctx, wall).nameSymbol();
+            for (const std::int32_t g : componentsOf(ctx, ELEC_GENERATOR)) {
+                const ComponentValues gv = valuesOf(ctx, ELEC_GENERATOR, g);
+                if (!gv.valid() || componentRec(ctx, g).nameSymbol() <= 0 || wallSymbol <= 0 ||
+                    ctx.command(ELEC_GENERATOR).valueLength() < 48 || valueWord(ctx, gv, 48) != wallSymbol)
+                    continue;
+                rec[65] = 1;
+                const auto gname = recordName(ctx, g);
+                std::ranges::copy(gname, rec.begin() + 66);
+                break;
+            }
+            words.insert(words.end(), rec.begin(), rec.end());
+            ++n;
+            ++count;
+        }
+        setHeaderWord(ctx, SPACE, space, 2, n);
+        if (n == 0)
+            setHeaderWord(ctx, SPACE, space, 3, 0);
+    }
+    ctx.current.kind = 0;
+    ctx.current.component = 0;
+    dump(ctx, b, "EXTERIOR-WALL", words);
+    return {count, std::move(words)};
+}
+
+void defaultFloor(ParsekContext& ctx)
+{
+    // Only spaces need a floor (a library run may have none).
+    if (ctx.command(FLOOR).componentCount() > 0 || ctx.command(SPACE).componentCount() < 1)
+        return;
+    std::array<Word, 8> name{};
+    packText("Default Floor", name);
+    const std::int32_t symbol = SYMDEF(ctx, name, ctx.command(FLOOR).kindCode());
+    const std::int32_t floor = NEWCOMP(ctx, FLOOR, symbol);
+    if (floor <= 0)
+        return;
+    const BlockLayout lay = blockLayout(ctx, FLOOR);
+    STORECHK(ctx, lay.total());
+    const std::int32_t block = ctx.ia.nextFree();
+    std::ranges::fill(ctx.ia.span(block + 1, lay.total()), 0);
+    std::ranges::fill(ctx.ia.span(block + lay.header + lay.length + 1, 2 * lay.length), kMarkRequired);
+    componentRow(ctx, floor).block() = block;
+    ctx.ia.setNextFree(block + lay.total());
+    for (const std::int32_t space : componentsOf(ctx, SPACE))
+        componentRow(ctx, space).parent() = floor;
+    // The command's built-in defaults fill the rest.
+    TYPEPROC(ctx, floor, FLOOR, 0, 1);
+}
+
+SectionData FLLDATA(ParsekContext& ctx, LoadsBuild& b)
+{
+    const std::vector<std::int32_t> floors = componentsOf(ctx, FLOOR);
+    if (floors.empty())
+        return {};
+    const std::int32_t L = ctx.command(FLOOR).valueLength();
+    std::vector<Word> words;
+    for (const std::int32_t floor : floors) {
+        std::vector<Word> rec(kLFL, 0);
+        if (componentRec(ctx, floor).nameSymbol() > 0) {
+            const auto name = recordName(ctx, floor);
+            std::ranges::copy(name, rec.begin());
+        }
+        rec[8] = headerWord(ctx, FLOOR, floor, 2);
+        rec[9] = headerWord(ctx, FLOOR, floor, 3);
+        if (rec[8] == 0) {
+            ctx.current.kind = FLOOR;
+            ctx.current.component = floor;
+            const auto name = recordName(ctx, floor);
+            DIAGMSG2(ctx, Msg2::OneIsRequired, ctx.commandName(FLOOR), name, ctx.commandName(SPACE));
+            ctx.current.kind = 0;
+            ctx.current.component = 0;
+        }
+        const std::vector<Word> v = resolvedValues(ctx, floor, FLOOR);
+        for (std::int32_t k = 1; k <= std::min(L - 17, kLFL - 10); ++k)
+            rec[static_cast<std::size_t>(9 + k)] = at(v, k);
+        words.insert(words.end(), rec.begin(), rec.end());
+    }
+    dump(ctx, b, "FLOOR", words);
+    return {static_cast<std::int32_t>(floors.size()), std::move(words)};
+}
+
+} // namespace parsek
