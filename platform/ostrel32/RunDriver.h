@@ -45,6 +45,13 @@ struct RunRequest
 // run writes only its listing, which says why.
 int runBuilding(const zefsim::engine::Building& building, const RunRequest& request);
 
+// Reads the run's simulation data file (.STD) through the file's one
+// decoder, turns it into the engine's building and runs it. A file that
+// cannot be read, or that holds what the engine cannot simulate, fails the
+// run with the listing naming every such item.
+int runStdFile(
+    const RunFiles& files, const std::string& weatherFile, Ostrel32ProgressCallback callback, const std::string& title);
+
 // Writes a listing holding only the given lines (a failed run).
 void writeFailureListing(const RunFiles& files, const std::string& title, const std::vector<std::string>& lines);
 
