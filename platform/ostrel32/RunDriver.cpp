@@ -117,6 +117,11 @@ int runBuilding(const Building& building, const RunRequest& request)
     }
     Listing listing(request.title);
     listLoads(listing, building, weather, results);
+    if (!request.notes.empty()) {
+        listing.reportPage("RUN NOTES", "");
+        for (const std::string& note : request.notes)
+            listing.line("NOTE: " + note);
+    }
     set.add(files.listing(), listing.text());
     std::string error;
     if (!set.commit(error)) {
@@ -150,6 +155,7 @@ int runStdFile(
     std::replace(weather.begin(), weather.end(), '\\', '/');
     request.weatherFile = weather;
     request.callback = callback;
+    request.notes = model.notes;
     request.title = model.building.name.empty() ? title : model.building.name;
     return runBuilding(model.building, request);
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Ostrel32.h"
 #include "engine/Building.h"
@@ -38,6 +39,7 @@ struct RunRequest
     Ostrel32ProgressCallback callback = nullptr;
     bool hourlyReports = true; // write the hourly loads file
     std::string title; // run title for the listing
+    std::vector<std::string> notes; // listed after the reports (what the run read but did not use)
 };
 
 // Simulates the building with the request's weather and writes the run's

@@ -538,7 +538,9 @@ StdTranslation Translator::run()
         problem("ERROR: the simulation data file holds no complete LOADS part (sections and header).");
         return std::move(out_);
     }
-    out_.building.name = loads_.header.view.text(stdfile::loadsheader::Title);
+    // The run title's first line (10 words of 4 characters).
+    const stdfile::Field firstLine{"title line 1", stdfile::loadsheader::Title.word, 10, stdfile::WordKind::Text};
+    out_.building.name = loads_.header.view.text(firstLine);
     header();
     schedules();
     unsupported();
