@@ -22,6 +22,7 @@
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
 #include "engine/LoadsReports.h"
+#include "engine/StdBuilding.h"
 #include "tools/stdcheck/StdFile.h"
 
 namespace {
@@ -163,6 +164,12 @@ TEST_P(BestestRoad, ReadSimulatedAndReported)
             (notBuilt ? " not built yet)" : ")");
     }
     ASSERT_TRUE(unexplained.empty()) << c.input << ": empty sections whose builders ran: " << unexplained;
+    // What the processor already writes (run period, holidays, schedules,
+    // the file's structure) the engine reads without a problem.
+    const zefsim::engine::StdTranslation model = zefsim::engine::buildingFromStd(f);
+    for (const std::string& p : model.problems)
+        for (const char* part : {"RUN-PERIOD", "DESIGN-DAY", "HOLIDAYS", "SCHEDULE", "damaged", "LOADS part"})
+            EXPECT_EQ(p.find(part), std::string::npos) << c.input << ": " << p;
     if (!missing.empty())
         GTEST_SKIP() << c.input << ": the simulation data file has empty sections: " << missing;
 

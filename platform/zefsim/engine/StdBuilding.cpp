@@ -1,5 +1,7 @@
 #include "StdBuilding.h"
 
+#include "bdl/BDLKeys.h"
+
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -24,33 +26,41 @@ double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 float real(const WordView& v, int word) { return std::bit_cast<float>(v.word(word)); }
 
 // Words of the item records (1-based). A component's value k stands at the
-// record's first value word + k - 1; value positions are the keyword file's.
+// record's first value word + k - 1; value positions come from the keyword
+// file (bdl::Pos), code numbers from its lists (bdl::Code).
 namespace sp { // space record: values from word 16
-constexpr int kValue = 15;
-constexpr int Z = kValue + 3, AREA = kValue + 6, VOLUME = kValue + 7, PEOPLE_SCHEDULE = kValue + 22,
-              AREA_PER_PERSON = kValue + 23, PEOPLE_SENSIBLE = kValue + 24, LIGHTING_SCHEDULE = kValue + 26,
-              TASK_SCHEDULE = kValue + 27, SOURCE_POWER = kValue + 29, SOURCE_SCHEDULE = kValue + 30,
-              SOURCE_SENSIBLE = kValue + 31, INF_METHOD = kValue + 32, INF_FLOW_AREA = kValue + 33,
-              INF_SCHEDULE = kValue + 34, AIR_CHANGES = kValue + 38, LIGHTING_KW = kValue + 58, TASK_KW = kValue + 68,
-              EQUIPMENT_KW = kValue + 69, EQUIP_SCHEDULE = kValue + 74, EQUIP_SENSIBLE = kValue + 79,
-              MULTIPLIER = kValue + 151, FLOOR_MULTIPLIER = kValue + 152;
-constexpr int kInfAirChange = 1; // INF-METHOD code of AIR-CHANGE
+namespace P = bdl::Pos::SPACE;
+constexpr int v(int position) { return 15 + position; }
+constexpr int Z = v(P::Z), AREA = v(P::AREA), VOLUME = v(P::VOLUME), PEOPLE_SCHEDULE = v(P::PEOPLE_SCHEDULE),
+              AREA_PER_PERSON = v(P::AREA_PERSON), PEOPLE_SENSIBLE = v(P::PEOPLE_HG_SENS),
+              LIGHTING_SCHEDULE = v(P::LIGHTING_SCHEDUL), TASK_SCHEDULE = v(P::TASK_LIGHT_SCH),
+              SOURCE_POWER = v(P::SOURCE_POWER), SOURCE_SCHEDULE = v(P::SOURCE_SCHEDULE),
+              SOURCE_SENSIBLE = v(P::SOURCE_SENSIBLE), INF_METHOD = v(P::INF_METHOD),
+              INF_FLOW_AREA = v(P::INF_FLOW_AREA), INF_SCHEDULE = v(P::INF_SCHEDULE),
+              AIR_CHANGES = v(P::AIR_CHANGES_HR), LIGHTING_KW = v(P::LIGHTING_KW), TASK_KW = v(P::TASK_LIGHTING_KW),
+              EQUIPMENT_KW = v(P::EQUIPMENT_KW), EQUIP_SCHEDULE = v(P::EQUIP_SCHEDULE),
+              EQUIP_SENSIBLE = v(P::EQUIP_SENSIBLE), MULTIPLIER = v(P::MULTIPLIER),
+              FLOOR_MULTIPLIER = v(P::FLOOR_MULTIPLIER);
+constexpr int kInfAirChange = bdl::Code::INF_METHOD_AIR_CHANGE;
 } // namespace sp
 namespace ew { // exterior-wall record: values from word 22
-constexpr int kValue = 21;
+namespace P = bdl::Pos::EXTERIOR_WALL;
+constexpr int v(int position) { return 21 + position; }
 constexpr int FIRST_WINDOW = 12, WINDOWS = 13, DOORS = 15, SURFACE_CLASS = 21;
-constexpr int CONSTRUCTION = kValue + 1, OUTSIDE_EMISS = kValue + 2, INSIDE_SOL_ABS = kValue + 8,
-              MULTIPLIER = kValue + 11, Z = kValue + 15, HEIGHT = kValue + 16;
+constexpr int CONSTRUCTION = v(P::CONSTRUCTION), OUTSIDE_EMISS = v(P::OUTSIDE_EMISS),
+              INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), MULTIPLIER = v(P::MULTIPLIER), Z = v(P::Z), HEIGHT = v(P::HEIGHT);
 constexpr int GROSS_AREA = 99, TILT = 139, AZIMUTH = 140; // radians; azimuth with the building's
 } // namespace ew
 namespace win { // window record: values from word 13
-constexpr int kValue = 12;
-constexpr int GLASS_TYPE = kValue + 1, FRAME_WIDTH = kValue + 9, MULTIPLIER = kValue + 10, GLASS_TYPE_SW = kValue + 28,
-              STRUCTURE = kValue + 64, GLASS_AREA = 120;
-constexpr int kShadingFirst = kValue + 33, kShadingLast = kValue + 45; // overhang and fins
+namespace P = bdl::Pos::WINDOW;
+constexpr int v(int position) { return 12 + position; }
+constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), MULTIPLIER = v(P::MULTIPLIER),
+              GLASS_TYPE_SW = v(P::GLASS_TYPE_SW), STRUCTURE = v(P::STRUCTURE), GLASS_AREA = 120;
+constexpr int kShadingFirst = v(P::OVERHANG_A), kShadingLast = v(P::RIGHT_FIN_D); // overhang and fins
 } // namespace win
-namespace ug { // underground-surface record: values from word 14
-constexpr int AREA = 14, CONSTRUCTION = 15, INSIDE_SOL_ABS = 13 + 5, AZIMUTH = 46, TILT = 47;
+namespace ug { // underground-surface record: values from word 14, the construction's offset in word 15
+constexpr int AREA = 14, CONSTRUCTION = 15, INSIDE_SOL_ABS = 13 + bdl::Pos::UNDERGROUND_WALL::INSIDE_SOL_ABS,
+              AZIMUTH = 46, TILT = 47;
 } // namespace ug
 namespace cons { // construction record
 constexpr int ABSORPTANCE = 11, U_VALUE = 13, TERMS = 14, FIRST_TERM = 19;
@@ -61,13 +71,15 @@ constexpr int SHADING_COEF = 11, PANES = 42, GAPS = 48, EMISS_BACK = 57, EMISS_F
 } // namespace gt
 // SYSTEMS: zone block values from position 6 at word 16; the system block.
 namespace zone {
-constexpr int value(int position) { return position + 10; }
-constexpr int DESIGN_COOL_T = value(11), DESIGN_HEAT_T = value(12), COOL_TEMP_SCH = value(15),
-              HEAT_TEMP_SCH = value(16), SPACE = value(158);
+namespace P = bdl::Pos::ZONE;
+constexpr int v(int position) { return position + 10; }
+constexpr int DESIGN_COOL_T = v(P::DESIGN_COOL_T), DESIGN_HEAT_T = v(P::DESIGN_HEAT_T),
+              COOL_TEMP_SCH = v(P::COOL_TEMP_SCH), HEAT_TEMP_SCH = v(P::HEAT_TEMP_SCH), SPACE = v(P::SPACE);
 } // namespace zone
 namespace sys {
 constexpr int ZONES = 9, TYPE = 21;
-constexpr int kSum = 1; // SYSTEM-TYPE SUM: the ideal system that meets the zone's thermostat
+// SUM: the ideal system that meets the zone's thermostat.
+constexpr int kSum = bdl::Code::SYSTEM_TYPE_SUM;
 } // namespace sys
 
 class Translator
