@@ -2,6 +2,7 @@
 
 #include "bdl/BDLKeys.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -63,7 +64,7 @@ constexpr int AREA = 14, CONSTRUCTION = 15, INSIDE_SOL_ABS = 13 + bdl::Pos::UNDE
               AZIMUTH = 46, TILT = 47;
 } // namespace ug
 namespace cons { // construction record
-constexpr int ABSORPTANCE = 11, U_VALUE = 13, TERMS = 14, FIRST_TERM = 19;
+constexpr int ABSORPTANCE = 11, U_VALUE = 13, TERMS = 14, COMMON_RATIO = 15, FIRST_TERM = 19;
 } // namespace cons
 namespace gt { // glass-type block
 constexpr int SHADING_COEF = 11, PANES = 42, GAPS = 48, EMISS_BACK = 57, EMISS_FRONT = 62, NORMAL_TRANS = 125,
@@ -226,6 +227,26 @@ std::optional<Schedule> Translator::schedule(std::int32_t ordinal, const std::st
     return s;
 }
 
+// The series end where their terms have come to decay by the common ratio;
+// the terms beyond follow it, until they no longer count.
+void extendByCommonRatio(ResponseFactors& rf, double ratio)
+{
+    if (!(ratio > 0 && ratio < 1) || rf.x.empty())
+        return;
+    double scale = 0;
+    for (double y : rf.y)
+        scale += y;
+    const double tolerance = 1e-9 * std::abs(scale);
+    while (rf.x.size() < 5000) {
+        const double x = rf.x.back() * ratio, y = rf.y.back() * ratio, z = rf.z.back() * ratio;
+        if (std::max({std::abs(x), std::abs(y), std::abs(z)}) < tolerance)
+            break;
+        rf.x.push_back(x);
+        rf.y.push_back(y);
+        rf.z.push_back(z);
+    }
+}
+
 std::optional<Construction> Translator::construction(std::int32_t offset, const std::string& user)
 {
     const auto v = itemAt(stdfile::kConstructions2, offset);
@@ -247,6 +268,7 @@ std::optional<Construction> Translator::construction(std::int32_t offset, const 
         rf.y.push_back(real(*v, cons::FIRST_TERM + 3 * j + 1) * kUValue);
         rf.z.push_back(real(*v, cons::FIRST_TERM + 3 * j + 2) * kUValue);
     }
+    extendByCommonRatio(rf, real(*v, cons::COMMON_RATIO));
     c.responseFactors = std::move(rf);
     return c;
 }

@@ -2,6 +2,8 @@
 // from the layouts gives the same model, and the same annual loads, as the
 // in-memory test case; what the engine cannot simulate, or the file lacks,
 // is named.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -130,6 +132,46 @@ TEST(StdBuilding, FloorOnTheGroundTakesTheYearsMeanAir)
     const SpaceResults ref = simulateLoads(expected, weather).spaces[0];
     EXPECT_NEAR(ours.annualHeating, ref.annualHeating, 0.002 * ref.annualHeating);
     EXPECT_NEAR(ours.annualCooling, ref.annualCooling, 0.002 * ref.annualCooling);
+}
+
+// The processor ends a series once its terms decay by the common ratio; the
+// engine carries it on by that ratio.
+TEST(StdBuilding, SeriesGoOnByTheCommonRatio)
+{
+    const Building b = bestest::bestestCase(true, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& c = p.sections[5].second; // the first construction: the heavy wall
+    const int m = c[13];
+    ASSERT_GT(m, 40);
+    const int kept = 8;
+    auto term = [&](int j, int k) { return std::bit_cast<float>(c[std::size_t(18 + 3 * j + k)]); };
+    const float ratio = term(kept - 1, 1) / term(kept - 2, 1);
+    c[8] = 3 * kept + 18, c[13] = kept, c[14] = testing::realWord(ratio);
+    c.resize(std::size_t(3 * kept + 18));
+    const auto others = Words(p.sections[4].second.begin() + 3 * m + 18, p.sections[4].second.end());
+    c.insert(c.end(), others.begin(), others.end());
+    p.sections[4].second = c; // both sections alike
+    p.sections[4].first[1] = p.sections[5].first[1] = static_cast<std::int32_t>(c.size());
+    for (std::size_t k = 0; k < p.sections[12].second.size() / 144; ++k) // walls of the later records
+        if (p.sections[12].second[k * 144 + 21] > 1)
+            p.sections[12].second[k * 144 + 21] -= 3 * (m - kept);
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const ResponseFactors& rf = *t.building.spaces[0].surfaces[0].construction.responseFactors;
+    EXPECT_GT(int(rf.y.size()), kept);
+    // Each series sums to the wall's conductance; as written, they do not.
+    const double u = ConductionModel(b.spaces[0].surfaces[0].construction.layers).conductance();
+    double written[3] = {0, 0, 0}, all[3] = {0, 0, 0};
+    for (std::size_t j = 0; j < rf.x.size(); ++j) {
+        const double t[3] = {rf.x[j], rf.y[j], rf.z[j]};
+        for (int k = 0; k < 3; ++k) {
+            all[k] += t[k];
+            written[k] += j < std::size_t(kept) ? t[k] : 0.0;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(all[k], u, 0.005 * u) << "series " << k;
+    EXPECT_GT(std::max({std::abs(written[0] - u), std::abs(written[1] - u), std::abs(written[2] - u)}), 0.05 * u);
 }
 
 TEST(StdBuilding, FreeFloatingSpaceWithoutSystems)
