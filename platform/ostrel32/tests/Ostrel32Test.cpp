@@ -256,6 +256,8 @@ TEST(Ostrel32, RunsTheSimulationDataFile)
         OSTREL32_ABORTED);
     for (const auto& p : {files.loadsReport(), files.hourlyLoads(), files.packedWeather()})
         EXPECT_FALSE(std::filesystem::exists(p)) << p;
+    // The result reader finds no result of the stopped run.
+    EXPECT_NE(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 1101001, &value, 1, "600", nullptr), 1);
 
     // A design day, which this engine does not simulate: the run fails naming it.
     g_stopAtCall = -1;
