@@ -44,13 +44,7 @@ extern "C" int Ostrel32_RunSimulation(const char* projectDir, const char* engine
                 "       Read the building description (BDL) first: the processor writes that file."});
         return OSTREL32_FAILED;
     }
-    // The reader of the simulation data file is the next step of the
-    // engine; until it exists no run can complete, and none pretends to.
-    ostrel32::writeFailureListing(files, title,
-        {"ERROR: the simulation data file " + data.string() + " cannot be read by this engine yet:",
-            "       its reader is not built, so no loads were simulated and no results were written."});
     (void)engineDir;
-    (void)weatherFile;
     (void)option;
-    return OSTREL32_FAILED;
+    return ostrel32::runStdFile(files, weatherFile ? weatherFile : "", callback, title);
 }

@@ -6,6 +6,7 @@
 #include "common/AtomicFile.h"
 #include "engine/Loads.h"
 #include "engine/LoadsReports.h"
+#include "engine/StdBuilding.h"
 #include "engine/Weather.h"
 
 namespace ostrel32 {
@@ -116,6 +117,11 @@ int runBuilding(const Building& building, const RunRequest& request)
     }
     Listing listing(request.title);
     listLoads(listing, building, weather, results);
+    if (!request.notes.empty()) {
+        listing.reportPage("RUN NOTES", "");
+        for (const std::string& note : request.notes)
+            listing.line("NOTE: " + note);
+    }
     set.add(files.listing(), listing.text());
     std::string error;
     if (!set.commit(error)) {
@@ -123,6 +129,35 @@ int runBuilding(const Building& building, const RunRequest& request)
         return OSTREL32_FAILED;
     }
     return OSTREL32_COMPLETED;
+}
+
+int runStdFile(
+    const RunFiles& files, const std::string& weatherFile, Ostrel32ProgressCallback callback, const std::string& title)
+{
+    std::string error;
+    const auto bytes = stdfile::readFileBytes(files.simulationData().string(), error);
+    if (!bytes) {
+        writeFailureListing(files, title, {"ERROR: the simulation data file cannot be read: " + error});
+        return OSTREL32_FAILED;
+    }
+    StdTranslation model = buildingFromStd(stdfile::decodeStdFile(*bytes));
+    if (!model.ok()) {
+        std::vector<std::string> lines = {
+            "ERROR: the simulation data file " + files.simulationData().string() + " cannot be simulated:"};
+        lines.insert(lines.end(), model.problems.begin(), model.problems.end());
+        lines.push_back("No loads were simulated and no results were written.");
+        writeFailureListing(files, title, lines);
+        return OSTREL32_FAILED;
+    }
+    RunRequest request;
+    request.files = files;
+    std::string weather = weatherFile;
+    std::replace(weather.begin(), weather.end(), '\\', '/');
+    request.weatherFile = weather;
+    request.callback = callback;
+    request.notes = model.notes;
+    request.title = model.building.name.empty() ? title : model.building.name;
+    return runBuilding(model.building, request);
 }
 
 } // namespace ostrel32

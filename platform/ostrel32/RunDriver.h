@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Ostrel32.h"
 #include "engine/Building.h"
@@ -38,12 +39,20 @@ struct RunRequest
     Ostrel32ProgressCallback callback = nullptr;
     bool hourlyReports = true; // write the hourly loads file
     std::string title; // run title for the listing
+    std::vector<std::string> notes; // listed after the reports (what the run read but did not use)
 };
 
 // Simulates the building with the request's weather and writes the run's
 // result files and listing. Returns an Ostrel32Result; a failed or stopped
 // run writes only its listing, which says why.
 int runBuilding(const zefsim::engine::Building& building, const RunRequest& request);
+
+// Reads the run's simulation data file (.STD) through the file's one
+// decoder, turns it into the engine's building and runs it. A file that
+// cannot be read, or that holds what the engine cannot simulate, fails the
+// run with the listing naming every such item.
+int runStdFile(
+    const RunFiles& files, const std::string& weatherFile, Ostrel32ProgressCallback callback, const std::string& title);
 
 // Writes a listing holding only the given lines (a failed run).
 void writeFailureListing(const RunFiles& files, const std::string& title, const std::vector<std::string>& lines);

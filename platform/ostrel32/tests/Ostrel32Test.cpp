@@ -12,10 +12,12 @@
 #include "BestestCases.h"
 #include "Ostrel32.h"
 #include "RunDriver.h"
+#include "StdTestFile.h"
 #include "Tallex.h"
 #include "common/testing/TempDir.h"
 #include "engine/Loads.h"
 #include "engine/LoadsReports.h"
+#include "engine/StdBuilding.h"
 
 namespace ostrel32 {
 namespace {
@@ -189,12 +191,14 @@ TEST(Ostrel32, RunWithoutSimulationDataFails)
     std::string listing = readText(files.listing());
     EXPECT_NE(listing.find("office - base.STD does not exist"), std::string::npos) << listing;
 
-    // With the file present the run still fails, saying why.
+    // A file that is no simulation data fails the run, saying why.
     std::ofstream(files.simulationData()) << "data";
     EXPECT_EQ(
         Ostrel32_RunSimulation(dir.folder().c_str(), "", "office - base.inp", weather.c_str(), 1, recordingCallback),
         OSTREL32_FAILED);
-    EXPECT_NE(readText(files.listing()).find("cannot be read by this engine yet"), std::string::npos);
+    listing = readText(files.listing());
+    EXPECT_NE(listing.find("cannot be simulated"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("damaged"), std::string::npos) << listing;
     EXPECT_FALSE(std::filesystem::exists(files.loadsReport()));
 
     // A stop at the first callback.
@@ -204,6 +208,66 @@ TEST(Ostrel32, RunWithoutSimulationDataFails)
         Ostrel32_RunSimulation(dir.folder().c_str(), "", "office - base.inp", weather.c_str(), 1, recordingCallback),
         OSTREL32_ABORTED);
     EXPECT_EQ(RunFiles::fromArguments("C:\\proj\\", "a.inp").base.generic_string(), "C:/proj/a");
+}
+
+// The whole road from the simulation data file: the run reads it from the
+// project folder, and the result reader finds the loads of the building the
+// file describes; a file the engine cannot simulate, and a stop, leave no
+// results.
+TEST(Ostrel32, RunsTheSimulationDataFile)
+{
+    talvane::testing::TempDir dir("ostrel32");
+    const std::string weather = (dir.path() / "denver.epw").string();
+    std::filesystem::copy_file(kWeatherDir / "725650TYCST.epw", weather);
+    const RunFiles files = RunFiles::fromArguments(dir.folder(), "Case 600.inp");
+    const Building building = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    auto parts = zefsim::engine::testing::stdPartsOf(building, 2001);
+    auto write = [&](const zefsim::engine::testing::StdParts& p) {
+        const auto bytes = p.bytes();
+        std::ofstream(files.simulationData(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write(parts);
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    g_calls.clear();
+    g_stopAtCall = -1;
+    ASSERT_EQ(Ostrel32_RunSimulation(dir.folder().c_str(), "", "Case 600.inp", weather.c_str(), 1, recordingCallback),
+        OSTREL32_COMPLETED)
+        << readText(files.listing());
+    const auto model = buildingFromStd(stdfile::decodeStdFile(parts.bytes()));
+    ASSERT_TRUE(model.ok());
+    const SpaceResults s = simulateLoads(model.building, readEpw(weather)).spaces[0];
+    const std::string base = files.base.string();
+    float value = 0;
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 1101001, &value, 1, "600", nullptr), 1);
+    EXPECT_NEAR(value, s.annualHeating / 1e3, 0.5);
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 1101002, &value, 1, "600", nullptr), 1);
+    EXPECT_NEAR(value, s.annualCooling / 1e3, 0.5);
+    std::vector<float> hourly(8760);
+    ASSERT_EQ(TLX_GetSingleHourlyResult(TALVANE_NHRLIST_DIR, base.c_str(), 3, kSpaceKeyType, kHourlyAirTemperature,
+                  hourly.data(), 8760, "600", nullptr, nullptr),
+        8760);
+    EXPECT_NEAR(hourly[4000], s.airTemperature[4000], 1e-4);
+
+    // A stop during the loads: no result file is left.
+    g_calls.clear();
+    g_stopAtCall = 40;
+    EXPECT_EQ(Ostrel32_RunSimulation(dir.folder().c_str(), "", "Case 600.inp", weather.c_str(), 1, recordingCallback),
+        OSTREL32_ABORTED);
+    for (const auto& p : {files.loadsReport(), files.hourlyLoads(), files.packedWeather()})
+        EXPECT_FALSE(std::filesystem::exists(p)) << p;
+    // The result reader finds no result of the stopped run.
+    EXPECT_NE(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 1101001, &value, 1, "600", nullptr), 1);
+
+    // A design day, which this engine does not simulate: the run fails naming it.
+    g_stopAtCall = -1;
+    parts.header[21] = 1, parts.header[283] = 2;
+    write(parts);
+    EXPECT_EQ(
+        Ostrel32_RunSimulation(dir.folder().c_str(), "", "Case 600.inp", weather.c_str(), 1, nullptr), OSTREL32_FAILED);
+    const std::string listing = readText(files.listing());
+    EXPECT_NE(listing.find("DESIGN-DAY"), std::string::npos) << listing;
+    EXPECT_FALSE(std::filesystem::exists(files.loadsReport()));
 }
 
 } // namespace

@@ -19,6 +19,9 @@ struct Construction
 {
     std::string name;
     std::vector<Material> layers; // outside to inside
+    // Set: the construction conducts by these response factors (surface to
+    // surface) and its layers are not used.
+    std::optional<ResponseFactors> responseFactors;
 };
 
 // Uncoated glazing of identical panes with a gas gap between them.
@@ -66,7 +69,7 @@ struct Surface
     double tilt = 90; // outward normal from the zenith: 0 roof, 90 wall, 180 floor
     double azimuth = 180; // outward normal from north, clockwise
     Boundary boundary = Boundary::outdoors;
-    double boundaryTemperature = 10; // constantTemperature boundary, C
+    double boundaryTemperature = 10; // constantTemperature boundary, C; NaN: the year's mean outdoor air
     bool sunExposed = true; // outdoors: receives sun
     bool windExposed = true; // outdoors: forced convection from the wind
     double height = 3.0; // m above ground of the surface's centre (its windows take it too)

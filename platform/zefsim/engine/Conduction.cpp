@@ -88,11 +88,47 @@ ConductionModel::ConductionModel(const std::vector<Material>& layers, double tim
     }
 }
 
+ConductionModel::ConductionModel(const ResponseFactors& factors) : factors_(factors), useFactors_(true)
+{
+    const std::size_t n = factors.x.size();
+    if (n == 0 || factors.y.size() != n || factors.z.size() != n)
+        throw std::invalid_argument("response factors must be three series of one length");
+    for (std::size_t j = 0; j < n; ++j)
+        if (!std::isfinite(factors.x[j]) || !std::isfinite(factors.y[j]) || !std::isfinite(factors.z[j]))
+            throw std::invalid_argument("response factors must be finite");
+    for (double y : factors.y)
+        conductance_ += y;
+    if (!(conductance_ > 0))
+        throw std::invalid_argument("response factors must conduct heat");
+}
+
+// With response factors: the flux of the coming hour's end from the surface
+// temperatures of that end (term 0) and of the hours before (state.outside,
+// state.inside one hour back, then pairs in state.nodes).
+namespace {
+double pastSum(const std::vector<double>& a, const std::vector<double>& b, const ConductionModel::State& state)
+{
+    double q = 0;
+    if (a.size() > 1)
+        q += a[1] * state.outside - b[1] * state.inside;
+    for (std::size_t j = 2; j < a.size(); ++j)
+        q += a[j] * state.nodes[2 * (j - 2)] - b[j] * state.nodes[2 * (j - 2) + 1];
+    return q;
+}
+} // namespace
+
 ConductionModel::State ConductionModel::steadyState(double outside, double inside) const
 {
     State s;
     s.outside = outside;
     s.inside = inside;
+    if (useFactors_) {
+        for (std::size_t j = 2; j < factors_.x.size(); ++j) {
+            s.nodes.push_back(outside);
+            s.nodes.push_back(inside);
+        }
+        return s;
+    }
     double total = 0;
     for (double k : link_)
         total += 1.0 / k;
@@ -114,6 +150,12 @@ std::vector<double> ConductionModel::history(const State& state) const
 
 void ConductionModel::fluxes(const State& state, Flux& fromOutside, Flux& toInside) const
 {
+    if (useFactors_) {
+        const ResponseFactors& f = factors_;
+        fromOutside = {f.x[0], -f.y[0], pastSum(f.x, f.y, state)};
+        toInside = {f.y[0], -f.z[0], pastSum(f.y, f.z, state)};
+        return;
+    }
     std::size_t n = state.nodes.size();
     double c0 = capacity_.front(), cN = capacity_.back();
     double k0 = link_.front(), kN = link_.back();
@@ -134,6 +176,19 @@ void ConductionModel::fluxes(const State& state, Flux& fromOutside, Flux& toInsi
 
 void ConductionModel::advance(State& state, double outside, double inside) const
 {
+    if (useFactors_) {
+        Flux in, out;
+        fluxes(state, in, out);
+        state.stored += (in.at(outside, inside) - out.at(outside, inside)) * 3600.0;
+        if (!state.nodes.empty()) {
+            std::copy_backward(state.nodes.begin(), state.nodes.end() - 2, state.nodes.end());
+            state.nodes[0] = state.outside;
+            state.nodes[1] = state.inside;
+        }
+        state.outside = outside;
+        state.inside = inside;
+        return;
+    }
     if (!state.nodes.empty()) {
         std::vector<double> y = history(state);
         for (std::size_t i = 0; i < y.size(); ++i)
@@ -146,6 +201,8 @@ void ConductionModel::advance(State& state, double outside, double inside) const
 
 double ConductionModel::storedHeat(const State& state) const
 {
+    if (useFactors_)
+        return state.stored;
     double q = capacity_.front() * state.outside + capacity_.back() * state.inside;
     for (std::size_t i = 0; i < state.nodes.size(); ++i)
         q += capacity_[i + 1] * state.nodes[i];

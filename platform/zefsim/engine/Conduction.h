@@ -34,6 +34,15 @@ struct Material
     double resistance = 0; // m2 K/W, for layers without mass
 };
 
+// A construction's conduction response factors (Mitalas and Stephenson): the
+// fluxes at the outside face (x), through (y) and at the inside face (z),
+// W/(m2 K), answering a one-hour triangular pulse of surface temperature,
+// term j for the pulse j hours earlier (j = 0 first).
+struct ResponseFactors
+{
+    std::vector<double> x, y, z;
+};
+
 class ConductionModel
 {
 public:
@@ -41,6 +50,7 @@ public:
     {
         std::vector<double> nodes; // inner node temperatures, C
         double outside = 0, inside = 0; // surface temperatures at the end of the last step
+        double stored = 0; // response factors: heat taken in since the steady start, J/m2
     };
     // The end-of-step flux as a linear function of the end-of-step surface
     // temperatures: q = coefOutside x To + coefInside x Ti + constant.
@@ -54,6 +64,10 @@ public:
     // Layers from outside to inside. Throws std::invalid_argument for a
     // layer without thickness and resistance, or negative properties.
     explicit ConductionModel(const std::vector<Material>& layers, double timeStep = 3600.0);
+    // From response factors of one-hour pulses: the state keeps the surface
+    // temperatures of the earlier hours. Throws std::invalid_argument when
+    // the series are empty, of unequal length or not finite.
+    explicit ConductionModel(const ResponseFactors& factors);
 
     // Surface-to-surface steady conductance (W/m2 K).
     double conductance() const { return conductance_; }
@@ -77,6 +91,8 @@ private:
     std::vector<double> capacity_; // J/(m2 K), every node (surfaces included)
     std::vector<double> link_; // W/(m2 K), between node j and j + 1
     Matrix phi_, gammaStart_, gammaEnd_; // state propagation, inputs (To, Ti) at start and end
+    ResponseFactors factors_; // set: the model runs on response factors
+    bool useFactors_ = false;
 };
 
 } // namespace zefsim::engine

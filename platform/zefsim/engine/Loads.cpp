@@ -53,6 +53,7 @@ struct SurfaceRun
     double netArea = 0; // without its windows
     double skyView = 0, groundView = 0;
     double outsideTemperature = 20, insideTemperature = 20;
+    double boundaryTemperature = 0; // constantTemperature boundary, C
     ConductionModel::Flux fromOutside, toInside;
     bool floor = false, ceiling = false;
 };
@@ -105,12 +106,20 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
         if (s.area <= 0)
             fail("surface \"" + s.name + "\" has no area");
         try {
-            run.conduction = ConductionModel(s.construction.layers);
+            run.conduction = s.construction.responseFactors ? ConductionModel(*s.construction.responseFactors)
+                                                            : ConductionModel(s.construction.layers);
         } catch (const std::invalid_argument& e) {
             fail("surface \"" + s.name + "\", construction \"" + s.construction.name + "\": " + e.what());
         }
         run.normal = surfaceNormal(s.tilt, s.azimuth);
         run.netArea = s.area;
+        run.boundaryTemperature = s.boundaryTemperature;
+        if (std::isnan(s.boundaryTemperature)) { // the ground: the year's mean outdoor air
+            double sum = 0;
+            for (const WeatherHour& h : weather.hours)
+                sum += h.dryBulb;
+            run.boundaryTemperature = weather.hours.empty() ? 10.0 : sum / double(weather.hours.size());
+        }
         double c = std::cos(s.tilt * kDegree);
         // Sky and ground views; a part (1 - beta) of the sky view sees air (Walton 1983).
         double sky = 0.5 * (1 + c), beta = std::sqrt(sky);
@@ -313,7 +322,7 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
         std::size_t ro = 2 * i, ri = 2 * i + 1;
         if (sf.boundary == Boundary::constantTemperature) {
             a(ro, ro) = 1.0;
-            b[ro] = sf.boundaryTemperature;
+            b[ro] = s.boundaryTemperature;
         } else {
             // Outside face: (hc + hs + hg) (Tair,sky,ground - To) + sun = conduction in.
             double hc = 4.0 + (sf.windExposed ? 4.0 * localWind(wind, sf.height, building_) : 0.0);

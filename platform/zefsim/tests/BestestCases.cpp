@@ -38,7 +38,7 @@ Surface surface(const char* name, const Construction& c, double area, double til
 Building bestestCase(bool highMass, bool freeFloat, Edition edition)
 {
     const bool y2020 = edition == Edition::y2020;
-    Construction wall{"wall", {}}, roof{"roof", {}}, floor{"floor", {}};
+    Construction wall{"wall", {}, {}}, roof{"roof", {}, {}}, floor{"floor", {}, {}};
     if (highMass) {
         wall.layers = {layer("wood siding", 0.009, 0.14, 530, 900), layer("foam insulation", 0.0615, 0.040, 10, 1400),
             layer("concrete block", 0.100, 0.51, 1400, 1000)};

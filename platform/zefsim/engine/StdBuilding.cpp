@@ -1,0 +1,594 @@
+#include "StdBuilding.h"
+
+#include "bdl/BDLKeys.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <optional>
+
+namespace zefsim::engine {
+
+using stdfile::Section;
+using stdfile::WordView;
+
+namespace {
+
+// Internal English units to SI.
+constexpr double kFoot = 0.3048, kSquareFoot = kFoot * kFoot, kCubicFoot = kSquareFoot * kFoot;
+constexpr double kBtuPerHour = 0.29307107; // W
+constexpr double kUValue = 5.678263; // W/(m2 K) per Btu/(h ft2 F)
+double celsius(double fahrenheit) { return (fahrenheit - 32.0) / 1.8; }
+double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+
+float real(const WordView& v, int word) { return std::bit_cast<float>(v.word(word)); }
+
+// Words of the item records (1-based). A component's value k stands at the
+// record's first value word + k - 1; value positions come from the keyword
+// file (bdl::Pos), code numbers from its lists (bdl::Code).
+namespace sp { // space record: values from word 16
+namespace P = bdl::Pos::SPACE;
+constexpr int v(int position) { return 15 + position; }
+constexpr int Z = v(P::Z), AREA = v(P::AREA), VOLUME = v(P::VOLUME), PEOPLE_SCHEDULE = v(P::PEOPLE_SCHEDULE),
+              AREA_PER_PERSON = v(P::AREA_PERSON), PEOPLE_SENSIBLE = v(P::PEOPLE_HG_SENS),
+              LIGHTING_SCHEDULE = v(P::LIGHTING_SCHEDUL), TASK_SCHEDULE = v(P::TASK_LIGHT_SCH),
+              SOURCE_POWER = v(P::SOURCE_POWER), SOURCE_SCHEDULE = v(P::SOURCE_SCHEDULE),
+              SOURCE_SENSIBLE = v(P::SOURCE_SENSIBLE), INF_METHOD = v(P::INF_METHOD),
+              INF_FLOW_AREA = v(P::INF_FLOW_AREA), INF_SCHEDULE = v(P::INF_SCHEDULE),
+              AIR_CHANGES = v(P::AIR_CHANGES_HR), LIGHTING_KW = v(P::LIGHTING_KW), TASK_KW = v(P::TASK_LIGHTING_KW),
+              EQUIPMENT_KW = v(P::EQUIPMENT_KW), EQUIP_SCHEDULE = v(P::EQUIP_SCHEDULE),
+              EQUIP_SENSIBLE = v(P::EQUIP_SENSIBLE), MULTIPLIER = v(P::MULTIPLIER),
+              FLOOR_MULTIPLIER = v(P::FLOOR_MULTIPLIER);
+constexpr int kInfAirChange = bdl::Code::INF_METHOD_AIR_CHANGE;
+} // namespace sp
+namespace ew { // exterior-wall record: values from word 22
+namespace P = bdl::Pos::EXTERIOR_WALL;
+constexpr int v(int position) { return 21 + position; }
+constexpr int FIRST_WINDOW = 12, WINDOWS = 13, DOORS = 15, SURFACE_CLASS = 21;
+constexpr int CONSTRUCTION = v(P::CONSTRUCTION), OUTSIDE_EMISS = v(P::OUTSIDE_EMISS),
+              INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), MULTIPLIER = v(P::MULTIPLIER), Z = v(P::Z), HEIGHT = v(P::HEIGHT);
+constexpr int GROSS_AREA = 99, TILT = 139, AZIMUTH = 140; // radians; azimuth with the building's
+} // namespace ew
+namespace win { // window record: values from word 13
+namespace P = bdl::Pos::WINDOW;
+constexpr int v(int position) { return 12 + position; }
+constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), MULTIPLIER = v(P::MULTIPLIER),
+              GLASS_TYPE_SW = v(P::GLASS_TYPE_SW), STRUCTURE = v(P::STRUCTURE), GLASS_AREA = 120;
+constexpr int kShadingFirst = v(P::OVERHANG_A), kShadingLast = v(P::RIGHT_FIN_D); // overhang and fins
+} // namespace win
+namespace ug { // underground-surface record: values from word 14, the construction's offset in word 15
+constexpr int AREA = 14, CONSTRUCTION = 15, INSIDE_SOL_ABS = 13 + bdl::Pos::UNDERGROUND_WALL::INSIDE_SOL_ABS,
+              AZIMUTH = 46, TILT = 47;
+} // namespace ug
+namespace cons { // construction record
+constexpr int ABSORPTANCE = 11, U_VALUE = 13, TERMS = 14, COMMON_RATIO = 15, FIRST_TERM = 19;
+} // namespace cons
+namespace gt { // glass-type block
+constexpr int SHADING_COEF = 11, PANES = 42, GAPS = 48, EMISS_BACK = 57, EMISS_FRONT = 62, NORMAL_TRANS = 125,
+              PANE_NORMAL_ABS = 119;
+} // namespace gt
+// SYSTEMS: zone block values from position 6 at word 16; the system block.
+namespace zone {
+namespace P = bdl::Pos::ZONE;
+constexpr int v(int position) { return position + 10; }
+constexpr int DESIGN_COOL_T = v(P::DESIGN_COOL_T), DESIGN_HEAT_T = v(P::DESIGN_HEAT_T),
+              COOL_TEMP_SCH = v(P::COOL_TEMP_SCH), HEAT_TEMP_SCH = v(P::HEAT_TEMP_SCH), SPACE = v(P::SPACE);
+} // namespace zone
+namespace sys {
+constexpr int ZONES = 9, TYPE = 21;
+// SUM: the ideal system that meets the zone's thermostat.
+constexpr int kSum = bdl::Code::SYSTEM_TYPE_SUM;
+} // namespace sys
+
+class Translator
+{
+public:
+    explicit Translator(const stdfile::StdFile& f) : file_(f), loads_(f.loads) { }
+    StdTranslation run();
+
+private:
+    const Section& section(int k) const { return loads_.sections[static_cast<std::size_t>(k)]; }
+    // The item of a fixed-length section at a 1-based (or 0-based) word offset.
+    std::optional<WordView> itemAt(int k, std::int32_t offset, bool zeroBased = false) const;
+    void problem(std::string line) { out_.problems.push_back(std::move(line)); }
+    void header();
+    void schedules();
+    std::optional<Schedule> schedule(std::int32_t ordinal, const std::string& user, bool temperature);
+    std::optional<Construction> construction(std::int32_t offset, const std::string& user);
+    std::optional<GlassType> glass(std::int32_t offset, const std::string& user);
+    void space(const WordView& v, std::size_t ordinal);
+    void exteriorWall(const WordView& v, Space& space, double spaceZ);
+    void underground(const WordView& v, Space& space);
+    void gains(const WordView& v, Space& space);
+    void thermostats();
+    void unsupported();
+
+    const stdfile::StdFile& file_;
+    const stdfile::LoadsData& loads_;
+    StdTranslation out_;
+    struct ScheduleEntry
+    {
+        std::string name;
+        std::optional<Schedule> days; // none: it changes within the year
+    };
+    std::vector<ScheduleEntry> schedules_;
+};
+
+std::optional<WordView> Translator::itemAt(int k, std::int32_t offset, bool zeroBased) const
+{
+    const Section& s = section(k);
+    const std::size_t at = static_cast<std::size_t>(offset) - (zeroBased ? 0 : 1);
+    if (!zeroBased && offset < 1)
+        return std::nullopt;
+    for (std::size_t i = 0; i < s.items.size(); ++i)
+        if (s.items[i].offset == at)
+            return s.item(i);
+    return std::nullopt;
+}
+
+void Translator::header()
+{
+    const WordView& h = loads_.header.view;
+    if (h.word(stdfile::loadsheader::LDSTYP.word) == 3)
+        problem("ERROR: the simulation data are a library run (LIBRARY-INPUT LOADS): there is nothing to simulate.");
+    const int designDays = h.word(stdfile::loadsheader::NDESDY.word);
+    if (designDays > 0)
+        problem("ERROR: DESIGN-DAY: " + std::to_string(designDays) +
+            " design day(s) given; this engine simulates run periods only. Remove the DESIGN-DAY commands.");
+    const int periods = h.word(stdfile::loadsheader::NRP.word) - designDays;
+    if (periods != 1) {
+        problem("ERROR: RUN-PERIOD: " + std::to_string(std::max(periods, 0)) +
+            " run period(s) given; this engine simulates exactly one, a whole calendar year.");
+        return;
+    }
+    const int slot = stdfile::loadsheader::RunPeriods.word + designDays * stdfile::kRunPeriodWords;
+    const int m1 = h.word(slot), d1 = h.word(slot + 1), y1 = h.word(slot + 2), m2 = h.word(slot + 3),
+              d2 = h.word(slot + 4), y2 = h.word(slot + 5);
+    if (m1 != 1 || d1 != 1 || m2 != 12 || d2 != 31 || y1 != y2 || y1 < 1901 || y1 > 2099)
+        problem("ERROR: RUN-PERIOD " + std::to_string(m1) + "/" + std::to_string(d1) + "/" + std::to_string(y1) +
+            " THRU " + std::to_string(m2) + "/" + std::to_string(d2) + "/" + std::to_string(y2) +
+            ": this engine simulates whole calendar years only (JAN 1 THRU DEC 31 of one year).");
+    out_.building.year = y1;
+    for (int set = 0; set < stdfile::kHolidaySets; ++set) {
+        const int count = h.word(stdfile::loadsheader::HolidayDayCounts.word + set);
+        const int kind = h.word(stdfile::loadsheader::HolidayKinds.word + set);
+        if (count > 0 || kind == 2)
+            problem("ERROR: HOLIDAYS: holidays are not simulated by this engine; give HOLIDAYS TYPE = NONE.");
+    }
+}
+
+void Translator::schedules()
+{
+    const Section& days = section(stdfile::kDayData);
+    const stdfile::ScheduleData data = stdfile::splitSchedules(section(stdfile::kScheduleData));
+    const std::size_t dayWords = days.data.size();
+    auto dayAt = [&](std::int32_t offset) -> std::optional<std::array<double, 24>> {
+        if (offset < 0 || std::size_t(offset) + 24 > dayWords || days.empty())
+            return std::nullopt;
+        std::array<double, 24> d{};
+        for (int h = 0; h < 24; ++h)
+            d[std::size_t(h)] = std::bit_cast<float>(days.data[std::size_t(offset + h)]);
+        return d;
+    };
+    std::size_t range = 0;
+    for (const WordView& head : data.headers) {
+        ScheduleEntry e;
+        e.name = head.text(stdfile::scheduleheader::Name);
+        const int n = head.i(stdfile::scheduleheader::Ranges);
+        Schedule s;
+        bool sound = n >= 1, changes = false;
+        for (int r = 0; r < n && sound; ++r, ++range) {
+            if (range >= data.ranges.size()) {
+                sound = false;
+                break;
+            }
+            const WordView& rr = data.ranges[range];
+            for (int kind = 0; kind < 8; ++kind) {
+                const auto d = dayAt(rr.i(stdfile::schedulerange::DayOffsets, kind));
+                if (!d) {
+                    sound = false;
+                    break;
+                }
+                if (r == 0)
+                    s.days[std::size_t(kind)] = *d;
+                else if (s.days[std::size_t(kind)] != *d)
+                    changes = true;
+            }
+        }
+        if (!sound)
+            problem("ERROR: SCHEDULE " + e.name + ": its THRU ranges or day schedules are missing from the data.");
+        else if (!changes)
+            e.days = s;
+        schedules_.push_back(std::move(e));
+    }
+}
+
+std::optional<Schedule> Translator::schedule(std::int32_t ordinal, const std::string& user, bool temperature)
+{
+    if (ordinal < 1 || std::size_t(ordinal) > schedules_.size()) {
+        problem("ERROR: " + user + " names schedule " + std::to_string(ordinal) + ", which the data do not hold.");
+        return std::nullopt;
+    }
+    const ScheduleEntry& e = schedules_[std::size_t(ordinal - 1)];
+    if (!e.days) {
+        problem("ERROR: SCHEDULE " + e.name + " (" + user +
+            ") changes its week within the year; this engine simulates schedules with one week for the whole "
+            "year.");
+        return std::nullopt;
+    }
+    Schedule s = *e.days;
+    if (temperature)
+        for (auto& day : s.days)
+            for (double& v : day)
+                v = celsius(v);
+    return s;
+}
+
+// The series end where their terms have come to decay by the common ratio;
+// the terms beyond follow it, until they no longer count.
+void extendByCommonRatio(ResponseFactors& rf, double ratio)
+{
+    if (!(ratio > 0 && ratio < 1) || rf.x.empty())
+        return;
+    double scale = 0;
+    for (double y : rf.y)
+        scale += y;
+    const double tolerance = 1e-9 * std::abs(scale);
+    while (rf.x.size() < 5000) {
+        const double x = rf.x.back() * ratio, y = rf.y.back() * ratio, z = rf.z.back() * ratio;
+        if (std::max({std::abs(x), std::abs(y), std::abs(z)}) < tolerance)
+            break;
+        rf.x.push_back(x);
+        rf.y.push_back(y);
+        rf.z.push_back(z);
+    }
+}
+
+std::optional<Construction> Translator::construction(std::int32_t offset, const std::string& user)
+{
+    const auto v = itemAt(stdfile::kConstructions2, offset);
+    if (!v) {
+        problem("ERROR: " + user + ": its CONSTRUCTION is missing from the constructions data.");
+        return std::nullopt;
+    }
+    Construction c;
+    c.name = v->text(stdfile::construction::Name);
+    const int terms = v->word(cons::TERMS);
+    if (v->words().size() <= 14 || terms < 1 || cons::FIRST_TERM - 1 + 3 * terms > int(v->words().size())) {
+        problem("ERROR: CONSTRUCTION " + c.name + " (" + user +
+            ") has no response factors (a U-VALUE construction): this engine needs its LAYERS.");
+        return std::nullopt;
+    }
+    ResponseFactors rf;
+    for (int j = 0; j < terms; ++j) {
+        rf.x.push_back(real(*v, cons::FIRST_TERM + 3 * j) * kUValue);
+        rf.y.push_back(real(*v, cons::FIRST_TERM + 3 * j + 1) * kUValue);
+        rf.z.push_back(real(*v, cons::FIRST_TERM + 3 * j + 2) * kUValue);
+    }
+    extendByCommonRatio(rf, real(*v, cons::COMMON_RATIO));
+    c.responseFactors = std::move(rf);
+    return c;
+}
+
+// Identical panes whose normal-incidence transmittance and front-pane
+// absorptance in the glazing are given: one pane's transmittance and
+// reflectance (both faces alike), from the multiple reflections between
+// the panes.
+GlassType paneFromSystem(GlassType g, double transmittance, double frontAbsorptance)
+{
+    if (g.panes == 1) {
+        g.solarTransmittance = transmittance;
+        g.solarReflectance = std::max(0.0, 1.0 - transmittance - frontAbsorptance);
+        return g;
+    }
+    // Two panes: T = t^2 / (1 - r^2), A1 = a (1 + t r / (1 - r^2)), a = 1 - t - r.
+    double lo = 0.0, hi = 0.5;
+    for (int i = 0; i < 60; ++i) {
+        const double r = 0.5 * (lo + hi), t = std::sqrt(transmittance * (1 - r * r)), a = 1 - t - r;
+        const double a1 = a * (1 + t * r / (1 - r * r));
+        (a1 > frontAbsorptance ? lo : hi) = r; // more reflectance, less absorptance
+    }
+    g.solarReflectance = 0.5 * (lo + hi);
+    g.solarTransmittance = std::sqrt(transmittance * (1 - g.solarReflectance * g.solarReflectance));
+    return g;
+}
+
+std::optional<GlassType> Translator::glass(std::int32_t offset, const std::string& user)
+{
+    const auto v = itemAt(stdfile::kGlassTypes, offset, true);
+    if (!v) {
+        problem("ERROR: " + user + ": its GLASS-TYPE is missing from the glass data.");
+        return std::nullopt;
+    }
+    GlassType g;
+    g.name = v->text(stdfile::glasstype::Name);
+    g.panes = v->word(gt::PANES);
+    if (g.panes == 0) {
+        problem("ERROR: GLASS-TYPE " + g.name + " (" + user +
+            ") is described by a shading coefficient only: this engine needs a glass of the glass library "
+            "(GLASS-TYPE-CODE).");
+        return std::nullopt;
+    }
+    if (g.panes != 1 && g.panes != 2) {
+        problem("ERROR: GLASS-TYPE " + g.name + " (" + user + ") has " + std::to_string(g.panes) +
+            " panes: this engine simulates glazing of 1 or 2 panes.");
+        return std::nullopt;
+    }
+    g = paneFromSystem(g, real(*v, gt::NORMAL_TRANS), real(*v, gt::PANE_NORMAL_ABS));
+    if (g.panes == 2 && real(*v, gt::GAPS) > 0)
+        g.gapWidth = real(*v, gt::GAPS) / 1000.0; // mm
+    if (real(*v, gt::EMISS_FRONT) > 0)
+        g.emissivity = real(*v, gt::EMISS_FRONT);
+    return g;
+}
+
+void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
+{
+    Surface s;
+    s.name = v.text(stdfile::exteriorwall::Name);
+    const std::string user = "EXTERIOR-WALL " + s.name;
+    if (v.word(ew::SURFACE_CLASS) >= 3) {
+        problem("ERROR: " + user + " is a Trombe wall: not simulated by this engine.");
+        return;
+    }
+    if (v.word(ew::DOORS) > 0)
+        problem("ERROR: " + user + " has doors: doors are not simulated by this engine yet.");
+    if (std::abs(real(v, ew::MULTIPLIER) - 1.0f) > 1e-6f && real(v, ew::MULTIPLIER) != 0)
+        problem("ERROR: " + user + " has a MULTIPLIER: surface multipliers are not simulated by this engine.");
+    const auto c = construction(v.word(ew::CONSTRUCTION), user);
+    if (!c)
+        return;
+    s.construction = *c;
+    const auto cv = itemAt(stdfile::kConstructions2, v.word(ew::CONSTRUCTION));
+    s.outsideAbsorptance = real(*cv, cons::ABSORPTANCE);
+    s.insideAbsorptance = real(v, ew::INSIDE_SOL_ABS);
+    s.outsideEmissivity = real(v, ew::OUTSIDE_EMISS);
+    s.area = real(v, ew::GROSS_AREA) * kSquareFoot;
+    s.tilt = degrees(real(v, ew::TILT));
+    s.azimuth = std::fmod(degrees(real(v, ew::AZIMUTH)) + 360.0, 360.0);
+    s.height = (spaceZ + real(v, ew::Z) + 0.5 * real(v, ew::HEIGHT) * std::sin(real(v, ew::TILT))) * kFoot;
+    if (s.height < 0)
+        s.height = 0;
+    // A surface facing the ground from above it (an exposed floor) is shaded
+    // by the building and sheltered from the wind.
+    if (s.tilt > 179.0) {
+        s.sunExposed = false;
+        s.windExposed = false;
+    }
+    const std::size_t wall = space.surfaces.size();
+    space.surfaces.push_back(std::move(s));
+    const int windows = v.word(ew::WINDOWS);
+    for (int k = 0; k < windows; ++k) {
+        const auto w = itemAt(stdfile::kWindows, v.word(ew::FIRST_WINDOW) + k * stdfile::kLWNDW);
+        if (!w) {
+            problem("ERROR: " + user + ": window " + std::to_string(k + 1) + " is missing from the windows data.");
+            continue;
+        }
+        Window win;
+        win.name = w->text(stdfile::window::Name);
+        const std::string wuser = "WINDOW " + win.name;
+        win.surface = wall;
+        bool shaded = false;
+        for (int word = win::kShadingFirst; word <= win::kShadingLast; ++word)
+            shaded = shaded || real(*w, word) != 0;
+        if (shaded)
+            problem("ERROR: " + wuser + " has an overhang or fins: shading devices are not simulated by this engine.");
+        if (real(*w, win::FRAME_WIDTH) > 0)
+            problem("ERROR: " + wuser + " has a FRAME-WIDTH: frames are not simulated by this engine.");
+        if (w->word(win::GLASS_TYPE_SW) != 0)
+            problem("ERROR: " + wuser + " has switchable glazing (GLASS-TYPE-SW): not simulated by this engine.");
+        if (w->word(win::STRUCTURE) != 0)
+            problem("ERROR: " + wuser + " is given by window layers (STRUCTURE): not simulated by this engine.");
+        const double multiplier = real(*w, win::MULTIPLIER) > 0 ? real(*w, win::MULTIPLIER) : 1.0;
+        win.area = real(*w, win::GLASS_AREA) * kSquareFoot * multiplier;
+        if (const auto g = glass(w->word(win::GLASS_TYPE), wuser))
+            win.glass = *g;
+        space.windows.push_back(std::move(win));
+    }
+}
+
+void Translator::underground(const WordView& v, Space& space)
+{
+    Surface s;
+    s.name = v.text(stdfile::underground::Name);
+    const std::string user = "UNDERGROUND surface " + s.name;
+    const auto c = construction(v.word(ug::CONSTRUCTION), user);
+    if (!c)
+        return;
+    s.construction = *c;
+    s.insideAbsorptance = real(v, ug::INSIDE_SOL_ABS);
+    s.area = real(v, ug::AREA) * kSquareFoot;
+    s.tilt = degrees(real(v, ug::TILT));
+    s.azimuth = std::fmod(degrees(real(v, ug::AZIMUTH)) + 360.0, 360.0);
+    s.boundary = Boundary::constantTemperature;
+    s.boundaryTemperature = std::numeric_limits<double>::quiet_NaN();
+    s.sunExposed = false;
+    s.windExposed = false;
+    s.height = 0;
+    space.surfaces.push_back(std::move(s));
+}
+
+void Translator::gains(const WordView& v, Space& space)
+{
+    const std::string user = "SPACE " + space.name;
+    auto add = [&](const std::string& name, double watts, std::int32_t scheduleOrdinal) {
+        if (!(watts > 0))
+            return;
+        if (scheduleOrdinal == 0) {
+            problem("ERROR: " + user + ": its " + name + " have no schedule.");
+            return;
+        }
+        InternalGain g;
+        g.name = name;
+        g.power = watts;
+        if (auto s = schedule(scheduleOrdinal, user + " " + name, false))
+            g.schedule = *s;
+        space.gains.push_back(std::move(g));
+    };
+    const double areaPerPerson = real(v, sp::AREA_PER_PERSON);
+    if (areaPerPerson > 0)
+        add("people", space.floorArea / (areaPerPerson * kSquareFoot) * real(v, sp::PEOPLE_SENSIBLE) * kBtuPerHour,
+            v.word(sp::PEOPLE_SCHEDULE));
+    double lighting = 0;
+    for (int k = 0; k < 5; ++k)
+        lighting += std::max(0.0f, real(v, sp::LIGHTING_KW + k)) * 1000.0;
+    add("lights", lighting, v.word(sp::LIGHTING_SCHEDULE));
+    add("task lights", std::max(0.0f, real(v, sp::TASK_KW)) * 1000.0, v.word(sp::TASK_SCHEDULE));
+    for (int k = 0; k < 5; ++k)
+        add("equipment " + std::to_string(k + 1),
+            std::max(0.0f, real(v, sp::EQUIPMENT_KW + k)) * real(v, sp::EQUIP_SENSIBLE + k) * 1000.0,
+            v.word(sp::EQUIP_SCHEDULE + k));
+    add("source", std::max(0.0f, real(v, sp::SOURCE_POWER)) * real(v, sp::SOURCE_SENSIBLE) * kBtuPerHour,
+        v.word(sp::SOURCE_SCHEDULE));
+    if (real(v, sp::PEOPLE_SENSIBLE) > 0 && areaPerPerson > 0)
+        out_.notes.push_back(user + ": the latent heat of people and equipment is not simulated (sensible only).");
+}
+
+void Translator::space(const WordView& v, std::size_t ordinal)
+{
+    Space s;
+    s.name = v.text(stdfile::space::Name);
+    if (s.name.empty())
+        s.name = "SPACE " + std::to_string(ordinal);
+    const std::string user = "SPACE " + s.name;
+    s.floorArea = real(v, sp::AREA) * kSquareFoot;
+    s.volume = real(v, sp::VOLUME) * kCubicFoot;
+    if (!(s.floorArea > 0) || !(s.volume > 0))
+        problem("ERROR: " + user + " has no AREA or VOLUME in the simulation data.");
+    const float multiplier = real(v, sp::MULTIPLIER), floorMultiplier = real(v, sp::FLOOR_MULTIPLIER);
+    if ((multiplier != 0 && multiplier != 1) || (floorMultiplier != 0 && floorMultiplier != 1))
+        problem("ERROR: " + user + " has a MULTIPLIER: space multipliers are not simulated by this engine.");
+    if (v.i(stdfile::space::InteriorWallPointers) > 0)
+        problem("ERROR: " + user + " has interior walls: not simulated by this engine yet.");
+    const double spaceZ = real(v, sp::Z);
+    const int walls = v.i(stdfile::space::ExteriorWalls);
+    for (int k = 0; k < walls; ++k) {
+        const auto w = itemAt(stdfile::kExteriorWalls, v.i(stdfile::space::FirstExteriorWall) + k * stdfile::kLEW);
+        if (!w)
+            problem("ERROR: " + user + ": exterior wall " + std::to_string(k + 1) + " is missing from the walls data.");
+        else
+            exteriorWall(*w, s, spaceZ);
+    }
+    const int buried = v.i(stdfile::space::UndergroundSurfaces);
+    for (int k = 0; k < buried; ++k) {
+        const auto u = itemAt(stdfile::kUnderground, v.i(stdfile::space::FirstUnderground) + k * stdfile::kLUG);
+        if (!u)
+            problem("ERROR: " + user + ": underground surface " + std::to_string(k + 1) +
+                " is missing from the underground data.");
+        else
+            underground(*u, s);
+    }
+    if (walls == 0)
+        problem("ERROR: " + user + " has no exterior walls or roofs: nothing to simulate.");
+    gains(v, s);
+    const int method = v.word(sp::INF_METHOD);
+    double airChanges = std::max(0.0f, real(v, sp::AIR_CHANGES));
+    if (real(v, sp::INF_FLOW_AREA) > 0 && s.volume > 0) // cfm per ft2 of floor
+        airChanges += real(v, sp::INF_FLOW_AREA) * real(v, sp::AREA) * 60.0 / real(v, sp::VOLUME);
+    if (airChanges > 0 && method != 0 && method != sp::kInfAirChange)
+        problem("ERROR: " + user + ": the RESIDENTIAL infiltration method is not simulated by this engine.");
+    s.infiltrationAirChanges = airChanges;
+    if (airChanges > 0 && v.word(sp::INF_SCHEDULE) != 0)
+        if (auto sched = schedule(v.word(sp::INF_SCHEDULE), user + " INF-SCHEDULE", false))
+            s.infiltrationSchedule = *sched;
+    out_.building.spaces.push_back(std::move(s));
+}
+
+void Translator::thermostats()
+{
+    const stdfile::SystemsData& sys = file_.systems;
+    if (sys.sections.size() < stdfile::kSystemsSectionCount || !sys.header.record)
+        return; // no systems: every space floats
+    const WordView& h = sys.header.view;
+    const int zones = h.i(stdfile::systemsheader::NZONE), zoneWords = h.i(stdfile::systemsheader::NCZD);
+    const int systems = h.i(stdfile::systemsheader::NSYS), systemWords = h.i(stdfile::systemsheader::NSS);
+    const Section& zs = sys.sections[stdfile::kZones];
+    const Section& ss = sys.sections[stdfile::kSystems];
+    for (int k = 0; k < systems; ++k) {
+        if (systemWords <= 0 || std::size_t((k + 1) * systemWords) > ss.data.size())
+            break;
+        WordView v(ss.data.subspan(std::size_t(k * systemWords), std::size_t(systemWords)));
+        if (v.word(sys::TYPE) != sys::kSum)
+            problem("ERROR: SYSTEM " + v.text(stdfile::namedrecord::Name) + " of TYPE code " +
+                std::to_string(v.word(sys::TYPE)) +
+                ": this engine simulates only the ideal system SUM (loads met at the thermostat set points).");
+    }
+    const WordView& lh = loads_.header.view;
+    const int nsp = lh.i(stdfile::loadsheader::NSP);
+    for (int z = 0; z < zones; ++z) {
+        if (zoneWords <= 0 || std::size_t((z + 1) * zoneWords) > zs.data.size()) {
+            problem("ERROR: the zone data of the SYSTEMS part are shorter than their header says.");
+            return;
+        }
+        WordView v(zs.data.subspan(std::size_t(z * zoneWords), std::size_t(zoneWords)));
+        const std::string user = "ZONE " + v.text(stdfile::namedrecord::Name);
+        const int command = v.word(zone::SPACE); // ordinal in SPACE command order
+        const int ordinal =
+            command >= 1 && command <= nsp ? lh.word(stdfile::kLoadsHeaderFixedWords + nsp + command) : 0;
+        if (ordinal < 1 || std::size_t(ordinal) > out_.building.spaces.size()) {
+            problem("ERROR: " + user + " names no SPACE of the simulation data.");
+            continue;
+        }
+        Thermostat t;
+        t.heatingSetpoint = Schedule::constant(celsius(real(v, zone::DESIGN_HEAT_T)));
+        t.coolingSetpoint = Schedule::constant(celsius(real(v, zone::DESIGN_COOL_T)));
+        if (v.word(zone::HEAT_TEMP_SCH) != 0)
+            if (auto s = schedule(v.word(zone::HEAT_TEMP_SCH), user + " HEAT-TEMP-SCH", true))
+                t.heatingSetpoint = *s;
+        if (v.word(zone::COOL_TEMP_SCH) != 0)
+            if (auto s = schedule(v.word(zone::COOL_TEMP_SCH), user + " COOL-TEMP-SCH", true))
+                t.coolingSetpoint = *s;
+        out_.building.spaces[std::size_t(ordinal - 1)].thermostat = t;
+    }
+}
+
+void Translator::unsupported()
+{
+    const WordView& h = loads_.header.view;
+    if (h.i(stdfile::loadsheader::NSHTOT) > 0 || !section(stdfile::kShades).empty())
+        problem("ERROR: BUILDING-SHADE / FIXED-SHADE / shading surfaces: shades are not simulated by this engine yet.");
+    if (!section(stdfile::kDoors).empty())
+        problem("ERROR: DOOR: doors are not simulated by this engine yet.");
+    if (!section(stdfile::kInteriorWalls).empty())
+        problem("ERROR: INTERIOR-WALL: interior walls are not simulated by this engine yet.");
+    if (!section(stdfile::kUnderground).empty())
+        out_.notes.push_back("Underground surfaces: the ground beneath them is taken at the year's mean outdoor air "
+                             "temperature of the weather file.");
+    if (!section(stdfile::kWallParameters).empty())
+        problem("ERROR: WALL-PARAMETERS (Trombe walls): not simulated by this engine.");
+    if (!section(stdfile::kWeightingFactors).empty())
+        out_.notes.push_back("The weighting factors of the simulation data are not used: this engine balances the "
+                             "heat of each space hour by hour.");
+}
+
+StdTranslation Translator::run()
+{
+    for (const stdfile::Finding& f : file_.findings)
+        problem("ERROR: the simulation data file is damaged: " + stdfile::formatFinding(f));
+    if (!loads_.complete() || !loads_.header.record) {
+        problem("ERROR: the simulation data file holds no complete LOADS part (sections and header).");
+        return std::move(out_);
+    }
+    // The run title's first line (10 words of 4 characters).
+    const stdfile::Field firstLine{"title line 1", stdfile::loadsheader::Title.word, 10, stdfile::WordKind::Text};
+    out_.building.name = loads_.header.view.text(firstLine);
+    header();
+    schedules();
+    unsupported();
+    const Section& spaces = section(stdfile::kSpaces);
+    if (spaces.empty())
+        problem("ERROR: SPACE: the simulation data hold no space.");
+    for (std::size_t k = 0; k < spaces.items.size(); ++k)
+        space(spaces.item(k), k + 1);
+    thermostats();
+    return std::move(out_);
+}
+
+} // namespace
+
+StdTranslation buildingFromStd(const stdfile::StdFile& file) { return Translator(file).run(); }
+
+} // namespace zefsim::engine

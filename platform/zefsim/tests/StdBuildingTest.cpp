@@ -1,0 +1,250 @@
+// The building read from a simulation data file: a file written word by word
+// from the layouts gives the same model, and the same annual loads, as the
+// in-memory test case; what the engine cannot simulate, or the file lacks,
+// is named.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "BestestCases.h"
+#include "StdTestFile.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+
+namespace zefsim::engine {
+namespace {
+
+using testing::StdParts;
+using testing::Words;
+
+const std::filesystem::path kWeatherDir = TALVANE_WEATHER_DIR;
+
+StdTranslation translate(const StdParts& parts) { return buildingFromStd(stdfile::decodeStdFile(parts.bytes())); }
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+TEST(StdBuilding, ResponseFactorsConductAsTheLayers)
+{
+    const Building b = bestest::bestestCase(true, false, bestest::Edition::y2020);
+    for (const Surface& s : b.spaces[0].surfaces) {
+        ConductionModel layered(s.construction.layers);
+        ConductionModel factors(testing::pulseResponse(s.construction.layers));
+        EXPECT_NEAR(factors.conductance(), layered.conductance(), 1e-6 * layered.conductance()) << s.name;
+        // A day of swinging outside temperature: the same inside flux hour by hour.
+        ConductionModel::State a = layered.steadyState(10, 20), f = factors.steadyState(10, 20);
+        for (int h = 0; h < 48; ++h) {
+            const double to = 10 + 15 * std::sin(h * 0.2618), ti = 20;
+            ConductionModel::Flux ia, oa, ifac, ofac;
+            layered.fluxes(a, ia, oa);
+            factors.fluxes(f, ifac, ofac);
+            ASSERT_NEAR(ofac.at(to, ti), oa.at(to, ti), 1e-6) << s.name << " hour " << h;
+            ASSERT_NEAR(ifac.at(to, ti), ia.at(to, ti), 1e-6) << s.name << " hour " << h;
+            const double before = factors.storedHeat(f);
+            factors.advance(f, to, ti);
+            // Stored heat grows by what comes in minus what goes out.
+            EXPECT_NEAR(factors.storedHeat(f) - before, (ifac.at(to, ti) - ofac.at(to, ti)) * 3600.0, 1e-6);
+            layered.advance(a, to, ti);
+        }
+    }
+    EXPECT_THROW(ConductionModel(ResponseFactors{}), std::invalid_argument);
+    EXPECT_THROW(ConductionModel(ResponseFactors{{1.0}, {1.0, 0.0}, {1.0}}), std::invalid_argument);
+}
+
+TEST(StdBuilding, OneSpaceFileGivesTheTestCaseAndItsLoads)
+{
+    for (bool heavy : {false, true}) {
+        const Building expected = bestest::bestestCase(heavy, false, bestest::Edition::y2020);
+        const StdTranslation t = translate(testing::stdPartsOf(expected, 2001));
+        ASSERT_TRUE(t.ok()) << joined(t.problems);
+        const Building& b = t.building;
+        EXPECT_EQ(b.year, 2001);
+        ASSERT_EQ(b.spaces.size(), 1u);
+        const Space& s = b.spaces[0];
+        const Space& e = expected.spaces[0];
+        EXPECT_EQ(s.name, e.name);
+        EXPECT_NEAR(s.floorArea, 48, 1e-4);
+        EXPECT_NEAR(s.volume, 129.6, 1e-3);
+        EXPECT_NEAR(s.infiltrationAirChanges, 0.5, 1e-6);
+        ASSERT_EQ(s.surfaces.size(), e.surfaces.size());
+        for (std::size_t k = 0; k < s.surfaces.size(); ++k) {
+            EXPECT_EQ(s.surfaces[k].name, e.surfaces[k].name);
+            EXPECT_NEAR(s.surfaces[k].area, e.surfaces[k].area, 1e-4);
+            EXPECT_NEAR(s.surfaces[k].tilt, e.surfaces[k].tilt, 1e-4);
+            EXPECT_NEAR(s.surfaces[k].azimuth, e.surfaces[k].azimuth, 1e-4);
+            EXPECT_NEAR(s.surfaces[k].height, e.surfaces[k].height, 1e-5);
+            EXPECT_EQ(s.surfaces[k].sunExposed, e.surfaces[k].sunExposed);
+            EXPECT_EQ(s.surfaces[k].windExposed, e.surfaces[k].windExposed);
+            EXPECT_TRUE(s.surfaces[k].construction.responseFactors.has_value());
+        }
+        ASSERT_EQ(s.windows.size(), 2u);
+        EXPECT_NEAR(s.windows[1].area, 6.0, 1e-5);
+        EXPECT_EQ(s.windows[1].surface, 0u);
+        EXPECT_NEAR(s.windows[0].glass.solarTransmittance, e.windows[0].glass.solarTransmittance, 1e-5);
+        EXPECT_NEAR(s.windows[0].glass.solarReflectance, e.windows[0].glass.solarReflectance, 1e-5);
+        EXPECT_NEAR(s.windows[0].glass.gapWidth, e.windows[0].glass.gapWidth, 1e-7);
+        ASSERT_EQ(s.gains.size(), 1u);
+        EXPECT_NEAR(s.gains[0].power, 200.0, 1e-3);
+        ASSERT_TRUE(s.thermostat.has_value());
+        EXPECT_NEAR(s.thermostat->heatingSetpoint.at(3, 5), 20.0, 1e-4);
+        EXPECT_NEAR(s.thermostat->coolingSetpoint.at(3, 5), 27.0, 1e-4);
+
+        // The same annual loads as the in-memory case.
+        const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
+        const SpaceResults ours = simulateLoads(b, weather).spaces[0];
+        const SpaceResults ref = simulateLoads(expected, weather).spaces[0];
+        EXPECT_NEAR(ours.annualHeating, ref.annualHeating, 0.002 * ref.annualHeating) << e.name;
+        EXPECT_NEAR(ours.annualCooling, ref.annualCooling, 0.002 * ref.annualCooling) << e.name;
+        EXPECT_NEAR(ours.peakHeating, ref.peakHeating, 0.005 * ref.peakHeating) << e.name;
+        EXPECT_LT(std::abs(ours.balance.residual()), 0.01 * ours.balance.grossFlow()) << e.name;
+    }
+}
+
+TEST(StdBuilding, FloorOnTheGroundTakesTheYearsMeanAir)
+{
+    Building expected = bestest::bestestCase(true, false, bestest::Edition::y2001);
+    const StdTranslation t = translate(testing::stdPartsOf(expected, 2001));
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const Surface& floor = t.building.spaces[0].surfaces.back();
+    EXPECT_EQ(floor.name, "floor");
+    EXPECT_EQ(floor.boundary, Boundary::constantTemperature);
+    EXPECT_TRUE(std::isnan(floor.boundaryTemperature));
+    EXPECT_NEAR(floor.area, 48, 1e-4);
+    EXPECT_NEAR(floor.tilt, 180, 1e-4);
+    EXPECT_NE(joined(t.notes).find("mean outdoor air"), std::string::npos);
+    // The in-memory case with the same ground: the same loads.
+    const WeatherYear weather = readEpw(kWeatherDir / "DRYCOLDTMY.epw");
+    double mean = 0;
+    for (const WeatherHour& h : weather.hours)
+        mean += h.dryBulb / double(weather.hours.size());
+    expected.spaces[0].surfaces.back().boundaryTemperature = mean;
+    const SpaceResults ours = simulateLoads(t.building, weather).spaces[0];
+    const SpaceResults ref = simulateLoads(expected, weather).spaces[0];
+    EXPECT_NEAR(ours.annualHeating, ref.annualHeating, 0.002 * ref.annualHeating);
+    EXPECT_NEAR(ours.annualCooling, ref.annualCooling, 0.002 * ref.annualCooling);
+}
+
+// The processor ends a series once its terms decay by the common ratio; the
+// engine carries it on by that ratio.
+TEST(StdBuilding, SeriesGoOnByTheCommonRatio)
+{
+    const Building b = bestest::bestestCase(true, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& c = p.sections[5].second; // the first construction: the heavy wall
+    const int m = c[13];
+    ASSERT_GT(m, 40);
+    const int kept = 8;
+    auto term = [&](int j, int k) { return std::bit_cast<float>(c[std::size_t(18 + 3 * j + k)]); };
+    const float ratio = term(kept - 1, 1) / term(kept - 2, 1);
+    c[8] = 3 * kept + 18, c[13] = kept, c[14] = testing::realWord(ratio);
+    c.resize(std::size_t(3 * kept + 18));
+    const auto others = Words(p.sections[4].second.begin() + 3 * m + 18, p.sections[4].second.end());
+    c.insert(c.end(), others.begin(), others.end());
+    p.sections[4].second = c; // both sections alike
+    p.sections[4].first[1] = p.sections[5].first[1] = static_cast<std::int32_t>(c.size());
+    for (std::size_t k = 0; k < p.sections[12].second.size() / 144; ++k) // walls of the later records
+        if (p.sections[12].second[k * 144 + 21] > 1)
+            p.sections[12].second[k * 144 + 21] -= 3 * (m - kept);
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const ResponseFactors& rf = *t.building.spaces[0].surfaces[0].construction.responseFactors;
+    EXPECT_GT(int(rf.y.size()), kept);
+    // Each series sums to the wall's conductance; as written, they do not.
+    const double u = ConductionModel(b.spaces[0].surfaces[0].construction.layers).conductance();
+    double written[3] = {0, 0, 0}, all[3] = {0, 0, 0};
+    for (std::size_t j = 0; j < rf.x.size(); ++j) {
+        const double t[3] = {rf.x[j], rf.y[j], rf.z[j]};
+        for (int k = 0; k < 3; ++k) {
+            all[k] += t[k];
+            written[k] += j < std::size_t(kept) ? t[k] : 0.0;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(all[k], u, 0.005 * u) << "series " << k;
+    EXPECT_GT(std::max({std::abs(written[0] - u), std::abs(written[1] - u), std::abs(written[2] - u)}), 0.05 * u);
+}
+
+TEST(StdBuilding, FreeFloatingSpaceWithoutSystems)
+{
+    const Building ff = bestest::bestestCase(false, true, bestest::Edition::y2020);
+    const StdTranslation t = translate(testing::stdPartsOf(ff, 2001));
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    EXPECT_FALSE(t.building.spaces[0].thermostat.has_value());
+}
+
+// Each change of the one-space file, and the problem line it must give.
+struct Unsupported
+{
+    const char* what;
+    std::function<void(StdParts&)> change;
+    const char* line;
+};
+
+const Unsupported kUnsupported[] = {
+    {"design day", [](StdParts& p) { p.header[21] = 1, p.header[283] = 2; }, "DESIGN-DAY"},
+    {"part of a year", [](StdParts& p) { p.header[287] = 6; }, "RUN-PERIOD 1/1/2001 THRU 6/31/2001"},
+    {"two run periods", [](StdParts& p) { p.header[283] = 2; }, "2 run period(s)"},
+    {"listed holidays", [](StdParts& p) { p.header[378] = 3; }, "HOLIDAYS"},
+    {"doors on a wall", [](StdParts& p) { p.sections[12].second[14] = 1; }, "EXTERIOR-WALL south wall has doors"},
+    {"U-value construction",
+        [](StdParts& p) {
+            Words& c = p.sections[5].second;
+            c[13] = 0; // no response-factor terms
+        },
+        "has no response factors"},
+    {"shading-coefficient glass", [](StdParts& p) { p.sections[6].second[41] = 0; }, "shading coefficient only"},
+    {"three panes", [](StdParts& p) { p.sections[6].second[41] = 3; }, "3 panes"},
+    {"overhang", [](StdParts& p) { p.sections[10].second[12 + 35] = testing::realWord(1.0f); }, "overhang or fins"},
+    {"packaged system", [](StdParts& p) { p.systems[5][20] = 19; }, "SYSTEM IDEAL of TYPE code 19"},
+    {"zone without space", [](StdParts& p) { p.systems[3][167] = 4; }, "names no SPACE"},
+    {"gain without schedule", [](StdParts& p) { p.sections[14].second[15 + 74 - 1] = 0; }, "have no schedule"},
+    {"schedule of two weeks",
+        [](StdParts& p) {
+            Words& s = p.sections[1].second;
+            s[8] = 2;
+            Words second(s.begin() + 13, s.begin() + 25);
+            s[13] = 6, s[14] = 30;
+            s.insert(s.end(), second.begin(), second.end());
+            p.sections[1].first[1] = static_cast<std::int32_t>(s.size());
+            p.sections[0].second.insert(p.sections[0].second.end(), 24, testing::realWord(0.5f));
+            p.sections[0].first = {2, 48};
+            s[s.size() - 12 + 2] = 24; // SUN of the second range: the half-on day
+        },
+        "changes its week within the year"},
+    {"interior walls", [](StdParts& p) { p.sections[14].second[12] = 1; }, "interior walls"},
+    {"space multiplier", [](StdParts& p) { p.sections[14].second[15 + 151 - 1] = testing::realWord(3.0f); },
+        "MULTIPLIER"},
+};
+
+TEST(StdBuilding, WhatCannotBeSimulatedIsNamed)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    for (const Unsupported& u : kUnsupported) {
+        StdParts p = testing::stdPartsOf(b, 2001);
+        u.change(p);
+        const StdTranslation t = translate(p);
+        EXPECT_FALSE(t.ok()) << u.what;
+        EXPECT_NE(joined(t.problems).find(u.line), std::string::npos) << u.what << "\n" << joined(t.problems);
+    }
+    // A file cut short: the decoder's finding is the problem.
+    auto bytes = testing::stdPartsOf(b, 2001).bytes();
+    bytes.resize(bytes.size() / 2);
+    const StdTranslation cut = buildingFromStd(stdfile::decodeStdFile(bytes));
+    EXPECT_FALSE(cut.ok());
+    EXPECT_NE(joined(cut.problems).find("damaged"), std::string::npos) << joined(cut.problems);
+    // No file at all.
+    EXPECT_FALSE(buildingFromStd(stdfile::decodeStdFile({})).ok());
+}
+
+} // namespace
+} // namespace zefsim::engine
