@@ -30,8 +30,8 @@ struct Packer
         const WordsIn words = std::as_const(ctx.ia).span(block, kVertexWords * n + 1);
         data.words.insert(data.words.end(), words.begin(), words.end());
         if (metric && n > 0)
-            UNITCONV(ctx, WordsOut(data.words).subspan(static_cast<std::size_t>(at), kVertexWords * n), 0, 15,
-                kVertexWords * n);
+            UNITCONV(ctx, WordsOut(data.words).subspan(static_cast<std::size_t>(at), kVertexWords * n),
+                bdlkey::UnitDirection::ToMetric, 15, kVertexWords * n);
         data.count += 1;
         return at;
     }

@@ -118,12 +118,6 @@ std::vector<std::int32_t> componentsOf(const ParsekContext& ctx, std::int32_t ki
     return out;
 }
 
-std::int32_t parentOf(ParsekContext& ctx, std::int32_t component)
-{
-    const ComponentRec r = componentRec(ctx, component);
-    return r.valid() ? r.parent() : 0;
-}
-
 ChildrenOf::ChildrenOf(ParsekContext& ctx, std::int32_t kind)
 {
     for (const std::int32_t c : componentsOf(ctx, kind))
@@ -190,7 +184,7 @@ void referencePoint(ParsekContext& ctx, std::int32_t space, std::int32_t headerK
         return;
     std::array<Word, 3> xyz{ctx.ia[at], ctx.ia[at + 1], ctx.ia[at + 2]};
     if (ctx.unitSystem[0] != 0)
-        UNITCONV(ctx, xyz, 1, 15, 3);
+        UNITCONV(ctx, xyz, bdlkey::UnitDirection::ToEnglish, 15, 3);
     for (std::int32_t i = 0; i < 3; ++i)
         copyWord(v, first + i) = xyz[static_cast<std::size_t>(i)];
     if (fourth > 0)
@@ -266,14 +260,14 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
     if (!VALSET(copyWord(v, SP::AREA))) {
         std::array<Word, 1> a{realWord(spaceArea(ctx, own))};
         if (ctx.unitSystem[0] != 0)
-            UNITCONV(ctx, a, 1, 9, 1);
+            UNITCONV(ctx, a, bdlkey::UnitDirection::ToEnglish, 9, 1);
         copyWord(v, SP::AREA) = a[0];
         area = REALVIEW(a[0]);
     }
     if (!VALSET(copyWord(v, SP::VOLUME))) {
         std::array<Word, 1> a{realWord(spaceVolume(ctx, own))};
         if (ctx.unitSystem[0] != 0)
-            UNITCONV(ctx, a, 1, 10, 1);
+            UNITCONV(ctx, a, bdlkey::UnitDirection::ToEnglish, 10, 1);
         copyWord(v, SP::VOLUME) = a[0];
     }
 

@@ -5,6 +5,7 @@
 // look-ups that the loads-data builders share.
 #pragma once
 
+#include "data/CoordTransform.h"
 #include "data/LoadsBuilder.h"
 
 #include <array>
@@ -50,8 +51,6 @@ std::array<Word, 8> recordName(ParsekContext& ctx, std::int32_t component);
 std::int32_t definedLine(ParsekContext& ctx, std::int32_t component);
 // The components of a kind in command order (numbers).
 std::vector<std::int32_t> componentsOf(const ParsekContext& ctx, std::int32_t kind);
-// The parent (component number) of a component.
-std::int32_t parentOf(ParsekContext& ctx, std::int32_t component);
 // The components of a kind grouped by their parent, each group in command
 // order (one pass, for builders that walk parents and their children).
 class ChildrenOf

@@ -45,12 +45,15 @@ void dump(ParsekContext& ctx, const LoadsBuild& b, std::string_view title, const
         ARRDUMP(ctx, title, words, static_cast<std::int32_t>(words.size()));
 }
 
-// One construction record from the response-factor data at R (0: none).
+// One construction record from the response-factor data whose U-value stands
+// at r (0: none): U, the term count m, the common ratio, the three sums and
+// the m triples.
 std::vector<Word> constructionRecord(
     ParsekContext& ctx, std::int32_t component, const std::vector<Word>& values, std::int32_t r)
 {
-    const std::int32_t m = r > 0 && ctx.ia.contains(r + 2) ? std::max(0, ctx.ia[r + 2]) : 0;
-    const bool data = r > 0 && ctx.ia.contains(r + 1, 3 * m + 6);
+    const std::int32_t m =
+        r > 0 && ctx.ia.contains(r + 1) ? std::clamp(ctx.ia.i32(r + 1), 0, ctx.ia.size() / 3) : 0;
+    const bool data = r > 0 && ctx.ia.contains(r, 3 * m + 6);
     std::vector<Word> rec(static_cast<std::size_t>(data ? 3 * m + 18 : kLCONS), 0);
     if (componentRec(ctx, component).nameSymbol() > 0) {
         const auto name = recordName(ctx, component);
@@ -61,10 +64,11 @@ std::vector<Word> constructionRecord(
         rec[static_cast<std::size_t>(8 + k)] = at(values, k);
     if (data) {
         for (std::int32_t i = 0; i < 3 * m + 6; ++i)
-            rec[static_cast<std::size_t>(12 + i)] = ctx.ia[r + 1 + i];
+            rec[static_cast<std::size_t>(12 + i)] = ctx.ia[r + i];
         if (ctx.unitSystem[0] != 0) {
-            UNITCONV(ctx, WordsOut(rec).subspan(12, 1), 1, 6, 1);
-            UNITCONV(ctx, WordsOut(rec).subspan(15), 1, 6, static_cast<int>(rec.size()) - 15);
+            UNITCONV(ctx, WordsOut(rec).subspan(12, 1), bdlkey::UnitDirection::ToEnglish, 6, 1);
+            UNITCONV(
+                ctx, WordsOut(rec).subspan(15), bdlkey::UnitDirection::ToEnglish, 6, static_cast<int>(rec.size()) - 15);
         }
     }
     return rec;
@@ -84,16 +88,16 @@ std::vector<Word> constructionValues(ParsekContext& ctx, std::int32_t component)
     return v;
 }
 
-// Both construction sections: the second response-factor set follows the
-// first at R + 3m + 7.
+// Both construction sections: the second response-factor set (without the
+// inside film) follows the first and the film word: its U-value at R + 3m + 7.
 SectionData constructions(ParsekContext& ctx, LoadsBuild& b, bool second)
 {
     std::vector<Word> words;
     std::int32_t count = 0;
     for (const std::int32_t c : componentsOf(ctx, CONSTRUCTION)) {
         std::int32_t r = headerWord(ctx, CONSTRUCTION, c, 1);
-        if (second && r > 0 && ctx.ia.contains(r + 2))
-            r = r + 3 * std::max(0, ctx.ia[r + 2]) + 7;
+        if (second && r > 0 && ctx.ia.contains(r + 1))
+            r = r + 3 * std::clamp(ctx.ia.i32(r + 1), 0, ctx.ia.size() / 3) + 7;
         const std::vector<Word> rec = constructionRecord(ctx, c, constructionValues(ctx, c), r);
         setHeaderWord(ctx, CONSTRUCTION, c, second ? 5 : 4, static_cast<std::int32_t>(words.size()) + 1);
         words.insert(words.end(), rec.begin(), rec.end());
@@ -121,7 +125,7 @@ float toInternal(const ParsekContext& ctx, float value, std::int32_t unitClass)
     if (ctx.unitSystem[0] == 0)
         return value;
     std::array<Word, 1> w{realWord(value)};
-    UNITCONV(ctx, w, 1, unitClass, 1);
+    UNITCONV(ctx, w, bdlkey::UnitDirection::ToEnglish, unitClass, 1);
     return REALVIEW(w[0]);
 }
 

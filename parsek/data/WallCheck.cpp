@@ -159,7 +159,7 @@ void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
     float threshold = kAirWallUValue;
     if (ctx.unitSystem[0] != 0) {
         Word w = realWord(threshold);
-        UNITCONV(ctx, WordsOut(&w, 1), 1, 6, 1);
+        UNITCONV(ctx, WordsOut(&w, 1), bdlkey::UnitDirection::ToEnglish, 6, 1);
         threshold = REALVIEW(w);
     }
 
