@@ -186,11 +186,17 @@ struct RoundRun
     bool rememberRefused = false;
 };
 
-std::int32_t likeOf(ParsekContext& ctx, std::int32_t r) { return componentOf(ctx, r).liked(); }
+// The LIKE source of component r; 0 for a reference that names no component.
+std::int32_t likeOf(ParsekContext& ctx, std::int32_t r)
+{
+    return CommandOfReference(ctx, r) != 0 ? componentOf(ctx, r).liked() : 0;
+}
 
 bool addToRound(ParsekContext& ctx, RoundRun& run, Round& round, std::int32_t r)
 {
-    if (r < 1 || contains(round.members, r))
+    // A logged reference that names no component (the host's own words) is
+    // passed over.
+    if (r < 1 || CommandOfReference(ctx, r) == 0 || contains(round.members, r))
         return true;
     if (round.refusing || run.rememberRefused)
         return false;
@@ -418,7 +424,8 @@ void RunRounds(ParsekContext& ctx, std::int32_t s)
             std::set<std::int32_t> seen;
             for (std::int32_t i = 1; i <= changes; ++i) {
                 const ChangeEntry e = changeEntry(ctx, i);
-                if (e.command == pair.first && e.reference > 0 && seen.insert(e.reference).second)
+                if (e.command == pair.first && isComponentOf(ctx, e.command, e.reference) &&
+                    seen.insert(e.reference).second)
                     addReferrers(ctx, run, round, componentOf(ctx, e.reference).nameSymbol());
             }
             for (const Pair& carried : kCarried)
@@ -442,7 +449,7 @@ void RunRounds(ParsekContext& ctx, std::int32_t s)
         std::set<std::int32_t> seen;
         for (std::int32_t i = 1; i <= changes; ++i) {
             const ChangeEntry e = changeEntry(ctx, i);
-            if (e.command != h || e.reference < 1 || !seen.insert(e.reference).second)
+            if (e.command != h || !isComponentOf(ctx, h, e.reference) || !seen.insert(e.reference).second)
                 continue;
             for (const AncestorRow& row : kAncestors) {
                 if (row.command != h)

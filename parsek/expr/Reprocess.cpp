@@ -65,7 +65,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> loggedComponents(ParsekContex
     const std::int32_t n = changeCount(ctx);
     for (std::int32_t i = 1; i <= n; ++i) {
         const ChangeEntry e = changeEntry(ctx, i);
-        if (e.command == 0 || e.command == kParameterCommand || e.reference < 1 || !seen.insert(e.reference).second)
+        if (e.command == 0 || e.command == kParameterCommand || !isComponentOf(ctx, e.command, e.reference) ||
+            !seen.insert(e.reference).second)
             continue;
         out.emplace_back(e.command, e.reference);
     }
