@@ -6,6 +6,7 @@
 #include "control/Pending.h"
 #include "control/SymbolTable.h"
 #include "data/LoadsBuilder.h"
+#include "expr/function/FunctionBlock.h"
 
 #include <filesystem>
 #include <system_error>
@@ -55,6 +56,9 @@ void buildDataRecords(ParsekContext& ctx)
     notBuilt(ctx, "PLTBUILD (the plant data)");
     separator(ctx);
     notBuilt(ctx, "ECOBUILD (the economics data)");
+    // The compiled user functions close the file, after the ECONOMICS part.
+    if (!writeCompiledFunctions(ctx))
+        ctx.stdWriteFailed = true;
     ctx.card = savedCard;
 }
 

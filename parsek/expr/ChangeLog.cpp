@@ -1,11 +1,11 @@
 #include "expr/ChangeLog.h"
 
+#include "expr/DependencyLists.h"
 #include "expr/Engine.h"
 #include "expr/ErrorReport.h"
+#include "expr/EvaluationRounds.h"
 #include "expr/TableView.h"
 #include "expr/ValueStore.h"
-
-#include "control/Pending.h"
 
 #include <algorithm>
 
@@ -138,18 +138,19 @@ void UndoChanges(ParsekContext& ctx, std::int32_t keep)
         args.status = entry.status;
         args.restore = true;
         StoreValue(ctx, args);
-        if (isExpressionStatus(entry.status))
+        if (isExpressionStatus(entry.status) &&
+            EnsureList(ctx, entry.command, entry.keyword, entry.element, entry.reference, kListTagged, false) >= 0)
             ++expressions;
     }
-    // The restored values in force are those the expressions gave before
-    // the change; with dependency tracking on, the values that depend on
-    // them would be evaluated again in rounds, which are not built yet.
-    if (expressions > 0 && exprState(ctx).block != nullptr &&
-        exprState(ctx).block->words[kBlockDependencySwitchWord] != 0)
-        notBuilt(ctx, "the evaluation rounds after an undo");
     if (BDLRequestBlock* block = requestBlock(ctx))
         clearErrors(*block);
     ClearChangeLog(ctx);
+    // The values restored are inputs of others: those are evaluated again.
+    if (expressions > 0)
+        asEvaluationDriver(ctx, 1, [&] {
+            TagForEvaluation(ctx, 0, 0, false);
+            RunRounds(ctx, 0);
+        });
 }
 
 } // namespace parsek::expr

@@ -6,10 +6,15 @@
 #include "expr/TableView.h"
 #include "expr/ValueStore.h"
 
+#include "expr/ComponentCopy.h"
+#include "expr/DependencyStatistics.h"
+#include "expr/EvaluationRounds.h"
 #include "expr/Evaluator.h"
+#include "expr/Reprocess.h"
+#include "expr/StatusConversion.h"
 
 #include "control/Diagnostics.h"
-#include "control/Pending.h"
+#include "expr/function/FunctionBlock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,8 +54,8 @@ void setExpressionFile(ParsekContext& ctx, const BDLRequestBlock& block)
         return;
     const std::string name(block.exprText, strnlen(block.exprText, kExprTextBytes));
     std::filesystem::path path = name.empty() || name.size() > kMaxName ? std::string("qvexp.tmp") : name;
-    if (path.is_relative() && !ctx.names.projectDir.empty())
-        path = std::filesystem::path(ctx.names.projectDir) / path;
+    if (path.is_relative())
+        path = expr::projectFolder(ctx) / path;
     trace.path = path.string();
     if (block.arg9 != 0)
         std::ofstream(trace.path, std::ios::trunc);
@@ -107,7 +112,7 @@ std::int32_t dispatch(ParsekContext& ctx, BDLRequestBlock& block)
     }
     case 3:
         if (engineReady(ctx, block))
-            notBuilt(ctx, "re-processing one component's expressions");
+            expr::ProcessComponent(ctx, block.arg1, block.arg4, true, true, false, false);
         block.errorCount = expr::countErrors(block);
         return 0;
     case 10: {
@@ -133,20 +138,52 @@ std::int32_t dispatch(ParsekContext& ctx, BDLRequestBlock& block)
         block.result = 1;
         return 0;
     case 11:
+        return expr::WriteDependencyStatistics(ctx);
     case 12:
+        expr::ResetLists(ctx, block.arg1);
+        return 0;
     case 14:
+        block.result = expr::ProcessComponent(
+            ctx, block.arg1, block.arg4, block.arg9 != 0, block.arg7 != 0, block.arg5 != 0, block.arg6 != 0);
+        return 0;
     case 19:
+        expr::asEvaluationDriver(ctx, block.arg7, [&] {
+            block.result = expr::TagForEvaluation(ctx, block.arg1, block.arg4, block.arg9 != 0);
+            expr::RunRounds(ctx, block.arg4);
+        });
+        block.errorCount = expr::countErrors(block);
+        return 0;
     case 20:
+        expr::RebuildAllLists(ctx, block.arg1, block.arg4 != 0);
+        return 0;
     case 21:
+        expr::RebuildComponentLists(ctx, block.arg1, block.arg4, block.arg9 != 0);
+        return 0;
     case 22:
+        expr::asEvaluationDriver(ctx, block.arg7, [&] { expr::RunRounds(ctx, block.arg4); });
+        block.errorCount = expr::countErrors(block);
+        block.result = 1;
+        return 0;
     case 23:
+        block.result = block.arg4 > 0 ? expr::FreeListsOfSymbol(ctx, block.arg4) : 0;
+        return 0;
     case 24:
+        expr::ReprocessLikeDerived(ctx);
+        return 0;
     case 26:
+        block.result = expr::InstallUserDefaults(ctx, block.arg1, block.arg4);
+        return 0;
     case 28:
+        block.result = expr::CopyComponentValues(ctx, block.arg1, block.arg4, block.arg9);
+        return 0;
     case 30:
+        block.result = expr::ReprocessLinked(ctx, block.arg2, block.arg1, block.arg4, block.arg9 != 0, block.arg7);
+        return 0;
     case 31:
+        block.result = expr::ReprocessCommands(ctx, block.arg1, block.arg9 != 0, block.arg7);
+        return 0;
     case 32:
-        notBuilt(ctx, "expression request " + std::to_string(block.requestCode));
+        block.result = expr::FreezeExpressions(ctx, block.arg1, block.arg4, block.arg9 != 0, block.arg7 != 0);
         return 0;
     default:
         return 0;
@@ -170,7 +207,7 @@ void EXPREVAL(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
     }
 }
 
-void FNCCOMP(ParsekContext& ctx) { notBuilt(ctx, "FNCCOMP"); }
+void FNCCOMP(ParsekContext& ctx) { FUNCTIONBLOCK(ctx); }
 
 ExprEngineState& exprState(ParsekContext& ctx)
 {
@@ -195,7 +232,16 @@ void AdoptPointerBlock(ParsekContext& ctx, BDLPointerBlock* block)
     if (block == nullptr)
         return;
     auto& state = exprState(ctx);
+    // What the FUNCTION compiler has made belongs to the run, not to the
+    // block: it stays.
+    auto functions = std::move(state.compiledFunctions);
+    auto names = std::move(state.functionNames);
+    const std::int32_t line = state.lastFunctionLine, level = state.lastFunctionLevel;
     state = ExprEngineState{};
+    state.compiledFunctions = std::move(functions);
+    state.functionNames = std::move(names);
+    state.lastFunctionLine = line;
+    state.lastFunctionLevel = level;
     state.block = block;
     if (block->exprWorkStore != nullptr) {
         std::fill_n(block->exprWorkStore, kDependencyHeadWords, 0);
@@ -222,7 +268,10 @@ std::int32_t serveComponent(ParsekContext& ctx, std::int32_t a, std::int32_t r, 
     block->serverList[1] = a;
     block->serverList[2] = r;
     block->serverList[3] = kind;
-    SRVREQ(ctx);
+    if (exprState(ctx).server != nullptr)
+        exprState(ctx).server(ctx);
+    else
+        SRVREQ(ctx);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "control/ParsekContext.h"
+#include "expr/DependencyLists.h"
 #include "expr/ErrorReport.h"
 #include "expr/ExprValue.h"
 #include "expr/RequestBlock.h"
@@ -45,15 +46,30 @@ struct ExprEngineState
     std::int32_t evaluationMode = 1;
     std::int32_t evaluating = 0; // evaluation rounds in progress
     expr::ExprTraceFile trace;
+    expr::DependencyArea lists;
+    std::vector<std::int32_t> vertexKeywords; // V1, V2, ... of the polygon command, found on first use
+    std::int32_t terminalTypeKeyword = 0;
+    void (*server)(ParsekContext&) = nullptr; // in place of SRVREQ when set
+    // The run's compiled user functions, two records each, kept for the data
+    // file; the names and lines of the functions defined so far.
+    std::vector<std::vector<Word>> compiledFunctions;
+    std::vector<std::pair<std::string, std::int32_t>> functionNames;
+    std::int32_t lastFunctionLine = 0;
+    std::int32_t lastFunctionLevel = 1;
+    std::int32_t lowestCreatedSymbol =
+        0; // the lowest symbol made from the predefined lists // TERMINAL-TYPE of command 55, looked up once found
+    // Where the dependency statistics file goes (the project's folder when
+    // empty and the host names one).
+    std::string statisticsPath;
 };
 
 ExprEngineState& exprState(ParsekContext& ctx);
 // The adopted request block (the context's own before adoption).
 BDLRequestBlock* requestBlock(ParsekContext& ctx);
 
-// The FUNCTION compiler (not built yet: says so).
+// The FUNCTION compiler: the main routine met the word FUNCTION.
 void FNCCOMP(ParsekContext& ctx);
-// The component server's request (not built yet: says so).
+// The component server's request (built with the run control).
 void SRVREQ(ParsekContext& ctx);
 
 // The reader's evaluation of a component's expressions once the component

@@ -1,5 +1,7 @@
 #include "expr/Evaluator.h"
 
+#include "expr/DependencyLists.h"
+
 #include "expr/ChangeLog.h"
 #include "expr/Engine.h"
 #include "expr/ErrorReport.h"
@@ -118,7 +120,9 @@ std::int32_t byteWord(const std::string& bytes, std::size_t at)
 
 // The value as the trace file names it: the command, the component's name,
 // the keyword and, for an array, the 1-based element, padded to 20.
-std::string describeValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r)
+} // namespace
+
+std::string DescribeValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r)
 {
     if (a < 1 || a > commandCount(ctx))
         return {};
@@ -135,6 +139,8 @@ std::string describeValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, st
     }
     return out;
 }
+
+namespace {
 
 std::string formatReal(double v)
 {
@@ -385,6 +391,12 @@ std::int32_t EvaluateValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, s
     context.symbolType = KeywordSymbolType(ctx, k);
     context.levels = levelsOf(ctx, a, r);
     setEvaluationState(ctx, pos, kStateBeingEvaluated);
+    // With dependency tracking on, what this evaluation reads is recorded in
+    // the value's own list; the list of an outer evaluation is current again
+    // afterwards.
+    const std::int32_t outerList = currentList(ctx);
+    const std::int32_t ownList = trackingOn(ctx) ? EnsureList(ctx, a, k, e, r, kListBeingEvaluated, false) : -1;
+    setCurrentList(ctx, ownList);
 
     if (FindChange(ctx, a, k, e, r) == 0 && k != 0) {
         StoreArgs save;
@@ -397,7 +409,7 @@ std::int32_t EvaluateValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, s
     }
 
     const ExprTraceFile* trace = &exprState(ctx).trace;
-    appendTrace(trace, "Evaluating " + describeValue(ctx, a, k, e, r) + "\n");
+    appendTrace(trace, "Evaluating " + DescribeValue(ctx, a, k, e, r) + "\n");
 
     Evaluation ev(ctx, context);
     ExprValue result;
@@ -476,16 +488,19 @@ std::int32_t EvaluateValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, s
             markComponent(ctx, r, 1, 2);
     }
     if (ev.failed()) {
-        appendTrace(trace, "***** ERROR ***** evaluating " + describeValue(ctx, a, k, e, r) + "\n");
+        appendTrace(trace, "***** ERROR ***** evaluating " + DescribeValue(ctx, a, k, e, r) + "\n");
     } else {
         std::string stored = marker != 0          ? "float) " + formatReal(REALVIEW(marker))
             : computed.kind() == ValueKind::Bytes ? "string) " + bufferText(computed)
             : computed.kind() == ValueKind::Reals ? "float) " + formatReal(REALVIEW(computed.word(0)))
                                                   : "DWORD) " + std::to_string(computed.word(0));
-        appendTrace(trace, "Setting -- " + describeValue(ctx, a, k, e, r) + "  => (" + stored + "\n");
+        appendTrace(trace, "Setting -- " + DescribeValue(ctx, a, k, e, r) + "  => (" + stored + "\n");
     }
     LogChange(ctx, a, k, e, r, status, 0);
     setEvaluationState(ctx, pos, kStateEvaluated);
+    if (DependencyList* list = listAt(ctx, ownList))
+        list->state = kListEvaluated;
+    setCurrentList(ctx, outerList);
     return status;
 }
 

@@ -64,6 +64,11 @@ std::int32_t EvaluateValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, s
 // component); answers the number of values that failed.
 std::int32_t EvaluateComponentExpressions(ParsekContext& ctx, std::int32_t a, std::int32_t r);
 
+// The value as the expression and statistics files name it: the command,
+// the component's name in quotes, the keyword and, for an array, the 1-based
+// element, padded to 20 characters; empty for an invalid command.
+std::string DescribeValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r);
+
 // Bytes of a stored expression record's header.
 inline constexpr std::int32_t kRecordHeaderBytes = 20;
 // Copies a stored expression record (position <= 0: the compile buffer) to

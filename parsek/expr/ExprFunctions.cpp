@@ -1,11 +1,13 @@
 #include "expr/ExprFunctions.h"
 
+#include "expr/DependencyLists.h"
+
+#include "expr/ComponentCreation.h"
 #include "expr/Engine.h"
 #include "expr/ErrorReport.h"
+#include "expr/PolygonFunctions.h"
 #include "expr/TableView.h"
 #include "expr/ValueAccess.h"
-
-#include "control/Pending.h"
 
 #include <algorithm>
 #include <array>
@@ -188,19 +190,6 @@ bool producesText(const NodeList& nodes, std::size_t begin, std::size_t end)
 
 // ---------------------------------------------------------- run time
 
-bool popNumber(Evaluation& ev, float& v, std::int32_t function)
-{
-    ExprValue x;
-    if (!ev.pop(x))
-        return false;
-    if (!x.isNumber()) {
-        ev.error(68, functionName(function));
-        return false;
-    }
-    v = x.number;
-    return true;
-}
-
 // The value of a buffer read for keyword k, as the value pushed.
 std::optional<ExprValue> pushedValue(Evaluation& ev, std::int32_t k, const ValueBuffer& buffer)
 {
@@ -328,7 +317,7 @@ void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t argum
         StatusWordPosition(ctx, a, k, e, r) == 0)
         return fail(79);
     ValueBuffer value;
-    const std::int32_t status = ReadForExpression(ev, a, k, e, r, value);
+    const std::int32_t status = ReadForExpression(ev, a, k, e, r, value, form.status ? kReadStatus : kReadValue);
     if (ev.failed())
         return;
     if (status < 0 || value.used() == 0)
@@ -357,6 +346,11 @@ void parameterFunction(Evaluation& ev)
         return ev.push(ExprValue::ofNumber(0.0f));
     }
     const ParamRow<Word> row = parameterRow(ev.ctx, p);
+    // A numeric parameter remembers its value; a text one is re-read on any
+    // change of it.
+    const ErrorContext where{ev.context.keyword, ev.context.element, ev.context.reference};
+    const Word number = row.number();
+    AddDependency(ev.ctx, -p, kParameterKeyword, 0, nullptr, &where, 1, row.numeric() != 0 ? kReadValue : 0, &number);
     if (row.numeric() != 0)
         return ev.push(ExprValue::ofNumber(REALVIEW(row.number())));
     ev.push(ExprValue::ofText(unpackTrimmed(row.symbolName())));
@@ -377,12 +371,12 @@ void levelSymbol(Evaluation& ev, int level)
 void symbolIndexFunction(Evaluation& ev, std::int32_t function)
 {
     ParsekContext& ctx = ev.ctx;
-    std::int32_t type = 0;
+    std::int32_t type = 0, keyword = 0;
     if (function == kFnSymIndex) {
         float k = 0;
         if (!popNumber(ev, k, function))
             return;
-        const auto keyword = static_cast<std::int32_t>(k);
+        keyword = static_cast<std::int32_t>(k);
         if (IsSymbolicKeyword(ctx, keyword) == 0) {
             ev.error(70, keywordName(ctx, keyword));
             return ev.push(ExprValue::ofNumber(0.0f));
@@ -406,7 +400,10 @@ void symbolIndexFunction(Evaluation& ev, std::int32_t function)
         ev.error(68, functionName(function));
         return;
     }
-    const std::int32_t s = SymbolIndexByName(ctx, name.text, type);
+    std::int32_t s = SymbolIndexByName(ctx, name.text, type);
+    // A keyword whose values come from the predefined lists makes the symbol.
+    if (s == 0 && function == kFnSymIndex && keywordOf(ctx, keyword).builtinList() == 4)
+        s = CreatePredefinedSymbol(ctx, name.text, type);
     if (s == 0) {
         ev.error(75, name.text);
         return ev.push(ExprValue::ofNumber(0.0f));
@@ -426,9 +423,12 @@ void numCompsFunction(Evaluation& ev, std::int32_t arguments)
     std::int32_t first = 0, count = 0;
     if (command >= 1 && command <= commandCount(ctx))
         componentRange(ctx, command, first, count);
-    if (arguments < 2 || command == kParameterCommand)
-        return ev.push(ExprValue::ofNumber(static_cast<float>(count)));
+    const ErrorContext where{ev.context.keyword, ev.context.element, ev.context.reference};
     const std::int32_t typeKeyword = firstKeywordOf(ctx, command);
+    const bool all = arguments < 2 || command == kParameterCommand;
+    AddDependency(ctx, 0, all ? -1 : typeKeyword, command, nullptr, &where, 0, 0, nullptr);
+    if (all)
+        return ev.push(ExprValue::ofNumber(static_cast<float>(count)));
     const auto wanted = static_cast<std::int32_t>(type);
     std::int32_t n = 0;
     for (std::int32_t r = first; r < first + count; ++r) {
@@ -714,9 +714,7 @@ void BdlFunctionDispatcher(Evaluation& ev, std::int32_t function, std::int32_t a
     case kFnCalcW:
     case kFnParentPV:
     case kFnMirrorPoly:
-        notBuilt(ev.ctx, std::string("the polygon function ") + std::string(functionName(function)));
-        ev.error(73, functionName(function));
-        return;
+        return PolygonFunction(ev, function);
     default:
         ev.error(73);
         return;
@@ -842,8 +840,8 @@ bool resolveLiterals(
 
 // ----------------------------------------------------------- value reads
 
-std::int32_t ReadForExpression(
-    Evaluation& ev, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r, ValueBuffer& out)
+std::int32_t ReadForExpression(Evaluation& ev, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r,
+    ValueBuffer& out, std::int32_t dependencyKind)
 {
     ParsekContext& ctx = ev.ctx;
     const std::int32_t pos = a != kParameterCommand ? StatusWordPosition(ctx, a, k, e, r) : 0;
@@ -867,7 +865,13 @@ std::int32_t ReadForExpression(
         }
     }
     const std::int32_t status = RetrieveValue(ctx, a, k, out, r, e, 2);
-    return out.used() == 0 ? -1 : status;
+    if (out.used() == 0)
+        return -1;
+    const ErrorContext where{ev.context.keyword, ev.context.element, ev.context.reference};
+    const Word remembered = dependencyKind == kReadStatus ? status : out.word(0);
+    const std::int32_t valueType = dependencyKind == kReadValue && isNumericType(keywordType(ctx, k)) ? 1 : 0;
+    AddDependency(ctx, r, k, e, nullptr, &where, valueType, dependencyKind, &remembered);
+    return status;
 }
 
 std::int32_t dayOfWeek(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t leap)
@@ -908,6 +912,19 @@ std::int32_t reservedValueIndex(float x)
         if (x == kMarkers[i])
             return static_cast<std::int32_t>(i) + 1;
     return 0;
+}
+
+bool popNumber(Evaluation& ev, float& v, std::int32_t function)
+{
+    ExprValue x;
+    if (!ev.pop(x))
+        return false;
+    if (!x.isNumber()) {
+        ev.error(68, functionName(function));
+        return false;
+    }
+    v = x.number;
+    return true;
 }
 
 } // namespace parsek::expr

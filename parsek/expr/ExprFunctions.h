@@ -36,8 +36,13 @@ bool resolveLiterals(
 // evaluated yet are evaluated first; a value that is being evaluated is a
 // circularity (error 76) unless it is the value itself, which reads its
 // previous value. Answers the data status, -1 when nothing was read.
-std::int32_t ReadForExpression(
-    Evaluation& ev, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r, ValueBuffer& out);
+// The read is recorded in the current dependency list: dependencyKind 1
+// remembers the value read, 2 the data status.
+std::int32_t ReadForExpression(Evaluation& ev, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r,
+    ValueBuffer& out, std::int32_t dependencyKind = 1);
+
+// Pops a number for a function; a text is error 68 naming the function.
+bool popNumber(Evaluation& ev, float& v, std::int32_t function);
 
 // Calendar and angle functions.
 // Day of the week 1 (Sunday) .. 7 (Saturday); leap != 0 counts February

@@ -1,14 +1,16 @@
 // The host's set-value request.
 #include "expr/ChangeLog.h"
 #include "expr/CompileRequest.h"
+#include "expr/DependencyLists.h"
 #include "expr/Engine.h"
 #include "expr/ErrorReport.h"
+#include "expr/EvaluationRounds.h"
 #include "expr/Evaluator.h"
+#include "expr/Reprocess.h"
+#include "expr/ServerCalls.h"
 #include "expr/TableView.h"
 #include "expr/ValueAccess.h"
 #include "expr/ValueStore.h"
-
-#include "control/Pending.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,6 +38,25 @@ ValueBuffer requestValue(const BDLRequestBlock& block, bool raw, std::int32_t co
     return value;
 }
 
+// Every component of command a is re-processed after a change of its
+// defaults; with components, the values that depend on what changed are
+// evaluated again.
+void reprocessCommand(ParsekContext& ctx, std::int32_t a)
+{
+    std::int32_t first = 0, count = 0;
+    componentRange(ctx, a, first, count);
+    if (a == kParameterCommand || count < 1)
+        return;
+    std::vector<ServerEntry> entries;
+    for (std::int32_t r = first; r < first + count; ++r)
+        entries.push_back(ServerEntry{a, r, 1, true, true});
+    serveEntries(ctx, entries);
+    asEvaluationDriver(ctx, -1, [&] {
+        TagForEvaluation(ctx, 0, 0, true);
+        RunRounds(ctx, 0);
+    });
+}
+
 } // namespace
 
 std::int32_t SetValueRequest(ParsekContext& ctx)
@@ -50,6 +71,7 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
     const std::int32_t len = block->arg5;
     const std::int32_t status = block->arg6 % 1000;
     const bool raw = block->arg7 != 0, check = block->arg8 != 0, resetLog = block->arg9 != 0;
+    const bool special = block->arg6 / 1000 != 0;
     std::int32_t count = block->result;
 
     // 1. Fresh error records; the change log cleared on request.
@@ -84,21 +106,30 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
         } else if (StoreDefault(ctx, args) == 0) {
             return finish(0);
         }
-        // Every component of the command takes the new default when it is
-        // processed again; that road is not built yet.
-        notBuilt(ctx, "re-processing the components of a changed default");
+        // 8. Every component of the command takes the new default, and what
+        // depends on the defaulted values is evaluated again.
+        reprocessCommand(ctx, a);
         return finish(2);
     }
 
-    // 3. Each element's old value is logged and saved.
-    if (a != kParameterCommand && k != kKeyName) {
+    // 3. Each element's old value is logged (its list released when a plain
+    // value replaces an expression) and saved.
+    if (k != kKeyName) {
         const std::int32_t last =
             e >= 0 ? e : (type == 4 ? 0 : std::max(std::min(count, keywordOf(ctx, k).valueCount()), 1) - 1);
         for (std::int32_t i = std::max(e, 0); i <= last; ++i) {
+            if (a == kParameterCommand) {
+                LogChange(ctx, a, kParameterKeyword, 0, r, 5, 0);
+                break;
+            }
             ValueBuffer old;
             const std::int32_t oldStatus = RetrieveValue(ctx, a, k, old, r, i, 1);
             LogChange(ctx, a, k, i, r, oldStatus, 0);
+            if (len == 0 && isExpressionStatus(oldStatus))
+                FreeList(ctx, listOfValue(ctx, a, k, i, r));
         }
+    }
+    if (a != kParameterCommand && k != kKeyName) {
         StoreArgs save = args;
         save.value = nullptr;
         save.status = -1;
@@ -131,15 +162,33 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
     // 5. The component goes back to the component server unless a plain value
     // was stored into an ordinary keyword.
     const bool typeKeyword = IsTypeKeyword(ctx, a, k) != 0;
-    if (!(stored != 0 && !typeKeyword) && a != kParameterCommand)
-        serveComponent(ctx, a, r, 1);
+    const bool reprocessed = special && isReprocessedCommand(a);
+    if ((stored == 0 || typeKeyword || reprocessed) && a != kParameterCommand) {
+        serveWithHooks(ctx, a, r, 1, true);
+        if (typeKeyword)
+            RetagLoggedValues(ctx, a, r, kListTagged);
+        else if (HasExpressionStatus(ctx, a, k, std::max(e, 0), r) != 0)
+            EnsureList(ctx, a, k, e, r, kListTagged, false);
+    }
 
-    // 6.-9. The result.
+    // 6.-7. Errors end the request; a re-processed command is checked again.
     if (countErrors(*block) > 0)
         return finish(0);
-    if (resetLog)
-        notBuilt(ctx, "the evaluation rounds after a change");
+    if (reprocessed)
+        serveWithHooks(ctx, a, r, 2, true);
+
+    // 8. After a change that started a new log, the components LIKE the
+    // changed one are re-processed and what depends on it is evaluated.
     const std::int32_t changes = changeCount(ctx);
+    if (resetLog) {
+        ReprocessLikeDerived(ctx);
+        asEvaluationDriver(ctx, -1, [&] {
+            TagForEvaluation(ctx, 0, 0, false);
+            RunRounds(ctx, 0);
+        });
+    }
+
+    // 9. The result.
     const bool single = changes == 0 || (changes == 1 && len > 0);
     return finish(single ? 2 : 3);
 }

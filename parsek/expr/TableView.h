@@ -70,8 +70,9 @@ std::int32_t FirstKeyword(ParsekContext& ctx, std::int32_t a, std::int32_t r);
 // True when relative keyword k is one of command a's rows (any table).
 bool keywordOfCommand(const ParsekContext& ctx, std::int32_t a, std::int32_t k);
 std::int32_t KeywordIndexByName(ParsekContext& ctx, std::int32_t a, std::int32_t r, std::string_view name);
-// Symbols made on demand from the predefined lists are not built yet: a
-// symbol that does not exist is not found.
+// A symbol of the type (any type when type <= 0) by its 32-character name; 0
+// when none. Symbols made on demand from the predefined lists come from
+// CreatePredefinedSymbol (expr/ComponentCreation.h).
 std::int32_t SymbolIndexByName(const ParsekContext& ctx, std::string_view name, std::int32_t type);
 std::int32_t ParameterIndexByName(const ParsekContext& ctx, std::string_view name);
 std::int32_t IsTypeKeyword(const ParsekContext& ctx, std::int32_t a, std::int32_t k);

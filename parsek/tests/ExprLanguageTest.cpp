@@ -497,7 +497,7 @@ TEST_F(ExprLanguage, LevelsAndReferenceChains)
         {"NumComps(\"SPACE\", \"X\")", "parse: Expression Parsing Error: Command specified is not a Type Command"},
         {"NumComps(\"CONSTRUCTION\", \"NOPE\")",
             "parse: Expression Parsing Error: Invalid BDL Command Type argument 'NOPE'"},
-        {"PolyArea(1)", "Expression Evaluation Error: Invalid function name 'PolyArea'"},
+        {"PolyArea(1)", "Expression Evaluation Error: Invalid BDL symbol table index"}, // no polygon 1
         {"Local(\"WIDTH\") + \"a\"", "Expression Evaluation Error: Wrong number of arguments for '+'"},
     };
     for (const auto& [expression, message] : errors)

@@ -223,7 +223,8 @@ TEST_F(Setup, ExpressionRequestsWithoutSetup)
     ctx.requestBlock[0] = 11;
     EXPECT_EQ(bdlExpGlobal(ctx), 0);
     EXPECT_FALSE(fs::exists(projDir() / "Parsek.OUT"));
-    EXPECT_EQ(host.logLines.back(), "expression request 11 is not built yet; its work was not done.");
+    EXPECT_EQ(
+        host.logLines.back(), "Expression dependency statistics written to " + (projDir() / "qvexpdep.tmp").string());
     ctx.requestBlock[0] = 1;
     EXPECT_EQ(bdlExpGlobal(ctx), 0);
     EXPECT_TRUE(fs::exists(projDir() / "Parsek.OUT"));
