@@ -12,6 +12,7 @@
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 #include "data/ScheduleData.h"
+#include "data/WeightingFactors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +27,8 @@ using LB = LoadsBuild;
 // The sections after the schedule data, in the order the loads program
 // reads them. Builders not built yet write their section empty.
 std::array<LoadsSection, 18> gSections = {{
-    {"WFLDL", &LB::NWF, &LB::IWFB, nullptr},
-    {"WPLDATA", &LB::NWPAR, &LB::IWPB, nullptr},
+    {"WFLDL", &LB::NWF, &LB::IWFB, WFLDL},
+    {"WPLDATA", &LB::NWPAR, &LB::IWPB, WPLDATA},
     {"CNLDATA", &LB::NCONS, &LB::ICB1, nullptr},
     {"CNLDATA", &LB::NCONS, &LB::ICB2, nullptr},
     {"GTLDATA", &LB::NGT, &LB::IGTB, nullptr},
@@ -354,7 +355,7 @@ void LDLBUILD(ParsekContext& ctx)
     b.NFL = components(ctx, FLOOR);
     notBuilt(ctx, "GEOMALL (the geometry update of the whole model)");
     if (ctx.diag.abortCount == 0)
-        notBuilt(ctx, "WFBUILD (weighting factors of the spaces)");
+        WFBUILD(ctx, b, 1);
     runTitle(ctx, b);
     runPeriods(ctx, b);
     if (ctx.diag.abortCount > 0)
