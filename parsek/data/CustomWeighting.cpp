@@ -42,7 +42,10 @@ constexpr int kConstructionU = 5;
 struct Values
 {
     std::vector<Word> v;
-    bool set(int k) const { return k >= 1 && k <= static_cast<int>(v.size()) && VALSET(v[static_cast<std::size_t>(k - 1)]); }
+    bool set(int k) const
+    {
+        return k >= 1 && k <= static_cast<int>(v.size()) && VALSET(v[static_cast<std::size_t>(k - 1)]);
+    }
     float f(int k) const { return set(k) ? REALVIEW(v[static_cast<std::size_t>(k - 1)]) : 0.0f; }
     std::int32_t ord(int k) const { return set(k) ? v[static_cast<std::size_t>(k - 1)] : 0; }
 };
@@ -297,6 +300,8 @@ void exteriorWalls(Builder& bld, std::int32_t space)
         forChildren(ctx, Cmd::DOOR, wall, [&](std::int32_t door) {
             namespace D = Pos::DOOR;
             const Values dv = valuesOf(ctx, door, Cmd::DOOR);
+            if (!dv.set(D::HEIGHT) || !dv.set(D::WIDTH))
+                return; // an opening without a size is no surface
             const float dm = dv.set(D::MULTIPLIER) ? dv.f(D::MULTIPLIER) : 1.0f;
             WfSurface o = opening(dv.f(D::HEIGHT) * dv.f(D::WIDTH) * dm * multiplier, 5, kOutsideFilm);
             const Construction dc = constructionOf(ctx, d, dv.ord(D::CONSTRUCTION));
@@ -423,7 +428,8 @@ void interiorWalls(Builder& bld, std::int32_t space, std::int32_t spaceOrdinal)
             area = std::max(0.001f, area - windowArea);
         }
         WfSurface& r = bld.rec(w);
-        r.AW = std::max(kMinArea, type == 1 ? area * (sv.set(Pos::SPACE::INT_WALL_FACTOR) ? sv.f(Pos::SPACE::INT_WALL_FACTOR) : 1.0f) : area);
+        r.AW = std::max(kMinArea,
+            type == 1 ? area * (sv.set(Pos::SPACE::INT_WALL_FACTOR) ? sv.f(Pos::SPACE::INT_WALL_FACTOR) : 1.0f) : area);
         d.atnw += r.AW;
         d.absw += r.AW * (own ? v.f(I::INSIDE_SOL_ABS) : v.f(I::NEXT_TO_SOL_ABS));
         ++d.NOPQ;
@@ -615,7 +621,8 @@ WfFailure fitRoom(RoomModel& room, float floorArea, std::int32_t LDSTYP, WfBlock
                 block[static_cast<std::size_t>(4 + j)] = fit.W[static_cast<std::size_t>(j)];
             continue;
         }
-        static constexpr std::array<int, kWfTypes + 1> kStart = {0, kWfSolarWord, 0, kWfPeopleWord, kWfLightingWord, kWfTaskWord, kWfConductionWord};
+        static constexpr std::array<int, kWfTypes + 1> kStart = {
+            0, kWfSolarWord, 0, kWfPeopleWord, kWfLightingWord, kWfTaskWord, kWfConductionWord};
         const int start = kStart[static_cast<std::size_t>(t)];
         for (int j = 0; j < std::min(fit.NNU, 3); ++j)
             block[static_cast<std::size_t>(start - 1 + j)] = fit.NU[static_cast<std::size_t>(j)];

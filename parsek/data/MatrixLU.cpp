@@ -31,8 +31,7 @@ void MATMUL(int m, int k, int n, const float* a, int lda, const float* b, int ld
     const Mat C{c, ldc};
     for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= m; ++i)
-            C(i, j) = static_cast<float>(
-                DOTPROD(k, a + (i - 1), lda, b + static_cast<std::ptrdiff_t>(j - 1) * ldb, 1));
+            C(i, j) = static_cast<float>(DOTPROD(k, a + (i - 1), lda, b + static_cast<std::ptrdiff_t>(j - 1) * ldb, 1));
 }
 
 float LUSOLVE(int n, int nrhs, int ld, float* a, float* b)

@@ -109,8 +109,9 @@ bool RoomResponse::WFMATG(int t, bool first, WfResponse& out)
             const WfSurface& w = s[static_cast<std::size_t>(i)];
             for (int j = 0; j < N_; ++j) {
                 const std::size_t ij = static_cast<std::size_t>(j) * n + static_cast<std::size_t>(i);
-                A_[ij] = i == j ? area(i) * GS_[static_cast<std::size_t>(i)] + (RFTERM(room_, i + 1, 1) + 1.0f / w.RCON) * w.AW
-                                : -w.AW * G_[ij];
+                A_[ij] = i == j
+                    ? area(i) * GS_[static_cast<std::size_t>(i)] + (RFTERM(room_, i + 1, 1) + 1.0f / w.RCON) * w.AW
+                    : -w.AW * G_[ij];
             }
         }
         std::vector<float> v(n), d(n);
@@ -185,7 +186,9 @@ void RoomResponse::respond(float fconv, bool negate, WfResponse& out)
 {
     auto& s = room_.surfaces;
     const auto n = static_cast<std::size_t>(N_);
-    const auto qw = [&](int i, int k) -> float& { return QW_[static_cast<std::size_t>(k - 1) * n + static_cast<std::size_t>(i - 1)]; };
+    const auto qw = [&](int i, int k) -> float& {
+        return QW_[static_cast<std::size_t>(k - 1) * n + static_cast<std::size_t>(i - 1)];
+    };
     const float sign = negate ? -1.0f : 1.0f;
     std::vector<float> b(n), x(n), c(n), col(n);
     for (int i = 0; i < N_; ++i) {

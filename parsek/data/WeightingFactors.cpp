@@ -229,7 +229,8 @@ std::vector<std::int32_t> spaceOrder(const std::vector<std::int32_t>& zoneTypes,
     std::vector<std::int64_t> keys;
     for (std::int32_t i = 1; i <= n; ++i) {
         const bool sun = static_cast<std::size_t>(i - 1) < sunspace.size() && sunspace[static_cast<std::size_t>(i - 1)];
-        keys.push_back(sun ? 10000 + i : (static_cast<std::int64_t>(zoneTypes[static_cast<std::size_t>(i - 1)]) + 1) * 10000 + i);
+        keys.push_back(
+            sun ? 10000 + i : (static_cast<std::int64_t>(zoneTypes[static_cast<std::size_t>(i - 1)]) + 1) * 10000 + i);
     }
     std::stable_sort(keys.begin(), keys.end());
     std::vector<std::int32_t> order;
@@ -347,12 +348,14 @@ void WFLIST(ParsekContext& ctx, const LoadsBuild& b)
 
     for (std::int32_t first = 0; first < n; first += 7) {
         const std::int32_t last = std::min(n, first + 7);
-        listingRecord(ctx, "1" + unpackText(WordsIn(b.title).subspan(0, 20), 80) + std::string(10, ' ') +
+        listingRecord(ctx,
+            "1" + unpackText(WordsIn(b.title).subspan(0, 20), 80) + std::string(10, ' ') +
                 unpackText(WordsIn(b.runId).subspan(0, 7), 28) + " RUN" + runNo);
         listingRecord(ctx, "  " + unpackText(WordsIn(b.title).subspan(20, 30), 120));
         listingRecord(ctx, "  REPORT- LV-K  WEIGHTING FACTOR SUMMARY");
-        listingRecord(ctx, first == 0 ? " " + std::string(130, '-')
-                                      : " " + std::string(111, '-') + "(CONTINUED)" + std::string(8, '-'));
+        listingRecord(ctx,
+            first == 0 ? " " + std::string(130, '-')
+                       : " " + std::string(111, '-') + "(CONTINUED)" + std::string(8, '-'));
         listingRecord(ctx, " ");
         std::string line1 = "  SP NAME--   ", line2 = " " + std::string(13, ' ');
         std::vector<WfBlock> blocks;

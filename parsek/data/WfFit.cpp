@@ -45,7 +45,9 @@ WfFitResult WFDECN(int t, int nnu, int nde, const WfResponse& response, float* n
 {
     WfFitResult out;
     const int n = std::clamp(response.count, 0, kResponseTerms);
-    const auto R = [&](int k) { return k >= 1 && k <= n ? static_cast<double>(response.q[static_cast<std::size_t>(k - 1)]) : 0.0; };
+    const auto R = [&](int k) {
+        return k >= 1 && k <= n ? static_cast<double>(response.q[static_cast<std::size_t>(k - 1)]) : 0.0;
+    };
     // The tail ratio and the whole sequence with its geometric tail (a
     // tail that does not decay adds nothing).
     const double c = n >= 2 && R(n - 1) != 0.0 ? R(n) / R(n - 1) : 0.0;

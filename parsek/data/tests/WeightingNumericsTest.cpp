@@ -26,8 +26,9 @@ TEST(StandardWeightingFactors, TablesArePublishedValuesAndEveryGroupSumsToOneLes
         float fw;
         float g0, p1, w1, solarV0, conductionV1;
     };
-    const Case cases[] = {{30.0f, 1.68f, -0.82f, 0.82f, 0.224f, -0.523f}, {70.0f, 1.81f, -0.87f, 0.87f, 0.197f, -0.551f},
-        {130.0f, 1.85f, -0.93f, 0.91f, 0.187f, -0.586f}, {30.05f, 1.68f, -0.82f, 0.82f, 0.224f, -0.523f}};
+    const Case cases[] = {{30.0f, 1.68f, -0.82f, 0.82f, 0.224f, -0.523f},
+        {70.0f, 1.81f, -0.87f, 0.87f, 0.197f, -0.551f}, {130.0f, 1.85f, -0.93f, 0.91f, 0.187f, -0.586f},
+        {30.05f, 1.68f, -0.82f, 0.82f, 0.224f, -0.523f}};
     for (const Case& c : cases)
         for (int lighting = 1; lighting <= 4; ++lighting) {
             SCOPED_TRACE(testing::Message() << "FW " << c.fw << " lighting " << lighting);
@@ -84,7 +85,9 @@ std::vector<double> referenceInverse(std::vector<double> a, int n, double& det)
     for (int i = 0; i < n; ++i)
         inv[static_cast<std::size_t>(i * n + i)] = 1.0;
     det = 1.0;
-    const auto e = [n](std::vector<double>& m, int i, int j) -> double& { return m[static_cast<std::size_t>(j * n + i)]; };
+    const auto e = [n](std::vector<double>& m, int i, int j) -> double& {
+        return m[static_cast<std::size_t>(j * n + i)];
+    };
     for (int c = 0; c < n; ++c) {
         int p = c;
         for (int i = c + 1; i < n; ++i)
@@ -122,8 +125,8 @@ TEST(MatrixInversion, HilbertMatrixInvertsToItsIntegerInverse)
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j)
             a[static_cast<std::size_t>((j - 1) * n + i - 1)] = 1.0f / static_cast<float>(i + j - 1);
-    const double known[4][4] = {{16, -120, 240, -140}, {-120, 1200, -2700, 1680}, {240, -2700, 6480, -4200},
-        {-140, 1680, -4200, 2800}};
+    const double known[4][4] = {
+        {16, -120, 240, -140}, {-120, 1200, -2700, 1680}, {240, -2700, 6480, -4200}, {-140, 1680, -4200, 2800}};
     std::vector<float> v(4), d(4);
     MATLU(a.data(), n, n, v.data(), d.data());
     EXPECT_NEAR(d[0], 1.0 / 6048000.0, 1e-3 / 6048000.0);
@@ -214,7 +217,8 @@ WfResponse twoPoles(float a, float p, float b, float q, int n)
     WfResponse r;
     r.count = n;
     for (int k = 0; k < n; ++k)
-        r.q[static_cast<std::size_t>(k)] = a * std::pow(p, static_cast<float>(k)) + b * std::pow(q, static_cast<float>(k));
+        r.q[static_cast<std::size_t>(k)] =
+            a * std::pow(p, static_cast<float>(k)) + b * std::pow(q, static_cast<float>(k));
     r.ratio = r.q[static_cast<std::size_t>(n - 1)] / r.q[static_cast<std::size_t>(n - 2)];
     return r;
 }
@@ -223,8 +227,8 @@ TEST(WeightingFactorFit, SteadyStateGainEqualsTheWholeResponse)
 {
     for (const int t : {kWfSolar, kWfAirTemperature, kWfConduction}) {
         SCOPED_TRACE(t);
-        const WfResponse r = t == kWfAirTemperature ? twoPoles(30.0f, 0.6f, 2.0f, 0.05f, 30)
-                                                    : twoPoles(0.3f, 0.8f, 0.2f, 0.3f, 40);
+        const WfResponse r =
+            t == kWfAirTemperature ? twoPoles(30.0f, 0.6f, 2.0f, 0.05f, 30) : twoPoles(0.3f, 0.8f, 0.2f, 0.3f, 40);
         std::array<float, 10> nu{};
         std::array<float, 5> w{};
         const int nnu = t == kWfAirTemperature ? 4 : 3;
@@ -243,7 +247,8 @@ TEST(WeightingFactorFit, PulseResponseChecks)
     const float rising[] = {0.2f, 0.3f, 0.1f};
     EXPECT_EQ(WFQOUT(kWfSolar, 3, 0, 10, rising, nullptr).risingOrNegativeHours, 1);
     const float negative[] = {0.5f, -0.01f};
-    EXPECT_EQ(WFQOUT(kWfConduction, 2, 0, 5, negative, nullptr).risingOrNegativeHours, 2); // below zero, then rising to 0
+    EXPECT_EQ(
+        WFQOUT(kWfConduction, 2, 0, 5, negative, nullptr).risingOrNegativeHours, 2); // below zero, then rising to 0
     const float air[] = {1.0f};
     const float grows[] = {-1.01f};
     const WfCheck late = WFQOUT(kWfAirTemperature, 1, 1, 12, air, grows);
