@@ -166,6 +166,21 @@ Construction constructionOf(ParsekContext& ctx, WfSpaceData& d, std::int32_t ord
 
 float convectiveFilm(float film) { return 1.0f / (1.0f / film - 1.0f / kRRAD); }
 
+// The thermal description of an exterior or underground wall: response
+// factors for a layered construction, else a resistance between films
+// (rfo the outside film of such a wall).
+void describe(WfSurface& s, const Construction& c, float rfo)
+{
+    if (c.layered) {
+        s.IMP = c.ordinal;
+        s.RCON = convectiveFilm(c.film);
+        return;
+    }
+    s.RVAL = std::max(kMinResistance, 1.0f / (c.U + 1.0e-5f) - kFilm);
+    s.RCON = kRCON;
+    s.RFO = rfo;
+}
+
 // Position class of a wall (0 wall, 1 floor, 2 ceiling; anything else counts
 // as a wall) as an index of the three-class table.
 int classIndex(std::int32_t positionClass) { return positionClass == 1 || positionClass == 2 ? positionClass : 0; }
@@ -264,14 +279,7 @@ void exteriorWalls(Builder& bld, std::int32_t space)
         const Construction c = constructionOf(ctx, d, v.ord(E::CONSTRUCTION));
         WfSurface s;
         s.RRAD = kRRAD;
-        if (c.layered) {
-            s.IMP = c.ordinal;
-            s.RCON = convectiveFilm(c.film);
-        } else {
-            s.RVAL = std::max(kMinResistance, 1.0f / (c.U + 1.0e-5f) - kFilm);
-            s.RCON = kRCON;
-            s.RFO = kOutsideFilm;
-        }
+        describe(s, c, kOutsideFilm);
         const std::int32_t positionClass = header(ctx, wall, Cmd::EXTERIOR_WALL, 3);
         s.IST = positionClass == 1 ? 6 : 1;
         countClass(d, classIndex(positionClass), c.layered);
@@ -459,13 +467,7 @@ void undergroundWalls(Builder& bld, std::int32_t space)
         d.SQ += s.Q;
         d.SQR += s.Q;
         const Construction c = constructionOf(ctx, d, v.ord(U::CONSTRUCTION));
-        if (c.layered) {
-            s.IMP = c.ordinal;
-            s.RCON = convectiveFilm(c.film);
-        } else {
-            s.RVAL = std::max(kMinResistance, 1.0f / (c.U + 1.0e-5f) - kFilm);
-            s.RCON = kRCON;
-        }
+        describe(s, c, 0.0f);
         const int index = classIndex(header(ctx, wall, Cmd::UNDERGROUND_WALL, 3));
         s.IST = index == 1 ? 8 : 3;
         countClass(d, index, c.layered);

@@ -78,6 +78,31 @@ Arrays arraysOfComponent(ParsekContext& ctx, std::int32_t component, int kind)
     return {block + h, block + h + 2 * l, l};
 }
 
+// The first 16 characters of a component's name into a record; zeros for a
+// component without a name.
+void putShortName(ParsekContext& ctx, std::int32_t component, Word* record)
+{
+    const ComponentRec r = componentRec(ctx, component);
+    if (!r.valid() || r.nameSymbol() <= 0)
+        return;
+    const auto name = componentNameWords(ctx, component);
+    std::copy_n(name.begin(), 4, record);
+}
+
+// The 31 factors of a weighting-factor component (unset words as 0); false
+// when it has no block of 31 values.
+bool readFactors(ParsekContext& ctx, std::int32_t wf, Word* to)
+{
+    const Arrays a = arraysOfComponent(ctx, wf, Cmd::WEIGHTING_FACTOR);
+    if (a.length < kWfBlockWords || !ctx.ia.contains(a.values + 1, kWfBlockWords))
+        return false;
+    for (int k = 0; k < kWfBlockWords; ++k) {
+        const Word w = ctx.ia[a.values + 1 + k];
+        to[k] = VALSET(w) ? w : 0;
+    }
+    return true;
+}
+
 void WFSPACE(ParsekContext& ctx, LoadsBuild& b, std::int32_t spaceOrdinal, int runState)
 {
     const std::int32_t space = ctx.command(Cmd::SPACE).firstComponent() + spaceOrdinal - 1;
@@ -263,17 +288,8 @@ SectionData WFLDL(ParsekContext& ctx, LoadsBuild& b)
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t c = cmd.firstComponent() + i;
         Word* rec = out.words.data() + static_cast<std::size_t>(i) * kLWF;
-        const ComponentRec r = componentRec(ctx, c);
-        if (r.valid() && r.nameSymbol() > 0) {
-            const auto name = componentNameWords(ctx, c);
-            std::copy_n(name.begin(), 4, rec);
-        }
-        const Arrays a = arraysOfComponent(ctx, c, Cmd::WEIGHTING_FACTOR);
-        if (a.length >= kWfBlockWords && ctx.ia.contains(a.values + 1, kWfBlockWords))
-            for (int k = 0; k < kWfBlockWords; ++k) {
-                const Word w = ctx.ia[a.values + 1 + k];
-                rec[4 + k] = VALSET(w) ? w : 0;
-            }
+        putShortName(ctx, c, rec);
+        readFactors(ctx, c, rec + 4);
     }
     if (b.IREPRT[31] == 1)
         ARRDUMP(ctx, "WEIGHTING FACTORS   ", out.words, static_cast<std::int32_t>(out.words.size()));
@@ -297,11 +313,7 @@ SectionData WPLDATA(ParsekContext& ctx, LoadsBuild&)
         const std::int32_t n = block > 0 ? std::max(0, ctx.ia.i32(block + 1)) : 0;
         const auto offset = static_cast<std::int32_t>(out.words.size()) + 1;
         std::vector<Word> rec(static_cast<std::size_t>(n + 5), 0);
-        const ComponentRec r = componentRec(ctx, c);
-        if (r.valid() && r.nameSymbol() > 0) {
-            const auto name = componentNameWords(ctx, c);
-            std::copy_n(name.begin(), 4, rec.begin());
-        }
+        putShortName(ctx, c, rec.data());
         rec[4] = n + 5;
         const std::int32_t from = block + h + 2 * n + 1;
         if (n > 0 && ctx.ia.contains(from, n)) {
@@ -368,14 +380,10 @@ void WFLIST(ParsekContext& ctx, const LoadsBuild& b)
             const std::vector<Word> sv = resolvedValues(ctx, space, Cmd::SPACE);
             const std::int32_t wfOrdinal = ordinalOf(sv, Pos::SPACE::WEIGHTING_FACTOR);
             const auto wfCmd = ctx.command(Cmd::WEIGHTING_FACTOR);
-            if (wfOrdinal >= 1 && wfOrdinal <= wfCmd.componentCount()) {
-                const Arrays a = arraysOfComponent(ctx, wfCmd.firstComponent() + wfOrdinal - 1, Cmd::WEIGHTING_FACTOR);
-                if (a.length >= kWfBlockWords && ctx.ia.contains(a.values + 1, kWfBlockWords))
-                    for (int k = 0; k < kWfBlockWords; ++k) {
-                        const Word w = ctx.ia[a.values + 1 + k];
-                        block[static_cast<std::size_t>(k)] = VALSET(w) ? REALVIEW(w) : 0.0f;
-                    }
-            }
+            std::array<Word, kWfBlockWords> words{};
+            if (wfOrdinal >= 1 && wfOrdinal <= wfCmd.componentCount() &&
+                readFactors(ctx, wfCmd.firstComponent() + wfOrdinal - 1, words.data()))
+                std::ranges::transform(words, block.begin(), REALVIEW);
             blocks.push_back(block);
         }
         listingRecord(ctx, line1);
