@@ -233,6 +233,11 @@ TEST(OfficeWeightingFactors, CustomFactorsOnOneSpaceWriteASoundFile)
     for (int k = 0; k < kWfBlockWords; ++k)
         EXPECT_FLOAT_EQ(REALVIEW(section.data[static_cast<std::size_t>(4 + k)]), medium[static_cast<std::size_t>(k)])
             << k;
+    // Read by the checker's own layout: every heat-gain group keeps V0 + V1 + V2 = 1 - W1.
+    for (const Field& group : std::span(weightingfactor::kGroups).subspan(1)) {
+        const auto v = [&](int i) { return REALVIEW(section.data[static_cast<std::size_t>(group.word - 1 + i)]); };
+        EXPECT_NEAR(v(0) + v(1) + v(2), 1.0f - v(3), 1e-6f) << group.name;
+    }
 }
 
 } // namespace
