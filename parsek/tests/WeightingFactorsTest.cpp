@@ -109,6 +109,36 @@ TEST_F(WeightingFactors, FactorsTheUserGaveStayAndTheSectionCarriesEveryComponen
             ADD_FAILURE() << formatFinding(finding);
 }
 
+TEST_F(WeightingFactors, WallParametersRecordsCarryTheirLengthAndOffset)
+{
+    read(std::string(kCommon) + R"(
+"Room" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 ..
+"WP1" = WALL-PARAMETERS FOR = T-W-V ..
+"WP2" = WALL-PARAMETERS FOR = T-W-V ..
+)",
+        0);
+    const int kind = Cmd::WALL_PARAMETERS;
+    const std::int32_t length = ctx.command(kind).valueLength();
+    const std::int32_t wp2 = component("WP2", kind);
+    ASSERT_NE(wp2, 0);
+    EXPECT_EQ(ctx.ia[componentBlock(ctx, wp2, kind) + 4], length + 5 + 1); // its record's offset
+    ctx.streams.close(kStreamStandardData);
+    std::string error;
+    const auto bytes = readFileBytes(stdPath().string(), error);
+    ASSERT_TRUE(bytes.has_value()) << error;
+    const StdFile f = decodeStdFile(*bytes);
+    ASSERT_TRUE(f.loads.complete());
+    const auto& section = f.loads.sections[kWallParameters];
+    EXPECT_EQ(section.count, 2);
+    EXPECT_EQ(section.words, ctx.wallParamsLength);
+    ASSERT_EQ(section.items.size(), 2u);
+    EXPECT_EQ(section.item(1).i(wallparameters::Length), length + 5);
+    EXPECT_EQ(unpackText(WordsIn(section.data.data(), 4), 16), "WP1             ");
+    for (const Finding& finding : checkStdFile(f))
+        if (finding.field != "NSP")
+            ADD_FAILURE() << formatFinding(finding);
+}
+
 TEST_F(WeightingFactors, SurfaceRecordsOfAWallWithAWindowAndADoor)
 {
     read(std::string(kCommon) + R"(
