@@ -109,6 +109,28 @@ TEST_F(WeightingFactors, FactorsTheUserGaveStayAndTheSectionCarriesEveryComponen
             ADD_FAILURE() << formatFinding(finding);
 }
 
+TEST_F(WeightingFactors, LightHeatDestinationsAreCheckedAndSunspacesComeFirst)
+{
+    read(std::string(kCommon) + R"(
+"Office" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 ..
+"Store" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10
+   ZONE-TYPE = UNCONDITIONED LIGHT-DEST-SPACE = "Sun" ..
+"Hall" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10
+   ZONE-TYPE = UNCONDITIONED LIGHT-DEST-SPACE = "Sun" ..
+"Sun" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10
+   ZONE-TYPE = UNCONDITIONED SUNSPACE = YES ..
+"Attic" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10
+   ZONE-TYPE = UNCONDITIONED LIGHT-DEST-SPACE = "Office" ..
+)",
+        1);
+    LoadsBuild b;
+    WFBUILD(ctx, b, 1);
+    const std::string text = listing();
+    EXPECT_EQ(count(text, "is a SUNSPACE"), 2) << text;
+    EXPECT_EQ(count(text, "is a CONDITIONED ZONE"), 1) << text;
+    EXPECT_EQ(b.ISPLST, (std::vector<std::int32_t>{4, 1, 2, 3, 5}));
+}
+
 TEST_F(WeightingFactors, WallParametersRecordsCarryTheirLengthAndOffset)
 {
     read(std::string(kCommon) + R"(
