@@ -196,6 +196,36 @@ TEST_F(WeightingFactors, SurfaceRecordsOfAWallWithAWindowAndADoor)
     EXPECT_TRUE(std::isfinite(d.room.RINF));
 }
 
+// Windows in an air-tight wall next to a sunspace: each window's
+// reflectance is weighed by its own area, and the wall keeps what they leave.
+TEST_F(WeightingFactors, SunspaceWindowsWeighTheirOwnArea)
+{
+    read(std::string(kCommon) + R"(
+"Clear" = GLASS-TYPE TYPE = SHADING-COEF SHADING-COEF = 0.8
+   GLASS-CONDUCT = 1.1 ..
+"Sun" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 SUNSPACE = YES ..
+"Room" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 ..
+"Glazed" = INTERIOR-WALL NEXT-TO = "Sun" CONSTRUCTION = "Heavy"
+   AREA = 100 ..
+"Outer" = EXTERIOR-WALL CONSTRUCTION = "Heavy" WIDTH = 10 HEIGHT = 10 ..
+"Small" = WINDOW GLASS-TYPE = "Clear" WIDTH = 2 HEIGHT = 2 ..
+"Large" = WINDOW GLASS-TYPE = "Clear" WIDTH = 5 HEIGHT = 4 ..
+)",
+        1);
+    // Hang both windows in the interior wall.
+    const std::int32_t wall = component("Glazed", Cmd::INTERIOR_WALL);
+    for (const char* w : {"Small", "Large"})
+        componentRec(ctx, component(w, Cmd::WINDOW)).parent() = wall;
+    const WfSpaceData d = WFDATA(ctx, ordinal("Room"), 2);
+    const float reflectance = 0.5f - 0.35f * 0.8f;
+    EXPECT_FLOAT_EQ(d.rhowt, reflectance * (4.0f + 20.0f));
+    EXPECT_FLOAT_EQ(d.atwin, 0.0f);
+    ASSERT_EQ(d.room.NSURF, 4); // the exterior wall, then the interior wall and its windows
+    EXPECT_EQ(d.room.surfaces[2].IST, -4);
+    EXPECT_EQ(d.room.surfaces[3].IST, -4);
+    EXPECT_FLOAT_EQ(d.room.surfaces[1].AW, 100.0f - 24.0f);
+}
+
 TEST_F(WeightingFactors, TheFloorAreaIsTheSpacesOwnInEveryLoadsMode)
 {
     read(std::string(kCommon) + R"(
