@@ -235,6 +235,7 @@ TEST_F(WeightingFactors, TheFloorAreaIsTheSpacesOwnInEveryLoadsMode)
 "B" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 ..
 "B wall" = EXTERIOR-WALL CONSTRUCTION = "Heavy" WIDTH = 10
    HEIGHT = 10 ..
+"B under" = UNDERGROUND-WALL CONSTRUCTION = "Heavy" AREA = 50 ..
 )",
         1);
     // The floor's position class, as the wall check records it.
@@ -242,6 +243,12 @@ TEST_F(WeightingFactors, TheFloorAreaIsTheSpacesOwnInEveryLoadsMode)
     ctx.ia[componentBlock(ctx, floor, Cmd::EXTERIOR_WALL) + 3] = 1;
     EXPECT_FLOAT_EQ(WFDATA(ctx, ordinal("A"), 2).room.FLRFUR, 100.0f);
     EXPECT_FLOAT_EQ(WFDATA(ctx, ordinal("B"), 2).room.FLRFUR, 0.0f);
+    // A position class past the three-class table counts as a wall.
+    const std::int32_t under = component("B under", Cmd::UNDERGROUND_WALL);
+    ctx.ia[componentBlock(ctx, under, Cmd::UNDERGROUND_WALL) + 3] = 4;
+    const WfSpaceData b = WFDATA(ctx, ordinal("B"), 1);
+    EXPECT_EQ(b.NWFC[0], (std::array<std::int32_t, 3>{2, 0, 0}));
+    EXPECT_EQ(b.room.surfaces[1].IST, 3);
     const WfSpaceData a = WFDATA(ctx, ordinal("A"), 1);
     EXPECT_EQ(a.NWFC[0][1], 1);
     EXPECT_EQ(a.room.surfaces[0].IST, 6);
