@@ -22,6 +22,7 @@
 #include "data/SpaceData.h"
 #include "data/SurfaceData.h"
 #include "data/UndergroundData.h"
+#include "data/WeightingFactors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +37,8 @@ using LB = LoadsBuild;
 // The sections after the schedule data, in the order the loads program
 // reads them. Builders not built yet write their section empty.
 std::array<LoadsSection, 18> gSections = {{
-    {"WFLDL", &LB::NWF, &LB::IWFB, nullptr},
-    {"WPLDATA", &LB::NWPAR, &LB::IWPB, nullptr},
+    {"WFLDL", &LB::NWF, &LB::IWFB, WFLDL},
+    {"WPLDATA", &LB::NWPAR, &LB::IWPB, WPLDATA},
     {"CNLDATA", &LB::NCONS, &LB::ICB1, &CNLDATA},
     {"CNLDATA", &LB::NCONS, &LB::ICB2, &constructionsWithoutFilm},
     {"GTLDATA", &LB::NGT, &LB::IGTB, glassTypeSection},
@@ -437,7 +438,7 @@ void LDLBUILD(ParsekContext& ctx)
     b.NFL = components(ctx, FLOOR);
     GEOMALL(ctx);
     if (ctx.diag.abortCount == 0)
-        notBuilt(ctx, "WFBUILD (weighting factors of the spaces)");
+        WFBUILD(ctx, b, 1);
     runTitle(ctx, b);
     runPeriods(ctx, b);
     if (ctx.diag.abortCount > 0)

@@ -175,6 +175,7 @@ inline constexpr Field Name{"name", 1, 4, WordKind::Text};
 inline constexpr Field Length{"record length", 5};
 inline constexpr Field kAll[] = {Name, Length};
 inline constexpr int kFixedWords = 5;
+inline constexpr int kFirstValue = 6; // the n values follow the fixed words
 } // namespace wallparameters
 
 // A construction record: 14 words, or 3m + 18 words with m response-factor
@@ -191,6 +192,15 @@ namespace weightingfactor {
 inline constexpr Field Name{"name", 1, 4, WordKind::Text};
 inline constexpr Field Block{"weighting-factor block", 5, 31, WordKind::Real};
 inline constexpr Field kAll[] = {Name, Block};
+// The groups of the block: air temperature G0*-G3*, P1, P2; then V0, V1,
+// V2, W1, W2 of each heat-gain type.
+inline constexpr Field AirTemperature{"air temperature G0*-G3*, P1, P2", 5, 6, WordKind::Real};
+inline constexpr Field Solar{"solar V0-V2, W1, W2", 11, 5, WordKind::Real};
+inline constexpr Field Lighting{"lighting V0-V2, W1, W2", 16, 5, WordKind::Real};
+inline constexpr Field TaskLighting{"task lighting V0-V2, W1, W2", 21, 5, WordKind::Real};
+inline constexpr Field People{"people/equipment V0-V2, W1, W2", 26, 5, WordKind::Real};
+inline constexpr Field Conduction{"conduction V0-V2, W1, W2", 31, 5, WordKind::Real};
+inline constexpr Field kGroups[] = {AirTemperature, Solar, Lighting, TaskLighting, People, Conduction};
 } // namespace weightingfactor
 
 namespace window {
