@@ -6,6 +6,8 @@
 #include "control/LibraryFetch.h"
 #include "control/Pending.h"
 #include "control/Tables.h"
+#include "data/EconomicsChecks.h"
+#include "data/SystemChecks.h"
 
 #include <algorithm>
 #include <string>
@@ -231,6 +233,22 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         return;
     case Module::StandardTypeOnly:
         STDMODULE(ctx, component, kind, 1, ref, mode);
+        return;
+    case Module::SystemMod:
+        STDMODULE(ctx, component, kind, 0, ref, mode);
+        SYSTEMMOD(ctx, component, kind, mode);
+        return;
+    case Module::ZoneMod:
+        STDMODULE(ctx, component, kind, 0, ref, mode);
+        ZONEMOD(ctx, component, kind, mode);
+        return;
+    case Module::Economics:
+        STDMODULE(ctx, component, kind, 0, ref, mode);
+        ECOMOD(ctx, component, kind, mode);
+        return;
+    case Module::CompBuild:
+        STDMODULE(ctx, component, kind, 0, ref, mode);
+        CMPBUILD(ctx, component, kind, mode);
         return;
     default:
         // Every module first fills the unset values from the reference
