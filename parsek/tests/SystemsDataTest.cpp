@@ -415,6 +415,18 @@ TEST_F(SystemsData, TheFirstRateKeepsAComponentBothName)
         component("Rate1", bdl::Cmd::UTILITY_RATE));
 }
 
+TEST_F(SystemsData, TheSystemsParametersBlockHoldsFourWordsAKeyword)
+{
+    read(kOneSystem + "\nSYSTEMS-PARAMS ..", 0);
+    const StdFile f = decoded();
+    EXPECT_TRUE(findings(f).empty()) << ::testing::PrintToString(findings(f));
+    const Section& block = f.systems.sections[kCommand62];
+    EXPECT_EQ(block.count, 1);
+    EXPECT_EQ(block.words, ctx.command(bdl::Cmd::SYSTEMS_PARAMS).valueLength());
+    for (const std::int32_t w : block.data)
+        EXPECT_EQ(w, 0); // its one keyword does not apply: no marker reaches the file
+}
+
 TEST_F(SystemsData, ReportOptionsBecomeFlagsOfTheReportArray)
 {
     read(kOneSystem + R"(
