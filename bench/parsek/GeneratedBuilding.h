@@ -34,17 +34,17 @@ inline std::string generatedBuilding(int spaces, bool systems = false)
         in << "\"HW Loop\" = CIRCULATION-LOOP TYPE = HW ..\n"
               "\"CHW Loop\" = CIRCULATION-LOOP TYPE = CHW ..\n"
               "\"CW Loop\" = CIRCULATION-LOOP TYPE = CW ..\n"
-              "\"Boiler\" = BOILER TYPE = HW-BOILER HW-LOOP = \"HW Loop\" ..\n"
-              "\"Chiller\" = CHILLER TYPE = ELEC-HERM-REC CHW-LOOP = \"CHW Loop\"\n"
+              "\"Main Boiler\" = BOILER TYPE = HW-BOILER HW-LOOP = \"HW Loop\" ..\n"
+              "\"Main Chiller\" = CHILLER TYPE = ELEC-HERM-REC CHW-LOOP = \"CHW Loop\"\n"
               "   CW-LOOP = \"CW Loop\" ..\n"
-              "\"Tower\" = HEAT-REJECTION TYPE = OPEN-TWR CW-LOOP = \"CW Loop\" ..\n";
+              "\"Main Tower\" = HEAT-REJECTION TYPE = OPEN-TWR CW-LOOP = \"CW Loop\" ..\n";
         for (int s = 0; s < spaces; ++s) {
             if (s % 100 == 0)
                 in << "\"VAV " << s / 100 << "\" = SYSTEM TYPE = VAVS ..\n";
             in << "\"Zone " << s << "\" = ZONE TYPE = CONDITIONED SPACE = \"Space " << s << "\"\n"
                << "   HW-LOOP = \"HW Loop\" CHW-LOOP = \"CHW Loop\" ..\n";
         }
-        in << "\"Rate\" = UTILITY-RATE TYPE = ELECTRICITY ENERGY-CHG = 0.1 ..\n";
+        in << "\"Electric Rate\" = UTILITY-RATE TYPE = ELECTRICITY ENERGY-CHG = 0.1 ..\n";
     }
     in << "END ..\nCOMPUTE LOADS ..\nSTOP ..\n";
     return in.str();

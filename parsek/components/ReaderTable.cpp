@@ -2,7 +2,6 @@
 #include "components/TypeDispatch.h"
 #include "components/ValueList.h"
 #include "control/ComponentReaders.h"
-#include "data/DefaultMeters.h"
 #include "data/PlantData.h"
 #include "data/ResetSchedule.h"
 #include "data/Schedules.h"
@@ -14,7 +13,7 @@ namespace parsek {
 const ComponentReaders& componentReaders()
 {
     static constexpr ComponentReaders kReaders{CMDREAD, LIBCMD, FORCMD, TYPEPROC, DFTDISP, SCHEDRD, namedWeekSchedule,
-        namedDaySchedule, SCHTYPECHK, STDBUILD, CODEORDER, VALLIST, SYSINIT, PLTSETUP, DFTMETER};
+        namedDaySchedule, SCHTYPECHK, STDBUILD, CODEORDER, VALLIST, SYSINIT, PLTSETUP};
     return kReaders;
 }
 

@@ -26,7 +26,6 @@ struct ComponentReaders
     void (*listValues)(ParsekContext&, std::int32_t kind, std::int32_t component); // VALLIST
     void (*systemsSetup)(ParsekContext&); // SYSINIT
     void (*plantSetup)(ParsekContext&); // PLTSETUP
-    void (*defaultMeters)(ParsekContext&); // DFTMETER
 };
 
 const ComponentReaders& componentReaders();

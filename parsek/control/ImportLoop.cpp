@@ -180,11 +180,6 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
         s.checked = true;
         break;
     case Read::Values:
-        // The plant commands need the master meters: the default
-        // MASTER-METERS component is made before the first of them is read
-        // (the meter commands themselves come before MASTER-METERS).
-        if (s.processingClass == bdl::Class::PUMP && (kind < bdl::Cmd::ELEC_METER || kind > bdl::Cmd::METER_CONTROL))
-            componentReaders().defaultMeters(ctx);
         if (route->parentKind != 0)
             SETPARENT(ctx, comp, route->parentKind == kLastWall ? s.wallKind : route->parentKind, 0);
         componentReaders().read(ctx, comp, kind, route->valueMode);

@@ -15,6 +15,8 @@ void DFTMETER(ParsekContext& ctx)
     if (kind > ctx.commandCount() || ctx.command(kind).componentCount() != 0)
         return;
     const CurrentCommand saved = ctx.current;
+    // The command being read goes on where it stood once the entry is in.
+    const CardState savedCard = ctx.card;
     ctx.current.kind = kind;
     ctx.current.component = 0;
     DIAGMSG2(ctx, Msg2::NoValueDefaultAssumed, ctx.commandName(kind));
@@ -34,6 +36,7 @@ void DFTMETER(ParsekContext& ctx)
             ctx.commandRow(kind).componentCount() = 1;
         }
     }
+    ctx.card = savedCard;
     ctx.current = saved;
     ctx.current.keyword = 0;
 }

@@ -6,6 +6,7 @@
 #include "control/Listings.h"
 #include "control/Storage.h"
 #include "control/Tables.h"
+#include "data/DefaultMeters.h"
 #include "data/LoadsBuilder.h"
 #include "data/ResetSchedule.h"
 #include "data/SystemsData.h"
@@ -78,6 +79,12 @@ void PLTBUILD(ParsekContext& ctx)
     SystemsState& s = systemsState(ctx);
     if (!s.systemsAsked)
         return;
+    // The plant needs its master meters: the default ones when the input
+    // has plant equipment and no MASTER-METERS.
+    if (std::ranges::any_of(PLTCMD, [&](const PlantCommand& p) {
+            return (p.kind < ELEC_METER || p.kind > METER_CONTROL) && count(ctx, p.kind) > 0;
+        }))
+        DFTMETER(ctx);
     const std::int32_t report = s.plantSetup[11] != 0 ? s.plantSetup[11] : PLANT_REPORT;
     defaultNamelessCommand(ctx, report);
     reportArrayFrom(ctx, report, s.IREPRT);

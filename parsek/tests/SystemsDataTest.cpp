@@ -267,9 +267,12 @@ TEST_F(SystemsData, ResetMarksBeyondTheTableAreRefused)
 TEST_F(SystemsData, DefaultMasterMetersComeFromTheLibraryOnce)
 {
     read(kOneSystem + R"(
-"Pump" = PUMP ..
-"Boiler" = BOILER TYPE = HW-BOILER ..)");
+"P-1" = PUMP ..
+"B-1" = BOILER TYPE = HW-BOILER ..)",
+        0);
+    EXPECT_EQ(listing().find("*ERROR*"), std::string::npos) << listing();
     EXPECT_NE(component("Default MASTER-METERS", bdl::Cmd::MASTER_METERS), 0) << listing();
+    EXPECT_EQ(third(component("B-1", bdl::Cmd::BOILER), bdl::Cmd::BOILER, 1), bdl::Row::BOILER_TYPE_HW_BOILER);
     EXPECT_EQ(ctx.command(bdl::Cmd::MASTER_METERS).componentCount(), 1);
     const std::int32_t symbols = ctx.symbolControl[0];
     DFTMETER(ctx);
