@@ -235,20 +235,15 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         STDMODULE(ctx, component, kind, 1, ref, mode);
         return;
     case Module::SystemMod:
-        STDMODULE(ctx, component, kind, 0, ref, mode);
-        SYSTEMMOD(ctx, component, kind, mode);
-        return;
     case Module::ZoneMod:
-        STDMODULE(ctx, component, kind, 0, ref, mode);
-        ZONEMOD(ctx, component, kind, mode);
-        return;
     case Module::Economics:
-        STDMODULE(ctx, component, kind, 0, ref, mode);
-        ECOMOD(ctx, component, kind, mode);
-        return;
     case Module::CompBuild:
+        // Defaulted as by the standard module, then the kind's own checks.
         STDMODULE(ctx, component, kind, 0, ref, mode);
-        CMPBUILD(ctx, component, kind, mode);
+        (m == Module::SystemMod          ? SYSTEMMOD
+                : m == Module::ZoneMod   ? ZONEMOD
+                : m == Module::Economics ? ECOMOD
+                                         : CMPBUILD)(ctx, component, kind, mode);
         return;
     default:
         // Every module first fills the unset values from the reference

@@ -142,40 +142,46 @@ std::int32_t ownerOf(ParsekContext& ctx, std::int32_t component, std::int32_t ki
     return w ? *w : 0;
 }
 
-void BCLINK(ParsekContext& ctx, int mode, std::int32_t blockCharge, std::int32_t owner, std::int32_t)
+namespace {
+
+// The owner word of a BLOCK-CHARGE or RATCHET: mode 2 reports one that
+// nothing owns; otherwise the first UTILITY-RATE to name it owns it and a
+// later one is reported by `conflict`.
+template <class Conflict>
+void linkOwner(ParsekContext& ctx, int mode, std::int32_t component, std::int32_t kind, std::int32_t owner,
+    Msg2 unowned, Conflict conflict)
 {
-    Word* w = ownerWord(ctx, blockCharge, BLOCK_CHARGE);
+    Word* w = ownerWord(ctx, component, kind);
     if (!w)
         return;
-    const auto name = componentName(ctx, blockCharge);
+    const auto name = componentName(ctx, component);
     if (mode == 2) {
         if (*w == 0)
-            DIAGMSG2(ctx, Msg2::NotReferencedByRate, name);
-        return;
-    }
-    if (*w <= 0 || *w == owner)
+            DIAGMSG2(ctx, unowned, name);
+    } else if (*w <= 0 || *w == owner) {
         *w = owner;
-    else
-        DIAGMSG2(ctx, Msg2::AlreadyReferenced, name, componentName(ctx, *w));
+    } else {
+        conflict(name, componentName(ctx, *w));
+    }
+}
+
+} // namespace
+
+void BCLINK(ParsekContext& ctx, int mode, std::int32_t blockCharge, std::int32_t owner, std::int32_t)
+{
+    linkOwner(ctx, mode, blockCharge, BLOCK_CHARGE, owner, Msg2::NotReferencedByRate,
+        [&](const auto& name, const auto& other) { DIAGMSG2(ctx, Msg2::AlreadyReferenced, name, other); });
 }
 
 void RALINK(ParsekContext& ctx, int mode, std::int32_t ratchet, std::int32_t owner, std::int32_t via)
 {
-    Word* w = ownerWord(ctx, ratchet, RATCHET);
-    if (!w)
-        return;
-    const auto name = componentName(ctx, ratchet);
-    if (mode == 2) {
-        if (*w == 0)
-            DIAGMSG2(ctx, Msg2::NotReferencedByRateOrCharge, name);
-        return;
-    }
-    if (*w <= 0 || *w == owner)
-        *w = owner;
-    else if (via == 0)
-        DIAGMSG2(ctx, Msg2::AlreadyReferencedByCharges, name, componentName(ctx, *w));
-    else
-        DIAGMSG2(ctx, Msg2::AlreadyReferencedCannotAlso, name, componentName(ctx, *w), symbolName(ctx, via));
+    linkOwner(ctx, mode, ratchet, RATCHET, owner, Msg2::NotReferencedByRateOrCharge,
+        [&](const auto& name, const auto& other) {
+            if (via == 0)
+                DIAGMSG2(ctx, Msg2::AlreadyReferencedByCharges, name, other);
+            else
+                DIAGMSG2(ctx, Msg2::AlreadyReferencedCannotAlso, name, other, symbolName(ctx, via));
+        });
 }
 
 void ECOMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode)
