@@ -1,7 +1,9 @@
 // The generated test building of the reading benchmarks: floors of 100
 // spaces, each space LIKE the one before it with four exterior walls and a
 // window in each wall, read with the installed keyword tables and default
-// library: about 9 components a space.
+// library: about 9 components a space. With systems, a VAV system a floor
+// serves a zone a space, on a boiler, a chiller and a tower, with an
+// electric rate: the SYSTEMS, PLANT and ECONOMICS data are built too.
 #pragma once
 
 #include <sstream>
@@ -9,7 +11,7 @@
 
 namespace parsek::bench {
 
-inline std::string generatedBuilding(int spaces)
+inline std::string generatedBuilding(int spaces, bool systems = false)
 {
     std::ostringstream in;
     in << "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n"
@@ -27,6 +29,22 @@ inline std::string generatedBuilding(int spaces)
                << "\"Win " << s << "-" << w << "\" = WINDOW GLASS-TYPE = \"Double Clear 1/4in Air\"\n"
                << "   X = 2 Y = 3 WIDTH = 8 HEIGHT = 5 ..\n";
         }
+    }
+    if (systems) {
+        in << "\"HW Loop\" = CIRCULATION-LOOP TYPE = HW ..\n"
+              "\"CHW Loop\" = CIRCULATION-LOOP TYPE = CHW ..\n"
+              "\"CW Loop\" = CIRCULATION-LOOP TYPE = CW ..\n"
+              "\"Main Boiler\" = BOILER TYPE = HW-BOILER HW-LOOP = \"HW Loop\" ..\n"
+              "\"Main Chiller\" = CHILLER TYPE = ELEC-HERM-REC CHW-LOOP = \"CHW Loop\"\n"
+              "   CW-LOOP = \"CW Loop\" ..\n"
+              "\"Main Tower\" = HEAT-REJECTION TYPE = OPEN-TWR CW-LOOP = \"CW Loop\" ..\n";
+        for (int s = 0; s < spaces; ++s) {
+            if (s % 100 == 0)
+                in << "\"VAV " << s / 100 << "\" = SYSTEM TYPE = VAVS ..\n";
+            in << "\"Zone " << s << "\" = ZONE TYPE = CONDITIONED SPACE = \"Space " << s << "\"\n"
+               << "   HW-LOOP = \"HW Loop\" CHW-LOOP = \"CHW Loop\" ..\n";
+        }
+        in << "\"Electric Rate\" = UTILITY-RATE TYPE = ELECTRICITY ENERGY-CHG = 0.1 ..\n";
     }
     in << "END ..\nCOMPUTE LOADS ..\nSTOP ..\n";
     return in.str();

@@ -107,7 +107,8 @@ void BM_ReadBuilding(benchmark::State& state)
 {
     namespace fs = std::filesystem;
     test::ScratchDir dir;
-    std::ofstream(dir.path() / "big.inp") << bench::generatedBuilding(static_cast<int>(state.range(0)));
+    std::ofstream(dir.path() / "big.inp")
+        << bench::generatedBuilding(static_cast<int>(state.range(0)), state.range(1) != 0);
     std::ofstream(dir.path() / "user.lib") << "";
     auto ctx = std::make_unique<ParsekContext>();
     initBdl(*ctx);
@@ -136,9 +137,16 @@ void BM_ReadBuilding(benchmark::State& state)
         }
         benchmark::DoNotOptimize(ctx->ia.nextFree());
     }
-    state.counters["components"] = static_cast<double>(state.range(0)) * 9;
+    state.counters["components"] = static_cast<double>(state.range(0)) * (state.range(1) != 0 ? 10 : 9);
 }
-BENCHMARK(BM_ReadBuilding)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+// Second argument 1: the building with its systems, plant and rate, so that
+// the systems, plant and economics data are built as well.
+BENCHMARK(BM_ReadBuilding)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({3000, 0})
+    ->Args({3000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The floor under the reading: one plain pass over the same text that splits
 // it into words, quoted names and terminators, and nothing more.

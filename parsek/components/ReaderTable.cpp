@@ -2,6 +2,8 @@
 #include "components/TypeDispatch.h"
 #include "components/ValueList.h"
 #include "control/ComponentReaders.h"
+#include "data/PlantData.h"
+#include "data/ResetSchedule.h"
 #include "data/Schedules.h"
 #include "data/StdWriter.h"
 #include "data/TypeChecks.h"
@@ -11,7 +13,7 @@ namespace parsek {
 const ComponentReaders& componentReaders()
 {
     static constexpr ComponentReaders kReaders{CMDREAD, LIBCMD, FORCMD, TYPEPROC, DFTDISP, SCHEDRD, namedWeekSchedule,
-        namedDaySchedule, SCHTYPECHK, STDBUILD, CODEORDER, VALLIST};
+        namedDaySchedule, SCHTYPECHK, STDBUILD, CODEORDER, VALLIST, SYSINIT, PLTSETUP};
     return kReaders;
 }
 

@@ -8,11 +8,13 @@
 #include "control/Tables.h"
 #include "data/ConstructionCheck.h"
 #include "data/CurveFit.h"
+#include "data/EconomicsChecks.h"
 #include "data/Layers.h"
 #include "data/LightingSystemCheck.h"
 #include "data/Polygon.h"
 #include "data/ReportData.h"
 #include "data/SpaceCheck.h"
+#include "data/SystemChecks.h"
 #include "data/WallCheck.h"
 #include "data/WindowDoorCheck.h"
 #include "data/WindowLayers.h"
@@ -276,6 +278,17 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
     case Module::ReportBlock:
         STDMODULE(ctx, component, kind, 0, ref, mode);
         RPTBLOCK(ctx, component, kind, mode);
+        return;
+    case Module::SystemMod:
+    case Module::ZoneMod:
+    case Module::Economics:
+    case Module::CompBuild:
+        // Defaulted as by the standard module, then the kind's own checks.
+        STDMODULE(ctx, component, kind, 0, ref, mode);
+        (m == Module::SystemMod          ? SYSTEMMOD
+                : m == Module::ZoneMod   ? ZONEMOD
+                : m == Module::Economics ? ECOMOD
+                                         : CMPBUILD)(ctx, component, kind, mode);
         return;
     default:
         // Every module first fills the unset values from the reference

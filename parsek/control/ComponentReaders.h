@@ -24,6 +24,8 @@ struct ComponentReaders
     void (*buildData)(ParsekContext&); // the data-building step: the simulation data file
     void (*codeOrder)(ParsekContext&, WordsIn name, std::int32_t expected); // CODEORDER
     void (*listValues)(ParsekContext&, std::int32_t kind, std::int32_t component); // VALLIST
+    void (*systemsSetup)(ParsekContext&); // SYSINIT
+    void (*plantSetup)(ParsekContext&); // PLTSETUP
 };
 
 const ComponentReaders& componentReaders();

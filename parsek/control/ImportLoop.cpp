@@ -80,6 +80,7 @@ constexpr ClassRoute kRoutes[] = {
     {53, Read::Values, 0},
     {58, Read::Values, 0},
     {60, Read::Values, 0},
+    {bdl::Class::SYSTEMS_PARAMS, Read::Values, 0},
     {bdl::Class::FLOOR, Read::Values, 1},
     {9, Read::Values, 1},
     {11, Read::Values, 1},

@@ -24,6 +24,7 @@
 namespace parsek {
 
 struct ExprEngineState; // the expression engine's own state (expr/Engine.h)
+struct SystemsState; // the systems, plant and economics builders' state (data/SystemsData.h)
 } // namespace parsek
 namespace bdlkey {
 struct KeyTableImage;
@@ -319,6 +320,7 @@ public:
     DefaultFunctionState dftFunctions;
     LibraryState libraries;
     std::shared_ptr<ExprEngineState> exprEngine; // made on first use
+    std::shared_ptr<SystemsState> systems; // made on first use
     mutable SymbolIndex symbolIndex; // the name index beside the symbol rows
     std::vector<std::uint32_t> fillStamps; // DFTFILL: the stamp of the fill that handled a position
     std::uint32_t fillStamp = 0;

@@ -1,5 +1,6 @@
 #include "control/Pending.h"
 
+#include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"
 #include "control/Tables.h"
 
@@ -40,8 +41,8 @@ void notBuilt(ParsekContext& ctx, std::string_view routine)
         ctx.host().log(text);
 }
 
-void SYSPRESET(ParsekContext& ctx) { notBuilt(ctx, "SYSPRESET"); }
-void PLTPRESET(ParsekContext& ctx) { notBuilt(ctx, "PLTPRESET"); }
+void SYSPRESET(ParsekContext& ctx) { componentReaders().systemsSetup(ctx); }
+void PLTPRESET(ParsekContext& ctx) { componentReaders().plantSetup(ctx); }
 
 void ECOPRESET(ParsekContext&)
 {

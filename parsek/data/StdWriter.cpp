@@ -5,7 +5,10 @@
 #include "control/Diagnostics.h"
 #include "control/Pending.h"
 #include "control/SymbolTable.h"
+#include "data/EconomicsData.h"
 #include "data/LoadsBuilder.h"
+#include "data/PlantData.h"
+#include "data/SystemsData.h"
 #include "expr/function/FunctionBlock.h"
 
 #include <filesystem>
@@ -52,10 +55,10 @@ void buildDataRecords(ParsekContext& ctx)
     ctx.card.eofSeen = false;
     LDLBUILD(ctx);
     separator(ctx);
-    notBuilt(ctx, "SYSBUILD (the systems data)");
-    notBuilt(ctx, "PLTBUILD (the plant data)");
+    SYSBUILD(ctx);
+    PLTBUILD(ctx);
     separator(ctx);
-    notBuilt(ctx, "ECOBUILD (the economics data)");
+    ECOBUILD(ctx);
     // The compiled user functions close the file, after the ECONOMICS part.
     if (!writeCompiledFunctions(ctx))
         ctx.stdWriteFailed = true;

@@ -104,15 +104,14 @@ TEST_F(Main, AbortLevelErrorDropsTheSteps)
 TEST_F(Main, ComputeStepsAndRunNumbers)
 {
     EXPECT_EQ(read("INPUT LOADS ..\nEND ..\nINPUT ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n"), 0);
-    // The step is recorded, but while steps of the reading are not built the
-    // run-control record asks for no simulation.
+    // The step is recorded; with these tables no step of the reading is
+    // passed over, so the run-control record asks for it.
     EXPECT_EQ(ctx.main.stepProgram[0], 1); // program 1
     EXPECT_EQ(ctx.main.stepStartRecord[0], 43); // second INPUT: 1 + 41, and the separator record after the first
-    EXPECT_EQ(runControl()[2], 0);
+    EXPECT_EQ(runControl()[2], 1);
     const auto lines = listing();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("passed over (not built yet): no simulation is asked for") != std::string::npos;
-    }));
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+        [](const std::string& l) { return l.find("passed over (not built yet)") != std::string::npos; }));
     auto headers = listing();
     std::vector<std::string> runs;
     for (const auto& l : headers)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace parsek {
@@ -123,7 +124,12 @@ void ReadingRoad::expectEveryEntryUsable(const std::string& file, bool metric)
 {
     const std::vector<LibraryEntry> entries = entriesOf(file);
     ASSERT_GT(entries.size(), 150u);
-    EXPECT_EQ(read(inputUsing(entries, metric), "", metric), 0) << listing();
+    // All in one input, but for the copies of BLOCK-CHARGEs and RATCHETs:
+    // no UTILITY-RATE would own them, which is an error of its own.
+    std::vector<LibraryEntry> owned;
+    std::ranges::copy_if(entries, std::back_inserter(owned),
+        [](const LibraryEntry& e) { return e.command != "BLOCK-CHARGE" && e.command != "RATCHET"; });
+    EXPECT_EQ(read(inputUsing(owned, metric), "", metric), 0) << listing();
     for (const LibraryEntry& e : entries) {
         EXPECT_EQ(read(inputUsing({e}, metric), "", metric), 0) << e.name << "\n" << listing();
         if (::testing::Test::HasFailure())

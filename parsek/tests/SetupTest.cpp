@@ -251,15 +251,9 @@ TEST_F(Setup, KeyLoadFillsTheTables)
     EXPECT_EQ(ctx.block.workArray[100], realWord(10.0f));
     EXPECT_EQ(ctx.block.storageControl[0], 200);
 
-    // What is not built says so in the listing; nothing pretends it ran.
-    auto lines = test::readLines(projDir() / "job.BDL");
-    ASSERT_GE(lines.size(), 3u);
-    lines.erase(lines.begin(), lines.end() - 2); // after the banner
-    const std::vector<std::string> expected = {
-        "*** SYSPRESET is not built yet; its work was not done.",
-        "*** PLTPRESET is not built yet; its work was not done.",
-    };
-    EXPECT_EQ(lines, expected);
+    // The set-up steps of the systems side are built: nothing is passed over.
+    const std::string listing = test::readFile(projDir() / "job.BDL");
+    EXPECT_EQ(listing.find("is not built yet"), std::string::npos) << listing;
 }
 
 TEST_F(Setup, KeyLoadIsDoneOnceAndConvertsOtherUnits)

@@ -125,7 +125,8 @@ const KeywordFact kKeywordFacts[] = {
     {"BLOCK-CHARGE", "BLOCK-SCH", 0, 1, 2, 1, "SCHEDULE"},
     {"BLOCK-CHARGE", "SCH-FLAG", 0, 2, 1, 1, nullptr},
     {"BLOCK-CHARGE", "RATCHETS", 0, 3, 2, 5, "RATCHET"},
-    {"BLOCK-CHARGE", "TOU-SEASON-LINK", 0, 8, 2, 2, "BLOCK-CHARGE"},
+    {"BLOCK-CHARGE", "TOU-SEASON-LINK", 0, 8, 3, 2,
+        "BLOCK-CHARGE"}, // two BLOCK-CHARGEs link each other: forward references
     {"BLOCK-CHARGE", "BLOCKS-ARE", 0, 10, 2, 1, nullptr},
     // Compliance.
     {"COMPLIANCE", "C-C-PORC-AUTOG", 0, 0, 1, 1, nullptr},

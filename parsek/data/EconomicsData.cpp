@@ -1,0 +1,155 @@
+#include "data/EconomicsData.h"
+
+#include "bdl/BDLKeys.h"
+#include "control/ComponentData.h"
+#include "control/Diagnostics.h"
+#include "control/Listings.h"
+#include "control/Storage.h"
+#include "control/Tables.h"
+#include "data/EconomicsChecks.h"
+#include "data/LoadsBuilder.h"
+#include "data/ResetSchedule.h"
+#include "data/ScheduleData.h"
+#include "data/SystemsData.h"
+
+#include <algorithm>
+
+namespace parsek {
+
+namespace {
+
+using namespace bdl::Cmd;
+
+std::int32_t count(const ParsekContext& ctx, std::int32_t kind)
+{
+    return kind <= ctx.commandCount() ? std::max(0, ctx.command(kind).componentCount()) : 0;
+}
+
+std::string sixDigits(std::int32_t v)
+{
+    const std::string s = std::to_string(v);
+    return std::string(6 - std::min<std::size_t>(6, s.size()), ' ') + s;
+}
+
+} // namespace
+
+void ECOSETUP(ParsekContext&)
+{
+    // The economics builder has no tables to set up.
+}
+
+std::int32_t ECOBLOCK(ParsekContext& ctx, std::int32_t kind)
+{
+    const std::int32_t n = count(ctx, kind);
+    if (n == 0) {
+        writeStd(ctx, std::vector<Word>{0, 1});
+        writeStd(ctx, std::vector<Word>{0});
+        return 1;
+    }
+    const std::int32_t S = ctx.command(kind).extraWords();
+    const std::int32_t L = std::clamp(ctx.command(kind).valueLength(), 0, std::max(0, S - kEconomicsNameWords));
+    const std::int32_t size = n * S;
+    STORECHK(ctx, std::min(size, ctx.ia.size()));
+    std::vector<Word> blocks(static_cast<std::size_t>(size), 0);
+    std::array<Word, 8> noName{};
+    packText("NO  NAMENO  NAMENO  NAMENO  NAME", noName);
+    const std::int32_t first = ctx.command(kind).firstComponent();
+    for (std::int32_t c = 0; c < n; ++c) {
+        const std::int32_t component = first + c;
+        Word* block = blocks.data() + static_cast<std::size_t>(c) * S;
+        const ComponentRec r = componentRec(ctx, component);
+        const auto name = r.valid() && r.nameSymbol() > 0 ? componentName(ctx, component) : noName;
+        std::copy(name.begin(), name.end(), block);
+        const std::vector<Word> values = resolvedValues(ctx, component, kind);
+        for (std::int32_t k = 0; k < L && k < static_cast<std::int32_t>(values.size()); ++k)
+            block[kEconomicsNameWords + k] = values[static_cast<std::size_t>(k)];
+    }
+    writeStd(ctx, std::vector<Word>{n, size});
+    writeStd(ctx, blocks);
+    if (systemsState(ctx).IREPRT[31] == 1)
+        ARRDUMP(ctx, unpackTrimmed(ctx.commandName(kind)), blocks, size);
+    return size;
+}
+
+void ECOBUILD(ParsekContext& ctx)
+{
+    SystemsState& s = systemsState(ctx);
+    const auto clearContext = [&] {
+        ctx.current.kind = 0;
+        ctx.current.component = 0;
+    };
+    if (count(ctx, UTILITY_RATE) == 0) {
+        clearContext();
+        return;
+    }
+    writeStd(ctx, std::vector<Word>{kEconomicsMarker});
+    defaultNamelessCommand(ctx, ECONOMICS_REPORT);
+    reportArrayFrom(ctx, ECONOMICS_REPORT, s.IREPRT);
+    defaultNamelessCommand(ctx, BASELINE);
+    blocksHoldTheirValues(ctx, true);
+    if (ctx.diag.abortCount > 0) {
+        clearContext();
+        return;
+    }
+
+    const ScheduleCounts schedules = SCHDATA(ctx);
+    const std::int32_t ISCB = schedules.LDAY + 1, NVECT = schedules.NVECT, NSCH = schedules.NSCHED,
+                       LSCH = schedules.LSCH;
+    const std::int32_t IRA = ISCB + LSCH, NRA = count(ctx, RATCHET);
+    ctx.current.kind = RATCHET;
+    for (std::int32_t c = 0; c < NRA; ++c) {
+        ctx.current.component = ctx.command(RATCHET).firstComponent() + c;
+        RALINK(ctx, 2, ctx.current.component, 0, 0);
+    }
+    const std::int32_t LRA = ctx.command(RATCHET).extraWords();
+    const std::int32_t IBC = IRA + ECOBLOCK(ctx, RATCHET);
+    const std::int32_t NBC = count(ctx, BLOCK_CHARGE);
+    ctx.current.kind = BLOCK_CHARGE;
+    for (std::int32_t c = 0; c < NBC; ++c) {
+        ctx.current.component = ctx.command(BLOCK_CHARGE).firstComponent() + c;
+        BCLINK(ctx, 2, ctx.current.component, 0, 0);
+    }
+    clearContext();
+    const std::int32_t LBC = ctx.command(BLOCK_CHARGE).extraWords();
+    const std::int32_t IUR = IBC + ECOBLOCK(ctx, BLOCK_CHARGE);
+    const std::int32_t NUR = count(ctx, UTILITY_RATE), LUR = ctx.command(UTILITY_RATE).extraWords();
+    const std::int32_t IBA = IUR + ECOBLOCK(ctx, UTILITY_RATE);
+    const std::int32_t NBA = count(ctx, BASELINE), LBA = ctx.command(BASELINE).extraWords();
+    const std::int32_t ICC = IBA + ECOBLOCK(ctx, BASELINE);
+    const std::int32_t NCC = count(ctx, COMPONENT_COST), LCC = ctx.command(COMPONENT_COST).extraWords();
+    const std::int32_t lastWord = ICC - 1 + ECOBLOCK(ctx, COMPONENT_COST);
+
+    clearReportMarkers(s.IREPRT);
+    if (s.IREPRT[20] != 0 && s.IREPRT[19] == 0)
+        s.IREPRT[19] = s.IREPRT[20];
+    std::vector<Word> header;
+    const auto id = runIdentification(ctx);
+    const auto title = runTitleBlock(ctx);
+    header.insert(header.end(), id.begin(), id.end());
+    header.insert(header.end(), title.begin(), title.end());
+    const std::int32_t pointers[] = {ISCB, NVECT, NSCH, LSCH, IUR, NUR, LUR, IBC, NBC, LBC, IRA, NRA, LRA, IBA, NBA,
+        LBA, ICC, NCC, LCC, kBlockChargeStride};
+    header.insert(header.end(), std::begin(pointers), std::end(pointers));
+    header.insert(header.end(), s.IREPRT.begin(), s.IREPRT.end());
+    header.push_back(lastWord);
+    writeStd(ctx, header);
+
+    if (s.IREPRT[31] == 1) {
+        const auto row = [&](std::initializer_list<std::int32_t> values) {
+            std::string line;
+            for (const std::int32_t v : values)
+                line += sixDigits(v);
+            listingRecord(ctx, line);
+        };
+        listingRecord(ctx, "   ISCB NVECT  NSCH  LSCH   IUR   NUR   LUR");
+        row({ISCB, NVECT, NSCH, LSCH, IUR, NUR, LUR});
+        listingRecord(ctx, "    IBC   NBC   LBC   IRA   NRA   LRA   IBA   NBA   LBA");
+        row({IBC, NBC, LBC, IRA, NRA, LRA, IBA, NBA, LBA});
+        listingRecord(ctx, "    ICC   NCC   LCC");
+        row({ICC, NCC, LCC});
+        ARRDUMP(ctx, "ECONOMICS-REPORT", s.IREPRT, kReportArrayWords);
+    }
+    clearContext();
+}
+
+} // namespace parsek

@@ -1,0 +1,165 @@
+#include "data/PlantData.h"
+
+#include "bdl/BDLKeys.h"
+#include "control/ComponentData.h"
+#include "control/Diagnostics.h"
+#include "control/Listings.h"
+#include "control/Storage.h"
+#include "control/Tables.h"
+#include "data/DefaultMeters.h"
+#include "data/LoadsBuilder.h"
+#include "data/ResetSchedule.h"
+#include "data/SystemsData.h"
+
+#include <algorithm>
+
+namespace parsek {
+
+namespace {
+
+using namespace bdl::Cmd;
+
+std::int32_t count(const ParsekContext& ctx, std::int32_t kind)
+{
+    return kind <= ctx.commandCount() ? std::max(0, ctx.command(kind).componentCount()) : 0;
+}
+
+void plantDump(ParsekContext& ctx, const SystemsState& s)
+{
+    const auto row = [&](std::string label, auto&& value, int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            const std::string v = value(i);
+            label += std::string(6 - std::min<std::size_t>(6, v.size()), ' ') + v;
+        }
+        listingRecord(ctx, label);
+    };
+    listingRecord(ctx, " Last word of simulation memory from BDL:" + std::to_string(s.LASTW));
+    row(
+        " Simulation pointers: ",
+        [](int i) {
+            return i <= kPlantCommands ? std::string(PLTCMD[static_cast<std::size_t>(i - 1)].code) : std::string("   ");
+        },
+        1, kPlantSlots);
+    row(
+        " I:", [&](int i) { return std::to_string(s.PLTPTR[static_cast<std::size_t>(i)]); }, 0, kPlantSlots - 1);
+    row(
+        " N:", [&](int i) { return std::to_string(s.PLTCNT[static_cast<std::size_t>(i - 1)]); }, 1, kPlantSlots);
+    row(
+        " L:", [&](int i) { return std::to_string(s.PLTLEN[static_cast<std::size_t>(i - 1)]); }, 1, kPlantSlots);
+    row(
+        " IREPRT:", [](int i) { return std::to_string(i); }, 1, 36);
+    row(
+        "        ", [&](int i) { return std::to_string(s.IREPRT[static_cast<std::size_t>(i - 1)]); }, 1, 36);
+    const auto id = runIdentification(ctx);
+    listingRecord(
+        ctx, " " + unpackText(WordsIn(id.data(), 7), 28) + " RUN" + std::to_string(static_cast<int>(REALVIEW(id[7]))));
+}
+
+} // namespace
+
+std::int32_t plantValueCount(ParsekContext& ctx, const PlantCommand& command)
+{
+    if (command.kind != kMeterWithParent)
+        return std::max(0, ctx.command(command.kind).valueLength());
+    const std::int32_t keys = ctx.command(command.kind).keywordsPerSet();
+    const KeywordRec last =
+        keys > 0 ? keywordRec(ctx, ctx.command(command.kind).firstKeywordRow() + keys - 1) : KeywordRec{};
+    return last.valid() ? std::max(0, last.position() - 1) : 0;
+}
+
+void PLTSETUP(ParsekContext& ctx)
+{
+    SystemsState& s = systemsState(ctx);
+    s.plantSetup = {PUMP, CIRCULATION_LOOP, CHILLER, BOILER, DW_HEATER, HEAT_REJECTION, PLANT_PARAMETERS,
+        ELEC_GENERATOR, THERMAL_STORAGE, HEAT_EXCHANGER, LOAD_MANAGEMENT, PLANT_REPORT};
+}
+
+void PLTBUILD(ParsekContext& ctx)
+{
+    SystemsState& s = systemsState(ctx);
+    if (!s.systemsAsked)
+        return;
+    // The plant needs its master meters: the default ones when the input
+    // has plant equipment and no MASTER-METERS.
+    if (std::ranges::any_of(PLTCMD, [&](const PlantCommand& p) {
+            return (p.kind < ELEC_METER || p.kind > METER_CONTROL) && count(ctx, p.kind) > 0;
+        }))
+        DFTMETER(ctx);
+    const std::int32_t report = s.plantSetup[11] != 0 ? s.plantSetup[11] : PLANT_REPORT;
+    defaultNamelessCommand(ctx, report);
+    reportArrayFrom(ctx, report, s.IREPRT);
+    if (count(ctx, BOILER) == 0)
+        DIAGMSG1(ctx, Msg1::NoHeatingEquipmentDefined);
+    if (count(ctx, CHILLER) == 0)
+        DIAGMSG1(ctx, Msg1::NoCoolingEquipmentDefined);
+    else if (count(ctx, HEAT_REJECTION) == 0)
+        DIAGMSG1(ctx, Msg1::NoCoolingTowerDefinedDefaultUsed);
+    if (!blocksHoldTheirValues(ctx, false) || ctx.diag.abortCount > 0)
+        return;
+
+    s.PLTPTR.fill(0);
+    s.PLTCNT.fill(0);
+    s.PLTLEN.fill(0);
+    s.PLTPTR[0] = s.LASTW + 1;
+    for (std::size_t i = 0; i < PLTCMD.size(); ++i) {
+        const PlantCommand& p = PLTCMD[i];
+        const std::int32_t kind = p.kind, M = p.length;
+        s.PLTLEN[i] = M;
+        const std::int32_t n = count(ctx, kind);
+        if (n == 0) {
+            s.PLTCNT[i] = 0;
+            s.PLTPTR[i + 1] = s.LASTW + 2;
+            s.LASTW += 1;
+            writeStd(ctx, std::vector<Word>{0, 1});
+            writeStd(ctx, std::vector<Word>{0});
+            continue;
+        }
+        const std::int32_t T = n * M;
+        STORECHK(ctx, std::min(T, ctx.ia.size()));
+        s.PLTCNT[i] = n;
+        std::vector<Word> blocks(static_cast<std::size_t>(T), 0);
+        const std::int32_t V = plantValueCount(ctx, p);
+        const std::int32_t v = std::clamp(V - p.notCopied, 0, M - (kPlantValuesAt - 1));
+        const std::int32_t first = ctx.command(kind).firstComponent();
+        for (std::int32_t c = 0; c < n; ++c) {
+            const std::int32_t component = first + c;
+            ctx.current.kind = kind;
+            ctx.current.component = component;
+            Word* block = blocks.data() + static_cast<std::size_t>(c) * M;
+            const auto name = componentName(ctx, component);
+            std::copy(name.begin(), name.end(), block);
+            // The values resolved with the keyword set of the component's
+            // TYPE (the first set when TYPE is unset).
+            const std::vector<Word> values = resolvedValues(ctx, component, kind);
+            for (std::int32_t k = 0; k < v && k < static_cast<std::int32_t>(values.size()); ++k)
+                block[kPlantValuesAt - 1 + k] = values[static_cast<std::size_t>(k)];
+            if (kind == kMeterWithParent && kPlantValuesAt - 1 + V < M) {
+                const ComponentRec r = componentRec(ctx, component);
+                const std::int32_t parent = r.valid() ? std::abs(r.parent()) : 0;
+                const ComponentRec pr = parent > 0 ? componentRec(ctx, parent) : ComponentRec{};
+                const SymbolRec ps = pr.valid() && pr.nameSymbol() > 0 ? symbolRec(ctx, pr.nameSymbol()) : SymbolRec{};
+                block[kPlantValuesAt - 1 + V] = ps.valid() ? ps.ordinal() : 0;
+            }
+        }
+        s.PLTPTR[i + 1] = s.LASTW + T + 1;
+        s.LASTW += T;
+        writeStd(ctx, std::vector<Word>{n, T});
+        writeStd(ctx, blocks);
+        if (s.IREPRT[31] == 1)
+            ARRDUMP(ctx, unpackTrimmed(ctx.commandName(kind)), blocks, T);
+    }
+    ctx.current.kind = 0;
+    ctx.current.component = 0;
+    s.IATT = s.LASTW;
+    clearReportMarkers(s.IREPRT);
+    std::vector<Word> header = {s.LASTW, s.IATT};
+    header.insert(header.end(), s.IREPRT.begin(), s.IREPRT.end());
+    header.insert(header.end(), s.PLTPTR.begin(), s.PLTPTR.end());
+    header.insert(header.end(), s.PLTCNT.begin(), s.PLTCNT.end());
+    header.insert(header.end(), s.PLTLEN.begin(), s.PLTLEN.end());
+    writeStd(ctx, header);
+    if (s.IREPRT[31] != 0)
+        plantDump(ctx, s);
+}
+
+} // namespace parsek

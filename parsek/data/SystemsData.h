@@ -1,0 +1,90 @@
+// The systems side of the simulation data file: the state the systems set-up
+// prepares once the keyword tables are loaded, the simulation-memory pointers
+// that the systems and plant builders share, and the systems data builder.
+//
+// The SYSTEMS data are the curve fits, one 322-word block per zone, one block
+// per system followed by the zone-assignment blocks of every system (zones in
+// slot order: the CONTROL-ZONE, then conditioned, unconditioned and plenum
+// zones), the block of the systems parameters command, and a header record
+// with the pointers.
+#pragma once
+
+#include "control/ParsekContext.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace parsek {
+
+inline constexpr std::int32_t kResetMarks = 200; // DAY-SCHEDULE ordinals a reset mark covers
+inline constexpr std::int32_t kSecondMarks = 100;
+inline constexpr std::int32_t kNCZD = 322; // words per zone data block
+inline constexpr std::int32_t kLPR = 500;
+inline constexpr std::int32_t kBaseNSS = 1139; // words per system block before report extensions
+inline constexpr std::int32_t kBaseNZD = 350; // words per zone-assignment block before report extensions
+inline constexpr std::int32_t kReportArrayWords = 37; // IREPRT
+inline constexpr std::int32_t kSystemValuesFrom = 454; // m = (last system value position) - 454
+inline constexpr std::int32_t kZoneValuesFrom = 46; // n = (last zone value position) - 46
+
+struct SystemsState
+{
+    // The systems set-up (SYSINIT).
+    bool converted = false; // the fixed keywords hold value positions
+    std::int32_t systemsParamsKind = 62;
+    std::int32_t NSS0 = kBaseNSS, NZD0 = kBaseNZD;
+    std::int32_t systemValueLength = 0, zoneValueLength = 0;
+    // Fixed keywords: keyword numbers within their command until converted,
+    // then value positions (casework: its position - 1).
+    std::int32_t returnAirPath = 17, controlZone = 373, ductZone = 349;
+    std::int32_t terminalType = 73, casework = 77, inducedAirZone = 75, zoneSpace = 144;
+    std::array<std::uint8_t, kResetMarks + 1> resetMarks{}; // 1..200
+    std::array<std::uint8_t, kSecondMarks + 1> secondMarks{}; // 1..100
+    // Faults of the keyword tables met at load: a plant block or an
+    // economics stride too short for its command's values. A build with
+    // components of such a command is refused.
+    std::vector<std::pair<std::int32_t, std::string>> tableFaults;
+
+    // The plant set-up (PLTSETUP): eleven plant commands and the plant report command.
+    std::array<std::int32_t, 12> plantSetup{};
+
+    // Simulation pointers of one data-building step.
+    bool systemsAsked = false; // the input has a systems part
+    std::int32_t ICURVE = 1, NCURVE = 0, IZ = 0, NZONE = 0, IS = 0, NSYS = 0, NSS = kBaseNSS, NZD = kBaseNZD, IP = 0,
+                 LASTW = 0, IATT = 0;
+    std::array<std::int32_t, kReportArrayWords> IREPRT{};
+    std::array<std::int32_t, 25> PLTPTR{}; // 0..24
+    std::array<std::int32_t, 25> PLTCNT{}, PLTLEN{}; // 1..25 at [i - 1]
+};
+
+// The systems state of a processor (made on first use).
+SystemsState& systemsState(ParsekContext& ctx);
+
+// Builds the SYSTEMS part of the simulation data file.
+void SYSBUILD(ParsekContext& ctx);
+
+// Shared by the systems, plant and economics builders ------------------
+
+// A report command the input left out: MSG2 49, one nameless component read
+// from the pushed-back terminator, defaulted and checked; count 1.
+void defaultNamelessCommand(ParsekContext& ctx, std::int32_t kind);
+// IREPRT from a report command's derived words (at most 37), then the
+// LIST switch applied.
+void reportArrayFrom(ParsekContext& ctx, std::int32_t kind, std::array<std::int32_t, kReportArrayWords>& reportArray);
+// Markers 1-3 in words 1..37 of IREPRT become 0.
+void clearReportMarkers(std::array<std::int32_t, kReportArrayWords>& reportArray);
+// The 8 name words of a component (blank when it has none).
+std::array<Word, 8> componentName(ParsekContext& ctx, std::int32_t component);
+// Writes a record of the simulation data file; a failed write is remembered.
+bool writeStd(ParsekContext& ctx, WordsIn words);
+// The run identification block: the heading's seven words and the run number.
+std::array<Word, 10> runIdentification(ParsekContext& ctx);
+// The title block: five lines of ten words from the TITLE command.
+std::array<Word, 50> runTitleBlock(ParsekContext& ctx);
+// The component that a reference value names within a command (0 when the
+// value is unset or names nothing of the command).
+std::int32_t referencedComponent(ParsekContext& ctx, Word symbol, std::int32_t kind);
+// A component's values in force (word k at index k - 1); markers kept.
+std::vector<Word> valuesInForce(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+
+} // namespace parsek

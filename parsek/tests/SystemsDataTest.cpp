@@ -1,0 +1,541 @@
+// The SYSTEMS, PLANT and ECONOMICS parts of the simulation data file,
+// decoded by the file's own reader and checker (tools/stdcheck), and the
+// checks of the systems and economics commands on the way there.
+#include "data/SystemsData.h"
+#include "control/RunSetup.h"
+#include "data/DefaultMeters.h"
+#include "data/EconomicsChecks.h"
+#include "data/PlantData.h"
+#include "data/ResetSchedule.h"
+#include "tools/stdcheck/StdCheck.h"
+
+#include "DataFixture.h"
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace parsek {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace stdfile;
+
+struct SystemsProcessor : test::DataProcessor
+{
+    StdFile decoded()
+    {
+        ctx.streams.close(kStreamStandardData);
+        std::string error;
+        const auto bytes = readFileBytes(stdPath().string(), error);
+        EXPECT_TRUE(bytes.has_value()) << error;
+        return decodeStdFile(bytes ? *bytes : std::vector<std::uint8_t>{});
+    }
+    bool stdWritten()
+    {
+        ctx.streams.close(kStreamStandardData);
+        return fs::exists(stdPath()) && fs::file_size(stdPath()) > 0;
+    }
+    // The checker's findings about the systems, plant and economics parts.
+    static std::vector<std::string> findings(const StdFile& f)
+    {
+        std::vector<std::string> out;
+        for (const Finding& finding : checkStdFile(f))
+            if (finding.section.rfind("SYSTEMS", 0) == 0 || finding.section.rfind("PLANT", 0) == 0 ||
+                finding.section.rfind("ECONOMICS", 0) == 0)
+                out.push_back(formatFinding(finding));
+        return out;
+    }
+};
+
+class SystemsData : public ::testing::Test, public SystemsProcessor
+{
+};
+
+// Four spaces on one floor and a run period: the loads part every test needs.
+const std::string kSpaces = R"(
+RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..
+"F1" = FLOOR ..
+"S1" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 ..
+"S2" = SPACE LIKE "S1" ..
+"S3" = SPACE LIKE "S1" ..
+"S4" = SPACE LIKE "S1" ..
+)";
+
+// The slot order of one system: plenum P1, conditioned C1, unconditioned
+// U1, conditioned C2 with C2 as CONTROL-ZONE.
+const std::string kOneSystem = kSpaces + R"(
+"Sys" = SYSTEM TYPE = VAVS CONTROL-ZONE = "C2" ..
+"P1" = ZONE TYPE = PLENUM SPACE = "S1" ..
+"C1" = ZONE TYPE = CONDITIONED SPACE = "S2" ..
+"U1" = ZONE TYPE = UNCONDITIONED SPACE = "S3" ..
+"C2" = ZONE TYPE = CONDITIONED SPACE = "S4" ..
+)";
+
+TEST_F(SystemsData, ZonesTakeTheirSlotsControlZoneFirstThenByKind)
+{
+    read(kOneSystem, 0);
+    const std::string list = listing();
+    EXPECT_EQ(count(list, "*ERROR*"), 0) << list;
+    const StdFile f = decoded();
+    EXPECT_TRUE(findings(f).empty()) << ::testing::PrintToString(findings(f));
+    ASSERT_EQ(f.systems.sections.size(), static_cast<std::size_t>(kSystemsSectionCount));
+    const WordView h = f.systems.header.view;
+    const int IZ = h.i(systemsheader::IZ), IS = h.i(systemsheader::IS), NSS = h.i(systemsheader::NSS),
+              NZD = h.i(systemsheader::NZD);
+    EXPECT_EQ(IZ, 2); // no curve fits: one word
+    EXPECT_EQ(h.i(systemsheader::NZONE), 4);
+    EXPECT_EQ(h.i(systemsheader::LASTW), IS + NSS + 4 * NZD - 1);
+    const Section& systems = f.systems.sections[kSystems];
+    const auto word = [&](int k) { return systems.data[static_cast<std::size_t>(k - 1)]; };
+    EXPECT_EQ(word(9), 4);
+    EXPECT_EQ(word(10), 2);
+    EXPECT_EQ(word(11), 1);
+    EXPECT_EQ(word(12), 1);
+    EXPECT_EQ(word(13), 4); // C2 is the fourth zone
+    const int first = IS + NSS;
+    EXPECT_EQ(word(16), first);
+    EXPECT_EQ(word(17), first + 2 * NZD);
+    EXPECT_EQ(word(18), first + 3 * NZD);
+    // Slot order C2, C1, U1, P1: each assignment block points at its zone's block.
+    const int zoneOf[] = {4, 2, 3, 1};
+    for (int slot = 1; slot <= 4; ++slot)
+        EXPECT_EQ(word(NSS + (slot - 1) * NZD + 1), IZ + (zoneOf[slot - 1] - 1) * kNCZD) << slot;
+    // Unset casework is "calculated by the simulation", not 0.
+    const Section& zones = f.systems.sections[kZones];
+    const int casework = systemsState(ctx).casework;
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(zones.data[static_cast<std::size_t>(15 + casework + i - 6)], kMarkSimCalc);
+}
+
+// Faults of how systems, zones and spaces are tied together: each an error
+// that leaves no data file.
+TEST_F(SystemsData, ZoneAndSpaceFaultsAreErrors)
+{
+    const struct
+    {
+        std::string input;
+        std::string message;
+    } cases[] = {
+        // A CONTROL-ZONE that is not conditioned would share slot 1 with a conditioned zone.
+        {kSpaces + R"(
+"Sys" = SYSTEM TYPE = VAVS CONTROL-ZONE = "U1" ..
+"C1" = ZONE TYPE = CONDITIONED SPACE = "S1" ..
+"U1" = ZONE TYPE = UNCONDITIONED SPACE = "S2" ..
+"C3" = ZONE TYPE = CONDITIONED SPACE = "S3" ..
+"C4" = ZONE TYPE = CONDITIONED SPACE = "S4" ..)",
+            "cannot be specified as a CONTROL-ZONE"},
+        {kSpaces + R"(
+"A" = SYSTEM TYPE = VAVS CONTROL-ZONE = "B1" ..
+"A1" = ZONE TYPE = CONDITIONED SPACE = "S1" ..
+"A2" = ZONE TYPE = CONDITIONED SPACE = "S2" ..
+"B" = SYSTEM TYPE = PSZ ..
+"B1" = ZONE TYPE = CONDITIONED SPACE = "S3" ..
+"B2" = ZONE TYPE = CONDITIONED SPACE = "S4" ..)",
+            "must be attached to SYSTEM"},
+        {kSpaces + R"(
+"Sys" = SYSTEM TYPE = PSZ ..
+"C1" = ZONE TYPE = CONDITIONED SPACE = "S1" ..
+"C2" = ZONE TYPE = CONDITIONED SPACE = "S2" ..
+"C3" = ZONE TYPE = CONDITIONED SPACE = "S3" ..)",
+            "SPACE S4"},
+        {kSpaces + R"(
+"Sys" = SYSTEM TYPE = PSZ ..
+"C1" = ZONE TYPE = CONDITIONED SPACE = "S1" ..
+"C2" = ZONE TYPE = CONDITIONED SPACE = "S2" ..
+"C3" = ZONE TYPE = CONDITIONED SPACE = "S3" ..
+"C4" = ZONE TYPE = CONDITIONED SPACE = "S3" ..)",
+            "Cannot attach SPACE"},
+        {kSpaces + R"(
+"Sys" = SYSTEM TYPE = PSZ ..
+"P1" = ZONE TYPE = PLENUM SPACE = "S1" ..
+"P2" = ZONE TYPE = PLENUM SPACE = "S2" ..
+"P3" = ZONE TYPE = PLENUM SPACE = "S3" ..
+"P4" = ZONE TYPE = PLENUM SPACE = "S4" ..)",
+            "has no CONDITIONED ZONE"},
+    };
+    for (const auto& c : cases) {
+        SystemsProcessor p;
+        p.read(c.input, 0);
+        const std::string list = p.listing();
+        EXPECT_NE(list.find(c.message), std::string::npos) << c.message << "\n" << list;
+        EXPECT_GT(p.ctx.diag.abortCount, 0) << c.message;
+        EXPECT_FALSE(p.stdWritten()) << c.message;
+    }
+}
+
+TEST_F(SystemsData, ASecondZoneOnTheSameSpaceLosesItsSpace)
+{
+    read(kSpaces + R"(
+"Sys" = SYSTEM TYPE = PSZ ..
+"C1" = ZONE TYPE = CONDITIONED SPACE = "S1" ..
+"C2" = ZONE TYPE = CONDITIONED SPACE = "S1" ..)");
+    const std::string list = listing();
+    EXPECT_NE(list.find("Cannot attach SPACE S1"), std::string::npos) << list;
+    EXPECT_NE(list.find("already attached to ZONE C1"), std::string::npos) << list;
+    EXPECT_EQ(third(component("C2", bdl::Cmd::ZONE), bdl::Cmd::ZONE, systemsState(ctx).zoneSpace), kMarkRequired);
+    EXPECT_EQ(third(component("C1", bdl::Cmd::ZONE), bdl::Cmd::ZONE, systemsState(ctx).zoneSpace), symbol("S1"));
+}
+
+TEST_F(SystemsData, WithoutPlantNineteenEmptySectionsFollowTheSystems)
+{
+    read(kOneSystem, 0);
+    const std::string list = listing();
+    EXPECT_NE(list.find("NO HEATING EQUIPMENT HAS BEEN DEFINED"), std::string::npos) << list;
+    EXPECT_NE(list.find("NO COOLING EQUIPMENT HAS BEEN DEFINED"), std::string::npos) << list;
+    EXPECT_EQ(list.find("NO COOLING TOWER DEFINED"), std::string::npos) << list;
+    const StdFile f = decoded();
+    EXPECT_TRUE(findings(f).empty()) << ::testing::PrintToString(findings(f));
+    ASSERT_EQ(f.plant.sections.size(), 19u);
+    for (const Section& s : f.plant.sections) {
+        EXPECT_EQ(s.count, 0);
+        EXPECT_EQ(s.words, 1);
+    }
+    const WordView h = f.plant.header.view;
+    const int ptr0 = h.i(plantheader::PLTPTR, 0);
+    EXPECT_EQ(ptr0, f.systems.header.view.i(systemsheader::LASTW) + 1);
+    for (int i = 1; i <= 19; ++i) {
+        EXPECT_EQ(h.i(plantheader::PLTPTR, i), ptr0 + i) << i;
+        EXPECT_EQ(h.i(plantheader::PLTCNT, i - 1), 0) << i;
+    }
+    EXPECT_EQ(h.i(plantheader::IATT), h.i(plantheader::LASTW));
+    EXPECT_EQ(h.i(plantheader::LASTW), ptr0 + 18);
+    // No UTILITY-RATE: nothing for the economics program.
+    EXPECT_FALSE(f.economics.present);
+}
+
+TEST_F(SystemsData, ChillersWithoutATowerAreCautionedAndBlocksHoldTheirValues)
+{
+    read(kOneSystem + R"(
+"Chilled" = CIRCULATION-LOOP TYPE = CHW ..
+"Ch" = CHILLER TYPE = ELEC-HERM-REC CHW-LOOP = "Chilled" ..
+"B" = BOILER TYPE = HW-BOILER ..)",
+        0);
+    const std::string list = listing();
+    EXPECT_EQ(list.find("NO HEATING EQUIPMENT"), std::string::npos) << list;
+    EXPECT_EQ(list.find("NO COOLING EQUIPMENT"), std::string::npos) << list;
+    EXPECT_NE(list.find("NO COOLING TOWER DEFINED, DEFAULT USED"), std::string::npos) << list;
+    const StdFile f = decoded();
+    EXPECT_TRUE(findings(f).empty()) << ::testing::PrintToString(findings(f));
+    const Section& chillers = f.plant.sections[2];
+    ASSERT_EQ(chillers.count, 1);
+    EXPECT_EQ(chillers.words, 315);
+    EXPECT_EQ(chillers.item(0).text(namedrecord::Name), "Ch");
+    EXPECT_EQ(chillers.data[23], 4); // TYPE ELEC-HERM-REC, resolved to its code
+    EXPECT_TRUE(blockLengthFaults(ctx).empty());
+}
+
+// A keyword table whose blocks are too short for its values is named when
+// it is loaded and refused when such a block is built.
+TEST_F(SystemsData, ShortBlocksOfTheKeywordTablesAreFound)
+{
+    ctx.commandRow(bdl::Cmd::UTILITY_RATE).extraWords() = 20;
+    const auto faults = blockLengthFaults(ctx);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].first, bdl::Cmd::UTILITY_RATE);
+    EXPECT_NE(faults[0].second.find("UTILITY-RATE holds 20 words"), std::string::npos) << faults[0].second;
+}
+
+TEST_F(SystemsData, SetUpTwiceGivesTheSameTables)
+{
+    const SystemsState first = systemsState(ctx);
+    EXPECT_TRUE(first.converted);
+    EXPECT_EQ(first.zoneSpace, bdl::Pos::ZONE::SPACE);
+    SYSINIT(ctx);
+    const SystemsState& second = systemsState(ctx);
+    EXPECT_EQ(second.controlZone, first.controlZone);
+    EXPECT_EQ(second.returnAirPath, first.returnAirPath);
+    EXPECT_EQ(second.casework, first.casework);
+    EXPECT_EQ(second.zoneSpace, first.zoneSpace);
+    EXPECT_EQ(second.systemValueLength, first.systemValueLength);
+    EXPECT_EQ(ctx.reportLimits[0], 27);
+    EXPECT_EQ(ctx.reportLimits[1 + 2 * 9], 10); // pair 10: symbol type 10, 320
+    EXPECT_EQ(ctx.reportLimits[2 + 2 * 9], 320);
+}
+
+TEST_F(SystemsData, ResetMarksBeyondTheTableAreRefused)
+{
+    EXPECT_TRUE(markResetSchedule(ctx, 200));
+    EXPECT_TRUE(isResetSchedule(ctx, 200));
+    EXPECT_FALSE(markResetSchedule(ctx, 201));
+    EXPECT_FALSE(isResetSchedule(ctx, 201));
+    EXPECT_NE(listing().find("EXCEEDED MAXIMUM FOR THIS ITEM OF 200"), std::string::npos) << listing();
+    SYSINIT(ctx);
+    EXPECT_FALSE(isResetSchedule(ctx, 200));
+}
+
+TEST_F(SystemsData, DefaultMasterMetersComeFromTheLibraryOnce)
+{
+    read(kOneSystem + R"(
+"P-1" = PUMP ..
+"B-1" = BOILER TYPE = HW-BOILER ..)",
+        0);
+    EXPECT_EQ(listing().find("*ERROR*"), std::string::npos) << listing();
+    EXPECT_NE(component("Default MASTER-METERS", bdl::Cmd::MASTER_METERS), 0) << listing();
+    EXPECT_EQ(third(component("B-1", bdl::Cmd::BOILER), bdl::Cmd::BOILER, 1), bdl::Row::BOILER_TYPE_HW_BOILER);
+    EXPECT_EQ(ctx.command(bdl::Cmd::MASTER_METERS).componentCount(), 1);
+    const std::int32_t symbols = ctx.symbolControl[0];
+    DFTMETER(ctx);
+    EXPECT_EQ(ctx.command(bdl::Cmd::MASTER_METERS).componentCount(), 1);
+    EXPECT_EQ(ctx.symbolControl[0], symbols);
+}
+
+TEST_F(SystemsData, AMissingDefaultMasterMetersEntryIsNamed)
+{
+    ctx.libraries.standard.count = 0;
+    DFTMETER(ctx);
+    const std::string list = listing();
+    EXPECT_NE(list.find("Default MASTER-METERS"), std::string::npos) << list;
+    EXPECT_NE(list.find("not found in LIBRARY"), std::string::npos) << list;
+    EXPECT_EQ(ctx.command(bdl::Cmd::MASTER_METERS).componentCount(), 0);
+}
+
+TEST_F(SystemsData, OneUtilityRateGivesTheEconomicsRecordSequence)
+{
+    read(kOneSystem + R"(
+"R" = UTILITY-RATE TYPE = ELECTRICITY ..)",
+        0);
+    // The report command and the baseline were made from their defaults
+    // (MSG2 49, a note, is listed at higher print levels).
+    EXPECT_EQ(ctx.command(bdl::Cmd::ECONOMICS_REPORT).componentCount(), 1);
+    EXPECT_EQ(ctx.command(bdl::Cmd::BASELINE).componentCount(), 1);
+    const StdFile f = decoded();
+    EXPECT_TRUE(findings(f).empty()) << ::testing::PrintToString(findings(f));
+    ASSERT_TRUE(f.economics.present);
+    EXPECT_EQ(f.economics.schedules.size(), 2u);
+    ASSERT_EQ(f.economics.blocks.size(), 5u);
+    // Marker, four schedule records, five blocks of two records, header.
+    EXPECT_EQ(f.economics.header.record, f.economics.markerRecord + 4 + 10 + 1);
+    const int counts[] = {0, 0, 1, 1, 0}; // commands 91, 90, 89, 87, 86
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(f.economics.blocks[static_cast<std::size_t>(i)].count, counts[i]) << i;
+    const WordView h = f.economics.header.view;
+    EXPECT_EQ(h.i(economicsheader::NRA), 0);
+    EXPECT_EQ(h.i(economicsheader::NBC), 0);
+    EXPECT_EQ(h.i(economicsheader::NCC), 0);
+    EXPECT_EQ(h.i(economicsheader::NUR), 1);
+    EXPECT_EQ(h.i(economicsheader::Stride), 31);
+    EXPECT_EQ(f.economics.blocks[2].item(0).text(namedrecord::Name), "R");
+    EXPECT_EQ(f.economics.blocks[3].item(0).text(namedrecord::Name), "NO  NAMENO  NAMENO  NAMENO  NAME");
+}
+
+// Which UTILITY-RATE owns each BLOCK-CHARGE and RATCHET, and how the
+// BLOCK-CHARGEs of one rate are linked.
+TEST_F(SystemsData, OwnerAndLinkFaultsOfTheEconomicsCommands)
+{
+    const struct
+    {
+        std::string input;
+        std::string message; // empty: no economics message at all
+    } cases[] = {
+        {R"("B" = BLOCK-CHARGE ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B" ) ..
+"Rate2" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B" ) ..)",
+            "is already referenced by Rate1"},
+        {R"("R" = RATCHET ..
+"B" = BLOCK-CHARGE RATCHETS = ( "R" ) ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  RATCHETS = ( "R" ) BLOCK-CHARGES = ( "B" ) ..)",
+            ""},
+        {R"("R" = RATCHET ..
+"B" = BLOCK-CHARGE RATCHETS = ( "R" ) ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  RATCHETS = ( "R" ) ..
+"Rate2" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B" ) ..)",
+            "cannot also be referenced by B"},
+        {R"("B1" = BLOCK-CHARGE TOU-SEASON-LINK = ( "B1" ) ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B1" ) ..)",
+            "is TOU-SEASON-LINKed to itself"},
+        {R"("B1" = BLOCK-CHARGE ..
+"B2" = BLOCK-CHARGE TOU-SEASON-LINK = ( "B1" ) ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B1", "B2" ) ..)",
+            "must both be TOU-SEASON-LINKed"},
+        {R"("B2" = BLOCK-CHARGE ..
+"B1" = BLOCK-CHARGE TOU-SEASON-LINK = ( "B2" ) ..
+"B3" = BLOCK-CHARGE TOU-SEASON-LINK = ( "B1" ) ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B1" ) ..
+"Rate2" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B2", "B3" ) ..)",
+            "which is not included"},
+        {R"("B1" = BLOCK-CHARGE TOU-SEASON-LINK = ( "B2" ) ..
+"B2" = BLOCK-CHARGE TOU-SEASON-LINK = ( "B1" ) ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B1", "B2" ) ..)",
+            ""},
+        {R"("B" = BLOCK-CHARGE BLOCKS-ARE = CUMULATIVE BLOCKS-1 = ( 100, 100, 50 ) ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B" ) ..)",
+            "When BLOCKS-ARE CUMULATIVE"},
+        {R"("B" = BLOCK-CHARGE BLOCKS-ARE = CUMULATIVE BLOCKS-1 = ( 100, 200 )
+  BLOCKS-2 = ( 150 ) ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B" ) ..)",
+            "When BLOCKS-ARE CUMULATIVE"},
+        {R"("B" = BLOCK-CHARGE BLOCK1-TYPE = KWH/KW-LIMITSUM
+  BLOCKS-1 = ( 1, 2 ) LIMITS-1 = ( 200, 100 ) ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B" ) ..)",
+            "When BLOCKx-TYPE = KWH/KW-LIMITSUM"},
+        // Owned by nothing: reported when the economics data are built.
+        {R"("B" = BLOCK-CHARGE ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  ..)",
+            "is defined, but is not referenced by any UTILITY-RATE."},
+        {R"("R" = RATCHET ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  ..)",
+            "R is defined, but is not referenced"},
+    };
+    for (const auto& c : cases) {
+        SystemsProcessor p;
+        p.read(kOneSystem + c.input, 0);
+        const std::string list = p.listing();
+        if (c.message.empty()) {
+            EXPECT_EQ(list.find("TOU-SEASON-LINKed"), std::string::npos) << c.input << "\n" << list;
+            EXPECT_EQ(list.find("already referenced"), std::string::npos) << c.input << "\n" << list;
+            EXPECT_EQ(list.find("*ERROR*"), std::string::npos) << c.input << "\n" << list;
+        } else {
+            EXPECT_NE(list.find(c.message), std::string::npos) << c.message << "\n" << list;
+        }
+    }
+}
+
+TEST_F(SystemsData, TheFirstRateKeepsAComponentBothName)
+{
+    read(kOneSystem + R"(
+"B" = BLOCK-CHARGE ..
+"Rate1" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B" ) ..
+"Rate2" = UTILITY-RATE TYPE = ELECTRICITY
+  BLOCK-CHARGES = ( "B" ) ..)");
+    EXPECT_EQ(ownerOf(ctx, component("B", bdl::Cmd::BLOCK_CHARGE), bdl::Cmd::BLOCK_CHARGE),
+        component("Rate1", bdl::Cmd::UTILITY_RATE));
+}
+
+TEST_F(SystemsData, TheSystemsParametersBlockHoldsFourWordsAKeyword)
+{
+    read(kOneSystem + "\nSYSTEMS-PARAMS ..", 0);
+    const StdFile f = decoded();
+    EXPECT_TRUE(findings(f).empty()) << ::testing::PrintToString(findings(f));
+    const Section& block = f.systems.sections[kCommand62];
+    EXPECT_EQ(block.count, 1);
+    EXPECT_EQ(block.words, ctx.command(bdl::Cmd::SYSTEMS_PARAMS).valueLength());
+    for (const std::int32_t w : block.data)
+        EXPECT_EQ(w, 0); // its one keyword does not apply: no marker reaches the file
+}
+
+TEST_F(SystemsData, ReportOptionsBecomeFlagsOfTheReportArray)
+{
+    read(kOneSystem + R"(
+SYSTEMS-REPORT REPORT-OPTIONS = ( 1, 3 ) ..)",
+        0);
+    const StdFile f = decoded();
+    const WordView h = f.systems.header.view;
+    EXPECT_EQ(h.i(systemsheader::IREPRT, 30), 1);
+    EXPECT_EQ(h.i(systemsheader::IREPRT, 31), 0);
+    EXPECT_EQ(h.i(systemsheader::IREPRT, 32), 1);
+    EXPECT_EQ(h.i(systemsheader::IREPRT, 36), 0); // word 37 carries no marker
+}
+
+// The reference building: the office of the reading road with systems,
+// plant, meters and rates, read by READ_BDL.
+struct ReferenceRun
+{
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    std::unique_ptr<ParsekContext> ctx = std::make_unique<ParsekContext>();
+    std::int32_t result = -1;
+
+    explicit ReferenceRun(const std::function<void(std::string&)>& edit = {})
+    {
+        const fs::path data = fs::path(PARSEK_TEST_DATA) / "reference";
+        for (const auto& f : fs::directory_iterator(data))
+            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        if (edit) {
+            std::string text = test::readFile(dir.path() / "reference.inp");
+            edit(text);
+            std::ofstream(dir.path() / "reference.inp") << text;
+        }
+        ctx->setHost(&host);
+        initBdl(*ctx);
+        ctx->block.words[0] = 1;
+        test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
+            dir.path().string() + "/", "reference.inp", (dir.path() / "user.lib").string());
+        const fs::path cwd = fs::current_path();
+        fs::current_path(dir.path());
+        result = readBdl(*ctx);
+        fs::current_path(cwd);
+    }
+    fs::path stdFile() const { return dir.path() / "reference.STD"; }
+    std::string listing() const { return test::readFile(dir.path() / "reference.BDL"); }
+};
+
+// The bytes of the file with the run's date and time masked in the run
+// identification of every header that carries it.
+std::vector<std::uint8_t> masked(const std::vector<std::uint8_t>& bytes, const StdFile& f)
+{
+    std::vector<std::uint8_t> out = bytes;
+    const auto mask = [&](const Header& h, const Field& runId) {
+        if (h.record == 0)
+            return;
+        const std::size_t at = f.records[h.record - 1].offset + 4 + 4 * static_cast<std::size_t>(runId.word - 1);
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), 6 * 4, 0);
+    };
+    mask(f.loads.header, loadsheader::RunId);
+    mask(f.systems.header, systemsheader::RunId);
+    mask(f.economics.header, economicsheader::RunId);
+    return out;
+}
+
+TEST(ReferenceBuilding, ReadsWithoutErrorsToASoundFileTwiceTheSame)
+{
+    std::vector<std::vector<std::uint8_t>> runs;
+    for (int run = 0; run < 2; ++run) {
+        ReferenceRun r;
+        const std::string list = r.listing();
+        EXPECT_EQ(r.result, 0) << list;
+        EXPECT_EQ(list.find("*ERROR*"), std::string::npos) << list;
+        // The systems, plant and economics steps are all built.
+        for (const char* step : {"SYSBUILD", "PLTBUILD", "ECOBUILD", "SYSTEMMOD", "ZONEMOD", "ECOMOD", "CMPBUILD",
+                 "SYSPRESET", "PLTPRESET", "processing class 5"})
+            EXPECT_EQ(list.find(std::string(step) + " is not built"), std::string::npos) << step;
+        std::string error;
+        const auto bytes = readFileBytes(r.stdFile().string(), error);
+        ASSERT_TRUE(bytes.has_value()) << error;
+        const StdFile f = decodeStdFile(*bytes);
+        EXPECT_TRUE(SystemsProcessor::findings(f).empty()) << ::testing::PrintToString(SystemsProcessor::findings(f));
+        // LOADS, separator, SYSTEMS and PLANT, separator, ECONOMICS.
+        EXPECT_GT(f.firstSeparator, f.loads.header.record);
+        EXPECT_GT(f.systems.header.record, f.firstSeparator);
+        EXPECT_GT(f.secondSeparator, f.plant.header.record);
+        EXPECT_EQ(f.economics.markerRecord, f.secondSeparator + 1);
+        EXPECT_EQ(f.systems.header.view.i(systemsheader::NSYS), 3);
+        EXPECT_EQ(f.systems.header.view.i(systemsheader::NZONE), 4);
+        EXPECT_EQ(f.plant.header.view.i(plantheader::PLTCNT, 5), 1); // the cooling tower
+        EXPECT_EQ(f.economics.header.view.i(economicsheader::NUR), 2);
+        EXPECT_EQ(f.economics.header.view.i(economicsheader::NBC), 1);
+        EXPECT_EQ(f.economics.header.view.i(economicsheader::NRA), 1);
+        runs.push_back(masked(*bytes, f));
+    }
+    EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+TEST(ReferenceBuilding, AnAbortLevelErrorLeavesNoFile)
+{
+    ReferenceRun r([](std::string& text) {
+        const std::string from = "CONTROL-ZONE = \"Conference Zone\"";
+        text.replace(text.find(from), from.size(), "CONTROL-ZONE = \"Lobby Zone\"");
+    });
+    EXPECT_GT(r.result, 0);
+    EXPECT_NE(r.listing().find("must be attached to SYSTEM"), std::string::npos) << r.listing();
+    EXPECT_FALSE(fs::exists(r.stdFile()));
+}
+
+} // namespace
+} // namespace parsek
