@@ -147,7 +147,30 @@ private:
     void writeComponent(int c, int ref)
     {
         written_.insert(ref);
-        appendComponentText(out_, c, ref, ctx_);
+        if (!madeByProcessor(c, ref))
+            appendComponentText(out_, c, ref, ctx_);
+    }
+
+    // A weighting-factor component the processor made for a space that named
+    // none ("Weighting Factor" and its number, no value given): the space's
+    // check makes it again when the file is read.
+    static bool madeByProcessor(int c, int ref)
+    {
+        const auto& t = tables();
+        if (commandName(c) != "WEIGHTING-FACTOR")
+            return false;
+        const std::string name = t.componentName(t.storageCommand(c), ref);
+        const std::string prefix = "Weighting Factor";
+        if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() ||
+            name.find_first_not_of(" 0123456789", prefix.size()) != std::string::npos)
+            return false;
+        for (const int k : keywordSetOf(t.storageCommand(c), ref)) {
+            tamsel::Word w = 0;
+            const int status = t.read(t.storageCommand(c), k, ref, 0, w);
+            if (status == 5 || status == 6) // given, plain or as an expression
+                return false;
+        }
+        return true;
     }
 
     // The components of c with the parent filter (0: the top level).

@@ -173,9 +173,11 @@ TEST_F(OfficeRoundTrip, WrittenFileReadsBackToTheSameComponents)
     EXPECT_EQ(text.find("LOADS-REPORT"), std::string::npos) << text;
     ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0) << text << readFile(dir.path() / "b" / "written.BDL");
     compareRoundTrip(before, snapshot(), {"TITLE:#0", "SPACE-CONDITIONS:Office Loads"});
-    // The office with the library components it names, and the LOADS-REPORT
-    // the processor made from its defaults (not written, and not missed).
-    EXPECT_EQ(before.size(), 47u);
+    // The office with the library components it names, the LOADS-REPORT the
+    // processor made from its defaults and the weighting-factor component the
+    // spaces' check made (neither written, and not missed: the read makes them
+    // again).
+    EXPECT_EQ(before.size(), 48u);
 }
 
 // One value changed through the component model before the write: the file

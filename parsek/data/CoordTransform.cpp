@@ -37,11 +37,11 @@ void putQuad(ParsekContext& ctx, std::int32_t block, const std::array<Vec, 4>& v
 // The floor and space groups of a space's chain.
 void spaceChain(ParsekContext& ctx, XformParams& p, std::int32_t space)
 {
-    const std::int32_t s = valuesInForce(ctx, space, SPACE);
+    const std::int32_t s = valuesInForceAt(ctx, space, SPACE);
     if (s > 0)
         p.space(realValue(ctx, s, 1), realValue(ctx, s, 2), realValue(ctx, s, 3), realValue(ctx, s, 4) * kDegToRad);
     const std::int32_t floor = space > 0 ? parentOf(ctx, space) : 0;
-    const std::int32_t f = floor > 0 ? valuesInForce(ctx, floor, FLOOR) : 0;
+    const std::int32_t f = floor > 0 ? valuesInForceAt(ctx, floor, FLOOR) : 0;
     if (f > 0)
         p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
 }
@@ -50,7 +50,7 @@ void spaceChain(ParsekContext& ctx, XformParams& p, std::int32_t space)
 void wallChain(ParsekContext& ctx, XformParams& p, std::int32_t wall, std::int32_t kind)
 {
     const std::int32_t base = wallBase(kind);
-    const std::int32_t w = valuesInForce(ctx, wall, kind);
+    const std::int32_t w = valuesInForceAt(ctx, wall, kind);
     if (w > 0)
         p.wall(realValue(ctx, w, base + 1), realValue(ctx, w, base + 2), realValue(ctx, w, base + 3),
             realValue(ctx, w, base + 6) * kDegToRad, realValue(ctx, w, base + 7) * kDegToRad);
@@ -88,7 +88,7 @@ void transformBlock(ParsekContext& ctx, GeometryTotals& totals, const XformParam
 void openingXform(
     ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component, std::int32_t block)
 {
-    const std::int32_t o = valuesInForce(ctx, component, kind);
+    const std::int32_t o = valuesInForceAt(ctx, component, kind);
     const std::int32_t base = openingBase(kind);
     const std::int32_t L = deviceBase(kind);
     XformParams p;
@@ -137,7 +137,7 @@ void openingXform(
 void shadeXform(
     ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component, std::int32_t block)
 {
-    const std::int32_t v = valuesInForce(ctx, component, kind);
+    const std::int32_t v = valuesInForceAt(ctx, component, kind);
     const float X = realValue(ctx, v, 6), Y = realValue(ctx, v, 7), Z = realValue(ctx, v, 8);
     const float sh = realValue(ctx, v, 9), sw = realValue(ctx, v, 10);
     const float A = realValue(ctx, v, 11) * kDegToRad, T = realValue(ctx, v, 12) * kDegToRad;
@@ -145,7 +145,7 @@ void shadeXform(
     const Vec p1{X - sh * cT * sA, Y - sh * cT * cA, Z + sh * sT};
     std::array<Vec, 4> c{{p1, {X, Y, Z}, {X - sw * cA, Y + sw * sA, Z}, {p1.x - sw * cA, p1.y + sw * sA, p1.z}}};
     if (kind == FIXED_SHADE && ctx.command(BUILD_PARAMETERS).componentCount() > 0) {
-        const std::int32_t b = valuesInForce(ctx, ctx.command(BUILD_PARAMETERS).firstComponent(), BUILD_PARAMETERS);
+        const std::int32_t b = valuesInForceAt(ctx, ctx.command(BUILD_PARAMETERS).firstComponent(), BUILD_PARAMETERS);
         const float B = realValue(ctx, b, 1) * kDegToRad, x0 = realValue(ctx, b, 8), y0 = realValue(ctx, b, 9);
         const float sB = std::sin(B), cB = std::cos(B);
         for (Vec& q : c)
@@ -243,7 +243,7 @@ bool POLYXFORM(const XformParams& p, WordsOut v, int n, int level, float zOffset
     return true;
 }
 
-std::int32_t valuesInForce(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+std::int32_t valuesInForceAt(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
     if (component <= 0)
         return 0;
@@ -291,7 +291,7 @@ void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, st
     XformParams p;
     switch (kind) {
     case FLOOR: {
-        const std::int32_t f = valuesInForce(ctx, component, FLOOR);
+        const std::int32_t f = valuesInForceAt(ctx, component, FLOOR);
         p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
         transformBlock(ctx, totals, p, component, kind, main, kLevelFloor, 0.0f, false);
         return;

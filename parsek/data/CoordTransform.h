@@ -52,7 +52,7 @@ void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, st
 // force (value k at origin + k; 0 without a block), a value as a REAL (0
 // when unset), and the kind among the candidates whose component range
 // holds the component (0 when none).
-std::int32_t valuesInForce(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+std::int32_t valuesInForceAt(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
 float realValue(const ParsekContext& ctx, std::int32_t origin, std::int32_t k);
 std::int32_t kindOfComponent(
     const ParsekContext& ctx, std::int32_t component, std::initializer_list<std::int32_t> kinds);

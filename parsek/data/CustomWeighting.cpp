@@ -127,12 +127,14 @@ Construction constructionOf(ParsekContext& ctx, WfSpaceData& d, std::int32_t ord
     if (component == 0)
         return c;
     c.U = valuesOf(ctx, component, Cmd::CONSTRUCTION).f(kConstructionU);
-    const std::int32_t r = header(ctx, component, Cmd::CONSTRUCTION, 1);
+    // Header word 1 holds the position of the record's U-value; R is the word
+    // before it, so that the U-value is at R + 1 and the term count at R + 2.
+    const std::int32_t r = header(ctx, component, Cmd::CONSTRUCTION, 1) - 1;
     const std::int32_t terms = header(ctx, component, Cmd::CONSTRUCTION, 2);
     if (r <= 0 || terms <= 0 || !ctx.ia.contains(r + 1, 7))
         return c;
     const std::int32_t m = ctx.ia.i32(r + 2);
-    if (m < 0 || !ctx.ia.contains(r + 1, 3 * m + 7))
+    if (m < 0 || m > ctx.ia.size() / 3 || !ctx.ia.contains(r + 1, 3 * m + 7))
         return c;
     c.layered = true;
     const float f = ctx.ia.f32(r + 3 * m + 7);
@@ -143,7 +145,7 @@ Construction constructionOf(ParsekContext& ctx, WfSpaceData& d, std::int32_t ord
         ConstructionSeries s;
         if (ctx.ia.contains(r2 + 1, 6)) {
             const std::int32_t m2 = ctx.ia.i32(r2 + 2);
-            if (m2 > 0 && ctx.ia.contains(r2 + 1, 3 * m2 + 6)) {
+            if (m2 > 0 && m2 <= ctx.ia.size() / 3 && ctx.ia.contains(r2 + 1, 3 * m2 + 6)) {
                 s.CR = ctx.ia.f32(r2 + 3);
                 for (int i = 0; i < m2; ++i) {
                     s.X.push_back(ctx.ia.f32(r2 + 7 + 3 * i));
@@ -154,7 +156,7 @@ Construction constructionOf(ParsekContext& ctx, WfSpaceData& d, std::int32_t ord
                     for (auto* series : {&s.X, &s.Y, &s.Z})
                         for (float& t : *series) {
                             Word w = realWord(t);
-                            UNITCONV(ctx, WordsOut(&w, 1), 0, 6, 1);
+                            UNITCONV(ctx, WordsOut(&w, 1), bdlkey::UnitDirection::ToMetric, 6, 1);
                             t = REALVIEW(w);
                         }
             }

@@ -82,7 +82,7 @@ void localPolygon(ParsekContext& ctx, GeometryTotals& totals, std::int32_t compo
     std::int32_t polygonPos, std::int32_t yPos, std::int32_t xPos, bool transform)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
-    const std::int32_t v = valuesInForce(ctx, component, kind);
+    const std::int32_t v = valuesInForceAt(ctx, component, kind);
     if (block <= 0 || v <= 0)
         return;
     std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
@@ -122,7 +122,7 @@ void referencePoints(ParsekContext& ctx, std::int32_t space, std::int32_t block,
         return;
     XformParams p;
     const std::int32_t floor = parentOf(ctx, space);
-    const std::int32_t f = floor > 0 ? valuesInForce(ctx, floor, FLOOR) : 0;
+    const std::int32_t f = floor > 0 ? valuesInForceAt(ctx, floor, FLOOR) : 0;
     const float floorAzimuth = realValue(ctx, f, 5) * kDegToRad;
     const float spaceAzimuth = realValue(ctx, v, 4);
     p.space(realValue(ctx, v, 1), realValue(ctx, v, 2), realValue(ctx, v, 3), spaceAzimuth * kDegToRad);
@@ -142,7 +142,7 @@ void referencePoints(ParsekContext& ctx, std::int32_t space, std::int32_t block,
             forEachChild(ctx, WINDOW, wall, [&](std::int32_t) { hasWindow = true; });
             if (!hasWindow)
                 continue;
-            const std::int32_t w = valuesInForce(ctx, wall, EXTERIOR_WALL);
+            const std::int32_t w = valuesInForceAt(ctx, wall, EXTERIOR_WALL);
             view = (realValue(ctx, w, bdl::Pos::EXTERIOR_WALL::AZIMUTH) + spaceAzimuth) * kDegToRad + kHalfPi +
                 floorAzimuth;
             break;
@@ -224,7 +224,7 @@ void GEOMWALL(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component
 void GEOMOPEN(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
-    const std::int32_t v = valuesInForce(ctx, component, kind);
+    const std::int32_t v = valuesInForceAt(ctx, component, kind);
     if (block <= 0 || v <= 0)
         return;
     const std::int32_t base = openingBase(kind), L = deviceBase(kind);
@@ -273,7 +273,7 @@ void GEOMSPACE(ParsekContext& ctx, GeometryTotals& totals, std::int32_t componen
     for (const std::int32_t kind : {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL})
         forEachChild(ctx, kind, component, [&](std::int32_t c) { GEOMWALL(ctx, totals, c, kind); });
     const std::int32_t block = componentBlock(ctx, component, SPACE);
-    const std::int32_t v = valuesInForce(ctx, component, SPACE);
+    const std::int32_t v = valuesInForceAt(ctx, component, SPACE);
     if (block > 0 && v > 0)
         referencePoints(ctx, component, block, v);
 }
@@ -288,7 +288,7 @@ void GEOMPARENT(ParsekContext& ctx, GeometryTotals& totals, std::int32_t compone
 void GEOMOTHER(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
-    const std::int32_t v = valuesInForce(ctx, component, kind);
+    const std::int32_t v = valuesInForceAt(ctx, component, kind);
     if (block <= 0 || v <= 0)
         return;
     std::int32_t main = ctx.ia.i32(block + geomheader::kMain);

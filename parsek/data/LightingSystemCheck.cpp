@@ -48,7 +48,7 @@ bool ballastFitsCategory(std::int32_t category, std::int32_t ballast)
 void LTGSYSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
 {
     const std::int32_t v =
-        moduleCheckBlock(ctx, component, kind, ref, mode) > 0 ? valuesInForce(ctx, component, kind) : 0;
+        moduleCheckBlock(ctx, component, kind, ref, mode) > 0 ? valuesInForceAt(ctx, component, kind) : 0;
     if (v <= 0)
         return;
     const Word method = ctx.ia[v + LS::LTG_CALC_METHOD];

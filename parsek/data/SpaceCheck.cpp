@@ -3,6 +3,7 @@
 #include "bdl/BDLKeys.h"
 #include "control/Diagnostics.h"
 #include "control/Listings.h"
+#include "control/Server.h"
 #include "control/Storage.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
@@ -154,6 +155,20 @@ void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
     for (int i = 0; i < 3; ++i) {
         s.value(kwWords[i]) = realWord(totals[i]);
         s.value(kwWords[i] + 1) = realWord(area > 0.0f ? totals[i] * 1000.0f / area : 0.0f);
+    }
+
+    // A space that names no weighting-factor component gets one of its own,
+    // "Weighting Factor" and its number in four columns.
+    if (!s.holds(SP::WEIGHTING_FACTOR)) {
+        char text[40];
+        std::snprintf(text, sizeof text, "Weighting Factor%4d", ctx.command(WEIGHTING_FACTOR).componentCount() + 1);
+        std::array<Word, kNameWords> name{};
+        packText(text, name);
+        std::int32_t wfKind = WEIGHTING_FACTOR, wf = 0;
+        SRVCOMP(ctx, wfKind, wf, name, false);
+        const ComponentRec rec = wf > 0 ? componentRec(ctx, wf) : ComponentRec{};
+        if (rec.valid())
+            s.value(SP::WEIGHTING_FACTOR) = rec.nameSymbol();
     }
 
     const bool polygon = s.present(SP::POLYGON) > 0, given = s.present(SP::AREA) > 0;

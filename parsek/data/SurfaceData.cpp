@@ -51,8 +51,7 @@ void dump(ParsekContext& ctx, const LoadsBuild& b, std::string_view title, const
 std::vector<Word> constructionRecord(
     ParsekContext& ctx, std::int32_t component, const std::vector<Word>& values, std::int32_t r)
 {
-    const std::int32_t m =
-        r > 0 && ctx.ia.contains(r + 1) ? std::clamp(ctx.ia.i32(r + 1), 0, ctx.ia.size() / 3) : 0;
+    const std::int32_t m = r > 0 && ctx.ia.contains(r + 1) ? std::clamp(ctx.ia.i32(r + 1), 0, ctx.ia.size() / 3) : 0;
     const bool data = r > 0 && ctx.ia.contains(r, 3 * m + 6);
     std::vector<Word> rec(static_cast<std::size_t>(data ? 3 * m + 18 : kLCONS), 0);
     if (componentRec(ctx, component).nameSymbol() > 0) {

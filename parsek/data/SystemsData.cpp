@@ -434,18 +434,6 @@ std::int32_t referencedComponent(ParsekContext& ctx, Word symbol, std::int32_t k
     return ctx.command(kind).firstComponent() + s.ordinal() - 1;
 }
 
-std::array<Word, 8> componentName(ParsekContext& ctx, std::int32_t component)
-{
-    std::array<Word, 8> name{};
-    name.fill(kBlankWord);
-    const ComponentRec r = componentRec(ctx, component);
-    const SymbolRec sym =
-        component > 0 && r.valid() && r.nameSymbol() > 0 ? symbolRec(ctx, r.nameSymbol()) : SymbolRec{};
-    if (sym.valid())
-        std::copy_n(sym.name().begin(), 8, name.begin());
-    return name;
-}
-
 bool writeStd(ParsekContext& ctx, WordsIn words)
 {
     if (!WRTVALUES(ctx, kStreamStandardData, words)) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "control/ParsekContext.h"
+#include "data/WallCheckShared.h"
 
 #include <array>
 #include <string>
@@ -73,8 +74,6 @@ void defaultNamelessCommand(ParsekContext& ctx, std::int32_t kind);
 void reportArrayFrom(ParsekContext& ctx, std::int32_t kind, std::array<std::int32_t, kReportArrayWords>& reportArray);
 // Markers 1-3 in words 1..37 of IREPRT become 0.
 void clearReportMarkers(std::array<std::int32_t, kReportArrayWords>& reportArray);
-// The 8 name words of a component (blank when it has none).
-std::array<Word, 8> componentName(ParsekContext& ctx, std::int32_t component);
 // Writes a record of the simulation data file; a failed write is remembered.
 bool writeStd(ParsekContext& ctx, WordsIn words);
 // The run identification block: the heading's seven words and the run number.

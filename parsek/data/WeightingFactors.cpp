@@ -11,6 +11,7 @@
 #include "control/Tables.h"
 #include "control/Words.h"
 #include "data/CustomWeighting.h"
+#include "data/Lighting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,8 +116,9 @@ void WFSPACE(ParsekContext& ctx, LoadsBuild& b, std::int32_t spaceOrdinal, int r
     const Arrays a = arraysOfComponent(ctx, wf, Cmd::WEIGHTING_FACTOR);
     if (a.length < kWfBlockWords || !ctx.ia.contains(a.values + 1, kWfBlockWords))
         return;
-    // Factors given by the user (or from elsewhere) stay.
-    if (BITSGET(1, 5, ctx.ia[a.status + 1]) != 1)
+    // Factors given by the user (or from elsewhere) stay; a component holding
+    // none (a default, or none at all: the one a space's check made) gets them.
+    if (const std::int32_t given = BITSGET(1, 5, ctx.ia[a.status + 1]); given != 0 && given != 1)
         return;
     if (VALSET(ctx.ia[a.values + 1]) && runState == 0)
         return;
@@ -180,7 +182,8 @@ void prepareSpaces(ParsekContext& ctx, LoadsBuild& b)
             says("SUNSPACE        ");
     }
     b.ISPLST = spaceOrder(zoneTypes, sunspace);
-    notBuilt(ctx, "The space lighting preparation (radiant share of each space's lighting heat)");
+    // The radiant share of each space's lighting heat, in the spaces' order.
+    static_cast<void>(LIGHTPREP(ctx, b.ISPLST));
 }
 
 std::string fixed(float v, int width, int decimals) { return formatF(v, width, decimals); }
@@ -395,7 +398,7 @@ void WFLIST(ParsekContext& ctx, const LoadsBuild& b)
                 for (const WfBlock& block : blocks) {
                     Word w = realWord(block[static_cast<std::size_t>(word - 1)]);
                     if (convert && metricOut)
-                        UNITCONV(ctx, WordsOut(&w, 1), 0, 6, 1);
+                        UNITCONV(ctx, WordsOut(&w, 1), bdlkey::UnitDirection::ToMetric, 6, 1);
                     line += fixed(REALVIEW(w), 9, 5) + std::string(8, ' ');
                 }
                 listingRecord(ctx, line);

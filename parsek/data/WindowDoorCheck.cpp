@@ -41,7 +41,7 @@ WallFacts wallFacts(ParsekContext& ctx, std::int32_t wall)
     WallFacts f;
     f.component = wall;
     f.kind = kindOfComponent(ctx, wall, {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL});
-    const std::int32_t v = f.kind > 0 ? valuesInForce(ctx, wall, f.kind) : 0;
+    const std::int32_t v = f.kind > 0 ? valuesInForceAt(ctx, wall, f.kind) : 0;
     if (v <= 0)
         return f;
     const bool exterior = f.kind == EXTERIOR_WALL;
@@ -145,7 +145,7 @@ void windowOnWall(ParsekContext& ctx, std::int32_t v, const WallFacts& wall)
 void daylightingMultipliers(ParsekContext& ctx, std::int32_t v, const WallFacts& wall)
 {
     const std::int32_t space = parentOf(ctx, wall.component);
-    const std::int32_t s = space > 0 ? valuesInForce(ctx, space, SPACE) : 0;
+    const std::int32_t s = space > 0 ? valuesInForceAt(ctx, space, SPACE) : 0;
     if (s <= 0 || codeOf(ctx, ctx.ia[s + bdl::Pos::SPACE::DAYLIGHTING]) != 1)
         return;
     const float m = VALSET(ctx.ia[v + W::MULTIPLIER]) ? realValue(ctx, v, W::MULTIPLIER) : 1.0f;
@@ -172,7 +172,7 @@ bool electrochromicPairOk(std::int32_t a, std::int32_t b)
 void WINDOOR(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
 {
     const std::int32_t block = moduleCheckBlock(ctx, component, kind, ref, mode);
-    const std::int32_t v = block > 0 ? valuesInForce(ctx, component, kind) : 0;
+    const std::int32_t v = block > 0 ? valuesInForceAt(ctx, component, kind) : 0;
     if (v <= 0)
         return;
     const bool window = kind == WINDOW;

@@ -474,7 +474,8 @@ TEST_F(Command, SubCommandScratchLinesUpWithItsValueArrays)
     }
 }
 
-TEST_F(Command, KindsWithoutTheirModuleAreReported)
+// Every kind's type module is built: none reports itself missing.
+TEST_F(Command, EveryKindRunsItsOwnModule)
 {
     EXPECT_EQ(typeModuleName(bdl::Cmd::SPACE, false), "SPCHECK");
     EXPECT_EQ(typeModuleName(bdl::Cmd::SPACE_CONDITIONS, false), "STDMODULE");
@@ -489,9 +490,7 @@ TEST_F(Command, KindsWithoutTheirModuleAreReported)
     const std::int32_t l = command();
     TYPEPROC(ctx, l, bdl::Cmd::LIGHTING_SYSTEM, 0, 0);
     const std::string text = listing();
-    EXPECT_EQ(text.find("SPCHECK (the checks of command SPACE) is not built yet"), std::string::npos) << text;
-    EXPECT_NE(text.find("LTGSYSCHK (the checks of command LIGHTING-SYSTEM) is not built yet"), std::string::npos)
-        << text;
+    EXPECT_EQ(text.find("is not built yet"), std::string::npos) << text;
 }
 
 TEST_F(Command, WallParametersForCodeWords)

@@ -79,12 +79,13 @@ TEST_F(LoadsBuilder, EmptyBuildersGiveFortyOneSoundRecordsAndTheMissingCommandsA
     EXPECT_EQ(f.secondSeparator, 43u);
     EXPECT_EQ(f.records.size(), 43u);
     EXPECT_EQ(f.loads.header.view.words().size(), 623u + 2);
-    // Every section empty but the space and its floor: each base pointer one
-    // word on from the one before, but past those two records.
+    // Every section empty but the space, its floor and the weighting factors
+    // the space's check gave it: each base pointer one word on from the one
+    // before, but past those three records.
     EXPECT_EQ(header(f, loadsheader::ISCB), 2);
     EXPECT_EQ(header(f, loadsheader::IWFB), 3);
-    EXPECT_EQ(header(f, loadsheader::IHRP), 20 + (kLSPACE - 1) + (kLFL - 1));
-    EXPECT_EQ(header(f, loadsheader::LENGTH), 21 + (kLSPACE - 1) + (kLFL - 1));
+    EXPECT_EQ(header(f, loadsheader::IHRP), 20 + (kLWF - 1) + (kLSPACE - 1) + (kLFL - 1));
+    EXPECT_EQ(header(f, loadsheader::LENGTH), 21 + (kLWF - 1) + (kLSPACE - 1) + (kLFL - 1));
     EXPECT_EQ(header(f, loadsheader::NRP), 1);
     EXPECT_EQ(header(f, loadsheader::RunPeriods, 2), 2025);
     EXPECT_EQ(header(f, loadsheader::LDSTYP), 1);

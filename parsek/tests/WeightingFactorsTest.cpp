@@ -24,10 +24,18 @@ class WeightingFactors : public ::testing::Test, public test::DataProcessor
 {
 protected:
     // The 31 factors in the space's weighting-factor component.
+    // The 31 factors of a weighting-factor component, or of the one a
+    // space's check gave the space of that name.
     WfBlock factors(const std::string& wf)
     {
         WfBlock b{};
-        const std::int32_t c = component(wf, Cmd::WEIGHTING_FACTOR);
+        std::int32_t c = component(wf, Cmd::WEIGHTING_FACTOR);
+        if (c == 0) {
+            const std::int32_t space = component(wf, Cmd::SPACE);
+            const Word symbol = space > 0 ? third(space, Cmd::SPACE, bdl::Pos::SPACE::WEIGHTING_FACTOR) : Word{0};
+            const std::int32_t ordinal = symbol > 0 ? symbolRec(ctx, symbol).ordinal() : 0;
+            c = ordinal > 0 ? ctx.command(Cmd::WEIGHTING_FACTOR).firstComponent() + ordinal - 1 : 0;
+        }
         EXPECT_NE(c, 0) << wf;
         for (int k = 1; k <= kWfBlockWords; ++k)
             b[static_cast<std::size_t>(k - 1)] = REALVIEW(third(c, Cmd::WEIGHTING_FACTOR, k));
@@ -50,22 +58,15 @@ RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..
 TEST_F(WeightingFactors, FloorWeightsGiveTheTablesAndFailedCustomFactorsTheMediumTable)
 {
     read(std::string(kCommon) + R"(
-"WF light" = WEIGHTING-FACTOR ..
-"Light" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 FLOOR-WEIGHT = 30
-   WEIGHTING-FACTOR = "WF light" ..
-"WF one wall" = WEIGHTING-FACTOR ..
-"One wall" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 FLOOR-WEIGHT = 0
-   WEIGHTING-FACTOR = "WF one wall" ..
+"Light" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 FLOOR-WEIGHT = 30 ..
+"One wall" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 FLOOR-WEIGHT = 0 ..
 "W1" = EXTERIOR-WALL CONSTRUCTION = "Heavy" WIDTH = 10 HEIGHT = 10 ..
-"WF no storage" = WEIGHTING-FACTOR ..
 "No storage" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10
-   FLOOR-WEIGHT = 0 WEIGHTING-FACTOR = "WF no storage" ..
+   FLOOR-WEIGHT = 0 ..
 "W2" = EXTERIOR-WALL CONSTRUCTION = "Heavy" WIDTH = 10 HEIGHT = 10 ..
 "W3" = EXTERIOR-WALL CONSTRUCTION = "Heavy" WIDTH = 10 HEIGHT = 10
    AZIMUTH = 90 ..
-"WF fractions" = WEIGHTING-FACTOR ..
-"Fractions" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 FLOOR-WEIGHT = 0
-   WEIGHTING-FACTOR = "WF fractions" ..
+"Fractions" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 FLOOR-WEIGHT = 0 ..
 "W4" = EXTERIOR-WALL CONSTRUCTION = "Heavy" WIDTH = 10 HEIGHT = 10
    SOLAR-FRACTION = 1.2 ..
 "W5" = EXTERIOR-WALL CONSTRUCTION = "Heavy" WIDTH = 10 HEIGHT = 10
@@ -76,28 +77,26 @@ TEST_F(WeightingFactors, FloorWeightsGiveTheTablesAndFailedCustomFactorsTheMediu
     EXPECT_EQ(count(text, "fewer than two opaque surfaces"), 1) << text;
     EXPECT_EQ(count(text, "delayed walls"), 1) << text;
     EXPECT_EQ(count(text, "Custom weighting factors cannot be calculated for space"), 1) << text;
-    EXPECT_EQ(factors("WF light"), table(30.0f));
+    EXPECT_EQ(factors("Light"), table(30.0f));
     // No unit conversion touches the 70 of the fallback.
-    for (const char* wf : {"WF one wall", "WF no storage", "WF fractions"})
+    for (const char* wf : {"One wall", "No storage", "Fractions"})
         EXPECT_EQ(factors(wf), table(70.0f)) << wf;
-    EXPECT_EQ(status(component("WF light", Cmd::WEIGHTING_FACTOR), Cmd::WEIGHTING_FACTOR, 31), 1);
+    EXPECT_EQ(status(component("Weighting Factor   1", Cmd::WEIGHTING_FACTOR), Cmd::WEIGHTING_FACTOR, 31), 1);
 }
 
 TEST_F(WeightingFactors, FactorsTheUserGaveStayAndTheSectionCarriesEveryComponent)
 {
     read(std::string(kCommon) + R"(
 "WF given" = WEIGHTING-FACTOR AIR-TEMP-WF = (0.3, -0.3, 0, 0, -0.8, 0) ..
-"Given" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 FLOOR-WEIGHT = 130
+"Given" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10
    WEIGHTING-FACTOR = "WF given" ..
-"WF heavy" = WEIGHTING-FACTOR ..
 "Heavy room" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10
-   FLOOR-WEIGHT = 130 LIGHTING-TYPE = REC-FLUOR-RV
-   WEIGHTING-FACTOR = "WF heavy" ..
+   FLOOR-WEIGHT = 130 LIGHTING-TYPE = REC-FLUOR-RV ..
 )",
         0);
     EXPECT_FLOAT_EQ(factors("WF given")[0], 0.3f);
     EXPECT_FLOAT_EQ(factors("WF given")[4], -0.8f);
-    EXPECT_EQ(factors("WF heavy"), table(130.0f, 3));
+    EXPECT_EQ(factors("Heavy room"), table(130.0f, 3));
     ctx.streams.close(kStreamStandardData);
     std::string error;
     const auto bytes = readFileBytes(stdPath().string(), error);
@@ -287,9 +286,7 @@ TEST(OfficeWeightingFactors, CustomFactorsOnOneSpaceWriteASoundFile)
     const std::string conference = "\"Conference\" = SPACE\n   LIKE \"Office 2\"\n";
     const auto at = input.find(conference);
     ASSERT_NE(at, std::string::npos);
-    input.replace(at, conference.size(),
-        "\"Conference WF\" = WEIGHTING-FACTOR ..\n" + conference +
-            "   FLOOR-WEIGHT = 0\n   WEIGHTING-FACTOR = \"Conference WF\"\n");
+    input.replace(at, conference.size(), conference + "   FLOOR-WEIGHT = 0\n");
     std::ofstream(dir.path() / "office.inp") << input;
     initBdl(*ctx);
     ctx->block.words[0] = 1;
@@ -306,7 +303,13 @@ TEST(OfficeWeightingFactors, CustomFactorsOnOneSpaceWriteASoundFile)
     for (const Finding& finding : checkStdFile(f))
         if (finding.field != "NSP")
             ADD_FAILURE() << formatFinding(finding);
-    EXPECT_EQ(f.loads.header.view.i(loadsheader::NWF), 1);
+    // Every space got a weighting-factor component of its own from its check.
+    const std::int32_t components = ctx->command(Cmd::WEIGHTING_FACTOR).componentCount();
+    EXPECT_EQ(f.loads.header.view.i(loadsheader::NWF), components);
+    const std::int32_t conferenceSpace = test::namedComponent(*ctx, "Conference", Cmd::SPACE);
+    const Word wfSymbol = test::valueInForce(*ctx, conferenceSpace, Cmd::SPACE, bdl::Pos::SPACE::WEIGHTING_FACTOR);
+    ASSERT_GT(wfSymbol, 0);
+    const std::int32_t record = symbolRec(*ctx, wfSymbol).ordinal() - 1;
     const std::string listing = test::readFile(dir.path() / "office.BDL");
     // The custom computation ran for the one space, and either fitted its
     // factors or fell back to the medium table with its reason listed.
@@ -314,17 +317,21 @@ TEST(OfficeWeightingFactors, CustomFactorsOnOneSpaceWriteASoundFile)
     const WfBlock medium = WFSTD(fw, 1);
     ASSERT_TRUE(f.loads.complete());
     const auto& section = f.loads.sections[kWeightingFactors];
-    ASSERT_EQ(section.data.size(), static_cast<std::size_t>(kLWF));
-    EXPECT_EQ(unpackText(WordsIn(section.data.data(), 4), 16), "Conference WF   ");
+    ASSERT_EQ(section.data.size(), static_cast<std::size_t>(kLWF * components));
+    const std::size_t first = static_cast<std::size_t>(kLWF * record);
+    EXPECT_EQ(unpackText(WordsIn(section.data.data() + first, 4), 16), "Weighting Factor");
     // The conference room has one exterior wall of its own: the custom
     // computation falls back to the medium table and the listing says why.
     EXPECT_NE(listing.find("fewer than two opaque surfaces"), std::string::npos) << listing;
     for (int k = 0; k < kWfBlockWords; ++k)
-        EXPECT_FLOAT_EQ(REALVIEW(section.data[static_cast<std::size_t>(4 + k)]), medium[static_cast<std::size_t>(k)])
+        EXPECT_FLOAT_EQ(
+            REALVIEW(section.data[first + static_cast<std::size_t>(4 + k)]), medium[static_cast<std::size_t>(k)])
             << k;
     // Read by the checker's own layout: every heat-gain group keeps V0 + V1 + V2 = 1 - W1.
     for (const Field& group : std::span(weightingfactor::kGroups).subspan(1)) {
-        const auto v = [&](int i) { return REALVIEW(section.data[static_cast<std::size_t>(group.word - 1 + i)]); };
+        const auto v = [&](int i) {
+            return REALVIEW(section.data[first + static_cast<std::size_t>(group.word - 1 + i)]);
+        };
         EXPECT_NEAR(v(0) + v(1) + v(2), 1.0f - v(3), 1e-6f) << group.name;
     }
 }

@@ -369,7 +369,7 @@ TEST_F(Geometry, DaylightViewAzimuthFollowsTheFirstWallWithAWindow)
 "East" = EXTERIOR-WALL WIDTH = 10 HEIGHT = 10 AZIMUTH = 90 ..
 "Win" = WINDOW X = 1 Y = 1 WIDTH = 2 HEIGHT = 2 ..
 )");
-    ctx.ia[valuesInForce(ctx, component("Room", SPACE), SPACE) + bdl::Pos::SPACE::VIEW_AZIMUTH] = kMarkNoDefault;
+    ctx.ia[valuesInForceAt(ctx, component("Room", SPACE), SPACE) + bdl::Pos::SPACE::VIEW_AZIMUTH] = kMarkNoDefault;
     GEOMALL(ctx);
     const std::int32_t rec = header(component("Room", SPACE), SPACE, geomheader::kRefPoint1);
     ASSERT_GT(rec, 0);
