@@ -21,6 +21,7 @@
 #include "data/ShadeData.h"
 #include "data/SpaceData.h"
 #include "data/SurfaceData.h"
+#include "data/SystemsData.h"
 #include "data/UndergroundData.h"
 #include "data/WeightingFactors.h"
 
@@ -101,25 +102,6 @@ void tooMany(ParsekContext& ctx, std::int32_t kind, std::int32_t maximum)
     ctx.current.component = 0;
     const Word m[1] = {maximum};
     DIAGMSG2(ctx, Msg2::ItemMaximumExceeded, m);
-}
-
-// A command the loads program always needs and the input left out: one
-// component from the command's defaults.
-void defaultCommand(ParsekContext& ctx, std::int32_t kind)
-{
-    if (hasComponent(ctx, kind))
-        return;
-    ctx.current.kind = kind;
-    ctx.current.component = 0;
-    DIAGMSG2(ctx, Msg2::NoValueDefaultAssumed, ctx.commandName(kind));
-    TOKBACK(ctx);
-    const std::int32_t component = NEWCOMP(ctx, kind, 0);
-    ctx.current.component = component;
-    componentReaders().read(ctx, component, kind, 0);
-    componentReaders().typeModule(ctx, component, kind, 0, 0);
-    ctx.commandRow(kind).componentCount() = 1;
-    ctx.current.kind = 0;
-    ctx.current.component = 0;
 }
 
 void reportRequests(ParsekContext& ctx, LoadsBuild& b)
@@ -426,7 +408,7 @@ void LDLBUILD(ParsekContext& ctx)
     LoadsBuild b;
     b.LDSTYP = std::clamp(ctx.programVariant, 1, 3);
     for (const std::int32_t kind : {LOADS_REPORT, BUILD_PARAMETERS, SITE_PARAMETERS})
-        defaultCommand(ctx, kind);
+        defaultNamelessCommand(ctx, kind);
     if (b.LDSTYP != 3 && components(ctx, SPACE) < 1) {
         ctx.current.kind = SPACE;
         DIAGMSG2(ctx, Msg2::CommandRequired, ctx.commandName(SPACE));

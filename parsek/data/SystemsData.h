@@ -64,10 +64,11 @@ SystemsState& systemsState(ParsekContext& ctx);
 // Builds the SYSTEMS part of the simulation data file.
 void SYSBUILD(ParsekContext& ctx);
 
-// Shared by the systems, plant and economics builders ------------------
+// Shared by the data builders ------------------------------------------
 
-// A report command the input left out: MSG2 49, one nameless component read
-// from the pushed-back terminator, defaulted and checked; count 1.
+// A command the data builders always need and the input left out: MSG2 49,
+// one nameless component read from the pushed-back terminator, defaulted and
+// checked; count 1.
 void defaultNamelessCommand(ParsekContext& ctx, std::int32_t kind);
 // IREPRT from a report command's derived words (at most 37), then the
 // LIST switch applied.

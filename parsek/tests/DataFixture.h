@@ -11,6 +11,7 @@
 #include "control/Tables.h"
 
 #include "TestSupport.h"
+#include "tools/stdcheck/StdFile.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,15 @@ public:
         IMPORTLOOP(ctx, build == 0 ? DataBuild::Run : DataBuild::Skip);
     }
     std::filesystem::path stdPath() const { return dir.path() / "run.STD"; }
+    // The simulation data file the last read built, closed and decoded.
+    stdfile::StdFile decoded()
+    {
+        ctx.streams.close(kStreamStandardData);
+        std::string error;
+        const auto bytes = stdfile::readFileBytes(stdPath().string(), error);
+        EXPECT_TRUE(bytes.has_value()) << error;
+        return stdfile::decodeStdFile(bytes ? *bytes : std::vector<std::uint8_t>{});
+    }
 
     std::string listing() { return listingText(ctx, dir.path() / "list.txt"); }
     static int count(const std::string& text, const std::string& what) { return occurrences(text, what); }

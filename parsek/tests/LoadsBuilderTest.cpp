@@ -32,13 +32,6 @@ struct LoadsProcessor : test::DataProcessor
         ctx.streams.close(kStreamStandardData);
         return stdPath();
     }
-    StdFile decoded()
-    {
-        std::string error;
-        const auto bytes = readFileBytes(closedStd().string(), error);
-        EXPECT_TRUE(bytes.has_value()) << error;
-        return decodeStdFile(bytes ? *bytes : std::vector<std::uint8_t>{});
-    }
     // Decodes the file and expects the checker to accept it.
     StdFile sound()
     {

@@ -81,14 +81,6 @@ TEST(LightingNumerics, DirtDepreciationAndInterpolation)
 
 struct SpaceProcessor : test::DataProcessor
 {
-    StdFile decoded()
-    {
-        ctx.streams.close(kStreamStandardData);
-        std::string error;
-        const auto bytes = readFileBytes(stdPath().string(), error);
-        EXPECT_TRUE(bytes.has_value()) << error;
-        return decodeStdFile(bytes ? *bytes : std::vector<std::uint8_t>{});
-    }
     StdFile sound()
     {
         StdFile f = decoded();
@@ -714,21 +706,15 @@ TEST_F(SpaceData, LightingTypeFromTheLuminaireEfficacy)
 // areas worked by hand from the input.
 TEST(OfficeLoadsData, TheWholeLoadsPartIsSoundAndHoldsTheHandWorkedValues)
 {
-    const fs::path data = fs::path(PARSEK_TEST_DATA) / "office";
     test::ScratchDir dir;
     test::RecordingHost host;
     auto ctx = std::make_unique<ParsekContext>();
     ctx->setHost(&host);
-    for (const auto& file : fs::directory_iterator(data))
-        fs::copy_file(file.path(), dir.path() / file.path().filename());
+    test::copyTestData("office", dir.path());
     initBdl(*ctx);
     ctx->block.words[0] = 1;
-    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
-        "office.inp", (dir.path() / "user.lib").string());
-    const fs::path cwd = fs::current_path();
-    fs::current_path(dir.path());
-    EXPECT_EQ(readBdl(*ctx), 0);
-    fs::current_path(cwd);
+    test::setRunIn(ctx->block, dir.path(), "office.inp");
+    EXPECT_EQ(test::readIn(*ctx, dir.path()), 0);
     std::string error;
     const auto bytes = readFileBytes((dir.path() / "office.STD").string(), error);
     ASSERT_TRUE(bytes.has_value()) << error;

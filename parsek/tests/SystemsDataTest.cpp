@@ -23,14 +23,6 @@ using namespace stdfile;
 
 struct SystemsProcessor : test::DataProcessor
 {
-    StdFile decoded()
-    {
-        ctx.streams.close(kStreamStandardData);
-        std::string error;
-        const auto bytes = readFileBytes(stdPath().string(), error);
-        EXPECT_TRUE(bytes.has_value()) << error;
-        return decodeStdFile(bytes ? *bytes : std::vector<std::uint8_t>{});
-    }
     bool stdWritten()
     {
         ctx.streams.close(kStreamStandardData);
@@ -454,9 +446,7 @@ struct ReferenceRun
 
     explicit ReferenceRun(const std::function<void(std::string&)>& edit = {})
     {
-        const fs::path data = fs::path(PARSEK_TEST_DATA) / "reference";
-        for (const auto& f : fs::directory_iterator(data))
-            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        test::copyTestData("reference", dir.path());
         if (edit) {
             std::string text = test::readFile(dir.path() / "reference.inp");
             edit(text);
@@ -465,12 +455,8 @@ struct ReferenceRun
         ctx->setHost(&host);
         initBdl(*ctx);
         ctx->block.words[0] = 1;
-        test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
-            dir.path().string() + "/", "reference.inp", (dir.path() / "user.lib").string());
-        const fs::path cwd = fs::current_path();
-        fs::current_path(dir.path());
-        result = readBdl(*ctx);
-        fs::current_path(cwd);
+        test::setRunIn(ctx->block, dir.path(), "reference.inp");
+        result = test::readIn(*ctx, dir.path());
     }
     fs::path stdFile() const { return dir.path() / "reference.STD"; }
     std::string listing() const { return test::readFile(dir.path() / "reference.BDL"); }

@@ -275,13 +275,11 @@ TEST_F(WeightingFactors, SummaryListingPutsSevenSpacesOnAPage)
 // space writes a file the checker accepts.
 TEST(OfficeWeightingFactors, CustomFactorsOnOneSpaceWriteASoundFile)
 {
-    const fs::path data = fs::path(PARSEK_TEST_DATA) / "office";
     test::ScratchDir dir;
     test::RecordingHost host;
     auto ctx = std::make_unique<ParsekContext>();
     ctx->setHost(&host);
-    for (const auto& f : fs::directory_iterator(data))
-        fs::copy_file(f.path(), dir.path() / f.path().filename());
+    test::copyTestData("office", dir.path());
     std::string input = test::readFile(dir.path() / "office.inp");
     const std::string conference = "\"Conference\" = SPACE\n   LIKE \"Office 2\"\n";
     const auto at = input.find(conference);
@@ -290,12 +288,8 @@ TEST(OfficeWeightingFactors, CustomFactorsOnOneSpaceWriteASoundFile)
     std::ofstream(dir.path() / "office.inp") << input;
     initBdl(*ctx);
     ctx->block.words[0] = 1;
-    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
-        "office.inp", (dir.path() / "user.lib").string());
-    const fs::path cwd = fs::current_path();
-    fs::current_path(dir.path());
-    EXPECT_EQ(readBdl(*ctx), 0);
-    fs::current_path(cwd);
+    test::setRunIn(ctx->block, dir.path(), "office.inp");
+    EXPECT_EQ(test::readIn(*ctx, dir.path()), 0);
     std::string error;
     const auto bytes = readFileBytes((dir.path() / "office.STD").string(), error);
     ASSERT_TRUE(bytes.has_value()) << error;

@@ -267,15 +267,26 @@ TEST(CentralPlant, ServesAVavSystemForAYearInBalance)
             EXPECT_GE(plant.condenserWater[h], 29.44 - 1e-9) << h;
 }
 
+// Two zones over a year whose loads and outside air follow the season alone.
+struct SeasonalYear
+{
+    static double season(int h) { return std::cos(2 * M_PI * (h / 24.0 - 200) / 365.0); }
+    std::vector<double> outside;
+    LoadsResults loads = swingingZones(2, 8760, [](int h, int i) { return 7000 * season(h) + 1500 * i; });
+    SeasonalYear()
+    {
+        for (int h = 0; h < 8760; ++h)
+            outside.push_back(10 + 15 * season(h));
+    }
+};
+
 // A year of a VAV system on its plant through the whole HVAC run: every watt
 // the machines draw is on a meter, under its end use.
 TEST(HvacRun, EveryMachineIsMeteredUnderItsEndUse)
 {
-    const auto season = [](int h) { return std::cos(2 * M_PI * (h / 24.0 - 200) / 365.0); };
-    std::vector<double> outside;
-    for (int h = 0; h < 8760; ++h)
-        outside.push_back(10 + 15 * season(h));
-    const LoadsResults loads = swingingZones(2, 8760, [&](int h, int i) { return 7000 * season(h) + 1500 * i; });
+    const SeasonalYear year;
+    const LoadsResults& loads = year.loads;
+    const std::vector<double>& outside = year.outside;
     HvacModel model;
     model.vav = {vavOf(2)};
     model.vav[0].minOutsideAirFlow = 0.4;
@@ -370,11 +381,9 @@ TEST(HvacRun, SystemSummaryReadsBackByName)
 // the building energy, the meters and the bills all read back.
 TEST(HvacRun, ResultFilesReadBackAsOneSet)
 {
-    const auto season = [](int h) { return std::cos(2 * M_PI * (h / 24.0 - 200) / 365.0); };
-    std::vector<double> outside;
-    for (int h = 0; h < 8760; ++h)
-        outside.push_back(10 + 15 * season(h));
-    const LoadsResults loads = swingingZones(2, 8760, [&](int h, int i) { return 7000 * season(h) + 1500 * i; });
+    const SeasonalYear year;
+    const LoadsResults& loads = year.loads;
+    const std::vector<double>& outside = year.outside;
     HvacModel model;
     model.vav = {vavOf(2)};
     model.plant = plantOf();
