@@ -42,6 +42,8 @@ using tamsel::tables;
 
 static_assert(sizeof(parsek::ExprErrorRecord) == tamsel::kErrorWords * 4);
 
+constexpr int kCopyRequest = 28; // copy all values of one component into another
+
 BDLPointerBlock* loadedBlock() { return tables().block() ? GetBDLStruct() : nullptr; }
 
 // One request of the processor's component server; the request area is the
@@ -170,10 +172,32 @@ int TamselCreateObject(int command, int parentReference, const char* name)
     return createComponent(command, parentReference, name);
 }
 
-int BDLExpCopyComponent(int, int, int)
+// Copies every keyword value of the source into the target through the
+// processor's copy request (expressions are duplicated, not shared). 0 when
+// done; otherwise the request's failure kind (1-7), or 1 when nothing could be
+// asked.
+int BDLExpCopyComponent(int command, int source, int target)
 {
-    tamsel::notAvailable("BDLExpCopyComponent", "the processor's component server (component copies) is");
-    return 1;
+    auto& m = model();
+    m.errors.clear();
+    BDLPointerBlock* block = loadedBlock();
+    const int from = block ? tamsel::checkedReference(command, source) : 0;
+    const int to = block ? tamsel::checkedReference(command, target) : 0;
+    if (from <= 0 || to <= 0 || !block->requestBlock) {
+        m.errors.push_back(tamsel::makeError(0, 0, to, "No such component to copy from or to."));
+        return 1;
+    }
+    auto& rb = *reinterpret_cast<parsek::BDLRequestBlock*>(block->requestBlock);
+    rb.requestCode = kCopyRequest;
+    rb.arg1 = command;
+    rb.arg4 = from;
+    rb.arg9 = to;
+    rb.result = 1;
+    BDLEXPGLOBAL();
+    if (rb.result != 0)
+        m.errors.push_back(tamsel::makeError(
+            0, 0, to, "The processor could not copy the component (failure " + std::to_string(rb.result) + ")."));
+    return rb.result;
 }
 
 int TamselLoadLibraryEntry(int command, int reference, int entry)

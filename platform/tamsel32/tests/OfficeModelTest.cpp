@@ -318,11 +318,10 @@ TEST_F(OfficeModel, ComponentModelCallsAnswerFromTheTables)
     EXPECT_EQ(Tamsel_GetReferenceInList(5000), 0);
 
     // Work of parts not built yet fails and says so where errors are shown.
-    EXPECT_EQ(BDLExpCopyComponent(kSpace, lobby, lobby + 1), 1);
+    EXPECT_EQ(WriteBDLStdFile(), 1);
     ASSERT_EQ(BDLExpGetNumBDLErrors(), 1);
     EXPECT_NE(std::string(reinterpret_cast<const char*>(BDLExpGetBDLErrorStruct(0) + 3), 128).find("not available"),
         std::string::npos);
-    EXPECT_EQ(WriteBDLStdFile(), 1);
     EXPECT_EQ(BDLExpGetNumBDLErrors(), 1);
     EXPECT_EQ(BDLExpEvalAllDependencies(0, 0, 0, 1), -1);
     EXPECT_EQ(BDLExpGetBDLErrorStruct(2), nullptr);
@@ -368,6 +367,18 @@ TEST_F(OfficeModel, CreatesComponentsThroughTheProcessor)
             << r.name;
     }
     EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), spaces + 1);
+
+    // A copy takes the source's given values; a missing source is refused.
+    const int lobby = TamselGetReferenceIndex(kSpace, 1, 0);
+    const int widthKeyword = keywordNamed(kSpace, "WIDTH");
+    ASSERT_EQ(BDLExpCopyComponent(kSpace, lobby, atrium), 0);
+    float lobbyWidth = 0, atriumWidth = 0;
+    ASSERT_GT(TamselRetrieveData(kSpace, widthKeyword, &lobbyWidth, lobby, 0, 0, -1, -1, -1, 0, 2), 0);
+    ASSERT_GT(TamselRetrieveData(kSpace, widthKeyword, &atriumWidth, atrium, 0, 0, -1, -1, -1, 0, 2), 0);
+    EXPECT_EQ(atriumWidth, 20.0f);
+    EXPECT_EQ(lobbyWidth, 20.0f);
+    EXPECT_NE(BDLExpCopyComponent(kSpace, 999999, atrium), 0);
+    EXPECT_EQ(BDLExpGetNumBDLErrors(), 1);
     expectConsistent();
 }
 
