@@ -8,6 +8,8 @@
 #include "bdlfile/Rows.h"
 #include "control/ParsekContext.h"
 
+#include <limits>
+
 namespace parsek {
 
 inline constexpr std::int32_t kGridRowWords = bdlkey::SymbolRow<const Word>::kWords;
@@ -15,6 +17,8 @@ inline constexpr std::int32_t kComponentRowWords = bdlkey::ComponentRow<const Wo
 static_assert(bdlkey::KeywordRow<const Word>::kWords == kGridRowWords);
 
 inline std::int32_t gridPosition(std::int32_t row) { return kGridRowWords * (row - 1) + 1; }
+// The last row number whose position is a word number at all.
+inline constexpr std::int32_t kLastGridRow = std::numeric_limits<std::int32_t>::max() / kGridRowWords;
 
 using SymbolRec = bdlkey::SymbolRow<const Word>;
 using KeywordRec = bdlkey::KeywordRow<const Word>;
@@ -25,7 +29,7 @@ using KeywordRow = bdlkey::KeywordRow<Word>;
 // The row if it lies in the work array, else an invalid (empty) view.
 template <class Rec, class Ctx> Rec gridRec(Ctx& ctx, std::int32_t row)
 {
-    if (row < 1 || !ctx.ia.contains(gridPosition(row), Rec::kWords))
+    if (row < 1 || row > kLastGridRow || !ctx.ia.contains(gridPosition(row), Rec::kWords))
         return Rec{};
     return Rec{ctx.ia.span(gridPosition(row), Rec::kWords)};
 }
