@@ -2,6 +2,7 @@
 #include "platform/tamsel32/Tamsel32.h"
 
 #include "parsek/Parsek32.h"
+#include "parsek/expr/RequestBlock.h"
 #include "platform/tamsel32/TamselState.h"
 
 #include <algorithm>
@@ -30,6 +31,18 @@ int checkedReference(int command, int reference)
     const int first = t.reference(command, 0);
     return first > 0 && reference >= first && reference < first + BDLExpGetCommandNumOccurences(command) ? reference
                                                                                                          : 0;
+}
+
+int runInFolder(const std::string& folder, std::int32_t (*run)())
+{
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    std::filesystem::current_path(folder, ec);
+    if (ec)
+        return -1;
+    const int result = run();
+    std::filesystem::current_path(cwd, ec);
+    return result;
 }
 
 } // namespace tamsel
@@ -65,31 +78,6 @@ bool setBlockText(BDLPointerBlock& block, int countWord, int firstWord, int maxW
     return true;
 }
 
-// Runs a processor export in a folder (include files are named relative to
-// it) and goes back to the caller's folder afterwards.
-int runInFolder(const std::string& folder, std::int32_t (*run)())
-{
-    std::error_code ec;
-    const fs::path cwd = fs::current_path(ec);
-    fs::current_path(folder, ec);
-    if (ec)
-        return -1;
-    const int result = run();
-    fs::current_path(cwd, ec);
-    return result;
-}
-
-// Fills the block's file names for a run on `input` in `folder`.
-bool setFileNames(BDLPointerBlock& block, const std::string& folder, const std::string& input)
-{
-    const auto& m = model();
-    block.words[0] = 1; // the reader's boxes stay quiet: its errors are counted
-    // The user library sits in the project folder.
-    return setBlockText(block, 1, 4, 64, m.engineDir, '/') && setBlockText(block, 2, 68, 64, folder, '/') &&
-        setBlockText(block, 3, 132, 64, input, ' ') &&
-        setBlockText(block, 285, 286, 32, m.projectDir + "user.lib", ' ');
-}
-
 bool keywordTablesPresent(int unitsType)
 {
     const auto& m = model();
@@ -122,6 +110,16 @@ void startReaders(const std::string& engineDir)
 
 } // namespace
 
+bool tamsel::setFileNames(BDLPointerBlock& block, const std::string& folder, const std::string& input)
+{
+    const auto& m = model();
+    block.words[0] = 1; // the reader's boxes stay quiet: its errors are counted
+    // The user library sits in the project folder.
+    return setBlockText(block, 1, 4, 64, m.engineDir, '/') && setBlockText(block, 2, 68, 64, folder, '/') &&
+        setBlockText(block, 3, 132, 64, input, ' ') &&
+        setBlockText(block, 285, 286, 32, m.projectDir + "user.lib", ' ');
+}
+
 extern "C" {
 
 void TamselInitFileDirInfo(const char* projectDir, const char* engineDir, const char* inputFile, int)
@@ -132,7 +130,7 @@ void TamselInitFileDirInfo(const char* projectDir, const char* engineDir, const 
     m.inputFile = inputFile ? inputFile : "";
 }
 
-int ReadParsekInputFile(int unitsType, int noFile, int, int, int, TamselMessageCallback callback)
+int ReadParsekInputFile(int unitsType, int noFile, int maxExpDependencies, int, int, TamselMessageCallback callback)
 {
     auto& m = model();
     // Everything that can be checked is checked before the processor's
@@ -149,18 +147,24 @@ int ReadParsekInputFile(int unitsType, int noFile, int, int, int, TamselMessageC
     BDLPointerBlock* block = GetBDLStruct();
     if (!block)
         block = INIT_BDL();
-    if (!block || !setFileNames(*block, m.projectDir, m.inputFile))
+    if (!block || !tamsel::setFileNames(*block, m.projectDir, m.inputFile))
         return -1;
     m.valid = false;
     m.errors.clear();
+    m.maxDependencies = std::max(maxExpDependencies, 0);
     BDLExpResetModStruct();
     Tamsel_ClearReferenceList();
     if (callback)
         callback(kMessageInit, 0, 0, 0);
-    const int result = runInFolder(m.projectDir, &READ_BDL);
+    // The reader evaluates every expression as it reads; the dependency
+    // lists are built over the whole model afterwards.
+    block->words[parsek::kBlockDependencySwitchWord] = 0;
+    const int result = tamsel::runInFolder(m.projectDir, &READ_BDL);
     m.valid = result >= 0;
-    if (m.valid)
+    if (m.valid) {
+        tamsel::startDependencyTracking();
         startReaders(m.engineDir);
+    }
     if (callback)
         callback(result < 0 ? kMessageError : kMessageFinal, 0, result, 0);
     return result;
@@ -178,10 +182,16 @@ int ImportParsekInputFile(const char* file, int, TamselMessageCallback)
         return -1;
     BDLPointerBlock* block = GetBDLStruct();
     const std::string folder = withSlash(path.parent_path().string());
-    if (!block || !setFileNames(*block, folder, path.filename().string()))
+    if (!block || !tamsel::setFileNames(*block, folder, path.filename().string()))
         return -1;
     m.errors.clear();
-    return runInFolder(folder, &IMPORT_BDL);
+    block->words[parsek::kBlockDependencySwitchWord] = 0;
+    const int result = tamsel::runInFolder(folder, &IMPORT_BDL);
+    // Later requests work on the project's own files again, never on the
+    // imported file's.
+    tamsel::setFileNames(*block, m.projectDir, m.inputFile);
+    tamsel::startDependencyTracking();
+    return result;
 }
 
 int BDLDataValid() { return model().valid && GetBDLStruct() ? 1 : 0; }

@@ -6,8 +6,9 @@
 // reference (the component's row, from TamselGetReferenceIndex); a reference
 // of -1 is the command's active one.
 //
-// A call whose work needs a part of the processor that is not built yet
-// returns the failure its callers expect and adds an error record saying so
+// A call whose work the processor does not do (it could not start, found
+// errors, or noted on its listing that a step is not built) returns the
+// failure its callers expect and adds error records saying so
 // (BDLExpGetNumBDLErrors / BDLExpGetBDLErrorStruct), where the program shows
 // the model's errors.
 #pragma once
@@ -33,11 +34,14 @@ TAMSEL32_API void TamselInitFileDirInfo(const char* projectDir, const char* engi
 // After a read the libraries that read the tables are started when the host
 // has loaded them: Modax32 (Modax_SetBlockSource, Modax32_Init,
 // Modax32_LoadSymbolData) and Kitbin32 (Kitbin32_Init), with the engine folder.
+// With maxExpDependencies above 0 every value given by an expression keeps a
+// list of up to that many values it read, for BDLExpEvalAllDependencies.
 TAMSEL32_API int ReadParsekInputFile(
     int unitsType, int noFile, int maxExpDependencies, int readerOption, int flag, TamselMessageCallback callback);
 // Reads the components of another input file (a path, or a name in the
 // project folder) into the model in force: the number of errors, -1 when it
-// could not start (no model, missing file).
+// could not start (no model, missing file). Later requests work on the
+// project's files again.
 TAMSEL32_API int ImportParsekInputFile(const char* file, int flag, TamselMessageCallback callback);
 // Nonzero when a model is loaded.
 TAMSEL32_API int BDLDataValid();
@@ -144,8 +148,8 @@ TAMSEL32_API int BDLExpSetBDLDataType(int command, int keyword, int element, int
 TAMSEL32_API int TamselGetExpressionText(int command, int keyword, int element, int reference, char* buffer);
 
 // ---- Creation, copying and libraries ----
-// Every call here needs the processor's component server; until it is part
-// of the processor they fail (<= 0, 1 for the copy) and add an error record.
+// Through the processor's component server and copy request; a refusal or
+// failure (<= 0, nonzero for the copy) adds error records saying why.
 TAMSEL32_API int TamselCreateObject(int command, int parentReference, const char* name);
 TAMSEL32_API int BDLExpCopyComponent(int command, int source, int target);
 TAMSEL32_API int TamselLoadLibraryEntry(int command, int reference, int entry);
@@ -164,17 +168,35 @@ TAMSEL32_API const int* BDLExpGetBDLMods();
 TAMSEL32_API void BDLExpResetModStruct();
 // Values are stored when they are set: nothing is left to install; returns 1.
 TAMSEL32_API int BDLExpInstallValues(const int* mods);
-// Re-evaluation of expressions, second-phase defaulting and geometry
-// recalculation are not built yet: each adds an error record and fails (-1;
-// 0 for the tests of whether a command needs them).
-TAMSEL32_API int BDLExpEvalAllDependencies(int a, int b, int c, int flag);
-TAMSEL32_API int BDLExpEvaluateEntireCommand(int command, int reference, int a, int b, int c, int d);
+// Re-evaluation through the processor's expression engine. A read that asks
+// for expression dependencies (maxExpDependencies > 0) keeps a dependency
+// list for every value given by an expression; the processor logs every
+// value changed since. BDLExpEvalAllDependencies(start symbol, owner symbol
+// or 0, compare own values, evaluation mode) tags what the logged changes
+// (and the start symbol) reach and evaluates it again command by command:
+// the number of lists tagged, -1 when it could not run; the log is then
+// empty. BDLExpEvaluateEntireCommand(command, reference, clear the log,
+// clear the errors, from the start, new lists) processes one component
+// through the processor again (defaulted, its expressions evaluated, and
+// with "from the start" whatever depends on it): the processor's result, -1
+// when it could not run. Errors of either are in the error records.
+TAMSEL32_API int BDLExpEvalAllDependencies(int start, int owner, int compareOwn, int flag);
+TAMSEL32_API int BDLExpEvaluateEntireCommand(
+    int command, int reference, int clearLog, int clearErrors, int fromStart, int forceNew);
+// 0: the processor defaults a component whole in one pass.
 TAMSEL32_API int BDLExpCommandRequiresPhase2Default(int command);
+// Sends the component through its type module: phase 1 defaults it, 2
+// checks it again, 0 checks it as when input is read. 1 when done, 0 when
+// the processor found errors, -1 when it was not done (the records say why).
 TAMSEL32_API int BDLExpDefaultFillObject(int command, int reference, int phase);
 TAMSEL32_API int BDLExpStoreOrCompareBDLDefaultValues(int command, int reference, int store, int flag);
+// Frees the dependency lists that a symbol's component owns: their number.
 TAMSEL32_API int BDLExpRemoveDepListBySymbol(int symbol);
+// The processor's geometry update of the whole model, or of one component
+// (command, reference) with its children: 1 when done, -1 when not (the
+// error records hold what the processor said).
 TAMSEL32_API int BDLRecalcGeometry();
-TAMSEL32_API int BDLRecalcGeometryObject(int type, int reference, int flag);
+TAMSEL32_API int BDLRecalcGeometryObject(int command, int reference, int flag);
 
 // ---- Errors ----
 // The error records of the latest store or call (35 words: keyword, element
@@ -185,8 +207,10 @@ TAMSEL32_API const int* BDLExpGetBDLErrorStruct(int i);
 TAMSEL32_API void BDLExpClearBDLErrors();
 
 // ---- Output ----
-// The simulation data file: the number of errors (0 = written). The .STD
-// writer is not part of the processor yet: 1 error, saying so.
+// The simulation data file (<input prefix>STD in the project folder, the
+// names of the latest TamselInitFileDirInfo) built by the processor from the
+// model in force: 0 when it was written; otherwise the number of errors
+// (at least 1), the error records saying what the processor reported.
 TAMSEL32_API int WriteBDLStdFile();
 // The key file: nonzero when written; not available yet (0).
 TAMSEL32_API int TamselWriteNHKFile(const char* projectDir, const char* engineDir, const char* inputFile);

@@ -1,6 +1,6 @@
 // Changes to the model: stores through the processor's set-value request,
-// the modification queue, the error records and the calls whose work needs
-// parts of the processor that are not built yet.
+// creation, copies and library entries, the modification queue and the error
+// records.
 #include "platform/tamsel32/Tamsel32.h"
 
 #include "control/Server.h"
@@ -46,22 +46,6 @@ constexpr int kCopyRequest = 28; // copy all values of one component into anothe
 
 BDLPointerBlock* loadedBlock() { return tables().block() ? GetBDLStruct() : nullptr; }
 
-// One request of the processor's component server; the request area is the
-// host's for the time of the call. Returns false when the server raised an
-// abort-level diagnostic.
-bool serve(BDLPointerBlock& block, int mode, int selector, int command, int component, std::string_view name = {})
-{
-    auto& w = block.words;
-    w[parsek::kServerModeWord] = mode;
-    w[parsek::kServerSelectorWord] = selector;
-    w[parsek::kServerKindWord] = command;
-    w[parsek::kServerComponentWord] = component;
-    std::string padded(name.substr(0, 4 * parsek::kNameWords));
-    padded.resize(4 * parsek::kNameWords, ' ');
-    std::memcpy(&w[parsek::kServerNameWord], padded.data(), padded.size());
-    return QV_Parsek() == 0;
-}
-
 std::string trimmedName(const char* name)
 {
     std::string s = name ? name : "";
@@ -103,7 +87,8 @@ int createComponent(int command, int parentReference, const char* name)
     }
     const int before = BDLExpGetCommandNumOccurences(command);
     const bool served =
-        serve(*block, static_cast<int>(parsek::ServerMode::FindOrCreate), 0, command, parentReference, text);
+        tamsel::serveRequest(static_cast<int>(parsek::ServerMode::FindOrCreate), 0, command, parentReference, text)
+            .result == 0;
     const int created = kind != 0 ? block->words[parsek::kServerComponentWord] : tables().reference(command, 0);
     if (!served || created <= 0 || (kind != 0 && BDLExpGetCommandNumOccurences(command) != before + 1))
         return fail("The processor could not create the component (see Parsek.out in the project folder).");
@@ -140,11 +125,11 @@ int setValue(int command, int keyword, const void* value, int reference, int ele
         std::memcpy(rb.exprText, value, strnlen(static_cast<const char*>(value), sizeof rb.exprText - 1));
     else
         std::memcpy(rb.exprText, value, 4);
-    BDLEXPGLOBAL();
-    for (int i = 0; i < std::min(rb.errorCount, parsek::kErrorRecords); ++i) {
-        tamsel::ErrorRecord r{};
-        std::memcpy(r.data(), &rb.errors[i], sizeof r);
-        m.errors.push_back(r);
+    const tamsel::RequestOutcome outcome = tamsel::expressionRequest();
+    tamsel::takeRequestErrors();
+    if (outcome.result < 0) {
+        tamsel::recordOutcome("TamselSetData", outcome);
+        return 0;
     }
     return rb.result;
 }
@@ -193,7 +178,8 @@ int BDLExpCopyComponent(int command, int source, int target)
     rb.arg4 = from;
     rb.arg9 = to;
     rb.result = 1;
-    BDLEXPGLOBAL();
+    if (tamsel::expressionRequest().result < 0)
+        rb.result = 1;
     if (rb.result != 0)
         m.errors.push_back(tamsel::makeError(
             0, 0, to, "The processor could not copy the component (failure " + std::to_string(rb.result) + ")."));
@@ -210,7 +196,7 @@ int TamselLoadLibraryEntry(int command, int reference, int entry)
         m.errors.push_back(tamsel::makeError(0, 0, ref, "No such component or library entry."));
         return 0;
     }
-    if (!serve(*block, static_cast<int>(parsek::ServerMode::LibraryFill), entry, command, ref)) {
+    if (tamsel::serveRequest(static_cast<int>(parsek::ServerMode::LibraryFill), entry, command, ref).result != 0) {
         m.errors.push_back(tamsel::makeError(
             0, 0, ref, "The library entry could not be loaded (see Parsek.out in the project folder)."));
         return 0;
@@ -227,6 +213,10 @@ int TamselInitLibFileIfNew(const char*)
 
 void BDLExpAddBDLMod(int reference, int keyword, int command, int element, int status, int selector, int flag)
 {
+    // A change of a single value is in the processor's log already (its
+    // set-value request put it there); a change of the command is not.
+    if (reference == 0 && command > 0)
+        tamsel::logCommandChange(command, keyword, status, flag);
     auto& mods = model().mods;
     const int record[tamsel::kModWords] = {selector, command, keyword, element, reference, status, flag};
     for (int i = 0; i < mods[0]; ++i) {
@@ -246,47 +236,6 @@ void BDLExpResetModStruct() { model().mods.assign(1, 0); }
 
 int BDLExpInstallValues(const int*) { return 1; }
 
-int BDLExpEvalAllDependencies(int, int, int, int)
-{
-    tamsel::notAvailable("BDLExpEvalAllDependencies", "the expression engine's evaluation rounds are");
-    return -1;
-}
-
-int BDLExpEvaluateEntireCommand(int, int, int, int, int, int)
-{
-    tamsel::notAvailable("BDLExpEvaluateEntireCommand", "the expression engine's evaluation rounds are");
-    return -1;
-}
-
-int BDLExpCommandRequiresPhase2Default(int) { return 0; }
-
-int BDLExpDefaultFillObject(int, int, int)
-{
-    tamsel::notAvailable("BDLExpDefaultFillObject", "the processor's component server (defaulting) is");
-    return -1;
-}
-
-int BDLExpStoreOrCompareBDLDefaultValues(int, int, int, int) { return 0; }
-
-int BDLExpRemoveDepListBySymbol(int)
-{
-    // Expressions are not kept by this processor yet: no symbol has
-    // dependencies to remove.
-    return 0;
-}
-
-int BDLRecalcGeometry()
-{
-    tamsel::notAvailable("BDLRecalcGeometry", "the geometry calculation is");
-    return -1;
-}
-
-int BDLRecalcGeometryObject(int, int, int)
-{
-    tamsel::notAvailable("BDLRecalcGeometryObject", "the geometry calculation is");
-    return -1;
-}
-
 int BDLExpGetNumBDLErrors() { return static_cast<int>(model().errors.size()); }
 
 const int* BDLExpGetBDLErrorStruct(int i)
@@ -296,12 +245,6 @@ const int* BDLExpGetBDLErrorStruct(int i)
 }
 
 void BDLExpClearBDLErrors() { model().errors.clear(); }
-
-int WriteBDLStdFile()
-{
-    tamsel::notAvailable("WriteBDLStdFile", "the simulation data file writer is");
-    return 1;
-}
 
 int TamselWriteNHKFile(const char*, const char*, const char*)
 {

@@ -1,9 +1,11 @@
 // The stand-in's own state shared by its sources: the file names of the next
 // read, the model's validity, the modification queue, the error records and
-// the reference list.
+// the reference list; and the one way requests reach the processor.
 #pragma once
 
 #include "platform/tamsel32/ModelTables.h"
+
+#include <cstdint>
 
 #include <array>
 #include <string>
@@ -26,6 +28,7 @@ struct ModelState
     std::string engineDir;
     std::string inputFile;
     bool valid = false;
+    int maxDependencies = 0; // expression dependencies a list keeps; 0: tracking off
     std::vector<int> mods{0}; // count, then kModWords per modification
     std::vector<ErrorRecord> errors;
     std::vector<int> referenceList;
@@ -43,5 +46,44 @@ ErrorRecord makeError(int keyword, int element, int component, std::string_view 
 void notAvailable(std::string_view call, std::string_view needs);
 // An absolute reference of the command's, or the active one for -1; 0 for none.
 int checkedReference(int command, int reference);
+
+// Fills the block's file names for a run on `input` in `folder`.
+bool setFileNames(BDLPointerBlock& block, const std::string& folder, const std::string& input);
+// Runs a processor export in a folder (include files are named relative to
+// it) and goes back to the caller's folder afterwards; -1 when the folder
+// cannot be entered.
+int runInFolder(const std::string& folder, std::int32_t (*run)());
+
+// ---- Requests to the processor ----
+// The outcome of an export run for a request: its result (the abort-level
+// diagnostics it raised, -1 when it could not start) and the processor's
+// notes of work it did not do, from what it added to the project's listing.
+struct RequestOutcome
+{
+    int result = -1;
+    std::vector<std::string> notes;
+    bool clean() const { return result == 0 && notes.empty(); }
+};
+// One request of the component server (QV_Parsek) on the project's files,
+// with the request area filled from the arguments.
+RequestOutcome serveRequest(int mode, int selector, int command, int component, std::string_view name = {});
+// The expression engine's request that the request block holds
+// (BDLEXPGLOBAL), on the project's files.
+RequestOutcome expressionRequest();
+// Adds an error record for every way the outcome is not clean, each message
+// starting with the call's name.
+void recordOutcome(std::string_view call, const RequestOutcome& outcome);
+// Appends the request block's error records to the model's.
+void takeRequestErrors();
+// Empties the request block's error records before a request that does not.
+void clearRequestErrors();
+// The processor's change log emptied: the changes it held are dealt with.
+void clearChangeLog();
+// A change of a command as a whole (a component deleted) in the processor's
+// change log, so that what depends on the command is evaluated again.
+void logCommandChange(int command, int keyword, int status, int flag);
+// Dependency tracking for the model just read: on with the lists of every
+// expression rebuilt when a read asked for dependencies, off otherwise.
+void startDependencyTracking();
 
 } // namespace tamsel

@@ -1,6 +1,8 @@
 // The office test building read through the Tamsel32 stand-in and listed and
 // read through Modax32, as the program will: the real Parsek32 and keyword
 // table file, no fixture tables.
+#include "OfficeFixture.h"
+
 #include "Andlow.h"
 #include "modax/Modax32.h"
 #include "modax/Plant.h"
@@ -23,58 +25,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kSpace = 8;
-constexpr int kWindow = 12;
-
-// The global index of a command's keyword named `name` (0 for none).
-int keywordNamed(int command, const std::string& name)
-{
-    const int first = Modax_GetFirstKeywordIndex(command);
-    for (int k = first; first > 0 && k < first + 500; ++k) {
-        std::string text;
-        Modax_AppendComKeyString(Modax_ComKeyArrToDBID(command, k, 0), text);
-        const auto colon = text.find(':');
-        if (colon == std::string::npos || colon + 1 == text.size())
-            break;
-        if (text.substr(colon + 1, text.find('[') - colon - 1) == name)
-            return k;
-    }
-    return 0;
-}
-
-int positionNamed(int command, const std::string& name)
-{
-    for (int i = 0; i < BDLExpGetCommandNumOccurences(command); ++i)
-        if (const char* n = Modax_GetComponentName(command, i); n && name == n)
-            return i;
-    return -1;
-}
-
-class OfficeModel : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        for (const char* f : {"office.inp", "office-materials.inc", "user.lib"})
-            fs::copy_file(fs::path(OFFICE_DATA) / f, dir.path() / f);
-    }
-    int read(const char* input = "office.inp")
-    {
-        TamselInitFileDirInfo(dir.path().c_str(), TALVANE_ENGINE_DIR, input, 0);
-        return ReadParsekInputFile(0, 0, 12, 1, 0, nullptr);
-    }
-    // Reads the office building and starts Modax32 on its tables.
-    void readAndStartModax()
-    {
-        ASSERT_EQ(read(), 0);
-        ASSERT_NE(BDLDataValid(), 0);
-        Modax_SetBlockSource(&GetBDLStruct);
-        ASSERT_EQ(Modax32_Init(""), 1);
-    }
-    talvane::testing::TempDir dir{"tamsel"};
-};
+using namespace tamsel::testing;
 
 TEST_F(OfficeModel, ListsSpacesReadsAndSetsWindowWidth)
 {
@@ -280,7 +231,7 @@ TEST_F(OfficeModel, ImportAddsComponentsToTheModel)
 }
 
 // The component model's own calls: references, symbols, markers, the
-// reference list, and the calls that need parts not built yet.
+// reference list, and a call that needs a part not built yet.
 TEST_F(OfficeModel, ComponentModelCallsAnswerFromTheTables)
 {
     ASSERT_NO_FATAL_FAILURE(readAndStartModax());
@@ -318,13 +269,11 @@ TEST_F(OfficeModel, ComponentModelCallsAnswerFromTheTables)
     EXPECT_EQ(Tamsel_GetReferenceInList(5000), 0);
 
     // Work of parts not built yet fails and says so where errors are shown.
-    EXPECT_EQ(WriteBDLStdFile(), 1);
+    EXPECT_EQ(TamselWriteNHKFile(dir.path().c_str(), TALVANE_ENGINE_DIR, "office.inp"), 0);
     ASSERT_EQ(BDLExpGetNumBDLErrors(), 1);
     EXPECT_NE(std::string(reinterpret_cast<const char*>(BDLExpGetBDLErrorStruct(0) + 3), 128).find("not available"),
         std::string::npos);
-    EXPECT_EQ(BDLExpGetNumBDLErrors(), 1);
-    EXPECT_EQ(BDLExpEvalAllDependencies(0, 0, 0, 1), -1);
-    EXPECT_EQ(BDLExpGetBDLErrorStruct(2), nullptr);
+    EXPECT_EQ(BDLExpGetBDLErrorStruct(1), nullptr);
 }
 
 // Components are created through the processor's component server: a new
