@@ -98,9 +98,7 @@ fs::path dataFilePath()
 using FileStamp = std::tuple<ino_t, std::int64_t, std::int64_t, off_t>;
 FileStamp stampOf(const fs::path& path)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0)
         return {};
     return {st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size};
