@@ -252,9 +252,11 @@ int slotPosition(int ref, int slot)
     const int command = modax::commandOfReference(ref);
     const auto cmd = t.command(command);
     const auto comp = t.component(ref);
-    if (!cmd.valid() || !comp.valid() || slot < 0 || slot >= std::max<int>(cmd.extraWords(), 0))
+    // Slot s is header word s + 1 of the component block, where the
+    // processor's geometry update keeps its result blocks.
+    if (!cmd.valid() || !comp.valid() || slot < 0 || slot >= cmd.headerWords())
         return 0;
-    const auto w = t.word(std::int64_t{comp.block()} + cmd.headerWords() + 3 * cmd.valueLength() + 1 + slot);
+    const auto w = t.word(std::int64_t{comp.block()} + 1 + slot);
     return w && *w > 0 ? *w : 0;
 }
 

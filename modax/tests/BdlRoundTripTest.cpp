@@ -351,10 +351,11 @@ TEST_F(OfficeRoundTrip, WriterSettingsFitTheKeywordTables)
                 continue;
             for (int r = 1; r <= t.commandCount(); ++r)
                 if (r != c && t.command(r).kindCode() == key.referenceKind() && t.command(r).aliasOf() == 0 &&
-                    place.contains(r))
+                    place.contains(r)) {
                     EXPECT_LT(place[r], place[c] + (place[r] == place[c] ? 1 : 0))
                         << name << ":" << tamsel::unpackName(key.name()) << " names "
                         << tamsel::unpackName(t.command(r).name()) << ", written later";
+                }
         }
     }
 }

@@ -142,10 +142,11 @@ void deleteWithChildren(int command, int reference)
     const int n =
         BDLGetNumChildrenAndOrAssignments(command, reference - BDLExpGetFirstCommandReference(command), 0, 1, 0, -1, 0);
     std::vector<int> children(n);
-    if (n > 0)
+    if (n > 0) {
         ASSERT_EQ(
             BDLGetChildRefs(command, n, children.data(), reference - BDLExpGetFirstCommandReference(command), -1, 0),
             1);
+    }
     std::sort(children.rbegin(), children.rend());
     for (const int child : children)
         deleteWithChildren(BDLExpGetCommandFromReference(child), child);
@@ -184,8 +185,9 @@ void expectConsistent()
                         continue;
                     const auto sym = t.symbol(w);
                     EXPECT_TRUE(sym.valid() && sym.kindCode() != 1000000) << t.symbolName(row.nameSymbol());
-                    if (sym.valid() && sym.kindCode() < 100)
+                    if (sym.valid() && sym.kindCode() < 100) {
                         EXPECT_NE(sym.definedLine(), 0) << t.symbolName(w);
+                    }
                 }
             }
         }
@@ -362,12 +364,11 @@ TEST_F(OfficeModel, GeometryObjectsBlocksAndChangeRules)
     wall.parent() = parent;
 
     // A block in the free end of the work array, named by the window's slot 0.
-    const auto cmd = ed.command(kWindow);
     const int pos = ed.block()->storageControl[0] + 10;
     const float points[] = {0, 0, 0, 30, 0, 0};
     *ed.word(pos) = 2;
     std::memcpy(ed.word(pos + 1), points, sizeof points);
-    *ed.word(ed.component(south).block() + cmd.headerWords() + 3 * cmd.valueLength() + 1) = pos;
+    *ed.word(ed.component(south).block() + 1) = pos; // header word 1: slot 0
     EXPECT_EQ(Modax_GetGeometryPtrByRefIdx(12, south, 0), pos);
     const int* block = Modax_GetGeometryByRefIdx(12, south, 0);
     ASSERT_NE(block, nullptr);
@@ -376,7 +377,7 @@ TEST_F(OfficeModel, GeometryObjectsBlocksAndChangeRules)
     const float reserved = -99999.f;
     std::memcpy(ed.word(pos + 4), &reserved, sizeof reserved); // the second point's x
     EXPECT_EQ(Modax_GetGeometryByRefIdx(12, south, 0), nullptr);
-    *ed.word(ed.component(south).block() + cmd.headerWords() + 3 * cmd.valueLength() + 1) = 0;
+    *ed.word(ed.component(south).block() + 1) = 0;
 
     // Change rules; POLYGON takes every keyword.
     EXPECT_EQ(Modax_BDLComKeyRequiresGeometryRecalc(kWindow, width), 1);

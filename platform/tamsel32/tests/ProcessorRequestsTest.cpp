@@ -181,13 +181,8 @@ TEST_F(OfficeModel, ANewComponentIsDefaulted)
 
 // The main polygon block of a component, where the processor's geometry
 // keeps it (the first header word of the component's block); null for none.
-const int* mainPolygon(int reference)
-{
-    const tamsel::Tables t(GetBDLStruct());
-    const auto position = t.word(std::int64_t{t.component(reference).block()} + 1);
-    const auto count = position && *position > 0 ? t.word(*position) : std::nullopt;
-    return count && *count > 0 ? &t.block()->workArray[*position - 1] : nullptr;
-}
+// The window's main polygon as the host reads it (geometry type 12, slot 0).
+const int* mainPolygon(int reference) { return Modax_GetGeometryByRefIdx(12, reference, 0); }
 
 // The perimeter of a polygon block: the same in any coordinates.
 float perimeter(const int* block)
