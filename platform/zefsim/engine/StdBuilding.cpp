@@ -73,9 +73,10 @@ constexpr int SHADING_COEF = 11, PANES = 42, GAPS = 48, EMISS_BACK = 57, EMISS_F
 // SYSTEMS: zone block values from position 6 at word 16; the system block.
 namespace zone {
 namespace P = bdl::Pos::ZONE;
-constexpr int v(int position) { return position + 10; }
+namespace B = stdfile::zoneblock;
+constexpr int v(int position) { return position - B::kFirstValuePosition + B::kFirstValueWord; }
 constexpr int DESIGN_COOL_T = v(P::DESIGN_COOL_T), DESIGN_HEAT_T = v(P::DESIGN_HEAT_T),
-              COOL_TEMP_SCH = v(P::COOL_TEMP_SCH), HEAT_TEMP_SCH = v(P::HEAT_TEMP_SCH), SPACE = v(P::SPACE);
+              COOL_TEMP_SCH = v(P::COOL_TEMP_SCH), HEAT_TEMP_SCH = v(P::HEAT_TEMP_SCH);
 } // namespace zone
 namespace sys {
 constexpr int ZONES = 9, TYPE = 21;
@@ -524,12 +525,19 @@ void Translator::thermostats()
             return;
         }
         WordView v(zs.data.subspan(std::size_t(z * zoneWords), std::size_t(zoneWords)));
-        const std::string user = "ZONE " + v.text(stdfile::namedrecord::Name);
-        const int command = v.word(zone::SPACE); // ordinal in SPACE command order
-        const int ordinal =
-            command >= 1 && command <= nsp ? lh.word(stdfile::kLoadsHeaderFixedWords + nsp + command) : 0;
+        const std::string name = v.text(stdfile::zoneblock::Name), user = "ZONE " + name;
+        // The zone's SPACE by its ordinal in SPACE command order, which the
+        // loads header's table turns into the space's place in the spaces
+        // data; a zone without a SPACE reference meets the space of its name.
+        const int command = v.word(stdfile::zoneblock::Space.word);
+        int ordinal = command >= 1 && command <= nsp ? lh.word(stdfile::kLoadsHeaderFixedWords + nsp + command) : 0;
+        if (command == 0)
+            for (std::size_t k = 0; k < out_.building.spaces.size() && ordinal == 0; ++k)
+                if (out_.building.spaces[k].name == name)
+                    ordinal = int(k) + 1;
         if (ordinal < 1 || std::size_t(ordinal) > out_.building.spaces.size()) {
-            problem("ERROR: " + user + " names no SPACE of the simulation data.");
+            problem("ERROR: " + user + " names no SPACE of the simulation data (SPACE " + std::to_string(command) +
+                " of " + std::to_string(nsp) + ").");
             continue;
         }
         Thermostat t;
