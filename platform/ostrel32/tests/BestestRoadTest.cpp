@@ -34,7 +34,6 @@ const fs::path kWeatherDir = TALVANE_WEATHER_DIR;
 struct Range
 {
     double low, high;
-    bool asserted; // false: printed beside its range only
 };
 
 // A figure of the results: its result number, name and scale to the table's units.
@@ -65,25 +64,20 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.input << " with " << c.
 // The ranges of the test cases' reference table (data/weather and the cases'
 // definitions): the 2020 acceptance ranges of the 2020 annual loads (the
 // reference programs' range for case 900 cooling, which has none), the
-// reference programs' minimum - maximum elsewhere. Asserted: the 2020
-// loads, and the free-float temperatures of both editions; the other figures
-// are printed beside their ranges.
-constexpr bool A = true, S = false;
+// reference programs' minimum - maximum for every other figure.
 const Case kCases[] = {
     {"case600-2020.inp", "725650TYCST.epw", "Case 600", false,
-        {{3.75, 4.98, A}, {5.00, 6.83, A}, {3.020, 3.359, S}, {5.422, 6.481, S}}},
+        {{3.75, 4.98}, {5.00, 6.83}, {3.020, 3.359}, {5.422, 6.481}}},
     {"case900-2020.inp", "725650TYCST.epw", "Case 900", false,
-        {{1.04, 2.28, A}, {2.267, 2.714, A}, {2.443, 2.778, S}, {2.556, 3.376, S}}},
-    {"case600FF-2020.inp", "725650TYCST.epw", "Case 600FF", true,
-        {{62.37, 68.36, A}, {-13.84, -9.90, A}, {24.26, 26.10, A}}},
-    {"case900FF-2020.inp", "725650TYCST.epw", "Case 900FF", true,
-        {{43.25, 46.00, A}, {0.60, 2.16, A}, {24.46, 25.69, A}}},
+        {{1.04, 2.28}, {2.267, 2.714}, {2.443, 2.778}, {2.556, 3.376}}},
+    {"case600FF-2020.inp", "725650TYCST.epw", "Case 600FF", true, {{62.37, 68.36}, {-13.84, -9.90}, {24.26, 26.10}}},
+    {"case900FF-2020.inp", "725650TYCST.epw", "Case 900FF", true, {{43.25, 46.00}, {0.60, 2.16}, {24.46, 25.69}}},
     {"case600-2001.inp", "DRYCOLDTMY.epw", "Case 600", false,
-        {{4.296, 5.709, S}, {6.137, 7.964, S}, {3.437, 4.354, S}, {5.965, 6.827, S}}},
+        {{4.296, 5.709}, {6.137, 7.964}, {3.437, 4.354}, {5.965, 6.827}}},
     {"case900-2001.inp", "DRYCOLDTMY.epw", "Case 900", false,
-        {{1.170, 2.041, S}, {2.132, 3.415, S}, {2.850, 3.797, S}, {2.888, 3.871, S}}},
-    {"case600FF-2001.inp", "DRYCOLDTMY.epw", "Case 600FF", true, {{64.9, 69.5, A}, {-18.8, -15.6, A}, {24.2, 25.9, A}}},
-    {"case900FF-2001.inp", "DRYCOLDTMY.epw", "Case 900FF", true, {{41.8, 44.8, A}, {-6.4, -1.6, A}, {24.5, 25.9, A}}},
+        {{1.170, 2.041}, {2.132, 3.415}, {2.850, 3.797}, {2.888, 3.871}}},
+    {"case600FF-2001.inp", "DRYCOLDTMY.epw", "Case 600FF", true, {{64.9, 69.5}, {-18.8, -15.6}, {24.2, 25.9}}},
+    {"case900FF-2001.inp", "DRYCOLDTMY.epw", "Case 900FF", true, {{41.8, 44.8}, {-6.4, -1.6}, {24.5, 25.9}}},
 };
 
 std::string readText(const fs::path& p)
@@ -212,10 +206,7 @@ TEST_P(BestestRoad, ReadSimulatedAndReported)
         const bool inside = value >= r.low && value <= r.high;
         std::printf("%-20s %-16s %-20s %9.3f   %g - %g   %s\n", c.input, c.weather, fig.name, value, r.low, r.high,
             inside ? "inside" : "OUTSIDE");
-        if (r.asserted) {
-            EXPECT_TRUE(inside) << c.input << " " << fig.name << " = " << value << ", outside " << r.low << " - "
-                                << r.high;
-        }
+        EXPECT_TRUE(inside) << c.input << " " << fig.name << " = " << value << ", outside " << r.low << " - " << r.high;
     }
     std::vector<float> hourly(8760);
     EXPECT_EQ(TLX_GetSingleHourlyResult(TALVANE_NHRLIST_DIR, base.c_str(), 3, zefsim::engine::kSpaceKeyType,
