@@ -519,6 +519,7 @@ void Translator::thermostats()
     }
     const WordView& lh = loads_.header.view;
     const int nsp = lh.i(stdfile::loadsheader::NSP);
+    std::vector<bool> claimed(out_.building.spaces.size(), false);
     for (int z = 0; z < zones; ++z) {
         if (zoneWords <= 0 || std::size_t((z + 1) * zoneWords) > zs.data.size()) {
             problem("ERROR: the zone data of the SYSTEMS part are shorter than their header says.");
@@ -540,6 +541,16 @@ void Translator::thermostats()
                 " of " + std::to_string(nsp) + ").");
             continue;
         }
+        Space& space = out_.building.spaces[std::size_t(ordinal - 1)];
+        if (claimed[std::size_t(ordinal - 1)]) {
+            problem("ERROR: " + user + ": SPACE " + space.name + " is the space of another zone too.");
+            continue;
+        }
+        claimed[std::size_t(ordinal - 1)] = true;
+        if (v.word(stdfile::zoneblock::Type.word) != bdl::Code::ZONE_TYPE_CONDITIONED) {
+            out_.notes.push_back(user + " is not a conditioned zone: SPACE " + space.name + " floats freely.");
+            continue;
+        }
         Thermostat t;
         t.heatingSetpoint = Schedule::constant(celsius(real(v, zone::DESIGN_HEAT_T)));
         t.coolingSetpoint = Schedule::constant(celsius(real(v, zone::DESIGN_COOL_T)));
@@ -549,7 +560,7 @@ void Translator::thermostats()
         if (v.word(zone::COOL_TEMP_SCH) != 0)
             if (auto s = schedule(v.word(zone::COOL_TEMP_SCH), user + " COOL-TEMP-SCH", true))
                 t.coolingSetpoint = *s;
-        out_.building.spaces[std::size_t(ordinal - 1)].thermostat = t;
+        space.thermostat = t;
     }
 }
 

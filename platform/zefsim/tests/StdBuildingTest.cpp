@@ -13,6 +13,7 @@
 
 #include "BestestCases.h"
 #include "StdTestFile.h"
+#include "bdl/BDLKeys.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
 
@@ -195,6 +196,12 @@ TEST(StdBuilding, ZoneMeetsItsSpace)
     const StdTranslation t = translate(p);
     ASSERT_TRUE(t.ok()) << joined(t.problems);
     EXPECT_TRUE(t.building.spaces.at(0).thermostat.has_value());
+    // A zone that is not conditioned leaves its space floating, and says so.
+    zone[stdfile::zoneblock::Type.word - 1] = bdl::Code::ZONE_TYPE_UNCONDITIONED;
+    const StdTranslation floating = translate(p);
+    ASSERT_TRUE(floating.ok()) << joined(floating.problems);
+    EXPECT_FALSE(floating.building.spaces.at(0).thermostat.has_value());
+    EXPECT_NE(joined(floating.notes).find("floats freely"), std::string::npos) << joined(floating.notes);
 }
 
 // Each change of the one-space file, and the problem line it must give.
