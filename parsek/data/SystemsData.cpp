@@ -139,6 +139,8 @@ void zoneData(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zones)
         const auto name = componentName(ctx, info.component);
         std::copy(name.begin(), name.end(), block);
         block[14] = at(info.values, 1);
+        const Word space = at(info.values, s.zoneSpace);
+        block[kZoneSpaceWord - 1] = VALSET(space) && space >= 1 && space <= count(ctx, SPACE) ? space : 0;
         for (std::int32_t k = 0; k < n; ++k)
             block[15 + k] = at(info.values, 6 + k);
     }

@@ -27,6 +27,11 @@ inline constexpr std::int32_t kBaseNZD = 350; // words per zone-assignment block
 inline constexpr std::int32_t kReportArrayWords = 37; // IREPRT
 inline constexpr std::int32_t kSystemValuesFrom = 454; // m = (last system value position) - 454
 inline constexpr std::int32_t kZoneValuesFrom = 46; // n = (last zone value position) - 46
+// Word of the zone data block (1-based) that carries the ordinal of the
+// zone's SPACE in SPACE command order (0 when none): the zone's values
+// copied to the block end before the SPACE reference, and the simulation
+// needs it to meet the loads of the right space.
+inline constexpr std::int32_t kZoneSpaceWord = 9;
 
 struct SystemsState
 {

@@ -98,6 +98,11 @@ TEST_F(SystemsData, ZonesTakeTheirSlotsControlZoneFirstThenByKind)
     const int casework = systemsState(ctx).casework;
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(zones.data[static_cast<std::size_t>(15 + casework + i - 6)], kMarkSimCalc);
+    // Each zone block names its SPACE by its ordinal in SPACE command order
+    // (P1 on S1, C1 on S2, U1 on S3, C2 on S4), for the simulation to meet
+    // the loads of that space.
+    for (int z = 1; z <= 4; ++z)
+        EXPECT_EQ(zones.data[static_cast<std::size_t>((z - 1) * kNCZD + kZoneSpaceWord - 1)], z) << z;
 }
 
 // Faults of how systems, zones and spaces are tied together: each an error

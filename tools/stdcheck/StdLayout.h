@@ -362,6 +362,16 @@ inline constexpr int kWords = 111;
 inline constexpr int kLPR = 500;
 } // namespace systemsheader
 
+// A zone data block of the SYSTEMS data (NCZD words): its name, the ordinal
+// of its SPACE in SPACE command order (0: none), its TYPE code, then its
+// values from position 6 on (value k at word k + 10).
+namespace zoneblock {
+inline constexpr Field Name{"name", 1, 8, WordKind::Text};
+inline constexpr Field Space{"SPACE ordinal", 9};
+inline constexpr Field Type{"TYPE", 15};
+inline constexpr int kFirstValueWord = 16, kFirstValuePosition = 6;
+} // namespace zoneblock
+
 namespace curvefit {
 inline constexpr Field Type{"fit type", 1};
 inline constexpr Field Limits{"limits", 2, 2, WordKind::Real};

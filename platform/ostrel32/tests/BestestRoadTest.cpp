@@ -1,15 +1,14 @@
 // The standard envelope test cases along the program's whole road: their BDL
 // inputs read by the processor's READ_BDL export, the simulation data file it
-// writes run by Ostrel32, and the annual figures read back through Tallex.
-//
-// While a data builder of the processor is still missing, the section it
-// writes is empty and no simulation can follow: the test then skips, naming
-// the sections and the builders the listing reports as not built. An empty
-// section whose builder ran is a failure.
+// writes run by Ostrel32, and the figures read back through Tallex beside the
+// published ranges. A road that breaks anywhere (a section missing from the
+// data file, a run the engine refuses, a figure not computed) is a failure
+// naming where it broke.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,34 +36,48 @@ struct Range
     double low, high;
 };
 
+// A figure of the results: its result number, name and scale to the table's units.
+struct Figure
+{
+    int id;
+    const char* name;
+    double scale;
+};
+const Figure kLoadsFigures[] = {{1101001, "annual heating MWh", 1e-3}, {1101002, "annual cooling MWh", 1e-3},
+    {1101003, "peak heating kW", 1.0}, {1101004, "peak cooling kW", 1.0}};
+const Figure kFreeFloatFigures[] = {{1101007, "maximum C", 1.0}, {1101008, "minimum C", 1.0}, {1101009, "mean C", 1.0}};
+
 struct Case
 {
     const char* input; // fixture file name
     const char* weather;
     const char* component; // the space's name in the results
     bool freeFloat;
-    bool acceptance; // annual loads must land inside the ranges
-    Range heating, cooling; // MWh (loads cases)
-    Range maximum, minimum, mean; // C (free-float cases)
+    // Loads cases: annual heating, cooling, peak heating, peak cooling;
+    // free-float cases: maximum, minimum, mean.
+    Range ranges[4];
 };
 
-// The ranges of the test cases' reference table (see data/weather and the
-// cases' definitions): 2020 acceptance ranges for the 2020 loads (and the
-// reference programs' range for case 900 cooling), the reference programs'
-// ranges elsewhere.
+// gtest names the case by its input file.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.input << " with " << c.weather; }
+
+// The ranges of the test cases' reference table (data/weather and the cases'
+// definitions): the 2020 acceptance ranges of the 2020 annual loads (the
+// reference programs' range for case 900 cooling, which has none), the
+// reference programs' minimum - maximum for every other figure.
 const Case kCases[] = {
-    {"case600-2020.inp", "725650TYCST.epw", "CASE 600", false, true, {3.75, 4.98}, {5.00, 6.83}, {}, {}, {}},
-    {"case900-2020.inp", "725650TYCST.epw", "CASE 900", false, true, {1.04, 2.28}, {2.267, 2.714}, {}, {}, {}},
-    {"case600FF-2020.inp", "725650TYCST.epw", "CASE 600FF", true, false, {}, {}, {62.37, 68.36}, {-13.84, -9.90},
-        {24.26, 26.10}},
-    {"case900FF-2020.inp", "725650TYCST.epw", "CASE 900FF", true, false, {}, {}, {43.25, 46.00}, {0.60, 2.16},
-        {24.46, 25.69}},
-    {"case600-2001.inp", "DRYCOLDTMY.epw", "CASE 600", false, false, {4.296, 5.709}, {6.137, 7.964}, {}, {}, {}},
-    {"case900-2001.inp", "DRYCOLDTMY.epw", "CASE 900", false, false, {1.170, 2.041}, {2.132, 3.415}, {}, {}, {}},
-    {"case600FF-2001.inp", "DRYCOLDTMY.epw", "CASE 600FF", true, false, {}, {}, {64.9, 69.5}, {-18.8, -15.6},
-        {24.2, 25.9}},
-    {"case900FF-2001.inp", "DRYCOLDTMY.epw", "CASE 900FF", true, false, {}, {}, {41.8, 44.8}, {-6.4, -1.6},
-        {24.5, 25.9}},
+    {"case600-2020.inp", "725650TYCST.epw", "Case 600", false,
+        {{3.75, 4.98}, {5.00, 6.83}, {3.020, 3.359}, {5.422, 6.481}}},
+    {"case900-2020.inp", "725650TYCST.epw", "Case 900", false,
+        {{1.04, 2.28}, {2.267, 2.714}, {2.443, 2.778}, {2.556, 3.376}}},
+    {"case600FF-2020.inp", "725650TYCST.epw", "Case 600FF", true, {{62.37, 68.36}, {-13.84, -9.90}, {24.26, 26.10}}},
+    {"case900FF-2020.inp", "725650TYCST.epw", "Case 900FF", true, {{43.25, 46.00}, {0.60, 2.16}, {24.46, 25.69}}},
+    {"case600-2001.inp", "DRYCOLDTMY.epw", "Case 600", false,
+        {{4.296, 5.709}, {6.137, 7.964}, {3.437, 4.354}, {5.965, 6.827}}},
+    {"case900-2001.inp", "DRYCOLDTMY.epw", "Case 900", false,
+        {{1.170, 2.041}, {2.132, 3.415}, {2.850, 3.797}, {2.888, 3.871}}},
+    {"case600FF-2001.inp", "DRYCOLDTMY.epw", "Case 600FF", true, {{64.9, 69.5}, {-18.8, -15.6}, {24.2, 25.9}}},
+    {"case900FF-2001.inp", "DRYCOLDTMY.epw", "Case 900FF", true, {{41.8, 44.8}, {-6.4, -1.6}, {24.5, 25.9}}},
 };
 
 std::string readText(const fs::path& p)
@@ -153,25 +166,22 @@ TEST_P(BestestRoad, ReadSimulatedAndReported)
         needed.push_back({"underground surfaces", "UGBUILD", has(stdfile::kUnderground)});
     if (!c.freeFloat)
         needed.push_back({"SYSTEMS zones and systems", "SYSBUILD", systems});
-    std::string missing, unexplained;
+    std::string missing;
     for (const Needed& n : needed) {
         if (n.present)
             continue;
         bool notBuilt = false;
         for (const std::string& l : linesWith(listing, "is not built yet"))
             notBuilt = notBuilt || l.find(n.routine) != std::string::npos;
-        (notBuilt ? missing : unexplained) += std::string(missing.empty() ? "" : ", ") + n.section + " (" + n.routine +
+        missing += std::string(missing.empty() ? "" : ", ") + n.section + " (" + n.routine +
             (notBuilt ? " not built yet)" : ")");
     }
-    ASSERT_TRUE(unexplained.empty()) << c.input << ": empty sections whose builders ran: " << unexplained;
-    // What the processor already writes (run period, holidays, schedules,
-    // the file's structure) the engine reads without a problem.
+    ASSERT_TRUE(missing.empty()) << c.input << ": the simulation data file has empty sections: " << missing;
+    // The engine reads everything the processor wrote.
     const zefsim::engine::StdTranslation model = zefsim::engine::buildingFromStd(f);
     for (const std::string& p : model.problems)
-        for (const char* part : {"RUN-PERIOD", "DESIGN-DAY", "HOLIDAYS", "SCHEDULE", "damaged", "LOADS part"})
-            EXPECT_EQ(p.find(part), std::string::npos) << c.input << ": " << p;
-    if (!missing.empty())
-        GTEST_SKIP() << c.input << ": the simulation data file has empty sections: " << missing;
+        ADD_FAILURE() << c.input << ": " << p;
+    ASSERT_TRUE(model.ok());
 
     // The run, from the project folder.
     fs::copy_file(kWeatherDir / c.weather, dir.path() / c.weather);
@@ -179,40 +189,24 @@ TEST_P(BestestRoad, ReadSimulatedAndReported)
     const std::string input = fs::path(c.input).stem().string() + ".inp";
     const int result = Ostrel32_RunSimulation(
         (dir.path().string() + "/").c_str(), "", input.c_str(), (dir.path() / c.weather).string().c_str(), 1, nullptr);
-    // Every builder of the road now runs, but the records the processor
-    // writes and the engine's reading of them do not yet meet everywhere (a
-    // ZONE's SPACE reference, the free-float temperature results). Until they
-    // do, a run the engine refuses, or results it did not compute, are
-    // reported here as the known open fault they are, naming the reason.
     const std::string simListing = readText(dir.path() / (fs::path(c.input).stem().string() + ".SIM"));
-    if (result != OSTREL32_COMPLETED)
-        GTEST_SKIP() << c.input << ": the road does not meet yet, the engine refused the data file:\n" << simListing;
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << c.input << ": the engine refused the data file:\n" << simListing;
 
     const std::string base = (dir.path() / fs::path(c.input).stem()).string();
-    for (const int id : {1101001, 1101007}) {
-        float v = 0;
-        if (TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), id, &v, 1, c.component, nullptr) != 1 ||
-            v == TLX_MISSING_VALUE)
-            GTEST_SKIP() << c.input << ": the road does not meet yet, result " << id << " of " << c.component
-                         << " was not computed";
-    }
-    auto figure = [&](int id) {
-        float v = 0;
-        EXPECT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), id, &v, 1, c.component, nullptr), 1) << id;
-        return double(v);
-    };
-    auto inside = [&](const char* what, double v, Range r) {
-        EXPECT_GE(v, r.low) << c.input << " " << what;
-        EXPECT_LE(v, r.high) << c.input << " " << what;
-        std::printf("%-20s %-16s %9.3f   (%g - %g)\n", c.input, what, v, r.low, r.high);
-    };
-    if (!c.freeFloat) {
-        inside("annual heating", figure(1101001) / 1e3, c.heating);
-        inside("annual cooling", figure(1101002) / 1e3, c.cooling);
-    } else {
-        inside("maximum", figure(1101007), c.maximum);
-        inside("minimum", figure(1101008), c.minimum);
-        inside("mean", figure(1101009), c.mean);
+    const Figure* figures = c.freeFloat ? kFreeFloatFigures : kLoadsFigures;
+    const std::size_t count = c.freeFloat ? std::size(kFreeFloatFigures) : std::size(kLoadsFigures);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Figure& fig = figures[k];
+        float v = TLX_MISSING_VALUE;
+        ASSERT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), fig.id, &v, 1, c.component, nullptr), 1)
+            << c.input << " " << fig.name;
+        ASSERT_NE(v, TLX_MISSING_VALUE) << c.input << ": " << fig.name << " of " << c.component << " not computed";
+        const double value = v * fig.scale;
+        const Range& r = c.ranges[k];
+        const bool inside = value >= r.low && value <= r.high;
+        std::printf("%-20s %-16s %-20s %9.3f   %g - %g   %s\n", c.input, c.weather, fig.name, value, r.low, r.high,
+            inside ? "inside" : "OUTSIDE");
+        EXPECT_TRUE(inside) << c.input << " " << fig.name << " = " << value << ", outside " << r.low << " - " << r.high;
     }
     std::vector<float> hourly(8760);
     EXPECT_EQ(TLX_GetSingleHourlyResult(TALVANE_NHRLIST_DIR, base.c_str(), 3, zefsim::engine::kSpaceKeyType,

@@ -18,10 +18,20 @@ constexpr double kGasConstantAir = 287.055; // J/(kg K), dry air
 constexpr double kAirSpecificHeat = 1006.0; // J/(kg K)
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-// ASHRAE simple natural-convection coefficients (W/m2 K).
-constexpr double kVerticalConvection = 3.076;
-constexpr double kEnhancedConvection = 4.040; // horizontal, heat flowing upward
-constexpr double kReducedConvection = 0.948; // horizontal, heat flowing downward
+// Natural convection at inside faces (W/m2 K) by the temperature difference
+// between face and air, Walton's correlations ("Thermal Analysis Research
+// Program Reference Manual", NBSIR 83-2655, 1983): vertical 1.31 dT^1/3;
+// horizontal, heat flowing upward 9.482 dT^1/3 / (7.238 - |cos|), downward
+// 1.810 dT^1/3 / (1.382 + |cos|).
+double insideConvection(double tilt, double face, double air, bool heatFlowsUp)
+{
+    const double dt = std::cbrt(std::fabs(face - air));
+    const double c = std::fabs(std::cos(tilt * kDegree));
+    double h = 1.31 * dt;
+    if (c > 0.7)
+        h = heatFlowsUp ? 9.482 * dt / (7.238 - c) : 1.810 * dt / (1.382 + c);
+    return std::max(h, 0.1);
+}
 
 double cube(double x) { return x * x * x; }
 
@@ -342,12 +352,8 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
         a(ri, ro) += area[i] * s.toInside.coefOutside;
         a(ri, ri) += area[i] * s.toInside.coefInside;
         b[ri] -= area[i] * s.toInside.constant + absorbed[i];
-        double hc = kVerticalConvection;
-        if (s.floor)
-            hc = s.insideTemperature > air_ ? kEnhancedConvection : kReducedConvection;
-        else if (s.ceiling)
-            hc = s.insideTemperature < air_ ? kEnhancedConvection : kReducedConvection;
-        insideExchange(i, hc);
+        const bool up = (s.floor && s.insideTemperature > air_) || (s.ceiling && s.insideTemperature < air_);
+        insideExchange(i, insideConvection(sf.tilt, s.insideTemperature, air_, up));
     }
     struct OutsideFilm
     {
@@ -381,7 +387,7 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
         a(ri, ro) += A * link;
         a(ri, ri) -= A * link;
         b[ri] -= innerPane[j];
-        insideExchange(nS + j, kVerticalConvection);
+        insideExchange(nS + j, insideConvection(win.tilt, win.innerTemperature, air_, false));
     }
     a(air, air) += airDiagonal;
     // The ideal system's heat enters the air: a second right-hand side for 1 W.

@@ -13,8 +13,9 @@
 //   Research Program Reference Manual", NBSIR 83-2655, 1983), and conduction;
 // - conduction through each construction by its exact step response
 //   (ConductionModel); ground contact as a fixed temperature at the outside face;
-// - inside faces: convection (ASHRAE simple natural-convection coefficients,
-//   3.076 vertical, 4.040 / 0.948 horizontal by the direction of heat flow),
+// - inside faces: natural convection by the face-to-air temperature
+//   difference (Walton 1983: vertical, and horizontal by the direction of
+//   heat flow),
 //   long-wave exchange through an area- and emissivity-weighted mean radiant
 //   temperature node (Walton 1980), absorbed solar and radiant gains;
 // - windows: two pane nodes, gap conductance from conduction and radiation,

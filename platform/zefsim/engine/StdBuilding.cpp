@@ -73,9 +73,10 @@ constexpr int SHADING_COEF = 11, PANES = 42, GAPS = 48, EMISS_BACK = 57, EMISS_F
 // SYSTEMS: zone block values from position 6 at word 16; the system block.
 namespace zone {
 namespace P = bdl::Pos::ZONE;
-constexpr int v(int position) { return position + 10; }
+namespace B = stdfile::zoneblock;
+constexpr int v(int position) { return position - B::kFirstValuePosition + B::kFirstValueWord; }
 constexpr int DESIGN_COOL_T = v(P::DESIGN_COOL_T), DESIGN_HEAT_T = v(P::DESIGN_HEAT_T),
-              COOL_TEMP_SCH = v(P::COOL_TEMP_SCH), HEAT_TEMP_SCH = v(P::HEAT_TEMP_SCH), SPACE = v(P::SPACE);
+              COOL_TEMP_SCH = v(P::COOL_TEMP_SCH), HEAT_TEMP_SCH = v(P::HEAT_TEMP_SCH);
 } // namespace zone
 namespace sys {
 constexpr int ZONES = 9, TYPE = 21;
@@ -518,18 +519,36 @@ void Translator::thermostats()
     }
     const WordView& lh = loads_.header.view;
     const int nsp = lh.i(stdfile::loadsheader::NSP);
+    std::vector<bool> claimed(out_.building.spaces.size(), false);
     for (int z = 0; z < zones; ++z) {
         if (zoneWords <= 0 || std::size_t((z + 1) * zoneWords) > zs.data.size()) {
             problem("ERROR: the zone data of the SYSTEMS part are shorter than their header says.");
             return;
         }
         WordView v(zs.data.subspan(std::size_t(z * zoneWords), std::size_t(zoneWords)));
-        const std::string user = "ZONE " + v.text(stdfile::namedrecord::Name);
-        const int command = v.word(zone::SPACE); // ordinal in SPACE command order
-        const int ordinal =
-            command >= 1 && command <= nsp ? lh.word(stdfile::kLoadsHeaderFixedWords + nsp + command) : 0;
+        const std::string name = v.text(stdfile::zoneblock::Name), user = "ZONE " + name;
+        // The zone's SPACE by its ordinal in SPACE command order, which the
+        // loads header's table turns into the space's place in the spaces
+        // data; a zone without a SPACE reference meets the space of its name.
+        const int command = v.word(stdfile::zoneblock::Space.word);
+        int ordinal = command >= 1 && command <= nsp ? lh.word(stdfile::kLoadsHeaderFixedWords + nsp + command) : 0;
+        if (command == 0)
+            for (std::size_t k = 0; k < out_.building.spaces.size() && ordinal == 0; ++k)
+                if (out_.building.spaces[k].name == name)
+                    ordinal = int(k) + 1;
         if (ordinal < 1 || std::size_t(ordinal) > out_.building.spaces.size()) {
-            problem("ERROR: " + user + " names no SPACE of the simulation data.");
+            problem("ERROR: " + user + " names no SPACE of the simulation data (SPACE " + std::to_string(command) +
+                " of " + std::to_string(nsp) + ").");
+            continue;
+        }
+        Space& space = out_.building.spaces[std::size_t(ordinal - 1)];
+        if (claimed[std::size_t(ordinal - 1)]) {
+            problem("ERROR: " + user + ": SPACE " + space.name + " is the space of another zone too.");
+            continue;
+        }
+        claimed[std::size_t(ordinal - 1)] = true;
+        if (v.word(stdfile::zoneblock::Type.word) != bdl::Code::ZONE_TYPE_CONDITIONED) {
+            out_.notes.push_back(user + " is not a conditioned zone: SPACE " + space.name + " floats freely.");
             continue;
         }
         Thermostat t;
@@ -541,7 +560,7 @@ void Translator::thermostats()
         if (v.word(zone::COOL_TEMP_SCH) != 0)
             if (auto s = schedule(v.word(zone::COOL_TEMP_SCH), user + " COOL-TEMP-SCH", true))
                 t.coolingSetpoint = *s;
-        out_.building.spaces[std::size_t(ordinal - 1)].thermostat = t;
+        space.thermostat = t;
     }
 }
 

@@ -24,7 +24,6 @@ struct Range
 enum class Check {
     required, // the acceptance range (or the reference range where no acceptance range exists)
     reference, // inside the reference programs' range today: kept there
-    shown, // printed beside its range, not asserted (see the note in the table)
 };
 
 struct Output
@@ -52,7 +51,8 @@ const Output k2020[] = {
         [](const auto& r) { return of(r, "900").annualHeating / 1e6; }},
     {"900 annual cooling (reference range)", {2.267, 2.714}, Check::required,
         [](const auto& r) { return of(r, "900").annualCooling / 1e6; }},
-    {"900 peak heating", {2.443, 2.778}, Check::shown, [](const auto& r) { return of(r, "900").peakHeating / 1e3; }},
+    {"900 peak heating", {2.443, 2.778}, Check::reference,
+        [](const auto& r) { return of(r, "900").peakHeating / 1e3; }},
     {"900 peak cooling", {2.556, 3.376}, Check::reference,
         [](const auto& r) { return of(r, "900").peakCooling / 1e3; }},
     {"600FF maximum", {62.37, 68.36}, Check::reference, [](const auto& r) { return of(r, "600FF").maxTemperature; }},
@@ -115,9 +115,7 @@ void runEdition(Edition edition, const char* weatherFile, const Output* outputs,
         bool inside = v >= o.range.low && v <= o.range.high;
         std::printf(
             "| %s | %.3f | %.3f - %.3f | %s |\n", o.name, v, o.range.low, o.range.high, inside ? "inside" : "OUTSIDE");
-        if (o.check != Check::shown) {
-            EXPECT_TRUE(inside) << weatherFile << ": " << o.name << " = " << v;
-        }
+        EXPECT_TRUE(inside) << weatherFile << ": " << o.name << " = " << v;
     }
 }
 

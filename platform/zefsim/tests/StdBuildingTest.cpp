@@ -13,6 +13,7 @@
 
 #include "BestestCases.h"
 #include "StdTestFile.h"
+#include "bdl/BDLKeys.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
 
@@ -182,6 +183,27 @@ TEST(StdBuilding, FreeFloatingSpaceWithoutSystems)
     EXPECT_FALSE(t.building.spaces[0].thermostat.has_value());
 }
 
+// A zone finds its space by the SPACE ordinal of its block; a zone without
+// one, by the space of its own name.
+TEST(StdBuilding, ZoneMeetsItsSpace)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    ASSERT_TRUE(translate(p).building.spaces.at(0).thermostat.has_value()) << joined(translate(p).problems);
+    Words& zone = p.systems[3];
+    zone[stdfile::zoneblock::Space.word - 1] = 0;
+    std::copy_n(p.sections[14].second.begin(), 8, zone.begin()); // the space record's name
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    EXPECT_TRUE(t.building.spaces.at(0).thermostat.has_value());
+    // A zone that is not conditioned leaves its space floating, and says so.
+    zone[stdfile::zoneblock::Type.word - 1] = bdl::Code::ZONE_TYPE_UNCONDITIONED;
+    const StdTranslation floating = translate(p);
+    ASSERT_TRUE(floating.ok()) << joined(floating.problems);
+    EXPECT_FALSE(floating.building.spaces.at(0).thermostat.has_value());
+    EXPECT_NE(joined(floating.notes).find("floats freely"), std::string::npos) << joined(floating.notes);
+}
+
 // Each change of the one-space file, and the problem line it must give.
 struct Unsupported
 {
@@ -206,7 +228,8 @@ const Unsupported kUnsupported[] = {
     {"three panes", [](StdParts& p) { p.sections[6].second[41] = 3; }, "3 panes"},
     {"overhang", [](StdParts& p) { p.sections[10].second[12 + 35] = testing::realWord(1.0f); }, "overhang or fins"},
     {"packaged system", [](StdParts& p) { p.systems[5][20] = 19; }, "SYSTEM IDEAL of TYPE code 19"},
-    {"zone without space", [](StdParts& p) { p.systems[3][167] = 4; }, "names no SPACE"},
+    {"zone on a space the file lacks", [](StdParts& p) { p.systems[3][8] = 4; }, "names no SPACE"},
+    {"zone without space", [](StdParts& p) { p.systems[3][8] = 0; }, "names no SPACE"},
     {"gain without schedule", [](StdParts& p) { p.sections[14].second[15 + 74 - 1] = 0; }, "have no schedule"},
     {"schedule of two weeks",
         [](StdParts& p) {

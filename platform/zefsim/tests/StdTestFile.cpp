@@ -8,6 +8,7 @@
 
 #include "bdlfile/Framing.h"
 #include "engine/Conduction.h"
+#include "tools/stdcheck/StdLayout.h"
 
 namespace zefsim::engine::testing {
 namespace {
@@ -239,7 +240,7 @@ StdParts stdPartsOf(const Building& building, int year)
         put(zone, 15, 1);
         putReal(zone, 11 + 10, fahrenheit(space.thermostat->coolingSetpoint.at(0, 1)));
         putReal(zone, 12 + 10, fahrenheit(space.thermostat->heatingSetpoint.at(0, 1)));
-        put(zone, 158 + 10, 1); // the space, first in SPACE order
+        put(zone, stdfile::zoneblock::Space.word, 1); // the space, first in SPACE order
         Words system(1139, 0);
         putName(system, "IDEAL");
         put(system, 9, 1);
