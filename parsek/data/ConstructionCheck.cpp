@@ -56,15 +56,16 @@ void CONSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
             const auto name = componentName(ctx, layersComponent);
             DIAGMSG2(ctx, Msg2::NoDataAfterError, name);
         }
+        const ResponseSeries series(ctx.ia, R);
         if (R > 0 && ctx.ia.contains(R, kResistanceRecordWords)) {
             layersRecord = R;
-            const std::int32_t n = std::clamp(ctx.ia.i32(R + 1), 0, ctx.ia.size() / 3);
+            const std::int32_t n = series.terms();
             if (n <= 0) {
-                third = ctx.ia[R + 6];
-            } else if (ctx.ia.contains(R + 8 + 3 * n)) {
+                third = ctx.ia[series.film()];
+            } else if (series.second().present()) {
                 record = R;
-                count = ctx.programVariant == 3 ? ctx.ia.i32(R + 8 + 3 * n) : n;
-                third = ctx.ia[R + 6 + 3 * n];
+                count = ctx.programVariant == 3 ? series.second().storedTerms() : n;
+                third = ctx.ia[series.film()];
             }
         }
     }

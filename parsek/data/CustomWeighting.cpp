@@ -1,11 +1,13 @@
 #include "data/CustomWeighting.h"
 
+#include "data/Layers.h"
 #include "data/MatrixLU.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordValues.h"
+#include "control/PolygonSums.h"
 #include "control/Tables.h"
 #include "control/Words.h"
 
@@ -97,15 +99,7 @@ float polygonArea(ParsekContext& ctx, std::int32_t ordinal)
     std::vector<std::array<double, 3>> v;
     for (int k = 1; k + 2 <= static_cast<int>(p.v.size()) && p.set(k) && p.set(k + 1); k += 3)
         v.push_back({p.f(k), p.f(k + 1), p.set(k + 2) ? p.f(k + 2) : 0.0});
-    std::array<double, 3> s{};
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const auto& a = v[i];
-        const auto& b = v[(i + 1) % v.size()];
-        s[0] += a[1] * b[2] - a[2] * b[1];
-        s[1] += a[2] * b[0] - a[0] * b[2];
-        s[2] += a[0] * b[1] - a[1] * b[0];
-    }
-    return static_cast<float>(0.5 * std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]));
+    return static_cast<float>(polygonSums<double>(v).area());
 }
 
 // A construction's thermal description on a surface record: layered
@@ -127,30 +121,29 @@ Construction constructionOf(ParsekContext& ctx, WfSpaceData& d, std::int32_t ord
     if (component == 0)
         return c;
     c.U = valuesOf(ctx, component, Cmd::CONSTRUCTION).f(kConstructionU);
-    // Header word 1 holds the position of the record's U-value; R is the word
-    // before it, so that the U-value is at R + 1 and the term count at R + 2.
-    const std::int32_t r = header(ctx, component, Cmd::CONSTRUCTION, 1) - 1;
+    // The response record (header word 1 its position) of a construction
+    // with response-factor terms (header word 2).
+    const ResponseSeries first(ctx.ia, header(ctx, component, Cmd::CONSTRUCTION, 1));
     const std::int32_t terms = header(ctx, component, Cmd::CONSTRUCTION, 2);
-    if (r <= 0 || terms <= 0 || !ctx.ia.contains(r + 1, 7))
+    if (first.u() <= 1 || terms <= 0 || !ctx.ia.contains(first.u(), 7))
         return c;
-    const std::int32_t m = ctx.ia.i32(r + 2);
-    if (m < 0 || m > ctx.ia.size() / 3 || !ctx.ia.contains(r + 1, 3 * m + 7))
+    if (!first.termsInRange() || !ctx.ia.contains(first.u(), first.words() + 1))
         return c;
     c.layered = true;
-    const float f = ctx.ia.f32(r + 3 * m + 7);
+    const float f = ctx.ia.f32(first.film());
     c.film = f > 0.0f && f <= 1.0f ? f : kFilm;
     if (!d.room.constructions.contains(ordinal)) {
         // The series without the inside film follows the first record.
-        const std::int32_t r2 = r + 3 * m + 7;
+        const ResponseSeries second = first.second();
         ConstructionSeries s;
-        if (ctx.ia.contains(r2 + 1, 6)) {
-            const std::int32_t m2 = ctx.ia.i32(r2 + 2);
-            if (m2 > 0 && m2 <= ctx.ia.size() / 3 && ctx.ia.contains(r2 + 1, 3 * m2 + 6)) {
-                s.CR = ctx.ia.f32(r2 + 3);
+        if (ctx.ia.contains(second.u(), 6)) {
+            const std::int32_t m2 = second.storedTerms();
+            if (m2 > 0 && second.termsInRange() && second.whole()) {
+                s.CR = ctx.ia.f32(second.ratio());
                 for (int i = 0; i < m2; ++i) {
-                    s.X.push_back(ctx.ia.f32(r2 + 7 + 3 * i));
-                    s.Y.push_back(ctx.ia.f32(r2 + 8 + 3 * i));
-                    s.Z.push_back(ctx.ia.f32(r2 + 9 + 3 * i));
+                    s.X.push_back(ctx.ia.f32(second.triple(i)));
+                    s.Y.push_back(ctx.ia.f32(second.triple(i) + 1));
+                    s.Z.push_back(ctx.ia.f32(second.triple(i) + 2));
                 }
                 if (ctx.unitSystem[0] != 0)
                     for (auto* series : {&s.X, &s.Y, &s.Z})

@@ -60,18 +60,11 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
             rec[static_cast<std::size_t>(14 + k)] = v[static_cast<std::size_t>(k - 1)];
         rec[66] = constructionHeader(ctx, construction, 4);
 
-        float gross = 0.0f;
-        if (VALSET(v[IW::AREA - 1])) {
-            gross = realOr(v[IW::AREA - 1], 0.0f);
-        } else if (!VALSET(v[IW::POLYGON - 1])) {
-            gross = realOr(v[IW::HEIGHT - 1], 0.0f) * realOr(v[IW::WIDTH - 1], 0.0f);
-        } else {
-            gross = toInternal(ctx, polygonMeasureOf(ctx, v[IW::POLYGON - 1]).area, 9);
-        }
+        const float gross = VALSET(v[IW::AREA - 1])
+            ? realOr(v[IW::AREA - 1], 0.0f)
+            : surfaceMeasure(ctx, v[IW::POLYGON - 1], v[IW::HEIGHT - 1], v[IW::WIDTH - 1]).area;
         rec[16] = realWord(gross);
-        const std::array<float, 6> angles =
-            surfaceAngles(radiansModulo(placedAzimuth(ctx, space, realOr(v[IW::AZIMUTH - 1], 0.0f))),
-                realOr(v[IW::TILT - 1], 90.0f) * 0.017453292f);
+        const std::array<float, 6> angles = placedSurfaceAngles(ctx, space, v[IW::AZIMUTH - 1], v[IW::TILT - 1]);
         for (std::size_t i = 0; i < angles.size(); ++i)
             rec[60 + i] = realWord(angles[i]);
         rec[50] = hw(5);
@@ -89,7 +82,7 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
             DIAGMSG2(ctx, Msg2::InteriorWallNegativeArea, shown, line);
         }
         rec[54] = realWord(std::max(net, 0.001f));
-        rec[18] = realWord(toInternal(ctx, realOr(constructionHeader(ctx, construction, 3), 0.0f), 32));
+        rec[18] = realWord(constructionFilm(ctx, construction));
         words.insert(words.end(), rec.begin(), rec.end());
     }
     ctx.current.kind = 0;

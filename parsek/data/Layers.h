@@ -9,6 +9,7 @@
 #include "control/ComponentData.h"
 #include "data/ConductionRF.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -27,6 +28,41 @@ inline constexpr int kMaterialKeywords = 5; // thickness, conductivity, density,
 // resistance-only layers.
 inline constexpr int kSeriesHeadWords = 6;
 inline constexpr int kResistanceRecordWords = 13;
+
+// One series of a response record in the work array, addressed by the
+// position of its U-value (what header word 1 of LAYERS and CONSTRUCTION
+// holds): the U-value, the term count N, the common ratio, the sums of the
+// X, Y and Z terms, then N triples (X, Y, Z). The record's first series is
+// followed by the inside film resistance and the second series (without the
+// film) in the same layout.
+class ResponseSeries
+{
+public:
+    ResponseSeries(const WorkArray& ia, std::int32_t u) : m_ia(&ia), m_u(u) { }
+
+    std::int32_t u() const { return m_u; }
+    // The U-value and the term count lie in the array.
+    bool present() const { return m_u > 0 && m_ia->contains(m_u + 1); }
+    // The term count as stored (0 when not present), whether it is one the
+    // array could hold, and the count clamped to that.
+    std::int32_t storedTerms() const { return present() ? m_ia->i32(m_u + 1) : 0; }
+    bool termsInRange() const { return storedTerms() >= 0 && storedTerms() <= m_ia->size() / 3; }
+    std::int32_t terms() const { return std::clamp(storedTerms(), 0, m_ia->size() / 3); }
+    // Words from the U-value through the last triple, and whether they all
+    // lie in the array.
+    std::int32_t words() const { return kSeriesHeadWords + 3 * terms(); }
+    bool whole() const { return present() && m_ia->contains(m_u, words()); }
+    // Positions of the common ratio and of the X of triple i (Y and Z follow).
+    std::int32_t ratio() const { return m_u + 2; }
+    std::int32_t triple(std::int32_t i) const { return m_u + kSeriesHeadWords + 3 * i; }
+    // In a first series: the film resistance's position and the second series.
+    std::int32_t film() const { return m_u + words(); }
+    ResponseSeries second() const { return {*m_ia, film() + 1}; }
+
+private:
+    const WorkArray* m_ia;
+    std::int32_t m_u;
+};
 
 // A data section of the simulation data file as its two records: the count
 // record (count, words) and the data record; an empty section is (0, 1), (0).

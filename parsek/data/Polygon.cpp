@@ -6,7 +6,7 @@
 #include "data/Layers.h"
 
 #include <algorithm>
-#include <cmath>
+#include <vector>
 
 namespace parsek {
 
@@ -30,19 +30,12 @@ PolygonMeasure POLYAREA(int n, WordsOut vertices, bool wantPerimeter)
                 m.duplicate = true;
                 break;
             }
-    const auto fx = [&](int i) { return REALVIEW(x(i)); };
-    const auto fy = [&](int i) { return REALVIEW(y(i)); };
-    double sum = 0.0;
-    double perimeter = 0.0;
-    int prev = n - 1;
-    for (int i = 0; i < n; ++i) {
-        sum += static_cast<double>(fx(prev)) * fy(i) - static_cast<double>(fx(i)) * fy(prev);
-        if (wantPerimeter)
-            perimeter += std::hypot(static_cast<double>(fx(i)) - fx(prev), static_cast<double>(fy(i)) - fy(prev));
-        prev = i;
-    }
-    m.area = static_cast<float>(0.5 * sum);
-    m.perimeter = wantPerimeter ? static_cast<float>(perimeter) : 0.0f;
+    std::vector<std::array<double, 3>> xy;
+    for (int i = 0; i < n; ++i)
+        xy.push_back({REALVIEW(x(i)), REALVIEW(y(i)), 0.0});
+    const PolygonSums s = polygonSums<double>(xy);
+    m.area = static_cast<float>(s.signedArea());
+    m.perimeter = wantPerimeter ? static_cast<float>(s.perimeter) : 0.0f;
     return m;
 }
 

@@ -4,17 +4,15 @@
 #pragma once
 
 #include "components/TypeDispatch.h"
+#include "control/PolygonSums.h"
 #include "control/Words.h"
 
 namespace parsek {
 
-// A vertex takes three words (x, y, z); a polygon has at most 120 vertices.
-inline constexpr int kVertexWords = 3;
-inline constexpr int kMaxVertices = 120;
-
+// Area and perimeter of a polygon, and what POLYAREA finds wrong with it.
 struct PolygonMeasure
 {
-    float area = 0.0f; // positive when the vertices run counter-clockwise
+    float area = 0.0f; // POLYAREA's is positive when the vertices run counter-clockwise
     float perimeter = 0.0f;
     bool duplicate = false; // two vertices with equal x and y
     bool complete = true; // every vertex has its x and y

@@ -10,6 +10,7 @@
 #include "control/Storage.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
+#include "data/Layers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@ namespace {
 
 constexpr float kDegree = 0.017453292f;
 constexpr float kTwoPi = 6.2831855f;
-constexpr std::int32_t kPolygonVertices = 120;
 
 Word at(const std::vector<Word>& v, std::int32_t k)
 {
@@ -45,15 +45,14 @@ void dump(ParsekContext& ctx, const LoadsBuild& b, std::string_view title, const
         ARRDUMP(ctx, title, words, static_cast<std::int32_t>(words.size()));
 }
 
-// One construction record from the response-factor data whose U-value stands
-// at r (0: none): U, the term count m, the common ratio, the three sums and
-// the m triples.
+// One construction record: the name, the record length, four values and the
+// response series (U, the term count, the common ratio, the three sums and
+// the triples) when it lies whole in the work array.
 std::vector<Word> constructionRecord(
-    ParsekContext& ctx, std::int32_t component, const std::vector<Word>& values, std::int32_t r)
+    ParsekContext& ctx, std::int32_t component, const std::vector<Word>& values, const ResponseSeries& series)
 {
-    const std::int32_t m = r > 0 && ctx.ia.contains(r + 1) ? std::clamp(ctx.ia.i32(r + 1), 0, ctx.ia.size() / 3) : 0;
-    const bool data = r > 0 && ctx.ia.contains(r, 3 * m + 6);
-    std::vector<Word> rec(static_cast<std::size_t>(data ? 3 * m + 18 : kLCONS), 0);
+    const bool data = series.whole();
+    std::vector<Word> rec(static_cast<std::size_t>(data ? series.words() + 12 : kLCONS), 0);
     if (componentRec(ctx, component).nameSymbol() > 0) {
         const auto name = recordName(ctx, component);
         std::ranges::copy(name, rec.begin());
@@ -62,8 +61,8 @@ std::vector<Word> constructionRecord(
     for (std::int32_t k = 1; k <= 4; ++k)
         rec[static_cast<std::size_t>(8 + k)] = at(values, k);
     if (data) {
-        for (std::int32_t i = 0; i < 3 * m + 6; ++i)
-            rec[static_cast<std::size_t>(12 + i)] = ctx.ia[r + i];
+        for (std::int32_t i = 0; i < series.words(); ++i)
+            rec[static_cast<std::size_t>(12 + i)] = ctx.ia[series.u() + i];
         if (ctx.unitSystem[0] != 0) {
             UNITCONV(ctx, WordsOut(rec).subspan(12, 1), bdlkey::UnitDirection::ToEnglish, 6, 1);
             UNITCONV(
@@ -87,17 +86,17 @@ std::vector<Word> constructionValues(ParsekContext& ctx, std::int32_t component)
     return v;
 }
 
-// Both construction sections: the second response-factor set (without the
-// inside film) follows the first and the film word: its U-value at R + 3m + 7.
+// Both construction sections: the first with the response series with the
+// inside film, the second with the one without it.
 SectionData constructions(ParsekContext& ctx, LoadsBuild& b, bool second)
 {
     std::vector<Word> words;
     std::int32_t count = 0;
     for (const std::int32_t c : componentsOf(ctx, CONSTRUCTION)) {
-        std::int32_t r = headerWord(ctx, CONSTRUCTION, c, 1);
-        if (second && r > 0 && ctx.ia.contains(r + 1))
-            r = r + 3 * std::clamp(ctx.ia.i32(r + 1), 0, ctx.ia.size() / 3) + 7;
-        const std::vector<Word> rec = constructionRecord(ctx, c, constructionValues(ctx, c), r);
+        ResponseSeries series(ctx.ia, headerWord(ctx, CONSTRUCTION, c, 1));
+        if (second && series.present())
+            series = series.second();
+        const std::vector<Word> rec = constructionRecord(ctx, c, constructionValues(ctx, c), series);
         setHeaderWord(ctx, CONSTRUCTION, c, second ? 5 : 4, static_cast<std::int32_t>(words.size()) + 1);
         words.insert(words.end(), rec.begin(), rec.end());
         ++count;
@@ -135,19 +134,51 @@ Word constructionHeader(ParsekContext& ctx, Word ordinal, std::int32_t k)
     return c > 0 ? headerWord(ctx, CONSTRUCTION, c, k) : 0;
 }
 
-// The azimuth a surface's own azimuth gets from its space and that space's
-// floor (degrees).
-float placedAzimuth(ParsekContext& ctx, std::int32_t space, float own)
+std::array<float, 6> placedSurfaceAngles(ParsekContext& ctx, std::int32_t space, Word azimuth, Word tilt)
 {
     const ComponentValues sv = valuesOf(ctx, SPACE, space);
     const ComponentValues fv = valuesOf(ctx, FLOOR, parentOf(ctx, space));
-    return own + realValue(ctx, sv, bdl::Pos::SPACE::AZIMUTH).value_or(0.0f) +
+    const float placed = realOr(azimuth, 0.0f) + realValue(ctx, sv, bdl::Pos::SPACE::AZIMUTH).value_or(0.0f) +
         realValue(ctx, fv, bdl::Pos::FLOOR::AZIMUTH).value_or(0.0f);
+    const float a = std::fmod(placed * kDegree, kTwoPi);
+    const float t = realOr(tilt, 90.0f) * kDegree;
+    return {std::sin(a), std::cos(a), std::sin(t), std::cos(t), a, t};
 }
 
-std::array<float, 6> surfaceAngles(float azimuth, float tilt)
+PolygonMeasure surfaceMeasure(ParsekContext& ctx, Word polygon, Word height, Word width)
 {
-    return {std::sin(azimuth), std::cos(azimuth), std::sin(tilt), std::cos(tilt), azimuth, tilt};
+    if (!VALSET(polygon)) {
+        const float h = realOr(height, 0.0f), w = realOr(width, 0.0f);
+        return {h * w, (h + w) * 2.0f};
+    }
+    const PolygonMeasure pm = polygonMeasureOf(ctx, polygon);
+    return {toInternal(ctx, pm.area, 9), toInternal(ctx, pm.perimeter, 15)};
+}
+
+float constructionFilm(ParsekContext& ctx, Word ordinal)
+{
+    return toInternal(ctx, realOr(constructionHeader(ctx, ordinal, 3), 0.0f), 32);
+}
+
+std::int32_t recordsBySpace(ParsekContext& ctx, std::int32_t kind, const std::vector<std::int32_t>& spaces,
+    std::int32_t positionWord, const std::vector<Word>& words,
+    const std::function<void(std::int32_t space, std::int32_t surface)>& f)
+{
+    const ChildrenOf children(ctx, kind);
+    std::int32_t count = 0;
+    for (const std::int32_t space : spaces) {
+        setHeaderWord(ctx, SPACE, space, positionWord, static_cast<std::int32_t>(words.size()) + 1);
+        std::int32_t n = 0;
+        for (const std::int32_t surface : children.of(space)) {
+            f(space, surface);
+            ++n;
+        }
+        setHeaderWord(ctx, SPACE, space, positionWord - 1, n);
+        if (n == 0)
+            setHeaderWord(ctx, SPACE, space, positionWord, 0);
+        count += n;
+    }
+    return count;
 }
 
 std::int32_t integerPart(Word w)
@@ -166,32 +197,25 @@ float realOr(Word w, float fallback)
     return std::isfinite(v) ? v : fallback;
 }
 
-float radiansModulo(float degrees) { return std::fmod(degrees * kDegree, kTwoPi); }
-
 PolygonMeasure polygonMeasureOf(ParsekContext& ctx, std::int32_t ordinal)
 {
     const ComponentValues p = CMPVALORG(ctx, POLYGON, ordinal);
     PolygonMeasure m;
     if (!p.valid())
         return m;
-    std::vector<std::pair<float, float>> xy;
-    for (std::int32_t i = 1; i <= kPolygonVertices; ++i) {
+    std::vector<std::array<float, 3>> xy;
+    for (std::int32_t i = 1; i <= kMaxVertices; ++i) {
         const auto x = realValue(ctx, p, 3 * (i - 1) + 1), y = realValue(ctx, p, 3 * (i - 1) + 2);
         if (!x || !y)
             break;
-        xy.emplace_back(*x, *y);
+        xy.push_back({*x, *y, 0.0f});
     }
     if (xy.size() < 3)
         return m;
-    double twice = 0.0, perimeter = 0.0;
-    for (std::size_t i = 0; i < xy.size(); ++i) {
-        const auto& [x1, y1] = xy[i];
-        const auto& [x2, y2] = xy[(i + 1) % xy.size()];
-        twice += static_cast<double>(x1) * y2 - static_cast<double>(x2) * y1;
-        perimeter += std::hypot(static_cast<double>(x2 - x1), static_cast<double>(y2 - y1));
-    }
-    m.area = static_cast<float>(std::fabs(twice) / 2.0);
-    m.perimeter = static_cast<float>(perimeter);
+    // The edges' differences are taken in float.
+    const PolygonSums s = polygonSums<float>(xy);
+    m.area = static_cast<float>(std::fabs(s.signedArea()));
+    m.perimeter = static_cast<float>(s.perimeter);
     return m;
 }
 
@@ -305,13 +329,9 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
         return {};
     const std::int32_t L = ctx.command(EXTERIOR_WALL).valueLength();
     const float buildingAzimuth = realValue(ctx, CMPVALORG(ctx, BUILD_PARAMETERS, 1), 1).value_or(0.0f);
-    const ChildrenOf children(ctx, EXTERIOR_WALL);
     std::vector<Word> words;
-    std::int32_t count = 0;
-    for (const std::int32_t space : spaces) {
-        setHeaderWord(ctx, SPACE, space, 3, static_cast<std::int32_t>(words.size()) + 1);
-        std::int32_t n = 0;
-        for (const std::int32_t wall : children.of(space)) {
+    const std::int32_t count =
+        recordsBySpace(ctx, EXTERIOR_WALL, spaces, 3, words, [&](std::int32_t space, std::int32_t wall) {
             ctx.current.kind = EXTERIOR_WALL;
             ctx.current.component = wall;
             std::vector<Word> rec(kLEW, 0);
@@ -339,27 +359,18 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 rec[static_cast<std::size_t>(20 + k)] = at(v, k);
             rec[141] = constructionHeader(ctx, construction, 4);
 
-            float gross = 0.0f, perimeter = 0.0f;
-            if (!VALSET(at(v, EW::POLYGON))) {
-                const float h = realAt(v, EW::HEIGHT), w = realAt(v, EW::WIDTH);
-                gross = h * w;
-                perimeter = (h + w) * 2.0f;
-            } else {
-                const PolygonMeasure pm = polygonMeasureOf(ctx, at(v, EW::POLYGON));
-                gross = toInternal(ctx, pm.area, 9);
-                perimeter = toInternal(ctx, pm.perimeter, 15);
-            }
-            const float azimuth = radiansModulo(placedAzimuth(ctx, space, realAt(v, EW::AZIMUTH)));
-            const float tilt = realAt(v, EW::TILT, 90.0f) * kDegree;
+            const PolygonMeasure measure = surfaceMeasure(ctx, at(v, EW::POLYGON), at(v, EW::HEIGHT), at(v, EW::WIDTH));
+            const float gross = measure.area;
+            const std::array<float, 6> angles = placedSurfaceAngles(ctx, space, at(v, EW::AZIMUTH), at(v, EW::TILT));
             rec[98] = realWord(gross);
-            rec[104] = realWord(std::cos(tilt));
-            rec[105] = realWord(perimeter);
-            rec[134] = realWord(std::sin(azimuth));
-            rec[135] = realWord(std::cos(azimuth));
-            rec[136] = realWord(std::sin(tilt));
-            rec[137] = realWord(azimuth);
-            rec[138] = realWord(tilt);
-            rec[139] = realWord(std::fmod(buildingAzimuth * kDegree + azimuth, kTwoPi));
+            rec[104] = realWord(angles[3]);
+            rec[105] = realWord(measure.perimeter);
+            rec[134] = realWord(angles[0]);
+            rec[135] = realWord(angles[1]);
+            rec[136] = realWord(angles[2]);
+            rec[137] = realWord(angles[4]);
+            rec[138] = realWord(angles[5]);
+            rec[139] = realWord(std::fmod(buildingAzimuth * kDegree + angles[4], kTwoPi));
 
             const std::int32_t surfaceClass = hw(3);
             const bool named = componentRec(ctx, wall).nameSymbol() > 0;
@@ -377,7 +388,7 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                     DIAGMSG2(ctx, Msg2::TrombeWallNoWallParameters, named ? name : unnamedWall());
                 rec[99] = realWord(gross);
             }
-            rec[26] = realWord(toInternal(ctx, realOr(constructionHeader(ctx, construction, 3), 0.0f), 32));
+            rec[26] = realWord(constructionFilm(ctx, construction));
 
             // The generator whose exhaust this wall takes.
             const std::int32_t wallSymbol = componentRec(ctx, wall).nameSymbol();
@@ -392,13 +403,7 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 break;
             }
             words.insert(words.end(), rec.begin(), rec.end());
-            ++n;
-            ++count;
-        }
-        setHeaderWord(ctx, SPACE, space, 2, n);
-        if (n == 0)
-            setHeaderWord(ctx, SPACE, space, 3, 0);
-    }
+        });
     ctx.current.kind = 0;
     ctx.current.component = 0;
     dump(ctx, b, "EXTERIOR-WALL", words);

@@ -1,38 +1,41 @@
 // The wall, construction, opening and floor data of the loads program: the
 // two construction sections, the window and door sections, the exterior
 // walls with their gross and net areas and angles, and the floors (with the
-// default floor an input without FLOOR gets). Also the surface measures the
-// other surface builders share.
+// default floor an input without FLOOR gets). Also the surface measures,
+// angles and record grouping the other surface builders share.
 #pragma once
 
+#include "data/Polygon.h"
 #include "data/SpaceData.h"
+
+#include <functional>
 
 namespace parsek {
 
-// Area and perimeter of the POLYGON a reference value (a symbol row) names,
-// from its vertices (x, y of vertex i at values 3(i-1)+1, +2) while both are
-// set; zeros without a polygon.
-struct PolygonMeasure
-{
-    float area = 0.0f;
-    float perimeter = 0.0f;
-};
+// Area (unsigned) and perimeter of the POLYGON a reference value (a symbol
+// row) names, from its vertices (x, y of vertex i at values 3(i-1)+1, +2)
+// while both are set; zeros without a polygon or with fewer than three
+// vertices.
 PolygonMeasure polygonMeasure(ParsekContext& ctx, Word polygonSymbol);
 // The same for a POLYGON given by its ordinal (a resolved reference).
 PolygonMeasure polygonMeasureOf(ParsekContext& ctx, std::int32_t ordinal);
 
-// An angle in degrees as radians modulo 2 pi, the remainder taking the sign
-// of the dividend (a negative sum stays negative).
-float radiansModulo(float degrees);
+// sin a, cos a, sin t, cos t, a, t of a surface of a space from its AZIMUTH
+// and TILT values: the azimuth a is its own plus the space's and the space's
+// floor's, in radians modulo 2 pi (the remainder taking the sign of the sum);
+// the tilt t is 90 degrees when not given.
+std::array<float, 6> placedSurfaceAngles(ParsekContext& ctx, std::int32_t space, Word azimuth, Word tilt);
+// The gross area and perimeter of a surface in internal units: those of the
+// POLYGON a resolved reference names when it is set, else HEIGHT x WIDTH and
+// 2 (HEIGHT + WIDTH).
+PolygonMeasure surfaceMeasure(ParsekContext& ctx, Word polygon, Word height, Word width);
 
-// The azimuth (degrees) of a surface of a space: its own plus the space's
-// and the space's floor's.
-float placedAzimuth(ParsekContext& ctx, std::int32_t space, float own);
-// sin a, cos a, sin t, cos t, a, t of a surface's azimuth a and tilt t.
-std::array<float, 6> surfaceAngles(float azimuth, float tilt);
 // Header word k of the CONSTRUCTION a resolved reference (an ordinal) names;
 // 0 without one.
 Word constructionHeader(ParsekContext& ctx, Word ordinal, std::int32_t k);
+// The inside film resistance the CONSTRUCTION's check took from its layers
+// (header word 3), in internal units; 0 without one.
+float constructionFilm(ParsekContext& ctx, Word ordinal);
 // A value of a unit class in the internal (English) units: metric input
 // converted, English input as it is.
 float toInternal(const ParsekContext& ctx, float value, std::int32_t unitClass);
@@ -41,6 +44,15 @@ float toInternal(const ParsekContext& ctx, float value, std::int32_t unitClass);
 std::int32_t integerPart(Word w);
 // A real value, or the fallback when the word holds none.
 float realOr(Word w, float fallback);
+
+// The records of the surfaces of a kind, space by space: f(space, surface)
+// appends the record of each surface of a space to words. Header word
+// positionWord of a space gets the 1-based position of its first record in
+// words (0 without one) and the word before it their count. Returns the
+// number of records.
+std::int32_t recordsBySpace(ParsekContext& ctx, std::int32_t kind, const std::vector<std::int32_t>& spaces,
+    std::int32_t positionWord, const std::vector<Word>& words,
+    const std::function<void(std::int32_t space, std::int32_t surface)>& f);
 
 // Section builders (one per section of the table).
 SectionData CNLDATA(ParsekContext& ctx, LoadsBuild& b); // "CONSTRUCTION W IFR"

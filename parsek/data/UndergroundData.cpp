@@ -21,13 +21,9 @@ SectionData UGBUILD(ParsekContext& ctx, LoadsBuild& b)
     if (surfaces.empty() || spaces.empty())
         return {};
     const std::int32_t L = ctx.command(UNDERGROUND_WALL).valueLength();
-    const ChildrenOf children(ctx, UNDERGROUND_WALL);
     std::vector<Word> words;
-    std::int32_t count = 0;
-    for (const std::int32_t space : spaces) {
-        setHeaderWord(ctx, SPACE, space, 5, static_cast<std::int32_t>(words.size()) + 1);
-        std::int32_t n = 0;
-        for (const std::int32_t surface : children.of(space)) {
+    const std::int32_t count =
+        recordsBySpace(ctx, UNDERGROUND_WALL, spaces, 5, words, [&](std::int32_t space, std::int32_t surface) {
             std::vector<Word> rec(kLUG, 0);
             const auto name = recordName(ctx, surface);
             std::ranges::copy(name, rec.begin());
@@ -43,29 +39,14 @@ SectionData UGBUILD(ParsekContext& ctx, LoadsBuild& b)
                 rec[static_cast<std::size_t>(12 + k)] = v[static_cast<std::size_t>(k - 1)];
             rec[47] = constructionHeader(ctx, construction, 4);
 
-            if (!VALSET(v[UG::AREA - 1])) {
-                float area = 0.0f;
-                if (!VALSET(v[UG::POLYGON - 1])) {
-                    area = realOr(v[UG::HEIGHT - 1], 0.0f) * realOr(v[UG::WIDTH - 1], 0.0f);
-                } else {
-                    area = toInternal(ctx, polygonMeasureOf(ctx, v[UG::POLYGON - 1]).area, 9);
-                }
-                rec[13] = realWord(area);
-            }
-            const std::array<float, 6> angles =
-                surfaceAngles(radiansModulo(placedAzimuth(ctx, space, realOr(v[UG::AZIMUTH - 1], 0.0f))),
-                    realOr(v[UG::TILT - 1], 90.0f) * 0.017453292f);
+            if (!VALSET(v[UG::AREA - 1]))
+                rec[13] = realWord(surfaceMeasure(ctx, v[UG::POLYGON - 1], v[UG::HEIGHT - 1], v[UG::WIDTH - 1]).area);
+            const std::array<float, 6> angles = placedSurfaceAngles(ctx, space, v[UG::AZIMUTH - 1], v[UG::TILT - 1]);
             for (std::size_t i = 0; i < angles.size(); ++i)
                 rec[41 + i] = realWord(angles[i]);
-            rec[15] = realWord(toInternal(ctx, realOr(constructionHeader(ctx, construction, 3), 0.0f), 32));
+            rec[15] = realWord(constructionFilm(ctx, construction));
             words.insert(words.end(), rec.begin(), rec.end());
-            ++n;
-            ++count;
-        }
-        setHeaderWord(ctx, SPACE, space, 4, n);
-        if (n == 0)
-            setHeaderWord(ctx, SPACE, space, 5, 0);
-    }
+        });
     if (b.IREPRT[31] == 1)
         ARRDUMP(ctx, "UNDERGROUND-SURFACE", words, static_cast<std::int32_t>(words.size()));
     // Surfaces that belong to no space have no record and are not counted.

@@ -1,5 +1,6 @@
 #include "expr/PolygonFunctions.h"
 
+#include "control/PolygonSums.h"
 #include "expr/ComponentCopy.h"
 #include "expr/ComponentCreation.h"
 #include "expr/DependencyLists.h"
@@ -22,7 +23,6 @@ namespace parsek::expr {
 namespace {
 
 constexpr float kPi = 3.141592f;
-constexpr std::int32_t kMaxVertices = 120;
 constexpr std::int32_t kMaxVerticesShortTables = 30;
 constexpr std::size_t kLongSuffixBelow = 23;
 constexpr std::size_t kShortSuffixBelow = 28;
@@ -147,15 +147,11 @@ std::int32_t VertexCount(ParsekContext& ctx, std::int32_t r)
 
 PolygonMeasures measureVertices(const std::vector<std::array<float, 2>>& v)
 {
-    double twiceArea = 0.0, perimeter = 0.0;
-    const std::size_t n = v.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto& p = v[i];
-        const auto& q = v[(i + 1) % n];
-        twiceArea += static_cast<double>(p[0]) * q[1] - static_cast<double>(q[0]) * p[1];
-        perimeter += std::hypot(static_cast<double>(q[0]) - p[0], static_cast<double>(q[1]) - p[1]);
-    }
-    return {static_cast<float>(0.5 * twiceArea), static_cast<float>(perimeter)};
+    std::vector<std::array<double, 3>> xy;
+    for (const auto& p : v)
+        xy.push_back({p[0], p[1], 0.0});
+    const PolygonSums s = polygonSums<double>(xy);
+    return {static_cast<float>(s.signedArea()), static_cast<float>(s.perimeter)};
 }
 
 bool PolygonMeasure(Evaluation& ev, std::int32_t r, PolygonMeasures& out)

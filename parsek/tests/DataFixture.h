@@ -16,8 +16,61 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace parsek::test {
+
+// The bytes of a file; a file that cannot be read fails the test and reads
+// as empty.
+inline std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path)
+{
+    std::string error;
+    auto bytes = stdfile::readFileBytes(path.string(), error);
+    EXPECT_TRUE(bytes.has_value()) << error;
+    return bytes ? std::move(*bytes) : std::vector<std::uint8_t>{};
+}
+// A simulation data file read and decoded.
+inline stdfile::StdFile decodedStd(const std::filesystem::path& path)
+{
+    return stdfile::decodeStdFile(fileBytes(path));
+}
+
+// READ_BDL of a building of the tests' data by a fresh processor: the
+// folder copied into a scratch folder, the input (first changed by edit,
+// when given) read there.
+struct BuildingRun
+{
+    explicit BuildingRun(const std::string& folder = "office", const std::string& inputName = "office.inp",
+        const std::function<void(std::string&)>& edit = {})
+        : input(dir.path() / inputName)
+    {
+        copyTestData(folder, dir.path());
+        if (edit) {
+            std::string text = readFile(input);
+            edit(text);
+            std::ofstream(input) << text;
+        }
+        ctx->setHost(&host);
+        initBdl(*ctx);
+        ctx->block.words[0] = 1;
+        setRunIn(ctx->block, dir.path(), inputName);
+        result = readIn(*ctx, dir.path());
+    }
+    // A file the run wrote beside the input: ".STD", ".BDL", ...
+    std::filesystem::path output(const std::string& extension) const
+    {
+        return std::filesystem::path(input).replace_extension(extension);
+    }
+    // The simulation data file the run wrote, decoded.
+    stdfile::StdFile decoded() const { return decodedStd(output(".STD")); }
+
+    ScratchDir dir;
+    RecordingHost host;
+    std::unique_ptr<ParsekContext> ctx = std::make_unique<ParsekContext>();
+    std::filesystem::path input;
+    std::int32_t result = -1;
+};
 
 class DataProcessor
 {
@@ -49,10 +102,7 @@ public:
     stdfile::StdFile decoded()
     {
         ctx.streams.close(kStreamStandardData);
-        std::string error;
-        const auto bytes = stdfile::readFileBytes(stdPath().string(), error);
-        EXPECT_TRUE(bytes.has_value()) << error;
-        return stdfile::decodeStdFile(bytes ? *bytes : std::vector<std::uint8_t>{});
+        return decodedStd(stdPath());
     }
 
     std::string listing() { return listingText(ctx, dir.path() / "list.txt"); }

@@ -275,19 +275,11 @@ TEST(OfficeData, ReadBdlWritesASoundFileTwiceTheSame)
 {
     std::vector<std::vector<std::uint8_t>> runs;
     for (int run = 0; run < 2; ++run) {
-        test::ScratchDir dir;
-        test::RecordingHost host;
-        auto ctx = std::make_unique<ParsekContext>();
-        ctx->setHost(&host);
-        test::copyTestData("office", dir.path());
-        initBdl(*ctx);
-        ctx->block.words[0] = 1;
-        test::setRunIn(ctx->block, dir.path(), "office.inp");
-        EXPECT_EQ(test::readIn(*ctx, dir.path()), 0);
-        std::string error;
-        const auto bytes = readFileBytes((dir.path() / "office.STD").string(), error);
-        ASSERT_TRUE(bytes.has_value()) << error;
-        const StdFile f = decodeStdFile(*bytes);
+        const test::BuildingRun office;
+        EXPECT_EQ(office.result, 0);
+        const std::vector<std::uint8_t> bytes = test::fileBytes(office.output(".STD"));
+        ASSERT_FALSE(bytes.empty());
+        const StdFile f = decodeStdFile(bytes);
         expectSound(f);
         EXPECT_EQ(f.loads.header.record, 41u);
         EXPECT_EQ(f.loads.header.view.i(loadsheader::NVECT), 2); // the two DAY-SCHEDULEs
@@ -313,7 +305,7 @@ TEST(OfficeData, ReadBdlWritesASoundFileTwiceTheSame)
         EXPECT_TRUE(f.loads.sections[kWindowLayers].empty());
         EXPECT_EQ(f.loads.header.view.i(loadsheader::IGEOB), f.loads.header.view.i(loadsheader::IWLB) + 1);
         const std::size_t at = f.records[40].offset + 4 + 4 * (loadsheader::RunId.word - 1);
-        std::vector<std::uint8_t> masked = *bytes;
+        std::vector<std::uint8_t> masked = bytes;
         std::fill_n(masked.begin() + static_cast<std::ptrdiff_t>(at), 6 * 4, 0);
         runs.push_back(std::move(masked));
     }

@@ -9,7 +9,7 @@
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 
-#include "TestSupport.h"
+#include "DataFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Server : public ::testing::Test
+// The office building read; its dir, host and ctx.
+class Server : public ::testing::Test, protected test::BuildingRun
 {
 protected:
-    Server() : ctx(std::make_unique<ParsekContext>())
-    {
-        ctx->setHost(&host);
-        test::copyTestData("office", dir.path());
-        initBdl(*ctx);
-        ctx->block.words[0] = 1;
-        test::setRunIn(ctx->block, dir.path(), "office.inp");
-        EXPECT_EQ(test::readIn(*ctx, dir.path()), 0);
-    }
+    Server() { EXPECT_EQ(result, 0); }
 
     std::int32_t component(const std::string& name, int kind)
     {
@@ -69,10 +62,6 @@ protected:
                 return true;
         return false;
     }
-
-    test::ScratchDir dir;
-    test::RecordingHost host;
-    std::unique_ptr<ParsekContext> ctx;
 };
 
 TEST_F(Server, FindReturnsTheComponentAndKeepsItsValuesUnlessAskedToReset)

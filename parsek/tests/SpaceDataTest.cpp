@@ -706,19 +706,9 @@ TEST_F(SpaceData, LightingTypeFromTheLuminaireEfficacy)
 // areas worked by hand from the input.
 TEST(OfficeLoadsData, TheWholeLoadsPartIsSoundAndHoldsTheHandWorkedValues)
 {
-    test::ScratchDir dir;
-    test::RecordingHost host;
-    auto ctx = std::make_unique<ParsekContext>();
-    ctx->setHost(&host);
-    test::copyTestData("office", dir.path());
-    initBdl(*ctx);
-    ctx->block.words[0] = 1;
-    test::setRunIn(ctx->block, dir.path(), "office.inp");
-    EXPECT_EQ(test::readIn(*ctx, dir.path()), 0);
-    std::string error;
-    const auto bytes = readFileBytes((dir.path() / "office.STD").string(), error);
-    ASSERT_TRUE(bytes.has_value()) << error;
-    const StdFile f = decodeStdFile(*bytes);
+    const test::BuildingRun office;
+    EXPECT_EQ(office.result, 0);
+    const StdFile f = office.decoded();
     for (const Finding& finding : checkStdFile(f))
         ADD_FAILURE() << formatFinding(finding);
     ASSERT_TRUE(f.loads.complete());

@@ -442,29 +442,14 @@ SYSTEMS-REPORT REPORT-OPTIONS = ( 1, 3 ) ..)",
 
 // The reference building: the office of the reading road with systems,
 // plant, meters and rates, read by READ_BDL.
-struct ReferenceRun
+struct ReferenceRun : test::BuildingRun
 {
-    test::ScratchDir dir;
-    test::RecordingHost host;
-    std::unique_ptr<ParsekContext> ctx = std::make_unique<ParsekContext>();
-    std::int32_t result = -1;
-
     explicit ReferenceRun(const std::function<void(std::string&)>& edit = {})
+        : BuildingRun("reference", "reference.inp", edit)
     {
-        test::copyTestData("reference", dir.path());
-        if (edit) {
-            std::string text = test::readFile(dir.path() / "reference.inp");
-            edit(text);
-            std::ofstream(dir.path() / "reference.inp") << text;
-        }
-        ctx->setHost(&host);
-        initBdl(*ctx);
-        ctx->block.words[0] = 1;
-        test::setRunIn(ctx->block, dir.path(), "reference.inp");
-        result = test::readIn(*ctx, dir.path());
     }
-    fs::path stdFile() const { return dir.path() / "reference.STD"; }
-    std::string listing() const { return test::readFile(dir.path() / "reference.BDL"); }
+    fs::path stdFile() const { return output(".STD"); }
+    std::string listing() const { return test::readFile(output(".BDL")); }
 };
 
 // The bytes of the file with the run's date and time masked in the run

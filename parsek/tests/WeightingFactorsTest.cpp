@@ -10,7 +10,6 @@
 #include "DataFixture.h"
 
 #include <cmath>
-#include <fstream>
 #include <iostream>
 
 namespace parsek {
@@ -97,11 +96,7 @@ TEST_F(WeightingFactors, FactorsTheUserGaveStayAndTheSectionCarriesEveryComponen
     EXPECT_FLOAT_EQ(factors("WF given")[0], 0.3f);
     EXPECT_FLOAT_EQ(factors("WF given")[4], -0.8f);
     EXPECT_EQ(factors("Heavy room"), table(130.0f, 3));
-    ctx.streams.close(kStreamStandardData);
-    std::string error;
-    const auto bytes = readFileBytes(stdPath().string(), error);
-    ASSERT_TRUE(bytes.has_value()) << error;
-    const StdFile f = decodeStdFile(*bytes);
+    const StdFile f = decoded();
     EXPECT_EQ(f.loads.header.view.i(loadsheader::NWF), 2);
     for (const Finding& finding : checkStdFile(f))
         if (finding.field != "NSP")
@@ -143,11 +138,7 @@ TEST_F(WeightingFactors, WallParametersRecordsCarryTheirLengthAndOffset)
     const std::int32_t wp2 = component("WP2", kind);
     ASSERT_NE(wp2, 0);
     EXPECT_EQ(ctx.ia[componentBlock(ctx, wp2, kind) + 4], length + 5 + 1); // its record's offset
-    ctx.streams.close(kStreamStandardData);
-    std::string error;
-    const auto bytes = readFileBytes(stdPath().string(), error);
-    ASSERT_TRUE(bytes.has_value()) << error;
-    const StdFile f = decodeStdFile(*bytes);
+    const StdFile f = decoded();
     ASSERT_TRUE(f.loads.complete());
     const auto& section = f.loads.sections[kWallParameters];
     EXPECT_EQ(section.count, 2);
@@ -275,36 +266,29 @@ TEST_F(WeightingFactors, SummaryListingPutsSevenSpacesOnAPage)
 // space writes a file the checker accepts.
 TEST(OfficeWeightingFactors, CustomFactorsOnOneSpaceWriteASoundFile)
 {
-    test::ScratchDir dir;
-    test::RecordingHost host;
-    auto ctx = std::make_unique<ParsekContext>();
-    ctx->setHost(&host);
-    test::copyTestData("office", dir.path());
-    std::string input = test::readFile(dir.path() / "office.inp");
     const std::string conference = "\"Conference\" = SPACE\n   LIKE \"Office 2\"\n";
-    const auto at = input.find(conference);
-    ASSERT_NE(at, std::string::npos);
-    input.replace(at, conference.size(), conference + "   FLOOR-WEIGHT = 0\n");
-    std::ofstream(dir.path() / "office.inp") << input;
-    initBdl(*ctx);
-    ctx->block.words[0] = 1;
-    test::setRunIn(ctx->block, dir.path(), "office.inp");
-    EXPECT_EQ(test::readIn(*ctx, dir.path()), 0);
-    std::string error;
-    const auto bytes = readFileBytes((dir.path() / "office.STD").string(), error);
-    ASSERT_TRUE(bytes.has_value()) << error;
-    const StdFile f = decodeStdFile(*bytes);
+    bool found = false;
+    const test::BuildingRun office("office", "office.inp", [&](std::string& input) {
+        const auto at = input.find(conference);
+        found = at != std::string::npos;
+        if (found)
+            input.replace(at, conference.size(), conference + "   FLOOR-WEIGHT = 0\n");
+    });
+    ASSERT_TRUE(found);
+    EXPECT_EQ(office.result, 0);
+    ParsekContext& ctx = *office.ctx;
+    const StdFile f = office.decoded();
     for (const Finding& finding : checkStdFile(f))
         if (finding.field != "NSP")
             ADD_FAILURE() << formatFinding(finding);
     // Every space got a weighting-factor component of its own from its check.
-    const std::int32_t components = ctx->command(Cmd::WEIGHTING_FACTOR).componentCount();
+    const std::int32_t components = ctx.command(Cmd::WEIGHTING_FACTOR).componentCount();
     EXPECT_EQ(f.loads.header.view.i(loadsheader::NWF), components);
-    const std::int32_t conferenceSpace = test::namedComponent(*ctx, "Conference", Cmd::SPACE);
-    const Word wfSymbol = test::valueInForce(*ctx, conferenceSpace, Cmd::SPACE, bdl::Pos::SPACE::WEIGHTING_FACTOR);
+    const std::int32_t conferenceSpace = test::namedComponent(ctx, "Conference", Cmd::SPACE);
+    const Word wfSymbol = test::valueInForce(ctx, conferenceSpace, Cmd::SPACE, bdl::Pos::SPACE::WEIGHTING_FACTOR);
     ASSERT_GT(wfSymbol, 0);
-    const std::int32_t record = symbolRec(*ctx, wfSymbol).ordinal() - 1;
-    const std::string listing = test::readFile(dir.path() / "office.BDL");
+    const std::int32_t record = symbolRec(ctx, wfSymbol).ordinal() - 1;
+    const std::string listing = test::readFile(office.output(".BDL"));
     // The custom computation ran for the one space, and either fitted its
     // factors or fell back to the medium table with its reason listed.
     float fw = 70.0f;

@@ -34,6 +34,39 @@ std::vector<Word> triples(std::initializer_list<float> xyz)
 
 float at(const std::vector<Word>& v, std::size_t i) { return REALVIEW(v[i]); }
 
+// The one polygon sum: the signed area and perimeter in the plan, and the
+// area of a polygon however it lies in space.
+TEST(PolygonSums, PlanAndSpaceAreas)
+{
+    using V = std::array<double, 3>;
+    struct Case
+    {
+        const char* what;
+        std::vector<V> vertices;
+        double signedArea, area, perimeter;
+    };
+    const Case cases[] = {
+        {"ccw square", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 4, 4, 8},
+        {"cw square", {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}}, -4, 4, 8},
+        // A wall 4 wide and 3 high standing in the x-z plane: no plan area,
+        // its edges in the plan run 4 there and back.
+        {"upright", {{0, 0, 0}, {4, 0, 0}, {4, 0, 3}, {0, 0, 3}}, 0, 12, 8},
+        // A 3 x 4 rectangle raised by 45 degrees about the x axis.
+        {"tilted",
+            {{0, 0, 0}, {3, 0, 0}, {3, 4 / std::numbers::sqrt2, 4 / std::numbers::sqrt2},
+                {0, 4 / std::numbers::sqrt2, 4 / std::numbers::sqrt2}},
+            6 * std::numbers::sqrt2, 12, 6 + 4 * std::numbers::sqrt2},
+        {"no vertices", {}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PolygonSums s = polygonSums<double>(c.vertices);
+        EXPECT_NEAR(s.signedArea(), c.signedArea, 1e-12);
+        EXPECT_NEAR(s.area(), c.area, 1e-12);
+        EXPECT_NEAR(s.perimeter, c.perimeter, 1e-12);
+    }
+}
+
 TEST(PolygonArea, MeasuresAndFindsFaults)
 {
     struct Case
@@ -172,14 +205,6 @@ protected:
         for (std::int32_t i = 0; i < 3 * ctx.ia.i32(pos); ++i)
             out.push_back(ctx.ia.f32(pos + 1 + i));
         return out;
-    }
-    stdfile::StdFile decoded()
-    {
-        ctx.streams.close(kStreamStandardData);
-        std::string error;
-        const auto bytes = stdfile::readFileBytes(stdPath().string(), error);
-        EXPECT_TRUE(bytes.has_value()) << error;
-        return stdfile::decodeStdFile(bytes ? *bytes : std::vector<std::uint8_t>{});
     }
 };
 

@@ -101,6 +101,65 @@ TEST_F(LayersTest, MassiveRecordHoldsBothSeriesAndIsRewrittenInPlace)
     EXPECT_EQ(ctx.ia.nextFree(), free);
 }
 
+// The accessor the construction check and the data builders read a
+// response record through finds the parts of the record LAYERS places.
+TEST_F(LayersTest, ResponseSeriesFindsTheFilmAndTheSecondSeries)
+{
+    const std::int32_t c = layers("L1 = LAYERS MATERIAL = (GYP CONC) INSIDE-FILM-RES = 0.68 ..");
+    const ResponseSeries first(ctx.ia, header(c, 1));
+    ASSERT_TRUE(first.whole());
+    const std::int32_t n = recordInt(c, 2);
+    EXPECT_EQ(first.terms(), n);
+    EXPECT_FLOAT_EQ(ctx.ia.f32(first.film()), 0.68f);
+    EXPECT_EQ(first.ratio(), header(c, 1) + 2);
+    EXPECT_EQ(first.triple(n - 1) + 3, first.film());
+    const ResponseSeries second = first.second();
+    ASSERT_TRUE(second.whole());
+    EXPECT_EQ(second.u(), header(c, 1) + 3 * n + 7);
+    // Both series and the film fill the record exactly.
+    EXPECT_EQ(first.words() + 1 + second.words(), header(c, 2));
+    const float r = 0.0417f / 0.0926f + 0.6667f / 1.0417f;
+    EXPECT_NEAR(ctx.ia.f32(second.u()), 1.0f / r, 1e-6);
+}
+
+// A term count the array cannot hold reads clamped (and out of range), and
+// a series running past the end of the array is not whole.
+TEST(ResponseSeries, CountsAndEndsOutsideTheArray)
+{
+    WorkArray ia(30);
+    const auto series = [&](std::int32_t u, std::int32_t terms) {
+        ia[u + 1] = terms;
+        return ResponseSeries(ia, u);
+    };
+    struct Case
+    {
+        std::int32_t u, stored;
+        bool inRange;
+        std::int32_t terms;
+        bool whole;
+    };
+    const Case cases[] = {
+        {1, 2, true, 2, true}, // words 1..12
+        {1, -4, false, 0, true}, // read as no terms
+        {1, 11, false, 10, false}, // 30 / 3 at the most, still past the end
+        {20, 2, true, 2, false}, // words 20..31
+        {19, 2, true, 2, true}, // words 19..30
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.u) + " " + std::to_string(k.stored));
+        const ResponseSeries s = series(k.u, k.stored);
+        EXPECT_TRUE(s.present());
+        EXPECT_EQ(s.storedTerms(), k.stored);
+        EXPECT_EQ(s.termsInRange(), k.inRange);
+        EXPECT_EQ(s.terms(), k.terms);
+        EXPECT_EQ(s.whole(), k.whole);
+    }
+    EXPECT_FALSE(ResponseSeries(ia, 0).present());
+    EXPECT_FALSE(ResponseSeries(ia, 30).present()); // its count would lie past the end
+    EXPECT_EQ(ResponseSeries(ia, 30).storedTerms(), 0);
+    EXPECT_FALSE(ResponseSeries(ia, 30).whole());
+}
+
 TEST_F(LayersTest, ThicknessKeywordReplacesTheMaterialThickness)
 {
     const std::int32_t c = layers("L1 = LAYERS MATERIAL = (GYP CONC) THICKNESS = (&D 0.5)\n   INSIDE-FILM-RES = 0 ..");

@@ -18,10 +18,7 @@
 
 #include <string>
 
-namespace zefsim {
-class ReportFileWriter;
-class KeyObjectFileWriter;
-} // namespace zefsim
+#include "ResultFileWriterFwd.h"
 
 namespace zefsim::engine {
 

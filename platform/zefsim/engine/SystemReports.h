@@ -15,10 +15,7 @@
 
 #include "HvacRun.h"
 
-namespace zefsim {
-class ReportFileWriter;
-class KeyObjectFileWriter;
-} // namespace zefsim
+#include "ResultFileWriterFwd.h"
 
 namespace zefsim::engine {
 
