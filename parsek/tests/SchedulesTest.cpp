@@ -92,8 +92,9 @@ TEST_F(Schedules, ReaderCasesByTable)
         fresh.read(c.input);
         const std::string text = fresh.listing();
         SCOPED_TRACE(c.input);
-        if (c.messages.empty())
+        if (c.messages.empty()) {
             EXPECT_EQ(fresh.ctx.diag.abortCount, 0) << text;
+        }
         for (const auto& [message, times] : c.messages)
             EXPECT_EQ(count(text, message), times) << message << "\n" << text;
     }

@@ -307,8 +307,9 @@ TEST_F(SpaceData, ReportBlocksAreCheckedAgainstTheVariableLimits)
     EXPECT_EQ(count(text, "MAXIMUM ALLOWED IS"), lastLimit < 1 ? 2 : 1) << text;
     EXPECT_NE(text.find("ITEM 2= 60 MAXIMUM ALLOWED IS 59"), std::string::npos) << text;
     EXPECT_EQ(count(text, "NOT LEGAL TYPE FOR VARIABLE-TYPE"), 1) << text;
-    if (lastLimit < 1)
+    if (lastLimit < 1) {
         EXPECT_NE(text.find("ITEM 1= 1 MAXIMUM ALLOWED IS 0"), std::string::npos) << text;
+    }
 }
 
 // A wall of 10 x 3 with a window of 2 x 1.5, in a space turned 20 degrees:
