@@ -1,5 +1,6 @@
 #include "StdBuilding.h"
 
+#include "StdSystems.h"
 #include "bdl/BDLKeys.h"
 
 #include <algorithm>
@@ -504,20 +505,9 @@ void Translator::thermostats()
         return; // no systems: every space floats
     const WordView& h = sys.header.view;
     const int zones = h.i(stdfile::systemsheader::NZONE), zoneWords = h.i(stdfile::systemsheader::NCZD);
-    const int systems = h.i(stdfile::systemsheader::NSYS), systemWords = h.i(stdfile::systemsheader::NSS);
     const Section& zs = sys.sections[stdfile::kZones];
-    const Section& ss = sys.sections[stdfile::kSystems];
-    for (int k = 0; k < systems; ++k) {
-        if (systemWords <= 0 || std::size_t((k + 1) * systemWords) > ss.data.size())
-            break;
-        WordView v(ss.data.subspan(std::size_t(k * systemWords), std::size_t(systemWords)));
-        if (v.word(sys::TYPE) != sys::kSum)
-            problem("ERROR: SYSTEM " + v.text(stdfile::namedrecord::Name) + " of TYPE code " +
-                std::to_string(v.word(sys::TYPE)) +
-                ": this engine simulates only the ideal system SUM (loads met at the thermostat set points).");
-    }
-    const WordView& lh = loads_.header.view;
-    const int nsp = lh.i(stdfile::loadsheader::NSP);
+    for (std::string& line : unsupportedSystemLines(file_))
+        problem(std::move(line));
     for (int z = 0; z < zones; ++z) {
         if (zoneWords <= 0 || std::size_t((z + 1) * zoneWords) > zs.data.size()) {
             problem("ERROR: the zone data of the SYSTEMS part are shorter than their header says.");
@@ -525,9 +515,7 @@ void Translator::thermostats()
         }
         WordView v(zs.data.subspan(std::size_t(z * zoneWords), std::size_t(zoneWords)));
         const std::string user = "ZONE " + v.text(stdfile::namedrecord::Name);
-        const int command = v.word(zone::SPACE); // ordinal in SPACE command order
-        const int ordinal =
-            command >= 1 && command <= nsp ? lh.word(stdfile::kLoadsHeaderFixedWords + nsp + command) : 0;
+        const int ordinal = zoneSpaceOrdinal(file_, std::size_t(z));
         if (ordinal < 1 || std::size_t(ordinal) > out_.building.spaces.size()) {
             problem("ERROR: " + user + " names no SPACE of the simulation data.");
             continue;

@@ -205,7 +205,7 @@ const Unsupported kUnsupported[] = {
     {"shading-coefficient glass", [](StdParts& p) { p.sections[6].second[41] = 0; }, "shading coefficient only"},
     {"three panes", [](StdParts& p) { p.sections[6].second[41] = 3; }, "3 panes"},
     {"overhang", [](StdParts& p) { p.sections[10].second[12 + 35] = testing::realWord(1.0f); }, "overhang or fins"},
-    {"packaged system", [](StdParts& p) { p.systems[5][20] = 19; }, "SYSTEM IDEAL of TYPE code 19"},
+    {"system type not simulated", [](StdParts& p) { p.systems[5][20] = 4; }, "SYSTEM IDEAL of TYPE DDS"},
     {"zone without space", [](StdParts& p) { p.systems[3][167] = 4; }, "names no SPACE"},
     {"gain without schedule", [](StdParts& p) { p.sections[14].second[15 + 74 - 1] = 0; }, "have no schedule"},
     {"schedule of two weeks",
