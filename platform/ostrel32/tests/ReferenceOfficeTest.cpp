@@ -48,23 +48,31 @@ class ReferenceOffice : public ::testing::Test
 {
 protected:
     // READ_BDL of the reference office in a fresh project folder; the decoded data file.
+    // READ_BDL of an input in a project folder holding the reference files;
+    // the bytes of the simulation data file it writes.
+    static std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input)
+    {
+        std::ofstream(folder / "user.lib") << "\n";
+        BDLPointerBlock* block = INIT_BDL();
+        EXPECT_NE(block, nullptr);
+        if (!block)
+            return {};
+        block->words[0] = 1; // no message boxes
+        parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
+            folder.string() + "/", input, (folder / "user.lib").string());
+        const fs::path cwd = fs::current_path();
+        fs::current_path(folder); // the input's ##include files lie beside it
+        EXPECT_GE(READ_BDL(), 0);
+        fs::current_path(cwd);
+        std::string error;
+        return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
+            .value_or(std::vector<std::uint8_t>{});
+    }
     static void SetUpTestSuite()
     {
         dir_ = new talvane::testing::TempDir("reference-office");
         parsek::test::copyTestData("reference", dir_->path());
-        std::ofstream(dir_->path() / "user.lib") << "\n";
-        BDLPointerBlock* block = INIT_BDL();
-        ASSERT_NE(block, nullptr);
-        block->words[0] = 1; // no message boxes
-        parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
-            dir_->path().string() + "/", "reference.inp", (dir_->path() / "user.lib").string());
-        const fs::path cwd = fs::current_path();
-        fs::current_path(dir_->path());
-        EXPECT_GE(READ_BDL(), 0);
-        fs::current_path(cwd);
-        std::string error;
-        bytes_ = new std::vector<std::uint8_t>(stdfile::readFileBytes((dir_->path() / "reference.STD").string(), error)
-                                                   .value_or(std::vector<std::uint8_t>{}));
+        bytes_ = new std::vector<std::uint8_t>(readBdl(dir_->path(), "reference.inp"));
         data_ = new stdfile::StdFile(stdfile::decodeStdFile(*bytes_));
     }
     static void TearDownTestSuite()
@@ -188,6 +196,44 @@ TEST_F(ReferenceOffice, ASystemTypeNotSimulatedIsNamed)
     const StdTranslation t = buildingFromStd(f);
     EXPECT_TRUE(
         std::ranges::any_of(t.problems, [](const std::string& p) { return p.find("TYPE DDS") != std::string::npos; }));
+}
+
+// A time-of-use block charge: its BLOCK-SCH read from the economics data as
+// the week its hours follow.
+TEST_F(ReferenceOffice, TimeOfUseBlockChargeReadsItsSchedule)
+{
+    talvane::testing::TempDir dir("reference-tou");
+    parsek::test::copyTestData("reference", dir.path());
+    std::string text = readText(dir.path() / "reference.inp");
+    const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
+    const std::string peak = "\"Peak WD\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n"
+                             "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1,\n"
+                             "              1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0 ) ..\n"
+                             "\"Peak Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n"
+                             "   DAY-SCHEDULES = ( \"Peak WD\", \"Peak WD\", \"Peak WD\", \"Peak WD\", \"Peak WD\",\n"
+                             "      \"Occ WE\", \"Occ WE\", \"Occ WE\", \"Peak WD\", \"Peak WD\" ) ..\n"
+                             "\"Peak Hours\" = SCHEDULE TYPE = FRACTION THRU DEC 31 \"Peak Week\" ..\n";
+    ASSERT_NE(text.find(week), std::string::npos);
+    text.insert(text.find(week), peak);
+    const std::string blocks = "   BLOCKS-ARE   = CUMULATIVE";
+    ASSERT_NE(text.find(blocks), std::string::npos);
+    text.insert(text.find(blocks), "   BLOCK-SCH    = \"Peak Hours\"\n   SCH-FLAG     = 1\n");
+    std::ofstream(dir.path() / "tou.inp") << text;
+    const auto bytes = readBdl(dir.path(), "tou.inp");
+    ASSERT_FALSE(bytes.empty()) << readText(dir.path() / "tou.BDL");
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+    ASSERT_EQ(h.rates.size(), 2u);
+    ASSERT_EQ(h.rates[0].rate.blockCharges.size(), 1u);
+    const BlockCharge& bc = h.rates[0].rate.blockCharges.front();
+    ASSERT_TRUE(bc.schedule.has_value());
+    EXPECT_EQ(bc.flag, 1.0);
+    EXPECT_EQ(bc.schedule->at(1, 10), 1.0); // Monday 9-10
+    EXPECT_EQ(bc.schedule->at(1, 20), 0.0); // Monday evening
+    EXPECT_EQ(bc.schedule->at(0, 10), 0.0); // Sunday
 }
 
 // A year of the office with the Boston weather: the loads of its spaces
