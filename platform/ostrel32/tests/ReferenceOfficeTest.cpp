@@ -46,7 +46,7 @@ std::string readText(const fs::path& p)
 
 class ReferenceOffice : public ::testing::Test
 {
-protected:
+public:
     // READ_BDL of the reference office in a fresh project folder; the decoded data file.
     // READ_BDL of an input in a project folder holding the reference files;
     // the bytes of the simulation data file it writes.
@@ -58,8 +58,7 @@ protected:
         if (!block)
             return {};
         block->words[0] = 1; // no message boxes
-        parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
-            folder.string() + "/", input, (folder / "user.lib").string());
+        parsek::test::setRunIn(*block, folder, input);
         const fs::path cwd = fs::current_path();
         fs::current_path(folder); // the input's ##include files lie beside it
         EXPECT_GE(READ_BDL(), 0);
@@ -198,13 +197,12 @@ TEST_F(ReferenceOffice, ASystemTypeNotSimulatedIsNamed)
         std::ranges::any_of(t.problems, [](const std::string& p) { return p.find("TYPE DDS") != std::string::npos; }));
 }
 
-// A time-of-use block charge: its BLOCK-SCH read from the economics data as
-// the week its hours follow.
-TEST_F(ReferenceOffice, TimeOfUseBlockChargeReadsItsSchedule)
+// The reference office with its energy block charge on the schedule "Peak
+// Hours" (flag 1), whose THRU ranges `ranges` give, read by READ_BDL.
+std::vector<std::uint8_t> withPeakHoursCharge(const fs::path& dir, const std::string& ranges)
 {
-    talvane::testing::TempDir dir("reference-tou");
-    parsek::test::copyTestData("reference", dir.path());
-    std::string text = readText(dir.path() / "reference.inp");
+    parsek::test::copyTestData("reference", dir);
+    std::string text = readText(dir / "reference.inp");
     const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
     const std::string peak = "\"Peak WD\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n"
                              "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1,\n"
@@ -212,20 +210,30 @@ TEST_F(ReferenceOffice, TimeOfUseBlockChargeReadsItsSchedule)
                              "\"Peak Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n"
                              "   DAY-SCHEDULES = ( \"Peak WD\", \"Peak WD\", \"Peak WD\", \"Peak WD\", \"Peak WD\",\n"
                              "      \"Occ WE\", \"Occ WE\", \"Occ WE\", \"Peak WD\", \"Peak WD\" ) ..\n"
-                             "\"Peak Hours\" = SCHEDULE TYPE = FRACTION THRU DEC 31 \"Peak Week\" ..\n";
-    ASSERT_NE(text.find(week), std::string::npos);
+                             "\"Peak Hours\" = SCHEDULE TYPE = FRACTION\n   " +
+        ranges + " ..\n";
+    EXPECT_NE(text.find(week), std::string::npos);
     text.insert(text.find(week), peak);
     const std::string blocks = "   BLOCKS-ARE   = CUMULATIVE";
-    ASSERT_NE(text.find(blocks), std::string::npos);
+    EXPECT_NE(text.find(blocks), std::string::npos);
     text.insert(text.find(blocks), "   BLOCK-SCH    = \"Peak Hours\"\n   SCH-FLAG     = 1\n");
-    std::ofstream(dir.path() / "tou.inp") << text;
-    const auto bytes = readBdl(dir.path(), "tou.inp");
+    std::ofstream(dir / "tou.inp") << text;
+    return ReferenceOffice::readBdl(dir, "tou.inp");
+}
+
+// A time-of-use block charge: its BLOCK-SCH read from the economics data as
+// the week its hours follow.
+TEST_F(ReferenceOffice, TimeOfUseBlockChargeReadsItsSchedule)
+{
+    talvane::testing::TempDir dir("reference-tou");
+    const auto bytes = withPeakHoursCharge(dir.path(), "THRU DEC 31 \"Peak Week\"");
     ASSERT_FALSE(bytes.empty()) << readText(dir.path() / "tou.BDL");
     const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
     const StdTranslation t = buildingFromStd(f);
     const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
     for (const std::string& p : h.problems)
         ADD_FAILURE() << p;
+    EXPECT_TRUE(h.unpricedRates.empty());
     ASSERT_EQ(h.rates.size(), 2u);
     ASSERT_EQ(h.rates[0].rate.blockCharges.size(), 1u);
     const BlockCharge& bc = h.rates[0].rate.blockCharges.front();
@@ -234,6 +242,24 @@ TEST_F(ReferenceOffice, TimeOfUseBlockChargeReadsItsSchedule)
     EXPECT_EQ(bc.schedule->at(1, 10), 1.0); // Monday 9-10
     EXPECT_EQ(bc.schedule->at(1, 20), 0.0); // Monday evening
     EXPECT_EQ(bc.schedule->at(0, 10), 0.0); // Sunday
+}
+
+// Seasons (a week that changes within the year) are not priced: the rate is
+// left out naming why, and the run's energy results stand.
+TEST_F(ReferenceOffice, SeasonalBlockChargeLeavesItsRateUnpriced)
+{
+    talvane::testing::TempDir dir("reference-season");
+    const auto bytes = withPeakHoursCharge(dir.path(), "THRU MAY 31 \"Occ Week\" THRU DEC 31 \"Peak Week\"");
+    ASSERT_FALSE(bytes.empty()) << readText(dir.path() / "tou.BDL");
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
+    EXPECT_TRUE(h.ok()) << h.problems.front();
+    ASSERT_EQ(h.rates.size(), 1u);
+    EXPECT_EQ(h.rates[0].fuel, Fuel::naturalGas);
+    ASSERT_EQ(h.unpricedRates.size(), 2u);
+    EXPECT_NE(h.unpricedRates[0].find("changes its week within the year"), std::string::npos) << h.unpricedRates[0];
+    EXPECT_NE(h.unpricedRates[1].find("Electric Rate is not priced"), std::string::npos) << h.unpricedRates[1];
 }
 
 // A year of the office with the Boston weather: the loads of its spaces

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "HvacReports.h"
 #include "ResultFileWriter.h"
@@ -87,30 +88,27 @@ bool systemsPresent(const stdfile::StdFile& f)
     return f.systems.sections.size() >= stdfile::kSystemsSectionCount && f.systems.header.record;
 }
 
-std::vector<WordView> systemRecords(const stdfile::StdFile& f)
+// The records of a SYSTEMS section whose count and length the header gives.
+std::vector<WordView> systemsRecords(
+    const stdfile::StdFile& f, int section, const stdfile::Field& countField, const stdfile::Field& lengthField)
 {
     if (!systemsPresent(f))
         return {};
     const WordView& h = f.systems.header.view;
-    const int n = h.i(stdfile::systemsheader::NSYS), words = h.i(stdfile::systemsheader::NSS);
-    const Section& s = f.systems.sections[stdfile::kSystems];
+    const int n = h.i(countField), words = h.i(lengthField);
+    const Section& s = f.systems.sections[std::size_t(section)];
     std::vector<WordView> out;
     for (int k = 0; words > 0 && k < n && std::size_t((k + 1) * words) <= s.data.size(); ++k)
         out.emplace_back(s.data.subspan(std::size_t(k * words), std::size_t(words)));
     return out;
 }
-
+std::vector<WordView> systemRecords(const stdfile::StdFile& f)
+{
+    return systemsRecords(f, stdfile::kSystems, stdfile::systemsheader::NSYS, stdfile::systemsheader::NSS);
+}
 std::vector<WordView> zoneRecords(const stdfile::StdFile& f)
 {
-    if (!systemsPresent(f))
-        return {};
-    const WordView& h = f.systems.header.view;
-    const int n = h.i(stdfile::systemsheader::NZONE), words = h.i(stdfile::systemsheader::NCZD);
-    const Section& s = f.systems.sections[stdfile::kZones];
-    std::vector<WordView> out;
-    for (int k = 0; words > 0 && k < n && std::size_t((k + 1) * words) <= s.data.size(); ++k)
-        out.emplace_back(s.data.subspan(std::size_t(k * words), std::size_t(words)));
-    return out;
+    return systemsRecords(f, stdfile::kZones, stdfile::systemsheader::NZONE, stdfile::systemsheader::NCZD);
 }
 
 // The zones of each system, in slot order, as indices into the zone records:
@@ -252,9 +250,12 @@ private:
     HeatingCoil heatingCoil(int source, const std::string& coilName, double capacity, const WordView& v);
     void singleZone(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
     void vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
+    // Whether a plant component's TYPE (value 1; 0 when the data leave it
+    // out, the command's default) is one of the simulated ones; a problem
+    // line naming it when not.
+    bool typeSimulated(const WordView& v, const char* command, const char* simulated, std::initializer_list<int> types);
     void plant();
     void rates();
-    void waterHeaters();
 
     const stdfile::StdFile& file_;
     const Building& building_;
@@ -264,6 +265,7 @@ private:
     std::vector<WordView> zoneRecords_;
     StdHvac out_;
     double chilledWaterCoils_ = 0, hotWaterCoils_ = 0; // W, sum of the water coils' capacities
+    double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
 };
 
 std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(std::size_t index, const std::string& system)
@@ -503,6 +505,17 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     out_.model.vav.push_back(std::move(s));
 }
 
+bool HvacTranslator::typeSimulated(
+    const WordView& v, const char* command, const char* simulated, std::initializer_list<int> types)
+{
+    const int type = code(v, kPlantValue, 1);
+    if (type == 0 || std::ranges::find(types, type) != types.end())
+        return true;
+    problem("ERROR: " + std::string(command) + " " + name(v) + ": its TYPE (code " + std::to_string(type) +
+        ") is not simulated by this engine (" + simulated + " only).");
+    return false;
+}
+
 void HvacTranslator::plant()
 {
     const auto& ps = file_.plant.sections;
@@ -547,14 +560,10 @@ void HvacTranslator::plant()
             target->partLoad = variableSpeedFanCurve();
     }
     for (const WordView& c : records(ps[kChillers])) {
-        const int type = code(c, kPlantValue, P::CHILLER::TYPE);
-        if (type != 0 && (type < C::CHILLER_TYPE_ELEC_OPEN_CENT || type > C::CHILLER_TYPE_ELEC_HERM_REC)) {
-            if (type != C::CHILLER_TYPE_ELEC_SCREW) {
-                problem("ERROR: CHILLER " + name(c) + ": its TYPE (code " + std::to_string(type) +
-                    ") is not simulated by this engine (electric chillers only).");
-                continue;
-            }
-        }
+        if (!typeSimulated(c, "CHILLER", "electric chillers",
+                {C::CHILLER_TYPE_ELEC_OPEN_CENT, C::CHILLER_TYPE_ELEC_OPEN_REC, C::CHILLER_TYPE_ELEC_HERM_CENT,
+                    C::CHILLER_TYPE_ELEC_HERM_REC, C::CHILLER_TYPE_ELEC_SCREW}))
+            continue;
         ElectricChiller ch;
         ch.name = name(c);
         ch.referenceCapacity = given(c, kPlantValue, P::CHILLER::CAPACITY).value_or(0) * kMegaBtuPerHour;
@@ -564,12 +573,9 @@ void HvacTranslator::plant()
         plant.chillers.push_back(std::move(ch));
     }
     for (const WordView& b : records(ps[kBoilers])) {
-        const int type = code(b, kPlantValue, P::BOILER::TYPE);
-        if (type != 0 && type != C::BOILER_TYPE_HW_BOILER && type != C::BOILER_TYPE_HW_BOILER_W_DRAFT) {
-            problem("ERROR: BOILER " + name(b) + ": its TYPE (code " + std::to_string(type) +
-                ") is not simulated by this engine (fuel-fired hot-water boilers only).");
+        if (!typeSimulated(b, "BOILER", "fuel-fired hot-water boilers",
+                {C::BOILER_TYPE_HW_BOILER, C::BOILER_TYPE_HW_BOILER_W_DRAFT}))
             continue;
-        }
         Boiler bo;
         bo.name = name(b);
         bo.capacity = given(b, kPlantValue, P::BOILER::CAPACITY).value_or(0) * kMegaBtuPerHour;
@@ -582,65 +588,55 @@ void HvacTranslator::plant()
         problem("ERROR: HEAT-REJECTION: " + std::to_string(towers.size()) +
             " given; this engine simulates one cooling tower on the condenser loop.");
     for (const WordView& t : towers) {
-        const int type = code(t, kPlantValue, P::HEAT_REJECTION::TYPE);
-        if (type != 0 && type != C::HEAT_REJECTION_TYPE_OPEN_TWR) {
-            problem("ERROR: HEAT-REJECTION " + name(t) + ": its TYPE (code " + std::to_string(type) +
-                ") is not simulated by this engine (OPEN-TWR only).");
+        if (!typeSimulated(t, "HEAT-REJECTION", "open cooling towers", {C::HEAT_REJECTION_TYPE_OPEN_TWR}))
             continue;
-        }
         plant.tower.name = name(t);
         plant.tower.designHeat = given(t, kPlantValue, P::HEAT_REJECTION::CAPACITY).value_or(0) * kMegaBtuPerHour;
         if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
             plant.tower.designApproach = *a / 1.8;
-        plant.tower.fanPower = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, 0.011);
+        towerEir_ = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, towerEir_);
     }
     if (records(ps[kHeaters]).size() > 0)
         problem("ERROR: DW-HEATER: domestic hot-water heaters are read from a process flow this engine does not take "
                 "from the data yet; remove the DW-HEATER commands.");
 }
 
-// Sizes the plant machines left to the simulation on the coils' capacities.
-void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoils)
+// Shares out a demand among the machines whose capacity the data leave to
+// the simulation (what the given ones do not cover, with the sizing margin);
+// the machines' total capacity.
+template <class Machine> double sizeMachines(std::vector<Machine>& machines, double Machine::*capacity, double demand)
 {
-    if (!plant.chillers.empty()) {
-        double given = 0;
-        std::size_t unsized = 0;
-        for (const ElectricChiller& c : plant.chillers) {
-            given += c.referenceCapacity > 0 ? c.referenceCapacity : 0;
-            unsized += c.referenceCapacity > 0 ? 0 : 1;
-        }
-        for (ElectricChiller& c : plant.chillers)
-            if (!(c.referenceCapacity > 0))
-                c.referenceCapacity = kSizingRatio * std::max(0.0, chilledWaterCoils - given) / double(unsized);
+    double given = 0;
+    std::size_t unsized = 0;
+    for (const Machine& m : machines) {
+        given += m.*capacity > 0 ? m.*capacity : 0;
+        unsized += m.*capacity > 0 ? 0 : 1;
     }
-    double chillerCapacity = 0, heatRejected = 0;
-    for (const ElectricChiller& c : plant.chillers) {
-        chillerCapacity += c.referenceCapacity;
+    double total = 0;
+    for (Machine& m : machines) {
+        if (!(m.*capacity > 0))
+            m.*capacity = kSizingRatio * std::max(0.0, demand - given) / double(unsized);
+        total += m.*capacity;
+    }
+    return total;
+}
+
+// Sizes the plant machines left to the simulation on the coils' capacities;
+// `towerEir` is the tower's fan power per unit of heat rejected.
+void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoils, double towerEir)
+{
+    const double chillerCapacity = sizeMachines(plant.chillers, &ElectricChiller::referenceCapacity, chilledWaterCoils);
+    double heatRejected = 0;
+    for (const ElectricChiller& c : plant.chillers)
         heatRejected += c.referenceCapacity * (1.0 + 1.0 / c.referenceCop);
-    }
     if (!plant.chillers.empty()) {
         if (!(plant.tower.designHeat > 0))
             plant.tower.designHeat = heatRejected;
-        // Fan power given as kW per unit of heat rejected.
-        if (plant.tower.fanPower < 1.0)
-            plant.tower.fanPower *= plant.tower.designHeat;
+        plant.tower.fanPower = towerEir * plant.tower.designHeat;
         if (plant.tower.name.empty())
-            plant.tower.name = "default tower";
+            plant.tower.name = "cooling tower";
     }
-    if (!plant.boilers.empty()) {
-        double given = 0;
-        std::size_t unsized = 0;
-        for (const Boiler& b : plant.boilers) {
-            given += b.capacity > 0 ? b.capacity : 0;
-            unsized += b.capacity > 0 ? 0 : 1;
-        }
-        for (Boiler& b : plant.boilers)
-            if (!(b.capacity > 0))
-                b.capacity = kSizingRatio * std::max(0.0, hotWaterCoils - given) / double(unsized);
-    }
-    double boilerCapacity = 0;
-    for (const Boiler& b : plant.boilers)
-        boilerCapacity += b.capacity;
+    const double boilerCapacity = sizeMachines(plant.boilers, &Boiler::capacity, hotWaterCoils);
     // Every loop in use has its pump (the usual heads: chilled water 75 ft,
     // condenser water 60 ft, hot water 60 ft of water), sized on the loops'
     // design temperature differences: chilled and condenser water 5.6 K
@@ -677,9 +673,16 @@ void HvacTranslator::rates()
     namespace UR = P::UTILITY_RATE;
     namespace BC = P::BLOCK_CHARGE;
     namespace RA = P::RATCHET;
+    // A rate the data do not price is left out with a line naming why; the
+    // energy results stand.
+    bool fault = false;
+    const auto unpriced = [&](std::string line) {
+        fault = true;
+        out_.unpricedRates.push_back(std::move(line));
+    };
     auto ratchetOf = [&](int ordinal, const std::string& user) -> std::optional<Ratchet> {
         if (ordinal < 1 || std::size_t(ordinal) > ratchets.size()) {
-            problem("ERROR: " + user + " names RATCHET " + std::to_string(ordinal) + ", which the data do not hold.");
+            unpriced("ERROR: " + user + " names RATCHET " + std::to_string(ordinal) + ", which the data do not hold.");
             return std::nullopt;
         }
         const WordView& v = ratchets[std::size_t(ordinal - 1)];
@@ -689,7 +692,7 @@ void HvacTranslator::rates()
             std::string why;
             r.schedule = economicsSchedule(e, sch, why);
             if (!r.schedule) {
-                problem("ERROR: RATCHET " + r.name + " RATCHET-SCH: " + why + ".");
+                unpriced("ERROR: RATCHET " + r.name + " RATCHET-SCH: " + why + ".");
                 return std::nullopt;
             }
         }
@@ -700,6 +703,7 @@ void HvacTranslator::rates()
         return r;
     };
     for (const WordView& v : records(e.blocks[2])) {
+        fault = false;
         RateOnMeter rm;
         UtilityRate& r = rm.rate;
         r.name = name(v);
@@ -710,7 +714,7 @@ void HvacTranslator::rates()
         else if (r.type == C::UTILITY_TYPE_NATURAL_GAS)
             rm.fuel = Fuel::naturalGas;
         else {
-            problem("ERROR: " + user + ": its TYPE (code " + std::to_string(r.type) +
+            unpriced("ERROR: " + user + ": its TYPE (code " + std::to_string(r.type) +
                 ") prices a meter this engine does not keep (ELECTRICITY and NATURAL-GAS only).");
             continue;
         }
@@ -733,7 +737,7 @@ void HvacTranslator::rates()
             if (o <= 0)
                 continue;
             if (std::size_t(o) > charges.size()) {
-                problem(
+                unpriced(
                     "ERROR: " + user + " names BLOCK-CHARGE " + std::to_string(o) + ", which the data do not hold.");
                 continue;
             }
@@ -744,7 +748,7 @@ void HvacTranslator::rates()
                 std::string why;
                 bc.schedule = economicsSchedule(e, sch, why);
                 if (!bc.schedule) {
-                    problem("ERROR: BLOCK-CHARGE " + bc.name + " BLOCK-SCH: " + why + ".");
+                    unpriced("ERROR: BLOCK-CHARGE " + bc.name + " BLOCK-SCH: " + why + ".");
                     continue;
                 }
             }
@@ -778,7 +782,10 @@ void HvacTranslator::rates()
             }
             r.blockCharges.push_back(std::move(bc));
         }
-        out_.rates.push_back(std::move(rm));
+        if (fault)
+            out_.unpricedRates.push_back("ERROR: " + user + " is not priced: its cost is not reported.");
+        else
+            out_.rates.push_back(std::move(rm));
     }
 }
 
@@ -813,7 +820,7 @@ StdHvac HvacTranslator::run()
         }
     }
     plant();
-    sizePlant(out_.model.plant, chilledWaterCoils_, hotWaterCoils_);
+    sizePlant(out_.model.plant, chilledWaterCoils_, hotWaterCoils_, towerEir_);
     if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty())
         problem("ERROR: the chilled-water coils of the systems have no CHILLER to serve them.");
     if (hotWaterCoils_ > 0 && out_.model.plant.boilers.empty())
@@ -943,6 +950,17 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     char line[160];
     std::snprintf(line, sizeof line, "PEAK ELECTRIC DEMAND %.2f KW", elec.peakTotal);
     listing.line(line);
+    double area = 0;
+    for (const Space& s : building.spaces)
+        area += s.floorArea;
+    if (area > 0) {
+        const double site = (elec.annualTotal * 1000.0 + gas.annualTotal * kBtuPerHour) / 1000.0; // kWh
+        std::snprintf(line, sizeof line, "SITE ENERGY INTENSITY %.1f KWH/M2 (%.1f KBTU/FT2) OVER %.1f M2", site / area,
+            site / area * 3.412142 / 10.7639104, area);
+        listing.line(line);
+    }
+    for (const std::string& l : hvac.unpricedRates)
+        listing.line(l);
     for (const std::string& l : pricing.listing)
         listing.line(l);
     for (const PricedRate& p : pricing.priced) {

@@ -14,8 +14,15 @@
 //   year's hottest hour + fan heat) / rated sensible heat ratio;
 //   heating capacity = sizing ratio x (peak zone heating + outside air at the
 //   year's coldest hour);
-//   plant machines = sizing ratio x the largest hourly demand of the coils on
-//   their loop (a first pass of the systems with the loop unlimited).
+//   plant machines = sizing ratio x the capacities of the water coils on
+//   their loop; the tower rejects the chillers' heat, the pumps carry the
+//   loop's capacity at its design temperature difference.
+// The processor writes only the leading values of a system block and of most
+// plant blocks (fans, coils, outside air and pump heads are not in the file):
+// those take the engine's defaults (supply fan 1.25 in. of water at 0.53
+// efficiency, 15 % outside air, DX cooling EIR 0.3, furnace HIR 1.25, boiler
+// HIR 1.25, chiller EIR 0.2, tower fan 0.011 W per W rejected, pump heads 75
+// ft chilled water, 60 ft condenser and hot water).
 //
 // Whatever the engine does not simulate becomes a problem line naming it.
 #pragma once
@@ -58,6 +65,7 @@ struct StdHvac
     std::vector<RateOnMeter> rates;
     std::vector<std::string> problems; // each a listing line; any one stops the systems part
     std::vector<std::string> notes; // data read but not used by this engine's method
+    std::vector<std::string> unpricedRates; // listing lines of the rates the data do not price (left out)
     bool ok() const { return problems.empty(); }
 };
 
