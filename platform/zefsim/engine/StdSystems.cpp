@@ -925,16 +925,20 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     if (!hvac.ok())
         return hvac.problems;
     HvacRunResults results;
+    Pricing pricing;
     try {
         results = simulateHvac(hvac.model, loads, weather);
+        meterInternalGains(
+            results.meters, building, loads.spaces.empty() ? 0 : loads.spaces.front().coolingLoad.size());
+        pricing = priceRates(hvac.rates, results.meters, building.year);
+        KeyObjectFileWriter keys;
+        addHvacResultFiles(files, base, hvac.model, results, pricing, keys, building.year);
+        files.add(base + ".NHK", keys.text());
     } catch (const std::exception& e) {
+        // A model the data make that a machine refuses (a coil rated past its
+        // dew point, a name the key file cannot hold): named, nothing written.
         return {std::string("ERROR: the systems cannot be simulated: ") + e.what()};
     }
-    meterInternalGains(results.meters, building, loads.spaces.empty() ? 0 : loads.spaces.front().coolingLoad.size());
-    const Pricing pricing = priceRates(hvac.rates, results.meters, building.year);
-    KeyObjectFileWriter keys;
-    addHvacResultFiles(files, base, hvac.model, results, pricing, keys, building.year);
-    files.add(base + ".NHK", keys.text());
 
     listing.reportPage("SYSTEMS AND PLANT SUMMARY", "");
     static const char* const uses[kEndUses] = {"AREA LIGHTS", "TASK LIGHTS", "MISC EQUIP", "SPACE HEAT", "SPACE COOL",
