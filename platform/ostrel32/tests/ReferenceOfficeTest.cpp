@@ -198,8 +198,9 @@ TEST_F(ReferenceOffice, ASystemTypeNotSimulatedIsNamed)
 }
 
 // The reference office with its energy block charge on the schedule "Peak
-// Hours" (flag 1), whose THRU ranges `ranges` give, read by READ_BDL.
-std::vector<std::uint8_t> withPeakHoursCharge(const fs::path& dir, const std::string& ranges)
+// Hours" (flag 1), whose THRU ranges `ranges` give, read by READ_BDL; its
+// systems, plant and rates.
+StdHvac withPeakHoursCharge(const fs::path& dir, const std::string& ranges)
 {
     parsek::test::copyTestData("reference", dir);
     std::string text = readText(dir / "reference.inp");
@@ -218,7 +219,11 @@ std::vector<std::uint8_t> withPeakHoursCharge(const fs::path& dir, const std::st
     EXPECT_NE(text.find(blocks), std::string::npos);
     text.insert(text.find(blocks), "   BLOCK-SCH    = \"Peak Hours\"\n   SCH-FLAG     = 1\n");
     std::ofstream(dir / "tou.inp") << text;
-    return ReferenceOffice::readBdl(dir, "tou.inp");
+    const auto bytes = ReferenceOffice::readBdl(dir, "tou.inp");
+    EXPECT_FALSE(bytes.empty()) << readText(dir / "tou.BDL");
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    return hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), ReferenceOffice::weather());
 }
 
 // A time-of-use block charge: its BLOCK-SCH read from the economics data as
@@ -226,11 +231,7 @@ std::vector<std::uint8_t> withPeakHoursCharge(const fs::path& dir, const std::st
 TEST_F(ReferenceOffice, TimeOfUseBlockChargeReadsItsSchedule)
 {
     talvane::testing::TempDir dir("reference-tou");
-    const auto bytes = withPeakHoursCharge(dir.path(), "THRU DEC 31 \"Peak Week\"");
-    ASSERT_FALSE(bytes.empty()) << readText(dir.path() / "tou.BDL");
-    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
-    const StdTranslation t = buildingFromStd(f);
-    const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
+    const StdHvac h = withPeakHoursCharge(dir.path(), "THRU DEC 31 \"Peak Week\"");
     for (const std::string& p : h.problems)
         ADD_FAILURE() << p;
     EXPECT_TRUE(h.unpricedRates.empty());
@@ -249,11 +250,7 @@ TEST_F(ReferenceOffice, TimeOfUseBlockChargeReadsItsSchedule)
 TEST_F(ReferenceOffice, SeasonalBlockChargeLeavesItsRateUnpriced)
 {
     talvane::testing::TempDir dir("reference-season");
-    const auto bytes = withPeakHoursCharge(dir.path(), "THRU MAY 31 \"Occ Week\" THRU DEC 31 \"Peak Week\"");
-    ASSERT_FALSE(bytes.empty()) << readText(dir.path() / "tou.BDL");
-    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
-    const StdTranslation t = buildingFromStd(f);
-    const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
+    const StdHvac h = withPeakHoursCharge(dir.path(), "THRU MAY 31 \"Occ Week\" THRU DEC 31 \"Peak Week\"");
     EXPECT_TRUE(h.ok()) << h.problems.front();
     ASSERT_EQ(h.rates.size(), 1u);
     EXPECT_EQ(h.rates[0].fuel, Fuel::naturalGas);
