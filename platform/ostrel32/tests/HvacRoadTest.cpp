@@ -2,6 +2,7 @@
 // by a packaged single-zone system runs its loads, then its system, and
 // leaves the systems, meters and economics files beside the loads files; a
 // system type the engine does not simulate fails the run naming it.
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,6 +82,12 @@ TEST_F(HvacRoad, PackagedSystemRunsAfterTheLoadsAndItsFilesReadBack)
     // The building's electricity: the unit's fan, compressor and heat.
     ASSERT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 2305001, &v, 1, nullptr, nullptr), 1);
     EXPECT_GT(v, 0.0f);
+    // The data give no heat source (HEAT-SOURCE NONE): no heating energy, the heating unmet.
+    std::array<float, 13> use{};
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 2305005, use.data(), 13, nullptr, nullptr), 13);
+    EXPECT_EQ(use[std::size_t(EndUse::spaceHeating)], 0.0f);
+    EXPECT_GT(use[std::size_t(EndUse::spaceCooling)], 0.0f);
+    EXPECT_NE(listing.find("HEAT-SOURCE NONE"), std::string::npos);
     ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
     ASSERT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 2201001, &v, 1, "IDEAL", nullptr), 1);
     EXPECT_EQ(v, float(SystemType::PSZ));

@@ -414,7 +414,7 @@ void HvacTranslator::singleZone(
         source == C::HEAT_SOURCE_HOT_WATER) {
         s.heatingCoil = heatingCoil(source, nm + " heating coil", heating, v);
     } else if (source == C::HEAT_SOURCE_NONE) {
-        s.heatingCoil = heatingCoil(C::HEAT_SOURCE_ELECTRIC, nm + " (no heating)", 1.0, v);
+        s.heatingCoil = heatingCoil(C::HEAT_SOURCE_ELECTRIC, nm + " (no heating)", 0.0, v);
         note("SYSTEM " + nm + ": HEAT-SOURCE NONE: its zone's heating is left unmet.");
     } else {
         problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
