@@ -7,6 +7,7 @@
 #include "engine/Loads.h"
 #include "engine/LoadsReports.h"
 #include "engine/StdBuilding.h"
+#include "engine/StdSystems.h"
 #include "engine/Weather.h"
 
 namespace ostrel32 {
@@ -122,6 +123,18 @@ int runBuilding(const Building& building, const RunRequest& request)
         for (const std::string& note : request.notes)
             listing.line("NOTE: " + note);
     }
+    if (request.simulationData && hasSimulatedSystems(*request.simulationData)) {
+        if (ask(kPhaseSummary, 0, 0, 0))
+            return stopped();
+        std::vector<std::string> failed =
+            addStdHvacRun(*request.simulationData, building, results, weather, files.base.string(), set, listing);
+        if (!failed.empty()) {
+            failed.insert(failed.begin(), "ERROR: the systems, plant and economics cannot be simulated:");
+            failed.push_back("No results were written.");
+            writeFailureListing(files, request.title, failed);
+            return OSTREL32_FAILED;
+        }
+    }
     set.add(files.listing(), listing.text());
     std::string error;
     if (!set.commit(error)) {
@@ -140,7 +153,8 @@ int runStdFile(
         writeFailureListing(files, title, {"ERROR: the simulation data file cannot be read: " + error});
         return OSTREL32_FAILED;
     }
-    StdTranslation model = buildingFromStd(stdfile::decodeStdFile(*bytes));
+    const stdfile::StdFile data = stdfile::decodeStdFile(*bytes);
+    StdTranslation model = buildingFromStd(data);
     if (!model.ok()) {
         std::vector<std::string> lines = {
             "ERROR: the simulation data file " + files.simulationData().string() + " cannot be simulated:"};
@@ -156,6 +170,7 @@ int runStdFile(
     request.weatherFile = weather;
     request.callback = callback;
     request.notes = model.notes;
+    request.simulationData = &data;
     request.title = model.building.name.empty() ? title : model.building.name;
     return runBuilding(model.building, request);
 }

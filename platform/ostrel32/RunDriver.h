@@ -9,6 +9,7 @@
 
 #include "Ostrel32.h"
 #include "engine/Building.h"
+#include "tools/stdcheck/StdFile.h"
 
 namespace ostrel32 {
 
@@ -40,6 +41,9 @@ struct RunRequest
     bool hourlyReports = true; // write the hourly loads file
     std::string title; // run title for the listing
     std::vector<std::string> notes; // listed after the reports (what the run read but did not use)
+    // The run's simulation data: when they hold systems beyond the ideal
+    // one, the systems, plant and economics follow the loads.
+    const stdfile::StdFile* simulationData = nullptr;
 };
 
 // Simulates the building with the request's weather and writes the run's

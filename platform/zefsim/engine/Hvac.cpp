@@ -99,7 +99,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.heatingElectric[h] = c.compressorPower;
             r.supplementaryElectric[h] = c.supplementary;
             netCoil = -c.delivered;
-        } else if (need < 0) {
+        } else if (need < 0 && system.heatingCoil.capacity > 0) { // a unit without heat leaves it unmet
             const HeatingCoilResult c = operateHeatingCoil(system.heatingCoil, -need);
             r.heatingCoil[h] = c.delivered;
             r.electric[h] += c.electric;

@@ -80,7 +80,7 @@ struct HvacSystem
     double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %
     Fan supplyFan;
     DxCoolingCoil coolingCoil;
-    HeatingCoil heatingCoil;
+    HeatingCoil heatingCoil; // capacity 0: the unit does not heat (its zone's heating is unmet)
     HeatPumpHeatingCoil heatPump;
 };
 

@@ -1,5 +1,6 @@
 #include "StdBuilding.h"
 
+#include "StdSystems.h"
 #include "bdl/BDLKeys.h"
 
 #include <algorithm>
@@ -505,20 +506,9 @@ void Translator::thermostats()
         return; // no systems: every space floats
     const WordView& h = sys.header.view;
     const int zones = h.i(stdfile::systemsheader::NZONE), zoneWords = h.i(stdfile::systemsheader::NCZD);
-    const int systems = h.i(stdfile::systemsheader::NSYS), systemWords = h.i(stdfile::systemsheader::NSS);
     const Section& zs = sys.sections[stdfile::kZones];
-    const Section& ss = sys.sections[stdfile::kSystems];
-    for (int k = 0; k < systems; ++k) {
-        if (systemWords <= 0 || std::size_t((k + 1) * systemWords) > ss.data.size())
-            break;
-        WordView v(ss.data.subspan(std::size_t(k * systemWords), std::size_t(systemWords)));
-        if (v.word(sys::TYPE) != sys::kSum)
-            problem("ERROR: SYSTEM " + v.text(stdfile::namedrecord::Name) + " of TYPE code " +
-                std::to_string(v.word(sys::TYPE)) +
-                ": this engine simulates only the ideal system SUM (loads met at the thermostat set points).");
-    }
-    const WordView& lh = loads_.header.view;
-    const int nsp = lh.i(stdfile::loadsheader::NSP);
+    for (std::string& line : unsupportedSystemLines(file_))
+        problem(std::move(line));
     std::vector<bool> claimed(out_.building.spaces.size(), false);
     for (int z = 0; z < zones; ++z) {
         if (zoneWords <= 0 || std::size_t((z + 1) * zoneWords) > zs.data.size()) {
@@ -526,19 +516,11 @@ void Translator::thermostats()
             return;
         }
         WordView v(zs.data.subspan(std::size_t(z * zoneWords), std::size_t(zoneWords)));
-        const std::string name = v.text(stdfile::zoneblock::Name), user = "ZONE " + name;
-        // The zone's SPACE by its ordinal in SPACE command order, which the
-        // loads header's table turns into the space's place in the spaces
-        // data; a zone without a SPACE reference meets the space of its name.
-        const int command = v.word(stdfile::zoneblock::Space.word);
-        int ordinal = command >= 1 && command <= nsp ? lh.word(stdfile::kLoadsHeaderFixedWords + nsp + command) : 0;
-        if (command == 0)
-            for (std::size_t k = 0; k < out_.building.spaces.size() && ordinal == 0; ++k)
-                if (out_.building.spaces[k].name == name)
-                    ordinal = int(k) + 1;
+        const std::string user = "ZONE " + v.text(stdfile::zoneblock::Name);
+        const int ordinal = zoneSpaceOrdinal(file_, std::size_t(z), out_.building.spaces);
         if (ordinal < 1 || std::size_t(ordinal) > out_.building.spaces.size()) {
-            problem("ERROR: " + user + " names no SPACE of the simulation data (SPACE " + std::to_string(command) +
-                " of " + std::to_string(nsp) + ").");
+            problem("ERROR: " + user + " names no SPACE of the simulation data (SPACE " +
+                std::to_string(v.word(stdfile::zoneblock::Space.word)) + ").");
             continue;
         }
         Space& space = out_.building.spaces[std::size_t(ordinal - 1)];

@@ -263,8 +263,9 @@ TEST(CentralPlant, ServesAVavSystemForAYearInBalance)
     EXPECT_GT(plant.annualTowerFan, 0);
     // The tower never sends the chillers water colder than its set point.
     for (std::size_t h = 0; h < 8760; ++h)
-        if (plant.coolingDemand[h] > 0)
+        if (plant.coolingDemand[h] > 0) {
             EXPECT_GE(plant.condenserWater[h], 29.44 - 1e-9) << h;
+        }
 }
 
 // Two zones over a year whose loads and outside air follow the season alone.

@@ -1,0 +1,66 @@
+// A year of the reference office (packaged single-zone systems, a VAV system
+// on a boiler, chiller and tower, meters and two rates) with the Boston
+// weather: its simulation data file, written once by the processor's
+// READ_BDL, decoded; the building, its loads, the systems, plant, meters
+// and rates, and the result files written.
+#include <filesystem>
+#include <fstream>
+
+#include <benchmark/benchmark.h>
+
+#include "Parsek32.h"
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdSystems.h"
+#include "tools/stdcheck/StdFile.h"
+
+namespace {
+
+using namespace zefsim::engine;
+namespace fs = std::filesystem;
+
+void BM_ReferenceOfficeYear(benchmark::State& state)
+{
+    talvane::testing::TempDir dir("reference-office-bench");
+    parsek::test::copyTestData("reference", dir.path());
+    std::ofstream(dir.path() / "user.lib") << "\n";
+    BDLPointerBlock* block = INIT_BDL();
+    if (!block) {
+        state.SkipWithError("the processor did not start");
+        return;
+    }
+    block->words[0] = 1; // no message boxes
+    parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
+        dir.path().string() + "/", "reference.inp", (dir.path() / "user.lib").string());
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    READ_BDL();
+    fs::current_path(cwd);
+    std::string error;
+    const auto bytes = stdfile::readFileBytes((dir.path() / "reference.STD").string(), error);
+    if (!bytes) {
+        state.SkipWithError("no simulation data file");
+        return;
+    }
+    const fs::path epw = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
+    fs::copy_file(epw, dir.path() / epw.filename());
+    const std::string base = (dir.path() / "bench").string();
+    for (auto _ : state) {
+        const stdfile::StdFile data = stdfile::decodeStdFile(*bytes);
+        // The loads part's own refusals (doors, interior walls) are left out here.
+        StdTranslation t = buildingFromStd(data);
+        const WeatherYear weather = loadWeather(dir.path() / epw.filename());
+        const LoadsResults loads = simulateLoads(t.building, weather);
+        ResultFileSet files;
+        Listing listing("reference office");
+        if (!addStdHvacRun(data, t.building, loads, weather, base, files, listing).empty() || !files.commit(error))
+            state.SkipWithError("the systems part did not run");
+    }
+}
+BENCHMARK(BM_ReferenceOfficeYear)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,374 @@
+// The reference office (two packaged single-zone systems, a VAV system with
+// hot-water reheat on a boiler and a chilled-water loop with its tower,
+// meters, an electric and a gas rate) read by the processor's READ_BDL, its
+// systems, plant and rates translated from the simulation data file, a year
+// simulated with the Boston weather, and the results read back through
+// Tallex.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Ostrel32.h"
+#include "Parsek32.h"
+#include "Tallex.h"
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdSystems.h"
+#include "tools/stdcheck/StdFile.h"
+
+namespace zefsim::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
+const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
+
+std::string readText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ReferenceOffice : public ::testing::Test
+{
+public:
+    // READ_BDL of the reference office in a fresh project folder; the decoded data file.
+    // READ_BDL of an input in a project folder holding the reference files;
+    // the bytes of the simulation data file it writes.
+    static std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input)
+    {
+        std::ofstream(folder / "user.lib") << "\n";
+        BDLPointerBlock* block = INIT_BDL();
+        EXPECT_NE(block, nullptr);
+        if (!block)
+            return {};
+        block->words[0] = 1; // no message boxes
+        parsek::test::setRunIn(*block, folder, input);
+        const fs::path cwd = fs::current_path();
+        fs::current_path(folder); // the input's ##include files lie beside it
+        EXPECT_GE(READ_BDL(), 0);
+        fs::current_path(cwd);
+        std::string error;
+        return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
+            .value_or(std::vector<std::uint8_t>{});
+    }
+    static void SetUpTestSuite()
+    {
+        dir_ = new talvane::testing::TempDir("reference-office");
+        parsek::test::copyTestData("reference", dir_->path());
+        bytes_ = new std::vector<std::uint8_t>(readBdl(dir_->path(), "reference.inp"));
+        data_ = new stdfile::StdFile(stdfile::decodeStdFile(*bytes_));
+    }
+    static void TearDownTestSuite()
+    {
+        delete data_;
+        delete bytes_;
+        delete dir_;
+    }
+    static const stdfile::StdFile& data() { return *data_; }
+    // The weather, read from a copy in the project folder (its cache is kept beside it).
+    static WeatherYear weather()
+    {
+        const fs::path copy = dir_->path() / kWeather.filename();
+        if (!fs::exists(copy))
+            fs::copy_file(kWeather, copy);
+        return loadWeather(copy);
+    }
+    static fs::path folder() { return dir_->path(); }
+
+    static talvane::testing::TempDir* dir_;
+    static std::vector<std::uint8_t>* bytes_;
+    static stdfile::StdFile* data_;
+};
+talvane::testing::TempDir* ReferenceOffice::dir_ = nullptr;
+std::vector<std::uint8_t>* ReferenceOffice::bytes_ = nullptr;
+stdfile::StdFile* ReferenceOffice::data_ = nullptr;
+
+// Loads of a known size on every space, to see the sizes the translation gives.
+LoadsResults flatLoads(const Building& b, double cooling, double heating)
+{
+    LoadsResults r;
+    for (const Space& s : b.spaces) {
+        SpaceResults& sr = r.spaces.emplace_back();
+        sr.name = s.name;
+        sr.airTemperature.assign(8760, 22.0);
+        sr.coolingLoad.assign(8760, 0.0);
+        sr.heatingLoad.assign(8760, 0.0);
+        for (std::size_t h = 0; h < 8760; ++h)
+            (h % 24 < 12 ? sr.coolingLoad : sr.heatingLoad)[h] = h % 24 < 12 ? cooling : heating;
+        sr.peakCooling = cooling;
+        sr.peakHeating = heating;
+    }
+    return r;
+}
+
+TEST_F(ReferenceOffice, SystemsPlantAndRatesComeFromTheDataFile)
+{
+    ASSERT_TRUE(data().loads.complete());
+    EXPECT_TRUE(hasSimulatedSystems(data()));
+    EXPECT_TRUE(unsupportedSystemLines(data()).empty());
+    const StdTranslation t = buildingFromStd(data());
+    ASSERT_EQ(t.building.spaces.size(), 4u);
+    const WeatherYear weather = ReferenceOffice::weather();
+    const StdHvac h = hvacFromStd(data(), t.building, flatLoads(t.building, 5000.0, 4000.0), weather);
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+
+    ASSERT_EQ(h.model.singleZone.size(), 2u);
+    std::set<std::size_t> served;
+    for (const HvacSystem& s : h.model.singleZone) {
+        EXPECT_EQ(s.type, int(SystemType::PSZ)) << s.name;
+        served.insert(s.zone);
+        // Sized from the peak: at least the flow that meets 5 kW at the supply temperature.
+        EXPECT_GT(s.supplyFlow, 5000.0 / (1.2 * 1006.0 * 15.0)) << s.name;
+        EXPECT_GT(s.coolingCoil.ratedCapacity, 5000.0) << s.name;
+    }
+    ASSERT_EQ(h.model.vav.size(), 1u);
+    const VavSystem& vav = h.model.vav.front();
+    EXPECT_EQ(vav.type, int(SystemType::VAVS));
+    ASSERT_EQ(vav.zones.size(), 2u);
+    for (const VavZone& z : vav.zones) {
+        served.insert(z.zone);
+        EXPECT_EQ(z.reheat.source, HeatingSource::hotWater);
+        EXPECT_GT(z.reheat.capacity, 4000.0);
+    }
+    EXPECT_EQ(served.size(), 4u); // every space on its own system
+    EXPECT_GT(vav.chilledWaterCapacity, 10000.0);
+
+    const CentralPlant& p = h.model.plant;
+    ASSERT_EQ(p.chillers.size(), 1u);
+    ASSERT_EQ(p.boilers.size(), 1u);
+    EXPECT_GE(p.chillers.front().referenceCapacity, vav.chilledWaterCapacity);
+    EXPECT_GT(p.boilers.front().capacity, 0.0);
+    EXPECT_GT(p.tower.designHeat, p.chillers.front().referenceCapacity);
+    // Every loop has its pump, sized on the loop's machines.
+    for (const Pump* pump : {&p.hotWaterPump, &p.chilledWaterPump, &p.condenserPump}) {
+        EXPECT_GT(pump->head, 0.0) << pump->name;
+        EXPECT_GT(pump->designFlow, 0.0) << pump->name;
+    }
+
+    ASSERT_EQ(h.rates.size(), 2u);
+    const UtilityRate& elec = h.rates[0].rate;
+    EXPECT_EQ(h.rates[0].fuel, Fuel::electricity);
+    EXPECT_FLOAT_EQ(elec.demandCharge, 9.5);
+    ASSERT_EQ(elec.ratchets.size(), 1u);
+    EXPECT_FLOAT_EQ(elec.ratchets.front().fraction, 0.8);
+    ASSERT_EQ(elec.blockCharges.size(), 1u);
+    const BlockCharge& bc = elec.blockCharges.front();
+    EXPECT_TRUE(bc.cumulative);
+    ASSERT_EQ(bc.runs.size(), 1u);
+    EXPECT_EQ(bc.runs[0].type, BlockType::energy);
+    EXPECT_EQ(bc.runs[0].sizes, (std::vector<double>{1000, 5000, 20000}));
+    ASSERT_EQ(bc.runs[0].costs.size(), 3u);
+    EXPECT_FLOAT_EQ(bc.runs[0].costs[2], 0.08f);
+    EXPECT_EQ(h.rates[1].fuel, Fuel::naturalGas);
+    EXPECT_FLOAT_EQ(h.rates[1].rate.energyCharge, 0.9);
+}
+
+TEST_F(ReferenceOffice, ASystemTypeNotSimulatedIsNamed)
+{
+    std::vector<std::uint8_t> bytes = *bytes_;
+    stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    // Make the first system a dual-duct system (TYPE stands in word 21).
+    const stdfile::Section& s = f.systems.sections[stdfile::kSystems];
+    auto& word = const_cast<std::int32_t&>(s.data[20]);
+    word = int(SystemType::DDS);
+    const auto lines = unsupportedSystemLines(f);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("TYPE DDS"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("not simulated"), std::string::npos) << lines[0];
+    const StdTranslation t = buildingFromStd(f);
+    EXPECT_TRUE(
+        std::ranges::any_of(t.problems, [](const std::string& p) { return p.find("TYPE DDS") != std::string::npos; }));
+}
+
+// The reference office with its energy block charge on the schedule "Peak
+// Hours" (flag 1), whose THRU ranges `ranges` give, read by READ_BDL; its
+// systems, plant and rates.
+StdHvac withPeakHoursCharge(const fs::path& dir, const std::string& ranges)
+{
+    parsek::test::copyTestData("reference", dir);
+    std::string text = readText(dir / "reference.inp");
+    const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
+    const std::string peak = "\"Peak WD\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n"
+                             "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1,\n"
+                             "              1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0 ) ..\n"
+                             "\"Peak Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n"
+                             "   DAY-SCHEDULES = ( \"Peak WD\", \"Peak WD\", \"Peak WD\", \"Peak WD\", \"Peak WD\",\n"
+                             "      \"Occ WE\", \"Occ WE\", \"Occ WE\", \"Peak WD\", \"Peak WD\" ) ..\n"
+                             "\"Peak Hours\" = SCHEDULE TYPE = FRACTION\n   " +
+        ranges + " ..\n";
+    EXPECT_NE(text.find(week), std::string::npos);
+    text.insert(text.find(week), peak);
+    const std::string blocks = "   BLOCKS-ARE   = CUMULATIVE";
+    EXPECT_NE(text.find(blocks), std::string::npos);
+    text.insert(text.find(blocks), "   BLOCK-SCH    = \"Peak Hours\"\n   SCH-FLAG     = 1\n");
+    std::ofstream(dir / "tou.inp") << text;
+    const auto bytes = ReferenceOffice::readBdl(dir, "tou.inp");
+    EXPECT_FALSE(bytes.empty()) << readText(dir / "tou.BDL");
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    return hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), ReferenceOffice::weather());
+}
+
+// A time-of-use block charge: its BLOCK-SCH read from the economics data as
+// the week its hours follow.
+TEST_F(ReferenceOffice, TimeOfUseBlockChargeReadsItsSchedule)
+{
+    talvane::testing::TempDir dir("reference-tou");
+    const StdHvac h = withPeakHoursCharge(dir.path(), "THRU DEC 31 \"Peak Week\"");
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+    EXPECT_TRUE(h.unpricedRates.empty());
+    ASSERT_EQ(h.rates.size(), 2u);
+    ASSERT_EQ(h.rates[0].rate.blockCharges.size(), 1u);
+    const BlockCharge& bc = h.rates[0].rate.blockCharges.front();
+    ASSERT_TRUE(bc.schedule.has_value());
+    EXPECT_EQ(bc.flag, 1.0);
+    EXPECT_EQ(bc.schedule->at(1, 10), 1.0); // Monday 9-10
+    EXPECT_EQ(bc.schedule->at(1, 20), 0.0); // Monday evening
+    EXPECT_EQ(bc.schedule->at(0, 10), 0.0); // Sunday
+}
+
+// Seasons (a week that changes within the year) are not priced: the rate is
+// left out naming why, and the run's energy results stand.
+TEST_F(ReferenceOffice, SeasonalBlockChargeLeavesItsRateUnpriced)
+{
+    talvane::testing::TempDir dir("reference-season");
+    const StdHvac h = withPeakHoursCharge(dir.path(), "THRU MAY 31 \"Occ Week\" THRU DEC 31 \"Peak Week\"");
+    EXPECT_TRUE(h.ok()) << h.problems.front();
+    ASSERT_EQ(h.rates.size(), 1u);
+    EXPECT_EQ(h.rates[0].fuel, Fuel::naturalGas);
+    ASSERT_EQ(h.unpricedRates.size(), 2u);
+    EXPECT_NE(h.unpricedRates[0].find("changes its week within the year"), std::string::npos) << h.unpricedRates[0];
+    EXPECT_NE(h.unpricedRates[1].find("Electric Rate is not priced"), std::string::npos) << h.unpricedRates[1];
+}
+
+// A year of the office with the Boston weather: the loads of its spaces
+// (whatever the loads part cannot simulate yet, doors and interior walls,
+// left out), then the systems, plant, meters and rates, the result files
+// written and read back.
+TEST_F(ReferenceOffice, AYearInBostonBalancesAndReadsBack)
+{
+    StdTranslation t = buildingFromStd(data());
+    for (const std::string& p : t.problems)
+        std::printf("loads part (left out here): %s\n", p.c_str());
+    const WeatherYear weather = ReferenceOffice::weather();
+    t.building.year = 2025;
+    const LoadsResults loads = simulateLoads(t.building, weather);
+    const StdHvac hvac = hvacFromStd(data(), t.building, loads, weather);
+    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    const HvacRunResults r = simulateHvac(hvac.model, loads, weather);
+
+    // Per hour: zone load met + unmet = zone load; coil net cooling = load
+    // met + outside air + fan heat.
+    for (const SystemResults& s : r.singleZone)
+        for (std::size_t h = 0; h < 8760; ++h) {
+            ASSERT_NEAR(s.zoneLoadMet[h] + s.unmet[h], s.zoneLoad[h], 1e-6 * (1 + std::abs(s.zoneLoad[h]))) << s.name;
+            ASSERT_NEAR(s.coolingCoil[h] - s.heatingCoil[h], s.zoneLoadMet[h] + s.outsideAirLoad[h] + s.fanHeat[h],
+                1e-6 * (1 + std::abs(s.zoneLoad[h])))
+                << s.name << " hour " << h;
+        }
+    for (const VavResults& v : r.vav)
+        for (const VavZoneResults& z : v.zones)
+            for (std::size_t h = 0; h < 8760; ++h)
+                ASSERT_NEAR(z.airCooling[h] - z.reheat[h] + z.unmet[h], z.load[h], 1e-6 * (1 + std::abs(z.load[h])));
+    // Over the year: the plant's energy is the coils' demand (delivered + unmet) within 0.1 %.
+    const double chw = std::accumulate(r.chilledWaterDemand.begin(), r.chilledWaterDemand.end(), 0.0);
+    const double hw = std::accumulate(r.hotWaterDemand.begin(), r.hotWaterDemand.end(), 0.0);
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    EXPECT_GT(chw, 0.0);
+    EXPECT_GT(hw, 0.0);
+    EXPECT_NEAR(sum(r.plant.coolingDelivered) + sum(r.plant.coolingUnmet), chw, 1e-3 * chw);
+    EXPECT_NEAR(sum(r.plant.heatingDelivered) + sum(r.plant.heatingUnmet), hw, 1e-3 * hw);
+    EXPECT_LT(sum(r.plant.coolingUnmet), 1e-3 * chw);
+    EXPECT_LT(sum(r.plant.heatingUnmet), 1e-3 * hw);
+
+    // The result files through the run's own step, read back through Tallex.
+    ResultFileSet files;
+    Listing listing("reference office");
+    const std::string base = (folder() / "boston").string();
+    const auto failed = addStdHvacRun(data(), t.building, loads, weather, base, files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    auto result = [&](int id, const char* component = nullptr) {
+        float v = 0;
+        EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), id, &v, 1, component, nullptr), 1) << id;
+        return double(v);
+    };
+    const double electricKwh = result(2305001), peakKw = result(2305002), gasBtu = result(2306001);
+    // Table 2 of each fuel: the annual use of the 12 end uses and the total.
+    std::array<float, 13> elecUse{}, gasUse{};
+    EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2305005, elecUse.data(), 13, nullptr, nullptr), 13);
+    EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2306005, gasUse.data(), 13, nullptr, nullptr), 13);
+    double area = 0;
+    for (const Space& s : t.building.spaces)
+        area += s.floorArea;
+    const double siteKwh = electricKwh + gasBtu * 0.29307107e-3;
+    const double eui = siteKwh / area;
+    std::printf("reference office, Boston: floor %.1f m2, electricity %.0f kWh (peak %.1f kW), gas %.0f kWh\n", area,
+        electricKwh, peakKw, gasBtu * 0.29307107e-3);
+    static const char* const uses[] = {"area lights", "task lights", "misc equipment", "space heating", "space cooling",
+        "heat rejection", "pumps & aux", "fans", "refrigeration", "hp supplemental", "domestic hot water", "exterior"};
+    for (int u = 0; u < kEndUses; ++u)
+        std::printf("  %-20s %10.0f kWh elec %10.0f kWh gas\n", uses[u], elecUse[std::size_t(u)],
+            gasUse[std::size_t(u)] * 0.29307107e-3);
+    std::printf("  site EUI %.1f kWh/m2 = %.1f kBtu/ft2\n", eui, eui * 0.31700);
+    EXPECT_NEAR(std::accumulate(elecUse.begin(), elecUse.begin() + kEndUses, 0.0), electricKwh, 1e-3 * electricKwh);
+    EXPECT_NEAR(elecUse[12], electricKwh, 1e-3 * electricKwh);
+    EXPECT_NEAR(gasUse[12], gasBtu, 1e-3 * gasBtu);
+    EXPECT_GT(peakKw, 0.0);
+    // Costs of both rates.
+    const double elecCost = result(3005013, "Electric Rate"), gasCost = result(3005013, "Gas Rate");
+    std::printf("  electric bill %.2f, gas bill %.2f\n", elecCost, gasCost);
+    EXPECT_GT(elecCost, 0.0);
+    EXPECT_GT(gasCost, 0.0);
+    // A plausible office: between 50 and 600 kWh/m2 a year.
+    EXPECT_GT(eui, 50.0);
+    EXPECT_LT(eui, 600.0);
+}
+
+// The whole road: READ_BDL -> .STD -> Ostrel32 -> result files. While the
+// loads part still refuses parts of this building, the run fails naming
+// them and writes no result file.
+TEST_F(ReferenceOffice, TheRoadRunsOrNamesWhatItCannotSimulate)
+{
+    fs::copy_file(kWeather, folder() / kWeather.filename(), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((folder().string() + "/").c_str(), "", "reference.inp",
+        (folder() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = readText(folder() / "reference.SIM");
+    if (result != OSTREL32_COMPLETED) {
+        EXPECT_FALSE(fs::exists(folder() / "reference.srp"));
+        EXPECT_NE(listing.find("ERROR"), std::string::npos) << listing;
+        GTEST_SKIP() << "the engine refused the reference office:\n" << listing;
+    }
+    ASSERT_TRUE(fs::exists(folder() / "reference.srp"));
+    ASSERT_TRUE(fs::exists(folder() / "reference.erp"));
+    ASSERT_TRUE(fs::exists(folder() / "reference.sin"));
+    const std::string base = (folder() / "reference").string();
+    float v = 0;
+    EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2305001, &v, 1, nullptr, nullptr), 1);
+    EXPECT_GT(v, 0.0f);
+    EXPECT_NE(listing.find("SYSTEMS AND PLANT SUMMARY"), std::string::npos);
+}
+
+} // namespace
+} // namespace zefsim::engine

@@ -1,0 +1,977 @@
+#include "StdSystems.h"
+
+#include "bdl/BDLKeys.h"
+#include "bdlfile/Rows.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+#include "HvacReports.h"
+#include "ResultFileWriter.h"
+
+namespace zefsim::engine {
+
+using stdfile::Section;
+using stdfile::WordView;
+
+namespace {
+
+// Internal English units to SI.
+constexpr double kBtuPerHour = 0.29307107; // W
+constexpr double kMegaBtuPerHour = 1e6 * kBtuPerHour; // W
+constexpr double kCfm = 0.00047194745; // m3/s
+constexpr double kGpm = 6.30901964e-5; // m3/s
+constexpr double kInchWater = 249.0889; // Pa
+constexpr double kFoot = 0.3048; // m
+double celsius(double fahrenheit) { return (fahrenheit - 32.0) / 1.8; }
+
+constexpr double kRhoCp = 1.2 * 1006.0; // J/(m3 K), air
+constexpr double kWaterRhoCp = 998.0 * 4186.0; // J/(m3 K)
+constexpr double kSizingRatio = 1.15; // sizes the simulation calculates: margin over the peak
+
+// Words of the value k of a record (1-based): system blocks from word 14,
+// zone blocks from word 11, plant blocks from word 24, economics blocks from word 9.
+constexpr int kSystemValue = 13, kZoneValue = 10, kPlantValue = 23, kEconomicsValue = 8;
+constexpr int kSystemTypeWord = 21, kSystemZoneCountWord = 9;
+
+// The value at a position, or none when unset: a marker word, or a word the
+// processor did not fill (it writes only the leading values of a system or
+// plant block; the rest stay 0).
+std::optional<double> number(const WordView& v, int first, int position)
+{
+    const std::int32_t w = v.word(first + position);
+    if (w == 0 || bdlkey::isMarkerWord(w))
+        return std::nullopt;
+    return double(std::bit_cast<float>(w));
+}
+double numberOr(const WordView& v, int first, int position, double fallback)
+{
+    return number(v, first, position).value_or(fallback);
+}
+// A code or a reference ordinal (0 when unset).
+int code(const WordView& v, int first, int position)
+{
+    const std::int32_t w = v.word(first + position);
+    return bdlkey::isMarkerWord(w) ? 0 : w;
+}
+// A positive number given by the user, else none.
+std::optional<double> given(const WordView& v, int first, int position)
+{
+    const auto x = number(v, first, position);
+    if (x && *x > 0)
+        return x;
+    return std::nullopt;
+}
+
+// Fixed-length records of a section's data.
+std::vector<WordView> records(const Section& s, std::size_t length)
+{
+    std::vector<WordView> out;
+    if (length == 0 || s.count <= 0)
+        return out;
+    for (std::size_t k = 0; k < std::size_t(s.count) && (k + 1) * length <= s.data.size(); ++k)
+        out.emplace_back(s.data.subspan(k * length, length));
+    return out;
+}
+std::vector<WordView> records(const Section& s)
+{
+    return s.count > 0 ? records(s, s.data.size() / std::size_t(s.count)) : std::vector<WordView>{};
+}
+
+std::string name(const WordView& v) { return v.text(stdfile::namedrecord::Name); }
+
+bool systemsPresent(const stdfile::StdFile& f)
+{
+    return f.systems.sections.size() >= stdfile::kSystemsSectionCount && f.systems.header.record;
+}
+
+// The records of a SYSTEMS section whose count and length the header gives.
+std::vector<WordView> systemsRecords(
+    const stdfile::StdFile& f, int section, const stdfile::Field& countField, const stdfile::Field& lengthField)
+{
+    if (!systemsPresent(f))
+        return {};
+    const WordView& h = f.systems.header.view;
+    const int n = h.i(countField), words = h.i(lengthField);
+    const Section& s = f.systems.sections[std::size_t(section)];
+    std::vector<WordView> out;
+    for (int k = 0; words > 0 && k < n && std::size_t((k + 1) * words) <= s.data.size(); ++k)
+        out.emplace_back(s.data.subspan(std::size_t(k * words), std::size_t(words)));
+    return out;
+}
+std::vector<WordView> systemRecords(const stdfile::StdFile& f)
+{
+    return systemsRecords(f, stdfile::kSystems, stdfile::systemsheader::NSYS, stdfile::systemsheader::NSS);
+}
+std::vector<WordView> zoneRecords(const stdfile::StdFile& f)
+{
+    return systemsRecords(f, stdfile::kZones, stdfile::systemsheader::NZONE, stdfile::systemsheader::NCZD);
+}
+
+// The zones of each system, in slot order, as indices into the zone records:
+// a system's zone-assignment blocks follow all system blocks, one NZD-word
+// block per zone whose first word is the zone block's address.
+std::vector<std::vector<std::size_t>> systemZones(const stdfile::StdFile& f)
+{
+    const WordView& h = f.systems.header.view;
+    const int nsys = h.i(stdfile::systemsheader::NSYS), nss = h.i(stdfile::systemsheader::NSS);
+    const int nzd = h.i(stdfile::systemsheader::NZD), iz = h.i(stdfile::systemsheader::IZ);
+    const int ncz = h.i(stdfile::systemsheader::NCZD), nzone = h.i(stdfile::systemsheader::NZONE);
+    const Section& s = f.systems.sections[stdfile::kSystems];
+    std::vector<std::vector<std::size_t>> out(std::size_t(std::max(nsys, 0)));
+    std::size_t at = std::size_t(std::max(nsys, 0)) * std::size_t(std::max(nss, 0));
+    const auto systems = systemRecords(f);
+    for (std::size_t k = 0; k < systems.size(); ++k) {
+        const int zones = systems[k].word(kSystemZoneCountWord);
+        for (int z = 0; z < zones && nzd > 0 && at < s.data.size(); ++z, at += std::size_t(nzd)) {
+            const int address = s.data[at];
+            if (ncz > 0 && address >= iz && (address - iz) % ncz == 0 && (address - iz) / ncz < nzone)
+                out[k].push_back(std::size_t((address - iz) / ncz));
+        }
+    }
+    return out;
+}
+
+// The economics data's schedule of a 1-based ordinal, as one week for the
+// whole year (day kinds Sunday..Saturday and holiday); none, with `why`
+// set, when it is missing or changes within the year.
+std::optional<Schedule> economicsSchedule(const stdfile::EconomicsData& e, int ordinal, std::string& why)
+{
+    if (e.schedules.size() < 2) {
+        why = "the economics data hold no schedules";
+        return std::nullopt;
+    }
+    const Section& days = e.schedules[0];
+    const stdfile::ScheduleData data = stdfile::splitSchedules(e.schedules[1]);
+    std::size_t range = 0;
+    for (std::size_t k = 0; k < data.headers.size(); ++k) {
+        const int n = data.headers[k].i(stdfile::scheduleheader::Ranges);
+        if (int(k) + 1 != ordinal) {
+            range += std::size_t(std::max(n, 0));
+            continue;
+        }
+        const std::string nm = data.headers[k].text(stdfile::scheduleheader::Name);
+        Schedule s;
+        for (int r = 0; r < n; ++r, ++range) {
+            if (range >= data.ranges.size()) {
+                why = "SCHEDULE " + nm + ": its THRU ranges are missing from the data";
+                return std::nullopt;
+            }
+            for (int kind = 0; kind < 8; ++kind) {
+                const int at = data.ranges[range].i(stdfile::schedulerange::DayOffsets, kind);
+                if (at < 0 || std::size_t(at) + 24 > days.data.size()) {
+                    why = "SCHEDULE " + nm + ": a day schedule is missing from the data";
+                    return std::nullopt;
+                }
+                for (int h = 0; h < 24; ++h) {
+                    const double v = std::bit_cast<float>(days.data[std::size_t(at + h)]);
+                    if (r == 0)
+                        s.days[std::size_t(kind)][std::size_t(h)] = v;
+                    else if (s.days[std::size_t(kind)][std::size_t(h)] != v) {
+                        why = "SCHEDULE " + nm +
+                            " changes its week within the year (seasons); this engine prices "
+                            "schedules of one week for the whole year";
+                        return std::nullopt;
+                    }
+                }
+            }
+        }
+        if (n < 1)
+            why = "SCHEDULE " + nm + " has no THRU range";
+        return n < 1 ? std::nullopt : std::optional<Schedule>(s);
+    }
+    why = "schedule " + std::to_string(ordinal) + " is not in the economics data";
+    return std::nullopt;
+}
+
+namespace P = bdl::Pos;
+namespace C = bdl::Code;
+
+// Hourly outdoor extremes of the weather year.
+struct Extremes
+{
+    double hottest = 35.0, coldest = -18.0;
+};
+Extremes extremes(const WeatherYear& w)
+{
+    Extremes e{-1e9, 1e9};
+    for (const WeatherHour& h : w.hours) {
+        e.hottest = std::max(e.hottest, h.dryBulb);
+        e.coldest = std::min(e.coldest, h.dryBulb);
+    }
+    if (w.hours.empty())
+        return {};
+    return e;
+}
+
+// A DX coil is rated at 400 cfm a ton of cooling (0.0537 m3/s a kW): its
+// rated point then stays above the apparatus dew point whatever the unit's
+// own supply flow (the coil holds its transfer units off that point).
+double ratedCoilFlow(double capacity) { return capacity * 400.0 * kCfm / 3516.85; }
+
+// A variable-speed fan's fraction of design power at a fraction of its flow
+// (a cubic fit of the fan laws with motor and drive losses).
+Curve variableSpeedFanCurve()
+{
+    Curve c;
+    c.name = "variable-speed fan";
+    c.type = static_cast<int>(CurveForm::cubic);
+    c.c = {0.0013, 0.1470, 0.9506, -0.0998, 0, 0};
+    c.outputMin = 0.0;
+    c.outputMax = 1.0;
+    return c;
+}
+
+class HvacTranslator
+{
+public:
+    HvacTranslator(const stdfile::StdFile& f, const Building& b, const LoadsResults& l, const WeatherYear& w)
+        : file_(f), building_(b), loads_(l), weather_(w), outdoor_(extremes(w))
+    {
+    }
+    StdHvac run();
+
+private:
+    void problem(std::string line) { out_.problems.push_back(std::move(line)); }
+    void note(std::string line) { out_.notes.push_back(std::move(line)); }
+    struct ZoneSizing
+    {
+        std::size_t space = 0;
+        double coolSet = 24.0, heatSet = 21.0; // C
+        double peakCooling = 0, peakHeating = 0; // W
+        std::optional<double> assignedFlow; // m3/s
+        std::optional<double> minFlowRatio;
+    };
+    std::optional<ZoneSizing> zone(std::size_t index, const std::string& system);
+    Fan supplyFan(const WordView& v, const std::string& system, double flow, bool variable);
+    HeatingCoil heatingCoil(int source, const std::string& coilName, double capacity, const WordView& v);
+    void singleZone(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
+    void vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
+    // Whether a plant component's TYPE (value 1; 0 when the data leave it
+    // out, the command's default) is one of the simulated ones; a problem
+    // line naming it when not.
+    bool typeSimulated(const WordView& v, const char* command, const char* simulated, std::initializer_list<int> types);
+    void plant();
+    void rates();
+
+    const stdfile::StdFile& file_;
+    const Building& building_;
+    const LoadsResults& loads_;
+    const WeatherYear& weather_;
+    Extremes outdoor_;
+    std::vector<WordView> zoneRecords_;
+    StdHvac out_;
+    double chilledWaterCoils_ = 0, hotWaterCoils_ = 0; // W, sum of the water coils' capacities
+    double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
+};
+
+std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(std::size_t index, const std::string& system)
+{
+    if (index >= zoneRecords_.size()) {
+        problem("ERROR: SYSTEM " + system + ": a zone of the system is missing from the zone data.");
+        return std::nullopt;
+    }
+    const WordView& v = zoneRecords_[index];
+    const std::string user = "ZONE " + name(v) + " (SYSTEM " + system + ")";
+    const int ordinal = zoneSpaceOrdinal(file_, index, building_.spaces);
+    if (ordinal < 1 || std::size_t(ordinal) > loads_.spaces.size() || std::size_t(ordinal) > building_.spaces.size()) {
+        problem("ERROR: " + user + " names no SPACE of the simulation data.");
+        return std::nullopt;
+    }
+    ZoneSizing z;
+    z.space = std::size_t(ordinal - 1);
+    const SpaceResults& s = loads_.spaces[z.space];
+    z.peakCooling = s.peakCooling;
+    z.peakHeating = s.peakHeating;
+    if (const auto t = number(v, kZoneValue, P::ZONE::DESIGN_COOL_T))
+        z.coolSet = celsius(*t);
+    if (const auto t = number(v, kZoneValue, P::ZONE::DESIGN_HEAT_T))
+        z.heatSet = celsius(*t);
+    if (const auto f = given(v, kZoneValue, P::ZONE::ASSIGNED_FLOW))
+        z.assignedFlow = *f * kCfm;
+    if (const auto r = given(v, kZoneValue, P::ZONE::MIN_FLOW_RATIO))
+        z.minFlowRatio = *r;
+    if (given(v, kZoneValue, P::ZONE::BASEBOARD_RATING))
+        problem("ERROR: " + user + " has baseboards (BASEBOARD-RATING): baseboards are not simulated by this engine.");
+    return z;
+}
+
+Fan HvacTranslator::supplyFan(const WordView& v, const std::string& system, double flow, bool variable)
+{
+    Fan fan;
+    fan.name = system + " supply fan";
+    fan.designFlow = flow;
+    fan.pressureRise = numberOr(v, kSystemValue, P::SYSTEM::SUPPLY_STATIC, 1.25) * kInchWater;
+    fan.efficiency = numberOr(v, kSystemValue, P::SYSTEM::SUPPLY_EFF, 0.53);
+    if (const auto kwPerFlow = given(v, kSystemValue, P::SYSTEM::SUPPLY_KW_FLOW)) {
+        // kW per cfm given: the pressure rise that draws it at this efficiency.
+        fan.pressureRise = *kwPerFlow * 1000.0 / kCfm * fan.efficiency;
+    }
+    if (!(fan.pressureRise > 0) || !(fan.efficiency > 0 && fan.efficiency <= 1))
+        problem("ERROR: SYSTEM " + system + ": SUPPLY-STATIC and SUPPLY-EFF must be positive (efficiency at most 1).");
+    if (variable)
+        fan.partLoad = variableSpeedFanCurve();
+    return fan;
+}
+
+HeatingCoil HvacTranslator::heatingCoil(int source, const std::string& coilName, double capacity, const WordView& v)
+{
+    HeatingCoil c;
+    c.name = coilName;
+    c.capacity = capacity;
+    switch (source) {
+    case C::HEAT_SOURCE_ELECTRIC:
+        c.source = HeatingSource::electric;
+        break;
+    case C::HEAT_SOURCE_FURNACE: {
+        c.source = HeatingSource::furnace;
+        const double hir = numberOr(v, kSystemValue, P::SYSTEM::FURNACE_HIR, 1.0 / 0.8);
+        c.efficiency = hir > 0 ? 1.0 / hir : 0.8;
+        c.auxiliaryPower = std::max(0.0, numberOr(v, kSystemValue, P::SYSTEM::FURNACE_AUX, 0.0)) * kBtuPerHour;
+        break;
+    }
+    case C::HEAT_SOURCE_HOT_WATER:
+        c.source = HeatingSource::hotWater;
+        hotWaterCoils_ += capacity;
+        break;
+    default:
+        break;
+    }
+    return c;
+}
+
+void HvacTranslator::singleZone(
+    const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones)
+{
+    if (zones.size() != 1) {
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + " serves " + std::to_string(zones.size()) +
+            " zones: a single-zone system serves exactly one.");
+        return;
+    }
+    const auto z = zone(zones.front(), nm);
+    if (!z)
+        return;
+    HvacSystem s;
+    s.name = nm;
+    s.type = type;
+    s.zone = z->space;
+    s.floorArea = building_.spaces[z->space].floorArea;
+    const double supplyT = celsius(numberOr(v, kSystemValue, P::SYSTEM::MIN_SUPPLY_T, 55.0));
+    const double heatSupplyT = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
+    if (const auto f = given(v, kSystemValue, P::SYSTEM::SUPPLY_FLOW))
+        s.supplyFlow = *f * kCfm;
+    else if (z->assignedFlow)
+        s.supplyFlow = *z->assignedFlow;
+    else
+        s.supplyFlow = kSizingRatio *
+            std::max({z->peakCooling / (kRhoCp * std::max(5.0, z->coolSet - supplyT)),
+                z->peakHeating / (kRhoCp * std::max(5.0, heatSupplyT - z->heatSet)), 0.01});
+    s.outsideAirFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
+    if (code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED)
+        note("SYSTEM " + nm + ": the economiser of a packaged single-zone unit is not simulated (fixed outside air).");
+    const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
+    s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
+        code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
+    s.supplyFan = supplyFan(v, nm, s.supplyFlow, false);
+    const double fanHeat = s.supplyFan.designFlow > 0 && s.supplyFan.efficiency > 0
+        ? s.supplyFlow * s.supplyFan.pressureRise / s.supplyFan.efficiency
+        : 0.0;
+    const double oa = s.outsideAirFraction * s.supplyFlow * kRhoCp;
+
+    DxCoolingCoil& cc = s.coolingCoil;
+    cc.name = nm + " cooling coil";
+    if (const auto q = given(v, kSystemValue, P::SYSTEM::COOLING_CAPACITY))
+        cc.ratedCapacity = *q * kBtuPerHour;
+    else
+        cc.ratedCapacity =
+            kSizingRatio * (z->peakCooling + oa * std::max(0.0, outdoor_.hottest - z->coolSet) + fanHeat) / cc.ratedShr;
+    cc.ratedCapacity = std::max(cc.ratedCapacity, 1.0);
+    cc.ratedAirFlow = ratedCoilFlow(cc.ratedCapacity);
+    cc.ratedEir = numberOr(v, kSystemValue, P::SYSTEM::COOLING_EIR, 0.3);
+
+    const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
+    double heating = 0;
+    if (const auto q = number(v, kSystemValue, P::SYSTEM::HEATING_CAPACITY); q && *q != 0)
+        heating = std::abs(*q) * kBtuPerHour;
+    else
+        heating = kSizingRatio * (z->peakHeating + oa * std::max(0.0, z->heatSet - outdoor_.coldest));
+    heating = std::max(heating, 1.0);
+    if (source == C::HEAT_SOURCE_HEAT_PUMP) {
+        s.heatPumpHeating = true;
+        s.heatPump.name = nm + " heat pump";
+        s.heatPump.ratedCapacity = cc.ratedCapacity;
+        const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
+        s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
+        s.heatPump.supplementaryCapacity = heating;
+    } else if (source == C::HEAT_SOURCE_ELECTRIC || source == C::HEAT_SOURCE_FURNACE ||
+        source == C::HEAT_SOURCE_HOT_WATER) {
+        s.heatingCoil = heatingCoil(source, nm + " heating coil", heating, v);
+    } else if (source == C::HEAT_SOURCE_NONE) {
+        s.heatingCoil = heatingCoil(C::HEAT_SOURCE_ELECTRIC, nm + " (no heating)", 0.0, v);
+        note("SYSTEM " + nm + ": HEAT-SOURCE NONE: its zone's heating is left unmet.");
+    } else {
+        problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
+            " is not simulated by this engine (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP or NONE).");
+    }
+    out_.model.singleZone.push_back(std::move(s));
+}
+
+void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones)
+{
+    VavSystem s;
+    s.name = nm;
+    s.type = type;
+    s.supplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::COOL_SET_T, 55.0));
+    const bool constantVolume = type == int(SystemType::SZRH) || type == int(SystemType::RHFS);
+    const double systemMinRatio = numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3);
+    const int zoneSource = code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE);
+    double totalFlow = 0, minFlow = 0, peakCooling = 0, coolSet = 24.0, heatSet = 21.0;
+    for (std::size_t zi : zones) {
+        const auto z = zone(zi, nm);
+        if (!z)
+            continue;
+        VavZone box;
+        box.zone = z->space;
+        s.floorArea += building_.spaces[z->space].floorArea;
+        const double dt = std::max(5.0, z->coolSet - s.supplyTemperature);
+        box.maxFlow = z->assignedFlow.value_or(kSizingRatio * std::max(z->peakCooling / (kRhoCp * dt), 0.01));
+        box.minFlowFraction = constantVolume ? 1.0 : std::clamp(z->minFlowRatio.value_or(systemMinRatio), 0.0, 1.0);
+        const double reheat = kSizingRatio *
+            (z->peakHeating +
+                box.minFlowFraction * box.maxFlow * kRhoCp * std::max(0.0, z->heatSet - s.supplyTemperature));
+        if (zoneSource == C::HEAT_SOURCE_HOT_WATER || zoneSource == C::HEAT_SOURCE_ELECTRIC)
+            box.reheat = heatingCoil(zoneSource, nm + " box of " + building_.spaces[z->space].name, reheat, v);
+        else if (zoneSource != C::HEAT_SOURCE_NONE)
+            problem("ERROR: SYSTEM " + nm + ": ZONE-HEAT-SOURCE code " + std::to_string(zoneSource) +
+                " is not simulated by this engine (HOT-WATER, ELECTRIC or NONE).");
+        totalFlow += box.maxFlow;
+        minFlow += box.minFlowFraction * box.maxFlow;
+        peakCooling += z->peakCooling;
+        coolSet = z->coolSet;
+        heatSet = z->heatSet;
+        s.zones.push_back(std::move(box));
+    }
+    if (s.zones.empty())
+        return;
+    if (const auto f = given(v, kSystemValue, P::SYSTEM::SUPPLY_FLOW)) {
+        // The system's flow given: the boxes share it by their sized flows.
+        const double scale = *f * kCfm / totalFlow;
+        for (VavZone& box : s.zones)
+            box.maxFlow *= scale;
+        minFlow *= scale;
+        totalFlow = *f * kCfm;
+    }
+    const double oaFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
+    s.minOutsideAirFlow = oaFraction * totalFlow;
+    s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
+    // A VAV system's fan follows its flow (the data cannot tell a constant-volume
+    // fan, code 0, from a value left out); a reheat system's runs at full flow.
+    s.supplyFan = supplyFan(v, nm, totalFlow, !constantVolume);
+    const double fanHeat =
+        s.supplyFan.efficiency > 0 ? totalFlow * s.supplyFan.pressureRise / s.supplyFan.efficiency : 0;
+    const double oa = s.minOutsideAirFlow * kRhoCp;
+    double cooling = 0;
+    if (const auto q = given(v, kSystemValue, P::SYSTEM::COOLING_CAPACITY))
+        cooling = *q * kBtuPerHour;
+    else
+        cooling = kSizingRatio * (peakCooling + oa * std::max(0.0, outdoor_.hottest - coolSet) + fanHeat) / 0.75;
+    if (type == int(SystemType::PVAVS)) {
+        s.dxCoil.name = nm + " cooling coil";
+        s.dxCoil.ratedCapacity = cooling;
+        s.dxCoil.ratedAirFlow = ratedCoilFlow(cooling);
+        s.dxCoil.ratedEir = numberOr(v, kSystemValue, P::SYSTEM::COOLING_EIR, 0.3);
+    } else {
+        s.chilledWaterCapacity = cooling;
+        chilledWaterCoils_ += cooling;
+    }
+    // The central coil warms the mixed air to the supply temperature when the
+    // minimum air with its outside air comes colder.
+    const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
+    const double preheat = kSizingRatio *
+        std::max(0.0,
+            kRhoCp * (minFlow * (s.supplyTemperature - heatSet) + s.minOutsideAirFlow * (heatSet - outdoor_.coldest)));
+    if (source == C::HEAT_SOURCE_HOT_WATER || source == C::HEAT_SOURCE_ELECTRIC || source == C::HEAT_SOURCE_FURNACE)
+        s.preheat = heatingCoil(source == C::HEAT_SOURCE_FURNACE ? C::HEAT_SOURCE_ELECTRIC : source,
+            nm + " preheat coil", std::max(preheat, 1.0), v);
+    if (source == C::HEAT_SOURCE_FURNACE)
+        problem("ERROR: SYSTEM " + nm + ": a FURNACE on a VAV system is not simulated by this engine.");
+    out_.model.vav.push_back(std::move(s));
+}
+
+bool HvacTranslator::typeSimulated(
+    const WordView& v, const char* command, const char* simulated, std::initializer_list<int> types)
+{
+    const int type = code(v, kPlantValue, 1);
+    if (type == 0 || std::ranges::find(types, type) != types.end())
+        return true;
+    problem("ERROR: " + std::string(command) + " " + name(v) + ": its TYPE (code " + std::to_string(type) +
+        ") is not simulated by this engine (" + simulated + " only).");
+    return false;
+}
+
+void HvacTranslator::plant()
+{
+    const auto& ps = file_.plant.sections;
+    if (!file_.plant.present || ps.size() < 14)
+        return;
+    enum { kPumps = 0, kLoops = 1, kChillers = 2, kBoilers = 3, kHeaters = 4, kTowers = 5 };
+    for (int k : {6, 7, 8, 9, 10})
+        if (ps[std::size_t(k)].count > 0)
+            problem("ERROR: PLANT: " + std::to_string(ps[std::size_t(k)].count) +
+                " component(s) of a kind this engine "
+                "does not simulate (plant parameters aside: generators, thermal storage, heat exchangers, "
+                "load management).");
+    const auto pumps = records(ps[kPumps]);
+    const auto loops = records(ps[kLoops]);
+    CentralPlant& plant = out_.model.plant;
+    // Each loop's pump, by the loop's TYPE; a loop the data give no TYPE or
+    // pump gets the pump of its kind with the usual head.
+    for (const WordView& loop : loops) {
+        const int type = code(loop, kPlantValue, P::CIRCULATION_LOOP::TYPE);
+        const int pumpOrdinal = code(loop, kPlantValue, P::CIRCULATION_LOOP::LOOP_PUMP);
+        Pump* target = type == C::LOOP_TYPE_CHW ? &plant.chilledWaterPump
+            : type == C::LOOP_TYPE_HW           ? &plant.hotWaterPump
+            : type == C::LOOP_TYPE_CW           ? &plant.condenserPump
+                                                : nullptr;
+        if (!target) {
+            if (type != 0 && type != C::LOOP_TYPE_DHW)
+                problem("ERROR: CIRCULATION-LOOP " + name(loop) + ": its TYPE (code " + std::to_string(type) +
+                    ") is not simulated by this engine (CHW, HW, CW).");
+            continue;
+        }
+        if (pumpOrdinal < 1 || std::size_t(pumpOrdinal) > pumps.size())
+            continue;
+        const WordView& p = pumps[std::size_t(pumpOrdinal - 1)];
+        target->name = name(p);
+        if (const auto head = given(p, kPlantValue, P::PUMP::HEAD))
+            target->head = *head * kFoot;
+        if (const auto eff = given(p, kPlantValue, P::PUMP::MOTOR_EFF))
+            target->motorEfficiency = std::min(*eff, 1.0);
+        if (const auto f = given(p, kPlantValue, P::PUMP::FLOW))
+            target->designFlow = *f * kGpm;
+        if (code(p, kPlantValue, P::PUMP::CAP_CTRL) != 0)
+            target->partLoad = variableSpeedFanCurve();
+    }
+    for (const WordView& c : records(ps[kChillers])) {
+        if (!typeSimulated(c, "CHILLER", "electric chillers",
+                {C::CHILLER_TYPE_ELEC_OPEN_CENT, C::CHILLER_TYPE_ELEC_OPEN_REC, C::CHILLER_TYPE_ELEC_HERM_CENT,
+                    C::CHILLER_TYPE_ELEC_HERM_REC, C::CHILLER_TYPE_ELEC_SCREW}))
+            continue;
+        ElectricChiller ch;
+        ch.name = name(c);
+        ch.referenceCapacity = given(c, kPlantValue, P::CHILLER::CAPACITY).value_or(0) * kMegaBtuPerHour;
+        const double eir = numberOr(c, kPlantValue, P::CHILLER::ELEC_INPUT_RATIO, 0.2);
+        ch.referenceCop = eir > 0 ? 1.0 / eir : 5.0;
+        ch.minimumUnloadRatio = std::clamp(numberOr(c, kPlantValue, P::CHILLER::MIN_RATIO, 0.1), 0.0, 1.0);
+        plant.chillers.push_back(std::move(ch));
+    }
+    for (const WordView& b : records(ps[kBoilers])) {
+        if (!typeSimulated(b, "BOILER", "fuel-fired hot-water boilers",
+                {C::BOILER_TYPE_HW_BOILER, C::BOILER_TYPE_HW_BOILER_W_DRAFT}))
+            continue;
+        Boiler bo;
+        bo.name = name(b);
+        bo.capacity = given(b, kPlantValue, P::BOILER::CAPACITY).value_or(0) * kMegaBtuPerHour;
+        const double hir = numberOr(b, kPlantValue, P::BOILER::HEAT_INPUT_RATIO, 1.25);
+        bo.efficiency = hir > 0 ? 1.0 / hir : 0.8;
+        plant.boilers.push_back(std::move(bo));
+    }
+    const auto towers = records(ps[kTowers]);
+    if (towers.size() > 1)
+        problem("ERROR: HEAT-REJECTION: " + std::to_string(towers.size()) +
+            " given; this engine simulates one cooling tower on the condenser loop.");
+    for (const WordView& t : towers) {
+        if (!typeSimulated(t, "HEAT-REJECTION", "open cooling towers", {C::HEAT_REJECTION_TYPE_OPEN_TWR}))
+            continue;
+        plant.tower.name = name(t);
+        plant.tower.designHeat = given(t, kPlantValue, P::HEAT_REJECTION::CAPACITY).value_or(0) * kMegaBtuPerHour;
+        if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
+            plant.tower.designApproach = *a / 1.8;
+        towerEir_ = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, towerEir_);
+    }
+    if (records(ps[kHeaters]).size() > 0)
+        problem("ERROR: DW-HEATER: domestic hot-water heaters are read from a process flow this engine does not take "
+                "from the data yet; remove the DW-HEATER commands.");
+}
+
+// Shares out a demand among the machines whose capacity the data leave to
+// the simulation (what the given ones do not cover, with the sizing margin);
+// the machines' total capacity.
+template <class Machine> double sizeMachines(std::vector<Machine>& machines, double Machine::*capacity, double demand)
+{
+    double given = 0;
+    std::size_t unsized = 0;
+    for (const Machine& m : machines) {
+        given += m.*capacity > 0 ? m.*capacity : 0;
+        unsized += m.*capacity > 0 ? 0 : 1;
+    }
+    double total = 0;
+    for (Machine& m : machines) {
+        if (!(m.*capacity > 0))
+            m.*capacity = kSizingRatio * std::max(0.0, demand - given) / double(unsized);
+        total += m.*capacity;
+    }
+    return total;
+}
+
+// Sizes the plant machines left to the simulation on the coils' capacities;
+// `towerEir` is the tower's fan power per unit of heat rejected.
+void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoils, double towerEir)
+{
+    const double chillerCapacity = sizeMachines(plant.chillers, &ElectricChiller::referenceCapacity, chilledWaterCoils);
+    double heatRejected = 0;
+    for (const ElectricChiller& c : plant.chillers)
+        heatRejected += c.referenceCapacity * (1.0 + 1.0 / c.referenceCop);
+    if (!plant.chillers.empty()) {
+        if (!(plant.tower.designHeat > 0))
+            plant.tower.designHeat = heatRejected;
+        plant.tower.fanPower = towerEir * plant.tower.designHeat;
+        if (plant.tower.name.empty())
+            plant.tower.name = "cooling tower";
+    }
+    const double boilerCapacity = sizeMachines(plant.boilers, &Boiler::capacity, hotWaterCoils);
+    // Every loop in use has its pump (the usual heads: chilled water 75 ft,
+    // condenser water 60 ft, hot water 60 ft of water), sized on the loops'
+    // design temperature differences: chilled and condenser water 5.6 K
+    // (10 F), hot water 11.1 K (20 F).
+    const auto pumpOf = [](Pump& p, const char* what, double headFeet) {
+        if (p.name.empty())
+            p.name = what;
+        if (!(p.head > 0))
+            p.head = headFeet * kFoot;
+    };
+    if (!plant.chillers.empty()) {
+        pumpOf(plant.chilledWaterPump, "chilled-water pump", 75.0);
+        pumpOf(plant.condenserPump, "condenser-water pump", 60.0);
+    }
+    if (!plant.boilers.empty())
+        pumpOf(plant.hotWaterPump, "hot-water pump", 60.0);
+    if (plant.chilledWaterPump.designFlow <= 0 && !plant.chilledWaterPump.name.empty())
+        plant.chilledWaterPump.designFlow = chillerCapacity / (kWaterRhoCp * 5.56);
+    if (plant.condenserPump.designFlow <= 0 && !plant.condenserPump.name.empty())
+        plant.condenserPump.designFlow = heatRejected / (kWaterRhoCp * 5.56);
+    if (plant.hotWaterPump.designFlow <= 0 && !plant.hotWaterPump.name.empty())
+        plant.hotWaterPump.designFlow = boilerCapacity / (kWaterRhoCp * 11.1);
+}
+
+void HvacTranslator::rates()
+{
+    const stdfile::EconomicsData& e = file_.economics;
+    if (!e.present || e.blocks.size() < 3)
+        return;
+    const auto ratchets = records(e.blocks[0]);
+    const auto charges = records(e.blocks[1]);
+    const int stride =
+        e.header.view.i(stdfile::economicsheader::Stride) > 0 ? e.header.view.i(stdfile::economicsheader::Stride) : 31;
+    namespace UR = P::UTILITY_RATE;
+    namespace BC = P::BLOCK_CHARGE;
+    namespace RA = P::RATCHET;
+    // A rate the data do not price is left out with a line naming why; the
+    // energy results stand.
+    bool fault = false;
+    const auto unpriced = [&](std::string line) {
+        fault = true;
+        out_.unpricedRates.push_back(std::move(line));
+    };
+    auto ratchetOf = [&](int ordinal, const std::string& user) -> std::optional<Ratchet> {
+        if (ordinal < 1 || std::size_t(ordinal) > ratchets.size()) {
+            unpriced("ERROR: " + user + " names RATCHET " + std::to_string(ordinal) + ", which the data do not hold.");
+            return std::nullopt;
+        }
+        const WordView& v = ratchets[std::size_t(ordinal - 1)];
+        Ratchet r;
+        r.name = name(v);
+        if (const int sch = code(v, kEconomicsValue, RA::RATCHET_SCH); sch != 0) {
+            std::string why;
+            r.schedule = economicsSchedule(e, sch, why);
+            if (!r.schedule) {
+                unpriced("ERROR: RATCHET " + r.name + " RATCHET-SCH: " + why + ".");
+                return std::nullopt;
+            }
+        }
+        r.flag = numberOr(v, kEconomicsValue, RA::SCH_FLAG, 1.0);
+        r.fraction = numberOr(v, kEconomicsValue, RA::FRACTION, 0.8);
+        r.months = int(std::lround(numberOr(v, kEconomicsValue, RA::MONTHS, 12.0)));
+        r.cost = numberOr(v, kEconomicsValue, RA::RATCHET_COST, 0.0);
+        return r;
+    };
+    for (const WordView& v : records(e.blocks[2])) {
+        fault = false;
+        RateOnMeter rm;
+        UtilityRate& r = rm.rate;
+        r.name = name(v);
+        const std::string user = "UTILITY-RATE " + r.name;
+        r.type = code(v, kEconomicsValue, UR::TYPE);
+        if (r.type == C::UTILITY_TYPE_ELECTRICITY)
+            rm.fuel = Fuel::electricity;
+        else if (r.type == C::UTILITY_TYPE_NATURAL_GAS)
+            rm.fuel = Fuel::naturalGas;
+        else {
+            unpriced("ERROR: " + user + ": its TYPE (code " + std::to_string(r.type) +
+                ") prices a meter this engine does not keep (ELECTRICITY and NATURAL-GAS only).");
+            continue;
+        }
+        for (int m = 0; m < 12; ++m) {
+            r.monthCharges[std::size_t(m)] = std::max(0.0, numberOr(v, kEconomicsValue, UR::MONTH_CHGS + m, 0.0));
+            r.minimumMonthlyCharges[std::size_t(m)] =
+                std::max(0.0, numberOr(v, kEconomicsValue, UR::MIN_MON_RATE_CHG + m, 0.0));
+        }
+        r.useMinimumCharge = code(v, kEconomicsValue, UR::USE_MIN_CHG) == C::YES_NO_YES;
+        r.energyCharge = std::max(0.0, numberOr(v, kEconomicsValue, UR::ENERGY_CHG, 0.0));
+        r.demandCharge = std::max(0.0, numberOr(v, kEconomicsValue, UR::DEMAND_CHG, 0.0));
+        r.taxRate = std::max(0.0, numberOr(v, kEconomicsValue, UR::TAX_RATE, 0.0));
+        r.surcharge = std::max(0.0, numberOr(v, kEconomicsValue, UR::SURCHARGE, 0.0));
+        for (int k = UR::RATCHETS; k < UR::BLOCK_CHARGES; ++k)
+            if (const int o = code(v, kEconomicsValue, k); o > 0)
+                if (auto ra = ratchetOf(o, user))
+                    r.ratchets.push_back(std::move(*ra));
+        for (int k = UR::BLOCK_CHARGES; k < UR::RATCHETS_2; ++k) {
+            const int o = code(v, kEconomicsValue, k);
+            if (o <= 0)
+                continue;
+            if (std::size_t(o) > charges.size()) {
+                unpriced(
+                    "ERROR: " + user + " names BLOCK-CHARGE " + std::to_string(o) + ", which the data do not hold.");
+                continue;
+            }
+            const WordView& b = charges[std::size_t(o - 1)];
+            BlockCharge bc;
+            bc.name = name(b);
+            if (const int sch = code(b, kEconomicsValue, BC::BLOCK_SCH); sch != 0) {
+                std::string why;
+                bc.schedule = economicsSchedule(e, sch, why);
+                if (!bc.schedule) {
+                    unpriced("ERROR: BLOCK-CHARGE " + bc.name + " BLOCK-SCH: " + why + ".");
+                    continue;
+                }
+            }
+            bc.flag = numberOr(b, kEconomicsValue, BC::SCH_FLAG, 1.0);
+            bc.cumulative = code(b, kEconomicsValue, BC::BLOCKS_ARE) == C::BLOCKS_ARE_CUMULATIVE;
+            for (int k2 = BC::RATCHETS; k2 < BC::TOU_SEASON_LINK; ++k2)
+                if (const int ro = code(b, kEconomicsValue, k2); ro > 0)
+                    if (auto ra = ratchetOf(ro, "BLOCK-CHARGE " + bc.name)) {
+                        bc.ratchets.push_back(r.ratchets.size());
+                        ra->cost = 0; // sets this charge's billing demand; its cost is the rate's
+                        r.ratchets.push_back(std::move(*ra));
+                    }
+            for (int run = 0; run < 5; ++run) {
+                const int typeAt = BC::BLOCK1_TYPE + run * stride;
+                const int t = code(b, kEconomicsValue, typeAt);
+                BlockRun br;
+                for (int s = 0; s < 10; ++s) {
+                    const auto size = given(b, kEconomicsValue, typeAt + 1 + s);
+                    if (!size)
+                        break;
+                    br.sizes.push_back(*size);
+                    br.costs.push_back(numberOr(b, kEconomicsValue, typeAt + 11 + s, 0.0));
+                }
+                if (br.sizes.empty())
+                    continue;
+                br.type = t == C::BLOCK_TYPE_DEMAND      ? BlockType::demand
+                    : t == C::BLOCK_TYPE_KWH_KW          ? BlockType::kwhPerKw
+                    : t == C::BLOCK_TYPE_KWH_KW_LIMITSUM ? BlockType::kwhPerKwLimitSum
+                                                         : BlockType::energy;
+                bc.runs.push_back(std::move(br));
+            }
+            r.blockCharges.push_back(std::move(bc));
+        }
+        if (fault)
+            out_.unpricedRates.push_back("ERROR: " + user + " is not priced: its cost is not reported.");
+        else
+            out_.rates.push_back(std::move(rm));
+    }
+}
+
+StdHvac HvacTranslator::run()
+{
+    for (std::string& l : unsupportedSystemLines(file_))
+        problem(std::move(l));
+    zoneRecords_ = zoneRecords(file_);
+    const auto systems = systemRecords(file_);
+    const auto zones = systemZones(file_);
+    for (std::size_t k = 0; k < systems.size(); ++k) {
+        const WordView& v = systems[k];
+        const int type = v.word(kSystemTypeWord);
+        const std::string nm = name(v);
+        switch (static_cast<SystemType>(type)) {
+        case SystemType::SUM:
+            break;
+        case SystemType::PSZ:
+        case SystemType::PTAC:
+        case SystemType::RESYS:
+        case SystemType::RESYS2:
+            singleZone(v, nm, type, zones[k]);
+            break;
+        case SystemType::VAVS:
+        case SystemType::PVAVS:
+        case SystemType::SZRH:
+        case SystemType::RHFS:
+            vav(v, nm, type, zones[k]);
+            break;
+        default:
+            break; // listed as unsupported
+        }
+    }
+    plant();
+    sizePlant(out_.model.plant, chilledWaterCoils_, hotWaterCoils_, towerEir_);
+    if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty())
+        problem("ERROR: the chilled-water coils of the systems have no CHILLER to serve them.");
+    if (hotWaterCoils_ > 0 && out_.model.plant.boilers.empty())
+        problem("ERROR: the hot-water coils of the systems have no BOILER to serve them.");
+    rates();
+    return std::move(out_);
+}
+
+std::string kwh(double wh)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%12.0f", wh / 1000.0);
+    return b;
+}
+
+} // namespace
+
+bool simulatedSystemType(int code)
+{
+    switch (static_cast<SystemType>(code)) {
+    case SystemType::SUM:
+    case SystemType::PSZ:
+    case SystemType::PTAC:
+    case SystemType::RESYS:
+    case SystemType::RESYS2:
+    case SystemType::VAVS:
+    case SystemType::PVAVS:
+    case SystemType::SZRH:
+    case SystemType::RHFS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
+{
+    std::vector<std::string> out;
+    for (const WordView& v : systemRecords(file)) {
+        const int type = v.word(kSystemTypeWord);
+        if (!simulatedSystemType(type))
+            out.push_back("ERROR: SYSTEM " + name(v) + " of TYPE " + systemTypeName(type) +
+                ": this system type is not simulated by this engine (SUM, PSZ, PTAC, RESYS, RESYS2, VAVS, PVAVS, "
+                "SZRH and RHFS are).");
+    }
+    return out;
+}
+
+bool hasSimulatedSystems(const stdfile::StdFile& file)
+{
+    return std::ranges::any_of(
+        systemRecords(file), [](const WordView& v) { return v.word(kSystemTypeWord) != int(SystemType::SUM); });
+}
+
+int zoneSpaceOrdinal(const stdfile::StdFile& file, std::size_t zoneIndex, const std::vector<Space>& spaces)
+{
+    const std::vector<WordView> zones = zoneRecords(file);
+    if (zoneIndex >= zones.size())
+        return 0;
+    const WordView& zone = zones[zoneIndex];
+    const WordView& lh = file.loads.header.view;
+    const int nsp = lh.i(stdfile::loadsheader::NSP);
+    const int command = zone.word(stdfile::zoneblock::Space.word); // ordinal in SPACE command order
+    if (command >= 1 && command <= nsp)
+        return lh.word(stdfile::kLoadsHeaderFixedWords + nsp + command);
+    if (command != 0)
+        return 0;
+    const std::string name = zone.text(stdfile::zoneblock::Name);
+    for (std::size_t k = 0; k < spaces.size(); ++k)
+        if (spaces[k].name == name)
+            return int(k) + 1;
+    return 0;
+}
+
+StdHvac hvacFromStd(
+    const stdfile::StdFile& file, const Building& building, const LoadsResults& loads, const WeatherYear& weather)
+{
+    return HvacTranslator(file, building, loads, weather).run();
+}
+
+void meterInternalGains(EnergyMeters& meters, const Building& building, std::size_t hours)
+{
+    hours = std::min<std::size_t>(hours, 8760);
+    std::vector<double> lights(hours, 0.0), task(hours, 0.0), equipment(hours, 0.0);
+    const int first = weekdayOfNewYear(building.year);
+    for (const Space& s : building.spaces)
+        for (const InternalGain& g : s.gains) {
+            if (g.name == "people")
+                continue;
+            std::vector<double>& to = g.name == "lights" ? lights : g.name == "task lights" ? task : equipment;
+            for (std::size_t h = 0; h < hours; ++h)
+                to[h] += g.power * std::max(0.0, g.schedule.at(int((first + h / 24) % 7), int(h % 24) + 1));
+        }
+    meters.add(Fuel::electricity, EndUse::areaLighting, lights);
+    meters.add(Fuel::electricity, EndUse::taskLighting, task);
+    meters.add(Fuel::electricity, EndUse::miscEquipment, equipment);
+}
+
+std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
+    const LoadsResults& loads, const WeatherYear& weather, const std::string& base, ResultFileSet& files,
+    Listing& listing)
+{
+    StdHvac hvac = hvacFromStd(file, building, loads, weather);
+    if (!hvac.ok())
+        return hvac.problems;
+    HvacRunResults results;
+    Pricing pricing;
+    try {
+        results = simulateHvac(hvac.model, loads, weather);
+        meterInternalGains(
+            results.meters, building, loads.spaces.empty() ? 0 : loads.spaces.front().coolingLoad.size());
+        pricing = priceRates(hvac.rates, results.meters, building.year);
+        KeyObjectFileWriter keys;
+        addHvacResultFiles(files, base, hvac.model, results, pricing, keys, building.year);
+        files.add(base + ".NHK", keys.text());
+    } catch (const std::exception& e) {
+        // A model the data make that a machine refuses (a coil rated past its
+        // dew point, a name the key file cannot hold): named, nothing written.
+        return {std::string("ERROR: the systems cannot be simulated: ") + e.what()};
+    }
+
+    listing.reportPage("SYSTEMS AND PLANT SUMMARY", "");
+    static const char* const uses[kEndUses] = {"AREA LIGHTS", "TASK LIGHTS", "MISC EQUIP", "SPACE HEAT", "SPACE COOL",
+        "HEAT REJECT", "PUMPS & AUX", "VENT FANS", "REFRIG DISP", "HP SUPP", "DOMEST HOT WTR", "EXT USAGE"};
+    const FuelSummary elec = results.meters.summary(Fuel::electricity);
+    const FuelSummary gas = results.meters.summary(Fuel::naturalGas);
+    listing.line("ANNUAL SITE ENERGY BY END USE          ELECTRICITY (KWH)        NATURAL GAS (KWH)");
+    for (int u = 0; u < kEndUses; ++u)
+        listing.line("  " + std::string(uses[u]) + std::string(36 - std::string(uses[u]).size(), ' ') +
+            kwh(elec.annual[std::size_t(u)] * 1000.0) + "        " + kwh(gas.annual[std::size_t(u)] * kBtuPerHour));
+    listing.line("  TOTAL" + std::string(31, ' ') + kwh(elec.annualTotal * 1000.0) + "        " +
+        kwh(gas.annualTotal * kBtuPerHour));
+    char line[160];
+    std::snprintf(line, sizeof line, "PEAK ELECTRIC DEMAND %.2f KW", elec.peakTotal);
+    listing.line(line);
+    double area = 0;
+    for (const Space& s : building.spaces)
+        area += s.floorArea;
+    if (area > 0) {
+        const double site = (elec.annualTotal * 1000.0 + gas.annualTotal * kBtuPerHour) / 1000.0; // kWh
+        std::snprintf(line, sizeof line, "SITE ENERGY INTENSITY %.1f KWH/M2 (%.1f KBTU/FT2) OVER %.1f M2", site / area,
+            site / area * 3.412142 / 10.7639104, area);
+        listing.line(line);
+    }
+    for (const std::string& l : hvac.unpricedRates)
+        listing.line(l);
+    for (const std::string& l : pricing.listing)
+        listing.line(l);
+    for (const PricedRate& p : pricing.priced) {
+        std::snprintf(line, sizeof line, "UTILITY-RATE %s: ANNUAL BILL %.2f", p.rate->name.c_str(), p.bill.total);
+        listing.line(line);
+    }
+    for (const std::string& n : hvac.notes)
+        listing.line("NOTE: " + n);
+    return {};
+}
+
+} // namespace zefsim::engine

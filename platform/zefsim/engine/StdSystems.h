@@ -1,0 +1,88 @@
+// The systems, plant and utility rates of the processor's simulation data
+// file (.STD), decoded by the file's one reader (tools/stdcheck), as the
+// engine's HVAC model: each SYSTEM with its zones (a ZONE's SPACE is a space
+// of the loads part), fans, coils, outside air and economiser; the boilers,
+// chillers, cooling tower and pumps of the plant; the utility rates with
+// their block charges and ratchets, each on the meter of its fuel.
+//
+// The file holds the processor's internal English units; the model is SI.
+// A value the user left to the simulation (sizes, flows, capacities) is sized
+// from the loads part's peak zone loads of the same run:
+//   supply flow = sizing ratio x peak sensible cooling / (rho cp (zone - supply)),
+//   at least what carries the peak heating at a 22 K supply-air rise;
+//   cooling capacity = sizing ratio x (peak zone cooling + outside air at the
+//   year's hottest hour + fan heat) / rated sensible heat ratio;
+//   heating capacity = sizing ratio x (peak zone heating + outside air at the
+//   year's coldest hour);
+//   plant machines = sizing ratio x the capacities of the water coils on
+//   their loop; the tower rejects the chillers' heat, the pumps carry the
+//   loop's capacity at its design temperature difference.
+// The processor writes only the leading values of a system block and of most
+// plant blocks (fans, coils, outside air and pump heads are not in the file):
+// those take the engine's defaults (supply fan 1.25 in. of water at 0.53
+// efficiency, 15 % outside air, DX cooling EIR 0.3, furnace HIR 1.25, boiler
+// HIR 1.25, chiller EIR 0.2, tower fan 0.011 W per W rejected, pump heads 75
+// ft chilled water, 60 ft condenser and hot water).
+//
+// Whatever the engine does not simulate becomes a problem line naming it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Building.h"
+#include "EconomicsReports.h"
+#include "HvacRun.h"
+#include "Loads.h"
+#include "LoadsReports.h"
+#include "Weather.h"
+#include "tools/stdcheck/StdFile.h"
+
+namespace zefsim::engine {
+
+// The system types this engine simulates beyond the ideal system SUM.
+bool simulatedSystemType(int code);
+
+// A listing line for each SYSTEM whose type the engine cannot simulate.
+std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file);
+
+// True when the file has a SYSTEM other than the ideal system SUM: the run
+// then simulates the systems part after the loads.
+bool hasSimulatedSystems(const stdfile::StdFile& file);
+
+// The loads part's space (1-based ordinal in the building's spaces) of the
+// zone of a 0-based index in the zone records of the SYSTEMS part; 0 when it
+// names none. The zone block carries its SPACE's ordinal in SPACE command
+// order, which the loads header's table turns into the space's place in the
+// spaces data; a zone without a SPACE meets the space of its own name.
+int zoneSpaceOrdinal(const stdfile::StdFile& file, std::size_t zoneIndex, const std::vector<Space>& spaces);
+
+struct StdHvac
+{
+    HvacModel model;
+    std::vector<RateOnMeter> rates;
+    std::vector<std::string> problems; // each a listing line; any one stops the systems part
+    std::vector<std::string> notes; // data read but not used by this engine's method
+    std::vector<std::string> unpricedRates; // listing lines of the rates the data do not price (left out)
+    bool ok() const { return problems.empty(); }
+};
+
+StdHvac hvacFromStd(
+    const stdfile::StdFile& file, const Building& building, const LoadsResults& loads, const WeatherYear& weather);
+
+// The electricity of the building's lights and equipment, hour by hour, on
+// the meters (lights and task lights as area and task lighting, the rest as
+// miscellaneous equipment).
+void meterInternalGains(EnergyMeters& meters, const Building& building, std::size_t hours);
+
+// The systems part of a run: the model from the file, the year of systems
+// and plant, the internal gains on the meters, the rates priced, the result
+// files (".srp", ".sin", ".erp" and the key-object file ".NHK") added to the
+// set and the summary written to the listing. Returns the lines that stop
+// the run (empty when it ran).
+std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
+    const LoadsResults& loads, const WeatherYear& weather, const std::string& base, ResultFileSet& files,
+    Listing& listing);
+
+} // namespace zefsim::engine
