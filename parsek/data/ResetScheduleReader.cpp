@@ -87,25 +87,6 @@ void placeKeywordRows(ParsekContext& ctx, std::int32_t first)
     }
 }
 
-// While the command's keywords are read, diagnostics name the keywords of
-// this table, not those of DAY-SCHEDULE.
-class KeywordRowsInForce
-{
-public:
-    KeywordRowsInForce(ParsekContext& ctx, std::int32_t first)
-        : ctx_(ctx), saved_(ctx.commandRow(DAY_SCHEDULE).firstKeywordRow())
-    {
-        ctx_.commandRow(DAY_SCHEDULE).firstKeywordRow() = first;
-    }
-    ~KeywordRowsInForce() { ctx_.commandRow(DAY_SCHEDULE).firstKeywordRow() = saved_; }
-    KeywordRowsInForce(const KeywordRowsInForce&) = delete;
-    KeywordRowsInForce& operator=(const KeywordRowsInForce&) = delete;
-
-private:
-    ParsekContext& ctx_;
-    Word saved_;
-};
-
 std::array<Word, kNameWords> nameOf(ParsekContext& ctx, std::int32_t component)
 {
     std::array<Word, kNameWords> name{};
@@ -180,10 +161,7 @@ void CMD74RD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     const auto given = [&](std::int32_t k) -> Word& { return ctx.ia[arrays.valuePos(k)]; };
     const auto inForce = [&](std::int32_t k) -> Word& { return ctx.ia[arrays.valuePos(k) + L]; };
     VALINIT(ctx, DAY_SCHEDULE, arrays.base, L);
-    {
-        const KeywordRowsInForce rows(ctx, firstRow);
-        CMDKEYS(ctx, 0, KeywordSet{firstRow, kKeywordCount}, arrays);
-    }
+    CMDKEYS(ctx, 0, KeywordSet{firstRow, kKeywordCount}, arrays);
     const bool metric = ctx.unitSystem[0] != 0; // metric input
     if (metric && like.liked == 0 && (given(kSupplyHi) != kMarkRequired || given(kSupplyLo) != kMarkRequired))
         DIAGMSG2(ctx, Msg2::ForMetircInputSupplyHiTemp);

@@ -5,6 +5,7 @@
 #include "data/SystemsData.h"
 
 #include "DataFixture.h"
+#include "tools/stdcheck/StdCheck.h"
 
 #include <bit>
 #include <string>
@@ -146,6 +147,27 @@ TEST(ResetSchedule, StorageAndTheMarkTableLimit)
     EXPECT_EQ(many.count(text, "EXCEEDED MAXIMUM FOR THIS ITEM OF 200"), 1) << text.substr(text.size() - 2000);
     EXPECT_EQ(componentBlock(many.ctx, many.component("R201", DAY_SCHEDULE), DAY_SCHEDULE), 0);
     EXPECT_GT(componentBlock(many.ctx, many.component("R200", DAY_SCHEDULE), DAY_SCHEDULE), 0);
+}
+
+TEST(ResetSchedule, ServesASchedulesDaysAndBuildsIntoTheDataFile)
+{
+    // A reset schedule is a DAY-SCHEDULE to the week schedules and the
+    // schedule TYPE check, and the data build takes it as one.
+    ResetProcessor p;
+    p.read(R"("F1" = FLOOR ..
+"Room" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 ..
+RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..
+"R" = RESET-SCHEDULE O-H = 70 O-L = 30 S-H = 100 S-L = 60 ..
+"W" = WEEK-SCHEDULE TYPE = RESET-TEMP (ALL) "R" ..
+"S" = SCHEDULE TYPE = RESET-TEMP THRU DEC 31 "W" ..)",
+        0);
+    const std::string text = p.listing();
+    EXPECT_EQ(p.ctx.diag.abortCount, 0) << text;
+    EXPECT_EQ(p.count(text, "does not match TYPE"), 0) << text;
+    const stdfile::StdFile f = p.decoded();
+    EXPECT_TRUE(f.findings.empty());
+    for (const auto& finding : stdfile::checkStdFile(f))
+        ADD_FAILURE() << stdfile::formatFinding(finding);
 }
 
 } // namespace
