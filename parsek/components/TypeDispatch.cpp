@@ -20,6 +20,7 @@
 #include "data/WindowLayers.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -290,22 +291,12 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
                 : m == Module::Economics ? ECOMOD
                                          : CMPBUILD)(ctx, component, kind, mode);
         return;
-    default:
-        // Every module first fills the unset values from the reference
-        // (steps 1-3 of the module contract, which the standard module does);
-        // the kind's own checks come after.
-        STDMODULE(ctx, component, kind, 0, ref, mode);
-        {
-            // The report names this component, whatever the defaulting made current.
-            const CurrentCommand saved = ctx.current;
-            ctx.current.kind = kind;
-            ctx.current.component = component;
-            notBuilt(
-                ctx, std::string(nameOf(m)) + " (the checks of command " + unpackTrimmed(ctx.commandName(kind)) + ")");
-            ctx.current = saved;
-        }
-        return;
     }
+    // Every module is served above (the compiler names one that is not); a
+    // value outside them is a fault of this program: the export stops and
+    // reports it on the listing and the log.
+    throw std::logic_error("the type dispatch has no module " + std::to_string(static_cast<int>(m)) + " for command " +
+        unpackTrimmed(ctx.commandName(kind)));
 }
 
 void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, bool process, int mode)

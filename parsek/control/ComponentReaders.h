@@ -26,6 +26,11 @@ struct ComponentReaders
     void (*listValues)(ParsekContext&, std::int32_t kind, std::int32_t component); // VALLIST
     void (*systemsSetup)(ParsekContext&); // SYSINIT
     void (*plantSetup)(ParsekContext&); // PLTSETUP
+    void (*rangeCheck)(ParsekContext&, std::int32_t kind, std::int32_t component); // CMPFETCH
+    // The geometry update: the whole model when the flag is 0, else the
+    // component of the kind (a kind without geometry does nothing).
+    void (*geometry)(ParsekContext&, int wholeModelFlag, std::int32_t kind, std::int32_t component);
+    Reader readResetSchedule; // CMD74RD
 };
 
 const ComponentReaders& componentReaders();

@@ -1,8 +1,8 @@
 #include "control/Diagnostics.h"
 
 #include "control/CardReader.h"
+#include "control/LibraryContents.h"
 #include "control/OneBased.h"
-#include "control/Pending.h"
 #include "control/Storage.h"
 #include "control/Tables.h"
 #include "control/Tokenizer.h"

@@ -9,7 +9,6 @@
 #include "control/KeywordValues.h"
 #include "control/LibraryFetch.h"
 #include "control/Listings.h"
-#include "control/Pending.h"
 #include "control/RunSetup.h"
 #include "control/Server.h"
 #include "control/Storage.h"
@@ -41,6 +40,7 @@ enum class Read {
     UserDefaults, // SETDFT
     KeywordList, // KEYLIST
     TableDump, // TABDUMP
+    ResetSchedule, // CMD74RD
 };
 
 // The parent a component is attached to before its values are read.
@@ -118,14 +118,18 @@ constexpr ClassRoute kRoutes[] = {
     {bdl::Class::SET_DEFAULT, Read::UserDefaults},
     {bdl::Class::KEYWORD_LIST, Read::KeywordList},
     {bdl::Class::TABLE_DUMP, Read::TableDump},
+    {54, Read::ResetSchedule},
 };
 
-const ClassRoute* routeOf(int processingClass)
+// A class no row names is read as a SCHEDULE is, by the positional reader.
+constexpr ClassRoute kOtherClass{0, Read::Schedules};
+
+const ClassRoute& routeOf(int processingClass)
 {
     for (const ClassRoute& r : kRoutes)
         if (r.processingClass == processingClass)
-            return &r;
-    return nullptr;
+            return r;
+    return kOtherClass;
 }
 
 struct LoopState
@@ -155,14 +159,8 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
 {
     const std::int32_t comp = s.component, kind = s.kind;
     s.checked = false;
-    const ClassRoute* route = routeOf(s.processingClass);
-    if (!route) {
-        notBuilt(ctx, "the reader of processing class " + std::to_string(s.processingClass));
-        SKIPCMD(ctx);
-        s.processingClass = 0;
-        return true;
-    }
-    switch (route->read) {
+    const ClassRoute& route = routeOf(s.processingClass);
+    switch (route.read) {
     case Read::EndSection:
         unknownOptions(ctx);
         return SWITCHINPUT(ctx, ctx.main.rereadMode) == 1;
@@ -180,12 +178,12 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
         s.checked = true;
         break;
     case Read::Values:
-        if (route->parentKind != 0)
-            SETPARENT(ctx, comp, route->parentKind == kLastWall ? s.wallKind : route->parentKind, ParentClaim::Propose);
-        componentReaders().read(ctx, comp, kind, route->valueMode);
-        if (route->fillReferences)
+        if (route.parentKind != 0)
+            SETPARENT(ctx, comp, route.parentKind == kLastWall ? s.wallKind : route.parentKind, ParentClaim::Propose);
+        componentReaders().read(ctx, comp, kind, route.valueMode);
+        if (route.fillReferences)
             refFillsOf(ctx, comp, kind);
-        if (route->isWall && kind != bdl::Cmd::SPACE_CONDITIONS)
+        if (route.isWall && kind != bdl::Cmd::SPACE_CONDITIONS)
             s.wallKind = kind;
         break;
     case Read::Parameters:
@@ -218,6 +216,10 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
     case Read::TableDump:
         TABDUMP(ctx);
         s.processingClass = 0;
+        break;
+    case Read::ResetSchedule:
+        componentReaders().readResetSchedule(ctx, comp, kind);
+        s.checked = true;
         break;
     }
     return true;
@@ -286,11 +288,16 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
             break;
     }
     // The end of the input, also when the host stopped the loop.
+    endOfInputChecks(ctx);
+    if (build == DataBuild::Run)
+        componentReaders().buildData(ctx);
+}
+
+void endOfInputChecks(ParsekContext& ctx)
+{
     PARENTCHK(ctx);
     if (!UNDEFCHK(ctx))
         componentReaders().checkScheduleTypes(ctx);
-    if (build == DataBuild::Run)
-        componentReaders().buildData(ctx);
 }
 
 } // namespace parsek

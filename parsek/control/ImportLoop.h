@@ -22,4 +22,9 @@ void IMPORTRUN(ParsekContext& ctx, DataBuild build);
 // end-of-input work is done.
 void IMPORTLOOP(ParsekContext& ctx, DataBuild build);
 
+// The checks of a whole model before its data are built: every component
+// that needs a parent has one, every name referenced was defined and, when
+// it was, every schedule's day schedules have its TYPE.
+void endOfInputChecks(ParsekContext& ctx);
+
 } // namespace parsek

@@ -622,4 +622,19 @@ void BDLMAIN(ParsekContext& ctx, int argument)
         readingCall(ctx);
 }
 
+void stampHeaderDate(ParsekContext& ctx) { setHeaderDate(ctx); }
+
+void writeUnitTableInFileOrder(ParsekContext& ctx)
+{
+    // The names are held with the input's units first; the file has the
+    // metric set first.
+    const auto half = ctx.unitNames.begin() + kUnitClasses * 4;
+    const bool exchanged = ctx.heldUnitSystem != 1;
+    if (exchanged)
+        std::swap_ranges(ctx.unitNames.begin(), half, half);
+    writeControlRecord1(ctx);
+    if (exchanged)
+        std::swap_ranges(ctx.unitNames.begin(), half, half);
+}
+
 } // namespace parsek

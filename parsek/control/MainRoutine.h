@@ -19,5 +19,10 @@ enum class StepMark { Start = 0, End = 1 };
 void STEPTIME(ParsekContext& ctx, StepMark mark, std::string_view stepName);
 // Seconds since midnight, local time, to the hundredth.
 double CLOCK();
+// The date and time of the page headers, taken now.
+void stampHeaderDate(ParsekContext& ctx);
+// Control file record 1 (the unit table) with the unit names in the order of
+// the keyword table file, whichever units the input uses.
+void writeUnitTableInFileOrder(ParsekContext& ctx);
 
 } // namespace parsek

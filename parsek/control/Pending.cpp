@@ -49,6 +49,4 @@ void ECOPRESET(ParsekContext&)
     // The economics data builder has no constant tables to preset.
 }
 
-void LIBCONTENTS(ParsekContext& ctx) { notBuilt(ctx, "the library listing of LIBRARY-CONTENTS"); }
-
 } // namespace parsek

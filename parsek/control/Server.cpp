@@ -3,9 +3,9 @@
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"
 #include "control/ComponentReaders.h"
+#include "control/DataBuild.h"
 #include "control/Diagnostics.h"
 #include "control/LibraryFetch.h"
-#include "control/Pending.h"
 #include "control/RunSetup.h"
 #include "control/Storage.h"
 #include "control/SymbolTable.h"
@@ -24,32 +24,6 @@ constexpr unsigned kBoxOkInformation = 0x2040; // OK, information icon, task-mod
 constexpr std::size_t kProblemChars = 70;
 // A parent requirement that any component meets.
 constexpr std::int32_t kParentOptional = 50;
-
-// Command kinds of the geometry update, by the routine that serves them.
-struct GeometryRoute
-{
-    std::int32_t kind;
-    const char* routine;
-};
-constexpr GeometryRoute kGeometryRoutes[] = {
-    {bdl::Cmd::FLOOR, "GEOMPARENT"}, // a parent and its child spaces
-    {bdl::Cmd::SPACE, "GEOMSPACE"}, // a space and its surfaces
-    {bdl::Cmd::BUILDING_SHADE, "GEOMOTHER"},
-    {bdl::Cmd::FIXED_SHADE, "GEOMOTHER"},
-    {bdl::Cmd::EXTERIOR_WALL, "GEOMWALL"},
-    {bdl::Cmd::INTERIOR_WALL, "GEOMWALL"},
-    {bdl::Cmd::UNDERGROUND_WALL, "GEOMWALL"},
-    {bdl::Cmd::TROMBE_WALL_NV, "GEOMWALL"},
-    {bdl::Cmd::WINDOW, "GEOMOPEN"},
-    {bdl::Cmd::DOOR, "GEOMOPEN"},
-};
-
-// The routines of the component checks that this build does not have yet
-// say so on the listing; the request goes on with the rest of its work.
-void geometry(ParsekContext& ctx, const char* routine, std::int32_t component)
-{
-    notBuilt(ctx, std::string(routine) + (component > 0 ? " of component " + std::to_string(component) : ""));
-}
 
 struct ServerState
 {
@@ -88,18 +62,13 @@ void clearBadMark(ParsekContext& ctx, std::int32_t component)
         r.flags() = BITSPUT(1, 2, 0, r.flags());
 }
 
+// The whole model in tree order, or the one component of the kind (with its
+// children); a kind without geometry does nothing.
 void geometryUpdate(ParsekContext& ctx)
 {
     const auto& w = ctx.block.words;
-    if (w[kServerSelectorWord] == kSelectorWholeModel) {
-        geometry(ctx, "GEOMALL", 0);
-        return;
-    }
-    for (const GeometryRoute& r : kGeometryRoutes)
-        if (r.kind == w[kServerKindWord]) {
-            geometry(ctx, r.routine, w[kServerComponentWord]);
-            return;
-        }
+    componentReaders().geometry(
+        ctx, w[kServerSelectorWord] == kSelectorWholeModel ? 0 : 1, w[kServerKindWord], w[kServerComponentWord]);
 }
 
 void listedComponents(ParsekContext& ctx)
@@ -136,7 +105,7 @@ void listedComponents(ParsekContext& ctx)
                 DFTPEND(ctx);
             break;
         case ListEntry::RangeCheck:
-            notBuilt(ctx, "CMPFETCH (the range check of listed components)");
+            componentReaders().rangeCheck(ctx, kind, component);
             break;
         default:
             break;
@@ -165,7 +134,7 @@ void libraryFill(ParsekContext& ctx, ServerState& s)
         DFTPEND(ctx);
     PARENTCHK(ctx);
     if (!UNDEFCHK(ctx))
-        notBuilt(ctx, "SCHTYPECHK");
+        componentReaders().checkScheduleTypes(ctx);
     ctx.current.serviceMode = 0;
 }
 
@@ -209,8 +178,7 @@ void serve(ParsekContext& ctx, ServerState& s)
             break;
         }
         setContext(ctx, 0, 0, 0);
-        notBuilt(ctx, "DATABUILD (the simulation data builders)");
-        closeRunFiles(ctx);
+        DATABUILD(ctx);
         break;
     case ServerMode::LibraryFill:
         libraryFill(ctx, s);

@@ -1,6 +1,7 @@
 // The component server on the test building read by READ_BDL: find or
-// create by name, the geometry dispatch, the listed components, the parent
-// check and the problem box; and the host's stop request of the import loop.
+// create by name, the geometry update, the listed components (checks,
+// pending fetches, the range check), the data building, the library fill's
+// parent and schedule TYPE checks and the problem box; and the host's stop request of the import loop.
 #include "control/Server.h"
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"
@@ -8,8 +9,12 @@
 #include "control/RunSetup.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
+#include "data/Geometry.h"
 
 #include "DataFixture.h"
+#include "TestSupport.h"
+#include "tools/stdcheck/StdCheck.h"
+#include "tools/stdcheck/StdFile.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,22 @@ protected:
         return false;
     }
 };
+
+// The control file's records: the unit table, then the run-control record.
+std::vector<std::vector<Word>> controlRecords(const fs::path& file)
+{
+    std::vector<std::vector<Word>> records;
+    auto stream = StreamFile::open(file, OpenMode::ReadExisting);
+    if (!stream)
+        return records;
+    for (;;) {
+        std::vector<Word> words;
+        std::string problem;
+        if (stream->readRecord(words, problem) != RecordResult::Ok)
+            return records;
+        records.push_back(std::move(words));
+    }
+}
 
 TEST_F(Server, FindReturnsTheComponentAndKeepsItsValuesUnlessAskedToReset)
 {
@@ -118,39 +139,40 @@ TEST_F(Server, NamelessKindAnswersZeroAndKeepsItsOneBlock)
     EXPECT_EQ(ctx->ia.nextFree(), block + c.headerWords() + 3 * c.valueLength() + c.extraWords());
 }
 
-TEST_F(Server, GeometryUpdateDispatchesByKindAndSelector)
+TEST_F(Server, GeometryUpdateRunsForOneComponentOrTheWholeModel)
 {
-    struct Case
-    {
-        std::int32_t selector, kind;
-        const char* routine; // nullptr: nothing runs
+    // Two windows lose their main polygon; a request for one rebuilds that
+    // one only, a request for the whole model both, whatever the kind word.
+    const auto windows = ctx->command(bdl::Cmd::WINDOW);
+    ASSERT_GE(windows.componentCount(), 2);
+    const std::int32_t first = windows.firstComponent(), second = first + 1;
+    const auto mainPolygon = [&](std::int32_t window) -> Word& {
+        return ctx->ia[componentBlock(*ctx, window, bdl::Cmd::WINDOW) + geomheader::kMain];
     };
-    const Case cases[] = {
-        {0, 12, "GEOMALL"},
-        {1, 12, "GEOMOPEN of component 77"},
-        {1, 33, "GEOMOPEN of component 77"},
-        {1, 8, "GEOMSPACE of component 77"},
-        {1, 41, "GEOMPARENT of component 77"},
-        {1, 38, "GEOMOTHER of component 77"},
-        {1, 35, "GEOMWALL of component 77"},
-        {1, 99, nullptr},
-    };
-    for (const Case& c : cases) {
-        fs::remove(dir.path() / "Parsek.OUT");
+    const auto request = [&](std::int32_t selector, std::int32_t kind, std::int32_t comp) {
         auto& w = ctx->block.words;
         w[kServerModeWord] = 1;
-        w[kServerSelectorWord] = c.selector;
-        w[kServerKindWord] = c.kind;
-        w[kServerComponentWord] = 77;
-        EXPECT_EQ(qvParsek(*ctx), 0);
-        const auto lines = serverLines();
-        if (c.routine == nullptr) {
-            EXPECT_TRUE(lines.empty()) << c.kind;
-            continue;
-        }
-        ASSERT_EQ(lines.size(), 1u) << c.kind;
-        EXPECT_EQ(lines[0], std::string("*** ") + c.routine + " is not built yet; its work was not done.");
-    }
+        w[kServerSelectorWord] = selector;
+        w[kServerKindWord] = kind;
+        w[kServerComponentWord] = comp;
+        return qvParsek(*ctx);
+    };
+    const Word before = mainPolygon(first);
+    ASSERT_GT(before, 0);
+    const std::vector<Word> polygon(ctx->ia.span(before, 13).begin(), ctx->ia.span(before, 13).end());
+
+    mainPolygon(first) = mainPolygon(second) = 0;
+    EXPECT_EQ(request(1, 99, first), 0); // a kind without geometry: nothing runs
+    EXPECT_EQ(mainPolygon(first), 0);
+    EXPECT_EQ(request(1, bdl::Cmd::WINDOW, first), 0);
+    ASSERT_GT(mainPolygon(first), 0);
+    EXPECT_EQ(mainPolygon(second), 0);
+    const auto rebuilt = ctx->ia.span(mainPolygon(first), 13);
+    EXPECT_TRUE(std::equal(polygon.begin(), polygon.end(), rebuilt.begin()));
+
+    EXPECT_EQ(request(0, 99, 0x7ffffff0), 0);
+    EXPECT_GT(mainPolygon(second), 0);
+    EXPECT_FALSE(serverSaid("not built yet"));
 }
 
 TEST_F(Server, ListedComponentsShowNoBoxAndRefuseAnOverlongList)
@@ -234,13 +256,48 @@ TEST_F(Server, ListEntriesFetchPendingEntriesAndSayWhatIsNotBuilt)
     EXPECT_EQ(list(static_cast<std::int32_t>(ListEntry::DefaultPending)), 0);
     EXPECT_EQ(ctx->ia.nextFree(), free);
 
-    // Type 4: the range check is not built and says so; another type is
-    // passed over in silence.
-    EXPECT_EQ(list(static_cast<std::int32_t>(ListEntry::RangeCheck)), 0);
-    EXPECT_TRUE(serverSaid("CMPFETCH (the range check of listed components) is not built yet"));
+    // Another type is passed over in silence.
     EXPECT_EQ(list(7), 0);
-    EXPECT_FALSE(serverSaid("is not built yet"));
     EXPECT_EQ(ctx->ia.nextFree(), free);
+    EXPECT_TRUE(serverLines().empty());
+}
+
+TEST_F(Server, RangeCheckEntryReportsAValueOutsideItsKeywordLimits)
+{
+    // A numeric keyword of SPACE with limits, given a value above them.
+    const int space = bdl::Cmd::SPACE;
+    const std::int32_t office = component("Office 1", space);
+    const auto cmd = ctx->command(space);
+    std::int32_t position = 0;
+    float maximum = 0.0f;
+    for (std::int32_t r = cmd.firstKeywordRow(); r < cmd.firstKeywordRow() + cmd.keywordsPerSet() && !position; ++r) {
+        const KeywordRec k = keywordAt(*ctx, r);
+        const float lo = std::bit_cast<float>(k.minimum()), hi = std::bit_cast<float>(k.maximum());
+        if (k.valueType() == 1 && k.valueCount() == 1 && hi > lo && hi > 0.0f) {
+            position = k.position();
+            maximum = hi;
+        }
+    }
+    ASSERT_NE(position, 0);
+    const std::int32_t base = componentBlock(*ctx, office, space) + cmd.headerWords();
+    ctx->ia[base + position] = BITSPUT(1, 5, kStatusInput, 0);
+    ctx->ia[base + 2 * cmd.valueLength() + position] = std::bit_cast<Word>(2.0f * maximum + 1.0f);
+    auto& w = ctx->block.words;
+    w[kServerModeWord] = 2;
+    ctx->serverList[0] = 1;
+    ctx->serverList[1] = space;
+    ctx->serverList[2] = office;
+    ctx->serverList[3] = static_cast<std::int32_t>(ListEntry::RangeCheck);
+    fs::remove(dir.path() / "Parsek.OUT");
+    EXPECT_GE(qvParsek(*ctx), 0);
+    EXPECT_TRUE(serverSaid("MAXIMUM") || serverSaid("VALUE NOT BETWEEN")) << test::readFile(dir.path() / "Parsek.OUT");
+    EXPECT_FALSE(serverSaid("not built yet"));
+
+    // Back within the limits: nothing to report.
+    ctx->ia[base + 2 * cmd.valueLength() + position] = std::bit_cast<Word>(maximum);
+    fs::remove(dir.path() / "Parsek.OUT");
+    EXPECT_EQ(qvParsek(*ctx), 0);
+    EXPECT_TRUE(serverLines().empty());
 }
 
 TEST_F(Server, LibraryFillChecksParentsAndShowsTheProblemBox)
@@ -357,7 +414,90 @@ TEST_F(Server, ImportActiveWordKeepsDataBuildingOutOfTheImport)
     // Once the import is done the same request goes ahead.
     ctx->block.words[kServerModeWord] = static_cast<std::int32_t>(ServerMode::DataBuilding);
     qvParsek(*ctx);
-    EXPECT_TRUE(serverSaid("DATABUILD (the simulation data builders) is not built yet"));
+    EXPECT_FALSE(serverSaid("not built yet"));
+    EXPECT_EQ(controlRecords(dir.path() / "two.CTL").size(), 2u); // the build ran to its end
+}
+
+TEST_F(Server, DataBuildingWritesTheDataFileAsTheReadDidAndAskForOneStep)
+{
+    const fs::path stdFile = dir.path() / "office.STD", ctlFile = dir.path() / "office.CTL";
+    std::string error;
+    const auto read = stdfile::readFileBytes(stdFile.string(), error);
+    ASSERT_TRUE(read.has_value()) << error;
+    fs::remove(stdFile);
+    fs::remove(ctlFile);
+
+    ctx->block.words[kServerModeWord] = static_cast<std::int32_t>(ServerMode::DataBuilding);
+    EXPECT_EQ(qvParsek(*ctx), 0) << test::readFile(dir.path() / "Parsek.OUT");
+    const auto built = stdfile::readFileBytes(stdFile.string(), error);
+    ASSERT_TRUE(built.has_value()) << error;
+    // The same records (the run's date aside; READ_BDL's main routine closes
+    // its section with one more separator), and a file the checker accepts.
+    const stdfile::StdFile before = stdfile::decodeStdFile(*read), after = stdfile::decodeStdFile(*built);
+    ASSERT_EQ(after.records.size() + 1, before.records.size());
+    EXPECT_EQ(before.records.back().words, (std::vector<std::int32_t>{0, 0}));
+    for (std::size_t r = 0; r < after.records.size(); ++r)
+        EXPECT_EQ(after.records[r].words.size(), before.records[r].words.size()) << "record " << r;
+    for (const auto& f : stdfile::checkStdFile(after))
+        ADD_FAILURE() << stdfile::formatFinding(f);
+    for (const auto& f : after.findings)
+        ADD_FAILURE() << stdfile::formatFinding(f);
+
+    const auto records = controlRecords(ctlFile);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].size(), static_cast<std::size_t>(9 * kUnitClasses));
+    ASSERT_EQ(records[1].size(), static_cast<std::size_t>(3 + 3 * kMaxComputeSteps));
+    EXPECT_EQ(std::vector<Word>(records[1].begin(), records[1].begin() + 5), (std::vector<Word>{1, 1, 1, 1, 1}));
+    EXPECT_TRUE(std::all_of(records[1].begin() + 5, records[1].end(), [](Word w) { return w == 0; }));
+    EXPECT_FALSE(serverSaid("not built yet"));
+}
+
+TEST_F(Server, DataBuildingWithAnErrorLeavesNoDataFileAndAsksForNoStep)
+{
+    // A wall the server made without a parent: the parent check of the
+    // build reports it (at the build's line numbers) and nothing is built.
+    ASSERT_NE(findOrCreate(bdl::Cmd::EXTERIOR_WALL, "Loose Wall"), 0);
+    ctx->block.words[kServerModeWord] = static_cast<std::int32_t>(ServerMode::DataBuilding);
+    fs::remove(dir.path() / "Parsek.OUT");
+    EXPECT_GE(qvParsek(*ctx), 1);
+    EXPECT_TRUE(serverSaid("is not attached to any SPACE"));
+    EXPECT_FALSE(fs::exists(dir.path() / "office.STD"));
+    const auto records = controlRecords(dir.path() / "office.CTL");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1][2], 0); // no step
+}
+
+TEST_F(Server, LibraryFillChecksTheScheduleTypes)
+{
+    // A schedule imported into the model; once its day schedule's TYPE no
+    // longer matches, the schedule TYPE check that ends a library fill
+    // reports it.
+    std::ofstream(dir.path() / "sched.inp") << "\"D1\" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..\n"
+                                               "\"W1\" = WEEK-SCHEDULE TYPE = FRACTION (ALL) \"D1\" ..\n"
+                                               "\"S1\" = SCHEDULE TYPE = FRACTION THRU DEC 31 \"W1\" ..\n"
+                                               "END ..\n";
+    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
+        "sched.inp", (dir.path() / "user.lib").string());
+    EXPECT_EQ(importBdl(*ctx), 0) << test::readFile(dir.path() / "Parsek.OUT");
+    const std::int32_t d1 = component("D1", bdl::Cmd::DAY_SCHEDULE);
+    ASSERT_NE(d1, 0);
+    auto& w = ctx->block.words;
+    const auto fill = [&] {
+        w[kServerModeWord] = 4;
+        w[kServerSelectorWord] = 0;
+        w[kServerKindWord] = bdl::Cmd::DAY_SCHEDULE;
+        w[kServerComponentWord] = d1;
+        fs::remove(dir.path() / "Parsek.OUT");
+        return qvParsek(*ctx);
+    };
+    EXPECT_EQ(fill(), 0);
+    EXPECT_FALSE(serverSaid("TYPE for DAY-SCHEDULE"));
+    const auto day = ctx->command(bdl::Cmd::DAY_SCHEDULE);
+    ctx->ia[componentBlock(*ctx, d1, bdl::Cmd::DAY_SCHEDULE) + day.headerWords() + 2 * day.valueLength() + 1] =
+        bdl::Row::SCHEDULE_TYPE_TEMPERATURE;
+    EXPECT_GE(fill(), 1);
+    EXPECT_TRUE(serverSaid("TYPE for DAY-SCHEDULE D1")) << test::readFile(dir.path() / "Parsek.OUT");
+    EXPECT_FALSE(serverSaid("not built yet"));
 }
 
 } // namespace

@@ -212,9 +212,9 @@ TEST_F(Setup, ReadNeedsTheInputServeCreatesIt)
     EXPECT_EQ(qvParsek(ctx), 0);
     EXPECT_TRUE(fs::exists(projDir() / "missing.inp"));
     const auto out = test::readLines(projDir() / "Parsek.OUT");
-    ASSERT_GE(out.size(), 2u);
+    ASSERT_GE(out.size(), 1u);
     EXPECT_EQ(out[0], "earlier"); // appended, not rewritten
-    EXPECT_EQ(out[1], "*** GEOMALL is not built yet; its work was not done.");
+    EXPECT_EQ(test::readFile(projDir() / "Parsek.OUT").find("not built yet"), std::string::npos);
     EXPECT_EQ(test::openDescriptorCount(), descriptors);
 }
 
