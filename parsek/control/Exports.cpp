@@ -4,6 +4,7 @@
 #include "control/Pending.h"
 #include "control/RunSetup.h"
 #include "control/Server.h"
+#include "expr/DependencyLists.h"
 #include "expr/Engine.h"
 
 #include <algorithm>
@@ -107,6 +108,9 @@ std::int32_t readBdl(ParsekContext& ctx)
         ctx.keyImageLoaded = false;
         if (RUNSETUP(ctx, SetupMode::Read) != 0)
             return -1;
+        // The lists of an earlier model name its symbols, which the new
+        // model gives to other components.
+        expr::DropAllLists(ctx);
         ctx.current = CurrentCommand{};
         ctx.runState = RunState::Reading;
         BDLMAIN(ctx, 1);

@@ -134,6 +134,12 @@ void ResetLists(ParsekContext& ctx, std::int32_t maxDeps)
     putHeader(ctx, h);
 }
 
+void DropAllLists(ParsekContext& ctx)
+{
+    area(ctx).blocks.clear();
+    putHeader(ctx, ListHeader{});
+}
+
 std::int32_t AllocateList(ParsekContext& ctx)
 {
     ListHeader h = listHeader(ctx);

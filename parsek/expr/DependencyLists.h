@@ -81,6 +81,8 @@ std::int32_t currentList(ParsekContext& ctx);
 std::int32_t setCurrentList(ParsekContext& ctx, std::int32_t slot);
 
 void ResetLists(ParsekContext& ctx, std::int32_t maxDeps);
+// Drops every list with its geometry: a model read afresh owns none.
+void DropAllLists(ParsekContext& ctx);
 std::int32_t AllocateList(ParsekContext& ctx);
 std::int32_t CreateList(ParsekContext& ctx, std::int32_t a, std::int32_t owner, std::int32_t k, std::int32_t e,
     std::int32_t r, std::int32_t state);

@@ -48,7 +48,7 @@ struct ExprEngineState
     expr::ExprTraceFile trace;
     expr::DependencyArea lists;
     std::vector<std::int32_t> vertexKeywords; // V1, V2, ... of the polygon command, found on first use
-    std::int32_t terminalTypeKeyword = 0;
+    std::int32_t terminalTypeKeyword = 0; // TERMINAL-TYPE of command 55, looked up once found
     void (*server)(ParsekContext&) = nullptr; // in place of SRVREQ when set
     // The run's compiled user functions, two records each, kept for the data
     // file; the names and lines of the functions defined so far.
@@ -56,8 +56,7 @@ struct ExprEngineState
     std::vector<std::pair<std::string, std::int32_t>> functionNames;
     std::int32_t lastFunctionLine = 0;
     std::int32_t lastFunctionLevel = 1;
-    std::int32_t lowestCreatedSymbol =
-        0; // the lowest symbol made from the predefined lists // TERMINAL-TYPE of command 55, looked up once found
+    std::int32_t lowestCreatedSymbol = 0; // the lowest symbol made from the predefined lists
     // Where the dependency statistics file goes (the project's folder when
     // empty and the host names one).
     std::string statisticsPath;
