@@ -143,6 +143,16 @@ TEST_F(Expressions, AReadWithoutDependenciesTagsNothing)
     EXPECT_EQ(valueOf(kWindow, "WIDTH", window), 20.f);
 }
 
+// The lists of a model read earlier in the process are gone with it.
+TEST_F(Expressions, AFreshReadKeepsNoListOfTheModelBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(readExpressions());
+    ASSERT_NO_FATAL_FAILURE(readExpressions(0));
+    ASSERT_TRUE(setValue(kExteriorWall, "WIDTH", wall, 48.f));
+    EXPECT_EQ(BDLExpEvalAllDependencies(0, 0, 0, 1), 0);
+    EXPECT_EQ(valueOf(kWindow, "WIDTH", window), 20.f);
+}
+
 // One component processed again: its own expressions see its new values.
 TEST_F(Expressions, OneComponentIsEvaluatedAgain)
 {
