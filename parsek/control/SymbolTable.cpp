@@ -277,6 +277,9 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
 
 bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values)
 {
+    // A record past the largest one a file holds is refused before its copy.
+    if (values.size() * 4 > kMaxRecordBytes)
+        return false;
     std::vector<Word> out(values.begin(), values.end());
     for (Word& w : out)
         if (w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault)
