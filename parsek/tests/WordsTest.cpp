@@ -176,6 +176,41 @@ TEST(WorkArray, StorePutAppendsAndAdvances)
     EXPECT_EQ(ctx.ia[3], 7);
 }
 
+// Clearing and zeroing write only what was written since the last clear; every
+// word reads 0 afterwards, across stretch boundaries and at the array's end.
+TEST(WorkArray, ClearAndZeroLeaveEveryWrittenWordZero)
+{
+    constexpr std::int32_t kStretch = 1 << WorkArray::kUsedShift;
+    WorkArray ia(3 * kStretch + 100);
+    const auto allZero = [&](std::int32_t from, std::int32_t to) {
+        for (std::int32_t p = from; p <= to; ++p)
+            if (std::as_const(ia)[p] != 0)
+                return false;
+        return true;
+    };
+    // A span across a stretch boundary, single words, the last word.
+    std::ranges::fill(ia.span(kStretch - 5, 20), 7);
+    ia[10] = 1;
+    ia[2 * kStretch + 3] = 2;
+    ia[ia.size()] = 3;
+    ia.zero(kStretch - 10, 12); // the boundary span's first half
+    EXPECT_TRUE(allZero(kStretch - 10, kStretch + 1));
+    EXPECT_EQ(std::as_const(ia)[kStretch + 2], 7);
+    EXPECT_EQ(std::as_const(ia)[10], 1);
+    ia.zero(1, ia.size()); // everything
+    EXPECT_TRUE(allZero(1, ia.size()));
+
+    ia[kStretch + 50] = 4;
+    ia[3 * kStretch + 99] = 5;
+    ia.clearUsed();
+    EXPECT_TRUE(allZero(1, ia.size()));
+    // After a clear a zeroed block reads 0 wherever it lies.
+    ia[kStretch + 10] = 6;
+    ia.zero(kStretch + 1, 40);
+    EXPECT_TRUE(allZero(kStretch + 1, kStretch + 40));
+    EXPECT_THROW(ia.zero(ia.size(), 2), std::out_of_range);
+}
+
 TEST(Words, NamePackTruncatesOnceWithMsg2_179)
 {
     test::ScratchDir dir;
