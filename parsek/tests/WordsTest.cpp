@@ -74,6 +74,19 @@ TEST(Words, CharacterPackingAndCase)
     std::vector<Word> one = {charWord('z')}, oneOut = {0};
     UPCASE(one, oneOut, 1);
     EXPECT_EQ(oneOut[0], charWord('Z'));
+
+    // Every byte value in every position of a word: only a..z change.
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto c = static_cast<std::uint32_t>(byte);
+        const std::uint32_t want = byte >= 'a' && byte <= 'z' ? c - 0x20 : c;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const Word in[1] = {static_cast<Word>((c << shift) | (0x61u << ((shift + 8) % 32)))};
+            Word out[1] = {0};
+            UPCASE(in, out, 1);
+            EXPECT_EQ(static_cast<std::uint32_t>(out[0]), (want << shift) | (0x41u << ((shift + 8) % 32)))
+                << "byte " << byte << " at bit " << shift;
+        }
+    }
 }
 
 TEST(Words, CopyAndFillNeverPassTheirSpans)
