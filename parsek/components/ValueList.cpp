@@ -183,7 +183,8 @@ private:
     void listGroup(const GroupRule& g)
     {
         rule_ = &g;
-        header_ = g.group == Group::Like ? likedName() : textName(kDashHeader);
+        static const Name kDashes = textName(kDashHeader);
+        header_ = g.group == Group::Like ? likedName() : kDashes;
         firstLine_ = true;
         named_ = 0;
         for (const Listed& l : keywords_) {
