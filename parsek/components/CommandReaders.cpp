@@ -22,7 +22,7 @@ std::int32_t placeBlock(ParsekContext& ctx, std::int32_t words)
     STORECHK(ctx, words);
     const std::int32_t p = ctx.ia.nextFree();
     if (words > 0)
-        std::ranges::fill(ctx.ia.span(p + 1, words), 0);
+        ctx.ia.zero(p + 1, words);
     ctx.ia.setNextFree(p + words);
     return p;
 }

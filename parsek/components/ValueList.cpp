@@ -132,6 +132,7 @@ public:
         }
         DIAGMSG2(ctx_, Msg2::DataFor, name_);
         links_ = fromLinks(ctx_, kind_, keys_);
+        collectKeywords();
         for (const GroupRule& g : kGroups) {
             if (g.group == Group::Like && liked_ <= 0)
                 continue;
@@ -157,12 +158,12 @@ private:
         return component_ > 0 && ctx_.command(kind_).kindCode() != 99 && BITSGET(6, 6, status(index)) != 0;
     }
 
-    void listGroup(const GroupRule& g)
+    // The keywords that own their values (a keyword sharing the values of one
+    // before it is listed with that one) and have a value in force, with the
+    // status code of their first value: the same for every group, so walked
+    // once. Listing reads the arrays and never writes them.
+    void collectKeywords()
     {
-        rule_ = &g;
-        header_ = g.group == Group::Like ? likedName() : textName(kDashHeader);
-        firstLine_ = true;
-        named_ = 0;
         std::int32_t highest = 0;
         for (std::int32_t k = 1; k <= keys_.count; ++k) {
             const KeywordRec kw = keywordAt(ctx_, keys_.firstRow + k - 1);
@@ -172,8 +173,26 @@ private:
             if (index <= highest || index < 1 || index > arrays_.length)
                 continue;
             highest = std::min(arrays_.length, isListType(type) ? index : index + count - 1);
-            ctx_.current.keyword = k;
-            listKeyword(kw, index, type, count);
+            const std::int32_t code = BITSGET(1, 5, status(index));
+            if (code == 0 || endsValues(inForce(index)))
+                continue;
+            keywords_.push_back({k, kw, index, type, count, code});
+        }
+    }
+
+    void listGroup(const GroupRule& g)
+    {
+        rule_ = &g;
+        static const Name kDashes = textName(kDashHeader);
+        header_ = g.group == Group::Like ? likedName() : kDashes;
+        firstLine_ = true;
+        named_ = 0;
+        for (const Listed& l : keywords_) {
+            // A keyword whose first value is of another group lists nothing.
+            if (l.code != g.codes[0] && l.code != g.codes[1])
+                continue;
+            ctx_.current.keyword = l.k;
+            listKeyword(l.kw, l.index, l.type, l.count);
         }
     }
 
@@ -316,6 +335,13 @@ private:
         }
     }
 
+    struct Listed
+    {
+        std::int32_t k;
+        KeywordRec kw;
+        std::int32_t index, type, count, code;
+    };
+
     ParsekContext& ctx_;
     std::int32_t kind_, component_;
     KeywordSet keys_;
@@ -323,6 +349,7 @@ private:
     std::int32_t liked_ = 0;
     Name name_{};
     std::vector<FromLink> links_;
+    std::vector<Listed> keywords_;
     const GroupRule* rule_ = nullptr;
     Name header_{};
     std::array<Word, 4> keyword_{};

@@ -215,21 +215,25 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
 {
     if (component <= 0 || position <= 0)
         return 0;
-    auto& ia = ctx.ia;
+    // Read through constant views: the LIKE chains of a large model are long,
+    // and reading marks nothing written.
+    const ParsekContext& c = ctx;
+    const auto& ia = c.ia;
+    using Row = bdlkey::ComponentRow<const Word>;
     // Status code and value word of the same position in one component.
-    const auto status = [&](std::int32_t comp) -> std::int32_t {
-        const ComponentRec r = componentRec(ctx, comp);
+    const auto statusOf = [&](const Row& r) -> std::int32_t {
         if (!r.valid() || r.block() <= 0 || !ia.contains(r.block() + header + position))
             return 0;
         return BITSGET(1, 5, ia[r.block() + header + position]);
     };
+    const auto status = [&](std::int32_t comp) { return statusOf(gridRec<Row>(c, comp)); };
     const auto valueOf = [&](std::int32_t comp) -> Word {
-        const ComponentRec r = componentRec(ctx, comp);
+        const Row r = gridRec<Row>(c, comp);
         const std::int32_t pos = r.valid() ? r.block() + header + offset + position : 0;
         return pos > 0 && ia.contains(pos) ? ia[pos] : value;
     };
     const auto likedFrom = [&](std::int32_t comp) -> std::int32_t {
-        const ComponentRec r = componentRec(ctx, comp);
+        const Row r = gridRec<Row>(c, comp);
         return r.valid() ? r.liked() : 0;
     };
     const std::int32_t code = status(component);
@@ -256,19 +260,20 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
     std::int32_t previous = component;
     // A LIKE chain is never longer than the components there are; the bound
     // also ends a chain that loops.
-    for (std::int32_t steps = 0; next > 0 && steps < ctx.ia.size() / kComponentRowWords; ++steps) {
-        const std::int32_t c = status(next);
-        if (c == 9 || c == 10) {
+    for (std::int32_t steps = 0; next > 0 && steps < ia.size() / kComponentRowWords; ++steps) {
+        const Row r = gridRec<Row>(c, next);
+        const std::int32_t s = statusOf(r);
+        if (s == 9 || s == 10) {
             previous = next;
-            next = likedFrom(next);
+            next = r.valid() ? r.liked() : 0;
             continue;
         }
         value = valueOf(previous);
-        if (c == 2)
+        if (s == 2)
             return -2;
-        if (c == 0 || c == 1)
+        if (s == 0 || s == 1)
             return -1;
-        if (c == 4 || c == 6 || c == 8 || c == 12 || c == 14)
+        if (s == 4 || s == 6 || s == 8 || s == 12 || s == 14)
             return 2;
         return 1;
     }
@@ -277,6 +282,9 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
 
 bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values)
 {
+    // A record past the largest one a file holds is refused before its copy.
+    if (values.size() * 4 > kMaxRecordBytes)
+        return false;
     std::vector<Word> out(values.begin(), values.end());
     for (Word& w : out)
         if (w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault)

@@ -12,8 +12,6 @@ int clampCount(int n, std::size_t limit)
     return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), limit));
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::int64_t pow2(int e) { return std::int64_t{1} << e; }
 } // namespace
 
@@ -98,12 +96,17 @@ void UNPACKCH(WordsIn source, WordsOut destination, int m)
 void UPCASE(WordsIn source, WordsOut destination, int n)
 {
     const int count = clampCount(n, std::min(source.size(), destination.size()));
+    // Four characters at once: a byte is a lower-case letter when its high
+    // bit is clear and its low seven bits lie in 'a'..'z' (no sum below
+    // carries into the next byte); its 0x20 bit is then cleared.
+    constexpr std::uint32_t kOnes = 0x01010101u, kHigh = 0x80808080u;
     for (int i = 0; i < count; ++i) {
-        auto w = static_cast<std::uint32_t>(source[i]);
-        std::uint32_t out = 0;
-        for (int k = 3; k >= 0; --k)
-            out = (out << 8) | static_cast<unsigned char>(upper(static_cast<char>((w >> (8 * k)) & 0xFFu)));
-        destination[i] = static_cast<Word>(out);
+        const auto w = static_cast<std::uint32_t>(source[i]);
+        const std::uint32_t low7 = w & 0x7F7F7F7Fu;
+        const std::uint32_t atLeastA = low7 + (0x80u - 'a') * kOnes;
+        const std::uint32_t aboveZ = low7 + (0x7Fu - 'z') * kOnes;
+        const std::uint32_t lower = (atLeastA ^ aboveZ) & ~w & kHigh;
+        destination[i] = static_cast<Word>(w ^ (lower >> 2));
     }
 }
 

@@ -43,13 +43,28 @@ void WorkArray::clearWords()
 
 void WorkArray::clearUsed()
 {
-    const std::size_t stretch = std::size_t{1} << kUsedShift;
     for (std::size_t s = 0; s < used_.size(); ++s) {
-        if (!used_[s])
+        if (used_[s] == 0)
             continue;
-        const std::size_t first = s * stretch;
-        std::fill_n(words_.get() + first, std::min(stretch, static_cast<std::size_t>(size_) - first), 0);
+        const std::size_t first = s << kUsedShift; // 0-based
+        std::fill(words_.get() + first, words_.get() + used_[s], 0);
         used_[s] = 0;
+    }
+}
+
+void WorkArray::zero(std::int32_t pos, std::int32_t n)
+{
+    if (!contains(pos, n)) [[unlikely]]
+        throwOutOfRange(pos, n);
+    if (n <= 0)
+        return;
+    const std::int32_t last = pos + n - 1;
+    for (auto s = static_cast<std::size_t>(pos - 1) >> kUsedShift;
+         s <= static_cast<std::size_t>(last - 1) >> kUsedShift; ++s) {
+        const auto from = std::max<std::int32_t>(pos, static_cast<std::int32_t>(s << kUsedShift) + 1);
+        const std::int32_t to = std::min(last, used_[s]);
+        if (to >= from)
+            std::fill(words_.get() + from - 1, words_.get() + to, 0);
     }
 }
 

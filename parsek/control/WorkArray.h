@@ -79,20 +79,28 @@ public:
     void resetAllocation();
     // Sets every word to 0.
     void clearWords();
-    // Sets to 0 the words written since the last clear (in stretches of
-    // kUsedStretch words); the rest have stayed 0.
+    // Sets to 0 the words written since the last clear (in each stretch of
+    // 2^kUsedShift words, those up to the highest one written); the rest have
+    // stayed 0.
     void clearUsed();
     static constexpr int kUsedShift = 16;
+    // Sets the n words from pos to 0. Only the words at or below the highest
+    // one written in their stretch since the last clear are written: those
+    // above it are 0 already.
+    void zero(std::int32_t pos, std::int32_t n);
 
 private:
     [[noreturn]] static void throwOutOfRange(std::int32_t pos, std::int32_t n);
 
     void markUsed(std::int32_t pos, std::int32_t n)
     {
+        const std::int32_t top = pos + std::max(n, 1) - 1;
         const auto first = static_cast<std::size_t>(pos - 1) >> kUsedShift;
-        const auto last = static_cast<std::size_t>(pos + std::max(n, 1) - 2) >> kUsedShift;
-        for (std::size_t s = first; s <= last; ++s)
-            used_[s] = 1;
+        const auto last = static_cast<std::size_t>(top - 1) >> kUsedShift;
+        for (std::size_t s = first; s < last; ++s)
+            used_[s] = static_cast<std::int32_t>((s + 1) << kUsedShift);
+        if (used_[last] < top)
+            used_[last] = top;
     }
 
     struct FreeWords
@@ -102,7 +110,9 @@ private:
     // Zeroed on allocation by the system: pages are only taken when written.
     std::unique_ptr<Word[], FreeWords> words_;
     std::int32_t size_ = 0;
-    std::vector<unsigned char> used_; // one flag a stretch of 2^kUsedShift words
+    // For each stretch of 2^kUsedShift words, the highest word written in it
+    // since the last clear (0: none).
+    std::vector<std::int32_t> used_;
     std::array<std::int32_t, 4> control_{};
 };
 

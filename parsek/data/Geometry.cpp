@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace parsek {
 
@@ -100,15 +103,39 @@ void localPolygon(ParsekContext& ctx, GeometryTotals& totals, std::int32_t compo
         GEOMXFORM(ctx, totals, kind, component);
 }
 
-template <class F> void forEachChild(ParsekContext& ctx, std::int32_t kind, std::int32_t parent, F f)
+// The components of each kind grouped by their parent, each group in command
+// order; a kind is grouped in one pass on its first use, so that a walk of the
+// whole model does not scan every child row once for each parent.
+class Family
 {
-    const auto cmd = ctx.command(kind);
-    for (std::int32_t c = 0; c < cmd.componentCount(); ++c)
-        if (parentOf(ctx, cmd.firstComponent() + c) == parent)
-            f(cmd.firstComponent() + c);
-}
+public:
+    explicit Family(ParsekContext& ctx) : m_ctx(ctx) { }
 
-void referencePoints(ParsekContext& ctx, std::int32_t space, std::int32_t block, std::int32_t v)
+    template <class F> void forEachChild(std::int32_t kind, std::int32_t parent, F f)
+    {
+        auto it = m_byKind.find(kind);
+        if (it == m_byKind.end()) {
+            std::unordered_map<std::int32_t, std::vector<std::int32_t>> groups;
+            const auto cmd = m_ctx.command(kind);
+            for (std::int32_t c = 0; c < cmd.componentCount(); ++c)
+                groups[parentOf(m_ctx, cmd.firstComponent() + c)].push_back(cmd.firstComponent() + c);
+            it = m_byKind.emplace(kind, std::move(groups)).first;
+        }
+        const auto group = it->second.find(parent);
+        if (group == it->second.end())
+            return;
+        for (const std::int32_t c : group->second)
+            f(c);
+    }
+
+private:
+    ParsekContext& m_ctx;
+    // Nodes stay where they are when another kind is added, so a group being
+    // walked is never moved.
+    std::map<std::int32_t, std::unordered_map<std::int32_t, std::vector<std::int32_t>>> m_byKind;
+};
+
+void referencePoints(ParsekContext& ctx, Family& family, std::int32_t space, std::int32_t block, std::int32_t v)
 {
     namespace S = bdl::Pos::SPACE;
     const Word daylighting = ctx.ia[v + S::DAYLIGHTING];
@@ -133,20 +160,19 @@ void referencePoints(ParsekContext& ctx, std::int32_t space, std::int32_t block,
     if (VALSET(ctx.ia[v + S::VIEW_AZIMUTH])) {
         view = (realValue(ctx, v, S::VIEW_AZIMUTH) + spaceAzimuth) * kDegToRad + floorAzimuth;
     } else {
-        const auto walls = ctx.command(EXTERIOR_WALL);
-        for (std::int32_t c = 0; c < walls.componentCount(); ++c) {
-            const std::int32_t wall = walls.firstComponent() + c;
-            if (parentOf(ctx, wall) != space)
-                continue;
+        bool found = false;
+        family.forEachChild(EXTERIOR_WALL, space, [&](std::int32_t wall) {
+            if (found)
+                return;
             bool hasWindow = false;
-            forEachChild(ctx, WINDOW, wall, [&](std::int32_t) { hasWindow = true; });
+            family.forEachChild(WINDOW, wall, [&](std::int32_t) { hasWindow = true; });
             if (!hasWindow)
-                continue;
+                return;
             const std::int32_t w = valuesInForceAt(ctx, wall, EXTERIOR_WALL);
             view = (realValue(ctx, w, bdl::Pos::EXTERIOR_WALL::AZIMUTH) + spaceAzimuth) * kDegToRad + kHalfPi +
                 floorAzimuth;
-            break;
-        }
+            found = true;
+        });
     }
     const auto place = [&](int header, std::int32_t k) {
         std::int32_t rec = ctx.ia.i32(block + header);
@@ -208,7 +234,9 @@ void POLYSET(ParsekContext& ctx, int n, Word yExtent, Word xExtent, std::int32_t
     ZEROMARKS(out, kVertexWords * n);
 }
 
-void GEOMWALL(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
+namespace {
+
+void wallWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
 {
     const std::int32_t K = wallBase(kind);
     // A TROMBE wall row gets its local polygon only.
@@ -217,8 +245,35 @@ void GEOMWALL(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component
     localPolygon(ctx, totals, component, dataKind, K + 9, K + 4, K + 5, own);
     if (kind == UNDERGROUND_WALL || !own)
         return;
-    forEachChild(ctx, WINDOW, component, [&](std::int32_t c) { GEOMOPEN(ctx, totals, c, WINDOW); });
-    forEachChild(ctx, DOOR, component, [&](std::int32_t c) { GEOMOPEN(ctx, totals, c, DOOR); });
+    family.forEachChild(WINDOW, component, [&](std::int32_t c) { GEOMOPEN(ctx, totals, c, WINDOW); });
+    family.forEachChild(DOOR, component, [&](std::int32_t c) { GEOMOPEN(ctx, totals, c, DOOR); });
+}
+
+void spaceWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component)
+{
+    localPolygon(
+        ctx, totals, component, SPACE, bdl::Pos::SPACE::POLYGON, bdl::Pos::SPACE::DEPTH, bdl::Pos::SPACE::WIDTH, true);
+    for (const std::int32_t kind : {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL})
+        family.forEachChild(kind, component, [&](std::int32_t c) { wallWalk(ctx, family, totals, c, kind); });
+    const std::int32_t block = componentBlock(ctx, component, SPACE);
+    const std::int32_t v = valuesInForceAt(ctx, component, SPACE);
+    if (block > 0 && v > 0)
+        referencePoints(ctx, family, component, block, v);
+}
+
+void parentWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component)
+{
+    localPolygon(
+        ctx, totals, component, FLOOR, bdl::Pos::FLOOR::POLYGON, bdl::Pos::FLOOR::DEPTH, bdl::Pos::FLOOR::WIDTH, true);
+    family.forEachChild(SPACE, component, [&](std::int32_t c) { spaceWalk(ctx, family, totals, c); });
+}
+
+} // namespace
+
+void GEOMWALL(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
+{
+    Family family(ctx);
+    wallWalk(ctx, family, totals, component, kind);
 }
 
 void GEOMOPEN(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
@@ -268,21 +323,14 @@ void GEOMOPEN(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component
 
 void GEOMSPACE(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component)
 {
-    localPolygon(
-        ctx, totals, component, SPACE, bdl::Pos::SPACE::POLYGON, bdl::Pos::SPACE::DEPTH, bdl::Pos::SPACE::WIDTH, true);
-    for (const std::int32_t kind : {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL})
-        forEachChild(ctx, kind, component, [&](std::int32_t c) { GEOMWALL(ctx, totals, c, kind); });
-    const std::int32_t block = componentBlock(ctx, component, SPACE);
-    const std::int32_t v = valuesInForceAt(ctx, component, SPACE);
-    if (block > 0 && v > 0)
-        referencePoints(ctx, component, block, v);
+    Family family(ctx);
+    spaceWalk(ctx, family, totals, component);
 }
 
 void GEOMPARENT(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component)
 {
-    localPolygon(
-        ctx, totals, component, FLOOR, bdl::Pos::FLOOR::POLYGON, bdl::Pos::FLOOR::DEPTH, bdl::Pos::FLOOR::WIDTH, true);
-    forEachChild(ctx, SPACE, component, [&](std::int32_t c) { GEOMSPACE(ctx, totals, c); });
+    Family family(ctx);
+    parentWalk(ctx, family, totals, component);
 }
 
 void GEOMOTHER(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
@@ -301,12 +349,13 @@ void GEOMOTHER(ParsekContext& ctx, GeometryTotals& totals, std::int32_t componen
 GeometryTotals GEOMALL(ParsekContext& ctx)
 {
     GeometryTotals totals;
+    Family family(ctx);
     const auto each = [&](std::int32_t kind, auto f) {
         const auto cmd = ctx.command(kind);
         for (std::int32_t c = 0; c < cmd.componentCount(); ++c)
             f(cmd.firstComponent() + c);
     };
-    each(FLOOR, [&](std::int32_t c) { GEOMPARENT(ctx, totals, c); });
+    each(FLOOR, [&](std::int32_t c) { parentWalk(ctx, family, totals, c); });
     for (const std::int32_t kind : {BUILDING_SHADE, FIXED_SHADE})
         each(kind, [&](std::int32_t c) { GEOMOTHER(ctx, totals, c, kind); });
     return totals;

@@ -250,6 +250,9 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
     const std::int32_t L = ctx.command(kind).valueLength();
     const ChildrenOf children(ctx, kind);
     std::vector<Word> words;
+    // One allocation for the section: growing it record by record copies it
+    // over and over.
+    words.reserve(static_cast<std::size_t>(ctx.command(kind).componentCount()) * length);
     std::int32_t count = 0;
     for (const auto& [wallKind, wall] : walls) {
         setHeaderWord(ctx, wallKind, wall, firstHeader, static_cast<std::int32_t>(words.size()) + 1);
@@ -330,6 +333,7 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
     const std::int32_t L = ctx.command(EXTERIOR_WALL).valueLength();
     const float buildingAzimuth = realValue(ctx, CMPVALORG(ctx, BUILD_PARAMETERS, 1), 1).value_or(0.0f);
     std::vector<Word> words;
+    words.reserve(walls.size() * kLEW); // one allocation for the section
     const std::int32_t count =
         recordsBySpace(ctx, EXTERIOR_WALL, spaces, 3, words, [&](std::int32_t space, std::int32_t wall) {
             ctx.current.kind = EXTERIOR_WALL;

@@ -508,6 +508,19 @@ std::int32_t EvaluateComponentExpressions(ParsekContext& ctx, std::int32_t a, st
 {
     if (a < 1 || a > commandCount(ctx) || a == kParameterCommand || !isComponentOf(ctx, a, r))
         return 0;
+    // Every status word a keyword of the component can have lies in the
+    // block's status array: a component with no expression status there (most
+    // of them) has nothing to evaluate, and its keywords are not walked.
+    const std::int32_t base = blockPosition(ctx, a, r);
+    const std::int32_t length = ctx.command(a).valueLength();
+    if (base <= 0 || length < 1)
+        return 0;
+    const std::int64_t statusFirst = static_cast<std::int64_t>(base) + std::max(ctx.command(a).headerWords(), 0) + 1;
+    bool anyExpression = false;
+    for (std::int64_t pos = statusFirst; pos < statusFirst + length && !anyExpression; ++pos)
+        anyExpression = isExpressionStatus(dataStatus(iaWord(ctx, pos)));
+    if (!anyExpression)
+        return 0;
     const std::int32_t first = FirstKeyword(ctx, a, r);
     const std::int32_t count = KeywordCount(ctx, a, false);
     std::int32_t failed = 0;

@@ -74,6 +74,19 @@ TEST(Words, CharacterPackingAndCase)
     std::vector<Word> one = {charWord('z')}, oneOut = {0};
     UPCASE(one, oneOut, 1);
     EXPECT_EQ(oneOut[0], charWord('Z'));
+
+    // Every byte value in every position of a word: only a..z change.
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto c = static_cast<std::uint32_t>(byte);
+        const std::uint32_t want = byte >= 'a' && byte <= 'z' ? c - 0x20 : c;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const Word in[1] = {static_cast<Word>((c << shift) | (0x61u << ((shift + 8) % 32)))};
+            Word out[1] = {0};
+            UPCASE(in, out, 1);
+            EXPECT_EQ(static_cast<std::uint32_t>(out[0]), (want << shift) | (0x41u << ((shift + 8) % 32)))
+                << "byte " << byte << " at bit " << shift;
+        }
+    }
 }
 
 TEST(Words, CopyAndFillNeverPassTheirSpans)
@@ -174,6 +187,41 @@ TEST(WorkArray, StorePutAppendsAndAdvances)
     EXPECT_EQ(ctx.ia.nextFree(), 3);
     EXPECT_EQ(ctx.ia[1], 5);
     EXPECT_EQ(ctx.ia[3], 7);
+}
+
+// Clearing and zeroing write only what was written since the last clear; every
+// word reads 0 afterwards, across stretch boundaries and at the array's end.
+TEST(WorkArray, ClearAndZeroLeaveEveryWrittenWordZero)
+{
+    constexpr std::int32_t kStretch = 1 << WorkArray::kUsedShift;
+    WorkArray ia(3 * kStretch + 100);
+    const auto allZero = [&](std::int32_t from, std::int32_t to) {
+        for (std::int32_t p = from; p <= to; ++p)
+            if (std::as_const(ia)[p] != 0)
+                return false;
+        return true;
+    };
+    // A span across a stretch boundary, single words, the last word.
+    std::ranges::fill(ia.span(kStretch - 5, 20), 7);
+    ia[10] = 1;
+    ia[2 * kStretch + 3] = 2;
+    ia[ia.size()] = 3;
+    ia.zero(kStretch - 10, 12); // the boundary span's first half
+    EXPECT_TRUE(allZero(kStretch - 10, kStretch + 1));
+    EXPECT_EQ(std::as_const(ia)[kStretch + 2], 7);
+    EXPECT_EQ(std::as_const(ia)[10], 1);
+    ia.zero(1, ia.size()); // everything
+    EXPECT_TRUE(allZero(1, ia.size()));
+
+    ia[kStretch + 50] = 4;
+    ia[3 * kStretch + 99] = 5;
+    ia.clearUsed();
+    EXPECT_TRUE(allZero(1, ia.size()));
+    // After a clear a zeroed block reads 0 wherever it lies.
+    ia[kStretch + 10] = 6;
+    ia.zero(kStretch + 1, 40);
+    EXPECT_TRUE(allZero(kStretch + 1, kStretch + 40));
+    EXPECT_THROW(ia.zero(ia.size(), 2), std::out_of_range);
 }
 
 TEST(Words, NamePackTruncatesOnceWithMsg2_179)
