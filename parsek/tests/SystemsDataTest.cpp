@@ -561,6 +561,29 @@ TEST(ReferenceBuilding, ReadsWithoutErrorsToASoundFileTwiceTheSame)
         EXPECT_EQ(f.economics.header.view.i(economicsheader::NUR), 2);
         EXPECT_EQ(f.economics.header.view.i(economicsheader::NBC), 1);
         EXPECT_EQ(f.economics.header.view.i(economicsheader::NRA), 1);
+        // The blocks carry the values the simulation runs from: the HW pump's
+        // HEAD, the HW loop's TYPE and pump, the boiler's TYPE and loop, and
+        // the VAV system's HEAT-SOURCE and CONTROL-ZONE.
+        namespace P = bdl::Pos;
+        const auto plantWord = [&](int i, int block, int position) {
+            const Section& s = f.plant.sections[static_cast<std::size_t>(i)];
+            const std::size_t at = static_cast<std::size_t>(block * PLTCMD[static_cast<std::size_t>(i)].length +
+                plantblock::kFirstValueWord - plantblock::kFirstValuePosition + position - 1);
+            return at < s.data.size() ? s.data[at] : -1;
+        };
+        EXPECT_EQ(plantWord(0, 0, P::PUMP::HEAD), realWord(40.0f));
+        EXPECT_EQ(plantWord(1, 0, P::CIRCULATION_LOOP::TYPE), bdl::Code::LOOP_TYPE_HW);
+        EXPECT_EQ(plantWord(1, 0, P::CIRCULATION_LOOP::LOOP_PUMP), 1);
+        EXPECT_EQ(plantWord(3, 0, P::BOILER::TYPE), bdl::Code::BOILER_TYPE_HW_BOILER);
+        EXPECT_EQ(plantWord(3, 0, P::BOILER::HW_LOOP), 1);
+        const Section& systems = f.systems.sections[kSystems];
+        const std::size_t vav = 2 * static_cast<std::size_t>(f.systems.header.view.i(systemsheader::NSS));
+        const auto systemWord = [&](int position) {
+            return systems.data[vav + systemblock::kFirstValueWord - systemblock::kFirstValuePosition + position - 1];
+        };
+        EXPECT_EQ(systemWord(P::SYSTEM::HEAT_SOURCE), bdl::Code::HEAT_SOURCE_HOT_WATER);
+        EXPECT_EQ(systemWord(P::SYSTEM::CONTROL_ZONE), systems.data[vav + systemblock::ControlZone.word - 1]);
+        EXPECT_GT(systemWord(P::SYSTEM::CONTROL_ZONE), 0);
         runs.push_back(masked(*bytes, f));
     }
     EXPECT_TRUE(runs[0] == runs[1]);
