@@ -67,6 +67,11 @@ std::int32_t plantValueCount(ParsekContext& ctx, const PlantCommand& command)
     return last.valid() ? std::max(0, last.position() - 1) : 0;
 }
 
+std::int32_t plantBlockNeed(ParsekContext& ctx, const PlantCommand& command)
+{
+    return kPlantValuesAt - 1 + plantValueCount(ctx, command) + (command.kind == kMeterWithParent ? 1 : 0);
+}
+
 void PLTSETUP(ParsekContext& ctx)
 {
     SystemsState& s = systemsState(ctx);
@@ -119,7 +124,7 @@ void PLTBUILD(ParsekContext& ctx)
         s.PLTCNT[i] = n;
         std::vector<Word> blocks(static_cast<std::size_t>(T), 0);
         const std::int32_t V = plantValueCount(ctx, p);
-        const std::int32_t v = std::clamp(V - p.notCopied, 0, M - (kPlantValuesAt - 1));
+        const std::int32_t v = std::clamp(V, 0, M - (kPlantValuesAt - 1));
         const std::int32_t first = ctx.command(kind).firstComponent();
         for (std::int32_t c = 0; c < n; ++c) {
             const std::int32_t component = first + c;

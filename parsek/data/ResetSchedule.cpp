@@ -47,8 +47,7 @@ std::vector<std::pair<std::int32_t, std::string>> blockLengthFaults(ParsekContex
     for (const PlantCommand& p : PLTCMD) {
         if (p.kind > ctx.commandCount())
             continue;
-        const std::int32_t v = plantValueCount(ctx, p) - p.notCopied;
-        const std::int32_t need = kPlantValuesAt - 1 + std::max(0, v) + (p.kind == kMeterWithParent ? 1 : 0);
+        const std::int32_t need = plantBlockNeed(ctx, p);
         if (need > p.length)
             faults.emplace_back(p.kind,
                 "the plant block of " + name(p.kind) + " holds " + std::to_string(p.length) +

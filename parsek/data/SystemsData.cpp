@@ -119,7 +119,7 @@ void zoneData(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zones)
         }
     }
 
-    const std::int32_t n = std::clamp(s.zoneValueLength - kZoneValuesFrom, 0, kNCZD - 15);
+    const std::int32_t n = std::clamp(s.zoneValueLength - (kZoneFirstValue - 1), 0, kNCZD - (kZoneValuesAt - 1));
     std::vector<Word> area(static_cast<std::size_t>(s.NZONE) * kNCZD, 0);
     for (std::int32_t z = 0; z < s.NZONE; ++z) {
         ZoneInfo& info = zones[static_cast<std::size_t>(z)];
@@ -142,7 +142,7 @@ void zoneData(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zones)
         const Word space = at(info.values, s.zoneSpace);
         block[kZoneSpaceWord - 1] = VALSET(space) && space >= 1 && space <= count(ctx, SPACE) ? space : 0;
         for (std::int32_t k = 0; k < n; ++k)
-            block[15 + k] = at(info.values, 6 + k);
+            block[kZoneValuesAt - 1 + k] = at(info.values, kZoneFirstValue + k);
     }
     SectionRecords section{s.NZONE, area};
     writeStd(ctx, section.countRecord());
@@ -249,7 +249,7 @@ void systemBlocks(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zo
     STORECHK(ctx, static_cast<std::int32_t>(std::min<std::int64_t>(total, ctx.ia.size())));
     std::vector<Word> area(static_cast<std::size_t>(total), 0);
     const std::int32_t firstSystem = ctx.command(SYSTEM).firstComponent();
-    const std::int32_t m = std::clamp(s.systemValueLength - kSystemValuesFrom, 0, s.NSS - 21);
+    const std::int32_t m = std::clamp(s.systemValueLength - (kSystemFirstValue - 1), 0, s.NSS - (kSystemValuesAt - 1));
     std::int64_t assignment = static_cast<std::int64_t>(s.NSYS) * s.NSS; // 0-based word of the next system's first
     for (std::int32_t k = 0; k < s.NSYS; ++k) {
         const std::int32_t system = firstSystem + k;
@@ -311,7 +311,7 @@ void systemBlocks(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zo
         block[17] = block[16] + own.unconditioned * s.NZD;
         block[20] = at(values, 1);
         for (std::int32_t i = 0; i < m; ++i)
-            block[21 + i] = at(values, 9 + i);
+            block[kSystemValuesAt - 1 + i] = at(values, kSystemFirstValue + i);
 
         // Slots: the CONTROL-ZONE first, then the conditioned, unconditioned
         // and plenum zones, then the others, each group in definition order.

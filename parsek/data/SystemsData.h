@@ -25,12 +25,19 @@ inline constexpr std::int32_t kLPR = 500;
 inline constexpr std::int32_t kBaseNSS = 1139; // words per system block before report extensions
 inline constexpr std::int32_t kBaseNZD = 350; // words per zone-assignment block before report extensions
 inline constexpr std::int32_t kReportArrayWords = 37; // IREPRT
-inline constexpr std::int32_t kSystemValuesFrom = 454; // m = (last system value position) - 454
-inline constexpr std::int32_t kZoneValuesFrom = 46; // n = (last zone value position) - 46
+// A system block carries the system's values from position 9 on from word
+// 22, a zone block the zone's values from position 6 on from word 16: every
+// value through the last one its command's keywords cover, as far as the
+// block reaches. The keyword tables keep no trailing area of values the
+// simulation does not take, so none is held back.
+inline constexpr std::int32_t kSystemFirstValue = 9;
+inline constexpr std::int32_t kSystemValuesAt = 22;
+inline constexpr std::int32_t kZoneFirstValue = 6;
+inline constexpr std::int32_t kZoneValuesAt = 16;
 // Word of the zone data block (1-based) that carries the ordinal of the
-// zone's SPACE in SPACE command order (0 when none): the zone's values
-// copied to the block end before the SPACE reference, and the simulation
-// needs it to meet the loads of the right space.
+// zone's SPACE in SPACE command order (0 when none), at a word that does
+// not move with the keyword tables: the simulation meets the loads of the
+// right space by it.
 inline constexpr std::int32_t kZoneSpaceWord = 9;
 
 struct SystemsState

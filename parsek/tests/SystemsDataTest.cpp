@@ -222,6 +222,70 @@ TEST_F(SystemsData, ChillersWithoutATowerAreCautionedAndBlocksHoldTheirValues)
     EXPECT_TRUE(blockLengthFaults(ctx).empty());
 }
 
+// Every block carries its command's values at fixed words (a system's value
+// p at word p + 13, a zone's at p + 10, a plant component's at p + 23), the
+// values deep in the command as well as the leading ones, through the last.
+TEST_F(SystemsData, BlocksCarryTheirCommandsValuesThroughTheLast)
+{
+    read(kSpaces + R"(
+"Sys" = SYSTEM TYPE = VAVS CONTROL-ZONE = "C2"
+   SUPPLY-STATIC = 2.5 MIN-FLOW-RATIO = 0.4 ..
+"C1" = ZONE TYPE = CONDITIONED SPACE = "S1" THROTTLING-RANGE = 3 ..
+"C2" = ZONE TYPE = CONDITIONED SPACE = "S2" ..
+"C3" = ZONE TYPE = CONDITIONED SPACE = "S3" ..
+"C4" = ZONE TYPE = CONDITIONED SPACE = "S4" ..
+"P" = PUMP HEAD = 45 MIN-SPEED = 0.2 ..
+"L" = CIRCULATION-LOOP TYPE = CHW LOOP-PUMP = "P" COOL-SETPT-T = 42 ..
+"Ch" = CHILLER TYPE = ELEC-HERM-REC CHW-LOOP = "L" MIN-RATIO = 0.15 ..
+"B" = BOILER TYPE = HW-BOILER CAPACITY = -1.5 ..
+"T" = HEAT-REJECTION TYPE = OPEN-TWR DESIGN-APPROACH = 8 ..)",
+        0);
+    const std::string list = listing();
+    EXPECT_EQ(count(list, "*ERROR*"), 0) << list;
+    const StdFile f = decoded();
+    EXPECT_TRUE(findings(f).empty()) << ::testing::PrintToString(findings(f));
+    ASSERT_EQ(f.plant.sections.size(), 19u);
+    namespace P = bdl::Pos;
+    const int systemAt = systemblock::kFirstValueWord - systemblock::kFirstValuePosition;
+    const int zoneAt = zoneblock::kFirstValueWord - zoneblock::kFirstValuePosition;
+    const int plantAt = plantblock::kFirstValueWord - plantblock::kFirstValuePosition;
+    const auto real = [](float x) { return realWord(x); };
+    const Section& systems = f.systems.sections[kSystems];
+    const Section& zones = f.systems.sections[kZones];
+    const auto plant = [&](int i) -> const Section& { return f.plant.sections[static_cast<std::size_t>(i)]; };
+    const int NSS = f.systems.header.view.i(systemsheader::NSS);
+    const struct
+    {
+        const char* what;
+        const Section& section;
+        int offset, word; // offset: the block's first word in the data, 0-based
+        Word expected;
+    } cases[] = {
+        {"system TYPE", systems, 0, systemblock::Type.word, bdl::Code::SYSTEM_TYPE_VAVS},
+        {"system SUPPLY-STATIC", systems, 0, systemAt + P::SYSTEM::SUPPLY_STATIC, real(2.5f)},
+        {"system MIN-FLOW-RATIO", systems, 0, systemAt + P::SYSTEM::MIN_FLOW_RATIO, real(0.4f)},
+        {"system CONTROL-ZONE", systems, 0, systemAt + P::SYSTEM::CONTROL_ZONE, 2},
+        {"zone THROTTLING-RANGE", zones, 0, zoneAt + P::ZONE::THROTTLING_RANGE, real(3.0f)},
+        {"zone SPACE", zones, kNCZD, zoneAt + P::ZONE::SPACE, 2},
+        {"zone SPACE word", zones, kNCZD, zoneblock::Space.word, 2},
+        {"pump HEAD", plant(0), 0, plantAt + P::PUMP::HEAD, real(45.0f)},
+        {"pump MIN-SPEED", plant(0), 0, plantAt + P::PUMP::MIN_SPEED, real(0.2f)},
+        {"pump PUMP-KW (its last)", plant(0), 0, plantAt + P::PUMP::PUMP_KW, kMarkSimCalc},
+        {"loop TYPE", plant(1), 0, plantAt + P::CIRCULATION_LOOP::TYPE, bdl::Code::LOOP_TYPE_CHW},
+        {"loop LOOP-PUMP", plant(1), 0, plantAt + P::CIRCULATION_LOOP::LOOP_PUMP, 1},
+        {"loop COOL-SETPT-T", plant(1), 0, plantAt + P::CIRCULATION_LOOP::COOL_SETPT_T, real(42.0f)},
+        {"chiller MIN-RATIO", plant(2), 0, plantAt + P::CHILLER::MIN_RATIO, real(0.15f)},
+        {"boiler CAPACITY", plant(3), 0, plantAt + P::BOILER::CAPACITY, real(-1.5f)},
+        {"tower DESIGN-APPROACH", plant(5), 0, plantAt + P::HEAT_REJECTION::DESIGN_APPROACH, real(8.0f)},
+    };
+    ASSERT_GE(static_cast<int>(systems.data.size()), NSS);
+    for (const auto& c : cases) {
+        const std::size_t at = static_cast<std::size_t>(c.offset + c.word - 1);
+        ASSERT_LT(at, c.section.data.size()) << c.what;
+        EXPECT_EQ(c.section.data[at], c.expected) << c.what;
+    }
+}
+
 // A keyword table whose blocks are too short for its values is named when
 // it is loaded and refused when such a block is built.
 TEST_F(SystemsData, ShortBlocksOfTheKeywordTablesAreFound)
@@ -497,6 +561,29 @@ TEST(ReferenceBuilding, ReadsWithoutErrorsToASoundFileTwiceTheSame)
         EXPECT_EQ(f.economics.header.view.i(economicsheader::NUR), 2);
         EXPECT_EQ(f.economics.header.view.i(economicsheader::NBC), 1);
         EXPECT_EQ(f.economics.header.view.i(economicsheader::NRA), 1);
+        // The blocks carry the values the simulation runs from: the HW pump's
+        // HEAD, the HW loop's TYPE and pump, the boiler's TYPE and loop, and
+        // the VAV system's HEAT-SOURCE and CONTROL-ZONE.
+        namespace P = bdl::Pos;
+        const auto plantWord = [&](int i, int block, int position) {
+            const Section& s = f.plant.sections[static_cast<std::size_t>(i)];
+            const std::size_t at = static_cast<std::size_t>(block * PLTCMD[static_cast<std::size_t>(i)].length +
+                plantblock::kFirstValueWord - plantblock::kFirstValuePosition + position - 1);
+            return at < s.data.size() ? s.data[at] : -1;
+        };
+        EXPECT_EQ(plantWord(0, 0, P::PUMP::HEAD), realWord(40.0f));
+        EXPECT_EQ(plantWord(1, 0, P::CIRCULATION_LOOP::TYPE), bdl::Code::LOOP_TYPE_HW);
+        EXPECT_EQ(plantWord(1, 0, P::CIRCULATION_LOOP::LOOP_PUMP), 1);
+        EXPECT_EQ(plantWord(3, 0, P::BOILER::TYPE), bdl::Code::BOILER_TYPE_HW_BOILER);
+        EXPECT_EQ(plantWord(3, 0, P::BOILER::HW_LOOP), 1);
+        const Section& systems = f.systems.sections[kSystems];
+        const std::size_t vav = 2 * static_cast<std::size_t>(f.systems.header.view.i(systemsheader::NSS));
+        const auto systemWord = [&](int position) {
+            return systems.data[vav + systemblock::kFirstValueWord - systemblock::kFirstValuePosition + position - 1];
+        };
+        EXPECT_EQ(systemWord(P::SYSTEM::HEAT_SOURCE), bdl::Code::HEAT_SOURCE_HOT_WATER);
+        EXPECT_EQ(systemWord(P::SYSTEM::CONTROL_ZONE), systems.data[vav + systemblock::ControlZone.word - 1]);
+        EXPECT_GT(systemWord(P::SYSTEM::CONTROL_ZONE), 0);
         runs.push_back(masked(*bytes, f));
     }
     EXPECT_TRUE(runs[0] == runs[1]);

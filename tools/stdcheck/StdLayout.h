@@ -364,13 +364,33 @@ inline constexpr int kLPR = 500;
 
 // A zone data block of the SYSTEMS data (NCZD words): its name, the ordinal
 // of its SPACE in SPACE command order (0: none), its TYPE code, then its
-// values from position 6 on (value k at word k + 10).
+// values from position 6 on (value k at word k + 10) through the last value
+// position of the ZONE command.
 namespace zoneblock {
 inline constexpr Field Name{"name", 1, 8, WordKind::Text};
 inline constexpr Field Space{"SPACE ordinal", 9};
 inline constexpr Field Type{"TYPE", 15};
 inline constexpr int kFirstValueWord = 16, kFirstValuePosition = 6;
 } // namespace zoneblock
+
+// A system block of the SYSTEMS data (NSS words): its name, the counts of
+// its zones, the ordinal of its CONTROL-ZONE (0: none), the positions of its
+// first zone-assignment blocks (all zones, unconditioned, plenum), its TYPE
+// code, then its values from position 9 on (value k at word k + 13) through
+// the last value position of the SYSTEM command.
+namespace systemblock {
+inline constexpr Field Name{"name", 1, 8, WordKind::Text};
+inline constexpr Field Zones{"zones", 9};
+inline constexpr Field Conditioned{"conditioned zones", 10};
+inline constexpr Field Unconditioned{"unconditioned zones", 11};
+inline constexpr Field Plenum{"plenum zones", 12};
+inline constexpr Field ControlZone{"CONTROL-ZONE ordinal", 13};
+inline constexpr Field FirstAssignment{"first zone-assignment block", 16};
+inline constexpr Field FirstUnconditioned{"first unconditioned zone-assignment block", 17};
+inline constexpr Field FirstPlenum{"first plenum zone-assignment block", 18};
+inline constexpr Field Type{"TYPE", 21};
+inline constexpr int kFirstValueWord = 22, kFirstValuePosition = 9;
+} // namespace systemblock
 
 namespace curvefit {
 inline constexpr Field Type{"fit type", 1};
@@ -392,6 +412,15 @@ inline constexpr Field PLTLEN{"PLTLEN 1-25", 90, 25};
 inline constexpr Field kAll[] = {LASTW, IATT, IREPRT, PLTPTR, PLTCNT, PLTLEN};
 inline constexpr int kWords = 114;
 } // namespace plantheader
+
+// A plant component block (the block length of its command): its name,
+// then its values from position 1 on (value k at word k + 23) through the
+// last value position of its command; an ELEC-METER block carries the
+// ordinal of its parent meter in place of its last keyword's value.
+namespace plantblock {
+inline constexpr Field Name{"name", 1, 8, WordKind::Text};
+inline constexpr int kFirstValueWord = 24, kFirstValuePosition = 1;
+} // namespace plantblock
 
 // The ECONOMICS data: start marker, schedules, five command blocks, header.
 inline constexpr std::int32_t kEconomicsMarker = 123456;
