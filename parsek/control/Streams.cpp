@@ -260,9 +260,9 @@ RecordResult StreamFile::readFrame(std::vector<std::byte>* into, std::string& pr
         return RecordResult::Damaged;
     }
     const std::uint32_t length = loadLE32(head);
-    if (length > kMaxRecordBytes) {
+    if (length > recordLimit_) {
         problem = "a record of " + std::to_string(length) + " bytes exceeds the limit of " +
-            std::to_string(kMaxRecordBytes) + " bytes";
+            std::to_string(recordLimit_) + " bytes";
         return RecordResult::Damaged;
     }
     std::vector<std::byte> scratch;
@@ -312,7 +312,7 @@ void StreamFile::truncateHere()
 bool StreamFile::writeRecord(WordsIn words)
 {
     const std::size_t bytes = words.size() * 4;
-    if (bytes > kMaxRecordBytes)
+    if (bytes > recordLimit_)
         return false;
     std::vector<unsigned char> buf;
     bdlkey::appendWordFrame(buf, words);
@@ -385,6 +385,8 @@ StreamFile* StreamTable::open(int stream, const std::filesystem::path& path, Ope
         return nullptr;
     streams_[stream].reset();
     streams_[stream] = StreamFile::open(path, mode);
+    if (streams_[stream] && stream == kStreamStandardData)
+        streams_[stream]->setRecordLimit(kMaxDataRecordBytes);
     return get(stream);
 }
 

@@ -51,6 +51,9 @@ enum Stream : int {
 
 // The largest unformatted record the processor reads or writes.
 using bdlkey::kMaxRecordBytes;
+// The simulation data file holds a section as one record, whatever the
+// building's size: as much as a record's length word can say.
+inline constexpr std::size_t kMaxDataRecordBytes = 0x7FFFFFFC;
 
 enum class OpenMode {
     ReadExisting, // status "old": the file must exist
@@ -84,6 +87,10 @@ public:
     RecordResult readRecord(std::vector<Word>& words, std::string& problem);
     RecordResult skipRecord(std::string& problem);
     bool writeRecord(WordsIn words);
+    // The largest record the stream reads or writes: the keyword table
+    // file's limit unless the stream is given another.
+    std::size_t recordLimit() const { return recordLimit_; }
+    void setRecordLimit(std::size_t bytes) { recordLimit_ = bytes; }
 
     // Formatted records.
     bool readLine(std::string& line);
@@ -117,6 +124,7 @@ private:
     std::FILE* file_ = nullptr;
     OpenMode mode_;
     int error_ = 0;
+    std::size_t recordLimit_ = kMaxRecordBytes;
 };
 
 // Open streams by number; closing one that is not open does nothing.

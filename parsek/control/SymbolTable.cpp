@@ -282,15 +282,15 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
 
 bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values)
 {
-    // A record past the largest one a file holds is refused before its copy.
-    if (values.size() * 4 > kMaxRecordBytes)
+    StreamFile* file = ctx.streams.get(stream);
+    // A record past the largest one the file holds is refused before its copy.
+    if (file == nullptr || values.size() * 4 > file->recordLimit())
         return false;
     std::vector<Word> out(values.begin(), values.end());
     for (Word& w : out)
         if (w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault)
             w = 0;
-    StreamFile* file = ctx.streams.get(stream);
-    return file != nullptr && file->writeRecord(out);
+    return file->writeRecord(out);
 }
 
 std::int32_t CMDFIND(const ParsekContext& ctx, CommandField field, std::int32_t q)

@@ -103,6 +103,15 @@ void STDBUILD(ParsekContext& ctx)
         noFile(e.what());
         return;
     }
+    const StreamFile* written = ctx.streams.get(kStreamStandardData);
+    if (ctx.stdWriteFailed && written != nullptr && written->writeError() == 0) {
+        // A record the file refused: the file would lack its data, and a run
+        // on it would look clean. It counts as an error of the run.
+        noFile("a record of the data could not be written.");
+        ctx.diag.classCount[1] += 1;
+        ctx.diag.abortCount += 1;
+        return;
+    }
     if (ctx.diag.abortCount > 0 && !ctx.stdWriteFailed)
         noFile("the data build has abort-level diagnostics.");
 }
