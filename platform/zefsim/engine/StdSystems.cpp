@@ -37,9 +37,8 @@ constexpr double kSizingRatio = 1.15; // sizes the simulation calculates: margin
 constexpr int kSystemValue = 13, kZoneValue = 10, kPlantValue = 23, kEconomicsValue = 8;
 constexpr int kSystemTypeWord = 21, kSystemZoneCountWord = 9;
 
-// The value at a position, or none when unset: a marker word, or a word the
-// processor did not fill (it writes only the leading values of a system or
-// plant block; the rest stay 0).
+// The value at a position, or none when unset: the data file writes an unset
+// value as 0 (or keeps a marker word).
 std::optional<double> number(const WordView& v, int first, int position)
 {
     const std::int32_t w = v.word(first + position);

@@ -17,12 +17,11 @@
 //   plant machines = sizing ratio x the capacities of the water coils on
 //   their loop; the tower rejects the chillers' heat, the pumps carry the
 //   loop's capacity at its design temperature difference.
-// The processor writes only the leading values of a system block and of most
-// plant blocks (fans, coils, outside air and pump heads are not in the file):
-// those take the engine's defaults (supply fan 1.25 in. of water at 0.53
-// efficiency, 15 % outside air, DX cooling EIR 0.3, furnace HIR 1.25, boiler
-// HIR 1.25, chiller EIR 0.2, tower fan 0.011 W per W rejected, pump heads 75
-// ft chilled water, 60 ft condenser and hot water).
+// A value the input left unset (a marker, written as 0) takes the engine's
+// default: supply fan 1.25 in. of water at 0.53 efficiency, 15 % outside air,
+// DX cooling EIR 0.3, furnace HIR 1.25, boiler HIR 1.25, chiller EIR 0.2,
+// tower fan 0.011 W per W rejected, pump heads 75 ft chilled water, 60 ft
+// condenser and hot water.
 //
 // Whatever the engine does not simulate becomes a problem line naming it.
 #pragma once
