@@ -49,8 +49,11 @@ void BM_ReferenceOfficeYear(benchmark::State& state)
     const std::string base = (dir.path() / "bench").string();
     for (auto _ : state) {
         const stdfile::StdFile data = stdfile::decodeStdFile(*bytes);
-        // The loads part's own refusals (doors, interior walls) are left out here.
         StdTranslation t = buildingFromStd(data);
+        if (!t.ok()) {
+            state.SkipWithError(t.problems.front().c_str());
+            break;
+        }
         const WeatherYear weather = loadWeather(dir.path() / epw.filename());
         const LoadsResults loads = simulateLoads(t.building, weather);
         ResultFileSet files;

@@ -185,7 +185,9 @@ TEST_F(ReferenceOffice, ASystemTypeNotSimulatedIsNamed)
     std::vector<std::uint8_t> bytes = *bytes_;
     stdfile::StdFile f = stdfile::decodeStdFile(bytes);
     // Make the first system a dual-duct system (TYPE stands in word 21).
+    ASSERT_GT(f.systems.sections.size(), std::size_t(stdfile::kSystems));
     const stdfile::Section& s = f.systems.sections[stdfile::kSystems];
+    ASSERT_GT(s.data.size(), 20u); // a data file was written
     auto& word = const_cast<std::int32_t&>(s.data[20]);
     word = int(SystemType::DDS);
     const auto lines = unsupportedSystemLines(f);
@@ -259,18 +261,113 @@ TEST_F(ReferenceOffice, SeasonalBlockChargeLeavesItsRateUnpriced)
     EXPECT_NE(h.unpricedRates[1].find("Electric Rate is not priced"), std::string::npos) << h.unpricedRates[1];
 }
 
-// A year of the office with the Boston weather: the loads of its spaces
-// (whatever the loads part cannot simulate yet, doors and interior walls,
-// left out), then the systems, plant, meters and rates, the result files
-// written and read back.
+// The annual figures of a run's result files read back through Tallex:
+// site energy by end use, peak demand, the bills; printed for the record.
+struct AnnualFigures
+{
+    double electricKwh = 0, peakKw = 0, gasKwh = 0, electricBill = 0, gasBill = 0, eui = 0; // kWh/m2
+};
+
+AnnualFigures readAnnual(const std::string& base, double floorArea)
+{
+    AnnualFigures a;
+    EXPECT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    auto result = [&](int id, const char* component = nullptr) {
+        float v = 0;
+        EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), id, &v, 1, component, nullptr), 1) << id;
+        return double(v);
+    };
+    constexpr double kKwhPerBtu = 0.29307107e-3;
+    a.electricKwh = result(2305001);
+    a.peakKw = result(2305002);
+    const double gasBtu = result(2306001);
+    a.gasKwh = gasBtu * kKwhPerBtu;
+    // Table 2 of each fuel: the annual use of the 12 end uses and the total.
+    std::array<float, 13> elecUse{}, gasUse{};
+    EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2305005, elecUse.data(), 13, nullptr, nullptr), 13);
+    EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2306005, gasUse.data(), 13, nullptr, nullptr), 13);
+    a.eui = (a.electricKwh + a.gasKwh) / floorArea;
+    std::printf("reference office, Boston: floor %.1f m2, electricity %.0f kWh (peak %.1f kW), gas %.0f kWh\n",
+        floorArea, a.electricKwh, a.peakKw, a.gasKwh);
+    static const char* const uses[] = {"area lights", "task lights", "misc equipment", "space heating", "space cooling",
+        "heat rejection", "pumps & aux", "fans", "refrigeration", "hp supplemental", "domestic hot water", "exterior"};
+    for (int u = 0; u < kEndUses; ++u)
+        std::printf("  %-20s %10.0f kWh elec %10.0f kWh gas\n", uses[u], elecUse[std::size_t(u)],
+            gasUse[std::size_t(u)] * kKwhPerBtu);
+    std::printf("  site EUI %.1f kWh/m2 = %.1f kBtu/ft2\n", a.eui, a.eui * 0.31700);
+    EXPECT_NEAR(std::accumulate(elecUse.begin(), elecUse.begin() + kEndUses, 0.0), a.electricKwh, 1e-3 * a.electricKwh);
+    EXPECT_NEAR(elecUse[12], a.electricKwh, 1e-3 * a.electricKwh);
+    EXPECT_NEAR(gasUse[12], gasBtu, 1e-3 * gasBtu);
+    a.electricBill = result(3005013, "Electric Rate");
+    a.gasBill = result(3005013, "Gas Rate");
+    std::printf("  electric bill %.2f, gas bill %.2f\n", a.electricBill, a.gasBill);
+    return a;
+}
+
+double floorArea(const Building& b)
+{
+    double area = 0;
+    for (const Space& s : b.spaces)
+        area += s.floorArea;
+    return area;
+}
+
+// The loads part takes the whole office: its holidays, doors, interior
+// wall, shading-coefficient glass and scheduled gains.
+TEST_F(ReferenceOffice, TheLoadsPartTakesTheWholeOffice)
+{
+    const StdTranslation t = buildingFromStd(data());
+    for (const std::string& p : t.problems)
+        ADD_FAILURE() << p;
+    ASSERT_EQ(t.building.spaces.size(), 4u);
+    EXPECT_EQ(t.building.holidays, officialUsHolidays(2025));
+    const Space& office1 = t.building.spaces[0];
+    const Space& lobby = t.building.spaces[1];
+    // Office 1: south wall less its 3 x 7 ft door, the door in the wall's plane.
+    const auto surface = [](const Space& s, const std::string& name) {
+        const auto it = std::ranges::find(s.surfaces, name, &Surface::name);
+        EXPECT_NE(it, s.surfaces.end()) << name;
+        return it == s.surfaces.end() ? Surface{} : *it;
+    };
+    const Surface south = surface(office1, "Office 1 South"), door = surface(office1, "Office 1 Door");
+    EXPECT_NEAR(door.area, 21 * 0.09290304, 1e-4);
+    EXPECT_NEAR(south.area + door.area, 400 * 0.09290304, 1e-3);
+    EXPECT_NEAR(door.azimuth, south.azimuth, 1e-6);
+    EXPECT_NEAR(door.tilt, 90.0, 1e-3);
+    // The partition: a surface of each space facing the other.
+    const Surface partition = surface(lobby, "Lobby Office 1");
+    EXPECT_EQ(partition.boundary, Boundary::adjacentSpace);
+    EXPECT_EQ(partition.adjacentSpace, 0u);
+    EXPECT_NEAR(partition.area, 300 * 0.09290304, 1e-3);
+    const Surface mirror = surface(office1, "Lobby Office 1 (from Lobby)");
+    EXPECT_EQ(mirror.adjacentSpace, 1u);
+    // The conference room's glass: by its shading coefficient and U-value.
+    const Space& conference = t.building.spaces[3];
+    ASSERT_EQ(conference.windows.size(), 1u);
+    EXPECT_NEAR(conference.windows[0].glass.shadingCoefficient, 0.94, 1e-6);
+    EXPECT_NEAR(conference.windows[0].glass.uValue, 1.03 * 5.678263, 1e-4);
+    // Every gain on its schedule: on a Sunday night no people, the lights'
+    // and the equipment's base.
+    for (const Space& s : t.building.spaces)
+        for (const InternalGain& g : s.gains) {
+            const double night = g.name == "people" ? 0.0 : g.name == "lights" ? 0.05 : 0.4;
+            EXPECT_NEAR(g.schedule.at(0, 3), night, 1e-6) << s.name << " " << g.name;
+            EXPECT_GT(g.schedule.at(1, 10), 0.5) << s.name << " " << g.name;
+        }
+}
+
+// A year of the office with the Boston weather: the loads of its spaces,
+// then the systems, plant, meters and rates, the result files written and
+// read back.
 TEST_F(ReferenceOffice, AYearInBostonBalancesAndReadsBack)
 {
     StdTranslation t = buildingFromStd(data());
-    for (const std::string& p : t.problems)
-        std::printf("loads part (left out here): %s\n", p.c_str());
+    ASSERT_TRUE(t.ok()) << t.problems.front();
     const WeatherYear weather = ReferenceOffice::weather();
-    t.building.year = 2025;
     const LoadsResults loads = simulateLoads(t.building, weather);
+    // The loads part's own balance of each space over the year.
+    for (const SpaceResults& s : loads.spaces)
+        EXPECT_LT(std::abs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
     const StdHvac hvac = hvacFromStd(data(), t.building, loads, weather);
     ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
     const HvacRunResults r = simulateHvac(hvac.model, loads, weather);
@@ -307,47 +404,16 @@ TEST_F(ReferenceOffice, AYearInBostonBalancesAndReadsBack)
     ASSERT_TRUE(failed.empty()) << failed.front();
     std::string error;
     ASSERT_TRUE(files.commit(error)) << error;
-    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
-    auto result = [&](int id, const char* component = nullptr) {
-        float v = 0;
-        EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), id, &v, 1, component, nullptr), 1) << id;
-        return double(v);
-    };
-    const double electricKwh = result(2305001), peakKw = result(2305002), gasBtu = result(2306001);
-    // Table 2 of each fuel: the annual use of the 12 end uses and the total.
-    std::array<float, 13> elecUse{}, gasUse{};
-    EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2305005, elecUse.data(), 13, nullptr, nullptr), 13);
-    EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2306005, gasUse.data(), 13, nullptr, nullptr), 13);
-    double area = 0;
-    for (const Space& s : t.building.spaces)
-        area += s.floorArea;
-    const double siteKwh = electricKwh + gasBtu * 0.29307107e-3;
-    const double eui = siteKwh / area;
-    std::printf("reference office, Boston: floor %.1f m2, electricity %.0f kWh (peak %.1f kW), gas %.0f kWh\n", area,
-        electricKwh, peakKw, gasBtu * 0.29307107e-3);
-    static const char* const uses[] = {"area lights", "task lights", "misc equipment", "space heating", "space cooling",
-        "heat rejection", "pumps & aux", "fans", "refrigeration", "hp supplemental", "domestic hot water", "exterior"};
-    for (int u = 0; u < kEndUses; ++u)
-        std::printf("  %-20s %10.0f kWh elec %10.0f kWh gas\n", uses[u], elecUse[std::size_t(u)],
-            gasUse[std::size_t(u)] * 0.29307107e-3);
-    std::printf("  site EUI %.1f kWh/m2 = %.1f kBtu/ft2\n", eui, eui * 0.31700);
-    EXPECT_NEAR(std::accumulate(elecUse.begin(), elecUse.begin() + kEndUses, 0.0), electricKwh, 1e-3 * electricKwh);
-    EXPECT_NEAR(elecUse[12], electricKwh, 1e-3 * electricKwh);
-    EXPECT_NEAR(gasUse[12], gasBtu, 1e-3 * gasBtu);
-    EXPECT_GT(peakKw, 0.0);
-    // Costs of both rates.
-    const double elecCost = result(3005013, "Electric Rate"), gasCost = result(3005013, "Gas Rate");
-    std::printf("  electric bill %.2f, gas bill %.2f\n", elecCost, gasCost);
-    EXPECT_GT(elecCost, 0.0);
-    EXPECT_GT(gasCost, 0.0);
+    const AnnualFigures a = readAnnual(base, floorArea(t.building));
+    EXPECT_GT(a.peakKw, 0.0);
+    EXPECT_GT(a.electricBill, 0.0);
+    EXPECT_GT(a.gasBill, 0.0);
     // A plausible office: between 50 and 600 kWh/m2 a year.
-    EXPECT_GT(eui, 50.0);
-    EXPECT_LT(eui, 600.0);
+    EXPECT_GT(a.eui, 50.0);
+    EXPECT_LT(a.eui, 600.0);
 }
 
-// The whole road: READ_BDL -> .STD -> Ostrel32 -> result files. While the
-// loads part still refuses parts of this building, the run fails naming
-// them and writes no result file.
+// The whole road: READ_BDL -> .STD -> Ostrel32 -> result files -> Tallex.
 TEST_F(ReferenceOffice, TheRoadRunsOrNamesWhatItCannotSimulate)
 {
     fs::copy_file(kWeather, folder() / kWeather.filename(), fs::copy_options::overwrite_existing);
@@ -355,19 +421,19 @@ TEST_F(ReferenceOffice, TheRoadRunsOrNamesWhatItCannotSimulate)
     const int result = Ostrel32_RunSimulation((folder().string() + "/").c_str(), "", "reference.inp",
         (folder() / kWeather.filename()).string().c_str(), 1, nullptr);
     const std::string listing = readText(folder() / "reference.SIM");
-    if (result != OSTREL32_COMPLETED) {
-        EXPECT_FALSE(fs::exists(folder() / "reference.srp"));
-        EXPECT_NE(listing.find("ERROR"), std::string::npos) << listing;
-        GTEST_SKIP() << "the engine refused the reference office:\n" << listing;
-    }
-    ASSERT_TRUE(fs::exists(folder() / "reference.srp"));
-    ASSERT_TRUE(fs::exists(folder() / "reference.erp"));
-    ASSERT_TRUE(fs::exists(folder() / "reference.sin"));
-    const std::string base = (folder() / "reference").string();
-    float v = 0;
-    EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2305001, &v, 1, nullptr, nullptr), 1);
-    EXPECT_GT(v, 0.0f);
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+    for (const char* ext : {".lrp", ".srp", ".erp", ".sin"})
+        ASSERT_TRUE(fs::exists(folder() / (std::string("reference") + ext))) << ext;
     EXPECT_NE(listing.find("SYSTEMS AND PLANT SUMMARY"), std::string::npos);
+    const AnnualFigures a = readAnnual((folder() / "reference").string(), floorArea(buildingFromStd(data()).building));
+    EXPECT_GT(a.electricKwh, 0.0);
+    EXPECT_GT(a.gasKwh, 0.0);
+    EXPECT_GT(a.peakKw, 0.0);
+    EXPECT_GT(a.electricBill, 0.0);
+    EXPECT_GT(a.gasBill, 0.0);
+    EXPECT_GT(a.eui, 50.0);
+    EXPECT_LT(a.eui, 600.0);
 }
 
 } // namespace

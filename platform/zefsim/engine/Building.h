@@ -35,6 +35,13 @@ struct GlassType
     double conductivity = 1.0; // W/(m K)
     double emissivity = 0.84; // long-wave, both faces
     double gapWidth = 0.012; // m, air
+    // Set (above 0): the glass is known only by its shading coefficient and
+    // its U-value (W/(m2 K), air to air). It then takes the solar optics of
+    // the reference clear pane above (3 mm, 0.86 / 0.08 at normal incidence)
+    // scaled by this coefficient, one pane whose resistance gives the U-value
+    // with the standard films.
+    double shadingCoefficient = 0;
+    double uValue = 0;
 };
 
 // Day kinds of a schedule: 0-6 Sunday to Saturday, 7 holiday.
@@ -59,6 +66,10 @@ struct Schedule
 enum class Boundary {
     outdoors, // weather: air, wind, sun and sky
     constantTemperature, // a fixed temperature at the outside face (e.g. ground)
+    // Another space of the building: its air, at the end of the previous
+    // hour, reaches the outside face through a still-air film.
+    adjacentSpace,
+    adiabatic, // no heat crosses the outside face (it stores and returns heat to its own space)
 };
 
 struct Surface
@@ -70,6 +81,7 @@ struct Surface
     double azimuth = 180; // outward normal from north, clockwise
     Boundary boundary = Boundary::outdoors;
     double boundaryTemperature = 10; // constantTemperature boundary, C; NaN: the year's mean outdoor air
+    std::size_t adjacentSpace = 0; // adjacentSpace boundary: index in the building's spaces
     bool sunExposed = true; // outdoors: receives sun
     bool windExposed = true; // outdoors: forced convection from the wind
     double height = 3.0; // m above ground of the surface's centre (its windows take it too)
@@ -128,6 +140,7 @@ struct Building
     double terrainExponent = 0.14;
     double boundaryLayer = 270.0;
     int year = 2001; // calendar year of the run: day kinds and the dates of the results
+    std::vector<int> holidays; // days of the year (1-366) whose day kind is kHolidayKind
     std::vector<Space> spaces;
 };
 

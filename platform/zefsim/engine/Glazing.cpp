@@ -172,4 +172,32 @@ StackOptics GlazingTable::at(double cosIncidence) const
     return s;
 }
 
+GlazingTable GlazingTable::scaledPane(double factor) const
+{
+    GlazingTable t = *this;
+    auto scale = [factor](StackOptics& s) {
+        s.transmittance *= factor;
+        const double absorbed = factor * (s.absorbed[0] + s.absorbed[1]);
+        s.absorbed[0] = s.absorbed[1] = 0.5 * absorbed;
+        s.reflectance = std::max(0.0, 1.0 - s.transmittance - absorbed);
+    };
+    for (StackOptics& s : t.table_)
+        scale(s);
+    scale(t.diffuse_);
+    return t;
+}
+
+GlazingTable shadingCoefficientGlazing(double shadingCoefficient)
+{
+    static const GlazingTable reference(
+        paneOpticsFromNormal(kReferenceGlassTransmittance, kReferenceGlassReflectance), 1);
+    return reference.scaledPane(shadingCoefficient);
+}
+
+double shadingCoefficientGlassResistance(double uValue)
+{
+    constexpr double kThinGlass = 0.003 / 1.0; // 3 mm at 1 W/(m K)
+    return std::max(kThinGlass, 1.0 / uValue - 1.0 / kRatedOutsideFilm - 1.0 / kRatedInsideFilm);
+}
+
 } // namespace zefsim::engine

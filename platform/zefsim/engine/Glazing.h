@@ -59,10 +59,30 @@ public:
     GlazingTable(const PaneOptics& pane, int panes);
     StackOptics at(double cosIncidence) const;
     const StackOptics& diffuse() const { return diffuse_; }
+    // This single pane's table with its transmittance and absorptance times
+    // `factor`, the absorbed part shared evenly by the pane's two faces.
+    GlazingTable scaledPane(double factor) const;
 
 private:
     StackOptics table_[91];
     StackOptics diffuse_;
 };
+
+// The reference glass of the shading coefficient: clear glass 3 mm (1/8
+// in) thick, solar transmittance 0.86 and reflectance 0.08 at normal
+// incidence (ASHRAE Handbook of Fundamentals, fenestration: the shading
+// coefficient is a glazing's solar heat gain over that of this glass).
+inline constexpr double kReferenceGlassTransmittance = 0.86, kReferenceGlassReflectance = 0.08;
+// The films a glazing's U-value is rated with (ASHRAE winter design: wind
+// 6.7 m/s outside, still air inside), W/(m2 K).
+inline constexpr double kRatedOutsideFilm = 34.0, kRatedInsideFilm = 8.29;
+
+// A glass known only by its shading coefficient: the reference glass's
+// angular optics (by the same Fresnel model as every pane) with its
+// transmitted and absorbed parts times the coefficient.
+GlazingTable shadingCoefficientGlazing(double shadingCoefficient);
+// The pane resistance (m2 K/W, face to face) that gives a U-value (air to
+// air) between the rated films; at least that of 3 mm of glass.
+double shadingCoefficientGlassResistance(double uValue);
 
 } // namespace zefsim::engine

@@ -16,6 +16,10 @@ constexpr double kKelvin = 273.15;
 constexpr double kStep = 3600.0; // s
 constexpr double kGasConstantAir = 287.055; // J/(kg K), dry air
 constexpr double kAirSpecificHeat = 1006.0; // J/(kg K)
+// Convection and radiation of a face in still room air to the air beyond it,
+// W/(m2 K) (ASHRAE Handbook of Fundamentals, surface conductances, vertical
+// surface, non-reflective): the far side of a wall between two spaces.
+constexpr double kStillAirFilm = 8.29;
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // Natural convection at inside faces (W/m2 K) by the temperature difference
@@ -63,7 +67,7 @@ struct SurfaceRun
     double netArea = 0; // without its windows
     double skyView = 0, groundView = 0;
     double outsideTemperature = 20, insideTemperature = 20;
-    double boundaryTemperature = 0; // constantTemperature boundary, C
+    double boundaryTemperature = 0; // constantTemperature boundary, C; adjacentSpace: its air
     ConductionModel::Flux fromOutside, toInside;
     bool floor = false, ceiling = false;
 };
@@ -86,6 +90,14 @@ public:
     // One hour; records into `results` when given.
     void hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* results);
     double airTemperature() const { return air_; }
+    // The air of the other spaces at the end of the previous hour, for the
+    // surfaces that face them.
+    void setNeighbourAir(const std::vector<double>& air)
+    {
+        for (SurfaceRun& s : surfaces_)
+            if (s.surface->boundary == Boundary::adjacentSpace)
+                s.boundaryTemperature = air[s.surface->adjacentSpace];
+    }
     double storedHeat() const; // J
 
 private:
@@ -152,11 +164,21 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
             fail("the windows of surface \"" + wall.surface->name + "\" are larger than the surface");
         WindowRun run;
         run.window = &w;
-        try {
-            run.optics =
-                GlazingTable(paneOpticsFromNormal(w.glass.solarTransmittance, w.glass.solarReflectance), w.glass.panes);
-        } catch (const std::invalid_argument& e) {
-            fail("window \"" + w.name + "\", glass \"" + w.glass.name + "\": " + e.what());
+        if (w.glass.shadingCoefficient > 0) {
+            if (w.glass.uValue <= 0)
+                fail("window \"" + w.name + "\", glass \"" + w.glass.name +
+                    "\": a shading coefficient without a U-value");
+            if (w.glass.panes != 1)
+                fail("window \"" + w.name + "\", glass \"" + w.glass.name +
+                    "\": a shading-coefficient glass is one pane");
+            run.optics = shadingCoefficientGlazing(w.glass.shadingCoefficient);
+        } else {
+            try {
+                run.optics = GlazingTable(
+                    paneOpticsFromNormal(w.glass.solarTransmittance, w.glass.solarReflectance), w.glass.panes);
+            } catch (const std::invalid_argument& e) {
+                fail("window \"" + w.name + "\", glass \"" + w.glass.name + "\": " + e.what());
+            }
         }
         if (w.glass.panes != 2 && w.glass.panes != 1)
             fail("window \"" + w.name + "\": glass with 1 or 2 panes only");
@@ -166,7 +188,9 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
         run.tilt = wall.surface->tilt;
         run.skyView = wall.skyView;
         run.groundView = wall.groundView;
-        run.glassResistance = w.glass.panes * w.glass.paneThickness / w.glass.conductivity;
+        run.glassResistance = w.glass.shadingCoefficient > 0
+            ? shadingCoefficientGlassResistance(w.glass.uValue)
+            : w.glass.panes * w.glass.paneThickness / w.glass.conductivity;
         windows_.push_back(std::move(run));
     }
     if (space.thermostat && space.thermostat->heating && space.thermostat->cooling)
@@ -333,6 +357,15 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
         if (sf.boundary == Boundary::constantTemperature) {
             a(ro, ro) = 1.0;
             b[ro] = s.boundaryTemperature;
+        } else if (sf.boundary == Boundary::adjacentSpace) {
+            // Film to the other space's air = conduction in.
+            a(ro, ro) = kStillAirFilm + s.fromOutside.coefOutside;
+            a(ro, ri) = s.fromOutside.coefInside;
+            b[ro] = kStillAirFilm * s.boundaryTemperature - s.fromOutside.constant;
+        } else if (sf.boundary == Boundary::adiabatic) {
+            a(ro, ro) = s.fromOutside.coefOutside;
+            a(ro, ri) = s.fromOutside.coefInside;
+            b[ro] = -s.fromOutside.constant;
         } else {
             // Outside face: (hc + hs + hg) (Tair,sky,ground - To) + sun = conduction in.
             double hc = 4.0 + (sf.windExposed ? 4.0 * localWind(wind, sf.height, building_) : 0.0);
@@ -487,17 +520,37 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     for (const Space& space : building.spaces)
         runs.emplace_back(space, building, weather);
 
+    for (std::size_t i = 0; i < building.spaces.size(); ++i)
+        for (const Surface& s : building.spaces[i].surfaces)
+            if (s.boundary == Boundary::adjacentSpace &&
+                (s.adjacentSpace >= building.spaces.size() || s.adjacentSpace == i))
+                throw std::invalid_argument("space \"" + building.spaces[i].name + "\": surface \"" + s.name +
+                    "\" faces no other space of the building");
     const int firstWeekday = weekdayOfNewYear(building.year);
-    auto dayKindOf = [&](int dayIndex) { return (firstWeekday + dayIndex) % 7; };
+    auto dayKindOf = [&](int dayIndex) {
+        return std::ranges::find(building.holidays, dayIndex + 1) != building.holidays.end()
+            ? kHolidayKind
+            : (firstWeekday + dayIndex) % 7;
+    };
+    // Every space hears the others' air as it was at the end of the previous hour.
+    std::vector<double> neighbourAir(runs.size());
+    auto shareAir = [&] {
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            neighbourAir[i] = runs[i].airTemperature();
+        for (SpaceRun& r : runs)
+            r.setNeighbourAir(neighbourAir);
+    };
     // Warm-up.
     int warmupDays = std::clamp(options.warmupDays, 0, 365);
     if (warmupDays > 0) {
         std::vector<double> last(runs.size(), 1e9);
         for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
             for (int d = 0; d < warmupDays; ++d)
-                for (int h = 0; h < 24; ++h)
+                for (int h = 0; h < 24; ++h) {
+                    shareAir();
                     for (SpaceRun& r : runs)
                         r.hour(d * 24 + h, d + 1, dayKindOf(d), nullptr);
+                }
             bool settled = true;
             for (std::size_t i = 0; i < runs.size(); ++i) {
                 settled = settled && std::fabs(runs[i].airTemperature() - last[i]) < options.warmupTolerance;
@@ -524,9 +577,11 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 out.stopped = true;
                 return out;
             }
-            for (int h = 0; h < 24; ++h, ++hourIndex)
+            for (int h = 0; h < 24; ++h, ++hourIndex) {
+                shareAir();
                 for (std::size_t i = 0; i < runs.size(); ++i)
                     runs[i].hour(hourIndex, dayIndex + 1, dayKindOf(dayIndex), &out.spaces[i]);
+            }
         }
 
     for (SpaceResults& r : out.spaces) {

@@ -13,6 +13,10 @@
 //   Research Program Reference Manual", NBSIR 83-2655, 1983), and conduction;
 // - conduction through each construction by its exact step response
 //   (ConductionModel); ground contact as a fixed temperature at the outside face;
+// - a wall between two spaces: its far face meets the other space's air, as
+//   it was at the end of the previous hour, through a still-air film (the
+//   spaces of an hour are solved one by one); an adiabatic face passes no heat;
+// - holidays (Building::holidays) take the schedules' holiday day;
 // - inside faces: natural convection by the face-to-air temperature
 //   difference (Walton 1983: vertical, and horizontal by the direction of
 //   heat flow),

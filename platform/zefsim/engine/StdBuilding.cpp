@@ -1,5 +1,6 @@
 #include "StdBuilding.h"
 
+#include "Loads.h"
 #include "StdSystems.h"
 #include "bdl/BDLKeys.h"
 
@@ -48,7 +49,7 @@ constexpr int kInfAirChange = bdl::Code::INF_METHOD_AIR_CHANGE;
 namespace ew { // exterior-wall record: values from word 22
 namespace P = bdl::Pos::EXTERIOR_WALL;
 constexpr int v(int position) { return 21 + position; }
-constexpr int FIRST_WINDOW = 12, WINDOWS = 13, DOORS = 15, SURFACE_CLASS = 21;
+constexpr int FIRST_WINDOW = 12, WINDOWS = 13, FIRST_DOOR = 14, DOORS = 15, SURFACE_CLASS = 21;
 constexpr int CONSTRUCTION = v(P::CONSTRUCTION), OUTSIDE_EMISS = v(P::OUTSIDE_EMISS),
               INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), MULTIPLIER = v(P::MULTIPLIER), Z = v(P::Z), HEIGHT = v(P::HEIGHT);
 constexpr int GROSS_AREA = 99, TILT = 139, AZIMUTH = 140; // radians; azimuth with the building's
@@ -64,12 +65,23 @@ namespace ug { // underground-surface record: values from word 14, the construct
 constexpr int AREA = 14, CONSTRUCTION = 15, INSIDE_SOL_ABS = 13 + bdl::Pos::UNDERGROUND_WALL::INSIDE_SOL_ABS,
               AZIMUTH = 46, TILT = 47;
 } // namespace ug
+namespace door { // door record: values from word 14
+namespace P = bdl::Pos::DOOR;
+constexpr int v(int position) { return 13 + position; }
+constexpr int CONSTRUCTION = v(P::CONSTRUCTION), MULTIPLIER = v(P::MULTIPLIER), AREA = 80;
+} // namespace door
+namespace iw { // interior-wall record: values from word 16
+namespace P = bdl::Pos::INTERIOR_WALL;
+constexpr int v(int position) { return 15 + position; }
+constexpr int SPACE = 15, NEXT_TO = 16, AREA = v(P::AREA), CONSTRUCTION = v(P::CONSTRUCTION),
+              INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), TYPE = v(P::INT_WALL_TYPE);
+} // namespace iw
 namespace cons { // construction record
 constexpr int ABSORPTANCE = 11, U_VALUE = 13, TERMS = 14, COMMON_RATIO = 15, FIRST_TERM = 19;
 } // namespace cons
 namespace gt { // glass-type block
-constexpr int SHADING_COEF = 11, PANES = 42, GAPS = 48, EMISS_BACK = 57, EMISS_FRONT = 62, NORMAL_TRANS = 125,
-              PANE_NORMAL_ABS = 119;
+constexpr int SHADING_COEF = 11, GLASS_CONDUCT = 12, PANES = 42, GAPS = 48, EMISS_BACK = 57, EMISS_FRONT = 62,
+              NORMAL_TRANS = 125, PANE_NORMAL_ABS = 119;
 } // namespace gt
 // SYSTEMS: zone block values from position 6 at word 16; the system block.
 namespace zone {
@@ -84,6 +96,18 @@ constexpr int ZONES = 9, TYPE = 21;
 // SUM: the ideal system that meets the zone's thermostat.
 constexpr int kSum = bdl::Code::SYSTEM_TYPE_SUM;
 } // namespace sys
+
+constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// A U-value construction has no layers and the data file carries no
+// U-value for it (its record holds TYPE, ABSORPTANCE, ROUGHNESS and
+// WALL-PARAMETERS only).
+std::string noResponseFactors(const std::string& construction, const std::string& user)
+{
+    return "ERROR: CONSTRUCTION " + construction + " (" + user +
+        ") has no response factors (a U-VALUE construction, whose U-value the simulation data do not carry): this "
+        "engine needs its LAYERS.";
+}
 
 class Translator
 {
@@ -103,6 +127,9 @@ private:
     std::optional<GlassType> glass(std::int32_t offset, const std::string& user);
     void space(const WordView& v, std::size_t ordinal);
     void exteriorWall(const WordView& v, Space& space, double spaceZ);
+    void doors(const WordView& wall, Space& space, std::size_t wallIndex, const std::string& user);
+    void interiorWalls();
+    std::int32_t withoutFilmOffset(std::int32_t withFilmOffset) const;
     void underground(const WordView& v, Space& space);
     void gains(const WordView& v, Space& space);
     void thermostats();
@@ -154,12 +181,29 @@ void Translator::header()
             " THRU " + std::to_string(m2) + "/" + std::to_string(d2) + "/" + std::to_string(y2) +
             ": this engine simulates whole calendar years only (JAN 1 THRU DEC 31 of one year).");
     out_.building.year = y1;
+    std::vector<int>& days = out_.building.holidays;
     for (int set = 0; set < stdfile::kHolidaySets; ++set) {
         const int count = h.word(stdfile::loadsheader::HolidayDayCounts.word + set);
         const int kind = h.word(stdfile::loadsheader::HolidayKinds.word + set);
-        if (count > 0 || kind == 2)
-            problem("ERROR: HOLIDAYS: holidays are not simulated by this engine; give HOLIDAYS TYPE = NONE.");
+        if (kind == bdl::Code::HOLIDAY_TYPE_OFFICIAL_US) {
+            const std::vector<int> us = officialUsHolidays(y1);
+            days.insert(days.end(), us.begin(), us.end());
+        } else if (kind == bdl::Code::HOLIDAY_TYPE_ALTERNATE) {
+            for (int d = 0; d < std::min(count, stdfile::kHolidayDates); ++d) {
+                const int slot = set * stdfile::kHolidayDates + d;
+                const int month = h.word(stdfile::loadsheader::HolidayFirstList.word + slot);
+                const int day = h.word(stdfile::loadsheader::HolidaySecondList.word + slot);
+                const int doy = engineDayOfYear(month, day);
+                if (doy < 1)
+                    problem("ERROR: HOLIDAYS: " + std::to_string(month) + "/" + std::to_string(day) +
+                        " is no date of the year.");
+                else
+                    days.push_back(doy);
+            }
+        }
     }
+    std::ranges::sort(days);
+    days.erase(std::unique(days.begin(), days.end()), days.end());
 }
 
 void Translator::schedules()
@@ -260,8 +304,7 @@ std::optional<Construction> Translator::construction(std::int32_t offset, const 
     c.name = v->text(stdfile::construction::Name);
     const int terms = v->word(cons::TERMS);
     if (v->words().size() <= 14 || terms < 1 || cons::FIRST_TERM - 1 + 3 * terms > int(v->words().size())) {
-        problem("ERROR: CONSTRUCTION " + c.name + " (" + user +
-            ") has no response factors (a U-VALUE construction): this engine needs its LAYERS.");
+        problem(noResponseFactors(c.name, user));
         return std::nullopt;
     }
     ResponseFactors rf;
@@ -308,11 +351,18 @@ std::optional<GlassType> Translator::glass(std::int32_t offset, const std::strin
     GlassType g;
     g.name = v->text(stdfile::glasstype::Name);
     g.panes = v->word(gt::PANES);
-    if (g.panes == 0) {
-        problem("ERROR: GLASS-TYPE " + g.name + " (" + user +
-            ") is described by a shading coefficient only: this engine needs a glass of the glass library "
-            "(GLASS-TYPE-CODE).");
-        return std::nullopt;
+    if (g.panes == 0) { // TYPE = SHADING-COEF
+        g.panes = 1;
+        g.shadingCoefficient = real(*v, gt::SHADING_COEF);
+        g.uValue = real(*v, gt::GLASS_CONDUCT) * kUValue;
+        if (!(g.shadingCoefficient > 0) || !(g.uValue > 0)) {
+            problem("ERROR: GLASS-TYPE " + g.name + " (" + user +
+                ") has no SHADING-COEF or GLASS-CONDUCT above 0 in the simulation data.");
+            return std::nullopt;
+        }
+        if (real(*v, gt::EMISS_FRONT) > 0)
+            g.emissivity = real(*v, gt::EMISS_FRONT);
+        return g;
     }
     if (g.panes != 1 && g.panes != 2) {
         problem("ERROR: GLASS-TYPE " + g.name + " (" + user + ") has " + std::to_string(g.panes) +
@@ -336,8 +386,6 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         problem("ERROR: " + user + " is a Trombe wall: not simulated by this engine.");
         return;
     }
-    if (v.word(ew::DOORS) > 0)
-        problem("ERROR: " + user + " has doors: doors are not simulated by this engine yet.");
     if (std::abs(real(v, ew::MULTIPLIER) - 1.0f) > 1e-6f && real(v, ew::MULTIPLIER) != 0)
         problem("ERROR: " + user + " has a MULTIPLIER: surface multipliers are not simulated by this engine.");
     const auto c = construction(v.word(ew::CONSTRUCTION), user);
@@ -362,6 +410,7 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
     }
     const std::size_t wall = space.surfaces.size();
     space.surfaces.push_back(std::move(s));
+    doors(v, space, wall, user);
     const int windows = v.word(ew::WINDOWS);
     for (int k = 0; k < windows; ++k) {
         const auto w = itemAt(stdfile::kWindows, v.word(ew::FIRST_WINDOW) + k * stdfile::kLWNDW);
@@ -389,6 +438,109 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         if (const auto g = glass(w->word(win::GLASS_TYPE), wuser))
             win.glass = *g;
         space.windows.push_back(std::move(win));
+    }
+}
+
+// The offset in the constructions without the inside film of the
+// construction at an offset in those with it (0 when there is none): both
+// sections hold the constructions in the same order.
+std::int32_t Translator::withoutFilmOffset(std::int32_t withFilmOffset) const
+{
+    const Section& first = section(stdfile::kConstructions1);
+    const Section& second = section(stdfile::kConstructions2);
+    for (std::size_t i = 0; i < first.items.size() && i < second.items.size(); ++i)
+        if (first.items[i].offset + 1 == std::size_t(withFilmOffset))
+            return std::int32_t(second.items[i].offset + 1);
+    return 0;
+}
+
+// A wall's doors: opaque surfaces of their own construction in the wall's
+// plane, their area taken out of the wall's.
+void Translator::doors(const WordView& wall, Space& space, std::size_t wallIndex, const std::string& wallUser)
+{
+    const int count = wall.word(ew::DOORS);
+    for (int k = 0; k < count; ++k) {
+        const auto d = itemAt(stdfile::kDoors, wall.word(ew::FIRST_DOOR) + k * stdfile::kLDOOR);
+        if (!d) {
+            problem("ERROR: " + wallUser + ": door " + std::to_string(k + 1) + " is missing from the doors data.");
+            continue;
+        }
+        Surface s = space.surfaces[wallIndex]; // its plane, height and outside
+        s.name = d->text(stdfile::door::Name);
+        const std::string user = "DOOR " + s.name;
+        const std::int32_t offset = withoutFilmOffset(d->word(door::CONSTRUCTION));
+        const auto c = construction(offset, user);
+        if (!c)
+            continue;
+        s.construction = *c;
+        if (const auto cv = itemAt(stdfile::kConstructions2, offset))
+            s.outsideAbsorptance = real(*cv, cons::ABSORPTANCE);
+        const double multiplier = real(*d, door::MULTIPLIER) > 0 ? real(*d, door::MULTIPLIER) : 1.0;
+        s.area = real(*d, door::AREA) * kSquareFoot * multiplier;
+        Surface& host = space.surfaces[wallIndex];
+        if (!(s.area > 0) || s.area >= host.area) {
+            problem("ERROR: " + user + " has no area, or one not smaller than its wall " + host.name + ".");
+            continue;
+        }
+        host.area -= s.area;
+        space.surfaces.push_back(std::move(s));
+    }
+}
+
+// Each interior wall between two spaces: a surface of each, whose far face
+// meets the other space's air. The wall is taken twice (once from each
+// side), each copy whole: the heat one space loses through it the other
+// gains. A wall INTERNAL to its space, or ADIABATIC, stores heat and gives
+// it back to its own space only.
+void Translator::interiorWalls()
+{
+    const Section& walls = section(stdfile::kInteriorWalls);
+    const std::size_t spaces = out_.building.spaces.size();
+    for (std::size_t k = 0; k < walls.items.size(); ++k) {
+        const WordView v = walls.item(k);
+        Surface s;
+        s.name = v.text(stdfile::interiorwall::Name);
+        const std::string user = "INTERIOR-WALL " + s.name;
+        const int own = v.word(iw::SPACE), next = v.word(iw::NEXT_TO), type = v.word(iw::TYPE);
+        if (own < 1 || std::size_t(own) > spaces) {
+            problem("ERROR: " + user + " belongs to no SPACE of the simulation data.");
+            continue;
+        }
+        if (type == bdl::Code::INT_WALL_TYPE_AIR) {
+            problem("ERROR: " + user +
+                " is an AIR wall: the mixing of air between spaces is not simulated by this "
+                "engine.");
+            continue;
+        }
+        const bool closed = type == bdl::Code::INT_WALL_TYPE_ADIABATIC || type == bdl::Code::INT_WALL_TYPE_INTERNAL;
+        if (!closed && (next < 1 || std::size_t(next) > spaces || next == own)) {
+            problem("ERROR: " + user + " has no NEXT-TO space of the simulation data other than its own.");
+            continue;
+        }
+        const auto c = construction(v.word(iw::CONSTRUCTION), user);
+        if (!c)
+            continue;
+        s.construction = *c;
+        s.area = real(v, iw::AREA) * kSquareFoot;
+        if (!(s.area > 0)) {
+            problem("ERROR: " + user + " has no AREA in the simulation data.");
+            continue;
+        }
+        s.insideAbsorptance = real(v, iw::INSIDE_SOL_ABS);
+        s.sunExposed = s.windExposed = false;
+        s.boundary = closed ? Boundary::adiabatic : Boundary::adjacentSpace;
+        if (closed) {
+            out_.building.spaces[std::size_t(own - 1)].surfaces.push_back(std::move(s));
+            continue;
+        }
+        s.adjacentSpace = std::size_t(next - 1);
+        Surface mirror = s;
+        mirror.name = s.name + " (from " + out_.building.spaces[std::size_t(own - 1)].name + ")";
+        mirror.adjacentSpace = std::size_t(own - 1);
+        ResponseFactors& rf = *mirror.construction.responseFactors;
+        std::swap(rf.x, rf.z); // seen from the other side
+        out_.building.spaces[std::size_t(own - 1)].surfaces.push_back(std::move(s));
+        out_.building.spaces[std::size_t(next - 1)].surfaces.push_back(std::move(mirror));
     }
 }
 
@@ -463,8 +615,6 @@ void Translator::space(const WordView& v, std::size_t ordinal)
     const float multiplier = real(v, sp::MULTIPLIER), floorMultiplier = real(v, sp::FLOOR_MULTIPLIER);
     if ((multiplier != 0 && multiplier != 1) || (floorMultiplier != 0 && floorMultiplier != 1))
         problem("ERROR: " + user + " has a MULTIPLIER: space multipliers are not simulated by this engine.");
-    if (v.i(stdfile::space::InteriorWallPointers) > 0)
-        problem("ERROR: " + user + " has interior walls: not simulated by this engine yet.");
     const double spaceZ = real(v, sp::Z);
     const int walls = v.i(stdfile::space::ExteriorWalls);
     for (int k = 0; k < walls; ++k) {
@@ -551,10 +701,9 @@ void Translator::unsupported()
     const WordView& h = loads_.header.view;
     if (h.i(stdfile::loadsheader::NSHTOT) > 0 || !section(stdfile::kShades).empty())
         problem("ERROR: BUILDING-SHADE / FIXED-SHADE / shading surfaces: shades are not simulated by this engine yet.");
-    if (!section(stdfile::kDoors).empty())
-        problem("ERROR: DOOR: doors are not simulated by this engine yet.");
     if (!section(stdfile::kInteriorWalls).empty())
-        problem("ERROR: INTERIOR-WALL: interior walls are not simulated by this engine yet.");
+        out_.notes.push_back("Interior walls: each space sees the air of the space beyond at the end of the previous "
+                             "hour.");
     if (!section(stdfile::kUnderground).empty())
         out_.notes.push_back("Underground surfaces: the ground beneath them is taken at the year's mean outdoor air "
                              "temperature of the weather file.");
@@ -584,6 +733,7 @@ StdTranslation Translator::run()
         problem("ERROR: SPACE: the simulation data hold no space.");
     for (std::size_t k = 0; k < spaces.items.size(); ++k)
         space(spaces.item(k), k + 1);
+    interiorWalls();
     thermostats();
     return std::move(out_);
 }
@@ -591,5 +741,61 @@ StdTranslation Translator::run()
 } // namespace
 
 StdTranslation buildingFromStd(const stdfile::StdFile& file) { return Translator(file).run(); }
+
+int engineDayOfYear(int month, int day)
+{
+    if (month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1])
+        return 0;
+    int doy = day;
+    for (int m = 0; m < month - 1; ++m)
+        doy += kMonthDays[m];
+    return doy;
+}
+
+std::vector<int> officialUsHolidays(int year)
+{
+    const int newYear = weekdayOfNewYear(year); // 0 Sunday
+    auto weekday = [&](int doy) { return (newYear + doy - 1) % 7; };
+    // The n-th (n < 0: the last) given weekday of a month.
+    auto nth = [&](int month, int wday, int n) {
+        if (n < 0) {
+            int doy = engineDayOfYear(month, kMonthDays[month - 1]);
+            while (weekday(doy) != wday)
+                --doy;
+            return doy;
+        }
+        int doy = engineDayOfYear(month, 1);
+        while (weekday(doy) != wday)
+            ++doy;
+        return doy + 7 * (n - 1);
+    };
+    // A fixed date as kept: Saturday to Friday, Sunday to Monday.
+    auto kept = [&](int month, int day) {
+        const int doy = engineDayOfYear(month, day);
+        return weekday(doy) == 6 ? doy - 1 : weekday(doy) == 0 ? doy + 1 : doy;
+    };
+    constexpr int kMonday = 1, kThursday = 4;
+    std::vector<int> days;
+    const int firstJanuary = kept(1, 1);
+    if (firstJanuary >= 1) // on a Saturday it is kept in the year before
+        days.push_back(firstJanuary);
+    if (year >= 1986)
+        days.push_back(nth(1, kMonday, 3));
+    days.push_back(nth(2, kMonday, 3));
+    days.push_back(nth(5, kMonday, -1));
+    if (year >= 2021)
+        days.push_back(kept(6, 19));
+    days.push_back(kept(7, 4));
+    days.push_back(nth(9, kMonday, 1));
+    days.push_back(nth(10, kMonday, 2));
+    days.push_back(kept(11, 11));
+    days.push_back(nth(11, kThursday, 4));
+    const int christmas = kept(12, 25);
+    days.push_back(christmas);
+    if (weekday(365) == 5) // the next 1 January falls on a Saturday: kept on 31 December
+        days.push_back(365);
+    std::ranges::sort(days);
+    return days;
+}
 
 } // namespace zefsim::engine

@@ -25,4 +25,16 @@ struct StdTranslation
 
 StdTranslation buildingFromStd(const stdfile::StdFile& file);
 
+// Day of the engine's year (1-365: every year simulated without 29
+// February) of a month and day; 0 when there is no such date.
+int engineDayOfYear(int month, int day);
+// The official US holidays of a year as days of the engine's year, the
+// weekday rules taken on the engine's calendar: the federal holidays (New
+// Year's Day, Birthday of Martin Luther King Jr. from 1986, Washington's
+// Birthday, Memorial Day, Juneteenth from 2021, Independence Day, Labor Day,
+// Columbus Day, Veterans Day, Thanksgiving Day, Christmas Day), a fixed
+// date that falls on a Saturday kept the Friday before and one on a Sunday
+// the Monday after.
+std::vector<int> officialUsHolidays(int year);
+
 } // namespace zefsim::engine

@@ -216,15 +216,24 @@ const Unsupported kUnsupported[] = {
     {"design day", [](StdParts& p) { p.header[21] = 1, p.header[283] = 2; }, "DESIGN-DAY"},
     {"part of a year", [](StdParts& p) { p.header[287] = 6; }, "RUN-PERIOD 1/1/2001 THRU 6/31/2001"},
     {"two run periods", [](StdParts& p) { p.header[283] = 2; }, "2 run period(s)"},
-    {"listed holidays", [](StdParts& p) { p.header[378] = 3; }, "HOLIDAYS"},
-    {"doors on a wall", [](StdParts& p) { p.sections[12].second[14] = 1; }, "EXTERIOR-WALL south wall has doors"},
+    {"a holiday on no date",
+        [](StdParts& p) {
+            p.header[380] = bdl::Code::HOLIDAY_TYPE_ALTERNATE;
+            p.header[378] = 1; // one date: 30 February
+            p.header[502] = 2;
+            p.header[382] = 30;
+        },
+        "HOLIDAYS: 2/30 is no date"},
+    {"a door the file lacks", [](StdParts& p) { p.sections[12].second[14] = 1; },
+        "EXTERIOR-WALL south wall: door 1 is missing"},
     {"U-value construction",
         [](StdParts& p) {
             Words& c = p.sections[5].second;
             c[13] = 0; // no response-factor terms
         },
         "has no response factors"},
-    {"shading-coefficient glass", [](StdParts& p) { p.sections[6].second[41] = 0; }, "shading coefficient only"},
+    {"shading-coefficient glass without its values", [](StdParts& p) { p.sections[6].second[41] = 0; },
+        "no SHADING-COEF or GLASS-CONDUCT"},
     {"three panes", [](StdParts& p) { p.sections[6].second[41] = 3; }, "3 panes"},
     {"overhang", [](StdParts& p) { p.sections[10].second[12 + 35] = testing::realWord(1.0f); }, "overhang or fins"},
     {"system type not simulated", [](StdParts& p) { p.systems[5][20] = 4; }, "SYSTEM IDEAL of TYPE DDS"},
@@ -244,10 +253,26 @@ const Unsupported kUnsupported[] = {
             s[s.size() - 12 + 2] = 24; // SUN of the second range: the half-on day
         },
         "changes its week within the year"},
-    {"interior walls", [](StdParts& p) { p.sections[14].second[12] = 1; }, "interior walls"},
     {"space multiplier", [](StdParts& p) { p.sections[14].second[15 + 151 - 1] = testing::realWord(3.0f); },
         "MULTIPLIER"},
 };
+
+// A glass given by SHADING-COEF and GLASS-CONDUCT (Btu/(h ft2 F)): one pane of them.
+TEST(StdBuilding, ShadingCoefficientGlassTakesItsValues)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& glass = p.sections[6].second;
+    glass[41] = 0; // no panes: TYPE = SHADING-COEF
+    glass[10] = testing::realWord(0.8f);
+    glass[11] = testing::realWord(1.0f);
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const GlassType& g = t.building.spaces.at(0).windows.at(0).glass;
+    EXPECT_EQ(g.panes, 1);
+    EXPECT_NEAR(g.shadingCoefficient, 0.8, 1e-6);
+    EXPECT_NEAR(g.uValue, 5.678263, 1e-5);
+}
 
 TEST(StdBuilding, WhatCannotBeSimulatedIsNamed)
 {
