@@ -103,12 +103,11 @@ void BM_DiagCountedNotPrinted(benchmark::State& state)
 }
 BENCHMARK(BM_DiagCountedNotPrinted);
 
-void BM_ReadBuilding(benchmark::State& state)
+void readBuilding(benchmark::State& state, const std::string& input)
 {
     namespace fs = std::filesystem;
     test::ScratchDir dir;
-    std::ofstream(dir.path() / "big.inp")
-        << bench::generatedBuilding(static_cast<int>(state.range(0)), state.range(1) != 0);
+    std::ofstream(dir.path() / "big.inp") << input;
     std::ofstream(dir.path() / "user.lib") << "";
     auto ctx = std::make_unique<ParsekContext>();
     initBdl(*ctx);
@@ -137,16 +136,17 @@ void BM_ReadBuilding(benchmark::State& state)
         }
         benchmark::DoNotOptimize(ctx->ia.nextFree());
     }
+}
+
+void BM_ReadBuilding(benchmark::State& state)
+{
+    readBuilding(state, bench::generatedBuilding(static_cast<int>(state.range(0)), state.range(1) != 0));
     state.counters["components"] = static_cast<double>(state.range(0)) * (state.range(1) != 0 ? 10 : 9);
 }
 // Second argument 1: the building with its systems, plant and rate, so that
-// the systems, plant and economics data are built as well.
-BENCHMARK(BM_ReadBuilding)
-    ->Args({1000, 0})
-    ->Args({1000, 1})
-    ->Args({3000, 0})
-    ->Args({3000, 1})
-    ->Unit(benchmark::kMillisecond);
+// the systems, plant and economics data are built as well. (The 3,000-space
+// building with a zone a space is past the work array's capacity.)
+BENCHMARK(BM_ReadBuilding)->Args({1000, 0})->Args({1000, 1})->Args({3000, 0})->Unit(benchmark::kMillisecond);
 
 // The floor under the reading: one plain pass over the same text that splits
 // it into words, quoted names and terminators, and nothing more.

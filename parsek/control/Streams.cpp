@@ -130,7 +130,8 @@ std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, Op
 
 StreamFile::StreamFile(StreamFile&& other) noexcept
     : path_(std::move(other.path_)), target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})),
-      file_(std::exchange(other.file_, nullptr)), mode_(other.mode_), error_(other.error_)
+      file_(std::exchange(other.file_, nullptr)), mode_(other.mode_), error_(other.error_),
+      recordLimit_(other.recordLimit_), end_(other.end_)
 {
 }
 
@@ -144,6 +145,8 @@ StreamFile& StreamFile::operator=(StreamFile&& other) noexcept
         file_ = std::exchange(other.file_, nullptr);
         mode_ = other.mode_;
         error_ = other.error_;
+        recordLimit_ = other.recordLimit_;
+        end_ = other.end_;
     }
     return *this;
 }
@@ -213,8 +216,11 @@ bool StreamFile::startWriting()
     char buffer[64 * 1024];
     std::size_t got = 0;
     bool copied = at >= 0;
-    while (copied && (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
+    long length = 0;
+    while (copied && (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0) {
         copied = std::fwrite(buffer, 1, got, out) == got;
+        length += static_cast<long>(got);
+    }
     copied = copied && !std::ferror(file_) &&
         (mode_ == OpenMode::Append ? std::fseek(out, 0, SEEK_END) : std::fseek(out, at, SEEK_SET)) == 0;
     if (!copied) {
@@ -227,6 +233,7 @@ bool StreamFile::startWriting()
     file_ = out;
     target_ = std::move(resolved);
     temporary_ = std::move(temporary);
+    end_ = length;
     return true;
 }
 
@@ -300,23 +307,52 @@ RecordResult StreamFile::skipRecord(std::string& problem) { return readFrame(nul
 void StreamFile::truncateHere()
 {
     // A sequential write ends the file: what followed the record is gone.
+    // Written at the end (the usual case), there is nothing to cut.
     if (std::fflush(file_) != 0) {
         fail(lastError());
         return;
     }
     const long at = std::ftell(file_);
-    if (at < 0 || ::ftruncate(::fileno(file_), at) != 0)
+    if (at >= 0 && end_ >= 0 && at >= end_) {
+        end_ = at;
+        return;
+    }
+    if (at < 0 || ::ftruncate(::fileno(file_), at) != 0) {
         fail(lastError());
+        return;
+    }
+    end_ = at;
 }
 
-bool StreamFile::writeRecord(WordsIn words)
+bool StreamFile::writeRecord(WordsIn words, Markers markers)
 {
     const std::size_t bytes = words.size() * 4;
     if (bytes > recordLimit_)
         return false;
-    std::vector<unsigned char> buf;
-    bdlkey::appendWordFrame(buf, words);
-    if (!put(buf.data(), buf.size()))
+    // Encoded a piece at a time: a section of a large building is tens of
+    // megabytes, and needs no copy of its own.
+    unsigned char piece[64 * 1024];
+    std::size_t used = 0;
+    const auto add = [&](std::uint32_t w) {
+        if (used + 4 > sizeof piece) {
+            if (!put(piece, used))
+                return false;
+            used = 0;
+        }
+        bdlkey::storeLE32(piece + used, w);
+        used += 4;
+        return true;
+    };
+    if (!add(static_cast<std::uint32_t>(bytes)))
+        return false;
+    const bool zeroMarkers = markers == Markers::AsZero;
+    for (Word w : words) {
+        if (zeroMarkers && (w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault))
+            w = 0;
+        if (!add(static_cast<std::uint32_t>(w)))
+            return false;
+    }
+    if (!add(static_cast<std::uint32_t>(bytes)) || !put(piece, used))
         return false;
     truncateHere();
     return error_ == 0;

@@ -86,7 +86,10 @@ public:
     // Unformatted records.
     RecordResult readRecord(std::vector<Word>& words, std::string& problem);
     RecordResult skipRecord(std::string& problem);
-    bool writeRecord(WordsIn words);
+    // Writes one record; with MarkersAsZero the processor's marker words
+    // (required, unused, no default) are written as 0.
+    enum class Markers { AsTheyAre, AsZero };
+    bool writeRecord(WordsIn words, Markers markers = Markers::AsTheyAre);
     // The largest record the stream reads or writes: the keyword table
     // file's limit unless the stream is given another.
     std::size_t recordLimit() const { return recordLimit_; }
@@ -125,6 +128,9 @@ private:
     OpenMode mode_;
     int error_ = 0;
     std::size_t recordLimit_ = kMaxRecordBytes;
+    // The length of the file being written, as far as this stream knows it
+    // (-1: not known): a record written at its end leaves nothing to cut.
+    long end_ = -1;
 };
 
 // Open streams by number; closing one that is not open does nothing.

@@ -286,11 +286,7 @@ bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values)
     // A record past the largest one the file holds is refused before its copy.
     if (file == nullptr || values.size() * 4 > file->recordLimit())
         return false;
-    std::vector<Word> out(values.begin(), values.end());
-    for (Word& w : out)
-        if (w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault)
-            w = 0;
-    return file->writeRecord(out);
+    return file->writeRecord(values, StreamFile::Markers::AsZero);
 }
 
 std::int32_t CMDFIND(const ParsekContext& ctx, CommandField field, std::int32_t q)

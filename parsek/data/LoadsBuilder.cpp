@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace parsek {
 
@@ -358,17 +359,18 @@ std::vector<Word> resolvedValues(ParsekContext& ctx, std::int32_t component, std
         DIAGMSG2(ctx, Msg2::MemoryRequestExceeded, need);
         FATALSTOP(ctx);
     }
-    for (std::int32_t i = 0; i < length; ++i)
-        ctx.ia[at + 1 + i] = ctx.ia[from + i];
+    {
+        const WordsIn given = std::as_const(ctx.ia).span(from, length);
+        std::copy(given.begin(), given.end(), ctx.ia.span(at + 1, length).begin());
+    }
     KeywordSet keys{ctx.command(kind).firstKeywordRow(), ctx.command(kind).keywordsPerSet()};
     if (ctx.command(kind).typeCount() < 0)
         keys.firstRow += (KEYVIEW(ctx, component, kind) - 1) * keys.count;
     if (keys.firstRow > 0 && keys.count > 0)
         REFRESOLVE(ctx, keys, ValueArrays{at - length, length});
-    for (std::int32_t i = 0; i < length; ++i) {
-        v[static_cast<std::size_t>(i)] = ctx.ia[at + 1 + i];
-        ctx.ia[at + 1 + i] = 0;
-    }
+    const WordsOut resolved = ctx.ia.span(at + 1, length);
+    std::copy(resolved.begin(), resolved.end(), v.begin());
+    std::fill(resolved.begin(), resolved.end(), 0);
     return v;
 }
 
