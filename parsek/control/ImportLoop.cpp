@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 namespace parsek {
@@ -241,6 +242,17 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
         ImportActive& operator=(const ImportActive&) = delete;
         ParsekContext& ctx;
     } active(ctx);
+    // VALSTAT keeps its LIKE-chain walks while the commands are read, and
+    // drops them however the loop ends.
+    struct KeptWalks
+    {
+        explicit KeptWalks(ParsekContext& c) : ctx(c) { ctx.likeChains.activate(true); }
+        ~KeptWalks() { ctx.likeChains.activate(false); }
+        KeptWalks(const KeptWalks&) = delete;
+        KeptWalks& operator=(const KeptWalks&) = delete;
+        ParsekContext& ctx;
+    };
+    std::optional<KeptWalks> keptWalks(std::in_place, ctx);
     KEYLOAD(ctx);
     LoopState s;
     ctx.current = CurrentCommand{};
@@ -277,6 +289,7 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
                 CALLHOST4(ctx.block.importProgress, 2, ctx.card.lineNo, head.kind, symbol) != 0 || stopRequested;
             // The host may have changed the tables through the pointer block.
             ctx.symbolIndex.invalidate();
+            ctx.likeChains.invalidate();
         }
         if (refusedInParametricRun(ctx, s.processingClass)) {
             DIAGMSG1(ctx, Msg1::IllegalParametricCommand);
@@ -287,7 +300,9 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
         if (!dispatch(ctx, s))
             break;
     }
-    // The end of the input, also when the host stopped the loop.
+    // The end of the input, also when the host stopped the loop: its checks
+    // write the components they check.
+    keptWalks.reset();
     endOfInputChecks(ctx);
     if (build == DataBuild::Run)
         componentReaders().buildData(ctx);

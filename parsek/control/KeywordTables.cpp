@@ -124,6 +124,10 @@ void define(ParsekContext& ctx, int kind, WordsIn name, CommandHead& head)
     const std::int32_t ordinal = rec.valid() ? rec.ordinal() : 0;
     const std::int32_t component =
         ordinal == 0 ? NEWCOMP(ctx, kind, symbol) : ctx.command(kind).firstComponent() + ordinal - 1;
+    // A command that names an existing component writes it again: what was
+    // known of the LIKE chains through it may no longer hold.
+    if (ordinal != 0)
+        ctx.likeChains.invalidate();
     ctx.current.component = component;
     // A component refused by a full kind leaves the most recent one current.
     if (component > 0)

@@ -152,6 +152,9 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
     if (ctx.current.serviceMode != 2)
         ctx.current.serviceMode = 1;
     const std::int32_t firstNew = ctx.symbolControl[0] + 1;
+    // The entry fills a component that may exist already (a name given
+    // before the fetch): what was known of the LIKE chains may change.
+    ctx.likeChains.invalidate();
 
     readEntry(ctx, component, kind, selector, entry, quiet);
 

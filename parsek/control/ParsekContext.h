@@ -7,6 +7,7 @@
 #include "control/CardBuffer.h"
 #include "control/DefaultsState.h"
 #include "control/HostInterface.h"
+#include "control/LikeChains.h"
 #include "control/Macros.h"
 #include "control/OneBased.h"
 #include "control/Streams.h"
@@ -322,6 +323,7 @@ public:
     std::shared_ptr<ExprEngineState> exprEngine; // made on first use
     std::shared_ptr<SystemsState> systems; // made on first use
     mutable SymbolIndex symbolIndex; // the name index beside the symbol rows
+    LikeChainCache likeChains; // VALSTAT's walks while the input is read
     std::vector<std::uint32_t> fillStamps; // DFTFILL: the stamp of the fill that handled a position
     std::uint32_t fillStamp = 0;
     KeyImageCache keyImageCache;

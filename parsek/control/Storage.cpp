@@ -66,6 +66,7 @@ void RUNRESET(ParsekContext& ctx, std::int32_t reserve)
     STORECHK(ctx, reserve);
     ctx.symbolControl[0] = 0;
     ctx.symbolIndex.invalidate();
+    ctx.likeChains.invalidate();
     ctx.paramTable[0] = 0;
     ctx.paramTable[1] = kParamCapacity;
     ctx.diag.classCount.fill(0);

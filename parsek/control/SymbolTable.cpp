@@ -4,6 +4,8 @@
 #include "control/Tables.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace parsek {
 
@@ -257,27 +259,52 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
             return 0;
         }
     }
-    std::int32_t previous = component;
     // A LIKE chain is never longer than the components there are; the bound
     // also ends a chain that loops.
-    for (std::int32_t steps = 0; next > 0 && steps < ia.size() / kComponentRowWords; ++steps) {
-        const Row r = gridRec<Row>(c, next);
-        const std::int32_t s = statusOf(r);
-        if (s == 9 || s == 10) {
-            previous = next;
-            next = r.valid() ? r.liked() : 0;
-            continue;
+    const std::int32_t bound = ia.size() / kComponentRowWords;
+    const auto walk = [&](std::int32_t from, bool useKept) {
+        LikeChainCache::Walk w;
+        std::int32_t at = from;
+        for (std::int32_t steps = 0; at > 0 && steps < bound; ++steps) {
+            if (const LikeChainCache::Walk* kept = useKept ? ctx.likeChains.find(at, header, position) : nullptr) {
+                if (kept->lastLiked != 0)
+                    w.lastLiked = kept->lastLiked;
+                w.endStatus = kept->endStatus;
+                return w;
+            }
+            const Row r = gridRec<Row>(c, at);
+            const std::int32_t s = statusOf(r);
+            if (s != 9 && s != 10) {
+                w.endStatus = s;
+                return w;
+            }
+            w.lastLiked = at;
+            at = r.valid() ? r.liked() : 0;
         }
-        value = valueOf(previous);
-        if (s == 2)
-            return -2;
-        if (s == 0 || s == 1)
-            return -1;
-        if (s == 4 || s == 6 || s == 8 || s == 12 || s == 14)
-            return 2;
-        return 1;
+        w.endStatus = LikeChainCache::kChainEnds;
+        return w;
+    };
+    const LikeChainCache::Walk w = walk(next, ctx.likeChains.active());
+#ifdef TALVANE_CHECK_CACHES
+    if (ctx.likeChains.active()) {
+        const LikeChainCache::Walk full = walk(next, false);
+        if (full.lastLiked != w.lastLiked || full.endStatus != w.endStatus)
+            throw std::logic_error("a kept LIKE-chain walk from component " + std::to_string(next) +
+                " no longer holds: a write to an existing component did not drop it");
     }
-    return 0;
+#endif
+    ctx.likeChains.keep(next, header, position, w);
+    if (w.endStatus == LikeChainCache::kChainEnds)
+        return 0;
+    value = valueOf(w.lastLiked != 0 ? w.lastLiked : component);
+    const std::int32_t s = w.endStatus;
+    if (s == 2)
+        return -2;
+    if (s == 0 || s == 1)
+        return -1;
+    if (s == 4 || s == 6 || s == 8 || s == 12 || s == 14)
+        return 2;
+    return 1;
 }
 
 bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values)

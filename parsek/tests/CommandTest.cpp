@@ -350,6 +350,40 @@ TEST_F(Command, ValstatFollowsTheLikeChain)
     EXPECT_EQ(VALSTAT(ctx, 0, header, pos, length, v), 0);
 }
 
+// While the input is read, the walks are kept until something drops them;
+// outside the reading loop every call walks the chain.
+TEST_F(Command, ValstatKeepsItsWalksWhileActive)
+{
+    input("F1 = FLOOR ..\nC = SPACE AREA = 50 ..\nB = SPACE ..\nA = SPACE ..\n");
+    command();
+    const std::int32_t c = command(), b = command(), a = command();
+    componentRec(ctx, a).liked() = b;
+    componentRec(ctx, b).liked() = c;
+    const auto status = [&](std::int32_t comp) -> Word& {
+        return ctx.ia[arraysOf(comp, kSpace).statusPos(Pos::SPACE::AREA)];
+    };
+    status(b) = 9;
+    status(a) = 9;
+    const std::int32_t header = ctx.command(kSpace).headerWords(), length = ctx.command(kSpace).valueLength();
+    const auto valstat = [&] {
+        Word v = 0;
+        return VALSTAT(ctx, a, header, Pos::SPACE::AREA, 2 * length, v);
+    };
+    ctx.likeChains.activate(true);
+    EXPECT_EQ(valstat(), 1); // C's input code 5, walked and kept
+    status(c) = 6; // written behind the cache's back
+#ifdef TALVANE_CHECK_CACHES
+    EXPECT_THROW(valstat(), std::logic_error); // the check finds the kept walk stale
+#else
+    EXPECT_EQ(valstat(), 1); // the kept walk answers
+#endif
+    ctx.likeChains.invalidate(); // as a write to an existing component does
+    EXPECT_EQ(valstat(), 2);
+    status(c) = 5;
+    ctx.likeChains.activate(false);
+    EXPECT_EQ(valstat(), 1);
+}
+
 TEST_F(Command, WrtvaluesZeroesThreeMarkers)
 {
     ASSERT_NE(ctx.streams.open(kStreamStandardData, dir / "std.bin", OpenMode::Truncate), nullptr);

@@ -1,0 +1,76 @@
+// Answers of the LIKE-chain walk (VALSTAT) kept while the input is read.
+//
+// A component LIKE another takes the liked values with status 9 or 10, and a
+// value's class is found by walking the chain back to the first component
+// whose value has another status. In a model where each component is LIKE the
+// one before, every walk goes back to the start: the walk's answer from each
+// component is kept, so the next walk stops at the first kept one.
+//
+// What an answer depends on (the statuses of one value along the chain and
+// the chain's links) changes only when a component that exists already is
+// written. While the input is read, a command writes the component it makes;
+// an existing one is written when a command names it again, by the host
+// (between commands, and before any export), and by the checks at the end of
+// the input. The cache is therefore active only inside the reading loop and
+// dropped at each of those points. With TALVANE_CHECK_CACHES defined (the
+// sanitizer builds), every answer taken from the cache is checked against the
+// full walk.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace parsek {
+
+class LikeChainCache
+{
+public:
+    // Where a walk from one component ends: the last component on it whose
+    // value was liked (0: the first one's was not) and the status code of the
+    // value that ends it (kChainEnds: the chain ended on liked values).
+    struct Walk
+    {
+        std::int32_t lastLiked = 0;
+        std::int32_t endStatus = 0;
+    };
+    static constexpr std::int32_t kChainEnds = -1;
+
+    // Starts (or stops) keeping answers; either way the kept ones are dropped.
+    void activate(bool on)
+    {
+        active_ = on;
+        walks_.clear();
+    }
+    bool active() const { return active_; }
+    void invalidate() { walks_.clear(); }
+
+    // The kept walk from `from` for one value position, if any.
+    const Walk* find(std::int32_t from, std::int32_t header, std::int32_t position) const
+    {
+        if (!active_ || !keyable(header, position))
+            return nullptr;
+        const auto it = walks_.find(key(from, header, position));
+        return it == walks_.end() ? nullptr : &it->second;
+    }
+    void keep(std::int32_t from, std::int32_t header, std::int32_t position, Walk walk)
+    {
+        if (active_ && keyable(header, position))
+            walks_[key(from, header, position)] = walk;
+    }
+
+private:
+    static bool keyable(std::int32_t header, std::int32_t position)
+    {
+        return header >= 0 && header < 0x10000 && position > 0 && position < 0x10000;
+    }
+    static std::uint64_t key(std::int32_t from, std::int32_t header, std::int32_t position)
+    {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32) |
+            (static_cast<std::uint64_t>(header) << 16) | static_cast<std::uint64_t>(position);
+    }
+
+    bool active_ = false;
+    std::unordered_map<std::uint64_t, Walk> walks_;
+};
+
+} // namespace parsek
