@@ -498,6 +498,7 @@ constexpr std::array<Msg2Row, kMsg2Last> kMsg2 = {{
     {Msg2::MacroTracebackSkipped, 3, 0, false, false, 0, -1,
         "Macro traceback skipped: only {I2:6} words left in the macro text area."},
     {Msg2::TextPastColumn80, 3, 0, false, true, 0, -1, "Text past column 80 of line{I2:6} is not read."},
+    {Msg2::DataRecordNotWritten, 1, 0, false, true, 0, -1, "A record of the simulation data could not be written."},
 }};
 
 template <class Rows> constexpr bool rowsInCodeOrder(const Rows& rows, int first)

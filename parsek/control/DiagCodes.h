@@ -408,6 +408,7 @@ enum class Msg2 : std::int16_t {
     BlankLine = 180,
     MacroTracebackSkipped = 181, // Macro traceback skipped: only {I2:6} words left in the macro text area.
     TextPastColumn80 = 182, // Text past column 80 of line{I2:6} is not read.
+    DataRecordNotWritten = 183, // A record of the simulation data could not be written.
 };
 
 } // namespace parsek

@@ -15,7 +15,7 @@ namespace parsek {
 
 inline constexpr int kMsg1First = -39;
 inline constexpr int kMsg1Last = 120;
-inline constexpr int kMsg2Last = 182;
+inline constexpr int kMsg2Last = 183;
 
 // Handling of a few MSG1 diagnostics.
 enum Msg1Flag : std::uint16_t {

@@ -422,7 +422,7 @@ StreamFile* StreamTable::open(int stream, const std::filesystem::path& path, Ope
     streams_[stream].reset();
     streams_[stream] = StreamFile::open(path, mode);
     if (streams_[stream] && stream == kStreamStandardData)
-        streams_[stream]->setRecordLimit(kMaxDataRecordBytes);
+        streams_[stream]->setRecordLimit(dataRecordLimit_);
     return get(stream);
 }
 

@@ -148,9 +148,13 @@ public:
     void closeAll();
     void flushAll();
     int openCount() const;
+    // The largest record the simulation data file takes from its next open
+    // on (kMaxDataRecordBytes unless lowered, as tests do to have one refused).
+    void setDataRecordLimit(std::size_t bytes) { dataRecordLimit_ = bytes; }
 
 private:
     std::array<std::optional<StreamFile>, kMaxStream> streams_;
+    std::size_t dataRecordLimit_ = kMaxDataRecordBytes;
 };
 
 } // namespace parsek

@@ -106,10 +106,15 @@ void STDBUILD(ParsekContext& ctx)
     const StreamFile* written = ctx.streams.get(kStreamStandardData);
     if (ctx.stdWriteFailed && written != nullptr && written->writeError() == 0) {
         // A record the file refused: the file would lack its data, and a run
-        // on it would look clean. It counts as an error of the run.
+        // on it would look clean. It is an error of the run, not of the
+        // component read last.
+        const CurrentCommand saved = ctx.current;
+        ctx.current.kind = 0;
+        ctx.current.component = 0;
+        ctx.current.keyword = 0;
+        DIAGMSG2(ctx, Msg2::DataRecordNotWritten);
+        ctx.current = saved;
         noFile("a record of the data could not be written.");
-        ctx.diag.classCount[1] += 1;
-        ctx.diag.abortCount += 1;
         return;
     }
     if (ctx.diag.abortCount > 0 && !ctx.stdWriteFailed)

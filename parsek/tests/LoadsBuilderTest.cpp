@@ -237,6 +237,22 @@ TEST_F(LoadsBuilder, TablesThatWouldOverflowAreRefusedAndNoFileIsLeft)
     EXPECT_FALSE(fs::exists(fresh.closedStd()));
 }
 
+TEST_F(LoadsBuilder, ARecordTheFileRefusesIsOneListedErrorAndNoFileIsLeft)
+{
+    read(kOneSpace, 0);
+    ASSERT_TRUE(fs::exists(closedStd()));
+    LoadsProcessor fresh;
+    fresh.ctx.streams.setDataRecordLimit(64); // the header records are longer
+    fresh.read(kOneSpace, 0);
+    const std::string text = fresh.listing();
+    EXPECT_EQ(count(text, "*ERROR*****A record of the simulation data could not be written."), 1) << text;
+    EXPECT_NE(text.find("No simulation data file was written: a record of the data could not be written."),
+        std::string::npos);
+    EXPECT_EQ(fresh.ctx.diag.classCount[1], 1);
+    EXPECT_EQ(fresh.ctx.diag.abortCount, 1);
+    EXPECT_FALSE(fs::exists(fresh.closedStd()));
+}
+
 TEST_F(LoadsBuilder, WithoutSpaceOrPeriodNothingIsWrittenOutsideALibraryRun)
 {
     struct Case

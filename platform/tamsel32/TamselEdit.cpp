@@ -37,14 +37,14 @@ void notAvailable(std::string_view call, std::string_view needs)
 
 namespace {
 
+using tamsel::loadedBlock;
 using tamsel::model;
+using tamsel::requestBlockOf;
 using tamsel::tables;
 
 static_assert(sizeof(parsek::ExprErrorRecord) == tamsel::kErrorWords * 4);
 
 constexpr int kCopyRequest = 28; // copy all values of one component into another
-
-BDLPointerBlock* loadedBlock() { return tables().block() ? GetBDLStruct() : nullptr; }
 
 std::string trimmedName(const char* name)
 {
@@ -101,12 +101,12 @@ int setValue(int command, int keyword, const void* value, int reference, int ele
 {
     auto& m = model();
     m.errors.clear();
-    BDLPointerBlock* block = tables().block() ? GetBDLStruct() : nullptr;
-    if (!block || !block->requestBlock || !value) {
+    parsek::BDLRequestBlock* request = requestBlockOf(loadedBlock());
+    if (!request || !value) {
         m.errors.push_back(tamsel::makeError(keyword, element + 1, reference, "No model is loaded."));
         return 0;
     }
-    auto& rb = *reinterpret_cast<parsek::BDLRequestBlock*>(block->requestBlock);
+    auto& rb = *request;
     const auto key = tables().keyword(keyword);
     const bool text = key.valid() && key.valueType() == 4;
     rb.requestCode = 13;
@@ -168,11 +168,12 @@ int BDLExpCopyComponent(int command, int source, int target)
     BDLPointerBlock* block = loadedBlock();
     const int from = block ? tamsel::checkedReference(command, source) : 0;
     const int to = block ? tamsel::checkedReference(command, target) : 0;
-    if (from <= 0 || to <= 0 || !block->requestBlock) {
+    parsek::BDLRequestBlock* request = requestBlockOf(block);
+    if (from <= 0 || to <= 0 || !request) {
         m.errors.push_back(tamsel::makeError(0, 0, to, "No such component to copy from or to."));
         return 1;
     }
-    auto& rb = *reinterpret_cast<parsek::BDLRequestBlock*>(block->requestBlock);
+    auto& rb = *request;
     rb.requestCode = kCopyRequest;
     rb.arg1 = command;
     rb.arg4 = from;

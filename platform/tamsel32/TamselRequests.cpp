@@ -23,7 +23,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tamsel::loadedBlock;
 using tamsel::model;
+using tamsel::requestBlockOf;
 using tamsel::tables;
 
 // Expression engine requests.
@@ -37,13 +39,6 @@ constexpr int kRequestFreeListsOfSymbol = 23;
 // control blank gone).
 constexpr const char* kListingName = "Parsek.OUT";
 constexpr std::string_view kNoteMark = "*** ";
-
-BDLPointerBlock* loadedBlock() { return tables().block() ? GetBDLStruct() : nullptr; }
-
-parsek::BDLRequestBlock* requestBlockOf(BDLPointerBlock* block)
-{
-    return block && block->requestBlock ? reinterpret_cast<parsek::BDLRequestBlock*>(block->requestBlock) : nullptr;
-}
 
 std::uintmax_t sizeOf(const fs::path& path)
 {
@@ -143,6 +138,13 @@ int geometry(std::string_view call, int selector, int command, int reference)
 } // namespace
 
 namespace tamsel {
+
+BDLPointerBlock* loadedBlock() { return tables().block() ? GetBDLStruct() : nullptr; }
+
+parsek::BDLRequestBlock* requestBlockOf(BDLPointerBlock* block)
+{
+    return block && block->requestBlock ? reinterpret_cast<parsek::BDLRequestBlock*>(block->requestBlock) : nullptr;
+}
 
 RequestOutcome serveRequest(int mode, int selector, int command, int component, std::string_view name)
 {

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace parsek {
+struct BDLRequestBlock;
+}
+
 namespace tamsel {
 
 inline constexpr int kModWords = 7;
@@ -55,6 +59,10 @@ bool setFileNames(BDLPointerBlock& block, const std::string& folder, const std::
 int runInFolder(const std::string& folder, std::int32_t (*run)());
 
 // ---- Requests to the processor ----
+// The processor's pointer block while a model is loaded; null otherwise.
+BDLPointerBlock* loadedBlock();
+// The request block the pointer block holds; null when either is missing.
+parsek::BDLRequestBlock* requestBlockOf(BDLPointerBlock* block);
 // The outcome of an export run for a request: its result (the abort-level
 // diagnostics it raised, -1 when it could not start) and the processor's
 // notes of work it did not do, from what it added to the project's listing.

@@ -2,6 +2,7 @@
 
 #include "Loads.h"
 #include "StdSystems.h"
+#include "StdUnits.h"
 #include "bdl/BDLKeys.h"
 
 #include <algorithm>
@@ -20,10 +21,8 @@ using stdfile::WordView;
 namespace {
 
 // Internal English units to SI.
-constexpr double kFoot = 0.3048, kSquareFoot = kFoot * kFoot, kCubicFoot = kSquareFoot * kFoot;
-constexpr double kBtuPerHour = 0.29307107; // W
+using namespace stdunits;
 constexpr double kUValue = 5.678263; // W/(m2 K) per Btu/(h ft2 F)
-double celsius(double fahrenheit) { return (fahrenheit - 32.0) / 1.8; }
 double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 float real(const WordView& v, int word) { return std::bit_cast<float>(v.word(word)); }

@@ -11,6 +11,7 @@
 
 #include "HvacReports.h"
 #include "ResultFileWriter.h"
+#include "StdUnits.h"
 
 namespace zefsim::engine {
 
@@ -20,13 +21,10 @@ using stdfile::WordView;
 namespace {
 
 // Internal English units to SI.
-constexpr double kBtuPerHour = 0.29307107; // W
+using namespace stdunits;
 constexpr double kMegaBtuPerHour = 1e6 * kBtuPerHour; // W
-constexpr double kCfm = 0.00047194745; // m3/s
 constexpr double kGpm = 6.30901964e-5; // m3/s
 constexpr double kInchWater = 249.0889; // Pa
-constexpr double kFoot = 0.3048; // m
-double celsius(double fahrenheit) { return (fahrenheit - 32.0) / 1.8; }
 
 constexpr double kRhoCp = 1.2 * 1006.0; // J/(m3 K), air
 constexpr double kWaterRhoCp = 998.0 * 4186.0; // J/(m3 K)
