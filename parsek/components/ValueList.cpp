@@ -149,9 +149,11 @@ private:
         return textName(text);
     }
 
-    std::int32_t status(std::int32_t index) const { return ctx_.ia[arrays_.statusPos(index)]; }
-    Word given(std::int32_t index) const { return ctx_.ia[arrays_.valuePos(index)]; }
-    Word inForce(std::int32_t index) const { return ctx_.ia[arrays_.valuePos(index) + arrays_.length]; }
+    // Listing reads the arrays and never writes them: through the constant view.
+    const WorkArray& ia() const { return ctx_.ia; }
+    std::int32_t status(std::int32_t index) const { return ia()[arrays_.statusPos(index)]; }
+    Word given(std::int32_t index) const { return ia()[arrays_.valuePos(index)]; }
+    Word inForce(std::int32_t index) const { return ia()[arrays_.valuePos(index) + arrays_.length]; }
 
     bool fromMark(std::int32_t index) const
     {
@@ -165,9 +167,13 @@ private:
     void collectKeywords()
     {
         std::int32_t highest = 0;
+        if (keys_.count <= 0)
+            return;
+        const std::int32_t base = keywordAt(ctx_, keys_.firstRow).position();
+        keywords_.reserve(static_cast<std::size_t>(keys_.count));
         for (std::int32_t k = 1; k <= keys_.count; ++k) {
             const KeywordRec kw = keywordAt(ctx_, keys_.firstRow + k - 1);
-            const std::int32_t index = keywordIndex(ctx_, keys_, k);
+            const std::int32_t index = kw.position() - base + 1; // as keywordIndex gives it
             const std::int32_t type = kw.valueType();
             const std::int32_t count = std::max(1, kw.valueCount());
             if (index <= highest || index < 1 || index > arrays_.length)

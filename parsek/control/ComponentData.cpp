@@ -71,10 +71,11 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
     const KeywordSet keys = keysOf(ctx, component, kind);
     const ValueArrays a = arraysOf(ctx, component, kind);
     if (a.base > ctx.command(kind).headerWords() && a.length > 0) {
+        const KeywordIndexes indexes(ctx, keys);
         for (std::int32_t k = 1; k <= keys.count; ++k) {
-            const std::int32_t row = keys.firstRow + k - 1;
-            const std::int32_t type = keywordAt(ctx, row).valueType();
-            const std::int32_t index = keywordIndex(ctx, keys, k);
+            const KeywordRec kw = keywordAt(ctx, keys.firstRow + k - 1);
+            const std::int32_t type = kw.valueType();
+            const std::int32_t index = indexes.of(kw);
             if (index < 1 || index > a.length)
                 continue;
             ctx.current.keyword = k;
@@ -104,7 +105,7 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
                 third = 0;
             } else if (type == 10) {
                 ctx.commandRow(kind).currentComponent() = component;
-                const std::int32_t n = std::max(1, keywordAt(ctx, row).valueCount());
+                const std::int32_t n = std::max(1, kw.valueCount());
                 for (std::int32_t i = 0; i < n && index + i <= a.length; ++i) {
                     const Word s = ctx.ia[a.valuePos(index + i) + a.length];
                     if (!validSymbol(ctx, s))
@@ -122,11 +123,13 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
 {
     std::int32_t handled = 0;
     const bool metric = ctx.unitSystem[0] != 0;
+    const KeywordIndexes indexes(ctx, keys);
     for (std::int32_t k = 1; k <= keys.count; ++k) {
         const std::int32_t row = keys.firstRow + k - 1;
-        const std::int32_t index = keywordIndex(ctx, keys, k);
-        const std::int32_t type = keywordAt(ctx, row).valueType();
-        const std::int32_t n = std::max(1, keywordAt(ctx, row).valueCount());
+        const KeywordRec kw = keywordAt(ctx, row);
+        const std::int32_t index = indexes.of(kw);
+        const std::int32_t type = kw.valueType();
+        const std::int32_t n = std::max(1, kw.valueCount());
         if (index <= handled || index < 1 || index > arrays.length)
             continue;
         const std::int32_t last = std::min(index + n - 1, arrays.length);
@@ -147,10 +150,11 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
 void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStatusBase, std::int32_t sourceStatusBase,
     std::int32_t offset)
 {
+    const KeywordIndexes indexes(ctx, keys);
     for (std::int32_t k = 1; k <= keys.count; ++k) {
-        const std::int32_t row = keys.firstRow + k - 1;
-        const std::int32_t index = keywordIndex(ctx, keys, k);
-        const std::int32_t n = std::max(1, keywordAt(ctx, row).valueCount());
+        const KeywordRec kw = keywordAt(ctx, keys.firstRow + k - 1);
+        const std::int32_t index = indexes.of(kw);
+        const std::int32_t n = std::max(1, kw.valueCount());
         for (std::int32_t i = index; i < index + n; ++i) {
             Word& target = ctx.ia[targetStatusBase + i];
             const std::int32_t t = BITSGET(1, 5, target);

@@ -414,11 +414,11 @@ std::int32_t keywordIndex(const ParsekContext& ctx, const KeywordSet& keys, std:
 std::int32_t valueLength(const ParsekContext& ctx, const KeywordSet& keys)
 {
     std::int32_t length = 0;
+    const KeywordIndexes indexes(ctx, keys);
     for (std::int32_t k = 1; k <= keys.count; ++k) {
-        const std::int32_t row = keys.firstRow + k - 1;
-        const std::int32_t type = keywordAt(ctx, row).valueType();
-        const std::int32_t n = isSideType(type) ? 1 : std::max(1, keywordAt(ctx, row).valueCount());
-        length = std::max(length, keywordIndex(ctx, keys, k) + n - 1);
+        const KeywordRec kw = keywordAt(ctx, keys.firstRow + k - 1);
+        const std::int32_t n = isSideType(kw.valueType()) ? 1 : std::max(1, kw.valueCount());
+        length = std::max(length, indexes.of(kw) + n - 1);
     }
     return length;
 }

@@ -5,6 +5,7 @@
 
 #include "bdlfile/Units.h"
 #include "control/ParsekContext.h"
+#include "control/Tables.h"
 
 namespace parsek {
 
@@ -32,6 +33,20 @@ inline constexpr std::int32_t kStatusUnresolved = bdlkey::kStatusDefault;
 
 // The index of a keyword's first value in its command's arrays.
 std::int32_t keywordIndex(const ParsekContext& ctx, const KeywordSet& keys, std::int32_t keyword);
+// The same for every keyword of a set in turn: the first keyword's position
+// read once.
+class KeywordIndexes
+{
+public:
+    KeywordIndexes(const ParsekContext& ctx, const KeywordSet& keys)
+        : base_(keys.count > 0 ? keywordAt(ctx, keys.firstRow).position() : 0)
+    {
+    }
+    std::int32_t of(const KeywordRec& keyword) const { return keyword.position() - base_ + 1; }
+
+private:
+    std::int32_t base_;
+};
 // The total length of the arrays that the keyword records describe.
 std::int32_t valueLength(const ParsekContext& ctx, const KeywordSet& keys);
 

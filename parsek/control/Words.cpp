@@ -12,7 +12,6 @@ int clampCount(int n, std::size_t limit)
     return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), limit));
 }
 
-std::int64_t pow2(int e) { return std::int64_t{1} << e; }
 } // namespace
 
 Word packWord(std::string_view fourChars)
@@ -110,15 +109,6 @@ void UPCASE(WordsIn source, WordsOut destination, int n)
     }
 }
 
-std::int32_t BITSPUT(int p, int q, std::int32_t v, Word w)
-{
-    if (w == 0)
-        return static_cast<std::int32_t>(static_cast<std::int64_t>(v) * pow2(p - 1));
-    const std::int64_t lower = p > 1 ? BITSGET(1, p - 1, w) : 0;
-    const std::int64_t upperPart = q < 32 ? BITSGET(q + 1, 32, w) : 0;
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(v) * pow2(p - 1) + lower + pow2(q) * upperPart);
-}
-
 void UNPACK2(std::int32_t v, std::int32_t k, std::int32_t& q, std::int32_t& r)
 {
     if (k <= 0) { // the base must be positive; report nothing rather than divide by zero
@@ -153,8 +143,6 @@ int SHARECODE(std::int32_t v1, std::int32_t v2, std::int32_t k)
                 return 1;
     return 0;
 }
-
-bool VALSET(Word w) { return w != kMarkRequired && w != kMarkUnused && w != kMarkNoDefault && w != kMarkSimCalc; }
 
 void ZEROMARKS(WordsOut array, int n)
 {

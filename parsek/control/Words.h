@@ -64,7 +64,16 @@ inline std::int32_t BITSGET(int p, int q, Word w)
     const std::int64_t low = q >= 32 ? word : word - pow2(q) * (word / pow2(q));
     return static_cast<std::int32_t>(low / pow2(p - 1));
 }
-std::int32_t BITSPUT(int p, int q, std::int32_t v, Word w);
+// Inline too: every value a command gives sets its status word.
+inline std::int32_t BITSPUT(int p, int q, std::int32_t v, Word w)
+{
+    const auto pow2 = [](int e) { return std::int64_t{1} << e; };
+    if (w == 0)
+        return static_cast<std::int32_t>(static_cast<std::int64_t>(v) * pow2(p - 1));
+    const std::int64_t lower = p > 1 ? BITSGET(1, p - 1, w) : 0;
+    const std::int64_t upperPart = q < 32 ? BITSGET(q + 1, 32, w) : 0;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(v) * pow2(p - 1) + lower + pow2(q) * upperPart);
+}
 
 // Small-number packing in base K.
 inline std::int32_t PACK2(std::int32_t i, std::int32_t j, std::int32_t k) { return i * k + j; }
@@ -73,7 +82,10 @@ void UNPACK3(std::int32_t v, std::int32_t k, std::int32_t& a, std::int32_t& b, s
 int SHARECODE(std::int32_t v1, std::int32_t v2, std::int32_t k);
 
 // True when the word is none of the four marker words.
-bool VALSET(Word w);
+inline bool VALSET(Word w)
+{
+    return w != kMarkRequired && w != kMarkUnused && w != kMarkNoDefault && w != kMarkSimCalc;
+}
 // Markers 1-3 become 0; marker 4 (the simulation calculates) stays.
 void ZEROMARKS(WordsOut array, int n);
 
