@@ -345,12 +345,22 @@ void dumpSection(ParsekContext& ctx, std::string_view title, WordsIn words)
 
 std::vector<Word> resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    const std::int32_t length = std::max(0, ctx.command(kind).valueLength());
+    std::vector<Word> v;
+    resolvedValues(ctx, component, kind, v);
+    return v;
+}
+
+void resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::vector<Word>& v)
+{
+    const CommandRec cmd = ctx.command(kind);
+    const std::int32_t length = std::max(0, cmd.valueLength());
     const std::int32_t block = componentBlock(ctx, component, kind);
-    std::vector<Word> v(static_cast<std::size_t>(length), kMarkRequired);
-    const std::int32_t from = block + ctx.command(kind).headerWords() + 2 * length + 1;
-    if (block <= 0 || length == 0 || !ctx.ia.contains(from, length))
-        return v;
+    const std::int32_t from = block + cmd.headerWords() + 2 * length + 1;
+    if (block <= 0 || length == 0 || !ctx.ia.contains(from, length)) {
+        v.assign(static_cast<std::size_t>(length), kMarkRequired);
+        return;
+    }
+    v.resize(static_cast<std::size_t>(length));
     // The copy is resolved in the scratch area at the top of the work array.
     const std::int32_t limit = scratchLimit(ctx);
     const std::int32_t at = limit - length;
@@ -363,15 +373,14 @@ std::vector<Word> resolvedValues(ParsekContext& ctx, std::int32_t component, std
         const WordsIn given = std::as_const(ctx.ia).span(from, length);
         std::copy(given.begin(), given.end(), ctx.ia.span(at + 1, length).begin());
     }
-    KeywordSet keys{ctx.command(kind).firstKeywordRow(), ctx.command(kind).keywordsPerSet()};
-    if (ctx.command(kind).typeCount() < 0)
+    KeywordSet keys{cmd.firstKeywordRow(), cmd.keywordsPerSet()};
+    if (cmd.typeCount() < 0)
         keys.firstRow += (KEYVIEW(ctx, component, kind) - 1) * keys.count;
     if (keys.firstRow > 0 && keys.count > 0)
         REFRESOLVE(ctx, keys, ValueArrays{at - length, length});
     const WordsOut resolved = ctx.ia.span(at + 1, length);
     std::copy(resolved.begin(), resolved.end(), v.begin());
     std::fill(resolved.begin(), resolved.end(), 0);
-    return v;
 }
 
 std::vector<Word> loadsHeader(const LoadsBuild& b)

@@ -101,5 +101,7 @@ std::vector<Word> loadsHeader(const LoadsBuild& b);
 // A component's values in force with references resolved and metric values
 // in the internal units (markers stay markers).
 std::vector<Word> resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+// The same into a buffer the caller keeps from one component to the next.
+void resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::vector<Word>& v);
 
 } // namespace parsek

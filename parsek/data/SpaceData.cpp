@@ -121,14 +121,21 @@ std::vector<std::int32_t> componentsOf(const ParsekContext& ctx, std::int32_t ki
 ChildrenOf::ChildrenOf(ParsekContext& ctx, std::int32_t kind)
 {
     for (const std::int32_t c : componentsOf(ctx, kind))
-        m_children[parentOf(ctx, c)].push_back(c);
+        m_byParent.emplace_back(parentOf(ctx, c), c);
+    // Components come in command order: a stable sort by parent keeps it
+    // within each parent.
+    std::ranges::stable_sort(m_byParent, {}, &std::pair<std::int32_t, std::int32_t>::first);
+    m_children.reserve(m_byParent.size());
+    for (const auto& [parent, child] : m_byParent)
+        m_children.push_back(child);
 }
 
-const std::vector<std::int32_t>& ChildrenOf::of(std::int32_t parent) const
+std::span<const std::int32_t> ChildrenOf::of(std::int32_t parent) const
 {
-    static const std::vector<std::int32_t> none;
-    const auto it = m_children.find(parent);
-    return it != m_children.end() ? it->second : none;
+    const auto [first, last] =
+        std::ranges::equal_range(m_byParent, parent, {}, &std::pair<std::int32_t, std::int32_t>::first);
+    return std::span(m_children)
+        .subspan(static_cast<std::size_t>(first - m_byParent.begin()), static_cast<std::size_t>(last - first));
 }
 
 float spaceArea(ParsekContext& ctx, const ComponentValues& space)
@@ -353,7 +360,7 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
         const ComponentValues fv = floor > 0 ? valuesOf(ctx, FLOOR, floor) : ComponentValues{};
         if (floor > 0)
             setHeaderWord(ctx, FLOOR, floor, 3, placed * kLSPACE + 1);
-        const std::vector<std::int32_t>& laid = floor > 0 ? onFloor.of(floor) : spaces;
+        const std::span<const std::int32_t> laid = floor > 0 ? onFloor.of(floor) : std::span(spaces);
         for (const std::int32_t space : laid) {
             ctx.current.kind = SPACE;
             ctx.current.component = space;

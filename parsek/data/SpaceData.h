@@ -10,7 +10,9 @@
 
 #include <array>
 #include <optional>
-#include <unordered_map>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace parsek {
 
@@ -57,10 +59,12 @@ class ChildrenOf
 {
 public:
     ChildrenOf(ParsekContext& ctx, std::int32_t kind);
-    const std::vector<std::int32_t>& of(std::int32_t parent) const;
+    std::span<const std::int32_t> of(std::int32_t parent) const;
 
 private:
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_children;
+    // (parent, child) in parent order, children of a parent in command order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_byParent;
+    std::vector<std::int32_t> m_children; // the second words of m_byParent
 };
 
 // The floor area of a space: AREA when given, else the plan dimensions, else
