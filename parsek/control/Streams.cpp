@@ -353,13 +353,16 @@ bool StreamFile::writeRecord(WordsIn words, Markers markers)
     const bool zeroMarkers = markers == Markers::AsZero;
     for (std::size_t from = 0; from < words.size(); from += kPieceWords) {
         const std::size_t count = std::min(kPieceWords, words.size() - from);
-        std::memcpy(piece, words.data() + from, count * 4);
-        if (zeroMarkers)
-            for (std::uint32_t& w : std::span(piece, count)) {
-                // Every word stored, marker or not: the loop needs no branch.
-                const auto v = static_cast<Word>(w);
-                w = v == kMarkRequired || v == kMarkUnused || v == kMarkNoDefault ? 0u : w;
-            }
+        const WordsIn part = words.subspan(from, count);
+        if (zeroMarkers) {
+            // Every word stored, marker or not: the loop needs no branch.
+            std::ranges::transform(part, piece, [](Word w) {
+                return static_cast<std::uint32_t>(
+                    w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault ? 0 : w);
+            });
+        } else {
+            std::memcpy(piece, part.data(), count * 4);
+        }
         if (!putWords(piece, count))
             return false;
     }
