@@ -72,17 +72,30 @@ ComponentValues referenced(ParsekContext& ctx, std::int32_t kind, Word symbolRow
 
 Word headerWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component, std::int32_t k)
 {
-    const std::int32_t block = componentBlock(ctx, component, kind);
-    if (block <= 0 || k < 1 || k > ctx.command(kind).headerWords() || !ctx.ia.contains(block + k))
-        return 0;
-    return ctx.ia[block + k];
+    return ComponentHeader(ctx, kind, component)(k);
 }
 
 void setHeaderWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component, std::int32_t k, Word value)
 {
-    const std::int32_t block = componentBlock(ctx, component, kind);
-    if (block > 0 && k >= 1 && k <= ctx.command(kind).headerWords() && ctx.ia.contains(block + k))
-        ctx.ia[block + k] = value;
+    ComponentHeader(ctx, kind, component).set(k, value);
+}
+
+ComponentHeader::ComponentHeader(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
+    : m_ctx(ctx), m_block(componentBlock(ctx, component, kind)), m_words(ctx.command(kind).headerWords())
+{
+}
+
+bool ComponentHeader::holds(std::int32_t k) const
+{
+    return m_block > 0 && k >= 1 && k <= m_words && m_ctx.ia.contains(m_block + k);
+}
+
+Word ComponentHeader::operator()(std::int32_t k) const { return holds(k) ? m_ctx.ia[m_block + k] : 0; }
+
+void ComponentHeader::set(std::int32_t k, Word value) const
+{
+    if (holds(k))
+        m_ctx.ia[m_block + k] = value;
 }
 
 std::array<Word, 8> recordName(ParsekContext& ctx, std::int32_t component)

@@ -46,6 +46,22 @@ ComponentValues referenced(ParsekContext& ctx, std::int32_t kind, Word symbolRow
 // Header word k of a component's block (0 when it has none), and its setter.
 Word headerWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component, std::int32_t k);
 void setHeaderWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component, std::int32_t k, Word value);
+// The header words of one component, its block found once: for a builder
+// that reads and writes many of them while it makes the component's record
+// (nothing there moves a block).
+class ComponentHeader
+{
+public:
+    ComponentHeader(ParsekContext& ctx, std::int32_t kind, std::int32_t component);
+    Word operator()(std::int32_t k) const; // as headerWord
+    void set(std::int32_t k, Word value) const; // as setHeaderWord
+
+private:
+    bool holds(std::int32_t k) const;
+
+    ParsekContext& m_ctx;
+    std::int32_t m_block = 0, m_words = 0;
+};
 
 // The 8 name words of a component (blanks when it has no name).
 std::array<Word, 8> recordName(ParsekContext& ctx, std::int32_t component);

@@ -245,8 +245,9 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
             const std::span<Word> rec(words.data() + start, static_cast<std::size_t>(length));
             const auto name = recordName(ctx, o);
             std::ranges::copy(name, rec.begin());
-            const Word reveal = headerWord(ctx, kind, o, 7);
-            rec[8] = headerWord(ctx, kind, o, 8);
+            const ComponentHeader header(ctx, kind, o);
+            const Word reveal = header(7);
+            rec[8] = header(8);
             rec[10] = reveal;
             rec[11] = reveal != 0 ? 3 : 0;
             resolvedValues(ctx, o, kind, v);
@@ -326,7 +327,7 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
             const std::size_t start = words.size();
             words.resize(start + kLEW, 0);
             const std::span<Word> rec(words.data() + start, kLEW);
-            const auto hw = [&](std::int32_t k) { return headerWord(ctx, EXTERIOR_WALL, wall, k); };
+            const ComponentHeader hw(ctx, EXTERIOR_WALL, wall);
             const auto name = recordName(ctx, wall);
             std::ranges::copy(name, rec.begin());
             rec[8] = hw(12);
