@@ -3,6 +3,8 @@
 #include "common/AtomicFile.h"
 #include "common/IOException.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -331,28 +333,40 @@ bool StreamFile::writeRecord(WordsIn words, Markers markers)
         return false;
     // Encoded a piece at a time: a section of a large building is tens of
     // megabytes, and needs no copy of its own.
-    unsigned char piece[64 * 1024];
-    std::size_t used = 0;
-    const auto add = [&](std::uint32_t w) {
-        if (used + 4 > sizeof piece) {
-            if (!put(piece, used))
-                return false;
-            used = 0;
+    constexpr std::size_t kPieceWords = 16 * 1024;
+    std::uint32_t piece[kPieceWords];
+    const auto length = static_cast<std::uint32_t>(bytes);
+    const auto putWords = [&](const std::uint32_t* from, std::size_t count) {
+        // The file's words are little-endian: a byte copy on such a host,
+        // else one word at a time.
+        if constexpr (std::endian::native == std::endian::little) {
+            return put(from, count * 4);
+        } else {
+            unsigned char encoded[kPieceWords * 4];
+            for (std::size_t i = 0; i < count; ++i)
+                bdlkey::storeLE32(encoded + 4 * i, from[i]);
+            return put(encoded, count * 4);
         }
-        bdlkey::storeLE32(piece + used, w);
-        used += 4;
-        return true;
     };
-    if (!add(static_cast<std::uint32_t>(bytes)))
+    if (!putWords(&length, 1))
         return false;
     const bool zeroMarkers = markers == Markers::AsZero;
-    for (Word w : words) {
-        if (zeroMarkers && (w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault))
-            w = 0;
-        if (!add(static_cast<std::uint32_t>(w)))
+    for (std::size_t from = 0; from < words.size(); from += kPieceWords) {
+        const std::size_t count = std::min(kPieceWords, words.size() - from);
+        const WordsIn part = words.subspan(from, count);
+        if (zeroMarkers) {
+            // Every word stored, marker or not: the loop needs no branch.
+            std::ranges::transform(part, piece, [](Word w) {
+                return static_cast<std::uint32_t>(
+                    w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault ? 0 : w);
+            });
+        } else {
+            std::memcpy(piece, part.data(), count * 4);
+        }
+        if (!putWords(piece, count))
             return false;
     }
-    if (!add(static_cast<std::uint32_t>(bytes)) || !put(piece, used))
+    if (!putWords(&length, 1))
         return false;
     truncateHere();
     return error_ == 0;

@@ -6,11 +6,11 @@
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "data/Polygon.h"
+#include "data/SpaceData.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -114,17 +114,9 @@ public:
     template <class F> void forEachChild(std::int32_t kind, std::int32_t parent, F f)
     {
         auto it = m_byKind.find(kind);
-        if (it == m_byKind.end()) {
-            std::unordered_map<std::int32_t, std::vector<std::int32_t>> groups;
-            const auto cmd = m_ctx.command(kind);
-            for (std::int32_t c = 0; c < cmd.componentCount(); ++c)
-                groups[parentOf(m_ctx, cmd.firstComponent() + c)].push_back(cmd.firstComponent() + c);
-            it = m_byKind.emplace(kind, std::move(groups)).first;
-        }
-        const auto group = it->second.find(parent);
-        if (group == it->second.end())
-            return;
-        for (const std::int32_t c : group->second)
+        if (it == m_byKind.end())
+            it = m_byKind.emplace(kind, ChildrenOf(m_ctx, kind)).first;
+        for (const std::int32_t c : it->second.of(parent))
             f(c);
     }
 
@@ -132,7 +124,7 @@ private:
     ParsekContext& m_ctx;
     // Nodes stay where they are when another kind is added, so a group being
     // walked is never moved.
-    std::map<std::int32_t, std::unordered_map<std::int32_t, std::vector<std::int32_t>>> m_byKind;
+    std::map<std::int32_t, ChildrenOf> m_byKind;
 };
 
 void referencePoints(ParsekContext& ctx, Family& family, std::int32_t space, std::int32_t block, std::int32_t v)

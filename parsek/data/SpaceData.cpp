@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace parsek {
 
@@ -71,17 +72,30 @@ ComponentValues referenced(ParsekContext& ctx, std::int32_t kind, Word symbolRow
 
 Word headerWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component, std::int32_t k)
 {
-    const std::int32_t block = componentBlock(ctx, component, kind);
-    if (block <= 0 || k < 1 || k > ctx.command(kind).headerWords() || !ctx.ia.contains(block + k))
-        return 0;
-    return ctx.ia[block + k];
+    return ComponentHeader(ctx, kind, component)(k);
 }
 
 void setHeaderWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component, std::int32_t k, Word value)
 {
-    const std::int32_t block = componentBlock(ctx, component, kind);
-    if (block > 0 && k >= 1 && k <= ctx.command(kind).headerWords() && ctx.ia.contains(block + k))
-        ctx.ia[block + k] = value;
+    ComponentHeader(ctx, kind, component).set(k, value);
+}
+
+ComponentHeader::ComponentHeader(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
+    : m_ctx(ctx), m_block(componentBlock(ctx, component, kind)), m_words(ctx.command(kind).headerWords())
+{
+}
+
+bool ComponentHeader::holds(std::int32_t k) const
+{
+    return m_block > 0 && k >= 1 && k <= m_words && m_ctx.ia.contains(m_block + k);
+}
+
+Word ComponentHeader::operator()(std::int32_t k) const { return holds(k) ? m_ctx.ia[m_block + k] : 0; }
+
+void ComponentHeader::set(std::int32_t k, Word value) const
+{
+    if (holds(k))
+        m_ctx.ia[m_block + k] = value;
 }
 
 std::array<Word, 8> recordName(ParsekContext& ctx, std::int32_t component)
@@ -121,14 +135,21 @@ std::vector<std::int32_t> componentsOf(const ParsekContext& ctx, std::int32_t ki
 ChildrenOf::ChildrenOf(ParsekContext& ctx, std::int32_t kind)
 {
     for (const std::int32_t c : componentsOf(ctx, kind))
-        m_children[parentOf(ctx, c)].push_back(c);
+        m_byParent.emplace_back(parentOf(ctx, c), c);
+    // Components come in command order: a stable sort by parent keeps it
+    // within each parent.
+    std::ranges::stable_sort(m_byParent, {}, &std::pair<std::int32_t, std::int32_t>::first);
+    m_children.reserve(m_byParent.size());
+    for (const auto& [parent, child] : m_byParent)
+        m_children.push_back(child);
 }
 
-const std::vector<std::int32_t>& ChildrenOf::of(std::int32_t parent) const
+std::span<const std::int32_t> ChildrenOf::of(std::int32_t parent) const
 {
-    static const std::vector<std::int32_t> none;
-    const auto it = m_children.find(parent);
-    return it != m_children.end() ? it->second : none;
+    const auto [first, last] =
+        std::ranges::equal_range(m_byParent, parent, {}, &std::pair<std::int32_t, std::int32_t>::first);
+    return std::span(m_children)
+        .subspan(static_cast<std::size_t>(first - m_byParent.begin()), static_cast<std::size_t>(last - first));
 }
 
 float spaceArea(ParsekContext& ctx, const ComponentValues& space)
@@ -160,19 +181,32 @@ float copyReal(const std::vector<Word>& v, std::int32_t k, float fallback = 0.0f
                                                               : fallback;
 }
 
-// The value a ZONE hands the space it serves (its SPACE keyword names it).
-std::optional<Word> zoneValue(ParsekContext& ctx, std::int32_t space)
+// The ZONE that serves each space: the first one whose SPACE keyword names
+// it, by the space's name symbol (found in one pass over the zones, which the
+// space data build does not change).
+class ZonesBySpace
 {
-    const std::int32_t name = componentRec(ctx, space).nameSymbol();
-    if (name <= 0)
-        return std::nullopt;
-    for (const std::int32_t z : componentsOf(ctx, ZONE)) {
-        const ComponentValues zv = valuesOf(ctx, ZONE, z);
-        if (zv.valid() && valueWord(ctx, zv, bdl::Pos::ZONE::SPACE) == name)
-            return valueWord(ctx, zv, 161);
+public:
+    explicit ZonesBySpace(ParsekContext& ctx)
+    {
+        for (const std::int32_t z : componentsOf(ctx, ZONE))
+            if (const ComponentValues zv = valuesOf(ctx, ZONE, z); zv.valid())
+                m_zones.emplace(valueWord(ctx, zv, bdl::Pos::ZONE::SPACE), zv);
     }
-    return std::nullopt;
-}
+
+    // The value the zone hands the space it serves.
+    std::optional<Word> value(ParsekContext& ctx, std::int32_t space) const
+    {
+        const std::int32_t name = componentRec(ctx, space).nameSymbol();
+        if (name <= 0)
+            return std::nullopt;
+        const auto it = m_zones.find(name);
+        return it != m_zones.end() ? std::optional(valueWord(ctx, it->second, 161)) : std::nullopt;
+    }
+
+private:
+    std::unordered_map<Word, ComponentValues> m_zones;
+};
 
 // A reference point block (three coordinates and a fourth word) that the
 // geometry update left at a header word of the space.
@@ -213,13 +247,13 @@ struct SpaceLayout
 {
     std::vector<Word> records;
     std::vector<Word> pointers;
-    // Per interior wall (in command order): its parent and the ordinal of
-    // the space it is next to (0 without one).
-    std::vector<std::pair<std::int32_t, std::int32_t>> interiorWalls;
+    // Per space number: the section pointers of the interior walls that
+    // bound it (its own and those next to it), in the walls' command order.
+    std::vector<std::vector<Word>> wallPointersOf;
 };
 
 void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int32_t ordinalInSection,
-    const ComponentValues& floorValues, SpaceLayout& out)
+    const ComponentValues& floorValues, const ZonesBySpace& zones, SpaceLayout& out)
 {
     const std::int32_t spaceNumber = space - ctx.command(SPACE).firstComponent() + 1;
     const std::size_t at = static_cast<std::size_t>(ordinalInSection - 1) * kLSPACE;
@@ -233,18 +267,14 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
 
     // The interior walls that bound the space: its own, and those next to it.
     const std::int32_t firstPointer = static_cast<std::int32_t>(out.pointers.size()) + 1;
-    std::int32_t j = 0;
-    for (const auto& [parent, nextTo] : out.interiorWalls) {
-        ++j;
-        if (parent == space || nextTo == spaceNumber)
-            out.pointers.push_back((j - 1) * kLIW + 1);
-    }
+    const std::vector<Word>& bounding = out.wallPointersOf[static_cast<std::size_t>(spaceNumber - 1)];
+    out.pointers.insert(out.pointers.end(), bounding.begin(), bounding.end());
     rec[12] = static_cast<std::int32_t>(out.pointers.size()) - firstPointer + 1;
     rec[13] = firstPointer;
 
     std::vector<Word> v = resolvedValues(ctx, space, SPACE);
     const ComponentValues own = valuesOf(ctx, SPACE, space);
-    if (const auto z = zoneValue(ctx, space))
+    if (const auto z = zones.value(ctx, space))
         copyWord(v, SP::ZONE_VALUE) = *z;
     if (const auto multiplier = realValue(ctx, floorValues, bdl::Pos::FLOOR::MULTIPLIER);
         multiplier && *multiplier > 1.0f)
@@ -334,11 +364,20 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     }
     SpaceLayout out;
     out.records.assign(static_cast<std::size_t>(nsp) * kLSPACE, 0);
+    out.wallPointersOf.resize(static_cast<std::size_t>(nsp));
+    std::int32_t j = 0;
     for (const std::int32_t wall : componentsOf(ctx, INTERIOR_WALL)) {
         const std::vector<Word> wv = resolvedValues(ctx, wall, INTERIOR_WALL);
         const Word next = wv.empty() ? kMarkRequired : wv[0];
-        out.interiorWalls.emplace_back(parentOf(ctx, wall), VALSET(next) ? next : 0);
+        const std::int32_t parent = parentOf(ctx, wall) - spaces.front() + 1;
+        const std::int32_t nextTo = VALSET(next) ? next : 0;
+        const Word pointer = j++ * kLIW + 1;
+        if (parent >= 1 && parent <= nsp)
+            out.wallPointersOf[static_cast<std::size_t>(parent - 1)].push_back(pointer);
+        if (nextTo >= 1 && nextTo <= nsp && nextTo != parent)
+            out.wallPointersOf[static_cast<std::size_t>(nextTo - 1)].push_back(pointer);
     }
+    const ZonesBySpace zones(ctx);
     const ChildrenOf onFloor(ctx, SPACE);
     std::vector<std::int32_t> order = b.ISPLST;
     if (static_cast<std::int32_t>(order.size()) != nsp) {
@@ -353,11 +392,11 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
         const ComponentValues fv = floor > 0 ? valuesOf(ctx, FLOOR, floor) : ComponentValues{};
         if (floor > 0)
             setHeaderWord(ctx, FLOOR, floor, 3, placed * kLSPACE + 1);
-        const std::vector<std::int32_t>& laid = floor > 0 ? onFloor.of(floor) : spaces;
+        const std::span<const std::int32_t> laid = floor > 0 ? onFloor.of(floor) : std::span(spaces);
         for (const std::int32_t space : laid) {
             ctx.current.kind = SPACE;
             ctx.current.component = space;
-            buildSpace(ctx, b, space, ++placed, fv, out);
+            buildSpace(ctx, b, space, ++placed, fv, zones, out);
         }
         if (floor > 0) {
             setHeaderWord(ctx, FLOOR, floor, 2, static_cast<std::int32_t>(laid.size()));

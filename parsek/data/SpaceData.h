@@ -10,7 +10,9 @@
 
 #include <array>
 #include <optional>
-#include <unordered_map>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace parsek {
 
@@ -44,6 +46,22 @@ ComponentValues referenced(ParsekContext& ctx, std::int32_t kind, Word symbolRow
 // Header word k of a component's block (0 when it has none), and its setter.
 Word headerWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component, std::int32_t k);
 void setHeaderWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component, std::int32_t k, Word value);
+// The header words of one component, its block found once: for a builder
+// that reads and writes many of them while it makes the component's record
+// (nothing there moves a block).
+class ComponentHeader
+{
+public:
+    ComponentHeader(ParsekContext& ctx, std::int32_t kind, std::int32_t component);
+    Word operator()(std::int32_t k) const; // as headerWord
+    void set(std::int32_t k, Word value) const; // as setHeaderWord
+
+private:
+    bool holds(std::int32_t k) const;
+
+    ParsekContext& m_ctx;
+    std::int32_t m_block = 0, m_words = 0;
+};
 
 // The 8 name words of a component (blanks when it has no name).
 std::array<Word, 8> recordName(ParsekContext& ctx, std::int32_t component);
@@ -57,10 +75,12 @@ class ChildrenOf
 {
 public:
     ChildrenOf(ParsekContext& ctx, std::int32_t kind);
-    const std::vector<std::int32_t>& of(std::int32_t parent) const;
+    std::span<const std::int32_t> of(std::int32_t parent) const;
 
 private:
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_children;
+    // (parent, child) in parent order, children of a parent in command order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_byParent;
+    std::vector<std::int32_t> m_children; // the second words of m_byParent
 };
 
 // The floor area of a space: AREA when given, else the plan dimensions, else

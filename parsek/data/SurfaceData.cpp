@@ -160,27 +160,6 @@ float constructionFilm(ParsekContext& ctx, Word ordinal)
     return toInternal(ctx, realOr(constructionHeader(ctx, ordinal, 3), 0.0f), 32);
 }
 
-std::int32_t recordsBySpace(ParsekContext& ctx, std::int32_t kind, const std::vector<std::int32_t>& spaces,
-    std::int32_t positionWord, const std::vector<Word>& words,
-    const std::function<void(std::int32_t space, std::int32_t surface)>& f)
-{
-    const ChildrenOf children(ctx, kind);
-    std::int32_t count = 0;
-    for (const std::int32_t space : spaces) {
-        setHeaderWord(ctx, SPACE, space, positionWord, static_cast<std::int32_t>(words.size()) + 1);
-        std::int32_t n = 0;
-        for (const std::int32_t surface : children.of(space)) {
-            f(space, surface);
-            ++n;
-        }
-        setHeaderWord(ctx, SPACE, space, positionWord - 1, n);
-        if (n == 0)
-            setHeaderWord(ctx, SPACE, space, positionWord, 0);
-        count += n;
-    }
-    return count;
-}
-
 std::int32_t integerPart(Word w)
 {
     if (!VALSET(w))
@@ -254,19 +233,24 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
     // over and over.
     words.reserve(static_cast<std::size_t>(ctx.command(kind).componentCount()) * length);
     std::int32_t count = 0;
+    std::vector<Word> v;
     for (const auto& [wallKind, wall] : walls) {
         setHeaderWord(ctx, wallKind, wall, firstHeader, static_cast<std::int32_t>(words.size()) + 1);
         std::int32_t n = 0;
         float areaSum = 0.0f;
         for (const std::int32_t o : children.of(wall)) {
-            std::vector<Word> rec(static_cast<std::size_t>(length), 0);
+            // The record is laid out where it goes in the section.
+            const std::size_t start = words.size();
+            words.resize(start + static_cast<std::size_t>(length), 0);
+            const std::span<Word> rec(words.data() + start, static_cast<std::size_t>(length));
             const auto name = recordName(ctx, o);
             std::ranges::copy(name, rec.begin());
-            const Word reveal = headerWord(ctx, kind, o, 7);
-            rec[8] = headerWord(ctx, kind, o, 8);
+            const ComponentHeader header(ctx, kind, o);
+            const Word reveal = header(7);
+            rec[8] = header(8);
             rec[10] = reveal;
             rec[11] = reveal != 0 ? 3 : 0;
-            std::vector<Word> v = resolvedValues(ctx, o, kind);
+            resolvedValues(ctx, o, kind, v);
             const auto glassOffset = [&](Word ordinal) {
                 const std::int32_t g = componentOfOrdinal(ctx, GLASS_TYPE, ordinal);
                 return g > 0 ? headerWord(ctx, GLASS_TYPE, g, 1) : 0;
@@ -307,7 +291,6 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                 areaSum += a * realAt(v, 8, 1.0f);
             }
             b.surfaceCount += 1;
-            words.insert(words.end(), rec.begin(), rec.end());
             ++n;
             ++count;
         }
@@ -334,12 +317,17 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
     const float buildingAzimuth = realValue(ctx, CMPVALORG(ctx, BUILD_PARAMETERS, 1), 1).value_or(0.0f);
     std::vector<Word> words;
     words.reserve(walls.size() * kLEW); // one allocation for the section
+    const std::vector<std::int32_t> generators = componentsOf(ctx, ELEC_GENERATOR);
+    std::vector<Word> v;
     const std::int32_t count =
         recordsBySpace(ctx, EXTERIOR_WALL, spaces, 3, words, [&](std::int32_t space, std::int32_t wall) {
             ctx.current.kind = EXTERIOR_WALL;
             ctx.current.component = wall;
-            std::vector<Word> rec(kLEW, 0);
-            const auto hw = [&](std::int32_t k) { return headerWord(ctx, EXTERIOR_WALL, wall, k); };
+            // The record is laid out where it goes in the section.
+            const std::size_t start = words.size();
+            words.resize(start + kLEW, 0);
+            const std::span<Word> rec(words.data() + start, kLEW);
+            const ComponentHeader hw(ctx, EXTERIOR_WALL, wall);
             const auto name = recordName(ctx, wall);
             std::ranges::copy(name, rec.begin());
             rec[8] = hw(12);
@@ -351,7 +339,7 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
             rec[13] = rec[14] > 0 ? hw(8) : 0;
             rec[20] = hw(3);
 
-            std::vector<Word> v = resolvedValues(ctx, wall, EXTERIOR_WALL);
+            resolvedValues(ctx, wall, EXTERIOR_WALL, v);
             const Word construction = v[EW::CONSTRUCTION - 1];
             v[EW::CONSTRUCTION - 1] = constructionHeader(ctx, construction, 5);
             rec[18] = b.NOTH + 1;
@@ -396,7 +384,7 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
 
             // The generator whose exhaust this wall takes.
             const std::int32_t wallSymbol = componentRec(ctx, wall).nameSymbol();
-            for (const std::int32_t g : componentsOf(ctx, ELEC_GENERATOR)) {
+            for (const std::int32_t g : generators) {
                 const ComponentValues gv = valuesOf(ctx, ELEC_GENERATOR, g);
                 if (!gv.valid() || componentRec(ctx, g).nameSymbol() <= 0 || wallSymbol <= 0 ||
                     ctx.command(ELEC_GENERATOR).valueLength() < 48 || valueWord(ctx, gv, 48) != wallSymbol)
@@ -406,7 +394,6 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 std::ranges::copy(gname, rec.begin() + 66);
                 break;
             }
-            words.insert(words.end(), rec.begin(), rec.end());
         });
     ctx.current.kind = 0;
     ctx.current.component = 0;

@@ -5,10 +5,9 @@
 // angles and record grouping the other surface builders share.
 #pragma once
 
+#include "bdl/BDLKeys.h"
 #include "data/Polygon.h"
 #include "data/SpaceData.h"
-
-#include <functional>
 
 namespace parsek {
 
@@ -50,9 +49,26 @@ float realOr(Word w, float fallback);
 // positionWord of a space gets the 1-based position of its first record in
 // words (0 without one) and the word before it their count. Returns the
 // number of records.
+template <class F>
 std::int32_t recordsBySpace(ParsekContext& ctx, std::int32_t kind, const std::vector<std::int32_t>& spaces,
-    std::int32_t positionWord, const std::vector<Word>& words,
-    const std::function<void(std::int32_t space, std::int32_t surface)>& f);
+    std::int32_t positionWord, const std::vector<Word>& words, F f)
+{
+    const ChildrenOf children(ctx, kind);
+    std::int32_t count = 0;
+    for (const std::int32_t space : spaces) {
+        setHeaderWord(ctx, bdl::Cmd::SPACE, space, positionWord, static_cast<std::int32_t>(words.size()) + 1);
+        std::int32_t n = 0;
+        for (const std::int32_t surface : children.of(space)) {
+            f(space, surface);
+            ++n;
+        }
+        setHeaderWord(ctx, bdl::Cmd::SPACE, space, positionWord - 1, n);
+        if (n == 0)
+            setHeaderWord(ctx, bdl::Cmd::SPACE, space, positionWord, 0);
+        count += n;
+    }
+    return count;
+}
 
 // Section builders (one per section of the table).
 SectionData CNLDATA(ParsekContext& ctx, LoadsBuild& b); // "CONSTRUCTION W IFR"

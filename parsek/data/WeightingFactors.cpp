@@ -104,11 +104,16 @@ bool readFactors(ParsekContext& ctx, std::int32_t wf, Word* to)
     return true;
 }
 
-void WFSPACE(ParsekContext& ctx, LoadsBuild& b, std::int32_t spaceOrdinal, int runState)
+// The resolved values of a space its factors are made from.
+struct FactorInputs
 {
-    const std::int32_t space = ctx.command(Cmd::SPACE).firstComponent() + spaceOrdinal - 1;
-    const std::vector<Word> sv = resolvedValues(ctx, space, Cmd::SPACE);
-    const std::int32_t wfOrdinal = ordinalOf(sv, Pos::SPACE::WEIGHTING_FACTOR);
+    std::int32_t weightingFactor = 0, lightingType = 0;
+    Word floorWeight = kMarkRequired;
+};
+
+void WFSPACE(ParsekContext& ctx, LoadsBuild& b, std::int32_t spaceOrdinal, int runState, const FactorInputs& in)
+{
+    const std::int32_t wfOrdinal = in.weightingFactor;
     const auto wfCmd = ctx.command(Cmd::WEIGHTING_FACTOR);
     if (wfOrdinal < 1 || wfOrdinal > wfCmd.componentCount())
         return;
@@ -123,7 +128,7 @@ void WFSPACE(ParsekContext& ctx, LoadsBuild& b, std::int32_t spaceOrdinal, int r
     if (VALSET(ctx.ia[a.values + 1]) && runState == 0)
         return;
 
-    const Word fwWord = spaceValue(sv, Pos::SPACE::FLOOR_WEIGHT);
+    const Word fwWord = in.floorWeight;
     float fw = VALSET(fwWord) ? REALVIEW(fwWord) : kFallbackFloorWeight;
     WfBlock block{};
     if (fw <= 0.0f) {
@@ -134,7 +139,7 @@ void WFSPACE(ParsekContext& ctx, LoadsBuild& b, std::int32_t spaceOrdinal, int r
         }
         fw = kFallbackFloorWeight; // lb/ft2 whatever the input units
     }
-    block = WFSTD(fw, ordinalOf(sv, Pos::SPACE::LIGHTING_TYPE));
+    block = WFSTD(fw, in.lightingType);
     for (int k = 0; k < kWfBlockWords; ++k)
         ctx.ia[a.values + 1 + k] = realWord(block[static_cast<std::size_t>(k)]);
     for (int k = 1; k <= a.length; ++k)
@@ -142,8 +147,13 @@ void WFSPACE(ParsekContext& ctx, LoadsBuild& b, std::int32_t spaceOrdinal, int r
 }
 
 // The first-space preparation: the light-heat destination checks and the
-// space order.
-void prepareSpaces(ParsekContext& ctx, LoadsBuild& b)
+// space order. Each space's values are resolved once, here, for the checks
+// and for its factors: what runs between this and a space's factors (the
+// lighting preparation, which writes space header words and lighting-system
+// values, and the factors of the spaces before it, which go to
+// WEIGHTING-FACTOR components) changes no space's values, no symbol and no
+// keyword row, so resolving them again would give the same words.
+std::vector<FactorInputs> prepareSpaces(ParsekContext& ctx, LoadsBuild& b)
 {
     const auto cmd = ctx.command(Cmd::SPACE);
     const std::int32_t n = cmd.componentCount();
@@ -152,18 +162,20 @@ void prepareSpaces(ParsekContext& ctx, LoadsBuild& b)
         listingRecord(ctx, " *** ERROR ***  PROGRAM CAPACITY EXCEEDED   ( INCREASE /ISPLST/ IN LDL - WFO    )");
         FATALSTOP(ctx);
     }
-    std::vector<std::vector<Word>> values;
-    values.reserve(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i)
-        values.push_back(resolvedValues(ctx, cmd.firstComponent() + i, Cmd::SPACE));
-    std::vector<std::int32_t> zoneTypes;
+    std::vector<std::int32_t> zoneTypes, destinations;
     std::vector<bool> sunspace;
-    for (const auto& v : values) {
+    std::vector<FactorInputs> inputs;
+    std::vector<Word> v;
+    for (std::int32_t i = 0; i < n; ++i) {
+        resolvedValues(ctx, cmd.firstComponent() + i, Cmd::SPACE, v);
         zoneTypes.push_back(ordinalOf(v, Pos::SPACE::ZONE_TYPE));
         sunspace.push_back(ordinalOf(v, Pos::SPACE::SUNSPACE) == 1);
+        destinations.push_back(ordinalOf(v, Pos::SPACE::LIGHT_DEST_SPACE));
+        inputs.push_back({ordinalOf(v, Pos::SPACE::WEIGHTING_FACTOR), ordinalOf(v, Pos::SPACE::LIGHTING_TYPE),
+            spaceValue(v, Pos::SPACE::FLOOR_WEIGHT)});
     }
     for (std::int32_t i = 0; i < n; ++i) {
-        const std::int32_t dest = ordinalOf(values[static_cast<std::size_t>(i)], Pos::SPACE::LIGHT_DEST_SPACE);
+        const std::int32_t dest = destinations[static_cast<std::size_t>(i)];
         if (dest < 1 || dest > n)
             continue;
         const auto name = componentNameWords(ctx, cmd.firstComponent() + i);
@@ -184,6 +196,7 @@ void prepareSpaces(ParsekContext& ctx, LoadsBuild& b)
     b.ISPLST = spaceOrder(zoneTypes, sunspace);
     // The radiant share of each space's lighting heat, in the spaces' order.
     static_cast<void>(LIGHTPREP(ctx, b.ISPLST));
+    return inputs;
 }
 
 std::string fixed(float v, int width, int decimals) { return formatF(v, width, decimals); }
@@ -271,10 +284,11 @@ void WFBUILD(ParsekContext& ctx, LoadsBuild& b, int runState)
 {
     const std::int32_t nextFree = ctx.ia.nextFree();
     const std::int32_t spaces = std::max(0, ctx.command(Cmd::SPACE).componentCount());
+    std::vector<FactorInputs> inputs;
     for (std::int32_t i = 1; i <= spaces; ++i) {
         if (i == 1)
-            prepareSpaces(ctx, b);
-        WFSPACE(ctx, b, i, runState);
+            inputs = prepareSpaces(ctx, b);
+        WFSPACE(ctx, b, i, runState, inputs[static_cast<std::size_t>(i - 1)]);
     }
     ctx.ia.setNextFree(nextFree);
 }

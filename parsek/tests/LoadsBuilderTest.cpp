@@ -328,5 +328,39 @@ TEST(OfficeData, ReadBdlWritesASoundFileTwiceTheSame)
     EXPECT_TRUE(runs[0] == runs[1]);
 }
 
+// The loads build resolves each keyword set by the plan it read from the
+// rows once: every component of the office building, of every kind, resolves
+// to the same words with a plan as without, in English and in metric units
+// (conversions, references, lists, markers), and again once the plans are
+// read.
+TEST(ResolvePlans, GiveTheWordsOfTheRowByRowResolution)
+{
+    test::BuildingRun office;
+    ASSERT_EQ(office.result, 0);
+    ParsekContext& ctx = *office.ctx;
+    struct Resolved
+    {
+        int kind;
+        std::int32_t component;
+        std::vector<Word> words;
+    };
+    for (const std::int32_t metric : {0, 1}) {
+        ctx.unitSystem[0] = metric;
+        std::vector<Resolved> rowByRow;
+        for (int kind = 1; kind <= ctx.commandCount(); ++kind) {
+            const auto cmd = ctx.command(kind);
+            for (std::int32_t c = 0; c < cmd.componentCount(); ++c)
+                rowByRow.push_back(
+                    {kind, cmd.firstComponent() + c, resolvedValues(ctx, cmd.firstComponent() + c, kind)});
+        }
+        ASSERT_GT(rowByRow.size(), 40u);
+        const ResolvePlanScope plans;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Resolved& r : rowByRow)
+                EXPECT_EQ(resolvedValues(ctx, r.component, r.kind), r.words)
+                    << "kind " << r.kind << " component " << r.component << " metric " << metric << " pass " << pass;
+    }
+}
+
 } // namespace
 } // namespace parsek

@@ -535,6 +535,35 @@ TEST_F(SpaceData, InteriorWallPointersListTheWallOnBothSides)
     EXPECT_EQ(p.count, 2);
 }
 
+// Each space lists, in the walls' order, the interior walls it owns and
+// those next to it; a wall next to its own space is listed once.
+TEST_F(SpaceData, InteriorWallPointersFollowTheWallsOrder)
+{
+    read(R"(
+"Wall Cons" = CONSTRUCTION TYPE = U-VALUE U-VALUE = 0.2 ..
+"F" = FLOOR ..
+"A" = SPACE AREA = 100 HEIGHT = 3 ..
+"B" = SPACE AREA = 100 HEIGHT = 3 ..
+"W1" = INTERIOR-WALL CONSTRUCTION = "Wall Cons" AREA = 30 NEXT-TO = "A" ..
+"W2" = INTERIOR-WALL CONSTRUCTION = "Wall Cons" AREA = 30 NEXT-TO = "B" ..
+"C" = SPACE AREA = 100 HEIGHT = 3 ..
+"W3" = INTERIOR-WALL CONSTRUCTION = "Wall Cons" AREA = 30 NEXT-TO = "A" ..
+"W4" = INTERIOR-WALL CONSTRUCTION = "Wall Cons" AREA = 30 ..
+)");
+    LoadsBuild b;
+    const SectionData s = SPBUILD(ctx, b);
+    ASSERT_EQ(s.count, 3);
+    const Word w1 = 1, w2 = kLIW + 1, w3 = 2 * kLIW + 1;
+    // A has W1 and W3 (next to it), B W1 and W2, C W3 and W4 (its own).
+    EXPECT_EQ(b.interiorWallPointers, (std::vector<Word>{w1, w3, w1, w2, w3, 3 * kLIW + 1}));
+    EXPECT_EQ(s.words[12], 2); // A
+    EXPECT_EQ(s.words[13], 1);
+    EXPECT_EQ(s.words[kLSPACE + 12], 2); // B: W1 and W2 once
+    EXPECT_EQ(s.words[kLSPACE + 13], 3);
+    EXPECT_EQ(s.words[2 * kLSPACE + 12], 2); // C: W3 and W4
+    EXPECT_EQ(s.words[2 * kLSPACE + 13], 5);
+}
+
 TEST_F(SpaceData, ReportBlocksAndHourlyReports)
 {
     read(std::string(kRun) + R"(
