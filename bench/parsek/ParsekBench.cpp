@@ -103,7 +103,10 @@ void BM_DiagCountedNotPrinted(benchmark::State& state)
 }
 BENCHMARK(BM_DiagCountedNotPrinted);
 
-void readBuilding(benchmark::State& state, const std::string& input)
+// A host's progress callback that asks for nothing.
+int quietProgress(int, int, int, int) { return 0; }
+
+void readBuilding(benchmark::State& state, const std::string& input, bool progress = false)
 {
     namespace fs = std::filesystem;
     test::ScratchDir dir;
@@ -114,6 +117,8 @@ void readBuilding(benchmark::State& state, const std::string& input)
     ctx->block.words[0] = 1;
     test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
         "big.inp", (dir.path() / "user.lib").string());
+    if (progress)
+        ctx->block.importProgress = quietProgress;
     // One read before the timed ones: it loads the keyword tables and takes
     // the work array's pages from the system, as a host's first read does.
     readBdl(*ctx);
@@ -147,6 +152,15 @@ void BM_ReadBuilding(benchmark::State& state)
 // the systems, plant and economics data are built as well. (The 3,000-space
 // building with a zone a space is past the work array's capacity.)
 BENCHMARK(BM_ReadBuilding)->Args({1000, 0})->Args({1000, 1})->Args({3000, 0})->Unit(benchmark::kMillisecond);
+
+// The same reading by a host that follows it through the progress callback
+// (after each call the processor takes its tables as possibly changed).
+void BM_ReadBuildingWithProgress(benchmark::State& state)
+{
+    readBuilding(state, bench::generatedBuilding(static_cast<int>(state.range(0))), true);
+    state.counters["components"] = static_cast<double>(state.range(0)) * 9;
+}
+BENCHMARK(BM_ReadBuildingWithProgress)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // The floor under the reading: one plain pass over the same text that splits
 // it into words, quoted names and terminators, and nothing more.

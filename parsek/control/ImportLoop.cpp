@@ -285,11 +285,14 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
         if (head.kind > 0 && ctx.block.importProgress != nullptr) {
             const ComponentRec rec = componentRec(ctx, head.component);
             const std::int32_t symbol = head.component > 0 && rec.valid() ? rec.nameSymbol() : 0;
+            // A progress report and a stop request, nothing more: the host
+            // changes the tables through the exports (whose entry drops the
+            // symbol index), never from inside this call, which comes in the
+            // middle of a command. Dropping the index and the kept walks
+            // after every call would make a followed import take time with
+            // the square of the building.
             stopRequested =
                 CALLHOST4(ctx.block.importProgress, 2, ctx.card.lineNo, head.kind, symbol) != 0 || stopRequested;
-            // The host may have changed the tables through the pointer block.
-            ctx.symbolIndex.invalidate();
-            ctx.likeChains.invalidate();
         }
         if (refusedInParametricRun(ctx, s.processingClass)) {
             DIAGMSG1(ctx, Msg1::IllegalParametricCommand);

@@ -9,10 +9,11 @@
 // What an answer depends on (the statuses of one value along the chain and
 // the chain's links) changes only when a component that exists already is
 // written. While the input is read, a command writes the component it makes;
-// an existing one is written when a command names it again, by the host
-// (between commands, and before any export), and by the checks at the end of
-// the input. The cache is therefore active only inside the reading loop and
-// dropped at each of those points. With TALVANE_CHECK_CACHES defined (the
+// an existing one is written when a command names an entry fetched from a
+// library, by the fetch itself, by the host (through an export, never inside
+// the loop's progress call) and by the checks at the end of the input. The
+// cache is therefore active only inside the reading loop and dropped at each
+// of those points. With TALVANE_CHECK_CACHES defined (the
 // sanitizer builds), every answer taken from the cache is checked against the
 // full walk.
 #pragma once

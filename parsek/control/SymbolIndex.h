@@ -6,7 +6,8 @@
 // row whose name is completed right after it is made is indexed with its
 // final name. The index is dropped (and rebuilt on the next search) when the
 // symbol count falls and whenever the tables may have been changed from
-// outside: at the start of every export and after each call to the host.
+// outside: at the start of every export. (The import loop's progress call
+// to the host is a report, not a place where the host writes the tables.)
 #pragma once
 
 #include "control/Words.h"
