@@ -45,6 +45,16 @@ bool nameBefore(const std::string& a, const std::string& b)
     return false;
 }
 
+// True for the terminator "..": its first four characters, blank-filled, are "..  ".
+bool isTerminator(std::string_view text)
+{
+    constexpr std::string_view kTerminator = "..  ";
+    for (std::size_t i = 0; i < kTerminator.size(); ++i)
+        if ((i < text.size() ? text[i] : ' ') != kTerminator[i])
+            return false;
+    return true;
+}
+
 std::int32_t runWords(std::size_t n) { return 1 + static_cast<std::int32_t>((n + 3) / 4); }
 
 std::int32_t bodyWords(const std::vector<BodyItem>& body)
@@ -929,13 +939,16 @@ void MacroLayer::NEXTCARD()
 
 // ---------------------------------------------------------------- tokens
 
-std::string MacroLayer::scannedText() const
+void MacroLayer::takeScannedText()
 {
     const std::int32_t from = card_.tokenStart + (card_.literal ? 1 : 0);
-    std::string s;
+    if (from >= 1 && tokLen_ >= 0 && from + tokLen_ - 1 <= kCardColumns) {
+        token_.assign(card_.kard.data() + from, static_cast<std::size_t>(tokLen_));
+        return;
+    }
+    token_.clear();
     for (std::int32_t k = 0; k < tokLen_; ++k)
-        s.push_back(card_.at(from + k));
-    return s;
+        token_.push_back(card_.at(from + k));
 }
 
 // An asterisk is an #eval operator, not a literal, when the run of characters
@@ -1010,9 +1023,9 @@ void MacroLayer::nextToken()
         if (c.literal)
             ++c.pos;
         c.tokenEnd = c.pos;
-        token_ = scannedText();
+        takeScannedText();
         const std::string& text = token_;
-        const bool endCmd = padded(text.substr(0, 4), 4) == "..  ";
+        const bool endCmd = isTerminator(text);
         word_ = !(c.delimTok || endCmd || (c.literal && !doubleQuote));
         if (!word_) {
             EXPOUT(RecorderStep::Append, c.tokenEnd);

@@ -5,7 +5,9 @@
 #include "control/Storage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace parsek {
 
@@ -14,6 +16,15 @@ namespace {
 const Word kTerminatorWord = packWord("..");
 constexpr std::int32_t kWordMax = 32;
 constexpr std::int32_t kLiteralMax = 80;
+
+// Packs the token's characters over the blank words of TOKEN as NAMEPACK
+// does: four to a word, the first character in the lowest byte, which on a
+// little-endian machine is the characters' own order.
+void packToken(std::string_view text, std::array<Word, kTokenWords>& words)
+{
+    static_assert(std::endian::native == std::endian::little, "packed text is little-endian");
+    std::memcpy(words.data(), text.data(), std::min(text.size(), sizeof words));
+}
 
 } // namespace
 
@@ -88,11 +99,14 @@ void GETTOKEN(ParsekContext& ctx)
     }
     ctx.macros.nextToken();
     const std::string& text = ctx.macros.tokenText();
-    c.token.clear();
-    for (const char ch : text)
-        c.token.push_back(charWord(ch));
+    c.token.resize(text.size());
+    std::transform(text.begin(), text.end(), c.token.begin(), charWord);
     c.tokenWords.fill(kBlankWord);
-    NAMEPACK(ctx, c.tokenWords, c.tokLen, c.literal ? kLiteralMax : kWordMax);
+    const std::int32_t maximum = c.literal ? kLiteralMax : kWordMax;
+    if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size()))
+        packToken(text, c.tokenWords);
+    else
+        NAMEPACK(ctx, c.tokenWords, c.tokLen, maximum); // cuts the token and says so
     c.endCmd = c.tokenWords[0] == kTerminatorWord;
     if (ctx.macros.wordToken())
         UPCASE(WordsIn(c.tokenWords.data(), kTokuWords), c.toku, kTokuWords);
