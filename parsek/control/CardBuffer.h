@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -58,7 +59,8 @@ struct CardBuffer
             static_cast<std::int32_t>(std::min<std::size_t>(record.size(), static_cast<std::size_t>(width)));
         char* const card = kard.data() + cfirst;
         std::copy_n(record.data(), size, card);
-        std::replace(card, card + size, '\0', ' ');
+        if (std::memchr(card, '\0', static_cast<std::size_t>(size))) // rare: looked for first
+            std::replace(card, card + size, '\0', ' ');
         std::fill(card + size, card + width, ' ');
         // Only the record's own characters can end the text: the rest is blank.
         std::int32_t p = cfirst + size - 1;

@@ -26,6 +26,21 @@ const std::string kUndefinedName = "!!!Undefined!!!";
 
 bool blankOrTab(char ch) { return ch == ' ' || ch == kTab; }
 
+// Character classes of the token scanner, looked up a character at a time:
+// the separators skipped before a token (blank, tab and "=") and the
+// characters that end a word (those, the comma and the brackets).
+enum CharClass : std::uint8_t { kSeparator = 1, kWordEnd = 2 };
+constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (const char ch : {' ', kTab, '='})
+        classes[static_cast<unsigned char>(ch)] |= kSeparator | kWordEnd;
+    for (const char ch : {',', '(', ')', '[', ']'})
+        classes[static_cast<unsigned char>(ch)] |= kWordEnd;
+    return classes;
+}();
+bool isSeparator(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kSeparator) != 0; }
+bool endsWord(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kWordEnd) != 0; }
+
 std::string trimmedRight(std::string s)
 {
     s.erase(s.find_last_not_of(' ') + 1);
@@ -942,11 +957,11 @@ void MacroLayer::NEXTCARD()
 void MacroLayer::takeScannedText()
 {
     const std::int32_t from = card_.tokenStart + (card_.literal ? 1 : 0);
+    token_.clear();
     if (from >= 1 && tokLen_ >= 0 && from + tokLen_ - 1 <= kCardColumns) {
-        token_.assign(card_.kard.data() + from, static_cast<std::size_t>(tokLen_));
+        token_.append(card_.kard.data() + from, static_cast<std::size_t>(tokLen_));
         return;
     }
-    token_.clear();
     for (std::int32_t k = 0; k < tokLen_; ++k)
         token_.push_back(card_.at(from + k));
 }
@@ -967,7 +982,7 @@ void MacroLayer::nextToken()
         trace_.reset();
         recordFrom_ = c.pos;
         for (;;) {
-            while (c.pos <= c.last && (c.at(c.pos) == ' ' || c.at(c.pos) == kTab || c.at(c.pos) == '='))
+            while (c.pos <= c.last && isSeparator(c.at(c.pos)))
                 ++c.pos;
             if (c.pos > c.last) {
                 NEXTCARD();
@@ -1010,13 +1025,8 @@ void MacroLayer::nextToken()
             }
         } else {
             ++c.pos;
-            while (c.pos <= c.last) {
-                const char ch = c.at(c.pos);
-                if (ch == ',' || ch == '=' || ch == ' ' || ch == '(' || ch == ')' || ch == '[' || ch == ']' ||
-                    ch == kTab)
-                    break;
+            while (c.pos <= c.last && !endsWord(c.at(c.pos)))
                 ++c.pos;
-            }
         }
         tokLen_ = c.pos - c.tokenStart - (c.literal ? 1 : 0);
         c.tokLen = tokLen_;

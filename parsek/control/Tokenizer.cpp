@@ -17,15 +17,6 @@ const Word kTerminatorWord = packWord("..");
 constexpr std::int32_t kWordMax = 32;
 constexpr std::int32_t kLiteralMax = 80;
 
-// Packs the token's characters over the blank words of TOKEN as NAMEPACK
-// does: four to a word, the first character in the lowest byte, which on a
-// little-endian machine is the characters' own order.
-void packToken(std::string_view text, std::array<Word, kTokenWords>& words)
-{
-    static_assert(std::endian::native == std::endian::little, "packed text is little-endian");
-    std::memcpy(words.data(), text.data(), std::min(text.size(), sizeof words));
-}
-
 } // namespace
 
 // Number syntax of one run of characters; the run ends at its end (the blank at LAST).
@@ -104,7 +95,7 @@ void GETTOKEN(ParsekContext& ctx)
     c.tokenWords.fill(kBlankWord);
     const std::int32_t maximum = c.literal ? kLiteralMax : kWordMax;
     if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size()))
-        packToken(text, c.tokenWords);
+        packText(text, std::span(c.tokenWords).first((text.size() + 3) / 4)); // as NAMEPACK packs it
     else
         NAMEPACK(ctx, c.tokenWords, c.tokLen, maximum); // cuts the token and says so
     c.endCmd = c.tokenWords[0] == kTerminatorWord;
