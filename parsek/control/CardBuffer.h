@@ -46,7 +46,7 @@ struct CardBuffer
     std::int32_t setRet = 0; // -1 a condition token is wanted, +1 a ##SET1 value
 
     // The card reader's last record, kept so that its storage serves the next.
-    std::string record;
+    std::string lineRead;
 
     char at(std::int32_t p) const { return p >= 1 && p <= kCardColumns ? kard[static_cast<std::size_t>(p)] : ' '; }
 

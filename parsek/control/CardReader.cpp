@@ -124,7 +124,7 @@ void READCARD(ParsekContext& ctx, int echo)
         if (c.cfirst < 1 || c.cfirst + kCardWidth + 1 > kCardColumns)
             KARDFULL(ctx);
         StreamFile* in = ctx.streams.get(c.inUnit);
-        std::string& line = c.record;
+        std::string& line = c.lineRead;
         if (in && in->readLine(line)) {
             // A byte-order mark at the start of a file is not part of the text.
             if (c.lineNo == 0 && line.starts_with(kByteOrderMark))
@@ -197,16 +197,16 @@ void ECHOCARD(ParsekContext& ctx)
         std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(head));
         head += text.size();
     };
+    const auto putChar = [&](char ch) { line[head++] = ch; };
     const std::array<char, 2> ifTag = levelTagChars(c.ifLevel), macroTag = levelTagChars(c.macroLevel);
-    put(" ");
-    const char depth = c.incDepth > 0 ? static_cast<char>('0' + c.incDepth) : ' ';
-    put(std::string_view(&depth, 1));
-    put(std::string_view(ifTag.data(), 2));
-    put(std::string_view(macroTag.data(), 2));
-    put(std::string_view(&mark, 1));
+    putChar(' ');
+    putChar(c.incDepth > 0 ? static_cast<char>('0' + c.incDepth) : ' ');
+    put(std::string_view(ifTag.data(), ifTag.size()));
+    put(std::string_view(macroTag.data(), macroTag.size()));
+    putChar(mark);
     put(c.lineNo < 10000 ? formatI(c.lineNo, 4) + " " : formatI(c.lineNo, 5));
-    put(std::string_view(&mark, 1));
-    put(" ");
+    putChar(mark);
+    putChar(' ');
     for (std::int32_t from = c.cfirst; from <= c.last - 1; from += kCardWidth) {
         const std::int32_t to = std::min(from + kCardWidth - 1, c.last - 1);
         const std::string_view piece(c.kard.data() + from, static_cast<std::size_t>(to - from + 1));

@@ -5,9 +5,7 @@
 #include "control/Storage.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace parsek {
 
