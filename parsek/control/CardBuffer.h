@@ -2,8 +2,11 @@
 // tokenizer, the macro preprocessor and the diagnostics share.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace parsek {
@@ -42,6 +45,9 @@ struct CardBuffer
     bool skipping = false;
     std::int32_t setRet = 0; // -1 a condition token is wanted, +1 a ##SET1 value
 
+    // The card reader's last record, kept so that its storage serves the next.
+    std::string lineRead;
+
     char at(std::int32_t p) const { return p >= 1 && p <= kCardColumns ? kard[static_cast<std::size_t>(p)] : ' '; }
 
     // Puts one record at cfirst as a card of the given width (blank-filled,
@@ -49,11 +55,15 @@ struct CardBuffer
     // blank or tab (cfirst + 1 for a blank card). The caller checks the room.
     void placeCard(std::string_view record, std::int32_t width)
     {
-        for (std::int32_t k = 0; k < width; ++k) {
-            const char ch = k < static_cast<std::int32_t>(record.size()) ? record[static_cast<std::size_t>(k)] : ' ';
-            kard[static_cast<std::size_t>(cfirst + k)] = ch == '\0' ? ' ' : ch;
-        }
-        std::int32_t p = cfirst + width - 1;
+        const auto size =
+            static_cast<std::int32_t>(std::min<std::size_t>(record.size(), static_cast<std::size_t>(width)));
+        char* const card = kard.data() + cfirst;
+        std::copy_n(record.data(), size, card);
+        if (std::memchr(card, '\0', static_cast<std::size_t>(size))) // rare: looked for first
+            std::replace(card, card + size, '\0', ' ');
+        std::fill(card + size, card + width, ' ');
+        // Only the record's own characters can end the text: the rest is blank.
+        std::int32_t p = cfirst + size - 1;
         while (p >= cfirst && (kard[static_cast<std::size_t>(p)] == ' ' || kard[static_cast<std::size_t>(p)] == kTab))
             --p;
         last = p >= cfirst ? p + 1 : cfirst + 1;

@@ -3,6 +3,7 @@
 #include "control/Diagnostics.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -94,15 +95,26 @@ bool textPastCard(std::string_view record)
 
 } // namespace
 
-std::string levelTag(int level)
+namespace {
+
+// The two characters of a level tag.
+std::array<char, 2> levelTagChars(int level)
 {
     if (level <= 0)
-        return "  ";
+        return {' ', ' '};
     if (level <= 9)
-        return std::string(".") + static_cast<char>('0' + level);
+        return {'.', static_cast<char>('0' + level)};
     if (level <= 32)
-        return std::string(".") + static_cast<char>('a' + level - 10);
-    return ".?";
+        return {'.', static_cast<char>('a' + level - 10)};
+    return {'.', '?'};
+}
+
+} // namespace
+
+std::string levelTag(int level)
+{
+    const std::array<char, 2> tag = levelTagChars(level);
+    return std::string(tag.begin(), tag.end());
 }
 
 void READCARD(ParsekContext& ctx, int echo)
@@ -112,7 +124,7 @@ void READCARD(ParsekContext& ctx, int echo)
         if (c.cfirst < 1 || c.cfirst + kCardWidth + 1 > kCardColumns)
             KARDFULL(ctx);
         StreamFile* in = ctx.streams.get(c.inUnit);
-        std::string line;
+        std::string& line = c.lineRead;
         if (in && in->readLine(line)) {
             // A byte-order mark at the start of a file is not part of the text.
             if (c.lineNo == 0 && line.starts_with(kByteOrderMark))
@@ -177,13 +189,29 @@ void ECHOCARD(ParsekContext& ctx)
     if (ctx.diag.doubleSpaced)
         listingRecord(ctx, " ");
     const char mark = (c.macLine || c.inDef) ? '#' : (c.skipping ? '-' : '*');
-    const std::string depth(1, c.incDepth > 0 ? static_cast<char>('0' + c.incDepth) : ' ');
-    const std::string number = c.lineNo < 10000 ? formatI(c.lineNo, 4) + " " : formatI(c.lineNo, 5);
-    const std::string head = " " + depth + levelTag(c.ifLevel) + levelTag(c.macroLevel) + mark + number + mark + " ";
+    // The line: " ", the include depth, the two level tags, the mark, the
+    // line number in five columns, the mark, " " and up to 80 columns of text.
+    std::array<char, 14 + kCardWidth> line{};
+    std::size_t head = 0;
+    const auto put = [&](std::string_view text) {
+        std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(head));
+        head += text.size();
+    };
+    const auto putChar = [&](char ch) { line[head++] = ch; };
+    const std::array<char, 2> ifTag = levelTagChars(c.ifLevel), macroTag = levelTagChars(c.macroLevel);
+    putChar(' ');
+    putChar(c.incDepth > 0 ? static_cast<char>('0' + c.incDepth) : ' ');
+    put(std::string_view(ifTag.data(), ifTag.size()));
+    put(std::string_view(macroTag.data(), macroTag.size()));
+    putChar(mark);
+    put(c.lineNo < 10000 ? formatI(c.lineNo, 4) + " " : formatI(c.lineNo, 5));
+    putChar(mark);
+    putChar(' ');
     for (std::int32_t from = c.cfirst; from <= c.last - 1; from += kCardWidth) {
         const std::int32_t to = std::min(from + kCardWidth - 1, c.last - 1);
-        const std::string piece(c.kard.begin() + from, c.kard.begin() + to + 1);
-        listingRecord(ctx, head + piece);
+        const std::string_view piece(c.kard.data() + from, static_cast<std::size_t>(to - from + 1));
+        std::copy(piece.begin(), piece.end(), line.begin() + static_cast<std::ptrdiff_t>(head));
+        listingRecord(ctx, std::string_view(line.data(), head + piece.size()));
         c.lastLine.fill(' ');
         std::copy(piece.begin(), piece.end(), c.lastLine.begin());
     }

@@ -26,6 +26,21 @@ const std::string kUndefinedName = "!!!Undefined!!!";
 
 bool blankOrTab(char ch) { return ch == ' ' || ch == kTab; }
 
+// Character classes of the token scanner, looked up a character at a time:
+// the separators skipped before a token (blank, tab and "=") and the
+// characters that end a word (those, the comma and the brackets).
+enum CharClass : std::uint8_t { kSeparator = 1, kWordEnd = 2 };
+constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (const char ch : {' ', kTab, '='})
+        classes[static_cast<unsigned char>(ch)] |= kSeparator | kWordEnd;
+    for (const char ch : {',', '(', ')', '[', ']'})
+        classes[static_cast<unsigned char>(ch)] |= kWordEnd;
+    return classes;
+}();
+bool isSeparator(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kSeparator) != 0; }
+bool endsWord(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kWordEnd) != 0; }
+
 std::string trimmedRight(std::string s)
 {
     s.erase(s.find_last_not_of(' ') + 1);
@@ -43,6 +58,16 @@ bool nameBefore(const std::string& a, const std::string& b)
             return x < y;
     }
     return false;
+}
+
+// True for the terminator "..": its first four characters, blank-filled, are "..  ".
+bool isTerminator(std::string_view text)
+{
+    constexpr std::string_view kTerminator = "..  ";
+    for (std::size_t i = 0; i < kTerminator.size(); ++i)
+        if ((i < text.size() ? text[i] : ' ') != kTerminator[i])
+            return false;
+    return true;
 }
 
 std::int32_t runWords(std::size_t n) { return 1 + static_cast<std::int32_t>((n + 3) / 4); }
@@ -929,13 +954,16 @@ void MacroLayer::NEXTCARD()
 
 // ---------------------------------------------------------------- tokens
 
-std::string MacroLayer::scannedText() const
+void MacroLayer::takeScannedText()
 {
     const std::int32_t from = card_.tokenStart + (card_.literal ? 1 : 0);
-    std::string s;
+    token_.clear();
+    if (from >= 1 && tokLen_ >= 0 && from + tokLen_ - 1 <= kCardColumns) {
+        token_.append(card_.kard.data() + from, static_cast<std::size_t>(tokLen_));
+        return;
+    }
     for (std::int32_t k = 0; k < tokLen_; ++k)
-        s.push_back(card_.at(from + k));
-    return s;
+        token_.push_back(card_.at(from + k));
 }
 
 // An asterisk is an #eval operator, not a literal, when the run of characters
@@ -954,7 +982,7 @@ void MacroLayer::nextToken()
         trace_.reset();
         recordFrom_ = c.pos;
         for (;;) {
-            while (c.pos <= c.last && (c.at(c.pos) == ' ' || c.at(c.pos) == kTab || c.at(c.pos) == '='))
+            while (c.pos <= c.last && isSeparator(c.at(c.pos)))
                 ++c.pos;
             if (c.pos > c.last) {
                 NEXTCARD();
@@ -997,22 +1025,17 @@ void MacroLayer::nextToken()
             }
         } else {
             ++c.pos;
-            while (c.pos <= c.last) {
-                const char ch = c.at(c.pos);
-                if (ch == ',' || ch == '=' || ch == ' ' || ch == '(' || ch == ')' || ch == '[' || ch == ']' ||
-                    ch == kTab)
-                    break;
+            while (c.pos <= c.last && !endsWord(c.at(c.pos)))
                 ++c.pos;
-            }
         }
         tokLen_ = c.pos - c.tokenStart - (c.literal ? 1 : 0);
         c.tokLen = tokLen_;
         if (c.literal)
             ++c.pos;
         c.tokenEnd = c.pos;
-        token_ = scannedText();
+        takeScannedText();
         const std::string& text = token_;
-        const bool endCmd = padded(text.substr(0, 4), 4) == "..  ";
+        const bool endCmd = isTerminator(text);
         word_ = !(c.delimTok || endCmd || (c.literal && !doubleQuote));
         if (!word_) {
             EXPOUT(RecorderStep::Append, c.tokenEnd);

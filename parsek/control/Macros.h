@@ -205,7 +205,8 @@ private:
     void suppressLine();
     void flushRecord();
 
-    std::string scannedText() const;
+    // The scanned token's characters (a literal without its quotes) into token_.
+    void takeScannedText();
     bool beforeMarker(std::int32_t p) const;
     std::string cardText(std::int32_t from, std::int32_t to) const;
     LevelState currentState() const;

@@ -375,16 +375,29 @@ bool StreamFile::writeRecord(WordsIn words, Markers markers)
 bool StreamFile::readLine(std::string& line)
 {
     line.clear();
-    int c;
-    bool any = false;
     constexpr std::size_t kMaxLine = 65536; // longer lines keep their start only
-    // The stream is never shared between threads: no lock per character.
-    while ((c = getc_unlocked(file_)) != EOF) {
-        any = true;
-        if (c == '\n')
+    // Read a block at a time. fgets stops after a line end or when the block
+    // is full and puts a NUL after what it read; as the text may hold NULs of
+    // its own, the block is first filled with line ends, and the first line
+    // end found tells where the text stops: followed by a NUL it is the
+    // text's own, otherwise it is filler after the NUL that fgets put.
+    // The stream is never shared between threads: no lock.
+    char block[256];
+    bool any = false;
+    for (;;) {
+        std::memset(block, '\n', sizeof block);
+        if (!fgets_unlocked(block, sizeof block, file_))
             break;
+        any = true;
+        const auto* end = static_cast<const char*>(std::memchr(block, '\n', sizeof block));
+        const bool lineEnd = end && end + 1 < block + sizeof block && end[1] == '\0';
+        const std::size_t got = lineEnd ? static_cast<std::size_t>(end - block)
+            : end                       ? static_cast<std::size_t>(end - block) - 1
+                                        : sizeof block - 1;
         if (line.size() < kMaxLine)
-            line.push_back(static_cast<char>(c));
+            line.append(block, std::min(got, kMaxLine - line.size()));
+        if (lineEnd || got < sizeof block - 1)
+            break; // the line end, or the end of the file
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
@@ -393,30 +406,40 @@ bool StreamFile::readLine(std::string& line)
 
 void StreamFile::writeListingRecord(std::string_view record)
 {
-    std::string out;
-    out.reserve(record.size() + 2);
+    // The record goes out as one write, built in place for the usual short
+    // record; a long one is built in a string.
+    char local[512];
+    std::string longer;
+    char* out = local;
+    if (record.size() + 2 > sizeof local) {
+        longer.resize(record.size() + 2);
+        out = longer.data();
+    }
+    std::size_t n = 0;
     if (!record.empty()) {
         if (record[0] == '0')
-            out.push_back('\n');
+            out[n++] = '\n';
         else if (record[0] == '1')
-            out.push_back('\f');
+            out[n++] = '\f';
         record.remove_prefix(1);
     }
     // A record of several lines carries carriage return and line feed between
     // them; the file keeps one line end convention.
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        if (record[i] == '\r' && i + 1 < record.size() && record[i + 1] == '\n')
-            continue;
-        out.push_back(record[i]);
+    for (std::size_t cr; (cr = record.find("\r\n")) != std::string_view::npos; record.remove_prefix(cr + 1)) {
+        record.copy(out + n, cr);
+        n += cr;
     }
-    out.push_back('\n');
-    if (put(out.data(), out.size()) && mode_ == OpenMode::ReadWrite)
+    n += record.copy(out + n, record.size());
+    out[n++] = '\n';
+    if (put(out, n) && mode_ == OpenMode::ReadWrite)
         truncateHere();
 }
 
 void StreamFile::writeLine(std::string_view line)
 {
-    std::string out(line);
+    std::string out;
+    out.reserve(line.size() + 1);
+    out.append(line);
     out.push_back('\n');
     if (put(out.data(), out.size()) && mode_ == OpenMode::ReadWrite)
         truncateHere();

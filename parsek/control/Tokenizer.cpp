@@ -88,11 +88,14 @@ void GETTOKEN(ParsekContext& ctx)
     }
     ctx.macros.nextToken();
     const std::string& text = ctx.macros.tokenText();
-    c.token.clear();
-    for (const char ch : text)
-        c.token.push_back(charWord(ch));
+    c.token.resize(text.size());
+    std::transform(text.begin(), text.end(), c.token.begin(), charWord);
     c.tokenWords.fill(kBlankWord);
-    NAMEPACK(ctx, c.tokenWords, c.tokLen, c.literal ? kLiteralMax : kWordMax);
+    const std::int32_t maximum = c.literal ? kLiteralMax : kWordMax;
+    if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size()))
+        packText(text, std::span(c.tokenWords).first((text.size() + 3) / 4)); // as NAMEPACK packs it
+    else
+        NAMEPACK(ctx, c.tokenWords, c.tokLen, maximum); // cuts the token and says so
     c.endCmd = c.tokenWords[0] == kTerminatorWord;
     if (ctx.macros.wordToken())
         UPCASE(WordsIn(c.tokenWords.data(), kTokuWords), c.toku, kTokuWords);

@@ -189,7 +189,7 @@ TEST_F(Reader, NoListHidesCards)
 
 struct TokenCase
 {
-    const char* text;
+    std::string text;
     std::vector<std::string> tokens;
 };
 
@@ -210,7 +210,12 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, Tokens,
         TokenCase{"X=*Mixed Case* \"dq lit\" ..\n", {"X", "Mixed Case", "dq lit", ".."}},
         TokenCase{"A-B 3*4 1.5E-3{x}\n", {"A-B", "3*4", "1.5E-3{x}"}},
         TokenCase{"*..* *open literal\n", {"..", "open literal"}}, TokenCase{"[a]{b}\n", {"[", "a", "]", "{", "b}"}},
-        TokenCase{"\tTAB\tSEP\t..\r\n", {"TAB", "SEP", ".."}}));
+        TokenCase{"\tTAB\tSEP\t..\r\n", {"TAB", "SEP", ".."}},
+        // A NUL byte reads as a blank; words and literals at their longest.
+        TokenCase{std::string("A\0B\n", 4), {"A", "B"}},
+        TokenCase{std::string(32, 'w') + "\n\"" + std::string(78, 'q') + "\"\n",
+            {std::string(32, 'w'), std::string(78, 'q')}},
+        TokenCase{"..x .. \"..\" ...\n", {"..x", "..", "..", "..."}}));
 
 TEST_F(Reader, TokenStateDetails)
 {

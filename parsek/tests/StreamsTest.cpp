@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 
 namespace parsek {
 namespace {
@@ -109,6 +110,33 @@ TEST(Streams, ListingCarriageControl)
         f->writeListingRecord("");
     }
     EXPECT_EQ(test::readFile(path), "first\n\nafter a blank line\n\fnew page\ntwo\n            lines\n\n");
+}
+
+TEST(Streams, TextLinesAsWritten)
+{
+    test::ScratchDir dir;
+    const auto path = dir.path() / "in.txt";
+    // Line ends of both conventions, a NUL byte, a lone carriage return,
+    // lines around the reader's block size, one past the longest line kept,
+    // and a last line without its line end.
+    const std::string longest(65536, 'L');
+    const std::vector<std::string> lines = {"crlf", "", std::string("a\0b", 3), "cr\rinside", std::string(255, 'x'),
+        std::string(256, 'y'), std::string(257, 'z'), std::string(253, 'n') + '\0', longest, "last"};
+    std::string text = "crlf\r\n\n" + std::string("a\0b\n", 4) + "cr\rinside\n" + lines[4] + "\n" + lines[5] + "\r\n" +
+        lines[6] + "\n" + lines[7] + "\n" + longest + "tail cut\n" + "last";
+    std::ofstream(path, std::ios::binary) << text;
+    auto f = StreamFile::open(path, OpenMode::ReadExisting);
+    ASSERT_TRUE(f);
+    std::string line = "stale";
+    for (const std::string& expected : lines) {
+        ASSERT_TRUE(f->readLine(line));
+        EXPECT_EQ(line, expected);
+    }
+    EXPECT_FALSE(f->readLine(line));
+    EXPECT_EQ(line, "");
+    f->rewind();
+    ASSERT_TRUE(f->readLine(line));
+    EXPECT_EQ(line, "crlf");
 }
 
 std::vector<std::string> folderEntries(const std::filesystem::path& folder)
