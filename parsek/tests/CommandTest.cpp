@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 
 namespace parsek {
@@ -67,6 +68,17 @@ protected:
     }
 
     static int count(const std::string& text, const std::string& what) { return test::occurrences(text, what); }
+
+    // Spaces A LIKE B LIKE C, C with an AREA: the three components.
+    std::array<std::int32_t, 3> likeChain()
+    {
+        input("F1 = FLOOR ..\nC = SPACE AREA = 50 ..\nB = SPACE ..\nA = SPACE ..\n");
+        command();
+        const std::int32_t c = command(), b = command(), a = command();
+        componentRec(ctx, a).liked() = b;
+        componentRec(ctx, b).liked() = c;
+        return {a, b, c};
+    }
 
     ValueArrays arraysOf(std::int32_t component, std::int32_t kind)
     {
@@ -325,11 +337,7 @@ TEST_F(Command, FullKindRefusesWithoutTouchingTheTable)
 
 TEST_F(Command, ValstatFollowsTheLikeChain)
 {
-    input("F1 = FLOOR ..\nC = SPACE AREA = 50 ..\nB = SPACE ..\nA = SPACE ..\n");
-    command();
-    const std::int32_t c = command(), b = command(), a = command();
-    componentRec(ctx, a).liked() = b;
-    componentRec(ctx, b).liked() = c;
+    const auto [a, b, c] = likeChain();
     const auto arrays = [&](std::int32_t comp) { return arraysOf(comp, kSpace); };
     const std::int32_t pos = Pos::SPACE::AREA;
     ctx.ia[arrays(b).statusPos(pos)] = 9;
@@ -354,11 +362,7 @@ TEST_F(Command, ValstatFollowsTheLikeChain)
 // outside the reading loop every call walks the chain.
 TEST_F(Command, ValstatKeepsItsWalksWhileActive)
 {
-    input("F1 = FLOOR ..\nC = SPACE AREA = 50 ..\nB = SPACE ..\nA = SPACE ..\n");
-    command();
-    const std::int32_t c = command(), b = command(), a = command();
-    componentRec(ctx, a).liked() = b;
-    componentRec(ctx, b).liked() = c;
+    const auto [a, b, c] = likeChain();
     const auto status = [&](std::int32_t comp) -> Word& {
         return ctx.ia[arraysOf(comp, kSpace).statusPos(Pos::SPACE::AREA)];
     };
