@@ -116,7 +116,7 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
         }
     }
     if (after == SideTableAfter::Empty || (keys.count == 0 && ctx.current.readingMode != 0))
-        st = SideTable{};
+        st.empty();
 }
 
 void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays)

@@ -154,8 +154,10 @@ struct ListReader
     // Where item n (1-based) goes.
     Word& valueWord(std::int32_t n)
     {
-        if (side)
+        if (side) {
+            ctx.sideTable.written(static_cast<std::int64_t>(ctx.sideTable.next) + n);
             return OneBased(ctx.sideTable.words)[ctx.sideTable.next + n];
+        }
         return ctx.ia[arrays.valuePos(index + n - 1)];
     }
     Word& statusWord(std::int32_t n) { return ctx.ia[arrays.statusPos(side ? index : index + n - 1)]; }
@@ -363,6 +365,7 @@ std::int32_t readList(ParsekContext& ctx, std::int32_t row, const ValueArrays& a
     if (side && count > 0) {
         auto& st = ctx.sideTable;
         std::int32_t locator = 0;
+        st.written(static_cast<std::int64_t>(st.next) + count + 2); // the header and the moved items
         if (LISTHEAD(WordsOut(st.words), st.next, count, count, locator, 1)) {
             ctx.ia[arrays.valuePos(index)] = locator;
             st.next += count + 2;

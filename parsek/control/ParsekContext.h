@@ -14,11 +14,13 @@
 #include "control/SymbolIndex.h"
 #include "control/WorkArray.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,27 @@ struct SideTable
     std::array<Word, kSideTableWords> words{}; // 1-based positions map to words[pos - 1]
     std::int32_t next = 0; // last position used
     std::int32_t free = kSideTableWords;
+    // The highest position written since the table was last emptied: the
+    // readers that write it raise it (see written()).
+    std::int32_t touched = 0;
+
+    void written(std::int64_t position)
+    {
+        touched = static_cast<std::int32_t>(std::clamp<std::int64_t>(position, touched, kSideTableWords));
+    }
+    // As a new table, writing only the words written since the last time
+    // (emptied after every command, the table is mostly untouched).
+    void empty()
+    {
+        std::fill_n(words.begin(), touched, 0);
+#ifdef TALVANE_CHECK_CACHES
+        if (std::any_of(words.begin(), words.end(), [](Word w) { return w != 0; }))
+            throw std::logic_error("a side-table word was written past the mark of the words written");
+#endif
+        next = 0;
+        free = kSideTableWords;
+        touched = 0;
+    }
 };
 
 inline constexpr int kMaxComputeSteps = 100;
