@@ -123,14 +123,14 @@ public:
 
     void run()
     {
-        if (component_ > 0) {
-            const ComponentRec rec = componentRec(ctx_, component_);
-            liked_ = rec.valid() ? rec.liked() : 0;
-            name_ = rec.valid() && rec.nameSymbol() > 0 ? symbolName(ctx_, rec.nameSymbol()) : commandName();
+        const ComponentRec rec = component_ > 0 ? componentRec(ctx_, component_) : ComponentRec{};
+        liked_ = rec.valid() ? rec.liked() : 0;
+        if (const int cls = msg2Class(ctx_, Msg2::DataFor); classPrinted(ctx_, cls)) {
+            const Name name = rec.valid() && rec.nameSymbol() > 0 ? symbolName(ctx_, rec.nameSymbol()) : commandName();
+            DIAGMSG2(ctx_, Msg2::DataFor, name);
         } else {
-            name_ = commandName();
+            countClass(ctx_, cls);
         }
-        DIAGMSG2(ctx_, Msg2::DataFor, name_);
         links_ = fromLinks(ctx_, kind_, keys_);
         collectKeywords();
         for (const GroupRule& g : kGroups) {
@@ -169,26 +169,26 @@ private:
         std::int32_t highest = 0;
         if (keys_.count <= 0)
             return;
-        const std::int32_t base = keywordAt(ctx_, keys_.firstRow).position();
+        const KeywordPlan& plan = keywordPlan(ctx_, keys_);
         keywords_.reserve(static_cast<std::size_t>(keys_.count));
         for (std::int32_t k = 1; k <= keys_.count; ++k) {
-            const KeywordRec kw = keywordAt(ctx_, keys_.firstRow + k - 1);
-            const std::int32_t index = kw.position() - base + 1; // as keywordIndex gives it
-            const std::int32_t type = kw.valueType();
-            const std::int32_t count = std::max(1, kw.valueCount());
+            const PlannedKeyword& kw = plan.keywords[static_cast<std::size_t>(k - 1)];
+            const std::int32_t index = kw.index;
             if (index <= highest || index < 1 || index > arrays_.length)
                 continue;
-            highest = std::min(arrays_.length, isListType(type) ? index : index + count - 1);
+            highest = std::min(arrays_.length, isListType(kw.type) ? index : index + kw.count - 1);
             const std::int32_t code = BITSGET(1, 5, status(index));
             if (code == 0 || endsValues(inForce(index)))
                 continue;
-            keywords_.push_back({k, kw, index, type, count, code});
+            keywords_.push_back({k, &kw, code});
         }
     }
 
     void listGroup(const GroupRule& g)
     {
         rule_ = &g;
+        for (const int variant : {0, kContinuation, kSymbolic, kSymbolic + kContinuation})
+            lineClass_[variant / 2] = msg2Class(ctx_, Msg2(static_cast<int>(g.first) + variant));
         static const Name kDashes = textName(kDashHeader);
         header_ = g.group == Group::Like ? likedName() : kDashes;
         firstLine_ = true;
@@ -198,7 +198,7 @@ private:
             if (l.code != g.codes[0] && l.code != g.codes[1])
                 continue;
             ctx_.current.keyword = l.k;
-            listKeyword(l.kw, l.index, l.type, l.count);
+            listKeyword(*l.kw);
         }
     }
 
@@ -214,14 +214,15 @@ private:
         return s == rule_->codes[0] || s == rule_->codes[1];
     }
 
-    void listKeyword(const KeywordRec& kw, std::int32_t index, std::int32_t type, std::int32_t count)
+    void listKeyword(const PlannedKeyword& kw)
     {
+        const std::int32_t index = kw.index, type = kw.type;
         if (BITSGET(1, 5, status(index)) == 0 || endsValues(inForce(index)))
             return;
-        const std::int32_t width = type == 4 ? std::max(1, kw.textWords()) : 1;
-        const std::int32_t elements = isListType(type) ? 1 : (count + width - 1) / width;
-        keyword_ = {};
-        std::copy(kw.name().begin(), kw.name().end(), keyword_.begin());
+        const std::int32_t width = type == 4 ? std::max(1, kw.textWords) : 1;
+        const std::int32_t elements = isListType(type) ? 1 : (kw.count + width - 1) / width;
+        const auto name = keywordAt(ctx_, kw.row).name();
+        std::copy(name.begin(), name.end(), keyword_.begin());
         for (std::int32_t e = 0; e < elements; ++e) {
             const std::int32_t at = index + e * width;
             if (at > arrays_.length || endsValues(inForce(at)) || !inGroup(at))
@@ -272,8 +273,22 @@ private:
         }
     }
 
+    // A value line the print level leaves out is only counted: all that
+    // DIAGMSG2 would do with it.
+    bool countedOnly(int variant)
+    {
+        const int cls = lineClass_[(variant + (firstLine_ ? 0 : kContinuation)) / 2];
+        if (classPrinted(ctx_, cls))
+            return false;
+        countClass(ctx_, cls);
+        firstLine_ = false;
+        return true;
+    }
+
     void numberLine(Word value, std::int32_t unitClass)
     {
+        if (countedOnly(0))
+            return;
         const Word v[1] = {value}, unit[1] = {unitClass};
         DIAGMSG2(
             ctx_, Msg2(static_cast<int>(rule_->first) + (firstLine_ ? 0 : kContinuation)), header_, keyword_, v, unit);
@@ -282,6 +297,8 @@ private:
 
     void symbolLine(WordsIn text)
     {
+        if (countedOnly(kSymbolic))
+            return;
         Name words;
         words.fill(kBlankWord);
         std::copy_n(text.begin(), std::min(text.size(), words.size()), words.begin());
@@ -292,17 +309,17 @@ private:
 
     void symbolItem(Word symbol)
     {
-        if (symbol > 0) {
-            const Name n = symbolName(ctx_, symbol);
-            symbolLine(n);
-        }
+        if (symbol <= 0 || countedOnly(kSymbolic))
+            return;
+        const Name n = symbolName(ctx_, symbol);
+        symbolLine(n);
     }
 
-    void listValue(const KeywordRec& kw, std::int32_t at, std::int32_t type, std::int32_t width)
+    void listValue(const PlannedKeyword& kw, std::int32_t at, std::int32_t type, std::int32_t width)
     {
         const Word v = inForce(at);
         if (isNumberType(type)) {
-            numberLine(v, kw.unitClass());
+            numberLine(v, kw.unitClass);
         } else if (isSymbolType(type)) {
             symbolItem(v);
         } else if (type == 4) {
@@ -318,12 +335,12 @@ private:
             for (std::int32_t i = 0; i < items; ++i) {
                 const Word item = ctx_.ia[v + 2 + i];
                 if (isNumberListType(type))
-                    numberLine(item, kw.unitClass());
+                    numberLine(item, kw.unitClass);
                 else
                     symbolItem(item);
             }
         } else if (type == 20) {
-            listChildren(kw.textWords());
+            listChildren(kw.textWords);
         }
     }
 
@@ -344,8 +361,8 @@ private:
     struct Listed
     {
         std::int32_t k;
-        KeywordRec kw;
-        std::int32_t index, type, count, code;
+        const PlannedKeyword* kw;
+        std::int32_t code;
     };
 
     ParsekContext& ctx_;
@@ -353,13 +370,13 @@ private:
     KeywordSet keys_;
     ValueArrays arrays_;
     std::int32_t liked_ = 0;
-    Name name_{};
     std::vector<FromLink> links_;
     std::vector<Listed> keywords_;
     const GroupRule* rule_ = nullptr;
     Name header_{};
     std::array<Word, 4> keyword_{};
     bool firstLine_ = true;
+    std::array<int, 4> lineClass_{}; // the group's line layouts' classes, by variant / 2
     Word named_ = 0;
 };
 
@@ -409,20 +426,22 @@ void RANGECHK(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
         const KeywordSet keys = keysOf(ctx, component, kind);
         const ValueArrays a = arraysOf(ctx, component, kind);
         std::int32_t highest = 0;
+        const KeywordPlan& plan = keywordPlan(ctx, keys);
         for (std::int32_t k = 1; k <= keys.count; ++k) {
-            const KeywordRec kw = keywordAt(ctx, keys.firstRow + k - 1);
-            const std::int32_t type = kw.valueType();
-            const std::int32_t index = keywordIndex(ctx, keys, k);
+            const PlannedKeyword& planned = plan.keywords[static_cast<std::size_t>(k - 1)];
+            const std::int32_t type = planned.type;
+            const std::int32_t index = planned.index;
             if (!(isNumberType(type) && type != 7) && !isNumberListType(type))
                 continue;
             if (index <= highest || index < 1 || index > a.length)
                 continue;
             highest = index;
+            const KeywordRec kw = keywordAt(ctx, planned.row);
             const float lo = REALVIEW(kw.minimum()), hi = REALVIEW(kw.maximum());
             if (lo == 0.0f && hi == 0.0f)
                 continue;
             ctx.current.keyword = k;
-            const std::int32_t count = isNumberListType(type) ? 1 : std::max(1, kw.valueCount());
+            const std::int32_t count = isNumberListType(type) ? 1 : planned.count;
             for (std::int32_t i = 0; i < count && index + i <= a.length; ++i) {
                 const std::int32_t at = index + i;
                 if (BITSGET(1, 5, ctx.ia[a.statusPos(at)]) == 0)

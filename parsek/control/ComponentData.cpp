@@ -71,11 +71,11 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
     const KeywordSet keys = keysOf(ctx, component, kind);
     const ValueArrays a = arraysOf(ctx, component, kind);
     if (a.base > ctx.command(kind).headerWords() && a.length > 0) {
-        const KeywordIndexes indexes(ctx, keys);
+        const KeywordPlan& plan = keywordPlan(ctx, keys);
         for (std::int32_t k = 1; k <= keys.count; ++k) {
-            const KeywordRec kw = keywordAt(ctx, keys.firstRow + k - 1);
-            const std::int32_t type = kw.valueType();
-            const std::int32_t index = indexes.of(kw);
+            const PlannedKeyword& kw = plan.keywords[static_cast<std::size_t>(k - 1)];
+            const std::int32_t type = kw.type;
+            const std::int32_t index = kw.index;
             if (index < 1 || index > a.length)
                 continue;
             ctx.current.keyword = k;
@@ -105,8 +105,7 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
                 third = 0;
             } else if (type == 10) {
                 ctx.commandRow(kind).currentComponent() = component;
-                const std::int32_t n = std::max(1, kw.valueCount());
-                for (std::int32_t i = 0; i < n && index + i <= a.length; ++i) {
+                for (std::int32_t i = 0; i < kw.count && index + i <= a.length; ++i) {
                     const Word s = ctx.ia[a.valuePos(index + i) + a.length];
                     if (!validSymbol(ctx, s))
                         break;
@@ -123,16 +122,12 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
 {
     std::int32_t handled = 0;
     const bool metric = ctx.unitSystem[0] != 0;
-    const KeywordIndexes indexes(ctx, keys);
-    for (std::int32_t k = 1; k <= keys.count; ++k) {
-        const std::int32_t row = keys.firstRow + k - 1;
-        const KeywordRec kw = keywordAt(ctx, row);
-        const std::int32_t index = indexes.of(kw);
-        const std::int32_t type = kw.valueType();
-        const std::int32_t n = std::max(1, kw.valueCount());
+    for (const PlannedKeyword& kw : keywordPlan(ctx, keys).keywords) {
+        const std::int32_t index = kw.index;
+        const std::int32_t type = kw.type;
         if (index <= handled || index < 1 || index > arrays.length)
             continue;
-        const std::int32_t last = std::min(index + n - 1, arrays.length);
+        const std::int32_t last = std::min(index + kw.count - 1, arrays.length);
         handled = last;
         if (type == 2 || type == 3 || type == 8 || type == 10) {
             for (std::int32_t i = index; i <= last; ++i) {
@@ -142,7 +137,7 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
             }
         } else if (metric && type != 4 && type != 6) {
             UNITCONV(ctx, ctx.ia.span(arrays.valuePos(index), last - index + 1), bdlkey::UnitDirection::ToMetric,
-                keywordAt(ctx, row).unitClass(), last - index + 1);
+                kw.unitClass, last - index + 1);
         }
     }
 }
@@ -150,12 +145,8 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
 void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStatusBase, std::int32_t sourceStatusBase,
     std::int32_t offset)
 {
-    const KeywordIndexes indexes(ctx, keys);
-    for (std::int32_t k = 1; k <= keys.count; ++k) {
-        const KeywordRec kw = keywordAt(ctx, keys.firstRow + k - 1);
-        const std::int32_t index = indexes.of(kw);
-        const std::int32_t n = std::max(1, kw.valueCount());
-        for (std::int32_t i = index; i < index + n; ++i) {
+    for (const PlannedKeyword& kw : keywordPlan(ctx, keys).keywords) {
+        for (std::int32_t i = kw.index; i < kw.index + kw.count; ++i) {
             Word& target = ctx.ia[targetStatusBase + i];
             const std::int32_t t = BITSGET(1, 5, target);
             const std::int32_t s = BITSGET(1, 5, ctx.ia[sourceStatusBase + i]);

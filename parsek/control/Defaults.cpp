@@ -61,7 +61,7 @@ struct Word3
 };
 
 // The target's three arrays (3L words from target + 1), taken once a fill.
-void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::int32_t pos, WordsOut target)
+void fillWord(ParsekContext& ctx, const FillArgs& a, const PlannedKeyword& kw, std::int32_t pos, WordsOut target)
 {
     const WorkArray& ia = ctx.ia;
     const std::int32_t L = a.length;
@@ -75,7 +75,7 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
     // A named component gives the values given in it: its values in force
     // are not worked out until it is checked.
     const Word value = a.mode == kFillNamed ? sourceGiven : ia[a.source + si];
-    const std::int32_t type = kw.valueType();
+    const std::int32_t type = kw.type;
 
     if (value == kMarkUnused) {
         // The keyword takes no value here, whatever the input gave.
@@ -113,7 +113,7 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
                 t.effective = kMarkRequired;
             return;
         }
-        if (type == 3 && kw.referenceKind() == kKindNotCopied)
+        if (type == 3 && kw.referenceKind == kKindNotCopied)
             return;
         if (value == kMarkNoDefault || value == kMarkSimCalc) {
             t.effective = value;
@@ -152,38 +152,18 @@ void fillWord(ParsekContext& ctx, const FillArgs& a, const KeywordRec& kw, std::
 
 void DFTFILL(ParsekContext& ctx, const FillArgs& args)
 {
-    // A keyword position is filled once: the positions this fill handled
-    // carry its stamp.
-    if (++ctx.fillStamp == 0) {
-        std::ranges::fill(ctx.fillStamps, 0u);
-        ctx.fillStamp = 1;
-    }
-    const std::uint32_t stamp = ctx.fillStamp;
+    // A keyword position is filled once, by the first keyword of the set that
+    // has it.
+    const KeywordPlan& plan = ctx.keywordPlans.of(ctx, args.firstKeyword, args.keywordCount);
+    const std::int32_t sourceLength = args.sourceLength > 0 ? args.sourceLength : args.length;
+    const std::int32_t lowest = std::max(args.targetBase, args.sourceBase);
     WordsOut target;
-    const auto handled = [&ctx, stamp](std::int32_t position) {
-        const auto at = static_cast<std::size_t>(position);
-        if (at >= ctx.fillStamps.size())
-            ctx.fillStamps.resize(std::max(at + 1, 2 * ctx.fillStamps.size()), 0u);
-        if (ctx.fillStamps[at] == stamp)
-            return true;
-        ctx.fillStamps[at] = stamp;
-        return false;
-    };
-    for (std::int32_t k = 0; k < args.keywordCount; ++k) {
-        const std::int32_t row = args.firstKeyword + k;
-        const KeywordRec kw = keywordRec(ctx, row);
-        if (!kw.valid())
-            continue;
-        const std::int32_t first = kw.position();
-        if (first < 1 || handled(first))
-            continue;
-        ctx.current.keyword = row;
-        const std::int32_t count = std::max<std::int32_t>(1, kw.valueCount());
-        const std::int32_t sourceLength = args.sourceLength > 0 ? args.sourceLength : args.length;
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::int32_t pos = first + i;
-            if (pos - args.targetBase + 1 > args.length || pos - args.sourceBase + 1 > sourceLength ||
-                pos < std::max(args.targetBase, args.sourceBase))
+    for (const std::int32_t at : plan.fills) {
+        const PlannedKeyword& kw = plan.keywords[static_cast<std::size_t>(at)];
+        ctx.current.keyword = kw.row;
+        for (std::int32_t i = 0; i < kw.count; ++i) {
+            const std::int32_t pos = kw.position + i;
+            if (pos - args.targetBase + 1 > args.length || pos - args.sourceBase + 1 > sourceLength || pos < lowest)
                 break;
             if (target.empty())
                 target = ctx.ia.span(args.target + 1, 3 * args.length);
@@ -199,6 +179,7 @@ void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits)
     // Metric input with the English file converts English to metric;
     // English input with the metric file the other way.
     const auto direction = storedUnits == 0 ? bdlkey::UnitDirection::ToMetric : bdlkey::UnitDirection::ToEnglish;
+    ctx.keywordPlans.invalidate(); // the limits of the rows change
     std::set<std::int32_t> rowsDone, blocksDone;
     for (int kind = 1; kind <= std::min(ctx.commandCount(), kMaxCommands); ++kind) {
         const std::int32_t first = ctx.command(kind).firstKeywordRow(), count = ctx.command(kind).keywordsPerSet();

@@ -236,11 +236,10 @@ void notifyHost(ParsekContext& ctx, int cls, bool msg1, int code, std::string_vi
 bool countDiagnostic(ParsekContext& ctx, int cls, bool exempt)
 {
     auto& d = ctx.diag;
-    if (cls >= 1 && cls <= 10)
-        d.classCount[static_cast<std::size_t>(cls)] += 1;
+    countClass(ctx, cls);
     if (exempt)
         return true;
-    if (cls > d.printLevel)
+    if (!classPrinted(ctx, cls))
         return false;
     if (cls <= d.abortLevel) {
         d.abortCount += 1;
@@ -293,7 +292,7 @@ std::int32_t msg2CodeWord(const ParsekContext& ctx, Msg2 code)
 std::string formatMsg2(const ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)
 {
     const Msg2Row& row = msg2Row(code);
-    const int cls = msg2CodeWord(ctx, row.code) / 1000;
+    const int cls = msg2Class(ctx, row.code);
     const std::string tag(classTag(cls));
     if (row.has(kBlankRecord))
         return " ";
@@ -384,8 +383,7 @@ void DIAGMSG1(ParsekContext& ctx, Msg1 code)
 void DIAGMSG2(ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)
 {
     const Msg2Row& row = msg2Row(code);
-    const std::int32_t w = msg2CodeWord(ctx, code);
-    const int cls = w / 1000;
+    const int cls = msg2Class(ctx, code);
     if (!countDiagnostic(ctx, cls, false))
         return;
     const Msg2Row& layout = (row.hasNarrow && ctx.diag.narrow) ? msg2Row(Msg2(static_cast<int>(code) + 1)) : row;

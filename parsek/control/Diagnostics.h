@@ -80,9 +80,19 @@ std::string_view classTag(int cls);
 
 // The code word of an MSG2 code with the run-time changes applied.
 std::int32_t msg2CodeWord(const ParsekContext& ctx, Msg2 code);
+inline int msg2Class(const ParsekContext& ctx, Msg2 code) { return msg2CodeWord(ctx, code) / 1000; }
 
 // The MSG2 record text (tag and text, not yet tidied) of a layout code.
 std::string formatMsg2(const ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5);
+
+// Every diagnostic is counted by its class; one of a class above the print
+// level is not printed, so that for it the count is all DIAGMSG2 does.
+inline bool classPrinted(const ParsekContext& ctx, int cls) { return cls <= ctx.diag.printLevel; }
+inline void countClass(ParsekContext& ctx, int cls)
+{
+    if (cls >= 1 && cls <= 10)
+        ctx.diag.classCount[static_cast<std::size_t>(cls)] += 1;
+}
 
 void DIAGMSG1(ParsekContext& ctx, Msg1 code);
 void DIAGMSG2(ParsekContext& ctx, Msg2 code, WordsIn a2 = {}, WordsIn a3 = {}, WordsIn a4 = {}, WordsIn a5 = {});

@@ -21,6 +21,7 @@ template <class Body> std::int32_t guarded(ParsekContext& ctx, Body body)
     ctx.diag.boxesOff = ctx.block.words[0] != 0;
     // The host may have changed the tables through the pointer block.
     ctx.symbolIndex.invalidate();
+    ctx.keywordPlans.invalidate();
     std::int32_t result = -1;
     try {
         result = body();

@@ -38,10 +38,6 @@ std::array<Word, kNameWords> keywordName(const ParsekContext& ctx, std::int32_t 
     return name;
 }
 
-bool isSideType(std::int32_t type)
-{
-    return type == 11 || type == 12 || type == 13 || type == 15 || type == 16 || type == 18 || type == 20;
-}
 bool isNumType(std::int32_t type)
 {
     return type == 1 || type == 5 || type == 6 || type == 11 || type == 15 || type == 16;
@@ -414,16 +410,17 @@ std::int32_t keywordIndex(const ParsekContext& ctx, const KeywordSet& keys, std:
     return keywordAt(ctx, keys.firstRow + keyword - 1).position() - keywordAt(ctx, keys.firstRow).position() + 1;
 }
 
+const KeywordPlan& keywordPlan(const ParsekContext& ctx, const KeywordSet& keys)
+{
+    const KeywordPlan& plan = ctx.keywordPlans.of(ctx, keys.firstRow, keys.count);
+    if (plan.firstInvalidRow != 0)
+        keywordAt(ctx, plan.firstInvalidRow); // throws
+    return plan;
+}
+
 std::int32_t valueLength(const ParsekContext& ctx, const KeywordSet& keys)
 {
-    std::int32_t length = 0;
-    const KeywordIndexes indexes(ctx, keys);
-    for (std::int32_t k = 1; k <= keys.count; ++k) {
-        const KeywordRec kw = keywordAt(ctx, keys.firstRow + k - 1);
-        const std::int32_t n = isSideType(kw.valueType()) ? 1 : std::max(1, kw.valueCount());
-        length = std::max(length, indexes.of(kw) + n - 1);
-    }
-    return length;
+    return keywordPlan(ctx, keys).valueLength;
 }
 
 bool NUMVALUE(ParsekContext& ctx, float& value)

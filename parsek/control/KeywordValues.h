@@ -47,6 +47,9 @@ public:
 private:
     std::int32_t base_;
 };
+// The plan of a keyword set's rows (control/KeywordPlans.h). A set with a row
+// outside the work array raises what reading that row raises.
+const KeywordPlan& keywordPlan(const ParsekContext& ctx, const KeywordSet& keys);
 // The total length of the arrays that the keyword records describe.
 std::int32_t valueLength(const ParsekContext& ctx, const KeywordSet& keys);
 

@@ -7,6 +7,7 @@
 #include "control/CardBuffer.h"
 #include "control/DefaultsState.h"
 #include "control/HostInterface.h"
+#include "control/KeywordPlans.h"
 #include "control/LikeChains.h"
 #include "control/Macros.h"
 #include "control/OneBased.h"
@@ -347,8 +348,7 @@ public:
     std::shared_ptr<SystemsState> systems; // made on first use
     mutable SymbolIndex symbolIndex; // the name index beside the symbol rows
     LikeChainCache likeChains; // VALSTAT's walks while the input is read
-    std::vector<std::uint32_t> fillStamps; // DFTFILL: the stamp of the fill that handled a position
-    std::uint32_t fillStamp = 0;
+    mutable KeywordPlans keywordPlans; // the keyword sets' rows, read once
     KeyImageCache keyImageCache;
     std::shared_ptr<const bdlkey::KeyTableImage> keyImage; // the image the tables were loaded from
     bool tableDumpRequested = false; // the table dump's BDLKEY option

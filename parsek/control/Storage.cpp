@@ -67,6 +67,7 @@ void RUNRESET(ParsekContext& ctx, std::int32_t reserve)
     ctx.symbolControl[0] = 0;
     ctx.symbolIndex.invalidate();
     ctx.likeChains.invalidate();
+    ctx.keywordPlans.invalidate();
     ctx.paramTable[0] = 0;
     ctx.paramTable[1] = kParamCapacity;
     ctx.diag.classCount.fill(0);

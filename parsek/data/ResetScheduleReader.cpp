@@ -66,6 +66,7 @@ std::int32_t typeRowOfDaySchedule(const ParsekContext& ctx)
 void placeKeywordRows(ParsekContext& ctx, std::int32_t first)
 {
     const std::int32_t typeRow = typeRowOfDaySchedule(ctx);
+    ctx.keywordPlans.invalidate();
     for (std::int32_t i = 0; i < kKeywordCount; ++i) {
         const ResetKeyword& k = kKeywords[static_cast<std::size_t>(i)];
         const KeywordRow row = keywordRow(ctx, first + i);

@@ -516,10 +516,13 @@ std::int32_t EvaluateComponentExpressions(ParsekContext& ctx, std::int32_t a, st
     if (base <= 0 || length < 1)
         return 0;
     const std::int64_t statusFirst = static_cast<std::int64_t>(base) + std::max(ctx.command(a).headerWords(), 0) + 1;
-    bool anyExpression = false;
-    for (std::int64_t pos = statusFirst; pos < statusFirst + length && !anyExpression; ++pos)
-        anyExpression = isExpressionStatus(dataStatus(iaWord(ctx, pos)));
-    if (!anyExpression)
+    // Words past the work array's end read as 0, which is no expression status.
+    const std::int64_t statusEnd = std::min<std::int64_t>(statusFirst + length, std::int64_t{ctx.ia.size()} + 1);
+    if (statusFirst >= statusEnd)
+        return 0;
+    const WordsIn statuses =
+        ctx.ia.span(static_cast<std::int32_t>(statusFirst), static_cast<std::int32_t>(statusEnd - statusFirst));
+    if (std::ranges::none_of(statuses, [](Word w) { return isExpressionStatus(dataStatus(w)); }))
         return 0;
     const std::int32_t first = FirstKeyword(ctx, a, r);
     const std::int32_t count = KeywordCount(ctx, a, false);

@@ -228,6 +228,29 @@ TEST_F(ReadingRoad, ValueListingGroupsByOrigin)
     EXPECT_NE(title[0].find("= 6789ABCD"), std::string::npos) << title[0];
 }
 
+// A value line the print level leaves out of the listing is counted all the
+// same: the counts of every class are those of the listing that shows them.
+TEST_F(ReadingRoad, ValueLinesLeftOutAreCountedAsListed)
+{
+    const auto counts = [&](const std::string& diagnostic) {
+        EXPECT_EQ(read("INPUT LOADS ..\n" + diagnostic +
+                      "\"M\" = MATERIAL THICKNESS = 0.5 CONDUCTIVITY = 1 ..\n"
+                      "\"M2\" = MATERIAL LIKE \"M\" DENSITY = 100 ..\n" +
+                      kBuilding + "END ..\nSTOP ..\n"),
+            0)
+            << listing();
+        return ctx->diag.classCount;
+    };
+    const auto leftOut = counts("");
+    EXPECT_TRUE(lines("-LIKE- - - ").empty()) << listing();
+    ctx.reset(); // the print level a DIAGNOSTIC command sets stays with the context
+    const auto listed = counts("DIAGNOSTIC COMMENTS ..\n");
+    EXPECT_FALSE(lines("-LIKE- - - ").empty());
+    EXPECT_GT(listed[4], 0); // default values
+    EXPECT_GT(listed[5], 0); // input values
+    EXPECT_EQ(leftOut, listed);
+}
+
 // The range check a host asks for after changing values: limits pass, one
 // message for each value outside them, unset values and lists item by item.
 TEST_F(ReadingRoad, RangeCheckReportsEachValueOutsideItsLimits)

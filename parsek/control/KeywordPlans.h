@@ -1,0 +1,81 @@
+// The keyword rows of a keyword set, read once.
+//
+// Every component a command reads walks its keyword set's rows several times
+// (the default fill, the value listing, the side-table transfer, the
+// reference resolution, the length of its arrays), and each walk reads the
+// same words of the same rows through the work array's checked view. A plan
+// holds what those walks read of each row, so that a set's rows are read
+// once a run of the reading loop instead of several times a component.
+//
+// What a plan depends on (the keyword rows) is written when the tables are
+// loaded (KEYLOAD), when their units are converted (KEYUNITS), when a reader
+// places rows of its own (the reset-schedule reader) and by the host through
+// the pointer block (every export's entry), and the grid is reused when the
+// storage is reset (RUNRESET): the plans are dropped at each of those points.
+// With TALVANE_CHECK_CACHES defined (the sanitizer builds), every plan taken
+// from the cache is checked against the rows it was read from.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace parsek {
+
+class ParsekContext;
+
+// The value types whose values the reader leaves in the side table: a list
+// (or the children of a component), one word in the arrays.
+inline bool isSideType(std::int32_t type)
+{
+    return type == 11 || type == 12 || type == 13 || type == 15 || type == 16 || type == 18 || type == 20;
+}
+
+// What the walks read of one keyword row.
+struct PlannedKeyword
+{
+    std::int32_t row = 0; // grid row
+    bool valid = false; // the row lies in the work array (the rest is 0 if not)
+    std::int32_t position = 0; // its first value's position in the default arrays
+    std::int32_t index = 0; // the same counted from the set's first keyword (1..)
+    std::int32_t type = 0;
+    std::int32_t valueCount = 0; // as the row gives it
+    std::int32_t count = 1; // the values it takes: valueCount, at least 1
+    std::int32_t unitClass = 0;
+    // Word 10 of the row, by what it holds for the row's type.
+    std::int32_t referenceKind = 0; // of a symbol
+    std::int32_t textWords = 0; // of a text
+
+    bool operator==(const PlannedKeyword&) const = default;
+};
+
+struct KeywordPlan
+{
+    std::int32_t firstRow = 0, count = 0;
+    std::vector<PlannedKeyword> keywords; // keyword k of the set at k - 1
+    std::int32_t firstInvalidRow = 0; // the first row outside the work array, 0 if none
+    // The length of the value arrays the rows describe: the furthest value,
+    // a list or a side-table value taking one word.
+    std::int32_t valueLength = 0;
+    // The rows the default fill takes: valid, with a position, and the first
+    // of the set to have that position (positions in set order).
+    std::vector<std::int32_t> fills;
+
+    bool operator==(const KeywordPlan&) const = default;
+};
+
+// Reads the plan of the rows firstRow .. firstRow + count - 1.
+KeywordPlan readKeywordPlan(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count);
+
+class KeywordPlans
+{
+public:
+    const KeywordPlan& of(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count);
+    void invalidate() { plans_.clear(); }
+
+private:
+    // Node-based: a plan handed out stays where it is while others are added.
+    std::unordered_map<std::uint64_t, KeywordPlan> plans_;
+};
+
+} // namespace parsek

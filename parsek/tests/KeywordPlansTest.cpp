@@ -1,0 +1,72 @@
+// The keyword rows of a set read once: what the walks of a component take
+// from them, and the checks that keep a kept plan true to the rows.
+#include "control/KeywordValues.h"
+#include "control/Tables.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace parsek {
+namespace {
+
+struct Row
+{
+    std::int32_t position, type, count;
+};
+
+// Writes keyword rows from grid row `first` on.
+void placeRows(ParsekContext& ctx, std::int32_t first, std::initializer_list<Row> rows)
+{
+    std::int32_t r = first;
+    for (const Row& row : rows) {
+        const KeywordRow kw = keywordRow(ctx, r++);
+        kw.position() = row.position;
+        kw.valueType() = row.type;
+        kw.valueCount() = row.count;
+    }
+}
+
+TEST(KeywordPlans, TakeEachPositionOnceAndTheArraysLength)
+{
+    ParsekContext ctx(4000);
+    // A set whose values start at position 20: a number of three values, a
+    // keyword sharing them, a list (one word in the arrays) and a text.
+    placeRows(ctx, 10, {{20, 1, 3}, {20, 1, 1}, {23, 11, 5}, {24, 4, 2}, {0, 1, 1}});
+    const KeywordPlan& plan = keywordPlan(ctx, KeywordSet{10, 5});
+    ASSERT_EQ(plan.keywords.size(), 5u);
+    EXPECT_EQ(plan.keywords[2].index, 4);
+    EXPECT_EQ(plan.keywords[0].count, 3);
+    // The fill takes the first keyword of each position; none without one.
+    EXPECT_EQ(plan.fills, (std::vector<std::int32_t>{0, 2, 3}));
+    EXPECT_EQ(valueLength(ctx, KeywordSet{10, 5}), 6); // 3 + the list's word + 2 text words
+    EXPECT_EQ(&keywordPlan(ctx, KeywordSet{10, 5}), &plan); // kept
+    EXPECT_EQ(keywordPlan(ctx, KeywordSet{10, 2}).keywords.size(), 2u); // another set of the same rows
+}
+
+TEST(KeywordPlans, ARowOutsideTheArrayIsRefusedAsReadingItIs)
+{
+    ParsekContext ctx(4000);
+    const std::int32_t lastRow = 4000 / kGridRowWords;
+    EXPECT_THROW(keywordPlan(ctx, KeywordSet{lastRow - 1, 3}), std::out_of_range);
+    // The default fill passes over such rows.
+    EXPECT_EQ(ctx.keywordPlans.of(ctx, lastRow - 1, 3).firstInvalidRow, lastRow + 1);
+}
+
+TEST(KeywordPlans, AKeptPlanFollowsTheRowsOnlyWhenDropped)
+{
+    ParsekContext ctx(4000);
+    placeRows(ctx, 10, {{1, 1, 1}, {2, 1, 1}});
+    ASSERT_EQ(valueLength(ctx, KeywordSet{10, 2}), 2);
+    keywordRow(ctx, 11).valueCount() = 4; // written behind the cache's back
+#ifdef TALVANE_CHECK_CACHES
+    EXPECT_THROW(valueLength(ctx, KeywordSet{10, 2}), std::logic_error); // the check finds it stale
+#else
+    EXPECT_EQ(valueLength(ctx, KeywordSet{10, 2}), 2); // the kept plan answers
+#endif
+    ctx.keywordPlans.invalidate(); // as loading, converting or a host's write does
+    EXPECT_EQ(valueLength(ctx, KeywordSet{10, 2}), 5);
+}
+
+} // namespace
+} // namespace parsek
