@@ -118,26 +118,46 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
         st.empty();
 }
 
-void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays)
+namespace {
+
+const std::vector<ResolveStep>& resolveSteps(const KeywordPlan& plan, std::int32_t length, bool metric)
 {
+    for (const ResolveSteps& kept : plan.resolves)
+        if (kept.length == length && kept.metric == metric)
+            return kept.steps;
+    ResolveSteps made{length, metric, {}};
     std::int32_t handled = 0;
-    const bool metric = ctx.unitSystem[0] != 0;
-    for (const PlannedKeyword& kw : keywordPlan(ctx, keys).keywords) {
+    for (const PlannedKeyword& kw : plan.keywords) {
         const std::int32_t index = kw.index;
         const std::int32_t type = kw.type;
-        if (index <= handled || index < 1 || index > arrays.length)
+        if (index <= handled || index < 1 || index > length)
             continue;
-        const std::int32_t last = std::min(index + kw.count - 1, arrays.length);
+        const std::int32_t last = std::min(index + kw.count - 1, length);
         handled = last;
-        if (type == 2 || type == 3 || type == 8 || type == 10) {
-            for (std::int32_t i = index; i <= last; ++i) {
+        if (type == 2 || type == 3 || type == 8 || type == 10)
+            made.steps.push_back({index, last, 0, true});
+        else if (metric && type != 4 && type != 6)
+            made.steps.push_back({index, last, kw.unitClass, false});
+    }
+    return plan.resolves.emplace_back(std::move(made)).steps;
+}
+
+} // namespace
+
+void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays)
+{
+    const bool metric = ctx.unitSystem[0] != 0;
+    for (const ResolveStep& step : resolveSteps(keywordPlan(ctx, keys), arrays.length, metric)) {
+        if (step.references) {
+            for (std::int32_t i = step.first; i <= step.last; ++i) {
                 Word& w = ctx.ia[arrays.valuePos(i)];
                 if (validSymbol(ctx, w))
                     w = symbolAt(ctx, w).ordinal();
             }
-        } else if (metric && type != 4 && type != 6) {
-            UNITCONV(ctx, ctx.ia.span(arrays.valuePos(index), last - index + 1), bdlkey::UnitDirection::ToMetric,
-                kw.unitClass, last - index + 1);
+        } else {
+            const std::int32_t n = step.last - step.first + 1;
+            UNITCONV(
+                ctx, ctx.ia.span(arrays.valuePos(step.first), n), bdlkey::UnitDirection::ToMetric, step.unitClass, n);
         }
     }
 }

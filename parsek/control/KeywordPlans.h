@@ -49,6 +49,23 @@ struct PlannedKeyword
     bool operator==(const PlannedKeyword&) const = default;
 };
 
+// What resolving a component's values (REFRESOLVE) does to each range of
+// them: references become the ordinals of the components they name and, with
+// metric input, the values of the other types but 4 and 6 go to the internal
+// units.
+struct ResolveStep
+{
+    std::int32_t first = 0, last = 0, unitClass = 0;
+    bool references = false;
+};
+// The steps for value arrays of one length, in one unit system.
+struct ResolveSteps
+{
+    std::int32_t length = 0;
+    bool metric = false;
+    std::vector<ResolveStep> steps;
+};
+
 struct KeywordPlan
 {
     std::int32_t firstRow = 0, count = 0;
@@ -60,8 +77,15 @@ struct KeywordPlan
     // The rows the default fill takes: valid, with a position, and the first
     // of the set to have that position (positions in set order).
     std::vector<std::int32_t> fills;
+    // Worked out from the keywords when first asked for (resolveSteps).
+    mutable std::vector<ResolveSteps> resolves;
 
-    bool operator==(const KeywordPlan&) const = default;
+    // Plans of the same rows: what was read of them is the same.
+    bool operator==(const KeywordPlan& other) const
+    {
+        return firstRow == other.firstRow && count == other.count && keywords == other.keywords &&
+            firstInvalidRow == other.firstInvalidRow && valueLength == other.valueLength && fills == other.fills;
+    }
 };
 
 // Reads the plan of the rows firstRow .. firstRow + count - 1.

@@ -324,85 +324,6 @@ void dumpHeader(ParsekContext& ctx, const LoadsBuild& b)
     dump("RUN-PERIOD", b.runPeriods, std::min(6 * b.NRP, kRunPeriodSlots * 6));
 }
 
-// What resolving the values of a keyword set does to each range of them, read
-// from its keyword rows once: references become the ordinals of the
-// components they name and, with metric input, the values of the other
-// types but 4 and 6 go to the internal units. These are REFRESOLVE's steps,
-// in its order, without the look-up of every keyword row for every component.
-struct ResolveStep
-{
-    std::int32_t first = 0, last = 0, unitClass = 0;
-    bool references = false;
-};
-
-} // namespace
-
-struct ResolvePlanScope::Plan
-{
-    KeywordSet keys;
-    std::int32_t length = 0;
-    bool metric = false;
-    std::vector<ResolveStep> steps;
-};
-
-namespace {
-
-std::vector<ResolveStep> resolveSteps(
-    const ParsekContext& ctx, const KeywordSet& keys, std::int32_t length, bool metric)
-{
-    std::vector<ResolveStep> steps;
-    std::int32_t handled = 0;
-    for (std::int32_t k = 1; k <= keys.count; ++k) {
-        const KeywordRec row = keywordAt(ctx, keys.firstRow + k - 1);
-        const std::int32_t index = keywordIndex(ctx, keys, k);
-        const std::int32_t type = row.valueType();
-        const std::int32_t n = std::max(1, row.valueCount());
-        if (index <= handled || index < 1 || index > length)
-            continue;
-        const std::int32_t last = std::min(index + n - 1, length);
-        handled = last;
-        if (type == 2 || type == 3 || type == 8 || type == 10)
-            steps.push_back({index, last, 0, true});
-        else if (metric && type != 4 && type != 6)
-            steps.push_back({index, last, row.unitClass(), false});
-    }
-    return steps;
-}
-
-// The plans of the innermost scope alive; none outside one.
-thread_local std::vector<ResolvePlanScope::Plan>* tResolvePlans = nullptr;
-
-// Resolves the values at + 1 .. at + length of the work array, as REFRESOLVE
-// does; by the keyword set's plan during a loads build.
-void resolveInPlace(ParsekContext& ctx, const KeywordSet& keys, std::int32_t at, std::int32_t length)
-{
-    if (tResolvePlans == nullptr) {
-        REFRESOLVE(ctx, keys, ValueArrays{at - length, length});
-        return;
-    }
-    const bool metric = ctx.unitSystem[0] != 0;
-    auto plan = std::ranges::find_if(*tResolvePlans, [&](const ResolvePlanScope::Plan& p) {
-        return p.keys.firstRow == keys.firstRow && p.keys.count == keys.count && p.length == length &&
-            p.metric == metric;
-    });
-    if (plan == tResolvePlans->end()) {
-        tResolvePlans->push_back({keys, length, metric, resolveSteps(ctx, keys, length, metric)});
-        plan = tResolvePlans->end() - 1;
-    }
-    for (const ResolveStep& step : plan->steps) {
-        if (step.references) {
-            for (std::int32_t i = step.first; i <= step.last; ++i) {
-                Word& w = ctx.ia[at + i];
-                if (VALSET(w) && w > 0 && w <= ctx.symbolControl[0])
-                    w = symbolAt(ctx, w).ordinal();
-            }
-        } else {
-            const std::int32_t n = step.last - step.first + 1;
-            UNITCONV(ctx, ctx.ia.span(at + step.first, n), bdlkey::UnitDirection::ToMetric, step.unitClass, n);
-        }
-    }
-}
-
 void runIdentification(ParsekContext& ctx, LoadsBuild& b)
 {
     b.runId.fill(0);
@@ -411,13 +332,6 @@ void runIdentification(ParsekContext& ctx, LoadsBuild& b)
 }
 
 } // namespace
-
-ResolvePlanScope::ResolvePlanScope()
-    : m_plans(std::make_unique<std::vector<Plan>>()), m_outer(std::exchange(tResolvePlans, m_plans.get()))
-{
-}
-
-ResolvePlanScope::~ResolvePlanScope() { tResolvePlans = m_outer; }
 
 std::span<LoadsSection> loadsSections() { return gSections; }
 
@@ -463,7 +377,7 @@ void resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kin
     if (cmd.typeCount() < 0)
         keys.firstRow += (KEYVIEW(ctx, component, kind) - 1) * keys.count;
     if (keys.firstRow > 0 && keys.count > 0)
-        resolveInPlace(ctx, keys, at, length);
+        REFRESOLVE(ctx, keys, ValueArrays{at - length, length});
     const WordsOut resolved = ctx.ia.span(at + 1, length);
     std::copy(resolved.begin(), resolved.end(), v.begin());
     std::fill(resolved.begin(), resolved.end(), 0);
@@ -502,7 +416,6 @@ std::vector<Word> loadsHeader(const LoadsBuild& b)
 
 void LDLBUILD(ParsekContext& ctx)
 {
-    const ResolvePlanScope plans;
     LoadsBuild b;
     b.LDSTYP = std::clamp(ctx.programVariant, 1, 3);
     for (const std::int32_t kind : {LOADS_REPORT, BUILD_PARAMETERS, SITE_PARAMETERS})

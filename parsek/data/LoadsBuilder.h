@@ -99,26 +99,6 @@ void dumpSection(ParsekContext& ctx, std::string_view title, WordsIn words);
 // The loads header record (623 + 2 x NSP words) of a build.
 std::vector<Word> loadsHeader(const LoadsBuild& b);
 
-// While one lives, resolvedValues reads each keyword set's rows once and
-// keeps what they say for the next component of the set, instead of reading
-// them for every component. LDLBUILD holds one for the whole build, which
-// writes no keyword row; whoever holds one must not change the keyword
-// tables or the unit system meanwhile.
-class ResolvePlanScope
-{
-public:
-    ResolvePlanScope();
-    ~ResolvePlanScope();
-    ResolvePlanScope(const ResolvePlanScope&) = delete;
-    ResolvePlanScope& operator=(const ResolvePlanScope&) = delete;
-
-    struct Plan;
-
-private:
-    std::unique_ptr<std::vector<Plan>> m_plans;
-    std::vector<Plan>* m_outer;
-};
-
 // A component's values in force with references resolved and metric values
 // in the internal units (markers stay markers).
 std::vector<Word> resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind);

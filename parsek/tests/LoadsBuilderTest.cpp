@@ -328,12 +328,11 @@ TEST(OfficeData, ReadBdlWritesASoundFileTwiceTheSame)
     EXPECT_TRUE(runs[0] == runs[1]);
 }
 
-// The loads build resolves each keyword set by the plan it read from the
-// rows once: every component of the office building, of every kind, resolves
-// to the same words with a plan as without, in English and in metric units
-// (conversions, references, lists, markers), and again once the plans are
-// read.
-TEST(ResolvePlans, GiveTheWordsOfTheRowByRowResolution)
+// Resolution goes by the steps kept with each keyword set's plan: every
+// component of the office building, of every kind, resolves to the same words
+// with its plan read afresh as with the kept one, in English and in metric
+// units (conversions, references, lists, markers).
+TEST(ResolvePlans, KeptStepsGiveTheWordsOfFreshOnes)
 {
     test::BuildingRun office;
     ASSERT_EQ(office.result, 0);
@@ -346,17 +345,17 @@ TEST(ResolvePlans, GiveTheWordsOfTheRowByRowResolution)
     };
     for (const std::int32_t metric : {0, 1}) {
         ctx.unitSystem[0] = metric;
-        std::vector<Resolved> rowByRow;
+        std::vector<Resolved> fresh;
         for (int kind = 1; kind <= ctx.commandCount(); ++kind) {
             const auto cmd = ctx.command(kind);
-            for (std::int32_t c = 0; c < cmd.componentCount(); ++c)
-                rowByRow.push_back(
-                    {kind, cmd.firstComponent() + c, resolvedValues(ctx, cmd.firstComponent() + c, kind)});
+            for (std::int32_t c = 0; c < cmd.componentCount(); ++c) {
+                ctx.keywordPlans.invalidate();
+                fresh.push_back({kind, cmd.firstComponent() + c, resolvedValues(ctx, cmd.firstComponent() + c, kind)});
+            }
         }
-        ASSERT_GT(rowByRow.size(), 40u);
-        const ResolvePlanScope plans;
+        ASSERT_GT(fresh.size(), 40u);
         for (int pass = 0; pass < 2; ++pass)
-            for (const Resolved& r : rowByRow)
+            for (const Resolved& r : fresh)
                 EXPECT_EQ(resolvedValues(ctx, r.component, r.kind), r.words)
                     << "kind " << r.kind << " component " << r.component << " metric " << metric << " pass " << pass;
     }
