@@ -55,14 +55,21 @@ void UPCASE(WordsIn source, WordsOut destination, int n);
 
 // Bit fields: bit 1 is the least significant, bits are numbered 1..32.
 // Inline: the readers and listings call it for every status word.
+// x / 2^k with the quotient truncated toward zero (k 0..62), by shifts: the
+// bias makes the arithmetic shift of a negative x round up, as division does.
+inline std::int64_t truncatedShift(std::int64_t x, int k)
+{
+    const std::int64_t bias = (x >> 63) & ((std::int64_t{1} << k) - 1);
+    return (x + bias) >> k;
+}
 inline std::int32_t BITSGET(int p, int q, Word w)
 {
     // Integer arithmetic as the tables were built with it (division truncates
-    // toward zero), not a mask: the stored status words depend on it.
+    // toward zero), not a mask: the stored status words depend on it. The
+    // divisions are by powers of two, done by truncatedShift.
     const std::int64_t word = w;
-    const auto pow2 = [](int e) { return std::int64_t{1} << e; };
-    const std::int64_t low = q >= 32 ? word : word - pow2(q) * (word / pow2(q));
-    return static_cast<std::int32_t>(low / pow2(p - 1));
+    const std::int64_t low = q >= 32 ? word : word - truncatedShift(word, q) * (std::int64_t{1} << q);
+    return static_cast<std::int32_t>(truncatedShift(low, p - 1));
 }
 // Inline too: every value a command gives sets its status word.
 inline std::int32_t BITSPUT(int p, int q, std::int32_t v, Word w)

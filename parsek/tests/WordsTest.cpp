@@ -14,6 +14,24 @@
 namespace parsek {
 namespace {
 
+// The bit fields by shifts give what division truncating toward zero gives,
+// for every field and the words at the edges of the range, negative ones too.
+TEST(Words, BitFieldsAreTheTruncatingDivisions)
+{
+    const auto byDivision = [](int p, int q, Word w) {
+        const std::int64_t word = w;
+        const auto pow2 = [](int e) { return std::int64_t{1} << e; };
+        const std::int64_t low = q >= 32 ? word : word - pow2(q) * (word / pow2(q));
+        return static_cast<std::int32_t>(low / pow2(p - 1));
+    };
+    const Word words[] = {0, 1, -1, 31, -31, 32, -32, 33, -33, 251, -251, 0x7F0, -0x7F0, 123456, -123456, 0x40000000,
+        -0x40000000, INT32_MAX, INT32_MIN, INT32_MIN + 1, kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc};
+    for (int q = 1; q <= 32; ++q)
+        for (int p = 1; p <= q; ++p)
+            for (const Word w : words)
+                ASSERT_EQ(BITSGET(p, q, w), byDivision(p, q, w)) << "bits " << p << "-" << q << " of " << w;
+}
+
 TEST(Words, BitFieldsAndSmallNumberPacking)
 {
     EXPECT_EQ(BITSPUT(1, 5, 7, 0), 7);
