@@ -4,8 +4,11 @@
 // all use it; this header is its one definition.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <type_traits>
@@ -51,15 +54,80 @@ template <FileByte B> void appendFrame(std::vector<B>& out, std::span<const B> c
     appendLE32(out, static_cast<std::uint32_t>(content.size()));
 }
 
-// Appends one record holding 32-bit words, little-endian.
+// The largest content a record of words can have: the signed 32-bit length
+// word's range, in whole words.
+inline constexpr std::size_t kMaxWordFrameBytes = 0x7FFFFFFC;
+// How many words a record's content is encoded in at a time, when they need
+// encoding: a record can be tens of megabytes, and gets no copy of its own.
+inline constexpr std::size_t kFramePieceWords = 16 * 1024;
+
+// The word transform that writes every word as it is.
+struct KeepWords
+{
+    constexpr std::uint32_t operator()(std::int32_t w) const noexcept { return static_cast<std::uint32_t>(w); }
+};
+
+// Writes one record of 32-bit words through `sink`: the leading length, the
+// words, each as `transform` gives it (a callable taking the word and giving
+// the std::uint32_t to store), little-endian, and the trailing length. `sink`
+// takes a std::span<const std::byte> and returns whether it took it all.
+//
+// The content is never copied whole. On a little-endian host words kept as
+// they are go out straight from `words`, in one piece, and transformed ones
+// kFramePieceWords at a time; on another host each word is stored byte by
+// byte, a piece at a time. `Host` is the host's byte order (a test names the
+// other one to check the byte-by-byte encoding).
+//
+// Returns false as soon as the sink refuses a piece, and at once, having
+// written nothing, when the content is longer than kMaxWordFrameBytes.
+template <std::endian Host = std::endian::native, class Sink, class Transform = KeepWords>
+bool writeWordFrame(std::span<const std::int32_t> words, Sink&& sink, Transform transform = {})
+{
+    if (words.size() > kMaxWordFrameBytes / 4)
+        return false;
+    std::byte length[kFrameBytes];
+    storeLE32(length, static_cast<std::uint32_t>(words.size() * 4));
+    if (!sink(std::span<const std::byte>(length)))
+        return false;
+    if constexpr (Host == std::endian::little && std::is_same_v<Transform, KeepWords>) {
+        if (!words.empty() && !sink(std::as_bytes(words)))
+            return false;
+    } else {
+        for (std::size_t from = 0; from < words.size(); from += kFramePieceWords) {
+            const std::size_t count = std::min(kFramePieceWords, words.size() - from);
+            const std::span<const std::int32_t> part = words.subspan(from, count);
+            if constexpr (Host == std::endian::little) {
+                // Every word transformed, whatever it is: the loop needs no
+                // branch of its own.
+                std::uint32_t piece[kFramePieceWords];
+                std::ranges::transform(part, piece, transform);
+                if (!sink(std::as_bytes(std::span<const std::uint32_t>(piece, count))))
+                    return false;
+            } else {
+                std::byte piece[kFramePieceWords * 4];
+                for (std::size_t i = 0; i < count; ++i)
+                    storeLE32(piece + 4 * i, static_cast<std::uint32_t>(transform(part[i])));
+                if (!sink(std::span<const std::byte>(piece, count * 4)))
+                    return false;
+            }
+        }
+    }
+    return sink(std::span<const std::byte>(length));
+}
+
+// Appends one record holding 32-bit words, little-endian; throws
+// std::length_error when its length does not fit the length word.
 template <FileByte B> void appendWordFrame(std::vector<B>& out, std::span<const std::int32_t> words)
 {
-    const auto bytes = static_cast<std::uint32_t>(words.size() * 4);
-    out.reserve(out.size() + bytes + 2 * kFrameBytes);
-    appendLE32(out, bytes);
-    for (const std::int32_t w : words)
-        appendLE32(out, static_cast<std::uint32_t>(w));
-    appendLE32(out, bytes);
+    if (words.size() > kMaxWordFrameBytes / 4)
+        throw std::length_error("record too long");
+    out.reserve(out.size() + words.size() * 4 + 2 * kFrameBytes);
+    writeWordFrame(words, [&out](std::span<const std::byte> bytes) {
+        const std::size_t at = out.size();
+        out.resize(at + bytes.size());
+        std::memcpy(out.data() + at, bytes.data(), bytes.size());
+        return true;
+    });
 }
 
 enum class FrameStatus {

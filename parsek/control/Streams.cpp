@@ -4,7 +4,6 @@
 #include "common/IOException.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -328,45 +327,15 @@ void StreamFile::truncateHere()
 
 bool StreamFile::writeRecord(WordsIn words, Markers markers)
 {
-    const std::size_t bytes = words.size() * 4;
-    if (bytes > recordLimit_)
+    if (words.size() * 4 > recordLimit_)
         return false;
-    // Encoded a piece at a time: a section of a large building is tens of
-    // megabytes, and needs no copy of its own.
-    constexpr std::size_t kPieceWords = 16 * 1024;
-    std::uint32_t piece[kPieceWords];
-    const auto length = static_cast<std::uint32_t>(bytes);
-    const auto putWords = [&](const std::uint32_t* from, std::size_t count) {
-        // The file's words are little-endian: a byte copy on such a host,
-        // else one word at a time.
-        if constexpr (std::endian::native == std::endian::little) {
-            return put(from, count * 4);
-        } else {
-            unsigned char encoded[kPieceWords * 4];
-            for (std::size_t i = 0; i < count; ++i)
-                bdlkey::storeLE32(encoded + 4 * i, from[i]);
-            return put(encoded, count * 4);
-        }
+    const auto sink = [this](std::span<const std::byte> bytes) { return put(bytes.data(), bytes.size()); };
+    const auto zeroMarkers = [](Word w) {
+        return static_cast<std::uint32_t>(w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault ? 0 : w);
     };
-    if (!putWords(&length, 1))
-        return false;
-    const bool zeroMarkers = markers == Markers::AsZero;
-    for (std::size_t from = 0; from < words.size(); from += kPieceWords) {
-        const std::size_t count = std::min(kPieceWords, words.size() - from);
-        const WordsIn part = words.subspan(from, count);
-        if (zeroMarkers) {
-            // Every word stored, marker or not: the loop needs no branch.
-            std::ranges::transform(part, piece, [](Word w) {
-                return static_cast<std::uint32_t>(
-                    w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault ? 0 : w);
-            });
-        } else {
-            std::memcpy(piece, part.data(), count * 4);
-        }
-        if (!putWords(piece, count))
-            return false;
-    }
-    if (!putWords(&length, 1))
+    const bool written = markers == Markers::AsZero ? bdlkey::writeWordFrame(words, sink, zeroMarkers)
+                                                    : bdlkey::writeWordFrame(words, sink);
+    if (!written)
         return false;
     truncateHere();
     return error_ == 0;

@@ -53,7 +53,7 @@ enum Stream : int {
 using bdlkey::kMaxRecordBytes;
 // The simulation data file holds a section as one record, whatever the
 // building's size: as much as a record's length word can say.
-inline constexpr std::size_t kMaxDataRecordBytes = 0x7FFFFFFC;
+inline constexpr std::size_t kMaxDataRecordBytes = bdlkey::kMaxWordFrameBytes;
 
 enum class OpenMode {
     ReadExisting, // status "old": the file must exist
