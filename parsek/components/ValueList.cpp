@@ -123,6 +123,12 @@ public:
 
     void run()
     {
+        // A listing the print level hides whole shows nothing but its reports
+        // of unset values: with none to make it is not walked. (Its hidden
+        // lines would only be counted in their classes, 4 and above, which
+        // no summary reads.)
+        if (listingHidden() && !unsetToReport())
+            return;
         const ComponentRec rec = component_ > 0 ? componentRec(ctx_, component_) : ComponentRec{};
         liked_ = rec.valid() ? rec.liked() : 0;
         if (const int cls = msg2Class(ctx_, Msg2::DataFor); classPrinted(ctx_, cls)) {
@@ -143,6 +149,36 @@ public:
     }
 
 private:
+    // The listing's lines are its title and every line layout of every group.
+    bool listingHidden() const
+    {
+        std::int32_t& lowest = ctx_.diag.listingLowestClass[ctx_.diag.noLimits ? 1 : 0];
+        if (lowest == 0) {
+            lowest = msg2Class(ctx_, Msg2::DataFor);
+            for (const GroupRule& g : kGroups)
+                for (const int variant : {0, kContinuation, kSymbolic, kSymbolic + kContinuation})
+                    lowest = std::min(lowest, msg2Class(ctx_, Msg2(static_cast<int>(g.first) + variant)));
+        }
+        return !classPrinted(ctx_, lowest);
+    }
+
+    // Whether a value in force is unset as reportUnset reports it (a required
+    // value, or one the input gave as unused), wherever it lies.
+    bool unsetToReport() const
+    {
+        if (undefinedIsQuiet(kind_) || arrays_.length <= 0)
+            return false;
+        if (!ctx_.ia.contains(arrays_.statusPos(1), 3 * arrays_.length))
+            return true; // the walk finds what there is
+        for (std::int32_t i = 1; i <= arrays_.length; ++i) {
+            const Word v = inForce(i);
+            if (v == kMarkRequired ||
+                (v == kMarkUnused && given(i) == kMarkUnused && BITSGET(1, 5, status(i)) % 2 == 1))
+                return true;
+        }
+        return false;
+    }
+
     Name commandName() const
     {
         std::string text = unpackTrimmed(ctx_.commandName(kind_));

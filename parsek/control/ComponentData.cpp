@@ -72,13 +72,14 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
     const ValueArrays a = arraysOf(ctx, component, kind);
     if (a.base > ctx.command(kind).headerWords() && a.length > 0) {
         const KeywordPlan& plan = keywordPlan(ctx, keys);
-        for (std::int32_t k = 1; k <= keys.count; ++k) {
-            const PlannedKeyword& kw = plan.keywords[static_cast<std::size_t>(k - 1)];
+        const auto inArrays = [&a](const PlannedKeyword& kw) { return kw.index >= 1 && kw.index <= a.length; };
+        for (const std::int32_t slot : plan.transfers) {
+            const PlannedKeyword& kw = plan.keywords[static_cast<std::size_t>(slot)];
             const std::int32_t type = kw.type;
             const std::int32_t index = kw.index;
-            if (index < 1 || index > a.length)
+            if (!inArrays(kw))
                 continue;
-            ctx.current.keyword = k;
+            ctx.current.keyword = slot + 1;
             Word& third = ctx.ia[a.valuePos(index) + a.length];
             // Compared without negating: a value of minus zero has the bits of
             // INT32_MIN, whose negation overflows.
@@ -113,6 +114,13 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
                 }
             }
         }
+        // The walk over the set leaves its last keyword with values in the
+        // arrays current.
+        for (std::size_t k = plan.keywords.size(); k-- > 0;)
+            if (inArrays(plan.keywords[k])) {
+                ctx.current.keyword = static_cast<std::int32_t>(k) + 1;
+                break;
+            }
     }
     if (after == SideTableAfter::Empty || (keys.count == 0 && ctx.current.readingMode != 0))
         st.empty();

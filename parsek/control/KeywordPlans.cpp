@@ -42,6 +42,8 @@ KeywordPlan readKeywordPlan(const ParsekContext& ctx, std::int32_t firstRow, std
         plan.valueLength = std::max(plan.valueLength, p.index + (isSideType(p.type) ? 1 : p.count) - 1);
         if (p.position >= 1 && filled.insert(p.position).second)
             plan.fills.push_back(k - 1);
+        if (p.type == 10 || isSideType(p.type))
+            plan.transfers.push_back(k - 1);
     }
     return plan;
 }

@@ -77,6 +77,9 @@ struct KeywordPlan
     // The rows the default fill takes: valid, with a position, and the first
     // of the set to have that position (positions in set order).
     std::vector<std::int32_t> fills;
+    // The keywords whose values are moved out of the side table or name
+    // related components (lists, children, parents): the ones VARDATA handles.
+    std::vector<std::int32_t> transfers;
     // Worked out from the keywords when first asked for (resolveSteps).
     mutable std::vector<ResolveSteps> resolves;
 
@@ -84,7 +87,8 @@ struct KeywordPlan
     bool operator==(const KeywordPlan& other) const
     {
         return firstRow == other.firstRow && count == other.count && keywords == other.keywords &&
-            firstInvalidRow == other.firstInvalidRow && valueLength == other.valueLength && fills == other.fills;
+            firstInvalidRow == other.firstInvalidRow && valueLength == other.valueLength && fills == other.fills &&
+            transfers == other.transfers;
     }
 };
 

@@ -98,6 +98,9 @@ struct DiagState
     bool boxesOff = false;
     bool stopRequest = false;
     std::array<char, 100> markerSave{}; // the last marker line, for the host
+    // The lowest class of the value listing's lines, without and with the
+    // limits noted (0 until worked out; the message table never changes).
+    std::array<std::int32_t, 2> listingLowestClass{};
 };
 
 // One level of the include stack: what was current when the level was entered.

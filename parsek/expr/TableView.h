@@ -30,6 +30,12 @@ bool isListType(std::int32_t type); // kept in separate list storage (above 10)
 inline bool isExpressionStatus(std::int32_t status) { return status >= 2 && status <= 14 && status % 2 == 0; }
 inline bool isDefaultStatus(std::int32_t status) { return status == 1 || status == 2 || status == 7 || status == 8; }
 inline std::int32_t dataStatus(Word statusWord) { return statusWord % 32; }
+// isExpressionStatus(dataStatus(w)) by its bits: a negative word's status is
+// not above 0; a positive one's is an even number below 16 and not 0.
+inline bool hasExpressionStatus(Word statusWord)
+{
+    return statusWord >= 0 && (statusWord & 0x11) == 0 && (statusWord & 0x0E) != 0;
+}
 
 // Safe work-array access: 0 outside, writes outside are dropped.
 Word iaWord(const ParsekContext& ctx, std::int64_t pos);

@@ -47,6 +47,19 @@ TEST(ValueBufferTest, GrowsInStepsOf84Bytes)
     EXPECT_TRUE(none.empty());
 }
 
+// The status test by bits answers as the test of the status code does, for
+// the status words with every state and flag bit, negative ones and the edges.
+TEST(StatusWords, ExpressionStatusByItsBits)
+{
+    const auto check = [](Word w) {
+        ASSERT_EQ(expr::hasExpressionStatus(w), expr::isExpressionStatus(expr::dataStatus(w))) << w;
+    };
+    for (Word w = -5000; w <= 5000; ++w)
+        check(w);
+    for (const Word w : {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 17, kMarkRequired, kMarkUnused})
+        check(w);
+}
+
 TEST(ErrorRecords, OverflowGoesToTheEleventhRecord)
 {
     BDLRequestBlock block{};

@@ -228,27 +228,43 @@ TEST_F(ReadingRoad, ValueListingGroupsByOrigin)
     EXPECT_NE(title[0].find("= 6789ABCD"), std::string::npos) << title[0];
 }
 
-// A value line the print level leaves out of the listing is counted all the
-// same: the counts of every class are those of the listing that shows them.
-TEST_F(ReadingRoad, ValueLinesLeftOutAreCountedAsListed)
+// The value listing hidden by the print level or shown: the same reports of
+// unset values, word for word, and the same counts of errors, warnings and
+// cautions.
+TEST_F(ReadingRoad, HiddenValueListingReportsAsTheShownOne)
 {
-    const auto counts = [&](const std::string& diagnostic) {
-        EXPECT_EQ(read("INPUT LOADS ..\n" + diagnostic +
-                      "\"M\" = MATERIAL THICKNESS = 0.5 CONDUCTIVITY = 1 ..\n"
-                      "\"M2\" = MATERIAL LIKE \"M\" DENSITY = 100 ..\n" +
-                      kBuilding + "END ..\nSTOP ..\n"),
-            0)
-            << listing();
-        return ctx->diag.classCount;
+    struct Read
+    {
+        std::vector<std::string> reports;
+        std::array<std::int32_t, 3> counts;
+        bool listed;
     };
-    const auto leftOut = counts("");
-    EXPECT_TRUE(lines("-LIKE- - - ").empty()) << listing();
+    const auto readAt = [&](const std::string& diagnostic) {
+        read("INPUT LOADS ..\n" + diagnostic +
+            "\"C\" = CONSTRUCTION TYPE = LAYERS ..\n"
+            "\"Wall L\" = LAYERS MATERIAL = ( \"Gypsum Board 1/2in\" ) ..\n"
+            "\"CU\" = CONSTRUCTION TYPE = U-VALUE U-VALUE = 0.2 LAYERS = \"Wall L\" ..\n"
+            "\"M\" = MATERIAL THICKNESS = 0.5 CONDUCTIVITY = 1 ..\n"
+            "\"M2\" = MATERIAL LIKE \"M\" DENSITY = 100 ..\n"
+            "\"F\" = FLOOR ..\n\"S\" = SPACE WIDTH = 20 DEPTH = 30 ..\n"
+            "\"W\" = EXTERIOR-WALL WIDTH = 20 HEIGHT = 10 ..\n"
+            "END ..\nCOMPUTE LOADS ..\nSTOP ..\n");
+        Read r{{}, {ctx->diag.classCount[1], ctx->diag.classCount[2], ctx->diag.classCount[3]},
+            !lines("DATA FOR").empty()};
+        for (const std::string& marker : {"*UNDEFINED*", "*UNUSED*"})
+            for (const std::string& l : lines(marker))
+                r.reports.push_back(l);
+        return r;
+    };
+    const Read hidden = readAt("");
     ctx.reset(); // the print level a DIAGNOSTIC command sets stays with the context
-    const auto listed = counts("DIAGNOSTIC COMMENTS ..\n");
-    EXPECT_FALSE(lines("-LIKE- - - ").empty());
-    EXPECT_GT(listed[4], 0); // default values
-    EXPECT_GT(listed[5], 0); // input values
-    EXPECT_EQ(leftOut, listed);
+    const Read shown = readAt("DIAGNOSTIC COMMENTS ..\n");
+    EXPECT_FALSE(hidden.listed);
+    EXPECT_TRUE(shown.listed);
+    EXPECT_EQ(hidden.reports.size(), 4u) << listing();
+    EXPECT_EQ(hidden.reports, shown.reports);
+    EXPECT_EQ(hidden.counts, shown.counts);
+    EXPECT_GT(hidden.counts[0], 0);
 }
 
 // The range check a host asks for after changing values: limits pass, one
