@@ -522,10 +522,10 @@ std::int32_t EvaluateComponentExpressions(ParsekContext& ctx, std::int32_t a, st
         return 0;
     const WordsIn statuses =
         ctx.ia.span(static_cast<std::int32_t>(statusFirst), static_cast<std::int32_t>(statusEnd - statusFirst));
-    bool anyExpression = false; // every word looked at: the loop is vectorised
+    std::int32_t expressions = 0; // a count of every word: the loop is vectorised
     for (const Word w : statuses)
-        anyExpression |= hasExpressionStatus(w);
-    if (!anyExpression)
+        expressions += hasExpressionStatus(w) ? 1 : 0;
+    if (expressions == 0)
         return 0;
     const std::int32_t first = FirstKeyword(ctx, a, r);
     const std::int32_t count = KeywordCount(ctx, a, false);

@@ -31,10 +31,12 @@ inline bool isExpressionStatus(std::int32_t status) { return status >= 2 && stat
 inline bool isDefaultStatus(std::int32_t status) { return status == 1 || status == 2 || status == 7 || status == 8; }
 inline std::int32_t dataStatus(Word statusWord) { return statusWord % 32; }
 // isExpressionStatus(dataStatus(w)) by its bits: a negative word's status is
-// not above 0; a positive one's is an even number below 16 and not 0.
+// not above 0; a positive one's is an even number below 16 and not 0 (the
+// sign bit, bits 1 and 5 clear; one of bits 2-4 set).
 inline bool hasExpressionStatus(Word statusWord)
 {
-    return statusWord >= 0 && (statusWord & 0x11) == 0 && (statusWord & 0x0E) != 0;
+    const auto bits = static_cast<std::uint32_t>(statusWord);
+    return (bits & 0x80000011u) == 0 && (bits & 0x0Eu) != 0;
 }
 
 // Safe work-array access: 0 outside, writes outside are dropped.
