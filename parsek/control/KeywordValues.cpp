@@ -626,7 +626,7 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
 void CMDKEYS(ParsekContext& ctx, int copyFlag, const KeywordSet& keys, const ValueArrays& arrays)
 {
     auto& c = ctx.card;
-    const std::int32_t total = valueLength(ctx, keys);
+    const KeywordPlan& plan = keywordPlan(ctx, keys);
     for (;;) {
         GETTOKEN(ctx);
         if (c.endCmd)
@@ -634,11 +634,10 @@ void CMDKEYS(ParsekContext& ctx, int copyFlag, const KeywordSet& keys, const Val
         std::int32_t items = 0;
         const std::int32_t k = KEYVALUE(ctx, keys, arrays, items);
         if (k > 0 && copyFlag > 0 && items > 0) {
-            const std::int32_t row = keys.firstRow + k - 1;
-            const std::int32_t index = keywordIndex(ctx, keys, k);
-            const std::int32_t type = keywordAt(ctx, row).valueType();
-            const std::int32_t n = isSideType(type) ? 1 : std::max(1, keywordAt(ctx, row).valueCount());
-            for (std::int32_t w = 0; w < n && index + w <= total; ++w)
+            const PlannedKeyword& kw = plan.keywords[static_cast<std::size_t>(k - 1)];
+            const std::int32_t index = kw.index;
+            const std::int32_t n = isSideType(kw.type) ? 1 : kw.count;
+            for (std::int32_t w = 0; w < n && index + w <= plan.valueLength; ++w)
                 ctx.ia[arrays.valuePos(index + w) + arrays.length] = ctx.ia[arrays.valuePos(index + w)];
         }
         if (c.endCmd)

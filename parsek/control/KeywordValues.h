@@ -5,7 +5,6 @@
 
 #include "bdlfile/Units.h"
 #include "control/ParsekContext.h"
-#include "control/Tables.h"
 
 namespace parsek {
 
@@ -33,20 +32,6 @@ inline constexpr std::int32_t kStatusUnresolved = bdlkey::kStatusDefault;
 
 // The index of a keyword's first value in its command's arrays.
 std::int32_t keywordIndex(const ParsekContext& ctx, const KeywordSet& keys, std::int32_t keyword);
-// The same for every keyword of a set in turn: the first keyword's position
-// read once.
-class KeywordIndexes
-{
-public:
-    KeywordIndexes(const ParsekContext& ctx, const KeywordSet& keys)
-        : base_(keys.count > 0 ? keywordAt(ctx, keys.firstRow).position() : 0)
-    {
-    }
-    std::int32_t of(const KeywordRec& keyword) const { return keyword.position() - base_ + 1; }
-
-private:
-    std::int32_t base_;
-};
 // The plan of a keyword set's rows (control/KeywordPlans.h). A set with a row
 // outside the work array raises what reading that row raises.
 const KeywordPlan& keywordPlan(const ParsekContext& ctx, const KeywordSet& keys);
