@@ -53,99 +53,105 @@ void markLibrarySymbol(ParsekContext& ctx, std::int32_t symbol)
         head = symbol;
 }
 
-struct Word3
+// The source's words at one position: its status word, the value given in
+// it and the value the fill takes.
+struct SourceWords
 {
-    Word& status;
-    Word& given;
-    Word& effective;
+    Word status = 0, given = 0, value = 0;
 };
 
-// The target's three arrays (3L words from target + 1), taken once a fill.
-void fillWord(ParsekContext& ctx, const FillArgs& a, const PlannedKeyword& kw, std::int32_t pos, WordsOut target)
+// What decides a fill beside the words themselves, fixed for a call.
+struct FillRules
 {
-    const WorkArray& ia = ctx.ia;
-    const std::int32_t L = a.length;
-    const std::int32_t S = a.sourceLength > 0 ? a.sourceLength : L;
-    const std::int32_t ti = pos - a.targetBase + 1, si = pos - a.sourceBase + 1;
-    const auto at = [&target](std::int32_t i) -> Word& { return OneBased(target)[i]; };
-    Word3 t{at(ti), at(L + ti), at(2 * L + ti)};
-    const bool pairedStatus = a.mode == kFillLike || a.mode == kFillNamed;
-    const int sourceCode = statusCode(ia[a.source - (pairedStatus ? 2 : 1) * S + si]);
-    const Word sourceGiven = pairedStatus ? ia[a.source - S + si] : ia[a.source + si];
-    // A named component gives the values given in it: its values in force
-    // are not worked out until it is checked.
-    const Word value = a.mode == kFillNamed ? sourceGiven : ia[a.source + si];
-    const std::int32_t type = kw.type;
+    int mode = kFillDefault;
+    bool component = false; // the arrays have status codes (kind != 0)
+    bool idle = false; // no run under way
+    bool expressionsEvaluated = false;
+};
+
+// Fills one position of the target: its status word, value given and value
+// in force, which the caller holds in locals. Returns true when the filled
+// value names a symbol (a reference type), which the caller then marks.
+bool fillWord(const FillRules& r, std::int32_t type, std::int32_t referenceKind, Word& status, Word& given,
+    Word& effective, const SourceWords& source)
+{
+    const int sourceCode = statusCode(source.status);
+    const Word value = source.value;
 
     if (value == kMarkUnused) {
         // The keyword takes no value here, whatever the input gave.
-        const bool likedExpression = a.mode == kFillLike && !isOdd(sourceCode);
-        if (a.kind != 0 && !likedExpression) {
-            if (ctx.runState == RunState::Idle) {
-                t.given = kMarkRequired;
-                t.status = BITSPUT(1, 5, 1, t.status);
+        const bool likedExpression = r.mode == kFillLike && !isOdd(sourceCode);
+        if (r.component && !likedExpression) {
+            if (r.idle) {
+                given = kMarkRequired;
+                status = BITSPUT(1, 5, 1, status);
             } else {
-                t.given = kMarkUnused;
+                given = kMarkUnused;
             }
         }
-        t.effective = kMarkUnused;
-        return;
+        effective = kMarkUnused;
+        return false;
     }
 
-    const int oldCode = statusCode(t.status);
-    if (a.kind == 0 ? t.effective != kMarkRequired : keptAsGiven(oldCode)) {
-        if (a.kind != 0 && isOdd(oldCode))
-            t.effective = t.given;
-        return;
+    const int oldCode = statusCode(status);
+    if (!r.component ? effective != kMarkRequired : keptAsGiven(oldCode)) {
+        if (r.component && isOdd(oldCode))
+            effective = given;
+        return false;
     }
-    if (a.mode == kFillNamed && (sourceCode <= 2 || sourceCode == 7 || sourceCode == 8))
-        return;
+    if (r.mode == kFillNamed && (sourceCode <= 2 || sourceCode == 7 || sourceCode == 8))
+        return false;
 
-    const int newCode = filledCode(a.mode, sourceCode);
+    const int newCode = filledCode(r.mode, sourceCode);
     if ((isOdd(newCode) || newCode < 2) && !isOdd(oldCode) && oldCode != 0)
-        t.given = kMarkRequired;
-    if (a.kind != 0)
-        t.status = BITSPUT(1, 5, newCode, t.status);
+        given = kMarkRequired;
+    if (r.component)
+        status = BITSPUT(1, 5, newCode, status);
 
     if (sourceCode < 2 || isOdd(sourceCode)) {
         if (value == kMarkRequired) {
-            if (a.mode != kFillNamed)
-                t.effective = kMarkRequired;
-            return;
+            if (r.mode != kFillNamed)
+                effective = kMarkRequired;
+            return false;
         }
-        if (type == 3 && kw.referenceKind == kKindNotCopied)
-            return;
+        if (type == 3 && referenceKind == kKindNotCopied)
+            return false;
         if (value == kMarkNoDefault || value == kMarkSimCalc) {
-            t.effective = value;
-            return;
+            effective = value;
+            return false;
         }
-        if (a.mode == kFillLike && type == 20) {
-            t.effective = kMarkNoDefault;
-            return;
+        if (r.mode == kFillLike && type == 20) {
+            effective = kMarkNoDefault;
+            return false;
         }
     }
 
-    if (a.kind == 0) {
-        t.effective = value;
-        return;
+    if (!r.component) {
+        effective = value;
+        return false;
     }
     if (!isOdd(sourceCode)) {
         // An expression or function value: evaluated later for this component.
-        if (expressionsEvaluated(ctx))
-            t.effective = kMarkNoDefault;
-        t.given = a.mode == kFillDefault ? value : sourceGiven;
-        return;
+        if (r.expressionsEvaluated)
+            effective = kMarkNoDefault;
+        given = r.mode == kFillDefault ? value : source.given;
+        return false;
     }
-    t.effective = value;
-    t.given = a.mode == kFillNamed ? value : kMarkRequired;
-    if (isReferenceType(type)) {
-        if (a.mode == kFillDefault && value > 0 && value <= ctx.symbolControl[0]) {
-            Word& line = symbolRow(ctx, value).referencedLine();
-            if (line == 0)
-                line = ctx.card.lineNo;
-        }
-        markLibrarySymbol(ctx, value);
+    effective = value;
+    given = r.mode == kFillNamed ? value : kMarkRequired;
+    return isReferenceType(type);
+}
+
+// A filled reference: a default's symbol is taken as referenced on the
+// current line, and a library symbol is queued for its fetch.
+void referenceFilled(ParsekContext& ctx, int mode, Word value)
+{
+    if (mode == kFillDefault && value > 0 && value <= ctx.symbolControl[0]) {
+        Word& line = symbolRow(ctx, value).referencedLine();
+        if (line == 0)
+            line = ctx.card.lineNo;
     }
+    markLibrarySymbol(ctx, value);
 }
 
 } // namespace
@@ -157,17 +163,61 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args)
     const KeywordPlan& plan = ctx.keywordPlans.of(ctx, args.firstKeyword, args.keywordCount);
     const std::int32_t sourceLength = args.sourceLength > 0 ? args.sourceLength : args.length;
     const std::int32_t lowest = std::max(args.targetBase, args.sourceBase);
+    // The source's arrays: status codes, values given and values in force
+    // (a named or LIKEd component), or status codes and values (defaults),
+    // each sourceLength words, the last ending at args.source + sourceLength.
+    const bool pairedStatus = args.mode == kFillLike || args.mode == kFillNamed;
+    const std::int64_t statusFirst = static_cast<std::int64_t>(args.source) - (pairedStatus ? 2 : 1) * sourceLength + 1;
+    const std::int64_t givenFirst = static_cast<std::int64_t>(args.source) + 1 - (pairedStatus ? sourceLength : 0);
+    const std::int64_t valueFirst = static_cast<std::int64_t>(args.source) + 1;
+    // Source index si (1..sourceLength) is read through the work array's
+    // checked view unless every source word lies in the array.
+    const bool sourceInArray =
+        sourceLength > 0 && ctx.ia.contains(statusFirst, valueFirst + sourceLength - statusFirst);
+    const Word* words = ctx.ia.data();
+    const auto sourceAt = [&](std::int32_t si) {
+        SourceWords w;
+        if (sourceInArray) {
+            w.status = words[statusFirst + si - 2];
+            w.given = words[givenFirst + si - 2];
+            w.value = args.mode == kFillNamed ? w.given : words[valueFirst + si - 2];
+        } else {
+            const WorkArray& ia = ctx.ia;
+            w.status = ia[static_cast<std::int32_t>(statusFirst + si - 1)];
+            w.given = ia[static_cast<std::int32_t>(givenFirst + si - 1)];
+            w.value = args.mode == kFillNamed ? w.given : ia[static_cast<std::int32_t>(valueFirst + si - 1)];
+        }
+        return w;
+    };
+    const FillRules rules{args.mode, args.kind != 0, ctx.runState == RunState::Idle, expressionsEvaluated(ctx)};
+    const std::int32_t L = args.length;
     WordsOut target;
     for (const std::int32_t at : plan.fills) {
         const PlannedKeyword& kw = plan.keywords[static_cast<std::size_t>(at)];
         ctx.current.keyword = kw.row;
-        for (std::int32_t i = 0; i < kw.count; ++i) {
-            const std::int32_t pos = kw.position + i;
-            if (pos - args.targetBase + 1 > args.length || pos - args.sourceBase + 1 > sourceLength || pos < lowest)
-                break;
-            if (target.empty())
-                target = ctx.ia.span(args.target + 1, 3 * args.length);
-            fillWord(ctx, args, kw, pos, target);
+        // The keyword's values that lie in both sides' arrays.
+        if (kw.position < lowest)
+            continue;
+        const std::int32_t ti = kw.position - args.targetBase + 1, si = kw.position - args.sourceBase + 1;
+        const std::int32_t n = std::min({kw.count, L - ti + 1, sourceLength - si + 1});
+        if (n <= 0)
+            continue;
+        if (target.empty())
+            target = ctx.ia.span(args.target + 1, 3 * L);
+        // The target's three arrays, L words each, at the keyword's index.
+        Word* const status = target.data() + (ti - 1);
+        Word* const given = status + L;
+        Word* const effective = given + L;
+        const std::int32_t type = kw.type, referenceKind = kw.referenceKind;
+        for (std::int32_t i = 0; i < n; ++i) {
+            const SourceWords source = sourceAt(si + i);
+            Word s = status[i], g = given[i], e = effective[i];
+            const bool reference = fillWord(rules, type, referenceKind, s, g, e, source);
+            status[i] = s;
+            given[i] = g;
+            effective[i] = e;
+            if (reference)
+                referenceFilled(ctx, rules.mode, source.value);
         }
     }
     // The expression engine evaluates the component's expressions (request 3)

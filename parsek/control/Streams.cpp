@@ -83,9 +83,18 @@ std::FILE* openTemporary(
 
 int lastError() { return errno != 0 ? errno : EIO; }
 
+// Gives a stream a buffer of its own size: stdio's is the file system's
+// block (4 KB), a system call for every 4 KB of a listing or an input file.
+// Null when the stream keeps stdio's.
+std::unique_ptr<char[]> largeBuffer(std::FILE* f, std::size_t bytes)
+{
+    auto buffer = std::make_unique_for_overwrite<char[]>(bytes);
+    return std::setvbuf(f, buffer.get(), _IOFBF, bytes) == 0 ? std::move(buffer) : nullptr;
+}
+
 } // namespace
 
-std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, OpenMode mode)
+std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, OpenMode mode, std::size_t bufferBytes)
 {
     std::FILE* f = nullptr;
     std::filesystem::path resolved = path;
@@ -124,6 +133,8 @@ std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, Op
     if (!f)
         return std::nullopt;
     StreamFile file(path, f, mode);
+    file.bufferBytes_ = bufferBytes;
+    file.buffer_ = largeBuffer(f, bufferBytes);
     file.target_ = std::move(resolved);
     file.temporary_ = std::move(temporary);
     return file;
@@ -131,8 +142,9 @@ std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, Op
 
 StreamFile::StreamFile(StreamFile&& other) noexcept
     : path_(std::move(other.path_)), target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})),
-      file_(std::exchange(other.file_, nullptr)), mode_(other.mode_), error_(other.error_),
-      recordLimit_(other.recordLimit_), end_(other.end_)
+      file_(std::exchange(other.file_, nullptr)), buffer_(std::move(other.buffer_)), bufferBytes_(other.bufferBytes_),
+      position_(other.position_), mode_(other.mode_), error_(other.error_), recordLimit_(other.recordLimit_),
+      end_(other.end_)
 {
 }
 
@@ -144,6 +156,9 @@ StreamFile& StreamFile::operator=(StreamFile&& other) noexcept
         target_ = std::move(other.target_);
         temporary_ = std::exchange(other.temporary_, {});
         file_ = std::exchange(other.file_, nullptr);
+        buffer_ = std::move(other.buffer_);
+        bufferBytes_ = other.bufferBytes_;
+        position_ = other.position_;
         mode_ = other.mode_;
         error_ = other.error_;
         recordLimit_ = other.recordLimit_;
@@ -167,6 +182,7 @@ int StreamFile::close()
     std::FILE* f = std::exchange(file_, nullptr);
     if (temporary_.empty()) {
         std::fclose(f); // read only, or never written
+        buffer_.reset();
         return 0;
     }
     int error = error_;
@@ -176,6 +192,7 @@ int StreamFile::close()
         error = lastError();
     if (std::fclose(f) != 0 && error == 0)
         error = lastError();
+    buffer_.reset();
     const std::filesystem::path temporary = std::exchange(temporary_, {});
     if (error != 0)
         ::unlink(temporary.c_str());
@@ -190,6 +207,7 @@ void StreamFile::discard()
     if (!file_)
         return;
     std::fclose(std::exchange(file_, nullptr));
+    buffer_.reset();
     if (!temporary_.empty())
         ::unlink(std::exchange(temporary_, {}).c_str());
 }
@@ -211,6 +229,7 @@ bool StreamFile::startWriting()
         fail(lastError());
         return false;
     }
+    std::unique_ptr<char[]> outBuffer = largeBuffer(out, bufferBytes_);
     // The new file starts as a copy of the old one, at the same position.
     const long at = std::ftell(file_);
     std::rewind(file_);
@@ -232,6 +251,8 @@ bool StreamFile::startWriting()
     }
     std::fclose(file_);
     file_ = out;
+    position_ = mode_ == OpenMode::Append ? length : at;
+    buffer_ = std::move(outBuffer);
     target_ = std::move(resolved);
     temporary_ = std::move(temporary);
     end_ = length;
@@ -244,12 +265,19 @@ bool StreamFile::put(const void* data, std::size_t size)
         return false;
     if (size > 0 && std::fwrite(data, 1, size, file_) != size) {
         fail(lastError());
+        position_ = -1;
         return false;
     }
+    if (position_ >= 0)
+        position_ += static_cast<long>(size);
     return true;
 }
 
-void StreamFile::rewind() { std::rewind(file_); }
+void StreamFile::rewind()
+{
+    std::rewind(file_);
+    position_ = 0;
+}
 
 void StreamFile::flush()
 {
@@ -259,6 +287,7 @@ void StreamFile::flush()
 
 RecordResult StreamFile::readFrame(std::vector<std::byte>* into, std::string& problem)
 {
+    position_ = -1; // reading moves it
     unsigned char head[4];
     const std::size_t got = std::fread(head, 1, 4, file_);
     if (got == 0)
@@ -308,14 +337,16 @@ RecordResult StreamFile::skipRecord(std::string& problem) { return readFrame(nul
 void StreamFile::truncateHere()
 {
     // A sequential write ends the file: what followed the record is gone.
-    // Written at the end (the usual case), there is nothing to cut.
-    if (std::fflush(file_) != 0) {
-        fail(lastError());
-        return;
-    }
-    const long at = std::ftell(file_);
+    // Written at the end (the usual case), there is nothing to cut, and the
+    // record may stay in the stream's buffer.
+    const long at = position_ >= 0 ? position_ : std::ftell(file_);
+    position_ = at;
     if (at >= 0 && end_ >= 0 && at >= end_) {
         end_ = at;
+        return;
+    }
+    if (std::fflush(file_) != 0) {
+        fail(lastError());
         return;
     }
     if (at < 0 || ::ftruncate(::fileno(file_), at) != 0) {
@@ -351,6 +382,7 @@ bool StreamFile::readLine(std::string& line)
     // end found tells where the text stops: followed by a NUL it is the
     // text's own, otherwise it is filler after the NUL that fgets put.
     // The stream is never shared between threads: no lock.
+    position_ = -1; // reading moves it
     char block[256];
     bool any = false;
     for (;;) {
@@ -426,7 +458,9 @@ StreamFile* StreamTable::open(int stream, const std::filesystem::path& path, Ope
     if (stream < 0 || stream >= kMaxStream)
         return nullptr;
     streams_[stream].reset();
-    streams_[stream] = StreamFile::open(path, mode);
+    // The simulation data file is written in records of megabytes.
+    streams_[stream] = StreamFile::open(
+        path, mode, stream == kStreamStandardData ? StreamFile::kLargeBuffer : StreamFile::kDefaultBuffer);
     if (streams_[stream] && stream == kStreamStandardData)
         streams_[stream]->setRecordLimit(dataRecordLimit_);
     return get(stream);

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,7 +69,10 @@ enum class RecordResult { Ok, End, Damaged };
 class StreamFile
 {
 public:
-    static std::optional<StreamFile> open(const std::filesystem::path& path, OpenMode mode);
+    // Stream buffers: a listing's or an input file's, and a data file's.
+    static constexpr std::size_t kDefaultBuffer = 64 * 1024, kLargeBuffer = 1024 * 1024;
+    static std::optional<StreamFile> open(
+        const std::filesystem::path& path, OpenMode mode, std::size_t bufferBytes = kDefaultBuffer);
     StreamFile(StreamFile&& other) noexcept;
     StreamFile& operator=(StreamFile&& other) noexcept;
     StreamFile(const StreamFile&) = delete;
@@ -125,6 +129,12 @@ private:
     std::filesystem::path target_; // what the temporary file replaces (a link resolved)
     std::filesystem::path temporary_; // empty while the file is not being written
     std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> buffer_; // file_'s stdio buffer
+    std::size_t bufferBytes_ = kDefaultBuffer;
+    // The stream's position as its writes have moved it (-1: ask the
+    // stream): stdio finds it with a system call on a stream that is read
+    // and written.
+    long position_ = -1;
     OpenMode mode_;
     int error_ = 0;
     std::size_t recordLimit_ = kMaxRecordBytes;

@@ -97,6 +97,44 @@ TEST(Streams, WritingARecordEndsTheFileThere)
     EXPECT_EQ(test::readFile(path).size(), 12u);
 }
 
+// The stream keeps its own write position (a buffered record is not
+// flushed to find it): records written after a rewind, after a read or in
+// append mode still end the file, or extend it, where they should.
+TEST(Streams, RecordsEndTheFileWhereverTheStreamWasMoved)
+{
+    test::ScratchDir dir;
+    const auto path = dir.path() / "std.bin";
+    const std::vector<Word> big(100000, 7); // past the default buffer
+    const auto frames = [](std::size_t words) { return 8 + 4 * words; };
+    {
+        auto f = StreamFile::open(path, OpenMode::Truncate, StreamFile::kLargeBuffer);
+        f->writeRecord(std::vector<Word>{1, 2});
+        f->writeRecord(big);
+        f->writeRecord(std::vector<Word>{3});
+        f->rewind();
+        std::vector<Word> words;
+        std::string problem;
+        ASSERT_EQ(f->readRecord(words, problem), RecordResult::Ok);
+        EXPECT_EQ(words, (std::vector<Word>{1, 2}));
+        f->writeRecord(std::vector<Word>{4, 5, 6});
+        ASSERT_EQ(f->close(), 0);
+    }
+    EXPECT_EQ(test::readFile(path).size(), frames(2) + frames(3));
+    {
+        auto f = StreamFile::open(path, OpenMode::Append);
+        f->writeRecord(big);
+        f->writeRecord(std::vector<Word>{8});
+        ASSERT_EQ(f->close(), 0);
+    }
+    auto f = StreamFile::open(path, OpenMode::ReadExisting);
+    std::vector<std::vector<Word>> records;
+    std::vector<Word> words;
+    std::string problem;
+    while (f->readRecord(words, problem) == RecordResult::Ok)
+        records.push_back(words);
+    EXPECT_EQ(records, (std::vector<std::vector<Word>>{{1, 2}, {4, 5, 6}, big, {8}}));
+}
+
 TEST(Streams, ListingCarriageControl)
 {
     test::ScratchDir dir;
