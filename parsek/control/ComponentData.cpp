@@ -170,6 +170,24 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
     }
 }
 
+void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, std::span<Word> values)
+{
+    const bool metric = ctx.unitSystem[0] != 0;
+    const auto length = static_cast<std::int32_t>(values.size());
+    for (const ResolveStep& step : resolveSteps(keywordPlan(ctx, keys), length, metric)) {
+        const std::span<Word> range = values.subspan(
+            static_cast<std::size_t>(step.first - 1), static_cast<std::size_t>(step.last - step.first + 1));
+        if (step.references) {
+            for (Word& w : range)
+                if (validSymbol(ctx, w))
+                    w = symbolAt(ctx, w).ordinal();
+        } else {
+            UNITCONV(
+                ctx, range, bdlkey::UnitDirection::ToMetric, step.unitClass, static_cast<std::int32_t>(range.size()));
+        }
+    }
+}
+
 void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStatusBase, std::int32_t sourceStatusBase,
     std::int32_t offset)
 {

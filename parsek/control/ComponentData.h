@@ -21,6 +21,9 @@ enum class SideTableAfter { Keep = 0, Empty = 1 };
 void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, SideTableAfter after);
 // Replaces symbol indices by ordinals or codes and converts metric input.
 void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays);
+// The same on a copy of a component's values in force held outside the work
+// array: values[i - 1] is the value of index i, values.size() the length.
+void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, std::span<Word> values);
 // Sets bit 6 on the target values that the source supplies.
 void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStatusBase, std::int32_t sourceStatusBase,
     std::int32_t offset);

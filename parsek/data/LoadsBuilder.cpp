@@ -360,27 +360,20 @@ void resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         v.assign(static_cast<std::size_t>(length), kMarkRequired);
         return;
     }
-    v.resize(static_cast<std::size_t>(length));
-    // The copy is resolved in the scratch area at the top of the work array.
-    const std::int32_t limit = scratchLimit(ctx);
-    const std::int32_t at = limit - length;
-    if (at <= ctx.ia.nextFree() + 1) {
+    // A copy resolved in the scratch area at the top of the work array would
+    // need this room: without it the work array is full.
+    if (scratchLimit(ctx) - length <= ctx.ia.nextFree() + 1) {
         const Word need[1] = {ctx.ia.nextFree() + length};
         DIAGMSG2(ctx, Msg2::MemoryRequestExceeded, need);
         FATALSTOP(ctx);
     }
-    {
-        const WordsIn given = std::as_const(ctx.ia).span(from, length);
-        std::copy(given.begin(), given.end(), ctx.ia.span(at + 1, length).begin());
-    }
+    const WordsIn given = std::as_const(ctx.ia).span(from, length);
+    v.assign(given.begin(), given.end());
     KeywordSet keys{cmd.firstKeywordRow(), cmd.keywordsPerSet()};
     if (cmd.typeCount() < 0)
         keys.firstRow += (KEYVIEW(ctx, component, kind) - 1) * keys.count;
     if (keys.firstRow > 0 && keys.count > 0)
-        REFRESOLVE(ctx, keys, ValueArrays{at - length, length});
-    const WordsOut resolved = ctx.ia.span(at + 1, length);
-    std::copy(resolved.begin(), resolved.end(), v.begin());
-    std::fill(resolved.begin(), resolved.end(), 0);
+        REFRESOLVE(ctx, keys, std::span<Word>(v));
 }
 
 std::vector<Word> loadsHeader(const LoadsBuild& b)

@@ -2,6 +2,8 @@
 // reader and checker (tools/stdcheck), which know the layouts independently
 // of the writer.
 #include "data/LoadsBuilder.h"
+#include "components/TypeDispatch.h"
+#include "control/ComponentData.h"
 #include "data/StdWriter.h"
 #include "tools/stdcheck/StdCheck.h"
 
@@ -332,6 +334,29 @@ TEST(OfficeData, ReadBdlWritesASoundFileTwiceTheSame)
 // component of the office building, of every kind, resolves to the same words
 // with its plan read afresh as with the kept one, in English and in metric
 // units (conversions, references, lists, markers).
+// A component's values in force resolved in place in the work array (a copy
+// in the scratch area at its top), by the arrays' REFRESOLVE.
+std::vector<Word> resolvedInPlace(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    const auto cmd = ctx.command(kind);
+    const std::int32_t length = cmd.valueLength();
+    const std::int32_t from = componentBlock(ctx, component, kind) + cmd.headerWords() + 2 * length + 1;
+    const std::int32_t at = scratchLimit(ctx) - length;
+    for (std::int32_t i = 0; i < length; ++i)
+        ctx.ia[at + 1 + i] = ctx.ia[from + i];
+    KeywordSet keys{cmd.firstKeywordRow(), cmd.keywordsPerSet()};
+    if (cmd.typeCount() < 0)
+        keys.firstRow += (KEYVIEW(ctx, component, kind) - 1) * keys.count;
+    if (keys.firstRow > 0 && keys.count > 0)
+        REFRESOLVE(ctx, keys, ValueArrays{at - length, length});
+    std::vector<Word> words;
+    for (std::int32_t i = 0; i < length; ++i)
+        words.push_back(std::exchange(ctx.ia[at + 1 + i], 0));
+    return words;
+}
+
+// The loads build resolves a copy of the values it holds itself: the same
+// words as the resolution in place, and kept steps the same as fresh ones.
 TEST(ResolvePlans, KeptStepsGiveTheWordsOfFreshOnes)
 {
     test::BuildingRun office;
@@ -351,6 +376,9 @@ TEST(ResolvePlans, KeptStepsGiveTheWordsOfFreshOnes)
             for (std::int32_t c = 0; c < cmd.componentCount(); ++c) {
                 ctx.keywordPlans.invalidate();
                 fresh.push_back({kind, cmd.firstComponent() + c, resolvedValues(ctx, cmd.firstComponent() + c, kind)});
+                if (componentBlock(ctx, fresh.back().component, kind) > 0 && cmd.valueLength() > 0)
+                    EXPECT_EQ(resolvedInPlace(ctx, fresh.back().component, kind), fresh.back().words)
+                        << "kind " << kind << " component " << fresh.back().component << " metric " << metric;
             }
         }
         ASSERT_GT(fresh.size(), 40u);
