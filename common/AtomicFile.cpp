@@ -178,16 +178,19 @@ TemporaryFile CreateTemporaryFile(const std::filesystem::path& target)
     return file;
 }
 
-int MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target)
+int MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target, FolderSync sync)
 {
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
         return error;
     }
-    syncFolder(target.parent_path());
+    if (sync == FolderSync::Now)
+        syncFolder(target.parent_path());
     return 0;
 }
+
+void SyncFolder(const std::filesystem::path& folder) { syncFolder(folder); }
 
 AtomicFile::AtomicFile(const std::filesystem::path& target)
 {

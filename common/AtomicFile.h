@@ -79,10 +79,18 @@ struct TemporaryFile
 };
 // Throws CQVIOException when the folder cannot take the file.
 TemporaryFile CreateTemporaryFile(const std::filesystem::path& target);
+// Whether MoveIntoPlace makes the rename durable at once (syncing the
+// target's folder) or leaves that to a caller who moves several files into
+// one folder and then syncs it once with SyncFolder.
+enum class FolderSync { Now, Later };
 // Renames a written and closed temporary file over its target; returns 0, or
 // the errno of the failure, in which case the temporary file is removed and
 // the target keeps its old contents.
-int MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target);
+int MoveIntoPlace(
+    const std::filesystem::path& temporary, const std::filesystem::path& target, FolderSync sync = FolderSync::Now);
+// Makes the renames into a folder durable. A folder that cannot be synced
+// only weakens durability: the renames are done.
+void SyncFolder(const std::filesystem::path& folder);
 
 // Replaces the file with the given contents in one atomic step.
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view contents);

@@ -338,7 +338,8 @@ bool closeRunFiles(ParsekContext& ctx)
     const auto closeStream = [&](int stream) {
         if (StreamFile* file = ctx.streams.get(stream)) {
             std::string name = file->path().string();
-            if (const int error = ctx.streams.close(stream); error != 0)
+            // The folders are synced once, when every file has been moved.
+            if (const int error = ctx.streams.close(stream, talvane::common::FolderSync::Later); error != 0)
                 lost.push_back({std::move(name), error});
         }
     };
@@ -382,6 +383,7 @@ bool closeRunFiles(ParsekContext& ctx)
         if (!late.empty())
             reportLostFiles(ctx, late);
     }
+    ctx.streams.syncFolders();
     return lost.empty();
 }
 

@@ -175,7 +175,7 @@ void StreamFile::fail(int error)
         error_ = error;
 }
 
-int StreamFile::close()
+int StreamFile::close(talvane::common::FolderSync sync)
 {
     if (!file_)
         return 0;
@@ -197,7 +197,7 @@ int StreamFile::close()
     if (error != 0)
         ::unlink(temporary.c_str());
     else
-        error = talvane::common::MoveIntoPlace(temporary, target_);
+        error = talvane::common::MoveIntoPlace(temporary, target_, sync);
     fail(error);
     return error;
 }
@@ -466,13 +466,26 @@ StreamFile* StreamTable::open(int stream, const std::filesystem::path& path, Ope
     return get(stream);
 }
 
-int StreamTable::close(int stream)
+int StreamTable::close(int stream, talvane::common::FolderSync sync)
 {
     if (stream < 0 || stream >= kMaxStream || !streams_[stream])
         return 0;
-    const int error = streams_[stream]->close();
+    StreamFile& file = *streams_[stream];
+    if (sync == talvane::common::FolderSync::Later && file.written()) {
+        std::filesystem::path folder = file.targetFolder();
+        if (std::find(unsyncedFolders_.begin(), unsyncedFolders_.end(), folder) == unsyncedFolders_.end())
+            unsyncedFolders_.push_back(std::move(folder));
+    }
+    const int error = file.close(sync);
     streams_[stream].reset();
     return error;
+}
+
+void StreamTable::syncFolders()
+{
+    for (const std::filesystem::path& folder : unsyncedFolders_)
+        talvane::common::SyncFolder(folder);
+    unsyncedFolders_.clear();
 }
 
 void StreamTable::discard(int stream)

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "bdlfile/Framing.h"
+#include "common/AtomicFile.h"
 #include "control/Words.h"
 
 #include <array>
@@ -108,8 +109,13 @@ public:
     int writeError() const { return error_; }
     // Closes the file. A written file replaces its target only when nothing
     // failed; otherwise the target keeps its old contents. Returns 0, or the
-    // errno of the failure.
-    int close();
+    // errno of the failure. With FolderSync::Later the caller syncs the
+    // target's folder (targetFolder()) once it has moved its files.
+    int close(talvane::common::FolderSync sync = talvane::common::FolderSync::Now);
+    // Whether the stream has a temporary file to move into place, and the
+    // folder it goes to.
+    bool written() const { return !temporary_.empty(); }
+    std::filesystem::path targetFolder() const { return target_.parent_path(); }
     // Closes without replacing anything: the temporary file, if any, is
     // removed and the target keeps its old contents.
     void discard();
@@ -152,7 +158,12 @@ public:
     StreamFile* get(int stream);
     StreamFile* open(int stream, const std::filesystem::path& path, OpenMode mode);
     // Returns the close's errno (0 when it succeeded or nothing was open).
-    int close(int stream);
+    // With FolderSync::Later the folder of a written file is synced by the
+    // next syncFolders (or when the table goes).
+    int close(int stream, talvane::common::FolderSync sync = talvane::common::FolderSync::Now);
+    // Syncs, once each, the folders the files closed with FolderSync::Later
+    // were moved into.
+    void syncFolders();
     // Drops what was written to the stream; its file keeps its old contents.
     void discard(int stream);
     void closeAll();
@@ -162,8 +173,14 @@ public:
     // on (kMaxDataRecordBytes unless lowered, as tests do to have one refused).
     void setDataRecordLimit(std::size_t bytes) { dataRecordLimit_ = bytes; }
 
+    StreamTable() = default;
+    StreamTable(const StreamTable&) = delete;
+    StreamTable& operator=(const StreamTable&) = delete;
+    ~StreamTable() { syncFolders(); }
+
 private:
     std::array<std::optional<StreamFile>, kMaxStream> streams_;
+    std::vector<std::filesystem::path> unsyncedFolders_;
     std::size_t dataRecordLimit_ = kMaxDataRecordBytes;
 };
 

@@ -267,6 +267,27 @@ TEST(Streams, AFailedWriteIsKeptAndLeavesTheTargetAsItWas)
     }
 }
 
+// Files closed with their folder's sync left for later are in place at
+// once, written whole; a failed one leaves its target as it was.
+TEST(Streams, FilesClosedTogetherAreInPlaceBeforeTheirFolderIsSynced)
+{
+    test::ScratchDir dir;
+    std::ofstream(dir / "a.txt") << "old a\n";
+    std::ofstream(dir / "b.txt") << "old b\n";
+    StreamTable t;
+    t.open(1, dir / "a.txt", OpenMode::Truncate)->writeLine("new a");
+    t.open(2, dir / "b.txt", OpenMode::Truncate)->writeLine("new b");
+    t.open(3, dir / "c.txt", OpenMode::ReadExisting); // read only: nothing to move
+    EXPECT_EQ(t.close(1, talvane::common::FolderSync::Later), 0);
+    EXPECT_EQ(test::readFile(dir / "a.txt"), "new a\n");
+    t.get(2)->discard();
+    EXPECT_EQ(t.close(2, talvane::common::FolderSync::Later), 0);
+    EXPECT_EQ(t.close(3, talvane::common::FolderSync::Later), 0);
+    t.syncFolders();
+    EXPECT_EQ(test::readFile(dir / "b.txt"), "old b\n");
+    EXPECT_EQ(test::readLines(dir / "a.txt"), std::vector<std::string>{"new a"});
+}
+
 TEST(Streams, TableClosesWhatItOpened)
 {
     test::ScratchDir dir;
