@@ -192,8 +192,7 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args)
     const FillRules rules{args.mode, args.kind != 0, ctx.runState == RunState::Idle, expressionsEvaluated(ctx)};
     const std::int32_t L = args.length;
     WordsOut target;
-    for (const std::int32_t at : plan.fills) {
-        const PlannedKeyword& kw = plan.keywords[static_cast<std::size_t>(at)];
+    for (const PlannedFill& kw : plan.fills) {
         ctx.current.keyword = kw.row;
         // The keyword's values that lie in both sides' arrays.
         if (kw.position < lowest)

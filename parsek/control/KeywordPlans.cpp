@@ -41,7 +41,7 @@ KeywordPlan readKeywordPlan(const ParsekContext& ctx, std::int32_t firstRow, std
         plan.keywords.push_back(p);
         plan.valueLength = std::max(plan.valueLength, p.index + (isSideType(p.type) ? 1 : p.count) - 1);
         if (p.position >= 1 && filled.insert(p.position).second)
-            plan.fills.push_back(k - 1);
+            plan.fills.push_back({row, p.position, p.count, p.type, p.referenceKind});
         if (p.type == 10 || isSideType(p.type))
             plan.transfers.push_back(k - 1);
     }

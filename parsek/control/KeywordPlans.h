@@ -66,6 +66,15 @@ struct ResolveSteps
     std::vector<ResolveStep> steps;
 };
 
+// What the default fill reads of a keyword it fills, held together so that
+// the fill walks one short array.
+struct PlannedFill
+{
+    std::int32_t row = 0, position = 0, count = 1, type = 0, referenceKind = 0;
+
+    bool operator==(const PlannedFill&) const = default;
+};
+
 struct KeywordPlan
 {
     std::int32_t firstRow = 0, count = 0;
@@ -74,9 +83,9 @@ struct KeywordPlan
     // The length of the value arrays the rows describe: the furthest value,
     // a list or a side-table value taking one word.
     std::int32_t valueLength = 0;
-    // The rows the default fill takes: valid, with a position, and the first
-    // of the set to have that position (positions in set order).
-    std::vector<std::int32_t> fills;
+    // The keywords the default fill takes: valid, with a position, and the
+    // first of the set to have that position (positions in set order).
+    std::vector<PlannedFill> fills;
     // The keywords whose values are moved out of the side table or name
     // related components (lists, children, parents): the ones VARDATA handles.
     std::vector<std::int32_t> transfers;

@@ -38,7 +38,13 @@ TEST(KeywordPlans, TakeEachPositionOnceAndTheArraysLength)
     EXPECT_EQ(plan.keywords[2].index, 4);
     EXPECT_EQ(plan.keywords[0].count, 3);
     // The fill takes the first keyword of each position; none without one.
-    EXPECT_EQ(plan.fills, (std::vector<std::int32_t>{0, 2, 3}));
+    std::vector<std::int32_t> filled;
+    for (const PlannedFill& fill : plan.fills) {
+        filled.push_back(fill.row);
+        const PlannedKeyword& kw = plan.keywords[static_cast<std::size_t>(fill.row - 10)];
+        EXPECT_EQ(fill, (PlannedFill{kw.row, kw.position, kw.count, kw.type, kw.referenceKind}));
+    }
+    EXPECT_EQ(filled, (std::vector<std::int32_t>{10, 12, 13}));
     EXPECT_EQ(valueLength(ctx, KeywordSet{10, 5}), 6); // 3 + the list's word + 2 text words
     EXPECT_EQ(&keywordPlan(ctx, KeywordSet{10, 5}), &plan); // kept
     EXPECT_EQ(keywordPlan(ctx, KeywordSet{10, 2}).keywords.size(), 2u); // another set of the same rows
