@@ -204,7 +204,13 @@ void ECHOCARD(ParsekContext& ctx)
     put(std::string_view(ifTag.data(), ifTag.size()));
     put(std::string_view(macroTag.data(), macroTag.size()));
     putChar(mark);
-    put(c.lineNo < 10000 ? formatI(c.lineNo, 4) + " " : formatI(c.lineNo, 5));
+    if (c.lineNo < 10000) {
+        formatI(c.lineNo, 4, line.data() + head);
+        line[head + 4] = ' ';
+    } else {
+        formatI(c.lineNo, 5, line.data() + head);
+    }
+    head += 5;
     putChar(mark);
     putChar(' ');
     for (std::int32_t from = c.cfirst; from <= c.last - 1; from += kCardWidth) {

@@ -8,6 +8,7 @@
 #include "control/Tokenizer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -615,12 +616,25 @@ void FATALSTOP(ParsekContext& ctx)
     throw FatalStop();
 }
 
+void formatI(std::int64_t value, int width, char* out)
+{
+    if (width <= 0)
+        return;
+    char digits[24];
+    const auto n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    if (n > width) {
+        std::fill_n(out, width, '*');
+        return;
+    }
+    std::fill_n(out, width - n, ' ');
+    std::copy_n(digits, n, out + (width - n));
+}
+
 std::string formatI(std::int64_t value, int width)
 {
-    std::string s = std::to_string(value);
-    if (static_cast<int>(s.size()) > width)
-        return std::string(static_cast<std::size_t>(std::max(width, 0)), '*');
-    return blanks(width - static_cast<int>(s.size())) + s;
+    std::string s(static_cast<std::size_t>(std::max(width, 0)), ' ');
+    formatI(value, width, s.data());
+    return s;
 }
 
 std::string formatF(double value, int width, int decimals)

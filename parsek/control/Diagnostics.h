@@ -123,6 +123,8 @@ void logLine(ParsekContext& ctx, std::string_view line);
 
 // Fortran-style number fields: right-aligned, asterisks when they do not fit.
 std::string formatI(std::int64_t value, int width);
+// The same into out[0 .. width - 1], without a string of its own.
+void formatI(std::int64_t value, int width, char* out);
 std::string formatF(double value, int width, int decimals);
 std::string formatE(double value, int width, int decimals);
 

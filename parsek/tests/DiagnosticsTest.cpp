@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <variant>
 
 namespace parsek {
@@ -300,6 +301,13 @@ TEST(NumberFields, FortranStyle)
 {
     EXPECT_EQ(formatI(42, 5), "   42");
     EXPECT_EQ(formatI(123456, 3), "***");
+    EXPECT_EQ(formatI(-1000, 5), "-1000");
+    EXPECT_EQ(formatI(-1000, 4), "****");
+    EXPECT_EQ(formatI(INT64_MIN, 20), "-9223372036854775808");
+    EXPECT_EQ(formatI(7, 0), "");
+    char field[6] = "xxxxx";
+    formatI(12, 4, field); // in place: only the field's columns written
+    EXPECT_STREQ(field, "  12x");
     EXPECT_EQ(formatF(-99999.0, 29, 4), std::string(18, ' ') + "-99999.0000");
     EXPECT_EQ(formatF(0.5, 5, 4), ".5000");
     EXPECT_EQ(formatF(1234.5, 5, 2), "*****");
