@@ -171,7 +171,9 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args)
     const std::int64_t givenFirst = static_cast<std::int64_t>(args.source) + 1 - (pairedStatus ? sourceLength : 0);
     const std::int64_t valueFirst = static_cast<std::int64_t>(args.source) + 1;
     // Source index si (1..sourceLength) is read through the work array's
-    // checked view unless every source word lies in the array.
+    // checked view unless every source word lies in the array. A named
+    // component gives the values given in it: its values in force are not
+    // worked out until it is checked.
     const bool sourceInArray =
         sourceLength > 0 && ctx.ia.contains(statusFirst, valueFirst + sourceLength - statusFirst);
     const Word* words = ctx.ia.data();
