@@ -172,8 +172,7 @@ private:
             return true; // the walk finds what there is
         for (std::int32_t i = 1; i <= arrays_.length; ++i) {
             const Word v = inForce(i);
-            if (v == kMarkRequired ||
-                (v == kMarkUnused && given(i) == kMarkUnused && BITSGET(1, 5, status(i)) % 2 == 1))
+            if (v == kMarkRequired || (v == kMarkUnused && unusedAsGiven(i)))
                 return true;
         }
         return false;
@@ -297,13 +296,16 @@ private:
         }
     }
 
+    // An unused value in force is reported when the input gave it as unused.
+    bool unusedAsGiven(std::int32_t at) const { return given(at) == kMarkUnused && BITSGET(1, 5, status(at)) % 2 == 1; }
+
     void reportUnset(std::int32_t at, Word v)
     {
         const Word first[1] = {firstLine_ ? 1 : 0};
         if (v == kMarkRequired) {
             DIAGMSG2(ctx_, Msg2::ErrorTextEcho, header_, keyword_, textName("*UNDEFINED*"), first);
             firstLine_ = false;
-        } else if (given(at) == kMarkUnused && BITSGET(1, 5, status(at)) % 2 == 1) {
+        } else if (unusedAsGiven(at)) {
             DIAGMSG2(ctx_, Msg2::WarningTextEcho, header_, keyword_, textName("*UNUSED*"), first);
             firstLine_ = false;
         }

@@ -150,42 +150,35 @@ const std::vector<ResolveStep>& resolveSteps(const KeywordPlan& plan, std::int32
     return plan.resolves.emplace_back(std::move(made)).steps;
 }
 
+// One step of a resolution on the values it covers.
+void resolveRange(ParsekContext& ctx, const ResolveStep& step, std::span<Word> range)
+{
+    if (step.references) {
+        for (Word& w : range)
+            if (validSymbol(ctx, w))
+                w = symbolAt(ctx, w).ordinal();
+    } else {
+        UNITCONV(ctx, range, bdlkey::UnitDirection::ToMetric, step.unitClass, static_cast<std::int32_t>(range.size()));
+    }
+}
+
 } // namespace
 
 void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays)
 {
     const bool metric = ctx.unitSystem[0] != 0;
-    for (const ResolveStep& step : resolveSteps(keywordPlan(ctx, keys), arrays.length, metric)) {
-        if (step.references) {
-            for (std::int32_t i = step.first; i <= step.last; ++i) {
-                Word& w = ctx.ia[arrays.valuePos(i)];
-                if (validSymbol(ctx, w))
-                    w = symbolAt(ctx, w).ordinal();
-            }
-        } else {
-            const std::int32_t n = step.last - step.first + 1;
-            UNITCONV(
-                ctx, ctx.ia.span(arrays.valuePos(step.first), n), bdlkey::UnitDirection::ToMetric, step.unitClass, n);
-        }
-    }
+    for (const ResolveStep& step : resolveSteps(keywordPlan(ctx, keys), arrays.length, metric))
+        resolveRange(ctx, step, ctx.ia.span(arrays.valuePos(step.first), step.last - step.first + 1));
 }
 
 void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, std::span<Word> values)
 {
     const bool metric = ctx.unitSystem[0] != 0;
     const auto length = static_cast<std::int32_t>(values.size());
-    for (const ResolveStep& step : resolveSteps(keywordPlan(ctx, keys), length, metric)) {
-        const std::span<Word> range = values.subspan(
-            static_cast<std::size_t>(step.first - 1), static_cast<std::size_t>(step.last - step.first + 1));
-        if (step.references) {
-            for (Word& w : range)
-                if (validSymbol(ctx, w))
-                    w = symbolAt(ctx, w).ordinal();
-        } else {
-            UNITCONV(
-                ctx, range, bdlkey::UnitDirection::ToMetric, step.unitClass, static_cast<std::int32_t>(range.size()));
-        }
-    }
+    for (const ResolveStep& step : resolveSteps(keywordPlan(ctx, keys), length, metric))
+        resolveRange(ctx, step,
+            values.subspan(
+                static_cast<std::size_t>(step.first - 1), static_cast<std::size_t>(step.last - step.first + 1)));
 }
 
 void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStatusBase, std::int32_t sourceStatusBase,

@@ -86,7 +86,7 @@ int lastError() { return errno != 0 ? errno : EIO; }
 // Gives a stream a buffer of its own size: stdio's is the file system's
 // block (4 KB), a system call for every 4 KB of a listing or an input file.
 // Null when the stream keeps stdio's.
-std::unique_ptr<char[]> largeBuffer(std::FILE* f, std::size_t bytes)
+std::unique_ptr<char[]> ownBuffer(std::FILE* f, std::size_t bytes)
 {
     auto buffer = std::make_unique_for_overwrite<char[]>(bytes);
     return std::setvbuf(f, buffer.get(), _IOFBF, bytes) == 0 ? std::move(buffer) : nullptr;
@@ -134,7 +134,7 @@ std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, Op
         return std::nullopt;
     StreamFile file(path, f, mode);
     file.bufferBytes_ = bufferBytes;
-    file.buffer_ = largeBuffer(f, bufferBytes);
+    file.buffer_ = ownBuffer(f, bufferBytes);
     file.target_ = std::move(resolved);
     file.temporary_ = std::move(temporary);
     return file;
@@ -229,7 +229,7 @@ bool StreamFile::startWriting()
         fail(lastError());
         return false;
     }
-    std::unique_ptr<char[]> outBuffer = largeBuffer(out, bufferBytes_);
+    std::unique_ptr<char[]> outBuffer = ownBuffer(out, bufferBytes_);
     // The new file starts as a copy of the old one, at the same position.
     const long at = std::ftell(file_);
     std::rewind(file_);

@@ -251,7 +251,7 @@ TEST_F(ReadingRoad, HiddenValueListingReportsAsTheShownOne)
             "END ..\nCOMPUTE LOADS ..\nSTOP ..\n");
         Read r{{}, {ctx->diag.classCount[1], ctx->diag.classCount[2], ctx->diag.classCount[3]},
             !lines("DATA FOR").empty()};
-        for (const std::string& marker : {"*UNDEFINED*", "*UNUSED*"})
+        for (const char* marker : {"*UNDEFINED*", "*UNUSED*"})
             for (const std::string& l : lines(marker))
                 r.reports.push_back(l);
         return r;
