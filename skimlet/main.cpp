@@ -25,7 +25,11 @@ int main(int argc, char** argv)
         return error.isEmpty() ? 0 : 1;
     }
 
-    CSkimletApp skimlet(viewerServerName());
+    QString why;
+    const QString serverName = viewerServerName(&why);
+    if (serverName.isEmpty())
+        qWarning("skimlet: %s; running without commands from other programs", qPrintable(why));
+    CSkimletApp skimlet(serverName);
     QObject::connect(&skimlet.manager(), &CSkimletDocManager::lastWindowClosed, &app, &QApplication::quit);
     switch (skimlet.InitInstance(options)) {
     case CSkimletApp::Start::handedOver:

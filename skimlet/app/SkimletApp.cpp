@@ -19,6 +19,8 @@
 
 #include <exception>
 
+#include <unistd.h>
+
 namespace talvane::skimlet {
 namespace {
 
@@ -113,11 +115,14 @@ bool CSkimletApp::listen()
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_serverName)) {
-        // Either another copy listens, or a copy that crashed left its socket behind.
+        // Either another copy listens, or a copy that crashed left its socket
+        // behind. Only a copy of this user's counts: anything else in the
+        // user's private folder is taken over.
         QLocalSocket probe;
         probe.connectToServer(m_serverName);
-        if (probe.waitForConnected(1000))
+        if (probe.waitForConnected(1000) && isOwnUser(peerUserId(probe.socketDescriptor()), ::getuid()))
             return false;
+        probe.abort();
         QLocalServer::removeServer(m_serverName);
         if (!m_server->listen(m_serverName)) {
             qWarning("skimlet: cannot listen on %s: %s", qPrintable(m_serverName), qPrintable(m_server->errorString()));
@@ -130,10 +135,13 @@ bool CSkimletApp::listen()
 
 CSkimletApp::Start CSkimletApp::InitInstance(const StartOptions& options)
 {
-    if (HandOverToRunningInstance(m_serverName, options))
-        return Start::handedOver;
-    if (!listen())
-        return HandOverToRunningInstance(m_serverName, options) ? Start::handedOver : Start::failed;
+    // Without a safe place for the socket (no name) this copy runs on its own.
+    if (!m_serverName.isEmpty()) {
+        if (HandOverToRunningInstance(m_serverName, options))
+            return Start::handedOver;
+        if (!listen())
+            return HandOverToRunningInstance(m_serverName, options) ? Start::handedOver : Start::failed;
+    }
     if (options.flags & kStartDde) {
         // The file comes as a command; end if none arrives.
         QTimer::singleShot(kDdeWaitMs, this, [this] {
@@ -152,6 +160,13 @@ CSkimletApp::Start CSkimletApp::InitInstance(const StartOptions& options)
 void CSkimletApp::onConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        // Commands come only from this user's processes.
+        if (!isOwnUser(peerUserId(socket->socketDescriptor()), ::getuid())) {
+            qWarning("skimlet: a connection from another user's process refused");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         m_pending.insert(socket, {});
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadable(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {

@@ -1,9 +1,10 @@
 // The viewer's application object: the command line, the file-type
 // registration, the single running copy and the commands of the main program.
 //
-// The first start listens on a per-user local socket (see ViewerCommand.h);
-// a later start finds it there, hands over its file and ends. Commands are
-// parsed strictly: anything malformed is refused with a log line.
+// The first start listens on a per-user local socket in a private folder (see
+// ViewerCommand.h); a later start finds it there, hands over its file and
+// ends. Only the user's own processes are served. Commands are parsed
+// strictly: anything malformed is refused with a log line.
 #pragma once
 
 #include "skimlet/app/SkimletDocManager.h"
@@ -45,6 +46,7 @@ class CSkimletApp : public QObject
 {
     Q_OBJECT
 public:
+    // An empty server name: no socket (none could be placed safely).
     explicit CSkimletApp(QString serverName, QObject* parent = nullptr);
     ~CSkimletApp() override;
 

@@ -1,11 +1,18 @@
 #include "skimlet/app/ViewerCommand.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcessEnvironment>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talvane::skimlet {
@@ -128,25 +135,111 @@ std::optional<int> parseAnswer(const QByteArray& line)
     return answer.toInt();
 }
 
-QString viewerServerName()
+QString socketFolderRefusal(const QString& folder, uid_t self)
 {
+    // Without a trailing separator, so that a link is looked at, not its target.
+    const QString cleaned = QDir::cleanPath(folder);
+    struct stat info
+    {
+    };
+    if (cleaned.isEmpty() || ::lstat(QFile::encodeName(cleaned).constData(), &info) != 0)
+        return QString("the socket's folder %1 cannot be used: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(cleaned.isEmpty() ? ENOENT : errno)));
+    if (S_ISLNK(info.st_mode))
+        return QString("the socket's folder %1 is a symbolic link").arg(folder);
+    if (!S_ISDIR(info.st_mode))
+        return QString("the socket's folder %1 is not a folder").arg(folder);
+    if (info.st_uid != self)
+        return QString("the socket's folder %1 belongs to another user").arg(folder);
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return QString("the socket's folder %1 is open to other users (mode %2)")
+            .arg(folder)
+            .arg(info.st_mode & 07777, 4, 8, QChar('0'));
+    return {};
+}
+
+namespace {
+
+// The private folder "skimlet-<uid>" of the temporary folder, made when it is
+// missing; empty, with the reason, when what is there is not private.
+QString privateTemporaryFolder(uid_t self, QString* why)
+{
+    const QString folder = QDir::tempPath() + QString("/skimlet-%1").arg(self);
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info
+    {
+    };
+    // Earlier versions kept the socket itself at this name; one left behind by
+    // a copy that crashed is this user's and goes.
+    if (::lstat(path.constData(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == self)
+        ::unlink(path.constData());
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        *why =
+            QString("cannot make the socket's folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    *why = socketFolderRefusal(folder, self);
+    return why->isEmpty() ? folder : QString();
+}
+
+} // namespace
+
+QString viewerServerName(QString* why)
+{
+    const uid_t self = ::getuid();
+    QString reason;
+    auto refuse = [&] {
+        if (why)
+            *why = reason;
+        return QString();
+    };
     const auto environment = QProcessEnvironment::systemEnvironment();
     const QString given = environment.value(kSocketEnvironment);
-    if (!given.isEmpty())
-        return given;
-    const QString name = QString("skimlet-%1").arg(::getuid());
-    const QString runtime = environment.value("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return QDir(runtime).filePath(name);
-    return name;
+    if (given.contains('/')) {
+        const QFileInfo socket(given);
+        reason = socketFolderRefusal(socket.absolutePath(), self);
+        return reason.isEmpty() ? socket.absoluteFilePath() : refuse();
+    }
+    if (given.isEmpty()) {
+        // The runtime folder is private by its definition; it is checked all the same.
+        const QString runtime = environment.value("XDG_RUNTIME_DIR");
+        if (QDir::isAbsolutePath(runtime) && socketFolderRefusal(runtime, self).isEmpty())
+            return QDir(runtime).filePath(QString("skimlet-%1").arg(self));
+    }
+    const QString folder = privateTemporaryFolder(self, &reason);
+    if (folder.isEmpty())
+        return refuse();
+    return folder + "/" + (given.isEmpty() ? QString("socket") : given);
 }
+
+std::optional<uid_t> peerUserId(qintptr descriptor)
+{
+    if (descriptor < 0)
+        return std::nullopt;
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        size != sizeof credentials)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool isOwnUser(std::optional<uid_t> peer, uid_t self) { return peer && *peer == self; }
 
 std::optional<int> sendViewerCommand(const QString& serverName, const ViewerCommand& command, int timeoutMs)
 {
+    if (serverName.isEmpty())
+        return std::nullopt;
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))
         return std::nullopt;
+    // Paths go only to a viewer of this user's.
+    if (!isOwnUser(peerUserId(socket.socketDescriptor()), ::getuid())) {
+        qWarning("skimlet: %s is held by another user's process; nothing sent", qPrintable(serverName));
+        socket.abort();
+        return std::nullopt;
+    }
     socket.write(encodeCommand(command));
     if (!socket.waitForBytesWritten(timeoutMs))
         return std::nullopt;

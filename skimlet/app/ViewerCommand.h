@@ -18,6 +18,8 @@
 
 #include <optional>
 
+#include <sys/types.h>
+
 namespace talvane::skimlet {
 
 // The longest request line accepted; a longer one closes the connection.
@@ -43,13 +45,30 @@ QByteArray encodeRefusal(const QString& why);
 // The answer of an answer line, or nothing when it is a refusal or unreadable.
 std::optional<int> parseAnswer(const QByteArray& line);
 
-// The socket of the running viewer: per user (the user id is in the name, and
-// the socket lives in the user's runtime folder when there is one), or the
-// name in SKIMLET_SOCKET.
-QString viewerServerName();
+// Why a folder may not hold the viewer's socket for the user `self`: empty
+// when it is a folder (not a symbolic link) that this user owns and nobody
+// else may enter or list; otherwise the reason, naming the folder.
+QString socketFolderRefusal(const QString& folder, uid_t self);
+
+// The socket of the running viewer, always in a private folder (checked as
+// socketFolderRefusal says): "skimlet-<uid>" in the user's runtime folder
+// ($XDG_RUNTIME_DIR) when that is private, else "socket" in the folder
+// "skimlet-<uid>" of the temporary folder, made private when it is missing.
+// SKIMLET_SOCKET names another socket (a bare name is put in that private
+// folder); its folder is checked the same way. Empty when no safe place
+// exists, with the reason in `why`.
+QString viewerServerName(QString* why = nullptr);
+
+// The user id of the process at the other end of a connected local socket
+// (from the kernel, not from anything the peer sends); nothing when unknown.
+std::optional<uid_t> peerUserId(qintptr descriptor);
+// Commands go only between processes of one user: another user's, or an
+// unknown peer, is refused.
+bool isOwnUser(std::optional<uid_t> peer, uid_t self);
 
 // Sends one command to the running viewer and waits for its answer; nothing
-// when no viewer runs or it did not answer in time.
+// when no viewer runs, it did not answer in time, or the socket is held by
+// another user's process (nothing is sent to it).
 std::optional<int> sendViewerCommand(const QString& serverName, const ViewerCommand& command, int timeoutMs = 3000);
 
 } // namespace talvane::skimlet

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,14 +23,55 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace talvane::skimlet;
 using talvane::testing::TempDir;
 
 namespace {
+
+// Sets an environment variable for the lifetime of the object (unsets it for
+// a null value) and puts the earlier value back.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const QByteArray& value) : m_name(name), m_saved(qgetenv(name)) { set(value); }
+    ~ScopedVariable() { set(m_saved); }
+
+private:
+    void set(const QByteArray& value)
+    {
+        if (value.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, value);
+    }
+    const char* m_name;
+    QByteArray m_saved;
+};
+
+// Leaves a socket file at the path, as a copy that crashed does.
+bool leaveSocketFile(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = path.toLocal8Bit();
+    if (fd < 0 || bytes.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, bytes.constData(), bytes.size());
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
 
 // Waits for a blocking client call made on another thread while this thread
 // serves the viewer's socket.
@@ -425,17 +467,167 @@ private slots:
             qputenv("XDG_DATA_HOME", saved);
     }
 
-    void socketNameIsPerUserUnlessGiven()
+    // The folder of the socket: only a folder of this user's that nobody else
+    // may enter or list. Another user's folder is shown by asking for another
+    // user id.
+    void socketFolderIsChecked_data()
     {
-        const QByteArray saved = qgetenv(kSocketEnvironment);
-        qunsetenv(kSocketEnvironment);
-        QVERIFY(viewerServerName().endsWith(QString("skimlet-%1").arg(::getuid())));
-        qputenv(kSocketEnvironment, "/tmp/given.sock");
-        QCOMPARE(viewerServerName(), QString("/tmp/given.sock"));
-        if (saved.isNull())
-            qunsetenv(kSocketEnvironment);
-        else
-            qputenv(kSocketEnvironment, saved);
+        QTest::addColumn<QString>("kind"); // "folder", "link" (to a private folder), "file" or "missing"
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("anotherUser");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("own private folder") << "folder" << 0700 << false << true;
+        QTest::newRow("group may list") << "folder" << 0750 << false << false;
+        QTest::newRow("others may enter") << "folder" << 0701 << false << false;
+        QTest::newRow("open to all, sticky") << "folder" << 01777 << false << false;
+        QTest::newRow("another user's") << "folder" << 0700 << true << false;
+        QTest::newRow("link to a private folder") << "link" << 0700 << false << false;
+        QTest::newRow("a file") << "file" << 0600 << false << false;
+        QTest::newRow("missing") << "missing" << 0 << false << false;
+    }
+    void socketFolderIsChecked()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        QFETCH(bool, anotherUser);
+        QFETCH(bool, accepted);
+        const QString place = QString::fromStdString(m_dir->file("place"));
+        const QString target = QString::fromStdString(m_dir->file("target"));
+        if (kind == "folder")
+            QVERIFY(QDir().mkdir(place));
+        else if (kind == "link")
+            QVERIFY(QDir().mkdir(target) && QFile::link(target, place));
+        else if (kind == "file")
+            m_dir->write("place", "x");
+        if (kind != "missing" && kind != "link")
+            QCOMPARE(::chmod(place.toLocal8Bit().constData(), mode), 0);
+        const QString refusal = socketFolderRefusal(place, anotherUser ? ::getuid() + 1 : ::getuid());
+        QVERIFY2(refusal.isEmpty() == accepted, qPrintable(refusal));
+        if (!accepted)
+            QVERIFY2(refusal.contains(place), qPrintable(refusal));
+    }
+
+    // Where the socket goes: in the runtime folder when it is private, else in
+    // a private folder of the temporary folder; SKIMLET_SOCKET only in a
+    // private folder too. "<x>" stands for the scratch folder x.
+    void socketNameIsInAPrivateFolder_data()
+    {
+        QTest::addColumn<QString>("runtime"); // XDG_RUNTIME_DIR; empty: unset
+        QTest::addColumn<QString>("given"); // SKIMLET_SOCKET; empty: unset
+        QTest::addColumn<QString>("before"); // what the temporary folder holds: "open" folder, "stale" socket
+        QTest::addColumn<QString>("expected"); // empty: refused
+        const QString uid = QString::number(::getuid());
+        const QString fallback = "<tmp>/skimlet-" + uid + "/socket";
+        QTest::newRow("private runtime folder") << "<private>"
+                                                << ""
+                                                << ""
+                                                << "<private>/skimlet-" + uid;
+        QTest::newRow("no runtime folder") << ""
+                                           << ""
+                                           << "" << fallback;
+        QTest::newRow("runtime folder open to others") << "<open>"
+                                                       << ""
+                                                       << "" << fallback;
+        QTest::newRow("given in a private folder") << ""
+                                                   << "<private>/v.sock"
+                                                   << ""
+                                                   << "<private>/v.sock";
+        QTest::newRow("given in an open folder") << ""
+                                                 << "<open>/v.sock"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("given in the shared /tmp") << ""
+                                                  << "/tmp/given.sock"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("given as a bare name") << ""
+                                              << "v.sock"
+                                              << ""
+                                              << "<tmp>/skimlet-" + uid + "/v.sock";
+        QTest::newRow("someone else's folder in its place") << ""
+                                                            << ""
+                                                            << "open"
+                                                            << "";
+        QTest::newRow("socket of an earlier version in its place") << ""
+                                                                   << ""
+                                                                   << "stale" << fallback;
+    }
+    void socketNameIsInAPrivateFolder()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, given);
+        QFETCH(QString, before);
+        QFETCH(QString, expected);
+        const QString root = QString::fromStdString(m_dir->path().string());
+        auto fill = [&](QString text) {
+            return text.replace("<private>", root + "/private")
+                .replace("<open>", root + "/open")
+                .replace("<tmp>", root + "/tmp");
+        };
+        for (const char* folder : {"private", "open", "tmp"})
+            QVERIFY(QDir(root).mkdir(folder));
+        QCOMPARE(::chmod(fill("<open>").toLocal8Bit().constData(), 0755), 0);
+        QCOMPARE(::chmod(fill("<private>").toLocal8Bit().constData(), 0700), 0);
+        const QString fallbackFolder = fill("<tmp>/skimlet-") + QString::number(::getuid());
+        if (before == "open") {
+            QVERIFY(QDir().mkdir(fallbackFolder));
+            QCOMPARE(::chmod(fallbackFolder.toLocal8Bit().constData(), 0777), 0);
+        } else if (before == "stale") {
+            QVERIFY(leaveSocketFile(fallbackFolder));
+        }
+        ScopedVariable tmp("TMPDIR", fill("<tmp>").toLocal8Bit());
+        ScopedVariable xdg("XDG_RUNTIME_DIR", runtime.isEmpty() ? QByteArray() : fill(runtime).toLocal8Bit());
+        ScopedVariable socket(kSocketEnvironment, given.isEmpty() ? QByteArray() : fill(given).toLocal8Bit());
+
+        QString why;
+        const QString name = viewerServerName(&why);
+        QCOMPARE(name, fill(expected));
+        QCOMPARE(why.isEmpty(), !expected.isEmpty());
+        if (name.startsWith(fallbackFolder + "/")) {
+            struct stat info
+            {
+            };
+            QCOMPARE(::lstat(fallbackFolder.toLocal8Bit().constData(), &info), 0);
+            QVERIFY(S_ISDIR(info.st_mode));
+            QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        }
+    }
+
+    // Commands go between processes of one user only.
+    void onlyTheOwnUserIsAPeer_data()
+    {
+        QTest::addColumn<int>("peer"); // -1: unknown
+        QTest::addColumn<int>("self");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("own user") << 1000 << 1000 << true;
+        QTest::newRow("another user") << 1001 << 1000 << false;
+        QTest::newRow("the administrator to a user") << 0 << 1000 << false;
+        QTest::newRow("a user to the administrator") << 1000 << 0 << false;
+        QTest::newRow("the administrator to itself") << 0 << 0 << true;
+        QTest::newRow("unknown") << -1 << 1000 << false;
+    }
+    void onlyTheOwnUserIsAPeer()
+    {
+        QFETCH(int, peer);
+        QFETCH(int, self);
+        QFETCH(bool, accepted);
+        const std::optional<uid_t> known = peer < 0 ? std::nullopt : std::optional<uid_t>(uid_t(peer));
+        QCOMPARE(isOwnUser(known, uid_t(self)), accepted);
+    }
+
+    // The user id comes from the connection itself: a connection to this
+    // test's own viewer carries this user's id.
+    void aConnectionCarriesItsPeersUserId()
+    {
+        auto future = std::async(std::launch::async, [this] {
+            QLocalSocket socket;
+            socket.connectToServer(m_socket);
+            if (!socket.waitForConnected(3000))
+                return std::optional<uid_t>();
+            return peerUserId(socket.socketDescriptor());
+        });
+        QCOMPARE(await(future), std::optional<uid_t>(::getuid()));
+        QCOMPARE(peerUserId(-1), std::optional<uid_t>());
     }
 
 private:

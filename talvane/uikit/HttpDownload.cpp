@@ -10,6 +10,7 @@
 #include <charconv>
 #include <map>
 #include <mutex>
+#include <vector>
 
 using talvane::common::FormatString;
 
@@ -237,7 +238,25 @@ struct Transfer
     long rejectedStatus = 0; // a status other than 200
     int writeError = -1; // errno of a failed write (0: no number)
     std::int64_t total = 0;
+    // The realms the last response's authentication headers named.
+    std::string realm;
+    std::string proxyRealm;
 };
+
+// The realm="..." parameter of an authentication header's value, if any.
+std::string RealmOf(std::string_view value)
+{
+    const std::string lower = Lower(value);
+    const auto at = lower.find("realm=");
+    if (at == std::string::npos)
+        return {};
+    std::string_view rest = value.substr(at + 6);
+    if (!rest.empty() && rest.front() == '"') {
+        rest.remove_prefix(1);
+        return std::string(rest.substr(0, rest.find('"')));
+    }
+    return std::string(rest.substr(0, rest.find_first_of(", \t\r\n")));
+}
 
 void Tell(const Transfer& t, const std::string& status)
 {
@@ -267,6 +286,17 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         char* ip = nullptr;
         curl_easy_getinfo(t.curl, CURLINFO_PRIMARY_IP, &ip);
         Tell(t, FormatDownloadText(kIdsConnected, ip ? ip : ""));
+    }
+    const std::string lower = Lower(line.substr(0, 20));
+    if (lower.starts_with("http/")) {
+        t.realm.clear();
+        t.proxyRealm.clear();
+    } else if (lower.starts_with("www-authenticate:")) {
+        if (auto realm = RealmOf(line.substr(17)); !realm.empty())
+            t.realm = std::move(realm);
+    } else if (lower.starts_with("proxy-authenticate:")) {
+        if (auto realm = RealmOf(line.substr(19)); !realm.empty())
+            t.proxyRealm = std::move(realm);
     }
     if (line.size() > 9 && Lower(line.substr(0, 9)) == "location:") {
         std::string target(line.substr(9));
@@ -336,7 +366,8 @@ void GlobalInit()
 }
 
 // One attempt at a URL; nothing written yet when it fails to connect.
-CURLcode Attempt(Transfer& t, const TransferRequest& request, const std::string& url)
+CURLcode Attempt(Transfer& t, const TransferRequest& request, const std::string& url, const Credentials& server,
+    const Credentials& proxy)
 {
     CURL* curl = t.curl;
     curl_easy_reset(curl);
@@ -360,10 +391,15 @@ CURLcode Attempt(Transfer& t, const TransferRequest& request, const std::string&
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    if (!request.userName.empty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, request.userName.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
+    if (!server.userName.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, server.userName.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, server.password.c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    }
+    if (!proxy.userName.empty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy.userName.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
     }
     const std::string host = request.url.server;
     Tell(t, FormatDownloadText(kIdsConnecting, host));
@@ -373,6 +409,19 @@ CURLcode Attempt(Transfer& t, const TransferRequest& request, const std::string&
 TransferResult Failed(int id, long number)
 {
     return {TransferEnd::failed, FormatDownloadText(id, std::to_string(number))};
+}
+
+// The status the attempt ended with: that of a rejected response, else that of
+// the last response; 407 when the proxy refused the tunnel to a secure server.
+long EndStatus(const Transfer& t)
+{
+    if (t.rejectedStatus != 0)
+        return t.rejectedStatus;
+    long status = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+    long tunnel = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_HTTP_CONNECTCODE, &tunnel);
+    return tunnel == 407 ? tunnel : status;
 }
 
 } // namespace
@@ -394,23 +443,56 @@ TransferResult RunTransfer(const TransferRequest& request, talvane::common::Atom
         ~Cleanup() { curl_easy_cleanup(curl); }
     } cleanup{t.curl};
 
+    std::vector<std::string> urls;
+    if (const auto secure = SecureAlternative(request.url))
+        urls.push_back(*secure);
+    urls.push_back(request.url.url());
+    std::size_t which = 0;
+    Credentials server{request.userName, request.password};
+    Credentials proxy;
     CURLcode code = CURLE_OK;
-    bool done = false;
-    if (const auto secure = SecureAlternative(request.url); secure && !abort.load()) {
-        code = Attempt(t, request, *secure);
-        // Fall back to plain HTTP only when the secure server could not be reached.
-        done = !(IsConnectionFailure(code) && !t.started && t.rejectedStatus == 0);
-        if (!done)
-            t.connected = false;
-    }
-    if (!done) {
+    for (;;) {
         if (abort.load())
             return {TransferEnd::aborted, {}};
-        code = Attempt(t, request, request.url.url());
+        code = Attempt(t, request, urls[which], server, proxy);
+        if (abort.load())
+            return {TransferEnd::aborted, {}};
+        const long status = EndStatus(t);
+        // Fall back to plain HTTP only when the secure server could not be
+        // reached (a proxy that wants a user name for the tunnel is asked below).
+        const bool askProxy = status == 407 && events.credentials;
+        if (which + 1 < urls.size() && IsConnectionFailure(code) && !t.started && t.rejectedStatus == 0 && !askProxy) {
+            ++which;
+            t.connected = false;
+            continue;
+        }
+        if ((status != 401 && status != 407) || t.started || !events.credentials)
+            break;
+        // The server or the proxy wants a user name and password: ask, and
+        // send the request again with the answer. A server reached through a
+        // redirect is the one that asks: it is named and asked again.
+        AuthChallenge challenge;
+        challenge.proxy = status == 407;
+        challenge.server = request.url.server;
+        char* effective = nullptr;
+        if (!challenge.proxy && curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+            if (const auto asking = ParseUrl(effective)) {
+                challenge.server = asking->server;
+                urls[which] = effective;
+            }
+        challenge.realm = challenge.proxy ? t.proxyRealm : t.realm;
+        Credentials& sent = challenge.proxy ? proxy : server;
+        challenge.userName = sent.userName;
+        challenge.refused = !sent.userName.empty();
+        std::optional<Credentials> answer = events.credentials(challenge);
+        if (abort.load())
+            return {TransferEnd::aborted, {}};
+        if (!answer)
+            return {TransferEnd::declined, {}};
+        sent = std::move(*answer);
+        t.rejectedStatus = 0;
+        t.connected = false;
     }
-
-    if (abort.load())
-        return {TransferEnd::aborted, {}};
     if (t.rejectedStatus != 0)
         return Failed(kIdsInvalidHttpResponse, t.rejectedStatus);
     if (t.writeError >= 0)

@@ -110,6 +110,24 @@ private:
     int m_lastPercent = 0;
 };
 
+// A user name and password for a server or a proxy. The password is held in
+// memory only: never written to a file, a listing or a message.
+struct Credentials
+{
+    std::string userName; // empty: none
+    std::string password; // used only with a user name
+};
+
+// A server (401) or the proxy (407) asks for a user name and password.
+struct AuthChallenge
+{
+    bool proxy = false;
+    std::string server; // the server of the URL asked for
+    std::string realm; // as the server or proxy names it; may be empty
+    std::string userName; // the name sent with the refused request (empty: none)
+    bool refused = false; // a user name and password were sent and not accepted
+};
+
 // What the transfer tells its dialog as it goes (called on the worker thread).
 struct TransferEvents
 {
@@ -118,6 +136,9 @@ struct TransferEvents
     std::function<void(std::int64_t contentLength)> started;
     // Total bytes written so far.
     std::function<void(std::int64_t total)> received;
+    // A 401 or 407 answer: the user name and password for another try, or
+    // nothing when the user declines. Without it such an answer is a failure.
+    std::function<std::optional<Credentials>(const AuthChallenge&)> credentials;
 };
 
 struct TransferRequest
@@ -128,7 +149,9 @@ struct TransferRequest
     std::string agent = "Talvane";
 };
 
-enum class TransferEnd { completed, aborted, failed };
+// declined: a server or proxy asked for a user name and password and the user
+// gave none.
+enum class TransferEnd { completed, aborted, failed, declined };
 
 struct TransferResult
 {
@@ -137,8 +160,9 @@ struct TransferResult
 };
 
 // Downloads into the file (committed over its target only when complete; a
-// failed or aborted transfer discards it). Polls abort between steps and
-// while waiting for data.
+// failed, aborted or declined transfer discards it). Polls abort between steps
+// and while waiting for data. A 401 or 407 answer asks events.credentials and
+// sends the request again with what it gives, as often as the user answers.
 TransferResult RunTransfer(const TransferRequest& request, talvane::common::AtomicFile& file,
     const std::atomic<bool>& abort, const TransferEvents& events);
 

@@ -4,14 +4,20 @@
 #include "common/MessageBox.h"
 
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <mutex>
 
 using namespace talvane;
 using namespace talvane::http;
@@ -31,7 +37,69 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 constexpr const char* kAnimationFrames[] = {
     "[>      ]", "[ >     ]", "[  >    ]", "[   >   ]", "[    >  ]", "[     > ]", "[      >]"};
 
+std::mutex g_promptMutex;
+CredentialsPrompt g_prompt;
+
+CredentialsPrompt CurrentPrompt()
+{
+    std::lock_guard lock(g_promptMutex);
+    return g_prompt ? g_prompt : CredentialsPrompt(PromptForCredentials);
 }
+
+// A label for text that comes from the server: shown as it stands, never as markup.
+QLabel* PlainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(text);
+    return label;
+}
+
+}
+
+namespace talvane::http {
+
+CredentialsPrompt SetCredentialsPrompt(CredentialsPrompt prompt)
+{
+    std::lock_guard lock(g_promptMutex);
+    std::swap(g_prompt, prompt);
+    return prompt;
+}
+
+std::optional<Credentials> PromptForCredentials(const AuthChallenge& challenge, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle("Enter Network Password");
+    auto* layout = new QVBoxLayout(&dialog);
+    if (challenge.refused)
+        layout->addWidget(PlainLabel("The user name or password was not accepted.", &dialog));
+    layout->addWidget(
+        PlainLabel(challenge.proxy ? QString("The proxy server asks for a user name and password.")
+                                   : "The server " + Q(challenge.server) + " asks for a user name and password.",
+            &dialog));
+    if (!challenge.realm.empty())
+        layout->addWidget(PlainLabel("Realm: " + Q(challenge.realm), &dialog));
+    auto* form = new QFormLayout;
+    auto* userName = new QLineEdit(Q(challenge.userName), &dialog);
+    userName->setObjectName("userName");
+    auto* password = new QLineEdit(&dialog);
+    password->setObjectName("password");
+    password->setEchoMode(QLineEdit::Password);
+    form->addRow("User name:", userName);
+    form->addRow("Password:", password);
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    (challenge.userName.empty() ? userName : password)->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Credentials{userName->text().toStdString(), password->text().toStdString()};
+}
+
+} // namespace talvane::http
 
 CHttpDownloadDlg::CHttpDownloadDlg(QWidget* parent) : QDialog(parent)
 {
@@ -166,11 +234,37 @@ void CHttpDownloadDlg::RunWorker()
             },
             Qt::QueuedConnection);
     };
+    events.credentials = [this](const AuthChallenge& challenge) { return AskCredentials(challenge); };
     const TransferResult result = RunTransfer(request, *m_file, m_abort, events);
     if (result.end != TransferEnd::completed)
         m_file->Discard();
+    // A user who declines to give a user name and password has cancelled the
+    // download: it ends quietly, as a cancel does.
+    if (result.end == TransferEnd::declined)
+        m_abort = true;
     m_error = result.error;
     PostMessage(this, msg::kHttpDownloadEnded, result.end == TransferEnd::failed ? 1 : 0);
+}
+
+std::optional<Credentials> CHttpDownloadDlg::AskCredentials(const AuthChallenge& challenge)
+{
+    auto answer = std::make_shared<std::promise<std::optional<Credentials>>>();
+    std::future<std::optional<Credentials>> future = answer->get_future();
+    // Queued to this dialog: when the dialog goes first the call is dropped
+    // with it, and the wait below ends on the abort flag.
+    QMetaObject::invokeMethod(
+        this,
+        [this, challenge, answer] {
+            if (m_abort)
+                answer->set_value(std::nullopt);
+            else
+                answer->set_value(CurrentPrompt()(challenge, this));
+        },
+        Qt::QueuedConnection);
+    while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (m_abort)
+            return std::nullopt;
+    return future.get();
 }
 
 void CHttpDownloadDlg::Ended(WPARAM failed)

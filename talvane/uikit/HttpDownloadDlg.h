@@ -2,9 +2,10 @@
 // The modal dialog that downloads one file over HTTP(S) into a local file,
 // showing the connection state, a progress bar, the amount copied, the time
 // left and the transfer rate, with Cancel. The transfer runs on a worker
-// thread; its end comes back as a posted message. DoModal answers IDOK only
-// when the whole file is in place; a failed or cancelled download leaves no
-// partial file.
+// thread; its end comes back as a posted message. A server or proxy that asks
+// for a user name and password gets them from the credentials prompt and the
+// request is sent again. DoModal answers IDOK only when the whole file is in
+// place; a failed, cancelled or declined download leaves no partial file.
 
 #include "uikit/HttpDownload.h"
 #include "uikit/WindowMessage.h"
@@ -12,7 +13,9 @@
 #include <QDialog>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,6 +23,37 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+
+namespace talvane::http {
+
+// Asks the user for a user name and password when a server or proxy wants
+// them (called on the window thread, over the download dialog); nothing when
+// the user cancels. The one prompt every download dialog goes through, so
+// that tests can answer it.
+using CredentialsPrompt = std::function<std::optional<Credentials>(const AuthChallenge&, QWidget* parent)>;
+
+// Installs the prompt and returns the one it replaces; an empty prompt
+// restores the default, PromptForCredentials.
+CredentialsPrompt SetCredentialsPrompt(CredentialsPrompt prompt);
+
+// The default prompt: a modal dialog with the user name (offered filled in
+// with the one tried last) and the password (never shown).
+std::optional<Credentials> PromptForCredentials(const AuthChallenge& challenge, QWidget* parent);
+
+// Installs a prompt for the lifetime of the object.
+class ScopedCredentialsPrompt
+{
+public:
+    explicit ScopedCredentialsPrompt(CredentialsPrompt prompt) : m_previous(SetCredentialsPrompt(std::move(prompt))) { }
+    ~ScopedCredentialsPrompt() { SetCredentialsPrompt(std::move(m_previous)); }
+    ScopedCredentialsPrompt(const ScopedCredentialsPrompt&) = delete;
+    ScopedCredentialsPrompt& operator=(const ScopedCredentialsPrompt&) = delete;
+
+private:
+    CredentialsPrompt m_previous;
+};
+
+} // namespace talvane::http
 
 class CHttpDownloadDlg : public QDialog
 {
@@ -66,6 +100,9 @@ protected:
 private:
     bool Initialise();
     void RunWorker();
+    // On the worker: asks the prompt on the window thread and waits for its
+    // answer (nothing when the download is cancelled meanwhile).
+    std::optional<talvane::http::Credentials> AskCredentials(const talvane::http::AuthChallenge& challenge);
     void Ended(talvane::WPARAM failed);
     void SetStatus(const std::string& text);
 

@@ -3,7 +3,11 @@
 #include "common/MessageBox.h"
 #include "common/testing/TempDir.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -12,14 +16,24 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 using namespace talvane::http;
 
 namespace {
 
+// The user names and passwords the local server takes.
+constexpr const char* kUser = "alice";
+constexpr const char* kPassword = "s3cret-Pa55";
+constexpr const char* kProxyUser = "porter";
+constexpr const char* kProxyPassword = "pr0xy-Pa55";
+
 // A small HTTP server on 127.0.0.1 for one test: "/file.dat" answers 200 with
-// the body, "/stall" announces 7,000,000 bytes, sends 100,000 and waits, other
-// paths 404. It closes every connection and stops when it goes.
+// the body, "/private.dat" the same with the user name and password of kUser
+// and 401 without them, "/stall" announces 7,000,000 bytes, sends 100,000 and
+// waits, other paths 404. Asked as a proxy (a whole URL in the request line)
+// it wants kProxyUser's name and password (407 without them) and then serves
+// the path. It closes every connection and stops when it goes.
 class LocalServer : public QObject
 {
 public:
@@ -47,8 +61,20 @@ private:
             socket->close();
             return;
         }
-        const QByteArray path = request.mid(4, request.indexOf(' ', 4) - 4);
-        if (path == "/file.dat") {
+        QByteArray path = request.mid(4, request.indexOf(' ', 4) - 4);
+        const QByteArray origin = url("").toLatin1();
+        if (path.startsWith(origin)) {
+            if (!Authorised(request, "proxy-authorization", kProxyUser, kProxyPassword)) {
+                Refuse(socket, "407 Proxy Authentication Required", "Proxy-Authenticate: Basic realm=\"Office proxy\"");
+                return;
+            }
+            path = path.mid(origin.size());
+        }
+        if (path == "/private.dat" && !Authorised(request, "authorization", kUser, kPassword)) {
+            Refuse(socket, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"Weather files\"");
+            return;
+        }
+        if (path == "/file.dat" || path == "/private.dat") {
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_body.size()) +
                 "\r\nConnection: close\r\n\r\n" + m_body);
             socket->disconnectFromHost();
@@ -58,6 +84,22 @@ private:
             socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
             socket->disconnectFromHost();
         }
+    }
+    static bool Authorised(const QByteArray& request, const QByteArray& header, const char* user, const char* password)
+    {
+        const QByteArray expected = "basic " + QByteArray(user).append(':').append(password).toBase64();
+        for (const QByteArray& line : request.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == header)
+                return line.mid(colon + 1).trimmed().toLower() == expected.toLower();
+        }
+        return false;
+    }
+    static void Refuse(QTcpSocket* socket, const char* status, const char* challenge)
+    {
+        socket->write(QByteArray("HTTP/1.1 ") + status + "\r\n" + challenge +
+            "\r\nContent-Length: 6\r\nConnection: close\r\n\r\ndenied");
+        socket->disconnectFromHost();
     }
     QTcpServer m_server;
     QByteArray m_body;
@@ -83,6 +125,35 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder)
         names.push_back(entry.path().filename().string());
     return names;
 }
+
+// Whether any file under the folder holds the text.
+bool AnyFileHolds(const std::filesystem::path& folder, const std::string& text)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && talvane::testing::readFile(entry.path()).find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Sets an environment variable for the lifetime of the object (unsets it for
+// a null value) and puts the earlier value back.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value) : m_name(name), m_saved(qgetenv(name)) { Set(value); }
+    ~ScopedEnvironment() { Set(m_saved); }
+
+private:
+    void Set(const QByteArray& value)
+    {
+        if (value.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, value);
+    }
+    const char* m_name;
+    QByteArray m_saved;
+};
 
 }
 
@@ -201,6 +272,108 @@ private slots:
         QCOMPARE(QString::fromStdString(m_boxes[0].text),
             QString("Failed to receive a valid HTTP response from the server"));
         QVERIFY(FilesIn(dir.path()).empty());
+    }
+
+    // A server or proxy that wants a user name and password: the prompt is
+    // asked (again after a refusal) and the request sent again with its answer;
+    // "user:password" per answer, an empty one cancels the prompt.
+    void askedCredentialsAreSentAgain_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("viaProxy");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("realm");
+        const QString right = QString("%1:%2").arg(kUser, kPassword);
+        const QString proxy = QString("%1:%2").arg(kProxyUser, kProxyPassword);
+        QTest::newRow("server asks") << "/private.dat" << false << "" << QStringList{right} << IDOK << "Weather files";
+        QTest::newRow("refused, then right")
+            << "/private.dat" << false << "" << QStringList{"alice:wrong", right} << IDOK << "Weather files";
+        QTest::newRow("caller's refused")
+            << "/private.dat" << false << "alice:wrong" << QStringList{right} << IDOK << "Weather files";
+        QTest::newRow("caller's taken") << "/private.dat" << false << right << QStringList{} << IDOK << "";
+        QTest::newRow("prompt cancelled")
+            << "/private.dat" << false << "" << QStringList{""} << IDCANCEL << "Weather files";
+        QTest::newRow("proxy asks") << "/file.dat" << true << "" << QStringList{proxy} << IDOK << "Office proxy";
+        QTest::newRow("proxy prompt cancelled")
+            << "/file.dat" << true << "" << QStringList{""} << IDCANCEL << "Office proxy";
+    }
+    void askedCredentialsAreSentAgain()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, viaProxy);
+        QFETCH(QString, given);
+        QFETCH(QStringList, answers);
+        QFETCH(int, result);
+        QFETCH(QString, realm);
+        const QByteArray body(5000, 'w');
+        Download d(path.toLatin1().constData(), "weather.dat", body);
+        std::optional<ScopedEnvironment> proxy, noProxy, noProxyUpper;
+        if (viaProxy) {
+            proxy.emplace("http_proxy", d.server.url("").toLatin1());
+            noProxy.emplace("no_proxy", QByteArray());
+            noProxyUpper.emplace("NO_PROXY", QByteArray());
+        }
+        if (!given.isEmpty()) {
+            d.dialog.m_userName = given.section(':', 0, 0).toStdString();
+            d.dialog.m_password = given.section(':', 1).toStdString();
+        }
+        std::vector<AuthChallenge> asked;
+        ScopedCredentialsPrompt prompt([&](const AuthChallenge& challenge, QWidget*) -> std::optional<Credentials> {
+            asked.push_back(challenge);
+            if (asked.size() > std::size_t(answers.size()) || answers[asked.size() - 1].isEmpty())
+                return std::nullopt;
+            const QString& answer = answers[asked.size() - 1];
+            return Credentials{answer.section(':', 0, 0).toStdString(), answer.section(':', 1).toStdString()};
+        });
+
+        QCOMPARE(d.dialog.DoModal(), result);
+        QCOMPARE(asked.size(), std::size_t(answers.size()));
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            QCOMPARE(asked[i].proxy, viaProxy);
+            QCOMPARE(QString::fromStdString(asked[i].server), QString("127.0.0.1"));
+            QCOMPARE(QString::fromStdString(asked[i].realm), realm);
+            // A refusal of the name sent is told, and the name offered again.
+            const QString sent = i > 0 ? answers[i - 1].section(':', 0, 0) : given.section(':', 0, 0);
+            QCOMPARE(asked[i].refused, !sent.isEmpty());
+            QCOMPARE(QString::fromStdString(asked[i].userName), sent);
+        }
+        QVERIFY(m_boxes.empty()); // a cancelled prompt ends quietly
+        if (result == IDOK) {
+            QCOMPARE(talvane::testing::readFile(d.dialog.m_localFile), body.toStdString());
+            QCOMPARE(FilesIn(d.dir.path()), std::vector<std::string>{"weather.dat"});
+        } else {
+            QVERIFY(FilesIn(d.dir.path()).empty());
+        }
+        for (const char* secret : {kPassword, kProxyPassword, "wrong"})
+            QVERIFY(!AnyFileHolds(d.dir.path(), secret));
+    }
+
+    // The prompt as the user sees it: the password typed is hidden, and what
+    // is typed is what is sent.
+    void theDefaultPromptHidesThePasswordAndSendsIt()
+    {
+        Download d("/private.dat", "weather.dat", "contents");
+        bool answered = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* user = modal ? modal->findChild<QLineEdit*>("userName") : nullptr;
+            auto* password = modal ? modal->findChild<QLineEdit*>("password") : nullptr;
+            if (answered || !user || !password)
+                return;
+            answered = true;
+            QCOMPARE(password->echoMode(), QLineEdit::Password);
+            user->setText(kUser);
+            password->setText(kPassword);
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        poll.start(10);
+        QTimer::singleShot(20000, &d.dialog, [&] { d.dialog.OnCancel(); }); // bounded
+        QCOMPARE(d.dialog.DoModal(), IDOK);
+        QVERIFY(answered);
+        QCOMPARE(talvane::testing::readFile(d.dialog.m_localFile), std::string("contents"));
     }
 
     void cancelMidTransferDeletesThePartialFileWithoutABox()
