@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Talvane builds and tests with. Does nothing
-# when they are all present already; otherwise needs root (or sudo).
+# Installs the Debian 12 packages Talvane builds and tests with, and any
+# further packages named as arguments. Does nothing when they are all present
+# already; otherwise needs root (or sudo).
 set -euo pipefail
 PKGS=(
   g++ cmake ninja-build pkgconf
@@ -8,6 +9,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg-dev libcurl4-openssl-dev
   fonts-dejavu-core clang-format
+  "$@"
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -146,8 +146,10 @@ ChildrenOf::ChildrenOf(ParsekContext& ctx, std::int32_t kind)
 
 std::span<const std::int32_t> ChildrenOf::of(std::int32_t parent) const
 {
-    const auto [first, last] =
-        std::ranges::equal_range(m_byParent, parent, {}, &std::pair<std::int32_t, std::int32_t>::first);
+    // std::equal_range, not its ranges form: the subrange that one returns
+    // does not compile with clang and this standard library (the fuzz build).
+    const auto [first, last] = std::equal_range(m_byParent.begin(), m_byParent.end(), std::pair{parent, 0},
+        [](const auto& a, const auto& b) { return a.first < b.first; });
     return std::span(m_children)
         .subspan(static_cast<std::size_t>(first - m_byParent.begin()), static_cast<std::size_t>(last - first));
 }
