@@ -42,13 +42,24 @@ template <FileByte B> void appendLE32(std::vector<B>& out, std::uint32_t v)
         out.push_back(static_cast<B>((v >> (8 * i)) & 0xFFu));
 }
 
+// Room for `extra` more bytes at the end of `out`, its capacity at least
+// doubled when it grows: a file built record by record (an hourly result
+// file is thousands of them) is then copied a few times in all, not once a
+// record, as a reserve of the exact size before each record would do.
+template <FileByte B> void reserveMore(std::vector<B>& out, std::size_t extra)
+{
+    const std::size_t needed = out.size() + extra;
+    if (needed > out.capacity())
+        out.reserve(std::max(needed, 2 * out.capacity()));
+}
+
 // Appends one record holding `content`; throws std::length_error when its
 // length does not fit the signed 32-bit length word.
 template <FileByte B> void appendFrame(std::vector<B>& out, std::span<const B> content)
 {
     if (content.size() > static_cast<std::size_t>(INT32_MAX))
         throw std::length_error("record too long");
-    out.reserve(out.size() + content.size() + 2 * kFrameBytes);
+    reserveMore(out, content.size() + 2 * kFrameBytes);
     appendLE32(out, static_cast<std::uint32_t>(content.size()));
     out.insert(out.end(), content.begin(), content.end());
     appendLE32(out, static_cast<std::uint32_t>(content.size()));
@@ -121,7 +132,7 @@ template <FileByte B> void appendWordFrame(std::vector<B>& out, std::span<const 
 {
     if (words.size() > kMaxWordFrameBytes / 4)
         throw std::length_error("record too long");
-    out.reserve(out.size() + words.size() * 4 + 2 * kFrameBytes);
+    reserveMore(out, words.size() * 4 + 2 * kFrameBytes);
     writeWordFrame(words, [&out](std::span<const std::byte> bytes) {
         const std::size_t at = out.size();
         out.resize(at + bytes.size());

@@ -1,9 +1,11 @@
 // Records of words: the bytes written whatever the host's byte order, a sink
-// that refuses, and a record too long for its length word.
+// that refuses, a record too long for its length word, and a file built
+// record by record that grows without copying itself at every record.
 #include "bdlfile/Framing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <span>
@@ -110,6 +112,42 @@ TEST(Framing, RecordTooLongForItsLengthWordIsRefusedWhole)
     EXPECT_THROW(appendWordFrame(out, words), std::length_error);
     EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3}));
     ::munmap(map, count * 4);
+}
+
+TEST(Framing, AFileBuiltRecordByRecordIsReallocatedRarely)
+{
+    // An hourly file: a year of equal records. Were the buffer grown to the
+    // exact size before each record, every record would copy the whole file
+    // so far (time growing with the square of the file).
+    const std::vector<std::int32_t> words = wordsOf(30);
+    const std::vector<std::uint8_t> bytes = expectedFrame(words, keep);
+    const struct
+    {
+        const char* name;
+        void (*append)(std::vector<std::uint8_t>&, std::span<const std::int32_t>, std::span<const std::uint8_t>);
+    } appenders[] = {
+        {"appendFrame",
+            [](std::vector<std::uint8_t>& out, std::span<const std::int32_t>, std::span<const std::uint8_t> content) {
+                appendFrame(out, content.subspan(4, 120));
+            }},
+        {"appendWordFrame",
+            [](std::vector<std::uint8_t>& out, std::span<const std::int32_t> w, std::span<const std::uint8_t>) {
+                appendWordFrame(out, w);
+            }},
+    };
+    for (const auto& a : appenders) {
+        SCOPED_TRACE(a.name);
+        std::vector<std::uint8_t> out;
+        int reallocations = 0;
+        for (int hour = 0; hour < 8760; ++hour) {
+            const std::size_t capacity = out.capacity();
+            a.append(out, words, bytes);
+            reallocations += out.capacity() != capacity;
+        }
+        EXPECT_EQ(out.size(), 8760 * bytes.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), out.end() - std::ptrdiff_t(bytes.size())));
+        EXPECT_LE(reallocations, 40);
+    }
 }
 
 } // namespace

@@ -158,17 +158,37 @@ void HourlyFileWriter::addHour(
 {
     if (values.size() != variableCount())
         throw std::invalid_argument("one value per variable of the file");
-    std::vector<uint8_t> content;
+    // The record is framed straight into the file's bytes: an hour makes
+    // no buffer of its own.
+    const std::size_t length = 4 * (5 + values.size());
+    if (length > static_cast<std::size_t>(INT32_MAX))
+        throw std::length_error("record too long");
+    bdlkey::reserveMore(hours_, length + 2 * bdlkey::kFrameBytes);
+    putWord(hours_, static_cast<Word>(length));
     for (Word w : {year, month, day, hour, extra})
-        putWord(content, w);
+        putWord(hours_, w);
     for (float v : values)
-        putWord(content, floatWord(v));
-    frame(hours_, content);
+        putWord(hours_, floatWord(v));
+    putWord(hours_, static_cast<Word>(length));
+}
+
+void HourlyFileWriter::reserveHours(std::size_t hours)
+{
+    hours_.reserve(hours * (4 * (5 + variableCount()) + 2 * bdlkey::kFrameBytes));
 }
 
 std::vector<uint8_t> HourlyFileWriter::bytes() const
 {
     std::vector<uint8_t> out;
+    // The whole file's size first, so that the hours are copied once.
+    std::size_t size =
+        632 + 2 * bdlkey::kFrameBytes + hours_.size() + 20 + 4 * variableCount() + 2 * bdlkey::kFrameBytes;
+    for (const auto& block : blocks_) {
+        size += 188 + 2 * bdlkey::kFrameBytes;
+        for (const auto& item : block)
+            size += 32 + 8 + 4 * item.codes.size() + 2 * bdlkey::kFrameBytes;
+    }
+    out.reserve(size);
     std::vector<uint8_t> header(632, ' ');
     setWord(header, 0, static_cast<Word>(blocks_.size()));
     std::string year = std::to_string(year_);

@@ -80,6 +80,8 @@ public:
     // One hour (1-24) of a day; values in block, item and variable order.
     void addHour(
         int32_t year, int32_t month, int32_t day, int32_t hour, std::span<const float> values, int32_t extra = 0);
+    // Room for the records of `hours` hours, once the blocks are added.
+    void reserveHours(std::size_t hours);
 
     std::vector<uint8_t> bytes() const;
     bool write(const std::filesystem::path& path) const { return writeFileAtomically(path, bytes()); }

@@ -126,6 +126,7 @@ std::vector<uint8_t> metersHourlyFile(const EnergyMeters& meters, int year)
         codes.push_back(e);
     codes.push_back(kWholeBuildingCode);
     w.addBlock({{"EM1", kElectricMeterKey, codes}, {"FM1", kFuelMeterKey, codes}});
+    w.reserveHours(kHoursPerYear);
     const int firstWeekday = weekdayOfNewYear(year);
     std::vector<float> values(2 * codes.size());
     int h = 0;

@@ -41,13 +41,18 @@ double cube(double x) { return x * x * x; }
 
 // Wind speed at a height above the building's ground from the weather
 // station's speed (measured at 10 m in open country): the power-law profile
-// of ASHRAE Handbook of Fundamentals, Airflow around buildings, eq. 4.
-double localWind(double stationSpeed, double height, const Building& b)
+// of ASHRAE Handbook of Fundamentals, Airflow around buildings, eq. 4. The
+// height's factor is fixed for a surface, so it is worked out once
+// (heightWindFactor) and not every hour.
+double heightWindFactor(double height, const Building& b)
+{
+    double h = std::max(height, 0.5);
+    return std::pow(h / b.boundaryLayer, b.terrainExponent);
+}
+double localWind(double stationSpeed, double heightFactor)
 {
     constexpr double kStationHeight = 10.0, kStationExponent = 0.14, kStationLayer = 270.0;
-    double h = std::max(height, 0.5);
-    return stationSpeed * std::pow(kStationLayer / kStationHeight, kStationExponent) *
-        std::pow(h / b.boundaryLayer, b.terrainExponent);
+    return stationSpeed * std::pow(kStationLayer / kStationHeight, kStationExponent) * heightFactor;
 }
 
 // Linearised long-wave coefficient between a surface and a body at Tb (C),
@@ -66,6 +71,7 @@ struct SurfaceRun
     Vector3 normal{};
     double netArea = 0; // without its windows
     double skyView = 0, groundView = 0;
+    double windFactor = 0; // heightWindFactor of the surface
     double outsideTemperature = 20, insideTemperature = 20;
     double boundaryTemperature = 0; // constantTemperature boundary, C; adjacentSpace: its air
     ConductionModel::Flux fromOutside, toInside;
@@ -79,16 +85,32 @@ struct WindowRun
     Vector3 normal{};
     double tilt = 90;
     double skyView = 0.5, groundView = 0.5;
+    double windFactor = 0; // heightWindFactor of its wall
     double glassResistance = 0; // the two panes, node to node
     double outerTemperature = 15, innerTemperature = 18;
 };
+
+// What an hour's weather gives every space alike: worked out once an hour,
+// not once a space.
+struct HourSky
+{
+    SunPosition sun;
+    double sky = 0; // C, the sky's long-wave temperature
+};
+
+HourSky hourSky(const WeatherYear& weather, int hourIndex, int dayOfYear)
+{
+    const WeatherHour& w = weather.hours[hourIndex];
+    return {sunForHour(weather.site, dayOfYear, w.hour),
+        std::pow(std::max(w.horizontalInfrared, 1.0) / kSigma, 0.25) - kKelvin};
+}
 
 class SpaceRun
 {
 public:
     SpaceRun(const Space& space, const Building& building, const WeatherYear& weather);
     // One hour; records into `results` when given.
-    void hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* results);
+    void hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results);
     double airTemperature() const { return air_; }
     // The air of the other spaces at the end of the previous hour, for the
     // surfaces that face them.
@@ -112,6 +134,17 @@ private:
     double air_ = 20;
     double airCapacity_ = 0; // J/K
     std::size_t unknowns_ = 0;
+
+    // The hour's working arrays, kept from hour to hour so that an hour
+    // allocates nothing.
+    struct OutsideFilm
+    {
+        double convection, sky, ground;
+    };
+    std::vector<double> absorbed_, outerPane_, innerPane_, hr_, area_, emissivity_, b_, unit_, x_;
+    std::vector<OutsideFilm> windowFilm_;
+    Matrix a_;
+    LuSolver solver_;
 };
 
 SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYear& weather)
@@ -149,6 +182,7 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
         run.groundView = 0.5 * (1 - c) + sky * (1 - beta);
         run.floor = s.tilt > 135;
         run.ceiling = s.tilt < 45;
+        run.windFactor = heightWindFactor(s.height, building);
         surfaces_.push_back(std::move(run));
     }
     for (const Window& w : space.windows) {
@@ -188,6 +222,7 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
         run.tilt = wall.surface->tilt;
         run.skyView = wall.skyView;
         run.groundView = wall.groundView;
+        run.windFactor = wall.windFactor;
         run.glassResistance = w.glass.shadingCoefficient > 0
             ? shadingCoefficientGlassResistance(w.glass.uValue)
             : w.glass.panes * w.glass.paneThickness / w.glass.conductivity;
@@ -278,14 +313,14 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const SunPosition& sun, int d
     }
 }
 
-void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* results)
+void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results)
 {
     const WeatherHour& w = weather_.hours[hourIndex];
     const int hourOfDay = w.hour;
     const double outdoor = w.dryBulb;
-    const double sky = std::pow(std::max(w.horizontalInfrared, 1.0) / kSigma, 0.25) - kKelvin;
+    const double sky = hourSky.sky;
     const double ground = outdoor;
-    const SunPosition sun = sunForHour(weather_.site, dayOfYear, hourOfDay);
+    const SunPosition& sun = hourSky.sun;
     const std::size_t nS = surfaces_.size(), nW = windows_.size(), air = unknowns_ - 1;
 
     // Gains.
@@ -302,13 +337,19 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
         space_.volume / 3600.0 * airDensity * kAirSpecificHeat; // W/K
 
     // Solar.
-    std::vector<double> absorbed(nS, 0.0), outerPane(nW, 0.0), innerPane(nW, 0.0);
+    std::vector<double>&absorbed = absorbed_, &outerPane = outerPane_, &innerPane = innerPane_;
+    absorbed.assign(nS, 0.0);
+    outerPane.assign(nW, 0.0);
+    innerPane.assign(nW, 0.0);
     double solarEntering = 0, solarLost = 0;
     interiorSolar(w, sun, dayOfYear, absorbed, outerPane, innerPane, solarEntering, solarLost);
 
     // Inside radiation: star network through the mean radiant temperature node.
     double totalRadiantArea = 0;
-    std::vector<double> hr(nS + nW), area(nS + nW), emissivity(nS + nW);
+    std::vector<double>&hr = hr_, &area = area_, &emissivity = emissivity_;
+    hr.resize(nS + nW);
+    area.resize(nS + nW);
+    emissivity.resize(nS + nW);
     double meanRadiant = 0;
     for (std::size_t i = 0; i < nS; ++i) {
         area[i] = surfaces_[i].netArea;
@@ -330,8 +371,10 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
     }
     auto insideIndex = [&](std::size_t i) { return i < nS ? 2 * i + 1 : 2 * nS + 2 * (i - nS) + 1; };
 
-    Matrix a(unknowns_, unknowns_);
-    std::vector<double> b(unknowns_, 0.0);
+    Matrix& a = a_;
+    a.setZero(unknowns_, unknowns_);
+    std::vector<double>& b = b_;
+    b.assign(unknowns_, 0.0);
     double airDiagonal = -(infiltration + airCapacity_ / kStep);
     b[air] = -(convectiveGains + infiltration * outdoor + airCapacity_ * air_ / kStep);
 
@@ -368,7 +411,7 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
             b[ro] = -s.fromOutside.constant;
         } else {
             // Outside face: (hc + hs + hg) (Tair,sky,ground - To) + sun = conduction in.
-            double hc = 4.0 + (sf.windExposed ? 4.0 * localWind(wind, sf.height, building_) : 0.0);
+            double hc = 4.0 + (sf.windExposed ? 4.0 * localWind(wind, s.windFactor) : 0.0);
             double hs = radiationCoefficient(sf.outsideEmissivity, s.skyView, s.outsideTemperature, sky);
             double hg = radiationCoefficient(sf.outsideEmissivity, s.groundView, s.outsideTemperature, ground);
             double solar = 0;
@@ -388,11 +431,8 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
         const bool up = (s.floor && s.insideTemperature > air_) || (s.ceiling && s.insideTemperature < air_);
         insideExchange(i, insideConvection(sf.tilt, s.insideTemperature, air_, up));
     }
-    struct OutsideFilm
-    {
-        double convection, sky, ground;
-    };
-    std::vector<OutsideFilm> windowFilm(nW);
+    std::vector<OutsideFilm>& windowFilm = windowFilm_;
+    windowFilm.resize(nW);
     for (std::size_t j = 0; j < nW; ++j) {
         WindowRun& win = windows_[j];
         const GlassType& g = win.window->glass;
@@ -408,7 +448,7 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
             gap = 1.0 / (kAir / g.gapWidth + hRad);
         }
         double link = 1.0 / (gap + win.glassResistance);
-        double hc = 4.0 + 4.0 * localWind(wind, surfaces_[win.window->surface].surface->height, building_);
+        double hc = 4.0 + 4.0 * localWind(wind, win.windFactor);
         double hs = radiationCoefficient(g.emissivity, win.skyView, win.outerTemperature, sky);
         double hg = radiationCoefficient(g.emissivity, win.groundView, win.outerTemperature, ground);
         windowFilm[j] = {hc, hs, hg};
@@ -424,13 +464,15 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, SpaceResults* res
     }
     a(air, air) += airDiagonal;
     // The ideal system's heat enters the air: a second right-hand side for 1 W.
-    std::vector<double> unit(unknowns_, 0.0);
+    std::vector<double>& unit = unit_;
+    unit.assign(unknowns_, 0.0);
     unit[air] = -1.0;
 
-    LuSolver solver;
+    LuSolver& solver = solver_;
     if (!solver.factor(a))
         throw std::runtime_error("space \"" + space_.name + "\": the heat balance has no solution");
-    std::vector<double> x = b;
+    std::vector<double>& x = x_;
+    x = b;
     solver.solve(x);
     solver.solve(unit);
     double free = x[air];
@@ -545,12 +587,15 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     if (warmupDays > 0) {
         std::vector<double> last(runs.size(), 1e9);
         for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
-            for (int d = 0; d < warmupDays; ++d)
+            for (int d = 0; d < warmupDays; ++d) {
+                const int dayKind = dayKindOf(d);
                 for (int h = 0; h < 24; ++h) {
                     shareAir();
+                    const HourSky sky = hourSky(weather, d * 24 + h, d + 1);
                     for (SpaceRun& r : runs)
-                        r.hour(d * 24 + h, d + 1, dayKindOf(d), nullptr);
+                        r.hour(d * 24 + h, d + 1, dayKind, sky, nullptr);
                 }
+            }
             bool settled = true;
             for (std::size_t i = 0; i < runs.size(); ++i) {
                 settled = settled && std::fabs(runs[i].airTemperature() - last[i]) < options.warmupTolerance;
@@ -573,14 +618,16 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     for (int month = 0; month < 12; ++month)
         for (int day = 0; day < kDaysInMonth[month]; ++day) {
             int dayIndex = hourIndex / 24;
-            if (options.beforeDay && options.beforeDay(dayIndex + 1, dayKindOf(dayIndex))) {
+            const int dayKind = dayKindOf(dayIndex);
+            if (options.beforeDay && options.beforeDay(dayIndex + 1, dayKind)) {
                 out.stopped = true;
                 return out;
             }
             for (int h = 0; h < 24; ++h, ++hourIndex) {
                 shareAir();
+                const HourSky sky = hourSky(weather, hourIndex, dayIndex + 1);
                 for (std::size_t i = 0; i < runs.size(); ++i)
-                    runs[i].hour(hourIndex, dayIndex + 1, dayKindOf(dayIndex), &out.spaces[i]);
+                    runs[i].hour(hourIndex, dayIndex + 1, dayKind, sky, &out.spaces[i]);
             }
         }
 

@@ -88,6 +88,7 @@ std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year)
         items.push_back(
             {s.name.substr(0, 32), kSpaceKeyType, {kHourlyAirTemperature, kHourlyHeatingLoad, kHourlyCoolingLoad}});
     w.addBlock(std::move(items));
+    w.reserveHours(kHoursPerYear);
     int firstWeekday = weekdayOfNewYear(year);
     std::vector<float> values(3 * results.spaces.size());
     int h = 0;

@@ -12,6 +12,14 @@ public:
     Matrix() = default;
     Matrix(std::size_t rows, std::size_t columns) : rows_(rows), columns_(columns), data_(rows * columns, 0.0) { }
     static Matrix identity(std::size_t n);
+    // Makes it a rows x columns matrix of zeros, keeping its storage when
+    // that is large enough.
+    void setZero(std::size_t rows, std::size_t columns)
+    {
+        rows_ = rows;
+        columns_ = columns;
+        data_.assign(rows * columns, 0.0);
+    }
 
     std::size_t rows() const { return rows_; }
     std::size_t columns() const { return columns_; }

@@ -870,10 +870,18 @@ bool hasSimulatedSystems(const stdfile::StdFile& file)
 
 int zoneSpaceOrdinal(const stdfile::StdFile& file, std::size_t zoneIndex, const std::vector<Space>& spaces)
 {
-    const std::vector<WordView> zones = zoneRecords(file);
-    if (zoneIndex >= zones.size())
+    // The one zone record, taken at its place: callers ask zone by zone, and
+    // the list of every zone record made at each call grew with the square
+    // of the building.
+    if (!systemsPresent(file))
         return 0;
-    const WordView& zone = zones[zoneIndex];
+    const WordView& h = file.systems.header.view;
+    const int count = h.i(stdfile::systemsheader::NZONE), words = h.i(stdfile::systemsheader::NCZD);
+    const Section& records = file.systems.sections[stdfile::kZones];
+    if (words <= 0 || count <= 0 || zoneIndex >= std::size_t(count) ||
+        (zoneIndex + 1) * std::size_t(words) > records.data.size())
+        return 0;
+    const WordView zone(records.data.subspan(zoneIndex * std::size_t(words), std::size_t(words)));
     const WordView& lh = file.loads.header.view;
     const int nsp = lh.i(stdfile::loadsheader::NSP);
     const int command = zone.word(stdfile::zoneblock::Space.word); // ordinal in SPACE command order

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Compares the result files two builds of the engine write for the reference
+# office, the building-envelope test cases and the generated buildings, byte
+# for byte: speed work must not change a result.
+#
+#   bench/zefsim/compare-results.sh BEFORE-BIN AFTER-BIN [SPACES...]
+#
+# BEFORE-BIN and AFTER-BIN are two builds of zefsim_run_outputs (keep a copy
+# of the first before rebuilding); SPACES defaults to "10 40". Exits 0 when
+# every file is the same, 1 naming the files that differ.
+set -euo pipefail
+
+if [[ $# -lt 2 ]]; then
+  echo "usage: $0 BEFORE-BIN AFTER-BIN [SPACES...]" >&2
+  exit 2
+fi
+before=$(realpath "$1")
+after=$(realpath "$2")
+shift 2
+spaces=("$@")
+[[ ${#spaces[@]} -eq 0 ]] && spaces=(10 40)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$before" "$work/before" "${spaces[@]}" >/dev/null
+"$after" "$work/after" "${spaces[@]}" >/dev/null
+
+status=0
+count=0
+while IFS= read -r rel; do
+  count=$((count + 1))
+  if [[ ! -f "$work/after/$rel" ]]; then
+    echo "missing after: $rel"
+    status=1
+  elif ! cmp -s "$work/before/$rel" "$work/after/$rel"; then
+    echo "differs: $rel"
+    status=1
+  fi
+done < <(cd "$work/before" && find . -type f | sort)
+while IFS= read -r rel; do
+  if [[ ! -f "$work/before/$rel" ]]; then
+    echo "new after: $rel"
+    status=1
+  fi
+done < <(cd "$work/after" && find . -type f | sort)
+
+if [[ $status -eq 0 ]]; then
+  echo "all $count files are the same"
+fi
+exit $status
