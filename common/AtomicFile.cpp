@@ -20,15 +20,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-std::filesystem::path followLinks(const std::filesystem::path& target)
-{
-    std::error_code error;
-    if (!std::filesystem::is_symlink(target, error))
-        return target;
-    auto resolved = std::filesystem::weakly_canonical(target, error);
-    return error ? target : resolved;
-}
-
 constexpr std::string_view kTemporaryTag = ".talvane-tmp.";
 // Another host's temporary file is taken as abandoned after this long untouched.
 constexpr auto kForeignTemporaryAge = std::chrono::hours(24);
@@ -153,7 +144,10 @@ std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& target)
 TemporaryFile CreateTemporaryFile(const std::filesystem::path& target)
 {
     TemporaryFile file;
-    file.target = followLinks(target);
+    // The target as named: a symbolic link there is replaced, never written
+    // through, so a link into another folder cannot make us overwrite a file
+    // outside the one being written.
+    file.target = target;
     RemoveStaleTemporaryFiles(file.target);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         file.temporary = temporaryName(file.target, attempt);
@@ -169,11 +163,11 @@ TemporaryFile CreateTemporaryFile(const std::filesystem::path& target)
     if (file.fd < 0)
         throw CQVIOException(
             CQVIOException::Cause::generic, file.target.string(), EEXIST, "cannot create a temporary file to write");
-    // Keep the permissions of the file being replaced.
+    // Keep the permissions of the file being replaced (a link's are not a file's).
     struct stat old
     {
     };
-    if (::stat(file.target.c_str(), &old) == 0)
+    if (::lstat(file.target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(file.fd, old.st_mode & 07777);
     return file;
 }

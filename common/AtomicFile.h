@@ -26,8 +26,8 @@ class AtomicFile
 {
 public:
     // Creates the temporary file beside target. Throws CQVIOException when the
-    // folder cannot take it. A symbolic link as target is followed, so the
-    // file it names is replaced and the link stays.
+    // folder cannot take it. A symbolic link as target is itself replaced by
+    // the new file: the file it named, wherever that is, stays untouched.
     explicit AtomicFile(const std::filesystem::path& target);
     // Discards the temporary file unless Commit succeeded.
     ~AtomicFile();
@@ -68,9 +68,9 @@ private:
 std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 
 // The temporary file an atomic write starts from, for writers that keep their
-// own handle: named and placed as AtomicFile's (a symbolic link as target is
-// followed), the target's stale temporary files removed first and the old
-// file's permissions kept.
+// own handle: named and placed as AtomicFile's (beside target, even when
+// target is a symbolic link, which the rename then replaces), the target's
+// stale temporary files removed first and the old file's permissions kept.
 struct TemporaryFile
 {
     std::filesystem::path target; // the file it will replace

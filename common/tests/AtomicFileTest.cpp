@@ -42,17 +42,47 @@ TEST(AtomicFile, CommitReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(entryCount(dir.path()), 1u);
 }
 
-TEST(AtomicFile, CreatesANewFileAndFollowsLinks)
+TEST(AtomicFile, CreatesANewFile)
 {
     TempDir dir;
     talvane::common::WriteFileAtomically(dir.file("new.bin"), std::string("\0\1\2", 3));
     EXPECT_EQ(readFile(dir.file("new.bin")), std::string("\0\1\2", 3));
+}
 
-    const std::string real = dir.write("real.txt", "old");
-    std::filesystem::create_symlink(real, dir.file("link.txt"));
-    talvane::common::WriteFileAtomically(dir.file("link.txt"), "through the link");
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.txt")));
-    EXPECT_EQ(readFile(real), "through the link");
+// A symbolic link at the target is replaced by the new file; the file it
+// named (here in another folder) keeps its contents, whichever way the
+// atomic write goes.
+TEST(AtomicFile, ReplacesALinkAndNeverWritesThroughIt)
+{
+    using Writer = void (*)(const std::string& path);
+    const std::pair<const char*, Writer> writers[] = {
+        {"WriteFileAtomically", [](const std::string& path) { talvane::common::WriteFileAtomically(path, "new"); }},
+        {"AtomicFile",
+            [](const std::string& path) {
+                AtomicFile file(path);
+                file.Write("new");
+                file.Commit();
+            }},
+        {"CreateTemporaryFile",
+            [](const std::string& path) {
+                const talvane::common::TemporaryFile file = talvane::common::CreateTemporaryFile(path);
+                ASSERT_EQ(::write(file.fd, "new", 3), 3);
+                ::close(file.fd);
+                ASSERT_EQ(talvane::common::MoveIntoPlace(file.temporary, path), 0);
+            }},
+    };
+    for (const auto& [name, write] : writers) {
+        TempDir dir, outside;
+        const std::string real = outside.write("real.txt", "outside");
+        ::chmod(real.c_str(), 0600);
+        std::filesystem::create_symlink(real, dir.file("link.txt"));
+        write(dir.file("link.txt"));
+        EXPECT_EQ(readFile(real), "outside") << name;
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.file("link.txt"))) << name;
+        EXPECT_EQ(readFile(dir.file("link.txt")), "new") << name;
+        EXPECT_EQ(entryCount(dir.path()), 1u) << name;
+        EXPECT_EQ(entryCount(outside.path()), 1u) << name;
+    }
 }
 
 TEST(AtomicFile, AbandonedWriteLeavesTheOldFile)

@@ -365,11 +365,8 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
     if (n <= 0)
         return ref;
     const std::int32_t limit = scratchLimit(ctx);
-    if (limit - n <= ctx.ia.nextFree()) {
-        const Word need[1] = {ctx.ia.nextFree() + n};
-        DIAGMSG2(ctx, Msg2::MemoryRequestExceeded, need);
-        FATALSTOP(ctx);
-    }
+    if (limit - n <= ctx.ia.nextFree())
+        workArrayFull(ctx, static_cast<std::int64_t>(ctx.ia.nextFree()) + n, limit);
     const std::int32_t newLimit = limit - n;
     // Words i < count that lie in the array are copied, the others take the fill.
     auto copyArray = [&](std::int32_t to, std::int32_t from, std::int32_t count, Word fill) {

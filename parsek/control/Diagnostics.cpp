@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace parsek {
 
@@ -670,6 +671,18 @@ std::string formatE(double value, int width, int decimals)
     else
         s += (exponent < 0 ? '-' : '+') + std::to_string(absExp);
     return fitField(s, width);
+}
+
+void workArrayFull(ParsekContext& ctx, std::int64_t need, std::int64_t capacity)
+{
+    ctx.ia.raiseHighWater(need);
+    // The message takes three words: next-free, the capacity and the need.
+    const auto word = [](std::int64_t n) {
+        return static_cast<Word>(std::clamp<std::int64_t>(n, 0, std::numeric_limits<Word>::max()));
+    };
+    const Word sizes[3] = {ctx.ia.nextFree(), word(capacity), word(need)};
+    DIAGMSG2(ctx, Msg2::MemoryRequestExceeded, sizes);
+    FATALSTOP(ctx);
 }
 
 } // namespace parsek

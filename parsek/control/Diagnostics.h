@@ -105,6 +105,10 @@ enum class EngineErrorForm { WithKeyword = 0, TextOnly = 1 };
 void DIAGREPORT(ParsekContext& ctx, EngineErrorForm form);
 void ABORTCMD(ParsekContext& ctx);
 [[noreturn]] void FATALSTOP(ParsekContext& ctx);
+// The work array cannot take a request: MSG2 159 with the words the request
+// needs (need, the high-water mark raised to it) against the words available
+// (capacity), both shown in bytes, then the fatal stop.
+[[noreturn]] void workArrayFull(ParsekContext& ctx, std::int64_t need, std::int64_t capacity);
 
 // Option words of the DIAGNOSTIC command.
 void DIAGOPTS(ParsekContext& ctx);

@@ -18,9 +18,7 @@ void STORECHK(ParsekContext& ctx, std::int32_t n)
     const bool overArray = need > static_cast<std::int64_t>(ia.size()) + 10;
     if (!overCapacity && !overArray)
         return;
-    const Word sizes[3] = {ia.nextFree(), ia.capacityInForce(), ia.highWater()};
-    DIAGMSG2(ctx, Msg2::MemoryRequestExceeded, sizes);
-    FATALSTOP(ctx);
+    workArrayFull(ctx, need, overCapacity ? ia.capacityInForce() : static_cast<std::int64_t>(ia.size()));
 }
 
 std::int32_t STOREPUT(ParsekContext& ctx, WordsIn source, std::int32_t n)

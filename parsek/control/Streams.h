@@ -132,7 +132,7 @@ private:
     void fail(int error);
 
     std::filesystem::path path_;
-    std::filesystem::path target_; // what the temporary file replaces (a link resolved)
+    std::filesystem::path target_; // what the temporary file replaces (a link itself, not its target)
     std::filesystem::path temporary_; // empty while the file is not being written
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_; // file_'s stdio buffer

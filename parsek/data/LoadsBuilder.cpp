@@ -362,11 +362,8 @@ void resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kin
     }
     // A copy resolved in the scratch area at the top of the work array would
     // need this room: without it the work array is full.
-    if (scratchLimit(ctx) - length <= ctx.ia.nextFree() + 1) {
-        const Word need[1] = {ctx.ia.nextFree() + length};
-        DIAGMSG2(ctx, Msg2::MemoryRequestExceeded, need);
-        FATALSTOP(ctx);
-    }
+    if (const std::int32_t limit = scratchLimit(ctx); limit - length <= ctx.ia.nextFree() + 1)
+        workArrayFull(ctx, static_cast<std::int64_t>(ctx.ia.nextFree()) + 1 + length, limit);
     const WordsIn given = std::as_const(ctx.ia).span(from, length);
     v.assign(given.begin(), given.end());
     KeywordSet keys{cmd.firstKeywordRow(), cmd.keywordsPerSet()};

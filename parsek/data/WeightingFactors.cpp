@@ -336,11 +336,8 @@ SectionData WPLDATA(ParsekContext& ctx, LoadsBuild&)
         if (n > 0 && ctx.ia.contains(from, n)) {
             // The values are resolved in the scratch area at the top of the work array.
             const std::int32_t at = scratchLimit(ctx) - n;
-            if (at <= ctx.ia.nextFree() + 1) {
-                const Word need[1] = {ctx.ia.nextFree() + n};
-                DIAGMSG2(ctx, Msg2::MemoryRequestExceeded, need);
-                FATALSTOP(ctx);
-            }
+            if (at <= ctx.ia.nextFree() + 1)
+                workArrayFull(ctx, static_cast<std::int64_t>(ctx.ia.nextFree()) + 1 + n, scratchLimit(ctx));
             for (std::int32_t k = 0; k < n; ++k)
                 ctx.ia[at + 1 + k] = ctx.ia[from + k];
             const KeywordSet keys{ctx.ia.i32(block + 2), ctx.ia.i32(block + 3)};

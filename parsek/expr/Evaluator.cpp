@@ -198,7 +198,8 @@ std::size_t SkipToMarker(const NodeList& nodes, std::size_t from, NodeKind marke
 
 ExprValue ReservedWordValue(const ParsekContext& ctx, const ExprValue& node)
 {
-    const auto position = static_cast<std::int32_t>(node.number);
+    // Only a damaged compiled form holds a position outside 0-9.
+    const std::int32_t position = wholePart(node.number).value_or(0);
     if (position >= 2 && position <= 9)
         return ExprValue::ofNumber(REALVIEW(ctx.markers[static_cast<std::size_t>(position / 2 - 1)]));
     return ExprValue::ofNumber(0.0f);
@@ -449,7 +450,7 @@ std::int32_t EvaluateValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, s
             const Word w = realWord(result.number);
             computed.setKind(ValueKind::Reals);
             computed.AppendBytes(&w, 4);
-        } else if (result.isNumber() && isSymbolicType(type)) {
+        } else if (result.isNumber() && isSymbolicType(type) && !std::isnan(result.number)) {
             const auto w = static_cast<Word>(std::trunc(std::clamp(result.number, -2.0e9f, 2.0e9f)));
             computed.AppendBytes(&w, 4);
         } else {

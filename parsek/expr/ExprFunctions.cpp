@@ -258,9 +258,9 @@ void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t argum
     std::int32_t a = 0, r = 0;
     std::size_t j = 0;
     if (form.level < 0) {
-        if (lits.empty() || !lits[0].isNumber())
+        if (lits.empty() || !lits[0].isNumber() || !wholePart(lits[0].number))
             return fail(79);
-        a = static_cast<std::int32_t>(lits[0].number);
+        a = *wholePart(lits[0].number);
         j = 1;
         std::int32_t first = 0, count = 0;
         if (a >= 1 && a <= commandCount(ctx))
@@ -283,12 +283,17 @@ void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t argum
             k = KeywordIndexByName(ctx, a, r, name.text);
             if (k == 0)
                 return fail(70, name.text);
+        } else if (const std::optional<std::int32_t> index = wholePart(name.number)) {
+            k = *index;
         } else {
-            k = static_cast<std::int32_t>(name.number);
+            return fail(79);
         }
         e = 0;
         if (j < lits.size() && lits[j].isNumber() && lits[j].number < 1.0f) {
-            e = static_cast<std::int32_t>(-lits[j].number);
+            const std::optional<std::int32_t> element = wholePart(-static_cast<double>(lits[j].number));
+            if (!element)
+                return fail(79);
+            e = *element;
             ++j;
         }
         if (!form.chain || j >= lits.size())
@@ -376,9 +381,10 @@ void symbolIndexFunction(Evaluation& ev, std::int32_t function)
         float k = 0;
         if (!popNumber(ev, k, function))
             return;
-        keyword = static_cast<std::int32_t>(k);
-        if (IsSymbolicKeyword(ctx, keyword) == 0) {
-            ev.error(70, keywordName(ctx, keyword));
+        const std::optional<std::int32_t> index = wholePart(k);
+        keyword = index.value_or(0);
+        if (!index || IsSymbolicKeyword(ctx, keyword) == 0) {
+            ev.error(70, index ? keywordName(ctx, keyword) : std::string());
             return ev.push(ExprValue::ofNumber(0.0f));
         }
         type = KeywordSymbolType(ctx, keyword);
@@ -387,7 +393,8 @@ void symbolIndexFunction(Evaluation& ev, std::int32_t function)
     if (!popNumber(ev, a, function))
         return;
     if (function == kFnCompIndex) {
-        type = CommandSymbolType(ctx, static_cast<std::int32_t>(a));
+        const std::optional<std::int32_t> command = wholePart(a);
+        type = command ? CommandSymbolType(ctx, *command) : 0;
         if (type <= 0) {
             ev.error(69);
             return ev.push(ExprValue::ofNumber(0.0f));
@@ -419,7 +426,8 @@ void numCompsFunction(Evaluation& ev, std::int32_t arguments)
         return;
     if (arguments >= 2 && !popNumber(ev, type, kFnNumComps))
         return;
-    const auto command = static_cast<std::int32_t>(a);
+    // A command number out of range names no command: it has no components.
+    const std::int32_t command = wholePart(a).value_or(0);
     std::int32_t first = 0, count = 0;
     if (command >= 1 && command <= commandCount(ctx))
         componentRange(ctx, command, first, count);
@@ -429,9 +437,9 @@ void numCompsFunction(Evaluation& ev, std::int32_t arguments)
     AddDependency(ctx, 0, all ? -1 : typeKeyword, command, nullptr, &where, 0, 0, nullptr);
     if (all)
         return ev.push(ExprValue::ofNumber(static_cast<float>(count)));
-    const auto wanted = static_cast<std::int32_t>(type);
+    const std::optional<std::int32_t> wanted = wholePart(type);
     std::int32_t n = 0;
-    for (std::int32_t r = first; r < first + count; ++r) {
+    for (std::int32_t r = first; wanted && r < first + count; ++r) {
         ValueBuffer held;
         if (RetrieveValue(ctx, command, typeKeyword, held, r, 0, 2) > 0 && held.word(0) == wanted)
             ++n;
@@ -676,10 +684,10 @@ void BdlFunctionDispatcher(Evaluation& ev, std::int32_t function, std::int32_t a
         float s = 0;
         if (!popNumber(ev, s, function))
             return;
-        const auto index = static_cast<std::int32_t>(s);
-        if (index <= 0)
+        if (s < 1.0f)
             return ev.push(ExprValue::ofNumber(0.0f));
-        const std::int32_t ordinal = index <= symbolCount(ev.ctx) ? symbolOf(ev.ctx, index).ordinal() : -999;
+        const std::optional<std::int32_t> index = wholePart(s);
+        const std::int32_t ordinal = index && *index <= symbolCount(ev.ctx) ? symbolOf(ev.ctx, *index).ordinal() : -999;
         if (ordinal == -999) {
             ev.error(80);
             return ev.push(ExprValue::ofNumber(0.0f));
@@ -705,8 +713,14 @@ void BdlFunctionDispatcher(Evaluation& ev, std::int32_t function, std::int32_t a
         for (int i = 3; i >= 0; --i)
             if (!popNumber(ev, v[static_cast<std::size_t>(i)], function))
                 return;
-        const auto n = [&](int i) { return static_cast<std::int32_t>(v[static_cast<std::size_t>(i)]); };
-        return ev.push(ExprValue::ofNumber(static_cast<float>(dayOfWeek(n(0), n(1), n(2), n(3)))));
+        // A year, month or day beyond the int range is as invalid a date as
+        // any outside the calendar: day 1. The leap flag is its integer part
+        // tested for zero, which it is exactly when it lies within (-1, 1).
+        const auto n = [&](int i) { return wholePart(v[static_cast<std::size_t>(i)]); };
+        const std::optional<std::int32_t> year = n(0), month = n(1), day = n(2);
+        const bool leap = !(std::fabs(v[3]) < 1.0f);
+        const std::int32_t w = year && month && day ? dayOfWeek(*year, *month, *day, leap ? 1 : 0) : 1;
+        return ev.push(ExprValue::ofNumber(static_cast<float>(w)));
     }
     case kFnCalcAz:
     case kFnPolyArea:

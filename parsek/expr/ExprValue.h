@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,16 @@ struct ExprValue
     bool isNumber() const { return kind == NodeKind::Number; }
     bool isText() const { return kind == NodeKind::Text; }
 };
+
+// The integer part of a number, when there is one that an int holds: an
+// infinity, a NaN or a number beyond the int range has none (converting them
+// is undefined), which callers treat as an argument out of range.
+inline std::optional<std::int32_t> wholePart(double v)
+{
+    if (!(v > -2147483649.0 && v < 2147483648.0))
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
 
 // Nodes in evaluation order (reverse Polish, with the markers of the
 // conditional forms).

@@ -39,7 +39,8 @@ void push(Evaluation& ev, float v) { ev.push(ExprValue::ofNumber(v)); }
 // The polygon whose symbol is s: its reference, 0 after error 80.
 std::int32_t polygonOfSymbol(Evaluation& ev, float s)
 {
-    const std::int32_t r = ComponentOfSymbol(ev.ctx, kPolygonCommand, static_cast<std::int32_t>(s));
+    const std::optional<std::int32_t> symbol = wholePart(s);
+    const std::int32_t r = symbol ? ComponentOfSymbol(ev.ctx, kPolygonCommand, *symbol) : 0;
     if (r == 0)
         ev.error(80);
     return r;
@@ -58,16 +59,18 @@ std::vector<std::array<float, 2>> vertices(ParsekContext& ctx, std::int32_t r, s
 bool edge(Evaluation& ev, std::int32_t r, float vertex, float& dx, float& dy)
 {
     const std::int32_t n = VertexCount(ev.ctx, r);
-    auto t = static_cast<std::int32_t>(vertex);
+    // Out of the int range is out of any polygon's range (-1 stands for it).
+    std::int64_t t = wholePart(vertex).value_or(-1 - static_cast<std::int64_t>(n));
     if (t < 0)
         t += n;
     if (t < 0 || t >= n) {
         ev.error(87);
         return false;
     }
-    const std::int32_t u = (t + 1) % n;
-    dx = VertexCoordinate(ev.ctx, r, u, 0, true) - VertexCoordinate(ev.ctx, r, t, 0, true);
-    dy = VertexCoordinate(ev.ctx, r, u, 1, true) - VertexCoordinate(ev.ctx, r, t, 1, true);
+    const auto from = static_cast<std::int32_t>(t);
+    const std::int32_t u = (from + 1) % n;
+    dx = VertexCoordinate(ev.ctx, r, u, 0, true) - VertexCoordinate(ev.ctx, r, from, 0, true);
+    dy = VertexCoordinate(ev.ctx, r, u, 1, true) - VertexCoordinate(ev.ctx, r, from, 1, true);
     return true;
 }
 
@@ -336,8 +339,8 @@ void PolygonFunction(Evaluation& ev, std::int32_t function)
             ev.error(81);
             return push(ev, 0.0f);
         }
-        const std::int32_t k = keyword.isText() ? KeywordIndexByName(ctx, pa, pr, keyword.text)
-                                                : static_cast<std::int32_t>(keyword.number);
+        const std::int32_t k =
+            keyword.isText() ? KeywordIndexByName(ctx, pa, pr, keyword.text) : wholePart(keyword.number).value_or(0);
         if (k == 0 || !keywordOfCommand(ctx, pa, k)) {
             ev.error(40, keyword.isText() ? keyword.text : std::string());
             return push(ev, 0.0f);
@@ -354,12 +357,12 @@ void PolygonFunction(Evaluation& ev, std::int32_t function)
             ev.error(80);
             return push(ev, 0.0f);
         }
-        const auto v = static_cast<std::int32_t>(vertex);
-        if (v >= VertexCount(ctx, r)) {
+        const std::optional<std::int32_t> v = wholePart(vertex);
+        if (!v || *v >= VertexCount(ctx, r)) {
             ev.error(87);
             return push(ev, 0.0f);
         }
-        return push(ev, VertexCoordinate(ctx, r, v, static_cast<std::int32_t>(coordinate), true));
+        return push(ev, VertexCoordinate(ctx, r, *v, static_cast<std::int32_t>(coordinate), true));
     }
     default:
         ev.error(73);

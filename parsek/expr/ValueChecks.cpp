@@ -94,9 +94,12 @@ bool runHasLeapFebruary(ParsekContext& ctx)
             continue;
         if (!readReal(ctx, a, KeywordIndexByName(ctx, a, r, "END-YEAR"), r, 0, end))
             end = begin;
-        const auto y1 = static_cast<std::int32_t>(std::lround(begin));
-        const auto y2 = std::min(static_cast<std::int32_t>(std::lround(end)), y1 + 400);
-        for (std::int32_t y = y1; y <= y2; ++y)
+        // Years beyond the int range are no calendar years: nothing to count.
+        const std::optional<std::int32_t> y1 = wholePart(std::round(begin)), y2 = wholePart(std::round(end));
+        if (!y1 || !y2)
+            continue;
+        const std::int64_t last = std::min<std::int64_t>(*y2, std::int64_t{*y1} + 400);
+        for (std::int64_t y = *y1; y <= last; ++y)
             if ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)
                 return true;
     }
@@ -138,8 +141,9 @@ std::int32_t CheckRange(
     } else {
         return 1;
     }
-    const auto monthIndex = static_cast<std::int32_t>(std::trunc(month - 0.5f));
-    const auto dayNumber = static_cast<std::int32_t>(std::trunc(day + 0.5f));
+    // A month or day beyond the int range is out of the calendar (-1).
+    const std::int32_t monthIndex = wholePart(month - 0.5f).value_or(-1);
+    const std::int32_t dayNumber = wholePart(day + 0.5f).value_or(-1);
     std::int32_t days = 31;
     if (monthIndex >= 0 && monthIndex < 12)
         days = kDaysPerMonth[static_cast<std::size_t>(monthIndex)] + (monthIndex == 1 && runHasLeapFebruary(ctx));

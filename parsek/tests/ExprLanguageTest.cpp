@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace parsek::expr {
 namespace {
@@ -415,6 +416,76 @@ TEST_F(ExprLanguage, CalendarAndMarkerFunctions)
     };
     for (const auto& [expression, expected] : cases)
         EXPECT_FLOAT_EQ(number(expression), expected) << expression;
+}
+
+// Numbers that no int holds (infinities, NaN, beyond 2^31) where a function
+// takes a whole number: an invalid date is day 1 as any other, an index or
+// a command out of range is the function's error, never a conversion of a
+// number that does not fit.
+TEST_F(ExprLanguage, ArgumentsBeyondTheIntRange)
+{
+    const std::pair<const char*, float> values[] = {
+        {"DayOfWeek(202000e2000, 1, 1, 1)", 1.0f},
+        {"DayOfWeek(-202000e2000, 1, 1, 0)", 1.0f},
+        {"DayOfWeek(202000e2000 - 202000e2000, 1, 1, 0)", 1.0f},
+        {"DayOfWeek(1901, 3e9, 1, 0)", 1.0f},
+        {"DayOfWeek(1901, 1, -3e9, 0)", 1.0f},
+        {"DayOfWeek(1901, 1, 1, 3e9)", 3.0f},
+        {"DayOfWeek(2000, 3, 1, -202000e2000)", 4.0f},
+        {"SymValue(-3e9)", 0.0f},
+        {"SymValue(-202000e2000)", 0.0f},
+    };
+    for (const auto& [expression, expected] : values)
+        EXPECT_FLOAT_EQ(number(expression), expected) << expression;
+
+    const std::pair<const char*, const char*> errors[] = {
+        {"SymValue(3e9)", "Invalid BDL symbol table index"},
+        {"SymValue(202000e2000)", "Invalid BDL symbol table index"},
+        {"SymValue(202000e2000 - 202000e2000)", "Invalid BDL symbol table index"},
+    };
+    for (const auto& [expression, message] : errors) {
+        clearErrors(block());
+        EXPECT_NE(evaluationError(expression).find(message), std::string::npos) << expression;
+    }
+
+    // Compiled forms no parse makes: numbers where the functions take
+    // command, keyword and element indexes, and reserved-word positions.
+    const float huge[] = {3e9f, -3e9f, std::numeric_limits<float>::infinity(), std::nanf("")};
+    for (const float x : huge) {
+        const ExprValue n = ExprValue::ofNumber(x), one = ExprValue::ofNumber(1.0f);
+        // The literals are read last first: command, keyword, then an
+        // element (a number below 1, negated; NaN is none).
+        const ExprValue element = ExprValue::ofNumber(-std::fabs(x));
+        std::vector<std::pair<NodeList, const char*>> forms = {
+            {{n, one, ExprValue::ofOperation(kBdlFunction, kFnGlobal, 2)}, "Invalid BDL table indexes"},
+            {{one, n, ExprValue::ofOperation(kBdlFunction, kFnGlobal, 2)}, "Invalid BDL table indexes"},
+            {{ExprValue::ofText("WIN1"), n, ExprValue::ofOperation(kBdlFunction, kFnCompIndex, 2)},
+                "Invalid BDL Command function argument"},
+            {{ExprValue::ofText("WIN1"), one, n, ExprValue::ofOperation(kBdlFunction, kFnSymIndex, 3)},
+                "Invalid BDL Keyword function argument"},
+        };
+        if (!std::isnan(x))
+            forms.push_back(
+                {{element, one, one, ExprValue::ofOperation(kBdlFunction, kFnGlobal, 3)}, "Invalid BDL table indexes"});
+        for (const auto& [nodes, message] : forms) {
+            clearErrors(block());
+            run(nodes);
+            EXPECT_TRUE(failed) << x << " " << message;
+            EXPECT_NE(firstMessage().find(message), std::string::npos) << x << ": " << firstMessage();
+        }
+        // NumComps of no command, or of components of no type, counts none.
+        const ExprValue windows = ExprValue::ofNumber(static_cast<float>(kWinCmd));
+        for (const NodeList& numComps : {NodeList{n, ExprValue::ofOperation(kBdlFunction, kFnNumComps, 1)},
+                 NodeList{one, n, ExprValue::ofOperation(kBdlFunction, kFnNumComps, 2)},
+                 NodeList{n, windows, ExprValue::ofOperation(kBdlFunction, kFnNumComps, 2)}}) {
+            clearErrors(block());
+            EXPECT_FLOAT_EQ(run(numComps).number, 0.0f) << x;
+            EXPECT_FALSE(failed) << x;
+        }
+        ExprValue reserved = ExprValue::ofMarker(NodeKind::Reserved);
+        reserved.number = x;
+        EXPECT_FLOAT_EQ(ReservedWordValue(*ctx, reserved).number, 0.0f) << x;
+    }
 }
 
 TEST(DayOfWeekCalendar, AgreesWithTheGregorianCalendar)

@@ -1,6 +1,7 @@
 // A full disk through the exports as a host calls them: each file of the run
 // is either written whole or left as it was before the run, the files that
-// lost data are named, and the export reports failure.
+// lost data are named, and the export reports failure. A run file that is a
+// symbolic link is replaced itself; the file it names is never written.
 #include "Parsek32.h"
 
 #include "TestSupport.h"
@@ -143,6 +144,25 @@ TEST_F(FullDisk, SetupFailsWhenItsFilesDoNotFit)
         EXPECT_NE(said.str().find("The file has reached the largest size allowed."), std::string::npos);
         EXPECT_FALSE(temporaryFilesLeft()) << file;
     }
+}
+
+TEST_F(FullDisk, LinkedRunFilesAreReplacedNotWrittenThrough)
+{
+    parsek::test::ScratchDir outside;
+    for (const auto& name : kRunFiles) {
+        talvane::testing::writeFile(outside.path() / name, oldText(name));
+        fs::remove(dir.path() / name);
+        fs::create_symlink(outside.path() / name, dir.path() / name);
+    }
+    ASSERT_EQ(SETUP_BDL(), 0) << said.str();
+    ASSERT_EQ(READ_BDL(), 0) << said.str();
+    for (const auto& name : kRunFiles) {
+        EXPECT_EQ(readFile(outside.path() / name), oldText(name)) << name;
+        EXPECT_FALSE(fs::is_symlink(dir.path() / name)) << name;
+        EXPECT_TRUE(fs::is_regular_file(dir.path() / name)) << name;
+        EXPECT_NE(readFile(dir.path() / name), oldText(name)) << name;
+    }
+    EXPECT_FALSE(temporaryFilesLeft());
 }
 
 } // namespace

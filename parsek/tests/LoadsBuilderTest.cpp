@@ -255,6 +255,42 @@ TEST_F(LoadsBuilder, ARecordTheFileRefusesIsOneListedErrorAndNoFileIsLeft)
     EXPECT_FALSE(fs::exists(fresh.closedStd()));
 }
 
+// A copy into the scratch area at the top of the work array that does not
+// fit stops the run, and the message gives the words the copy needed and the
+// words there were, in bytes.
+TEST_F(LoadsBuilder, ScratchCopyThatDoesNotFitStopsWithItsSizes)
+{
+    read(kOneSpace);
+    const std::int32_t room = component("Room", bdl::Cmd::SPACE);
+    ASSERT_GT(room, 0);
+    const std::int32_t length = ctx.command(bdl::Cmd::SPACE).valueLength();
+    struct Case
+    {
+        const char* copy;
+        void (*run)(ParsekContext&, std::int32_t);
+        std::int32_t words; // the copy's words beyond next-free
+    };
+    const Case cases[] = {
+        {"REFLOCATE", [](ParsekContext& c, std::int32_t r) { REFLOCATE(c, r, bdl::Cmd::SPACE); }, 2 * length},
+        {"resolvedValues", [](ParsekContext& c, std::int32_t r) { resolvedValues(c, r, bdl::Cmd::SPACE); }, 1 + length},
+    };
+    const std::int32_t inForce = ctx.ia.capacityInForce();
+    for (const Case& c : cases) {
+        const std::int32_t capacity = ctx.ia.nextFree() + 5;
+        ctx.ia.setCapacityInForce(capacity);
+        EXPECT_THROW(c.run(ctx, room), FatalStop) << c.copy;
+        ctx.ia.setCapacityInForce(inForce);
+        // The message as one line: where the listing breaks it depends on the numbers.
+        std::string text;
+        for (const char ch : listing())
+            if (!std::isspace(static_cast<unsigned char>(ch)) || (!text.empty() && text.back() != ' '))
+                text += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
+        const std::string expected = "Memory request for " + std::to_string(4LL * (ctx.ia.nextFree() + c.words)) +
+            " bytes exceeded BDL total storage capacity of " + std::to_string(4LL * capacity) + " bytes.";
+        EXPECT_NE(text.find(expected), std::string::npos) << c.copy << "\n" << expected << "\n" << text;
+    }
+}
+
 TEST_F(LoadsBuilder, WithoutSpaceOrPeriodNothingIsWrittenOutsideALibraryRun)
 {
     struct Case

@@ -25,7 +25,6 @@ extern "C" int Ostrel32_RunSimulation(const char* projectDir, const char* engine
         return OSTREL32_FAILED; // no run base: nowhere to write a listing
     ostrel32::RunFiles files = ostrel32::RunFiles::fromArguments(projectDir, inputFileName);
     const std::string title = "Run " + files.base.filename().string();
-    ostrel32::removeEarlierResults(files);
     if (!g_initialised) {
         ostrel32::writeFailureListing(
             files, title, {"ERROR: the simulation engine was not chosen (Ostrel32_InitByName) before the run."});

@@ -1,7 +1,9 @@
 #include "RunDriver.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 
 #include "common/AtomicFile.h"
 #include "engine/Loads.h"
@@ -17,6 +19,69 @@ using namespace zefsim::engine;
 namespace {
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr int kPhaseAborting = 0, kPhaseLoads = 1, kPhaseSummary = 5, kPhaseHourly = 6;
+
+// A write past the file size limit raises SIGXFSZ, whose default action ends
+// the process, host and all, before the run can say why. While a run writes,
+// a default disposition is turned to "ignore", so the write fails with EFBIG
+// and the run reports it; a host's own handler or choice is left alone. The
+// disposition is the process's: the runs in progress share one change, and
+// the last to end puts the default back.
+class FileSizeSignalGuard
+{
+public:
+    FileSizeSignalGuard()
+    {
+        std::lock_guard lock(mutex());
+        if (users()++ > 0)
+            return;
+        struct sigaction current
+        {
+        };
+        changed() = ::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            (current.sa_flags & SA_SIGINFO) == 0;
+        if (changed()) {
+            struct sigaction ignore = current;
+            ignore.sa_handler = SIG_IGN;
+            changed() = ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+        }
+    }
+    ~FileSizeSignalGuard()
+    {
+        std::lock_guard lock(mutex());
+        if (--users() > 0 || !changed())
+            return;
+        struct sigaction current
+        {
+        };
+        // Put the default back only over our own change.
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+            current.sa_handler = SIG_DFL;
+            ::sigaction(SIGXFSZ, &current, nullptr);
+        }
+        changed() = false;
+    }
+    FileSizeSignalGuard(const FileSizeSignalGuard&) = delete;
+    FileSizeSignalGuard& operator=(const FileSizeSignalGuard&) = delete;
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static int& users()
+    {
+        static int n = 0;
+        return n;
+    }
+    static bool& changed()
+    {
+        static bool c = false;
+        return c;
+    }
+};
+
+constexpr const char* kResultExtensions[] = {".lrp", ".lin", ".bin", ".srp", ".erp", ".sin", ".NHK"};
 } // namespace
 
 std::filesystem::path RunFiles::withExtension(const char* extension) const
@@ -24,6 +89,14 @@ std::filesystem::path RunFiles::withExtension(const char* extension) const
     std::filesystem::path p = base;
     p += extension;
     return p;
+}
+
+std::vector<std::filesystem::path> RunFiles::resultSet() const
+{
+    std::vector<std::filesystem::path> set = {listing()};
+    for (const char* extension : kResultExtensions)
+        set.push_back(withExtension(extension));
+    return set;
 }
 
 RunFiles RunFiles::fromArguments(const std::string& projectDir, const std::string& inputFileName)
@@ -39,14 +112,16 @@ RunFiles RunFiles::fromArguments(const std::string& projectDir, const std::strin
 
 void removeEarlierResults(const RunFiles& files)
 {
+    // The listing first: results without it claim nothing.
     std::error_code ignored;
-    for (const auto& p : {files.loadsReport(), files.hourlyLoads(), files.packedWeather(), files.withExtension(".srp"),
-             files.withExtension(".erp"), files.withExtension(".sin")})
+    for (const auto& p : files.resultSet())
         std::filesystem::remove(p, ignored);
 }
 
 void writeFailureListing(const RunFiles& files, const std::string& title, const std::vector<std::string>& lines)
 {
+    FileSizeSignalGuard signalGuard;
+    removeEarlierResults(files);
     Listing listing(title);
     listing.reportPage("RUN STATUS", "");
     for (const std::string& l : lines)
@@ -61,7 +136,7 @@ void writeFailureListing(const RunFiles& files, const std::string& title, const 
 int runBuilding(const Building& building, const RunRequest& request)
 {
     const RunFiles& files = request.files;
-    removeEarlierResults(files);
+    FileSizeSignalGuard signalGuard;
     auto ask = [&](int phase, int dayKind, int month, int day) {
         return request.callback && request.callback(phase, dayKind, month, day, building.year) != 0;
     };
@@ -135,9 +210,10 @@ int runBuilding(const Building& building, const RunRequest& request)
             return OSTREL32_FAILED;
         }
     }
+    // The listing goes last: it is the set's index.
     set.add(files.listing(), listing.text());
     std::string error;
-    if (!set.commit(error)) {
+    if (!set.commit(error, files.resultSet())) {
         writeFailureListing(files, request.title, {"ERROR: the result files cannot be written.", error});
         return OSTREL32_FAILED;
     }

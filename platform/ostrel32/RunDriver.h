@@ -23,14 +23,18 @@ struct RunFiles
     std::filesystem::path hourlyLoads() const { return withExtension(".lin"); }
     std::filesystem::path packedWeather() const { return withExtension(".bin"); }
     std::filesystem::path withExtension(const char* extension) const;
+    // Every file a completed run leaves, its listing first.
+    std::vector<std::filesystem::path> resultSet() const;
 
     // From the caller's arguments; folder separators may be '\' or '/'.
     static RunFiles fromArguments(const std::string& projectDir, const std::string& inputFileName);
 };
 
-// Result files of an earlier run of the same base: removed when a run
-// starts, so that a failed or stopped run never leaves results that look
-// like its own.
+// The files of an earlier run of the same base, its listing first: removed
+// when a run fails or is stopped, so that its listing never stands beside
+// results that look like its own. A run that completes replaces them as one
+// set when all its files are written (ResultFileSet); until then, and in a
+// run killed before that, the earlier run's files stay whole.
 void removeEarlierResults(const RunFiles& files);
 
 struct RunRequest
@@ -48,7 +52,9 @@ struct RunRequest
 
 // Simulates the building with the request's weather and writes the run's
 // result files and listing. Returns an Ostrel32Result; a failed or stopped
-// run writes only its listing, which says why.
+// run writes only its listing, which says why. A write the file size limit
+// refuses fails the run like any other failed write (the signal that would
+// end the process is ignored while the run writes).
 int runBuilding(const zefsim::engine::Building& building, const RunRequest& request);
 
 // Reads the run's simulation data file (.STD) through the file's one

@@ -1,4 +1,5 @@
 #include "expr/function/FunctionCompiler.h"
+#include "expr/ExprValue.h"
 #include "expr/TextCase.h"
 
 #include <algorithm>
@@ -864,7 +865,11 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
         if (i >= tokens.size() || tokens[i].type != Token::Number ||
             tokens[i].text.find_first_not_of("0123456789") != std::string::npos)
             return false;
-        n = static_cast<std::int32_t>(tokens[i].number);
+        // A number of more digits than an int holds is no label.
+        const std::optional<std::int32_t> whole = parsek::expr::wholePart(tokens[i].number);
+        if (!whole)
+            return false;
+        n = *whole;
         return true;
     };
     const auto formatLabel = [&](std::int32_t f) -> std::int32_t {

@@ -2,9 +2,14 @@
 // or is stopped, the progress it reports, and that the result reader finds
 // the run's annual, peak and hourly figures.
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -166,6 +171,112 @@ TEST_F(RunFixture, StoppedOrFailedRunLeavesNoResults)
     EXPECT_EQ(runBuilding(building, request), OSTREL32_FAILED);
     EXPECT_NE(readText(request.files.listing()).find("south window 1"), std::string::npos);
     EXPECT_FALSE(exists(request.files.loadsReport()));
+}
+
+// What a run of the fixture's base leaves: every file of a run's set that is
+// there, with its contents.
+std::map<std::string, std::string> runFilesOf(const RunFiles& files)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& p : files.resultSet())
+        if (std::filesystem::exists(p))
+            found[p.filename().string()] = readText(p);
+    return found;
+}
+
+bool temporaryFilesIn(const std::filesystem::path& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".talvane-tmp.") != std::string::npos)
+            return true;
+    return false;
+}
+
+int g_killAtCall = -1;
+int killingCallback(int phase, int dayKind, int month, int day, int year)
+{
+    if (recordingCallback(phase, dayKind, month, day, year) == 0 && static_cast<int>(g_calls.size()) == g_killAtCall)
+        ::raise(SIGKILL);
+    return 0;
+}
+
+// A run killed part way (a child process that gets SIGKILL at a moment of
+// the run) leaves the earlier run's files whole; a run whose writes the file
+// size limit refuses fails with its listing, leaves none of the earlier
+// files and no temporary file, and gives SIGXFSZ back its default. Never a
+// listing beside results that are not its own.
+TEST_F(RunFixture, KilledOrRefusedRunLeavesTheEarlierRunWholeOrNothingOfIt)
+{
+    request.title = "earlier";
+    ASSERT_EQ(runBuilding(bestest::bestestCase(false, false, bestest::Edition::y2020), request), OSTREL32_COMPLETED);
+    const auto earlier = runFilesOf(request.files);
+    ASSERT_EQ(earlier.size(), 4u); // listing, loads report, hourly loads, packed weather
+    request.title = "later";
+    const Building later = bestest::bestestCase(true, false, bestest::Edition::y2020);
+
+    // In the middle of the year, at its start and end, in the summary and
+    // hourly phases.
+    for (const int killAt : {1, 2, 100, 366, 367, 369, 370}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_calls.clear();
+            g_killAtCall = killAt;
+            request.callback = killingCallback;
+            ::_exit(runBuilding(later, request) + 100);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << killAt << ": " << status;
+        EXPECT_EQ(runFilesOf(request.files), earlier) << killAt;
+        EXPECT_FALSE(temporaryFilesIn(dir.path())) << killAt;
+    }
+
+    // The hourly files do not fit under the limit; the failure listing does.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        request.callback = nullptr;
+        const int result = runBuilding(later, request);
+        struct sigaction after
+        {
+        };
+        ::sigaction(SIGXFSZ, nullptr, &after);
+        ::_exit(after.sa_handler == SIG_DFL ? result + 100 : 99);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), OSTREL32_FAILED + 100);
+    const auto left = runFilesOf(request.files);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string listing = left.begin()->second;
+    EXPECT_EQ(left.begin()->first, request.files.listing().filename().string());
+    EXPECT_NE(listing.find("ERROR: the result files cannot be written."), std::string::npos) << listing;
+    EXPECT_FALSE(temporaryFilesIn(dir.path()));
+}
+
+// The run's files are replaced where they stand: a symbolic link there is
+// replaced, and the file it names (outside the project) is never written.
+TEST_F(RunFixture, LinkedResultFilesAreReplacedNotWrittenThrough)
+{
+    talvane::testing::TempDir outside("ostrel32-outside");
+    const std::vector<std::filesystem::path> linked = {request.files.listing(), request.files.loadsReport()};
+    for (const auto& p : linked) {
+        const std::string real = outside.write(p.filename().string(), "outside");
+        std::filesystem::create_symlink(real, p);
+    }
+    ASSERT_EQ(runBuilding(bestest::bestestCase(false, false, bestest::Edition::y2020), request), OSTREL32_COMPLETED);
+    for (const auto& p : linked) {
+        EXPECT_EQ(readText(outside.path() / p.filename()), "outside") << p;
+        EXPECT_FALSE(std::filesystem::is_symlink(p)) << p;
+        EXPECT_TRUE(std::filesystem::is_regular_file(p)) << p;
+    }
 }
 
 TEST(Ostrel32, RunWithoutSimulationDataFails)

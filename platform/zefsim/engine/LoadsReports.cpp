@@ -1,15 +1,35 @@
 #include "LoadsReports.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <unistd.h>
 
 #include "ResultFileWriter.h"
 #include "common/AtomicFile.h"
+#include "common/IOException.h"
 #include "common/StringFormat.h"
 
 namespace zefsim::engine {
 namespace {
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -173,29 +193,68 @@ void ResultFileSet::add(const std::filesystem::path& path, const std::vector<uin
     files_.emplace_back(path, std::string(bytes.begin(), bytes.end()));
 }
 
-bool ResultFileSet::commit(std::string& error) const
+bool ResultFileSet::commit(std::string& error, const std::vector<std::filesystem::path>& earlier) const
 {
-    std::vector<std::unique_ptr<talvane::common::AtomicFile>> pending;
-    try {
-        for (const auto& [path, bytes] : files_) {
-            pending.push_back(std::make_unique<talvane::common::AtomicFile>(path));
-            pending.back()->Write(bytes);
-        }
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false; // the temporary files go with their objects
-    }
-    for (std::size_t i = 0; i < pending.size(); ++i) {
+    using talvane::common::TemporaryFile;
+    std::vector<TemporaryFile> written;
+    const auto removeTemporaries = [&](std::size_t from) {
+        for (std::size_t i = from; i < written.size(); ++i)
+            ::unlink(written[i].temporary.c_str());
+    };
+    // Every file whole and on disk before anything of the earlier set goes.
+    for (const auto& [path, bytes] : files_) {
         try {
-            pending[i]->Commit();
+            written.push_back(talvane::common::CreateTemporaryFile(path));
         } catch (const std::exception& e) {
             error = e.what();
-            std::error_code ignored;
-            for (std::size_t j = 0; j < i; ++j)
-                std::filesystem::remove(files_[j].first, ignored);
+            removeTemporaries(0);
+            return false;
+        }
+        const int fd = written.back().fd;
+        int failure = writeAll(fd, bytes) ? 0 : errno;
+        if (failure == 0 && ::fsync(fd) != 0)
+            failure = errno;
+        if (::close(fd) != 0 && failure == 0)
+            failure = errno;
+        if (failure != 0) {
+            error = CQVIOException(CQVIOException::CauseFromErrno(failure), path.string(), failure,
+                "write failed; the file was left as it was")
+                        .what();
+            removeTemporaries(0);
             return false;
         }
     }
+    if (files_.empty())
+        return true;
+
+    // The earlier set goes, its index first, then the new set comes, its
+    // index last.
+    std::error_code ignored;
+    std::set<std::filesystem::path> folders;
+    std::filesystem::remove(files_.back().first, ignored);
+    for (const auto& [path, bytes] : files_) {
+        std::filesystem::remove(path, ignored);
+        folders.insert(path.parent_path());
+    }
+    for (const std::filesystem::path& path : earlier)
+        std::filesystem::remove(path, ignored);
+    for (const std::filesystem::path& folder : folders)
+        talvane::common::SyncFolder(folder);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const int failure =
+            talvane::common::MoveIntoPlace(written[i].temporary, files_[i].first, talvane::common::FolderSync::Later);
+        if (failure != 0) {
+            error = CQVIOException(
+                CQVIOException::CauseFromErrno(failure), files_[i].first.string(), failure, "cannot replace the file")
+                        .what();
+            for (std::size_t j = 0; j < i; ++j)
+                std::filesystem::remove(files_[j].first, ignored);
+            removeTemporaries(i + 1);
+            return false;
+        }
+    }
+    for (const std::filesystem::path& folder : folders)
+        talvane::common::SyncFolder(folder);
     return true;
 }
 

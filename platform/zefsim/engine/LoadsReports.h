@@ -54,16 +54,25 @@ private:
 void listLoads(Listing& listing, const Building& building, const WeatherYear& weather, const LoadsResults& results);
 
 // A set of files that is written whole or not at all: every file goes to a
-// temporary file beside its target, and only when all are written are they
-// renamed into place. Returns false (with the reason) when any write fails;
-// no target is then changed, except where a rename itself fails part way
-// (the files renamed before are then removed).
+// temporary file beside its target, and only when all are written and on
+// disk does the set replace the earlier one. The file added last is the
+// set's index (a run's listing): the old index goes first, then every file
+// of the earlier set, then the new files are renamed into place with the
+// index last. So an index is never beside files that are not its own: a
+// process killed part way leaves the earlier set whole (before the
+// replacement) or no index at all (during it).
+// Returns false (with the reason) when any write fails; no target is then
+// changed, except where a rename itself fails part way (the files renamed
+// before are then removed, and the earlier set is gone).
 class ResultFileSet
 {
 public:
     void add(const std::filesystem::path& path, std::string bytes);
     void add(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
-    bool commit(std::string& error) const;
+    // earlier: files an earlier set may have left that this one does not
+    // write (they go with the earlier set); the set's own targets need not
+    // be named.
+    bool commit(std::string& error, const std::vector<std::filesystem::path>& earlier = {}) const;
 
 private:
     std::vector<std::pair<std::filesystem::path, std::string>> files_;
