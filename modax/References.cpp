@@ -7,8 +7,8 @@
 #include "platform/tamsel32/Tamsel32.h"
 
 #include "Kitbin32.h"
-#include "bdlfile/DataBlock.h"
 #include "bdl/BDLKeys.h"
+#include "bdlfile/DataBlock.h"
 
 #include <algorithm>
 #include <array>
