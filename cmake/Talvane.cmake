@@ -67,12 +67,20 @@ function(talvane_add_fuzzer name)
   endif()
 endfunction()
 
-# talvane_add_benchmark(NAME SOURCES a.cpp ... LIBS lib ...)
-# A Google Benchmark program in build/bench (never run as a test: speed is
-# measured on purpose, not asserted).
+# talvane_add_benchmark(NAME SOURCES a.cpp ... LIBS lib ... [CHECK])
+# A Google Benchmark program in build/bench. Speed is measured on purpose,
+# never asserted; but with CHECK the test suite runs each of its benchmarks
+# once (test NAME_runs, label bench) and fails when one crashes or reports an
+# error, so a benchmark that no longer runs is caught. CHECK suits a program
+# whose set-up takes a second or two, not more.
 function(talvane_add_benchmark name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "CHECK" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench" AUTOMOC OFF)
   target_link_libraries(${name} PRIVATE ${T_LIBS} talvane_testing benchmark::benchmark)
+  if(T_CHECK)
+    add_test(NAME ${name}_runs COMMAND ${name} --benchmark_min_time=0)
+    set_tests_properties(${name}_runs PROPERTIES LABELS bench
+      FAIL_REGULAR_EXPRESSION "ERROR OCCURRED;Failed to match any benchmarks")
+  endif()
 endfunction()

@@ -27,8 +27,10 @@ inline constexpr int kModaxWholeKeyword = 999;
 inline constexpr int kModaxParameterCommand = 28;
 inline constexpr float kModaxReservedValue = -99999.0f;
 
-// Number text settings; the library starts with the defaults below and the
-// host may replace them (they never come from the process's C locale).
+// Number text settings. When the library is loaded it takes the separators
+// and digit groups of the user's locale (LC_NUMERIC), the defaults below
+// filling what the locale leaves out; the host may replace them. Neither the
+// settings nor the formatting follow the process's C locale.
 struct ModaxLocale
 {
     std::string decimalSeparator = ".";

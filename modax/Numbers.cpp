@@ -2,6 +2,9 @@
 // std::to_chars, so the process's C locale never changes a separator.
 #include "modax/Modax32.h"
 
+#include "common/NumberText.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -43,9 +46,24 @@ std::string toCText(const char* text)
 
 ModaxLocale& Modax_Locale()
 {
-    static ModaxLocale locale;
+    static ModaxLocale locale = [] {
+        const talvane::common::NumberTextSettings user = talvane::common::ReadNumberTextSettings();
+        ModaxLocale settings;
+        settings.decimalSeparator = user.decimalSeparator;
+        settings.thousandsSeparator = user.thousandsSeparator;
+        std::ranges::copy(user.groupSizes, settings.groupSizes);
+        return settings;
+    }();
     return locale;
 }
+
+namespace {
+
+// The user's settings are read when the library is loaded, not at the first
+// number a host formats.
+[[maybe_unused]] const ModaxLocale& settingsAtLoad = Modax_Locale();
+
+} // namespace
 
 void Modax_FloatToString(std::string& out, float value, int decimals, bool group)
 {

@@ -7,6 +7,8 @@
 #include "platform/tamsel32/Tamsel32.h"
 
 #include "Kitbin32.h"
+#include "bdl/BDLKeys.h"
+#include "bdlfile/DataBlock.h"
 
 #include <algorithm>
 #include <array>
@@ -406,6 +408,22 @@ int Modax_DeleteComponent(int command, int reference)
                 continue;
             renumber(row.parent(), ref, last);
             renumber(row.liked(), ref, last);
+        }
+    }
+    // A BLOCK-CHARGE or RATCHET holds the UTILITY-RATE that owns it in its
+    // block's header: that reference follows the rates' renumbering too.
+    if (storage == bdl::Cmd::UTILITY_RATE) {
+        for (const int holder : {bdl::Cmd::BLOCK_CHARGE, bdl::Cmd::RATCHET}) {
+            const auto held = ed.command(holder);
+            if (!held.valid() || held.headerWords() < bdlkey::kOwnerHeaderWord)
+                continue;
+            for (int i = 0; i < held.componentCount(); ++i) {
+                const auto row = ed.component(held.firstComponent() + i);
+                if (!row.valid() || row.block() <= 0)
+                    continue;
+                if (Word* owner = ed.word(std::int64_t{row.block()} + bdlkey::kOwnerHeaderWord))
+                    renumber(*owner, ref, last);
+            }
         }
     }
     // The rows after it move down; the last row is left empty.

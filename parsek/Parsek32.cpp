@@ -2,6 +2,7 @@
 #include "Parsek32.h"
 
 #include "control/RunSetup.h"
+#include "expr/ValueAccess.h"
 
 using parsek::processContext;
 
@@ -18,6 +19,13 @@ BDLPointerBlock* GetBDLStruct()
 {
     auto& ctx = processContext();
     return ctx.runState == parsek::RunState::NotInitialised ? nullptr : &ctx.block;
+}
+
+void SetParsekNumberSeparators(const char* decimal, const char* thousands)
+{
+    parsek::NumberSeparators& separators = parsek::expr::LibraryNumberSeparators();
+    separators.decimal = decimal != nullptr && *decimal != '\0' ? decimal : ".";
+    separators.thousands = thousands != nullptr && separators.decimal != thousands ? thousands : "";
 }
 
 } // extern "C"

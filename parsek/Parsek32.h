@@ -1,4 +1,5 @@
-// Parsek32, the BDL processor: its six exports and the BDL pointer block.
+// Parsek32, the BDL processor: its six exports, the BDL pointer block and the
+// number-text settings.
 //
 // The host loads the library, calls INIT_BDL once to get the pointer block,
 // fills the file names and options into the block's data words and then calls
@@ -60,5 +61,11 @@ PARSEK32_API std::int32_t BDLEXPGLOBAL();
 
 // The pointer block of the loaded library (null before INIT_BDL).
 PARSEK32_API BDLPointerBlock* GetBDLStruct();
+
+// The separators of numbers typed as text (a value given as text for a
+// numeric keyword). The library starts with the user's locale's; a host hands
+// others here: a null or empty decimal separator is ".", a null or empty
+// thousands separator (or one the same as the decimal separator) is none.
+PARSEK32_API void SetParsekNumberSeparators(const char* decimal, const char* thousands);
 
 } // extern "C"

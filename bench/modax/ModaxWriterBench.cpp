@@ -22,6 +22,7 @@ std::string thousandSpaces()
 {
     std::ostringstream in;
     in << "INPUT LOADS ..\n"
+          "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n"
           "\"Ext\" = CONSTRUCTION LIBRARY-ENTRY \"Wood Frame Wall R-13\" ..\n"
           "\"Top\" = CONSTRUCTION LIBRARY-ENTRY \"Built-up Roof R-18\" ..\n";
     for (int floor = 0; floor < 10; ++floor) {

@@ -30,7 +30,8 @@ test::KeyTableContent largeKeyTable()
         table.keywords.push_back(test::keywordRow("KW-" + std::to_string(i), i % 300, 1 + i % 20));
     for (int i = 0; i < 120; ++i)
         table.commands.push_back(test::commandRow("CMD-" + std::to_string(i), 2001 + 40 * i, 40));
-    table.symbolCapacity = 20000;
+    // The keyword rows follow the symbol rows' capacity.
+    table.symbolCapacity = 2000;
     table.defaultsFirst = 16 * 7000 + 1;
     table.defaults.assign(130000, realWord(1.5f));
     table.end = table.defaultsFirst + static_cast<std::int32_t>(table.defaults.size()) + 10;

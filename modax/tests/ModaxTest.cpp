@@ -2,11 +2,15 @@
 
 #include "ModelFixture.h"
 #include "common/MessageBox.h"
+#include "common/NumberText.h"
+#include "common/testing/Locales.h"
 #include "parsek/Parsek32.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <clocale>
 #include <cstring>
 #include <vector>
 
@@ -123,6 +127,7 @@ TEST(ModaxNumbers, FormatsWithTheLibraryLocale)
 {
     ModaxLocale& loc = Modax_Locale();
     const ModaxLocale saved = loc;
+    loc = ModaxLocale{};
     loc.groupSizes[0] = 3;
     std::string s;
     Modax_FloatToString(s, 1234567.5f, 1, true);
@@ -136,7 +141,7 @@ TEST(ModaxNumbers, FormatsWithTheLibraryLocale)
     loc.negativeFormat = 3;
     Modax_FloatToString(s, -12.0f, 0, false);
     EXPECT_EQ(s, "12-");
-    loc = saved;
+    loc = ModaxLocale{};
     Modax_FloatToString(s, 0.125f, -1, false);
     EXPECT_EQ(s, "0.125");
     EXPECT_DOUBLE_EQ(Modax_StringToFloat("1,234.5"), 1234.5);
@@ -150,6 +155,39 @@ TEST(ModaxNumbers, FormatsWithTheLibraryLocale)
     Modax_FloatToString(s, 1234.5f, 1, true);
     EXPECT_EQ(s, "1.234,5");
     EXPECT_DOUBLE_EQ(Modax_StringToFloat("1.234,5"), 1234.5);
+    loc = saved;
+}
+
+// The library starts with the settings of the user's locale.
+TEST(ModaxNumbers, SettingsOfTheUserLocaleWhenLoaded)
+{
+    const talvane::common::NumberTextSettings user = talvane::common::ReadNumberTextSettings();
+    const ModaxLocale& loc = Modax_Locale();
+    EXPECT_EQ(loc.decimalSeparator, user.decimalSeparator);
+    EXPECT_EQ(loc.thousandsSeparator, user.thousandsSeparator);
+    EXPECT_TRUE(std::ranges::equal(loc.groupSizes, user.groupSizes));
+}
+
+// Number texts in both directions follow the library's settings only: a host
+// that sets the process's LC_NUMERIC to a decimal comma changes nothing.
+TEST(ModaxNumbers, TextsDoNotFollowTheProcessLocale)
+{
+    const std::string comma = talvane::testing::installedCommaLocale();
+    if (comma.empty())
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ModaxLocale& loc = Modax_Locale();
+    const ModaxLocale saved = loc;
+    loc = ModaxLocale{};
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, comma.c_str());
+    std::string s;
+    Modax_FloatToString(s, 1234.5f, 1, true);
+    EXPECT_EQ(s, "1,234.5");
+    Modax_FloatToString(s, 0.125f, -1, false);
+    EXPECT_EQ(s, "0.125");
+    EXPECT_DOUBLE_EQ(Modax_StringToFloat("1,234.5"), 1234.5);
+    EXPECT_EQ(Modax_StringToLong("12,345"), 12345);
+    std::setlocale(LC_NUMERIC, before.c_str());
     loc = saved;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/tamsel32/Tamsel32.h"
 
 #include "BuildingFixture.h"
+#include "bdlfile/DataBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,62 @@ TEST_F(References, KeywordAssignments)
     const int kinds[] = {1};
     const float floats[] = {300.f};
     EXPECT_EQ(Modax_GetSymbolIndexOfComponentByData(kSpace, 1, keywords, kinds, nullptr, floats), 5);
+}
+
+// Three UTILITY-RATEs (rows 40-42), three BLOCK-CHARGEs (rows 50-52) owned by
+// R1, R2 and R3 in turn, and a RATCHET (row 55) owned by R3; the owner is a
+// word of each block's header.
+struct Rates : TableBlock
+{
+    static constexpr int kRate = 89, kCharge = 90, kRatchet = 91, kHeader = 16;
+
+    Rates() : TableBlock(91)
+    {
+        const auto command = [&](int c, const char* name, int kind, int first, int count) {
+            auto r = cmd(c);
+            pack(r.name(), name);
+            r.kindCode() = kind;
+            r.firstComponent() = first;
+            r.componentCount() = count;
+            r.capacity() = 10;
+            r.headerWords() = kHeader;
+            r.valueLength() = 10;
+        };
+        command(kRate, "UTILITY-RATE", 5, 40, 3);
+        command(kCharge, "BLOCK-CHARGE", 6, 50, 3);
+        command(kRatchet, "RATCHET", 7, 55, 1);
+        const char* rates[] = {"R1", "R2", "R3"};
+        const char* charges[] = {"B1", "B2", "B3"};
+        for (int i = 0; i < 3; ++i) {
+            addSymbol(3 + i, rates[i], 5, i + 1);
+            addComponent(40 + i, 3 + i, 2001 + 100 * i);
+            addSymbol(10 + i, charges[i], 6, i + 1);
+            addComponent(50 + i, 10 + i, 3001 + 100 * i);
+            owner(50 + i) = 40 + i;
+        }
+        addSymbol(13, "A1", 7, 1);
+        addComponent(55, 13, 3501);
+        owner(55) = 42;
+    }
+    W& owner(int row) { return at(component(row).block() + bdlkey::kOwnerHeaderWord); }
+};
+
+using RateDeletion = ModaxModelTest<Rates>;
+
+// Deleting R2: B1 keeps R1, B2 loses its owner, B3 and the RATCHET follow R3
+// to its new row; no other header or value word changes.
+TEST_F(RateDeletion, OwnersOfChargesAndRatchetsFollowTheRates)
+{
+    std::vector<W> expected = model.ia;
+    Modax_DeleteComponent(Rates::kRate, 1);
+    ASSERT_EQ(model.cmd(Rates::kRate).componentCount(), 2);
+    for (const auto& [row, owner] : {std::pair{50, 40}, {51, 0}, {52, 41}, {55, 41}})
+        EXPECT_EQ(model.owner(row), owner) << "row " << row;
+    // Only the rows, the symbols and the owner words moved.
+    for (const int row : {50, 51, 52, 55})
+        expected[model.component(row).block() + bdlkey::kOwnerHeaderWord - 1] = model.owner(row);
+    for (int pos = 2001; pos <= 4000; ++pos)
+        EXPECT_EQ(model.ia[pos - 1], expected[pos - 1]) << "word " << pos;
 }
 
 TEST_F(References, CreationNeedsWhatRequiredReferencesName)

@@ -1,6 +1,7 @@
 #include "data/EconomicsChecks.h"
 
 #include "bdl/BDLKeys.h"
+#include "bdlfile/DataBlock.h"
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
 #include "control/Tables.h"
@@ -18,9 +19,7 @@ namespace BC = bdl::Pos::BLOCK_CHARGE;
 
 constexpr std::int32_t kBlocks = 5, kEntries = 10, kBlockStride = 31;
 
-// The owner word: a word of the block header after the three the reader
-// writes there (value-array length, first keyword row, keyword count).
-constexpr std::int32_t kOwnerHeaderWord = 4;
+using bdlkey::kOwnerHeaderWord;
 
 Word* ownerWord(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {

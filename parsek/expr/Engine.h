@@ -17,13 +17,13 @@
 
 namespace parsek {
 
-// Separators for numbers typed as text. The default reads every number the
-// same way whatever the machine's locale: "." is the decimal point and no
-// thousands separator is dropped ("1,5" reads 1, never 15).
+// Separators for numbers typed as text. A default-made set reads "." as
+// the decimal point and drops no thousands separator ("1,5" reads 1, never
+// 15); the library's own set comes from the user's locale (ValueAccess.h).
 struct NumberSeparators
 {
-    char thousands = '\0'; // '\0': none
-    char decimal = '.';
+    std::string thousands; // empty: none
+    std::string decimal = ".";
 };
 
 struct ExprEngineState
@@ -34,7 +34,6 @@ struct ExprEngineState
     std::string lastParsedText; // the text the last parse was given, for error positions
     std::int32_t monthKeyword = 0; // MONTH and DAY of command 1, looked up once
     std::int32_t dayKeyword = 0;
-    NumberSeparators separators;
     std::array<char, 16> mirrorSuffix{};
     std::array<char, 8> mirrorShortSuffix{};
     // The compile buffer: the text being compiled and its compiled form.

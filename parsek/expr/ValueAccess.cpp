@@ -2,6 +2,8 @@
 
 #include "expr/TableView.h"
 
+#include "common/NumberText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -282,16 +284,37 @@ std::int32_t ReserveListStorage(
     return 1;
 }
 
+NumberSeparators& LibraryNumberSeparators()
+{
+    static NumberSeparators separators = [] {
+        const talvane::common::NumberTextSettings user = talvane::common::ReadNumberTextSettings();
+        return NumberSeparators{user.thousandsSeparator, user.decimalSeparator};
+    }();
+    return separators;
+}
+
+namespace {
+
+// The user's separators are read when the library is loaded.
+[[maybe_unused]] const NumberSeparators& separatorsAtLoad = LibraryNumberSeparators();
+
+} // namespace
+
 float ParseLocaleNumber(std::string_view text, const NumberSeparators& separators)
 {
     text = text.substr(0, std::min<std::size_t>(text.size(), 128));
+    text = text.substr(0, text.find('\0'));
     std::string clean;
-    for (const char c : text) {
-        if (c == '\0')
-            break;
-        if (separators.thousands != '\0' && c == separators.thousands)
-            continue;
-        clean += c == separators.decimal ? '.' : c;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::string_view rest = text.substr(i);
+        if (!separators.thousands.empty() && rest.starts_with(separators.thousands)) {
+            i += separators.thousands.size();
+        } else if (!separators.decimal.empty() && rest.starts_with(separators.decimal)) {
+            clean += '.';
+            i += separators.decimal.size();
+        } else {
+            clean += text[i++];
+        }
     }
     std::size_t i = clean.find_first_not_of(" \t");
     if (i == std::string::npos)

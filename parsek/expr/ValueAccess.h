@@ -44,6 +44,10 @@ void TransferBytes(ParsekContext& ctx, std::int32_t pos, ValueBuffer& buffer, st
 // dropped, the decimal separator read as the point, leading blanks skipped,
 // reading stops at the first character that cannot continue the number.
 float ParseLocaleNumber(std::string_view text, const NumberSeparators& separators = {});
+// The separators the library reads numbers typed as text with: the user's
+// locale's (LC_NUMERIC), read when the library is loaded, unless the host
+// handed others (SetParsekNumberSeparators).
+NumberSeparators& LibraryNumberSeparators();
 
 // The text held in a buffer up to its first NUL.
 std::string bufferText(const ValueBuffer& buffer);

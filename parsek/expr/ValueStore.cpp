@@ -40,7 +40,7 @@ std::vector<Word> valueWords(
     }
     const std::string text = textOf(value);
     if (isNumericType(type))
-        words.push_back(realWord(ParseLocaleNumber(text, exprState(ctx).separators)));
+        words.push_back(realWord(ParseLocaleNumber(text, LibraryNumberSeparators())));
     else
         words.push_back(SymbolIndexByName(ctx, text, KeywordSymbolType(ctx, k)));
     return words;
@@ -89,7 +89,7 @@ std::int32_t storeParameter(ParsekContext& ctx, const StoreArgs& args)
         return 0;
     if (row.numeric() == 1) {
         row.number() =
-            args.raw ? args.value->word(0) : realWord(ParseLocaleNumber(textOf(args.value), exprState(ctx).separators));
+            args.raw ? args.value->word(0) : realWord(ParseLocaleNumber(textOf(args.value), LibraryNumberSeparators()));
     } else {
         const std::vector<Word> words = textWords(textOf(args.value).substr(0, kNameChars), 8);
         std::copy(words.begin(), words.end(), row.symbolName().begin());

@@ -13,6 +13,7 @@
 #include "ExprModel.h"
 #include "ExprRequests.h"
 #include "TestSupport.h"
+#include "common/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -222,7 +223,46 @@ TEST(NumberText, ReadTheSameWayEverywhere)
     EXPECT_FLOAT_EQ(ParseLocaleNumber("-3"), -3.0f);
     EXPECT_FLOAT_EQ(ParseLocaleNumber("nan"), 0.0f);
     EXPECT_FLOAT_EQ(ParseLocaleNumber("1e99"), 0.0f);
-    EXPECT_FLOAT_EQ(ParseLocaleNumber("1.234,5", NumberSeparators{'.', ','}), 1234.5f);
+    EXPECT_FLOAT_EQ(ParseLocaleNumber("1.234,5", NumberSeparators{".", ","}), 1234.5f);
+}
+
+// A number given as text for a numeric keyword is read with the library's
+// separators: the user's locale's from the start, or those a host hands over.
+TEST_F(ExprModel, NumberTextsReadWithTheLibrarySeparators)
+{
+    NumberSeparators& library = LibraryNumberSeparators();
+    const talvane::common::NumberTextSettings user = talvane::common::ReadNumberTextSettings();
+    EXPECT_EQ(library.decimal, user.decimalSeparator);
+    EXPECT_EQ(library.thousands, user.thousandsSeparator);
+    const NumberSeparators saved = library;
+    struct Case
+    {
+        NumberSeparators separators; // thousands, decimal
+        const char* text;
+        float value;
+    };
+    for (const Case& c :
+        {Case{{".", ","}, "1.234,5", 1234.5f}, Case{{",", "."}, "1,234.5", 1234.5f}, Case{{"", "."}, "1,5", 1.0f},
+            Case{{"\xC2\xA0", ","},
+                "-12\xC2\xA0"
+                "345,25",
+                -12345.25f}}) {
+        library = c.separators;
+        ValueBuffer text;
+        text.setKind(ValueKind::Bytes);
+        text.AppendBytes(c.text, static_cast<std::int32_t>(std::strlen(c.text)) + 1);
+        StoreArgs args;
+        args.command = kSch;
+        args.keyword = rel(kValues);
+        args.reference = sch;
+        args.element = 0;
+        args.value = &text;
+        args.raw = false;
+        args.status = 5;
+        EXPECT_EQ(StoreValue(*ctx, args), 5) << c.text;
+        EXPECT_FLOAT_EQ(REALVIEW(inForce(kSch, sch, kValues, 0)), c.value) << c.text;
+    }
+    library = saved;
 }
 
 TEST_F(ExprModel, UndefiningAnArrayMarksEveryElement)
