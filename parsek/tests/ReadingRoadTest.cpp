@@ -449,26 +449,41 @@ TEST_F(ReadingRoad, ExpressionErrorNamesItsKeyword)
 }
 
 // An expression that names a library entry has it fetched while the
-// component is evaluated; the cards after it keep their line numbers in the
+// component is evaluated, whether the name is new to the model or one the
+// tables already know; the cards after it keep their line numbers in the
 // echo and in later diagnostics.
 TEST_F(ReadingRoad, LibraryFetchByAnExpressionKeepsTheLineNumbers)
 {
+    struct Case
+    {
+        const char* command; // two cards
+        const char* entry;
+        int kind;
+    };
+    const Case cases[] = {
+        {"\"Lyrs\" = LAYERS MATERIAL = ( \"Gypsum Board 1/2in\",\n"
+         "   {SymIndex(\"Brick Common 4in\", \"LAYERS\", \"MATERIAL\")} ) ..",
+            "Brick Common 4in", bdl::Cmd::MATERIAL},
+        {"\"Meters\" = MASTER-METERS\n"
+         "   MSTR-ELEC-METER = {SymIndex(\"EM1\", \"MASTER-METERS\", \"MSTR-ELEC-METER\")} ..",
+            "EM1", bdl::Cmd::ELEC_METER},
+    };
     std::string longCard = "\"Room 2\" = SPACE HEIGHT = 10";
     longCard.resize(80, ' ');
     longCard += "AREA = 600 ..";
-    EXPECT_EQ(read("INPUT LOADS ..\n"
-                   "\"Lyrs\" = LAYERS\n"
-                   "   MATERIAL = ( \"Gypsum Board 1/2in\",\n"
-                   "      {SymIndex(\"Brick Common 4in\", \"LAYERS\", \"MATERIAL\")} ) ..\n" +
-                  kBuilding + longCard + "\n..\nEND ..\nSTOP ..\n"),
-        0)
-        << listing();
-    EXPECT_NE(component("Brick Common 4in", bdl::Cmd::MATERIAL), 0) << listing();
-    EXPECT_EQ(lines("*   5 * \"Test Floor\" = FLOOR ..").size(), 1u) << listing();
-    EXPECT_TRUE(lines(" ******* ").empty()) << listing(); // a line number too large for the echo
-    const auto cautions = lines("Text past column 80");
-    ASSERT_EQ(cautions.size(), 1u) << listing();
-    EXPECT_NE(cautions[0].find("of line 8 is not read"), std::string::npos) << cautions[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(
+            read("INPUT LOADS ..\n" + std::string(c.command) + "\n" + kBuilding + longCard + "\n..\nEND ..\nSTOP ..\n"),
+            0)
+            << listing();
+        EXPECT_NE(component(c.entry, c.kind), 0) << listing();
+        EXPECT_EQ(lines("*   4 * \"Test Floor\" = FLOOR ..").size(), 1u) << listing();
+        EXPECT_TRUE(lines(" ******* ").empty()) << listing(); // a line number too large for the echo
+        const auto cautions = lines("Text past column 80");
+        ASSERT_EQ(cautions.size(), 1u) << listing();
+        EXPECT_NE(cautions[0].find("of line 7 is not read"), std::string::npos) << cautions[0];
+    }
 }
 
 } // namespace
