@@ -203,8 +203,7 @@ void fillHostRecord(ParsekContext& ctx, int number, std::string_view text)
     }
     w[343] = 0;
     if (cur.keyword != 0 && cur.kind != 0) {
-        std::int32_t position =
-            ctx.command(cur.kind).firstKeywordRow() - ctx.command(1).firstKeywordRow() + cur.keyword;
+        std::int32_t position = firstKeywordNumber(ctx, cur.kind) + cur.keyword - 1;
         if (ctx.command(cur.kind).typeCount() < 0)
             position += (cur.typeCode - 1) * ctx.command(cur.kind).keywordsPerSet();
         w[343] = position;
@@ -413,6 +412,22 @@ void DIAGMSG2(ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn a3, WordsIn a4,
     notifyHost(ctx, cls, false, static_cast<int>(code), own);
 }
 
+namespace {
+
+// The command whose named components include the component; 0 when none.
+int commandHolding(const ParsekContext& ctx, std::int32_t component)
+{
+    for (int k = 1; k <= ctx.commandCount() && k <= kMaxCommands; ++k) {
+        const auto cmd = ctx.command(k);
+        const std::int64_t first = cmd.firstComponent();
+        if (cmd.kindCode() != 0 && first > 0 && component >= first && component < first + cmd.componentCount())
+            return k;
+    }
+    return 0;
+}
+
+} // namespace
+
 void DIAGREPORT(ParsekContext& ctx, EngineErrorForm form)
 {
     constexpr std::size_t kCountWord = 1039 - 1; // request block word 1039
@@ -430,18 +445,15 @@ void DIAGREPORT(ParsekContext& ctx, EngineErrorForm form)
         const CurrentCommand saved = ctx.current;
         const std::int32_t component = entry[2];
         ctx.current.component = component;
-        int owner = 0;
-        for (int k = 1; k <= ctx.commandCount() && k <= kMaxCommands; ++k) {
-            const std::int32_t first = ctx.command(k).firstComponent();
-            const std::int32_t next = k < ctx.commandCount() ? ctx.command(k + 1).firstComponent() : INT32_MAX;
-            if (first > 0 && first <= component && next > component) {
-                owner = k;
-                break;
-            }
-        }
+        const int owner = commandHolding(ctx, component);
         ctx.current.kind = owner;
-        ctx.current.keyword = entry[0];
-        const KeywordRec kw = keywordRec(ctx, ctx.command(owner).firstKeywordRow() + entry[0] - 1);
+        // The engine numbers keywords across all commands; the current
+        // keyword is counted within its command's rows, of the first TYPE.
+        const std::int32_t row = keywordNumberRow(ctx, entry[0]);
+        const std::int32_t within = row - ctx.command(owner).firstKeywordRow() + 1;
+        ctx.current.keyword = owner > 0 && row > 0 && within > 0 ? within : 0;
+        ctx.current.typeCode = 1;
+        const KeywordRec kw = keywordRec(ctx, row);
         std::array<Word, 4> keyword{};
         if (kw.valid())
             std::copy(kw.name().begin(), kw.name().end(), keyword.begin());

@@ -236,7 +236,7 @@ struct ListReader
         const std::int32_t chars = EXPRTEXT(ctx);
         rb[kReqCode] = 1;
         rb[kReqKind] = kind;
-        rb[kReqKeyword] = row - ctx.command(1).firstKeywordRow() + 1;
+        rb[kReqKeyword] = keywordNumber(ctx, row);
         rb[kReqItem] = n;
         rb[kReqComponent] = ctx.current.component;
         rb[kReqLength] = chars;

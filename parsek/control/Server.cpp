@@ -259,6 +259,20 @@ std::int32_t serveInside(ParsekContext& ctx)
     const std::int32_t before = ctx.diag.abortCount;
     ServerState s;
     const BDLRequestBlock* rb = requestBlock(ctx);
+    // Outside a request of the engine the diagnostics of the request carry
+    // the server's line number. The request can come while an input is being
+    // read (an expression that names a library entry has it fetched): the
+    // reader's line is given back however the request ends, or every later
+    // card and diagnostic would carry the server's number.
+    struct LineKept
+    {
+        explicit LineKept(ParsekContext& c) : ctx(c), line(c.card.lineNo) { }
+        ~LineKept() { ctx.card.lineNo = line; }
+        LineKept(const LineKept&) = delete;
+        LineKept& operator=(const LineKept&) = delete;
+        ParsekContext& ctx;
+        std::int32_t line;
+    } kept(ctx);
     if (rb == nullptr || rb->callDepth == 0)
         ctx.card.lineNo = kLineNumberServer;
     serve(ctx, s);
@@ -268,7 +282,7 @@ std::int32_t serveInside(ParsekContext& ctx)
     return raised;
 }
 
-void SRVREQ(ParsekContext& ctx) { static_cast<void>(serveInside(ctx)); }
+std::int32_t SRVREQ(ParsekContext& ctx) { return serveInside(ctx); }
 
 void SRVCOMP(ParsekContext& ctx, std::int32_t& kind, std::int32_t& component, WordsIn name, bool reset)
 {

@@ -45,6 +45,24 @@ inline SymbolRow symbolRow(ParsekContext& ctx, std::int32_t symbol) { return gri
 inline KeywordRec keywordRec(const ParsekContext& ctx, std::int32_t row) { return gridRec<KeywordRec>(ctx, row); }
 inline KeywordRec keywordAt(const ParsekContext& ctx, std::int32_t row) { return gridRow<KeywordRec>(ctx, row); }
 inline KeywordRow keywordRow(ParsekContext& ctx, std::int32_t row) { return gridRow<KeywordRow>(ctx, row); }
+// A keyword's number: its row counted from the first keyword row of command
+// 1, from 1. The expression engine's requests and error records, and the
+// host's error record, name keywords by it, whatever command they belong to.
+inline std::int32_t keywordNumber(const ParsekContext& ctx, std::int32_t row)
+{
+    return static_cast<std::int32_t>(std::int64_t{row} - ctx.command(1).firstKeywordRow() + 1);
+}
+// The row of keyword number k; 0 (no row) when k lies outside the grid.
+inline std::int32_t keywordNumberRow(const ParsekContext& ctx, std::int32_t k)
+{
+    const std::int64_t row = std::int64_t{k} + ctx.command(1).firstKeywordRow() - 1;
+    return row >= 1 && row <= kLastGridRow ? static_cast<std::int32_t>(row) : 0;
+}
+// The number of the first keyword row of command a.
+inline std::int32_t firstKeywordNumber(const ParsekContext& ctx, std::int32_t a)
+{
+    return keywordNumber(ctx, ctx.command(a).firstKeywordRow());
+}
 inline ComponentRec componentRec(ParsekContext& ctx, std::int32_t component)
 {
     return gridRec<ComponentRec>(ctx, component);

@@ -268,11 +268,7 @@ std::int32_t serveComponent(ParsekContext& ctx, std::int32_t a, std::int32_t r, 
     block->serverList[1] = a;
     block->serverList[2] = r;
     block->serverList[3] = kind;
-    if (exprState(ctx).server != nullptr)
-        exprState(ctx).server(ctx);
-    else
-        SRVREQ(ctx);
-    return 0;
+    return exprState(ctx).server != nullptr ? exprState(ctx).server(ctx) : SRVREQ(ctx);
 }
 
 std::int32_t bdlexpglobalfunc(ParsekContext& ctx)

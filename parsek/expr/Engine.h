@@ -48,7 +48,7 @@ struct ExprEngineState
     expr::DependencyArea lists;
     std::vector<std::int32_t> vertexKeywords; // V1, V2, ... of the polygon command, found on first use
     std::int32_t terminalTypeKeyword = 0; // TERMINAL-TYPE of command 55, looked up once found
-    void (*server)(ParsekContext&) = nullptr; // in place of SRVREQ when set
+    std::int32_t (*server)(ParsekContext&) = nullptr; // in place of SRVREQ when set
     // The run's compiled user functions, two records each, kept for the data
     // file; the names and lines of the functions defined so far.
     std::vector<std::vector<Word>> compiledFunctions;
@@ -67,8 +67,9 @@ BDLRequestBlock* requestBlock(ParsekContext& ctx);
 
 // The FUNCTION compiler: the main routine met the word FUNCTION.
 void FNCCOMP(ParsekContext& ctx);
-// The component server's request (built with the run control).
-void SRVREQ(ParsekContext& ctx);
+// The component server's request (built with the run control); answers the
+// number of abort-level diagnostics it issued.
+std::int32_t SRVREQ(ParsekContext& ctx);
 
 // The reader's evaluation of a component's expressions once the component
 // is read and defaulted; their errors are listed.

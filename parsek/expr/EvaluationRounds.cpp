@@ -75,7 +75,7 @@ void markDescendants(ParsekContext& ctx, Marks& m, std::int32_t c)
             continue;
         bool child = ownLink != 0 && ownLink == ctx.command(k).parentLink();
         if (!child && symbolType > 0) {
-            const std::int32_t first = ctx.command(k).firstKeywordRow() - ctx.command(1).firstKeywordRow() + 1;
+            const std::int32_t first = firstKeywordNumber(ctx, k);
             const std::int32_t count = KeywordCount(ctx, k, true);
             for (std::int32_t kw = first; kw >= 1 && kw < first + count && !child; ++kw)
                 child = IsSymbolicKeyword(ctx, kw) != 0 && KeywordSymbolType(ctx, kw) == symbolType;
@@ -226,7 +226,7 @@ void addReferrers(ParsekContext& ctx, RoundRun& run, Round& round, std::int32_t 
     const std::int32_t type = symbolOf(ctx, s).kindCode();
     std::int32_t first = 0, count = 0;
     componentRange(ctx, h, first, count);
-    const std::int32_t firstKw = ctx.command(h).firstKeywordRow() - ctx.command(1).firstKeywordRow() + 1;
+    const std::int32_t firstKw = firstKeywordNumber(ctx, h);
     const std::int32_t keywords = KeywordCount(ctx, h, false);
     for (std::int32_t r = first; r < first + count; ++r) {
         bool refers = false;

@@ -61,7 +61,7 @@ std::int32_t firstKeywordOf(const ParsekContext& ctx, std::int32_t a)
 {
     if (a < 1 || a > commandCount(ctx) || ctx.command(a).firstKeywordRow() <= 0)
         return 0;
-    return ctx.command(a).firstKeywordRow() - ctx.command(1).firstKeywordRow() + 1;
+    return firstKeywordNumber(ctx, a);
 }
 
 bool hasSeveralTables(const ParsekContext& ctx, std::int32_t a)

@@ -32,10 +32,7 @@ std::int32_t serveEntries(
             block->serverList[at + 1] = sendable[i].reference;
             block->serverList[at + 2] = sendable[i].kind;
         }
-        if (exprState(ctx).server != nullptr)
-            exprState(ctx).server(ctx);
-        else
-            SRVREQ(ctx);
+        static_cast<void>(exprState(ctx).server != nullptr ? exprState(ctx).server(ctx) : SRVREQ(ctx));
         ++batches;
         for (std::size_t i = from; i < to; ++i) {
             if (sendable[i].hooks)

@@ -35,8 +35,9 @@ std::int32_t processingState(ParsekContext& ctx, std::int32_t r);
 void clearProcessingState(ParsekContext& ctx, std::int32_t r);
 
 // The component server the engine calls (SRVREQ unless one is installed,
-// as tests do to watch the calls); nullptr restores SRVREQ.
-using ServerFunction = void (*)(ParsekContext&);
+// as tests do to watch the calls); nullptr restores SRVREQ. It answers the
+// number of abort-level diagnostics it issued.
+using ServerFunction = std::int32_t (*)(ParsekContext&);
 void setServerFunction(ParsekContext& ctx, ServerFunction server);
 
 // The request block's call depth (0 when there is none).

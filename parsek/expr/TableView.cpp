@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::array<Word, kGridRowWords> kZeroRow{};
 
-// Relative index of command 1's first keyword row: row = k + f1 - 1.
-std::int32_t firstRow(const ParsekContext& ctx) { return ctx.command(1).firstKeywordRow(); }
-
 // Compares a packed name of n words with text blank-padded to n x 4 characters.
 bool nameEquals(WordsIn packed, std::string_view text, std::size_t chars)
 {
@@ -55,7 +52,7 @@ KeywordRec keywordOf(const ParsekContext& ctx, std::int32_t k)
 {
     if (k <= 0 || (k >= kKeyReservedFirst && k <= kKeyParent))
         return KeywordRec{kZeroRow};
-    const KeywordRec rec = keywordRec(ctx, k + firstRow(ctx) - 1);
+    const KeywordRec rec = keywordRec(ctx, keywordNumberRow(ctx, k));
     return rec.valid() ? rec : KeywordRec{kZeroRow};
 }
 
@@ -70,7 +67,7 @@ std::string keywordName(const ParsekContext& ctx, std::int32_t k)
 {
     if (k <= 0 || (k >= kKeyReservedFirst && k <= kKeyParent))
         return {};
-    const KeywordRec rec = keywordRec(ctx, k + firstRow(ctx) - 1);
+    const KeywordRec rec = keywordRec(ctx, keywordNumberRow(ctx, k));
     return rec.valid() ? unpackTrimmed(rec.name()) : std::string();
 }
 
@@ -207,7 +204,7 @@ bool keywordOfCommand(const ParsekContext& ctx, std::int32_t a, std::int32_t k)
 {
     if (a < 1 || a > commandCount(ctx) || k < 1)
         return false;
-    const std::int64_t first = static_cast<std::int64_t>(ctx.command(a).firstKeywordRow()) - firstRow(ctx) + 1;
+    const std::int64_t first = firstKeywordNumber(ctx, a);
     return first >= 1 && k >= first && k < first + KeywordCount(ctx, a, true);
 }
 
@@ -215,7 +212,7 @@ std::int32_t TypeOrdinal(ParsekContext& ctx, std::int32_t a, std::int32_t r)
 {
     if (a < 1 || a > commandCount(ctx) || ctx.command(a).typeCount() == 0 || r < 1)
         return 0;
-    const std::int32_t typeKeyword = ctx.command(a).firstKeywordRow() - firstRow(ctx) + 1;
+    const std::int32_t typeKeyword = firstKeywordNumber(ctx, a);
     const std::int32_t s = StatusWordPosition(ctx, a, typeKeyword, 0, r);
     if (s == 0)
         return 0;
@@ -228,7 +225,7 @@ std::int32_t FirstKeyword(ParsekContext& ctx, std::int32_t a, std::int32_t r)
 {
     if (a < 1 || a > commandCount(ctx))
         return 0;
-    const std::int32_t first = ctx.command(a).firstKeywordRow() - firstRow(ctx) + 1;
+    const std::int32_t first = firstKeywordNumber(ctx, a);
     const std::int32_t tables = -ctx.command(a).typeCount();
     if (tables > 1 && r > 0) {
         const std::int32_t t = TypeOrdinal(ctx, a, r);
@@ -245,7 +242,7 @@ std::int32_t KeywordIndexByName(ParsekContext& ctx, std::int32_t a, std::int32_t
         return 0;
     const std::int32_t count = KeywordCount(ctx, a, false);
     for (std::int32_t k = first; k < first + count; ++k) {
-        const KeywordRec rec = keywordRec(ctx, k + firstRow(ctx) - 1);
+        const KeywordRec rec = keywordRec(ctx, keywordNumberRow(ctx, k));
         if (!rec.valid() || !nameEquals(rec.name(), name, 16))
             continue;
         std::int32_t found = k;
@@ -281,7 +278,7 @@ std::int32_t IsTypeKeyword(const ParsekContext& ctx, std::int32_t a, std::int32_
 {
     if (a < 1 || a > commandCount(ctx) || ctx.command(a).typeCount() == 0)
         return 0;
-    const std::int32_t typeKeyword = ctx.command(a).firstKeywordRow() - firstRow(ctx) + 1;
+    const std::int32_t typeKeyword = firstKeywordNumber(ctx, a);
     if (k == typeKeyword)
         return 1;
     const std::int32_t perTable = ctx.command(a).keywordsPerSet();

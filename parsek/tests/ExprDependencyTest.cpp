@@ -14,6 +14,7 @@
 
 #include "ExprModel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -25,13 +26,16 @@ enum MoreSym : std::int32_t { kW3 = kSymbols + 1, kSch2, kSquare, kTriangle, kOt
 enum MoreRow : std::int32_t { kV1 = kEndYear + 1, kV2, kV3, kV4 };
 constexpr std::int32_t kPolyCmd = 40;
 
-// The server calls the engine made: (reference, entry kind).
+// The server calls the engine made: (reference, entry kind); each call
+// answers gServerAnswer.
 std::vector<std::pair<std::int32_t, std::int32_t>> gServed;
-void recordServer(ParsekContext& ctx)
+std::int32_t gServerAnswer = 0;
+std::int32_t recordServer(ParsekContext& ctx)
 {
     const BDLPointerBlock* block = exprState(ctx).block;
     for (std::int32_t i = 0; i < block->serverList[0]; ++i)
         gServed.emplace_back(block->serverList[2 + 3 * i], block->serverList[3 + 3 * i]);
+    return gServerAnswer;
 }
 
 class ExprDeps : public ExprModel
@@ -70,6 +74,7 @@ protected:
         ResetLists(*ctx, 100);
         block().callDepth = 1; // no server calls unless a test asks for them
         gServed.clear();
+        gServerAnswer = 0;
         setServerFunction(*ctx, recordServer);
     }
 
@@ -454,6 +459,20 @@ TEST_F(ExprDeps, LikeDerivedComponentsAreSentInChainOrder)
     EXPECT_EQ(bdlexpglobalfunc(*ctx), 0);
     const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {{w2, 1}, {w3, 1}};
     EXPECT_EQ(gServed, expected);
+}
+
+// The timing request sends the component to be defaulted 1000 times and
+// sums the server's answers.
+TEST_F(ExprDeps, TimingRequestSumsTheServersAnswers)
+{
+    gServerAnswer = 2;
+    block().requestCode = 10;
+    block().arg1 = kWallCmd;
+    block().arg4 = w1;
+    EXPECT_EQ(bdlexpglobalfunc(*ctx), 2000);
+    ASSERT_EQ(gServed.size(), 1000u);
+    EXPECT_EQ(std::count(gServed.begin(), gServed.end(), std::pair(w1, 1)), 1000);
+    EXPECT_EQ(block().callDepth, 1);
 }
 
 TEST_F(ExprDeps, Request31ProcessesTheSelectedCommands)

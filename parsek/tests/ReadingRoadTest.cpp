@@ -415,5 +415,76 @@ TEST_F(ReadingRoad, ParametricInputReadsTheEarlierInputAgain)
     EXPECT_EQ(lines("BDL RUN   2").size(), 1u) << listing();
 }
 
+// An expression that cannot be evaluated is reported against its own
+// keyword, whichever command holds it (the engine and the listing count
+// keywords alike).
+TEST_F(ReadingRoad, ExpressionErrorNamesItsKeyword)
+{
+    struct Case
+    {
+        const char* command;
+        const char* named; // the keyword and the component
+    };
+    const Case cases[] = {
+        {"SITE-PARAMETERS LATITUDE = {40/0} ..", " LATITUDE in SITE-PARAMETERS number 1 has "},
+        {"BUILD-PARAMETERS AZIMUTH = {30/0} ..", " AZIMUTH in BUILD-PARAMETERS number 1 has "},
+        {"\"Room 2\" = SPACE HEIGHT = 10 DEPTH = {30/0} ..", " DEPTH in Room 2 has "},
+        {"\"Mat\" = MATERIAL THICKNESS = {1/0}\n   CONDUCTIVITY = 1 DENSITY = 5 SPECIFIC-HEAT = 0.2 ..",
+            " THICKNESS in Mat has "},
+        {"\"Floor 2\" = FLOOR SPACE-HEIGHT = {10/0} ..", " SPACE-HEIGHT in Floor 2 has "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        read("INPUT LOADS ..\n" + kBuilding + c.command + "\nEND ..\nSTOP ..\n");
+        // The first line of the only error: "*ERROR*****" and the text.
+        std::vector<std::string> reported;
+        for (const std::string& l : lines("*ERROR*****"))
+            if (l.size() > 11 && l[11] != '*')
+                reported.push_back(l);
+        EXPECT_EQ(reported.size(), 1u) << listing();
+        if (!reported.empty()) {
+            EXPECT_NE(reported[0].find(c.named), std::string::npos) << listing();
+        }
+    }
+}
+
+// An expression that names a library entry has it fetched while the
+// component is evaluated, whether the name is new to the model or one the
+// tables already know; the cards after it keep their line numbers in the
+// echo and in later diagnostics.
+TEST_F(ReadingRoad, LibraryFetchByAnExpressionKeepsTheLineNumbers)
+{
+    struct Case
+    {
+        const char* command; // two cards
+        const char* entry;
+        int kind;
+    };
+    const Case cases[] = {
+        {"\"Lyrs\" = LAYERS MATERIAL = ( \"Gypsum Board 1/2in\",\n"
+         "   {SymIndex(\"Brick Common 4in\", \"LAYERS\", \"MATERIAL\")} ) ..",
+            "Brick Common 4in", bdl::Cmd::MATERIAL},
+        {"\"Meters\" = MASTER-METERS\n"
+         "   MSTR-ELEC-METER = {SymIndex(\"EM1\", \"MASTER-METERS\", \"MSTR-ELEC-METER\")} ..",
+            "EM1", bdl::Cmd::ELEC_METER},
+    };
+    std::string longCard = "\"Room 2\" = SPACE HEIGHT = 10";
+    longCard.resize(80, ' ');
+    longCard += "AREA = 600 ..";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(
+            read("INPUT LOADS ..\n" + std::string(c.command) + "\n" + kBuilding + longCard + "\n..\nEND ..\nSTOP ..\n"),
+            0)
+            << listing();
+        EXPECT_NE(component(c.entry, c.kind), 0) << listing();
+        EXPECT_EQ(lines("*   4 * \"Test Floor\" = FLOOR ..").size(), 1u) << listing();
+        EXPECT_TRUE(lines(" ******* ").empty()) << listing(); // a line number too large for the echo
+        const auto cautions = lines("Text past column 80");
+        ASSERT_EQ(cautions.size(), 1u) << listing();
+        EXPECT_NE(cautions[0].find("of line 7 is not read"), std::string::npos) << cautions[0];
+    }
+}
+
 } // namespace
 } // namespace parsek
