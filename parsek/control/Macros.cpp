@@ -301,10 +301,14 @@ void MacroLayer::MACSKIP(int mode)
             ++c.pos;
         if (c.pos < c.last || mode == 1)
             return;
-        if (showDetail_ && !(evalPend_.pending()))
-            detailLine("'" + cardText(c.cfirst, c.last - 1) + "'");
+        if (showDetail_ && !(evalPend_.pending())) {
+            const std::int32_t from = std::min(std::max(callStart_, c.cfirst), c.last);
+            detailLine(std::string(static_cast<std::size_t>(detailIndent(from, c.cfirst, c.macroLevel)), ' ') + "'" +
+                cardText(from, c.last - 1) + "'");
+        }
         EXPOUT(RecorderStep::Flush, 0);
         NEXTCARD();
+        callStart_ = c.cfirst;
     }
 }
 
@@ -692,7 +696,7 @@ void MacroLayer::EXPAND(int mode, int defNumber)
     MACINIT();
     const unsigned generation = generation_;
     expanded_ = true;
-    const std::int32_t callStart = c.tokenStart;
+    callStart_ = c.tokenStart;
     const std::int32_t base = stackTop_;
     const MacroDefinition def = OneBased(defs_)[defNumber];
     const auto nArgs = def.argNames.size();
@@ -748,6 +752,9 @@ void MacroLayer::EXPAND(int mode, int defNumber)
         host_.message(Msg1::More32MacrosNested);
         stop();
     }
+    // The call as the card it ends on holds it (its arguments may have gone
+    // on to later cards).
+    const std::int32_t callStart = callStart_;
     f.body = def.body;
     f.level = c.macroLevel;
     f.callStart = callStart;
@@ -773,8 +780,7 @@ void MacroLayer::EXPAND(int mode, int defNumber)
     textIdx_ = 0;
     TEXTLINE();
     if (showDetail_ && mode != -1) {
-        const std::int32_t indent =
-            c.macroLevel >= 2 ? 1 : std::clamp(frames_.back().callStart - frames_.back().cfirst + 12, 1, 80);
+        const std::int32_t indent = detailIndent(frames_.back().callStart, frames_.back().cfirst, frames_.back().level);
         detailLine(std::string(static_cast<std::size_t>(indent), ' ') + "'" + frames_.back().callText + "' ==> '" +
             cardText(c.cfirst, c.last - 1) + "'");
     }
@@ -1097,6 +1103,12 @@ void MacroLayer::nextToken()
 }
 
 void MacroLayer::detailLine(const std::string& text) { host_.listing(" " + text.substr(0, 130)); }
+
+std::int32_t MacroLayer::detailIndent(std::int32_t callStart, std::int32_t cfirst, std::int32_t level) const
+{
+    // A call inside a macro's text has no column of the input to line up with.
+    return level >= 1 ? 1 : std::clamp(callStart - cfirst + 12, 1, 80);
+}
 
 // ---------------------------------------------------------------- recorder
 

@@ -194,6 +194,9 @@ private:
     void valueLine(float v);
     void putResult(const std::string& text);
     void detailLine(const std::string& text);
+    // The blanks before a detail line of a call starting at callStart on a
+    // card read at the given macro level.
+    std::int32_t detailIndent(std::int32_t callStart, std::int32_t cfirst, std::int32_t level) const;
 
     // The expanded-input recorder. Its steps: Append the text from the
     // recorder's start column up to the column; CardDone appends and then
@@ -231,6 +234,9 @@ private:
     std::vector<Frame> frames_;
     std::int32_t textIdx_ = -1; // next body item of the level being read; -1 for a file
     EvalRef evalPend_;
+    // Where the call whose arguments are being read begins on the current
+    // card: its name's column, or the first column of a card it goes on to.
+    std::int32_t callStart_ = 0;
     bool expanded_ = false;
     std::optional<LevelState> trace_;
     bool inTrace_ = false;

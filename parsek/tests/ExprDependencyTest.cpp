@@ -525,6 +525,121 @@ TEST_F(ExprDeps, Request32FreezesUserExpressionsOnlyWithA9)
     EXPECT_FLOAT_EQ(real(kSch, sch, kMonth), 3.0f);
 }
 
+// Request 21 gives a component new lists, tagged and not evaluated;
+// request 22 then runs the rounds, which evaluate them.
+TEST_F(ExprDeps, Request21RenewsAComponentsListsForRequest22ToEvaluate)
+{
+    ASSERT_GT(expression("ParentRef(\"CONSTRUCTION\", \"ABSORPTANCE\") * 10", kWallCmd, kWidth, w1), 0);
+    EXPECT_FLOAT_EQ(real(kWallCmd, w1, kWidth), 5.0f);
+    const std::int32_t reads = listOf(kWallCmd, w1, kWidth).count;
+    set(kConsCmd, c1, kAbs, 0, 5, realWord(0.8f)); // changed behind the engine's back
+    block().callDepth = 0;
+    block().requestCode = 21;
+    block().arg1 = kWallCmd;
+    block().arg4 = w1;
+    block().arg9 = 1; // re-processed first
+    EXPECT_EQ(bdlexpglobalfunc(*ctx), 0);
+    EXPECT_EQ(gServed, (std::vector<std::pair<std::int32_t, std::int32_t>>{{w1, 1}}));
+    EXPECT_EQ(listOf(kWallCmd, w1, kWidth).state, kListTagged);
+    EXPECT_EQ(listOf(kWallCmd, w1, kWidth).count, 0);
+    EXPECT_FLOAT_EQ(real(kWallCmd, w1, kWidth), 5.0f);
+
+    block().requestCode = 22;
+    block().arg4 = 0; // every command
+    block().arg7 = 1;
+    EXPECT_EQ(bdlexpglobalfunc(*ctx), 0);
+    EXPECT_EQ(block().result, 1);
+    EXPECT_FLOAT_EQ(real(kWallCmd, w1, kWidth), 8.0f);
+    EXPECT_EQ(listOf(kWallCmd, w1, kWidth).state, kListIdle);
+    EXPECT_EQ(listOf(kWallCmd, w1, kWidth).count, reads); // what it read, recorded anew
+}
+
+// Request 26 stores a user-default value again as the user's own, taken from
+// the command's user defaults.
+TEST_F(ExprDeps, Request26MakesUserDefaultsUserValues)
+{
+    constexpr std::int32_t kDefaults = 15000;
+    cmd(kSch).defaultArrays() = kDefaults;
+    const std::int32_t length = cmd(kSch).valueLength();
+    const std::int32_t userStatus = kDefaults - 1 + 2 * length + kw(kLevel).position();
+    ctx->ia[userStatus] = 7;
+    ctx->ia[userStatus + length] = realWord(8.0f);
+    set(kSch, sch, kLevel, 0, 7, realWord(3.0f));
+    const auto request = [&] {
+        block().requestCode = 26;
+        block().arg1 = kSch;
+        block().arg4 = sch;
+        EXPECT_EQ(bdlexpglobalfunc(*ctx), 0);
+        return block().result;
+    };
+    EXPECT_EQ(request(), 1);
+    EXPECT_EQ(statusOf(kSch, sch, kLevel), 5);
+    EXPECT_FLOAT_EQ(real(kSch, sch, kLevel), 8.0f);
+    EXPECT_EQ(request(), 0); // nothing left to convert
+}
+
+// Request 30 with kind 2: a logged component of a re-processed command is
+// checked, one of any other command only has its LIKE-derived components
+// defaulted; then the lists the log touches are evaluated.
+TEST_F(ExprDeps, Request30SendsLoggedComponentsAndTheirLikeDerived)
+{
+    ASSERT_GT(expression("Local(\"VALUES\", 1) + 1", kSch, kLevel, sch), 0);
+    EXPECT_FLOAT_EQ(real(kSch, sch, kLevel), 3.0f);
+    set(kSch, sch, kValues, 1, 5, realWord(5.0f));
+    setAllListStates(*ctx, kListIdle);
+    componentRec(*ctx, w2).liked() = w1;
+    componentRec(*ctx, sch2).liked() = sch;
+    ClearChangeLog(*ctx);
+    LogChange(*ctx, kWallCmd, rel(kWidth), 0, w1, 5, 0);
+    LogChange(*ctx, kSch, rel(kLevel), 0, sch, 5, 0);
+    block().callDepth = 0;
+    block().requestCode = 30;
+    block().arg2 = 2;
+    block().arg1 = 0;
+    block().arg4 = 0;
+    block().arg9 = 1; // a list tagged by its own logged value
+    block().arg7 = 1;
+    EXPECT_EQ(bdlexpglobalfunc(*ctx), 0);
+    EXPECT_EQ(block().result, 1);
+    // The batch; then the rounds in command order: the schedule of the
+    // tagged list, and the logged wall of a re-processed command, defaulted
+    // and checked.
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {
+        {w1, 2}, {w2, 1}, {sch2, 1}, {sch, 1}, {w1, 1}, {w1, 2}};
+    EXPECT_EQ(gServed, expected);
+    EXPECT_FLOAT_EQ(real(kSch, sch, kLevel), 6.0f);
+}
+
+// SymIndex of a name no symbol has, for a keyword whose values may come
+// from the libraries: a symbol is made for the library entry of that name
+// and type, and the component server is asked to fetch it.
+TEST_F(ExprDeps, SymIndexMakesTheSymbolOfALibraryEntry)
+{
+    kw(kCons).builtinList() = 4;
+    LibraryIndex& index = ctx->libraries.standard;
+    index.rows.assign(2 * kLibraryRowWords, 0);
+    index.count = 2;
+    for (const auto& [e, kind] : {std::pair{1, 71}, std::pair{2, 72}}) { // the same name, a wall's first
+        std::string name = "BRICK CONS";
+        name.resize(32, ' ');
+        packText(name, index.row(e).name());
+        index.row(e).kindCode() = kind;
+    }
+    block().callDepth = 0;
+    const std::string expression = "SymIndex(\"BRICK CONS\", \"SPACE\", \"CONSTRUCTION\")";
+    const std::int32_t made = kMoreSymbols + 1;
+    EXPECT_FLOAT_EQ(number(expression, kSpaceCmd, s1), static_cast<float>(made));
+    EXPECT_EQ(ctx->symbolControl[0], made);
+    EXPECT_EQ(symbolName(*ctx, made), "BRICK CONS");
+    EXPECT_EQ(symbolRow(*ctx, made).kindCode(), 72);
+    EXPECT_EQ(symbolRow(*ctx, made).libraryLink(), -(2 + kLibraryLinkBase));
+    EXPECT_EQ(exprState(*ctx).lowestCreatedSymbol, made);
+    EXPECT_EQ(gServed, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 3}}));
+    // Asked again, the symbol is found, not made twice.
+    EXPECT_FLOAT_EQ(number(expression, kSpaceCmd, s1), static_cast<float>(made));
+    EXPECT_EQ(ctx->symbolControl[0], made);
+}
+
 TEST_F(ExprDeps, PolygonMeasures)
 {
     polygons();

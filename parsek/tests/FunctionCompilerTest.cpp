@@ -301,6 +301,118 @@ TEST_F(FunctionCode, ContinuationCards)
     EXPECT_EQ(compiler.constants().size(), 1u); // 1 + 1 + ... over 16 cards, the 17th left out
 }
 
+TEST(CodeTable, ClearedUpToItsEndWord)
+{
+    struct Case
+    {
+        std::vector<Word> words;
+        std::size_t table; // the words the table spans
+        std::vector<Word> cleared;
+    };
+    const std::vector<Case> cases = {
+        {{5, 7, kCodeTableEnd, 9}, 4, {0, 0, 0, 9}},
+        {{kCodeTableEnd, 4}, 2, {0, 4}}, // the end word first: it alone is cleared
+        {{3, 4, 8}, 2, {0, 0, 8}}, // no end word: the table alone is cleared
+    };
+    for (Case c : cases) {
+        std::int32_t count = 12;
+        CLRTOEND(std::span(c.words).first(c.table), count);
+        EXPECT_EQ(c.words, c.cleared);
+        EXPECT_EQ(count, 0);
+    }
+}
+
+// ---------------------------------------------- blocks read from an input
+
+class FunctionInput : public ::testing::Test
+{
+protected:
+    // Reads a one-room building with a parameter, the blocks after the END
+    // of its input section and a COMPUTE; READ_BDL's result.
+    std::int32_t read(const std::string& blocks)
+    {
+        std::ofstream(dir.path() / "fn.inp") << "INPUT LOADS ..\n"
+                                                "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n"
+                                                "\"F1\" = FLOOR ..\n"
+                                                "\"Room\" = SPACE WIDTH = 10 DEPTH = 10 HEIGHT = 10 ..\n"
+                                                "PARAMETER FACTOR = 4 ..\n"
+                                                "END ..\n"
+                                             << blocks << "COMPUTE LOADS ..\nSTOP ..\n";
+        std::ofstream(dir.path() / "user.lib") << "";
+        ctx = std::make_unique<ParsekContext>();
+        ctx->setHost(&host);
+        initBdl(*ctx);
+        ctx->block.words[0] = 1;
+        test::setRunIn(ctx->block, dir.path(), "fn.inp");
+        return test::readIn(*ctx, dir.path());
+    }
+    std::string listing() { return test::readFile(dir.path() / "fn.BDL"); }
+    // The body records of the functions compiled.
+    std::vector<std::vector<Word>> bodies()
+    {
+        std::vector<std::vector<Word>> out;
+        const auto& records = exprState(*ctx).compiledFunctions;
+        for (std::size_t i = 1; i < records.size(); i += 2)
+            out.push_back(records[i]);
+        return out;
+    }
+    test::ScratchDir dir;
+    test::RecordingHost host;
+    std::unique_ptr<ParsekContext> ctx;
+};
+
+// The header words in either order, "=" optional, a level by its short or
+// full name and kept for the next block, and every kind of binding, the
+// last a TABLE that ends the command.
+TEST_F(FunctionInput, HeadersAndBindingsOfASeriesOfBlocks)
+{
+    const std::int32_t clean = read("FUNCTION NAME = WALL-FN LEVEL = E-W ..\n"
+                                    "ASSIGN K = 2.5 F = FACTOR N = SCHEDULE-NAME (\"Occ WD\")\n"
+                                    "       T = TABLE (0, 1) (10, FACTOR) ..\n"
+                                    "CALCULATE ..\n"
+                                    "      Y = K + F + T + N\n"
+                                    "END-FUNCTION ..\n"
+                                    "FUNCTION LEVEL WINDOW NAME SECOND ..\n"
+                                    "CALCULATE ..\n"
+                                    "      X = 1\n"
+                                    "END-FUNCTION ..\n"
+                                    "FUNCTION NAME = THIRD ..\n"
+                                    "CALCULATE ..\n"
+                                    "      X = 2\n"
+                                    "END-FUNCTION ..\n");
+    const std::string text = listing();
+    EXPECT_EQ(clean, 0) << text;
+    EXPECT_EQ(ctx->main.stepCount, 1); // the COMPUTE after the blocks
+    const auto functions = bodies();
+    ASSERT_EQ(functions.size(), 3u) << text;
+    const std::vector<std::pair<std::string, std::int32_t>> expected = {
+        {"WALL-FN         ", 3}, {"SECOND          ", 6}, {"THIRD           ", 6}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(unpackText(WordsIn(functions[i].data(), 4), 16), expected[i].first);
+        EXPECT_EQ(functions[i][9], expected[i].second) << expected[i].first; // the level
+    }
+    // The first function's symbols as its listing shows them.
+    for (const char* symbol :
+        {"F        **LOCAL*", "K        **LOCAL*", "N        (SCH-NM)", "T        (TABLE) ", "Y        **LOCAL*"})
+        EXPECT_NE(text.find(symbol), std::string::npos) << symbol << "\n" << text;
+    EXPECT_EQ(functions[0][6], 4); // constants: the pairs 0, 1, 10, 4 (K and F hold their values)
+}
+
+// An error the compiler finds is an error of the input: READ_BDL counts it,
+// the listing's summary says so and no simulation is asked for.
+TEST_F(FunctionInput, ACompilerErrorNeverReadsAsClean)
+{
+    const std::int32_t result = read("FUNCTION NAME = BAD ..\n"
+                                     "CALCULATE ..\n"
+                                     "      GOTO 10\n"
+                                     "END-FUNCTION ..\n");
+    const std::string text = listing();
+    EXPECT_EQ(result, 1) << text;
+    EXPECT_NE(text.find("--ERROR--  STATEMENT NUMBER 10  MISSING, SEE LINE 9"), std::string::npos) << text;
+    EXPECT_NE(text.find("    1 ABORT-LEVEL DIAGNOSTICS"), std::string::npos) << text;
+    EXPECT_EQ(ctx->main.stepCount, 0);
+}
+
 // ---------------------------------------------- the office building
 
 class OfficeFunction : public ::testing::Test
@@ -326,11 +438,13 @@ protected:
             "office.inp", (dir / "user.lib").string());
         const fs::path cwd = fs::current_path();
         fs::current_path(dir);
-        readBdl(*ctx);
+        result = readBdl(*ctx);
         fs::current_path(cwd);
         return ctx;
     }
+    std::string listing(const std::string& folder) { return test::readFile(scratch.path() / folder / "office.BDL"); }
     test::ScratchDir scratch;
+    std::int32_t result = -1;
     test::RecordingHost host;
 };
 
@@ -348,6 +462,14 @@ TEST_F(OfficeFunction, AFunctionBlockLeavesTheModelAsItWas)
                               "END-FUNCTION ..\n";
     const auto plain = read("");
     const auto withFunction = read(block);
+    // The block ends with END-FUNCTION: the commands after it are read
+    // (COMPUTE asks for the loads step) and the listing reports nothing.
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(withFunction->main.stepCount, 1);
+    const std::string text = listing("function");
+    for (const char* diagnostic : {"*ERROR*", "*WARNING*", "-CAUTION-", "--ERROR--"})
+        EXPECT_EQ(text.find(diagnostic), std::string::npos) << diagnostic << "\n" << text;
+    EXPECT_NE(text.find(" S Y M B O L   T A B L E "), std::string::npos) << text;
     ASSERT_EQ(plain->ia.nextFree(), withFunction->ia.nextFree());
     for (std::int32_t p = 1; p <= plain->ia.nextFree(); ++p)
         ASSERT_EQ(plain->ia[p], withFunction->ia[p]) << "work-array word " << p;

@@ -427,6 +427,27 @@ TEST(MacroTest, ExpandedInputRecorder)
     EXPECT_EQ(shown, std::vector<std::string>({"      (   4 ) X = (1,2) Y .."}));
 }
 
+// ##SHOWDETAIL: under the card, for each call the call and the first line
+// of its text, indented by the call's column + 11 (by one blank for a call
+// inside a macro's text); the result of an #eval; and the card a call goes
+// on from, from the call's start, indented as the call. The call's own line
+// then shows it from the card it ends on.
+TEST(MacroTest, ShowDetailLines)
+{
+    MacroRun run({"##SHOWDETAIL", "##DEF1 SET[N,V] N = V ..", "##DEF1 TWICE[N] SET[N,2]", "SET[A,1]", "X SET[B,2]",
+        "TWICE[C]", "#eval[1,+,2]", "X SET[D,", "4]", "##NOSHOWDETAIL", "SET[E,5]"});
+    EXPECT_EQ(run.tokens(), "A 1 .. X B 2 .. C 2 .. 3 X D 4 .. E 5 ..");
+    std::vector<std::string> details;
+    for (const std::string& r : run.host.records)
+        if (r.find('\'') != std::string::npos)
+            details.push_back(r);
+    const std::string at1(13, ' '), at3(15, ' ');
+    const std::vector<std::string> expected = {at1 + "'SET[A,1]' ==> 'A = 1 ..'", at3 + "'SET[B,2]' ==> 'B = 2 ..'",
+        at1 + "'TWICE[C]' ==> 'SET[C,2]'", "  'SET[C,2]' ==> 'C = 2 ..'", " '#eval[1,+,2]' ==> '3 '", at3 + "'SET[D,'",
+        at1 + "'4]' ==> 'D = 4 ..'"};
+    EXPECT_EQ(details, expected);
+}
+
 TEST(MacroTest, UsageLine)
 {
     MacroRun run({"##DEF1 K 1", "K[]"});

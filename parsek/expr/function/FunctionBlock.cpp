@@ -71,7 +71,12 @@ public:
                 break;
             }
         }
+        // The compiler's errors are errors of the input like any other: they
+        // count towards the run's total, so that an input with one never
+        // reads as clean and asks for no simulation.
         ctx_.diag.classCount[1] += errorCount_;
+        if (ctx_.diag.abortLevel >= 1)
+            ctx_.diag.abortCount += errorCount_;
     }
 
 private:
@@ -252,9 +257,12 @@ private:
         }
     }
 
+    // Bindings up to the command's terminator, which is left read: a
+    // binding that meets the terminator (a TABLE's last pair, a source left
+    // out) ends the command, never reads past it.
     void assignments()
     {
-        while (next()) {
+        while (!ctx_.card.endCmd && next()) {
             const std::string local = tokenString(ctx_).substr(0, kNameChars);
             if (!value()) {
                 headerError(34, local);

@@ -136,6 +136,17 @@ std::string functionErrorText(std::int32_t code)
                                                                            : std::to_string(code);
 }
 
+void CLRTOEND(std::span<Word> table, std::int32_t& count)
+{
+    for (Word& w : table) {
+        const bool end = w == kCodeTableEnd;
+        w = 0;
+        if (end)
+            break;
+    }
+    count = 0;
+}
+
 FunctionTable functionTableOf(const std::vector<std::vector<std::int32_t>>& trailing)
 {
     FunctionTable table;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,15 @@ FunctionTable functionTableOf(const std::vector<std::vector<std::int32_t>>& trai
 
 // The message of an error number (70-80 have none: their number is printed).
 std::string functionErrorText(std::int32_t code);
+
+// The word that closes a code table where compiled functions are loaded
+// back. No code word has this value: a code word is never negative.
+inline constexpr Word kCodeTableEnd = -99999;
+// Clears a code table for the next function: every word up to and
+// including the first kCodeTableEnd becomes 0 (the whole table when it has
+// no such word: the clearing never runs past its end), and count, the
+// table's word count, becomes 0.
+void CLRTOEND(std::span<Word> table, std::int32_t& count);
 
 struct SymbolEntry
 {
