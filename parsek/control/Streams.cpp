@@ -1,6 +1,7 @@
 #include "control/Streams.h"
 
 #include "common/AtomicFile.h"
+#include "common/FileFunctions.h"
 #include "common/IOException.h"
 
 #include <algorithm>
@@ -19,25 +20,13 @@ using bdlkey::loadLE32;
 
 namespace {
 
-// Opens the file only when it is a regular file: a folder would read as an
-// empty file, and a device or a pipe need never end (nor let the open return).
-// errno says why it failed: EISDIR for a folder, ENODEV for anything else that
-// is not a file.
+// Opens the file only when it is a regular file (OpenRegularFile): a folder
+// would read as an empty file, and a device or a pipe need never end.
 std::FILE* openRegular(const std::filesystem::path& path, int flags, const char* streamMode)
 {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    const int fd = talvane::common::OpenRegularFile(path, flags);
     if (fd < 0)
         return nullptr;
-    struct stat status
-    {
-    };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int why = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
-        ::close(fd);
-        errno = why;
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* f = ::fdopen(fd, streamMode);
     if (!f)
         ::close(fd);
