@@ -6,7 +6,9 @@
 #include "common/TextFunctions.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -103,6 +105,93 @@ bool IsAllNulFile(const std::filesystem::path& path)
         any = true;
     }
     return any && !in.bad();
+}
+
+int OpenRegularFile(const fs::path& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int why = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
+        ::close(fd);
+        errno = why;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+namespace {
+
+template <typename Content>
+bool readRegular(const fs::path& path, std::uintmax_t maxBytes, Content& content, std::string& error)
+{
+    content.clear();
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) {
+        const int why = errno;
+        error = why == EISDIR ? "is a folder, not a file"
+            : why == ENODEV   ? "is not a regular file (a pipe, a device or a socket)"
+                              : std::string("cannot be opened: ") + std::strerror(why);
+        return false;
+    }
+    struct stat status
+    {
+    };
+    bool ok = ::fstat(fd, &status) == 0;
+    if (ok && static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+        ::close(fd);
+        error = "holds " + std::to_string(status.st_size) + " bytes, more than the " + std::to_string(maxBytes) +
+            " a file of its kind may hold";
+        return false;
+    }
+    // The size is only a guide: the file may change while it is read.
+    std::size_t used = 0;
+    content.resize(ok ? static_cast<std::size_t>(status.st_size) + 1 : 0);
+    while (ok) {
+        if (used == content.size())
+            content.resize(used + std::max<std::size_t>(used / 2, 64 * 1024));
+        const ::ssize_t got = ::read(fd, content.data() + used, content.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        used += static_cast<std::size_t>(got);
+        if (used > maxBytes) {
+            ::close(fd);
+            content.clear();
+            error = "holds more than the " + std::to_string(maxBytes) + " bytes a file of its kind may hold";
+            return false;
+        }
+    }
+    const int why = errno;
+    ::close(fd);
+    if (!ok) {
+        content.clear();
+        error = std::string("cannot be read: ") + std::strerror(why);
+        return false;
+    }
+    content.resize(used);
+    return true;
+}
+
+} // namespace
+
+bool ReadRegularFile(const fs::path& path, std::uintmax_t maxBytes, std::string& content, std::string& error)
+{
+    return readRegular(path, maxBytes, content, error);
+}
+
+bool ReadRegularFile(
+    const fs::path& path, std::uintmax_t maxBytes, std::vector<std::uint8_t>& content, std::string& error)
+{
+    return readRegular(path, maxBytes, content, error);
 }
 
 } // namespace talvane::common

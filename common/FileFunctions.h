@@ -6,9 +6,11 @@
 // "Screens/uistrings.TXT" finds "screens/UIStrings.txt".
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // True when the file exists and can be opened for reading (a folder is not a file).
 bool FileExists(std::string_view name);
@@ -44,5 +46,22 @@ bool IsAllNul(std::string_view bytes);
 // True when the file is a regular file that can be read, is not empty and
 // holds only NUL bytes. Reads only up to the first byte that is not NUL.
 bool IsAllNulFile(const std::filesystem::path& path);
+
+// Opens the file (following links) only when it is a regular file: a folder
+// reads as an error or as nothing, and a pipe or a device need never end (nor
+// let the open return, so it is opened without waiting). The descriptor
+// (close-on-exec, blocking), or -1 with errno set: EISDIR for a folder, ENODEV
+// for anything else that is not a file.
+int OpenRegularFile(const std::filesystem::path& path, int flags);
+
+// Reads a whole regular file of at most maxBytes into content. False when it
+// is missing, a folder, a pipe, a device or a socket, larger than maxBytes, or
+// cannot be read: content is then empty and error says why, as words that
+// follow the file's name ("is a folder, not a file"). Never throws for what
+// the file is.
+bool ReadRegularFile(
+    const std::filesystem::path& path, std::uintmax_t maxBytes, std::string& content, std::string& error);
+bool ReadRegularFile(
+    const std::filesystem::path& path, std::uintmax_t maxBytes, std::vector<std::uint8_t>& content, std::string& error);
 
 } // namespace talvane::common

@@ -23,6 +23,17 @@ std::vector<tallex::HourlyQueryIn> hourlyQueries(int count, MultHourlyResultsTyp
     return result;
 }
 
+// Nothing leaves a C export: an exception (no memory, a file the standard
+// library refuses) ends the call with its failure code, and the host lives on.
+template <typename Call> int guarded(int failure, Call&& call) noexcept
+{
+    try {
+        return call();
+    } catch (...) {
+        return failure;
+    }
+}
+
 std::vector<tallex::HourlyQueryIn> singleHourlyQuery(int itemKey, int variableCode, const char* itemName)
 {
     return {{itemKey, variableCode, tallex::boundedText(itemName, tallex::kMaxNameLength)}};
@@ -32,107 +43,129 @@ std::vector<tallex::HourlyQueryIn> singleHourlyQuery(int itemKey, int variableCo
 
 TLX_API int TLX_LoadNHRList(const char* folder)
 {
-    auto& ctx = processContext();
-    return tallex::loadNHRList(ctx.catalogue, folder, ctx.retry, ctx.messages);
+    return guarded(TLX_ERR_CATALOGUE, [&] {
+        auto& ctx = processContext();
+        return tallex::loadNHRList(ctx.catalogue, folder, ctx.retry, ctx.messages);
+    });
 }
 
 TLX_API int TLX_GetNumItemsAndKeyIDs(int resultId, int* numItems, int* key1Type, int* key2Type)
 {
-    const auto* entry = processContext().catalogue.catalogue.find(resultId);
-    if (!entry)
-        return 0;
-    if (numItems)
-        *numItems = entry->NumItems;
-    if (key1Type)
-        *key1Type = entry->Key1Type;
-    if (key2Type)
-        *key2Type = entry->Key2Type;
-    return 1;
+    return guarded(0, [&] {
+        const auto* entry = processContext().catalogue.catalogue.find(resultId);
+        if (!entry)
+            return 0;
+        if (numItems)
+            *numItems = entry->NumItems;
+        if (key1Type)
+            *key1Type = entry->Key1Type;
+        if (key2Type)
+            *key2Type = entry->Key2Type;
+        return 1;
+    });
 }
 
 TLX_API int TLX_GetNumItemsLengthTypeAndKeyIDs(
     int resultId, int* numItems, int* totalLength, int* valueType, int* key1Type, int* key2Type)
 {
-    const auto* entry = processContext().catalogue.catalogue.find(resultId);
-    if (!entry)
-        return 0;
-    if (numItems)
-        *numItems = entry->NumItems;
-    if (totalLength)
-        *totalLength = entry->ItemLength * entry->NumItems;
-    if (valueType)
-        *valueType = entry->ValueType;
-    if (key1Type)
-        *key1Type = entry->Key1Type;
-    if (key2Type)
-        *key2Type = entry->Key2Type;
-    return 1;
+    return guarded(0, [&] {
+        const auto* entry = processContext().catalogue.catalogue.find(resultId);
+        if (!entry)
+            return 0;
+        if (numItems)
+            *numItems = entry->NumItems;
+        if (totalLength)
+            *totalLength = entry->ItemLength * entry->NumItems;
+        if (valueType)
+            *valueType = entry->ValueType;
+        if (key1Type)
+            *key1Type = entry->Key1Type;
+        if (key2Type)
+            *key2Type = entry->Key2Type;
+        return 1;
+    });
 }
 
 TLX_API int TLX_GetSingleResult(const char* folder, const char* base, int resultId, float* values, int maxValues,
     const char* name, const char* key2)
 {
-    return tallex::getSingleResult(processContext(), folder, base, resultId, values, maxValues, name, key2);
+    return guarded(TLX_ERR_READ, [&] {
+        return tallex::getSingleResult(processContext(), folder, base, resultId, values, maxValues, name, key2);
+    });
 }
 
 TLX_API int TLX_GetMultipleResult(const char* folder, const char* base, int fileType, float* values, int maxValues,
     int queryCount, MultResultsType* queries)
 {
-    return tallex::getMultipleResult(processContext(), folder, base, fileType, values, maxValues, queryCount, queries);
+    return guarded(TLX_ERR_READ, [&] {
+        return tallex::getMultipleResult(
+            processContext(), folder, base, fileType, values, maxValues, queryCount, queries);
+    });
 }
 
 TLX_API int TLX_GetResultFileZEF2Version(const char* path, char* buffer, int bufferSize)
 {
-    return tallex::getResultFileVersion(processContext(), path, buffer, bufferSize);
+    return guarded(0, [&] { return tallex::getResultFileVersion(processContext(), path, buffer, bufferSize); });
 }
 
 TLX_API int TLX_GetSingleHourlyResult(const char* folder, const char* base, int fileType, int itemKey, int variableCode,
     float* values, int maxValues, const char* itemName, HourlyFilterType* filter, HourlyKeyType* secondKey)
 {
-    tallex::HourlyFilterSource source{filter, nullptr, false};
-    return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
-        singleHourlyQuery(itemKey, variableCode, itemName), source, secondKey, true);
+    return guarded(TLX_ERR_READ, [&] {
+        tallex::HourlyFilterSource source{filter, nullptr, false};
+        return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
+            singleHourlyQuery(itemKey, variableCode, itemName), source, secondKey, true);
+    });
 }
 
 TLX_API int TLX_GetSingleFilteredHourlyResult(const char* folder, const char* base, int fileType, int itemKey,
     int variableCode, float* values, int maxValues, const char* itemName, const char* filterFile,
     HourlyKeyType* secondKey)
 {
-    tallex::HourlyFilterSource source{nullptr, filterFile, true};
-    return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
-        singleHourlyQuery(itemKey, variableCode, itemName), source, secondKey, true);
+    return guarded(TLX_ERR_READ, [&] {
+        tallex::HourlyFilterSource source{nullptr, filterFile, true};
+        return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
+            singleHourlyQuery(itemKey, variableCode, itemName), source, secondKey, true);
+    });
 }
 
 TLX_API int TLX_GetMultipleHourlyResult(const char* folder, const char* base, int fileType, float* values,
     int maxValues, int queryCount, MultHourlyResultsType* queries, HourlyFilterType* filter, HourlyKeyType* secondKey)
 {
-    tallex::HourlyFilterSource source{filter, nullptr, false};
-    return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
-        hourlyQueries(queryCount, queries), source, secondKey, false);
+    return guarded(TLX_ERR_READ, [&] {
+        tallex::HourlyFilterSource source{filter, nullptr, false};
+        return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
+            hourlyQueries(queryCount, queries), source, secondKey, false);
+    });
 }
 
 TLX_API int TLX_GetMultipleFilteredHourlyResult(const char* folder, const char* base, int fileType, float* values,
     int maxValues, int queryCount, MultHourlyResultsType* queries, const char* filterFile, HourlyKeyType* secondKey)
 {
-    tallex::HourlyFilterSource source{nullptr, filterFile, true};
-    return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
-        hourlyQueries(queryCount, queries), source, secondKey, false);
+    return guarded(TLX_ERR_READ, [&] {
+        tallex::HourlyFilterSource source{nullptr, filterFile, true};
+        return tallex::getHourlyResult(processContext(), folder, base, fileType, values, maxValues,
+            hourlyQueries(queryCount, queries), source, secondKey, false);
+    });
 }
 
 TLX_API int TLX_LoadNHKData(const char* base)
 {
-    auto& ctx = processContext();
-    return tallex::loadNHKData(ctx.keyObjects, base, ctx.retry, ctx.messages);
+    return guarded(-2, [&] {
+        auto& ctx = processContext();
+        return tallex::loadNHKData(ctx.keyObjects, base, ctx.retry, ctx.messages);
+    });
 }
 
 TLX_API int TLX_GetNumComponents(int keyType, int keyId)
 {
-    return tallex::numComponents(processContext().keyObjects, keyType, keyId);
+    return guarded(-1, [&] { return tallex::numComponents(processContext().keyObjects, keyType, keyId); });
 }
 
 TLX_API int TLX_GetComponentName(int keyType, int keyId, int index, char* buffer, int bufferSize)
 {
-    return tallex::componentName(processContext().keyObjects, keyType, keyId, index, buffer, bufferSize);
+    return guarded(-1,
+        [&] { return tallex::componentName(processContext().keyObjects, keyType, keyId, index, buffer, bufferSize); });
 }
 
 TLX_API int TLX_MakeJulian(int year, int month, int day, int leapFlag)
@@ -200,14 +233,23 @@ TLX_API int TLX_VBNHKIDToBDLCommand(int keyTypeId) { return TLX_NHKIDToBDLComman
 
 TLX_API void TLX_SetMessageHandler(TLX_MessageHandler handler)
 {
-    auto& ctx = processContext();
-    if (!handler) {
-        ctx.messages = tallex::TallexContext().messages;
-        return;
-    }
-    ctx.messages = [handler](const std::string& text, const std::string& caption, unsigned) {
-        handler(text.c_str(), caption.c_str());
-    };
+    guarded(0, [&] {
+        auto& ctx = processContext();
+        if (!handler) {
+            ctx.messages = tallex::TallexContext().messages;
+            return 0;
+        }
+        ctx.messages = [handler](const std::string& text, const std::string& caption, unsigned) {
+            handler(text.c_str(), caption.c_str());
+        };
+        return 0;
+    });
 }
 
-TLX_API void TLX_SetSearchTraceFolder(const char* folder) { processContext().traceFolder = folder ? folder : ""; }
+TLX_API void TLX_SetSearchTraceFolder(const char* folder)
+{
+    guarded(0, [&] {
+        processContext().traceFolder = folder ? folder : "";
+        return 0;
+    });
+}

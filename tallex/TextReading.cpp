@@ -9,8 +9,11 @@ bool openTextFile(CQVTextFile& file, const std::filesystem::path& path, const Re
 {
     int attempts = retry.attempts < 1 ? 1 : retry.attempts;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
+        // Only a regular file: a folder reads as nothing, a pipe or a device
+        // need never end (nor let the open return).
         std::error_code ec;
-        if (std::filesystem::is_directory(path, ec))
+        const auto status = std::filesystem::status(path, ec);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
             return false;
         if (file.OpenFile(path.string(), CQVTextFile::modeRead, &ec, ';'))
             return true;

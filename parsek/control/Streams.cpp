@@ -1,6 +1,7 @@
 #include "control/Streams.h"
 
 #include "common/AtomicFile.h"
+#include "common/FileFunctions.h"
 #include "common/IOException.h"
 
 #include <algorithm>
@@ -19,25 +20,13 @@ using bdlkey::loadLE32;
 
 namespace {
 
-// Opens the file only when it is a regular file: a folder would read as an
-// empty file, and a device or a pipe need never end (nor let the open return).
-// errno says why it failed: EISDIR for a folder, ENODEV for anything else that
-// is not a file.
+// Opens the file only when it is a regular file (OpenRegularFile): a folder
+// would read as an empty file, and a device or a pipe need never end.
 std::FILE* openRegular(const std::filesystem::path& path, int flags, const char* streamMode)
 {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    const int fd = talvane::common::OpenRegularFile(path, flags);
     if (fd < 0)
         return nullptr;
-    struct stat status
-    {
-    };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int why = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
-        ::close(fd);
-        errno = why;
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* f = ::fdopen(fd, streamMode);
     if (!f)
         ::close(fd);
@@ -99,6 +88,7 @@ std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, Op
     std::FILE* f = nullptr;
     std::filesystem::path resolved = path;
     std::filesystem::path temporary;
+    bool missing = false;
     switch (mode) {
     case OpenMode::ReadExisting:
         f = openRegular(path, O_RDONLY, "rb");
@@ -106,23 +96,33 @@ std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, Op
     case OpenMode::ReadOrCreate:
         f = openRegular(path, O_RDONLY, "rb");
         if (!f && errno == ENOENT) {
-            // O_EXCL: a dangling symbolic link does not get its target made.
-            const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (created < 0) {
+            // A missing file reads as empty; nothing is made in its place.
+            // A dangling symbolic link is no missing file: its target is
+            // neither read nor made.
+            struct stat link
+            {
+            };
+            if (::lstat(path.c_str(), &link) == 0) {
                 errno = ENOENT;
                 return std::nullopt;
             }
-            ::close(created);
-            f = openRegular(path, O_RDONLY, "rb");
+            f = std::fopen("/dev/null", "rb");
+            if (!f) {
+                errno = ENOENT;
+                return std::nullopt;
+            }
+            missing = true;
         }
         break;
     case OpenMode::ReadWrite:
     case OpenMode::Append:
         // Read in place until the first write; a missing file is made whole
-        // when it is closed.
+        // when it is closed (a data file only if anything was written to it).
         f = openRegular(path, O_RDONLY, "rb");
-        if (!f && errno == ENOENT)
+        if (!f && errno == ENOENT) {
             f = openTemporary(path, resolved, temporary);
+            missing = f != nullptr && mode == OpenMode::ReadWrite;
+        }
         break;
     case OpenMode::Truncate:
         if (isNotAFile(path))
@@ -133,6 +133,7 @@ std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, Op
     if (!f)
         return std::nullopt;
     StreamFile file(path, f, mode);
+    file.missing_ = missing;
     file.bufferBytes_ = bufferBytes;
     file.buffer_ = ownBuffer(f, bufferBytes);
     file.target_ = std::move(resolved);
@@ -143,8 +144,8 @@ std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, Op
 StreamFile::StreamFile(StreamFile&& other) noexcept
     : path_(std::move(other.path_)), target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})),
       file_(std::exchange(other.file_, nullptr)), buffer_(std::move(other.buffer_)), bufferBytes_(other.bufferBytes_),
-      position_(other.position_), mode_(other.mode_), error_(other.error_), recordLimit_(other.recordLimit_),
-      end_(other.end_)
+      position_(other.position_), mode_(other.mode_), missing_(other.missing_), error_(other.error_),
+      recordLimit_(other.recordLimit_), end_(other.end_)
 {
 }
 
@@ -160,6 +161,7 @@ StreamFile& StreamFile::operator=(StreamFile&& other) noexcept
         bufferBytes_ = other.bufferBytes_;
         position_ = other.position_;
         mode_ = other.mode_;
+        missing_ = other.missing_;
         error_ = other.error_;
         recordLimit_ = other.recordLimit_;
         end_ = other.end_;
@@ -188,6 +190,16 @@ int StreamFile::close(talvane::common::FolderSync sync)
     int error = error_;
     if (error == 0 && std::fflush(f) != 0)
         error = lastError();
+    struct stat status
+    {
+    };
+    if (error == 0 && missing_ && ::fstat(::fileno(f), &status) == 0 && status.st_size == 0) {
+        // Missing before and nothing written: it stays missing.
+        std::fclose(f);
+        buffer_.reset();
+        ::unlink(std::exchange(temporary_, {}).c_str());
+        return 0;
+    }
     if (error == 0 && ::fsync(::fileno(f)) != 0)
         error = lastError();
     if (std::fclose(f) != 0 && error == 0)

@@ -59,8 +59,8 @@ inline constexpr std::size_t kMaxDataRecordBytes = bdlkey::kMaxWordFrameBytes;
 
 enum class OpenMode {
     ReadExisting, // status "old": the file must exist
-    ReadOrCreate, // status "unknown", read: a missing file is created empty
-    ReadWrite, // status "unknown": kept as it is, positioned at its start
+    ReadOrCreate, // status "unknown", read: a missing file reads as empty (and is not made)
+    ReadWrite, // status "unknown": kept as it is, positioned at its start (a missing one is made when written)
     Truncate, // the file starts empty
     Append, // written after its present end
 };
@@ -108,9 +108,10 @@ public:
     // The errno of the first failed write, flush or close (0 when none).
     int writeError() const { return error_; }
     // Closes the file. A written file replaces its target only when nothing
-    // failed; otherwise the target keeps its old contents. Returns 0, or the
-    // errno of the failure. With FolderSync::Later the caller syncs the
-    // target's folder (targetFolder()) once it has moved its files.
+    // failed; otherwise the target keeps its old contents. A data file
+    // (ReadWrite) that was missing and is still empty is not made: it would
+    // look like one that was written. Returns 0, or the errno of the failure. With FolderSync::Later the caller syncs
+    // the target's folder (targetFolder()) once it has moved its files.
     int close(talvane::common::FolderSync sync = talvane::common::FolderSync::Now);
     // Whether the stream has a temporary file to move into place, and the
     // folder it goes to.
@@ -142,6 +143,7 @@ private:
     // and written.
     long position_ = -1;
     OpenMode mode_;
+    bool missing_ = false; // a data file that did not exist when the stream was opened
     int error_ = 0;
     std::size_t recordLimit_ = kMaxRecordBytes;
     // The length of the file being written, as far as this stream knows it

@@ -409,7 +409,7 @@ TEST_F(Server, ImportActiveWordKeepsDataBuildingOutOfTheImport)
     EXPECT_EQ(test::occurrences(listing, "The simulation data cannot be built while an input is being read"), calls)
         << listing;
     EXPECT_EQ(listing.find("DATABUILD"), std::string::npos) << listing;
-    EXPECT_EQ(fs::file_size(dir.path() / "two.STD"), 0u); // the import built nothing
+    EXPECT_FALSE(fs::exists(dir.path() / "two.STD")); // the import built nothing
 
     // Once the import is done the same request goes ahead.
     ctx->block.words[kServerModeWord] = static_cast<std::int32_t>(ServerMode::DataBuilding);

@@ -46,9 +46,17 @@ protected:
 
 TEST_F(Setup, InputWithADotNamesTheProjectFiles)
 {
+    // The set-up opens the project files under the input's name (they are
+    // made when something is written to them).
+    ASSERT_EQ(RUNSETUP(ctx, SetupMode::Initial), 0);
+    for (const auto& [stream, name] : {std::pair{kStreamListing, "job.BDL"}, std::pair{kStreamStandardData, "job.STD"},
+             std::pair{kStreamControl, "job.CTL"}, std::pair{kStreamLog, "job.LOG"}}) {
+        ASSERT_NE(ctx.streams.get(stream), nullptr) << name;
+        EXPECT_EQ(fs::path(ctx.streams.get(stream)->path()).lexically_normal(), projDir() / name);
+    }
+    ctx.streams.closeAll();
     EXPECT_EQ(setupBdl(ctx), 0);
-    for (const char* f : {"job.BDL", "job.STD", "job.CTL", "job.LOG"})
-        EXPECT_TRUE(fs::exists(projDir() / f)) << f;
+    EXPECT_TRUE(fs::exists(projDir() / "job.BDL"));
     EXPECT_EQ(test::readFile(projDir() / "Parsek.OUT"), "Parsek.out contains ZEF-2.2 BDL output details\n");
     EXPECT_TRUE(fs::exists(keyDir() / "ZAZUVI.DAT"));
     EXPECT_TRUE(host.boxes.empty());
@@ -61,9 +69,14 @@ TEST_F(Setup, InputWithoutADotListsToParsekOut)
     // the side files' names.
     std::ofstream(projDir() / "jobx") << "STOP ..\n";
     names("jobx", (dir.path() / "user.lib").string());
+    ASSERT_EQ(RUNSETUP(ctx, SetupMode::Initial), 0);
+    for (const auto& [stream, name] : {std::pair{kStreamStandardData, "jobxSTD"}, std::pair{kStreamControl, "jobxCTL"},
+             std::pair{kStreamLog, "jobxLOG"}}) {
+        ASSERT_NE(ctx.streams.get(stream), nullptr) << name;
+        EXPECT_EQ(fs::path(ctx.streams.get(stream)->path()).lexically_normal(), projDir() / name);
+    }
+    ctx.streams.closeAll();
     EXPECT_EQ(setupBdl(ctx), 0);
-    for (const char* f : {"jobxSTD", "jobxCTL", "jobxLOG"})
-        EXPECT_TRUE(fs::exists(projDir() / f)) << f;
     EXPECT_FALSE(fs::exists(projDir() / "jobx.BDL"));
     // The listing itself went to Parsek.OUT, over the pointer line.
     const auto lines = test::readLines(projDir() / "Parsek.OUT");
@@ -198,7 +211,7 @@ TEST_F(Setup, InputsAndLibrariesOpenOnlyAsRegularFiles)
     EXPECT_FALSE(fs::exists(dir.path() / "target.inp"));
 }
 
-TEST_F(Setup, ReadNeedsTheInputServeCreatesIt)
+TEST_F(Setup, ReadNeedsTheInputServeReadsItAsEmpty)
 {
     names("missing.inp", (dir.path() / "user.lib").string());
     EXPECT_EQ(readBdl(ctx), -1);
@@ -210,12 +223,49 @@ TEST_F(Setup, ReadNeedsTheInputServeCreatesIt)
     std::ofstream(projDir() / "Parsek.OUT") << "earlier\n";
     ctx.block.words[272] = 1; // the geometry of the whole model
     EXPECT_EQ(qvParsek(ctx), 0);
-    EXPECT_TRUE(fs::exists(projDir() / "missing.inp"));
+    EXPECT_FALSE(fs::exists(projDir() / "missing.inp"));
     const auto out = test::readLines(projDir() / "Parsek.OUT");
     ASSERT_GE(out.size(), 1u);
     EXPECT_EQ(out[0], "earlier"); // appended, not rewritten
     EXPECT_EQ(test::readFile(projDir() / "Parsek.OUT").find("not built yet"), std::string::npos);
     EXPECT_EQ(test::openDescriptorCount(), descriptors);
+}
+
+// A file the run only opens is not made: a missing input, user library or
+// project file that nothing was written to stays missing, and no empty file
+// looks like data that was written. What was there before stays as it was.
+TEST_F(Setup, NoEmptyFileWhereNothingWasWritten)
+{
+    struct Case
+    {
+        const char* what;
+        const char* input;
+        std::int32_t (*run)(ParsekContext&);
+    };
+    const Case cases[] = {
+        {"set-up with a missing input", "absent.inp", setupBdl},
+        {"failed reading in an empty project", "failing.inp", readBdl},
+        {"serving a missing input", "served.inp", qvParsek},
+    };
+    std::ofstream(projDir() / "failing.inp") << "SPACE-X ..\nSTOP ..\n";
+    const fs::path userLibrary = dir.path() / "absent.lib";
+    for (const Case& c : cases) {
+        names(c.input, userLibrary.string());
+        c.run(ctx);
+        const std::string base = fs::path(c.input).stem().string();
+        EXPECT_TRUE(fs::exists(projDir() / (base + ".BDL")) || fs::exists(projDir() / "Parsek.OUT")) << c.what;
+        EXPECT_FALSE(fs::exists(projDir() / (base + ".STD"))) << c.what;
+        EXPECT_FALSE(fs::exists(userLibrary)) << c.what;
+        EXPECT_EQ(test::openDescriptorCount(), descriptors) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(projDir() / "absent.inp"));
+    EXPECT_FALSE(fs::exists(projDir() / "served.inp"));
+    EXPECT_EQ(test::readFile(projDir() / "failing.inp"), "SPACE-X ..\nSTOP ..\n");
+    // Files that were there are kept as they were.
+    std::ofstream(projDir() / "absent.STD") << "earlier";
+    names("absent.inp", userLibrary.string());
+    EXPECT_EQ(setupBdl(ctx), 0);
+    EXPECT_EQ(test::readFile(projDir() / "absent.STD"), "earlier");
 }
 
 TEST_F(Setup, ExpressionRequestsWithoutSetup)

@@ -306,8 +306,21 @@ TEST(Streams, TableClosesWhatItOpened)
     EXPECT_EQ(test::openDescriptorCount(), before);
     StreamTable t;
     EXPECT_FALSE(t.open(1, dir / "missing", OpenMode::ReadExisting));
-    EXPECT_TRUE(t.open(1, dir / "made", OpenMode::ReadOrCreate));
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / "made"));
+    // A missing file of status "unknown" reads as empty, and is not made.
+    StreamFile* missing = t.open(1, dir / "missing", OpenMode::ReadOrCreate);
+    ASSERT_TRUE(missing);
+    std::string line;
+    EXPECT_FALSE(missing->readLine(line));
+    t.close(1);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+    // Nor is one opened for writing that nothing was written to.
+    ASSERT_TRUE(t.open(3, dir / "unwritten", OpenMode::ReadWrite));
+    EXPECT_EQ(t.close(3), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "unwritten"));
+    ASSERT_TRUE(t.open(3, dir / "written", OpenMode::ReadWrite));
+    t.get(3)->writeLine("data");
+    EXPECT_EQ(t.close(3), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "written"));
 }
 
 } // namespace

@@ -14,12 +14,18 @@ bool g_initialised = false;
 
 extern "C" int Ostrel32_InitByName(const char* engineLibrary)
 {
-    g_initialised = engineLibrary && talvane::common::EqualsNoCase(engineLibrary, "ZEFSim32.dll");
+    try {
+        g_initialised = engineLibrary && talvane::common::EqualsNoCase(engineLibrary, "ZEFSim32.dll");
+    } catch (...) {
+        g_initialised = false;
+    }
     return g_initialised ? 1 : 0;
 }
 
-extern "C" int Ostrel32_RunSimulation(const char* projectDir, const char* engineDir, const char* inputFileName,
-    const char* weatherFile, int option, Ostrel32ProgressCallback callback)
+namespace {
+
+int runSimulation(const char* projectDir, const char* engineDir, const char* inputFileName, const char* weatherFile,
+    int option, Ostrel32ProgressCallback callback)
 {
     if (!projectDir || !inputFileName || !*inputFileName)
         return OSTREL32_FAILED; // no run base: nowhere to write a listing
@@ -46,4 +52,35 @@ extern "C" int Ostrel32_RunSimulation(const char* projectDir, const char* engine
     (void)engineDir;
     (void)option;
     return ostrel32::runStdFile(files, weatherFile ? weatherFile : "", callback, title);
+}
+
+// The listing of a run that ended on an exception; nothing more is thrown.
+void listUnexpectedEnd(const char* projectDir, const char* inputFileName, const char* what)
+{
+    if (!projectDir || !inputFileName)
+        return;
+    try {
+        const ostrel32::RunFiles files = ostrel32::RunFiles::fromArguments(projectDir, inputFileName);
+        ostrel32::writeFailureListing(files, "Run " + files.base.filename().string(),
+            {std::string("ERROR: the run ended on an unexpected error: ") + what, "No results were written."});
+    } catch (...) {
+        // No listing either: the result still says the run failed.
+    }
+}
+
+} // namespace
+
+extern "C" int Ostrel32_RunSimulation(const char* projectDir, const char* engineDir, const char* inputFileName,
+    const char* weatherFile, int option, Ostrel32ProgressCallback callback)
+{
+    // Nothing leaves a C export: an exception (no memory, a file the standard
+    // library refuses) fails the run with a listing line, and the host lives on.
+    try {
+        return runSimulation(projectDir, engineDir, inputFileName, weatherFile, option, callback);
+    } catch (const std::exception& e) {
+        listUnexpectedEnd(projectDir, inputFileName, e.what());
+    } catch (...) {
+        listUnexpectedEnd(projectDir, inputFileName, "an exception of an unknown kind");
+    }
+    return OSTREL32_FAILED;
 }

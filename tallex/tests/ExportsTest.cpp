@@ -1,6 +1,10 @@
 // The exported interface of the shared library, end to end.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -96,6 +100,44 @@ TEST(Exports, HourlyQueryWithoutFilterArgument)
         8760);
     EXPECT_EQ(values[0], 42.0f);
     EXPECT_EQ(values[1], TLX_MISSING_VALUE);
+}
+
+// A result file that is a folder, a pipe or a huge sparse file is refused
+// with a failure code at once: the call neither waits on the pipe, nor reads
+// gigabytes, nor lets an exception through to the host.
+TEST(Exports, ResultFilesThatAreNoFilesAreRefused)
+{
+    namespace fs = std::filesystem;
+    tallex::test::ScratchDir dir;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        int result; // of the hourly and the report query
+    };
+    const Case cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, TLX_ERR_NO_FILE},
+        {"pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, TLX_ERR_NO_FILE},
+        {"huge",
+            [](const fs::path& p) {
+                std::ofstream(p).put('x');
+                fs::resize_file(p, std::uintmax_t(64) << 30);
+            },
+            TLX_ERR_READ},
+    };
+    std::vector<float> values(8760);
+    for (const Case& c : cases) {
+        const std::string base = dir.file(c.what);
+        c.make(base + ".sin");
+        c.make(base + ".srp");
+        EXPECT_EQ(TLX_VBGetSingleHourlyResult(
+                      kFolder.c_str(), base.c_str(), 4, 2085, 20, values.data(), 8760, "EM1", nullptr),
+            c.result)
+            << c.what;
+        EXPECT_EQ(
+            TLX_GetSingleResult(kFolder.c_str(), base.c_str(), 2305001, values.data(), 1, nullptr, nullptr), c.result)
+            << c.what;
+    }
 }
 
 } // namespace

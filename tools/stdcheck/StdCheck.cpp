@@ -77,11 +77,16 @@ private:
                 "the " + num(s.count) + " items take " + num(total) + " words, the section has " + num(s.data.size()));
         if (k.rule == ItemRule::LengthWord && k.lengthWord == construction::Length.word)
             for (std::size_t i = 0; i < s.items.size(); ++i) {
-                const auto len = static_cast<int>(s.items[i].length);
-                if (len != kLCONS &&
-                    (len < construction::kResponseFixedWords + 3 || (len - construction::kResponseFixedWords) % 3 != 0))
+                const auto len = static_cast<long long>(s.items[i].length);
+                if (len == kLCONS)
+                    continue;
+                const long long terms = (len - construction::kResponseFixedWords) / 3;
+                if (len < construction::kResponseFixedWords + 3 || (len - construction::kResponseFixedWords) % 3 != 0)
                     add(w, s.dataRecord, "item " + num(i + 1) + " record length",
                         num(len) + " words: a construction record has 14 or 3m + 18 words");
+                else if (const std::int32_t m = s.item(i).i(construction::Terms); m != terms)
+                    add(w, s.dataRecord, "item " + num(i + 1) + " term count",
+                        num(m) + ", the record's " + num(len) + " words hold " + num(terms) + " terms");
             }
     }
 

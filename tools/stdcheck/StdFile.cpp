@@ -1,10 +1,9 @@
 #include "tools/stdcheck/StdFile.h"
 
 #include "bdlfile/Framing.h"
+#include "common/FileFunctions.h"
 
 #include <bit>
-#include <fstream>
-#include <iterator>
 
 namespace stdfile {
 
@@ -398,14 +397,9 @@ StdFile decodeStdFile(std::span<const std::uint8_t> bytes)
 
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open \"" + path + "\"";
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read \"" + path + "\"";
+    std::vector<std::uint8_t> bytes;
+    if (!talvane::common::ReadRegularFile(path, kMaxFileBytes, bytes, error)) {
+        error = "\"" + path + "\" " + error;
         return std::nullopt;
     }
     return bytes;

@@ -205,7 +205,13 @@ struct StdFile
 
 StdFile decodeStdFile(std::span<const std::uint8_t> bytes);
 
-// Reads the whole file; std::nullopt with `error` set when it cannot be read.
+// The largest simulation data file read: several times what the processor's
+// whole work array can describe.
+inline constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t(256) << 20;
+
+// Reads the whole file; std::nullopt with `error` set when it cannot be read,
+// is no regular file (a folder, a pipe, a device) or is larger than
+// kMaxFileBytes.
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path, std::string& error);
 
 } // namespace stdfile

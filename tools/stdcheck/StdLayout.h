@@ -186,6 +186,9 @@ inline constexpr Field Length{"record length", 9};
 inline constexpr Field Values{"values 1-4", 10, 4, WordKind::Real};
 inline constexpr Field kAll[] = {Name, Length, Values};
 inline constexpr int kResponseFixedWords = 18;
+// A record of 3m + 18 words: its term count m (after the U-value), the
+// terms from word 19.
+inline constexpr Field Terms{"term count", 14};
 } // namespace construction
 
 namespace weightingfactor {

@@ -32,21 +32,21 @@ std::string readText(const fs::path& p)
 
 // Case 600's space with its thermostat, served by a system of the given
 // type: the system block followed by its one zone-assignment block (whose
-// first word is the zone block's address), and the header's assignment
-// length (NZD) and zone base (IZ).
+// first word is the zone block's address, the header's zone base IZ), and
+// the header's assignment length (NZD) with the systems memory it adds.
 zefsim::engine::testing::StdParts servedCase600(int systemType)
 {
     auto parts = zefsim::engine::testing::stdPartsOf(bestest::bestestCase(false, false, bestest::Edition::y2020), 2001);
-    constexpr int kNzd = 350, kIz = 1000;
+    constexpr int kNzd = 350;
+    auto& header = parts.systems[8];
     auto& system = parts.systems[5];
     system[20] = systemType;
     std::vector<std::int32_t> assignment(kNzd, 0);
-    assignment[0] = kIz;
+    assignment[0] = header[8]; // IZ
     system.insert(system.end(), assignment.begin(), assignment.end());
     parts.systems[4] = {1, std::int32_t(system.size())};
-    auto& header = parts.systems[8];
     header[5] = kNzd;
-    header[8] = kIz;
+    header[10] += kNzd, header[0] += kNzd, header[11] += kNzd; // IP, LASTW, IATT
     return parts;
 }
 

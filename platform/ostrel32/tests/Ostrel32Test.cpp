@@ -5,9 +5,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -378,6 +380,155 @@ TEST(Ostrel32, RunsTheSimulationDataFile)
         Ostrel32_RunSimulation(dir.folder().c_str(), "", "Case 600.inp", weather.c_str(), 1, nullptr), OSTREL32_FAILED);
     const std::string listing = readText(files.listing());
     EXPECT_NE(listing.find("DESIGN-DAY"), std::string::npos) << listing;
+    EXPECT_FALSE(std::filesystem::exists(files.loadsReport()));
+}
+
+void writeStd(const RunFiles& files, const zefsim::engine::testing::StdParts& parts)
+{
+    const auto bytes = parts.bytes();
+    std::ofstream(files.simulationData(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A count or pointer of the simulation data damaged to the largest word fails
+// the run with the line naming its section, record and word, at once: no loop
+// runs up to the count, no memory grows with it.
+TEST(Ostrel32, DamagedCountFailsTheRunNamingItsWord)
+{
+    using zefsim::engine::testing::StdParts;
+    constexpr std::int32_t kHuge = 2147483647;
+    struct Damage
+    {
+        const char* what;
+        std::function<void(StdParts&)> apply;
+        const char* line;
+    };
+    const Damage damages[] = {
+        {"construction terms", [](StdParts& p) { p.sections[5].second[13] = kHuge; },
+            "LOADS constructions without inside film, record 12, item 1 term count: 2147483647"},
+        {"doors of a wall", [](StdParts& p) { p.sections[12].second[14] = kHuge; },
+            "LOADS exterior walls, record 26, wall 1 doors: 2147483647"},
+        {"windows of a wall", [](StdParts& p) { p.sections[12].second[12] = kHuge; },
+            "LOADS exterior walls, record 26, wall 1 windows: 2147483647"},
+        {"exterior walls of a space", [](StdParts& p) { p.sections[14].second[8] = kHuge; },
+            "LOADS spaces, record 30, space 1 exterior walls: 2147483647"},
+        {"first exterior wall of a space", [](StdParts& p) { p.sections[14].second[9] = kHuge; },
+            "LOADS spaces, record 30, space 1 first exterior-wall record: offset 2147483647"},
+        {"underground surfaces of a space", [](StdParts& p) { p.sections[14].second[10] = kHuge; },
+            "LOADS spaces, record 30, space 1 underground surfaces: 2147483647"},
+        {"design days", [](StdParts& p) { p.header[21] = kHuge; }, "LOADS header, record 41, NDESDY: 2147483647"},
+        {"zones of the systems", [](StdParts& p) { p.systems[8][1] = kHuge; },
+            "SYSTEMS header, record 51, NZONE: 2147483647"},
+        {"words of a zone", [](StdParts& p) { p.systems[8][4] = kHuge; },
+            "SYSTEMS zones, record 45, W: 322, NZONE x NCZD gives 2147483647"},
+    };
+    talvane::testing::TempDir dir("ostrel32");
+    const std::string weather = (kWeatherDir / "725650TYCST.epw").string();
+    const RunFiles files = RunFiles::fromArguments(dir.folder(), "damaged.inp");
+    const auto sound =
+        zefsim::engine::testing::stdPartsOf(bestest::bestestCase(false, false, bestest::Edition::y2020), 2001);
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    for (const Damage& d : damages) {
+        auto parts = sound;
+        d.apply(parts);
+        writeStd(files, parts);
+        EXPECT_EQ(Ostrel32_RunSimulation(dir.folder().c_str(), "", "damaged.inp", weather.c_str(), 1, nullptr),
+            OSTREL32_FAILED)
+            << d.what;
+        const std::string listing = readText(files.listing());
+        EXPECT_NE(listing.find(std::string("ERROR: the simulation data file is damaged: ") + d.line), std::string::npos)
+            << d.what << "\n"
+            << listing;
+        EXPECT_FALSE(std::filesystem::exists(files.loadsReport())) << d.what;
+    }
+}
+
+// Weather and simulation data that are no regular file of a sensible size
+// fail the run with a listing line, never by an exception through the C call
+// or a read that waits on a pipe; a weather cache that cannot be used is
+// rebuilt or gone without.
+TEST(Ostrel32, WeatherOrDataThatIsNoFileFailsTheRunWithAMessage)
+{
+    talvane::testing::TempDir dir("ostrel32");
+    const RunFiles files = RunFiles::fromArguments(dir.folder(), "Case 600.inp");
+    writeStd(
+        files, zefsim::engine::testing::stdPartsOf(bestest::bestestCase(false, false, bestest::Edition::y2020), 2001));
+    const std::filesystem::path epw = dir.path() / "denver.epw";
+    std::filesystem::copy_file(kWeatherDir / "725650TYCST.epw", epw);
+    struct Case
+    {
+        const char* what;
+        std::function<std::filesystem::path()> make; // the weather path of the run
+        int result;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"weather folder",
+            [&] {
+                std::filesystem::create_directory(dir.path() / "folder.epw");
+                return dir.path() / "folder.epw";
+            },
+            OSTREL32_FAILED, "folder.epw: the file is a folder, not a file"},
+        {"weather pipe",
+            [&] {
+                ::mkfifo((dir.path() / "pipe.epw").c_str(), 0600);
+                return dir.path() / "pipe.epw";
+            },
+            OSTREL32_FAILED, "pipe.epw: the file is not a regular file (a pipe, a device or a socket)"},
+        {"huge sparse weather",
+            [&] {
+                std::ofstream(dir.path() / "huge.epw");
+                std::filesystem::resize_file(dir.path() / "huge.epw", std::uintmax_t(64) << 30);
+                return dir.path() / "huge.epw";
+            },
+            OSTREL32_FAILED, "huge.epw: the file holds 68719476736 bytes, more than the 67108864"},
+        {"weather cache folder",
+            [&] {
+                std::filesystem::create_directory(dir.path() / "denver.epw.zwh");
+                return epw;
+            },
+            OSTREL32_COMPLETED, "ANNUAL"},
+        {"simulation data folder",
+            [&] {
+                std::filesystem::remove(files.simulationData());
+                std::filesystem::create_directory(files.simulationData());
+                return epw;
+            },
+            OSTREL32_FAILED, "Case 600.STD\" is a folder, not a file"},
+    };
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    for (const Case& c : cases) {
+        const std::string weather = c.make().string();
+        EXPECT_EQ(
+            Ostrel32_RunSimulation(dir.folder().c_str(), "", "Case 600.inp", weather.c_str(), 1, nullptr), c.result)
+            << c.what;
+        const std::string listing = readText(files.listing());
+        EXPECT_NE(listing.find(c.line), std::string::npos) << c.what << "\n" << listing;
+    }
+}
+
+// Whatever a run throws ends at the C call: the run fails with its listing
+// line and the host goes on (here the host's own callback throws).
+TEST(Ostrel32, ExceptionEndsAtTheExportAsAFailedRun)
+{
+    talvane::testing::TempDir dir("ostrel32");
+    const RunFiles files = RunFiles::fromArguments(dir.folder(), "Case 600.inp");
+    writeStd(
+        files, zefsim::engine::testing::stdPartsOf(bestest::bestestCase(false, false, bestest::Edition::y2020), 2001));
+    // A private copy: the engine keeps its hourly form beside the weather file.
+    const std::string weather = (dir.path() / "denver.epw").string();
+    std::filesystem::copy_file(kWeatherDir / "725650TYCST.epw", weather);
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const Ostrel32ProgressCallback throwing = [](int phase, int, int, int, int) -> int {
+        if (phase == 5) // the summary reports
+            throw std::bad_alloc();
+        return 0;
+    };
+    EXPECT_EQ(Ostrel32_RunSimulation(dir.folder().c_str(), "", "Case 600.inp", weather.c_str(), 1, throwing),
+        OSTREL32_FAILED);
+    const std::string listing = readText(files.listing());
+    EXPECT_NE(listing.find("ERROR: the run ended on an unexpected error: std::bad_alloc"), std::string::npos)
+        << listing;
     EXPECT_FALSE(std::filesystem::exists(files.loadsReport()));
 }
 

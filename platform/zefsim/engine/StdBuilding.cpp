@@ -4,6 +4,7 @@
 #include "StdSystems.h"
 #include "StdUnits.h"
 #include "bdl/BDLKeys.h"
+#include "tools/stdcheck/StdCheck.h"
 
 #include <algorithm>
 #include <bit>
@@ -117,7 +118,11 @@ public:
 private:
     const Section& section(int k) const { return loads_.sections[static_cast<std::size_t>(k)]; }
     // The item of a fixed-length section at a 1-based (or 0-based) word offset.
-    std::optional<WordView> itemAt(int k, std::int32_t offset, bool zeroBased = false) const;
+    std::optional<WordView> itemAt(int k, std::int64_t offset, bool zeroBased = false) const;
+    // Whether a record's count of items of section k (its walls, windows or
+    // doors) is within what the section holds; a problem line when not, so
+    // that no loop runs on a damaged count.
+    bool countFits(int k, std::int32_t count, const std::string& user, const char* what);
     void problem(std::string line) { out_.problems.push_back(std::move(line)); }
     void header();
     void schedules();
@@ -145,16 +150,26 @@ private:
     std::vector<ScheduleEntry> schedules_;
 };
 
-std::optional<WordView> Translator::itemAt(int k, std::int32_t offset, bool zeroBased) const
+std::optional<WordView> Translator::itemAt(int k, std::int64_t offset, bool zeroBased) const
 {
     const Section& s = section(k);
-    const std::size_t at = static_cast<std::size_t>(offset) - (zeroBased ? 0 : 1);
-    if (!zeroBased && offset < 1)
+    const std::int64_t at = offset - (zeroBased ? 0 : 1);
+    if (at < 0)
         return std::nullopt;
     for (std::size_t i = 0; i < s.items.size(); ++i)
-        if (s.items[i].offset == at)
+        if (s.items[i].offset == static_cast<std::uint64_t>(at))
             return s.item(i);
     return std::nullopt;
+}
+
+bool Translator::countFits(int k, std::int32_t count, const std::string& user, const char* what)
+{
+    const Section& s = section(k);
+    if (count >= 0 && static_cast<std::size_t>(count) <= s.items.size())
+        return true;
+    problem("ERROR: " + user + ": its count of " + what + " (" + std::to_string(count) + ") is not within the " +
+        std::to_string(s.items.size()) + " records of the " + std::string(s.kind->name) + " data.");
+    return false;
 }
 
 void Translator::header()
@@ -166,12 +181,14 @@ void Translator::header()
     if (designDays > 0)
         problem("ERROR: DESIGN-DAY: " + std::to_string(designDays) +
             " design day(s) given; this engine simulates run periods only. Remove the DESIGN-DAY commands.");
-    const int periods = h.word(stdfile::loadsheader::NRP.word) - designDays;
+    const std::int64_t periods = std::int64_t(h.word(stdfile::loadsheader::NRP.word)) - designDays;
     if (periods != 1) {
-        problem("ERROR: RUN-PERIOD: " + std::to_string(std::max(periods, 0)) +
+        problem("ERROR: RUN-PERIOD: " + std::to_string(std::max<std::int64_t>(periods, 0)) +
             " run period(s) given; this engine simulates exactly one, a whole calendar year.");
         return;
     }
+    if (designDays < 0 || designDays > stdfile::kDesignDaySlots)
+        return; // no run period of the table: the checks have named the count
     const int slot = stdfile::loadsheader::RunPeriods.word + designDays * stdfile::kRunPeriodWords;
     const int m1 = h.word(slot), d1 = h.word(slot + 1), y1 = h.word(slot + 2), m2 = h.word(slot + 3),
               d2 = h.word(slot + 4), y2 = h.word(slot + 5);
@@ -301,8 +318,9 @@ std::optional<Construction> Translator::construction(std::int32_t offset, const 
     }
     Construction c;
     c.name = v->text(stdfile::construction::Name);
-    const int terms = v->word(cons::TERMS);
-    if (v->words().size() <= 14 || terms < 1 || cons::FIRST_TERM - 1 + 3 * terms > int(v->words().size())) {
+    const std::int32_t terms = v->word(cons::TERMS);
+    if (v->words().size() <= 14 || terms < 1 ||
+        cons::FIRST_TERM - 1 + 3 * std::int64_t(terms) > std::int64_t(v->words().size())) {
         problem(noResponseFactors(c.name, user));
         return std::nullopt;
     }
@@ -411,8 +429,11 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
     space.surfaces.push_back(std::move(s));
     doors(v, space, wall, user);
     const int windows = v.word(ew::WINDOWS);
+    if (!countFits(stdfile::kWindows, windows, user, "windows"))
+        return;
     for (int k = 0; k < windows; ++k) {
-        const auto w = itemAt(stdfile::kWindows, v.word(ew::FIRST_WINDOW) + k * stdfile::kLWNDW);
+        const auto w =
+            itemAt(stdfile::kWindows, std::int64_t(v.word(ew::FIRST_WINDOW)) + std::int64_t(k) * stdfile::kLWNDW);
         if (!w) {
             problem("ERROR: " + user + ": window " + std::to_string(k + 1) + " is missing from the windows data.");
             continue;
@@ -458,8 +479,11 @@ std::int32_t Translator::withoutFilmOffset(std::int32_t withFilmOffset) const
 void Translator::doors(const WordView& wall, Space& space, std::size_t wallIndex, const std::string& wallUser)
 {
     const int count = wall.word(ew::DOORS);
+    if (!countFits(stdfile::kDoors, count, wallUser, "doors"))
+        return;
     for (int k = 0; k < count; ++k) {
-        const auto d = itemAt(stdfile::kDoors, wall.word(ew::FIRST_DOOR) + k * stdfile::kLDOOR);
+        const auto d =
+            itemAt(stdfile::kDoors, std::int64_t(wall.word(ew::FIRST_DOOR)) + std::int64_t(k) * stdfile::kLDOOR);
         if (!d) {
             problem("ERROR: " + wallUser + ": door " + std::to_string(k + 1) + " is missing from the doors data.");
             continue;
@@ -616,16 +640,20 @@ void Translator::space(const WordView& v, std::size_t ordinal)
         problem("ERROR: " + user + " has a MULTIPLIER: space multipliers are not simulated by this engine.");
     const double spaceZ = real(v, sp::Z);
     const int walls = v.i(stdfile::space::ExteriorWalls);
-    for (int k = 0; k < walls; ++k) {
-        const auto w = itemAt(stdfile::kExteriorWalls, v.i(stdfile::space::FirstExteriorWall) + k * stdfile::kLEW);
+    const int wallsRead = countFits(stdfile::kExteriorWalls, walls, user, "exterior walls") ? walls : 0;
+    for (int k = 0; k < wallsRead; ++k) {
+        const auto w = itemAt(stdfile::kExteriorWalls,
+            std::int64_t(v.i(stdfile::space::FirstExteriorWall)) + std::int64_t(k) * stdfile::kLEW);
         if (!w)
             problem("ERROR: " + user + ": exterior wall " + std::to_string(k + 1) + " is missing from the walls data.");
         else
             exteriorWall(*w, s, spaceZ);
     }
     const int buried = v.i(stdfile::space::UndergroundSurfaces);
-    for (int k = 0; k < buried; ++k) {
-        const auto u = itemAt(stdfile::kUnderground, v.i(stdfile::space::FirstUnderground) + k * stdfile::kLUG);
+    const int buriedRead = countFits(stdfile::kUnderground, buried, user, "underground surfaces") ? buried : 0;
+    for (int k = 0; k < buriedRead; ++k) {
+        const auto u = itemAt(stdfile::kUnderground,
+            std::int64_t(v.i(stdfile::space::FirstUnderground)) + std::int64_t(k) * stdfile::kLUG);
         if (!u)
             problem("ERROR: " + user + ": underground surface " + std::to_string(k + 1) +
                 " is missing from the underground data.");
@@ -660,11 +688,11 @@ void Translator::thermostats()
         problem(std::move(line));
     std::vector<bool> claimed(out_.building.spaces.size(), false);
     for (int z = 0; z < zones; ++z) {
-        if (zoneWords <= 0 || std::size_t((z + 1) * zoneWords) > zs.data.size()) {
+        if (zoneWords <= 0 || (std::uint64_t(z) + 1) * std::uint64_t(zoneWords) > zs.data.size()) {
             problem("ERROR: the zone data of the SYSTEMS part are shorter than their header says.");
             return;
         }
-        WordView v(zs.data.subspan(std::size_t(z * zoneWords), std::size_t(zoneWords)));
+        WordView v(zs.data.subspan(std::size_t(z) * std::size_t(zoneWords), std::size_t(zoneWords)));
         const std::string user = "ZONE " + v.text(stdfile::zoneblock::Name);
         const int ordinal = zoneSpaceOrdinal(file_, std::size_t(z), out_.building.spaces);
         if (ordinal < 1 || std::size_t(ordinal) > out_.building.spaces.size()) {
@@ -715,7 +743,11 @@ void Translator::unsupported()
 
 StdTranslation Translator::run()
 {
-    for (const stdfile::Finding& f : file_.findings)
+    // The decoder's findings and the consistency checks, as the data checker
+    // gives them: a damaged count or pointer is named by section, record and
+    // word. The translation goes on (every count it loops over is bounded by
+    // the data) to name what else the engine cannot simulate.
+    for (const stdfile::Finding& f : stdfile::checkStdFile(file_))
         problem("ERROR: the simulation data file is damaged: " + stdfile::formatFinding(f));
     if (!loads_.complete() || !loads_.header.record) {
         problem("ERROR: the simulation data file holds no complete LOADS part (sections and header).");

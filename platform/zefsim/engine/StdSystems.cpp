@@ -92,11 +92,15 @@ std::vector<WordView> systemsRecords(
     if (!systemsPresent(f))
         return {};
     const WordView& h = f.systems.header.view;
-    const int n = h.i(countField), words = h.i(lengthField);
+    const std::int32_t n = h.i(countField), words = h.i(lengthField);
     const Section& s = f.systems.sections[std::size_t(section)];
     std::vector<WordView> out;
-    for (int k = 0; words > 0 && k < n && std::size_t((k + 1) * words) <= s.data.size(); ++k)
-        out.emplace_back(s.data.subspan(std::size_t(k * words), std::size_t(words)));
+    if (n <= 0 || words <= 0)
+        return out;
+    // As many whole records as the data hold, however large the count.
+    const std::size_t length = std::size_t(words), count = std::min(std::size_t(n), s.data.size() / length);
+    for (std::size_t k = 0; k < count; ++k)
+        out.emplace_back(s.data.subspan(k * length, length));
     return out;
 }
 std::vector<WordView> systemRecords(const stdfile::StdFile& f)
@@ -115,16 +119,16 @@ std::vector<std::vector<std::size_t>> systemZones(const stdfile::StdFile& f)
 {
     const WordView& h = f.systems.header.view;
     const int nsys = h.i(stdfile::systemsheader::NSYS), nss = h.i(stdfile::systemsheader::NSS);
-    const int nzd = h.i(stdfile::systemsheader::NZD), iz = h.i(stdfile::systemsheader::IZ);
-    const int ncz = h.i(stdfile::systemsheader::NCZD), nzone = h.i(stdfile::systemsheader::NZONE);
+    const std::int64_t nzd = h.i(stdfile::systemsheader::NZD), iz = h.i(stdfile::systemsheader::IZ);
+    const std::int64_t ncz = h.i(stdfile::systemsheader::NCZD), nzone = h.i(stdfile::systemsheader::NZONE);
     const Section& s = f.systems.sections[stdfile::kSystems];
-    std::vector<std::vector<std::size_t>> out(std::size_t(std::max(nsys, 0)));
-    std::size_t at = std::size_t(std::max(nsys, 0)) * std::size_t(std::max(nss, 0));
     const auto systems = systemRecords(f);
+    std::vector<std::vector<std::size_t>> out(systems.size());
+    std::uint64_t at = std::uint64_t(std::max(nsys, 0)) * std::uint64_t(std::max(nss, 0));
     for (std::size_t k = 0; k < systems.size(); ++k) {
         const int zones = systems[k].word(kSystemZoneCountWord);
-        for (int z = 0; z < zones && nzd > 0 && at < s.data.size(); ++z, at += std::size_t(nzd)) {
-            const int address = s.data[at];
+        for (int z = 0; z < zones && nzd > 0 && at < s.data.size(); ++z, at += std::uint64_t(nzd)) {
+            const std::int64_t address = s.data[std::size_t(at)];
             if (ncz > 0 && address >= iz && (address - iz) % ncz == 0 && (address - iz) / ncz < nzone)
                 out[k].push_back(std::size_t((address - iz) / ncz));
         }
@@ -755,7 +759,12 @@ void HvacTranslator::rates()
                         r.ratchets.push_back(std::move(*ra));
                     }
             for (int run = 0; run < 5; ++run) {
-                const int typeAt = BC::BLOCK1_TYPE + run * stride;
+                // A run that starts past the record's end (a damaged stride)
+                // holds nothing, as the runs after it.
+                const std::int64_t runAt = BC::BLOCK1_TYPE + std::int64_t(run) * stride;
+                if (runAt + kEconomicsValue > std::int64_t(b.words().size()))
+                    break;
+                const int typeAt = int(runAt);
                 const int t = code(b, kEconomicsValue, typeAt);
                 BlockRun br;
                 for (int s = 0; s < 10; ++s) {
@@ -883,10 +892,12 @@ int zoneSpaceOrdinal(const stdfile::StdFile& file, std::size_t zoneIndex, const 
         return 0;
     const WordView zone(records.data.subspan(zoneIndex * std::size_t(words), std::size_t(words)));
     const WordView& lh = file.loads.header.view;
-    const int nsp = lh.i(stdfile::loadsheader::NSP);
+    const std::int64_t nsp = lh.i(stdfile::loadsheader::NSP);
     const int command = zone.word(stdfile::zoneblock::Space.word); // ordinal in SPACE command order
-    if (command >= 1 && command <= nsp)
-        return lh.word(stdfile::kLoadsHeaderFixedWords + nsp + command);
+    if (command >= 1 && command <= nsp) {
+        const std::int64_t word = stdfile::kLoadsHeaderFixedWords + nsp + command;
+        return word <= std::int64_t(lh.words().size()) ? lh.word(int(word)) : 0;
+    }
     if (command != 0)
         return 0;
     const std::string name = zone.text(stdfile::zoneblock::Name);

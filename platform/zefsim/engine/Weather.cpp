@@ -4,13 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
 
 #include "ResultFileWriter.h"
 #include "common/AtomicFile.h"
+#include "common/FileFunctions.h"
 
 namespace zefsim::engine {
 namespace {
@@ -246,28 +246,17 @@ WeatherYear parseEpw(std::string_view text, const std::string& fileName)
 }
 
 namespace {
-// The file's bytes in one read; nullopt when it cannot be opened or read.
-std::optional<std::string> fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return std::nullopt;
-    std::streamoff size = in.tellg();
-    if (size < 0)
-        return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size))
-        return std::nullopt;
-    return bytes;
-}
+// Far more than a year of hourly records takes, in either form.
+constexpr std::uintmax_t kMaxWeatherFileBytes = std::uintmax_t(64) << 20;
 
+// The whole file when it is a regular file of a weather file's size:
+// a folder, a pipe or a device is refused, never read or waited on.
 std::string readWholeFile(const std::filesystem::path& path)
 {
-    std::optional<std::string> bytes = fileBytes(path);
-    if (!bytes)
-        throw WeatherFileError(path.string(), 0, 0, "the file cannot be opened or read");
-    return std::move(*bytes);
+    std::string bytes, error;
+    if (!talvane::common::ReadRegularFile(path, kMaxWeatherFileBytes, bytes, error))
+        throw WeatherFileError(path.string(), 0, 0, "the file " + error);
+    return bytes;
 }
 } // namespace
 
@@ -426,9 +415,11 @@ WeatherYear loadWeather(const std::filesystem::path& epwPath)
     std::string epw = readWholeFile(epwPath);
     uint64_t print = fingerprint(epw);
     std::filesystem::path cachePath = weatherCachePath(epwPath);
-    if (std::optional<std::string> cache = fileBytes(cachePath)) {
+    // A cache that cannot be read (missing, or no regular file) is rebuilt.
+    std::string cache, ignored;
+    if (talvane::common::ReadRegularFile(cachePath, kMaxWeatherFileBytes, cache, ignored)) {
         WeatherYear cached;
-        if (decodeWeatherCache(*cache, print, epw.size(), cached))
+        if (decodeWeatherCache(cache, print, epw.size(), cached))
             return cached;
     }
     WeatherYear weather = parseEpw(epw, epwPath.string());

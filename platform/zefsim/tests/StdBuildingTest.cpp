@@ -156,6 +156,14 @@ TEST(StdBuilding, SeriesGoOnByTheCommonRatio)
     for (std::size_t k = 0; k < p.sections[12].second.size() / 144; ++k) // walls of the later records
         if (p.sections[12].second[k * 144 + 21] > 1)
             p.sections[12].second[k * 144 + 21] -= 3 * (m - kept);
+    // The header's base pointers of the sections after the shorter ones.
+    std::int32_t base = 1 + p.sections[0].first[1];
+    for (int k = 0; k < stdfile::kLoadsSectionCount; ++k)
+        if (const stdfile::Field* f = stdfile::loadsSectionKind(k).baseField) {
+            p.header[std::size_t(f->word - 1)] = base;
+            base += p.sections[std::size_t(k)].first[1];
+        }
+    p.header[std::size_t(stdfile::loadsheader::LENGTH.word - 1)] = base;
     const StdTranslation t = translate(p);
     ASSERT_TRUE(t.ok()) << joined(t.problems);
     const ResponseFactors& rf = *t.building.spaces[0].surfaces[0].construction.responseFactors;
@@ -225,7 +233,7 @@ const Unsupported kUnsupported[] = {
         },
         "HOLIDAYS: 2/30 is no date"},
     {"a door the file lacks", [](StdParts& p) { p.sections[12].second[14] = 1; },
-        "EXTERIOR-WALL south wall: door 1 is missing"},
+        "EXTERIOR-WALL south wall: its count of doors (1) is not within the 0 records"},
     {"U-value construction",
         [](StdParts& p) {
             Words& c = p.sections[5].second;

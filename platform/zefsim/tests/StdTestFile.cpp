@@ -247,6 +247,9 @@ StdParts stdPartsOf(const Building& building, int year)
         put(system, 21, 1); // SUM
         Words sysHeader(111, 0);
         sysHeader[1] = 1, sysHeader[2] = 1, sysHeader[4] = 322, sysHeader[6] = 1139;
+        // The systems memory: one curve-fit word, the zone, the system.
+        sysHeader[12] = 1, sysHeader[8] = 2, sysHeader[9] = 2 + 322, sysHeader[10] = 2 + 322 + 1139; // ICURVE IZ IS IP
+        sysHeader[0] = sysHeader[9] + 1139 - 1, sysHeader[11] = sysHeader[0] + 1, sysHeader[7] = 500; // LASTW IATT LPR
         p.systems = {{0, 1}, {0}, {1, 322}, zone, {1, 1139}, system, {0, 1}, {0}, sysHeader};
     }
     return p;

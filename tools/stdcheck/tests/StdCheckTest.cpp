@@ -307,7 +307,7 @@ TEST(StdCheck, VariableItemsMustFillTheirSection)
     rb[16 + 12] = 5;
     f.sections[18] = {{2, 34}, rb};
     Words cons(21, 0);
-    cons[8] = 21;
+    cons[8] = 21, cons[13] = 1; // one term
     f.sections[4] = {{1, 21}, cons};
     f.sections[5] = {{1, 21}, cons};
     f.header[5] = 1; // NCONS
@@ -329,6 +329,15 @@ TEST(StdCheck, VariableItemsMustFillTheirSection)
     bad = f;
     bad.sections[4].second[8] = 20; // not 14 nor 3m + 18; does not fill W either
     EXPECT_NE(joined(check(bad.bytes())).find("LOADS constructions with inside film"), std::string::npos);
+    for (const std::int32_t terms : {0, 2, 2147483647, -2147483647 - 1}) {
+        bad = f;
+        bad.sections[5].second[13] = terms; // more or fewer terms than the record holds
+        const std::string out = joined(check(bad.bytes()));
+        EXPECT_NE(out.find("LOADS constructions without inside film, record 12, item 1 term count: " +
+                      std::to_string(terms) + ", the record's 21 words hold 1 terms"),
+            std::string::npos)
+            << out;
+    }
     bad = f;
     bad.sections[18].second[12] = 40; // a count that runs past the data
     EXPECT_NE(joined(check(bad.bytes())).find("items"), std::string::npos);
