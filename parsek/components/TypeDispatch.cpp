@@ -11,6 +11,7 @@
 #include "data/EconomicsChecks.h"
 #include "data/Layers.h"
 #include "data/LightingSystemCheck.h"
+#include "data/PlantChecks.h"
 #include "data/Polygon.h"
 #include "data/ReportData.h"
 #include "data/SpaceCheck.h"
@@ -427,19 +428,28 @@ void STDMODULE(
             t = own;
         ctx.current.typeCode = t;
     }
-    if (typeOnly != 0 || mode == 2 || block <= 0 || ctx.command(kind).firstKeywordRow() <= 0 ||
+    if (typeOnly != 0 || block <= 0 || ctx.command(kind).firstKeywordRow() <= 0 ||
         ctx.command(kind).keywordsPerSet() <= 0)
         return;
-    const std::int32_t perType = ctx.command(kind).keywordsPerSet();
-    const std::int32_t shift = ctx.command(kind).typeCount() < 0 ? (ctx.current.typeCode - 1) * perType : 0;
-    FillArgs fill{kind, ctx.command(kind).firstKeywordRow() + shift, perType, block + ctx.command(kind).headerWords(),
-        ref.position, ref.mode, ref.symbol, length};
-    // A sub-command's arrays start at its first keyword's position; the
-    // scratch copy of the reference (LIKEd component or defaults) is laid
-    // out as the component's own arrays.
-    fill.targetBase = std::max(1, ctx.ia.i32(gridPosition(fill.firstKeyword) + 11));
-    fill.sourceBase = fill.targetBase;
-    DFTFILL(ctx, fill);
+    if (mode != 2) {
+        const std::int32_t perType = ctx.command(kind).keywordsPerSet();
+        const std::int32_t shift = ctx.command(kind).typeCount() < 0 ? (ctx.current.typeCode - 1) * perType : 0;
+        FillArgs fill{kind, ctx.command(kind).firstKeywordRow() + shift, perType,
+            block + ctx.command(kind).headerWords(), ref.position, ref.mode, ref.symbol, length};
+        // A sub-command's arrays start at its first keyword's position; the
+        // scratch copy of the reference (LIKEd component or defaults) is laid
+        // out as the component's own arrays.
+        fill.targetBase = std::max(1, ctx.ia.i32(gridPosition(fill.firstKeyword) + 11));
+        fill.sourceBase = fill.targetBase;
+        DFTFILL(ctx, fill);
+        if (mode == 1)
+            return;
+    }
+    // The checks of the values in force.
+    if (kind == CIRCULATION_LOOP)
+        loopCompatibilityCheck(ctx, component, kind);
+    else if (kind == ELEC_GENERATOR)
+        generatorAttachmentCheck(ctx, component, kind);
 }
 
 void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, int mode)
