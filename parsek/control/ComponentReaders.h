@@ -31,6 +31,7 @@ struct ComponentReaders
     // component of the kind (a kind without geometry does nothing).
     void (*geometry)(ParsekContext&, int wholeModelFlag, std::int32_t kind, std::int32_t component);
     Reader readResetSchedule; // CMD74RD
+    void (*defaultMeters)(ParsekContext&); // DFTMETER
 };
 
 const ComponentReaders& componentReaders();
