@@ -216,14 +216,12 @@ std::int32_t typeOrdinal(const ParsekContext& ctx, std::int32_t statusPos, std::
     return std::max(1, symbolAt(ctx, value).ordinal());
 }
 
-// The keyword position that word 1 of the command's value arrays holds: 1,
-// but a sub-command's arrays begin at its first keyword's position.
-std::int32_t subCommandBase(const ParsekContext& ctx, std::int32_t kind)
+// The keyword position that word 1 of the value arrays of a keyword set
+// holds: 1, but a sub-command's arrays begin at its first keyword's position.
+std::int32_t arraysBase(const ParsekContext& ctx, std::int32_t firstKeywordRow)
 {
-    const std::int32_t first = ctx.command(kind).firstKeywordRow();
-    if (first <= 0 || !ctx.ia.contains(gridPosition(first), kGridRowWords))
-        return 1;
-    return std::max(1, ctx.ia.i32(gridPosition(first) + 11));
+    const KeywordRec first = keywordRec(ctx, firstKeywordRow);
+    return first.valid() ? std::max(1, first.position()) : 1;
 }
 
 std::int32_t blockPosition(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
@@ -235,7 +233,8 @@ std::int32_t blockPosition(ParsekContext& ctx, std::int32_t component, std::int3
     return ctx.command(kind).firstComponent();
 }
 
-void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+void runModule(
+    ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
     switch (m) {
     case Module::None:
@@ -300,7 +299,7 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         unpackTrimmed(ctx.commandName(kind)));
 }
 
-void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, bool process, int mode)
+void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, bool process, TypeMode mode)
 {
     const std::int32_t saved = ctx.ia.capacityInForce();
     const std::int32_t savedLimit = scratchLimit(ctx);
@@ -400,7 +399,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         // of its arrays is not position 1. Each of the two arrays is copied
         // on its own, from that position, so that the scratch copy lines up
         // with the component's value arrays word for word.
-        const std::int32_t base = subCommandBase(ctx, kind);
+        const std::int32_t base = arraysBase(ctx, ctx.command(kind).firstKeywordRow());
         const std::int32_t values = ref.position + base; // array 4 at that position
         const std::int32_t count = std::clamp(d - base + 1, 0, length);
         copyArray(newLimit + 1, values - d, count, 0);
@@ -412,7 +411,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
 }
 
 void STDMODULE(
-    ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, int mode)
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, TypeMode mode)
 {
     const std::int32_t block = blockPosition(ctx, component, kind);
     const std::int32_t length = ctx.command(kind).valueLength();
@@ -431,7 +430,7 @@ void STDMODULE(
     if (typeOnly != 0 || block <= 0 || ctx.command(kind).firstKeywordRow() <= 0 ||
         ctx.command(kind).keywordsPerSet() <= 0)
         return;
-    if (mode != 2) {
+    if (mode != TypeMode::CheckOnly) {
         const std::int32_t perType = ctx.command(kind).keywordsPerSet();
         const std::int32_t shift = ctx.command(kind).typeCount() < 0 ? (ctx.current.typeCode - 1) * perType : 0;
         FillArgs fill{kind, ctx.command(kind).firstKeywordRow() + shift, perType,
@@ -439,10 +438,10 @@ void STDMODULE(
         // A sub-command's arrays start at its first keyword's position; the
         // scratch copy of the reference (LIKEd component or defaults) is laid
         // out as the component's own arrays.
-        fill.targetBase = std::max(1, ctx.ia.i32(gridPosition(fill.firstKeyword) + 11));
+        fill.targetBase = arraysBase(ctx, fill.firstKeyword);
         fill.sourceBase = fill.targetBase;
         DFTFILL(ctx, fill);
-        if (mode == 1)
+        if (mode == TypeMode::DefaultOnly)
             return;
     }
     // The checks of the values in force.
@@ -452,9 +451,9 @@ void STDMODULE(
         generatorAttachmentCheck(ctx, component, kind);
 }
 
-void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, int mode)
+void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, TypeMode mode)
 {
-    if (mode != 0 && mode != 1 && mode != 2)
+    if (mode != TypeMode::DefaultAndCheck && mode != TypeMode::DefaultOnly && mode != TypeMode::CheckOnly)
         return;
     const Module m = processModule(kind);
     if (m == Module::None)
@@ -462,7 +461,7 @@ void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std
     dispatch(ctx, m, component, kind, true, mode);
 }
 
-void DFTDISP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, int mode)
+void DFTDISP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, TypeMode mode)
 {
     dispatch(ctx, defaultModule(kind), component, kind, false, mode);
 }

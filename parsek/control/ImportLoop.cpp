@@ -170,7 +170,7 @@ void systemsParameters(ParsekContext& ctx, std::int32_t component, std::int32_t 
         FATALSTOP(ctx);
     }
     componentReaders().read(ctx, component, kind, 0);
-    componentReaders().defaultModule(ctx, component, kind, ctx.command(kind).processingClass(), 1);
+    componentReaders().defaultModule(ctx, component, kind, ctx.command(kind).processingClass(), TypeMode::DefaultOnly);
 }
 
 // While an earlier input is re-read, the main input may hold only the
@@ -299,7 +299,8 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
     for (;;) {
         if (s.processingClass > 0 && s.kind > 0) {
             if (!s.checked)
-                componentReaders().typeModule(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
+                componentReaders().typeModule(
+                    ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), TypeMode::DefaultAndCheck);
             EXPREVAL(ctx, s.kind, s.component);
             VARDATA(ctx, s.kind, s.component, SideTableAfter::Empty);
             ctx.current.readingMode = 0;

@@ -190,7 +190,7 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         refFillsOf(ctx, c, k);
         ctx.current.kind = k;
         ctx.current.component = c;
-        componentReaders().defaultModule(ctx, c, k, ctx.command(k).processingClass(), 0);
+        componentReaders().defaultModule(ctx, c, k, ctx.command(k).processingClass(), TypeMode::DefaultAndCheck);
         ctx.current.keyword = 0;
         VARDATA(ctx, k, c, SideTableAfter::Keep);
         if (c != component || noList == 0)

@@ -244,7 +244,7 @@ TEST_F(Checks, ConstructionWithoutLayersDataNeverReadsWordOne)
     const Word wordOne = ctx.ia[1];
     ctx.ia.setF32(1, 123.0f);
     ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
-    CONSCHK(ctx, c, CONSTRUCTION, RefArrays{}, 2);
+    CONSCHK(ctx, c, CONSTRUCTION, RefArrays{}, TypeMode::CheckOnly);
     EXPECT_NE(REALVIEW(third(c, CONSTRUCTION, 5)), 123.0f);
     EXPECT_FLOAT_EQ(REALVIEW(third(c, CONSTRUCTION, 5)), 0.25f);
     const std::int32_t block = componentBlock(ctx, c, CONSTRUCTION);
