@@ -2,6 +2,7 @@
 #include "components/TypeDispatch.h"
 #include "components/ValueList.h"
 #include "control/ComponentReaders.h"
+#include "data/DefaultMeters.h"
 #include "data/Geometry.h"
 #include "data/PlantData.h"
 #include "data/ResetSchedule.h"
@@ -26,7 +27,8 @@ void geometry(ParsekContext& ctx, int wholeModelFlag, std::int32_t kind, std::in
 const ComponentReaders& componentReaders()
 {
     static constexpr ComponentReaders kReaders{CMDREAD, LIBCMD, FORCMD, TYPEPROC, DFTDISP, SCHEDRD, namedWeekSchedule,
-        namedDaySchedule, SCHTYPECHK, STDBUILD, CODEORDER, VALLIST, SYSINIT, PLTSETUP, RANGECHK, geometry, CMD74RD};
+        namedDaySchedule, SCHTYPECHK, STDBUILD, CODEORDER, VALLIST, SYSINIT, PLTSETUP, RANGECHK, geometry, CMD74RD,
+        DFTMETER};
     return kReaders;
 }
 

@@ -11,6 +11,7 @@
 #include "data/EconomicsChecks.h"
 #include "data/Layers.h"
 #include "data/LightingSystemCheck.h"
+#include "data/PlantChecks.h"
 #include "data/Polygon.h"
 #include "data/ReportData.h"
 #include "data/SpaceCheck.h"
@@ -215,14 +216,12 @@ std::int32_t typeOrdinal(const ParsekContext& ctx, std::int32_t statusPos, std::
     return std::max(1, symbolAt(ctx, value).ordinal());
 }
 
-// The keyword position that word 1 of the command's value arrays holds: 1,
-// but a sub-command's arrays begin at its first keyword's position.
-std::int32_t subCommandBase(const ParsekContext& ctx, std::int32_t kind)
+// The keyword position that word 1 of the value arrays of a keyword set
+// holds: 1, but a sub-command's arrays begin at its first keyword's position.
+std::int32_t arraysBase(const ParsekContext& ctx, std::int32_t firstKeywordRow)
 {
-    const std::int32_t first = ctx.command(kind).firstKeywordRow();
-    if (first <= 0 || !ctx.ia.contains(gridPosition(first), kGridRowWords))
-        return 1;
-    return std::max(1, ctx.ia.i32(gridPosition(first) + 11));
+    const KeywordRec first = keywordRec(ctx, firstKeywordRow);
+    return first.valid() ? std::max(1, first.position()) : 1;
 }
 
 std::int32_t blockPosition(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
@@ -234,7 +233,8 @@ std::int32_t blockPosition(ParsekContext& ctx, std::int32_t component, std::int3
     return ctx.command(kind).firstComponent();
 }
 
-void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+void runModule(
+    ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
     switch (m) {
     case Module::None:
@@ -299,7 +299,7 @@ void runModule(ParsekContext& ctx, Module m, std::int32_t component, std::int32_
         unpackTrimmed(ctx.commandName(kind)));
 }
 
-void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, bool process, int mode)
+void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, bool process, TypeMode mode)
 {
     const std::int32_t saved = ctx.ia.capacityInForce();
     const std::int32_t savedLimit = scratchLimit(ctx);
@@ -396,7 +396,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         // of its arrays is not position 1. Each of the two arrays is copied
         // on its own, from that position, so that the scratch copy lines up
         // with the component's value arrays word for word.
-        const std::int32_t base = subCommandBase(ctx, kind);
+        const std::int32_t base = arraysBase(ctx, ctx.command(kind).firstKeywordRow());
         const std::int32_t values = ref.position + base; // array 4 at that position
         const std::int32_t count = std::clamp(d - base + 1, 0, length);
         copyArray(newLimit + 1, values - d, count, 0);
@@ -408,7 +408,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
 }
 
 void STDMODULE(
-    ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, int mode)
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, TypeMode mode)
 {
     const std::int32_t block = blockPosition(ctx, component, kind);
     const std::int32_t length = ctx.command(kind).valueLength();
@@ -424,24 +424,33 @@ void STDMODULE(
             t = own;
         ctx.current.typeCode = t;
     }
-    if (typeOnly != 0 || mode == 2 || block <= 0 || ctx.command(kind).firstKeywordRow() <= 0 ||
+    if (typeOnly != 0 || block <= 0 || ctx.command(kind).firstKeywordRow() <= 0 ||
         ctx.command(kind).keywordsPerSet() <= 0)
         return;
-    const std::int32_t perType = ctx.command(kind).keywordsPerSet();
-    const std::int32_t shift = ctx.command(kind).typeCount() < 0 ? (ctx.current.typeCode - 1) * perType : 0;
-    FillArgs fill{kind, ctx.command(kind).firstKeywordRow() + shift, perType, block + ctx.command(kind).headerWords(),
-        ref.position, ref.mode, ref.symbol, length};
-    // A sub-command's arrays start at its first keyword's position; the
-    // scratch copy of the reference (LIKEd component or defaults) is laid
-    // out as the component's own arrays.
-    fill.targetBase = std::max(1, ctx.ia.i32(gridPosition(fill.firstKeyword) + 11));
-    fill.sourceBase = fill.targetBase;
-    DFTFILL(ctx, fill);
+    if (mode != TypeMode::CheckOnly) {
+        const std::int32_t perType = ctx.command(kind).keywordsPerSet();
+        const std::int32_t shift = ctx.command(kind).typeCount() < 0 ? (ctx.current.typeCode - 1) * perType : 0;
+        FillArgs fill{kind, ctx.command(kind).firstKeywordRow() + shift, perType,
+            block + ctx.command(kind).headerWords(), ref.position, ref.mode, ref.symbol, length};
+        // A sub-command's arrays start at its first keyword's position; the
+        // scratch copy of the reference (LIKEd component or defaults) is laid
+        // out as the component's own arrays.
+        fill.targetBase = arraysBase(ctx, fill.firstKeyword);
+        fill.sourceBase = fill.targetBase;
+        DFTFILL(ctx, fill);
+        if (mode == TypeMode::DefaultOnly)
+            return;
+    }
+    // The checks of the values in force.
+    if (kind == CIRCULATION_LOOP)
+        loopCompatibilityCheck(ctx, component, kind);
+    else if (kind == ELEC_GENERATOR)
+        generatorAttachmentCheck(ctx, component, kind);
 }
 
-void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, int mode)
+void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, TypeMode mode)
 {
-    if (mode != 0 && mode != 1 && mode != 2)
+    if (mode != TypeMode::DefaultAndCheck && mode != TypeMode::DefaultOnly && mode != TypeMode::CheckOnly)
         return;
     const Module m = processModule(kind);
     if (m == Module::None)
@@ -449,7 +458,7 @@ void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std
     dispatch(ctx, m, component, kind, true, mode);
 }
 
-void DFTDISP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, int mode)
+void DFTDISP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t, TypeMode mode)
 {
     dispatch(ctx, defaultModule(kind), component, kind, false, mode);
 }

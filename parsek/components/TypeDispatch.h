@@ -3,6 +3,7 @@
 // of its reference arrays (the LIKEd component's, or its command's defaults).
 #pragma once
 
+#include "control/ComponentReaders.h"
 #include "control/ParsekContext.h"
 
 #include <string_view>
@@ -21,13 +22,14 @@ struct RefArrays
 // Locates the reference arrays and copies them below the scratch limit.
 RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
 
-// Default and check (mode 0), default only (1) or check only (2).
-void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t variant, int mode);
-void DFTDISP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t variant, int mode);
+// Runs the type module of the component's kind in the mode given; a mode
+// outside TypeMode does nothing.
+void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t variant, TypeMode mode);
+void DFTDISP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std::int32_t variant, TypeMode mode);
 
 // The standard type module of kinds without a module of their own.
 void STDMODULE(
-    ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, int mode);
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, TypeMode mode);
 
 // The module TYPEPROC (or DFTDISP) picks for a kind; empty for none.
 std::string_view typeModuleName(std::int32_t kind, bool defaulting);

@@ -181,17 +181,21 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, std::span<Word> valu
                 static_cast<std::size_t>(step.first - 1), static_cast<std::size_t>(step.last - step.first + 1)));
 }
 
-void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStatusBase, std::int32_t sourceStatusBase,
-    std::int32_t offset)
+void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& target, const ValueArrays& source,
+    std::int32_t shift)
 {
     for (const PlannedKeyword& kw : keywordPlan(ctx, keys).keywords) {
         for (std::int32_t i = kw.index; i < kw.index + kw.count; ++i) {
-            Word& target = ctx.ia[targetStatusBase + i];
-            const std::int32_t t = BITSGET(1, 5, target);
-            const std::int32_t s = BITSGET(1, 5, ctx.ia[sourceStatusBase + i]);
-            const bool given = (t >= 3 && t <= 6) || (t >= 11 && t <= 15);
-            if (!given && s != 1 && s != 2 && s != 7 && s != 8 && VALSET(ctx.ia[sourceStatusBase + offset + i]))
-                target = BITSPUT(6, 6, 1, target);
+            const std::int32_t t = i + shift;
+            if (i < 1 || i > source.length || t < 1 || t > target.length)
+                continue;
+            Word& status = ctx.ia[target.statusPos(t)];
+            const std::int32_t own = BITSGET(1, 5, status);
+            const std::int32_t supplied = BITSGET(1, 5, ctx.ia[source.statusPos(i)]);
+            const bool given = (own >= 3 && own <= 6) || (own >= 11 && own <= 15);
+            const bool defaulted = supplied == 1 || supplied == 2 || supplied == 7 || supplied == 8;
+            if (!given && !defaulted && VALSET(ctx.ia[source.valuePos(i)]))
+                status = BITSPUT(6, 6, 1, status);
         }
     }
 }

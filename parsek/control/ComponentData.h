@@ -24,9 +24,12 @@ void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& a
 // The same on a copy of a component's values in force held outside the work
 // array: values[i - 1] is the value of index i, values.size() the length.
 void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, std::span<Word> values);
-// Sets bit 6 on the target values that the source supplies.
-void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, std::int32_t targetStatusBase, std::int32_t sourceStatusBase,
-    std::int32_t offset);
+// Marks (bit 6 of the status word) the values of the target that the source
+// component supplies: the source's keywords (keys) that it was given, where
+// the target was given none of its own. Source index i is target index
+// i + shift. The values themselves are not copied.
+void KEYCOPY(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& target, const ValueArrays& source,
+    std::int32_t shift);
 // Reports every name referenced but never defined; returns whether any was.
 bool UNDEFCHK(ParsekContext& ctx);
 // P + H + 3L + R: the position R words beyond the component's three arrays.

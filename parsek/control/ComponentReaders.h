@@ -7,10 +7,16 @@
 
 namespace parsek {
 
+// What a type module does with a component: default and check it (as the
+// command loop asks once the component is read), default it only, or check
+// it only.
+enum class TypeMode : std::int32_t { DefaultAndCheck = 0, DefaultOnly = 1, CheckOnly = 2 };
+
 struct ComponentReaders
 {
     using Reader = void (*)(ParsekContext&, std::int32_t component, std::int32_t kind);
-    using Module = void (*)(ParsekContext&, std::int32_t component, std::int32_t kind, std::int32_t variant, int mode);
+    using Module = void (*)(
+        ParsekContext&, std::int32_t component, std::int32_t kind, std::int32_t variant, TypeMode mode);
 
     void (*read)(ParsekContext&, std::int32_t component, std::int32_t kind, int nameRequired); // CMDREAD
     Reader readLibraryEntry; // LIBCMD
@@ -31,6 +37,7 @@ struct ComponentReaders
     // component of the kind (a kind without geometry does nothing).
     void (*geometry)(ParsekContext&, int wholeModelFlag, std::int32_t kind, std::int32_t component);
     Reader readResetSchedule; // CMD74RD
+    void (*defaultMeters)(ParsekContext&); // DFTMETER
 };
 
 const ComponentReaders& componentReaders();

@@ -42,7 +42,13 @@ enum class Read {
     KeywordList, // KEYLIST
     TableDump, // TABDUMP
     ResetSchedule, // CMD74RD
+    SystemsParameters, // into the command's one value block, defaulted at once
 };
+
+// Whether the default MASTER-METERS comes in before a command is read: the
+// systems and the plant equipment need master meters, the meters themselves
+// do not.
+enum class Meters { None, Before, BeforeEquipment };
 
 // The parent a component is attached to before its values are read.
 inline constexpr std::int32_t kLastWall = -1; // the wall kind last read (openings)
@@ -55,6 +61,7 @@ struct ClassRoute
     std::int32_t parentKind = 0; // 0: none; kLastWall
     bool fillReferences = false; // REFFILL from the referenced components
     bool isWall = false; // openings that follow attach to this kind
+    Meters meters = Meters::None;
 };
 
 // Classes named by a command of that class; the other numbers are classes
@@ -81,7 +88,7 @@ constexpr ClassRoute kRoutes[] = {
     {53, Read::Values, 0},
     {58, Read::Values, 0},
     {60, Read::Values, 0},
-    {bdl::Class::SYSTEMS_PARAMS, Read::Values, 0},
+    {bdl::Class::SYSTEMS_PARAMS, Read::SystemsParameters},
     {bdl::Class::FLOOR, Read::Values, 1},
     {9, Read::Values, 1},
     {11, Read::Values, 1},
@@ -97,9 +104,9 @@ constexpr ClassRoute kRoutes[] = {
     {45, Read::Values, 1},
     {51, Read::Values, 1},
     {55, Read::Values, 1},
-    {bdl::Class::PUMP, Read::Values, 1},
+    {bdl::Class::PUMP, Read::Values, 1, 0, false, false, Meters::BeforeEquipment},
     {59, Read::Values, 1},
-    {bdl::Class::SYSTEM, Read::Values, 1, 0, true},
+    {bdl::Class::SYSTEM, Read::Values, 1, 0, true, false, Meters::Before},
     {bdl::Class::SPACE, Read::Values, 1, bdl::Cmd::FLOOR, true},
     {bdl::Class::ROOF, Read::Values, 0, bdl::Cmd::SPACE, false, true},
     {bdl::Class::SPACE_CONDITIONS, Read::Values, 0, bdl::Cmd::SPACE, false, true},
@@ -110,7 +117,7 @@ constexpr ClassRoute kRoutes[] = {
     {bdl::Class::TROMBE_WALL_V, Read::Values, 0, bdl::Cmd::SPACE, false, true},
     {bdl::Class::WINDOW, Read::Values, 0, kLastWall},
     {bdl::Class::DOOR, Read::Values, 0, bdl::Cmd::EXTERIOR_WALL},
-    {bdl::Class::ZONE, Read::Values, 1, bdl::Cmd::SYSTEM, true},
+    {bdl::Class::ZONE, Read::Values, 1, bdl::Cmd::SYSTEM, true, false, Meters::Before},
     {bdl::Class::PARAMETER, Read::Parameters},
     {bdl::Class::DIAGNOSTIC, Read::DiagnosticOptions},
     {bdl::Class::ABORT, Read::AbortOptions},
@@ -140,7 +147,31 @@ struct LoopState
     std::int32_t component = 0;
     bool checked = false; // the reader checked the component itself
     std::int32_t wallKind = bdl::Cmd::EXTERIOR_WALL; // the kind that openings attach to
+    bool metersAsked = false; // the default MASTER-METERS was asked for
 };
+
+bool needsMeters(const ClassRoute& route, std::int32_t kind)
+{
+    using namespace bdl::Cmd;
+    return route.meters == Meters::Before ||
+        (route.meters == Meters::BeforeEquipment && (kind < ELEC_METER || kind == GROUND_LOOP_HX));
+}
+
+// The systems parameters: one value block of the command, its values read and
+// the command's defaults put in force at once (nothing checks them later).
+// The data build lays them out four words a keyword. The class belongs to
+// that command alone: a keyword table that gives it to another stops the run.
+void systemsParameters(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    if (kind != bdl::Cmd::SYSTEMS_PARAMS) {
+        listingRecord(ctx,
+            " SDL --- JOPSFN =" + formatI(bdl::Cmd::SYSTEMS_PARAMS, 5) + " bad value," +
+                "  should be=" + formatI(kind, 5));
+        FATALSTOP(ctx);
+    }
+    componentReaders().read(ctx, component, kind, 0);
+    componentReaders().defaultModule(ctx, component, kind, ctx.command(kind).processingClass(), TypeMode::DefaultOnly);
+}
 
 // While an earlier input is re-read, the main input may hold only the
 // commands that set up the run.
@@ -179,6 +210,10 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
         s.checked = true;
         break;
     case Read::Values:
+        if (!s.metersAsked && needsMeters(route, kind)) {
+            s.metersAsked = true;
+            componentReaders().defaultMeters(ctx);
+        }
         if (route.parentKind != 0)
             SETPARENT(ctx, comp, route.parentKind == kLastWall ? s.wallKind : route.parentKind, ParentClaim::Propose);
         componentReaders().read(ctx, comp, kind, route.valueMode);
@@ -222,6 +257,9 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
         componentReaders().readResetSchedule(ctx, comp, kind);
         s.checked = true;
         break;
+    case Read::SystemsParameters:
+        systemsParameters(ctx, comp, kind);
+        break;
     }
     return true;
 }
@@ -261,7 +299,8 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
     for (;;) {
         if (s.processingClass > 0 && s.kind > 0) {
             if (!s.checked)
-                componentReaders().typeModule(ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), 0);
+                componentReaders().typeModule(
+                    ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), TypeMode::DefaultAndCheck);
             EXPREVAL(ctx, s.kind, s.component);
             VARDATA(ctx, s.kind, s.component, SideTableAfter::Empty);
             ctx.current.readingMode = 0;
@@ -306,6 +345,22 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
     // The end of the input, also when the host stopped the loop: its checks
     // write the components they check.
     keptWalks.reset();
+    // What is reported from here on names no card: for the host, line
+    // 1,000,000; the input's line number comes back afterwards.
+    struct EndOfInputLine
+    {
+        explicit EndOfInputLine(ParsekContext& c) : ctx(c), line(c.card.lineNo)
+        {
+            if (ctx.runState != RunState::NotInitialised)
+                ctx.card.lineNo = kLineNumberEndOfInput;
+            ctx.card.lastLine.fill(' ');
+        }
+        ~EndOfInputLine() { ctx.card.lineNo = line; }
+        EndOfInputLine(const EndOfInputLine&) = delete;
+        EndOfInputLine& operator=(const EndOfInputLine&) = delete;
+        ParsekContext& ctx;
+        std::int32_t line;
+    } endOfInput(ctx);
     endOfInputChecks(ctx);
     if (build == DataBuild::Run)
         componentReaders().buildData(ctx);

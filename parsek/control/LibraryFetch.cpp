@@ -190,7 +190,7 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         refFillsOf(ctx, c, k);
         ctx.current.kind = k;
         ctx.current.component = c;
-        componentReaders().defaultModule(ctx, c, k, ctx.command(k).processingClass(), 0);
+        componentReaders().defaultModule(ctx, c, k, ctx.command(k).processingClass(), TypeMode::DefaultAndCheck);
         ctx.current.keyword = 0;
         VARDATA(ctx, k, c, SideTableAfter::Keep);
         if (c != component || noList == 0)
@@ -222,6 +222,11 @@ void REFFILL(
     // none of its own: DFTFILL's named mode, with the filled status codes 5
     // and 6.
     const std::int32_t namedFirst = std::max(1, keywordAt(ctx, keys.firstRow).position());
+    // The values it supplies are marked first, while the statuses still tell
+    // them from this component's own; the value listing lists them apart,
+    // under the named component.
+    const std::int32_t first = std::max(1, keywordAt(ctx, ctx.command(kind).firstKeywordRow()).position());
+    KEYCOPY(ctx, keys, ValueArrays{base, L}, ValueArrays{namedBase, namedL}, namedFirst - first);
     FillArgs fill{namedKind, keys.firstRow, keys.count, base, namedBase + 2 * namedL, kFillNamed, named, L, namedL};
     fill.sourceBase = namedFirst;
     DFTFILL(ctx, fill);

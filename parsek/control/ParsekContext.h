@@ -112,8 +112,10 @@ struct IncludeLevel
     std::string name;
 };
 
-// Line numbers from here up name no card of the input: diagnostics of the
-// data build report 2,000,000 and up (the component server's, 3,000,000).
+// Line numbers from here up name no card of the input: the checks at the
+// end of an input report 1,000,000, diagnostics of the data build 2,000,000
+// and up (the component server's, 3,000,000).
+inline constexpr std::int32_t kLineNumberEndOfInput = 1000000;
 inline constexpr std::int32_t kLineNumberDataBuild = 2000000;
 
 inline constexpr int kMaxIncludeDepth = 9;

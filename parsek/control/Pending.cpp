@@ -22,8 +22,9 @@ std::string passedOver(ParsekContext& ctx)
     if (ctx.current.component > 0 && comp.valid() && comp.nameSymbol() > 0)
         if (const SymbolRec sym = symbolRec(ctx, comp.nameSymbol()); sym.valid())
             text += " \"" + unpackTrimmed(sym.name()) + "\"";
-    // The data build's own line numbers name no card of the input.
-    if (ctx.card.lineNo > 0 && ctx.card.lineNo < kLineNumberDataBuild)
+    // The line numbers of the end of the input and of the data build name
+    // no card of the input.
+    if (ctx.card.lineNo > 0 && ctx.card.lineNo < kLineNumberEndOfInput)
         text += ", input line " + std::to_string(ctx.card.lineNo);
     return text + ".";
 }

@@ -95,7 +95,9 @@ void listedComponents(ParsekContext& ctx)
             if (asRead)
                 ctx.runState = RunState::Reading;
             clearBadMark(ctx, component);
-            componentReaders().typeModule(ctx, component, kind, ctx.command(kind).processingClass(), type);
+            // The entry types 0-2 are the type modes.
+            componentReaders().typeModule(
+                ctx, component, kind, ctx.command(kind).processingClass(), static_cast<TypeMode>(type));
             if (asRead)
                 ctx.runState = RunState::Idle;
             break;

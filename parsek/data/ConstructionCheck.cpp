@@ -20,7 +20,7 @@ constexpr std::int32_t kUValueType = bdl::Code::CONSTRUCTION_TYPE_U_VALUE;
 
 } // namespace
 
-void CONSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+void CONSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
     const std::int32_t block = moduleCheckBlock(ctx, component, kind, ref, mode);
     if (block <= 0)
@@ -50,7 +50,7 @@ void CONSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
         // been checked yet: its record is made now.
         if (layersBlock > 0 && ctx.ia.i32(layersBlock + 1) == 0 && !faulty())
             reportOn(ctx, bdl::Cmd::LAYERS, layersComponent,
-                [&] { LAYERSMOD(ctx, layersComponent, bdl::Cmd::LAYERS, RefArrays{}, 2); });
+                [&] { LAYERSMOD(ctx, layersComponent, bdl::Cmd::LAYERS, RefArrays{}, TypeMode::CheckOnly); });
         const std::int32_t R = layersBlock > 0 ? std::max(0, ctx.ia.i32(layersBlock + 1)) : 0;
         if (R == 0 || faulty()) {
             const auto name = componentName(ctx, layersComponent);
@@ -82,7 +82,7 @@ void CONSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
     }
 }
 
-void LIKETYPECHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+void LIKETYPECHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
     const auto cmd = ctx.command(kind);
@@ -101,7 +101,7 @@ void LIKETYPECHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, 
                     ctx.ia[ref.position + k] = t == 2 ? kMarkRequired : kMarkUnused;
         }
     }
-    if (mode != 2)
+    if (mode != TypeMode::CheckOnly)
         STDMODULE(ctx, component, kind, 0, ref, mode);
 }
 

@@ -12,10 +12,10 @@ namespace parsek {
 // loads program reads after the terms; the record's U-value goes to the
 // construction's U-VALUE. A construction whose LAYERS have no record keeps
 // its U-VALUE as defaulted.
-void CONSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+void CONSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 // The type module of the hourly-report command: a LIKE of another TYPE is
 // reported, and without a LIKE four defaults are prepared by TYPE.
-void LIKETYPECHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+void LIKETYPECHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 } // namespace parsek

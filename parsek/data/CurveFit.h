@@ -56,7 +56,7 @@ bool CFITLSQ(ParsekContext& ctx, int form, int n, const PointTable& table, std::
 void checkCurveFit(ParsekContext& ctx, WordsOut values, WordsOut statuses, int typeOrdinal, int methodOrdinal);
 
 // The type module of CURVE-FIT.
-void CFITCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+void CFITCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 // The systems-data section of all CURVE-FITs.
 SectionRecords CFITSYS(ParsekContext& ctx);

@@ -183,9 +183,9 @@ void RALINK(ParsekContext& ctx, int mode, std::int32_t ratchet, std::int32_t own
         });
 }
 
-void ECOMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode)
+void ECOMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, TypeMode mode)
 {
-    if (mode == 1 || component <= 0 || componentBlock(ctx, component, kind) <= 0)
+    if (mode == TypeMode::DefaultOnly || component <= 0 || componentBlock(ctx, component, kind) <= 0)
         return;
     if (kind == UTILITY_RATE)
         utilityRate(ctx, component);

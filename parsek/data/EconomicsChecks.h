@@ -4,12 +4,13 @@
 // of a BLOCK-CHARGE's block sizes and limits.
 #pragma once
 
+#include "control/ComponentReaders.h"
 #include "control/ParsekContext.h"
 
 namespace parsek {
 
 // The checks of one component of an economics command (after defaulting).
-void ECOMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode);
+void ECOMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, TypeMode mode);
 
 // Records the owning UTILITY-RATE in the component's owner word (mode 1),
 // or reports a component nothing owns (mode 2). `via` is the symbol of the

@@ -165,15 +165,15 @@ void placeLayersRecord(ParsekContext& ctx, std::int32_t headerPos, WordsIn recor
 bool dataListingWanted(const ParsekContext& ctx) { return ctx.diag.printLevel > 4 && !ctx.diag.echoOff; }
 
 std::int32_t moduleCheckBlock(
-    ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
     // In mode 2 the standard module fills nothing but still takes the
     // component's TYPE for the checks that follow.
     STDMODULE(ctx, component, kind, 0, ref, mode);
-    return mode == 1 ? 0 : std::max(0, componentBlock(ctx, component, kind));
+    return mode == TypeMode::DefaultOnly ? 0 : std::max(0, componentBlock(ctx, component, kind));
 }
 
-void LAYERSMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+void LAYERSMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
     const std::int32_t block = moduleCheckBlock(ctx, component, kind, ref, mode);
     if (block <= 0)

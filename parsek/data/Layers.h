@@ -83,7 +83,7 @@ bool dataListingWanted(const ParsekContext& ctx);
 // filled from the reference unless the mode is 2 (checks only); returns the
 // component's block when checks follow, else 0.
 std::int32_t moduleCheckBlock(
-    ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 // Calls f(component, block) for every component of a kind that has a block,
 // in component order.
@@ -113,7 +113,7 @@ void placeLayersRecord(ParsekContext& ctx, std::int32_t headerPos, WordsIn recor
 
 // The type module of LAYERS on the work array (mode 0 both, 1 defaults only,
 // 2 checks only).
-void LAYERSMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+void LAYERSMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 // The library-run record of one LAYERS component: its name (16 characters),
 // L, two zeros and the response record, with the four words past the record

@@ -45,7 +45,7 @@ bool ballastFitsCategory(std::int32_t category, std::int32_t ballast)
     }
 }
 
-void LTGSYSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+void LTGSYSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
     const std::int32_t v =
         moduleCheckBlock(ctx, component, kind, ref, mode) > 0 ? valuesInForceAt(ctx, component, kind) : 0;

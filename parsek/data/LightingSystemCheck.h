@@ -12,6 +12,6 @@ bool ballastFitsCategory(std::int32_t category, std::int32_t ballast);
 
 // The type module of LIGHTING-SYSTEM (mode 0 default and check, 1 default
 // only, 2 check only).
-void LTGSYSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+void LTGSYSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 } // namespace parsek

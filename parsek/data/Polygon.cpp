@@ -59,7 +59,7 @@ std::int32_t polygonVertexCount(ParsekContext& ctx, std::int32_t component, std:
     return std::min(count, kMaxVertices);
 }
 
-void POLYCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+void POLYCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
     const std::int32_t block = moduleCheckBlock(ctx, component, kind, ref, mode);
     if (block <= 0)

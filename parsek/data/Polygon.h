@@ -29,6 +29,6 @@ std::int32_t polygonVertexCount(ParsekContext& ctx, std::int32_t component, std:
 
 // The type module of POLYGON: defaults (unless mode 2), then (unless mode 1)
 // stores the vertex count in header word 1 and checks the figure.
-void POLYCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+void POLYCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 } // namespace parsek

@@ -125,9 +125,9 @@ SectionData hourlyReports(ParsekContext& ctx, LoadsBuild& b)
     return {count, std::move(words)};
 }
 
-void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode)
+void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, TypeMode mode)
 {
-    if (mode == 1)
+    if (mode == TypeMode::DefaultOnly)
         return;
     const CurrentCommand saved = ctx.current;
     const std::int32_t block = componentBlock(ctx, component, kind);

@@ -4,6 +4,7 @@
 // the report-variable limits.
 #pragma once
 
+#include "control/ComponentReaders.h"
 #include "data/LoadsBuilder.h"
 
 namespace parsek {
@@ -19,6 +20,6 @@ SectionData hourlyReports(ParsekContext& ctx, LoadsBuild& b);
 // The checks of a REPORT-BLOCK (the type dispatch fills its defaults first):
 // the variable type and each listed variable number against the
 // report-variable limits.
-void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode);
+void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, TypeMode mode);
 
 } // namespace parsek

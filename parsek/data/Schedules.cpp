@@ -684,7 +684,7 @@ void SCHEDRD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
         return;
     }
     STORECHK(ctx, 3 * (n + 2));
-    componentReaders().typeModule(ctx, component, kind, 0, 1);
+    componentReaders().typeModule(ctx, component, kind, 0, TypeMode::DefaultOnly);
     std::int32_t at = ctx.ia.nextFree() + 1;
     for (const auto* list : {&months, &days, &weeks}) {
         const std::int32_t k = list == &months ? 3 : list == &days ? 4 : 5;

@@ -60,12 +60,12 @@ struct SpaceCheck
 
 } // namespace
 
-void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode)
+void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, TypeMode mode)
 {
     const std::int32_t ordinal = component - ctx.command(kind).firstComponent() + 1;
     SpaceCheck s{ctx, component, CMPVALORG(ctx, kind, ordinal), ctx.command(kind).valueLength(),
         ctx.command(kind).headerWords()};
-    if (!s.space.valid() || mode == 1 || s.length < SP::TASK_TOT_W_AREA)
+    if (!s.space.valid() || mode == TypeMode::DefaultOnly || s.length < SP::TASK_TOT_W_AREA)
         return;
     const CurrentCommand saved = ctx.current;
     ctx.current.kind = kind;
@@ -74,7 +74,7 @@ void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
 
     if (s.status(SP::WEIGHTING_FACTOR) == 5 && s.status(SP::FLOOR_WEIGHT) == 5)
         DIAGMSG2(ctx, Msg2::Incompatible, name16("WEIGHTING-FACTOR"), name16("FLOOR-WEIGHT"));
-    if (mode == 2 && ctx.reportRequest.size() > 34 && ctx.reportRequest[34] == 1)
+    if (mode == TypeMode::CheckOnly && ctx.reportRequest.size() > 34 && ctx.reportRequest[34] == 1)
         ARRDUMP(ctx, "ValArray After  Exps", ctx.ia.span(s.space.block + s.header + 1, 3 * s.length), 3 * s.length);
 
     const float area = spaceArea(ctx, s.space);

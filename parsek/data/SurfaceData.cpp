@@ -422,7 +422,7 @@ void defaultFloor(ParsekContext& ctx)
     for (const std::int32_t space : componentsOf(ctx, SPACE))
         componentRow(ctx, space).parent() = floor;
     // The command's built-in defaults fill the rest.
-    TYPEPROC(ctx, floor, FLOOR, 0, 1);
+    TYPEPROC(ctx, floor, FLOOR, 0, TypeMode::DefaultOnly);
 }
 
 SectionData FLLDATA(ParsekContext& ctx, LoadsBuild& b)

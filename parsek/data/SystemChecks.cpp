@@ -28,9 +28,9 @@ std::int32_t reportNumber(Word w)
 
 } // namespace
 
-void SYSTEMMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode)
+void SYSTEMMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, TypeMode mode)
 {
-    if (mode != 2 || systemsState(ctx).IREPRT[34] != 1)
+    if (mode != TypeMode::CheckOnly || systemsState(ctx).IREPRT[34] != 1)
         return;
     const std::int32_t block = componentBlock(ctx, component, kind);
     const std::int32_t length = ctx.command(kind).valueLength();
@@ -39,9 +39,9 @@ void SYSTEMMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, in
         ARRDUMP(ctx, "ValArray After  Exps", ctx.ia.span(base, 3 * length), 3 * length);
 }
 
-void ZONEMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode)
+void ZONEMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, TypeMode mode)
 {
-    if (mode == 1)
+    if (mode == TypeMode::DefaultOnly)
         return;
     const SystemsState& s = systemsState(ctx);
     const std::int32_t block = componentBlock(ctx, component, kind);
@@ -67,9 +67,9 @@ void ZONEMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
     }
 }
 
-void CMPBUILD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int mode)
+void CMPBUILD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, TypeMode mode)
 {
-    if (mode == 1)
+    if (mode == TypeMode::DefaultOnly)
         return;
     const std::int32_t length = ctx.command(kind).valueLength();
     if (length <= 0 || ctx.command(kind).extraWords() < length)

@@ -480,7 +480,7 @@ void defaultNamelessCommand(ParsekContext& ctx, std::int32_t kind)
     const std::int32_t component = NEWCOMP(ctx, kind, 0);
     ctx.current.component = component;
     componentReaders().read(ctx, component, kind, 0);
-    componentReaders().typeModule(ctx, component, kind, 0, 0);
+    componentReaders().typeModule(ctx, component, kind, 0, TypeMode::DefaultAndCheck);
     ctx.commandRow(kind).componentCount() = 1;
     context(ctx, 0, 0);
 }

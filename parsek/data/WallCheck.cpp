@@ -141,7 +141,7 @@ std::int32_t defaultLocationRow(std::int32_t v, bool interior, bool hasArea, flo
     return areaSurface ? Row::WALL_LOCATION_AREA_WALL : Row::WALL_LOCATION_VERTICAL;
 }
 
-void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
     const auto cmd = ctx.command(kind);
     const std::int32_t block = componentBlock(ctx, component, kind);
@@ -180,12 +180,12 @@ void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
         }
     }
 
-    if (mode == 2) {
+    if (mode == TypeMode::CheckOnly) {
         if (ctx.reportRequest[34] == 1)
             ARRDUMP(ctx, "ValArray After  Exps", ctx.ia.span(block + H + 1, 3 * L), 3 * L);
     } else {
         STDMODULE(ctx, component, kind, 0, ref, mode);
-        if (mode == 1)
+        if (mode == TypeMode::DefaultOnly)
             return;
     }
 

@@ -29,6 +29,6 @@ std::int32_t defaultLocationRow(std::int32_t variant, bool interior, bool hasAre
 
 // The type module of the wall commands (mode 0 default and check, 1 default
 // only, 2 check only). The command variant is the kind's processing class.
-void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 } // namespace parsek

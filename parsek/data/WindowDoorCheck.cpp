@@ -169,7 +169,7 @@ bool electrochromicPairOk(std::int32_t a, std::int32_t b)
     return true;
 }
 
-void WINDOOR(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+void WINDOOR(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
     const std::int32_t block = moduleCheckBlock(ctx, component, kind, ref, mode);
     const std::int32_t v = block > 0 ? valuesInForceAt(ctx, component, kind) : 0;

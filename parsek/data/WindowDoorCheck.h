@@ -23,6 +23,6 @@ bool electrochromicPairOk(std::int32_t a, std::int32_t b);
 
 // The type module of WINDOW and DOOR (mode 0 default and check, 1 default
 // only, 2 check only).
-void WINDOOR(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+void WINDOOR(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 } // namespace parsek

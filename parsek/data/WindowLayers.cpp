@@ -461,7 +461,7 @@ void checkWindowLayer(ParsekContext& ctx, WordsIn values, std::int32_t typeRow)
     }
 }
 
-void LAYERCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode)
+void LAYERCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
     const std::int32_t block = moduleCheckBlock(ctx, component, kind, ref, mode);
     if (block <= 0)

@@ -30,7 +30,7 @@ inline constexpr std::int32_t kLayerGlassType = 1058;
 void checkWindowLayer(ParsekContext& ctx, WordsIn values, std::int32_t typeRow);
 
 // The type module of the window-layer command.
-void LAYERCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, int mode);
+void LAYERCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 // The window-structure step. windowBase is the position just ahead of the
 // window's values in force (WINDOW keyword k at windowBase + k), windowSymbol

@@ -88,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 CMDREAD(ctx, head.component, head.kind, n % 2);
                 const std::int32_t scratch = ctx.ia.capacityInForce();
                 if (n % 3 == 0)
-                    TYPEPROC(ctx, head.component, head.kind, 0, n % 4);
+                    TYPEPROC(ctx, head.component, head.kind, 0, static_cast<TypeMode>(n % 4));
                 else
-                    DFTDISP(ctx, head.component, head.kind, 0, 0);
+                    DFTDISP(ctx, head.component, head.kind, 0, TypeMode::DefaultAndCheck);
                 if (ctx.ia.capacityInForce() != scratch)
                     __builtin_trap(); // the dispatchers give their scratch back
                 Word value = 0;

@@ -427,9 +427,9 @@ TEST_F(Command, DispatchScratchLikeVersusDefaults)
     ctx.ia.setCapacityInForce(0);
 
     // The dispatcher gives the scratch back, zeroed.
-    TYPEPROC(ctx, b, kind, 0, 0); // B's values in force, as the command loop leaves them
+    TYPEPROC(ctx, b, kind, 0, TypeMode::DefaultAndCheck); // B's values in force, as the command loop leaves them
     const std::int32_t savedInForce = ctx.ia.capacityInForce();
-    TYPEPROC(ctx, a, kind, 0, 0);
+    TYPEPROC(ctx, a, kind, 0, TypeMode::DefaultAndCheck);
     EXPECT_EQ(ctx.ia.capacityInForce(), savedInForce);
     for (std::int32_t p = limit - 3 * length + 1; p <= limit; ++p)
         ASSERT_EQ(ctx.ia[p], 0) << p;
@@ -494,7 +494,7 @@ TEST_F(Command, SubCommandScratchLinesUpWithItsValueArrays)
         std::vector<Word> behind;
         for (std::int32_t i = 1; i <= extra + 4; ++i)
             behind.push_back(ctx.ia[own.base + 3 * length + i] = 900 + i);
-        DFTDISP(ctx, two, kind, 0, 1);
+        DFTDISP(ctx, two, kind, 0, TypeMode::DefaultOnly);
         EXPECT_EQ(scratchLimit(ctx), limit);
         int plain = 0;
         for (std::int32_t i = 1; i <= length; ++i) {
@@ -524,9 +524,9 @@ TEST_F(Command, EveryKindRunsItsOwnModule)
     input("F1 = FLOOR ..\nS1 = SPACE ..\nL1 = LIGHTING-SYSTEM ..\n");
     command();
     const std::int32_t s = command();
-    TYPEPROC(ctx, s, kSpace, 0, 0);
+    TYPEPROC(ctx, s, kSpace, 0, TypeMode::DefaultAndCheck);
     const std::int32_t l = command();
-    TYPEPROC(ctx, l, bdl::Cmd::LIGHTING_SYSTEM, 0, 0);
+    TYPEPROC(ctx, l, bdl::Cmd::LIGHTING_SYSTEM, 0, TypeMode::DefaultAndCheck);
     const std::string text = listing();
     EXPECT_EQ(text.find("is not built yet"), std::string::npos) << text;
 }

@@ -55,7 +55,7 @@ protected:
             if (ctx->card.eofSeen || head.kind == 0 || head.processingClass == 0)
                 continue;
             CMDREAD(*ctx, head.component, head.kind, 0);
-            TYPEPROC(*ctx, head.component, head.kind, 0, 0);
+            TYPEPROC(*ctx, head.component, head.kind, 0, TypeMode::DefaultAndCheck);
         }
     }
 
@@ -183,7 +183,7 @@ protected:
         const CommandHead head = CMDHEAD(ctx);
         ASSERT_GT(head.component, 0);
         CMDREAD(ctx, head.component, head.kind, 0);
-        TYPEPROC(ctx, head.component, head.kind, 0, 0);
+        TYPEPROC(ctx, head.component, head.kind, 0, TypeMode::DefaultAndCheck);
     }
 
     std::string listing() { return test::listingText(ctx, dir.path() / "list.txt"); }

@@ -228,6 +228,42 @@ TEST_F(ReadingRoad, ValueListingGroupsByOrigin)
     EXPECT_NE(title[0].find("= 6789ABCD"), std::string::npos) << title[0];
 }
 
+// The values a SPACE takes from the SPACE-CONDITIONS it names are listed in a
+// group of their own under that component's name, after the space's input;
+// a value the space gives itself stays in its input group.
+TEST_F(ReadingRoad, ValuesANamedComponentSuppliesAreListedUnderItsName)
+{
+    ASSERT_EQ(read("INPUT LOADS ..\nDIAGNOSTIC COMMENTS ..\n"
+                   "\"SC\" = SPACE-CONDITIONS TEMPERATURE = 74 PEOPLE-HG-SENS = 230 ..\n"
+                   "\"F\" = FLOOR ..\n"
+                   "\"S\" = SPACE HEIGHT = 10 SPACE-CONDITIONS = \"SC\" PEOPLE-HG-SENS = 240 ..\n"
+                   "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\nEND ..\nSTOP ..\n"),
+        0)
+        << listing();
+    // Label and keyword of each line of the space's listing but its defaults.
+    std::vector<std::string> space;
+    std::string from;
+    bool in = false;
+    for (const std::string& l : test::readLines(dir.path() / "job.BDL")) {
+        if (l.find("DATA FOR") != std::string::npos) {
+            in = trimmedText(l.substr(l.find("DATA FOR") + 13)) == "S";
+            continue;
+        }
+        if (in && (l.rfind("-", 0) != 0 || l.rfind("-NOTE", 0) == 0))
+            break;
+        if (in && l.rfind("-DEFAULT", 0) != 0)
+            space.push_back(l.substr(0, 11) + keywordOf(l));
+        if (in && from.empty() && l.rfind("-FROM", 0) == 0)
+            from = l.substr(11, 3);
+    }
+    EXPECT_EQ(
+        space, (std::vector<std::string>{"-INPUT - - HEIGHT", "-INPUT - - PEOPLE-HG-SENS", "-FROM- - - TEMPERATURE"}))
+        << listing();
+    EXPECT_EQ(from, "SC ");
+    EXPECT_EQ(value("S", bdl::Cmd::SPACE, bdl::Pos::SPACE::TEMPERATURE), realWord(74.0f));
+    EXPECT_EQ(value("S", bdl::Cmd::SPACE, bdl::Pos::SPACE::PEOPLE_HG_SENS), realWord(240.0f));
+}
+
 // The value listing hidden by the print level or shown: the same reports of
 // unset values, word for word, and the same counts of errors, warnings and
 // cautions.

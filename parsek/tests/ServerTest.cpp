@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
 #include <memory>
@@ -357,6 +358,34 @@ TEST_F(Server, ImportStoppedByTheHostStillChecksTheEndOfInput)
     const std::string listing = test::readFile(dir.path() / "Parsek.OUT");
     EXPECT_NE(listing.find("Nowhere"), std::string::npos) << listing;
     EXPECT_NE(listing.find("never defined"), std::string::npos) << listing;
+}
+
+// The checks at the end of an import name no card: the host hears line
+// 1,000,000 for what they report, and the reader's line number is the
+// input's again afterwards.
+TEST_F(Server, EndOfInputMessagesReportLineOneMillion)
+{
+    std::ofstream(dir.path() / "undefined.inp") << "\"Lone Space\" = SPACE SPACE-CONDITIONS = \"Nowhere\" ..\n"
+                                                   "END ..\n";
+    static std::vector<std::pair<std::int32_t, std::int32_t>> heard; // (code, line)
+    static ParsekContext* served = nullptr;
+    heard.clear();
+    served = ctx.get();
+    ctx->block.errorCallback = [](int) {
+        const auto* rec = served->block.words + kHostRecordWord;
+        heard.emplace_back(rec[2], rec[3]);
+        return 0;
+    };
+    ctx->block.words[kHostRecordWord + 1] = 1; // class 1 goes to the host
+    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
+        "undefined.inp", (dir.path() / "user.lib").string());
+    importBdl(*ctx);
+    ctx->block.errorCallback = nullptr;
+    // "Nowhere" was never defined (MSG2 17, code 1017 for the host).
+    const auto undefined = std::ranges::find(heard, 1017, &std::pair<std::int32_t, std::int32_t>::first);
+    ASSERT_NE(undefined, heard.end());
+    EXPECT_EQ(undefined->second, kLineNumberEndOfInput);
+    EXPECT_EQ(ctx->card.lineNo, 2);
 }
 
 TEST_F(Server, ImportDuringAParametricRunTakesOnlyTheRunCommands)

@@ -174,7 +174,9 @@ TEST_F(SystemsData, ASecondZoneOnTheSameSpaceLosesItsSpace)
     EXPECT_EQ(third(component("C1", bdl::Cmd::ZONE), bdl::Cmd::ZONE, systemsState(ctx).zoneSpace), symbol("S1"));
 }
 
-TEST_F(SystemsData, WithoutPlantNineteenEmptySectionsFollowTheSystems)
+// The system brought in the default MASTER-METERS and the two meters it
+// names: every other plant section is empty.
+TEST_F(SystemsData, WithoutEquipmentThePlantSectionsHoldTheDefaultMetersAlone)
 {
     read(kOneSystem, 0);
     const std::string list = listing();
@@ -184,19 +186,23 @@ TEST_F(SystemsData, WithoutPlantNineteenEmptySectionsFollowTheSystems)
     const StdFile f = decoded();
     EXPECT_TRUE(findings(f).empty()) << ::testing::PrintToString(findings(f));
     ASSERT_EQ(f.plant.sections.size(), 19u);
-    for (const Section& s : f.plant.sections) {
-        EXPECT_EQ(s.count, 0);
-        EXPECT_EQ(s.words, 1);
-    }
     const WordView h = f.plant.header.view;
     const int ptr0 = h.i(plantheader::PLTPTR, 0);
     EXPECT_EQ(ptr0, f.systems.header.view.i(systemsheader::LASTW) + 1);
-    for (int i = 1; i <= 19; ++i) {
-        EXPECT_EQ(h.i(plantheader::PLTPTR, i), ptr0 + i) << i;
-        EXPECT_EQ(h.i(plantheader::PLTCNT, i - 1), 0) << i;
+    int ptr = ptr0;
+    for (int i = 0; i < 19; ++i) {
+        const Section& s = f.plant.sections[static_cast<std::size_t>(i)];
+        const std::int32_t kind = PLTCMD[static_cast<std::size_t>(i)].kind;
+        const bool meter =
+            kind == bdl::Cmd::ELEC_METER || kind == bdl::Cmd::FUEL_METER || kind == bdl::Cmd::MASTER_METERS;
+        EXPECT_EQ(s.count, meter ? 1 : 0) << kind;
+        EXPECT_EQ(s.words, meter ? PLTCMD[static_cast<std::size_t>(i)].length : 1) << kind;
+        EXPECT_EQ(h.i(plantheader::PLTCNT, i), s.count) << kind;
+        ptr += s.words; // an empty section takes one word
+        EXPECT_EQ(h.i(plantheader::PLTPTR, i + 1), ptr) << kind;
     }
     EXPECT_EQ(h.i(plantheader::IATT), h.i(plantheader::LASTW));
-    EXPECT_EQ(h.i(plantheader::LASTW), ptr0 + 18);
+    EXPECT_EQ(h.i(plantheader::LASTW), ptr - 1);
     // No UTILITY-RATE: nothing for the economics program.
     EXPECT_FALSE(f.economics.present);
 }
@@ -489,6 +495,51 @@ TEST_F(SystemsData, TheSystemsParametersBlockHoldsFourWordsAKeyword)
     EXPECT_EQ(block.words, ctx.command(bdl::Cmd::SYSTEMS_PARAMS).valueLength());
     for (const std::int32_t w : block.data)
         EXPECT_EQ(w, 0); // its one keyword does not apply: no marker reaches the file
+}
+
+// The systems parameters take their command's defaults as they are read:
+// nothing checks them later. Their class belongs to that command alone; a
+// keyword table that gives it to another stops the run.
+TEST_F(SystemsData, TheSystemsParametersTakeTheirDefaultsAsTheyAreRead)
+{
+    read("SYSTEMS-PARAMS ..");
+    EXPECT_EQ(third(0, bdl::Cmd::SYSTEMS_PARAMS, 1), kMarkUnused); // its one keyword's default
+    EXPECT_EQ(ctx.command(bdl::Cmd::SYSTEMS_PARAMS).componentCount(), 1);
+
+    test::DataProcessor other;
+    other.ctx.commandRow(bdl::Cmd::LOADS_REPORT).processingClass() = bdl::Class::SYSTEMS_PARAMS;
+    EXPECT_THROW(other.read("LOADS-REPORT .."), FatalStop);
+    EXPECT_EQ(count(other.listing(), "SDL --- JOPSFN =   62 bad value,  should be=   18"), 1) << other.listing();
+}
+
+// An imported model holds the default MASTER-METERS once a system (so also a
+// zone, which follows one) or plant equipment is read: it comes before that
+// command. Meters alone, or an input's own MASTER-METERS ahead of them, need
+// none.
+TEST(DefaultMasterMeters, ComeWithTheFirstSystemZoneOrEquipment)
+{
+    struct Case
+    {
+        const char* what;
+        const char* input;
+        const char* masterMeters; // the name of the one MASTER-METERS; empty: none
+    };
+    const Case cases[] = {
+        {"a system", R"("Sys" = SYSTEM TYPE = PSZ ..)", "Default MASTER-METERS"},
+        {"a pump", R"("P" = PUMP ..)", "Default MASTER-METERS"},
+        {"meters alone", R"("EM" = ELEC-METER ..)", ""},
+        {"the input's own first", R"("MM" = MASTER-METERS .. "P" = PUMP ..)", "MM"},
+        {"loads alone", R"("F1" = FLOOR ..)", ""},
+    };
+    for (const Case& c : cases) {
+        test::DataProcessor p;
+        p.read(c.input);
+        const std::string name = c.masterMeters;
+        EXPECT_EQ(p.ctx.command(bdl::Cmd::MASTER_METERS).componentCount(), name.empty() ? 0 : 1) << c.what;
+        if (!name.empty()) {
+            EXPECT_NE(p.component(name, bdl::Cmd::MASTER_METERS), 0) << c.what << "\n" << p.listing();
+        }
+    }
 }
 
 TEST_F(SystemsData, ReportOptionsBecomeFlagsOfTheReportArray)

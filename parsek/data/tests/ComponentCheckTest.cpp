@@ -1,5 +1,6 @@
 // The wall, window and door, construction, LIKE-type and lighting-system
-// checks, on components read through the command loop.
+// checks and those of the plant commands, on components read through the
+// command loop.
 #include "data/ConstructionCheck.h"
 #include "data/LightingSystemCheck.h"
 #include "data/WallCheck.h"
@@ -8,6 +9,8 @@
 #include "../../tests/DataFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace parsek {
 namespace {
@@ -241,7 +244,7 @@ TEST_F(Checks, ConstructionWithoutLayersDataNeverReadsWordOne)
     const Word wordOne = ctx.ia[1];
     ctx.ia.setF32(1, 123.0f);
     ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
-    CONSCHK(ctx, c, CONSTRUCTION, RefArrays{}, 2);
+    CONSCHK(ctx, c, CONSTRUCTION, RefArrays{}, TypeMode::CheckOnly);
     EXPECT_NE(REALVIEW(third(c, CONSTRUCTION, 5)), 123.0f);
     EXPECT_FLOAT_EQ(REALVIEW(third(c, CONSTRUCTION, 5)), 0.25f);
     const std::int32_t block = componentBlock(ctx, c, CONSTRUCTION);
@@ -283,6 +286,86 @@ TEST_F(Checks, LikedHourlyReportOfAnotherTypeIsReported)
 )");
     const std::string text = listing();
     EXPECT_EQ(count(text, "NOT SAME TYPE"), 0) << text;
+}
+
+// A SECONDARY loop's PRIMARY-LOOP must be a PRIMARY loop of its own TYPE; a
+// loop named before it is defined has nothing to compare yet.
+TEST(PlantChecks, ASecondaryLoopNeedsAPrimaryLoopOfItsType)
+{
+    struct Case
+    {
+        const char* what;
+        const char* loops;
+        int subtype, type; // the messages about each
+    };
+    const Case cases[] = {
+        {"a primary of its type", R"(
+"P" = CIRCULATION-LOOP TYPE = CHW ..
+"S" = CIRCULATION-LOOP TYPE = CHW SUBTYPE = SECONDARY PRIMARY-LOOP = "P" ..)",
+            0, 0},
+        {"a primary of another type", R"(
+"P" = CIRCULATION-LOOP TYPE = CHW ..
+"S" = CIRCULATION-LOOP TYPE = HW SUBTYPE = SECONDARY PRIMARY-LOOP = "P" ..)",
+            0, 1},
+        {"a secondary of its type", R"(
+"P" = CIRCULATION-LOOP TYPE = CHW ..
+"S" = CIRCULATION-LOOP TYPE = CHW SUBTYPE = SECONDARY PRIMARY-LOOP = "P" ..
+"T" = CIRCULATION-LOOP TYPE = CHW SUBTYPE = SECONDARY PRIMARY-LOOP = "S" ..)",
+            1, 0},
+        {"a secondary of another type", R"(
+"P" = CIRCULATION-LOOP TYPE = CHW ..
+"S" = CIRCULATION-LOOP TYPE = CHW SUBTYPE = SECONDARY PRIMARY-LOOP = "P" ..
+"T" = CIRCULATION-LOOP TYPE = HW SUBTYPE = SECONDARY PRIMARY-LOOP = "S" ..)",
+            1, 1},
+        {"a primary loop is not checked", R"(
+"P" = CIRCULATION-LOOP TYPE = CHW ..
+"Q" = CIRCULATION-LOOP TYPE = HW PRIMARY-LOOP = "P" ..)",
+            0, 0},
+        {"named before it is defined", R"(
+"S" = CIRCULATION-LOOP TYPE = HW SUBTYPE = SECONDARY PRIMARY-LOOP = "P" ..
+"P" = CIRCULATION-LOOP TYPE = CHW ..)",
+            0, 0},
+    };
+    for (const Case& c : cases) {
+        test::DataProcessor p;
+        p.read(c.loops);
+        const std::string text = p.listing();
+        EXPECT_EQ(p.count(text, "due to incorrect SUBTYPE"), c.subtype) << c.what << "\n" << text;
+        EXPECT_EQ(p.count(text, "due to incorrect TYPE"), c.type) << c.what << "\n" << text;
+        if (c.subtype > 0) {
+            EXPECT_EQ(p.count(text, "must have a SUBTYPE of PRIMARY"), 1) << c.what << "\n" << text;
+        }
+        if (c.type > 0) {
+            EXPECT_EQ(p.count(text, "must have a TYPE of HW"), 1) << c.what << "\n" << text;
+        }
+    }
+}
+
+// One surface carries one photovoltaic array: a second one attached to it is
+// reported and loses its ATTACHED-TO; other surfaces and other generator
+// types are not checked.
+TEST_F(Checks, ASecondPhotovoltaicGeneratorOnOneSurfaceIsRefused)
+{
+    read(std::string(kTwoSpaces) + R"(
+"Roof" = ROOF WIDTH = 10 HEIGHT = 10 ..
+"Roof2" = ROOF WIDTH = 10 HEIGHT = 10 ..
+"PV1" = ELEC-GENERATOR TYPE = PHOTOVOLTAIC ATTACHED-TO = "Roof" ..
+"PV2" = ELEC-GENERATOR TYPE = PHOTOVOLTAIC ATTACHED-TO = "Roof" ..
+"PV3" = ELEC-GENERATOR TYPE = PHOTOVOLTAIC ATTACHED-TO = "Roof2" ..
+"D" = ELEC-GENERATOR TYPE = DIESEL ATTACHED-TO = "Roof" ..
+)");
+    const std::string text = listing();
+    EXPECT_EQ(count(text, "Cannot attach"), 1) << text;
+    // The message folds at the listing's width.
+    const std::string words = std::regex_replace(text, std::regex("\\s+"), " ");
+    EXPECT_EQ(count(words, "Cannot attach PV2 Roof; it is already attached to ELEC-GENERATOR PV1"), 1) << text;
+    const auto attachedTo = [&](const char* name) {
+        return third(component(name, ELEC_GENERATOR), ELEC_GENERATOR, bdl::Pos::ELEC_GENERATOR::ATTACHED_TO);
+    };
+    EXPECT_EQ(attachedTo("PV1"), symbol("Roof"));
+    EXPECT_EQ(attachedTo("PV2"), kMarkRequired);
+    EXPECT_EQ(attachedTo("PV3"), symbol("Roof2"));
+    EXPECT_EQ(attachedTo("D"), symbol("Roof"));
 }
 
 } // namespace

@@ -64,7 +64,7 @@ std::int32_t ModelTest::read(const std::string& text)
         if (head.processingClass != 0)
             CMDREAD(ctx, head.component, head.kind, 0);
         // Defaults fill the values in force, as the command loop does.
-        TYPEPROC(ctx, head.component, head.kind, 0, 0);
+        TYPEPROC(ctx, head.component, head.kind, 0, TypeMode::DefaultAndCheck);
         last = head.component;
     }
     return last;

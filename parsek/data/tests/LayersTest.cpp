@@ -37,7 +37,7 @@ protected:
         check(c);
         return c;
     }
-    void check(std::int32_t c) { LAYERSMOD(ctx, c, kLayers, RefArrays{}, 2); }
+    void check(std::int32_t c) { LAYERSMOD(ctx, c, kLayers, RefArrays{}, TypeMode::CheckOnly); }
     std::int32_t block(std::int32_t c) { return componentBlock(ctx, c, kLayers); }
     std::int32_t header(std::int32_t c, int k) { return ctx.ia.i32(block(c) + k); }
     float recordReal(std::int32_t c, int word) { return ctx.ia.f32(header(c, 1) + word - 1); }
