@@ -38,26 +38,5 @@ mask() {
   ' "$1"
 }
 
-status=0
-count=0
-while IFS= read -r rel; do
-  count=$((count + 1))
-  if [[ ! -f "$work/after/$rel" ]]; then
-    echo "missing after: $rel"
-    status=1
-  elif ! cmp -s <(mask "$work/before/$rel") <(mask "$work/after/$rel"); then
-    echo "differs: $rel"
-    status=1
-  fi
-done < <(cd "$work/before" && find . -type f | sort)
-while IFS= read -r rel; do
-  if [[ ! -f "$work/before/$rel" ]]; then
-    echo "new after: $rel"
-    status=1
-  fi
-done < <(cd "$work/after" && find . -type f | sort)
-
-if [[ $status -eq 0 ]]; then
-  echo "all $count files are the same"
-fi
-exit $status
+source "$here/../compare-trees.sh"
+compare_trees "$work/before" "$work/after" mask

@@ -20,32 +20,12 @@ shift 2
 spaces=("$@")
 [[ ${#spaces[@]} -eq 0 ]] && spaces=(10 40)
 
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$before" "$work/before" "${spaces[@]}" >/dev/null
 "$after" "$work/after" "${spaces[@]}" >/dev/null
 
-status=0
-count=0
-while IFS= read -r rel; do
-  count=$((count + 1))
-  if [[ ! -f "$work/after/$rel" ]]; then
-    echo "missing after: $rel"
-    status=1
-  elif ! cmp -s "$work/before/$rel" "$work/after/$rel"; then
-    echo "differs: $rel"
-    status=1
-  fi
-done < <(cd "$work/before" && find . -type f | sort)
-while IFS= read -r rel; do
-  if [[ ! -f "$work/before/$rel" ]]; then
-    echo "new after: $rel"
-    status=1
-  fi
-done < <(cd "$work/after" && find . -type f | sort)
-
-if [[ $status -eq 0 ]]; then
-  echo "all $count files are the same"
-fi
-exit $status
+source "$here/../compare-trees.sh"
+compare_trees "$work/before" "$work/after"

@@ -35,4 +35,20 @@ void MACRESET(ParsekContext& ctx);
 // Level tag of the echo columns: blanks for 0, ".1".. ".9", ".a".. ".w".
 std::string levelTag(int level);
 
+// Gives the reader's line number back when it goes, however the scope ends:
+// work done under a line number of its own (the end-of-input checks, a server
+// request) must not leave it on the cards read after.
+class KeptLineNumber
+{
+public:
+    explicit KeptLineNumber(ParsekContext& ctx) : ctx_(ctx), line_(ctx.card.lineNo) { }
+    ~KeptLineNumber() { ctx_.card.lineNo = line_; }
+    KeptLineNumber(const KeptLineNumber&) = delete;
+    KeptLineNumber& operator=(const KeptLineNumber&) = delete;
+
+private:
+    ParsekContext& ctx_;
+    std::int32_t line_;
+};
+
 } // namespace parsek

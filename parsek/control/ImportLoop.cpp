@@ -347,20 +347,10 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
     keptWalks.reset();
     // What is reported from here on names no card: for the host, line
     // 1,000,000; the input's line number comes back afterwards.
-    struct EndOfInputLine
-    {
-        explicit EndOfInputLine(ParsekContext& c) : ctx(c), line(c.card.lineNo)
-        {
-            if (ctx.runState != RunState::NotInitialised)
-                ctx.card.lineNo = kLineNumberEndOfInput;
-            ctx.card.lastLine.fill(' ');
-        }
-        ~EndOfInputLine() { ctx.card.lineNo = line; }
-        EndOfInputLine(const EndOfInputLine&) = delete;
-        EndOfInputLine& operator=(const EndOfInputLine&) = delete;
-        ParsekContext& ctx;
-        std::int32_t line;
-    } endOfInput(ctx);
+    const KeptLineNumber kept(ctx);
+    if (ctx.runState != RunState::NotInitialised)
+        ctx.card.lineNo = kLineNumberEndOfInput;
+    ctx.card.lastLine.fill(' ');
     endOfInputChecks(ctx);
     if (build == DataBuild::Run)
         componentReaders().buildData(ctx);

@@ -1,6 +1,7 @@
 #include "control/Server.h"
 
 #include "bdl/BDLKeys.h"
+#include "control/CardReader.h"
 #include "control/ComponentData.h"
 #include "control/ComponentReaders.h"
 #include "control/DataBuild.h"
@@ -266,15 +267,7 @@ std::int32_t serveInside(ParsekContext& ctx)
     // read (an expression that names a library entry has it fetched): the
     // reader's line is given back however the request ends, or every later
     // card and diagnostic would carry the server's number.
-    struct LineKept
-    {
-        explicit LineKept(ParsekContext& c) : ctx(c), line(c.card.lineNo) { }
-        ~LineKept() { ctx.card.lineNo = line; }
-        LineKept(const LineKept&) = delete;
-        LineKept& operator=(const LineKept&) = delete;
-        ParsekContext& ctx;
-        std::int32_t line;
-    } kept(ctx);
+    const KeptLineNumber kept(ctx);
     if (rb == nullptr || rb->callDepth == 0)
         ctx.card.lineNo = kLineNumberServer;
     serve(ctx, s);
