@@ -6,6 +6,8 @@
 #include <locale.h>
 #include <string>
 
+#include "common/testing/ScopedEnv.h"
+
 namespace talvane::testing {
 
 // The name of an installed locale whose decimal separator is ","; empty when
@@ -24,34 +26,5 @@ inline std::string installedCommaLocale()
     }
     return {};
 }
-
-// Sets an environment variable for the life of the object, then puts back
-// what was there.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_had = true;
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
 
 } // namespace talvane::testing

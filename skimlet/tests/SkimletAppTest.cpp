@@ -5,6 +5,7 @@
 #include "skimlet/testing/ListingMaker.h"
 
 #include "common/MessageBox.h"
+#include "common/testing/ScopedEnv.h"
 #include "common/testing/TempDir.h"
 
 #include <QCheckBox>
@@ -37,26 +38,6 @@ using namespace talvane::skimlet;
 using talvane::testing::TempDir;
 
 namespace {
-
-// Sets an environment variable for the lifetime of the object (unsets it for
-// a null value) and puts the earlier value back.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, const QByteArray& value) : m_name(name), m_saved(qgetenv(name)) { set(value); }
-    ~ScopedVariable() { set(m_saved); }
-
-private:
-    void set(const QByteArray& value)
-    {
-        if (value.isNull())
-            qunsetenv(m_name);
-        else
-            qputenv(m_name, value);
-    }
-    const char* m_name;
-    QByteArray m_saved;
-};
 
 // Leaves a socket file at the path, as a copy that crashed does.
 bool leaveSocketFile(const QString& path)
@@ -575,9 +556,12 @@ private slots:
         } else if (before == "stale") {
             QVERIFY(leaveSocketFile(fallbackFolder));
         }
-        ScopedVariable tmp("TMPDIR", fill("<tmp>").toLocal8Bit());
-        ScopedVariable xdg("XDG_RUNTIME_DIR", runtime.isEmpty() ? QByteArray() : fill(runtime).toLocal8Bit());
-        ScopedVariable socket(kSocketEnvironment, given.isEmpty() ? QByteArray() : fill(given).toLocal8Bit());
+        const auto valueOf = [&](const QString& text) {
+            return text.isEmpty() ? std::nullopt : std::optional(fill(text).toStdString());
+        };
+        const talvane::testing::ScopedEnv tmp("TMPDIR", valueOf("<tmp>"));
+        const talvane::testing::ScopedEnv xdg("XDG_RUNTIME_DIR", valueOf(runtime));
+        const talvane::testing::ScopedEnv socket(kSocketEnvironment, valueOf(given));
 
         QString why;
         const QString name = viewerServerName(&why);

@@ -1,6 +1,7 @@
 #include "uikit/HttpDownloadDlg.h"
 
 #include "common/MessageBox.h"
+#include "common/testing/ScopedEnv.h"
 #include "common/testing/TempDir.h"
 
 #include <QApplication>
@@ -134,26 +135,6 @@ bool AnyFileHolds(const std::filesystem::path& folder, const std::string& text)
             return true;
     return false;
 }
-
-// Sets an environment variable for the lifetime of the object (unsets it for
-// a null value) and puts the earlier value back.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value) : m_name(name), m_saved(qgetenv(name)) { Set(value); }
-    ~ScopedEnvironment() { Set(m_saved); }
-
-private:
-    void Set(const QByteArray& value)
-    {
-        if (value.isNull())
-            qunsetenv(m_name);
-        else
-            qputenv(m_name, value);
-    }
-    const char* m_name;
-    QByteArray m_saved;
-};
 
 }
 
@@ -309,11 +290,11 @@ private slots:
         QFETCH(QString, realm);
         const QByteArray body(5000, 'w');
         Download d(path.toLatin1().constData(), "weather.dat", body);
-        std::optional<ScopedEnvironment> proxy, noProxy, noProxyUpper;
+        std::optional<talvane::testing::ScopedEnv> proxy, noProxy, noProxyUpper;
         if (viaProxy) {
-            proxy.emplace("http_proxy", d.server.url("").toLatin1());
-            noProxy.emplace("no_proxy", QByteArray());
-            noProxyUpper.emplace("NO_PROXY", QByteArray());
+            proxy.emplace("http_proxy", d.server.url("").toStdString());
+            noProxy.emplace("no_proxy", std::nullopt);
+            noProxyUpper.emplace("NO_PROXY", std::nullopt);
         }
         if (!given.isEmpty()) {
             d.dialog.m_userName = given.section(':', 0, 0).toStdString();
