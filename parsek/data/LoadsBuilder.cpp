@@ -38,7 +38,7 @@ using LB = LoadsBuild;
 
 // The sections after the schedule data, in the order the loads program
 // reads them. Builders not built yet write their section empty.
-std::array<LoadsSection, 18> gSections = {{
+const std::array<LoadsSection, 18> gSections = {{
     {"WFLDL", &LB::NWF, &LB::IWFB, WFLDL},
     {"WPLDATA", &LB::NWPAR, &LB::IWPB, WPLDATA},
     {"CNLDATA", &LB::NCONS, &LB::ICB1, &CNLDATA},
@@ -58,6 +58,10 @@ std::array<LoadsSection, 18> gSections = {{
     {"RPTDATA", &LB::NRB, &LB::IRB, &RPTDATA},
     {"RPTDATA", &LB::NHRP, &LB::IHRP, &hourlyReports},
 }};
+
+// The sections the build goes through: the table, or a test's own for the
+// time of a ScopedLoadsSections.
+std::span<const LoadsSection> gInForce = gSections;
 
 constexpr std::array<std::int32_t, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -333,7 +337,14 @@ void runIdentification(ParsekContext& ctx, LoadsBuild& b)
 
 } // namespace
 
-std::span<LoadsSection> loadsSections() { return gSections; }
+std::span<const LoadsSection> loadsSections() { return gSections; }
+
+ScopedLoadsSections::ScopedLoadsSections(std::span<const LoadsSection> sections) : saved_(gInForce)
+{
+    gInForce = sections;
+}
+
+ScopedLoadsSections::~ScopedLoadsSections() { gInForce = saved_; }
 
 bool builderDumps(const ParsekContext& ctx) { return ctx.reportRequest[31] == 1; }
 
@@ -435,7 +446,7 @@ void LDLBUILD(ParsekContext& ctx)
     b.ISCB = s.LDAY + 1;
     std::int32_t base = b.ISCB + s.LSCH;
     std::string_view lastNoted;
-    for (const LoadsSection& section : gSections) {
+    for (const LoadsSection& section : gInForce) {
         b.*section.base = base;
         SectionData data;
         if (section.build)
