@@ -1,6 +1,7 @@
 #include "data/LoadsBuilder.h"
 
 #include "bdl/BDLKeys.h"
+#include "common/Calendar.h"
 #include "components/TypeDispatch.h"
 #include "control/ComponentData.h"
 #include "control/ComponentReaders.h"
@@ -62,8 +63,6 @@ const std::array<LoadsSection, 18> gSections = {{
 // The sections the build goes through: the table, or a test's own for the
 // time of a ScopedLoadsSections.
 std::span<const LoadsSection> gInForce = gSections;
-
-constexpr std::array<std::int32_t, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 bool hasComponent(const ParsekContext& ctx, std::int32_t kind) { return ctx.command(kind).componentCount() > 0; }
 
@@ -238,7 +237,7 @@ void designDays(ParsekContext& ctx, LoadsBuild& b)
         v.resize(kDesignDayWords, 0);
         zeroMarkers(v);
         anyKind1 = anyKind1 || v[0] == 1;
-        const auto days = [](std::int32_t month) { return kMonthDays[static_cast<std::size_t>(month - 1)]; };
+        const auto days = [](std::int32_t month) { return talvane::common::calendar::daysInMonth(month); };
         const std::int32_t m = std::clamp(truncated(v[P::MONTH - 1]), 1, 12);
         const std::int32_t t = std::clamp(truncated(v[P::DAY - 1]), 1, days(m));
         std::int32_t m2 = m, t2 = t + truncated(v[P::NUMBER_OF_DAYS - 1]) - 1;

@@ -7,6 +7,7 @@
 #include "Glazing.h"
 #include "Matrix.h"
 #include "Solar.h"
+#include "common/Calendar.h"
 
 namespace zefsim::engine {
 namespace {
@@ -20,7 +21,7 @@ constexpr double kAirSpecificHeat = 1006.0; // J/(kg K)
 // W/(m2 K) (ASHRAE Handbook of Fundamentals, surface conductances, vertical
 // surface, non-reflective): the far side of a wall between two spaces.
 constexpr double kStillAirFilm = 8.29;
-constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+using talvane::common::calendar::kMonthDays;
 
 // Natural convection at inside faces (W/m2 K) by the temperature difference
 // between face and air, Walton's correlations ("Thermal Analysis Research
@@ -538,13 +539,6 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
 
 } // namespace
 
-int weekdayOfNewYear(int year)
-{
-    // Gauss's rule for the weekday of 1 January.
-    int y = year - 1;
-    return (1 + 5 * (y % 4) + 4 * (y % 100) + 6 * (y % 400)) % 7;
-}
-
 double EnergyBalance::grossFlow() const
 {
     return std::fabs(opaqueOutside) + std::fabs(windowOutside) + std::fabs(solarEntering) + std::fabs(solarLost) +
@@ -616,7 +610,7 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     }
     int hourIndex = 0;
     for (int month = 0; month < 12; ++month)
-        for (int day = 0; day < kDaysInMonth[month]; ++day) {
+        for (int day = 0; day < kMonthDays[month]; ++day) {
             int dayIndex = hourIndex / 24;
             const int dayKind = dayKindOf(dayIndex);
             if (options.beforeDay && options.beforeDay(dayIndex + 1, dayKind)) {

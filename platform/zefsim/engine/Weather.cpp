@@ -10,13 +10,14 @@
 
 #include "ResultFileWriter.h"
 #include "common/AtomicFile.h"
+#include "common/Calendar.h"
 #include "common/FileFunctions.h"
 
 namespace zefsim::engine {
 namespace {
 
 constexpr int kHeaderLines = 8;
-constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+using talvane::common::calendar::kMonthDays;
 
 std::string describe(const std::string& fileName, int line, int field, const std::string& text)
 {
@@ -229,7 +230,7 @@ WeatherYear parseEpw(std::string_view text, const std::string& fileName)
 
         if (++hour > 24) {
             hour = 1;
-            if (++day > kDaysInMonth[month - 1]) {
+            if (++day > kMonthDays[month - 1]) {
                 day = 1;
                 ++month;
             }
@@ -393,7 +394,7 @@ bool decodeWeatherCache(std::string_view bytes, uint64_t epwFingerprint, uint64_
         h = WeatherHour{month, day, hour, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]};
         if (++hour > 24) {
             hour = 1;
-            if (++day > kDaysInMonth[month - 1]) {
+            if (++day > kMonthDays[month - 1]) {
                 day = 1;
                 ++month;
             }
