@@ -6,6 +6,7 @@
 
 #include "Loads.h"
 #include "LoadsReports.h"
+#include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
 #include "Weather.h"
 #include "common/Calendar.h"
@@ -13,8 +14,8 @@
 namespace zefsim::engine {
 namespace {
 
+using constants::kBtuPerWh;
 using talvane::common::calendar::kMonthDays;
-constexpr double kBtuPerWh = 3.412141633;
 
 // Report units per watt (and per watt-hour): kW / kWh, Btu/h / Btu.
 double unitsPerWatt(Fuel fuel) { return fuel == Fuel::electricity ? 1e-3 : kBtuPerWh; }

@@ -6,17 +6,15 @@
 
 #include "Glazing.h"
 #include "Matrix.h"
+#include "PhysicalConstants.h"
 #include "Solar.h"
 #include "common/Calendar.h"
 
 namespace zefsim::engine {
 namespace {
 
-constexpr double kSigma = 5.670374419e-8; // Stefan-Boltzmann, W/(m2 K4)
-constexpr double kKelvin = 273.15;
-constexpr double kStep = 3600.0; // s
-constexpr double kGasConstantAir = 287.055; // J/(kg K), dry air
-constexpr double kAirSpecificHeat = 1006.0; // J/(kg K)
+using namespace constants;
+constexpr double kStep = kSecondsPerHour; // s, the time step
 // Convection and radiation of a face in still room air to the air beyond it,
 // W/(m2 K) (ASHRAE Handbook of Fundamentals, surface conductances, vertical
 // surface, non-reflective): the far side of a wall between two spaces.
@@ -60,8 +58,8 @@ double localWind(double stationSpeed, double heightFactor)
 // both at their current temperatures: eps sigma F (Ts^2 + Tb^2)(Ts + Tb).
 double radiationCoefficient(double emissivity, double viewFactor, double surface, double body)
 {
-    double a = surface + kKelvin, b = body + kKelvin;
-    return emissivity * kSigma * viewFactor * (a * a + b * b) * (a + b);
+    double a = surface + kKelvinOffset, b = body + kKelvinOffset;
+    return emissivity * kStefanBoltzmann * viewFactor * (a * a + b * b) * (a + b);
 }
 
 struct SurfaceRun
@@ -103,7 +101,7 @@ HourSky hourSky(const WeatherYear& weather, int hourIndex, int dayOfYear)
 {
     const WeatherHour& w = weather.hours[hourIndex];
     return {sunForHour(weather.site, dayOfYear, w.hour),
-        std::pow(std::max(w.horizontalInfrared, 1.0) / kSigma, 0.25) - kKelvin};
+        std::pow(std::max(w.horizontalInfrared, 1.0) / kStefanBoltzmann, 0.25) - kKelvinOffset};
 }
 
 class SpaceRun
@@ -236,7 +234,7 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
                     fail("the thermostat's heating set point lies above its cooling set point");
     for (SurfaceRun& s : surfaces_)
         s.state = s.conduction.steadyState(20, 20);
-    double density = weather.hours.front().pressure / (kGasConstantAir * (20 + kKelvin));
+    double density = weather.hours.front().pressure / (kGasConstantSpaceAir * (20 + kKelvinOffset));
     airCapacity_ = space.volume * density * kAirSpecificHeat;
     unknowns_ = 2 * surfaces_.size() + 2 * windows_.size() + 1;
 }
@@ -333,9 +331,9 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
     }
     // Air changes count the space's own air: the mass exchanged is the
     // volume at the space air's density (at the site's pressure).
-    double airDensity = w.pressure / (kGasConstantAir * (air_ + kKelvin));
+    double airDensity = w.pressure / (kGasConstantSpaceAir * (air_ + kKelvinOffset));
     double infiltration = space_.infiltrationAirChanges * space_.infiltrationSchedule.at(dayKind, hourOfDay) *
-        space_.volume / 3600.0 * airDensity * kAirSpecificHeat; // W/K
+        space_.volume / kSecondsPerHour * airDensity * kAirSpecificHeat; // W/K
 
     // Solar.
     std::vector<double>&absorbed = absorbed_, &outerPane = outerPane_, &innerPane = innerPane_;
@@ -367,7 +365,7 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
     meanRadiant /= totalRadiantArea;
     double radiantSum = 0;
     for (std::size_t i = 0; i < nS + nW; ++i) {
-        hr[i] = 4.0 * emissivity[i] * kSigma * cube(meanRadiant + kKelvin);
+        hr[i] = 4.0 * emissivity[i] * kStefanBoltzmann * cube(meanRadiant + kKelvinOffset);
         radiantSum += area[i] * hr[i];
     }
     auto insideIndex = [&](std::size_t i) { return i < nS ? 2 * i + 1 : 2 * nS + 2 * (i - nS) + 1; };
@@ -443,9 +441,9 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
         // ISO 15099 Table B.1) and radiation between the panes; the glass itself.
         double gap = 0;
         if (g.panes == 2) {
-            double mean = 0.5 * (win.outerTemperature + win.innerTemperature) + kKelvin;
+            double mean = 0.5 * (win.outerTemperature + win.innerTemperature) + kKelvinOffset;
             double kAir = 2.873e-3 + 7.76e-5 * mean;
-            double hRad = 4.0 * kSigma * cube(mean) / (2.0 / g.emissivity - 1.0);
+            double hRad = 4.0 * kStefanBoltzmann * cube(mean) / (2.0 / g.emissivity - 1.0);
             gap = 1.0 / (kAir / g.gapWidth + hRad);
         }
         double link = 1.0 / (gap + win.glassResistance);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
 #include "common/AtomicFile.h"
 #include "common/Calendar.h"
@@ -149,20 +150,23 @@ WeatherSite parseLocation(std::string_view line, const std::string& fileName)
 
 // Standard-atmosphere pressure at an elevation (ASHRAE Handbook of
 // Fundamentals, Psychrometrics, eq. 3).
-double standardPressure(double elevation) { return 101325.0 * std::pow(1.0 - 2.25577e-5 * elevation, 5.2559); }
+double standardPressure(double elevation)
+{
+    return constants::kStandardPressure * std::pow(1.0 - 2.25577e-5 * elevation, 5.2559);
+}
 
 // Long-wave sky radiation when the file has none: sky emissivity of Clark
 // and Allen (1978) from the dew point, with the cloud correction of Walton
 // (1983); horizontal IR = emissivity x sigma x T^4.
 double estimatedSkyInfrared(double dryBulb, double dewPoint, double opaqueSkyCover)
 {
-    constexpr double kSigma = 5.670374419e-8;
+    using namespace constants;
     double n = opaqueSkyCover;
-    double clear = 0.787 + 0.764 * std::log((dewPoint + 273.15) / 273.15);
+    double clear = 0.787 + 0.764 * std::log((dewPoint + kKelvinOffset) / kKelvinOffset);
     double emissivity = clear * (1.0 + 0.0224 * n - 0.0035 * n * n + 0.00028 * n * n * n);
     emissivity = std::clamp(emissivity, 0.0, 1.0);
-    double t = dryBulb + 273.15;
-    return emissivity * kSigma * t * t * t * t;
+    double t = dryBulb + kKelvinOffset;
+    return emissivity * kStefanBoltzmann * t * t * t * t;
 }
 
 } // namespace
@@ -436,9 +440,11 @@ WeatherYear loadWeather(const std::filesystem::path& epwPath)
 
 PackedWeatherHour packedWeatherValues(const WeatherHour& hour)
 {
+    using constants::kFahrenheitAtFreezing, constants::kFahrenheitPerKelvin;
     auto whole = [](double v, int low, int high) { return std::clamp(static_cast<int>(std::lround(v)), low, high); };
     return {whole(hour.globalHorizontal, 0, 1023), whole(hour.directNormal, 0, 2047),
-        whole(hour.dryBulb * 1.8 + 32.0, -99, 156), whole(hour.dewPoint * 1.8 + 32.0, -99, 156)};
+        whole(hour.dryBulb * kFahrenheitPerKelvin + kFahrenheitAtFreezing, -99, 156),
+        whole(hour.dewPoint * kFahrenheitPerKelvin + kFahrenheitAtFreezing, -99, 156)};
 }
 
 std::vector<uint8_t> packedWeatherFile(const WeatherYear& weather, int year)
