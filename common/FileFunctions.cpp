@@ -1,7 +1,6 @@
 #include "common/FileFunctions.h"
 
 #include "common/MessageBox.h"
-#include "common/QVTextFile.h"
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
 
@@ -237,22 +236,6 @@ bool MakeAndEnterDirectory(std::string_view path)
         }
     }
     return ::chdir(folder.c_str()) == 0;
-}
-
-int CountFileLines(std::string_view name)
-{
-    CQVTextFile file;
-    try {
-        if (!file.OpenFile(name, CQVTextFile::modeRead, nullptr, ';'))
-            return 0;
-        while (file.GetPosition() < file.GetLength())
-            file.ReadNextLine();
-        const int count = file.GetLineCount();
-        file.CloseFile();
-        return count;
-    } catch (const std::exception&) {
-        return 0;
-    }
 }
 
 bool FindNumberedFile(std::string& pattern, int& number)

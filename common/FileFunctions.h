@@ -21,8 +21,6 @@ bool DirectoryExists(std::string_view path);
 // creating directory: %s"; returns false when the folder could not be
 // created or entered.
 bool MakeAndEnterDirectory(std::string_view path);
-// The number of lines of the file; 0 when it is empty or cannot be read.
-int CountFileLines(std::string_view name);
 // The pattern is a path whose file name holds one '*'. Finds the first file
 // (in name order) whose text in place of the '*' is "0" or a nonzero integer;
 // replaces the pattern by that file's path, sets number and returns true.

@@ -716,3 +716,19 @@ void CQVTextFile::WriteFloat(float value, int width, bool bComma)
     if (bComma)
         PutChar(',');
 }
+
+int CountFileLines(std::string_view name)
+{
+    CQVTextFile file;
+    try {
+        if (!file.OpenFile(name, CQVTextFile::modeRead, nullptr, ';'))
+            return 0;
+        while (file.GetPosition() < file.GetLength())
+            file.ReadNextLine();
+        const int count = file.GetLineCount();
+        file.CloseFile();
+        return count;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}

@@ -230,3 +230,7 @@ private:
     std::string m_pending; // written, not yet handed to the file
     std::uint64_t m_written = 0;
 };
+
+// The number of lines of the file, as the reader counts them; 0 when it is
+// empty or cannot be read.
+int CountFileLines(std::string_view name);

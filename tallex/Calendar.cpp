@@ -1,19 +1,11 @@
 #include "Calendar.h"
+#include "common/Calendar.h"
 
 #include <array>
 #include <utility>
 
 namespace tallex {
 namespace {
-
-constexpr std::array<std::array<int, 14>, 2> kCumulative{{
-    {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
-    {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
-}};
-constexpr std::array<std::array<int, 12>, 2> kMonthLength{{
-    {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-}};
 
 // 1900 counts as a leap year in this table: the day number then gives the
 // weekday correctly from March 1900 on, which is all the result files need.
@@ -62,19 +54,9 @@ bool yearInRange(int year) { return year >= kFirstYear && year <= kLastYear; }
 
 bool useLeapRow(int year, int leapFlag) { return leapFlag != 0 && year % 4 == 0; }
 
-int daysBeforeMonth(int month, bool leap)
-{
-    if (month < 1 || month > 13)
-        return 0;
-    return kCumulative[leap ? 1 : 0][month];
-}
+int daysBeforeMonth(int month, bool leap) { return talvane::common::calendar::daysBeforeMonth(month, leap); }
 
-int monthLength(int month, bool leap)
-{
-    if (month < 1 || month > 12)
-        return 0;
-    return kMonthLength[leap ? 1 : 0][month - 1];
-}
+int monthLength(int month, bool leap) { return talvane::common::calendar::daysInMonth(month, leap); }
 
 int yearStart(int year) { return yearInRange(year) ? kYearStarts[year - kFirstYear] : 0; }
 

@@ -9,6 +9,7 @@
 
 #include "ResultFileWriter.h"
 #include "TallexContext.h"
+#include "common/Calendar.h"
 #include "common/testing/TempDir.h"
 
 namespace {
@@ -33,11 +34,10 @@ struct Fixture
         for (int i = 0; i < kItems; ++i)
             items.push_back({"ITEM-" + std::to_string(i), 2085 + i, {1, 2, 20}});
         w.addBlock(items);
-        static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         std::vector<float> values(kItems * kCodes);
         int h = 0;
         for (int m = 1; m <= 12; ++m)
-            for (int d = 1; d <= kDays[m - 1]; ++d)
+            for (int d = 1; d <= talvane::common::calendar::daysInMonth(m); ++d)
                 for (int hour = 1; hour <= 24; ++hour, ++h) {
                     for (std::size_t v = 0; v < values.size(); ++v)
                         values[v] = static_cast<float>(h % 97) * (v + 1);

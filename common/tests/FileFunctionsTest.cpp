@@ -1,4 +1,5 @@
 #include "common/FileFunctions.h"
+#include "common/QVTextFile.h"
 
 #include "TestSupport.h"
 

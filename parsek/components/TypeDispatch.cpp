@@ -21,6 +21,7 @@
 #include "data/WindowLayers.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -236,6 +237,32 @@ std::int32_t blockPosition(ParsekContext& ctx, std::int32_t component, std::int3
 void runModule(
     ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
+    using WithRefs = void (*)(ParsekContext&, std::int32_t, std::int32_t, const RefArrays&, TypeMode);
+    using AfterStandard = void (*)(ParsekContext&, std::int32_t, std::int32_t, TypeMode);
+    // The modules that take the kind's reference arrays and do all the work.
+    static constexpr std::array<std::pair<Module, WithRefs>, 9> kWithRefs{{
+        {Module::LayerCheck, LAYERCHK},
+        {Module::Layers, LAYERSMOD},
+        {Module::CurveFit, CFITCHK},
+        {Module::WallCheck, WALLCHK},
+        {Module::WindowDoor, WINDOOR},
+        {Module::Construction, CONSCHK},
+        {Module::LikeType, LIKETYPECHK},
+        {Module::Polygon, POLYCHK},
+        {Module::LightingSystem, LTGSYSCHK},
+    }};
+    // The kinds defaulted as by the standard module, then given their own checks.
+    static constexpr std::array<std::pair<Module, AfterStandard>, 6> kAfterStandard{{
+        {Module::SpaceCheck, SPCHECK},
+        {Module::ReportBlock, RPTBLOCK},
+        {Module::SystemMod, SYSTEMMOD},
+        {Module::ZoneMod, ZONEMOD},
+        {Module::Economics, ECOMOD},
+        {Module::CompBuild, CMPBUILD},
+    }};
+    const auto served = [m](const auto& table) {
+        return std::ranges::find(table, m, [](const auto& row) { return row.first; });
+    };
     switch (m) {
     case Module::None:
         return;
@@ -246,51 +273,31 @@ void runModule(
         STDMODULE(ctx, component, kind, 1, ref, mode);
         return;
     case Module::LayerCheck:
-        LAYERCHK(ctx, component, kind, ref, mode);
-        return;
     case Module::Layers:
-        LAYERSMOD(ctx, component, kind, ref, mode);
-        return;
     case Module::CurveFit:
-        CFITCHK(ctx, component, kind, ref, mode);
-        return;
     case Module::WallCheck:
-        WALLCHK(ctx, component, kind, ref, mode);
-        return;
     case Module::WindowDoor:
-        WINDOOR(ctx, component, kind, ref, mode);
-        return;
     case Module::Construction:
-        CONSCHK(ctx, component, kind, ref, mode);
-        return;
     case Module::LikeType:
-        LIKETYPECHK(ctx, component, kind, ref, mode);
-        return;
     case Module::Polygon:
-        POLYCHK(ctx, component, kind, ref, mode);
-        return;
     case Module::LightingSystem:
-        LTGSYSCHK(ctx, component, kind, ref, mode);
-        return;
+        if (const auto row = served(kWithRefs); row != kWithRefs.end()) {
+            row->second(ctx, component, kind, ref, mode);
+            return;
+        }
+        break;
     case Module::SpaceCheck:
-        STDMODULE(ctx, component, kind, 0, ref, mode);
-        SPCHECK(ctx, component, kind, mode);
-        return;
     case Module::ReportBlock:
-        STDMODULE(ctx, component, kind, 0, ref, mode);
-        RPTBLOCK(ctx, component, kind, mode);
-        return;
     case Module::SystemMod:
     case Module::ZoneMod:
     case Module::Economics:
     case Module::CompBuild:
-        // Defaulted as by the standard module, then the kind's own checks.
-        STDMODULE(ctx, component, kind, 0, ref, mode);
-        (m == Module::SystemMod          ? SYSTEMMOD
-                : m == Module::ZoneMod   ? ZONEMOD
-                : m == Module::Economics ? ECOMOD
-                                         : CMPBUILD)(ctx, component, kind, mode);
-        return;
+        if (const auto row = served(kAfterStandard); row != kAfterStandard.end()) {
+            STDMODULE(ctx, component, kind, 0, ref, mode);
+            row->second(ctx, component, kind, mode);
+            return;
+        }
+        break;
     }
     // Every module is served above (the compiler names one that is not); a
     // value outside them is a fault of this program: the export stops and

@@ -3,6 +3,7 @@
 
 #include "bdl/BDLKeys.h"
 #include "bdlfile/Units.h"
+#include "common/Calendar.h"
 #include "control/CardReader.h"
 #include "control/ComponentReaders.h"
 #include "control/DefaultFunctions.h"
@@ -654,7 +655,6 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
 {
     static constexpr std::array<std::string_view, 12> kMonths = {
         "JAN ", "FEB ", "MAR ", "APR ", "MAY ", "JUN ", "JUL ", "AUG ", "SEP ", "OCT ", "NOV ", "DEC "};
-    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     auto& c = ctx.card;
     error = 0;
     month = 0;
@@ -684,7 +684,7 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
         return;
     }
     day = static_cast<std::int32_t>(value);
-    const int length = OneBased(kDays)[month];
+    const int length = talvane::common::calendar::daysInMonth(month);
     if (day < 1 || day > length) {
         const Word lo[1] = {realWord(1.0f)}, hi[1] = {realWord(static_cast<float>(length))};
         DIAGMSG2(ctx, Msg2::ValueNotBetween, lo, hi);

@@ -1,6 +1,7 @@
 #include "data/LoadsBuilder.h"
 
 #include "bdl/BDLKeys.h"
+#include "common/Calendar.h"
 #include "components/TypeDispatch.h"
 #include "control/ComponentData.h"
 #include "control/ComponentReaders.h"
@@ -38,7 +39,7 @@ using LB = LoadsBuild;
 
 // The sections after the schedule data, in the order the loads program
 // reads them. Builders not built yet write their section empty.
-std::array<LoadsSection, 18> gSections = {{
+const std::array<LoadsSection, 18> gSections = {{
     {"WFLDL", &LB::NWF, &LB::IWFB, WFLDL},
     {"WPLDATA", &LB::NWPAR, &LB::IWPB, WPLDATA},
     {"CNLDATA", &LB::NCONS, &LB::ICB1, &CNLDATA},
@@ -59,7 +60,9 @@ std::array<LoadsSection, 18> gSections = {{
     {"RPTDATA", &LB::NHRP, &LB::IHRP, &hourlyReports},
 }};
 
-constexpr std::array<std::int32_t, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// The sections the build goes through: the table, or a test's own for the
+// time of a ScopedLoadsSections.
+std::span<const LoadsSection> gInForce = gSections;
 
 bool hasComponent(const ParsekContext& ctx, std::int32_t kind) { return ctx.command(kind).componentCount() > 0; }
 
@@ -234,7 +237,7 @@ void designDays(ParsekContext& ctx, LoadsBuild& b)
         v.resize(kDesignDayWords, 0);
         zeroMarkers(v);
         anyKind1 = anyKind1 || v[0] == 1;
-        const auto days = [](std::int32_t month) { return kMonthDays[static_cast<std::size_t>(month - 1)]; };
+        const auto days = [](std::int32_t month) { return talvane::common::calendar::daysInMonth(month); };
         const std::int32_t m = std::clamp(truncated(v[P::MONTH - 1]), 1, 12);
         const std::int32_t t = std::clamp(truncated(v[P::DAY - 1]), 1, days(m));
         std::int32_t m2 = m, t2 = t + truncated(v[P::NUMBER_OF_DAYS - 1]) - 1;
@@ -333,7 +336,14 @@ void runIdentification(ParsekContext& ctx, LoadsBuild& b)
 
 } // namespace
 
-std::span<LoadsSection> loadsSections() { return gSections; }
+std::span<const LoadsSection> loadsSections() { return gSections; }
+
+ScopedLoadsSections::ScopedLoadsSections(std::span<const LoadsSection> sections) : saved_(gInForce)
+{
+    gInForce = sections;
+}
+
+ScopedLoadsSections::~ScopedLoadsSections() { gInForce = saved_; }
 
 bool builderDumps(const ParsekContext& ctx) { return ctx.reportRequest[31] == 1; }
 
@@ -435,7 +445,7 @@ void LDLBUILD(ParsekContext& ctx)
     b.ISCB = s.LDAY + 1;
     std::int32_t base = b.ISCB + s.LSCH;
     std::string_view lastNoted;
-    for (const LoadsSection& section : gSections) {
+    for (const LoadsSection& section : gInForce) {
         b.*section.base = base;
         SectionData data;
         if (section.build)

@@ -82,9 +82,23 @@ struct LoadsSection
     SectionBuilder build;
 };
 
-// The sections after the schedule data, in file order. Tests may put a
-// builder in a line for the time of a test.
-std::span<LoadsSection> loadsSections();
+// The sections after the schedule data, in file order.
+std::span<const LoadsSection> loadsSections();
+
+// For its lifetime the build goes through the given sections in place of the
+// table: a test puts its own builder in a line this way. One at a time, on
+// the processor's one thread.
+class ScopedLoadsSections
+{
+public:
+    explicit ScopedLoadsSections(std::span<const LoadsSection> sections);
+    ~ScopedLoadsSections();
+    ScopedLoadsSections(const ScopedLoadsSections&) = delete;
+    ScopedLoadsSections& operator=(const ScopedLoadsSections&) = delete;
+
+private:
+    std::span<const LoadsSection> saved_;
+};
 
 // Builds the LOADS part: no arguments, diagnostics and the records only.
 // Writes nothing when abort-level diagnostics stop it, and no header when

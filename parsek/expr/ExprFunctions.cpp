@@ -2,6 +2,7 @@
 
 #include "expr/DependencyLists.h"
 
+#include "common/Calendar.h"
 #include "expr/ComponentCreation.h"
 #include "expr/Engine.h"
 #include "expr/ErrorReport.h"
@@ -890,7 +891,6 @@ std::int32_t ReadForExpression(Evaluation& ev, std::int32_t a, std::int32_t k, s
 
 std::int32_t dayOfWeek(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t leap)
 {
-    constexpr std::array<std::int32_t, 12> kBefore = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     constexpr std::int32_t kLastDay = 55153;
     if (year < 1900 || year > 2050 || month < 1 || month > 12)
         return 1;
@@ -898,8 +898,7 @@ std::int32_t dayOfWeek(std::int32_t year, std::int32_t month, std::int32_t day, 
     const std::int32_t years = year - 1900;
     const std::int64_t beforeYear = 365LL * years + (years + 3) / 4;
     const bool leapYear = leap != 0 && year % 4 == 0;
-    const std::int64_t g =
-        beforeYear + kBefore[static_cast<std::size_t>(month - 1)] + (leapYear && month > 2 ? 1 : 0) + day;
+    const std::int64_t g = beforeYear + talvane::common::calendar::daysBeforeMonth(month, leapYear) + day;
     if (g < 1 || g > kLastDay)
         return 1;
     const auto w = static_cast<std::int32_t>(g % 7);

@@ -6,6 +6,7 @@
 #include "expr/ValueAccess.h"
 
 #include "bdl/BDLKeys.h"
+#include "common/Calendar.h"
 
 #include <array>
 #include <cmath>
@@ -16,7 +17,6 @@ namespace parsek::expr {
 
 namespace {
 
-constexpr std::array<std::int32_t, 12> kDaysPerMonth = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr std::int32_t kTypeDigitBase = 1024;
 
 std::string formatLimit(double v)
@@ -100,7 +100,7 @@ bool runHasLeapFebruary(ParsekContext& ctx)
             continue;
         const std::int64_t last = std::min<std::int64_t>(*y2, std::int64_t{*y1} + 400);
         for (std::int64_t y = *y1; y <= last; ++y)
-            if ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)
+            if (talvane::common::calendar::isLeapYear(y))
                 return true;
     }
     return false;
@@ -146,7 +146,7 @@ std::int32_t CheckRange(
     const std::int32_t dayNumber = wholePart(day + 0.5f).value_or(-1);
     std::int32_t days = 31;
     if (monthIndex >= 0 && monthIndex < 12)
-        days = kDaysPerMonth[static_cast<std::size_t>(monthIndex)] + (monthIndex == 1 && runHasLeapFebruary(ctx));
+        days = talvane::common::calendar::daysInMonth(monthIndex + 1, monthIndex == 1 && runHasLeapFebruary(ctx));
     if (dayNumber > 0 && monthIndex >= 0 && monthIndex < 12 && dayNumber <= days)
         return 1;
     report(ctx, kErrDayOfMonth, formatLimit(days), k, e, r);

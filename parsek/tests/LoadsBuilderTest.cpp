@@ -111,13 +111,15 @@ SectionData threeWeightingFactors(ParsekContext&, LoadsBuild&) { return {3, std:
 
 TEST_F(LoadsBuilder, BasePointersAreTheRunningSumsAndTheHeaderGrowsTwoWordsPerSpace)
 {
-    auto sections = loadsSections();
-    const auto saved = std::vector<LoadsSection>(sections.begin(), sections.end());
+    const auto table = loadsSections();
+    auto sections = std::vector<LoadsSection>(table.begin(), table.end());
     sections[0].build = threeWeightingFactors;
     sections[12].build = twoSpaces;
     sections[14].build = nullptr; // the floor's spaces are those of the real builder
-    read(std::string(kOneSpace) + R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..)", 0);
-    std::ranges::copy(saved, sections.begin());
+    {
+        const ScopedLoadsSections inForce(sections);
+        read(std::string(kOneSpace) + R"("D" = DAY-SCHEDULE TYPE = FRACTION (1,24) (1) ..)", 0);
+    }
     const StdFile f = sound();
     EXPECT_EQ(f.loads.header.view.words().size(), 623u + 2 * 2);
     EXPECT_EQ(header(f, loadsheader::ISCB), 25); // 24 words of day data

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/AtomicFile.h"
+#include "common/Calendar.h"
 #include "engine/Loads.h"
 #include "engine/LoadsReports.h"
 #include "engine/StdBuilding.h"
@@ -17,7 +18,6 @@ namespace ostrel32 {
 using namespace zefsim::engine;
 
 namespace {
-constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr int kPhaseAborting = 0, kPhaseLoads = 1, kPhaseSummary = 5, kPhaseHourly = 6;
 
 // A write past the file size limit raises SIGXFSZ, whose default action ends
@@ -159,12 +159,8 @@ int runBuilding(const Building& building, const RunRequest& request)
 
     LoadsOptions options;
     options.beforeDay = [&](int dayOfYear, int dayKind) {
-        int month = 0, day = dayOfYear;
-        while (day > kDaysInMonth[month]) {
-            day -= kDaysInMonth[month];
-            ++month;
-        }
-        return ask(kPhaseLoads, dayKind + 1, month + 1, day);
+        const auto [month, day] = talvane::common::calendar::monthAndDay(dayOfYear);
+        return ask(kPhaseLoads, dayKind + 1, month, day);
     };
     LoadsResults results;
     try {

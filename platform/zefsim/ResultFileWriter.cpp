@@ -7,6 +7,7 @@
 
 #include "bdlfile/Framing.h"
 #include "common/AtomicFile.h"
+#include "common/Calendar.h"
 #include "common/IOException.h"
 
 namespace zefsim {
@@ -31,10 +32,10 @@ std::string padded(std::string_view text, std::size_t length)
 // 0-based month (0-11) and hour within the month of an hour index of an ordinary year.
 std::pair<int, int> monthAndHour(int hourIndex)
 {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    using talvane::common::calendar::kMonthDays;
     int month = 0;
-    while (month < 11 && hourIndex >= kDays[month] * 24) {
-        hourIndex -= kDays[month] * 24;
+    while (month < 11 && hourIndex >= kMonthDays[month] * 24) {
+        hourIndex -= kMonthDays[month] * 24;
         ++month;
     }
     return {month, hourIndex};

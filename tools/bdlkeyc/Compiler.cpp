@@ -603,14 +603,13 @@ private:
     }
 
     // ---------------------------------------------------------------- image
-    KeyTableImage buildImage()
+    // Record 1: factor, metric name, English name for classes 1..300.
+    std::vector<int32_t> unitRecord() const
     {
-        KeyTableImage img;
-        // Record 1: factor, metric name, English name for classes 1..300.
-        img.units.assign(bdlkey::kUnitTableWords, 0);
+        std::vector<int32_t> units(bdlkey::kUnitTableWords, 0);
         for (int u = 1; u <= bdlkey::kUnitClasses; ++u) {
             const UnitDef* d = units_[u];
-            const bdlkey::UnitRow<int32_t> row(std::span<int32_t>(img.units).subspan(
+            const bdlkey::UnitRow<int32_t> row(std::span<int32_t>(units).subspan(
                 static_cast<std::size_t>(u - 1) * bdlkey::kUnitWordsPerClass, bdlkey::kUnitWordsPerClass));
             row.factor() = wordOf(d ? d->factor : 1.0f);
             const auto metric = textToWords(d ? toCp1252(d->metric, d->loc) : "", 4);
@@ -618,7 +617,13 @@ private:
             std::ranges::copy(metric, row.metricLabel().begin());
             std::ranges::copy(english, row.englishLabel().begin());
         }
-        bdlkey::Lengths& L = img.lengths;
+        return units;
+    }
+
+    // Record 2's row counts, and the keyword rows numbered in command order.
+    bdlkey::Lengths numberRows()
+    {
+        bdlkey::Lengths L;
         L.units = 0;
         L.symbolRows = src_.symbolRows;
         L.symbolCapacity = src_.symbolCapacity;
@@ -641,7 +646,14 @@ private:
         if (cmds_[0].firstRow != L.keywordLower)
             throw SourceError(cmds_[0].def->loc, "command 1 must have keywords: keyword numbers count from its first");
 
-        // Default arrays.
+        return L;
+    }
+
+    // Record 4: each command's default arrays (status, given, status, value
+    // for every TYPE), placed after the keyword rows; records their bounds
+    // A..B in the lengths.
+    std::vector<int32_t> defaultRecord(bdlkey::Lengths& L)
+    {
         const int64_t A = static_cast<int64_t>(L.keywordUpper) * bdlkey::kKeywordRowWords + 1;
         int64_t next = A;
         for (Cmd& c : cmds_) {
@@ -653,8 +665,8 @@ private:
         const int64_t B = next - 1;
         if (B >= kWorkArrayWords)
             throw SourceError(src_.symbolsLoc, "the default tables do not fit the work array");
-        img.defaults.assign(static_cast<std::size_t>(B - A + 1), 0);
-        auto at = [&](int64_t pos) -> int32_t& { return img.defaults[static_cast<std::size_t>(pos - A)]; };
+        std::vector<int32_t> defaults(static_cast<std::size_t>(B - A + 1), 0);
+        auto at = [&](int64_t pos) -> int32_t& { return defaults[static_cast<std::size_t>(pos - A)]; };
         for (const Cmd& c : cmds_) {
             if (c.target || !c.hasKeywords())
                 continue;
@@ -690,6 +702,14 @@ private:
         L.exprFirst = 0;
         L.exprLast = 0;
 
+        return defaults;
+    }
+
+    // Places every command's component rows after the default tables and
+    // records the last word filled.
+    void placeComponentRows(bdlkey::Lengths& L)
+    {
+        const int64_t B = L.defaultsLast;
         // Component rows (5 words used of each) are numbered on the 16-word grid
         // of the symbol rows, as the processor addresses them: component k
         // starts at 16 (k - 1) + 1. They lie beyond the default tables, and E
@@ -705,9 +725,13 @@ private:
         if (E + 1000 > kWorkArrayWords)
             throw SourceError(src_.symbolsLoc, "the tables and component rows do not fit the work array");
         L.lastFilled = static_cast<int32_t>(E);
+    }
 
-        // Record 3.
-        img.tables.assign(L.tablesWords(), 0);
+    // Record 3: the symbol, keyword and command rows.
+    void fillTables(KeyTableImage& img)
+    {
+        img.tables.assign(img.lengths.tablesWords(), 0);
+        const bdlkey::Lengths& L = img.lengths;
         for (int r = 1; r <= L.symbolRows; ++r) {
             const bdlkey::SymbolRow<int32_t> w(img.symbolRow(r));
             const auto name = textToWords(rows_[r].used ? rows_[r].name : "", 8);
@@ -777,8 +801,11 @@ private:
             w.defaultLength() = src.N;
             w.typeCount() = src.def->types;
         }
+    }
 
-        // Records 6 and 7: the FUNCTION compiler's capacities and globals.
+    // Records 6 and 7: the FUNCTION compiler's capacities and globals.
+    std::vector<std::vector<int32_t>> functionRecords() const
+    {
         const FunctionTable& f = src_.function;
         std::vector<GlobalVar> globals = f.globals;
         std::vector<int32_t> rec7 = {
@@ -799,8 +826,18 @@ private:
         });
         for (const auto& e : entries)
             rec7.insert(rec7.end(), e.begin(), e.end());
-        img.trailing.push_back({1, static_cast<int32_t>(rec7.size()), 0, 0});
-        img.trailing.push_back(rec7);
+        return {{1, static_cast<int32_t>(rec7.size()), 0, 0}, rec7};
+    }
+
+    KeyTableImage buildImage()
+    {
+        KeyTableImage img;
+        img.units = unitRecord();
+        img.lengths = numberRows();
+        img.defaults = defaultRecord(img.lengths);
+        placeComponentRows(img.lengths);
+        fillTables(img);
+        img.trailing = functionRecords();
         for (const auto* rec : {&img.units, &img.tables, &img.defaults})
             if (rec->size() * 4 > bdlkey::kMaxRecordBytes)
                 throw SourceError(src_.symbolsLoc, "a record of the keyword file exceeds 550,000 bytes");

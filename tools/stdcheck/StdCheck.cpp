@@ -1,4 +1,5 @@
 #include "tools/stdcheck/StdCheck.h"
+#include "common/Calendar.h"
 
 #include <algorithm>
 #include <set>
@@ -12,8 +13,7 @@ std::string num(long long v) { return std::to_string(v); }
 int daysOfMonth(int month)
 {
     // February allows 29: a run period may cover a leap year.
-    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (month >= 1 && month <= 12) ? kDays[month - 1] : 0;
+    return talvane::common::calendar::daysInMonth(month, true);
 }
 
 class Checker

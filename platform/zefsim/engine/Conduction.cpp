@@ -1,4 +1,5 @@
 #include "Conduction.h"
+#include "PhysicalConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,7 +180,7 @@ void ConductionModel::advance(State& state, double outside, double inside) const
     if (useFactors_) {
         Flux in, out;
         fluxes(state, in, out);
-        state.stored += (in.at(outside, inside) - out.at(outside, inside)) * 3600.0;
+        state.stored += (in.at(outside, inside) - out.at(outside, inside)) * constants::kSecondsPerHour;
         if (!state.nodes.empty()) {
             std::copy_backward(state.nodes.begin(), state.nodes.end() - 2, state.nodes.end());
             state.nodes[0] = state.outside;

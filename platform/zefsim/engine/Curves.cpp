@@ -1,4 +1,5 @@
 #include "Curves.h"
+#include "PhysicalConstants.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,9 +17,9 @@ double toEnglish(int kind, double v)
 {
     switch (kind) {
     case 1:
-        return v * 1.8 + 32.0;
+        return v * constants::kFahrenheitPerKelvin + constants::kFahrenheitAtFreezing;
     case 2:
-        return v * 1.8;
+        return v * constants::kFahrenheitPerKelvin;
     default:
         return v;
     }

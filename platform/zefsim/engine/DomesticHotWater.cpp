@@ -1,4 +1,5 @@
 #include "DomesticHotWater.h"
+#include "PhysicalConstants.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,7 +7,7 @@
 namespace zefsim::engine {
 namespace {
 
-constexpr double kWaterRhoCp = 998.2 * 4182.0; // J/(m3 K) at 20 C
+constexpr double kWaterRhoCp = constants::kWaterDensity * constants::kWaterSpecificHeat; // J/(m3 K) at 20 C
 
 } // namespace
 

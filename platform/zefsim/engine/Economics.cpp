@@ -5,11 +5,12 @@
 #include <stdexcept>
 
 #include "Loads.h"
+#include "common/Calendar.h"
 
 namespace zefsim::engine {
 namespace {
 
-constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+using talvane::common::calendar::kMonthDays;
 
 // The hours of a year that a schedule and flag select.
 std::vector<bool> selectedHours(const std::optional<Schedule>& schedule, double flag, int firstWeekday)

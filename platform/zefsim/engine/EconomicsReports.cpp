@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "LoadsReports.h"
+#include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
 #include "Weather.h"
 
@@ -14,7 +15,7 @@ int utilityKeyId(int utilityType) { return std::clamp(utilityType, 1, 6) + 2; }
 
 Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year)
 {
-    constexpr double kWhPerKwh = 1e3, kBtuPerTherm = 1e5, kBtuPerWh = 3.412141633;
+    constexpr double kWhPerKwh = 1e3, kBtuPerTherm = 1e5, kBtuPerWh = constants::kBtuPerWh;
     Pricing p;
     std::array<std::vector<double>, kFuels> use;
     for (int f = 0; f < kFuels; ++f) {

@@ -6,14 +6,16 @@
 
 #include "Loads.h"
 #include "LoadsReports.h"
+#include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
 #include "Weather.h"
+#include "common/Calendar.h"
 
 namespace zefsim::engine {
 namespace {
 
-constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-constexpr double kBtuPerWh = 3.412141633;
+using constants::kBtuPerWh;
+using talvane::common::calendar::kMonthDays;
 
 // Report units per watt (and per watt-hour): kW / kWh, Btu/h / Btu.
 double unitsPerWatt(Fuel fuel) { return fuel == Fuel::electricity ? 1e-3 : kBtuPerWh; }
@@ -87,7 +89,7 @@ FuelSummary EnergyMeters::summary(Fuel fuel) const
     FuelSummary s;
     int h = 0;
     for (int m = 0; m < 12; ++m) {
-        for (int hour = 0; hour < kDaysInMonth[m] * 24; ++hour, ++h) {
+        for (int hour = 0; hour < kMonthDays[m] * 24; ++hour, ++h) {
             double total = 0;
             for (int e = 0; e < kEndUses; ++e) {
                 const double v = series[e][h] * k;
@@ -131,7 +133,7 @@ std::vector<uint8_t> metersHourlyFile(const EnergyMeters& meters, int year)
     std::vector<float> values(2 * codes.size());
     int h = 0;
     for (int month = 0; month < 12; ++month)
-        for (int day = 1; day <= kDaysInMonth[month]; ++day)
+        for (int day = 1; day <= kMonthDays[month]; ++day)
             for (int hour = 1; hour <= 24; ++hour, ++h) {
                 for (int f = 0; f < kFuels; ++f) {
                     const double k = unitsPerWatt(static_cast<Fuel>(f));

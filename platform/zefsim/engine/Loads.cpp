@@ -6,21 +6,20 @@
 
 #include "Glazing.h"
 #include "Matrix.h"
+#include "PhysicalConstants.h"
 #include "Solar.h"
+#include "common/Calendar.h"
 
 namespace zefsim::engine {
 namespace {
 
-constexpr double kSigma = 5.670374419e-8; // Stefan-Boltzmann, W/(m2 K4)
-constexpr double kKelvin = 273.15;
-constexpr double kStep = 3600.0; // s
-constexpr double kGasConstantAir = 287.055; // J/(kg K), dry air
-constexpr double kAirSpecificHeat = 1006.0; // J/(kg K)
+using namespace constants;
+constexpr double kStep = kSecondsPerHour; // s, the time step
 // Convection and radiation of a face in still room air to the air beyond it,
 // W/(m2 K) (ASHRAE Handbook of Fundamentals, surface conductances, vertical
 // surface, non-reflective): the far side of a wall between two spaces.
 constexpr double kStillAirFilm = 8.29;
-constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+using talvane::common::calendar::kMonthDays;
 
 // Natural convection at inside faces (W/m2 K) by the temperature difference
 // between face and air, Walton's correlations ("Thermal Analysis Research
@@ -59,8 +58,8 @@ double localWind(double stationSpeed, double heightFactor)
 // both at their current temperatures: eps sigma F (Ts^2 + Tb^2)(Ts + Tb).
 double radiationCoefficient(double emissivity, double viewFactor, double surface, double body)
 {
-    double a = surface + kKelvin, b = body + kKelvin;
-    return emissivity * kSigma * viewFactor * (a * a + b * b) * (a + b);
+    double a = surface + kKelvinOffset, b = body + kKelvinOffset;
+    return emissivity * kStefanBoltzmann * viewFactor * (a * a + b * b) * (a + b);
 }
 
 struct SurfaceRun
@@ -102,7 +101,7 @@ HourSky hourSky(const WeatherYear& weather, int hourIndex, int dayOfYear)
 {
     const WeatherHour& w = weather.hours[hourIndex];
     return {sunForHour(weather.site, dayOfYear, w.hour),
-        std::pow(std::max(w.horizontalInfrared, 1.0) / kSigma, 0.25) - kKelvin};
+        std::pow(std::max(w.horizontalInfrared, 1.0) / kStefanBoltzmann, 0.25) - kKelvinOffset};
 }
 
 class SpaceRun
@@ -123,6 +122,19 @@ public:
     double storedHeat() const; // J
 
 private:
+    // What the assembly works out for the accounting: the hour's weather and
+    // its terms of the energy balance.
+    struct HourTerms
+    {
+        int hourOfDay = 0;
+        double outdoor = 0, sky = 0, ground = 0; // C
+        double internalGains = 0; // W
+        double infiltration = 0; // W/K
+        double solarEntering = 0, solarLost = 0; // W
+    };
+    HourTerms assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
+    double solve(int dayKind, int hourOfDay);
+    void account(int hourIndex, const HourTerms& terms, double q, SpaceResults* results);
     void interiorSolar(const WeatherHour& w, const SunPosition& sun, int dayOfYear, std::vector<double>& absorbed,
         std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering, double& lost);
 
@@ -135,8 +147,8 @@ private:
     double airCapacity_ = 0; // J/K
     std::size_t unknowns_ = 0;
 
-    // The hour's working arrays, kept from hour to hour so that an hour
-    // allocates nothing.
+    // The hour's working arrays, sized once by the constructor so that an
+    // hour allocates nothing.
     struct OutsideFilm
     {
         double convection, sky, ground;
@@ -235,9 +247,22 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
                     fail("the thermostat's heating set point lies above its cooling set point");
     for (SurfaceRun& s : surfaces_)
         s.state = s.conduction.steadyState(20, 20);
-    double density = weather.hours.front().pressure / (kGasConstantAir * (20 + kKelvin));
+    double density = weather.hours.front().pressure / (kGasConstantSpaceAir * (20 + kKelvinOffset));
     airCapacity_ = space.volume * density * kAirSpecificHeat;
     unknowns_ = 2 * surfaces_.size() + 2 * windows_.size() + 1;
+    const std::size_t nS = surfaces_.size(), nW = windows_.size();
+    absorbed_.resize(nS);
+    outerPane_.resize(nW);
+    innerPane_.resize(nW);
+    hr_.resize(nS + nW);
+    area_.resize(nS + nW);
+    emissivity_.resize(nS + nW);
+    windowFilm_.resize(nW);
+    b_.resize(unknowns_);
+    unit_.resize(unknowns_);
+    x_.resize(unknowns_);
+    a_.setZero(unknowns_, unknowns_);
+    solver_.reserve(unknowns_);
 }
 
 double SpaceRun::storedHeat() const
@@ -315,11 +340,24 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const SunPosition& sun, int d
 
 void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results)
 {
+    const HourTerms terms = assemble(hourIndex, dayOfYear, dayKind, hourSky);
+    const double q = solve(dayKind, terms.hourOfDay);
+    account(hourIndex, terms, q, results);
+}
+
+// The hour's heat balance as a linear system: two face nodes per surface
+// and per window, then the air node last. Fills a_, b_ and unit_ (the
+// response to 1 W of the ideal system into the air) and the hour's terms the
+// accounting needs.
+SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky)
+{
     const WeatherHour& w = weather_.hours[hourIndex];
-    const int hourOfDay = w.hour;
-    const double outdoor = w.dryBulb;
-    const double sky = hourSky.sky;
-    const double ground = outdoor;
+    HourTerms t;
+    t.hourOfDay = w.hour;
+    const int hourOfDay = t.hourOfDay;
+    const double outdoor = t.outdoor = w.dryBulb;
+    const double sky = t.sky = hourSky.sky;
+    const double ground = t.ground = outdoor;
     const SunPosition& sun = hourSky.sun;
     const std::size_t nS = surfaces_.size(), nW = windows_.size(), air = unknowns_ - 1;
 
@@ -330,26 +368,24 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
         radiantGains += q * g.radiativeFraction;
         convectiveGains += q * (1 - g.radiativeFraction);
     }
+    t.internalGains = radiantGains + convectiveGains;
     // Air changes count the space's own air: the mass exchanged is the
     // volume at the space air's density (at the site's pressure).
-    double airDensity = w.pressure / (kGasConstantAir * (air_ + kKelvin));
-    double infiltration = space_.infiltrationAirChanges * space_.infiltrationSchedule.at(dayKind, hourOfDay) *
-        space_.volume / 3600.0 * airDensity * kAirSpecificHeat; // W/K
+    double airDensity = w.pressure / (kGasConstantSpaceAir * (air_ + kKelvinOffset));
+    const double infiltration = t.infiltration = space_.infiltrationAirChanges *
+        space_.infiltrationSchedule.at(dayKind, hourOfDay) * space_.volume / kSecondsPerHour * airDensity *
+        kAirSpecificHeat; // W/K
 
     // Solar.
     std::vector<double>&absorbed = absorbed_, &outerPane = outerPane_, &innerPane = innerPane_;
-    absorbed.assign(nS, 0.0);
-    outerPane.assign(nW, 0.0);
-    innerPane.assign(nW, 0.0);
-    double solarEntering = 0, solarLost = 0;
-    interiorSolar(w, sun, dayOfYear, absorbed, outerPane, innerPane, solarEntering, solarLost);
+    std::ranges::fill(absorbed, 0.0);
+    std::ranges::fill(outerPane, 0.0);
+    std::ranges::fill(innerPane, 0.0);
+    interiorSolar(w, sun, dayOfYear, absorbed, outerPane, innerPane, t.solarEntering, t.solarLost);
 
     // Inside radiation: star network through the mean radiant temperature node.
     double totalRadiantArea = 0;
     std::vector<double>&hr = hr_, &area = area_, &emissivity = emissivity_;
-    hr.resize(nS + nW);
-    area.resize(nS + nW);
-    emissivity.resize(nS + nW);
     double meanRadiant = 0;
     for (std::size_t i = 0; i < nS; ++i) {
         area[i] = surfaces_[i].netArea;
@@ -366,7 +402,7 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
     meanRadiant /= totalRadiantArea;
     double radiantSum = 0;
     for (std::size_t i = 0; i < nS + nW; ++i) {
-        hr[i] = 4.0 * emissivity[i] * kSigma * cube(meanRadiant + kKelvin);
+        hr[i] = 4.0 * emissivity[i] * kStefanBoltzmann * cube(meanRadiant + kKelvinOffset);
         radiantSum += area[i] * hr[i];
     }
     auto insideIndex = [&](std::size_t i) { return i < nS ? 2 * i + 1 : 2 * nS + 2 * (i - nS) + 1; };
@@ -374,7 +410,7 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
     Matrix& a = a_;
     a.setZero(unknowns_, unknowns_);
     std::vector<double>& b = b_;
-    b.assign(unknowns_, 0.0);
+    std::ranges::fill(b, 0.0);
     double airDiagonal = -(infiltration + airCapacity_ / kStep);
     b[air] = -(convectiveGains + infiltration * outdoor + airCapacity_ * air_ / kStep);
 
@@ -432,7 +468,6 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
         insideExchange(i, insideConvection(sf.tilt, s.insideTemperature, air_, up));
     }
     std::vector<OutsideFilm>& windowFilm = windowFilm_;
-    windowFilm.resize(nW);
     for (std::size_t j = 0; j < nW; ++j) {
         WindowRun& win = windows_[j];
         const GlassType& g = win.window->glass;
@@ -442,9 +477,9 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
         // ISO 15099 Table B.1) and radiation between the panes; the glass itself.
         double gap = 0;
         if (g.panes == 2) {
-            double mean = 0.5 * (win.outerTemperature + win.innerTemperature) + kKelvin;
+            double mean = 0.5 * (win.outerTemperature + win.innerTemperature) + kKelvinOffset;
             double kAir = 2.873e-3 + 7.76e-5 * mean;
-            double hRad = 4.0 * kSigma * cube(mean) / (2.0 / g.emissivity - 1.0);
+            double hRad = 4.0 * kStefanBoltzmann * cube(mean) / (2.0 / g.emissivity - 1.0);
             gap = 1.0 / (kAir / g.gapWidth + hRad);
         }
         double link = 1.0 / (gap + win.glassResistance);
@@ -465,14 +500,23 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
     a(air, air) += airDiagonal;
     // The ideal system's heat enters the air: a second right-hand side for 1 W.
     std::vector<double>& unit = unit_;
-    unit.assign(unknowns_, 0.0);
+    std::ranges::fill(unit, 0.0);
     unit[air] = -1.0;
+    return t;
+}
 
+// Solves the assembled system into x_ (the free-floating temperatures,
+// then with the ideal system's heat added) and returns that heat (W,
+// positive heating, negative cooling) the thermostat asks for.
+double SpaceRun::solve(int dayKind, int hourOfDay)
+{
+    const std::size_t air = unknowns_ - 1;
     LuSolver& solver = solver_;
-    if (!solver.factor(a))
+    if (!solver.factor(a_))
         throw std::runtime_error("space \"" + space_.name + "\": the heat balance has no solution");
     std::vector<double>& x = x_;
-    x = b;
+    std::vector<double>& unit = unit_;
+    std::ranges::copy(b_, x.begin());
     solver.solve(x);
     solver.solve(unit);
     double free = x[air];
@@ -490,8 +534,15 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
     if (q != 0)
         for (std::size_t k = 0; k < unknowns_; ++k)
             x[k] += q * unit[k];
+    return q;
+}
 
-    // Energy of the hour (Wh) and the new state.
+// Takes the solved temperatures as the new state and, when `results` is
+// given, records the hour's energy (Wh) and temperatures.
+void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults* results)
+{
+    const std::size_t nS = surfaces_.size(), nW = windows_.size(), air = unknowns_ - 1;
+    const std::vector<double>& x = x_;
     double storedBefore = results ? storedHeat() : 0;
     EnergyBalance hourBalance;
     for (std::size_t i = 0; i < nS; ++i) {
@@ -505,19 +556,19 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
     for (std::size_t j = 0; j < nW; ++j) {
         WindowRun& win = windows_[j];
         double to = x[2 * nS + 2 * j], ti = x[2 * nS + 2 * j + 1];
-        const OutsideFilm& f = windowFilm[j];
+        const OutsideFilm& f = windowFilm_[j];
         hourBalance.windowOutside +=
-            win.window->area * (f.convection * (outdoor - to) + f.sky * (sky - to) + f.ground * (ground - to));
+            win.window->area * (f.convection * (t.outdoor - to) + f.sky * (t.sky - to) + f.ground * (t.ground - to));
         win.outerTemperature = to;
         win.innerTemperature = ti;
     }
     air_ = x[air];
     if (!results)
         return;
-    hourBalance.solarEntering = solarEntering;
-    hourBalance.solarLost = solarLost;
-    hourBalance.internalGains = radiantGains + convectiveGains;
-    hourBalance.infiltration = infiltration * (outdoor - air_);
+    hourBalance.solarEntering = t.solarEntering;
+    hourBalance.solarLost = t.solarLost;
+    hourBalance.internalGains = t.internalGains;
+    hourBalance.infiltration = t.infiltration * (t.outdoor - air_);
     hourBalance.heating = std::max(q, 0.0);
     hourBalance.cooling = std::max(-q, 0.0);
     hourBalance.storedChange = (storedHeat() - storedBefore) / kStep;
@@ -537,13 +588,6 @@ void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& ho
 }
 
 } // namespace
-
-int weekdayOfNewYear(int year)
-{
-    // Gauss's rule for the weekday of 1 January.
-    int y = year - 1;
-    return (1 + 5 * (y % 4) + 4 * (y % 100) + 6 * (y % 400)) % 7;
-}
 
 double EnergyBalance::grossFlow() const
 {
@@ -616,7 +660,7 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     }
     int hourIndex = 0;
     for (int month = 0; month < 12; ++month)
-        for (int day = 0; day < kDaysInMonth[month]; ++day) {
+        for (int day = 0; day < kMonthDays[month]; ++day) {
             int dayIndex = hourIndex / 24;
             const int dayKind = dayKindOf(dayIndex);
             if (options.beforeDay && options.beforeDay(dayIndex + 1, dayKind)) {

@@ -41,6 +41,7 @@
 
 #include "Building.h"
 #include "Weather.h"
+#include "common/Calendar.h"
 
 namespace zefsim::engine {
 
@@ -101,7 +102,7 @@ struct LoadsResults
 };
 
 // Day kind (0 Sunday .. 6 Saturday) of 1 January of a year of the Gregorian calendar.
-int weekdayOfNewYear(int year);
+using talvane::common::calendar::weekdayOfNewYear;
 
 // Throws std::invalid_argument when the building cannot be simulated
 // (naming the space and the element at fault).

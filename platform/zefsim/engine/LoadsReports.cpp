@@ -9,6 +9,7 @@
 
 #include "ResultFileWriter.h"
 #include "common/AtomicFile.h"
+#include "common/Calendar.h"
 #include "common/IOException.h"
 #include "common/StringFormat.h"
 
@@ -31,7 +32,7 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+using talvane::common::calendar::kMonthDays;
 
 using talvane::common::FormatString;
 
@@ -49,8 +50,8 @@ std::string whenText(int hourIndex)
     if (hourIndex < 0)
         return "-";
     int day = hourIndex / 24, hour = hourIndex % 24 + 1, month = 0;
-    while (day >= kDaysInMonth[month]) {
-        day -= kDaysInMonth[month];
+    while (day >= kMonthDays[month]) {
+        day -= kMonthDays[month];
         ++month;
     }
     return FormatString("%s %2d %2d", kMonths[month], day + 1, hour);
@@ -113,7 +114,7 @@ std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year)
     std::vector<float> values(3 * results.spaces.size());
     int h = 0;
     for (int month = 0; month < 12; ++month)
-        for (int day = 1; day <= kDaysInMonth[month]; ++day)
+        for (int day = 1; day <= kMonthDays[month]; ++day)
             for (int hour = 1; hour <= 24; ++hour, ++h) {
                 for (std::size_t i = 0; i < results.spaces.size(); ++i) {
                     const SpaceResults& s = results.spaces[i];

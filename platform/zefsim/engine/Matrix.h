@@ -48,6 +48,12 @@ Matrix exponential(const Matrix& m);
 class LuSolver
 {
 public:
+    // Sizes the factors for n x n matrices, so that factoring one allocates nothing.
+    void reserve(std::size_t n)
+    {
+        lu_.setZero(n, n);
+        pivot_.resize(n);
+    }
     // Returns false when the matrix is singular.
     bool factor(const Matrix& a);
     // Solves in place.

@@ -1,4 +1,5 @@
 #include "Plant.h"
+#include "PhysicalConstants.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,8 +7,8 @@
 namespace zefsim::engine {
 namespace {
 
-constexpr double kWaterDensity = 998.2; // kg/m3 at 20 C
-constexpr double kGravity = 9.80665; // m/s2
+using constants::kGravity; // m/s2
+using constants::kWaterDensity; // kg/m3 at 20 C
 
 } // namespace
 

@@ -25,7 +25,7 @@ double saturationPressure(double t)
 {
     if (!(t >= -100.0 && t <= 200.0))
         throw std::invalid_argument("saturation pressure asked outside -100 to 200 C");
-    const double T = t + 273.15;
+    const double T = t + constants::kKelvinOffset;
     double lnp;
     if (t < 0.0) // over ice, eq. 5
         lnp = -5.6745359e3 / T + 6.3925247 - 9.6778430e-3 * T + 6.2215701e-7 * T * T + 2.0747825e-9 * T * T * T -
@@ -82,7 +82,10 @@ double saturationTemperatureFromEnthalpy(double h, double p)
         std::min(99.0, saturationTemperature(0.9 * p)));
 }
 
-double specificVolume(double t, double w, double p) { return 287.042 * (t + 273.15) * (1.0 + 1.607858 * w) / p; }
+double specificVolume(double t, double w, double p)
+{
+    return constants::kGasConstantDryAir * (t + constants::kKelvinOffset) * (1.0 + 1.607858 * w) / p;
+}
 
 double density(double t, double w, double p) { return (1.0 + w) / specificVolume(t, w, p); }
 

@@ -9,12 +9,14 @@
 // Units: C, Pa, kg water per kg dry air, J per kg dry air, m3 per kg dry air.
 #pragma once
 
+#include "PhysicalConstants.h"
+
 namespace zefsim::engine::psychro {
 
-constexpr double kStandardPressure = 101325.0; // Pa, sea level
-constexpr double kCpAir = 1006.0; // J/(kg K), dry air
-constexpr double kCpVapour = 1860.0; // J/(kg K), water vapour
-constexpr double kHfg0 = 2501000.0; // J/kg, evaporation at 0 C
+using constants::kStandardPressure; // Pa, sea level
+constexpr double kCpAir = constants::kAirSpecificHeat; // J/(kg K), dry air
+constexpr double kCpVapour = constants::kVapourSpecificHeat; // J/(kg K), water vapour
+constexpr double kHfg0 = constants::kEvaporationHeatAt0C; // J/kg, evaporation at 0 C
 
 // Pressure of water vapour at saturation (over ice below 0 C), Pa. Valid -100 to 200 C.
 double saturationPressure(double t);

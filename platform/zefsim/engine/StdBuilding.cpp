@@ -4,6 +4,7 @@
 #include "StdSystems.h"
 #include "StdUnits.h"
 #include "bdl/BDLKeys.h"
+#include "common/Calendar.h"
 #include "tools/stdcheck/StdCheck.h"
 
 #include <algorithm>
@@ -96,8 +97,6 @@ constexpr int ZONES = 9, TYPE = 21;
 // SUM: the ideal system that meets the zone's thermostat.
 constexpr int kSum = bdl::Code::SYSTEM_TYPE_SUM;
 } // namespace sys
-
-constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // A U-value construction has no layers and the data file carries no
 // U-value for it (its record holds TYPE, ABSORPTANCE, ROUGHNESS and
@@ -775,12 +774,10 @@ StdTranslation buildingFromStd(const stdfile::StdFile& file) { return Translator
 
 int engineDayOfYear(int month, int day)
 {
-    if (month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1])
+    namespace calendar = talvane::common::calendar;
+    if (day < 1 || day > calendar::daysInMonth(month)) // 0 for no month
         return 0;
-    int doy = day;
-    for (int m = 0; m < month - 1; ++m)
-        doy += kMonthDays[m];
-    return doy;
+    return calendar::dayOfYear(month, day);
 }
 
 std::vector<int> officialUsHolidays(int year)
@@ -790,7 +787,7 @@ std::vector<int> officialUsHolidays(int year)
     // The n-th (n < 0: the last) given weekday of a month.
     auto nth = [&](int month, int wday, int n) {
         if (n < 0) {
-            int doy = engineDayOfYear(month, kMonthDays[month - 1]);
+            int doy = engineDayOfYear(month, talvane::common::calendar::daysInMonth(month));
             while (weekday(doy) != wday)
                 --doy;
             return doy;

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "HvacReports.h"
+#include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
 #include "StdUnits.h"
 
@@ -26,8 +27,8 @@ constexpr double kMegaBtuPerHour = 1e6 * kBtuPerHour; // W
 constexpr double kGpm = 6.30901964e-5; // m3/s
 constexpr double kInchWater = 249.0889; // Pa
 
-constexpr double kRhoCp = 1.2 * 1006.0; // J/(m3 K), air
-constexpr double kWaterRhoCp = 998.0 * 4186.0; // J/(m3 K)
+constexpr double kRhoCp = constants::kStandardAirDensity * constants::kAirSpecificHeat; // J/(m3 K), air
+constexpr double kWaterRhoCp = constants::kSizingWaterDensity * constants::kSizingWaterSpecificHeat; // J/(m3 K)
 constexpr double kSizingRatio = 1.15; // sizes the simulation calculates: margin over the peak
 
 // Words of the value k of a record (1-based): system blocks from word 14,
@@ -590,7 +591,7 @@ void HvacTranslator::plant()
         plant.tower.name = name(t);
         plant.tower.designHeat = given(t, kPlantValue, P::HEAT_REJECTION::CAPACITY).value_or(0) * kMegaBtuPerHour;
         if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
-            plant.tower.designApproach = *a / 1.8;
+            plant.tower.designApproach = *a / constants::kFahrenheitPerKelvin;
         towerEir_ = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, towerEir_);
     }
     if (records(ps[kHeaters]).size() > 0)

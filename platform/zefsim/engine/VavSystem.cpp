@@ -5,12 +5,13 @@
 #include <stdexcept>
 
 #include "Hvac.h"
+#include "PhysicalConstants.h"
 #include "Psychrometrics.h"
 
 namespace zefsim::engine {
 namespace {
 
-constexpr double kLatentHeat = 2.45e6; // J/kg of water condensed on the coil
+constexpr double kLatentHeat = constants::kCondensationHeat; // J/kg of water condensed on the coil
 constexpr double kUnmetFloor = 10.0; // W: smaller shortfalls are rounding
 
 // Single-zone reheat and reheat fan systems: the same air handler and boxes,

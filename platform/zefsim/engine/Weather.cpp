@@ -8,15 +8,17 @@
 #include <optional>
 #include <sstream>
 
+#include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
 #include "common/AtomicFile.h"
+#include "common/Calendar.h"
 #include "common/FileFunctions.h"
 
 namespace zefsim::engine {
 namespace {
 
 constexpr int kHeaderLines = 8;
-constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+using talvane::common::calendar::kMonthDays;
 
 std::string describe(const std::string& fileName, int line, int field, const std::string& text)
 {
@@ -148,20 +150,23 @@ WeatherSite parseLocation(std::string_view line, const std::string& fileName)
 
 // Standard-atmosphere pressure at an elevation (ASHRAE Handbook of
 // Fundamentals, Psychrometrics, eq. 3).
-double standardPressure(double elevation) { return 101325.0 * std::pow(1.0 - 2.25577e-5 * elevation, 5.2559); }
+double standardPressure(double elevation)
+{
+    return constants::kStandardPressure * std::pow(1.0 - 2.25577e-5 * elevation, 5.2559);
+}
 
 // Long-wave sky radiation when the file has none: sky emissivity of Clark
 // and Allen (1978) from the dew point, with the cloud correction of Walton
 // (1983); horizontal IR = emissivity x sigma x T^4.
 double estimatedSkyInfrared(double dryBulb, double dewPoint, double opaqueSkyCover)
 {
-    constexpr double kSigma = 5.670374419e-8;
+    using namespace constants;
     double n = opaqueSkyCover;
-    double clear = 0.787 + 0.764 * std::log((dewPoint + 273.15) / 273.15);
+    double clear = 0.787 + 0.764 * std::log((dewPoint + kKelvinOffset) / kKelvinOffset);
     double emissivity = clear * (1.0 + 0.0224 * n - 0.0035 * n * n + 0.00028 * n * n * n);
     emissivity = std::clamp(emissivity, 0.0, 1.0);
-    double t = dryBulb + 273.15;
-    return emissivity * kSigma * t * t * t * t;
+    double t = dryBulb + kKelvinOffset;
+    return emissivity * kStefanBoltzmann * t * t * t * t;
 }
 
 } // namespace
@@ -229,7 +234,7 @@ WeatherYear parseEpw(std::string_view text, const std::string& fileName)
 
         if (++hour > 24) {
             hour = 1;
-            if (++day > kDaysInMonth[month - 1]) {
+            if (++day > kMonthDays[month - 1]) {
                 day = 1;
                 ++month;
             }
@@ -393,7 +398,7 @@ bool decodeWeatherCache(std::string_view bytes, uint64_t epwFingerprint, uint64_
         h = WeatherHour{month, day, hour, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]};
         if (++hour > 24) {
             hour = 1;
-            if (++day > kDaysInMonth[month - 1]) {
+            if (++day > kMonthDays[month - 1]) {
                 day = 1;
                 ++month;
             }
@@ -435,9 +440,11 @@ WeatherYear loadWeather(const std::filesystem::path& epwPath)
 
 PackedWeatherHour packedWeatherValues(const WeatherHour& hour)
 {
+    using constants::kFahrenheitAtFreezing, constants::kFahrenheitPerKelvin;
     auto whole = [](double v, int low, int high) { return std::clamp(static_cast<int>(std::lround(v)), low, high); };
     return {whole(hour.globalHorizontal, 0, 1023), whole(hour.directNormal, 0, 2047),
-        whole(hour.dryBulb * 1.8 + 32.0, -99, 156), whole(hour.dewPoint * 1.8 + 32.0, -99, 156)};
+        whole(hour.dryBulb * kFahrenheitPerKelvin + kFahrenheitAtFreezing, -99, 156),
+        whole(hour.dewPoint * kFahrenheitPerKelvin + kFahrenheitAtFreezing, -99, 156)};
 }
 
 std::vector<uint8_t> packedWeatherFile(const WeatherYear& weather, int year)
