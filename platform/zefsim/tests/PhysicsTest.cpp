@@ -338,9 +338,11 @@ TEST(Sky, PerezCoefficientsMatchThePublishedTable)
 
 // One sky value per clearness bin on a roof tilted 40 degrees facing
 // south-west, computed here from the model's formula and the published table.
+// The clearnesses lie just inside the bins' edges, so that a clearness
+// computed a little off puts the hour into the neighbouring bin.
 TEST(Sky, PerezSkyValuePerClearnessBin)
 {
-    const double clearness[8] = {1.01, 1.2, 1.45, 1.9, 2.0, 4.4, 6.1, 12.0};
+    const double clearness[8] = {1.064, 1.066, 1.499, 1.949, 2.799, 2.801, 6.199, 6.201};
     const double brightness = 0.2, zenith = 0.7, tilt = 40, azimuth = 225;
     for (int i = 0; i < 8; ++i) {
         const PerezSky sky(clearness[i], brightness, zenith);
