@@ -205,6 +205,66 @@ TEST_F(ExprLanguage, PrecedenceAndNumberForms)
         EXPECT_FLOAT_EQ(number(expression), expected) << expression;
 }
 
+// Every comparison operator, in every spelling, decided on its own for a left
+// operand below, equal to and above the right one: "2 <= 2" must be 1 and
+// "2 < 2" 0, so that trading one operator for its neighbour shows. The
+// expected answers read left-below, equal, left-above.
+TEST_F(ExprLanguage, ComparisonOperatorsEachDecided)
+{
+    struct Operator
+    {
+        const char* spelling;
+        const char* answers; // "below equal above", each '0' or '1'
+    };
+    const Operator operators[] = {
+        {"<", "100"},
+        {".LT.", "100"},
+        {"<=", "110"},
+        {".le.", "110"},
+        {">", "001"},
+        {".GT.", "001"},
+        {">=", "011"},
+        {".GE.", "011"},
+        {"=", "010"},
+        {"==", "010"},
+        {".EQ.", "010"},
+        {"!=", "101"},
+        {"<>", "101"},
+        {".NE.", "101"},
+    };
+    // Numbers: whole, negative and fractional operands. Texts: compared
+    // without regard to case. Each row: left below, equal to, above the right.
+    const std::array<std::array<const char*, 2>, 3> operands[] = {
+        {{{"2", "3"}, {"2", "2"}, {"3", "2"}}},
+        {{{"-1.5", "-1.25"}, {"-1.25", "-1.25"}, {"0.5", "-1.25"}}},
+        {{{"0", "1e3"}, {"1000", "1e3"}, {"1000.5", "1e3"}}},
+        {{{"\"abc\"", "\"abd\""}, {"\"abc\"", "\"abc\""}, {"\"abd\"", "\"abc\""}}},
+        {{{"\"ABC\"", "\"abd\""}, {"\"Abc\"", "\"aBC\""}, {"\"abd\"", "\"ABC\""}}},
+        {{{"\"ab\"", "\"abc\""}, {"\"\"", "\"\""}, {"\"b\"", "\"abc\""}}},
+    };
+    for (const Operator& op : operators) {
+        for (const auto& row : operands) {
+            for (int c = 0; c < 3; ++c) {
+                const std::string expression = std::string(row[c][0]) + " " + op.spelling + " " + row[c][1];
+                EXPECT_FLOAT_EQ(number(expression), op.answers[c] == '1' ? 1.0f : 0.0f) << expression;
+            }
+        }
+    }
+    // A text without storage (a text function's answer to a text it does not
+    // take) counts as equal to every text: it satisfies =, <= and >= and none
+    // of the others, on either side.
+    const std::pair<const char*, float> nulls[] = {
+        {"abs(\"x\") = \"a\"", 1.0f},
+        {"abs(\"x\") <= \"a\"", 1.0f},
+        {"\"a\" >= abs(\"x\")", 1.0f},
+        {"abs(\"x\") != \"a\"", 0.0f},
+        {"abs(\"x\") < \"a\"", 0.0f},
+        {"\"a\" > abs(\"x\")", 0.0f},
+    };
+    for (const auto& [expression, expected] : nulls)
+        EXPECT_FLOAT_EQ(number(expression), expected) << expression;
+}
+
 TEST_F(ExprLanguage, NodesFollowEvaluationOrder)
 {
     const auto ops = [](const NodeList& nodes) {

@@ -777,5 +777,87 @@ TEST(OfficeLoadsData, TheWholeLoadsPartIsSoundAndHoldsTheHandWorkedValues)
     EXPECT_EQ(iw.item(0).i(interiorwall::NextSpace), 1); // Office 1
 }
 
+// The load totals the SPACE check and the space builder write back into
+// each space of the office (read by expressions and reports), and the
+// equipment power its record carries: 1 W of lighting and 0.75 W of
+// equipment per unit area, no task lighting, on the areas worked by hand.
+TEST(OfficeLoadsData, SpaceTotalsWrittenBackHoldTheHandWorkedValues)
+{
+    const test::BuildingRun office;
+    ASSERT_EQ(office.result, 0);
+    ParsekContext& ctx = *office.ctx;
+    struct Expected
+    {
+        const char* name;
+        float area;
+    };
+    const Expected expected[] = {{"Office 1", 1200}, {"Lobby", 600}, {"Office 2", 1000}, {"Conference", 500}};
+    const StdFile f = office.decoded();
+    ASSERT_TRUE(f.loads.complete());
+    const Section& records = f.loads.sections[kSpaces];
+    ASSERT_EQ(records.count, 4);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Expected& e = expected[i];
+        SCOPED_TRACE(e.name);
+        std::array<Word, kNameWords> words{};
+        packText(e.name, words);
+        const std::int32_t symbol = SYMFIND(ctx, words);
+        ASSERT_GT(symbol, 0);
+        const std::int32_t space = ctx.command(Cmd::SPACE).firstComponent() + symbolRec(ctx, symbol).ordinal() - 1;
+        const ComponentValues v = valuesOf(ctx, Cmd::SPACE, space);
+        const auto real = [&](int k) { return REALVIEW(valueWord(ctx, v, k)); };
+        EXPECT_NEAR(real(Pos::SPACE::LTG_TOTAL_KW), e.area * 1.0f / 1000.0f, 1e-5f);
+        EXPECT_NEAR(real(Pos::SPACE::LTG_TOTAL_W_AREA), 1.0f, 1e-5f);
+        EXPECT_NEAR(real(Pos::SPACE::EQP_TOTAL_KW), e.area * 0.75f / 1000.0f, 1e-5f);
+        EXPECT_NEAR(real(Pos::SPACE::EQP_TOTAL_W_AREA), 0.75f, 1e-5f);
+        EXPECT_EQ(real(Pos::SPACE::TASK_TOTAL_KW), 0.0f);
+        EXPECT_EQ(real(Pos::SPACE::TASK_TOT_W_AREA), 0.0f);
+        const WordView s = records.item(i);
+        EXPECT_EQ(unpackTrimmed(s.words().subspan(0, 8)), e.name);
+        EXPECT_NEAR(REALVIEW(s.word(15 + Pos::SPACE::EQUIPMENT_KW)), e.area * 0.75f / 1000.0f, 1e-5f);
+        EXPECT_EQ(REALVIEW(s.word(15 + Pos::SPACE::EQUIPMENT_KW + 1)), 0.0f);
+    }
+}
+
+// The office's one interior wall names its construction by where that
+// construction's record starts in each construction section: word 18 in the
+// section without the inside film, word 67 in the one with it. The office as
+// it stands, whose partition is the first construction, and the office with
+// the partition built as the roof, whose records start at different words in
+// the two sections.
+TEST(OfficeLoadsData, InteriorWallPointsAtItsConstructionRecords)
+{
+    for (const char* construction : {"Interior Partition", "Roof Cons"}) {
+        SCOPED_TRACE(construction);
+        const test::BuildingRun office("office", "office.inp", [&](std::string& text) {
+            const std::string given = "CONSTRUCTION = \"Interior Partition\"";
+            const std::size_t at = text.find(given);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, given.size(), "CONSTRUCTION = \"" + std::string(construction) + "\"");
+        });
+        ASSERT_EQ(office.result, 0);
+        const StdFile f = office.decoded();
+        ASSERT_TRUE(f.loads.complete());
+        // The 1-based word at which the named construction's record starts.
+        const auto start = [&](int section) {
+            const Section& c = f.loads.sections[static_cast<std::size_t>(section)];
+            for (std::size_t i = 0; i < c.items.size(); ++i)
+                if (unpackTrimmed(c.item(i).words().subspan(0, 8)) == construction)
+                    return static_cast<Word>(c.items[i].offset + 1);
+            ADD_FAILURE() << construction << " not found";
+            return Word{0};
+        };
+        const Section& iw = f.loads.sections[kInteriorWalls];
+        ASSERT_EQ(iw.count, 1);
+        const WordView wall = iw.item(0);
+        EXPECT_EQ(unpackTrimmed(wall.words().subspan(0, 8)), "Lobby Office 1");
+        const Word withFilm = start(kConstructions1), withoutFilm = start(kConstructions2);
+        if (std::string(construction) == "Roof Cons") // so that taking one for the other shows
+            EXPECT_NE(withFilm, withoutFilm);
+        EXPECT_EQ(wall.word(67), withFilm);
+        EXPECT_EQ(wall.word(18), withoutFilm);
+    }
+}
+
 } // namespace
 } // namespace parsek

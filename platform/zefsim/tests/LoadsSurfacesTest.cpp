@@ -131,6 +131,58 @@ TEST(InteriorWall, CarriesHeatBetweenTwoFixedTemperatures)
     EXPECT_THROW(simulateLoads(b, steadyWeather(20.0)), std::invalid_argument);
 }
 
+// A closed room held at 20 C whose faces let no heat out, with 500 W of
+// gains 60 % radiant and 100 W wholly convective: in the steady state every
+// watt of them, radiant or convective, is the room's cooling.
+TEST(InternalGains, EveryWattOfTheGainsIsTheCoolingOfAClosedRoom)
+{
+    Building b;
+    b.year = 2025;
+    b.spaces = {closedRoom("room", 20.0)};
+    InternalGain people;
+    people.name = "people";
+    people.power = 500.0;
+    people.radiativeFraction = 0.6;
+    InternalGain fans;
+    fans.name = "fans";
+    fans.power = 100.0;
+    fans.radiativeFraction = 0.0;
+    b.spaces[0].gains = {people, fans};
+    const LoadsResults r = simulateLoads(b, steadyWeather(20.0));
+    EXPECT_NEAR(lastDayMean(r.spaces[0].coolingLoad), 600.0, 0.1);
+    EXPECT_NEAR(lastDayMean(r.spaces[0].heatingLoad), 0.0, 1e-9);
+    EXPECT_NEAR(lastDayMean(r.spaces[0].airTemperature), 20.0, 1e-6);
+}
+
+// Natural convection alone at the inside faces: a room held at 20 C whose
+// four walls (R 0.5 behind the plaster, 0.52 in all) have their outside face
+// at 0 C, floor and ceiling closed, and faces that radiate next to nothing.
+// Each wall carries q = 1.31 dT^(4/3) = (20 - dT) / 0.52 W/m2 (Walton's
+// vertical correlation, dT the air-to-face difference), solved here.
+TEST(InsideConvection, WallsLoseByNaturalConvectionAsWorkedByHand)
+{
+    Building b;
+    b.year = 2025;
+    b.spaces = {closedRoom("room", 20.0)};
+    for (Surface& f : b.spaces[0].surfaces) {
+        f.insideEmissivity = 1e-9;
+        if (f.tilt == 90) {
+            f.construction = resistive(0.5);
+            f.boundary = Boundary::constantTemperature;
+            f.boundaryTemperature = 0.0;
+        }
+    }
+    const LoadsResults r = simulateLoads(b, steadyWeather(20.0));
+    const double resistance = 0.5 + 0.01 / 0.5;
+    double lo = 0.0, hi = 20.0; // the air-to-face difference
+    for (int k = 0; k < 200; ++k) {
+        const double dt = 0.5 * (lo + hi);
+        (1.31 * std::pow(dt, 4.0 / 3.0) > (20.0 - dt) / resistance ? hi : lo) = dt;
+    }
+    const double perWall = 9.0 * (20.0 - lo) / resistance;
+    EXPECT_NEAR(lastDayMean(r.spaces[0].heatingLoad), 4.0 * perWall, 2e-3 * 4.0 * perWall);
+}
+
 // The shading coefficient scales the reference clear glass: at normal
 // incidence it transmits 0.86 and absorbs 0.06, of which the fraction
 // hi / (hi + ho) = 8.29 / 42.29 = 0.196 flows in: SHGC 0.872 x SC.

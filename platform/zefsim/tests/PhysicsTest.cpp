@@ -1,9 +1,11 @@
 // Solar geometry, sky model, glazing optics and conduction, each checked
 // against an independent reference: closed-form cases, published worked
 // examples and tables, or a second method computed here in double precision.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -243,6 +245,119 @@ TEST(Sky, PerezLimits)
     TiltedIrradiance dark = tiltedIrradiance(night, surfaceNormal(90, 180), 90, 0, 10, 10, 0.2, 150);
     EXPECT_EQ(dark.beam, 0);
     EXPECT_NEAR(dark.skyDiffuse, 5, 1e-12);
+}
+
+// The brightness coefficients of Perez, Ineichen, Seals, Michalsky and Stewart,
+// "Modeling daylight availability and irradiance components from direct and
+// global irradiance", Solar Energy 44(5), 1990, Table 6, copied here from the
+// paper: upper clearness of the bin, then f11 f12 f13 f21 f22 f23.
+struct PublishedPerezBin
+{
+    double upper, f11, f12, f13, f21, f22, f23;
+};
+constexpr PublishedPerezBin kPublishedPerez[8] = {
+    {1.065, -0.008, 0.588, -0.062, -0.060, 0.072, -0.022},
+    {1.230, 0.130, 0.683, -0.151, -0.019, 0.066, -0.029},
+    {1.500, 0.330, 0.487, -0.221, 0.055, -0.064, -0.026},
+    {1.950, 0.568, 0.187, -0.295, 0.109, -0.152, 0.014},
+    {2.800, 0.873, -0.392, -0.362, 0.226, -0.462, 0.001},
+    {4.500, 1.132, -1.237, -0.412, 0.288, -0.823, 0.056},
+    {6.200, 1.060, -1.600, -0.359, 0.264, -1.127, 0.131},
+    {1e300, 0.678, -0.327, -0.250, 0.156, -1.377, 0.251},
+};
+
+// One hour's sky, set up by hand from the clearness, brightness and zenith
+// wanted: the sun due south at zenith z, the radiation that gives them on day
+// `kDay`, and the sky model's answer on a few surfaces.
+struct PerezSky
+{
+    static constexpr int kDay = 100;
+    double z, diffuse, direct;
+    SunPosition sun;
+
+    PerezSky(double clearness, double brightness, double zenith) : z(zenith)
+    {
+        // Extraterrestrial normal irradiance, Spencer's series at noon, and the
+        // air mass of Kasten and Young (1989), both written out here.
+        const double g = 2.0 * kPi * (kDay - 1) / 365.0;
+        const double io = 1367.0 *
+            (1.000110 + 0.034221 * std::cos(g) + 0.001280 * std::sin(g) + 0.000719 * std::cos(2 * g) +
+                0.000077 * std::sin(2 * g));
+        const double zd = z * 180.0 / kPi;
+        const double m = 1.0 / (std::cos(z) + 0.50572 * std::pow(96.07995 - zd, -1.6364));
+        diffuse = brightness * io / m; // brightness = m D / Io
+        const double k = 1.041 * z * z * z; // clearness = ((D + I)/D + k)/(1 + k)
+        direct = diffuse * (clearness * (1.0 + k) - k - 1.0);
+        sun.up = true;
+        sun.zenith = z;
+        sun.cosZenith = std::cos(z);
+        sun.azimuth = kPi;
+        sun.direction = {0.0, -std::sin(z), std::cos(z)};
+        sun.sunlitFraction = 1.0;
+    }
+    // Sky diffuse on a surface of the given tilt and azimuth (degrees).
+    double on(double tilt, double azimuth) const
+    {
+        const double t = tilt * kPi / 180.0, a = azimuth * kPi / 180.0;
+        const Vector3 n{std::sin(t) * std::sin(a), std::sin(t) * std::cos(a), std::cos(t)};
+        return tiltedIrradiance(sun, n, tilt, direct, diffuse, diffuse + direct * sun.cosZenith, 0.0, kDay).skyDiffuse;
+    }
+    // The circumsolar and horizon coefficients F1 and F2 the model used, read
+    // back from a wall facing the sun and one facing away: the away wall sees
+    // D ((1 - F1)/2 + F2), the sunny one D F1 tan z more.
+    std::pair<double, double> f1f2() const
+    {
+        const double away = on(90, 0), toward = on(90, 180);
+        const double f1 = (toward - away) / (diffuse * std::tan(z));
+        return {f1, away / diffuse - 0.5 * (1.0 - f1)};
+    }
+};
+
+// Every coefficient of every clearness bin, read back point by point: at
+// three (brightness, zenith) points of a bin F1 = f11 + f12 brightness + f13 z
+// and F2 likewise, which gives the six coefficients.
+TEST(Sky, PerezCoefficientsMatchThePublishedTable)
+{
+    const double clearness[8] = {1.03, 1.15, 1.36, 1.72, 2.4, 3.6, 5.3, 8.0};
+    const double d0 = 0.15, d1 = 0.25, z0 = 0.5, z1 = 1.0;
+    for (int i = 0; i < 8; ++i) {
+        const auto [a1, a2] = PerezSky(clearness[i], d0, z0).f1f2();
+        const auto [b1, b2] = PerezSky(clearness[i], d1, z0).f1f2();
+        const auto [c1, c2] = PerezSky(clearness[i], d0, z1).f1f2();
+        const double f12 = (b1 - a1) / (d1 - d0), f13 = (c1 - a1) / (z1 - z0);
+        const double f22 = (b2 - a2) / (d1 - d0), f23 = (c2 - a2) / (z1 - z0);
+        const PublishedPerezBin& p = kPublishedPerez[i];
+        EXPECT_NEAR(a1 - f12 * d0 - f13 * z0, p.f11, 1e-9) << "bin " << i + 1;
+        EXPECT_NEAR(f12, p.f12, 1e-9) << "bin " << i + 1;
+        EXPECT_NEAR(f13, p.f13, 1e-9) << "bin " << i + 1;
+        EXPECT_NEAR(a2 - f22 * d0 - f23 * z0, p.f21, 1e-9) << "bin " << i + 1;
+        EXPECT_NEAR(f22, p.f22, 1e-9) << "bin " << i + 1;
+        EXPECT_NEAR(f23, p.f23, 1e-9) << "bin " << i + 1;
+    }
+}
+
+// One sky value per clearness bin on a roof tilted 40 degrees facing
+// south-west, computed here from the model's formula and the published table.
+// The clearnesses lie just inside the bins' edges, so that a clearness
+// computed a little off puts the hour into the neighbouring bin.
+TEST(Sky, PerezSkyValuePerClearnessBin)
+{
+    const double clearness[8] = {1.064, 1.066, 1.499, 1.949, 2.799, 2.801, 6.199, 6.201};
+    const double brightness = 0.2, zenith = 0.7, tilt = 40, azimuth = 225;
+    for (int i = 0; i < 8; ++i) {
+        const PerezSky sky(clearness[i], brightness, zenith);
+        const PublishedPerezBin& p = kPublishedPerez[i];
+        const double f1 = std::max(0.0, p.f11 + p.f12 * brightness + p.f13 * zenith);
+        const double f2 = p.f21 + p.f22 * brightness + p.f23 * zenith;
+        const double t = tilt * kPi / 180.0, a = azimuth * kPi / 180.0;
+        // Incidence of the sun (due south at the zenith angle) on the roof.
+        const double cosIncidence = std::sin(t) * std::sin(zenith) * -std::cos(a) + std::cos(t) * std::cos(zenith);
+        const double expected = sky.diffuse *
+            ((1.0 - f1) * 0.5 * (1.0 + std::cos(t)) +
+                f1 * std::max(0.0, cosIncidence) / std::max(std::cos(85.0 * kPi / 180.0), std::cos(zenith)) +
+                f2 * std::sin(t));
+        EXPECT_NEAR(sky.on(tilt, azimuth), expected, 1e-9 * sky.diffuse) << "bin " << i + 1;
+    }
 }
 
 // Annual irradiance on the walls and roof of a building in Denver by a second

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -151,6 +155,111 @@ TEST(GridLogic, QuickSortOrdersRowsAndKeepsEqualRowsInPlace)
     swaps.clear();
     QuickSortRows([&](int r) { return same[r].get(); }, cmp, [&](int a, int) { swaps.push_back(a); }, true, 0, 4);
     EXPECT_TRUE(swaps.empty());
+}
+
+// The row sort's worst cases. Rows hold item numbers; the comparison looks up
+// each item's key and counts itself, and gives up (throws) once past a budget
+// of a few n log n comparisons, so a quadratic sort fails quickly.
+struct CountingSort
+{
+    std::vector<int> keys; // by item number
+    std::vector<int> rows; // item number in each row
+    long long comparisons = 0;
+    long long budget = 0;
+    std::uintptr_t deepest = ~std::uintptr_t(0); // lowest frame address seen
+
+    explicit CountingSort(std::vector<int> k) : keys(std::move(k))
+    {
+        for (int i = 0; i < int(keys.size()); ++i)
+            rows.push_back(i);
+        const double n = double(keys.size());
+        budget = static_cast<long long>(3.0 * n * std::log2(n));
+    }
+    void sort(bool ascending)
+    {
+        auto itemAt = [&](int r) { return rows[r]; };
+        auto cmp = [&](int a, int b) {
+            deepest = std::min(deepest, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
+            if (++comparisons > budget)
+                throw std::runtime_error("more than 3 n log2 n comparisons");
+            return keys[a] < keys[b] ? -1 : keys[a] > keys[b] ? 1 : 0;
+        };
+        auto swapRows = [&](int a, int b) { std::swap(rows[a], rows[b]); };
+        QuickSortRows(itemAt, cmp, swapRows, ascending, 0, int(rows.size()) - 1);
+    }
+    bool ordered(bool ascending) const
+    {
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            const int a = keys[rows[r - 1]], b = keys[rows[r]];
+            if (ascending ? a > b : a < b)
+                return false;
+        }
+        return true;
+    }
+};
+
+// A large grid already in order, or in reverse order, sorts in a few
+// n log n comparisons either way: a pivot taken from the end of the range
+// would make these cases quadratic.
+TEST(GridLogic, QuickSortOfAnOrderedGridStaysNLogN)
+{
+    constexpr int kRows = 100000;
+    std::vector<int> up(kRows), down(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        up[i] = i;
+        down[i] = kRows - i;
+    }
+    for (const bool ascending : {true, false}) {
+        for (const std::vector<int>* keys : {&up, &down}) {
+            CountingSort s(*keys);
+            EXPECT_NO_THROW(s.sort(ascending))
+                << (keys == &up ? "in order" : "reversed") << ", ascending " << ascending;
+            EXPECT_TRUE(s.ordered(ascending));
+        }
+    }
+}
+
+// The depth guarantee: against an adversary that settles each key only when
+// a comparison needs it (McIlroy, "A killer adversary for quicksort", 1999),
+// every pass splits off a handful of rows, so the sort is quadratic; the
+// recursion must still go into the smaller part only, which keeps the stack
+// to a few frames per doubling of the rows. A sort that recursed into the
+// larger part would use a frame per pass, thousands of them.
+TEST(GridLogic, QuickSortDepthStaysLogarithmicAgainstAnAdversary)
+{
+    constexpr int kRows = 6000;
+    constexpr int kGas = kRows; // above every settled key
+    std::vector<int> keys(kRows, kGas);
+    int settled = 0;
+    int candidate = -1;
+    std::uintptr_t deepest = ~std::uintptr_t(0);
+    long long comparisons = 0;
+    std::vector<int> rows(kRows);
+    for (int i = 0; i < kRows; ++i)
+        rows[i] = i;
+    auto itemAt = [&](int r) { return rows[r]; };
+    auto cmp = [&](int a, int b) {
+        deepest = std::min(deepest, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
+        ++comparisons;
+        if (keys[a] == kGas && keys[b] == kGas)
+            keys[a == candidate ? a : b] = settled++;
+        if (keys[a] == kGas)
+            candidate = a;
+        else if (keys[b] == kGas)
+            candidate = b;
+        return keys[a] < keys[b] ? -1 : keys[a] > keys[b] ? 1 : 0;
+    };
+    auto swapRows = [&](int a, int b) { std::swap(rows[a], rows[b]); };
+    const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    QuickSortRows(itemAt, cmp, swapRows, true, 0, kRows - 1);
+    for (int r = 1; r < kRows; ++r)
+        ASSERT_LE(keys[rows[r - 1]], keys[rows[r]]) << "row " << r;
+    // The adversary did its work: far more than n log n comparisons.
+    EXPECT_GT(comparisons, 100LL * kRows);
+    // log2 6000 is 13: even frames of a kilobyte each stay below 32 KiB; a
+    // frame per pass would take several times that.
+    ASSERT_LT(deepest, top);
+    EXPECT_LT(top - deepest, 32u * 1024u);
 }
 
 TEST(GridLogic, SelectionKeysStayDistinctBeyond65535Rows)
