@@ -69,11 +69,11 @@ bool hasSeveralTables(const ParsekContext& ctx, std::int32_t a)
     return a >= 1 && a <= commandCount(ctx) && ctx.command(a).typeCount() < -1;
 }
 
-void parseError(ParsekContext& ctx, std::int32_t code, std::string_view detail, std::string_view text)
+void parseError(ParsekContext& ctx, ExprError code, std::string_view detail, std::string_view text)
 {
     const std::string d(detail);
-    ReportExpressionError(
-        requestBlock(ctx), code, d.empty() ? nullptr : d.c_str(), -1, -1, nullptr, text, &exprState(ctx).trace);
+    ReportExpressionError(requestBlock(ctx), errorCode(code), d.empty() ? nullptr : d.c_str(), -1, -1, nullptr, text,
+        &exprState(ctx).trace);
 }
 
 // The shape of a reference function: the level it starts from (-1 for
@@ -135,12 +135,12 @@ bool resolveKeywords(ParsekContext& ctx, std::vector<ExprValue>& literals, std::
     while (j < literals.size()) {
         ExprValue& name = literals[j];
         if (!name.isText()) {
-            parseError(ctx, 38, {}, text);
+            parseError(ctx, ExprError::KeywordNameNotQuoted, {}, text);
             return false;
         }
         const std::int32_t k = KeywordIndexByName(ctx, a, 0, name.text);
         if (k == 0) {
-            parseError(ctx, 40, name.text, text);
+            parseError(ctx, ExprError::ParseBadKeywordArgument, name.text, text);
             return false;
         }
         if (!hasSeveralTables(ctx, a))
@@ -151,7 +151,7 @@ bool resolveKeywords(ParsekContext& ctx, std::vector<ExprValue>& literals, std::
             const float n = literals[j].number;
             const std::int32_t count = std::max(keywordOf(ctx, k).valueCount(), 1);
             if (!(n >= 0.0f && n < static_cast<float>(count)) || n != std::floor(n)) {
-                parseError(ctx, 41, {}, text);
+                parseError(ctx, ExprError::BadKeywordIndexArgument, {}, text);
                 return false;
             }
             literals[j].number = -n;
@@ -159,11 +159,11 @@ bool resolveKeywords(ParsekContext& ctx, std::vector<ExprValue>& literals, std::
         }
         if (j < literals.size()) {
             if (!chain) {
-                parseError(ctx, 41, {}, text);
+                parseError(ctx, ExprError::BadKeywordIndexArgument, {}, text);
                 return false;
             }
             if (++steps > kMaxReferenceSteps) {
-                parseError(ctx, 47, {}, text);
+                parseError(ctx, ExprError::ParseTooManyCommands, {}, text);
                 return false;
             }
             a = KeywordTargetCommand(ctx, k);
@@ -742,13 +742,16 @@ bool checkSymbolArguments(ParsekContext& ctx, const FunctionEntry& entry, NodeLi
 {
     const std::size_t n = argStarts.size();
     if (n < 2 || n > 3) {
-        parseError(ctx, 44, {}, text);
+        parseError(ctx, ExprError::ArgumentsTwoOrThree, {}, text);
         return false;
     }
     const auto endOf = [&](std::size_t i) { return i + 1 < n ? argStarts[i + 1] : nodes.size(); };
+    // The symbol, command and keyword names, in argument order.
+    constexpr ExprError kUnquoted[] = {
+        ExprError::SymbolNameNotQuoted, ExprError::CommandNameNotQuoted, ExprError::KeywordNameNotQuoted};
     for (std::size_t i = 0; i < n; ++i)
         if (!producesText(nodes, argStarts[i], endOf(i))) {
-            parseError(ctx, 36 + static_cast<std::int32_t>(i), {}, text);
+            parseError(ctx, kUnquoted[i], {}, text);
             return false;
         }
     // Only literal texts can be resolved; anything else is a failed lookup.
@@ -760,7 +763,7 @@ bool checkSymbolArguments(ParsekContext& ctx, const FunctionEntry& entry, NodeLi
     const std::optional<std::string> commandName = literal(1);
     const std::int32_t a = commandName ? commandIndexByName(ctx, *commandName) : 0;
     if (a == 0) {
-        parseError(ctx, 39, commandName.value_or(std::string()), text);
+        parseError(ctx, ExprError::ParseBadCommandArgument, commandName.value_or(std::string()), text);
         return false;
     }
     std::int32_t k = 0;
@@ -768,7 +771,7 @@ bool checkSymbolArguments(ParsekContext& ctx, const FunctionEntry& entry, NodeLi
         const std::optional<std::string> keyword = literal(2);
         k = keyword ? KeywordIndexByName(ctx, a, 0, *keyword) : 0;
         if (k == 0) {
-            parseError(ctx, 40, keyword.value_or(std::string()), text);
+            parseError(ctx, ExprError::ParseBadKeywordArgument, keyword.value_or(std::string()), text);
             return false;
         }
         nodes[argStarts[2]] = ExprValue::ofNumber(static_cast<float>(k));
@@ -785,31 +788,31 @@ bool resolveLiterals(
     const ExprLevels& levels = exprState(ctx).compileLevels;
     if (entry.function == kFnNumComps) {
         if (n < 1 || n > 2) {
-            parseError(ctx, 42, {}, text);
+            parseError(ctx, ExprError::ArgumentsOneOrTwo, {}, text);
             return false;
         }
         if (!literals[0].isText()) {
-            parseError(ctx, 37, {}, text);
+            parseError(ctx, ExprError::CommandNameNotQuoted, {}, text);
             return false;
         }
         if (n == 2 && !literals[1].isText()) {
-            parseError(ctx, 50, {}, text);
+            parseError(ctx, ExprError::CommandTypeNotQuoted, {}, text);
             return false;
         }
         const std::int32_t a = commandIndexByName(ctx, literals[0].text);
         if (a == 0) {
-            parseError(ctx, 39, literals[0].text, text);
+            parseError(ctx, ExprError::ParseBadCommandArgument, literals[0].text, text);
             return false;
         }
         if (n == 2) {
             if (ctx.command(a).typeCount() == 0) {
-                parseError(ctx, 51, {}, text);
+                parseError(ctx, ExprError::NotATypeCommand, {}, text);
                 return false;
             }
             const std::int32_t s =
                 SymbolIndexByName(ctx, literals[1].text, KeywordSymbolType(ctx, firstKeywordOf(ctx, a)));
             if (s == 0) {
-                parseError(ctx, 52, literals[1].text, text);
+                parseError(ctx, ExprError::BadCommandTypeArgument, literals[1].text, text);
                 return false;
             }
             literals[1] = ExprValue::ofNumber(static_cast<float>(s));
@@ -822,31 +825,31 @@ bool resolveLiterals(
         return true;
     if (form->level < 0) {
         if (n < 2 || n > 3) {
-            parseError(ctx, 44, {}, text);
+            parseError(ctx, ExprError::ArgumentsTwoOrThree, {}, text);
             return false;
         }
         if (!literals[0].isText()) {
-            parseError(ctx, 37, {}, text);
+            parseError(ctx, ExprError::CommandNameNotQuoted, {}, text);
             return false;
         }
         const std::int32_t a = commandIndexByName(ctx, literals[0].text);
         if (a == 0) {
-            parseError(ctx, 39, literals[0].text, text);
+            parseError(ctx, ExprError::ParseBadCommandArgument, literals[0].text, text);
             return false;
         }
         if (std::find(kGlobalCommands.begin(), kGlobalCommands.end(), a) == kGlobalCommands.end()) {
-            parseError(ctx, 46, {}, text);
+            parseError(ctx, ExprError::CommandNotGlobal, {}, text);
             return false;
         }
         literals[0] = ExprValue::ofNumber(static_cast<float>(a));
         return resolveKeywords(ctx, literals, 1, a, 0, false, text);
     }
     if (!form->chain && (n < 1 || n > 2)) {
-        parseError(ctx, 42, {}, text);
+        parseError(ctx, ExprError::ArgumentsOneOrTwo, {}, text);
         return false;
     }
     if (form->chain && n < 2) {
-        parseError(ctx, 45, {}, text);
+        parseError(ctx, ExprError::ArgumentsTwoOrMore, {}, text);
         return false;
     }
     return resolveKeywords(ctx, literals, 0, levels.command(form->level), form->level, form->chain, text);
