@@ -145,6 +145,12 @@ inline std::string formatExpressionError(ExprError code, std::string_view detail
 void ReportExpressionError(BDLRequestBlock* block, std::int32_t code, const char* detail, std::int32_t start,
     std::int32_t end, const ErrorContext* context, std::string_view parsedText = {},
     const ExprTraceFile* trace = nullptr);
+inline void ReportExpressionError(BDLRequestBlock* block, ExprError code, const char* detail, std::int32_t start,
+    std::int32_t end, const ErrorContext* context, std::string_view parsedText = {},
+    const ExprTraceFile* trace = nullptr)
+{
+    ReportExpressionError(block, errorCode(code), detail, start, end, context, parsedText, trace);
+}
 
 // Offset of sought in text, letter case ignored; -1 when absent.
 std::int32_t FindTextNoCase(std::string_view text, std::string_view sought);

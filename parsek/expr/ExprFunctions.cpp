@@ -251,7 +251,7 @@ void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t argum
             return;
         lits.push_back(std::move(x));
     }
-    const auto fail = [&](std::int32_t code, std::string_view detail = {}) {
+    const auto fail = [&](ExprError code, std::string_view detail = {}) {
         ev.error(code, detail);
         ev.push(ExprValue::ofNumber(0.0f));
     };
@@ -259,7 +259,7 @@ void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t argum
     std::size_t j = 0;
     if (form.level < 0) {
         if (lits.empty() || !lits[0].isNumber() || !wholePart(lits[0].number))
-            return fail(79);
+            return fail(ExprError::BadTableIndexes);
         a = *wholePart(lits[0].number);
         j = 1;
         std::int32_t first = 0, count = 0;
@@ -267,44 +267,44 @@ void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t argum
             componentRange(ctx, a, first, count);
         r = count > 0 ? first : 0;
         if (r == 0)
-            return fail(79);
+            return fail(ExprError::BadTableIndexes);
     } else {
         a = ev.context.levels.command(form.level);
         r = ev.context.levels.reference(form.level);
         if (r == 0)
-            return fail(form.level == 0 ? 82 : 81);
+            return fail(form.level == 0 ? ExprError::BadLocalIndex : ExprError::BadParentIndex);
     }
     std::int32_t k = 0, e = 0;
     for (int hops = 0;; ++hops) {
         if (j >= lits.size())
-            return fail(79);
+            return fail(ExprError::BadTableIndexes);
         const ExprValue& name = lits[j++];
         if (name.isText()) {
             k = KeywordIndexByName(ctx, a, r, name.text);
             if (k == 0)
-                return fail(70, name.text);
+                return fail(ExprError::EvalBadKeywordArgument, name.text);
         } else if (const std::optional<std::int32_t> index = wholePart(name.number)) {
             k = *index;
         } else {
-            return fail(79);
+            return fail(ExprError::BadTableIndexes);
         }
         e = 0;
         if (j < lits.size() && lits[j].isNumber() && lits[j].number < 1.0f) {
             const std::optional<std::int32_t> element = wholePart(-static_cast<double>(lits[j].number));
             if (!element)
-                return fail(79);
+                return fail(ExprError::BadTableIndexes);
             e = *element;
             ++j;
         }
         if (!form.chain || j >= lits.size())
             break;
         if (hops >= kMaxReferenceSteps)
-            return fail(71);
+            return fail(ExprError::EvalTooManyCommands);
         // A reference keyword: its value names the component to go on from.
         ValueBuffer held;
         if (ReadForExpression(ev, a, k, e, r, held) < 0 || held.used() < 4) {
             if (!ev.failed())
-                ev.error(77);
+                ev.error(ExprError::DataRetrieval);
             return ev.push(ExprValue::ofNumber(0.0f));
         }
         const Word s = held.word(0);
@@ -313,25 +313,25 @@ void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t argum
         const std::int32_t target = KeywordTargetCommand(ctx, k);
         const std::int32_t next = target != 0 ? ComponentOfSymbol(ctx, target, s) : 0;
         if (next == 0)
-            return fail(72);
+            return fail(ExprError::BadReference);
         a = target;
         r = next;
     }
     const bool validElement = e >= 0 && e < std::max(keywordOf(ctx, k).valueCount(), 1);
     if (a < 1 || a > commandCount(ctx) || !keywordOfCommand(ctx, a, k) || !validElement ||
         StatusWordPosition(ctx, a, k, e, r) == 0)
-        return fail(79);
+        return fail(ExprError::BadTableIndexes);
     ValueBuffer value;
     const std::int32_t status = ReadForExpression(ev, a, k, e, r, value, form.status ? kReadStatus : kReadValue);
     if (ev.failed())
         return;
     if (status < 0 || value.used() == 0)
-        return fail(77);
+        return fail(ExprError::DataRetrieval);
     if (form.status)
         return ev.push(ExprValue::ofNumber(static_cast<float>(status)));
     std::optional<ExprValue> pushed = pushedValue(ev, k, value);
     if (!pushed)
-        return fail(78);
+        return fail(ExprError::UnknownDataType);
     static_cast<void>(function);
     ev.push(std::move(*pushed));
 }
@@ -342,12 +342,12 @@ void parameterFunction(Evaluation& ev)
     if (!ev.pop(name))
         return;
     if (!name.isText()) {
-        ev.error(68, "Parameter");
+        ev.error(ExprError::EvalArgumentCount, "Parameter");
         return ev.push(ExprValue::ofNumber(0.0f));
     }
     const std::int32_t p = ParameterIndexByName(ev.ctx, name.text);
     if (p == 0) {
-        ev.error(74, name.text);
+        ev.error(ExprError::ParameterNotFound, name.text);
         return ev.push(ExprValue::ofNumber(0.0f));
     }
     const ParamRow<Word> row = parameterRow(ev.ctx, p);
@@ -365,7 +365,7 @@ void levelSymbol(Evaluation& ev, int level)
 {
     const std::int32_t r = ev.context.levels.reference(level);
     if (r < 1) {
-        ev.error(level == 0 ? 82 : 81);
+        ev.error(level == 0 ? ExprError::BadLocalIndex : ExprError::BadParentIndex);
         return ev.push(ExprValue::ofNumber(0.0f));
     }
     const std::int32_t first = ev.ctx.command(1).firstComponent();
@@ -384,7 +384,7 @@ void symbolIndexFunction(Evaluation& ev, std::int32_t function)
         const std::optional<std::int32_t> index = wholePart(k);
         keyword = index.value_or(0);
         if (!index || IsSymbolicKeyword(ctx, keyword) == 0) {
-            ev.error(70, index ? keywordName(ctx, keyword) : std::string());
+            ev.error(ExprError::EvalBadKeywordArgument, index ? keywordName(ctx, keyword) : std::string());
             return ev.push(ExprValue::ofNumber(0.0f));
         }
         type = KeywordSymbolType(ctx, keyword);
@@ -396,7 +396,7 @@ void symbolIndexFunction(Evaluation& ev, std::int32_t function)
         const std::optional<std::int32_t> command = wholePart(a);
         type = command ? CommandSymbolType(ctx, *command) : 0;
         if (type <= 0) {
-            ev.error(69);
+            ev.error(ExprError::EvalBadCommandArgument);
             return ev.push(ExprValue::ofNumber(0.0f));
         }
     }
@@ -404,7 +404,7 @@ void symbolIndexFunction(Evaluation& ev, std::int32_t function)
     if (!ev.pop(name))
         return;
     if (!name.isText()) {
-        ev.error(68, functionName(function));
+        ev.error(ExprError::EvalArgumentCount, functionName(function));
         return;
     }
     std::int32_t s = SymbolIndexByName(ctx, name.text, type);
@@ -412,7 +412,7 @@ void symbolIndexFunction(Evaluation& ev, std::int32_t function)
     if (s == 0 && function == kFnSymIndex && keywordOf(ctx, keyword).builtinList() == 4)
         s = CreatePredefinedSymbol(ctx, name.text, type);
     if (s == 0) {
-        ev.error(75, name.text);
+        ev.error(ExprError::SymbolNotFound, name.text);
         return ev.push(ExprValue::ofNumber(0.0f));
     }
     ev.push(ExprValue::ofNumber(static_cast<float>(s)));
@@ -489,7 +489,7 @@ void OneArgumentHandler(Evaluation& ev, std::int32_t function)
     case kFnLog:
     case kFnLog10:
         if (v <= 0.0)
-            ev.error(64);
+            ev.error(ExprError::LogOfNonPositive);
         y = function == kFnLog ? std::log(v) : std::log10(v);
         break;
     case kFnExp:
@@ -520,19 +520,19 @@ void OneArgumentHandler(Evaluation& ev, std::int32_t function)
     case kFnAsin:
     case kFnAcos:
         if (!(v >= -1.0 && v <= 1.0))
-            ev.error(66);
+            ev.error(ExprError::TrigOutOfRange);
         y = function == kFnAsin ? std::asin(v) : std::acos(v);
         break;
     case kFnSqrt:
         if (v < 0.0)
-            ev.error(65);
+            ev.error(ExprError::SqrtOfNegative);
         y = std::sqrt(v);
         break;
     case kFnFtoa: {
         char text[400];
         const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6);
         if (ec != std::errc())
-            return ev.error(60);
+            return ev.error(ExprError::EvalOutOfMemory);
         return ev.push(ExprValue::ofText(std::string(text, end)));
     }
     case kOpNegate:
@@ -581,7 +581,7 @@ void TwoArgumentHandler(Evaluation& ev, std::int32_t function)
             break;
         case kOpDivide:
             if (isZero(right.number)) {
-                ev.error(63);
+                ev.error(ExprError::DivisionByZero);
                 return;
             }
             result = l / r;
@@ -640,12 +640,12 @@ void TwoArgumentHandler(Evaluation& ev, std::int32_t function)
             result = null || order >= 0;
             break;
         default:
-            ev.error(68, twoArgumentName(function));
+            ev.error(ExprError::EvalArgumentCount, twoArgumentName(function));
             return;
         }
         return ev.push(ExprValue::ofNumber(static_cast<float>(result)));
     }
-    ev.error(68, twoArgumentName(function));
+    ev.error(ExprError::EvalArgumentCount, twoArgumentName(function));
 }
 
 void ErrorFunctionHandler(Evaluation& ev)
@@ -661,7 +661,7 @@ void ErrorFunctionHandler(Evaluation& ev)
 void BdlFunctionDispatcher(Evaluation& ev, std::int32_t function, std::int32_t arguments)
 {
     if (function < kFnGlobal || function > kFnDayOfWeek) {
-        ev.error(73);
+        ev.error(ExprError::EvalBadFunctionName);
         return;
     }
     if (const std::optional<RefForm> form = refForm(function))
@@ -689,7 +689,7 @@ void BdlFunctionDispatcher(Evaluation& ev, std::int32_t function, std::int32_t a
         const std::optional<std::int32_t> index = wholePart(s);
         const std::int32_t ordinal = index && *index <= symbolCount(ev.ctx) ? symbolOf(ev.ctx, *index).ordinal() : -999;
         if (ordinal == -999) {
-            ev.error(80);
+            ev.error(ExprError::BadSymbolTableIndex);
             return ev.push(ExprValue::ofNumber(0.0f));
         }
         return ev.push(ExprValue::ofNumber(static_cast<float>(ordinal)));
@@ -730,7 +730,7 @@ void BdlFunctionDispatcher(Evaluation& ev, std::int32_t function, std::int32_t a
     case kFnMirrorPoly:
         return PolygonFunction(ev, function);
     default:
-        ev.error(73);
+        ev.error(ExprError::EvalBadFunctionName);
         return;
     }
 }
@@ -871,7 +871,7 @@ std::int32_t ReadForExpression(Evaluation& ev, std::int32_t a, std::int32_t k, s
             EvaluateValue(ctx, a, k, e, r);
         } else if (state == 1) {
             if (!itself) {
-                ev.error(76);
+                ev.error(ExprError::Circularity);
                 return -1;
             }
             // The value being computed reads its previous value.
@@ -937,7 +937,7 @@ bool popNumber(Evaluation& ev, float& v, std::int32_t function)
     if (!ev.pop(x))
         return false;
     if (!x.isNumber()) {
-        ev.error(68, functionName(function));
+        ev.error(ExprError::EvalArgumentCount, functionName(function));
         return false;
     }
     v = x.number;
