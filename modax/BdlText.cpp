@@ -1,6 +1,7 @@
 // The BDL text of one component and of its keyword values.
 #include "modax/BdlText.h"
 
+#include "bdl/BDLKeys.h"
 #include "common/MessageBox.h"
 #include "common/TextFunctions.h"
 #include "kitbin/Kitbin32.h"
@@ -299,7 +300,8 @@ std::string commandField(int command, bool forNameLine)
     const int alias = rec.valid() ? rec.aliasOf() : 0;
     // An alias row already named with the suffix keeps its name.
     const bool qv = !name.ends_with("-QV") &&
-        (command <= 3 || (alias >= 1 && alias <= 4) || (forNameLine && padded(name, 16).starts_with("RUN-PERIOD ")));
+        (command <= bdl::Cmd::DAY_SCHEDULE || (alias >= bdl::Cmd::SCHEDULE && alias <= bdl::Cmd::SITE_PARAMETERS) ||
+            (forNameLine && padded(name, 16).starts_with("RUN-PERIOD ")));
     if (qv)
         return forNameLine ? name + "-QV" : padded(name + "-QV", 16);
     return padded(name, 16);

@@ -5,6 +5,7 @@
 // A component's geometry slots are the first words after its three value
 // arrays: each holds the position of a block (a count, then x, y, z floats
 // per point), 0 while the processor has computed none.
+#include "bdl/BDLKeys.h"
 #include "modax/Library.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
@@ -22,7 +23,7 @@ using modax::tables;
 using modax::Word;
 
 constexpr int kGeometryTypes = 20;
-constexpr int kSpaceCommand = 8;
+constexpr int kSpaceCommand = bdl::Cmd::SPACE;
 constexpr int kAllKeywords = -1;
 constexpr int kFirstLrpSlot = 8;
 

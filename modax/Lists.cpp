@@ -1,5 +1,6 @@
 // Option lists, the storage of list values and the symbol lists that pick
 // lists offer.
+#include "bdl/BDLKeys.h"
 #include "modax/Library.h"
 #include "modax/Modax32.h"
 #include "modax/Symbols.h"
@@ -15,8 +16,8 @@ using modax::componentCount;
 using modax::tables;
 using modax::Word;
 
-constexpr int kDoor = 33;
-constexpr int kInteriorWall = 13;
+constexpr int kDoor = bdl::Cmd::DOOR;
+constexpr int kInteriorWall = bdl::Cmd::INTERIOR_WALL;
 constexpr int kNewListElements = 5;
 
 // The component a symbol names (by its ordinal), 0 for none.

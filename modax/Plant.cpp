@@ -1,6 +1,7 @@
 // The plant model built from the processor's tables.
 #include "modax/Plant.h"
 
+#include "bdl/BDLKeys.h"
 #include "common/MessageBox.h"
 #include "modax/Library.h"
 
@@ -14,9 +15,13 @@ namespace {
 using modax::tables;
 using modax::Word;
 
-constexpr int kLoop = 64;
-constexpr int kPump = 63;
-constexpr int kEquipmentCommands[CBDLPlant::kEquipmentRows] = {48, 55, 63, 65, 66, 67, 68, 70, 71, 72, 77, 78, 82};
+namespace cmd = bdl::Cmd;
+
+constexpr int kLoop = cmd::CIRCULATION_LOOP;
+constexpr int kPump = cmd::PUMP;
+constexpr int kEquipmentCommands[CBDLPlant::kEquipmentRows] = {cmd::SYSTEM, cmd::ZONE, cmd::PUMP, cmd::CHILLER,
+    cmd::BOILER, cmd::DW_HEATER, cmd::HEAT_REJECTION, cmd::ELEC_GENERATOR, cmd::THERMAL_STORAGE, cmd::HEAT_EXCHANGER,
+    cmd::STEAM_METER, cmd::CHW_METER, cmd::GROUND_LOOP_HX};
 constexpr const char* kAbbreviations[CBDLPlant::kLoopTypes] = {
     "CHW", "2-Pipe", "HtRec", "HW", "2-PipeH", "Steam", "WLHP", "DHW", "CW"};
 
@@ -32,22 +37,23 @@ const std::map<int, std::vector<Key>>& boundKeys()
 {
     static const std::map<int, std::vector<Key>> keys = {
         {kLoop, {{"TYPE"}, {"SUBTYPE"}, {"PRIMARY-LOOP"}, {"PROCESS-LOAD"}, {"PROCESS-FLOW"}, {"LOOP-PUMP"}}},
-        {48,
+        {cmd::SYSTEM,
             {{"TYPE"}, {"HTREC-DW-HEATER"}, {"DESC-LOOP"}, {"HW-LOOP"}, {"PHW-LOOP"}, {"CHW-LOOP"}, {"CW-LOOP"},
                 {"WSE-LOOP"}, {"BBRD-LOOP"}, {"DHW-LOOP"}, {"REFG-CW-LOOP"}, {"ZONE-HW-LOOP"}, {"DESC-CHILLER"}}},
-        {55, {{"TYPE"}, {"HW-LOOP"}, {"BBRD-LOOP"}, {"CHW-LOOP"}, {"CW-LOOP"}, {"WSE-LOOP"}, {"DHW-LOOP"}}},
-        {65,
+        {cmd::ZONE, {{"TYPE"}, {"HW-LOOP"}, {"BBRD-LOOP"}, {"CHW-LOOP"}, {"CW-LOOP"}, {"WSE-LOOP"}, {"DHW-LOOP"}}},
+        {cmd::CHILLER,
             {{"TYPE"}, {"AUX-METER"}, {"ELEC-METER"}, {"FUEL-METER"}, {"CHW-LOOP"}, {"HW-LOOP"}, {"CW-LOOP"},
                 {"HTREC-LOOP"}, {"CHW-PUMP"}, {"HW-PUMP"}, {"CW-PUMP"}, {"HTREC-PUMP"}}},
-        {66, {{"TYPE"}, {"HW-LOOP"}, {"HW-PUMP"}}},
-        {67, {{"TYPE"}, {"DHW-LOOP"}, {"DHW-PUMP"}}},
-        {68, {{"TYPE"}, {"PAN-HEATER-LOOP"}, {"DRY-HX"}, {"CW-LOOP"}, {"CW-HX"}, {"CW-PUMP"}}},
-        {70, {{"TYPE"}, {"EXH-LOOP"}, {"JAC-LOOP"}, {"CW-LOOP"}, {"STEAM-LOOP"}}},
-        {71, {{"TYPE"}, {"CHRG-LOOP"}, {"DCHRG-LOOP"}, {"FREEZE-LOOP"}, {"CHRG-LOOP", 2}, {"DCHRG-LOOP", 2}}},
-        {72, {{"TYPE"}}},
-        {77, {{"CIRCULATION-LOOP"}}},
-        {78, {{"CIRCULATION-LOOP"}}},
-        {82,
+        {cmd::BOILER, {{"TYPE"}, {"HW-LOOP"}, {"HW-PUMP"}}},
+        {cmd::DW_HEATER, {{"TYPE"}, {"DHW-LOOP"}, {"DHW-PUMP"}}},
+        {cmd::HEAT_REJECTION, {{"TYPE"}, {"PAN-HEATER-LOOP"}, {"DRY-HX"}, {"CW-LOOP"}, {"CW-HX"}, {"CW-PUMP"}}},
+        {cmd::ELEC_GENERATOR, {{"TYPE"}, {"EXH-LOOP"}, {"JAC-LOOP"}, {"CW-LOOP"}, {"STEAM-LOOP"}}},
+        {cmd::THERMAL_STORAGE,
+            {{"TYPE"}, {"CHRG-LOOP"}, {"DCHRG-LOOP"}, {"FREEZE-LOOP"}, {"CHRG-LOOP", 2}, {"DCHRG-LOOP", 2}}},
+        {cmd::HEAT_EXCHANGER, {{"TYPE"}}},
+        {cmd::STEAM_METER, {{"CIRCULATION-LOOP"}}},
+        {cmd::CHW_METER, {{"CIRCULATION-LOOP"}}},
+        {cmd::GROUND_LOOP_HX,
             {{"TYPE"}, {"CIRCULATION-LOOP", 1}, {"CIRCULATION-LOOP", 2}, {"CIRCULATION-LOOP", 3},
                 {"CIRCULATION-LOOP", 4}, {"HX-PUMP", 1}, {"HX-PUMP", 2}, {"HX-PUMP", 3}, {"HX-PUMP", 4}}},
     };
@@ -58,15 +64,15 @@ const std::map<int, std::vector<Key>>& boundKeys()
 std::vector<Key> pumpKeys(int command)
 {
     switch (command) {
-    case 65:
+    case cmd::CHILLER:
         return {{"CHW-PUMP"}, {"HW-PUMP"}, {"CW-PUMP"}, {"HTREC-PUMP"}};
-    case 66:
+    case cmd::BOILER:
         return {{"HW-PUMP"}};
-    case 67:
+    case cmd::DW_HEATER:
         return {{"DHW-PUMP"}};
-    case 68:
+    case cmd::HEAT_REJECTION:
         return {{"CW-PUMP"}};
-    case 82:
+    case cmd::GROUND_LOOP_HX:
         return {{"HX-PUMP", 1}, {"HX-PUMP", 2}, {"HX-PUMP", 3}, {"HX-PUMP", 4}};
     default:
         return {};
@@ -89,39 +95,46 @@ const std::array<std::array<Cell, 4>, CBDLPlant::kLoopTypes>& assignmentTable()
 {
     static const std::array<std::array<Cell, 4>, CBDLPlant::kLoopTypes> table = [] {
         std::array<std::array<Cell, 4>, CBDLPlant::kLoopTypes> t;
-        const Assignment wlhpHx[] = {{82, 1, {{"CIRCULATION-LOOP", 1}}}, {82, 2, {{"CIRCULATION-LOOP", 2}}},
-            {82, 3, {{"CIRCULATION-LOOP", 3}}}, {82, 4, {{"CIRCULATION-LOOP", 4}}}};
+        const Assignment wlhpHx[] = {{cmd::GROUND_LOOP_HX, 1, {{"CIRCULATION-LOOP", 1}}},
+            {cmd::GROUND_LOOP_HX, 2, {{"CIRCULATION-LOOP", 2}}}, {cmd::GROUND_LOOP_HX, 3, {{"CIRCULATION-LOOP", 3}}},
+            {cmd::GROUND_LOOP_HX, 4, {{"CIRCULATION-LOOP", 4}}}};
         // 1 CHW
-        t[0][0] = {{65, 0, {{"CHW-LOOP"}}}, {71, 1, {{"DCHRG-LOOP"}}}, {78, 0, {{"CIRCULATION-LOOP"}}}};
-        t[0][1] = {{48, 0, {{"CHW-LOOP"}, {"REFG-CW-LOOP"}}}, {55, 0, {{"CHW-LOOP"}}}};
-        t[0][3] = {{71, 1, {{"CHRG-LOOP"}}}};
+        t[0][0] = {{cmd::CHILLER, 0, {{"CHW-LOOP"}}}, {cmd::THERMAL_STORAGE, 1, {{"DCHRG-LOOP"}}},
+            {cmd::CHW_METER, 0, {{"CIRCULATION-LOOP"}}}};
+        t[0][1] = {{cmd::SYSTEM, 0, {{"CHW-LOOP"}, {"REFG-CW-LOOP"}}}, {cmd::ZONE, 0, {{"CHW-LOOP"}}}};
+        t[0][3] = {{cmd::THERMAL_STORAGE, 1, {{"CHRG-LOOP"}}}};
         // 2 2-Pipe
-        t[1][0] = {{65, 0, {{"CHW-LOOP"}}}, {66, 0, {{"HW-LOOP"}}}, {71, 2, {{"DCHRG-LOOP", 2}}},
-            {77, 0, {{"CIRCULATION-LOOP"}}}, {78, 0, {{"CIRCULATION-LOOP"}}}};
-        t[1][1] = {{48, 0, {{"DESC-LOOP"}, {"BBRD-LOOP"}, {"PHW-LOOP"}, {"HW-LOOP"}, {"CHW-LOOP"}}},
-            {55, 0, {{"HW-LOOP"}, {"BBRD-LOOP"}, {"CHW-LOOP"}}}};
-        t[1][3] = {{68, 0, {{"PAN-HEATER-LOOP"}}}, {71, 2, {{"CHRG-LOOP", 2}}}, {71, 1, {{"FREEZE-LOOP"}}}};
+        t[1][0] = {{cmd::CHILLER, 0, {{"CHW-LOOP"}}}, {cmd::BOILER, 0, {{"HW-LOOP"}}},
+            {cmd::THERMAL_STORAGE, 2, {{"DCHRG-LOOP", 2}}}, {cmd::STEAM_METER, 0, {{"CIRCULATION-LOOP"}}},
+            {cmd::CHW_METER, 0, {{"CIRCULATION-LOOP"}}}};
+        t[1][1] = {{cmd::SYSTEM, 0, {{"DESC-LOOP"}, {"BBRD-LOOP"}, {"PHW-LOOP"}, {"HW-LOOP"}, {"CHW-LOOP"}}},
+            {cmd::ZONE, 0, {{"HW-LOOP"}, {"BBRD-LOOP"}, {"CHW-LOOP"}}}};
+        t[1][3] = {{cmd::HEAT_REJECTION, 0, {{"PAN-HEATER-LOOP"}}}, {cmd::THERMAL_STORAGE, 2, {{"CHRG-LOOP", 2}}},
+            {cmd::THERMAL_STORAGE, 1, {{"FREEZE-LOOP"}}}};
         // 4 HW
-        t[3][0] = {{66, 0, {{"HW-LOOP"}}}, {71, 2, {{"DCHRG-LOOP", 2}}}, {77, 0, {{"CIRCULATION-LOOP"}}}};
-        t[3][1] = {
-            {48, 0, {{"DESC-LOOP"}, {"BBRD-LOOP"}, {"PHW-LOOP"}, {"HW-LOOP"}}}, {55, 0, {{"HW-LOOP"}, {"BBRD-LOOP"}}}};
-        t[3][2] = {{65, 0, {{"HTREC-LOOP"}}}};
-        t[3][3] = {{71, 2, {{"CHRG-LOOP", 2}}}, {71, 1, {{"FREEZE-LOOP"}}}, {65, 0, {{"HW-LOOP"}}},
-            {68, 0, {{"PAN-HEATER-LOOP"}}}};
+        t[3][0] = {{cmd::BOILER, 0, {{"HW-LOOP"}}}, {cmd::THERMAL_STORAGE, 2, {{"DCHRG-LOOP", 2}}},
+            {cmd::STEAM_METER, 0, {{"CIRCULATION-LOOP"}}}};
+        t[3][1] = {{cmd::SYSTEM, 0, {{"DESC-LOOP"}, {"BBRD-LOOP"}, {"PHW-LOOP"}, {"HW-LOOP"}}},
+            {cmd::ZONE, 0, {{"HW-LOOP"}, {"BBRD-LOOP"}}}};
+        t[3][2] = {{cmd::CHILLER, 0, {{"HTREC-LOOP"}}}};
+        t[3][3] = {{cmd::THERMAL_STORAGE, 2, {{"CHRG-LOOP", 2}}}, {cmd::THERMAL_STORAGE, 1, {{"FREEZE-LOOP"}}},
+            {cmd::CHILLER, 0, {{"HW-LOOP"}}}, {cmd::HEAT_REJECTION, 0, {{"PAN-HEATER-LOOP"}}}};
         // 7 WLHP
-        t[6][0] = {{66, 0, {{"HW-LOOP"}}}, {68, 0, {{"CW-LOOP"}}}};
+        t[6][0] = {{cmd::BOILER, 0, {{"HW-LOOP"}}}, {cmd::HEAT_REJECTION, 0, {{"CW-LOOP"}}}};
         t[6][0].insert(t[6][0].end(), std::begin(wlhpHx), std::end(wlhpHx));
-        t[6][1] = {{48, 0, {{"CW-LOOP"}, {"WSE-LOOP"}, {"REFG-CW-LOOP"}}}, {55, 0, {{"CW-LOOP"}, {"WSE-LOOP"}}}};
-        t[6][2] = {{65, 0, {{"HTREC-LOOP"}}}};
-        t[6][3] = {{65, 0, {{"CW-LOOP"}}}};
+        t[6][1] = {{cmd::SYSTEM, 0, {{"CW-LOOP"}, {"WSE-LOOP"}, {"REFG-CW-LOOP"}}},
+            {cmd::ZONE, 0, {{"CW-LOOP"}, {"WSE-LOOP"}}}};
+        t[6][2] = {{cmd::CHILLER, 0, {{"HTREC-LOOP"}}}};
+        t[6][3] = {{cmd::CHILLER, 0, {{"CW-LOOP"}}}};
         // 8 DHW
-        t[7][0] = {{67, 0, {{"DHW-LOOP"}}}, {77, 0, {{"CIRCULATION-LOOP"}}}};
-        t[7][1] = {{48, 0, {{"DHW-LOOP"}}}, {55, 0, {{"DHW-LOOP"}}}};
-        t[7][2] = {{65, 0, {{"HTREC-LOOP"}}}};
+        t[7][0] = {{cmd::DW_HEATER, 0, {{"DHW-LOOP"}}}, {cmd::STEAM_METER, 0, {{"CIRCULATION-LOOP"}}}};
+        t[7][1] = {{cmd::SYSTEM, 0, {{"DHW-LOOP"}}}, {cmd::ZONE, 0, {{"DHW-LOOP"}}}};
+        t[7][2] = {{cmd::CHILLER, 0, {{"HTREC-LOOP"}}}};
         // 9 CW
-        t[8][0] = {{68, 0, {{"CW-LOOP"}}}, {82, 1, {{"CIRCULATION-LOOP", 1}}}};
-        t[8][1] = {{48, 0, {{"CW-LOOP"}, {"WSE-LOOP"}, {"REFG-CW-LOOP"}}}, {55, 0, {{"CW-LOOP"}, {"WSE-LOOP"}}}};
-        t[8][3] = {{65, 0, {{"CW-LOOP"}}}};
+        t[8][0] = {{cmd::HEAT_REJECTION, 0, {{"CW-LOOP"}}}, {cmd::GROUND_LOOP_HX, 1, {{"CIRCULATION-LOOP", 1}}}};
+        t[8][1] = {{cmd::SYSTEM, 0, {{"CW-LOOP"}, {"WSE-LOOP"}, {"REFG-CW-LOOP"}}},
+            {cmd::ZONE, 0, {{"CW-LOOP"}, {"WSE-LOOP"}}}};
+        t[8][3] = {{cmd::CHILLER, 0, {{"CW-LOOP"}}}};
         return t;
     }();
     return table;

@@ -42,6 +42,9 @@ using modax::subtypeValues;
 using modax::tables;
 using modax::Word;
 
+// The host sees the PARAMETER command under its own name.
+static_assert(kModaxParameterCommand == bdl::Cmd::PARAMETER);
+
 constexpr int kDeletedSymbolType = 1000000;
 constexpr int kDeletedNameChars = 26;
 
@@ -138,8 +141,7 @@ std::vector<RecreationEntry>& recreationList()
 // further: an interior wall's NEXT-TO.
 bool noFollow(int command, int keyword)
 {
-    constexpr int kInteriorWall = 13;
-    if (command != kInteriorWall)
+    if (command != bdl::Cmd::INTERIOR_WALL)
         return false;
     const auto key = tables().keyword(keyword);
     return key.valid() && modax::unpackName(key.name()) == "NEXT-TO";

@@ -21,44 +21,44 @@ struct LevelSpec
 {
     FilterPlan::Level::Window window;
     int hours;
-    int op;
+    Statistic op;
 };
 
 constexpr LevelSpec kPeakTable[] = {
-    {FilterPlan::Level::Fixed, 1, 2},
-    {FilterPlan::Level::Fixed, 1, 3},
-    {FilterPlan::Level::Fixed, 24, 2},
-    {FilterPlan::Level::Fixed, 24, 3},
-    {FilterPlan::Level::Fixed, 168, 2},
-    {FilterPlan::Level::Fixed, 168, 3},
-    {FilterPlan::Level::Month, 0, 2},
-    {FilterPlan::Level::Month, 0, 3},
-    {FilterPlan::Level::Span, 0, 2},
-    {FilterPlan::Level::Span, 0, 3},
+    {FilterPlan::Level::Fixed, 1, Statistic::Maximum},
+    {FilterPlan::Level::Fixed, 1, Statistic::Minimum},
+    {FilterPlan::Level::Fixed, 24, Statistic::Maximum},
+    {FilterPlan::Level::Fixed, 24, Statistic::Minimum},
+    {FilterPlan::Level::Fixed, 168, Statistic::Maximum},
+    {FilterPlan::Level::Fixed, 168, Statistic::Minimum},
+    {FilterPlan::Level::Month, 0, Statistic::Maximum},
+    {FilterPlan::Level::Month, 0, Statistic::Minimum},
+    {FilterPlan::Level::Span, 0, Statistic::Maximum},
+    {FilterPlan::Level::Span, 0, Statistic::Minimum},
 };
 
 constexpr LevelSpec kStatTable[] = {
-    {FilterPlan::Level::Fixed, 1, 1},
-    {FilterPlan::Level::Fixed, 1, 2},
-    {FilterPlan::Level::Fixed, 1, 3},
-    {FilterPlan::Level::Fixed, 1, 4},
-    {FilterPlan::Level::Fixed, 1, 5},
-    {FilterPlan::Level::Fixed, 1, 2},
-    {FilterPlan::Level::Fixed, 1, 3},
-    {FilterPlan::Level::Fixed, 24, 4},
-    {FilterPlan::Level::Fixed, 24, 5},
-    {FilterPlan::Level::Fixed, 1, 2},
-    {FilterPlan::Level::Fixed, 1, 3},
-    {FilterPlan::Level::Fixed, 168, 4},
-    {FilterPlan::Level::Fixed, 168, 5},
-    {FilterPlan::Level::Fixed, 1, 2},
-    {FilterPlan::Level::Fixed, 1, 3},
-    {FilterPlan::Level::Month, 0, 4},
-    {FilterPlan::Level::Month, 0, 5},
-    {FilterPlan::Level::Fixed, 1, 2},
-    {FilterPlan::Level::Fixed, 1, 3},
-    {FilterPlan::Level::Span, 0, 4},
-    {FilterPlan::Level::Span, 0, 5},
+    {FilterPlan::Level::Fixed, 1, Statistic::Value},
+    {FilterPlan::Level::Fixed, 1, Statistic::Maximum},
+    {FilterPlan::Level::Fixed, 1, Statistic::Minimum},
+    {FilterPlan::Level::Fixed, 1, Statistic::Sum},
+    {FilterPlan::Level::Fixed, 1, Statistic::Average},
+    {FilterPlan::Level::Fixed, 1, Statistic::Maximum},
+    {FilterPlan::Level::Fixed, 1, Statistic::Minimum},
+    {FilterPlan::Level::Fixed, 24, Statistic::Sum},
+    {FilterPlan::Level::Fixed, 24, Statistic::Average},
+    {FilterPlan::Level::Fixed, 1, Statistic::Maximum},
+    {FilterPlan::Level::Fixed, 1, Statistic::Minimum},
+    {FilterPlan::Level::Fixed, 168, Statistic::Sum},
+    {FilterPlan::Level::Fixed, 168, Statistic::Average},
+    {FilterPlan::Level::Fixed, 1, Statistic::Maximum},
+    {FilterPlan::Level::Fixed, 1, Statistic::Minimum},
+    {FilterPlan::Level::Month, 0, Statistic::Sum},
+    {FilterPlan::Level::Month, 0, Statistic::Average},
+    {FilterPlan::Level::Fixed, 1, Statistic::Maximum},
+    {FilterPlan::Level::Fixed, 1, Statistic::Minimum},
+    {FilterPlan::Level::Span, 0, Statistic::Sum},
+    {FilterPlan::Level::Span, 0, Statistic::Average},
 };
 
 void setMask(FilterPlan::Level& level, const int32_t* days, int first, int last)
@@ -92,15 +92,15 @@ int monthHours(int hourIndex)
 int unitLength(int type, int hourIndex, int spanLength)
 {
     switch (type) {
-    case 0:
+    case code(SpanUnit::Year):
         return kHoursPerYear;
-    case 1:
+    case code(SpanUnit::WholeSpan):
         return std::max(spanLength, 1);
-    case 2:
+    case code(SpanUnit::Month):
         return monthHours(hourIndex);
-    case 3:
+    case code(SpanUnit::Week):
         return 168;
-    case 4:
+    case code(SpanUnit::Day):
         return 24;
     default:
         return 1;
@@ -161,10 +161,16 @@ private:
             return std::max(level.fixedHours, 1);
         }
     }
-    double startExtreme(int op) const { return op == 3 ? kLargest : 0.0; }
-    bool improves(int op, double candidate, double than) const
+    double startExtreme(Statistic op) const { return op == Statistic::Minimum ? kLargest : 0.0; }
+    bool improves(Statistic op, double candidate, double than) const
     {
-        return op == 3 ? (candidate != 0 && candidate < than) : candidate > than;
+        return op == Statistic::Minimum ? (candidate != 0 && candidate < than) : candidate > than;
+    }
+    static bool isExtreme(Statistic op) { return op == Statistic::Maximum || op == Statistic::Minimum; }
+    // A window's value under a sum or average statistic (else its last value).
+    static double sumOrAverage(Statistic op, double sum, int passed, double last)
+    {
+        return op == Statistic::Sum ? sum : op == Statistic::Average ? sum / passed : last;
     }
     void store(double value, int firstHour, int hours)
     {
@@ -189,7 +195,7 @@ private:
 std::pair<double, int> Engine::windowStatistic(const FilterPlan::Level& level, int first) const
 {
     int end = std::min(first + windowLength(level, first), spanEnd_);
-    double value = level.op == 3 ? kLargest : 0.0;
+    double value = level.op == Statistic::Minimum ? kLargest : 0.0;
     int passed = 0, extremeHour = first;
     for (int h = first; h < end; ++h) {
         if (!passes(level, h))
@@ -197,14 +203,14 @@ std::pair<double, int> Engine::windowStatistic(const FilterPlan::Level& level, i
         double v = at(h);
         ++passed;
         switch (level.op) {
-        case 1:
+        case Statistic::Value:
             value = v;
             break;
-        case 2:
+        case Statistic::Maximum:
             if (passed == 1 || v > value)
                 value = v, extremeHour = h;
             break;
-        case 3:
+        case Statistic::Minimum:
             if (v < value)
                 value = v, extremeHour = h;
             break;
@@ -214,7 +220,7 @@ std::pair<double, int> Engine::windowStatistic(const FilterPlan::Level& level, i
     }
     if (passed == 0)
         return {kMissing, first};
-    if (level.op == 5)
+    if (level.op == Statistic::Average)
         value /= passed;
     return {value, extremeHour};
 }
@@ -238,16 +244,16 @@ void Engine::periodStatistics(int start, int length)
             ++passed;
             sum += v;
             last = v;
-            if ((b.op == 2 || b.op == 3) && improves(b.op, v, extreme))
+            if (isExtreme(b.op) && improves(b.op, v, extreme))
                 extreme = v, extremeHour = h;
         }
-        if (b.op == 2 || b.op == 3) {
+        if (isExtreme(b.op)) {
             if (extremeHour >= 0) {
                 result_.slots[slot] = extreme;
                 result_.sources[slot] = {extremeHour, 1};
             }
         } else if (passed > 0) {
-            result_.slots[slot] = b.op == 4 ? sum : b.op == 5 ? sum / passed : last;
+            result_.slots[slot] = sumOrAverage(b.op, sum, passed, last);
             result_.sources[slot] = {intervalStart, intervalEnd - intervalStart};
         }
         intervalStart = intervalEnd;
@@ -259,7 +265,8 @@ void Engine::periodValues(int start, int length)
     std::fill(result_.slots.begin(), result_.slots.end(), kMissing);
     std::fill(result_.sources.begin(), result_.sources.end(), SlotSource{});
     // The first, shortened week of a weekly span sits at its place within a full week.
-    std::size_t offset = (plan_.spanType == 3 && start == plan_.spanStart && length < 168) ? 168 - length : 0;
+    std::size_t offset =
+        (plan_.spanType == code(SpanUnit::Week) && start == plan_.spanStart && length < 168) ? 168 - length : 0;
     for (int k = 0; k < length && start + k < spanEnd_; ++k)
         if (offset + k < result_.slots.size())
             result_.slots[offset + k] = at(start + k);
@@ -290,7 +297,7 @@ FilterResult Engine::run()
     // Weeks start on WeekStartDay: the first week is cut short up to it.
     int shortfall = ((plan_.weekStartDay - weekdayOfHour(plan_.year, start)) % 7 + 7) % 7 * 24;
     auto firstLength = [&](int type) {
-        return (type == 3 && shortfall > 0) ? shortfall : unitLength(type, start, plan_.spanLength);
+        return (type == code(SpanUnit::Week) && shortfall > 0) ? shortfall : unitLength(type, start, plan_.spanLength);
     };
 
     Window win[3];
@@ -308,7 +315,7 @@ FilterResult Engine::run()
     Window& wc = win[2];
     Window& wu = c.on ? wc : a.on ? wa : wb;
 
-    const bool spanWideExtremes = plan_.intervalType == 5 || (a.on && b.on);
+    const bool spanWideExtremes = plan_.intervalType == code(SpanUnit::Hour) || (a.on && b.on);
     // With level C in use the extremes start at 0: its minimum takes only
     // values below 0 (heating loads are negative) and its maximum only values
     // above 0.
@@ -342,21 +349,25 @@ FilterResult Engine::run()
             ended[i] = levels[i]->on && (++win[i].count >= win[i].length || h + 1 == spanEnd_);
 
         if (c.on) {
-            if (c.code == 0 || c.code == 1) {
+            const auto extreme = static_cast<ExtremeSelect>(c.code);
+            // The extremes of level C start at 0 (see above): a window-sum
+            // minimum takes the minimum's rule, any other the maximum's.
+            const Statistic sumRule = c.op == Statistic::Minimum ? Statistic::Minimum : Statistic::Maximum;
+            if (extreme == ExtremeSelect::HourlyMaximum || extreme == ExtremeSelect::HourlyMinimum) {
                 if (wc.passed > 0 && improves(c.op, wc.current, running))
                     running = wc.current, runningHour = h;
                 if (b.on && ended[1] && improves(c.op, running, stored) && running != stored) {
                     auto [value, hour] = windowStatistic(b, wb.start);
-                    if (b.op == 2 || b.op == 3)
+                    if (isExtreme(b.op))
                         store(value, runningHour, 1);
                     else
                         store(value, wb.start, wb.length);
                     stored = running;
                 }
-            } else if (ended[2] && wc.passed > 0 && (c.code == 2 || wc.current != 0)) {
-                if (improves(c.op == 3 ? 3 : 2, wc.sum, running))
+            } else if (ended[2] && wc.passed > 0 && (extreme == ExtremeSelect::WindowSumMaximum || wc.current != 0)) {
+                if (improves(sumRule, wc.sum, running))
                     running = wc.sum;
-                if (b.on && running != stored && improves(c.op == 3 ? 3 : 2, running, stored)) {
+                if (b.on && running != stored && improves(sumRule, running, stored)) {
                     store(windowStatistic(b, wc.start).first, wc.start, wc.length);
                     stored = running;
                 }
@@ -366,7 +377,7 @@ FilterResult Engine::run()
                 if (improves(a.op, wa.current, running))
                     running = wa.current, runningHour = h;
                 if (running != stored && improves(a.op, running, stored)) {
-                    if (b.on || plan_.intervalType == 5) {
+                    if (b.on || plan_.intervalType == code(SpanUnit::Hour)) {
                         periodMarked = true;
                     } else {
                         auto [value, hour] = windowStatistic(a, wa.start);
@@ -379,13 +390,13 @@ FilterResult Engine::run()
                 }
             }
         } else { // level B alone
-            if (b.op == 2 || b.op == 3) {
+            if (isExtreme(b.op)) {
                 if (passes(b, h) && improves(b.op, v, running)) {
                     running = v;
                     store(v, h, 1);
                 }
             } else if (ended[1] && wb.passed > 0) {
-                double value = b.op == 4 ? wb.sum : b.op == 5 ? wb.sum / wb.passed : wb.current;
+                double value = sumOrAverage(b.op, wb.sum, wb.passed, wb.current);
                 store(value, wb.start, wb.length);
             }
         }
@@ -423,8 +434,8 @@ FilterResult Engine::run()
 HourlyFilterType defaultHourlyFilter()
 {
     HourlyFilterType filter{};
-    filter.SpanType = 0;
-    filter.IntervalType = 5;
+    filter.SpanType = code(SpanUnit::Year);
+    filter.IntervalType = code(SpanUnit::Hour);
     return filter;
 }
 
@@ -449,23 +460,23 @@ FilterPlan planHourlyFilter(const HourlyFilterType& f, int year)
 
     // Words come from files and callers: work in 64 bits so no sum can overflow.
     int64_t start = 0, length = 24;
-    if (f.SpanType == 0) {
+    if (f.SpanType == code(SpanUnit::Year)) {
         length = kHoursPerYear;
     } else if (plan.calendarSpan) {
         int month = monthNumber(f.StartMonth);
-        int64_t d = f.SpanType == 2 ? 0 : f.StartDay;
+        int64_t d = f.SpanType == code(SpanUnit::Month) ? 0 : f.StartDay;
         start = (daysBeforeMonth(month, false) + d) * 24;
         switch (f.SpanType) {
-        case 2:
+        case code(SpanUnit::Month):
             length = monthLength(month, false) * 24;
             break;
-        case 3:
+        case code(SpanUnit::Week):
             length = 168;
             break;
-        case 4:
+        case code(SpanUnit::Day):
             length = 24;
             break;
-        case 5:
+        case code(SpanUnit::Hour):
             length = 1;
             break;
         default:
@@ -483,32 +494,38 @@ FilterPlan planHourlyFilter(const HourlyFilterType& f, int year)
     plan.spanStart = static_cast<int>(start);
     plan.spanLength = static_cast<int>(length);
 
+    // StatSelect in the interval's own group: level C has nothing to pick.
     auto inGroup = [&](int interval) {
-        int s = f.StatSelect;
-        return (interval == 2 && s >= 13 && s <= 16) || (interval == 3 && s >= 9 && s <= 12) ||
-            (interval == 4 && s >= 5 && s <= 8);
+        const StatGroup group = statGroup(f.StatSelect);
+        return (interval == code(SpanUnit::Month) && group == StatGroup::Month) ||
+            (interval == code(SpanUnit::Week) && group == StatGroup::Week) ||
+            (interval == code(SpanUnit::Day) && group == StatGroup::Day);
     };
-    bool levelA = !plan.calendarSpan && f.SpanType != 0 && f.PeakSelect >= 0 && f.PeakSelect <= 9;
-    if (f.IntervalType >= 2 && f.IntervalType <= 5 && levelA) {
+    bool levelA = !plan.calendarSpan && f.SpanType != code(SpanUnit::Year) && f.PeakSelect >= 0 &&
+        f.PeakSelect <= kLastPeakSelect;
+    if (f.IntervalType >= code(SpanUnit::Month) && f.IntervalType <= code(SpanUnit::Hour) && levelA) {
         setLevel(plan.a, kPeakTable[f.PeakSelect], f.PeakSelect);
         setMask(plan.a, f.PeakDays, f.PeakFirstHour, f.PeakLastHour);
     }
-    if (f.IntervalType >= 2 && f.IntervalType <= 4) {
-        if (f.StatSelect >= 0 && f.StatSelect <= 20) {
+    if (f.IntervalType >= code(SpanUnit::Month) && f.IntervalType <= code(SpanUnit::Day)) {
+        if (f.StatSelect >= 0 && f.StatSelect <= kLastStatSelect) {
             setLevel(plan.b, kStatTable[f.StatSelect], f.StatSelect);
             setMask(plan.b, f.StatDays, f.StatFirstHour, f.StatLastHour);
         }
-        if (f.ExtremeSelect >= 0 && f.ExtremeSelect <= 3 && !inGroup(f.IntervalType)) {
-            LevelSpec spec{FilterPlan::Level::Fixed, 1, (f.ExtremeSelect % 2 == 0) ? 2 : 3};
-            if (f.ExtremeSelect >= 2) {
-                int s = f.StatSelect;
-                if (s >= 5 && s <= 8)
+        if (f.ExtremeSelect >= code(ExtremeSelect::HourlyMaximum) &&
+            f.ExtremeSelect <= code(ExtremeSelect::WindowSumMinimum) && !inGroup(f.IntervalType)) {
+            const auto extreme = static_cast<ExtremeSelect>(f.ExtremeSelect);
+            const bool maximum = extreme == ExtremeSelect::HourlyMaximum || extreme == ExtremeSelect::WindowSumMaximum;
+            LevelSpec spec{FilterPlan::Level::Fixed, 1, maximum ? Statistic::Maximum : Statistic::Minimum};
+            if (extreme == ExtremeSelect::WindowSumMaximum || extreme == ExtremeSelect::WindowSumMinimum) {
+                const StatGroup group = statGroup(f.StatSelect);
+                if (group == StatGroup::Day)
                     spec.hours = 24;
-                else if (s >= 9 && s <= 12)
+                else if (group == StatGroup::Week)
                     spec.hours = 168;
-                else if (s >= 13 && s <= 16)
+                else if (group == StatGroup::Month)
                     spec.window = FilterPlan::Level::Month;
-                else if (s == 17)
+                else if (f.StatSelect == kSpanSumStatSelect)
                     spec.window = FilterPlan::Level::Span;
             }
             setLevel(plan.c, spec, f.ExtremeSelect);
@@ -517,7 +534,7 @@ FilterPlan planHourlyFilter(const HourlyFilterType& f, int year)
     }
 
     plan.readStart = plan.spanStart;
-    if (!plan.anyLevel() && f.SpanType == 3 && plan.calendarSpan) {
+    if (!plan.anyLevel() && f.SpanType == code(SpanUnit::Week) && plan.calendarSpan) {
         int day = plan.spanStart / 24;
         int weekday = weekdayOfHour(year, plan.spanStart);
         if (weekday != plan.weekStartDay)
@@ -539,12 +556,12 @@ std::vector<double> coincidentValues(
 {
     std::vector<double> out(static_cast<std::size_t>(std::max(slots, 0)), kMissing);
     auto at = [&](int h) { return h >= 0 && h < static_cast<int>(yearSeries.size()) ? yearSeries[h] : kMissing; };
-    if (plan.intervalType == 5) {
+    if (plan.intervalType == code(SpanUnit::Hour)) {
         if (secondKey.sources.empty() || secondKey.sources[0].hours <= 0)
             return out;
         SlotSource src = secondKey.sources[0];
         std::size_t offset = 0;
-        if (plan.spanType == 3) {
+        if (plan.spanType == code(SpanUnit::Week)) {
             int weekday = weekdayOfHour(plan.year, src.firstHour);
             offset = static_cast<std::size_t>(((weekday - plan.weekStartDay) % 7 + 7) % 7 * 24 + src.firstHour % 24);
         }
@@ -553,21 +570,21 @@ std::vector<double> coincidentValues(
                 out[offset + k] = at(src.firstHour + k);
         return out;
     }
-    int op = plan.b.on ? plan.b.op : 0;
+    const Statistic op = plan.b.on ? plan.b.op : Statistic::None;
     for (std::size_t s = 0; s < out.size() && s < secondKey.sources.size(); ++s) {
         SlotSource src = secondKey.sources[s];
         if (src.hours <= 0)
             continue;
-        if (op == 2 || op == 3) {
+        if (op == Statistic::Maximum || op == Statistic::Minimum) {
             out[s] = at(src.firstHour);
-        } else if (op == 4 || op == 5) {
+        } else if (op == Statistic::Sum || op == Statistic::Average) {
             double sum = 0;
             int n = 0;
             for (int k = 0; k < src.hours; ++k)
                 if (double v = at(src.firstHour + k); v != kMissing)
                     sum += v, ++n;
             if (n > 0)
-                out[s] = op == 4 ? sum : sum / n;
+                out[s] = op == Statistic::Sum ? sum : sum / n;
         }
     }
     return out;

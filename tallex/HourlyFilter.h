@@ -13,6 +13,39 @@
 
 namespace tallex {
 
+// The units of SpanType and IntervalType: the period and interval lengths.
+enum class SpanUnit : int { Year = 0, WholeSpan = 1, Month = 2, Week = 3, Day = 4, Hour = 5 };
+constexpr int code(SpanUnit unit) { return static_cast<int>(unit); }
+
+// The statistic a filter level takes over each of its windows.
+enum class Statistic : int { None = 0, Value = 1, Maximum = 2, Minimum = 3, Sum = 4, Average = 5 };
+
+// Selector codes of the three levels. PeakSelect (level A) and StatSelect
+// (level B) index the level tables; StatSelect's codes from 5 on come in
+// groups of four by window: day, week, month, span.
+inline constexpr int kLastPeakSelect = 9;
+inline constexpr int kLastStatSelect = 20;
+enum class StatGroup : int { None, Day, Week, Month, Span };
+constexpr StatGroup statGroup(int statSelect)
+{
+    return statSelect >= 5 && statSelect <= 8  ? StatGroup::Day
+        : statSelect >= 9 && statSelect <= 12  ? StatGroup::Week
+        : statSelect >= 13 && statSelect <= 16 ? StatGroup::Month
+        : statSelect >= 17 && statSelect <= 20 ? StatGroup::Span
+                                               : StatGroup::None;
+}
+// The first code of the span group: its extremes take the span's sum.
+inline constexpr int kSpanSumStatSelect = 17;
+// ExtremeSelect (level C): the hours or window sums whose extreme picks the
+// reported windows.
+enum class ExtremeSelect : int {
+    HourlyMaximum = 0,
+    HourlyMinimum = 1, // of the non-zero hourly values
+    WindowSumMaximum = 2,
+    WindowSumMinimum = 3,
+};
+constexpr int code(ExtremeSelect select) { return static_cast<int>(select); }
+
 HourlyFilterType defaultHourlyFilter();
 bool isDefaultFilter(const HourlyFilterType& filter);
 
@@ -44,8 +77,8 @@ struct FilterPlan
         bool on = false;
         enum Window { Fixed, Month, Span } window = Fixed;
         int fixedHours = 1;
-        int op = 0; // 1 value, 2 maximum, 3 minimum, 4 sum, 5 average
-        int code = -1;
+        Statistic op = Statistic::None;
+        int code = -1; // the level's selector code
         bool days[7] = {};
         int firstHour = 0, lastHour = 23;
     };

@@ -35,7 +35,7 @@ void writeOneStep(ParsekContext& ctx, bool built)
 void DATABUILD(ParsekContext& ctx)
 {
     stampHeaderDate(ctx);
-    ctx.diag.boxesOff = ctx.block.words[0] != 0;
+    ctx.diag.boxesOff = ctx.block.words[kQuietBoxesWord] != 0;
     const std::int32_t before = ctx.diag.abortCount;
     ctx.card.lineNo = kLineNumberDataBuild;
     ctx.card.pushBack = 0;

@@ -192,29 +192,30 @@ void fillHostRecord(ParsekContext& ctx, int number, std::string_view text)
 {
     auto& w = ctx.block.words;
     const auto& cur = ctx.current;
-    w[338] = number;
-    w[339] = ctx.card.lineNo;
-    w[340] = cur.kind;
-    w[341] = cur.typeCode;
-    w[342] = 0;
+    w[kHostNumberWord] = number;
+    w[kHostLineWord] = ctx.card.lineNo;
+    w[kHostKindWord] = cur.kind;
+    w[kHostTypeWord] = cur.typeCode;
+    w[kHostNameSymbolWord] = 0;
     if (cur.readingMode == 0 && cur.kind != 0 && commandHasNames(ctx, cur.kind) && cur.component != 0) {
         ComponentRec comp = componentRec(ctx, cur.component);
-        w[342] = comp.valid() ? comp.nameSymbol() : 0;
+        w[kHostNameSymbolWord] = comp.valid() ? comp.nameSymbol() : 0;
     }
-    w[343] = 0;
+    w[kHostKeywordWord] = 0;
     if (cur.keyword != 0 && cur.kind != 0) {
         std::int32_t position = firstKeywordNumber(ctx, cur.kind) + cur.keyword - 1;
         if (ctx.command(cur.kind).typeCount() < 0)
             position += (cur.typeCode - 1) * ctx.command(cur.kind).keywordsPerSet();
-        w[343] = position;
+        w[kHostKeywordWord] = position;
     }
-    packText(text.substr(0, std::min<std::size_t>(text.size(), kHostMsg2Words * 4)), WordsOut(w + 344, kHostTextWords));
+    packText(text.substr(0, std::min<std::size_t>(text.size(), kHostMsg2Words * 4)),
+        WordsOut(w + kHostTextWord, kHostTextWords));
 }
 
 // Box or callback for a diagnostic that the host wants to hear about.
 void notifyHost(ParsekContext& ctx, int cls, bool msg1, int code, std::string_view ownText)
 {
-    if (ctx.runState == RunState::NotInitialised || cls > ctx.block.words[kHostRecordWord + 1])
+    if (ctx.runState == RunState::NotInitialised || cls > ctx.block.words[kHostClassLimitWord])
         return;
     if (!ctx.diag.boxesOff && ctx.current.serviceMode != 2) {
         std::string text = "An ERROR caused the listed component to be marked bad. ";
@@ -430,8 +431,8 @@ int commandHolding(const ParsekContext& ctx, std::int32_t component)
 
 void DIAGREPORT(ParsekContext& ctx, EngineErrorForm form)
 {
-    constexpr std::size_t kCountWord = 1039 - 1; // request block word 1039
-    constexpr std::size_t kEntryWords = 35;
+    constexpr std::size_t kCountWord = offsetof(BDLRequestBlock, errorCount) / sizeof(Word);
+    constexpr std::size_t kEntryWords = sizeof(ExprErrorRecord) / sizeof(Word);
     auto& rb = ctx.requestBlock;
     const std::size_t room = (rb.size() - (kCountWord + 1)) / kEntryWords;
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(rb[kCountWord], 0)), room);

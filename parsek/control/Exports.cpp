@@ -18,7 +18,7 @@ namespace {
 // the fatal stop caught, and the run's files closed whatever happened.
 template <class Body> std::int32_t guarded(ParsekContext& ctx, Body body)
 {
-    ctx.diag.boxesOff = ctx.block.words[0] != 0;
+    ctx.diag.boxesOff = ctx.block.words[kQuietBoxesWord] != 0;
     // The host may have changed the tables through the pointer block.
     ctx.symbolIndex.invalidate();
     ctx.keywordPlans.invalidate();
@@ -40,9 +40,20 @@ template <class Body> std::int32_t guarded(ParsekContext& ctx, Body body)
     return result;
 }
 
+// Requests that need no run set-up: they touch neither the run's files nor
+// its tables.
 bool servedWithoutSetup(std::int32_t requestCode)
 {
-    return requestCode == 11 || requestCode == 12 || requestCode == 23 || requestCode == 27 || requestCode == 29;
+    switch (static_cast<Request>(requestCode)) {
+    case Request::WriteDependencyStatistics:
+    case Request::ResetDependencyLists:
+    case Request::FreeListsOfSymbol:
+    case Request::ExpressionFile:
+    case Request::MirrorSuffixes:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -58,7 +69,8 @@ BDLPointerBlock* initBdl(ParsekContext& ctx)
     ctx.libraryFetchCount = 0;
 
     auto& b = ctx.block;
-    for (const int w : {0, 1, 2, 3, 261, 262, 263, 264, 336})
+    for (const int w : {kQuietBoxesWord, kKeywordDirCountWord, kProjectDirCountWord, kInputNameCountWord,
+             kBlockVariantWord, kBlockCommandCountWord, kDefaultsStateWord, kDefaultsUnitsWord, kHostRecordWord})
         b.words[w] = 0;
     b.importProgress = nullptr;
     b.errorCallback = nullptr;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 namespace parsek {
@@ -25,9 +26,18 @@ namespace parsek {
 namespace {
 
 // Fields of the request block (0-based words).
-constexpr std::size_t kReqCode = 0, kReqKind = 1, kReqKeyword = 2, kReqItem = 3, kReqComponent = 4, kReqLength = 5,
-                      kReqContext = 6, kReqText = 10, kReqErrorCount = 1038;
-constexpr std::int32_t kExprMaxChars = 4096;
+constexpr std::size_t requestWord(std::size_t byteOffset) { return byteOffset / sizeof(Word); }
+constexpr std::size_t kReqCode = requestWord(offsetof(BDLRequestBlock, requestCode)),
+                      kReqKind = requestWord(offsetof(BDLRequestBlock, arg1)),
+                      kReqKeyword = requestWord(offsetof(BDLRequestBlock, arg2)),
+                      kReqItem = requestWord(offsetof(BDLRequestBlock, arg3)),
+                      kReqComponent = requestWord(offsetof(BDLRequestBlock, arg4)),
+                      kReqLength = requestWord(offsetof(BDLRequestBlock, arg5)),
+                      kReqContext = requestWord(offsetof(BDLRequestBlock, arg6)),
+                      kReqText = requestWord(offsetof(BDLRequestBlock, exprText)),
+                      kReqErrorCount = requestWord(offsetof(BDLRequestBlock, errorCount));
+static_assert(kReqText == 10 && kReqErrorCount == 1038);
+constexpr std::int32_t kExprMaxChars = kExprTextBytes;
 
 // The keyword's 16-character name, blank-padded to the 32 characters that
 // the long-catalog name fields print.
@@ -235,7 +245,7 @@ struct ListReader
         }
         auto& rb = ctx.requestBlock;
         const std::int32_t chars = EXPRTEXT(ctx);
-        rb[kReqCode] = 1;
+        rb[kReqCode] = static_cast<Word>(Request::CompileExpression);
         rb[kReqKind] = kind;
         rb[kReqKeyword] = keywordNumber(ctx, row);
         rb[kReqItem] = n;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Parsek32.h"
+#include "ParsekProtocol.h"
 #include "control/CardBuffer.h"
 #include "control/DefaultsState.h"
 #include "control/HostInterface.h"
@@ -68,12 +69,8 @@ inline constexpr int kParamRowWords = ParamRow<Word>::kWords;
 inline constexpr int kLibraryIndexWords = 15001;
 inline constexpr int kLibLinkCapacity = 3000;
 inline constexpr int kExprWorkStoreWords = 1000000;
-inline constexpr int kRequestBlockWords = 1424;
-inline constexpr int kExprTableWords = 35002;
-inline constexpr int kServerListWords = 1025;
 inline constexpr int kReportRequestWords = 36;
 inline constexpr int kReportLimitPairs = 100;
-inline constexpr int kHostRecordWord = 336; // first word of the host error record in the block
 
 // The irrecoverable stop: thrown after the stop's messages, caught by the export.
 class FatalStop : public std::exception
@@ -300,7 +297,7 @@ public:
     {
         return ParamRow<const Word>(OneBased<const Word>(paramTable).record(e, kParamRowWords, 2));
     }
-    int commandCount() const { return block.words[262]; }
+    int commandCount() const { return block.words[kBlockCommandCountWord]; }
 
     WorkArray ia;
     BDLPointerBlock block{};

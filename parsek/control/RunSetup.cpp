@@ -178,10 +178,11 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
     auto& n = ctx.names;
     const auto& b = ctx.block;
     std::vector<std::string> nameFaults;
-    n.projectDir = blockText(b, 2, 68, 64, "project directory", nameFaults);
-    n.keywordDir = blockText(b, 1, 4, 64, "keyword directory", nameFaults);
-    n.inputName = blockText(b, 3, 132, 64, "input file name", nameFaults);
-    n.userLibrary = blockText(b, 285, 286, 32, "user library name", nameFaults);
+    n.projectDir = blockText(b, kProjectDirCountWord, kProjectDirWord, kPathTextWords, "project directory", nameFaults);
+    n.keywordDir = blockText(b, kKeywordDirCountWord, kKeywordDirWord, kPathTextWords, "keyword directory", nameFaults);
+    n.inputName = blockText(b, kInputNameCountWord, kInputNameWord, kPathTextWords, "input file name", nameFaults);
+    n.userLibrary =
+        blockText(b, kUserLibraryCountWord, kUserLibraryWord, kUserLibraryWords, "user library name", nameFaults);
     for (const std::string& fault : nameFaults)
         ctx.host().log(fault);
     const std::size_t dot = n.inputName.find('.');
@@ -248,8 +249,8 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
             return setupFailed(ctx);
         BDLMAIN(ctx, 0);
         ctx.streams.close(kStreamKeyword);
-        ctx.block.words[263] = ctx.defaultsState[0];
-        ctx.block.words[264] = ctx.defaultsState[1];
+        ctx.block.words[kDefaultsStateWord] = ctx.defaultsState[0];
+        ctx.block.words[kDefaultsUnitsWord] = ctx.defaultsState[1];
         if (ctx.unitSystem[0] != ctx.heldUnitSystem) {
             auto half = ctx.unitNames.begin() + kUnitClasses * 4;
             std::swap_ranges(ctx.unitNames.begin(), half, half);
@@ -321,13 +322,13 @@ void KEYLOAD(ParsekContext& ctx)
     ctx.ia.setNextFree(e);
     ctx.ia[e + 1] = 0;
     // The library index resolves its entries' command names in the new table.
-    ctx.block.words[262] = n3;
+    ctx.block.words[kBlockCommandCountWord] = n3;
     LIBLOAD(ctx);
     SYSPRESET(ctx);
     PLTPRESET(ctx);
     ECOPRESET(ctx);
     ctx.programVariant = 1;
-    ctx.block.words[262] = n3;
+    ctx.block.words[kBlockCommandCountWord] = n3;
     DFTFILE(ctx);
     ctx.keyImageLoaded = true;
 }

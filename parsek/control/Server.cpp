@@ -196,7 +196,7 @@ void serve(ParsekContext& ctx, ServerState& s)
 
 void problemBox(ParsekContext& ctx, const ServerState& s)
 {
-    if (ctx.diag.boxesOff || ctx.block.words[0] != 0)
+    if (ctx.diag.boxesOff || ctx.block.words[kQuietBoxesWord] != 0)
         return;
     std::string text = s.problem;
     text.resize(kProblemChars, ' ');
@@ -245,7 +245,7 @@ std::string tightenProblemText(std::string text)
 
 std::int32_t serveExport(ParsekContext& ctx)
 {
-    ctx.diag.boxesOff = ctx.block.words[0] != 0;
+    ctx.diag.boxesOff = ctx.block.words[kQuietBoxesWord] != 0;
     ctx.diag.abortCount = 0;
     ServerState s;
     ctx.card.lineNo = kLineNumberServer;

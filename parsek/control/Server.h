@@ -4,34 +4,17 @@
 // export, through SRVREQ.
 #pragma once
 
+#include "ParsekProtocol.h"
 #include "control/ParsekContext.h"
 
 #include <string>
 
 namespace parsek {
 
-// Request area of the pointer block.
-inline constexpr int kServerModeWord = 272;
-inline constexpr int kServerSelectorWord = 273; // mode 1: 0 whole model; mode 4: entry; mode 5: 1 resets values
-inline constexpr int kServerKindWord = 274;
-inline constexpr int kServerComponentWord = 275;
-inline constexpr int kServerNameWord = 277; // 277-284: the name of mode 5
 // Entries of the mode-2 list: 1024 words after the count, 3 words each.
 inline constexpr std::int32_t kServerListEntries = (kServerListWords - 1) / 3;
 inline constexpr std::int32_t kLineNumberServer = 3000000;
 
-enum class ServerMode : std::int32_t {
-    Geometry = 1,
-    ListedComponents = 2,
-    DataBuilding = 3,
-    LibraryFill = 4,
-    FindOrCreate = 5,
-};
-// The selector word of mode 1: the whole model, or the component it names.
-inline constexpr std::int32_t kSelectorWholeModel = 0;
-// The selector word of mode 5: a found component's values go back to the
-// marker words.
-inline constexpr std::int32_t kSelectorResetValues = 1;
 // The entry type of a mode-2 list entry (third word); other values do nothing.
 enum class ListEntry : std::int32_t {
     CheckAsRead = 0, // type module, run state Reading meanwhile

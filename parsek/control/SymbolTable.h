@@ -6,8 +6,6 @@
 
 namespace parsek {
 
-inline constexpr std::int32_t kNameWords = 8;
-
 // 1 when a(1..n) equals b(1..n) word for word.
 int WORDSEQ(WordsIn a, WordsIn b, int n);
 // The symbol holding the 32-character name; 0 when none.

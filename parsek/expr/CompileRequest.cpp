@@ -34,7 +34,8 @@ std::int32_t CompileExpression(
     if (!failed()) {
         size = compiledSize(nodes);
         if (size > kMaxCompiledBytes) {
-            ReportExpressionError(block, 49, nullptr, 0, 0, nullptr, state.lastParsedText, &state.trace);
+            ReportExpressionError(block, errorCode(ExprError::ExpressionTooLong), nullptr, 0, 0, nullptr,
+                state.lastParsedText, &state.trace);
             size = 0;
         } else {
             state.compiled.resize(static_cast<std::size_t>(size));

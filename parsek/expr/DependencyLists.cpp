@@ -26,7 +26,7 @@ Word* headerWords(ParsekContext& ctx)
 
 DependencyArea& area(ParsekContext& ctx) { return exprState(ctx).lists; }
 
-void report(ParsekContext& ctx, BDLRequestBlock* errors, std::int32_t code, const std::string& detail, std::int32_t k,
+void report(ParsekContext& ctx, BDLRequestBlock* errors, ExprError code, const std::string& detail, std::int32_t k,
     std::int32_t e, std::int32_t r)
 {
     BDLRequestBlock* block = errors != nullptr ? errors : requestBlock(ctx);
@@ -174,13 +174,13 @@ std::int32_t CreateList(ParsekContext& ctx, std::int32_t a, std::int32_t owner, 
 {
     const ListHeader h = listHeader(ctx);
     if (h.allocated >= h.maxLists) {
-        report(ctx, nullptr, 16, std::to_string(h.maxLists), k, e, r);
+        report(ctx, nullptr, ExprError::TooManyDependencyLists, std::to_string(h.maxLists), k, e, r);
         return -1;
     }
     const std::int32_t slot = AllocateList(ctx);
     DependencyList* list = listAt(ctx, slot);
     if (list == nullptr) {
-        report(ctx, nullptr, 17, std::to_string(h.allocated), k, e, r);
+        report(ctx, nullptr, ExprError::DependencyListNotAllocated, std::to_string(h.allocated), k, e, r);
         return -1;
     }
     list->command = static_cast<std::int16_t>(a);
@@ -271,8 +271,8 @@ std::int32_t AddDependency(ParsekContext& ctx, std::int32_t r, std::int32_t k, s
         if (list->count >= static_cast<std::int32_t>(list->dependencies.size())) {
             const ErrorContext none{};
             const ErrorContext& where = context != nullptr ? *context : none;
-            report(ctx, errors, 18, std::to_string(list->dependencies.size()), where.keyword, where.element,
-                where.reference);
+            report(ctx, errors, ExprError::TooManyDependencies, std::to_string(list->dependencies.size()),
+                where.keyword, where.element, where.reference);
             return 0;
         }
         found = &list->dependencies[static_cast<std::size_t>(list->count++)];
@@ -331,7 +331,7 @@ void EvaluateWithDependencies(ParsekContext& ctx, std::int32_t slot, std::int32_
         if (innerList->state == kListTagged)
             EvaluateWithDependencies(ctx, inner, rd);
         else if (innerList->state == kListBeingEvaluated)
-            report(ctx, nullptr, 76, {}, d.keyword, std::max<std::int32_t>(d.element, 0), rd);
+            report(ctx, nullptr, ExprError::Circularity, {}, d.keyword, std::max<std::int32_t>(d.element, 0), rd);
     }
     EvaluateList(ctx, slot, r);
 }

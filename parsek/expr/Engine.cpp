@@ -47,17 +47,18 @@ void presetSuffixes(ExprEngineState& state)
 void setExpressionFile(ParsekContext& ctx, const BDLRequestBlock& block)
 {
     constexpr std::size_t kMaxName = 259;
+    const auto args = ExpressionFileArgs::read(block);
     auto& trace = exprState(ctx).trace;
-    trace.level = block.arg1;
-    trace.detail = block.arg2;
-    if (block.arg1 == 0)
+    trace.level = args.level;
+    trace.detail = args.detail;
+    if (args.level == 0)
         return;
     const std::string name(block.exprText, strnlen(block.exprText, kExprTextBytes));
     std::filesystem::path path = name.empty() || name.size() > kMaxName ? std::string("qvexp.tmp") : name;
     if (path.is_relative())
         path = expr::projectFolder(ctx) / path;
     trace.path = path.string();
-    if (block.arg9 != 0)
+    if (args.startEmpty)
         std::ofstream(trace.path, std::ios::trunc);
 }
 
@@ -90,104 +91,131 @@ void noteCallDepth(ParsekContext& ctx, const char* text)
     ctx.host().log(std::string(kDispatcherCaption) + ": " + text);
 }
 
-bool engineReady(ParsekContext& ctx, const BDLRequestBlock& block)
+bool engineReady(ParsekContext& ctx, std::int32_t reference)
 {
     const auto& state = exprState(ctx);
-    return state.block != nullptr && state.changeLog != nullptr && block.arg4 > kFirstComponentReference;
+    return state.block != nullptr && state.changeLog != nullptr && reference > kFirstComponentReference;
 }
 
 std::int32_t dispatch(ParsekContext& ctx, BDLRequestBlock& block)
 {
-    switch (block.requestCode) {
-    case 1: {
+    switch (static_cast<Request>(block.requestCode)) {
+    case Request::CompileExpression: {
         if (exprState(ctx).block == nullptr)
             return 0;
+        const auto args = CompileArgs::read(block);
         const std::int32_t position = ctx.ia.nextFree() + 1;
-        expr::setCompileText(
-            ctx, std::string_view(block.exprText, static_cast<std::size_t>(std::clamp(block.arg5, 0, kExprTextBytes))));
+        expr::setCompileText(ctx,
+            std::string_view(block.exprText, static_cast<std::size_t>(std::clamp(args.textLength, 0, kExprTextBytes))));
         expr::clearErrors(block);
-        if (expr::CompileExpression(ctx, block.arg1, block.arg2, block.arg3, block.arg4, block.arg6) == 0)
+        if (expr::CompileExpression(ctx, args.command, args.keyword, args.element, args.reference, args.dataStatus) ==
+            0)
             return 0;
         return block.errorCount > 0 ? 0 : position;
     }
-    case 3:
-        if (engineReady(ctx, block))
-            expr::ProcessComponent(ctx, block.arg1, block.arg4, true, true, false, false);
+    case Request::ProcessOwnLists: {
+        const auto args = ComponentArgs::read(block);
+        if (engineReady(ctx, args.reference))
+            expr::ProcessComponent(ctx, args.command, args.reference, true, true, false, false);
         block.errorCount = expr::countErrors(block);
         return 0;
-    case 10: {
+    }
+    case Request::TimingLoop: {
+        const auto args = ComponentArgs::read(block);
         std::int32_t sum = 0;
         ++block.callDepth;
-        if (engineReady(ctx, block))
+        if (engineReady(ctx, args.reference))
             for (std::int32_t i = 0; i < kTimingRepeats; ++i)
-                sum += block.arg1 != expr::kParameterCommand ? serveComponent(ctx, block.arg1, block.arg4, 1) : -1;
+                sum +=
+                    args.command != expr::kParameterCommand ? serveComponent(ctx, args.command, args.reference, 1) : -1;
         --block.callDepth;
         return sum;
     }
-    case 13:
+    case Request::SetValue:
         block.result = expr::SetValueRequest(ctx);
         return 0;
-    case 16:
-        expr::UndoChanges(ctx, block.arg7);
+    case Request::UndoChanges:
+        expr::UndoChanges(ctx, UndoArgs::read(block).keep);
         return 0;
-    case 27:
+    case Request::ExpressionFile:
         setExpressionFile(ctx, block);
         return 0;
-    case 29:
+    case Request::MirrorSuffixes:
         takeMirrorSuffixes(ctx, block);
         block.result = 1;
         return 0;
-    case 11:
+    case Request::WriteDependencyStatistics:
         return expr::WriteDependencyStatistics(ctx);
-    case 12:
-        expr::ResetLists(ctx, block.arg1);
+    case Request::ResetDependencyLists:
+        expr::ResetLists(ctx, ResetListsArgs::read(block).dependenciesPerList);
         return 0;
-    case 14:
+    case Request::ProcessComponent: {
+        const auto args = ProcessArgs::read(block);
         block.result = expr::ProcessComponent(
-            ctx, block.arg1, block.arg4, block.arg9 != 0, block.arg7 != 0, block.arg5 != 0, block.arg6 != 0);
+            ctx, args.command, args.reference, args.clearLog, args.clearErrors, args.fromStart, args.forceNew);
         return 0;
-    case 19:
-        expr::asEvaluationDriver(ctx, block.arg7, [&] {
-            block.result = expr::TagForEvaluation(ctx, block.arg1, block.arg4, block.arg9 != 0);
-            expr::RunRounds(ctx, block.arg4);
+    }
+    case Request::TagAndEvaluate: {
+        const auto args = TagArgs::read(block);
+        expr::asEvaluationDriver(ctx, args.mode, [&] {
+            block.result = expr::TagForEvaluation(ctx, args.start, args.owner, args.compareOwn);
+            expr::RunRounds(ctx, args.owner);
         });
         block.errorCount = expr::countErrors(block);
         return 0;
-    case 20:
-        expr::RebuildAllLists(ctx, block.arg1, block.arg4 != 0);
+    }
+    case Request::RebuildAllLists: {
+        const auto args = RebuildAllArgs::read(block);
+        expr::RebuildAllLists(ctx, args.dependenciesPerList, args.writeStatistics);
         return 0;
-    case 21:
-        expr::RebuildComponentLists(ctx, block.arg1, block.arg4, block.arg9 != 0);
+    }
+    case Request::RebuildComponentLists: {
+        const auto args = RebuildComponentArgs::read(block);
+        expr::RebuildComponentLists(ctx, args.command, args.reference, args.reprocess);
         return 0;
-    case 22:
-        expr::asEvaluationDriver(ctx, block.arg7, [&] { expr::RunRounds(ctx, block.arg4); });
+    }
+    case Request::RunRounds: {
+        const auto args = RoundsArgs::read(block);
+        expr::asEvaluationDriver(ctx, args.mode, [&] { expr::RunRounds(ctx, args.start); });
         block.errorCount = expr::countErrors(block);
         block.result = 1;
         return 0;
-    case 23:
-        block.result = block.arg4 > 0 ? expr::FreeListsOfSymbol(ctx, block.arg4) : 0;
-        return 0;
-    case 24:
-        expr::ReprocessLikeDerived(ctx);
-        return 0;
-    case 26:
-        block.result = expr::InstallUserDefaults(ctx, block.arg1, block.arg4);
-        return 0;
-    case 28:
-        block.result = expr::CopyComponentValues(ctx, block.arg1, block.arg4, block.arg9);
-        return 0;
-    case 30:
-        block.result = expr::ReprocessLinked(ctx, block.arg2, block.arg1, block.arg4, block.arg9 != 0, block.arg7);
-        return 0;
-    case 31:
-        block.result = expr::ReprocessCommands(ctx, block.arg1, block.arg9 != 0, block.arg7);
-        return 0;
-    case 32:
-        block.result = expr::FreezeExpressions(ctx, block.arg1, block.arg4, block.arg9 != 0, block.arg7 != 0);
-        return 0;
-    default:
+    }
+    case Request::FreeListsOfSymbol: {
+        const auto args = FreeListsArgs::read(block);
+        block.result = args.symbol > 0 ? expr::FreeListsOfSymbol(ctx, args.symbol) : 0;
         return 0;
     }
+    case Request::ReprocessLikeDerived:
+        expr::ReprocessLikeDerived(ctx);
+        return 0;
+    case Request::InstallUserDefaults: {
+        const auto args = ComponentArgs::read(block);
+        block.result = expr::InstallUserDefaults(ctx, args.command, args.reference);
+        return 0;
+    }
+    case Request::CopyComponent: {
+        const auto args = CopyArgs::read(block);
+        block.result = expr::CopyComponentValues(ctx, args.command, args.source, args.target);
+        return 0;
+    }
+    case Request::ReprocessLinked: {
+        const auto args = ReprocessLinkedArgs::read(block);
+        block.result = expr::ReprocessLinked(ctx, args.kind, args.start, args.owner, args.compareOwn, args.mode);
+        return 0;
+    }
+    case Request::ReprocessCommands: {
+        const auto args = ReprocessCommandsArgs::read(block);
+        block.result = expr::ReprocessCommands(ctx, args.commands, args.reprocess, args.mode);
+        return 0;
+    }
+    case Request::FreezeExpressions: {
+        const auto args = FreezeArgs::read(block);
+        block.result = expr::FreezeExpressions(ctx, args.command, args.reference, args.user, args.library);
+        return 0;
+    }
+    }
+    return 0; // a code without a handler
 }
 
 } // namespace
@@ -263,7 +291,7 @@ std::int32_t serveComponent(ParsekContext& ctx, std::int32_t a, std::int32_t r, 
     BDLPointerBlock* block = exprState(ctx).block;
     if (block == nullptr || block->serverList == nullptr)
         return -1;
-    block->words[kBlockServerModeWord] = 2;
+    block->words[kServerModeWord] = static_cast<std::int32_t>(ServerMode::ListedComponents);
     block->serverList[0] = 1;
     block->serverList[1] = a;
     block->serverList[2] = r;
@@ -276,7 +304,7 @@ std::int32_t bdlexpglobalfunc(ParsekContext& ctx)
     BDLRequestBlock* block = requestBlock(ctx);
     if (block == nullptr)
         return 0;
-    const bool counted = block->requestCode <= 9;
+    const bool counted = block->requestCode <= kLastGuardedRequest;
     if (counted) {
         if (block->arg3 > 0)
             --block->arg3;

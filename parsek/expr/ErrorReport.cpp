@@ -10,99 +10,118 @@ namespace parsek::expr {
 
 namespace {
 
-// Formats by code; "%s" takes the class prefix first, then the detail.
-constexpr std::array<const char*, 90> kMessages = {
-    "No error",
-    "%s Value must be >= %s",
-    "%s Value must be <= %s",
-    "%s Value must be > %s",
-    "%s In order to select this month, the day must be <= %s",
-    " ",
-    " ",
-    " ",
-    " ",
-    " ",
-    "The maximum number of expression errors has been exceeded.",
-    "%sAssigned building component '%s' is of an incompatible type.",
-    "Invalid symbol assignment (reserved value meaning 'REQUIRED').",
-    "%sInvalid symbol assignment (symbol table index = %s).",
-    "%sAssigned symbol '%s' is of an incompatible type.",
-    "%sError encountered retrieving symbol TYPE for '%s'.",
-    "%sMaximum number of expression dependency lists (%s) exceeded.",
-    "%sError allocating expression dependency list # %s.",
-    "%sMaximum number of expression dependencies (%s) exceeded.",
-    "%sMaximum number of expressions tagged for evaluation per round (%s) exceeded.",
-    "%sMaximum number of expressions for a single command tagged for evaluation (%s) exceeded.",
-    "%sMaximum number of potentially unchanged (but defaulted) components (%s) exceeded.",
-    " ",
-    " ",
-    " ",
-    " ",
-    " ",
-    " ",
-    " ",
-    " ",
-    "%s Out of memory",
-    "%s Syntax error near '%s'",
-    "%s No expression defined",
-    "%s Wrong number of arguments for '%s'",
-    "%s Only one function argument is allowed for '%s'",
-    "%s Function argument must be enclosed in double quotes",
-    "%s Symbol Name argument must be enclosed in double quotes",
-    "%s Command Name argument must be enclosed in double quotes",
-    "%s Keyword Name argument must be enclosed in double quotes",
-    "%s Invalid BDL Command function argument '%s'",
-    "%s Invalid BDL Keyword function argument '%s'",
-    "%s Invalid BDL Keyword array index function argument",
-    "%s Wrong number of arguments (must be 1 or 2)",
-    "%s Wrong number of arguments (must be 1-3)",
-    "%s Wrong number of arguments (must be 2 or 3)",
-    "%s Wrong number of arguments (must be 2 or more)",
-    "%s The BDL Command function argument is not global",
-    "%s Too many referenced commands provided",
-    "%s Invalid function name '%s'",
-    "%s Expression too long to be parsed",
-    "%s Command Type argument must be enclosed in double quotes",
-    "%s Command specified is not a Type Command",
-    "%s Invalid BDL Command Type argument '%s'",
-    " ",
-    " ",
-    " ",
-    " ",
-    " ",
-    " ",
-    " ",
-    "%s Out of memory",
-    "%s Evaluation stack underflow",
-    "%s Evaluation stack overflow",
-    "%s Division by zero",
-    "%s Log of non-positive number",
-    "%s Sqrt of a negative number",
-    "%s Trig parameter out of range",
-    "%s No expression defined",
-    "%s Wrong number of arguments for '%s'",
-    "%s Invalid BDL Command function argument '%s'",
-    "%s Invalid BDL Keyword function argument '%s'",
-    "%s Too many referenced commands provided",
-    "%s Invalid BDL reference",
-    "%s Invalid function name '%s'",
-    "%s Parameter '%s' not found",
-    "%s BDL Symbol '%s' not found",
-    "%s Circularity error",
-    "%s BDL data retrieval error",
-    "%s Unknown BDL data type",
-    "%s Invalid BDL table indexes",
-    "%s Invalid BDL symbol table index",
-    "%s Invalid Parent reference table index",
-    "%s Invalid Local reference table index",
-    "%s Invalid polygon vertex",
-    "%s Polygon contains duplicate vertices",
-    "%s Too few polygon vertices (<3)",
-    "%s Keyword doesn't assign a polygon",
-    "%s Invalid polygon vertex index",
-    "%s Error creating mirror image polygon",
-    "%s Invalid BDL Array Index function argument",
+// The catalogue: every row holds its code and its format; "%s" takes the
+// class prefix first, then the detail. Codes without a message keep a blank.
+struct ExprErrorRow
+{
+    ExprError code;
+    const char* format;
 };
+
+constexpr std::array<ExprErrorRow, kExprErrorCount> kMessages = {{
+    {ExprError::NoError, "No error"},
+    {ExprError::BelowMinimum, "%s Value must be >= %s"},
+    {ExprError::AboveMaximum, "%s Value must be <= %s"},
+    {ExprError::NotAboveMinimum, "%s Value must be > %s"},
+    {ExprError::DayOfMonth, "%s In order to select this month, the day must be <= %s"},
+    {ExprError::Unused5, " "},
+    {ExprError::Unused6, " "},
+    {ExprError::Unused7, " "},
+    {ExprError::Unused8, " "},
+    {ExprError::Unused9, " "},
+    {ExprError::TooManyErrors, "The maximum number of expression errors has been exceeded."},
+    {ExprError::IncompatibleComponent, "%sAssigned building component '%s' is of an incompatible type."},
+    {ExprError::ReservedRequired, "Invalid symbol assignment (reserved value meaning 'REQUIRED')."},
+    {ExprError::BadSymbolIndex, "%sInvalid symbol assignment (symbol table index = %s)."},
+    {ExprError::IncompatibleSymbol, "%sAssigned symbol '%s' is of an incompatible type."},
+    {ExprError::SymbolTypeUnreadable, "%sError encountered retrieving symbol TYPE for '%s'."},
+    {ExprError::TooManyDependencyLists, "%sMaximum number of expression dependency lists (%s) exceeded."},
+    {ExprError::DependencyListNotAllocated, "%sError allocating expression dependency list # %s."},
+    {ExprError::TooManyDependencies, "%sMaximum number of expression dependencies (%s) exceeded."},
+    {ExprError::TooManyTaggedPerRound,
+        "%sMaximum number of expressions tagged for evaluation per round (%s) exceeded."},
+    {ExprError::TooManyTaggedPerCommand,
+        "%sMaximum number of expressions for a single command tagged for evaluation (%s) exceeded."},
+    {ExprError::TooManyDefaultedComponents,
+        "%sMaximum number of potentially unchanged (but defaulted) components (%s) exceeded."},
+    {ExprError::Unused22, " "},
+    {ExprError::Unused23, " "},
+    {ExprError::Unused24, " "},
+    {ExprError::Unused25, " "},
+    {ExprError::Unused26, " "},
+    {ExprError::Unused27, " "},
+    {ExprError::Unused28, " "},
+    {ExprError::Unused29, " "},
+    {ExprError::ParseOutOfMemory, "%s Out of memory"},
+    {ExprError::SyntaxError, "%s Syntax error near '%s'"},
+    {ExprError::ParseNoExpression, "%s No expression defined"},
+    {ExprError::ParseArgumentCount, "%s Wrong number of arguments for '%s'"},
+    {ExprError::OnlyOneArgument, "%s Only one function argument is allowed for '%s'"},
+    {ExprError::ArgumentNotQuoted, "%s Function argument must be enclosed in double quotes"},
+    {ExprError::SymbolNameNotQuoted, "%s Symbol Name argument must be enclosed in double quotes"},
+    {ExprError::CommandNameNotQuoted, "%s Command Name argument must be enclosed in double quotes"},
+    {ExprError::KeywordNameNotQuoted, "%s Keyword Name argument must be enclosed in double quotes"},
+    {ExprError::ParseBadCommandArgument, "%s Invalid BDL Command function argument '%s'"},
+    {ExprError::ParseBadKeywordArgument, "%s Invalid BDL Keyword function argument '%s'"},
+    {ExprError::BadKeywordIndexArgument, "%s Invalid BDL Keyword array index function argument"},
+    {ExprError::ArgumentsOneOrTwo, "%s Wrong number of arguments (must be 1 or 2)"},
+    {ExprError::ArgumentsOneToThree, "%s Wrong number of arguments (must be 1-3)"},
+    {ExprError::ArgumentsTwoOrThree, "%s Wrong number of arguments (must be 2 or 3)"},
+    {ExprError::ArgumentsTwoOrMore, "%s Wrong number of arguments (must be 2 or more)"},
+    {ExprError::CommandNotGlobal, "%s The BDL Command function argument is not global"},
+    {ExprError::ParseTooManyCommands, "%s Too many referenced commands provided"},
+    {ExprError::ParseBadFunctionName, "%s Invalid function name '%s'"},
+    {ExprError::ExpressionTooLong, "%s Expression too long to be parsed"},
+    {ExprError::CommandTypeNotQuoted, "%s Command Type argument must be enclosed in double quotes"},
+    {ExprError::NotATypeCommand, "%s Command specified is not a Type Command"},
+    {ExprError::BadCommandTypeArgument, "%s Invalid BDL Command Type argument '%s'"},
+    {ExprError::Unused53, " "},
+    {ExprError::Unused54, " "},
+    {ExprError::Unused55, " "},
+    {ExprError::Unused56, " "},
+    {ExprError::Unused57, " "},
+    {ExprError::Unused58, " "},
+    {ExprError::Unused59, " "},
+    {ExprError::EvalOutOfMemory, "%s Out of memory"},
+    {ExprError::StackUnderflow, "%s Evaluation stack underflow"},
+    {ExprError::StackOverflow, "%s Evaluation stack overflow"},
+    {ExprError::DivisionByZero, "%s Division by zero"},
+    {ExprError::LogOfNonPositive, "%s Log of non-positive number"},
+    {ExprError::SqrtOfNegative, "%s Sqrt of a negative number"},
+    {ExprError::TrigOutOfRange, "%s Trig parameter out of range"},
+    {ExprError::EvalNoExpression, "%s No expression defined"},
+    {ExprError::EvalArgumentCount, "%s Wrong number of arguments for '%s'"},
+    {ExprError::EvalBadCommandArgument, "%s Invalid BDL Command function argument '%s'"},
+    {ExprError::EvalBadKeywordArgument, "%s Invalid BDL Keyword function argument '%s'"},
+    {ExprError::EvalTooManyCommands, "%s Too many referenced commands provided"},
+    {ExprError::BadReference, "%s Invalid BDL reference"},
+    {ExprError::EvalBadFunctionName, "%s Invalid function name '%s'"},
+    {ExprError::ParameterNotFound, "%s Parameter '%s' not found"},
+    {ExprError::SymbolNotFound, "%s BDL Symbol '%s' not found"},
+    {ExprError::Circularity, "%s Circularity error"},
+    {ExprError::DataRetrieval, "%s BDL data retrieval error"},
+    {ExprError::UnknownDataType, "%s Unknown BDL data type"},
+    {ExprError::BadTableIndexes, "%s Invalid BDL table indexes"},
+    {ExprError::BadSymbolTableIndex, "%s Invalid BDL symbol table index"},
+    {ExprError::BadParentIndex, "%s Invalid Parent reference table index"},
+    {ExprError::BadLocalIndex, "%s Invalid Local reference table index"},
+    {ExprError::BadPolygonVertex, "%s Invalid polygon vertex"},
+    {ExprError::DuplicateVertices, "%s Polygon contains duplicate vertices"},
+    {ExprError::TooFewVertices, "%s Too few polygon vertices (<3)"},
+    {ExprError::NotAPolygon, "%s Keyword doesn't assign a polygon"},
+    {ExprError::BadVertexIndex, "%s Invalid polygon vertex index"},
+    {ExprError::MirrorFailed, "%s Error creating mirror image polygon"},
+    {ExprError::BadArrayIndexArgument, "%s Invalid BDL Array Index function argument"},
+}};
+
+constexpr bool rowsInCodeOrder()
+{
+    for (std::size_t i = 0; i < kMessages.size(); ++i)
+        if (static_cast<std::size_t>(kMessages[i].code) != i)
+            return false;
+    return true;
+}
+static_assert(rowsInCodeOrder(), "expression-error rows must follow their codes");
 
 const char* classPrefix(std::int32_t code)
 {
@@ -133,9 +152,9 @@ void putMessage(ExprErrorRecord& record, std::string_view text)
 
 std::string formatExpressionError(std::int32_t code, std::string_view detail)
 {
-    if (code < 1 || code > 89)
+    if (code < 1 || code >= kExprErrorCount)
         return "Invalid error code";
-    const std::string_view format = kMessages[static_cast<std::size_t>(code)];
+    const std::string_view format = kMessages[static_cast<std::size_t>(code)].format;
     const std::string_view args[2] = {classPrefix(code), detail};
     std::string out;
     int next = 0;
@@ -211,8 +230,8 @@ void ReportExpressionError(BDLRequestBlock* block, std::int32_t code, const char
         ExprErrorRecord& overflow = block->errors[kErrorRecords - 1];
         overflow.start = 0;
         overflow.end = 0;
-        overflow.code = kErrTooManyErrors;
-        putMessage(overflow, formatExpressionError(kErrTooManyErrors, {}));
+        overflow.code = errorCode(ExprError::TooManyErrors);
+        putMessage(overflow, formatExpressionError(errorCode(ExprError::TooManyErrors), {}));
         appendTrace(trace,
             "***** ERROR ***** Max Errors Exceeded - " + formatExpressionError(code, detail != nullptr ? detail : "") +
                 "\n");

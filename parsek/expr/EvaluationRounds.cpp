@@ -51,7 +51,7 @@ constexpr double kParameterTolerance = 0.0001;
 
 template <class C> bool contains(const C& c, std::int32_t v) { return std::find(c.begin(), c.end(), v) != c.end(); }
 
-void report(ParsekContext& ctx, std::int32_t code, const char* limit)
+void report(ParsekContext& ctx, ExprError code, const char* limit)
 {
     ReportExpressionError(requestBlock(ctx), code, limit, -1, -1, nullptr, {}, &exprState(ctx).trace);
 }
@@ -204,7 +204,7 @@ bool addToRound(ParsekContext& ctx, RoundRun& run, Round& round, std::int32_t r)
         ++round.leading;
     round.members.push_back(r);
     if (static_cast<std::int32_t>(round.members.size()) >= kRoundLimit) {
-        report(ctx, 20, "8192");
+        report(ctx, ExprError::TooManyTaggedPerCommand, "8192");
         round.refusing = true;
     }
     const bool carriedSource =
@@ -212,7 +212,7 @@ bool addToRound(ParsekContext& ctx, RoundRun& run, Round& round, std::int32_t r)
     if (carriedSource && !contains(run.remembered, r)) {
         run.remembered.push_back(r);
         if (static_cast<std::int32_t>(run.remembered.size()) >= kRememberedLimit) {
-            report(ctx, 21, "16384");
+            report(ctx, ExprError::TooManyDefaultedComponents, "16384");
             run.rememberRefused = true;
         }
     }
@@ -374,7 +374,7 @@ std::int32_t TagForEvaluation(ParsekContext& ctx, std::int32_t start, std::int32
             next.push_back(slot);
             ++tagged;
             if (static_cast<std::int32_t>(next.size()) == kTagLimit)
-                report(ctx, 19, "20000");
+                report(ctx, ExprError::TooManyTaggedPerRound, "20000");
         }
         if (next.empty())
             break;

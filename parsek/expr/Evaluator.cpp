@@ -67,7 +67,7 @@ void runOperation(Evaluation& ev, const ExprValue& node)
     case kBdlFunction:
         return BdlFunctionDispatcher(ev, node.function, node.arguments);
     default:
-        ev.error(73);
+        ev.error(ExprError::EvalBadFunctionName);
     }
 }
 
@@ -161,7 +161,7 @@ Evaluation::Evaluation(ParsekContext& c, const EvalContext& evalContext)
 
 bool Evaluation::failed() const { return failed_ || (block_ != nullptr && countErrors(*block_) > errorsAtStart_); }
 
-void Evaluation::error(std::int32_t code, std::string_view detail)
+void Evaluation::error(ExprError code, std::string_view detail)
 {
     failed_ = true;
     const ErrorContext where{context.keyword, context.element, context.reference};
@@ -173,7 +173,7 @@ void Evaluation::error(std::int32_t code, std::string_view detail)
 bool Evaluation::pop(ExprValue& value)
 {
     if (stack.empty()) {
-        error(61);
+        error(ExprError::StackUnderflow);
         return false;
     }
     value = std::move(stack.back());
@@ -208,7 +208,7 @@ ExprValue ReservedWordValue(const ParsekContext& ctx, const ExprValue& node)
 void EvaluateNodeList(Evaluation& ev, const NodeList& nodes, ExprValue& result)
 {
     if (nodes.empty()) {
-        ev.error(67);
+        ev.error(ExprError::EvalNoExpression);
         return;
     }
     if (nodes.size() == 1 && nodes.front().kind != NodeKind::Operation) {
@@ -222,7 +222,7 @@ void EvaluateNodeList(Evaluation& ev, const NodeList& nodes, ExprValue& result)
     const auto jump = [&](std::size_t& i, NodeKind marker) {
         const std::size_t j = SkipToMarker(nodes, i, marker);
         if (j >= nodes.size()) {
-            ev.error(61);
+            ev.error(ExprError::StackUnderflow);
             return false;
         }
         i = j;
@@ -259,7 +259,7 @@ void EvaluateNodeList(Evaluation& ev, const NodeList& nodes, ExprValue& result)
             std::size_t label = i + 1;
             for (;;) {
                 if (label >= nodes.size()) {
-                    ev.error(61);
+                    ev.error(ExprError::StackUnderflow);
                     break;
                 }
                 if (nodes[label].kind == NodeKind::Default || labelMatches(nodes[label], selector)) {
@@ -283,12 +283,12 @@ void EvaluateNodeList(Evaluation& ev, const NodeList& nodes, ExprValue& result)
     }
     if (!ev.failed()) {
         if (ev.stack.empty()) {
-            ev.error(61);
+            ev.error(ExprError::StackUnderflow);
         } else {
             result = std::move(ev.stack.back());
             ev.stack.pop_back();
             if (!ev.stack.empty())
-                ev.error(62);
+                ev.error(ExprError::StackOverflow);
         }
     }
     ev.stack.clear();
@@ -421,7 +421,7 @@ std::int32_t EvaluateValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, s
             nodes, reinterpret_cast<const unsigned char*>(compiled.data()), static_cast<std::int32_t>(compiled.size()));
         EvaluateNodeList(ev, nodes, result);
     } else {
-        ev.error(67);
+        ev.error(ExprError::EvalNoExpression);
     }
 
     const std::int32_t type = k == 0 ? 4 : (k >= kKeyReservedFirst && k <= kKeyParent) ? 0 : keywordType(ctx, k);
@@ -455,7 +455,7 @@ std::int32_t EvaluateValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, s
             computed.AppendBytes(&w, 4);
         } else {
             // A text for a number or a number for a text: nothing fits.
-            ev.error(78);
+            ev.error(ExprError::UnknownDataType);
         }
     }
     const std::int32_t length = ctx.command(a).valueLength();

@@ -8,6 +8,7 @@
 // as usual.
 #pragma once
 
+#include "expr/ErrorReport.h"
 #include "expr/ExprValue.h"
 #include "expr/RequestBlock.h"
 
@@ -32,7 +33,7 @@ public:
     // True once this evaluation (or one it started) has filed an error.
     bool failed() const;
     // Files an error naming the value being evaluated.
-    void error(std::int32_t code, std::string_view detail = {});
+    void error(ExprError code, std::string_view detail = {});
     // Pops the top value; error 61 when the stack is empty.
     bool pop(ExprValue& value);
     void push(ExprValue value) { stack.push_back(std::move(value)); }

@@ -70,11 +70,11 @@ bool hasSeveralTables(const ParsekContext& ctx, std::int32_t a)
     return a >= 1 && a <= commandCount(ctx) && ctx.command(a).typeCount() < -1;
 }
 
-void parseError(ParsekContext& ctx, std::int32_t code, std::string_view detail, std::string_view text)
+void parseError(ParsekContext& ctx, ExprError code, std::string_view detail, std::string_view text)
 {
     const std::string d(detail);
-    ReportExpressionError(
-        requestBlock(ctx), code, d.empty() ? nullptr : d.c_str(), -1, -1, nullptr, text, &exprState(ctx).trace);
+    ReportExpressionError(requestBlock(ctx), errorCode(code), d.empty() ? nullptr : d.c_str(), -1, -1, nullptr, text,
+        &exprState(ctx).trace);
 }
 
 // The shape of a reference function: the level it starts from (-1 for
@@ -136,12 +136,12 @@ bool resolveKeywords(ParsekContext& ctx, std::vector<ExprValue>& literals, std::
     while (j < literals.size()) {
         ExprValue& name = literals[j];
         if (!name.isText()) {
-            parseError(ctx, 38, {}, text);
+            parseError(ctx, ExprError::KeywordNameNotQuoted, {}, text);
             return false;
         }
         const std::int32_t k = KeywordIndexByName(ctx, a, 0, name.text);
         if (k == 0) {
-            parseError(ctx, 40, name.text, text);
+            parseError(ctx, ExprError::ParseBadKeywordArgument, name.text, text);
             return false;
         }
         if (!hasSeveralTables(ctx, a))
@@ -152,7 +152,7 @@ bool resolveKeywords(ParsekContext& ctx, std::vector<ExprValue>& literals, std::
             const float n = literals[j].number;
             const std::int32_t count = std::max(keywordOf(ctx, k).valueCount(), 1);
             if (!(n >= 0.0f && n < static_cast<float>(count)) || n != std::floor(n)) {
-                parseError(ctx, 41, {}, text);
+                parseError(ctx, ExprError::BadKeywordIndexArgument, {}, text);
                 return false;
             }
             literals[j].number = -n;
@@ -160,11 +160,11 @@ bool resolveKeywords(ParsekContext& ctx, std::vector<ExprValue>& literals, std::
         }
         if (j < literals.size()) {
             if (!chain) {
-                parseError(ctx, 41, {}, text);
+                parseError(ctx, ExprError::BadKeywordIndexArgument, {}, text);
                 return false;
             }
             if (++steps > kMaxReferenceSteps) {
-                parseError(ctx, 47, {}, text);
+                parseError(ctx, ExprError::ParseTooManyCommands, {}, text);
                 return false;
             }
             a = KeywordTargetCommand(ctx, k);
@@ -252,7 +252,7 @@ void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t argum
             return;
         lits.push_back(std::move(x));
     }
-    const auto fail = [&](std::int32_t code, std::string_view detail = {}) {
+    const auto fail = [&](ExprError code, std::string_view detail = {}) {
         ev.error(code, detail);
         ev.push(ExprValue::ofNumber(0.0f));
     };
@@ -260,7 +260,7 @@ void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t argum
     std::size_t j = 0;
     if (form.level < 0) {
         if (lits.empty() || !lits[0].isNumber() || !wholePart(lits[0].number))
-            return fail(79);
+            return fail(ExprError::BadTableIndexes);
         a = *wholePart(lits[0].number);
         j = 1;
         std::int32_t first = 0, count = 0;
@@ -268,44 +268,44 @@ void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t argum
             componentRange(ctx, a, first, count);
         r = count > 0 ? first : 0;
         if (r == 0)
-            return fail(79);
+            return fail(ExprError::BadTableIndexes);
     } else {
         a = ev.context.levels.command(form.level);
         r = ev.context.levels.reference(form.level);
         if (r == 0)
-            return fail(form.level == 0 ? 82 : 81);
+            return fail(form.level == 0 ? ExprError::BadLocalIndex : ExprError::BadParentIndex);
     }
     std::int32_t k = 0, e = 0;
     for (int hops = 0;; ++hops) {
         if (j >= lits.size())
-            return fail(79);
+            return fail(ExprError::BadTableIndexes);
         const ExprValue& name = lits[j++];
         if (name.isText()) {
             k = KeywordIndexByName(ctx, a, r, name.text);
             if (k == 0)
-                return fail(70, name.text);
+                return fail(ExprError::EvalBadKeywordArgument, name.text);
         } else if (const std::optional<std::int32_t> index = wholePart(name.number)) {
             k = *index;
         } else {
-            return fail(79);
+            return fail(ExprError::BadTableIndexes);
         }
         e = 0;
         if (j < lits.size() && lits[j].isNumber() && lits[j].number < 1.0f) {
             const std::optional<std::int32_t> element = wholePart(-static_cast<double>(lits[j].number));
             if (!element)
-                return fail(79);
+                return fail(ExprError::BadTableIndexes);
             e = *element;
             ++j;
         }
         if (!form.chain || j >= lits.size())
             break;
         if (hops >= kMaxReferenceSteps)
-            return fail(71);
+            return fail(ExprError::EvalTooManyCommands);
         // A reference keyword: its value names the component to go on from.
         ValueBuffer held;
         if (ReadForExpression(ev, a, k, e, r, held) < 0 || held.used() < 4) {
             if (!ev.failed())
-                ev.error(77);
+                ev.error(ExprError::DataRetrieval);
             return ev.push(ExprValue::ofNumber(0.0f));
         }
         const Word s = held.word(0);
@@ -314,25 +314,25 @@ void referenceFunction(Evaluation& ev, std::int32_t function, std::int32_t argum
         const std::int32_t target = KeywordTargetCommand(ctx, k);
         const std::int32_t next = target != 0 ? ComponentOfSymbol(ctx, target, s) : 0;
         if (next == 0)
-            return fail(72);
+            return fail(ExprError::BadReference);
         a = target;
         r = next;
     }
     const bool validElement = e >= 0 && e < std::max(keywordOf(ctx, k).valueCount(), 1);
     if (a < 1 || a > commandCount(ctx) || !keywordOfCommand(ctx, a, k) || !validElement ||
         StatusWordPosition(ctx, a, k, e, r) == 0)
-        return fail(79);
+        return fail(ExprError::BadTableIndexes);
     ValueBuffer value;
     const std::int32_t status = ReadForExpression(ev, a, k, e, r, value, form.status ? kReadStatus : kReadValue);
     if (ev.failed())
         return;
     if (status < 0 || value.used() == 0)
-        return fail(77);
+        return fail(ExprError::DataRetrieval);
     if (form.status)
         return ev.push(ExprValue::ofNumber(static_cast<float>(status)));
     std::optional<ExprValue> pushed = pushedValue(ev, k, value);
     if (!pushed)
-        return fail(78);
+        return fail(ExprError::UnknownDataType);
     static_cast<void>(function);
     ev.push(std::move(*pushed));
 }
@@ -343,12 +343,12 @@ void parameterFunction(Evaluation& ev)
     if (!ev.pop(name))
         return;
     if (!name.isText()) {
-        ev.error(68, "Parameter");
+        ev.error(ExprError::EvalArgumentCount, "Parameter");
         return ev.push(ExprValue::ofNumber(0.0f));
     }
     const std::int32_t p = ParameterIndexByName(ev.ctx, name.text);
     if (p == 0) {
-        ev.error(74, name.text);
+        ev.error(ExprError::ParameterNotFound, name.text);
         return ev.push(ExprValue::ofNumber(0.0f));
     }
     const ParamRow<Word> row = parameterRow(ev.ctx, p);
@@ -366,7 +366,7 @@ void levelSymbol(Evaluation& ev, int level)
 {
     const std::int32_t r = ev.context.levels.reference(level);
     if (r < 1) {
-        ev.error(level == 0 ? 82 : 81);
+        ev.error(level == 0 ? ExprError::BadLocalIndex : ExprError::BadParentIndex);
         return ev.push(ExprValue::ofNumber(0.0f));
     }
     const std::int32_t first = ev.ctx.command(1).firstComponent();
@@ -385,7 +385,7 @@ void symbolIndexFunction(Evaluation& ev, std::int32_t function)
         const std::optional<std::int32_t> index = wholePart(k);
         keyword = index.value_or(0);
         if (!index || IsSymbolicKeyword(ctx, keyword) == 0) {
-            ev.error(70, index ? keywordName(ctx, keyword) : std::string());
+            ev.error(ExprError::EvalBadKeywordArgument, index ? keywordName(ctx, keyword) : std::string());
             return ev.push(ExprValue::ofNumber(0.0f));
         }
         type = KeywordSymbolType(ctx, keyword);
@@ -397,7 +397,7 @@ void symbolIndexFunction(Evaluation& ev, std::int32_t function)
         const std::optional<std::int32_t> command = wholePart(a);
         type = command ? CommandSymbolType(ctx, *command) : 0;
         if (type <= 0) {
-            ev.error(69);
+            ev.error(ExprError::EvalBadCommandArgument);
             return ev.push(ExprValue::ofNumber(0.0f));
         }
     }
@@ -405,7 +405,7 @@ void symbolIndexFunction(Evaluation& ev, std::int32_t function)
     if (!ev.pop(name))
         return;
     if (!name.isText()) {
-        ev.error(68, functionName(function));
+        ev.error(ExprError::EvalArgumentCount, functionName(function));
         return;
     }
     std::int32_t s = SymbolIndexByName(ctx, name.text, type);
@@ -413,7 +413,7 @@ void symbolIndexFunction(Evaluation& ev, std::int32_t function)
     if (s == 0 && function == kFnSymIndex && keywordOf(ctx, keyword).builtinList() == 4)
         s = CreatePredefinedSymbol(ctx, name.text, type);
     if (s == 0) {
-        ev.error(75, name.text);
+        ev.error(ExprError::SymbolNotFound, name.text);
         return ev.push(ExprValue::ofNumber(0.0f));
     }
     ev.push(ExprValue::ofNumber(static_cast<float>(s)));
@@ -490,7 +490,7 @@ void OneArgumentHandler(Evaluation& ev, std::int32_t function)
     case kFnLog:
     case kFnLog10:
         if (v <= 0.0)
-            ev.error(64);
+            ev.error(ExprError::LogOfNonPositive);
         y = function == kFnLog ? std::log(v) : std::log10(v);
         break;
     case kFnExp:
@@ -521,19 +521,19 @@ void OneArgumentHandler(Evaluation& ev, std::int32_t function)
     case kFnAsin:
     case kFnAcos:
         if (!(v >= -1.0 && v <= 1.0))
-            ev.error(66);
+            ev.error(ExprError::TrigOutOfRange);
         y = function == kFnAsin ? std::asin(v) : std::acos(v);
         break;
     case kFnSqrt:
         if (v < 0.0)
-            ev.error(65);
+            ev.error(ExprError::SqrtOfNegative);
         y = std::sqrt(v);
         break;
     case kFnFtoa: {
         char text[400];
         const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6);
         if (ec != std::errc())
-            return ev.error(60);
+            return ev.error(ExprError::EvalOutOfMemory);
         return ev.push(ExprValue::ofText(std::string(text, end)));
     }
     case kOpNegate:
@@ -582,7 +582,7 @@ void TwoArgumentHandler(Evaluation& ev, std::int32_t function)
             break;
         case kOpDivide:
             if (isZero(right.number)) {
-                ev.error(63);
+                ev.error(ExprError::DivisionByZero);
                 return;
             }
             result = l / r;
@@ -641,12 +641,12 @@ void TwoArgumentHandler(Evaluation& ev, std::int32_t function)
             result = null || order >= 0;
             break;
         default:
-            ev.error(68, twoArgumentName(function));
+            ev.error(ExprError::EvalArgumentCount, twoArgumentName(function));
             return;
         }
         return ev.push(ExprValue::ofNumber(static_cast<float>(result)));
     }
-    ev.error(68, twoArgumentName(function));
+    ev.error(ExprError::EvalArgumentCount, twoArgumentName(function));
 }
 
 void ErrorFunctionHandler(Evaluation& ev)
@@ -662,7 +662,7 @@ void ErrorFunctionHandler(Evaluation& ev)
 void BdlFunctionDispatcher(Evaluation& ev, std::int32_t function, std::int32_t arguments)
 {
     if (function < kFnGlobal || function > kFnDayOfWeek) {
-        ev.error(73);
+        ev.error(ExprError::EvalBadFunctionName);
         return;
     }
     if (const std::optional<RefForm> form = refForm(function))
@@ -690,7 +690,7 @@ void BdlFunctionDispatcher(Evaluation& ev, std::int32_t function, std::int32_t a
         const std::optional<std::int32_t> index = wholePart(s);
         const std::int32_t ordinal = index && *index <= symbolCount(ev.ctx) ? symbolOf(ev.ctx, *index).ordinal() : -999;
         if (ordinal == -999) {
-            ev.error(80);
+            ev.error(ExprError::BadSymbolTableIndex);
             return ev.push(ExprValue::ofNumber(0.0f));
         }
         return ev.push(ExprValue::ofNumber(static_cast<float>(ordinal)));
@@ -731,7 +731,7 @@ void BdlFunctionDispatcher(Evaluation& ev, std::int32_t function, std::int32_t a
     case kFnMirrorPoly:
         return PolygonFunction(ev, function);
     default:
-        ev.error(73);
+        ev.error(ExprError::EvalBadFunctionName);
         return;
     }
 }
@@ -743,13 +743,16 @@ bool checkSymbolArguments(ParsekContext& ctx, const FunctionEntry& entry, NodeLi
 {
     const std::size_t n = argStarts.size();
     if (n < 2 || n > 3) {
-        parseError(ctx, 44, {}, text);
+        parseError(ctx, ExprError::ArgumentsTwoOrThree, {}, text);
         return false;
     }
     const auto endOf = [&](std::size_t i) { return i + 1 < n ? argStarts[i + 1] : nodes.size(); };
+    // The symbol, command and keyword names, in argument order.
+    constexpr ExprError kUnquoted[] = {
+        ExprError::SymbolNameNotQuoted, ExprError::CommandNameNotQuoted, ExprError::KeywordNameNotQuoted};
     for (std::size_t i = 0; i < n; ++i)
         if (!producesText(nodes, argStarts[i], endOf(i))) {
-            parseError(ctx, 36 + static_cast<std::int32_t>(i), {}, text);
+            parseError(ctx, kUnquoted[i], {}, text);
             return false;
         }
     // Only literal texts can be resolved; anything else is a failed lookup.
@@ -761,7 +764,7 @@ bool checkSymbolArguments(ParsekContext& ctx, const FunctionEntry& entry, NodeLi
     const std::optional<std::string> commandName = literal(1);
     const std::int32_t a = commandName ? commandIndexByName(ctx, *commandName) : 0;
     if (a == 0) {
-        parseError(ctx, 39, commandName.value_or(std::string()), text);
+        parseError(ctx, ExprError::ParseBadCommandArgument, commandName.value_or(std::string()), text);
         return false;
     }
     std::int32_t k = 0;
@@ -769,7 +772,7 @@ bool checkSymbolArguments(ParsekContext& ctx, const FunctionEntry& entry, NodeLi
         const std::optional<std::string> keyword = literal(2);
         k = keyword ? KeywordIndexByName(ctx, a, 0, *keyword) : 0;
         if (k == 0) {
-            parseError(ctx, 40, keyword.value_or(std::string()), text);
+            parseError(ctx, ExprError::ParseBadKeywordArgument, keyword.value_or(std::string()), text);
             return false;
         }
         nodes[argStarts[2]] = ExprValue::ofNumber(static_cast<float>(k));
@@ -786,31 +789,31 @@ bool resolveLiterals(
     const ExprLevels& levels = exprState(ctx).compileLevels;
     if (entry.function == kFnNumComps) {
         if (n < 1 || n > 2) {
-            parseError(ctx, 42, {}, text);
+            parseError(ctx, ExprError::ArgumentsOneOrTwo, {}, text);
             return false;
         }
         if (!literals[0].isText()) {
-            parseError(ctx, 37, {}, text);
+            parseError(ctx, ExprError::CommandNameNotQuoted, {}, text);
             return false;
         }
         if (n == 2 && !literals[1].isText()) {
-            parseError(ctx, 50, {}, text);
+            parseError(ctx, ExprError::CommandTypeNotQuoted, {}, text);
             return false;
         }
         const std::int32_t a = commandIndexByName(ctx, literals[0].text);
         if (a == 0) {
-            parseError(ctx, 39, literals[0].text, text);
+            parseError(ctx, ExprError::ParseBadCommandArgument, literals[0].text, text);
             return false;
         }
         if (n == 2) {
             if (ctx.command(a).typeCount() == 0) {
-                parseError(ctx, 51, {}, text);
+                parseError(ctx, ExprError::NotATypeCommand, {}, text);
                 return false;
             }
             const std::int32_t s =
                 SymbolIndexByName(ctx, literals[1].text, KeywordSymbolType(ctx, firstKeywordOf(ctx, a)));
             if (s == 0) {
-                parseError(ctx, 52, literals[1].text, text);
+                parseError(ctx, ExprError::BadCommandTypeArgument, literals[1].text, text);
                 return false;
             }
             literals[1] = ExprValue::ofNumber(static_cast<float>(s));
@@ -823,31 +826,31 @@ bool resolveLiterals(
         return true;
     if (form->level < 0) {
         if (n < 2 || n > 3) {
-            parseError(ctx, 44, {}, text);
+            parseError(ctx, ExprError::ArgumentsTwoOrThree, {}, text);
             return false;
         }
         if (!literals[0].isText()) {
-            parseError(ctx, 37, {}, text);
+            parseError(ctx, ExprError::CommandNameNotQuoted, {}, text);
             return false;
         }
         const std::int32_t a = commandIndexByName(ctx, literals[0].text);
         if (a == 0) {
-            parseError(ctx, 39, literals[0].text, text);
+            parseError(ctx, ExprError::ParseBadCommandArgument, literals[0].text, text);
             return false;
         }
         if (std::find(kGlobalCommands.begin(), kGlobalCommands.end(), a) == kGlobalCommands.end()) {
-            parseError(ctx, 46, {}, text);
+            parseError(ctx, ExprError::CommandNotGlobal, {}, text);
             return false;
         }
         literals[0] = ExprValue::ofNumber(static_cast<float>(a));
         return resolveKeywords(ctx, literals, 1, a, 0, false, text);
     }
     if (!form->chain && (n < 1 || n > 2)) {
-        parseError(ctx, 42, {}, text);
+        parseError(ctx, ExprError::ArgumentsOneOrTwo, {}, text);
         return false;
     }
     if (form->chain && n < 2) {
-        parseError(ctx, 45, {}, text);
+        parseError(ctx, ExprError::ArgumentsTwoOrMore, {}, text);
         return false;
     }
     return resolveKeywords(ctx, literals, 0, levels.command(form->level), form->level, form->chain, text);
@@ -869,7 +872,7 @@ std::int32_t ReadForExpression(Evaluation& ev, std::int32_t a, std::int32_t k, s
             EvaluateValue(ctx, a, k, e, r);
         } else if (state == 1) {
             if (!itself) {
-                ev.error(76);
+                ev.error(ExprError::Circularity);
                 return -1;
             }
             // The value being computed reads its previous value.
@@ -933,7 +936,7 @@ bool popNumber(Evaluation& ev, float& v, std::int32_t function)
     if (!ev.pop(x))
         return false;
     if (!x.isNumber()) {
-        ev.error(68, functionName(function));
+        ev.error(ExprError::EvalArgumentCount, functionName(function));
         return false;
     }
     v = x.number;

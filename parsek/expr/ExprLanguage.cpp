@@ -239,7 +239,7 @@ private:
     // ---- errors
     bool errorRecorded() const { return block_ != nullptr && countErrors(*block_) > errorsAtStart_; }
 
-    void report(std::int32_t code, const std::string& detail, std::int32_t start = -1, std::int32_t end = -1)
+    void report(ExprError code, const std::string& detail, std::int32_t start = -1, std::int32_t end = -1)
     {
         ReportExpressionError(block_, code, detail.empty() ? nullptr : detail.c_str(), start, end, nullptr, text_,
             &exprState(ctx_).trace);
@@ -255,8 +255,8 @@ private:
         const std::size_t start = cursor_ > 10 ? cursor_ - 10 : 0;
         const std::string excerpt(text_.substr(std::min(start, text_.size()), 19));
         const auto end = static_cast<std::int32_t>(std::min(start + 20, text_.size()));
-        ReportExpressionError(
-            block_, 31, excerpt.c_str(), static_cast<std::int32_t>(start), end, nullptr, text_, &exprState(ctx_).trace);
+        ReportExpressionError(block_, ExprError::SyntaxError, excerpt.c_str(), static_cast<std::int32_t>(start), end,
+            nullptr, text_, &exprState(ctx_).trace);
         return false;
     }
 
@@ -348,7 +348,7 @@ private:
             x.token = kTokReserved;
             return x;
         }
-        report(48, x.text);
+        report(ExprError::ParseBadFunctionName, x.text);
         x.token = kTokEnd;
         return x;
     }
@@ -438,7 +438,7 @@ private:
             if (!checkSymbolArguments(ctx_, entry, nodes_, argStarts, text_))
                 return;
         if (entry.arguments != -1 && entry.arguments != given) {
-            report(33, entry.name);
+            report(ExprError::ParseArgumentCount, entry.name);
             return;
         }
         operation(entry.handler, entry.function, given);
@@ -448,11 +448,11 @@ private:
     {
         if (entry.function == kFnParameter) {
             if (literals.size() != 1) {
-                report(34, entry.name);
+                report(ExprError::OnlyOneArgument, entry.name);
                 return;
             }
             if (!literals.front().isText()) {
-                report(35, entry.name);
+                report(ExprError::ArgumentNotQuoted, entry.name);
                 return;
             }
         } else if (!resolveLiterals(ctx_, entry, literals, text_)) {

@@ -42,7 +42,7 @@ std::int32_t polygonOfSymbol(Evaluation& ev, float s)
     const std::optional<std::int32_t> symbol = wholePart(s);
     const std::int32_t r = symbol ? ComponentOfSymbol(ev.ctx, kPolygonCommand, *symbol) : 0;
     if (r == 0)
-        ev.error(80);
+        ev.error(ExprError::BadSymbolTableIndex);
     return r;
 }
 
@@ -64,7 +64,7 @@ bool edge(Evaluation& ev, std::int32_t r, float vertex, float& dx, float& dy)
     if (t < 0)
         t += n;
     if (t < 0 || t >= n) {
-        ev.error(87);
+        ev.error(ExprError::BadVertexIndex);
         return false;
     }
     const auto from = static_cast<std::int32_t>(t);
@@ -162,19 +162,19 @@ bool PolygonMeasure(Evaluation& ev, std::int32_t r, PolygonMeasures& out)
     ParsekContext& ctx = ev.ctx;
     const std::int32_t n = VertexCount(ctx, r);
     if (n < 3) {
-        ev.error(85);
+        ev.error(ExprError::TooFewVertices);
         return false;
     }
     AddDependency(ctx, r, -1, -1, nullptr, nullptr, 0, 0, nullptr);
     const auto v = vertices(ctx, r, n, false);
     for (std::int32_t i = 0; i < n; ++i) {
         if (isMarker(ctx, v[static_cast<std::size_t>(i)][0]) || isMarker(ctx, v[static_cast<std::size_t>(i)][1])) {
-            ev.error(83);
+            ev.error(ExprError::BadPolygonVertex);
             return false;
         }
         for (std::int32_t j = 0; j < i; ++j)
             if (v[static_cast<std::size_t>(j)] == v[static_cast<std::size_t>(i)] && !(i == n - 1 && j == 0)) {
-                ev.error(84);
+                ev.error(ExprError::DuplicateVertices);
                 return false;
             }
     }
@@ -309,7 +309,7 @@ void PolygonFunction(Evaluation& ev, std::int32_t function)
         }
         const std::int32_t made = CreateMirrorPolygon(ctx, r, 0);
         if (made == 0)
-            ev.error(88);
+            ev.error(ExprError::MirrorFailed);
         return push(ev, static_cast<float>(made));
     }
     case kFnCalcAz:
@@ -331,22 +331,22 @@ void PolygonFunction(Evaluation& ev, std::int32_t function)
         if (!popNumber(ev, coordinate, function) || !popNumber(ev, vertex, function) || !ev.pop(keyword))
             return;
         if (vertex < 0.0f || coordinate < 0.0f || coordinate > 1.0f) {
-            ev.error(87);
+            ev.error(ExprError::BadVertexIndex);
             return push(ev, 0.0f);
         }
         const std::int32_t pa = ev.context.levels.parentCommand, pr = ev.context.levels.parentReference;
         if (pr == 0) {
-            ev.error(81);
+            ev.error(ExprError::BadParentIndex);
             return push(ev, 0.0f);
         }
         const std::int32_t k =
             keyword.isText() ? KeywordIndexByName(ctx, pa, pr, keyword.text) : wholePart(keyword.number).value_or(0);
         if (k == 0 || !keywordOfCommand(ctx, pa, k)) {
-            ev.error(40, keyword.isText() ? keyword.text : std::string());
+            ev.error(ExprError::ParseBadKeywordArgument, keyword.isText() ? keyword.text : std::string());
             return push(ev, 0.0f);
         }
         if (KeywordSymbolType(ctx, k) != CommandSymbolType(ctx, kPolygonCommand)) {
-            ev.error(86);
+            ev.error(ExprError::NotAPolygon);
             return push(ev, 0.0f);
         }
         ValueBuffer held;
@@ -354,18 +354,18 @@ void PolygonFunction(Evaluation& ev, std::int32_t function)
             return push(ev, 0.0f);
         const std::int32_t r = ComponentOfSymbol(ctx, kPolygonCommand, held.word(0));
         if (held.word(0) <= 0 || r == 0) {
-            ev.error(80);
+            ev.error(ExprError::BadSymbolTableIndex);
             return push(ev, 0.0f);
         }
         const std::optional<std::int32_t> v = wholePart(vertex);
         if (!v || *v >= VertexCount(ctx, r)) {
-            ev.error(87);
+            ev.error(ExprError::BadVertexIndex);
             return push(ev, 0.0f);
         }
         return push(ev, VertexCoordinate(ctx, r, *v, static_cast<std::int32_t>(coordinate), true));
     }
     default:
-        ev.error(73);
+        ev.error(ExprError::EvalBadFunctionName);
     }
 }
 

@@ -24,7 +24,7 @@ std::int32_t serveEntries(
         for (std::size_t i = from; i < to; ++i)
             if (sendable[i].hooks)
                 SaveOrLogServerChanges(ctx, sendable[i].command, sendable[i].reference, true, sendable[i].userDefaults);
-        block->words[kBlockServerModeWord] = 2;
+        block->words[kServerModeWord] = static_cast<std::int32_t>(ServerMode::ListedComponents);
         block->serverList[0] = static_cast<std::int32_t>(to - from);
         for (std::size_t i = from; i < to; ++i) {
             const std::size_t at = 1 + 3 * (i - from);

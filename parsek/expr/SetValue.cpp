@@ -67,12 +67,13 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
     BDLRequestBlock* block = requestBlock(ctx);
     if (block == nullptr)
         return 0;
-    const std::int32_t a = block->arg1, k = block->arg2, e = block->arg3, r = block->arg4;
-    const std::int32_t len = block->arg5;
-    const std::int32_t status = block->arg6 % 1000;
-    const bool raw = block->arg7 != 0, check = block->arg8 != 0, resetLog = block->arg9 != 0;
-    const bool special = block->arg6 / 1000 != 0;
-    std::int32_t count = block->result;
+    const SetValueArgs request = SetValueArgs::read(*block);
+    const std::int32_t a = request.command, k = request.keyword, e = request.element, r = request.reference;
+    const std::int32_t len = request.textLength;
+    const std::int32_t status = request.dataStatus;
+    const bool raw = request.raw, check = request.check, resetLog = request.resetLog;
+    const bool special = request.special;
+    std::int32_t count = request.count;
 
     // 1. Fresh error records; the change log cleared on request.
     clearErrors(*block);

@@ -36,7 +36,7 @@ bool setValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e
     if (block == nullptr)
         return false;
     const auto saved = std::make_unique<BDLRequestBlock>(*block);
-    block->requestCode = 13;
+    block->requestCode = static_cast<std::int32_t>(Request::SetValue);
     block->arg1 = a;
     block->arg2 = k;
     block->arg3 = e;

@@ -27,11 +27,11 @@ std::string formatLimit(double v)
 }
 
 void report(
-    ParsekContext& ctx, std::int32_t code, const std::string& detail, std::int32_t k, std::int32_t e, std::int32_t r)
+    ParsekContext& ctx, ExprError code, const std::string& detail, std::int32_t k, std::int32_t e, std::int32_t r)
 {
     const ErrorContext context{k, std::max(e, 0), r};
-    ReportExpressionError(
-        requestBlock(ctx), code, detail.c_str(), 0, 0, &context, exprState(ctx).lastParsedText, &exprState(ctx).trace);
+    ReportExpressionError(requestBlock(ctx), errorCode(code), detail.c_str(), 0, 0, &context,
+        exprState(ctx).lastParsedText, &exprState(ctx).trace);
 }
 
 float firstReal(const ValueBuffer& values)
@@ -118,11 +118,11 @@ std::int32_t CheckRange(
         // A value below the minimum fails for every type; type 1 has no
         // maximum. A value that is no number fails as below the minimum.
         if (!(v >= minimum)) {
-            report(ctx, kErrBelowMinimum, formatLimit(minimum), k, e, r);
+            report(ctx, ExprError::BelowMinimum, formatLimit(minimum), k, e, r);
             return 0;
         }
         if (keywordType(ctx, k) != 1 && v > maximum) {
-            report(ctx, kErrAboveMaximum, formatLimit(maximum), k, e, r);
+            report(ctx, ExprError::AboveMaximum, formatLimit(maximum), k, e, r);
             return 0;
         }
     }
@@ -149,7 +149,7 @@ std::int32_t CheckRange(
         days = talvane::common::calendar::daysInMonth(monthIndex + 1, monthIndex == 1 && runHasLeapFebruary(ctx));
     if (dayNumber > 0 && monthIndex >= 0 && monthIndex < 12 && dayNumber <= days)
         return 1;
-    report(ctx, kErrDayOfMonth, formatLimit(days), k, e, r);
+    report(ctx, ExprError::DayOfMonth, formatLimit(days), k, e, r);
     return 0;
 }
 
@@ -178,11 +178,11 @@ std::int32_t CheckAssignment(
     if (marker >= 2)
         return 1;
     if (marker == 1) {
-        report(ctx, kErrReservedRequired, {}, k, e, r);
+        report(ctx, ExprError::ReservedRequired, {}, k, e, r);
         return 0;
     }
     if (v < 1 || v > symbolCount(ctx)) {
-        report(ctx, kErrBadSymbolIndex, std::to_string(v), k, e, r);
+        report(ctx, ExprError::BadSymbolIndex, std::to_string(v), k, e, r);
         return 0;
     }
     const std::int32_t wanted = KeywordSymbolType(ctx, k);
@@ -190,7 +190,7 @@ std::int32_t CheckAssignment(
         return 1;
     const std::string name = symbolName(ctx, v);
     if (symbolOf(ctx, v).kindCode() != wanted) {
-        report(ctx, kErrIncompatibleSymbol, name, k, e, r);
+        report(ctx, ExprError::IncompatibleSymbol, name, k, e, r);
         return 0;
     }
     if (symbolOf(ctx, v).libraryLink() > 0) {
@@ -210,11 +210,11 @@ std::int32_t CheckAssignment(
     const std::int32_t carrier = ComponentOfSymbol(ctx, command, v);
     const std::int32_t type = carrier != 0 ? typeSymbol(ctx, command, carrier) : 0;
     if (type == 0) {
-        report(ctx, kErrSymbolTypeUnreadable, name, k, e, r);
+        report(ctx, ExprError::SymbolTypeUnreadable, name, k, e, r);
         return 0;
     }
     if (IsAllowedType(ctx, k, type) == 0) {
-        report(ctx, kErrIncompatibleComponent, name, k, e, r);
+        report(ctx, ExprError::IncompatibleComponent, name, k, e, r);
         return 0;
     }
     return 1;
@@ -297,7 +297,7 @@ std::int32_t CheckTypeCompatibility(
     ReferenceIterator it;
     while (NextReferenceTo(ctx, it, symbolOf(ctx, c).kindCode(), c) == 1) {
         if (IsAllowedType(ctx, it.foundKeyword, t) == 0) {
-            report(ctx, kErrIncompatibleComponent, name, it.foundKeyword, it.element - 1, it.foundReference);
+            report(ctx, ExprError::IncompatibleComponent, name, it.foundKeyword, it.element - 1, it.foundReference);
             passed = 0;
         }
     }

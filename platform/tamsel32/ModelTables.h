@@ -6,6 +6,7 @@
 
 #include "bdlfile/Rows.h"
 #include "parsek/Parsek32.h"
+#include "parsek/ParsekProtocol.h"
 
 #include <array>
 #include <bit>
@@ -37,7 +38,7 @@ public:
     bool valid() const { return block_ != nullptr && block_->commandTable && block_->workArray; }
     const BDLPointerBlock* block() const { return block_; }
 
-    int commandCount() const { return valid() ? block_->words[262] : 0; }
+    int commandCount() const { return valid() ? block_->words[parsek::kBlockCommandCountWord] : 0; }
     bool validCommand(int c) const { return c >= 1 && c <= commandCount(); }
     CommandRec command(int c) const;
     // The command whose rows hold the components of c (c itself unless an alias).

@@ -2,7 +2,7 @@
 #include "platform/tamsel32/Tamsel32.h"
 
 #include "parsek/Parsek32.h"
-#include "parsek/expr/RequestBlock.h"
+#include "parsek/ParsekProtocol.h"
 #include "platform/tamsel32/TamselState.h"
 
 #include <algorithm>
@@ -113,11 +113,13 @@ void startReaders(const std::string& engineDir)
 bool tamsel::setFileNames(BDLPointerBlock& block, const std::string& folder, const std::string& input)
 {
     const auto& m = model();
-    block.words[0] = 1; // the reader's boxes stay quiet: its errors are counted
+    block.words[parsek::kQuietBoxesWord] = 1; // the reader's boxes stay quiet: its errors are counted
     // The user library sits in the project folder.
-    return setBlockText(block, 1, 4, 64, m.engineDir, '/') && setBlockText(block, 2, 68, 64, folder, '/') &&
-        setBlockText(block, 3, 132, 64, input, ' ') &&
-        setBlockText(block, 285, 286, 32, m.projectDir + "user.lib", ' ');
+    using namespace parsek;
+    return setBlockText(block, kKeywordDirCountWord, kKeywordDirWord, kPathTextWords, m.engineDir, '/') &&
+        setBlockText(block, kProjectDirCountWord, kProjectDirWord, kPathTextWords, folder, '/') &&
+        setBlockText(block, kInputNameCountWord, kInputNameWord, kPathTextWords, input, ' ') &&
+        setBlockText(block, kUserLibraryCountWord, kUserLibraryWord, kUserLibraryWords, m.projectDir + "user.lib", ' ');
 }
 
 extern "C" {

@@ -3,10 +3,8 @@
 // records.
 #include "platform/tamsel32/Tamsel32.h"
 
-#include "control/Server.h"
-#include "control/SymbolTable.h"
 #include "parsek/Parsek32.h"
-#include "parsek/expr/RequestBlock.h"
+#include "parsek/ParsekProtocol.h"
 #include "platform/tamsel32/TamselState.h"
 
 #include <algorithm>
@@ -44,8 +42,6 @@ using tamsel::tables;
 
 static_assert(sizeof(parsek::ExprErrorRecord) == tamsel::kErrorWords * 4);
 
-constexpr int kCopyRequest = 28; // copy all values of one component into another
-
 std::string trimmedName(const char* name)
 {
     std::string s = name ? name : "";
@@ -68,7 +64,7 @@ int createComponent(int command, int parentReference, const char* name)
     if (!block)
         return fail("No model is loaded.");
     const int kind = tables().validCommand(command) ? tables().command(tables().storageCommand(command)).kindCode() : 0;
-    if (command < 1 || command > block->words[262])
+    if (command < 1 || command > block->words[parsek::kBlockCommandCountWord])
         return fail("No such command.");
     if (BDLExpCanCreateAnother(command) <= 0)
         return fail("No more components of this command can be created.");
@@ -109,7 +105,7 @@ int setValue(int command, int keyword, const void* value, int reference, int ele
     auto& rb = *request;
     const auto key = tables().keyword(keyword);
     const bool text = key.valid() && key.valueType() == 4;
-    rb.requestCode = 13;
+    rb.requestCode = static_cast<std::int32_t>(parsek::Request::SetValue);
     rb.arg1 = command;
     rb.arg2 = keyword;
     rb.arg3 = element;
@@ -174,10 +170,7 @@ int BDLExpCopyComponent(int command, int source, int target)
         return 1;
     }
     auto& rb = *request;
-    rb.requestCode = kCopyRequest;
-    rb.arg1 = command;
-    rb.arg4 = from;
-    rb.arg9 = to;
+    parsek::CopyArgs{command, from, to}.writeTo(rb);
     rb.result = 1;
     if (tamsel::expressionRequest().result < 0)
         rb.result = 1;

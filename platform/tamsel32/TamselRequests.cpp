@@ -5,10 +5,8 @@
 // geometry and the simulation data file go through here.
 #include "platform/tamsel32/Tamsel32.h"
 
-#include "control/Server.h"
-#include "control/SymbolTable.h"
 #include "parsek/Parsek32.h"
-#include "parsek/expr/RequestBlock.h"
+#include "parsek/ParsekProtocol.h"
 #include "platform/tamsel32/TamselState.h"
 
 #include <algorithm>
@@ -27,12 +25,6 @@ using tamsel::loadedBlock;
 using tamsel::model;
 using tamsel::requestBlockOf;
 using tamsel::tables;
-
-// Expression engine requests.
-constexpr int kRequestProcessComponent = 14;
-constexpr int kRequestTagAndEvaluate = 19;
-constexpr int kRequestRebuildLists = 20;
-constexpr int kRequestFreeListsOfSymbol = 23;
 
 // The processor's listing of requests served on a loaded model, and the mark
 // of its notes of work not done (a line of the file, the record's carriage
@@ -243,9 +235,7 @@ void startDependencyTracking()
     const int maxDependencies = model().maxDependencies;
     block->words[parsek::kBlockDependencySwitchWord] = maxDependencies > 0 ? 1 : 0;
     if (maxDependencies > 0) {
-        rb->requestCode = kRequestRebuildLists;
-        rb->arg1 = maxDependencies;
-        rb->arg4 = 0; // no statistics file
+        parsek::RebuildAllArgs{.dependenciesPerList = maxDependencies, .writeStatistics = false}.writeTo(*rb);
         clearRequestErrors();
         const RequestOutcome outcome = expressionRequest();
         takeRequestErrors();
@@ -265,11 +255,7 @@ int BDLExpEvalAllDependencies(int start, int owner, int compareOwn, int flag)
     parsek::BDLRequestBlock* rb = requestBlockOf(loadedBlock());
     if (!rb)
         return noModel(-1);
-    rb->requestCode = kRequestTagAndEvaluate;
-    rb->arg1 = start;
-    rb->arg4 = owner;
-    rb->arg9 = compareOwn;
-    rb->arg7 = flag;
+    parsek::TagArgs{.start = start, .owner = owner, .compareOwn = compareOwn != 0, .mode = flag}.writeTo(*rb);
     rb->result = 0;
     tamsel::clearRequestErrors();
     const int tagged = evaluate("BDLExpEvalAllDependencies", *rb);
@@ -286,13 +272,13 @@ int BDLExpEvaluateEntireCommand(int command, int reference, int clearLog, int cl
     const int ref = tamsel::checkedReference(command, reference);
     if (ref <= 0)
         return noComponent(command, reference, -1);
-    rb->requestCode = kRequestProcessComponent;
-    rb->arg1 = command;
-    rb->arg4 = ref;
-    rb->arg9 = clearLog;
-    rb->arg7 = clearErrors;
-    rb->arg5 = fromStart;
-    rb->arg6 = forceNew;
+    parsek::ProcessArgs{.command = command,
+        .reference = ref,
+        .clearLog = clearLog != 0,
+        .clearErrors = clearErrors != 0,
+        .fromStart = fromStart != 0,
+        .forceNew = forceNew != 0}
+        .writeTo(*rb);
     rb->result = 0;
     if (clearErrors == 0)
         tamsel::clearRequestErrors(); // the model's records are the latest call's
@@ -336,8 +322,7 @@ int BDLExpRemoveDepListBySymbol(int symbol)
     parsek::BDLRequestBlock* rb = requestBlockOf(loadedBlock());
     if (!rb || symbol <= 0)
         return 0;
-    rb->requestCode = kRequestFreeListsOfSymbol;
-    rb->arg4 = symbol;
+    parsek::FreeListsArgs{symbol}.writeTo(*rb);
     rb->result = 0;
     return tamsel::expressionRequest().result < 0 ? 0 : rb->result;
 }

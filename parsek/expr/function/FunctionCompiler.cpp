@@ -24,28 +24,88 @@ constexpr std::array<OpInfo, kOpCount + 1> kOps = {{
     {"WR", -9, 38}, {"EOF", -9, 39}, {"REW", -9, 40}, {"UNIT", -9, 41},
 }};
 
-constexpr std::array<const char*, 70> kMessages = {"",
-    "STATEMENT LABEL REDEFINED - SEE LINE", "BAD STATEMENT LABEL", "STATEMENT LABEL TABLE OVERFLOW",
-    "UNRECOGNIZIBLE STATEMENT", "GOTO STATEMENT ENDS BAD", "BAD GOTO STATEMENT NUMBER", "CONTINUE STATEMENT ENDS BAD ",
-    "RETURN STATEMENT ENDS BAD ", "BAD USAGE OF FORTRAN RESERVED WORD", "VARIABLE NAME USED AS FUNCTION=",
-    "FUNCTION NAME USED AS VARIABLE=", "BAD COMMA", "UNBALANCED (", "EQUAL SIGN MISSING", "OPERAND MISSING",
-    "OPERAND MISSING", "OPERATOR MISSING", "BAD OPERATOR SEQUENCING", "OPERATOR MISSING", "UNBALANCED )", "MIXED MODE",
-    "NUMERIC OPERAND IN LOGICAL OPERATION", "BAD EXPRESSION TO THE LEFT OF = SIGN", "STATEMENT NUMBER",
-    "FORMAT NUMBER MISSING", "FORMATS TABLE OVERFLOW", "ARITHMETIC EXPRESSION TOO COMPLEX", "BAD IF STATEMENT",
-    "BAD PRINT STATEMENT", "STATEMENT NO REFERRED TO NON-FORMAT,", "CONSTANTS TABLE OVERFLOW", "EQUAL MISSING",
-    "LOCAL VARIABLE ALREADY ASSIGNED= ", "GLOBAL VARIABLE NAME BAD OR MISSING=", "UNKNOWN GLOBAL VARIABLE= ",
-    "SYMBOL TABLE CAPACITY EXCEEDED", "BAD ARITHMETIC EXPRESSION", "FUNCTION NAME IS MISSING",
-    "FUNCTION DEFINED BEFORE - SEE LINE", "MAX NUMBER OF FUNCTIONS EXCEEDED", "LEVEL MISSING", "BAD LEVEL VALUE=",
-    "COMMAND ENDS BAD", "MISPOSITIONED END-FUNCTION COMMAND", "UNRECOGNIZIBLE FUNCTION COMMAND=", "BAD VARIABLE NAME=",
-    "SCHEDULE NAME LEFT PAREN MISSING", "SCHEDULE NAME BAD OR MISSING=", "SCHEDULE NAME RIGHT PAREN MISSING",
-    "LITERALS TABLE OVERFLOW", "PARAMETER NAME CHANGED SCHEDULE TO NUMBER=", "TABLE LEFT PAREN MISSING",
-    "TABLE VALUE MISSING", "TABLE VALUE BAD OR MISSING=", "TABLE VALUE IS SYMBOLIC BUT NOT A PARAMETER=",
-    "COMMA MISSING", "RIGHT PAREN MISSING", "TABLE X VALUES NOT IN INCREASING ORDER",
-    "TABLE HAS LESS THAN 2 PAIRS OF VALUES", "BAD NUMBER", "WRITE-PROTECTED VARIABLE TO THE LEFT OF EQUAL SIGN",
-    "LOGICAL OPERAND IN NUMERIC OPERATION", "UNKNOWN SCHEDULE POINTER NAME =", "GLOBAL NAME IS NOT SCHEDULE POINTER =",
-    "UNRECOGNIZIBLE KEYWORD = ", "KEYWORD REPEATED = ", "BAD READ OR WRITE STATEMENT",
-    "BAD REWIND OR ENDFILE STATEMENT", "TOO MANY CONTINUATION LINES"};
+constexpr std::array<FunctionErrorRow, kFunctionErrorRows> kMessages = {{
+    {FunctionError::None, ""},
+    {FunctionError::LabelRedefined, "STATEMENT LABEL REDEFINED - SEE LINE"},
+    {FunctionError::BadLabel, "BAD STATEMENT LABEL"},
+    {FunctionError::LabelTableOverflow, "STATEMENT LABEL TABLE OVERFLOW"},
+    {FunctionError::UnrecognizableStatement, "UNRECOGNIZIBLE STATEMENT"},
+    {FunctionError::GotoEndsBad, "GOTO STATEMENT ENDS BAD"},
+    {FunctionError::BadGotoNumber, "BAD GOTO STATEMENT NUMBER"},
+    {FunctionError::ContinueEndsBad, "CONTINUE STATEMENT ENDS BAD "},
+    {FunctionError::ReturnEndsBad, "RETURN STATEMENT ENDS BAD "},
+    {FunctionError::ReservedWordMisused, "BAD USAGE OF FORTRAN RESERVED WORD"},
+    {FunctionError::VariableUsedAsFunction, "VARIABLE NAME USED AS FUNCTION="},
+    {FunctionError::FunctionUsedAsVariable, "FUNCTION NAME USED AS VARIABLE="},
+    {FunctionError::BadComma, "BAD COMMA"},
+    {FunctionError::UnbalancedLeftParen, "UNBALANCED ("},
+    {FunctionError::EqualSignMissing, "EQUAL SIGN MISSING"},
+    {FunctionError::OperandMissing, "OPERAND MISSING"},
+    {FunctionError::BinaryOperandMissing, "OPERAND MISSING"},
+    {FunctionError::OperatorMissing, "OPERATOR MISSING"},
+    {FunctionError::BadOperatorSequence, "BAD OPERATOR SEQUENCING"},
+    {FunctionError::OperatorExpected, "OPERATOR MISSING"},
+    {FunctionError::UnbalancedRightParen, "UNBALANCED )"},
+    {FunctionError::MixedMode, "MIXED MODE"},
+    {FunctionError::NumericOperandInLogical, "NUMERIC OPERAND IN LOGICAL OPERATION"},
+    {FunctionError::BadLeftOfEqualSign, "BAD EXPRESSION TO THE LEFT OF = SIGN"},
+    {FunctionError::StatementNumber, "STATEMENT NUMBER"},
+    {FunctionError::FormatNumberMissing, "FORMAT NUMBER MISSING"},
+    {FunctionError::FormatsTableOverflow, "FORMATS TABLE OVERFLOW"},
+    {FunctionError::ExpressionTooComplex, "ARITHMETIC EXPRESSION TOO COMPLEX"},
+    {FunctionError::BadIfStatement, "BAD IF STATEMENT"},
+    {FunctionError::BadPrintStatement, "BAD PRINT STATEMENT"},
+    {FunctionError::LabelNotFormat, "STATEMENT NO REFERRED TO NON-FORMAT,"},
+    {FunctionError::ConstantsTableOverflow, "CONSTANTS TABLE OVERFLOW"},
+    {FunctionError::EqualMissing, "EQUAL MISSING"},
+    {FunctionError::LocalAlreadyAssigned, "LOCAL VARIABLE ALREADY ASSIGNED= "},
+    {FunctionError::GlobalNameBadOrMissing, "GLOBAL VARIABLE NAME BAD OR MISSING="},
+    {FunctionError::UnknownGlobal, "UNKNOWN GLOBAL VARIABLE= "},
+    {FunctionError::SymbolTableFull, "SYMBOL TABLE CAPACITY EXCEEDED"},
+    {FunctionError::BadArithmeticExpression, "BAD ARITHMETIC EXPRESSION"},
+    {FunctionError::FunctionNameMissing, "FUNCTION NAME IS MISSING"},
+    {FunctionError::FunctionDefinedBefore, "FUNCTION DEFINED BEFORE - SEE LINE"},
+    {FunctionError::TooManyFunctions, "MAX NUMBER OF FUNCTIONS EXCEEDED"},
+    {FunctionError::LevelMissing, "LEVEL MISSING"},
+    {FunctionError::BadLevelValue, "BAD LEVEL VALUE="},
+    {FunctionError::CommandEndsBad, "COMMAND ENDS BAD"},
+    {FunctionError::MispositionedEndFunction, "MISPOSITIONED END-FUNCTION COMMAND"},
+    {FunctionError::UnrecognizableFunctionCommand, "UNRECOGNIZIBLE FUNCTION COMMAND="},
+    {FunctionError::BadVariableName, "BAD VARIABLE NAME="},
+    {FunctionError::ScheduleLeftParenMissing, "SCHEDULE NAME LEFT PAREN MISSING"},
+    {FunctionError::ScheduleNameBadOrMissing, "SCHEDULE NAME BAD OR MISSING="},
+    {FunctionError::ScheduleRightParenMissing, "SCHEDULE NAME RIGHT PAREN MISSING"},
+    {FunctionError::LiteralsTableOverflow, "LITERALS TABLE OVERFLOW"},
+    {FunctionError::ParameterChangedScheduleToNumber, "PARAMETER NAME CHANGED SCHEDULE TO NUMBER="},
+    {FunctionError::TableLeftParenMissing, "TABLE LEFT PAREN MISSING"},
+    {FunctionError::TableValueMissing, "TABLE VALUE MISSING"},
+    {FunctionError::TableValueBadOrMissing, "TABLE VALUE BAD OR MISSING="},
+    {FunctionError::TableValueNotParameter, "TABLE VALUE IS SYMBOLIC BUT NOT A PARAMETER="},
+    {FunctionError::CommaMissing, "COMMA MISSING"},
+    {FunctionError::RightParenMissing, "RIGHT PAREN MISSING"},
+    {FunctionError::TableXNotIncreasing, "TABLE X VALUES NOT IN INCREASING ORDER"},
+    {FunctionError::TableTooFewPairs, "TABLE HAS LESS THAN 2 PAIRS OF VALUES"},
+    {FunctionError::BadNumber, "BAD NUMBER"},
+    {FunctionError::WriteProtectedLeftOfEqual, "WRITE-PROTECTED VARIABLE TO THE LEFT OF EQUAL SIGN"},
+    {FunctionError::LogicalOperandInNumeric, "LOGICAL OPERAND IN NUMERIC OPERATION"},
+    {FunctionError::UnknownSchedulePointer, "UNKNOWN SCHEDULE POINTER NAME ="},
+    {FunctionError::NotSchedulePointer, "GLOBAL NAME IS NOT SCHEDULE POINTER ="},
+    {FunctionError::UnrecognizableKeyword, "UNRECOGNIZIBLE KEYWORD = "},
+    {FunctionError::KeywordRepeated, "KEYWORD REPEATED = "},
+    {FunctionError::BadReadOrWrite, "BAD READ OR WRITE STATEMENT"},
+    {FunctionError::BadRewindOrEndfile, "BAD REWIND OR ENDFILE STATEMENT"},
+    {FunctionError::TooManyContinuationLines, "TOO MANY CONTINUATION LINES"},
+}};
 // clang-format on
+
+constexpr bool rowsInCodeOrder()
+{
+    for (std::size_t i = 0; i < kMessages.size(); ++i)
+        if (static_cast<std::size_t>(kMessages[i].code) != i)
+            return false;
+    return true;
+}
+static_assert(rowsInCodeOrder(), "FUNCTION error rows must follow their codes");
 
 constexpr std::array<const char*, 14> kStatementWords = {"IF", "GOTO", "CONTINUE", "RETURN", "END", "SUBROUTINE",
     "STOP", "PRINT", "FORMAT", "CALL", "READ", "WRITE", "ENDFILE", "REWIND"};
@@ -132,8 +192,9 @@ std::string functionErrorText(std::int32_t code)
 {
     if (code >= 70 && code <= 80)
         return std::to_string(code);
-    return code >= 1 && code < static_cast<std::int32_t>(kMessages.size()) ? kMessages[static_cast<std::size_t>(code)]
-                                                                           : std::to_string(code);
+    return code >= 1 && code < static_cast<std::int32_t>(kMessages.size())
+        ? kMessages[static_cast<std::size_t>(code)].text
+        : std::to_string(code);
 }
 
 void CLRTOEND(std::span<Word> table, std::int32_t& count)
@@ -332,6 +393,10 @@ void FunctionCompiler::begin(std::string name, std::int32_t level, std::int32_t 
 }
 
 void FunctionCompiler::error(std::int32_t code, std::string detail) { errors.push_back({code, std::move(detail)}); }
+void FunctionCompiler::error(FunctionError code, std::string detail)
+{
+    error(static_cast<std::int32_t>(code), std::move(detail));
+}
 
 std::int32_t FunctionCompiler::findSymbol(std::string_view name) const
 {
@@ -345,7 +410,7 @@ std::int32_t FunctionCompiler::findSymbol(std::string_view name) const
 std::int32_t FunctionCompiler::addSymbol(std::string_view name, std::int32_t kind, Word value)
 {
     if (static_cast<std::int32_t>(symbols_.size()) >= table_.symbols) {
-        error(36);
+        error(FunctionError::SymbolTableFull);
         return 0;
     }
     SymbolEntry e;
@@ -365,7 +430,7 @@ std::int32_t FunctionCompiler::constant(float value, bool reuse)
             if (realBits(constants_[i]) == realBits(value))
                 return static_cast<std::int32_t>(i) + 1;
     if (static_cast<std::int32_t>(constants_.size()) >= table_.constants) {
-        error(31);
+        error(FunctionError::ConstantsTableOverflow);
         return 0;
     }
     constants_.push_back(value);
@@ -378,7 +443,7 @@ std::int32_t FunctionCompiler::labelEntry(std::int32_t label)
         if (labels_[i].label == label)
             return static_cast<std::int32_t>(i) + 1;
     if (static_cast<std::int32_t>(labels_.size()) >= table_.labels) {
-        error(3);
+        error(FunctionError::LabelTableOverflow);
         return 0;
     }
     labels_.push_back(LabelEntry{label, 0, 0, 0, 0});
@@ -411,11 +476,11 @@ std::int32_t FunctionCompiler::newLocal(std::string_view local)
     const bool bad = local.empty() || std::isdigit(static_cast<unsigned char>(local[0])) ||
         local.find_first_of("$.,()*+-'=/") != std::string_view::npos;
     if (bad) {
-        error(46, std::string(local));
+        error(FunctionError::BadVariableName, std::string(local));
         return 0;
     }
     if (findSymbol(local) != 0) {
-        error(33, std::string(local));
+        error(FunctionError::LocalAlreadyAssigned, std::string(local));
         return 0;
     }
     return addSymbol(local, kUnassigned, 0);
@@ -435,7 +500,7 @@ bool FunctionCompiler::assignGlobal(std::string_view local, std::string_view glo
 {
     std::int32_t position = 0;
     if (findGlobal(global, &position) == nullptr) {
-        error(35, std::string(global));
+        error(FunctionError::UnknownGlobal, std::string(global));
         return false;
     }
     const std::int32_t s = newLocal(local);
@@ -451,11 +516,11 @@ bool FunctionCompiler::assignSchedule(std::string_view local, std::string_view g
     std::int32_t position = 0;
     const GlobalVariable* g = findGlobal(global, &position);
     if (g == nullptr) {
-        error(63, std::string(global));
+        error(FunctionError::UnknownSchedulePointer, std::string(global));
         return false;
     }
     if (g->value >= 10) {
-        error(64, std::string(global));
+        error(FunctionError::NotSchedulePointer, std::string(global));
         return false;
     }
     const std::int32_t s = newLocal(local);
@@ -472,7 +537,7 @@ bool FunctionCompiler::assignScheduleName(std::string_view local, std::string_vi
     if (s == 0)
         return false;
     if (static_cast<std::int32_t>(literals_.size()) + 8 > table_.literals) {
-        error(50);
+        error(FunctionError::LiteralsTableOverflow);
         return false;
     }
     std::string padded(schedule.substr(0, std::min<std::size_t>(schedule.size(), 32)));
@@ -489,11 +554,11 @@ bool FunctionCompiler::assignTable(std::string_view local, const std::vector<std
 {
     for (std::size_t i = 1; i < pairs.size(); ++i)
         if (!(pairs[i].first > pairs[i - 1].first)) {
-            error(58);
+            error(FunctionError::TableXNotIncreasing);
             return false;
         }
     if (pairs.size() < 2) {
-        error(59);
+        error(FunctionError::TableTooFewPairs);
         return false;
     }
     const std::int32_t s = newLocal(local);
@@ -532,7 +597,7 @@ bool FunctionCompiler::intoTemporary(Operand& o)
     if (o.type == Operand::Temporary)
         return true;
     if (++temporaries_ > kStackLimit) {
-        error(27);
+        error(FunctionError::ExpressionTooComplex);
         return false;
     }
     emit(operandCode(o), kLoad);
@@ -544,11 +609,11 @@ bool FunctionCompiler::applyBinary(std::int32_t op, Operand left, Operand right,
 {
     const bool logicalOp = op == kAnd || op == kOr;
     if (logicalOp && (!left.logical || !right.logical)) {
-        error(22);
+        error(FunctionError::NumericOperandInLogical);
         return false;
     }
     if (!logicalOp && (left.logical || right.logical)) {
-        error(62);
+        error(FunctionError::LogicalOperandInNumeric);
         return false;
     }
     const bool leftTemp = left.type == Operand::Temporary, rightTemp = right.type == Operand::Temporary;
@@ -585,31 +650,31 @@ bool FunctionCompiler::expression(const std::vector<Token>& tokens, std::size_t&
         operators.pop_back();
         if (op == kNegate || op == kNot) {
             if (operands.empty()) {
-                error(15);
+                error(FunctionError::OperandMissing);
                 return false;
             }
             Operand x = operands.back();
             operands.pop_back();
             if (op == kNot && !x.logical) {
-                error(22);
+                error(FunctionError::NumericOperandInLogical);
                 return false;
             }
             if (op == kNegate && x.logical) {
-                error(62);
+                error(FunctionError::LogicalOperandInNumeric);
                 return false;
             }
             emit(operandCode(x), op);
             if (x.type == Operand::Temporary)
                 ++used_;
             if (++temporaries_ > kStackLimit) {
-                error(27);
+                error(FunctionError::ExpressionTooComplex);
                 return false;
             }
             operands.push_back(Operand{Operand::Temporary, temporaries_, op == kNot});
             return true;
         }
         if (operands.size() < 2) {
-            error(16);
+            error(FunctionError::BinaryOperandMissing);
             return false;
         }
         const Operand right = operands.back();
@@ -634,7 +699,7 @@ bool FunctionCompiler::expression(const std::vector<Token>& tokens, std::size_t&
             if (t.is(kSub) || t.is(kNot)) {
                 operators.push_back(t.is(kSub) ? kNegate : kNot);
                 if (static_cast<std::int32_t>(operators.size()) > kStackLimit) {
-                    error(27);
+                    error(FunctionError::ExpressionTooComplex);
                     return false;
                 }
                 ++at;
@@ -664,7 +729,7 @@ bool FunctionCompiler::expression(const std::vector<Token>& tokens, std::size_t&
                         break;
                 }
                 if (close >= end) {
-                    error(13);
+                    error(FunctionError::UnbalancedLeftParen);
                     return false;
                 }
                 std::size_t inner = at + 1;
@@ -696,11 +761,11 @@ bool FunctionCompiler::expression(const std::vector<Token>& tokens, std::size_t&
                         return false;
                     SymbolEntry& sym = symbols_[static_cast<std::size_t>(s - 1)];
                     if (call && sym[6] == 0) {
-                        error(10, name);
+                        error(FunctionError::VariableUsedAsFunction, name);
                         return false;
                     }
                     if (!call && sym[6] != 0) {
-                        error(11, name);
+                        error(FunctionError::FunctionUsedAsVariable, name);
                         return false;
                     }
                     sym[3] |= 1;
@@ -720,11 +785,11 @@ bool FunctionCompiler::expression(const std::vector<Token>& tokens, std::size_t&
                                 depth += tokens[stop].is(kLeftParen) ? 1 : tokens[stop].is(kRightParen) ? -1 : 0;
                             }
                             if (stop >= end) {
-                                error(13);
+                                error(FunctionError::UnbalancedLeftParen);
                                 return false;
                             }
                             if (stop == at) {
-                                error(12);
+                                error(FunctionError::BadComma);
                                 return false;
                             }
                             Operand argument;
@@ -740,7 +805,7 @@ bool FunctionCompiler::expression(const std::vector<Token>& tokens, std::size_t&
                         }
                         emit(s, kCall);
                         if (++temporaries_ > kStackLimit) {
-                            error(27);
+                            error(FunctionError::ExpressionTooComplex);
                             return false;
                         }
                         o = Operand{Operand::Temporary, temporaries_, false};
@@ -749,10 +814,10 @@ bool FunctionCompiler::expression(const std::vector<Token>& tokens, std::size_t&
                     }
                 }
             } else if (t.type == Token::Bad) {
-                error(18);
+                error(FunctionError::BadOperatorSequence);
                 return false;
             } else {
-                error(t.is(kRightParen) ? 20 : 15);
+                error(t.is(kRightParen) ? FunctionError::UnbalancedRightParen : FunctionError::OperandMissing);
                 return false;
             }
             operands.push_back(o);
@@ -761,15 +826,15 @@ bool FunctionCompiler::expression(const std::vector<Token>& tokens, std::size_t&
         }
         // An operator is wanted.
         if (t.type != Token::Operator) {
-            error(17);
+            error(FunctionError::OperatorMissing);
             return false;
         }
         if (t.is(kRightParen)) {
-            error(20);
+            error(FunctionError::UnbalancedRightParen);
             return false;
         }
         if (t.is(kLeftParen) || t.is(kAssign) || t.is(kComma) || t.is(kNot)) {
-            error(t.is(kComma) ? 12 : 19);
+            error(t.is(kComma) ? FunctionError::BadComma : FunctionError::OperatorExpected);
             return false;
         }
         const std::int32_t op = t.op;
@@ -778,21 +843,21 @@ bool FunctionCompiler::expression(const std::vector<Token>& tokens, std::size_t&
                 return false;
         operators.push_back(op);
         if (static_cast<std::int32_t>(operators.size()) > kStackLimit) {
-            error(27);
+            error(FunctionError::ExpressionTooComplex);
             return false;
         }
         wantOperand = true;
         ++at;
     }
     if (wantOperand) {
-        error(15);
+        error(FunctionError::OperandMissing);
         return false;
     }
     while (!operators.empty())
         if (!reduce())
             return false;
     if (operands.size() != 1) {
-        error(37);
+        error(FunctionError::BadArithmeticExpression);
         return false;
     }
     result = operands.back();
@@ -811,13 +876,13 @@ bool FunctionCompiler::ioList(const std::vector<Token>& tokens, std::size_t at, 
             depth += tokens[stop].is(kLeftParen) ? 1 : tokens[stop].is(kRightParen) ? -1 : 0;
         }
         if (stop == at) {
-            error(12);
+            error(FunctionError::BadComma);
             return false;
         }
         if (reading) {
             // A READ item is stored into: a plain variable.
             if (stop != at + 1 || tokens[at].type != Token::Name) {
-                error(67);
+                error(FunctionError::BadReadOrWrite);
                 return false;
             }
             std::int32_t s = findSymbol(tokens[at].text);
@@ -829,7 +894,7 @@ bool FunctionCompiler::ioList(const std::vector<Token>& tokens, std::size_t at, 
             if (sym[4] == kGlobal && table_.globals.size() > 0) {
                 const auto& g = table_.globals[static_cast<std::size_t>((sym[5] - 6) / 8)];
                 if (g.protection < 0) {
-                    error(61, sym.name());
+                    error(FunctionError::WriteProtectedLeftOfEqual, sym.name());
                     return false;
                 }
             }
@@ -889,7 +954,8 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
             return 0;
         LabelEntry& l = labels_[static_cast<std::size_t>(e - 1)];
         if (l.type == 1) {
-            error(30, "  SEE LINE " + std::to_string(l.definedLine != 0 ? l.definedLine : l.referencedLine));
+            error(FunctionError::LabelNotFormat,
+                "  SEE LINE " + std::to_string(l.definedLine != 0 ? l.definedLine : l.referencedLine));
             return 0;
         }
         l.type = 3;
@@ -897,19 +963,19 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
         return e;
     };
     if (controlled && (kind == kIf || kind == kEndSt || kind == kFormat)) {
-        error(28);
+        error(FunctionError::BadIfStatement);
         return false;
     }
     switch (kind) {
     case 0: {
         // v = e
         if (text.find('=') == std::string::npos) {
-            error(14);
+            error(FunctionError::EqualSignMissing);
             return false;
         }
         // Only a plain variable takes a value (a subscripted one is refused).
         if (tokens.size() < 2 || tokens[0].type != Token::Name || !tokens[1].is(kAssign)) {
-            error(23);
+            error(FunctionError::BadLeftOfEqualSign);
             return false;
         }
         std::int32_t s = findSymbol(tokens[0].text);
@@ -918,7 +984,7 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
         if (s == 0)
             return false;
         if (symbols_[static_cast<std::size_t>(s - 1)][6] != 0) {
-            error(23);
+            error(FunctionError::BadLeftOfEqualSign);
             return false;
         }
         std::size_t at = 2;
@@ -930,7 +996,7 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
         if (sym[4] == kGlobal || sym[4] == kSchedule) {
             const auto& g = table_.globals[static_cast<std::size_t>((sym[5] - 6) / 8)];
             if (g.protection < 0) {
-                error(61, sym.name());
+                error(FunctionError::WriteProtectedLeftOfEqual, sym.name());
                 return false;
             }
             if (std::abs(g.type) == 2)
@@ -948,11 +1014,11 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
                 break;
         }
         if (tokens.empty() || !tokens[0].is(kLeftParen)) {
-            error(9);
+            error(FunctionError::ReservedWordMisused);
             return false;
         }
         if (close >= tokens.size()) {
-            error(28);
+            error(FunctionError::BadIfStatement);
             return false;
         }
         std::size_t at = 1;
@@ -977,11 +1043,11 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
     case kGotoSt: {
         std::int32_t target = 0;
         if (!numberAt(0, target)) {
-            error(6);
+            error(FunctionError::BadGotoNumber);
             return false;
         }
         if (tokens.size() > 1) {
-            error(5);
+            error(FunctionError::GotoEndsBad);
             return false;
         }
         const std::int32_t e = labelEntry(target);
@@ -996,11 +1062,11 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
     }
     case kContinue:
         if (!tokens.empty())
-            error(7);
+            error(FunctionError::ContinueEndsBad);
         return tokens.empty();
     case kReturn:
         if (!tokens.empty())
-            error(8);
+            error(FunctionError::ReturnEndsBad);
         emit(0, kRet);
         return true;
     case kStopSt:
@@ -1011,11 +1077,11 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
         return true;
     case kFormat: {
         if (label == 0) {
-            error(25);
+            error(FunctionError::FormatNumberMissing);
             return false;
         }
         if (tokens.empty() || !tokens[0].is(kLeftParen)) {
-            error(4);
+            error(FunctionError::UnrecognizableStatement);
             return false;
         }
         return true; // the text itself is stored by statement()
@@ -1023,7 +1089,7 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
     case kPrintSt: {
         std::int32_t f = 0;
         if (!numberAt(0, f) || (tokens.size() > 1 && !tokens[1].is(kComma))) {
-            error(29);
+            error(FunctionError::BadPrintStatement);
             return false;
         }
         const std::int32_t e = formatLabel(f);
@@ -1037,19 +1103,19 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
         std::int32_t unit = 0, f = 0;
         std::size_t at = 0;
         if (tokens.empty() || !tokens[0].is(kLeftParen) || !numberAt(1, unit)) {
-            error(67);
+            error(FunctionError::BadReadOrWrite);
             return false;
         }
         at = 2;
         if (at < tokens.size() && tokens[at].is(kComma)) {
             if (!numberAt(at + 1, f)) {
-                error(67);
+                error(FunctionError::BadReadOrWrite);
                 return false;
             }
             at += 2;
         }
         if (at >= tokens.size() || !tokens[at].is(kRightParen)) {
-            error(67);
+            error(FunctionError::BadReadOrWrite);
             return false;
         }
         const std::int32_t e = f != 0 ? formatLabel(f) : 0;
@@ -1063,14 +1129,14 @@ bool FunctionCompiler::simpleStatement(const std::string& text, std::int32_t lab
     case kRewindSt: {
         std::int32_t unit = 0;
         if (!numberAt(0, unit) || tokens.size() != 1) {
-            error(68);
+            error(FunctionError::BadRewindOrEndfile);
             return false;
         }
         emit(unit, kind == kEndFileSt ? kEndFile : kRewind);
         return true;
     }
     default:
-        error(4);
+        error(FunctionError::UnrecognizableStatement);
         return false;
     }
 }
@@ -1091,9 +1157,9 @@ void FunctionCompiler::statement(std::string raw, std::int32_t label, std::int32
         if (e != 0) {
             LabelEntry& l = labels_[static_cast<std::size_t>(e - 1)];
             if (l.definedLine != 0) {
-                error(1, " " + std::to_string(l.definedLine));
+                error(FunctionError::LabelRedefined, " " + std::to_string(l.definedLine));
             } else if (format && l.type == 1) {
-                error(30, "  SEE LINE " + std::to_string(l.referencedLine));
+                error(FunctionError::LabelNotFormat, "  SEE LINE " + std::to_string(l.referencedLine));
             } else {
                 l.definedLine = line;
                 l.target = target;
@@ -1108,7 +1174,7 @@ void FunctionCompiler::statement(std::string raw, std::int32_t label, std::int32
         std::string stored = trimmed(raw.substr(open));
         const std::size_t words = (stored.size() + 3) / 4;
         if (literals_.size() + words > static_cast<std::size_t>(table_.literals)) {
-            error(26);
+            error(FunctionError::FormatsTableOverflow);
             return;
         }
         const auto position = static_cast<std::int32_t>(literals_.size()) + 1;
@@ -1134,7 +1200,7 @@ bool FunctionCompiler::card(std::string_view text, std::int32_t line)
     const bool continuation = columns(text, 6, 6) != " ";
     if (continuation && pendingCards_ > 0) {
         if (pendingCards_ >= kMaxCards) {
-            error(69);
+            error(FunctionError::TooManyContinuationLines);
             return false;
         }
         pending_ += body;
@@ -1170,7 +1236,7 @@ void FunctionCompiler::flush()
         return;
     pendingCards_ = 0;
     if (pendingBadLabel_) {
-        error(2);
+        error(FunctionError::BadLabel);
         return;
     }
     statement(pending_, pendingLabel_, pendingLine_);
@@ -1187,7 +1253,8 @@ CompiledFunction FunctionCompiler::finish(std::int32_t sectionWord)
     emit(0, kEnd);
     for (const LabelEntry& l : labels_)
         if (l.definedLine == 0)
-            error(24, " " + std::to_string(l.label) + "  MISSING, SEE LINE " + std::to_string(l.referencedLine));
+            error(FunctionError::StatementNumber,
+                " " + std::to_string(l.label) + "  MISSING, SEE LINE " + std::to_string(l.referencedLine));
     // 3. New numbers for the symbols that are used (built-in functions go).
     std::int32_t kept = 0;
     for (SymbolEntry& s : symbols_) {

@@ -123,6 +123,87 @@ struct FunctionTable
 // and no globals when they are missing.
 FunctionTable functionTableOf(const std::vector<std::vector<std::int32_t>>& trailing);
 
+// The FUNCTION compiler's error numbers; each has a row of the catalogue
+// (FunctionCompiler.cpp). Numbers 70-80 have no text: their number is printed.
+enum class FunctionError : std::int32_t {
+    None = 0,
+    LabelRedefined = 1,
+    BadLabel = 2,
+    LabelTableOverflow = 3,
+    UnrecognizableStatement = 4,
+    GotoEndsBad = 5,
+    BadGotoNumber = 6,
+    ContinueEndsBad = 7,
+    ReturnEndsBad = 8,
+    ReservedWordMisused = 9,
+    VariableUsedAsFunction = 10,
+    FunctionUsedAsVariable = 11,
+    BadComma = 12,
+    UnbalancedLeftParen = 13,
+    EqualSignMissing = 14,
+    OperandMissing = 15,
+    BinaryOperandMissing = 16,
+    OperatorMissing = 17,
+    BadOperatorSequence = 18,
+    OperatorExpected = 19,
+    UnbalancedRightParen = 20,
+    MixedMode = 21,
+    NumericOperandInLogical = 22,
+    BadLeftOfEqualSign = 23,
+    StatementNumber = 24,
+    FormatNumberMissing = 25,
+    FormatsTableOverflow = 26,
+    ExpressionTooComplex = 27,
+    BadIfStatement = 28,
+    BadPrintStatement = 29,
+    LabelNotFormat = 30,
+    ConstantsTableOverflow = 31,
+    EqualMissing = 32,
+    LocalAlreadyAssigned = 33,
+    GlobalNameBadOrMissing = 34,
+    UnknownGlobal = 35,
+    SymbolTableFull = 36,
+    BadArithmeticExpression = 37,
+    FunctionNameMissing = 38,
+    FunctionDefinedBefore = 39,
+    TooManyFunctions = 40,
+    LevelMissing = 41,
+    BadLevelValue = 42,
+    CommandEndsBad = 43,
+    MispositionedEndFunction = 44,
+    UnrecognizableFunctionCommand = 45,
+    BadVariableName = 46,
+    ScheduleLeftParenMissing = 47,
+    ScheduleNameBadOrMissing = 48,
+    ScheduleRightParenMissing = 49,
+    LiteralsTableOverflow = 50,
+    ParameterChangedScheduleToNumber = 51,
+    TableLeftParenMissing = 52,
+    TableValueMissing = 53,
+    TableValueBadOrMissing = 54,
+    TableValueNotParameter = 55,
+    CommaMissing = 56,
+    RightParenMissing = 57,
+    TableXNotIncreasing = 58,
+    TableTooFewPairs = 59,
+    BadNumber = 60,
+    WriteProtectedLeftOfEqual = 61,
+    LogicalOperandInNumeric = 62,
+    UnknownSchedulePointer = 63,
+    NotSchedulePointer = 64,
+    UnrecognizableKeyword = 65,
+    KeywordRepeated = 66,
+    BadReadOrWrite = 67,
+    BadRewindOrEndfile = 68,
+    TooManyContinuationLines = 69,
+};
+inline constexpr std::size_t kFunctionErrorRows = 70;
+struct FunctionErrorRow
+{
+    FunctionError code;
+    const char* text;
+};
+
 // The message of an error number (70-80 have none: their number is printed).
 std::string functionErrorText(std::int32_t code);
 
@@ -202,6 +283,7 @@ public:
     };
     std::vector<Error> errors;
     void error(std::int32_t code, std::string detail = {});
+    void error(FunctionError code, std::string detail = {});
 
     // The tables while compiling (1-based as in the records).
     const std::vector<Word>& code() const { return code_; }
