@@ -4,7 +4,7 @@
 // coefficients. The systems data pass every curve on in 9 words.
 #pragma once
 
-#include "components/TypeDispatch.h"
+#include "control/ComponentReaders.h"
 #include "data/Layers.h"
 
 #include <array>
@@ -54,9 +54,6 @@ bool CFITLSQ(ParsekContext& ctx, int form, int n, const PointTable& table, std::
 // The checks and the fit of one CURVE-FIT: values are its values in force
 // (keyword k at index k - 1, 70 words) and statuses its status words.
 void checkCurveFit(ParsekContext& ctx, WordsOut values, WordsOut statuses, int typeOrdinal, int methodOrdinal);
-
-// The type module of CURVE-FIT.
-void CFITCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 // The systems-data section of all CURVE-FITs.
 SectionRecords CFITSYS(ParsekContext& ctx);
