@@ -19,8 +19,8 @@ std::int32_t callDepth(ParsekContext& ctx)
 
 const ExprHooks& exprHooks()
 {
-    static constexpr ExprHooks kHooks{EXPREVAL, FNCCOMP, FNCTAG, bdlexpglobalfunc, AdoptPointerBlock, AttachExprTable,
-        expr::DropAllLists, callDepth};
+    static constexpr ExprHooks kHooks{
+        EXPREVAL, FNCCOMP, FNCTAG, bdlexpglobalfunc, AdoptPointerBlock, AttachExprTable, expr::DropAllLists, callDepth};
     return kHooks;
 }
 
