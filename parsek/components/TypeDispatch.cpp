@@ -3,6 +3,7 @@
 #include "bdl/BDLKeys.h"
 #include "components/ConstructionCheck.h"
 #include "components/CurveFitCheck.h"
+#include "components/EconomicsModule.h"
 #include "components/LayersModule.h"
 #include "components/LightingSystemCheck.h"
 #include "components/PlantChecks.h"
@@ -18,7 +19,6 @@
 #include "control/LibraryFetch.h"
 #include "control/Pending.h"
 #include "control/Tables.h"
-#include "data/EconomicsChecks.h"
 #include "data/ReportData.h"
 
 #include <algorithm>
