@@ -105,12 +105,6 @@ bool isForCode(const ParsekContext& ctx)
 
 } // namespace
 
-BlockLayout blockLayout(const ParsekContext& ctx, std::int32_t kind)
-{
-    return {std::max(0, ctx.command(kind).headerWords()), std::max(0, ctx.command(kind).valueLength()),
-        std::max(0, ctx.command(kind).extraWords())};
-}
-
 void CMDREAD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int nameRequired)
 {
     if (nameRequired == 1)

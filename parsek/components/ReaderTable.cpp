@@ -1,4 +1,6 @@
 #include "components/CommandReaders.h"
+#include "components/ResetScheduleReader.h"
+#include "components/Schedules.h"
 #include "components/TypeDispatch.h"
 #include "components/ValueList.h"
 #include "control/ComponentReaders.h"
@@ -6,8 +8,6 @@
 #include "data/Geometry.h"
 #include "data/PlantData.h"
 #include "data/ResetSchedule.h"
-#include "data/ResetScheduleReader.h"
-#include "data/Schedules.h"
 #include "data/StdWriter.h"
 #include "data/TypeChecks.h"
 

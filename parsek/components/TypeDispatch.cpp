@@ -1,24 +1,25 @@
 #include "components/TypeDispatch.h"
 
 #include "bdl/BDLKeys.h"
+#include "components/ConstructionCheck.h"
+#include "components/CurveFitCheck.h"
+#include "components/EconomicsModule.h"
+#include "components/LayersModule.h"
+#include "components/LightingSystemCheck.h"
+#include "components/PlantChecks.h"
+#include "components/PolygonCheck.h"
+#include "components/SpaceCheck.h"
+#include "components/SystemChecks.h"
+#include "components/WallCheck.h"
+#include "components/WindowDoorCheck.h"
+#include "components/WindowLayers.h"
+#include "control/ComponentData.h"
 #include "control/Defaults.h"
 #include "control/Diagnostics.h"
 #include "control/LibraryFetch.h"
 #include "control/Pending.h"
 #include "control/Tables.h"
-#include "data/ConstructionCheck.h"
-#include "data/CurveFit.h"
-#include "data/EconomicsChecks.h"
-#include "data/Layers.h"
-#include "data/LightingSystemCheck.h"
-#include "data/PlantChecks.h"
-#include "data/Polygon.h"
 #include "data/ReportData.h"
-#include "data/SpaceCheck.h"
-#include "data/SystemChecks.h"
-#include "data/WallCheck.h"
-#include "data/WindowDoorCheck.h"
-#include "data/WindowLayers.h"
 
 #include <algorithm>
 #include <array>
@@ -324,10 +325,13 @@ void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t
 
 } // namespace
 
-std::int32_t scratchLimit(const ParsekContext& ctx)
+std::int32_t moduleCheckBlock(
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
 {
-    const std::int32_t limit = ctx.ia.capacityInForce();
-    return limit > 0 && limit <= ctx.ia.size() ? limit : ctx.ia.size();
+    // In mode 2 the standard module fills nothing but still takes the
+    // component's TYPE for the checks that follow.
+    STDMODULE(ctx, component, kind, 0, ref, mode);
+    return mode == TypeMode::DefaultOnly ? 0 : std::max(0, componentBlock(ctx, component, kind));
 }
 
 std::string_view typeModuleName(std::int32_t kind, bool defaulting)

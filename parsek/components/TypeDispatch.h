@@ -10,15 +10,6 @@
 
 namespace parsek {
 
-// What REFLOCATE hands a type module.
-struct RefArrays
-{
-    std::int32_t position = 0; // P: P + 1 is the first word of the last copied array
-    std::int32_t hasReference = 0;
-    std::int32_t mode = 3; // 1 with a reference component, else 3
-    std::int32_t symbol = 0;
-};
-
 // Locates the reference arrays and copies them below the scratch limit.
 RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
 
@@ -31,10 +22,13 @@ void DFTDISP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std:
 void STDMODULE(
     ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, TypeMode mode);
 
+// The common start of the loads-data type modules: the unset values are
+// filled from the reference unless the mode is 2 (checks only); returns the
+// component's block when checks follow, else 0.
+std::int32_t moduleCheckBlock(
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
+
 // The module TYPEPROC (or DFTDISP) picks for a kind; empty for none.
 std::string_view typeModuleName(std::int32_t kind, bool defaulting);
-
-// The scratch limit: the scratch area grows down from it.
-std::int32_t scratchLimit(const ParsekContext& ctx);
 
 } // namespace parsek

@@ -5,7 +5,22 @@
 
 #include "control/KeywordValues.h"
 
+#include <algorithm>
+
 namespace parsek {
+
+// The words of a command's component block: H header words, three value
+// arrays of L words, X extra words.
+struct BlockLayout
+{
+    std::int32_t header, length, extra;
+    std::int32_t total() const { return header + 3 * length + extra; }
+};
+inline BlockLayout blockLayout(const ParsekContext& ctx, std::int32_t kind)
+{
+    return {std::max(0, ctx.command(kind).headerWords()), std::max(0, ctx.command(kind).valueLength()),
+        std::max(0, ctx.command(kind).extraWords())};
+}
 
 // The block position of a component of a kind (0: no block yet).
 std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int32_t kind);

@@ -12,6 +12,28 @@ namespace parsek {
 // it only.
 enum class TypeMode : std::int32_t { DefaultAndCheck = 0, DefaultOnly = 1, CheckOnly = 2 };
 
+// What REFLOCATE hands a type module.
+struct RefArrays
+{
+    std::int32_t position = 0; // P: P + 1 is the first word of the last copied array
+    std::int32_t hasReference = 0;
+    std::int32_t mode = 3; // 1 with a reference component, else 3
+    std::int32_t symbol = 0;
+};
+
+// A type module: defaults and checks one component of its kind, seeing the
+// reference arrays REFLOCATE copied.
+using TypeModule = void (*)(
+    ParsekContext&, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
+
+// The scratch limit: the scratch area (the reference arrays' copies) grows
+// down from it.
+inline std::int32_t scratchLimit(const ParsekContext& ctx)
+{
+    const std::int32_t limit = ctx.ia.capacityInForce();
+    return limit > 0 && limit <= ctx.ia.size() ? limit : ctx.ia.size();
+}
+
 struct ComponentReaders
 {
     using Reader = void (*)(ParsekContext&, std::int32_t component, std::int32_t kind);

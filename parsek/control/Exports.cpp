@@ -1,11 +1,10 @@
 #include "control/Diagnostics.h"
+#include "control/ExprHooks.h"
 #include "control/ImportLoop.h"
 #include "control/MainRoutine.h"
 #include "control/Pending.h"
 #include "control/RunSetup.h"
 #include "control/Server.h"
-#include "expr/DependencyLists.h"
-#include "expr/Engine.h"
 
 #include <algorithm>
 #include <string>
@@ -100,8 +99,8 @@ BDLPointerBlock* initBdl(ParsekContext& ctx)
         std::fill(area->begin(), area->end(), 0);
     ctx.exportWork.fill(0);
 
-    AdoptPointerBlock(ctx, &b);
-    AttachExprTable(ctx, ctx.exprTable.data());
+    exprHooks().adoptPointerBlock(ctx, &b);
+    exprHooks().attachTable(ctx, ctx.exprTable.data());
     return &b;
 }
 
@@ -123,7 +122,7 @@ std::int32_t readBdl(ParsekContext& ctx)
             return -1;
         // The lists of an earlier model name its symbols, which the new
         // model gives to other components.
-        expr::DropAllLists(ctx);
+        exprHooks().dropLists(ctx);
         ctx.current = CurrentCommand{};
         ctx.runState = RunState::Reading;
         BDLMAIN(ctx, 1);
@@ -164,7 +163,7 @@ std::int32_t bdlExpGlobal(ParsekContext& ctx)
     return guarded(ctx, [&] {
         if (!servedWithoutSetup(ctx.requestBlock[0]) && RUNSETUP(ctx, SetupMode::Serve) != 0)
             return -1;
-        static_cast<void>(bdlexpglobalfunc(ctx));
+        static_cast<void>(exprHooks().globalRequest(ctx));
         return ctx.diag.abortCount - before;
     });
 }

@@ -5,6 +5,7 @@
 #include "control/ComponentData.h"
 #include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"
+#include "control/ExprHooks.h"
 #include "control/KeywordTables.h"
 #include "control/KeywordValues.h"
 #include "control/LibraryFetch.h"
@@ -16,7 +17,6 @@
 #include "control/Tables.h"
 #include "control/Tokenizer.h"
 #include "control/UserDefaults.h"
-#include "expr/Engine.h"
 
 #include <algorithm>
 #include <array>
@@ -301,7 +301,7 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
             if (!s.checked)
                 componentReaders().typeModule(
                     ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), TypeMode::DefaultAndCheck);
-            EXPREVAL(ctx, s.kind, s.component);
+            exprHooks().evaluate(ctx, s.kind, s.component);
             VARDATA(ctx, s.kind, s.component, SideTableAfter::Empty);
             ctx.current.readingMode = 0;
             componentReaders().listValues(ctx, s.kind, s.component);

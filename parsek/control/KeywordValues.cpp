@@ -1,5 +1,4 @@
 #include "control/KeywordValues.h"
-#include "expr/Engine.h"
 
 #include "bdl/BDLKeys.h"
 #include "bdlfile/Units.h"
@@ -8,6 +7,7 @@
 #include "control/ComponentReaders.h"
 #include "control/DefaultFunctions.h"
 #include "control/Diagnostics.h"
+#include "control/ExprHooks.h"
 #include "control/KeywordTables.h"
 #include "control/OneBased.h"
 #include "control/Pending.h"
@@ -255,7 +255,7 @@ struct ListReader
             : ctx.current.readingMode == 2             ? 2
             : ctx.current.serviceMode != 0             ? 4
                                                        : 6;
-        bdlexpglobalfunc(ctx);
+        exprHooks().globalRequest(ctx);
         if (rb[kReqErrorCount] != 0)
             DIAGREPORT(ctx, EngineErrorForm::TextOnly);
     }

@@ -1,15 +1,14 @@
 #include "control/MainRoutine.h"
-#include "expr/Engine.h"
 
 #include "control/CardReader.h"
 #include "control/Diagnostics.h"
+#include "control/ExprHooks.h"
 #include "control/ImportLoop.h"
 #include "control/OneBased.h"
 #include "control/Pending.h"
 #include "control/RunSetup.h"
 #include "control/Storage.h"
 #include "control/Tokenizer.h"
-#include "expr/FunctionTag.h"
 
 #include <algorithm>
 #include <chrono>
@@ -164,7 +163,7 @@ void initialCall(ParsekContext& ctx)
     m.stepOutputUnits.fill(0);
     ctx.heldUnitSystem = 1;
     ctx.ia.setNominalCapacity(kWorkArrayWords);
-    FNCTAG(m.releaseTag);
+    exprHooks().releaseTag(m.releaseTag);
     m.rereadName.clear();
     for (auto& name : m.fileName)
         name = "????";
@@ -493,7 +492,7 @@ void readingCall(ParsekContext& ctx)
             m.controlCommand = kFunctionBlock;
             if (!isInputCommand(previous))
                 DIAGMSG2(ctx, Msg2::BadFunctionPosition);
-            FNCCOMP(ctx);
+            exprHooks().compileFunctions(ctx);
             m.controlCommand = previous;
             continue;
         }

@@ -6,13 +6,12 @@
 #include "control/ComponentReaders.h"
 #include "control/DataBuild.h"
 #include "control/Diagnostics.h"
+#include "control/ExprHooks.h"
 #include "control/LibraryFetch.h"
 #include "control/RunSetup.h"
 #include "control/Storage.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
-#include "expr/Engine.h"
-#include "expr/RequestBlock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -261,14 +260,13 @@ std::int32_t serveInside(ParsekContext& ctx)
 {
     const std::int32_t before = ctx.diag.abortCount;
     ServerState s;
-    const BDLRequestBlock* rb = requestBlock(ctx);
     // Outside a request of the engine the diagnostics of the request carry
     // the server's line number. The request can come while an input is being
     // read (an expression that names a library entry has it fetched): the
     // reader's line is given back however the request ends, or every later
     // card and diagnostic would carry the server's number.
     const KeptLineNumber kept(ctx);
-    if (rb == nullptr || rb->callDepth == 0)
+    if (exprHooks().callDepth(ctx) == 0)
         ctx.card.lineNo = kLineNumberServer;
     serve(ctx, s);
     const std::int32_t raised = ctx.diag.abortCount - before;

@@ -31,6 +31,9 @@ std::int32_t serveExport(ParsekContext& ctx);
 // The request inside a running export; returns the abort-level diagnostics
 // it issued.
 std::int32_t serveInside(ParsekContext& ctx);
+// The component server's request as the expression engine calls it; answers
+// the number of abort-level diagnostics it issued.
+std::int32_t SRVREQ(ParsekContext& ctx);
 // Mode 5's lookup: kind and component in-out (the kind actually used; the
 // component, 0 for a kind whose components have no names). With reset the
 // values of a component that exists go back to the marker words.

@@ -121,66 +121,11 @@ int curveFitPointsNeeded(int f)
 }
 int curveFitValuesPerPoint(int f) { return twoVariables(f) ? 3 : 2; }
 
-float DETERM(FitMatrix& a, int m)
-{
-    m = std::clamp(m, 0, 7);
-    if (m == 0)
-        return 0.0f;
-    std::array<std::array<double, 7>, 7> d{};
-    double scale = 0.0;
-    for (int r = 0; r < m; ++r)
-        for (int c = 0; c < m; ++c) {
-            d[r][c] = a[r][c];
-            scale = std::max(scale, std::fabs(d[r][c]));
-        }
-    const double tol = 1e-14 * scale;
-    double product = 1.0;
-    for (int w = m - 1; w >= 1; --w) {
-        int p = 0;
-        for (int c = 1; c <= w; ++c)
-            if (std::fabs(d[w][c]) > std::fabs(d[w][p]))
-                p = c;
-        if (!(std::fabs(d[w][p]) > tol))
-            return 0.0f;
-        if (p != w) {
-            for (int r = 0; r <= w; ++r)
-                std::swap(d[r][p], d[r][w]);
-            product = -product;
-        }
-        for (int r = 0; r < w; ++r)
-            for (int c = 0; c < w; ++c)
-                d[r][c] -= d[r][w] * d[w][c] / d[w][w];
-        product *= d[w][w];
-    }
-    if (!(std::fabs(d[0][0]) > tol))
-        return 0.0f;
-    product *= d[0][0];
-    for (int r = 0; r < m; ++r)
-        for (int c = 0; c < m; ++c)
-            a[r][c] = static_cast<float>(d[r][c]);
-    return std::isfinite(product) ? static_cast<float>(product) : 0.0f;
-}
-
-void CRAMCOL(const FitSystem& system, int i, FitMatrix& out, int m)
-{
-    out = system.s;
-    for (int r = 0; r < m; ++r)
-        out[static_cast<std::size_t>(r)][static_cast<std::size_t>(i - 1)] = system.b[static_cast<std::size_t>(r)];
-}
-
 bool CFITSOLVE(ParsekContext& ctx, const FitSystem& system, int m, std::array<float, 6>& coefficients)
 {
-    coefficients.fill(0.0f);
-    FitMatrix copy = system.s;
-    const float d = DETERM(copy, m);
-    if (d == 0.0f) {
+    if (!cramerSolve(system, m, coefficients)) {
         DIAGMSG1(ctx, Msg1::PointsNotIndependentFitNotAllowed);
         return true;
-    }
-    for (int i = 1; i <= m - 1 && i <= 6; ++i) {
-        FitMatrix col;
-        CRAMCOL(system, i, col, m);
-        coefficients[static_cast<std::size_t>(i - 1)] = DETERM(col, m) / d;
     }
     return false;
 }
@@ -359,26 +304,6 @@ void checkCurveFit(ParsekContext& ctx, WordsOut values, WordsOut statuses, int t
         Word& st = statuses[static_cast<std::size_t>(kFirstCoefficient + i - 1)];
         st = BITSPUT(1, 5, 1, st);
     }
-}
-
-void CFITCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode)
-{
-    const std::int32_t block = moduleCheckBlock(ctx, component, kind, ref, mode);
-    if (block <= 0)
-        return;
-    const auto cmd = ctx.command(kind);
-    const std::int32_t length = cmd.valueLength();
-    if (length < kCurveFitKeywords)
-        return;
-    const std::int32_t status = block + cmd.headerWords();
-    const std::int32_t values = status + 2 * length;
-    auto ordinal = [&](Word w) { return VALSET(w) && symbolRec(ctx, w).valid() ? symbolAt(ctx, w).ordinal() : 0; };
-    const int t = ordinal(ctx.ia[values + 1]);
-    const int method = ordinal(ctx.ia[values + 2]);
-    if (t <= 0 || method <= 0)
-        return;
-    checkCurveFit(
-        ctx, ctx.ia.span(values + 1, kCurveFitKeywords), ctx.ia.span(status + 1, kCurveFitKeywords), t, method);
 }
 
 SectionRecords CFITSYS(ParsekContext& ctx)

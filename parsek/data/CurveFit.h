@@ -4,8 +4,9 @@
 // coefficients. The systems data pass every curve on in 9 words.
 #pragma once
 
-#include "components/TypeDispatch.h"
+#include "control/ComponentReaders.h"
 #include "data/Layers.h"
+#include "data/physics/LeastSquares.h"
 
 #include <array>
 
@@ -24,20 +25,6 @@ int curveFitPointsNeeded(int form);
 // Values per data point: 2 (x, z) or 3 (x, y, z).
 int curveFitValuesPerPoint(int form);
 
-using FitMatrix = std::array<std::array<float, 7>, 7>;
-
-// The normal equations of a fit with the constraint row and column.
-struct FitSystem
-{
-    FitMatrix s{};
-    std::array<float, 7> b{};
-};
-
-// Determinant of the leading m x m part, destroying the matrix; 0 when a
-// pivot vanishes against the size of the matrix.
-float DETERM(FitMatrix& a, int m);
-// The normal matrix with column i (1-based) replaced by the right-hand side.
-void CRAMCOL(const FitSystem& system, int i, FitMatrix& out, int m);
 // Solves for the first m - 1 components by Cramer's rule. Singular: MSG1 53,
 // the coefficients 0 and the result true.
 bool CFITSOLVE(ParsekContext& ctx, const FitSystem& system, int m, std::array<float, 6>& coefficients);
@@ -54,9 +41,6 @@ bool CFITLSQ(ParsekContext& ctx, int form, int n, const PointTable& table, std::
 // The checks and the fit of one CURVE-FIT: values are its values in force
 // (keyword k at index k - 1, 70 words) and statuses its status words.
 void checkCurveFit(ParsekContext& ctx, WordsOut values, WordsOut statuses, int typeOrdinal, int methodOrdinal);
-
-// The type module of CURVE-FIT.
-void CFITCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 // The systems-data section of all CURVE-FITs.
 SectionRecords CFITSYS(ParsekContext& ctx);

@@ -1,7 +1,7 @@
 #include "data/CustomWeighting.h"
 
 #include "data/Layers.h"
-#include "data/MatrixLU.h"
+#include "data/physics/MatrixLU.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"

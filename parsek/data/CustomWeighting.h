@@ -6,9 +6,9 @@
 // space to the standard factors of 70 lb/ft2.
 #pragma once
 
-#include "data/RoomResponse.h"
 #include "data/WeightingFactors.h"
-#include "data/WfFit.h"
+#include "data/physics/RoomResponse.h"
+#include "data/physics/WfFit.h"
 
 #include <array>
 #include <cstdint>

@@ -1,16 +1,12 @@
-// The type module of the economics commands UTILITY-RATE, BLOCK-CHARGE and
-// RATCHET: which UTILITY-RATE owns each BLOCK-CHARGE and RATCHET, the
-// TOU-SEASON-LINKs of the BLOCK-CHARGEs of one UTILITY-RATE, and the order
-// of a BLOCK-CHARGE's block sizes and limits.
+// Which UTILITY-RATE owns each BLOCK-CHARGE and RATCHET: recorded by the
+// economics type module (components/EconomicsModule.h), checked by the
+// economics data builder.
 #pragma once
 
 #include "control/ComponentReaders.h"
 #include "control/ParsekContext.h"
 
 namespace parsek {
-
-// The checks of one component of an economics command (after defaulting).
-void ECOMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, TypeMode mode);
 
 // Records the owning UTILITY-RATE in the component's owner word (mode 1),
 // or reports a component nothing owns (mode 2). `via` is the symbol of the

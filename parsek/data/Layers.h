@@ -1,11 +1,8 @@
-// Layered constructions: the LAYERS type module checks a build-up of up to
-// ten MATERIAL layers and an inside film and places its response record
-// (U-value and response-factor series with and without the film) in the work
-// array; LAYDATA writes those records for a library run; RFLIST lists one
-// series.
+// Layered constructions: the layout of the response records the LAYERS type
+// module (components/LayersModule.h) places in the work array; LAYDATA writes
+// those records for a library run; RFLIST lists one series.
 #pragma once
 
-#include "components/TypeDispatch.h"
 #include "control/ComponentData.h"
 #include "data/ConductionRF.h"
 
@@ -79,12 +76,6 @@ struct SectionRecords
 // are written at diagnostic print level above 4 unless the listing is off.
 bool dataListingWanted(const ParsekContext& ctx);
 
-// The common start of the loads-data type modules: the unset values are
-// filled from the reference unless the mode is 2 (checks only); returns the
-// component's block when checks follow, else 0.
-std::int32_t moduleCheckBlock(
-    ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
-
 // Calls f(component, block) for every component of a kind that has a block,
 // in component order.
 template <class F> void forEachComponentBlock(ParsekContext& ctx, std::int32_t kind, F f)
@@ -97,23 +88,6 @@ template <class F> void forEachComponentBlock(ParsekContext& ctx, std::int32_t k
             f(component, block);
     }
 }
-
-// Builds the response record of a build-up. layersValues holds the LAYERS
-// values in force (keyword k at index k - 1, at least 21 words); materials[i]
-// the five values of layer i's MATERIAL, empty when the layer names none.
-// Returns false, after its diagnostic, when the build-up gets no new record.
-bool buildLayersRecord(ParsekContext& ctx, std::string_view name, WordsIn layersValues,
-    const std::array<WordsIn, kMaxLayers>& materials, std::vector<Word>& record);
-
-// The header-word rule: a record larger than the one the header words hold
-// (or the first) stays where it was placed at next-free; a smaller or equal
-// one is copied over the old one and next-free goes back. headerPos is the
-// position of header word 1 (header word 2 follows it).
-void placeLayersRecord(ParsekContext& ctx, std::int32_t headerPos, WordsIn record);
-
-// The type module of LAYERS on the work array (mode 0 both, 1 defaults only,
-// 2 checks only).
-void LAYERSMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 // The library-run record of one LAYERS component: its name (16 characters),
 // L, two zeros and the response record, with the four words past the record

@@ -2,7 +2,6 @@
 
 #include "bdl/BDLKeys.h"
 #include "common/Calendar.h"
-#include "components/TypeDispatch.h"
 #include "control/ComponentData.h"
 #include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"

@@ -1,9 +1,9 @@
-// POLYGON components: the vertex count and the checks of a plane figure
-// (POLYCHK), and the area, perimeter and duplicate-vertex test shared by
+// POLYGON components: the vertex count (the checks of the figure, POLYCHK,
+// are in components/PolygonCheck.h), and the area, perimeter and duplicate-vertex test shared by
 // every routine that measures a polygon held as vertex triples (POLYAREA).
 #pragma once
 
-#include "components/TypeDispatch.h"
+#include "control/ParsekContext.h"
 #include "control/PolygonSums.h"
 #include "control/Words.h"
 
@@ -26,9 +26,5 @@ PolygonMeasure POLYAREA(int n, WordsOut vertices, bool wantPerimeter);
 // The number of vertices a POLYGON component gives: its vertex keywords in
 // table order up to the first one without a value.
 std::int32_t polygonVertexCount(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
-
-// The type module of POLYGON: defaults (unless mode 2), then (unless mode 1)
-// stores the vertex count in header word 1 and checks the figure.
-void POLYCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, const RefArrays& ref, TypeMode mode);
 
 } // namespace parsek

@@ -1,9 +1,8 @@
 #include "data/SurfaceData.h"
 
 #include "bdl/BDLKeys.h"
-#include "components/CommandReaders.h"
-#include "components/TypeDispatch.h"
 #include "control/ComponentData.h"
+#include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordValues.h"
 #include "control/Listings.h"
@@ -422,7 +421,7 @@ void defaultFloor(ParsekContext& ctx)
     for (const std::int32_t space : componentsOf(ctx, SPACE))
         componentRow(ctx, space).parent() = floor;
     // The command's built-in defaults fill the rest.
-    TYPEPROC(ctx, floor, FLOOR, 0, TypeMode::DefaultOnly);
+    componentReaders().typeModule(ctx, floor, FLOOR, 0, TypeMode::DefaultOnly);
 }
 
 SectionData FLLDATA(ParsekContext& ctx, LoadsBuild& b)

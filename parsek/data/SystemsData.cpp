@@ -1,7 +1,6 @@
 #include "data/SystemsData.h"
 
 #include "bdl/BDLKeys.h"
-#include "components/TypeDispatch.h"
 #include "control/ComponentData.h"
 #include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"

@@ -1,8 +1,8 @@
 #include "data/WeightingFactors.h"
 
 #include "bdl/BDLKeys.h"
-#include "components/TypeDispatch.h"
 #include "control/ComponentData.h"
+#include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"
 #include "control/KeywordValues.h"
 #include "control/Listings.h"

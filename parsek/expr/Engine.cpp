@@ -14,6 +14,7 @@
 #include "expr/StatusConversion.h"
 
 #include "control/Diagnostics.h"
+#include "control/Server.h"
 #include "expr/function/FunctionBlock.h"
 
 #include <algorithm>

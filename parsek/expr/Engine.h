@@ -67,9 +67,6 @@ BDLRequestBlock* requestBlock(ParsekContext& ctx);
 
 // The FUNCTION compiler: the main routine met the word FUNCTION.
 void FNCCOMP(ParsekContext& ctx);
-// The component server's request (built with the run control); answers the
-// number of abort-level diagnostics it issued.
-std::int32_t SRVREQ(ParsekContext& ctx);
 
 // The reader's evaluation of a component's expressions once the component
 // is read and defaulted; their errors are listed.

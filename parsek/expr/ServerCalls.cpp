@@ -1,5 +1,6 @@
 #include "expr/ServerCalls.h"
 
+#include "control/Server.h"
 #include "expr/ComponentCopy.h"
 #include "expr/Engine.h"
 #include "expr/TableView.h"

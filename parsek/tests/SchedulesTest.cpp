@@ -1,6 +1,6 @@
 // The schedule readers, the schedule data of the loads program and the TYPE
 // checks across references, read from small inputs.
-#include "data/Schedules.h"
+#include "components/Schedules.h"
 #include "data/ScheduleData.h"
 #include "data/TypeChecks.h"
 

@@ -1,10 +1,10 @@
 // The wall, window and door, construction, LIKE-type and lighting-system
 // checks and those of the plant commands, on components read through the
 // command loop.
-#include "data/ConstructionCheck.h"
-#include "data/LightingSystemCheck.h"
-#include "data/WallCheck.h"
-#include "data/WindowDoorCheck.h"
+#include "components/ConstructionCheck.h"
+#include "components/LightingSystemCheck.h"
+#include "components/WallCheck.h"
+#include "components/WindowDoorCheck.h"
 
 #include "../../tests/DataFixture.h"
 

@@ -6,8 +6,8 @@
 
 #include "bdl/BDLKeys.h"
 #include "bdlfile/Framing.h"
+#include "components/WindowLayers.h"
 #include "control/ComponentData.h"
-#include "data/WindowLayers.h"
 #include "tools/stdcheck/StdCheck.h"
 
 #include "DataTestSupport.h"

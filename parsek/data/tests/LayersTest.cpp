@@ -1,6 +1,7 @@
 // Layered constructions read from BDL input: the response record, its
 // header words, the layer checks and the library-run record.
 #include "data/Layers.h"
+#include "components/LayersModule.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"

@@ -3,10 +3,10 @@
 // references, the transfer-function fit and the room model of a test room
 // against a hand calculation.
 #include "data/CustomWeighting.h"
-#include "data/MatrixLU.h"
-#include "data/RoomResponse.h"
 #include "data/WeightingFactors.h"
-#include "data/WfFit.h"
+#include "data/physics/MatrixLU.h"
+#include "data/physics/RoomResponse.h"
+#include "data/physics/WfFit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Window structures read from BDL input: the layer sequence checks, the
 // generated GLASS-TYPE and glass library record, their reuse and the limit
 // of 40 layered windows; the optical and blind checks of a layer.
-#include "data/WindowLayers.h"
+#include "components/WindowLayers.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"

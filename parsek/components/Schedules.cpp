@@ -1,4 +1,4 @@
-#include "data/Schedules.h"
+#include "components/Schedules.h"
 
 #include "bdl/BDLKeys.h"
 #include "components/CommandReaders.h"

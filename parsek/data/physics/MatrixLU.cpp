@@ -1,4 +1,4 @@
-#include "data/MatrixLU.h"
+#include "data/physics/MatrixLU.h"
 
 #include <cmath>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "data/SpaceCheck.h"
+#include "components/SpaceCheck.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/Diagnostics.h"

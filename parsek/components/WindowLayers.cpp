@@ -1,4 +1,4 @@
-#include "data/WindowLayers.h"
+#include "components/WindowLayers.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"

@@ -1,6 +1,7 @@
-#include "data/ConstructionCheck.h"
+#include "components/ConstructionCheck.h"
 
 #include "bdl/BDLKeys.h"
+#include "components/LayersModule.h"
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
 #include "control/SymbolTable.h"

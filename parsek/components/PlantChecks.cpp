@@ -1,4 +1,4 @@
-#include "data/PlantChecks.h"
+#include "components/PlantChecks.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"

@@ -1,4 +1,4 @@
-#include "data/WallCheck.h"
+#include "components/WallCheck.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"

@@ -1,6 +1,7 @@
-#include "data/WindowDoorCheck.h"
+#include "components/WindowDoorCheck.h"
 
 #include "bdl/BDLKeys.h"
+#include "components/WindowLayers.h"
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
 #include "control/SymbolTable.h"
@@ -8,7 +9,6 @@
 #include "data/CoordTransform.h"
 #include "data/Layers.h"
 #include "data/WallCheckShared.h"
-#include "data/WindowLayers.h"
 
 #include <charconv>
 #include <cmath>

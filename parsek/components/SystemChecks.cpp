@@ -1,4 +1,4 @@
-#include "data/SystemChecks.h"
+#include "components/SystemChecks.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"

@@ -1,6 +1,6 @@
-#include "data/RoomResponse.h"
+#include "data/physics/RoomResponse.h"
 
-#include "data/MatrixLU.h"
+#include "data/physics/MatrixLU.h"
 
 #include <cmath>
 

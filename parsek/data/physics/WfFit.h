@@ -4,7 +4,7 @@
 // pulse response, and the air-temperature normalisation.
 #pragma once
 
-#include "data/RoomResponse.h"
+#include "data/physics/RoomResponse.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "data/WfFit.h"
+#include "data/physics/WfFit.h"
 
-#include "data/MatrixLU.h"
+#include "data/physics/MatrixLU.h"
 
 #include <algorithm>
 #include <cmath>

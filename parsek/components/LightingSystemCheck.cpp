@@ -1,4 +1,4 @@
-#include "data/LightingSystemCheck.h"
+#include "components/LightingSystemCheck.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/Diagnostics.h"

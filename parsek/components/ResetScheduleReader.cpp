@@ -1,4 +1,4 @@
-#include "data/ResetScheduleReader.h"
+#include "components/ResetScheduleReader.h"
 
 #include "bdl/BDLKeys.h"
 #include "components/CommandReaders.h"
