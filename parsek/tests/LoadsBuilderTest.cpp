@@ -1,11 +1,11 @@
 // The LOADS part of the simulation data file, decoded by the file's own
-// reader and checker (tools/stdcheck), which know the layouts independently
+// reader and checker (stdfile/), which know the layouts independently
 // of the writer.
 #include "data/LoadsBuilder.h"
 #include "components/TypeDispatch.h"
 #include "control/ComponentData.h"
 #include "data/StdWriter.h"
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include "DataFixture.h"
 

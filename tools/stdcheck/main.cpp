@@ -1,7 +1,7 @@
 // stdcheck FILE.STD [--dump]: decodes a simulation data file, prints a
 // summary (with --dump every named field), lists every inconsistency and
 // exits 1 when there is any (2 when the file cannot be read).
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include <cstdio>
 #include <string>
@@ -15,12 +15,12 @@ void printField(const WordView& v, const Field& f, const char* indent)
     if (!v.has(f))
         return;
     std::printf("%s%s:", indent, std::string(f.name).c_str());
-    if (f.kind == WordKind::Text) {
+    if (storage(f) == WordKind::Text) {
         std::printf(" \"%s\"\n", v.text(f).c_str());
         return;
     }
     for (int k = 0; k < f.count; ++k) {
-        if (f.kind == WordKind::Real)
+        if (storage(f) == WordKind::Real)
             std::printf(" %g", static_cast<double>(v.r(f, k)));
         else
             std::printf(" %d", v.i(f, k));

@@ -8,7 +8,7 @@
 #include "bdlfile/Framing.h"
 #include "control/ComponentData.h"
 #include "data/WindowLayers.h"
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include "DataTestSupport.h"
 

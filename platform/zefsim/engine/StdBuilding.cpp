@@ -4,7 +4,7 @@
 #include "StdSystems.h"
 #include "StdUnits.h"
 #include "bdl/BDLKeys.h"
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include <algorithm>
 #include <bit>

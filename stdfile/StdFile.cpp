@@ -1,4 +1,4 @@
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 #include "bdlfile/Framing.h"
 #include "common/FileFunctions.h"

@@ -1,4 +1,4 @@
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include <algorithm>
 #include <set>
