@@ -47,9 +47,17 @@ inline constexpr std::int32_t kSiteWords = stdfile::loadsheader::Site.count;
 inline constexpr std::int32_t kBuildingWords = stdfile::loadsheader::Building.count;
 inline constexpr std::int32_t kReportWords = stdfile::loadsheader::IREPRT.count;
 
+// Report requests (1-based words of IREPRT) the builders answer: 11 lists
+// the weighting factors, 32 dumps every section the builders write.
+inline constexpr int kWeightingListRequest = 11;
+inline constexpr int kDebugDumpRequest = 32;
+
 // Counts, base pointers and tables of one loads build.
 struct LoadsBuild
 {
+    std::int32_t request(int n) const { return IREPRT[static_cast<std::size_t>(n - 1)]; }
+    bool debugDumps() const { return request(kDebugDumpRequest) == 1; }
+
     std::int32_t NVECT = 0, NSCHED = 0, NWF = 0, NWPAR = 0, NCONS = 0, NGT = 0, NGEO = 0, NGSHAD = 0, NEWX = 0,
                  NWIN = 0, NDOOR = 0, NEW = 0, NUG = 0, NSP = 0, NIWP = 0, NIW = 0, NFL = 0, NWL = 0, NRB = 0, NHRP = 0,
                  NDESDY = 0, NOTH = 0, NITH = 0, NSHTOT = 0, NRP = 0;
