@@ -505,7 +505,8 @@ inline constexpr Field Spare{intField("spare", 14, 2)};
 inline constexpr Field kAll[] = {
     GeometryPosition, Schedule, ShadeTransmittance, Kind, Transmittance, VisibleReflectance, ShadeData, Owner, Spare};
 static_assert(coversEveryWord(kAll, kLSHADE));
-inline constexpr int kLastKind = 4;
+inline constexpr int kBuildingShade = 0, kFixedShade = 1, kWallShade = 2, kDeviceShade = 3, kRevealShade = 4;
+inline constexpr int kLastKind = kRevealShade;
 } // namespace shade
 
 // An underground-surface record: UNDERGROUND-WALL values 1 .. L - 2 from
@@ -597,7 +598,13 @@ namespace floorrecord {
 inline constexpr Field Name{"name", 1, 8, WordKind::Text};
 inline constexpr Field Spaces{"spaces", 9};
 inline constexpr Field FirstSpace{"first space record", 10, 1, WordKind::Pointer};
-inline constexpr Field Values{valueRun("FLOOR values", 11, kLFL - 10, "FLOOR", 1)};
+inline constexpr int kFirstValueWord = 11;
+inline constexpr Field Values{valueRun("FLOOR values", kFirstValueWord, kLFL - 10, "FLOOR", 1)};
+// FLOOR value `position` in the record.
+constexpr Field value(int position, WordKind stored = WordKind::Real)
+{
+    return Field{"FLOOR value", kFirstValueWord - 1 + position, 1, WordKind::Keyword, "FLOOR", {}, stored, position};
+}
 inline constexpr Field kAll[] = {Name, Spaces, FirstSpace, Values};
 static_assert(coversEveryWord(kAll, kLFL));
 static_assert(bdl::ValueLength::FLOOR - 17 == kLFL - 10);
