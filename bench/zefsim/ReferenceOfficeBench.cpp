@@ -14,7 +14,7 @@
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "data/DefaultMeters.h"
 #include "data/LoadsBuilder.h"
 #include "data/ResetSchedule.h"
+#include "data/StdWriter.h"
 #include "data/SystemsData.h"
 
 #include <algorithm>
@@ -115,8 +116,8 @@ void PLTBUILD(ParsekContext& ctx)
             s.PLTCNT[i] = 0;
             s.PLTPTR[i + 1] = s.LASTW + 2;
             s.LASTW += 1;
-            writeStd(ctx, std::vector<Word>{0, 1});
-            writeStd(ctx, std::vector<Word>{0});
+            writeStdRecord(ctx, std::vector<Word>{0, 1});
+            writeStdRecord(ctx, std::vector<Word>{0});
             continue;
         }
         const std::int32_t T = n * M;
@@ -148,8 +149,8 @@ void PLTBUILD(ParsekContext& ctx)
         }
         s.PLTPTR[i + 1] = s.LASTW + T + 1;
         s.LASTW += T;
-        writeStd(ctx, std::vector<Word>{n, T});
-        writeStd(ctx, blocks);
+        writeStdRecord(ctx, std::vector<Word>{n, T});
+        writeStdRecord(ctx, blocks);
         if (s.IREPRT[31] == 1)
             ARRDUMP(ctx, unpackTrimmed(ctx.commandName(kind)), blocks, T);
     }
@@ -162,7 +163,7 @@ void PLTBUILD(ParsekContext& ctx)
     header.insert(header.end(), s.PLTPTR.begin(), s.PLTPTR.end());
     header.insert(header.end(), s.PLTCNT.begin(), s.PLTCNT.end());
     header.insert(header.end(), s.PLTLEN.begin(), s.PLTLEN.end());
-    writeStd(ctx, header);
+    writeStdRecord(ctx, header);
     if (s.IREPRT[31] != 0)
         plantDump(ctx, s);
 }

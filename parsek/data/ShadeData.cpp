@@ -14,6 +14,14 @@ using namespace bdl::Cmd;
 namespace {
 
 using Record = std::array<Word, kLSHADE>;
+namespace SH = stdfile::shade;
+// Storage header words set here: an exterior wall's device records and the
+// offset of its first one, an opening's first reveal record.
+constexpr std::int32_t kWallDevices = 10, kWallFirstDevice = 11, kOpeningFirstReveal = 7;
+// The two stand-alone shade commands keep their values at the same positions.
+static_assert(bdl::Pos::FIXED_SHADE::SHADE_REFL == bdl::Pos::BUILDING_SHADE::SHADE_REFL &&
+    bdl::Pos::FIXED_SHADE::SHADE_DATA_1 == bdl::Pos::BUILDING_SHADE::SHADE_DATA_1 &&
+    bdl::Pos::FIXED_SHADE::SHADE_OWNER == bdl::Pos::BUILDING_SHADE::SHADE_OWNER);
 
 Word at(const std::vector<Word>& v, std::int32_t k)
 {
@@ -30,10 +38,12 @@ void wallWords(ParsekContext& ctx, std::int32_t wall, Record& rec)
     const std::vector<Word> v = resolvedValues(ctx, wall, EXTERIOR_WALL);
     const Word c = at(v, bdl::Pos::EXTERIOR_WALL::CONSTRUCTION);
     const ComponentValues construction = CMPVALORG(ctx, CONSTRUCTION, VALSET(c) ? c : 0);
-    rec[4] = realWord(1.0f - realValue(ctx, construction, bdl::Pos::CONSTRUCTION::ABSORPTANCE).value_or(0.0f));
-    rec[5] = at(v, 2);
-    for (std::int32_t k = 0; k < 6; ++k)
-        rec[static_cast<std::size_t>(6 + k)] = at(v, 23 + k);
+    const stdfile::RecordView r(rec);
+    r.setReal(
+        SH::Transmittance, 1.0f - realValue(ctx, construction, bdl::Pos::CONSTRUCTION::ABSORPTANCE).value_or(0.0f));
+    r.word(SH::VisibleReflectance) = at(v, bdl::Pos::EXTERIOR_WALL::OUTSIDE_EMISS);
+    for (std::int32_t k = 0; k < SH::ShadeData.count; ++k)
+        r.word(SH::ShadeData, k) = at(v, bdl::Pos::EXTERIOR_WALL::SHADE_DATA_1 + k);
 }
 
 // The symbol of the first storage component whose shade keyword names the
@@ -64,15 +74,18 @@ SectionData SHDBUILD(ParsekContext& ctx, LoadsBuild& b)
             if (const Word owner = shadeOwner(ctx, shade); VALSET(owner))
                 v[18] = owner;
             Record rec{};
-            rec[0] = headerWord(ctx, kind, shade, 2);
-            rec[1] = v[0];
-            rec[2] = v[1];
-            rec[3] = kind == FIXED_SHADE ? 1 : 0;
-            rec[4] = v[3];
-            rec[5] = v[4];
-            for (std::size_t k = 0; k < 6; ++k)
-                rec[6 + k] = v[12 + k];
-            rec[12] = v[18];
+            const stdfile::RecordView r(rec);
+            const auto value = [&](int position) { return v[static_cast<std::size_t>(position - 1)]; };
+            namespace P = bdl::Pos::FIXED_SHADE;
+            r.setInt(SH::GeometryPosition, headerWord(ctx, kind, shade, 2));
+            r.word(SH::Schedule) = value(P::SHADE_SCHEDULE);
+            r.word(SH::ShadeTransmittance) = value(P::SHADE_TRANS);
+            r.setInt(SH::Kind, kind == FIXED_SHADE ? SH::kFixedShade : SH::kBuildingShade);
+            r.word(SH::Transmittance) = value(P::SHADE_REFL);
+            r.word(SH::VisibleReflectance) = value(P::SHADE_VIS_REFL);
+            for (std::int32_t k = 0; k < SH::ShadeData.count; ++k)
+                r.word(SH::ShadeData, k) = value(P::SHADE_DATA_1 + k);
+            r.word(SH::Owner) = value(P::SHADE_OWNER);
             records.push_back(rec);
             ++b.NGSHAD;
         }
@@ -83,8 +96,8 @@ SectionData SHDBUILD(ParsekContext& ctx, LoadsBuild& b)
         if (symbolCode(ctx, valueWord(ctx, wv, bdl::Pos::EXTERIOR_WALL::SHADING_SURFACE)) != 1)
             continue;
         Record rec{};
-        rec[0] = headerWord(ctx, EXTERIOR_WALL, wall, 12);
-        rec[3] = 2;
+        stdfile::RecordView(rec).setInt(SH::GeometryPosition, headerWord(ctx, EXTERIOR_WALL, wall, 12));
+        stdfile::RecordView(rec).setInt(SH::Kind, SH::kWallShade);
         wallWords(ctx, wall, rec);
         records.push_back(rec);
         ++b.NGSHAD;
@@ -100,28 +113,30 @@ SectionData SHDBUILD(ParsekContext& ctx, LoadsBuild& b)
                     if (headerWord(ctx, kind, opening, k + 2) == 0)
                         continue;
                     Record rec{};
-                    rec[0] = headerWord(ctx, kind, opening, 8 + k);
-                    rec[3] = 3;
+                    stdfile::RecordView(rec).setInt(SH::GeometryPosition, headerWord(ctx, kind, opening, 8 + k));
+                    stdfile::RecordView(rec).setInt(SH::Kind, SH::kDeviceShade);
                     wallWords(ctx, wall, rec);
                     records.push_back(rec);
                     ++own;
                 }
             }
-        setHeaderWord(ctx, EXTERIOR_WALL, wall, 10, own);
-        setHeaderWord(ctx, EXTERIOR_WALL, wall, 11, own > 0 ? kLSHADE * (b.NGSHAD + devices) + 1 : 0);
+        setHeaderWord(ctx, EXTERIOR_WALL, wall, kWallDevices, own);
+        setHeaderWord(ctx, EXTERIOR_WALL, wall, kWallFirstDevice, own > 0 ? kLSHADE * (b.NGSHAD + devices) + 1 : 0);
         devices += own;
     }
 
     for (const std::int32_t kind : {WINDOW, DOOR})
         for (const std::int32_t opening : componentsOf(ctx, kind)) {
-            setHeaderWord(ctx, kind, opening, 7, 0);
+            setHeaderWord(ctx, kind, opening, kOpeningFirstReveal, 0);
             if (headerWord(ctx, kind, opening, 6) == 0)
                 continue;
-            setHeaderWord(ctx, kind, opening, 7, kLSHADE * static_cast<std::int32_t>(records.size()) + 1);
+            setHeaderWord(
+                ctx, kind, opening, kOpeningFirstReveal, kLSHADE * static_cast<std::int32_t>(records.size()) + 1);
             for (std::int32_t k = 1; k <= 3; ++k) {
                 Record rec{};
-                rec[0] = headerWord(ctx, kind, opening, 12) + 13 * (k - 1);
-                rec[3] = 4;
+                stdfile::RecordView(rec).setInt(
+                    SH::GeometryPosition, headerWord(ctx, kind, opening, 12) + 13 * (k - 1));
+                stdfile::RecordView(rec).setInt(SH::Kind, SH::kRevealShade);
                 wallWords(ctx, parentOf(ctx, opening), rec);
                 records.push_back(rec);
             }
@@ -131,7 +146,7 @@ SectionData SHDBUILD(ParsekContext& ctx, LoadsBuild& b)
     words.reserve(records.size() * kLSHADE);
     for (const Record& r : records)
         words.insert(words.end(), r.begin(), r.end());
-    if (b.IREPRT[31] == 1 && !words.empty())
+    if (b.debugDumps() && !words.empty())
         ARRDUMP(ctx, "SHADES", words, static_cast<std::int32_t>(words.size()));
     return {static_cast<std::int32_t>(records.size()), std::move(words)};
 }

@@ -17,6 +17,12 @@
 namespace parsek {
 
 using namespace bdl::Cmd;
+namespace EWR = stdfile::exteriorwall;
+namespace WR = stdfile::window;
+namespace DR = stdfile::door;
+namespace FR = stdfile::floorrecord;
+static_assert(WR::Name.word == DR::Name.word && WR::GeometryPosition.word == DR::GeometryPosition.word &&
+    WR::RevealOffset.word == DR::RevealOffset.word && WR::RevealKind.word == DR::RevealKind.word);
 
 namespace {
 
@@ -40,7 +46,7 @@ std::int32_t componentOfOrdinal(const ParsekContext& ctx, std::int32_t kind, Wor
 
 void dump(ParsekContext& ctx, const LoadsBuild& b, std::string_view title, const std::vector<Word>& words)
 {
-    if (b.IREPRT[31] == 1)
+    if (b.debugDumps())
         ARRDUMP(ctx, title, words, static_cast<std::int32_t>(words.size()));
 }
 
@@ -51,21 +57,25 @@ std::vector<Word> constructionRecord(
     ParsekContext& ctx, std::int32_t component, const std::vector<Word>& values, const ResponseSeries& series)
 {
     const bool data = series.whole();
-    std::vector<Word> rec(static_cast<std::size_t>(data ? series.words() + 12 : kLCONS), 0);
+    namespace CR = stdfile::construction;
+    std::vector<Word> rec(static_cast<std::size_t>(data ? series.words() + CR::UValue.word - 1 : kLCONS), 0);
+    const stdfile::RecordView view(rec);
     if (componentRec(ctx, component).nameSymbol() > 0) {
         const auto name = recordName(ctx, component);
-        std::ranges::copy(name, rec.begin());
+        std::ranges::copy(name, view.span(CR::Name).begin());
     }
-    rec[8] = static_cast<std::int32_t>(rec.size());
-    for (std::int32_t k = 1; k <= 4; ++k)
-        rec[static_cast<std::size_t>(8 + k)] = at(values, k);
+    view.setInt(CR::Length, static_cast<std::int32_t>(rec.size()));
+    for (std::int32_t k = 1; k <= CR::Values.count; ++k)
+        view.word(CR::Values, k - 1) = at(values, k);
     if (data) {
+        // The response series from the U-value on (over the fourth value).
+        constexpr std::size_t u = CR::UValue.word - 1, sums = CR::Sums.word - 1;
         for (std::int32_t i = 0; i < series.words(); ++i)
-            rec[static_cast<std::size_t>(12 + i)] = ctx.ia[series.u() + i];
+            rec[u + static_cast<std::size_t>(i)] = ctx.ia[series.u() + i];
         if (ctx.unitSystem[0] != 0) {
-            UNITCONV(ctx, WordsOut(rec).subspan(12, 1), bdlkey::UnitDirection::ToEnglish, 6, 1);
-            UNITCONV(
-                ctx, WordsOut(rec).subspan(15), bdlkey::UnitDirection::ToEnglish, 6, static_cast<int>(rec.size()) - 15);
+            UNITCONV(ctx, WordsOut(rec).subspan(u, 1), bdlkey::UnitDirection::ToEnglish, 6, 1);
+            UNITCONV(ctx, WordsOut(rec).subspan(sums), bdlkey::UnitDirection::ToEnglish, 6,
+                static_cast<int>(rec.size() - sums));
         }
     }
     return rec;
@@ -241,14 +251,15 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
             // The record is laid out where it goes in the section.
             const std::size_t start = words.size();
             words.resize(start + static_cast<std::size_t>(length), 0);
-            const std::span<Word> rec(words.data() + start, static_cast<std::size_t>(length));
+            const stdfile::RecordView rec{std::span(words).subspan(start, static_cast<std::size_t>(length))};
             const auto name = recordName(ctx, o);
-            std::ranges::copy(name, rec.begin());
+            std::ranges::copy(name, rec.span(WR::Name).begin());
             const ComponentHeader header(ctx, kind, o);
             const Word reveal = header(7);
-            rec[8] = header(8);
-            rec[10] = reveal;
-            rec[11] = reveal != 0 ? 3 : 0;
+            // A window's and a door's records begin alike.
+            rec.setInt(WR::GeometryPosition, header(8));
+            rec.setInt(WR::RevealOffset, reveal);
+            rec.setInt(WR::RevealKind, reveal != 0 ? 3 : 0);
             resolvedValues(ctx, o, kind, v);
             const auto glassOffset = [&](Word ordinal) {
                 const std::int32_t g = componentOfOrdinal(ctx, GLASS_TYPE, ordinal);
@@ -269,24 +280,24 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                 }
                 const float frame = realAt(v, 9), h = realAt(v, 14), w = realAt(v, 15);
                 a = (h + frame) * (w + frame);
-                rec[119] = realWord(h * w);
-                rec[319] = realWord((h + w) * 2.0f);
+                rec.setReal(WR::GlassArea, h * w);
+                rec.setReal(WR::GlassPerimeter, (h + w) * 2.0f);
                 v[3] = integerPart(v[3]);
                 for (std::int32_t k = 1; k <= L - 26; ++k)
-                    rec[static_cast<std::size_t>(11 + k)] = at(v, k);
+                    rec.word(WR::value(k)) = at(v, k);
                 areaSum += a * realAt(v, 10, 1.0f);
             } else {
                 const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, v[0]);
                 v[0] = c > 0 ? headerWord(ctx, CONSTRUCTION, c, 4) : 0;
-                rec[12] = 24 * b.opaqueSurfaceCount + 1;
+                rec.setInt(DR::FirstTerm, 24 * b.opaqueSurfaceCount + 1);
                 b.opaqueSurfaceCount += 1;
                 const float h = realAt(v, 12), w = realAt(v, 13);
                 a = h * w;
-                rec[79] = realWord(a);
-                rec[107] = realWord((h + w) * 2.0f);
+                rec.setReal(DR::Area, a);
+                rec.setReal(DR::Perimeter, (h + w) * 2.0f);
                 v[1] = integerPart(v[1]);
-                for (std::int32_t k = 1; k <= std::min(L, length - 13); ++k)
-                    rec[static_cast<std::size_t>(12 + k)] = at(v, k);
+                for (std::int32_t k = 1; k <= std::min(L, length - DR::kFirstValueWord + 1); ++k)
+                    rec.word(DR::value(k)) = at(v, k);
                 areaSum += a * realAt(v, 8, 1.0f);
             }
             b.surfaceCount += 1;
@@ -325,43 +336,43 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
             // The record is laid out where it goes in the section.
             const std::size_t start = words.size();
             words.resize(start + kLEW, 0);
-            const std::span<Word> rec(words.data() + start, kLEW);
+            const stdfile::RecordView rec{std::span(words).subspan(start, kLEW)};
             const ComponentHeader hw(ctx, EXTERIOR_WALL, wall);
             const auto name = recordName(ctx, wall);
-            std::ranges::copy(name, rec.begin());
-            rec[8] = hw(12);
-            rec[9] = hw(11);
-            rec[10] = hw(10);
-            rec[12] = hw(4);
-            rec[11] = rec[12] > 0 ? hw(5) : 0;
-            rec[14] = hw(7);
-            rec[13] = rec[14] > 0 ? hw(8) : 0;
-            rec[20] = hw(3);
+            std::ranges::copy(name, rec.span(EWR::Name).begin());
+            rec.setInt(EWR::GeometryPosition, hw(12));
+            rec.setInt(EWR::FirstDevice, hw(11));
+            rec.setInt(EWR::DeviceCount, hw(10));
+            rec.setInt(EWR::WindowCount, hw(4));
+            rec.setInt(EWR::FirstWindow, hw(4) > 0 ? hw(5) : 0);
+            rec.setInt(EWR::DoorCount, hw(7));
+            rec.setInt(EWR::FirstDoor, hw(7) > 0 ? hw(8) : 0);
+            rec.setInt(EWR::SurfaceClass, hw(3));
 
             resolvedValues(ctx, wall, EXTERIOR_WALL, v);
             const Word construction = v[EW::CONSTRUCTION - 1];
             v[EW::CONSTRUCTION - 1] = constructionHeader(ctx, construction, 5);
-            rec[18] = b.NOTH + 1;
+            rec.setInt(EWR::FirstTerm, b.NOTH + 1);
             b.NOTH += std::max(0, constructionHeader(ctx, construction, 2));
             b.surfaceCount += 1;
             b.opaqueSurfaceCount += 1;
             v[EW::INF_COEF_TYPE - 1] = integerPart(v[EW::INF_COEF_TYPE - 1]);
             for (std::int32_t k = 1; k <= L - 6; ++k)
-                rec[static_cast<std::size_t>(20 + k)] = at(v, k);
-            rec[141] = constructionHeader(ctx, construction, 4);
+                rec.word(EWR::value(k)) = at(v, k);
+            rec.setInt(EWR::FirstConstruction, constructionHeader(ctx, construction, 4));
 
             const PolygonMeasure measure = surfaceMeasure(ctx, at(v, EW::POLYGON), at(v, EW::HEIGHT), at(v, EW::WIDTH));
             const float gross = measure.area;
             const std::array<float, 6> angles = placedSurfaceAngles(ctx, space, at(v, EW::AZIMUTH), at(v, EW::TILT));
-            rec[98] = realWord(gross);
-            rec[104] = realWord(angles[3]);
-            rec[105] = realWord(measure.perimeter);
-            rec[134] = realWord(angles[0]);
-            rec[135] = realWord(angles[1]);
-            rec[136] = realWord(angles[2]);
-            rec[137] = realWord(angles[4]);
-            rec[138] = realWord(angles[5]);
-            rec[139] = realWord(std::fmod(buildingAzimuth * kDegree + angles[4], kTwoPi));
+            rec.setReal(EWR::GrossArea, gross);
+            rec.setReal(EWR::CosTilt, angles[3]);
+            rec.setReal(EWR::Perimeter, measure.perimeter);
+            rec.setReal(EWR::SinAzimuth, angles[0]);
+            rec.setReal(EWR::CosAzimuth, angles[1]);
+            rec.setReal(EWR::SinTilt, angles[2]);
+            rec.setReal(EWR::Azimuth, angles[4]);
+            rec.setReal(EWR::Tilt, angles[5]);
+            rec.setReal(EWR::BuildingAzimuth, std::fmod(buildingAzimuth * kDegree + angles[4], kTwoPi));
 
             const std::int32_t surfaceClass = hw(3);
             const bool named = componentRec(ctx, wall).nameSymbol() > 0;
@@ -371,15 +382,15 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                     const Word line[1] = {definedLine(ctx, wall)};
                     DIAGMSG2(ctx, Msg2::ExteriorWallNegativeArea, named ? name : unnamedWall(), line);
                 }
-                rec[99] = realWord(std::max(net, 0.001f));
+                rec.setReal(EWR::NetArea, std::max(net, 0.001f));
             } else {
                 const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, construction);
                 const Word wp = valueWord(ctx, valuesOf(ctx, CONSTRUCTION, c), bdl::Pos::CONSTRUCTION::WALL_PARAMETERS);
                 if (!VALSET(wp) || wp <= 0)
                     DIAGMSG2(ctx, Msg2::TrombeWallNoWallParameters, named ? name : unnamedWall());
-                rec[99] = realWord(gross);
+                rec.setReal(EWR::NetArea, gross);
             }
-            rec[26] = realWord(constructionFilm(ctx, construction));
+            rec.setReal(EWR::InsideFilm, constructionFilm(ctx, construction));
 
             // The generator whose exhaust this wall takes.
             const std::int32_t wallSymbol = componentRec(ctx, wall).nameSymbol();
@@ -388,9 +399,9 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 if (!gv.valid() || componentRec(ctx, g).nameSymbol() <= 0 || wallSymbol <= 0 ||
                     ctx.command(ELEC_GENERATOR).valueLength() < 48 || valueWord(ctx, gv, 48) != wallSymbol)
                     continue;
-                rec[65] = 1;
+                rec.setInt(EWR::Generator, 1);
                 const auto gname = recordName(ctx, g);
-                std::ranges::copy(gname, rec.begin() + 66);
+                std::ranges::copy(gname, rec.span(EWR::GeneratorName).begin());
                 break;
             }
         });
@@ -432,14 +443,16 @@ SectionData FLLDATA(ParsekContext& ctx, LoadsBuild& b)
     const std::int32_t L = ctx.command(FLOOR).valueLength();
     std::vector<Word> words;
     for (const std::int32_t floor : floors) {
-        std::vector<Word> rec(kLFL, 0);
+        std::vector<Word> record(kLFL, 0);
+        const stdfile::RecordView rec(record);
         if (componentRec(ctx, floor).nameSymbol() > 0) {
             const auto name = recordName(ctx, floor);
-            std::ranges::copy(name, rec.begin());
+            std::ranges::copy(name, rec.span(FR::Name).begin());
         }
-        rec[8] = headerWord(ctx, FLOOR, floor, 2);
-        rec[9] = headerWord(ctx, FLOOR, floor, 3);
-        if (rec[8] == 0) {
+        const Word spaces = headerWord(ctx, FLOOR, floor, 2);
+        rec.setInt(FR::Spaces, spaces);
+        rec.setInt(FR::FirstSpace, headerWord(ctx, FLOOR, floor, 3));
+        if (spaces == 0) {
             ctx.current.kind = FLOOR;
             ctx.current.component = floor;
             const auto name = recordName(ctx, floor);
@@ -448,9 +461,9 @@ SectionData FLLDATA(ParsekContext& ctx, LoadsBuild& b)
             ctx.current.component = 0;
         }
         const std::vector<Word> v = resolvedValues(ctx, floor, FLOOR);
-        for (std::int32_t k = 1; k <= std::min(L - 17, kLFL - 10); ++k)
-            rec[static_cast<std::size_t>(9 + k)] = at(v, k);
-        words.insert(words.end(), rec.begin(), rec.end());
+        for (std::int32_t k = 1; k <= std::min(L - 17, kLFL - FR::kFirstValueWord + 1); ++k)
+            rec.word(FR::value(k)) = at(v, k);
+        words.insert(words.end(), record.begin(), record.end());
     }
     dump(ctx, b, "FLOOR", words);
     return {static_cast<std::int32_t>(floors.size()), std::move(words)};

@@ -12,6 +12,7 @@
 #include "control/Tokenizer.h"
 #include "data/CurveFit.h"
 #include "data/LoadsBuilder.h"
+#include "data/StdWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,8 +145,8 @@ void zoneData(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zones)
             block[kZoneValuesAt - 1 + k] = at(info.values, kZoneFirstValue + k);
     }
     SectionRecords section{s.NZONE, area};
-    writeStd(ctx, section.countRecord());
-    writeStd(ctx, section.dataRecord());
+    writeStdRecord(ctx, section.countRecord());
+    writeStdRecord(ctx, section.dataRecord());
     if (s.IREPRT[31] == 1)
         ARRDUMP(ctx, "ZONES", section.dataRecord(), static_cast<std::int32_t>(section.dataRecord().size()));
     s.IS = s.IZ + s.NZONE * kNCZD;
@@ -340,8 +341,8 @@ void systemBlocks(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zo
         assignment += static_cast<std::int64_t>(own.zones.size()) * s.NZD;
     }
     SectionRecords section{s.NSYS, area};
-    writeStd(ctx, section.countRecord());
-    writeStd(ctx, section.dataRecord());
+    writeStdRecord(ctx, section.countRecord());
+    writeStdRecord(ctx, section.dataRecord());
     if (s.IREPRT[31] == 1)
         ARRDUMP(ctx, "SYSTEMS", section.dataRecord(), static_cast<std::int32_t>(section.dataRecord().size()));
     s.IP = s.IS + static_cast<std::int32_t>(total);
@@ -355,8 +356,8 @@ void systemsParamsBlock(ParsekContext& ctx, SystemsState& s)
     const std::int32_t kind = s.systemsParamsKind;
     const std::int32_t length = std::max(0, ctx.command(kind).valueLength());
     if (ctx.command(kind).firstComponent() == 0 || count(ctx, kind) == 0 || length == 0) {
-        writeStd(ctx, std::vector<Word>{0, 1});
-        writeStd(ctx, std::vector<Word>{0});
+        writeStdRecord(ctx, std::vector<Word>{0, 1});
+        writeStdRecord(ctx, std::vector<Word>{0});
         return;
     }
     const std::int32_t component = ctx.command(kind).kindCode() != 0 ? ctx.command(kind).firstComponent() : 0;
@@ -376,8 +377,8 @@ void systemsParamsBlock(ParsekContext& ctx, SystemsState& s)
                 block[static_cast<std::size_t>(to)] = values[static_cast<std::size_t>(from)];
         }
     }
-    writeStd(ctx, std::vector<Word>{count(ctx, kind), length});
-    writeStd(ctx, block);
+    writeStdRecord(ctx, std::vector<Word>{count(ctx, kind), length});
+    writeStdRecord(ctx, block);
 }
 
 void headerDump(ParsekContext& ctx, const SystemsState& s)
@@ -433,15 +434,6 @@ std::int32_t referencedComponent(ParsekContext& ctx, Word symbol, std::int32_t k
     if (!s.valid() || s.kindCode() != ctx.command(kind).kindCode() || s.ordinal() < 1 || s.ordinal() > count(ctx, kind))
         return 0;
     return ctx.command(kind).firstComponent() + s.ordinal() - 1;
-}
-
-bool writeStd(ParsekContext& ctx, WordsIn words)
-{
-    if (!WRTVALUES(ctx, kStreamStandardData, words)) {
-        ctx.stdWriteFailed = true;
-        return false;
-    }
-    return true;
 }
 
 std::array<Word, 10> runIdentification(ParsekContext& ctx)
@@ -528,8 +520,8 @@ void SYSBUILD(ParsekContext& ctx)
     s.IZ = s.IS = s.IP = 0;
     s.ICURVE = 1;
     const SectionRecords fits = CFITSYS(ctx);
-    writeStd(ctx, fits.countRecord());
-    writeStd(ctx, fits.dataRecord());
+    writeStdRecord(ctx, fits.countRecord());
+    writeStdRecord(ctx, fits.dataRecord());
     s.NCURVE = fits.count;
     s.IZ = s.ICURVE + 9 * s.NCURVE + (s.NCURVE == 0 ? 1 : 0);
 
@@ -550,7 +542,7 @@ void SYSBUILD(ParsekContext& ctx)
     const auto title = runTitleBlock(ctx);
     header.insert(header.end(), id.begin(), id.end());
     header.insert(header.end(), title.begin(), title.end());
-    writeStd(ctx, header);
+    writeStdRecord(ctx, header);
     if (s.IREPRT[31] == 1)
         headerDump(ctx, s);
 }

@@ -308,9 +308,9 @@ SectionData WFLDL(ParsekContext& ctx, LoadsBuild& b)
         putShortName(ctx, c, rec);
         readFactors(ctx, c, rec + 4);
     }
-    if (b.IREPRT[31] == 1)
+    if (b.debugDumps())
         ARRDUMP(ctx, "WEIGHTING FACTORS   ", out.words, static_cast<std::int32_t>(out.words.size()));
-    if (b.IREPRT[10] > 0)
+    if (b.request(kWeightingListRequest) > 0)
         WFLIST(ctx, b);
     return out;
 }
@@ -329,9 +329,10 @@ SectionData WPLDATA(ParsekContext& ctx, LoadsBuild&)
         const std::int32_t block = componentBlock(ctx, c, Cmd::WALL_PARAMETERS);
         const std::int32_t n = block > 0 ? std::max(0, ctx.ia.i32(block + 1)) : 0;
         const auto offset = static_cast<std::int32_t>(out.words.size()) + 1;
-        std::vector<Word> rec(static_cast<std::size_t>(n + 5), 0);
+        namespace WP = stdfile::wallparameters;
+        std::vector<Word> rec(static_cast<std::size_t>(n + WP::kFixedWords), 0);
         putShortName(ctx, c, rec.data());
-        rec[4] = n + 5;
+        stdfile::RecordView(rec).setInt(WP::Length, n + WP::kFixedWords);
         const std::int32_t from = block + h + 2 * n + 1;
         if (n > 0 && ctx.ia.contains(from, n)) {
             // The values are resolved in the scratch area at the top of the work array.
@@ -345,7 +346,7 @@ SectionData WPLDATA(ParsekContext& ctx, LoadsBuild&)
                 REFRESOLVE(ctx, keys, ValueArrays{at - n, n});
             for (std::int32_t k = 0; k < n; ++k) {
                 const Word w = ctx.ia[at + 1 + k];
-                rec[static_cast<std::size_t>(5 + k)] = VALSET(w) || w == kMarkSimCalc ? w : 0;
+                stdfile::RecordView(rec).word(WP::values(n), k) = VALSET(w) || w == kMarkSimCalc ? w : 0;
                 ctx.ia[at + 1 + k] = 0;
             }
         }

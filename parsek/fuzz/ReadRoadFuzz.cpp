@@ -9,7 +9,7 @@
 #include "control/RunSetup.h"
 #include "control/Streams.h"
 #include "engine/StdBuilding.h"
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 #include <cstdint>
 #include <cstdio>

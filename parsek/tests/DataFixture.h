@@ -11,7 +11,7 @@
 #include "control/Tables.h"
 
 #include "TestSupport.h"
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "control/RunSetup.h"
 #include "expr/Engine.h"
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include "TestSupport.h"
 

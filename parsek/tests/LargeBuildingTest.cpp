@@ -4,7 +4,7 @@
 
 #include "bdlfile/Framing.h"
 #include "bench/parsek/GeneratedBuilding.h"
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include <gtest/gtest.h>
 

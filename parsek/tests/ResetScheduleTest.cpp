@@ -5,7 +5,7 @@
 #include "data/SystemsData.h"
 
 #include "DataFixture.h"
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include <bit>
 #include <string>

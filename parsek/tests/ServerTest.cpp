@@ -13,8 +13,8 @@
 
 #include "DataFixture.h"
 #include "TestSupport.h"
-#include "tools/stdcheck/StdCheck.h"
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdCheck.h"
+#include "stdfile/StdFile.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "data/StdWriter.h"
 #include "data/SurfaceData.h"
 #include "data/UndergroundData.h"
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include "DataFixture.h"
 

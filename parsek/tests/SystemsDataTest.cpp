@@ -1,5 +1,5 @@
 // The SYSTEMS, PLANT and ECONOMICS parts of the simulation data file,
-// decoded by the file's own reader and checker (tools/stdcheck), and the
+// decoded by the file's own reader and checker (stdfile/), and the
 // checks of the systems and economics commands on the way there.
 #include "data/SystemsData.h"
 #include "control/RunSetup.h"
@@ -7,7 +7,7 @@
 #include "data/EconomicsChecks.h"
 #include "data/PlantData.h"
 #include "data/ResetSchedule.h"
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include "DataFixture.h"
 

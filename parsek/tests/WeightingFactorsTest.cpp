@@ -5,7 +5,7 @@
 #include "data/WeightingFactors.h"
 #include "data/CustomWeighting.h"
 #include "data/StdWriter.h"
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include "DataFixture.h"
 

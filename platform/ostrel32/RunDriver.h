@@ -9,7 +9,7 @@
 
 #include "Ostrel32.h"
 #include "engine/Building.h"
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 namespace ostrel32 {
 

@@ -6,7 +6,7 @@
 #include "data/CoordTransform.h"
 #include "data/GeometryData.h"
 #include "data/Polygon.h"
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 #include "../../tests/DataFixture.h"
 

@@ -8,7 +8,7 @@
 #include "bdlfile/Framing.h"
 #include "components/WindowLayers.h"
 #include "control/ComponentData.h"
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include "DataTestSupport.h"
 

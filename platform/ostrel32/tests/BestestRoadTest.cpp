@@ -22,7 +22,7 @@
 #include "common/testing/TempDir.h"
 #include "engine/LoadsReports.h"
 #include "engine/StdBuilding.h"
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 namespace {
 

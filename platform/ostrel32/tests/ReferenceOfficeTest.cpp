@@ -26,7 +26,7 @@
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 namespace zefsim::engine {
 namespace {

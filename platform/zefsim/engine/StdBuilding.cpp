@@ -5,7 +5,7 @@
 #include "StdUnits.h"
 #include "bdl/BDLKeys.h"
 #include "common/Calendar.h"
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include <algorithm>
 #include <bit>

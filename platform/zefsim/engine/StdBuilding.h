@@ -1,5 +1,5 @@
 // The engine's building from the processor's simulation data file (.STD),
-// decoded by the file's one reader (tools/stdcheck). The file holds values
+// decoded by the file's one reader (stdfile/). The file holds values
 // in the processor's internal English units; the building is SI.
 //
 // Whatever the file lacks that a run needs, and whatever it holds that the
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Building.h"
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 namespace zefsim::engine {
 

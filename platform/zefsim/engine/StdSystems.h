@@ -1,5 +1,5 @@
 // The systems, plant and utility rates of the processor's simulation data
-// file (.STD), decoded by the file's one reader (tools/stdcheck), as the
+// file (.STD), decoded by the file's one reader (stdfile/), as the
 // engine's HVAC model: each SYSTEM with its zones (a ZONE's SPACE is a space
 // of the loads part), fans, coils, outside air and economiser; the boilers,
 // chillers, cooling tower and pumps of the plant; the utility rates with
@@ -36,7 +36,7 @@
 #include "Loads.h"
 #include "LoadsReports.h"
 #include "Weather.h"
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 namespace zefsim::engine {
 

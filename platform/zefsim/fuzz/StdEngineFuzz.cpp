@@ -18,7 +18,7 @@
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
 #include "engine/Weather.h"
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "bdlfile/Framing.h"
 #include "engine/Conduction.h"
-#include "tools/stdcheck/StdLayout.h"
+#include "stdfile/StdLayout.h"
 
 namespace zefsim::engine::testing {
 namespace {

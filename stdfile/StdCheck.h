@@ -3,7 +3,7 @@
 // running sums of the section lengths, and values against their ranges.
 #pragma once
 
-#include "tools/stdcheck/StdFile.h"
+#include "stdfile/StdFile.h"
 
 #include <vector>
 

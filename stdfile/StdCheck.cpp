@@ -1,4 +1,5 @@
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
+
 #include "common/Calendar.h"
 
 #include <algorithm>

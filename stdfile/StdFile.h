@@ -6,7 +6,7 @@
 // bad input. Plain C++: the checker and the simulation engine share it.
 #pragma once
 
-#include "tools/stdcheck/StdLayout.h"
+#include "stdfile/StdLayout.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Any bytes: the decoder and the checks report, never crash.
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include <cstddef>
 #include <cstdint>

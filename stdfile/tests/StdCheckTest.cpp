@@ -1,6 +1,6 @@
 // Fixtures are written here word by word from the file's layouts (not by the
 // processor's writers), then damaged one fault at a time.
-#include "tools/stdcheck/StdCheck.h"
+#include "stdfile/StdCheck.h"
 
 #include "bdlfile/Framing.h"
 
