@@ -138,13 +138,12 @@ inline constexpr Field NOTH{"NOTH", 376};
 inline constexpr Field NITH{"NITH", 377};
 inline constexpr Field LMTB{"LMTB", 378};
 inline constexpr Field HolidayDayCounts{"holiday day counts", 379, kHolidaySets};
-inline constexpr Field HolidayKinds{
-    named(codeField("HOLIDAYS", "TYPE", 381, bdl::Pos::HOLIDAYS::TYPE, kHolidaySets), "holiday kinds")};
-inline constexpr Field HolidaySecondList{named(
-    codeField("HOLIDAYS", "DAYS", 383, bdl::Pos::HOLIDAYS::DAYS, kHolidaySets* kHolidayDates), "holiday second list")};
-inline constexpr Field HolidayFirstList{
-    named(codeField("HOLIDAYS", "MONTHS", 503, bdl::Pos::HOLIDAYS::MONTHS, kHolidaySets* kHolidayDates),
-        "holiday first list")};
+// Per HOLIDAYS component (at most two): its TYPE code, then its day and
+// month lists (60 dates each; the second list holds the days, the first the
+// months).
+inline constexpr Field HolidayKinds{"holiday kinds", 381, kHolidaySets};
+inline constexpr Field HolidaySecondList{"holiday second list", 383, kHolidaySets* kHolidayDates};
+inline constexpr Field HolidayFirstList{"holiday first list", 503, kHolidaySets* kHolidayDates};
 inline constexpr Field NSHTOT{"NSHTOT", 623};
 
 // The run-period slots, each word the integer RUN-PERIOD value of its
@@ -428,8 +427,7 @@ inline constexpr int kMaxGaps = 4;
 inline constexpr Field Name{"name", 1, 8, WordKind::Text};
 inline constexpr Field Keywords{"keywords 1-18", 9, 18, WordKind::Real};
 inline constexpr Field Type{intField("TYPE (0)", 9)};
-inline constexpr Field GlassTypeCode{
-    codeField("GLASS-TYPE", "GLASS-TYPE-CODE (-1: own coefficients; else panes)", 10, P::GLASS_TYPE_CODE)};
+inline constexpr Field GlassTypeCode{codeField("GLASS-TYPE", "GLASS-TYPE-CODE", 10, P::GLASS_TYPE_CODE)};
 inline constexpr Field KeywordValues{valueRun("GLASS-TYPE values", 11, 16, "GLASS-TYPE", P::SHADING_COEF)};
 inline constexpr Field ReferenceGlass{"reference clear glass", 27, 15, WordKind::Real};
 inline constexpr Field Panes{"panes", 42};

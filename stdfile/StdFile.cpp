@@ -46,7 +46,7 @@ namespace {
 using namespace loadsheader;
 
 constexpr SectionKind kLoadsKinds[kLoadsSectionCount] = {
-    {"day data", ItemRule::Fixed, kDayDataWords, 0, 1, {}, &NVECT, nullptr, nullptr},
+    {"day data", ItemRule::Fixed, kDayDataWords, 0, 1, dayschedule::kAll, &NVECT, nullptr, nullptr},
     {"schedule data", ItemRule::Schedules, 0, 0, 1, scheduleheader::kAll, &NSCHED, &ISCB, nullptr},
     {"weighting factors", ItemRule::Fixed, kLWF, 0, 1, weightingfactor::kAll, &NWF, &IWFB, &LWF},
     {"WALL-PARAMETERS", ItemRule::LengthWord, 0, wallparameters::Length.word, 1, wallparameters::kAll, &NWPAR, &IWPB,
@@ -66,7 +66,7 @@ constexpr SectionKind kLoadsKinds[kLoadsSectionCount] = {
     {"underground surfaces", ItemRule::Fixed, kLUG, 0, 1, underground::kAll, &NUG, &IUGB, &LUG},
     {"spaces", ItemRule::Fixed, kLSPACE, 0, 1, space::kAll, &NSP, &ISPB, &LSPACE},
     {"interior-wall pointers", ItemRule::Fixed, 1, 0, 1, {}, &NIWP, &IIWPB, nullptr},
-    {"floors", ItemRule::Fixed, kLFL, 0, 1, namedrecord::kAll, &NFL, &IFLB, &LFL},
+    {"floors", ItemRule::Fixed, kLFL, 0, 1, floorrecord::kAll, &NFL, &IFLB, &LFL},
     {"interior walls", ItemRule::Fixed, kLIW, 0, 1, interiorwall::kAll, &NIW, &IIWB, &LIW},
     {"report blocks", ItemRule::CountPlus, kLRBF, reportblock::Entries.word, 1, reportblock::kAll, &NRB, &IRB, &LRBF},
     {"hourly reports", ItemRule::CountPlus, kLHRF, hourlyreport::Blocks.word, 1, hourlyreport::kAll, &NHRP, &IHRP,
@@ -83,7 +83,7 @@ constexpr SectionKind kSystemsKinds[kSystemsSectionCount] = {
 };
 constexpr SectionKind kPlantKind{"plant block", ItemRule::Fixed, 0, 0, 1, {}};
 constexpr SectionKind kEconomicsBlockKind{"economics block", ItemRule::Fixed, 0, 0, 1, {}};
-constexpr SectionKind kEconomicsDayKind{"economics day data", ItemRule::Fixed, kDayDataWords, 0, 1, {}};
+constexpr SectionKind kEconomicsDayKind{"economics day data", ItemRule::Fixed, kDayDataWords, 0, 1, dayschedule::kAll};
 constexpr SectionKind kEconomicsScheduleKind{
     "economics schedule data", ItemRule::Schedules, 0, 0, 1, scheduleheader::kAll, nullptr, nullptr, nullptr};
 
