@@ -2,6 +2,7 @@
 // of component blocks per plant command, then the header record.
 #pragma once
 
+#include "bdl/BDLKeys.h"
 #include "stdfile/Field.h"
 #include "stdfile/ReportLayout.h"
 
@@ -12,24 +13,33 @@
 namespace stdfile {
 
 // One plant command: its name and number in the keyword tables, the words of
-// each of its component blocks and its code in the builder's dump.
+// each of its component blocks, its code in the builder's dump and the
+// values its blocks carry (its value-array length).
 struct PlantCommand
 {
     std::string_view name;
     std::int32_t kind;
     std::int32_t length;
     std::string_view code;
+    std::int32_t values;
 };
 
 // The plant commands in file order.
 inline constexpr int kPlantSections = 19;
-inline constexpr std::array<PlantCommand, kPlantSections> kPlantCommands = {{{"PUMP", 63, 155, "Jpm"},
-    {"CIRCULATION-LOOP", 64, 718, "Jlp"}, {"CHILLER", 65, 315, "Jch"}, {"BOILER", 66, 65, "Jbl"},
-    {"DW-HEATER", 67, 178, "Jdw"}, {"HEAT-REJECTION", 68, 194, "Jtw"}, {"PLANT-PARAMETERS", 69, 75, "Jfc"},
-    {"ELEC-GENERATOR", 70, 116, "Jgn"}, {"THERMAL-STORAGE", 71, 198, "Jtk"}, {"HEAT-EXCHANGER", 72, 55, "Jhx"},
-    {"EQUIP-CTRL", 73, 514, "Jec"}, {"LOAD-MANAGEMENT", 74, 383, "Jlm"}, {"ELEC-METER", 75, 577, "Jem"},
-    {"FUEL-METER", 76, 373, "Jfm"}, {"STEAM-METER", 77, 376, "Jsm"}, {"CHW-METER", 78, 376, "Jcm"},
-    {"MASTER-METERS", 79, 74, "Jmm"}, {"METER-CONTROL", 80, 63, "Jmc"}, {"GROUND-LOOP-HX", 82, 8943, "Jgl"}}};
+namespace plantcommand {
+namespace L = bdl::ValueLength;
+inline constexpr std::array<PlantCommand, kPlantSections> kAll = {{{"PUMP", 63, 155, "Jpm", L::PUMP},
+    {"CIRCULATION-LOOP", 64, 718, "Jlp", L::CIRCULATION_LOOP}, {"CHILLER", 65, 315, "Jch", L::CHILLER},
+    {"BOILER", 66, 65, "Jbl", L::BOILER}, {"DW-HEATER", 67, 178, "Jdw", L::DW_HEATER},
+    {"HEAT-REJECTION", 68, 194, "Jtw", L::HEAT_REJECTION}, {"PLANT-PARAMETERS", 69, 75, "Jfc", L::PLANT_PARAMETERS},
+    {"ELEC-GENERATOR", 70, 116, "Jgn", L::ELEC_GENERATOR}, {"THERMAL-STORAGE", 71, 198, "Jtk", L::THERMAL_STORAGE},
+    {"HEAT-EXCHANGER", 72, 55, "Jhx", L::HEAT_EXCHANGER}, {"EQUIP-CTRL", 73, 514, "Jec", L::EQUIP_CTRL},
+    {"LOAD-MANAGEMENT", 74, 383, "Jlm", L::LOAD_MANAGEMENT}, {"ELEC-METER", 75, 577, "Jem", L::ELEC_METER},
+    {"FUEL-METER", 76, 373, "Jfm", L::FUEL_METER}, {"STEAM-METER", 77, 376, "Jsm", L::STEAM_METER},
+    {"CHW-METER", 78, 376, "Jcm", L::CHW_METER}, {"MASTER-METERS", 79, 74, "Jmm", L::MASTER_METERS},
+    {"METER-CONTROL", 80, 63, "Jmc", L::METER_CONTROL}, {"GROUND-LOOP-HX", 82, 8943, "Jgl", L::GROUND_LOOP_HX}}};
+} // namespace plantcommand
+inline constexpr const auto& kPlantCommands = plantcommand::kAll;
 // Slots of the header's pointer, count and length tables.
 inline constexpr int kPlantSlots = 25;
 
@@ -47,8 +57,8 @@ static_assert(coversEveryWord(kAll, kWords));
 } // namespace plantheader
 
 // A plant component block (the block length of its command): its name, then
-// its values from position 1 on (value k at word k + 23) through the last
-// value position its keywords cover; the rest of the block is spare. An
+// its values from position 1 on (value k at word k + 23) through its
+// command's value-array length; the rest of the block is spare. An
 // ELEC-METER block carries the ordinal of its parent meter in the word of its
 // last keyword (ELEC-METER), in place of that keyword's value.
 namespace plantblock {
@@ -58,13 +68,18 @@ inline constexpr int kFirstValueWord = 24, kFirstValuePosition = 1;
 // The values of a block of `command`.
 constexpr Field values(const PlantCommand& command)
 {
-    return valueRun("values", kFirstValueWord, command.length - kFirstValueWord + 1, command.name, kFirstValuePosition);
+    return valueRun("values", kFirstValueWord, command.values, command.name, kFirstValuePosition);
 }
 // The fields of a block of `command`, in word order.
-constexpr std::array<Field, 3> fields(const PlantCommand& command) { return {Name, Spare, values(command)}; }
+constexpr std::array<Field, 4> fields(const PlantCommand& command)
+{
+    const Field v = values(command);
+    return {Name, Spare, v, intField("spare", lastWord(v) + 1, command.length - lastWord(v))};
+}
+// Every block holds its command's values.
 static_assert([] {
     for (const PlantCommand& c : kPlantCommands)
-        if (!coversEveryWord(fields(c), c.length))
+        if (lastWord(values(c)) >= c.length || !coversEveryWord(fields(c), c.length))
             return false;
     return true;
 }());

@@ -3,6 +3,7 @@
 // the SYSTEMS-PARAMS block and the header record.
 #pragma once
 
+#include "bdl/BDLKeys.h"
 #include "stdfile/Field.h"
 #include "stdfile/ReportLayout.h"
 
@@ -66,9 +67,10 @@ inline constexpr Field Space = intField("SPACE ordinal", 9);
 inline constexpr Field Spare = intField("spare", 10, 5);
 inline constexpr Field Type = codeField("ZONE", "TYPE", 15, 1);
 inline constexpr int kFirstValueWord = 16, kFirstValuePosition = 6;
-inline constexpr Field Values =
-    valueRun("ZONE values", kFirstValueWord, kWords - kFirstValueWord + 1, "ZONE", kFirstValuePosition);
-inline constexpr Field kAll[] = {Name, Space, Spare, Type, Values};
+inline constexpr Field Values = valueRun(
+    "ZONE values", kFirstValueWord, bdl::ValueLength::ZONE - kFirstValuePosition + 1, "ZONE", kFirstValuePosition);
+inline constexpr Field SpareEnd = intField("spare", lastWord(Values) + 1, kWords - lastWord(Values));
+inline constexpr Field kAll[] = {Name, Space, Spare, Type, Values, SpareEnd};
 static_assert(coversEveryWord(kAll, kWords));
 } // namespace zoneblock
 
@@ -94,11 +96,12 @@ inline constexpr Field FirstPlenum = pointerField("first plenum zone-assignment 
 inline constexpr Field Spare19 = intField("spare", 19, 2);
 inline constexpr Field Type = codeField("SYSTEM", "TYPE", 21, 1);
 inline constexpr int kFirstValueWord = 22, kFirstValuePosition = 9;
-inline constexpr Field Values =
-    valueRun("SYSTEM values", kFirstValueWord, kWords - kFirstValueWord + 1, "SYSTEM", kFirstValuePosition);
+inline constexpr Field Values = valueRun("SYSTEM values", kFirstValueWord,
+    bdl::ValueLength::SYSTEM - kFirstValuePosition + 1, "SYSTEM", kFirstValuePosition);
+inline constexpr Field SpareEnd = intField("spare", lastWord(Values) + 1, kWords - lastWord(Values));
 inline constexpr Field ReportWords = intField("report words", kWords + 1, kReportWords);
 inline constexpr Field kAll[] = {Name, Zones, Conditioned, Unconditioned, Plenum, ControlZone, Spare14, FirstAssignment,
-    FirstUnconditioned, FirstPlenum, Spare19, Type, Values};
+    FirstUnconditioned, FirstPlenum, Spare19, Type, Values, SpareEnd};
 static_assert(coversEveryWord(kAll, kWords));
 } // namespace systemblock
 
@@ -119,7 +122,7 @@ static_assert(coversEveryWord(kAll, kWords));
 // keyword at the block position of its unit-class word, p: words 4p - 3 ..
 // 4p. The one keyword of the command takes p = 1.
 namespace systemsparams {
-inline constexpr Field SP1 = keywordField("SYSTEMS-PARAMS", "*SP-1", 1, 1, 4);
+inline constexpr Field SP1 = keywordField("SYSTEMS-PARAMS", "*SP-1", 1, 1, bdl::ValueLength::SYSTEMS_PARAMS);
 inline constexpr Field kAll[] = {SP1};
 inline constexpr int kWordsPerKeyword = 4;
 } // namespace systemsparams
