@@ -286,6 +286,11 @@ namespace P = bdl::Pos::WINDOW;
 inline constexpr int kFirstValueWord = 13;
 inline constexpr int kValues = bdl::ValueLength::WINDOW - 26;
 constexpr int valueWord(int position) { return kFirstValueWord - 1 + position; }
+// WINDOW value `position` in the record (as the component holds it).
+constexpr Field value(int position, WordKind stored = WordKind::Real)
+{
+    return Field{"WINDOW value", valueWord(position), 1, WordKind::Keyword, "WINDOW", {}, stored, position};
+}
 inline constexpr Field Name{"name", 1, 8, WordKind::Text};
 inline constexpr Field GeometryPosition{"geometry position", 9, 1, WordKind::Pointer};
 inline constexpr Field Spare10{intField("spare", 10)};
@@ -310,6 +315,11 @@ namespace P = bdl::Pos::DOOR;
 inline constexpr int kFirstValueWord = 14;
 inline constexpr int kValues = bdl::ValueLength::DOOR;
 constexpr int valueWord(int position) { return kFirstValueWord - 1 + position; }
+// DOOR value `position` in the record (as the component holds it).
+constexpr Field value(int position, WordKind stored = WordKind::Real)
+{
+    return Field{"DOOR value", valueWord(position), 1, WordKind::Keyword, "DOOR", {}, stored, position};
+}
 inline constexpr Field Name{"name", 1, 8, WordKind::Text};
 inline constexpr Field GeometryPosition{"geometry position", 9, 1, WordKind::Pointer};
 inline constexpr Field Spare10{intField("spare", 10)};
@@ -335,6 +345,12 @@ namespace P = bdl::Pos::EXTERIOR_WALL;
 inline constexpr int kFirstValueWord = 22;
 inline constexpr int kValues = bdl::ValueLength::EXTERIOR_WALL - 6;
 constexpr int valueWord(int position) { return kFirstValueWord - 1 + position; }
+// EXTERIOR-WALL value `position` in the record (as the component holds it).
+constexpr Field value(int position, WordKind stored = WordKind::Real)
+{
+    return Field{
+        "EXTERIOR-WALL value", valueWord(position), 1, WordKind::Keyword, "EXTERIOR-WALL", {}, stored, position};
+}
 inline constexpr Field Name{"name", 1, 8, WordKind::Text};
 inline constexpr Field GeometryPosition{"geometry position", 9, 1, WordKind::Pointer};
 inline constexpr Field FirstDevice{"first device record", 10, 1, WordKind::Pointer};
@@ -499,6 +515,12 @@ namespace P = bdl::Pos::UNDERGROUND_WALL;
 inline constexpr int kFirstValueWord = 14;
 inline constexpr int kValues = bdl::ValueLength::UNDERGROUND_WALL - 2;
 constexpr int valueWord(int position) { return kFirstValueWord - 1 + position; }
+// UNDERGROUND-WALL value `position` in the record (as the component holds it).
+constexpr Field value(int position, WordKind stored = WordKind::Real)
+{
+    return Field{
+        "UNDERGROUND-WALL value", valueWord(position), 1, WordKind::Keyword, "UNDERGROUND-WALL", {}, stored, position};
+}
 inline constexpr Field Name{"name", 1, 8, WordKind::Text};
 inline constexpr Field GeometryPosition{"geometry position", 9, 1, WordKind::Pointer};
 inline constexpr Field SurfaceClass{"surface class", 10};
@@ -514,6 +536,8 @@ inline constexpr Field SinTilt{realField("sin(tilt)", 44)};
 inline constexpr Field CosTilt{realField("cos(tilt)", 45)};
 inline constexpr Field Azimuth{"azimuth", 46, 1, WordKind::Real};
 inline constexpr Field Tilt{"tilt", 47, 1, WordKind::Real};
+// The angles in the order the builders compute them.
+inline constexpr Field kAngles[] = {SinAzimuth, CosAzimuth, SinTilt, CosTilt, Azimuth, Tilt};
 inline constexpr Field FirstConstruction{"first-section construction record", 48, 1, WordKind::Pointer};
 inline constexpr Field kAll[] = {Name, GeometryPosition, SurfaceClass, Spare11, Area, Construction, InsideFilm, Values,
     SinAzimuth, CosAzimuth, SinTilt, CosTilt, Azimuth, Tilt, FirstConstruction};
@@ -528,6 +552,12 @@ namespace interiorwall {
 namespace P = bdl::Pos::INTERIOR_WALL;
 inline constexpr int kFirstValueWord = 16; // value k at word 15 + k
 constexpr int valueWord(int position) { return kFirstValueWord - 1 + position; }
+// INTERIOR-WALL value `position` in the record (as the component holds it).
+constexpr Field value(int position, WordKind stored = WordKind::Real)
+{
+    return Field{
+        "INTERIOR-WALL value", valueWord(position), 1, WordKind::Keyword, "INTERIOR-WALL", {}, stored, position};
+}
 inline constexpr int kLastValueWord = 33; // value NK - 3 with NK = 21 keywords
 inline constexpr Field Name{"name", 1, 8, WordKind::Text};
 inline constexpr Field Spare9{intField("spare", 9)};
@@ -553,6 +583,8 @@ inline constexpr Field SinTilt{realField("sin(tilt)", 63)};
 inline constexpr Field CosTilt{realField("cos(tilt)", 64)};
 inline constexpr Field Azimuth{realField("azimuth", 65)};
 inline constexpr Field Tilt{realField("tilt", 66)};
+// The angles in the order the builders compute them.
+inline constexpr Field kAngles[] = {SinAzimuth, CosAzimuth, SinTilt, CosTilt, Azimuth, Tilt};
 inline constexpr Field FirstConstruction{"first-section construction record", 67, 1, WordKind::Pointer};
 inline constexpr Field kAll[] = {Name, Spare9, GeometryPosition, Spare11, SurfaceClass, Space, NextSpace, GrossArea,
     Construction, InsideFilm, Values, Spare34, FirstWindow, WindowCount, Spare53, NetArea, Spare56, SinAzimuth,

@@ -10,6 +10,7 @@
 #include "data/LoadsBuilder.h"
 #include "data/ResetSchedule.h"
 #include "data/ScheduleData.h"
+#include "data/StdWriter.h"
 #include "data/SystemsData.h"
 
 #include <algorithm>
@@ -42,8 +43,8 @@ std::int32_t ECOBLOCK(ParsekContext& ctx, std::int32_t kind)
 {
     const std::int32_t n = count(ctx, kind);
     if (n == 0) {
-        writeStd(ctx, std::vector<Word>{0, 1});
-        writeStd(ctx, std::vector<Word>{0});
+        writeStdRecord(ctx, std::vector<Word>{0, 1});
+        writeStdRecord(ctx, std::vector<Word>{0});
         return 1;
     }
     const std::int32_t S = ctx.command(kind).extraWords();
@@ -67,8 +68,8 @@ std::int32_t ECOBLOCK(ParsekContext& ctx, std::int32_t kind)
         for (std::int32_t k = 0; k < L && k < static_cast<std::int32_t>(values.size()); ++k)
             block.word(valueRun, k) = values[static_cast<std::size_t>(k)];
     }
-    writeStd(ctx, std::vector<Word>{n, size});
-    writeStd(ctx, blocks);
+    writeStdRecord(ctx, std::vector<Word>{n, size});
+    writeStdRecord(ctx, blocks);
     if (stdfile::reportarray::word(systemsState(ctx).IREPRT, stdfile::reportarray::BuilderDumps) == 1)
         ARRDUMP(ctx, command, blocks, size);
     return size;
@@ -85,7 +86,7 @@ void ECOBUILD(ParsekContext& ctx)
         clearContext();
         return;
     }
-    writeStd(ctx, std::vector<Word>{kEconomicsMarker});
+    writeStdRecord(ctx, std::vector<Word>{kEconomicsMarker});
     defaultNamelessCommand(ctx, ECONOMICS_REPORT);
     reportArrayFrom(ctx, ECONOMICS_REPORT, s.IREPRT);
     defaultNamelessCommand(ctx, BASELINE);
@@ -139,7 +140,7 @@ void ECOBUILD(ParsekContext& ctx)
     for (const auto& [field, value] : words)
         h.setInt(field, value);
     std::ranges::copy(s.IREPRT, h.span(H::IREPRT).begin());
-    writeStd(ctx, header);
+    writeStdRecord(ctx, header);
 
     if (stdfile::reportarray::word(s.IREPRT, R::BuilderDumps) == 1) {
         const auto row = [&](std::initializer_list<std::int32_t> values) {

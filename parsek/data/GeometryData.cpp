@@ -81,7 +81,7 @@ SectionData GEOMDATA(ParsekContext& ctx, LoadsBuild& b)
         });
     for (const std::int32_t kind : {BUILDING_SHADE, FIXED_SHADE})
         eachBlock(ctx, kind, [&](std::int32_t s) { p.take(s, kMain, kShade); });
-    if (!p.data.words.empty() && b.IREPRT[31] == 1)
+    if (!p.data.words.empty() && b.debugDumps())
         ARRDUMP(ctx, "GEOMETRY", p.data.words, static_cast<std::int32_t>(p.data.words.size()));
     return std::move(p.data);
 }

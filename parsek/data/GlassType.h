@@ -14,8 +14,8 @@
 
 namespace parsek {
 
-inline constexpr int kGlassTypeWords = 136; // LGT
-inline constexpr int kWindowLayerWords = 57; // LWINL
+inline constexpr int kGlassTypeWords = kLGT;
+inline constexpr int kWindowLayerWords = kLWINL;
 inline constexpr int kAngleCount = 10;
 
 // cos of the incidence angles 0, 10, ..., 90 degrees.

@@ -33,42 +33,44 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
         return {};
     const std::int32_t nk = ctx.command(INTERIOR_WALL).keywordsPerSet();
     const std::int32_t firstSpace = ctx.command(SPACE).firstComponent();
-    std::vector<Word> words;
+    namespace R = stdfile::interiorwall;
+    std::vector<Word> section;
     std::int32_t number = 0;
     for (const std::int32_t wall : walls) {
         ++number;
         ctx.current.kind = INTERIOR_WALL;
         ctx.current.component = wall;
-        std::vector<Word> rec(kLIW, 0);
+        std::vector<Word> words(kLIW, 0);
+        const stdfile::RecordView rec(words);
         const auto hw = [&](std::int32_t k) { return headerWord(ctx, INTERIOR_WALL, wall, k); };
         const auto name = recordName(ctx, wall);
-        std::ranges::copy(name, rec.begin());
-        rec[9] = hw(7);
-        rec[13] = hw(3);
+        std::ranges::copy(name, rec.span(R::Name).begin());
+        rec.setInt(R::GeometryPosition, hw(7));
+        rec.setInt(R::SurfaceClass, hw(3));
         const std::int32_t space = parentOf(ctx, wall);
-        rec[14] = spaceLocation(b, space - firstSpace + 1);
+        rec.setInt(R::Space, spaceLocation(b, space - firstSpace + 1));
         std::vector<Word> v = resolvedValues(ctx, wall, INTERIOR_WALL);
         v.resize(static_cast<std::size_t>(std::max<std::int32_t>(nk, IW::INSIDE_VIS_REFL)), kMarkRequired);
-        rec[15] = VALSET(v[IW::NEXT_TO - 1]) ? spaceLocation(b, v[IW::NEXT_TO - 1]) : 0;
+        rec.setInt(R::NextSpace, VALSET(v[IW::NEXT_TO - 1]) ? spaceLocation(b, v[IW::NEXT_TO - 1]) : 0);
 
         const Word construction = v[IW::CONSTRUCTION - 1];
         v[IW::CONSTRUCTION - 1] = constructionHeader(ctx, construction, 5);
         b.surfaceCount += 2;
         b.opaqueSurfaceCount += 2;
-        // Copy words 2 .. NK - 3 from record word 17 on.
-        for (std::int32_t k = 2; k <= std::min(nk - 3, kLIW - 14); ++k)
-            rec[static_cast<std::size_t>(14 + k)] = v[static_cast<std::size_t>(k - 1)];
-        rec[66] = constructionHeader(ctx, construction, 4);
+        // Copy values 2 .. NK - 3 from record word 17 on.
+        for (std::int32_t k = 2; k <= std::min(nk - 3, kLIW - R::kFirstValueWord + 1); ++k)
+            rec.word(R::value(k)) = v[static_cast<std::size_t>(k - 1)];
+        rec.setInt(R::FirstConstruction, constructionHeader(ctx, construction, 4));
 
         const float gross = VALSET(v[IW::AREA - 1])
             ? realOr(v[IW::AREA - 1], 0.0f)
             : surfaceMeasure(ctx, v[IW::POLYGON - 1], v[IW::HEIGHT - 1], v[IW::WIDTH - 1]).area;
-        rec[16] = realWord(gross);
+        rec.setReal(R::GrossArea, gross);
         const std::array<float, 6> angles = placedSurfaceAngles(ctx, space, v[IW::AZIMUTH - 1], v[IW::TILT - 1]);
         for (std::size_t i = 0; i < angles.size(); ++i)
-            rec[60 + i] = realWord(angles[i]);
-        rec[50] = hw(5);
-        rec[51] = hw(4);
+            rec.setReal(R::kAngles[i], angles[i]);
+        rec.setInt(R::FirstWindow, hw(5));
+        rec.setInt(R::WindowCount, hw(4));
 
         const float net = gross - realOr(hw(6), 0.0f);
         if (net < 0.000001f) {
@@ -81,15 +83,15 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
             }
             DIAGMSG2(ctx, Msg2::InteriorWallNegativeArea, shown, line);
         }
-        rec[54] = realWord(std::max(net, 0.001f));
-        rec[18] = realWord(constructionFilm(ctx, construction));
-        words.insert(words.end(), rec.begin(), rec.end());
+        rec.setReal(R::NetArea, std::max(net, 0.001f));
+        rec.setReal(R::InsideFilm, constructionFilm(ctx, construction));
+        section.insert(section.end(), words.begin(), words.end());
     }
     ctx.current.kind = 0;
     ctx.current.component = 0;
-    if (b.IREPRT[31] == 1)
-        ARRDUMP(ctx, "INTERIOR-WALL", words, static_cast<std::int32_t>(words.size()));
-    return {static_cast<std::int32_t>(walls.size()), std::move(words)};
+    if (b.debugDumps())
+        ARRDUMP(ctx, "INTERIOR-WALL", section, static_cast<std::int32_t>(section.size()));
+    return {static_cast<std::int32_t>(walls.size()), std::move(section)};
 }
 
 } // namespace parsek

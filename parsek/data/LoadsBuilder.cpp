@@ -20,6 +20,7 @@
 #include "data/ScheduleData.h"
 #include "data/ShadeData.h"
 #include "data/SpaceData.h"
+#include "data/StdWriter.h"
 #include "data/SurfaceData.h"
 #include "data/SystemsData.h"
 #include "data/UndergroundData.h"
@@ -86,15 +87,6 @@ void zeroMarkers(std::vector<Word>& v)
     for (Word& w : v)
         if (w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault)
             w = 0;
-}
-
-bool write(ParsekContext& ctx, WordsIn words)
-{
-    if (!WRTVALUES(ctx, kStreamStandardData, words)) {
-        ctx.stdWriteFailed = true;
-        return false;
-    }
-    return true;
 }
 
 void tooMany(ParsekContext& ctx, std::int32_t kind, std::int32_t maximum)
@@ -443,15 +435,11 @@ void LDLBUILD(ParsekContext& ctx)
         else if (section.routine != lastNoted)
             notBuilt(ctx, std::string(section.routine) + " (its loads section is written empty)");
         lastNoted = section.routine;
-        if (data.words.empty()) {
+        if (data.words.empty())
             data.count = 0;
-            data.words.assign(1, 0);
-        }
         b.*section.count = data.count;
-        const auto words = static_cast<std::int32_t>(data.words.size());
-        write(ctx, std::vector<Word>{data.count, words});
-        write(ctx, data.words);
-        base += words;
+        writeStdSection(ctx, data.count, data.words);
+        base += std::max<std::int32_t>(1, static_cast<std::int32_t>(data.words.size()));
     }
     b.LENGTH = base;
     if (ctx.diag.abortCount > 0)
@@ -464,7 +452,7 @@ void LDLBUILD(ParsekContext& ctx)
     runIdentification(ctx, b);
     if (ctx.diag.abortCount > 0)
         return;
-    write(ctx, loadsHeader(b));
+    writeStdRecord(ctx, loadsHeader(b));
     if (builderDumps(ctx))
         dumpHeader(ctx, b);
 }

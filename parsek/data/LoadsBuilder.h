@@ -11,6 +11,7 @@
 #pragma once
 
 #include "control/ParsekContext.h"
+#include "stdfile/LoadsLayout.h"
 
 #include <memory>
 #include <string_view>
@@ -18,25 +19,45 @@
 
 namespace parsek {
 
-// Item lengths of the loads sections (constants of the file format).
-inline constexpr std::int32_t kLWF = 35, kLCONS = 14, kLGT = 136, kLSHADE = 15, kLWNDW = 333, kLDOOR = 112, kLEW = 144,
-                              kLUG = 48, kLSPACE = 272, kLIW = 67, kLFL = 17, kLRBF = 13, kLHRF = 50, kLWINL = 57,
-                              kLMTB = 7;
+// Item lengths of the loads sections and the capacities of the fixed
+// tables of the loads header: constants of the file format, defined with
+// its layout.
+using stdfile::kDesignDaySlots;
+using stdfile::kDesignDayWords;
+using stdfile::kHolidayDates;
+using stdfile::kHolidaySets;
+using stdfile::kLCONS;
+using stdfile::kLDOOR;
+using stdfile::kLEW;
+using stdfile::kLFL;
+using stdfile::kLGT;
+using stdfile::kLHRF;
+using stdfile::kLIW;
+using stdfile::kLMTB;
+using stdfile::kLoadsHeaderFixedWords;
+using stdfile::kLRBF;
+using stdfile::kLSHADE;
+using stdfile::kLSPACE;
+using stdfile::kLUG;
+using stdfile::kLWF;
+using stdfile::kLWINL;
+using stdfile::kLWNDW;
+using stdfile::kRunPeriodSlots;
+inline constexpr std::int32_t kSiteWords = stdfile::loadsheader::Site.count;
+inline constexpr std::int32_t kBuildingWords = stdfile::loadsheader::Building.count;
+inline constexpr std::int32_t kReportWords = stdfile::loadsheader::IREPRT.count;
 
-// Capacities of the fixed tables of the loads header.
-inline constexpr std::int32_t kRunPeriodSlots = 15;
-inline constexpr std::int32_t kDesignDaySlots = 2;
-inline constexpr std::int32_t kDesignDayWords = 17;
-inline constexpr std::int32_t kHolidaySets = 2;
-inline constexpr std::int32_t kHolidayDates = 60;
-inline constexpr std::int32_t kSiteWords = 71;
-inline constexpr std::int32_t kBuildingWords = 26;
-inline constexpr std::int32_t kReportWords = 37;
-inline constexpr std::int32_t kLoadsHeaderFixedWords = 623;
+// Report requests (1-based words of IREPRT) the builders answer: 11 lists
+// the weighting factors, 32 dumps every section the builders write.
+inline constexpr int kWeightingListRequest = 11;
+inline constexpr int kDebugDumpRequest = 32;
 
 // Counts, base pointers and tables of one loads build.
 struct LoadsBuild
 {
+    std::int32_t request(int n) const { return IREPRT[static_cast<std::size_t>(n - 1)]; }
+    bool debugDumps() const { return request(kDebugDumpRequest) == 1; }
+
     std::int32_t NVECT = 0, NSCHED = 0, NWF = 0, NWPAR = 0, NCONS = 0, NGT = 0, NGEO = 0, NGSHAD = 0, NEWX = 0,
                  NWIN = 0, NDOOR = 0, NEW = 0, NUG = 0, NSP = 0, NIWP = 0, NIW = 0, NFL = 0, NWL = 0, NRB = 0, NHRP = 0,
                  NDESDY = 0, NOTH = 0, NITH = 0, NSHTOT = 0, NRP = 0;

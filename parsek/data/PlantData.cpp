@@ -9,6 +9,7 @@
 #include "data/DefaultMeters.h"
 #include "data/LoadsBuilder.h"
 #include "data/ResetSchedule.h"
+#include "data/StdWriter.h"
 #include "data/SystemsData.h"
 
 #include <algorithm>
@@ -115,8 +116,8 @@ void PLTBUILD(ParsekContext& ctx)
             s.PLTCNT[i] = 0;
             s.PLTPTR[i + 1] = s.LASTW + 2;
             s.LASTW += 1;
-            writeStd(ctx, std::vector<Word>{0, 1});
-            writeStd(ctx, std::vector<Word>{0});
+            writeStdRecord(ctx, std::vector<Word>{0, 1});
+            writeStdRecord(ctx, std::vector<Word>{0});
             continue;
         }
         const std::int32_t T = n * M;
@@ -149,8 +150,8 @@ void PLTBUILD(ParsekContext& ctx)
         }
         s.PLTPTR[i + 1] = s.LASTW + T + 1;
         s.LASTW += T;
-        writeStd(ctx, std::vector<Word>{n, T});
-        writeStd(ctx, blocks);
+        writeStdRecord(ctx, std::vector<Word>{n, T});
+        writeStdRecord(ctx, blocks);
         if (stdfile::reportarray::word(s.IREPRT, stdfile::reportarray::BuilderDumps) == 1)
             ARRDUMP(ctx, unpackTrimmed(ctx.commandName(kind)), blocks, T);
     }
@@ -167,7 +168,7 @@ void PLTBUILD(ParsekContext& ctx)
     std::ranges::copy(s.PLTPTR, h.span(H::PLTPTR).begin());
     std::ranges::copy(s.PLTCNT, h.span(H::PLTCNT).begin());
     std::ranges::copy(s.PLTLEN, h.span(H::PLTLEN).begin());
-    writeStd(ctx, header);
+    writeStdRecord(ctx, header);
     if (stdfile::reportarray::word(s.IREPRT, stdfile::reportarray::BuilderDumps) != 0)
         plantDump(ctx, s);
 }

@@ -8,6 +8,7 @@
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "data/LoadsBuilder.h"
+#include "data/StdWriter.h"
 #include "data/TypeChecks.h"
 
 #include <algorithm>
@@ -147,13 +148,13 @@ ScheduleCounts SCHDATA(ParsekContext& ctx)
         t.days.assign(1, 0);
     if (t.schedules.empty())
         t.schedules.assign(1, 0);
-    WRTVALUES(ctx, kStreamStandardData, std::vector<Word>{n.NVECT, n.LDAY});
-    WRTVALUES(ctx, kStreamStandardData, t.days);
+    writeStdRecord(ctx, std::vector<Word>{n.NVECT, n.LDAY});
+    writeStdRecord(ctx, t.days);
     // Without DAY-SCHEDULEs the four records are empty and nothing is dumped.
     if (n.NVECT > 0)
         dumpSection(ctx, "DAY-SCHEDULE", t.days);
-    WRTVALUES(ctx, kStreamStandardData, std::vector<Word>{n.NSCHED, n.LSCH});
-    WRTVALUES(ctx, kStreamStandardData, t.schedules);
+    writeStdRecord(ctx, std::vector<Word>{n.NSCHED, n.LSCH});
+    writeStdRecord(ctx, t.schedules);
     if (n.NVECT > 0)
         dumpSection(ctx, "SCHEDULES", t.schedules);
     return n;

@@ -131,7 +131,7 @@ SectionData SHDBUILD(ParsekContext& ctx, LoadsBuild& b)
     words.reserve(records.size() * kLSHADE);
     for (const Record& r : records)
         words.insert(words.end(), r.begin(), r.end());
-    if (b.IREPRT[31] == 1 && !words.empty())
+    if (b.debugDumps() && !words.empty())
         ARRDUMP(ctx, "SHADES", words, static_cast<std::int32_t>(words.size()));
     return {static_cast<std::int32_t>(records.size()), std::move(words)};
 }

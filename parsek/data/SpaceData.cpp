@@ -173,8 +173,10 @@ float spaceVolume(ParsekContext& ctx, const ComponentValues& space)
 
 namespace {
 
-constexpr std::int32_t kFirstValueWord = 16;
-constexpr std::int32_t kRecordValueSkip = 165; // values 1 .. L - 165 go into the record
+namespace R = stdfile::space;
+// The FLOOR's storage header words this builder sets: its number of spaces
+// and the offset of its first space record.
+constexpr std::int32_t kFloorSpaces = 2, kFloorFirstSpace = 3;
 
 Word& copyWord(std::vector<Word>& v, std::int32_t k) { return v[static_cast<std::size_t>(k - 1)]; }
 float copyReal(const std::vector<Word>& v, std::int32_t k, float fallback = 0.0f)
@@ -259,11 +261,14 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
 {
     const std::int32_t spaceNumber = space - ctx.command(SPACE).firstComponent() + 1;
     const std::size_t at = static_cast<std::size_t>(ordinalInSection - 1) * kLSPACE;
-    Word* rec = out.records.data() + at;
+    const stdfile::RecordView rec(std::span(out.records).subspan(at, kLSPACE));
     const auto name = recordName(ctx, space);
-    std::ranges::copy(name, rec);
-    for (std::int32_t k = 2; k <= 5; ++k)
-        rec[k + 6] = headerWord(ctx, SPACE, space, k);
+    std::ranges::copy(name, rec.span(R::Name).begin());
+    // Its exterior walls and underground surfaces: header words 2-5.
+    rec.setInt(R::ExteriorWalls, headerWord(ctx, SPACE, space, 2));
+    rec.setInt(R::FirstExteriorWall, headerWord(ctx, SPACE, space, 3));
+    rec.setInt(R::UndergroundSurfaces, headerWord(ctx, SPACE, space, 4));
+    rec.setInt(R::FirstUnderground, headerWord(ctx, SPACE, space, 5));
 
     b.ISPLOC[static_cast<std::size_t>(spaceNumber - 1)] = ordinalInSection;
 
@@ -271,8 +276,8 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
     const std::int32_t firstPointer = static_cast<std::int32_t>(out.pointers.size()) + 1;
     const std::vector<Word>& bounding = out.wallPointersOf[static_cast<std::size_t>(spaceNumber - 1)];
     out.pointers.insert(out.pointers.end(), bounding.begin(), bounding.end());
-    rec[12] = static_cast<std::int32_t>(out.pointers.size()) - firstPointer + 1;
-    rec[13] = firstPointer;
+    rec.setInt(R::InteriorWallPointers, static_cast<std::int32_t>(out.pointers.size()) - firstPointer + 1);
+    rec.setInt(R::FirstPointer, firstPointer);
 
     std::vector<Word> v = resolvedValues(ctx, space, SPACE);
     const ComponentValues own = valuesOf(ctx, SPACE, space);
@@ -341,10 +346,10 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
     ctx.ia[own.origin + SP::LTG_TOTAL_KW] = realWord(total);
     ctx.ia[own.origin + SP::LTG_TOTAL_W_AREA] = realWord(ownArea > 0.0f ? total * 1000.0f / ownArea : 0.0f);
 
-    const std::int32_t n =
-        std::min<std::int32_t>(static_cast<std::int32_t>(v.size()) - kRecordValueSkip, kLSPACE - kFirstValueWord + 1);
+    const std::int32_t n = std::min<std::int32_t>(
+        static_cast<std::int32_t>(v.size()) - R::kRecordValueSkip, kLSPACE - R::kFirstValueWord + 1);
     for (std::int32_t k = 1; k <= n; ++k)
-        rec[kFirstValueWord + k - 2] = v[static_cast<std::size_t>(k - 1)];
+        rec.word(R::value(k)) = v[static_cast<std::size_t>(k - 1)];
 }
 
 } // namespace
@@ -393,7 +398,7 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     const auto layFloor = [&](std::int32_t floor) {
         const ComponentValues fv = floor > 0 ? valuesOf(ctx, FLOOR, floor) : ComponentValues{};
         if (floor > 0)
-            setHeaderWord(ctx, FLOOR, floor, 3, placed * kLSPACE + 1);
+            setHeaderWord(ctx, FLOOR, floor, kFloorFirstSpace, placed * kLSPACE + 1);
         const std::span<const std::int32_t> laid = floor > 0 ? onFloor.of(floor) : std::span(spaces);
         for (const std::int32_t space : laid) {
             ctx.current.kind = SPACE;
@@ -401,9 +406,9 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
             buildSpace(ctx, b, space, ++placed, fv, zones, out);
         }
         if (floor > 0) {
-            setHeaderWord(ctx, FLOOR, floor, 2, static_cast<std::int32_t>(laid.size()));
+            setHeaderWord(ctx, FLOOR, floor, kFloorSpaces, static_cast<std::int32_t>(laid.size()));
             if (laid.empty())
-                setHeaderWord(ctx, FLOOR, floor, 3, 0);
+                setHeaderWord(ctx, FLOOR, floor, kFloorFirstSpace, 0);
         }
     };
     const std::vector<std::int32_t> floors = componentsOf(ctx, FLOOR);
@@ -427,7 +432,7 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
         b.ISPLST[i] = ordinal >= 1 ? kLSPACE * (ordinal - 1) : 0;
     }
     b.interiorWallPointers = std::move(out.pointers);
-    if (b.IREPRT[31] == 1)
+    if (b.debugDumps())
         ARRDUMP(ctx, "SPACE", out.records, static_cast<std::int32_t>(out.records.size()));
     return {placed, std::move(out.records)};
 }
@@ -437,7 +442,7 @@ SectionData spaceWallPointers(ParsekContext& ctx, LoadsBuild& b)
     if (b.interiorWallPointers.empty())
         return {};
     const auto n = static_cast<std::int32_t>(b.interiorWallPointers.size());
-    if (b.IREPRT[31] == 1)
+    if (b.debugDumps())
         ARRDUMP(ctx, "I-W POINTERS", b.interiorWallPointers, n);
     return {n, b.interiorWallPointers};
 }

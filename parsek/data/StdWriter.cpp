@@ -34,11 +34,21 @@ void terminatorCards(ParsekContext& ctx)
     c.lineNo = kLineNumberDataBuild;
 }
 
-void separator(ParsekContext& ctx)
+void separator(ParsekContext& ctx) { writeStdRecord(ctx, std::vector<Word>{0, 0}); }
+
+// Gives the reader's card back however the build ends.
+class SavedCard
 {
-    if (!WRTVALUES(ctx, kStreamStandardData, std::vector<Word>{0, 0}))
-        ctx.stdWriteFailed = true;
-}
+public:
+    explicit SavedCard(ParsekContext& ctx) : m_ctx(ctx), m_card(ctx.card) { }
+    ~SavedCard() { m_ctx.card = m_card; }
+    SavedCard(const SavedCard&) = delete;
+    SavedCard& operator=(const SavedCard&) = delete;
+
+private:
+    ParsekContext& m_ctx;
+    CardState m_card;
+};
 
 void why(ParsekContext& ctx, const std::string& text)
 {
@@ -48,9 +58,28 @@ void why(ParsekContext& ctx, const std::string& text)
 
 } // namespace
 
+void writeStdRecord(ParsekContext& ctx, WordsIn words)
+{
+    if (!WRTVALUES(ctx, kStreamStandardData, words)) {
+        ctx.stdWriteFailed = true;
+        throw StdRecordRefused();
+    }
+}
+
+void writeStdSection(ParsekContext& ctx, std::int32_t count, WordsIn words)
+{
+    if (words.empty()) {
+        writeStdRecord(ctx, std::vector<Word>{0, 1});
+        writeStdRecord(ctx, std::vector<Word>{0});
+        return;
+    }
+    writeStdRecord(ctx, std::vector<Word>{count, static_cast<Word>(words.size())});
+    writeStdRecord(ctx, words);
+}
+
 void buildDataRecords(ParsekContext& ctx)
 {
-    const CardState savedCard = ctx.card;
+    const SavedCard savedCard(ctx);
     terminatorCards(ctx);
     ctx.card.eofSeen = false;
     LDLBUILD(ctx);
@@ -62,7 +91,6 @@ void buildDataRecords(ParsekContext& ctx)
     // The compiled user functions close the file, after the ECONOMICS part.
     if (!writeCompiledFunctions(ctx))
         ctx.stdWriteFailed = true;
-    ctx.card = savedCard;
 }
 
 // The build replaces the data file as one write: the records go to the
@@ -99,6 +127,11 @@ void STDBUILD(ParsekContext& ctx)
     try {
         ctx.stdWriteFailed = false;
         buildDataRecords(ctx);
+    } catch (const StdRecordRefused&) {
+        // The builder that wrote it stopped where it stood.
+        ctx.current.kind = 0;
+        ctx.current.component = 0;
+        ctx.current.keyword = 0;
     } catch (const CQVIOException& e) {
         noFile(e.what());
         return;

@@ -4,7 +4,26 @@
 
 #include "control/ParsekContext.h"
 
+#include <stdexcept>
+
 namespace parsek {
+
+// A record of the simulation data file that the file refused (no file, a
+// record longer than the file takes, a failed write).
+class StdRecordRefused : public std::runtime_error
+{
+public:
+    StdRecordRefused() : std::runtime_error("a record of the data could not be written.") { }
+};
+
+// The one writer of the simulation data file's records (stream 3, unset
+// markers written as 0). A record the file refuses throws StdRecordRefused:
+// the data build stops there, and STDBUILD lists the error and leaves no
+// file, so that no file lacking a record passes for the run's data.
+void writeStdRecord(ParsekContext& ctx, WordsIn words);
+// A section: its count record (count, W) and its data record of W words;
+// without words the empty section (0, 1) + (0).
+void writeStdSection(ParsekContext& ctx, std::int32_t count, WordsIn words);
 
 // Builds the LOADS part, its closing separator, the SYSTEMS and PLANT parts
 // and a second separator into a temporary file beside the file of stream 3,

@@ -41,7 +41,7 @@ std::int32_t componentOfOrdinal(const ParsekContext& ctx, std::int32_t kind, Wor
 
 void dump(ParsekContext& ctx, const LoadsBuild& b, std::string_view title, const std::vector<Word>& words)
 {
-    if (b.IREPRT[31] == 1)
+    if (b.debugDumps())
         ARRDUMP(ctx, title, words, static_cast<std::int32_t>(words.size()));
 }
 

@@ -13,6 +13,7 @@
 #include "control/Tokenizer.h"
 #include "data/CurveFit.h"
 #include "data/LoadsBuilder.h"
+#include "data/StdWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,8 +147,8 @@ void zoneData(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zones)
             block.word(Z::Values, k) = at(info.values, Z::kFirstValuePosition + k);
     }
     SectionRecords section{s.NZONE, area};
-    writeStd(ctx, section.countRecord());
-    writeStd(ctx, section.dataRecord());
+    writeStdRecord(ctx, section.countRecord());
+    writeStdRecord(ctx, section.dataRecord());
     if (stdfile::reportarray::word(s.IREPRT, stdfile::reportarray::BuilderDumps) == 1)
         ARRDUMP(ctx, "ZONES", section.dataRecord(), static_cast<std::int32_t>(section.dataRecord().size()));
     s.IS = s.IZ + s.NZONE * kNCZD;
@@ -348,8 +349,8 @@ void systemBlocks(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zo
         assignment += static_cast<std::int64_t>(own.zones.size()) * s.NZD;
     }
     SectionRecords section{s.NSYS, area};
-    writeStd(ctx, section.countRecord());
-    writeStd(ctx, section.dataRecord());
+    writeStdRecord(ctx, section.countRecord());
+    writeStdRecord(ctx, section.dataRecord());
     if (stdfile::reportarray::word(s.IREPRT, stdfile::reportarray::BuilderDumps) == 1)
         ARRDUMP(ctx, "SYSTEMS", section.dataRecord(), static_cast<std::int32_t>(section.dataRecord().size()));
     s.IP = s.IS + static_cast<std::int32_t>(total);
@@ -363,8 +364,8 @@ void systemsParamsBlock(ParsekContext& ctx, SystemsState& s)
     const std::int32_t kind = s.systemsParamsKind;
     const std::int32_t length = std::max(0, ctx.command(kind).valueLength());
     if (ctx.command(kind).firstComponent() == 0 || count(ctx, kind) == 0 || length == 0) {
-        writeStd(ctx, std::vector<Word>{0, 1});
-        writeStd(ctx, std::vector<Word>{0});
+        writeStdRecord(ctx, std::vector<Word>{0, 1});
+        writeStdRecord(ctx, std::vector<Word>{0});
         return;
     }
     const std::int32_t component = ctx.command(kind).kindCode() != 0 ? ctx.command(kind).firstComponent() : 0;
@@ -385,8 +386,8 @@ void systemsParamsBlock(ParsekContext& ctx, SystemsState& s)
                 block[static_cast<std::size_t>(to)] = values[static_cast<std::size_t>(from)];
         }
     }
-    writeStd(ctx, std::vector<Word>{count(ctx, kind), length});
-    writeStd(ctx, block);
+    writeStdRecord(ctx, std::vector<Word>{count(ctx, kind), length});
+    writeStdRecord(ctx, block);
 }
 
 void headerDump(ParsekContext& ctx, const SystemsState& s)
@@ -442,15 +443,6 @@ std::int32_t referencedComponent(ParsekContext& ctx, Word symbol, std::int32_t k
     if (!s.valid() || s.kindCode() != ctx.command(kind).kindCode() || s.ordinal() < 1 || s.ordinal() > count(ctx, kind))
         return 0;
     return ctx.command(kind).firstComponent() + s.ordinal() - 1;
-}
-
-bool writeStd(ParsekContext& ctx, WordsIn words)
-{
-    if (!WRTVALUES(ctx, kStreamStandardData, words)) {
-        ctx.stdWriteFailed = true;
-        return false;
-    }
-    return true;
 }
 
 std::array<Word, 10> runIdentification(ParsekContext& ctx)
@@ -540,8 +532,8 @@ void SYSBUILD(ParsekContext& ctx)
     s.IZ = s.IS = s.IP = 0;
     s.ICURVE = 1;
     const SectionRecords fits = CFITSYS(ctx);
-    writeStd(ctx, fits.countRecord());
-    writeStd(ctx, fits.dataRecord());
+    writeStdRecord(ctx, fits.countRecord());
+    writeStdRecord(ctx, fits.dataRecord());
     s.NCURVE = fits.count;
     s.IZ = s.ICURVE + stdfile::curvefit::kWords * s.NCURVE + (s.NCURVE == 0 ? 1 : 0);
 
@@ -575,7 +567,7 @@ void SYSBUILD(ParsekContext& ctx)
     std::ranges::copy(s.IREPRT, h.span(H::IREPRT).begin());
     std::ranges::copy(runIdentification(ctx), h.span(H::RunId).begin());
     std::ranges::copy(runTitleBlock(ctx), h.span(H::Title).begin());
-    writeStd(ctx, header);
+    writeStdRecord(ctx, header);
     if (stdfile::reportarray::word(s.IREPRT, R::BuilderDumps) == 1)
         headerDump(ctx, s);
 }

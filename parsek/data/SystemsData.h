@@ -88,8 +88,6 @@ void defaultNamelessCommand(ParsekContext& ctx, std::int32_t kind);
 void reportArrayFrom(ParsekContext& ctx, std::int32_t kind, std::array<std::int32_t, kReportArrayWords>& reportArray);
 // Markers 1-3 in words 1..37 of IREPRT become 0.
 void clearReportMarkers(std::array<std::int32_t, kReportArrayWords>& reportArray);
-// Writes a record of the simulation data file; a failed write is remembered.
-bool writeStd(ParsekContext& ctx, WordsIn words);
 // The run identification block: the heading's seven words and the run number.
 std::array<Word, 10> runIdentification(ParsekContext& ctx);
 // The title block: five lines of ten words from the TITLE command.

@@ -308,9 +308,9 @@ SectionData WFLDL(ParsekContext& ctx, LoadsBuild& b)
         putShortName(ctx, c, rec);
         readFactors(ctx, c, rec + 4);
     }
-    if (b.IREPRT[31] == 1)
+    if (b.debugDumps())
         ARRDUMP(ctx, "WEIGHTING FACTORS   ", out.words, static_cast<std::int32_t>(out.words.size()));
-    if (b.IREPRT[10] > 0)
+    if (b.request(kWeightingListRequest) > 0)
         WFLIST(ctx, b);
     return out;
 }

@@ -255,6 +255,42 @@ TEST_F(LoadsBuilder, ARecordTheFileRefusesIsOneListedErrorAndNoFileIsLeft)
     EXPECT_FALSE(fs::exists(fresh.closedStd()));
 }
 
+// The schedule data's records go through the same checked writer as every
+// other record: one the file refuses is an error of the run, never a file
+// that silently lacks its schedules.
+TEST_F(LoadsBuilder, ARefusedScheduleRecordLeavesNoFile)
+{
+    std::string input = kOneSpace;
+    for (int d = 1; d <= 40; ++d)
+        input += "\"D" + std::to_string(d) + "\" = DAY-SCHEDULE TYPE = FRACTION (1,24) (0." + std::to_string(d % 10) +
+            ") ..\n";
+    read(input, 0);
+    ASSERT_TRUE(fs::exists(closedStd()));
+    const StdFile sound = decodeStdFile(test::fileBytes(closedStd()));
+    ASSERT_GE(sound.records.size(), 2u);
+    // The day data is the file's longest record: a limit just below it
+    // refuses that record alone.
+    std::size_t longest = 0, second = 0;
+    for (const Record& r : sound.records) {
+        if (r.byteLength > longest) {
+            second = longest;
+            longest = r.byteLength;
+        } else if (r.byteLength > second) {
+            second = r.byteLength;
+        }
+    }
+    ASSERT_EQ(sound.records[1].byteLength, longest);
+    ASSERT_LT(second, longest);
+    LoadsProcessor fresh;
+    fresh.ctx.streams.setDataRecordLimit(second);
+    fresh.read(input, 0);
+    const std::string text = fresh.listing();
+    EXPECT_EQ(count(text, "*ERROR*****A record of the simulation data could not be written."), 1) << text;
+    EXPECT_NE(text.find("No simulation data file was written: a record of the data could not be written."),
+        std::string::npos);
+    EXPECT_FALSE(fs::exists(fresh.closedStd()));
+}
+
 // A copy into the scratch area at the top of the work array that does not
 // fit stops the run, and the message gives the words the copy needed and the
 // words there were, in bytes.
