@@ -12,6 +12,7 @@
 
 #include "DataFixture.h"
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -730,6 +731,36 @@ TEST(ReferenceBuilding, TheDumpNamesThePlantAndEconomicsValuesOfTheInput)
         EXPECT_EQ(value(c.command, c.name, c.keyword), c.expected) << c.command << " " << c.name << " " << c.keyword;
     // The economics header by name.
     EXPECT_NE(text.find("NUR                                      int          2"), std::string::npos);
+}
+
+// A RATCHET's FRACTION damaged to 5 in a copy of the file: the dump flags
+// the economics block's word by its keyword and range.
+TEST(ReferenceBuilding, TheDumpFlagsAnEconomicsValueOutsideItsRange)
+{
+    ReferenceRun r;
+    ASSERT_EQ(r.result, 0) << r.listing();
+    std::vector<std::uint8_t> bytes = test::fileBytes(r.stdFile());
+    const StdFile sound = decodeStdFile(bytes);
+    ASSERT_EQ(sound.economics.blocks.size(), static_cast<std::size_t>(kEconomicsSections));
+    const Section& ratchets = sound.economics.blocks[0];
+    ASSERT_EQ(ratchets.count, 1);
+    const int word =
+        economicsblock::kFirstValueWord - economicsblock::kFirstValuePosition + bdl::Pos::RATCHET::FRACTION;
+    const std::size_t at = sound.records[ratchets.dataRecord - 1].offset + 4 + 4 * static_cast<std::size_t>(word - 1);
+    const float damaged = 5.0f;
+    std::memcpy(bytes.data() + at, &damaged, 4);
+    const StdFile f = decodeStdFile(bytes);
+    const KeywordCatalog keywords = KeywordCatalog::read(TALVANE_BDLKEY_FILE);
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    std::vector<Finding> ranges;
+    dumpStdFile(f, &keywords, out, ranges);
+    std::fclose(out);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].record, ratchets.dataRecord);
+    EXPECT_NE(formatFinding(ranges[0]).find("RATCHET 1 word " + std::to_string(word) + " FRACTION"), std::string::npos)
+        << formatFinding(ranges[0]);
+    EXPECT_NE(ranges[0].message.find("5 is outside FRACTION's range 0..1"), std::string::npos) << ranges[0].message;
 }
 
 TEST(ReferenceBuilding, AnAbortLevelErrorLeavesNoFile)
