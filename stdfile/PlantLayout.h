@@ -1,33 +1,88 @@
-// Layouts of the PLANT data of the simulation data file (.STD): the header
-// record and the plant component blocks.
+// Layouts of the PLANT data of the simulation data file (.STD): one section
+// of component blocks per plant command, then the header record.
 #pragma once
 
+#include "bdl/BDLKeys.h"
 #include "stdfile/Field.h"
+#include "stdfile/ReportLayout.h"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace stdfile {
 
-// The PLANT header record.
+// One plant command: its name and number in the keyword tables, the words of
+// each of its component blocks, its code in the builder's dump and the
+// values its blocks carry (its value-array length).
+struct PlantCommand
+{
+    std::string_view name;
+    std::int32_t kind;
+    std::int32_t length;
+    std::string_view code;
+    std::int32_t values;
+};
+
+// The plant commands in file order.
 inline constexpr int kPlantSections = 19;
+namespace plantcommand {
+namespace L = bdl::ValueLength;
+inline constexpr std::array<PlantCommand, kPlantSections> kAll = {{{"PUMP", 63, 155, "Jpm", L::PUMP},
+    {"CIRCULATION-LOOP", 64, 718, "Jlp", L::CIRCULATION_LOOP}, {"CHILLER", 65, 315, "Jch", L::CHILLER},
+    {"BOILER", 66, 65, "Jbl", L::BOILER}, {"DW-HEATER", 67, 178, "Jdw", L::DW_HEATER},
+    {"HEAT-REJECTION", 68, 194, "Jtw", L::HEAT_REJECTION}, {"PLANT-PARAMETERS", 69, 75, "Jfc", L::PLANT_PARAMETERS},
+    {"ELEC-GENERATOR", 70, 116, "Jgn", L::ELEC_GENERATOR}, {"THERMAL-STORAGE", 71, 198, "Jtk", L::THERMAL_STORAGE},
+    {"HEAT-EXCHANGER", 72, 55, "Jhx", L::HEAT_EXCHANGER}, {"EQUIP-CTRL", 73, 514, "Jec", L::EQUIP_CTRL},
+    {"LOAD-MANAGEMENT", 74, 383, "Jlm", L::LOAD_MANAGEMENT}, {"ELEC-METER", 75, 577, "Jem", L::ELEC_METER},
+    {"FUEL-METER", 76, 373, "Jfm", L::FUEL_METER}, {"STEAM-METER", 77, 376, "Jsm", L::STEAM_METER},
+    {"CHW-METER", 78, 376, "Jcm", L::CHW_METER}, {"MASTER-METERS", 79, 74, "Jmm", L::MASTER_METERS},
+    {"METER-CONTROL", 80, 63, "Jmc", L::METER_CONTROL}, {"GROUND-LOOP-HX", 82, 8943, "Jgl", L::GROUND_LOOP_HX}}};
+} // namespace plantcommand
+inline constexpr const auto& kPlantCommands = plantcommand::kAll;
+// Slots of the header's pointer, count and length tables.
+inline constexpr int kPlantSlots = 25;
+
+// The PLANT header record.
 namespace plantheader {
-inline constexpr Field LASTW{"LASTW", 1};
-inline constexpr Field IATT{"IATT", 2};
-inline constexpr Field IREPRT{"IREPRT", 3, 37};
-inline constexpr Field PLTPTR{"PLTPTR 0-24", 40, 25};
-inline constexpr Field PLTCNT{"PLTCNT 1-25", 65, 25};
-inline constexpr Field PLTLEN{"PLTLEN 1-25", 90, 25};
+inline constexpr Field LASTW = pointerField("LASTW", 1);
+inline constexpr Field IATT = pointerField("IATT", 2);
+inline constexpr Field IREPRT = intField("IREPRT", 3, reportarray::kWords);
+inline constexpr Field PLTPTR = pointerField("PLTPTR 0-24", 40, kPlantSlots);
+inline constexpr Field PLTCNT = intField("PLTCNT 1-25", 65, kPlantSlots);
+inline constexpr Field PLTLEN = intField("PLTLEN 1-25", 90, kPlantSlots);
 inline constexpr Field kAll[] = {LASTW, IATT, IREPRT, PLTPTR, PLTCNT, PLTLEN};
 inline constexpr int kWords = 114;
+static_assert(coversEveryWord(kAll, kWords));
 } // namespace plantheader
 
-// A plant component block (the block length of its command): its name,
-// then its values from position 1 on (value k at word k + 23) through the
-// last value position of its command; an ELEC-METER block carries the
-// ordinal of its parent meter in place of its last keyword's value.
+// A plant component block (the block length of its command): its name, then
+// its values from position 1 on (value k at word k + 23) through its
+// command's value-array length; the rest of the block is spare. An
+// ELEC-METER block carries the ordinal of its parent meter in the word of its
+// last keyword (ELEC-METER), in place of that keyword's value.
 namespace plantblock {
-inline constexpr Field Name{"name", 1, 8, WordKind::Text};
+inline constexpr Field Name = textField("name", 1, 8);
+inline constexpr Field Spare = intField("spare", 9, 15);
 inline constexpr int kFirstValueWord = 24, kFirstValuePosition = 1;
+// The values of a block of `command`.
+constexpr Field values(const PlantCommand& command)
+{
+    return valueRun("values", kFirstValueWord, command.values, command.name, kFirstValuePosition);
+}
+// The fields of a block of `command`, in word order.
+constexpr std::array<Field, 4> fields(const PlantCommand& command)
+{
+    const Field v = values(command);
+    return {Name, Spare, v, intField("spare", lastWord(v) + 1, command.length - lastWord(v))};
+}
+// Every block holds its command's values.
+static_assert([] {
+    for (const PlantCommand& c : kPlantCommands)
+        if (lastWord(values(c)) >= c.length || !coversEveryWord(fields(c), c.length))
+            return false;
+    return true;
+}());
 } // namespace plantblock
 
 } // namespace stdfile

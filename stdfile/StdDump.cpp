@@ -44,7 +44,9 @@ bool isMarker(float v) { return v == -99999.0f || v == -88888.0f || v == -77777.
 
 WordKind KeywordInfo::storage() const
 {
-    if (type == 2 || type == 3)
+    // Component references (2, 3, 8, 10) resolve to ordinals, a code word
+    // (2) to its code.
+    if (type == 2 || type == 3 || type == 8 || type == 10)
         return WordKind::Int;
     if (type == 4)
         return WordKind::Text;
@@ -331,6 +333,190 @@ void dumpHeader(std::FILE* out, const char* part, const Header& h, std::span<con
     dumpRecord(out, std::string(part) + " header", h.record, "header", h.view, fields, keywords, ranges);
 }
 
+// The blocks of a section's data `words` apiece (the section walked as one
+// run), each laid out by `fieldsOf(block index, block)`.
+template <class FieldsOf>
+void dumpBlocks(std::FILE* out, const std::string& part, const Section& s, std::span<const std::int32_t> data,
+    std::size_t words, const std::string& title, const FieldsOf& fieldsOf, const KeywordCatalog* keywords,
+    std::vector<Finding>& ranges)
+{
+    if (words == 0)
+        return;
+    const std::size_t offset = static_cast<std::size_t>(data.data() - s.data.data());
+    for (std::size_t i = 0; (i + 1) * words <= data.size(); ++i) {
+        const WordView block(data.subspan(i * words, words));
+        std::fprintf(out, "    %s %zu (word %zu, %zu words)\n", title.c_str(), i + 1, offset + i * words + 1, words);
+        const std::vector<Field> fields = fieldsOf(i, block);
+        dumpRecord(out, part, s.dataRecord, std::string(s.kind->name) + " " + title + " " + std::to_string(i + 1),
+            block, fields, keywords, ranges);
+    }
+}
+
+void sectionLine(std::FILE* out, const std::string& part, const Section& s)
+{
+    std::fprintf(out, "  %-8s %-36s records %zu-%zu  N %d  W %d\n", part.c_str(), std::string(s.kind->name).c_str(),
+        s.countRecord, s.dataRecord, s.count, s.words);
+}
+
+// A block of `base` words lengthened by its report words when the header
+// says so.
+std::vector<Field> withReportWords(std::span<const Field> base, int baseWords, const Field& reportWords, int words)
+{
+    std::vector<Field> f(base.begin(), base.end());
+    if (words > baseWords) {
+        Field r = reportWords;
+        r.count = words - baseWords;
+        f.push_back(r);
+    }
+    return f;
+}
+
+std::size_t positive(std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+void dumpSystems(const StdFile& f, const KeywordCatalog* keywords, std::FILE* out, std::vector<Finding>& ranges)
+{
+    const WordView& h = f.systems.header.view;
+    const int nczd = h.i(systemsheader::NCZD), nss = h.i(systemsheader::NSS), nzd = h.i(systemsheader::NZD);
+    const std::string part = "SYSTEMS";
+    for (std::size_t k = 0; k < f.systems.sections.size(); ++k) {
+        const Section& s = f.systems.sections[k];
+        if (k == kCurveFits) {
+            dumpSection(out, part, -1, s, keywords, ranges);
+            continue;
+        }
+        sectionLine(out, part, s);
+        if (s.count <= 0 || !f.systems.header.record)
+            continue;
+        if (k == kZones) {
+            dumpBlocks(
+                out, part, s, s.data, positive(nczd), "zone",
+                [](std::size_t, const WordView&) {
+                    return std::vector<Field>(std::begin(zoneblock::kAll), std::end(zoneblock::kAll));
+                },
+                keywords, ranges);
+        } else if (k == kSystems) {
+            // The system blocks, then one zone-assignment block per zone of
+            // each system.
+            const std::size_t systems = std::min(positive(h.i(systemsheader::NSYS)) * positive(nss), s.data.size());
+            dumpBlocks(
+                out, part, s, s.data.first(systems), positive(nss), "system",
+                [&](std::size_t, const WordView&) {
+                    return withReportWords(systemblock::kAll, systemblock::kWords, systemblock::ReportWords, nss);
+                },
+                keywords, ranges);
+            dumpBlocks(
+                out, part, s, s.data.subspan(systems), positive(nzd), "zone assignment",
+                [&](std::size_t, const WordView&) {
+                    return withReportWords(
+                        zoneassignment::kAll, zoneassignment::kWords, zoneassignment::ReportWords, nzd);
+                },
+                keywords, ranges);
+        } else if (k == kCommand62) {
+            dumpBlocks(
+                out, part, s, s.data, s.data.size(), "block",
+                [](std::size_t, const WordView&) {
+                    return std::vector<Field>(std::begin(systemsparams::kAll), std::end(systemsparams::kAll));
+                },
+                keywords, ranges);
+        }
+    }
+    dumpHeader(out, "SYSTEMS", f.systems.header, systemsheader::kAll, keywords, ranges);
+}
+
+void dumpPlant(const StdFile& f, const KeywordCatalog* keywords, std::FILE* out, std::vector<Finding>& ranges)
+{
+    for (std::size_t k = 0; k < f.plant.sections.size() && k < kPlantCommands.size(); ++k) {
+        const Section& s = f.plant.sections[k];
+        const PlantCommand& c = kPlantCommands[k];
+        sectionLine(out, "PLANT", s);
+        if (s.count <= 0)
+            continue;
+        dumpBlocks(
+            out, "PLANT", s, s.data, positive(c.length), std::string(c.name),
+            [&](std::size_t, const WordView&) {
+                const auto fields = plantblock::fields(c);
+                return std::vector<Field>(fields.begin(), fields.end());
+            },
+            keywords, ranges);
+    }
+    dumpHeader(out, "PLANT", f.plant.header, plantheader::kAll, keywords, ranges);
+}
+
+void dumpEconomics(const StdFile& f, const KeywordCatalog* keywords, std::FILE* out, std::vector<Finding>& ranges)
+{
+    const EconomicsData& e = f.economics;
+    if (!e.present)
+        return;
+    std::fprintf(out, "  ECONOMICS start marker record %zu: %d\n", e.markerRecord,
+        e.markerRecord ? f.records[e.markerRecord - 1].words.at(0) : 0);
+    for (std::size_t k = 0; k < e.schedules.size(); ++k) {
+        const Section& s = e.schedules[k];
+        if (k == 0) {
+            sectionLine(out, "ECONOMICS", s);
+            dumpBlocks(
+                out, "ECONOMICS", s, s.data, kDayDataWords, "DAY-SCHEDULE",
+                [](std::size_t, const WordView& item) { return loadsItemFields(kDayData, item); }, keywords, ranges);
+        } else {
+            dumpSection(out, "ECONOMICS", -1, s, keywords, ranges);
+        }
+    }
+    for (std::size_t k = 0; k < e.blocks.size() && k < kEconomicsCommands.size(); ++k) {
+        const Section& s = e.blocks[k];
+        sectionLine(out, "ECONOMICS", s);
+        if (s.count <= 0)
+            continue;
+        const std::size_t words = s.data.size() / positive(s.count);
+        const std::string_view command = kEconomicsCommands[k];
+        dumpBlocks(
+            out, "ECONOMICS", s, s.data, words, std::string(command),
+            [&](std::size_t, const WordView&) {
+                const auto fields = economicsblock::fields(command, static_cast<int>(words));
+                return std::vector<Field>(fields.begin(), fields.end());
+            },
+            keywords, ranges);
+    }
+    dumpHeader(out, "ECONOMICS", e.header, economicsheader::kAll, keywords, ranges);
+}
+
+// A function's body: its fixed words, its symbol entries, code, literals,
+// constants, a spare word and one initial value a symbol.
+void dumpFunctions(const StdFile& f, const KeywordCatalog* keywords, std::FILE* out, std::vector<Finding>& ranges)
+{
+    for (std::size_t n = 0; n < f.functions.size(); ++n) {
+        const FunctionRecord& fn = f.functions[n];
+        const std::string item = "function " + std::to_string(n + 1);
+        std::fprintf(out, "  FUNCTIONS %s count record %zu\n", item.c_str(), fn.countRecord);
+        if (fn.countRecord)
+            dumpRecord(out, "FUNCTIONS", fn.countRecord, item, WordView(f.records[fn.countRecord - 1].words),
+                functioncount::kAll, keywords, ranges);
+        if (!fn.bodyRecord)
+            continue;
+        const WordView body(f.records[fn.bodyRecord - 1].words);
+        std::fprintf(
+            out, "  FUNCTIONS %s body record %zu, %zu words\n", item.c_str(), fn.bodyRecord, body.words().size());
+        const int symbols = std::max(0, body.i(functionbody::Symbols)), code = std::max(0, body.i(functionbody::Code)),
+                  literals = std::max(0, body.i(functionbody::Literals)),
+                  constants = std::max(0, body.i(functionbody::Constants));
+        std::vector<Field> fields(std::begin(functionbody::kAll), std::end(functionbody::kAll));
+        int at = functionbody::kFixedWords + 1;
+        for (int k = 0; k < symbols && at <= static_cast<int>(body.words().size()); ++k, at += functionsymbol::kWords)
+            for (Field g : functionsymbol::kAll) {
+                g.word += at - 1;
+                fields.push_back(g);
+            }
+        fields.push_back(intField("code", at, code));
+        at += code;
+        fields.push_back(textField("literals", at, literals));
+        at += literals;
+        fields.push_back(realField("constants", at, constants));
+        at += constants;
+        fields.push_back(intField("spare", at, 1));
+        fields.push_back(realField("initial values", at + 1, symbols));
+        std::erase_if(fields, [](const Field& x) { return x.count < 1; });
+        dumpRecord(out, "FUNCTIONS", fn.bodyRecord, item, body, fields, keywords, ranges);
+    }
+}
+
 } // namespace
 
 void dumpStdFile(const StdFile& f, const KeywordCatalog* keywords, std::FILE* out, std::vector<Finding>& ranges)
@@ -346,17 +532,10 @@ void dumpStdFile(const StdFile& f, const KeywordCatalog* keywords, std::FILE* ou
         }
         dumpHeader(out, "LOADS", f.loads.header, fields, keywords, ranges);
     }
-    for (const Section& s : f.systems.sections)
-        dumpSection(out, "SYSTEMS", -1, s, keywords, ranges);
-    dumpHeader(out, "SYSTEMS", f.systems.header, systemsheader::kAll, keywords, ranges);
-    for (const Section& s : f.plant.sections)
-        dumpSection(out, "PLANT", -1, s, keywords, ranges);
-    dumpHeader(out, "PLANT", f.plant.header, plantheader::kAll, keywords, ranges);
-    for (const Section& s : f.economics.schedules)
-        dumpSection(out, "ECONOMICS", -1, s, keywords, ranges);
-    for (const Section& s : f.economics.blocks)
-        dumpSection(out, "ECONOMICS", -1, s, keywords, ranges);
-    dumpHeader(out, "ECONOMICS", f.economics.header, economicsheader::kAll, keywords, ranges);
+    dumpSystems(f, keywords, out, ranges);
+    dumpPlant(f, keywords, out, ranges);
+    dumpEconomics(f, keywords, out, ranges);
+    dumpFunctions(f, keywords, out, ranges);
 }
 
 } // namespace stdfile

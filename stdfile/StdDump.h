@@ -25,7 +25,7 @@ namespace stdfile {
 struct KeywordInfo
 {
     std::string name;
-    int type = 0; // value type: 1 number, 2 code word or reference, 3 reference, 4 text, ...
+    int type = 0; // value type: 1 number, 2 code word or reference, 3, 8, 10 references, 4 text, ...
     int position = 0; // first value position
     int count = 1; // values it takes
     float minimum = 0, maximum = 0; // both 0: no range

@@ -1,74 +1,130 @@
-// Layouts of the SYSTEMS data of the simulation data file (.STD): the
-// header record, the zone and system blocks and the curve fits.
+// Layouts of the SYSTEMS data of the simulation data file (.STD): the curve
+// fits, the zone blocks, the system blocks and their zone-assignment blocks,
+// the SYSTEMS-PARAMS block and the header record.
 #pragma once
 
+#include "bdl/BDLKeys.h"
 #include "stdfile/Field.h"
+#include "stdfile/ReportLayout.h"
 
 #include <cstdint>
 
 namespace stdfile {
 
-// The SYSTEMS header record: 14 integers, IREPRT, run identification, title.
+// The SYSTEMS header record: the simulation-memory pointers, counts and
+// lengths, IREPRT, the run identification and the title.
 namespace systemsheader {
-inline constexpr Field LASTW{"LASTW", 1};
-inline constexpr Field NZONE{"NZONE", 2};
-inline constexpr Field NSYS{"NSYS", 3};
-inline constexpr Field NPLANT{"NPLANT", 4};
-inline constexpr Field NCZD{"NCZD", 5};
-inline constexpr Field NZD{"NZD", 6};
-inline constexpr Field NSS{"NSS", 7};
-inline constexpr Field LPR{"LPR", 8};
-inline constexpr Field IZ{"IZ", 9};
-inline constexpr Field IS{"IS", 10};
-inline constexpr Field IP{"IP", 11};
-inline constexpr Field IATT{"IATT", 12};
-inline constexpr Field ICURVE{"ICURVE", 13};
-inline constexpr Field NCURVE{"NCURVE", 14};
-inline constexpr Field IREPRT{"IREPRT", 15, 37};
-inline constexpr Field RunId{"run identification", 52, 10, WordKind::Real};
-inline constexpr Field Title{"run title", 62, 50, WordKind::Text};
-inline constexpr Field kAll[] = {
-    LASTW, NZONE, NSYS, NPLANT, NCZD, NZD, NSS, LPR, IZ, IS, IP, IATT, ICURVE, NCURVE, IREPRT, RunId, Title};
+inline constexpr Field LASTW = pointerField("LASTW", 1); // last word of simulation memory used
+inline constexpr Field NZONE = intField("NZONE", 2);
+inline constexpr Field NSYS = intField("NSYS", 3);
+inline constexpr Field NPLANT = intField("NPLANT", 4); // always 0
+inline constexpr Field NCZD = intField("NCZD", 5); // words per zone block
+inline constexpr Field NZD = intField("NZD", 6); // words per zone-assignment block
+inline constexpr Field NSS = intField("NSS", 7); // words per system block
+inline constexpr Field LPR = intField("LPR", 8);
+inline constexpr Field IZ = pointerField("IZ", 9); // first zone block
+inline constexpr Field IS = pointerField("IS", 10); // first system block
+inline constexpr Field IP = pointerField("IP", 11); // first word after the zone-assignment blocks
+inline constexpr Field IATT = pointerField("IATT", 12);
+inline constexpr Field ICURVE = pointerField("ICURVE", 13); // first curve fit
+inline constexpr Field NCURVE = intField("NCURVE", 14);
+inline constexpr Field IREPRT = intField("IREPRT", 15, reportarray::kWords);
+inline constexpr Field RunHeading = textField("run heading", 52, 7);
+inline constexpr Field RunNumber = realField("run number", 59);
+inline constexpr Field RunSpare = intField("spare", 60, 2);
+inline constexpr Field Title = textField("run title", 62, 50);
+inline constexpr Field kAll[] = {LASTW, NZONE, NSYS, NPLANT, NCZD, NZD, NSS, LPR, IZ, IS, IP, IATT, ICURVE, NCURVE,
+    IREPRT, RunHeading, RunNumber, RunSpare, Title};
 inline constexpr int kWords = 111;
+static_assert(coversEveryWord(kAll, kWords));
+// The run identification block: heading, run number and spare words.
+inline constexpr Field RunId = intField("run identification", 52, 10);
 inline constexpr int kLPR = 500;
 } // namespace systemsheader
 
-// A zone data block of the SYSTEMS data (NCZD words): its name, the ordinal
-// of its SPACE in SPACE command order (0: none), its TYPE code, then its
-// values from position 6 on (value k at word k + 10) through the last value
-// position of the ZONE command.
+// A curve fit (9 words a CURVE-FIT, in component order): its fit type (1-5,
+// 0 when TYPE is unset), the limits of the dependent value and the six
+// coefficients.
+namespace curvefit {
+inline constexpr Field Type = intField("fit type", 1);
+inline constexpr Field OutputMin = keywordField("CURVE-FIT", "OUTPUT-MIN", 2, 3);
+inline constexpr Field OutputMax = keywordField("CURVE-FIT", "OUTPUT-MAX", 3, 4);
+inline constexpr Field Coefficients = keywordField("CURVE-FIT", "COEFFICIENTS", 4, 5, 6);
+inline constexpr Field kAll[] = {Type, OutputMin, OutputMax, Coefficients};
+inline constexpr int kWords = 9;
+static_assert(coversEveryWord(kAll, kWords));
+inline constexpr int kLastType = 5;
+} // namespace curvefit
+
+// A zone block (NCZD words a ZONE, in component order): its name, the
+// ordinal of its SPACE in SPACE command order (0: none), its TYPE code, then
+// its values from position 6 on (value k at word k + 10) through the last
+// value position of the ZONE command; the rest of the block is spare.
 namespace zoneblock {
-inline constexpr Field Name{"name", 1, 8, WordKind::Text};
-inline constexpr Field Space{"SPACE ordinal", 9};
-inline constexpr Field Type{"TYPE", 15};
+inline constexpr int kWords = 322; // NCZD
+inline constexpr Field Name = textField("name", 1, 8);
+inline constexpr Field Space = intField("SPACE ordinal", 9);
+inline constexpr Field Spare = intField("spare", 10, 5);
+inline constexpr Field Type = codeField("ZONE", "TYPE", 15, 1);
 inline constexpr int kFirstValueWord = 16, kFirstValuePosition = 6;
+inline constexpr Field Values = valueRun(
+    "ZONE values", kFirstValueWord, bdl::ValueLength::ZONE - kFirstValuePosition + 1, "ZONE", kFirstValuePosition);
+inline constexpr Field SpareEnd = intField("spare", lastWord(Values) + 1, kWords - lastWord(Values));
+inline constexpr Field kAll[] = {Name, Space, Spare, Type, Values, SpareEnd};
+static_assert(coversEveryWord(kAll, kWords));
 } // namespace zoneblock
 
-// A system block of the SYSTEMS data (NSS words): its name, the counts of
-// its zones, the ordinal of its CONTROL-ZONE (0: none), the positions of its
-// first zone-assignment blocks (all zones, unconditioned, plenum), its TYPE
-// code, then its values from position 9 on (value k at word k + 13) through
-// the last value position of the SYSTEM command.
+// A system block (NSS words a SYSTEM, in component order): its name, the
+// counts of its zones, the ordinal of its CONTROL-ZONE (0: none), the
+// positions of its first zone-assignment blocks (conditioned, unconditioned,
+// plenum), its TYPE code, then its values from position 9 on (value k at word
+// k + 13) through the last value position of the SYSTEM command. A SUMMARY
+// request (IREPRT word 29) lengthens the block by its report words.
 namespace systemblock {
-inline constexpr Field Name{"name", 1, 8, WordKind::Text};
-inline constexpr Field Zones{"zones", 9};
-inline constexpr Field Conditioned{"conditioned zones", 10};
-inline constexpr Field Unconditioned{"unconditioned zones", 11};
-inline constexpr Field Plenum{"plenum zones", 12};
-inline constexpr Field ControlZone{"CONTROL-ZONE ordinal", 13};
-inline constexpr Field FirstAssignment{"first zone-assignment block", 16};
-inline constexpr Field FirstUnconditioned{"first unconditioned zone-assignment block", 17};
-inline constexpr Field FirstPlenum{"first plenum zone-assignment block", 18};
-inline constexpr Field Type{"TYPE", 21};
+inline constexpr int kWords = 1139; // NSS without the report words
+inline constexpr int kReportWords = 275;
+inline constexpr Field Name = textField("name", 1, 8);
+inline constexpr Field Zones = intField("zones", 9);
+inline constexpr Field Conditioned = intField("conditioned zones", 10);
+inline constexpr Field Unconditioned = intField("unconditioned zones", 11);
+inline constexpr Field Plenum = intField("plenum zones", 12);
+inline constexpr Field ControlZone = intField("CONTROL-ZONE ordinal", 13);
+inline constexpr Field Spare14 = intField("spare", 14, 2);
+inline constexpr Field FirstAssignment = pointerField("first zone-assignment block", 16);
+inline constexpr Field FirstUnconditioned = pointerField("first unconditioned zone-assignment block", 17);
+inline constexpr Field FirstPlenum = pointerField("first plenum zone-assignment block", 18);
+inline constexpr Field Spare19 = intField("spare", 19, 2);
+inline constexpr Field Type = codeField("SYSTEM", "TYPE", 21, 1);
 inline constexpr int kFirstValueWord = 22, kFirstValuePosition = 9;
+inline constexpr Field Values = valueRun("SYSTEM values", kFirstValueWord,
+    bdl::ValueLength::SYSTEM - kFirstValuePosition + 1, "SYSTEM", kFirstValuePosition);
+inline constexpr Field SpareEnd = intField("spare", lastWord(Values) + 1, kWords - lastWord(Values));
+inline constexpr Field ReportWords = intField("report words", kWords + 1, kReportWords);
+inline constexpr Field kAll[] = {Name, Zones, Conditioned, Unconditioned, Plenum, ControlZone, Spare14, FirstAssignment,
+    FirstUnconditioned, FirstPlenum, Spare19, Type, Values, SpareEnd};
+static_assert(coversEveryWord(kAll, kWords));
 } // namespace systemblock
 
-namespace curvefit {
-inline constexpr Field Type{"fit type", 1};
-inline constexpr Field Limits{"limits", 2, 2, WordKind::Real};
-inline constexpr Field Coefficients{"coefficients", 4, 6, WordKind::Real};
-inline constexpr Field kAll[] = {Type, Limits, Coefficients};
-inline constexpr int kWords = 9;
-} // namespace curvefit
+// A zone-assignment block (NZD words a zone of a system, after all system
+// blocks): the position of the zone's block; a SUMMARY request (IREPRT word
+// 30) lengthens it by its report words.
+namespace zoneassignment {
+inline constexpr int kWords = 350; // NZD without the report words
+inline constexpr int kReportWords = 200;
+inline constexpr Field Zone = pointerField("zone block", 1);
+inline constexpr Field Spare = intField("spare", 2, kWords - 1);
+inline constexpr Field ReportWords = intField("report words", kWords + 1, kReportWords);
+inline constexpr Field kAll[] = {Zone, Spare};
+static_assert(coversEveryWord(kAll, kWords));
+} // namespace zoneassignment
+
+// The SYSTEMS-PARAMS block (the command's value-array length): four words a
+// keyword at the block position of its unit-class word, p: words 4p - 3 ..
+// 4p. The one keyword of the command takes p = 1.
+namespace systemsparams {
+inline constexpr Field SP1 = keywordField("SYSTEMS-PARAMS", "*SP-1", 1, 1, bdl::ValueLength::SYSTEMS_PARAMS);
+inline constexpr Field kAll[] = {SP1};
+inline constexpr int kWordsPerKeyword = 4;
+} // namespace systemsparams
 
 } // namespace stdfile

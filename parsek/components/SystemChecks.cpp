@@ -30,7 +30,8 @@ std::int32_t reportNumber(Word w)
 
 void SYSTEMMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, TypeMode mode)
 {
-    if (mode != TypeMode::CheckOnly || systemsState(ctx).IREPRT[34] != 1)
+    if (mode != TypeMode::CheckOnly ||
+        stdfile::reportarray::word(systemsState(ctx).IREPRT, stdfile::reportarray::ValueDumps) != 1)
         return;
     const std::int32_t block = componentBlock(ctx, component, kind);
     const std::int32_t length = ctx.command(kind).valueLength();

@@ -5,6 +5,7 @@
 #include "control/Diagnostics.h"
 #include "control/Tables.h"
 #include "data/LoadsBuilder.h"
+#include "stdfile/SystemsLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -315,12 +316,15 @@ SectionRecords CFITSYS(ParsekContext& ctx)
         const std::int32_t to = VALCOPY3(ctx, component, kCurveFitKind, 0);
         REFRESOLVE(
             ctx, KeywordSet{cmd.firstKeywordRow(), cmd.keywordsPerSet() - 3}, ValueArrays{to - 1 - length, length});
-        std::array<Word, kCurveFitSystemsWords> one{};
+        namespace C = stdfile::curvefit;
+        std::array<Word, C::kWords> one{};
+        const stdfile::RecordView fit(one);
         const Word type = ctx.ia[to];
-        one[0] = type == 0 || !VALSET(type) ? 0 : curveFitForm(type);
-        for (int k = 3; k <= 10; ++k)
-            one[static_cast<std::size_t>(k - 2)] = ctx.ia[to + k - 1];
-        ZEROMARKS(one, kCurveFitSystemsWords);
+        fit.setInt(C::Type, type == 0 || !VALSET(type) ? 0 : curveFitForm(type));
+        for (const stdfile::Field& f : {C::OutputMin, C::OutputMax, C::Coefficients})
+            for (int i = 0; i < f.count; ++i)
+                fit.word(f, i) = ctx.ia[to + f.position - 1 + i];
+        ZEROMARKS(one, C::kWords);
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
     });

@@ -52,23 +52,26 @@ std::int32_t ECOBLOCK(ParsekContext& ctx, std::int32_t kind)
     const std::int32_t size = n * S;
     STORECHK(ctx, std::min(size, ctx.ia.size()));
     std::vector<Word> blocks(static_cast<std::size_t>(size), 0);
-    std::array<Word, 8> noName{};
+    const std::string command = unpackTrimmed(ctx.commandName(kind));
+    const stdfile::Field valueRun = stdfile::economicsblock::values(command, S);
+    std::array<Word, stdfile::economicsblock::kNameWords> noName{};
     packText("NO  NAMENO  NAMENO  NAMENO  NAME", noName);
     const std::int32_t first = ctx.command(kind).firstComponent();
     for (std::int32_t c = 0; c < n; ++c) {
         const std::int32_t component = first + c;
-        Word* block = blocks.data() + static_cast<std::size_t>(c) * S;
+        const stdfile::RecordView block(
+            std::span<Word>(blocks).subspan(static_cast<std::size_t>(c) * S, static_cast<std::size_t>(S)));
         const ComponentRec r = componentRec(ctx, component);
         const auto name = r.valid() && r.nameSymbol() > 0 ? componentName(ctx, component) : noName;
-        std::copy(name.begin(), name.end(), block);
+        std::ranges::copy(name, block.span(stdfile::economicsblock::Name).begin());
         const std::vector<Word> values = resolvedValues(ctx, component, kind);
         for (std::int32_t k = 0; k < L && k < static_cast<std::int32_t>(values.size()); ++k)
-            block[kEconomicsNameWords + k] = values[static_cast<std::size_t>(k)];
+            block.word(valueRun, k) = values[static_cast<std::size_t>(k)];
     }
     writeStdRecord(ctx, std::vector<Word>{n, size});
     writeStdRecord(ctx, blocks);
-    if (systemsState(ctx).IREPRT[31] == 1)
-        ARRDUMP(ctx, unpackTrimmed(ctx.commandName(kind)), blocks, size);
+    if (stdfile::reportarray::word(systemsState(ctx).IREPRT, stdfile::reportarray::BuilderDumps) == 1)
+        ARRDUMP(ctx, command, blocks, size);
     return size;
 }
 
@@ -121,21 +124,25 @@ void ECOBUILD(ParsekContext& ctx)
     const std::int32_t lastWord = ICC - 1 + ECOBLOCK(ctx, COMPONENT_COST);
 
     clearReportMarkers(s.IREPRT);
-    if (s.IREPRT[20] != 0 && s.IREPRT[19] == 0)
-        s.IREPRT[19] = s.IREPRT[20];
-    std::vector<Word> header;
-    const auto id = runIdentification(ctx);
-    const auto title = runTitleBlock(ctx);
-    header.insert(header.end(), id.begin(), id.end());
-    header.insert(header.end(), title.begin(), title.end());
-    const std::int32_t pointers[] = {ISCB, NVECT, NSCH, LSCH, IUR, NUR, LUR, IBC, NBC, LBC, IRA, NRA, LRA, IBA, NBA,
-        LBA, ICC, NCC, LCC, kBlockChargeStride};
-    header.insert(header.end(), std::begin(pointers), std::end(pointers));
-    header.insert(header.end(), s.IREPRT.begin(), s.IREPRT.end());
-    header.push_back(lastWord);
+    namespace R = stdfile::reportarray;
+    if (stdfile::reportarray::word(s.IREPRT, R::Summary6) != 0 &&
+        stdfile::reportarray::word(s.IREPRT, R::Summary5) == 0)
+        stdfile::reportarray::word(s.IREPRT, R::Summary5) = stdfile::reportarray::word(s.IREPRT, R::Summary6);
+    namespace H = stdfile::economicsheader;
+    std::vector<Word> header(H::kWords, 0);
+    const stdfile::RecordView h(header);
+    std::ranges::copy(runIdentification(ctx), h.span(H::RunId).begin());
+    std::ranges::copy(runTitleBlock(ctx), h.span(H::Title).begin());
+    const std::pair<const stdfile::Field&, std::int32_t> words[] = {{H::ISCB, ISCB}, {H::NVECT, NVECT}, {H::NSCH, NSCH},
+        {H::LSCH, LSCH}, {H::IUR, IUR}, {H::NUR, NUR}, {H::LUR, LUR}, {H::IBC, IBC}, {H::NBC, NBC}, {H::LBC, LBC},
+        {H::IRA, IRA}, {H::NRA, NRA}, {H::LRA, LRA}, {H::IBA, IBA}, {H::NBA, NBA}, {H::LBA, LBA}, {H::ICC, ICC},
+        {H::NCC, NCC}, {H::LCC, LCC}, {H::Stride, kBlockChargeStride}, {H::LastWord, lastWord}};
+    for (const auto& [field, value] : words)
+        h.setInt(field, value);
+    std::ranges::copy(s.IREPRT, h.span(H::IREPRT).begin());
     writeStdRecord(ctx, header);
 
-    if (s.IREPRT[31] == 1) {
+    if (stdfile::reportarray::word(s.IREPRT, R::BuilderDumps) == 1) {
         const auto row = [&](std::initializer_list<std::int32_t> values) {
             std::string line;
             for (const std::int32_t v : values)

@@ -5,12 +5,15 @@
 #pragma once
 
 #include "control/ParsekContext.h"
+#include "stdfile/EconomicsLayout.h"
 
 namespace parsek {
 
-inline constexpr std::int32_t kEconomicsMarker = 123456;
-inline constexpr std::int32_t kBlockChargeStride = 31; // words between the blocks of a BLOCK-CHARGE's values
-inline constexpr std::int32_t kEconomicsNameWords = 8;
+// The start marker, the BLOCK-CHARGE stride and the name words of a block
+// are the layout's (stdfile/EconomicsLayout.h).
+using stdfile::kEconomicsMarker;
+inline constexpr std::int32_t kBlockChargeStride = stdfile::economicsheader::kBlockChargeStride;
+inline constexpr std::int32_t kEconomicsNameWords = stdfile::economicsblock::kNameWords;
 
 // The economics set-up: nothing to set.
 void ECOSETUP(ParsekContext& ctx);

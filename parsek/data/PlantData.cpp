@@ -124,47 +124,52 @@ void PLTBUILD(ParsekContext& ctx)
         STORECHK(ctx, std::min(T, ctx.ia.size()));
         s.PLTCNT[i] = n;
         std::vector<Word> blocks(static_cast<std::size_t>(T), 0);
+        const stdfile::Field valueRun = stdfile::plantblock::values(p);
         const std::int32_t V = plantValueCount(ctx, p);
-        const std::int32_t v = std::clamp(V, 0, M - (kPlantValuesAt - 1));
+        const std::int32_t v = std::clamp(V, 0, valueRun.count);
         const std::int32_t first = ctx.command(kind).firstComponent();
         for (std::int32_t c = 0; c < n; ++c) {
             const std::int32_t component = first + c;
             ctx.current.kind = kind;
             ctx.current.component = component;
-            Word* block = blocks.data() + static_cast<std::size_t>(c) * M;
-            const auto name = componentName(ctx, component);
-            std::copy(name.begin(), name.end(), block);
+            const stdfile::RecordView block(
+                std::span<Word>(blocks).subspan(static_cast<std::size_t>(c) * M, static_cast<std::size_t>(M)));
+            std::ranges::copy(componentName(ctx, component), block.span(stdfile::plantblock::Name).begin());
             // The values resolved with the keyword set of the component's
             // TYPE (the first set when TYPE is unset).
             const std::vector<Word> values = resolvedValues(ctx, component, kind);
             for (std::int32_t k = 0; k < v && k < static_cast<std::int32_t>(values.size()); ++k)
-                block[kPlantValuesAt - 1 + k] = values[static_cast<std::size_t>(k)];
-            if (kind == kMeterWithParent && kPlantValuesAt - 1 + V < M) {
+                block.word(valueRun, k) = values[static_cast<std::size_t>(k)];
+            if (kind == kMeterWithParent && V < valueRun.count) {
                 const ComponentRec r = componentRec(ctx, component);
                 const std::int32_t parent = r.valid() ? std::abs(r.parent()) : 0;
                 const ComponentRec pr = parent > 0 ? componentRec(ctx, parent) : ComponentRec{};
                 const SymbolRec ps = pr.valid() && pr.nameSymbol() > 0 ? symbolRec(ctx, pr.nameSymbol()) : SymbolRec{};
-                block[kPlantValuesAt - 1 + V] = ps.valid() ? ps.ordinal() : 0;
+                block.word(valueRun, V) = ps.valid() ? ps.ordinal() : 0;
             }
         }
         s.PLTPTR[i + 1] = s.LASTW + T + 1;
         s.LASTW += T;
         writeStdRecord(ctx, std::vector<Word>{n, T});
         writeStdRecord(ctx, blocks);
-        if (s.IREPRT[31] == 1)
+        if (stdfile::reportarray::word(s.IREPRT, stdfile::reportarray::BuilderDumps) == 1)
             ARRDUMP(ctx, unpackTrimmed(ctx.commandName(kind)), blocks, T);
     }
     ctx.current.kind = 0;
     ctx.current.component = 0;
     s.IATT = s.LASTW;
     clearReportMarkers(s.IREPRT);
-    std::vector<Word> header = {s.LASTW, s.IATT};
-    header.insert(header.end(), s.IREPRT.begin(), s.IREPRT.end());
-    header.insert(header.end(), s.PLTPTR.begin(), s.PLTPTR.end());
-    header.insert(header.end(), s.PLTCNT.begin(), s.PLTCNT.end());
-    header.insert(header.end(), s.PLTLEN.begin(), s.PLTLEN.end());
+    namespace H = stdfile::plantheader;
+    std::vector<Word> header(H::kWords, 0);
+    const stdfile::RecordView h(header);
+    h.setInt(H::LASTW, s.LASTW);
+    h.setInt(H::IATT, s.IATT);
+    std::ranges::copy(s.IREPRT, h.span(H::IREPRT).begin());
+    std::ranges::copy(s.PLTPTR, h.span(H::PLTPTR).begin());
+    std::ranges::copy(s.PLTCNT, h.span(H::PLTCNT).begin());
+    std::ranges::copy(s.PLTLEN, h.span(H::PLTLEN).begin());
     writeStdRecord(ctx, header);
-    if (s.IREPRT[31] != 0)
+    if (stdfile::reportarray::word(s.IREPRT, stdfile::reportarray::BuilderDumps) != 0)
         plantDump(ctx, s);
 }
 

@@ -4,28 +4,21 @@
 #pragma once
 
 #include "control/ParsekContext.h"
+#include "stdfile/PlantLayout.h"
 
 #include <array>
 #include <string_view>
 
 namespace parsek {
 
-// One plant command: its number, block length and dump code.
-struct PlantCommand
-{
-    std::int32_t kind;
-    std::int32_t length;
-    std::string_view code;
-};
-
-inline constexpr std::int32_t kPlantCommands = 19;
-inline constexpr std::int32_t kPlantSlots = 25;
-inline constexpr std::int32_t kPlantValuesAt = 24; // first word of the values in a block
+// The plant commands in file order, their block lengths and dump codes are
+// the layout's (stdfile/PlantLayout.h).
+using PlantCommand = stdfile::PlantCommand;
+inline constexpr std::int32_t kPlantCommands = stdfile::kPlantSections;
+inline constexpr std::int32_t kPlantSlots = stdfile::kPlantSlots;
+inline constexpr std::int32_t kPlantValuesAt = stdfile::plantblock::kFirstValueWord;
 inline constexpr std::int32_t kMeterWithParent = 75; // its block carries the parent's ordinal after its values
-inline constexpr std::array<PlantCommand, kPlantCommands> PLTCMD = {{{63, 155, "Jpm"}, {64, 718, "Jlp"},
-    {65, 315, "Jch"}, {66, 65, "Jbl"}, {67, 178, "Jdw"}, {68, 194, "Jtw"}, {69, 75, "Jfc"}, {70, 116, "Jgn"},
-    {71, 198, "Jtk"}, {72, 55, "Jhx"}, {73, 514, "Jec"}, {74, 383, "Jlm"}, {75, 577, "Jem"}, {76, 373, "Jfm"},
-    {77, 376, "Jsm"}, {78, 376, "Jcm"}, {79, 74, "Jmm"}, {80, 63, "Jmc"}, {82, 8943, "Jgl"}}};
+inline constexpr const auto& PLTCMD = stdfile::kPlantCommands;
 
 // V, the values of a plant command's component that its block carries from
 // word 24 on: every value its keywords cover (the keyword tables keep no

@@ -16,8 +16,6 @@ using namespace bdl::Cmd;
 
 namespace {
 
-constexpr std::int32_t kFirstReciprocal = 4, kLastReciprocal = 13;
-
 // The entries of a stored list a value names (none for an unset value).
 // While its component is checked the list still stands in the reader's side
 // table, and the value locates it there (a negative position).
@@ -41,7 +39,7 @@ std::vector<Word> listEntries(const ParsekContext& ctx, Word position)
 
 std::vector<Word> variableList(ParsekContext& ctx, std::int32_t block)
 {
-    return listEntries(ctx, valueWord(ctx, valuesOf(ctx, REPORT_BLOCK, block), 2));
+    return listEntries(ctx, valueWord(ctx, valuesOf(ctx, REPORT_BLOCK, block), bdl::Pos::REPORT_BLOCK::VARIABLE_LIST));
 }
 
 } // namespace
@@ -53,22 +51,25 @@ SectionData RPTDATA(ParsekContext& ctx, LoadsBuild& b)
     for (const std::int32_t block : componentsOf(ctx, REPORT_BLOCK)) {
         const ComponentValues v = valuesOf(ctx, REPORT_BLOCK, block);
         const std::vector<Word> list = variableList(ctx, block);
-        std::vector<Word> rec(static_cast<std::size_t>(kLRBF) + list.size(), 0);
-        const auto name = recordName(ctx, block);
-        std::ranges::copy(name, rec.begin());
-        const Word type = valueWord(ctx, v, 1);
+        namespace RB = stdfile::reportblock;
+        const auto n = static_cast<std::int32_t>(list.size());
+        std::vector<Word> words1(static_cast<std::size_t>(RB::kFixedWords + n), 0);
+        const stdfile::RecordView rec(words1);
+        std::ranges::copy(recordName(ctx, block), rec.span(RB::Name).begin());
+        const Word type = valueWord(ctx, v, bdl::Pos::REPORT_BLOCK::VARIABLE_TYPE);
         if (VALSET(type) && type >= 1 && type <= ctx.symbolControl[0]) {
-            rec[8] = symbolAt(ctx, type).kindCode();
-            rec[9] = symbolAt(ctx, type).ordinal();
+            rec.setInt(RB::Kind, symbolAt(ctx, type).kindCode());
+            rec.setInt(RB::Item, symbolAt(ctx, type).ordinal());
         }
-        rec[12] = static_cast<std::int32_t>(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i)
-            rec[kLRBF + i] = integerPart(list[i]);
-        setHeaderWord(ctx, REPORT_BLOCK, block, 2, static_cast<std::int32_t>(words.size()) + 1);
-        words.insert(words.end(), rec.begin(), rec.end());
+        rec.setInt(RB::Entries, n);
+        for (std::int32_t i = 0; i < n; ++i)
+            rec.setInt(RB::variables(n), integerPart(list[static_cast<std::size_t>(i)]), i);
+        setHeaderWord(
+            ctx, REPORT_BLOCK, block, kReportBlockRecordHeaderWord, static_cast<std::int32_t>(words.size()) + 1);
+        words.insert(words.end(), words1.begin(), words1.end());
         ++count;
     }
-    if (b.IREPRT[31] == 1 && !words.empty())
+    if (stdfile::reportarray::word(b.IREPRT, stdfile::reportarray::BuilderDumps) == 1 && !words.empty())
         ARRDUMP(ctx, "REPORT-BLOCKS", words, static_cast<std::int32_t>(words.size()));
     return {count, std::move(words)};
 }
@@ -81,32 +82,41 @@ SectionData hourlyReports(ParsekContext& ctx, LoadsBuild& b)
     std::vector<Word> words;
     std::int32_t count = 0;
     for (const std::int32_t report : componentsOf(ctx, HOURLY_REPORT)) {
+        namespace HR = stdfile::hourlyreport;
+        constexpr std::int32_t blockList = bdl::Pos::HOURLY_REPORT::REPORT_BLOCK;
         std::vector<Word> v = resolvedValues(ctx, report, HOURLY_REPORT);
-        v.resize(std::max<std::size_t>(v.size(), 39), kMarkRequired);
+        v.resize(std::max<std::size_t>(v.size(), blockList), kMarkRequired);
         // The listed blocks: symbols of REPORT-BLOCK components.
         std::vector<std::int32_t> listed;
-        for (const Word entry : listEntries(ctx, v[38])) {
+        for (const Word entry : listEntries(ctx, v[blockList - 1])) {
             const std::int32_t n = symbolCode(ctx, entry);
             if (n >= 1 && n <= static_cast<std::int32_t>(blocks.size()))
                 listed.push_back(blocks[static_cast<std::size_t>(n - 1)]);
         }
-        std::vector<Word> rec(static_cast<std::size_t>(kLHRF) + listed.size(), 0);
+        const auto m = static_cast<std::int32_t>(listed.size());
+        std::vector<Word> words1(static_cast<std::size_t>(HR::kFixedWords + m), 0);
+        const stdfile::RecordView rec(words1);
         const auto name = recordName(ctx, report);
-        std::ranges::copy(name, rec.begin());
-        for (std::int32_t k = 1; k <= 38; ++k) {
-            Word w = v[static_cast<std::size_t>(k - 1)];
-            // Intervals go as rates: a zero or unset one as 0.
-            if (k >= kFirstReciprocal && k <= kLastReciprocal && VALSET(w)) {
+        std::ranges::copy(name, rec.span(HR::Name).begin());
+        for (const stdfile::Field& f : {HR::Values, HR::LaterValues})
+            for (std::int32_t i = 0; i < f.count; ++i)
+                rec.word(f, i) = v[static_cast<std::size_t>(f.position - 1 + i)];
+        // Intervals go as rates: a zero or unset one as 0.
+        for (std::int32_t i = 0; i < HR::Rates.count; ++i) {
+            Word w = v[static_cast<std::size_t>(HR::kFirstRate - 1 + i)];
+            if (VALSET(w)) {
                 const float x = REALVIEW(w);
                 w = x != 0.0f && std::isfinite(x) ? realWord(1.0f / x) : 0;
             }
-            rec[static_cast<std::size_t>(7 + k)] = w;
+            rec.word(HR::Rates, i) = w;
         }
-        rec[49] = static_cast<std::int32_t>(listed.size());
+        rec.setInt(HR::Blocks, m);
         std::int32_t variables = 0;
-        for (std::size_t i = 0; i < listed.size(); ++i) {
-            rec[50 + i] = b.IRB + headerWord(ctx, REPORT_BLOCK, listed[i], 2) - 1;
-            variables += static_cast<std::int32_t>(variableList(ctx, listed[i]).size());
+        for (std::int32_t i = 0; i < m; ++i) {
+            const std::int32_t block = listed[static_cast<std::size_t>(i)];
+            rec.setInt(
+                HR::blockRecords(m), b.IRB + headerWord(ctx, REPORT_BLOCK, block, kReportBlockRecordHeaderWord) - 1, i);
+            variables += static_cast<std::int32_t>(variableList(ctx, block).size());
         }
         if (variables > kHourlyReportVariables) {
             ctx.current.kind = HOURLY_REPORT;
@@ -117,10 +127,10 @@ SectionData hourlyReports(ParsekContext& ctx, LoadsBuild& b)
             ctx.current.kind = 0;
             ctx.current.component = 0;
         }
-        words.insert(words.end(), rec.begin(), rec.end());
+        words.insert(words.end(), words1.begin(), words1.end());
         ++count;
     }
-    if (b.IREPRT[31] == 1 && !words.empty())
+    if (stdfile::reportarray::word(b.IREPRT, stdfile::reportarray::BuilderDumps) == 1 && !words.empty())
         ARRDUMP(ctx, "HOURLY-REPORTS", words, static_cast<std::int32_t>(words.size()));
     return {count, std::move(words)};
 }
@@ -134,7 +144,7 @@ void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Typ
     const std::int32_t length = ctx.command(kind).valueLength();
     if (block > 0 && length >= 2) {
         const std::int32_t given = block + ctx.command(kind).headerWords() + length;
-        const Word type = ctx.ia[given + 1];
+        const Word type = ctx.ia[given + bdl::Pos::REPORT_BLOCK::VARIABLE_TYPE];
         std::int32_t limit = 0;
         if (VALSET(type) && type >= 1 && type <= ctx.symbolControl[0]) {
             const std::int32_t kindCode = symbolAt(ctx, type).kindCode();
@@ -154,9 +164,9 @@ void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Typ
             }
         }
         if (VALSET(type)) {
-            std::vector<Word> items = listEntries(ctx, ctx.ia[given + 2]);
+            std::vector<Word> items = listEntries(ctx, ctx.ia[given + bdl::Pos::REPORT_BLOCK::VARIABLE_LIST]);
             if (items.empty())
-                items = listEntries(ctx, ctx.ia[given + length + 2]);
+                items = listEntries(ctx, ctx.ia[given + length + bdl::Pos::REPORT_BLOCK::VARIABLE_LIST]);
             for (std::size_t i = 0; i < items.size(); ++i)
                 if (const std::int32_t item = integerPart(items[i]); item > limit) {
                     ctx.current.kind = kind;

@@ -6,11 +6,15 @@
 
 #include "control/ComponentReaders.h"
 #include "data/LoadsBuilder.h"
+#include "stdfile/ReportLayout.h"
 
 namespace parsek {
 
 // Hourly reports may reach at most this many variables through their blocks.
 inline constexpr std::int32_t kHourlyReportVariables = 60;
+// The header word of a REPORT-BLOCK's component block that receives the
+// position of its record within the report-block section (from 1).
+inline constexpr std::int32_t kReportBlockRecordHeaderWord = 2;
 
 // The report-block section (sets each block's header word 2 to its offset).
 SectionData RPTDATA(ParsekContext& ctx, LoadsBuild& b);

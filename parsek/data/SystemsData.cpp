@@ -119,7 +119,8 @@ void zoneData(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zones)
         }
     }
 
-    const std::int32_t n = std::clamp(s.zoneValueLength - (kZoneFirstValue - 1), 0, kNCZD - (kZoneValuesAt - 1));
+    namespace Z = stdfile::zoneblock;
+    const std::int32_t n = std::clamp(s.zoneValueLength - (Z::kFirstValuePosition - 1), 0, Z::Values.count);
     std::vector<Word> area(static_cast<std::size_t>(s.NZONE) * kNCZD, 0);
     for (std::int32_t z = 0; z < s.NZONE; ++z) {
         ZoneInfo& info = zones[static_cast<std::size_t>(z)];
@@ -135,19 +136,19 @@ void zoneData(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zones)
         }
         const Word type = at(info.values, 1);
         info.type = VALSET(type) ? type : 0;
-        Word* block = area.data() + static_cast<std::size_t>(z) * kNCZD;
-        const auto name = componentName(ctx, info.component);
-        std::copy(name.begin(), name.end(), block);
-        block[14] = at(info.values, 1);
+        const stdfile::RecordView block(
+            std::span<Word>(area).subspan(static_cast<std::size_t>(z) * kNCZD, static_cast<std::size_t>(kNCZD)));
+        std::ranges::copy(componentName(ctx, info.component), block.span(Z::Name).begin());
+        block.word(Z::Type) = at(info.values, Z::Type.position);
         const Word space = at(info.values, s.zoneSpace);
-        block[kZoneSpaceWord - 1] = VALSET(space) && space >= 1 && space <= count(ctx, SPACE) ? space : 0;
+        block.setInt(Z::Space, VALSET(space) && space >= 1 && space <= count(ctx, SPACE) ? space : 0);
         for (std::int32_t k = 0; k < n; ++k)
-            block[kZoneValuesAt - 1 + k] = at(info.values, kZoneFirstValue + k);
+            block.word(Z::Values, k) = at(info.values, Z::kFirstValuePosition + k);
     }
     SectionRecords section{s.NZONE, area};
     writeStdRecord(ctx, section.countRecord());
     writeStdRecord(ctx, section.dataRecord());
-    if (s.IREPRT[31] == 1)
+    if (stdfile::reportarray::word(s.IREPRT, stdfile::reportarray::BuilderDumps) == 1)
         ARRDUMP(ctx, "ZONES", section.dataRecord(), static_cast<std::int32_t>(section.dataRecord().size()));
     s.IS = s.IZ + s.NZONE * kNCZD;
     context(ctx, 0, 0);
@@ -249,7 +250,8 @@ void systemBlocks(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zo
     STORECHK(ctx, static_cast<std::int32_t>(std::min<std::int64_t>(total, ctx.ia.size())));
     std::vector<Word> area(static_cast<std::size_t>(total), 0);
     const std::int32_t firstSystem = ctx.command(SYSTEM).firstComponent();
-    const std::int32_t m = std::clamp(s.systemValueLength - (kSystemFirstValue - 1), 0, s.NSS - (kSystemValuesAt - 1));
+    namespace SB = stdfile::systemblock;
+    const std::int32_t m = std::clamp(s.systemValueLength - (SB::kFirstValuePosition - 1), 0, SB::Values.count);
     std::int64_t assignment = static_cast<std::int64_t>(s.NSYS) * s.NSS; // 0-based word of the next system's first
     for (std::int32_t k = 0; k < s.NSYS; ++k) {
         const std::int32_t system = firstSystem + k;
@@ -298,20 +300,22 @@ void systemBlocks(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zo
         }
 
         // The system block.
-        Word* block = area.data() + static_cast<std::size_t>(k) * s.NSS;
-        std::copy(systemName.begin(), systemName.end(), block);
-        block[8] = static_cast<Word>(own.zones.size());
-        block[9] = own.conditioned;
-        block[10] = own.unconditioned;
-        block[11] = own.plenum;
-        block[12] = control;
+        const stdfile::RecordView block(
+            std::span<Word>(area).subspan(static_cast<std::size_t>(k) * s.NSS, static_cast<std::size_t>(s.NSS)));
+        std::ranges::copy(systemName, block.span(SB::Name).begin());
+        block.setInt(SB::Zones, static_cast<Word>(own.zones.size()));
+        block.setInt(SB::Conditioned, own.conditioned);
+        block.setInt(SB::Unconditioned, own.unconditioned);
+        block.setInt(SB::Plenum, own.plenum);
+        block.setInt(SB::ControlZone, control);
         const std::int32_t first = s.IS + static_cast<std::int32_t>(assignment);
-        block[15] = first;
-        block[16] = first + own.conditioned * s.NZD;
-        block[17] = block[16] + own.unconditioned * s.NZD;
-        block[20] = at(values, 1);
+        const std::int32_t firstUnconditioned = first + own.conditioned * s.NZD;
+        block.setInt(SB::FirstAssignment, first);
+        block.setInt(SB::FirstUnconditioned, firstUnconditioned);
+        block.setInt(SB::FirstPlenum, firstUnconditioned + own.unconditioned * s.NZD);
+        block.word(SB::Type) = at(values, SB::Type.position);
         for (std::int32_t i = 0; i < m; ++i)
-            block[kSystemValuesAt - 1 + i] = at(values, kSystemFirstValue + i);
+            block.word(SB::Values, i) = at(values, SB::kFirstValuePosition + i);
 
         // Slots: the CONTROL-ZONE first, then the conditioned, unconditioned
         // and plenum zones, then the others, each group in definition order.
@@ -335,15 +339,18 @@ void systemBlocks(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zo
             context(ctx, SYSTEM, system);
             zoneChecks(ctx, s, system, systemType, zone, slot, zones);
             const std::int64_t at = assignment + static_cast<std::int64_t>(slot - 1) * s.NZD;
-            if (slot >= 1 && at >= 0 && at < total)
-                area[static_cast<std::size_t>(at)] = s.IZ + static_cast<std::int32_t>(z) * kNCZD;
+            if (slot >= 1 && at >= 0 && at < total) {
+                const auto words = static_cast<std::size_t>(std::min<std::int64_t>(s.NZD, total - at));
+                stdfile::RecordView(std::span<Word>(area).subspan(static_cast<std::size_t>(at), words))
+                    .setInt(stdfile::zoneassignment::Zone, s.IZ + static_cast<std::int32_t>(z) * kNCZD);
+            }
         }
         assignment += static_cast<std::int64_t>(own.zones.size()) * s.NZD;
     }
     SectionRecords section{s.NSYS, area};
     writeStdRecord(ctx, section.countRecord());
     writeStdRecord(ctx, section.dataRecord());
-    if (s.IREPRT[31] == 1)
+    if (stdfile::reportarray::word(s.IREPRT, stdfile::reportarray::BuilderDumps) == 1)
         ARRDUMP(ctx, "SYSTEMS", section.dataRecord(), static_cast<std::int32_t>(section.dataRecord().size()));
     s.IP = s.IS + static_cast<std::int32_t>(total);
     context(ctx, 0, 0);
@@ -370,9 +377,10 @@ void systemsParamsBlock(ParsekContext& ctx, SystemsState& s)
         const KeywordRec key = keywordRec(ctx, first + i - 1);
         if (!key.valid())
             continue;
+        constexpr std::int32_t n = stdfile::systemsparams::kWordsPerKeyword;
         const std::int32_t p = key.unitClass();
-        for (std::int32_t w = 0; w < 4; ++w) {
-            const std::int32_t to = 4 * (p - 1) + w, from = key.position() - 1 + w;
+        for (std::int32_t w = 0; w < n; ++w) {
+            const std::int32_t to = n * (p - 1) + w, from = key.position() - 1 + w;
             if (to >= 0 && to < length && from >= 0 && from < static_cast<std::int32_t>(values.size()))
                 block[static_cast<std::size_t>(to)] = values[static_cast<std::size_t>(from)];
         }
@@ -515,15 +523,18 @@ void SYSBUILD(ParsekContext& ctx)
     if (ctx.diag.abortCount > 0)
         return;
 
-    s.NSS = s.NSS0 + (s.IREPRT[28] != 0 ? 275 : 0);
-    s.NZD = s.NZD0 + (s.IREPRT[29] != 0 ? 200 : 0);
+    namespace R = stdfile::reportarray;
+    s.NSS = s.NSS0 +
+        (stdfile::reportarray::word(s.IREPRT, R::SystemReportWords) != 0 ? stdfile::systemblock::kReportWords : 0);
+    s.NZD = s.NZD0 +
+        (stdfile::reportarray::word(s.IREPRT, R::ZoneReportWords) != 0 ? stdfile::zoneassignment::kReportWords : 0);
     s.IZ = s.IS = s.IP = 0;
     s.ICURVE = 1;
     const SectionRecords fits = CFITSYS(ctx);
     writeStdRecord(ctx, fits.countRecord());
     writeStdRecord(ctx, fits.dataRecord());
     s.NCURVE = fits.count;
-    s.IZ = s.ICURVE + 9 * s.NCURVE + (s.NCURVE == 0 ? 1 : 0);
+    s.IZ = s.ICURVE + stdfile::curvefit::kWords * s.NCURVE + (s.NCURVE == 0 ? 1 : 0);
 
     std::vector<ZoneInfo> zones;
     zoneData(ctx, s, zones);
@@ -535,15 +546,28 @@ void SYSBUILD(ParsekContext& ctx)
         return;
 
     clearReportMarkers(s.IREPRT);
-    std::vector<Word> header = {
-        s.LASTW, s.NZONE, s.NSYS, 0, kNCZD, s.NZD, s.NSS, kLPR, s.IZ, s.IS, s.IP, s.IATT, s.ICURVE, s.NCURVE};
-    header.insert(header.end(), s.IREPRT.begin(), s.IREPRT.end());
-    const auto id = runIdentification(ctx);
-    const auto title = runTitleBlock(ctx);
-    header.insert(header.end(), id.begin(), id.end());
-    header.insert(header.end(), title.begin(), title.end());
+    namespace H = stdfile::systemsheader;
+    std::vector<Word> header(H::kWords, 0);
+    const stdfile::RecordView h(header);
+    h.setInt(H::LASTW, s.LASTW);
+    h.setInt(H::NZONE, s.NZONE);
+    h.setInt(H::NSYS, s.NSYS);
+    h.setInt(H::NPLANT, 0);
+    h.setInt(H::NCZD, kNCZD);
+    h.setInt(H::NZD, s.NZD);
+    h.setInt(H::NSS, s.NSS);
+    h.setInt(H::LPR, kLPR);
+    h.setInt(H::IZ, s.IZ);
+    h.setInt(H::IS, s.IS);
+    h.setInt(H::IP, s.IP);
+    h.setInt(H::IATT, s.IATT);
+    h.setInt(H::ICURVE, s.ICURVE);
+    h.setInt(H::NCURVE, s.NCURVE);
+    std::ranges::copy(s.IREPRT, h.span(H::IREPRT).begin());
+    std::ranges::copy(runIdentification(ctx), h.span(H::RunId).begin());
+    std::ranges::copy(runTitleBlock(ctx), h.span(H::Title).begin());
     writeStdRecord(ctx, header);
-    if (s.IREPRT[31] == 1)
+    if (stdfile::reportarray::word(s.IREPRT, R::BuilderDumps) == 1)
         headerDump(ctx, s);
 }
 

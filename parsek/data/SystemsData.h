@@ -11,6 +11,8 @@
 
 #include "control/ParsekContext.h"
 #include "data/WallCheckShared.h"
+#include "stdfile/ReportLayout.h"
+#include "stdfile/SystemsLayout.h"
 
 #include <array>
 #include <string>
@@ -20,25 +22,24 @@ namespace parsek {
 
 inline constexpr std::int32_t kResetMarks = 200; // DAY-SCHEDULE ordinals a reset mark covers
 inline constexpr std::int32_t kSecondMarks = 100;
-inline constexpr std::int32_t kNCZD = 322; // words per zone data block
-inline constexpr std::int32_t kLPR = 500;
-inline constexpr std::int32_t kBaseNSS = 1139; // words per system block before report extensions
-inline constexpr std::int32_t kBaseNZD = 350; // words per zone-assignment block before report extensions
-inline constexpr std::int32_t kReportArrayWords = 37; // IREPRT
+// The lengths and first value words of the SYSTEMS records are the layout's
+// (stdfile/SystemsLayout.h).
+inline constexpr std::int32_t kNCZD = stdfile::zoneblock::kWords; // words per zone data block
+inline constexpr std::int32_t kLPR = stdfile::systemsheader::kLPR;
+inline constexpr std::int32_t kBaseNSS = stdfile::systemblock::kWords; // words per system block before report words
+inline constexpr std::int32_t kBaseNZD = stdfile::zoneassignment::kWords; // per zone-assignment block, the same
+inline constexpr std::int32_t kReportArrayWords = stdfile::reportarray::kWords; // IREPRT
 // A system block carries the system's values from position 9 on from word
 // 22, a zone block the zone's values from position 6 on from word 16: every
 // value through the last one its command's keywords cover, as far as the
 // block reaches. The keyword tables keep no trailing area of values the
 // simulation does not take, so none is held back.
-inline constexpr std::int32_t kSystemFirstValue = 9;
-inline constexpr std::int32_t kSystemValuesAt = 22;
-inline constexpr std::int32_t kZoneFirstValue = 6;
-inline constexpr std::int32_t kZoneValuesAt = 16;
-// Word of the zone data block (1-based) that carries the ordinal of the
-// zone's SPACE in SPACE command order (0 when none), at a word that does
-// not move with the keyword tables: the simulation meets the loads of the
-// right space by it.
-inline constexpr std::int32_t kZoneSpaceWord = 9;
+inline constexpr std::int32_t kSystemFirstValue = stdfile::systemblock::kFirstValuePosition;
+inline constexpr std::int32_t kZoneFirstValue = stdfile::zoneblock::kFirstValuePosition;
+// The zone data block carries the ordinal of the zone's SPACE in SPACE
+// command order (0 when none) at a word that does not move with the keyword
+// tables: the simulation meets the loads of the right space by it.
+inline constexpr std::int32_t kZoneSpaceWord = stdfile::zoneblock::Space.word;
 
 struct SystemsState
 {

@@ -8,12 +8,16 @@
 #include "data/PlantData.h"
 #include "data/ResetSchedule.h"
 #include "stdfile/StdCheck.h"
+#include "stdfile/StdDump.h"
 
 #include "DataFixture.h"
 
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 
 namespace parsek {
 namespace {
@@ -638,6 +642,125 @@ TEST(ReferenceBuilding, ReadsWithoutErrorsToASoundFileTwiceTheSame)
         runs.push_back(masked(*bytes, f));
     }
     EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+// The dump of the reference building's file, read back by block and word
+// name: the plant and economics blocks carry the input's values under their
+// keywords' names, integers as integers, and nothing is out of range.
+TEST(ReferenceBuilding, TheDumpNamesThePlantAndEconomicsValuesOfTheInput)
+{
+    ReferenceRun r;
+    ASSERT_EQ(r.result, 0) << r.listing();
+    std::string error;
+    const auto bytes = readFileBytes(r.stdFile().string(), error);
+    ASSERT_TRUE(bytes.has_value()) << error;
+    const StdFile f = decodeStdFile(*bytes);
+    const KeywordCatalog keywords = KeywordCatalog::read(TALVANE_BDLKEY_FILE);
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    std::vector<Finding> ranges;
+    dumpStdFile(f, &keywords, out, ranges);
+    std::rewind(out);
+    std::string text;
+    char buf[4096];
+    while (const std::size_t n = std::fread(buf, 1, sizeof buf, out))
+        text.append(buf, n);
+    std::fclose(out);
+    for (const Finding& x : ranges)
+        ADD_FAILURE() << formatFinding(x);
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+
+    // Each block of the dump ("    PUMP 1 (word ...)") by its command and
+    // the text of its name word; each word line "      24  NAME  type value".
+    std::map<std::pair<std::string, std::string>, std::map<std::string, std::pair<std::string, std::string>>> blocks;
+    std::string command;
+    std::map<std::string, std::pair<std::string, std::string>> words;
+    const auto close = [&] {
+        if (!command.empty() && words.contains("name"))
+            blocks[{command, words["name"].second}] = words;
+        words.clear();
+    };
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("      ", 0) == 0) {
+            std::istringstream w(line);
+            std::string at, name, type, value;
+            w >> at >> name >> type;
+            if (type == "keyword")
+                w >> type;
+            std::getline(w >> std::ws, value);
+            words[name] = {type, value};
+        } else if (line.rfind("    ", 0) == 0) {
+            close();
+            std::istringstream w(line);
+            w >> command;
+        } else {
+            close();
+            command.clear();
+        }
+    }
+    close();
+    const auto value = [&](const std::string& cmd, const std::string& name, const std::string& keyword) {
+        const auto b = blocks.find({cmd, "\"" + name + "\""});
+        if (b == blocks.end())
+            return std::string("no block ") + cmd + " " + name;
+        const auto w = b->second.find(keyword);
+        return w == b->second.end() ? std::string("no word ") + keyword : w->second.first + " " + w->second.second;
+    };
+    namespace C = bdl::Code;
+    const struct
+    {
+        const char* command;
+        const char* name;
+        const char* keyword;
+        std::string expected;
+    } cases[] = {
+        {"PUMP", "HW Pump", "HEAD", "real 40"},
+        {"PUMP", "CHW Pump", "HEAD", "real 60"},
+        {"CIRCULATION-LOOP", "CHW Loop", "TYPE", "int " + std::to_string(C::LOOP_TYPE_CHW)},
+        {"CIRCULATION-LOOP", "CHW Loop", "LOOP-PUMP", "int 2"}, // the second PUMP
+        {"BOILER", "Boiler 1", "TYPE", "int " + std::to_string(C::BOILER_TYPE_HW_BOILER)},
+        {"BOILER", "Boiler 1", "HW-LOOP", "int 1"},
+        {"RATCHET", "Demand Ratchet", "FRACTION", "real 0.8"},
+        {"BLOCK-CHARGE", "Energy Blocks", "BLOCKS-ARE", "int " + std::to_string(C::BLOCKS_ARE_CUMULATIVE)},
+        {"UTILITY-RATE", "Electric Rate", "DEMAND-CHG", "real 9.5"},
+        {"UTILITY-RATE", "Gas Rate", "ENERGY-CHG", "real 0.9"},
+        {"UTILITY-RATE", "Gas Rate", "DEMAND-CHG", "real 0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(value(c.command, c.name, c.keyword), c.expected) << c.command << " " << c.name << " " << c.keyword;
+    // The economics header by name.
+    EXPECT_NE(text.find("NUR                                      int          2"), std::string::npos);
+}
+
+// A RATCHET's FRACTION damaged to 5 in a copy of the file: the dump flags
+// the economics block's word by its keyword and range.
+TEST(ReferenceBuilding, TheDumpFlagsAnEconomicsValueOutsideItsRange)
+{
+    ReferenceRun r;
+    ASSERT_EQ(r.result, 0) << r.listing();
+    std::vector<std::uint8_t> bytes = test::fileBytes(r.stdFile());
+    const StdFile sound = decodeStdFile(bytes);
+    ASSERT_EQ(sound.economics.blocks.size(), static_cast<std::size_t>(kEconomicsSections));
+    const Section& ratchets = sound.economics.blocks[0];
+    ASSERT_EQ(ratchets.count, 1);
+    const int word =
+        economicsblock::kFirstValueWord - economicsblock::kFirstValuePosition + bdl::Pos::RATCHET::FRACTION;
+    const std::size_t at = sound.records[ratchets.dataRecord - 1].offset + 4 + 4 * static_cast<std::size_t>(word - 1);
+    const float damaged = 5.0f;
+    std::memcpy(bytes.data() + at, &damaged, 4);
+    const StdFile f = decodeStdFile(bytes);
+    const KeywordCatalog keywords = KeywordCatalog::read(TALVANE_BDLKEY_FILE);
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    std::vector<Finding> ranges;
+    dumpStdFile(f, &keywords, out, ranges);
+    std::fclose(out);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].record, ratchets.dataRecord);
+    EXPECT_NE(formatFinding(ranges[0]).find("RATCHET 1 word " + std::to_string(word) + " FRACTION"), std::string::npos)
+        << formatFinding(ranges[0]);
+    EXPECT_NE(ranges[0].message.find("5 is outside FRACTION's range 0..1"), std::string::npos) << ranges[0].message;
 }
 
 TEST(ReferenceBuilding, AnAbortLevelErrorLeavesNoFile)

@@ -1,6 +1,7 @@
 #include "expr/function/FunctionCompiler.h"
 #include "expr/ExprValue.h"
 #include "expr/TextCase.h"
+#include "stdfile/FunctionLayout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1369,14 +1370,24 @@ CompiledFunction FunctionCompiler::finish(std::int32_t sectionWord)
     const std::int32_t beforeLiterals = beforeSymbols + 8 * table_.symbols + 5 * table_.labels;
     const std::int32_t beforeConstants = beforeLiterals + table_.literals;
     const std::int32_t beforeCode = beforeConstants + table_.constants;
-    out.countRecord = {std::max(sectionWord, 1), length};
-    std::string name = name_.substr(0, std::min<std::size_t>(name_.size(), 16));
-    name.resize(16, ' ');
-    for (std::size_t i = 0; i < 4; ++i)
-        out.body.push_back(packWord(std::string_view(name).substr(4 * i, 4)));
-    for (const Word w :
-        {length, nLit, c, nCode, beforeConstants, level_, s, beforeSymbols, beforeCode, beforeLiterals, 0})
-        out.body.push_back(w);
+    namespace FC = stdfile::functioncount;
+    out.countRecord.assign(FC::kWords, 0);
+    const stdfile::RecordView count(out.countRecord);
+    count.setInt(FC::Section, std::max(sectionWord, 1));
+    count.setInt(FC::Length, length);
+    namespace FB = stdfile::functionbody;
+    out.body.assign(FB::kFixedWords, 0);
+    const stdfile::RecordView head(out.body);
+    std::string name = name_.substr(0, std::min<std::size_t>(name_.size(), 4 * FB::Name.count));
+    name.resize(4 * FB::Name.count, ' ');
+    for (int i = 0; i < FB::Name.count; ++i)
+        head.word(FB::Name, i) = packWord(std::string_view(name).substr(4 * static_cast<std::size_t>(i), 4));
+    const std::pair<const stdfile::Field&, Word> words[] = {{FB::Length, length}, {FB::Literals, nLit},
+        {FB::Constants, c}, {FB::Code, nCode}, {FB::ConstantsBase, beforeConstants}, {FB::Level, level_},
+        {FB::Symbols, s}, {FB::SymbolsBase, beforeSymbols}, {FB::CodeBase, beforeCode},
+        {FB::LiteralsBase, beforeLiterals}};
+    for (const auto& [field, value] : words)
+        head.setInt(field, value);
     for (const SymbolEntry& e : table)
         out.body.insert(out.body.end(), e.w.begin(), e.w.end());
     out.body.insert(out.body.end(), code_.begin(), code_.end());

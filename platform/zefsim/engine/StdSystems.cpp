@@ -31,10 +31,17 @@ constexpr double kRhoCp = constants::kStandardAirDensity * constants::kAirSpecif
 constexpr double kWaterRhoCp = constants::kSizingWaterDensity * constants::kSizingWaterSpecificHeat; // J/(m3 K)
 constexpr double kSizingRatio = 1.15; // sizes the simulation calculates: margin over the peak
 
-// Words of the value k of a record (1-based): system blocks from word 14,
-// zone blocks from word 11, plant blocks from word 24, economics blocks from word 9.
-constexpr int kSystemValue = 13, kZoneValue = 10, kPlantValue = 23, kEconomicsValue = 8;
-constexpr int kSystemTypeWord = 21, kSystemZoneCountWord = 9;
+// The word before value 1 of a record (value k at that word + k), from the
+// records' layouts.
+constexpr int firstValueBase(int word, int position) { return word - position; }
+constexpr int kSystemValue =
+    firstValueBase(stdfile::systemblock::kFirstValueWord, stdfile::systemblock::kFirstValuePosition);
+constexpr int kZoneValue = firstValueBase(stdfile::zoneblock::kFirstValueWord, stdfile::zoneblock::kFirstValuePosition);
+constexpr int kPlantValue =
+    firstValueBase(stdfile::plantblock::kFirstValueWord, stdfile::plantblock::kFirstValuePosition);
+constexpr int kEconomicsValue =
+    firstValueBase(stdfile::economicsblock::kFirstValueWord, stdfile::economicsblock::kFirstValuePosition);
+constexpr int kSystemZoneCountWord = stdfile::systemblock::Zones.word;
 
 // The value at a position, or none when unset: the data file writes an unset
 // value as 0 (or keeps a marker word).
@@ -666,8 +673,9 @@ void HvacTranslator::rates()
         return;
     const auto ratchets = records(e.blocks[0]);
     const auto charges = records(e.blocks[1]);
-    const int stride =
-        e.header.view.i(stdfile::economicsheader::Stride) > 0 ? e.header.view.i(stdfile::economicsheader::Stride) : 31;
+    const int stride = e.header.view.i(stdfile::economicsheader::Stride) > 0
+        ? e.header.view.i(stdfile::economicsheader::Stride)
+        : stdfile::economicsheader::kBlockChargeStride;
     namespace UR = P::UTILITY_RATE;
     namespace BC = P::BLOCK_CHARGE;
     namespace RA = P::RATCHET;
@@ -801,7 +809,7 @@ StdHvac HvacTranslator::run()
     const auto zones = systemZones(file_);
     for (std::size_t k = 0; k < systems.size(); ++k) {
         const WordView& v = systems[k];
-        const int type = v.word(kSystemTypeWord);
+        const int type = v.i(stdfile::systemblock::Type);
         const std::string nm = name(v);
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
@@ -863,7 +871,7 @@ std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
 {
     std::vector<std::string> out;
     for (const WordView& v : systemRecords(file)) {
-        const int type = v.word(kSystemTypeWord);
+        const int type = v.i(stdfile::systemblock::Type);
         if (!simulatedSystemType(type))
             out.push_back("ERROR: SYSTEM " + name(v) + " of TYPE " + systemTypeName(type) +
                 ": this system type is not simulated by this engine (SUM, PSZ, PTAC, RESYS, RESYS2, VAVS, PVAVS, "
@@ -875,7 +883,7 @@ std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
 bool hasSimulatedSystems(const stdfile::StdFile& file)
 {
     return std::ranges::any_of(
-        systemRecords(file), [](const WordView& v) { return v.word(kSystemTypeWord) != int(SystemType::SUM); });
+        systemRecords(file), [](const WordView& v) { return v.i(stdfile::systemblock::Type) != int(SystemType::SUM); });
 }
 
 int zoneSpaceOrdinal(const stdfile::StdFile& file, std::size_t zoneIndex, const std::vector<Space>& spaces)
