@@ -7,11 +7,13 @@
 // per point), 0 while the processor has computed none.
 #include "modax/Library.h"
 #include "modax/Modax32.h"
+#include "modax/ModaxContext.h"
 #include "platform/tamsel32/Tamsel32.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,7 +160,10 @@ std::vector<ResolvedRule> resolveRules(const std::vector<RuleDef>& defs, bool& c
 // The names are resolved at the first query and again until all are found.
 const GeometryState& geometry()
 {
-    static GeometryState s;
+    auto& slot = modax::context().geometry;
+    if (!slot)
+        slot = std::make_shared<GeometryState>();
+    GeometryState& s = *static_cast<GeometryState*>(slot.get());
     if (s.complete && s.tables == tables().block())
         return s;
     s = GeometryState{};
