@@ -6,6 +6,7 @@
 #include "common/TextFunctions.h"
 #include "kitbin/Kitbin32.h"
 #include "modax/BdlWriter.h"
+#include "modax/ModaxContext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,11 +21,7 @@ constexpr std::size_t kBreakColumn = 77;
 constexpr std::size_t kIndent = 9;
 constexpr std::size_t kLongestPiece = 78;
 
-ModaxExpressionSource& expressionSource()
-{
-    static ModaxExpressionSource source = nullptr;
-    return source;
-}
+ModaxExpressionSource& expressionSource() { return context().expressionSource; }
 
 // The whole expression text of a value, carriage returns removed; empty when
 // there is none.

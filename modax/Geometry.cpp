@@ -8,11 +8,13 @@
 #include "bdl/BDLKeys.h"
 #include "modax/Library.h"
 #include "modax/Modax32.h"
+#include "modax/ModaxContext.h"
 #include "platform/tamsel32/Tamsel32.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,7 +161,10 @@ std::vector<ResolvedRule> resolveRules(const std::vector<RuleDef>& defs, bool& c
 // The names are resolved at the first query and again until all are found.
 const GeometryState& geometry()
 {
-    static GeometryState s;
+    auto& slot = modax::context().geometry;
+    if (!slot)
+        slot = std::make_shared<GeometryState>();
+    GeometryState& s = *static_cast<GeometryState*>(slot.get());
     if (s.complete && s.tables == tables().block())
         return s;
     s = GeometryState{};

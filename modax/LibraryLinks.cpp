@@ -5,6 +5,7 @@
 #include "common/RuntimeClass.h"
 #include "kitbin/Kitbin32.h"
 #include "modax/BdlText.h"
+#include "modax/ModaxContext.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,18 +18,7 @@
 namespace modax {
 namespace {
 
-struct LinkState
-{
-    int lastCopied = -1; // library index copied last
-    int lastCount = -1; // entries copied then (-1: never)
-    std::set<std::string> knownFiles; // library files the model has been given
-};
-
-LinkState& linkState()
-{
-    static LinkState s;
-    return s;
-}
+LinkState& linkState() { return context().links; }
 
 // Packs a text blank-padded into `words` words, four characters a word.
 void packName(std::span<std::int32_t> words, const std::string& text)

@@ -4,42 +4,14 @@
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "modax/Library.h"
+#include "modax/ModaxContext.h"
 
 #include <algorithm>
-#include <dlfcn.h>
-#include <filesystem>
 
 namespace modax {
 namespace {
 
-struct LibraryState
-{
-    TablesEditor tables;
-    std::string folder;
-    std::string iniFile;
-    ModaxBlockSource source = nullptr;
-};
-
-std::string libraryFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&libraryFolder), &info) && info.dli_fname) {
-        auto dir = std::filesystem::absolute(info.dli_fname).parent_path().string();
-        return dir + "/";
-    }
-    return "./";
-}
-
-LibraryState& state()
-{
-    static LibraryState s = [] {
-        LibraryState st;
-        st.folder = libraryFolder();
-        st.iniFile = st.folder + "Modax32.INI";
-        return st;
-    }();
-    return s;
-}
+LibraryState& state() { return context().library; }
 
 } // namespace
 

@@ -1,8 +1,7 @@
 // Number texts in the library's own locale settings. The formatting uses
 // std::to_chars, so the process's C locale never changes a separator.
 #include "modax/Modax32.h"
-
-#include "common/NumberText.h"
+#include "modax/ModaxContext.h"
 
 #include <algorithm>
 #include <charconv>
@@ -44,18 +43,7 @@ std::string toCText(const char* text)
 
 } // namespace
 
-ModaxLocale& Modax_Locale()
-{
-    static ModaxLocale locale = [] {
-        const talvane::common::NumberTextSettings user = talvane::common::ReadNumberTextSettings();
-        ModaxLocale settings;
-        settings.decimalSeparator = user.decimalSeparator;
-        settings.thousandsSeparator = user.thousandsSeparator;
-        std::ranges::copy(user.groupSizes, settings.groupSizes);
-        return settings;
-    }();
-    return locale;
-}
+ModaxLocale& Modax_Locale() { return modax::context().locale; }
 
 namespace {
 

@@ -3,6 +3,7 @@
 // assignments and deletion with every reference renumbered.
 #include "modax/Library.h"
 #include "modax/Modax32.h"
+#include "modax/ModaxContext.h"
 #include "modax/Symbols.h"
 #include "platform/tamsel32/Tamsel32.h"
 
@@ -120,22 +121,9 @@ int referenceOfSymbol(int command, int symbol)
     return 0;
 }
 
-struct RecreationEntry
-{
-    int isChild;
-    int command;
-    int reference;
-    int keyword;
-    int element;
-    int owner;
-    int follow;
-};
+using modax::RecreationEntry;
 
-std::vector<RecreationEntry>& recreationList()
-{
-    static std::vector<RecreationEntry> list;
-    return list;
-}
+std::vector<RecreationEntry>& recreationList() { return modax::context().recreation; }
 
 // Keywords whose referenced components are collected but not searched
 // further: an interior wall's NEXT-TO.

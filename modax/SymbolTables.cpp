@@ -3,6 +3,7 @@
 // file are unchanged.
 #include "modax/Library.h"
 #include "modax/Modax32.h"
+#include "modax/ModaxContext.h"
 #include "modax/Symbols.h"
 
 #include "common/MessageBox.h"
@@ -34,17 +35,7 @@ constexpr TableFiles kTables[2] = {
 
 constexpr const char* kEndLabel = "END_SYMBOL_TABLE";
 
-struct SymbolState
-{
-    CBDLSymArray tables[2];
-    std::string folder;
-};
-
-SymbolState& state()
-{
-    static SymbolState s;
-    return s;
-}
+modax::SymbolState& state() { return modax::context().symbols; }
 
 // A file's modification time (seconds) and size; false when it has none.
 bool fileStatus(const fs::path& path, std::int64_t& time, std::int64_t& size)

@@ -2,6 +2,7 @@
 #include "modax/KeywordTypes.h"
 #include "modax/Library.h"
 #include "modax/Modax32.h"
+#include "modax/ModaxContext.h"
 #include "platform/tamsel32/Tamsel32.h"
 
 #include <cmath>
@@ -109,7 +110,7 @@ int Modax_GetReferenceIndex(int command, int reference) { return tables().refere
 
 const char* Modax_GetComponentName(int command, int reference)
 {
-    static thread_local std::string name;
+    std::string& name = modax::context().componentName;
     const int ref = tables().reference(command, reference);
     if (ref <= 0)
         return nullptr;

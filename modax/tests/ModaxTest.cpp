@@ -12,6 +12,7 @@
 #include <bit>
 #include <clocale>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,6 +123,39 @@ TEST_F(ModaxTest, DatabaseIdsRoundTrip)
     EXPECT_EQ(GetBDLCommandFromSymbolIdx(4), 0);
     EXPECT_EQ(GetBDLCommandFromSymbolIdx(6), 0);
 }
+
+// A fresh context forgets the started tables, the INI file, the host's number
+// settings and the block source.
+TEST_F(ModaxTest, FreshContextRemembersNothing)
+{
+    ASSERT_EQ(Modax32_Init("ModaxTestMissing.INI"), 1);
+    ASSERT_EQ(Modax_IsValidBDLCommand(30), 1);
+    ASSERT_STREQ(Modax_GetComponentName(8, 0), "OFFICE-1");
+    Modax_Locale().decimalSeparator = "#";
+
+    Modax_ResetContext();
+    EXPECT_EQ(Modax_IsValidBDLCommand(30), 0);
+    EXPECT_EQ(Modax_GetComponentName(8, 0), nullptr);
+    EXPECT_TRUE(std::string(Modax_GetIniFileName()).ends_with("/Modax32.INI"));
+    EXPECT_EQ(Modax_Locale().decimalSeparator, talvane::common::ReadNumberTextSettings().decimalSeparator);
+    std::vector<MessageBoxRequest> shown;
+    talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
+        shown.push_back(r);
+        return IDOK;
+    });
+    EXPECT_EQ(Modax32_Init(""), 0);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+#ifndef NDEBUG
+// The context belongs to one thread: a call from another one stops a debug
+// build at once.
+TEST(ModaxContextDeathTest, CallFromAnotherThreadAsserts)
+{
+    Modax_ResetContext();
+    EXPECT_DEATH(std::thread([] { Modax_Locale(); }).join(), "one thread");
+}
+#endif
 
 TEST(ModaxNumbers, FormatsWithTheLibraryLocale)
 {

@@ -5,6 +5,7 @@
 
 #include "bdlfile/Rows.h"
 #include "modax/Modax32.h"
+#include "modax/ModaxContext.h"
 #include "parsek/Parsek32.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,7 @@ template <class Model> class ModaxModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        Modax_ResetContext();
         current() = &model;
         Modax_SetBlockSource(&source);
         ASSERT_EQ(Modax32_Init(""), 1);

@@ -30,6 +30,17 @@ namespace parsek {
 
 struct ExprEngineState; // the expression engine's own state (expr/Engine.h)
 struct SystemsState; // the systems, plant and economics builders' state (data/SystemsData.h)
+
+// Each state is deleted by the module that defines it, so the context owns it
+// without seeing its type.
+struct ExprEngineStateDelete
+{
+    void operator()(ExprEngineState* state) const; // expr/Engine.cpp
+};
+struct SystemsStateDelete
+{
+    void operator()(SystemsState* state) const; // data/SystemsData.cpp
+};
 } // namespace parsek
 namespace bdlkey {
 struct KeyTableImage;
@@ -346,8 +357,8 @@ public:
     std::array<std::int32_t, 2> libraryFetchCounters{};
     DefaultFunctionState dftFunctions;
     LibraryState libraries;
-    std::shared_ptr<ExprEngineState> exprEngine; // made on first use
-    std::shared_ptr<SystemsState> systems; // made on first use
+    std::unique_ptr<ExprEngineState, ExprEngineStateDelete> exprEngine; // made on first use
+    std::unique_ptr<SystemsState, SystemsStateDelete> systems; // made on first use
     mutable SymbolIndex symbolIndex; // the name index beside the symbol rows
     LikeChainCache likeChains; // VALSTAT's walks while the input is read
     mutable KeywordPlans keywordPlans; // the keyword sets' rows, read once

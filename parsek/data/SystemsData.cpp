@@ -416,10 +416,12 @@ void headerDump(ParsekContext& ctx, const SystemsState& s)
 
 } // namespace
 
+void SystemsStateDelete::operator()(SystemsState* state) const { delete state; }
+
 SystemsState& systemsState(ParsekContext& ctx)
 {
     if (!ctx.systems)
-        ctx.systems = std::make_shared<SystemsState>();
+        ctx.systems.reset(new SystemsState());
     return *ctx.systems;
 }
 

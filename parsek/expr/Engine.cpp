@@ -238,10 +238,12 @@ void EXPREVAL(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
 
 void FNCCOMP(ParsekContext& ctx) { FUNCTIONBLOCK(ctx); }
 
+void ExprEngineStateDelete::operator()(ExprEngineState* state) const { delete state; }
+
 ExprEngineState& exprState(ParsekContext& ctx)
 {
     if (!ctx.exprEngine)
-        ctx.exprEngine = std::make_shared<ExprEngineState>();
+        ctx.exprEngine.reset(new ExprEngineState());
     return *ctx.exprEngine;
 }
 

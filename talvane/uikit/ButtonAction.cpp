@@ -13,7 +13,9 @@ namespace talvane {
 
 namespace {
 
-bool g_hot = false;
+// The action buttons of one window share the hot flag: the window holds it
+// as a property, so it lives and dies with them.
+constexpr const char* kHotProperty = "talvaneActionButtonHot";
 
 bool Fits(const QString& text, int width, const TextWidthFunction& textWidth) { return textWidth(text) <= width; }
 
@@ -128,7 +130,19 @@ bool CButtonAction::Create(const QString& caption, unsigned style, const QRect& 
     return true;
 }
 
-bool CButtonAction::IsHot() { return g_hot; }
+bool CButtonAction::IsHot() const
+{
+    const QWidget* window = parentWidget();
+    return window ? window->property(kHotProperty).toBool() : m_hot;
+}
+
+void CButtonAction::SetHot(bool hot)
+{
+    if (QWidget* window = parentWidget())
+        window->setProperty(kHotProperty, hot);
+    else
+        m_hot = hot;
+}
 
 int CButtonAction::LeftMargin() const { return GetScreenTextMetrics().averageCharWidth * 10 / 7; }
 
@@ -238,19 +252,19 @@ void CButtonAction::HoverTick(bool cursorInside)
 {
     if (m_pressed || !cursorInside) {
         m_hoverTimer.stop();
-        if (g_hot || m_lit) {
+        if (IsHot() || m_lit) {
             m_lit = false;
             update();
         }
-        g_hot = false;
+        SetHot(false);
         return;
     }
-    if (g_hot || !isEnabled()) {
-        g_hot = true;
+    if (IsHot() || !isEnabled()) {
+        SetHot(true);
         return;
     }
     // The mouse has just entered an enabled button.
-    g_hot = true;
+    SetHot(true);
     m_lit = true;
     update();
     PostToParent(msg::kActionButtonActive);

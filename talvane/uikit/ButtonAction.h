@@ -53,8 +53,9 @@ public:
     const QString& GetCaption() const { return m_caption; }
     const QString& GetAlternativeCaption() const { return m_alternativeCaption; }
     bool IsLit() const { return m_lit; }
-    // Whether some action button is drawn lit (one flag for all of them).
-    static bool IsHot();
+    // Whether some action button of this one's window is drawn lit (one flag
+    // for all of them).
+    bool IsHot() const;
 
     // One tick of the hover timer with the cursor inside the button or not.
     void HoverTick(bool cursorInside);
@@ -82,9 +83,11 @@ private:
     QRect TextRect(const QImage& picture) const;
     int TextFontStyle(Look look) const;
     void PostToParent(unsigned message);
+    void SetHot(bool hot);
 
     bool m_pressed = false;
     bool m_lit = false;
+    bool m_hot = false; // the hot flag of a button without a window
     QColor m_faceColour;
     QColor m_windowColour;
     QColor m_textColour;

@@ -23,9 +23,6 @@ namespace talvane {
 namespace gl = gridlogic;
 
 namespace {
-// One guard for all grids: a resize that starts while another grid is resizing is ignored.
-bool g_bInOnSize = false;
-
 void ReportMemoryError() { ShowMessageBox("Out of memory.", {}, MB_OK | MB_ICONERROR); }
 }
 
@@ -1001,12 +998,12 @@ void CGridCtrl::ResetScrollBars()
 void CGridCtrl::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
-    if (g_bInOnSize)
+    if (m_bInOnSize)
         return;
-    g_bInOnSize = true;
+    m_bInOnSize = true;
     EndEditing();
     ResetScrollBars();
-    g_bInOnSize = false;
+    m_bInOnSize = false;
 }
 
 void CGridCtrl::OnScrollAction(Qt::Orientation orientation, int action)

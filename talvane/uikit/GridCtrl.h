@@ -445,6 +445,9 @@ private:
     bool m_bAllowDraw = true;
     bool m_bEnableSelection = true;
     bool m_bFixedRowSelection = true;
+    bool m_bInOnSize = false; // a resize that starts while this grid is resizing is ignored
+    bool m_bEditEnding = false; // an in-place editor's end is being handled (set by the editor)
+    friend class CInPlaceEdit;
     bool m_bFixedColumnSelection = true;
     bool m_bSortOnClick = false;
     bool m_bHandleTabKey = true;

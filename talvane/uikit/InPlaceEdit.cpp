@@ -8,11 +8,6 @@
 
 namespace talvane {
 
-namespace {
-// One editor ends at a time in the whole program.
-bool g_bEnding = false;
-}
-
 unsigned VirtualKeyOf(int qtKey)
 {
     switch (qtKey) {
@@ -200,13 +195,17 @@ void CInPlaceEdit::focusOutEvent(QFocusEvent* e)
 
 void CInPlaceEdit::EndEdit()
 {
-    if (m_bEnded || g_bEnding)
+    // One editor of a grid ends at a time: an editor whose end the grid's
+    // handling of this one brings about is left alone.
+    bool unused = false;
+    bool& ending = m_pGrid ? m_pGrid->m_bEditEnding : unused;
+    if (m_bEnded || ending)
         return;
     m_bEnded = true;
-    g_bEnding = true;
+    ending = true;
     const QString str = text();
     SendEditNotification(this, m_pGrid, m_nID, GVN_ENDLABELEDIT, m_nRow, m_nColumn, m_nLastChar, &str);
-    g_bEnding = false;
+    ending = false;
     close();
 }
 

@@ -2,19 +2,23 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-
-#include <optional>
+#include <QSize>
+#include <QVariant>
 
 namespace talvane {
 
 namespace {
-std::optional<ScreenTextMetrics> g_recorded;
+// The recorded metrics belong to the application object (a property, as
+// character width and text height), so they go with it.
+constexpr const char* kMetricsProperty = "talvaneScreenTextMetrics";
 }
 
 ScreenTextMetrics GetScreenTextMetrics()
 {
-    if (g_recorded)
-        return *g_recorded;
+    if (const QVariant recorded = qApp ? qApp->property(kMetricsProperty) : QVariant(); recorded.isValid()) {
+        const QSize size = recorded.toSize();
+        return {size.width(), size.height()};
+    }
     const QFontMetrics metrics(QApplication::font());
     ScreenTextMetrics m;
     m.averageCharWidth = std::max(1, metrics.averageCharWidth());
@@ -22,9 +26,17 @@ ScreenTextMetrics GetScreenTextMetrics()
     return m;
 }
 
-void SetScreenTextMetrics(const ScreenTextMetrics& metrics) { g_recorded = metrics; }
+void SetScreenTextMetrics(const ScreenTextMetrics& metrics)
+{
+    if (qApp)
+        qApp->setProperty(kMetricsProperty, QSize(metrics.averageCharWidth, metrics.textHeight));
+}
 
-void ResetScreenTextMetrics() { g_recorded.reset(); }
+void ResetScreenTextMetrics()
+{
+    if (qApp)
+        qApp->setProperty(kMetricsProperty, QVariant());
+}
 
 int ScaleX(int x) { return x * GetScreenTextMetrics().averageCharWidth / 7; }
 

@@ -16,7 +16,8 @@ struct ScreenTextMetrics
 
 // The recorded metrics (from the application font when none were recorded).
 ScreenTextMetrics GetScreenTextMetrics();
-// Records the metrics; tests set fixed ones.
+// Records the metrics with the application object (none before there is
+// one); tests set fixed ones.
 void SetScreenTextMetrics(const ScreenTextMetrics& metrics);
 // Forgets the recorded metrics, so they come from the application font again.
 void ResetScreenTextMetrics();

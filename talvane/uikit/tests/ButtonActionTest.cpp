@@ -132,7 +132,7 @@ private slots:
         parent.received.clear();
 
         a->HoverTick(true);
-        QVERIFY(a->IsLit() && CButtonAction::IsHot());
+        QVERIFY(a->IsLit() && a->IsHot() && b->IsHot());
         QCoreApplication::sendPostedEvents(&parent);
         QCOMPARE(parent.count(msg::kActionButtonActive, 11), 1);
         a->HoverTick(true); // still inside: nothing new
@@ -140,7 +140,7 @@ private slots:
         b->HoverTick(true);
         QVERIFY(!b->IsLit());
         a->HoverTick(false);
-        QVERIFY(!a->IsLit() && !CButtonAction::IsHot());
+        QVERIFY(!a->IsLit() && !a->IsHot() && !b->IsHot());
         b->HoverTick(true);
         QVERIFY(b->IsLit());
         QCoreApplication::sendPostedEvents(&parent);
@@ -149,6 +149,24 @@ private slots:
         a->repaint();
         QCoreApplication::sendPostedEvents(&parent);
         QVERIFY(parent.count(msg::kActionButtonNormal, 11) >= 1);
+        b->HoverTick(false);
+    }
+
+    // The hot flag belongs to the buttons' window: a button of another
+    // window lights while one of the first is hot.
+    void theHotFlagIsOneWindows()
+    {
+        Parent first;
+        Parent second;
+        auto* a = new CButtonAction;
+        auto* b = new CButtonAction;
+        QVERIFY(a->Create("Zones", CButtonAction::kWsVisible, QRect(0, 0, 200, 48), &first, 11, "", 0, 0, true, true));
+        QVERIFY(b->Create("Walls", CButtonAction::kWsVisible, QRect(0, 0, 200, 48), &second, 12, "", 0, 0, true, true));
+        a->HoverTick(true);
+        b->HoverTick(true);
+        QVERIFY(a->IsLit() && b->IsLit());
+        a->HoverTick(false);
+        QVERIFY(!a->IsHot() && b->IsHot());
         b->HoverTick(false);
     }
 
