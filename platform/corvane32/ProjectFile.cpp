@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -280,11 +281,12 @@ private:
         auto& list = m_store.objects[it->second];
         if (std::any_of(list.begin(), list.end(), [&](const auto& o) { return o->GetName() == w[2].text; }))
             fail(lineNo, "a second " + c.name + " named \"" + w[2].text + "\"");
-        auto o = m_db.makeObject(c, w[2].text, nullptr);
         // Values not in the file are undefined, not defaulted: the file holds
         // every value the project had.
-        for (auto& s : o->slots)
-            s = Slot{};
+        auto o = std::make_unique<Object>();
+        Access::setComponent(*o, c.id);
+        Access::setName(*o, w[2].text);
+        o->slots.resize(c.slotCount);
         for (std::size_t i = 3; i < w.size(); ++i) {
             long t = 0;
             if (w[i].text == "PARENT" && i + 1 < w.size() && w[i + 1].quoted && c.parent) {
@@ -477,24 +479,39 @@ private:
     std::vector<PendingParent> m_parents;
 };
 
+void appendNumber(std::string& out, long v)
+{
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, end);
+}
+
 std::string projectText(const Database& db)
 {
     std::string out;
-    out.reserve(1 << 16);
+    out.reserve(1 << 20);
     out += kHeading;
-    out += ' ' + std::to_string(kProjectFileVersion) + "\n";
-    out += "# Talvane project (building database). Values: property[element] status value.\n";
+    out += ' ';
+    appendNumber(out, kProjectFileVersion);
+    out += "\n# Talvane project (building database). Values: property[element] status value.\n";
     out += "# Secret values (passwords) are never stored in this file.\n";
     long count = 0;
     for (std::size_t k = 0; k < db.components.size(); ++k) {
         const Component& c = db.components[k];
         for (const auto& o : db.store.objects[k]) {
             ++count;
-            out += "OBJECT " + c.name + ' ' + QuoteText(o->GetName());
-            if (o->GetParent())
-                out += " PARENT " + QuoteText(o->GetParent()->GetName());
-            if (o->GetObjectType())
-                out += " TYPE " + std::to_string(o->GetObjectType());
+            out += "OBJECT ";
+            out += c.name;
+            out += ' ';
+            out += QuoteText(o->GetName());
+            if (o->GetParent()) {
+                out += " PARENT ";
+                out += QuoteText(o->GetParent()->GetName());
+            }
+            if (o->GetObjectType()) {
+                out += " TYPE ";
+                appendNumber(out, o->GetObjectType());
+            }
             out += '\n';
             for (const auto& p : c.properties) {
                 if (p.def.secret)
@@ -504,13 +521,18 @@ std::string projectText(const Database& db)
                     if (s.status == kStatusUndefined)
                         continue;
                     out += p.def.name;
-                    if (p.def.count > 1)
-                        out += '[' + std::to_string(e) + ']';
-                    out += ' ' + std::to_string(s.status) + ' ';
+                    if (p.def.count > 1) {
+                        out += '[';
+                        appendNumber(out, e);
+                        out += ']';
+                    }
+                    out += ' ';
+                    appendNumber(out, s.status);
+                    out += ' ';
                     switch (p.def.type) {
                     case kInteger:
                     case kSymbol:
-                        out += std::to_string(s.i);
+                        appendNumber(out, s.i);
                         break;
                     case kFloat:
                         out += FloatText(s.f);
@@ -529,9 +551,16 @@ std::string projectText(const Database& db)
         }
     }
     for (std::size_t k = 0; k < db.components.size(); ++k)
-        if (db.store.active[k] > 0)
-            out += "ACTIVE " + db.components[k].name + ' ' + std::to_string(db.store.active[k]) + '\n';
-    out += "END-OF-FILE " + std::to_string(count) + "\n";
+        if (db.store.active[k] > 0) {
+            out += "ACTIVE ";
+            out += db.components[k].name;
+            out += ' ';
+            appendNumber(out, db.store.active[k]);
+            out += '\n';
+        }
+    out += "END-OF-FILE ";
+    appendNumber(out, count);
+    out += '\n';
     return out;
 }
 

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -436,12 +438,20 @@ TEST_F(Corvane32Test, FailedWriteKeepsTheOldFile)
     }
     EXPECT_NE(corvane::LastError().find("P.qv2"), std::string::npos);
     EXPECT_EQ(readFile(path), old);
-    if (::geteuid() != 0) { // root writes into read-only folders
-        ::chmod(dir.path().c_str(), 0500);
-        EXPECT_FALSE(BDX_WriteProjectFile(path.c_str(), 1, 0, 0, 0));
-        ::chmod(dir.path().c_str(), 0700);
-        EXPECT_EQ(readFile(path), old);
+    // A read-only folder; the write runs in a child process that is not the
+    // superuser (who writes into read-only folders all the same).
+    ::chmod(dir.path().c_str(), 0555);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        ::_exit(BDX_WriteProjectFile(path.c_str(), 1, 0, 0, 0) ? 1 : 0);
     }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
@@ -512,6 +522,83 @@ TEST_F(Corvane32Test, LogAndServicesWithoutGeometry)
     } orient[] = {{0, 0}, {-22.5f, 1}, {337.5f, 1}, {270, 4}, {90, 12}, {22.5f, 15}, {11, 0}, {12, 15}, {-720, 0}};
     for (const auto& [deg, o] : orient)
         EXPECT_EQ(BDX_AzimuthToOrientation(deg), o) << deg;
+}
+
+TEST_F(Corvane32Test, SymbolListsFollowTheirDependency)
+{
+    BDX_CreateObject(comp("FacetColor"), "Extra", nullptr, 0, 1, 1, 0, 0, 0);
+    const long type = id("FacetColor", "FacetType"), option = id("FacetColor", "ColorOption");
+    BDSymbolList* list = BDX_OverwriteSymbolList(option, 1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(BDX_OverwriteSymbolList(id("FacetColor", "NumGridRows"), 1), nullptr); // not a symbol property
+    BDX_AddSymbol(BDX_AddSymbolDepList(list, type, 0, -1, 0, -1, 0, 0), 5, "Walls option");
+    BDX_AddSymbol(BDX_AddSymbolDepList(list, type, 1, -1, 0, -1, 0, 0), 5, "Windows option");
+    setInt(option, 5, 7);
+    std::string text;
+    setInt(type, 1, 7);
+    EXPECT_EQ(BDX_SetDataString(option, &text, 1, 0, -1, -1, 0, 0, 0, nullptr), 1);
+    EXPECT_EQ(text, "Windows option");
+    setInt(type, 0, 7);
+    EXPECT_EQ(BDX_SetDataString(option, &text, 1, 0, -1, -1, 0, 0, 0, nullptr), 1);
+    EXPECT_EQ(text, "Walls option");
+    setInt(type, 2, 7); // no list for it: no text, the number when asked without texts
+    text = "kept";
+    EXPECT_EQ(BDX_SetDataString(option, &text, 1, 0, -1, -1, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(BDX_SetDataString(option, &text, 0, 0, -1, -1, 0, 0, 0, nullptr), 1);
+    EXPECT_EQ(text, "5");
+    // Duplicate texts in one list are told apart.
+    BDSymbolDepList* dup = BDX_AddSymbolDepList(BDX_OverwriteSymbolList(type, 1), 0, 0, 0, 0, 0, 0, 0);
+    BDX_AddSymbol(dup, 0, "Same");
+    BDX_AddSymbol(dup, 1, "Same");
+    BDX_AddSymbol(dup, 2, "Same");
+    EXPECT_EQ(BDX_CheckAndFixUserSymbolsWithDuplicateStrings(), 2);
+    setInt(type, 2, 7);
+    BDX_SetDataString(type, &text, 1, 0, -1, -1, 0, 0, 0, nullptr);
+    EXPECT_EQ(text, "Same (3)");
+    // File lists: a text property needs no list; an unknown ID fails.
+    dir.write("a.ewr", "");
+    EXPECT_EQ(BDX_AddFileListDBIDEntry(id("MainWiz", "ElecUtility"), 0, id("MainWiz", "ElecRate"), 0,
+                  dir.folder().c_str(), "*.ewr", "- none -"),
+        1);
+    EXPECT_EQ(BDX_AddFileListDBIDEntry(5, 0, id("MainWiz", "ElecRate"), 0, dir.folder().c_str(), "*.ewr", ""), 0);
+    dir.write("b.EWR", "");
+    EXPECT_EQ(BDX_AddFilesToSymbolList("*.ewr", dir.folder().c_str(), type, 100), 2);
+    setInt(type, 101, 7);
+    BDX_SetDataString(type, &text, 1, 0, -1, -1, 0, 0, 0, nullptr);
+    EXPECT_EQ(text, "b.EWR");
+}
+
+TEST_F(Corvane32Test, RangesHelpAndEditability)
+{
+    const long mode = id("Project", "InterfaceMode"); // 0 to 2
+    std::string why;
+    EXPECT_EQ(BDX_PerformRangeCheck(mode, 2, 0, 0, -1, 1, &why), 0);
+    EXPECT_EQ(BDX_PerformRangeCheck(mode, 3, 0, 0, -1, 1, &why), 1);
+    EXPECT_EQ(why, "Project:InterfaceMode must be at most 2.");
+    EXPECT_EQ(BDX_PerformRangeCheck(mode, -1, 0, 0, -1, 1, &why), 1);
+    EXPECT_EQ(why, "Project:InterfaceMode must be at least 0.");
+    EXPECT_EQ(BDX_GetItemHelpID(mode), 31025);
+    EXPECT_EQ(BDX_GetTopicHelpID(mode), 31000);
+    EXPECT_EQ(BDX_GetCompIsEditable(mode), 1);
+    EXPECT_EQ(BDX_GetCompIsEditable(id("Project", "CorvaneVersion")), 0);
+    EXPECT_EQ(BDX_GetBDDataType(id("DiagData", "CADFileComp")), 4);
+    EXPECT_EQ(BDX_GetPropertyTypeFromDBID(id("DiagData", "CADFileComp"), nullptr)->refComponent, comp("CADFile"));
+    EXPECT_STREQ(BDX_GetClass(comp("Light3D")), "Light3D");
+    EXPECT_EQ(BDX_GetClass(10), nullptr);
+    // The error check counts values out of range and logs them.
+    BDX_CreateObject(comp("Project"), "P", nullptr, 0, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(BDX_WriteProjectFile(dir.file("P.qv2").c_str(), 1, 0, 0, 0));
+    setInt(mode, 9, 7);
+    EXPECT_EQ(BDX_PerformErrorCheck(1, 0, 0, 0), 1);
+    EXPECT_NE(readFile(dir.file("P.qvl")).find("Range error in 'P': Project:InterfaceMode must be at most 2."),
+        std::string::npos);
+}
+
+TEST_F(Corvane32Test, CrashTestsRaiseTheirSignals)
+{
+    EXPECT_EXIT(BDX_CrashTestFunction(1), ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(BDX_CrashTestFunction(4), ::testing::KilledBySignal(SIGFPE), "");
 }
 
 // The building database's IDs (component x 1,000,000 + property x 1000 +
