@@ -494,6 +494,7 @@ TEST_F(Corvane32Test, VersionFiveFilesGoThroughTheConversionTables)
 
 TEST_F(Corvane32Test, UserDefaultsReplaceTheSchemasDefaultsOrNoneAtAll)
 {
+    ASSERT_TRUE(BDX_ReadUserDefaults(TALVANE_USER_DEFAULTS)) << corvane::LastError();
     const std::string good = dir.write("UserDefaults.txt",
         "# user defaults\nProject:InterfaceMode = 2\nDiagData:PolyWndGridRes = 2.5\nCADFile:Name = \"Plan\"\n");
     ASSERT_TRUE(BDX_ReadUserDefaults(good)) << corvane::LastError();
