@@ -620,9 +620,20 @@ TEST_F(Corvane32Test, TheTwoIDSpacesRefuseEachOthersIDs)
     // Every ID here reads, as a BDL database ID, as a keyword offset of 1000
     // or more: beyond the keywords of every command of the keyword tables.
     ASSERT_EQ(RDKEY_LoadKeywordFile(TALVANE_BDLKEY_FILE), 1) << RDKEY_GetLastError();
-    int most = 0;
-    for (int c = 0; c < RDKEYGetNumCommands(); ++c)
-        most = std::max(most, RDKEYGetNumKeywords(c, 0));
+    int most = 0; // the largest keyword offset of any command, over all its keyword sets
+    for (int c = 0; c < RDKEYGetNumCommands(); ++c) {
+        const int first = RDKEYGetFirstKeywordIdx(c, 1);
+        int last = first;
+        for (int set = 2; set < 1000; ++set) {
+            const int f = RDKEYGetFirstKeywordIdx(c, set);
+            if (f == 0 || f == first)
+                break;
+            last = f;
+        }
+        if (first > 0)
+            most = std::max(most, last + RDKEYGetNumKeywords(c, 0) - first);
+    }
+    EXPECT_GT(most, 100);
     EXPECT_LT(most, 1000);
     const corvane::Schema s = corvane::ParseSchemaFile(TALVANE_CORVANE_SOURCE);
     for (const auto& c : s.components)
