@@ -193,7 +193,7 @@ void checkValueText(const SourceReader& r, int column, const PropertyDef& p, con
             r.fail(column, std::string(what) + " of " + p.name + " must be a number, not '" + value + "'");
         break;
     case kObjectRef:
-        r.fail(column, "an object reference (" + p.name + ") takes no " + what);
+        r.fail(column, "an object reference (" + p.name + ") cannot be given " + what);
     default:
         break;
     }
