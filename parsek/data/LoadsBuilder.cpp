@@ -27,6 +27,7 @@
 #include "data/WeightingFactors.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -376,32 +377,49 @@ void resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kin
 
 std::vector<Word> loadsHeader(const LoadsBuild& b)
 {
-    std::vector<Word> h;
-    h.reserve(static_cast<std::size_t>(kLoadsHeaderFixedWords + 2 * b.NSP));
-    const auto add = [&h](std::initializer_list<std::int32_t> words) { h.insert(h.end(), words); };
-    add({b.LENGTH, b.NVECT, b.NSCHED, b.NWF, b.NWPAR, b.NCONS, b.NGT, b.NGEO, b.NGSHAD, b.NEWX, b.NWIN, b.NDOOR, b.NEW,
-        b.NUG, b.NSP, b.NIWP, b.NIW, b.NFL, b.NWL, b.NRB, b.NHRP, b.NDESDY});
-    add({b.ISCB, b.IWFB, b.IWPB, b.ICB1, b.ICB2, b.IGTB, b.IGEOB, b.ISHADB, b.IWINB, b.IDRB, b.IEWB, b.IUGB, b.ISPB,
-        b.IIWPB, b.IIWB, b.IFLB, b.IWLB, b.IRB, b.IHRP});
-    add({kLWF, kLCONS, kLGT, kLSHADE, kLWNDW, kLDOOR, kLEW, kLUG, kLSPACE, kLIW, kLFL, kLRBF, kLHRF, kLWINL});
-    h.insert(h.end(), b.runId.begin(), b.runId.end());
-    h.insert(h.end(), b.title.begin(), b.title.end());
-    h.insert(h.end(), b.IREPRT.begin(), b.IREPRT.end());
-    h.insert(h.end(), b.site.begin(), b.site.end());
-    h.insert(h.end(), b.building.begin(), b.building.end());
-    h.insert(h.end(), b.designDays.begin(), b.designDays.end());
-    h.push_back(b.NRP);
-    h.insert(h.end(), b.runPeriods.begin(), b.runPeriods.end());
-    add({b.LDSTYP, b.NOTH, b.NITH, kLMTB});
-    h.insert(h.end(), b.holidayCounts.begin(), b.holidayCounts.end());
-    h.insert(h.end(), b.holidayKinds.begin(), b.holidayKinds.end());
-    h.insert(h.end(), b.holidaySecond.begin(), b.holidaySecond.end());
-    h.insert(h.end(), b.holidayFirst.begin(), b.holidayFirst.end());
-    h.push_back(b.NSHTOT);
-    for (std::int32_t i = 0; i < b.NSP; ++i)
-        h.push_back(i < static_cast<std::int32_t>(b.ISPLST.size()) ? b.ISPLST[static_cast<std::size_t>(i)] : 0);
-    for (std::int32_t i = 0; i < b.NSP; ++i)
-        h.push_back(i < static_cast<std::int32_t>(b.ISPLOC.size()) ? b.ISPLOC[static_cast<std::size_t>(i)] : 0);
+    namespace H = stdfile::loadsheader;
+    const std::int32_t nsp = std::max(0, b.NSP);
+    std::vector<Word> h(static_cast<std::size_t>(kLoadsHeaderFixedWords + 2 * nsp), 0);
+    const stdfile::RecordView r(h);
+    const std::pair<const stdfile::Field&, std::int32_t> words[] = {{H::LENGTH, b.LENGTH}, {H::NVECT, b.NVECT},
+        {H::NSCHED, b.NSCHED}, {H::NWF, b.NWF}, {H::NWPAR, b.NWPAR}, {H::NCONS, b.NCONS}, {H::NGT, b.NGT},
+        {H::NGEO, b.NGEO}, {H::NGSHAD, b.NGSHAD}, {H::NEWX, b.NEWX}, {H::NWIN, b.NWIN}, {H::NDOOR, b.NDOOR},
+        {H::NEW, b.NEW}, {H::NUG, b.NUG}, {H::NSP, b.NSP}, {H::NIWP, b.NIWP}, {H::NIW, b.NIW}, {H::NFL, b.NFL},
+        {H::NWL, b.NWL}, {H::NRB, b.NRB}, {H::NHRP, b.NHRP}, {H::NDESDY, b.NDESDY}, {H::ISCB, b.ISCB},
+        {H::IWFB, b.IWFB}, {H::IWPB, b.IWPB}, {H::ICB1, b.ICB1}, {H::ICB2, b.ICB2}, {H::IGTB, b.IGTB},
+        {H::IGEOB, b.IGEOB}, {H::ISHADB, b.ISHADB}, {H::IWINB, b.IWINB}, {H::IDRB, b.IDRB}, {H::IEWB, b.IEWB},
+        {H::IUGB, b.IUGB}, {H::ISPB, b.ISPB}, {H::IIWPB, b.IIWPB}, {H::IIWB, b.IIWB}, {H::IFLB, b.IFLB},
+        {H::IWLB, b.IWLB}, {H::IRB, b.IRB}, {H::IHRP, b.IHRP}, {H::LWF, kLWF}, {H::LCONS, kLCONS}, {H::LGT, kLGT},
+        {H::LSHADE, kLSHADE}, {H::LWNDW, kLWNDW}, {H::LDOOR, kLDOOR}, {H::LEW, kLEW}, {H::LUG, kLUG},
+        {H::LSPACE, kLSPACE}, {H::LIW, kLIW}, {H::LFL, kLFL}, {H::LRBF, kLRBF}, {H::LHRF, kLHRF}, {H::LWINL, kLWINL},
+        {H::NRP, b.NRP}, {H::LDSTYP, b.LDSTYP}, {H::NOTH, b.NOTH}, {H::NITH, b.NITH}, {H::LMTB, kLMTB},
+        {H::NSHTOT, b.NSHTOT}};
+    for (const auto& [field, value] : words)
+        r.setInt(field, value);
+    // The tables, each the size of its field.
+    const auto put = [&r](const stdfile::Field& f, WordsIn table) {
+        assert(static_cast<int>(table.size()) == f.count);
+        std::ranges::copy(table, r.span(f).begin());
+    };
+    put(H::RunId, b.runId);
+    put(H::Title, b.title);
+    put(H::IREPRT, b.IREPRT);
+    put(H::Site, b.site);
+    put(H::Building, b.building);
+    put(H::DesignDays, b.designDays);
+    put(H::RunPeriods, b.runPeriods);
+    put(H::HolidayDayCounts, b.holidayCounts);
+    put(H::HolidayKinds, b.holidayKinds);
+    put(H::HolidaySecondList, b.holidaySecond);
+    put(H::HolidayFirstList, b.holidayFirst);
+    // ISPLST, then ISPLOC, NSP words each.
+    const stdfile::Field isplst = stdfile::pointerField("ISPLST", H::ISPLST.word, nsp);
+    const stdfile::Field isploc = stdfile::intField("ISPLOC", H::ISPLST.word + nsp, nsp);
+    for (std::int32_t i = 0; i < nsp; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        r.setInt(isplst, k < b.ISPLST.size() ? b.ISPLST[k] : 0, i);
+        r.setInt(isploc, k < b.ISPLOC.size() ? b.ISPLOC[k] : 0, i);
+    }
     return h;
 }
 

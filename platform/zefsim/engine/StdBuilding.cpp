@@ -34,7 +34,7 @@ float real(const WordView& v, int word) { return std::bit_cast<float>(v.word(wor
 // file (bdl::Pos), code numbers from its lists (bdl::Code).
 namespace sp { // space record: values from word 16
 namespace P = bdl::Pos::SPACE;
-constexpr int v(int position) { return 15 + position; }
+constexpr int v(int position) { return stdfile::space::valueWord(position); }
 constexpr int Z = v(P::Z), AREA = v(P::AREA), VOLUME = v(P::VOLUME), PEOPLE_SCHEDULE = v(P::PEOPLE_SCHEDULE),
               AREA_PER_PERSON = v(P::AREA_PERSON), PEOPLE_SENSIBLE = v(P::PEOPLE_HG_SENS),
               LIGHTING_SCHEDULE = v(P::LIGHTING_SCHEDUL), TASK_SCHEDULE = v(P::TASK_LIGHT_SCH),
@@ -49,40 +49,52 @@ constexpr int kInfAirChange = bdl::Code::INF_METHOD_AIR_CHANGE;
 } // namespace sp
 namespace ew { // exterior-wall record: values from word 22
 namespace P = bdl::Pos::EXTERIOR_WALL;
-constexpr int v(int position) { return 21 + position; }
-constexpr int FIRST_WINDOW = 12, WINDOWS = 13, FIRST_DOOR = 14, DOORS = 15, SURFACE_CLASS = 21;
+namespace R = stdfile::exteriorwall;
+constexpr int v(int position) { return R::valueWord(position); }
+constexpr int FIRST_WINDOW = R::FirstWindow.word, WINDOWS = R::WindowCount.word, FIRST_DOOR = R::FirstDoor.word,
+              DOORS = R::DoorCount.word, SURFACE_CLASS = R::SurfaceClass.word;
 constexpr int CONSTRUCTION = v(P::CONSTRUCTION), OUTSIDE_EMISS = v(P::OUTSIDE_EMISS),
               INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), MULTIPLIER = v(P::MULTIPLIER), Z = v(P::Z), HEIGHT = v(P::HEIGHT);
-constexpr int GROSS_AREA = 99, TILT = 139, AZIMUTH = 140; // radians; azimuth with the building's
+constexpr int GROSS_AREA = R::GrossArea.word, TILT = R::Tilt.word,
+              AZIMUTH = R::BuildingAzimuth.word; // radians; azimuth with the building's
 } // namespace ew
 namespace win { // window record: values from word 13
 namespace P = bdl::Pos::WINDOW;
-constexpr int v(int position) { return 12 + position; }
+constexpr int v(int position) { return stdfile::window::valueWord(position); }
 constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), MULTIPLIER = v(P::MULTIPLIER),
-              GLASS_TYPE_SW = v(P::GLASS_TYPE_SW), STRUCTURE = v(P::STRUCTURE), GLASS_AREA = 120;
+              GLASS_TYPE_SW = v(P::GLASS_TYPE_SW), STRUCTURE = v(P::STRUCTURE),
+              GLASS_AREA = stdfile::window::GlassArea.word;
 constexpr int kShadingFirst = v(P::OVERHANG_A), kShadingLast = v(P::RIGHT_FIN_D); // overhang and fins
 } // namespace win
 namespace ug { // underground-surface record: values from word 14, the construction's offset in word 15
-constexpr int AREA = 14, CONSTRUCTION = 15, INSIDE_SOL_ABS = 13 + bdl::Pos::UNDERGROUND_WALL::INSIDE_SOL_ABS,
-              AZIMUTH = 46, TILT = 47;
+namespace R = stdfile::underground;
+constexpr int AREA = R::Area.word, CONSTRUCTION = R::Construction.word,
+              INSIDE_SOL_ABS = R::valueWord(bdl::Pos::UNDERGROUND_WALL::INSIDE_SOL_ABS), AZIMUTH = R::Azimuth.word,
+              TILT = R::Tilt.word;
 } // namespace ug
 namespace door { // door record: values from word 14
 namespace P = bdl::Pos::DOOR;
-constexpr int v(int position) { return 13 + position; }
-constexpr int CONSTRUCTION = v(P::CONSTRUCTION), MULTIPLIER = v(P::MULTIPLIER), AREA = 80;
+constexpr int v(int position) { return stdfile::door::valueWord(position); }
+constexpr int CONSTRUCTION = v(P::CONSTRUCTION), MULTIPLIER = v(P::MULTIPLIER), AREA = stdfile::door::Area.word;
 } // namespace door
 namespace iw { // interior-wall record: values from word 16
 namespace P = bdl::Pos::INTERIOR_WALL;
-constexpr int v(int position) { return 15 + position; }
-constexpr int SPACE = 15, NEXT_TO = 16, AREA = v(P::AREA), CONSTRUCTION = v(P::CONSTRUCTION),
-              INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), TYPE = v(P::INT_WALL_TYPE);
+namespace R = stdfile::interiorwall;
+constexpr int v(int position) { return R::valueWord(position); }
+constexpr int SPACE = R::Space.word, NEXT_TO = R::NextSpace.word, AREA = R::GrossArea.word,
+              CONSTRUCTION = R::Construction.word, INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), TYPE = v(P::INT_WALL_TYPE);
 } // namespace iw
 namespace cons { // construction record
-constexpr int ABSORPTANCE = 11, U_VALUE = 13, TERMS = 14, COMMON_RATIO = 15, FIRST_TERM = 19;
+namespace R = stdfile::construction;
+constexpr int ABSORPTANCE = R::Absorptance.word, U_VALUE = R::UValue.word, TERMS = R::Terms.word,
+              COMMON_RATIO = R::CommonRatio.word, FIRST_TERM = R::responseTerms(0).word;
 } // namespace cons
 namespace gt { // glass-type block
-constexpr int SHADING_COEF = 11, GLASS_CONDUCT = 12, PANES = 42, GAPS = 48, EMISS_BACK = 57, EMISS_FRONT = 62,
-              NORMAL_TRANS = 125, PANE_NORMAL_ABS = 119;
+namespace R = stdfile::glasstype;
+constexpr int SHADING_COEF = R::KeywordValues.word, GLASS_CONDUCT = R::KeywordValues.word + 1, PANES = R::Panes.word,
+              GAPS = R::GapWidths.word, EMISS_BACK = R::PaneBackEmissivity.word,
+              EMISS_FRONT = R::PaneFrontEmissivity.word, NORMAL_TRANS = R::SolarTransmittance.word + 1,
+              PANE_NORMAL_ABS = R::PaneNormalAbsorptance.word;
 } // namespace gt
 // SYSTEMS: zone block values from position 6 at word 16; the system block.
 namespace zone {
