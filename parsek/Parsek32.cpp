@@ -18,7 +18,7 @@ std::int32_t BDLEXPGLOBAL() { return parsek::bdlExpGlobal(processContext()); }
 BDLPointerBlock* GetBDLStruct()
 {
     auto& ctx = processContext();
-    return ctx.runState == parsek::RunState::NotInitialised ? nullptr : &ctx.block;
+    return ctx.run.runState == parsek::RunState::NotInitialised ? nullptr : &ctx.block;
 }
 
 void SetParsekNumberSeparators(const char* decimal, const char* thousands)

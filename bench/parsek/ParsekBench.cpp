@@ -44,10 +44,10 @@ void BM_KeyLoad(benchmark::State& state)
     test::writeKeyTable(dir.path() / "BDLKEY.BIN", largeKeyTable());
     ParsekContext ctx;
     test::setRunNames(ctx.block, dir.path().string() + "/", dir.path().string() + "/", "job.inp", "");
-    ctx.names.keywordDir = dir.path().string() + "/";
-    ctx.streams.open(kStreamLibrary, dir.path() / "ZAZUVI.DAT", OpenMode::ReadExisting);
+    ctx.reader.names.keywordDir = dir.path().string() + "/";
+    ctx.reader.streams.open(kStreamLibrary, dir.path() / "ZAZUVI.DAT", OpenMode::ReadExisting);
     for (auto _ : state) {
-        ctx.keyImageLoaded = false;
+        ctx.run.keyImageLoaded = false;
         KEYLOAD(ctx);
         benchmark::DoNotOptimize(ctx.ia.nextFree());
     }
@@ -58,8 +58,8 @@ struct DiagBench
 {
     DiagBench() : ctx(100000)
     {
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
-        ctx.diag.printLevel = 10;
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.reader.diag.printLevel = 10;
         packText("SPACE-1", name);
         packText("AREA", keyword);
     }
@@ -97,7 +97,7 @@ BENCHMARK(BM_DiagMsg2Folded);
 void BM_DiagCountedNotPrinted(benchmark::State& state)
 {
     DiagBench b;
-    b.ctx.diag.printLevel = 3;
+    b.ctx.reader.diag.printLevel = 3;
     const Word value[1] = {realWord(100.0f)}, unit[1] = {2};
     for (auto _ : state)
         DIAGMSG2(b.ctx, Msg2::DefaultNamedValue, b.name, b.keyword, value, unit);

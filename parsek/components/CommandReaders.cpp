@@ -75,7 +75,7 @@ void readBody(ParsekContext& ctx, std::int32_t component, std::int32_t kind, boo
     KeywordSet keys{ctx.command(kind).firstKeywordRow(), ctx.command(kind).keywordsPerSet()};
     std::int32_t type = 0;
     CMDTYPE(ctx, component, kind, keys, arrays, type);
-    if (ctx.command(kind).typeCount() < 0 && type > 0 && type <= ctx.symbolControl[0]) {
+    if (ctx.command(kind).typeCount() < 0 && type > 0 && type <= ctx.tables.symbolControl[0]) {
         const std::int32_t ordinal = std::max(1, symbolAt(ctx, type).ordinal());
         keys.firstRow += (ordinal - 1) * keys.count;
     }
@@ -97,7 +97,7 @@ bool isForCode(const ParsekContext& ctx)
         std::array<Word, 4> longWords{}, shortWords{};
         packText(code.longForm, longWords);
         packText(code.shortForm, shortWords);
-        if (WORDSEQ(ctx.card.toku, longWords, 4) || (WORDSEQ(ctx.card.toku, shortWords, 4)))
+        if (WORDSEQ(ctx.reader.card.toku, longWords, 4) || (WORDSEQ(ctx.reader.card.toku, shortWords, 4)))
             return true;
     }
     return false;
@@ -116,7 +116,7 @@ void LIBCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind) { rea
 
 void FORCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     NEEDNAME(ctx, componentName(ctx, component));
     GETTOKEN(ctx);
     if (c.endCmd) {
@@ -154,7 +154,7 @@ void FORCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
         ctx.ia[block + 3] = keys.count;
     }
     ctx.ia.setNextFree(block + lay.total());
-    ctx.wallParamsLength += lay.length + 5;
+    ctx.run.wallParamsLength += lay.length + 5;
 }
 
 } // namespace parsek

@@ -65,7 +65,7 @@ void CONSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
                 third = ctx.ia[series.film()];
             } else if (series.second().present()) {
                 record = R;
-                count = ctx.programVariant == 3 ? series.second().storedTerms() : n;
+                count = ctx.run.programVariant == 3 ? series.second().storedTerms() : n;
                 third = ctx.ia[series.film()];
             }
         }

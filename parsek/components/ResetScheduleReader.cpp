@@ -66,7 +66,7 @@ std::int32_t typeRowOfDaySchedule(const ParsekContext& ctx)
 void placeKeywordRows(ParsekContext& ctx, std::int32_t first)
 {
     const std::int32_t typeRow = typeRowOfDaySchedule(ctx);
-    ctx.keywordPlans.invalidate();
+    ctx.caches.keywordPlans.invalidate();
     for (std::int32_t i = 0; i < kKeywordCount; ++i) {
         const ResetKeyword& k = kKeywords[static_cast<std::size_t>(i)];
         const KeywordRow row = keywordRow(ctx, first + i);
@@ -163,7 +163,7 @@ void CMD74RD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     const auto inForce = [&](std::int32_t k) -> Word& { return ctx.ia[arrays.valuePos(k) + L]; };
     VALINIT(ctx, DAY_SCHEDULE, arrays.base, L);
     CMDKEYS(ctx, 0, KeywordSet{firstRow, kKeywordCount}, arrays);
-    const bool metric = ctx.unitSystem[0] != 0; // metric input
+    const bool metric = ctx.tables.unitSystem[0] != 0; // metric input
     if (metric && like.liked == 0 && (given(kSupplyHi) != kMarkRequired || given(kSupplyLo) != kMarkRequired))
         DIAGMSG2(ctx, Msg2::ForMetircInputSupplyHiTemp);
 
@@ -204,7 +204,7 @@ void CMD74RD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
             kFillDefault, own, L, kDefaultedKeywords};
         DFTFILL(ctx, fill);
     }
-    ctx.current.keyword = 0;
+    ctx.reader.current.keyword = 0;
     for (const std::int32_t k : {kMarkerWord, kBiasWord})
         status(k) = BITSPUT(1, 5, bdlkey::kStatusDefault, status(k));
     if (celsius) {

@@ -73,7 +73,7 @@ std::int32_t componentOfSymbol(const ParsekContext& ctx, std::int32_t kind, std:
     return rec.valid() && rec.ordinal() > 0 ? ctx.command(kind).firstComponent() + rec.ordinal() - 1 : 0;
 }
 
-bool delimiterIs(const ParsekContext& ctx, std::string_view d) { return ctx.card.delimTok && tokuIs(ctx, d); }
+bool delimiterIs(const ParsekContext& ctx, std::string_view d) { return ctx.reader.card.delimTok && tokuIs(ctx, d); }
 
 // An inline component: "Day Schedule" and its number in 4 columns, or
 // "Week Schedule" and its number in 3.
@@ -111,7 +111,7 @@ std::int32_t componentSymbol(ParsekContext& ctx, std::int32_t kind, int named, s
 // False after the diagnostic when the list is not whole.
 template <class Item> bool readItems(ParsekContext& ctx, std::int32_t most, Item item)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     GETTOKEN(ctx);
     if (!delimiterIs(ctx, "(")) {
         if (c.endCmd) {
@@ -229,7 +229,7 @@ std::int32_t keywordRowAt(const ParsekContext& ctx, std::int32_t kind, std::int3
 std::optional<Word> reference(ParsekContext& ctx, std::int32_t kind, std::int32_t position)
 {
     float v = 0.0f;
-    if (ctx.card.endCmd || ctx.card.delimTok || parseBdlNumber(tokenString(ctx), v)) {
+    if (ctx.reader.card.endCmd || ctx.reader.card.delimTok || parseBdlNumber(tokenString(ctx), v)) {
         DIAGMSG1(ctx, Msg1::IllegalSymbol);
         return std::nullopt;
     }
@@ -297,7 +297,7 @@ Start commonStart(ParsekContext& ctx, const Block& b, std::int32_t component, st
 
 void DAYSCHRD(ParsekContext& ctx, std::int32_t& component, int named, std::int32_t& lastType)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     const std::int32_t kind = DAY_SCHEDULE;
     const Block b{ctx, ctx.ia.nextFree(), blockLayout(ctx, kind)};
     const std::int32_t nk = std::min<std::int32_t>(b.lay.length, 27);
@@ -470,7 +470,7 @@ void DAYSCHRD(ParsekContext& ctx, std::int32_t& component, int named, std::int32
 
 void WEEKSCHRD(ParsekContext& ctx, std::int32_t& component, int named, std::int32_t& lastType)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     const std::int32_t kind = WEEK_SCHEDULE;
     const Block b{ctx, ctx.ia.nextFree(), blockLayout(ctx, kind)};
     const std::int32_t slotsInBlock = std::min(kDaySlots, b.lay.length - 1);
@@ -590,7 +590,7 @@ void WEEKSCHRD(ParsekContext& ctx, std::int32_t& component, int named, std::int3
 
 void SCHEDRD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     const Block b{ctx, ctx.ia.nextFree(), blockLayout(ctx, kind)};
     b.clear(kMarkRequired);
     ctx.ia.setNextFree(b.s + b.lay.total());

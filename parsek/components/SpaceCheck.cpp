@@ -67,14 +67,14 @@ void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Type
         ctx.command(kind).headerWords()};
     if (!s.space.valid() || mode == TypeMode::DefaultOnly || s.length < SP::TASK_TOT_W_AREA)
         return;
-    const CurrentCommand saved = ctx.current;
-    ctx.current.kind = kind;
-    ctx.current.component = component;
-    std::int32_t gate = ctx.diag.classCount[1];
+    const CurrentCommand saved = ctx.reader.current;
+    ctx.reader.current.kind = kind;
+    ctx.reader.current.component = component;
+    std::int32_t gate = ctx.reader.diag.classCount[1];
 
     if (s.status(SP::WEIGHTING_FACTOR) == 5 && s.status(SP::FLOOR_WEIGHT) == 5)
         DIAGMSG2(ctx, Msg2::Incompatible, name16("WEIGHTING-FACTOR"), name16("FLOOR-WEIGHT"));
-    if (mode == TypeMode::CheckOnly && ctx.reportRequest.size() > 34 && ctx.reportRequest[34] == 1)
+    if (mode == TypeMode::CheckOnly && ctx.tables.reportRequest.size() > 34 && ctx.tables.reportRequest[34] == 1)
         ARRDUMP(ctx, "ValArray After  Exps", ctx.ia.span(s.space.block + s.header + 1, 3 * s.length), 3 * s.length);
 
     const float area = spaceArea(ctx, s.space);
@@ -103,7 +103,7 @@ void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Type
             }
             // Both methods divide by the floor area: without one there is
             // nothing to compute.
-            if (!(area > 0.0f) && ctx.diag.classCount[1] == gate)
+            if (!(area > 0.0f) && ctx.reader.diag.classCount[1] == gate)
                 areaNeeded(how);
         }
     } else if (method == 0) {
@@ -112,8 +112,8 @@ void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Type
         s.fill(SP::ELEC_ILLUMINANCE, kMarkUnused);
     }
 
-    if (s.holds(SP::LIGHTING_SYSTEM) && ctx.diag.classCount[1] == gate) {
-        const bool idle = ctx.runState == RunState::Idle;
+    if (s.holds(SP::LIGHTING_SYSTEM) && ctx.reader.diag.classCount[1] == gate) {
+        const bool idle = ctx.run.runState == RunState::Idle;
         const LightingResult l = LTGCALC(ctx, idle ? 2 : 1, ordinal);
         for (std::int32_t k = 0; k < 5; ++k) {
             const auto u = static_cast<std::size_t>(k);
@@ -182,7 +182,7 @@ void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Type
         conflict("POLYGON", "WIDTH AND DEPTH");
     if (given && plan)
         conflict("AREA", "WIDTH AND DEPTH");
-    ctx.current = saved;
+    ctx.reader.current = saved;
     (void)gate;
 }
 

@@ -122,7 +122,7 @@ void CMPBUILD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Typ
     for (std::int32_t i = 0; i < length; ++i)
         ctx.ia[to + i] = flags[static_cast<std::size_t>(i)];
     for (std::int32_t i = 0; i < std::min(length, kReportRequestWords); ++i)
-        ctx.reportRequest[static_cast<std::size_t>(i)] = flags[static_cast<std::size_t>(i)];
+        ctx.tables.reportRequest[static_cast<std::size_t>(i)] = flags[static_cast<std::size_t>(i)];
 }
 
 } // namespace parsek

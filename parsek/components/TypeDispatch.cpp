@@ -213,7 +213,7 @@ std::int32_t typeOrdinal(const ParsekContext& ctx, std::int32_t statusPos, std::
         value = ia[statusPos + length];
     else if (in(s, effectiveCodes))
         value = ia[statusPos + 2 * length];
-    if (!VALSET(value) || value < 1 || value > ctx.symbolControl[0])
+    if (!VALSET(value) || value < 1 || value > ctx.tables.symbolControl[0])
         return 1;
     return std::max(1, symbolAt(ctx, value).ordinal());
 }
@@ -311,7 +311,7 @@ void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t
 {
     const std::int32_t saved = ctx.ia.capacityInForce();
     const std::int32_t savedLimit = scratchLimit(ctx);
-    if (process && ctx.pendingFetchHead > 0)
+    if (process && ctx.run.pendingFetchHead > 0)
         DFTPEND(ctx);
     const RefArrays ref = REFLOCATE(ctx, component, kind);
     runModule(ctx, m, component, kind, ref, mode);
@@ -319,7 +319,7 @@ void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t
     if (const std::int32_t from = scratchLimit(ctx) + 1; from <= savedLimit)
         std::ranges::fill(ctx.ia.span(from, savedLimit - from + 1), 0);
     ctx.ia.setCapacityInForce(saved);
-    if (process && ctx.pendingFetchHead > 0)
+    if (process && ctx.run.pendingFetchHead > 0)
         DFTPEND(ctx);
 }
 
@@ -342,7 +342,7 @@ std::string_view typeModuleName(std::int32_t kind, bool defaulting)
 RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
     RefArrays ref;
-    ctx.current.typeCode = 1;
+    ctx.reader.current.typeCode = 1;
     const std::int32_t length = ctx.command(kind).valueLength();
     const std::int32_t header = ctx.command(kind).headerWords();
     const std::int32_t d = ctx.command(kind).defaultLength();
@@ -361,7 +361,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
             const std::int32_t t = block > 0
                 ? typeOrdinal(ctx, block + header + 1, length, {3, 5, 9, 11, 13, 15}, {2, 4, 6, 8, 10, 12, 14})
                 : 1;
-            ctx.current.typeCode = t;
+            ctx.reader.current.typeCode = t;
             ref.position = defaults - 1 + d * (4 * (t - 1) + 3);
         }
     } else {
@@ -427,20 +427,20 @@ void STDMODULE(
         std::int32_t t = 1;
         if (ref.mode == 1) {
             const Word w = ctx.ia.contains(ref.position + 1) ? ctx.ia[ref.position + 1] : kMarkRequired;
-            if (VALSET(w) && w >= 1 && w <= ctx.symbolControl[0])
+            if (VALSET(w) && w >= 1 && w <= ctx.tables.symbolControl[0])
                 t = std::max(1, symbolAt(ctx, w).ordinal());
         }
         const std::int32_t own = typeOrdinal(ctx, block + ctx.command(kind).headerWords() + 1, length, {3, 5}, {4, 6});
         if (own > 1 || ref.mode != 1)
             t = own;
-        ctx.current.typeCode = t;
+        ctx.reader.current.typeCode = t;
     }
     if (typeOnly != 0 || block <= 0 || ctx.command(kind).firstKeywordRow() <= 0 ||
         ctx.command(kind).keywordsPerSet() <= 0)
         return;
     if (mode != TypeMode::CheckOnly) {
         const std::int32_t perType = ctx.command(kind).keywordsPerSet();
-        const std::int32_t shift = ctx.command(kind).typeCount() < 0 ? (ctx.current.typeCode - 1) * perType : 0;
+        const std::int32_t shift = ctx.command(kind).typeCount() < 0 ? (ctx.reader.current.typeCode - 1) * perType : 0;
         FillArgs fill{kind, ctx.command(kind).firstKeywordRow() + shift, perType,
             block + ctx.command(kind).headerWords(), ref.position, ref.mode, ref.symbol, length};
         // A sub-command's arrays start at its first keyword's position; the

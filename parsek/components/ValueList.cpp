@@ -59,7 +59,7 @@ Name textName(std::string_view text)
 
 Name symbolName(const ParsekContext& ctx, Word symbol)
 {
-    if (symbol > ctx.symbolControl[0])
+    if (symbol > ctx.tables.symbolControl[0])
         return textName(kNoName);
     Name n{};
     const auto words = symbolAt(ctx, symbol).name();
@@ -152,7 +152,7 @@ private:
     // The listing's lines are its title and every line layout of every group.
     bool listingHidden() const
     {
-        std::int32_t& lowest = ctx_.diag.listingLowestClass[ctx_.diag.noLimits ? 1 : 0];
+        std::int32_t& lowest = ctx_.reader.diag.listingLowestClass[ctx_.reader.diag.noLimits ? 1 : 0];
         if (lowest == 0) {
             lowest = msg2Class(ctx_, Msg2::DataFor);
             for (const GroupRule& g : kGroups)
@@ -232,7 +232,7 @@ private:
             // A keyword whose first value is of another group lists nothing.
             if (l.code != g.codes[0] && l.code != g.codes[1])
                 continue;
-            ctx_.current.keyword = l.k;
+            ctx_.reader.current.keyword = l.k;
             listKeyword(*l.kw);
         }
     }
@@ -287,7 +287,7 @@ private:
             if (at < link.first || at > link.last || link.keywordIndex < 1 || link.keywordIndex > arrays_.length)
                 continue;
             const Word named = given(link.keywordIndex);
-            if (named != named_ && VALSET(named) && named > 0 && named <= ctx_.symbolControl[0]) {
+            if (named != named_ && VALSET(named) && named > 0 && named <= ctx_.tables.symbolControl[0]) {
                 named_ = named;
                 header_ = symbolName(ctx_, named);
                 firstLine_ = true;
@@ -428,13 +428,13 @@ template <class F> void withComponent(ParsekContext& ctx, std::int32_t kind, std
         return;
     if (componentBlock(ctx, component, kind) <= 0)
         return;
-    const CurrentCommand saved = ctx.current;
-    ctx.current.kind = kind;
-    ctx.current.component = component;
-    ctx.current.typeCode = KEYVIEW(ctx, component, kind);
+    const CurrentCommand saved = ctx.reader.current;
+    ctx.reader.current.kind = kind;
+    ctx.reader.current.component = component;
+    ctx.reader.current.typeCode = KEYVIEW(ctx, component, kind);
     f();
-    ctx.current = saved;
-    ctx.current.keyword = 0;
+    ctx.reader.current = saved;
+    ctx.reader.current.keyword = 0;
 }
 
 void checkValue(ParsekContext& ctx, Word v, std::int32_t type, float lo, float hi)
@@ -478,7 +478,7 @@ void RANGECHK(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
             const float lo = REALVIEW(kw.minimum()), hi = REALVIEW(kw.maximum());
             if (lo == 0.0f && hi == 0.0f)
                 continue;
-            ctx.current.keyword = k;
+            ctx.reader.current.keyword = k;
             const std::int32_t count = isNumberListType(type) ? 1 : planned.count;
             for (std::int32_t i = 0; i < count && index + i <= a.length; ++i) {
                 const std::int32_t at = index + i;

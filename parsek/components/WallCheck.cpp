@@ -54,7 +54,7 @@ void interiorWallRules(ParsekContext& ctx, std::int32_t component, std::int32_t 
     const ConstructionFacts cons = constructionFacts(ctx, construction);
     const Word nextTo = ctx.ia[v + P::NEXT_TO];
     const bool hasNextTo = VALSET(nextTo);
-    const bool caution = ctx.diag.printLevel >= 3;
+    const bool caution = ctx.reader.diag.printLevel >= 3;
     const std::int32_t type = codeOf(ctx, ctx.ia[v + P::INT_WALL_TYPE]);
     const std::int32_t space = parentOf(ctx, component);
     const auto weightingCheck = [&] {
@@ -157,7 +157,7 @@ void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
     };
 
     float threshold = kAirWallUValue;
-    if (ctx.unitSystem[0] != 0) {
+    if (ctx.tables.unitSystem[0] != 0) {
         Word w = realWord(threshold);
         UNITCONV(ctx, WordsOut(&w, 1), bdlkey::UnitDirection::ToEnglish, 6, 1);
         threshold = REALVIEW(w);
@@ -181,7 +181,7 @@ void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
     }
 
     if (mode == TypeMode::CheckOnly) {
-        if (ctx.reportRequest[34] == 1)
+        if (ctx.tables.reportRequest[34] == 1)
             ARRDUMP(ctx, "ValArray After  Exps", ctx.ia.span(block + H + 1, 3 * L), 3 * L);
     } else {
         STDMODULE(ctx, component, kind, 0, ref, mode);
@@ -198,7 +198,7 @@ void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
     if (kind == EXTERIOR_WALL) {
         const Word m = ctx.ia[v + bdl::Pos::EXTERIOR_WALL::MULTIPLIER];
         const float multiplier = REALVIEW(m);
-        if (VALSET(m) && multiplier >= 0.02f && multiplier <= 0.98f && ctx.diag.printLevel >= 2)
+        if (VALSET(m) && multiplier >= 0.02f && multiplier <= 0.98f && ctx.reader.diag.printLevel >= 2)
             DIAGMSG1(ctx, Msg1::MultiplierBelowOne);
     }
 

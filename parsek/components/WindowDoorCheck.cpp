@@ -71,7 +71,7 @@ float glassCode(ParsekContext& ctx, Word glassType, std::int32_t& panes, float& 
     panes = ctx.ia.i32(v + bdl::Pos::GLASS_TYPE::NUMBER_OF_PANES);
     visible = realValue(ctx, v, bdl::Pos::GLASS_TYPE::VIS_TRANS);
     const Word record = ctx.ia[v + bdl::Pos::GLASS_TYPE::GLASS_TYPE_CODE];
-    if (!VALSET(record) || record < 1 || record > ctx.symbolControl[0])
+    if (!VALSET(record) || record < 1 || record > ctx.tables.symbolControl[0])
         return -1.0f;
     const std::string name = unpackTrimmed(symbolAt(ctx, record).name());
     float code = -1.0f;
@@ -149,7 +149,7 @@ void daylightingMultipliers(ParsekContext& ctx, std::int32_t v, const WallFacts&
     if (s <= 0 || codeOf(ctx, ctx.ia[s + bdl::Pos::SPACE::DAYLIGHTING]) != 1)
         return;
     const float m = VALSET(ctx.ia[v + W::MULTIPLIER]) ? realValue(ctx, v, W::MULTIPLIER) : 1.0f;
-    if (ctx.diag.printLevel >= 2 && (m < 0.9f || m > 1.1f)) {
+    if (ctx.reader.diag.printLevel >= 2 && (m < 0.9f || m > 1.1f)) {
         const Word a[1] = {realWord(m)};
         DIAGMSG2(ctx, Msg2::ThisWindowMultiplierUsingMultiplierNot, a);
     }

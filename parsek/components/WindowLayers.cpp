@@ -177,7 +177,7 @@ public:
     StructureBuilder(ParsekContext& ctx, std::int32_t windowBase, std::int32_t recordValues, std::int32_t typeValues)
         : ctx_(ctx), win_(windowBase), rec_(recordValues), gt_(typeValues)
     {
-        const bool metric = ctx.unitSystem[0] != 0;
+        const bool metric = ctx.tables.unitSystem[0] != 0;
         for (int j = 0; j < layerkw::kGasCount; ++j) {
             const float f = metric ? 1.0f : keywordUnitFactor(ctx, kLayerKind, layerkw::kGasFirst + j);
             air_[static_cast<std::size_t>(j)] = kAirDefaults[j] / f;
@@ -552,8 +552,8 @@ void WINSTRUCT(ParsekContext& ctx, std::int32_t windowBase, std::int32_t windowS
             capacityMessage(ctx, packed("WINDOWS w/LAYERS"), kMaxLayeredWindows, kMaxLayeredWindows);
             return fallBack();
         }
-        if (ctx.symbolControl[0] > ctx.symbolControl[1] - 3) {
-            capacityMessage(ctx, packed("Total # of Names"), ctx.symbolControl[0], ctx.symbolControl[1]);
+        if (ctx.tables.symbolControl[0] > ctx.tables.symbolControl[1] - 3) {
+            capacityMessage(ctx, packed("Total # of Names"), ctx.tables.symbolControl[0], ctx.tables.symbolControl[1]);
             return fallBack();
         }
         for (const std::int32_t kind : {kGlassRecordKind, kGlassTypeKind}) {

@@ -24,9 +24,9 @@ std::string trimmedName(const std::string& name)
 }
 
 // The run of characters after POS up to a blank or tab, at most 64.
-std::string wordAfter(ParsekContext& ctx)
+std::string wordAfter(ReaderState& reader)
 {
-    auto& c = ctx.card;
+    auto& c = reader.card;
     while (c.pos < c.last && separator(c.kard[static_cast<std::size_t>(c.pos)]))
         ++c.pos;
     std::string w;
@@ -40,19 +40,19 @@ std::string wordAfter(ParsekContext& ctx)
 
 void includeCommand(ParsekContext& ctx, bool silently)
 {
-    auto& c = ctx.card;
-    if (!ctx.diag.echoOff)
+    auto& c = ctx.reader.card;
+    if (!ctx.reader.diag.echoOff)
         ECHOCARD(ctx);
-    std::string name = wordAfter(ctx);
+    std::string name = wordAfter(ctx.reader);
     if (name.empty()) {
         MACERR(ctx, Msg1::IncludeNameMissing);
         return;
     }
     if (!c.prefix.empty())
         name = c.prefix + name.substr(0, kIncludeNameMax - c.prefix.size());
-    if (!ctx.diag.echoOff)
+    if (!ctx.reader.diag.echoOff)
         ECHOCARD(ctx);
-    if (!ctx.diag.echoOff && !c.prefix.empty() && !(c.incDepth > 0 && c.silent))
+    if (!ctx.reader.diag.echoOff && !c.prefix.empty() && !(c.incDepth > 0 && c.silent))
         listingRecord(ctx, " file : " + name);
     // The chain holds the names recorded at each level and the file being
     // read now, so a file that includes itself is caught at once.
@@ -70,7 +70,7 @@ void includeCommand(ParsekContext& ctx, bool silently)
     const int stream = kFirstIncludeStream + c.incDepth;
     // Only a plain file has an end: a device or pipe could feed cards forever.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec) || !ctx.streams.open(stream, name, OpenMode::ReadExisting)) {
+    if (!std::filesystem::is_regular_file(name, ec) || !ctx.reader.streams.open(stream, name, OpenMode::ReadExisting)) {
         MACERR(ctx, Msg1::IncludeUnreadable);
         return;
     }
@@ -119,11 +119,11 @@ std::string levelTag(int level)
 
 void READCARD(ParsekContext& ctx, int echo)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     for (;;) {
         if (c.cfirst < 1 || c.cfirst + kCardWidth + 1 > kCardColumns)
             KARDFULL(ctx);
-        StreamFile* in = ctx.streams.get(c.inUnit);
+        StreamFile* in = ctx.reader.streams.get(c.inUnit);
         std::string& line = c.lineRead;
         if (in && in->readLine(line)) {
             // A byte-order mark at the start of a file is not part of the text.
@@ -134,7 +134,7 @@ void READCARD(ParsekContext& ctx, int echo)
             c.lineNo += 1;
             if (echo == 1) {
                 c.echoed = false;
-                if (!ctx.diag.echoOff)
+                if (!ctx.reader.diag.echoOff)
                     ECHOCARD(ctx);
             }
             if (textPastCard(line)) {
@@ -144,14 +144,14 @@ void READCARD(ParsekContext& ctx, int echo)
             return;
         }
         if (c.incDepth > 0) {
-            ctx.streams.close(c.inUnit);
+            ctx.reader.streams.close(c.inUnit);
             const IncludeLevel& level = c.levels[static_cast<std::size_t>(c.incDepth)];
             c.inUnit = level.stream;
             c.lineNo = level.lineNo;
             c.silent = level.silent;
             c.incName = level.name;
             c.incDepth -= 1;
-            if (!ctx.diag.echoOff)
+            if (!ctx.reader.diag.echoOff)
                 listingRecord(ctx, " file : " + trimmedName(c.incName));
             continue;
         }
@@ -170,8 +170,8 @@ void READCARD(ParsekContext& ctx, int echo)
 
 void ECHOCARD(ParsekContext& ctx)
 {
-    auto& c = ctx.card;
-    if (c.echoed || (ctx.diag.echoOff && !c.forceEcho))
+    auto& c = ctx.reader.card;
+    if (c.echoed || (ctx.reader.diag.echoOff && !c.forceEcho))
         return;
     if (c.incDepth > 0 && c.silent) {
         // Not marked as echoed: a diagnostic on this card must still be able
@@ -183,10 +183,10 @@ void ECHOCARD(ParsekContext& ctx)
     // A card of a library entry is echoed only for a diagnostic: the line
     // number is the library file's, and the file is named.
     if (c.inUnit == kStreamLibrary || c.inUnit == kStreamUserLibrary)
-        if (const StreamFile* library = ctx.streams.get(c.inUnit))
+        if (const StreamFile* library = ctx.reader.streams.get(c.inUnit))
             listingRecord(
                 ctx, " ********** library file : " + library->path().string() + " line " + std::to_string(c.lineNo));
-    if (ctx.diag.doubleSpaced)
+    if (ctx.reader.diag.doubleSpaced)
         listingRecord(ctx, " ");
     const char mark = (c.macLine || c.inDef) ? '#' : (c.skipping ? '-' : '*');
     // The line: " ", the include depth, the two level tags, the mark, the
@@ -228,7 +228,7 @@ void NEXTCARD(ParsekContext& ctx) { ctx.macros.NEXTCARD(); }
 
 int SWITCHINPUT(ParsekContext& ctx, int state)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     if (state == 1)
         return 0;
     if (c.onReread) {
@@ -254,11 +254,11 @@ void MACCMD(ParsekContext& ctx) { ctx.macros.MACCMD(); }
 
 void readerCommand(ParsekContext& ctx, std::string_view key)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     if (key == "LIST") {
-        ctx.diag.echoOff = false;
+        ctx.reader.diag.echoOff = false;
     } else if (key == "NOLIST") {
-        ctx.diag.echoOff = true;
+        ctx.reader.diag.echoOff = true;
     } else if (key == "INCLUDE") {
         includeCommand(ctx, false);
     } else if (key == "INCLUDES") {
@@ -266,7 +266,7 @@ void readerCommand(ParsekContext& ctx, std::string_view key)
     } else if (key == "NOSILENT") {
         c.noSilent = true;
     } else if (key == "FILEPREF") {
-        c.prefix = wordAfter(ctx);
+        c.prefix = wordAfter(ctx.reader);
     }
 }
 
@@ -285,7 +285,7 @@ void MACTRACE(ParsekContext& ctx) { ctx.macros.MACTRACE(); }
 
 void MACUSAGE(ParsekContext& ctx, int stream)
 {
-    if (ctx.streams.get(stream))
+    if (ctx.reader.streams.get(stream))
         ctx.macros.MACUSAGE(stream);
 }
 
@@ -323,18 +323,18 @@ void ReaderMacroHost::traceSkipped(std::int32_t freeWords)
 
 void ReaderMacroHost::streamRecord(int stream, std::string_view record)
 {
-    StreamFile* file = ctx_.streams.get(stream);
-    if (!file && stream == kStreamOther22 && !ctx_.names.projectDir.empty()) {
+    StreamFile* file = ctx_.reader.streams.get(stream);
+    if (!file && stream == kStreamOther22 && !ctx_.reader.names.projectDir.empty()) {
         // The expanded input (##WRITE) goes beside the listing as <input>.EXP,
         // opened at its first line in each export.
-        std::string prefix = ctx_.names.prefix;
+        std::string prefix = ctx_.reader.names.prefix;
         prefix.erase(prefix.find_last_not_of(' ') + 1);
         if (prefix.empty() || prefix.back() != '.')
             prefix += '.';
-        std::string dir = ctx_.names.projectDir;
+        std::string dir = ctx_.reader.names.projectDir;
         dir.erase(dir.find_last_not_of(' ') + 1);
-        if (ctx_.streams.open(stream, dir + prefix + "EXP", OpenMode::Truncate))
-            file = ctx_.streams.get(stream);
+        if (ctx_.reader.streams.open(stream, dir + prefix + "EXP", OpenMode::Truncate))
+            file = ctx_.reader.streams.get(stream);
     }
     if (file)
         file->writeLine(record);
@@ -368,10 +368,10 @@ void ReaderMacroHost::uncarve()
 
 void ReaderMacroHost::resetReader(bool startOfRun)
 {
-    auto& c = ctx_.card;
+    auto& c = ctx_.reader.card;
     if (startOfRun) {
         for (int level = c.incDepth; level >= 1; --level)
-            ctx_.streams.close(kFirstIncludeStream + level - 1);
+            ctx_.reader.streams.close(kFirstIncludeStream + level - 1);
         c.incDepth = 0;
         c.prefix.clear();
         c.noSilent = false;

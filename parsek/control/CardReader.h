@@ -41,8 +41,8 @@ std::string levelTag(int level);
 class KeptLineNumber
 {
 public:
-    explicit KeptLineNumber(ParsekContext& ctx) : ctx_(ctx), line_(ctx.card.lineNo) { }
-    ~KeptLineNumber() { ctx_.card.lineNo = line_; }
+    explicit KeptLineNumber(ParsekContext& ctx) : ctx_(ctx), line_(ctx.reader.card.lineNo) { }
+    ~KeptLineNumber() { ctx_.reader.card.lineNo = line_; }
     KeptLineNumber(const KeptLineNumber&) = delete;
     KeptLineNumber& operator=(const KeptLineNumber&) = delete;
 

@@ -12,7 +12,7 @@ namespace parsek {
 
 namespace {
 
-bool validSymbol(const ParsekContext& ctx, Word w) { return VALSET(w) && w > 0 && w <= ctx.symbolControl[0]; }
+bool validSymbol(const ParsekContext& ctx, Word w) { return VALSET(w) && w > 0 && w <= ctx.tables.symbolControl[0]; }
 
 // The component a symbol names, created when the name is only referenced.
 std::int32_t namedComponent(ParsekContext& ctx, std::int32_t symbol)
@@ -67,7 +67,7 @@ std::int32_t KEYVIEW(ParsekContext& ctx, std::int32_t component, std::int32_t ki
 
 void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, SideTableAfter after)
 {
-    auto& st = ctx.sideTable;
+    auto& st = ctx.reader.sideTable;
     const KeywordSet keys = keysOf(ctx, component, kind);
     const ValueArrays a = arraysOf(ctx, component, kind);
     if (a.base > ctx.command(kind).headerWords() && a.length > 0) {
@@ -79,7 +79,7 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
             const std::int32_t index = kw.index;
             if (!inArrays(kw))
                 continue;
-            ctx.current.keyword = slot + 1;
+            ctx.reader.current.keyword = slot + 1;
             Word& third = ctx.ia[a.valuePos(index) + a.length];
             // Compared without negating: a value of minus zero has the bits of
             // INT32_MIN, whose negation overflows.
@@ -118,11 +118,11 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
         // arrays current.
         for (std::size_t k = plan.keywords.size(); k-- > 0;)
             if (inArrays(plan.keywords[k])) {
-                ctx.current.keyword = static_cast<std::int32_t>(k) + 1;
+                ctx.reader.current.keyword = static_cast<std::int32_t>(k) + 1;
                 break;
             }
     }
-    if (after == SideTableAfter::Empty || (keys.count == 0 && ctx.current.readingMode != 0))
+    if (after == SideTableAfter::Empty || (keys.count == 0 && ctx.reader.current.readingMode != 0))
         st.empty();
 }
 
@@ -166,14 +166,14 @@ void resolveRange(ParsekContext& ctx, const ResolveStep& step, std::span<Word> r
 
 void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays)
 {
-    const bool metric = ctx.unitSystem[0] != 0;
+    const bool metric = ctx.tables.unitSystem[0] != 0;
     for (const ResolveStep& step : resolveSteps(keywordPlan(ctx, keys), arrays.length, metric))
         resolveRange(ctx, step, ctx.ia.span(arrays.valuePos(step.first), step.last - step.first + 1));
 }
 
 void REFRESOLVE(ParsekContext& ctx, const KeywordSet& keys, std::span<Word> values)
 {
-    const bool metric = ctx.unitSystem[0] != 0;
+    const bool metric = ctx.tables.unitSystem[0] != 0;
     const auto length = static_cast<std::int32_t>(values.size());
     for (const ResolveStep& step : resolveSteps(keywordPlan(ctx, keys), length, metric))
         resolveRange(ctx, step,
@@ -204,18 +204,18 @@ bool UNDEFCHK(ParsekContext& ctx)
 {
     bool any = false;
     // The predefined rows of the keyword table file are never "referenced".
-    for (std::int32_t s = ctx.symbolControl[2] + 1; s <= ctx.symbolControl[0]; ++s) {
+    for (std::int32_t s = ctx.tables.symbolControl[2] + 1; s <= ctx.tables.symbolControl[0]; ++s) {
         const SymbolRec rec = symbolRec(ctx, s);
         if (!rec.valid() || rec.definedLine() != 0 || rec.kindCode() >= 100)
             continue;
-        ctx.current.kind = CMDFIND(ctx, &CommandRec::kindCode, rec.kindCode());
-        ctx.current.component = 0;
+        ctx.reader.current.kind = CMDFIND(ctx, &CommandRec::kindCode, rec.kindCode());
+        ctx.reader.current.component = 0;
         const Word line[1] = {rec.referencedLine()};
         DIAGMSG2(ctx, Msg2::UndefinedName, rec.name(), line);
         any = true;
     }
-    ctx.current.kind = 0;
-    ctx.current.component = 0;
+    ctx.reader.current.kind = 0;
+    ctx.reader.current.component = 0;
     return any;
 }
 

@@ -16,7 +16,7 @@ namespace {
 // no step at all.
 void writeOneStep(ParsekContext& ctx, bool built)
 {
-    StreamFile* control = ctx.streams.get(kStreamControl);
+    StreamFile* control = ctx.reader.streams.get(kStreamControl);
     if (!control)
         return;
     std::vector<Word> record(3 + 3 * static_cast<std::size_t>(kMaxComputeSteps), 0);
@@ -35,15 +35,15 @@ void writeOneStep(ParsekContext& ctx, bool built)
 void DATABUILD(ParsekContext& ctx)
 {
     stampHeaderDate(ctx);
-    ctx.diag.boxesOff = ctx.block.words[kQuietBoxesWord] != 0;
-    const std::int32_t before = ctx.diag.abortCount;
-    ctx.card.lineNo = kLineNumberDataBuild;
-    ctx.card.pushBack = 0;
+    ctx.reader.diag.boxesOff = ctx.block.words[kQuietBoxesWord] != 0;
+    const std::int32_t before = ctx.reader.diag.abortCount;
+    ctx.reader.card.lineNo = kLineNumberDataBuild;
+    ctx.reader.card.pushBack = 0;
     endOfInputChecks(ctx);
     componentReaders().buildData(ctx);
     writeUnitTableInFileOrder(ctx);
-    const bool built =
-        ctx.diag.abortCount == before && !ctx.stdWriteFailed && ctx.streams.get(kStreamStandardData) != nullptr;
+    const bool built = ctx.reader.diag.abortCount == before && !ctx.run.stdWriteFailed &&
+        ctx.reader.streams.get(kStreamStandardData) != nullptr;
     writeOneStep(ctx, built);
     closeRunFiles(ctx);
 }

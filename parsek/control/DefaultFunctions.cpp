@@ -164,8 +164,8 @@ bool Compiler::opstack(int entry, int function)
 
 void Compiler::run()
 {
-    auto& c = ctx_.card;
-    auto& state = ctx_.dftFunctions;
+    auto& c = ctx_.reader.card;
+    auto& state = ctx_.run.dftFunctions;
     output_ = numbered("OUT-");
     if (output_ < 1 || output_ > kDftOutputs) {
         DFTFERR(ctx_, Msg1::UnrecognizableData);
@@ -313,7 +313,7 @@ void Compiler::run()
 
 } // namespace
 
-void resetDefaultFunctions(ParsekContext& ctx) { ctx.dftFunctions = DefaultFunctionState{}; }
+void resetDefaultFunctions(ParsekContext& ctx) { ctx.run.dftFunctions = DefaultFunctionState{}; }
 
 void DFTFUNC(ParsekContext& ctx)
 {
@@ -325,7 +325,7 @@ void DFTFERR(ParsekContext& ctx, Msg1 message)
 {
     listingRecord(ctx, " " + std::string(11, '*') + "ERROR DETECTED IN THE FOLLOWING DEFAULT FUNCTION");
     // Columns 1-80 of the card buffer (which counts its columns from 1).
-    const std::string card(ctx.card.kard.begin() + 1, ctx.card.kard.begin() + 81);
+    const std::string card(ctx.reader.card.kard.begin() + 1, ctx.reader.card.kard.begin() + 81);
     listingRecord(ctx, std::string(12, ' ') + card);
     DIAGMSG1(ctx, message);
 }

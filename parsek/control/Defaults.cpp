@@ -23,7 +23,7 @@ bool isReferenceType(std::int32_t type) { return type == 2 || type == 3 || type 
 
 bool expressionsEvaluated(const ParsekContext& ctx)
 {
-    return ctx.runState != RunState::Idle || ctx.current.serviceMode != 0;
+    return ctx.run.runState != RunState::Idle || ctx.reader.current.serviceMode != 0;
 }
 
 int filledCode(int mode, int sourceCode)
@@ -42,13 +42,13 @@ int filledCode(int mode, int sourceCode)
 // A library symbol that a filled reference names is queued for its fetch.
 void markLibrarySymbol(ParsekContext& ctx, std::int32_t symbol)
 {
-    if (symbol < 1 || symbol > ctx.symbolControl[0])
+    if (symbol < 1 || symbol > ctx.tables.symbolControl[0])
         return;
     Word& link = symbolRow(ctx, symbol).libraryLink();
     if (link <= 0)
         return;
     link = -link;
-    auto& head = ctx.pendingFetchHead;
+    auto& head = ctx.run.pendingFetchHead;
     if (head == 0 || symbol < head)
         head = symbol;
 }
@@ -146,10 +146,10 @@ bool fillWord(const FillRules& r, std::int32_t type, std::int32_t referenceKind,
 // current line, and a library symbol is queued for its fetch.
 void referenceFilled(ParsekContext& ctx, int mode, Word value)
 {
-    if (mode == kFillDefault && value > 0 && value <= ctx.symbolControl[0]) {
+    if (mode == kFillDefault && value > 0 && value <= ctx.tables.symbolControl[0]) {
         Word& line = symbolRow(ctx, value).referencedLine();
         if (line == 0)
-            line = ctx.card.lineNo;
+            line = ctx.reader.card.lineNo;
     }
     markLibrarySymbol(ctx, value);
 }
@@ -160,7 +160,7 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args)
 {
     // A keyword position is filled once, by the first keyword of the set that
     // has it.
-    const KeywordPlan& plan = ctx.keywordPlans.of(ctx, args.firstKeyword, args.keywordCount);
+    const KeywordPlan& plan = ctx.caches.keywordPlans.of(ctx, args.firstKeyword, args.keywordCount);
     const std::int32_t sourceLength = args.sourceLength > 0 ? args.sourceLength : args.length;
     const std::int32_t lowest = std::max(args.targetBase, args.sourceBase);
     // The source's arrays: status codes, values given and values in force
@@ -191,11 +191,11 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args)
         }
         return w;
     };
-    const FillRules rules{args.mode, args.kind != 0, ctx.runState == RunState::Idle, expressionsEvaluated(ctx)};
+    const FillRules rules{args.mode, args.kind != 0, ctx.run.runState == RunState::Idle, expressionsEvaluated(ctx)};
     const std::int32_t L = args.length;
     WordsOut target;
     for (const PlannedFill& kw : plan.fills) {
-        ctx.current.keyword = kw.row;
+        ctx.reader.current.keyword = kw.row;
         // The keyword's values that lie in both sides' arrays.
         if (kw.position < lowest)
             continue;
@@ -230,7 +230,7 @@ void KEYUNITS(ParsekContext& ctx, std::int32_t storedUnits)
     // Metric input with the English file converts English to metric;
     // English input with the metric file the other way.
     const auto direction = storedUnits == 0 ? bdlkey::UnitDirection::ToMetric : bdlkey::UnitDirection::ToEnglish;
-    ctx.keywordPlans.invalidate(); // the limits of the rows change
+    ctx.caches.keywordPlans.invalidate(); // the limits of the rows change
     std::set<std::int32_t> rowsDone, blocksDone;
     for (int kind = 1; kind <= std::min(ctx.commandCount(), kMaxCommands); ++kind) {
         const std::int32_t first = ctx.command(kind).firstKeywordRow(), count = ctx.command(kind).keywordsPerSet();
@@ -272,7 +272,7 @@ void ROUNDCONV(const ParsekContext& ctx, int unitClass, float& low, float& high,
 {
     if (unitClass < 1 || unitClass > kUnitClasses)
         return;
-    const float factor = OneBased(ctx.unitFactors)[unitClass];
+    const float factor = OneBased(ctx.tables.unitFactors)[unitClass];
     low = bdlkey::convertLimit(unitClass, factor, low, direction);
     high = bdlkey::convertLimit(unitClass, factor, high, direction);
 }

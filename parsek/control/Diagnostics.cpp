@@ -49,11 +49,11 @@ std::string charField(WordsIn a, int n)
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
-std::string unitName(const ParsekContext& ctx, Word unitClass)
+std::string unitName(const ContextTables& tables, Word unitClass)
 {
     if (unitClass < 1 || unitClass > kUnitClasses)
         return blanks(16);
-    return charField(OneBased<const Word>(ctx.unitNames).record(unitClass, 4), 16);
+    return charField(OneBased<const Word>(tables.unitNames).record(unitClass, 4), 16);
 }
 
 std::string echoText(const ParsekContext& ctx, int offset, WordsIn a2, WordsIn a3, WordsIn a4, WordsIn a5)
@@ -67,11 +67,11 @@ std::string echoText(const ParsekContext& ctx, int offset, WordsIn a2, WordsIn a
     case 0:
     case 1:
         return name + (offset == 0 ? dashes : std::string("- ")) + " " + keyword + " =" +
-            formatF(REALVIEW(wordAt(a4, 0)), 29, 4) + " " + unitName(ctx, wordAt(a5, 0));
+            formatF(REALVIEW(wordAt(a4, 0)), 29, 4) + " " + unitName(ctx.tables, wordAt(a5, 0));
     case 2:
     case 3:
         return blanks(offset == 2 ? 45 : 35) + keyword + " =" + formatF(REALVIEW(wordAt(a4, 0)), 29, 4) + " " +
-            unitName(ctx, wordAt(a5, 0));
+            unitName(ctx.tables, wordAt(a5, 0));
     case 4:
     case 5:
         return name + dashes + " " + keyword + " = " + charField(a4, 32);
@@ -134,7 +134,7 @@ std::string fillText(std::string_view text, WordsIn a2, WordsIn a3, WordsIn a4, 
 std::string card40(const ParsekContext& ctx)
 {
     std::string s;
-    const auto& c = ctx.card;
+    const auto& c = ctx.reader.card;
     for (std::int32_t k = c.cfirst; k < c.pos && k < c.cfirst + 40 && k <= kCardColumns; ++k)
         s.push_back(k >= 1 ? c.kard[static_cast<std::size_t>(k)] : ' ');
     return s;
@@ -145,20 +145,20 @@ bool commandHasNames(const ParsekContext& ctx, int kind) { return ctx.command(ki
 // The component's name, or the command name, " number" and its ordinal.
 std::string componentLabel(ParsekContext& ctx)
 {
-    const int kind = ctx.current.kind;
-    ComponentRec comp = componentRec(ctx, ctx.current.component);
+    const int kind = ctx.reader.current.kind;
+    ComponentRec comp = componentRec(ctx, ctx.reader.current.component);
     if (comp.valid() && comp.nameSymbol() > 0) {
         const SymbolRec sym = symbolRec(ctx, comp.nameSymbol());
         if (sym.valid())
             return charField(sym.name(), 32);
     }
-    const int ordinal = ctx.current.component - ctx.command(kind).firstComponent() + 1;
+    const int ordinal = ctx.reader.current.component - ctx.command(kind).firstComponent() + 1;
     return charField(ctx.commandName(kind), 16) + " number" + formatI(ordinal, 9);
 }
 
 std::string boxContext(ParsekContext& ctx)
 {
-    const auto& cur = ctx.current;
+    const auto& cur = ctx.reader.current;
     std::string t;
     if (cur.kind == 0) {
         t = "\r\nThe last characters read were '" + card40(ctx) + "'";
@@ -191,9 +191,9 @@ std::string boxContext(ParsekContext& ctx)
 void fillHostRecord(ParsekContext& ctx, int number, std::string_view text)
 {
     auto& w = ctx.block.words;
-    const auto& cur = ctx.current;
+    const auto& cur = ctx.reader.current;
     w[kHostNumberWord] = number;
-    w[kHostLineWord] = ctx.card.lineNo;
+    w[kHostLineWord] = ctx.reader.card.lineNo;
     w[kHostKindWord] = cur.kind;
     w[kHostTypeWord] = cur.typeCode;
     w[kHostNameSymbolWord] = 0;
@@ -215,9 +215,9 @@ void fillHostRecord(ParsekContext& ctx, int number, std::string_view text)
 // Box or callback for a diagnostic that the host wants to hear about.
 void notifyHost(ParsekContext& ctx, int cls, bool msg1, int code, std::string_view ownText)
 {
-    if (ctx.runState == RunState::NotInitialised || cls > ctx.block.words[kHostClassLimitWord])
+    if (ctx.run.runState == RunState::NotInitialised || cls > ctx.block.words[kHostClassLimitWord])
         return;
-    if (!ctx.diag.boxesOff && ctx.current.serviceMode != 2) {
+    if (!ctx.reader.diag.boxesOff && ctx.reader.current.serviceMode != 2) {
         std::string text = "An ERROR caused the listed component to be marked bad. ";
         text += msg1 ? " (MSG1 #" : " (MSG2 #";
         text += formatI(code, 3) + ")" + boxContext(ctx);
@@ -225,19 +225,19 @@ void notifyHost(ParsekContext& ctx, int cls, bool msg1, int code, std::string_vi
         text += ownText;
         text += "\r\n\r\nThis must be corrected before a simulation is possible.\r\nSelect CANCEL for no more messages";
         if (MSGBOX(ctx, text, kBoxCaption, kBoxOkCancelExclamation) == kAnswerCancel)
-            ctx.diag.boxesOff = true;
+            ctx.reader.diag.boxesOff = true;
     }
-    if (ctx.diag.boxesOff && ctx.block.errorCallback) {
+    if (ctx.reader.diag.boxesOff && ctx.block.errorCallback) {
         fillHostRecord(ctx, msg1 ? code : code + 1000, ownText);
         if (CALLHOST1(ctx.block.errorCallback, cls) != 0)
-            ctx.diag.stopRequest = true;
+            ctx.reader.diag.stopRequest = true;
     }
 }
 
 // Counting shared by both issuers; false when the diagnostic is not printed.
 bool countDiagnostic(ParsekContext& ctx, int cls, bool exempt)
 {
-    auto& d = ctx.diag;
+    auto& d = ctx.reader.diag;
     countClass(ctx, cls);
     if (exempt)
         return true;
@@ -245,8 +245,8 @@ bool countDiagnostic(ParsekContext& ctx, int cls, bool exempt)
         return false;
     if (cls <= d.abortLevel) {
         d.abortCount += 1;
-        ComponentRec comp = componentRec(ctx, ctx.current.component);
-        if (ctx.current.component > 0 && comp.valid()) {
+        ComponentRec comp = componentRec(ctx, ctx.reader.current.component);
+        if (ctx.reader.current.component > 0 && comp.valid()) {
             const std::int32_t mark = BITSGET(1, 2, comp.flags());
             if (mark == 0 || mark == 2)
                 comp.flags() = BITSPUT(1, 2, mark + 1, comp.flags());
@@ -286,7 +286,7 @@ std::string_view classTag(int cls) { return kClassTags[static_cast<std::size_t>(
 std::int32_t msg2CodeWord(const ParsekContext& ctx, Msg2 code)
 {
     const Msg2Row& row = msg2Row(code);
-    if (row.has(kCautionWithoutLimits) && ctx.diag.noLimits)
+    if (row.has(kCautionWithoutLimits) && ctx.reader.diag.noLimits)
         return row.codeWord() - 1000 * row.cls + 3000;
     return row.codeWord();
 }
@@ -312,19 +312,19 @@ std::string formatMsg2(const ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn 
 
 void listingRecord(ParsekContext& ctx, std::string_view record)
 {
-    if (StreamFile* listing = ctx.streams.get(kStreamListing))
+    if (StreamFile* listing = ctx.reader.streams.get(kStreamListing))
         listing->writeListingRecord(record);
 }
 
 void logLine(ParsekContext& ctx, std::string_view line)
 {
-    if (StreamFile* log = ctx.streams.get(kStreamLog))
+    if (StreamFile* log = ctx.reader.streams.get(kStreamLog))
         log->writeLine(line);
 }
 
 void DIAGLINE(ParsekContext& ctx, int cls, int marker, WordsIn text)
 {
-    auto& card = ctx.card;
+    auto& card = ctx.reader.card;
     std::string line(83, cls <= 2 ? '*' : '-'); // positions 1..82; index 0 unused
     const auto put = [&line](std::int32_t k, char c) {
         if (k >= 1 && k <= 82)
@@ -362,7 +362,7 @@ void DIAGLINE(ParsekContext& ctx, int cls, int marker, WordsIn text)
         listingRecord(ctx, std::string(classTag(cls)) + line[1] + positions + words);
     else
         listingRecord(ctx, blanks(13) + positions + words);
-    auto& save = ctx.diag.markerSave;
+    auto& save = ctx.reader.diag.markerSave;
     save.fill(' ');
     if (marker == 1)
         std::copy(line.begin() + 2, line.begin() + 82, save.begin());
@@ -388,7 +388,7 @@ void DIAGMSG2(ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn a3, WordsIn a4,
     const int cls = msg2Class(ctx, code);
     if (!countDiagnostic(ctx, cls, false))
         return;
-    const Msg2Row& layout = (row.hasNarrow && ctx.diag.narrow) ? msg2Row(Msg2(static_cast<int>(code) + 1)) : row;
+    const Msg2Row& layout = (row.hasNarrow && ctx.reader.diag.narrow) ? msg2Row(Msg2(static_cast<int>(code) + 1)) : row;
     if (row.leadLine) {
         const Word blank[1] = {kBlankWord};
         DIAGLINE(ctx, cls, row.marker, blank);
@@ -433,7 +433,7 @@ void DIAGREPORT(ParsekContext& ctx, EngineErrorForm form)
 {
     constexpr std::size_t kCountWord = offsetof(BDLRequestBlock, errorCount) / sizeof(Word);
     constexpr std::size_t kEntryWords = sizeof(ExprErrorRecord) / sizeof(Word);
-    auto& rb = ctx.requestBlock;
+    auto& rb = ctx.tables.requestBlock;
     const std::size_t room = (rb.size() - (kCountWord + 1)) / kEntryWords;
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(rb[kCountWord], 0)), room);
     for (std::size_t e = 0; e < count; ++e) {
@@ -443,17 +443,17 @@ void DIAGREPORT(ParsekContext& ctx, EngineErrorForm form)
             DIAGMSG2(ctx, Msg2::EngineMessage, text);
             continue;
         }
-        const CurrentCommand saved = ctx.current;
+        const CurrentCommand saved = ctx.reader.current;
         const std::int32_t component = entry[2];
-        ctx.current.component = component;
+        ctx.reader.current.component = component;
         const int owner = commandHolding(ctx, component);
-        ctx.current.kind = owner;
+        ctx.reader.current.kind = owner;
         // The engine numbers keywords across all commands; the current
         // keyword is counted within its command's rows, of the first TYPE.
         const std::int32_t row = keywordNumberRow(ctx, entry[0]);
         const std::int32_t within = row - ctx.command(owner).firstKeywordRow() + 1;
-        ctx.current.keyword = owner > 0 && row > 0 && within > 0 ? within : 0;
-        ctx.current.typeCode = 1;
+        ctx.reader.current.keyword = owner > 0 && row > 0 && within > 0 ? within : 0;
+        ctx.reader.current.typeCode = 1;
         const KeywordRec kw = keywordRec(ctx, row);
         std::array<Word, 4> keyword{};
         if (kw.valid())
@@ -464,7 +464,7 @@ void DIAGREPORT(ParsekContext& ctx, EngineErrorForm form)
         packText(owner > 0 ? componentLabel(ctx) : std::string(), label);
         const Word valueNumber[1] = {entry[1]};
         DIAGMSG2(ctx, Msg2::EngineKeywordMessage, text, keyword, valueNumber, label);
-        ctx.current = saved;
+        ctx.reader.current = saved;
     }
 }
 
@@ -472,7 +472,7 @@ void ABORTCMD(ParsekContext& ctx)
 {
     for (;;) {
         GETTOKEN(ctx);
-        if (ctx.card.endCmd)
+        if (ctx.reader.card.endCmd)
             break;
         const std::string word = tokenText(ctx);
         if (word == "IF")
@@ -486,8 +486,8 @@ bool applyAbortOption(ParsekContext& ctx, std::string_view word)
     static constexpr std::array<std::string_view, 3> kOptions = {"ERRORS", "WARNINGS", "CAUTIONS"};
     for (std::size_t i = 0; i < kOptions.size(); ++i) {
         if (word16(word) == word16(kOptions[i])) {
-            ctx.diag.abortLevel = static_cast<std::int32_t>(i + 1);
-            if (ctx.diag.printLevel < ctx.diag.abortLevel)
+            ctx.reader.diag.abortLevel = static_cast<std::int32_t>(i + 1);
+            if (ctx.reader.diag.printLevel < ctx.reader.diag.abortLevel)
                 DIAGMSG1(ctx, Msg1::DiagnosticAboveAbort);
             return true;
         }
@@ -501,7 +501,7 @@ bool applyDiagOption(ParsekContext& ctx, std::string_view word)
     static constexpr std::array<std::string_view, 15> kOptions = {"ERRORS", "WARNINGS", "CAUTIONS", "DEFAULTS",
         "COMMENTS", "WIDE", "NARROW", "ECHO", "NO-ECHO", "SINGLE-SPACED", "DOUBLE-SPACED", "LIMITS", "NO-LIMITS",
         "LIBRARY-CONTENTS", "NO-DEFAULT-NAMES"};
-    auto& d = ctx.diag;
+    auto& d = ctx.reader.diag;
     for (std::size_t i = 0; i < kOptions.size(); ++i) {
         if (word16(word) != word16(kOptions[i]))
             continue;
@@ -557,7 +557,7 @@ void DIAGOPTS(ParsekContext& ctx)
 {
     for (;;) {
         GETTOKEN(ctx);
-        if (ctx.card.endCmd)
+        if (ctx.reader.card.endCmd)
             break;
         applyDiagOption(ctx, tokenText(ctx));
     }
@@ -615,7 +615,7 @@ void FATALSTOP(ParsekContext& ctx)
     listingRecord(ctx, " " + std::string(40, '*') + " PROGRAM EXECUTION TERMINATED.");
     logLine(ctx, "*** ZEF-2 BDL TERMINATED WITH ERRORS ***");
     logLine(ctx, "*** CHECK OUTPUT FILE FOR EXPLANATIONS OR ERRORS ***");
-    if (ctx.runState != RunState::NotInitialised)
+    if (ctx.run.runState != RunState::NotInitialised)
         MSGBOX(ctx,
             "An irrecoverable error has occurred.\r\nCheck the BDL output file for more details.\r\n\r\n"
             "If you are running an interactive application it is best to\r\n"
@@ -623,9 +623,9 @@ void FATALSTOP(ParsekContext& ctx)
             "ZEF-2 BDL MUST EXIT", kBoxOkStop);
     for (int unit = 1; unit <= 12; ++unit)
         if (unit != kStreamKeyword)
-            if (StreamFile* s = ctx.streams.get(unit))
+            if (StreamFile* s = ctx.reader.streams.get(unit))
                 s->flush();
-    if (StreamFile* log = ctx.streams.get(kStreamLog))
+    if (StreamFile* log = ctx.reader.streams.get(kStreamLog))
         log->flush();
     throw FatalStop();
 }

@@ -87,11 +87,11 @@ std::string formatMsg2(const ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn 
 
 // Every diagnostic is counted by its class; one of a class above the print
 // level is not printed, so that for it the count is all DIAGMSG2 does.
-inline bool classPrinted(const ParsekContext& ctx, int cls) { return cls <= ctx.diag.printLevel; }
+inline bool classPrinted(const ParsekContext& ctx, int cls) { return cls <= ctx.reader.diag.printLevel; }
 inline void countClass(ParsekContext& ctx, int cls)
 {
     if (cls >= 1 && cls <= 10)
-        ctx.diag.classCount[static_cast<std::size_t>(cls)] += 1;
+        ctx.reader.diag.classCount[static_cast<std::size_t>(cls)] += 1;
 }
 
 void DIAGMSG1(ParsekContext& ctx, Msg1 code);

@@ -17,23 +17,23 @@ namespace {
 // the fatal stop caught, and the run's files closed whatever happened.
 template <class Body> std::int32_t guarded(ParsekContext& ctx, Body body)
 {
-    ctx.diag.boxesOff = ctx.block.words[kQuietBoxesWord] != 0;
+    ctx.reader.diag.boxesOff = ctx.block.words[kQuietBoxesWord] != 0;
     // The host may have changed the tables through the pointer block.
-    ctx.symbolIndex.invalidate();
-    ctx.keywordPlans.invalidate();
+    ctx.caches.symbolIndex.invalidate();
+    ctx.caches.keywordPlans.invalidate();
     std::int32_t result = -1;
     try {
         result = body();
     } catch (const FatalStop&) {
         // The run was abandoned: never report it as a clean one.
-        result = ctx.diag.abortCount > 0 ? ctx.diag.abortCount : -1;
+        result = ctx.reader.diag.abortCount > 0 ? ctx.reader.diag.abortCount : -1;
     } catch (const std::exception& e) {
         ctx.host().log(std::string("internal error: ") + e.what());
         listingRecord(ctx, std::string(" *** internal error: ") + e.what());
         result = -1;
     }
-    if (ctx.runState == RunState::Reading)
-        ctx.runState = RunState::Idle;
+    if (ctx.run.runState == RunState::Reading)
+        ctx.run.runState = RunState::Idle;
     if (!closeRunFiles(ctx) && result == 0)
         result = -1; // a file of the run lost data
     return result;
@@ -59,13 +59,13 @@ bool servedWithoutSetup(std::int32_t requestCode)
 
 BDLPointerBlock* initBdl(ParsekContext& ctx)
 {
-    ctx.runState = RunState::Idle;
-    ctx.tablesLoaded = false;
-    ctx.keyImageLoaded = false;
-    std::fill(ctx.libraryIndex.begin(), ctx.libraryIndex.end(), 0);
-    ctx.symbolControl[2] = 0;
-    ctx.createdComponents = 0;
-    ctx.libraryFetchCount = 0;
+    ctx.run.runState = RunState::Idle;
+    ctx.run.tablesLoaded = false;
+    ctx.run.keyImageLoaded = false;
+    std::fill(ctx.tables.libraryIndex.begin(), ctx.tables.libraryIndex.end(), 0);
+    ctx.tables.symbolControl[2] = 0;
+    ctx.run.createdComponents = 0;
+    ctx.run.libraryFetchCount = 0;
 
     auto& b = ctx.block;
     for (const int w : {kQuietBoxesWord, kKeywordDirCountWord, kProjectDirCountWord, kInputNameCountWord,
@@ -74,33 +74,34 @@ BDLPointerBlock* initBdl(ParsekContext& ctx)
     b.importProgress = nullptr;
     b.errorCallback = nullptr;
 
-    b.commandTable = ctx.commandTable.data();
-    b.symbolControl = ctx.symbolControl.data();
-    b.unitFactors = ctx.unitFactors.data();
-    b.unitNames = ctx.unitNames.data();
+    b.commandTable = ctx.tables.commandTable.data();
+    b.symbolControl = ctx.tables.symbolControl.data();
+    b.unitFactors = ctx.tables.unitFactors.data();
+    b.unitNames = ctx.tables.unitNames.data();
     b.workArray = ctx.ia.data();
-    b.unitSystem = ctx.unitSystem.data();
-    b.markers = ctx.markers.data();
-    b.libraryIndex = ctx.libraryIndex.data();
-    b.paramTable = ctx.paramTable.data();
+    b.unitSystem = ctx.tables.unitSystem.data();
+    b.markers = ctx.tables.markers.data();
+    b.libraryIndex = ctx.tables.libraryIndex.data();
+    b.paramTable = ctx.tables.paramTable.data();
     b.storageControl = ctx.ia.controlWords();
-    b.reportLimitCount = ctx.reportLimits.data();
-    b.reportLimitPairs = ctx.reportLimits.data() + 1;
-    b.libLinkNames = ctx.libLink.data() + 2;
-    b.libLinkCount = ctx.libLink.data();
-    b.exprWorkStore = ctx.exprWorkStore.data();
-    b.requestBlock = ctx.requestBlock.data();
+    b.reportLimitCount = ctx.tables.reportLimits.data();
+    b.reportLimitPairs = ctx.tables.reportLimits.data() + 1;
+    b.libLinkNames = ctx.tables.libLink.data() + 2;
+    b.libLinkCount = ctx.tables.libLink.data();
+    b.exprWorkStore = ctx.tables.exprWorkStore.data();
+    b.requestBlock = ctx.tables.requestBlock.data();
     b.hostErrorRecord = b.words + kHostRecordWord;
-    b.exprTable = ctx.exprTable.data();
-    b.serverList = ctx.serverList.data();
+    b.exprTable = ctx.tables.exprTable.data();
+    b.serverList = ctx.tables.serverList.data();
     b.self = &b;
 
-    for (auto* area : {&ctx.serverList, &ctx.exprWorkStore, &ctx.requestBlock, &ctx.exprTable})
+    for (auto* area :
+        {&ctx.tables.serverList, &ctx.tables.exprWorkStore, &ctx.tables.requestBlock, &ctx.tables.exprTable})
         std::fill(area->begin(), area->end(), 0);
-    ctx.exportWork.fill(0);
+    ctx.tables.exportWork.fill(0);
 
     exprHooks().adoptPointerBlock(ctx, &b);
-    exprHooks().attachTable(ctx, ctx.exprTable.data());
+    exprHooks().attachTable(ctx, ctx.tables.exprTable.data());
     return &b;
 }
 
@@ -117,26 +118,26 @@ std::int32_t setupBdl(ParsekContext& ctx)
 std::int32_t readBdl(ParsekContext& ctx)
 {
     return guarded(ctx, [&] {
-        ctx.keyImageLoaded = false;
+        ctx.run.keyImageLoaded = false;
         if (RUNSETUP(ctx, SetupMode::Read) != 0)
             return -1;
         // The lists of an earlier model name its symbols, which the new
         // model gives to other components.
         exprHooks().dropLists(ctx);
-        ctx.current = CurrentCommand{};
-        ctx.runState = RunState::Reading;
+        ctx.reader.current = CurrentCommand{};
+        ctx.run.runState = RunState::Reading;
         BDLMAIN(ctx, 1);
-        ctx.runState = RunState::Idle;
-        return ctx.diag.abortCount;
+        ctx.run.runState = RunState::Idle;
+        return ctx.reader.diag.abortCount;
     });
 }
 
 std::int32_t importBdl(ParsekContext& ctx)
 {
     return guarded(ctx, [&] {
-        if (RUNSETUP(ctx, ctx.tablesLoaded ? SetupMode::Import : SetupMode::Read) != 0)
+        if (RUNSETUP(ctx, ctx.run.tablesLoaded ? SetupMode::Import : SetupMode::Read) != 0)
             return -1;
-        auto& card = ctx.card;
+        auto& card = ctx.reader.card;
         card.lineNo = 0;
         card.pushBack = 0;
         card.pos = 81;
@@ -144,11 +145,11 @@ std::int32_t importBdl(ParsekContext& ctx)
         card.last = 81;
         card.kard[81] = ' ';
         card.kard[82] = ' ';
-        ctx.current = CurrentCommand{};
-        ctx.runState = RunState::Reading;
+        ctx.reader.current = CurrentCommand{};
+        ctx.run.runState = RunState::Reading;
         IMPORTRUN(ctx, DataBuild::Skip);
-        ctx.runState = RunState::Idle;
-        return ctx.diag.abortCount;
+        ctx.run.runState = RunState::Idle;
+        return ctx.reader.diag.abortCount;
     });
 }
 
@@ -159,12 +160,12 @@ std::int32_t qvParsek(ParsekContext& ctx)
 
 std::int32_t bdlExpGlobal(ParsekContext& ctx)
 {
-    const std::int32_t before = ctx.diag.abortCount;
+    const std::int32_t before = ctx.reader.diag.abortCount;
     return guarded(ctx, [&] {
-        if (!servedWithoutSetup(ctx.requestBlock[0]) && RUNSETUP(ctx, SetupMode::Serve) != 0)
+        if (!servedWithoutSetup(ctx.tables.requestBlock[0]) && RUNSETUP(ctx, SetupMode::Serve) != 0)
             return -1;
         static_cast<void>(exprHooks().globalRequest(ctx));
-        return ctx.diag.abortCount - before;
+        return ctx.reader.diag.abortCount - before;
     });
 }
 

@@ -177,7 +177,7 @@ void systemsParameters(ParsekContext& ctx, std::int32_t component, std::int32_t 
 // commands that set up the run.
 bool refusedInParametricRun(const ParsekContext& ctx, int processingClass)
 {
-    if (ctx.main.rereadMode == 1 || ctx.card.onReread)
+    if (ctx.run.main.rereadMode == 1 || ctx.reader.card.onReread)
         return false;
     namespace C = bdl::Class;
     for (const int allowed : {C::TITLE, C::END, C::PARAMETER, C::DIAGNOSTIC, C::KEYWORD_LIST, C::TABLE_DUMP})
@@ -195,7 +195,7 @@ bool dispatch(ParsekContext& ctx, LoopState& s)
     switch (route.read) {
     case Read::EndSection:
         unknownOptions(ctx);
-        return SWITCHINPUT(ctx, ctx.main.rereadMode) == 1;
+        return SWITCHINPUT(ctx, ctx.run.main.rereadMode) == 1;
     case Read::Schedules:
         if (s.processingClass == bdl::Class::WEEK_SCHEDULE)
             componentReaders().readWeekSchedule(ctx, comp, kind);
@@ -274,8 +274,8 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
     // too).
     struct ImportActive
     {
-        explicit ImportActive(ParsekContext& c) : ctx(c) { ctx.importActive = true; }
-        ~ImportActive() { ctx.importActive = false; }
+        explicit ImportActive(ParsekContext& c) : ctx(c) { ctx.run.importActive = true; }
+        ~ImportActive() { ctx.run.importActive = false; }
         ImportActive(const ImportActive&) = delete;
         ImportActive& operator=(const ImportActive&) = delete;
         ParsekContext& ctx;
@@ -284,8 +284,8 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
     // drops them however the loop ends.
     struct KeptWalks
     {
-        explicit KeptWalks(ParsekContext& c) : ctx(c) { ctx.likeChains.activate(true); }
-        ~KeptWalks() { ctx.likeChains.activate(false); }
+        explicit KeptWalks(ParsekContext& c) : ctx(c) { ctx.caches.likeChains.activate(true); }
+        ~KeptWalks() { ctx.caches.likeChains.activate(false); }
         KeptWalks(const KeptWalks&) = delete;
         KeptWalks& operator=(const KeptWalks&) = delete;
         ParsekContext& ctx;
@@ -293,7 +293,7 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
     std::optional<KeptWalks> keptWalks(std::in_place, ctx);
     KEYLOAD(ctx);
     LoopState s;
-    ctx.current = CurrentCommand{};
+    ctx.reader.current = CurrentCommand{};
     // Set when the host's command callback asks the loop to stop.
     bool stopRequested = false;
     for (;;) {
@@ -303,22 +303,22 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
                     ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), TypeMode::DefaultAndCheck);
             exprHooks().evaluate(ctx, s.kind, s.component);
             VARDATA(ctx, s.kind, s.component, SideTableAfter::Empty);
-            ctx.current.readingMode = 0;
+            ctx.reader.current.readingMode = 0;
             componentReaders().listValues(ctx, s.kind, s.component);
         }
-        ctx.current.kind = 0;
-        ctx.current.component = 0;
-        ctx.current.typeCode = 1;
-        ctx.current.keyword = 0;
-        if (ctx.diag.stopRequest || stopRequested || ctx.card.eofSeen)
+        ctx.reader.current.kind = 0;
+        ctx.reader.current.component = 0;
+        ctx.reader.current.typeCode = 1;
+        ctx.reader.current.keyword = 0;
+        if (ctx.reader.diag.stopRequest || stopRequested || ctx.reader.card.eofSeen)
             break;
         const CommandHead head = CMDHEAD(ctx);
         s.processingClass = head.processingClass;
         s.kind = head.kind;
         s.component = head.component;
-        ctx.current.kind = head.kind;
-        ctx.current.component = head.component;
-        ctx.current.readingMode = head.kind == bdl::Cmd::SET_DEFAULT ? 1 : 0;
+        ctx.reader.current.kind = head.kind;
+        ctx.reader.current.component = head.component;
+        ctx.reader.current.readingMode = head.kind == bdl::Cmd::SET_DEFAULT ? 1 : 0;
         if (s.processingClass == 0)
             continue;
         if (head.kind > 0 && ctx.block.importProgress != nullptr) {
@@ -331,7 +331,7 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
             // after every call would make a followed import take time with
             // the square of the building.
             stopRequested =
-                CALLHOST4(ctx.block.importProgress, 2, ctx.card.lineNo, head.kind, symbol) != 0 || stopRequested;
+                CALLHOST4(ctx.block.importProgress, 2, ctx.reader.card.lineNo, head.kind, symbol) != 0 || stopRequested;
         }
         if (refusedInParametricRun(ctx, s.processingClass)) {
             DIAGMSG1(ctx, Msg1::IllegalParametricCommand);
@@ -348,9 +348,9 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
     // What is reported from here on names no card: for the host, line
     // 1,000,000; the input's line number comes back afterwards.
     const KeptLineNumber kept(ctx);
-    if (ctx.runState != RunState::NotInitialised)
-        ctx.card.lineNo = kLineNumberEndOfInput;
-    ctx.card.lastLine.fill(' ');
+    if (ctx.run.runState != RunState::NotInitialised)
+        ctx.reader.card.lineNo = kLineNumberEndOfInput;
+    ctx.reader.card.lastLine.fill(' ');
     endOfInputChecks(ctx);
     if (build == DataBuild::Run)
         componentReaders().buildData(ctx);

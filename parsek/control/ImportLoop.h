@@ -18,7 +18,7 @@ void IMPORTRUN(ParsekContext& ctx, DataBuild build);
 // the build of the simulation data file. IMPORT_BDL passes DataBuild::Skip: an
 // import fills the component model, and the host asks the component server
 // (mode 3) when it wants the simulation's files. The import-active word
-// (ParsekContext::importActive) is set from the loop's start until its
+// (ParsekContext::run.importActive) is set from the loop's start until its
 // end-of-input work is done.
 void IMPORTLOOP(ParsekContext& ctx, DataBuild build);
 

@@ -43,9 +43,9 @@ bool keepsUnnamed(int kind)
 
 int findCommand(const ParsekContext& ctx)
 {
-    if (ctx.card.tokLen > 16)
+    if (ctx.reader.card.tokLen > 16)
         return 0;
-    const WordsIn token(ctx.card.toku.data(), 4);
+    const WordsIn token(ctx.reader.card.toku.data(), 4);
     for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands); ++k) {
         const WordsIn name = ctx.commandName(k);
         if (name[0] == token[0] && WORDSEQ(name, token, 4))
@@ -62,7 +62,7 @@ int takeCommand(ParsekContext& ctx, int kind, CommandHead& head)
     const std::int32_t alias = ctx.command(kind).capacity();
     if (alias < 0 && alias >= -ctx.commandCount())
         kind = -alias;
-    ctx.current.kind = kind;
+    ctx.reader.current.kind = kind;
     head.kind = kind;
     return kind;
 }
@@ -70,7 +70,7 @@ int takeCommand(ParsekContext& ctx, int kind, CommandHead& head)
 // The generated name of an unnamed command: "SPACE 12" and blanks.
 std::array<Word, kNameWords> generatedName(const ParsekContext& ctx, int kind)
 {
-    std::string typed = unpackText(ctx.card.tokenWords, 16);
+    std::string typed = unpackText(ctx.reader.card.tokenWords, 16);
     std::string name = typed + " " + formatI(ctx.command(kind).componentCount() + 1, 4) + std::string(11, ' ');
     const std::string head = name.substr(0, 21);
     const std::string tail = name.substr(21);
@@ -127,8 +127,8 @@ void define(ParsekContext& ctx, int kind, WordsIn name, CommandHead& head)
     // A command that names an existing component writes it again: what was
     // known of the LIKE chains through it may no longer hold.
     if (ordinal != 0)
-        ctx.likeChains.invalidate();
-    ctx.current.component = component;
+        ctx.caches.likeChains.invalidate();
+    ctx.reader.current.component = component;
     // A component refused by a full kind leaves the most recent one current.
     if (component > 0)
         ctx.commandRow(kind).currentComponent() = component;
@@ -147,7 +147,7 @@ void define(ParsekContext& ctx, int kind, WordsIn name, CommandHead& head)
 void BUILTINCODE(ParsekContext& ctx, int list, std::int32_t kindCode, Word& result)
 {
     result = kMarkRequired;
-    const auto& c = ctx.card;
+    const auto& c = ctx.reader.card;
     if (list == 1) {
         for (std::size_t i = 0; i < kDays.size(); ++i)
             if (c.toku[0] == packWord(kDays[i]))
@@ -182,8 +182,8 @@ void BUILTINCODE(ParsekContext& ctx, int list, std::int32_t kindCode, Word& resu
         }
         const std::int32_t symbol = SYMDEF(ctx, name, kindCode);
         symbolRow(ctx, symbol).libraryLink() = -PACK2(selector, e, kLibraryLinkBase);
-        if (ctx.pendingFetchHead == 0 || symbol < ctx.pendingFetchHead)
-            ctx.pendingFetchHead = symbol;
+        if (ctx.run.pendingFetchHead == 0 || symbol < ctx.run.pendingFetchHead)
+            ctx.run.pendingFetchHead = symbol;
         DIAGMSG1(ctx, Msg1::FetchedFromLibrary);
         result = symbol;
     }
@@ -192,7 +192,7 @@ void BUILTINCODE(ParsekContext& ctx, int list, std::int32_t kindCode, Word& resu
 CommandHead CMDHEAD(ParsekContext& ctx)
 {
     CommandHead head;
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     do
         GETTOKEN(ctx);
     while (c.endCmd && !(c.eofSeen && c.pos > c.last)); // the closing card reads ".. END .."
@@ -200,7 +200,8 @@ CommandHead CMDHEAD(ParsekContext& ctx)
     if (kind > 0) {
         kind = takeCommand(ctx, kind, head);
         // Commands without named components (END, TITLE ...) get no generated name.
-        if (ctx.diag.defaultNames && !keepsUnnamed(ctx.current.kind) && ctx.command(kind).kindCode() != 0) {
+        if (ctx.reader.diag.defaultNames && !keepsUnnamed(ctx.reader.current.kind) &&
+            ctx.command(kind).kindCode() != 0) {
             const auto name = generatedName(ctx, kind);
             TOKBACK(ctx);
             define(ctx, kind, name, head);
@@ -216,7 +217,7 @@ CommandHead CMDHEAD(ParsekContext& ctx)
             head.processingClass = 0;
             return head;
         }
-        ctx.current.component = component;
+        ctx.reader.current.component = component;
         ctx.commandRow(kind).currentComponent() = component;
         head.component = component;
         return head;
@@ -245,8 +246,8 @@ CommandHead CMDHEAD(ParsekContext& ctx)
 
 void PARAMDEF(ParsekContext& ctx)
 {
-    auto& table = ctx.paramTable;
-    auto& c = ctx.card;
+    auto& table = ctx.tables.paramTable;
+    auto& c = ctx.reader.card;
     const auto nameOf = [&c] { return WordsIn(c.tokenWords.data(), kNameWords); };
     for (;;) {
         float value = 0.0f;

@@ -68,10 +68,10 @@ bool takesNoExpressions(std::int32_t kind)
 // The parameter table entry named by the token as typed; 0 when none.
 std::int32_t findParameter(const ParsekContext& ctx)
 {
-    const auto& t = ctx.paramTable;
+    const auto& t = ctx.tables.paramTable;
     const std::int32_t count = std::clamp<std::int32_t>(t[0], 0, kParamCapacity);
-    return TABFIND(WordsIn(ctx.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2), kParamRowWords,
-        count, NameMatch::Name32);
+    return TABFIND(WordsIn(ctx.reader.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2),
+        kParamRowWords, count, NameMatch::Name32);
 }
 
 ParamRow<const Word> parameterRow(const ParsekContext& ctx, std::int32_t entry) { return ctx.paramRow(entry); }
@@ -79,7 +79,7 @@ ParamRow<const Word> parameterRow(const ParsekContext& ctx, std::int32_t entry) 
 // The current token as a number or a numeric parameter; see NUMVALUE.
 bool numberFromToken(ParsekContext& ctx, float& value)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     value = 0.0f;
     if (c.endCmd)
         return false;
@@ -114,14 +114,14 @@ bool isKeywordOf(const ParsekContext& ctx, const KeywordSet& keys)
 {
     if (keys.count <= 0)
         return false;
-    return TABFIND(ctx.card.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
-               keys.count, NameMatch::Name16OrAbbreviation) != 0;
+    return TABFIND(ctx.reader.card.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count),
+               kGridRowWords, keys.count, NameMatch::Name16OrAbbreviation) != 0;
 }
 
 // Recovery after a list error: skip to ")" or the terminator (left pushed back).
 void skipList(ParsekContext& ctx)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     if (c.endCmd) {
         TOKBACK(ctx);
         return;
@@ -162,8 +162,8 @@ struct ListReader
     Word& valueWord(std::int32_t n)
     {
         if (side) {
-            ctx.sideTable.written(static_cast<std::int64_t>(ctx.sideTable.next) + n);
-            return OneBased(ctx.sideTable.words)[ctx.sideTable.next + n];
+            ctx.reader.sideTable.written(static_cast<std::int64_t>(ctx.reader.sideTable.next) + n);
+            return OneBased(ctx.reader.sideTable.words)[ctx.reader.sideTable.next + n];
         }
         return ctx.ia[arrays.valuePos(index + n - 1)];
     }
@@ -204,7 +204,7 @@ struct ListReader
         if (!numberFromToken(ctx, v)) {
             DIAGMSG1(ctx, Msg1::BadNumericValue);
             // The digits before the first bad character, as the number scan left them.
-            TOKNUM(ctx, ctx.card.tokenWords, ctx.card.tokLen, 0, v);
+            TOKNUM(ctx, ctx.reader.card.tokenWords, ctx.reader.card.tokLen, 0, v);
             v = std::fabs(v);
         } else {
             if (type() == 6 || type() == 16)
@@ -227,8 +227,8 @@ struct ListReader
         const std::int32_t words = std::max(1, keywordAt(ctx, row).textWords());
         for (std::int32_t w = 0; w < words; ++w) {
             ctx.ia[arrays.valuePos(index + (n - 1) * words + w)] =
-                static_cast<std::size_t>(w) < ctx.card.tokenWords.size()
-                ? ctx.card.tokenWords[static_cast<std::size_t>(w)]
+                static_cast<std::size_t>(w) < ctx.reader.card.tokenWords.size()
+                ? ctx.reader.card.tokenWords[static_cast<std::size_t>(w)]
                 : kBlankWord;
             ctx.ia[arrays.statusPos(index + (n - 1) * words + w)] =
                 BITSPUT(1, 5, kStatusInput, ctx.ia[arrays.statusPos(index + (n - 1) * words + w)]);
@@ -237,24 +237,24 @@ struct ListReader
 
     void expression(std::int32_t n)
     {
-        const std::int32_t kind = ctx.current.kind;
+        const std::int32_t kind = ctx.reader.current.kind;
         if (takesNoExpressions(kind) || side) {
             DIAGMSG1(ctx, side ? Msg1::ExpressionNotAllowed : Msg1::ExpressionInSubCommand);
             EXPRTEXT(ctx);
             return;
         }
-        auto& rb = ctx.requestBlock;
+        auto& rb = ctx.tables.requestBlock;
         const std::int32_t chars = EXPRTEXT(ctx);
         rb[kReqCode] = static_cast<Word>(Request::CompileExpression);
         rb[kReqKind] = kind;
         rb[kReqKeyword] = keywordNumber(ctx, row);
         rb[kReqItem] = n;
-        rb[kReqComponent] = ctx.current.component;
+        rb[kReqComponent] = ctx.reader.current.component;
         rb[kReqLength] = chars;
-        rb[kReqContext] = ctx.current.readingMode == 1 ? 8
-            : ctx.current.readingMode == 2             ? 2
-            : ctx.current.serviceMode != 0             ? 4
-                                                       : 6;
+        rb[kReqContext] = ctx.reader.current.readingMode == 1 ? 8
+            : ctx.reader.current.readingMode == 2             ? 2
+            : ctx.reader.current.serviceMode != 0             ? 4
+                                                              : 6;
         exprHooks().globalRequest(ctx);
         if (rb[kReqErrorCount] != 0)
             DIAGREPORT(ctx, EngineErrorForm::TextOnly);
@@ -277,10 +277,11 @@ struct ListReader
 
     std::int32_t read()
     {
-        auto& c = ctx.card;
+        auto& c = ctx.reader.card;
         const std::int32_t values = std::max(1, keywordAt(ctx, row).valueCount());
         const std::int32_t textWords = std::max(1, keywordAt(ctx, row).textWords());
-        std::int32_t limit = side ? ctx.sideTable.free - 2 : (form == ItemForm::Text ? values / textWords : values);
+        std::int32_t limit =
+            side ? ctx.reader.sideTable.free - 2 : (form == ItemForm::Text ? values / textWords : values);
         limit = std::max(limit, 0);
         const bool listKeyword = side || limit > 1 || (form == ItemForm::Text && values > textWords);
         const auto name = keywordName(ctx, row);
@@ -363,14 +364,14 @@ std::int32_t readList(ParsekContext& ctx, std::int32_t row, const ValueArrays& a
     bool demandParens, bool side, ItemForm form)
 {
     static const KeywordSet kNoKeys{};
-    KeywordSet keys{ctx.command(std::max(ctx.current.kind, 1)).firstKeywordRow(),
-        ctx.command(std::max(ctx.current.kind, 1)).keywordsPerSet()};
-    if (ctx.current.kind <= 0)
+    KeywordSet keys{ctx.command(std::max(ctx.reader.current.kind, 1)).firstKeywordRow(),
+        ctx.command(std::max(ctx.reader.current.kind, 1)).keywordsPerSet()};
+    if (ctx.reader.current.kind <= 0)
         keys = kNoKeys;
     ListReader reader{ctx, row, arrays, index, demandParens, side, form, &keys};
     const std::int32_t count = reader.read();
     if (side && count > 0) {
-        auto& st = ctx.sideTable;
+        auto& st = ctx.reader.sideTable;
         std::int32_t locator = 0;
         st.written(static_cast<std::int64_t>(st.next) + count + 2); // the header and the moved items
         if (LISTHEAD(WordsOut(st.words), st.next, count, count, locator, 1)) {
@@ -423,7 +424,7 @@ std::int32_t keywordIndex(const ParsekContext& ctx, const KeywordSet& keys, std:
 
 const KeywordPlan& keywordPlan(const ParsekContext& ctx, const KeywordSet& keys)
 {
-    const KeywordPlan& plan = ctx.keywordPlans.of(ctx, keys.firstRow, keys.count);
+    const KeywordPlan& plan = ctx.caches.keywordPlans.of(ctx, keys.firstRow, keys.count);
     if (plan.firstInvalidRow != 0)
         keywordAt(ctx, plan.firstInvalidRow); // throws
     return plan;
@@ -442,7 +443,7 @@ bool NUMVALUE(ParsekContext& ctx, float& value)
 
 Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     const std::int32_t type = keywordAt(ctx, row).valueType();
     const std::int32_t refKind = keywordAt(ctx, row).referenceKind();
     const std::int32_t list = keywordAt(ctx, row).builtinList();
@@ -485,8 +486,8 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
             return undefined();
         if (srow.libraryLink() > 0) {
             srow.libraryLink() = -srow.libraryLink();
-            if (ctx.pendingFetchHead == 0 || symbol < ctx.pendingFetchHead)
-                ctx.pendingFetchHead = symbol;
+            if (ctx.run.pendingFetchHead == 0 || symbol < ctx.run.pendingFetchHead)
+                ctx.run.pendingFetchHead = symbol;
         }
         if ((type == 2 || type == 12) && srow.ordinal() == -888) {
             DIAGMSG2(ctx, Msg2::NotFoundDefaultUsed, srow.name());
@@ -516,7 +517,7 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
 
 std::int32_t EXPRTEXT(ParsekContext& ctx)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     std::string text;
     bool overflow = false;
     for (;;) {
@@ -547,7 +548,7 @@ std::int32_t EXPRTEXT(ParsekContext& ctx)
         const Word max[1] = {kExprMaxChars};
         DIAGMSG2(ctx, Msg2::ExpressionTooLong, max);
     }
-    auto& rb = ctx.requestBlock;
+    auto& rb = ctx.tables.requestBlock;
     packText(text, WordsOut(rb.data() + kReqText, kExprMaxChars / 4));
     const auto chars = static_cast<std::int32_t>(text.size());
     rb[kReqLength] = chars;
@@ -578,7 +579,7 @@ std::int32_t TEXTLIST(
 std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays, std::int32_t& items)
 {
     items = 0;
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     const std::int32_t k = keys.count > 0
         ? TABFIND(c.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
               keys.count, NameMatch::Name16OrAbbreviation)
@@ -596,7 +597,7 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
         }
         return 0;
     }
-    ctx.current.keyword = k;
+    ctx.reader.current.keyword = k;
     const std::int32_t row = keys.firstRow + k - 1;
     const std::int32_t index = keywordIndex(ctx, keys, k);
     if (index < 1 || index > arrays.length)
@@ -611,7 +612,7 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
     }
     const std::int32_t type = keywordAt(ctx, row).valueType();
     const bool side = isSideType(type);
-    if (side && ctx.current.readingMode != 0)
+    if (side && ctx.reader.current.readingMode != 0)
         DIAGMSG2(ctx, Msg2::NoUserDefault, keywordName(ctx, row));
     if (isNumType(type)) {
         items = NUMLIST(ctx, row, arrays, index, false, side);
@@ -636,7 +637,7 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
 
 void CMDKEYS(ParsekContext& ctx, int copyFlag, const KeywordSet& keys, const ValueArrays& arrays)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     const KeywordPlan& plan = keywordPlan(ctx, keys);
     for (;;) {
         GETTOKEN(ctx);
@@ -665,7 +666,7 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
 {
     static constexpr std::array<std::string_view, 12> kMonths = {
         "JAN ", "FEB ", "MAR ", "APR ", "MAY ", "JUN ", "JUL ", "AUG ", "SEP ", "OCT ", "NOV ", "DEC "};
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     error = 0;
     month = 0;
     const std::int32_t entry = findParameter(ctx);
@@ -705,7 +706,7 @@ void RDDATE(ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int
 DateEnd RDDATEY(
     ParsekContext& ctx, std::int32_t& month, std::int32_t& day, std::int32_t& year, std::int32_t& previousSerial)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     GETTOKEN(ctx);
     if (c.endCmd)
         return DateEnd::AtTerminator;
@@ -861,7 +862,7 @@ TypeRead CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, 
         if (derived == 0) {
             const std::int32_t list = keywordAt(ctx, keys.firstRow).referenceKind();
             derived = 1;
-            for (std::int32_t s = 1; s <= ctx.symbolControl[0]; ++s)
+            for (std::int32_t s = 1; s <= ctx.tables.symbolControl[0]; ++s)
                 if (symbolAt(ctx, s).kindCode() == list) {
                     derived = s;
                     break;
@@ -872,10 +873,10 @@ TypeRead CMDTYPE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, 
         ia[thirdPos] = derived;
     }
     type = ia[arrays.valuePos(1)];
-    if (type >= 1 && type <= ctx.symbolControl[0]) {
+    if (type >= 1 && type <= ctx.tables.symbolControl[0]) {
         if (symbol > 0)
             symbolRow(ctx, symbol).categories() = type;
-        ctx.current.typeCode = symbolAt(ctx, type).ordinal();
+        ctx.reader.current.typeCode = symbolAt(ctx, type).ordinal();
     }
     return error;
 }
@@ -885,7 +886,7 @@ void UNITCONV(
 {
     if (unitClass <= 2 || unitClass > kUnitClasses)
         return;
-    const float factor = OneBased(ctx.unitFactors)[unitClass];
+    const float factor = OneBased(ctx.tables.unitFactors)[unitClass];
     const int n = std::clamp<int>(count, 0, static_cast<int>(values.size()));
     for (int i = 0; i < n; ++i) {
         Word& w = values[static_cast<std::size_t>(i)];

@@ -41,10 +41,10 @@ std::int32_t commandByName(const ParsekContext& ctx, const std::string& name16)
 
 void setReportLimits(ParsekContext& ctx)
 {
-    const bool detailed = ctx.programVariant == 2;
+    const bool detailed = ctx.run.programVariant == 2;
     const std::int32_t pairs[7][2] = {{114, 59}, {153, 45}, {20, detailed ? 31 : 19}, {50, detailed ? 23 : 27},
         {70, detailed ? 43 : 58}, {55, detailed ? 12 : 6}, {0, 0}};
-    auto& r = ctx.reportLimits;
+    auto& r = ctx.tables.reportLimits;
     std::fill(r.begin(), r.end(), 0);
     r[0] = 7;
     for (int i = 0; i < 7; ++i) {
@@ -56,9 +56,9 @@ void setReportLimits(ParsekContext& ctx)
 // The standard index as the pointer block publishes it: a count and 10-word rows.
 void publishStandardIndex(ParsekContext& ctx)
 {
-    auto& out = ctx.libraryIndex;
+    auto& out = ctx.tables.libraryIndex;
     std::fill(out.begin(), out.end(), 0);
-    const LibraryIndex& index = ctx.libraries.standard;
+    const LibraryIndex& index = ctx.run.libraries.standard;
     const std::int32_t rows = std::min<std::int32_t>(index.count, (kLibraryIndexWords - 1) / kLibraryRowWords);
     out[0] = rows;
     std::copy_n(index.rows.begin(), rows * kLibraryRowWords, out.begin() + 1);
@@ -68,7 +68,7 @@ void publishStandardIndex(ParsekContext& ctx)
 
 LibraryIndex& libraryOf(ParsekContext& ctx, int selector)
 {
-    return selector == kLibraryUser ? ctx.libraries.user : ctx.libraries.standard;
+    return selector == kLibraryUser ? ctx.run.libraries.user : ctx.run.libraries.standard;
 }
 
 int libraryStream(int selector) { return selector == kLibraryUser ? kStreamUserLibrary : kStreamLibrary; }
@@ -79,7 +79,7 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
     index.lineCounter = 2;
     index.rows.assign(static_cast<std::size_t>(maximum) * kLibraryRowWords, 0);
     index.title.assign(16, ' ');
-    StreamFile* file = ctx.streams.get(stream);
+    StreamFile* file = ctx.reader.streams.get(stream);
     if (!file)
         return true;
     file->rewind();
@@ -95,7 +95,7 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
         DIAGMSG1(ctx, Msg1::LibraryWithoutUnits);
         badLibrary(ctx, index);
         faulty = true;
-    } else if ((unitWord == "METR") != (ctx.unitSystem[0] != 0)) {
+    } else if ((unitWord == "METR") != (ctx.tables.unitSystem[0] != 0)) {
         DIAGMSG1(ctx, Msg1::LibraryUnitsMismatch);
         badLibrary(ctx, index);
         faulty = true;
@@ -152,17 +152,17 @@ std::int32_t libraryFind(const LibraryIndex& index, WordsIn name)
 
 std::int32_t libraryLookup(const ParsekContext& ctx, WordsIn name, int& selector)
 {
-    if (const std::int32_t e = libraryFind(ctx.libraries.user, name); e != 0) {
+    if (const std::int32_t e = libraryFind(ctx.run.libraries.user, name); e != 0) {
         selector = kLibraryUser;
         return e;
     }
     selector = kLibraryDefault;
-    return libraryFind(ctx.libraries.standard, name);
+    return libraryFind(ctx.run.libraries.standard, name);
 }
 
 std::int32_t libLinkAdd(ParsekContext& ctx, WordsIn name, int selector, std::int32_t symbol)
 {
-    auto& link = ctx.libLink;
+    auto& link = ctx.tables.libLink;
     if (link[0] >= link[1]) {
         DIAGMSG1(ctx, Msg1::TooManyLibraryEntries);
         return 0;
@@ -184,13 +184,13 @@ void LIBLOAD(ParsekContext& ctx)
             ctx.commandRow(k).extraWords() = ctx.command(k).valueLength();
 
     // Run-wide counts the data builders accumulate start again.
-    ctx.wallParamsLength = 0;
-    auto& libs = ctx.libraries;
+    ctx.run.wallParamsLength = 0;
+    auto& libs = ctx.run.libraries;
     libs = LibraryState{};
-    ctx.libraryFetchCounters.fill(0);
-    std::fill(ctx.libLink.begin(), ctx.libLink.end(), 0);
-    ctx.libLink[1] = kLibLinkCapacity;
-    if (StreamFile* user = ctx.streams.get(kStreamUserLibrary))
+    ctx.run.libraryFetchCounters.fill(0);
+    std::fill(ctx.tables.libLink.begin(), ctx.tables.libLink.end(), 0);
+    ctx.tables.libLink[1] = kLibLinkCapacity;
+    if (StreamFile* user = ctx.reader.streams.get(kStreamUserLibrary))
         user->rewind();
 
     bool stop = !LIBINDEX(ctx, kStreamLibrary, libs.standard, kLibraryMaxEntries);
@@ -201,7 +201,7 @@ void LIBLOAD(ParsekContext& ctx)
         stop = true;
     }
 
-    for (std::int32_t s = 1; s <= ctx.symbolControl[0]; ++s) {
+    for (std::int32_t s = 1; s <= ctx.tables.symbolControl[0]; ++s) {
         const SymbolRow row = symbolRow(ctx, s);
         if (row.ordinal() != kLibraryMarker)
             continue;
@@ -229,7 +229,7 @@ void LIBLOAD(ParsekContext& ctx)
 std::int32_t LIBSEEK(ParsekContext& ctx, int selector, std::int32_t entry)
 {
     LibraryIndex& index = libraryOf(ctx, selector);
-    StreamFile* file = ctx.streams.get(libraryStream(selector));
+    StreamFile* file = ctx.reader.streams.get(libraryStream(selector));
     if (!file || entry < 1 || entry > index.count)
         return 0;
     const std::int32_t target = index.row(entry).line() - 1;

@@ -31,8 +31,8 @@ void listIndex(ParsekContext& ctx, const LibraryIndex& index, const std::string&
 
 void LIBCONTENTS(ParsekContext& ctx)
 {
-    listIndex(ctx, ctx.libraries.standard, "ZEF-2 Default");
-    listIndex(ctx, ctx.libraries.user, "User Custom ");
+    listIndex(ctx, ctx.run.libraries.standard, "ZEF-2 Default");
+    listIndex(ctx, ctx.run.libraries.user, "User Custom ");
 }
 
 } // namespace parsek

@@ -64,7 +64,7 @@ void readEntry(
     LIBSEEK(ctx, selector, entry);
     const std::int32_t lines = LIBREAD(ctx, component, kind, selector, quiet);
     libraryAdvance(ctx, selector, entry, lines);
-    ctx.current.keyword = 0;
+    ctx.reader.current.keyword = 0;
     markLibraryValues(ctx, component, kind);
 }
 
@@ -80,12 +80,12 @@ std::int32_t createFetched(
     kind = CMDFIND(ctx, &CommandRec::kindCode, row.kindCode());
     if (kind == 0)
         return 0;
-    ctx.current.kind = kind;
-    ctx.current.component = 0;
+    ctx.reader.current.kind = kind;
+    ctx.reader.current.component = 0;
     const std::int32_t component = NEWCOMP(ctx, kind, symbol);
     if (component == 0)
         return 0;
-    ctx.current.component = component;
+    ctx.reader.current.component = component;
     if (const std::int32_t parent = parentRule(kind); parent != 0)
         SETPARENT(ctx, component, parent, ParentClaim::Confirm);
     if (parentRule(kind) != 0 || kind == bdl::Cmd::FLOOR || kind == bdl::Cmd::SCHEDULE)
@@ -119,9 +119,9 @@ std::int32_t LIBREAD(ParsekContext& ctx, std::int32_t component, std::int32_t ki
 {
     // The reader's whole card and token state is kept and given back, so the
     // command being read from the input goes on where it stood.
-    const CardState saved = ctx.card;
-    const bool savedEcho = ctx.diag.echoOff;
-    auto& c = ctx.card;
+    const CardState saved = ctx.reader.card;
+    const bool savedEcho = ctx.reader.diag.echoOff;
+    auto& c = ctx.reader.card;
     c.inUnit = libraryStream(selector);
     c.cfirst = c.pos = c.last = 1;
     // Lines are counted as the library file's, from the line before the entry.
@@ -134,27 +134,27 @@ std::int32_t LIBREAD(ParsekContext& ctx, std::int32_t component, std::int32_t ki
     c.incDepth = 0;
     c.echoed = true;
     // Library text is not echoed: the listing names the entry instead.
-    ctx.diag.echoOff = true;
+    ctx.reader.diag.echoOff = true;
     componentReaders().readLibraryEntry(ctx, component, kind);
     const std::int32_t lines = c.lineNo - firstLine;
-    ctx.diag.echoOff = savedEcho;
-    ctx.card = saved;
+    ctx.reader.diag.echoOff = savedEcho;
+    ctx.reader.card = saved;
     return lines;
 }
 
 void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int selector, std::int32_t entry, int quiet,
     int noList)
 {
-    const CurrentCommand savedContext = ctx.current;
-    ctx.current.typeCode = 1;
-    ctx.current.kind = kind;
-    ctx.current.component = component;
-    if (ctx.current.serviceMode != 2)
-        ctx.current.serviceMode = 1;
-    const std::int32_t firstNew = ctx.symbolControl[0] + 1;
+    const CurrentCommand savedContext = ctx.reader.current;
+    ctx.reader.current.typeCode = 1;
+    ctx.reader.current.kind = kind;
+    ctx.reader.current.component = component;
+    if (ctx.reader.current.serviceMode != 2)
+        ctx.reader.current.serviceMode = 1;
+    const std::int32_t firstNew = ctx.tables.symbolControl[0] + 1;
     // The entry fills a component that may exist already (a name given
     // before the fetch): what was known of the LIKE chains may change.
-    ctx.likeChains.invalidate();
+    ctx.caches.likeChains.invalidate();
 
     readEntry(ctx, component, kind, selector, entry, quiet);
 
@@ -163,12 +163,12 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
     for (;;) {
         if (static_cast<std::int32_t>(fetched.size()) >= kMaxFetches) {
             DIAGMSG1(ctx, Msg1::LibraryFetchTooDeep);
-            ctx.current = savedContext;
+            ctx.reader.current = savedContext;
             return;
         }
         fetched.push_back(last);
         std::int32_t queued = 0;
-        for (std::int32_t s = firstNew; s <= ctx.symbolControl[0] && queued == 0; ++s)
+        for (std::int32_t s = firstNew; s <= ctx.tables.symbolControl[0] && queued == 0; ++s)
             if (symbolAt(ctx, s).libraryLink() < 0)
                 queued = s;
         if (queued == 0)
@@ -188,15 +188,15 @@ void DFTCOMP(ParsekContext& ctx, std::int32_t component, std::int32_t kind, int 
         if (k == 0)
             continue;
         refFillsOf(ctx, c, k);
-        ctx.current.kind = k;
-        ctx.current.component = c;
+        ctx.reader.current.kind = k;
+        ctx.reader.current.component = c;
         componentReaders().defaultModule(ctx, c, k, ctx.command(k).processingClass(), TypeMode::DefaultAndCheck);
-        ctx.current.keyword = 0;
+        ctx.reader.current.keyword = 0;
         VARDATA(ctx, k, c, SideTableAfter::Keep);
         if (c != component || noList == 0)
             componentReaders().listValues(ctx, k, c);
     }
-    ctx.current = savedContext;
+    ctx.reader.current = savedContext;
 }
 
 void REFFILL(
@@ -210,7 +210,7 @@ void REFFILL(
     const Word named = ctx.ia[base + L + position];
     ctx.ia[base + position] = 0;
     ctx.ia[base + 2 * L + position] = kMarkRequired;
-    if (!VALSET(named) || named < 1 || named > ctx.symbolControl[0])
+    if (!VALSET(named) || named < 1 || named > ctx.tables.symbolControl[0])
         return;
     const std::int32_t namedBlock = SYMCOMP(ctx, namedKind, named);
     if (namedBlock <= 0)
@@ -247,9 +247,9 @@ void refFillsOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 void DFTPEND(ParsekContext& ctx)
 {
     do {
-        const std::int32_t first = std::max(1, ctx.pendingFetchHead);
-        ctx.pendingFetchHead = 0;
-        for (std::int32_t s = first; s <= ctx.symbolControl[0]; ++s) {
+        const std::int32_t first = std::max(1, ctx.run.pendingFetchHead);
+        ctx.run.pendingFetchHead = 0;
+        for (std::int32_t s = first; s <= ctx.tables.symbolControl[0]; ++s) {
             if (symbolAt(ctx, s).libraryLink() >= 0)
                 continue;
             int selector = 0;
@@ -258,13 +258,13 @@ void DFTPEND(ParsekContext& ctx)
             if (component != 0)
                 DFTCOMP(ctx, component, kind, selector, entry, 0, 0);
         }
-    } while (ctx.pendingFetchHead != 0);
+    } while (ctx.run.pendingFetchHead != 0);
 }
 
 LikeResult LIKEHDL(
     ParsekContext& ctx, std::int32_t kindCode, std::int32_t kind, std::int32_t component, bool libraryAllowed)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     const ComponentRec rec = componentRec(ctx, component);
     const std::int32_t ownSymbol = component > 0 && rec.valid() ? rec.nameSymbol() : 0;
     if (libraryAllowed) {
@@ -295,9 +295,9 @@ LikeResult LIKEHDL(
                     if (const std::int32_t slot = libLinkAdd(ctx, name, selector, ownSymbol);
                         slot != 0 && ownSymbol > 0)
                         symbolRow(ctx, ownSymbol).librarySlot() = slot;
-                    if (ctx.pendingFetchHead > 0)
+                    if (ctx.run.pendingFetchHead > 0)
                         DFTPEND(ctx);
-                    ctx.pendingFetchHead = 0;
+                    ctx.run.pendingFetchHead = 0;
                 }
             }
         } else {

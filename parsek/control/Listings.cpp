@@ -68,11 +68,11 @@ bool symbolicType(std::int32_t t)
 }
 bool textType(std::int32_t t) { return t == 4 || t == 14; }
 
-std::string unitName(const ParsekContext& ctx, std::int32_t unitClass)
+std::string unitName(const ContextTables& tables, std::int32_t unitClass)
 {
     if (unitClass < 1 || unitClass > kUnitClasses)
         return std::string(16, ' ');
-    return text(WordsIn(ctx.unitNames).subspan(static_cast<std::size_t>(4 * (unitClass - 1)), 4), 16);
+    return text(WordsIn(tables.unitNames).subspan(static_cast<std::size_t>(4 * (unitClass - 1)), 4), 16);
 }
 
 // The default label of a keyword: a marker word's, a default expression's,
@@ -106,7 +106,7 @@ void keywordLines(ParsekContext& ctx, std::int32_t kind, std::int32_t row, std::
     const std::string name = text(kw.name(), 16), abbr = text(kw.abbreviation(), 8);
     if (numericType(type)) {
         listingRecord(ctx,
-            " " + name + "  " + abbr + "  " + unitName(ctx, kw.unitClass()) + " " + valueTypeName(type) +
+            " " + name + "  " + abbr + "  " + unitName(ctx.tables, kw.unitClass()) + " " + valueTypeName(type) +
                 "  LEN = " + formatI(kw.valueCount(), 3));
         std::string line = std::string(11, ' ') + "MIN/MAX/DEFAULT  " + formatF(REALVIEW(kw.minimum()), 16, 4) + "  " +
             formatF(REALVIEW(kw.maximum()), 16, 4) + "  ";
@@ -127,12 +127,13 @@ void keywordLines(ParsekContext& ctx, std::int32_t kind, std::int32_t row, std::
         }
         std::string deflt = label;
         if (blankLabel && type != 8) {
-            const SymbolRec s = value >= 1 && value <= ctx.symbolControl[0] ? symbolRec(ctx, value) : SymbolRec{};
+            const SymbolRec s =
+                value >= 1 && value <= ctx.tables.symbolControl[0] ? symbolRec(ctx, value) : SymbolRec{};
             deflt = s.valid() ? text(s.name(), 16) : std::string(16, ' ');
         }
         listingRecord(ctx, std::string(11, ' ') + "INPUT/DEFAULT    " + input + std::string(20, ' ') + deflt);
         if (typeIndex == 1 && refKind >= 100 && type != 8)
-            for (std::int32_t s = 1; s <= ctx.symbolControl[0]; ++s) {
+            for (std::int32_t s = 1; s <= ctx.tables.symbolControl[0]; ++s) {
                 const SymbolRec sym = symbolRec(ctx, s);
                 if (!sym.valid())
                     break;
@@ -186,14 +187,14 @@ void commandList(ParsekContext& ctx, std::int32_t kind)
 
 bool tokenIs(const ParsekContext& ctx, std::string_view word)
 {
-    return text(ctx.card.toku, 16) == std::string(word) + std::string(16 - word.size(), ' ');
+    return text(ctx.reader.card.toku, 16) == std::string(word) + std::string(16 - word.size(), ' ');
 }
 
 } // namespace
 
 std::int32_t commandNamed(const ParsekContext& ctx)
 {
-    const std::string token16 = text(ctx.card.toku, 16), token8 = text(ctx.card.toku, 8);
+    const std::string token16 = text(ctx.reader.card.toku, 16), token8 = text(ctx.reader.card.toku, 8);
     const bool shortToken = token16.substr(8) == std::string(8, ' ');
     for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands); ++k) {
         if (text(ctx.commandName(k), 16) == token16)
@@ -208,7 +209,7 @@ void unknownOptions(ParsekContext& ctx)
 {
     for (;;) {
         GETTOKEN(ctx);
-        if (ctx.card.endCmd || ctx.card.eofSeen)
+        if (ctx.reader.card.endCmd || ctx.reader.card.eofSeen)
             return;
         DIAGMSG1(ctx, Msg1::UnknownOption);
     }
@@ -259,7 +260,7 @@ void ARRDUMP(ParsekContext& ctx, std::string_view title, WordsIn words, std::int
         }
         previousZero = zero;
         listingRecord(ctx, line);
-        if (StreamFile* listing = ctx.streams.get(kStreamListing))
+        if (StreamFile* listing = ctx.reader.streams.get(kStreamListing))
             listing->flush();
     }
 }
@@ -267,7 +268,7 @@ void ARRDUMP(ParsekContext& ctx, std::string_view title, WordsIn words, std::int
 void KEYLIST(ParsekContext& ctx)
 {
     GETTOKEN(ctx);
-    if (ctx.card.endCmd) {
+    if (ctx.reader.card.endCmd) {
         DIAGMSG1(ctx, Msg1::InsufficientData);
         return;
     }
@@ -277,7 +278,7 @@ void KEYLIST(ParsekContext& ctx)
         return;
     }
     GETTOKEN(ctx);
-    if (ctx.card.endCmd) {
+    if (ctx.reader.card.endCmd) {
         DIAGMSG1(ctx, Msg1::InsufficientData);
         return;
     }
@@ -302,7 +303,7 @@ void TABDUMP(ParsekContext& ctx)
 {
     for (;;) {
         GETTOKEN(ctx);
-        if (ctx.card.endCmd || ctx.card.eofSeen)
+        if (ctx.reader.card.endCmd || ctx.reader.card.eofSeen)
             return;
         if (tokenIs(ctx, "IOPCDT")) {
             listingRecord(ctx, " BDL Command Table");
@@ -318,10 +319,10 @@ void TABDUMP(ParsekContext& ctx)
             }
         } else if (tokenIs(ctx, "ISYMTB")) {
             listingRecord(ctx, " Symbol Table");
-            listingRecord(ctx, " Current Entries   =" + formatI(ctx.symbolControl[0], 7));
-            listingRecord(ctx, " Maximum Entries   =" + formatI(ctx.symbolControl[1], 7));
-            listingRecord(ctx, " PreDefined Entries=" + formatI(ctx.symbolControl[2], 7));
-            for (std::int32_t s = 1; s <= ctx.symbolControl[0]; ++s) {
+            listingRecord(ctx, " Current Entries   =" + formatI(ctx.tables.symbolControl[0], 7));
+            listingRecord(ctx, " Maximum Entries   =" + formatI(ctx.tables.symbolControl[1], 7));
+            listingRecord(ctx, " PreDefined Entries=" + formatI(ctx.tables.symbolControl[2], 7));
+            for (std::int32_t s = 1; s <= ctx.tables.symbolControl[0]; ++s) {
                 const SymbolRec rec = symbolRec(ctx, s);
                 if (!rec.valid())
                     break;
@@ -332,10 +333,10 @@ void TABDUMP(ParsekContext& ctx)
             }
             listingRecord(ctx, " ");
             listingRecord(ctx, " LibLnk Table");
-            listingRecord(ctx, " Current Entries   =" + formatI(ctx.libLink[0], 7));
-            listingRecord(ctx, " Maximum Entries   =" + formatI(ctx.libLink[1], 7));
-            for (std::int32_t e = 1; e <= std::min(ctx.libLink[0], ctx.libLink[1]); ++e) {
-                const WordsIn row = OneBased<const Word>(ctx.libLink).record(e, 10, 2);
+            listingRecord(ctx, " Current Entries   =" + formatI(ctx.tables.libLink[0], 7));
+            listingRecord(ctx, " Maximum Entries   =" + formatI(ctx.tables.libLink[1], 7));
+            for (std::int32_t e = 1; e <= std::min(ctx.tables.libLink[0], ctx.tables.libLink[1]); ++e) {
+                const WordsIn row = OneBased<const Word>(ctx.tables.libLink).record(e, 10, 2);
                 listingRecord(
                     ctx, " " + formatI(e, 8) + " " + text(row.first(8), 32) + formatI(row[8], 6) + formatI(row[9], 6));
             }
@@ -351,7 +352,7 @@ void TABDUMP(ParsekContext& ctx)
                 n2 > 0 ? ctx.ia.span(static_cast<std::int32_t>(n1), static_cast<std::int32_t>(n2)) : WordsIn{};
             ARRDUMP(ctx, "Dump of IA Array    ", words, static_cast<std::int32_t>(n2));
         } else if (tokenIs(ctx, "BDLKEY")) {
-            ctx.tableDumpRequested = true;
+            ctx.run.tableDumpRequested = true;
         } else {
             DIAGMSG1(ctx, Msg1::UnknownOption);
         }

@@ -72,35 +72,35 @@ std::string headerDate()
     return s;
 }
 
-void setHeaderDate(ParsekContext& ctx) { packText(headerDate(), WordsOut(ctx.main.headerWords.data(), 6)); }
+void setHeaderDate(ParsekContext& ctx) { packText(headerDate(), WordsOut(ctx.run.main.headerWords.data(), 6)); }
 
 void swapUnitNameHalves(ParsekContext& ctx)
 {
-    auto half = ctx.unitNames.begin() + kUnitClasses * 4;
-    std::swap_ranges(ctx.unitNames.begin(), half, half);
-    ctx.heldUnitSystem = ctx.unitSystem[0];
+    auto half = ctx.tables.unitNames.begin() + kUnitClasses * 4;
+    std::swap_ranges(ctx.tables.unitNames.begin(), half, half);
+    ctx.run.heldUnitSystem = ctx.tables.unitSystem[0];
 }
 
 void writeControlRecord1(ParsekContext& ctx)
 {
-    StreamFile* control = ctx.streams.get(kStreamControl);
+    StreamFile* control = ctx.reader.streams.get(kStreamControl);
     if (!control)
         return;
     std::vector<Word> record;
-    record.reserve(kUnitClasses + ctx.unitNames.size());
-    for (const float f : ctx.unitFactors)
+    record.reserve(kUnitClasses + ctx.tables.unitNames.size());
+    for (const float f : ctx.tables.unitFactors)
         record.push_back(realWord(f));
-    record.insert(record.end(), ctx.unitNames.begin(), ctx.unitNames.end());
+    record.insert(record.end(), ctx.tables.unitNames.begin(), ctx.tables.unitNames.end());
     control->rewind();
     control->writeRecord(record);
 }
 
 void writeRunControlRecord(ParsekContext& ctx)
 {
-    StreamFile* control = ctx.streams.get(kStreamControl);
+    StreamFile* control = ctx.reader.streams.get(kStreamControl);
     if (!control)
         return;
-    const auto& m = ctx.main;
+    const auto& m = ctx.run.main;
     std::vector<Word> record = {m.firstProgram, m.saveFiles ? 1 : 0, m.stepCount};
     for (int i = 0; i < kMaxComputeSteps; ++i) {
         const bool used = i < m.stepCount;
@@ -114,9 +114,9 @@ void writeRunControlRecord(ParsekContext& ctx)
 
 void separatorRecord(ParsekContext& ctx)
 {
-    if (StreamFile* std = ctx.streams.get(kStreamStandardData))
+    if (StreamFile* std = ctx.reader.streams.get(kStreamStandardData))
         std->writeRecord(std::vector<Word>{0, 0});
-    ctx.main.stdRecordCounter += 1;
+    ctx.run.main.stdRecordCounter += 1;
 }
 
 void banner(ParsekContext& ctx)
@@ -130,7 +130,7 @@ void banner(ParsekContext& ctx)
             std::string(kLetters[row][2]);
         listingRecord(ctx, line);
     }
-    const std::string tag = unpackText(WordsIn(&ctx.main.releaseTag, 1), 4);
+    const std::string tag = unpackText(WordsIn(&ctx.run.main.releaseTag, 1), 4);
     listingRecord(ctx, " ");
     listingRecord(ctx, " ");
     listingRecord(ctx, " Parsek32, the BDL processor of Talvane");
@@ -141,12 +141,12 @@ void banner(ParsekContext& ctx)
 
 void initialCall(ParsekContext& ctx)
 {
-    auto& m = ctx.main;
-    auto& c = ctx.card;
+    auto& m = ctx.run.main;
+    auto& c = ctx.reader.card;
     m.controlCommand = 0;
     m.programIndex = 0;
     c.eofSeen = false;
-    ctx.diag.abortCount = 0;
+    ctx.reader.diag.abortCount = 0;
     m.runTotal = 0;
     c.lineNo = 0;
     c.pushBack = 0;
@@ -161,7 +161,7 @@ void initialCall(ParsekContext& ctx)
     m.stepProgram.fill(0);
     m.stepStartRecord.fill(0);
     m.stepOutputUnits.fill(0);
-    ctx.heldUnitSystem = 1;
+    ctx.run.heldUnitSystem = 1;
     ctx.ia.setNominalCapacity(kWorkArrayWords);
     exprHooks().releaseTag(m.releaseTag);
     m.rereadName.clear();
@@ -171,14 +171,14 @@ void initialCall(ParsekContext& ctx)
     RUNRESET(ctx, 4096);
     MACRESET(ctx);
     m.stdRecordCounter = 1;
-    ctx.symbolControl[0] = 2;
-    ctx.symbolControl[1] = 2;
+    ctx.tables.symbolControl[0] = 2;
+    ctx.tables.symbolControl[1] = 2;
 
     const std::string tag = unpackText(WordsIn(&m.releaseTag, 1), 4);
     logLine(ctx, "Parsek32 BDL processor, release " + tag);
     logLine(ctx, "Start Parsek : Storage capacity = " + formatI(ctx.ia.nominalCapacity(), 8));
 
-    StreamFile* key = ctx.streams.get(kStreamKeyword);
+    StreamFile* key = ctx.reader.streams.get(kStreamKeyword);
     if (!key) {
         listingRecord(ctx, " ERROR: Cannot open a required file: ");
         FATALSTOP(ctx);
@@ -200,12 +200,12 @@ void initialCall(ParsekContext& ctx)
     using UnitRec = bdlkey::UnitRow<const Word>;
     for (int k = 0; k < kUnitClasses; ++k) {
         const UnitRec row(WordsIn(units).subspan(static_cast<std::size_t>(UnitRec::kWords * k), UnitRec::kWords));
-        ctx.unitFactors[static_cast<std::size_t>(k)] = REALVIEW(row.factor());
-        std::ranges::copy(row.metricLabel(), ctx.unitNames.begin() + 4 * k);
-        std::ranges::copy(row.englishLabel(), ctx.unitNames.begin() + 4 * (kUnitClasses + k));
+        ctx.tables.unitFactors[static_cast<std::size_t>(k)] = REALVIEW(row.factor());
+        std::ranges::copy(row.metricLabel(), ctx.tables.unitNames.begin() + 4 * k);
+        std::ranges::copy(row.englishLabel(), ctx.tables.unitNames.begin() + 4 * (kUnitClasses + k));
     }
     writeControlRecord1(ctx);
-    if (StreamFile* std = ctx.streams.get(kStreamStandardData))
+    if (StreamFile* std = ctx.reader.streams.get(kStreamStandardData))
         std->rewind();
     ctx.ia.clearUsed();
     setHeaderDate(ctx);
@@ -218,9 +218,9 @@ void titleCommand(ParsekContext& ctx)
 {
     for (;;) {
         GETTOKEN(ctx);
-        if (ctx.card.endCmd)
+        if (ctx.reader.card.endCmd)
             return;
-        const std::string word = unpackText(ctx.card.toku, 8);
+        const std::string word = unpackText(ctx.reader.card.toku, 8);
         int line = 0;
         for (int n = 1; n <= 5; ++n)
             if (word == "LINE-" + std::to_string(n) + "  ")
@@ -230,22 +230,22 @@ void titleCommand(ParsekContext& ctx)
             continue;
         }
         GETTOKEN(ctx);
-        if (ctx.card.endCmd) {
+        if (ctx.reader.card.endCmd) {
             TOKBACK(ctx);
             continue;
         }
-        std::string text = unpackText(ctx.card.tokenWords, 40);
-        OneBased(ctx.main.titleLines)[line] = text;
+        std::string text = unpackText(ctx.reader.card.tokenWords, 40);
+        OneBased(ctx.run.main.titleLines)[line] = text;
     }
 }
 
 // Reads the INPUT-UNITS and OUTPUT-UNITS keywords up to the terminator.
 void unitsKeywords(ParsekContext& ctx)
 {
-    ctx.unitSystem = {0, 0};
+    ctx.tables.unitSystem = {0, 0};
     for (;;) {
         GETTOKEN(ctx);
-        if (ctx.card.endCmd)
+        if (ctx.reader.card.endCmd)
             return;
         const int which = tokuIs(ctx, "INPUT-UNITS") ? 0 : tokuIs(ctx, "OUTPUT-UNITS") ? 1 : -1;
         if (which < 0) {
@@ -255,10 +255,10 @@ void unitsKeywords(ParsekContext& ctx)
         }
         GETTOKEN(ctx);
         if (tokuIs(ctx, "ENGLISH"))
-            ctx.unitSystem[static_cast<std::size_t>(which)] = 0;
+            ctx.tables.unitSystem[static_cast<std::size_t>(which)] = 0;
         else if (tokuIs(ctx, "METRIC"))
-            ctx.unitSystem[static_cast<std::size_t>(which)] = 1;
-        else if (ctx.card.endCmd)
+            ctx.tables.unitSystem[static_cast<std::size_t>(which)] = 1;
+        else if (ctx.reader.card.endCmd)
             return;
         else
             DIAGMSG1(ctx, Msg1::IllegalCodeword);
@@ -269,16 +269,16 @@ int programWord(ParsekContext& ctx, int command)
 {
     for (;;) {
         GETTOKEN(ctx);
-        if (ctx.card.endCmd) {
+        if (ctx.reader.card.endCmd) {
             TOKBACK(ctx);
             return 1;
         }
         int program;
         if (command == kLibraryInput) {
-            ctx.main.libraryInput = true;
+            ctx.run.main.libraryInput = true;
             program = lookup(ctx, kProgramWords, 7, 8);
         } else {
-            ctx.main.libraryInput = false;
+            ctx.run.main.libraryInput = false;
             program = lookup(ctx, kProgramWords, 1, 7);
         }
         if (program == 0) {
@@ -293,7 +293,7 @@ int programWord(ParsekContext& ctx, int command)
 
 void computeCommand(ParsekContext& ctx, int program)
 {
-    auto& m = ctx.main;
+    auto& m = ctx.run.main;
     GETTOKEN(ctx);
     SKIPCMD(ctx);
     if (m.stepCount == 0) {
@@ -311,7 +311,7 @@ void computeCommand(ParsekContext& ctx, int program)
         m.stepCount += 1;
     }
     OneBased(m.stepProgram)[m.stepCount] = program;
-    OneBased(m.stepOutputUnits)[m.stepCount] = ctx.unitSystem[1];
+    OneBased(m.stepOutputUnits)[m.stepCount] = ctx.tables.unitSystem[1];
     OneBased(m.stepStartRecord)[m.stepCount] = 0;
     const auto slot = static_cast<std::size_t>(program);
     if (slot >= m.startLine.size() || m.startLine[slot] == 0) {
@@ -319,14 +319,14 @@ void computeCommand(ParsekContext& ctx, int program)
         return;
     }
     OneBased(m.stepStartRecord)[m.stepCount] = m.startRecord[slot];
-    m.runTotal += ctx.diag.abortCount;
-    ctx.diag.abortCount = 0;
+    m.runTotal += ctx.reader.diag.abortCount;
+    ctx.reader.diag.abortCount = 0;
 }
 
 void pageHeader(ParsekContext& ctx, int program)
 {
-    auto& m = ctx.main;
-    if (!ctx.diag.echoOff) {
+    auto& m = ctx.run.main;
+    if (!ctx.reader.diag.echoOff) {
         listingRecord(ctx, "1");
     } else {
         for (int i = 0; i < 3; ++i)
@@ -344,24 +344,24 @@ void pageHeader(ParsekContext& ctx, int program)
 // Returns false when the section was not read (PARAMETRIC-INPUT without INPUT).
 bool inputSection(ParsekContext& ctx, int command, int program)
 {
-    auto& m = ctx.main;
+    auto& m = ctx.run.main;
     unitsKeywords(ctx);
-    ctx.programVariant = 1;
-    if (command == kLibraryInput && ctx.unitSystem[0] != ctx.unitSystem[1])
+    ctx.run.programVariant = 1;
+    if (command == kLibraryInput && ctx.tables.unitSystem[0] != ctx.tables.unitSystem[1])
         DIAGMSG1(ctx, Msg1::ForLibRunOutputUnitMeaningless);
     if (program == 6) {
         program = 1;
-        ctx.programVariant = 2;
+        ctx.run.programVariant = 2;
     } else if (program == 8 && command == kLibraryInput) {
         program = 1;
-        ctx.programVariant = 3;
+        ctx.run.programVariant = 3;
     }
     const auto slot = static_cast<std::size_t>(program);
     if (!m.libraryInput)
         m.runNumber[slot] += 1;
     packText(kProgramName, WordsOut(m.headerWords.data() + 6, 1));
     STEPTIME(ctx, StepMark::Start, kProgramName);
-    if (ctx.unitSystem[0] != ctx.heldUnitSystem)
+    if (ctx.tables.unitSystem[0] != ctx.run.heldUnitSystem)
         swapUnitNameHalves(ctx);
 
     if (command == kParametricInput || command == kParInput) {
@@ -370,21 +370,21 @@ bool inputSection(ParsekContext& ctx, int command, int program)
             STEPTIME(ctx, StepMark::End, kProgramName);
             return false;
         }
-        if (m.fileName[slot] != m.rereadName || !ctx.streams.get(kStreamReread)) {
-            ctx.streams.close(kStreamReread);
+        if (m.fileName[slot] != m.rereadName || !ctx.reader.streams.get(kStreamReread)) {
+            ctx.reader.streams.close(kStreamReread);
             m.rereadName = m.fileName[slot];
-            ctx.streams.open(kStreamReread, m.rereadName, OpenMode::ReadExisting);
+            ctx.reader.streams.open(kStreamReread, m.rereadName, OpenMode::ReadExisting);
         } else {
-            ctx.streams.get(kStreamReread)->rewind();
+            ctx.reader.streams.get(kStreamReread)->rewind();
         }
         m.rereadMode = 2;
-        if (StreamFile* reread = ctx.streams.get(kStreamReread)) {
+        if (StreamFile* reread = ctx.reader.streams.get(kStreamReread)) {
             std::string line;
             for (int i = 0; i < m.startLine[slot] && reread->readLine(line); ++i) { }
         }
     } else if (!m.libraryInput) {
-        m.startLine[slot] = ctx.card.lineNo;
-        m.fileName[slot] = (ctx.names.projectDir + ctx.names.inputName);
+        m.startLine[slot] = ctx.reader.card.lineNo;
+        m.fileName[slot] = (ctx.reader.names.projectDir + ctx.reader.names.inputName);
         m.fileName[slot].erase(m.fileName[slot].find_last_not_of(' ') + 1);
     }
     if (!m.libraryInput) {
@@ -409,15 +409,15 @@ bool inputSection(ParsekContext& ctx, int command, int program)
     // components into empty tables (the parameters it sets itself first
     // stay in force over the earlier definitions).
     if (m.sectionsRead > 0) {
-        const auto counts = ctx.diag.classCount;
-        ctx.keyImageLoaded = false;
+        const auto counts = ctx.reader.diag.classCount;
+        ctx.run.keyImageLoaded = false;
         KEYLOAD(ctx);
-        ctx.diag.classCount = counts;
+        ctx.reader.diag.classCount = counts;
     }
     m.sectionsRead += 1;
     IMPORTLOOP(ctx, DataBuild::Run);
 
-    auto& d = ctx.diag;
+    auto& d = ctx.reader.diag;
     if (d.abortCount != 0)
         logLine(ctx,
             "*** ISSUED " + formatI(d.classCount[1], 3) + " ERRORS, " + formatI(d.classCount[2], 3) + " warnings and " +
@@ -440,8 +440,8 @@ bool inputSection(ParsekContext& ctx, int command, int program)
 
 void finish(ParsekContext& ctx)
 {
-    auto& m = ctx.main;
-    m.runTotal += ctx.diag.abortCount;
+    auto& m = ctx.run.main;
+    m.runTotal += ctx.reader.diag.abortCount;
     // A standard data file from a reading road with steps not built is no
     // ground for a simulation.
     const bool undone = m.undoneSteps > 0 && m.stepCount > 0;
@@ -462,13 +462,13 @@ void finish(ParsekContext& ctx)
     }
     const double elapsed = CLOCK() - m.startTime;
     logLine(ctx, "End   Parsek : Total elapsed time of " + formatF(elapsed, 8, 1) + " seconds");
-    ctx.diag.abortCount = m.runTotal;
+    ctx.reader.diag.abortCount = m.runTotal;
 }
 
 void readingCall(ParsekContext& ctx)
 {
-    auto& m = ctx.main;
-    auto& c = ctx.card;
+    auto& m = ctx.run.main;
+    auto& c = ctx.reader.card;
     bool restart = true;
     for (;;) {
         if (restart) {
@@ -553,7 +553,7 @@ void readingCall(ParsekContext& ctx)
                 break;
             }
             inputSection(ctx, command, program);
-            if (ctx.diag.stopRequest) {
+            if (ctx.reader.diag.stopRequest) {
                 finish(ctx);
                 return;
             }
@@ -579,7 +579,7 @@ double CLOCK()
 
 void STEPTIME(ParsekContext& ctx, StepMark mark, std::string_view stepName)
 {
-    auto& m = ctx.main;
+    auto& m = ctx.run.main;
     std::string name(stepName.substr(0, std::min<std::size_t>(stepName.size(), 4)));
     name.resize(4, ' ');
     if (mark == StepMark::Start) {
@@ -597,10 +597,10 @@ void STEPTIME(ParsekContext& ctx, StepMark mark, std::string_view stepName)
 
 void RPTLIST(ParsekContext& ctx)
 {
-    const int sw = ctx.main.reportSwitch;
+    const int sw = ctx.run.main.reportSwitch;
     if (sw == 0)
         return;
-    auto& r = ctx.reportRequest;
+    auto& r = ctx.tables.reportRequest;
     for (int i = 1; i <= 30; ++i) {
         if (i == 15)
             continue;
@@ -627,13 +627,13 @@ void writeUnitTableInFileOrder(ParsekContext& ctx)
 {
     // The names are held with the input's units first; the file has the
     // metric set first.
-    const auto half = ctx.unitNames.begin() + kUnitClasses * 4;
-    const bool exchanged = ctx.heldUnitSystem != 1;
+    const auto half = ctx.tables.unitNames.begin() + kUnitClasses * 4;
+    const bool exchanged = ctx.run.heldUnitSystem != 1;
     if (exchanged)
-        std::swap_ranges(ctx.unitNames.begin(), half, half);
+        std::swap_ranges(ctx.tables.unitNames.begin(), half, half);
     writeControlRecord1(ctx);
     if (exchanged)
-        std::swap_ranges(ctx.unitNames.begin(), half, half);
+        std::swap_ranges(ctx.tables.unitNames.begin(), half, half);
 }
 
 } // namespace parsek

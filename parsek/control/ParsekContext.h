@@ -277,6 +277,76 @@ private:
     std::int32_t rememberedNominal_ = -1;
 };
 
+// The side tables the pointer block names, each sized once by the context.
+struct ContextTables
+{
+    std::vector<Word> commandTable;
+    std::array<std::int32_t, 3> symbolControl{};
+    std::array<float, kUnitClasses> unitFactors{};
+    std::vector<Word> unitNames; // 2 x 300 x 4 words
+    std::array<std::int32_t, 2> unitSystem{};
+    std::array<Word, 4> markers{kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc};
+    std::vector<Word> libraryIndex;
+    std::vector<Word> paramTable;
+    std::array<std::int32_t, 1 + 2 * kReportLimitPairs> reportLimits{};
+    std::vector<Word> libLink; // count, maximum, 10-word rows
+    std::vector<Word> exprWorkStore;
+    std::vector<Word> requestBlock;
+    std::vector<Word> exprTable;
+    std::vector<Word> serverList;
+    std::array<std::int32_t, kReportRequestWords> reportRequest{};
+    std::array<std::int32_t, 256> exportWork{};
+};
+
+// What the reader works with: the streams and file names, the diagnostics,
+// the card buffer, the command being read and its side table.
+struct ReaderState
+{
+    StreamTable streams;
+    FileNames names;
+    DiagState diag;
+    CardState card;
+    CurrentCommand current;
+    SideTable sideTable;
+};
+
+// The run's bookkeeping and switches: the main routine's state, the run
+// state, the library fetches and the defaults.
+struct RunData
+{
+    MainState main;
+    std::int32_t pendingFetchHead = 0; // lowest symbol with a queued library fetch
+    std::int32_t wallParamsLength = 0; // WALL-PARAMETERS section length of the run
+    bool stdWriteFailed = false; // a record of the simulation data file could not be written
+    RunState runState = RunState::NotInitialised;
+    // The import-active word: set by the command loop from its start to the
+    // end of its end-of-input work (IMPORT_BDL's and READ_BDL's alike); the
+    // component server refuses to build the simulation data meanwhile.
+    bool importActive = false;
+    bool tablesLoaded = false;
+    bool keyImageLoaded = false;
+    std::int32_t programVariant = 1;
+    std::int32_t heldUnitSystem = 1; // unit system the unit-name table is held in
+    std::array<std::int32_t, 2> defaultsState{}; // copied to block words 263-264
+    std::int32_t createdComponents = 0;
+    std::int32_t libraryFetchCount = 0;
+    std::array<std::int32_t, 2> libraryFetchCounters{};
+    DefaultFunctionState dftFunctions;
+    LibraryState libraries;
+    bool tableDumpRequested = false; // the table dump's BDLKEY option
+};
+
+// Indexes and images kept between calls, rebuilt when what they stand for
+// changes.
+struct ContextCaches
+{
+    mutable SymbolIndex symbolIndex; // the name index beside the symbol rows
+    LikeChainCache likeChains; // VALSTAT's walks while the input is read
+    mutable KeywordPlans keywordPlans; // the keyword sets' rows, read once
+    KeyImageCache keyImageCache;
+    std::shared_ptr<const bdlkey::KeyTableImage> keyImage; // the image the tables were loaded from
+};
+
 class ParsekContext
 {
 public:
@@ -295,76 +365,33 @@ public:
         static constexpr std::array<Word, kCommandRowWords> kNoCommand{};
         if (kind < 1 || kind > kMaxCommands)
             return bdlkey::CommandRow<const Word>(WordsIn(kNoCommand));
-        return bdlkey::CommandRow<const Word>(OneBased<const Word>(commandTable).record(kind, kCommandRowWords));
+        return bdlkey::CommandRow<const Word>(OneBased<const Word>(tables.commandTable).record(kind, kCommandRowWords));
     }
     bdlkey::CommandRow<Word> commandRow(int kind);
     WordsIn commandName(int kind) const { return command(kind).name(); }
     // Entry e (1-based) of the parameter table, after its two count words.
     ParamRow<Word> paramRow(std::int32_t e)
     {
-        return ParamRow<Word>(OneBased<Word>(paramTable).record(e, kParamRowWords, 2));
+        return ParamRow<Word>(OneBased<Word>(tables.paramTable).record(e, kParamRowWords, 2));
     }
     ParamRow<const Word> paramRow(std::int32_t e) const
     {
-        return ParamRow<const Word>(OneBased<const Word>(paramTable).record(e, kParamRowWords, 2));
+        return ParamRow<const Word>(OneBased<const Word>(tables.paramTable).record(e, kParamRowWords, 2));
     }
     int commandCount() const { return block.words[kBlockCommandCountWord]; }
 
     WorkArray ia;
     BDLPointerBlock block{};
-    std::vector<Word> commandTable;
-    std::array<std::int32_t, 3> symbolControl{};
-    std::array<float, kUnitClasses> unitFactors{};
-    std::vector<Word> unitNames; // 2 x 300 x 4 words
-    std::array<std::int32_t, 2> unitSystem{};
-    std::array<Word, 4> markers{kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc};
-    std::vector<Word> libraryIndex;
-    std::vector<Word> paramTable;
-    std::array<std::int32_t, 1 + 2 * kReportLimitPairs> reportLimits{};
-    std::vector<Word> libLink; // count, maximum, 10-word rows
-    std::vector<Word> exprWorkStore;
-    std::vector<Word> requestBlock;
-    std::vector<Word> exprTable;
-    std::vector<Word> serverList;
-    std::array<std::int32_t, kReportRequestWords> reportRequest{};
-    std::array<std::int32_t, 256> exportWork{};
+    ContextTables tables;
 
-    StreamTable streams;
-    FileNames names;
-    DiagState diag;
-    CardState card;
+    ReaderState reader;
     ReaderMacroHost macroHost{*this};
-    MacroLayer macros{card, macroHost};
-    CurrentCommand current;
-    MainState main;
-    SideTable sideTable;
-    std::int32_t pendingFetchHead = 0; // lowest symbol with a queued library fetch
-    std::int32_t wallParamsLength = 0; // WALL-PARAMETERS section length of the run
-    bool stdWriteFailed = false; // a record of the simulation data file could not be written
+    MacroLayer macros{reader.card, macroHost};
+    RunData run;
 
-    RunState runState = RunState::NotInitialised;
-    // The import-active word: set by the command loop from its start to the
-    // end of its end-of-input work (IMPORT_BDL's and READ_BDL's alike); the
-    // component server refuses to build the simulation data meanwhile.
-    bool importActive = false;
-    bool tablesLoaded = false;
-    bool keyImageLoaded = false;
-    std::int32_t programVariant = 1;
-    std::int32_t heldUnitSystem = 1; // unit system the unit-name table is held in
-    std::array<std::int32_t, 2> defaultsState{}; // copied to block words 263-264
-    std::int32_t createdComponents = 0;
-    std::int32_t libraryFetchCount = 0;
-    std::array<std::int32_t, 2> libraryFetchCounters{};
-    DefaultFunctionState dftFunctions;
-    LibraryState libraries;
     std::unique_ptr<ExprEngineState, ExprEngineStateDelete> exprEngine; // made on first use
     std::unique_ptr<SystemsState, SystemsStateDelete> systems; // made on first use
-    mutable SymbolIndex symbolIndex; // the name index beside the symbol rows
-    LikeChainCache likeChains; // VALSTAT's walks while the input is read
-    mutable KeywordPlans keywordPlans; // the keyword sets' rows, read once
-    KeyImageCache keyImageCache;
-    std::shared_ptr<const bdlkey::KeyTableImage> keyImage; // the image the tables were loaded from
-    bool tableDumpRequested = false; // the table dump's BDLKEY option
+    ContextCaches caches;
 
 private:
     HeadlessHost headless_;

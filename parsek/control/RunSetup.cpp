@@ -52,21 +52,21 @@ std::string trimmed(std::string s)
     return s;
 }
 
-bool metricInput(const ParsekContext& ctx) { return ctx.unitSystem[0] != 0; }
+bool metricInput(const ParsekContext& ctx) { return ctx.tables.unitSystem[0] != 0; }
 
 std::string keywordFileName(const ParsekContext& ctx)
 {
-    return trimmed(ctx.names.keywordDir + (metricInput(ctx) ? "BDLKEYm.BIN" : "BDLKEY.BIN"));
+    return trimmed(ctx.reader.names.keywordDir + (metricInput(ctx) ? "BDLKEYm.BIN" : "BDLKEY.BIN"));
 }
 
 // Opens a stream for the set-up; remembers the name and, on failure, why.
 bool openFor(ParsekContext& ctx, int stream, const std::string& name, OpenMode mode)
 {
-    ctx.names.opening = name;
-    ctx.names.openingError = 0;
-    if (ctx.streams.open(stream, name, mode))
+    ctx.reader.names.opening = name;
+    ctx.reader.names.openingError = 0;
+    if (ctx.reader.streams.open(stream, name, mode))
         return true;
-    ctx.names.openingError = errno;
+    ctx.reader.names.openingError = errno;
     return false;
 }
 
@@ -92,8 +92,8 @@ std::pair<std::string, std::string> openFailureReason(int error)
 
 int setupFailed(ParsekContext& ctx)
 {
-    const std::string& name = ctx.names.opening;
-    const auto [listingReason, boxReason] = openFailureReason(ctx.names.openingError);
+    const std::string& name = ctx.reader.names.opening;
+    const auto [listingReason, boxReason] = openFailureReason(ctx.reader.names.openingError);
     listingRecord(ctx, " ERROR: Cannot open a required file: ");
     listingRecord(ctx, " " + name);
     listingRecord(ctx, listingReason);
@@ -175,7 +175,7 @@ void reportLostFiles(ParsekContext& ctx, const std::vector<LostFile>& lost)
 int RUNSETUP(ParsekContext& ctx, SetupMode mode)
 {
     const int m = static_cast<int>(mode);
-    auto& n = ctx.names;
+    auto& n = ctx.reader.names;
     const auto& b = ctx.block;
     std::vector<std::string> nameFaults;
     n.projectDir = blockText(b, kProjectDirCountWord, kProjectDirWord, kPathTextWords, "project directory", nameFaults);
@@ -199,7 +199,7 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
         if (!openFor(ctx, kStreamListing, parsekOut, OpenMode::Truncate))
             return setupFailed(ctx);
         listingRecord(ctx, " Parsek.out contains ZEF-2.2 BDL output details");
-        if (const int error = ctx.streams.close(kStreamListing); error != 0) {
+        if (const int error = ctx.reader.streams.close(kStreamListing); error != 0) {
             reportLostFiles(ctx, {{parsekOut, error}});
             return -1;
         }
@@ -216,7 +216,7 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
         return setupFailed(ctx);
     // A file that was allocated but never written would read as an empty building.
     if (talvane::common::IsAllNulFile(input)) {
-        ctx.names.openingError = kDamagedInput;
+        ctx.reader.names.openingError = kDamagedInput;
         return setupFailed(ctx);
     }
 
@@ -235,45 +235,45 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
     // reported, never made empty in the keyword folder.
     if (!openFor(ctx, kStreamLibrary, library, OpenMode::ReadExisting))
         return setupFailed(ctx);
-    ctx.libraryFetchCounters.fill(0);
+    ctx.run.libraryFetchCounters.fill(0);
     if (!openFor(ctx, kStreamLog, trimmed(n.projectDir + n.prefix + "LOG"), OpenMode::ReadWrite))
         return setupFailed(ctx);
 
     if (m <= 1) {
         if (!openFor(ctx, kStreamKeyword, keyFile, OpenMode::ReadExisting))
             return setupFailed(ctx);
-        ctx.streams.close(kStreamKeyword);
+        ctx.reader.streams.close(kStreamKeyword);
     }
     if (m < 1) {
         if (!openFor(ctx, kStreamKeyword, keyFile, OpenMode::ReadExisting))
             return setupFailed(ctx);
         BDLMAIN(ctx, 0);
-        ctx.streams.close(kStreamKeyword);
-        ctx.block.words[kDefaultsStateWord] = ctx.defaultsState[0];
-        ctx.block.words[kDefaultsUnitsWord] = ctx.defaultsState[1];
-        if (ctx.unitSystem[0] != ctx.heldUnitSystem) {
-            auto half = ctx.unitNames.begin() + kUnitClasses * 4;
-            std::swap_ranges(ctx.unitNames.begin(), half, half);
-            ctx.heldUnitSystem = ctx.unitSystem[0];
+        ctx.reader.streams.close(kStreamKeyword);
+        ctx.block.words[kDefaultsStateWord] = ctx.run.defaultsState[0];
+        ctx.block.words[kDefaultsUnitsWord] = ctx.run.defaultsState[1];
+        if (ctx.tables.unitSystem[0] != ctx.run.heldUnitSystem) {
+            auto half = ctx.tables.unitNames.begin() + kUnitClasses * 4;
+            std::swap_ranges(ctx.tables.unitNames.begin(), half, half);
+            ctx.run.heldUnitSystem = ctx.tables.unitSystem[0];
         }
-        ctx.tablesLoaded = true;
-        ctx.keyImageLoaded = false;
+        ctx.run.tablesLoaded = true;
+        ctx.run.keyImageLoaded = false;
     }
     return 0;
 }
 
 void KEYLOAD(ParsekContext& ctx)
 {
-    if (ctx.keyImageLoaded)
+    if (ctx.run.keyImageLoaded)
         return;
-    StreamFile* file = ctx.streams.open(kStreamKeyword, keywordFileName(ctx), OpenMode::ReadExisting);
+    StreamFile* file = ctx.reader.streams.open(kStreamKeyword, keywordFileName(ctx), OpenMode::ReadExisting);
     if (!file) {
-        ctx.names.opening = keywordFileName(ctx);
+        ctx.reader.names.opening = keywordFileName(ctx);
         listingRecord(ctx, " ERROR: Cannot open a required file: ");
-        listingRecord(ctx, " " + ctx.names.opening);
+        listingRecord(ctx, " " + ctx.reader.names.opening);
         FATALSTOP(ctx);
     }
-    ctx.streams.close(kStreamKeyword);
+    ctx.reader.streams.close(kStreamKeyword);
     // The file is read and checked whole by the one reader of its format, so
     // the processor and the keyword lookup library accept and refuse the same
     // files; nothing of a damaged file reaches the tables.
@@ -288,7 +288,7 @@ void KEYLOAD(ParsekContext& ctx)
     }
 
     const bdlkey::KeyTableImage& image = *held;
-    ctx.keyImage = held;
+    ctx.caches.keyImage = held;
     RUNRESET(ctx, 0);
     // Default functions compiled from this image count their constants afresh.
     resetDefaultFunctions(ctx);
@@ -307,17 +307,17 @@ void KEYLOAD(ParsekContext& ctx)
     if (lengths.keywordRows() > 0)
         placeWords(ctx, all.subspan(lengths.symbolWords(), lengths.keywordWords()), gridPosition(lengths.keywordLower),
             static_cast<std::int64_t>(kGridRowWords) * lengths.keywordUpper, 3);
-    std::fill(ctx.commandTable.begin(), ctx.commandTable.end(), 0);
+    std::fill(ctx.tables.commandTable.begin(), ctx.tables.commandTable.end(), 0);
     const WordsIn commandRows = all.last(lengths.commandWords());
-    std::copy(commandRows.begin(), commandRows.end(), ctx.commandTable.begin());
+    std::copy(commandRows.begin(), commandRows.end(), ctx.tables.commandTable.begin());
 
     const std::int32_t a = lengths.defaultsFirst, b = lengths.defaultsLast, c = lengths.exprFirst, d = lengths.exprLast;
     placeWords(ctx, image.defaults, a, b, 4);
     if (c != 0)
         placeWords(ctx, image.expressions, c, d, 5);
 
-    ctx.symbolControl = {n1, lengths.symbolCapacity, n1};
-    if (ctx.unitSystem[0] != lengths.units)
+    ctx.tables.symbolControl = {n1, lengths.symbolCapacity, n1};
+    if (ctx.tables.unitSystem[0] != lengths.units)
         KEYUNITS(ctx, lengths.units);
     ctx.ia.setNextFree(e);
     ctx.ia[e + 1] = 0;
@@ -327,20 +327,20 @@ void KEYLOAD(ParsekContext& ctx)
     SYSPRESET(ctx);
     PLTPRESET(ctx);
     ECOPRESET(ctx);
-    ctx.programVariant = 1;
+    ctx.run.programVariant = 1;
     ctx.block.words[kBlockCommandCountWord] = n3;
     DFTFILE(ctx);
-    ctx.keyImageLoaded = true;
+    ctx.run.keyImageLoaded = true;
 }
 
 bool closeRunFiles(ParsekContext& ctx)
 {
     std::vector<LostFile> lost;
     const auto closeStream = [&](int stream) {
-        if (StreamFile* file = ctx.streams.get(stream)) {
+        if (StreamFile* file = ctx.reader.streams.get(stream)) {
             std::string name = file->path().string();
             // The folders are synced once, when every file has been moved.
-            if (const int error = ctx.streams.close(stream, talvane::common::FolderSync::Later); error != 0)
+            if (const int error = ctx.reader.streams.close(stream, talvane::common::FolderSync::Later); error != 0)
                 lost.push_back({std::move(name), error});
         }
     };
@@ -354,7 +354,7 @@ bool closeRunFiles(ParsekContext& ctx)
         if (stream != kStreamListing && stream != kStreamLog)
             closeStream(stream);
     for (const int stream : {kStreamListing, kStreamLog})
-        if (StreamFile* file = ctx.streams.get(stream)) {
+        if (StreamFile* file = ctx.reader.streams.get(stream)) {
             file->flush();
             if (file->writeError() != 0)
                 lost.push_back({file->path().string(), file->writeError()});
@@ -384,7 +384,7 @@ bool closeRunFiles(ParsekContext& ctx)
         if (!late.empty())
             reportLostFiles(ctx, late);
     }
-    ctx.streams.syncFolders();
+    ctx.reader.streams.syncFolders();
     return lost.empty();
 }
 

@@ -32,12 +32,12 @@ struct ServerState
 
 void setContext(ParsekContext& ctx, std::int32_t kind, std::int32_t component, std::int32_t serviceMode)
 {
-    ctx.current.kind = kind;
-    ctx.current.component = component;
-    ctx.current.keyword = 0;
-    ctx.current.typeCode = 1;
-    ctx.current.readingMode = 0;
-    ctx.current.serviceMode = serviceMode;
+    ctx.reader.current.kind = kind;
+    ctx.reader.current.component = component;
+    ctx.reader.current.keyword = 0;
+    ctx.reader.current.typeCode = 1;
+    ctx.reader.current.readingMode = 0;
+    ctx.reader.current.serviceMode = serviceMode;
 }
 
 // A kind of the command table, and 0 or a component of that kind: what the
@@ -73,7 +73,7 @@ void geometryUpdate(ParsekContext& ctx)
 
 void listedComponents(ParsekContext& ctx)
 {
-    const std::int32_t* list = ctx.block.serverList != nullptr ? ctx.block.serverList : ctx.serverList.data();
+    const std::int32_t* list = ctx.block.serverList != nullptr ? ctx.block.serverList : ctx.tables.serverList.data();
     const std::int32_t count = list[0];
     if (count > kServerListEntries) {
         // Entries beyond the list area are not the host's: nothing is served.
@@ -93,17 +93,17 @@ void listedComponents(ParsekContext& ctx)
             // Type 0 checks as when input is read, then the model is idle again.
             const bool asRead = type == static_cast<std::int32_t>(ListEntry::CheckAsRead);
             if (asRead)
-                ctx.runState = RunState::Reading;
+                ctx.run.runState = RunState::Reading;
             clearBadMark(ctx, component);
             // The entry types 0-2 are the type modes.
             componentReaders().typeModule(
                 ctx, component, kind, ctx.command(kind).processingClass(), static_cast<TypeMode>(type));
             if (asRead)
-                ctx.runState = RunState::Idle;
+                ctx.run.runState = RunState::Idle;
             break;
         }
         case ListEntry::DefaultPending:
-            if (ctx.pendingFetchHead > 0)
+            if (ctx.run.pendingFetchHead > 0)
                 DFTPEND(ctx);
             break;
         case ListEntry::RangeCheck:
@@ -124,26 +124,26 @@ void libraryFill(ParsekContext& ctx, ServerState& s)
     setContext(ctx, kind, component, 2);
     clearBadMark(ctx, component);
     std::string name(32, ' ');
-    const LibraryIndex& index = ctx.libraries.standard;
+    const LibraryIndex& index = ctx.run.libraries.standard;
     if (entry >= 1 && entry <= index.count)
         name = unpackText(index.row(entry).name(), 32);
     s.problem = serverProblemText(name, entry);
-    if (ctx.pendingFetchHead > 0)
+    if (ctx.run.pendingFetchHead > 0)
         DFTPEND(ctx);
     if (entry >= 1 && entry <= index.count)
         DFTCOMP(ctx, component, kind, kLibraryDefault, entry, 1, 1);
-    if (ctx.pendingFetchHead > 0)
+    if (ctx.run.pendingFetchHead > 0)
         DFTPEND(ctx);
     PARENTCHK(ctx);
     if (!UNDEFCHK(ctx))
         componentReaders().checkScheduleTypes(ctx);
-    ctx.current.serviceMode = 0;
+    ctx.reader.current.serviceMode = 0;
 }
 
 void refuseDataBuilding(ParsekContext& ctx)
 {
     // A run with work left undone asks for no simulation.
-    ctx.main.undoneSteps += 1;
+    ctx.run.main.undoneSteps += 1;
     const std::string text = "The simulation data cannot be built while an input is being read; the request was "
                              "passed over.";
     listingRecord(ctx, " *** " + text);
@@ -153,7 +153,7 @@ void refuseDataBuilding(ParsekContext& ctx)
 void findOrCreate(ParsekContext& ctx)
 {
     auto& w = ctx.block.words;
-    ctx.current.kind = w[kServerKindWord];
+    ctx.reader.current.kind = w[kServerKindWord];
     std::int32_t kind = w[kServerKindWord], component = w[kServerComponentWord];
     SRVCOMP(
         ctx, kind, component, WordsIn(w + kServerNameWord, kNameWords), w[kServerSelectorWord] == kSelectorResetValues);
@@ -172,7 +172,7 @@ void serve(ParsekContext& ctx, ServerState& s)
         listedComponents(ctx);
         break;
     case ServerMode::DataBuilding:
-        if (ctx.importActive) {
+        if (ctx.run.importActive) {
             // Asked from inside the command loop (by the host's progress
             // callback or an expression): the builders would work on a model
             // half read and close the input the loop is reading.
@@ -195,7 +195,7 @@ void serve(ParsekContext& ctx, ServerState& s)
 
 void problemBox(ParsekContext& ctx, const ServerState& s)
 {
-    if (ctx.diag.boxesOff || ctx.block.words[kQuietBoxesWord] != 0)
+    if (ctx.reader.diag.boxesOff || ctx.block.words[kQuietBoxesWord] != 0)
         return;
     std::string text = s.problem;
     text.resize(kProblemChars, ' ');
@@ -244,21 +244,21 @@ std::string tightenProblemText(std::string text)
 
 std::int32_t serveExport(ParsekContext& ctx)
 {
-    ctx.diag.boxesOff = ctx.block.words[kQuietBoxesWord] != 0;
-    ctx.diag.abortCount = 0;
+    ctx.reader.diag.boxesOff = ctx.block.words[kQuietBoxesWord] != 0;
+    ctx.reader.diag.abortCount = 0;
     ServerState s;
-    ctx.card.lineNo = kLineNumberServer;
+    ctx.reader.card.lineNo = kLineNumberServer;
     if (RUNSETUP(ctx, SetupMode::Serve) != 0)
         return -1;
     serve(ctx, s);
-    if (ctx.diag.abortCount > 0 && !quietMode(ctx))
+    if (ctx.reader.diag.abortCount > 0 && !quietMode(ctx))
         problemBox(ctx, s);
-    return ctx.diag.abortCount;
+    return ctx.reader.diag.abortCount;
 }
 
 std::int32_t serveInside(ParsekContext& ctx)
 {
-    const std::int32_t before = ctx.diag.abortCount;
+    const std::int32_t before = ctx.reader.diag.abortCount;
     ServerState s;
     // Outside a request of the engine the diagnostics of the request carry
     // the server's line number. The request can come while an input is being
@@ -267,9 +267,9 @@ std::int32_t serveInside(ParsekContext& ctx)
     // card and diagnostic would carry the server's number.
     const KeptLineNumber kept(ctx);
     if (exprHooks().callDepth(ctx) == 0)
-        ctx.card.lineNo = kLineNumberServer;
+        ctx.reader.card.lineNo = kLineNumberServer;
     serve(ctx, s);
-    const std::int32_t raised = ctx.diag.abortCount - before;
+    const std::int32_t raised = ctx.reader.diag.abortCount - before;
     if (raised > 0 && !quietMode(ctx))
         problemBox(ctx, s);
     return raised;
@@ -279,8 +279,8 @@ std::int32_t SRVREQ(ParsekContext& ctx) { return serveInside(ctx); }
 
 void SRVCOMP(ParsekContext& ctx, std::int32_t& kind, std::int32_t& component, WordsIn name, bool reset)
 {
-    setContext(ctx, kind, 0, ctx.current.serviceMode);
-    ctx.current.readingMode = 0;
+    setContext(ctx, kind, 0, ctx.reader.current.serviceMode);
+    ctx.reader.current.readingMode = 0;
     const std::int32_t parent = component;
     if (kind < 1 || kind > std::min(ctx.commandCount(), kMaxCommands)) {
         component = 0;
@@ -322,9 +322,9 @@ void SRVCOMP(ParsekContext& ctx, std::int32_t& kind, std::int32_t& component, Wo
         return;
     }
 
-    const std::int32_t savedLine = ctx.card.lineNo;
-    if (ctx.runState == RunState::Idle && ctx.card.lineNo <= 0)
-        ctx.card.lineNo = kLineNumberServer;
+    const std::int32_t savedLine = ctx.reader.card.lineNo;
+    if (ctx.run.runState == RunState::Idle && ctx.reader.card.lineNo <= 0)
+        ctx.reader.card.lineNo = kLineNumberServer;
     std::array<Word, kNameWords> words{};
     words.fill(kBlankWord);
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), kNameWords), words.begin());
@@ -338,7 +338,7 @@ void SRVCOMP(ParsekContext& ctx, std::int32_t& kind, std::int32_t& component, Wo
     if (ordinal == 0) {
         component = NEWCOMP(ctx, kind, symbol);
         if (component == 0) {
-            ctx.card.lineNo = savedLine;
+            ctx.reader.card.lineNo = savedLine;
             return;
         }
         componentRow(ctx, component).block() = ia.nextFree();
@@ -352,8 +352,8 @@ void SRVCOMP(ParsekContext& ctx, std::int32_t& kind, std::int32_t& component, Wo
         presetBlock(rec.block(), true);
     rec.parent() = parent;
     ctx.commandRow(kind).currentComponent() = component;
-    ctx.current.component = component;
-    ctx.card.lineNo = savedLine;
+    ctx.reader.current.component = component;
+    ctx.reader.card.lineNo = savedLine;
 }
 
 void PARENTCHK(ParsekContext& ctx)
@@ -363,13 +363,13 @@ void PARENTCHK(ParsekContext& ctx)
         const std::int32_t n = ctx.command(k).componentCount(), need = ctx.command(k).parentLink();
         if (n <= 0 || need == 0 || ctx.command(k).kindCode() == 0)
             continue;
-        ctx.current.kind = k;
+        ctx.reader.current.kind = k;
         const std::int32_t first = ctx.command(k).firstComponent();
         for (std::int32_t c = first; c < first + n; ++c) {
             ComponentRec rec = componentRec(ctx, c);
             if (!rec.valid())
                 break;
-            ctx.current.component = c;
+            ctx.reader.current.component = c;
             if (rec.parent() < 0)
                 rec.parent() = -rec.parent();
             if (rec.parent() > 0 || need == kParentOptional)
@@ -381,7 +381,7 @@ void PARENTCHK(ParsekContext& ctx)
                 const std::int32_t at = block + ctx.command(k).headerWords() + 2 * ctx.command(k).valueLength() + 1;
                 if (block > 0 && ctx.ia.contains(at) && VALSET(ctx.ia[at])) {
                     const std::int32_t s = ctx.ia[at];
-                    const SymbolRec sym = s >= 1 && s <= ctx.symbolControl[0] ? symbolRec(ctx, s) : SymbolRec{};
+                    const SymbolRec sym = s >= 1 && s <= ctx.tables.symbolControl[0] ? symbolRec(ctx, s) : SymbolRec{};
                     if (sym.valid() && (sym.ordinal() == 1 || sym.ordinal() == 4))
                         continue;
                 }
@@ -401,8 +401,8 @@ void PARENTCHK(ParsekContext& ctx)
             DIAGMSG2(ctx, Msg2::NotAttached, self, compName, parentName);
         }
     }
-    ctx.current.kind = 0;
-    ctx.current.component = 0;
+    ctx.reader.current.kind = 0;
+    ctx.reader.current.component = 0;
 }
 
 } // namespace parsek

@@ -39,7 +39,7 @@ void NAMEPACK(ParsekContext& ctx, WordsOut destination, std::int32_t length, std
         const Word max[1] = {maximum};
         DIAGMSG2(ctx, Msg2::NameTruncated, clsWords, max);
     }
-    const auto& token = ctx.card.token;
+    const auto& token = ctx.reader.card.token;
     const std::int32_t n = std::max(0, std::min({length, maximum, static_cast<std::int32_t>(token.size())}));
     const std::int32_t words = std::min<std::int32_t>(maximum / 4, static_cast<std::int32_t>(destination.size()));
     // The first n characters, blank-filled, four a word (as PACKCHARS packs them).
@@ -62,14 +62,14 @@ void RUNRESET(ParsekContext& ctx, std::int32_t reserve)
 {
     ctx.ia.resetAllocation();
     STORECHK(ctx, reserve);
-    ctx.symbolControl[0] = 0;
-    ctx.symbolIndex.invalidate();
-    ctx.likeChains.invalidate();
-    ctx.keywordPlans.invalidate();
-    ctx.paramTable[0] = 0;
-    ctx.paramTable[1] = kParamCapacity;
-    ctx.diag.classCount.fill(0);
-    ctx.reportRequest.fill(0);
+    ctx.tables.symbolControl[0] = 0;
+    ctx.caches.symbolIndex.invalidate();
+    ctx.caches.likeChains.invalidate();
+    ctx.caches.keywordPlans.invalidate();
+    ctx.tables.paramTable[0] = 0;
+    ctx.tables.paramTable[1] = kParamCapacity;
+    ctx.reader.diag.classCount.fill(0);
+    ctx.tables.reportRequest.fill(0);
 }
 
 int CALLHOST1(int (*function)(int), int argument) { return function ? function(argument) : 0; }

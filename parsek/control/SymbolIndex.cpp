@@ -47,7 +47,7 @@ void SymbolIndex::link(std::int32_t symbol, std::uint64_t hash)
 
 void SymbolIndex::catchUp(const ParsekContext& ctx)
 {
-    const std::int32_t count = ctx.symbolControl[0];
+    const std::int32_t count = ctx.tables.symbolControl[0];
     if (count < indexed_)
         invalidate();
     if (count == indexed_)

@@ -25,8 +25,8 @@ template <class Rec> Rec rowOrStop(ParsekContext& ctx, std::int32_t row)
 // full table stops the run.
 SymbolRow newSymbolRow(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
 {
-    auto& count = ctx.symbolControl[0];
-    if (count >= ctx.symbolControl[1]) {
+    auto& count = ctx.tables.symbolControl[0];
+    if (count >= ctx.tables.symbolControl[1]) {
         DIAGMSG1(ctx, Msg1::SymbolTableFull);
         FATALSTOP(ctx);
     }
@@ -35,7 +35,7 @@ SymbolRow newSymbolRow(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
     std::ranges::fill(row.words(), 0);
     std::copy_n(name.begin(), kNameWords, row.name().begin());
     row.kindCode() = kindCode;
-    row.referencedLine() = std::max(ctx.card.lineNo, 1);
+    row.referencedLine() = std::max(ctx.reader.card.lineNo, 1);
     return row;
 }
 
@@ -48,11 +48,14 @@ int WORDSEQ(WordsIn a, WordsIn b, int n)
     return std::equal(a.begin(), a.begin() + n, b.begin()) ? 1 : 0;
 }
 
-std::int32_t SYMFIND(const ParsekContext& ctx, WordsIn name) { return ctx.symbolIndex.find(ctx, name, 0, false); }
+std::int32_t SYMFIND(const ParsekContext& ctx, WordsIn name)
+{
+    return ctx.caches.symbolIndex.find(ctx, name, 0, false);
+}
 
 std::int32_t SYMDEF(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
 {
-    const std::int32_t line = std::max(ctx.card.lineNo, 1);
+    const std::int32_t line = std::max(ctx.reader.card.lineNo, 1);
     const std::int32_t found = SYMFIND(ctx, name);
     if (found != 0) {
         const SymbolRow row = rowOrStop<SymbolRow>(ctx, found);
@@ -69,13 +72,13 @@ std::int32_t SYMDEF(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
             DIAGMSG2(ctx, Msg2::NameAlreadyUsed, defined, row.name());
         }
         // The new entry made from this token must never be found by name.
-        ctx.card.tokenWords[0] = ctx.symbolControl[0];
+        ctx.reader.card.tokenWords[0] = ctx.tables.symbolControl[0];
     }
     const SymbolRow row = newSymbolRow(ctx, name, kindCode);
     if (found != 0)
-        row.name()[0] = ctx.card.tokenWords[0];
+        row.name()[0] = ctx.reader.card.tokenWords[0];
     row.definedLine() = line;
-    return ctx.symbolControl[0];
+    return ctx.tables.symbolControl[0];
 }
 
 void CNTBUMP(ParsekContext& ctx, std::int32_t& count, std::int32_t maximum)
@@ -98,7 +101,7 @@ std::int32_t NEWCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
     // The message of a full kind concerns the component being made, not the
     // one that was current before it.
     if (count >= capacity)
-        ctx.current.component = 0;
+        ctx.reader.current.component = 0;
     CNTBUMP(ctx, count, capacity);
     // A full kind takes no new component: its last row belongs to a
     // component that exists.
@@ -109,7 +112,7 @@ std::int32_t NEWCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
     row.nameSymbol() = symbol;
     row.block() = row.liked() = row.parent() = 0;
     row.flags() = BITSPUT(1, 2, 2, 0);
-    ctx.createdComponents += 1;
+    ctx.run.createdComponents += 1;
     if (symbol > 0)
         rowOrStop<SymbolRow>(ctx, symbol).ordinal() = count;
     return component;
@@ -117,13 +120,13 @@ std::int32_t NEWCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
 
 std::int32_t SYMFINDK(const ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
 {
-    return ctx.symbolIndex.find(ctx, name, kindCode, true);
+    return ctx.caches.symbolIndex.find(ctx, name, kindCode, true);
 }
 
 std::int32_t SYMFWD(ParsekContext& ctx, WordsIn name, std::int32_t kindCode, std::int32_t codes)
 {
     newSymbolRow(ctx, name, kindCode).categories() = codes;
-    return ctx.symbolControl[0];
+    return ctx.tables.symbolControl[0];
 }
 
 void NEEDNAME(ParsekContext& ctx, WordsIn name)
@@ -266,7 +269,8 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
         LikeChainCache::Walk w;
         std::int32_t at = from;
         for (std::int32_t steps = 0; at > 0 && steps < bound; ++steps) {
-            if (const LikeChainCache::Walk* kept = useKept ? ctx.likeChains.find(at, header, position) : nullptr) {
+            if (const LikeChainCache::Walk* kept =
+                    useKept ? ctx.caches.likeChains.find(at, header, position) : nullptr) {
                 if (kept->lastLiked != 0)
                     w.lastLiked = kept->lastLiked;
                 w.endStatus = kept->endStatus;
@@ -284,16 +288,16 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
         w.endStatus = LikeChainCache::kChainEnds;
         return w;
     };
-    const LikeChainCache::Walk w = walk(next, ctx.likeChains.active());
+    const LikeChainCache::Walk w = walk(next, ctx.caches.likeChains.active());
 #ifdef TALVANE_CHECK_CACHES
-    if (ctx.likeChains.active()) {
+    if (ctx.caches.likeChains.active()) {
         const LikeChainCache::Walk full = walk(next, false);
         if (full.lastLiked != w.lastLiked || full.endStatus != w.endStatus)
             throw std::logic_error("a kept LIKE-chain walk from component " + std::to_string(next) +
                 " no longer holds: a write to an existing component did not drop it");
     }
 #endif
-    ctx.likeChains.keep(next, header, position, w);
+    ctx.caches.likeChains.keep(next, header, position, w);
     if (w.endStatus == LikeChainCache::kChainEnds)
         return 0;
     value = valueOf(w.lastLiked != 0 ? w.lastLiked : component);
@@ -309,7 +313,7 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
 
 bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values)
 {
-    StreamFile* file = ctx.streams.get(stream);
+    StreamFile* file = ctx.reader.streams.get(stream);
     // A record past the largest one the file holds is refused before its copy.
     if (file == nullptr || values.size() * 4 > file->recordLimit())
         return false;

@@ -62,9 +62,9 @@ bool parseBdlNumber(std::string_view s, float& value)
     return true;
 }
 
-std::string tokenString(const ParsekContext& ctx) { return unpackTrimmed(ctx.card.tokenWords); }
+std::string tokenString(const ParsekContext& ctx) { return unpackTrimmed(ctx.reader.card.tokenWords); }
 
-std::string tokuString(const ParsekContext& ctx) { return unpackTrimmed(ctx.card.toku); }
+std::string tokuString(const ParsekContext& ctx) { return unpackTrimmed(ctx.reader.card.toku); }
 
 bool tokuIs(const ParsekContext& ctx, std::string_view word)
 {
@@ -72,7 +72,7 @@ bool tokuIs(const ParsekContext& ctx, std::string_view word)
     word = word.substr(0, std::min<std::size_t>(word.size(), 16));
     for (std::size_t i = 0; i < 4; ++i) {
         const std::size_t at = 4 * i;
-        if (ctx.card.toku[i] != (at < word.size() ? packWord(word.substr(at, 4)) : kBlankWord))
+        if (ctx.reader.card.toku[i] != (at < word.size() ? packWord(word.substr(at, 4)) : kBlankWord))
             return false;
     }
     return true;
@@ -80,7 +80,7 @@ bool tokuIs(const ParsekContext& ctx, std::string_view word)
 
 void GETTOKEN(ParsekContext& ctx)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     if (c.pushBack != 0) {
         c.pushBack = 0;
         c.endCmd = c.tokenWords[0] == kTerminatorWord;
@@ -103,11 +103,11 @@ void GETTOKEN(ParsekContext& ctx)
         std::copy_n(c.tokenWords.begin(), kTokuWords, c.toku.begin());
 }
 
-void TOKBACK(ParsekContext& ctx) { ctx.card.pushBack += 1; }
+void TOKBACK(ParsekContext& ctx) { ctx.reader.card.pushBack += 1; }
 
 bool TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int report, float& value)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     std::string run;
     if (length >= 0) {
         if (c.last + 3 + length > kCardColumns)
@@ -133,19 +133,19 @@ bool GETNUMBER(ParsekContext& ctx, float& value)
 {
     value = 0.0f;
     GETTOKEN(ctx);
-    if (ctx.card.endCmd)
+    if (ctx.reader.card.endCmd)
         return false;
-    return TOKNUM(ctx, ctx.card.tokenWords, ctx.card.tokLen, 0, value);
+    return TOKNUM(ctx, ctx.reader.card.tokenWords, ctx.reader.card.tokLen, 0, value);
 }
 
 void SKIPCMD(ParsekContext& ctx)
 {
-    if (ctx.card.endCmd)
+    if (ctx.reader.card.endCmd)
         return;
     DIAGMSG1(ctx, Msg1::SkipToTerminator);
     do
         GETTOKEN(ctx);
-    while (!ctx.card.endCmd);
+    while (!ctx.reader.card.endCmd);
 }
 
 } // namespace parsek

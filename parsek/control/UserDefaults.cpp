@@ -20,7 +20,7 @@ constexpr std::int32_t kTypelessKind = 9;
 // The ordinal of a symbol that the library index load resolves in the library.
 constexpr std::int32_t kLibraryEntryMark = -777;
 
-std::string tokenText(const ParsekContext& ctx, std::size_t chars) { return unpackText(ctx.card.toku, chars); }
+std::string tokenText(const ParsekContext& ctx, std::size_t chars) { return unpackText(ctx.reader.card.toku, chars); }
 
 // The words of one default array of a TYPE: array 0 statuses, 1 values,
 // 2 user statuses, 3 user values.
@@ -38,13 +38,13 @@ std::vector<Word> unitRecord(const ParsekContext& ctx)
     words.reserve(9 * kUnitClasses);
     // The first half of the name table holds the names of the units the
     // tables are held in.
-    const bool metricFirst = ctx.heldUnitSystem == 1;
+    const bool metricFirst = ctx.run.heldUnitSystem == 1;
     for (int k = 0; k < kUnitClasses; ++k) {
-        words.push_back(realWord(ctx.unitFactors[static_cast<std::size_t>(k)]));
+        words.push_back(realWord(ctx.tables.unitFactors[static_cast<std::size_t>(k)]));
         const auto half = [&](bool first) {
             const std::size_t at = static_cast<std::size_t>(4 * ((first ? 0 : kUnitClasses) + k));
-            words.insert(words.end(), ctx.unitNames.begin() + static_cast<std::ptrdiff_t>(at),
-                ctx.unitNames.begin() + static_cast<std::ptrdiff_t>(at + 4));
+            words.insert(words.end(), ctx.tables.unitNames.begin() + static_cast<std::ptrdiff_t>(at),
+                ctx.tables.unitNames.begin() + static_cast<std::ptrdiff_t>(at + 4));
         };
         half(metricFirst);
         half(!metricFirst);
@@ -55,7 +55,7 @@ std::vector<Word> unitRecord(const ParsekContext& ctx)
 void reportLine(ParsekContext& ctx, const std::string& line)
 {
     listingRecord(ctx, line);
-    if (StreamFile* other = ctx.streams.get(kStreamOther80))
+    if (StreamFile* other = ctx.reader.streams.get(kStreamOther80))
         other->writeLine(line);
 }
 
@@ -64,7 +64,7 @@ void reportLine(ParsekContext& ctx, const std::string& line)
 // never replaced.
 void writeNewKeyFile(ParsekContext& ctx, std::int32_t c, std::int32_t d, std::int32_t e)
 {
-    for (std::int32_t s = 1; s <= ctx.symbolControl[0]; ++s) {
+    for (std::int32_t s = 1; s <= ctx.tables.symbolControl[0]; ++s) {
         const SymbolRow row = symbolRow(ctx, s);
         if (row.libraryLink() != 0) {
             row.ordinal() = kLibraryEntryMark;
@@ -72,10 +72,10 @@ void writeNewKeyFile(ParsekContext& ctx, std::int32_t c, std::int32_t d, std::in
             row.librarySlot() = 0;
         }
     }
-    const bool metric = ctx.unitSystem[0] != 0;
+    const bool metric = ctx.tables.unitSystem[0] != 0;
     const std::string fileName = metric ? "BDLKEYm.NEW" : "BDLKEY.NEW";
-    const std::filesystem::path path = std::filesystem::path(ctx.names.keywordDir) / fileName;
-    const auto loaded = ctx.keyImage;
+    const std::filesystem::path path = std::filesystem::path(ctx.reader.names.keywordDir) / fileName;
+    const auto loaded = ctx.caches.keyImage;
     std::error_code ec;
     if (!loaded || std::filesystem::exists(path, ec)) {
         reportLine(ctx, " *** ERROR *** Unable to OPEN file " + fileName);
@@ -87,8 +87,8 @@ void writeNewKeyFile(ParsekContext& ctx, std::int32_t c, std::int32_t d, std::in
     image.lengths = loaded->lengths;
     auto& l = image.lengths;
     l.units = metric ? 1 : 0;
-    l.symbolRows = ctx.symbolControl[0];
-    l.symbolCapacity = ctx.symbolControl[1];
+    l.symbolRows = ctx.tables.symbolControl[0];
+    l.symbolCapacity = ctx.tables.symbolControl[1];
     l.commands = ctx.commandCount();
     l.exprFirst = c;
     l.exprLast = d;
@@ -102,8 +102,8 @@ void writeNewKeyFile(ParsekContext& ctx, std::int32_t c, std::int32_t d, std::in
         const auto keywords = span(gridPosition(l.keywordLower), l.keywordRows() * kGridRowWords);
         image.tables.insert(image.tables.end(), keywords.begin(), keywords.end());
     }
-    image.tables.insert(image.tables.end(), ctx.commandTable.begin(),
-        ctx.commandTable.begin() + static_cast<std::ptrdiff_t>(l.commands) * kCommandRowWords);
+    image.tables.insert(image.tables.end(), ctx.tables.commandTable.begin(),
+        ctx.tables.commandTable.begin() + static_cast<std::ptrdiff_t>(l.commands) * kCommandRowWords);
     image.defaults = span(l.defaultsFirst, l.defaultsLast - l.defaultsFirst + 1);
     image.expressions = span(c, d - c + 1);
     image.trailing = loaded->trailing;
@@ -147,7 +147,7 @@ std::shared_ptr<const bdlkey::KeyTableImage> loadKeyImage(ParsekContext& ctx, co
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     const auto time = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, ec);
-    auto& cache = ctx.keyImageCache;
+    auto& cache = ctx.caches.keyImageCache;
     if (!ec && cache.image && cache.path == path && cache.size == size && cache.time == time)
         return cache.image;
     auto image = std::make_shared<const bdlkey::KeyTableImage>(bdlkey::readKeyTable(path));
@@ -157,7 +157,7 @@ std::shared_ptr<const bdlkey::KeyTableImage> loadKeyImage(ParsekContext& ctx, co
 
 void SETDFT(ParsekContext& ctx)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     GETTOKEN(ctx);
     if (c.endCmd) {
         DIAGMSG1(ctx, Msg1::InsufficientData);
@@ -221,15 +221,15 @@ void SETDFT(ParsekContext& ctx)
             std::int32_t items = 0;
             KEYVALUE(ctx, keys, arrays, items);
             const Word given = ctx.ia[arrays.valuePos(1)];
-            if (VALSET(given) && given >= 1 && given <= ctx.symbolControl[0])
+            if (VALSET(given) && given >= 1 && given <= ctx.tables.symbolControl[0])
                 type = std::clamp<std::int32_t>(symbolRec(ctx, given).ordinal(), 1, types);
         }
         if (typeFlag < -1)
             keys.firstRow += (type - 1) * keys.count;
     }
-    ctx.current.kind = kind;
-    ctx.current.component = type;
-    ctx.current.typeCode = type;
+    ctx.reader.current.kind = kind;
+    ctx.reader.current.component = type;
+    ctx.reader.current.typeCode = type;
     CMDKEYS(ctx, 0, keys, arrays);
 
     const KeywordRec first = keywordRec(ctx, keys.firstRow);
@@ -245,7 +245,7 @@ void SETDFT(ParsekContext& ctx)
         const std::int32_t a2 = defaultWord(ctx, kind, type, 2, p);
         ctx.ia[a3] = value;
         ctx.ia[a2] = BITSPUT(1, 5, 7, ctx.ia[a2]);
-        if (ctx.current.readingMode == 2) {
+        if (ctx.reader.current.readingMode == 2) {
             const std::int32_t a1 = defaultWord(ctx, kind, type, 1, p), a0 = defaultWord(ctx, kind, type, 0, p);
             ctx.ia[a2] = BITSPUT(1, 5, 1, ctx.ia[a2]);
             ctx.ia[a1] = value;
@@ -256,42 +256,42 @@ void SETDFT(ParsekContext& ctx)
 
 void DFTFILE(ParsekContext& ctx)
 {
-    ctx.symbolControl[2] = ctx.symbolControl[0];
-    ctx.tableDumpRequested = false;
-    const std::string name = ctx.names.keywordDir + "BDLDFT.DAT";
-    StreamFile* file = ctx.streams.open(kStreamDefaults, name, OpenMode::ReadExisting);
+    ctx.tables.symbolControl[2] = ctx.tables.symbolControl[0];
+    ctx.run.tableDumpRequested = false;
+    const std::string name = ctx.reader.names.keywordDir + "BDLDFT.DAT";
+    StreamFile* file = ctx.reader.streams.open(kStreamDefaults, name, OpenMode::ReadExisting);
     std::error_code ec;
     if (!file || std::filesystem::file_size(name, ec) == 0 || ec) {
-        ctx.streams.close(kStreamDefaults);
+        ctx.reader.streams.close(kStreamDefaults);
         return;
     }
     file->rewind();
-    const CardBuffer savedCard = ctx.card;
-    const std::int32_t savedUnit = ctx.card.inUnit;
-    const bool savedEcho = ctx.diag.echoOff;
-    const CurrentCommand savedCurrent = ctx.current;
-    ctx.diag.echoOff = true;
-    ctx.card.inUnit = kStreamDefaults;
-    static_cast<CardBuffer&>(ctx.card) = CardBuffer{};
-    ctx.card.cfirst = 1;
-    ctx.card.last = 1;
-    ctx.card.pos = 1;
-    ctx.card.lineNo = 0;
-    ctx.card.kard[1] = ' ';
+    const CardBuffer savedCard = ctx.reader.card;
+    const std::int32_t savedUnit = ctx.reader.card.inUnit;
+    const bool savedEcho = ctx.reader.diag.echoOff;
+    const CurrentCommand savedCurrent = ctx.reader.current;
+    ctx.reader.diag.echoOff = true;
+    ctx.reader.card.inUnit = kStreamDefaults;
+    static_cast<CardBuffer&>(ctx.reader.card) = CardBuffer{};
+    ctx.reader.card.cfirst = 1;
+    ctx.reader.card.last = 1;
+    ctx.reader.card.pos = 1;
+    ctx.reader.card.lineNo = 0;
+    ctx.reader.card.kard[1] = ' ';
 
     const std::int32_t c = ctx.ia.nextFree();
     bool setDefaultSeen = false;
     for (;;) {
         const CommandHead head = CMDHEAD(ctx);
-        if (ctx.card.eofSeen && head.processingClass == 0)
+        if (ctx.reader.card.eofSeen && head.processingClass == 0)
             break;
-        ctx.current = CurrentCommand{head.kind, head.component, 0, 1, 0, 0};
+        ctx.reader.current = CurrentCommand{head.kind, head.component, 0, 1, 0, 0};
         bool end = false;
         switch (head.processingClass) {
         case 0:
             break;
         case 18:
-            ctx.current.readingMode = 2;
+            ctx.reader.current.readingMode = 2;
             setDefaultSeen = true;
             SETDFT(ctx);
             break;
@@ -315,18 +315,18 @@ void DFTFILE(ParsekContext& ctx)
             SKIPCMD(ctx);
             break;
         }
-        if (end || ctx.card.eofSeen)
+        if (end || ctx.reader.card.eofSeen)
             break;
     }
     static_cast<void>(setDefaultSeen);
-    static_cast<CardBuffer&>(ctx.card) = savedCard;
-    ctx.card.inUnit = savedUnit;
-    ctx.diag.echoOff = savedEcho;
-    ctx.current = savedCurrent;
-    ctx.symbolControl[2] = ctx.symbolControl[0];
-    ctx.streams.close(kStreamDefaults);
+    static_cast<CardBuffer&>(ctx.reader.card) = savedCard;
+    ctx.reader.card.inUnit = savedUnit;
+    ctx.reader.diag.echoOff = savedEcho;
+    ctx.reader.current = savedCurrent;
+    ctx.tables.symbolControl[2] = ctx.tables.symbolControl[0];
+    ctx.reader.streams.close(kStreamDefaults);
     const std::int32_t d = ctx.ia.nextFree();
-    if (ctx.tableDumpRequested && c != d && ctx.diag.abortCount == 0)
+    if (ctx.run.tableDumpRequested && c != d && ctx.reader.diag.abortCount == 0)
         writeNewKeyFile(ctx, c, d, d);
 }
 

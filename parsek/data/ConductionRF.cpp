@@ -8,11 +8,11 @@ namespace parsek {
 void RFCALC(ParsekContext& ctx, std::string_view layersName, LayerTable& table, ResponseFactors& out)
 {
     RfOptions options;
-    options.metric = ctx.unitSystem[0] != 0;
+    options.metric = ctx.tables.unitSystem[0] != 0;
     if (options.metric) {
         constexpr int kUValueClass = 6;
         options.tolerance = bdlkey::convertValue(
-            kUValueClass, ctx.unitFactors[kUValueClass - 1], 1e-7f, bdlkey::UnitDirection::ToMetric);
+            kUValueClass, ctx.tables.unitFactors[kUValueClass - 1], 1e-7f, bdlkey::UnitDirection::ToMetric);
     }
     std::array<Word, 8> name{};
     packText(layersName, name);

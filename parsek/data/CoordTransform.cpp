@@ -66,9 +66,9 @@ void transformBlock(ParsekContext& ctx, GeometryTotals& totals, const XformParam
     const std::int32_t n = std::clamp(ctx.ia.i32(block), 0, kMaxVertices);
     const WordsOut v = ctx.ia.span(block + 1, kVertexWords * n);
     if (!POLYXFORM(p, v, n, level, zOffset)) {
-        const CurrentCommand saved = ctx.current;
-        ctx.current.kind = kind;
-        ctx.current.component = component;
+        const CurrentCommand saved = ctx.reader.current;
+        ctx.reader.current.kind = kind;
+        ctx.reader.current.component = component;
         for (std::int32_t i = 0; i < n; ++i)
             if (v[static_cast<std::size_t>(kVertexWords * i)] == kMarkRequired) {
                 std::array<Word, 4> what{};
@@ -77,7 +77,7 @@ void transformBlock(ParsekContext& ctx, GeometryTotals& totals, const XformParam
                 DIAGMSG2(ctx, Msg2::PositionIncomplete, number, what);
                 break;
             }
-        ctx.current = saved;
+        ctx.reader.current = saved;
     }
     if (counted) {
         totals.words += kVertexWords * n + 1;

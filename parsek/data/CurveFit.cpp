@@ -177,7 +177,7 @@ bool CFITLSQ(ParsekContext& ctx, int form, int n, const PointTable& table, std::
         coefficients[3] = coefficients[2];
         coefficients[2] = 0.0f;
     }
-    if (ctx.diag.printLevel > 4)
+    if (ctx.reader.diag.printLevel > 4)
         listFit(ctx, form, n, table, coefficients);
     return true;
 }
@@ -191,7 +191,7 @@ void checkCurveFit(ParsekContext& ctx, WordsOut values, WordsOut statuses, int t
         return;
     auto word = [&](int k) -> Word& { return values[static_cast<std::size_t>(k - 1)]; };
     auto set = [&](int k) { return VALSET(word(k)); };
-    const bool metric = ctx.unitSystem[0] != 0;
+    const bool metric = ctx.tables.unitSystem[0] != 0;
 
     if (method == 1) {
         bool missing = false;
@@ -210,7 +210,7 @@ void checkCurveFit(ParsekContext& ctx, WordsOut values, WordsOut statuses, int t
             DIAGMSG1(ctx, Msg1::NotEnoughDataCurveFitType);
         for (int k = kFirstValues; k <= kCurveFitKeywords; ++k)
             word(k) = kMarkUnused;
-        if (metric && ctx.diag.printLevel >= 2 && ctx.current.serviceMode == 0) {
+        if (metric && ctx.reader.diag.printLevel >= 2 && ctx.reader.current.serviceMode == 0) {
             listingRecord(ctx, "");
             listingRecord(ctx, " WARNING-  COEFFICIENTS MUST BE FOR ENGLISH UNIT INPUT VALUES");
         }
@@ -277,7 +277,7 @@ void checkCurveFit(ParsekContext& ctx, WordsOut values, WordsOut statuses, int t
     if (outside) {
         const Word lo[1] = {realWord(hasLow ? low : 0.0f)}, hi[1] = {realWord(hasHigh ? high : 0.0f)};
         DIAGMSG2(ctx, Msg2::ValueNotBetween, lo, hi);
-        if (!ctx.diag.noLimits)
+        if (!ctx.reader.diag.noLimits)
             ++errors;
     }
     if (errors > 0)
@@ -294,7 +294,7 @@ void checkCurveFit(ParsekContext& ctx, WordsOut values, WordsOut statuses, int t
             row[1] = toEnglish(row[1], kUnitKinds[t][1]);
         }
     }
-    if (metric && ctx.diag.printLevel == 10) {
+    if (metric && ctx.reader.diag.printLevel == 10) {
         listingRecord(ctx, "");
         listingRecord(ctx, " COMMENT-  COEFFICIENTS CALCULATED FOR ENGLISH UNIT INPUTS ONLY");
     }

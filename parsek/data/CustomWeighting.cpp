@@ -145,7 +145,7 @@ Construction constructionOf(ParsekContext& ctx, WfSpaceData& d, std::int32_t ord
                     s.Y.push_back(ctx.ia.f32(second.triple(i) + 1));
                     s.Z.push_back(ctx.ia.f32(second.triple(i) + 2));
                 }
-                if (ctx.unitSystem[0] != 0)
+                if (ctx.tables.unitSystem[0] != 0)
                     for (auto* series : {&s.X, &s.Y, &s.Z})
                         for (float& t : *series) {
                             Word w = realWord(t);
@@ -502,7 +502,7 @@ void solarDistribution(ParsekContext& ctx, WfSpaceData& d, const std::array<Word
     } else if (a0 == 0.0f) {
         if ((d.SQ < 0.9f || d.SQ > 1.1f)) {
             d.solarFractionsScaled = true;
-            if (ctx.diag.printLevel > 1) {
+            if (ctx.reader.diag.printLevel > 1) {
                 const Word sq[1] = {realWord(d.SQ)};
                 DIAGMSG2(ctx, Msg2::InCustomWeightingFactorCalculationSpace, name, sq);
             }
@@ -520,7 +520,7 @@ void solarDistribution(ParsekContext& ctx, WfSpaceData& d, const std::array<Word
         }
     } else {
         d.failure = WfFailure::SolarFractionsAboveOne;
-        if (ctx.diag.printLevel > 1) {
+        if (ctx.reader.diag.printLevel > 1) {
             const Word sq[1] = {realWord(d.SQ)};
             DIAGMSG2(ctx, Msg2::CustomWeightingSolarFractions, name, sq);
         }
@@ -636,22 +636,22 @@ bool WFMAIN(ParsekContext& ctx, const LoadsBuild& b, std::int32_t spaceOrdinal, 
     if (space == 0)
         return false;
     const auto name = componentNameWords(ctx, space);
-    const bool talk = ctx.diag.printLevel > 1;
+    const bool talk = ctx.reader.diag.printLevel > 1;
     const auto say = [&](Msg2 code, WordsIn a3 = {}, WordsIn a4 = {}, WordsIn a5 = {}) {
         if (talk)
             DIAGMSG2(ctx, code, name, a3, a4, a5);
     };
-    const std::int32_t savedKind = ctx.current.kind, savedComponent = ctx.current.component;
-    ctx.current.kind = Cmd::SPACE;
-    ctx.current.component = space;
+    const std::int32_t savedKind = ctx.reader.current.kind, savedComponent = ctx.reader.current.component;
+    ctx.reader.current.kind = Cmd::SPACE;
+    ctx.reader.current.component = space;
     struct Restore
     {
         ParsekContext& ctx;
         std::int32_t kind, component;
         ~Restore()
         {
-            ctx.current.kind = kind;
-            ctx.current.component = component;
+            ctx.reader.current.kind = kind;
+            ctx.reader.current.component = component;
         }
     } restore{ctx, savedKind, savedComponent};
 

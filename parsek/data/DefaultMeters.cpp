@@ -14,11 +14,11 @@ void DFTMETER(ParsekContext& ctx)
     const std::int32_t kind = bdl::Cmd::MASTER_METERS;
     if (kind > ctx.commandCount() || ctx.command(kind).componentCount() != 0)
         return;
-    const CurrentCommand saved = ctx.current;
+    const CurrentCommand saved = ctx.reader.current;
     // The command being read goes on where it stood once the entry is in.
-    const CardState savedCard = ctx.card;
-    ctx.current.kind = kind;
-    ctx.current.component = 0;
+    const CardState savedCard = ctx.reader.card;
+    ctx.reader.current.kind = kind;
+    ctx.reader.current.component = 0;
     DIAGMSG2(ctx, Msg2::NoValueDefaultAssumed, ctx.commandName(kind));
     std::array<Word, kNameWords> name{};
     packText("Default MASTER-METERS", name);
@@ -31,14 +31,14 @@ void DFTMETER(ParsekContext& ctx)
         const std::int32_t symbol = SYMDEF(ctx, name, ctx.command(kind).kindCode());
         const std::int32_t component = NEWCOMP(ctx, kind, symbol);
         if (component > 0) {
-            ctx.current.component = component;
+            ctx.reader.current.component = component;
             DFTCOMP(ctx, component, kind, 0, entry, 0, 0);
             ctx.commandRow(kind).componentCount() = 1;
         }
     }
-    ctx.card = savedCard;
-    ctx.current = saved;
-    ctx.current.keyword = 0;
+    ctx.reader.card = savedCard;
+    ctx.reader.current = saved;
+    ctx.reader.current.keyword = 0;
 }
 
 } // namespace parsek

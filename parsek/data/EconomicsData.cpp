@@ -79,8 +79,8 @@ void ECOBUILD(ParsekContext& ctx)
 {
     SystemsState& s = systemsState(ctx);
     const auto clearContext = [&] {
-        ctx.current.kind = 0;
-        ctx.current.component = 0;
+        ctx.reader.current.kind = 0;
+        ctx.reader.current.component = 0;
     };
     if (count(ctx, UTILITY_RATE) == 0) {
         clearContext();
@@ -91,7 +91,7 @@ void ECOBUILD(ParsekContext& ctx)
     reportArrayFrom(ctx, ECONOMICS_REPORT, s.IREPRT);
     defaultNamelessCommand(ctx, BASELINE);
     blocksHoldTheirValues(ctx, true);
-    if (ctx.diag.abortCount > 0) {
+    if (ctx.reader.diag.abortCount > 0) {
         clearContext();
         return;
     }
@@ -100,18 +100,18 @@ void ECOBUILD(ParsekContext& ctx)
     const std::int32_t ISCB = schedules.LDAY + 1, NVECT = schedules.NVECT, NSCH = schedules.NSCHED,
                        LSCH = schedules.LSCH;
     const std::int32_t IRA = ISCB + LSCH, NRA = count(ctx, RATCHET);
-    ctx.current.kind = RATCHET;
+    ctx.reader.current.kind = RATCHET;
     for (std::int32_t c = 0; c < NRA; ++c) {
-        ctx.current.component = ctx.command(RATCHET).firstComponent() + c;
-        RALINK(ctx, 2, ctx.current.component, 0, 0);
+        ctx.reader.current.component = ctx.command(RATCHET).firstComponent() + c;
+        RALINK(ctx, 2, ctx.reader.current.component, 0, 0);
     }
     const std::int32_t LRA = ctx.command(RATCHET).extraWords();
     const std::int32_t IBC = IRA + ECOBLOCK(ctx, RATCHET);
     const std::int32_t NBC = count(ctx, BLOCK_CHARGE);
-    ctx.current.kind = BLOCK_CHARGE;
+    ctx.reader.current.kind = BLOCK_CHARGE;
     for (std::int32_t c = 0; c < NBC; ++c) {
-        ctx.current.component = ctx.command(BLOCK_CHARGE).firstComponent() + c;
-        BCLINK(ctx, 2, ctx.current.component, 0, 0);
+        ctx.reader.current.component = ctx.command(BLOCK_CHARGE).firstComponent() + c;
+        BCLINK(ctx, 2, ctx.reader.current.component, 0, 0);
     }
     clearContext();
     const std::int32_t LBC = ctx.command(BLOCK_CHARGE).extraWords();

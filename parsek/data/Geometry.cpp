@@ -131,7 +131,7 @@ void referencePoints(ParsekContext& ctx, Family& family, std::int32_t space, std
 {
     namespace S = bdl::Pos::SPACE;
     const Word daylighting = ctx.ia[v + S::DAYLIGHTING];
-    if (!VALSET(daylighting) || daylighting <= 0 || daylighting > ctx.symbolControl[0] ||
+    if (!VALSET(daylighting) || daylighting <= 0 || daylighting > ctx.tables.symbolControl[0] ||
         symbolAt(ctx, daylighting).ordinal() != 1)
         return;
     const auto allSet = [&](std::int32_t k) {

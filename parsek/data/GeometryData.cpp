@@ -60,7 +60,7 @@ template <class F> void eachBlock(ParsekContext& ctx, std::int32_t kind, F f)
 
 SectionData GEOMDATA(ParsekContext& ctx, LoadsBuild& b)
 {
-    Packer p{ctx, {}, ctx.unitSystem[0] != 0};
+    Packer p{ctx, {}, ctx.tables.unitSystem[0] != 0};
     using namespace geomheader;
     using namespace geomdataheader;
     eachBlock(ctx, EXTERIOR_WALL, [&](std::int32_t s) { p.take(s, kMain, kExteriorWall); });

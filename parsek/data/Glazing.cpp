@@ -34,13 +34,13 @@ std::int32_t keywordRowAt(const ParsekContext& ctx, std::int32_t kind, int posit
 
 float keywordUnitFactor(const ParsekContext& ctx, std::int32_t kind, int position)
 {
-    if (ctx.unitSystem[0] != 0)
+    if (ctx.tables.unitSystem[0] != 0)
         return 1.0f;
     const std::int32_t row = keywordRowAt(ctx, kind, position);
     const std::int32_t uc = row > 0 ? keywordAt(ctx, row).unitClass() : 0;
     if (uc < 1 || uc > kUnitClasses)
         return 1.0f;
-    const float f = ctx.unitFactors[static_cast<std::size_t>(uc - 1)];
+    const float f = ctx.tables.unitFactors[static_cast<std::size_t>(uc - 1)];
     return f != 0.0f ? f : 1.0f;
 }
 

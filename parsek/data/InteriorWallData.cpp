@@ -38,8 +38,8 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
     std::int32_t number = 0;
     for (const std::int32_t wall : walls) {
         ++number;
-        ctx.current.kind = INTERIOR_WALL;
-        ctx.current.component = wall;
+        ctx.reader.current.kind = INTERIOR_WALL;
+        ctx.reader.current.component = wall;
         std::vector<Word> words(kLIW, 0);
         const stdfile::RecordView rec(words);
         const auto hw = [&](std::int32_t k) { return headerWord(ctx, INTERIOR_WALL, wall, k); };
@@ -87,8 +87,8 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
         rec.setReal(R::InsideFilm, constructionFilm(ctx, construction));
         section.insert(section.end(), words.begin(), words.end());
     }
-    ctx.current.kind = 0;
-    ctx.current.component = 0;
+    ctx.reader.current.kind = 0;
+    ctx.reader.current.component = 0;
     if (b.debugDumps())
         ARRDUMP(ctx, "INTERIOR-WALL", section, static_cast<std::int32_t>(section.size()));
     return {static_cast<std::int32_t>(walls.size()), std::move(section)};

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace parsek {
-bool dataListingWanted(const ParsekContext& ctx) { return ctx.diag.printLevel > 4 && !ctx.diag.echoOff; }
+bool dataListingWanted(const ParsekContext& ctx) { return ctx.reader.diag.printLevel > 4 && !ctx.reader.diag.echoOff; }
 
 std::vector<Word> layDataRecord(WordsIn name, WordsIn responseRecord)
 {

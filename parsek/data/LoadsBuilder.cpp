@@ -94,8 +94,8 @@ void zeroMarkers(std::vector<Word>& v)
 
 void tooMany(ParsekContext& ctx, std::int32_t kind, std::int32_t maximum)
 {
-    ctx.current.kind = kind;
-    ctx.current.component = 0;
+    ctx.reader.current.kind = kind;
+    ctx.reader.current.component = 0;
     const Word m[1] = {maximum};
     DIAGMSG2(ctx, Msg2::ItemMaximumExceeded, m);
 }
@@ -109,15 +109,15 @@ void reportRequests(ParsekContext& ctx, LoadsBuild& b)
     if (hasComponent(ctx, kind) && length > 0 && ctx.ia.contains(from, length))
         for (std::int32_t i = 0; i < length; ++i)
             b.IREPRT[static_cast<std::size_t>(i)] = ctx.ia[from + i];
-    std::copy_n(b.IREPRT.begin(), kReportRequestWords, ctx.reportRequest.begin());
+    std::copy_n(b.IREPRT.begin(), kReportRequestWords, ctx.tables.reportRequest.begin());
     RPTLIST(ctx);
-    std::copy_n(ctx.reportRequest.begin(), kReportRequestWords, b.IREPRT.begin());
+    std::copy_n(ctx.tables.reportRequest.begin(), kReportRequestWords, b.IREPRT.begin());
 }
 
 void runTitle(ParsekContext& ctx, LoadsBuild& b)
 {
     for (std::size_t line = 0; line < 5; ++line)
-        packText(ctx.main.titleLines[line], WordsOut(b.title.data() + 10 * line, 10));
+        packText(ctx.run.main.titleLines[line], WordsOut(b.title.data() + 10 * line, 10));
     if (!hasComponent(ctx, TITLE))
         return;
     const std::int32_t component = ctx.command(TITLE).kindCode() != 0 ? ctx.command(TITLE).firstComponent() : 0;
@@ -138,10 +138,10 @@ void runPeriods(ParsekContext& ctx, LoadsBuild& b)
     b.NRP = periods;
     b.runPeriods.fill(0);
     if (b.NRP + b.NDESDY < 1 && b.LDSTYP != 3) {
-        ctx.current.kind = RUN_PERIOD;
+        ctx.reader.current.kind = RUN_PERIOD;
         const Word one[1] = {1};
         DIAGMSG2(ctx, Msg2::ThereLeastRunPeriodsDesignDays, one);
-        ctx.current.kind = 0;
+        ctx.reader.current.kind = 0;
         return;
     }
     if (b.NDESDY > kDesignDaySlots) {
@@ -202,7 +202,7 @@ void holidays(ParsekContext& ctx, LoadsBuild& b)
         };
         const std::int32_t n = entries(firstList);
         if (n > kHolidayDates) {
-            ctx.current.component = first + h;
+            ctx.reader.current.component = first + h;
             tooMany(ctx, HOLIDAYS, kHolidayDates);
             continue;
         }
@@ -322,8 +322,8 @@ void dumpHeader(ParsekContext& ctx, const LoadsBuild& b)
 void runIdentification(ParsekContext& ctx, LoadsBuild& b)
 {
     b.runId.fill(0);
-    std::copy_n(ctx.main.headerWords.begin(), 7, b.runId.begin());
-    b.runId[7] = realWord(static_cast<float>(ctx.main.runNumber[1]));
+    std::copy_n(ctx.run.main.headerWords.begin(), 7, b.runId.begin());
+    b.runId[7] = realWord(static_cast<float>(ctx.run.main.runNumber[1]));
 }
 
 } // namespace
@@ -337,7 +337,7 @@ ScopedLoadsSections::ScopedLoadsSections(std::span<const LoadsSection> sections)
 
 ScopedLoadsSections::~ScopedLoadsSections() { gInForce = saved_; }
 
-bool builderDumps(const ParsekContext& ctx) { return ctx.reportRequest[31] == 1; }
+bool builderDumps(const ParsekContext& ctx) { return ctx.tables.reportRequest[31] == 1; }
 
 void dumpSection(ParsekContext& ctx, std::string_view title, WordsIn words)
 {
@@ -426,24 +426,24 @@ std::vector<Word> loadsHeader(const LoadsBuild& b)
 void LDLBUILD(ParsekContext& ctx)
 {
     LoadsBuild b;
-    b.LDSTYP = std::clamp(ctx.programVariant, 1, 3);
+    b.LDSTYP = std::clamp(ctx.run.programVariant, 1, 3);
     for (const std::int32_t kind : {LOADS_REPORT, BUILD_PARAMETERS, SITE_PARAMETERS})
         defaultNamelessCommand(ctx, kind);
     if (b.LDSTYP != 3 && components(ctx, SPACE) < 1) {
-        ctx.current.kind = SPACE;
+        ctx.reader.current.kind = SPACE;
         DIAGMSG2(ctx, Msg2::CommandRequired, ctx.commandName(SPACE));
-        ctx.current.kind = 0;
+        ctx.reader.current.kind = 0;
         return;
     }
     reportRequests(ctx, b);
     defaultFloor(ctx);
     b.NFL = components(ctx, FLOOR);
     GEOMALL(ctx);
-    if (ctx.diag.abortCount == 0)
+    if (ctx.reader.diag.abortCount == 0)
         WFBUILD(ctx, b, 1);
     runTitle(ctx, b);
     runPeriods(ctx, b);
-    if (ctx.diag.abortCount > 0)
+    if (ctx.reader.diag.abortCount > 0)
         return;
 
     // The schedule data, then the section table; each base pointer is the
@@ -469,7 +469,7 @@ void LDLBUILD(ParsekContext& ctx)
         base += std::max<std::int32_t>(1, static_cast<std::int32_t>(data.words.size()));
     }
     b.LENGTH = base;
-    if (ctx.diag.abortCount > 0)
+    if (ctx.reader.diag.abortCount > 0)
         return;
 
     valueTable(ctx, SITE_PARAMETERS, b.site, {bdl::Pos::SITE_PARAMETERS::TIME_ZONE}, true);
@@ -477,7 +477,7 @@ void LDLBUILD(ParsekContext& ctx)
     holidays(ctx, b);
     designDays(ctx, b);
     runIdentification(ctx, b);
-    if (ctx.diag.abortCount > 0)
+    if (ctx.reader.diag.abortCount > 0)
         return;
     writeStdRecord(ctx, loadsHeader(b));
     if (builderDumps(ctx))

@@ -100,7 +100,7 @@ void PLTBUILD(ParsekContext& ctx)
         DIAGMSG1(ctx, Msg1::NoCoolingEquipmentDefined);
     else if (count(ctx, HEAT_REJECTION) == 0)
         DIAGMSG1(ctx, Msg1::NoCoolingTowerDefinedDefaultUsed);
-    if (!blocksHoldTheirValues(ctx, false) || ctx.diag.abortCount > 0)
+    if (!blocksHoldTheirValues(ctx, false) || ctx.reader.diag.abortCount > 0)
         return;
 
     s.PLTPTR.fill(0);
@@ -130,8 +130,8 @@ void PLTBUILD(ParsekContext& ctx)
         const std::int32_t first = ctx.command(kind).firstComponent();
         for (std::int32_t c = 0; c < n; ++c) {
             const std::int32_t component = first + c;
-            ctx.current.kind = kind;
-            ctx.current.component = component;
+            ctx.reader.current.kind = kind;
+            ctx.reader.current.component = component;
             const stdfile::RecordView block(
                 std::span<Word>(blocks).subspan(static_cast<std::size_t>(c) * M, static_cast<std::size_t>(M)));
             std::ranges::copy(componentName(ctx, component), block.span(stdfile::plantblock::Name).begin());
@@ -155,8 +155,8 @@ void PLTBUILD(ParsekContext& ctx)
         if (stdfile::reportarray::word(s.IREPRT, stdfile::reportarray::BuilderDumps) == 1)
             ARRDUMP(ctx, unpackTrimmed(ctx.commandName(kind)), blocks, T);
     }
-    ctx.current.kind = 0;
-    ctx.current.component = 0;
+    ctx.reader.current.kind = 0;
+    ctx.reader.current.component = 0;
     s.IATT = s.LASTW;
     clearReportMarkers(s.IREPRT);
     namespace H = stdfile::plantheader;

@@ -22,7 +22,7 @@ namespace {
 std::vector<Word> listEntries(const ParsekContext& ctx, Word position)
 {
     if (position < 0 && position >= -(kSideTableWords - 1)) {
-        const auto& st = ctx.sideTable.words;
+        const auto& st = ctx.reader.sideTable.words;
         const std::int32_t at = -position;
         const std::int32_t n = std::clamp(st[static_cast<std::size_t>(at - 1)], 0, kSideTableWords - at - 1);
         const auto from = st.begin() + at + 1;
@@ -57,7 +57,7 @@ SectionData RPTDATA(ParsekContext& ctx, LoadsBuild& b)
         const stdfile::RecordView rec(words1);
         std::ranges::copy(recordName(ctx, block), rec.span(RB::Name).begin());
         const Word type = valueWord(ctx, v, bdl::Pos::REPORT_BLOCK::VARIABLE_TYPE);
-        if (VALSET(type) && type >= 1 && type <= ctx.symbolControl[0]) {
+        if (VALSET(type) && type >= 1 && type <= ctx.tables.symbolControl[0]) {
             rec.setInt(RB::Kind, symbolAt(ctx, type).kindCode());
             rec.setInt(RB::Item, symbolAt(ctx, type).ordinal());
         }
@@ -119,13 +119,13 @@ SectionData hourlyReports(ParsekContext& ctx, LoadsBuild& b)
             variables += static_cast<std::int32_t>(variableList(ctx, block).size());
         }
         if (variables > kHourlyReportVariables) {
-            ctx.current.kind = HOURLY_REPORT;
-            ctx.current.component = report;
+            ctx.reader.current.kind = HOURLY_REPORT;
+            ctx.reader.current.component = report;
             const Word sum[1] = {variables};
             const Word most[1] = {kHourlyReportVariables};
             DIAGMSG2(ctx, Msg2::NumberAboveMaximum, name, sum, most);
-            ctx.current.kind = 0;
-            ctx.current.component = 0;
+            ctx.reader.current.kind = 0;
+            ctx.reader.current.component = 0;
         }
         words.insert(words.end(), words1.begin(), words1.end());
         ++count;
@@ -139,28 +139,28 @@ void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Typ
 {
     if (mode == TypeMode::DefaultOnly)
         return;
-    const CurrentCommand saved = ctx.current;
+    const CurrentCommand saved = ctx.reader.current;
     const std::int32_t block = componentBlock(ctx, component, kind);
     const std::int32_t length = ctx.command(kind).valueLength();
     if (block > 0 && length >= 2) {
         const std::int32_t given = block + ctx.command(kind).headerWords() + length;
         const Word type = ctx.ia[given + bdl::Pos::REPORT_BLOCK::VARIABLE_TYPE];
         std::int32_t limit = 0;
-        if (VALSET(type) && type >= 1 && type <= ctx.symbolControl[0]) {
+        if (VALSET(type) && type >= 1 && type <= ctx.tables.symbolControl[0]) {
             const std::int32_t kindCode = symbolAt(ctx, type).kindCode();
-            const std::int32_t pairs = std::clamp(ctx.reportLimits[0], 0, kReportLimitPairs);
+            const std::int32_t pairs = std::clamp(ctx.tables.reportLimits[0], 0, kReportLimitPairs);
             bool found = false;
             for (std::int32_t p = 0; p < pairs && !found; ++p)
-                if (ctx.reportLimits[static_cast<std::size_t>(1 + 2 * p)] == kindCode) {
-                    limit = ctx.reportLimits[static_cast<std::size_t>(2 + 2 * p)];
+                if (ctx.tables.reportLimits[static_cast<std::size_t>(1 + 2 * p)] == kindCode) {
+                    limit = ctx.tables.reportLimits[static_cast<std::size_t>(2 + 2 * p)];
                     found = true;
                 }
             if (!found) {
-                ctx.current.kind = kind;
-                ctx.current.component = component;
+                ctx.reader.current.kind = kind;
+                ctx.reader.current.component = component;
                 DIAGMSG2(ctx, Msg2::NotLegalVariableType, ctx.commandName(kind));
                 if (pairs > 0)
-                    limit = ctx.reportLimits[static_cast<std::size_t>(2 * pairs)];
+                    limit = ctx.tables.reportLimits[static_cast<std::size_t>(2 * pairs)];
             }
         }
         if (VALSET(type)) {
@@ -169,8 +169,8 @@ void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Typ
                 items = listEntries(ctx, ctx.ia[given + length + bdl::Pos::REPORT_BLOCK::VARIABLE_LIST]);
             for (std::size_t i = 0; i < items.size(); ++i)
                 if (const std::int32_t item = integerPart(items[i]); item > limit) {
-                    ctx.current.kind = kind;
-                    ctx.current.component = component;
+                    ctx.reader.current.kind = kind;
+                    ctx.reader.current.component = component;
                     const Word n[1] = {static_cast<Word>(i + 1)};
                     const Word value[1] = {item};
                     const Word most[1] = {limit};
@@ -178,7 +178,7 @@ void RPTBLOCK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Typ
                 }
         }
     }
-    ctx.current = saved;
+    ctx.reader.current = saved;
 }
 
 } // namespace parsek

@@ -69,14 +69,14 @@ std::vector<std::pair<std::int32_t, std::string>> blockLengthFaults(ParsekContex
 bool blocksHoldTheirValues(ParsekContext& ctx, bool economics)
 {
     bool sound = true;
-    const CurrentCommand saved = ctx.current;
+    const CurrentCommand saved = ctx.reader.current;
     for (const auto& [kind, text] : systemsState(ctx).tableFaults) {
         const bool economicsKind = kind == RATCHET || kind == BLOCK_CHARGE || kind == UTILITY_RATE ||
             kind == BASELINE || kind == COMPONENT_COST;
         if (economicsKind != economics || ctx.command(kind).componentCount() <= 0)
             continue;
-        ctx.current.kind = kind;
-        ctx.current.component = 0;
+        ctx.reader.current.kind = kind;
+        ctx.reader.current.component = 0;
         std::array<Word, 8> name{};
         name.fill(kBlankWord);
         std::copy_n(ctx.commandName(kind).begin(), 4, name.begin());
@@ -84,7 +84,7 @@ bool blocksHoldTheirValues(ParsekContext& ctx, bool economics)
         ctx.host().log("Keyword tables: " + text + ".");
         sound = false;
     }
-    ctx.current = saved;
+    ctx.reader.current = saved;
     return sound;
 }
 
@@ -92,7 +92,7 @@ void SYSINIT(ParsekContext& ctx)
 {
     SystemsState& s = systemsState(ctx);
     s.systemsParamsKind = SYSTEMS_PARAMS;
-    auto& r = ctx.reportLimits;
+    auto& r = ctx.tables.reportLimits;
     r[0] = kReportPairCount;
     for (int i = 0; i < 20; ++i) {
         r[static_cast<std::size_t>(1 + 2 * (i + 7))] = kReportPairs[i][0];

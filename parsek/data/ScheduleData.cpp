@@ -79,7 +79,7 @@ ScheduleTables scheduleTables(ParsekContext& ctx)
         return t;
     n.LDAY = kHours * n.NVECT;
     t.days.assign(static_cast<std::size_t>(n.LDAY), 0);
-    const bool metric = ctx.unitSystem[0] != 0;
+    const bool metric = ctx.tables.unitSystem[0] != 0;
     const std::int32_t firstDay = ctx.command(DAY_SCHEDULE).firstComponent();
     for (std::int32_t i = 0; i < n.NVECT; ++i) {
         const std::int32_t day = firstDay + i;
@@ -140,7 +140,7 @@ ScheduleTables scheduleTables(ParsekContext& ctx)
 
 ScheduleCounts SCHDATA(ParsekContext& ctx)
 {
-    if (ctx.diag.abortCount > 0)
+    if (ctx.reader.diag.abortCount > 0)
         return ScheduleCounts{};
     ScheduleTables t = scheduleTables(ctx);
     const auto& n = t.counts;

@@ -58,7 +58,7 @@ std::optional<float> realValue(const ParsekContext& ctx, const ComponentValues& 
 
 std::int32_t symbolCode(const ParsekContext& ctx, Word symbolRow)
 {
-    if (!VALSET(symbolRow) || symbolRow < 1 || symbolRow > ctx.symbolControl[0])
+    if (!VALSET(symbolRow) || symbolRow < 1 || symbolRow > ctx.tables.symbolControl[0])
         return 0;
     const SymbolRec s = symbolRec(ctx, symbolRow);
     return s.valid() ? s.ordinal() : 0;
@@ -221,7 +221,7 @@ void referencePoint(ParsekContext& ctx, std::int32_t space, std::int32_t headerK
     if (at <= 0 || !ctx.ia.contains(at, 4))
         return;
     std::array<Word, 3> xyz{ctx.ia[at], ctx.ia[at + 1], ctx.ia[at + 2]};
-    if (ctx.unitSystem[0] != 0)
+    if (ctx.tables.unitSystem[0] != 0)
         UNITCONV(ctx, xyz, bdlkey::UnitDirection::ToEnglish, 15, 3);
     for (std::int32_t i = 0; i < 3; ++i)
         copyWord(v, first + i) = xyz[static_cast<std::size_t>(i)];
@@ -296,14 +296,14 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
     float area = copyReal(v, SP::AREA);
     if (!VALSET(copyWord(v, SP::AREA))) {
         std::array<Word, 1> a{realWord(spaceArea(ctx, own))};
-        if (ctx.unitSystem[0] != 0)
+        if (ctx.tables.unitSystem[0] != 0)
             UNITCONV(ctx, a, bdlkey::UnitDirection::ToEnglish, 9, 1);
         copyWord(v, SP::AREA) = a[0];
         area = REALVIEW(a[0]);
     }
     if (!VALSET(copyWord(v, SP::VOLUME))) {
         std::array<Word, 1> a{realWord(spaceVolume(ctx, own))};
-        if (ctx.unitSystem[0] != 0)
+        if (ctx.tables.unitSystem[0] != 0)
             UNITCONV(ctx, a, bdlkey::UnitDirection::ToEnglish, 10, 1);
         copyWord(v, SP::VOLUME) = a[0];
     }
@@ -320,7 +320,7 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
             }
         }
         if (symbolCode(ctx, valueWord(ctx, own, SP::DAYLIGHTING)) == 1) {
-            const bool report = ctx.diag.printLevel > 1;
+            const bool report = ctx.reader.diag.printLevel > 1;
             resetSetPoint(ctx, space, 1, copyWord(v, SP::LIGHT_SET_POINT1), l.totalIlluminance, report);
             if (valueWord(ctx, own, SP::LIGHT_REF_POINT2) != kMarkSimCalc)
                 resetSetPoint(ctx, space, 2, copyWord(v, SP::LIGHT_SET_POINT2), l.totalIlluminance, report);
@@ -361,9 +361,9 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     const auto nsp = static_cast<std::int32_t>(spaces.size());
     if (nsp == 0) {
         if (b.LDSTYP != 3) {
-            ctx.current.kind = SPACE;
+            ctx.reader.current.kind = SPACE;
             DIAGMSG2(ctx, Msg2::CommandRequired, ctx.commandName(SPACE));
-            ctx.current.kind = 0;
+            ctx.reader.current.kind = 0;
         }
         b.ISPLST.clear();
         b.ISPLOC.clear();
@@ -401,8 +401,8 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
             setHeaderWord(ctx, FLOOR, floor, kFloorFirstSpace, placed * kLSPACE + 1);
         const std::span<const std::int32_t> laid = floor > 0 ? onFloor.of(floor) : std::span(spaces);
         for (const std::int32_t space : laid) {
-            ctx.current.kind = SPACE;
-            ctx.current.component = space;
+            ctx.reader.current.kind = SPACE;
+            ctx.reader.current.component = space;
             buildSpace(ctx, b, space, ++placed, fv, zones, out);
         }
         if (floor > 0) {
@@ -416,8 +416,8 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
         layFloor(0);
     for (const std::int32_t floor : floors)
         layFloor(floor);
-    ctx.current.kind = 0;
-    ctx.current.component = 0;
+    ctx.reader.current.kind = 0;
+    ctx.reader.current.component = 0;
 
     // Spaces on no floor have no record: the section holds what was laid.
     out.records.resize(static_cast<std::size_t>(placed) * kLSPACE);

@@ -23,7 +23,7 @@ namespace {
 // 2,000,000 and up.
 void terminatorCards(ParsekContext& ctx)
 {
-    auto& c = ctx.card;
+    auto& c = ctx.reader.card;
     for (std::int32_t k = 1; k <= 80; ++k)
         c.kard[static_cast<std::size_t>(k)] = " .. "[(k - 1) % 4];
     c.kard[81] = c.kard[82] = ' ';
@@ -40,8 +40,8 @@ void separator(ParsekContext& ctx) { writeStdRecord(ctx, std::vector<Word>{0, 0}
 class SavedCard
 {
 public:
-    explicit SavedCard(ParsekContext& ctx) : m_ctx(ctx), m_card(ctx.card) { }
-    ~SavedCard() { m_ctx.card = m_card; }
+    explicit SavedCard(ParsekContext& ctx) : m_ctx(ctx), m_card(ctx.reader.card) { }
+    ~SavedCard() { m_ctx.reader.card = m_card; }
     SavedCard(const SavedCard&) = delete;
     SavedCard& operator=(const SavedCard&) = delete;
 
@@ -61,7 +61,7 @@ void why(ParsekContext& ctx, const std::string& text)
 void writeStdRecord(ParsekContext& ctx, WordsIn words)
 {
     if (!WRTVALUES(ctx, kStreamStandardData, words)) {
-        ctx.stdWriteFailed = true;
+        ctx.run.stdWriteFailed = true;
         throw StdRecordRefused();
     }
 }
@@ -81,7 +81,7 @@ void buildDataRecords(ParsekContext& ctx)
 {
     const SavedCard savedCard(ctx);
     terminatorCards(ctx);
-    ctx.card.eofSeen = false;
+    ctx.reader.card.eofSeen = false;
     LDLBUILD(ctx);
     separator(ctx);
     SYSBUILD(ctx);
@@ -90,7 +90,7 @@ void buildDataRecords(ParsekContext& ctx)
     ECOBUILD(ctx);
     // The compiled user functions close the file, after the ECONOMICS part.
     if (!writeCompiledFunctions(ctx))
-        ctx.stdWriteFailed = true;
+        ctx.run.stdWriteFailed = true;
 }
 
 // The build replaces the data file as one write: the records go to the
@@ -99,15 +99,15 @@ void buildDataRecords(ParsekContext& ctx)
 // cannot be written leaves the old file as it was and is named then.
 void STDBUILD(ParsekContext& ctx)
 {
-    StreamFile* open = ctx.streams.get(kStreamStandardData);
+    StreamFile* open = ctx.reader.streams.get(kStreamStandardData);
     if (!open || open->writeError() != 0)
         return; // nothing to build into, or a failed write the close will name
     const std::filesystem::path target = open->path();
     // What an earlier section built is replaced by this one's.
-    ctx.streams.discard(kStreamStandardData);
+    ctx.reader.streams.discard(kStreamStandardData);
     std::error_code ignored;
     const auto noFile = [&](const std::string& reason) {
-        ctx.streams.discard(kStreamStandardData);
+        ctx.reader.streams.discard(kStreamStandardData);
         std::filesystem::remove(target, ignored);
         why(ctx, "No simulation data file was written: " + reason);
     };
@@ -116,41 +116,41 @@ void STDBUILD(ParsekContext& ctx)
         noFile("the keyword tables define no SPACE command.");
         return;
     }
-    if (ctx.diag.abortCount > 0) {
+    if (ctx.reader.diag.abortCount > 0) {
         noFile("the input has abort-level diagnostics.");
         return;
     }
-    if (!ctx.streams.open(kStreamStandardData, target, OpenMode::Truncate)) {
+    if (!ctx.reader.streams.open(kStreamStandardData, target, OpenMode::Truncate)) {
         noFile("cannot open a temporary file beside " + target.string());
         return;
     }
     try {
-        ctx.stdWriteFailed = false;
+        ctx.run.stdWriteFailed = false;
         buildDataRecords(ctx);
     } catch (const StdRecordRefused&) {
         // The builder that wrote it stopped where it stood.
-        ctx.current.kind = 0;
-        ctx.current.component = 0;
-        ctx.current.keyword = 0;
+        ctx.reader.current.kind = 0;
+        ctx.reader.current.component = 0;
+        ctx.reader.current.keyword = 0;
     } catch (const CQVIOException& e) {
         noFile(e.what());
         return;
     }
-    const StreamFile* written = ctx.streams.get(kStreamStandardData);
-    if (ctx.stdWriteFailed && written != nullptr && written->writeError() == 0) {
+    const StreamFile* written = ctx.reader.streams.get(kStreamStandardData);
+    if (ctx.run.stdWriteFailed && written != nullptr && written->writeError() == 0) {
         // A record the file refused: the file would lack its data, and a run
         // on it would look clean. It is an error of the run, not of the
         // component read last.
-        const CurrentCommand saved = ctx.current;
-        ctx.current.kind = 0;
-        ctx.current.component = 0;
-        ctx.current.keyword = 0;
+        const CurrentCommand saved = ctx.reader.current;
+        ctx.reader.current.kind = 0;
+        ctx.reader.current.component = 0;
+        ctx.reader.current.keyword = 0;
         DIAGMSG2(ctx, Msg2::DataRecordNotWritten);
-        ctx.current = saved;
+        ctx.reader.current = saved;
         noFile("a record of the data could not be written.");
         return;
     }
-    if (ctx.diag.abortCount > 0 && !ctx.stdWriteFailed)
+    if (ctx.reader.diag.abortCount > 0 && !ctx.run.stdWriteFailed)
         noFile("the data build has abort-level diagnostics.");
 }
 

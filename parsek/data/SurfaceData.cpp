@@ -72,7 +72,7 @@ std::vector<Word> constructionRecord(
         constexpr std::size_t u = CR::UValue.word - 1, sums = CR::Sums.word - 1;
         for (std::int32_t i = 0; i < series.words(); ++i)
             rec[u + static_cast<std::size_t>(i)] = ctx.ia[series.u() + i];
-        if (ctx.unitSystem[0] != 0) {
+        if (ctx.tables.unitSystem[0] != 0) {
             UNITCONV(ctx, WordsOut(rec).subspan(u, 1), bdlkey::UnitDirection::ToEnglish, 6, 1);
             UNITCONV(ctx, WordsOut(rec).subspan(sums), bdlkey::UnitDirection::ToEnglish, 6,
                 static_cast<int>(rec.size() - sums));
@@ -129,7 +129,7 @@ const std::array<Word, 8>& unnamedWall()
 // A converted copy of one real for metric input.
 float toInternal(const ParsekContext& ctx, float value, std::int32_t unitClass)
 {
-    if (ctx.unitSystem[0] == 0)
+    if (ctx.tables.unitSystem[0] == 0)
         return value;
     std::array<Word, 1> w{realWord(value)};
     UNITCONV(ctx, w, bdlkey::UnitDirection::ToEnglish, unitClass, 1);
@@ -331,8 +331,8 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
     std::vector<Word> v;
     const std::int32_t count =
         recordsBySpace(ctx, EXTERIOR_WALL, spaces, 3, words, [&](std::int32_t space, std::int32_t wall) {
-            ctx.current.kind = EXTERIOR_WALL;
-            ctx.current.component = wall;
+            ctx.reader.current.kind = EXTERIOR_WALL;
+            ctx.reader.current.component = wall;
             // The record is laid out where it goes in the section.
             const std::size_t start = words.size();
             words.resize(start + kLEW, 0);
@@ -405,8 +405,8 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 break;
             }
         });
-    ctx.current.kind = 0;
-    ctx.current.component = 0;
+    ctx.reader.current.kind = 0;
+    ctx.reader.current.component = 0;
     dump(ctx, b, "EXTERIOR-WALL", words);
     return {count, std::move(words)};
 }
@@ -453,12 +453,12 @@ SectionData FLLDATA(ParsekContext& ctx, LoadsBuild& b)
         rec.setInt(FR::Spaces, spaces);
         rec.setInt(FR::FirstSpace, headerWord(ctx, FLOOR, floor, 3));
         if (spaces == 0) {
-            ctx.current.kind = FLOOR;
-            ctx.current.component = floor;
+            ctx.reader.current.kind = FLOOR;
+            ctx.reader.current.component = floor;
             const auto name = recordName(ctx, floor);
             DIAGMSG2(ctx, Msg2::OneIsRequired, ctx.commandName(FLOOR), name, ctx.commandName(SPACE));
-            ctx.current.kind = 0;
-            ctx.current.component = 0;
+            ctx.reader.current.kind = 0;
+            ctx.reader.current.component = 0;
         }
         const std::vector<Word> v = resolvedValues(ctx, floor, FLOOR);
         for (std::int32_t k = 1; k <= std::min(L - 17, kLFL - FR::kFirstValueWord + 1); ++k)

@@ -71,8 +71,8 @@ std::int32_t parentOf(ParsekContext& ctx, std::int32_t component)
 
 void context(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
 {
-    ctx.current.kind = kind;
-    ctx.current.component = component;
+    ctx.reader.current.kind = kind;
+    ctx.reader.current.component = component;
 }
 
 bool isOneOf(std::int32_t code, std::initializer_list<std::int32_t> codes)
@@ -295,7 +295,7 @@ void systemBlocks(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zo
                 ctx.ia[base + 2 * length + s.returnAirPath] = bdl::Row::RETURN_AIR_PATH_PLENUM_ZONES;
             if (s.returnAirPath >= 1 && s.returnAirPath <= static_cast<std::int32_t>(values.size()))
                 values[static_cast<std::size_t>(s.returnAirPath - 1)] = kReturnAirPlenumZones;
-            if (ctx.diag.printLevel >= 2)
+            if (ctx.reader.diag.printLevel >= 2)
                 DIAGMSG2(ctx, Msg2::InSystemSincePlenumZonesDefined, systemName);
         }
 
@@ -438,7 +438,7 @@ std::vector<Word> valuesInForce(ParsekContext& ctx, std::int32_t component, std:
 
 std::int32_t referencedComponent(ParsekContext& ctx, Word symbol, std::int32_t kind)
 {
-    if (!VALSET(symbol) || symbol < 1 || symbol > ctx.symbolControl[0])
+    if (!VALSET(symbol) || symbol < 1 || symbol > ctx.tables.symbolControl[0])
         return 0;
     const SymbolRec s = symbolRec(ctx, symbol);
     if (!s.valid() || s.kindCode() != ctx.command(kind).kindCode() || s.ordinal() < 1 || s.ordinal() > count(ctx, kind))
@@ -449,8 +449,8 @@ std::int32_t referencedComponent(ParsekContext& ctx, Word symbol, std::int32_t k
 std::array<Word, 10> runIdentification(ParsekContext& ctx)
 {
     std::array<Word, 10> id{};
-    std::copy_n(ctx.main.headerWords.begin(), 7, id.begin());
-    id[7] = realWord(static_cast<float>(ctx.main.runNumber[1]));
+    std::copy_n(ctx.run.main.headerWords.begin(), 7, id.begin());
+    id[7] = realWord(static_cast<float>(ctx.run.main.runNumber[1]));
     return id;
 }
 
@@ -458,7 +458,7 @@ std::array<Word, 50> runTitleBlock(ParsekContext& ctx)
 {
     std::array<Word, 50> title{};
     for (std::size_t line = 0; line < 5; ++line)
-        packText(ctx.main.titleLines[line], WordsOut(title.data() + 10 * line, 10));
+        packText(ctx.run.main.titleLines[line], WordsOut(title.data() + 10 * line, 10));
     if (count(ctx, TITLE) == 0)
         return title;
     const std::int32_t component = ctx.command(TITLE).kindCode() != 0 ? ctx.command(TITLE).firstComponent() : 0;
@@ -479,7 +479,7 @@ void defaultNamelessCommand(ParsekContext& ctx, std::int32_t kind)
     DIAGMSG2(ctx, Msg2::NoValueDefaultAssumed, ctx.commandName(kind));
     TOKBACK(ctx);
     const std::int32_t component = NEWCOMP(ctx, kind, 0);
-    ctx.current.component = component;
+    ctx.reader.current.component = component;
     componentReaders().read(ctx, component, kind, 0);
     componentReaders().typeModule(ctx, component, kind, 0, TypeMode::DefaultAndCheck);
     ctx.commandRow(kind).componentCount() = 1;
@@ -495,9 +495,9 @@ void reportArrayFrom(ParsekContext& ctx, std::int32_t kind, std::array<std::int3
     if (count(ctx, kind) > 0 && length > 0 && ctx.ia.contains(from, length))
         for (std::int32_t i = 0; i < length; ++i)
             reportArray[static_cast<std::size_t>(i)] = ctx.ia[from + i];
-    std::copy_n(reportArray.begin(), kReportRequestWords, ctx.reportRequest.begin());
+    std::copy_n(reportArray.begin(), kReportRequestWords, ctx.tables.reportRequest.begin());
     RPTLIST(ctx);
-    std::copy_n(ctx.reportRequest.begin(), kReportRequestWords, reportArray.begin());
+    std::copy_n(ctx.tables.reportRequest.begin(), kReportRequestWords, reportArray.begin());
 }
 
 void clearReportMarkers(std::array<std::int32_t, kReportArrayWords>& reportArray)
@@ -511,7 +511,7 @@ void SYSBUILD(ParsekContext& ctx)
     SystemsState& s = systemsState(ctx);
     // A loads-only input (no systems section, no SYSTEM or ZONE) has no
     // systems or plant part; anything else must have both commands.
-    s.systemsAsked = ctx.main.currentProgram >= 2 || count(ctx, SYSTEM) > 0 || count(ctx, ZONE) > 0;
+    s.systemsAsked = ctx.run.main.currentProgram >= 2 || count(ctx, SYSTEM) > 0 || count(ctx, ZONE) > 0;
     if (!s.systemsAsked)
         return;
     for (const std::int32_t kind : {SYSTEM, ZONE}) {
@@ -522,7 +522,7 @@ void SYSBUILD(ParsekContext& ctx)
     context(ctx, 0, 0);
     defaultNamelessCommand(ctx, SYSTEMS_REPORT);
     reportArrayFrom(ctx, SYSTEMS_REPORT, s.IREPRT);
-    if (ctx.diag.abortCount > 0)
+    if (ctx.reader.diag.abortCount > 0)
         return;
 
     namespace R = stdfile::reportarray;
@@ -544,7 +544,7 @@ void SYSBUILD(ParsekContext& ctx)
     systemsParamsBlock(ctx, s);
     s.LASTW = s.IS + s.NSYS * s.NSS + s.NZD * s.NZONE - 1;
     s.IATT = s.LASTW + 1;
-    if (ctx.diag.abortCount > 0)
+    if (ctx.reader.diag.abortCount > 0)
         return;
 
     clearReportMarkers(s.IREPRT);

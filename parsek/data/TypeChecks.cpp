@@ -41,7 +41,7 @@ bool setNonZero(Word w) { return VALSET(w) && w != 0; }
 
 std::int32_t namedComponentOf(const ParsekContext& ctx, std::int32_t kind, Word symbol)
 {
-    if (!VALSET(symbol) || symbol < 1 || symbol > ctx.symbolControl[0])
+    if (!VALSET(symbol) || symbol < 1 || symbol > ctx.tables.symbolControl[0])
         return 0;
     const std::int32_t ordinal = symbolAt(ctx, symbol).ordinal();
     const std::int32_t count = ctx.command(kind).componentCount();
@@ -77,8 +77,8 @@ void SCHTYPECHK(ParsekContext& ctx)
     const std::int32_t first = ctx.command(SCHEDULE).firstComponent();
     for (std::int32_t i = 0; i < ctx.command(SCHEDULE).componentCount(); ++i) {
         const std::int32_t schedule = first + i;
-        ctx.current.kind = SCHEDULE;
-        ctx.current.component = schedule;
+        ctx.reader.current.kind = SCHEDULE;
+        ctx.reader.current.component = schedule;
         Word lastType = 0;
         const Word type = inForce(ctx, schedule, SCHEDULE, 1);
         const Word list = inForce(ctx, schedule, SCHEDULE, 5);
@@ -105,8 +105,8 @@ void SCHTYPECHK(ParsekContext& ctx)
             }
         }
     }
-    ctx.current.kind = 0;
-    ctx.current.component = 0;
+    ctx.reader.current.kind = 0;
+    ctx.reader.current.component = 0;
 }
 
 } // namespace parsek

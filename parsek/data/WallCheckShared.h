@@ -27,11 +27,11 @@ std::array<Word, 8> componentName(ParsekContext& ctx, std::int32_t component);
 // Issues a diagnostic with the component current, restoring what was.
 template <class F> void reportOn(ParsekContext& ctx, std::int32_t kind, std::int32_t component, F issue)
 {
-    const CurrentCommand saved = ctx.current;
-    ctx.current.kind = kind;
-    ctx.current.component = component;
+    const CurrentCommand saved = ctx.reader.current;
+    ctx.reader.current.kind = kind;
+    ctx.reader.current.component = component;
     issue();
-    ctx.current = saved;
+    ctx.reader.current = saved;
 }
 
 } // namespace parsek

@@ -182,11 +182,11 @@ std::vector<FactorInputs> prepareSpaces(ParsekContext& ctx, LoadsBuild& b)
         const auto says = [&](std::string_view what) {
             std::array<Word, 4> text{};
             packText(what, text);
-            ctx.current.kind = Cmd::SPACE;
-            ctx.current.component = cmd.firstComponent() + i;
+            ctx.reader.current.kind = Cmd::SPACE;
+            ctx.reader.current.component = cmd.firstComponent() + i;
             DIAGMSG2(ctx, Msg2::DestinationLightHeatFromNotAllowed, name, text);
-            ctx.current.kind = 0;
-            ctx.current.component = 0;
+            ctx.reader.current.kind = 0;
+            ctx.reader.current.component = 0;
         };
         if (zoneTypes[static_cast<std::size_t>(dest - 1)] == 1)
             says("CONDITIONED ZONE");
@@ -354,7 +354,7 @@ SectionData WPLDATA(ParsekContext& ctx, LoadsBuild&)
             ctx.ia[block + 4] = offset;
         out.words.insert(out.words.end(), rec.begin(), rec.end());
     }
-    if (ctx.reportRequest[31] == 1)
+    if (ctx.tables.reportRequest[31] == 1)
         ARRDUMP(ctx, "WALL-PARAMETERS", out.words, static_cast<std::int32_t>(out.words.size()));
     return out;
 }
@@ -365,13 +365,13 @@ void WFLIST(ParsekContext& ctx, const LoadsBuild& b)
     const std::int32_t n = std::max(0, cmd.componentCount());
     if (n == 0)
         return;
-    const bool metricOut = ctx.unitSystem[1] != 0;
-    const std::size_t set = ctx.unitSystem[0] == ctx.unitSystem[1] ? 0 : 1;
+    const bool metricOut = ctx.tables.unitSystem[1] != 0;
+    const std::size_t set = ctx.tables.unitSystem[0] == ctx.tables.unitSystem[1] ? 0 : 1;
     std::string unitLabel(16, ' ');
     const std::size_t labelAt = (set * kUnitClasses + 5) * 4;
-    if (ctx.unitNames.size() >= labelAt + 4)
-        unitLabel = unpackText(WordsIn(ctx.unitNames).subspan(labelAt, 4), 16);
-    const std::string runNo = formatI(ctx.main.runNumber[1] % 100, 2);
+    if (ctx.tables.unitNames.size() >= labelAt + 4)
+        unitLabel = unpackText(WordsIn(ctx.tables.unitNames).subspan(labelAt, 4), 16);
+    const std::string runNo = formatI(ctx.run.main.runNumber[1] % 100, 2);
 
     for (std::int32_t first = 0; first < n; first += 7) {
         const std::int32_t last = std::min(n, first + 7);

@@ -30,7 +30,7 @@ std::int32_t copyLinkRow(ParsekContext& ctx, std::int32_t sourceSymbol, std::int
     const std::int32_t entry = symbolOf(ctx, sourceSymbol).librarySlot();
     if (entry <= 0)
         return 0;
-    auto& table = ctx.libLink;
+    auto& table = ctx.tables.libLink;
     if (table.size() < kLinkHeaderWords)
         return 3;
     const std::int32_t used = table[0];

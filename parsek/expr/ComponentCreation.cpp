@@ -73,7 +73,7 @@ std::int32_t CheckNewComponent(ParsekContext& ctx, std::int32_t a, std::string_v
         return -3;
     if (ctx.command(a).componentCount() >= ctx.command(a).capacity())
         return -4;
-    if (ctx.symbolControl[0] >= ctx.symbolControl[1] && ctx.symbolControl[1] > 0)
+    if (ctx.tables.symbolControl[0] >= ctx.tables.symbolControl[1] && ctx.tables.symbolControl[1] > 0)
         return -5;
     const std::int64_t words = 3LL * ctx.command(a).valueLength() + ctx.command(a).headerWords() +
         std::max<std::int32_t>(ctx.command(a).extraWords(), 0);
@@ -90,11 +90,11 @@ std::int32_t CreateComponent(
     if (a < 1)
         return a;
     auto command = ctx.commandRow(a);
-    const std::int32_t s = ctx.symbolControl[0] + 1;
+    const std::int32_t s = ctx.tables.symbolControl[0] + 1;
     SymbolRow symbol = symbolRow(ctx, s);
     if (!symbol.valid())
         return -5;
-    ctx.symbolControl[0] = s;
+    ctx.tables.symbolControl[0] = s;
     std::fill(symbol.name().begin(), symbol.name().end(), kBlankWord);
     packText(trimmed(name), symbol.name());
     symbol.kindCode() = command.kindCode();
@@ -112,8 +112,8 @@ std::int32_t CreateComponent(
     for (std::int32_t i = 1; i <= header + 3 * length + extra; ++i)
         iaSet(ctx, block + i, 0);
     for (std::int32_t i = 1; i <= length; ++i) {
-        iaSet(ctx, block + header + length + i, ctx.markers[0]);
-        iaSet(ctx, block + header + 2 * length + i, ctx.markers[2]);
+        iaSet(ctx, block + header + length + i, ctx.tables.markers[0]);
+        iaSet(ctx, block + header + 2 * length + i, ctx.tables.markers[2]);
     }
     ctx.ia.setNextFree(block + header + 3 * length + extra);
     ctx.ia.raiseHighWater(ctx.ia.nextFree());
@@ -132,7 +132,7 @@ std::int32_t CreateComponent(
 
 std::int32_t FindPredefined(const ParsekContext& ctx, std::string_view name, std::int32_t type, std::int32_t list)
 {
-    const LibraryIndex& index = list == 1 ? ctx.libraries.standard : ctx.libraries.user;
+    const LibraryIndex& index = list == 1 ? ctx.run.libraries.standard : ctx.run.libraries.user;
     const std::string wanted = trimmed(name);
     for (std::int32_t i = 1; i <= index.count; ++i) {
         const auto at = static_cast<std::size_t>(i - 1) * kLibraryRowWords;
@@ -162,11 +162,11 @@ std::int32_t CreatePredefinedSymbol(ParsekContext& ctx, std::string_view name, s
     }
     if (record == 0)
         return 0;
-    const std::int32_t s = ctx.symbolControl[0] + 1;
+    const std::int32_t s = ctx.tables.symbolControl[0] + 1;
     SymbolRow symbol = symbolRow(ctx, s);
     if (!symbol.valid())
         return 0;
-    ctx.symbolControl[0] = s;
+    ctx.tables.symbolControl[0] = s;
     std::fill(symbol.name().begin(), symbol.name().end(), kBlankWord);
     packText(trimmed(name), symbol.name());
     symbol.kindCode() = type;

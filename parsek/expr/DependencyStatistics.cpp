@@ -116,8 +116,8 @@ std::string DependencyStatisticsText(ParsekContext& ctx)
 
 std::filesystem::path projectFolder(ParsekContext& ctx)
 {
-    if (!ctx.names.projectDir.empty())
-        return ctx.names.projectDir;
+    if (!ctx.reader.names.projectDir.empty())
+        return ctx.reader.names.projectDir;
     // Before the set-up has run, the folder the host named in the block.
     constexpr int kCountWord = 2, kFirstWord = 68, kMaxWords = 64;
     const BDLPointerBlock* block = exprState(ctx).block;

@@ -252,7 +252,7 @@ BDLRequestBlock* requestBlock(ParsekContext& ctx)
     // Before a pointer block is adopted the context's own request block
     // (the one the reader fills) serves.
     const BDLPointerBlock* block = exprState(ctx).block;
-    std::int32_t* words = block != nullptr ? block->requestBlock : ctx.requestBlock.data();
+    std::int32_t* words = block != nullptr ? block->requestBlock : ctx.tables.requestBlock.data();
     if (words == nullptr)
         return nullptr;
     return reinterpret_cast<BDLRequestBlock*>(words);

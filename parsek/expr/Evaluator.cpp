@@ -201,7 +201,7 @@ ExprValue ReservedWordValue(const ParsekContext& ctx, const ExprValue& node)
     // Only a damaged compiled form holds a position outside 0-9.
     const std::int32_t position = wholePart(node.number).value_or(0);
     if (position >= 2 && position <= 9)
-        return ExprValue::ofNumber(REALVIEW(ctx.markers[static_cast<std::size_t>(position / 2 - 1)]));
+        return ExprValue::ofNumber(REALVIEW(ctx.tables.markers[static_cast<std::size_t>(position / 2 - 1)]));
     return ExprValue::ofNumber(0.0f);
 }
 
@@ -467,14 +467,14 @@ std::int32_t EvaluateValue(ParsekContext& ctx, std::int32_t a, std::int32_t k, s
             StoreValue(ctx, store);
             if (pos != 0)
                 iaSet(ctx, pos + 2LL * length, marker);
-            if (marker == ctx.markers[0] && r > 0)
+            if (marker == ctx.tables.markers[0] && r > 0)
                 markComponent(ctx, r, -1, 1);
         } else {
             store.exprValue = &computed;
             StoreValue(ctx, store);
         }
     } else {
-        const Word noDefault = ctx.markers[2];
+        const Word noDefault = ctx.tables.markers[2];
         if (type != 4) {
             computed.release();
             computed.setKind(ValueKind::Reals);

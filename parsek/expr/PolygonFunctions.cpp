@@ -130,7 +130,7 @@ float VertexCoordinate(ParsekContext& ctx, std::int32_t r, std::int32_t vertex, 
     ValueBuffer out;
     // A value without a status (never given nor defaulted) cannot be read.
     const std::int32_t status = k != 0 ? RetrieveValue(ctx, kPolygonCommand, k, out, r, coordinate, 2) : 0;
-    const Word w = status >= 1 && out.used() >= 4 ? out.word(0) : ctx.markers[0];
+    const Word w = status >= 1 && out.used() >= 4 ? out.word(0) : ctx.tables.markers[0];
     if (record && k != 0)
         AddDependency(ctx, r, k, coordinate, nullptr, nullptr, 1, kReadValue, &w);
     return REALVIEW(w);
@@ -252,8 +252,8 @@ std::int32_t CreateMirrorPolygon(ParsekContext& ctx, std::int32_t r, std::int32_
             if (pos == 0)
                 continue;
             iaSet(ctx, pos, iaWord(ctx, pos) / 32 * 32);
-            iaSet(ctx, pos + length, ctx.markers[0]);
-            iaSet(ctx, pos + 2LL * length, ctx.markers[0]);
+            iaSet(ctx, pos + length, ctx.tables.markers[0]);
+            iaSet(ctx, pos + 2LL * length, ctx.tables.markers[0]);
         }
     const bool inRequest = callDepth(ctx) != 0;
     if (inRequest) {

@@ -27,7 +27,7 @@ bool nameEquals(WordsIn packed, std::string_view text, std::size_t chars)
 
 } // namespace
 
-std::int32_t symbolCount(const ParsekContext& ctx) { return std::max(ctx.symbolControl[0], 0); }
+std::int32_t symbolCount(const ParsekContext& ctx) { return std::max(ctx.tables.symbolControl[0], 0); }
 
 bool isNumericType(std::int32_t t) { return t == 1 || t == 5 || t == 6 || t == 7 || t == 11 || t == 15 || t == 16; }
 bool isSymbolicType(std::int32_t t) { return t == 2 || t == 3 || t == 8 || t == 10 || t == 12 || t == 13 || t == 18; }
@@ -71,7 +71,10 @@ std::string keywordName(const ParsekContext& ctx, std::int32_t k)
     return rec.valid() ? unpackTrimmed(rec.name()) : std::string();
 }
 
-std::int32_t parameterCount(const ParsekContext& ctx) { return std::clamp(ctx.paramTable[0], 0, kParamCapacity); }
+std::int32_t parameterCount(const ParsekContext& ctx)
+{
+    return std::clamp(ctx.tables.paramTable[0], 0, kParamCapacity);
+}
 
 ParamRow<Word> parameterRow(ParsekContext& ctx, std::int32_t p)
 {
@@ -291,8 +294,8 @@ std::int32_t IsTypeKeyword(const ParsekContext& ctx, std::int32_t a, std::int32_
 
 std::int32_t IsMarkerValue(const ParsekContext& ctx, Word w)
 {
-    for (std::size_t i = 0; i < ctx.markers.size(); ++i)
-        if (ctx.markers[i] == w)
+    for (std::size_t i = 0; i < ctx.tables.markers.size(); ++i)
+        if (ctx.tables.markers[i] == w)
             return static_cast<std::int32_t>(i) + 1;
     return 0;
 }

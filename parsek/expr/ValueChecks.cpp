@@ -198,8 +198,8 @@ std::int32_t CheckAssignment(
         // first assignment queues the fetch, which the server then runs.
         Word& link = symbolRow(ctx, v).libraryLink();
         link = -link;
-        if (ctx.pendingFetchHead < 1 || ctx.pendingFetchHead > v)
-            ctx.pendingFetchHead = v;
+        if (ctx.run.pendingFetchHead < 1 || ctx.run.pendingFetchHead > v)
+            ctx.run.pendingFetchHead = v;
         if (requestBlock(ctx)->callDepth == 0)
             serveComponent(ctx, 1, 1, 3);
         return 1;

@@ -321,8 +321,8 @@ std::int32_t StoreValue(ParsekContext& ctx, const StoreArgs& args)
             for (const std::int32_t pos : positions) {
                 if (type == 10)
                     setParentOf(ctx, iaWord(ctx, pos + length), 0);
-                iaSet(ctx, pos + length, ctx.markers[0]);
-                iaSet(ctx, pos + 2 * length, ctx.markers[0]);
+                iaSet(ctx, pos + length, ctx.tables.markers[0]);
+                iaSet(ctx, pos + 2 * length, ctx.tables.markers[0]);
             }
             state.valuesChanged = true;
         } else if (!list) {

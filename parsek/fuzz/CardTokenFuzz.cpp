@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::startInput(ctx, dir, data, size);
     try {
         NEXTCARD(ctx);
-        for (int n = 0; n < 20000 && !ctx.card.eofSeen; ++n) {
+        for (int n = 0; n < 20000 && !ctx.reader.card.eofSeen; ++n) {
             GETTOKEN(ctx);
             float value = 0.0f;
-            TOKNUM(ctx, ctx.card.tokenWords, ctx.card.tokLen, n % 2, value);
+            TOKNUM(ctx, ctx.reader.card.tokenWords, ctx.reader.card.tokLen, n % 2, value);
             if (n % 7 == 0) {
                 TOKBACK(ctx);
                 TOKBACK(ctx);
@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const FatalStop&) {
     }
-    ctx.streams.closeAll();
+    ctx.reader.streams.closeAll();
     return 0;
 }

@@ -45,36 +45,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     static ParsekContext ctx;
     static const Loaded loaded = [] {
-        ctx.names.keywordDir = std::filesystem::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
-        ctx.streams.open(kStreamListing, dir + "/listing.txt", OpenMode::Truncate);
-        ctx.streams.open(kStreamLibrary, ctx.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
+        ctx.reader.names.keywordDir = std::filesystem::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
+        ctx.reader.streams.open(kStreamListing, dir + "/listing.txt", OpenMode::Truncate);
+        ctx.reader.streams.open(kStreamLibrary, ctx.reader.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
         KEYLOAD(ctx);
-        ctx.unitFactors[7] = 0.5555556f;
-        ctx.unitFactors[14] = 0.3048f;
+        ctx.tables.unitFactors[7] = 0.5555556f;
+        ctx.tables.unitFactors[14] = 0.3048f;
         Loaded l;
-        l.commandTable = ctx.commandTable;
-        l.symbolControl = ctx.symbolControl;
-        const auto words = ctx.symbolControl[0] * kGridRowWords;
+        l.commandTable = ctx.tables.commandTable;
+        l.symbolControl = ctx.tables.symbolControl;
+        const auto words = ctx.tables.symbolControl[0] * kGridRowWords;
         l.predefined.assign(ctx.ia.data(), ctx.ia.data() + words);
         l.nextFree = ctx.ia.nextFree();
         l.inForce = ctx.ia.capacityInForce();
         return l;
     }();
 
-    ctx.commandTable = loaded.commandTable;
-    ctx.symbolControl = loaded.symbolControl;
+    ctx.tables.commandTable = loaded.commandTable;
+    ctx.tables.symbolControl = loaded.symbolControl;
     std::copy(loaded.predefined.begin(), loaded.predefined.end(), ctx.ia.data());
     ctx.ia.setNextFree(loaded.nextFree);
     ctx.ia.setCapacityInForce(loaded.inForce);
-    ctx.sideTable = SideTable{};
-    ctx.paramTable[0] = 0;
-    std::fill(ctx.requestBlock.begin(), ctx.requestBlock.end(), 0);
-    ctx.pendingFetchHead = 0;
-    ctx.wallParamsLength = 0;
+    ctx.reader.sideTable = SideTable{};
+    ctx.tables.paramTable[0] = 0;
+    std::fill(ctx.tables.requestBlock.begin(), ctx.tables.requestBlock.end(), 0);
+    ctx.run.pendingFetchHead = 0;
+    ctx.run.wallParamsLength = 0;
     fuzz::startInput(ctx, dir, data, size);
     try {
         NEXTCARD(ctx);
-        for (int n = 0; n < 2000 && !ctx.card.eofSeen; ++n) {
+        for (int n = 0; n < 2000 && !ctx.reader.card.eofSeen; ++n) {
             const CommandHead head = CMDHEAD(ctx);
             if (head.kind <= 0 || head.processingClass == 0)
                 continue;
@@ -111,6 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         UNDEFCHK(ctx);
     } catch (const FatalStop&) {
     }
-    ctx.streams.closeAll();
+    ctx.reader.streams.closeAll();
     return 0;
 }

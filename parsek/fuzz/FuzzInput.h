@@ -17,14 +17,14 @@ inline void startInput(ParsekContext& ctx, const std::string& dir, const std::ui
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    ctx.diag = DiagState{};
-    ctx.diag.printLevel = 10;
-    ctx.card = CardState{};
+    ctx.reader.diag = DiagState{};
+    ctx.reader.diag.printLevel = 10;
+    ctx.reader.card = CardState{};
     ctx.macros.MACRESET(true); // no definition, level or open block of the last input
-    ctx.current = CurrentCommand{};
-    ctx.streams.closeAll();
-    ctx.streams.open(kStreamListing, dir + "/listing.txt", OpenMode::Truncate);
-    ctx.streams.open(kStreamInput, input, OpenMode::ReadExisting);
+    ctx.reader.current = CurrentCommand{};
+    ctx.reader.streams.closeAll();
+    ctx.reader.streams.open(kStreamListing, dir + "/listing.txt", OpenMode::Truncate);
+    ctx.reader.streams.open(kStreamInput, input, OpenMode::ReadExisting);
 }
 
 } // namespace parsek::fuzz

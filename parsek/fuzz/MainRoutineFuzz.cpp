@@ -73,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setText(ctx.block, 285, 286, dir + "user.lib", ' ');
         ready = true;
     }
-    ctx.diag = DiagState{};
-    ctx.unitSystem = {0, 0}; // the fixture has only the English keyword file
+    ctx.reader.diag = DiagState{};
+    ctx.tables.unitSystem = {0, 0}; // the fixture has only the English keyword file
     readBdl(ctx);
-    if (ctx.streams.openCount() != 0)
+    if (ctx.reader.streams.openCount() != 0)
         __builtin_trap(); // an export left a file open
     return 0;
 }

@@ -52,9 +52,9 @@ inline ParsekContext& building(Snapshot& snapshot)
     fs::current_path(cwd);
     snapshot.nextFree = ctx.ia.nextFree();
     snapshot.words.assign(ctx.ia.data(), ctx.ia.data() + snapshot.nextFree);
-    snapshot.commandTable = ctx.commandTable;
-    snapshot.paramTable = ctx.paramTable;
-    snapshot.symbolControl = ctx.symbolControl;
+    snapshot.commandTable = ctx.tables.commandTable;
+    snapshot.paramTable = ctx.tables.paramTable;
+    snapshot.symbolControl = ctx.tables.symbolControl;
     return ctx;
 }
 
@@ -63,10 +63,10 @@ inline void restore(ParsekContext& ctx, const Snapshot& snapshot)
 {
     std::copy(snapshot.words.begin(), snapshot.words.end(), ctx.ia.data());
     ctx.ia.setNextFree(snapshot.nextFree);
-    ctx.commandTable = snapshot.commandTable;
-    ctx.paramTable = snapshot.paramTable;
-    ctx.symbolControl = snapshot.symbolControl;
-    std::fill(ctx.requestBlock.begin(), ctx.requestBlock.end(), 0);
+    ctx.tables.commandTable = snapshot.commandTable;
+    ctx.tables.paramTable = snapshot.paramTable;
+    ctx.tables.symbolControl = snapshot.symbolControl;
+    std::fill(ctx.tables.requestBlock.begin(), ctx.tables.requestBlock.end(), 0);
 }
 
 } // namespace parsek::fuzz

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx->block.words[0] = 1;
     test::setRunIn(ctx->block, dir, "road.inp");
     test::readIn(*ctx, dir);
-    if (ctx->streams.openCount() != 0)
+    if (ctx->reader.streams.openCount() != 0)
         __builtin_trap(); // a run left a file open
 
     std::string error;

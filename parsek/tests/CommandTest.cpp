@@ -33,18 +33,18 @@ protected:
     Command() : ctx(12000000)
     {
         ctx.setHost(&host);
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
-        ctx.names.keywordDir = fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
-        ctx.streams.open(kStreamLibrary, ctx.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.reader.names.keywordDir = fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
+        ctx.reader.streams.open(kStreamLibrary, ctx.reader.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
         KEYLOAD(ctx);
-        ctx.unitFactors[7] = 0.5555556f; // temperature: the unit table comes with the main routine
+        ctx.tables.unitFactors[7] = 0.5555556f; // temperature: the unit table comes with the main routine
     }
 
     void input(const std::string& text)
     {
         std::ofstream(dir.path() / "in.inp") << text << "\n";
-        ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
-        ctx.card.eofSeen = false;
+        ctx.reader.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx.reader.card.eofSeen = false;
         NEXTCARD(ctx);
     }
 
@@ -59,11 +59,11 @@ protected:
 
     std::string listing()
     {
-        ctx.streams.close(kStreamListing);
+        ctx.reader.streams.close(kStreamListing);
         std::string all;
         for (const auto& l : test::readLines(dir.path() / "list.txt"))
             all += l + "\n";
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Append);
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Append);
         return all;
     }
 
@@ -245,7 +245,7 @@ TEST_F(Command, BracedExpressionReachesTheRequestBlock)
           "SC = SPACE-CONDITIONS TEMPERATURE = {70} ..\n");
     command();
     const std::int32_t s1 = command();
-    const auto& rb = ctx.requestBlock;
+    const auto& rb = ctx.tables.requestBlock;
     EXPECT_EQ(rb[0], 1);
     EXPECT_EQ(rb[1], kSpace);
     const std::int32_t areaRow = ctx.command(kSpace).firstKeywordRow() + bdl::KwNum::SPACE::AREA - 1;
@@ -277,9 +277,9 @@ TEST_F(Command, SymbolReferencesAndCodeWords)
     EXPECT_EQ(word(s1, kSpace, Pos::SPACE::ZONE_TYPE), bdl::Row::ZONE_TYPE_UNCONDITIONED);
     EXPECT_EQ(word(s1, kSpace, Pos::SPACE::PEOPLE_SCHEDULE), kMarkRequired);
     EXPECT_EQ(status(s1, kSpace, Pos::SPACE::PEOPLE_SCHEDULE), kStatusUnresolved);
-    const std::int32_t symbolsBefore = ctx.symbolControl[0];
+    const std::int32_t symbolsBefore = ctx.tables.symbolControl[0];
     command();
-    EXPECT_EQ(ctx.symbolControl[0], symbolsBefore); // the forward reference became the definition
+    EXPECT_EQ(ctx.tables.symbolControl[0], symbolsBefore); // the forward reference became the definition
     EXPECT_GT(symbolRec(ctx, ref).definedLine(), 0);
     EXPECT_GT(symbolRec(ctx, ref).referencedLine(), 0);
     const std::int32_t s2 = command();
@@ -303,9 +303,9 @@ TEST_F(Command, NamesDefinedTwiceGeneratedAndParentless)
     const std::int32_t b = command();
     EXPECT_EQ(symbolName(componentRec(ctx, a).nameSymbol()), "SPACE 1");
     EXPECT_EQ(symbolName(componentRec(ctx, b).nameSymbol()), "SPACE 2");
-    const std::int32_t symbols = ctx.symbolControl[0];
+    const std::int32_t symbols = ctx.tables.symbolControl[0];
     command();
-    EXPECT_EQ(ctx.symbolControl[0], symbols + 1);
+    EXPECT_EQ(ctx.tables.symbolControl[0], symbols + 1);
     EXPECT_NE(symbolRec(ctx, symbols + 1).name()[0],
         symbolRec(ctx, SYMFIND(ctx, symbolRec(ctx, symbols + 1).name())).name()[0] + 1);
     EXPECT_EQ(SYMFIND(ctx, symbolRec(ctx, symbols + 1).name()), symbols + 1);
@@ -373,7 +373,7 @@ TEST_F(Command, ValstatKeepsItsWalksWhileActive)
         Word v = 0;
         return VALSTAT(ctx, a, header, Pos::SPACE::AREA, 2 * length, v);
     };
-    ctx.likeChains.activate(true);
+    ctx.caches.likeChains.activate(true);
     EXPECT_EQ(valstat(), 1); // C's input code 5, walked and kept
     status(c) = 6; // written behind the cache's back
 #ifdef TALVANE_CHECK_CACHES
@@ -381,19 +381,19 @@ TEST_F(Command, ValstatKeepsItsWalksWhileActive)
 #else
     EXPECT_EQ(valstat(), 1); // the kept walk answers
 #endif
-    ctx.likeChains.invalidate(); // as a write to an existing component does
+    ctx.caches.likeChains.invalidate(); // as a write to an existing component does
     EXPECT_EQ(valstat(), 2);
     status(c) = 5;
-    ctx.likeChains.activate(false);
+    ctx.caches.likeChains.activate(false);
     EXPECT_EQ(valstat(), 1);
 }
 
 TEST_F(Command, WrtvaluesZeroesThreeMarkers)
 {
-    ASSERT_NE(ctx.streams.open(kStreamStandardData, dir / "std.bin", OpenMode::Truncate), nullptr);
+    ASSERT_NE(ctx.reader.streams.open(kStreamStandardData, dir / "std.bin", OpenMode::Truncate), nullptr);
     const Word values[4] = {kMarkRequired, realWord(5.0f), kMarkNoDefault, kMarkSimCalc};
     ASSERT_TRUE(WRTVALUES(ctx, kStreamStandardData, values));
-    ctx.streams.close(kStreamStandardData);
+    ctx.reader.streams.close(kStreamStandardData);
     auto f = StreamFile::open(dir.path() / "std.bin", OpenMode::ReadExisting);
     std::vector<Word> record;
     std::string problem;
@@ -554,7 +554,7 @@ TEST_F(Command, WallParametersForCodeWords)
     auto [w3, at3] = readOne();
     EXPECT_EQ(componentRec(ctx, w3).block(), 0); // empty keyword list: no block
     EXPECT_EQ(count(listing(), "INSUFFICIENT DATA"), 1);
-    EXPECT_EQ(ctx.wallParamsLength, 2 * (length + 5));
+    EXPECT_EQ(ctx.run.wallParamsLength, 2 * (length + 5));
 }
 
 TEST_F(Command, SecondReadReusesTheBlock)
@@ -600,8 +600,8 @@ TEST_F(Command, SideTableListsArePlacedBehindTheBlock)
     const Word locator = ctx.ia[a.valuePos(Pos::SCHEDULE::MONTH)];
     ASSERT_LT(locator, 0);
     EXPECT_EQ(status(s1, kind, Pos::SCHEDULE::MONTH), kStatusInput);
-    EXPECT_EQ(ctx.sideTable.next, 3 + 2 + 1 + 2);
-    EXPECT_EQ(ctx.sideTable.free, kSideTableWords - 8);
+    EXPECT_EQ(ctx.reader.sideTable.next, 3 + 2 + 1 + 2);
+    EXPECT_EQ(ctx.reader.sideTable.free, kSideTableWords - 8);
     // The defaulting carries the given values into the effective ones.
     for (std::int32_t i = 1; i <= a.length; ++i)
         ctx.ia[a.valuePos(i) + a.length] = ctx.ia[a.valuePos(i)];
@@ -613,26 +613,26 @@ TEST_F(Command, SideTableListsArePlacedBehindTheBlock)
     EXPECT_EQ(ctx.ia[place + 1], 3);
     EXPECT_EQ(ctx.ia.f32(place + 4), 12.0f);
     EXPECT_EQ(ctx.ia.nextFree(), before + 5 + 3);
-    EXPECT_EQ(ctx.sideTable.next, 0);
-    EXPECT_EQ(ctx.sideTable.free, kSideTableWords);
+    EXPECT_EQ(ctx.reader.sideTable.next, 0);
+    EXPECT_EQ(ctx.reader.sideTable.free, kSideTableWords);
 }
 
 TEST_F(Command, SideTableLimitAndNoExpressions)
 {
-    ctx.sideTable.free = 5; // room for a header and three items
+    ctx.reader.sideTable.free = 5; // room for a header and three items
     input("W1 = WEEK-SCHEDULE ..\nS1 = SCHEDULE TYPE = TEMPERATURE MONTH = (1 2 3 4) ..\n"
           "S2 = SCHEDULE TYPE = TEMPERATURE DAY = ({1}) ..\n");
     command();
     const std::int32_t s1 = command();
     std::string l = listing();
     EXPECT_EQ(count(l, "Total list items for this command exceed maximum of 3"), 1) << l;
-    EXPECT_EQ(ctx.sideTable.free, 0);
+    EXPECT_EQ(ctx.reader.sideTable.free, 0);
     EXPECT_LT(word(s1, bdl::Cmd::SCHEDULE, Pos::SCHEDULE::MONTH), 0);
-    ctx.sideTable = SideTable{};
+    ctx.reader.sideTable = SideTable{};
     command();
     l = listing();
     EXPECT_EQ(count(l, "Expression not allowed for this keyword"), 1) << l;
-    EXPECT_EQ(ctx.requestBlock[0], 0); // the braces' text went nowhere
+    EXPECT_EQ(ctx.tables.requestBlock[0], 0); // the braces' text went nowhere
 }
 
 TEST_F(Command, RunPeriodsGetAComponentEach)
@@ -711,7 +711,7 @@ TEST_F(Command, UndefinedNamesAndSharedPositions)
     const std::int32_t s1 = command();
     EXPECT_TRUE(UNDEFCHK(ctx));
     EXPECT_EQ(count(listing(), "was referenced on line"), 1);
-    EXPECT_EQ(ctx.current.kind, 0);
+    EXPECT_EQ(ctx.reader.current.kind, 0);
 
     // Two keywords at one position are resolved once: the code becomes its
     // number, and not that number read again as a symbol.

@@ -78,11 +78,11 @@ public:
     DataProcessor() : ctx(12000000)
     {
         ctx.setHost(&host);
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
-        ctx.names.keywordDir = std::filesystem::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
-        ctx.streams.open(kStreamLibrary, ctx.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.reader.names.keywordDir = std::filesystem::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
+        ctx.reader.streams.open(kStreamLibrary, ctx.reader.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
         KEYLOAD(ctx);
-        ctx.unitFactors[7] = 0.5555556f; // temperature: the unit table comes with the main routine
+        ctx.tables.unitFactors[7] = 0.5555556f; // temperature: the unit table comes with the main routine
     }
 
     // Reads the text through the command loop; build 0 also builds the
@@ -90,10 +90,10 @@ public:
     void read(const std::string& text, int build = 1)
     {
         std::ofstream(dir.path() / "in.inp") << text << "\nEND ..\n";
-        ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx.reader.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
         if (build == 0)
-            ctx.streams.open(kStreamStandardData, stdPath(), OpenMode::ReadWrite);
-        ctx.card.eofSeen = false;
+            ctx.reader.streams.open(kStreamStandardData, stdPath(), OpenMode::ReadWrite);
+        ctx.reader.card.eofSeen = false;
         NEXTCARD(ctx);
         IMPORTLOOP(ctx, build == 0 ? DataBuild::Run : DataBuild::Skip);
     }
@@ -101,7 +101,7 @@ public:
     // The simulation data file the last read built, closed and decoded.
     stdfile::StdFile decoded()
     {
-        ctx.streams.close(kStreamStandardData);
+        ctx.reader.streams.close(kStreamStandardData);
         return decodedStd(stdPath());
     }
 

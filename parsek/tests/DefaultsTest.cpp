@@ -24,7 +24,7 @@ protected:
     DefaultFunction() : ctx(100000)
     {
         ctx.setHost(&host);
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
         ctx.ia.setNominalCapacity(100000);
         ctx.ia.resetAllocation();
         ctx.ia.setNextFree(1000);
@@ -33,9 +33,9 @@ protected:
     void input(const std::string& text)
     {
         std::ofstream(dir.path() / "in.inp") << text;
-        ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
-        ctx.card.inUnit = kStreamInput;
-        ctx.card.pushBack = 0;
+        ctx.reader.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx.reader.card.inUnit = kStreamInput;
+        ctx.reader.card.pushBack = 0;
         NEXTCARD(ctx);
     }
 
@@ -66,10 +66,10 @@ TEST_F(DefaultFunction, CompilesToPostfixCode)
     EXPECT_EQ(compile(),
         (Pairs{{kDftInput, 1}, {kDftConstant, 1}, {kDftOperator, kOpDivide}, {kDftInput, 2}, {kDftOutput, 1},
             {kDftFunction, 1}, {kDftOperator, kOpPlus}, {kDftEnd, 2}}));
-    EXPECT_FLOAT_EQ(ctx.dftFunctions.constants[0], 2.0f);
-    EXPECT_EQ(ctx.dftFunctions.functionCount, 2);
-    EXPECT_EQ(ctx.dftFunctions.highestInput, 2);
-    EXPECT_EQ(ctx.diag.classCount[1], 0) << listing();
+    EXPECT_FLOAT_EQ(ctx.run.dftFunctions.constants[0], 2.0f);
+    EXPECT_EQ(ctx.run.dftFunctions.functionCount, 2);
+    EXPECT_EQ(ctx.run.dftFunctions.highestInput, 2);
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 0) << listing();
 }
 
 TEST_F(DefaultFunction, FaultsGiveTheirMessages)
@@ -91,8 +91,8 @@ TEST_F(DefaultFunction, FaultsGiveTheirMessages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ctx.card = CardState{};
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.reader.card = CardState{};
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
         input(c.text);
         compile();
         const std::string text = listing();
@@ -115,7 +115,7 @@ TEST_F(DefaultFunction, TwentyFirstConstantOverAllFormulasUntilTheTablesAreLoade
           "OUT-3 = [ 21 ] ..");
     compile();
     compile();
-    EXPECT_EQ(ctx.dftFunctions.constantCount, 20);
+    EXPECT_EQ(ctx.run.dftFunctions.constantCount, 20);
     EXPECT_EQ(listing().find("EXCEEDED LIMIT OF 20 CONSTANTS"), std::string::npos);
     compile();
     EXPECT_NE(listing().find("EXCEEDED LIMIT OF 20 CONSTANTS"), std::string::npos);
@@ -143,7 +143,7 @@ protected:
             ctx.ia[row + 8] = 1; // one value
             ctx.ia[row + 11] = k;
         }
-        ctx.runState = RunState::Reading;
+        ctx.run.runState = RunState::Reading;
         for (int k = 1; k <= L; ++k) {
             ctx.ia[kTarget + k] = 0;
             ctx.ia[kTarget + L + k] = kMarkRequired;
@@ -236,7 +236,7 @@ TEST_F(Fill, InputIsKeptUnlessTheSourceSaysTheKeywordDoesNotApply)
         EXPECT_EQ(given(2), kMarkUnused);
     }
     // Between reads the processor turns the input into a required value.
-    ctx.runState = RunState::Idle;
+    ctx.run.runState = RunState::Idle;
     give(2, 5, 4.0f);
     source(kFillDefault, 2, 1, kMarkUnused);
     fill(kFillDefault);
@@ -246,7 +246,7 @@ TEST_F(Fill, InputIsKeptUnlessTheSourceSaysTheKeywordDoesNotApply)
 
 TEST_F(Fill, LibrarySymbolNamedByAReferenceIsQueued)
 {
-    ctx.symbolControl = {12, 100, 12};
+    ctx.tables.symbolControl = {12, 100, 12};
     const std::int32_t row = gridPosition(2);
     ctx.ia[row + 7] = 2; // keyword 2 is a reference
     symbolRow(ctx, 10).libraryLink() = 1048576 + 4; // symbol 10: user library entry 4
@@ -256,13 +256,13 @@ TEST_F(Fill, LibrarySymbolNamedByAReferenceIsQueued)
     fill(kFillDefault);
     EXPECT_EQ(effective(2), 10);
     EXPECT_EQ(symbolRec(ctx, 10).libraryLink(), -(1048576 + 4));
-    EXPECT_EQ(ctx.pendingFetchHead, 10);
+    EXPECT_EQ(ctx.run.pendingFetchHead, 10);
 }
 
 TEST(RoundConv, TwoSignificantFigures)
 {
     ParsekContext ctx(1000);
-    ctx.unitFactors[14] = 10.0f; // class 15
+    ctx.tables.unitFactors[14] = 10.0f; // class 15
     float low = 12.34f, high = 0.0012345f;
     ROUNDCONV(ctx, 15, low, high, bdlkey::UnitDirection::ToMetric);
     EXPECT_FLOAT_EQ(low, 120.0f);
@@ -271,7 +271,7 @@ TEST(RoundConv, TwoSignificantFigures)
     ROUNDCONV(ctx, 15, low, high, bdlkey::UnitDirection::ToEnglish);
     EXPECT_FLOAT_EQ(low, -1.2f);
     // Classes 1, 2, 22 and a factor of 1 stay as they are.
-    ctx.unitFactors[21] = 10.0f;
+    ctx.tables.unitFactors[21] = 10.0f;
     low = 12.34f;
     ROUNDCONV(ctx, 22, low, high, bdlkey::UnitDirection::ToMetric);
     EXPECT_FLOAT_EQ(low, 12.34f);
@@ -284,7 +284,7 @@ TEST(RoundConv, TwoSignificantFigures)
 TEST(RoundConv, TemperatureLimitsKeepTheirOffset)
 {
     ParsekContext ctx(1000);
-    ctx.unitFactors[7] = 0.5555556f; // class 8
+    ctx.tables.unitFactors[7] = 0.5555556f; // class 8
     struct Case
     {
         float low, high;

@@ -29,14 +29,14 @@ protected:
     Diag() : ctx(100000)
     {
         ctx.setHost(&host);
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
         const std::string card = "DIAGNOSTIC XYZ ..";
         for (std::size_t i = 0; i < card.size(); ++i)
-            ctx.card.kard[i + 1] = card[i];
-        ctx.card.cfirst = 1;
-        ctx.card.tokenStart = 12; // the token XYZ: columns 12-14
-        ctx.card.pos = 15;
-        packText("M2", WordsOut(ctx.unitNames.data() + 4, 4)); // unit class 2
+            ctx.reader.card.kard[i + 1] = card[i];
+        ctx.reader.card.cfirst = 1;
+        ctx.reader.card.tokenStart = 12; // the token XYZ: columns 12-14
+        ctx.reader.card.pos = 15;
+        packText("M2", WordsOut(ctx.tables.unitNames.data() + 4, 4)); // unit class 2
     }
 
     std::vector<std::string> listing() { return test::listingLines(ctx); }
@@ -50,23 +50,23 @@ protected:
 
 TEST_F(Diag, GoldenListingLines)
 {
-    ctx.diag.printLevel = 10;
+    ctx.reader.diag.printLevel = 10;
     const std::vector<Word> symbol = words("YES", 8), unit = integer(2), value = real(100.0f);
     DIAGMSG1(ctx, Msg1::UnknownOption);
     DIAGMSG2(ctx, Msg2::DefaultNamedValue, name, keyword, value, unit);
     DIAGMSG2(ctx, Msg2::DefaultValue, name, keyword, value, unit);
     DIAGMSG2(ctx, Msg2::InputNamedText, name, keyword, symbol, unit);
-    ctx.diag.narrow = true;
+    ctx.reader.diag.narrow = true;
     DIAGMSG2(ctx, Msg2::DefaultNamedValue, name, keyword, value, unit);
     DIAGMSG2(ctx, Msg2::DefaultNamedText, name, keyword, symbol, unit); // a symbolic echo looks the same narrow or wide
-    ctx.diag.narrow = false;
+    ctx.reader.diag.narrow = false;
     DIAGMSG2(ctx, Msg2::ValueNotBetween, real(0.0f), real(1.5f));
     DIAGMSG2(ctx, Msg2::ValueAboveMaximum, real(12345.678f));
     DIAGMSG2(ctx, Msg2::NotFoundInLibrary, name);
     DIAGMSG2(ctx, Msg2::CustomWeightingTooFewSurfaces, name);
     DIAGMSG2(ctx, Msg2::NotReferencedByRateOrCharge, name);
     DIAGMSG2(ctx, Msg2::DataFor, name);
-    ctx.card.inMacro = true;
+    ctx.reader.card.inMacro = true;
     DIAGMSG1(ctx, Msg1::UnknownCommand);
 
     const std::string stars(66, '*'), dashes(66, '-');
@@ -141,13 +141,13 @@ TEST_P(DiagCounting, LevelsAndEchoOff)
             applyDiagOption(ctx, o);
     }
     const std::size_t before = listing().size();
-    const int abortBefore = ctx.diag.abortCount;
+    const int abortBefore = ctx.reader.diag.abortCount;
     if (const Msg1* m = std::get_if<Msg1>(&c.code))
         DIAGMSG1(ctx, *m);
     else
         DIAGMSG2(ctx, std::get<Msg2>(c.code), name, keyword, real(1.0f), integer(2));
     EXPECT_EQ(listing().size() > before, c.printed) << c.what;
-    EXPECT_EQ(ctx.diag.abortCount - abortBefore, c.abortCount) << c.what;
+    EXPECT_EQ(ctx.reader.diag.abortCount - abortBefore, c.abortCount) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, DiagCounting,
@@ -167,22 +167,24 @@ INSTANTIATE_TEST_SUITE_P(Rules, DiagCounting,
 TEST_F(Diag, OptionsAndTheirMessages)
 {
     EXPECT_TRUE(applyDiagOption(ctx, "COMMENTS"));
-    EXPECT_EQ(ctx.diag.printLevel, 10);
+    EXPECT_EQ(ctx.reader.diag.printLevel, 10);
     applyAbortOption(ctx, "CAUTIONS");
-    EXPECT_EQ(ctx.diag.abortLevel, 3);
-    EXPECT_EQ(ctx.diag.classCount[2], 0);
+    EXPECT_EQ(ctx.reader.diag.abortLevel, 3);
+    EXPECT_EQ(ctx.reader.diag.classCount[2], 0);
     applyDiagOption(ctx, "WARNINGS"); // below the abort level: MSG1 36, level set all the same
-    EXPECT_EQ(ctx.diag.printLevel, 2);
-    EXPECT_EQ(ctx.diag.classCount[2], 1);
+    EXPECT_EQ(ctx.reader.diag.printLevel, 2);
+    EXPECT_EQ(ctx.reader.diag.classCount[2], 1);
     EXPECT_FALSE(applyDiagOption(ctx, "XYZ"));
-    EXPECT_EQ(ctx.diag.classCount[1], 1); // MSG1 22
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 1); // MSG1 22
     for (const char* w : {"NARROW", "NO-ECHO", "DOUBLE-SPACED", "NO-LIMITS", "NO-DEFAULT-NAMES"})
         applyDiagOption(ctx, w);
-    EXPECT_TRUE(ctx.diag.narrow && ctx.diag.echoOff && ctx.diag.doubleSpaced && ctx.diag.noLimits);
-    EXPECT_FALSE(ctx.diag.defaultNames);
+    EXPECT_TRUE(
+        ctx.reader.diag.narrow && ctx.reader.diag.echoOff && ctx.reader.diag.doubleSpaced && ctx.reader.diag.noLimits);
+    EXPECT_FALSE(ctx.reader.diag.defaultNames);
     for (const char* w : {"WIDE", "ECHO", "SINGLE-SPACED", "LIMITS"})
         applyDiagOption(ctx, w);
-    EXPECT_FALSE(ctx.diag.narrow || ctx.diag.echoOff || ctx.diag.doubleSpaced || ctx.diag.noLimits);
+    EXPECT_FALSE(
+        ctx.reader.diag.narrow || ctx.reader.diag.echoOff || ctx.reader.diag.doubleSpaced || ctx.reader.diag.noLimits);
     EXPECT_FALSE(applyDiagOption(ctx, "ERRORSX"));
 }
 
@@ -191,7 +193,7 @@ TEST_F(Diag, AnErrorMarksTheCurrentComponentBadOnce)
     const std::int32_t component = 50;
     ComponentRec rec = componentRec(ctx, component);
     rec.flags() = BITSPUT(1, 2, 2, 0x40); // set to 2 when the component was created
-    ctx.current.component = component;
+    ctx.reader.current.component = component;
     DIAGMSG1(ctx, Msg1::UnknownOption);
     EXPECT_EQ(BITSGET(1, 2, rec.flags()), 3);
     DIAGMSG1(ctx, Msg1::UnknownOption);
@@ -214,12 +216,12 @@ int recordCallback(int cls)
 
 TEST_F(Diag, BoxThenCancelThenCallback)
 {
-    ctx.runState = RunState::Idle;
+    ctx.run.runState = RunState::Idle;
     ctx.block.words[337] = 2; // classes 1-2 go to the host
     ctx.block.errorCallback = recordCallback;
     gCallbackCalls = 0;
     gCallbackAnswer = 0;
-    ctx.card.lineNo = 17;
+    ctx.reader.card.lineNo = 17;
 
     DIAGMSG2(ctx, Msg2::NameTruncated, words("U-NAME", 3), integer(32)); // class 2: a box
     ASSERT_EQ(host.boxes.size(), 1u);
@@ -239,21 +241,21 @@ TEST_F(Diag, BoxThenCancelThenCallback)
     host.answer = kAnswerCancel;
     DIAGMSG1(ctx, Msg1::UnknownOption); // box answered Cancel: boxes off, so the callback hears it too
     EXPECT_EQ(host.boxes.size(), 2u);
-    EXPECT_TRUE(ctx.diag.boxesOff);
+    EXPECT_TRUE(ctx.reader.diag.boxesOff);
     EXPECT_EQ(gCallbackCalls, 1);
     EXPECT_EQ(gCallbackClass, 1);
     const auto* rec = ctx.block.words + kHostRecordWord;
     EXPECT_EQ(rec[2], 22);
     EXPECT_EQ(rec[3], 17);
     EXPECT_EQ(unpackText(WordsIn(rec + 8, 10), 40), "UNKNOWN OPTION                          ");
-    EXPECT_FALSE(ctx.diag.stopRequest);
+    EXPECT_FALSE(ctx.reader.diag.stopRequest);
 
     gCallbackAnswer = 1;
     DIAGMSG2(ctx, Msg2::NotFoundInLibrary, name); // no more boxes; the callback asks to stop
     EXPECT_EQ(host.boxes.size(), 2u);
     EXPECT_EQ(rec[2], 1029);
     EXPECT_EQ(unpackTrimmed(WordsIn(rec + 8, 256)), "SPACE-1 not found in LIBRARY");
-    EXPECT_TRUE(ctx.diag.stopRequest);
+    EXPECT_TRUE(ctx.reader.diag.stopRequest);
 }
 
 TEST_F(Diag, NoBoxBeforeInitialisationOrWhileServing)
@@ -261,8 +263,8 @@ TEST_F(Diag, NoBoxBeforeInitialisationOrWhileServing)
     ctx.block.words[337] = 10;
     DIAGMSG1(ctx, Msg1::UnknownOption);
     EXPECT_TRUE(host.boxes.empty());
-    ctx.runState = RunState::Idle;
-    ctx.current.serviceMode = 2;
+    ctx.run.runState = RunState::Idle;
+    ctx.reader.current.serviceMode = 2;
     DIAGMSG1(ctx, Msg1::UnknownOption);
     EXPECT_TRUE(host.boxes.empty());
 }
@@ -318,7 +320,7 @@ TEST(NumberFields, FortranStyle)
 
 TEST_F(Diag, ExpressionErrorsAreReported)
 {
-    auto& rb = ctx.requestBlock;
+    auto& rb = ctx.tables.requestBlock;
     rb[1038] = 2;
     packText("first problem", WordsOut(rb.data() + 1039 + 3, 32));
     packText("second problem", WordsOut(rb.data() + 1039 + 35 + 3, 32));
@@ -329,7 +331,7 @@ TEST_F(Diag, ExpressionErrorsAreReported)
     EXPECT_EQ(lines[3], "*ERROR*****second problem");
     rb[1038] = 1000; // more than the block holds: only what is there
     DIAGREPORT(ctx, EngineErrorForm::TextOnly);
-    EXPECT_EQ(ctx.diag.classCount[1], 2 + 11);
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 2 + 11);
 }
 
 } // namespace

@@ -55,8 +55,8 @@ protected:
         symbol(kSquare, "SQUARE", 75, 1);
         symbol(kTriangle, "TRIANGLE", 75, 2);
         symbol(kOtherPoly, "OTHER", 75, 3);
-        ctx->symbolControl[0] = kMoreSymbols;
-        ctx->symbolControl[1] = 100;
+        ctx->tables.symbolControl[0] = kMoreSymbols;
+        ctx->tables.symbolControl[1] = 100;
         w3 = component(kWallCmd, kW3);
         sch2 = component(kSch, kSch2);
         componentRec(*ctx, w1).parent() = s1;
@@ -65,7 +65,7 @@ protected:
         set(kWallCmd, w2, kWidth, 0, 5, realWord(20.0f));
         for (int i = 0; i < 5; ++i)
             set(kSch, sch, kValues, i, 5, realWord(static_cast<float>(i + 1)));
-        ctx->paramTable[0] = 1;
+        ctx->tables.paramTable[0] = 1;
         packText("OCC-CASE", parameterRow(*ctx, 1).name());
         parameterRow(*ctx, 1).numeric() = 1;
         parameterRow(*ctx, 1).number() = realWord(100.0f);
@@ -388,7 +388,7 @@ TEST_F(ExprDeps, StatisticsFileGoldenText)
     // Request 11 writes it whole into the project's folder and says where.
     const auto dir = std::filesystem::temp_directory_path() / ("deps-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    ctx->names.projectDir = dir.string();
+    ctx->reader.names.projectDir = dir.string();
     block().requestCode = 11;
     EXPECT_EQ(bdlexpglobalfunc(*ctx), 0);
     EXPECT_EQ(test::readFile(dir / "qvexpdep.tmp"), text);
@@ -616,7 +616,7 @@ TEST_F(ExprDeps, Request30SendsLoggedComponentsAndTheirLikeDerived)
 TEST_F(ExprDeps, SymIndexMakesTheSymbolOfALibraryEntry)
 {
     kw(kCons).builtinList() = 4;
-    LibraryIndex& index = ctx->libraries.standard;
+    LibraryIndex& index = ctx->run.libraries.standard;
     index.rows.assign(2 * kLibraryRowWords, 0);
     index.count = 2;
     for (const auto& [e, kind] : {std::pair{1, 71}, std::pair{2, 72}}) { // the same name, a wall's first
@@ -629,7 +629,7 @@ TEST_F(ExprDeps, SymIndexMakesTheSymbolOfALibraryEntry)
     const std::string expression = "SymIndex(\"BRICK CONS\", \"SPACE\", \"CONSTRUCTION\")";
     const std::int32_t made = kMoreSymbols + 1;
     EXPECT_FLOAT_EQ(number(expression, kSpaceCmd, s1), static_cast<float>(made));
-    EXPECT_EQ(ctx->symbolControl[0], made);
+    EXPECT_EQ(ctx->tables.symbolControl[0], made);
     EXPECT_EQ(symbolName(*ctx, made), "BRICK CONS");
     EXPECT_EQ(symbolRow(*ctx, made).kindCode(), 72);
     EXPECT_EQ(symbolRow(*ctx, made).libraryLink(), -(2 + kLibraryLinkBase));
@@ -637,7 +637,7 @@ TEST_F(ExprDeps, SymIndexMakesTheSymbolOfALibraryEntry)
     EXPECT_EQ(gServed, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 3}}));
     // Asked again, the symbol is found, not made twice.
     EXPECT_FLOAT_EQ(number(expression, kSpaceCmd, s1), static_cast<float>(made));
-    EXPECT_EQ(ctx->symbolControl[0], made);
+    EXPECT_EQ(ctx->tables.symbolControl[0], made);
 }
 
 TEST_F(ExprDeps, PolygonMeasures)

@@ -191,7 +191,7 @@ TEST_F(ExprModel, RetrievesValuesByStatus)
     ValueBuffer name;
     EXPECT_EQ(RetrieveValue(*ctx, kWallCmd, kKeyName, name, w2, 0, 2), 16);
     EXPECT_EQ(bufferText(name), "W2");
-    ctx->paramTable[0] = 1;
+    ctx->tables.paramTable[0] = 1;
     packText("RATE", parameterRow(*ctx, 1).name());
     parameterRow(*ctx, 1).numeric() = 1;
     parameterRow(*ctx, 1).number() = realWord(2.5f);
@@ -496,11 +496,11 @@ TEST_F(ExprModel, CopyValueFromAComponentOrTheDefaults)
 TEST_F(ExprModel, AssigningALibrarySymbolQueuesItsFetch)
 {
     symbolRow(*ctx, kC1).libraryLink() = 7;
-    ctx->pendingFetchHead = 0;
+    ctx->run.pendingFetchHead = 0;
     const ValueBuffer v = ints({kC1});
     EXPECT_EQ(store(kSpaceCmd, s2, kCons, 0, &v, 5), 5);
     EXPECT_EQ(symbolRow(*ctx, kC1).libraryLink(), -7);
-    EXPECT_EQ(ctx->pendingFetchHead, kC1);
+    EXPECT_EQ(ctx->run.pendingFetchHead, kC1);
     EXPECT_EQ(inForce(kSpaceCmd, s2, kCons), kC1);
 }
 

@@ -34,7 +34,7 @@ protected:
     ExprLanguage()
     {
         symbol(kWin1, "WIN1", 73, 1);
-        ctx->symbolControl[0] = kWin1;
+        ctx->tables.symbolControl[0] = kWin1;
         keyword(kWinWidth, "WIDTH", 5, 1, 1, 0.0f, 0.0f);
         keyword(kWinHeight, "HEIGHT", 5, 1, 2, 0.0f, 0.0f);
         keyword(kLatitude, "LATITUDE", 5, 1, 1, -90.0f, 90.0f);
@@ -69,7 +69,7 @@ protected:
 
     void parameter(std::int32_t p, const std::string& name, float value)
     {
-        ctx->paramTable[0] = std::max(ctx->paramTable[0], p);
+        ctx->tables.paramTable[0] = std::max(ctx->tables.paramTable[0], p);
         const ParamRow<Word> row = parameterRow(*ctx, p);
         packText(name, row.name());
         row.numeric() = 1;
@@ -77,7 +77,7 @@ protected:
     }
     void parameter(std::int32_t p, const std::string& name, const std::string& text)
     {
-        ctx->paramTable[0] = std::max(ctx->paramTable[0], p);
+        ctx->tables.paramTable[0] = std::max(ctx->tables.paramTable[0], p);
         const ParamRow<Word> row = parameterRow(*ctx, p);
         packText(name, row.name());
         row.numeric() = 0;

@@ -59,7 +59,7 @@ protected:
         symbol(kW1, "W1", 71, 1);
         symbol(kW2, "W2", 71, 2);
         symbol(kSch1, "SCH1", 74, 1);
-        ctx->symbolControl[0] = kSymbols;
+        ctx->tables.symbolControl[0] = kSymbols;
 
         keyword(kMonth, "MONTH", 6, 1, 1, 1.0f, 12.0f);
         keyword(kDay, "DAY", 6, 1, 2, 1.0f, 31.0f);

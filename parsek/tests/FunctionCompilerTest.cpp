@@ -382,7 +382,7 @@ TEST_F(FunctionInput, HeadersAndBindingsOfASeriesOfBlocks)
                                     "END-FUNCTION ..\n");
     const std::string text = listing();
     EXPECT_EQ(clean, 0) << text;
-    EXPECT_EQ(ctx->main.stepCount, 1); // the COMPUTE after the blocks
+    EXPECT_EQ(ctx->run.main.stepCount, 1); // the COMPUTE after the blocks
     const auto functions = bodies();
     ASSERT_EQ(functions.size(), 3u) << text;
     const std::vector<std::pair<std::string, std::int32_t>> expected = {
@@ -410,7 +410,7 @@ TEST_F(FunctionInput, ACompilerErrorNeverReadsAsClean)
     EXPECT_EQ(result, 1) << text;
     EXPECT_NE(text.find("--ERROR--  STATEMENT NUMBER 10  MISSING, SEE LINE 9"), std::string::npos) << text;
     EXPECT_NE(text.find("    1 ABORT-LEVEL DIAGNOSTICS"), std::string::npos) << text;
-    EXPECT_EQ(ctx->main.stepCount, 0);
+    EXPECT_EQ(ctx->run.main.stepCount, 0);
 }
 
 // ---------------------------------------------- the office building
@@ -465,7 +465,7 @@ TEST_F(OfficeFunction, AFunctionBlockLeavesTheModelAsItWas)
     // The block ends with END-FUNCTION: the commands after it are read
     // (COMPUTE asks for the loads step) and the listing reports nothing.
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(withFunction->main.stepCount, 1);
+    EXPECT_EQ(withFunction->run.main.stepCount, 1);
     const std::string text = listing("function");
     for (const char* diagnostic : {"*ERROR*", "*WARNING*", "-CAUTION-", "--ERROR--"})
         EXPECT_EQ(text.find(diagnostic), std::string::npos) << diagnostic << "\n" << text;
@@ -473,8 +473,8 @@ TEST_F(OfficeFunction, AFunctionBlockLeavesTheModelAsItWas)
     ASSERT_EQ(plain->ia.nextFree(), withFunction->ia.nextFree());
     for (std::int32_t p = 1; p <= plain->ia.nextFree(); ++p)
         ASSERT_EQ(plain->ia[p], withFunction->ia[p]) << "work-array word " << p;
-    EXPECT_EQ(plain->symbolControl, withFunction->symbolControl);
-    EXPECT_EQ(plain->commandTable, withFunction->commandTable);
+    EXPECT_EQ(plain->tables.symbolControl, withFunction->tables.symbolControl);
+    EXPECT_EQ(plain->tables.commandTable, withFunction->tables.commandTable);
 
     // The compiled function closes the data file, after the ECONOMICS part.
     const auto& records = exprState(*withFunction).compiledFunctions;

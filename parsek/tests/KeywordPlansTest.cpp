@@ -56,7 +56,7 @@ TEST(KeywordPlans, ARowOutsideTheArrayIsRefusedAsReadingItIs)
     const std::int32_t lastRow = 4000 / kGridRowWords;
     EXPECT_THROW(keywordPlan(ctx, KeywordSet{lastRow - 1, 3}), std::out_of_range);
     // The default fill passes over such rows.
-    EXPECT_EQ(ctx.keywordPlans.of(ctx, lastRow - 1, 3).firstInvalidRow, lastRow + 1);
+    EXPECT_EQ(ctx.caches.keywordPlans.of(ctx, lastRow - 1, 3).firstInvalidRow, lastRow + 1);
 }
 
 TEST(KeywordPlans, AKeptPlanFollowsTheRowsOnlyWhenDropped)
@@ -70,7 +70,7 @@ TEST(KeywordPlans, AKeptPlanFollowsTheRowsOnlyWhenDropped)
 #else
     EXPECT_EQ(valueLength(ctx, KeywordSet{10, 2}), 2); // the kept plan answers
 #endif
-    ctx.keywordPlans.invalidate(); // as loading, converting or a host's write does
+    ctx.caches.keywordPlans.invalidate(); // as loading, converting or a host's write does
     EXPECT_EQ(valueLength(ctx, KeywordSet{10, 2}), 5);
 }
 

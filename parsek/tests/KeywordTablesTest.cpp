@@ -21,19 +21,19 @@ protected:
     Tables() : ctx(100000)
     {
         ctx.setHost(&host);
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
         // Kind 1 SPACE: named, capacity 5, components from 201. Kind 2
         // DIAGNOSTIC-ISH: takes no name. Kind 3 WINDOW: its parent must be a SPACE.
         command(1, "SPACE", 11, 5, 201, 7, 0);
         command(2, "LIST-ME", 0, 5, 301, 0, 0);
         command(3, "WINDOW", 12, 5, 401, 0, 7);
         ctx.block.words[262] = 3;
-        ctx.symbolControl = {0, 100, 0};
+        ctx.tables.symbolControl = {0, 100, 0};
     }
 
     void command(int kind, const std::string& name, int kindCode, int capacity, int first, int parentLink, int parentOf)
     {
-        packText(name, WordsOut(ctx.commandTable.data() + (kind - 1) * kCommandRowWords, 4));
+        packText(name, WordsOut(ctx.tables.commandTable.data() + (kind - 1) * kCommandRowWords, 4));
         ctx.commandRow(kind).processingClass() = 10 + kind;
         ctx.commandRow(kind).kindCode() = kindCode;
         ctx.commandRow(kind).capacity() = capacity;
@@ -45,7 +45,7 @@ protected:
     void input(const std::string& text)
     {
         std::ofstream(dir.path() / "in.inp") << text;
-        ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx.reader.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
         NEXTCARD(ctx);
     }
 
@@ -112,13 +112,13 @@ TEST_F(Tables, CommandHeadsNameComponents)
     EXPECT_EQ(ctx.command(1).currentComponent(), 203);
     SKIPCMD(ctx);
     head = CMDHEAD(ctx); // HALL again: already used
-    EXPECT_EQ(ctx.diag.classCount[1], 1);
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 1);
     SKIPCMD(ctx);
 
     head = CMDHEAD(ctx); // a name on a command that takes none
     EXPECT_EQ(head.kind, 2);
     EXPECT_EQ(head.component, 0);
-    EXPECT_EQ(ctx.diag.classCount[1], 2);
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 2);
     SKIPCMD(ctx);
     head = CMDHEAD(ctx); // generated name, but a kind without a kind code gets no component row
     EXPECT_EQ(head.kind, 2);
@@ -127,10 +127,10 @@ TEST_F(Tables, CommandHeadsNameComponents)
     SKIPCMD(ctx);
     head = CMDHEAD(ctx); // BOGUS .. : a name without a command
     EXPECT_EQ(head.processingClass, 0);
-    EXPECT_EQ(ctx.diag.classCount[1], 3);
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 3);
     head = CMDHEAD(ctx);
     EXPECT_EQ(head.processingClass, 0);
-    EXPECT_EQ(ctx.diag.classCount[1], 4);
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 4);
 }
 
 TEST_F(Tables, ParentMustExist)
@@ -154,7 +154,7 @@ TEST_F(Tables, ParameterDefinitions)
 {
     input("A 5 B 7 A 9 ZERO 0 LIT *x* 12 ..\nLAST ..\n");
     PARAMDEF(ctx);
-    const auto& t = ctx.paramTable;
+    const auto& t = ctx.tables.paramTable;
     ASSERT_EQ(t[0], 4);
     const auto row = [&t](int e) { return WordsIn(t.data() + 2 + (e - 1) * kParamRowWords, kParamRowWords); };
     EXPECT_EQ(unpackTrimmed(row(1).subspan(0, 8)), "A");
@@ -164,17 +164,17 @@ TEST_F(Tables, ParameterDefinitions)
     EXPECT_EQ(unpackTrimmed(row(3).subspan(9, 8)), "0");
     EXPECT_EQ(row(4)[8], 0);
     EXPECT_EQ(unpackTrimmed(row(4).subspan(9, 8)), "x");
-    EXPECT_EQ(ctx.diag.classCount[3], 1); // MSG1 12 for A
-    EXPECT_EQ(ctx.diag.classCount[1], 1); // MSG1 20 for the number 12 in place of a name
+    EXPECT_EQ(ctx.reader.diag.classCount[3], 1); // MSG1 12 for A
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 1); // MSG1 20 for the number 12 in place of a name
 
     PARAMDEF(ctx); // LAST .. : a name and nothing after it
-    EXPECT_EQ(ctx.diag.classCount[1], 2);
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 2);
 }
 
 TEST_F(Tables, FullParameterTableKeepsItsEntries)
 {
     input("LAST 3 ..\nNEXT 4 MORE 5 ..\n");
-    auto& t = ctx.paramTable;
+    auto& t = ctx.tables.paramTable;
     t[0] = kParamCapacity - 1;
     PARAMDEF(ctx);
     ASSERT_EQ(t[0], kParamCapacity);

@@ -17,12 +17,12 @@ TEST(LibraryContents, ListsBothIndexesInTheirLayout)
     test::DataProcessor p;
     std::ofstream(p.dir.path() / "user.lib") << "$LIBRARY-NAME Test Library\n$UNITS ENGLISH\n" +
             test::libraryEntry("Brick A", "MATERIAL", "") + test::libraryEntry("Roof B", "CONSTRUCTION", "");
-    p.ctx.streams.open(kStreamUserLibrary, p.dir / "user.lib", OpenMode::ReadExisting);
+    p.ctx.reader.streams.open(kStreamUserLibrary, p.dir / "user.lib", OpenMode::ReadExisting);
     LIBLOAD(p.ctx);
-    ASSERT_EQ(p.ctx.libraries.user.count, 2);
+    ASSERT_EQ(p.ctx.run.libraries.user.count, 2);
     p.read("DIAGNOSTIC LIBRARY-CONTENTS ..");
     const std::string text = p.listing();
-    EXPECT_EQ(p.ctx.diag.abortCount, 0) << text;
+    EXPECT_EQ(p.ctx.reader.diag.abortCount, 0) << text;
 
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < text.size();) {
@@ -40,7 +40,7 @@ TEST(LibraryContents, ListsBothIndexesInTheirLayout)
     const auto standard = title("ZEF-2 Default Library listing:  (Current Line is");
     ASSERT_NE(standard, lines.end()) << text;
     EXPECT_EQ(*(standard + 1), heading);
-    const LibraryIndex& index = p.ctx.libraries.standard;
+    const LibraryIndex& index = p.ctx.run.libraries.standard;
     const std::string first = std::string(standard[4]);
     EXPECT_EQ(first.substr(0, 8), "   1    ");
     EXPECT_EQ(first.substr(8, 32), unpackText(index.row(1).name(), 32));

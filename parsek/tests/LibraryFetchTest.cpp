@@ -29,16 +29,16 @@ protected:
     Fetch() : ctx(std::make_unique<ParsekContext>(12000000))
     {
         ctx->setHost(&host);
-        ctx->streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
-        ctx->names.keywordDir = fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
+        ctx->reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx->reader.names.keywordDir = fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
     }
 
     // Loads the tables with the default library and the user library text.
     void load(const std::string& userLibrary)
     {
         std::ofstream(dir.path() / "user.lib") << userLibrary;
-        ctx->streams.open(kStreamLibrary, ctx->names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
-        ctx->streams.open(kStreamUserLibrary, dir / "user.lib", OpenMode::ReadExisting);
+        ctx->reader.streams.open(kStreamLibrary, ctx->reader.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
+        ctx->reader.streams.open(kStreamUserLibrary, dir / "user.lib", OpenMode::ReadExisting);
         KEYLOAD(*ctx);
     }
 
@@ -46,13 +46,13 @@ protected:
     void read(const std::string& text)
     {
         std::ofstream(dir.path() / "in.inp") << text << "\n";
-        ctx->streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
-        ctx->card.eofSeen = false;
-        ctx->runState = RunState::Reading;
+        ctx->reader.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx->reader.card.eofSeen = false;
+        ctx->run.runState = RunState::Reading;
         NEXTCARD(*ctx);
-        while (!ctx->card.eofSeen) {
+        while (!ctx->reader.card.eofSeen) {
             const CommandHead head = CMDHEAD(*ctx);
-            if (ctx->card.eofSeen || head.kind == 0 || head.processingClass == 0)
+            if (ctx->reader.card.eofSeen || head.kind == 0 || head.processingClass == 0)
                 continue;
             CMDREAD(*ctx, head.component, head.kind, 0);
             TYPEPROC(*ctx, head.component, head.kind, 0, TypeMode::DefaultAndCheck);
@@ -96,7 +96,7 @@ TEST_F(Fetch, LikeAndLibraryEntryFaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        ctx->streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx->reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
         read(c.input);
         EXPECT_NE(listing().find(c.message), std::string::npos) << listing();
     }
@@ -125,7 +125,7 @@ TEST_F(Fetch, UserEntryWinsAndSharedEntriesAreFetchedOnce)
     const std::int32_t L = ctx->command(bdl::Cmd::MATERIAL).valueLength();
     EXPECT_FLOAT_EQ(ctx->ia.f32(base + 2 * L + bdl::Pos::MATERIAL::THICKNESS), 0.01f);
     EXPECT_EQ(BITSGET(1, 5, ctx->ia[base + bdl::Pos::MATERIAL::THICKNESS]), 3); // a library value
-    EXPECT_EQ(ctx->libLink[0], 1); // the entry named by LIBRARY-ENTRY is recorded
+    EXPECT_EQ(ctx->tables.libLink[0], 1); // the entry named by LIBRARY-ENTRY is recorded
 }
 
 // A small table of one command LINK whose keyword NEXT names up to two
@@ -138,7 +138,7 @@ protected:
     ChainFetch() : ctx(200000)
     {
         ctx.setHost(&host);
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
         test::KeyTableContent table;
         table.symbolCapacity = 2000;
         table.keywordLower = 2001;
@@ -163,22 +163,22 @@ protected:
         table.defaults = {0, 0, 0, 0, 1, 1, kMarkNoDefault, kMarkNoDefault};
         table.end = 80000;
         test::writeKeyTable(dir.path() / "BDLKEY.BIN", table);
-        ctx.names.keywordDir = dir.path().string() + "/";
+        ctx.reader.names.keywordDir = dir.path().string() + "/";
     }
 
     void load(const std::string& entries)
     {
         std::ofstream(dir.path() / "user.lib") << "$LIBRARY-NAME Chain\n$UNITS ENGLISH\n" << entries;
-        ctx.streams.open(kStreamLibrary, dir / "ZAZUVI.DAT", OpenMode::ReadExisting);
-        ctx.streams.open(kStreamUserLibrary, dir / "user.lib", OpenMode::ReadExisting);
+        ctx.reader.streams.open(kStreamLibrary, dir / "ZAZUVI.DAT", OpenMode::ReadExisting);
+        ctx.reader.streams.open(kStreamUserLibrary, dir / "user.lib", OpenMode::ReadExisting);
         KEYLOAD(ctx);
     }
 
     void read(const std::string& text)
     {
         std::ofstream(dir.path() / "in.inp") << text << "\n";
-        ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
-        ctx.runState = RunState::Reading;
+        ctx.reader.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx.run.runState = RunState::Reading;
         NEXTCARD(ctx);
         const CommandHead head = CMDHEAD(ctx);
         ASSERT_GT(head.component, 0);

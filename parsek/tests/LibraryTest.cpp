@@ -36,7 +36,7 @@ protected:
     Library() : ctx(100000)
     {
         ctx.setHost(&host);
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
         command(1, "MATERIAL", 20);
         command(2, "LAYERS", 19);
         command(3, "SCHEDULE", 11);
@@ -56,8 +56,8 @@ protected:
     {
         std::ofstream(dir.path() / "lib.dat") << standard;
         std::ofstream(dir.path() / "user.dat") << user;
-        ctx.streams.open(kStreamLibrary, dir / "lib.dat", OpenMode::ReadExisting);
-        ctx.streams.open(kStreamUserLibrary, dir / "user.dat", OpenMode::ReadExisting);
+        ctx.reader.streams.open(kStreamLibrary, dir / "lib.dat", OpenMode::ReadExisting);
+        ctx.reader.streams.open(kStreamUserLibrary, dir / "user.dat", OpenMode::ReadExisting);
     }
 
     std::string listing() { return test::listingText(ctx, dir.path() / "list.txt"); }
@@ -66,7 +66,7 @@ protected:
     {
         std::array<Word, 8> words{};
         packText(name, words);
-        const std::int32_t s = ++ctx.symbolControl[0];
+        const std::int32_t s = ++ctx.tables.symbolControl[0];
         symbolRow(ctx, s).ordinal() = word12;
         std::copy(words.begin(), words.end(), ctx.ia.span(gridPosition(s), 8).begin());
         return s;
@@ -88,31 +88,31 @@ TEST_F(Library, IndexesBothFilesAndTheUserEntryWins)
 {
     files(library("ENGLISH", {{"Brick", "MATERIAL"}, {"Wall 1", "LAYERS"}, {"Office Occ", "SCHEDULE-QV"}}),
         library("ENGLISH", {{"Wall 1", "LAYERS"}}));
-    ctx.symbolControl = {0, 100, 0};
-    ctx.wallParamsLength = 40; // left by an earlier run
+    ctx.tables.symbolControl = {0, 100, 0};
+    ctx.run.wallParamsLength = 40; // left by an earlier run
     const std::int32_t wall = symbol("Wall 1", -777);
     const std::int32_t brick = symbol("Brick", -777);
     LIBLOAD(ctx);
 
-    const LibraryIndex& standard = ctx.libraries.standard;
+    const LibraryIndex& standard = ctx.run.libraries.standard;
     ASSERT_EQ(standard.count, 3);
     // Rows: name, kind code of the command (an alias takes its target's), line.
     EXPECT_EQ(standard.rows[8], 20);
     EXPECT_EQ(standard.rows[9], 4);
     EXPECT_EQ(standard.rows[10 + 9], 7);
     EXPECT_EQ(standard.rows[20 + 8], 11);
-    EXPECT_EQ(ctx.libraryIndex[0], 3); // published for the host
+    EXPECT_EQ(ctx.tables.libraryIndex[0], 3); // published for the host
 
     EXPECT_EQ(symbolRec(ctx, wall).ordinal(), 0);
     EXPECT_EQ(symbolRec(ctx, wall).libraryLink(), kLibraryUser * kLibraryLinkBase + 1);
     EXPECT_EQ(symbolRec(ctx, brick).libraryLink(), kLibraryDefault * kLibraryLinkBase + 1);
-    EXPECT_EQ(ctx.libLink[0], 2);
-    EXPECT_EQ(ctx.libLink[2 + 8], kLibraryUser);
+    EXPECT_EQ(ctx.tables.libLink[0], 2);
+    EXPECT_EQ(ctx.tables.libLink[2 + 8], kLibraryUser);
     EXPECT_EQ(symbolRec(ctx, brick).librarySlot(), 2);
-    EXPECT_EQ(ctx.reportLimits[0], 7);
+    EXPECT_EQ(ctx.tables.reportLimits[0], 7);
     EXPECT_EQ(ctx.command(1).extraWords(), 7); // extra words default to L
-    EXPECT_EQ(ctx.wallParamsLength, 0);
-    EXPECT_EQ(ctx.diag.abortCount, 0) << listing();
+    EXPECT_EQ(ctx.run.wallParamsLength, 0);
+    EXPECT_EQ(ctx.reader.diag.abortCount, 0) << listing();
 }
 
 TEST_F(Library, FaultsStopTheRun)
@@ -136,24 +136,24 @@ TEST_F(Library, FaultsStopTheRun)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
-        ctx.unitSystem[0] = c.units;
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.tables.unitSystem[0] = c.units;
         files(c.standard, c.user);
         EXPECT_THROW(LIBLOAD(ctx), FatalStop);
         EXPECT_NE(listing().find(c.expected), std::string::npos) << listing();
     }
     // Every illegal command name is reported, with its line, and the index
     // goes on past each one.
-    ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
-    ctx.unitSystem[0] = 0;
+    ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+    ctx.tables.unitSystem[0] = 0;
     files(library("ENGLISH", {{"A", "MASONRY"}, {"B", "MATERIAL"}, {"C", "TIMBER"}}), "");
     EXPECT_THROW(LIBLOAD(ctx), FatalStop);
     EXPECT_NE(listing().find("Illegal entry MASONRY"), std::string::npos) << listing();
     EXPECT_NE(listing().find("Illegal entry TIMBER"), std::string::npos) << listing();
-    EXPECT_EQ(ctx.libraries.standard.count, 3);
+    EXPECT_EQ(ctx.run.libraries.standard.count, 3);
 
     // A metric library is right for metric input.
-    ctx.unitSystem[0] = 1;
+    ctx.tables.unitSystem[0] = 1;
     files(library("METRIC", {{"Brick", "MATERIAL"}}), "");
     EXPECT_NO_THROW(LIBLOAD(ctx));
 }
@@ -161,7 +161,7 @@ TEST_F(Library, FaultsStopTheRun)
 TEST_F(Library, NameTheTablesUseMustExist)
 {
     files(library("ENGLISH", {{"Brick", "MATERIAL"}}), "");
-    ctx.symbolControl = {0, 100, 0};
+    ctx.tables.symbolControl = {0, 100, 0};
     symbol("Missing One", -777);
     symbol("Missing Two", -777);
     EXPECT_THROW(LIBLOAD(ctx), FatalStop);
@@ -186,7 +186,7 @@ TEST_F(Library, BackwardSeekRewindsAndCountsFromLineOne)
 {
     files(library("ENGLISH", {{"A", "MATERIAL"}, {"B", "MATERIAL"}, {"C", "MATERIAL"}}), "");
     LIBLOAD(ctx);
-    StreamFile* file = ctx.streams.get(kStreamLibrary);
+    StreamFile* file = ctx.reader.streams.get(kStreamLibrary);
     const auto readEntry = [&](std::int32_t entry) {
         std::string line, first;
         std::int32_t lines = 0;
@@ -202,17 +202,17 @@ TEST_F(Library, BackwardSeekRewindsAndCountsFromLineOne)
     // Entries begin on lines 4, 7 and 10.
     EXPECT_EQ(LIBSEEK(ctx, kLibraryDefault, 2), 6);
     EXPECT_EQ(readEntry(2), entryLine("B", "MATERIAL"));
-    EXPECT_EQ(ctx.libraries.standard.lineCounter, 9);
+    EXPECT_EQ(ctx.run.libraries.standard.lineCounter, 9);
     EXPECT_EQ(LIBSEEK(ctx, kLibraryDefault, 3), 0); // forward: nothing to skip
     EXPECT_EQ(readEntry(3), entryLine("C", "MATERIAL"));
     EXPECT_EQ(LIBSEEK(ctx, kLibraryDefault, 1), 3); // backward: lines 1-3 again
     EXPECT_EQ(readEntry(1), entryLine("A", "MATERIAL"));
-    EXPECT_EQ(ctx.libraries.standard.lineCounter, 6);
+    EXPECT_EQ(ctx.run.libraries.standard.lineCounter, 6);
 }
 
 TEST_F(Library, FetchedEntryListFull)
 {
-    ctx.libLink[0] = kLibLinkCapacity;
+    ctx.tables.libLink[0] = kLibLinkCapacity;
     EXPECT_EQ(libLinkAdd(ctx, name("X"), 0, 5), 0);
     EXPECT_NE(listing().find("Num of LIBRARY entries exceeds maximum"), std::string::npos);
 }

@@ -44,11 +44,11 @@ TEST(DumpWord, EachWordShowsByTheFirstRuleItsBitsFit)
 class ArrayDump : public ::testing::Test
 {
 protected:
-    ArrayDump() : ctx(1000) { ctx.streams.open(kStreamListing, dir.path() / "dump.txt", OpenMode::Truncate); }
+    ArrayDump() : ctx(1000) { ctx.reader.streams.open(kStreamListing, dir.path() / "dump.txt", OpenMode::Truncate); }
     std::vector<std::string> dump(const std::vector<Word>& words, std::int32_t n)
     {
         ARRDUMP(ctx, "Title", words, n);
-        ctx.streams.closeAll();
+        ctx.reader.streams.closeAll();
         return test::readLines(dir.path() / "dump.txt");
     }
     test::ScratchDir dir;
@@ -92,7 +92,7 @@ TEST_F(ArrayDump, CountsBelowTwo)
 {
     EXPECT_EQ(dump({}, 0), (std::vector<std::string>{"      0*" + std::string(98, ' ') + " Title               "}));
     std::ofstream(dir.path() / "dump.txt", std::ios::trunc).close();
-    ctx.streams.open(kStreamListing, dir.path() / "dump.txt", OpenMode::Truncate);
+    ctx.reader.streams.open(kStreamListing, dir.path() / "dump.txt", OpenMode::Truncate);
     EXPECT_EQ(dump({7}, 1), (std::vector<std::string>{"Title                :        7  "}));
 }
 

@@ -31,7 +31,7 @@ struct LoadsProcessor : test::DataProcessor
     // run's files are closed.
     fs::path closedStd()
     {
-        ctx.streams.close(kStreamStandardData);
+        ctx.reader.streams.close(kStreamStandardData);
         return stdPath();
     }
     // Decodes the file and expects the checker to accept it.
@@ -59,7 +59,7 @@ RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..
 
 TEST_F(LoadsBuilder, EmptyBuildersGiveFortyOneSoundRecordsAndTheMissingCommandsAreDefaulted)
 {
-    ctx.diag.printLevel = 10; // notes too
+    ctx.reader.diag.printLevel = 10; // notes too
     read(kOneSpace, 0);
     const std::string text = listing();
     const auto site = text.find("NO SITE-PARAMETERS"), building = text.find("NO BUILD-PARAMETERS"),
@@ -168,7 +168,7 @@ LOADS-REPORT ..
 "A" = WINDOW-LAYER TYPE = GAP THICKNESS = 0.0127 ..)");
     // The report words the LOADS-REPORT component carries after its values.
     ctx.ia[VALPOS(ctx, 0, bdl::Cmd::LOADS_REPORT, 1) + 31] = 1;
-    ctx.streams.open(kStreamStandardData, stdPath(), OpenMode::ReadWrite);
+    ctx.reader.streams.open(kStreamStandardData, stdPath(), OpenMode::ReadWrite);
     LDLBUILD(ctx);
     const std::string text = listing();
     for (const char* title : {"DAY-SCHEDULE", "SCHEDULES", "GLASS-TYPE", "WINDOW-LAYERS", "ISPLST", "LOADS-REPORT",
@@ -246,14 +246,14 @@ TEST_F(LoadsBuilder, ARecordTheFileRefusesIsOneListedErrorAndNoFileIsLeft)
     read(kOneSpace, 0);
     ASSERT_TRUE(fs::exists(closedStd()));
     LoadsProcessor fresh;
-    fresh.ctx.streams.setDataRecordLimit(64); // the header records are longer
+    fresh.ctx.reader.streams.setDataRecordLimit(64); // the header records are longer
     fresh.read(kOneSpace, 0);
     const std::string text = fresh.listing();
     EXPECT_EQ(count(text, "*ERROR*****A record of the simulation data could not be written."), 1) << text;
     EXPECT_NE(text.find("No simulation data file was written: a record of the data could not be written."),
         std::string::npos);
-    EXPECT_EQ(fresh.ctx.diag.classCount[1], 1);
-    EXPECT_EQ(fresh.ctx.diag.abortCount, 1);
+    EXPECT_EQ(fresh.ctx.reader.diag.classCount[1], 1);
+    EXPECT_EQ(fresh.ctx.reader.diag.abortCount, 1);
     EXPECT_FALSE(fs::exists(fresh.closedStd()));
 }
 
@@ -284,7 +284,7 @@ TEST_F(LoadsBuilder, ARefusedScheduleRecordLeavesNoFile)
     ASSERT_EQ(sound.records[1].byteLength, longest);
     ASSERT_LT(second, longest);
     LoadsProcessor fresh;
-    fresh.ctx.streams.setDataRecordLimit(second);
+    fresh.ctx.reader.streams.setDataRecordLimit(second);
     fresh.read(input, 0);
     const std::string text = fresh.listing();
     EXPECT_EQ(count(text, "*ERROR*****A record of the simulation data could not be written."), 1) << text;
@@ -345,7 +345,7 @@ TEST_F(LoadsBuilder, WithoutSpaceOrPeriodNothingIsWrittenOutsideALibraryRun)
     };
     for (const Case& c : cases) {
         LoadsProcessor fresh;
-        fresh.ctx.programVariant = c.variant;
+        fresh.ctx.run.programVariant = c.variant;
         fresh.read(c.input, 0);
         const std::string text = fresh.listing();
         SCOPED_TRACE(c.input);
@@ -443,12 +443,12 @@ TEST(ResolvePlans, KeptStepsGiveTheWordsOfFreshOnes)
         std::vector<Word> words;
     };
     for (const std::int32_t metric : {0, 1}) {
-        ctx.unitSystem[0] = metric;
+        ctx.tables.unitSystem[0] = metric;
         std::vector<Resolved> fresh;
         for (int kind = 1; kind <= ctx.commandCount(); ++kind) {
             const auto cmd = ctx.command(kind);
             for (std::int32_t c = 0; c < cmd.componentCount(); ++c) {
-                ctx.keywordPlans.invalidate();
+                ctx.caches.keywordPlans.invalidate();
                 fresh.push_back({kind, cmd.firstComponent() + c, resolvedValues(ctx, cmd.firstComponent() + c, kind)});
                 if (componentBlock(ctx, fresh.back().component, kind) > 0 && cmd.valueLength() > 0)
                     EXPECT_EQ(resolvedInPlace(ctx, fresh.back().component, kind), fresh.back().words)

@@ -85,8 +85,8 @@ TEST_F(Main, OnlyStop)
                   [](const std::string& l) { return l.find("ABORT-LEVEL") != std::string::npos; }),
         0);
     // The unit table came from the keyword file: English names after the exchange.
-    EXPECT_EQ(unpackTrimmed(WordsIn(ctx.unitNames).subspan(4, 4)), "FT2");
-    EXPECT_FLOAT_EQ(ctx.unitFactors[1], 1.1f);
+    EXPECT_EQ(unpackTrimmed(WordsIn(ctx.tables.unitNames).subspan(4, 4)), "FT2");
+    EXPECT_FLOAT_EQ(ctx.tables.unitFactors[1], 1.1f);
 }
 
 TEST_F(Main, AbortLevelErrorDropsTheSteps)
@@ -106,8 +106,8 @@ TEST_F(Main, ComputeStepsAndRunNumbers)
     EXPECT_EQ(read("INPUT LOADS ..\nEND ..\nINPUT ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n"), 0);
     // The step is recorded; with these tables no step of the reading is
     // passed over, so the run-control record asks for it.
-    EXPECT_EQ(ctx.main.stepProgram[0], 1); // program 1
-    EXPECT_EQ(ctx.main.stepStartRecord[0], 43); // second INPUT: 1 + 41, and the separator record after the first
+    EXPECT_EQ(ctx.run.main.stepProgram[0], 1); // program 1
+    EXPECT_EQ(ctx.run.main.stepStartRecord[0], 43); // second INPUT: 1 + 41, and the separator record after the first
     EXPECT_EQ(runControl()[2], 1);
     const auto lines = listing();
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
@@ -134,7 +134,7 @@ TEST_F(Main, ControlCommandDiagnostics)
     const int errors = read("..\nPARAMETRIC-INPUT ..\nCOMPUTE PLANT ..\nPOST-PROCESSOR BOGUS ..\nSTOP ..\n");
     // MSG1 78 (bare terminator), 1 (no earlier INPUT), 4 (COMPUTE before INPUT), 22 (unknown switch).
     EXPECT_EQ(errors, 4);
-    EXPECT_EQ(ctx.main.firstProgram, 1); // PLANT is program 1
+    EXPECT_EQ(ctx.run.main.firstProgram, 1); // PLANT is program 1
     std::string all;
     for (const auto& l : listing())
         all += l + "\n";
@@ -147,8 +147,8 @@ TEST_F(Main, TitlesOptionsAndNoEchoHeader)
 {
     // LINE-6 is no title keyword, and neither is the text after it: MSG1 7 twice.
     EXPECT_EQ(read("TITLE LINE-2 *Second line* LINE-6 *x* ..\nDIAGNOSTIC NO-ECHO ..\nINPUT ..\nEND ..\nSTOP ..\n"), 2);
-    EXPECT_EQ(ctx.main.titleLines[1], "Second line" + std::string(29, ' '));
-    EXPECT_EQ(ctx.main.titleLines[0], std::string(40, ' '));
+    EXPECT_EQ(ctx.run.main.titleLines[1], "Second line" + std::string(29, ' '));
+    EXPECT_EQ(ctx.run.main.titleLines[0], std::string(40, ' '));
     const auto lines = listing();
     const auto at = std::find_if(lines.begin(), lines.end(),
         [](const std::string& l) { return l.find("P R O C E S S O R") != std::string::npos; });
@@ -175,16 +175,16 @@ TEST_F(Main, ReportSwitch)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(read(std::string("POST-PROCESSOR ") + c.word + " ..\nSTOP ..\n"), 0) << c.word;
-        ctx.reportRequest.fill(0);
-        ctx.reportRequest[2] = 1;
-        ctx.reportRequest[19] = 1;
+        ctx.tables.reportRequest.fill(0);
+        ctx.tables.reportRequest[2] = 1;
+        ctx.tables.reportRequest[19] = 1;
         RPTLIST(ctx);
-        EXPECT_EQ(ctx.reportRequest[2], c.entry3) << c.word;
-        EXPECT_EQ(ctx.reportRequest[4], c.entry5) << c.word;
-        EXPECT_EQ(ctx.reportRequest[14], c.entry15) << c.word;
-        EXPECT_EQ(ctx.reportRequest[19], c.entry20) << c.word;
-        EXPECT_EQ(ctx.reportRequest[24], c.entry25) << c.word;
-        EXPECT_EQ(ctx.reportRequest[35], 0) << c.word;
+        EXPECT_EQ(ctx.tables.reportRequest[2], c.entry3) << c.word;
+        EXPECT_EQ(ctx.tables.reportRequest[4], c.entry5) << c.word;
+        EXPECT_EQ(ctx.tables.reportRequest[14], c.entry15) << c.word;
+        EXPECT_EQ(ctx.tables.reportRequest[19], c.entry20) << c.word;
+        EXPECT_EQ(ctx.tables.reportRequest[24], c.entry25) << c.word;
+        EXPECT_EQ(ctx.tables.reportRequest[35], 0) << c.word;
     }
 }
 

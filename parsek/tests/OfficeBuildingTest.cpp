@@ -130,7 +130,7 @@ TEST_F(OfficeBuilding, MacroVariantReadsToTheSameComponents)
     };
     ASSERT_EQ(read(), 0);
     const auto plain = blocks();
-    const std::int32_t plainSymbols = ctx->symbolControl[0];
+    const std::int32_t plainSymbols = ctx->tables.symbolControl[0];
 
     ctx = std::make_unique<ParsekContext>();
     ctx->setHost(&host);
@@ -139,7 +139,7 @@ TEST_F(OfficeBuilding, MacroVariantReadsToTheSameComponents)
     input("office-macro.inp");
     ASSERT_EQ(read(), 0) << test::readFile(dir.path() / "office-macro.BDL");
     const auto macro = blocks();
-    EXPECT_EQ(ctx->symbolControl[0], plainSymbols);
+    EXPECT_EQ(ctx->tables.symbolControl[0], plainSymbols);
     for (std::size_t k = 0; k < components.size(); ++k)
         EXPECT_EQ(macro[k], plain[k]) << components[k].first;
     // ##WRITE put the input as read, macros expanded, beside the listing.

@@ -19,14 +19,14 @@ protected:
     Reader() : ctx(100000)
     {
         ctx.setHost(&host);
-        ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
     }
 
     void input(const std::string& text)
     {
         std::ofstream(dir.path() / "in.inp") << text;
-        ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
-        ctx.card.inUnit = kStreamInput;
+        ctx.reader.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+        ctx.reader.card.inUnit = kStreamInput;
     }
 
     std::vector<std::string> listing() { return test::listingLines(ctx); }
@@ -38,7 +38,7 @@ protected:
         NEXTCARD(ctx);
         for (int guard = 0; guard < 1000; ++guard) {
             GETTOKEN(ctx);
-            if (ctx.card.eofSeen) // the closing card
+            if (ctx.reader.card.eofSeen) // the closing card
                 break;
             out.push_back(tokenString(ctx));
         }
@@ -53,7 +53,7 @@ protected:
 TEST_F(Reader, EchoColumnsAroundLine10000)
 {
     input("SPACE1 = SPACE ..\nB ..\n");
-    ctx.card.lineNo = 9998;
+    ctx.reader.card.lineNo = 9998;
     NEXTCARD(ctx);
     NEXTCARD(ctx);
     const auto lines = listing();
@@ -66,22 +66,22 @@ TEST_F(Reader, TrimAndEchoOfLongLines)
 {
     input("        ##  x\n      #  # not a command\n\t\t\n" + std::string(17, ' ') + "X\n");
     NEXTCARD(ctx); // "##  x": the command word X, not known
-    EXPECT_EQ(ctx.card.pos, ctx.card.cfirst); // "#  #" is an ordinary card
+    EXPECT_EQ(ctx.reader.card.pos, ctx.reader.card.cfirst); // "#  #" is an ordinary card
     NEXTCARD(ctx);
-    EXPECT_EQ(ctx.card.last, ctx.card.cfirst + 1); // all blank
+    EXPECT_EQ(ctx.reader.card.last, ctx.reader.card.cfirst + 1); // all blank
     NEXTCARD(ctx);
-    EXPECT_EQ(ctx.card.last, ctx.card.cfirst + 18); // last character in column 18
+    EXPECT_EQ(ctx.reader.card.last, ctx.reader.card.cfirst + 18); // last character in column 18
 
     // A line longer than a card (macro text lengthened by its arguments)
     // echoes as 80 and 20 characters, each with the full prefix.
     const std::string text = std::string(80, 'a') + std::string(20, 'b');
-    std::copy(text.begin(), text.end(), ctx.card.kard.begin() + 1);
-    ctx.card.cfirst = 1;
-    ctx.card.last = 101;
-    ctx.card.lineNo = 7;
-    ctx.card.echoed = false;
-    ctx.card.macroLevel = 12;
-    ctx.card.ifLevel = 3;
+    std::copy(text.begin(), text.end(), ctx.reader.card.kard.begin() + 1);
+    ctx.reader.card.cfirst = 1;
+    ctx.reader.card.last = 101;
+    ctx.reader.card.lineNo = 7;
+    ctx.reader.card.echoed = false;
+    ctx.reader.card.macroLevel = 12;
+    ctx.reader.card.ifLevel = 3;
     ECHOCARD(ctx);
     const auto lines = listing();
     ASSERT_GE(lines.size(), 2u);
@@ -98,15 +98,15 @@ TEST_F(Reader, ClosingCardRepeats)
     NEXTCARD(ctx);
     GETTOKEN(ctx);
     GETTOKEN(ctx);
-    EXPECT_TRUE(ctx.card.endCmd);
+    EXPECT_TRUE(ctx.reader.card.endCmd);
     for (int round = 0; round < 2; ++round) {
         GETTOKEN(ctx);
-        EXPECT_TRUE(ctx.card.endCmd);
+        EXPECT_TRUE(ctx.reader.card.endCmd);
         GETTOKEN(ctx);
         EXPECT_EQ(tokenString(ctx), "END");
         GETTOKEN(ctx);
-        EXPECT_TRUE(ctx.card.endCmd);
-        EXPECT_TRUE(ctx.card.eofSeen);
+        EXPECT_TRUE(ctx.reader.card.endCmd);
+        EXPECT_TRUE(ctx.reader.card.eofSeen);
     }
     const auto lines = listing();
     ASSERT_GE(lines.size(), 4u);
@@ -127,7 +127,7 @@ TEST_F(Reader, NineIncludesNestTheTenthIsReported)
     const std::vector<std::string> expected = {"F9", "..", "F8", "..", "F7", "..", "F6", "..", "F5", "..", "F4", "..",
         "F3", "..", "F2", "..", "F1", "..", "MAIN", ".."};
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(ctx.diag.classCount[1], 1);
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 1);
     const auto lines = listing();
     // The tenth INCLUDE line, its marker line and the message.
     auto at = std::find_if(lines.begin(), lines.end(),
@@ -137,7 +137,7 @@ TEST_F(Reader, NineIncludesNestTheTenthIsReported)
     EXPECT_EQ((at - 1)->substr(0, 12), "9    #   1 #");
     // Ending the first include resumes the main input, whose name is blank.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "file : "), lines.end());
-    EXPECT_EQ(ctx.card.incDepth, 0);
+    EXPECT_EQ(ctx.reader.card.incDepth, 0);
 }
 
 TEST_F(Reader, IncludeFailuresAndPrefix)
@@ -157,7 +157,8 @@ TEST_F(Reader, IncludeFailuresAndPrefix)
     EXPECT_NE(all.find("cant read include file"), std::string::npos); // missing file, then /dev/null
     EXPECT_NE(all.find("include recursive"), std::string::npos); // self.inc including itself
     EXPECT_NE(all.find("\nfile : " + dir.path().string() + "/x.inc"), std::string::npos);
-    EXPECT_EQ(ctx.diag.classCount[1], 5); // missing name, missing file, /dev/null, self.inc (relative), recursion
+    EXPECT_EQ(
+        ctx.reader.diag.classCount[1], 5); // missing name, missing file, /dev/null, self.inc (relative), recursion
 }
 
 TEST_F(Reader, SilentIncludeShowsOnlyACardWithADiagnostic)
@@ -230,25 +231,25 @@ TEST_F(Reader, TokenStateDetails)
     EXPECT_EQ(tokenString(ctx), "dq");
     EXPECT_EQ(tokuString(ctx), "DQ");
     GETTOKEN(ctx);
-    EXPECT_TRUE(ctx.card.endCmd);
+    EXPECT_TRUE(ctx.reader.card.endCmd);
     TOKBACK(ctx);
     TOKBACK(ctx);
     GETTOKEN(ctx);
-    EXPECT_TRUE(ctx.card.endCmd);
+    EXPECT_TRUE(ctx.reader.card.endCmd);
     GETTOKEN(ctx); // the 40-character word
-    EXPECT_FALSE(ctx.card.endCmd);
+    EXPECT_FALSE(ctx.reader.card.endCmd);
     EXPECT_EQ(tokenString(ctx), std::string(32, 'W'));
-    EXPECT_EQ(ctx.card.tokLen, 40);
+    EXPECT_EQ(ctx.reader.card.tokLen, 40);
     // A literal longer than a card can hold comes from macro text in KARD.
     const std::string text = "*" + std::string(90, 'L') + "*";
-    std::copy(text.begin(), text.end(), ctx.card.kard.begin() + 1);
-    ctx.card.cfirst = ctx.card.pos = 1;
-    ctx.card.last = 93;
-    ctx.card.kard[93] = ctx.card.kard[94] = ' ';
+    std::copy(text.begin(), text.end(), ctx.reader.card.kard.begin() + 1);
+    ctx.reader.card.cfirst = ctx.reader.card.pos = 1;
+    ctx.reader.card.last = 93;
+    ctx.reader.card.kard[93] = ctx.reader.card.kard[94] = ' ';
     GETTOKEN(ctx); // cut to 80
     EXPECT_EQ(tokenString(ctx), std::string(80, 'L'));
-    EXPECT_EQ(ctx.card.tokLen, 90);
-    EXPECT_EQ(ctx.diag.classCount[2], 2); // MSG2 179 twice
+    EXPECT_EQ(ctx.reader.card.tokLen, 90);
+    EXPECT_EQ(ctx.reader.diag.classCount[2], 2); // MSG2 179 twice
     const auto lines = listing();
     std::string all;
     for (const auto& l : lines)
@@ -264,12 +265,12 @@ TEST_F(Reader, UnclosedLiteralAndMacroCall)
     NEXTCARD(ctx);
     GETTOKEN(ctx);
     EXPECT_EQ(tokenString(ctx), "open");
-    EXPECT_EQ(ctx.card.tokLen, 5); // the rest of the card, the blank at its end included
-    EXPECT_EQ(ctx.diag.classCount[1], 1); // literal closing quote/asterisk missing
+    EXPECT_EQ(ctx.reader.card.tokLen, 5); // the rest of the card, the blank at its end included
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 1); // literal closing quote/asterisk missing
     GETTOKEN(ctx);
     // An undefined macro reads as 00000; its argument and bracket follow.
     EXPECT_EQ(tokenString(ctx), "00000");
-    EXPECT_EQ(ctx.diag.classCount[1], 3); // undefined macro, "]" missing
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 3); // undefined macro, "]" missing
     GETTOKEN(ctx);
     EXPECT_EQ(tokenString(ctx), "x");
     GETTOKEN(ctx);
@@ -277,7 +278,7 @@ TEST_F(Reader, UnclosedLiteralAndMacroCall)
     EXPECT_EQ(tokenString(ctx), "WORD2");
     GETTOKEN(ctx);
     EXPECT_EQ(tokenString(ctx), "[");
-    EXPECT_EQ(ctx.diag.classCount[1], 3); // "=" before "[": no call
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 3); // "=" before "[": no call
 }
 
 TEST_F(Reader, NumberConversion)
@@ -312,12 +313,12 @@ TEST_F(Reader, NumberConversion)
             EXPECT_FLOAT_EQ(value, c.value) << c.text;
         }
     }
-    EXPECT_EQ(ctx.diag.classCount[1], 0); // silent without report
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 0); // silent without report
     std::vector<Word> w(20, kBlankWord);
     packText("1x", w);
     float value = 0;
     EXPECT_FALSE(TOKNUM(ctx, w, 2, 1, value));
-    EXPECT_EQ(ctx.diag.classCount[1], 1); // bad character in number field
+    EXPECT_EQ(ctx.reader.diag.classCount[1], 1); // bad character in number field
 
     input("42 .. 7\n");
     NEXTCARD(ctx);

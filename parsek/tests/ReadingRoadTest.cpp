@@ -35,7 +35,7 @@ protected:
             ctx = std::make_unique<ParsekContext>();
         ctx->setHost(&host);
         initBdl(*ctx);
-        ctx->unitSystem = {metric ? 1 : 0, metric ? 1 : 0};
+        ctx->tables.unitSystem = {metric ? 1 : 0, metric ? 1 : 0};
         ctx->block.words[0] = 1;
         std::ofstream(dir.path() / "user.lib") << userLibrary;
         std::ofstream(dir.path() / "job.inp", std::ios::binary) << text;
@@ -285,7 +285,7 @@ TEST_F(ReadingRoad, HiddenValueListingReportsAsTheShownOne)
             "\"F\" = FLOOR ..\n\"S\" = SPACE WIDTH = 20 DEPTH = 30 ..\n"
             "\"W\" = EXTERIOR-WALL WIDTH = 20 HEIGHT = 10 ..\n"
             "END ..\nCOMPUTE LOADS ..\nSTOP ..\n");
-        Read r{{}, {ctx->diag.classCount[1], ctx->diag.classCount[2], ctx->diag.classCount[3]},
+        Read r{{}, {ctx->reader.diag.classCount[1], ctx->reader.diag.classCount[2], ctx->reader.diag.classCount[3]},
             !lines("DATA FOR").empty()};
         for (const char* marker : {"*UNDEFINED*", "*UNUSED*"})
             for (const std::string& l : lines(marker))
@@ -313,7 +313,7 @@ TEST_F(ReadingRoad, RangeCheckReportsEachValueOutsideItsLimits)
                   kBuilding + "END ..\nSTOP ..\n"),
         0)
         << listing();
-    const auto counts = [&] { return std::pair{ctx->diag.classCount[1], ctx->diag.classCount[3]}; };
+    const auto counts = [&] { return std::pair{ctx->reader.diag.classCount[1], ctx->reader.diag.classCount[3]}; };
     const auto check = [&](int kind, const std::string& name) {
         const auto before = counts();
         RANGECHK(*ctx, kind, component(name, kind));

@@ -20,7 +20,7 @@ struct ResetProcessor : test::DataProcessor
     explicit ResetProcessor(bool metric = false)
     {
         if (metric)
-            ctx.unitSystem = {1, 1};
+            ctx.tables.unitSystem = {1, 1};
     }
     std::int32_t reset() { return component("R", DAY_SCHEDULE); }
     float inForce(int k) { return std::bit_cast<float>(third(reset(), DAY_SCHEDULE, k)); }
@@ -49,7 +49,7 @@ TEST(ResetSchedule, ValuesAliasesAndTheMarkerWord)
         ResetProcessor p(c.metric);
         p.read(std::string("\"R\" = RESET-SCHEDULE OUTSIDE-HI = 80 OUTSIDE-LO = 20\n   ") + c.keywords + " ..");
         ASSERT_NE(p.reset(), 0) << p.listing();
-        EXPECT_EQ(p.ctx.diag.abortCount, 0) << p.listing();
+        EXPECT_EQ(p.ctx.reader.diag.abortCount, 0) << p.listing();
         EXPECT_FLOAT_EQ(p.inForce(4), c.supplyHi);
         EXPECT_FLOAT_EQ(p.inForce(5), c.supplyLo);
         EXPECT_FLOAT_EQ(p.input(4), c.supplyHi);
@@ -162,7 +162,7 @@ RUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..
 "S" = SCHEDULE TYPE = RESET-TEMP THRU DEC 31 "W" ..)",
         0);
     const std::string text = p.listing();
-    EXPECT_EQ(p.ctx.diag.abortCount, 0) << text;
+    EXPECT_EQ(p.ctx.reader.diag.abortCount, 0) << text;
     EXPECT_EQ(p.count(text, "does not match TYPE"), 0) << text;
     const stdfile::StdFile f = p.decoded();
     EXPECT_TRUE(f.findings.empty());

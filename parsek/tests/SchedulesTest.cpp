@@ -93,7 +93,7 @@ TEST_F(Schedules, ReaderCasesByTable)
         const std::string text = fresh.listing();
         SCOPED_TRACE(c.input);
         if (c.messages.empty()) {
-            EXPECT_EQ(fresh.ctx.diag.abortCount, 0) << text;
+            EXPECT_EQ(fresh.ctx.reader.diag.abortCount, 0) << text;
         }
         for (const auto& [message, times] : c.messages)
             EXPECT_EQ(count(text, message), times) << message << "\n" << text;
@@ -143,7 +143,7 @@ TEST_F(Schedules, ScheduleDefinesItsWeekAndDayInline)
 {
     read(R"("S" = SCHEDULE TYPE = FRACTION THRU JUN 30 (ALL) (1,24) (0.25)
             THRU DEC 31 (WD) (1,24) (1) (WEH) (1,24) (0) ..)");
-    ASSERT_EQ(ctx.diag.abortCount, 0) << listing();
+    ASSERT_EQ(ctx.reader.diag.abortCount, 0) << listing();
     const std::int32_t w1 = component("Week Schedule  1", WEEK_SCHEDULE);
     const std::int32_t d1 = component("Day Schedule   1", DAY_SCHEDULE);
     ASSERT_NE(w1, 0);
@@ -188,7 +188,7 @@ TEST_F(Schedules, ScheduleDataCountsPositionsAndTheSundayFirstRecord)
             "D2" = DAY-SCHEDULE TYPE = FRACTION (1,24) (0) ..
             "W" = WEEK-SCHEDULE TYPE = FRACTION (ALL) "D1" (SUN) "D2" ..
             "S" = SCHEDULE TYPE = FRACTION THRU JUN 30 "W" THRU DEC 31 "W" ..)");
-    ASSERT_EQ(ctx.diag.abortCount, 0) << listing();
+    ASSERT_EQ(ctx.reader.diag.abortCount, 0) << listing();
     const ScheduleTables t = scheduleTables(ctx);
     EXPECT_EQ(t.counts.NVECT, 2);
     EXPECT_EQ(t.counts.LDAY, 48);
@@ -205,7 +205,7 @@ TEST_F(Schedules, ScheduleDataCountsPositionsAndTheSundayFirstRecord)
 
 TEST_F(Schedules, MetricTemperatureScheduleConvertsEveryValue)
 {
-    ctx.unitSystem[0] = 1;
+    ctx.tables.unitSystem[0] = 1;
     read(R"("T" = DAY-SCHEDULE TYPE = TEMPERATURE (1,6) (0) (7,12) (1)
         (13,18) (-5) (19,24) (20) ..)");
     const ScheduleTables t = scheduleTables(ctx);

@@ -181,7 +181,7 @@ TEST_F(Server, ListedComponentsShowNoBoxAndRefuseAnOverlongList)
     ctx->block.words[0] = 0; // boxes allowed
     auto& w = ctx->block.words;
     w[kServerModeWord] = 2;
-    ctx->serverList[0] = 0;
+    ctx->tables.serverList[0] = 0;
     EXPECT_EQ(qvParsek(*ctx), 0);
 
     // One entry: the type module of the space runs (its checks total its
@@ -192,23 +192,23 @@ TEST_F(Server, ListedComponentsShowNoBoxAndRefuseAnOverlongList)
         ctx->command(bdl::Cmd::SPACE).headerWords() + 2 * ctx->command(bdl::Cmd::SPACE).valueLength() +
         bdl::Pos::SPACE::LTG_TOTAL_KW;
     ctx->ia[total] = 0;
-    ctx->serverList[0] = 1;
-    ctx->serverList[1] = bdl::Cmd::SPACE;
-    ctx->serverList[2] = office;
-    ctx->serverList[3] = 0;
+    ctx->tables.serverList[0] = 1;
+    ctx->tables.serverList[1] = bdl::Cmd::SPACE;
+    ctx->tables.serverList[2] = office;
+    ctx->tables.serverList[3] = 0;
     EXPECT_EQ(qvParsek(*ctx), 0);
     EXPECT_FLOAT_EQ(std::bit_cast<float>(ctx->ia[total]), 1.2f);
     EXPECT_EQ(BITSGET(1, 2, componentRec(*ctx, office).flags()), 0);
-    EXPECT_EQ(ctx->runState, RunState::Idle);
+    EXPECT_EQ(ctx->run.runState, RunState::Idle);
 
     // An entry that names no component of its kind is passed over.
     fs::remove(dir.path() / "Parsek.OUT");
     ctx->ia[total] = 0;
-    ctx->serverList[2] = 0x7ffffff0;
+    ctx->tables.serverList[2] = 0x7ffffff0;
     EXPECT_EQ(qvParsek(*ctx), 0);
     EXPECT_EQ(ctx->ia[total], 0);
 
-    ctx->serverList[0] = kServerListEntries + 1;
+    ctx->tables.serverList[0] = kServerListEntries + 1;
     EXPECT_EQ(qvParsek(*ctx), 1);
     EXPECT_TRUE(serverSaid("EXCEEDED MAXIMUM FOR THIS ITEM OF"));
     EXPECT_TRUE(serverSaid("341"));
@@ -221,16 +221,16 @@ TEST_F(Server, ListEntriesFetchPendingEntriesAndSayWhatIsNotBuilt)
     auto& w = ctx->block.words;
     w[kServerModeWord] = 2;
     const auto list = [&](std::int32_t type) {
-        ctx->serverList[0] = 1;
-        ctx->serverList[1] = bdl::Cmd::SPACE;
-        ctx->serverList[2] = 0; // types 3 and 4 need no component
-        ctx->serverList[3] = type;
+        ctx->tables.serverList[0] = 1;
+        ctx->tables.serverList[1] = bdl::Cmd::SPACE;
+        ctx->tables.serverList[2] = 0; // types 3 and 4 need no component
+        ctx->tables.serverList[3] = type;
         fs::remove(dir.path() / "Parsek.OUT");
         return qvParsek(*ctx);
     };
     // Type 3: an entry of the default library that the model has not fetched
     // is queued as a reference queues it; the list entry fetches it.
-    const LibraryIndex& index = ctx->libraries.standard;
+    const LibraryIndex& index = ctx->run.libraries.standard;
     std::int32_t queued = 0;
     for (std::int32_t e = 1; e <= index.count && queued == 0; ++e) {
         const std::int32_t code = index.row(e).kindCode();
@@ -247,9 +247,9 @@ TEST_F(Server, ListEntriesFetchPendingEntriesAndSayWhatIsNotBuilt)
         queued = s;
     }
     ASSERT_NE(queued, 0) << "the default library has no entry the office building left unfetched";
-    ctx->pendingFetchHead = queued;
+    ctx->run.pendingFetchHead = queued;
     EXPECT_EQ(list(static_cast<std::int32_t>(ListEntry::DefaultPending)), 0);
-    EXPECT_EQ(ctx->pendingFetchHead, 0);
+    EXPECT_EQ(ctx->run.pendingFetchHead, 0);
     EXPECT_GE(symbolAt(*ctx, queued).libraryLink(), 0);
     EXPECT_GT(symbolAt(*ctx, queued).ordinal(), 0);
     // With nothing queued it does nothing.
@@ -285,10 +285,10 @@ TEST_F(Server, RangeCheckEntryReportsAValueOutsideItsKeywordLimits)
     ctx->ia[base + 2 * cmd.valueLength() + position] = std::bit_cast<Word>(2.0f * maximum + 1.0f);
     auto& w = ctx->block.words;
     w[kServerModeWord] = 2;
-    ctx->serverList[0] = 1;
-    ctx->serverList[1] = space;
-    ctx->serverList[2] = office;
-    ctx->serverList[3] = static_cast<std::int32_t>(ListEntry::RangeCheck);
+    ctx->tables.serverList[0] = 1;
+    ctx->tables.serverList[1] = space;
+    ctx->tables.serverList[2] = office;
+    ctx->tables.serverList[3] = static_cast<std::int32_t>(ListEntry::RangeCheck);
     fs::remove(dir.path() / "Parsek.OUT");
     EXPECT_GE(qvParsek(*ctx), 0);
     EXPECT_TRUE(serverSaid("MAXIMUM") || serverSaid("VALUE NOT BETWEEN")) << test::readFile(dir.path() / "Parsek.OUT");
@@ -385,7 +385,7 @@ TEST_F(Server, EndOfInputMessagesReportLineOneMillion)
     const auto undefined = std::ranges::find(heard, 1017, &std::pair<std::int32_t, std::int32_t>::first);
     ASSERT_NE(undefined, heard.end());
     EXPECT_EQ(undefined->second, kLineNumberEndOfInput);
-    EXPECT_EQ(ctx->card.lineNo, 2);
+    EXPECT_EQ(ctx->reader.card.lineNo, 2);
 }
 
 TEST_F(Server, ImportDuringAParametricRunTakesOnlyTheRunCommands)
@@ -394,7 +394,7 @@ TEST_F(Server, ImportDuringAParametricRunTakesOnlyTheRunCommands)
                                                "\"Late Space\" = SPACE AREA = 10 ..\n";
     test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
         "param.inp", (dir.path() / "user.lib").string());
-    ctx->main.rereadMode = 2; // an earlier input is being re-read
+    ctx->run.main.rereadMode = 2; // an earlier input is being re-read
     importBdl(*ctx);
     const auto lines = serverLines();
     int refused = 0;
@@ -419,20 +419,20 @@ TEST_F(Server, ImportActiveWordKeepsDataBuildingOutOfTheImport)
     activeCalls = 0;
     ctx->block.importProgress = [](int, int, int, int) {
         ++calls;
-        activeCalls += served->importActive ? 1 : 0;
+        activeCalls += served->run.importActive ? 1 : 0;
         served->block.words[kServerModeWord] = static_cast<std::int32_t>(ServerMode::DataBuilding);
         serveInside(*served);
         return 0;
     };
     test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
         "two.inp", (dir.path() / "user.lib").string());
-    const int undone = ctx->main.undoneSteps;
+    const int undone = ctx->run.main.undoneSteps;
     importBdl(*ctx); // the spaces lack values the checks want: not this test's concern
     ctx->block.importProgress = nullptr;
     EXPECT_GE(calls, 2);
     EXPECT_EQ(activeCalls, calls);
-    EXPECT_FALSE(ctx->importActive);
-    EXPECT_GT(ctx->main.undoneSteps, undone);
+    EXPECT_FALSE(ctx->run.importActive);
+    EXPECT_GT(ctx->run.main.undoneSteps, undone);
     EXPECT_NE(component("Second Space", bdl::Cmd::SPACE), 0); // read on after the refusals
     const std::string listing = test::readFile(dir.path() / "Parsek.OUT");
     EXPECT_EQ(test::occurrences(listing, "The simulation data cannot be built while an input is being read"), calls)

@@ -51,10 +51,10 @@ TEST_F(Setup, InputWithADotNamesTheProjectFiles)
     ASSERT_EQ(RUNSETUP(ctx, SetupMode::Initial), 0);
     for (const auto& [stream, name] : {std::pair{kStreamListing, "job.BDL"}, std::pair{kStreamStandardData, "job.STD"},
              std::pair{kStreamControl, "job.CTL"}, std::pair{kStreamLog, "job.LOG"}}) {
-        ASSERT_NE(ctx.streams.get(stream), nullptr) << name;
-        EXPECT_EQ(fs::path(ctx.streams.get(stream)->path()).lexically_normal(), projDir() / name);
+        ASSERT_NE(ctx.reader.streams.get(stream), nullptr) << name;
+        EXPECT_EQ(fs::path(ctx.reader.streams.get(stream)->path()).lexically_normal(), projDir() / name);
     }
-    ctx.streams.closeAll();
+    ctx.reader.streams.closeAll();
     EXPECT_EQ(setupBdl(ctx), 0);
     EXPECT_TRUE(fs::exists(projDir() / "job.BDL"));
     EXPECT_EQ(test::readFile(projDir() / "Parsek.OUT"), "Parsek.out contains ZEF-2.2 BDL output details\n");
@@ -72,10 +72,10 @@ TEST_F(Setup, InputWithoutADotListsToParsekOut)
     ASSERT_EQ(RUNSETUP(ctx, SetupMode::Initial), 0);
     for (const auto& [stream, name] : {std::pair{kStreamStandardData, "jobxSTD"}, std::pair{kStreamControl, "jobxCTL"},
              std::pair{kStreamLog, "jobxLOG"}}) {
-        ASSERT_NE(ctx.streams.get(stream), nullptr) << name;
-        EXPECT_EQ(fs::path(ctx.streams.get(stream)->path()).lexically_normal(), projDir() / name);
+        ASSERT_NE(ctx.reader.streams.get(stream), nullptr) << name;
+        EXPECT_EQ(fs::path(ctx.reader.streams.get(stream)->path()).lexically_normal(), projDir() / name);
     }
-    ctx.streams.closeAll();
+    ctx.reader.streams.closeAll();
     EXPECT_EQ(setupBdl(ctx), 0);
     EXPECT_FALSE(fs::exists(projDir() / "jobx.BDL"));
     // The listing itself went to Parsek.OUT, over the pointer line.
@@ -150,7 +150,7 @@ TEST_F(Setup, BoxOnFailureWhateverTheQuietWord)
 
 TEST_F(Setup, MetricInputSelectsTheMetricFiles)
 {
-    ctx.unitSystem[0] = 1;
+    ctx.tables.unitSystem[0] = 1;
     fs::remove(keyDir() / "ZAZUVI.DAT");
     EXPECT_EQ(setupBdl(ctx), -1); // there is no ZAZUVIm.DAT
     EXPECT_NE(host.boxes.at(0).text.find("ZAZUVIm.DAT"), std::string::npos);
@@ -161,7 +161,7 @@ TEST_F(Setup, MetricInputSelectsTheMetricFiles)
     EXPECT_NE(host.boxes.at(1).text.find("BDLKEYm.BIN"), std::string::npos);
     test::writeKeyTable(keyDir() / "BDLKEYm.BIN", test::smallKeyTable());
     EXPECT_EQ(setupBdl(ctx), 0);
-    EXPECT_EQ(ctx.libraries.standard.count, 1); // the metric library was indexed
+    EXPECT_EQ(ctx.run.libraries.standard.count, 1); // the metric library was indexed
     EXPECT_FALSE(fs::exists(keyDir() / "ZAZUVI.DAT"));
 }
 
@@ -270,12 +270,12 @@ TEST_F(Setup, NoEmptyFileWhereNothingWasWritten)
 
 TEST_F(Setup, ExpressionRequestsWithoutSetup)
 {
-    ctx.requestBlock[0] = 11;
+    ctx.tables.requestBlock[0] = 11;
     EXPECT_EQ(bdlExpGlobal(ctx), 0);
     EXPECT_FALSE(fs::exists(projDir() / "Parsek.OUT"));
     EXPECT_EQ(
         host.logLines.back(), "Expression dependency statistics written to " + (projDir() / "qvexpdep.tmp").string());
-    ctx.requestBlock[0] = 1;
+    ctx.tables.requestBlock[0] = 1;
     EXPECT_EQ(bdlExpGlobal(ctx), 0);
     EXPECT_TRUE(fs::exists(projDir() / "Parsek.OUT"));
     EXPECT_EQ(test::openDescriptorCount(), descriptors);
@@ -284,10 +284,10 @@ TEST_F(Setup, ExpressionRequestsWithoutSetup)
 TEST_F(Setup, KeyLoadFillsTheTables)
 {
     ASSERT_EQ(setupBdl(ctx), 0);
-    EXPECT_TRUE(ctx.keyImageLoaded);
-    EXPECT_TRUE(ctx.tablesLoaded);
+    EXPECT_TRUE(ctx.run.keyImageLoaded);
+    EXPECT_TRUE(ctx.run.tablesLoaded);
     EXPECT_EQ(ctx.block.words[262], 2);
-    EXPECT_EQ(ctx.symbolControl, (std::array<std::int32_t, 3>{2, 2, 2}));
+    EXPECT_EQ(ctx.tables.symbolControl, (std::array<std::int32_t, 3>{2, 2, 2}));
     EXPECT_EQ(unpackTrimmed(symbolRec(ctx, 2).name()), "NO");
     EXPECT_EQ(unpackTrimmed(keywordRec(ctx, 4).name()), "HEIGHT");
     EXPECT_EQ(unpackTrimmed(ctx.commandName(2)), "SYSTEM");
@@ -296,7 +296,7 @@ TEST_F(Setup, KeyLoadFillsTheTables)
     EXPECT_EQ(ctx.ia[102], kMarkRequired);
     EXPECT_EQ(ctx.ia.nextFree(), 200);
     EXPECT_EQ(ctx.ia[201], 0);
-    EXPECT_EQ(ctx.programVariant, 1);
+    EXPECT_EQ(ctx.run.programVariant, 1);
     // The table's pointers reach the same storage.
     EXPECT_EQ(ctx.block.workArray[100], realWord(10.0f));
     EXPECT_EQ(ctx.block.storageControl[0], 200);
@@ -309,9 +309,9 @@ TEST_F(Setup, KeyLoadFillsTheTables)
 TEST_F(Setup, KeyLoadIsDoneOnceAndConvertsOtherUnits)
 {
     ASSERT_EQ(setupBdl(ctx), 0);
-    ctx.streams.open(kStreamListing, projDir() / "again.txt", OpenMode::Truncate);
+    ctx.reader.streams.open(kStreamListing, projDir() / "again.txt", OpenMode::Truncate);
     KEYLOAD(ctx); // already loaded: nothing happens
-    ctx.streams.closeAll();
+    ctx.reader.streams.closeAll();
     EXPECT_TRUE(test::readFile(projDir() / "again.txt").empty());
 
     auto table = test::smallKeyTable();
@@ -359,7 +359,7 @@ TEST_P(DamagedKeyFile, StopsWithTheFileNamedAndNothingOpen)
             f->writeRecord(r);
     }
     EXPECT_EQ(setupBdl(ctx), -1) << c.what;
-    EXPECT_FALSE(ctx.keyImageLoaded);
+    EXPECT_FALSE(ctx.run.keyImageLoaded);
     const std::string listing = test::readFile(projDir() / "job.BDL");
     EXPECT_NE(listing.find("ERROR: The keyword table file is damaged: \n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("/BDLKEY.BIN\n"), std::string::npos) << listing;
@@ -399,9 +399,9 @@ TEST_F(Setup, InitClearsTheHostWordsButNotTheTables)
     EXPECT_EQ(b->words[337], 3); // the class limit is the host's
     EXPECT_EQ(b->errorCallback, nullptr);
     EXPECT_EQ(b->hostErrorRecord, b->words + 336);
-    EXPECT_FALSE(ctx.keyImageLoaded);
+    EXPECT_FALSE(ctx.run.keyImageLoaded);
     EXPECT_EQ(ctx.ia.f32(101), 10.0f);
-    EXPECT_EQ(ctx.runState, RunState::Idle);
+    EXPECT_EQ(ctx.run.runState, RunState::Idle);
 }
 
 } // namespace

@@ -302,8 +302,8 @@ TEST_F(SpaceData, ReportBlocksAreCheckedAgainstTheVariableLimits)
 )");
     const std::string text = listing();
     // Too high an item; a kind without limits takes the last pair's limit.
-    const std::int32_t pairs = ctx.reportLimits[0];
-    const std::int32_t lastLimit = ctx.reportLimits[static_cast<std::size_t>(2 * pairs)];
+    const std::int32_t pairs = ctx.tables.reportLimits[0];
+    const std::int32_t lastLimit = ctx.tables.reportLimits[static_cast<std::size_t>(2 * pairs)];
     EXPECT_EQ(count(text, "MAXIMUM ALLOWED IS"), lastLimit < 1 ? 2 : 1) << text;
     EXPECT_NE(text.find("ITEM 2= 60 MAXIMUM ALLOWED IS 59"), std::string::npos) << text;
     EXPECT_EQ(count(text, "NOT LEGAL TYPE FOR VARIABLE-TYPE"), 1) << text;

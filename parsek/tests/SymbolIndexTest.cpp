@@ -19,7 +19,7 @@ std::array<Word, kNameWords> name(const std::string& text)
 // The first row from row 1 on that holds the name (and kind).
 std::int32_t scan(const ParsekContext& ctx, WordsIn n, std::int32_t kind, bool matchKind)
 {
-    for (std::int32_t s = 1; s <= ctx.symbolControl[0]; ++s) {
+    for (std::int32_t s = 1; s <= ctx.tables.symbolControl[0]; ++s) {
         const SymbolRec rec = symbolRec(ctx, s);
         if (std::equal(n.begin(), n.end(), rec.name().begin()) && (!matchKind || rec.kindCode() == kind))
             return s;
@@ -30,7 +30,7 @@ std::int32_t scan(const ParsekContext& ctx, WordsIn n, std::int32_t kind, bool m
 TEST(SymbolIndex, AgreesWithTheScanThroughDefinitionsDuplicatesAndResets)
 {
     ParsekContext ctx(400000);
-    ctx.symbolControl = {0, 5000, 0};
+    ctx.tables.symbolControl = {0, 5000, 0};
     ctx.ia.setNextFree(16 * 5000);
     std::mt19937 random(7);
     const auto pick = [&] { return "N" + std::to_string(random() % 300); };
@@ -50,12 +50,12 @@ TEST(SymbolIndex, AgreesWithTheScanThroughDefinitionsDuplicatesAndResets)
         }
         if (step == 1500) {
             // The table cut back (a new input) and rows changed from outside.
-            ctx.symbolControl[0] = 40;
+            ctx.tables.symbolControl[0] = 40;
             symbolRow(ctx, 3).name()[0] = name("CHANGED")[0];
-            ctx.symbolIndex.invalidate();
+            ctx.caches.symbolIndex.invalidate();
         }
     }
-    EXPECT_GT(ctx.symbolControl[0], 100);
+    EXPECT_GT(ctx.tables.symbolControl[0], 100);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ struct SystemsProcessor : test::DataProcessor
 {
     bool stdWritten()
     {
-        ctx.streams.close(kStreamStandardData);
+        ctx.reader.streams.close(kStreamStandardData);
         return fs::exists(stdPath()) && fs::file_size(stdPath()) > 0;
     }
     // The checker's findings about the systems, plant and economics parts.
@@ -160,7 +160,7 @@ TEST_F(SystemsData, ZoneAndSpaceFaultsAreErrors)
         p.read(c.input, 0);
         const std::string list = p.listing();
         EXPECT_NE(list.find(c.message), std::string::npos) << c.message << "\n" << list;
-        EXPECT_GT(p.ctx.diag.abortCount, 0) << c.message;
+        EXPECT_GT(p.ctx.reader.diag.abortCount, 0) << c.message;
         EXPECT_FALSE(p.stdWritten()) << c.message;
     }
 }
@@ -319,9 +319,9 @@ TEST_F(SystemsData, SetUpTwiceGivesTheSameTables)
     EXPECT_EQ(second.casework, first.casework);
     EXPECT_EQ(second.zoneSpace, first.zoneSpace);
     EXPECT_EQ(second.systemValueLength, first.systemValueLength);
-    EXPECT_EQ(ctx.reportLimits[0], 27);
-    EXPECT_EQ(ctx.reportLimits[1 + 2 * 9], 10); // pair 10: symbol type 10, 320
-    EXPECT_EQ(ctx.reportLimits[2 + 2 * 9], 320);
+    EXPECT_EQ(ctx.tables.reportLimits[0], 27);
+    EXPECT_EQ(ctx.tables.reportLimits[1 + 2 * 9], 10); // pair 10: symbol type 10, 320
+    EXPECT_EQ(ctx.tables.reportLimits[2 + 2 * 9], 320);
 }
 
 TEST_F(SystemsData, ResetMarksBeyondTheTableAreRefused)
@@ -345,15 +345,15 @@ TEST_F(SystemsData, DefaultMasterMetersComeFromTheLibraryOnce)
     EXPECT_NE(component("Default MASTER-METERS", bdl::Cmd::MASTER_METERS), 0) << listing();
     EXPECT_EQ(third(component("B-1", bdl::Cmd::BOILER), bdl::Cmd::BOILER, 1), bdl::Row::BOILER_TYPE_HW_BOILER);
     EXPECT_EQ(ctx.command(bdl::Cmd::MASTER_METERS).componentCount(), 1);
-    const std::int32_t symbols = ctx.symbolControl[0];
+    const std::int32_t symbols = ctx.tables.symbolControl[0];
     DFTMETER(ctx);
     EXPECT_EQ(ctx.command(bdl::Cmd::MASTER_METERS).componentCount(), 1);
-    EXPECT_EQ(ctx.symbolControl[0], symbols);
+    EXPECT_EQ(ctx.tables.symbolControl[0], symbols);
 }
 
 TEST_F(SystemsData, AMissingDefaultMasterMetersEntryIsNamed)
 {
-    ctx.libraries.standard.count = 0;
+    ctx.run.libraries.standard.count = 0;
     DFTMETER(ctx);
     const std::string list = listing();
     EXPECT_NE(list.find("Default MASTER-METERS"), std::string::npos) << list;

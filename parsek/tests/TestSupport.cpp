@@ -180,7 +180,7 @@ std::vector<std::vector<Word>> writeKeyTable(const fs::path& path, const KeyTabl
 std::string listingText(ParsekContext& ctx, const fs::path& file)
 {
     // An open listing is written under a temporary name until it is closed.
-    if (StreamFile* listing = ctx.streams.get(kStreamListing)) {
+    if (StreamFile* listing = ctx.reader.streams.get(kStreamListing)) {
         listing->flush();
         if (listing->path() == file)
             return readFile(listing->currentPath());
@@ -206,7 +206,7 @@ Word valueInForce(ParsekContext& ctx, std::int32_t component, int kind, int pos)
 
 std::vector<std::string> listingLines(ParsekContext& ctx)
 {
-    StreamFile* listing = ctx.streams.get(kStreamListing);
+    StreamFile* listing = ctx.reader.streams.get(kStreamListing);
     if (!listing)
         return {};
     listing->flush();

@@ -80,7 +80,7 @@ TEST_F(UserDefaults, EmptyFileChangesNothing)
     const auto plain = setUp();
     defaultsFile("");
     const auto ctx = setUp();
-    EXPECT_EQ(ctx->symbolControl, plain->symbolControl);
+    EXPECT_EQ(ctx->tables.symbolControl, plain->tables.symbolControl);
     const std::int32_t a = ctx->command(kSpace).defaultArrays(), d = ctx->command(kSpace).defaultLength();
     const auto before = plain->ia.span(a, 4 * d), after = ctx->ia.span(a, 4 * d);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
@@ -145,8 +145,8 @@ TEST_F(UserDefaults, NewKeyFileIsWrittenOnceBesideTheTablesAndReloadsIdentically
     test::setRunNames(again->block, second.string() + "/", dir.path().string() + "/", "other.inp",
         (dir.path() / "user.lib").string());
     ASSERT_EQ(setupBdl(*again), 0);
-    EXPECT_EQ(again->symbolControl[0], ctx->symbolControl[0]);
-    EXPECT_EQ(again->commandTable, ctx->commandTable);
+    EXPECT_EQ(again->tables.symbolControl[0], ctx->tables.symbolControl[0]);
+    EXPECT_EQ(again->tables.commandTable, ctx->tables.commandTable);
     EXPECT_EQ(again->ia.nextFree(), ctx->ia.nextFree());
     const auto a = ctx->ia.span(1, ctx->ia.nextFree()), b = again->ia.span(1, again->ia.nextFree());
     EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));

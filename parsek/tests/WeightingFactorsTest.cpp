@@ -142,7 +142,7 @@ TEST_F(WeightingFactors, WallParametersRecordsCarryTheirLengthAndOffset)
     ASSERT_TRUE(f.loads.complete());
     const auto& section = f.loads.sections[kWallParameters];
     EXPECT_EQ(section.count, 2);
-    EXPECT_EQ(section.words, ctx.wallParamsLength);
+    EXPECT_EQ(section.words, ctx.run.wallParamsLength);
     ASSERT_EQ(section.items.size(), 2u);
     EXPECT_EQ(section.item(1).i(wallparameters::Length), length + 5);
     EXPECT_EQ(unpackText(WordsIn(section.data.data(), 4), 16), "WP1             ");

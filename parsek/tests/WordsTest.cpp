@@ -153,10 +153,10 @@ TEST_P(StoreCheck, FailsAndPassesOnTheRightWord)
     const CapacityCase c = GetParam();
     ctx.ia.resetAllocation();
     ctx.ia.setNextFree(c.nextFree);
-    ctx.diag = DiagState{};
+    ctx.reader.diag = DiagState{};
     if (c.fails) {
         EXPECT_THROW(STORECHK(ctx, c.n), FatalStop);
-        EXPECT_EQ(ctx.diag.abortCount, 1); // MSG2 159 is an error
+        EXPECT_EQ(ctx.reader.diag.abortCount, 1); // MSG2 159 is an error
     } else {
         EXPECT_NO_THROW(STORECHK(ctx, c.n));
     }
@@ -173,13 +173,13 @@ TEST(WorkArray, OverflowReportsTheSizesInBytesAndStops)
 {
     test::ScratchDir dir;
     ParsekContext ctx(1000);
-    ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+    ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
     ctx.ia.setNextFree(900);
     std::vector<Word> block(200, 1);
     EXPECT_THROW(STOREPUT(ctx, block, 200), FatalStop);
     EXPECT_EQ(ctx.ia.nextFree(), 900);
     EXPECT_EQ(ctx.ia[901], 0); // nothing written
-    ctx.streams.closeAll();
+    ctx.reader.streams.closeAll();
     const std::string listing = test::readFile(dir.path() / "list.txt");
     // The high-water mark (900 + 200 + 10 words) and the capacity, in bytes.
     EXPECT_NE(listing.find("*ERROR*****Memory request for 4440 bytes exceeded BDL total storage capacity\n"
@@ -246,20 +246,20 @@ TEST(Words, NamePackTruncatesOnceWithMsg2_179)
 {
     test::ScratchDir dir;
     ParsekContext ctx(1000);
-    ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+    ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
     const std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456"; // 33 characters
     for (char ch : name)
-        ctx.card.token.push_back(charWord(ch));
+        ctx.reader.card.token.push_back(charWord(ch));
     std::vector<Word> out(8, 0);
     NAMEPACK(ctx, out, 33, 32);
     EXPECT_EQ(unpackText(out, 32), name.substr(0, 32));
-    EXPECT_EQ(ctx.diag.classCount[2], 1);
+    EXPECT_EQ(ctx.reader.diag.classCount[2], 1);
 
-    ctx.card.token.resize(5);
+    ctx.reader.card.token.resize(5);
     NAMEPACK(ctx, out, 5, 32);
     EXPECT_EQ(unpackText(out, 32), "ABCDE" + std::string(27, ' '));
-    EXPECT_EQ(ctx.diag.classCount[2], 1);
-    ctx.streams.closeAll();
+    EXPECT_EQ(ctx.reader.diag.classCount[2], 1);
+    ctx.reader.streams.closeAll();
     EXPECT_NE(test::readFile(dir.path() / "list.txt").find("U-NAME longer than 32 characters. Name will be truncated."),
         std::string::npos);
 }

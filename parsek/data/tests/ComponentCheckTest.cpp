@@ -80,7 +80,7 @@ TEST(Ballast, RuleByLampCategory)
 class Checks : public ::testing::Test, public test::DataProcessor
 {
 protected:
-    Checks() { ctx.diag.printLevel = 10; }
+    Checks() { ctx.reader.diag.printLevel = 10; }
     std::int32_t codeAt(const std::string& name, int kind, int pos)
     {
         const Word w = third(component(name, kind), kind, pos);
@@ -243,7 +243,7 @@ TEST_F(Checks, ConstructionWithoutLayersDataNeverReadsWordOne)
     ctx.ia.setF32(values + 2 * length + 5, 0.25f);
     const Word wordOne = ctx.ia[1];
     ctx.ia.setF32(1, 123.0f);
-    ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+    ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
     CONSCHK(ctx, c, CONSTRUCTION, RefArrays{}, TypeMode::CheckOnly);
     EXPECT_NE(REALVIEW(third(c, CONSTRUCTION, 5)), 123.0f);
     EXPECT_FLOAT_EQ(REALVIEW(third(c, CONSTRUCTION, 5)), 0.25f);

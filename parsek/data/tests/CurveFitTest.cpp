@@ -264,7 +264,7 @@ TEST_F(CurveFitTest, MetricPointsAreFittedInEnglishUnits)
         v.set(31 + i, ts[i]);
         v.set(51 + i, 1.0f + 0.01f * x + 0.002f * y);
     }
-    ctx.unitSystem[0] = 1;
+    ctx.tables.unitSystem[0] = 1;
     checkCurveFit(ctx, v.values, v.statuses, 9, 2);
     EXPECT_NEAR(v.get(5), 1.0f, 1e-3f);
     EXPECT_NEAR(v.get(6), 0.01f, 1e-4f);

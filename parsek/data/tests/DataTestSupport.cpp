@@ -21,15 +21,15 @@ DataTest::DataTest(std::int32_t words) : ctx(words)
     restartListing();
 }
 
-void DataTest::restartListing() { ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate); }
+void DataTest::restartListing() { ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate); }
 
 std::string DataTest::listing()
 {
-    ctx.streams.close(kStreamListing);
+    ctx.reader.streams.close(kStreamListing);
     std::string all;
     for (const auto& l : readLines(dir.path() / "list.txt"))
         all += l + "\n";
-    ctx.streams.open(kStreamListing, dir / "list.txt", OpenMode::Append);
+    ctx.reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Append);
     return all;
 }
 
@@ -45,21 +45,21 @@ int DataTest::count(const std::string& text, const std::string& what)
 ModelTest::ModelTest() : DataTest(12000000)
 {
     namespace fs = std::filesystem;
-    ctx.names.keywordDir = fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
-    ctx.streams.open(kStreamLibrary, ctx.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
+    ctx.reader.names.keywordDir = fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/";
+    ctx.reader.streams.open(kStreamLibrary, ctx.reader.names.keywordDir + "ZAZUVI.DAT", OpenMode::ReadExisting);
     KEYLOAD(ctx);
 }
 
 std::int32_t ModelTest::read(const std::string& text)
 {
     std::ofstream(dir.path() / "in.inp") << text << "\n";
-    ctx.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
-    ctx.card.eofSeen = false;
+    ctx.reader.streams.open(kStreamInput, dir / "in.inp", OpenMode::ReadExisting);
+    ctx.reader.card.eofSeen = false;
     NEXTCARD(ctx);
     std::int32_t last = 0;
     for (int guard = 0; guard < 500; ++guard) {
         const CommandHead head = CMDHEAD(ctx);
-        if (head.kind <= 0 || ctx.card.eofSeen)
+        if (head.kind <= 0 || ctx.reader.card.eofSeen)
             break;
         if (head.processingClass != 0)
             CMDREAD(ctx, head.component, head.kind, 0);

@@ -272,8 +272,8 @@ TEST_F(Geometry, MetricInputConvertsEveryCoordinateButNotTheCounts)
     GEOMALL(ctx);
     LoadsBuild b;
     const SectionData english = GEOMDATA(ctx, b);
-    ctx.unitSystem[0] = 1;
-    ctx.unitFactors[14] = 0.3048f;
+    ctx.tables.unitSystem[0] = 1;
+    ctx.tables.unitFactors[14] = 0.3048f;
     const SectionData metric = GEOMDATA(ctx, b);
     ASSERT_EQ(english.words.size(), 13u);
     ASSERT_EQ(metric.words.size(), 13u);
@@ -459,7 +459,7 @@ TEST_F(Geometry, OfficeSurfacesReachTheDataFileInBuildingCoordinates)
 
 TEST_F(Geometry, PolygonChecksCountTheVerticesUpToTheFirstGap)
 {
-    ctx.diag.printLevel = 10;
+    ctx.reader.diag.printLevel = 10;
     read(R"(
 "Two" = POLYGON V1 = (0, 0) V2 = (1, 0) ..
 "Gap" = POLYGON V1 = (0, 0) V2 = (4, 0) V3 = (4, 4) V5 = (0, 4) ..

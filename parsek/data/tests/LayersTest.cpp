@@ -236,7 +236,7 @@ TEST_F(LayersTest, TheReadingListsTheResponseFactorsAboveLevelFour)
     read(kMaterials);
     for (const int level : {4, 5}) {
         SCOPED_TRACE(level);
-        ctx.diag.printLevel = level;
+        ctx.reader.diag.printLevel = level;
         restartListing();
         read("L" + std::to_string(level) + " = LAYERS MATERIAL = (GYP CONC) INSIDE-FILM-RES = 0.68 ..");
         const std::string text = listing();

@@ -51,8 +51,8 @@ class BlockReader
 {
 public:
     explicit BlockReader(ParsekContext& ctx)
-        : ctx_(ctx), compiler_(fn::functionTableOf(
-                                   ctx.keyImage ? ctx.keyImage->trailing : std::vector<std::vector<std::int32_t>>{}),
+        : ctx_(ctx), compiler_(fn::functionTableOf(ctx.caches.keyImage ? ctx.caches.keyImage->trailing
+                                                                       : std::vector<std::vector<std::int32_t>>{}),
                          [&ctx](std::string_view name) { return parameterValue(ctx, name); })
     {
     }
@@ -61,10 +61,10 @@ public:
     {
         for (;;) {
             block();
-            if (ctx_.card.eofSeen)
+            if (ctx_.reader.card.eofSeen)
                 break;
             GETTOKEN(ctx_);
-            if (ctx_.card.eofSeen)
+            if (ctx_.reader.card.eofSeen)
                 break;
             if (!tokuIs(ctx_, "FUNCTION")) {
                 TOKBACK(ctx_);
@@ -74,9 +74,9 @@ public:
         // The compiler's errors are errors of the input like any other: they
         // count towards the run's total, so that an input with one never
         // reads as clean and asks for no simulation.
-        ctx_.diag.classCount[1] += errorCount_;
-        if (ctx_.diag.abortLevel >= 1)
-            ctx_.diag.abortCount += errorCount_;
+        ctx_.reader.diag.classCount[1] += errorCount_;
+        if (ctx_.reader.diag.abortLevel >= 1)
+            ctx_.reader.diag.abortCount += errorCount_;
     }
 
 private:
@@ -84,7 +84,7 @@ private:
     bool next()
     {
         GETTOKEN(ctx_);
-        return !ctx_.card.endCmd && !ctx_.card.eofSeen;
+        return !ctx_.reader.card.endCmd && !ctx_.reader.card.eofSeen;
     }
     // The next token after an optional "=".
     bool value()
@@ -97,7 +97,7 @@ private:
     }
     void toTerminator()
     {
-        while (!ctx_.card.endCmd && !ctx_.card.eofSeen)
+        while (!ctx_.reader.card.endCmd && !ctx_.reader.card.eofSeen)
             GETTOKEN(ctx_);
     }
     void report()
@@ -117,7 +117,7 @@ private:
     void block()
     {
         auto& state = exprState(ctx_);
-        const std::int32_t line = ctx_.card.lineNo;
+        const std::int32_t line = ctx_.reader.card.lineNo;
         // Line numbers start again with each run: an earlier line is a new
         // run, whose functions replace the last run's.
         if (line < state.lastFunctionLine) {
@@ -183,7 +183,7 @@ private:
             finished = true;
             compiler_.flush();
             report();
-            fn::CompiledFunction f = compiler_.finish(std::max(1, ctx_.main.programIndex - 1));
+            fn::CompiledFunction f = compiler_.finish(std::max(1, ctx_.run.main.programIndex - 1));
             report();
             for (const std::string& l : f.listing)
                 listingRecord(ctx_, l);
@@ -192,19 +192,19 @@ private:
             stored.push_back(f.body);
             // The data file built so far ends with the functions before this
             // one: this one follows them (a later build writes them all again).
-            if (StreamFile* file = ctx_.streams.get(kStreamStandardData)) {
+            if (StreamFile* file = ctx_.reader.streams.get(kStreamStandardData)) {
                 file->writeRecord(f.countRecord);
                 file->writeRecord(f.body);
-                ctx_.main.stdRecordCounter += 2;
+                ctx_.run.main.stdRecordCounter += 2;
             }
         };
         for (;;) {
             GETTOKEN(ctx_);
-            if (ctx_.card.eofSeen) {
+            if (ctx_.reader.card.eofSeen) {
                 finish();
                 return;
             }
-            if (ctx_.card.endCmd)
+            if (ctx_.reader.card.endCmd)
                 continue;
             const std::string w = word();
             if (w == "ASSIGN") {
@@ -232,7 +232,7 @@ private:
     // begins with END-FUNCTION (false: left for the reader).
     bool statements()
     {
-        auto& c = ctx_.card;
+        auto& c = ctx_.reader.card;
         c.pos = c.last;
         for (;;) {
             NEXTCARD(ctx_);
@@ -262,7 +262,7 @@ private:
     // out) ends the command, never reads past it.
     void assignments()
     {
-        while (!ctx_.card.endCmd && next()) {
+        while (!ctx_.reader.card.endCmd && next()) {
             const std::string local = tokenString(ctx_).substr(0, kNameChars);
             if (!value()) {
                 headerError(34, local);
@@ -369,11 +369,11 @@ void FUNCTIONBLOCK(ParsekContext& ctx) { BlockReader(ctx).run(); }
 
 bool writeCompiledFunctions(ParsekContext& ctx)
 {
-    StreamFile* file = ctx.streams.get(kStreamStandardData);
+    StreamFile* file = ctx.reader.streams.get(kStreamStandardData);
     bool written = true;
     for (const std::vector<Word>& record : exprState(ctx).compiledFunctions) {
         written = file != nullptr && file->writeRecord(record) && written;
-        ctx.main.stdRecordCounter += 1;
+        ctx.run.main.stdRecordCounter += 1;
     }
     return written;
 }
