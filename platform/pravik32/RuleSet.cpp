@@ -213,6 +213,8 @@ public:
             ++lineIndex_;
             lists.emplace(list.name, std::move(list));
         }
+        if (lists.empty())
+            throw SyntaxError{1, 1, "the rule set holds no rule list"};
         for (const auto& [target, at] : calls_)
             if (!lists.count(target))
                 throw SyntaxError{at.line, at.column, "CALL of unknown rule list '" + target + "'"};
@@ -926,7 +928,8 @@ bool RuleSet::Parse(const std::string& text, const std::string& fileName, std::s
 {
     try {
         std::vector<Line> lines;
-        std::istringstream in(text);
+        // A byte-order mark some editors put first.
+        std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
         std::string raw;
         int number = 0;
         while (std::getline(in, raw)) {

@@ -373,6 +373,7 @@ TEST(RuleSetParse, BadRuleSetsAreRefusedWithLineAndColumn)
         {"LIST A\nSET Plan:Label = \"open\nEND\n", "rules.txt:2:18: text without closing quote"},
         {"LIST A\nSET Plan:Width = 1 ; 2\nEND\n", "rules.txt:2:20: unexpected character ';'"},
         {"SET Plan:Width = 1\n", "rules.txt:1:1: expected LIST"},
+        {"# only a comment\n", "rules.txt:1:1: the rule set holds no rule list"},
         {"LIST A\nIF Plan:Width THEN\nENDIF\nEND\n", "rules.txt:2:15: expected a comparison (==, !=, <, <=, >, >=)"},
     };
     for (const auto& c : cases) {
@@ -608,6 +609,11 @@ TEST(Pravik32, ReadFailuresKeepTheRuleSetAndNeedOne)
     EXPECT_EQ(RuleProcRead(dir.file("missing.txt").c_str(), 1), 0);
     EXPECT_TRUE(pravik::LoadedRuleSet().HasList("Ok"));
     EXPECT_EQ(RuleProcEvalList("Ok", 0, 0, -1, nullptr, nullptr), 1);
+
+    // Written by an editor that puts a byte-order mark first and ends lines with CR LF.
+    const std::string windows = dir.write("windows.txt", "\xEF\xBB\xBFLIST Other\r\nEND\r\n");
+    ASSERT_NE(RuleProcRead(windows.c_str(), 1), 0) << pravik::LastError();
+    EXPECT_TRUE(pravik::LoadedRuleSet().HasList("Other"));
 }
 
 } // namespace
