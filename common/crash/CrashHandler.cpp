@@ -199,9 +199,7 @@ void writeRegisters(Report& r, const ucontext_t* uc)
     r.text("\nContext:\n");
 #if defined(__x86_64__)
     const auto* g = uc->uc_mcontext.gregs;
-    const auto reg = [&](const char* name, int index) {
-        r.text(name).address(static_cast<uint64_t>(g[index]));
-    };
+    const auto reg = [&](const char* name, int index) { r.text(name).address(static_cast<uint64_t>(g[index])); };
     reg("RDI:    ", REG_RDI);
     reg("  RSI: ", REG_RSI);
     reg("  RAX: ", REG_RAX);
