@@ -2,6 +2,8 @@
 #include "Andlow.h"
 
 #include "Ostrel32.h"
+#include "platform/pravik32/Pravik32.h"
+#include "platform/pravik32/RuleSet.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -14,6 +16,8 @@ namespace fs = std::filesystem;
 constexpr const char* kProcessorExports[] = {"INIT_BDL", "READ_BDL", "IMPORT_BDL", "BDLEXPGLOBAL", "GetBDLStruct"};
 
 } // namespace
+
+CZEF2BaseClass::CZEF2BaseClass() = default;
 
 CZEF2BaseClass::~CZEF2BaseClass()
 {
@@ -31,7 +35,10 @@ std::string CZEF2BaseClass::LinuxLibraryName(const std::string& name)
     return "lib" + base + ".so";
 }
 
-void CZEF2BaseClass::addError(std::string message, int code) { errors_.push_back({std::move(message), code, 7}); }
+void CZEF2BaseClass::addError(std::string message, int code, int noNavigate, long databaseID, long reference)
+{
+    errors_.push_back({std::move(message), code, 7, noNavigate, databaseID, reference});
+}
 
 int CZEF2BaseClass::InitZEF2(const char* zef2Path, const char* bdlKeyFile, const char*, const char* processorLibrary,
     const char* engineLibrary, const char*)
@@ -103,41 +110,120 @@ int CZEF2BaseClass::InitZEF2(const char* zef2Path, const char* bdlKeyFile, const
 
 std::string CZEF2BaseClass::notAvailable(const char* call)
 {
-    std::string message = std::string(call) + ": compliance rule sets are not available yet; nothing was done.";
+    std::string message = std::string(call) + ": no rule set is loaded; nothing was done.";
     addError(message, kErrorNotAvailable);
     return message;
 }
 
-int CZEF2BaseClass::Z2_RuleProcRead(const char*, int, int* result)
+int CZEF2BaseClass::Z2_RuleProcRead(const char* path, int, int* result)
 {
-    notAvailable("Z2_RuleProcRead");
     if (result)
         *result = 0;
-    return 0;
-}
-
-int CZEF2BaseClass::PostBDLModProcessing(std::string& message, int)
-{
-    message = notAvailable("PostBDLModProcessing");
+    auto next = std::make_unique<pravik::RuleSet>();
+    std::string error;
+    if (!path || !*path) {
+        addError("Z2_RuleProcRead: no rule set file given.", kErrorRuleSetRefused);
+        return 0;
+    }
+    if (!next->Read(path, error)) {
+        addError("Z2_RuleProcRead: " + error, kErrorRuleSetRefused);
+        return 0;
+    }
+    ruleSet_ = std::move(next);
+    if (result)
+        *result = 1;
     return 1;
 }
 
-int CZEF2BaseClass::DefaultSymbolValues(long, int)
+namespace {
+
+// Evaluates a hook's list; a rule set without the list passes.
+pravik::EvalResult evaluateHook(const pravik::RuleSet& rules, const char* list, long id = 0, double value = 0)
 {
-    notAvailable("DefaultSymbolValues");
+    if (!rules.HasList(list)) {
+        pravik::EvalResult passed;
+        passed.ok = true;
+        return passed;
+    }
+    pravik::EvalContext context;
+    context.databaseID = id;
+    context.value = value;
+    return rules.Evaluate(list, context, pravik::CurrentDatabase());
+}
+
+} // namespace
+
+int CZEF2BaseClass::PostBDLModProcessing(std::string& message, int)
+{
+    if (!ruleSet_) {
+        message = notAvailable("PostBDLModProcessing");
+        return 1;
+    }
+    const pravik::EvalResult r = evaluateHook(*ruleSet_, kPostBDLModList);
+    if (r.ok)
+        return 0;
+    message = r.reason;
+    addError(r.message, kErrorRuleFailed);
+    return 1;
+}
+
+int CZEF2BaseClass::DefaultSymbolValues(long id, int)
+{
+    if (!ruleSet_) {
+        notAvailable("DefaultSymbolValues");
+        return 0;
+    }
+    const pravik::EvalResult r = evaluateHook(*ruleSet_, kDefaultSymbolsList, id);
+    if (r.ok)
+        return r.writes;
+    addError(r.message, kErrorRuleFailed);
     return 0;
 }
 
-int CZEF2BaseClass::PassesRangeCheck(long, float, std::string& message, int)
+int CZEF2BaseClass::PassesRangeCheck(long id, float value, std::string& message, int reference)
 {
-    message = notAvailable("PassesRangeCheck");
+    if (!ruleSet_) {
+        message = notAvailable("PassesRangeCheck");
+        return 0;
+    }
+    const pravik::EvalResult r = evaluateHook(*ruleSet_, kRangeCheckList, id, value);
+    if (r.ok)
+        return 1;
+    message = r.reason;
+    addError(r.message, kErrorRuleFailed, 0, id, reference);
     return 0;
 }
 
 int CZEF2BaseClass::EvaluateInputRulelist(std::string& message)
 {
-    message = notAvailable("EvaluateInputRulelist");
+    if (!ruleSet_) {
+        message = notAvailable("EvaluateInputRulelist");
+        return 1;
+    }
+    const pravik::EvalResult r = evaluateHook(*ruleSet_, kInputList);
+    if (r.ok)
+        return 0;
+    message = r.reason;
+    addError(r.message, kErrorRuleFailed);
     return 1;
+}
+
+std::vector<std::vector<CZEF2ErrorField>> CZEF2BaseClass::GetErrorTable(int severity) const
+{
+    std::vector<std::vector<CZEF2ErrorField>> rows;
+    for (const auto& e : errors_) {
+        if (severity >= 0 && e.severity != severity)
+            continue;
+        std::vector<CZEF2ErrorField> row(kErrorTableFields);
+        row[kFieldErrorCode] = long{e.code};
+        row[kFieldMessage] = e.message;
+        row[kFieldNoNavigate] = long{e.noNavigate};
+        row[kFieldDatabaseID] = e.databaseID;
+        row[kFieldSeverity] = long{e.severity};
+        row[kFieldReference] = e.reference;
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 int CZEF2BaseClass::GetErrorCount(int severity) const

@@ -3,24 +3,42 @@
 // errors of its work for the program's error list and offers the editing
 // hooks of a compliance rule set.
 //
-// Rule sets are not part of this build: no rule set can be read, so none is
-// ever active, and each rule-set call fails with a message saying so (and an
+// Rule sets are read and evaluated by the rule processor (Pravik32). Until a
+// rule set is read, each editing hook fails with a message saying so (and an
 // entry in the error store).
 #pragma once
 
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
-// One entry of the error store: what the error list shows.
+namespace pravik {
+class RuleSet;
+}
+
+// One entry of the error store: what the error list shows, and the BDL item
+// the error concerns (the list navigates to it only when noNavigate is 0 and
+// both the database ID and the reference are 1 or more).
 struct CZEF2BaseError
 {
     std::string message;
     int code = 0;
     int severity = 7;
+    int noNavigate = 1;
+    long databaseID = 0;
+    long reference = 0;
 
     const std::string& GetMessage() const { return message; }
     int GetErrorCode() const { return code; }
+    int GetNoNavigate() const { return noNavigate; }
+    long GetDatabaseID() const { return databaseID; }
+    long GetReference() const { return reference; }
 };
+
+// A field of the error table that the rule-error list reads: empty, an
+// integer, a real or a text.
+using CZEF2ErrorField = std::variant<std::monostate, long, double, std::string>;
 
 class CZEF2BaseClass
 {
@@ -31,8 +49,26 @@ public:
     static constexpr int kErrorEngineUnknown = 3;
     static constexpr int kErrorFileMissing = 4;
     static constexpr int kErrorNotAvailable = 5;
+    static constexpr int kErrorRuleSetRefused = 6;
+    static constexpr int kErrorRuleFailed = 7;
 
-    CZEF2BaseClass() = default;
+    // The fields of a row of GetErrorTable, by position.
+    static constexpr int kFieldErrorCode = 0;
+    static constexpr int kFieldMessage = 1;
+    static constexpr int kFieldNoNavigate = 2;
+    static constexpr int kFieldDatabaseID = 3;
+    static constexpr int kFieldSeverity = 4;
+    static constexpr int kFieldReference = 5;
+    static constexpr int kErrorTableFields = 6;
+
+    // The rule lists the editing hooks evaluate; a rule set without one of
+    // them passes that hook.
+    static constexpr const char* kPostBDLModList = "PostBDLModProcessing";
+    static constexpr const char* kDefaultSymbolsList = "DefaultSymbolValues";
+    static constexpr const char* kRangeCheckList = "PassesRangeCheck";
+    static constexpr const char* kInputList = "EvaluateInputRulelist";
+
+    CZEF2BaseClass();
     ~CZEF2BaseClass();
     CZEF2BaseClass(const CZEF2BaseClass&) = delete;
     CZEF2BaseClass& operator=(const CZEF2BaseClass&) = delete;
@@ -49,31 +85,41 @@ public:
     bool IsReady() const { return ready_; }
     const std::string& GetZEF2Path() const { return zef2Path_; }
 
-    // Rule sets: reading one fails (0) until rule sets are part of the build.
+    // Reads a rule set (the rule processor's format). 1 and *result 1 when
+    // read; 0 and *result 0 with the reason (file, line, column) in the error
+    // store, the rule set read before staying active.
     int Z2_RuleProcRead(const char* path, int flag, int* result);
+    bool HasRuleSet() const { return ruleSet_ != nullptr; }
 
-    // Editing hooks of an active rule set, which cannot be active yet: each
-    // fails as its callers expect and says why.
+    // Editing hooks: each evaluates its rule list (k...List above) of the
+    // active rule set on the building database. With no rule set read each
+    // fails as its callers expect and says why. A failing list puts its
+    // reason into the error store.
     // Nonzero with a message to show.
     int PostBDLModProcessing(std::string& message, int option);
-    // 0: no symbol value was defaulted.
+    // The number of values the list defaulted (0: none, or a failure).
     int DefaultSymbolValues(long id, int reference);
-    // 0 (the value is refused) with the message.
+    // 1 when the value passes; 0 (refused) with the message, the FAIL text of
+    // the list (which sees the value as VALUE and the ID as DBID). The error
+    // row names the item (database ID and reference) so the list can go there.
     int PassesRangeCheck(long id, float value, std::string& message, int reference);
     // Nonzero with a message to show.
     int EvaluateInputRulelist(std::string& message);
 
     // The number of stored errors of a severity (-1: every severity).
     int GetErrorCount(int severity) const;
-    // Every stored error (message and code), oldest first.
+    // Every stored error (message, code and the item it concerns), oldest first.
     std::vector<CZEF2BaseError> GetErrorData() const { return errors_; }
+    // The stored errors of a severity (-1: every one) as the rule-error list
+    // reads them: one row each, kErrorTableFields fields in kField... order.
+    std::vector<std::vector<CZEF2ErrorField>> GetErrorTable(int severity) const;
     void ClearErrors() { errors_.clear(); }
 
     // The Linux file name of a library given by its Windows name.
     static std::string LinuxLibraryName(const std::string& name);
 
 private:
-    void addError(std::string message, int code);
+    void addError(std::string message, int code, int noNavigate = 1, long databaseID = 0, long reference = 0);
     std::string notAvailable(const char* call);
 
     int language_ = 0;
@@ -81,4 +127,5 @@ private:
     void* processor_ = nullptr;
     std::string zef2Path_;
     std::vector<CZEF2BaseError> errors_;
+    std::unique_ptr<pravik::RuleSet> ruleSet_;
 };
