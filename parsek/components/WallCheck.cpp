@@ -3,6 +3,7 @@
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
+#include "control/HeaderWords.h"
 #include "control/KeywordValues.h"
 #include "control/Listings.h"
 #include "control/SymbolTable.h"
@@ -221,7 +222,7 @@ void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
     if (hasArea && present(pos.location))
         conflict("LOCATION", "AREA");
 
-    ctx.ia[block + 3] = variant == 35 ? 3 : variant == 36 ? 4 : surfaceClass - 1;
+    ctx.ia[block + wallheader::kSurfaceClass] = variant == 35 ? 3 : variant == 36 ? 4 : surfaceClass - 1;
 }
 
 } // namespace parsek
