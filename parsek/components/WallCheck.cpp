@@ -60,8 +60,8 @@ void interiorWallRules(ParsekContext& ctx, std::int32_t component, std::int32_t 
     const std::int32_t space = parentOf(ctx, component);
     const auto weightingCheck = [&] {
         const std::int32_t spaceBlock = space > 0 ? componentBlock(ctx, space, SPACE) : 0;
-        if (!cons.layers && spaceBlock > 0 && ctx.ia.i32(spaceBlock + 13) == 0 && ctx.ia.i32(spaceBlock + 16) == 0 &&
-            caution)
+        if (!cons.layers && spaceBlock > 0 && ctx.ia.i32(spaceBlock + spaceheader::kWeightingCheck1) == 0 &&
+            ctx.ia.i32(spaceBlock + spaceheader::kWeightingCheck2) == 0 && caution)
             DIAGMSG1(ctx, Msg1::UValueAdiabaticWeightingFactors);
     };
     switch (type) {

@@ -44,6 +44,10 @@ inline constexpr std::int32_t kFirstUnderground = 5; // offset of its first unde
 inline constexpr std::int32_t kLightingRadiantFraction = 6; // radiant fraction of its lighting heat (REAL)
 inline constexpr std::int32_t kIncomingLightWeighted = 7; // incoming light heat weighted by its fraction (REAL)
 inline constexpr std::int32_t kIncomingLight = 8; // incoming light heat (REAL)
+// Two words the adiabatic-wall weighting check requires to be 0 (no builder
+// here writes them).
+inline constexpr std::int32_t kWeightingCheck1 = 13;
+inline constexpr std::int32_t kWeightingCheck2 = 16;
 } // namespace spaceheader
 
 // FLOOR.
@@ -104,6 +108,9 @@ inline constexpr std::int32_t kFirstDevice = 11; // offset of its first device s
 namespace openingheader {
 inline constexpr std::int32_t kFirstReveal = 7; // offset of its first reveal shade record (0: none)
 } // namespace openingheader
+
+// The UTILITY-RATE that owns a BLOCK-CHARGE or RATCHET is bdlkey::kOwnerHeaderWord
+// (bdlfile/DataBlock.h), which Modax32 shares.
 
 // REPORT-BLOCK.
 namespace reportblockheader {
