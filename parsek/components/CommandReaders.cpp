@@ -3,6 +3,7 @@
 
 #include "control/Defaults.h"
 #include "control/Diagnostics.h"
+#include "control/HeaderWords.h"
 #include "control/LibraryFetch.h"
 #include "control/Pending.h"
 #include "control/Storage.h"
@@ -149,9 +150,9 @@ void FORCMD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     if (r.valid() && component > 0)
         r.block() = block;
     if (lay.header >= 3) {
-        ctx.ia[block + 1] = lay.length;
-        ctx.ia[block + 2] = keys.firstRow;
-        ctx.ia[block + 3] = keys.count;
+        ctx.ia[block + wallparametersheader::kValueCount] = lay.length;
+        ctx.ia[block + wallparametersheader::kFirstKeyword] = keys.firstRow;
+        ctx.ia[block + wallparametersheader::kKeywordCount] = keys.count;
     }
     ctx.ia.setNextFree(block + lay.total());
     ctx.run.wallParamsLength += lay.length + 5;

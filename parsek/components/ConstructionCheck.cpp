@@ -4,6 +4,7 @@
 #include "components/LayersModule.h"
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
+#include "control/HeaderWords.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "data/Layers.h"
@@ -70,9 +71,9 @@ void CONSCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
             }
         }
     }
-    ctx.ia[block + 1] = record;
-    ctx.ia[block + 2] = count;
-    ctx.ia[block + 3] = third;
+    ctx.ia[block + constructionheader::kResponseData] = record;
+    ctx.ia[block + constructionheader::kTerms] = count;
+    ctx.ia[block + constructionheader::kThirdValue] = third;
     // The U-value comes from the LAYERS record only when there is one: with
     // no record the U-VALUE stays as defaulted.
     if (layersRecord > 0 && VALSET(type)) {

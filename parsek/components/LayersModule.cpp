@@ -4,6 +4,7 @@
 #include "components/TypeDispatch.h"
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
+#include "control/HeaderWords.h"
 #include "control/Storage.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
@@ -147,16 +148,16 @@ bool buildLayersRecord(ParsekContext& ctx, std::string_view name, WordsIn layers
     return true;
 }
 
-void placeLayersRecord(ParsekContext& ctx, std::int32_t headerPos, WordsIn record)
+void placeLayersRecord(ParsekContext& ctx, std::int32_t block, WordsIn record)
 {
     const auto n = static_cast<std::int32_t>(record.size());
     const std::int32_t at = ctx.ia.nextFree() + 1;
     STOREPUT(ctx, record, n);
-    const std::int32_t oldPos = ctx.ia.i32(headerPos);
-    const std::int32_t oldLength = ctx.ia.i32(headerPos + 1);
+    const std::int32_t oldPos = ctx.ia.i32(block + layersheader::kResponseRecord);
+    const std::int32_t oldLength = ctx.ia.i32(block + layersheader::kResponseLength);
     if (oldPos < 1 || oldLength < n) {
-        ctx.ia[headerPos] = at;
-        ctx.ia[headerPos + 1] = n;
+        ctx.ia[block + layersheader::kResponseRecord] = at;
+        ctx.ia[block + layersheader::kResponseLength] = n;
         return;
     }
     COPYWORDS(record, ctx.ia.span(oldPos, n), n);
@@ -190,7 +191,7 @@ void LAYERSMOD(ParsekContext& ctx, std::int32_t component, std::int32_t kind, co
 
     std::vector<Word> record;
     if (buildLayersRecord(ctx, name, layersValues, materials, record))
-        placeLayersRecord(ctx, block + 1, record);
+        placeLayersRecord(ctx, block, record);
 }
 
 } // namespace parsek

@@ -2,6 +2,7 @@
 
 #include "components/TypeDispatch.h"
 #include "control/Diagnostics.h"
+#include "control/HeaderWords.h"
 #include "control/Tables.h"
 #include "data/Polygon.h"
 
@@ -16,7 +17,7 @@ void POLYCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
         return;
     const auto cmd = ctx.command(kind);
     const std::int32_t n = polygonVertexCount(ctx, component, kind);
-    ctx.ia[block + 1] = n;
+    ctx.ia[block + polygonheader::kVertices] = n;
     if (n < 3)
         DIAGMSG1(ctx, Msg1::LessThreeVerticesSpecified);
     // An incomplete vertex is marked in the component's own values.

@@ -3,6 +3,7 @@
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
+#include "control/HeaderWords.h"
 #include "control/KeywordValues.h"
 #include "control/Listings.h"
 #include "control/SymbolTable.h"
@@ -59,8 +60,8 @@ void interiorWallRules(ParsekContext& ctx, std::int32_t component, std::int32_t 
     const std::int32_t space = parentOf(ctx, component);
     const auto weightingCheck = [&] {
         const std::int32_t spaceBlock = space > 0 ? componentBlock(ctx, space, SPACE) : 0;
-        if (!cons.layers && spaceBlock > 0 && ctx.ia.i32(spaceBlock + 13) == 0 && ctx.ia.i32(spaceBlock + 16) == 0 &&
-            caution)
+        if (!cons.layers && spaceBlock > 0 && ctx.ia.i32(spaceBlock + spaceheader::kWeightingCheck1) == 0 &&
+            ctx.ia.i32(spaceBlock + spaceheader::kWeightingCheck2) == 0 && caution)
             DIAGMSG1(ctx, Msg1::UValueAdiabaticWeightingFactors);
     };
     switch (type) {
@@ -221,7 +222,7 @@ void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
     if (hasArea && present(pos.location))
         conflict("LOCATION", "AREA");
 
-    ctx.ia[block + 3] = variant == 35 ? 3 : variant == 36 ? 4 : surfaceClass - 1;
+    ctx.ia[block + wallheader::kSurfaceClass] = variant == 35 ? 3 : variant == 36 ? 4 : surfaceClass - 1;
 }
 
 } // namespace parsek

@@ -3,6 +3,7 @@
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
+#include "control/HeaderWords.h"
 #include "control/Tables.h"
 #include "data/Geometry.h"
 #include "data/Polygon.h"
@@ -103,29 +104,32 @@ void openingXform(
     wallChain(ctx, p, wall, wallKind);
 
     const auto at = [&](int k) { return ctx.ia.i32(block + k); };
-    transformBlock(ctx, totals, p, component, kind, at(1), kLevelOpening, s, true);
-    transformBlock(ctx, totals, p, component, kind, at(2), kLevelOpening, 0.0f, false);
-    if (at(3) > 0) {
+    transformBlock(ctx, totals, p, component, kind, at(geomheader::kMain), kLevelOpening, s, true);
+    transformBlock(ctx, totals, p, component, kind, at(geomheader::kInPlane), kLevelOpening, 0.0f, false);
+    if (at(geomheader::kOverhang) > 0) {
         const float a = realValue(ctx, o, L + 1), b = realValue(ctx, o, L + 2), ow = realValue(ctx, o, L + 3),
                     d = realValue(ctx, o, L + 4), g = realValue(ctx, o, L + 5) * kDegToRad;
         const float lowY = h + b - d * std::cos(g), outZ = d * std::sin(g);
-        putQuad(ctx, at(3), {{{-a, lowY, outZ}, {-a, h + b, 0}, {ow - a, h + b, 0}, {ow - a, lowY, outZ}}});
-        transformBlock(ctx, totals, p, component, kind, at(3), kLevelOpening, 0.0f, true);
+        putQuad(ctx, at(geomheader::kOverhang),
+            {{{-a, lowY, outZ}, {-a, h + b, 0}, {ow - a, h + b, 0}, {ow - a, lowY, outZ}}});
+        transformBlock(ctx, totals, p, component, kind, at(geomheader::kOverhang), kLevelOpening, 0.0f, true);
     }
-    if (at(4) > 0) {
+    if (at(geomheader::kLeftFin) > 0) {
         const float a = realValue(ctx, o, L + 6), b = realValue(ctx, o, L + 7), fh = realValue(ctx, o, L + 8),
                     fd = realValue(ctx, o, L + 9);
-        putQuad(ctx, at(4), {{{-a, h - b, 0}, {-a, h - b - fh, 0}, {-a, h - b - fh, fd}, {-a, h - b, fd}}});
-        transformBlock(ctx, totals, p, component, kind, at(4), kLevelOpening, 0.0f, true);
+        putQuad(ctx, at(geomheader::kLeftFin),
+            {{{-a, h - b, 0}, {-a, h - b - fh, 0}, {-a, h - b - fh, fd}, {-a, h - b, fd}}});
+        transformBlock(ctx, totals, p, component, kind, at(geomheader::kLeftFin), kLevelOpening, 0.0f, true);
     }
-    if (at(5) > 0) {
+    if (at(geomheader::kRightFin) > 0) {
         const float a = realValue(ctx, o, L + 10), b = realValue(ctx, o, L + 11), fh = realValue(ctx, o, L + 12),
                     fd = realValue(ctx, o, L + 13);
-        putQuad(ctx, at(5), {{{w + a, h - b, fd}, {w + a, h - b - fh, fd}, {w + a, h - b - fh, 0}, {w + a, h - b, 0}}});
-        transformBlock(ctx, totals, p, component, kind, at(5), kLevelOpening, 0.0f, true);
+        putQuad(ctx, at(geomheader::kRightFin),
+            {{{w + a, h - b, fd}, {w + a, h - b - fh, fd}, {w + a, h - b - fh, 0}, {w + a, h - b, 0}}});
+        transformBlock(ctx, totals, p, component, kind, at(geomheader::kRightFin), kLevelOpening, 0.0f, true);
     }
-    if (s > 0.0f && at(6) > 0) {
-        const std::int32_t r = at(6);
+    if (s > 0.0f && at(geomheader::kReveals) > 0) {
+        const std::int32_t r = at(geomheader::kReveals);
         putQuad(ctx, r, {{{-f, h + f, 0}, {-f, -f, 0}, {-f, -f, s}, {-f, h + f, s}}});
         putQuad(ctx, r + kQuadWords, {{{w + f, h + f, 0}, {-f, h + f, 0}, {-f, h + f, s}, {w + f, h + f, s}}});
         putQuad(ctx, r + 2 * kQuadWords, {{{w + f, h + f, 0}, {w + f, -f, 0}, {w + f, -f, s}, {w + f, h + f, s}}});
@@ -151,7 +155,7 @@ void shadeXform(
         for (Vec& q : c)
             q = {(q.x - x0) * cB - (q.y - y0) * sB, (q.y - y0) * cB + (q.x - x0) * sB, q.z};
     }
-    const std::int32_t main = ctx.ia.i32(block + 1);
+    const std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
     putQuad(ctx, main, c);
     totals.words += kQuadWords;
     totals.polygons += 1;
@@ -285,9 +289,9 @@ std::int32_t parentOf(ParsekContext& ctx, std::int32_t component)
 void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
-    if (block <= 0 || ctx.ia.i32(block + 1) <= 0)
+    if (block <= 0 || ctx.ia.i32(block + geomheader::kMain) <= 0)
         return;
-    const std::int32_t main = ctx.ia.i32(block + 1);
+    const std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
     XformParams p;
     switch (kind) {
     case FLOOR: {

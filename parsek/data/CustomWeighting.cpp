@@ -1,4 +1,5 @@
 #include "data/CustomWeighting.h"
+#include "control/HeaderWords.h"
 
 #include "data/Layers.h"
 #include "data/physics/MatrixLU.h"
@@ -123,8 +124,8 @@ Construction constructionOf(ParsekContext& ctx, WfSpaceData& d, std::int32_t ord
     c.U = valuesOf(ctx, component, Cmd::CONSTRUCTION).f(kConstructionU);
     // The response record (header word 1 its position) of a construction
     // with response-factor terms (header word 2).
-    const ResponseSeries first(ctx.ia, header(ctx, component, Cmd::CONSTRUCTION, 1));
-    const std::int32_t terms = header(ctx, component, Cmd::CONSTRUCTION, 2);
+    const ResponseSeries first(ctx.ia, header(ctx, component, Cmd::CONSTRUCTION, constructionheader::kResponseData));
+    const std::int32_t terms = header(ctx, component, Cmd::CONSTRUCTION, constructionheader::kTerms);
     if (first.u() <= 1 || terms <= 0 || !ctx.ia.contains(first.u(), 7))
         return c;
     if (!first.termsInRange() || !ctx.ia.contains(first.u(), first.words() + 1))
@@ -275,7 +276,7 @@ void exteriorWalls(Builder& bld, std::int32_t space)
         WfSurface s;
         s.RRAD = kRRAD;
         describe(s, c, kOutsideFilm);
-        const std::int32_t positionClass = header(ctx, wall, Cmd::EXTERIOR_WALL, 3);
+        const std::int32_t positionClass = header(ctx, wall, Cmd::EXTERIOR_WALL, wallheader::kSurfaceClass);
         s.IST = positionClass == 1 ? 6 : 1;
         countClass(d, classIndex(positionClass), c.layered);
 
@@ -395,7 +396,7 @@ void interiorWalls(Builder& bld, std::int32_t space, std::int32_t spaceOrdinal)
             s.RVAL = std::max(kMinResistance, 1.0f / (c.U + 1.0e-5f) - 2.0f * kFilm);
             s.RCON = kRCON;
         }
-        const std::int32_t k = header(ctx, wall, Cmd::INTERIOR_WALL, 3);
+        const std::int32_t k = header(ctx, wall, Cmd::INTERIOR_WALL, wallheader::kSurfaceClass);
         int index = classIndex(k);
         if (!own && k == 1)
             index = 2;
@@ -463,7 +464,7 @@ void undergroundWalls(Builder& bld, std::int32_t space)
         d.SQR += s.Q;
         const Construction c = constructionOf(ctx, d, v.ord(U::CONSTRUCTION));
         describe(s, c, 0.0f);
-        const int index = classIndex(header(ctx, wall, Cmd::UNDERGROUND_WALL, 3));
+        const int index = classIndex(header(ctx, wall, Cmd::UNDERGROUND_WALL, wallheader::kSurfaceClass));
         s.IST = index == 1 ? 8 : 3;
         countClass(d, index, c.layered);
         bld.add(s);

@@ -12,22 +12,10 @@
 // which every later update reuses: repeated updates take no more storage.
 #pragma once
 
+#include "control/HeaderWords.h"
 #include "data/CoordTransform.h"
 
 namespace parsek {
-
-// Header words of a component block used by the geometry (0: no block; a
-// negative word keeps a block that is not in use now, for reuse).
-namespace geomheader {
-inline constexpr int kMain = 1; // the main polygon
-inline constexpr int kInPlane = 2; // an opening's polygon in the wall plane (with a setback)
-inline constexpr int kOverhang = 3;
-inline constexpr int kLeftFin = 4;
-inline constexpr int kRightFin = 5;
-inline constexpr int kReveals = 6; // three 13-word blocks: left, top, right
-inline constexpr int kRefPoint1 = 9; // a space's daylighting reference points
-inline constexpr int kRefPoint2 = 10;
-} // namespace geomheader
 
 // Words of the largest polygon block (120 vertices).
 inline constexpr std::int32_t kMaxPolygonWords = 3 * 120 + 1;

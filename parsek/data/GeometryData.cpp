@@ -74,7 +74,7 @@ SectionData GEOMDATA(ParsekContext& ctx, LoadsBuild& b)
             p.take(s, kRightFin, kOpening + 3);
             const std::int32_t reveals = ctx.ia.i32(s + kReveals);
             if (reveals > 0 && ctx.ia.i32(s + kMain) > 0) {
-                ctx.ia[s + kOpening + 4] = p.add(reveals);
+                ctx.ia[s + kOpeningReveals] = p.add(reveals);
                 p.add(reveals + kRevealBlockWords);
                 p.add(reveals + 2 * kRevealBlockWords);
             }

@@ -1,4 +1,5 @@
 #include "data/GlassType.h"
+#include "control/HeaderWords.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"
@@ -227,7 +228,7 @@ SectionRecords GTLDATA(ParsekContext& ctx)
         const std::vector<Word> one = glassTypeBlock(source, dataListingWanted(ctx) ? &lines : nullptr);
         for (const std::string& l : lines)
             listingRecord(ctx, l);
-        ctx.ia[block + 1] = static_cast<Word>(section.data.size());
+        ctx.ia[block + glassheader::kRecordOffset] = static_cast<Word>(section.data.size());
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
     });
@@ -245,7 +246,7 @@ SectionRecords WLLDATA(ParsekContext& ctx)
         const std::vector<Word> values = resolvedValues(ctx, component, kLayerKind);
         std::copy_n(values.begin(), std::min<std::size_t>(kWindowLayerWords - 8, values.size()), one.begin() + 8);
         ZEROMARKS(WordsOut(one).subspan(8), kWindowLayerWords - 8);
-        ctx.ia[block + 1] = static_cast<Word>(section.data.size());
+        ctx.ia[block + glassheader::kRecordOffset] = static_cast<Word>(section.data.size());
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;
     });

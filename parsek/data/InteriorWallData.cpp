@@ -45,8 +45,8 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
         const auto hw = [&](std::int32_t k) { return headerWord(ctx, INTERIOR_WALL, wall, k); };
         const auto name = recordName(ctx, wall);
         std::ranges::copy(name, rec.span(R::Name).begin());
-        rec.setInt(R::GeometryPosition, hw(7));
-        rec.setInt(R::SurfaceClass, hw(3));
+        rec.setInt(R::GeometryPosition, hw(geomdataheader::kInteriorWall));
+        rec.setInt(R::SurfaceClass, hw(wallheader::kSurfaceClass));
         const std::int32_t space = parentOf(ctx, wall);
         rec.setInt(R::Space, spaceLocation(b, space - firstSpace + 1));
         std::vector<Word> v = resolvedValues(ctx, wall, INTERIOR_WALL);
@@ -54,13 +54,13 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
         rec.setInt(R::NextSpace, VALSET(v[IW::NEXT_TO - 1]) ? spaceLocation(b, v[IW::NEXT_TO - 1]) : 0);
 
         const Word construction = v[IW::CONSTRUCTION - 1];
-        v[IW::CONSTRUCTION - 1] = constructionHeader(ctx, construction, 5);
+        v[IW::CONSTRUCTION - 1] = constructionHeader(ctx, construction, constructionheader::kRecordWithoutFilm);
         b.surfaceCount += 2;
         b.opaqueSurfaceCount += 2;
         // Copy values 2 .. NK - 3 from record word 17 on.
         for (std::int32_t k = 2; k <= std::min(nk - 3, kLIW - R::kFirstValueWord + 1); ++k)
             rec.word(R::value(k)) = v[static_cast<std::size_t>(k - 1)];
-        rec.setInt(R::FirstConstruction, constructionHeader(ctx, construction, 4));
+        rec.setInt(R::FirstConstruction, constructionHeader(ctx, construction, constructionheader::kRecordWithFilm));
 
         const float gross = VALSET(v[IW::AREA - 1])
             ? realOr(v[IW::AREA - 1], 0.0f)
@@ -69,10 +69,10 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
         const std::array<float, 6> angles = placedSurfaceAngles(ctx, space, v[IW::AZIMUTH - 1], v[IW::TILT - 1]);
         for (std::size_t i = 0; i < angles.size(); ++i)
             rec.setReal(R::kAngles[i], angles[i]);
-        rec.setInt(R::FirstWindow, hw(5));
-        rec.setInt(R::WindowCount, hw(4));
+        rec.setInt(R::FirstWindow, hw(wallheader::kFirstWindow));
+        rec.setInt(R::WindowCount, hw(wallheader::kWindows));
 
-        const float net = gross - realOr(hw(6), 0.0f);
+        const float net = gross - realOr(hw(wallheader::kWindowArea), 0.0f);
         if (net < 0.000001f) {
             // A wall without a name is named by its number among the walls.
             std::array<Word, 8> shown = name;

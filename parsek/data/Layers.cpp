@@ -1,4 +1,5 @@
 #include "data/Layers.h"
+#include "control/HeaderWords.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"
@@ -35,10 +36,10 @@ SectionRecords LAYDATA(ParsekContext& ctx)
 {
     SectionRecords section;
     forEachComponentBlock(ctx, bdl::Cmd::LAYERS, [&](std::int32_t component, std::int32_t block) {
-        if (ctx.ia.i32(block + 1) < 1)
+        if (ctx.ia.i32(block + layersheader::kResponseRecord) < 1)
             return;
-        const std::int32_t at = ctx.ia.i32(block + 1);
-        const std::int32_t length = ctx.ia.i32(block + 2);
+        const std::int32_t at = ctx.ia.i32(block + layersheader::kResponseRecord);
+        const std::int32_t length = ctx.ia.i32(block + layersheader::kResponseLength);
         std::array<Word, 4> name{kBlankWord, kBlankWord, kBlankWord, kBlankWord};
         const ComponentRec rec = componentRec(ctx, component);
         if (rec.valid() && rec.nameSymbol() > 0)

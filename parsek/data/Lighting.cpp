@@ -212,7 +212,7 @@ CavityResult CUCALC(
             if (parentOf(ctx, wall) != space.component)
                 continue;
             const ComponentValues wv = valuesOf(ctx, EXTERIOR_WALL, wall);
-            const Word cls = headerWord(ctx, EXTERIOR_WALL, wall, 3);
+            const Word cls = headerWord(ctx, EXTERIOR_WALL, wall, wallheader::kSurfaceClass);
             const Group g = groupOf(cls, false);
             const float multiplier = realValue(ctx, wv, 11).value_or(1.0f);
             float a = 0.0f;
@@ -249,7 +249,7 @@ CavityResult CUCALC(
             const bool own = parentOf(ctx, wall) == space.component;
             if (type == 4 || (type == 3 && !own) || (!own && symbolCode(ctx, nextWord) != spaceOrdinal))
                 continue;
-            const Group g = groupOf(headerWord(ctx, INTERIOR_WALL, wall, 3), !own);
+            const Group g = groupOf(headerWord(ctx, INTERIOR_WALL, wall, wallheader::kSurfaceClass), !own);
             const bool polygon = VALSET(valueWord(ctx, wv, 22));
             const float h = realValue(ctx, wv, 17).value_or(0.0f), w = realValue(ctx, wv, 18).value_or(0.0f);
             const float a = polygon ? polygonMeasure(ctx, valueWord(ctx, wv, 22)).area : h * w;
@@ -281,7 +281,7 @@ CavityResult CUCALC(
             if (parentOf(ctx, surface) != space.component)
                 continue;
             const ComponentValues sv = valuesOf(ctx, UNDERGROUND_WALL, surface);
-            const Group g = groupOf(headerWord(ctx, UNDERGROUND_WALL, surface, 3), false);
+            const Group g = groupOf(headerWord(ctx, UNDERGROUND_WALL, surface, wallheader::kSurfaceClass), false);
             const float multiplier = realValue(ctx, sv, 7).value_or(1.0f);
             float a = 0.0f;
             if (!VALSET(valueWord(ctx, sv, 17))) {
@@ -447,8 +447,8 @@ std::vector<std::int32_t> LIGHTPREP(ParsekContext& ctx, const std::vector<std::i
     const std::vector<std::int32_t> spaces = componentsOf(ctx, SPACE);
     std::vector<std::int32_t> types(spaces.size(), 1);
     for (const std::int32_t s : spaces) {
-        setHeaderWord(ctx, SPACE, s, 7, realWord(0.0f));
-        setHeaderWord(ctx, SPACE, s, 8, realWord(0.0f));
+        setHeaderWord(ctx, SPACE, s, spaceheader::kIncomingLightWeighted, realWord(0.0f));
+        setHeaderWord(ctx, SPACE, s, spaceheader::kIncomingLight, realWord(0.0f));
     }
     const auto headerReal = [&](std::int32_t s, std::int32_t k) { return realOr(headerWord(ctx, SPACE, s, k), 0.0f); };
     for (const std::int32_t ordinal : order) {
@@ -495,18 +495,21 @@ std::vector<std::int32_t> LIGHTPREP(ParsekContext& ctx, const std::vector<std::i
             if (dest.valid()) {
                 const float h = w * realValue(ctx, space, SP::LIGHT_TO_OTHER).value_or(0.0f) *
                     realValue(ctx, space, SP::INT_WALL_FACTOR).value_or(0.0f);
-                setHeaderWord(ctx, SPACE, dest.component, 7, realWord(headerReal(dest.component, 7) + h * f2));
-                setHeaderWord(ctx, SPACE, dest.component, 8, realWord(headerReal(dest.component, 8) + h));
+                setHeaderWord(ctx, SPACE, dest.component, spaceheader::kIncomingLightWeighted,
+                    realWord(headerReal(dest.component, spaceheader::kIncomingLightWeighted) + h * f2));
+                setHeaderWord(ctx, SPACE, dest.component, spaceheader::kIncomingLight,
+                    realWord(headerReal(dest.component, spaceheader::kIncomingLight) + h));
             }
             if (fw <= 0.0f)
-                setHeaderWord(
-                    ctx, SPACE, space.component, 6, realWord(override > 0.0f ? override : kRadiantFraction[ui]));
+                setHeaderWord(ctx, SPACE, space.component, spaceheader::kLightingRadiantFraction,
+                    realWord(override > 0.0f ? override : kRadiantFraction[ui]));
         } else {
             const float f1 = override > 0.0f && fw == 0.0f ? override : kRadiantFraction[ui];
             const float h2 = w * realValue(ctx, space, SP::LIGHT_TO_SPACE).value_or(0.0f);
-            const float n = headerReal(space.component, 7) + h2 * f1;
-            const float d = h2 + headerReal(space.component, 8);
-            setHeaderWord(ctx, SPACE, space.component, 6, realWord(d != 0.0f ? n / d : 1.0f));
+            const float n = headerReal(space.component, spaceheader::kIncomingLightWeighted) + h2 * f1;
+            const float d = h2 + headerReal(space.component, spaceheader::kIncomingLight);
+            setHeaderWord(
+                ctx, SPACE, space.component, spaceheader::kLightingRadiantFraction, realWord(d != 0.0f ? n / d : 1.0f));
         }
     }
     return types;

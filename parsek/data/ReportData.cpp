@@ -65,7 +65,7 @@ SectionData RPTDATA(ParsekContext& ctx, LoadsBuild& b)
         for (std::int32_t i = 0; i < n; ++i)
             rec.setInt(RB::variables(n), integerPart(list[static_cast<std::size_t>(i)]), i);
         setHeaderWord(
-            ctx, REPORT_BLOCK, block, kReportBlockRecordHeaderWord, static_cast<std::int32_t>(words.size()) + 1);
+            ctx, REPORT_BLOCK, block, reportblockheader::kRecordPosition, static_cast<std::int32_t>(words.size()) + 1);
         words.insert(words.end(), words1.begin(), words1.end());
         ++count;
     }
@@ -114,8 +114,8 @@ SectionData hourlyReports(ParsekContext& ctx, LoadsBuild& b)
         std::int32_t variables = 0;
         for (std::int32_t i = 0; i < m; ++i) {
             const std::int32_t block = listed[static_cast<std::size_t>(i)];
-            rec.setInt(
-                HR::blockRecords(m), b.IRB + headerWord(ctx, REPORT_BLOCK, block, kReportBlockRecordHeaderWord) - 1, i);
+            rec.setInt(HR::blockRecords(m),
+                b.IRB + headerWord(ctx, REPORT_BLOCK, block, reportblockheader::kRecordPosition) - 1, i);
             variables += static_cast<std::int32_t>(variableList(ctx, block).size());
         }
         if (variables > kHourlyReportVariables) {

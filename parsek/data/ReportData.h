@@ -5,6 +5,7 @@
 #pragma once
 
 #include "control/ComponentReaders.h"
+#include "control/HeaderWords.h"
 #include "data/LoadsBuilder.h"
 #include "stdfile/ReportLayout.h"
 
@@ -12,11 +13,7 @@ namespace parsek {
 
 // Hourly reports may reach at most this many variables through their blocks.
 inline constexpr std::int32_t kHourlyReportVariables = 60;
-// The header word of a REPORT-BLOCK's component block that receives the
-// position of its record within the report-block section (from 1).
-inline constexpr std::int32_t kReportBlockRecordHeaderWord = 2;
-
-// The report-block section (sets each block's header word 2 to its offset).
+// The report-block section (sets each block's record-position header word).
 SectionData RPTDATA(ParsekContext& ctx, LoadsBuild& b);
 // The hourly-report section (empty without report blocks).
 SectionData hourlyReports(ParsekContext& ctx, LoadsBuild& b);

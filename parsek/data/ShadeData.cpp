@@ -15,9 +15,6 @@ namespace {
 
 using Record = std::array<Word, kLSHADE>;
 namespace SH = stdfile::shade;
-// Storage header words set here: an exterior wall's device records and the
-// offset of its first one, an opening's first reveal record.
-constexpr std::int32_t kWallDevices = 10, kWallFirstDevice = 11, kOpeningFirstReveal = 7;
 // The two stand-alone shade commands keep their values at the same positions.
 static_assert(bdl::Pos::FIXED_SHADE::SHADE_REFL == bdl::Pos::BUILDING_SHADE::SHADE_REFL &&
     bdl::Pos::FIXED_SHADE::SHADE_DATA_1 == bdl::Pos::BUILDING_SHADE::SHADE_DATA_1 &&
@@ -77,7 +74,7 @@ SectionData SHDBUILD(ParsekContext& ctx, LoadsBuild& b)
             const stdfile::RecordView r(rec);
             const auto value = [&](int position) { return v[static_cast<std::size_t>(position - 1)]; };
             namespace P = bdl::Pos::FIXED_SHADE;
-            r.setInt(SH::GeometryPosition, headerWord(ctx, kind, shade, 2));
+            r.setInt(SH::GeometryPosition, headerWord(ctx, kind, shade, geomdataheader::kShade));
             r.word(SH::Schedule) = value(P::SHADE_SCHEDULE);
             r.word(SH::ShadeTransmittance) = value(P::SHADE_TRANS);
             r.setInt(SH::Kind, kind == FIXED_SHADE ? SH::kFixedShade : SH::kBuildingShade);
@@ -96,7 +93,8 @@ SectionData SHDBUILD(ParsekContext& ctx, LoadsBuild& b)
         if (symbolCode(ctx, valueWord(ctx, wv, bdl::Pos::EXTERIOR_WALL::SHADING_SURFACE)) != 1)
             continue;
         Record rec{};
-        stdfile::RecordView(rec).setInt(SH::GeometryPosition, headerWord(ctx, EXTERIOR_WALL, wall, 12));
+        stdfile::RecordView(rec).setInt(
+            SH::GeometryPosition, headerWord(ctx, EXTERIOR_WALL, wall, geomdataheader::kExteriorWall));
         stdfile::RecordView(rec).setInt(SH::Kind, SH::kWallShade);
         wallWords(ctx, wall, rec);
         records.push_back(rec);
@@ -110,32 +108,34 @@ SectionData SHDBUILD(ParsekContext& ctx, LoadsBuild& b)
         for (const std::int32_t kind : {WINDOW, DOOR})
             for (const std::int32_t opening : (kind == WINDOW ? windows : doors).of(wall)) {
                 for (std::int32_t k = 1; k <= 3; ++k) {
-                    if (headerWord(ctx, kind, opening, k + 2) == 0)
+                    if (headerWord(ctx, kind, opening, geomheader::kOverhang + k - 1) == 0)
                         continue;
                     Record rec{};
-                    stdfile::RecordView(rec).setInt(SH::GeometryPosition, headerWord(ctx, kind, opening, 8 + k));
+                    stdfile::RecordView(rec).setInt(
+                        SH::GeometryPosition, headerWord(ctx, kind, opening, geomdataheader::kOpening + k));
                     stdfile::RecordView(rec).setInt(SH::Kind, SH::kDeviceShade);
                     wallWords(ctx, wall, rec);
                     records.push_back(rec);
                     ++own;
                 }
             }
-        setHeaderWord(ctx, EXTERIOR_WALL, wall, kWallDevices, own);
-        setHeaderWord(ctx, EXTERIOR_WALL, wall, kWallFirstDevice, own > 0 ? kLSHADE * (b.NGSHAD + devices) + 1 : 0);
+        setHeaderWord(ctx, EXTERIOR_WALL, wall, wallheader::kDevices, own);
+        setHeaderWord(
+            ctx, EXTERIOR_WALL, wall, wallheader::kFirstDevice, own > 0 ? kLSHADE * (b.NGSHAD + devices) + 1 : 0);
         devices += own;
     }
 
     for (const std::int32_t kind : {WINDOW, DOOR})
         for (const std::int32_t opening : componentsOf(ctx, kind)) {
-            setHeaderWord(ctx, kind, opening, kOpeningFirstReveal, 0);
-            if (headerWord(ctx, kind, opening, 6) == 0)
+            setHeaderWord(ctx, kind, opening, openingheader::kFirstReveal, 0);
+            if (headerWord(ctx, kind, opening, geomheader::kReveals) == 0)
                 continue;
-            setHeaderWord(
-                ctx, kind, opening, kOpeningFirstReveal, kLSHADE * static_cast<std::int32_t>(records.size()) + 1);
+            setHeaderWord(ctx, kind, opening, openingheader::kFirstReveal,
+                kLSHADE * static_cast<std::int32_t>(records.size()) + 1);
             for (std::int32_t k = 1; k <= 3; ++k) {
                 Record rec{};
-                stdfile::RecordView(rec).setInt(
-                    SH::GeometryPosition, headerWord(ctx, kind, opening, 12) + 13 * (k - 1));
+                stdfile::RecordView(rec).setInt(SH::GeometryPosition,
+                    headerWord(ctx, kind, opening, geomdataheader::kOpeningReveals) + 13 * (k - 1));
                 stdfile::RecordView(rec).setInt(SH::Kind, SH::kRevealShade);
                 wallWords(ctx, parentOf(ctx, opening), rec);
                 records.push_back(rec);

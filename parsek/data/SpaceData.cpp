@@ -174,10 +174,6 @@ float spaceVolume(ParsekContext& ctx, const ComponentValues& space)
 namespace {
 
 namespace R = stdfile::space;
-// The FLOOR's storage header words this builder sets: its number of spaces
-// and the offset of its first space record.
-constexpr std::int32_t kFloorSpaces = 2, kFloorFirstSpace = 3;
-
 Word& copyWord(std::vector<Word>& v, std::int32_t k) { return v[static_cast<std::size_t>(k - 1)]; }
 float copyReal(const std::vector<Word>& v, std::int32_t k, float fallback = 0.0f)
 {
@@ -265,10 +261,10 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
     const auto name = recordName(ctx, space);
     std::ranges::copy(name, rec.span(R::Name).begin());
     // Its exterior walls and underground surfaces: header words 2-5.
-    rec.setInt(R::ExteriorWalls, headerWord(ctx, SPACE, space, 2));
-    rec.setInt(R::FirstExteriorWall, headerWord(ctx, SPACE, space, 3));
-    rec.setInt(R::UndergroundSurfaces, headerWord(ctx, SPACE, space, 4));
-    rec.setInt(R::FirstUnderground, headerWord(ctx, SPACE, space, 5));
+    rec.setInt(R::ExteriorWalls, headerWord(ctx, SPACE, space, spaceheader::kExteriorWalls));
+    rec.setInt(R::FirstExteriorWall, headerWord(ctx, SPACE, space, spaceheader::kFirstExteriorWall));
+    rec.setInt(R::UndergroundSurfaces, headerWord(ctx, SPACE, space, spaceheader::kUndergroundSurfaces));
+    rec.setInt(R::FirstUnderground, headerWord(ctx, SPACE, space, spaceheader::kFirstUnderground));
 
     b.ISPLOC[static_cast<std::size_t>(spaceNumber - 1)] = ordinalInSection;
 
@@ -288,8 +284,8 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
         copyWord(v, SP::FLOOR_MULTIPLIER) = realWord(*multiplier);
     if (const Word w = copyWord(v, SP::WEIGHTING_FACTOR); VALSET(w) && w != 0)
         copyWord(v, SP::WEIGHTING_FACTOR) = kLWF * (std::abs(w) - 1) + 1;
-    referencePoint(ctx, space, 9, v, SP::LIGHT_REF_POINT1, SP::VIEW_AZIMUTH);
-    referencePoint(ctx, space, 10, v, SP::LIGHT_REF_POINT2, 0);
+    referencePoint(ctx, space, geomheader::kRefPoint1, v, SP::LIGHT_REF_POINT1, SP::VIEW_AZIMUTH);
+    referencePoint(ctx, space, geomheader::kRefPoint2, v, SP::LIGHT_REF_POINT2, 0);
 
     // The loads program needs the floor area and volume even where the
     // input gave them through the plan or the polygon.
@@ -398,7 +394,7 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     const auto layFloor = [&](std::int32_t floor) {
         const ComponentValues fv = floor > 0 ? valuesOf(ctx, FLOOR, floor) : ComponentValues{};
         if (floor > 0)
-            setHeaderWord(ctx, FLOOR, floor, kFloorFirstSpace, placed * kLSPACE + 1);
+            setHeaderWord(ctx, FLOOR, floor, floorheader::kFirstSpace, placed * kLSPACE + 1);
         const std::span<const std::int32_t> laid = floor > 0 ? onFloor.of(floor) : std::span(spaces);
         for (const std::int32_t space : laid) {
             ctx.reader.current.kind = SPACE;
@@ -406,9 +402,9 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
             buildSpace(ctx, b, space, ++placed, fv, zones, out);
         }
         if (floor > 0) {
-            setHeaderWord(ctx, FLOOR, floor, kFloorSpaces, static_cast<std::int32_t>(laid.size()));
+            setHeaderWord(ctx, FLOOR, floor, floorheader::kSpaces, static_cast<std::int32_t>(laid.size()));
             if (laid.empty())
-                setHeaderWord(ctx, FLOOR, floor, kFloorFirstSpace, 0);
+                setHeaderWord(ctx, FLOOR, floor, floorheader::kFirstSpace, 0);
         }
     };
     const std::vector<std::int32_t> floors = componentsOf(ctx, FLOOR);

@@ -5,6 +5,7 @@
 // look-ups that the loads-data builders share.
 #pragma once
 
+#include "control/HeaderWords.h"
 #include "data/CoordTransform.h"
 #include "data/LoadsBuilder.h"
 

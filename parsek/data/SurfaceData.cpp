@@ -90,7 +90,7 @@ std::vector<Word> constructionValues(ParsekContext& ctx, std::int32_t component)
     if (v.size() < 4)
         v.resize(4, kMarkRequired);
     const std::int32_t wp = componentOfOrdinal(ctx, WALL_PARAMETERS, v[CP::WALL_PARAMETERS - 1]);
-    v[CP::WALL_PARAMETERS - 1] = wp > 0 ? headerWord(ctx, WALL_PARAMETERS, wp, 4) : 0;
+    v[CP::WALL_PARAMETERS - 1] = wp > 0 ? headerWord(ctx, WALL_PARAMETERS, wp, wallparametersheader::kRecordOffset) : 0;
     v[CP::ROUGHNESS - 1] = integerPart(v[CP::ROUGHNESS - 1]);
     return v;
 }
@@ -102,11 +102,13 @@ SectionData constructions(ParsekContext& ctx, LoadsBuild& b, bool second)
     std::vector<Word> words;
     std::int32_t count = 0;
     for (const std::int32_t c : componentsOf(ctx, CONSTRUCTION)) {
-        ResponseSeries series(ctx.ia, headerWord(ctx, CONSTRUCTION, c, 1));
+        ResponseSeries series(ctx.ia, headerWord(ctx, CONSTRUCTION, c, constructionheader::kResponseData));
         if (second && series.present())
             series = series.second();
         const std::vector<Word> rec = constructionRecord(ctx, c, constructionValues(ctx, c), series);
-        setHeaderWord(ctx, CONSTRUCTION, c, second ? 5 : 4, static_cast<std::int32_t>(words.size()) + 1);
+        setHeaderWord(ctx, CONSTRUCTION, c,
+            second ? constructionheader::kRecordWithoutFilm : constructionheader::kRecordWithFilm,
+            static_cast<std::int32_t>(words.size()) + 1);
         words.insert(words.end(), rec.begin(), rec.end());
         ++count;
     }
@@ -166,7 +168,7 @@ PolygonMeasure surfaceMeasure(ParsekContext& ctx, Word polygon, Word height, Wor
 
 float constructionFilm(ParsekContext& ctx, Word ordinal)
 {
-    return toInternal(ctx, realOr(constructionHeader(ctx, ordinal, 3), 0.0f), 32);
+    return toInternal(ctx, realOr(constructionHeader(ctx, ordinal, constructionheader::kThirdValue), 0.0f), 32);
 }
 
 std::int32_t integerPart(Word w)
@@ -234,7 +236,7 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
     if (!anyOpening || walls.empty())
         return {};
     const std::int32_t length = windows ? kLWNDW : kLDOOR;
-    const std::int32_t firstHeader = windows ? 5 : 8;
+    const std::int32_t firstHeader = windows ? wallheader::kFirstWindow : wallheader::kFirstDoor;
     const std::int32_t L = ctx.command(kind).valueLength();
     const ChildrenOf children(ctx, kind);
     std::vector<Word> words;
@@ -255,15 +257,15 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
             const auto name = recordName(ctx, o);
             std::ranges::copy(name, rec.span(WR::Name).begin());
             const ComponentHeader header(ctx, kind, o);
-            const Word reveal = header(7);
+            const Word reveal = header(openingheader::kFirstReveal);
             // A window's and a door's records begin alike.
-            rec.setInt(WR::GeometryPosition, header(8));
+            rec.setInt(WR::GeometryPosition, header(geomdataheader::kOpening));
             rec.setInt(WR::RevealOffset, reveal);
             rec.setInt(WR::RevealKind, reveal != 0 ? 3 : 0);
             resolvedValues(ctx, o, kind, v);
             const auto glassOffset = [&](Word ordinal) {
                 const std::int32_t g = componentOfOrdinal(ctx, GLASS_TYPE, ordinal);
-                return g > 0 ? headerWord(ctx, GLASS_TYPE, g, 1) : 0;
+                return g > 0 ? headerWord(ctx, GLASS_TYPE, g, glassheader::kRecordOffset) : 0;
             };
             float a = 0.0f;
             if (windows) {
@@ -272,7 +274,8 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                 if (VALSET(at(v, 64))) {
                     for (std::int32_t k = 64; k <= 72; ++k) {
                         const std::int32_t layer = componentOfOrdinal(ctx, WINDOW_LAYER, at(v, k));
-                        v[static_cast<std::size_t>(k - 1)] = layer > 0 ? headerWord(ctx, WINDOW_LAYER, layer, 1) : 0;
+                        v[static_cast<std::size_t>(k - 1)] =
+                            layer > 0 ? headerWord(ctx, WINDOW_LAYER, layer, glassheader::kRecordOffset) : 0;
                     }
                     for (const std::int32_t k : {73, 74, 77, 78})
                         if (!VALSET(at(v, k)))
@@ -288,7 +291,7 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                 areaSum += a * realAt(v, 10, 1.0f);
             } else {
                 const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, v[0]);
-                v[0] = c > 0 ? headerWord(ctx, CONSTRUCTION, c, 4) : 0;
+                v[0] = c > 0 ? headerWord(ctx, CONSTRUCTION, c, constructionheader::kRecordWithFilm) : 0;
                 rec.setInt(DR::FirstTerm, 24 * b.opaqueSurfaceCount + 1);
                 b.opaqueSurfaceCount += 1;
                 const float h = realAt(v, 12), w = realAt(v, 13);
@@ -304,10 +307,11 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
             ++n;
             ++count;
         }
-        setHeaderWord(ctx, wallKind, wall, firstHeader - 1, n);
+        setHeaderWord(ctx, wallKind, wall, windows ? wallheader::kWindows : wallheader::kDoors, n);
         if (n == 0)
             setHeaderWord(ctx, wallKind, wall, firstHeader, 0);
-        setHeaderWord(ctx, wallKind, wall, firstHeader + 1, realWord(areaSum));
+        setHeaderWord(
+            ctx, wallKind, wall, windows ? wallheader::kWindowArea : wallheader::kDoorArea, realWord(areaSum));
     }
     dump(ctx, b, windows ? "WINDOWS" : "DOORS", words);
     // Openings without a wall of these kinds have no record and are not
@@ -329,8 +333,8 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
     words.reserve(walls.size() * kLEW); // one allocation for the section
     const std::vector<std::int32_t> generators = componentsOf(ctx, ELEC_GENERATOR);
     std::vector<Word> v;
-    const std::int32_t count =
-        recordsBySpace(ctx, EXTERIOR_WALL, spaces, 3, words, [&](std::int32_t space, std::int32_t wall) {
+    const std::int32_t count = recordsBySpace(ctx, EXTERIOR_WALL, spaces, spaceheader::kExteriorWalls,
+        spaceheader::kFirstExteriorWall, words, [&](std::int32_t space, std::int32_t wall) {
             ctx.reader.current.kind = EXTERIOR_WALL;
             ctx.reader.current.component = wall;
             // The record is laid out where it goes in the section.
@@ -340,26 +344,27 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
             const ComponentHeader hw(ctx, EXTERIOR_WALL, wall);
             const auto name = recordName(ctx, wall);
             std::ranges::copy(name, rec.span(EWR::Name).begin());
-            rec.setInt(EWR::GeometryPosition, hw(12));
-            rec.setInt(EWR::FirstDevice, hw(11));
-            rec.setInt(EWR::DeviceCount, hw(10));
-            rec.setInt(EWR::WindowCount, hw(4));
-            rec.setInt(EWR::FirstWindow, hw(4) > 0 ? hw(5) : 0);
-            rec.setInt(EWR::DoorCount, hw(7));
-            rec.setInt(EWR::FirstDoor, hw(7) > 0 ? hw(8) : 0);
-            rec.setInt(EWR::SurfaceClass, hw(3));
+            rec.setInt(EWR::GeometryPosition, hw(geomdataheader::kExteriorWall));
+            rec.setInt(EWR::FirstDevice, hw(wallheader::kFirstDevice));
+            rec.setInt(EWR::DeviceCount, hw(wallheader::kDevices));
+            rec.setInt(EWR::WindowCount, hw(wallheader::kWindows));
+            rec.setInt(EWR::FirstWindow, hw(wallheader::kWindows) > 0 ? hw(wallheader::kFirstWindow) : 0);
+            rec.setInt(EWR::DoorCount, hw(wallheader::kDoors));
+            rec.setInt(EWR::FirstDoor, hw(wallheader::kDoors) > 0 ? hw(wallheader::kFirstDoor) : 0);
+            rec.setInt(EWR::SurfaceClass, hw(wallheader::kSurfaceClass));
 
             resolvedValues(ctx, wall, EXTERIOR_WALL, v);
             const Word construction = v[EW::CONSTRUCTION - 1];
-            v[EW::CONSTRUCTION - 1] = constructionHeader(ctx, construction, 5);
+            v[EW::CONSTRUCTION - 1] = constructionHeader(ctx, construction, constructionheader::kRecordWithoutFilm);
             rec.setInt(EWR::FirstTerm, b.NOTH + 1);
-            b.NOTH += std::max(0, constructionHeader(ctx, construction, 2));
+            b.NOTH += std::max(0, constructionHeader(ctx, construction, constructionheader::kTerms));
             b.surfaceCount += 1;
             b.opaqueSurfaceCount += 1;
             v[EW::INF_COEF_TYPE - 1] = integerPart(v[EW::INF_COEF_TYPE - 1]);
             for (std::int32_t k = 1; k <= L - 6; ++k)
                 rec.word(EWR::value(k)) = at(v, k);
-            rec.setInt(EWR::FirstConstruction, constructionHeader(ctx, construction, 4));
+            rec.setInt(
+                EWR::FirstConstruction, constructionHeader(ctx, construction, constructionheader::kRecordWithFilm));
 
             const PolygonMeasure measure = surfaceMeasure(ctx, at(v, EW::POLYGON), at(v, EW::HEIGHT), at(v, EW::WIDTH));
             const float gross = measure.area;
@@ -374,10 +379,11 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
             rec.setReal(EWR::Tilt, angles[5]);
             rec.setReal(EWR::BuildingAzimuth, std::fmod(buildingAzimuth * kDegree + angles[4], kTwoPi));
 
-            const std::int32_t surfaceClass = hw(3);
+            const std::int32_t surfaceClass = hw(wallheader::kSurfaceClass);
             const bool named = componentRec(ctx, wall).nameSymbol() > 0;
             if (surfaceClass < 3) {
-                const float net = gross - (realOr(hw(6), 0.0f) + realOr(hw(9), 0.0f));
+                const float net =
+                    gross - (realOr(hw(wallheader::kWindowArea), 0.0f) + realOr(hw(wallheader::kDoorArea), 0.0f));
                 if (net < 0.000001f) {
                     const Word line[1] = {definedLine(ctx, wall)};
                     DIAGMSG2(ctx, Msg2::ExteriorWallNegativeArea, named ? name : unnamedWall(), line);
@@ -449,9 +455,9 @@ SectionData FLLDATA(ParsekContext& ctx, LoadsBuild& b)
             const auto name = recordName(ctx, floor);
             std::ranges::copy(name, rec.span(FR::Name).begin());
         }
-        const Word spaces = headerWord(ctx, FLOOR, floor, 2);
+        const Word spaces = headerWord(ctx, FLOOR, floor, floorheader::kSpaces);
         rec.setInt(FR::Spaces, spaces);
-        rec.setInt(FR::FirstSpace, headerWord(ctx, FLOOR, floor, 3));
+        rec.setInt(FR::FirstSpace, headerWord(ctx, FLOOR, floor, floorheader::kFirstSpace));
         if (spaces == 0) {
             ctx.reader.current.kind = FLOOR;
             ctx.reader.current.component = floor;

@@ -47,11 +47,11 @@ float realOr(Word w, float fallback);
 // The records of the surfaces of a kind, space by space: f(space, surface)
 // appends the record of each surface of a space to words. Header word
 // positionWord of a space gets the 1-based position of its first record in
-// words (0 without one) and the word before it their count. Returns the
+// words (0 without one) and header word countWord their count. Returns the
 // number of records.
 template <class F>
 std::int32_t recordsBySpace(ParsekContext& ctx, std::int32_t kind, const std::vector<std::int32_t>& spaces,
-    std::int32_t positionWord, const std::vector<Word>& words, F f)
+    std::int32_t countWord, std::int32_t positionWord, const std::vector<Word>& words, F f)
 {
     const ChildrenOf children(ctx, kind);
     std::int32_t count = 0;
@@ -62,7 +62,7 @@ std::int32_t recordsBySpace(ParsekContext& ctx, std::int32_t kind, const std::ve
             f(space, surface);
             ++n;
         }
-        setHeaderWord(ctx, bdl::Cmd::SPACE, space, positionWord - 1, n);
+        setHeaderWord(ctx, bdl::Cmd::SPACE, space, countWord, n);
         if (n == 0)
             setHeaderWord(ctx, bdl::Cmd::SPACE, space, positionWord, 0);
         count += n;

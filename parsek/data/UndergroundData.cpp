@@ -23,23 +23,24 @@ SectionData UGBUILD(ParsekContext& ctx, LoadsBuild& b)
         return {};
     const std::int32_t L = ctx.command(UNDERGROUND_WALL).valueLength();
     std::vector<Word> words;
-    const std::int32_t count =
-        recordsBySpace(ctx, UNDERGROUND_WALL, spaces, 5, words, [&](std::int32_t space, std::int32_t surface) {
+    const std::int32_t count = recordsBySpace(ctx, UNDERGROUND_WALL, spaces, spaceheader::kUndergroundSurfaces,
+        spaceheader::kFirstUnderground, words, [&](std::int32_t space, std::int32_t surface) {
             std::vector<Word> record(kLUG, 0);
             const stdfile::RecordView rec(record);
             const auto name = recordName(ctx, surface);
             std::ranges::copy(name, rec.span(R::Name).begin());
-            rec.setInt(R::GeometryPosition, headerWord(ctx, UNDERGROUND_WALL, surface, 4));
-            rec.setInt(R::SurfaceClass, headerWord(ctx, UNDERGROUND_WALL, surface, 3));
+            rec.setInt(R::GeometryPosition, headerWord(ctx, UNDERGROUND_WALL, surface, geomdataheader::kUnderground));
+            rec.setInt(R::SurfaceClass, headerWord(ctx, UNDERGROUND_WALL, surface, wallheader::kSurfaceClass));
             std::vector<Word> v = resolvedValues(ctx, surface, UNDERGROUND_WALL);
             v.resize(static_cast<std::size_t>(std::max<std::int32_t>(L, UG::POLYGON)), kMarkRequired);
             const Word construction = v[UG::CONSTRUCTION - 1];
-            v[UG::CONSTRUCTION - 1] = constructionHeader(ctx, construction, 5);
+            v[UG::CONSTRUCTION - 1] = constructionHeader(ctx, construction, constructionheader::kRecordWithoutFilm);
             b.surfaceCount += 1;
             b.opaqueSurfaceCount += 1;
             for (std::int32_t k = 1; k <= std::min(L - 2, kLUG - R::kFirstValueWord + 1); ++k)
                 rec.word(R::value(k)) = v[static_cast<std::size_t>(k - 1)];
-            rec.setInt(R::FirstConstruction, constructionHeader(ctx, construction, 4));
+            rec.setInt(
+                R::FirstConstruction, constructionHeader(ctx, construction, constructionheader::kRecordWithFilm));
 
             if (!VALSET(v[UG::AREA - 1]))
                 rec.setReal(R::Area, surfaceMeasure(ctx, v[UG::POLYGON - 1], v[UG::HEIGHT - 1], v[UG::WIDTH - 1]).area);

@@ -1,4 +1,5 @@
 #include "data/WeightingFactors.h"
+#include "control/HeaderWords.h"
 
 #include "bdl/BDLKeys.h"
 #include "control/ComponentData.h"
@@ -327,7 +328,7 @@ SectionData WPLDATA(ParsekContext& ctx, LoadsBuild&)
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t c = cmd.firstComponent() + i;
         const std::int32_t block = componentBlock(ctx, c, Cmd::WALL_PARAMETERS);
-        const std::int32_t n = block > 0 ? std::max(0, ctx.ia.i32(block + 1)) : 0;
+        const std::int32_t n = block > 0 ? std::max(0, ctx.ia.i32(block + wallparametersheader::kValueCount)) : 0;
         const auto offset = static_cast<std::int32_t>(out.words.size()) + 1;
         namespace WP = stdfile::wallparameters;
         std::vector<Word> rec(static_cast<std::size_t>(n + WP::kFixedWords), 0);
@@ -341,7 +342,8 @@ SectionData WPLDATA(ParsekContext& ctx, LoadsBuild&)
                 workArrayFull(ctx, static_cast<std::int64_t>(ctx.ia.nextFree()) + 1 + n, scratchLimit(ctx));
             for (std::int32_t k = 0; k < n; ++k)
                 ctx.ia[at + 1 + k] = ctx.ia[from + k];
-            const KeywordSet keys{ctx.ia.i32(block + 2), ctx.ia.i32(block + 3)};
+            const KeywordSet keys{ctx.ia.i32(block + wallparametersheader::kFirstKeyword),
+                ctx.ia.i32(block + wallparametersheader::kKeywordCount)};
             if (keys.firstRow > 0 && keys.count > 0)
                 REFRESOLVE(ctx, keys, ValueArrays{at - n, n});
             for (std::int32_t k = 0; k < n; ++k) {
@@ -351,7 +353,7 @@ SectionData WPLDATA(ParsekContext& ctx, LoadsBuild&)
             }
         }
         if (block > 0)
-            ctx.ia[block + 4] = offset;
+            ctx.ia[block + wallparametersheader::kRecordOffset] = offset;
         out.words.insert(out.words.end(), rec.begin(), rec.end());
     }
     if (ctx.tables.reportRequest[31] == 1)
