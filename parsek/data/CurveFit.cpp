@@ -26,42 +26,9 @@ constexpr int kUnitKinds[15][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0
 
 float toEnglish(float v, int unitKind) { return unitKind == 1 ? v * 1.8f + 32.0f : unitKind == 2 ? v * 1.8f : v; }
 
-bool twoVariables(int form) { return form == 2 || form == 4; }
-
-// The basis functions of a form at (x, y).
-int basis(int form, double x, double y, double* phi)
-{
-    switch (form) {
-    case 1:
-        phi[0] = 1, phi[1] = x;
-        return 2;
-    case 2:
-        phi[0] = 1, phi[1] = x, phi[2] = y;
-        return 3;
-    case 3:
-        phi[0] = 1, phi[1] = x, phi[2] = x * x;
-        return 3;
-    case 5:
-        phi[0] = 1, phi[1] = x, phi[2] = x * x, phi[3] = x * x * x;
-        return 4;
-    case 4:
-        phi[0] = 1, phi[1] = x, phi[2] = x * x, phi[3] = y, phi[4] = y * y, phi[5] = x * y;
-        return 6;
-    default:
-        return 0;
-    }
-}
-
-float calculated(int form, const std::array<float, 6>& c, float x, float y)
-{
-    if (twoVariables(form))
-        return c[0] + c[1] * x + c[2] * x * x + c[3] * y + c[4] * y * y + c[5] * x * y;
-    return c[0] + c[1] * x + c[2] * x * x + c[3] * x * x * x;
-}
-
 void listFit(ParsekContext& ctx, int form, int n, const PointTable& t, const std::array<float, 6>& c)
 {
-    const bool two = twoVariables(form);
+    const bool two = curveFitTwoVariables(form);
     const int fit = n - 1;
     struct Row
     {
@@ -72,7 +39,7 @@ void listFit(ParsekContext& ctx, int form, int n, const PointTable& t, const std
     for (int i = 1; i < n; ++i) {
         const auto& p = t[static_cast<std::size_t>(i)];
         const float x = p[0], y = two ? p[1] : 0.0f, z = two ? p[2] : p[1];
-        const float calc = two ? calculated(form, c, x * 0.99999f, y * 0.99999f) : calculated(form, c, x, y);
+        const float calc = two ? curveFitValue(form, c, x * 0.99999f, y * 0.99999f) : curveFitValue(form, c, x, y);
         const float d = z - calc;
         rows.push_back({x, y, z, calc, d, z == 0.0f ? 99999.0f : std::fabs(d / z) * 100.0f});
         sum += double(d) * d;
@@ -120,65 +87,21 @@ int curveFitPointsNeeded(int f)
     static constexpr int kNeeded[6] = {0, 2, 3, 3, 6, 4};
     return f >= 1 && f <= 5 ? kNeeded[f] : 0;
 }
-int curveFitValuesPerPoint(int f) { return twoVariables(f) ? 3 : 2; }
-
-bool CFITSOLVE(ParsekContext& ctx, const FitSystem& system, int m, std::array<float, 6>& coefficients)
-{
-    if (!cramerSolve(system, m, coefficients)) {
-        DIAGMSG1(ctx, Msg1::PointsNotIndependentFitNotAllowed);
-        return true;
-    }
-    return false;
-}
+int curveFitValuesPerPoint(int f) { return curveFitTwoVariables(f) ? 3 : 2; }
 
 bool CFITLSQ(ParsekContext& ctx, int form, int n, const PointTable& table, std::array<float, 6>& coefficients)
 {
-    coefficients.fill(0.0f);
-    const bool two = twoVariables(form);
-    n = std::clamp(n, 0, kCurveFitPoints);
-    if (n < 1 || form < 1 || form > 5)
+    switch (constrainedCurveFit(form, n, table, coefficients)) {
+    case CurveFitOutcome::NoFit:
         return false;
-    const auto& r0 = table[0];
-    const double x0 = r0[0], y0 = two ? r0[1] : 0.0, z0 = two ? r0[2] : r0[1];
-    double phi[6] = {}, phi0[6] = {};
-    const int nb = basis(form, x0, y0, phi0);
-    std::array<std::array<double, 7>, 7> s{};
-    std::array<double, 7> b{};
-    for (int i = 1; i < n; ++i) {
-        const auto& p = table[static_cast<std::size_t>(i)];
-        double x = p[0], y = two ? p[1] : 0.0;
-        const double z = two ? p[2] : p[1];
-        if (two) {
-            x = static_cast<float>(p[0] * 1.00001f);
-            y = static_cast<float>(p[1] * 1.00001f);
-        }
-        basis(form, x, y, phi);
-        for (int j = 0; j < nb; ++j) {
-            for (int k = 0; k < nb; ++k)
-                s[j][k] += phi[j] * phi[k];
-            b[j] += phi[j] * z;
-        }
-    }
-    FitSystem system;
-    for (int j = 0; j < nb; ++j) {
-        for (int k = 0; k < nb; ++k)
-            system.s[j][k] = static_cast<float>(s[j][k]);
-        system.s[j][nb] = system.s[nb][j] = static_cast<float>(phi0[j]);
-        system.b[j] = static_cast<float>(b[j]);
-    }
-    system.s[nb][nb] = 0.0f;
-    system.b[nb] = static_cast<float>(z0);
-    std::array<float, 6> solution{};
-    const bool singular = CFITSOLVE(ctx, system, nb + 1, solution);
-    if (singular)
+    case CurveFitOutcome::Singular:
+        DIAGMSG1(ctx, Msg1::PointsNotIndependentFitNotAllowed);
         return false;
-    coefficients = solution;
-    if (form == 2) {
-        coefficients[3] = coefficients[2];
-        coefficients[2] = 0.0f;
+    case CurveFitOutcome::Fitted:
+        break;
     }
     if (ctx.reader.diag.printLevel > 4)
-        listFit(ctx, form, n, table, coefficients);
+        listFit(ctx, form, std::clamp(n, 0, kCurveFitPoints), table, coefficients);
     return true;
 }
 

@@ -13,7 +13,6 @@
 namespace parsek {
 
 inline constexpr int kCurveFitKeywords = 70;
-inline constexpr int kCurveFitPoints = 20;
 inline constexpr int kCurveFitSystemsWords = 9;
 
 // The fit form (1 line, 2 bi-linear, 3 quadratic, 4 bi-quadratic, 5 cubic)
@@ -25,17 +24,11 @@ int curveFitPointsNeeded(int form);
 // Values per data point: 2 (x, z) or 3 (x, y, z).
 int curveFitValuesPerPoint(int form);
 
-// Solves for the first m - 1 components by Cramer's rule. Singular: MSG1 53,
-// the coefficients 0 and the result true.
-bool CFITSOLVE(ParsekContext& ctx, const FitSystem& system, int m, std::array<float, 6>& coefficients);
-
-// Point table rows: (x, y, z) for three-value forms, (x, z, 0) for two-value
-// forms; row 0 is the point the curve passes through.
-using PointTable = std::array<std::array<float, 3>, kCurveFitPoints + 1>;
-
-// The constrained least-squares fit of n points; the coefficients in the
-// stored order (c1 constant, c2 x, c3 x^2, c4 y or x^3, c5 y^2, c6 x y).
-// Returns false when the system was singular.
+// The constrained least-squares fit of n points (constrainedCurveFit) with
+// MSG1 53 when the points do not determine the curve and, at diagnostic print
+// level 5 and above, its listing; the coefficients in the stored order (c1
+// constant, c2 x, c3 x^2, c4 y or x^3, c5 y^2, c6 x y). Returns false when
+// nothing was fitted (the coefficients are then 0).
 bool CFITLSQ(ParsekContext& ctx, int form, int n, const PointTable& table, std::array<float, 6>& coefficients);
 
 // The checks and the fit of one CURVE-FIT: values are its values in force

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "data/SpaceData.h"
+#include "data/physics/ZonalCavity.h"
 
 #include <array>
 
@@ -23,33 +24,11 @@ struct Luminaire
 Luminaire luminaireOutput(float lampLumens, float lumenFactor, float lampWatts, std::int32_t category,
     std::int32_t ballast, std::int32_t row, float lamps);
 
-// The configuration factor between two directly opposed parallel
-// rectangles, X and Y their sides over their spacing.
-float parallelViewFactor(float x, float y);
-
-// Quadratic through three points at x (Neville), with the last correction
-// as the error estimate.
-void POLYINTERP3(const std::array<float, 3>& xa, const std::array<float, 3>& ya, float x, float& value, float& error);
-// A 3 x 3 x 3 table interpolated at (x1, x2, x3): T(b + 3(c-1) + 9(a-1)) is
-// the value at G1(b), G2(c), G3(a).
-void TABINTERP3(const std::array<float, 3>& g1, const std::array<float, 3>& g2, const std::array<float, 3>& g3,
-    const std::array<float, 27>& table, float x1, float x2, float x3, float& value, float& error);
-
-// Luminaire dirt depreciation of a maintenance category (1-6) and
-// atmosphere (1-5) after t years.
-float dirtDepreciation(std::int32_t category, std::int32_t atmosphere, float years);
-
-// The zonal-cavity quantities of one space and lighting system.
-struct CavityResult
-{
-    float cu = 1.0f;
-    float rcr = 0.0f, rcc = 0.7f, rw = 0.5f, rf = 0.2f;
-    bool defined = true; // false: the space has no plan or no wall area
-};
-
 // The coefficient of utilization of lighting system k (1-5) of a space (its
 // ordinal within SPACE) with the given LUMINAIRE-TYPE: mode 1 fixed
-// reflectances, mode 2 reflectances from the bounding surfaces.
+// reflectances, mode 2 reflectances from the bounding surfaces. The room, the
+// surfaces' reflectances and the luminaire are read here; zonalCavityCU
+// computes.
 CavityResult CUCALC(
     ParsekContext& ctx, int mode, std::int32_t spaceOrdinal, const ComponentValues& luminaire, std::int32_t k);
 
