@@ -430,7 +430,18 @@ constexpr Field value(int position, WordKind stored = WordKind::Real)
 namespace polygon {
 inline constexpr Field Vertices{"vertices", 1};
 inline constexpr int kWordsPerVertex = 3;
-constexpr Field coordinates(int vertices) { return realField("x, y, z", 2, kWordsPerVertex * vertices); }
+constexpr Field coordinates(int vertices)
+{
+    return realField("x, y, z", Vertices.word + Vertices.count, kWordsPerVertex * vertices);
+}
+// The words of a polygon of `vertices` vertices.
+constexpr int words(int vertices) { return lastWord(coordinates(vertices)); }
+constexpr bool coversEveryWord(int vertices)
+{
+    const Field fields[] = {Vertices, coordinates(vertices)};
+    return stdfile::coversEveryWord(fields, words(vertices));
+}
+static_assert(coversEveryWord(1) && coversEveryWord(120));
 } // namespace polygon
 
 // A GLASS-TYPE block: its keyword values, the reference clear glass and,
