@@ -430,7 +430,18 @@ constexpr Field value(int position, WordKind stored = WordKind::Real)
 namespace polygon {
 inline constexpr Field Vertices{"vertices", 1};
 inline constexpr int kWordsPerVertex = 3;
-constexpr Field coordinates(int vertices) { return realField("x, y, z", 2, kWordsPerVertex * vertices); }
+constexpr Field coordinates(int vertices)
+{
+    return realField("x, y, z", Vertices.word + Vertices.count, kWordsPerVertex * vertices);
+}
+// The words of a polygon of `vertices` vertices.
+constexpr int words(int vertices) { return lastWord(coordinates(vertices)); }
+constexpr bool coversEveryWord(int vertices)
+{
+    const Field fields[] = {Vertices, coordinates(vertices)};
+    return stdfile::coversEveryWord(fields, words(vertices));
+}
+static_assert(coversEveryWord(1) && coversEveryWord(120));
 } // namespace polygon
 
 // A GLASS-TYPE block: its keyword values, the reference clear glass and,
@@ -445,10 +456,16 @@ inline constexpr Field Keywords{"keywords 1-18", 9, 18, WordKind::Real};
 inline constexpr Field Type{intField("TYPE (0)", 9)};
 inline constexpr Field GlassTypeCode{codeField("GLASS-TYPE", "GLASS-TYPE-CODE", 10, P::GLASS_TYPE_CODE)};
 inline constexpr Field KeywordValues{valueRun("GLASS-TYPE values", 11, 16, "GLASS-TYPE", P::SHADING_COEF)};
+// GLASS-TYPE value `position` (3 .. 18) in the block.
+constexpr Field value(int position, WordKind stored = WordKind::Real)
+{
+    return Field{"GLASS-TYPE value", KeywordValues.word + position - KeywordValues.position, 1, WordKind::Keyword,
+        "GLASS-TYPE", {}, stored, position};
+}
 inline constexpr Field ReferenceGlass{"reference clear glass", 27, 15, WordKind::Real};
 inline constexpr Field Panes{"panes", 42};
-inline constexpr Field RecordValue132{realField("glass record value 132", 43)};
-inline constexpr Field RecordValue131{realField("glass record value 131", 44)};
+inline constexpr Field VisibleBackReflectance{realField("visible back reflectance hemispherical", 43)};
+inline constexpr Field SolarBackReflectance{realField("solar back reflectance hemispherical", 44)};
 inline constexpr Field Conductance{"conductance", 45, 1, WordKind::Real};
 inline constexpr Field UValue{"U-value", 46, 1, WordKind::Real};
 inline constexpr Field ShadingCoefficient{"shading coefficient", 47, 1, WordKind::Real};
@@ -462,16 +479,18 @@ inline constexpr Field PaneAbsorptanceFit{"pane absorptance fit c1", 104, 5, Wor
 inline constexpr Field PaneAbsorptanceFit2{"pane absorptance fit c2", 109, 5, WordKind::Real};
 inline constexpr Field PaneHemisphericalAbsorptance{realField("pane hemispherical absorptances", 114, kMaxPanes)};
 inline constexpr Field PaneNormalAbsorptance{realField("pane normal-incidence absorptances", 119, kMaxPanes)};
-inline constexpr Field SolarTransmittance{
-    "solar transmittance hemispherical, normal; visible normal", 124, 3, WordKind::Real};
+inline constexpr Field SolarHemispherical{realField("solar transmittance hemispherical", 124)};
+inline constexpr Field SolarNormal{realField("solar transmittance normal", 125)};
+inline constexpr Field VisibleNormal{realField("visible transmittance normal", 126)};
 inline constexpr Field SolarFit{"solar transmittance fit c1, c2", 127, 2, WordKind::Real};
 inline constexpr Field VisibleFit{"visible transmittance fit c1, c2", 129, 2, WordKind::Real};
 inline constexpr Field VisibleHemispherical{"visible transmittance hemispherical", 131, 1, WordKind::Real};
 inline constexpr Field Spare{intField("spare", 132, kLGT - 131)};
-inline constexpr Field kAll[] = {Name, Type, GlassTypeCode, KeywordValues, ReferenceGlass, Panes, RecordValue132,
-    RecordValue131, Conductance, UValue, ShadingCoefficient, GapWidths, PaneIrTransmittance, PaneBackEmissivity,
-    PaneFrontEmissivity, GapGas, PaneConductance, PaneAbsorptanceFit, PaneAbsorptanceFit2, PaneHemisphericalAbsorptance,
-    PaneNormalAbsorptance, SolarTransmittance, SolarFit, VisibleFit, VisibleHemispherical, Spare};
+inline constexpr Field kAll[] = {Name, Type, GlassTypeCode, KeywordValues, ReferenceGlass, Panes,
+    VisibleBackReflectance, SolarBackReflectance, Conductance, UValue, ShadingCoefficient, GapWidths,
+    PaneIrTransmittance, PaneBackEmissivity, PaneFrontEmissivity, GapGas, PaneConductance, PaneAbsorptanceFit,
+    PaneAbsorptanceFit2, PaneHemisphericalAbsorptance, PaneNormalAbsorptance, SolarHemispherical, SolarNormal,
+    VisibleNormal, SolarFit, VisibleFit, VisibleHemispherical, Spare};
 static_assert(coversEveryWord(kAll, kLGT));
 } // namespace glasstype
 

@@ -3,6 +3,7 @@
 #include "bdlfile/Framing.h"
 #include "common/FileFunctions.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace stdfile {
@@ -342,10 +343,10 @@ std::vector<Vertex> polygonVertices(const WordView& p)
 {
     std::vector<Vertex> v;
     const int n = p.i(polygon::Vertices);
-    for (int k = 0; k < n && p.has(Field{"", 2 + 3 * k, 3}); ++k) {
-        const int w = 2 + polygon::kWordsPerVertex * k;
-        v.push_back({std::bit_cast<float>(p.word(w)), std::bit_cast<float>(p.word(w + 1)),
-            std::bit_cast<float>(p.word(w + 2))});
+    const Field xyz = polygon::coordinates(std::max(n, 0));
+    for (int k = 0; k < n && p.has(polygon::coordinates(k + 1)); ++k) {
+        const int e = polygon::kWordsPerVertex * k;
+        v.push_back({p.r(xyz, e), p.r(xyz, e + 1), p.r(xyz, e + 2)});
     }
     return v;
 }

@@ -6,8 +6,10 @@
 #include "control/Listings.h"
 #include "data/Geometry.h"
 #include "data/Polygon.h"
+#include "stdfile/LoadsLayout.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 namespace parsek {
@@ -25,15 +27,20 @@ struct Packer
     // Appends the polygon at the block and returns its 1-based position.
     std::int32_t add(std::int32_t block)
     {
+        namespace R = stdfile::polygon;
+        static_assert(R::kWordsPerVertex == kVertexWords);
         const std::int32_t n = std::clamp(ctx.ia.i32(block), 0, kMaxVertices);
-        const auto at = static_cast<std::int32_t>(data.words.size()) + 1;
-        const WordsIn words = std::as_const(ctx.ia).span(block, kVertexWords * n + 1);
+        const stdfile::Field coordinates = R::coordinates(n);
+        const std::size_t first = data.words.size();
+        // The polygon block holds the record as it stands: the vertex count
+        // at the block, the coordinates after it.
+        const WordsIn words = std::as_const(ctx.ia).span(block, R::words(n));
         data.words.insert(data.words.end(), words.begin(), words.end());
+        const stdfile::RecordView rec(std::span(data.words).subspan(first));
         if (metric && n > 0)
-            UNITCONV(ctx, WordsOut(data.words).subspan(static_cast<std::size_t>(at), kVertexWords * n),
-                bdlkey::UnitDirection::ToMetric, 15, kVertexWords * n);
+            UNITCONV(ctx, rec.span(coordinates), bdlkey::UnitDirection::ToMetric, 15, coordinates.count);
         data.count += 1;
-        return at;
+        return static_cast<std::int32_t>(first) + R::Vertices.word;
     }
 
     // The polygon of a header word, when it holds a block; its position goes

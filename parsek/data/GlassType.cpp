@@ -6,6 +6,7 @@
 #include "control/Diagnostics.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
+#include "stdfile/LoadsLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +17,9 @@ namespace {
 constexpr std::int32_t kGlassTypeKind = bdl::Cmd::GLASS_TYPE;
 constexpr std::int32_t kGlassRecordKind = bdl::Cmd::GLASS_TYPE_CODE;
 constexpr std::int32_t kLayerKind = bdl::Cmd::WINDOW_LAYER;
-constexpr int kMaxPanes = 5;
-constexpr int kMaxGaps = 4;
-constexpr int kTypeKeywordsCopied = 18;
+namespace P = bdl::Pos::GLASS_TYPE;
+constexpr int kMaxPanes = stdfile::glasstype::kMaxPanes;
+constexpr int kMaxGaps = stdfile::glasstype::kMaxGaps;
 
 // The reference clear glass the loads program rates glazing against.
 constexpr float kReferenceGlass[15] = {-0.01325f, 3.08716f, -3.68232f, 1.48683f, 0.077366f, -0.02718f, -0.002691f,
@@ -114,39 +115,46 @@ bool ANGFIT(int n, const float* x, const float* y, float& c1, float& c2)
 
 std::vector<Word> glassTypeBlock(const GlassTypeSource& source, std::vector<std::string>* listing)
 {
+    namespace R = stdfile::glasstype;
+    namespace G = bdl::Pos::GLASS_TYPE_CODE;
     std::vector<Word> block(kGlassTypeWords, 0);
-    auto at = [&](int word) -> Word& { return block[static_cast<std::size_t>(word - 1)]; };
-    auto setReal = [&](int word, float v) { at(word) = realWord(v); };
-    for (std::size_t i = 0; i < 8 && i < source.name.size(); ++i)
-        block[i] = source.name[i];
+    const stdfile::RecordView out(block);
+    std::copy_n(
+        source.name.begin(), std::min<std::size_t>(R::Name.count, source.name.size()), out.span(R::Name).begin());
 
     std::vector<Word> kw(std::max<std::size_t>(source.typeValues.size(), 20), kMarkRequired);
     std::copy(source.typeValues.begin(), source.typeValues.end(), kw.begin());
+    auto keyword = [&](int position) -> Word& { return kw[static_cast<std::size_t>(position - 1)]; };
     auto rec = [&](int k) -> float {
         const Word w =
             k >= 1 && static_cast<std::size_t>(k) <= source.record.size() ? source.record[k - 1] : kMarkRequired;
         return VALSET(w) ? REALVIEW(w) : 0.0f;
     };
+    // A record's angular data: the values at ten angles from normal
+    // incidence, then the hemispherical value.
+    constexpr int kHemispherical = kAngleCount;
+    static_assert(G::ABS_2 - G::ABS_1 == kAngleCount + 1);
+    auto absorptance = [](int pane) { return G::ABS_1 + (kAngleCount + 1) * pane; };
 
-    if (VALSET(kw[2])) {
-        kw[1] = -1; // own coefficients: no library glass
+    if (VALSET(keyword(P::SHADING_COEF))) {
+        keyword(P::GLASS_TYPE_CODE) = -1; // own coefficients: no library glass
     } else {
-        const float u = rec(162);
-        const float hOut = rec(159) + rec(160), hIn = rec(161);
+        const float u = rec(G::U_CENTER);
+        const float hOut = rec(G::FILM_OUT_CONV) + rec(G::FILM_OUT_RAD), hIn = rec(G::FILM_INSIDE);
         float c = 0.001f;
         if (u > 0.0f && hOut > 0.0f && hIn > 0.0f)
             c = std::max(0.001f, 1.0f / (1.0f / u - 1.0f / hOut - 1.0f / hIn));
         if (!std::isfinite(c) || c < 0.001f)
             c = 0.001f;
-        const int panes = std::clamp(static_cast<int>(rec(17)), 0, kMaxPanes);
-        kw[1] = panes;
+        const int panes = std::clamp(static_cast<int>(rec(G::NLAYER)), 0, kMaxPanes);
+        keyword(P::GLASS_TYPE_CODE) = panes;
 
-        const Fit solar = fitAngles(source.record, 54);
+        const Fit solar = fitAngles(source.record, G::TSOL);
         std::array<Fit, kMaxPanes> pane{};
         for (int p = 1; p <= panes; ++p)
-            pane[static_cast<std::size_t>(p - 1)] = fitAngles(source.record, 76 + 11 * (p - 1));
+            pane[static_cast<std::size_t>(p - 1)] = fitAngles(source.record, absorptance(p - 1));
         // The visible fit belongs to this glass whatever its pane count.
-        const Fit visible = fitAngles(source.record, 65);
+        const Fit visible = fitAngles(source.record, G::TVIS);
 
         if (listing) {
             listing->emplace_back("");
@@ -161,45 +169,53 @@ std::vector<Word> glassTypeBlock(const GlassTypeSource& source, std::vector<std:
             listing->emplace_back("");
         }
 
-        at(42) = panes;
-        setReal(43, rec(132));
-        setReal(44, rec(131));
-        setReal(45, c);
-        setReal(46, u);
-        setReal(47, rec(133));
-        for (int g = 1; g <= kMaxGaps; ++g) {
-            setReal(47 + g, rec(17 + g));
-            for (int j = 0; j < 8; ++j)
-                setReal(66 + 4 * j + g, rec(21 + 4 * j + g));
+        out.setInt(R::Panes, panes);
+        out.setReal(R::VisibleBackReflectance, rec(G::RBVIS_HEMI));
+        out.setReal(R::SolarBackReflectance, rec(G::RBSOL_HEMI));
+        out.setReal(R::Conductance, c);
+        out.setReal(R::UValue, u);
+        out.setReal(R::ShadingCoefficient, rec(G::SHDCOF));
+        // The gas coefficients lie as the record holds them: each
+        // coefficient's four gaps together.
+        constexpr int kGasCoefficients = R::GapGas.count / kMaxGaps;
+        static_assert(G::GAPS_DPR + kMaxGaps == G::TSOL && G::GAPS_COND + kGasCoefficients * kMaxGaps == G::TSOL);
+        for (int g = 0; g < kMaxGaps; ++g) {
+            out.setReal(R::GapWidths, rec(G::GAPS_THICK + g), g);
+            for (int j = 0; j < kGasCoefficients; ++j)
+                out.setReal(R::GapGas, rec(G::GAPS_COND + kMaxGaps * j + g), kMaxGaps * j + g);
         }
-        for (int p = 1; p <= kMaxPanes; ++p) {
-            const Fit& f = pane[static_cast<std::size_t>(p - 1)];
-            setReal(51 + p, rec(133 + p));
-            setReal(56 + p, rec(143 + p));
-            setReal(61 + p, rec(138 + p));
-            setReal(98 + p, rec(153 + p));
-            setReal(103 + p, f.c1);
-            setReal(108 + p, f.c2);
-            setReal(113 + p, rec(86 + 11 * (p - 1)));
-            setReal(118 + p, rec(76 + 11 * (p - 1)));
+        for (int p = 0; p < kMaxPanes; ++p) {
+            const Fit& f = pane[static_cast<std::size_t>(p)];
+            out.setReal(R::PaneIrTransmittance, rec(G::PANES_TIR + p), p);
+            out.setReal(R::PaneBackEmissivity, rec(G::PANES_EMIS_B + p), p);
+            out.setReal(R::PaneFrontEmissivity, rec(G::PANES_EMIS_F + p), p);
+            out.setReal(R::PaneConductance, rec(G::PANES_COND + p), p);
+            out.setReal(R::PaneAbsorptanceFit, f.c1, p);
+            out.setReal(R::PaneAbsorptanceFit2, f.c2, p);
+            out.setReal(R::PaneHemisphericalAbsorptance, rec(absorptance(p) + kHemispherical), p);
+            out.setReal(R::PaneNormalAbsorptance, rec(absorptance(p)), p);
         }
-        setReal(124, rec(64));
-        setReal(125, rec(54));
-        setReal(126, rec(65));
-        setReal(127, solar.c1);
-        setReal(128, solar.c2);
-        setReal(129, visible.c1);
-        setReal(130, visible.c2);
-        setReal(131, rec(75));
-        kw[4] = realWord(visible.normal);
-        kw[2] = realWord(1.0f);
+        out.setReal(R::SolarHemispherical, rec(G::TSOL + kHemispherical));
+        out.setReal(R::SolarNormal, rec(G::TSOL));
+        out.setReal(R::VisibleNormal, rec(G::TVIS));
+        out.setReal(R::SolarFit, solar.c1, 0);
+        out.setReal(R::SolarFit, solar.c2, 1);
+        out.setReal(R::VisibleFit, visible.c1, 0);
+        out.setReal(R::VisibleFit, visible.c2, 1);
+        out.setReal(R::VisibleHemispherical, rec(G::TVIS + kHemispherical));
+        keyword(P::VIS_TRANS) = realWord(visible.normal);
+        keyword(P::SHADING_COEF) = realWord(1.0f);
     }
-    for (int k = 1; k <= kTypeKeywordsCopied; ++k)
-        at(8 + k) = kw[static_cast<std::size_t>(k - 1)];
-    at(9) = 0;
-    for (int i = 0; i < 15; ++i)
-        setReal(27 + i, kReferenceGlass[i]);
-    ZEROMARKS(WordsOut(block).subspan(8), kGlassTypeWords - 8);
+    // The block's TYPE word is 0 whatever the keyword holds; the other
+    // keywords go through as the component holds them.
+    out.setInt(R::Type, 0);
+    out.word(R::GlassTypeCode) = keyword(R::GlassTypeCode.position);
+    for (int e = 0; e < R::KeywordValues.count; ++e)
+        out.word(R::KeywordValues, e) = keyword(R::KeywordValues.position + e);
+    static_assert(std::size(kReferenceGlass) == R::ReferenceGlass.count);
+    for (int i = 0; i < R::ReferenceGlass.count; ++i)
+        out.setReal(R::ReferenceGlass, kReferenceGlass[i], i);
+    ZEROMARKS(WordsOut(block).subspan(R::Name.count), kGlassTypeWords - R::Name.count);
     return block;
 }
 
@@ -240,12 +256,16 @@ SectionRecords WLLDATA(ParsekContext& ctx)
 {
     SectionRecords section;
     forEachComponentBlock(ctx, kLayerKind, [&](std::int32_t component, std::int32_t block) {
+        namespace R = stdfile::windowlayer;
         std::vector<Word> one(kWindowLayerWords, 0);
+        const stdfile::RecordView out(one);
         const std::vector<Word> name = componentName(ctx, component);
-        std::copy_n(name.begin(), std::min<std::size_t>(8, name.size()), one.begin());
+        std::copy_n(name.begin(), std::min<std::size_t>(R::Name.count, name.size()), out.span(R::Name).begin());
         const std::vector<Word> values = resolvedValues(ctx, component, kLayerKind);
-        std::copy_n(values.begin(), std::min<std::size_t>(kWindowLayerWords - 8, values.size()), one.begin() + 8);
-        ZEROMARKS(WordsOut(one).subspan(8), kWindowLayerWords - 8);
+        for (const stdfile::Field& f : {R::Type, R::GlassType, R::Values})
+            for (int e = 0; e < f.count && static_cast<std::size_t>(f.position + e) <= values.size(); ++e)
+                out.word(f, e) = values[static_cast<std::size_t>(f.position + e - 1)];
+        ZEROMARKS(WordsOut(one).subspan(R::Name.count), kWindowLayerWords - R::Name.count);
         ctx.ia[block + glassheader::kRecordOffset] = static_cast<Word>(section.data.size());
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;

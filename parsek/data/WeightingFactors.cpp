@@ -13,9 +13,11 @@
 #include "control/Words.h"
 #include "data/CustomWeighting.h"
 #include "data/Lighting.h"
+#include "stdfile/LoadsLayout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace parsek {
 
@@ -80,15 +82,15 @@ Arrays arraysOfComponent(ParsekContext& ctx, std::int32_t component, int kind)
     return {block + h, block + h + 2 * l, l};
 }
 
-// The first 16 characters of a component's name into a record; zeros for a
-// component without a name.
-void putShortName(ParsekContext& ctx, std::int32_t component, Word* record)
+// The first characters of a component's name into a record's name field
+// (16 characters); zeros for a component without a name.
+void putShortName(ParsekContext& ctx, std::int32_t component, std::span<Word> field)
 {
     const ComponentRec r = componentRec(ctx, component);
     if (!r.valid() || r.nameSymbol() <= 0)
         return;
     const auto name = componentNameWords(ctx, component);
-    std::copy_n(name.begin(), 4, record);
+    std::copy_n(name.begin(), std::min(field.size(), name.size()), field.begin());
 }
 
 // The 31 factors of a weighting-factor component (unset words as 0); false
@@ -303,11 +305,13 @@ SectionData WFLDL(ParsekContext& ctx, LoadsBuild& b)
         return out;
     out.count = n;
     out.words.assign(static_cast<std::size_t>(n) * kLWF, 0);
+    namespace R = stdfile::weightingfactor;
+    static_assert(R::Block.count == kWfBlockWords);
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t c = cmd.firstComponent() + i;
-        Word* rec = out.words.data() + static_cast<std::size_t>(i) * kLWF;
-        putShortName(ctx, c, rec);
-        readFactors(ctx, c, rec + 4);
+        const stdfile::RecordView rec(std::span(out.words).subspan(static_cast<std::size_t>(i) * kLWF, kLWF));
+        putShortName(ctx, c, rec.span(R::Name));
+        readFactors(ctx, c, rec.span(R::Block).data());
     }
     if (b.debugDumps())
         ARRDUMP(ctx, "WEIGHTING FACTORS   ", out.words, static_cast<std::int32_t>(out.words.size()));
@@ -332,7 +336,7 @@ SectionData WPLDATA(ParsekContext& ctx, LoadsBuild&)
         const auto offset = static_cast<std::int32_t>(out.words.size()) + 1;
         namespace WP = stdfile::wallparameters;
         std::vector<Word> rec(static_cast<std::size_t>(n + WP::kFixedWords), 0);
-        putShortName(ctx, c, rec.data());
+        putShortName(ctx, c, stdfile::RecordView(rec).span(WP::Name));
         stdfile::RecordView(rec).setInt(WP::Length, n + WP::kFixedWords);
         const std::int32_t from = block + h + 2 * n + 1;
         if (n > 0 && ctx.ia.contains(from, n)) {

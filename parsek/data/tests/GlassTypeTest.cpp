@@ -264,10 +264,10 @@ TEST(GlassTypeBlock, DecodedByTheStdChecker)
     EXPECT_FLOAT_EQ(v.r(stdfile::glasstype::UValue), 2.73f);
     EXPECT_FLOAT_EQ(v.r(stdfile::glasstype::ShadingCoefficient), 0.867f);
     EXPECT_FLOAT_EQ(v.r(stdfile::glasstype::GapWidths), 12.7f);
-    EXPECT_FLOAT_EQ(v.r(stdfile::glasstype::SolarTransmittance, 1), 0.704f);
+    EXPECT_FLOAT_EQ(v.r(stdfile::glasstype::SolarNormal), 0.704f);
     // The second glass (no panes, no data) keeps nothing of the first.
     EXPECT_EQ(gt.item(1).i(stdfile::glasstype::Panes), 0);
-    EXPECT_EQ(gt.item(1).r(stdfile::glasstype::SolarTransmittance, 2), 0.0f);
+    EXPECT_EQ(gt.item(1).r(stdfile::glasstype::VisibleNormal), 0.0f);
 }
 
 // The sections built from the components of a window structure: the

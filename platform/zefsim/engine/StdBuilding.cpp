@@ -91,9 +91,10 @@ constexpr int ABSORPTANCE = R::Absorptance.word, U_VALUE = R::UValue.word, TERMS
 } // namespace cons
 namespace gt { // glass-type block
 namespace R = stdfile::glasstype;
-constexpr int SHADING_COEF = R::KeywordValues.word, GLASS_CONDUCT = R::KeywordValues.word + 1, PANES = R::Panes.word,
-              GAPS = R::GapWidths.word, EMISS_BACK = R::PaneBackEmissivity.word,
-              EMISS_FRONT = R::PaneFrontEmissivity.word, NORMAL_TRANS = R::SolarTransmittance.word + 1,
+namespace P = bdl::Pos::GLASS_TYPE;
+constexpr int SHADING_COEF = R::value(P::SHADING_COEF).word, GLASS_CONDUCT = R::value(P::GLASS_CONDUCT).word,
+              PANES = R::Panes.word, GAPS = R::GapWidths.word, EMISS_BACK = R::PaneBackEmissivity.word,
+              EMISS_FRONT = R::PaneFrontEmissivity.word, NORMAL_TRANS = R::SolarNormal.word,
               PANE_NORMAL_ABS = R::PaneNormalAbsorptance.word;
 } // namespace gt
 // SYSTEMS: zone block values from position 6 at word 16; the system block.
