@@ -1,6 +1,7 @@
 // The crash report, written in a child process that faults on purpose.
 #include "common/crash/CrashHandler.h"
 
+#include "common/testing/Sanitizers.h"
 #include "common/testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,8 @@ protected:
 
 TEST_F(CrashHandlerTest, AReadOfAddressZeroIsReportedAsAnAccessViolation)
 {
+    if (talvane::testing::kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer handles these signals itself";
     EXPECT_EXIT(
         {
             arm();
@@ -79,6 +82,8 @@ TEST_F(CrashHandlerTest, AReadOfAddressZeroIsReportedAsAnAccessViolation)
 
 TEST_F(CrashHandlerTest, UnreadableInstructionBytesShowAsQuestionMarks)
 {
+    if (talvane::testing::kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer handles these signals itself";
     EXPECT_EXIT(
         {
             arm();
@@ -96,6 +101,8 @@ void faultAgain() { divideByZero(); }
 
 TEST_F(CrashHandlerTest, ASecondFaultWhileReportingIsLeftToTheSystem)
 {
+    if (talvane::testing::kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer handles these signals itself";
     EXPECT_EXIT(
         {
             arm();
@@ -111,6 +118,8 @@ TEST_F(CrashHandlerTest, ASecondFaultWhileReportingIsLeftToTheSystem)
 
 TEST_F(CrashHandlerTest, EachModuleIsListedOnce)
 {
+    if (talvane::testing::kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer handles these signals itself";
     EXPECT_EXIT(
         {
             arm();

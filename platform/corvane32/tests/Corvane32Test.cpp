@@ -2,6 +2,7 @@
 #include "platform/corvane32/Schema.h"
 
 #include "common/testing/FileSizeLimit.h"
+#include "common/testing/Sanitizers.h"
 #include "common/testing/TempDir.h"
 #include "platform/kevrin32/Kevrin32.h"
 
@@ -598,6 +599,8 @@ TEST_F(Corvane32Test, RangesHelpAndEditability)
 
 TEST_F(Corvane32Test, CrashTestsRaiseTheirSignals)
 {
+    if (talvane::testing::kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer handles these signals itself";
     EXPECT_EXIT(BDX_CrashTestFunction(1), ::testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EXIT(BDX_CrashTestFunction(4), ::testing::KilledBySignal(SIGFPE), "");
 }
