@@ -4,7 +4,8 @@
 #include "common/NumberText.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 
@@ -50,7 +51,13 @@ ModaxContext& context()
     auto& c = current();
     if (!c)
         c = std::make_unique<ModaxContext>();
-    assert(c->owner() == std::this_thread::get_id() && "Modax32 is called from one thread only");
+    if (c->owner() != std::this_thread::get_id()) {
+        // Nothing in the context is locked: a second thread would corrupt it
+        // unseen, so the fault stops the program in every build.
+        static const char kMessage[] = "Modax32 is called from one thread only\n";
+        std::fwrite(kMessage, 1, sizeof kMessage - 1, stderr);
+        std::abort();
+    }
     return *c;
 }
 

@@ -3,8 +3,8 @@
 // Threads: Modax32 is single-threaded. The context belongs to the thread that
 // made it (the one that loaded the library, or the one that last called
 // Modax_ResetContext), and every call into the library must come from that
-// thread: nothing in it is locked. Debug builds assert the rule at every
-// access to the context.
+// thread: nothing in it is locked. Every access to the context checks the
+// rule; a call from another thread stops the program.
 #pragma once
 
 #include "modax/BdlWriter.h"
@@ -84,8 +84,8 @@ private:
     std::thread::id m_owner;
 };
 
-// The library's context (made at the first use); debug builds assert that the
-// caller is the context's thread.
+// The library's context (made at the first use); a caller other than the
+// context's thread stops the program.
 ModaxContext& context();
 
 } // namespace modax

@@ -147,15 +147,13 @@ TEST_F(ModaxTest, FreshContextRemembersNothing)
     EXPECT_EQ(shown.size(), 1u);
 }
 
-#ifndef NDEBUG
-// The context belongs to one thread: a call from another one stops a debug
-// build at once.
-TEST(ModaxContextDeathTest, CallFromAnotherThreadAsserts)
+// The context belongs to one thread: a call from another one stops the
+// program at once, in every build.
+TEST(ModaxContextDeathTest, CallFromAnotherThreadStops)
 {
     Modax_ResetContext();
     EXPECT_DEATH(std::thread([] { Modax_Locale(); }).join(), "one thread");
 }
-#endif
 
 TEST(ModaxNumbers, FormatsWithTheLibraryLocale)
 {

@@ -3,6 +3,7 @@
 // ({A2:32} is argument 2 as 32 characters, see Msg2Row), and the handling a
 // few diagnostics need is a flag on their row.
 #include "control/Diagnostics.h"
+#include "control/RowOrder.h"
 
 namespace parsek {
 
@@ -501,15 +502,8 @@ constexpr std::array<Msg2Row, kMsg2Last> kMsg2 = {{
     {Msg2::DataRecordNotWritten, 1, 0, false, true, 0, -1, "A record of the simulation data could not be written."},
 }};
 
-template <class Rows> constexpr bool rowsInCodeOrder(const Rows& rows, int first)
-{
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (static_cast<int>(rows[i].code) != first + static_cast<int>(i))
-            return false;
-    return true;
-}
-static_assert(rowsInCodeOrder(kMsg1, kMsg1First), "MSG1 rows must follow their codes");
-static_assert(rowsInCodeOrder(kMsg2, 1), "MSG2 rows must follow their codes");
+static_assert(rowsFollowCodes(kMsg1, kMsg1First), "MSG1 rows must follow their codes");
+static_assert(rowsFollowCodes(kMsg2, 1), "MSG2 rows must follow their codes");
 
 } // namespace
 

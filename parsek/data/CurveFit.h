@@ -1,7 +1,8 @@
 // Curve fits: a CURVE-FIT gives one dependent value as a polynomial of one
 // or two independent values, by its coefficients or by up to 20 data points
 // that a least-squares fit forced through the first point turns into
-// coefficients. The systems data pass every curve on in 9 words.
+// coefficients. The systems data pass every curve on in one record of the
+// curve-fit layout of the simulation data file (stdfile/SystemsLayout.h).
 #pragma once
 
 #include "control/ComponentReaders.h"
@@ -13,7 +14,6 @@
 namespace parsek {
 
 inline constexpr int kCurveFitKeywords = 70;
-inline constexpr int kCurveFitSystemsWords = 9;
 
 // The fit form (1 line, 2 bi-linear, 3 quadratic, 4 bi-quadratic, 5 cubic)
 // of a TYPE ordinal 1..14; 0 outside.

@@ -1,4 +1,5 @@
 #include "expr/ErrorReport.h"
+#include "control/RowOrder.h"
 
 #include <algorithm>
 #include <array>
@@ -114,14 +115,7 @@ constexpr std::array<ExprErrorRow, kExprErrorCount> kMessages = {{
     {ExprError::BadArrayIndexArgument, "%s Invalid BDL Array Index function argument"},
 }};
 
-constexpr bool rowsInCodeOrder()
-{
-    for (std::size_t i = 0; i < kMessages.size(); ++i)
-        if (static_cast<std::size_t>(kMessages[i].code) != i)
-            return false;
-    return true;
-}
-static_assert(rowsInCodeOrder(), "expression-error rows must follow their codes");
+static_assert(rowsFollowCodes(kMessages), "expression-error rows must follow their codes");
 
 const char* classPrefix(std::int32_t code)
 {

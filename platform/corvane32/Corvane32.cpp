@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -187,6 +188,16 @@ Target target(long id, int objectIndex)
     t.object = db->object(*t.component, objectIndex);
     if (t.object)
         t.slot = &t.object->slots[t.property->firstSlot + e];
+    return t;
+}
+
+// The target of a read that delivers a value: none when the ID, the object
+// or the element is missing, or when the element holds no value.
+std::optional<Target> valueTarget(long id, int objectIndex)
+{
+    const Target t = target(id, objectIndex);
+    if (!t.slot || t.slot->status == kStatusUndefined)
+        return std::nullopt;
     return t;
 }
 
@@ -658,18 +669,18 @@ int BDX_SetBDDataObject(long id, BDObject* object, int objectIndex, int status)
 
 int BDX_SetDataInteger(long id, int* value, int, int, int objectIndex, void*, int)
 {
-    const Target t = target(id, objectIndex);
-    if (!value || !t.slot || t.slot->status == kStatusUndefined)
+    const std::optional<Target> t = valueTarget(id, objectIndex);
+    if (!value || !t)
         return 0;
-    switch (t.property->def.type) {
+    switch (t->property->def.type) {
     case kInteger:
     case kSymbol:
-        *value = t.slot->i;
+        *value = t->slot->i;
         return 1;
     case kFloat:
-        if (!(std::fabs(t.slot->f) < 2147483647.0f))
+        if (!(std::fabs(t->slot->f) < 2147483647.0f))
             return 0;
-        *value = static_cast<int>(std::lround(t.slot->f));
+        *value = static_cast<int>(std::lround(t->slot->f));
         return 1;
     default:
         return 0;
@@ -678,16 +689,16 @@ int BDX_SetDataInteger(long id, int* value, int, int, int objectIndex, void*, in
 
 int BDX_SetDataFloat(long id, float* value, float, int, int objectIndex, void*, int)
 {
-    const Target t = target(id, objectIndex);
-    if (!value || !t.slot || t.slot->status == kStatusUndefined)
+    const std::optional<Target> t = valueTarget(id, objectIndex);
+    if (!value || !t)
         return 0;
-    switch (t.property->def.type) {
+    switch (t->property->def.type) {
     case kInteger:
     case kSymbol:
-        *value = static_cast<float>(t.slot->i);
+        *value = static_cast<float>(t->slot->i);
         return 1;
     case kFloat:
-        *value = t.slot->f;
+        *value = t->slot->f;
         return 1;
     default:
         return 0;
@@ -739,11 +750,11 @@ int BDX_SetDataString(long id, std::string* text, int symbolText, int, int, int 
         *text = o->GetName();
         return 1;
     }
-    const Target t = target(id, objectIndex);
-    if (!t.slot || t.slot->status == kStatusUndefined)
+    const std::optional<Target> t = valueTarget(id, objectIndex);
+    if (!t)
         return 0;
     std::string out;
-    if (!displayText(t, symbolText != 0, -1, out))
+    if (!displayText(*t, symbolText != 0, -1, out))
         return 0;
     *text = std::move(out);
     return 1;
@@ -751,10 +762,10 @@ int BDX_SetDataString(long id, std::string* text, int symbolText, int, int, int 
 
 int BDX_SetDataObject(long id, BDObject** object, int, int objectIndex, int, int)
 {
-    const Target t = target(id, objectIndex);
-    if (!object || !t.slot || t.property->def.type != kObjectRef || t.slot->status == kStatusUndefined || !t.slot->ref)
+    const std::optional<Target> t = valueTarget(id, objectIndex);
+    if (!object || !t || t->property->def.type != kObjectRef || !t->slot->ref)
         return 0;
-    *object = t.slot->ref;
+    *object = t->slot->ref;
     return 1;
 }
 

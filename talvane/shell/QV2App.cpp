@@ -3,6 +3,7 @@
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
+#include "common/crash/CrashHandler.h"
 #include "talvane/shell/MainFrame.h"
 
 #include <QStringList>
@@ -19,6 +20,12 @@ CQV2App* GetQV2App() { return qobject_cast<CQV2App*>(QCoreApplication::instance(
 
 bool CQV2App::InitInstance()
 {
+    // From here on a fault leaves ERRORLOG.TXT in the user's state folder
+    // before the system ends the program. Without that folder the program
+    // still runs; only the report is lost.
+    if (!talvane::InstallCrashHandler(talvane::DefaultCrashReportFolder(), talvane::shell::kCrashHandlerLocation))
+        qWarning("No crash report: the folder for ERRORLOG.TXT cannot be written.");
+
     SelectINIFiles();
     ParseCommandLine();
 

@@ -10,7 +10,9 @@
 
 namespace talvane::shell {
 inline constexpr const char* kProgramTitle = "Talvane";
-}
+// Where the crash report says its handler was armed.
+inline constexpr const char* kCrashHandlerLocation = "CQV2App::InitInstance";
+} // namespace talvane::shell
 
 class CMainFrame;
 

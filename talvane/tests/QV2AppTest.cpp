@@ -3,13 +3,23 @@
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
+#include "common/crash/CrashHandler.h"
+#include "common/testing/Sanitizers.h"
 #include "talvane/shell/MainFrame.h"
 
+#include <QAction>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -22,6 +32,8 @@ private slots:
     void startupShowsTheMainFrameWithThePreferences();
     void commandLineFileSkipsSwitches();
     void shippedUIStringsLoad();
+    void startupArmsTheCrashReport();
+    void crashTestCommandsExistInDebugBuildsOnly();
 
 private:
     // Points the program directory (and so the INI and string files) at a folder.
@@ -84,6 +96,84 @@ void QV2AppTest::shippedUIStringsLoad()
     }
 }
 
+namespace {
+
+// Runs work in a forked child with its crash reports going below stateFolder;
+// returns the signal that ended the child (0 when it exited).
+int signalOfChild(const std::string& stateFolder, const std::function<void()>& work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setenv("XDG_STATE_HOME", stateFolder.c_str(), 1);
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+void QV2AppTest::startupArmsTheCrashReport()
+{
+    if (talvane::testing::kUnderAddressSanitizer)
+        QSKIP("AddressSanitizer handles these signals itself");
+    // No string file: start-up ends early, after the handler is armed.
+    QTemporaryDir dir;
+    useProgramDirectory(dir);
+    const std::string state = dir.path().toStdString() + "/state";
+    const int signal = signalOfChild(state, [] {
+        talvane::common::ScopedMessageBoxHandler answer([](const MessageBoxRequest&) { return IDOK; });
+        GetQV2App()->InitInstance();
+        std::raise(SIGSEGV);
+    });
+    QCOMPARE(signal, SIGSEGV);
+    const std::string report = readText(fs::path(state) / "talvane" / "ERRORLOG.TXT");
+    QVERIFY2(report.find("Exception handler called in CQV2App::InitInstance.\n") != std::string::npos, report.c_str());
+    QVERIFY2(report.find("===== [end of ERRORLOG.TXT] =====") != std::string::npos, report.c_str());
+}
+
+void QV2AppTest::crashTestCommandsExistInDebugBuildsOnly()
+{
+    CMainFrame frame;
+    std::vector<QAction*> commands;
+    for (QAction* action : frame.actions())
+        if (action->data().toInt() >= 33044 && action->data().toInt() <= 33048)
+            commands.push_back(action);
+#ifdef NDEBUG
+    QVERIFY(commands.empty());
+#else
+    QCOMPARE(commands.size(), std::size_t(5));
+    if (talvane::testing::kUnderAddressSanitizer)
+        QSKIP("AddressSanitizer handles these signals itself");
+    QTemporaryDir dir;
+    for (QAction* command : commands) {
+        const int expected = command->data().toInt() == 33048 ? SIGFPE : SIGSEGV;
+        const std::string state = dir.path().toStdString() + "/" + std::to_string(command->data().toInt());
+        const int signal = signalOfChild(state, [command] {
+            if (!talvane::InstallCrashHandler(talvane::DefaultCrashReportFolder(), "the test"))
+                _exit(3);
+            command->trigger();
+        });
+        QCOMPARE(signal, expected);
+        const std::string report = readText(fs::path(state) / "talvane" / "ERRORLOG.TXT");
+        QVERIFY2(report.find(expected == SIGFPE ? "(SIGFPE" : "(SIGSEGV") != std::string::npos, report.c_str());
+    }
+#endif
+}
+
 int main(int argc, char** argv)
 {
     std::vector<char*> args(argv, argv + argc);
@@ -92,6 +182,9 @@ int main(int argc, char** argv)
     args.push_back(embedding);
     args.push_back(file);
     int count = static_cast<int>(args.size());
+    // Start-up arms the crash report: its folder stays out of the user's home.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     CQV2App app(count, args.data());
     QV2AppTest test;
     return QTest::qExec(&test, 1, argv);

@@ -1,4 +1,5 @@
 #include "expr/function/FunctionCompiler.h"
+#include "control/RowOrder.h"
 #include "expr/ExprValue.h"
 #include "expr/TextCase.h"
 #include "stdfile/FunctionLayout.h"
@@ -99,14 +100,7 @@ constexpr std::array<FunctionErrorRow, kFunctionErrorRows> kMessages = {{
 }};
 // clang-format on
 
-constexpr bool rowsInCodeOrder()
-{
-    for (std::size_t i = 0; i < kMessages.size(); ++i)
-        if (static_cast<std::size_t>(kMessages[i].code) != i)
-            return false;
-    return true;
-}
-static_assert(rowsInCodeOrder(), "FUNCTION error rows must follow their codes");
+static_assert(rowsFollowCodes(kMessages), "FUNCTION error rows must follow their codes");
 
 constexpr std::array<const char*, 14> kStatementWords = {"IF", "GOTO", "CONTINUE", "RETURN", "END", "SUBROUTINE",
     "STOP", "PRINT", "FORMAT", "CALL", "READ", "WRITE", "ENDFILE", "REWIND"};
