@@ -35,9 +35,10 @@ std::string CZEF2BaseClass::LinuxLibraryName(const std::string& name)
     return "lib" + base + ".so";
 }
 
-void CZEF2BaseClass::addError(std::string message, int code, int noNavigate, long databaseID, long reference)
+void CZEF2BaseClass::addError(
+    Z2CE_Module module, std::string message, int code, int noNavigate, long databaseID, long reference)
 {
-    errors_.push_back({std::move(message), code, 7, noNavigate, databaseID, reference});
+    errors_.emplace_back(module, databaseID, reference, 7, code, std::move(message), noNavigate);
 }
 
 int CZEF2BaseClass::InitZEF2(const char* zef2Path, const char* bdlKeyFile, const char*, const char* processorLibrary,
@@ -51,7 +52,7 @@ int CZEF2BaseClass::InitZEF2(const char* zef2Path, const char* bdlKeyFile, const
     }
     const std::string processorName = LinuxLibraryName(processorLibrary ? processorLibrary : "");
     if (processorName == "lib.so") {
-        addError("InitZEF2: no BDL processor library was named.", kErrorLibraryMissing);
+        addError(Z2CE_ModuleInit, "InitZEF2: no BDL processor library was named.", kErrorLibraryMissing);
         return 0;
     }
     // Looked for beside the running program, then in the folder above the
@@ -73,14 +74,16 @@ int CZEF2BaseClass::InitZEF2(const char* zef2Path, const char* bdlKeyFile, const
     }
     if (!processor_) {
         const char* why = dlerror();
-        addError("InitZEF2: the BDL processor library " + processorName + " cannot be loaded" +
+        addError(Z2CE_ModuleInit,
+            "InitZEF2: the BDL processor library " + processorName + " cannot be loaded" +
                 (why ? std::string(" (") + why + ")" : std::string()) + ".",
             kErrorLibraryMissing);
         return 0;
     }
     for (const char* name : kProcessorExports) {
         if (!dlsym(processor_, name)) {
-            addError("InitZEF2: the BDL processor library " + processorName + " has no export " + name + ".",
+            addError(Z2CE_ModuleInit,
+                "InitZEF2: the BDL processor library " + processorName + " has no export " + name + ".",
                 kErrorLibraryIncomplete);
             dlclose(processor_);
             processor_ = nullptr;
@@ -90,7 +93,8 @@ int CZEF2BaseClass::InitZEF2(const char* zef2Path, const char* bdlKeyFile, const
     // The simulation engine is built into the simulation driver, which knows
     // it by its library name.
     if (!engineLibrary || Ostrel32_InitByName(engineLibrary) == 0) {
-        addError(std::string("InitZEF2: the simulation engine library ") + (engineLibrary ? engineLibrary : "(none)") +
+        addError(Z2CE_ModuleInit,
+            std::string("InitZEF2: the simulation engine library ") + (engineLibrary ? engineLibrary : "(none)") +
                 " is not known.",
             kErrorEngineUnknown);
         return 0;
@@ -100,7 +104,8 @@ int CZEF2BaseClass::InitZEF2(const char* zef2Path, const char* bdlKeyFile, const
         if (key.is_relative())
             key = fs::path(zef2Path_) / key;
         if (!fs::is_regular_file(key)) {
-            addError("InitZEF2: the keyword table file " + key.string() + " cannot be found.", kErrorFileMissing);
+            addError(Z2CE_ModuleInit, "InitZEF2: the keyword table file " + key.string() + " cannot be found.",
+                kErrorFileMissing);
             return 0;
         }
     }
@@ -111,7 +116,7 @@ int CZEF2BaseClass::InitZEF2(const char* zef2Path, const char* bdlKeyFile, const
 std::string CZEF2BaseClass::notAvailable(const char* call)
 {
     std::string message = std::string(call) + ": no rule set is loaded; nothing was done.";
-    addError(message, kErrorNotAvailable);
+    addError(Z2CE_ModuleRules, message, kErrorNotAvailable);
     return message;
 }
 
@@ -122,11 +127,11 @@ int CZEF2BaseClass::Z2_RuleProcRead(const char* path, int, int* result)
     auto next = std::make_unique<pravik::RuleSet>();
     std::string error;
     if (!path || !*path) {
-        addError("Z2_RuleProcRead: no rule set file given.", kErrorRuleSetRefused);
+        addError(Z2CE_ModuleRules, "Z2_RuleProcRead: no rule set file given.", kErrorRuleSetRefused);
         return 0;
     }
     if (!next->Read(path, error)) {
-        addError("Z2_RuleProcRead: " + error, kErrorRuleSetRefused);
+        addError(Z2CE_ModuleRules, "Z2_RuleProcRead: " + error, kErrorRuleSetRefused);
         return 0;
     }
     ruleSet_ = std::move(next);
@@ -163,7 +168,7 @@ int CZEF2BaseClass::PostBDLModProcessing(std::string& message, int)
     if (r.ok)
         return 0;
     message = r.reason;
-    addError(r.message, kErrorRuleFailed);
+    addError(Z2CE_ModuleRules, r.message, kErrorRuleFailed);
     return 1;
 }
 
@@ -176,7 +181,7 @@ int CZEF2BaseClass::DefaultSymbolValues(long id, int)
     const pravik::EvalResult r = evaluateHook(*ruleSet_, kDefaultSymbolsList, id);
     if (r.ok)
         return r.writes;
-    addError(r.message, kErrorRuleFailed);
+    addError(Z2CE_ModuleRules, r.message, kErrorRuleFailed);
     return 0;
 }
 
@@ -190,7 +195,7 @@ int CZEF2BaseClass::PassesRangeCheck(long id, float value, std::string& message,
     if (r.ok)
         return 1;
     message = r.reason;
-    addError(r.message, kErrorRuleFailed, 0, id, reference);
+    addError(Z2CE_ModuleRules, r.message, kErrorRuleFailed, 0, id, reference);
     return 0;
 }
 
@@ -204,7 +209,7 @@ int CZEF2BaseClass::EvaluateInputRulelist(std::string& message)
     if (r.ok)
         return 0;
     message = r.reason;
-    addError(r.message, kErrorRuleFailed);
+    addError(Z2CE_ModuleRules, r.message, kErrorRuleFailed);
     return 1;
 }
 
@@ -212,15 +217,15 @@ std::vector<std::vector<CZEF2ErrorField>> CZEF2BaseClass::GetErrorTable(int seve
 {
     std::vector<std::vector<CZEF2ErrorField>> rows;
     for (const auto& e : errors_) {
-        if (severity >= 0 && e.severity != severity)
+        if (severity >= 0 && e.GetSeverity() != severity)
             continue;
         std::vector<CZEF2ErrorField> row(kErrorTableFields);
-        row[kFieldErrorCode] = long{e.code};
-        row[kFieldMessage] = e.message;
-        row[kFieldNoNavigate] = long{e.noNavigate};
-        row[kFieldDatabaseID] = e.databaseID;
-        row[kFieldSeverity] = long{e.severity};
-        row[kFieldReference] = e.reference;
+        row[kFieldErrorCode] = long{e.GetErrorCode()};
+        row[kFieldMessage] = e.GetMessage();
+        row[kFieldNoNavigate] = long{e.GetNoNavigate()};
+        row[kFieldDatabaseID] = e.GetDBID();
+        row[kFieldSeverity] = long{e.GetSeverity()};
+        row[kFieldReference] = e.GetObjectIdx();
         rows.push_back(std::move(row));
     }
     return rows;
@@ -230,6 +235,6 @@ int CZEF2BaseClass::GetErrorCount(int severity) const
 {
     int n = 0;
     for (const auto& e : errors_)
-        n += severity < 0 || e.severity == severity ? 1 : 0;
+        n += severity < 0 || e.GetSeverity() == severity ? 1 : 0;
     return n;
 }

@@ -8,6 +8,9 @@
 // entry in the error store).
 #pragma once
 
+#include "common/RuntimeClass.h"
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -17,23 +20,54 @@ namespace pravik {
 class RuleSet;
 }
 
-// One entry of the error store: what the error list shows, and the BDL item
-// the error concerns (the list navigates to it only when noNavigate is 0 and
-// both the database ID and the reference are 1 or more).
-struct CZEF2BaseError
-{
-    std::string message;
-    int code = 0;
-    int severity = 7;
-    int noNavigate = 1;
-    long databaseID = 0;
-    long reference = 0;
+// Where an error of the store arose.
+enum Z2CE_Module : int {
+    Z2CE_ModuleNone = 0,
+    Z2CE_ModuleInit = 1, // start-up: libraries, engine, files
+    Z2CE_ModuleRules = 2, // rule sets and their lists
+};
+using Z2CE_Severity = int;
+using Z2CE_Code = int;
+// The language of the rule set's texts.
+using Z2CLanguage = int;
 
-    const std::string& GetMessage() const { return message; }
-    int GetErrorCode() const { return code; }
-    int GetNoNavigate() const { return noNavigate; }
-    long GetDatabaseID() const { return databaseID; }
-    long GetReference() const { return reference; }
+// One entry of the error store: what the error list shows, and the BDL item
+// the error concerns (the list navigates to it only when the no-navigate flag
+// is 0 and both the database ID and the object index are 1 or more).
+class CZEF2BaseError : public CObject
+{
+public:
+    CZEF2BaseError() = default;
+    CZEF2BaseError(Z2CE_Module module, long dbid, long objectIdx, Z2CE_Severity severity, Z2CE_Code code,
+        std::string message, int noNavigate)
+        : m_module(module), m_dbid(dbid), m_objectIdx(objectIdx), m_severity(severity), m_code(code),
+          m_message(std::move(message)), m_noNavigate(noNavigate)
+    {
+    }
+    CZEF2BaseError(const CZEF2BaseError&) = default;
+    CZEF2BaseError& operator=(const CZEF2BaseError&) = default;
+    ~CZEF2BaseError() override = default;
+
+    Z2CE_Module GetModule() const { return m_module; }
+    long GetDBID() const { return m_dbid; }
+    long GetObjectIdx() const { return m_objectIdx; }
+    Z2CE_Severity GetSeverity() const { return m_severity; }
+    Z2CE_Code GetErrorCode() const { return m_code; }
+    const std::string& GetMessage() const { return m_message; }
+    int GetNoNavigate() const { return m_noNavigate; }
+    // The item by the names the error list uses.
+    long GetDatabaseID() const { return m_dbid; }
+    long GetReference() const { return m_objectIdx; }
+
+private:
+    Z2CE_Module m_module = Z2CE_ModuleNone;
+    long m_dbid = 0;
+    [[maybe_unused]] int m_libraryWord = 0; // the library's own
+    long m_objectIdx = 0;
+    Z2CE_Severity m_severity = 7;
+    Z2CE_Code m_code = 0;
+    std::string m_message;
+    int m_noNavigate = 1;
 };
 
 // A field of the error table that the rule-error list reads: empty, an
@@ -75,6 +109,28 @@ public:
 
     void PutLanguage(int language) { language_ = language; }
     int GetLanguage() const { return language_; }
+    // The language field itself, for callers that fill it in place.
+    Z2CLanguage* GetLanguagePtr() { return &language_; }
+
+    // Set-up of the rule set and of the code versions it offers.
+    void SetRuleSetID(const std::string& id) { ruleSetID_ = id; }
+    void SetRuleSetVersion(const std::string& version) { ruleSetVersion_ = version; }
+    void SetScreensFile(const std::string& file) { screensFile_ = file; }
+    void SetToolTipsFile(const std::string& file) { toolTipsFile_ = file; }
+    void SetCodeVersionRVName(const std::string& name) { codeVersionRVName_ = name; }
+    void SetCodeVersionBDLKey(const std::string& key) { codeVersionBDLKey_ = key; }
+    void AddCodeVersionLabel(const std::string& label) { codeVersionLabels_.push_back(label); }
+    void AddCodeVersionValue(std::uint16_t value) { codeVersionValues_.push_back(value); }
+    void AddCodeVersionDisplayFlag(std::uint16_t flag) { codeVersionDisplayFlags_.push_back(flag); }
+    const std::string& GetRuleSetID() const { return ruleSetID_; }
+    const std::string& GetRuleSetVersion() const { return ruleSetVersion_; }
+    const std::string& GetScreensFile() const { return screensFile_; }
+    const std::string& GetToolTipsFile() const { return toolTipsFile_; }
+    const std::string& GetCodeVersionRVName() const { return codeVersionRVName_; }
+    const std::string& GetCodeVersionBDLKey() const { return codeVersionBDLKey_; }
+    const std::vector<std::string>& GetCodeVersionLabels() const { return codeVersionLabels_; }
+    const std::vector<std::uint16_t>& GetCodeVersionValues() const { return codeVersionValues_; }
+    const std::vector<std::uint16_t>& GetCodeVersionDisplayFlags() const { return codeVersionDisplayFlags_; }
 
     // Loads the BDL processor (a Windows library name such as "Parsek32.dll"
     // is looked for as "libParsek32.so") and chooses the simulation engine by
@@ -119,10 +175,20 @@ public:
     static std::string LinuxLibraryName(const std::string& name);
 
 private:
-    void addError(std::string message, int code, int noNavigate = 1, long databaseID = 0, long reference = 0);
+    void addError(
+        Z2CE_Module module, std::string message, int code, int noNavigate = 1, long databaseID = 0, long reference = 0);
     std::string notAvailable(const char* call);
 
-    int language_ = 0;
+    Z2CLanguage language_ = 0;
+    std::string ruleSetID_;
+    std::string ruleSetVersion_;
+    std::string screensFile_;
+    std::string toolTipsFile_;
+    std::vector<std::string> codeVersionLabels_;
+    std::vector<std::uint16_t> codeVersionValues_;
+    std::vector<std::uint16_t> codeVersionDisplayFlags_;
+    std::string codeVersionRVName_;
+    std::string codeVersionBDLKey_;
     bool ready_ = false;
     void* processor_ = nullptr;
     std::string zef2Path_;

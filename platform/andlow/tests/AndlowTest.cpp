@@ -180,4 +180,28 @@ END
     pravik::SetDatabase(nullptr);
 }
 
+TEST(Andlow, ErrorsNameTheirModuleAndItem)
+{
+    talvane::testing::TempDir dir{"andlow"};
+    const std::string rules =
+        dir.write("rules.txt", "LIST PassesRangeCheck\nIF VALUE > 100 THEN\nFAIL \"Too big.\"\nENDIF\nEND\n");
+    CZEF2BaseClass zef2;
+    EXPECT_EQ(zef2.InitZEF2(TALVANE_ENGINE_DIR, "BDLKEY.BIN", "", "Absent32.dll", "ZEFSim32.dll", ""), 0);
+    int result = 0;
+    ASSERT_EQ(zef2.Z2_RuleProcRead(rules.c_str(), 1, &result), 1);
+    std::string message;
+    ASSERT_EQ(zef2.PassesRangeCheck(80001000, 101.0f, message, 3), 0);
+    const auto errors = zef2.GetErrorData();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].GetModule(), Z2CE_ModuleInit);
+    EXPECT_EQ(errors[0].GetDBID(), 0);
+    EXPECT_EQ(errors[0].GetNoNavigate(), 1);
+    EXPECT_EQ(errors[1].GetModule(), Z2CE_ModuleRules);
+    EXPECT_EQ(errors[1].GetDBID(), 80001000);
+    EXPECT_EQ(errors[1].GetObjectIdx(), 3);
+    EXPECT_EQ(errors[1].GetSeverity(), 7);
+    EXPECT_EQ(errors[1].GetErrorCode(), CZEF2BaseClass::kErrorRuleFailed);
+    EXPECT_EQ(errors[1].GetNoNavigate(), 0);
+}
+
 } // namespace
