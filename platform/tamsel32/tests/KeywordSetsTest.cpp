@@ -85,6 +85,11 @@ TEST_F(KeywordSets, KeywordOfTheSetOfTheComponentsType)
     EXPECT_EQ(BDLExpGetCommandTypeOffsetKeywordIndex(kThermalStorage, area, hot), area); // another command's keyword
     EXPECT_EQ(BDLExpGetCommandTypeOffsetKeywordIndex(kThermalStorage, inFirstSet, space), inFirstSet); // not a store
     EXPECT_EQ(BDLExpGetCommandTypeOffsetKeywordIndex(kThermalStorage, inFirstSet, 0), inFirstSet);
+
+    // Both tables number keywords alike: a database ID formed from Kevrin32's
+    // first keyword index is Modax32's (the program forms its start-up IDs so).
+    EXPECT_EQ(Modax_ComKeyArrToDBID(kSpace, area, 0),
+        kSpace * 10000000L + (area + 1 - RDKEYGetFirstKeywordIdx(kSpace - 1, 1)) * 1000L);
 }
 
 TEST_F(KeywordSets, NegatedIndexOfAPredefinedSymbol)
