@@ -1,12 +1,14 @@
 // The ID steps of start-up, each and all together, against the program
 // folder of the build: the building database opened with its user defaults,
-// its IDs resolved, the BDL keyword IDs, both type-name files and the rule
-// set. The keyword tables are loaded once beforehand (the engine's start
+// its IDs resolved, the BDL keyword IDs, both type-name files, the data
+// status texts and the rule set. The keyword tables are loaded once beforehand (the engine's start
 // loads them).
+#include "talvane/shell/DataStatus.h"
 #include "talvane/shell/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/pravik32/Pravik32.h"
@@ -23,6 +25,7 @@ bool prepare(benchmark::State& state)
         talvane::common::OverrideProgramPath(std::string(TALVANE_PROGRAM_DIR) + "/talvane");
         SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
         return RDKEY_LoadKeywordFile(TALVANE_BDLKEY_FILE) == 1 &&
+            LoadUIStrings(GetINIString("files", "UIStringFile", DefaultNames::kUIStringFile, true)) == 1 &&
             BDX_InitCorvane(GetINIString("files", "CorvaneFile", DefaultNames::kCorvaneFile, true).c_str(), 1, 0, 0) ==
             1;
     }();
@@ -92,6 +95,16 @@ void BM_LoadRulesetFile(benchmark::State& state)
 }
 BENCHMARK(BM_LoadRulesetFile)->Unit(benchmark::kMillisecond);
 
+void BM_LoadDataStatusTexts(benchmark::State& state)
+{
+    if (!prepare(state))
+        return;
+    for (auto _ : state)
+        if (LoadDataStatusTexts() != 1)
+            state.SkipWithError("a data status text is missing");
+}
+BENCHMARK(BM_LoadDataStatusTexts)->Unit(benchmark::kMillisecond);
+
 // Everything start-up resolves, in its order.
 void BM_AllStartupIDSteps(benchmark::State& state)
 {
@@ -100,7 +113,7 @@ void BM_AllStartupIDSteps(benchmark::State& state)
     for (auto _ : state) {
         std::string message, misses;
         const bool ok = openDatabase() && LoadCorvaneIDs(message) && LoadBDLKeywordDBIDs(misses) == 0 &&
-            LoadComponentTypeNameFiles() && InitPravik32DLL() == 1 && LoadRulesetFile();
+            LoadComponentTypeNameFiles() && LoadDataStatusTexts() == 1 && InitPravik32DLL() == 1 && LoadRulesetFile();
         if (!ok)
             state.SkipWithError("a start-up step failed");
     }

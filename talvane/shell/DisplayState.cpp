@@ -1,5 +1,7 @@
 #include "talvane/shell/DisplayState.h"
 
+#include "talvane/shell/GlobalIDs.h"
+
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
 
@@ -24,8 +26,8 @@ constexpr int kDetailedInterfaceMode = 1;
 // The project's single object: its component's active one.
 constexpr int kProjectObject = -1;
 
-// The database ID of Project:InterfaceMode.
-long interfaceModeID() { return BDX_GetDatabaseID("Project:InterfaceMode", 0, 0, 0); }
+// The database ID of Project:InterfaceMode, resolved at start-up.
+long interfaceModeID() { return talvane::shell::GlobalIDs().corvane.Project_InterfaceMode; }
 
 } // namespace
 

@@ -1,10 +1,12 @@
 // The shared display state: active module, active object, detailed edits.
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/GlobalIDs.h"
 
 #include "platform/corvane32/Corvane32.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +25,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1) << corvane::LastError();
+        std::string message;
+        ASSERT_TRUE(LoadCorvaneIDs(message)) << message;
         BDX_DeleteAllObjects(-1, 0);
         ClearActiveObject();
         SetEnforceInterfaceMode(1);

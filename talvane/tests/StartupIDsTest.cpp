@@ -1,9 +1,11 @@
 // The ID steps of start-up against the program folder of the build, with no
 // program INI: every [files] key from its default, nothing missed, no box.
+#include "talvane/shell/DataStatus.h"
 #include "talvane/shell/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/pravik32/Pravik32.h"
@@ -39,6 +41,8 @@ TEST(StartupIDs, ResolveEveryNameAgainstTheProgramFolder)
     std::string misses;
     EXPECT_EQ(LoadBDLKeywordDBIDs(misses), 0) << misses;
     EXPECT_TRUE(LoadComponentTypeNameFiles());
+    ASSERT_EQ(LoadUIStrings(GetINIString("files", "UIStringFile", DefaultNames::kUIStringFile, true)), 1);
+    EXPECT_EQ(LoadDataStatusTexts(), 1);
     EXPECT_EQ(InitPravik32DLL(), 1);
     EXPECT_TRUE(LoadRulesetFile());
     EXPECT_TRUE(pravik::IsRuleSetLoaded());
