@@ -2,6 +2,7 @@
 // rest on a small building read through the real processor (Parsek32) and
 // component model (Tamsel32), with the shipped UI strings and keyword tables.
 #include "talvane/shell/BDLValueOps.h"
+#include "talvane/shell/BDLModel.h"
 #include "talvane/shell/EditState.h"
 #include "talvane/shell/GlobalIDs.h"
 
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using talvane::shell::editState;
 using talvane::shell::GlobalIDs;
+namespace model = talvane::shell::bdlmodel;
 
 std::string ui(int group, int index)
 {
@@ -323,6 +325,215 @@ TEST_F(ValueOpsModel, AnActiveRuleSetHasTheLastWord)
     // The model's own check comes first: the rule set is not asked.
     EXPECT_EQ(CheckBDLValueRange(kSchedule, day, 30, 0, message, 0), 0);
     EXPECT_EQ(message, ui(9, 1) + "SCHEDULE 'Year' DAY:\n" + ui(9, 3) + "28");
+}
+
+TEST_F(ValueOpsModel, KindTextsAndDescriptionsOfComponents)
+{
+    struct Case
+    {
+        int command;
+        const char* name;
+        const char* description;
+    };
+    const Case cases[] = {
+        {kExteriorWall, "South Wall", "Exterior Wall 'South Wall"},
+        {kExteriorWall, "Office Roof", "Exterior Roof 'Office Roof"},
+        {kExteriorWall, "Office Floor", "Exterior Floor 'Office Floor"},
+        {kInteriorWall, "Attic Floor", "Interior Floor 'Attic Floor"},
+        {kWindow, "South Window", "Exterior Window 'South Window"},
+        {kDoor, "South Door", "Exterior Door 'South Door"},
+        {kSpace, "Office", "Conditioned Space 'Office"},
+        {kSpace, "Attic", "Plenum Space 'Attic"},
+        {kBuildingShade, "EXTERIOR-WALL 4", "Building Shade 'EXTERIOR-WALL 4"},
+        // No kind texts: the type's name.
+        {kSchedule, "Year", "SCHEDULE 'Year"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "stale";
+        EXPECT_EQ(GetComponentDescription(referenceNamed(c.command, c.name), out, 1), 1) << c.name;
+        EXPECT_EQ(out, c.description);
+    }
+    std::string out;
+    EXPECT_EQ(GetComponentDescription(referenceNamed(kSpace, "Office"), out, 0), 1);
+    EXPECT_EQ(out, "Conditioned Space\tOffice");
+    // A reference of no component: the number, and no name.
+    EXPECT_EQ(GetComponentDescription(987654, out, 1), 0);
+    EXPECT_EQ(out, "987654 '");
+}
+
+TEST_F(ValueOpsModel, KeywordLabelsNameTheElementOfArrays)
+{
+    const int office = referenceNamed(kSpace, "Office");
+    std::string out;
+    EXPECT_EQ(FormatComponentKeywordLabel(keyword(kSpace, "HEIGHT"), 0, office, out), 1);
+    EXPECT_EQ(out, "Conditioned Space 'Office', HEIGHT");
+    EXPECT_EQ(FormatComponentKeywordLabel(keyword(kSpace, "EQUIPMENT-KW"), 2, office, out), 1);
+    EXPECT_EQ(out, "Conditioned Space 'Office', EQUIPMENT-KW[2]");
+    EXPECT_EQ(FormatComponentKeywordLabel(keyword(kSpace, "EQUIPMENT-KW"), -1, office, out), 1);
+    EXPECT_EQ(out, "Conditioned Space 'Office', EQUIPMENT-KW");
+    EXPECT_EQ(FormatComponentKeywordLabel(keyword(kSpace, "HEIGHT"), 0, 987654, out), 0);
+}
+
+TEST_F(ValueOpsModel, ReservedValueTexts)
+{
+    const float values[] = {-99999.0f, -88888.0f, -77777.0f, -66666.0f, 12.5f};
+    const char* texts[] = {"Required", "Not applicable", "No default", "Computed", nullptr};
+    for (int i = 0; i < 5; ++i) {
+        std::string text = "Value: ";
+        EXPECT_EQ(AppendReservedValueText(&values[i], text), texts[i] ? 1 : 0) << values[i];
+        EXPECT_EQ(text, std::string("Value: ") + (texts[i] ? texts[i] : ""));
+    }
+}
+
+TEST_F(ValueOpsModel, DefaultNamesSkipNamesInUse)
+{
+    std::string name;
+    // Three exterior walls; "EXTERIOR-WALL 4" is the building shade's name.
+    ASSERT_EQ(BDLExpGetCommandNumOccurences(kExteriorWall), 3);
+    EXPECT_EQ(MakeDefaultComponentName(name, kExteriorWall, -1), 5);
+    EXPECT_EQ(name, "EXTERIOR-WALL 5");
+    EXPECT_EQ(MakeDefaultComponentName(name, kSpace, 1), 1);
+    EXPECT_EQ(name, "SPACE 1");
+    // A name of the keyword tables' own (a code-word) is never a component's.
+    EXPECT_LT(BDLExpIsDuplicateUName("FRACTION", -1), 0);
+}
+
+TEST_F(ValueOpsModel, SpacesWithoutAZone)
+{
+    EXPECT_EQ(CountSpacesWithoutZone(), 0);
+    const int floor = referenceNamed(41, "Ground Floor");
+    ASSERT_GT(TamselCreateObject(kSpace, floor, "Store"), 0);
+    EXPECT_EQ(CountSpacesWithoutZone(), 1);
+}
+
+TEST_F(ValueOpsModel, ParentChoicesOfAWindow)
+{
+    // A window's parents: the exterior, interior and underground walls.
+    SetActiveBDLReference(referenceNamed(kExteriorWall, "Office Roof"), 0);
+    const ParentComponentChoices choices = GetParentComponentChoices(kWindow);
+    std::vector<std::string> names;
+    for (const auto& item : choices.items) {
+        names.push_back(item.name);
+        EXPECT_EQ(item.reference, referenceNamed(BDLExpGetCommandFromReference(item.reference), item.name));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"South Wall", "Office Roof", "Office Floor", "Attic Floor"}));
+    EXPECT_EQ(choices.selected, 1);
+    EXPECT_TRUE(GetParentComponentChoices(kSchedule).items.empty());
+}
+
+TEST_F(ValueOpsModel, NumericValuesOfNumbersAndSymbols)
+{
+    // The active space is the attic.
+    const int height = keyword(kSpace, "HEIGHT");
+    const int zoneType = keyword(kSpace, "ZONE-TYPE");
+    const int lightDest = keyword(kSpace, "LIGHT-DEST-SPACE");
+    float value = -1;
+    EXPECT_NE(GetBDLNumericValue(&value, kSpace, height, 0, -1, 0), 0);
+    EXPECT_EQ(value, 4.0f);
+    // A symbol: its index, or with symbolAsValue the value it stands for.
+    std::int32_t plenum = 0;
+    ASSERT_NE(BDLRetrieveData(kSpace, zoneType, &plenum, -1, 0, 0, -1, -1, -1, 0, 2), 0);
+    EXPECT_EQ(GetBDLNumericValue(&value, kSpace, zoneType, 0, -1, 0), plenum);
+    EXPECT_EQ(value, static_cast<float>(plenum));
+    // Not set: the marker passed through, its kind returned.
+    EXPECT_EQ(GetBDLNumericValue(&value, kSpace, lightDest, 0, -1, 1), 3);
+    EXPECT_EQ(value, -77777.0f);
+    // A failed read: numbers leave the value, symbols store 0.
+    value = -1;
+    EXPECT_EQ(GetBDLNumericValue(&value, kSchedule, height, 0, 1, 0), 0);
+    EXPECT_EQ(value, -1.0f);
+    EXPECT_EQ(GetBDLNumericValue(&value, kSchedule, zoneType, 0, 2, 0), 0);
+    EXPECT_EQ(value, 0.0f);
+    // A text keyword is not a number.
+    EXPECT_EQ(GetBDLNumericValue(&value, kSpace, height, 0, 4, 0), 0);
+}
+
+TEST_F(ValueOpsModel, QueuedModificationsAndTheirInstallation)
+{
+    const int width = keyword(kSpace, "WIDTH");
+    const int height = keyword(kSpace, "HEIGHT");
+    const int office = referenceNamed(kSpace, "Office");
+    EXPECT_EQ(IsInBDLModList(kSpace, width), 0);
+    ASSERT_TRUE(store(kSpace, width, office, 30));
+    EXPECT_EQ(IsInBDLModList(kSpace, width), 1);
+    EXPECT_EQ(IsInBDLModList(kSpace, height), 0);
+    EXPECT_EQ(IsDBIDInBDLModList(Modax_ComKeyArrToDBID(kSpace, width, 0)), 1);
+    EXPECT_EQ(IsDBIDInBDLModList(Modax_ComKeyArrToDBID(kSpace, height, 0)), 0);
+
+    std::vector<std::string> boxes;
+    talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    activateRuleSet("LIST PostBDLModProcessing\n    FAIL \"Widths are fixed by the rule set.\"\nEND\n");
+    InstallBDLModifications(BDLExpGetBDLMods());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Widths are fixed by the rule set."), std::string::npos) << boxes[0];
+    // Outside an edit, or with nothing queued, the model installs them itself.
+    editState().pendingEdit = 0;
+    InstallBDLModifications(BDLExpGetBDLMods());
+    editState().pendingEdit = 1;
+    InstallBDLModifications(nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(ValueOpsModel, ModifiedComponentsLeftWithoutARequiredValue)
+{
+    const int width = keyword(kSpace, "WIDTH");
+    const int office = referenceNamed(kSpace, "Office");
+    ASSERT_TRUE(store(kSpace, width, office, 30));
+    // A new space, defaulted: its required HEIGHT stays undefined.
+    const int store = TamselCreateObject(kSpace, referenceNamed(41, "Ground Floor"), "Store");
+    ASSERT_GT(store, 0);
+    BDLExpDefaultFillObject(kSpace, store, 1);
+    BDLExpAddBDLMod(store, keyword(kSpace, "HEIGHT"), kSpace, 0, 0, 0, 0);
+    std::vector<long> refs;
+    CollectUndefinedModifiedRefs(refs);
+    EXPECT_EQ(refs, (std::vector<long>{store}));
+    // Components whose required values are being gathered are left out.
+    editState().gatheringReferences = {store};
+    refs.clear();
+    CollectUndefinedModifiedRefs(refs);
+    EXPECT_TRUE(refs.empty());
+}
+
+TEST_F(ValueOpsModel, RestoringADefaultActsOnTheComponentNamed)
+{
+    const long width = Modax_ComKeyArrToDBID(kSpace, keyword(kSpace, "WIDTH"), 0);
+    const long height = Modax_ComKeyArrToDBID(kSpace, keyword(kSpace, "HEIGHT"), 0);
+    const int office = referenceNamed(kSpace, "Office");
+    const int attic = referenceNamed(kSpace, "Attic");
+    struct Case
+    {
+        long id;
+        int status;
+        int expected;
+    };
+    const Case cases[] = {
+        {width, 5, 1}, // a user value
+        {width, 0, 0}, // already the default
+        {height, 5, 0}, // required: only a LIKE component has a default to go back to
+        {Modax_ComKeyArrToDBID(kSpace, 0, 0), 5, 0}, // the name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CanRestoreDefault(c.id, c.status, office, office), c.expected) << c.id << " " << c.status;
+
+    EXPECT_EQ(RestoreBDLDefault(width, office), 1);
+    EXPECT_EQ(number(kSpace, keyword(kSpace, "WIDTH"), office), -77777.0f);
+    EXPECT_EQ(number(kSpace, keyword(kSpace, "WIDTH"), attic), 26.0f); // the active space keeps its value
+}
+
+TEST_F(ValueOpsModel, ErrorTextsNameTheComponent)
+{
+    std::string text = "Errors:\n";
+    AppendBDLErrorMessages(text);
+    EXPECT_EQ(text, "Errors:\n");
+    const int day = GlobalIDs().bdl.kiScheduleDay;
+    storeYearPeriods(GlobalIDs().bdl.kiScheduleMonth, day);
+    EXPECT_FALSE(store(kSchedule, day, -1, 40, 1));
+    ASSERT_GT(BDLExpGetNumBDLErrors(), 0);
+    AppendBDLErrorMessages(text);
+    EXPECT_EQ(text, "Errors:\nSCHEDULE 'Year' DAY[2]:  Range Checking Violation: Value must be <= 31\n");
 }
 
 } // namespace
