@@ -5,10 +5,12 @@
 #include "talvane/shell/BDLModel.h"
 #include "talvane/shell/EditState.h"
 #include "talvane/shell/GlobalIDs.h"
+#include "talvane/shell/ScreenCases.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "common/testing/TempDir.h"
+#include "formbook/Records.h"
 #include "modax/Modax32.h"
 #include "parsek/Parsek32.h"
 #include "platform/andlow/Andlow.h"
@@ -534,6 +536,55 @@ TEST_F(ValueOpsModel, ErrorTextsNameTheComponent)
     ASSERT_GT(BDLExpGetNumBDLErrors(), 0);
     AppendBDLErrorMessages(text);
     EXPECT_EQ(text, "Errors:\nSCHEDULE 'Year' DAY[2]:  Range Checking Violation: Value must be <= 31\n");
+}
+
+// A CASE group testing (command, keyword) of the active component.
+CSKCase caseOf(int command, int keyword, int op, std::vector<float> values)
+{
+    CSKCase c;
+    c.expression.commandIndex = command;
+    c.expression.keywordIndex = keyword;
+    c.expression.keywordType = -1;
+    c.expression.op = op;
+    c.expression.values = std::move(values);
+    return c;
+}
+
+TEST_F(ValueOpsModel, ScreenCasesFollowTheActiveComponent)
+{
+    // The active space is the attic: 26 wide, 4 high.
+    const int width = keyword(kSpace, "WIDTH");
+    const int height = keyword(kSpace, "HEIGHT");
+    const int depth = keyword(kSpace, "DEPTH");
+    CSKCase owner;
+    owner.hasNestedCases = 1;
+    owner.nestedCases.Add(caseOf(kSpace, height, 2, {10})); // HEIGHT > 10
+    owner.nestedCases.Add(caseOf(kSpace, width, 0, {10, 20, 30})); // WIDTH = 10, 20 or 30
+    owner.nestedCases.Add(caseOf(kSpace, height, 0, {5})); // HEIGHT = 5 (a pair already there)
+    std::vector<long> commands{kSchedule};
+    std::vector<long> keywords{1};
+    EXPECT_EQ(FindActiveScreenCase(owner, commands, keywords), nullptr);
+    EXPECT_EQ(commands, (std::vector<long>{kSchedule, kSpace, kSpace}));
+    EXPECT_EQ(keywords, (std::vector<long>{1, height, width}));
+
+    // The first case that holds is taken; cases after it are not evaluated.
+    owner.nestedCases.Add(caseOf(kSpace, width, 3, {26})); // WIDTH <= 26
+    owner.nestedCases.Add(caseOf(kSpace, depth, 0, {20}));
+    commands.clear();
+    keywords.clear();
+    EXPECT_EQ(FindActiveScreenCase(owner, commands, keywords), &owner.nestedCases.GetAt(3));
+    EXPECT_EQ(keywords, (std::vector<long>{height, width}));
+
+    // ELSE holds when reached; a value that cannot be read holds nothing.
+    CSKCase other;
+    other.hasNestedCases = 1;
+    other.nestedCases.Add(caseOf(kSchedule, height, 3, {1e9f}));
+    other.nestedCases.Add(CSKCase{});
+    other.nestedCases.ElementAt(1).expression.isElse = 1;
+    EXPECT_EQ(FindActiveScreenCase(other, commands, keywords), &other.nestedCases.GetAt(1));
+    // Without nested cases there is nothing to follow.
+    other.hasNestedCases = 0;
+    EXPECT_EQ(FindActiveScreenCase(other, commands, keywords), nullptr);
 }
 
 } // namespace
