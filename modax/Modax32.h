@@ -197,6 +197,11 @@ MODAX32_API int Modax_GetNumKeywordAssignments(int command, int reference, int& 
     int& requiredFixed, int& optionalFixed, ModaxKeywordAssignment* records, int max);
 MODAX32_API int Modax_ComponentReferencedByKeywordAssignment(int command, int reference);
 MODAX32_API int Modax_NumCurrentSymbolAssignments(const ModaxSymbolAssignmentQuery& query);
+// The keyword of the set of the component's TYPE (reference: a position
+// within the command, -1 the active one), through the component model's
+// BDLExpGetCommandTypeOffsetKeywordIndex. Not BDLExpGetTypeCommandKeywordIdx,
+// which gives the command's TYPE keyword itself.
+MODAX32_API int Modax_GetCommandTypeOffsetKeywordIndex(int command, int keyword, int reference, int selector);
 }
 
 class CBDLSymTypeArray;

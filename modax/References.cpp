@@ -656,3 +656,9 @@ int Modax_GetNumLinkages(int command, int reference, int& direct, int& like, CBD
     }
     return direct > 0 && result.GetSize() == 0 ? 0 : 1;
 }
+
+extern "C" int Modax_GetCommandTypeOffsetKeywordIndex(int command, int keyword, int reference, int selector)
+{
+    return BDLExpGetCommandTypeOffsetKeywordIndex(
+        command, keyword, TamselGetReferenceIndex(command, reference, selector));
+}

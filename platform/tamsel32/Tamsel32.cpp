@@ -108,6 +108,14 @@ void startReaders(const std::string& engineDir)
         init(engineDir.c_str());
 }
 
+// A symbol of the keyword tables (a code-word and the like) rather than the
+// name of a component of the project.
+bool isPredefinedSymbol(const tamsel::Tables& t, int s)
+{
+    const int predefined = t.valid() && t.block()->symbolControl ? t.block()->symbolControl[2] : 0;
+    return s <= predefined || t.symbol(s).kindCode() >= 100;
+}
+
 } // namespace
 
 bool tamsel::setFileNames(BDLPointerBlock& block, const std::string& folder, const std::string& input)
@@ -351,11 +359,10 @@ int BDLExpIsDuplicateUName(const char* name, int)
 {
     const auto t = tables();
     const std::string wanted = trimmed(name);
-    const int predefined = t.valid() ? t.block()->symbolControl[2] : 0;
     for (int s = 1; s <= t.symbolCount() && !wanted.empty(); ++s) {
         if (t.symbolName(s) != wanted)
             continue;
-        if (s <= predefined || t.symbol(s).kindCode() >= 100)
+        if (isPredefinedSymbol(t, s))
             return -s;
         if (BDLExpGetCommandFromSymbolType(t.symbol(s).kindCode()) > 0 && t.symbol(s).ordinal() > 0)
             return s;
@@ -363,8 +370,34 @@ int BDLExpIsDuplicateUName(const char* name, int)
     return 0;
 }
 
+int BDLExpNegatePreDefinedSymbolTableIndex(int negativeIndex)
+{
+    const auto t = tables();
+    const int s = -negativeIndex;
+    if (s < 1 || s > t.symbolCount() || t.symbolName(s).empty())
+        return 0;
+    return isPredefinedSymbol(t, s) ? s : 0;
+}
+
 int BDLExpGetFirstKeyword(int command) { return tables().firstKeywordIndex(command); }
 int BDLExpGetCommandFromKeyword(int keyword) { return tables().commandOfKeyword(keyword); }
+
+int BDLExpGetCommandTypeOffsetKeywordIndex(int command, int keyword, int reference)
+{
+    const auto t = tables();
+    const auto rec = t.command(command);
+    const int first = t.firstKeywordIndex(command);
+    if (!rec.valid() || first <= 0 || rec.keywordSets() <= 1)
+        return keyword;
+    const int perSet = rec.keywordsPerSet();
+    if (keyword < first || keyword >= first + perSet * rec.keywordSets())
+        return keyword;
+    const int ref = tamsel::checkedReference(command, reference);
+    if (ref <= 0)
+        return keyword;
+    const int set = std::min(t.typeOrdinal(command, ref), rec.keywordSets() - 1);
+    return first + set * perSet + (keyword - first) % perSet;
+}
 
 float BDLExpGetKeywordMinValue(int keyword)
 {

@@ -97,10 +97,21 @@ TAMSEL32_API int BDLExpSymbolNameToIndex(const char* name, int symbolType, int f
 // > 0 when a component already has the name, < 0 when it is a predefined
 // symbol of the keyword tables, 0 when the name is free.
 TAMSEL32_API int BDLExpIsDuplicateUName(const char* name, int flag);
+// Takes the negative index a predefined symbol is known by (as
+// BDLExpIsDuplicateUName gives it) and returns its symbol index, under which
+// the project uses it; 0 when the index names no predefined symbol.
+TAMSEL32_API int BDLExpNegatePreDefinedSymbolTableIndex(int negativeIndex);
 
 // ---- Keywords ----
 TAMSEL32_API int BDLExpGetFirstKeyword(int command);
 TAMSEL32_API int BDLExpGetCommandFromKeyword(int keyword);
+// A command whose keyword rows repeat per TYPE holds one keyword set per
+// TYPE, each with the same keywords in the same order. Translates a keyword
+// of any of its sets into the same keyword of the set of the component's
+// TYPE (reference: absolute, -1 the active one). The keyword comes back as
+// given for a command with one keyword set, a keyword of another command, or
+// a reference that names no component of the command.
+TAMSEL32_API int BDLExpGetCommandTypeOffsetKeywordIndex(int command, int keyword, int reference);
 TAMSEL32_API float BDLExpGetKeywordMinValue(int keyword);
 TAMSEL32_API float BDLExpGetKeywordMaxValue(int keyword);
 
