@@ -94,8 +94,11 @@ int zoneSpaceKeyword()
     return k > 0 && k != kRDKEYNotFound && k != kRDKEYBindsNothing ? k : 0;
 }
 
-int typeOffsetKeyword(int, int keyword, int) { return keyword; }
+int typeOffsetKeyword(int command, int keyword, int ref)
+{
+    return BDLExpGetCommandTypeOffsetKeywordIndex(command, keyword, ref);
+}
 
-int negatePredefinedSymbol(int negativeIndex) { return -negativeIndex; }
+int negatePredefinedSymbol(int negativeIndex) { return BDLExpNegatePreDefinedSymbolTableIndex(negativeIndex); }
 
 } // namespace talvane::shell::bdlmodel

@@ -30,8 +30,9 @@ int positionOf(int command, int ref);
 // The absolute reference of a component's parent, 0 for none.
 int parentReference(int ref);
 
-// The keyword of the component's type that stands for keyword (the keyword
-// itself when the command's keywords do not repeat per type).
+// The keyword of the set of the component's TYPE that stands for keyword
+// (the keyword itself when the command's keywords do not repeat per TYPE);
+// ref absolute, -1 the active component.
 int typeOffsetKeyword(int command, int keyword, int ref);
 // Makes a predefined symbol available to the project: its index, <= 0 when
 // that failed.

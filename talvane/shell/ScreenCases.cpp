@@ -1,15 +1,13 @@
 #include "talvane/shell/ScreenCases.h"
 
-#include "talvane/shell/BDLModel.h"
 #include "talvane/shell/BDLValueOps.h"
 
 #include "formbook/Records.h"
+#include "modax/Modax32.h"
 
 #include <algorithm>
 
 namespace {
-
-namespace model = talvane::shell::bdlmodel;
 
 // Values at or below this are the model's markers for "no value".
 constexpr float kLowestValue = -99998.0f;
@@ -44,8 +42,9 @@ const CSKCase* FindActiveScreenCase(
         const CSKExpression& e = c.expression;
         if (e.isElse)
             return &c;
-        const int keyword =
-            e.allKeywordSets ? model::typeOffsetKeyword(e.commandIndex, e.keywordIndex, -1) : e.keywordIndex;
+        const int keyword = e.allKeywordSets
+            ? Modax_GetCommandTypeOffsetKeywordIndex(e.commandIndex, e.keywordIndex, -1, 0)
+            : e.keywordIndex;
         const bool match = holds(e, keyword);
         addDependency(depCommands, depKeywords, e.commandIndex, keyword);
         if (keyword != e.keywordIndex)

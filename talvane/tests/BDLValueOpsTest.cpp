@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -585,6 +586,29 @@ TEST_F(ValueOpsModel, ScreenCasesFollowTheActiveComponent)
     // Without nested cases there is nothing to follow.
     other.hasNestedCases = 0;
     EXPECT_EQ(FindActiveScreenCase(other, commands, keywords), nullptr);
+}
+
+TEST_F(ValueOpsModel, PredefinedSymbolsJoinTheProject)
+{
+    EXPECT_EQ(LowestPredefinedSymbolIndex(), 0);
+    const int fraction = BDLExpIsDuplicateUName("FRACTION", -1); // a code-word of the keyword tables
+    const int multiplier = BDLExpIsDuplicateUName("MULTIPLIER", -1);
+    ASSERT_LT(fraction, 0);
+    ASSERT_LT(multiplier, 0);
+    const int high = std::max(-fraction, -multiplier);
+    const int low = std::min(-fraction, -multiplier);
+    // Only a lower index replaces the one recorded.
+    EXPECT_EQ(ActivatePredefinedSymbol(-high), 1);
+    EXPECT_EQ(LowestPredefinedSymbolIndex(), high);
+    EXPECT_EQ(ActivatePredefinedSymbol(-low), 1);
+    EXPECT_EQ(LowestPredefinedSymbolIndex(), low);
+    EXPECT_EQ(ActivatePredefinedSymbol(-high), 1);
+    EXPECT_EQ(LowestPredefinedSymbolIndex(), low);
+    // A positive index, or one that names no predefined symbol, changes nothing.
+    EXPECT_EQ(ActivatePredefinedSymbol(3), 1);
+    const int office = referenceNamed(kSpace, "Office");
+    EXPECT_EQ(ActivatePredefinedSymbol(-BDLComRefToSymbolIndex(kSpace, office, 0, 0, 0, 0)), 1);
+    EXPECT_EQ(LowestPredefinedSymbolIndex(), low);
 }
 
 } // namespace
