@@ -13,10 +13,6 @@
 
 namespace talvane::shell::bdlmodel {
 
-namespace {
-constexpr int kZoneCommand = 55;
-}
-
 std::string uiText(int group, int index)
 {
     const char* text = GetUIString(group, index);
@@ -86,13 +82,7 @@ int wallLocationKeyword(int command)
     }
 }
 
-int zoneSpaceKeyword()
-{
-    // ZONE's SPACE keyword is not among the global ID tables: looked up in
-    // the keyword tables.
-    const int k = RDKEYGetBDLKeywordIndex("SPACE", kZoneCommand, 1);
-    return k > 0 && k != kRDKEYNotFound && k != kRDKEYBindsNothing ? k : 0;
-}
+int zoneSpaceKeyword() { return GlobalIDs().bdl.kiZoneSpace; }
 
 int typeOffsetKeyword(int command, int keyword, int ref)
 {

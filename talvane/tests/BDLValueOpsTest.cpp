@@ -8,6 +8,7 @@
 #include "talvane/shell/ScreenCases.h"
 
 #include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "common/testing/TempDir.h"
 #include "formbook/Records.h"
@@ -309,6 +310,12 @@ TEST_F(ValueOpsModel, ACautionIsAcceptedWithItsMessage)
     std::string message;
     EXPECT_EQ(CheckBDLValueRange(kSpace, lightToSpace, 1.5f, 2, message, 0), 1);
     EXPECT_EQ(message, ui(9, 1) + "SPACE 'Attic' LIGHT-TO-SPACE:\n" + ui(9, 5) + "1.00");
+    // With cautions turned off the value passes silently.
+    dir.write("talvane.INI", "[preferences]\nDisplayRangeCautions=0\n");
+    talvane::common::OverrideProgramPath(dir.path() / "talvane");
+    EXPECT_EQ(CheckBDLValueRange(kSpace, lightToSpace, 1.5f, 2, message, 0), 1);
+    talvane::common::OverrideProgramPath({});
+    EXPECT_EQ(message, "");
 }
 
 TEST_F(ValueOpsModel, AnActiveRuleSetHasTheLastWord)
@@ -521,7 +528,10 @@ TEST_F(ValueOpsModel, RestoringADefaultActsOnTheComponentNamed)
     for (const Case& c : cases)
         EXPECT_EQ(CanRestoreDefault(c.id, c.status, office, office), c.expected) << c.id << " " << c.status;
 
+    // The active rule set re-defaults its symbols after a restore.
+    activateRuleSet("LIST DefaultSymbolValues\n    FAIL \"No defaults here.\"\nEND\n");
     EXPECT_EQ(RestoreBDLDefault(width, office), 1);
+    EXPECT_EQ(engine.GetErrorCount(-1), 1);
     EXPECT_EQ(number(kSpace, keyword(kSpace, "WIDTH"), office), -77777.0f);
     EXPECT_EQ(number(kSpace, keyword(kSpace, "WIDTH"), attic), 26.0f); // the active space keeps its value
 }
