@@ -248,8 +248,8 @@ void CollectUndefinedModifiedRefs(std::vector<long>& refs)
 
 void InstallBDLModifications(const int* mods)
 {
-    // The wait cursor belongs to the window that calls; this call does not block
-    // on the user except for the rule set's message.
+    // The calling window shows the wait cursor around this call (this library
+    // has no windows).
     const auto& rs = editState().ruleSet;
     if (mods && ruleSetActive() && editState().pendingEdit) {
         std::string message;
