@@ -458,7 +458,13 @@ int TamselRetrieveData(int command, int keyword, void* buffer, int reference, in
     const auto t = tables();
     const int ref = tamsel::checkedReference(command, reference);
     tamsel::Word value = 0;
-    const int status = t.read(command, keyword, ref, element < 0 ? 0 : element, value);
+    // A list keyword's value word holds its block's position; its elements
+    // live in the block.
+    const auto key = t.keyword(keyword);
+    const bool list = key.valid() && key.valueType() > 10;
+    const int e = element < 0 ? 0 : element;
+    const int status =
+        list ? t.readListElement(command, keyword, ref, e, value) : t.read(command, keyword, ref, e, value);
     if (status != 0 && buffer)
         std::memcpy(buffer, &value, sizeof value);
     return status;

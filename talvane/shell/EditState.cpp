@@ -1,0 +1,13 @@
+#include "talvane/shell/EditState.h"
+
+namespace talvane::shell {
+
+EditState& editState()
+{
+    static EditState state;
+    return state;
+}
+
+void resetEditState() { editState() = EditState{}; }
+
+} // namespace talvane::shell
