@@ -4,6 +4,8 @@
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "talvane/shell/MainFrame.h"
+#include "uikit/BitmapResources.h"
+#include "uikit/IconResources.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,6 +67,7 @@ void QV2AppTest::startupShowsTheMainFrameWithThePreferences()
     QCOMPARE(app->MainFrame()->windowTitle(), QString("Talvane"));
     QCOMPARE(app->ArrowLength(), 31);
     QCOMPARE(app->ArrowHeadLength(), 8);
+    QVERIFY(!talvane::LoadBitmapResource(talvane::GetIconResourceID("U7954L")).isNull());
     app->ExitInstance();
     QVERIFY(!app->MainFrame());
 }
