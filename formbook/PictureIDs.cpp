@@ -16,7 +16,7 @@ const CPictureData* CPictureDataArray::Find(int pictureID) const
     return nullptr;
 }
 
-void CPictureDataArray::SerializeBody(CQVArchive& ar)
+void CPictureDataArray::Serialize(CQVArchive& ar, int /*version*/)
 {
     if (ar.IsStoring()) {
         if (m_records.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))

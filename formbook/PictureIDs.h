@@ -33,10 +33,10 @@ public:
     // The first record in file order with this ID, or null.
     const CPictureData* Find(int pictureID) const;
 
-    // The cache body: the record count and each record's ID (both int32) and
+    // The cache body (the same in every structure version): the record count and each record's ID (both int32) and
     // name. Loading replaces the contents and refuses a count the archive
     // cannot hold before anything is allocated (CQVArchiveException).
-    void SerializeBody(CQVArchive& ar);
+    void Serialize(CQVArchive& ar, int version);
 
     bool operator==(const CPictureDataArray&) const = default;
 

@@ -95,11 +95,11 @@ TEST(PictureIDs, CacheBodyRoundTripsEveryValue)
     root.Add({-1, std::string(300, 'n')});
     root.Add({}); // the defaults: ID 0, a blank name
     CQVArchive out;
-    root.SerializeBody(out);
+    root.Serialize(out, 2);
     CQVArchive in(out.GetBuffer());
     CPictureDataArray back;
     back.Add({1, "replaced.png"});
-    back.SerializeBody(in);
+    back.Serialize(in, 2);
     EXPECT_EQ(back, root);
     EXPECT_EQ(in.GetRemaining(), 0u);
 }
@@ -110,7 +110,7 @@ TEST(PictureIDs, DamagedCacheBodyIsRefusedAndLeavesTheRecords)
     root.Add({1, "a.png"});
     root.Add({2, "b.png"});
     CQVArchive out;
-    root.SerializeBody(out);
+    root.Serialize(out, 2);
     const std::vector<std::uint8_t>& whole = out.GetBuffer();
 
     std::vector<std::vector<std::uint8_t>> damaged;
@@ -121,7 +121,7 @@ TEST(PictureIDs, DamagedCacheBodyIsRefusedAndLeavesTheRecords)
         CQVArchive in(bytes);
         CPictureDataArray back;
         back.Add({9, "kept.png"});
-        EXPECT_THROW(back.SerializeBody(in), CQVArchiveException);
+        EXPECT_THROW(back.Serialize(in, 2), CQVArchiveException);
         ASSERT_EQ(back.GetSize(), 1u);
         EXPECT_EQ(back[0].name, "kept.png");
     }
