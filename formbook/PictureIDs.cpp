@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/QVArchive.h"
 #include "common/QVTextFile.h"
+#include "formbook/Definitions.h"
 
 #include <exception>
 #include <limits>
@@ -72,4 +73,18 @@ int ParsePictureDefinitions(std::string_view textPath, CPictureDataArray& root)
         ShowMessageBox("Unexpected error Reading Bitmap Data");
     }
     return 0;
+}
+
+bool ParsePictureText(CPictureDataArray& root, const std::string& textPath, int /*uniqueIds*/)
+{
+    return ParsePictureDefinitions(textPath, root) != 0;
+}
+
+int Formbook_GetPictureData(const CPictureData** out, int pictureID)
+{
+    const CPictureDataArray* root = GetDefinitionRoot<CPictureDataArray>(kPictureIDDefinitions);
+    const CPictureData* found = root ? root->Find(pictureID) : nullptr;
+    if (out)
+        *out = found;
+    return found ? 1 : 0;
 }

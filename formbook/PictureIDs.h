@@ -4,6 +4,8 @@
 // and leaves their meaning (image type, folder) to the picture control.
 #pragma once
 
+#include "formbook/Formbook.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -51,3 +53,13 @@ private:
 // ends before the closing item is reported as such. Records completed before
 // a failure stay in root.
 int ParsePictureDefinitions(std::string_view textPath, CPictureDataArray& root);
+
+// The same as the picture-ID kind's text parser of the loading path.
+bool ParsePictureText(CPictureDataArray& root, const std::string& textPath, int uniqueIds);
+
+extern "C" {
+// The picture of an ID: *out = the first record in file order with that ID
+// and nonzero, or *out = null and 0. The record stays valid until the next
+// read of the picture IDs.
+FORMBOOK_API int Formbook_GetPictureData(const CPictureData** out, int pictureID);
+}
