@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/QVArchive.h"
 #include "formbook/CacheIO.h"
+#include "formbook/PictureIDs.h"
 #include "formbook/Records.h"
 
 #include <array>
@@ -31,7 +32,6 @@ template <const char* What> bool ReaderNotBuilt(NoDefinitions&, const std::strin
 
 constexpr char kDialogReader[] = "dialog-definition";
 constexpr char kAirSystemReader[] = "air-system-diagram-definition";
-constexpr char kPictureIDReader[] = "picture-ID-definition";
 constexpr char kDefaultsReader[] = "BDL-default-definition";
 
 // One line per kind: the caption of its missing-files message, its root and
@@ -42,8 +42,7 @@ std::array<DefinitionKindEntry, kDefinitionKindCount>& Entries()
         MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kDialogReader>>("Error Reading BDL Dialog Definitions"),
         MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kAirSystemReader>>(
             "Error Reading BDL Air System Diagram Definitions"),
-        MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kPictureIDReader>>(
-            "Error Reading BDL Picture ID Definitions"),
+        MakeDefinitionKindEntry<CPictureDataArray, ParsePictureText>("Error Reading BDL Picture ID Definitions"),
         MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kDefaultsReader>>(
             "Error Reading BDL Default Definitions"),
     };

@@ -5,6 +5,7 @@
 #include "common/UIStringData.h"
 #include "common/crash/CrashHandler.h"
 #include "talvane/shell/MainFrame.h"
+#include "uikit/IconBitmaps.h"
 
 #include <QStringList>
 
@@ -37,6 +38,9 @@ bool CQV2App::InitInstance()
 
     m_arrowLength = GetINIInt("preferences", "ArrowLength", 20);
     m_arrowHeadLength = GetINIInt("preferences", "ArrowHeadLength", 8);
+
+    // The equipment icons the air-system diagrams load by number.
+    talvane::RegisterIconBitmaps();
 
     m_mainFrame = std::make_unique<CMainFrame>();
     m_startupComplete = true;

@@ -6,6 +6,8 @@
 #include "common/crash/CrashHandler.h"
 #include "common/testing/Sanitizers.h"
 #include "talvane/shell/MainFrame.h"
+#include "uikit/BitmapResources.h"
+#include "uikit/IconResources.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -77,6 +79,7 @@ void QV2AppTest::startupShowsTheMainFrameWithThePreferences()
     QCOMPARE(app->MainFrame()->windowTitle(), QString("Talvane"));
     QCOMPARE(app->ArrowLength(), 31);
     QCOMPARE(app->ArrowHeadLength(), 8);
+    QVERIFY(!talvane::LoadBitmapResource(talvane::GetIconResourceID("U7954L")).isNull());
     app->ExitInstance();
     QVERIFY(!app->MainFrame());
 }
