@@ -145,7 +145,9 @@ void applyOverrides(std::vector<Entry>& entries, const std::string& overridesPat
         e.spareNumber = file.ReadLong();
         e.decimals = file.ReadLong();
         e.toolTip = file.ReadQuotedString(true);
-        const auto found = index.find(keyOf(e.command, e.keywordSet, e.keyword));
+        auto found = index.find(keyOf(e.command, e.keywordSet, e.keyword));
+        if (found == index.end() && e.keywordSet < 1) // set 0 is the first set of a command with sets too
+            found = index.find(keyOf(e.command, 1, e.keyword));
         if (found == index.end())
             ThrowTextFileError(
                 TextFileError::kInvalidCommandKeyword, file.GetFileName(), e.command + " / " + e.keyword, line, column);
