@@ -109,6 +109,7 @@ public:
     // Loading replaces the tree; a negative count, or one the rest of the
     // stream cannot hold, throws CQVArchiveException before allocating.
     void SerializeBody(CQVArchive& archive, int structureVersion);
+    void Serialize(CQVArchive& archive, int structureVersion) { SerializeBody(archive, structureVersion); }
 
     // The record of keyword index k in keyword set s of command c, or null.
     // Set 0 is the first set, and a command with one keyword set accepts any
