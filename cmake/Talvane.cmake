@@ -84,3 +84,9 @@ function(talvane_add_benchmark name)
       FAIL_REGULAR_EXPRESSION "ERROR OCCURRED;Failed to match any benchmarks")
   endif()
 endfunction()
+
+# The program's own text files go beside it, as in an installed tree; the
+# libraries' tests find them there without building the program.
+add_custom_target(talvane_screens_data ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${PROJECT_SOURCE_DIR}/data/Screens" "${TALVANE_PROGRAM_DIR}/Screens"
+  COMMENT "Copying the screen and string files into the program directory")
