@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/QVArchive.h"
 #include "common/QVTextFile.h"
+#include "formbook/Definitions.h"
 #include "platform/kevrin32/Kevrin32.h"
 
 #include <algorithm>
@@ -264,10 +265,14 @@ int ParseDefaultDefinitions(const std::string& textPath, CBDLDefaultCommandArray
     return 0;
 }
 
-CBDLDefaultCommandArray& BDLDefaults()
+bool ParseDefaultDefinitionsKind(CBDLDefaultCommandArray& root, const std::string& textPath, int)
 {
-    static CBDLDefaultCommandArray root;
-    return root;
+    return ParseDefaultDefinitions(textPath, root) != 0;
+}
+
+const CBDLDefaultCommandArray* GetBDLDefaults()
+{
+    return GetDefinitionRoot<CBDLDefaultCommandArray>(kBDLDefaultDefinitions);
 }
 
 } // namespace formbook
@@ -276,6 +281,12 @@ extern "C" int Formbook_GetDefaultData(CBDLDefaultData** out, int commandIndex, 
 {
     if (!out)
         return 0;
-    *out = const_cast<CBDLDefaultData*>(formbook::BDLDefaults().Find(commandIndex, keywordSet, keywordIndex));
+    *out = nullptr;
+    const CBDLDefaultCommandArray* root = formbook::GetBDLDefaults();
+    if (!root)
+        return 0;
+    // The records belong to the library; callers read them through the
+    // pointer the exported interface gives.
+    *out = const_cast<CBDLDefaultData*>(root->Find(commandIndex, keywordSet, keywordIndex));
     return *out ? 1 : 0;
 }

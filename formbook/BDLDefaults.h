@@ -136,9 +136,12 @@ void ParseDefaultsText(const std::string& textPath, CBDLDefaultCommandArray& roo
 // or cannot be read in a box naming the file; anything else as "Unexpected
 // error Reading Default Data". Returns 1 on success, 0 on failure.
 int ParseDefaultDefinitions(const std::string& textPath, CBDLDefaultCommandArray& root);
+// The same as the text parser of the definition kind (the unique-ID flag is
+// not used).
+bool ParseDefaultDefinitionsKind(CBDLDefaultCommandArray& root, const std::string& textPath, int uniqueIds);
 
-// The defaults in force.
-CBDLDefaultCommandArray& BDLDefaults();
+// The defaults in force (read by Formbook_ReadDefaultsFile), or null.
+const CBDLDefaultCommandArray* GetBDLDefaults();
 
 } // namespace formbook
 
@@ -146,4 +149,5 @@ CBDLDefaultCommandArray& BDLDefaults();
 // in force: *out is set to null first, then to the record when there is one;
 // nonzero when found. Callers pass as keyword set the component type of the
 // component whose keyword is shown, or 0 for a command without types.
-extern "C" int Formbook_GetDefaultData(CBDLDefaultData** out, int commandIndex, int keywordSet, int keywordIndex);
+extern "C" __attribute__((visibility("default"))) int Formbook_GetDefaultData(
+    CBDLDefaultData** out, int commandIndex, int keywordSet, int keywordIndex);

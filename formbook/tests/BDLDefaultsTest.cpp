@@ -2,6 +2,7 @@
 // defaults text reader and its errors, the lookup, the cache body, and the
 // shipped defaults file against the program's own keyword tables.
 #include "formbook/BDLDefaults.h"
+#include "formbook/Formbook.h"
 #include "formbook/tests/DefaultsFixtureTable.h"
 
 #include "common/MessageBox.h"
@@ -12,13 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using formbook::BDLDefaults;
+using formbook::GetBDLDefaults;
 using formbook::ParseDefaultDefinitions;
 using formbook::ParseDefaultsText;
 
@@ -51,6 +53,19 @@ protected:
             return IDOK;
         });
         return ParseDefaultDefinitions(path, root);
+    }
+
+    // Reads text as the program does (Formbook_ReadDefaultsFile), into the
+    // defaults in force; the boxes shown are kept in messages.
+    int read(const std::string& text, const std::string& cacheName = "BDLDefaults.bin", int forceText = 1)
+    {
+        const std::string path = dir.write("BDLDefaults.txt", text);
+        talvane::common::ScopedMessageBoxHandler handler([this](const MessageBoxRequest& r) {
+            messages.push_back(r.caption + " | " + r.text);
+            return IDOK;
+        });
+        return Formbook_ReadDefaultsFile(
+            nullptr, dir.file("BDLKEY.BIN").c_str(), path.c_str(), dir.file(cacheName).c_str(), forceText);
     }
 
     // The error a text raises, or nullopt when it parses.
@@ -132,14 +147,14 @@ TEST_F(DefaultsFixture, LineFillsItsKeywordsRecord)
 // and of one without; the lookup accepts any set for a command with one set.
 TEST_F(DefaultsFixture, KeywordSetsZeroAndOneAddressTheFirstSet)
 {
-    CBDLDefaultCommandArray& root = BDLDefaults();
-    ASSERT_EQ(parse("TANK 0 TYPE \"zero\", 1, 0, 0, 0, \"\"\n"
-                    "TANK 1 CHILL-RATE \"one\", 2, 0, 0, 0, \"\"\n"
-                    "TANK 2 TYPE \"hot\", 3, 0, 0, 0, \"\"\n"
-                    "ROOM 1 AREA \"area\", 4, 0, 0, 0, \"\"\n"
-                    "END\n",
-                  root),
+    ASSERT_EQ(read("TANK 0 TYPE \"zero\", 1, 0, 0, 0, \"\"\n"
+                   "TANK 1 CHILL-RATE \"one\", 2, 0, 0, 0, \"\"\n"
+                   "TANK 2 TYPE \"hot\", 3, 0, 0, 0, \"\"\n"
+                   "ROOM 1 AREA \"area\", 4, 0, 0, 0, \"\"\n"
+                   "END\n"),
         1);
+    ASSERT_NE(GetBDLDefaults(), nullptr);
+    const CBDLDefaultCommandArray& root = *GetBDLDefaults();
     const CBDLDefaultCommand& tank = root.GetAt(commandIndex("TANK") - 1);
     EXPECT_EQ(tank.GetAt(0).GetAt(0).labelText, "zero");
     EXPECT_EQ(tank.GetAt(0).GetAt(1).labelText, "one");
@@ -172,7 +187,8 @@ TEST_F(DefaultsFixture, KeywordSetsZeroAndOneAddressTheFirstSet)
         {room, 0, -2147483647 - 1, nullptr},
     };
     for (const Case& c : cases) {
-        CBDLDefaultData* out = reinterpret_cast<CBDLDefaultData*>(&root);
+        CBDLDefaultData sentinel;
+        CBDLDefaultData* out = &sentinel; // the lookup clears it first
         const int found = Formbook_GetDefaultData(&out, c.command, c.set, c.keyword);
         SCOPED_TRACE(testing::Message() << c.command << "/" << c.set << "/" << c.keyword);
         if (!c.label) {
@@ -184,7 +200,6 @@ TEST_F(DefaultsFixture, KeywordSetsZeroAndOneAddressTheFirstSet)
             EXPECT_EQ(out->labelText, c.label);
         }
     }
-    root.DeleteContents();
 }
 
 TEST_F(DefaultsFixture, BadLinesAreReportedWithTheirPlace)
@@ -273,6 +288,22 @@ TEST_F(DefaultsFixture, FileWithoutEndFailsWithAMessage)
         EXPECT_NE(messages[0].find("BDLDefaults.txt: unexpected end of file"), std::string::npos) << messages[0];
         EXPECT_EQ(root.GetSize(), 4);
     }
+}
+
+// Through the program's read: a file without END gives 0, one message naming
+// the file, no cache, and the defaults read before stay in force.
+TEST_F(DefaultsFixture, ReadOfFileWithoutEndKeepsTheDefaultsInForce)
+{
+    ASSERT_EQ(read("ROOM 0 AREA \"before\", 1, 2, 3, 4, \"t\"\nEND\n"), 1);
+    const CBDLDefaultCommandArray* before = GetBDLDefaults();
+    ASSERT_NE(before, nullptr);
+
+    EXPECT_EQ(read("ROOM 0 AREA \"after\", 1, 2, 3, 4, \"t\"\n", "Other.bin"), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("BDLDefaults.txt: unexpected end of file"), std::string::npos) << messages[0];
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Other.bin")));
+    ASSERT_EQ(GetBDLDefaults(), before);
+    EXPECT_EQ(find(*before, "ROOM", 0, "AREA")->labelText, "before");
 }
 
 // The records of an alias command are its own: a line naming ROOM-QV fills
@@ -364,9 +395,17 @@ TEST(ShippedDefaults, CoversEveryKeywordOfTheTables)
         messages.push_back(r.text);
         return IDOK;
     });
-    CBDLDefaultCommandArray& root = BDLDefaults();
-    ASSERT_EQ(ParseDefaultDefinitions(TALVANE_BDL_DEFAULTS_FILE, root), 1);
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    talvane::testing::TempDir dir("shipped-defaults");
+    const std::string cache = dir.file("BDLDefaults.bin");
+    ASSERT_EQ(Formbook_ReadDefaultsFile(nullptr, TALVANE_BDLKEY_FILE, TALVANE_BDL_DEFAULTS_FILE, cache.c_str(), 1), 1);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    ASSERT_NE(GetBDLDefaults(), nullptr);
+    const CBDLDefaultCommandArray parsed = *GetBDLDefaults();
+
+    // The next start reads the cache and finds the same tree.
+    ASSERT_TRUE(std::filesystem::exists(cache));
+    ASSERT_EQ(Formbook_ReadDefaultsFile(nullptr, TALVANE_BDLKEY_FILE, TALVANE_BDL_DEFAULTS_FILE, cache.c_str(), 0), 1);
+    EXPECT_EQ(*GetBDLDefaults(), parsed);
 
     int records = 0;
     for (int c = 1; c <= RDKEYGetNumCommands(); ++c) {
@@ -401,7 +440,6 @@ TEST(ShippedDefaults, CoversEveryKeywordOfTheTables)
                                      "F)"),
         std::string::npos)
         << uValue->labelText;
-    root.DeleteContents();
 }
 
 } // namespace
