@@ -33,6 +33,7 @@ template <const char* What> bool ReaderNotBuilt(NoDefinitions&, const std::strin
 constexpr char kDialogReader[] = "dialog-definition";
 constexpr char kAirSystemReader[] = "air-system-diagram-definition";
 constexpr char kPictureIDReader[] = "picture-ID-definition";
+constexpr char kDefaultsReader[] = "BDL-default-definition";
 
 // One line per kind: the caption of its missing-files message, its root and
 // its text parser.
