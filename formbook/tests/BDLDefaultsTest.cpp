@@ -254,7 +254,7 @@ TEST_F(DefaultsFixture, ParseErrorIsShownOnceNamingFileLineAndColumn)
     EXPECT_NE(messages[0].find("File Exception | "), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("BDLDefaults.txt"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("Invalid Command/Keyword: ROOM / WIDTH"), std::string::npos) << messages[0];
-    EXPECT_NE(messages[0].find('2'), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("Line Number: 2\nColumn Number: 1\n"), std::string::npos) << messages[0];
 }
 
 // Whatever stands between a tool tip's closing quote and the next comma is
