@@ -4,6 +4,7 @@
 #include "common/IOException.h"
 #include "common/MessageBox.h"
 #include "common/QVArchive.h"
+#include "formbook/BDLDefaults.h"
 #include "formbook/CacheIO.h"
 #include "formbook/PictureIDs.h"
 #include "formbook/Records.h"
@@ -32,7 +33,6 @@ template <const char* What> bool ReaderNotBuilt(NoDefinitions&, const std::strin
 
 constexpr char kDialogReader[] = "dialog-definition";
 constexpr char kAirSystemReader[] = "air-system-diagram-definition";
-constexpr char kDefaultsReader[] = "BDL-default-definition";
 
 // One line per kind: the caption of its missing-files message, its root and
 // its text parser.
@@ -43,7 +43,7 @@ std::array<DefinitionKindEntry, kDefinitionKindCount>& Entries()
         MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kAirSystemReader>>(
             "Error Reading BDL Air System Diagram Definitions"),
         MakeDefinitionKindEntry<CPictureDataArray, ParsePictureText>("Error Reading BDL Picture ID Definitions"),
-        MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kDefaultsReader>>(
+        MakeDefinitionKindEntry<CBDLDefaultCommandArray, formbook::ParseDefaultDefinitionsKind>(
             "Error Reading BDL Default Definitions"),
     };
     return entries;
