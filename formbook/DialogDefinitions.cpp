@@ -298,18 +298,20 @@ bool IsControlIDUnique(const CScrnKeyData& root, int id)
     return true;
 }
 
-bool ParseDialogDefinitions(CScrnKeyData& root, const std::string& textPath, int uniqueIds)
+bool ReadDialogDefinitionText(CScrnKeyData& root, const std::string& textPath, int uniqueIds)
 {
     CQVTextFile file;
     std::error_code error;
-    if (!file.OpenFile(textPath, CQVTextFile::modeRead, &error, ';')) {
-        ShowMessageBox(
-            textPath + "\nThe file cannot be opened: " + error.message(), kFileExceptionCaption, MB_OK | MB_ICONERROR);
-        return false;
-    }
+    if (!file.OpenFile(textPath, CQVTextFile::modeRead, &error, ';'))
+        throw CQVIOException(CQVIOException::CauseFromErrno(error.value()), textPath, error.value(), error.message());
+    DialogParser parser(root, file, textPath, uniqueIds);
+    return parser.Run();
+}
+
+bool ParseDialogDefinitions(CScrnKeyData& root, const std::string& textPath, int uniqueIds)
+{
     try {
-        DialogParser parser(root, file, textPath, uniqueIds);
-        return parser.Run();
+        return ReadDialogDefinitionText(root, textPath, uniqueIds);
     } catch (const CQVFileException& e) {
         ReportTextFileError(e, kFileExceptionCaption);
     } catch (const CQVEndOfFile&) {
