@@ -29,6 +29,8 @@ constexpr WindowLimits kDialogLimits{580, 780, TextFileError::kWindowHeight580, 
 constexpr WindowLimits kSheetLimits{510, 760, TextFileError::kWindowHeight510, TextFileError::kWindowWidth760,
     TextFileError::kScalableWindowHeight510, TextFileError::kScalableWindowWidth760};
 
+AirSystemSpreadSource g_airSystemSpreads = nullptr;
+
 int ReadInt(const DefinitionReadContext& ctx) { return ctx.file.ReadLong(); }
 
 int ReadDefinedId(const DefinitionReadContext& ctx)
@@ -173,6 +175,7 @@ public:
         m_ctx.isIdUnique = [this](int id) { return IsControlIDUnique(m_root, id); };
         m_ctx.dialogSpreads = &m_root.spreads;
         m_ctx.dialogPictures = &m_root.pictures;
+        m_ctx.diagramSpreads = g_airSystemSpreads ? g_airSystemSpreads() : nullptr;
     }
 
     // False after the message of an END where the first record belongs.
@@ -282,6 +285,8 @@ private:
 };
 
 } // namespace
+
+void SetAirSystemSpreadSource(AirSystemSpreadSource source) { g_airSystemSpreads = source; }
 
 bool IsControlIDUnique(const CScrnKeyData& root, int id)
 {

@@ -22,3 +22,9 @@ bool ReadDialogDefinitionText(CScrnKeyData& root, const std::string& textPath, i
 
 // Whether no window, sheet or page of root has the ID.
 bool IsControlIDUnique(const CScrnKeyData& root, int id);
+
+// Where "AirSystem" spreadsheet controls of the dialog definitions find their
+// definitions: the reader of the air-system diagram definitions registers the
+// spreadsheets in force. Without a source no name is found (key 9999).
+using AirSystemSpreadSource = const CSKQVSpreadArray* (*)();
+void SetAirSystemSpreadSource(AirSystemSpreadSource source);

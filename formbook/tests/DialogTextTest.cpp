@@ -118,6 +118,8 @@ TEST_F(DialogText, FaultsAreReportedWithTheirCode)
         {"a second FILE_STRUCT_VERSION", "FILE_STRUCT_VERSION 2\nFILE_STRUCT_VERSION 2\nEND\n",
             TextFileError::kInvalidControlHeading, "FILE_STRUCT_VERSION", 2},
     };
+    // An earlier parse that defined sheets does not lend them to a later one.
+    ASSERT_EQ(Parse(sheet + "TABPAGE 501, 0, 0, SPACE, \"Page\"\nEND\n").code, -1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Failure f = Parse(c.text);
@@ -232,6 +234,23 @@ TEST_F(DialogText, SpreadIsADefinitionBeforeTheFirstWindowAndAControlAfterIt)
     EXPECT_EQ(rootCase.controls.GetAt(0).keywordType, 6);
     EXPECT_EQ(rootCase.controls.GetAt(0).commandIndex, 0);
     EXPECT_EQ(rootCase.controls.GetAt(1).keywordIndex, 9999);
+
+    // "AirSystem" names are looked up in the air-system diagrams' spreadsheets.
+    static CSKQVSpreadArray diagramSpreads;
+    CSKQVSpread zones;
+    zones.name = "Zones";
+    zones.key = 1;
+    diagramSpreads.Add(zones);
+    SetAirSystemSpreadSource([]() -> const CSKQVSpreadArray* { return &diagramSpreads; });
+    const std::string airSystem = kWindow +
+        "SPREAD 3001, 0, 0, 0, 5, AirSystem, 1, Zones, 0, STD, 10, 10, 200, 300, 0, \"\", "
+        "LEFT, 0, 0, 0, LEFT, 0, 0, \"tip\"\nEND\n";
+    const Failure f = Parse(airSystem);
+    SetAirSystemSpreadSource(nullptr);
+    ASSERT_EQ(f.code, -1);
+    EXPECT_EQ(root.dlgWins.GetAt(0).rootCase.controls.GetAt(0).keywordIndex, 1);
+    ASSERT_EQ(Parse(airSystem).code, -1);
+    EXPECT_EQ(root.dlgWins.GetAt(0).rootCase.controls.GetAt(0).keywordIndex, 9999);
 }
 
 TEST_F(DialogText, MainSpreadEntriesStartWithTheDefaultEntry)
