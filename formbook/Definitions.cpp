@@ -6,6 +6,7 @@
 #include "common/QVArchive.h"
 #include "formbook/BDLDefaults.h"
 #include "formbook/CacheIO.h"
+#include "formbook/DialogDefinitions.h"
 #include "formbook/PictureIDs.h"
 #include "formbook/Records.h"
 
@@ -31,7 +32,6 @@ template <const char* What> bool ReaderNotBuilt(NoDefinitions&, const std::strin
     return false;
 }
 
-constexpr char kDialogReader[] = "dialog-definition";
 constexpr char kAirSystemReader[] = "air-system-diagram-definition";
 
 // One line per kind: the caption of its missing-files message, its root and
@@ -39,7 +39,7 @@ constexpr char kAirSystemReader[] = "air-system-diagram-definition";
 std::array<DefinitionKindEntry, kDefinitionKindCount>& Entries()
 {
     static std::array<DefinitionKindEntry, kDefinitionKindCount> entries = {
-        MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kDialogReader>>("Error Reading BDL Dialog Definitions"),
+        MakeDefinitionKindEntry<CScrnKeyData, ParseDialogDefinitions>("Error Reading BDL Dialog Definitions"),
         MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kAirSystemReader>>(
             "Error Reading BDL Air System Diagram Definitions"),
         MakeDefinitionKindEntry<CPictureDataArray, ParsePictureText>("Error Reading BDL Picture ID Definitions"),
