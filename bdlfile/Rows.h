@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <type_traits>
 
@@ -156,6 +157,77 @@ template <class W> struct ComponentRow : RowView<W>
     W& liked() const { return this->word(3); } // 3: the LIKEd component
     W& parent() const { return this->word(4); } // 4
     W& flags() const { return this->word(5); } // 5: bits 1-2 the "bad" mark
+};
+
+// The storage of a list value (value types above 10). The keyword's value
+// word holds the position p of a block in the work array: word p - 1 is the
+// number of elements in use, word p the allocated length, and the elements
+// follow from p + 1. The host's calls, Modax32 and the expression engine
+// address these words, so the reader that places a list, the data builders
+// that read it and the editing calls all go through this view: the layout
+// is written here and nowhere else.
+//
+// The view holds the block's words from p - 1 on (the in-use word first).
+template <class W> struct ListBlock : RowView<W>
+{
+    static constexpr int kHeaderWords = 2;
+    using RowView<W>::RowView;
+
+    // Positions in the work array, counted from 1.
+    static constexpr std::int64_t firstWord(std::int64_t p) { return p - 1; } // the in-use word
+    static constexpr std::int64_t positionFrom(std::int64_t first) { return first + 1; }
+    static constexpr std::int64_t elementWord(std::int64_t p, std::int64_t i) { return p + 1 + i; }
+    static constexpr std::int64_t blockWords(std::int64_t allocated) { return allocated + kHeaderWords; }
+
+    // The block a value word names in a work array (word 1 = words[0]);
+    // an invalid view when the word names no block (a marker, 0) or the
+    // block does not lie whole in the array.
+    static ListBlock named(std::span<W> array, std::int64_t p)
+    {
+        const auto size = static_cast<std::int64_t>(array.size());
+        if (p < 2 || p > size)
+            return ListBlock{};
+        const std::int64_t allocated = array[static_cast<std::size_t>(p - 1)];
+        if (allocated < 0 || elementWord(p, allocated - 1) > size)
+            return ListBlock{};
+        return ListBlock{
+            array.subspan(static_cast<std::size_t>(firstWord(p) - 1), static_cast<std::size_t>(blockWords(allocated)))};
+    }
+
+    W& inUseWord() const { return this->word(1); } // p - 1
+    W& allocatedWord() const { return this->word(2); } // p
+    std::int32_t allocated() const
+    {
+        return this->valid() ? static_cast<std::int32_t>(this->words().size()) - kHeaderWords : 0;
+    }
+    // The elements in use: the in-use word, held within the allocation.
+    std::int32_t inUse() const
+    {
+        if (!this->valid())
+            return 0;
+        const std::int32_t n = inUseWord();
+        return n < 0 ? 0 : (n > allocated() ? allocated() : n);
+    }
+    // Element i, counted from 0 (i below allocated()).
+    W& element(std::int32_t i) const { return this->word(kHeaderWords + 1 + i); }
+    std::span<W> elements() const { return this->valid() ? this->run(kHeaderWords + 1, inUse()) : std::span<W>{}; }
+    std::span<W> slots() const { return this->valid() ? this->run(kHeaderWords + 1, allocated()) : std::span<W>{}; }
+
+    // Writes a fresh block over its words: n elements in use and allocated,
+    // taken from `items` (the view's words must number n + 2). Returns the
+    // position p the value word is to hold, relative to the block's first
+    // word at `first`.
+    template <class Items> static std::int64_t place(std::span<W> words, std::int64_t first, const Items& items)
+    {
+        const auto n = static_cast<std::int32_t>(std::size(items));
+        ListBlock b{words};
+        b.inUseWord() = n;
+        b.allocatedWord() = n;
+        std::int32_t i = 0;
+        for (const auto& item : items)
+            b.element(i++) = item;
+        return positionFrom(first);
+    }
 };
 
 // A row of the unit table (record 1): the factor and the two labels.

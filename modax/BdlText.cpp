@@ -60,15 +60,10 @@ std::vector<Element> elementsOf(int sc, int k, int ref)
     if (isList(key.valueType())) {
         Word place = 0;
         const int status = t.read(sc, k, ref, 0, place);
-        if (status == 0 || t.isMarker(place) || place <= 0)
+        if (status == 0)
             return out;
-        const auto count = t.word(place);
-        for (int i = 0; count && i < *count; ++i) {
-            const auto w = t.word(std::int64_t{place} + 2 + i);
-            if (!w)
-                break;
-            out.push_back({status, *w});
-        }
+        for (const Word w : t.listBlock(sc, k, ref).view.elements())
+            out.push_back({status, w});
         return out;
     }
     const int n = std::max(1, static_cast<int>(key.valueCount()));

@@ -84,18 +84,20 @@ int Modax_RelocateOptionalList(int command, int keyword, int reference, int n, i
     const int length = ed.command(ed.storageCommand(command)).valueLength();
     std::int32_t* control = ed.block()->storageControl;
     const std::int64_t last = control[0];
-    const std::int64_t size = std::int64_t{g} + n + 2;
+    using Block = bdlkey::ListBlock<Word>;
+    const std::int64_t size = Block::blockWords(std::int64_t{g} + n);
     // The new block must end before the area's capacity: otherwise nothing
     // changes.
     if (last < 0 || last + size >= control[2] || !ed.word(list.valueWord + length))
         return 0;
-    const auto p = static_cast<std::int32_t>(last + 2);
-    for (std::int64_t i = last + 1; i <= last + size; ++i)
-        *ed.word(i) = 0;
-    if (copy)
-        for (int i = -1; i <= g; ++i)
-            *ed.word(p + i) = *ed.word(list.p + i);
-    *ed.word(p) = g + n;
+    const auto p = static_cast<std::int32_t>(Block::positionFrom(last + 1));
+    const Block moved{std::span<Word>(ed.word(last + 1), static_cast<std::size_t>(size))};
+    std::ranges::fill(moved.words(), 0);
+    if (copy) {
+        moved.inUseWord() = list.view.inUseWord();
+        std::ranges::copy(list.view.slots(), moved.slots().begin());
+    }
+    moved.allocatedWord() = g + n;
     *valueWord = p;
     *ed.word(list.valueWord + length) = p;
     control[0] = static_cast<std::int32_t>(last + size);

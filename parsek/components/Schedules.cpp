@@ -683,19 +683,13 @@ void SCHEDRD(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
         DIAGMSG1(ctx, Msg1::InsufficientData);
         return;
     }
-    STORECHK(ctx, 3 * (n + 2));
+    STORECHK(ctx, 3 * static_cast<std::int32_t>(ListRec::blockWords(n)));
     componentReaders().typeModule(ctx, component, kind, 0, TypeMode::DefaultOnly);
-    std::int32_t at = ctx.ia.nextFree() + 1;
     for (const auto* list : {&months, &days, &weeks}) {
         const std::int32_t k = list == &months ? 3 : list == &days ? 4 : 5;
         b.setStatus(k, kStatusInput);
-        b.value(k) = b.third(k) = at;
-        ctx.ia[at] = n;
-        ctx.ia[at + 1] = n;
-        std::ranges::copy(*list, ctx.ia.span(at + 2, n).begin());
-        at += n + 2;
+        b.value(k) = b.third(k) = placeList(ctx, *list);
     }
-    ctx.ia.setNextFree(at - 1);
 }
 
 void namedWeekSchedule(ParsekContext& ctx, std::int32_t component, std::int32_t)

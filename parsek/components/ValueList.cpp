@@ -365,13 +365,7 @@ private:
             for (std::int32_t w = 0; w < words; w += 8)
                 symbolLine(ctx_.ia.span(arrays_.valuePos(at) + arrays_.length + w, std::min(8, words - w)));
         } else if (isNumberListType(type) || isSymbolListType(type)) {
-            if (v <= 0 || !ctx_.ia.contains(v, 2))
-                return;
-            const std::int32_t items = ctx_.ia[v];
-            if (items <= 0 || !ctx_.ia.contains(v + 2, items))
-                return;
-            for (std::int32_t i = 0; i < items; ++i) {
-                const Word item = ctx_.ia[v + 2 + i];
+            for (const Word item : listBlockIn(ctx_, v).elements()) {
                 if (isNumberListType(type))
                     numberLine(item, kw.unitClass);
                 else
@@ -489,11 +483,8 @@ void RANGECHK(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
                     checkValue(ctx, v, type, lo, hi);
                     continue;
                 }
-                if (v <= 0 || !ctx.ia.contains(v, 2))
-                    continue;
-                const std::int32_t items = ctx.ia[v];
-                for (std::int32_t j = 0; j < items && ctx.ia.contains(v + 2 + j); ++j)
-                    checkValue(ctx, ctx.ia[v + 2 + j], type, lo, hi);
+                for (const Word item : listBlockIn(ctx, v).elements())
+                    checkValue(ctx, item, type, lo, hi);
             }
         }
     });

@@ -86,14 +86,15 @@ void VARDATA(ParsekContext& ctx, std::int32_t kind, std::int32_t component, Side
             const bool locator = third < 0 && third >= -(kSideTableWords - 1);
             if (locator && (type == 11 || type == 12 || type == 13 || type == 15 || type == 16 || type == 18)) {
                 const std::int32_t at = -third;
+                // The side table holds the count, the count again and the
+                // items from its locator on.
                 const std::int32_t count = std::clamp(OneBased(st.words)[at], 0, kSideTableWords - at - 1);
-                STORECHK(ctx, count + 2);
-                const std::int32_t place = ctx.ia.nextFree() + 1;
-                for (std::int32_t i = 0; i < count + 2; ++i)
-                    ctx.ia[place + i] = st.words[static_cast<std::size_t>(at - 1 + i)];
-                ctx.ia[a.valuePos(index)] = place;
-                third = place;
-                ctx.ia.setNextFree(ctx.ia.nextFree() + count + 2);
+                STORECHK(ctx, static_cast<std::int32_t>(ListRec::blockWords(count)));
+                const Word p = placeList(ctx,
+                    std::span<const Word>(st.words).subspan(
+                        static_cast<std::size_t>(at + 1), static_cast<std::size_t>(count)));
+                ctx.ia[a.valuePos(index)] = p;
+                third = p;
             } else if (type == 20 && locator) {
                 const std::int32_t at = -third;
                 const std::int32_t count = std::clamp(OneBased(st.words)[at], 0, kSideTableWords - at - 1);

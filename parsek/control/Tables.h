@@ -8,7 +8,9 @@
 #include "bdlfile/Rows.h"
 #include "control/ParsekContext.h"
 
+#include <cstddef>
 #include <limits>
+#include <utility>
 
 namespace parsek {
 
@@ -70,6 +72,37 @@ inline ComponentRec componentRec(ParsekContext& ctx, std::int32_t component)
 inline ComponentRec componentRow(ParsekContext& ctx, std::int32_t component)
 {
     return gridRow<ComponentRec>(ctx, component);
+}
+
+// List values (value types above 10): the block a value word names, read
+// through the one view of its layout. `listBlockIn` is an invalid view when the
+// word names no block that lies whole in the work array.
+using ListView = bdlkey::ListBlock<const Word>;
+using ListRec = bdlkey::ListBlock<Word>;
+inline ListView listBlockIn(const ParsekContext& ctx, Word p)
+{
+    return ListView::named(ctx.ia.span(1, ctx.ia.size()), p);
+}
+// The same block, writable (only its own words count as written).
+inline ListRec listBlockAt(ParsekContext& ctx, Word p)
+{
+    const ListView in = listBlockIn(std::as_const(ctx), p);
+    if (!in.valid())
+        return ListRec{};
+    return ListRec{ctx.ia.span(static_cast<std::int32_t>(ListView::firstWord(p)),
+        static_cast<std::int32_t>(ListView::blockWords(in.allocated())))};
+}
+// Places a fresh list of the given items at the first words after
+// next-free (the caller has checked the room) and advances next-free past
+// it; returns the position the value word is to hold.
+template <class Items> Word placeList(ParsekContext& ctx, const Items& items)
+{
+    const auto n = static_cast<std::int32_t>(std::size(items));
+    const std::int32_t first = ctx.ia.nextFree() + 1;
+    const auto p = static_cast<Word>(
+        ListRec::place(ctx.ia.span(first, static_cast<std::int32_t>(ListRec::blockWords(n))), first, items));
+    ctx.ia.setNextFree(static_cast<std::int32_t>(first + ListRec::blockWords(n) - 1));
+    return p;
 }
 
 } // namespace parsek

@@ -196,23 +196,19 @@ void holidays(ParsekContext& ctx, LoadsBuild& b)
         b.holidayKinds[static_cast<std::size_t>(h)] = kind;
         if (kind != 3)
             continue;
-        const Word firstList = at(v, 2), secondList = at(v, 3);
-        const auto entries = [&](Word p) {
-            return VALSET(p) && p > 0 && ctx.ia.contains(p, 2) ? std::max(0, ctx.ia[p]) : 0;
-        };
-        const std::int32_t n = entries(firstList);
+        const ListView firstList = listBlockIn(ctx, at(v, 2)), secondList = listBlockIn(ctx, at(v, 3));
+        const std::int32_t n = firstList.inUse();
         if (n > kHolidayDates) {
             ctx.reader.current.component = first + h;
             tooMany(ctx, HOLIDAYS, kHolidayDates);
             continue;
         }
         b.holidayCounts[static_cast<std::size_t>(h)] = n;
-        const std::int32_t m = entries(secondList);
+        const std::int32_t m = secondList.inUse();
         for (std::int32_t d = 1; d <= n; ++d) {
             const auto slot = static_cast<std::size_t>(h * kHolidayDates + d - 1);
-            b.holidayFirst[slot] = truncated(ctx.ia.contains(firstList + 1 + d) ? ctx.ia[firstList + 1 + d] : 0, 0.1f);
-            b.holidaySecond[slot] =
-                d <= m && ctx.ia.contains(secondList + 1 + d) ? truncated(ctx.ia[secondList + 1 + d], 0.1f) : 0;
+            b.holidayFirst[slot] = truncated(firstList.element(d - 1), 0.1f);
+            b.holidaySecond[slot] = d <= m ? truncated(secondList.element(d - 1), 0.1f) : 0;
         }
     }
 }

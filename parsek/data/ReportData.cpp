@@ -28,12 +28,7 @@ std::vector<Word> listEntries(const ParsekContext& ctx, Word position)
         const auto from = st.begin() + at + 1;
         return {from, from + n};
     }
-    if (!VALSET(position) || position < 1 || !ctx.ia.contains(position, 2))
-        return {};
-    const std::int32_t n = std::max(0, ctx.ia[position]);
-    if (!ctx.ia.contains(position + 2, n))
-        return {};
-    const WordsIn in = ctx.ia.span(position + 2, n);
+    const WordsIn in = listBlockIn(ctx, position).elements();
     return {in.begin(), in.end()};
 }
 

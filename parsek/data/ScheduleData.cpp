@@ -46,15 +46,11 @@ Word at(const std::vector<Word>& v, std::int32_t k)
 
 // Element r (1-based) of the stored list at a work-array position, and its
 // number of entries.
-std::int32_t listCount(const ParsekContext& ctx, Word position)
-{
-    if (!VALSET(position) || position < 1 || !ctx.ia.contains(position, 2))
-        return 0;
-    return std::max(0, ctx.ia[position]);
-}
+std::int32_t listCount(const ParsekContext& ctx, Word position) { return listBlockIn(ctx, position).inUse(); }
 Word listEntry(const ParsekContext& ctx, Word position, std::int32_t r)
 {
-    return ctx.ia.contains(position + 1 + r) ? ctx.ia[position + 1 + r] : kMarkRequired;
+    const ListView list = listBlockIn(ctx, position);
+    return r >= 1 && r <= list.inUse() ? list.element(r - 1) : kMarkRequired;
 }
 
 std::int32_t intOf(Word realValue)

@@ -81,12 +81,11 @@ void SCHTYPECHK(ParsekContext& ctx)
         ctx.reader.current.component = schedule;
         Word lastType = 0;
         const Word type = inForce(ctx, schedule, SCHEDULE, 1);
-        const Word list = inForce(ctx, schedule, SCHEDULE, 5);
-        if (!setNonZero(type) || !VALSET(list) || !ctx.ia.contains(list, 2) || ctx.ia[list] < 1)
+        const ListView list = listBlockIn(ctx, inForce(ctx, schedule, SCHEDULE, 5));
+        if (!setNonZero(type) || list.inUse() < 1)
             continue;
-        const std::int32_t entries = ctx.ia[list];
-        for (std::int32_t e = 1; e <= entries && ctx.ia.contains(list + 1 + e); ++e) {
-            const std::int32_t week = namedComponentOf(ctx, WEEK_SCHEDULE, ctx.ia[list + 1 + e]);
+        for (const Word entry : list.elements()) {
+            const std::int32_t week = namedComponentOf(ctx, WEEK_SCHEDULE, entry);
             if (week == 0)
                 continue;
             for (std::int32_t j = 1; j <= 8; ++j) {

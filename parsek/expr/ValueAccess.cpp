@@ -19,19 +19,12 @@ std::int32_t valueLength(const ParsekContext& ctx, std::int32_t a) { return ctx.
 
 bool isMarker(const ParsekContext& ctx, Word w) { return IsMarkerValue(ctx, w) != 0; }
 
-// The list storage P named by the value word at pos, checked to lie in the
-// work array with its count and capacity words; 0 when there is none.
-std::int32_t listStorage(const ParsekContext& ctx, std::int32_t pos, std::int32_t& inUse, std::int32_t& capacity)
+// The list storage named by the value word at pos, lying whole in the work
+// array; an invalid view when there is none.
+ListView listStorage(const ParsekContext& ctx, std::int64_t pos)
 {
     const Word p = iaWord(ctx, pos);
-    inUse = capacity = 0;
-    if (isMarker(ctx, p) || p < 2 || !iaHolds(ctx, p - 1, 2))
-        return 0;
-    capacity = iaWord(ctx, p);
-    if (capacity < 0 || !iaHolds(ctx, p + 1, capacity))
-        return 0;
-    inUse = std::clamp<std::int32_t>(iaWord(ctx, p - 1), 0, capacity);
-    return p;
+    return isMarker(ctx, p) ? ListView{} : listBlockIn(ctx, p);
 }
 
 bool acceptsKind(ValueBuffer& buffer, ValueKind kind)
@@ -52,30 +45,30 @@ void transferWords(ParsekContext& ctx, std::int32_t pos, ValueBuffer& buffer, st
     if (direction == Direction::Read && !acceptsKind(buffer, kind))
         return;
     if (isListType(type) && kind != ValueKind::Bytes) {
-        std::int32_t inUse = 0, capacity = 0;
-        const std::int32_t p = listStorage(ctx, pos, inUse, capacity);
-        if (p == 0)
+        if (!listStorage(ctx, pos).valid())
             return;
         if (direction == Direction::Read) {
+            const ListView list = listStorage(ctx, pos);
             if (listElement < 0) {
-                for (std::int32_t i = 0; i < inUse; ++i)
-                    appendWord(buffer, iaWord(ctx, p + 1 + i));
-            } else if (listElement < inUse) {
-                appendWord(buffer, iaWord(ctx, p + 1 + listElement));
+                for (const Word w : list.elements())
+                    appendWord(buffer, w);
+            } else if (listElement < list.inUse()) {
+                appendWord(buffer, list.element(listElement));
             }
             return;
         }
         exprState(ctx).valuesChanged = true;
+        const ListRec list = listBlockAt(ctx, iaWord(ctx, pos));
         if (listElement < 0) {
             // The number in use becomes the number of elements written.
-            const std::int32_t n = std::min(buffer.used() / 4, capacity);
+            const std::int32_t n = std::min(buffer.used() / 4, list.allocated());
             for (std::int32_t i = 0; i < n; ++i)
-                iaSet(ctx, p + 1 + i, buffer.word(i));
-            iaSet(ctx, p - 1, n);
-        } else if (listElement < capacity) {
-            iaSet(ctx, p + 1 + listElement, buffer.word(0));
-            if (inUse < listElement + 1)
-                iaSet(ctx, p - 1, listElement + 1);
+                list.element(i) = buffer.word(i);
+            list.inUseWord() = n;
+        } else if (listElement < list.allocated()) {
+            list.element(listElement) = buffer.word(0);
+            if (list.inUse() < listElement + 1)
+                list.inUseWord() = listElement + 1;
         }
         return;
     }
@@ -242,16 +235,16 @@ std::int32_t ListLength(ParsekContext& ctx, std::int32_t a, std::int32_t k, std:
     const std::int32_t pos = s + valueLength(ctx, a);
     if (position)
         return pos;
-    std::int32_t inUse = 0, cap = 0;
-    const std::int32_t p = listStorage(ctx, pos, inUse, cap);
-    if (p == 0)
+    if (!listStorage(ctx, pos).valid())
         return 0;
     if (newLength >= 0) {
-        const std::int32_t n = std::min(newLength, cap);
-        iaSet(ctx, p - 1, n);
+        const ListRec list = listBlockAt(ctx, iaWord(ctx, pos));
+        const std::int32_t n = std::min(newLength, list.allocated());
+        list.inUseWord() = n;
         return n;
     }
-    return capacity ? cap : inUse;
+    const ListView list = listStorage(ctx, pos);
+    return capacity ? list.allocated() : list.inUse();
 }
 
 std::int32_t ReserveListStorage(
@@ -259,23 +252,22 @@ std::int32_t ReserveListStorage(
 {
     if (n < 0 || !iaHolds(ctx, pos))
         return 0;
-    std::int32_t inUse = 0, oldCapacity = 0;
-    const std::int32_t old = listStorage(ctx, pos, inUse, oldCapacity);
-    const std::int64_t size = static_cast<std::int64_t>(oldCapacity) + n + 2;
+    const ListView old = listStorage(ctx, pos);
+    const std::int32_t oldCapacity = old.allocated();
+    const std::int64_t size = ListRec::blockWords(static_cast<std::int64_t>(oldCapacity) + n);
     const std::int64_t last = ctx.ia.nextFree();
     const std::int64_t limit =
         std::min<std::int64_t>(ctx.ia.capacityInForce() > 0 ? ctx.ia.capacityInForce() : ctx.ia.size(), ctx.ia.size());
     if (last < 0 || last + size >= limit)
         return 0;
-    const auto p = static_cast<std::int32_t>(last + 2);
-    for (std::int64_t i = last + 1; i <= last + size; ++i)
-        iaSet(ctx, i, 0);
-    if (!fresh && old != 0) {
-        iaSet(ctx, p - 1, inUse);
-        for (std::int32_t i = 0; i < oldCapacity; ++i)
-            iaSet(ctx, p + 1 + i, iaWord(ctx, old + 1 + i));
+    const auto p = static_cast<std::int32_t>(ListRec::positionFrom(last + 1));
+    const ListRec block{ctx.ia.span(static_cast<std::int32_t>(last + 1), static_cast<std::int32_t>(size))};
+    std::ranges::fill(block.words(), 0);
+    if (!fresh && old.valid()) {
+        block.inUseWord() = old.inUse();
+        std::ranges::copy(old.slots(), block.slots().begin());
     }
-    iaSet(ctx, p, oldCapacity + n);
+    block.allocatedWord() = oldCapacity + n;
     const std::int32_t target = at >= 1 ? at : pos;
     iaSet(ctx, target, p);
     iaSet(ctx, static_cast<std::int64_t>(target) + length, p);

@@ -4,9 +4,9 @@
 // Each value element has four words: the status word S, value word 1 at
 // S + L (the value given, or the stored expression's position), value word 2
 // at S + 2L (the value in force) and value word 3 at S + 3L (a saved copy of
-// value word 2). List values keep their elements in separate list storage:
-// value word 1 holds its position P, word P-1 the number in use, word P the
-// capacity, the elements follow.
+// value word 2). List values keep their elements in separate list storage
+// whose position value word 1 holds, read and written through the list
+// block view of the control tables (ListView, ListRec).
 #pragma once
 
 #include "expr/Engine.h"

@@ -262,7 +262,8 @@ std::int32_t NextReferenceTo(ParsekContext& ctx, ReferenceIterator& it, std::int
                         Word v = 0;
                         if (isListType(type)) {
                             const std::int32_t pos = ListLength(ctx, a, k, r, false, -1, true);
-                            v = iaWord(ctx, static_cast<std::int64_t>(iaWord(ctx, pos)) + 1 + i);
+                            const ListView list = listBlockIn(ctx, iaWord(ctx, pos));
+                            v = i < list.allocated() ? list.element(i) : 0;
                         } else {
                             const std::int32_t st = StatusWordPosition(ctx, a, k, i, r);
                             if (st == 0)

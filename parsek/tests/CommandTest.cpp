@@ -607,11 +607,14 @@ TEST_F(Command, SideTableListsArePlacedBehindTheBlock)
         ctx.ia[a.valuePos(i) + a.length] = ctx.ia[a.valuePos(i)];
     const std::int32_t before = ctx.ia.nextFree();
     VARDATA(ctx, kind, s1, SideTableAfter::Empty);
+    // The value word holds the block's position: its in-use word first
+    // after next-free, then its allocated length, then the items.
     const Word place = ctx.ia[a.valuePos(Pos::SCHEDULE::MONTH)];
-    EXPECT_EQ(place, before + 1);
+    EXPECT_EQ(place, before + 2);
+    EXPECT_EQ(ctx.ia[place - 1], 3);
     EXPECT_EQ(ctx.ia[place], 3);
-    EXPECT_EQ(ctx.ia[place + 1], 3);
-    EXPECT_EQ(ctx.ia.f32(place + 4), 12.0f);
+    EXPECT_EQ(ctx.ia.f32(place + 3), 12.0f);
+    EXPECT_EQ(ctx.ia[a.valuePos(Pos::SCHEDULE::MONTH) + a.length], place);
     EXPECT_EQ(ctx.ia.nextFree(), before + 5 + 3);
     EXPECT_EQ(ctx.reader.sideTable.next, 0);
     EXPECT_EQ(ctx.reader.sideTable.free, kSideTableWords);

@@ -337,11 +337,11 @@ TEST_F(ReadingRoad, RangeCheckReportsEachValueOutsideItsLimits)
     // A list of three months with one above 12: one message.
     const std::int32_t h = component("H", Cmd::HOLIDAYS);
     const std::int32_t hBase = componentBlock(*ctx, h, Cmd::HOLIDAYS) + ctx->command(Cmd::HOLIDAYS).headerWords();
-    const Word list = ctx->ia[hBase + 2 * ctx->command(Cmd::HOLIDAYS).valueLength() + Pos::HOLIDAYS::MONTHS];
-    ASSERT_GT(list, 0);
-    ASSERT_EQ(ctx->ia[list], 3);
+    const ListRec list =
+        listBlockAt(*ctx, ctx->ia[hBase + 2 * ctx->command(Cmd::HOLIDAYS).valueLength() + Pos::HOLIDAYS::MONTHS]);
+    ASSERT_EQ(list.inUse(), 3);
     EXPECT_EQ(check(Cmd::HOLIDAYS, "H"), std::pair(0, 0));
-    ctx->ia[list + 3] = realWord(13.0f);
+    list.element(1) = realWord(13.0f);
     EXPECT_EQ(check(Cmd::HOLIDAYS, "H"), std::pair(1, 0));
 }
 
@@ -358,11 +358,8 @@ TEST_F(ReadingRoad, TypedHolidaysAndGlassRecordsAreKept)
         << listing();
     const auto list = [&](int pos) {
         std::vector<float> out;
-        const Word p = value("H", Cmd::HOLIDAYS, pos);
-        if (p <= 0 || !ctx->ia.contains(p, 2))
-            return out;
-        for (std::int32_t i = 0; i < ctx->ia[p]; ++i)
-            out.push_back(REALVIEW(ctx->ia[p + 2 + i]));
+        for (const Word w : listBlockIn(*ctx, value("H", Cmd::HOLIDAYS, pos)).elements())
+            out.push_back(REALVIEW(w));
         return out;
     };
     EXPECT_EQ(list(Pos::HOLIDAYS::MONTHS), (std::vector<float>{1, 7, 12}));

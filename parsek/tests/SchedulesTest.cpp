@@ -175,11 +175,11 @@ TEST_F(Schedules, TheFiftyThirdThruIsRefusedAndTheFiftySecondStays)
     const std::string text = listing();
     EXPECT_EQ(count(text, "EXCEEDED MAXIMUM FOR THIS ITEM OF 52"), 1) << text;
     const std::int32_t s = component("S", SCHEDULE);
-    const Word weeks = third(s, SCHEDULE, 5);
-    ASSERT_EQ(ctx.ia[weeks], 52);
-    EXPECT_EQ(ctx.ia[weeks + 1 + 52], symbol("W"));
-    const Word months = third(s, SCHEDULE, 3);
-    EXPECT_EQ(REALVIEW(ctx.ia[months + 1 + 52]), 11.0f); // NOV 2, not DEC 31
+    const ListView weeks = listBlockIn(ctx, third(s, SCHEDULE, 5));
+    ASSERT_EQ(weeks.inUse(), 52);
+    EXPECT_EQ(weeks.element(51), symbol("W"));
+    const ListView months = listBlockIn(ctx, third(s, SCHEDULE, 3));
+    EXPECT_EQ(REALVIEW(months.element(51)), 11.0f); // NOV 2, not DEC 31
 }
 
 TEST_F(Schedules, ScheduleDataCountsPositionsAndTheSundayFirstRecord)

@@ -242,15 +242,14 @@ Tables::ListBlock Tables::listBlock(int c, int k, int ref) const
         return b;
     b.valueWord = status + command(storageCommand(c)).valueLength();
     const auto p = word(b.valueWord);
-    if (!p || isMarker(*p) || *p < 2)
+    if (!p || isMarker(*p))
         return b;
-    const auto used = word(*p - 1);
-    const auto allocated = word(*p);
-    if (!used || !allocated || *allocated < 0 || *p + std::int64_t{*allocated} > workWords())
+    b.view = ListView::named(std::span<const Word>(block_->workArray, static_cast<std::size_t>(workWords())), *p);
+    if (!b.view.valid())
         return b;
     b.p = *p;
-    b.allocated = *allocated;
-    b.inUse = std::clamp(*used, 0, *allocated);
+    b.allocated = b.view.allocated();
+    b.inUse = b.view.inUse();
     return b;
 }
 
@@ -260,7 +259,7 @@ int Tables::readListElement(int c, int k, int ref, int e, Word& value) const
     const auto status = word(statusPosition(c, k, ref, 0));
     if (b.p == 0 || e < 0 || e >= b.inUse || !status)
         return 0;
-    value = *word(b.p + 1 + e);
+    value = b.view.element(e);
     return *status % 32;
 }
 

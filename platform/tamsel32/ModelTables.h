@@ -96,14 +96,16 @@ public:
     std::optional<Word> defaultWord(int c, int k, int e, int t) const;
 
     // A list keyword's storage: the value word that holds the block's
-    // position p (word p - 1 the elements in use, word p the allocated
-    // length, the elements from p + 1). p is 0 when the list has no block.
+    // position p, and the block read through the processor's view of it.
+    // p is 0 when the list has no block.
+    using ListView = bdlkey::ListBlock<const Word>;
     struct ListBlock
     {
         std::int64_t valueWord = 0; // 0: not a list value of the component
         std::int32_t p = 0;
         std::int32_t inUse = 0;
         std::int32_t allocated = 0;
+        ListView view;
     };
     ListBlock listBlock(int c, int k, int ref) const;
     // Reads element e of a list keyword; its data status, 0 when not read.
