@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/QVArchive.h"
 #include "formbook/CacheIO.h"
+#include "formbook/DialogDefinitions.h"
 #include "formbook/Records.h"
 
 #include <array>
@@ -29,7 +30,6 @@ template <const char* What> bool ReaderNotBuilt(NoDefinitions&, const std::strin
     return false;
 }
 
-constexpr char kDialogReader[] = "dialog-definition";
 constexpr char kAirSystemReader[] = "air-system-diagram-definition";
 constexpr char kPictureIDReader[] = "picture-ID-definition";
 constexpr char kDefaultsReader[] = "BDL-default-definition";
@@ -39,7 +39,7 @@ constexpr char kDefaultsReader[] = "BDL-default-definition";
 std::array<DefinitionKindEntry, kDefinitionKindCount>& Entries()
 {
     static std::array<DefinitionKindEntry, kDefinitionKindCount> entries = {
-        MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kDialogReader>>("Error Reading BDL Dialog Definitions"),
+        MakeDefinitionKindEntry<CScrnKeyData, ParseDialogDefinitions>("Error Reading BDL Dialog Definitions"),
         MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kAirSystemReader>>(
             "Error Reading BDL Air System Diagram Definitions"),
         MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kPictureIDReader>>(
