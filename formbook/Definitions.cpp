@@ -4,6 +4,7 @@
 #include "common/IOException.h"
 #include "common/MessageBox.h"
 #include "common/QVArchive.h"
+#include "formbook/AirSystemDiagrams.h"
 #include "formbook/CacheIO.h"
 #include "formbook/DialogDefinitions.h"
 #include "formbook/Records.h"
@@ -30,7 +31,6 @@ template <const char* What> bool ReaderNotBuilt(NoDefinitions&, const std::strin
     return false;
 }
 
-constexpr char kAirSystemReader[] = "air-system-diagram-definition";
 constexpr char kPictureIDReader[] = "picture-ID-definition";
 constexpr char kDefaultsReader[] = "BDL-default-definition";
 
@@ -40,7 +40,7 @@ std::array<DefinitionKindEntry, kDefinitionKindCount>& Entries()
 {
     static std::array<DefinitionKindEntry, kDefinitionKindCount> entries = {
         MakeDefinitionKindEntry<CScrnKeyData, ParseDialogDefinitions>("Error Reading BDL Dialog Definitions"),
-        MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kAirSystemReader>>(
+        MakeDefinitionKindEntry<CAirSystemDiagramData, ParseAirSystemDiagramDefinitions>(
             "Error Reading BDL Air System Diagram Definitions"),
         MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kPictureIDReader>>(
             "Error Reading BDL Picture ID Definitions"),
