@@ -29,6 +29,8 @@ constexpr WindowLimits kDialogLimits{580, 780, TextFileError::kWindowHeight580, 
 constexpr WindowLimits kSheetLimits{510, 760, TextFileError::kWindowHeight510, TextFileError::kWindowWidth760,
     TextFileError::kScalableWindowHeight510, TextFileError::kScalableWindowWidth760};
 
+AirSystemSpreadSource g_airSystemSpreads = nullptr;
+
 int ReadInt(const DefinitionReadContext& ctx) { return ctx.file.ReadLong(); }
 
 int ReadDefinedId(const DefinitionReadContext& ctx)
@@ -173,6 +175,7 @@ public:
         m_ctx.isIdUnique = [this](int id) { return IsControlIDUnique(m_root, id); };
         m_ctx.dialogSpreads = &m_root.spreads;
         m_ctx.dialogPictures = &m_root.pictures;
+        m_ctx.diagramSpreads = g_airSystemSpreads ? g_airSystemSpreads() : nullptr;
     }
 
     // False after the message of an END where the first record belongs.
@@ -283,6 +286,8 @@ private:
 
 } // namespace
 
+void SetAirSystemSpreadSource(AirSystemSpreadSource source) { g_airSystemSpreads = source; }
+
 bool IsControlIDUnique(const CScrnKeyData& root, int id)
 {
     for (const CSKDlgWin& w : root.dlgWins)
@@ -298,18 +303,20 @@ bool IsControlIDUnique(const CScrnKeyData& root, int id)
     return true;
 }
 
-bool ParseDialogDefinitions(CScrnKeyData& root, const std::string& textPath, int uniqueIds)
+bool ReadDialogDefinitionText(CScrnKeyData& root, const std::string& textPath, int uniqueIds)
 {
     CQVTextFile file;
     std::error_code error;
-    if (!file.OpenFile(textPath, CQVTextFile::modeRead, &error, ';')) {
-        ShowMessageBox(
-            textPath + "\nThe file cannot be opened: " + error.message(), kFileExceptionCaption, MB_OK | MB_ICONERROR);
-        return false;
-    }
+    if (!file.OpenFile(textPath, CQVTextFile::modeRead, &error, ';'))
+        throw CQVIOException(CQVIOException::CauseFromErrno(error.value()), textPath, error.value(), error.message());
+    DialogParser parser(root, file, textPath, uniqueIds);
+    return parser.Run();
+}
+
+bool ParseDialogDefinitions(CScrnKeyData& root, const std::string& textPath, int uniqueIds)
+{
     try {
-        DialogParser parser(root, file, textPath, uniqueIds);
-        return parser.Run();
+        return ReadDialogDefinitionText(root, textPath, uniqueIds);
     } catch (const CQVFileException& e) {
         ReportTextFileError(e, kFileExceptionCaption);
     } catch (const CQVEndOfFile&) {

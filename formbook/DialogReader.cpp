@@ -601,6 +601,7 @@ CSKQVSpread ReadSpreadRecord(const DefinitionReadContext& ctx, bool withCellType
         const int columns = ReadInt(ctx);
         for (int k = 0; k < columns; ++k) {
             CSKQVSpreadCol col;
+            ctx.file.SkipBlanksAndComments(); // the line of the column's title
             col.lineNumber = ctx.file.GetLineCount();
             col.title = ReadQuoted(ctx);
             col.width = ReadInt(ctx);
@@ -651,6 +652,9 @@ CSKQVSpreadHeader ReadSpreadHeaderRecord(const DefinitionReadContext& ctx)
 void ReadMainSpreadRecord(const DefinitionReadContext& ctx, std::vector<CSKQVMainSpreadArray>& mainSpreads)
 {
     const std::string command = ctx.file.ReadIdentifier();
+    SkipBlanksInLine(ctx.file);
+    if (PeekInLine(ctx.file) == ',')
+        ctx.file.GetChar();
     const int index = RDKEYGetBDLCommandIndex(command.c_str(), 0);
     if (index == kRDKEYNotFound || index < 1 || index > static_cast<int>(mainSpreads.size()))
         ctx.Fail(TextFileError::kInvalidCommandKeyword, command);
