@@ -3,6 +3,7 @@
 
 #include "formbook/CacheIO.h"
 #include "formbook/Definitions.h"
+#include "formbook/DialogDefinitions.h"
 
 using formbook::SerializeFloat;
 using formbook::SerializeInt;
@@ -131,6 +132,17 @@ const CAirSystemDiagramData& Diagrams()
 } // namespace
 
 const CSKQVSpreadArray& AirSystemDiagramSpreads() { return Diagrams().spreads; }
+
+namespace {
+
+// "AirSystem" spreadsheet controls of the dialog definitions name the
+// diagrams' spreadsheets in force.
+const bool g_spreadSourceSet = [] {
+    SetAirSystemSpreadSource([]() -> const CSKQVSpreadArray* { return &AirSystemDiagramSpreads(); });
+    return true;
+}();
+
+} // namespace
 
 extern "C" {
 

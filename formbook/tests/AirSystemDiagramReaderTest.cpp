@@ -2,6 +2,7 @@
 // database of the build and on the shipped diagram file.
 #include "formbook/AirSystemDiagrams.h"
 #include "formbook/Definitions.h"
+#include "formbook/DialogDefinitions.h"
 
 #include "common/MessageBox.h"
 #include "common/testing/TempDir.h"
@@ -335,6 +336,17 @@ TEST_F(AirSystemDiagramReader, ShippedFileLoadsFromTheProgramFolder)
     ASSERT_EQ(Formbook_GetSpreadConfig(&config, 1, 0), 1);
     ASSERT_FALSE(config->columns.empty());
     EXPECT_EQ(config->columns.GetAt(0).cellType, "CHECK_BOX");
+
+    // A dialog window's "AirSystem" spreadsheet control names it.
+    CScrnKeyData dialogs;
+    ASSERT_TRUE(ParseDialogDefinitions(dialogs,
+        dir.write("BDLDialogs.txt",
+            "MODDLG 1000, 0, 0, -1, -1, 300, 400, 0, SPACE, \"Space\", NONE, 0, NONE, 0\n"
+            "SPREAD 3001, 0, 0, 0, 5, AirSystem, 1, ZoneListing, 0, STD, 10, 10, 200, 300, 0, \"\", LEFT, 0, 0, 0, "
+            "LEFT, 0, 0, \"tip\"\nEND\n"),
+        0))
+        << Shown();
+    EXPECT_EQ(dialogs.dlgWins.GetAt(0).rootCase.controls.GetAt(0).keywordIndex, 1);
 }
 
 } // namespace
