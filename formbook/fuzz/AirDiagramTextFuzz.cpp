@@ -24,7 +24,8 @@ const std::string& InputPath()
         RDKEY_LoadKeywordFile(TALVANE_BDLKEY_FILE);
         BDX_InitCorvane(TALVANE_CORVANE_FILE, 0, 0, 0);
         SetMessageBoxHandler([](const MessageBoxRequest& box) {
-            if (box.text.find("Unexpected error") != std::string::npos)
+            // (The other messages quote the text read, which may hold anything.)
+            if (box.text == "Unexpected error Reading Screen Data")
                 __builtin_trap();
             return IDOK;
         });
