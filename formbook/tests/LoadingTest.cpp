@@ -269,11 +269,11 @@ TEST_F(FormbookLoading, FailedParseKeepsTheDefinitionsInForce)
     EXPECT_EQ(Bytes(cache), cacheBefore);
 }
 
-TEST(FormbookKinds, UnbuiltReaderFailsNamingTheFile)
+TEST(FormbookKinds, FailedReadFailsNamingTheFile)
 {
     talvane::testing::TempDir dir{"formbook"};
     const std::string key = dir.write("BDLKey.bin", "k");
-    const std::string text = dir.write("BDLDialogs.txt", "END\n");
+    const std::string text = dir.write("BDLDialogs.txt", "SPREADHEADER NONE, 0\n");
     std::vector<MessageBoxRequest> boxes;
     talvane::common::ScopedMessageBoxHandler handler{[&](const MessageBoxRequest& box) {
         boxes.push_back(box);
@@ -281,7 +281,7 @@ TEST(FormbookKinds, UnbuiltReaderFailsNamingTheFile)
     }};
     EXPECT_EQ(Formbook_ReadDialogDefinitions(nullptr, key.c_str(), text.c_str(), dir.file("d.bin").c_str(), 0, 1), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("dialog-definition reader is not built yet"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("nexpected end of file"), std::string::npos);
     EXPECT_NE(boxes[0].text.find(text), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.file("d.bin")));
 }
