@@ -4,6 +4,7 @@
 #include "common/IOException.h"
 #include "common/MessageBox.h"
 #include "common/QVArchive.h"
+#include "formbook/AirSystemDiagrams.h"
 #include "formbook/BDLDefaults.h"
 #include "formbook/CacheIO.h"
 #include "formbook/DialogDefinitions.h"
@@ -18,29 +19,13 @@
 
 namespace {
 
-// A kind whose text reader does not exist yet: every read of it fails with a
-// message naming the file, and its cache is never trusted.
-struct NoDefinitions
-{
-    void Serialize(CQVArchive&, int) { }
-};
-
-template <const char* What> bool ReaderNotBuilt(NoDefinitions&, const std::string& textPath, int)
-{
-    ShowMessageBox(std::string("The ") + What + " reader is not built yet; cannot read " + textPath + ".", "Formbook",
-        MB_OK | MB_ICONERROR);
-    return false;
-}
-
-constexpr char kAirSystemReader[] = "air-system-diagram-definition";
-
 // One line per kind: the caption of its missing-files message, its root and
 // its text parser.
 std::array<DefinitionKindEntry, kDefinitionKindCount>& Entries()
 {
     static std::array<DefinitionKindEntry, kDefinitionKindCount> entries = {
         MakeDefinitionKindEntry<CScrnKeyData, ParseDialogDefinitions>("Error Reading BDL Dialog Definitions"),
-        MakeDefinitionKindEntry<NoDefinitions, ReaderNotBuilt<kAirSystemReader>>(
+        MakeDefinitionKindEntry<CAirSystemDiagramData, ParseAirSystemDiagramDefinitions>(
             "Error Reading BDL Air System Diagram Definitions"),
         MakeDefinitionKindEntry<CPictureDataArray, ParsePictureText>("Error Reading BDL Picture ID Definitions"),
         MakeDefinitionKindEntry<CBDLDefaultCommandArray, formbook::ParseDefaultDefinitionsKind>(

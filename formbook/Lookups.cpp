@@ -1,5 +1,6 @@
 // The searches of the record lists and the exports built on them. Every
 // search is a linear scan in file order; the first match wins.
+#include "formbook/AirSystemDiagrams.h"
 #include "formbook/Definitions.h"
 #include "formbook/Formbook.h"
 
@@ -15,8 +16,8 @@ const CScrnKeyData& Dialogs()
 }
 
 // The spreadsheet lists searched by key: the dialog definitions' first, then
-// those of the air-system diagrams once that kind has spreadsheets.
-std::vector<const CSKQVSpreadArray*> SpreadLists() { return {&Dialogs().spreads}; }
+// those of the air-system diagrams.
+std::vector<const CSKQVSpreadArray*> SpreadLists() { return {&Dialogs().spreads, &AirSystemDiagramSpreads()}; }
 
 } // namespace
 
