@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         return 0;
-    std::fwrite(data, 1, size, out);
+    if (size > 0) // an empty input may come without a buffer
+        std::fwrite(data, 1, size, out);
     std::fclose(out);
     try {
         CScrnKeyData root;
