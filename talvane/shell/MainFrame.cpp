@@ -60,3 +60,5 @@ CMainFrame::CMainFrame()
     addCrashTestCommands(*this);
 #endif
 }
+
+int CMainFrame::OnCreate() { return 0; }

@@ -18,4 +18,9 @@ class CMainFrame : public QMainWindow
     Q_OBJECT
 public:
     CMainFrame();
+
+    // Builds the frame's bars and, at the first creation in the process,
+    // loads the definition sets the windows need. 0 on success, -1 when the
+    // window or one of its essential bars cannot be made.
+    int OnCreate();
 };

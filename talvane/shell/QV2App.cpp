@@ -43,6 +43,8 @@ bool CQV2App::InitInstance()
     talvane::RegisterIconBitmaps();
 
     m_mainFrame = std::make_unique<CMainFrame>();
+    if (m_mainFrame->OnCreate() != 0)
+        return false;
     m_startupComplete = true;
     m_mainFrame->showMaximized();
     return true;
