@@ -2,6 +2,7 @@
 // read against a small keyword table of its own. The reader may refuse the
 // input (CQVFileException, CQVIOException), never crash or hang.
 #include "formbook/BDLDefaults.h"
+#include "formbook/fuzz/FuzzInput.h"
 #include "formbook/tests/DefaultsFixtureTable.h"
 
 #include "common/IOException.h"
@@ -11,16 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
-std::filesystem::path scratch(const char* name)
-{
-    return std::filesystem::temp_directory_path() / ("defaults-fuzz-" + std::to_string(::getpid()) + "-" + name);
-}
+std::filesystem::path scratch(const char* name) { return fuzzinput::ScratchPath("defaults", name); }
 
 struct Setup
 {
@@ -39,10 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static Setup setup;
     const std::filesystem::path text = scratch("BDLDefaults.txt");
-    {
-        std::ofstream out(text, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    if (!fuzzinput::WriteInput(text, data, size))
+        return 0;
     CBDLDefaultCommandArray root;
     try {
         formbook::ParseDefaultsText(text.string(), root);

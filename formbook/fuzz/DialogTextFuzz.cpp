@@ -3,30 +3,23 @@
 // position, or the end of the file before END), never crash or hang. Names
 // resolve against the keyword tables and building database of the build.
 #include "common/IOException.h"
-#include "common/MessageBox.h"
 #include "common/QVTextFile.h"
 #include "formbook/DialogDefinitions.h"
 #include "formbook/Records.h"
-#include "platform/corvane32/Corvane32.h"
-#include "platform/kevrin32/Kevrin32.h"
+#include "formbook/fuzz/FuzzInput.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 const std::string& InputPath()
 {
     static const std::string path = [] {
-        RDKEY_LoadKeywordFile(TALVANE_BDLKEY_FILE);
-        BDX_InitCorvane(TALVANE_CORVANE_FILE, 0, 0, 0);
-        SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
-        return (std::filesystem::temp_directory_path() / ("dialogtext-fuzz-" + std::to_string(getpid()) + ".txt"))
-            .string();
+        fuzzinput::LoadBuildTables([](const MessageBoxRequest&) { return IDOK; });
+        return fuzzinput::ScratchPath("dialogtext", "input.txt").string();
     }();
     return path;
 }
@@ -36,12 +29,8 @@ const std::string& InputPath()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& path = InputPath();
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
+    if (!fuzzinput::WriteInput(path, data, size))
         return 0;
-    if (size > 0) // an empty input may come without a buffer
-        std::fwrite(data, 1, size, out);
-    std::fclose(out);
     try {
         CScrnKeyData root;
         ReadDialogDefinitionText(root, path, 1);
