@@ -56,19 +56,38 @@ int Tables::firstKeywordIndex(int c) const
     return rec.firstKeywordRow() - first.firstKeywordRow() + 1;
 }
 
-int Tables::totalKeywords() const
+const Tables::KeywordLayout& Tables::layout() const
 {
+    if (layout_)
+        return *layout_;
+    auto layout = std::make_shared<KeywordLayout>();
     const int n = commandCount();
-    if (n < 1)
-        return 0;
-    int total = 0;
     for (int c = 1; c <= n; ++c) {
         const auto rec = command(c);
         if (rec.keywordsPerSet() > 0)
-            total = std::max(total, firstKeywordIndex(c) + rec.keywordsPerSet() * rec.keywordSets() - 1);
+            layout->total =
+                std::max(layout->total, firstKeywordIndex(c) + rec.keywordsPerSet() * rec.keywordSets() - 1);
     }
-    return total;
+    // The first command whose rows hold a keyword is its command: filled from
+    // the last command back, so an earlier one overwrites a later one. Only
+    // the rows the work array can hold are mapped (damaged tables may count
+    // more); the others are looked up row by row.
+    const int mapped = std::max(0, std::min(layout->total, workWords() / kGridRowWords + 1));
+    layout->command.assign(static_cast<std::size_t>(mapped) + 1, 0);
+    for (int c = n; c >= 1; --c) {
+        const auto rec = command(c);
+        const int first = firstKeywordIndex(c);
+        if (first <= 0)
+            continue;
+        const int end = std::min(first + rec.keywordsPerSet() * rec.keywordSets(), mapped + 1);
+        for (int k = first; k < end; ++k)
+            layout->command[static_cast<std::size_t>(k)] = c;
+    }
+    layout_ = std::move(layout);
+    return *layout_;
 }
+
+int Tables::totalKeywords() const { return layout().total; }
 
 KeywordRec Tables::keyword(int k) const
 {
@@ -101,6 +120,9 @@ std::array<int, 3> Tables::subtypeValues(int k) const
 
 int Tables::commandOfKeyword(int k) const
 {
+    const auto& map = layout().command;
+    if (k >= 1 && static_cast<std::size_t>(k) < map.size())
+        return map[static_cast<std::size_t>(k)];
     for (int c = 1; c <= commandCount(); ++c) {
         const auto rec = command(c);
         const int first = firstKeywordIndex(c);
