@@ -13,12 +13,13 @@ int Tables::typeKeyword(int c) const
 
 std::string unpackName(std::span<const Word> words)
 {
-    std::string s;
-    for (Word w : words)
-        for (int i = 0; i < 4; ++i)
-            s += static_cast<char>((static_cast<std::uint32_t>(w) >> (8 * i)) & 0xFF);
-    const auto end = s.find_last_not_of(std::string(" \0", 2));
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+    std::string s(words.size() * 4, '\0');
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t b = 0; b < 4; ++b)
+            s[4 * i + b] = static_cast<char>((static_cast<std::uint32_t>(words[i]) >> (8 * b)) & 0xFF);
+    const auto end = s.find_last_not_of(std::string_view(" \0", 2));
+    s.resize(end == std::string::npos ? 0 : end + 1);
+    return s;
 }
 
 CommandRec Tables::command(int c) const
