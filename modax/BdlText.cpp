@@ -326,10 +326,12 @@ void appendKeywordText(std::string& out, int command, int ref, const ValueFilter
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const int k = keys[i];
         const auto key = t.keyword(k);
-        const std::string name = unpackName(key.name());
         // A keyword whose values lie among those of an earlier keyword is
-        // another name for them: written once, under the earlier name.
-        if (name.starts_with('*') || covered.contains(key.position()))
+        // another name for them: written once, under the earlier name. A name
+        // beginning with '*' is never written (its first character is the
+        // low byte of its first word).
+        const bool starred = !key.name().empty() && (static_cast<std::uint32_t>(key.name()[0]) & 0xFF) == '*';
+        if (starred || covered.contains(key.position()))
             continue;
         const int width = isList(key.valueType()) ? 1 : std::max(1, static_cast<int>(key.valueCount()));
         for (int p = 0; p < width; ++p)
@@ -345,6 +347,7 @@ void appendKeywordText(std::string& out, int command, int ref, const ValueFilter
         if (last < 0)
             continue;
 
+        const std::string name = unpackName(key.name());
         LineBuilder line(out, problems);
         line.start(name);
         if (type == 4) {

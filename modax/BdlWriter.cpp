@@ -184,12 +184,36 @@ private:
                 unnamed(c);
             return;
         }
+        // The components under a parent come from the command's components
+        // grouped once by parent, in the order they are written.
+        if (parent != 0) {
+            const auto& groups = componentsByParent(c, sc);
+            if (const auto it = groups.find(parent); it != groups.end())
+                for (const int ref : it->second)
+                    writeWithChildren(c, ref);
+            return;
+        }
         const bool listedAsChild = settings_.children.contains(ToLowerCopy(commandName(c)));
-        const auto wanted = [&](int ref) {
+        for (const int ref : orderedComponents(c, sc)) {
             // The processor keeps a parent named by a child's reference negative.
             const int p = std::abs(static_cast<int>(t.component(ref).parent()));
-            return parent == 0 ? (p == 0 || !listedAsChild) : p == parent;
-        };
+            if (p == 0 || !listedAsChild)
+                writeWithChildren(c, ref);
+        }
+    }
+
+    void writeWithChildren(int c, int ref)
+    {
+        writeComponent(c, ref);
+        for (const int cc : childCommands(c))
+            command(cc, ref);
+    }
+
+    // The components of c in the order they are written: a primary circulation
+    // loop before the others.
+    std::vector<int> orderedComponents(int c, int sc)
+    {
+        const auto& t = tables();
         std::vector<int> refs = componentsOf(c);
         if (sc == loop_ && subtype_ > 0 && primary_ > 0) {
             std::stable_partition(refs.begin(), refs.end(), [&](int ref) {
@@ -197,14 +221,28 @@ private:
                 return t.read(sc, subtype_, ref, 0, w) != 0 && w == primary_;
             });
         }
-        for (const int ref : refs) {
-            if (!wanted(ref))
-                continue;
-            writeComponent(c, ref);
+        return refs;
+    }
+
+    const std::map<int, std::vector<int>>& componentsByParent(int c, int sc)
+    {
+        auto [it, added] = byParent_.try_emplace(c);
+        if (added)
+            for (const int ref : orderedComponents(c, sc))
+                it->second[std::abs(static_cast<int>(tables().component(ref).parent()))].push_back(ref);
+        return it->second;
+    }
+
+    // The commands listed as children of c that the tables hold, in the
+    // order listed.
+    const std::vector<int>& childCommands(int c)
+    {
+        auto [it, added] = childCommands_.try_emplace(c);
+        if (added)
             for (const std::string& child : settings_.childrenOf(c))
                 if (const int cc = commandNamed(child); cc > 0)
-                    command(cc, ref);
-        }
+                    it->second.push_back(cc);
+        return it->second;
     }
 
     // Components of a command without names: the values the user gave.
@@ -403,9 +441,8 @@ private:
         }
         if (any)
             out_ += "\n";
-        for (const std::string& child : settings_.childrenOf(c))
-            if (const int cc = commandNamed(child); cc > 0)
-                setDefaults(cc);
+        for (const int cc : childCommands(c))
+            setDefaults(cc);
     }
 
     void expressionMissing(int c, const std::string& keyword)
@@ -525,6 +562,9 @@ private:
     std::string out_;
     std::set<int> defaultsWritten_;
     std::set<int> written_;
+    // Worked out once a write: the tables do not change meanwhile.
+    std::map<int, std::map<int, std::vector<int>>> byParent_;
+    std::map<int, std::vector<int>> childCommands_;
     int loop_ = 0;
     int subtype_ = 0;
     int primary_ = 0;

@@ -145,6 +145,57 @@ std::optional<HourlyFileIndex> indexHourlyFile(std::span<const uint8_t> bytes)
     return index;
 }
 
+const HourlyFileIndex* HourlyFileCache::load(const std::string& path, const RetryPolicy& retry)
+{
+    std::unique_ptr<Entry>* slot = nullptr;
+    for (auto& s : slots_)
+        if (s && s->path == path) {
+            slot = &s;
+            break;
+        }
+    if (!slot)
+        for (auto& s : slots_)
+            if (!s) {
+                slot = &s;
+                break;
+            }
+    if (!slot)
+        slot = &*std::min_element(
+            slots_.begin(), slots_.end(), [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+
+    // The status is taken before the read: a file changed meanwhile shows
+    // another status at the next query and is read again then.
+    const auto status = fileStatus(path);
+    if (*slot && (*slot)->path == path && status && *status == (*slot)->status) {
+        (*slot)->lastUse = ++serial_;
+        return &(*slot)->index;
+    }
+    slot->reset();
+    if (!status)
+        return nullptr;
+    auto bytes = readWholeFile(path, retry);
+    if (!bytes)
+        return nullptr;
+    auto entry = std::make_unique<Entry>();
+    entry->path = path;
+    entry->status = *status;
+    entry->bytes = std::move(*bytes);
+    ++indexings_;
+    auto index = indexHourlyFile(entry->bytes);
+    if (!index)
+        return nullptr;
+    entry->index = std::move(*index);
+    entry->lastUse = ++serial_;
+    *slot = std::move(entry);
+    return &(*slot)->index;
+}
+
+void HourlyFileCache::clear()
+{
+    for (auto& s : slots_)
+        s.reset();
+}
+
 int findHourlyVariable(const HourlyFileIndex& index, int32_t itemKey, int32_t variableCode, const std::string& name)
 {
     for (std::size_t v = 0; v < index.variables.size(); ++v) {

@@ -2,11 +2,15 @@
 // weather file (names ending "bin").
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "FileAccess.h"
 
 namespace tallex {
 
@@ -32,6 +36,36 @@ struct HourlyFileIndex
 // Indexes a whole hourly file image: nullopt when the file is malformed, its
 // header year lies outside 1900-2050 or it holds no variables.
 std::optional<HourlyFileIndex> indexHourlyFile(std::span<const uint8_t> bytes);
+
+// Hourly files read and indexed, kept between queries: a file whose size and
+// modification time are those it had when read is not read again, so a query
+// on it reads only the records of the hours it returns. A file that changed
+// is read and indexed anew.
+class HourlyFileCache
+{
+public:
+    static constexpr std::size_t kSlots = 4;
+
+    // The file's index (over the bytes the cache holds); null when the file
+    // cannot be read or is no hourly file. Valid until the next call.
+    const HourlyFileIndex* load(const std::string& path, const RetryPolicy& retry);
+    void clear();
+    // For tests: how many times a file was read and indexed.
+    int indexings() const { return indexings_; }
+
+private:
+    struct Entry
+    {
+        std::string path;
+        FileStatus status;
+        std::vector<uint8_t> bytes;
+        HourlyFileIndex index;
+        std::uint64_t lastUse = 0;
+    };
+    std::array<std::unique_ptr<Entry>, kSlots> slots_;
+    std::uint64_t serial_ = 0;
+    int indexings_ = 0;
+};
 
 // First variable with that item key, code and item name; -1 when none.
 int findHourlyVariable(const HourlyFileIndex& index, int32_t itemKey, int32_t variableCode, const std::string& name);

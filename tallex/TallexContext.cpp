@@ -52,9 +52,8 @@ FrontPart makeResultFileName(
     return front;
 }
 
-void readHourlyResults(QuerySet& set, std::span<const uint8_t> bytes)
+void readHourlyResults(QuerySet& set, const HourlyFileIndex* index)
 {
-    auto index = indexHourlyFile(bytes);
     if (!index) {
         set.ok = false;
         return;
@@ -120,16 +119,15 @@ void readResults(TallexContext& ctx, const std::string& path, QuerySet& set)
             return;
         }
         readReportResults(set, *file, ctx.traceFolder);
-    } else if (kind == "lin" || kind == "sin" || kind == "ein" || kind == "bin") {
+    } else if (kind == "lin" || kind == "sin" || kind == "ein") {
+        readHourlyResults(set, ctx.hourlyFiles.load(path, ctx.retry));
+    } else if (kind == "bin") {
         auto bytes = readWholeFile(path, ctx.retry);
         if (!bytes) {
             set.ok = false;
             return;
         }
-        if (kind == "bin")
-            readPackedWeatherResults(set, *bytes);
-        else
-            readHourlyResults(set, *bytes);
+        readPackedWeatherResults(set, *bytes);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "Catalogue.h"
 #include "FileAccess.h"
+#include "HourlyFile.h"
 #include "KeyObjects.h"
 #include "ReportReader.h"
 #include "Tallex.h"
@@ -21,6 +22,7 @@ struct TallexContext
     CatalogueState catalogue;
     CNHKeyObjectArray keyObjects;
     ReportCache reports;
+    HourlyFileCache hourlyFiles;
     RetryPolicy retry;
     MessageSink messages;
     std::string traceFolder; // empty: the batch search writes no trace

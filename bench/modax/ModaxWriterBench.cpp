@@ -12,11 +12,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace {
+
+// What the writer wrote last, for the plain write of the same bytes.
+std::string g_written;
 
 std::string thousandSpaces()
 {
@@ -75,8 +79,26 @@ void BM_WriteThousandSpaces(benchmark::State& state)
         }
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
+    // For comparing two builds' output: MODAX_BENCH_KEEP names where the
+    // written file is copied.
+    if (const char* keep = std::getenv("MODAX_BENCH_KEEP"))
+        std::filesystem::copy_file(out, keep, std::filesystem::copy_options::overwrite_existing);
+    g_written = talvane::testing::readFile(out);
 }
 BENCHMARK(BM_WriteThousandSpaces)->Unit(benchmark::kMillisecond);
+
+// For scale: writing the same bytes to a file as one block.
+void BM_WriteSameBytes(benchmark::State& state)
+{
+    talvane::testing::TempDir dir("modax-bench-bytes");
+    const std::string out = dir.file("bytes.inp");
+    for (auto _ : state) {
+        std::ofstream file(out, std::ios::binary | std::ios::trunc);
+        file.write(g_written.data(), static_cast<std::streamsize>(g_written.size()));
+    }
+    state.counters["bytes"] = static_cast<double>(g_written.size());
+}
+BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

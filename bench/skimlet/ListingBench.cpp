@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 using namespace talvane::skimlet;
 
@@ -72,6 +73,22 @@ void BM_IndexWholeListing(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_IndexWholeListing)->Unit(benchmark::kMillisecond);
+
+// For scale: reading the whole listing in slices of the size indexing uses.
+void BM_ReadWholeListing(benchmark::State& state)
+{
+    const auto& listing = bigListing();
+    std::vector<char> slice(kFindChunk);
+    std::size_t total = 0;
+    for (auto _ : state) {
+        std::ifstream in(listing.path, std::ios::binary);
+        total = 0;
+        while (in.read(slice.data(), static_cast<std::streamsize>(slice.size())) || in.gcount() > 0)
+            total += static_cast<std::size_t>(in.gcount());
+    }
+    state.counters["file_MB"] = static_cast<double>(total) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ReadWholeListing)->Unit(benchmark::kMillisecond);
 
 // From opening to the match at the end shown: search the whole file, then
 // index up to the match to know its line.

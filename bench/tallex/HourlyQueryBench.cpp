@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FileAccess.h"
 #include "ResultFileWriter.h"
 #include "TallexContext.h"
 #include "common/Calendar.h"
@@ -87,6 +88,20 @@ void HourlyQueryWarm(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 8760);
 }
 BENCHMARK(HourlyQueryWarm)->Unit(benchmark::kMicrosecond);
+
+// For scale: reading the whole hourly file into memory.
+void HourlyFileRead(benchmark::State& state)
+{
+    const std::string path = fixture().base + ".sin";
+    for (auto _ : state) {
+        auto bytes = tallex::readWholeFile(path, tallex::RetryPolicy{});
+        if (!bytes)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(HourlyFileRead)->Unit(benchmark::kMicrosecond);
 
 // For scale: the same variable reduced to the largest daily sum of each month.
 void HourlyFilteredQueryWarm(benchmark::State& state)

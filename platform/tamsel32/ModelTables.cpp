@@ -13,12 +13,13 @@ int Tables::typeKeyword(int c) const
 
 std::string unpackName(std::span<const Word> words)
 {
-    std::string s;
-    for (Word w : words)
-        for (int i = 0; i < 4; ++i)
-            s += static_cast<char>((static_cast<std::uint32_t>(w) >> (8 * i)) & 0xFF);
-    const auto end = s.find_last_not_of(std::string(" \0", 2));
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+    std::string s(words.size() * 4, '\0');
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t b = 0; b < 4; ++b)
+            s[4 * i + b] = static_cast<char>((static_cast<std::uint32_t>(words[i]) >> (8 * b)) & 0xFF);
+    const auto end = s.find_last_not_of(std::string_view(" \0", 2));
+    s.resize(end == std::string::npos ? 0 : end + 1);
+    return s;
 }
 
 CommandRec Tables::command(int c) const
@@ -56,19 +57,38 @@ int Tables::firstKeywordIndex(int c) const
     return rec.firstKeywordRow() - first.firstKeywordRow() + 1;
 }
 
-int Tables::totalKeywords() const
+const Tables::KeywordLayout& Tables::layout() const
 {
+    if (layout_)
+        return *layout_;
+    auto layout = std::make_shared<KeywordLayout>();
     const int n = commandCount();
-    if (n < 1)
-        return 0;
-    int total = 0;
     for (int c = 1; c <= n; ++c) {
         const auto rec = command(c);
         if (rec.keywordsPerSet() > 0)
-            total = std::max(total, firstKeywordIndex(c) + rec.keywordsPerSet() * rec.keywordSets() - 1);
+            layout->total =
+                std::max(layout->total, firstKeywordIndex(c) + rec.keywordsPerSet() * rec.keywordSets() - 1);
     }
-    return total;
+    // The first command whose rows hold a keyword is its command: filled from
+    // the last command back, so an earlier one overwrites a later one. Only
+    // the rows the work array can hold are mapped (damaged tables may count
+    // more); the others are looked up row by row.
+    const int mapped = std::max(0, std::min(layout->total, workWords() / kGridRowWords + 1));
+    layout->command.assign(static_cast<std::size_t>(mapped) + 1, 0);
+    for (int c = n; c >= 1; --c) {
+        const auto rec = command(c);
+        const int first = firstKeywordIndex(c);
+        if (first <= 0)
+            continue;
+        const int end = std::min(first + rec.keywordsPerSet() * rec.keywordSets(), mapped + 1);
+        for (int k = first; k < end; ++k)
+            layout->command[static_cast<std::size_t>(k)] = c;
+    }
+    layout_ = std::move(layout);
+    return *layout_;
 }
+
+int Tables::totalKeywords() const { return layout().total; }
 
 KeywordRec Tables::keyword(int k) const
 {
@@ -101,6 +121,9 @@ std::array<int, 3> Tables::subtypeValues(int k) const
 
 int Tables::commandOfKeyword(int k) const
 {
+    const auto& map = layout().command;
+    if (k >= 1 && static_cast<std::size_t>(k) < map.size())
+        return map[static_cast<std::size_t>(k)];
     for (int c = 1; c <= commandCount(); ++c) {
         const auto rec = command(c);
         const int first = firstKeywordIndex(c);

@@ -11,9 +11,11 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamsel {
 
@@ -33,6 +35,10 @@ class Tables
 {
 public:
     Tables() = default;
+    // The keyword layout (how many keyword rows there are and whose each
+    // one is) is worked out once, at the first keyword lookup, from the
+    // command table as it stands then: make the view again after the keyword
+    // tables are loaded anew.
     explicit Tables(const BDLPointerBlock* block) : block_(block) { }
 
     bool valid() const { return block_ != nullptr && block_->commandTable && block_->workArray; }
@@ -131,6 +137,14 @@ private:
     }
 
     const BDLPointerBlock* block_ = nullptr;
+    struct KeywordLayout
+    {
+        int total = 0; // keyword rows over all commands
+        std::vector<int> command; // the command of each keyword row (index 0 unused)
+    };
+    const KeywordLayout& layout() const;
+    // Shared by the copies made after it was worked out.
+    mutable std::shared_ptr<const KeywordLayout> layout_;
 };
 
 // Writable views of the same tables, for the calls that change the model in

@@ -20,7 +20,22 @@ ModelState& model()
     return s;
 }
 
-Tables tables() { return model().valid ? Tables(GetBDLStruct()) : Tables(); }
+Tables tables()
+{
+    if (!model().valid)
+        return Tables();
+    // The view (and the keyword layout it works out) is kept until the next
+    // run of the reader or another block.
+    static Tables view;
+    static int viewLoads = -1;
+    const BDLPointerBlock* block = GetBDLStruct();
+    if (view.block() != block || viewLoads != model().loads) {
+        view = Tables(block);
+        view.totalKeywords(); // the layout, worked out once for every copy
+        viewLoads = model().loads;
+    }
+    return view;
+}
 TablesEditor editor() { return model().valid ? TablesEditor(GetBDLStruct()) : TablesEditor(); }
 
 int checkedReference(int command, int reference)
@@ -170,6 +185,7 @@ int ReadParsekInputFile(int unitsType, int noFile, int maxExpDependencies, int, 
     // lists are built over the whole model afterwards.
     block->words[parsek::kBlockDependencySwitchWord] = 0;
     const int result = tamsel::runInFolder(m.projectDir, &READ_BDL);
+    ++m.loads;
     m.valid = result >= 0;
     if (m.valid) {
         tamsel::startDependencyTracking();
@@ -197,6 +213,7 @@ int ImportParsekInputFile(const char* file, int, TamselMessageCallback)
     m.errors.clear();
     block->words[parsek::kBlockDependencySwitchWord] = 0;
     const int result = tamsel::runInFolder(folder, &IMPORT_BDL);
+    ++m.loads;
     // Later requests work on the project's own files again, never on the
     // imported file's.
     tamsel::setFileNames(*block, m.projectDir, m.inputFile);

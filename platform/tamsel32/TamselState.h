@@ -32,6 +32,7 @@ struct ModelState
     std::string engineDir;
     std::string inputFile;
     bool valid = false;
+    int loads = 0; // runs of the reader so far: the tables' views are made again after each
     int maxDependencies = 0; // expression dependencies a list keeps; 0: tracking off
     std::vector<int> mods{0}; // count, then kModWords per modification
     std::vector<ErrorRecord> errors;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,36 +141,52 @@ bool CSimOutputDoc::indexMore(std::size_t maxBytes)
     const std::uint64_t want = std::max<std::uint64_t>(maxBytes, kMaxLineLength + 1);
     const std::uint64_t base = m_indexedEnd;
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(m_knownSize - base, want));
-    std::string buffer(length, '\0');
-    const std::size_t got = readAt(base, buffer.data(), length);
+    // One buffer serves every slice: it is read into as it stands, never
+    // cleared first.
+    if (m_sliceCapacity < length) {
+        m_slice = std::make_unique_for_overwrite<char[]>(length);
+        m_sliceCapacity = length;
+    }
+    char* const data = m_slice.get();
+    const std::size_t got = readAt(base, data, length);
     if (got < length) {
         // The file got shorter under us; refresh will reopen it.
-        buffer.resize(got);
         m_knownSize = base + got;
     }
-    const char* data = buffer.data();
+    // Line by line: the first line feed or form feed within the longest
+    // line ends the line; a line without either within it is cut there.
     std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < got; ++i) {
-        const char c = data[i];
-        if (c == '\n') {
-            completeLine(base + lineStart, std::string_view(data + lineStart, i - lineStart));
-            lineStart = i + 1;
-        } else if (c == '\f') {
+    for (;;) {
+        const std::size_t span = std::min(got - lineStart, kMaxLineLength);
+        const char* const from = data + lineStart;
+        const char* const feed = static_cast<const char*>(std::memchr(from, '\n', span));
+        const std::size_t beforeFeed = feed ? static_cast<std::size_t>(feed - from) : span;
+        if (const char* const page = static_cast<const char*>(std::memchr(from, '\f', beforeFeed))) {
             // A form feed begins a page: at a line's start it only marks the
             // line; inside a line it ends the line before it.
+            const std::size_t i = static_cast<std::size_t>(page - data);
             if (i != lineStart)
-                completeLine(base + lineStart, std::string_view(data + lineStart, i - lineStart));
+                completeLine(base + lineStart, std::string_view(from, i - lineStart));
             m_nextLineStartsPage = true;
             lineStart = i + 1;
-        } else if (i + 1 - lineStart == kMaxLineLength) {
-            completeLine(base + lineStart, std::string_view(data + lineStart, kMaxLineLength));
-            lineStart = i + 1;
+        } else if (feed) {
+            completeLine(base + lineStart, std::string_view(from, beforeFeed));
+            lineStart += beforeFeed + 1;
+        } else if (span == kMaxLineLength) {
+            completeLine(base + lineStart, std::string_view(from, kMaxLineLength));
+            lineStart += kMaxLineLength;
+        } else {
+            break; // the rest is an unfinished line
         }
     }
     // The window always holds the bytes just before the index's end.
-    m_window.append(data, lineStart);
-    if (m_window.size() > kWindowLength)
-        m_window.erase(0, m_window.size() - kWindowLength);
+    if (lineStart >= kWindowLength) {
+        m_window.assign(data + lineStart - kWindowLength, kWindowLength);
+    } else {
+        m_window.append(data, lineStart);
+        if (m_window.size() > kWindowLength)
+            m_window.erase(0, m_window.size() - kWindowLength);
+    }
     m_indexedEnd = base + lineStart;
     m_scannedEnd = base + got;
     return m_scannedEnd < m_knownSize;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -173,6 +174,10 @@ private:
     std::string m_window;
     // The file was found gone at the last refresh (said once).
     bool m_vanished = false;
+
+    // The buffer slices are read into, kept from one slice to the next.
+    std::unique_ptr<char[]> m_slice;
+    std::size_t m_sliceCapacity = 0;
 
     mutable std::uint64_t m_bytesRead = 0;
     int m_reopens = 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,39 @@ TEST_F(HourlyFixture, MultipleQueriesComeOneYearAfterAnother)
     EXPECT_EQ(values[10], electric(10));
     EXPECT_EQ(values[8760 + 10], gas(10));
     EXPECT_EQ(values[2 * 8760 + 10], heating(10));
+}
+
+// The file's index is kept between queries and made again when the file's
+// size or modification time changes: a rewrite of another size, and a value
+// changed in place under a later time, both show at the next query.
+TEST_F(HourlyFixture, ChangedFileIsIndexedAgain)
+{
+    ASSERT_EQ(query(1, 8760), 8760);
+    ASSERT_EQ(query(3, 8760, nullptr, nullptr, "FM1", 2086), 8760);
+    EXPECT_EQ(values[4000], gas(4000));
+    EXPECT_EQ(ctx.hourlyFiles.indexings(), 1);
+
+    writeHourlyFile(base + ".sin", 5);
+    ASSERT_EQ(query(1, 8760), 8760);
+    EXPECT_EQ(ctx.hourlyFiles.indexings(), 2);
+    EXPECT_EQ(values[5 * 24], kMiss);
+    EXPECT_EQ(values[6 * 24], electric(6 * 24));
+
+    // Same size: the first hour's electric value is rewritten in place.
+    writeHourlyFile(base + ".sin");
+    ASSERT_EQ(query(1, 8760), 8760);
+    const auto before = std::filesystem::last_write_time(base + ".sin");
+    std::string bytes = talvane::testing::readFile(base + ".sin");
+    const float old = electric(0);
+    const float now = 1234.5f;
+    const auto at = bytes.find(std::string(reinterpret_cast<const char*>(&old), 4));
+    ASSERT_NE(at, std::string::npos);
+    std::memcpy(bytes.data() + at, &now, 4);
+    talvane::testing::writeFile(base + ".sin", bytes);
+    std::filesystem::last_write_time(base + ".sin", before + std::chrono::seconds(1));
+    ASSERT_EQ(query(1, 8760), 8760);
+    EXPECT_EQ(values[0], now);
+    EXPECT_EQ(ctx.hourlyFiles.indexings(), 4);
 }
 
 TEST_F(HourlyFixture, FailuresGiveTheirCodes)
