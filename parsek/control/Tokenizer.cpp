@@ -34,10 +34,12 @@ constexpr std::uint32_t upperWord(std::uint32_t w)
 void packToken(
     std::string_view text, std::array<Word, kTokenWords>& token, std::array<Word, kTokuWords>& toku, bool upper)
 {
+    const std::size_t n = std::min(text.size(), 4 * token.size());
+    const std::size_t used = (n + 3) / 4;
     char chars[4 * kTokenWords];
-    std::memset(chars, ' ', sizeof chars);
-    std::memcpy(chars, text.data(), std::min(text.size(), sizeof chars));
-    for (std::size_t i = 0; i < token.size(); ++i) {
+    std::memcpy(chars, text.data(), n);
+    std::memset(chars + n, ' ', 4 * used - n);
+    for (std::size_t i = 0; i < used; ++i) {
         std::uint32_t w = 0;
         if constexpr (std::endian::native == std::endian::little)
             std::memcpy(&w, chars + 4 * i, 4); // the first character in the low byte
@@ -47,6 +49,9 @@ void packToken(
         if (i < toku.size())
             toku[i] = static_cast<Word>(upper ? upperWord(w) : w);
     }
+    std::fill(token.begin() + static_cast<std::ptrdiff_t>(used), token.end(), kBlankWord);
+    if (used < toku.size())
+        std::fill(toku.begin() + static_cast<std::ptrdiff_t>(used), toku.end(), kBlankWord);
 }
 
 } // namespace
