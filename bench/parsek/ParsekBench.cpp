@@ -163,6 +163,34 @@ void BM_ReadBuildingWithProgress(benchmark::State& state)
 }
 BENCHMARK(BM_ReadBuildingWithProgress)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
+// The first read of a process: a new processor for every read, so that each
+// one loads the keyword tables and takes its work array's pages from the
+// system, as a host's first read does.
+void BM_FirstRead(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    test::ScratchDir dir;
+    std::ofstream(dir.path() / "big.inp") << bench::generatedBuilding(static_cast<int>(state.range(0)));
+    std::ofstream(dir.path() / "user.lib") << "";
+    for (auto _ : state) {
+        auto ctx = std::make_unique<ParsekContext>();
+        initBdl(*ctx);
+        ctx->block.words[0] = 1;
+        test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
+            dir.path().string() + "/", "big.inp", (dir.path() / "user.lib").string());
+        if (readBdl(*ctx) != 0) {
+            state.SkipWithError("the generated building did not read cleanly");
+            break;
+        }
+        benchmark::DoNotOptimize(ctx->ia.nextFree());
+        // The processor's pages go back to the system outside the timing.
+        state.PauseTiming();
+        ctx.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstRead)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // The floor under the reading: one plain pass over the same text that splits
 // it into words, quoted names and terminators, and nothing more.
 void BM_TokenizeBuilding(benchmark::State& state)

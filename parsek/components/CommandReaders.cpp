@@ -17,13 +17,14 @@ namespace parsek {
 
 namespace {
 
-// Places a block of T zero words at the next-free position; returns P.
-std::int32_t placeBlock(ParsekContext& ctx, std::int32_t words)
+// Places a block of T words at the next-free position, its first `zeroed`
+// words 0 (the caller writes the others at once); returns P.
+std::int32_t placeBlock(ParsekContext& ctx, std::int32_t words, std::int32_t zeroed)
 {
     STORECHK(ctx, words);
     const std::int32_t p = ctx.ia.nextFree();
-    if (words > 0)
-        ctx.ia.zero(p + 1, words);
+    if (zeroed > 0)
+        ctx.ia.zero(p + 1, zeroed);
     ctx.ia.setNextFree(p + words);
     return p;
 }
@@ -63,7 +64,9 @@ void readBody(ParsekContext& ctx, std::int32_t component, std::int32_t kind, boo
     if (block == 0) {
         if (named && !componentRec(ctx, component).valid())
             return; // a component a full kind refused has no row to hold a block
-        block = placeBlock(ctx, lay.total());
+        // The value arrays and the extra words are set by VALINIT below:
+        // only the header needs zeroing first.
+        block = placeBlock(ctx, lay.total(), lay.length > 0 ? lay.header : lay.total());
         if (named)
             componentRec(ctx, component).block() = block;
         else

@@ -199,7 +199,8 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
         if (!openFor(ctx, kStreamListing, parsekOut, OpenMode::Truncate))
             return setupFailed(ctx);
         listingRecord(ctx, " Parsek.out contains ZEF-2.2 BDL output details");
-        if (const int error = ctx.reader.streams.close(kStreamListing); error != 0) {
+        // Moved into place with the run's other files, when they are closed.
+        if (const int error = ctx.reader.streams.hold(kStreamListing); error != 0) {
             reportLostFiles(ctx, {{parsekOut, error}});
             return -1;
         }
@@ -344,6 +345,12 @@ bool closeRunFiles(ParsekContext& ctx)
                 lost.push_back({std::move(name), error});
         }
     };
+    // One durable write for the run: every written file's write-back starts
+    // now, together, and each close below then finds its file on disk.
+    ctx.reader.streams.startWriteBack();
+    ctx.reader.streams.closeHeld([&](const std::filesystem::path& path, int error) {
+        lost.push_back({path.string(), error});
+    });
     // The listing and the log go last, so they can still tell of another
     // file's loss. Include files and the re-read stream do not outlive the
     // export either.

@@ -200,7 +200,9 @@ int StreamFile::close(talvane::common::FolderSync sync)
         ::unlink(std::exchange(temporary_, {}).c_str());
         return 0;
     }
-    if (error == 0 && ::fsync(::fileno(f)) != 0)
+    // The data and the length that finds them; a file whose write-back was
+    // started with the run's others is mostly on disk already.
+    if (error == 0 && ::fdatasync(::fileno(f)) != 0)
         error = lastError();
     if (std::fclose(f) != 0 && error == 0)
         error = lastError();
@@ -295,6 +297,17 @@ void StreamFile::flush()
 {
     if (!temporary_.empty() && std::fflush(file_) != 0)
         fail(lastError());
+}
+
+void StreamFile::startWriteBack()
+{
+    if (!file_ || temporary_.empty() || error_ != 0)
+        return;
+    flush();
+    // Only a request: a failure of the write-back itself is the sync's to
+    // report when the file is closed.
+    if (error_ == 0)
+        ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 RecordResult StreamFile::readFrame(std::vector<std::byte>* into, std::string& problem)
@@ -478,19 +491,47 @@ StreamFile* StreamTable::open(int stream, const std::filesystem::path& path, Ope
     return get(stream);
 }
 
+void StreamTable::noteFolder(const StreamFile& file)
+{
+    if (!file.written())
+        return;
+    std::filesystem::path folder = file.targetFolder();
+    if (std::find(unsyncedFolders_.begin(), unsyncedFolders_.end(), folder) == unsyncedFolders_.end())
+        unsyncedFolders_.push_back(std::move(folder));
+}
+
 int StreamTable::close(int stream, talvane::common::FolderSync sync)
 {
     if (stream < 0 || stream >= kMaxStream || !streams_[stream])
         return 0;
     StreamFile& file = *streams_[stream];
-    if (sync == talvane::common::FolderSync::Later && file.written()) {
-        std::filesystem::path folder = file.targetFolder();
-        if (std::find(unsyncedFolders_.begin(), unsyncedFolders_.end(), folder) == unsyncedFolders_.end())
-            unsyncedFolders_.push_back(std::move(folder));
-    }
+    if (sync == talvane::common::FolderSync::Later)
+        noteFolder(file);
     const int error = file.close(sync);
     streams_[stream].reset();
     return error;
+}
+
+int StreamTable::hold(int stream)
+{
+    StreamFile* file = get(stream);
+    if (!file)
+        return 0;
+    file->flush();
+    if (file->writeError() != 0)
+        return close(stream);
+    held_.push_back(std::move(*file));
+    streams_[stream].reset();
+    return 0;
+}
+
+void StreamTable::startWriteBack()
+{
+    for (StreamFile& file : held_)
+        file.startWriteBack();
+    for (auto& s : streams_)
+        if (s)
+            s->startWriteBack();
 }
 
 void StreamTable::syncFolders()
@@ -512,6 +553,7 @@ void StreamTable::closeAll()
 {
     for (auto& s : streams_)
         s.reset();
+    held_.clear();
 }
 
 void StreamTable::flushAll()

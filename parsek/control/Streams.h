@@ -16,6 +16,11 @@
 // routine that closes the run's files can name the file that lost data. A
 // file opened to be kept or appended to stays untouched until its first
 // write, which copies its contents to the temporary file.
+//
+// A run's files are made durable together: every written file is flushed and
+// its write-back started at once (startWriteBack), so that the syncs of the
+// closes that follow wait for the disk once, not once a file, and their
+// folder is synced once when every file has been moved into place.
 #pragma once
 
 #include "bdlfile/Framing.h"
@@ -87,6 +92,9 @@ public:
     const std::filesystem::path& currentPath() const { return temporary_.empty() ? path_ : temporary_; }
     void rewind();
     void flush();
+    // Flushes a written file and has the system start writing it to disk,
+    // without waiting; the stream stays open and may be written again.
+    void startWriteBack();
 
     // Unformatted records.
     RecordResult readRecord(std::vector<Word>& words, std::string& problem);
@@ -107,8 +115,9 @@ public:
 
     // The errno of the first failed write, flush or close (0 when none).
     int writeError() const { return error_; }
-    // Closes the file. A written file replaces its target only when nothing
-    // failed; otherwise the target keeps its old contents. A data file
+    // Closes the file. A written file is synced to disk and replaces its
+    // target only when nothing failed; otherwise the target keeps its old
+    // contents. A data file
     // (ReadWrite) that was missing and is still empty is not made: it would
     // look like one that was written. Returns 0, or the errno of the failure. With FolderSync::Later the caller syncs
     // the target's folder (targetFolder()) once it has moved its files.
@@ -168,6 +177,24 @@ public:
     void syncFolders();
     // Drops what was written to the stream; its file keeps its old contents.
     void discard(int stream);
+    // Takes the stream out of the table with its file still to be moved into
+    // place, so that the stream number can serve another file: the file is
+    // flushed now (a failure is returned and the file closed as close()
+    // closes it, leaving the target as it was) and closed by closeHeld.
+    int hold(int stream);
+    // Closes the held files as close(stream, Later) does, in the order they
+    // were held; calls failed(path, errno) for each one that lost data.
+    template <class Failed> void closeHeld(Failed failed)
+    {
+        for (StreamFile& file : held_) {
+            noteFolder(file);
+            if (const int error = file.close(talvane::common::FolderSync::Later); error != 0)
+                failed(file.path(), error);
+        }
+        held_.clear();
+    }
+    // Starts the write-back of every written file, open or held.
+    void startWriteBack();
     void closeAll();
     void flushAll();
     int openCount() const;
@@ -181,7 +208,10 @@ public:
     ~StreamTable() { syncFolders(); }
 
 private:
+    void noteFolder(const StreamFile& file);
+
     std::array<std::optional<StreamFile>, kMaxStream> streams_;
+    std::vector<StreamFile> held_;
     std::vector<std::filesystem::path> unsyncedFolders_;
     std::size_t dataRecordLimit_ = kMaxDataRecordBytes;
 };

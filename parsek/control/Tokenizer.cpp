@@ -5,7 +5,9 @@
 #include "control/Storage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace parsek {
 
@@ -14,6 +16,43 @@ namespace {
 const Word kTerminatorWord = packWord("..");
 constexpr std::int32_t kWordMax = 32;
 constexpr std::int32_t kLiteralMax = 80;
+
+// A packed word with its lower-case letters made upper-case, as UPCASE makes
+// them: a byte is a lower-case letter when its high bit is clear and its low
+// seven bits lie in 'a'..'z' (no sum carries into the next byte).
+constexpr std::uint32_t upperWord(std::uint32_t w)
+{
+    constexpr std::uint32_t kOnes = 0x01010101u, kHigh = 0x80808080u;
+    const std::uint32_t low7 = w & 0x7F7F7F7Fu;
+    const std::uint32_t lower = ((low7 + (0x80u - 'a') * kOnes) ^ (low7 + (0x7Fu - 'z') * kOnes)) & ~w & kHigh;
+    return w ^ (lower >> 2);
+}
+
+// Packs a token that fits TOKEN in one pass over its characters: four a
+// word, blank-filled (as packText packs them), and TOKU's words from the
+// same words, upper-cased for a word token.
+void packToken(
+    std::string_view text, std::array<Word, kTokenWords>& token, std::array<Word, kTokuWords>& toku, bool upper)
+{
+    const std::size_t n = std::min(text.size(), 4 * token.size());
+    const std::size_t used = (n + 3) / 4;
+    char chars[4 * kTokenWords];
+    std::memcpy(chars, text.data(), n);
+    std::memset(chars + n, ' ', 4 * used - n);
+    for (std::size_t i = 0; i < used; ++i) {
+        std::uint32_t w = 0;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&w, chars + 4 * i, 4); // the first character in the low byte
+        else
+            w = static_cast<std::uint32_t>(packWord(std::string_view(chars + 4 * i, 4)));
+        token[i] = static_cast<Word>(w);
+        if (i < toku.size())
+            toku[i] = static_cast<Word>(upper ? upperWord(w) : w);
+    }
+    std::fill(token.begin() + static_cast<std::ptrdiff_t>(used), token.end(), kBlankWord);
+    if (used < toku.size())
+        std::fill(toku.begin() + static_cast<std::ptrdiff_t>(used), toku.end(), kBlankWord);
+}
 
 } // namespace
 
@@ -88,19 +127,23 @@ void GETTOKEN(ParsekContext& ctx)
     }
     ctx.macros.nextToken();
     const std::string& text = ctx.macros.tokenText();
-    c.token.resize(text.size());
-    std::transform(text.begin(), text.end(), c.token.begin(), charWord);
-    c.tokenWords.fill(kBlankWord);
     const std::int32_t maximum = c.literal ? kLiteralMax : kWordMax;
-    if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size()))
-        packText(text, std::span(c.tokenWords).first((text.size() + 3) / 4)); // as NAMEPACK packs it
-    else
-        NAMEPACK(ctx, c.tokenWords, c.tokLen, maximum); // cuts the token and says so
+    const bool word = ctx.macros.wordToken();
+    if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size())) {
+        packToken(text, c.tokenWords, c.toku, word);
+    } else {
+        // A token to cut: NAMEPACK takes its characters one a word, cuts
+        // them and says so.
+        c.token.resize(text.size());
+        std::transform(text.begin(), text.end(), c.token.begin(), charWord);
+        c.tokenWords.fill(kBlankWord);
+        NAMEPACK(ctx, c.tokenWords, c.tokLen, maximum);
+        if (word)
+            UPCASE(WordsIn(c.tokenWords.data(), kTokuWords), c.toku, kTokuWords);
+        else
+            std::copy_n(c.tokenWords.begin(), kTokuWords, c.toku.begin());
+    }
     c.endCmd = c.tokenWords[0] == kTerminatorWord;
-    if (ctx.macros.wordToken())
-        UPCASE(WordsIn(c.tokenWords.data(), kTokuWords), c.toku, kTokuWords);
-    else
-        std::copy_n(c.tokenWords.begin(), kTokuWords, c.toku.begin());
 }
 
 void TOKBACK(ParsekContext& ctx) { ctx.reader.card.pushBack += 1; }

@@ -4,15 +4,43 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <sys/mman.h>
 
 namespace parsek {
 
-WorkArray::WorkArray(std::int32_t words)
-    : words_(static_cast<Word*>(std::calloc(static_cast<std::size_t>(std::max(words, 1)), sizeof(Word)))),
-      size_(std::max(words, 1)), used_(((static_cast<std::size_t>(size_) - 1) >> kUsedShift) + 1, 0)
+namespace {
+
+constexpr std::size_t kLargePage = 2u << 20;
+
+// Zeroed words in a mapping of their own, whole large pages of it.
+Word* mapWords(std::size_t bytes)
 {
-    if (!words_)
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED)
         throw std::bad_alloc();
+    // Only advice: without large pages the array works as well.
+    ::madvise(p, bytes, MADV_HUGEPAGE);
+    return static_cast<Word*>(p);
+}
+
+std::size_t mappedBytes(std::int32_t words)
+{
+    const std::size_t bytes = static_cast<std::size_t>(std::max(words, 1)) * sizeof(Word);
+    return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
+
+} // namespace
+
+void WorkArray::FreeWords::operator()(Word* w) const
+{
+    if (w)
+        ::munmap(w, bytes);
+}
+
+WorkArray::WorkArray(std::int32_t words)
+    : words_(mapWords(mappedBytes(words)), FreeWords{mappedBytes(words)}), size_(std::max(words, 1)),
+      used_(((static_cast<std::size_t>(size_) - 1) >> kUsedShift) + 1, 0)
+{
     control_ = {0, size(), size(), 0};
 }
 

@@ -103,11 +103,14 @@ private:
             used_[last] = top;
     }
 
+    // The words' mapping: zeroed by the system, its pages taken when first
+    // written, in large pages where the system has them (a first read takes
+    // tens of megabytes of the array: a few dozen faults, not thousands).
     struct FreeWords
     {
-        void operator()(Word* w) const { std::free(w); }
+        std::size_t bytes = 0;
+        void operator()(Word* w) const;
     };
-    // Zeroed on allocation by the system: pages are only taken when written.
     std::unique_ptr<Word[], FreeWords> words_;
     std::int32_t size_ = 0;
     // For each stretch of 2^kUsedShift words, the highest word written in it

@@ -288,6 +288,45 @@ TEST(Streams, FilesClosedTogetherAreInPlaceBeforeTheirFolderIsSynced)
     EXPECT_EQ(test::readLines(dir / "a.txt"), std::vector<std::string>{"new a"});
 }
 
+// A file held out of the table (so that its stream number serves the next
+// file) keeps its target as it was until the run's files are closed, and a
+// file whose write-back has started can still be written; a held file that
+// fails to be written is named at once and leaves its target as it was.
+TEST(Streams, HeldFilesAreMovedIntoPlaceWithTheOthers)
+{
+    test::ScratchDir dir;
+    talvane::testing::writeFile(dir / "Parsek.OUT", "old pointer\n");
+    talvane::testing::writeFile(dir / "run.BDL", "old listing\n");
+    StreamTable t;
+    t.open(kStreamListing, dir / "Parsek.OUT", OpenMode::Truncate)->writeLine("pointer");
+    EXPECT_EQ(t.hold(kStreamListing), 0);
+    EXPECT_EQ(t.get(kStreamListing), nullptr);
+    EXPECT_EQ(test::readFile(dir / "Parsek.OUT"), "old pointer\n");
+    t.open(kStreamListing, dir / "run.BDL", OpenMode::Truncate)->writeLine("first");
+    t.startWriteBack();
+    t.get(kStreamListing)->writeLine("second");
+    std::vector<std::string> failed;
+    t.closeHeld([&](const std::filesystem::path& path, int) { failed.push_back(path.string()); });
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(test::readFile(dir / "Parsek.OUT"), "pointer\n");
+    EXPECT_EQ(test::readFile(dir / "run.BDL"), "old listing\n");
+    EXPECT_EQ(t.close(kStreamListing, talvane::common::FolderSync::Later), 0);
+    t.syncFolders();
+    EXPECT_EQ(test::readFile(dir / "run.BDL"), "first\nsecond\n");
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"Parsek.OUT", "run.BDL"}));
+
+    t.open(kStreamListing, dir / "Parsek.OUT", OpenMode::Truncate)->writeLine(std::string(8000, 'x'));
+    {
+        talvane::testing::FileSizeLimit limit(4096);
+        EXPECT_EQ(t.hold(kStreamListing), EFBIG);
+    }
+    EXPECT_EQ(t.get(kStreamListing), nullptr);
+    t.closeHeld([&](const std::filesystem::path& path, int) { failed.push_back(path.string()); });
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(test::readFile(dir / "Parsek.OUT"), "pointer\n");
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"Parsek.OUT", "run.BDL"}));
+}
+
 TEST(Streams, TableClosesWhatItOpened)
 {
     test::ScratchDir dir;
