@@ -94,6 +94,9 @@ QWidget* CQVNavBar::CreateControl(const char* className, const QMetaObject* runt
     } else if (std::strcmp(className, "CNavButton") == 0) {
         auto* button = new CNavButton(parent);
         button->setText(text);
+        // The text is drawn as it stands: an "&" in it ("Project & Site")
+        // makes no keyboard shortcut.
+        button->setShortcut(QKeySequence());
         control = button;
     } else if (IsOneOf(className, {"CButton", "CCJFlatButton"})) {
         auto* button = new QPushButton(text, parent);

@@ -376,6 +376,13 @@ void SplashNavBarTest::addControlWithUnknownClassCreatesNothing()
     QCOMPARE(bar.AddControl(&QProgressBar::staticMetaObject, QString(), QRect(0, 0, 50, 20), 32784, 0),
         static_cast<QWidget*>(nullptr));
     QCOMPARE(bar.Controls(), QList<QWidget*>{dial});
+
+    // A module text with "&" shows it, and makes no keyboard shortcut.
+    auto* module = qobject_cast<CNavButton*>(
+        bar.AddControl("CNavButton", QStringLiteral("Project & Site"), QRect(0, 0, 120, 30), 32785, BS_OWNERDRAW));
+    QVERIFY(module);
+    QCOMPARE(module->text(), QString("Project & Site"));
+    QVERIFY(module->shortcut().isEmpty());
 }
 
 void SplashNavBarTest::shellPicturesLoadAtTheirSizes()
