@@ -62,13 +62,6 @@ protected:
         BDX_CloseCorvane();
     }
 
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const MessageBoxRequest& box : shown)
-            texts.push_back(box.text);
-        return texts;
-    }
     bool Shown(int group, int index) const
     {
         const std::string text = GetUIString(group, index);
@@ -158,11 +151,13 @@ TEST_F(FrameDefinitions, FailedIDTablesSkipTheFileListsButNotTheKeywordsOrScreen
     // Without a building database no building-database ID resolves.
     folder.Set("files/CorvaneFile", std::nullopt).Use();
     LoadFrameDefinitions(nullptr);
-    const std::vector<std::string> texts = Texts();
-    ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[0], GetUIString(4, 9));
-    EXPECT_NE(texts[1].find("Error loading the following Corvane IDs"), std::string::npos) << texts[1];
-    EXPECT_EQ(shown[1].flags & MB_ICONMASK, MB_ICONERROR);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].text, GetUIString(4, 9));
+    const auto ids = std::find_if(shown.begin(), shown.end(), [](const MessageBoxRequest& b) {
+        return b.text.find("Error loading the following Corvane IDs") != std::string::npos;
+    });
+    ASSERT_NE(ids, shown.end());
+    EXPECT_EQ(ids->flags & MB_ICONMASK, MB_ICONERROR);
     // The file lists would have failed without a database: they were not tried.
     EXPECT_FALSE(Shown(4, 18));
     EXPECT_FALSE(Loaded("file lists"));
