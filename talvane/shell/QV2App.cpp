@@ -103,7 +103,9 @@ bool CQV2App::InitInstance()
         // Shown while start-up goes on; it closes and deletes itself.
         auto* splash = new CQVSplashWnd(kSplashBitmapID, kSplashDisplayMs);
         m_splashShown = splash->Create();
-        if (!m_splashShown)
+        if (m_splashShown)
+            m_splash = splash;
+        else
             delete splash;
     }
 
@@ -136,6 +138,10 @@ bool CQV2App::InitInstance()
     LoadRecentFileList();
     m_mainFrame->showMaximized();
     m_mainFrame->setAcceptDrops(true);
+    // The splash stays above the window shown after it (a display without a
+    // window manager stacks windows in the order they are shown).
+    if (m_splash)
+        m_splash->raise();
     if (m_projectActivationPending) {
         m_projectActivationPending = false;
         if (m_documentHooks.activateProject)

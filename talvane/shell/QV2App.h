@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CMainFrame;
+class CQVSplashWnd;
 class CZEF2BaseClass;
 
 namespace talvane::shell {
@@ -141,6 +143,7 @@ private:
     std::vector<std::string> m_viewerTitles;
     ViewerCloser m_viewerCloser;
     QStringList m_recentFiles;
+    QPointer<CQVSplashWnd> m_splash; // while it shows
     QStringList m_commandLine;
     std::string m_commandLineFile;
     bool m_commandLineHasFile = false;
