@@ -156,6 +156,9 @@ int runBuilding(const Building& building, const RunRequest& request)
         writeFailureListing(files, request.title, {"ERROR: the weather file cannot be used.", e.what()});
         return OSTREL32_FAILED;
     }
+    // The sun and the air pressure of the input's site, where it gives one.
+    const WeatherSite weatherFile = weather.site;
+    const std::vector<std::string> siteLines = placeWeatherAtSite(weather, building.site);
 
     LoadsOptions options;
     options.beforeDay = [&](int dayOfYear, int dayKind) {
@@ -188,7 +191,7 @@ int runBuilding(const Building& building, const RunRequest& request)
         set.add(files.hourlyLoads(), loadsHourlyFile(results, building.year));
     }
     Listing listing(request.title);
-    listLoads(listing, building, weather, results);
+    listLoads(listing, building, weatherFile, results, siteLines);
     if (!request.notes.empty()) {
         listing.reportPage("RUN NOTES", "");
         for (const std::string& note : request.notes)

@@ -266,6 +266,7 @@ TEST_F(ReferenceOffice, SeasonalBlockChargeLeavesItsRateUnpriced)
 struct AnnualFigures
 {
     double electricKwh = 0, peakKw = 0, gasKwh = 0, electricBill = 0, gasBill = 0, eui = 0; // kWh/m2
+    std::array<float, 13> electricUse{}; // kWh by end use, then the total
 };
 
 AnnualFigures readAnnual(const std::string& base, double floorArea)
@@ -286,6 +287,7 @@ AnnualFigures readAnnual(const std::string& base, double floorArea)
     std::array<float, 13> elecUse{}, gasUse{};
     EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2305005, elecUse.data(), 13, nullptr, nullptr), 13);
     EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2306005, gasUse.data(), 13, nullptr, nullptr), 13);
+    a.electricUse = elecUse;
     a.eui = (a.electricKwh + a.gasKwh) / floorArea;
     std::printf("reference office, Boston: floor %.1f m2, electricity %.0f kWh (peak %.1f kW), gas %.0f kWh\n",
         floorArea, a.electricKwh, a.peakKw, a.gasKwh);
@@ -321,6 +323,13 @@ TEST_F(ReferenceOffice, TheLoadsPartTakesTheWholeOffice)
         ADD_FAILURE() << p;
     ASSERT_EQ(t.building.spaces.size(), 4u);
     EXPECT_EQ(t.building.holidays, officialUsHolidays(2025));
+    // The site as the input gives it (40 N, 105 W, 7 h behind Greenwich, 5,300 ft).
+    ASSERT_TRUE(t.building.site.latitude && t.building.site.longitude);
+    ASSERT_TRUE(t.building.site.timeZone && t.building.site.elevation);
+    EXPECT_DOUBLE_EQ(*t.building.site.latitude, 40.0);
+    EXPECT_DOUBLE_EQ(*t.building.site.longitude, -105.0);
+    EXPECT_DOUBLE_EQ(*t.building.site.timeZone, -7.0);
+    EXPECT_NEAR(*t.building.site.elevation, 5300 * 0.3048, 1e-3);
     const Space& office1 = t.building.spaces[0];
     const Space& lobby = t.building.spaces[1];
     // Office 1: south wall less its 3 x 7 ft door, the door in the wall's plane.
@@ -434,6 +443,55 @@ TEST_F(ReferenceOffice, TheRoadRunsOrNamesWhatItCannotSimulate)
     EXPECT_GT(a.gasBill, 0.0);
     EXPECT_GT(a.eui, 50.0);
     EXPECT_LT(a.eui, 600.0);
+    // The pumps run at one speed (the default CAP-CTRL) whenever their loop
+    // runs. By hand from their flows and heads (chilled water 0.97 l/s and
+    // condenser water 1.17 l/s at 60 ft, hot water 0.29 l/s at 40 ft; 0.7 x
+    // 0.9): 277 + 333 + 55 = 665 W. The systems run all year (no fan
+    // schedule), so the loops run in most hours: at least 600 kWh (900 h,
+    // fewer than an office's working hours), at most the whole year,
+    // 8,760 h x 665 W = 5,800 kWh.
+    EXPECT_GT(a.electricUse[std::size_t(EndUse::pumps)], 600.0);
+    EXPECT_LT(a.electricUse[std::size_t(EndUse::pumps)], 5800.0);
+    // The input's site is Denver's, the weather Boston's: the run says so.
+    EXPECT_NE(listing.find("Site (SITE-PARAMETERS): latitude 40.00, longitude -105.00"), std::string::npos);
+    const auto caution = listing.find("CAUTION  the site lies");
+    ASSERT_NE(caution, std::string::npos) << listing;
+    EXPECT_NE(listing.find("Boston", caution), std::string::npos);
+}
+
+// Every capacity control of a pump's CAP-CTRL runs as that control; the
+// default is one speed.
+TEST_F(ReferenceOffice, EachPumpCapacityControlIsItsControl)
+{
+    const StdTranslation office = buildingFromStd(data());
+    const StdHvac defaults =
+        hvacFromStd(data(), office.building, flatLoads(office.building, 5000.0, 4000.0), weather());
+    for (const Pump* pump : {&defaults.model.plant.hotWaterPump, &defaults.model.plant.chilledWaterPump,
+             &defaults.model.plant.condenserPump})
+        EXPECT_EQ(pump->control, PumpControl::oneSpeed) << pump->name;
+    const struct
+    {
+        const char* word;
+        PumpControl control;
+        double minimumSpeed;
+    } cases[] = {{"ONE-SPEED-PUMP", PumpControl::oneSpeed, 0.0}, {"TWO-SPEED-PUMP", PumpControl::twoSpeed, 0.0},
+        {"VAR-SPEED-PUMP", PumpControl::variableSpeed, 0.3}};
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-pump");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = readText(dir.path() / "reference.inp");
+        const std::string pump = "\"CHW Pump\" = PUMP\n";
+        ASSERT_NE(text.find(pump), std::string::npos);
+        text.insert(text.find(pump) + pump.size(), std::string("   CAP-CTRL     = ") + c.word + "\n");
+        std::ofstream(dir.path() / "pump.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "pump.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
+        ASSERT_TRUE(h.ok()) << c.word << ": " << h.problems.front();
+        EXPECT_EQ(h.model.plant.chilledWaterPump.control, c.control) << c.word;
+        EXPECT_NEAR(h.model.plant.chilledWaterPump.minimumSpeed, c.minimumSpeed, 1e-6) << c.word;
+        EXPECT_EQ(h.model.plant.hotWaterPump.control, PumpControl::oneSpeed) << c.word;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Conduction.h"
+#include "Weather.h"
 
 namespace zefsim::engine {
 
@@ -140,6 +141,7 @@ struct Building
     double terrainExponent = 0.14;
     double boundaryLayer = 270.0;
     int year = 2001; // calendar year of the run: day kinds and the dates of the results
+    InputSite site; // where the input puts the building; unset values are the weather file's
     std::vector<int> holidays; // days of the year (1-366) whose day kind is kHolidayKind
     std::vector<Space> spaces;
 };

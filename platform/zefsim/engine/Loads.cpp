@@ -108,8 +108,9 @@ class SpaceRun
 {
 public:
     SpaceRun(const Space& space, const Building& building, const WeatherYear& weather);
-    // One hour; records into `results` when given.
-    void hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results);
+    // One hour; records into `results` when given. Returns the electricity
+    // of the space's gains in the hour.
+    GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results);
     double airTemperature() const { return air_; }
     // The air of the other spaces at the end of the previous hour, for the
     // surfaces that face them.
@@ -129,6 +130,7 @@ private:
         int hourOfDay = 0;
         double outdoor = 0, sky = 0, ground = 0; // C
         double internalGains = 0; // W
+        GainElectricity electricity; // W, the part of the gains drawn as electricity
         double infiltration = 0; // W/K
         double solarEntering = 0, solarLost = 0; // W
     };
@@ -141,6 +143,7 @@ private:
     const Space& space_;
     const Building& building_;
     const WeatherYear& weather_;
+    std::vector<double GainElectricity::*> gainMeters_; // of each gain; null for people
     std::vector<SurfaceRun> surfaces_;
     std::vector<WindowRun> windows_;
     double air_ = 20;
@@ -167,6 +170,11 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
         fail("its volume must be positive");
     if (space.surfaces.empty())
         fail("it has no surfaces");
+    for (const InternalGain& g : space.gains)
+        gainMeters_.push_back(g.name == "people" ? nullptr
+                : g.name == "lights"             ? &GainElectricity::lights
+                : g.name == "task lights"        ? &GainElectricity::taskLights
+                                                 : &GainElectricity::equipment);
     for (const Surface& s : space.surfaces) {
         SurfaceRun run;
         run.surface = &s;
@@ -338,11 +346,12 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const SunPosition& sun, int d
     }
 }
 
-void SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results)
+GainElectricity SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results)
 {
     const HourTerms terms = assemble(hourIndex, dayOfYear, dayKind, hourSky);
     const double q = solve(dayKind, terms.hourOfDay);
     account(hourIndex, terms, q, results);
+    return terms.electricity;
 }
 
 // The hour's heat balance as a linear system: two face nodes per surface
@@ -363,10 +372,13 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
 
     // Gains.
     double radiantGains = 0, convectiveGains = 0;
-    for (const InternalGain& g : space_.gains) {
+    for (std::size_t k = 0; k < space_.gains.size(); ++k) {
+        const InternalGain& g = space_.gains[k];
         double q = g.power * g.schedule.at(dayKind, hourOfDay);
         radiantGains += q * g.radiativeFraction;
         convectiveGains += q * (1 - g.radiativeFraction);
+        if (gainMeters_[k])
+            t.electricity.*gainMeters_[k] += q;
     }
     t.internalGains = radiantGains + convectiveGains;
     // Air changes count the space's own air: the mass exchanged is the
@@ -658,6 +670,7 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         r.heatingLoad.assign(kHoursPerYear, 0.0);
         r.coolingLoad.assign(kHoursPerYear, 0.0);
     }
+    out.gainElectricity.assign(kHoursPerYear, GainElectricity{});
     int hourIndex = 0;
     for (int month = 0; month < 12; ++month)
         for (int day = 0; day < kMonthDays[month]; ++day) {
@@ -670,8 +683,13 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
             for (int h = 0; h < 24; ++h, ++hourIndex) {
                 shareAir();
                 const HourSky sky = hourSky(weather, hourIndex, dayIndex + 1);
-                for (std::size_t i = 0; i < runs.size(); ++i)
-                    runs[i].hour(hourIndex, dayIndex + 1, dayKind, sky, &out.spaces[i]);
+                GainElectricity& electricity = out.gainElectricity[std::size_t(hourIndex)];
+                for (std::size_t i = 0; i < runs.size(); ++i) {
+                    const GainElectricity e = runs[i].hour(hourIndex, dayIndex + 1, dayKind, sky, &out.spaces[i]);
+                    electricity.lights += e.lights;
+                    electricity.taskLights += e.taskLights;
+                    electricity.equipment += e.equipment;
+                }
             }
         }
 

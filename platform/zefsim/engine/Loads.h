@@ -95,10 +95,22 @@ struct LoadsOptions
     std::function<bool(int dayOfYear, int dayKind)> beforeDay;
 };
 
+// The electricity of internal gains, W: lights, task lights and the rest
+// (equipment); people burn none. A gain named "lights" or "task lights" is
+// lighting, one named "people" is the occupants, any other is equipment.
+struct GainElectricity
+{
+    double lights = 0, taskLights = 0, equipment = 0;
+};
+
 struct LoadsResults
 {
     bool stopped = false; // a stop request ended the run early: the results are incomplete
     std::vector<SpaceResults> spaces;
+    // The building's gain electricity of each hour of the year, as the heat
+    // balance took it (the same schedule value, on the same day kind,
+    // holidays included): what the meters count.
+    std::vector<GainElectricity> gainElectricity;
 };
 
 // Day kind (0 Sunday .. 6 Saturday) of 1 January of a year of the Gregorian calendar.

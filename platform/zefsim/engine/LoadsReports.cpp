@@ -135,12 +135,15 @@ void Listing::reportPage(const std::string& reportName, const std::string& compo
     text_ += padded(runTitle_, 120) + "\n\n";
 }
 
-void listLoads(Listing& listing, const Building& building, const WeatherYear& weather, const LoadsResults& results)
+void listLoads(Listing& listing, const Building& building, const WeatherSite& weatherFile, const LoadsResults& results,
+    const std::vector<std::string>& siteLines)
 {
     listing.reportPage("LS-A Building Loads Summary", "");
     listing.line(FormatString("Weather: %s, %s %s (station %s), latitude %.2f, longitude %.2f, elevation %.0f m",
-        weather.site.city.c_str(), weather.site.region.c_str(), weather.site.country.c_str(),
-        weather.site.stationId.c_str(), weather.site.latitude, weather.site.longitude, weather.site.elevation));
+        weatherFile.city.c_str(), weatherFile.region.c_str(), weatherFile.country.c_str(),
+        weatherFile.stationId.c_str(), weatherFile.latitude, weatherFile.longitude, weatherFile.elevation));
+    for (const std::string& line : siteLines)
+        listing.line(line);
     listing.line(FormatString(
         "Run year %d, %zu space(s), hourly heat balance of every space", building.year, results.spaces.size()));
     listing.line("");

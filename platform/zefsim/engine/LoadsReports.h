@@ -50,8 +50,11 @@ private:
     std::string text_;
 };
 
-// The summary pages of a loads run.
-void listLoads(Listing& listing, const Building& building, const WeatherYear& weather, const LoadsResults& results);
+// The summary pages of a loads run: `weatherFile` is the weather file's
+// own location, `siteLines` what placing the weather at the input's site
+// said (placeWeatherAtSite).
+void listLoads(Listing& listing, const Building& building, const WeatherSite& weatherFile, const LoadsResults& results,
+    const std::vector<std::string>& siteLines = {});
 
 // A set of files that is written whole or not at all: every file goes to a
 // temporary file beside its target, and only when all are written and on

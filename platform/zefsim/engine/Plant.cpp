@@ -90,7 +90,18 @@ double pumpPower(const Pump& pump, double flowFraction)
 {
     if (flowFraction <= 0)
         return 0.0;
-    return pump.designPower() * pump.partLoad.evaluate(std::min(flowFraction, 1.0));
+    const double fraction = std::min(flowFraction, 1.0);
+    switch (pump.control) {
+    case PumpControl::oneSpeed:
+        break;
+    case PumpControl::twoSpeed:
+        if (fraction <= 0.5)
+            return pump.designPower() * 0.125;
+        break;
+    case PumpControl::variableSpeed:
+        return pump.designPower() * pump.partLoad.evaluate(std::max(fraction, std::clamp(pump.minimumSpeed, 0.0, 1.0)));
+    }
+    return pump.designPower();
 }
 
 } // namespace zefsim::engine

@@ -89,6 +89,20 @@ struct TowerResult
 
 TowerResult operateTower(const CoolingTower& tower, double heat, double wetBulb);
 
+// How a pump follows the flow its loop asks for.
+enum class PumpControl {
+    // Full speed and full power in every hour its loop runs, whatever the
+    // flow asked for (the loop bypasses what it does not use).
+    oneSpeed,
+    // Half speed while the loop asks at most half the design flow: half the
+    // flow at a quarter of the head, an eighth of the design power (the
+    // affinity laws); full speed above.
+    twoSpeed,
+    // Speed follows the flow asked for, never below `minimumSpeed`; the
+    // power by `partLoad` of the flow fraction run.
+    variableSpeed,
+};
+
 struct Pump
 {
     std::string name;
@@ -96,12 +110,15 @@ struct Pump
     double head = 0; // m of water
     double efficiency = 0.7; // of the pump
     double motorEfficiency = 0.9;
-    Curve partLoad = unityCurve(); // fraction of design power at a flow fraction
+    Curve partLoad = unityCurve(); // variable speed: fraction of design power at a flow fraction
+    PumpControl control = PumpControl::oneSpeed;
+    double minimumSpeed = 0; // variable speed: the lowest fraction of the design flow it runs at
 
     double designPower() const; // W; throws std::invalid_argument naming the pump when its data are not positive
 };
 
-// Electric power of a pump at a fraction of its design flow, W.
+// Electric power of a pump while its loop asks for a fraction of its
+// design flow, W (none when the loop asks for nothing).
 double pumpPower(const Pump& pump, double flowFraction);
 
 } // namespace zefsim::engine

@@ -137,6 +137,7 @@ private:
     bool countFits(int k, std::int32_t count, const std::string& user, const char* what);
     void problem(std::string line) { out_.problems.push_back(std::move(line)); }
     void header();
+    void site();
     void schedules();
     std::optional<Schedule> schedule(std::int32_t ordinal, const std::string& user, bool temperature);
     std::optional<Construction> construction(std::int32_t offset, const std::string& user);
@@ -209,6 +210,7 @@ void Translator::header()
             " THRU " + std::to_string(m2) + "/" + std::to_string(d2) + "/" + std::to_string(y2) +
             ": this engine simulates whole calendar years only (JAN 1 THRU DEC 31 of one year).");
     out_.building.year = y1;
+    site();
     std::vector<int>& days = out_.building.holidays;
     for (int set = 0; set < stdfile::kHolidaySets; ++set) {
         const int count = h.word(stdfile::loadsheader::HolidayDayCounts.word + set);
@@ -232,6 +234,35 @@ void Translator::header()
     }
     std::ranges::sort(days);
     days.erase(std::unique(days.begin(), days.end()), days.end());
+}
+
+// The site table holds SITE-PARAMETERS as the input gives it, with a value
+// left unset written as 0: latitude and longitude (degrees, the longitude
+// west of Greenwich positive), the time zone as an integer (hours behind
+// Greenwich positive: 5 for New York) and the altitude (ft). A latitude and
+// longitude both 0 are unset; a time zone of 0 is taken only for a site
+// within 7.5 degrees of Greenwich; an altitude of 0 is unset.
+void Translator::site()
+{
+    const WordView& h = loads_.header.view;
+    if (!h.has(stdfile::loadsheader::Site))
+        return;
+    namespace S = bdl::Pos::SITE_PARAMETERS;
+    const auto value = [&](int position) {
+        const double v = h.r(stdfile::loadsheader::Site, position - 1);
+        return std::isfinite(v) ? v : 0.0;
+    };
+    InputSite& site = out_.building.site;
+    const double latitude = value(S::LATITUDE), westLongitude = value(S::LONGITUDE);
+    if ((latitude != 0 || westLongitude != 0) && std::fabs(latitude) <= 90 && std::fabs(westLongitude) <= 180) {
+        site.latitude = latitude;
+        site.longitude = westLongitude == 0 ? 0.0 : -westLongitude;
+    }
+    const int zoneWest = h.i(stdfile::loadsheader::Site, S::TIME_ZONE - 1);
+    if (zoneWest >= -14 && zoneWest <= 12 && (zoneWest != 0 || (site.longitude && std::fabs(*site.longitude) <= 7.5)))
+        site.timeZone = zoneWest == 0 ? 0.0 : -double(zoneWest);
+    if (const double feet = value(S::ALTITUDE); feet != 0 && std::fabs(feet) < 30000)
+        site.elevation = feet * kFoot;
 }
 
 void Translator::schedules()

@@ -561,8 +561,23 @@ void HvacTranslator::plant()
             target->motorEfficiency = std::min(*eff, 1.0);
         if (const auto f = given(p, kPlantValue, P::PUMP::FLOW))
             target->designFlow = *f * kGpm;
-        if (code(p, kPlantValue, P::PUMP::CAP_CTRL) != 0)
+        switch (const int control = code(p, kPlantValue, P::PUMP::CAP_CTRL)) {
+        case 0: // left to the default
+        case C::PUMP_CAP_CTRL_ONE_SPEED_PUMP:
+            target->control = PumpControl::oneSpeed;
+            break;
+        case C::PUMP_CAP_CTRL_TWO_SPEED_PUMP:
+            target->control = PumpControl::twoSpeed;
+            break;
+        case C::PUMP_CAP_CTRL_VAR_SPEED_PUMP:
+            target->control = PumpControl::variableSpeed;
             target->partLoad = variableSpeedFanCurve();
+            target->minimumSpeed = std::clamp(numberOr(p, kPlantValue, P::PUMP::MIN_SPEED, 0.3), 0.0, 1.0);
+            break;
+        default:
+            problem("ERROR: PUMP " + name(p) + ": its CAP-CTRL (code " + std::to_string(control) +
+                ") is not one this engine simulates (ONE-SPEED-PUMP, TWO-SPEED-PUMP, VAR-SPEED-PUMP).");
+        }
     }
     for (const WordView& c : records(ps[kChillers])) {
         if (!typeSimulated(c, "CHILLER", "electric chillers",
@@ -922,19 +937,15 @@ StdHvac hvacFromStd(
     return HvacTranslator(file, building, loads, weather).run();
 }
 
-void meterInternalGains(EnergyMeters& meters, const Building& building, std::size_t hours)
+void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads)
 {
-    hours = std::min<std::size_t>(hours, 8760);
-    std::vector<double> lights(hours, 0.0), task(hours, 0.0), equipment(hours, 0.0);
-    const int first = weekdayOfNewYear(building.year);
-    for (const Space& s : building.spaces)
-        for (const InternalGain& g : s.gains) {
-            if (g.name == "people")
-                continue;
-            std::vector<double>& to = g.name == "lights" ? lights : g.name == "task lights" ? task : equipment;
-            for (std::size_t h = 0; h < hours; ++h)
-                to[h] += g.power * std::max(0.0, g.schedule.at(int((first + h / 24) % 7), int(h % 24) + 1));
-        }
+    const std::size_t hours = std::min<std::size_t>(loads.gainElectricity.size(), kHoursPerYear);
+    std::vector<double> lights(hours), task(hours), equipment(hours);
+    for (std::size_t h = 0; h < hours; ++h) {
+        lights[h] = loads.gainElectricity[h].lights;
+        task[h] = loads.gainElectricity[h].taskLights;
+        equipment[h] = loads.gainElectricity[h].equipment;
+    }
     meters.add(Fuel::electricity, EndUse::areaLighting, lights);
     meters.add(Fuel::electricity, EndUse::taskLighting, task);
     meters.add(Fuel::electricity, EndUse::miscEquipment, equipment);
@@ -951,8 +962,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     Pricing pricing;
     try {
         results = simulateHvac(hvac.model, loads, weather);
-        meterInternalGains(
-            results.meters, building, loads.spaces.empty() ? 0 : loads.spaces.front().coolingLoad.size());
+        meterInternalGains(results.meters, loads);
         pricing = priceRates(hvac.rates, results.meters, building.year);
         KeyObjectFileWriter keys;
         addHvacResultFiles(files, base, hvac.model, results, pricing, keys, building.year);

@@ -72,8 +72,9 @@ StdHvac hvacFromStd(
 
 // The electricity of the building's lights and equipment, hour by hour, on
 // the meters (lights and task lights as area and task lighting, the rest as
-// miscellaneous equipment).
-void meterInternalGains(EnergyMeters& meters, const Building& building, std::size_t hours);
+// miscellaneous equipment): what the loads part's heat balance took, so
+// that the meters and the heat gains agree hour by hour, holidays included.
+void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads);
 
 // The systems part of a run: the model from the file, the year of systems
 // and plant, the internal gains on the meters, the rates priced, the result

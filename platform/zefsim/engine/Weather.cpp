@@ -13,11 +13,13 @@
 #include "common/AtomicFile.h"
 #include "common/Calendar.h"
 #include "common/FileFunctions.h"
+#include "common/StringFormat.h"
 
 namespace zefsim::engine {
 namespace {
 
 constexpr int kHeaderLines = 8;
+using talvane::common::FormatString;
 using talvane::common::calendar::kMonthDays;
 
 std::string describe(const std::string& fileName, int line, int field, const std::string& text)
@@ -266,6 +268,39 @@ std::string readWholeFile(const std::filesystem::path& path)
 } // namespace
 
 WeatherYear readEpw(const std::filesystem::path& path) { return parseEpw(readWholeFile(path), path.string()); }
+
+// ---- the input's site ---------------------------------------------------------
+
+std::vector<std::string> placeWeatherAtSite(WeatherYear& weather, const InputSite& site)
+{
+    if (!site.latitude && !site.longitude && !site.timeZone && !site.elevation)
+        return {};
+    WeatherSite& s = weather.site;
+    const WeatherSite station = s;
+    s.latitude = site.latitude.value_or(s.latitude);
+    s.longitude = site.longitude.value_or(s.longitude);
+    s.timeZone = site.timeZone.value_or(s.timeZone);
+    s.elevation = site.elevation.value_or(s.elevation);
+    if (s.elevation != station.elevation) {
+        const double ratio = standardPressure(s.elevation) / standardPressure(station.elevation);
+        for (WeatherHour& h : weather.hours)
+            h.pressure *= ratio;
+    }
+    std::vector<std::string> lines;
+    lines.push_back(FormatString("Site (SITE-PARAMETERS): latitude %.2f, longitude %.2f, time zone %.1f h, elevation "
+                                 "%.0f m; the sun and the air pressure of the run are the site's",
+        s.latitude, s.longitude, s.timeZone, s.elevation));
+    const double dLatitude = std::fabs(s.latitude - station.latitude);
+    double dLongitude = std::fabs(s.longitude - station.longitude);
+    dLongitude = std::min(dLongitude, 360.0 - dLongitude);
+    const double dElevation = std::fabs(s.elevation - station.elevation);
+    if (dLatitude > 1.0 || dLongitude > 1.0 || dElevation > 300.0)
+        lines.push_back(FormatString("CAUTION  the site lies %.1f degrees of latitude, %.1f degrees of longitude and "
+                                     "%.0f m of elevation from the weather file's location (%s, %s): its weather is "
+                                     "not the site's",
+            dLatitude, dLongitude, dElevation, station.city.c_str(), station.region.c_str()));
+    return lines;
+}
 
 // ---- the cached hourly form ---------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,6 +71,15 @@ struct WeatherHour
 
 constexpr int kHoursPerYear = 8760;
 
+// The site as the input gives it (north and east positive), each value
+// unset where the input leaves it to the weather file.
+struct InputSite
+{
+    std::optional<double> latitude, longitude; // degrees
+    std::optional<double> timeZone; // hours from UTC
+    std::optional<double> elevation; // m
+};
+
 struct WeatherYear
 {
     WeatherSite site;
@@ -96,6 +106,15 @@ std::string encodeWeatherCache(const WeatherYear& weather, uint64_t epwFingerpri
 bool decodeWeatherCache(std::string_view bytes, uint64_t epwFingerprint, uint64_t epwSize, WeatherYear& out);
 // FNV-1a 64-bit hash.
 uint64_t fingerprint(std::string_view bytes);
+
+// Moves the weather to the input's site: the sun by the site's latitude,
+// longitude and time zone, each hour's air pressure to the site's elevation
+// (the station's reading x the standard pressure at the site / at the
+// station); what the site leaves unset keeps the weather file's. Returns the
+// listing's lines: the site the run uses when it is not the weather file's,
+// and a caution when the two lie more than one degree of latitude or
+// longitude or 300 m of elevation apart (empty when the input gives no site).
+std::vector<std::string> placeWeatherAtSite(WeatherYear& weather, const InputSite& site);
 
 // The packed weather result file: per hour, type 1 = global horizontal
 // radiation (W/m2, 0-1023), type 2 = direct normal radiation (W/m2, 0-2047),

@@ -375,6 +375,7 @@ TEST(Plant, PumpPowerFromHeadFlowAndEfficiency)
     pump.motorEfficiency = 0.9;
     // rho g H Q / (eta_p eta_m) = 998.2 * 9.80665 * 30 * 0.01 / 0.63 = 4661.4 W.
     EXPECT_NEAR(pumpPower(pump, 1.0), 4661.4, 0.1);
+    pump.control = PumpControl::variableSpeed;
     pump.partLoad.type = 5;
     pump.partLoad.c = {0, 0, 0, 1};
     EXPECT_NEAR(pumpPower(pump, 0.5), 4661.4 / 8.0, 0.02);

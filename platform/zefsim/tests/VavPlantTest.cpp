@@ -237,6 +237,41 @@ TEST(CentralPlant, SharesLoadsInOrderAsWorkedByHand)
     EXPECT_THROW(simulatePlant(CentralPlant{}, cooling, heating, weatherOf({30, 30, 30, 0})), std::invalid_argument);
 }
 
+// A year of a chilled-water loop asking 60 % of its flow for 10 hours a day
+// and 10 % for 2 more (3,650 and 730 hours), its pump 0.01 m3/s against
+// 20 m at 0.7 x 0.9: design power 998.2 x 9.80665 x 20 x 0.01 / 0.63 =
+// 3,107.6 W. A one-speed pump runs at full power whenever its loop runs:
+// 4,380 h x 3,107.6 W = 13,611 kWh. A two-speed pump runs at half speed (an
+// eighth of the power) for the 10 % hours: (3,650 + 730 / 8) x 3,107.6 W =
+// 11,626 kWh. A variable-speed pump follows its curve, never below 30 % of
+// its flow: (3,650 x 0.41016 + 730 x 0.12826) x 3,107.6 W = 4,943 kWh.
+TEST(CentralPlant, APumpDrawsByItsControlAsWorkedByHand)
+{
+    std::vector<double> cooling(kHoursPerYear, 0.0);
+    for (std::size_t h = 0; h < cooling.size(); ++h)
+        cooling[h] = h % 24 >= 8 && h % 24 < 18 ? 60000.0 : h % 24 >= 18 && h % 24 < 20 ? 10000.0 : 0.0;
+    const WeatherYear weather = weatherOf(std::vector<double>(kHoursPerYear, 25.0));
+    const struct
+    {
+        PumpControl control;
+        double kwh;
+    } cases[] = {
+        {PumpControl::oneSpeed, 13611.4}, {PumpControl::twoSpeed, 11626.4}, {PumpControl::variableSpeed, 4943.3}};
+    for (const auto& c : cases) {
+        CentralPlant p;
+        p.chillers = {chiller("CH-1", 100000.0)};
+        p.tower = {"CT-1", 150000.0, 4.0, 2000.0, 29.44, 18.0};
+        p.chilledWaterPump = {"CHW PUMP", 0.01, 20.0, 0.7, 0.9};
+        p.chilledWaterPump.control = c.control;
+        if (c.control == PumpControl::variableSpeed) {
+            p.chilledWaterPump.partLoad = {"variable speed", 5, {0.0013, 0.1470, 0.9506, -0.0998, 0, 0}, 0.0, 1.0};
+            p.chilledWaterPump.minimumSpeed = 0.3;
+        }
+        const PlantResults r = simulatePlant(p, cooling, {}, weather);
+        EXPECT_NEAR(r.annualPumps / 1000.0, c.kwh, 0.1) << int(c.control);
+    }
+}
+
 // A year-long run of a VAV system on its plant: everything the coils ask of
 // the plant is delivered (the plant is big enough), so the plant's delivered
 // energy equals the coils' demand within 0.1 %.

@@ -74,6 +74,42 @@ TEST(Weather, ReadsEpwRecordsAndSite)
     }
 }
 
+// The input's site moves the sun (the site's latitude, longitude and time
+// zone) and the air pressure (the station's reading taken to the site's
+// elevation by the standard atmosphere); a site more than a degree or 300 m
+// from the weather file's location is named in a caution.
+TEST(Weather, TheInputsSiteMovesTheSunAndThePressure)
+{
+    const auto standard = [](double z) { return 101325.0 * std::pow(1.0 - 2.25577e-5 * z, 5.2559); };
+    const struct
+    {
+        const char* what;
+        InputSite site;
+        double latitude, timeZone, pressure;
+        bool caution;
+    } cases[] = {
+        {"none", {}, 39.75, -7.0, 83000.0, false},
+        {"near", {40.0, -105.0, -7.0, 1615.44}, 40.0, -7.0, 83000.0 * standard(1615.44) / standard(1600.0), false},
+        {"Boston", {42.37, -71.02, -5.0, 6.0}, 42.37, -5.0, 83000.0 * standard(6.0) / standard(1600.0), true},
+        {"higher", {std::nullopt, std::nullopt, std::nullopt, 1950.0}, 39.75, -7.0,
+            83000.0 * standard(1950.0) / standard(1600.0), true},
+        {"longitude", {39.75, -103.5, std::nullopt, std::nullopt}, 39.75, -7.0, 83000.0, true},
+    };
+    for (const auto& c : cases) {
+        WeatherYear w = parseEpw(sampleEpw(), "test.epw");
+        const std::vector<std::string> lines = placeWeatherAtSite(w, c.site);
+        EXPECT_DOUBLE_EQ(w.site.latitude, c.latitude) << c.what;
+        EXPECT_DOUBLE_EQ(w.site.timeZone, c.timeZone) << c.what;
+        EXPECT_NEAR(w.hours[100].pressure, c.pressure, 1e-6 * c.pressure) << c.what;
+        EXPECT_EQ(w.site.city, "Testville") << c.what;
+        EXPECT_EQ(lines.size(), c.site.latitude || c.site.elevation ? 1u + c.caution : 0u) << c.what;
+        const bool caution = !lines.empty() && lines.back().starts_with("CAUTION");
+        EXPECT_EQ(caution, c.caution) << c.what;
+        if (caution)
+            EXPECT_NE(lines.back().find("Testville"), std::string::npos) << lines.back();
+    }
+}
+
 TEST(Weather, BadFilesNameFileLineAndField)
 {
     const std::string good = sampleEpw();
