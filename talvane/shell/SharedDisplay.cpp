@@ -7,47 +7,8 @@
 #include <QFont>
 #include <QPainter>
 #include <QPen>
-#include <QPointer>
 
 namespace {
-
-// The fonts belong to the application object and go with it.
-class AppFonts : public QObject
-{
-public:
-    explicit AppFonts(QObject* parent) : QObject(parent) { create(); }
-
-    void create()
-    {
-        normal = verdana(GetAppFontHeight(kAppFontNormal), QFont::Normal, false);
-        bold = verdana(GetAppFontHeight(kAppFontBold), QFont::Bold, false);
-        largeBold = verdana(GetAppFontHeight(kAppFontLargeBold), QFont::Bold, false);
-        italic = verdana(GetAppFontHeight(kAppFontItalic), QFont::Normal, true);
-        message = QApplication::font("QMessageBox");
-    }
-
-    QFont normal, bold, largeBold, italic, message;
-
-private:
-    static QFont verdana(int pixelHeight, QFont::Weight weight, bool italic)
-    {
-        QFont font("Verdana");
-        font.setStyleHint(QFont::SansSerif, QFont::PreferQuality);
-        font.setPixelSize(std::max(1, pixelHeight));
-        font.setWeight(weight);
-        font.setItalic(italic);
-        return font;
-    }
-};
-
-QPointer<AppFonts> g_fonts;
-
-AppFonts* appFonts()
-{
-    if (!g_fonts && qApp)
-        g_fonts = new AppFonts(qApp);
-    return g_fonts;
-}
 
 class MessageNotifier : public ActiveObjectNotifier
 {
@@ -64,49 +25,11 @@ private:
 
 } // namespace
 
-const QFont* GetAppFont(int style)
-{
-    AppFonts* fonts = appFonts();
-    if (!fonts)
-        return nullptr;
-    switch (style) {
-    case kAppFontNormal:
-        return &fonts->normal;
-    case kAppFontBold:
-        return &fonts->bold;
-    case kAppFontMessage:
-        return &fonts->message;
-    case kAppFontLargeBold:
-        return &fonts->largeBold;
-    case kAppFontItalic:
-        return &fonts->italic;
-    default:
-        return nullptr;
-    }
-}
+const QFont* GetAppFont(int style) { return talvane::GetSharedFont(style); }
 
-int GetAppFontHeight(int style)
-{
-    const int textHeight = talvane::GetScreenTextMetrics().textHeight;
-    switch (style) {
-    case kAppFontNormal:
-    case kAppFontBold:
-    case kAppFontItalic:
-        return textHeight * 13 / 16;
-    case kAppFontMessage:
-        return textHeight * 10 / 16;
-    case kAppFontLargeBold:
-        return textHeight;
-    default:
-        return 0;
-    }
-}
+int GetAppFontHeight(int style) { return talvane::GetAppFontHeight(style); }
 
-void CreateAppFonts()
-{
-    if (AppFonts* fonts = appFonts())
-        fonts->create();
-}
+void CreateAppFonts() { talvane::CreateSharedFonts(); }
 
 void DrawEtchedLine(QPainter* painter, int x1, int y1, int x2, int y2)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "talvane/shell/DisplayState.h"
+#include "uikit/ScreenMetrics.h"
 #include "uikit/WindowMessage.h"
 
 class QFont;
@@ -13,17 +14,18 @@ class QPainter;
 // active (wParam as given, lParam 0).
 inline constexpr unsigned kActiveObjectChangedMessage = 0x801E;
 
-// Font styles of GetAppFont and GetAppFontHeight.
-inline constexpr int kAppFontNormal = 1;
-inline constexpr int kAppFontBold = 2;
-inline constexpr int kAppFontMessage = 4;
-inline constexpr int kAppFontLargeBold = 8;
-inline constexpr int kAppFontItalic = 2048;
+// Font styles of GetAppFont and GetAppFontHeight: the control kit's.
+inline constexpr int kAppFontNormal = talvane::kFontStyleNormal;
+inline constexpr int kAppFontBold = talvane::kFontStyleBold;
+inline constexpr int kAppFontMessage = talvane::kFontStyleMessage;
+inline constexpr int kAppFontLargeBold = talvane::kFontStyleLargeBold;
+inline constexpr int kAppFontItalic = talvane::kFontStyleItalic;
 
-// The shared font of a style (Verdana at 13/16 of the screen text height for
-// normal, bold and italic, 16/16 for large bold; the message font is the
-// system's message-box font). Null for any other style, or before the
-// application object exists. The fonts live as long as the application.
+// The shared font of a style, the control kit's own (the system's sans-serif
+// family at 13/16 of the screen text height for normal, bold and italic,
+// 16/16 for large bold; the message font is the system's message-box font).
+// Null for any other style, or before the application object exists. The
+// fonts live as long as the application.
 const QFont* GetAppFont(int style);
 // The pixel height of a style's font: 13/16 of the screen text height for
 // normal, bold and italic, 10/16 for the message font, 16/16 for large bold;

@@ -70,7 +70,11 @@ void SharedDisplayTest::fontsByStyle()
     }
     QCOMPARE(GetAppFont(kAppFontNormal)->pixelSize(), 26);
     QCOMPARE(GetAppFont(kAppFontLargeBold)->pixelSize(), 32);
-    QCOMPARE(GetAppFont(kAppFontNormal)->family(), QString("Verdana"));
+    // The system's sans-serif family, the same one the control kit hands out.
+    QFont sans;
+    sans.setStyleHint(QFont::SansSerif);
+    QCOMPARE(GetAppFont(kAppFontNormal)->family(), sans.defaultFamily());
+    QCOMPARE(talvane::GetAppFont(kAppFontItalic), *GetAppFont(kAppFontItalic));
     QVERIFY(!GetAppFont(kAppFontNormal)->bold() && !GetAppFont(kAppFontNormal)->italic());
     QVERIFY(GetAppFont(kAppFontBold)->bold() && GetAppFont(kAppFontLargeBold)->bold());
     QVERIFY(GetAppFont(kAppFontItalic)->italic() && !GetAppFont(kAppFontItalic)->bold());
