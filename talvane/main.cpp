@@ -5,7 +5,9 @@ int main(int argc, char** argv)
 {
     CQV2App app(argc, argv);
     talvane::qtbox::InstallQtMessageBoxHandler(talvane::shell::kProgramTitle);
-    if (!app.InitInstance())
+    // Without a main window (the engine did not start, or the program was
+    // started as an automation server) there is nothing to run.
+    if (!app.InitInstance() || !app.MainFrame())
         return app.ExitInstance();
     const int result = app.exec();
     const int exitCode = app.ExitInstance();

@@ -146,6 +146,9 @@ public:
     // store, the rule set read before staying active.
     int Z2_RuleProcRead(const char* path, int flag, int* result);
     bool HasRuleSet() const { return ruleSet_ != nullptr; }
+    // Where the reports of the rule set find their graphics.
+    void SetReportGraphicsPath(const std::string& path) { reportGraphicsPath_ = path; }
+    const std::string& GetReportGraphicsPath() const { return reportGraphicsPath_; }
 
     // Editing hooks: each evaluates its rule list (k...List above) of the
     // active rule set on the building database. With no rule set read each
@@ -192,6 +195,7 @@ private:
     bool ready_ = false;
     void* processor_ = nullptr;
     std::string zef2Path_;
+    std::string reportGraphicsPath_;
     std::vector<CZEF2BaseError> errors_;
     std::unique_ptr<pravik::RuleSet> ruleSet_;
 };

@@ -1,5 +1,6 @@
 #include "talvane/shell/MainFrame.h"
 
+#include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/QV2App.h"
 
 #include <QPalette>
@@ -61,4 +62,9 @@ CMainFrame::CMainFrame()
 #endif
 }
 
-int CMainFrame::OnCreate() { return 0; }
+int CMainFrame::OnCreate()
+{
+    // The definition sets, at the first creation in the process.
+    talvane::shell::LoadFrameDefinitions(this);
+    return 0;
+}

@@ -4,15 +4,63 @@
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "common/crash/CrashHandler.h"
+#include "platform/andlow/Andlow.h"
+#include "platform/corvane32/Corvane32.h"
+#include "platform/kevrin32/Kevrin32.h"
+#include "talvane/shell/DataStatus.h"
+#include "talvane/shell/DlgFileNew.h"
+#include "talvane/shell/FilePrompts.h"
+#include "talvane/shell/FrameDefinitions.h"
+#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
+#include "talvane/shell/StartupLog.h"
 #include "uikit/IconBitmaps.h"
 
-#include <QStringList>
+#include <QFileDialog>
+#include <QSettings>
+#include <QTimer>
+
+#include <filesystem>
+
+using namespace talvane::shell;
+
+namespace {
+
+// The names the engine-family library is started with: it loads the BDL
+// processor and the simulation engine by these names itself.
+constexpr const char* kBDLKeyBinFileDefault = "BDLKey.bin";
+
+// Where the recent-file list is kept.
+constexpr const char* kSettingsOrganization = "Talvane";
+constexpr const char* kRecentFileSection = "Recent File List";
+
+constexpr const char* kNoDocumentNew = "New projects cannot be created yet: the project document is not built. No "
+                                       "project was created.";
+
+std::string uiString(int group, int index)
+{
+    const char* text = GetUIString(group, index);
+    return text ? text : std::string();
+}
+
+std::string noDocumentOpen(const std::string& path)
+{
+    return "Projects cannot be opened yet: the project document is not built. \"" + path + "\" was not opened.";
+}
+
+bool sameProjectPath(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+        QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
 
 CQV2App::CQV2App(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationName(talvane::shell::kProgramTitle);
-    setApplicationDisplayName(talvane::shell::kProgramTitle);
+    setApplicationName(kProgramTitle);
+    setApplicationDisplayName(kProgramTitle);
+    setOrganizationName(kSettingsOrganization);
 }
 
 CQV2App::~CQV2App() = default;
@@ -21,39 +69,305 @@ CQV2App* GetQV2App() { return qobject_cast<CQV2App*>(QCoreApplication::instance(
 
 bool CQV2App::InitInstance()
 {
+    m_startupComplete = false;
+    m_engineReady = false;
+    m_engineFailed = false;
+    m_splashShown = false;
+    m_newProjectKind = kNewProjectNone;
+    m_wizardChoice = -1;
+
     // From here on a fault leaves ERRORLOG.TXT in the user's state folder
     // before the system ends the program. Without that folder the program
     // still runs; only the report is lost.
-    if (!talvane::InstallCrashHandler(talvane::DefaultCrashReportFolder(), talvane::shell::kCrashHandlerLocation))
+    if (!talvane::InstallCrashHandler(talvane::DefaultCrashReportFolder(), kCrashHandlerLocation))
         qWarning("No crash report: the folder for ERRORLOG.TXT cannot be written.");
+    OpenStartupLog();
 
     SelectINIFiles();
     ParseCommandLine();
 
-    const std::string uiStringFile = GetINIString("files", "UIStringFile", DefaultNames::kUIStringFile, true);
+    const std::string uiStringFile = GetStartupINIFile("files", "UIStringFile", DefaultNames::kUIStringFile);
     if (!LoadUIStrings(uiStringFile)) {
         ShowMessageBox("Error initializing UI String Data.", "Initialization Error", MB_OK | MB_ICONERROR);
         return false;
     }
 
-    m_arrowLength = GetINIInt("preferences", "ArrowLength", 20);
-    m_arrowHeadLength = GetINIInt("preferences", "ArrowHeadLength", 8);
+    if (!m_startedAsServer && GetStartupINIInt("preferences", "ShowSplash", 1) != 0)
+        m_splashShown = true;
+
+    m_arrowLength = GetStartupINIInt("preferences", "ArrowLength", 20);
+    m_arrowHeadLength = GetStartupINIInt("preferences", "ArrowHeadLength", 8);
 
     // The equipment icons the air-system diagrams load by number.
     talvane::RegisterIconBitmaps();
 
-    m_mainFrame = std::make_unique<CMainFrame>();
-    if (m_mainFrame->OnCreate() != 0)
+    if (!StartEngine())
+        return true; // no main window: the program ends, ExitInstance runs
+    m_engineReady = true;
+    LoadReportingRuleset();
+    LoadTypeNamesAndStatusTexts();
+
+    m_commandLineHasFile = !m_commandLineFile.empty();
+    if (m_startedAsServer) {
+        StartupLog("Started with /Embedding or /Automation: this system offers no automation server; no window is "
+                   "shown and the program ends.");
+        return true;
+    }
+    if (m_unregister) {
+        StartupLog("Started with /Unregister: this system keeps no registrations to remove; the program ends.");
         return false;
+    }
+    if (!ProcessShellCommand())
+        return false;
+
     m_startupComplete = true;
+    LoadRecentFileList();
     m_mainFrame->showMaximized();
+    m_mainFrame->setAcceptDrops(true);
+    if (m_projectActivationPending) {
+        m_projectActivationPending = false;
+        if (m_documentHooks.activateProject)
+            m_documentHooks.activateProject(m_mainFrame.get());
+    }
+    return true;
+}
+
+bool CQV2App::StartEngine()
+{
+    const std::string zef2Path = GetStartupINIFolder("paths", "ZEF2Path", DefaultNames::kZEF2Path);
+    const std::string bdlKeyFile = GetINIString("files", "BDLKeyBinFile", kBDLKeyBinFileDefault, false);
+    const std::string rdKeyFile = GetStartupINIFile("files", "RdBDLKeyBinFile", DefaultNames::kRdBDLKeyBinFile);
+
+    m_engine = std::make_unique<CZEF2BaseClass>();
+    m_engine->PutLanguage(0);
+    std::string reason;
+    if (m_engine->InitZEF2(zef2Path.c_str(), bdlKeyFile.c_str(), rdKeyFile.c_str(), DefaultNames::kParsekLibrary,
+            DefaultNames::kSimulationLibrary, DefaultNames::kDataAccessIniName) == 0) {
+        for (const CZEF2BaseError& error : m_engine->GetErrorData())
+            reason += (reason.empty() ? "" : " ") + error.GetMessage();
+    } else if (const std::string keywordFile = KeywordTableFilePath();
+               RDKEY_LoadKeywordFile(keywordFile.c_str()) != 1) {
+        // The program reads the keyword tables the engine was started with.
+        reason = "The keyword table file \"" + keywordFile + "\" could not be read: " + RDKEY_GetLastError();
+    }
+    if (reason.empty())
+        return true;
+    // The engine cannot run: the program ends without a window. The reason
+    // goes where a person or a script can find it.
+    m_engineFailed = true;
+    StartupLog("The engine-family library could not start, so the program ends: " +
+        (reason.empty() ? std::string("no reason given.") : reason));
+    return false;
+}
+
+void CQV2App::LoadReportingRuleset()
+{
+    const std::string rules = GetStartupINIFile("files", "ReportingRulesetFile", DefaultNames::kReportingRulesetFile);
+    std::error_code ec;
+    if (rules.empty() || !std::filesystem::is_regular_file(rules, ec))
+        return;
+    m_reportingEngine = std::make_unique<CZEF2BaseClass>();
+    m_reportingEngine->PutLanguage(0);
+    int one = 1;
+    if (m_reportingEngine->Z2_RuleProcRead(rules.c_str(), 1, &one) == 0) {
+        std::string reason;
+        for (const CZEF2BaseError& error : m_reportingEngine->GetErrorData())
+            reason += (reason.empty() ? "" : " ") + error.GetMessage();
+        StartupLog("The reporting rule set \"" + rules + "\" was not read: " + reason);
+    }
+    m_reportingEngine->SetReportGraphicsPath(
+        GetStartupINIFolder("paths", "ReportGraphicsPath", DefaultNames::kReportGraphicsPath));
+}
+
+void CQV2App::LoadTypeNamesAndStatusTexts()
+{
+    const std::string caption = uiString(4, 0);
+    const std::string components = GetStartupINIFile("files", "BDLCompTypesFile", DefaultNames::kBDLCompTypesFile);
+    if (!LoadComponentTypeNames(components.c_str(), true))
+        ShowMessageBox(uiString(4, 7), caption, MB_OK | MB_ICONINFORMATION);
+    const std::string parents = GetStartupINIFile("files", "BDLParentTypesFile", DefaultNames::kBDLParentTypesFile);
+    if (!LoadComponentTypeNames(parents.c_str(), false))
+        ShowMessageBox(uiString(4, 16), caption, MB_OK | MB_ICONINFORMATION);
+    if (!LoadDataStatusTexts())
+        ShowMessageBox(uiString(4, 8), caption, MB_OK | MB_ICONINFORMATION);
+}
+
+bool CQV2App::ProcessShellCommand()
+{
+    m_mainFrame = std::make_unique<CMainFrame>();
+    if (m_mainFrame->OnCreate() != 0) {
+        StartupLog("The main window could not be created.");
+        m_mainFrame.reset();
+        return false;
+    }
+    if (!m_commandLineHasFile) {
+        NewDocument();
+        return true;
+    }
+    if (!OpenDocumentFile(m_commandLineFile) && m_documentHooks.openDocument)
+        return false;
     return true;
 }
 
 int CQV2App::ExitInstance()
 {
+    for (const std::string& title : m_viewerTitles)
+        if (m_viewerCloser)
+            m_viewerCloser(title);
+    m_viewerTitles.clear();
     m_mainFrame.reset();
-    return 0;
+    m_engine.reset();
+    m_reportingEngine.reset();
+    BDX_CloseCorvane();
+    const int code = m_engineFailed ? 1 : 0;
+    m_engineFailed = false;
+    m_engineReady = false;
+    m_startupComplete = false;
+    return code;
+}
+
+int CQV2App::DoMessageBox(const std::string& text, unsigned type, unsigned helpId)
+{
+    unsigned flags = type;
+    if ((flags & MB_ICONMASK) == 0) {
+        const unsigned buttons = flags & MB_TYPEMASK;
+        if (buttons == MB_OK || buttons == MB_OKCANCEL || buttons == MB_YESNO || buttons == MB_YESNOCANCEL)
+            flags |= MB_ICONEXCLAMATION;
+    }
+    std::string caption = kProgramTitle;
+    if (caption.empty())
+        caption = applicationName().toStdString();
+    if (caption.empty())
+        caption = applicationFilePath().toStdString();
+    const unsigned previous = m_helpPromptContext;
+    m_helpPromptContext = 0x30000 + helpId;
+    const int answer = ShowMessageBox(text, caption, flags);
+    m_helpPromptContext = previous;
+    return answer;
+}
+
+bool CQV2App::OnCommand(int id)
+{
+    switch (id) {
+    case kIdFileNew:
+        OnFileNew();
+        return true;
+    case kIdFileOpen:
+        OnFileOpen();
+        return true;
+    default:
+        return false;
+    }
+}
+
+ProjectDocument* CQV2App::ActiveDocument() const
+{
+    return m_documentHooks.activeDocument ? m_documentHooks.activeDocument() : nullptr;
+}
+
+void CQV2App::OnFileNew()
+{
+    if (m_startupComplete && m_newProjectKind == kNewProjectNone) {
+        if (ProjectDocument* document = m_mainFrame ? ActiveDocument() : nullptr) {
+            if (!document->SaveModifiedPrompt(false))
+                return;
+            document->SetModifiedFlag(false);
+        }
+        CDlgFileNew dialog(m_mainFrame.get());
+        if (dialog.DoModal() != IDOK) {
+            m_newProjectKind = kNewProjectNone;
+            return;
+        }
+        if (dialog.Choice() == CDlgFileNew::kBlankSlate) {
+            m_newProjectKind = kNewProjectBlankSlate;
+        } else {
+            m_newProjectKind = kNewProjectWizard;
+            m_wizardChoice = dialog.WizardChoice();
+        }
+    }
+    NewDocument();
+    if (m_startupComplete)
+        m_newProjectKind = kNewProjectNone;
+}
+
+bool CQV2App::NewDocument()
+{
+    if (m_documentHooks.newDocument)
+        return m_documentHooks.newDocument();
+    if (m_startupComplete)
+        ShowMessageBox(kNoDocumentNew, kProgramTitle, MB_OK | MB_ICONINFORMATION);
+    else
+        StartupLog("No project document yet: the program starts without a project.");
+    return false;
+}
+
+void CQV2App::OnFileOpen()
+{
+    ProjectDocument* document = ActiveDocument();
+    const std::string openPath = document ? document->GetPathName() : std::string();
+    std::string path;
+    const bool chosen = PromptForProjectFileName(
+        path, QFileDialog::tr("Open"), kFileMustExist | kPathMustExist, true, nullptr, openPath, m_mainFrame.get());
+    if (!chosen || path.empty()) {
+        const short project = GlobalIDs().corvane.Project;
+        if (BDX_GetNumObjects(project, 0, nullptr) <= 0) {
+            // A program without a project falls back to New.
+            m_newProjectKind = kNewProjectNone;
+            QTimer::singleShot(0, this, [this] { OnFileNew(); });
+        }
+        return;
+    }
+    if (document && sameProjectPath(document->GetPathName(), path)) {
+        std::string question = uiString(10, 138);
+        if (document->IsModified())
+            question += uiString(10, 139);
+        question += uiString(10, 140);
+        if (ShowMessageBox(question, kProgramTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
+            document->SetPathName("-reinitializing-", false);
+            document->SetModifiedFlag(false);
+        }
+    }
+    OpenDocumentFile(path);
+}
+
+bool CQV2App::OpenDocumentFile(const std::string& path)
+{
+    if (m_documentHooks.openDocument)
+        return m_documentHooks.openDocument(path);
+    if (m_startupComplete) {
+        ShowMessageBox(noDocumentOpen(path), kProgramTitle, MB_OK | MB_ICONINFORMATION);
+    } else {
+        // Named on the command line: said once the window is up.
+        StartupLog(noDocumentOpen(path));
+        QTimer::singleShot(
+            0, this, [path] { ShowMessageBox(noDocumentOpen(path), kProgramTitle, MB_OK | MB_ICONINFORMATION); });
+    }
+    return false;
+}
+
+void CQV2App::LoadRecentFileList()
+{
+    QSettings settings;
+    settings.beginGroup(kRecentFileSection);
+    m_recentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString file = settings.value(QString("File%1").arg(i)).toString();
+        if (!file.isEmpty())
+            m_recentFiles << file;
+    }
+}
+
+void CQV2App::AddToRecentFileList(const QString& path)
+{
+    m_recentFiles.removeAll(path);
+    m_recentFiles.prepend(path);
+    while (m_recentFiles.size() > kRecentFileCount)
+        m_recentFiles.removeLast();
+    QSettings settings;
+    settings.beginGroup(kRecentFileSection);
+    settings.remove("");
+    for (int i = 0; i < m_recentFiles.size(); ++i)
+        settings.setValue(QString("File%1").arg(i + 1), m_recentFiles[i]);
 }
 
 void CQV2App::ParseCommandLine()
@@ -63,12 +377,22 @@ void CQV2App::ParseCommandLine()
     // starts with '/' too, so only those words count as switches.
     static const QStringList shellSwitches = {
         "/embedding", "/automation", "/p", "/pt", "/dde", "/unregister", "/unregserver"};
-    const QStringList args = arguments();
+    m_commandLineFile.clear();
+    m_startedAsServer = false;
+    m_unregister = false;
+    const QStringList args = m_commandLine.isEmpty() ? arguments() : m_commandLine;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg.startsWith('-') || shellSwitches.contains(arg.toLower()))
+        const QString word = arg.toLower();
+        if (word == "/embedding" || word == "-embedding" || word == "/automation" || word == "-automation")
+            m_startedAsServer = true;
+        else if (word == "/unregister" || word == "/unregserver" || word == "-unregister" || word == "-unregserver")
+            m_unregister = true;
+        else if (word == "/p" || word == "/pt" || word == "/dde")
+            StartupLog(arg.toStdString() + " is not offered on this system and is passed over.");
+        if (arg.startsWith('-') || shellSwitches.contains(word))
             continue;
-        m_commandLineFile = arg.toStdString();
-        break;
+        if (m_commandLineFile.empty())
+            m_commandLineFile = arg.toStdString();
     }
 }

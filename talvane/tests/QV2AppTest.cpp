@@ -1,18 +1,28 @@
 // Start-up of the application object on the offscreen platform.
 #include "talvane/shell/QV2App.h"
+#include "StartupFixture.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "common/crash/CrashHandler.h"
 #include "common/testing/Sanitizers.h"
+#include "platform/andlow/Andlow.h"
+#include "platform/corvane32/Corvane32.h"
+#include "talvane/shell/DlgFileNew.h"
+#include "talvane/shell/FilePrompts.h"
+#include "talvane/shell/FrameDefinitions.h"
+#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
+#include "talvane/shell/StartupLog.h"
 #include "uikit/BitmapResources.h"
 #include "uikit/IconResources.h"
 
 #include <QAction>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -30,9 +40,28 @@ class QV2AppTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void startupWithoutUIStringsEndsAfterTheBox();
     void startupShowsTheMainFrameWithThePreferences();
+    void startupFromTheShippedSettingsShowsNoBox();
+    void engineFailureEndsWithoutAWindowAndSaysWhy();
+    void reportingRuleSet_data();
+    void reportingRuleSet();
+    void typeNameAndStatusFailuresAreShownAndStartupGoesOn();
+    void automationServerStartShowsNothing();
     void commandLineFileSkipsSwitches();
+    void messageBoxesGetTheTitleAndAnIcon_data();
+    void messageBoxesGetTheTitleAndAnIcon();
+    void newAsksForTheKindOfProject();
+    void newKeepsAnUnsavedProjectWhenTheSaveIsCancelled();
+    void openOfTheOpenProjectAsksToReload_data();
+    void openOfTheOpenProjectAsksToReload();
+    void cancelledOpenWithoutAProjectTurnsIntoNew();
+    void openWithoutTheProjectDocumentSaysSo();
+    void filePromptsStartInTheProjectsFolder();
+    void newProjectFilesMustLieUnderTheProjectsFolder_data();
+    void newProjectFilesMustLieUnderTheProjectsFolder();
     void shippedUIStringsLoad();
     void startupArmsTheCrashReport();
     void crashTestCommandsExistInDebugBuildsOnly();
@@ -43,7 +72,39 @@ private:
     {
         talvane::common::OverrideProgramPath(fs::path(dir.path().toStdString()) / "talvane");
     }
+    // Runs start-up in the folder with the command line given.
+    bool start(const talvane::testing::StartupFolder& folder, QStringList args = {"talvane"})
+    {
+        folder.Use();
+        talvane::shell::ResetFrameDefinitions();
+        talvane::shell::ResetGlobalIDs();
+        GetQV2App()->SetCommandLine(args);
+        return GetQV2App()->InitInstance();
+    }
+    std::vector<MessageBoxRequest> shown;
+    std::unique_ptr<talvane::common::ScopedMessageBoxHandler> answer;
+    int answerWith = IDOK;
 };
+
+void QV2AppTest::init()
+{
+    shown.clear();
+    answerWith = IDOK;
+    answer = std::make_unique<talvane::common::ScopedMessageBoxHandler>([this](const MessageBoxRequest& r) {
+        shown.push_back(r);
+        return answerWith;
+    });
+}
+
+void QV2AppTest::cleanup()
+{
+    GetQV2App()->ExitInstance();
+    GetQV2App()->SetProjectDocumentHooks({});
+    CDlgFileNew::SetModalHandler({});
+    talvane::shell::SetFileDialogHandler({});
+    answer.reset();
+    talvane::common::OverrideProgramPath({});
+}
 
 void QV2AppTest::startupWithoutUIStringsEndsAfterTheBox()
 {
@@ -62,31 +123,174 @@ void QV2AppTest::startupWithoutUIStringsEndsAfterTheBox()
     QCOMPARE(shown[0].flags & MB_ICONMASK, MB_ICONERROR);
     QVERIFY(!app->MainFrame());
     QVERIFY(!app->StartupComplete());
+    // Before any splash or engine object.
+    QVERIFY(!app->SplashShown());
+    QVERIFY(!app->Engine());
     app->ExitInstance();
 }
 
 void QV2AppTest::startupShowsTheMainFrameWithThePreferences()
 {
-    QTemporaryDir dir;
-    fs::create_directories(fs::path(dir.path().toStdString()) / "Screens");
-    std::ofstream(fs::path(dir.path().toStdString()) / "Screens" / "UIStrings.txt") << "1, 0, \"Hello\"\n-1\n";
-    std::ofstream(fs::path(dir.path().toStdString()) / "talvane.INI") << "[preferences]\nArrowLength=31\n";
-    useProgramDirectory(dir);
+    talvane::testing::StartupFolder folder;
+    folder.Set("preferences/ArrowLength", "31").Set("preferences/ArrowHeadLength", "long");
+    std::vector<std::string> notes;
+    auto previous = talvane::shell::SetStartupLogObserver([&](const std::string& n) { notes.push_back(n); });
     auto* app = GetQV2App();
-    QVERIFY(app->InitInstance());
+    QVERIFY(start(folder));
+    talvane::shell::SetStartupLogObserver(previous);
     QVERIFY(app->StartupComplete());
     QVERIFY(app->MainFrame());
+    QVERIFY(app->MainFrame()->isVisible());
+    QVERIFY(app->MainFrame()->windowState() & Qt::WindowMaximized);
+    QVERIFY(app->MainFrame()->acceptDrops());
     QCOMPARE(app->MainFrame()->windowTitle(), QString("Talvane"));
     QCOMPARE(app->ArrowLength(), 31);
+    // A text where a number belongs: the default, and the log names the key.
     QCOMPARE(app->ArrowHeadLength(), 8);
+    QVERIFY(std::any_of(notes.begin(), notes.end(),
+        [](const std::string& n) { return n.find("[preferences] ArrowHeadLength") != std::string::npos; }));
     QVERIFY(!talvane::LoadBitmapResource(talvane::GetIconResourceID("U7954L")).isNull());
     app->ExitInstance();
     QVERIFY(!app->MainFrame());
+    QVERIFY(!app->Engine());
+}
+
+void QV2AppTest::startupFromTheShippedSettingsShowsNoBox()
+{
+    // The settings file the build ships, in a folder that mirrors the
+    // program folder (so that the caches written at start stay here).
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    const fs::path bin = TALVANE_PROGRAM_DIR;
+    fs::copy_file(bin / "talvane.INI", root / "talvane.INI");
+    fs::create_directory_symlink(bin / "engine", root / "engine");
+    fs::copy(bin / "Screens", root / "Screens", fs::copy_options::recursive);
+    for (const char* folder : {"Projects", "Rates", "Window"})
+        fs::create_directory(root / folder);
+    std::ofstream(root / "talvane.INI", std::ios::app) << "\n[preferences]\nShowSplash=0\n";
+    talvane::common::OverrideProgramPath(root / "talvane");
+    talvane::shell::ResetFrameDefinitions();
+    talvane::shell::ResetGlobalIDs();
+    auto* app = GetQV2App();
+    app->SetCommandLine({"talvane"});
+    QVERIFY(app->InitInstance());
+    QVERIFY2(shown.empty(), shown.empty() ? "" : shown.front().text.c_str());
+    QVERIFY(app->EngineReady());
+    QVERIFY(app->Engine());
+    QVERIFY(!app->ReportingEngine());
+    QVERIFY(app->StartupComplete());
+    QVERIFY(app->MainFrame() && app->MainFrame()->isVisible());
+    QVERIFY(!app->CommandLineHasFile());
+    QVERIFY(fs::exists(root / "Screens" / "BDLDialogs.bin"));
+}
+
+void QV2AppTest::engineFailureEndsWithoutAWindowAndSaysWhy()
+{
+    talvane::testing::StartupFolder folder;
+    folder.Set("paths/ZEF2Path", folder.Dir().folder());
+    std::vector<std::string> notes;
+    auto previous = talvane::shell::SetStartupLogObserver([&](const std::string& n) { notes.push_back(n); });
+    auto* app = GetQV2App();
+    QVERIFY(start(folder));
+    talvane::shell::SetStartupLogObserver(previous);
+    QVERIFY(!app->MainFrame());
+    QVERIFY(!app->EngineReady());
+    QVERIFY(app->Engine());
+    QVERIFY(shown.empty());
+    QVERIFY(!notes.empty());
+    QVERIFY2(notes.back().find("BDLKEY.BIN") != std::string::npos, notes.back().c_str());
+    const std::string log = talvane::shell::StartupLogPath();
+    QVERIFY(!log.empty());
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    QVERIFY2(text.str().find("could not start") != std::string::npos, text.str().c_str());
+    // The exit still deletes the engine object and closes the database.
+    QVERIFY(BDX_InitCorvane(talvane::testing::StartupFolder::ProgramFile("Screens/Corvane.bin").c_str(), 1, 0, 0));
+    QVERIFY(BDX_GetDBComponentID("Project") > 0);
+    QCOMPARE(app->ExitInstance(), 1);
+    QVERIFY(!app->Engine());
+    QVERIFY(BDX_GetDBComponentID("Project") <= 0);
+}
+
+void QV2AppTest::reportingRuleSet_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("empty") << QString("") << false;
+    QTest::newRow("missing") << QString("Screens/NoReportRules.bin") << false;
+    QTest::newRow("present") << QString(TALVANE_PROGRAM_DIR "/Screens/Rules.txt") << true;
+}
+
+void QV2AppTest::reportingRuleSet()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, created);
+    talvane::testing::StartupFolder folder;
+    folder.Set("files/ReportingRulesetFile", file.toStdString());
+    auto* app = GetQV2App();
+    QVERIFY(start(folder));
+    QVERIFY(app->StartupComplete());
+    QCOMPARE(bool(app->ReportingEngine()), created);
+    if (created) {
+        QVERIFY(app->ReportingEngine()->HasRuleSet());
+        QCOMPARE(QString::fromStdString(app->ReportingEngine()->GetReportGraphicsPath()),
+            QString::fromStdString(folder.Dir().folder() + "Screens/Graphs/"));
+    }
+}
+
+void QV2AppTest::typeNameAndStatusFailuresAreShownAndStartupGoesOn()
+{
+    // A string file without the status texts (groups 5 to 8).
+    talvane::testing::StartupFolder folder;
+    std::ifstream in(talvane::testing::StartupFolder::ProgramFile("Screens/UIStrings.txt"));
+    std::string strings, line;
+    while (std::getline(in, line))
+        if (!(line.size() > 2 && line[0] >= '5' && line[0] <= '8' && line[1] == ','))
+            strings += line + "\n";
+    folder.Set("files/UIStringFile", folder.Dir().write("UIStrings.txt", strings))
+        .Set("files/BDLCompTypesFile", folder.Dir().file("none.txt"))
+        .Set("files/BDLParentTypesFile", folder.Dir().file("none.txt"));
+    auto* app = GetQV2App();
+    QVERIFY(start(folder));
+    std::vector<std::string> startupBoxes;
+    for (const MessageBoxRequest& box : shown)
+        if (box.caption == GetUIString(4, 0)) {
+            startupBoxes.push_back(box.text);
+            QCOMPARE(box.flags & MB_ICONMASK, MB_ICONINFORMATION);
+        }
+    QCOMPARE(startupBoxes, (std::vector<std::string>{GetUIString(4, 7), GetUIString(4, 16), GetUIString(4, 8)}));
+    QVERIFY(app->StartupComplete());
+    QVERIFY(app->MainFrame());
+}
+
+void QV2AppTest::automationServerStartShowsNothing()
+{
+    for (const char* word : {"/Embedding", "-Automation"}) {
+        talvane::testing::StartupFolder folder;
+        folder.Set("preferences/ShowSplash", "1");
+        auto* app = GetQV2App();
+        QVERIFY(start(folder, {"talvane", word}));
+        QVERIFY(app->StartedAsServer());
+        QVERIFY(!app->SplashShown());
+        QVERIFY(!app->MainFrame());
+        QVERIFY(shown.empty());
+        app->ExitInstance();
+    }
 }
 
 void QV2AppTest::commandLineFileSkipsSwitches()
 {
-    QCOMPARE(QString::fromStdString(GetQV2App()->CommandLineFile()), QString("/tmp/project.qv2"));
+    // The process's own arguments: a switch, then the file.
+    talvane::testing::StartupFolder folder;
+    auto* app = GetQV2App();
+    app->SetCommandLine({});
+    folder.Use();
+    QVERIFY(app->InitInstance());
+    QCOMPARE(QString::fromStdString(app->CommandLineFile()), QString("/tmp/project.qv2"));
+    QVERIFY(app->CommandLineHasFile());
+    // The process was started with /Embedding as well.
+    QVERIFY(!app->MainFrame());
 }
 
 void QV2AppTest::shippedUIStringsLoad()
@@ -97,6 +301,305 @@ void QV2AppTest::shippedUIStringsLoad()
         const char* text = GetUIString(group, index);
         QVERIFY2(text && *text, qPrintable(QString("UI string (%1, %2)").arg(group).arg(index)));
     }
+}
+
+void QV2AppTest::messageBoxesGetTheTitleAndAnIcon_data()
+{
+    QTest::addColumn<unsigned>("type");
+    QTest::addColumn<unsigned>("icon");
+    QTest::newRow("OK") << MB_OK << MB_ICONEXCLAMATION;
+    QTest::newRow("OK/Cancel") << MB_OKCANCEL << MB_ICONEXCLAMATION;
+    QTest::newRow("Yes/No") << MB_YESNO << MB_ICONEXCLAMATION;
+    QTest::newRow("Yes/No/Cancel") << MB_YESNOCANCEL << MB_ICONEXCLAMATION;
+    QTest::newRow("Abort/Retry/Ignore") << MB_ABORTRETRYIGNORE << 0u;
+    QTest::newRow("Retry/Cancel") << MB_RETRYCANCEL << 0u;
+    QTest::newRow("own icon") << (MB_YESNO | MB_ICONQUESTION) << MB_ICONQUESTION;
+}
+
+void QV2AppTest::messageBoxesGetTheTitleAndAnIcon()
+{
+    QFETCH(unsigned, type);
+    QFETCH(unsigned, icon);
+    auto* app = GetQV2App();
+    unsigned contextDuringTheBox = 0;
+    talvane::common::ScopedMessageBoxHandler during([&](const MessageBoxRequest& r) {
+        shown.push_back(r);
+        contextDuringTheBox = app->HelpPromptContext();
+        return IDYES;
+    });
+    QCOMPARE(app->DoMessageBox("Text", type | MB_DEFBUTTON2, 12), IDYES);
+    QCOMPARE(shown.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(shown[0].caption), QString("Talvane"));
+    QCOMPARE(shown[0].flags & MB_ICONMASK, icon);
+    QCOMPARE(shown[0].flags & MB_TYPEMASK, type & MB_TYPEMASK);
+    QCOMPARE(shown[0].flags & MB_DEFMASK, MB_DEFBUTTON2);
+    QCOMPARE(contextDuringTheBox, 0x30000u + 12);
+    QCOMPARE(app->HelpPromptContext(), 0u);
+}
+
+namespace {
+
+// A project document of the tests: it records what the commands did to it.
+struct TestDocument : talvane::shell::ProjectDocument
+{
+    std::string path;
+    bool modified = false;
+    bool saveAnswer = true;
+    int savePrompts = 0;
+    std::string GetPathName() const override { return path; }
+    void SetPathName(const std::string& p, bool) override { path = p; }
+    bool IsModified() const override { return modified; }
+    void SetModifiedFlag(bool m) override { modified = m; }
+    bool SaveModifiedPrompt(bool) override
+    {
+        ++savePrompts;
+        return saveAnswer;
+    }
+};
+
+// The hooks of a test document; records the kind each new document was made with.
+talvane::shell::ProjectDocumentHooks hooksFor(
+    TestDocument* document, std::vector<int>* newKinds, std::vector<std::string>* opened)
+{
+    talvane::shell::ProjectDocumentHooks hooks;
+    hooks.activeDocument = [document] { return document; };
+    hooks.newDocument = [newKinds] {
+        newKinds->push_back(GetQV2App()->NewProjectKind());
+        return true;
+    };
+    hooks.openDocument = [opened](const std::string& path) {
+        opened->push_back(path);
+        return true;
+    };
+    return hooks;
+}
+
+} // namespace
+
+void QV2AppTest::newAsksForTheKindOfProject()
+{
+    talvane::testing::StartupFolder folder;
+    auto* app = GetQV2App();
+    QVERIFY(start(folder));
+    shown.clear();
+    // Without the project document: the choice is asked, then the user is told.
+    int choice = CDlgFileNew::kBlankSlate;
+    int answerOfDialog = IDOK;
+    int dialogs = 0;
+    CDlgFileNew::SetModalHandler([&](CDlgFileNew& dialog) {
+        ++dialogs;
+        [&] { QCOMPARE(dialog.Choice(), CDlgFileNew::kWizardGenerated); }();
+        dialog.SetChoice(choice);
+        return answerOfDialog == IDOK && dialog.Confirm() ? IDOK : IDCANCEL;
+    });
+    app->OnCommand(talvane::shell::kIdFileNew);
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(shown.size(), std::size_t(1));
+    QVERIFY(shown[0].text.find("not built") != std::string::npos);
+    QCOMPARE(app->NewProjectKind(), 0);
+
+    // With the document: the kind reaches it and goes back to 0 after.
+    TestDocument document;
+    std::vector<int> kinds;
+    std::vector<std::string> opened;
+    app->SetProjectDocumentHooks(hooksFor(&document, &kinds, &opened));
+    shown.clear();
+    app->OnFileNew();
+    // Cancel: nothing is made.
+    answerOfDialog = IDCANCEL;
+    app->OnFileNew();
+    // The wizard choice with no wizard to choose does not close the dialog.
+    answerOfDialog = IDOK;
+    choice = CDlgFileNew::kWizardGenerated;
+    app->OnFileNew();
+    QCOMPARE(kinds, (std::vector<int>{talvane::shell::kNewProjectBlankSlate}));
+    QCOMPARE(app->NewProjectKind(), 0);
+    QVERIFY(shown.empty());
+    // A kind set before (by the start-up options) goes straight to the document.
+    app->SetNewProjectKind(talvane::shell::kNewProjectWizard);
+    app->OnFileNew();
+    QCOMPARE(dialogs, 4);
+    QCOMPARE(kinds.back(), int(talvane::shell::kNewProjectWizard));
+    QCOMPARE(app->NewProjectKind(), 0);
+}
+
+void QV2AppTest::newKeepsAnUnsavedProjectWhenTheSaveIsCancelled()
+{
+    talvane::testing::StartupFolder folder;
+    auto* app = GetQV2App();
+    QVERIFY(start(folder));
+    TestDocument document;
+    document.modified = true;
+    document.saveAnswer = false;
+    std::vector<int> kinds;
+    std::vector<std::string> opened;
+    app->SetProjectDocumentHooks(hooksFor(&document, &kinds, &opened));
+    int dialogs = 0;
+    CDlgFileNew::SetModalHandler([&](CDlgFileNew&) {
+        ++dialogs;
+        return IDOK;
+    });
+    app->OnFileNew();
+    QCOMPARE(document.savePrompts, 1);
+    QVERIFY(document.modified);
+    QCOMPARE(dialogs, 0);
+    QVERIFY(kinds.empty());
+    // Saved (or not modified): the flag is cleared before the choice.
+    document.saveAnswer = true;
+    app->OnFileNew();
+    QVERIFY(!document.modified);
+    QCOMPARE(dialogs, 1);
+}
+
+void QV2AppTest::openOfTheOpenProjectAsksToReload_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("reply");
+    QTest::newRow("Yes") << false << IDYES;
+    QTest::newRow("No") << false << IDNO;
+    QTest::newRow("Yes, modified") << true << IDYES;
+}
+
+void QV2AppTest::openOfTheOpenProjectAsksToReload()
+{
+    QFETCH(bool, modified);
+    QFETCH(int, reply);
+    talvane::testing::StartupFolder folder;
+    auto* app = GetQV2App();
+    QVERIFY(start(folder));
+    TestDocument document;
+    document.path = folder.Dir().file("Projects/Office.qv2");
+    document.modified = modified;
+    std::vector<int> kinds;
+    std::vector<std::string> opened;
+    app->SetProjectDocumentHooks(hooksFor(&document, &kinds, &opened));
+    const std::string chosen = folder.Dir().file("Projects/OFFICE.qv2");
+    talvane::shell::SetFileDialogHandler([&](const talvane::shell::FileDialogRequest& r) -> std::optional<QString> {
+        [&] { QCOMPARE(r.directory, QString::fromStdString(folder.Dir().folder() + "Projects")); }();
+        return QString::fromStdString(chosen);
+    });
+    shown.clear();
+    answerWith = reply;
+    app->OnCommand(talvane::shell::kIdFileOpen);
+    QCOMPARE(shown.size(), std::size_t(1));
+    std::string question =
+        std::string(GetUIString(10, 138)) + (modified ? GetUIString(10, 139) : "") + GetUIString(10, 140);
+    QCOMPARE(QString::fromStdString(shown[0].text), QString::fromStdString(question));
+    QCOMPARE(shown[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    QCOMPARE(QString::fromStdString(shown[0].caption), QString("Talvane"));
+    QCOMPARE(QString::fromStdString(document.path),
+        reply == IDYES ? QString("-reinitializing-")
+                       : QString::fromStdString(folder.Dir().file("Projects/Office.qv2")));
+    QCOMPARE(document.modified, reply == IDYES ? false : modified);
+    QCOMPARE(opened, std::vector<std::string>{chosen});
+}
+
+void QV2AppTest::cancelledOpenWithoutAProjectTurnsIntoNew()
+{
+    talvane::testing::StartupFolder folder;
+    auto* app = GetQV2App();
+    QVERIFY(start(folder));
+    QCOMPARE(int(BDX_GetNumObjects(talvane::shell::GlobalIDs().corvane.Project, 0, nullptr)), 0);
+    int dialogs = 0;
+    CDlgFileNew::SetModalHandler([&](CDlgFileNew&) {
+        ++dialogs;
+        return IDCANCEL;
+    });
+    talvane::shell::SetFileDialogHandler([](const talvane::shell::FileDialogRequest&) { return std::nullopt; });
+    app->SetNewProjectKind(talvane::shell::kNewProjectBlankSlate);
+    app->OnFileOpen();
+    QCOMPARE(app->NewProjectKind(), 0);
+    QCOMPARE(dialogs, 0);
+    QTRY_COMPARE(dialogs, 1);
+    QVERIFY(shown.empty());
+}
+
+void QV2AppTest::openWithoutTheProjectDocumentSaysSo()
+{
+    talvane::testing::StartupFolder folder;
+    auto* app = GetQV2App();
+    QVERIFY(start(folder));
+    shown.clear();
+    talvane::shell::SetFileDialogHandler(
+        [](const talvane::shell::FileDialogRequest&) -> std::optional<QString> { return QString("/p/Office.qv2"); });
+    app->OnFileOpen();
+    QCOMPARE(shown.size(), std::size_t(1));
+    QVERIFY2(shown[0].text.find("\"/p/Office.qv2\" was not opened") != std::string::npos, shown[0].text.c_str());
+}
+
+void QV2AppTest::filePromptsStartInTheProjectsFolder()
+{
+    talvane::testing::StartupFolder folder;
+    folder.Use();
+    QVERIFY(LoadUIStrings(talvane::testing::StartupFolder::ProgramFile("Screens/UIStrings.txt")));
+    const QString before = QDir::currentPath();
+    std::vector<talvane::shell::FileDialogRequest> asked;
+    talvane::shell::SetFileDialogHandler([&](const talvane::shell::FileDialogRequest& r) -> std::optional<QString> {
+        asked.push_back(r);
+        return QString("/elsewhere/a.qv2");
+    });
+    std::string path;
+    QVERIFY(talvane::shell::PromptForProjectFileName(path, "Open", talvane::shell::kFileMustExist, true, nullptr));
+    QCOMPARE(QString::fromStdString(path), QString("/elsewhere/a.qv2"));
+    QVERIFY(talvane::shell::PromptForProjectFileName(path, "Save As", 0, false, nullptr, "/work/p/Office.qv2"));
+    QCOMPARE(asked.size(), std::size_t(2));
+    QCOMPARE(asked[0].directory, QString::fromStdString(folder.Dir().folder() + "Projects/"));
+    QCOMPARE(asked[0].filters, (QStringList{"Talvane Project Files (*.qv2)", "BDL Input Files (*.inp)"}));
+    QCOMPARE(asked[0].initialFilter, 0);
+    QCOMPARE(asked[0].defaultSuffix, QString("qv2"));
+    QVERIFY(asked[0].open);
+    QCOMPARE(asked[0].flags, talvane::shell::kFileMustExist);
+    // Saving: the open project's folder, no BDL input filter.
+    QCOMPARE(asked[1].directory, QString("/work/p"));
+    QCOMPARE(asked[1].filters, QStringList{"Talvane Project Files (*.qv2)"});
+    QVERIFY(!asked[1].open);
+    QCOMPARE(QDir::currentPath(), before);
+
+    // A template without an extension adds no pair.
+    talvane::shell::FileFilterList filters;
+    std::string extension = "unchanged";
+    QVERIFY(!talvane::shell::AppendTemplateFilter(filters, {"Other Files", ""}, &extension));
+    QVERIFY(talvane::shell::AppendTemplateFilter(filters, {"Other Files", ".oth"}, &extension));
+    QCOMPARE(filters.QtFilters(), QStringList{"Other Files (*.oth)"});
+    QCOMPARE(QString::fromStdString(extension), QString("oth"));
+}
+
+void QV2AppTest::newProjectFilesMustLieUnderTheProjectsFolder_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("below") << QString("Projects/Office/Office.qv2") << true;
+    QTest::newRow("other case") << QString("PROJECTS/Office.qv2") << true;
+    QTest::newRow("elsewhere") << QString("Office.qv2") << false;
+    QTest::newRow("climbing out") << QString("Projects/../Office.qv2") << false;
+    QTest::newRow("a sibling folder") << QString("ProjectsOld/Office.qv2") << false;
+}
+
+void QV2AppTest::newProjectFilesMustLieUnderTheProjectsFolder()
+{
+    QFETCH(QString, relative);
+    QFETCH(bool, accepted);
+    talvane::testing::StartupFolder folder;
+    folder.Use();
+    const std::string chosen = folder.Dir().folder() + relative.toStdString();
+    talvane::shell::SetFileDialogHandler([&](const talvane::shell::FileDialogRequest& r) -> std::optional<QString> {
+        [&] {
+            QVERIFY(!r.open);
+            QVERIFY(r.flags & talvane::shell::kOverwritePrompt);
+        }();
+        return QString::fromStdString(chosen);
+    });
+    std::string path;
+    QCOMPARE(talvane::shell::PromptForNewProjectFileName(path, nullptr, true, nullptr), accepted);
+    QCOMPARE(QString::fromStdString(path), accepted ? QString::fromStdString(chosen) : QString());
+    QCOMPARE(shown.size(), std::size_t(accepted ? 0 : 1));
+    if (!accepted)
+        QCOMPARE(QString::fromStdString(shown[0].text),
+            QString::fromStdString("New project file must reside under the main projects directory.\n\n   " +
+                folder.Dir().folder() + "Projects/"));
+    // Without the check any file is taken.
+    QVERIFY(talvane::shell::PromptForNewProjectFileName(path, nullptr, false, nullptr));
+    QCOMPARE(QString::fromStdString(path), QString::fromStdString(chosen));
 }
 
 namespace {
@@ -188,6 +691,8 @@ int main(int argc, char** argv)
     // Start-up arms the crash report: its folder stays out of the user's home.
     QTemporaryDir state;
     qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+    // The recent-file list stays out of the user's settings too.
+    qputenv("XDG_CONFIG_HOME", state.path().toLocal8Bit());
     CQV2App app(count, args.data());
     QV2AppTest test;
     return QTest::qExec(&test, 1, argv);

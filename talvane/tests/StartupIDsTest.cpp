@@ -1,5 +1,5 @@
-// The ID steps of start-up against the program folder of the build, with no
-// program INI: every [files] key from its default, nothing missed, no box.
+// The ID steps of start-up against the program folder of the build, with its
+// shipped settings file: every [files] key as shipped, nothing missed, no box.
 #include "talvane/shell/DataStatus.h"
 #include "talvane/shell/GlobalIDs.h"
 
@@ -21,7 +21,7 @@ namespace {
 TEST(StartupIDs, ResolveEveryNameAgainstTheProgramFolder)
 {
     talvane::common::OverrideProgramPath(std::string(TALVANE_PROGRAM_DIR) + "/talvane");
-    ASSERT_FALSE(std::filesystem::exists(talvane::common::GetINIFileName())) << "the build ships no program INI";
+    ASSERT_TRUE(std::filesystem::exists(talvane::common::GetINIFileName())) << "the build ships its settings file";
     std::vector<std::string> shown;
     talvane::common::ScopedMessageBoxHandler handler([&shown](const MessageBoxRequest& r) {
         shown.push_back(r.text);

@@ -1,0 +1,161 @@
+#include "talvane/shell/StartupLog.h"
+
+#include "common/ProgramSettings.h"
+#include "common/crash/CrashHandler.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace talvane::shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LogState
+{
+    std::mutex mutex;
+    std::string path;
+    StartupLogObserver observer;
+};
+
+LogState& state()
+{
+    static LogState s;
+    return s;
+}
+
+// A default no settings file gives, so that a missing key can be told from
+// an empty value.
+constexpr const char* kMissing = "\x7f(missing)";
+
+std::string rawValue(std::string_view section, std::string_view key, bool& present)
+{
+    std::string value = GetINIString(section, key, kMissing, false);
+    present = value != kMissing;
+    return present ? value : std::string();
+}
+
+std::string keyName(std::string_view section, std::string_view key)
+{
+    return "[" + std::string(section) + "] " + std::string(key);
+}
+
+std::string withSlash(std::string path)
+{
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+} // namespace
+
+bool OpenStartupLog(const std::string& folder)
+{
+    const std::string dir = folder.empty() ? talvane::DefaultCrashReportFolder() : folder;
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.path.clear();
+    if (dir.empty())
+        return false;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::string path = (fs::path(dir) / "STARTUP.LOG").string();
+    std::ofstream out(path, std::ios::trunc);
+    if (!out)
+        return false;
+    s.path = path;
+    return true;
+}
+
+std::string StartupLogPath()
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.path;
+}
+
+void StartupLog(std::string_view note)
+{
+    LogState& s = state();
+    StartupLogObserver observer;
+    {
+        std::lock_guard lock(s.mutex);
+        std::fprintf(stderr, "talvane: %.*s\n", static_cast<int>(note.size()), note.data());
+        if (!s.path.empty())
+            std::ofstream(s.path, std::ios::app) << note << '\n';
+        observer = s.observer;
+    }
+    if (observer)
+        observer(std::string(note));
+}
+
+StartupLogObserver SetStartupLogObserver(StartupLogObserver observer)
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::swap(s.observer, observer);
+    return observer;
+}
+
+int GetStartupINIInt(std::string_view section, std::string_view key, int defaultValue)
+{
+    bool present = false;
+    const std::string value = rawValue(section, key, present);
+    if (!present)
+        return defaultValue;
+    const auto first = value.find_first_not_of(" \t");
+    const auto last = value.find_last_not_of(" \t");
+    if (first != std::string::npos) {
+        const std::string digits = value.substr(first, last - first + 1);
+        errno = 0;
+        char* end = nullptr;
+        const long number = std::strtol(digits.c_str(), &end, 10);
+        if (end && *end == '\0' && errno == 0 && number >= INT32_MIN && number <= INT32_MAX)
+            return static_cast<int>(number);
+    }
+    StartupLog(keyName(section, key) + ": \"" + value + "\" is not a whole number; the default " +
+        std::to_string(defaultValue) + " is used.");
+    return defaultValue;
+}
+
+std::string GetStartupINIFile(std::string_view section, std::string_view key, const char* defaultValue)
+{
+    bool present = false;
+    const std::string value = rawValue(section, key, present);
+    const std::string fallback = talvane::common::CompleteProgramPath(defaultValue ? defaultValue : "");
+    if (!present)
+        return fallback;
+    const std::string path = talvane::common::CompleteProgramPath(value);
+    std::error_code ec;
+    if (!value.empty() && fs::is_directory(path, ec)) {
+        StartupLog(keyName(section, key) + ": \"" + value + "\" is a folder where a file is named; " +
+            (defaultValue && *defaultValue ? "the default \"" + std::string(defaultValue) + "\" is used."
+                                           : std::string("the key has no default.")));
+        return fallback;
+    }
+    return path;
+}
+
+std::string GetStartupINIFolder(std::string_view section, std::string_view key, const char* defaultValue)
+{
+    bool present = false;
+    const std::string value = rawValue(section, key, present);
+    const std::string fallback = withSlash(talvane::common::CompleteProgramPath(defaultValue ? defaultValue : ""));
+    if (!present)
+        return fallback;
+    const std::string path = talvane::common::CompleteProgramPath(value);
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+        StartupLog(keyName(section, key) + ": \"" + value + "\" is a file where a folder is named; the default \"" +
+            std::string(defaultValue ? defaultValue : "") + "\" is used.");
+        return fallback;
+    }
+    return withSlash(path);
+}
+
+} // namespace talvane::shell
