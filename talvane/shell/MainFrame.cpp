@@ -220,7 +220,12 @@ CMainFrame::CMainFrame()
     SetControlId(view, kFirstPaneId);
     setCentralWidget(view);
     m_activeView = view;
-    resize(1024, 768);
+    // The whole screen from the start, so that a display without a window
+    // manager (which ignores the maximised state) shows the window whole.
+    if (const QScreen* display = QGuiApplication::primaryScreen())
+        setGeometry(display->availableGeometry());
+    else
+        resize(1024, 768);
     if (!MainWindow())
         SetMainWindow(this);
     CreateCommands();
