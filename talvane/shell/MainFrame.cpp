@@ -661,6 +661,8 @@ void CMainFrame::SetInterfaceMode(int mode, int module, bool force)
     const bool modeGiven = mode >= 0;
     if (!modeGiven && !readProjectInteger(ids.Project_ActiveMode, mode))
         mode = 0;
+    // Two modes: a project file with another number opens in results mode.
+    mode = mode != 0 ? 1 : 0;
     const bool modeChanges = mode != g_interfaceMode;
     force = force || modeChanges;
     g_switchingViews = true;
@@ -722,6 +724,7 @@ void CMainFrame::SetActiveModule(int module, bool force)
     const bool moduleGiven = module >= 0;
     if (!moduleGiven && !readProjectInteger(ids.Project_InputModule, module))
         module = 0;
+    // A stored number outside the six modules (a damaged project) shows the first.
     if (module < 0 || module >= cmd::kModuleCount)
         module = 0;
     if (!force && module == g_activeModule) {

@@ -116,6 +116,7 @@ private slots:
     void returnToInputModeButton();
     void complianceMessagesWithoutRuleSet();
     void wizardMessageWithoutWizardSaysSo();
+    void aboutCommandShowsTheAboutBox();
     void mainWindowPicture();
 
 private:
@@ -417,6 +418,18 @@ void MainFrameTest::storedModeAndModuleRebuildOnlyWhenForced()
     QCOMPARE(talvane::GetControlId(m_frame->centralWidget()), kFirstPaneId);
     QVERIFY(!m_document.IsModified());
     QCOMPARE(m_frame->RunsTree()->RunListPath(), QString("/tmp/Project 1.qv2"));
+
+    // Numbers a project should not hold: another mode is results mode, a
+    // module outside the six the first module.
+    setProjectInteger(GlobalIDs().corvane.Project_ActiveMode, 7);
+    m_frame->SetInterfaceMode(-1, -1, true);
+    QCOMPARE(InterfaceMode(), 1);
+    setProjectInteger(GlobalIDs().corvane.Project_ActiveMode, 0);
+    setProjectInteger(GlobalIDs().corvane.Project_InputModule, 9);
+    m_frame->SetInterfaceMode(-1, -1, false);
+    QCOMPARE(InterfaceMode(), 0);
+    QCOMPARE(ActiveModule(), 0);
+    QVERIFY(qobject_cast<CViewBlank*>(m_frame->centralWidget()));
 }
 
 void MainFrameTest::modeSwitchRestoresTheInputBarsLeftVisible()
@@ -568,6 +581,19 @@ void MainFrameTest::wizardMessageWithoutWizardSaysSo()
     QCOMPARE(m_frame->StatusText(), QString("Idle"));
     QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kResultsOutputMode), talvane::LRESULT(1));
     QCOMPARE(InterfaceMode(), 1);
+}
+
+void MainFrameTest::aboutCommandShowsTheAboutBox()
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shown = box->metaObject()->className();
+            box->close();
+        }
+    });
+    m_frame->Command(cmd::kAppAbout)->trigger();
+    QCOMPARE(shown, QString("CAboutDlg"));
 }
 
 void MainFrameTest::mainWindowPicture()
