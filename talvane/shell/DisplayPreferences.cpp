@@ -57,11 +57,12 @@ bool startsWithInteger(const std::string& text)
     return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
 }
 
-void warn(State& s, const char* section, const char* key, const std::string& value, const std::string& taken)
+// Names the key on standard error and in the warnings list.
+void warn(State& s, const char* section, const char* key, const std::string& problem, int defaultValue)
 {
     std::string line = talvane::common::FormatString(
-        "[%s] %s: \"%s\" is not a number; %s is used", section, key, value.c_str(), taken.c_str());
-    std::fprintf(stderr, "%s\n", line.c_str());
+        "[%s] %s: %s; the default %d is used", section, key, problem.c_str(), defaultValue);
+    std::fprintf(stderr, "Talvane settings: %s\n", line.c_str());
     s.warnings.push_back(std::move(line));
 }
 
@@ -76,7 +77,7 @@ int readInt(State& s, const char* section, const char* key, int defaultValue)
     if (value == kMissing)
         return defaultValue;
     if (!startsWithInteger(value)) {
-        warn(s, section, key, value, talvane::common::FormatString("the default %d", defaultValue));
+        warn(s, section, key, "\"" + value + "\" is not a number", defaultValue);
         return defaultValue;
     }
     return GetINIInt(section, key, defaultValue);
@@ -99,7 +100,7 @@ int readWidth(State& s, const char* key, int defaultValue)
     const int width = readInt(s, kPreferences, key, defaultValue);
     if (width >= 0)
         return width;
-    warn(s, kPreferences, key, std::to_string(width), talvane::common::FormatString("the default %d", defaultValue));
+    warn(s, kPreferences, key, std::to_string(width) + " is not a line width", defaultValue);
     return defaultValue;
 }
 
@@ -184,6 +185,8 @@ void LoadDisplayPreferences(QWidget* frame)
     s.made = true;
     talvane::CreateSharedFonts();
     LoadTextColors();
+    // The 3-D geometry view's default settings join here with that view;
+    // until then nothing reads them.
     readPreferences(s);
 }
 
