@@ -5,6 +5,7 @@
 #include "common/UIStringData.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/ShellBitmaps.h"
+#include "talvane/shell/VersionText.h"
 #include "uikit/BitmapResources.h"
 #include "uikit/IconResources.h"
 #include "uikit/ScreenMetrics.h"
@@ -22,8 +23,6 @@
 namespace talvane::shell {
 
 namespace {
-VersionTextFunction g_versionText = nullptr;
-
 constexpr QColor kHeadingColour(0, 255, 255);
 constexpr QColor kTitleColour(255, 0, 0);
 constexpr QColor kSubHeadingColour(255, 255, 0);
@@ -38,8 +37,6 @@ QFont CreditFont(int weight, int textHeight, int sixteenths)
     return font;
 }
 } // namespace
-
-void SetAboutVersionFunction(VersionTextFunction function) { g_versionText = function; }
 
 CreditLineStyle CreditStyle(const std::string& line, int textHeight)
 {
@@ -129,9 +126,10 @@ bool IsWebAddress(const QString& address)
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
+    // The line shows "unknown" in words when the version cannot be read.
     std::string version;
-    if (g_versionText && g_versionText(version))
-        m_versionLine = QString::fromStdString(version);
+    GetAboutVersionText(version);
+    m_versionLine = QString::fromStdString(version);
     m_label = UIString(3, 5);
     m_address1 = QString::fromUtf8(DefaultNames::kProductWebPage);
     m_address2 =

@@ -44,11 +44,6 @@ struct CreditLineStyle
 // textHeight: the screen text height the sizes are fractions of.
 CreditLineStyle CreditStyle(const std::string& line, int textHeight);
 
-// The About version line: set by start-up to the program's version text
-// function; without one the line stays empty.
-using VersionTextFunction = bool (*)(std::string& out);
-void SetAboutVersionFunction(VersionTextFunction function);
-
 } // namespace talvane::shell
 
 class CAboutDlg : public QDialog
@@ -83,6 +78,9 @@ public:
     int CreditLineIndex() const { return m_lineIndex; }
     int ScrolledPixels() const { return m_scrolled; }
     int CreditLineHeight() const { return m_lineHeight; }
+    // The height of the current line: the line height, or its font's or
+    // picture's height when that is taller.
+    int CurrentLineHeight() const { return m_currentLineHeight; }
     const QImage& CreditsImage() const { return m_canvas; }
     int LicenceLoadCount() const { return m_licenceLoads; }
     QString VersionLine() const { return m_versionLine; }

@@ -327,19 +327,19 @@ void CNavButton::paintEvent(QPaintEvent*)
         rounded.addRoundedRect(QRectF(item), 2, 2);
         p.fillPath(rounded, disabled ? m_windowBrush : m_faceBrush);
         image = LoadButtonImage(m_activeImageId, !disabled, palette());
-        if (hasFocus() && !isDown())
-            DrawEdge(p, item.adjusted(0, 0, -1, -1), palette().color(QPalette::Light), palette().color(QPalette::Dark));
+        if (hasFocus())
+            DrawEdge(p, item, palette().color(QPalette::Light), palette().color(QPalette::Dark));
         else
-            DrawEdge(p, item.adjusted(0, 0, -1, -1), palette().color(QPalette::Dark), palette().color(QPalette::Light));
+            DrawEdge(p, item, palette().color(QPalette::Dark), palette().color(QPalette::Light));
         textFont.setWeight(QFont::Weight(disabled ? 800 : 300));
     } else if (m_hoverLook) {
         p.fillRect(item, m_faceBrush);
         image = LoadButtonImage(m_activeImageId, true, palette());
-        DrawEdge(p, item.adjusted(0, 0, -1, -1), palette().color(QPalette::Light), palette().color(QPalette::Dark));
+        DrawEdge(p, item, palette().color(QPalette::Light), palette().color(QPalette::Dark));
     } else {
         p.fillRect(item, m_faceBrush);
         image = LoadButtonImage(m_normalImageId, true, palette());
-        DrawEdge(p, item.adjusted(0, 0, -1, -1), m_faceBrush.color(), m_faceBrush.color());
+        DrawEdge(p, item, m_faceBrush.color(), m_faceBrush.color());
     }
     const QRect textArea = item.adjusted(2, 2, -2, -3);
     if (!image.isNull())

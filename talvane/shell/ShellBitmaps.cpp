@@ -157,8 +157,8 @@ using Pictogram = void (*)(QPainter&, const QRectF&, const QColor&);
 constexpr std::array<Pictogram, kNavModuleCount> kModulePictograms = {
     DrawSiteMarker, DrawHouse, DrawBulb, DrawDrop, DrawFan, DrawBolt};
 
-// A navigation image: the module's pictogram centred, with a coloured bar
-// under it in the active image; the normal image is the same in greys.
+// A navigation image: the module's pictogram centred, in the module's colour
+// in the active image and in greys in the normal one.
 QImage DrawNavImage(int module, bool active)
 {
     QImage image = NewImage(kNavImageSize, kFace);
@@ -168,11 +168,6 @@ QImage DrawNavImage(int module, bool active)
     const double side = kNavImageSize.height() - 3;
     const QRectF box((kNavImageSize.width() - side) / 2.0, 1, side, side);
     kModulePictograms[module](p, box, colour);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawRect(QRect(box.left() - 14, kNavImageSize.height() - 2, 14, 1));
-    p.drawRect(QRect(box.right() + 1, kNavImageSize.height() - 2, 14, 1));
     return image;
 }
 
@@ -434,7 +429,7 @@ QImage DrawTitlePicture(QSize size, const QString& subtitle)
     p.fillRect(image.rect(), sky);
     p.setBrush(QColor(255, 220, 120));
     p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(size.width() * 0.82, size.height() * 0.25), size.height() * 0.08, size.height() * 0.08);
+    p.drawEllipse(QPointF(size.width() * 0.9, size.height() * 0.5), size.height() * 0.06, size.height() * 0.06);
     // Skyline: blocks of varying height with lit windows.
     const int ground = size.height() - size.height() / 8;
     int x = 0;

@@ -5,6 +5,8 @@
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "talvane/shell/ShellBitmaps.h"
+#include "talvane/shell/VersionText.h"
+#include "uikit/BitmapResources.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QLabel>
@@ -91,25 +93,28 @@ void AboutDlgTest::initTestCase()
     const fs::path dir = m_dir.path().toStdString();
     const fs::path strings = dir / "UIStrings.txt";
     std::ofstream(strings) << "3, 0, \"About \"\n3, 1, \"&Done\"\n3, 2, \"&About\"\n3, 3, \"&Credits\"\n"
-                              "3, 4, \"&License\"\n3, 5, \"Web Site:\"\n-1\n";
+                              "3, 4, \"&License\"\n3, 5, \"Web Site:\"\n3, 6, \" Version \"\n3, 7, \", build \"\n"
+                              "3, 8, \"(version unknown)\"\n-1\n";
     QCOMPARE(LoadUIStrings(strings.string()), 1);
     talvane::common::OverrideProgramPath(dir / "talvane");
 }
 
 void AboutDlgTest::captionsVersionAndAddressesComeFromTheirSources()
 {
-    SetAboutVersionFunction([](std::string& out) {
-        out = "Version 2.47 (build 4690)";
-        return true;
-    });
+    ModuleVersionBlock version;
+    version.fixedInfo = MakeVersionFixedInfo(2, 4, 7);
+    SetProgramVersionBlock(version);
     CAboutDlg dlg;
-    SetAboutVersionFunction(nullptr);
+    SetProgramVersionBlock(std::nullopt);
+    CAboutDlg unknown;
+    ResetProgramVersionBlock();
     QCOMPARE(dlg.windowTitle(), QString("About Talvane"));
     QCOMPARE(dlg.DoneButton()->text(), QString("&Done"));
     QCOMPARE(dlg.PageButton(CAboutDlg::AboutPage)->text(), QString("&About"));
     QCOMPARE(dlg.PageButton(CAboutDlg::CreditsPage)->text(), QString("&Credits"));
     QCOMPARE(dlg.PageButton(CAboutDlg::LicensePage)->text(), QString("&License"));
-    QCOMPARE(dlg.VersionLine(), QString("Version 2.47 (build 4690)"));
+    QCOMPARE(dlg.VersionLine(), QString("Talvane Version 2.47, build 4690"));
+    QCOMPARE(unknown.VersionLine(), QString("Talvane Version (version unknown), build 4690"));
     QCOMPARE(dlg.findChild<QLabel*>(QString::number(CAboutDlg::IDC_VERSION))->text(), dlg.VersionLine());
     QCOMPARE(dlg.WebAddress(0), QString(DefaultNames::kProductWebPage));
     QCOMPARE(dlg.WebAddress(1), QString(kDefaultPartnerWebPage));
@@ -222,8 +227,9 @@ void AboutDlgTest::plainCreditsScrollWhiteThinTextAndWrapAround()
     CAboutDlg dlg;
     dlg.SetCredits({"one\x01", "two\x01", "three\x01"});
     dlg.ShowPage(CAboutDlg::CreditsPage);
-    const int height = dlg.CreditLineHeight();
-    QCOMPARE(height, 15);
+    QCOMPARE(dlg.CreditLineHeight(), 15);
+    const int height = dlg.CurrentLineHeight(); // the thin font's full height
+    QVERIFY(height >= 15);
     Tick(dlg, height);
     QCOMPARE(dlg.CreditLineIndex(), 0);
     QCOMPARE(dlg.ScrolledPixels(), height);
@@ -272,7 +278,7 @@ void AboutDlgTest::missingCreditBitmapStopsTheTimerWithItsMessage()
     CAboutDlg dlg;
     dlg.SetCredits({"Scrolling\x01", "NoSuchPicture\b", "never\x01"});
     dlg.ShowPage(CAboutDlg::CreditsPage);
-    Tick(dlg, dlg.CreditLineHeight());
+    Tick(dlg, dlg.CurrentLineHeight());
     QVERIFY(shown.empty());
     Tick(dlg, 1);
     QVERIFY(!dlg.CreditsScrolling());

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
@@ -25,6 +26,14 @@ class CTestGauge : public QProgressBar
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CTestGauge(QWidget* parent = nullptr) : QProgressBar(parent) { }
+};
+
+// One given to the bar by its meta-object, never registered.
+class CTestDial : public QProgressBar
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CTestDial(QWidget* parent = nullptr) : QProgressBar(parent) { }
 };
 
 namespace {
@@ -216,8 +225,8 @@ void SplashNavBarTest::hoverLookMovesOnlyAfterTheSharedFlagIsCleared()
 
     // The hover look is drawn: a raised edge, light at the top left.
     const QImage look = second->grab().toImage();
-    QCOMPARE(look.pixelColor(0, 10), second->palette().color(QPalette::Light));
-    QCOMPARE(look.pixelColor(second->width() - 1, 10), second->palette().color(QPalette::Dark));
+    QCOMPARE(look.pixel(0, 10), second->palette().color(QPalette::Light).rgb());
+    QCOMPARE(look.pixel(second->width() - 1, 10), second->palette().color(QPalette::Dark).rgb());
 
     // Pressing takes the hover look away.
     QTest::mousePress(second, Qt::LeftButton);
@@ -259,6 +268,7 @@ void SplashNavBarTest::disabledButtonShowsActiveImageOnWindowColourInBold()
     button->setGeometry(0, 0, 120, 40);
     button->setText(QStringLiteral("WWWWWWW"));
     button->SetImages(NavActiveImageID(2), NavNormalImageID(2));
+    button->setFocusPolicy(Qt::NoFocus); // focus would draw the active look too
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     const QColor window = button->palette().color(QPalette::Base);
@@ -359,9 +369,13 @@ void SplashNavBarTest::addControlWithUnknownClassCreatesNothing()
     QVERIFY(bar.ButtonAction(32783));
     QCOMPARE(bar.actions().size(), 1);
     // A class given by its meta-object needs no registration.
-    QWidget* gauge = bar.AddControl(&QProgressBar::staticMetaObject, QString(), QRect(0, 0, 50, 20), 32783, 0);
-    QVERIFY(gauge);
-    QVERIFY(qobject_cast<QProgressBar*>(gauge));
+    QVERIFY(!CQVNavBar::FindControlClass("CTestDial"));
+    QWidget* dial = bar.AddControl(&CTestDial::staticMetaObject, QString(), QRect(0, 0, 50, 20), 32783, 0);
+    QVERIFY(qobject_cast<CTestDial*>(dial));
+    // A class without a constructor the bar can call is not created.
+    QCOMPARE(bar.AddControl(&QProgressBar::staticMetaObject, QString(), QRect(0, 0, 50, 20), 32784, 0),
+        static_cast<QWidget*>(nullptr));
+    QCOMPARE(bar.Controls(), QList<QWidget*>{dial});
 }
 
 void SplashNavBarTest::shellPicturesLoadAtTheirSizes()
