@@ -13,6 +13,8 @@
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
+#include "talvane/shell/ShellBitmaps.h"
+#include "talvane/shell/SplashWnd.h"
 #include "talvane/shell/StartupLog.h"
 #include "uikit/IconBitmaps.h"
 
@@ -29,6 +31,9 @@ namespace {
 // The names the engine-family library is started with: it loads the BDL
 // processor and the simulation engine by these names itself.
 constexpr const char* kBDLKeyBinFileDefault = "BDLKey.bin";
+
+// How long the splash stays at most.
+constexpr int kSplashDisplayMs = 2500;
 
 // Where the recent-file list is kept.
 constexpr const char* kSettingsOrganization = "Talvane";
@@ -92,8 +97,15 @@ bool CQV2App::InitInstance()
         return false;
     }
 
-    if (!m_startedAsServer && GetStartupINIInt("preferences", "ShowSplash", 1) != 0)
-        m_splashShown = true;
+    // The pictures of the splash, the navigation bar and the tool bar.
+    RegisterShellBitmaps();
+    if (!m_startedAsServer && GetStartupINIInt("preferences", "ShowSplash", 1) != 0) {
+        // Shown while start-up goes on; it closes and deletes itself.
+        auto* splash = new CQVSplashWnd(kSplashBitmapID, kSplashDisplayMs);
+        m_splashShown = splash->Create();
+        if (!m_splashShown)
+            delete splash;
+    }
 
     m_arrowLength = GetStartupINIInt("preferences", "ArrowLength", 20);
     m_arrowHeadLength = GetStartupINIInt("preferences", "ArrowHeadLength", 8);
@@ -141,16 +153,19 @@ bool CQV2App::StartEngine()
     m_engine = std::make_unique<CZEF2BaseClass>();
     m_engine->PutLanguage(0);
     std::string reason;
-    if (m_engine->InitZEF2(zef2Path.c_str(), bdlKeyFile.c_str(), rdKeyFile.c_str(), DefaultNames::kParsekLibrary,
-            DefaultNames::kSimulationLibrary, DefaultNames::kDataAccessIniName) == 0) {
+    bool started =
+        m_engine->InitZEF2(zef2Path.c_str(), bdlKeyFile.c_str(), rdKeyFile.c_str(), DefaultNames::kParsekLibrary,
+            DefaultNames::kSimulationLibrary, DefaultNames::kDataAccessIniName) != 0;
+    if (!started) {
         for (const CZEF2BaseError& error : m_engine->GetErrorData())
             reason += (reason.empty() ? "" : " ") + error.GetMessage();
     } else if (const std::string keywordFile = KeywordTableFilePath();
                RDKEY_LoadKeywordFile(keywordFile.c_str()) != 1) {
         // The program reads the keyword tables the engine was started with.
+        started = false;
         reason = "The keyword table file \"" + keywordFile + "\" could not be read: " + RDKEY_GetLastError();
     }
-    if (reason.empty())
+    if (started)
         return true;
     // The engine cannot run: the program ends without a window. The reason
     // goes where a person or a script can find it.

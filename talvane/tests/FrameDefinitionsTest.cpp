@@ -11,6 +11,7 @@
 #include "formbook/Formbook.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/corvane32/Database.h"
+#include "platform/corvane32/Schema.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/pravik32/Pravik32.h"
 #include "talvane/shell/GlobalIDs.h"
@@ -148,29 +149,27 @@ TEST_F(FrameDefinitions, AnEmptyUserDefaultsKeyNamesTheProgramFolderWhichIsNoFil
 
 TEST_F(FrameDefinitions, FailedIDTablesSkipTheFileListsButNotTheKeywordsOrScreens)
 {
-    // Without a building database no building-database ID resolves.
-    folder.Set("files/CorvaneFile", std::nullopt).Use();
+    // A building database that lacks one component of the ID table.
+    corvane::Schema schema = corvane::ParseSchemaFile(TALVANE_CORVANE_SOURCE);
+    auto& components = schema.components;
+    components.erase(std::find_if(
+        components.begin(), components.end(), [](const corvane::ComponentDef& d) { return d.name == "EEMRun2"; }));
+    folder.Set("files/CorvaneFile", folder.Dir().write("Corvane.bin", corvane::CompileSchema(schema))).Use();
     LoadFrameDefinitions(nullptr);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown[0].text, GetUIString(4, 9));
-    const auto ids = std::find_if(shown.begin(), shown.end(), [](const MessageBoxRequest& b) {
-        return b.text.find("Error loading the following Corvane IDs") != std::string::npos;
-    });
-    ASSERT_NE(ids, shown.end());
-    EXPECT_EQ(ids->flags & MB_ICONMASK, MB_ICONERROR);
-    // The file lists would have failed without a database: they were not tried.
-    EXPECT_FALSE(Shown(4, 18));
+    ASSERT_EQ(shown.size(), 1u) << shown.back().text;
+    EXPECT_EQ(shown[0].text, "Error loading the following Corvane IDs:\n   Component: EEMRun2\n");
+    EXPECT_EQ(shown[0].flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(shown[0].caption, "Talvane");
+    // The floor-plan IDs and the file lists are skipped ...
     EXPECT_FALSE(Loaded("file lists"));
     EXPECT_FALSE(talvane::shell::GetWizardScreenSetup().floorPlanIDsGiven);
-    // The keyword IDs and the four screen-definition sets still load.
+    EXPECT_TRUE(Noted("file lists are skipped"));
+    // ... while the keyword IDs and the four screen-definition sets load.
     EXPECT_TRUE(Loaded("BDL keyword IDs"));
-    EXPECT_FALSE(Shown(4, 13));
     EXPECT_GT(talvane::shell::GlobalIDs().bdl.dbSpaceArea, 0);
     for (const char* set : {"picture IDs", "BDL defaults", "air-system diagrams", "dialog definitions"})
         EXPECT_TRUE(Loaded(set)) << set;
-    EXPECT_FALSE(Shown(4, 14));
-    EXPECT_FALSE(Shown(4, 15));
-    EXPECT_FALSE(Shown(4, 17));
+    EXPECT_TRUE(Loaded("application palette"));
 }
 
 TEST_F(FrameDefinitions, ThePropertyDialogSwitchFollowsTheScreenAndTheMetrics)
@@ -211,7 +210,7 @@ TEST_F(FrameDefinitions, AirSystemSpreadsheetsOfTheDialogsFindTheDiagramsSheets)
     ASSERT_NE(end, std::string::npos);
     dialogs.insert(end,
         "MODDLG 1000, 0, 0, -1, -1, 300, 400, 0, SPACE, \"Space\", NONE, 0, NONE, 0\n"
-        "SPREAD 3001, 0, 0, 0, 5, AirSystem, 1, ZoneListing, 0, STD, 10, 10, 200, 300, 0, \"\", LEFT, 0, 0, 0, "
+        "SPREAD 3001, 0, 0, 0, 5, AirSystem, 1, ZoneListing, 0, STD, 10, 10, 200, 300, 0, 3, \"\", LEFT, 0, 0, 0, "
         "LEFT, 0, 0, \"tip\"\n");
     folder.Set("files/BDLDialogTxtFile", folder.Dir().write("BDLDialogs.txt", dialogs)).Use();
 
@@ -243,7 +242,7 @@ TEST_F(FrameDefinitions, ThePaletteHoldsTheTableAndIsMadeOnce)
     EXPECT_EQ(talvane::shell::ApplicationPalette().size(), 21u);
 }
 
-TEST_F(FrameDefinitions, GlazingReportFilesAreListedAfterTheLeadingEntry)
+TEST_F(FrameDefinitions, FileSymbolListsFollowTheLeadingEntryInNameOrder)
 {
     std::ofstream(folder.Dir().file("Window/b.txt")) << "x";
     std::ofstream(folder.Dir().file("Window/A.TXT")) << "x";
@@ -251,20 +250,29 @@ TEST_F(FrameDefinitions, GlazingReportFilesAreListedAfterTheLeadingEntry)
     folder.Use();
     LoadFrameDefinitions(nullptr);
     ASSERT_TRUE(shown.empty()) << shown.front().text;
-    for (long id : {talvane::shell::GlobalIDs().corvane.ShellWiz_GTC_WindowFile,
-             talvane::shell::GlobalIDs().corvane.ShellWiz_DGTC_WindowFile}) {
-        BDSymbolList* list = BDX_OverwriteSymbolList(id, 0);
-        ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->lists.size(), 1u);
-        EXPECT_EQ(list->lists[0].dependencyValue, 98);
-        const auto& entries = list->lists[0].entries;
-        ASSERT_EQ(entries.size(), 3u);
-        EXPECT_EQ(entries[0].value, 98);
-        EXPECT_EQ(entries[0].text, "- select Glazer4/5 Report file -");
-        EXPECT_EQ(entries[1].value, 99);
-        EXPECT_EQ(entries[1].text, "A.TXT");
-        EXPECT_EQ(entries[2].text, "b.txt");
-    }
+    // The glazing report files are text properties in this database (the
+    // file name itself): they take no symbol list.
+    EXPECT_EQ(talvane::shell::SetSymbolListFromFiles(talvane::shell::GlobalIDs().corvane.ShellWiz_GTC_WindowFile, 98,
+                  98, folder.Dir().folder() + "Window", "*.txt", "- select Glazer4/5 Report file -"),
+        0);
+    // A symbol property gets one.
+    const long id = BDX_GetDatabaseID("FacetType", BDX_GetDBComponentID("FacetColor"), 0, 0);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(talvane::shell::SetSymbolListFromFiles(
+                  id, 98, 98, folder.Dir().folder() + "Window", "*.txt", "- select Glazer4/5 Report file -"),
+        1);
+    BDSymbolList* list = BDX_OverwriteSymbolList(id, 0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->lists.size(), 1u);
+    EXPECT_EQ(list->lists[0].dependencyValue, 98);
+    const auto& entries = list->lists[0].entries;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].value, 98);
+    EXPECT_EQ(entries[0].text, "- select Glazer4/5 Report file -");
+    EXPECT_EQ(entries[1].value, 99);
+    EXPECT_EQ(entries[1].text, "A.TXT");
+    EXPECT_EQ(entries[2].value, 100);
+    EXPECT_EQ(entries[2].text, "b.txt");
 }
 
 TEST_F(FrameDefinitions, SettingsOfTheWrongKindTakeTheDefaultAndTheLogNamesTheKey)

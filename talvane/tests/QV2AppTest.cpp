@@ -13,6 +13,7 @@
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
+#include "talvane/shell/SplashWnd.h"
 #include "talvane/shell/StartupLog.h"
 #include "uikit/BitmapResources.h"
 #include "uikit/IconResources.h"
@@ -50,6 +51,7 @@ private slots:
     void reportingRuleSet();
     void typeNameAndStatusFailuresAreShownAndStartupGoesOn();
     void automationServerStartShowsNothing();
+    void splashFollowsThePreference();
     void commandLineFileSkipsSwitches();
     void messageBoxesGetTheTitleAndAnIcon_data();
     void messageBoxesGetTheTitleAndAnIcon();
@@ -275,6 +277,25 @@ void QV2AppTest::automationServerStartShowsNothing()
         QVERIFY(!app->SplashShown());
         QVERIFY(!app->MainFrame());
         QVERIFY(shown.empty());
+        app->ExitInstance();
+    }
+}
+
+void QV2AppTest::splashFollowsThePreference()
+{
+    for (const char* show : {"1", "0"}) {
+        talvane::testing::StartupFolder folder;
+        folder.Set("preferences/ShowSplash", show);
+        auto* app = GetQV2App();
+        QVERIFY(start(folder));
+        QCOMPARE(app->SplashShown(), show[0] == '1');
+        QCOMPARE(CQVSplashWnd::IsSplashShown(), show[0] == '1');
+        // Start-up went on while the splash shows.
+        QVERIFY(app->StartupComplete());
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<CQVSplashWnd*>(widget))
+                widget->close();
+        QTRY_VERIFY(!CQVSplashWnd::IsSplashShown());
         app->ExitInstance();
     }
 }
