@@ -52,6 +52,7 @@ private slots:
     void typeNameAndStatusFailuresAreShownAndStartupGoesOn();
     void automationServerStartShowsNothing();
     void splashFollowsThePreference();
+    void recentFileListKeepsTenEntries();
     void commandLineFileSkipsSwitches();
     void messageBoxesGetTheTitleAndAnIcon_data();
     void messageBoxesGetTheTitleAndAnIcon();
@@ -300,6 +301,23 @@ void QV2AppTest::splashFollowsThePreference()
     }
 }
 
+void QV2AppTest::recentFileListKeepsTenEntries()
+{
+    auto* app = GetQV2App();
+    for (int i = 1; i <= 12; ++i)
+        app->AddToRecentFileList(QString("/p/%1.qv2").arg(i));
+    app->AddToRecentFileList("/p/5.qv2");
+    QStringList expected{"/p/5.qv2"};
+    for (int i = 12; expected.size() < 10; --i)
+        if (i != 5)
+            expected << QString("/p/%1.qv2").arg(i);
+    QCOMPARE(app->RecentFiles(), expected);
+    // The next start publishes the list kept.
+    talvane::testing::StartupFolder folder;
+    QVERIFY(start(folder));
+    QCOMPARE(app->RecentFiles(), expected);
+}
+
 void QV2AppTest::commandLineFileSkipsSwitches()
 {
     // The process's own arguments: a switch, then the file.
@@ -318,10 +336,22 @@ void QV2AppTest::shippedUIStringsLoad()
 {
     // The start-up messages the program shows name these strings.
     QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
-    for (const auto& [group, index] : {std::pair{4, 0}, {4, 7}, {4, 8}, {4, 16}, {10, 140}, {24, 0}}) {
+    std::vector<std::pair<int, int>> pairs = {{10, 0}, {10, 107}, {24, 0}, {29, 14}, {29, 15}};
+    for (int i = 0; i <= 5; ++i)
+        pairs.emplace_back(0, i);
+    for (int i : {0, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})
+        pairs.emplace_back(4, i);
+    for (int i : {129, 130, 131, 132, 138, 139, 140})
+        pairs.emplace_back(10, i);
+    for (const auto& [group, index] : pairs) {
         const char* text = GetUIString(group, index);
         QVERIFY2(text && *text, qPrintable(QString("UI string (%1, %2)").arg(group).arg(index)));
     }
+    QCOMPARE(QString(GetUIString(0, 0)), QString("Project && Site"));
+    QCOMPARE(QString(GetUIString(0, 5)), QString("Utility"));
+    // Formatted with the missing keywords' count and names, the report's path.
+    QVERIFY(QString(GetUIString(4, 13)).contains("%d") && QString(GetUIString(4, 13)).contains("%s"));
+    QCOMPARE(QString(GetUIString(10, 131)).count("%s"), 1);
 }
 
 void QV2AppTest::messageBoxesGetTheTitleAndAnIcon_data()
