@@ -9,6 +9,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg-dev libcurl4-openssl-dev
   fonts-dejavu-core clang-format
+  xvfb xauth x11-apps imagemagick
   "$@"
 )
 missing=()

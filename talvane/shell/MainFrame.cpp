@@ -1,17 +1,60 @@
 #include "talvane/shell/MainFrame.h"
 
-#include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/QV2App.h"
-
-#include <QPalette>
-
-#ifndef NDEBUG
+#include "common/MessageBox.h"
+#include "common/UIStringData.h"
 #include "platform/corvane32/Corvane32.h"
+#include "talvane/shell/AboutDlg.h"
+#include "talvane/shell/DisplayPreferences.h"
+#include "talvane/shell/DisplayState.h"
+#include "talvane/shell/FrameCommands.h"
+#include "talvane/shell/FrameDefinitions.h"
+#include "talvane/shell/FrameMessages.h"
+#include "talvane/shell/GlobalIDs.h"
+#include "talvane/shell/NavBar.h"
+#include "talvane/shell/PlaceholderViews.h"
+#include "talvane/shell/QV2App.h"
+#include "talvane/shell/ShellBitmaps.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QAction>
-#endif
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace talvane;
+using namespace talvane::shell;
 
 namespace {
+
+// ---- Program-wide state ----
+
+int g_interfaceMode = 0;
+int g_activeModule = 0;
+bool g_switchingViews = false;
+int g_mainViewTabCount = 0;
+// Until the first mode switch every bar counts as visible.
+bool g_firstSwitch = true;
+// Definition loading happens once per process, however many frames are made.
+bool g_firstCreation = true;
+bool g_actionButtonsInUse = true;
+bool g_dataWindowInUse = false;
+QPointer<QWidget> g_mainWindow;
+
+// The module views are the tabbed main view once it exists; until then each
+// module shows the blank view.
+constexpr bool kTabbedMainViewInUse = false;
+
+// The lock-key indicators of the status bar.
+constexpr const char* kIndicators[] = {"CAP", "NUM", "SCRL"};
 
 #ifndef NDEBUG
 // The developer crash tests: commands of debug builds only, routed to the
@@ -44,7 +87,125 @@ void addCrashTestCommands(QWidget& frame)
 }
 #endif
 
+QString uiString(int group, int index)
+{
+    const char* text = GetUIString(group, index);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// The project's integer property; false when there is no such value.
+bool readProjectInteger(long id, int& value)
+{
+    if (id <= 0)
+        return false;
+    int read = 0;
+    if (!BDX_SetDataInteger(id, &read, 0, 0, -1, nullptr, 0))
+        return false;
+    value = read;
+    return true;
+}
+
+// Stores a user value in the project; true when stored.
+bool writeProjectInteger(long id, int value)
+{
+    return id > 0 && BDX_SetBDData(id, 0, &value, 0, -1, 7, 0, 1, nullptr) > 0;
+}
+
+bool barShown(const QWidget* bar) { return bar && !bar->isHidden(); }
+
+void showBar(QWidget* bar, bool show)
+{
+    if (bar && barShown(bar) != show)
+        bar->setVisible(show);
+}
+
+// The holder of a docking bar's contents: asks for the bar's initial size.
+class SizedBarContents : public QWidget
+{
+public:
+    SizedBarContents(QWidget* contents, QSize initialSize) : m_initialSize(initialSize)
+    {
+        contents->setParent(this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(contents);
+    }
+    QSize sizeHint() const override { return m_initialSize; }
+
+private:
+    QSize m_initialSize;
+};
+
+QDockWidget* makeDockingBar(
+    QMainWindow& frame, int id, const char* title, QWidget* contents, QSize size, Qt::DockWidgetArea area)
+{
+    auto* bar = new QDockWidget(QString::fromLatin1(title), &frame);
+    bar->setObjectName(QString::fromLatin1(title));
+    SetControlId(bar, id);
+    bar->setAllowedAreas(Qt::AllDockWidgetAreas);
+    bar->setWidget(new SizedBarContents(contents, size));
+    frame.addDockWidget(area, bar);
+    return bar;
+}
+
 } // namespace
+
+// ---- Program-wide functions ----
+
+namespace talvane::shell {
+
+int InterfaceMode() { return g_interfaceMode; }
+int ActiveModule() { return g_activeModule; }
+bool SwitchingViews() { return g_switchingViews; }
+int ModuleBeingCreated() { return GetCreatingModule(); }
+int MainViewTabCount() { return g_mainViewTabCount; }
+
+void ResetInterfaceState()
+{
+    g_interfaceMode = 0;
+    g_activeModule = 0;
+    g_switchingViews = false;
+    SetCreatingModule(kNoModule);
+    SetCurrentModule(0);
+    g_mainViewTabCount = 0;
+    g_firstSwitch = true;
+}
+
+bool ActionButtonsInUse() { return g_actionButtonsInUse; }
+void SetActionButtonsInUse(bool on) { g_actionButtonsInUse = on; }
+bool DataWindowInUse() { return g_dataWindowInUse; }
+void SetDataWindowInUse(bool on) { g_dataWindowInUse = on; }
+
+QWidget* MainWindow() { return g_mainWindow; }
+void SetMainWindow(QWidget* window) { g_mainWindow = window; }
+
+ScopedMainWindow::ScopedMainWindow(QWidget* window) : m_previous(g_mainWindow) { g_mainWindow = window; }
+ScopedMainWindow::~ScopedMainWindow() { g_mainWindow = m_previous; }
+
+int SetStatusBarText(const char* text)
+{
+    // Only the window thread may touch the frame; other threads have no
+    // main window of their own.
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return 0;
+    auto* frame = qobject_cast<CMainFrame*>(MainWindow());
+    if (!frame)
+        return 0;
+    frame->SetStatusText(text);
+    return 1;
+}
+
+void PostToMainView(unsigned message, WPARAM wParam, LPARAM lParam)
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    if (auto* frame = qobject_cast<CMainFrame*>(MainWindow()))
+        frame->PostToMainView(message, wParam, lParam);
+}
+
+} // namespace talvane::shell
+
+// ---- The frame ----
 
 CViewBlank::CViewBlank(QWidget* parent) : QWidget(parent)
 {
@@ -54,17 +215,653 @@ CViewBlank::CViewBlank(QWidget* parent) : QWidget(parent)
 
 CMainFrame::CMainFrame()
 {
-    setWindowTitle(talvane::shell::kProgramTitle);
-    setCentralWidget(new CViewBlank(this));
-    resize(1024, 768);
+    setWindowTitle(kProgramTitle);
+    auto* view = new CViewBlank(this);
+    SetControlId(view, kFirstPaneId);
+    setCentralWidget(view);
+    m_activeView = view;
+    // The whole screen from the start, so that a display without a window
+    // manager (which ignores the maximised state) shows the window whole.
+    if (const QScreen* display = QGuiApplication::primaryScreen())
+        setGeometry(display->availableGeometry());
+    else
+        resize(1024, 768);
+    if (!MainWindow())
+        SetMainWindow(this);
+    CreateCommands();
+    CreateMenus();
 #ifndef NDEBUG
     addCrashTestCommands(*this);
 #endif
+
+    m_messages.on(msg::kSetStatusText, [this](WPARAM, LPARAM lParam) {
+        SetStatusText(reinterpret_cast<const char*>(lParam));
+        return LRESULT(1);
+    });
+    m_messages.on(msg::kStartWizard, [this](WPARAM, LPARAM lParam) {
+        if (lParam <= 0)
+            StartCommandFromMessage(cmd::kSchematicDesignWizard);
+        else if (lParam == 1)
+            StartCommandFromMessage(cmd::kDesignDevelopmentWizard);
+        PostActionRefresh();
+        return LRESULT(1);
+    });
+    m_messages.on(msg::kEEMRunWizard, [this](WPARAM, LPARAM) {
+        StartCommandFromMessage(cmd::kEEMRunWizard);
+        PostActionRefresh();
+        return LRESULT(1);
+    });
+    m_messages.on(msg::kPerformCompliance, [this](WPARAM, LPARAM) {
+        // No compliance rule set can be loaded for a project yet.
+        ShowMessageBox(uiString(10, 129).toStdString(), kProgramTitle, MB_OK);
+        EnableActionButton(kActionButtonCompliance, true);
+        if (InterfaceMode() == 0)
+            PostActionRefresh();
+        return LRESULT(1);
+    });
+    m_messages.on(msg::kResultsOutputMode, [this](WPARAM, LPARAM) {
+        RunCommand(cmd::kResultsOutputMode);
+        if (InterfaceMode() == 0)
+            PostActionRefresh();
+        return LRESULT(1);
+    });
+    m_messages.on(msg::kShowComplianceReport, [this](WPARAM, LPARAM) { return OnShowComplianceReport(); });
+    m_messages.on(msg::kShowComplianceReportAlt, [this](WPARAM, LPARAM) { return OnShowComplianceReport(); });
+}
+
+CMainFrame::~CMainFrame()
+{
+    // Closing the window hides the bars; the frame no longer follows them.
+    for (QDockWidget* bar : {m_projectTabsBar, m_resultsActionsBar, m_resultsTreesBar, m_dataBar})
+        if (bar)
+            bar->disconnect(this);
 }
 
 int CMainFrame::OnCreate()
 {
-    // The definition sets, at the first creation in the process.
-    talvane::shell::LoadFrameDefinitions(this);
+    if (g_firstCreation) {
+        LoadDisplayPreferences(this);
+        const ScreenTextMetrics metrics = GetScreenTextMetrics();
+        const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+        DecidePropertyDialogs(display ? display->size() : QSize(), metrics.averageCharWidth, metrics.textHeight);
+        LoadFrameDefinitions(this);
+        g_firstCreation = false;
+    }
+    if (!CreateStatusBar() || !CreateMainToolBar() || !CreateNavigationBar())
+        return -1;
+    CreateDockingBars();
+    UpdateCommandUI();
     return 0;
+}
+
+// ---- Commands ----
+
+void CMainFrame::CreateCommands()
+{
+    for (const FrameCommand& c : FrameCommandTable()) {
+        QString label = QString::fromLatin1(c.label);
+        label = label.left(label.indexOf('\t')); // the shortcut is the action's own
+        const QStringList prompt = QString::fromLatin1(c.prompt).split('\n');
+        auto* action = new QAction(label.isEmpty() ? prompt.value(1) : label, this);
+        action->setData(c.id);
+        action->setStatusTip(prompt.value(0));
+        action->setToolTip(prompt.value(1));
+        if (c.owner == CommandOwner::Later) {
+            action->setEnabled(false);
+            action->setToolTip(tr("%1 (not available yet)").arg(prompt.value(1)));
+            action->setStatusTip(tr("%1 (not available yet)").arg(prompt.value(0)));
+        }
+        connect(action, &QAction::triggered, this, [this, id = c.id] { RunCommand(id); });
+        addAction(action);
+        m_commands.emplace(c.id, action);
+    }
+
+    const auto shortcuts = [this](int id, std::initializer_list<QKeySequence> keys) {
+        Command(id)->setShortcuts(QList<QKeySequence>(keys));
+    };
+    shortcuts(cmd::kFileNew, {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    shortcuts(cmd::kFileOpen, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    shortcuts(cmd::kFileSave, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    shortcuts(cmd::kFilePrint, {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    shortcuts(cmd::kEditUndo, {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    shortcuts(cmd::kEditCut, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    shortcuts(cmd::kEditCopy, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    shortcuts(cmd::kEditPaste, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    shortcuts(cmd::kNextPane, {QKeySequence(Qt::Key_F6)});
+    shortcuts(cmd::kPrevPane, {QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+
+    for (int id : {cmd::kProjectInputMode, cmd::kResultsOutputMode, cmd::kViewToolBar, cmd::kViewStatusBar,
+             cmd::kViewNavigationBar, cmd::kViewProjectTabs, cmd::kViewDataWindow, cmd::kViewResultsTrees,
+             cmd::kViewResultsActions})
+        Command(id)->setCheckable(true);
+}
+
+void CMainFrame::CreateMenus()
+{
+    for (const FrameMenu& m : FrameMenus()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(m.title));
+        QMenu* target = menu;
+        for (int item : m.items) {
+            if (item == kSeparator)
+                target->addSeparator();
+            else if (item == kVOZISubmenu)
+                target = menu->addMenu(QString::fromLatin1(kVOZISubmenuTitle));
+            else if (item == kSubmenuEnd)
+                target = menu;
+            else
+                target->addAction(Command(item));
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    }
+}
+
+QAction* CMainFrame::Command(int id) const
+{
+    const auto it = m_commands.find(id);
+    return it == m_commands.end() ? nullptr : it->second;
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    if (id >= cmd::kModuleFirst && id < cmd::kModuleFirst + cmd::kModuleCount) {
+        SetActiveModule(id - cmd::kModuleFirst, true);
+        return;
+    }
+    const auto toggleBar = [this](QWidget* bar, int command) {
+        if (bar)
+            bar->setVisible(Command(command)->isChecked());
+        UpdateCommandUI();
+    };
+    switch (id) {
+    case cmd::kProjectInputMode:
+        SetInterfaceMode(0, -1, true);
+        break;
+    case cmd::kResultsOutputMode:
+        SetInterfaceMode(1, -1, true);
+        break;
+    case cmd::kReturnToInputMode:
+        EnableActionButton(kActionButtonInputMode, false);
+        SetInterfaceMode(0, -1, true);
+        EnableActionButton(kActionButtonInputMode, true);
+        break;
+    case cmd::kViewToolBar:
+        toggleBar(m_toolBar, id);
+        break;
+    case cmd::kViewStatusBar:
+        toggleBar(statusBar(), id);
+        break;
+    case cmd::kViewNavigationBar:
+        toggleBar(static_cast<QToolBar*>(m_navBar), id);
+        break;
+    case cmd::kViewProjectTabs:
+        toggleBar(m_projectTabsBar, id);
+        break;
+    case cmd::kViewDataWindow:
+        toggleBar(m_dataBar, id);
+        break;
+    case cmd::kViewResultsTrees:
+        toggleBar(m_resultsTreesBar, id);
+        break;
+    case cmd::kViewResultsActions:
+        toggleBar(m_resultsActionsBar, id);
+        break;
+    case cmd::kAppExit:
+        close();
+        break;
+    case cmd::kNextPane:
+        focusNextPrevChild(true);
+        break;
+    case cmd::kPrevPane:
+        focusNextPrevChild(false);
+        break;
+    case cmd::kFileNew:
+    case cmd::kFileOpen:
+        if (CQV2App* app = GetQV2App())
+            app->OnCommand(id);
+        break;
+    case cmd::kAppAbout: {
+        CAboutDlg about(this);
+        about.exec();
+        break;
+    }
+    default: // the read-progress test has an empty handler; the rest are not built yet
+        break;
+    }
+}
+
+bool CMainFrame::ProjectCommandsAvailable() const
+{
+    const short project = GlobalIDs().corvane.Project;
+    return InterfaceMode() == 0 && project > 0 && BDX_GetNumObjects(project, 0, nullptr) > 0;
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    const int mode = InterfaceMode();
+    const auto set = [this](int id, bool enabled, int checked = -1) {
+        QAction* action = Command(id);
+        const FrameCommand* row = FindFrameCommand(id);
+        action->setEnabled(enabled && row && row->owner != CommandOwner::Later);
+        if (checked >= 0)
+            action->setChecked(checked != 0);
+    };
+    set(cmd::kProjectInputMode, mode != 0, mode == 0);
+    set(cmd::kResultsOutputMode, mode == 0, mode != 0);
+    for (int k = 0; k < cmd::kModuleCount; ++k) {
+        set(cmd::kModuleFirst + k, k != ActiveModule());
+        if (m_navButtons[k])
+            static_cast<QAbstractButton*>(m_navButtons[k])->setEnabled(Command(cmd::kModuleFirst + k)->isEnabled());
+    }
+    set(cmd::kViewToolBar, m_toolBar != nullptr, barShown(m_toolBar));
+    set(cmd::kViewStatusBar, true, barShown(statusBar()));
+    set(cmd::kViewNavigationBar, mode == 0 && m_navBar, barShown(static_cast<QToolBar*>(m_navBar)));
+    set(cmd::kViewProjectTabs, mode == 0 && m_projectTabsBar, barShown(m_projectTabsBar));
+    set(cmd::kViewDataWindow, mode == 0 && m_dataBar, barShown(m_dataBar));
+    set(cmd::kViewResultsTrees, mode != 0 && m_resultsTreesBar, barShown(m_resultsTreesBar));
+    set(cmd::kViewResultsActions, mode != 0 && m_actionButtons && m_resultsActionsBar, barShown(m_resultsActionsBar));
+    const bool projectCommands = ProjectCommandsAvailable();
+    for (int id : {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing})
+        set(id, projectCommands);
+}
+
+// ---- Bars ----
+
+bool CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    m_messagePane = new QLabel(bar);
+    bar->addWidget(m_messagePane, 1);
+    for (const char* indicator : kIndicators) {
+        auto* pane = new QLabel(QString::fromLatin1(indicator), bar);
+        pane->setObjectName(QString::fromLatin1(indicator));
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 8);
+        // The lock keys' state is not read on this system: the indicator shows greyed.
+        pane->setEnabled(false);
+        pane->setToolTip(tr("The state of this lock key is not shown on this system."));
+        bar->addPermanentWidget(pane);
+    }
+    SetStatusText(nullptr);
+    bar->show();
+    return true;
+}
+
+bool CMainFrame::CreateMainToolBar()
+{
+    m_toolBar = addToolBar(tr("Toolbar"));
+    m_toolBar->setObjectName(QStringLiteral("Toolbar"));
+    m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_toolBar->setIconSize(kToolBarImageSize);
+    for (int id : MainToolBarButtons()) {
+        if (id == kSeparator) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        // The button's picture shows beside its menu item as well.
+        QAction* action = Command(id);
+        action->setIcon(ToolBarIcon(id));
+        m_toolBar->addAction(action);
+    }
+    return true;
+}
+
+bool CMainFrame::CreateNavigationBar()
+{
+    m_navBar = new CQVNavBar(this);
+    auto* bar = static_cast<QToolBar*>(m_navBar);
+    bar->setWindowTitle(tr("Navigation Bar"));
+    bar->setObjectName(QStringLiteral("Navigation Bar"));
+    SetControlId(bar, kNavigationBarId);
+    bar->setAllowedAreas(Qt::AllToolBarAreas);
+    bar->setIconSize(kNavImageSize);
+    addToolBar(Qt::TopToolBarArea, bar);
+    // A button shows its picture above its text.
+    const int height = kNavImageSize.height() + bar->fontMetrics().height() + 6;
+    for (int k = 0; k < cmd::kModuleCount; ++k) {
+        const QString text = uiString(0, k);
+        QAction* action = Command(cmd::kModuleFirst + k);
+        if (!text.isEmpty())
+            action->setText(text);
+        // The button draws its text as it stands: "&&" is the text's escaped "&".
+        QString shown = text;
+        shown.replace(QLatin1String("&&"), QLatin1String("&"));
+        QWidget* control = m_navBar->AddControl(
+            "CNavButton", shown, QRect(0, 0, ScaleX(120), height), cmd::kModuleFirst + k, BS_OWNERDRAW, 0, 0);
+        auto* button = qobject_cast<CNavButton*>(control);
+        if (!button)
+            continue;
+        button->SetImages(NavActiveImageID(k), NavNormalImageID(k));
+        connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+        m_navButtons[k] = button;
+    }
+    return true;
+}
+
+CNavButton* CMainFrame::NavigationButton(int module) const
+{
+    return module >= 0 && module < cmd::kModuleCount ? m_navButtons[module] : nullptr;
+}
+
+void CMainFrame::CreateDockingBars()
+{
+    const QSize sideBar(ScaleX(220), ScaleY(200));
+    setDockOptions(dockOptions() | QMainWindow::AllowTabbedDocks);
+
+    m_projectTabs = new QTabWidget;
+    m_projectTabs->setTabPosition(QTabWidget::South);
+    m_projectTree = new CTreeViewProject;
+    if (ActionButtonsInUse()) {
+        m_actionButtons = new CViewActionButtons;
+        m_projectTabs->addTab(m_actionButtons, uiString(29, 14));
+    }
+    m_projectTabs->addTab(m_projectTree, uiString(29, 15));
+    // The image list holds the action buttons' picture, then the tree's.
+    for (int i = 0; i < m_projectTabs->count(); ++i)
+        m_projectTabs->setTabIcon(
+            i, QPixmap::fromImage(ImageListImage(kProjectTabsImageListID, m_actionButtons ? i : i + 1)));
+    if (m_actionButtons)
+        m_projectTabs->setCurrentWidget(m_actionButtons);
+    m_projectTabsBar =
+        makeDockingBar(*this, kProjectTabsBarId, "Project Tabs", m_projectTabs, sideBar, Qt::LeftDockWidgetArea);
+
+    m_resultsActions = new CResultsActionBar;
+    m_resultsActionsBar = makeDockingBar(*this, kResultsActionsBarId, "Results Actions", m_resultsActions,
+        QSize(ScaleX(220), ScaleY(96)), Qt::LeftDockWidgetArea);
+    m_resultsActionsBar->hide();
+
+    auto* resultsTabs = new QTabWidget;
+    resultsTabs->setTabPosition(QTabWidget::South);
+    m_reportsTree = new CTreeViewReports;
+    m_runsTree = new CTreeViewRuns;
+    resultsTabs->addTab(m_reportsTree, QStringLiteral("Reports"));
+    resultsTabs->addTab(m_runsTree, QStringLiteral("Projects / Runs"));
+    for (int i = 0; i < resultsTabs->count(); ++i)
+        resultsTabs->setTabIcon(i, QPixmap::fromImage(ImageListImage(kResultsTreesImageListID, i)));
+    m_resultsTreesBar =
+        makeDockingBar(*this, kResultsTreesBarId, "Results Trees", resultsTabs, sideBar, Qt::LeftDockWidgetArea);
+    m_resultsTreesBar->hide();
+
+    if (DataWindowInUse())
+        m_dataBar = makeDockingBar(*this, kDataWindowBarId, "Data Window", new CBDLDataBar,
+            QSize(ScaleX(220), ScaleY(100)), Qt::BottomDockWidgetArea);
+
+    resizeDocks({m_projectTabsBar}, {sideBar.width()}, Qt::Horizontal);
+    for (QDockWidget* bar : {m_projectTabsBar, m_resultsActionsBar, m_resultsTreesBar, m_dataBar})
+        if (bar)
+            connect(bar, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
+}
+
+// ---- Status text, document, refresh ----
+
+void CMainFrame::SetStatusText(const char* text)
+{
+    if (!m_messagePane)
+        return;
+    m_messagePane->setText(text && *text ? QString::fromUtf8(text) : uiString(10, 0));
+    m_messagePane->repaint();
+}
+
+QString CMainFrame::StatusText() const { return m_messagePane ? m_messagePane->text() : QString(); }
+
+ProjectDocument* CMainFrame::GetActiveDocument() const { return CurrentView() ? m_document : nullptr; }
+
+void CMainFrame::SetDocument(ProjectDocument* document) { m_document = document; }
+
+void CMainFrame::SetModifiedFlag(bool modified)
+{
+    if (ProjectDocument* document = GetActiveDocument())
+        document->SetModifiedFlag(modified);
+}
+
+void CMainFrame::RefreshProjectTabsBar()
+{
+    if (!barShown(m_projectTabsBar))
+        return;
+    m_projectTabsBar->repaint();
+    if (QWidget* view = CurrentView())
+        SetActiveView(view);
+}
+
+// ---- Views ----
+
+QWidget* CMainFrame::CurrentView() const { return m_mainView ? m_mainView.data() : m_activeView.data(); }
+
+void CMainFrame::SetMainView(QWidget* view)
+{
+    if (view)
+        m_mainView = view;
+}
+
+void CMainFrame::SetActiveView(QWidget* view)
+{
+    m_activeView = view;
+    if (view && isVisible())
+        view->setFocus();
+}
+
+void CMainFrame::ReplaceView(QWidget* view)
+{
+    QWidget* old = CurrentView();
+    if (old == centralWidget())
+        takeCentralWidget();
+    setCentralWidget(view);
+    view->show();
+    SetActiveView(view);
+    if (old && old != view) {
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+void CMainFrame::SetInterfaceMode(int mode, int module, bool force)
+{
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    const bool modeGiven = mode >= 0;
+    if (!modeGiven && !readProjectInteger(ids.Project_ActiveMode, mode))
+        mode = 0;
+    // Two modes: a project file with another number opens in results mode.
+    mode = mode != 0 ? 1 : 0;
+    const bool modeChanges = mode != g_interfaceMode;
+    force = force || modeChanges;
+    g_switchingViews = true;
+
+    if (mode != 0) {
+        EndGeometryEditing(true);
+        if (modeChanges) {
+            m_navBarVisible = g_firstSwitch || barShown(static_cast<QToolBar*>(m_navBar));
+            m_projectTabsVisible = g_firstSwitch || barShown(m_projectTabsBar);
+            m_dataBarVisible = g_firstSwitch || barShown(m_dataBar);
+        }
+        SendToMainView(msg::kClearDataForm);
+        showBar(static_cast<QToolBar*>(m_navBar), false);
+        showBar(m_projectTabsBar, false);
+        showBar(m_dataBar, false);
+        if (m_runsTree) {
+            const ProjectDocument* document = GetActiveDocument();
+            m_runsTree->FillRunList(document ? QString::fromStdString(document->GetPathName()) : QString());
+        }
+        if (m_resultsActionsVisible && m_actionButtons)
+            showBar(m_resultsActionsBar, true);
+        if (m_resultsTreesVisible)
+            showBar(m_resultsTreesBar, true);
+    } else {
+        if (g_interfaceMode != 0) {
+            if (m_actionButtons)
+                m_resultsActionsVisible = barShown(m_resultsActionsBar);
+            m_resultsTreesVisible = barShown(m_resultsTreesBar);
+        }
+        showBar(m_resultsActionsBar, false);
+        showBar(m_resultsTreesBar, false);
+        if (m_navBarVisible)
+            showBar(static_cast<QToolBar*>(m_navBar), true);
+        if (m_projectTabsVisible)
+            showBar(m_projectTabsBar, true);
+        if (m_dataBarVisible)
+            showBar(m_dataBar, true);
+        EnableActionButton(kActionButtonSimulation, true);
+    }
+
+    g_firstSwitch = false;
+    g_interfaceMode = mode;
+    if (modeGiven && writeProjectInteger(ids.Project_ActiveMode, mode))
+        SetModifiedFlag(true);
+
+    if (mode == 0) {
+        SetActiveModule(module, force);
+    } else {
+        ShowResultsView();
+        ReactivateMainView();
+    }
+    g_switchingViews = false;
+    UpdateCommandUI();
+}
+
+void CMainFrame::SetActiveModule(int module, bool force)
+{
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    const bool moduleGiven = module >= 0;
+    if (!moduleGiven && !readProjectInteger(ids.Project_InputModule, module))
+        module = 0;
+    // A stored number outside the six modules (a damaged project) shows the first.
+    if (module < 0 || module >= cmd::kModuleCount)
+        module = 0;
+    if (!force && module == g_activeModule) {
+        g_switchingViews = false;
+        return;
+    }
+
+    g_switchingViews = true;
+    QWidget* old = CurrentView();
+    if (old)
+        SetControlId(old, cmd::kModuleFirst + module);
+    EndGeometryEditing(true, old);
+
+    SetCreatingModule(module);
+    QWidget* view = kTabbedMainViewInUse ? nullptr : new CViewBlank(this);
+    SetCreatingModule(kNoModule);
+    if (!view) {
+        g_switchingViews = false;
+        return;
+    }
+    SetControlId(view, kFirstPaneId);
+
+    g_activeModule = module;
+    SetCurrentModule(module);
+    if (moduleGiven && writeProjectInteger(ids.Project_InputModule, module))
+        SetModifiedFlag(true);
+    ReplaceView(view);
+    g_switchingViews = false;
+    if (m_projectTree)
+        m_projectTree->LoadModuleTree(module, 0, 0, false);
+    UpdateCommandUI();
+}
+
+void CMainFrame::ShowResultsView()
+{
+    g_switchingViews = true;
+    if (QWidget* old = CurrentView())
+        SetControlId(old, cmd::kResultsOutputMode);
+    auto* view = new CResultsView(this);
+    SetControlId(view, kFirstPaneId);
+    g_switchingViews = false;
+    ReplaceView(view);
+}
+
+void CMainFrame::EndGeometryEditing(bool, QWidget* view)
+{
+    // Shapes are edited only in the tabbed main view's geometry tab; the
+    // blank and results views have no editing to end.
+    if (!view)
+        view = CurrentView();
+    if (!view || !kTabbedMainViewInUse || MainViewTabCount() <= 0)
+        return;
+}
+
+void CMainFrame::ActivateMainTabView()
+{
+    QWidget* view = CurrentView();
+    if (MainViewTabCount() > 0 && !view)
+        return;
+    SetActiveView(view);
+}
+
+void CMainFrame::ActivateProjectTab(const QMetaObject* viewClass)
+{
+    if (!m_actionButtons || !m_projectTabs)
+        return;
+    bool wantTree = viewClass == &CTreeViewProject::staticMetaObject;
+    if (!viewClass) {
+        int detailed = 0;
+        wantTree = !EnforceInterfaceMode() ||
+            (readProjectInteger(GlobalIDs().corvane.Project_InterfaceMode, detailed) && detailed == 1);
+    }
+    QWidget* wanted = wantTree ? static_cast<QWidget*>(m_projectTree) : static_cast<QWidget*>(m_actionButtons);
+    if (m_projectTabs->currentWidget() != wanted)
+        m_projectTabs->setCurrentWidget(wanted);
+}
+
+bool CMainFrame::EnableActionButton(int id, bool enable)
+{
+    if (!m_actionButtons)
+        return false;
+    if (id == kActionButtonInputMode)
+        return m_resultsActions && m_resultsActions->EnableButton(id, enable);
+    return m_actionButtons->EnableButton(id, enable);
+}
+
+LRESULT CMainFrame::SendToMainView(unsigned message, WPARAM wParam, LPARAM lParam)
+{
+    QWidget* view = CurrentView();
+    return view ? SendMessage(view, message, wParam, lParam) : 0;
+}
+
+void CMainFrame::PostToMainView(unsigned message, WPARAM wParam, LPARAM lParam)
+{
+    if (QWidget* view = CurrentView())
+        PostMessage(view, message, wParam, lParam);
+}
+
+// ---- Messages ----
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (m_messages.dispatch(event))
+        return true;
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::ReactivateMainView()
+{
+    SendToMainView(msg::kReactivateMainView);
+    if (QWidget* view = CurrentView())
+        SetActiveView(view);
+}
+
+void CMainFrame::PostActionRefresh()
+{
+    UpdateCommandUI();
+    RefreshProjectTabsBar();
+}
+
+void CMainFrame::StartCommandFromMessage(int id)
+{
+    QAction* action = Command(id);
+    if (action && action->isEnabled())
+        action->trigger();
+    else if (action)
+        SetStatusText(qPrintable(tr("%1 is not available yet.").arg(action->text().remove('&'))));
+}
+
+LRESULT CMainFrame::OnShowComplianceReport()
+{
+    EnableActionButton(kActionButtonComplianceReport, false);
+    // No compliance rule set can be loaded for a project yet, so there is
+    // no report to show.
+    ShowMessageBox(uiString(10, 130).toStdString(), kProgramTitle, MB_OK);
+    EnableActionButton(kActionButtonComplianceReport, true);
+    if (InterfaceMode() == 0)
+        PostActionRefresh();
+    return 1;
 }

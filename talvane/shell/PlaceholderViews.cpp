@@ -1,0 +1,77 @@
+#include "talvane/shell/PlaceholderViews.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QVBoxLayout>
+
+CNotYetAvailable::CNotYetAvailable(const QString& notice, QWidget* parent) : QWidget(parent), m_notice(notice)
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    auto* label = new QLabel(notice, this);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+}
+
+bool CActionButtonStates::EnableButton(int id, bool enable)
+{
+    auto [it, inserted] = m_enabled.try_emplace(id, true);
+    if (it->second == enable)
+        return false;
+    it->second = enable;
+    return true;
+}
+
+bool CActionButtonStates::IsButtonEnabled(int id) const
+{
+    const auto it = m_enabled.find(id);
+    return it == m_enabled.end() || it->second;
+}
+
+CViewActionButtons::CViewActionButtons(QWidget* parent)
+    : CNotYetAvailable(tr("The action buttons are not available yet."), parent)
+{
+}
+
+CResultsActionBar::CResultsActionBar(QWidget* parent)
+    : CNotYetAvailable(tr("The results actions are not available yet."), parent)
+{
+}
+
+CBDLDataBar::CBDLDataBar(QWidget* parent) : CNotYetAvailable(tr("The data window is not available yet."), parent) { }
+
+CResultsView::CResultsView(QWidget* parent) : CNotYetAvailable(tr("The results view is not available yet."), parent) { }
+
+CNotYetAvailableTree::CNotYetAvailableTree(const QString& notice, QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    auto* item = new QTreeWidgetItem(this, QStringList{notice});
+    item->setFlags(Qt::NoItemFlags);
+    item->setToolTip(0, notice);
+}
+
+CTreeViewProject::CTreeViewProject(QWidget* parent)
+    : CNotYetAvailableTree(tr("The project tree is not available yet."), parent)
+{
+}
+
+void CTreeViewProject::LoadModuleTree(int module, int, int, bool) { m_module = module; }
+
+CTreeViewReports::CTreeViewReports(QWidget* parent)
+    : CNotYetAvailableTree(tr("The reports tree is not available yet."), parent)
+{
+}
+
+CTreeViewRuns::CTreeViewRuns(QWidget* parent) : CNotYetAvailableTree(tr("The runs tree is not available yet."), parent)
+{
+}
+
+void CTreeViewRuns::FillRunList(const QString& projectPath)
+{
+    m_projectPath = projectPath;
+    ++m_fillCount;
+}

@@ -1,0 +1,124 @@
+// The views and bars the main frame's docking bars and main pane hold, in the
+// form they have until their own windows are written: each keeps the state
+// the frame hands it (button states, the module or runs it was asked to
+// show) and tells the person looking at it that the window is not there yet.
+#pragma once
+
+#include <QString>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <map>
+
+// The grey notice a placeholder shows.
+class CNotYetAvailable : public QWidget
+{
+    Q_OBJECT
+public:
+    CNotYetAvailable(const QString& notice, QWidget* parent);
+    QString Notice() const { return m_notice; }
+
+private:
+    QString m_notice;
+};
+
+// Button states by button ID: every button starts enabled.
+class CActionButtonStates
+{
+public:
+    // True when the button's state changed.
+    bool EnableButton(int id, bool enable);
+    bool IsButtonEnabled(int id) const;
+
+private:
+    std::map<int, bool> m_enabled;
+};
+
+// The action buttons of the project-tabs bar.
+class CViewActionButtons : public CNotYetAvailable
+{
+    Q_OBJECT
+public:
+    explicit CViewActionButtons(QWidget* parent = nullptr);
+    bool EnableButton(int id, bool enable) { return m_buttons.EnableButton(id, enable); }
+    bool IsButtonEnabled(int id) const { return m_buttons.IsButtonEnabled(id); }
+
+private:
+    CActionButtonStates m_buttons;
+};
+
+// The results mode's action bar (Return to Project Input Mode and its peers).
+class CResultsActionBar : public CNotYetAvailable
+{
+    Q_OBJECT
+public:
+    explicit CResultsActionBar(QWidget* parent = nullptr);
+    bool EnableButton(int id, bool enable) { return m_buttons.EnableButton(id, enable); }
+    bool IsButtonEnabled(int id) const { return m_buttons.IsButtonEnabled(id); }
+
+private:
+    CActionButtonStates m_buttons;
+};
+
+// The optional data window at the frame's bottom.
+class CBDLDataBar : public CNotYetAvailable
+{
+    Q_OBJECT
+public:
+    explicit CBDLDataBar(QWidget* parent = nullptr);
+};
+
+// The results mode's main view.
+class CResultsView : public CNotYetAvailable
+{
+    Q_OBJECT
+public:
+    explicit CResultsView(QWidget* parent = nullptr);
+};
+
+// A tree that shows one grey line saying what it will hold.
+class CNotYetAvailableTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    CNotYetAvailableTree(const QString& notice, QWidget* parent);
+};
+
+// The project tree: the components of the active module.
+class CTreeViewProject : public CNotYetAvailableTree
+{
+    Q_OBJECT
+public:
+    explicit CTreeViewProject(QWidget* parent = nullptr);
+    // Fills the tree with the module's components (keepSelection: the
+    // selected component stays selected). -1 until the first load.
+    void LoadModuleTree(int module, int, int, bool keepSelection);
+    int LoadedModule() const { return m_module; }
+
+private:
+    int m_module = -1;
+};
+
+// The reports of the results mode.
+class CTreeViewReports : public CNotYetAvailableTree
+{
+    Q_OBJECT
+public:
+    explicit CTreeViewReports(QWidget* parent = nullptr);
+};
+
+// The project's simulation runs.
+class CTreeViewRuns : public CNotYetAvailableTree
+{
+    Q_OBJECT
+public:
+    explicit CTreeViewRuns(QWidget* parent = nullptr);
+    // Lists the runs of the project at projectPath.
+    void FillRunList(const QString& projectPath);
+    const QString& RunListPath() const { return m_projectPath; }
+    int FillCount() const { return m_fillCount; }
+
+private:
+    QString m_projectPath;
+    int m_fillCount = 0;
+};
