@@ -282,8 +282,16 @@ std::vector<std::unique_ptr<C2DFloorGeoData>> Build2DGeometry(const GeometrySour
     std::vector<std::unique_ptr<C2DFloorGeoData>> floors;
     for (const auto& [ref, slot] : source.RefsAndOffsets(kGeoFloor)) {
         const int* block = source.Block(kGeoFloor, ref, slot);
-        if (BlockCount(block) > 0)
+        if (BlockCount(block) > 0) {
             floors.push_back(std::make_unique<C2DFloorGeoData>(source, block, ref));
+            continue;
+        }
+        // A floor without an outline of its own (no POLYGON) still holds
+        // the spaces the processor placed: it is kept, without an outline,
+        // when any of them has geometry, so that they appear on the plan.
+        auto floor = std::make_unique<C2DFloorGeoData>(source, nullptr, ref);
+        if (!floor->spaces.empty())
+            floors.push_back(std::move(floor));
     }
     return floors;
 }

@@ -179,7 +179,9 @@ public:
 int GetSpaceReferencePoints(
     const GeometrySource& source, int reference, const float** point1, float* angle1, const float** point2);
 
-// One floor object per FLOOR with geometry (the document's rebuild).
+// One floor object per FLOOR with geometry (the document's rebuild); a
+// FLOOR without an outline of its own is kept, without one, while any of
+// its spaces has geometry.
 std::vector<std::unique_ptr<C2DFloorGeoData>> Build2DGeometry(const GeometrySource& source);
 
 // The block's vertex count, 0 for a null block or one without vertices.

@@ -354,7 +354,7 @@ void GeoDrawTest::defaultDaylighting()
     auto space = plan.build();
     FakeHost host;
     std::vector<std::string> boxes;
-    ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
+    talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
         boxes.push_back(r.text);
         return IDOK;
     });
