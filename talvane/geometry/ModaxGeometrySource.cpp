@@ -1,8 +1,11 @@
 #include "geometry/ModaxGeometrySource.h"
 
 #include "modax/Modax32.h"
+#include "parsek/Parsek32.h"
+#include "platform/tamsel32/ModelTables.h"
 #include "platform/tamsel32/Tamsel32.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace talvane::geometry {
@@ -85,20 +88,35 @@ std::string ModaxGeometrySource::Name(int command, int reference) const
     return name ? name : "";
 }
 
-std::vector<int> ModaxGeometrySource::Children(int command, int reference) const
+std::vector<int> ModaxGeometrySource::Children(int, int reference) const
 {
-    const int position = positionOf(command, reference);
-    if (position < 0)
-        return {};
-    const int n = BDLGetNumChildrenAndOrAssignments(command, position, 0, 1, 0, -1, 0);
-    if (n <= 0)
-        return {};
-    std::vector<int> refs(static_cast<size_t>(n));
-    BDLGetChildRefs(command, n, refs.data(), position, -1, 0);
-    return refs;
+    // One pass over the commands the plan shows, in command and model
+    // order (the order the component model gives children in), instead of
+    // a walk over every component for each parent.
+    if (!childrenBuilt_) {
+        childrenBuilt_ = true;
+        const tamsel::Tables tables(GetBDLStruct());
+        for (const int command : {kCmdSpace, kCmdExteriorWall, kCmdWindow, kCmdInteriorWall, kCmdDoor}) {
+            const int n = BDLExpGetCommandNumOccurences(command);
+            for (int i = 0; i < n; ++i) {
+                const int child = TamselGetReferenceIndex(command, i, 0);
+                if (child <= 0 || !tables.valid())
+                    continue;
+                const int parent = std::abs(static_cast<int>(tables.component(child).parent()));
+                children_[parent].push_back(child);
+                commands_[child] = command;
+            }
+        }
+    }
+    const auto it = children_.find(reference);
+    return it == children_.end() ? std::vector<int>{} : it->second;
 }
 
-int ModaxGeometrySource::CommandOf(int reference) const { return BDLExpGetCommandFromReference(reference); }
+int ModaxGeometrySource::CommandOf(int reference) const
+{
+    const auto it = commands_.find(reference);
+    return it != commands_.end() ? it->second : BDLExpGetCommandFromReference(reference);
+}
 
 int ModaxGeometrySource::spaceKeyword(const char* name) const
 {

@@ -51,6 +51,9 @@ private:
     mutable std::map<int, std::unordered_map<int, int>> firstSlots_;
     mutable std::map<int, std::unordered_map<int, int>> positions_;
     mutable std::map<std::string, int> spaceKeywords_;
+    mutable bool childrenBuilt_ = false;
+    mutable std::unordered_map<int, std::vector<int>> children_;
+    mutable std::unordered_map<int, int> commands_;
 };
 
 // The index of a command's keyword of that name; 0 for none.

@@ -3,6 +3,7 @@
 #include "geometry/GeoDraw.h"
 #include "geometry/GeoMenu.h"
 #include "geometry/GeometryBitmaps.h"
+#include "geometry/PolygonDraw.h"
 #include "geometry/SegmentAngle.h"
 
 #include "FakeGeometrySource.h"
@@ -128,6 +129,8 @@ private slots:
     void menuCommands();
     void defaultDaylighting();
     void pictures();
+    void allFloorsLayoutLeavesOutPlenums();
+    void editedPolygonMarksAndRubberBand();
 };
 
 void GeoDrawTest::segmentAngles()
@@ -439,6 +442,71 @@ void GeoDrawTest::pictures()
     QCOMPARE(ReferencePointMarkerID(true, 0), 421);
     QCOMPARE(MenuBitmapIDByKind(kCmdDoor), 405);
     QCOMPARE(MenuBitmapIDByKind(3), 0);
+}
+
+void GeoDrawTest::allFloorsLayoutLeavesOutPlenums()
+{
+    Plan plan;
+    plan.source.components[plan.space].conditioning = 3;
+    auto space = plan.build();
+    const FloorLayout layout{0, 0, 30, 10, 10};
+    QImage image = canvas();
+    QPainter painter(&image);
+    DrawArea(*space, painter, layout, 2, nullptr, false, 0);
+    // Not drawn, but the region is replaced: x = 10 + 2x, y = 70 - 2y.
+    QCOMPARE(countColour(image, image.rect(), QColor(0, 0, 0)), image.width() * image.height());
+    QVERIFY(HitTest(*space, QPoint(50, 40)));
+    QVERIFY(!HitTest(*space, QPoint(95, 40)));
+    const QBrush red(QColor(255, 0, 0));
+    DrawArea(*space, painter, layout, 2, &red, true, 0);
+    painter.end();
+    QCOMPARE(image.pixelColor(50, 40), QColor(255, 0, 0));
+}
+
+void GeoDrawTest::editedPolygonMarksAndRubberBand()
+{
+    struct View : ShapeTransform
+    {
+        int DiagXToWnd(double x) const override { return static_cast<int>(x * 10) + 20; }
+        int DiagYToWnd(double y) const override { return 220 - static_cast<int>(y * 10); }
+    } view;
+    CZ2Polygon polygon;
+    for (const auto& [x, y] : {std::pair{0, 0}, {10, 0}, {10, 10}})
+        polygon.AddVertex(x, y);
+    polygon.view = &view;
+    polygon.editMode = true;
+    polygon.insertMode = true;
+    polygon.selectedVertex = 1;
+    polygon.hasPendingPoint = true;
+    polygon.pendingWndX = 60;
+    polygon.pendingWndY = 60;
+    QImage image = canvas();
+    QPainter painter(&image);
+    DrawPolygon(polygon, painter, 0);
+    painter.end();
+    // The selected vertex (120, 220) is a cyan disc in insert mode; the
+    // others carry the red marks; the band runs to the pending point.
+    QCOMPARE(image.pixelColor(122, 218), QColor(0, 255, 255));
+    QCOMPARE(image.pixelColor(20, 219), QColor(255, 0, 0));
+    QCOMPARE(image.pixelColor(20, 216), QColor(128, 0, 0));
+    QCOMPARE(image.pixelColor(58, 60), QColor(0, 255, 255));
+    QCOMPARE(polygon.GetArea(), 50.0f);
+
+    // Shown as a background: the outline in the footprint colour; nothing
+    // while the view traces.
+    polygon.editMode = false;
+    image.fill(Qt::black);
+    painter.begin(&image);
+    DrawPolygon(polygon, painter, 1);
+    painter.end();
+    QCOMPARE(image.pixelColor(70, 220), QColor(100, 160, 220));
+    image.fill(Qt::black);
+    painter.begin(&image);
+    PolygonPens tracing;
+    tracing.autoTracing = true;
+    DrawPolygon(polygon, painter, 1, tracing);
+    painter.end();
+    QCOMPARE(countColour(image, image.rect(), QColor(0, 0, 0)), image.width() * image.height());
 }
 
 QTEST_MAIN(GeoDrawTest)
