@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -143,6 +144,34 @@ TEST_F(Office, EverySpaceAppearsOnItsFloorWithItsWallsAndOpenings)
         EXPECT_NEAR(w->points[0].y, e.y0, 1e-3) << e.wall;
         EXPECT_NEAR(w->points[1].x, e.x1, 1e-3) << e.wall;
         EXPECT_NEAR(w->points[1].y, e.y1, 1e-3) << e.wall;
+    }
+}
+
+// The source's one-pass child lists give what the component model gives,
+// in its order, for the commands the plan shows.
+TEST_F(Office, ChildrenAsTheComponentModelListsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(readWithGeometry());
+    const ModaxGeometrySource source;
+    const struct
+    {
+        int command;
+        const char* name;
+    } parents[] = {{41, "Floor 1"}, {8, "Office 1"}, {8, "Lobby"}, {10, "Office 1 South"}};
+    for (const auto& p : parents) {
+        const int position = tamsel::testing::positionNamed(p.command, p.name);
+        ASSERT_GE(position, 0) << p.name;
+        const int n = BDLGetNumChildrenAndOrAssignments(p.command, position, 0, 1, 0, -1, 0);
+        std::vector<int> all(static_cast<size_t>(std::max(n, 0)));
+        if (n > 0)
+            BDLGetChildRefs(p.command, n, all.data(), position, -1, 0);
+        std::vector<int> shown;
+        for (const int child : all)
+            for (const int c : {kCmdSpace, kCmdExteriorWall, kCmdWindow, kCmdInteriorWall, kCmdDoor})
+                if (BDLExpGetCommandFromReference(child) == c)
+                    shown.push_back(child);
+        EXPECT_FALSE(shown.empty()) << p.name;
+        EXPECT_EQ(source.Children(p.command, TamselGetReferenceIndex(p.command, position, 0)), shown) << p.name;
     }
 }
 
