@@ -117,6 +117,8 @@ void drawMarker(C2DGeoData& object, const PlanTransform& view, QPainter& painter
 
 void drawWall(C2DWallGeoData& wall, const PlanTransform& view, QPainter& painter, bool buildRegion, bool drawChildren)
 {
+    // The painter's pen and brush are given back as they were.
+    painter.save();
     if (wall.points.size() >= 2) {
         const double x1 = view.DevX(wall.points[0].x), y1 = view.DevY(wall.points[0].y);
         const double x2 = view.DevX(wall.points[1].x), y2 = view.DevY(wall.points[1].y);
@@ -139,12 +141,13 @@ void drawWall(C2DWallGeoData& wall, const PlanTransform& view, QPainter& painter
                 setRegion(wall, hitPolygon(x1, y1, x2, y2, theta, m, false));
         }
     }
-    if (!drawChildren)
-        return;
-    for (auto& w : wall.windows)
-        drawMarker(*w, view, painter, buildRegion);
-    for (auto& d : wall.doors)
-        drawMarker(*d, view, painter, buildRegion);
+    if (drawChildren) {
+        for (auto& w : wall.windows)
+            drawMarker(*w, view, painter, buildRegion);
+        for (auto& d : wall.doors)
+            drawMarker(*d, view, painter, buildRegion);
+    }
+    painter.restore();
 }
 
 // The daylit areas of a space: each polygon runs from a code >= 0 up to the
