@@ -2,9 +2,12 @@
 #include "Andlow.h"
 
 #include "Ostrel32.h"
+#include "modax/Modax32.h"
 #include "platform/pravik32/Pravik32.h"
 #include "platform/pravik32/RuleSet.h"
 
+#include <cmath>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 
@@ -237,4 +240,33 @@ int CZEF2BaseClass::GetErrorCount(int severity) const
     for (const auto& e : errors_)
         n += severity < 0 || e.GetSeverity() == severity ? 1 : 0;
     return n;
+}
+
+float CZEF2BaseClass::CalcDaylighting(int reference, int, int, int, int, int, int, int, std::vector<float>* x,
+    std::vector<float>* y, std::vector<int>* codes)
+{
+    constexpr int kSpaceGeometry = 1;
+    std::vector<unsigned> refs, slots;
+    Modax_GetGeometryRefsAndOffsets(kSpaceGeometry, &refs, &slots);
+    const int* block = nullptr;
+    for (size_t i = 0; i < refs.size() && i < slots.size() && !block; ++i)
+        if (static_cast<int>(refs[i]) == reference)
+            block = Modax_GetGeometryByRefIdx(kSpaceGeometry, reference, static_cast<int>(slots[i]));
+    if (!block || block[0] < 3 || !x || !y || !codes)
+        return -1;
+    x->clear();
+    y->clear();
+    codes->clear();
+    double twiceArea = 0;
+    const int n = block[0];
+    for (int k = 0; k < n; ++k) {
+        float p[3], q[3];
+        std::memcpy(p, block + 1 + 3 * k, sizeof p);
+        std::memcpy(q, block + 1 + 3 * ((k + 1) % n), sizeof q);
+        x->push_back(p[0]);
+        y->push_back(p[1]);
+        codes->push_back(k == 0 ? 0 : -1);
+        twiceArea += double{p[0]} * q[1] - double{q[0]} * p[1];
+    }
+    return static_cast<float>(std::abs(twiceArea) / 2);
 }

@@ -165,6 +165,16 @@ public:
     // Nonzero with a message to show.
     int EvaluateInputRulelist(std::string& message);
 
+    // The daylit areas of a space (an absolute reference) for the plan:
+    // three parallel lists (x, y, and a code per vertex: a code >= 0 starts
+    // a polygon and gives its kind, a negative code continues it) and the
+    // daylit floor area; negative on failure (-1: the space has no computed
+    // geometry). This stand-in gives the space's whole polygon as one area
+    // of kind 0 and its area. The other arguments (options, prompt flag)
+    // are accepted as the program passes them.
+    float CalcDaylighting(int reference, int option1, int option2, int option3, int option4, int promptFlag,
+        int option5, int option6, std::vector<float>* x, std::vector<float>* y, std::vector<int>* codes);
+
     // The number of stored errors of a severity (-1: every severity).
     int GetErrorCount(int severity) const;
     // Every stored error (message, code and the item it concerns), oldest first.

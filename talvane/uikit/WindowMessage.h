@@ -47,6 +47,9 @@ constexpr unsigned kActionButtonActive = 32823;
 constexpr unsigned kActionButtonNormal = 32824;
 // The download worker to its dialog: wParam 0 ended (finished or aborted), 1 failed.
 constexpr unsigned kHttpDownloadEnded = kWmApp + 1;
+// Redraw of the geometry views, posted to the main frame and passed on to
+// the active geometry view.
+constexpr unsigned kRedrawGeometryView = 0x802B;
 }
 
 // The header every notification record starts with (sender, its control id, code).
