@@ -308,6 +308,8 @@ void LoadFrameDefinitions(QWidget* frame)
     s.loaded = true;
 }
 
+bool FrameDefinitionsLoaded() { return state().loaded; }
+
 bool PropertyDialogsInUse() { return state().propertyDialogs; }
 
 void DecidePropertyDialogs(QSize screen, int charWidth, int textHeight)

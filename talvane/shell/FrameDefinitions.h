@@ -19,6 +19,9 @@ namespace talvane::shell {
 
 // Loads every definition set, once per process: later calls return at once.
 void LoadFrameDefinitions(QWidget* frame);
+// Whether the definition sets were loaded in this process (the first frame's
+// creation loads them; later frames only build their bars).
+bool FrameDefinitionsLoaded();
 
 // Whether the property-dialog definitions are read and the property dialogs
 // offered (on until DecidePropertyDialogs turns it off).

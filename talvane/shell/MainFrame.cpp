@@ -43,8 +43,6 @@ bool g_switchingViews = false;
 int g_mainViewTabCount = 0;
 // Until the first mode switch every bar counts as visible.
 bool g_firstSwitch = true;
-// Definition loading happens once per process, however many frames are made.
-bool g_firstCreation = true;
 bool g_actionButtonsInUse = true;
 bool g_dataWindowInUse = false;
 QPointer<QWidget> g_mainWindow;
@@ -279,13 +277,12 @@ CMainFrame::~CMainFrame()
 
 int CMainFrame::OnCreate()
 {
-    if (g_firstCreation) {
+    if (!FrameDefinitionsLoaded()) {
         LoadDisplayPreferences(this);
         const ScreenTextMetrics metrics = GetScreenTextMetrics();
         const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
         DecidePropertyDialogs(display ? display->size() : QSize(), metrics.averageCharWidth, metrics.textHeight);
         LoadFrameDefinitions(this);
-        g_firstCreation = false;
     }
     if (!CreateStatusBar() || !CreateMainToolBar() || !CreateNavigationBar())
         return -1;
