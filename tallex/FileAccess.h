@@ -3,6 +3,7 @@
 // it) is tried again after a pause; a missing file is given up at once.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -38,5 +39,19 @@ std::string hostPath(const char* text);
 
 // Lower case of the last three characters of a path ("lrp", "ein", ...).
 std::string fileKindOf(const std::string& path);
+
+// The slot of a small per-file cache that serves path: the one holding it,
+// else an empty one, else the one used longest ago (by age(slot), smaller
+// is older). A slot is anything that tests as filled and has ->path.
+template <class Slots, class Age> auto& cacheSlotFor(Slots& slots, const std::string& path, Age age)
+{
+    for (auto& s : slots)
+        if (s && s->path == path)
+            return s;
+    for (auto& s : slots)
+        if (!s)
+            return s;
+    return *std::min_element(slots.begin(), slots.end(), [&](const auto& a, const auto& b) { return age(a) < age(b); });
+}
 
 } // namespace tallex

@@ -147,21 +147,7 @@ std::optional<HourlyFileIndex> indexHourlyFile(std::span<const uint8_t> bytes)
 
 const HourlyFileIndex* HourlyFileCache::load(const std::string& path, const RetryPolicy& retry)
 {
-    std::unique_ptr<Entry>* slot = nullptr;
-    for (auto& s : slots_)
-        if (s && s->path == path) {
-            slot = &s;
-            break;
-        }
-    if (!slot)
-        for (auto& s : slots_)
-            if (!s) {
-                slot = &s;
-                break;
-            }
-    if (!slot)
-        slot = &*std::min_element(
-            slots_.begin(), slots_.end(), [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+    std::unique_ptr<Entry>* slot = &cacheSlotFor(slots_, path, [](const auto& s) { return s->lastUse; });
 
     // The status is taken before the read: a file changed meanwhile shows
     // another status at the next query and is read again then.

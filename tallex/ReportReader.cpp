@@ -360,21 +360,7 @@ void readBatchForm(
 
 const ReportFile* ReportCache::load(const std::string& path, const RetryPolicy& retry)
 {
-    std::optional<ReportFile>* slot = nullptr;
-    for (auto& s : slots_)
-        if (s && s->path == path) {
-            slot = &s;
-            break;
-        }
-    if (!slot)
-        for (auto& s : slots_)
-            if (!s) {
-                slot = &s;
-                break;
-            }
-    if (!slot)
-        slot = &*std::min_element(
-            slots_.begin(), slots_.end(), [](const auto& a, const auto& b) { return a->loadSerial < b->loadSerial; });
+    std::optional<ReportFile>* slot = &cacheSlotFor(slots_, path, [](const auto& s) { return s->loadSerial; });
 
     auto status = fileStatus(path);
     if (*slot && (*slot)->path == path && status && *status == (*slot)->status)
