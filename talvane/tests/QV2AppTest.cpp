@@ -592,7 +592,7 @@ void QV2AppTest::filePromptsStartInTheProjectsFolder()
     std::string path;
     QVERIFY(talvane::shell::PromptForProjectFileName(path, "Open", talvane::shell::kFileMustExist, true, nullptr));
     QCOMPARE(QString::fromStdString(path), QString("/elsewhere/a.qv2"));
-    QVERIFY(talvane::shell::PromptForProjectFileName(path, "Save As", 0, false, nullptr, "/work/p/Office.qv2"));
+    QVERIFY(talvane::shell::PromptForProjectFileName(path, "Save As", 0, false, nullptr, "/data/p/Office.qv2"));
     QCOMPARE(asked.size(), std::size_t(2));
     QCOMPARE(asked[0].directory, QString::fromStdString(folder.Dir().folder() + "Projects/"));
     QCOMPARE(asked[0].filters, (QStringList{"Talvane Project Files (*.qv2)", "BDL Input Files (*.inp)"}));
@@ -601,7 +601,7 @@ void QV2AppTest::filePromptsStartInTheProjectsFolder()
     QVERIFY(asked[0].open);
     QCOMPARE(asked[0].flags, talvane::shell::kFileMustExist);
     // Saving: the open project's folder, no BDL input filter.
-    QCOMPARE(asked[1].directory, QString("/work/p"));
+    QCOMPARE(asked[1].directory, QString("/data/p"));
     QCOMPARE(asked[1].filters, QStringList{"Talvane Project Files (*.qv2)"});
     QVERIFY(!asked[1].open);
     QCOMPARE(QDir::currentPath(), before);
