@@ -236,6 +236,8 @@ int CQV2App::ExitInstance()
         if (m_viewerCloser)
             m_viewerCloser(title);
     m_viewerTitles.clear();
+    // A splash still up when the program ends goes with it.
+    delete m_splash.data();
     m_mainFrame.reset();
     m_engine.reset();
     m_reportingEngine.reset();

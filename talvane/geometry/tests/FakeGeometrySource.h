@@ -24,7 +24,8 @@ inline std::vector<int> makeBlock(const std::vector<Vertex>& vertices)
 {
     std::vector<int> block(1 + 3 * vertices.size());
     block[0] = static_cast<int>(vertices.size());
-    std::memcpy(block.data() + 1, vertices.data(), 3 * vertices.size() * sizeof(float));
+    if (!vertices.empty()) // an empty list may hold no buffer at all
+        std::memcpy(block.data() + 1, vertices.data(), 3 * vertices.size() * sizeof(float));
     return block;
 }
 
