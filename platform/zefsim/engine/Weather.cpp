@@ -316,7 +316,7 @@ uint64_t fingerprint(std::string_view bytes)
 
 namespace {
 
-constexpr char kCacheMagic[8] = {'Z', 'E', 'F', 'W', 'T', 'H', 'R', '1'};
+constexpr char kCacheMagic[8] = {'Z', 'E', 'F', 'W', 'T', 'H', 'R', '2'};
 constexpr int kValuesPerHour = 12;
 
 class Out
@@ -371,14 +371,38 @@ void hourValues(const WeatherHour& h, double* v)
     std::copy(std::begin(values), std::end(values), v);
 }
 
-} // namespace
+// The cache's own checksum: eight bytes a step (the byte-wise fingerprint of
+// the EPW would cost as much as the read it guards).
+uint64_t checksum(std::string_view bytes)
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    for (; i < bytes.size(); ++i)
+        h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
 
-std::string encodeWeatherCache(const WeatherYear& weather, uint64_t epwFingerprint, uint64_t epwSize)
+// What a cache says of the EPW it was made from.
+struct CacheStamp
+{
+    uint64_t fingerprint = 0;
+    uint64_t size = 0;
+    int64_t modified = 0; // the EPW's modification time, in the file system's ticks
+};
+
+std::string encodeCache(const WeatherYear& weather, const CacheStamp& stamp)
 {
     Out out;
     out.raw(kCacheMagic, sizeof kCacheMagic);
-    out.u64(epwFingerprint);
-    out.u64(epwSize);
+    out.u64(stamp.fingerprint);
+    out.u64(stamp.size);
+    out.u64(static_cast<uint64_t>(stamp.modified));
     const WeatherSite& s = weather.site;
     out.text(s.city);
     out.text(s.region);
@@ -392,26 +416,28 @@ std::string encodeWeatherCache(const WeatherYear& weather, uint64_t epwFingerpri
         hourValues(h, v);
         out.raw(v, sizeof v);
     }
-    out.u64(fingerprint(out.bytes));
+    out.u64(checksum(out.bytes));
     return std::move(out.bytes);
 }
 
-bool decodeWeatherCache(std::string_view bytes, uint64_t epwFingerprint, uint64_t epwSize, WeatherYear& out)
+// Decodes a whole, undamaged cache; false for anything else.
+bool decodeCache(std::string_view bytes, WeatherYear& out, CacheStamp& stamp)
 {
     if (bytes.size() < sizeof kCacheMagic + 8)
         return false;
     uint64_t stored = 0;
     std::memcpy(&stored, bytes.data() + bytes.size() - 8, 8);
     std::string_view body = bytes.substr(0, bytes.size() - 8);
-    if (stored != fingerprint(body))
+    if (stored != checksum(body))
         return false;
     In in(body);
     char magic[sizeof kCacheMagic];
-    uint64_t print = 0, size = 0, count = 0;
+    uint64_t modified = 0, count = 0;
     if (!in.raw(magic, sizeof magic) || std::memcmp(magic, kCacheMagic, sizeof magic) != 0)
         return false;
-    if (!in.u64(print) || !in.u64(size) || print != epwFingerprint || size != epwSize)
+    if (!in.u64(stamp.fingerprint) || !in.u64(stamp.size) || !in.u64(modified))
         return false;
+    stamp.modified = static_cast<int64_t>(modified);
     WeatherYear w;
     WeatherSite& s = w.site;
     if (!in.text(s.city) || !in.text(s.region) || !in.text(s.country) || !in.text(s.stationId))
@@ -443,6 +469,52 @@ bool decodeWeatherCache(std::string_view bytes, uint64_t epwFingerprint, uint64_
     return true;
 }
 
+// The EPW's size and modification time, or nothing when it cannot be asked
+// (the read that follows then says why).
+std::optional<CacheStamp> fileStamp(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return std::nullopt;
+    const auto modified = std::filesystem::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    CacheStamp stamp;
+    stamp.size = size;
+    stamp.modified = static_cast<int64_t>(modified.time_since_epoch().count());
+    return stamp;
+}
+
+void writeCache(const std::filesystem::path& cachePath, const WeatherYear& weather, const CacheStamp& stamp)
+{
+    try {
+        talvane::common::WriteFileAtomically(cachePath, encodeCache(weather, stamp));
+    } catch (const std::exception&) {
+        // A folder that cannot take the cache costs a parse next time, nothing more.
+    }
+}
+
+} // namespace
+
+std::string encodeWeatherCache(const WeatherYear& weather, uint64_t epwFingerprint, uint64_t epwSize)
+{
+    CacheStamp stamp;
+    stamp.fingerprint = epwFingerprint;
+    stamp.size = epwSize;
+    return encodeCache(weather, stamp);
+}
+
+bool decodeWeatherCache(std::string_view bytes, uint64_t epwFingerprint, uint64_t epwSize, WeatherYear& out)
+{
+    WeatherYear decoded;
+    CacheStamp stamp;
+    if (!decodeCache(bytes, decoded, stamp) || stamp.fingerprint != epwFingerprint || stamp.size != epwSize)
+        return false;
+    out = std::move(decoded);
+    return true;
+}
+
 std::filesystem::path weatherCachePath(const std::filesystem::path& epwPath)
 {
     std::filesystem::path p = epwPath;
@@ -452,22 +524,34 @@ std::filesystem::path weatherCachePath(const std::filesystem::path& epwPath)
 
 WeatherYear loadWeather(const std::filesystem::path& epwPath)
 {
-    std::string epw = readWholeFile(epwPath);
-    uint64_t print = fingerprint(epw);
-    std::filesystem::path cachePath = weatherCachePath(epwPath);
-    // A cache that cannot be read (missing, or no regular file) is rebuilt.
+    const std::filesystem::path cachePath = weatherCachePath(epwPath);
+    const std::optional<CacheStamp> onDisk = fileStamp(epwPath);
+    // A cache that cannot be read (missing, or no regular file) or is not
+    // whole is rebuilt.
     std::string cache, ignored;
-    if (talvane::common::ReadRegularFile(cachePath, kMaxWeatherFileBytes, cache, ignored)) {
-        WeatherYear cached;
-        if (decodeWeatherCache(cache, print, epw.size(), cached))
-            return cached;
+    WeatherYear cached;
+    CacheStamp stamp;
+    const bool haveCache = talvane::common::ReadRegularFile(cachePath, kMaxWeatherFileBytes, cache, ignored) &&
+        decodeCache(cache, cached, stamp);
+    // The EPW as the cache last saw it (same size, same modification time):
+    // the cache stands without reading the EPW.
+    if (haveCache && onDisk && onDisk->modified != 0 && stamp.size == onDisk->size &&
+        stamp.modified == onDisk->modified)
+        return cached;
+
+    const std::string epw = readWholeFile(epwPath);
+    CacheStamp current;
+    current.fingerprint = fingerprint(epw);
+    current.size = epw.size();
+    current.modified = onDisk ? onDisk->modified : 0;
+    if (haveCache && stamp.fingerprint == current.fingerprint && stamp.size == current.size) {
+        // Touched but not changed: the cache stands, and learns the new time.
+        if (stamp.modified != current.modified)
+            writeCache(cachePath, cached, current);
+        return cached;
     }
     WeatherYear weather = parseEpw(epw, epwPath.string());
-    try {
-        talvane::common::WriteFileAtomically(cachePath, encodeWeatherCache(weather, print, epw.size()));
-    } catch (const std::exception&) {
-        // A folder that cannot take the cache costs a parse next time, nothing more.
-    }
+    writeCache(cachePath, weather, current);
     return weather;
 }
 

@@ -93,9 +93,12 @@ WeatherYear parseEpw(std::string_view text, const std::string& fileName);
 WeatherYear readEpw(const std::filesystem::path& path);
 
 // The engine's own hourly form of an EPW file, kept beside it as
-// "<file>.zwh" and rebuilt whenever the EPW's contents change. A damaged or
-// foreign cache is never trusted: it is rebuilt. When the folder cannot take
-// the cache the weather is still returned (the next run parses again).
+// "<file>.zwh" and rebuilt whenever the EPW's contents change. While the EPW
+// keeps the size and modification time the cache was made from, the cache
+// stands without the EPW being read; otherwise the EPW is read and the cache
+// stands only when the EPW's bytes are the ones it was made from. A damaged
+// or foreign cache is never trusted: it is rebuilt. When the folder cannot
+// take the cache the weather is still returned (the next run parses again).
 WeatherYear loadWeather(const std::filesystem::path& epwPath);
 std::filesystem::path weatherCachePath(const std::filesystem::path& epwPath);
 

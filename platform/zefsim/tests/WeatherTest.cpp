@@ -1,4 +1,5 @@
 // The EPW reader, the cached hourly form and the packed weather file.
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +224,43 @@ TEST(Weather, CacheIsRebuiltWhenTheEpwChangesOrTheCacheIsDamaged)
     dir.write("site.epw", changed.substr(0, changed.size() / 2));
     EXPECT_THROW(loadWeather(epwPath), WeatherFileError);
     EXPECT_THROW(loadWeather(dir.path() / "absent.epw"), WeatherFileError);
+}
+
+// The cache's quick check: the EPW's size and modification time as the
+// cache last saw them let the cache stand unread; an EPW whose time moved is
+// read, and its bytes decide.
+TEST(Weather, CacheStandsWhileTheEpwKeepsItsSizeAndTime)
+{
+    talvane::testing::TempDir dir("zefsim-weather");
+    const std::string epw = sampleEpw();
+    std::string epwPath = dir.write("site.epw", epw);
+    WeatherYear marked = loadWeather(epwPath);
+    marked.hours[0].dryBulb = 33.25;
+    // A cache that knows the EPW's bytes but not its time: the EPW is read,
+    // the cache stands and learns the time.
+    dir.write("site.epw.zwh", encodeWeatherCache(marked, fingerprint(epw), epw.size()));
+    EXPECT_DOUBLE_EQ(loadWeather(epwPath).hours[0].dryBulb, 33.25);
+
+    // Other bytes of the same length under a new time: rebuilt from the EPW.
+    std::string sameSize = epw;
+    const std::size_t at = sameSize.find(",-10,-15,");
+    ASSERT_NE(at, std::string::npos);
+    sameSize.replace(at, 9, ",-20,-25,");
+    const auto before = std::filesystem::last_write_time(epwPath);
+    dir.write("site.epw", sameSize);
+    std::filesystem::last_write_time(epwPath, before + std::chrono::seconds(2));
+    EXPECT_DOUBLE_EQ(loadWeather(epwPath).hours[0].dryBulb, -20.0);
+
+    // Touched, bytes unchanged: the cache (now made from those bytes) stands.
+    std::filesystem::last_write_time(epwPath, before + std::chrono::seconds(4));
+    EXPECT_DOUBLE_EQ(loadWeather(epwPath).hours[0].dryBulb, -20.0);
+
+    // The quick check reads nothing of the EPW: bytes swapped under the same
+    // size with the time put back go unseen (what a build tool's time stamps
+    // would miss too).
+    dir.write("site.epw", epw);
+    std::filesystem::last_write_time(epwPath, before + std::chrono::seconds(4));
+    EXPECT_DOUBLE_EQ(loadWeather(epwPath).hours[0].dryBulb, -20.0);
 }
 
 TEST(Weather, PackedWeatherFileReadsBackThroughTallex)
