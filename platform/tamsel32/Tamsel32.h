@@ -33,7 +33,9 @@ extern "C" {
 //     error and warning instead and passes on to the read window what it
 //     wants shown (severity + 3), so that nothing is counted twice;
 //   3 final processing: the processor's checks after the last component.
-// A read that cannot start calls nothing; its error records say why.
+// A read that cannot start reports why as one error on line 0 (type 4, or
+// the error callback's severity 1) and nothing else; the error records say
+// why too.
 using TamselMessageCallback = int (*)(int, int, int, int);
 
 inline constexpr int kTamselMessageInit = 1;
@@ -53,8 +55,10 @@ TAMSEL32_API void TamselInitFileDirInfo(const char* projectDir, const char* engi
 // Reads the input file and replaces the model: the number of errors, or -1
 // when the read could not start (no file names, missing file or keyword
 // tables); a read that cannot start leaves the model in force as it was.
-// A read the callback aborts returns kTamselReadAborted and keeps the model
-// in force as it was before the read (none when there was none).
+// A read the callback aborts returns kTamselReadAborted: when it aborts at
+// the initialising message the model in force is kept as it was; later, what
+// was read up to the abort is not used as the input and no model is loaded
+// (BDLDataValid 0). The error records say where it stopped.
 // After a read the libraries that read the tables are started when the host
 // has loaded them: Modax32 (Modax_SetBlockSource, Modax32_Init,
 // Modax32_LoadSymbolData) and Kitbin32 (Kitbin32_Init), with the engine folder.
@@ -65,7 +69,8 @@ TAMSEL32_API int ReadParsekInputFile(
 // Reads the components of another input file (a path, or a name in the
 // project folder) into the model in force: the number of errors, -1 when it
 // could not start (no model, missing file), kTamselReadAborted when the
-// callback aborted it (the model is then as it was before the import).
+// callback aborted it (at the initialising message nothing is imported;
+// later the components imported before the abort stay in the model).
 // Later requests work on the project's files again.
 TAMSEL32_API int ImportParsekInputFile(const char* file, int flag, TamselMessageCallback callback);
 // Nonzero when a model is loaded.
@@ -274,22 +279,24 @@ using TamselErrorCallback = int (*)(int severity);
 TAMSEL32_API void BDLExpSetErrorStructInfo(TamselErrorCallback callback, int maxErrorStatus);
 
 // ---- Developer services ----
-// The expression trace file: on (nonzero trace) it is written to file, or
-// with a null or empty file to "<input prefix> - ExpDump.txt" in the project
-// folder; (0, 0, 0, null) turns it off. errors: the trace also gets the
-// expression errors; append: an existing file is added to. Nonzero when the
-// switch was set.
+// The processor's expression trace: trace nonzero turns it on at that trace
+// level, written to file (a name without a folder goes into the project
+// folder; a null or empty name is "qvexp.tmp" there); errors nonzero adds
+// the detail of the expression errors; startEmpty nonzero empties the file
+// first. trace 0 turns it off. Nonzero when the processor took the setting.
 TAMSEL32_API int BDLExpSetErrFileFlags(int trace, int errors, int append, const char* file);
 // Writes the dependency statistics of the model's expressions (every list,
-// its owner and the values it reads) into "<input prefix> - ExpDeps.txt" in
-// the project folder: the number of lists written, -1 when nothing was
-// written (no model, no dependency lists, or the file could not be made; the
-// error records say why).
+// its owner and the values it reads) into "qvexpdep.tmp" in the project
+// folder: 1 when written, -1 when nothing was written (no model, a model read
+// without dependency lists, or the file could not be made; the error records
+// say why).
 TAMSEL32_API int BDLExpDumpExpDepList();
-// Tags every component of the model for evaluation, so that the next
-// BDLExpEvalAllDependencies(0, 0, 0, flag) evaluates all of them again (as
-// each BDLExpEvaluateEntireCommand would, with what depends on them): the
-// number of components tagged, -1 without a model.
+// Tags every component of the model, so that the next
+// BDLExpEvalAllDependencies(..., flag) first sends every component through
+// the processor again (defaulted, checked, its expressions evaluated and its
+// dependency lists renewed) and then evaluates what depends on them: the
+// number of components tagged, -1 without a model. The evaluation returns -1
+// (the error records say why) for a model read without dependency lists.
 TAMSEL32_API int Tamsel32_TagAllComponentsForReEval(int flag);
 // The texts the expression engine appends to a polygon's name for the name
 // of its mirror image: the long one (e.g. " - Mirror") and the short one
