@@ -9,7 +9,6 @@
 #include "uikit/SubclassWnd.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 
 #include <mutex>
 #include <string>
@@ -17,9 +16,8 @@
 class CEditLog : public CSubclassWnd2
 {
 public:
-    // The flush message posted to the control, and the deferral timer's id.
+    // The flush message posted to the control.
     static constexpr unsigned kFlushMessage = talvane::msg::kWmUser + 500;
-    static constexpr int kDeferTimerId = 4711;
 
     // The edit may be null and be given later with SetEditCtrl.
     CEditLog(QPlainTextEdit* edit, unsigned interval);
@@ -28,7 +26,7 @@ public:
     // Attaches the control (detaching any other first) and lifts its text
     // limit; false when there is no control to attach.
     bool SetEditCtrl(QPlainTextEdit* edit);
-    QPlainTextEdit* EditCtrl() const { return m_edit; }
+    QPlainTextEdit* EditCtrl() const;
 
     // Appends text from any thread; a null text does nothing. With
     // convertLineFeeds every line feed not already preceded by a carriage
@@ -45,8 +43,8 @@ public:
     // pending text went in.
     bool Flush(bool force);
 
-    // For tests and the owner: the text not yet in the control, whether a
-    // flush message is outstanding, whether the deferral timer runs.
+    // The text not yet in the control, whether a flush message is
+    // outstanding, whether the deferral timer runs.
     std::u16string PendingText() const;
     bool FlushPosted() const;
     bool TimerRunning() const { return m_timer != 0; }
@@ -56,12 +54,15 @@ protected:
     bool ProcessWindowMessage(
         unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam, talvane::LRESULT& result) override;
     bool ProcessEvent(QEvent* event) override;
+    void OnFinalMessage() override;
 
 private:
     void Detach();
-    void OnTimer();
+    void Insert(QPlainTextEdit* edit, const std::u16string& text, bool keepPlace);
 
-    QPointer<QPlainTextEdit> m_edit;
+    // The attached control: read by AddText on any thread, so kept under the
+    // lock; the control itself is touched only on its own thread.
+    QPlainTextEdit* m_edit = nullptr;
     int m_timer = 0; // the running deferral timer of the control, 0 when none
     unsigned m_interval = 0;
     mutable std::mutex m_lock;
