@@ -166,7 +166,7 @@ private:
     int m_ticks = 0;
     bool m_holdOpen = false;
     bool m_aborted = false;
-    bool m_modal = false;
+    bool m_pumping = false;
     int m_lastPercent = 0;
     QString m_title = QStringLiteral("BDL Load File Progress");
     QFont m_fixedFont;
