@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 
 using namespace talvane;
 using namespace talvane::shell;
@@ -80,10 +81,17 @@ std::string trimmed(const char* text, std::size_t limit, bool keepIndent = false
     return s.substr(first, last - first + 1);
 }
 
+// The model's current error record: its message, the input line it was
+// found on and the marker under it.
 bool readModelErrorRecord(BDLErrorRecord& record)
 {
-    (void)record;
-    return false;
+    const BDLExpErrorStruct* error = BDLExpGetErrorStruct();
+    if (!error)
+        return false;
+    record.message.assign(error->message, strnlen(error->message, sizeof(error->message)));
+    record.text1.assign(error->inputLine, strnlen(error->inputLine, sizeof(error->inputLine)));
+    record.text2.assign(error->underline, strnlen(error->underline, sizeof(error->underline)));
+    return true;
 }
 
 BDLErrorRecordReader& errorRecordReader()
