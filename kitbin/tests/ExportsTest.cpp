@@ -43,7 +43,7 @@ TEST_F(KitbinExports, WithTheComponentModelInitLoadsTheDefaultLibrary)
     ASSERT_NE(INIT_BDL(), nullptr);
     ASSERT_EQ(Kitbin32_Init(nullptr), 1);
     EXPECT_TRUE(shown.empty());
-    ASSERT_EQ(Kitbin_GetNumberOfLibraries(), 1);
+    ASSERT_EQ(Kitbin_GetNumberOfLibraries(), 2); // the default library and the empty user library
 
     CZAZUvirary* library = nullptr;
     ASSERT_EQ(Kitbin_GetLibrary(library, 0, 0), 1);
@@ -61,7 +61,7 @@ TEST_F(KitbinExports, WithTheComponentModelInitLoadsTheDefaultLibrary)
 
     // A second start with nothing changed comes from the cache.
     ASSERT_EQ(Kitbin_InitLibraryData(0, 1, nullptr), 1);
-    EXPECT_EQ(Kitbin_GetNumberOfLibraries(), 1);
+    EXPECT_EQ(Kitbin_GetNumberOfLibraries(), 2);
     EXPECT_TRUE(shown.empty());
 }
 

@@ -11,15 +11,19 @@
 // stops at its first failure, says so and leaves the earlier files whole.
 #pragma once
 
+#include "talvane/shell/ProjectFiles.h"
 #include "talvane/shell/QV2App.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CMainFrame;
+struct BDXComponentRename;
+struct BDXPropertyMove;
 
 namespace talvane::shell {
 
@@ -57,36 +61,43 @@ struct BDLToProjectChoice
     std::string sourceBDLFile; // the BDL input the project is made from
 };
 
-// The outcome of one step of a save, for the message that names it.
+// Why the last save failed: the file it stopped at and the reason (both
+// empty after a save that wrote every file).
 struct SaveFailure
 {
-    std::string file; // the file that could not be written
+    std::string file;
     std::string reason;
 };
 
-// The files one save writes, in order, for the project file path.
-struct ProjectFileSet
+// The window that accompanies a BDL read: it gets the reader's callback,
+// counts errors and warnings and can stay up as a log. The document makes
+// one through the installed factory (the program installs the read window;
+// tests install their own); without a factory the read is quiet.
+class BDLReadWindow
 {
-    std::string project; // name.qv2
-    std::string log; // name.qvl (empty when the path is too short)
-    std::string parametric; // name.prd
-    std::string bdlInput; // name.inp
+public:
+    virtual ~BDLReadWindow() = default;
+    // The reader's callback (type, line, value1, value2); nonzero aborts.
+    virtual int (*Callback())(int, int, int, int) = 0;
+    virtual int ErrorCount() const = 0;
+    virtual int WarningCount() const = 0;
+    virtual bool ShowsDetails() const = 0;
+    // Counts down the seconds; -1 keeps the window up until it is closed.
+    virtual void Pause(int seconds) = 0;
+    virtual void Hide() = 0;
 };
-ProjectFileSet ProjectFilesFor(const std::string& projectPath);
+using BDLReadWindowFactory = std::function<std::unique_ptr<BDLReadWindow>(const std::string& logFile, int lineCount)>;
+BDLReadWindowFactory SetBDLReadWindowFactory(BDLReadWindowFactory factory);
 
-// The log path of a project path: the path less its 4-character extension
-// plus ".qvl"; empty when the path is shorter than 5 characters.
-std::string ProjectLogPath(const std::string& projectPath);
-// True when the path's last 4 characters are ".inp" (any case).
-bool IsBDLInputPath(const std::string& path);
-// True when the path's last 4 characters are ".qv2" (any case).
-bool IsProjectPath(const std::string& path);
-// The read log of a project path: its folder, the file name less its
-// 4-character extension, " BDL Read.log".
-std::string BDLReadLogPath(const std::string& projectPath);
-// The processor's listing of a read: the input path less its last 3
-// characters plus "BDL".
-std::string BDLListingPath(const std::string& inputPath);
+// How the user answers the BDL errors of a read: true to go on. Tests
+// install their own; empty: a message box with OK and Cancel.
+using BDLErrorQuestion =
+    std::function<bool(int errorCount, bool allowContinue, const std::string& listing, bool noFile)>;
+BDLErrorQuestion SetBDLErrorQuestion(BDLErrorQuestion question);
+
+// The version-5 conversion tables the project reader is given.
+const BDXComponentRename* Version5ComponentRenames();
+const BDXPropertyMove* Version5PropertyMoves();
 
 } // namespace talvane::shell
 
@@ -150,6 +161,20 @@ public:
     bool OnFileSave();
     // The last save's failure (empty file when the last save succeeded).
     const talvane::shell::SaveFailure& LastSaveFailure() const { return m_lastSaveFailure; }
+    // The files the last save put in place, in the order it did.
+    const std::vector<std::string>& LastSaveFiles() const { return m_lastSaveFiles; }
+
+    // How the user renames the project on a save with renaming: gets the
+    // project's name, answers false to keep it. Tests install their own;
+    // empty: a text prompt.
+    using RenamePrompt = std::function<bool(std::string& name)>;
+    static RenamePrompt SetRenamePrompt(RenamePrompt prompt);
+    // The building database's fix of user symbols with the same text; the
+    // number of fixes (tests replace it).
+    using SymbolFixer = std::function<int()>;
+    static SymbolFixer SetSymbolFixer(SymbolFixer fixer);
+    // The number of wizard passes the last open ran.
+    int WizardPasses() const { return m_wizardPasses; }
 
     // ---- Reading the project's BDL input -----------------------------------
     // Full path and file name of the project's library; false (and both
@@ -186,12 +211,22 @@ public:
         m_3dBuilt = built3d;
     }
 
+protected:
+    // The main window's close asks to save first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // The project was replaced, opened, saved or renamed.
     void projectChanged();
 
 private:
-    friend struct CQV2DocAccess;
+    void DeleteContents();
+    void AttachToFrame();
+    void FillGlazingReportLists();
+    void RefreshFrame(bool startupComplete);
+    void ShowBDLErrors();
+    void ReportSaveFailure(const std::string& file, const std::string& reason, const std::string& kept);
+    bool WriteProjectFiles(const std::string& path, bool full);
 
     std::string m_pathName;
     std::string m_title;
@@ -206,4 +241,6 @@ private:
     std::string m_wizardName;
     std::vector<talvane::shell::BDLErrorStore> m_bdlErrors;
     talvane::shell::SaveFailure m_lastSaveFailure;
+    std::vector<std::string> m_lastSaveFiles;
+    int m_wizardPasses = 0;
 };
