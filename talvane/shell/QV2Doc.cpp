@@ -37,6 +37,9 @@ namespace {
 
 CQV2Doc* g_current = nullptr;
 
+// The input an empty model is started from.
+constexpr const char* kEmptyInput = "INPUT LOADS ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n";
+
 // Where a save puts a file before it takes the place of the old one.
 constexpr const char* kStagedSuffix = ".talvane-saving";
 
@@ -263,6 +266,33 @@ bool askToGoOnAfterErrors(int errors, bool allowContinue, const std::string& lis
 }
 
 // The error records the model holds after a read.
+// Starts an empty model under the project's file names: the processor reads
+// an input without components in a scratch folder of its own (it needs a
+// file to read), and the model then names the project's folder and input
+// again. The empty building's own complaint (no space yet) is not the
+// user's: 0 when the model started, the reader's failure otherwise.
+int startEmptyModel(int unitsType, int maxDependencies, int flag, const std::string& directory,
+    const std::string& engine, const std::string& file)
+{
+    std::string scratch = (fs::temp_directory_path() / "talvane-start-XXXXXX").string();
+    if (!::mkdtemp(scratch.data()))
+        return -1;
+    scratch += '/';
+    int result = -1;
+    try {
+        talvane::common::WriteFileAtomically(scratch + file, kEmptyInput);
+        TamselInitFileDirInfo(scratch.c_str(), engine.c_str(), file.c_str(), 0);
+        result = ReadParsekInputFile(unitsType, 0, maxDependencies, 1, flag != 0 ? 1 : 0, nullptr);
+    } catch (const std::exception&) {
+        result = -1;
+    }
+    TamselInitFileDirInfo(directory.c_str(), engine.c_str(), file.c_str(), 0);
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    BDLExpClearBDLErrors();
+    return result >= 0 ? 0 : result;
+}
+
 std::vector<BDLErrorStore> modelErrors()
 {
     std::vector<BDLErrorStore> errors;
@@ -340,6 +370,10 @@ void CQV2Doc::InstallHooks(CQV2App* app)
     hooks.activeDocument = [this]() -> ProjectDocument* { return this; };
     hooks.newDocument = [this] {
         AttachToFrame();
+        // Unsaved changes are asked about first (New asks before its choice
+        // and clears the flag; a kind set by the start-up options asks here).
+        if (!SaveModified())
+            return false;
         return OnNewDocument();
     };
     hooks.openDocument = [this](const std::string& path) {
@@ -470,6 +504,7 @@ int CQV2Doc::InitializeProjectAndBDLData(const std::string& name, const std::str
         return 0;
     }
     storeProgramValues();
+    writeText(ids.Project_Name, projectName);
     evaluateOpenOrNewRules();
     defaultLibraryFile();
     const bool wizard = app && app->NewProjectKind() == kNewProjectWizard;
@@ -628,11 +663,23 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
         return 0;
     }
 
-    // Files the project names that are not there.
+    // Files the project names that are not there and that it cannot do
+    // without: the compliance rule set, a custom utility rate, a glazing
+    // report. (The weather file and the library are checked where they are
+    // used.)
     std::string missing;
-    for (int i = 0; i < 100; ++i)
-        if (missingIDs[i] > 0 && !missingNames[i].empty())
+    const auto isID = [](long id, long property, int elements) {
+        return property > 0 && id >= property && id < property + elements;
+    };
+    for (int i = 0; i < 100; ++i) {
+        const long id = missingIDs[i];
+        if (id <= 0 || missingNames[i].empty())
+            continue;
+        if (id == ids.Project_ComplianceRules || id == ids.MainWiz_ElecRate || id == ids.MainWiz_GasRate ||
+            isID(id, ids.ShellWiz_GTC_WindowFile, 3) || isID(id, ids.ShellWiz_DGTC_WindowFile, 3) ||
+            id == ids.ShellWiz_GlazingType)
             missing += "\n   " + missingNames[i];
+    }
     if (!missing.empty())
         ShowMessageBox("These files of the project were not found:" + missing, kProgramTitle, MB_OK | MB_ICONERROR);
 
@@ -759,6 +806,7 @@ bool CQV2Doc::CreateProjectFromBDL(const BDLToProjectChoice& choice)
                 message = "Error creating new project component.";
             } else {
                 storeProgramValues();
+                writeText(ids.Project_Name, choice.projectName);
                 writeInt(ids.Project_InterfaceMode, 1);
                 writeInt(ids.Project_AllowWizard, 0);
                 writeText(ids.Project_WeatherFile, choice.weatherFile.starts_with('<') ? "" : choice.weatherFile);
@@ -818,7 +866,8 @@ bool CQV2Doc::SaveProject(const std::string& pathIn, bool full)
     const CorvaneIDs& ids = GlobalIDs().corvane;
     if (m_renameOnSave && mainFrame()) {
         std::string name;
-        readText(ids.Project_Name, name);
+        if (!readText(ids.Project_Name, name) || name.empty())
+            readText(long(ids.Project) * 1000000L + 2, name); // the object's own name
         bool renamed = false;
         if (const RenamePrompt& prompt = renamePrompt()) {
             renamed = prompt(name);
@@ -1055,8 +1104,7 @@ int CQV2Doc::ReadProjectBDL(const std::string& projectPath)
             directory = ProjectsFolder();
             file = "temp" + file;
         }
-        TamselInitFileDirInfo(directory.c_str(), engine.c_str(), file.c_str(), 0);
-        result = ReadParsekInputFile(0, 1, 12, 1, 0, nullptr);
+        result = startEmptyModel(0, 12, 0, directory, engine, file);
     }
     statusText({});
     return result;
@@ -1085,8 +1133,10 @@ int CQV2Doc::ReadBDLInputFile(int unitsType, bool noFile, const char* projectPat
     ClearBDLErrorStore();
     int result = 0;
     const BDLReadWindowFactory& factory = readWindowFactory();
-    if (noFile || GetINIInt("preferences", "ShowBDLReadProgress", 1) == 0 || !factory) {
-        result = ReadParsekInputFile(unitsType, noFile ? 1 : 0, maxDependencies, 1, flag != 0 ? 1 : 0, nullptr);
+    if (noFile) {
+        result = startEmptyModel(unitsType, maxDependencies, flag, directory, engine, file);
+    } else if (GetINIInt("preferences", "ShowBDLReadProgress", 1) == 0 || !factory) {
+        result = ReadParsekInputFile(unitsType, 0, maxDependencies, 1, flag != 0 ? 1 : 0, nullptr);
     } else {
         const std::string projectFile = directory + FileNameOf(projectPath ? projectPath : m_pathName);
         std::unique_ptr<BDLReadWindow> window = factory(BDLReadLogPath(projectFile), countLines(input));

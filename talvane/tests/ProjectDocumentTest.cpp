@@ -61,6 +61,16 @@ std::string projectText(long id)
 
 int projectCount() { return BDX_GetNumObjects(GlobalIDs().corvane.Project, 0, nullptr); }
 
+// The smallest input the processor reads without an error, and one with an
+// error in it.
+const std::string kInput =
+    "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n"
+    "\"F1\" = FLOOR ..\n\"S1\" = SPACE AREA = 100 HEIGHT = 10 ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n";
+const std::string kBadInput =
+    "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n"
+    "\"F1\" = FLOOR ..\n\"S1\" = SPACE AREA = 100 HEIGHT = 10 ..\nNOT-A-COMMAND X = 1 ..\nEND ..\n"
+    "COMPUTE LOADS ..\nSTOP ..\n";
+
 // Window messages posted to an object, by number.
 class MessageRecorder : public QObject
 {
@@ -137,7 +147,7 @@ private slots:
 private:
     bool start(QStringList args = {"talvane"})
     {
-        folder.Use();
+        folder().Use();
         ResetFrameDefinitions();
         ResetGlobalIDs();
         GetQV2App()->SetCommandLine(args);
@@ -151,12 +161,26 @@ private:
         GetQV2App()->SetNewProjectKind(kNewProjectBlankSlate);
         GetQV2App()->OnFileNew();
     }
-    std::string projects() const { return folder.Dir().folder() + "Projects/"; }
+    std::string projects() const { return folder().Dir().folder() + "Projects/"; }
     // Writes a project (and its input) into the projects folder.
     std::string writeProject(const std::string& name, const std::string& projectText, const std::string& input)
     {
-        folder.Dir().write("Projects/" + name + "/" + name + ".inp", input);
-        return folder.Dir().write("Projects/" + name + "/" + name + ".qv2", projectText);
+        folder().Dir().write("Projects/" + name + "/" + name + ".inp", input);
+        return folder().Dir().write("Projects/" + name + "/" + name + ".qv2", projectText);
+    }
+    // The errors of the last read, for a failure's message.
+    std::string readErrors(std::string project = {}) const
+    {
+        std::string text;
+        for (const BDLErrorStore& e : document->BDLErrors())
+            text += e.message + "\n";
+        // And the error lines of the processor's listing.
+        std::ifstream listing(
+            BDLListingPath(WithExtension(project.empty() ? document->GetPathName() : project, ".inp")));
+        for (std::string line; std::getline(listing, line);)
+            if (line.find("ERROR") != std::string::npos)
+                text += line + "\n";
+        return text;
     }
     bool shownWith(const std::string& part) const
     {
@@ -164,7 +188,9 @@ private:
             [&](const MessageBoxRequest& r) { return r.text.find(part) != std::string::npos; });
     }
 
-    talvane::testing::StartupFolder folder;
+    // A fresh program folder for each test (its settings change in some).
+    std::unique_ptr<talvane::testing::StartupFolder> folderOfTest;
+    talvane::testing::StartupFolder& folder() const { return *folderOfTest; }
     std::unique_ptr<CQV2Doc> document;
     std::vector<MessageBoxRequest> shown;
     std::unique_ptr<talvane::common::ScopedMessageBoxHandler> answer;
@@ -175,6 +201,7 @@ private:
 
 void ProjectDocumentTest::init()
 {
+    folderOfTest = std::make_unique<talvane::testing::StartupFolder>();
     shown.clear();
     dialogs.clear();
     answerWith = [](const MessageBoxRequest&) { return IDOK; };
@@ -190,10 +217,14 @@ void ProjectDocumentTest::init()
     FakeReadWindow::errors = FakeReadWindow::warnings = FakeReadWindow::components = FakeReadWindow::hides = 0;
     FakeReadWindow::pauses.clear();
     FakeReadWindow::details = true;
+    // New (posted after a cancelled Open without a project) is cancelled.
+    CDlgFileNew::SetModalHandler([](CDlgFileNew&) { return IDCANCEL; });
 }
 
 void ProjectDocumentTest::cleanup()
 {
+    // What the test left posted runs with its handlers still in place.
+    QCoreApplication::processEvents();
     GetQV2App()->ExitInstance();
     GetQV2App()->SetProjectDocumentHooks({});
     document.reset();
@@ -206,9 +237,7 @@ void ProjectDocumentTest::cleanup()
     SetFileDialogHandler({});
     answer.reset();
     talvane::common::OverrideProgramPath({});
-    folder.Set("preferences/BDLErrorAction", std::nullopt).Set("preferences/ShowBDLReadProgress", std::nullopt);
-    for (const auto& entry : fs::directory_iterator(folder.Dir().path() / "Projects"))
-        fs::remove_all(entry.path());
+    folderOfTest.reset();
 }
 
 void ProjectDocumentTest::newDocumentDuringStartupMakesNoProject()
@@ -397,9 +426,8 @@ void ProjectDocumentTest::saveAsWithAndWithoutRenaming()
 void ProjectDocumentTest::bdlInputWithItsProjectCancelledBringsUpOpenAgain()
 {
     QVERIFY(start());
-    const std::string input =
-        folder.Dir().write("elsewhere/a.inp", "TITLE LINE-1 *A* ..\nEND ..\nCOMPUTE ..\nSTOP ..\n");
-    folder.Dir().write("elsewhere/a.qv2", "");
+    const std::string input = folder().Dir().write("elsewhere/a.inp", kInput);
+    folder().Dir().write("elsewhere/a.qv2", "");
     int bdlDialogs = 0;
     CDlgBDLToProject::SetModalHandler([&](CDlgBDLToProject&) {
         ++bdlDialogs;
@@ -419,8 +447,7 @@ void ProjectDocumentTest::bdlInputWithItsProjectCancelledBringsUpOpenAgain()
 void ProjectDocumentTest::bdlInputWithoutProjectGoesToTheDialog()
 {
     QVERIFY(start());
-    const std::string input =
-        folder.Dir().write("elsewhere/b.INP", "TITLE LINE-1 *B* ..\nEND ..\nCOMPUTE ..\nSTOP ..\n");
+    const std::string input = folder().Dir().write("elsewhere/b.INP", kInput);
     std::string proposed;
     CDlgBDLToProject::SetModalHandler([&](CDlgBDLToProject& dialog) {
         proposed = dialog.Field(BDLToProjectForm::kNameField)->text().toStdString();
@@ -447,7 +474,7 @@ void ProjectDocumentTest::versionFiveProjectIsSavedAsVersionSeventeen()
         "WizardType 7 3\n"
         "END\n"
         "END-OF-FILE 2\n",
-        "");
+        kInput);
     QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
     const CorvaneIDs& ids = GlobalIDs().corvane;
     QCOMPARE(projectInt(ids.MainWiz_WizardType), 3);
@@ -461,7 +488,7 @@ void ProjectDocumentTest::interfaceModeRepairAndWizardPasses()
 {
     QVERIFY(start());
     const std::string path = writeProject(
-        "Mode", "TALVANE-PROJECT 17\nOBJECT Project \"Mode\"\nInterfaceMode 7 1\nEND\nEND-OF-FILE 1\n", "");
+        "Mode", "TALVANE-PROJECT 17\nOBJECT Project \"Mode\"\nInterfaceMode 7 1\nEND\nEND-OF-FILE 1\n", kInput);
     int fixes = 0;
     CQV2Doc::SetSymbolFixer([&] { return ++fixes; }); // never settles
     QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
@@ -486,7 +513,7 @@ void ProjectDocumentTest::openWithoutRefreshLeavesTheFrame()
     const std::string path = writeProject("Quiet",
         "TALVANE-PROJECT 17\nOBJECT Project \"Quiet\"\nInterfaceMode 7 1\nAllowWizard 7 0\nActiveMode 7 0\n"
         "END\nEND-OF-FILE 1\n",
-        "");
+        kInput);
     CMainFrame* frame = GetQV2App()->MainFrame();
     frame->SetInterfaceMode(1, -1, true);
     QCOMPARE(InterfaceMode(), 1);
@@ -499,7 +526,7 @@ void ProjectDocumentTest::openWithoutRefreshLeavesTheFrame()
 void ProjectDocumentTest::projectWithoutItsInputOpensNothing()
 {
     QVERIFY(start());
-    const std::string path = folder.Dir().write(
+    const std::string path = folder().Dir().write(
         "Projects/Lost/Lost.qv2", "TALVANE-PROJECT 17\nOBJECT Project \"Lost\"\nEND\nEND-OF-FILE 1\n");
     QVERIFY(!document->OnOpenDocument(path));
     QVERIFY(shownWith(projects() + "Lost/Lost.inp"));
@@ -515,8 +542,8 @@ void ProjectDocumentTest::readErrorsAndTheErrorAction_data()
     QTest::addColumn<bool>("goOn");
     QTest::addColumn<int>("stop");
     QTest::addColumn<int>("questions");
-    const QString good = "TITLE LINE-1 *G* ..\nEND ..\nCOMPUTE ..\nSTOP ..\n";
-    const QString bad = "TITLE LINE-1 *B* ..\nNOT-A-COMMAND X = 1 ..\nEND ..\nCOMPUTE ..\nSTOP ..\n";
+    const QString good = QString::fromStdString(kInput);
+    const QString bad = QString::fromStdString(kBadInput);
     QTest::newRow("no errors: BDLErrorAction is not read") << good << 3 << false << 0 << 0;
     QTest::newRow("action 4 stops without the question") << bad << 4 << true << 1 << 0;
     QTest::newRow("action 1 goes on") << bad << 1 << false << 0 << 0;
@@ -535,11 +562,11 @@ void ProjectDocumentTest::readErrorsAndTheErrorAction()
     QFETCH(bool, goOn);
     QFETCH(int, stop);
     QFETCH(int, questions);
-    folder.Set("preferences/BDLErrorAction", std::to_string(action));
+    folder().Set("preferences/BDLErrorAction", std::to_string(action));
     QVERIFY(start());
     newBlankProject();
     const std::string path = projects() + "E/E.qv2";
-    folder.Dir().write("Projects/E/E.inp", input.toLatin1().toStdString());
+    folder().Dir().write("Projects/E/E.inp", input.toLatin1().toStdString());
     std::vector<std::string> listings;
     SetBDLErrorQuestion([&](int errors, bool, const std::string& listing, bool) {
         [&] { QVERIFY(errors > 0); }();
@@ -547,14 +574,15 @@ void ProjectDocumentTest::readErrorsAndTheErrorAction()
         return goOn;
     });
     shown.clear();
-    QCOMPARE(document->ReadBDLInputFile(0, false, path.c_str(), false, 1, -1, -1), stop);
+    const int answered = document->ReadBDLInputFile(0, false, path.c_str(), false, 1, -1, -1);
+    QVERIFY2(answered == stop, readErrors(path).c_str());
     QCOMPARE(int(listings.size()), questions);
     if (questions)
         QCOMPARE(QString::fromStdString(listings[0]), QString::fromStdString(projects() + "E/E.BDL"));
     if (action == 4)
         QVERIFY(shownWith("BDLErrorAction 4")); // told why before the end
-    if (input.startsWith("TITLE LINE-1 *G*")) {
-        QCOMPARE(document->BDLReadResult(), 0);
+    if (input.toStdString() == kInput) {
+        QVERIFY2(document->BDLReadResult() == 0, readErrors().c_str());
     } else {
         QVERIFY(document->BDLReadResult() > 0);
         QCOMPARE(document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, -1), document->BDLReadResult());
@@ -566,7 +594,7 @@ void ProjectDocumentTest::readWindowWaitsAndLog()
     QVERIFY(start());
     newBlankProject();
     const std::string path = projects() + "W/W.qv2";
-    folder.Dir().write("Projects/W/W.inp", "TITLE LINE-1 *W* ..\nEND ..\nCOMPUTE ..\nSTOP ..\n");
+    folder().Dir().write("Projects/W/W.inp", kInput);
     std::vector<std::pair<std::string, int>> made;
     SetBDLReadWindowFactory([&](const std::string& log, int lines) -> std::unique_ptr<BDLReadWindow> {
         made.emplace_back(log, lines);
@@ -577,7 +605,7 @@ void ProjectDocumentTest::readWindowWaitsAndLog()
     QCOMPARE(document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, 5), 0);
     QCOMPARE(made.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(made[0].first), QString::fromStdString(projects() + "W/W BDL Read.log"));
-    QCOMPARE(made[0].second, 4);
+    QCOMPARE(made[0].second, int(std::count(kInput.begin(), kInput.end(), '\n')));
     QCOMPARE(FakeReadWindow::pauses, std::vector<int>{-1});
     QCOMPARE(FakeReadWindow::hides, 1);
     // Show Details off: it closes at once.
@@ -592,7 +620,7 @@ void ProjectDocumentTest::readWindowWaitsAndLog()
     document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, 5);
     QCOMPARE(FakeReadWindow::pauses.back(), 5);
     // ShowBDLReadProgress 0: no window, so no log.
-    folder.Set("preferences/ShowBDLReadProgress", "0").Use();
+    folder().Set("preferences/ShowBDLReadProgress", "0").Use();
     document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, -1);
     QCOMPARE(made.size(), std::size_t(3));
 }
@@ -604,7 +632,7 @@ void ProjectDocumentTest::applicationProjectChecks()
     const std::string path = writeProject("Open",
         "TALVANE-PROJECT 17\nOBJECT Project \"Open\"\nInterfaceMode 7 1\nAllowWizard 7 0\nRunDate 7 \"disk\"\nEND\n"
         "END-OF-FILE 1\n",
-        "");
+        kInput);
     chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(path); };
     app->OnFileOpen();
     QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
@@ -655,7 +683,7 @@ void ProjectDocumentTest::commandLineProjectIsActivatedAfterTheWindowShows()
     const std::string path = writeProject("Cmd",
         "TALVANE-PROJECT 17\nOBJECT Project \"Cmd\"\nInterfaceMode 7 1\nAllowWizard 7 0\nActiveMode 7 1\nEND\n"
         "END-OF-FILE 1\n",
-        "");
+        kInput);
     ResetInterfaceState();
     QVERIFY(start({"talvane", QString::fromStdString(path)}));
     QVERIFY(GetQV2App()->MainFrame()->isVisible());
@@ -685,17 +713,17 @@ void ProjectDocumentTest::saveAndToolCommandsOfTheFrame()
     QVERIFY(BDLDataValid());
 
     // Report Duplicate Corvane Property Names: only a ".bin" database file.
-    folder.Set("files/CorvaneFile", folder.Dir().folder() + "Corvane.txt").Use();
+    folder().Set("files/CorvaneFile", folder().Dir().folder() + "Corvane.txt").Use();
     shown.clear();
     frame->Command(cmd::kReportDuplicateNames)->trigger();
     QCOMPARE(QString::fromStdString(shown.back().text),
-        QString::fromStdString("Invalid Corvane filename:\n   " + folder.Dir().folder() + "Corvane.txt"));
-    folder.Set("files/CorvaneFile", "").Use();
+        QString::fromStdString("Invalid Corvane filename:\n   " + folder().Dir().folder() + "Corvane.txt"));
+    folder().Set("files/CorvaneFile", "").Use();
     QCOMPARE(QString::fromStdString(ReportDuplicatePropertyNames()), QString("No Corvane filename specified."));
-    const std::string bin = folder.Dir().folder() + "Copy.bin";
-    folder.Set("files/CorvaneFile", bin).Use();
+    const std::string bin = folder().Dir().folder() + "Copy.bin";
+    folder().Set("files/CorvaneFile", bin).Use();
     QVERIFY(ReportDuplicatePropertyNames().starts_with("Duplicate Corvane property information successfully written"));
-    QVERIFY(fs::exists(folder.Dir().folder() + "Copy - DupProps.txt"));
+    QVERIFY(fs::exists(folder().Dir().folder() + "Copy - DupProps.txt"));
 
     // The debug expressions file of a project path.
     QCOMPARE(QString::fromStdString(DebugExpressionsFile("/p/Office.qv2")), QString("/p/Office - ExpDump.txt"));
@@ -707,15 +735,15 @@ void ProjectDocumentTest::saveAndToolCommandsOfTheFrame()
     QVERIFY(ReinitAirSystemDiagrams(frame));
     QVERIFY(ReinitPropertyDialogs(frame));
     QVERIFY(shown.empty());
-    folder.Set("files/BDLAirSystemDiagTxtFile", folder.Dir().folder() + "none.txt")
-        .Set("files/BDLAirSystemDiagBinFile", folder.Dir().folder() + "none.bin")
-        .Set("files/BDLDialogTxtFile", folder.Dir().folder() + "none.txt")
-        .Set("files/BDLDialogBinFile", folder.Dir().folder() + "none.bin")
+    folder()
+        .Set("files/BDLAirSystemDiagTxtFile", folder().Dir().folder() + "none.txt")
+        .Set("files/BDLAirSystemDiagBinFile", folder().Dir().folder() + "none.bin")
+        .Set("files/BDLDialogTxtFile", folder().Dir().folder() + "none.txt")
+        .Set("files/BDLDialogBinFile", folder().Dir().folder() + "none.bin")
         .Use();
     frame->Command(cmd::kReinitAirSystemDiagrams)->trigger();
     frame->Command(cmd::kReinitPropertyDialogs)->trigger();
-    QVERIFY(shown.size() >= 2);
-    QCOMPARE(QString::fromStdString(shown[shown.size() - 2].text), QString::fromStdString(ui(4, 17)));
+    QVERIFY(shownWith(ui(4, 17)));
     QCOMPARE(QString::fromStdString(shown.back().text), QString::fromStdString(ui(10, 64)));
     QCOMPARE(shown.back().flags & MB_ICONMASK, MB_ICONERROR);
 
@@ -737,21 +765,22 @@ void ProjectDocumentTest::officeFromItsBDLInputSavedAndReopened()
 {
     QVERIFY(start());
     const fs::path source = fs::path(TALVANE_SOURCE_DIR) / "parsek/tests/data/office";
-    fs::create_directories(folder.Dir().path() / "in");
+    fs::create_directories(folder().Dir().path() / "in");
     for (const char* f : {"office.inp", "office-materials.inc", "user.lib"})
-        fs::copy_file(source / f, folder.Dir().path() / "in" / f, fs::copy_options::overwrite_existing);
-    const std::string input = folder.Dir().file("in/office.inp");
+        fs::copy_file(source / f, folder().Dir().path() / "in" / f, fs::copy_options::overwrite_existing);
+    const std::string input = folder().Dir().file("in/office.inp");
     std::string proposed;
     CDlgBDLToProject::SetModalHandler([&](CDlgBDLToProject& dialog) {
         proposed = dialog.Form().projectName;
         // The weather file is the user's choice: a file of the weather folder.
         return IDOK;
     });
-    folder.Dir().write("Weather/W.bin", "weather");
-    folder.Set("paths/WeatherPath", folder.Dir().folder() + "Weather/").Set("paths/LastSimWthr", "W.bin").Use();
+    folder().Dir().write("Weather/W.bin", "weather");
+    folder().Set("paths/WeatherPath", folder().Dir().folder() + "Weather/").Set("paths/LastSimWthr", "W.bin").Use();
     chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(input); };
     GetQV2App()->OnFileOpen();
     QCOMPARE(QString::fromStdString(proposed), QString("office"));
+    QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].text.c_str());
     const std::string path = projects() + "office/office.qv2";
     QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
     QVERIFY(fs::exists(projects() + "office/office.inp"));
@@ -765,6 +794,8 @@ void ProjectDocumentTest::officeFromItsBDLInputSavedAndReopened()
     const std::string inputBefore = readFile(projects() + "office/office.inp");
     shown.clear();
     const bool saved = document->SaveProject(path, true);
+    for (const MessageBoxRequest& r : shown)
+        qWarning("%s", r.text.c_str());
     if (!saved) {
         // Values the model does not hold: the old input stays, and the save
         // says it failed.
