@@ -16,6 +16,7 @@ constexpr unsigned kPerformCompliance = 0x802E;
 constexpr unsigned kResultsOutputMode = 0x802F;
 constexpr unsigned kShowComplianceReport = 0x8030;
 constexpr unsigned kShowComplianceReportAlt = 0x8032;
+constexpr unsigned kShowHelpTopic = 0x8021; // wParam the topic (2: the overview)
 // Sent or posted to the main view.
 constexpr unsigned kRefreshAfterDataChange = 0x8009;
 constexpr unsigned kBDLDataChanged = 0x800F;

@@ -9,6 +9,7 @@
 #include "platform/kevrin32/Kevrin32.h"
 #include "talvane/shell/DataStatus.h"
 #include "talvane/shell/DlgFileNew.h"
+#include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/GlobalIDs.h"
@@ -146,6 +147,16 @@ bool CQV2App::InitInstance()
         m_projectActivationPending = false;
         if (m_documentHooks.activateProject)
             m_documentHooks.activateProject(m_mainFrame.get());
+    }
+    // Once the window is up, not from inside its painting: the start-up
+    // options when no file was named. The frame is the timer's context, so a
+    // frame gone before it fires takes the start-up options with it.
+    if (!m_commandLineHasFile) {
+        CMainFrame* frame = m_mainFrame.get();
+        QTimer::singleShot(0, frame, [this, frame] {
+            if (m_mainFrame.get() == frame && m_startupComplete)
+                talvane::shell::RunStartupOptions(*this, frame);
+        });
     }
     return true;
 }

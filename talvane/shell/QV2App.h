@@ -89,6 +89,9 @@ public:
     bool OnCommand(int id);
     void OnFileNew();
     void OnFileOpen();
+    // Opens a project file chosen elsewhere (the start-up options, a recent
+    // project): false when it did not open.
+    bool OpenProjectFile(const std::string& path) { return OpenDocumentFile(path); }
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     CZEF2BaseClass* Engine() const { return m_engine.get(); }

@@ -9,6 +9,7 @@
 #include "platform/andlow/Andlow.h"
 #include "platform/corvane32/Corvane32.h"
 #include "talvane/shell/DlgFileNew.h"
+#include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/GlobalIDs.h"
@@ -19,6 +20,7 @@
 #include "uikit/IconResources.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,6 +69,10 @@ private slots:
     void newProjectFilesMustLieUnderTheProjectsFolder();
     void shippedUIStringsLoad();
     void startupArmsTheCrashReport();
+    void startupOptionsComeOnceTheWindowShows();
+    void startupOptionsChoice_data();
+    void startupOptionsChoice();
+    void openFileAndExit();
     void crashTestCommandsExistInDebugBuildsOnly();
 
 private:
@@ -87,12 +93,24 @@ private:
     std::vector<MessageBoxRequest> shown;
     std::unique_ptr<talvane::common::ScopedMessageBoxHandler> answer;
     int answerWith = IDOK;
+    // The start-up options shown, answered with Exit unless a test says otherwise.
+    int startupOptions = 0;
+    std::function<int(CDlgStartLoad&)> startupAnswer;
 };
 
 void QV2AppTest::init()
 {
     shown.clear();
     answerWith = IDOK;
+    startupOptions = 0;
+    startupAnswer = {};
+    CDlgStartLoad::SetModalHandler([this](CDlgStartLoad& dialog) {
+        ++startupOptions;
+        if (startupAnswer)
+            return startupAnswer(dialog);
+        dialog.OnExit();
+        return IDCANCEL;
+    });
     answer = std::make_unique<talvane::common::ScopedMessageBoxHandler>([this](const MessageBoxRequest& r) {
         shown.push_back(r);
         return answerWith;
@@ -104,6 +122,7 @@ void QV2AppTest::cleanup()
     GetQV2App()->ExitInstance();
     GetQV2App()->SetProjectDocumentHooks({});
     CDlgFileNew::SetModalHandler({});
+    CDlgStartLoad::SetModalHandler({});
     talvane::shell::SetFileDialogHandler({});
     answer.reset();
     talvane::common::OverrideProgramPath({});
@@ -729,6 +748,123 @@ void QV2AppTest::crashTestCommandsExistInDebugBuildsOnly()
         QVERIFY2(report.find(expected == SIGFPE ? "(SIGFPE" : "(SIGSEGV") != std::string::npos, report.c_str());
     }
 #endif
+}
+
+void QV2AppTest::startupOptionsComeOnceTheWindowShows()
+{
+    talvane::testing::StartupFolder folder;
+    auto* app = GetQV2App();
+    QVERIFY(start(folder));
+    // Not during start-up: once the shown window's events run.
+    QCOMPARE(startupOptions, 0);
+    QVERIFY(app->MainFrame()->isVisible());
+    QTRY_COMPARE(startupOptions, 1);
+    // Exit closes the window.
+    QTRY_VERIFY(!app->MainFrame()->isVisible());
+    app->ExitInstance();
+    startupOptions = 0;
+
+    // A file named on the command line: no options.
+    talvane::testing::StartupFolder named;
+    QVERIFY(start(named, {"talvane", QString::fromStdString(named.Dir().file("Projects/a.qv2"))}));
+    QTRY_COMPARE(shown.size(), std::size_t(1));
+    QTest::qWait(20);
+    QCOMPARE(startupOptions, 0);
+}
+
+void QV2AppTest::startupOptionsChoice_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<std::vector<int>>("newKinds");
+    QTest::addColumn<int>("fileDialogs");
+    QTest::addColumn<bool>("failureMessage");
+    QTest::newRow("blank slate") << int(CDlgStartLoad::kIdBlankSlate) << true << std::vector<int>{2} << 0 << false;
+    QTest::newRow("existing project") << int(CDlgStartLoad::kIdSelectExisting) << true << std::vector<int>{} << 1
+                                      << false;
+    QTest::newRow("recent project") << int(CDlgStartLoad::kIdRecent) << true << std::vector<int>{} << 0 << false;
+    QTest::newRow("recent project that fails to open")
+        << int(CDlgStartLoad::kIdRecent) << false << std::vector<int>{} << 0 << true;
+}
+
+void QV2AppTest::startupOptionsChoice()
+{
+    QFETCH(int, option);
+    QFETCH(bool, opens);
+    QFETCH(std::vector<int>, newKinds);
+    QFETCH(int, fileDialogs);
+    QFETCH(bool, failureMessage);
+    talvane::testing::StartupFolder folder;
+    auto* app = GetQV2App();
+    QVERIFY(start(folder));
+    const std::string recent = folder.Dir().file("Projects/Office/Office.qv2");
+    fs::create_directories(fs::path(recent).parent_path());
+    std::ofstream(recent) << "x";
+    app->AddToRecentFileList(QString::fromStdString(recent));
+    TestDocument document;
+    std::vector<int> kinds;
+    std::vector<std::string> opened;
+    auto hooks = hooksFor(&document, &kinds, &opened);
+    if (!opens)
+        hooks.openDocument = [&opened](const std::string& path) {
+            opened.push_back(path);
+            return false;
+        };
+    app->SetProjectDocumentHooks(hooks);
+    int dialogs = 0;
+    talvane::shell::SetFileDialogHandler([&](const talvane::shell::FileDialogRequest&) -> std::optional<QString> {
+        ++dialogs;
+        return QString::fromStdString(recent);
+    });
+    startupAnswer = [&](CDlgStartLoad& dialog) {
+        if (option == CDlgStartLoad::kIdRecent) {
+            [&] { QCOMPARE(dialog.RecentList()->count(), 1); }();
+            dialog.SelectRecent(0);
+        } else {
+            dialog.SelectOption(option);
+        }
+        return dialog.Confirm() ? IDOK : IDCANCEL;
+    };
+    QTRY_COMPARE(startupOptions, 1);
+    QTest::qWait(20);
+    QCOMPARE(kinds, newKinds);
+    QCOMPARE(app->NewProjectKind(), 0);
+    QCOMPARE(dialogs, fileDialogs);
+    QCOMPARE(opened.size(), std::size_t(option == CDlgStartLoad::kIdBlankSlate ? 0 : 1));
+    if (!opened.empty())
+        QCOMPARE(opened[0], recent);
+    QCOMPARE(shown.size(), std::size_t(failureMessage ? 1 : 0));
+    if (failureMessage)
+        QCOMPARE(shown[0].text, std::string(GetUIString(10, 63)));
+    QVERIFY(app->MainFrame()->isVisible());
+}
+
+void QV2AppTest::openFileAndExit()
+{
+    for (const bool exists : {false, true}) {
+        talvane::testing::StartupFolder folder;
+        const std::string file = folder.Dir().file("Projects/Auto.qv2");
+        if (exists)
+            std::ofstream(file) << "x";
+        folder.Set("files/OpenFileAndExit", file);
+        auto* app = GetQV2App();
+        TestDocument document;
+        std::vector<int> kinds;
+        std::vector<std::string> opened;
+        QVERIFY(start(folder));
+        app->SetProjectDocumentHooks(hooksFor(&document, &kinds, &opened));
+        if (exists) {
+            QTRY_VERIFY(!app->MainFrame()->isVisible());
+            QCOMPARE(opened, std::vector<std::string>{file});
+            QCOMPARE(startupOptions, 0);
+        } else {
+            // A missing file: the start-up options as usual.
+            QTRY_COMPARE(startupOptions, 1);
+            QVERIFY(opened.empty());
+        }
+        app->ExitInstance();
+        startupOptions = 0;
+    }
 }
 
 int main(int argc, char** argv)
