@@ -1,4 +1,5 @@
 #include "talvane/shell/FilePrompts.h"
+#include "talvane/shell/ProjectFiles.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
@@ -117,6 +118,8 @@ FileDialogHandler SetFileDialogHandler(FileDialogHandler handler)
     return handler;
 }
 
+std::optional<QString> ShowFileDialog(const FileDialogRequest& request) { return showDialog(request); }
+
 std::string InitialProjectFolder(const std::string& openProjectPath)
 {
     if (!openProjectPath.empty()) {
@@ -126,7 +129,7 @@ std::string InitialProjectFolder(const std::string& openProjectPath)
         if (slash != std::string::npos)
             return path.substr(0, slash);
     }
-    return GetINIString("paths", "ProjectPath", DefaultNames::kProjectPath, true);
+    return ProjectsFolder();
 }
 
 bool PromptForProjectFileName(std::string& path, const QString& title, unsigned flags, bool open,
@@ -182,7 +185,7 @@ bool PromptForNewProjectFileName(std::string& path, QWidget* parent, bool underP
         return true;
     // Compared as written and without regard to case, after ".." and "."
     // are resolved, so that "Projects/../elsewhere" does not pass.
-    const std::string projects = GetINIString("paths", "ProjectPath", DefaultNames::kProjectPath, true);
+    const std::string projects = ProjectsFolder();
     std::string folder = fs::path(projects).lexically_normal().string();
     if (!folder.empty() && folder.back() != '/')
         folder += '/';

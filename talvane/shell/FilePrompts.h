@@ -66,10 +66,12 @@ using FileDialogHandler = std::function<std::optional<QString>(const FileDialogR
 // Installs the function every prompt shows its dialog through and returns
 // the one it replaces; an empty handler restores the real dialog.
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
+// Shows a file dialog through the installed handler (else the real dialog).
+std::optional<QString> ShowFileDialog(const FileDialogRequest& request);
 
 // The folder a prompt starts in: the folder of the open project's file when
-// a project is open (openProjectPath not empty), else [paths] ProjectPath
-// (default "Projects/", completed).
+// a project is open (openProjectPath not empty), else the projects folder
+// (ProjectsFolder: [paths] ProjectPath, else the user's data folder).
 std::string InitialProjectFolder(const std::string& openProjectPath);
 
 // Asks for a project file to open (open set) or to save as. title names the

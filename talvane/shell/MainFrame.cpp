@@ -1,4 +1,5 @@
 #include "talvane/shell/MainFrame.h"
+#include "talvane/shell/ToolCommands.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
@@ -227,6 +228,7 @@ CMainFrame::CMainFrame()
     if (!MainWindow())
         SetMainWindow(this);
     CreateCommands();
+    SetUpProjectCommands(*this);
     CreateMenus();
 #ifndef NDEBUG
     addCrashTestCommands(*this);
@@ -422,6 +424,7 @@ void CMainFrame::RunCommand(int id)
         break;
     }
     default: // the read-progress test has an empty handler; the rest are not built yet
+        RunProjectCommand(*this, id);
         break;
     }
 }
@@ -459,6 +462,9 @@ void CMainFrame::UpdateCommandUI()
     const bool projectCommands = ProjectCommandsAvailable();
     for (int id : {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing})
         set(id, projectCommands);
+    for (const FrameCommand& c : FrameCommandTable())
+        if (const int enabled = ProjectCommandEnabled(*this, c.id); enabled >= 0)
+            set(c.id, enabled != 0);
 }
 
 // ---- Bars ----

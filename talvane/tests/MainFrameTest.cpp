@@ -252,7 +252,7 @@ void MainFrameTest::everyCommandHasExactlyOneAction()
 void MainFrameTest::commandsOfLaterWindowsAreDisabled()
 {
     // Present with their prompts, disabled, and saying so.
-    for (int id : {cmd::kFileSave, cmd::kSchematicDesignWizard, cmd::kPerformSimulation, cmd::kViewErrorListing}) {
+    for (int id : {cmd::kImportFile, cmd::kSchematicDesignWizard, cmd::kPerformSimulation, cmd::kViewErrorListing}) {
         QAction* action = m_frame->Command(id);
         QVERIFY(action);
         QVERIFY(!action->isEnabled());

@@ -1,0 +1,1185 @@
+#include "talvane/shell/QV2Doc.h"
+
+#include "common/AtomicFile.h"
+#include "common/FileFunctions.h"
+#include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
+#include "modax/BdlWriter.h"
+#include "modax/LibraryLinks.h"
+#include "platform/corvane32/Corvane32.h"
+#include "platform/pravik32/Pravik32.h"
+#include "platform/tamsel32/Tamsel32.h"
+#include "talvane/shell/DlgBDLToProject.h"
+#include "talvane/shell/FilePrompts.h"
+#include "talvane/shell/FrameCommands.h"
+#include "talvane/shell/FrameDefinitions.h"
+#include "talvane/shell/GlobalIDs.h"
+#include "talvane/shell/MainFrame.h"
+#include "talvane/shell/VersionText.h"
+#include "talvane/uikit/WindowMessage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QInputDialog>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace talvane::shell;
+
+namespace {
+
+CQV2Doc* g_current = nullptr;
+
+// The input an empty model is started from.
+constexpr const char* kEmptyInput = "INPUT LOADS ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n";
+
+// Where a save puts a file before it takes the place of the old one.
+constexpr const char* kStagedSuffix = ".talvane-saving";
+
+std::string uiString(int group, int index)
+{
+    const char* text = GetUIString(group, index);
+    return text ? text : std::string();
+}
+
+CMainFrame* mainFrame()
+{
+    CQV2App* app = GetQV2App();
+    return app ? app->MainFrame() : nullptr;
+}
+
+bool startupComplete()
+{
+    CQV2App* app = GetQV2App();
+    return !app || app->StartupComplete();
+}
+
+void statusText(const std::string& text) { SetStatusBarText(text.empty() ? nullptr : text.c_str()); }
+
+// A wait cursor for the length of a scope (nothing without a GUI).
+class WaitCursor
+{
+public:
+    WaitCursor() : m_on(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_on;
+};
+
+// ---- The building database's Project values ----
+
+bool readInt(long id, int& value, int objectIndex = -1)
+{
+    int read = 0;
+    if (id <= 0 || !BDX_SetDataInteger(id, &read, 0, -1, objectIndex, nullptr, 0))
+        return false;
+    value = read;
+    return true;
+}
+
+bool readText(long id, std::string& value, int objectIndex = -1)
+{
+    std::string read;
+    if (id <= 0 || !BDX_SetDataString(id, &read, 1, 0, -1, objectIndex, 0, 0, 0, nullptr))
+        return false;
+    value = read;
+    return true;
+}
+
+bool writeInt(long id, int value, int objectIndex = -1)
+{
+    return id > 0 && BDX_SetBDData(id, 0, &value, 0, objectIndex, 7, 0, 1, nullptr) > 0;
+}
+
+bool writeText(long id, const std::string& value, int objectIndex = -1)
+{
+    return id > 0 && BDX_SetBDData(id, 3, &value, 0, objectIndex, 7, 0, 1, nullptr) > 0;
+}
+
+// A value counts as set with a data status from 1 to 8.
+bool isSet(long id, int objectIndex = -1)
+{
+    const int status = id > 0 ? BDX_GetBDDataStatus(id, objectIndex, 0, nullptr) : 0;
+    return status >= 1 && status <= 8;
+}
+
+int objectCount(short component) { return component > 0 ? BDX_GetNumObjects(component, 0, nullptr) : 0; }
+
+// Stores what every new project starts with: the units, the product code.
+void storeProgramValues()
+{
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    CQV2App* app = GetQV2App();
+    writeInt(ids.Project_InputUnitsType, app ? app->BDLInputUnitsType() : 0);
+    writeInt(ids.Project_OutputUnitsType, app ? app->BDLOutputUnitsType() : 0);
+    writeInt(ids.Project_ProductCode, CQV2App::kProductCode);
+}
+
+void evaluateOpenOrNewRules()
+{
+    if (pravik::IsRuleSetLoaded())
+        RuleProcEvalList("OpenOrNewProject", 0, 0, -1, nullptr, nullptr);
+}
+
+// The library file of a project without one: the program's default.
+void defaultLibraryFile()
+{
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    if (!isSet(ids.Project_LibraryFile))
+        writeText(ids.Project_LibraryFile, kDefaultLibraryFile);
+}
+
+// A project name that names no project of the projects folder yet.
+std::string uniqueProjectName()
+{
+    const std::string folder = ProjectsFolder();
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        const std::string name = "Project " + std::to_string(n);
+        if (!fs::exists(folder + name, ec) &&
+            !BDX_GetObjectByName(GlobalIDs().corvane.Project, nullptr, name.c_str(), 0, 0, 0))
+            return name;
+    }
+}
+
+bool makeFolder(const std::string& folder)
+{
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        return true;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+        ShowMessageBox("Error creating directory: " + folder, kProgramTitle, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+int countLines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return 0;
+    int lines = 0;
+    std::string line;
+    while (std::getline(in, line))
+        ++lines;
+    return lines;
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// The files a BDL input reads beside it: the relative files its ##include
+// lines name and the user library "user.lib". A project made from the input
+// gets copies of those its folder lacks; the result names each file that
+// could not be copied (empty when all were).
+std::string copyCompanionFiles(const std::string& sourceInput, const std::string& targetFolder)
+{
+    const std::string sourceFolder = FolderOf(talvane::common::ToPosixPath(sourceInput));
+    std::vector<std::string> names{"user.lib"};
+    std::ifstream in(sourceInput, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 9, "##include") != 0)
+            continue;
+        std::string name = line.substr(start + 9);
+        const auto first = name.find_first_not_of(" \t\"");
+        const auto last = name.find_last_not_of(" \t\r\"");
+        name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+        name = talvane::common::ToPosixPath(name);
+        // Absolute names are read where they are; names that climb out of the
+        // input's folder stay where they are as well.
+        if (!name.empty() && name.front() != '/' && name.find("..") == std::string::npos)
+            names.push_back(name);
+    }
+    std::string missed;
+    std::error_code ec;
+    for (const std::string& name : names) {
+        const std::string from = sourceFolder + name;
+        const std::string to = targetFolder + name;
+        if (!FileExists(from) || fs::exists(to, ec) || sameFile(from, to))
+            continue;
+        fs::create_directories(fs::path(to).parent_path(), ec);
+        if (!fs::copy_file(from, to, ec))
+            missed += "\n   " + from;
+    }
+    return missed;
+}
+
+// ---- Replaceable pieces ----
+
+BDLReadWindowFactory& readWindowFactory()
+{
+    static BDLReadWindowFactory factory;
+    return factory;
+}
+
+BDLErrorQuestion& errorQuestion()
+{
+    static BDLErrorQuestion question;
+    return question;
+}
+
+CQV2Doc::RenamePrompt& renamePrompt()
+{
+    static CQV2Doc::RenamePrompt prompt;
+    return prompt;
+}
+
+CQV2Doc::SymbolFixer& symbolFixer()
+{
+    static CQV2Doc::SymbolFixer fixer;
+    return fixer;
+}
+
+bool askToGoOnAfterErrors(int errors, bool allowContinue, const std::string& listing, bool noFile)
+{
+    if (const BDLErrorQuestion& question = errorQuestion())
+        return question(errors, allowContinue, listing, noFile);
+    std::string text = std::to_string(errors) + " error(s) were found reading the BDL input.";
+    if (!noFile)
+        text += "\nThe processor's listing names them:\n   " + listing;
+    text += "\n\nPress OK to go on with the model as it was read, or Cancel to end the program.";
+    return ShowMessageBox(text, uiString(48, 0), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
+// The error records the model holds after a read.
+// Starts an empty model under the project's file names: the processor reads
+// an input without components in a scratch folder of its own (it needs a
+// file to read), and the model then names the project's folder and input
+// again. The empty building's own complaint (no space yet) is not the
+// user's: 0 when the model started, the reader's failure otherwise.
+int startEmptyModel(int unitsType, int maxDependencies, int flag, const std::string& directory,
+    const std::string& engine, const std::string& file)
+{
+    std::string scratch = (fs::temp_directory_path() / "talvane-start-XXXXXX").string();
+    if (!::mkdtemp(scratch.data()))
+        return -1;
+    scratch += '/';
+    int result = -1;
+    try {
+        talvane::common::WriteFileAtomically(scratch + file, kEmptyInput);
+        TamselInitFileDirInfo(scratch.c_str(), engine.c_str(), file.c_str(), 0);
+        result = ReadParsekInputFile(unitsType, 0, maxDependencies, 1, flag != 0 ? 1 : 0, nullptr);
+    } catch (const std::exception&) {
+        result = -1;
+    }
+    TamselInitFileDirInfo(directory.c_str(), engine.c_str(), file.c_str(), 0);
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    BDLExpClearBDLErrors();
+    return result >= 0 ? 0 : result;
+}
+
+std::vector<BDLErrorStore> modelErrors()
+{
+    std::vector<BDLErrorStore> errors;
+    const int count = BDLExpGetNumBDLErrors();
+    for (int i = 0; i < count; ++i) {
+        const int* record = BDLExpGetBDLErrorStruct(i);
+        if (!record)
+            continue;
+        BDLErrorStore e;
+        e.type = 4;
+        e.value1 = record[0];
+        e.value2 = record[2];
+        const char* text = reinterpret_cast<const char*>(record + 3);
+        std::string message(text, strnlen(text, 128));
+        while (!message.empty() && message.back() == ' ')
+            message.pop_back();
+        e.message = message;
+        errors.push_back(std::move(e));
+    }
+    return errors;
+}
+
+} // namespace
+
+namespace talvane::shell {
+
+BDLReadWindowFactory SetBDLReadWindowFactory(BDLReadWindowFactory factory)
+{
+    std::swap(readWindowFactory(), factory);
+    return factory;
+}
+
+BDLErrorQuestion SetBDLErrorQuestion(BDLErrorQuestion question)
+{
+    std::swap(errorQuestion(), question);
+    return question;
+}
+
+} // namespace talvane::shell
+
+// ---- Life ----
+
+CQV2Doc::CQV2Doc(QObject* parent) : QObject(parent)
+{
+    if (!g_current)
+        g_current = this;
+    m_title = "Untitled";
+}
+
+CQV2Doc::~CQV2Doc()
+{
+    ClearBDLErrorStore();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+CQV2Doc* CQV2Doc::Current() { return g_current; }
+
+CQV2Doc::RenamePrompt CQV2Doc::SetRenamePrompt(RenamePrompt prompt)
+{
+    std::swap(renamePrompt(), prompt);
+    return prompt;
+}
+
+CQV2Doc::SymbolFixer CQV2Doc::SetSymbolFixer(SymbolFixer fixer)
+{
+    std::swap(symbolFixer(), fixer);
+    return fixer;
+}
+
+void CQV2Doc::InstallHooks(CQV2App* app)
+{
+    g_current = this;
+    ProjectDocumentHooks hooks;
+    hooks.activeDocument = [this]() -> ProjectDocument* { return this; };
+    hooks.newDocument = [this] {
+        AttachToFrame();
+        // Unsaved changes are asked about first (New asks before its choice
+        // and clears the flag; a kind set by the start-up options asks here).
+        if (!SaveModified())
+            return false;
+        return OnNewDocument();
+    };
+    hooks.openDocument = [this](const std::string& path) {
+        AttachToFrame();
+        // The open project itself: it stays as it is.
+        if (!m_pathName.empty() && sameFile(m_pathName, path) && fs::exists(path))
+            return true;
+        if (!SaveModified())
+            return false;
+        if (!OnOpenDocument(path))
+            return false;
+        SetPathName(path, true);
+        return true;
+    };
+    hooks.activateProject = [this](CMainFrame* frame) {
+        AttachToFrame();
+        if (frame) {
+            frame->SetInterfaceMode(-1, -1, true);
+            frame->ActivateProjectTab(nullptr);
+        }
+    };
+    app->SetProjectDocumentHooks(std::move(hooks));
+}
+
+void CQV2Doc::AttachToFrame()
+{
+    CMainFrame* frame = mainFrame();
+    if (!frame)
+        return;
+    frame->SetDocument(this);
+    frame->removeEventFilter(this);
+    frame->installEventFilter(this);
+}
+
+bool CQV2Doc::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched == mainFrame()) {
+        // A project that could not be saved keeps the program open.
+        if (!SaveModified()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CQV2Doc::DeleteContents()
+{
+    m_2dBuilt = false;
+    m_3dBuilt = false;
+    m_wizardType = -1;
+    m_wizardName.clear();
+    ClearBDLErrorStore();
+}
+
+// ---- Path, title and modified flag ----
+
+void CQV2Doc::SetPathName(const std::string& path, bool addToRecent)
+{
+    if (IsBDLInputPath(path))
+        return;
+    m_pathName = path;
+    m_title = FileNameOf(path);
+    m_logPath = ProjectLogPath(path);
+    if (addToRecent)
+        if (CQV2App* app = GetQV2App())
+            app->AddToRecentFileList(QString::fromStdString(path));
+    if (CMainFrame* frame = mainFrame())
+        frame->setWindowTitle(
+            QString::fromStdString(m_title.empty() ? std::string(kProgramTitle) : m_title + " - " + kProgramTitle));
+    emit projectChanged();
+}
+
+void CQV2Doc::SetModifiedFlag(bool modified) { m_modified = modified; }
+
+// ---- New project ----
+
+bool CQV2Doc::OnNewDocument()
+{
+    CQV2App* app = GetQV2App();
+    DeleteContents();
+    m_pathName.clear();
+    m_logPath.clear();
+    m_title = "Untitled";
+    m_modified = false;
+    // The first new document of start-up makes no project.
+    if (!startupComplete())
+        return true;
+    const bool wizard = app && app->NewProjectKind() == kNewProjectWizard;
+    const int stop = InitializeProjectAndBDLData({}, {}, false);
+    if (app)
+        app->SetNewProjectKind(kNewProjectNone);
+    CMainFrame* frame = mainFrame();
+    if (!frame)
+        return true;
+    if (stop) {
+        QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    } else if (wizard) {
+        talvane::PostMessage(frame, kMsgStartNewWizardProject, 0, app ? app->WizardChoice() : -1);
+    } else {
+        m_2dBuilt = false;
+        m_3dBuilt = false;
+        frame->SetInterfaceMode(-1, -1, true);
+        frame->ActivateProjectTab(nullptr);
+    }
+    return true;
+}
+
+int CQV2Doc::InitializeProjectAndBDLData(const std::string& name, const std::string& directory, bool quiet)
+{
+    WaitCursor wait;
+    CQV2App* app = GetQV2App();
+    m_wizardType = -1;
+    m_wizardName.clear();
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+
+    LoadRulesetFile();
+    FillGlazingReportLists();
+
+    if (app && app->NewProjectKind() == kNewProjectWizard && !quiet)
+        return 0; // the wizard makes the project
+
+    // The building database holds one project: the one made here.
+    BDX_DeleteAllObjects(-1, 1);
+    const std::string projectName = name.empty() ? uniqueProjectName() : name;
+    if (ids.Project <= 0 || !BDX_CreateObject(ids.Project, projectName.c_str(), nullptr, 0, 1, 1, 0, 0, 0)) {
+        ShowMessageBox(uiString(12, 6), kProgramTitle, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    storeProgramValues();
+    writeText(ids.Project_Name, projectName);
+    evaluateOpenOrNewRules();
+    defaultLibraryFile();
+    const bool wizard = app && app->NewProjectKind() == kNewProjectWizard;
+    writeInt(ids.Project_InterfaceMode, wizard ? 0 : 1);
+    writeInt(ids.Project_AllowWizard, wizard ? 1 : 0);
+    m_modified = true;
+
+    std::string folder =
+        directory.empty() ? ProjectsFolder() + projectName + "/" : talvane::common::ToPosixPath(directory);
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    makeFolder(folder);
+    SetPathName(folder + projectName + ".qv2", false);
+
+    int stop = 0;
+    if (LoadUserLibrary()) {
+        statusText(uiString(12, 7));
+        stop = ReadBDLInputFile(app ? app->BDLInputUnitsType() : 0, true, nullptr, false, 1, -1, -1);
+        if (stop)
+            return stop;
+    }
+    if (!m_logPath.empty())
+        BDX_WriteLogFile(uiString(12, 8).c_str(), m_logPath.c_str(), 0, 0);
+    if (m_bdlReadResult > 0 && !quiet)
+        ShowBDLErrors();
+    statusText({});
+    return 0;
+}
+
+void CQV2Doc::FillGlazingReportLists()
+{
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    const std::string folder = GetINIString("paths", "WindowImportPath", nullptr, true);
+    for (long id : {ids.ShellWiz_DGTC_WindowFile, ids.ShellWiz_GTC_WindowFile})
+        if (id > 0)
+            SetSymbolListFromFiles(id, 98, 98, folder, "*.txt", "- select Glazer4/5 Report file -");
+}
+
+void CQV2Doc::ShowBDLErrors()
+{
+    std::string text = std::to_string(m_bdlReadResult) + " error(s) were found reading the BDL input.";
+    for (std::size_t i = 0; i < m_bdlErrors.size() && i < 20; ++i)
+        text += "\n" + (m_bdlErrors[i].line > 0 ? "line " + std::to_string(m_bdlErrors[i].line) + ": " : "") +
+            m_bdlErrors[i].message;
+    if (!m_pathName.empty())
+        text += "\n\nThe processor's listing names them all:\n   " + BDLListingPath(WithExtension(m_pathName, ".inp"));
+    ShowMessageBox(text, uiString(48, 0), MB_OK | MB_ICONWARNING);
+}
+
+// ---- Open ----
+
+bool CQV2Doc::OnOpenDocument(const std::string& path)
+{
+    if (!IsBDLInputPath(path) && !IsProjectPath(path)) {
+        ShowMessageBox(uiString(12, 12), kProgramTitle, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (!FileExists(path)) {
+        ShowMessageBox("The file cannot be opened:\n   " + path, kProgramTitle, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return OpenProject(path, true, true, 0, true, true, -1, -1) == 1;
+}
+
+int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int readerFlag, bool readParametric,
+    bool checkRates, int waitAfterErrors, int waitAfterWarnings)
+{
+    (void)readParametric;
+    (void)checkRates;
+    std::string path = talvane::common::ToPosixPath(pathIn);
+    if (path.empty())
+        return 0;
+    CQV2App* app = GetQV2App();
+    CMainFrame* frame = mainFrame();
+
+    if (frame && path.size() > 4 && IsBDLInputPath(path)) {
+        const auto abandon = [&] {
+            SetPathName(kUntitledPath, false);
+            if (app) {
+                app->SetNewProjectKind(kNewProjectNone);
+                QTimer::singleShot(0, app, [app] { app->OnFileOpen(); });
+            }
+            return 0;
+        };
+        if (FileExists(WithExtension(path, ".qv2")) &&
+            ShowMessageBox("A corresponding project file already exists for this BDL input.\n\nPress 'OK' to create a "
+                           "new project based on this BDL input file, or\n'Cancel' to select another file to open.",
+                kProgramTitle, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return abandon();
+        CDlgBDLToProject dialog(frame, path);
+        if (dialog.DoModal() != IDOK)
+            return abandon();
+        const BDLToProjectForm& form = dialog.Form();
+        BDLToProjectChoice choice;
+        choice.projectsFolder = form.folders().projects;
+        choice.projectFile = form.projectFile;
+        choice.projectName = form.projectName;
+        choice.libraryFile = form.libraryFile;
+        choice.weatherFile = form.weatherFile;
+        choice.sourceBDLFile = path;
+        if (!CreateProjectFromBDL(choice))
+            return abandon();
+        path = choice.projectsFolder + choice.projectFile;
+        SetPathName(path, true);
+    }
+
+    WaitCursor wait;
+    if (!IsProjectPath(path)) {
+        ShowMessageBox(uiString(12, 12), kProgramTitle, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    // A project without its BDL input opens nothing: reading it would start
+    // an empty model, and the next save would write it over the lost input.
+    const std::string input = WithExtension(path, ".inp");
+    if (!FileExists(input)) {
+        ShowMessageBox("The project's BDL input file is missing, so the project was not opened:\n   " + input,
+            kProgramTitle, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    LoadRulesetFile();
+    FillGlazingReportLists();
+    m_wizardType = -1;
+    m_wizardName.clear();
+    statusText(uiString(12, 13));
+
+    long missingIDs[100] = {};
+    int missingObjects[100];
+    std::fill(std::begin(missingObjects), std::end(missingObjects), -1);
+    std::string missingNames[100];
+    if (!BDX_ReadProjectFile(path.c_str(), 1, readerFlag, 0, ".qvl", 0, ids.Project_CorvaneVersion, 100, missingIDs, 0,
+            Version5ComponentRenames(), Version5PropertyMoves(), 0, missingObjects, missingNames)) {
+        statusText({});
+        ShowMessageBox(
+            "The project file could not be read:\n   " + corvane::LastError(), kProgramTitle, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    DeleteContents();
+    SetPathName(path, false);
+    m_modified = false;
+
+    // Units.
+    const int programUnits = app ? app->BDLInputUnitsType() : 0;
+    int units = 0;
+    bool unitsDiffer = false;
+    if (!readInt(ids.Project_InputUnitsType, units))
+        writeInt(ids.Project_InputUnitsType, programUnits);
+    else
+        unitsDiffer = units != programUnits;
+    if (!isSet(ids.Project_OutputUnitsType))
+        writeInt(ids.Project_OutputUnitsType, app ? app->BDLOutputUnitsType() : 0);
+    if (unitsDiffer) {
+        statusText({});
+        ShowMessageBox(uiString(12, 21), kProgramTitle, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+
+    // Files the project names that are not there and that it cannot do
+    // without: the compliance rule set, a custom utility rate, a glazing
+    // report. (The weather file and the library are checked where they are
+    // used.)
+    std::string missing;
+    const auto isID = [](long id, long property, int elements) {
+        return property > 0 && id >= property && id < property + elements;
+    };
+    for (int i = 0; i < 100; ++i) {
+        const long id = missingIDs[i];
+        if (id <= 0 || missingNames[i].empty())
+            continue;
+        if (id == ids.Project_ComplianceRules || id == ids.MainWiz_ElecRate || id == ids.MainWiz_GasRate ||
+            isID(id, ids.ShellWiz_GTC_WindowFile, 3) || isID(id, ids.ShellWiz_DGTC_WindowFile, 3) ||
+            id == ids.ShellWiz_GlazingType)
+            missing += "\n   " + missingNames[i];
+    }
+    if (!missing.empty())
+        ShowMessageBox("These files of the project were not found:" + missing, kProgramTitle, MB_OK | MB_ICONERROR);
+
+    statusText(uiString(12, 14));
+    evaluateOpenOrNewRules();
+    defaultLibraryFile();
+
+    // The interface mode of projects that lack it.
+    if (!isSet(ids.Project_InterfaceMode) || !isSet(ids.Project_AllowWizard)) {
+        const bool hasWizard = objectCount(ids.MainWiz) > 0;
+        if (!isSet(ids.Project_InterfaceMode))
+            writeInt(ids.Project_InterfaceMode, hasWizard ? 0 : 1);
+        if (!isSet(ids.Project_AllowWizard))
+            writeInt(ids.Project_AllowWizard, hasWizard ? 1 : 0);
+        m_modified = true;
+    }
+
+    // Wizard passes: each ends with the database's fix of user symbols that
+    // share a text; another follows while it fixes some, 49 at most.
+    m_wizardPasses = 0;
+    const SymbolFixer& fixer = symbolFixer();
+    while (m_wizardPasses < kMaxWizardPasses) {
+        ++m_wizardPasses;
+        if (m_wizardPasses == 1 && objectCount(ids.MainWiz) > 0) {
+            readInt(ids.MainWiz_WizardType, m_wizardType);
+            readText(ids.Project_Name, m_wizardName);
+        }
+        const int fixes = fixer ? fixer() : BDX_CheckAndFixUserSymbolsWithDuplicateStrings();
+        if (fixes <= 0)
+            break;
+    }
+
+    int result = 0;
+    int stop = 0;
+    if (LoadUserLibrary()) {
+        statusText(uiString(12, 16));
+        stop = ReadBDLInputFile(programUnits, false, path.c_str(), false, 1, waitAfterErrors, waitAfterWarnings);
+        if (!stop) {
+            statusText(uiString(12, 17));
+            ResetActiveBDLReferences(true);
+            result = 1;
+            m_2dBuilt = false;
+            m_3dBuilt = false;
+            // Upgrades of older project files.
+            int version = 0;
+            if (!readInt(ids.Project_CorvaneVersion, version))
+                version = 0;
+            if (version < 5) {
+                for (int i = 0; i < std::min(2, objectCount(ids.PrimWiz)); ++i) {
+                    if (BDX_GetBDDataStatus(ids.PrimWiz_ChillerSize, i, 0, nullptr) == 7)
+                        writeInt(ids.PrimWiz_SpecifyChlrCap, 1, i);
+                    if (BDX_GetBDDataStatus(ids.PrimWiz_BoilerSize, i, 0, nullptr) == 7 ||
+                        BDX_GetBDDataStatus(ids.PrimWiz_BoilerElecDem, i, 0, nullptr) == 7)
+                        writeInt(ids.PrimWiz_SpecifyBlrCap, 1, i);
+                }
+            }
+            writeInt(ids.Project_CorvaneVersion, kProjectFileVersion);
+            if (m_bdlReadResult > 0)
+                ShowBDLErrors();
+        }
+    }
+    statusText({});
+
+    if (stop) {
+        if (frame)
+            QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    } else if (refreshFrame && frame) {
+        if (startupComplete()) {
+            frame->SetInterfaceMode(-1, -1, true);
+            frame->ActivateProjectTab(nullptr);
+        } else if (app) {
+            app->SetProjectActivationPending(true);
+        }
+    }
+    return result;
+}
+
+bool CQV2Doc::CreateProjectFromBDL(const BDLToProjectChoice& choice)
+{
+    std::string message;
+    const std::string projectPath = choice.projectsFolder + choice.projectFile;
+    const std::string folder = FolderOf(projectPath);
+    // The form refused names that would leave the projects folder; this is
+    // the last guard before anything is made.
+    if (!ProjectFileProblem(choice.projectFile).empty() || !ProjectNameProblem(choice.projectName).empty()) {
+        ShowMessageBox("Illegal project file name.\n\n   " + projectPath, kProgramTitle, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+        message = "Error creating new project directory:\n\n   " + folder;
+    } else {
+        WaitCursor wait;
+        statusText("Creating new project.");
+        const std::string input = WithExtension(projectPath, ".inp");
+        bool copied =
+            sameFile(fs::weakly_canonical(choice.sourceBDLFile, ec).string(), fs::weakly_canonical(input, ec).string());
+        if (!copied) {
+            try {
+                std::string text;
+                std::string error;
+                if (!talvane::common::ReadRegularFile(choice.sourceBDLFile, std::uintmax_t(1) << 30, text, error))
+                    throw std::runtime_error(error);
+                talvane::common::WriteFileAtomically(input, text);
+                copied = true;
+            } catch (const std::exception&) {
+                copied = false;
+            }
+        }
+        if (!copied) {
+            message = "Error copying BDL input file from:\n   " + choice.sourceBDLFile + "\nto:\n   " + input;
+        } else if (const std::string missed = copyCompanionFiles(choice.sourceBDLFile, FolderOf(input));
+                   !missed.empty()) {
+            message = "Error copying the files the BDL input file needs:" + missed;
+        } else {
+            LoadRulesetFile();
+            m_wizardType = -1;
+            m_wizardName.clear();
+            const CorvaneIDs& ids = GlobalIDs().corvane;
+            BDX_DeleteAllObjects(-1, 1);
+            if (ids.Project <= 0 ||
+                !BDX_CreateObject(ids.Project, choice.projectName.c_str(), nullptr, 0, 1, 1, 0, 0, 0)) {
+                message = "Error creating new project component.";
+            } else {
+                storeProgramValues();
+                writeText(ids.Project_Name, choice.projectName);
+                writeInt(ids.Project_InterfaceMode, 1);
+                writeInt(ids.Project_AllowWizard, 0);
+                writeText(ids.Project_WeatherFile, choice.weatherFile.starts_with('<') ? "" : choice.weatherFile);
+                writeText(ids.Project_LibraryFile, choice.libraryFile.starts_with('<') ? "" : choice.libraryFile);
+                writeInt(ids.Project_CorvaneVersion, kProjectFileVersion);
+                StoreProgramVersion();
+                if (!BDX_WriteProjectFile(projectPath.c_str(), 1, 0, 0, 0))
+                    message = "Error writing project file:\n\n   " + projectPath;
+            }
+        }
+        statusText({});
+    }
+    if (!message.empty()) {
+        ShowMessageBox(message, kProgramTitle, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    WriteINIString("paths", "LastSimWthr", choice.weatherFile.starts_with('<') ? nullptr : choice.weatherFile.c_str());
+    return true;
+}
+
+// ---- Save ----
+
+bool CQV2Doc::OnSaveDocument(const std::string& path)
+{
+    if (CMainFrame* frame = mainFrame())
+        frame->EndGeometryEditing(false);
+    return SaveProject(path, true);
+}
+
+void CQV2Doc::ReportSaveFailure(const std::string& file, const std::string& reason, const std::string& kept)
+{
+    m_lastSaveFailure = {file, reason};
+    statusText({});
+    std::string text = "The project was not saved: " + reason;
+    if (!kept.empty())
+        text += "\n\nThe files on disk are the previous ones:" + kept;
+    ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONERROR);
+}
+
+bool CQV2Doc::SaveProject(const std::string& pathIn, bool full)
+{
+    const std::string path = talvane::common::ToPosixPath(pathIn);
+    m_lastSaveFailure = {};
+    m_lastSaveFiles.clear();
+    if (!IsProjectPath(path) || FileNameOf(path).size() <= 4) {
+        ReportSaveFailure(path, "\"" + path + "\" is not a valid project file name.", {});
+        return false;
+    }
+    const std::string folder = FolderOf(path);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0) {
+        ReportSaveFailure(path, "the folder " + folder + " cannot be written.", {});
+        return false;
+    }
+
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    if (m_renameOnSave && mainFrame()) {
+        std::string name;
+        if (!readText(ids.Project_Name, name) || name.empty())
+            readText(long(ids.Project) * 1000000L + 2, name); // the object's own name
+        bool renamed = false;
+        if (const RenamePrompt& prompt = renamePrompt()) {
+            renamed = prompt(name);
+        } else {
+            bool ok = false;
+            const QString text = QInputDialog::getText(
+                mainFrame(), kProgramTitle, "Project name:", QLineEdit::Normal, QString::fromStdString(name), &ok);
+            renamed = ok;
+            name = text.toStdString();
+        }
+        if (renamed && ProjectNameProblem(name).empty())
+            writeText(ids.Project_Name, name);
+    }
+
+    WaitCursor wait;
+    return WriteProjectFiles(path, full);
+}
+
+bool CQV2Doc::WriteProjectFiles(const std::string& path, bool full)
+{
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    writeInt(ids.Project_CorvaneVersion, kProjectFileVersion);
+    StoreProgramVersion();
+
+    const ProjectFileSet files = ProjectFilesFor(path);
+    std::string kept;
+    std::error_code ec;
+    for (const std::string& f : {files.project, files.bdlInput})
+        if (fs::exists(f, ec))
+            kept += "\n   " + f;
+
+    // Every file goes next to its place first; none replaces its old one
+    // until all are written, so a failure leaves the previous project whole.
+    const std::string stagedInput = full ? files.bdlInput + kStagedSuffix : std::string();
+    const std::string stagedLog = files.log.empty() ? std::string() : files.log + kStagedSuffix;
+    const auto dropStaged = [&] {
+        for (const std::string& f : {stagedInput, stagedLog})
+            if (!f.empty())
+                fs::remove(f, ec);
+    };
+
+    if (full) {
+        statusText(uiString(12, 11));
+        const int written = WriteBDLToFile(stagedInput.c_str(), m_userLibraryIndex, 0);
+        if (written != kModaxWriteDone) {
+            dropStaged();
+            ReportSaveFailure(files.bdlInput,
+                written == kModaxWriteIncomplete
+                    ? "some values of the model cannot be written to the BDL input file (they are listed in the "
+                      "message before this one), so saving would lose them."
+                    : "the BDL input file " + files.bdlInput + " could not be written.",
+                kept);
+            return false;
+        }
+    }
+    if (!stagedLog.empty()) {
+        // The log grows by one line a save: the old one is copied aside first.
+        fs::remove(stagedLog, ec);
+        if (fs::exists(files.log, ec))
+            fs::copy_file(files.log, stagedLog, ec);
+        if (ec || !BDX_WriteLogFile(uiString(12, 10).c_str(), stagedLog.c_str(), 0, 0)) {
+            dropStaged();
+            ReportSaveFailure(files.log, "the project log " + files.log + " could not be written.", kept);
+            return false;
+        }
+    }
+
+    statusText(uiString(12, 9));
+    if (!BDX_WriteProjectFile(path.c_str(), 1, 0, 0, 0)) {
+        dropStaged();
+        ReportSaveFailure(path, corvane::LastError(), kept);
+        return false;
+    }
+    m_lastSaveFiles.push_back(path);
+    if (path != m_pathName)
+        m_logPath = files.log;
+    const auto commit = [&](const std::string& staged, const std::string& target) {
+        fs::rename(staged, target, ec);
+        if (ec) {
+            dropStaged();
+            ReportSaveFailure(
+                target, "the file " + target + " could not take its new contents (" + ec.message() + ").", {});
+            return false;
+        }
+        m_lastSaveFiles.push_back(target);
+        return true;
+    };
+    if (!stagedLog.empty() && !commit(stagedLog, files.log))
+        return false;
+    if (full && !commit(stagedInput, files.bdlInput))
+        return false;
+    m_modified = false;
+    statusText({});
+    emit projectChanged();
+    return true;
+}
+
+bool CQV2Doc::SaveModified() { return SaveModifiedPrompt(false); }
+
+bool CQV2Doc::SaveModifiedPrompt(bool projectWording)
+{
+    if (!m_modified)
+        return true;
+    std::string name = m_pathName.empty() ? m_title : m_pathName;
+    if (name.empty())
+        name = "Untitled";
+    int answer = IDCANCEL;
+    if (projectWording)
+        answer = ShowMessageBox(uiString(12, 18) + name + uiString(12, 19) + uiString(12, 20), kProgramTitle,
+            MB_OKCANCEL | MB_ICONQUESTION);
+    else
+        answer = ShowMessageBox("Save changes to " + name + "?", kProgramTitle, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDNO)
+        return true;
+    // A save that fails keeps the caller from going on and losing the project.
+    const bool readWrite = !m_pathName.empty() && ::access(m_pathName.c_str(), R_OK | W_OK) == 0;
+    return readWrite ? OnFileSave() : SaveProjectAs(false);
+}
+
+bool CQV2Doc::SaveProjectAs(bool rename)
+{
+    const std::string before = m_pathName;
+    m_renameOnSave = rename;
+    const bool saved = DoSave({}, true);
+    m_renameOnSave = false;
+    return saved;
+}
+
+bool CQV2Doc::DoSave(const std::string& pathIn, bool replace)
+{
+    std::string path = pathIn;
+    if (path.empty()) {
+        std::string proposed = m_pathName == kUntitledPath ? std::string() : m_pathName;
+        if (proposed.empty() && replace) {
+            proposed = m_title.substr(0, m_title.find_first_of(" #%;/\\"));
+            if (!proposed.empty())
+                proposed = ProjectsFolder() + proposed + ".qv2";
+        }
+        const DocumentTemplateFilter& tmpl = DocumentTemplates().front();
+        const std::string chosenFrom = proposed;
+        if (!PromptForProjectFileName(path, replace ? "Save As" : "Save Copy As", kPathMustExist | kOverwritePrompt,
+                false, &tmpl, chosenFrom, mainFrame()) ||
+            path.empty())
+            return false;
+        if (!IsProjectPath(path))
+            path += ".qv2";
+    }
+    // A failed save leaves the files it would have replaced as they were:
+    // nothing is deleted here.
+    if (!OnSaveDocument(path))
+        return false;
+    if (replace)
+        SetPathName(path, true);
+    return true;
+}
+
+bool CQV2Doc::OnFileSave()
+{
+    const bool writable = !m_pathName.empty() && ::access(m_pathName.c_str(), R_OK | W_OK) == 0;
+    return DoSave(writable ? m_pathName : std::string(), true);
+}
+
+// ---- Reading the project's BDL input ----
+
+bool CQV2Doc::GetProjectLibraryPath(std::string& path, std::string& fileName) const
+{
+    path.clear();
+    fileName.clear();
+    const std::string engine = EngineFolder();
+    std::string file;
+    if (!readText(GlobalIDs().corvane.Project_LibraryFile, file) || file.empty())
+        return false;
+    fileName = file;
+    path = engine + talvane::common::ToPosixPath(file);
+    if (!FileExists(path)) {
+        char text[2048];
+        std::snprintf(text, sizeof text, uiString(12, 4).c_str(), path.c_str());
+        ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONWARNING);
+        path.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CQV2Doc::LoadUserLibrary()
+{
+    m_userLibraryIndex = 0;
+    statusText(uiString(12, 3));
+    std::string path;
+    std::string fileName;
+    GetProjectLibraryPath(path, fileName);
+    if (path.empty())
+        return true;
+    const int index = LoadZAZUviraryInfo(path.c_str(), EngineFolder().c_str());
+    if (index < 0) {
+        // Without a model the library has no table to go into yet; it is
+        // registered with the read.
+        if (!BDLDataValid())
+            return true;
+        char text[2048];
+        std::snprintf(text, sizeof text, uiString(12, 5).c_str(), path.c_str());
+        ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    m_userLibraryIndex = index;
+    WriteINIString("paths", "LastUserLib", fileName.c_str());
+    return true;
+}
+
+void CQV2Doc::GetBDLFilePaths(std::string& directory, std::string& engineDirectory, std::string& fileName,
+    const char* projectPath, bool inpExtension) const
+{
+    engineDirectory = EngineFolder();
+    const std::string path = talvane::common::ToPosixPath(projectPath ? projectPath : m_pathName);
+    directory = FolderOf(path);
+    fileName = FileNameOf(path);
+    if (inpExtension && fileName.size() >= 4)
+        fileName = fileName.substr(0, fileName.size() - 4) + ".inp";
+}
+
+int CQV2Doc::ReadProjectBDL(const std::string& projectPath)
+{
+    WaitCursor wait;
+    statusText(uiString(12, 7));
+    int result = 0;
+    if (LoadUserLibrary()) {
+        std::string directory;
+        std::string engine;
+        std::string file;
+        GetBDLFilePaths(directory, engine, file, projectPath.c_str(), true);
+        if (!DirectoryExists(directory)) {
+            directory = ProjectsFolder();
+            file = "temp" + file;
+        }
+        result = startEmptyModel(0, 12, 0, directory, engine, file);
+    }
+    statusText({});
+    return result;
+}
+
+int CQV2Doc::ReadBDLInputFile(int unitsType, bool noFile, const char* projectPath, bool returnCount, int flag,
+    int waitAfterErrors, int waitAfterWarnings)
+{
+    WaitCursor wait;
+    std::string directory;
+    std::string engine;
+    std::string file;
+    GetBDLFilePaths(directory, engine, file, projectPath, true);
+    const std::string input = directory + file;
+    // A new project has no folder on disk until it is saved: the read then
+    // starts an empty model with the file names of the project.
+    if (!DirectoryExists(directory))
+        directory = ProjectsFolder();
+    TamselInitFileDirInfo(directory.c_str(), engine.c_str(), file.c_str(), 0);
+    noFile = noFile || !FileExists(input);
+
+    int maxDependencies = 12;
+    if (!readInt(GlobalIDs().corvane.Project_MaxExpDeps, maxDependencies) || maxDependencies <= 0)
+        maxDependencies = 12;
+
+    ClearBDLErrorStore();
+    int result = 0;
+    const BDLReadWindowFactory& factory = readWindowFactory();
+    if (noFile) {
+        result = startEmptyModel(unitsType, maxDependencies, flag, directory, engine, file);
+    } else if (GetINIInt("preferences", "ShowBDLReadProgress", 1) == 0 || !factory) {
+        result = ReadParsekInputFile(unitsType, 0, maxDependencies, 1, flag != 0 ? 1 : 0, nullptr);
+    } else {
+        const std::string projectFile = directory + FileNameOf(projectPath ? projectPath : m_pathName);
+        std::unique_ptr<BDLReadWindow> window = factory(BDLReadLogPath(projectFile), countLines(input));
+        result = ReadParsekInputFile(
+            unitsType, 0, maxDependencies, 1, flag != 0 ? 1 : 0, window ? window->Callback() : nullptr);
+        if (window) {
+            int waitSeconds = 0;
+            if (window->ErrorCount() > 0)
+                waitSeconds = waitAfterErrors;
+            else if (window->WarningCount() > 0)
+                waitSeconds = waitAfterWarnings;
+            if (window->ShowsDetails() && waitSeconds != 0)
+                window->Pause(waitSeconds);
+            window->Hide();
+        }
+    }
+    m_bdlErrors = modelErrors();
+    m_bdlReadResult = result;
+
+    if (returnCount)
+        return result;
+    if (result < 1)
+        return 0;
+    const int action = GetINIInt("preferences", "BDLErrorAction", 2);
+    const std::string listing = BDLListingPath(input);
+    if (action == 4) {
+        // The program ends; the user is told why before it does.
+        ShowMessageBox(std::to_string(result) + " error(s) were found reading the BDL input " + input +
+                ".\nThe program ends, as [preferences] BDLErrorAction 4 asks.\nThe processor's listing names them:\n  "
+                " " +
+                listing,
+            uiString(48, 0), MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    if (action > 1)
+        return askToGoOnAfterErrors(result, action == 2, listing, noFile) ? 0 : 1;
+    return 0;
+}
+
+void CQV2Doc::ResetActiveBDLReferences(bool refresh)
+{
+    Tamsel32_InitializeActiveRefs();
+    (void)refresh; // the floors' diagram data and the rate check come with their windows
+}
+
+void CQV2Doc::ClearBDLErrorStore() { m_bdlErrors.clear(); }

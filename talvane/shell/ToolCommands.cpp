@@ -1,0 +1,250 @@
+#include "talvane/shell/ToolCommands.h"
+
+#include "common/FileFunctions.h"
+#include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
+#include "formbook/Formbook.h"
+#include "platform/corvane32/Corvane32.h"
+#include "platform/kevrin32/Kevrin32.h"
+#include "platform/tamsel32/Tamsel32.h"
+#include "talvane/shell/DlgBDLToProject.h"
+#include "talvane/shell/FrameCommands.h"
+#include "talvane/shell/FrameDefinitions.h"
+#include "talvane/shell/MainFrame.h"
+#include "talvane/shell/QV2App.h"
+#include "talvane/shell/QV2Doc.h"
+#include "talvane/shell/VersionText.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <algorithm>
+#include <cctype>
+
+namespace talvane::shell {
+
+namespace {
+
+// The BDL command of polygons.
+constexpr int kPolygonBDLCommand = 40;
+// Project paths this long or longer get no debug expressions file.
+constexpr std::size_t kMaxDebugExpressionsPath = 250;
+
+bool g_debugExpressions = false;
+
+std::string uiString(int group, int index)
+{
+    const char* text = GetUIString(group, index);
+    return text ? text : std::string();
+}
+
+CQV2Doc* documentOf(const CMainFrame& frame) { return dynamic_cast<CQV2Doc*>(frame.GetActiveDocument()); }
+
+bool endsWithNoCase(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() &&
+        std::equal(
+            suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            });
+}
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+void showBox(const std::string& text, unsigned flags) { ShowMessageBox(text, kProgramTitle, flags); }
+
+} // namespace
+
+bool SaveProject(CMainFrame& frame)
+{
+    CQV2Doc* document = documentOf(frame);
+    return document && document->OnFileSave();
+}
+
+bool SaveProjectAs(CMainFrame& frame, bool rename)
+{
+    CQV2Doc* document = documentOf(frame);
+    return document && document->SaveProjectAs(rename);
+}
+
+bool WriteProjectFileNow(CMainFrame& frame, const std::string& suffix)
+{
+    const ProjectDocument* document = frame.GetActiveDocument();
+    if (!document) {
+        showBox("Invalid document pointer.", MB_OK);
+        return false;
+    }
+    const std::string path = document->GetPathName();
+    if (path.empty() || !FileExists(path)) {
+        showBox("Project file not found:\n   " + path, MB_OK);
+        return false;
+    }
+    WaitCursor wait;
+    StoreProgramVersion();
+    return BDX_WriteProjectFile((path + suffix).c_str(), 0, 0, 0, 0);
+}
+
+void ReevaluateAllComponents(bool ask)
+{
+    if (ask &&
+        ShowMessageBox(uiString(10, 260) + uiString(10, 261), kProgramTitle, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (!BDLDataValid())
+        return;
+    WaitCursor wait;
+    SetStatusBarText(uiString(10, 265).c_str());
+    // Every component goes through the processor again, then whatever its
+    // values reach is evaluated anew.
+    const int commands = RDKEYGetNumCommands();
+    for (int command = 1; command <= commands; ++command)
+        for (int i = 0; i < BDLExpGetCommandNumOccurences(command); ++i)
+            if (const int reference = TamselGetReferenceIndex(command, i, 0); reference > 0)
+                BDLExpEvaluateEntireCommand(command, reference, 0, 0, 0, 0);
+    BDLExpEvalAllDependencies(0, 0, 0, 0);
+    SetStatusBarText(nullptr);
+}
+
+std::string DebugExpressionsFile(const std::string& projectPath)
+{
+    if (!endsWithNoCase(projectPath, ".qv2") || projectPath.size() >= kMaxDebugExpressionsPath)
+        return {};
+    return projectPath.substr(0, projectPath.size() - 4) + " - ExpDump.txt";
+}
+
+bool DebugExpressionsOn() { return g_debugExpressions; }
+
+std::string ToggleDebugExpressions(const std::string& projectPath)
+{
+    g_debugExpressions = !g_debugExpressions;
+    return g_debugExpressions ? DebugExpressionsFile(projectPath) : std::string();
+}
+
+std::string ReportDuplicatePropertyNames()
+{
+    const std::string setting = GetINIString("files", "CorvaneFile", DefaultNames::kCorvaneFile, false);
+    if (setting.empty())
+        return "No Corvane filename specified.";
+    const std::string name = talvane::common::CompleteProgramPath(setting);
+    if (!endsWithNoCase(name, ".bin"))
+        return "Invalid Corvane filename:\n   " + name;
+    const std::string file = name.substr(0, name.size() - 4) + " - DupProps.txt";
+    const int result = BDX_WriteDuplicatePropertyNamesToFile(file.c_str());
+    if (result == 0)
+        return "No duplicate Corvane properties found.";
+    if (result > 0)
+        return "Duplicate Corvane property information successfully written to file:\n   " + file;
+    return "Error writing duplicate Corvane property information to file:\n   " + file;
+}
+
+bool ReinitPropertyDialogs(void* frame)
+{
+    bool read = false;
+    {
+        WaitCursor wait;
+        const std::string key = KeywordTableFilePath();
+        const std::string text = GetINIString("files", "BDLDialogTxtFile", DefaultNames::kBDLDialogTxtFile, true);
+        const std::string cache = GetINIString("files", "BDLDialogBinFile", DefaultNames::kBDLDialogBinFile, true);
+        const int unique = GetINIInt("preferences", "BDLDialogCtrlsUnique", 0) > 0 ? 1 : 0;
+        read = Formbook_ReadDialogDefinitions(frame, key.c_str(), text.c_str(), cache.c_str(), 1, unique) == 1;
+    }
+    if (!read)
+        showBox(uiString(10, 64), MB_OK | MB_ICONERROR);
+    return read;
+}
+
+bool ReinitAirSystemDiagrams(void* frame)
+{
+    bool read = false;
+    {
+        WaitCursor wait;
+        const std::string key = KeywordTableFilePath();
+        const std::string text =
+            GetINIString("files", "BDLAirSystemDiagTxtFile", DefaultNames::kBDLAirSystemDiagTxtFile, true);
+        const std::string cache =
+            GetINIString("files", "BDLAirSystemDiagBinFile", DefaultNames::kBDLAirSystemDiagBinFile, true);
+        read = Formbook_ReadAirSystemDiagramDefinitions(frame, key.c_str(), text.c_str(), cache.c_str(), 0) == 1;
+    }
+    if (!read)
+        showBox(uiString(4, 17), MB_OK | MB_ICONERROR);
+    return read;
+}
+
+bool RunProjectCommand(CMainFrame& frame, int id)
+{
+    switch (id) {
+    case cmd::kFileSave:
+        SaveProject(frame);
+        return true;
+    case cmd::kFileSaveAs:
+        SaveProjectAs(frame, true);
+        return true;
+    case cmd::kReevaluateComponents:
+        ReevaluateAllComponents(true);
+        return true;
+    case cmd::kReportDuplicateNames:
+        showBox(ReportDuplicatePropertyNames(), MB_OK);
+        return true;
+    case cmd::kReinitPropertyDialogs:
+        ReinitPropertyDialogs(&frame);
+        return true;
+    case cmd::kReinitAirSystemDiagrams:
+        ReinitAirSystemDiagrams(&frame);
+        return true;
+    case cmd::kWriteCorvaneDetails:
+        WriteProjectFileNow(frame, "-Details");
+        return true;
+    case cmd::kCorvaneRangeCheck: {
+        WaitCursor wait;
+        BDX_PerformErrorCheck(1, 0, 0, 0);
+        return true;
+    }
+    case cmd::kCorvaneIDToString: {
+        CDlgDBIDInfo dialog(&frame);
+        dialog.exec();
+        return true;
+    }
+    case cmd::kPolygonDialog:
+        showBox("No Longer Available.\n\nInstead, use  Tools  -  2-D View...", MB_OK);
+        return true;
+    default:
+        return false;
+    }
+}
+
+int ProjectCommandEnabled(const CMainFrame& frame, int id)
+{
+    switch (id) {
+    case cmd::kFileSave:
+    case cmd::kFileSaveAs:
+        return documentOf(frame) ? 1 : 0;
+    case cmd::kReevaluateComponents:
+    case cmd::kReportDuplicateNames:
+    case cmd::kReinitAirSystemDiagrams:
+    case cmd::kWriteCorvaneDetails:
+    case cmd::kCorvaneRangeCheck:
+    case cmd::kCorvaneIDToString:
+        return 1;
+    case cmd::kReinitPropertyDialogs:
+        return PropertyDialogsInUse() ? 1 : 0;
+    case cmd::kPolygonDialog:
+        return BDLDataValid() && BDLExpGetCommandNumOccurences(kPolygonBDLCommand) > 0 ? 1 : 0;
+    default:
+        return -1;
+    }
+}
+
+void SetUpProjectCommands(CMainFrame& frame)
+{
+    if (QAction* action = frame.Command(cmd::kWriteDebugExpressions))
+        action->setCheckable(true);
+}
+
+} // namespace talvane::shell

@@ -1,0 +1,825 @@
+// The project document in the started program: new projects, saving with
+// its failures, the save prompt, Save As, opening project files and BDL
+// input files, the BDL read with its error action and read window, the
+// application's project checks and the frame's save and tool commands.
+// Message boxes, file dialogs and the dialogs are answered by handlers.
+#include "talvane/shell/QV2Doc.h"
+
+#include "StartupFixture.h"
+#include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
+#include "common/testing/TempDir.h"
+#include "modax/BdlWriter.h"
+#include "modax/Modax32.h"
+#include "platform/corvane32/Corvane32.h"
+#include "platform/tamsel32/Tamsel32.h"
+#include "talvane/shell/DlgBDLToProject.h"
+#include "talvane/shell/DlgFileNew.h"
+#include "talvane/shell/FilePrompts.h"
+#include "talvane/shell/FrameCommands.h"
+#include "talvane/shell/FrameDefinitions.h"
+#include "talvane/shell/GlobalIDs.h"
+#include "talvane/shell/MainFrame.h"
+#include "talvane/shell/ToolCommands.h"
+#include "talvane/uikit/WindowMessage.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace talvane::shell;
+using talvane::testing::readFile;
+
+namespace {
+
+std::string ui(int group, int index)
+{
+    const char* text = GetUIString(group, index);
+    return text ? text : "";
+}
+
+int projectInt(long id, int fallback = -99)
+{
+    int value = fallback;
+    BDX_SetDataInteger(id, &value, 0, -1, -1, nullptr, 0);
+    return value;
+}
+
+std::string projectText(long id)
+{
+    std::string value;
+    BDX_SetDataString(id, &value, 1, 0, -1, -1, 0, 0, 0, nullptr);
+    return value;
+}
+
+int projectCount() { return BDX_GetNumObjects(GlobalIDs().corvane.Project, 0, nullptr); }
+
+// The smallest input the processor reads without an error, and one with an
+// error in it.
+const std::string kInput =
+    "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n"
+    "\"F1\" = FLOOR ..\n\"S1\" = SPACE AREA = 100 HEIGHT = 10 ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n";
+const std::string kBadInput =
+    "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n"
+    "\"F1\" = FLOOR ..\n\"S1\" = SPACE AREA = 100 HEIGHT = 10 ..\nNOT-A-COMMAND X = 1 ..\nEND ..\n"
+    "COMPUTE LOADS ..\nSTOP ..\n";
+
+// Window messages posted to an object, by number.
+class MessageRecorder : public QObject
+{
+public:
+    explicit MessageRecorder(QObject* watched) { watched->installEventFilter(this); }
+    std::vector<unsigned> messages;
+    std::vector<talvane::LPARAM> lParams;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (const talvane::WindowMessage* m = talvane::WindowMessage::from(event)) {
+            messages.push_back(m->message());
+            lParams.push_back(m->lParam());
+        }
+        return false;
+    }
+};
+
+// A read window of the tests: it counts what the reader reports.
+struct FakeReadWindow : BDLReadWindow
+{
+    static inline int errors = 0;
+    static inline int warnings = 0;
+    static inline int components = 0;
+    static inline std::vector<int> pauses;
+    static inline int hides = 0;
+    static inline bool details = true;
+    static int callback(int type, int, int, int)
+    {
+        if (type == 2)
+            ++components;
+        return 0;
+    }
+    int (*Callback())(int, int, int, int) override { return &callback; }
+    int ErrorCount() const override { return errors; }
+    int WarningCount() const override { return warnings; }
+    bool ShowsDetails() const override { return details; }
+    void Pause(int seconds) override { pauses.push_back(seconds); }
+    void Hide() override { ++hides; }
+};
+
+} // namespace
+
+class ProjectDocumentTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void newDocumentDuringStartupMakesNoProject();
+    void newBlankProjectIsSavedAsItsThreeFiles();
+    void wizardProjectIsLeftToTheWizard();
+    void pathNamesIgnoreBDLInputAndKeepTheLog();
+    void failedSaveKeepsThePreviousFiles_data();
+    void failedSaveKeepsThePreviousFiles();
+    void savePromptAnswers();
+    void saveAsWithAndWithoutRenaming();
+    void bdlInputWithItsProjectCancelledBringsUpOpenAgain();
+    void bdlInputWithoutProjectGoesToTheDialog();
+    void versionFiveProjectIsSavedAsVersionSeventeen();
+    void interfaceModeRepairAndWizardPasses();
+    void openWithoutRefreshLeavesTheFrame();
+    void projectWithoutItsInputOpensNothing();
+    void readErrorsAndTheErrorAction_data();
+    void readErrorsAndTheErrorAction();
+    void readWindowWaitsAndLog();
+    void applicationProjectChecks();
+    void commandLineProjectIsActivatedAfterTheWindowShows();
+    void saveAndToolCommandsOfTheFrame();
+    void officeFromItsBDLInputSavedAndReopened();
+
+private:
+    bool start(QStringList args = {"talvane"})
+    {
+        folder().Use();
+        ResetFrameDefinitions();
+        ResetGlobalIDs();
+        GetQV2App()->SetCommandLine(args);
+        document = std::make_unique<CQV2Doc>();
+        document->InstallHooks(GetQV2App());
+        return GetQV2App()->InitInstance();
+    }
+    // A new blank project made through the New command.
+    void newBlankProject()
+    {
+        GetQV2App()->SetNewProjectKind(kNewProjectBlankSlate);
+        GetQV2App()->OnFileNew();
+    }
+    std::string projects() const { return folder().Dir().folder() + "Projects/"; }
+    // Writes a project (and its input) into the projects folder.
+    std::string writeProject(const std::string& name, const std::string& projectText, const std::string& input)
+    {
+        folder().Dir().write("Projects/" + name + "/" + name + ".inp", input);
+        return folder().Dir().write("Projects/" + name + "/" + name + ".qv2", projectText);
+    }
+    // The errors of the last read, for a failure's message.
+    std::string readErrors(std::string project = {}) const
+    {
+        std::string text;
+        for (const BDLErrorStore& e : document->BDLErrors())
+            text += e.message + "\n";
+        // And the error lines of the processor's listing.
+        std::ifstream listing(
+            BDLListingPath(WithExtension(project.empty() ? document->GetPathName() : project, ".inp")));
+        for (std::string line; std::getline(listing, line);)
+            if (line.find("ERROR") != std::string::npos)
+                text += line + "\n";
+        return text;
+    }
+    bool shownWith(const std::string& part) const
+    {
+        return std::any_of(shown.begin(), shown.end(),
+            [&](const MessageBoxRequest& r) { return r.text.find(part) != std::string::npos; });
+    }
+
+    // A fresh program folder for each test (its settings change in some).
+    std::unique_ptr<talvane::testing::StartupFolder> folderOfTest;
+    talvane::testing::StartupFolder& folder() const { return *folderOfTest; }
+    std::unique_ptr<CQV2Doc> document;
+    std::vector<MessageBoxRequest> shown;
+    std::unique_ptr<talvane::common::ScopedMessageBoxHandler> answer;
+    std::function<int(const MessageBoxRequest&)> answerWith;
+    std::vector<FileDialogRequest> dialogs;
+    std::function<std::optional<QString>(const FileDialogRequest&)> chooseFile;
+};
+
+void ProjectDocumentTest::init()
+{
+    folderOfTest = std::make_unique<talvane::testing::StartupFolder>();
+    shown.clear();
+    dialogs.clear();
+    answerWith = [](const MessageBoxRequest&) { return IDOK; };
+    chooseFile = [](const FileDialogRequest&) { return std::nullopt; };
+    answer = std::make_unique<talvane::common::ScopedMessageBoxHandler>([this](const MessageBoxRequest& r) {
+        shown.push_back(r);
+        return answerWith(r);
+    });
+    SetFileDialogHandler([this](const FileDialogRequest& r) {
+        dialogs.push_back(r);
+        return chooseFile(r);
+    });
+    FakeReadWindow::errors = FakeReadWindow::warnings = FakeReadWindow::components = FakeReadWindow::hides = 0;
+    FakeReadWindow::pauses.clear();
+    FakeReadWindow::details = true;
+    // New (posted after a cancelled Open without a project) is cancelled.
+    CDlgFileNew::SetModalHandler([](CDlgFileNew&) { return IDCANCEL; });
+}
+
+void ProjectDocumentTest::cleanup()
+{
+    // What the test left posted runs with its handlers still in place.
+    QCoreApplication::processEvents();
+    GetQV2App()->ExitInstance();
+    GetQV2App()->SetProjectDocumentHooks({});
+    document.reset();
+    CDlgFileNew::SetModalHandler({});
+    CDlgBDLToProject::SetModalHandler({});
+    CQV2Doc::SetRenamePrompt({});
+    CQV2Doc::SetSymbolFixer({});
+    SetBDLReadWindowFactory({});
+    SetBDLErrorQuestion({});
+    SetFileDialogHandler({});
+    answer.reset();
+    talvane::common::OverrideProgramPath({});
+    folderOfTest.reset();
+}
+
+void ProjectDocumentTest::newDocumentDuringStartupMakesNoProject()
+{
+    QVERIFY(start());
+    QCOMPARE(projectCount(), 0);
+    QVERIFY(document->GetPathName().empty());
+    QVERIFY(!document->IsModified());
+    QVERIFY(shown.empty());
+}
+
+void ProjectDocumentTest::newBlankProjectIsSavedAsItsThreeFiles()
+{
+    QVERIFY(start());
+    newBlankProject();
+    QCOMPARE(projectCount(), 1);
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    QCOMPARE(projectInt(ids.Project_InterfaceMode), 1);
+    QCOMPARE(projectInt(ids.Project_AllowWizard), 0);
+    QCOMPARE(QString::fromStdString(projectText(ids.Project_LibraryFile)), QString(kDefaultLibraryFile));
+    const std::string path = projects() + "Project 1/Project 1.qv2";
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
+    QVERIFY(document->IsModified());
+    QVERIFY(BDLDataValid());
+    QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].text.c_str());
+
+    // Save: the file does not exist yet, so the file prompt names it.
+    chooseFile = [&](const FileDialogRequest& r) -> std::optional<QString> {
+        [&] { QVERIFY(!r.open); }();
+        return QString::fromStdString(projects() + "Test/Test.qv2");
+    };
+    GetQV2App()->MainFrame()->Command(cmd::kFileSave)->trigger();
+    QCOMPARE(dialogs.size(), std::size_t(1));
+    QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].text.c_str());
+    const std::string test = projects() + "Test/Test";
+    QCOMPARE(document->LastSaveFiles(), (std::vector<std::string>{test + ".qv2", test + ".qvl", test + ".inp"}));
+    for (const char* ext : {".qv2", ".qvl", ".inp"})
+        QVERIFY2(fs::exists(test + ext), ext);
+    QVERIFY(!fs::exists(test + ".prd"));
+    QVERIFY(readFile(test + ".qv2").starts_with("TALVANE-PROJECT 17\n"));
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(test + ".qv2"));
+    QVERIFY(!document->IsModified());
+    // Nothing is left of the staging.
+    int files = 0;
+    for ([[maybe_unused]] const auto& f : fs::directory_iterator(projects() + "Test"))
+        ++files;
+    QCOMPARE(files, 3);
+
+    // The next Save writes in place without asking.
+    document->SetModifiedFlag(true);
+    GetQV2App()->MainFrame()->Command(cmd::kFileSave)->trigger();
+    QCOMPARE(dialogs.size(), std::size_t(1));
+    QVERIFY(!document->IsModified());
+}
+
+void ProjectDocumentTest::wizardProjectIsLeftToTheWizard()
+{
+    QVERIFY(start());
+    MessageRecorder posted(GetQV2App()->MainFrame());
+    GetQV2App()->SetNewProjectKind(kNewProjectWizard);
+    GetQV2App()->OnFileNew();
+    QCoreApplication::processEvents();
+    QCOMPARE(projectCount(), 0);
+    QVERIFY(
+        std::find(posted.messages.begin(), posted.messages.end(), kMsgStartNewWizardProject) != posted.messages.end());
+    QCOMPARE(GetQV2App()->NewProjectKind(), 0);
+}
+
+void ProjectDocumentTest::pathNamesIgnoreBDLInputAndKeepTheLog()
+{
+    CQV2Doc doc;
+    doc.SetPathName("/p/a.qv2", false);
+    QCOMPARE(QString::fromStdString(doc.LogPath()), QString("/p/a.qvl"));
+    doc.SetPathName("/p/b.INP", false);
+    QCOMPARE(QString::fromStdString(doc.GetPathName()), QString("/p/a.qv2"));
+    doc.SetPathName("a.qv", false);
+    QCOMPARE(QString::fromStdString(doc.GetPathName()), QString("a.qv"));
+    QVERIFY(doc.LogPath().empty());
+}
+
+void ProjectDocumentTest::failedSaveKeepsThePreviousFiles_data()
+{
+    QTest::addColumn<QString>("blocked");
+    // A folder in the place a file must go: the write cannot take its place.
+    QTest::newRow("project file") << ".qv2";
+    QTest::newRow("BDL input staging") << ".inp.talvane-saving";
+    QTest::newRow("log staging") << ".qvl.talvane-saving";
+}
+
+void ProjectDocumentTest::failedSaveKeepsThePreviousFiles()
+{
+    QFETCH(QString, blocked);
+    QVERIFY(start());
+    newBlankProject();
+    const std::string path = projects() + "Kept/Kept.qv2";
+    QVERIFY(document->SaveProject(path, true));
+    document->SetPathName(path, false);
+    const std::string oldProject = readFile(path);
+    const std::string oldInput = readFile(projects() + "Kept/Kept.inp");
+    const std::string oldLog = readFile(projects() + "Kept/Kept.qvl");
+    // Something new to save.
+    const std::string changed = "changed";
+    QVERIFY(BDX_SetBDData(GlobalIDs().corvane.Project_RunDate, 3, &changed, 0, -1, 7, 0, 1, nullptr) > 0);
+    document->SetModifiedFlag(true);
+
+    const std::string target = projects() + "Kept/Kept" + blocked.toStdString();
+    if (blocked == ".qv2")
+        fs::remove(target);
+    fs::create_directories(target + (blocked == ".qv2" ? "" : "/x"));
+    shown.clear();
+    answerWith = [](const MessageBoxRequest& r) { return (r.flags & MB_TYPEMASK) == MB_YESNOCANCEL ? IDYES : IDOK; };
+    // The prompt's Yes runs the save; its failure keeps the caller from going on.
+    QVERIFY(!document->SaveModifiedPrompt(false));
+    QVERIFY(document->IsModified());
+    QVERIFY(shownWith("The project was not saved"));
+    QVERIFY(!document->LastSaveFailure().reason.empty());
+    if (blocked != ".qv2")
+        QCOMPARE(readFile(path), oldProject);
+    QCOMPARE(readFile(projects() + "Kept/Kept.inp"), oldInput);
+    QCOMPARE(readFile(projects() + "Kept/Kept.qvl"), oldLog);
+    // New gives up as well: the project stays.
+    int newDialogs = 0;
+    CDlgFileNew::SetModalHandler([&](CDlgFileNew&) {
+        ++newDialogs;
+        return IDOK;
+    });
+    GetQV2App()->OnFileNew();
+    QCOMPARE(newDialogs, 0);
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
+}
+
+void ProjectDocumentTest::savePromptAnswers()
+{
+    QVERIFY(start());
+    newBlankProject();
+    const std::string path = document->GetPathName();
+    // No: unsaved and go on.
+    answerWith = [](const MessageBoxRequest&) { return IDNO; };
+    QVERIFY(document->SaveModifiedPrompt(false));
+    QVERIFY(document->IsModified());
+    QVERIFY(!fs::exists(path));
+    QCOMPARE(shown.back().flags & MB_TYPEMASK, MB_YESNOCANCEL);
+    // Cancel: do not go on.
+    answerWith = [](const MessageBoxRequest&) { return IDCANCEL; };
+    QVERIFY(!document->SaveModifiedPrompt(false));
+    // The project wording: OK and Cancel with the UI strings.
+    QVERIFY(!document->SaveModifiedPrompt(true));
+    QCOMPARE(
+        QString::fromStdString(shown.back().text), QString::fromStdString(ui(12, 18) + path + ui(12, 19) + ui(12, 20)));
+    QCOMPARE(shown.back().flags & MB_TYPEMASK, MB_OKCANCEL);
+    // Not modified: nothing asked.
+    document->SetModifiedFlag(false);
+    shown.clear();
+    QVERIFY(document->SaveModifiedPrompt(false));
+    QVERIFY(shown.empty());
+}
+
+void ProjectDocumentTest::saveAsWithAndWithoutRenaming()
+{
+    QVERIFY(start());
+    newBlankProject();
+    int prompts = 0;
+    CQV2Doc::SetRenamePrompt([&](std::string& name) {
+        ++prompts;
+        [&] { QCOMPARE(QString::fromStdString(name), QString("Project 1")); }();
+        name = "Renamed";
+        return true;
+    });
+    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(projects() + "A/A.qv2"); };
+    GetQV2App()->MainFrame()->Command(cmd::kFileSaveAs)->trigger();
+    QCOMPARE(prompts, 1);
+    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_Name)), QString("Renamed"));
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(projects() + "A/A.qv2"));
+    QVERIFY(fs::exists(projects() + "A/A.inp"));
+    // Without renaming (the views' Save As): no name prompt.
+    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(projects() + "B/B.qv2"); };
+    QVERIFY(SaveProjectAs(*GetQV2App()->MainFrame(), false));
+    QCOMPARE(prompts, 1);
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(projects() + "B/B.qv2"));
+    // Cancelled: nothing changes.
+    chooseFile = [](const FileDialogRequest&) { return std::nullopt; };
+    QVERIFY(!SaveProjectAs(*GetQV2App()->MainFrame(), false));
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(projects() + "B/B.qv2"));
+}
+
+void ProjectDocumentTest::bdlInputWithItsProjectCancelledBringsUpOpenAgain()
+{
+    QVERIFY(start());
+    const std::string input = folder().Dir().write("elsewhere/a.inp", kInput);
+    folder().Dir().write("elsewhere/a.qv2", "");
+    int bdlDialogs = 0;
+    CDlgBDLToProject::SetModalHandler([&](CDlgBDLToProject&) {
+        ++bdlDialogs;
+        return IDOK;
+    });
+    answerWith = [](const MessageBoxRequest&) { return IDCANCEL; };
+    QCOMPARE(document->OpenProject(input, true, true, 0, true, true, -1, -1), 0);
+    QCOMPARE(bdlDialogs, 0);
+    QVERIFY(shownWith("A corresponding project file already exists for this BDL input."));
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString(kUntitledPath));
+    QVERIFY(dialogs.empty());
+    QCoreApplication::processEvents();
+    QCOMPARE(dialogs.size(), std::size_t(1)); // File Open again
+    QVERIFY(dialogs[0].open);
+}
+
+void ProjectDocumentTest::bdlInputWithoutProjectGoesToTheDialog()
+{
+    QVERIFY(start());
+    const std::string input = folder().Dir().write("elsewhere/b.INP", kInput);
+    std::string proposed;
+    CDlgBDLToProject::SetModalHandler([&](CDlgBDLToProject& dialog) {
+        proposed = dialog.Field(BDLToProjectForm::kNameField)->text().toStdString();
+        dialog.OnCancel();
+        return IDCANCEL;
+    });
+    QCOMPARE(document->OpenProject(input, true, true, 0, true, true, -1, -1), 0);
+    QVERIFY(shown.empty()); // no question before the dialog
+    QCOMPARE(QString::fromStdString(proposed), QString("b"));
+    QVERIFY(!fs::exists(projects() + "b"));
+}
+
+void ProjectDocumentTest::versionFiveProjectIsSavedAsVersionSeventeen()
+{
+    QVERIFY(start());
+    const std::string path = writeProject("Old",
+        "TALVANE-PROJECT 5\n"
+        "OBJECT Project \"Old\"\n"
+        "InterfaceMode 7 1\n"
+        "AllowWizard 7 0\n"
+        "END\n"
+        "OBJECT Wizard \"Old wizard\"\n"
+        "ScreenID 7 12\n"
+        "WizardType 7 3\n"
+        "END\n"
+        "END-OF-FILE 2\n",
+        kInput);
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    QCOMPARE(projectInt(ids.MainWiz_WizardType), 3);
+    QCOMPARE(projectInt(ids.Project_CorvaneVersion), kProjectFileVersion);
+    QVERIFY(document->SaveProject(path, true));
+    QVERIFY(readFile(path).starts_with("TALVANE-PROJECT 17\n"));
+    QVERIFY(readFile(path).find("CorvaneVersion 7 17") != std::string::npos);
+}
+
+void ProjectDocumentTest::interfaceModeRepairAndWizardPasses()
+{
+    QVERIFY(start());
+    const std::string path = writeProject(
+        "Mode", "TALVANE-PROJECT 17\nOBJECT Project \"Mode\"\nInterfaceMode 7 1\nEND\nEND-OF-FILE 1\n", kInput);
+    int fixes = 0;
+    CQV2Doc::SetSymbolFixer([&] { return ++fixes; }); // never settles
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    QCOMPARE(projectInt(ids.Project_InterfaceMode), 1);
+    QCOMPARE(projectInt(ids.Project_AllowWizard), 0); // no MainWiz
+    QCOMPARE(BDX_GetBDDataStatus(ids.Project_AllowWizard, -1, 0, nullptr), 7);
+    QVERIFY(document->IsModified());
+    QCOMPARE(document->WizardPasses(), kMaxWizardPasses);
+    QCOMPARE(fixes, kMaxWizardPasses);
+    // Both set: nothing stored, not modified; one pass when nothing is fixed.
+    document->SaveProject(path, true);
+    CQV2Doc::SetSymbolFixer([] { return 0; });
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QVERIFY(!document->IsModified());
+    QCOMPARE(document->WizardPasses(), 1);
+}
+
+void ProjectDocumentTest::openWithoutRefreshLeavesTheFrame()
+{
+    QVERIFY(start());
+    const std::string path = writeProject("Quiet",
+        "TALVANE-PROJECT 17\nOBJECT Project \"Quiet\"\nInterfaceMode 7 1\nAllowWizard 7 0\nActiveMode 7 0\n"
+        "END\nEND-OF-FILE 1\n",
+        kInput);
+    CMainFrame* frame = GetQV2App()->MainFrame();
+    frame->SetInterfaceMode(1, -1, true);
+    QCOMPARE(InterfaceMode(), 1);
+    QCOMPARE(document->OpenProject(path, false, true, 0, false, false, 1, 1), 1);
+    QCOMPARE(InterfaceMode(), 1);
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QCOMPARE(InterfaceMode(), 0);
+}
+
+void ProjectDocumentTest::projectWithoutItsInputOpensNothing()
+{
+    QVERIFY(start());
+    const std::string path = folder().Dir().write(
+        "Projects/Lost/Lost.qv2", "TALVANE-PROJECT 17\nOBJECT Project \"Lost\"\nEND\nEND-OF-FILE 1\n");
+    QVERIFY(!document->OnOpenDocument(path));
+    QVERIFY(shownWith(projects() + "Lost/Lost.inp"));
+    QVERIFY(!fs::exists(projects() + "Lost/Lost.inp"));
+    QCOMPARE(projectCount(), 0);
+    QVERIFY(document->GetPathName().empty());
+}
+
+void ProjectDocumentTest::readErrorsAndTheErrorAction_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("goOn");
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<int>("questions");
+    const QString good = QString::fromStdString(kInput);
+    const QString bad = QString::fromStdString(kBadInput);
+    QTest::newRow("no errors: BDLErrorAction is not read") << good << 3 << false << 0 << 0;
+    QTest::newRow("action 4 stops without the question") << bad << 4 << true << 1 << 0;
+    QTest::newRow("action 1 goes on") << bad << 1 << false << 0 << 0;
+    QTest::newRow("action 2, answered go on") << bad << 2 << true << 0 << 1;
+    QTest::newRow("action 3, answered stop") << bad << 3 << false << 1 << 1;
+    QTest::newRow("a binary file") << QString::fromLatin1("\x7f"
+                                                          "ELF\x01\x02\x03\x04",
+                                          8)
+                                   << 1 << false << 0 << 0;
+}
+
+void ProjectDocumentTest::readErrorsAndTheErrorAction()
+{
+    QFETCH(QString, input);
+    QFETCH(int, action);
+    QFETCH(bool, goOn);
+    QFETCH(int, stop);
+    QFETCH(int, questions);
+    folder().Set("preferences/BDLErrorAction", std::to_string(action));
+    QVERIFY(start());
+    newBlankProject();
+    const std::string path = projects() + "E/E.qv2";
+    folder().Dir().write("Projects/E/E.inp", input.toLatin1().toStdString());
+    std::vector<std::string> listings;
+    SetBDLErrorQuestion([&](int errors, bool, const std::string& listing, bool) {
+        [&] { QVERIFY(errors > 0); }();
+        listings.push_back(listing);
+        return goOn;
+    });
+    shown.clear();
+    const int answered = document->ReadBDLInputFile(0, false, path.c_str(), false, 1, -1, -1);
+    QVERIFY2(answered == stop, readErrors(path).c_str());
+    QCOMPARE(int(listings.size()), questions);
+    if (questions)
+        QCOMPARE(QString::fromStdString(listings[0]), QString::fromStdString(projects() + "E/E.BDL"));
+    if (action == 4)
+        QVERIFY(shownWith("BDLErrorAction 4")); // told why before the end
+    if (input.toStdString() == kInput) {
+        QVERIFY2(document->BDLReadResult() == 0, readErrors().c_str());
+    } else {
+        QVERIFY(document->BDLReadResult() > 0);
+        QCOMPARE(document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, -1), document->BDLReadResult());
+    }
+}
+
+void ProjectDocumentTest::readWindowWaitsAndLog()
+{
+    QVERIFY(start());
+    newBlankProject();
+    const std::string path = projects() + "W/W.qv2";
+    folder().Dir().write("Projects/W/W.inp", kInput);
+    std::vector<std::pair<std::string, int>> made;
+    SetBDLReadWindowFactory([&](const std::string& log, int lines) -> std::unique_ptr<BDLReadWindow> {
+        made.emplace_back(log, lines);
+        return std::make_unique<FakeReadWindow>();
+    });
+    // Errors, waits -1 and Show Details: the window stays as a log.
+    FakeReadWindow::errors = 2;
+    QCOMPARE(document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, 5), 0);
+    QCOMPARE(made.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(made[0].first), QString::fromStdString(projects() + "W/W BDL Read.log"));
+    QCOMPARE(made[0].second, int(std::count(kInput.begin(), kInput.end(), '\n')));
+    QCOMPARE(FakeReadWindow::pauses, std::vector<int>{-1});
+    QCOMPARE(FakeReadWindow::hides, 1);
+    // Show Details off: it closes at once.
+    FakeReadWindow::details = false;
+    document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, 5);
+    QCOMPARE(FakeReadWindow::pauses.size(), std::size_t(1));
+    QCOMPARE(FakeReadWindow::hides, 2);
+    // Warnings only: the warnings' wait.
+    FakeReadWindow::details = true;
+    FakeReadWindow::errors = 0;
+    FakeReadWindow::warnings = 1;
+    document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, 5);
+    QCOMPARE(FakeReadWindow::pauses.back(), 5);
+    // ShowBDLReadProgress 0: no window, so no log.
+    folder().Set("preferences/ShowBDLReadProgress", "0").Use();
+    document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, -1);
+    QCOMPARE(made.size(), std::size_t(3));
+}
+
+void ProjectDocumentTest::applicationProjectChecks()
+{
+    QVERIFY(start());
+    auto* app = GetQV2App();
+    const std::string path = writeProject("Open",
+        "TALVANE-PROJECT 17\nOBJECT Project \"Open\"\nInterfaceMode 7 1\nAllowWizard 7 0\nRunDate 7 \"disk\"\nEND\n"
+        "END-OF-FILE 1\n",
+        kInput);
+    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(path); };
+    app->OnFileOpen();
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
+    const long runDate = GlobalIDs().corvane.Project_RunDate;
+    const std::string changed = "memory";
+    BDX_SetBDData(runDate, 3, &changed, 0, -1, 7, 0, 1, nullptr);
+    document->SetModifiedFlag(true);
+
+    // The open project again: asked, and No keeps the document.
+    shown.clear();
+    answerWith = [](const MessageBoxRequest&) { return IDNO; };
+    app->OnFileOpen();
+    QCOMPARE(shown.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(shown[0].text), QString::fromStdString(ui(10, 138) + ui(10, 139) + ui(10, 140)));
+    QCOMPARE(QString::fromStdString(projectText(runDate)), QString("memory"));
+    QVERIFY(document->IsModified());
+    // Yes reloads it from disk.
+    answerWith = [](const MessageBoxRequest&) { return IDYES; };
+    app->OnFileOpen();
+    QCOMPARE(QString::fromStdString(projectText(runDate)), QString("disk"));
+    QVERIFY(!document->IsModified());
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
+
+    // New with unsaved changes and Cancel at the save prompt changes nothing.
+    BDX_SetBDData(runDate, 3, &changed, 0, -1, 7, 0, 1, nullptr);
+    document->SetModifiedFlag(true);
+    int newDialogs = 0;
+    CDlgFileNew::SetModalHandler([&](CDlgFileNew&) {
+        ++newDialogs;
+        return IDOK;
+    });
+    answerWith = [](const MessageBoxRequest&) { return IDCANCEL; };
+    app->OnFileNew();
+    QCOMPARE(newDialogs, 0);
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
+    QVERIFY(document->IsModified());
+    QCOMPARE(QString::fromStdString(projectText(runDate)), QString("memory"));
+
+    // Closing the window asks as well; Cancel keeps it open.
+    CMainFrame* frame = app->MainFrame();
+    frame->show();
+    QVERIFY(!frame->close());
+    QVERIFY(frame->isVisible());
+}
+
+void ProjectDocumentTest::commandLineProjectIsActivatedAfterTheWindowShows()
+{
+    const std::string path = writeProject("Cmd",
+        "TALVANE-PROJECT 17\nOBJECT Project \"Cmd\"\nInterfaceMode 7 1\nAllowWizard 7 0\nActiveMode 7 1\nEND\n"
+        "END-OF-FILE 1\n",
+        kInput);
+    ResetInterfaceState();
+    QVERIFY(start({"talvane", QString::fromStdString(path)}));
+    QVERIFY(GetQV2App()->MainFrame()->isVisible());
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
+    QCOMPARE(InterfaceMode(), 1); // the project's stored mode, set once the window was up
+}
+
+void ProjectDocumentTest::saveAndToolCommandsOfTheFrame()
+{
+    QVERIFY(start());
+    newBlankProject();
+    CMainFrame* frame = GetQV2App()->MainFrame();
+    frame->UpdateCommandUI();
+    for (int id : {cmd::kFileSave, cmd::kFileSaveAs, cmd::kReevaluateComponents, cmd::kReportDuplicateNames,
+             cmd::kReinitAirSystemDiagrams, cmd::kCorvaneIDToString})
+        QVERIFY2(frame->Command(id)->isEnabled(), std::to_string(id).c_str());
+
+    // Reevaluate All Components asks first; No does nothing.
+    shown.clear();
+    answerWith = [](const MessageBoxRequest&) { return IDNO; };
+    frame->Command(cmd::kReevaluateComponents)->trigger();
+    QCOMPARE(shown.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(shown[0].text), QString::fromStdString(ui(10, 260) + ui(10, 261)));
+    QCOMPARE(shown[0].flags, MB_YESNO | MB_ICONQUESTION);
+    answerWith = [](const MessageBoxRequest&) { return IDYES; };
+    frame->Command(cmd::kReevaluateComponents)->trigger();
+    QVERIFY(BDLDataValid());
+
+    // Report Duplicate Corvane Property Names: only a ".bin" database file.
+    folder().Set("files/CorvaneFile", folder().Dir().folder() + "Corvane.txt").Use();
+    shown.clear();
+    frame->Command(cmd::kReportDuplicateNames)->trigger();
+    QCOMPARE(QString::fromStdString(shown.back().text),
+        QString::fromStdString("Invalid Corvane filename:\n   " + folder().Dir().folder() + "Corvane.txt"));
+    folder().Set("files/CorvaneFile", "").Use();
+    QCOMPARE(QString::fromStdString(ReportDuplicatePropertyNames()), QString("No Corvane filename specified."));
+    const std::string bin = folder().Dir().folder() + "Copy.bin";
+    folder().Set("files/CorvaneFile", bin).Use();
+    QVERIFY(ReportDuplicatePropertyNames().starts_with("Duplicate Corvane property information successfully written"));
+    QVERIFY(fs::exists(folder().Dir().folder() + "Copy - DupProps.txt"));
+
+    // The debug expressions file of a project path.
+    QCOMPARE(QString::fromStdString(DebugExpressionsFile("/p/Office.qv2")), QString("/p/Office - ExpDump.txt"));
+    QVERIFY(DebugExpressionsFile("/p/Office.inp").empty());
+    QVERIFY(DebugExpressionsFile("/p/" + std::string(250, 'x') + ".qv2").empty());
+
+    // The two Reinit commands read again, and say so when they cannot.
+    shown.clear();
+    QVERIFY(ReinitAirSystemDiagrams(frame));
+    QVERIFY(ReinitPropertyDialogs(frame));
+    QVERIFY(shown.empty());
+    folder()
+        .Set("files/BDLAirSystemDiagTxtFile", folder().Dir().folder() + "none.txt")
+        .Set("files/BDLAirSystemDiagBinFile", folder().Dir().folder() + "none.bin")
+        .Set("files/BDLDialogTxtFile", folder().Dir().folder() + "none.txt")
+        .Set("files/BDLDialogBinFile", folder().Dir().folder() + "none.bin")
+        .Use();
+    frame->Command(cmd::kReinitAirSystemDiagrams)->trigger();
+    frame->Command(cmd::kReinitPropertyDialogs)->trigger();
+    QVERIFY(shownWith(ui(4, 17)));
+    QCOMPARE(QString::fromStdString(shown.back().text), QString::fromStdString(ui(10, 64)));
+    QCOMPARE(shown.back().flags & MB_ICONMASK, MB_ICONERROR);
+
+    // The database-ID tool.
+    CDlgDBIDInfo tool(frame);
+    tool.OnTranslate();
+    QCOMPARE(tool.Result(), QString("<invalid input>"));
+    tool.TextField()->setText("Project:InterfaceMode");
+    tool.OnTranslate();
+    QCOMPARE(tool.Result(), QString::number(GlobalIDs().corvane.Project_InterfaceMode));
+
+    // Write Corvane Details needs the project file.
+    shown.clear();
+    QVERIFY(!WriteProjectFileNow(*frame, "-Details"));
+    QVERIFY(shown.back().text.starts_with("Project file not found:\n   "));
+}
+
+void ProjectDocumentTest::officeFromItsBDLInputSavedAndReopened()
+{
+    QVERIFY(start());
+    const fs::path source = fs::path(TALVANE_SOURCE_DIR) / "parsek/tests/data/office";
+    fs::create_directories(folder().Dir().path() / "in");
+    for (const char* f : {"office.inp", "office-materials.inc", "user.lib"})
+        fs::copy_file(source / f, folder().Dir().path() / "in" / f, fs::copy_options::overwrite_existing);
+    const std::string input = folder().Dir().file("in/office.inp");
+    std::string proposed;
+    CDlgBDLToProject::SetModalHandler([&](CDlgBDLToProject& dialog) {
+        proposed = dialog.Form().projectName;
+        // The weather file is the user's choice: a file of the weather folder.
+        return IDOK;
+    });
+    folder().Dir().write("Weather/W.bin", "weather");
+    folder().Set("paths/WeatherPath", folder().Dir().folder() + "Weather/").Set("paths/LastSimWthr", "W.bin").Use();
+    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(input); };
+    GetQV2App()->OnFileOpen();
+    QCOMPARE(QString::fromStdString(proposed), QString("office"));
+    QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].text.c_str());
+    const std::string path = projects() + "office/office.qv2";
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
+    QVERIFY(fs::exists(projects() + "office/office.inp"));
+    QVERIFY(BDLDataValid());
+    QCOMPARE(document->BDLReadResult(), 0);
+    const int spaces = BDLExpGetCommandNumOccurences(4);
+    QVERIFY(spaces > 0);
+
+    // Save: whole only when the model can write every value.
+    document->SetModifiedFlag(true);
+    const std::string inputBefore = readFile(projects() + "office/office.inp");
+    shown.clear();
+    const bool saved = document->SaveProject(path, true);
+    for (const MessageBoxRequest& r : shown)
+        qWarning("%s", r.text.c_str());
+    if (!saved) {
+        // Values the model does not hold: the old input stays, and the save
+        // says it failed.
+        QVERIFY(shownWith("could not be written and are missing"));
+        QCOMPARE(readFile(projects() + "office/office.inp"), inputBefore);
+        QVERIFY(document->IsModified());
+        return;
+    }
+    // Reopened: the same components.
+    document->SetModifiedFlag(false);
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QCOMPARE(document->BDLReadResult(), 0);
+    QCOMPARE(BDLExpGetCommandNumOccurences(4), spaces);
+}
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", state.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", state.path().toLocal8Bit());
+    CQV2App app(argc, argv);
+    ProjectDocumentTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ProjectDocumentTest.moc"
