@@ -741,8 +741,12 @@ void TSpread::OnEditPaste()
     int col = 0, row = 0;
     if (!GetActiveCell(&col, &row))
         return;
-    if (const std::optional<gridclip::CellBlock> block = GetCellsFromClipboard()) {
-        PasteBlockTexts(col, row, *block);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data && data->hasFormat(QString::fromLatin1(gridclip::kCellRecordsMimeType))) {
+        // Cell records are pasted as they are or not at all: a malformed
+        // payload is not replaced by its text form.
+        if (const std::optional<gridclip::CellBlock> block = gridclip::ReadMimeData(data))
+            PasteBlockTexts(col, row, *block);
         return;
     }
     CGridCtrl::OnEditPaste();

@@ -101,6 +101,10 @@ public:
     // The value: a check box "1" or "0", a combo its item index, a button its
     // caption, a number cell its number, an edit cell its text.
     bool SetValue(int col, int row, const QString& value);
+    // Enters a text into an editable cell as typing would: a locked cell or a
+    // text the cell refuses changes nothing (false); a stored change reports
+    // editEnded.
+    bool EnterText(int col, int row, const QString& text) { return ChangeCellText(row, col, text); }
     QString GetValue(int col, int row) const;
     bool SetFloat(int col, int row, double value);
     bool GetFloat(int col, int row, double* value) const;
