@@ -17,6 +17,7 @@ TSpread::TSpread(QWidget* parent) : CGridCtrl(1, 1, 1, 1, parent)
     SetDefaultCellType(TALVANE_RUNTIME_CLASS(CGridCellEdit));
     SetFixedRowSelection(false);
     SetFixedColumnSelection(false);
+    connect(qApp, &QApplication::focusChanged, this, &TSpread::OnApplicationFocusChanged);
 }
 
 TSpread::~TSpread() = default;
@@ -646,14 +647,20 @@ void TSpread::OnFocusCellChanged(CCellID, CCellID next)
         emit leavingCell(last.col, last.row, next.col, next.row);
 }
 
-void TSpread::focusOutEvent(QFocusEvent* e)
+bool TSpread::Owns(const QWidget* w) const
 {
-    CGridCtrl::focusOutEvent(e);
-    QWidget* now = QApplication::focusWidget();
-    // The sheet's own editors take the focus without the sheet losing it.
-    if (now && isAncestorOf(now))
-        return;
-    if (e->reason() == Qt::PopupFocusReason)
+    // Across windows too: the drop-down of a combo cell is a window of its own.
+    for (; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
+void TSpread::OnApplicationFocusChanged(QWidget* old, QWidget* now)
+{
+    // The focus leaves when it goes from the sheet or one of its editors to
+    // another widget; a window losing the focus altogether is no leaving.
+    if (!now || !old || !Owns(old) || Owns(now))
         return;
     if (IsValid(m_lastActive))
         emit leavingCell(m_lastActive.col, m_lastActive.row, -1, -1);

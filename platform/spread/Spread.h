@@ -204,7 +204,6 @@ protected:
     void OnEditEnded(int row, int col, bool changed) override;
     void OnCellButtonClicked(int row, int col) override;
     bool event(QEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     // Calls f(col, row) for every cell an argument pair names (SS_ALL: all data
@@ -213,6 +212,8 @@ private:
     template <class T> T* CellAs(int col, int row) const;
     template <class T> bool SetType(int col, int row, const CRuntimeClass* cls, const std::function<void(T*)>& setup);
     bool HideLine(bool column, int index, bool hidden);
+    bool Owns(const QWidget* w) const;
+    void OnApplicationFocusChanged(QWidget* old, QWidget* now);
 
     std::map<int, int> m_hiddenColWidths, m_hiddenRowHeights; // the size each hidden line had
     int m_nHeaderRowHeight = -1, m_nHeaderColWidth = -1; // sizes of hidden header lines

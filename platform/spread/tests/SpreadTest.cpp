@@ -104,6 +104,19 @@ private slots:
         QVERIFY(s->EnterText(1, 1, "abcd"));
         QVERIFY(s->SetText(1, 1, "a longer name"));
         QCOMPARE(s->GetText(1, 1), QString("a longer name"));
+        // The editor takes no more than the limit, or than a longer stored text.
+        QVERIFY(QTest::qWaitForWindowActive(&f.owner));
+        for (const char* text : {"ab", "a longer name"}) {
+            s->SetText(1, 1, text);
+            s->SetActiveCell(1, 1);
+            QTest::keyClick(s, Qt::Key_F2);
+            auto* editor = qobject_cast<CInPlaceEdit*>(s->GetCell(1, 1)->GetEditWnd());
+            QVERIFY(editor);
+            QTest::keyClicks(editor, "xyz");
+            QCOMPARE(editor->text().size(), std::max<qsizetype>(4, qstrlen(text)));
+            QTest::keyClick(editor, Qt::Key_Escape);
+        }
+        QCOMPARE(s->GetText(1, 1), QString("a longer name"));
 
         // Float cell: 3 digits, 2 decimals, range -10 .. 500.
         QVERIFY(s->SetTypeFloat(2, SS_ALL, 3, 2, -10.0, 500.0));
@@ -432,9 +445,18 @@ private slots:
         QCOMPARE(leaving.count(), 1);
         QCOMPARE(leaving.takeFirst(), (QList<QVariant>{3, 1, 4, 5}));
 
-        // The focus leaving the sheet: -1, -1.
+        // The focus leaving the sheet: -1, -1; also from an open editor.
         f.other->setFocus();
         QCoreApplication::processEvents();
+        QCOMPARE(leaving.count(), 1);
+        QCOMPARE(leaving.takeFirst(), (QList<QVariant>{4, 5, -1, -1}));
+        s->setFocus();
+        QTest::keyClick(s, Qt::Key_Z);
+        QVERIFY(s->IsItemEditing(5, 4));
+        f.other->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.count(), 1); // the edit ends as the focus goes
+        QCOMPARE(ended.takeFirst(), (QList<QVariant>{4, 5, true}));
         QCOMPARE(leaving.count(), 1);
         QCOMPARE(leaving.takeFirst(), (QList<QVariant>{4, 5, -1, -1}));
     }
