@@ -172,12 +172,14 @@ bool TSpread::SetTypeInteger(int col, int row, long long min, long long max)
 
 bool TSpread::SetTypeComboBox(int col, int row, const QString& tabSeparatedItems)
 {
+    // One list for all the cells of a line: they share it until one changes.
+    const QStringList items = tabSeparatedItems.isEmpty() ? QStringList() : tabSeparatedItems.split(QLatin1Char('\t'));
     return SetType<CGridCellList>(col, row, TALVANE_RUNTIME_CLASS(CGridCellList), [&](CGridCellList* c) {
         // The chosen item stays chosen when it is still in the list at the same place.
         const int sel = c->GetCurSel();
         const QString text = c->GetText();
-        c->SetItems(tabSeparatedItems);
-        if (sel >= 0 && sel < static_cast<int>(c->GetOptions().size()) && c->GetOptions()[sel] == text)
+        c->SetItemList(items);
+        if (sel >= 0 && sel < static_cast<int>(items.size()) && items[sel] == text)
             c->SetCurSel(sel);
     });
 }
