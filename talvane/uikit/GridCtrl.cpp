@@ -249,6 +249,18 @@ void CGridCtrl::PrepareCountChange(bool columns, int n)
     int& fixed = columns ? m_nFixedCols : m_nFixedRows;
     if (n < fixed)
         fixed = n;
+    // Blocks keep only the lines that stay, so the cells going away leave
+    // no pieces of blocks behind.
+    for (auto* blocks : {&m_SelectionBlocks, &m_PrevSelectionBlocks}) {
+        std::vector<CGridCellRange> kept;
+        for (CGridCellRange b : *blocks) {
+            int& last = columns ? b.maxCol : b.maxRow;
+            last = std::min(last, n - 1);
+            if ((columns ? b.minCol : b.minRow) <= last)
+                kept.push_back(b);
+        }
+        *blocks = std::move(kept);
+    }
     if ((columns ? m_idCurrentCell.col : m_idCurrentCell.row) >= n)
         SetFocusCell(-1, -1);
 }
@@ -328,6 +340,26 @@ bool CGridCtrl::SetColumnCount(int n)
 }
 
 bool CGridCtrl::SetFixedRowCount(int n) { return SetFixedCount(false, n); }
+
+bool CGridCtrl::SetFrozenRowCount(int n)
+{
+    if (n < 0)
+        return false;
+    m_nFrozenRows = n;
+    ResetScrollBars();
+    Refresh();
+    return true;
+}
+
+bool CGridCtrl::SetFrozenColumnCount(int n)
+{
+    if (n < 0)
+        return false;
+    m_nFrozenCols = n;
+    ResetScrollBars();
+    Refresh();
+    return true;
+}
 
 bool CGridCtrl::SetFixedColumnCount(int n) { return SetFixedCount(true, n); }
 
@@ -441,10 +473,13 @@ bool CGridCtrl::SetItemState(int row, int col, unsigned state)
     if (!IsValid(row, col))
         return false;
     const bool selected = IsCellSelected(row, col);
-    if (selected && !(state & GVIS_SELECTED))
+    if (selected && !(state & GVIS_SELECTED)) {
         m_SelectedCellMap.erase(CCellID(row, col));
-    else if (!selected && (state & GVIS_SELECTED))
+        gl::CutBlocks(m_SelectionBlocks, CGridCellRange(row, col, row, col));
+    } else if (!selected && (state & GVIS_SELECTED)) {
         m_SelectedCellMap.insert(CCellID(row, col));
+        m_SelectionBlocks.emplace_back(row, col, row, col);
+    }
     if (m_bVirtualMode)
         return false;
     CGridCellBase* cell = GetCell(row, col);
@@ -632,6 +667,8 @@ bool CGridCtrl::SetAxisSize(std::vector<int>& sizes, int count, int index, int s
 
 int CGridCtrl::GetFixedRowHeight() const { return static_cast<int>(gl::SumSizes(m_arRowHeights, 0, m_nFixedRows)); }
 int CGridCtrl::GetFixedColumnWidth() const { return static_cast<int>(gl::SumSizes(m_arColWidths, 0, m_nFixedCols)); }
+int CGridCtrl::GetPinnedRowHeight() const { return static_cast<int>(gl::SumSizes(m_arRowHeights, 0, PinnedRows())); }
+int CGridCtrl::GetPinnedColumnWidth() const { return static_cast<int>(gl::SumSizes(m_arColWidths, 0, PinnedCols())); }
 int CGridCtrl::GetVirtualHeight() const { return static_cast<int>(gl::SumSizes(m_arRowHeights, 0, m_nRows)); }
 int CGridCtrl::GetVirtualWidth() const { return static_cast<int>(gl::SumSizes(m_arColWidths, 0, m_nCols)); }
 
@@ -643,8 +680,8 @@ CCellID CGridCtrl::GetTopleftNonFixedCell(bool forceRecalc) const
 {
     if (m_idTopLeftCell.row >= 0 && m_idTopLeftCell.col >= 0 && !forceRecalc)
         return m_idTopLeftCell;
-    m_idTopLeftCell.col = gl::TopLeftIndex(m_arColWidths, m_nFixedCols, GetScrollPos32(SB_HORZ));
-    m_idTopLeftCell.row = gl::TopLeftIndex(m_arRowHeights, m_nFixedRows, GetScrollPos32(SB_VERT));
+    m_idTopLeftCell.col = gl::TopLeftIndex(m_arColWidths, PinnedCols(), GetScrollPos32(SB_HORZ));
+    m_idTopLeftCell.row = gl::TopLeftIndex(m_arRowHeights, PinnedRows(), GetScrollPos32(SB_VERT));
     return m_idTopLeftCell;
 }
 
@@ -653,8 +690,8 @@ CGridCellRange CGridCtrl::GetVisibleNonFixedCellRange(QRect* rect, bool forceRec
     const CCellID tl = GetTopleftNonFixedCell(forceRecalc);
     int bottom = 0;
     int right = 0;
-    const int lastRow = gl::LastVisibleIndex(m_arRowHeights, m_nFixedRows, tl.row, ClientHeight(), &bottom);
-    const int lastCol = gl::LastVisibleIndex(m_arColWidths, m_nFixedCols, tl.col, ClientWidth(), &right);
+    const int lastRow = gl::LastVisibleIndex(m_arRowHeights, PinnedRows(), tl.row, ClientHeight(), &bottom);
+    const int lastCol = gl::LastVisibleIndex(m_arColWidths, PinnedCols(), tl.col, ClientWidth(), &right);
     if (rect)
         *rect = QRect(QPoint(0, 0), QPoint(right, bottom));
     return CGridCellRange(tl.row, tl.col, lastRow, lastCol);
@@ -667,8 +704,8 @@ bool CGridCtrl::GetCellOrigin(int row, int col, QPoint* p) const
     const CCellID tl = GetTopleftNonFixedCell();
     int x = 0;
     int y = 0;
-    if (!gl::OriginOf(m_arColWidths, m_nFixedCols, tl.col, col, &x) ||
-        !gl::OriginOf(m_arRowHeights, m_nFixedRows, tl.row, row, &y))
+    if (!gl::OriginOf(m_arColWidths, PinnedCols(), tl.col, col, &x) ||
+        !gl::OriginOf(m_arRowHeights, PinnedRows(), tl.row, row, &y))
         return false;
     if (p)
         *p = QPoint(x, y);
@@ -691,8 +728,11 @@ CCellID CGridCtrl::GetCellFromPt(QPoint point, bool allowFixed) const
     if (!allowFixed && !IsValid(tl))
         return CCellID();
     CCellID id;
-    id.col = gl::IndexFromPoint(m_arColWidths, m_nFixedCols, tl.col, point.x(), allowFixed);
-    id.row = gl::IndexFromPoint(m_arRowHeights, m_nFixedRows, tl.row, point.y(), allowFixed);
+    id.col = gl::IndexFromPoint(m_arColWidths, PinnedCols(), tl.col, point.x(), true);
+    id.row = gl::IndexFromPoint(m_arRowHeights, PinnedRows(), tl.row, point.y(), true);
+    // Frozen lines answer like scrolled ones; only the fixed part is left out on request.
+    if (!allowFixed && (id.col < m_nFixedCols || id.row < m_nFixedRows))
+        return CCellID(id.row < m_nFixedRows ? -1 : id.row, id.col < m_nFixedCols ? -1 : id.col);
     return id;
 }
 
@@ -709,8 +749,8 @@ bool CGridCtrl::IsCellVisible(int row, int col) const
     if (!IsValid(row, col))
         return false;
     const CCellID tl = GetTopleftNonFixedCell();
-    return gl::IsIndexVisible(m_arColWidths, m_nFixedCols, tl.col, col, ClientWidth()) &&
-        gl::IsIndexVisible(m_arRowHeights, m_nFixedRows, tl.row, row, ClientHeight());
+    return gl::IsIndexVisible(m_arColWidths, PinnedCols(), tl.col, col, ClientWidth()) &&
+        gl::IsIndexVisible(m_arRowHeights, PinnedRows(), tl.row, row, ClientHeight());
 }
 
 // ---- Painting ---------------------------------------------------------------------------
@@ -734,6 +774,10 @@ void CGridCtrl::OnDraw(QPainter* dc, const QRect& clip)
         return;
     const int fixedH = GetFixedRowHeight();
     const int fixedW = GetFixedColumnWidth();
+    const int pinnedH = GetPinnedRowHeight();
+    const int pinnedW = GetPinnedColumnWidth();
+    const int pinnedRows = PinnedRows();
+    const int pinnedCols = PinnedCols();
     QRect visRect;
     const CGridCellRange vis = GetVisibleNonFixedCellRange(&visRect);
     const int visRight = visRect.right();
@@ -789,26 +833,35 @@ void CGridCtrl::OnDraw(QPainter* dc, const QRect& clip)
         }
     };
     const int firstRow = vis.minRow, lastRow = vis.maxRow, firstCol = vis.minCol, lastCol = vis.maxCol;
-    drawBand(0, m_nFixedRows - 1, 0, 0, m_nFixedCols - 1, 0); // fixed corner
-    drawBand(firstRow, lastRow, fixedH, 0, m_nFixedCols - 1, 0); // fixed columns
-    drawBand(0, m_nFixedRows - 1, 0, firstCol, lastCol, fixedW); // fixed rows
-    drawBand(firstRow, lastRow, fixedH, firstCol, lastCol, fixedW); // scrollable cells
+    // The pinned bands (fixed and frozen lines) first, then the scrolled cells.
+    drawBand(0, pinnedRows - 1, 0, 0, pinnedCols - 1, 0); // pinned corner
+    drawBand(firstRow, lastRow, pinnedH, 0, pinnedCols - 1, 0); // pinned columns
+    drawBand(0, pinnedRows - 1, 0, firstCol, lastCol, pinnedW); // pinned rows
+    drawBand(firstRow, lastRow, pinnedH, firstCol, lastCol, pinnedW); // scrollable cells
 
-    // Grid lines of the scrollable cells.
+    // Grid lines of the non-fixed cells: the frozen lines, then the scrolled ones.
     dc->setPen(QPen(ToQColor(m_crGridLineColour), 0));
-    if ((m_nGridLines == GVL_BOTH || m_nGridLines == GVL_VERT) && firstCol >= 0) {
+    if ((m_nGridLines == GVL_BOTH || m_nGridLines == GVL_VERT) && (firstCol >= 0 || pinnedCols > m_nFixedCols)) {
         int x = fixedW;
-        for (int col = firstCol; col <= lastCol; ++col) {
+        auto line = [&](int col) {
             x += m_arColWidths[col];
             dc->drawLine(x - 1, fixedH, x - 1, visBottom);
-        }
+        };
+        for (int col = m_nFixedCols; col < pinnedCols; ++col)
+            line(col);
+        for (int col = firstCol; col <= lastCol && col >= 0; ++col)
+            line(col);
     }
-    if ((m_nGridLines == GVL_BOTH || m_nGridLines == GVL_HORZ) && firstRow >= 0) {
+    if ((m_nGridLines == GVL_BOTH || m_nGridLines == GVL_HORZ) && (firstRow >= 0 || pinnedRows > m_nFixedRows)) {
         int yy = fixedH;
-        for (int row = firstRow; row <= lastRow; ++row) {
+        auto line = [&](int row) {
             yy += m_arRowHeights[row];
             dc->drawLine(fixedW, yy - 1, visRight, yy - 1);
-        }
+        };
+        for (int row = m_nFixedRows; row < pinnedRows; ++row)
+            line(row);
+        for (int row = firstRow; row <= lastRow && row >= 0; ++row)
+            line(row);
     }
     dc->setPen(Qt::NoPen);
     if (m_bVirtualMode)
@@ -957,8 +1010,9 @@ void CGridCtrl::ResetScrollBars()
     const int clientBottom = ClientHeight() + ((m_nBarState & 1) ? hBarHeight : 0);
     if (clientRight <= 0 || clientBottom <= 0)
         return;
-    const int fixedH = GetFixedRowHeight();
-    const int fixedW = GetFixedColumnWidth();
+    // Frozen lines never scroll: they count with the fixed ones here.
+    const int fixedH = GetPinnedRowHeight();
+    const int fixedW = GetPinnedColumnWidth();
     if (clientRight <= fixedW || clientBottom <= fixedH) {
         SetScrollBarShown(SB_HORZ, false);
         SetScrollBarShown(SB_VERT, false);
@@ -1059,9 +1113,9 @@ void CGridCtrl::ScrollBar(int bar, int code)
     const int m = vertical ? m_nVScrollMax : m_nHScrollMax;
     const CCellID tl = GetTopleftNonFixedCell();
     const std::vector<int>& sizes = vertical ? m_arRowHeights : m_arColWidths;
-    const int fixedCount = vertical ? m_nFixedRows : m_nFixedCols;
+    const int fixedCount = vertical ? PinnedRows() : PinnedCols();
     const int topLeft = vertical ? tl.row : tl.col;
-    const int page = vertical ? ClientHeight() - GetFixedRowHeight() : ClientWidth() - GetFixedColumnWidth();
+    const int page = vertical ? ClientHeight() - GetPinnedRowHeight() : ClientWidth() - GetPinnedColumnWidth();
     int pos = p;
     switch (code) {
     case SB_LINEDOWN: // SB_LINERIGHT
@@ -1115,13 +1169,13 @@ void CGridCtrl::EnsureVisible(int row, int col)
     for (int c = vis.maxCol + 1; c <= col; ++c)
         if (m_arColWidths[c] > 0)
             SendMessage(this, msg::kWmHScroll, SB_LINERIGHT);
-    for (int c = vis.minCol - 1; c >= col && c >= m_nFixedCols; --c)
+    for (int c = vis.minCol - 1; c >= col && c >= PinnedCols(); --c)
         if (m_arColWidths[c] > 0)
             SendMessage(this, msg::kWmHScroll, SB_LINELEFT);
     for (int r = vis.maxRow + 1; r <= row; ++r)
         if (m_arRowHeights[r] > 0)
             SendMessage(this, msg::kWmVScroll, SB_LINEDOWN);
-    for (int r = vis.minRow - 1; r >= row && r >= m_nFixedRows; --r)
+    for (int r = vis.minRow - 1; r >= row && r >= PinnedRows(); --r)
         if (m_arRowHeights[r] > 0)
             SendMessage(this, msg::kWmVScroll, SB_LINEUP);
 
@@ -1129,7 +1183,7 @@ void CGridCtrl::EnsureVisible(int row, int col)
     QRect rect;
     int guard = m_nCols + m_nRows;
     while (guard-- > 0 && GetCellRect(row, col, &rect) && rect.right() >= ClientWidth() &&
-        rect.left() > GetFixedColumnWidth()) {
+        rect.left() > GetPinnedColumnWidth()) {
         const int before = GetScrollPos32(SB_HORZ);
         SendMessage(this, msg::kWmHScroll, SB_LINERIGHT);
         if (GetScrollPos32(SB_HORZ) == before)
@@ -1137,7 +1191,7 @@ void CGridCtrl::EnsureVisible(int row, int col)
     }
     guard = m_nCols + m_nRows;
     while (guard-- > 0 && GetCellRect(row, col, &rect) && rect.bottom() >= ClientHeight() &&
-        rect.top() > GetFixedRowHeight()) {
+        rect.top() > GetPinnedRowHeight()) {
         const int before = GetScrollPos32(SB_VERT);
         SendMessage(this, msg::kWmVScroll, SB_LINEDOWN);
         if (GetScrollPos32(SB_VERT) == before)

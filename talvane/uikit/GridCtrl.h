@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +112,12 @@ public:
     bool SetColumnCount(int n);
     bool SetFixedRowCount(int n);
     bool SetFixedColumnCount(int n);
+    // Frozen rows (columns) follow the fixed ones and stay in place while the
+    // rest scrolls; unlike fixed ones they are ordinary cells that select and edit.
+    int GetFrozenRowCount() const { return m_nFrozenRows; }
+    int GetFrozenColumnCount() const { return m_nFrozenCols; }
+    bool SetFrozenRowCount(int n);
+    bool SetFrozenColumnCount(int n);
     CGridCellBase* GetCell(int row, int col) const;
     CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol) const;
     bool SetCellType(int row, int col, const CRuntimeClass* cls);
@@ -219,6 +226,9 @@ public:
     bool SetColumnWidth(int col, int width);
     int GetFixedRowHeight() const;
     int GetFixedColumnWidth() const;
+    // The extent that never scrolls: the fixed and the frozen rows (columns).
+    int GetPinnedRowHeight() const;
+    int GetPinnedColumnWidth() const;
     int GetVirtualHeight() const;
     int GetVirtualWidth() const;
     CCellID GetTopleftNonFixedCell(bool forceRecalc = false) const;
@@ -258,6 +268,12 @@ public:
     // Selection and focus.
     bool IsCellSelected(int row, int col) const;
     CGridCellRange GetSelectedCellRange() const;
+    // The selection as the separate blocks it was made of (a Ctrl+click or
+    // Ctrl+drag adds a block; deselecting cells cuts them out of the blocks).
+    const std::vector<CGridCellRange>& GetSelectionBlocks() const { return m_SelectionBlocks; }
+    // Replaces the selection by the given blocks (clipped to the non-fixed cells;
+    // empty or invalid blocks are left out). The focus cell stays.
+    void SetSelectionBlocks(const std::vector<CGridCellRange>& blocks);
     int GetSelectedCount() const { return static_cast<int>(m_SelectedCellMap.size()); }
     void SetSelectedRange(int r1, int c1, int r2, int c2, bool force = false, bool select = true);
     void ResetSelectedRange();
@@ -309,6 +325,12 @@ public:
     bool SortColumnByText(int col, bool ascending, LPARAM data = 0);
     bool SortColumn(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data = 0);
     static int CompareCellText(const CGridCellBase* a, const CGridCellBase* b, LPARAM data);
+    // Puts the non-fixed rows (columns) in a new order: order[i] is the old
+    // index of the line that goes to the i-th non-fixed place. Cells, sizes and
+    // nothing else move; false (and no change) unless order is a permutation
+    // of the non-fixed lines.
+    bool ReorderRows(const std::vector<int>& order);
+    bool ReorderColumns(const std::vector<int>& order);
 
     // Printing and drawing to a rectangle.
     virtual void OnBeginPrinting(QPainter* dc, CPrintInfo* info);
@@ -343,7 +365,16 @@ public:
     // The position of the divider being dragged (tracking line), -1 when none.
     int GetTrackingLine() const { return m_nTrackLine; }
 
+    // A cell's button was pressed (button cells call it); notifies the owner.
+    virtual void OnCellButtonClicked(int row, int col);
+
 protected:
+    // The focus cell moves from `prev` to `next` (either may be invalid).
+    virtual void OnFocusCellChanged(CCellID prev, CCellID next);
+    // An edit of a cell ended: the editor closed (changed or not), or a
+    // program change of an editable cell's text (paste, delete, a check box
+    // toggled) was stored. Called after the text is stored or refused.
+    virtual void OnEditEnded(int row, int col, bool changed);
     virtual CGridCellBase* CreateCell(int row, int col);
     virtual void DestroyCell(int row, int col);
     virtual void OnFixedColumnClick(CCellID& cell);
@@ -422,6 +453,17 @@ private:
     void OnScrollAction(Qt::Orientation orientation, int action);
     int ClientWidth() const;
     int ClientHeight() const;
+    int PinnedRows() const { return std::min(m_nRows, m_nFixedRows + m_nFrozenRows); }
+    int PinnedCols() const { return std::min(m_nCols, m_nFixedCols + m_nFrozenCols); }
+    // True when the cell lies in the frozen band or the visible scrolled range.
+    bool IsInShownRange(const CGridCellRange& vis, int row, int col) const
+    {
+        return (vis.InRange(row, col)) ||
+            ((row < m_nFixedRows + m_nFrozenRows || (row >= vis.minRow && row <= vis.maxRow)) &&
+                (col < m_nFixedCols + m_nFrozenCols || (col >= vis.minCol && col <= vis.maxCol)));
+    }
+    void ClearPrevSelection();
+    bool ReorderLines(bool columns, const std::vector<int>& order);
     std::vector<int> RowSizes() const;
     void StartAutoScroll();
     void StopAutoScroll();
@@ -465,6 +507,7 @@ private:
 
     // Counts and sizes.
     int m_nRows = 0, m_nFixedRows = 0, m_nCols = 0, m_nFixedCols = 0;
+    int m_nFrozenRows = 0, m_nFrozenCols = 0;
     std::vector<int> m_arRowHeights, m_arColWidths;
     int m_nVScrollMax = 0, m_nHScrollMax = 0;
 
@@ -492,6 +535,9 @@ private:
 
     // Selection.
     gridlogic::CellIdSet m_SelectedCellMap, m_PrevSelectedCellMap;
+    // The blocks of the selection and those kept from before a Ctrl+click,
+    // in step with the two cell sets above.
+    std::vector<CGridCellRange> m_SelectionBlocks, m_PrevSelectionBlocks;
 
     std::unique_ptr<CTitleTip> m_pTitleTip;
 

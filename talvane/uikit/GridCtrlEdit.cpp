@@ -89,17 +89,25 @@ bool CGridCtrl::StoreEditedText(int row, int col, const QString& text)
 
 void CGridCtrl::OnEndEditCell(int row, int col, const QString& text)
 {
-    StoreEditedText(row, col, text);
+    const bool changed = text != GetItemText(row, col);
+    const bool stored = StoreEditedText(row, col, text);
     if (CGridCellBase* cell = GetCell(row, col))
         cell->OnEndEdit();
+    OnEditEnded(row, col, changed && stored);
 }
 
 bool CGridCtrl::ChangeCellText(int row, int col, const QString& text)
 {
     if (!IsCellEditable(row, col) || NotifyParent(row, col, GVN_BEGINLABELEDIT) < 0)
         return false;
-    return StoreEditedText(row, col, text);
+    const bool changed = text != GetItemText(row, col);
+    const bool stored = StoreEditedText(row, col, text);
+    if (changed && stored)
+        OnEditEnded(row, col, true);
+    return stored;
 }
+
+void CGridCtrl::OnEditEnded(int, int, bool) { }
 
 void CGridCtrl::ClearCellTexts(const CGridCellRange& range)
 {
@@ -295,6 +303,59 @@ int CGridCtrl::CompareCellText(const CGridCellBase* a, const CGridCellBase* b, L
 bool CGridCtrl::SortColumnByText(int col, bool ascending, LPARAM data)
 {
     return SortColumn(m_pfnCompare ? m_pfnCompare : &CGridCtrl::CompareCellText, col, ascending, data);
+}
+
+bool CGridCtrl::ReorderRows(const std::vector<int>& order) { return ReorderLines(false, order); }
+
+bool CGridCtrl::ReorderColumns(const std::vector<int>& order) { return ReorderLines(true, order); }
+
+bool CGridCtrl::ReorderLines(bool columns, const std::vector<int>& order)
+{
+    const int fixed = columns ? m_nFixedCols : m_nFixedRows;
+    const int count = columns ? m_nCols : m_nRows;
+    if (m_bVirtualMode || static_cast<int>(order.size()) != count - fixed)
+        return false;
+    std::vector<bool> seen(order.size(), false);
+    for (const int from : order) {
+        if (from < fixed || from >= count || seen[std::size_t(from - fixed)])
+            return false;
+        seen[std::size_t(from - fixed)] = true;
+    }
+    // Cells move with their selected bits, which the selection sets do not follow.
+    EndEditing();
+    ResetSelectedRange();
+    std::vector<int>& sizes = columns ? m_arColWidths : m_arRowHeights;
+    const std::vector<int> oldSizes = sizes;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        sizes[std::size_t(fixed) + i] = oldSizes[std::size_t(order[i])];
+    if (columns) {
+        std::vector<CGridCellBase*> old;
+        for (int row = 0; row < m_nRows; ++row) {
+            std::vector<CGridCellBase*>& cells = m_RowData[std::size_t(row)].cells;
+            old.assign(cells.begin(), cells.end());
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                CGridCellBase* cell = old[std::size_t(order[i])];
+                cells[std::size_t(fixed) + i] = cell;
+                if (cell)
+                    cell->SetCoords(row, fixed + static_cast<int>(i));
+            }
+        }
+    } else {
+        std::vector<Row> old(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            old[i] = std::move(m_RowData[std::size_t(fixed) + i]);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const int row = fixed + static_cast<int>(i);
+            m_RowData[std::size_t(row)] = std::move(old[std::size_t(order[i] - fixed)]);
+            for (int c = 0; c < m_nCols; ++c)
+                if (CGridCellBase* cell = m_RowData[std::size_t(row)].cells[std::size_t(c)])
+                    cell->SetCoords(row, c);
+        }
+    }
+    m_idTopLeftCell = CCellID();
+    ResetScrollBars();
+    Refresh();
+    return true;
 }
 
 bool CGridCtrl::SortColumn(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data)

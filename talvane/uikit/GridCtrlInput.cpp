@@ -81,6 +81,38 @@ void CGridCtrl::SetSelectedBit(int row, int col, bool on)
     }
 }
 
+void CGridCtrl::ClearPrevSelection()
+{
+    m_PrevSelectedCellMap.clear();
+    m_PrevSelectionBlocks.clear();
+}
+
+void CGridCtrl::SetSelectionBlocks(const std::vector<CGridCellRange>& blocks)
+{
+    if (!m_bEnableSelection)
+        return;
+    ClearPrevSelection();
+    SetSelectedRange(-1, -1, -1, -1, false, true);
+    const CGridCellRange vis = GetVisibleNonFixedCellRange();
+    for (CGridCellRange b : blocks) {
+        b.minRow = std::max(b.minRow, m_nFixedRows);
+        b.minCol = std::max(b.minCol, m_nFixedCols);
+        b.maxRow = std::min(b.maxRow, m_nRows - 1);
+        b.maxCol = std::min(b.maxCol, m_nCols - 1);
+        if (b.minRow > b.maxRow || b.minCol > b.maxCol)
+            continue;
+        for (int row = b.minRow; row <= b.maxRow; ++row)
+            for (int col = b.minCol; col <= b.maxCol; ++col) {
+                if (IsCellSelected(row, col))
+                    continue;
+                SetSelectedBit(row, col, true);
+                if (IsInShownRange(vis, row, col))
+                    InvalidateCellRect(row, col);
+            }
+        m_SelectionBlocks.push_back(b);
+    }
+}
+
 void CGridCtrl::SetSelectedRange(int r1, int c1, int r2, int c2, bool force, bool select)
 {
     if (!m_bEnableSelection)
@@ -100,40 +132,47 @@ void CGridCtrl::SetSelectedRange(int r1, int c1, int r2, int c2, bool force, boo
                 if (CGridCellBase* c = m_RowData[cell.row].cells[cell.col])
                     c->SetState(c->GetState() & ~GVIS_SELECTED);
             }
-            if (!range.InRange(cell) && vis.InRange(cell))
+            if (!range.InRange(cell) && IsInShownRange(vis, cell.row, cell.col))
                 InvalidateCellRect(cell.row, cell.col);
         }
         m_SelectedCellMap.clear();
+        m_SelectionBlocks.clear();
         if (!(m_bListMode && m_bSingleRowSelection) && allSet) {
             for (const CCellID cell : m_PrevSelectedCellMap) {
                 if (!IsValid(cell))
                     continue;
                 SetSelectedBit(cell.row, cell.col, true);
-                if (vis.InRange(cell))
+                if (IsInShownRange(vis, cell.row, cell.col))
                     InvalidateCellRect(cell.row, cell.col);
             }
+            m_SelectionBlocks = m_PrevSelectionBlocks;
         }
     }
 
     if (allSet && r2 < m_nRows && c2 < m_nCols && r2 >= r1 && c2 >= c1) {
         if (select)
             m_SelectedCellMap.reserve(m_SelectedCellMap.size() + std::size_t(r2 - r1 + 1) * std::size_t(c2 - c1 + 1));
+        const int pinnedRows = PinnedRows();
         for (int row = r1; row <= r2; ++row) {
-            const bool rowVisible = row >= vis.minRow && row <= vis.maxRow;
+            const bool rowVisible = row < pinnedRows || (row >= vis.minRow && row <= vis.maxRow);
             for (int col = c1; col <= c2; ++col) {
                 if (select == IsCellSelected(row, col))
                     continue;
                 SetSelectedBit(row, col, select);
-                if (rowVisible && col >= vis.minCol && col <= vis.maxCol)
+                if (rowVisible && IsInShownRange(vis, row, col))
                     InvalidateCellRect(row, col);
             }
         }
+        if (select)
+            m_SelectionBlocks.push_back(range);
+        else
+            gridlogic::CutBlocks(m_SelectionBlocks, range);
     }
 }
 
 void CGridCtrl::ResetSelectedRange()
 {
-    m_PrevSelectedCellMap.clear();
+    ClearPrevSelection();
     SetSelectedRange(-1, -1, -1, -1, false, true);
     SetFocusCell(-1, -1);
 }
@@ -212,6 +251,7 @@ void CGridCtrl::ResetSelection(int row, bool force)
             InvalidateCellRect(cell.row, cell.col);
     }
     m_SelectedCellMap.clear();
+    m_SelectionBlocks.clear();
     if (!(m_bListMode && m_bSingleRowSelection) && row >= 0) {
         for (const CCellID cell : m_PrevSelectedCellMap) {
             if (IsValid(cell)) {
@@ -219,8 +259,11 @@ void CGridCtrl::ResetSelection(int row, bool force)
                 InvalidateCellRect(cell.row, cell.col);
             }
         }
+        m_SelectionBlocks = m_PrevSelectionBlocks;
     }
     if (row >= 0 && row < m_nRows) {
+        if (m_nCols > 1)
+            m_SelectionBlocks.emplace_back(row, 1, row, m_nCols - 1);
         SetFocusCell(row, 1);
         for (int col = 1; col < m_nCols; ++col) {
             if (!IsCellSelected(row, col)) {
@@ -262,8 +305,14 @@ CCellID CGridCtrl::SetFocusCellID(CCellID cell)
         if (m_bTrackFocusCell)
             RedrawFixedOf(cell);
     }
+    if (prev != m_idCurrentCell)
+        OnFocusCellChanged(prev, m_idCurrentCell);
     return prev;
 }
+
+void CGridCtrl::OnFocusCellChanged(CCellID, CCellID) { }
+
+void CGridCtrl::OnCellButtonClicked(int row, int col) { NotifyParent(row, col, GVN_BUTTONCLICKED); }
 
 // ---- Keyboard ---------------------------------------------------------------------------
 
@@ -458,7 +507,7 @@ void CGridCtrl::OnKeyDown(unsigned key, Qt::KeyboardModifiers modifiers)
     if (n == f)
         return;
     if (m_MouseMode == MOUSE_NOTHING) {
-        m_PrevSelectedCellMap.clear();
+        ClearPrevSelection();
         m_MouseMode = m_bListMode ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
         if (!shift || key == VK_TAB)
             m_SelectionStartCell = n;
@@ -660,9 +709,11 @@ void CGridCtrl::OnLButtonDown(Qt::KeyboardModifiers mods, QPoint point)
         }
     } else {
         NotifyParent(m_LeftClickDownCell.row, m_LeftClickDownCell.col, GVN_SELCHANGING);
-        m_PrevSelectedCellMap.clear();
-        if (ctrl)
+        ClearPrevSelection();
+        if (ctrl) {
             m_PrevSelectedCellMap = m_SelectedCellMap;
+            m_PrevSelectionBlocks = m_SelectionBlocks;
+        }
         if (m_LeftClickDownCell.row < m_nFixedRows) {
             OnFixedRowClick(m_LeftClickDownCell);
         } else if (m_LeftClickDownCell.col < m_nFixedCols) {
@@ -880,8 +931,8 @@ void CGridCtrl::OnTimer()
 {
     const QPoint pt = viewport()->mapFromGlobal(QCursor::pos());
     const QRect client = GetClientRect();
-    const int fixedH = GetFixedRowHeight();
-    const int fixedW = GetFixedColumnWidth();
+    const int fixedH = GetPinnedRowHeight();
+    const int fixedW = GetPinnedColumnWidth();
     const int x = std::clamp(pt.x(), 0, std::max(client.right(), 0));
     const int y = std::clamp(pt.y(), 0, std::max(client.bottom(), 0));
     if (pt.y() > client.bottom()) {

@@ -349,4 +349,32 @@ bool CellIdSet::erase(const CCellID& cell)
     return true;
 }
 
+void CutBlocks(std::vector<CGridCellRange>& blocks, const CGridCellRange& cut)
+{
+    auto overlaps = [&cut](const CGridCellRange& b) {
+        return b.minRow <= cut.maxRow && cut.minRow <= b.maxRow && b.minCol <= cut.maxCol && cut.minCol <= b.maxCol;
+    };
+    if (std::none_of(blocks.begin(), blocks.end(), overlaps))
+        return;
+    std::vector<CGridCellRange> out;
+    out.reserve(blocks.size() + 3);
+    for (const CGridCellRange& b : blocks) {
+        if (!overlaps(b)) {
+            out.push_back(b);
+            continue;
+        }
+        const int top = std::max(b.minRow, cut.minRow), bottom = std::min(b.maxRow, cut.maxRow);
+        const int left = std::max(b.minCol, cut.minCol), right = std::min(b.maxCol, cut.maxCol);
+        if (b.minRow < top)
+            out.emplace_back(b.minRow, b.minCol, top - 1, b.maxCol);
+        if (bottom < b.maxRow)
+            out.emplace_back(bottom + 1, b.minCol, b.maxRow, b.maxCol);
+        if (b.minCol < left)
+            out.emplace_back(top, b.minCol, bottom, left - 1);
+        if (right < b.maxCol)
+            out.emplace_back(top, right + 1, bottom, b.maxCol);
+    }
+    blocks = std::move(out);
+}
+
 }

@@ -84,6 +84,10 @@ std::vector<std::vector<std::string>> ParseClipboardText(std::string_view text);
 
 std::string Trim(std::string_view text);
 
+// Cuts a range out of a list of selection blocks: a block it overlaps is
+// replaced by the parts left above, below, left and right of the cut.
+void CutBlocks(std::vector<CGridCellRange>& blocks, const CGridCellRange& cut);
+
 // The set of selected cells, keyed by SelectionKey: a flat open-addressing
 // table, so selecting a whole large grid costs no allocation per cell.
 class CellIdSet

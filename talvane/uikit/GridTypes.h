@@ -58,6 +58,7 @@ inline constexpr int GVN_SELCHANGED = -101;
 inline constexpr int GVN_BEGINLABELEDIT = -105;
 inline constexpr int GVN_ENDLABELEDIT = -106;
 inline constexpr int GVN_ODCACHEHINT = -113;
+inline constexpr int GVN_BUTTONCLICKED = -120; // the button of a button cell was pressed
 inline constexpr int GVN_GETDISPINFO = -150;
 inline constexpr int CBN_SELCHANGE_CODE = 1; // an in-place list's selection changed
 

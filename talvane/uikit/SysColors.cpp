@@ -19,6 +19,10 @@ COLORREF GetSysColor(int index)
         return FromQColor(pal.color(QPalette::HighlightedText));
     case COLOR_BTNFACE:
         return FromQColor(pal.color(QPalette::Button));
+    case COLOR_GRAYTEXT:
+        return FromQColor(pal.color(QPalette::Disabled, QPalette::Text));
+    case COLOR_BTNTEXT:
+        return FromQColor(pal.color(QPalette::ButtonText));
     case COLOR_BTNSHADOW:
         return FromQColor(pal.color(QPalette::Dark));
     case COLOR_BTNHIGHLIGHT:
