@@ -32,8 +32,7 @@ public:
     // Checks and stores the edited values; false (with a message naming the
     // property) when one is refused, and then nothing was stored.
     bool StoreValues();
-
-protected:
+    // OK: closes the dialog only when the values were stored.
     void accept() override;
 
 private:

@@ -128,17 +128,17 @@ Look lookOf(int image)
     case 54:
         return {Picture::Parameters, violet};
     case 56:
-        return {Picture::Loop, blue}; // chilled water
+        return {Picture::Loop, red}; // hot water, heat recovery, steam
     case 58:
-        return {Picture::Loop, red}; // hot water
+        return {Picture::Loop, blue}; // chilled water
     case 60:
-        return {Picture::Loop, QColor(120, 80, 40)}; // pipes
-    case 62:
-        return {Picture::Loop, violet}; // heat recovery, water-loop heat pump
-    case 64:
         return {Picture::Loop, glass}; // condenser water
-    case 66:
+    case 62:
+        return {Picture::Loop, violet}; // two-pipe
+    case 64:
         return {Picture::Loop, QColor(230, 120, 30)}; // domestic hot water
+    case 66:
+        return {Picture::Loop, green}; // water-loop heat pumps
     case 74:
         return {Picture::Meter, gold};
     case 76:

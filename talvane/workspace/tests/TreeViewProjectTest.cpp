@@ -22,6 +22,7 @@
 
 #include <QMenu>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -93,6 +94,7 @@ private slots:
     void manyComponentsOfOneCommandGetDistinctItems();
     void treeImages();
     void buildingDatabaseDialogStoresOnlyGoodValues();
+    void projectPropertiesRenameAsksAboutRunsWithResults();
 
 private:
     void readModel(const char* folder, const char* input, const std::vector<const char*>& others);
@@ -172,8 +174,10 @@ void TreeViewProjectTest::officeBuildingShellShowsFloorsSpacesWallsAndWindows()
     QCOMPARE(ChildTexts(floor1), (QStringList{"Office 1", "Lobby"}));
     QCOMPARE(ChildTexts(Child(root, "Floor 2")), (QStringList{"Office 2", "Conference"}));
     QTreeWidgetItem* office1 = Child(floor1, "Office 1");
-    QVERIFY(ChildTexts(office1).contains("Office 1 South"));
-    QVERIFY(ChildTexts(Child(office1, "Office 1 South")).contains("Office 1 S Win"));
+    QCOMPARE(ChildTexts(office1), (QStringList{"Office 1 South", "Office 1 North"}));
+    QCOMPARE(ChildTexts(Child(office1, "Office 1 South")), (QStringList{"Office 1 S Win", "Office 1 Door"}));
+    // A roof is stored as an exterior wall: listed once, with the walls.
+    QCOMPARE(ChildTexts(Child(Child(root, "Floor 2"), "Office 2")), (QStringList{"Office 2 South", "Office 2 Roof"}));
     QVERIFY(Child(root, "Constructions") && Child(root, "Glass Types"));
     QVERIFY(office1->isExpanded());
     // The key of a component: kind 1, its command, its index within the command.
@@ -198,7 +202,7 @@ void TreeViewProjectTest::clickingASpaceMakesItTheActiveSpace()
 
 void TreeViewProjectTest::referenceBuildingHvacAndUtilityTrees()
 {
-    readModel(REFERENCE_DATA, "reference.inp", {});
+    readModel(REFERENCE_DATA, "reference.inp", {"office-materials.inc", "user.lib"});
     CTreeViewProject tree;
     tree.SetTreeDataFile(TALVANE_SOURCE_DIR "/data/Screens/TreeData.txt");
 
@@ -215,6 +219,11 @@ void TreeViewProjectTest::referenceBuildingHvacAndUtilityTrees()
     // The chiller rejects its heat to the condenser loop too.
     QCOMPARE(ChildTexts(Child(root, "CW Loop")), (QStringList{"CW Pump", "Chiller 1", "Tower 1"}));
     QCOMPARE(ChildTexts(Child(root, "Meters")), (QStringList{"Building Meter", "Gas Meter", "Master Meters"}));
+    // A loop's picture follows its TYPE.
+    QCOMPARE(GetComponentTreeImage(64, 1, reference(64, "HW Loop")), 56);
+    QCOMPARE(GetComponentTreeImage(64, 1, reference(64, "CHW Loop")), 58);
+    QCOMPARE(GetComponentTreeImage(64, 1, reference(64, "CW Loop")), 60);
+    QCOMPARE(GetComponentTreeImage(64, 1, 0), 36);
 
     tree.LoadModuleTree(5, 0, 0, false); // Utility
     root = tree.RootItem();
@@ -227,7 +236,7 @@ void TreeViewProjectTest::referenceBuildingHvacAndUtilityTrees()
 
 void TreeViewProjectTest::placementRules()
 {
-    readModel(REFERENCE_DATA, "reference.inp", {});
+    readModel(REFERENCE_DATA, "reference.inp", {"office-materials.inc", "user.lib"});
     CTreeViewProject tree;
     // A block charge named twice by its rate is listed once; spaces are
     // found below a folder relative to the floor above the folder; zones
@@ -621,6 +630,43 @@ void TreeViewProjectTest::buildingDatabaseDialogStoresOnlyGoodValues()
     QCOMPARE(after, 50);
     QCOMPARE(BDX_GetBDDataStatus(depsID, 0, 0, nullptr), corvane::kStatusUser);
     QCOMPARE(table->item(depsRow, 2)->text(), QString("User defined"));
+}
+
+void TreeViewProjectTest::projectPropertiesRenameAsksAboutRunsWithResults()
+{
+    readOffice();
+    const long nameID = BDX_GetDatabaseID("Project:Name", 0, 0, 0);
+    const std::string oldName = "Office Project";
+    QVERIFY(BDX_SetBDData(nameID, 3, &oldName, 0, 0, 1, 0, 1, nullptr) >= 0);
+    CTreeViewProject tree;
+    tree.SetTreeDataFile(TALVANE_SOURCE_DIR "/data/Screens/TreeData.txt");
+    tree.LoadModuleTree(1, 0, 0, false);
+    int savedAs = 0;
+    TreeServices().runsWithResults = [] { return 2; };
+    TreeServices().saveProjectAs = [&] { ++savedAs; };
+    // The dialog edits the name and is closed with OK.
+    auto answer = [](const char* name) {
+        QTimer::singleShot(0, [name] {
+            auto* dialog = qobject_cast<CNUVBDBDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QTableWidget* table = dialog->Table();
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (table->item(r, 0)->text() == "Project:Name")
+                    table->item(r, 1)->setText(name);
+            dialog->accept();
+        });
+    };
+    std::unique_ptr<QMenu> menu(tree.BuildItemMenu(tree.RootItem()));
+    answer("Office Project");
+    tree.OnCommand(kTreePropertiesCommand);
+    QVERIFY(boxes.empty()); // the same name: no question
+    answer("Office Project 2");
+    tree.OnCommand(kTreePropertiesCommand);
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QVERIFY(boxes[0].text.find("2 run(s)") != std::string::npos);
+    QCOMPARE(savedAs, 0); // the handler answered OK, not Yes
+    TreeServices().runsWithResults = nullptr;
+    TreeServices().saveProjectAs = nullptr;
 }
 
 QTEST_MAIN(TreeViewProjectTest)
