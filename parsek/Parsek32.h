@@ -50,6 +50,12 @@ struct BDLPointerBlock
     int (*importProgress)(int, int, int, int); // 330: import progress callback, null for none
     BDLPointerBlock* self; // 332
     int (*errorCallback)(int); // 336: host error callback, null for none
+    // With each diagnostic the error callback hears: the input line it was
+    // found on and the marker line under the part in error (columns as the
+    // line's; up to 100 characters, NUL-terminated, trailing blanks cut;
+    // empty when it names no input line or marks nothing).
+    char hostInputLine[101];
+    char hostMarkerLine[101];
 };
 
 PARSEK32_API BDLPointerBlock* INIT_BDL();

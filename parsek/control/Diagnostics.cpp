@@ -210,6 +210,24 @@ void fillHostRecord(ParsekContext& ctx, int number, std::string_view text)
     }
     packText(text.substr(0, std::min<std::size_t>(text.size(), kHostMsg2Words * 4)),
         WordsOut(w + kHostTextWord, kHostTextWords));
+    // The card and the marker under it, column for column; nothing for what
+    // is found after the input's end, which names no card.
+    const auto put = [](char* out, std::size_t room, std::string s) {
+        std::replace(s.begin(), s.end(), '\0', ' ');
+        s.erase(s.find_last_not_of(' ') + 1);
+        s.resize(std::min(s.size(), room - 1));
+        std::copy(s.begin(), s.end(), out);
+        out[s.size()] = '\0';
+    };
+    const auto& card = ctx.reader.card;
+    const bool named = card.lineNo > 0 && card.lineNo < kLineNumberEndOfInput;
+    std::string line;
+    for (std::int32_t k = card.cfirst; named && k < card.last && k < card.cfirst + 100; ++k)
+        line.push_back(card.at(k) == '\t' ? ' ' : card.at(k));
+    put(ctx.block.hostInputLine, sizeof ctx.block.hostInputLine, line);
+    const auto& marker = ctx.reader.diag.markerSave;
+    put(ctx.block.hostMarkerLine, sizeof ctx.block.hostMarkerLine,
+        named ? std::string(marker.begin(), marker.end()) : std::string());
 }
 
 // Box or callback for a diagnostic that the host wants to hear about.
@@ -392,6 +410,8 @@ void DIAGMSG2(ParsekContext& ctx, Msg2 code, WordsIn a2, WordsIn a3, WordsIn a4,
     if (row.leadLine) {
         const Word blank[1] = {kBlankWord};
         DIAGLINE(ctx, cls, row.marker, blank);
+    } else {
+        ctx.reader.diag.markerSave.fill(' '); // this message marks nothing on the card
     }
     std::string text = formatMsg2(ctx, layout.code, a2, a3, a4, a5);
     if (layout.has(kUntidied))

@@ -73,6 +73,8 @@ BDLPointerBlock* initBdl(ParsekContext& ctx)
         b.words[w] = 0;
     b.importProgress = nullptr;
     b.errorCallback = nullptr;
+    b.hostInputLine[0] = '\0';
+    b.hostMarkerLine[0] = '\0';
 
     b.commandTable = ctx.tables.commandTable.data();
     b.symbolControl = ctx.tables.symbolControl.data();

@@ -343,8 +343,11 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
             break;
     }
     // The end of the input, also when the host stopped the loop: its checks
-    // write the components they check.
+    // write the components they check. The host hears that they start (the
+    // last line read with it); they run whatever it answers.
     keptWalks.reset();
+    if (ctx.block.importProgress != nullptr)
+        static_cast<void>(CALLHOST4(ctx.block.importProgress, 3, ctx.reader.card.lineNo, 0, 0));
     // What is reported from here on names no card: for the host, line
     // 1,000,000; the input's line number comes back afterwards.
     const KeptLineNumber kept(ctx);

@@ -68,10 +68,95 @@ namespace fs = std::filesystem;
 using tamsel::model;
 using tamsel::tables;
 
-// Message types of the read callback.
-constexpr int kMessageInit = 1;
-constexpr int kMessageFinal = 3;
-constexpr int kMessageError = 4;
+// The processor's diagnostic classes that reach a read callback: errors
+// (class 1, message type 4) and warnings (class 2, type 5).
+constexpr int kWarningClass = 2;
+constexpr int kMessageOfClass = 3; // class + 3 is the message type
+
+// A text of the processor's words, NUL-terminated in out, trailing blanks cut.
+void copyText(char* out, std::size_t room, std::string text)
+{
+    text = text.substr(0, text.find('\0'));
+    text.erase(text.find_last_not_of(' ') + 1);
+    text.resize(std::min(text.size(), room - 1));
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
+}
+
+// The processor's progress report of a read or an import: one component (2)
+// or the final processing (3), passed on to the read's callback.
+int gLastLine = 0; // the input line of the latest progress report
+
+int onProgress(int type, int line, int command, int symbol)
+{
+    auto& m = model();
+    gLastLine = line;
+    if (m.readCallback && m.readCallback(type, line, command, symbol) != 0)
+        m.aborted = true;
+    return m.aborted ? 1 : 0;
+}
+
+// The processor's report of a diagnostic: it becomes the current error
+// record; the host's error callback hears it, or, without one, the read's
+// callback hears errors and warnings.
+int onDiagnostic(int cls)
+{
+    auto& m = model();
+    const BDLPointerBlock* block = GetBDLStruct();
+    if (!block)
+        return 0;
+    using namespace parsek;
+    const auto& w = block->words;
+    BDLExpErrorStruct& e = m.current;
+    e.severity = cls;
+    e.number = w[kHostNumberWord];
+    e.line = w[kHostLineWord];
+    e.command = w[kHostKindWord];
+    e.type = w[kHostTypeWord];
+    e.symbol = w[kHostNameSymbolWord];
+    e.keyword = w[kHostKeywordWord];
+    constexpr int kTextWords = 256;
+    copyText(e.message, sizeof e.message,
+        std::string(reinterpret_cast<const char*>(w + kHostTextWord), std::size_t{kTextWords} * 4));
+    copyText(e.inputLine, sizeof e.inputLine, block->hostInputLine);
+    copyText(e.underline, sizeof e.underline, block->hostMarkerLine);
+    m.hasCurrent = true;
+    int stop = 0;
+    if (cls > m.maxErrorStatus)
+        return 0;
+    if (m.errorCallback)
+        stop = m.errorCallback(cls);
+    else if (m.readCallback && cls >= 1 && cls <= kWarningClass)
+        stop = m.readCallback(cls + kMessageOfClass, e.line, e.command, e.symbol);
+    if (stop != 0)
+        m.aborted = true;
+    return m.aborted ? 1 : 0;
+}
+
+using tamsel::sendMirrorSuffixes;
+
+// A read that cannot start tells its callbacks why, as one error on no line.
+void reportNotStarted(const std::string& why, TamselMessageCallback callback)
+{
+    auto& m = model();
+    m.current = BDLExpErrorStruct{};
+    m.current.severity = 1;
+    copyText(m.current.message, sizeof m.current.message, why);
+    m.hasCurrent = true;
+    if (m.errorCallback)
+        m.errorCallback(1);
+    else if (callback)
+        callback(kTamselMessageError, 0, 0, 0);
+}
+
+// The error record of a read or an import the callback stopped.
+void recordAbort(const std::string& what)
+{
+    const int line = gLastLine;
+    model().errors.push_back(tamsel::makeError(0, 0, 0,
+        what + " was aborted" + (line > 0 && line < 1000000 ? " near line " + std::to_string(line) : std::string()) +
+            "."));
+}
 
 std::string withSlash(std::string dir)
 {
@@ -137,6 +222,11 @@ bool tamsel::setFileNames(BDLPointerBlock& block, const std::string& folder, con
 {
     const auto& m = model();
     block.words[parsek::kQuietBoxesWord] = 1; // the reader's boxes stay quiet: its errors are counted
+    // Every diagnostic up to the highest class wanted comes to the model; the
+    // progress of a read only while one is under way.
+    block.words[parsek::kHostClassLimitWord] = m.maxErrorStatus;
+    block.errorCallback = &onDiagnostic;
+    block.importProgress = m.readCallback ? &onProgress : nullptr;
     // The user library sits in the project folder.
     using namespace parsek;
     return setBlockText(block, kKeywordDirCountWord, kKeywordDirWord, kPathTextWords, m.engineDir, '/') &&
@@ -162,41 +252,58 @@ int ReadParsekInputFile(int unitsType, int noFile, int maxExpDependencies, int, 
     // tables are touched: a read that cannot start keeps the model in force.
     if (noFile || m.inputFile.empty() || !fs::is_regular_file(fs::path(m.projectDir) / m.inputFile) ||
         !keywordTablesPresent(unitsType)) {
-        m.errors = {tamsel::makeError(0, 0, 0,
-            "The input file " + m.projectDir + m.inputFile + " or the keyword tables in " + m.engineDir +
-                " cannot be found; the model in force is kept.")};
-        if (callback)
-            callback(kMessageError, 0, 0, 0);
+        const std::string why = "The input file " + m.projectDir + m.inputFile + " or the keyword tables in " +
+            m.engineDir + " cannot be found; the model in force is kept.";
+        m.errors = {tamsel::makeError(0, 0, 0, why)};
+        reportNotStarted(why, callback);
         return -1;
     }
     BDLPointerBlock* block = GetBDLStruct();
     if (!block)
         block = INIT_BDL();
-    if (!block || !tamsel::setFileNames(*block, m.projectDir, m.inputFile))
+    if (!block)
         return -1;
-    m.valid = false;
     m.errors.clear();
+    m.hasCurrent = false;
+    m.aborted = false;
+    gLastLine = 0;
+    // Stopped before it starts, the read leaves the model in force as it was.
+    if (callback && callback(kTamselMessageInit, 0, 0, 0) != 0) {
+        recordAbort("The read of " + m.projectDir + m.inputFile);
+        return kTamselReadAborted;
+    }
+    m.readCallback = callback;
+    if (!tamsel::setFileNames(*block, m.projectDir, m.inputFile)) {
+        m.readCallback = nullptr;
+        return -1;
+    }
+    m.valid = false;
+    m.allTagged = false;
     m.maxDependencies = std::max(maxExpDependencies, 0);
     BDLExpResetModStruct();
     Tamsel_ClearReferenceList();
-    if (callback)
-        callback(kMessageInit, 0, 0, 0);
+    sendMirrorSuffixes();
     // The reader evaluates every expression as it reads; the dependency
     // lists are built over the whole model afterwards.
     block->words[parsek::kBlockDependencySwitchWord] = 0;
     const int result = tamsel::runInFolder(m.projectDir, &READ_BDL);
+    m.readCallback = nullptr;
+    block->importProgress = nullptr;
     ++m.loads;
+    if (m.aborted) {
+        // What was read up to the stop is not the input: no model is used.
+        recordAbort("The read of " + m.projectDir + m.inputFile);
+        return kTamselReadAborted;
+    }
     m.valid = result >= 0;
     if (m.valid) {
         tamsel::startDependencyTracking();
         startReaders(m.engineDir);
     }
-    if (callback)
-        callback(result < 0 ? kMessageError : kMessageFinal, 0, result, 0);
     return result;
 }
 
-int ImportParsekInputFile(const char* file, int, TamselMessageCallback)
+int ImportParsekInputFile(const char* file, int, TamselMessageCallback callback)
 {
     auto& m = model();
     if (!m.valid || !file || !*file)
@@ -208,16 +315,35 @@ int ImportParsekInputFile(const char* file, int, TamselMessageCallback)
         return -1;
     BDLPointerBlock* block = GetBDLStruct();
     const std::string folder = withSlash(path.parent_path().string());
-    if (!block || !tamsel::setFileNames(*block, folder, path.filename().string()))
+    if (!block)
         return -1;
     m.errors.clear();
+    m.hasCurrent = false;
+    m.aborted = false;
+    gLastLine = 0;
+    if (callback && callback(kTamselMessageInit, 0, 0, 0) != 0) {
+        recordAbort("The import of " + path.string());
+        return kTamselReadAborted;
+    }
+    m.readCallback = callback;
+    if (!tamsel::setFileNames(*block, folder, path.filename().string())) {
+        m.readCallback = nullptr;
+        return -1;
+    }
     block->words[parsek::kBlockDependencySwitchWord] = 0;
     const int result = tamsel::runInFolder(folder, &IMPORT_BDL);
+    m.readCallback = nullptr;
     ++m.loads;
     // Later requests work on the project's own files again, never on the
     // imported file's.
     tamsel::setFileNames(*block, m.projectDir, m.inputFile);
     tamsel::startDependencyTracking();
+    if (m.aborted) {
+        // The components imported before the stop stay; the caller learns
+        // that the import is not whole.
+        recordAbort("The import of " + path.string());
+        return kTamselReadAborted;
+    }
     return result;
 }
 

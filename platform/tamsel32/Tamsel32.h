@@ -19,10 +19,34 @@
 
 extern "C" {
 
-// Message callback of a read: (type, line, value1, value2), nonzero aborts.
-// Types: 1 the read starts, 3 it ended (value1: the number of errors), 4 it
-// could not start or failed (the error records say why).
+// Message callback of a read or an import: (type, line, value1, value2); a
+// nonzero return aborts the read. Types, in the order they come:
+//   1 initialising: the read starts (line, values 0);
+//   2 one component processed: line = its input line, value1 = its command,
+//     value2 = the symbol index of its name (0 when unnamed);
+//   4 an error, 5 a warning: line = the input line (1,000,000 or more for
+//     what is found after the input's end), value1 = the command, value2 =
+//     the symbol of the component's name; the text is the current error
+//     record (BDLExpGetErrorStruct) during the call. Tamsel32 sends these
+//     itself only while no error callback is installed
+//     (BDLExpSetErrorStructInfo); an installed error callback gets each
+//     error and warning instead and passes on to the read window what it
+//     wants shown (severity + 3), so that nothing is counted twice;
+//   3 final processing: the processor's checks after the last component.
+// A read that cannot start reports why as one error on line 0 (type 4, or
+// the error callback's severity 1) and nothing else; the error records say
+// why too.
 using TamselMessageCallback = int (*)(int, int, int, int);
+
+inline constexpr int kTamselMessageInit = 1;
+inline constexpr int kTamselMessageComponent = 2;
+inline constexpr int kTamselMessageFinal = 3;
+inline constexpr int kTamselMessageError = 4;
+inline constexpr int kTamselMessageWarning = 5;
+
+// The result of a read or an import that the callback (or the error
+// callback) aborted: never a count of errors, so never a clean result.
+inline constexpr int kTamselReadAborted = -2;
 
 // ---- Model life ----
 // Remembers the project folder, the engine folder (keyword table file) and
@@ -31,6 +55,10 @@ TAMSEL32_API void TamselInitFileDirInfo(const char* projectDir, const char* engi
 // Reads the input file and replaces the model: the number of errors, or -1
 // when the read could not start (no file names, missing file or keyword
 // tables); a read that cannot start leaves the model in force as it was.
+// A read the callback aborts returns kTamselReadAborted: when it aborts at
+// the initialising message the model in force is kept as it was; later, what
+// was read up to the abort is not used as the input and no model is loaded
+// (BDLDataValid 0). The error records say where it stopped.
 // After a read the libraries that read the tables are started when the host
 // has loaded them: Modax32 (Modax_SetBlockSource, Modax32_Init,
 // Modax32_LoadSymbolData) and Kitbin32 (Kitbin32_Init), with the engine folder.
@@ -40,8 +68,10 @@ TAMSEL32_API int ReadParsekInputFile(
     int unitsType, int noFile, int maxExpDependencies, int readerOption, int flag, TamselMessageCallback callback);
 // Reads the components of another input file (a path, or a name in the
 // project folder) into the model in force: the number of errors, -1 when it
-// could not start (no model, missing file). Later requests work on the
-// project's files again.
+// could not start (no model, missing file), kTamselReadAborted when the
+// callback aborted it (at the initialising message nothing is imported;
+// later the components imported before the abort stay in the model).
+// Later requests work on the project's files again.
 TAMSEL32_API int ImportParsekInputFile(const char* file, int flag, TamselMessageCallback callback);
 // Nonzero when a model is loaded.
 TAMSEL32_API int BDLDataValid();
@@ -216,6 +246,74 @@ TAMSEL32_API int BDLRecalcGeometryObject(int command, int reference, int flag);
 TAMSEL32_API int BDLExpGetNumBDLErrors();
 TAMSEL32_API const int* BDLExpGetBDLErrorStruct(int i);
 TAMSEL32_API void BDLExpClearBDLErrors();
+
+// The current error record: the last error, warning or note the processor
+// reported during a read, an import or a request. The five numbers after
+// severity and number are what a host keeps of it (line first).
+struct BDLExpErrorStruct
+{
+    int severity; // the message's class: 1 error, 2 warning, 3 caution, 4-10 notes
+    int number; // the processor's message number (above 1000: its second catalogue)
+    int line; // input line; 1,000,000 or more: found after the input's end
+    int command; // command of the component being read, 0 none
+    int type; // TYPE code of that component
+    int symbol; // symbol of the component's name, 0 none
+    int keyword; // keyword (global index) being read, 0 none
+    char message[1025]; // the text, NUL-terminated, at most 1024 characters
+    char inputLine[101]; // the input line it was found on (at most 100 characters)
+    char underline[101]; // the marker line under the part of it in error
+};
+// Null before anything was reported since the model was read; valid until
+// the next report.
+TAMSEL32_API const BDLExpErrorStruct* BDLExpGetErrorStruct();
+
+// Error callback: called with the severity (the class) of every error and
+// warning reported up to the highest status given to BDLExpSetErrorStructInfo
+// (2 a warning, every other class an error), the current error record
+// holding it; a nonzero return aborts the read.
+using TamselErrorCallback = int (*)(int severity);
+// Installs the error callback (null removes it) and the highest class
+// reported to it; classes above it are only counted and listed. Without a
+// call the highest class is 2 (errors and warnings). It stays installed
+// for every later read and import.
+TAMSEL32_API void BDLExpSetErrorStructInfo(TamselErrorCallback callback, int maxErrorStatus);
+
+// ---- Developer services ----
+// The processor's expression trace: trace nonzero turns it on at that trace
+// level, written to file (a name without a folder goes into the project
+// folder; a null or empty name is "qvexp.tmp" there); errors nonzero adds
+// the detail of the expression errors; startEmpty nonzero empties the file
+// first. trace 0 turns it off. Nonzero when the processor took the setting.
+TAMSEL32_API int BDLExpSetErrFileFlags(int trace, int errors, int append, const char* file);
+// Writes the dependency statistics of the model's expressions (every list,
+// its owner and the values it reads) into "qvexpdep.tmp" in the project
+// folder: 1 when written, -1 when nothing was written (no model, a model read
+// without dependency lists, or the file could not be made; the error records
+// say why).
+TAMSEL32_API int BDLExpDumpExpDepList();
+// Tags every component of the model, so that the next
+// BDLExpEvalAllDependencies(..., flag) first sends every component through
+// the processor again (defaulted, checked, its expressions evaluated and its
+// dependency lists renewed) and then evaluates what depends on them: the
+// number of components tagged, -1 without a model. The evaluation returns -1
+// (the error records say why) for a model read without dependency lists.
+TAMSEL32_API int Tamsel32_TagAllComponentsForReEval(int flag);
+// The texts the expression engine appends to a polygon's name for the name
+// of its mirror image: the long one (e.g. " - Mirror") and the short one
+// used when the long one does not fit. Nonzero when taken; 0 when refused
+// (a text empty, or longer than 15 and 7 characters).
+TAMSEL32_API int BDLExpSetMirrorPolyStrings(const char* longSuffix, const char* shortSuffix);
+// Developer timing (debug builds): mode 1 reads the project's input again
+// through the processor, mode 0 evaluates the component (command, reference)
+// and what depends on it again; returns the processor's result. Release
+// builds do nothing and return -1 (the error records say why).
+TAMSEL32_API int Tamsel_TestSpeed(int command, int reference, int mode);
+
+// ---- Parents ----
+// The absolute reference of a component's parent (a window's wall, a wall's
+// space, a space's floor), 0 when it has none or the reference names no
+// component.
+TAMSEL32_API int BDLExpGetParentReference(int reference);
 
 // ---- Output ----
 // The simulation data file (<input prefix>STD in the project folder, the

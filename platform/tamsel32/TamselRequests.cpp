@@ -255,10 +255,39 @@ int BDLExpEvalAllDependencies(int start, int owner, int compareOwn, int flag)
     parsek::BDLRequestBlock* rb = requestBlockOf(loadedBlock());
     if (!rb)
         return noModel(-1);
+    int reprocessed = 0;
+    if (model().allTagged) {
+        // Every component tagged: each command's components are defaulted,
+        // checked and evaluated again, their lists renewed, and what depends
+        // on them evaluated.
+        auto* block = loadedBlock();
+        const int commands = std::min(tables().commandCount(), (parsek::kServerListWords - 1) / 3);
+        std::fill_n(block->serverList, parsek::kServerListWords, 0);
+        for (int c = 1; c <= commands; ++c)
+            block->serverList[1 + 3 * (c - 1)] = tables().componentCount(c) > 0 ? 1 : 0;
+        rb->requestCode = static_cast<std::int32_t>(parsek::Request::ReprocessCommands);
+        rb->arg1 = commands;
+        rb->arg9 = 1;
+        rb->arg7 = flag;
+        rb->result = 0;
+        tamsel::clearRequestErrors();
+        reprocessed = evaluate("Tamsel32_TagAllComponentsForReEval", *rb);
+        std::fill_n(block->serverList, parsek::kServerListWords, 0);
+        model().allTagged = false;
+        if (reprocessed == 0)
+            model().errors.push_back(tamsel::makeError(0, 0, 0,
+                "Tamsel32_TagAllComponentsForReEval: the components were not evaluated again: the model was "
+                "read without dependency lists."));
+        if (reprocessed <= 0)
+            return -1;
+    }
+    const auto reprocessErrors = model().errors;
     parsek::TagArgs{.start = start, .owner = owner, .compareOwn = compareOwn != 0, .mode = flag}.writeTo(*rb);
     rb->result = 0;
     tamsel::clearRequestErrors();
     const int tagged = evaluate("BDLExpEvalAllDependencies", *rb);
+    if (reprocessed > 0)
+        model().errors.insert(model().errors.begin(), reprocessErrors.begin(), reprocessErrors.end());
     if (tagged >= 0)
         tamsel::clearChangeLog(); // every logged change has reached what depends on it
     return tagged;

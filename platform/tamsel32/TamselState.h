@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/tamsel32/ModelTables.h"
+#include "platform/tamsel32/Tamsel32.h"
 
 #include <cstdint>
 
@@ -37,6 +38,22 @@ struct ModelState
     std::vector<int> mods{0}; // count, then kModWords per modification
     std::vector<ErrorRecord> errors;
     std::vector<int> referenceList;
+
+    // The host's error callback and the highest class it hears.
+    TamselErrorCallback errorCallback = nullptr;
+    int maxErrorStatus = 2;
+    // The last diagnostic the processor reported (BDLExpGetErrorStruct).
+    BDLExpErrorStruct current{};
+    bool hasCurrent = false;
+    // The callback of the read or import under way, and whether it (or the
+    // error callback) asked to stop.
+    TamselMessageCallback readCallback = nullptr;
+    bool aborted = false;
+    // The mirror-polygon name suffixes the host gave (empty: the processor's own).
+    std::string mirrorLong, mirrorShort;
+    // Every component waits for the next evaluation of dependencies
+    // (Tamsel32_TagAllComponentsForReEval).
+    bool allTagged = false;
 };
 
 ModelState& model();
@@ -52,7 +69,8 @@ void notAvailable(std::string_view call, std::string_view needs);
 // An absolute reference of the command's, or the active one for -1; 0 for none.
 int checkedReference(int command, int reference);
 
-// Fills the block's file names for a run on `input` in `folder`.
+// Fills the block's file names for a run on `input` in `folder`, and the
+// callbacks through which the processor reports to the model.
 bool setFileNames(BDLPointerBlock& block, const std::string& folder, const std::string& input);
 // Runs a processor export in a folder (include files are named relative to
 // it) and goes back to the caller's folder afterwards; -1 when the folder
@@ -91,6 +109,9 @@ void clearChangeLog();
 // A change of a command as a whole (a component deleted) in the processor's
 // change log, so that what depends on the command is evaluated again.
 void logCommandChange(int command, int keyword, int status, int flag);
+// The mirror-polygon name suffixes the host gave, to the processor (nothing
+// when it gave none).
+void sendMirrorSuffixes();
 // Dependency tracking for the model just read: on with the lists of every
 // expression rebuilt when a read asked for dependencies, off otherwise.
 void startDependencyTracking();
