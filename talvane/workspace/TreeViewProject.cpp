@@ -2,6 +2,7 @@
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
+#include "common/QVTextFile.h"
 #include "common/TextFunctions.h"
 #include "common/UIStringData.h"
 #include "formbook/Formbook.h"
@@ -9,17 +10,19 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/BDLModel.h"
 #include "talvane/shell/GlobalIDs.h"
+#include "talvane/shell/HelpTopics.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "talvane/workspace/NUVBDBDialog.h"
 #include "talvane/workspace/TreeBitmaps.h"
 
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -38,7 +41,7 @@ constexpr int kFirstHourlyReportCommand = 21;
 constexpr int kSecondHourlyReportCommand = 22;
 
 // The parent of a component (absolute references; 0 for none).
-int ParentOf(int reference) { return talvane::shell::bdlmodel::parentReference(reference); }
+int ParentOf(int reference) { return BDLExpGetParentReference(reference); }
 
 long long Pack(int a, int b) { return (static_cast<long long>(a) << 32) | static_cast<unsigned>(b); }
 
@@ -98,6 +101,30 @@ void ShowStatusText(const std::string& text)
 }
 
 void SayNotAvailable(const char* what) { ShowStatusText(std::string(what) + " is not available yet."); }
+
+// Opens the local help page of a topic (the start page for a topic the map
+// does not name).
+void OpenHelpPage(unsigned topic)
+{
+    const std::string folder = talvane::common::GetProgramDirectory() + talvane::shell::kHelpFolder;
+    talvane::shell::HelpTopicMap map;
+    try {
+        map.Load(folder + talvane::shell::kHelpTopicMapFile);
+    } catch (const CQVFileException& e) {
+        ReportTextFileError(e);
+        return;
+    }
+    const std::string page = map.Page(topic);
+    if (page.empty()) {
+        ShowStatusText("There is no help page for this topic.");
+        return;
+    }
+    const auto hash = page.find('#');
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(folder + page.substr(0, hash)));
+    if (hash != std::string::npos)
+        url.setFragment(QString::fromStdString(page.substr(hash + 1)));
+    QDesktopServices::openUrl(url);
+}
 
 } // namespace
 
@@ -858,7 +885,7 @@ void CTreeViewProject::OnCommand(int id)
         if (services.showHelpTopic)
             services.showHelpTopic(m_helpID);
         else
-            SayNotAvailable("Help");
+            OpenHelpPage(m_helpID);
         setFocus();
         return;
     case kTreePropertiesCommand:

@@ -65,7 +65,7 @@ struct ProjectTreeServices
     std::function<void(int command)> renameComponent;
     std::function<void(int command)> saveComponentToLibrary;
     std::function<void(QWidget* parent)> importWindowReportFile;
-    // Opens the help page of a topic.
+    // Opens the help page of a topic (unset: the local help page).
     std::function<void(unsigned helpID)> showHelpTopic;
     // The property screen of a BDL command (tab: its first page, -1 a plain
     // dialog); false when it could not be shown.
