@@ -15,6 +15,7 @@
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/workspace/TreeViewProject.h"
 
 #include <QAction>
 #include <QDialog>
