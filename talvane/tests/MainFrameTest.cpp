@@ -15,6 +15,8 @@
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/workspace/ViewActionButtons.h"
+#include "talvane/workspace/ViewMainTab.h"
 
 #include <QAction>
 #include <QDialog>
@@ -373,7 +375,9 @@ void MainFrameTest::activeModuleButtonIsDisabledAndAnotherSwitches()
     QTest::mouseClick(m_frame->NavigationButton(3), Qt::LeftButton);
     QCOMPARE(ActiveModule(), 3);
     QVERIFY(m_frame->centralWidget() != before);
-    QVERIFY(qobject_cast<CViewBlank*>(m_frame->centralWidget()));
+    // Each module shows its own tab view.
+    QVERIFY(qobject_cast<CViewMainTab*>(m_frame->centralWidget()));
+    QCOMPARE(qobject_cast<CViewMainTab*>(m_frame->centralWidget())->Module(), 3);
     QCOMPARE(talvane::GetControlId(m_frame->centralWidget()), kFirstPaneId);
     QCOMPARE(m_frame->ProjectTree()->LoadedModule(), 3);
     for (int k = 0; k < 6; ++k)
@@ -429,7 +433,7 @@ void MainFrameTest::storedModeAndModuleRebuildOnlyWhenForced()
     m_frame->SetInterfaceMode(-1, -1, false);
     QCOMPARE(InterfaceMode(), 0);
     QCOMPARE(ActiveModule(), 0);
-    QVERIFY(qobject_cast<CViewBlank*>(m_frame->centralWidget()));
+    QVERIFY(qobject_cast<CViewMainTab*>(m_frame->centralWidget()));
 }
 
 void MainFrameTest::modeSwitchRestoresTheInputBarsLeftVisible()
@@ -539,7 +543,7 @@ void MainFrameTest::returnToInputModeButton()
     m_frame->Command(cmd::kReturnToInputMode)->trigger();
     QCOMPARE(InterfaceMode(), 0);
     QVERIFY(m_frame->ResultsActions()->IsButtonEnabled(kActionButtonInputMode));
-    QVERIFY(qobject_cast<CViewBlank*>(m_frame->centralWidget()));
+    QVERIFY(qobject_cast<CViewMainTab*>(m_frame->centralWidget()));
     // Without the action buttons there is nothing to enable.
     SetActionButtonsInUse(false);
     auto frame = makeFrame();
