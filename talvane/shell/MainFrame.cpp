@@ -221,7 +221,11 @@ CViewBlank::CViewBlank(QWidget* parent) : QWidget(parent)
 CMainFrame::CMainFrame()
 {
     setWindowTitle(kProgramTitle);
-    auto* view = new CViewBlank(this);
+    // The view of the module shown first (the first until a project says
+    // otherwise).
+    SetCreatingModule(g_activeModule);
+    QWidget* view = mainViewTabbed() ? static_cast<QWidget*>(new CViewMainTab(this)) : new CViewBlank(this);
+    SetCreatingModule(kNoModule);
     SetControlId(view, kFirstPaneId);
     setCentralWidget(view);
     m_activeView = view;

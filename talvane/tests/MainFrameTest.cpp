@@ -2,7 +2,9 @@
 // the interface modes and modules, its messages, and its picture.
 #include "talvane/shell/MainFrame.h"
 #include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
+#include "common/testing/TempDir.h"
 #include "platform/corvane32/Corvane32.h"
 #include "talvane/shell/DisplayPreferences.h"
 #include "talvane/shell/DisplayState.h"
@@ -119,6 +121,7 @@ private slots:
     void complianceMessagesWithoutRuleSet();
     void wizardMessageWithoutWizardSaysSo();
     void aboutCommandShowsTheAboutBox();
+    void untabbedMainViewIsTheBlankView();
     void mainWindowPicture();
 
 private:
@@ -578,6 +581,16 @@ void MainFrameTest::complianceMessagesWithoutRuleSet()
 
 void MainFrameTest::wizardMessageWithoutWizardSaysSo()
 {
+    // The simulate button goes to the frame, which says the command is not
+    // there yet and enables the button again.
+    CViewActionButtons* buttons = m_frame->ActionButtons();
+    buttons->OnButtonClicked(talvane::workspace::kButtonSimulate);
+    QVERIFY(!buttons->IsButtonEnabled(talvane::workspace::kButtonSimulate));
+    QCoreApplication::processEvents();
+    QVERIFY(buttons->IsButtonEnabled(talvane::workspace::kButtonSimulate));
+    QCOMPARE(m_frame->StatusText(), QString("Perform Simulation is not available yet."));
+    m_frame->SetStatusText(nullptr);
+
     QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kStartWizard, 0, 1), talvane::LRESULT(1));
     QCOMPARE(m_frame->StatusText(), QString("Design Development Wizard is not available yet."));
     m_frame->SetStatusText(nullptr);
@@ -598,6 +611,19 @@ void MainFrameTest::aboutCommandShowsTheAboutBox()
     });
     m_frame->Command(cmd::kAppAbout)->trigger();
     QCOMPARE(shown, QString("CAboutDlg"));
+}
+
+void MainFrameTest::untabbedMainViewIsTheBlankView()
+{
+    QVERIFY(qobject_cast<CViewMainTab*>(m_frame->centralWidget()));
+    talvane::testing::TempDir dir;
+    dir.write("talvane.INI", "[preferences]\nMainViewTabbed=0\n");
+    talvane::common::OverrideProgramPath(dir.path() / "talvane");
+    auto frame = makeFrame();
+    QVERIFY(qobject_cast<CViewBlank*>(frame->centralWidget()));
+    frame->SetActiveModule(2, true);
+    QVERIFY(qobject_cast<CViewBlank*>(frame->centralWidget()));
+    talvane::common::OverrideProgramPath({});
 }
 
 void MainFrameTest::mainWindowPicture()
