@@ -673,6 +673,8 @@ void CMainFrame::RefreshProjectTabsBar()
 
 // ---- Views ----
 
+QWidget* CMainFrame::ActiveView() const { return m_activeView; }
+
 QWidget* CMainFrame::CurrentView() const { return m_mainView ? m_mainView.data() : m_activeView.data(); }
 
 void CMainFrame::SetMainView(QWidget* view)
@@ -691,6 +693,9 @@ void CMainFrame::SetActiveView(QWidget* view)
 void CMainFrame::ReplaceView(QWidget* view)
 {
     QWidget* old = CurrentView();
+    // The main view goes with the view it names.
+    if (m_mainView == old)
+        m_mainView = nullptr;
     if (old == centralWidget())
         takeCentralWidget();
     setCentralWidget(view);
@@ -831,8 +836,13 @@ void CMainFrame::ActivateMainTabView()
     QWidget* view = CurrentView();
     if (MainViewTabCount() > 0 && !view)
         return;
-    if (auto* tabs = qobject_cast<CViewMainTab*>(view); tabs && tabs->GetActiveTabView())
-        view = tabs->GetActiveTabView();
+    // The tab view stays the main view while its selected tab's window
+    // becomes the active one.
+    if (auto* tabs = qobject_cast<CViewMainTab*>(view)) {
+        SetMainView(tabs);
+        if (QWidget* page = tabs->GetActiveTabView())
+            view = page;
+    }
     SetActiveView(view);
 }
 

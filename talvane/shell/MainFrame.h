@@ -132,6 +132,7 @@ public:
     // is ignored).
     void SetMainView(QWidget* view);
     QWidget* MainView() const { return m_mainView; }
+    QWidget* ActiveView() const;
     // The main view, else the active view, else null.
     QWidget* CurrentView() const;
     // The document of the main or active view, else null (there is none

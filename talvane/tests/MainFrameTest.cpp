@@ -15,6 +15,7 @@
 #include "talvane/shell/NavBar.h"
 #include "talvane/shell/PlaceholderViews.h"
 #include "talvane/shell/QV2App.h"
+#include "talvane/shell/SharedDisplay.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/ViewActionButtons.h"
@@ -122,6 +123,7 @@ private slots:
     void wizardMessageWithoutWizardSaysSo();
     void aboutCommandShowsTheAboutBox();
     void untabbedMainViewIsTheBlankView();
+    void activeComponentActivatesTheSelectedTab();
     void mainWindowPicture();
 
 private:
@@ -624,6 +626,33 @@ void MainFrameTest::untabbedMainViewIsTheBlankView()
     frame->SetActiveModule(2, true);
     QVERIFY(qobject_cast<CViewBlank*>(frame->centralWidget()));
     talvane::common::OverrideProgramPath({});
+}
+
+void MainFrameTest::activeComponentActivatesTheSelectedTab()
+{
+    using talvane::workspace::MainTabKind;
+    talvane::workspace::RegisterMainTab(
+        MainTabKind::Spreadsheet, [](QWidget* parent, int) { return new QWidget(parent); },
+        talvane::workspace::ModuleBit(1));
+    m_frame->SetActiveModule(1, true);
+    auto* tabs = qobject_cast<CViewMainTab*>(m_frame->centralWidget());
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(MainViewTabCount(), 1);
+    // Code 1: the selected tab's window becomes the active view; the tab
+    // view stays the main view.
+    QCOMPARE(talvane::SendMessage(m_frame.get(), kActiveObjectChangedMessage, 1, 0), talvane::LRESULT(1));
+    QCOMPARE(m_frame->ActiveView(), tabs->GetActiveTabView());
+    QCOMPARE(m_frame->CurrentView(), static_cast<QWidget*>(tabs));
+    // The next module replaces the whole tab view.
+    QPointer<QWidget> old = tabs;
+    m_frame->SetActiveModule(2, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(old.isNull());
+    QCOMPARE(m_frame->CurrentView(), m_frame->centralWidget());
+    QCOMPARE(qobject_cast<CViewMainTab*>(m_frame->centralWidget())->Module(), 2);
+    QCOMPARE(MainViewTabCount(), 0);
+    talvane::workspace::UnregisterMainTab(MainTabKind::Spreadsheet);
 }
 
 void MainFrameTest::mainWindowPicture()

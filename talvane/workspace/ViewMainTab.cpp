@@ -270,8 +270,10 @@ void CViewMainTab::OnTabChange(int index)
     if (auto* page = dynamic_cast<MainTabPage*>(next))
         page->EnterTab();
     if (nextKind == MainTabKind::Plan2D || nextKind == MainTabKind::Geometry3D ||
-        nextKind == MainTabKind::BuildingReport)
-        next->setFocus();
+        nextKind == MainTabKind::BuildingReport) {
+        if (auto* frame = qobject_cast<CMainFrame*>(parentWidget()))
+            frame->ActivateMainTabView();
+    }
     if (nextKind == MainTabKind::Spreadsheet)
         PostMessage(next, kActiveObjectChangedMessage, 1, 0);
 }
