@@ -72,6 +72,16 @@ bool SetActiveObject(int source, int type, int index, ActiveObjectNotifier* noti
     return true;
 }
 
+bool GetActiveObject(int& source, int& type, int& index)
+{
+    if (!g_hasActiveObject)
+        return false;
+    source = g_activeObject.source;
+    type = g_activeObject.type;
+    index = g_activeObject.index;
+    return true;
+}
+
 void ClearActiveObject()
 {
     g_hasActiveObject = false;

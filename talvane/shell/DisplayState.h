@@ -44,6 +44,9 @@ public:
 // made active last; otherwise tells notify (when given) and returns true.
 bool SetActiveObject(
     int source, int type, int index, ActiveObjectNotifier* notify = nullptr, std::uintptr_t wParam = 0);
+// The object made active last: false (and nothing set) when none was, or
+// since ClearActiveObject.
+bool GetActiveObject(int& source, int& type, int& index);
 // Forgets the last active object (when a project closes), so the next call
 // acts whatever triple it names.
 void ClearActiveObject();

@@ -19,6 +19,7 @@
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/BDLDataBar.h"
+#include "talvane/workspace/TreeViewProject.h"
 #include "talvane/workspace/ViewActionButtons.h"
 #include "talvane/workspace/ViewMainTab.h"
 

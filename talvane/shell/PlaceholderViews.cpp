@@ -47,13 +47,6 @@ CNotYetAvailableTree::CNotYetAvailableTree(const QString& notice, QWidget* paren
     item->setToolTip(0, notice);
 }
 
-CTreeViewProject::CTreeViewProject(QWidget* parent)
-    : CNotYetAvailableTree(tr("The project tree is not available yet."), parent)
-{
-}
-
-void CTreeViewProject::LoadModuleTree(int module, int, int, bool) { m_module = module; }
-
 CTreeViewReports::CTreeViewReports(QWidget* parent)
     : CNotYetAvailableTree(tr("The reports tree is not available yet."), parent)
 {

@@ -63,21 +63,6 @@ public:
     CNotYetAvailableTree(const QString& notice, QWidget* parent);
 };
 
-// The project tree: the components of the active module.
-class CTreeViewProject : public CNotYetAvailableTree
-{
-    Q_OBJECT
-public:
-    explicit CTreeViewProject(QWidget* parent = nullptr);
-    // Fills the tree with the module's components (keepSelection: the
-    // selected component stays selected). -1 until the first load.
-    void LoadModuleTree(int module, int, int, bool keepSelection);
-    int LoadedModule() const { return m_module; }
-
-private:
-    int m_module = -1;
-};
-
 // The reports of the results mode.
 class CTreeViewReports : public CNotYetAvailableTree
 {

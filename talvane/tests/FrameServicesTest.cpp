@@ -12,9 +12,9 @@
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
-#include "talvane/shell/PlaceholderViews.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/workspace/TreeViewProject.h"
 
 #include <QAction>
 #include <QMenu>

@@ -18,6 +18,7 @@
 #include "talvane/shell/SharedDisplay.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/workspace/TreeViewProject.h"
 #include "talvane/workspace/ViewActionButtons.h"
 #include "talvane/workspace/ViewMainTab.h"
 
