@@ -159,8 +159,8 @@ constexpr FrameCommand kCommands[] = {
     {cmd::kHelpMenuItemFirst + 8, "", "Help topic 9\nHelp Topic", Later},
     {cmd::kHelpMenuItemFirst + 9, "", "Help topic 10\nHelp Topic", Later},
     // Help.
-    {cmd::kHelpFinder, "&Content and Index", "List the help topics\nHelp Topics", Later},
-    {cmd::kWizardHelp, "&Wizard Help", "Help on the wizard screen shown\nWizard Help", Later},
+    {cmd::kHelpFinder, "&Content and Index", "List the help topics\nHelp Topics", Frame},
+    {cmd::kWizardHelp, "&Wizard Help", "Help on the wizard screen shown\nWizard Help", Frame},
     {cmd::kVisitHomePage, "Talvane on the &Web", "Visit the program's home page\nHome Page", Later},
     {cmd::kVisitPartnerSite, "&Partner Web Site", "Visit the partner web site\nPartner Web Site", Later},
     {cmd::kAppAbout, "&About Talvane...", "Display program information, version number and copyright\nAbout", App},

@@ -23,4 +23,7 @@ constexpr unsigned kBDLDataChanged = 0x800F;
 constexpr unsigned kReactivateMainView = 0x8020;
 constexpr unsigned kClearDataForm = 0x8023;
 constexpr unsigned kRedrawGeometry = 0x802B;
+// Passed on by the tabbed main view to its plan, 3-D and diagram tabs.
+constexpr unsigned kPrintView = 0x8025;
+constexpr unsigned kPrintPreviewView = 0x8027;
 } // namespace talvane::msg

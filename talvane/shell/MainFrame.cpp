@@ -2,6 +2,7 @@
 #include "talvane/shell/ToolCommands.h"
 
 #include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "platform/corvane32/Corvane32.h"
 #include "talvane/shell/AboutDlg.h"
@@ -10,13 +11,18 @@
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/FrameMessages.h"
+#include "talvane/shell/FrameServices.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/NavBar.h"
 #include "talvane/shell/PlaceholderViews.h"
 #include "talvane/shell/QV2App.h"
+#include "talvane/shell/SharedDisplay.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/workspace/BDLDataBar.h"
 #include "talvane/workspace/TreeViewProject.h"
+#include "talvane/workspace/ViewActionButtons.h"
+#include "talvane/workspace/ViewMainTab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,9 +55,9 @@ bool g_actionButtonsInUse = true;
 bool g_dataWindowInUse = false;
 QPointer<QWidget> g_mainWindow;
 
-// The module views are the tabbed main view once it exists; until then each
-// module shows the blank view.
-constexpr bool kTabbedMainViewInUse = false;
+// Each module shows its tabbed view, or the blank view with [preferences]
+// MainViewTabbed 0.
+bool mainViewTabbed() { return GetINIInt("preferences", "MainViewTabbed", 1) != 0; }
 
 // The lock-key indicators of the status bar.
 constexpr const char* kIndicators[] = {"CAP", "NUM", "SCRL"};
@@ -159,6 +165,7 @@ int ActiveModule() { return g_activeModule; }
 bool SwitchingViews() { return g_switchingViews; }
 int ModuleBeingCreated() { return GetCreatingModule(); }
 int MainViewTabCount() { return g_mainViewTabCount; }
+void SetMainViewTabCount(int count) { g_mainViewTabCount = count; }
 
 void ResetInterfaceState()
 {
@@ -216,7 +223,11 @@ CViewBlank::CViewBlank(QWidget* parent) : QWidget(parent)
 CMainFrame::CMainFrame()
 {
     setWindowTitle(kProgramTitle);
-    auto* view = new CViewBlank(this);
+    // The view of the module shown first (the first until a project says
+    // otherwise).
+    SetCreatingModule(g_activeModule);
+    QWidget* view = mainViewTabbed() ? static_cast<QWidget*>(new CViewMainTab(this)) : new CViewBlank(this);
+    SetCreatingModule(kNoModule);
     SetControlId(view, kFirstPaneId);
     setCentralWidget(view);
     m_activeView = view;
@@ -247,6 +258,12 @@ CMainFrame::CMainFrame()
         PostActionRefresh();
         return LRESULT(1);
     });
+    m_messages.on(msg::kPerformSimulation, [this](WPARAM, LPARAM) {
+        StartCommandFromMessage(cmd::kPerformSimulation);
+        EnableActionButton(kActionButtonSimulate, true);
+        PostActionRefresh();
+        return LRESULT(1);
+    });
     m_messages.on(msg::kEEMRunWizard, [this](WPARAM, LPARAM) {
         StartCommandFromMessage(cmd::kEEMRunWizard);
         PostActionRefresh();
@@ -267,6 +284,31 @@ CMainFrame::CMainFrame()
         return LRESULT(1);
     });
     m_messages.on(msg::kShowComplianceReport, [this](WPARAM, LPARAM) { return OnShowComplianceReport(); });
+    m_messages.on(msg::kShellWizardPropertyChange,
+        [](WPARAM wParam, LPARAM lParam) { return LRESULT(AskShellWizardPropertyChange(int(wParam), long(lParam))); });
+    m_messages.on(msg::kQuickMenu, [this](WPARAM, LPARAM lParam) {
+        return LRESULT(RunQuickMenu(reinterpret_cast<const QuickMenuRecord*>(lParam), this));
+    });
+    m_messages.on(
+        kActiveObjectChangedMessage, [this](WPARAM wParam, LPARAM) { return OnActiveObjectChanged(int(wParam)); });
+    m_messages.on(msg::kReactivateMainView, [this](WPARAM, LPARAM) {
+        ReactivateMainView();
+        return LRESULT(1);
+    });
+    for (unsigned help : {msg::kHelpTopic, msg::kHelpTopicAlt}) {
+        m_messages.on(help, [this](WPARAM wParam, LPARAM lParam) {
+            unsigned id = unsigned(wParam);
+            if (m_wizardHelp)
+                id = SubstituteWizardHelpID(id);
+            ShowHelpTopic(id, kHelpCommandTopic, lParam > 0, m_wizardHelp);
+            return LRESULT(1);
+        });
+    }
+    m_messages.on(msg::kCarryOutPendingActivation, [this](WPARAM, LPARAM) {
+        if (m_pending.pending)
+            ::SetActiveObject(m_pending.kind, m_pending.command, m_pending.reference, this, WPARAM(m_pending.code));
+        return LRESULT(1);
+    });
     m_messages.on(msg::kShowComplianceReportAlt, [this](WPARAM, LPARAM) { return OnShowComplianceReport(); });
 }
 
@@ -418,6 +460,14 @@ void CMainFrame::RunCommand(int id)
     case cmd::kFileOpen:
         if (CQV2App* app = GetQV2App())
             app->OnCommand(id);
+        break;
+    case cmd::kHelpFinder:
+        ShowHelpTopic(0, kHelpCommandContents, false, false);
+        break;
+    case cmd::kWizardHelp:
+        m_wizardHelp = true;
+        ShowHelpTopic(0, kHelpCommandContents, false, true);
+        m_wizardHelp = false;
         break;
     case cmd::kAppAbout: {
         CAboutDlg about(this);
@@ -588,8 +638,8 @@ void CMainFrame::CreateDockingBars()
     m_resultsTreesBar->hide();
 
     if (DataWindowInUse())
-        m_dataBar = makeDockingBar(*this, kDataWindowBarId, "Data Window", new CBDLDataBar,
-            QSize(ScaleX(220), ScaleY(100)), Qt::BottomDockWidgetArea);
+        m_dataBar = makeDockingBar(*this, kDataWindowBarId, "Data Window", new CBDLDataBar, CBDLDataBar::DefaultSize(),
+            Qt::BottomDockWidgetArea);
 
     resizeDocks({m_projectTabsBar}, {sideBar.width()}, Qt::Horizontal);
     for (QDockWidget* bar : {m_projectTabsBar, m_resultsActionsBar, m_resultsTreesBar, m_dataBar})
@@ -630,6 +680,8 @@ void CMainFrame::RefreshProjectTabsBar()
 
 // ---- Views ----
 
+QWidget* CMainFrame::ActiveView() const { return m_activeView; }
+
 QWidget* CMainFrame::CurrentView() const { return m_mainView ? m_mainView.data() : m_activeView.data(); }
 
 void CMainFrame::SetMainView(QWidget* view)
@@ -648,6 +700,9 @@ void CMainFrame::SetActiveView(QWidget* view)
 void CMainFrame::ReplaceView(QWidget* view)
 {
     QWidget* old = CurrentView();
+    // The main view goes with the view it names.
+    if (m_mainView == old)
+        m_mainView = nullptr;
     if (old == centralWidget())
         takeCentralWidget();
     setCentralWidget(view);
@@ -743,7 +798,7 @@ void CMainFrame::SetActiveModule(int module, bool force)
     EndGeometryEditing(true, old);
 
     SetCreatingModule(module);
-    QWidget* view = kTabbedMainViewInUse ? nullptr : new CViewBlank(this);
+    QWidget* view = mainViewTabbed() ? static_cast<QWidget*>(new CViewMainTab(this)) : new CViewBlank(this);
     SetCreatingModule(kNoModule);
     if (!view) {
         g_switchingViews = false;
@@ -779,7 +834,7 @@ void CMainFrame::EndGeometryEditing(bool, QWidget* view)
     // blank and results views have no editing to end.
     if (!view)
         view = CurrentView();
-    if (!view || !kTabbedMainViewInUse || MainViewTabCount() <= 0)
+    if (!qobject_cast<CViewMainTab*>(view) || MainViewTabCount() <= 0)
         return;
 }
 
@@ -788,7 +843,45 @@ void CMainFrame::ActivateMainTabView()
     QWidget* view = CurrentView();
     if (MainViewTabCount() > 0 && !view)
         return;
+    // The tab view stays the main view while its selected tab's window
+    // becomes the active one.
+    if (auto* tabs = qobject_cast<CViewMainTab*>(view)) {
+        SetMainView(tabs);
+        if (QWidget* page = tabs->GetActiveTabView())
+            view = page;
+    }
     SetActiveView(view);
+}
+
+LRESULT CMainFrame::OnActiveObjectChanged(int code)
+{
+    // The geometry views follow the active component once they exist; the
+    // main view (else the active view) is told in any case.
+    if (code == 1 || code == 2 || code == 4) {
+        if (QWidget* view = CurrentView())
+            SendMessage(view, kActiveObjectChangedMessage, WPARAM(code), 0);
+        if (code == 1) {
+            if (qobject_cast<CViewMainTab*>(CurrentView()))
+                ActivateMainTabView();
+            return 1;
+        }
+        if (code == 2) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && focus->parentWidget())
+                SendMessage(focus->parentWidget(), kActiveObjectChangedMessage, 2, 0);
+        } else if (m_pending.pending && m_pending.window) {
+            SendMessage(m_pending.window, kActiveObjectChangedMessage, 4, 0);
+            m_pending.pending = false;
+        }
+    }
+    if (m_projectTree)
+        SendMessage(m_projectTree, kActiveObjectChangedMessage, WPARAM(code), 0);
+    return 1;
+}
+
+void CMainFrame::SetPendingActivation(int kind, int command, int reference, QObject* window, int code)
+{
+    m_pending = PendingActivation{true, kind, command, reference, window, code};
 }
 
 void CMainFrame::ActivateProjectTab(const QMetaObject* viewClass)

@@ -48,7 +48,8 @@ inline constexpr int kDataWindowBarId = 32875;
 inline constexpr int kResultsTreesBarId = 32876;
 inline constexpr int kResultsActionsBarId = 32904;
 // Action buttons the frame itself enables and disables.
-inline constexpr int kActionButtonSimulation = 1121;
+inline constexpr int kActionButtonSimulate = 1119;
+inline constexpr int kActionButtonSimulation = 1121; // the results button
 inline constexpr int kActionButtonCompliance = 1120;
 inline constexpr int kActionButtonComplianceReport = 1122;
 inline constexpr int kActionButtonInputMode = 1123;
@@ -62,6 +63,8 @@ int ActiveModule();
 bool SwitchingViews();
 int ModuleBeingCreated();
 int MainViewTabCount();
+// Recorded by the tabbed main view when it has made its tabs.
+void SetMainViewTabCount(int count);
 // Back to input mode, module 0, before the first switch (tests, a restart).
 void ResetInterfaceState();
 
@@ -129,6 +132,7 @@ public:
     // is ignored).
     void SetMainView(QWidget* view);
     QWidget* MainView() const { return m_mainView; }
+    QWidget* ActiveView() const;
     // The main view, else the active view, else null.
     QWidget* CurrentView() const;
     // The document of the main or active view, else null (there is none
@@ -137,6 +141,14 @@ public:
     // The document the frame's views show.
     void SetDocument(talvane::shell::ProjectDocument* document);
     void ActivateMainTabView();
+    // A component to make active once the window asking for it is able to
+    // follow (it posts the carry-out message afterwards): source kind (1 BDL
+    // component, 2 building-database object), command or component type,
+    // reference or object index, the window to tell and the code it is told.
+    void SetPendingActivation(int kind, int command, int reference, QObject* window, int code);
+    bool ActivationPending() const { return m_pending.pending; }
+    // While set, help comes from the wizard's help.
+    void SetWizardHelp(bool on) { m_wizardHelp = on; }
     // Makes the project tree or the action buttons the project-tabs bar's
     // active tab: the tree for CTreeViewProject; for null the tree when the
     // interface mode is not enforced or the project edits in detail.
@@ -184,6 +196,17 @@ private:
     bool ProjectCommandsAvailable() const;
     void StartCommandFromMessage(int id);
     talvane::LRESULT OnShowComplianceReport();
+    talvane::LRESULT OnActiveObjectChanged(int code);
+
+    struct PendingActivation
+    {
+        bool pending = false;
+        int kind = 0;
+        int command = 0;
+        int reference = 0;
+        QPointer<QObject> window;
+        int code = 0;
+    };
 
     talvane::MessageMap m_messages;
     std::map<int, QAction*> m_commands;
@@ -210,4 +233,6 @@ private:
     QPointer<QWidget> m_mainView;
     QPointer<QWidget> m_activeView;
     talvane::shell::ProjectDocument* m_document = nullptr;
+    PendingActivation m_pending;
+    bool m_wizardHelp = false;
 };

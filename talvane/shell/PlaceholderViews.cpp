@@ -31,17 +31,10 @@ bool CActionButtonStates::IsButtonEnabled(int id) const
     return it == m_enabled.end() || it->second;
 }
 
-CViewActionButtons::CViewActionButtons(QWidget* parent)
-    : CNotYetAvailable(tr("The action buttons are not available yet."), parent)
-{
-}
-
 CResultsActionBar::CResultsActionBar(QWidget* parent)
     : CNotYetAvailable(tr("The results actions are not available yet."), parent)
 {
 }
-
-CBDLDataBar::CBDLDataBar(QWidget* parent) : CNotYetAvailable(tr("The data window is not available yet."), parent) { }
 
 CResultsView::CResultsView(QWidget* parent) : CNotYetAvailable(tr("The results view is not available yet."), parent) { }
 

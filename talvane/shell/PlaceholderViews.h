@@ -34,19 +34,6 @@ private:
     std::map<int, bool> m_enabled;
 };
 
-// The action buttons of the project-tabs bar.
-class CViewActionButtons : public CNotYetAvailable
-{
-    Q_OBJECT
-public:
-    explicit CViewActionButtons(QWidget* parent = nullptr);
-    bool EnableButton(int id, bool enable) { return m_buttons.EnableButton(id, enable); }
-    bool IsButtonEnabled(int id) const { return m_buttons.IsButtonEnabled(id); }
-
-private:
-    CActionButtonStates m_buttons;
-};
-
 // The results mode's action bar (Return to Project Input Mode and its peers).
 class CResultsActionBar : public CNotYetAvailable
 {
@@ -58,14 +45,6 @@ public:
 
 private:
     CActionButtonStates m_buttons;
-};
-
-// The optional data window at the frame's bottom.
-class CBDLDataBar : public CNotYetAvailable
-{
-    Q_OBJECT
-public:
-    explicit CBDLDataBar(QWidget* parent = nullptr);
 };
 
 // The results mode's main view.

@@ -2,7 +2,9 @@
 // the interface modes and modules, its messages, and its picture.
 #include "talvane/shell/MainFrame.h"
 #include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
+#include "common/testing/TempDir.h"
 #include "platform/corvane32/Corvane32.h"
 #include "talvane/shell/DisplayPreferences.h"
 #include "talvane/shell/DisplayState.h"
@@ -13,9 +15,12 @@
 #include "talvane/shell/NavBar.h"
 #include "talvane/shell/PlaceholderViews.h"
 #include "talvane/shell/QV2App.h"
+#include "talvane/shell/SharedDisplay.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeViewProject.h"
+#include "talvane/workspace/ViewActionButtons.h"
+#include "talvane/workspace/ViewMainTab.h"
 
 #include <QAction>
 #include <QDialog>
@@ -118,6 +123,8 @@ private slots:
     void complianceMessagesWithoutRuleSet();
     void wizardMessageWithoutWizardSaysSo();
     void aboutCommandShowsTheAboutBox();
+    void untabbedMainViewIsTheBlankView();
+    void activeComponentActivatesTheSelectedTab();
     void mainWindowPicture();
 
 private:
@@ -374,7 +381,9 @@ void MainFrameTest::activeModuleButtonIsDisabledAndAnotherSwitches()
     QTest::mouseClick(m_frame->NavigationButton(3), Qt::LeftButton);
     QCOMPARE(ActiveModule(), 3);
     QVERIFY(m_frame->centralWidget() != before);
-    QVERIFY(qobject_cast<CViewBlank*>(m_frame->centralWidget()));
+    // Each module shows its own tab view.
+    QVERIFY(qobject_cast<CViewMainTab*>(m_frame->centralWidget()));
+    QCOMPARE(qobject_cast<CViewMainTab*>(m_frame->centralWidget())->Module(), 3);
     QCOMPARE(talvane::GetControlId(m_frame->centralWidget()), kFirstPaneId);
     QCOMPARE(m_frame->ProjectTree()->LoadedModule(), 3);
     for (int k = 0; k < 6; ++k)
@@ -430,7 +439,7 @@ void MainFrameTest::storedModeAndModuleRebuildOnlyWhenForced()
     m_frame->SetInterfaceMode(-1, -1, false);
     QCOMPARE(InterfaceMode(), 0);
     QCOMPARE(ActiveModule(), 0);
-    QVERIFY(qobject_cast<CViewBlank*>(m_frame->centralWidget()));
+    QVERIFY(qobject_cast<CViewMainTab*>(m_frame->centralWidget()));
 }
 
 void MainFrameTest::modeSwitchRestoresTheInputBarsLeftVisible()
@@ -540,7 +549,7 @@ void MainFrameTest::returnToInputModeButton()
     m_frame->Command(cmd::kReturnToInputMode)->trigger();
     QCOMPARE(InterfaceMode(), 0);
     QVERIFY(m_frame->ResultsActions()->IsButtonEnabled(kActionButtonInputMode));
-    QVERIFY(qobject_cast<CViewBlank*>(m_frame->centralWidget()));
+    QVERIFY(qobject_cast<CViewMainTab*>(m_frame->centralWidget()));
     // Without the action buttons there is nothing to enable.
     SetActionButtonsInUse(false);
     auto frame = makeFrame();
@@ -575,6 +584,16 @@ void MainFrameTest::complianceMessagesWithoutRuleSet()
 
 void MainFrameTest::wizardMessageWithoutWizardSaysSo()
 {
+    // The simulate button goes to the frame, which says the command is not
+    // there yet and enables the button again.
+    CViewActionButtons* buttons = m_frame->ActionButtons();
+    buttons->OnButtonClicked(talvane::workspace::kButtonSimulate);
+    QVERIFY(!buttons->IsButtonEnabled(talvane::workspace::kButtonSimulate));
+    QCoreApplication::processEvents();
+    QVERIFY(buttons->IsButtonEnabled(talvane::workspace::kButtonSimulate));
+    QCOMPARE(m_frame->StatusText(), QString("Perform Simulation is not available yet."));
+    m_frame->SetStatusText(nullptr);
+
     QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kStartWizard, 0, 1), talvane::LRESULT(1));
     QCOMPARE(m_frame->StatusText(), QString("Design Development Wizard is not available yet."));
     m_frame->SetStatusText(nullptr);
@@ -595,6 +614,46 @@ void MainFrameTest::aboutCommandShowsTheAboutBox()
     });
     m_frame->Command(cmd::kAppAbout)->trigger();
     QCOMPARE(shown, QString("CAboutDlg"));
+}
+
+void MainFrameTest::untabbedMainViewIsTheBlankView()
+{
+    QVERIFY(qobject_cast<CViewMainTab*>(m_frame->centralWidget()));
+    talvane::testing::TempDir dir;
+    dir.write("talvane.INI", "[preferences]\nMainViewTabbed=0\n");
+    talvane::common::OverrideProgramPath(dir.path() / "talvane");
+    auto frame = makeFrame();
+    QVERIFY(qobject_cast<CViewBlank*>(frame->centralWidget()));
+    frame->SetActiveModule(2, true);
+    QVERIFY(qobject_cast<CViewBlank*>(frame->centralWidget()));
+    talvane::common::OverrideProgramPath({});
+}
+
+void MainFrameTest::activeComponentActivatesTheSelectedTab()
+{
+    using talvane::workspace::MainTabKind;
+    talvane::workspace::RegisterMainTab(
+        MainTabKind::Spreadsheet, [](QWidget* parent, int) { return new QWidget(parent); },
+        talvane::workspace::ModuleBit(1));
+    m_frame->SetActiveModule(1, true);
+    auto* tabs = qobject_cast<CViewMainTab*>(m_frame->centralWidget());
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(MainViewTabCount(), 1);
+    // Code 1: the selected tab's window becomes the active view; the tab
+    // view stays the main view.
+    QCOMPARE(talvane::SendMessage(m_frame.get(), kActiveObjectChangedMessage, 1, 0), talvane::LRESULT(1));
+    QCOMPARE(m_frame->ActiveView(), tabs->GetActiveTabView());
+    QCOMPARE(m_frame->CurrentView(), static_cast<QWidget*>(tabs));
+    // The next module replaces the whole tab view.
+    QPointer<QWidget> old = tabs;
+    m_frame->SetActiveModule(2, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(old.isNull());
+    QCOMPARE(m_frame->CurrentView(), m_frame->centralWidget());
+    QCOMPARE(qobject_cast<CViewMainTab*>(m_frame->centralWidget())->Module(), 2);
+    QCOMPARE(MainViewTabCount(), 0);
+    talvane::workspace::UnregisterMainTab(MainTabKind::Spreadsheet);
 }
 
 void MainFrameTest::mainWindowPicture()

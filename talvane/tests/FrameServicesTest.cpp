@@ -1,0 +1,332 @@
+// The frame's switchboard: the shell-wizard question, the quick menu of a
+// data item, the active-component message with its pending activation, and
+// help pages.
+#include "talvane/shell/FrameServices.h"
+
+#include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
+#include "common/testing/TempDir.h"
+#include "platform/corvane32/Corvane32.h"
+#include "talvane/shell/DisplayState.h"
+#include "talvane/shell/FrameDefinitions.h"
+#include "talvane/shell/GlobalIDs.h"
+#include "talvane/shell/MainFrame.h"
+#include "talvane/shell/SharedDisplay.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/workspace/TreeViewProject.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QUrl>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+using namespace talvane;
+using namespace talvane::shell;
+
+namespace {
+
+std::vector<MessageBoxRequest> g_boxes;
+int g_answer = IDNO;
+
+// A window that counts the active-component messages it is sent.
+class Listener : public QWidget
+{
+public:
+    Listener()
+    {
+        m_messages.on(kActiveObjectChangedMessage, [this](WPARAM w, LPARAM) {
+            codes.push_back(int(w));
+            return LRESULT(1);
+        });
+    }
+    std::vector<int> codes;
+
+protected:
+    bool event(QEvent* e) override { return m_messages.dispatch(e) || QWidget::event(e); }
+
+private:
+    MessageMap m_messages;
+};
+
+// Counts the window messages another object is sent.
+class MessageCounter : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (WindowMessage::from(e))
+            ++count;
+        return false;
+    }
+};
+
+QStringList menuEntries(const QMenu& menu, bool enabledOnly)
+{
+    QStringList out;
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator() && (!enabledOnly || a->isEnabled()))
+            out << QString::number(a->data().toInt());
+    return out;
+}
+
+} // namespace
+
+class FrameServicesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void shellQuestionCountsTheCustomFacets();
+    void quickMenuRestoresOnlyUserValuesOfProperties();
+    void quickMenuOpensLeftAtTheRightHalf();
+    void activeComponentMessageByCode();
+    void pendingActivationHappensOnce();
+    void helpOpensTheTopicsPage();
+
+private:
+    std::unique_ptr<common::ScopedMessageBoxHandler> m_boxes;
+    int m_shell = -1;
+};
+
+void FrameServicesTest::initTestCase()
+{
+    m_boxes = std::make_unique<common::ScopedMessageBoxHandler>([](const MessageBoxRequest& r) {
+        g_boxes.push_back(r);
+        return g_answer;
+    });
+    SetScreenTextMetrics({7, 16});
+    QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
+    QVERIFY(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0));
+    std::string misses;
+    LoadCorvaneIDs(misses);
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    QVERIFY(ids.ShellWiz > 0 && ids.FacetWiz > 0);
+    QVERIFY(BDX_CreateObject(ids.Project, "Project 1", nullptr, 0, 0, 0, 0, 0, 0));
+    BDObject* shell = BDX_CreateObject(ids.ShellWiz, "Shell 1", nullptr, 0, 0, 0, 0, 0, 0);
+    QVERIFY(shell);
+    m_shell = BDX_GetObjectIndex(ids.ShellWiz, shell, 0);
+    SetEnforceInterfaceMode(0);
+}
+
+void FrameServicesTest::init()
+{
+    g_boxes.clear();
+    g_answer = IDNO;
+}
+
+void FrameServicesTest::shellQuestionCountsTheCustomFacets()
+{
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    BDObject* shell = BDX_GetObject(ids.ShellWiz, nullptr, m_shell, 0, 0);
+    // No custom facets: no question.
+    QCOMPARE(AskShellWizardPropertyChange(m_shell, ids.ShellWiz_GrossArea), 1);
+    QVERIFY(g_boxes.empty());
+
+    struct Case
+    {
+        int facets;
+        long id;
+        const char* opening; // empty: no question
+    };
+    const Case cases[] = {
+        {1, ids.ShellWiz_GrossArea, "This building shell has 1 custom facet."},
+        {2, ids.ShellWiz_GrossArea, "This building shell has 2 custom facets."},
+        {2, ids.ShellWiz_X + 2, "This building shell has 2 custom facets."}, // element 3 of X
+        {2, ids.CustomZone_MultiLevel, "This building shell has 2 custom facets."}, // the active shell's
+        {2, ids.ShellWiz_Orientation, ""}, // not a shape of the shell
+        {2, 999999, ""},
+    };
+    for (const Case& c : cases) {
+        while (BDX_GetNumChildren(ids.ShellWiz, m_shell, 0, ids.FacetWiz) < c.facets)
+            QVERIFY(BDX_CreateObject(ids.FacetWiz, nullptr, shell, 0, 0, 0, 0, 0, 0));
+        g_boxes.clear();
+        g_answer = IDNO;
+        const int result = AskShellWizardPropertyChange(m_shell, c.id);
+        if (!*c.opening) {
+            QCOMPARE(result, 1);
+            QVERIFY(g_boxes.empty());
+            continue;
+        }
+        QCOMPARE(result, 0);
+        QCOMPARE(g_boxes.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(g_boxes[0].text).startsWith(c.opening), g_boxes[0].text.c_str());
+        QCOMPARE(g_boxes[0].flags & MB_TYPEMASK, MB_YESNO);
+        QCOMPARE(g_boxes[0].flags & MB_DEFMASK, MB_DEFBUTTON2);
+        g_answer = IDYES;
+        QCOMPARE(AskShellWizardPropertyChange(m_shell, c.id), 1);
+    }
+}
+
+void FrameServicesTest::quickMenuRestoresOnlyUserValuesOfProperties()
+{
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    const long area = ids.ShellWiz_GrossArea;
+    float value = 5000;
+    struct Case
+    {
+        int status;
+        long id;
+        bool restore;
+    };
+    const Case cases[] = {
+        {7, area, true}, {1, area, false}, {7, long(ids.ShellWiz) * 1000000, false}, // property number 0
+    };
+    for (const Case& c : cases) {
+        if (c.id == area) {
+            QVERIFY(BDX_SetBDData(area, 1, &value, 0, m_shell, 7, 0, 1, nullptr) > 0);
+            QCOMPARE(BDX_SetBDDataStatus(area, m_shell, c.status, 0), 1);
+        }
+        QuickMenuRecord record;
+        record.databaseId = c.id;
+        record.element = short(m_shell);
+        record.canRestore = 1;
+        record.topicHelpId = 33000;
+        QMenu menu;
+        QuickMenuState state;
+        QVERIFY(BuildQuickMenu(&record, menu, state));
+        QCOMPARE(state.restoreDefault, c.restore);
+        QCOMPARE(menuEntries(menu, false), (QStringList{"32816", "32817", "32818"}));
+        QCOMPARE(menuEntries(menu, true).contains("32818"), c.restore);
+        QVERIFY(menuEntries(menu, true).contains("32816"));
+        QVERIFY(!menuEntries(menu, true).contains("32817")); // no item help ID
+    }
+    // The switch and the record's own flag forbid it as well.
+    QuickMenuRecord record;
+    record.databaseId = area;
+    record.element = short(m_shell);
+    record.canRestore = 0;
+    QVERIFY(BDX_SetBDData(area, 1, &value, 0, m_shell, 7, 0, 1, nullptr) > 0);
+    QVERIFY(!EvaluateQuickMenu(record).restoreDefault);
+    record.canRestore = 1;
+    SetRestoreDefaultSwitch(false);
+    QVERIFY(!EvaluateQuickMenu(record).restoreDefault);
+    SetRestoreDefaultSwitch(true);
+    QVERIFY(EvaluateQuickMenu(record).restoreDefault);
+    // A negative ID or no record: no menu.
+    QMenu menu;
+    QuickMenuState state;
+    record.databaseId = -1;
+    QVERIFY(!BuildQuickMenu(&record, menu, state));
+    QVERIFY(!BuildQuickMenu(nullptr, menu, state));
+    QVERIFY(menu.actions().isEmpty());
+}
+
+void FrameServicesTest::quickMenuOpensLeftAtTheRightHalf()
+{
+    QuickMenuRecord record;
+    record.x = 900;
+    record.y = 300;
+    record.leftEndX = 880;
+    QCOMPARE(QuickMenuPosition(record, 1280, 150), QPoint(730, 300));
+    record.x = 600;
+    QCOMPARE(QuickMenuPosition(record, 1280, 150), QPoint(600, 300));
+
+    // Through the frame: the menu shows where the position says and the
+    // restore entry posts to the parent of the focused window.
+    CMainFrame frame;
+    QPoint shownAt;
+    SetPopupMenuRunner([&](QMenu& menu, const QPoint& at) {
+        shownAt = at;
+        for (QAction* a : menu.actions())
+            if (a->data().toInt() == kQuickRestoreDefault)
+                return a;
+        return static_cast<QAction*>(nullptr);
+    });
+    record.x = 900;
+    record.databaseId = GlobalIDs().corvane.ShellWiz_GrossArea;
+    record.element = short(m_shell);
+    record.canRestore = 1;
+    QCOMPARE(SendMessage(&frame, msg::kQuickMenu, 0, LPARAM(&record)), LRESULT(1));
+    SetPopupMenuRunner(nullptr);
+    QCOMPARE(shownAt.y(), 300);
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() / 2 < 900)
+        QVERIFY(shownAt.x() < 880);
+}
+
+void FrameServicesTest::activeComponentMessageByCode()
+{
+    CMainFrame frame;
+    QVERIFY(frame.OnCreate() == 0);
+    Listener main;
+    frame.SetMainView(&main);
+    MessageCounter tree;
+    frame.ProjectTree()->installEventFilter(&tree);
+
+    // Code 1 with a main view that has no tabs: the view is told, the tree is not.
+    QCOMPARE(SendMessage(&frame, kActiveObjectChangedMessage, 1, 0), LRESULT(1));
+    QCOMPARE(main.codes, std::vector<int>{1});
+    QCOMPARE(tree.count, 0);
+    // Other codes reach the tree too.
+    QCOMPARE(SendMessage(&frame, kActiveObjectChangedMessage, 2, 0), LRESULT(1));
+    QCOMPARE(SendMessage(&frame, kActiveObjectChangedMessage, 8, 0), LRESULT(1));
+    QCOMPARE(main.codes, (std::vector<int>{1, 2}));
+    QCOMPARE(tree.count, 2);
+}
+
+void FrameServicesTest::pendingActivationHappensOnce()
+{
+    CMainFrame frame;
+    QVERIFY(frame.OnCreate() == 0);
+    Listener asking;
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    ClearActiveObject();
+    frame.SetPendingActivation(kActiveObjectBDB, ids.ShellWiz, m_shell, &asking, 4);
+    QVERIFY(frame.ActivationPending());
+    QCOMPARE(SendMessage(&frame, msg::kCarryOutPendingActivation), LRESULT(1));
+    QCOMPARE(SendMessage(&frame, msg::kCarryOutPendingActivation), LRESULT(1));
+    QCOMPARE(asking.codes, std::vector<int>{4});
+    QVERIFY(!frame.ActivationPending());
+    QCOMPARE(BDX_GetActiveObjectIndex(ids.ShellWiz, 0), m_shell);
+}
+
+void FrameServicesTest::helpOpensTheTopicsPage()
+{
+    testing::TempDir dir;
+    std::filesystem::copy(TALVANE_SOURCE_DIR "/data/Help", dir.path() / "Help");
+    common::OverrideProgramPath(dir.path() / "talvane");
+    ResetHelpTopics();
+    std::vector<QUrl> opened;
+    SetHelpPageOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    QVERIFY(ShowHelpTopic(123200, kHelpCommandTopic, false, false));
+    QVERIFY(ShowHelpTopic(98320, kHelpCommandTopic, true, false));
+    QVERIFY(ShowHelpTopic(98320, kHelpCommandContents, false, false));
+    QCOMPARE(opened.size(), std::size_t(3));
+    QVERIFY(opened[0].toLocalFile().endsWith("/Help/about.html"));
+    QCOMPARE(opened[1].fragment(), QString("shell"));
+    QVERIFY(opened[2].toLocalFile().endsWith("/Help/index.html"));
+    QVERIFY(g_boxes.empty());
+
+    // The frame's message, with the wizard's numbering while its help is on.
+    QCOMPARE(SubstituteWizardHelpID(100067), 100063u);
+    QCOMPARE(SubstituteWizardHelpID(100160), 100150u);
+    QCOMPARE(SubstituteWizardHelpID(100161), 100161u);
+    CMainFrame frame;
+    QCOMPARE(SendMessage(&frame, msg::kHelpTopic, 98331, 0), LRESULT(1));
+    QCOMPARE(opened.back().fragment(), QString("navigation"));
+
+    // Without the pages: a message, nothing opened.
+    std::filesystem::remove_all(dir.path() / "Help");
+    ResetHelpTopics();
+    opened.clear();
+    QVERIFY(!ShowHelpTopic(123200, kHelpCommandTopic, false, false));
+    QVERIFY(opened.empty());
+    QCOMPARE(g_boxes.size(), std::size_t(1));
+    QVERIFY(g_boxes[0].text.find("TopicMap.txt") != std::string::npos);
+    SetHelpPageOpener(nullptr);
+    common::OverrideProgramPath({});
+    ResetHelpTopics();
+}
+
+QTEST_MAIN(FrameServicesTest)
+#include "FrameServicesTest.moc"
