@@ -5,6 +5,7 @@
 #include "modax/LibraryLinks.h"
 #include "modax/Modax32.h"
 #include "modax/Symbols.h"
+#include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/DisplayState.h"
@@ -278,7 +279,7 @@ void BoundEditModel::Reload(PropertyEditHost& host)
         reserved = 0;
         const int read = Modax_RetrieveStringAndStatus(
             databaseId, value, readStatus, reserved, keywordType, group, decimals, -1, reference, true, nullptr);
-        if (read == 0 || value.empty()) {
+        if (read == 0) {
             value.clear();
             if (!keywordByType && reserved == 2) {
                 value = ui(kControlGroup, kNotApplicableText);
@@ -404,6 +405,8 @@ void BoundComboModel::Classify()
         if (BDLExpCanCreateAnother(command) > 0)
             createCommand = command;
     } else {
+        if (symbolType <= 0)
+            symbolType = GetBDLSymbolType(0, keyword);
         ModaxRequiredQuery query{command, keyword, elementOf(databaseId), -1, 0, 0};
         addNone = !keywordByType && Modax_DefaultEqualsRequired(query) == 0;
         const int symbolCommand = symbolType <= 99 ? BDLExpGetCommandFromSymbolType(symbolType) : 0;
@@ -447,14 +450,15 @@ void BoundComboModel::Load()
         return;
     }
     CBDLSymTypeArray list;
+    if (symbolType <= 0)
+        symbolType = GetBDLSymbolType(0, keyword);
     if (symbolType <= 99) {
         const int reference = Modax_GetReferenceIndex(command, this->reference);
         BDLLoadSymbolList(&list, symbolType, false, keyword, command, reference, 0, 0, true, false);
     } else {
-        CBDLSymTypeArray* table = nullptr;
-        if (Modax32_GetSymbolTypeArray(table, symbolType) && table)
-            for (int i = 0; i < table->GetSize(); ++i)
-                list.AddSymbol(table->GetAt(i)->GetName(), table->GetAt(i)->GetValue());
+        // Code-words: the processor's symbols of the list, by symbol index
+        // (the value the keyword holds).
+        Modax32_LoadBDLSymbolTypeArray(list, symbolType, false);
     }
     for (int i = 0; i < list.GetSize(); ++i) {
         const CBDLSymbol* s = list.GetAt(i);

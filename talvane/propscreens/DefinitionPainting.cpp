@@ -50,7 +50,7 @@ std::string StaticValueText(const CSKControl& control)
     if (control.unitsFlag && control.unitsIndex > 2) {
         std::string units;
         if (Modax_SetUnitsString(control.unitsIndex, units, -1) && !units.empty())
-            text += " " + units;
+            text += " " + QString::fromLatin1(units.c_str()).toStdString(); // the tables' texts are Latin-1
     }
     return text;
 }
@@ -187,7 +187,7 @@ void PaintControlLabel(QPainter& painter, const QWidget* control, const CSKContr
             painter.setFont(fontOf(talvane::kFontStyleMessage));
             drawAligned(painter, r.right() + 1 + UnitsToX(definition.unitsOffsetX, m),
                 r.top() + UnitsToY(definition.unitsOffsetY, m), qtAlign(definition.unitsAlignment),
-                QString::fromStdString(units));
+                QString::fromLatin1(units.c_str())); // the tables' texts are Latin-1
         }
     }
     painter.restore();

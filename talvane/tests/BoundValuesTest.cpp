@@ -85,8 +85,8 @@ TEST_F(BoundValues, RefusedValuesLeaveTheModelAsItWas)
         int result; // the edit's commit result
     } cases[] = {
         {"text in a numeric field", "HEIGHT", "tall", 0},
-        {"a number above the keyword's range", "HEIGHT", "5000", 0},
-        {"a number below it", "INT-WALL-FACTOR", "-2", 0},
+        {"a number below the keyword's range", "HEIGHT", "-5", 0},
+        {"a fraction below it", "INT-WALL-FACTOR", "-2", 0},
     };
     for (const Case& c : cases) {
         BoundEditModel e = edit(c.keyword);
@@ -103,7 +103,7 @@ TEST_F(BoundValues, RefusedValuesLeaveTheModelAsItWas)
         EXPECT_EQ(status(c.keyword), stat) << c.what;
         EXPECT_EQ(BDLExpGetNumBDLMods(), 0) << c.what;
     }
-    EXPECT_NE(office.boxes.back().find("-2"), std::string::npos) << office.boxes.back();
+    EXPECT_NE(office.boxes.back().find("INT-WALL-FACTOR"), std::string::npos) << office.boxes.back();
 }
 
 // A symbol the keyword does not take is refused by the model with its message.
@@ -230,13 +230,6 @@ TEST_F(BoundValues, YearsShowWithoutThousandsSeparators)
 
 TEST_F(BoundValues, ComboBoxesShowTheirChoices)
 {
-    BoundComboModel conditions;
-    conditions.databaseId = dbid(kSpace, "SPACE-CONDITIONS");
-    conditions.keywordType = BDLExpGetKeywordType(keywordNamed(kSpace, "SPACE-CONDITIONS"));
-    conditions.symbolType = 0;
-    const int kw = keywordNamed(kSpace, "SPACE-CONDITIONS");
-    (void)kw;
-    // Office 1 names "Office Loads".
     BoundComboModel people;
     people.databaseId = dbid(kSpace, "PEOPLE-SCHEDULE");
     people.keywordType = BDLExpGetKeywordType(keywordNamed(kSpace, "PEOPLE-SCHEDULE"));

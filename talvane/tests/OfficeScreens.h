@@ -76,7 +76,9 @@ struct OfficeScreens
     {
         for (const char* f : {"office.inp", "office-materials.inc", "user.lib"})
             fs::copy_file(fs::path(OFFICE_DATA) / f, dir.path() / f, fs::copy_options::overwrite_existing);
-        fs::create_directories(dir.path() / "program");
+        fs::create_directories(dir.path() / "program" / "Screens");
+        fs::copy(
+            fs::path(TALVANE_SOURCE_DIR "/data/Screens/Pictures"), dir.path() / "program" / "Screens" / "Pictures");
         talvane::common::OverrideProgramPath(dir.path() / "program" / "talvane");
         if (RDKEY_LoadKeywordFile(TALVANE_ENGINE_DIR "/BDLKEY.BIN") != 1)
             return false;

@@ -10,6 +10,7 @@
 #include "propscreens/PropertyDialogs.h"
 #include "propscreens/QVDialog.h"
 #include "propscreens/QVTabDialog.h"
+#include "talvane/shell/DisplayState.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QApplication>
@@ -97,12 +98,14 @@ void PropertyScreenTest::initTestCase()
 {
     SetScreenTextMetrics({7, 16});
     CreateSharedFonts();
+    SetEnforceInterfaceMode(0); // detailed edits allowed
     QApplication::setFont(GetAppFont(kFontStyleNormal));
     CQVTabDialog::SetFrame(&frame);
 }
 
 void PropertyScreenTest::init()
 {
+    office.reset(); // its message box handler goes before the next one's comes
     office = std::make_unique<OfficeScreens>();
     QVERIFY(office->load());
     QVERIFY(office->activate(kSpace, "Office 1"));
@@ -162,9 +165,11 @@ void PropertyScreenTest::spaceScreenBuildsEveryPageFromTheModel()
                     int status = 0;
                     int reserved = 0;
                     std::string text;
-                    Modax_RetrieveStringAndStatus(e->DatabaseId(), text, status, reserved, e->Model().keywordType, true,
-                        2, -1, -1, true, nullptr);
-                    QCOMPARE(e->Model().status, status);
+                    const int read = Modax_RetrieveStringAndStatus(e->DatabaseId(), text, status, reserved,
+                        e->Model().keywordType, true, 2, -1, -1, true, nullptr);
+                    QVERIFY2(e->Model().status == (read ? status : 0),
+                        qPrintable(e->objectName() +
+                            QString(" %1 %2 %3 '%4'").arg(read).arg(status).arg(reserved).arg(text.c_str())));
                     ++checked;
                 } else if (auto* c = qobject_cast<CQVCtrlComboBox*>(w)) {
                     QCOMPARE(Modax_DBIDToCommand(c->DatabaseId()), kSpace);
