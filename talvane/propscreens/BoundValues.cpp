@@ -75,6 +75,18 @@ bool isYearKeyword(long id)
     return keyword == "BEGIN-YEAR" || keyword == "END-YEAR";
 }
 
+// The kind of a reserved value (1 required, 2 not applicable, 3 no default,
+// 4 computed); the data-access library only flags that a value is one.
+int reservedKind(long id, int reference, int flag)
+{
+    if (flag == 0)
+        return 0;
+    float value = 0;
+    int reserved = 0;
+    Modax_RetrieveFloat(id, value, reserved, reference, 1);
+    return reserved ? IsBDLReservedValue(value) : 0;
+}
+
 bool isSymbolicType(int keywordType) { return IsSymbolKeywordType(keywordType, true); }
 
 // A number typed in a numeric field, with the library's number settings.
@@ -279,7 +291,8 @@ void BoundEditModel::Reload(PropertyEditHost& host)
         reserved = 0;
         const int read = Modax_RetrieveStringAndStatus(
             databaseId, value, readStatus, reserved, keywordType, group, decimals, -1, reference, true, nullptr);
-        if (read == 0) {
+        reserved = reservedKind(databaseId, reference, reserved);
+        if (read == 0 || value.empty()) {
             value.clear();
             if (!keywordByType && reserved == 2) {
                 value = ui(kControlGroup, kNotApplicableText);
@@ -485,6 +498,7 @@ void BoundComboModel::Read(PropertyEditHost& host)
         status = value > 0 ? 5 : 0;
     } else {
         status = Modax_RetrieveLong(databaseId, value, reserved, reference, keywordType, 1);
+        reserved = reservedKind(databaseId, reference, reserved);
     }
     if (!keywordByType && reserved == 2) {
         notApplicable = true;
@@ -586,6 +600,7 @@ void BoundButtonModel::Read(PropertyEditHost& host)
     float value = 0;
     reserved = 0;
     status = Modax_RetrieveFloat(databaseId, value, reserved, reference, keywordType);
+    reserved = reservedKind(databaseId, reference, reserved);
     if (!keywordByType && reserved != 0) {
         notApplicable = reserved == 2;
         status = 0;

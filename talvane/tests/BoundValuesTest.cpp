@@ -303,3 +303,24 @@ TEST_F(BoundValues, ButtonsWriteTheirValues)
     EXPECT_FLOAT_EQ(value("LIGHT-CTRL-STEPS"), 2.0f);
     EXPECT_FALSE(three.checked);
 }
+
+// A value the model holds as not applicable (its marker, as the processor
+// stores it for keywords of another TYPE): the edit shows the
+// not-applicable text and takes nothing typed.
+TEST_F(BoundValues, NotApplicableValuesRefuseEdits)
+{
+    const float marker = -88888.0f;
+    const int keyword = keywordNamed(kSpace, "ZONE-VALUE");
+    ASSERT_NE(BDLSetData(kSpace, keyword, &marker, -1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0), 0) << LatestBDLErrorText();
+    BDLExpResetModStruct();
+    BoundEditModel value = edit("ZONE-VALUE");
+    float raw = 0;
+    int reserved = 0;
+    Modax_RetrieveFloat(value.databaseId, raw, reserved, -1, 1);
+    ASSERT_EQ(IsBDLReservedValue(raw), 2) << raw << " " << reserved;
+    EXPECT_TRUE(value.notApplicable);
+    EXPECT_EQ(value.text, GetUIString(15, 4));
+    EXPECT_EQ(value.status, 0);
+    EXPECT_EQ(value.FilterChar('1', 0), CharVerdict::Refuse);
+    EXPECT_FALSE(value.FilterPaste("0.5", 0));
+}

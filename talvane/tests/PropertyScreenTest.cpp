@@ -167,7 +167,7 @@ void PropertyScreenTest::spaceScreenBuildsEveryPageFromTheModel()
                     std::string text;
                     const int read = Modax_RetrieveStringAndStatus(e->DatabaseId(), text, status, reserved,
                         e->Model().keywordType, true, 2, -1, -1, true, nullptr);
-                    QVERIFY2(e->Model().status == (read ? status : 0),
+                    QVERIFY2(e->Model().status == (read && !text.empty() ? status : 0),
                         qPrintable(e->objectName() +
                             QString(" %1 %2 %3 '%4'").arg(read).arg(status).arg(reserved).arg(text.c_str())));
                     ++checked;
