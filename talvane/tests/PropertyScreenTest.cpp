@@ -6,6 +6,7 @@
 #include "OfficeScreens.h"
 
 #include "modax/BdlWriter.h"
+#include "platform/kevrin32/Kevrin32.h"
 #include "propscreens/BoundControls.h"
 #include "propscreens/PropertyDialogs.h"
 #include "propscreens/QVDialog.h"
@@ -86,6 +87,7 @@ private slots:
     void picturesFollowTheFontsAndExplainFailures();
     void dialogBasePlacesBuildsAndEnds();
     void editingAHeightEndToEnd();
+    void everyCommandHasAScreen();
 
 private:
     std::unique_ptr<CQVTabDialog> openSpace(int tab = 0);
@@ -560,6 +562,66 @@ void PropertyScreenTest::editingAHeightEndToEnd()
     QVERIFY(office->activate(kSpace, "Office 1"));
     QCOMPARE(spaceValue("HEIGHT"), 13.25f);
     QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1), 5);
+}
+
+// The program's definitions (the hand-written screens and those written from
+// the keyword tables): every command with keywords has a screen, and every
+// screen of a command the office has components of opens on one of them,
+// builds every page and sub-page, and every bound control names a keyword of
+// that command and reads its value.
+void PropertyScreenTest::everyCommandHasAScreen()
+{
+    const std::string cache = (office->dir.path() / "Program.bin").string();
+    QCOMPARE(Formbook_ReadDialogDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
+                 TALVANE_PROGRAM_DIR "/Screens/BDLDialogs.txt", cache.c_str(), 1, 1),
+        1);
+    QVERIFY2(office->boxes.empty(), office->boxes.empty() ? "" : office->boxes.front().c_str());
+    int opened = 0;
+    for (int command = 1; command <= RDKEYGetNumCommands(); ++command) {
+        char name[kRDKEYNameBufferSize + 1] = {};
+        RDKEYGetCommandName(command - 1, name, 1);
+        BDLInfoQuery query;
+        query.commandName = name;
+        // Aliases (ROOF for EXTERIOR-WALL) are their command's components.
+        if (GetBDLNumKeywordSets(command) <= 0 || !GetBDLInfo(&query, 1) || query.commandIndex != command)
+            continue;
+        int tab = 0;
+        const int id = PropertyScreenOf(command, &tab);
+        QVERIFY2(id > 0, name);
+        if (BDLExpGetCommandNumOccurences(command) <= 0)
+            continue;
+        QVERIFY(SetActiveBDLReference(Modax_GetReferenceIndex(command, 0), 0) != 0);
+        CQVTabDialog dialog(id, tab, nullptr, command);
+        QVERIFY2(dialog.InitDialog(), name);
+        ++opened;
+        const int tabs = dialog.TabCtrl() ? dialog.TabCtrl()->count() : 1;
+        for (int t = 0; t < tabs; ++t) {
+            if (dialog.TabCtrl())
+                dialog.TabCtrl()->setCurrentIndex(t);
+            const int subs = dialog.SubTabCtrl() ? dialog.SubTabCtrl()->count() : 1;
+            for (int s = 0; s < subs; ++s) {
+                if (dialog.SubTabCtrl())
+                    dialog.SubTabCtrl()->setCurrentIndex(s);
+                for (QWidget* w : dialog.BoundControls()) {
+                    long id = 0;
+                    if (auto* e = qobject_cast<CQVCtrlEdit*>(w))
+                        id = e->DatabaseId();
+                    else if (auto* c = qobject_cast<CQVCtrlComboBox*>(w))
+                        id = c->DatabaseId();
+                    else
+                        continue;
+                    QVERIFY2(Modax_DBIDToCommand(id) == command && Modax_DBIDToKeyword(id) > 0,
+                        qPrintable(QString("%1 %2").arg(name).arg(w->objectName())));
+                    int status = 0;
+                    int reserved = 0;
+                    std::string text;
+                    Modax_RetrieveStringAndStatus(id, text, status, reserved, -1, true, 2, -1, -1, true, nullptr);
+                    QVERIFY2(status >= 0, qPrintable(w->objectName()));
+                }
+            }
+        }
+    }
+    QVERIFY(opened >= 8);
 }
 
 QTEST_MAIN(PropertyScreenTest)
