@@ -87,6 +87,10 @@ endfunction()
 
 # The program's own text files go beside it, as in an installed tree; the
 # libraries' tests find them there without building the program.
+# The dialog definitions are completed there with the screens written from the
+# keyword tables (tools/screengen).
 add_custom_target(talvane_screens_data ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${PROJECT_SOURCE_DIR}/data/Screens" "${TALVANE_PROGRAM_DIR}/Screens"
+  COMMAND $<TARGET_FILE:talvane_screengen> "${TALVANE_PROGRAM_DIR}/engine/BDLKEY.BIN"
+    "${PROJECT_SOURCE_DIR}/data/Screens/BDLDialogs.txt" "${TALVANE_PROGRAM_DIR}/Screens/BDLDialogs.txt"
   COMMENT "Copying the screen and string files into the program directory")

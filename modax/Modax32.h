@@ -170,6 +170,9 @@ extern "C" {
 // The number placed; when the list is full, that negative position + 1.
 MODAX32_API int Modax_CreateBDLReferenceList(int command, int typeValue);
 MODAX32_API int Modax_ObjectIsLinked(int command, int reference, int selector);
+// 1 when the component is the user's (not a predefined or library symbol's);
+// 0 for none or a component the user may not edit.
+MODAX32_API int Modax_IsBDLUserSymbol(int command, int reference, int a, int b, int c, int d);
 // like -1: the LIKE reference; otherwise sets it (0 clears; an absolute
 // reference of another component of the command) and returns the component's
 // reference; 0 on invalid input.

@@ -253,6 +253,19 @@ int Modax_CreateBDLReferenceList(int command, int typeSymbolValue)
     return last + 1;
 }
 
+int Modax_IsBDLUserSymbol(int command, int reference, int, int, int, int)
+{
+    const auto& t = tables();
+    const int ref = t.reference(command, reference);
+    if (ref <= 0 || !t.block())
+        return 0;
+    const int symbol = t.component(ref).nameSymbol();
+    const int predefined = t.block()->symbolControl ? t.block()->symbolControl[2] : 0;
+    if (symbol <= 0)
+        return 1; // a component without a name (the project's single ones) is the user's
+    return symbol > predefined && t.symbol(symbol).kindCode() < 100 ? 1 : 0;
+}
+
 int Modax_ObjectIsLinked(int command, int reference, int)
 {
     if (command == kModaxParameterCommand)

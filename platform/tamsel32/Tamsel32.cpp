@@ -439,6 +439,20 @@ int TamselGetComponentType(int command, int reference, int, int)
     return ref > 0 && tables().typeKeyword(command) > 0 ? tables().typeOrdinal(command, ref) + 1 : 0;
 }
 
+int TamselGetComponentTypeFromKeywordIndex(int command, int keyword, int)
+{
+    const auto t = tables();
+    const auto rec = t.command(command);
+    const int first = t.firstKeywordIndex(command);
+    if (!rec.valid() || first <= 0 || t.typeKeyword(command) <= 0)
+        return 0;
+    const int perSet = rec.keywordsPerSet();
+    const int sets = std::max(rec.keywordSets(), 1);
+    if (perSet <= 0 || keyword < first || keyword >= first + perSet * sets)
+        return 0;
+    return (keyword - first) / perSet + 1;
+}
+
 int GetBDLRefErrorFlag(int reference)
 {
     const auto rec = tables().component(reference);

@@ -105,6 +105,9 @@ TAMSEL32_API int BDLExpGetSymbolTypeOfCommand(int command);
 TAMSEL32_API int BDLExpGetCommandFromSymbolType(int symbolType);
 // The TYPE ordinal (1-based) of the component, 0 without a TYPE.
 TAMSEL32_API int TamselGetComponentType(int command, int reference, int a, int b);
+// The component type (TYPE ordinal + 1) whose keyword set holds the keyword;
+// 0 for a command without TYPE or a keyword outside its sets.
+TAMSEL32_API int TamselGetComponentTypeFromKeywordIndex(int command, int keyword, int flag);
 // The "created with undefined required data" mark of a component (0-3).
 TAMSEL32_API int GetBDLRefErrorFlag(int reference);
 TAMSEL32_API int BDLRefErrorFlagReset(int reference, int flag);
@@ -207,6 +210,8 @@ TAMSEL32_API void BDLExpAddBDLMod(
 // null when nothing is queued. Valid until the queue next changes.
 TAMSEL32_API const int* BDLExpGetBDLMods();
 TAMSEL32_API void BDLExpResetModStruct();
+// The number of queued modifications (the first word of the queue).
+TAMSEL32_API int BDLExpGetNumBDLMods();
 // Values are stored when they are set: nothing is left to install; returns 1.
 TAMSEL32_API int BDLExpInstallValues(const int* mods);
 // Re-evaluation through the processor's expression engine. A read that asks

@@ -228,6 +228,12 @@ const int* BDLExpGetBDLMods() { return model().mods[0] > 0 ? model().mods.data()
 
 void BDLExpResetModStruct() { model().mods.assign(1, 0); }
 
+int BDLExpGetNumBDLMods()
+{
+    const int* mods = BDLExpGetBDLMods();
+    return mods ? mods[0] : 0;
+}
+
 int BDLExpInstallValues(const int*) { return 1; }
 
 int BDLExpGetNumBDLErrors() { return static_cast<int>(model().errors.size()); }

@@ -17,9 +17,8 @@ constexpr unsigned kResultsOutputMode = 0x802F;
 constexpr unsigned kShowComplianceReport = 0x8030;
 constexpr unsigned kShowComplianceReportAlt = 0x8032;
 constexpr unsigned kShowHelpTopic = 0x8021; // wParam the topic (2: the overview)
-// Sent or posted to the main view.
+// Sent or posted to the main view (and kBDLDataChanged of WindowMessage.h).
 constexpr unsigned kRefreshAfterDataChange = 0x8009;
-constexpr unsigned kBDLDataChanged = 0x800F;
 constexpr unsigned kReactivateMainView = 0x8020;
 constexpr unsigned kClearDataForm = 0x8023;
 constexpr unsigned kRedrawGeometry = 0x802B;

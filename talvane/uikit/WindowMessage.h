@@ -50,6 +50,41 @@ constexpr unsigned kHttpDownloadEnded = kWmApp + 1;
 // Redraw of the geometry views, posted to the main frame and passed on to
 // the active geometry view.
 constexpr unsigned kRedrawGeometryView = 0x802B;
+// The property screens and their owners. A bound control answers
+// kAskDataStatus with its data status, kAskNotApplicable with its
+// not-applicable flag, reloads its value on kReloadValue and commits on
+// kCommitControl (an unbound combo box passes kCommitControl to its parent
+// with wParam its control id). kRefreshChildren (lParam the database ID that
+// changed, or 0) reloads a dialog's children; kFrameAfterCommit tells the main
+// frame a value was committed; kParentAfterBDBCommit tells the parent of a
+// building-database commit; kBDLDataChanged follows the processing of BDL
+// modifications; kHelpContext carries a control's help ID; kPerformOK and
+// kPerformCancel close a dialog; kDataItemMenu asks the frame for the
+// data-item menu (lParam a DataItemMenuInfo); kRestoreDefault gives a value
+// back to its default; kPushButtonCommand carries a push button's command
+// (low word) and argument (high word) to the frame; kActiveComponentChanged
+// follows a new active component; kShowHelpForId asks for help on an ID;
+// kMayCommitSelector asks a parent whether a component selector may commit
+// (1 yes); kDeferredOpenProperties runs a recorded open-properties order.
+constexpr unsigned kAskDataStatus = 32772; // 0x8004
+constexpr unsigned kAskNothing = 32773; // 0x8005, answered 0
+constexpr unsigned kReloadValue = 32776; // 0x8008
+constexpr unsigned kRefreshChildren = 32777; // 0x8009
+constexpr unsigned kCommitControl = 32778; // 0x800A
+constexpr unsigned kFrameAfterCommit = 32779; // 0x800B
+constexpr unsigned kParentAfterBDBCommit = 32781; // 0x800D
+constexpr unsigned kBDLDataChanged = 32783; // 0x800F
+constexpr unsigned kHelpContext = 32784; // 0x8010
+constexpr unsigned kPerformOK = 32786; // 0x8012
+constexpr unsigned kPerformCancel = 32787; // 0x8013
+constexpr unsigned kDataItemMenu = 32793; // 0x8019
+constexpr unsigned kRestoreDefault = 32794; // 0x801A
+constexpr unsigned kPushButtonCommand = 32796; // 0x801C
+constexpr unsigned kActiveComponentChanged = 32798; // 0x801E
+constexpr unsigned kShowHelpForId = 32801; // 0x8021
+constexpr unsigned kAskNotApplicable = 32802; // 0x8022
+constexpr unsigned kMayCommitSelector = 32808; // 0x8028
+constexpr unsigned kDeferredOpenProperties = 32809; // 0x8029
 }
 
 // The header every notification record starts with (sender, its control id, code).

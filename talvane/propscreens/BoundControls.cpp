@@ -1,0 +1,530 @@
+#include "propscreens/BoundControls.h"
+
+#include "common/FileFunctions.h"
+#include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
+#include "formbook/PictureIDs.h"
+#include "formbook/Records.h"
+#include "modax/Modax32.h"
+#include "platform/tamsel32/Tamsel32.h"
+#include "talvane/shell/DataStatus.h"
+#include "uikit/ImageFile.h"
+#include "uikit/ScreenMetrics.h"
+#include "uikit/SysColors.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+using namespace talvane;
+using namespace talvane::propscreens;
+
+namespace talvane::propscreens {
+
+PropertyEditHost& HostOf(QWidget* control)
+{
+    for (QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* host = dynamic_cast<PropertyEditHost*>(w))
+            return *host;
+    return DefaultEditHost();
+}
+
+UnitMetrics CurrentUnitMetrics()
+{
+    const ScreenTextMetrics m = GetScreenTextMetrics();
+    return {m.averageCharWidth, m.textHeight};
+}
+
+QRect DefinitionRect(const CSKControl& definition, int originX, int originY)
+{
+    const UnitMetrics m = CurrentUnitMetrics();
+    return QRect(originX + UnitsToX(definition.x, m), originY + UnitsToY(definition.y, m),
+        UnitsToX(definition.width, m), UnitsToY(definition.height, m));
+}
+
+} // namespace talvane::propscreens
+
+namespace {
+
+// Text colour of a data status, background by whether it may be edited.
+void paintStatus(QWidget* w, bool notApplicable, int status, bool editableLook)
+{
+    QPalette pal = w->palette();
+    const QColor text = ToQColor(GetDataStatusColor(notApplicable, status));
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::ButtonText, text);
+    const QColor base =
+        editableLook ? QApplication::palette().color(QPalette::Base) : QApplication::palette().color(QPalette::Button);
+    pal.setColor(QPalette::Base, base);
+    w->setPalette(pal);
+}
+
+QObject*& pushButtonTarget()
+{
+    static QObject* target = nullptr;
+    return target;
+}
+
+std::string ui(int group, int index)
+{
+    const char* t = GetUIString(group, index);
+    return t ? t : "";
+}
+
+} // namespace
+
+void SetPushButtonCommandTarget(QObject* target) { pushButtonTarget() = target; }
+
+// ---- Edit -----------------------------------------------------------------
+
+CQVCtrlEdit::CQVCtrlEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setFrame(true);
+    m_messages.on(msg::kReloadValue, [this](WPARAM, LPARAM) {
+        ReadValue();
+        return LRESULT(1);
+    });
+    m_messages.on(msg::kCommitControl, [this](WPARAM, LPARAM) { return LRESULT(CommitValue()); });
+    m_messages.on(msg::kAskDataStatus, [this](WPARAM, LPARAM) { return LRESULT(m_model.status); });
+    m_messages.on(msg::kAskNotApplicable, [this](WPARAM, LPARAM) { return LRESULT(m_model.notApplicable ? 1 : 0); });
+    m_messages.on(msg::kAskNothing, [](WPARAM, LPARAM) { return LRESULT(0); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_model.text = text.toStdString();
+        m_model.modified = true;
+    });
+}
+
+bool CQVCtrlEdit::CreateFromDefinition(QWidget* parent, const CSKControl* definition, int originX, int originY,
+    int defaultTopicHelpId, bool fileNameSafe, bool editable)
+{
+    if (!definition)
+        return false;
+    setParent(parent);
+    m_definition = definition;
+    setGeometry(DefinitionRect(*definition, originX, originY));
+    SetControlId(this, definition->id);
+    setObjectName(QString("edit%1").arg(definition->id));
+    m_model.bindingKind = kBindBDL;
+    m_model.databaseId = definition->databaseId;
+    m_model.keywordType = definition->keywordType;
+    m_model.decimals = definition->decimals;
+    m_model.fileNameSafe = fileNameSafe;
+    m_model.noPath = fileNameSafe;
+    m_model.editable = editable;
+    m_helpId = definition->helpId;
+    m_topicHelpId = definition->topicHelpId ? definition->topicHelpId : defaultTopicHelpId;
+    m_toolTip = definition->toolTipText;
+    setFont(GetAppFont(definition->fontStyle > 0 ? definition->fontStyle : kFontStyleNormal));
+    if (m_model.IsNumeric())
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setToolTip(QString::fromStdString(m_toolTip));
+    ReadValue();
+    show();
+    return true;
+}
+
+void CQVCtrlEdit::ReadValue()
+{
+    m_model.Read(HostOf(this));
+    showModel();
+}
+
+void CQVCtrlEdit::showModel()
+{
+    if (!m_model.modified) {
+        setText(QString::fromStdString(m_model.text));
+        setModified(false);
+        if (hasFocus())
+            selectAll();
+    }
+    setReadOnly(m_model.locked || m_model.notApplicable);
+    paintStatus(this, m_model.notApplicable, m_model.status,
+        m_model.editable && !m_model.notApplicable && !m_model.locked &&
+            (m_model.alwaysEditable || HostOf(this).DetailedEditsAllowed()));
+}
+
+int CQVCtrlEdit::CommitValue()
+{
+    const int result = m_model.Commit(HostOf(this));
+    showModel();
+    return result;
+}
+
+bool CQVCtrlEdit::event(QEvent* event)
+{
+    if (m_messages.dispatch(event))
+        return true;
+    return QLineEdit::event(event);
+}
+
+void CQVCtrlEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        // The paste filter: the whole text or nothing.
+        const std::string pasted = QGuiApplication::clipboard()->text().toStdString();
+        if (m_model.FilterPaste(pasted, static_cast<int>(selectedText().size()))) {
+            insert(QString::fromStdString(pasted));
+            m_model.text = text().toStdString();
+            m_model.modified = true;
+        } else {
+            QApplication::beep();
+        }
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    const int key = event->key();
+    char ch = 0;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        ch = '\r';
+    else if (key == Qt::Key_Backspace)
+        ch = 8;
+    else if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape)
+        ch = '\t';
+    else if (typed.size() == 1 && typed[0].unicode() < 128 && typed[0].unicode() >= 32)
+        ch = static_cast<char>(typed[0].unicode());
+    if (ch == 0 || ch == '\t' || key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right ||
+        key == Qt::Key_Home || key == Qt::Key_End || (event->modifiers() & Qt::ControlModifier)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    switch (m_model.FilterChar(ch, static_cast<int>(selectedText().size()))) {
+    case CharVerdict::Accept:
+        QLineEdit::keyPressEvent(event);
+        break;
+    case CharVerdict::Commit:
+        if (m_model.modified)
+            CommitValue();
+        event->accept();
+        break;
+    case CharVerdict::Refuse:
+        QApplication::beep();
+        event->accept();
+        break;
+    case CharVerdict::Drop:
+        event->accept();
+        break;
+    }
+}
+
+void CQVCtrlEdit::focusOutEvent(QFocusEvent* event)
+{
+    if (m_model.modified)
+        CommitValue();
+    QLineEdit::focusOutEvent(event);
+}
+
+void CQVCtrlEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    selectAll();
+}
+
+// ---- Combo box --------------------------------------------------------------
+
+CQVCtrlComboBox::CQVCtrlComboBox(QWidget* parent) : QComboBox(parent)
+{
+    m_messages.on(msg::kReloadValue, [this](WPARAM, LPARAM) {
+        ReadValue();
+        return LRESULT(1);
+    });
+    m_messages.on(msg::kCommitControl, [this](WPARAM, LPARAM) { return LRESULT(CommitPosition(currentIndex())); });
+    m_messages.on(msg::kAskDataStatus, [this](WPARAM, LPARAM) { return LRESULT(m_model.status); });
+    m_messages.on(msg::kAskNotApplicable, [this](WPARAM, LPARAM) { return LRESULT(m_model.notApplicable ? 1 : 0); });
+    m_messages.on(msg::kAskNothing, [](WPARAM, LPARAM) { return LRESULT(0); });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int position) {
+        if (!m_filling)
+            CommitPosition(position);
+    });
+}
+
+bool CQVCtrlComboBox::CreateFromDefinition(QWidget* parent, const CSKControl* definition, int originX, int originY,
+    int defaultTopicHelpId, bool inPage, bool editable)
+{
+    if (!definition)
+        return false;
+    setParent(parent);
+    m_definition = definition;
+    QRect r = DefinitionRect(*definition, originX, originY);
+    // The record's height is the dropped list's; the field has its own.
+    const int fieldHeight = definition->decimals > 0 ? UnitsToY(definition->decimals, CurrentUnitMetrics()) : 0;
+    if (fieldHeight > 0)
+        r.setHeight(fieldHeight);
+    else
+        r.setHeight(std::min(r.height(), UnitsToY(22, CurrentUnitMetrics())));
+    setGeometry(r);
+    SetControlId(this, definition->id);
+    setObjectName(QString("combo%1").arg(definition->id));
+    (void)defaultTopicHelpId;
+    m_model.bindingKind = kBindBDL;
+    m_model.keywordType = definition->keywordType;
+    m_model.symbolType = definition->symbolType;
+    m_model.editable = editable;
+    m_model.deferredOpen = inPage;
+    long id = definition->databaseId;
+    const int command = Modax_DBIDToCommand(id);
+    const int keyword = Modax_DBIDToKeyword(id);
+    if (keyword != kKeywordComponent && keyword != kKeyword9989 && keyword != kKeyword9990 &&
+        keyword != BDLExpGetTypeCommandKeywordIdx(command)) {
+        const int translated = BDLExpGetCommandTypeOffsetKeywordIndex(command, keyword, -1);
+        if (translated != keyword)
+            id = Modax_UpdateDBIDWithKeyword(id, translated);
+    }
+    m_model.databaseId = id;
+    m_toolTip = definition->toolTipText;
+    setToolTip(QString::fromStdString(m_toolTip));
+    setFont(GetAppFont(definition->fontStyle > 0 ? definition->fontStyle : kFontStyleNormal));
+    ReadValue();
+    show();
+    return true;
+}
+
+void CQVCtrlComboBox::ReadValue()
+{
+    m_model.Read(HostOf(this));
+    showModel();
+}
+
+void CQVCtrlComboBox::showModel()
+{
+    m_filling = true;
+    const QSignalBlocker block(this);
+    clear();
+    for (const ComboItem& item : m_model.items)
+        addItem(QString::fromStdString(item.text), QVariant::fromValue<qlonglong>(item.data));
+    setCurrentIndex(m_model.selected);
+    m_filling = false;
+    paintStatus(this, m_model.notApplicable, m_model.status, m_model.editable && !m_model.notApplicable);
+}
+
+int CQVCtrlComboBox::CommitPosition(int position)
+{
+    const int result = m_model.Commit(position, HostOf(this));
+    showModel();
+    return result;
+}
+
+bool CQVCtrlComboBox::event(QEvent* event)
+{
+    if (m_messages.dispatch(event))
+        return true;
+    return QComboBox::event(event);
+}
+
+// ---- Buttons ----------------------------------------------------------------
+
+CQVCtrlButton::CQVCtrlButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setCheckable(false);
+    setFocusPolicy(Qt::StrongFocus);
+    m_messages.on(msg::kReloadValue, [this](WPARAM, LPARAM) {
+        ReadValue();
+        return LRESULT(1);
+    });
+    m_messages.on(msg::kAskDataStatus, [this](WPARAM, LPARAM) { return LRESULT(m_model.status); });
+    m_messages.on(msg::kAskNotApplicable, [this](WPARAM, LPARAM) { return LRESULT(m_model.notApplicable ? 1 : 0); });
+}
+
+bool CQVCtrlButton::CreateFromDefinition(
+    QWidget* parent, const CSKControl* definition, int originX, int originY, int defaultTopicHelpId, bool editable)
+{
+    if (!definition)
+        return false;
+    setParent(parent);
+    m_definition = definition;
+    setGeometry(DefinitionRect(*definition, originX, originY));
+    SetControlId(this, definition->id);
+    setObjectName(QString("button%1").arg(definition->id));
+    (void)defaultTopicHelpId;
+    m_model.kind = definition->kind;
+    m_model.databaseId = definition->databaseId;
+    m_model.keywordType = definition->keywordType;
+    m_model.editable = editable;
+    if (definition->kind == SK_BUTTON) {
+        m_model.command = definition->controlValue;
+        m_model.argument = definition->buttonValue;
+    } else {
+        m_model.radioValue = definition->buttonValue;
+    }
+    m_toolTip = definition->toolTipText;
+    setToolTip(QString::fromStdString(m_toolTip));
+    setText(QString::fromStdString(definition->labelText));
+    setFont(GetAppFont(definition->fontStyle > 0 ? definition->fontStyle : kFontStyleNormal));
+    show();
+    return true;
+}
+
+void CQVCtrlButton::ReadValue()
+{
+    m_model.Read(HostOf(this));
+    if (!m_model.IsPushButton())
+        paintStatus(this, m_model.notApplicable, m_model.status, true);
+    update();
+}
+
+void CQVCtrlButton::Click()
+{
+    if (m_model.IsPushButton()) {
+        if (m_model.command > 0) {
+            QObject* target = pushButtonTarget() ? pushButtonTarget() : window();
+            PostMessage(target, msg::kPushButtonCommand, m_model.CommandWParam(),
+                static_cast<LPARAM>(reinterpret_cast<std::intptr_t>(parentWidget())));
+        }
+        return;
+    }
+    if (m_model.Commit(HostOf(this)) == 0)
+        QApplication::beep();
+    paintStatus(this, m_model.notApplicable, m_model.status, true);
+    update();
+}
+
+QSize CQVCtrlButton::sizeHint() const { return size(); }
+
+bool CQVCtrlButton::event(QEvent* event)
+{
+    if (m_messages.dispatch(event))
+        return true;
+    return QAbstractButton::event(event);
+}
+
+void CQVCtrlButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.text = text();
+    option.rect = rect();
+    if (!m_model.IsPushButton())
+        option.state |= m_model.checked ? QStyle::State_On : QStyle::State_Off;
+    if (isDown())
+        option.state |= QStyle::State_Sunken;
+    const QStyle::ControlElement element = m_model.IsPushButton() ? QStyle::CE_PushButton
+        : m_model.kind == SK_CHECKBOX                             ? QStyle::CE_CheckBox
+                                                                  : QStyle::CE_RadioButton;
+    style()->drawControl(element, &option, &painter, this);
+}
+
+void CQVCtrlButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool inside = rect().contains(event->position().toPoint());
+    setDown(false);
+    if (inside && event->button() == Qt::LeftButton)
+        Click();
+    event->accept();
+}
+
+void CQVCtrlButton::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        setDown(false);
+        Click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyReleaseEvent(event);
+}
+
+// ---- Picture ------------------------------------------------------------------
+
+CQVCtrlPicture::CQVCtrlPicture(QWidget* parent) : QFrame(parent) { }
+
+CQVCtrlPicture::~CQVCtrlPicture() = default;
+
+bool CQVCtrlPicture::CreateFromDefinition(
+    QWidget* parent, const CSKControl* definition, int originX, int originY, int, int)
+{
+    if (!definition)
+        return false;
+    setParent(parent);
+    m_definition = definition;
+    setGeometry(DefinitionRect(*definition, originX, originY));
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setLineWidth(2);
+    SetControlId(this, definition->id);
+    setObjectName(QString("picture%1").arg(definition->id));
+    setWindowTitle(QString::fromStdString(definition->labelText));
+    m_stretch = definition->unitsIndex != 0;
+    m_keepProportions = definition->unitsFlag != 0;
+    m_background = QColor(std::clamp(definition->labelOffsetX, 0, 255), std::clamp(definition->labelOffsetY, 0, 255),
+        std::clamp(definition->unitsOffsetX, 0, 255));
+    m_pictureId = definition->controlValue;
+    m_largePictureId = definition->decimals;
+    show();
+    return true;
+}
+
+int CQVCtrlPicture::PictureIdInUse() const
+{
+    return PictureIdForTextHeight(m_pictureId, m_largePictureId, CurrentUnitMetrics().textHeight);
+}
+
+std::string CQVCtrlPicture::ResolvedPath(int* imageType) const
+{
+    const CPictureData* data = nullptr;
+    if (imageType)
+        *imageType = -1;
+    if (!Formbook_GetPictureData(&data, PictureIdInUse()) || !data)
+        return {};
+    const int type = PictureImageType(data->name);
+    if (type < 0)
+        return {};
+    if (imageType)
+        *imageType = type;
+    std::string folder = GetINIString("paths", PictureFolderKey(type), "Screens/Pictures/", true);
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    return folder + data->name;
+}
+
+void CQVCtrlPicture::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect inner = contentsRect();
+    int type = -1;
+    const std::string path = ResolvedPath(&type);
+    m_showedImage = false;
+    m_drawn = QRect();
+    const bool exists = !path.empty() && FileExists(path);
+    if (exists) {
+        if (!m_image)
+            m_image = std::make_unique<CImageFile>(path, type);
+        if (m_image->GetWidth() > 0 && m_image->GetHeight() > 0) {
+            painter.fillRect(inner, m_background);
+            const PixelRect r = PictureDrawRect(
+                inner.width(), inner.height(), m_image->GetWidth(), m_image->GetHeight(), m_stretch, m_keepProportions);
+            m_drawn = QRect(inner.left() + r.left, inner.top() + r.top, r.width, r.height);
+            if (m_stretch)
+                m_image->Stretch(&painter, m_drawn.left(), m_drawn.top(), m_drawn.width(), m_drawn.height());
+            else
+                m_image->Draw(&painter, m_drawn.left(), m_drawn.top());
+            m_showedImage = true;
+            return;
+        }
+    }
+    // Two lines of explanation in place of the picture.
+    painter.fillRect(rect(), QApplication::palette().color(QPalette::Button));
+    if (!path.empty() && !exists) {
+        m_line1 = QString::fromStdString(ui(22, type) + ui(15, 26));
+        m_line2 = QString::fromStdString(path).toLower();
+    } else {
+        m_line1 = QString::fromStdString(ui(15, 25));
+        std::string line = ui(15, 27);
+        if (const auto at = line.find("%d"); at != std::string::npos)
+            line.replace(at, 2, std::to_string(PictureIdInUse()));
+        m_line2 = QString::fromStdString(line);
+    }
+    painter.setFont(GetAppFont(kFontStyleNormal));
+    painter.setPen(QApplication::palette().color(QPalette::ButtonText));
+    const int lineHeight = painter.fontMetrics().height();
+    const int half = height() / 2;
+    painter.drawText(QRect(0, half - lineHeight - 4, width(), lineHeight), Qt::AlignHCenter, m_line1);
+    painter.drawText(QRect(0, half, width(), lineHeight), Qt::AlignHCenter, m_line2);
+}

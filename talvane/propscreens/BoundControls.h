@@ -1,0 +1,181 @@
+// The windows of the bound controls of the property screens: an edit, a
+// combo box, a button (check box, radio button or push button) and a
+// picture, each made from a control record of the screen definitions. The
+// values and their rules live in the models of BoundValues.h; these windows
+// show them in the colour of their data status and pass on what a person
+// types, chooses or clicks.
+#pragma once
+
+#include "propscreens/BoundValues.h"
+#include "propscreens/ScreenLayout.h"
+#include "uikit/WindowMessage.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+
+#include <memory>
+
+struct CSKControl;
+class CImageFile;
+
+namespace talvane::propscreens {
+// The host a control commits through: the nearest window above it that is
+// one, else the program's default.
+PropertyEditHost& HostOf(QWidget* control);
+// The screen metrics the definitions are laid out with.
+UnitMetrics CurrentUnitMetrics();
+// The rectangle of a control record at an origin, in its parent's pixels.
+QRect DefinitionRect(const CSKControl& definition, int originX, int originY);
+} // namespace talvane::propscreens
+
+class CQVCtrlEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit CQVCtrlEdit(QWidget* parent = nullptr);
+
+    // Made from a control record at the origin (pixels in the parent); the
+    // value is read at once.
+    bool CreateFromDefinition(QWidget* parent, const CSKControl* definition, int originX, int originY,
+        int defaultTopicHelpId, bool fileNameSafe, bool editable);
+
+    talvane::propscreens::BoundEditModel& Model() { return m_model; }
+    const CSKControl* Definition() const { return m_definition; }
+    long DatabaseId() const { return m_model.databaseId; }
+    bool IsNotApplicable() const { return m_model.notApplicable; }
+    int HelpId() const { return m_helpId; }
+    int TopicHelpId() const { return m_topicHelpId; }
+    const std::string& ToolTipText() const { return m_toolTip; }
+
+    // Reads the value (kept while typed text is uncommitted) and shows it.
+    void ReadValue();
+    // Commits typed text: 0 when refused by the value check or the link.
+    int CommitValue();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void showModel();
+
+    talvane::propscreens::BoundEditModel m_model;
+    talvane::MessageMap m_messages;
+    const CSKControl* m_definition = nullptr;
+    int m_helpId = 0;
+    int m_topicHelpId = 0;
+    std::string m_toolTip;
+};
+
+class CQVCtrlComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit CQVCtrlComboBox(QWidget* parent = nullptr);
+
+    bool CreateFromDefinition(QWidget* parent, const CSKControl* definition, int originX, int originY,
+        int defaultTopicHelpId, bool inPage, bool editable);
+
+    talvane::propscreens::BoundComboModel& Model() { return m_model; }
+    const CSKControl* Definition() const { return m_definition; }
+    long DatabaseId() const { return m_model.databaseId; }
+    bool IsNotApplicable() const { return m_model.notApplicable; }
+    const std::string& ToolTipText() const { return m_toolTip; }
+
+    void ReadValue();
+    // Commits the item at the position as a person's choice.
+    int CommitPosition(int position);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void showModel();
+
+    talvane::propscreens::BoundComboModel m_model;
+    talvane::MessageMap m_messages;
+    const CSKControl* m_definition = nullptr;
+    std::string m_toolTip;
+    bool m_filling = false;
+};
+
+class CQVCtrlButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit CQVCtrlButton(QWidget* parent = nullptr);
+
+    bool CreateFromDefinition(
+        QWidget* parent, const CSKControl* definition, int originX, int originY, int defaultTopicHelpId, bool editable);
+
+    talvane::propscreens::BoundButtonModel& Model() { return m_model; }
+    const CSKControl* Definition() const { return m_definition; }
+    long DatabaseId() const { return m_model.databaseId; }
+    bool IsNotApplicable() const { return m_model.notApplicable; }
+    const std::string& ToolTipText() const { return m_toolTip; }
+
+    void ReadValue();
+    // A click: a check box or radio button commits (the shown state follows
+    // the model); a push button with a command posts it to the main frame.
+    void Click();
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    talvane::propscreens::BoundButtonModel m_model;
+    talvane::MessageMap m_messages;
+    const CSKControl* m_definition = nullptr;
+    std::string m_toolTip;
+};
+
+// Where a push button's command goes (the main frame); none: the top-level
+// window of the button.
+void SetPushButtonCommandTarget(QObject* target);
+
+class CQVCtrlPicture : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CQVCtrlPicture(QWidget* parent = nullptr);
+    ~CQVCtrlPicture() override;
+
+    bool CreateFromDefinition(QWidget* parent, const CSKControl* definition, int originX, int originY, int, int);
+
+    const CSKControl* Definition() const { return m_definition; }
+    // What the last paint showed: the picture (true) or the two lines of
+    // explanation, and the rectangle the image was drawn into.
+    bool ShowedImage() const { return m_showedImage; }
+    const QString& FirstLine() const { return m_line1; }
+    const QString& SecondLine() const { return m_line2; }
+    QRect DrawnRect() const { return m_drawn; }
+    // The picture ID used at the screen's text height, and its file's path
+    // ("" when it resolves to none).
+    int PictureIdInUse() const;
+    std::string ResolvedPath(int* imageType = nullptr) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const CSKControl* m_definition = nullptr;
+    int m_pictureId = 0;
+    int m_largePictureId = 0;
+    bool m_stretch = false;
+    bool m_keepProportions = false;
+    QColor m_background;
+    std::unique_ptr<CImageFile> m_image;
+    bool m_showedImage = false;
+    QString m_line1;
+    QString m_line2;
+    QRect m_drawn;
+};

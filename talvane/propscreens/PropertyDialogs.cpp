@@ -1,0 +1,67 @@
+#include "propscreens/PropertyDialogs.h"
+
+#include "common/MessageBox.h"
+#include "common/UIStringData.h"
+#include "formbook/Formbook.h"
+#include "modax/Modax32.h"
+#include "platform/tamsel32/Tamsel32.h"
+#include "propscreens/QVTabDialog.h"
+
+namespace talvane::propscreens {
+
+namespace {
+
+std::function<int(CQVTabDialog&)>& runner()
+{
+    static std::function<int(CQVTabDialog&)> r;
+    return r;
+}
+
+std::string ui(int group, int index)
+{
+    const char* t = GetUIString(group, index);
+    return t ? t : "";
+}
+
+} // namespace
+
+void SetPropertyDialogRunner(std::function<int(CQVTabDialog&)> r) { runner() = std::move(r); }
+
+int PropertyScreenOf(int command, int* tab)
+{
+    int page = 0;
+    const int id = Formbook_GetPropertiesDialogID(&page, command);
+    if (tab)
+        *tab = page;
+    return id;
+}
+
+bool OpenPropertyDialog(QWidget* parent, int command, int reference)
+{
+    if (command == kReportBlockCommand || command == kHourlyReportCommand) {
+        ShowMessageBox(ui(14, 2), ui(14, 1), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    int tab = 0;
+    const int id = PropertyScreenOf(command, &tab);
+    if (id <= 0 || tab < 0) {
+        ShowMessageBox(ui(14, 3), ui(14, 1), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    if (reference > 0 && SetActiveBDLReference(reference, 0) == 0) {
+        ShowMessageBox(ui(14, 4), ui(14, 1), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    CQVTabDialog dialog(id, tab, parent, command, 0, 0);
+    if (!dialog.InitDialog()) {
+        ShowMessageBox(ui(14, 4), ui(14, 1), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (runner())
+        runner()(dialog);
+    else
+        dialog.exec();
+    return true;
+}
+
+} // namespace talvane::propscreens

@@ -1,0 +1,29 @@
+// Opening the property screen of a BDL component, the one way every window
+// (the project tree, the diagrams, the spreadsheet, error lists) does it.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+class CQVTabDialog;
+
+namespace talvane::propscreens {
+
+// Command indexes of the hourly report block, which has a dialog of its own.
+inline constexpr int kReportBlockCommand = 21;
+inline constexpr int kHourlyReportCommand = 22;
+
+// The screen of a command: its sheet ID with the page that shows the command
+// (out, may be null), 0 when it has none.
+int PropertyScreenOf(int command, int* tab);
+
+// Makes the component (its absolute reference, -1 the command's active one)
+// its command's active component and shows its property screen modally over
+// parent. False when no screen could be shown (the person is told why).
+bool OpenPropertyDialog(QWidget* parent, int command, int reference);
+
+// Runs in place of the modal loop when set (tests drive the screen and close
+// it); its answer is the dialog's result.
+void SetPropertyDialogRunner(std::function<int(CQVTabDialog&)> runner);
+
+} // namespace talvane::propscreens

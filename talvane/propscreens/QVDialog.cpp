@@ -1,0 +1,258 @@
+#include "propscreens/QVDialog.h"
+
+#include "common/MessageBox.h"
+#include "formbook/Formbook.h"
+#include "formbook/Records.h"
+#include "modax/Modax32.h"
+#include "platform/tamsel32/Tamsel32.h"
+#include "propscreens/BoundControls.h"
+#include "propscreens/DefinitionPainting.h"
+#include "talvane/shell/BDLValueOps.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+
+using namespace talvane;
+using namespace talvane::propscreens;
+
+namespace {
+
+QObject*& frameObject()
+{
+    static QObject* frame = nullptr;
+    return frame;
+}
+
+struct WorkArea
+{
+    int width = 0;
+    int height = 0;
+    int caption = -1;
+};
+
+WorkArea& workArea()
+{
+    static WorkArea area;
+    return area;
+}
+
+long databaseIdOf(QWidget* w)
+{
+    if (auto* e = qobject_cast<CQVCtrlEdit*>(w))
+        return e->DatabaseId();
+    if (auto* c = qobject_cast<CQVCtrlComboBox*>(w))
+        return c->DatabaseId();
+    return 0;
+}
+
+} // namespace
+
+void SetPropertyDialogFrame(QObject* frame) { frameObject() = frame; }
+QObject* PropertyDialogFrame() { return frameObject(); }
+
+void CQVDialog::SetWorkArea(int width, int height, int captionHeight) { workArea() = {width, height, captionHeight}; }
+
+CQVDialog::CQVDialog(bool loadDefinition, int dialogId, int secondId, QWidget* parent)
+    : QDialog(parent), m_dialogId(dialogId), m_secondId(secondId)
+{
+    if (loadDefinition) {
+        const CSKDlgWin* definition = nullptr;
+        if (Formbook_GetDialogWindow(&definition, dialogId) && definition)
+            m_definition = definition;
+        else
+            ShowMessageBox("Error loading dialog information for DlgID = " + std::to_string(dialogId));
+    }
+    m_messages.on(msg::kRefreshChildren, [this](WPARAM, LPARAM l) { return RefreshChildren(l); });
+    m_messages.on(msg::kBDLDataChanged, [this](WPARAM, LPARAM) { return OnBDLDataChanged(); });
+    m_messages.on(msg::kActiveComponentChanged, [this](WPARAM, LPARAM) {
+        if (m_definition && m_definition->commandIndex > 0 && GetActiveBDLReference(m_definition->commandIndex) <= 0)
+            done(QDialog::Rejected);
+        return LRESULT(0);
+    });
+    m_messages.on(msg::kPerformOK, [this](WPARAM, LPARAM) {
+        accept();
+        return LRESULT(0);
+    });
+    m_messages.on(msg::kPerformCancel, [this](WPARAM, LPARAM) {
+        reject();
+        return LRESULT(0);
+    });
+    m_messages.on(msg::kMayCommitSelector, [](WPARAM, LPARAM) { return LRESULT(1); });
+}
+
+void CQVDialog::CreateControls(bool place)
+{
+    if (!m_definition)
+        return;
+    const UnitMetrics m = CurrentUnitMetrics();
+    if (place) {
+        WorkArea area = workArea();
+        if (area.width <= 0 || area.height <= 0) {
+            const QRect available =
+                QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
+            area.width = available.width();
+            area.height = available.height();
+        }
+        const int caption = area.caption >= 0 ? area.caption : 19 * m.textHeight / 16;
+        m_placement = PlaceDefinitionWindow(m_definition->x, m_definition->y, m_definition->width, m_definition->height,
+            area.width, area.height, caption, m);
+        // The definition's height includes the caption; the client is what is left.
+        resize(m_placement.width, std::max(m_placement.height - caption, 1));
+        move(m_placement.left, m_placement.top);
+        std::string title = m_definition->caption;
+        setWindowTitle(QString::fromStdString(title));
+    }
+    int focusId = 0;
+    for (const CSKCase* c : ActiveCaseChain(m_definition->rootCase, m_depCommands, m_depKeywords)) {
+        for (const CSKControl& control : c->controls) {
+            QWidget* made = nullptr;
+            switch (control.kind) {
+            case SK_EDIT:
+            case SK_NAVEDIT: {
+                auto* e = new CQVCtrlEdit(this);
+                if (e->CreateFromDefinition(this, &control, 0, 0, 0, false, true))
+                    made = e;
+                else
+                    delete e;
+                break;
+            }
+            case SK_COMBO: {
+                auto* cb = new CQVCtrlComboBox(this);
+                if (cb->CreateFromDefinition(this, &control, 0, 0, 0, false, true))
+                    made = cb;
+                else
+                    delete cb;
+                break;
+            }
+            case SK_PICTURE: {
+                auto* p = new CQVCtrlPicture(this);
+                if (p->CreateFromDefinition(this, &control, 0, 0, 0, 0))
+                    made = p;
+                else
+                    delete p;
+                break;
+            }
+            default:
+                break;
+            }
+            if (made)
+                m_controls.push_back(made);
+            if (focusId == 0 && control.kind != SK_PICTURE && control.kind != 24 && control.kind != 25 &&
+                control.id != 0)
+                focusId = control.id;
+        }
+    }
+    ++m_buildCount;
+    if (QObject* child = GetDlgItem(this, focusId); auto* w = qobject_cast<QWidget*>(child))
+        w->setFocus();
+}
+
+LRESULT CQVDialog::RefreshChildren(LPARAM)
+{
+    for (QWidget* w : m_controls)
+        SendMessage(w, msg::kReloadValue);
+    update();
+    return 1;
+}
+
+LRESULT CQVDialog::OnBDLDataChanged()
+{
+    bool rebuild = false;
+    for (std::size_t i = 0; i < m_depCommands.size() && !rebuild; ++i)
+        rebuild = IsInBDLModList(static_cast<int>(m_depCommands[i]), static_cast<int>(m_depKeywords[i])) != 0;
+    if (rebuild) {
+        setUpdatesEnabled(false);
+        for (QWidget* w : m_controls) {
+            w->hide();
+            w->deleteLater();
+        }
+        m_controls.clear();
+        CreateControls(false);
+        setUpdatesEnabled(true);
+        update();
+        return 1;
+    }
+    for (QWidget* w : m_controls) {
+        const long id = databaseIdOf(w);
+        if (id > 0 && IsDBIDInBDLModList(id))
+            SendMessage(w, msg::kReloadValue);
+    }
+    update();
+    return 1;
+}
+
+void CQVDialog::NotifyFrameAfterCommit(long databaseId)
+{
+    if (frameObject())
+        SendMessage(frameObject(), msg::kFrameAfterCommit, 0, databaseId);
+}
+
+void CQVDialog::RefreshParent(long databaseId) { PostMessage(this, msg::kRefreshChildren, 0, databaseId); }
+
+void CQVDialog::EndDialogChecked(int result)
+{
+    if (result != kClosedByScreen && ImmediateBDLProcessing() == 0 && m_command > 0) {
+        ImmediateBDLProcessing() = 1;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        BDLExpEvaluateEntireCommand(m_command, GetActiveBDLReference(m_command), 1, 1, 1, 0);
+        ProcessBDLModifications();
+        QApplication::restoreOverrideCursor();
+        if (BDLExpGetNumBDLErrors() > 0) {
+            std::string text = "BDL Errors:\n\n";
+            AppendBDLErrorMessages(text);
+            ShowMessageBox(text);
+            return;
+        }
+    }
+    if (frameObject())
+        SendMessage(frameObject(), msg::kRefreshChildren);
+    done(result);
+}
+
+void CQVDialog::accept()
+{
+    if (auto* edit = qobject_cast<CQVCtrlEdit*>(QApplication::focusWidget());
+        edit && edit->parentWidget() == this && edit->Model().modified)
+        edit->CommitValue();
+    EndDialogChecked(QDialog::Accepted);
+}
+
+void CQVDialog::reject() { EndDialogChecked(QDialog::Rejected); }
+
+bool CQVDialog::event(QEvent* event)
+{
+    if (m_messages.dispatch(event))
+        return true;
+    return QDialog::event(event);
+}
+
+void CQVDialog::showEvent(QShowEvent* event)
+{
+    if (m_definition) {
+        if (m_createPending) {
+            CreateControls(true);
+            m_createPending = false;
+        } else {
+            RefreshChildren(0);
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+void CQVDialog::paintEvent(QPaintEvent*)
+{
+    if (!m_definition)
+        return;
+    QPainter painter(this);
+    PaintLevelTexts(painter, this, {&m_definition->rootCase, QPoint(0, 0)}, m_lastTexts);
+    for (QWidget* w : m_controls) {
+        if (auto* e = qobject_cast<CQVCtrlEdit*>(w); e && e->Definition())
+            PaintControlLabel(painter, e, *e->Definition(), e->IsNotApplicable());
+        else if (auto* c = qobject_cast<CQVCtrlComboBox*>(w); c && c->Definition())
+            PaintControlLabel(painter, c, *c->Definition(), c->IsNotApplicable());
+    }
+}

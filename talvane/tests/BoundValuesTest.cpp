@@ -1,0 +1,326 @@
+// The bound values of the property screens on the office building: what an
+// edit, combo box or button shows, what it lets through, and how a change is
+// committed to the model (or refused, leaving the model as it was).
+#include "OfficeScreens.h"
+
+#include "talvane/shell/DisplayState.h"
+
+#include <gtest/gtest.h>
+
+using namespace talvane::propscreens;
+using namespace propscreens_test;
+
+class BoundValues : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(office.load());
+        ASSERT_TRUE(office.activate(kSpace, "Office 1"));
+        ImmediateBDLProcessing() = 1;
+    }
+    BoundEditModel edit(const char* keyword, int decimals = 2)
+    {
+        BoundEditModel e;
+        e.databaseId = dbid(kSpace, keyword);
+        e.keywordType = BDLExpGetKeywordType(keywordNamed(kSpace, keyword));
+        e.decimals = decimals;
+        e.Read(host);
+        return e;
+    }
+    float value(const char* keyword)
+    {
+        float v = 0;
+        int reserved = 0;
+        Modax_RetrieveFloat(dbid(kSpace, keyword), v, reserved, -1, 1);
+        return v;
+    }
+    int status(const char* keyword) { return Modax_GetDataStatus(dbid(kSpace, keyword), -1); }
+
+    OfficeScreens office;
+    RecordingHost host;
+};
+
+// The one commit order: allowed-edit test, locked test, value check, the
+// write (the value is in the model when the processing runs, queued once),
+// then the frame, its refresh and the dialog; the value comes back with the
+// user's status.
+TEST_F(BoundValues, CommitRunsInItsOrder)
+{
+    BoundEditModel height = edit("HEIGHT");
+    EXPECT_EQ(height.text, "10.00");
+    host.watchedId = height.databaseId;
+    host.calls.clear();
+    height.SetTyped("12.5");
+    EXPECT_EQ(height.Commit(host), 1);
+    const std::vector<std::string> order(host.calls.begin(), host.calls.begin() + 7);
+    EXPECT_EQ(
+        order, (std::vector<std::string>{"allowed", "user", "journal", "process:1", "frame", "refresh", "dialog"}));
+    EXPECT_FLOAT_EQ(host.valueSeenByProcessing, 12.5f);
+    EXPECT_EQ(BDLExpGetNumBDLMods(), 0); // processed, nothing left queued
+    EXPECT_FLOAT_EQ(value("HEIGHT"), 12.5f);
+    EXPECT_EQ(height.status, 5);
+    EXPECT_EQ(height.text, "12.50");
+    EXPECT_FALSE(height.modified);
+    EXPECT_TRUE(office.boxes.empty());
+
+    // While processing is deferred the frame is not refreshed.
+    ImmediateBDLProcessing() = 0;
+    host.calls.clear();
+    height.SetTyped("11");
+    EXPECT_EQ(height.Commit(host), 1);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "refresh"), 0);
+    ImmediateBDLProcessing() = 1;
+}
+
+// Bad input is refused with a message: the field shows the stored value
+// again, the model keeps it and nothing is queued.
+TEST_F(BoundValues, RefusedValuesLeaveTheModelAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        const char* keyword;
+        const char* typed;
+        int result; // the edit's commit result
+    } cases[] = {
+        {"text in a numeric field", "HEIGHT", "tall", 0},
+        {"a number below the keyword's range", "HEIGHT", "-5", 0},
+        {"a fraction below it", "INT-WALL-FACTOR", "-2", 0},
+    };
+    for (const Case& c : cases) {
+        BoundEditModel e = edit(c.keyword);
+        const std::string shown = e.text;
+        const float stored = value(c.keyword);
+        const int stat = status(c.keyword);
+        office.boxes.clear();
+        e.SetTyped(c.typed);
+        EXPECT_EQ(e.Commit(host), c.result) << c.what;
+        EXPECT_EQ(office.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(e.text, shown) << c.what;
+        EXPECT_FALSE(e.modified) << c.what;
+        EXPECT_FLOAT_EQ(value(c.keyword), stored) << c.what;
+        EXPECT_EQ(status(c.keyword), stat) << c.what;
+        EXPECT_EQ(BDLExpGetNumBDLMods(), 0) << c.what;
+    }
+    EXPECT_NE(office.boxes.back().find("INT-WALL-FACTOR"), std::string::npos) << office.boxes.back();
+}
+
+// A symbol the keyword does not take is refused by the model with its message.
+TEST_F(BoundValues, ASymbolTheKeywordDoesNotTakeIsRefused)
+{
+    BDLCommitRequest request;
+    request.databaseId = dbid(kSpace, "SPACE-CONDITIONS");
+    request.keywordType = BDLExpGetKeywordType(keywordNamed(kSpace, "SPACE-CONDITIONS"));
+    request.hasNumber = true;
+    request.number = static_cast<float>(BDLExpSymbolNameToIndex("Office 1", -1, 0)); // a space, not conditions
+    long before = 0;
+    int reserved = 0;
+    Modax_RetrieveLong(request.databaseId, before, reserved, -1, request.keywordType, 1);
+    const CommitResult result = CommitBDLValue(request, host);
+    EXPECT_FALSE(result.committed);
+    EXPECT_FALSE(result.message.empty());
+    long after = 0;
+    Modax_RetrieveLong(request.databaseId, after, reserved, -1, request.keywordType, 1);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(BDLExpGetNumBDLMods(), 0);
+}
+
+TEST_F(BoundValues, EditsThatAreNotAllowedOrLockedChangeNothing)
+{
+    BoundEditModel height = edit("HEIGHT");
+    host.allowEdits = false;
+    height.SetTyped("20");
+    EXPECT_EQ(height.Commit(host), 1); // not a value refusal
+    EXPECT_EQ(office.boxes.back(), GetUIString(10, 97));
+    EXPECT_FLOAT_EQ(value("HEIGHT"), 10.0f);
+
+    host.allowEdits = true;
+    host.userComponent = false;
+    height.Read(host);
+    EXPECT_EQ(height.status, kLockedStatus);
+    height.SetTyped("20");
+    height.Commit(host);
+    EXPECT_EQ(office.boxes.back(), GetUIString(10, 119));
+    EXPECT_FLOAT_EQ(value("HEIGHT"), 10.0f);
+    EXPECT_EQ(BDLExpGetNumBDLMods(), 0);
+}
+
+// Cancel after two committed fields: both values and their statuses back.
+TEST_F(BoundValues, JournalGivesCommittedValuesBack)
+{
+    struct JournalHost : RecordingHost
+    {
+        CommitJournal journal;
+        void BeforeCommit(int c, int k, int e, int r) override { journal.Remember(c, k, e, r); }
+    } jhost;
+    const float height = value("HEIGHT");
+    const int heightStatus = status("HEIGHT");
+    const float weight = value("FLOOR-WEIGHT");
+    const int weightStatus = status("FLOOR-WEIGHT");
+    ASSERT_NE(heightStatus, weightStatus); // one given in the file, one defaulted
+
+    BoundEditModel a = edit("HEIGHT");
+    a.SetTyped("14");
+    ASSERT_EQ(a.Commit(jhost), 1);
+    a.SetTyped("15"); // a second commit of the same value keeps the first old value
+    ASSERT_EQ(a.Commit(jhost), 1);
+    BoundEditModel b = edit("FLOOR-WEIGHT", 0);
+    b.SetTyped("90");
+    ASSERT_EQ(b.Commit(jhost), 1);
+    ASSERT_EQ(status("FLOOR-WEIGHT"), 5);
+
+    EXPECT_EQ(jhost.journal.Restore(), 2);
+    EXPECT_FLOAT_EQ(value("HEIGHT"), height);
+    EXPECT_EQ(status("HEIGHT"), heightStatus);
+    EXPECT_FLOAT_EQ(value("FLOOR-WEIGHT"), weight);
+    EXPECT_EQ(status("FLOOR-WEIGHT"), weightStatus);
+    EXPECT_EQ(BDLExpGetNumBDLMods(), 0);
+}
+
+TEST_F(BoundValues, TypingFilter)
+{
+    BoundEditModel e = edit("HEIGHT", 0);
+    EXPECT_EQ(e.FilterChar('.', 0), CharVerdict::Refuse);
+    EXPECT_EQ(e.FilterChar('5', 0), CharVerdict::Accept);
+    EXPECT_EQ(e.FilterChar('x', 0), CharVerdict::Refuse);
+    EXPECT_EQ(e.FilterChar('\r', 0), CharVerdict::Commit);
+    e.decimals = 2;
+    EXPECT_EQ(e.FilterChar('.', 0), CharVerdict::Accept);
+    EXPECT_TRUE(e.FilterPaste("12.5", 0));
+    EXPECT_FALSE(e.FilterPaste("12a", 0));
+
+    BoundEditModel text;
+    text.keywordType = kLiteralKeywordType;
+    text.decimals = 8;
+    text.text = "ABCDEFGH";
+    EXPECT_EQ(text.FilterChar('I', 0), CharVerdict::Refuse);
+    EXPECT_EQ(text.FilterChar('I', 2), CharVerdict::Accept); // replaces a selection
+    EXPECT_EQ(text.FilterChar('*', 2), CharVerdict::Refuse);
+    text.text = "ABC";
+    EXPECT_EQ(text.FilterChar('D', 0), CharVerdict::Accept);
+
+    BoundEditModel symbol = edit("ZONE-TYPE");
+    EXPECT_EQ(symbol.FilterChar('A', 0), CharVerdict::Refuse); // symbols are chosen, not typed
+
+    BoundEditModel locked = edit("HEIGHT");
+    locked.editable = false;
+    EXPECT_EQ(locked.FilterChar('1', 0), CharVerdict::Refuse);
+    EXPECT_EQ(office.boxes.back(), GetUIString(15, 15));
+}
+
+TEST_F(BoundValues, YearsShowWithoutThousandsSeparators)
+{
+    const int runPeriod = 24;
+    BoundEditModel year;
+    year.databaseId = dbid(runPeriod, "BEGIN-YEAR");
+    year.keywordType = BDLExpGetKeywordType(keywordNamed(runPeriod, "BEGIN-YEAR"));
+    year.decimals = 0;
+    year.Read(host);
+    EXPECT_EQ(year.text, "2025");
+    BoundEditModel area = edit("AREA", 0);
+    BDLCommitRequest r;
+    r.databaseId = area.databaseId;
+    r.keywordType = area.keywordType;
+    r.text = "2025";
+    ASSERT_TRUE(CommitBDLValue(r, host).committed);
+    area.Read(host);
+    EXPECT_EQ(area.text, "2,025");
+}
+
+TEST_F(BoundValues, ComboBoxesShowTheirChoices)
+{
+    BoundComboModel people;
+    people.databaseId = dbid(kSpace, "PEOPLE-SCHEDULE");
+    people.keywordType = BDLExpGetKeywordType(keywordNamed(kSpace, "PEOPLE-SCHEDULE"));
+    people.Read(host);
+    // Undefined, with the none item: the none item is selected.
+    ASSERT_TRUE(people.addNone);
+    ASSERT_FALSE(people.items.empty());
+    EXPECT_EQ(people.items.front().data, kItemNone);
+    EXPECT_EQ(people.selected, 0);
+
+    // A code-word list shows its value.
+    BoundComboModel zoneType;
+    zoneType.databaseId = dbid(kSpace, "ZONE-TYPE");
+    zoneType.keywordType = BDLExpGetKeywordType(keywordNamed(kSpace, "ZONE-TYPE"));
+    zoneType.Read(host);
+    ASSERT_GE(zoneType.selected, 0);
+    EXPECT_EQ(zoneType.items[static_cast<std::size_t>(zoneType.selected)].text, "CONDITIONED");
+
+    // Choosing another commits it by the item's data.
+    const int unconditioned = zoneType.IndexOfData([&] {
+        for (const ComboItem& i : zoneType.items)
+            if (i.text == "UNCONDITIONED")
+                return i.data;
+        return -1L;
+    }());
+    ASSERT_GE(unconditioned, 0);
+    EXPECT_EQ(zoneType.Commit(unconditioned, host), 1);
+    EXPECT_EQ(zoneType.items[static_cast<std::size_t>(zoneType.selected)].text, "UNCONDITIONED");
+    EXPECT_EQ(zoneType.status, 5);
+}
+
+// A component selector whose parent refuses (32808 answers 0) changes
+// nothing, also when "create new" is chosen.
+TEST_F(BoundValues, ARefusedComponentSelectorChangesNothing)
+{
+    BoundComboModel selector;
+    selector.databaseId = Modax_ComKeyArrToDBID(kSpace, 0, 0);
+    selector.Read(host);
+    const long active = GetActiveBDLReference(kSpace);
+    ASSERT_GE(selector.selected, 0);
+    const int create = selector.IndexOfData(kItemNew);
+    ASSERT_GE(create, 0);
+    const int count = BDLExpGetCommandNumOccurences(kSpace);
+    host.mayCommitSelector = 0;
+    EXPECT_EQ(selector.Commit(create, host), 0);
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), count);
+    EXPECT_EQ(GetActiveBDLReference(kSpace), active);
+    EXPECT_EQ(selector.items[static_cast<std::size_t>(selector.selected)].data, active);
+}
+
+TEST_F(BoundValues, ButtonsWriteTheirValues)
+{
+    BoundButtonModel two;
+    two.kind = SK_RADIONEXT;
+    two.databaseId = dbid(kSpace, "LIGHT-CTRL-STEPS");
+    two.keywordType = BDLExpGetKeywordType(keywordNamed(kSpace, "LIGHT-CTRL-STEPS"));
+    two.radioValue = 2;
+    two.Read(host);
+    EXPECT_FALSE(two.checked);
+    EXPECT_EQ(two.Commit(host), 1);
+    EXPECT_TRUE(two.checked);
+    EXPECT_FLOAT_EQ(value("LIGHT-CTRL-STEPS"), 2.0f);
+
+    // A click on a locked component: the message, nothing changes.
+    host.userComponent = false;
+    BoundButtonModel three = two;
+    three.radioValue = 3;
+    three.Read(host);
+    EXPECT_EQ(three.Commit(host), 0);
+    EXPECT_EQ(office.boxes.back(), GetUIString(10, 119));
+    EXPECT_FLOAT_EQ(value("LIGHT-CTRL-STEPS"), 2.0f);
+    EXPECT_FALSE(three.checked);
+}
+
+// A value the model holds as not applicable (its marker, as the processor
+// stores it for keywords of another TYPE): the edit shows the
+// not-applicable text and takes nothing typed.
+TEST_F(BoundValues, NotApplicableValuesRefuseEdits)
+{
+    const float marker = -88888.0f;
+    const int keyword = keywordNamed(kSpace, "ZONE-VALUE");
+    ASSERT_NE(BDLSetData(kSpace, keyword, &marker, -1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0), 0) << LatestBDLErrorText();
+    BDLExpResetModStruct();
+    BoundEditModel value = edit("ZONE-VALUE");
+    float raw = 0;
+    int reserved = 0;
+    Modax_RetrieveFloat(value.databaseId, raw, reserved, -1, 1);
+    ASSERT_EQ(IsBDLReservedValue(raw), 2) << raw << " " << reserved;
+    EXPECT_TRUE(value.notApplicable);
+    EXPECT_EQ(value.text, GetUIString(15, 4));
+    EXPECT_EQ(value.status, 0);
+    EXPECT_EQ(value.FilterChar('1', 0), CharVerdict::Refuse);
+    EXPECT_FALSE(value.FilterPaste("0.5", 0));
+}

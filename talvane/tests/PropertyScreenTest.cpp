@@ -1,0 +1,628 @@
+// The property screens on the office building, offscreen with the screen
+// metrics pinned to 7 x 16: the SPACE screen's pages and controls, how the
+// tabs map to pages, refreshes and rebuilds, Cancel, pictures, buttons, the
+// dialog base, golden images of the SPACE pages and the edit of a space's
+// height from the screen to the saved project.
+#include "OfficeScreens.h"
+
+#include "modax/BdlWriter.h"
+#include "platform/kevrin32/Kevrin32.h"
+#include "propscreens/BoundControls.h"
+#include "propscreens/PropertyDialogs.h"
+#include "propscreens/QVDialog.h"
+#include "propscreens/QVTabDialog.h"
+#include "talvane/shell/DisplayState.h"
+#include "uikit/ScreenMetrics.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace talvane;
+using namespace talvane::propscreens;
+using namespace propscreens_test;
+
+namespace {
+
+template <class T> T* control(QWidget* dialog, int id) { return qobject_cast<T*>(GetDlgItem(dialog, id)); }
+
+float spaceValue(const char* keyword)
+{
+    float v = 0;
+    int reserved = 0;
+    Modax_RetrieveFloat(dbid(kSpace, keyword), v, reserved, -1, 1);
+    return v;
+}
+
+// Receives the messages a screen sends to the main frame.
+class FrameStandIn : public QObject
+{
+public:
+    FrameStandIn()
+    {
+        for (unsigned m : {msg::kFrameAfterCommit, msg::kRefreshChildren, msg::kPushButtonCommand})
+            messages.on(m, [this, m](WPARAM w, LPARAM l) {
+                received.push_back({m, w, l});
+                return LRESULT(1);
+            });
+    }
+    bool event(QEvent* e) override { return messages.dispatch(e) || QObject::event(e); }
+    struct Received
+    {
+        unsigned message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Received> received;
+    int count(unsigned m) const
+    {
+        return static_cast<int>(
+            std::count_if(received.begin(), received.end(), [m](auto& r) { return r.message == m; }));
+    }
+    MessageMap messages;
+};
+
+} // namespace
+
+class PropertyScreenTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void spaceScreenBuildsEveryPageFromTheModel();
+    void goldenImagesOfTheSpacePages();
+    void switchingSubTabsRebuildsOnlyThatLevel();
+    void aHiddenPageNeverOpensTheWrongPage();
+    void aSheetWithoutPagesHasNoTabs();
+    void oneCommittedValueReloadsOnlyItsControls();
+    void typedTextSurvivesARefresh();
+    void aValueACaseReadsRebuildsThePage();
+    void cancelGivesCommittedValuesBack();
+    void closingTheLastScreenAsksForAReload();
+    void pushButtonsPostTheirCommand();
+    void picturesFollowTheFontsAndExplainFailures();
+    void dialogBasePlacesBuildsAndEnds();
+    void editingAHeightEndToEnd();
+    void everyCommandHasAScreen();
+
+private:
+    std::unique_ptr<CQVTabDialog> openSpace(int tab = 0);
+    void loadDefinitions(const std::string& text);
+    std::unique_ptr<OfficeScreens> office;
+    FrameStandIn frame;
+};
+
+void PropertyScreenTest::initTestCase()
+{
+    SetScreenTextMetrics({7, 16});
+    CreateSharedFonts();
+    SetEnforceInterfaceMode(0); // detailed edits allowed
+    QApplication::setFont(GetAppFont(kFontStyleNormal));
+    CQVTabDialog::SetFrame(&frame);
+}
+
+void PropertyScreenTest::init()
+{
+    office.reset(); // its message box handler goes before the next one's comes
+    office = std::make_unique<OfficeScreens>();
+    QVERIFY(office->load());
+    QVERIFY(office->activate(kSpace, "Office 1"));
+    ImmediateBDLProcessing() = 1;
+    frame.received.clear();
+}
+
+void PropertyScreenTest::loadDefinitions(const std::string& text)
+{
+    const auto path = office->dir.path() / "Dialogs.txt";
+    std::ofstream(path) << text;
+    const std::string cache = (office->dir.path() / "Dialogs.bin").string();
+    QCOMPARE(
+        Formbook_ReadDialogDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN", path.c_str(), cache.c_str(), 1, 1),
+        1);
+}
+
+std::unique_ptr<CQVTabDialog> PropertyScreenTest::openSpace(int tab)
+{
+    int page = 0;
+    const int id = PropertyScreenOf(kSpace, &page);
+    if (id <= 0)
+        return nullptr;
+    auto dialog = std::make_unique<CQVTabDialog>(id, tab ? tab : page, nullptr, kSpace);
+    if (!dialog->InitDialog())
+        return nullptr;
+    return dialog;
+}
+
+void PropertyScreenTest::spaceScreenBuildsEveryPageFromTheModel()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    QVERIFY(dialog->HasTabs());
+    QCOMPARE(dialog->TabCtrl()->count(), 3);
+    QCOMPARE(dialog->TabCtrl()->tabText(0), QString("Geometry"));
+    QCOMPARE(dialog->windowTitle(), QString("Space"));
+    auto* height = control<CQVCtrlEdit>(dialog.get(), 10815);
+    QVERIFY(height);
+    QCOMPARE(height->text(), QString("10.00"));
+    QCOMPARE(height->Model().status, 5);
+    QCOMPARE(height->geometry(), QRect(7 + 110, 7 + 30 + 168, 70, 21));
+
+    // Every page and sub-page: each bound control names a SPACE keyword and
+    // reads its value (a status, or a text for values that are computed).
+    int checked = 0;
+    for (int tab = 0; tab < dialog->TabCtrl()->count(); ++tab) {
+        dialog->TabCtrl()->setCurrentIndex(tab);
+        const int subTabs = dialog->SubTabCtrl() ? dialog->SubTabCtrl()->count() : 1;
+        for (int sub = 0; sub < subTabs; ++sub) {
+            if (dialog->SubTabCtrl())
+                dialog->SubTabCtrl()->setCurrentIndex(sub);
+            for (QWidget* w : dialog->BoundControls()) {
+                if (auto* e = qobject_cast<CQVCtrlEdit*>(w)) {
+                    QCOMPARE(Modax_DBIDToCommand(e->DatabaseId()), kSpace);
+                    QVERIFY2(Modax_DBIDToKeyword(e->DatabaseId()) > 0, qPrintable(e->objectName()));
+                    int status = 0;
+                    int reserved = 0;
+                    std::string text;
+                    const int read = Modax_RetrieveStringAndStatus(e->DatabaseId(), text, status, reserved,
+                        e->Model().keywordType, true, 2, -1, -1, true, nullptr);
+                    QVERIFY2(e->Model().status == (read && !text.empty() ? status : 0),
+                        qPrintable(e->objectName() +
+                            QString(" %1 %2 %3 '%4'").arg(read).arg(status).arg(reserved).arg(text.c_str())));
+                    ++checked;
+                } else if (auto* c = qobject_cast<CQVCtrlComboBox*>(w)) {
+                    QCOMPARE(Modax_DBIDToCommand(c->DatabaseId()), kSpace);
+                    QVERIFY2(c->count() > 0, qPrintable(c->objectName()));
+                    ++checked;
+                } else if (auto* b = qobject_cast<CQVCtrlButton*>(w)) {
+                    QCOMPARE(Modax_DBIDToCommand(b->DatabaseId()), kSpace);
+                    ++checked;
+                }
+            }
+        }
+    }
+    QVERIFY(checked >= 20);
+}
+
+void PropertyScreenTest::goldenImagesOfTheSpacePages()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const bool update = std::getenv("TALVANE_UPDATE_GOLDEN") != nullptr;
+    const QString folder = TALVANE_SOURCE_DIR "/talvane/tests/data/propscreens/";
+    struct Shot
+    {
+        int tab;
+        int sub;
+        const char* name;
+    } shots[] = {{0, 0, "space-geometry"}, {1, 0, "space-loads-people"}, {1, 1, "space-loads-lighting"},
+        {1, 2, "space-loads-equipment"}, {2, 0, "space-conditions"}};
+    for (const Shot& s : shots) {
+        dialog->TabCtrl()->setCurrentIndex(s.tab);
+        if (dialog->SubTabCtrl())
+            dialog->SubTabCtrl()->setCurrentIndex(s.sub);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QImage shot = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString path = folder + s.name + ".png";
+        shot.save(QString("/tmp/propscreens-") + s.name + ".png");
+        if (update) {
+            QVERIFY(shot.save(path));
+            continue;
+        }
+        const QImage golden = QImage(path).convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(!golden.isNull(), qPrintable(path + " is missing (TALVANE_UPDATE_GOLDEN=1 makes it)"));
+        QVERIFY2(golden == shot, qPrintable(QString("%1 differs (see /tmp/propscreens-%2.png)").arg(path, s.name)));
+    }
+}
+
+void PropertyScreenTest::switchingSubTabsRebuildsOnlyThatLevel()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    QVERIFY(!dialog->SubTabCtrl());
+    dialog->TabCtrl()->setCurrentIndex(1);
+    QVERIFY(dialog->SubTabCtrl());
+    QCOMPARE(dialog->SubTabCtrl()->count(), 3);
+    QCOMPARE(dialog->SubPage()->caption, std::string("People"));
+    const int pages = dialog->BuildCount(1);
+    const int subPages = dialog->BuildCount(2);
+    QVERIFY(control<CQVCtrlEdit>(dialog.get(), 10831));
+    dialog->SubTabCtrl()->setCurrentIndex(1);
+    QCOMPARE(dialog->BuildCount(1), pages);
+    QCOMPARE(dialog->BuildCount(2), subPages + 1);
+    QCOMPARE(dialog->SubPage()->caption, std::string("Lighting"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!control<CQVCtrlEdit>(dialog.get(), 10831));
+    QVERIFY(control<CQVCtrlEdit>(dialog.get(), 10841));
+    // The page's own controls (none here besides the sub-pages) and the
+    // sheet's stay; the sub-tab row is the page's second row of tabs.
+    QCOMPARE(dialog->SubTabCtrl()->geometry().top(), dialog->Geometry().top + 7 + 30);
+}
+
+void PropertyScreenTest::aHiddenPageNeverOpensTheWrongPage()
+{
+    // Page B shows only with a compliance rule set (condition 1).
+    loadDefinitions(
+        "FILE_STRUCT_VERSION 2\n"
+        "MODTABDLG 500, 0, 0, -1, -1, 200, 300, 0, SPACE, \"S\", NONE, 0, NONE, 0\n"
+        "TABPAGE 501, 0, 0, 3, SPACE, \"A\"\n"
+        "EDIT 511, 0, 0, 0, SPACE, 1, X, 0, STD, 10, 10, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, \"\"\n"
+        "TABPAGE 502, 0, 0, 1, SPACE, \"B\"\n"
+        "EDIT 512, 0, 0, 0, SPACE, 1, Y, 0, STD, 10, 10, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, \"\"\n"
+        "TABPAGE 503, 0, 0, 3, SPACE, \"C\"\n"
+        "EDIT 513, 0, 0, 0, SPACE, 1, HEIGHT, 0, STD, 10, 10, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, \"\"\n"
+        "END\n");
+    CQVTabDialog dialog(500, 2, nullptr, kSpace); // page C as the lookups number it
+    QVERIFY(dialog.InitDialog());
+    QCOMPARE(dialog.TabCtrl()->count(), 2);
+    QCOMPARE(dialog.TabCtrl()->tabText(1), QString("C"));
+    QCOMPARE(dialog.TabCtrl()->currentIndex(), 1);
+    QCOMPARE(dialog.Page()->caption, std::string("C"));
+    QVERIFY(control<CQVCtrlEdit>(&dialog, 513));
+    dialog.TabCtrl()->setCurrentIndex(0);
+    QCOMPARE(dialog.Page()->caption, std::string("A"));
+    dialog.TabCtrl()->setCurrentIndex(1);
+    QCOMPARE(dialog.Page()->caption, std::string("C"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!control<CQVCtrlEdit>(&dialog, 512));
+}
+
+void PropertyScreenTest::aSheetWithoutPagesHasNoTabs()
+{
+    loadDefinitions(
+        "FILE_STRUCT_VERSION 2\n"
+        "MODTABDLG 600, 0, 0, -1, -1, 120, 200, 0, SPACE, \"Plain\", NONE, 0, NONE, 0\n"
+        "EDIT 611, 0, 0, 0, SPACE, 1, X, 0, STD, 10, 10, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, \"\"\n"
+        "END\n");
+    CQVTabDialog dialog(600, 0, nullptr, kSpace, 0, 1);
+    QVERIFY(dialog.InitDialog());
+    QVERIFY(!dialog.HasTabs());
+    QVERIFY(!dialog.TabCtrl());
+    QCOMPARE(dialog.BuildCount(0), 1);
+    QCOMPARE(dialog.BuildCount(1), 0);
+    auto* x = control<CQVCtrlEdit>(&dialog, 611);
+    QVERIFY(x);
+    QCOMPARE(x->geometry().topLeft(), QPoint(10, 10)); // level 0 at the dialog's origin
+}
+
+void PropertyScreenTest::oneCommittedValueReloadsOnlyItsControls()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    auto* x = control<CQVCtrlEdit>(dialog.get(), 10811);
+    auto* height = control<CQVCtrlEdit>(dialog.get(), 10815);
+    for (CQVCtrlEdit* e : {x, height}) {
+        e->Model().text = "stale";
+        e->setText("stale");
+    }
+    // One modification pending: only the controls of its database ID.
+    const int ref = GetActiveBDLReference(kSpace);
+    BDLExpAddBDLMod(ref, keywordNamed(kSpace, "HEIGHT"), kSpace, 0, 5, 0, 1);
+    dialog->RefreshChildren(height->DatabaseId());
+    QCOMPARE(height->text(), QString("10.00"));
+    QCOMPARE(x->text(), QString("stale"));
+    // More than one pending: every control.
+    BDLExpAddBDLMod(ref, keywordNamed(kSpace, "X"), kSpace, 0, 5, 0, 1);
+    dialog->RefreshChildren(height->DatabaseId());
+    QCOMPARE(x->text(), QString("0.00"));
+    BDLExpResetModStruct();
+}
+
+void PropertyScreenTest::typedTextSurvivesARefresh()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* height = control<CQVCtrlEdit>(dialog.get(), 10815);
+    height->setFocus();
+    height->selectAll();
+    QTest::keyClicks(height, "3.5");
+    QCOMPARE(height->text(), QString("3.5"));
+    SendMessage(dialog.get(), msg::kRefreshChildren, 0, 0);
+    QCOMPARE(height->text(), QString("3.5"));
+    // Decimals 0 refuse the point: the floor area takes "12" of "1.2".
+    auto* area = control<CQVCtrlEdit>(dialog.get(), 10816);
+    area->setFocus();
+    area->selectAll();
+    QTest::keyClicks(area, "1.2");
+    QCOMPARE(area->text(), QString("12"));
+    QCOMPARE(spaceValue("HEIGHT"), 3.5f); // the focus left the height: committed
+    dialog->reject();
+}
+
+void PropertyScreenTest::aValueACaseReadsRebuildsThePage()
+{
+    auto dialog = openSpace(2);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->Page()->caption, std::string("Conditions"));
+    QVERIFY(!control<CQVCtrlEdit>(dialog.get(), 10867)); // furniture weight: no furniture
+    const int builds = dialog->BuildCount(1);
+    auto* weight = control<CQVCtrlEdit>(dialog.get(), 10865);
+    weight->Model().SetTyped("80");
+    QCOMPARE(weight->CommitValue(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog->BuildCount(1), builds); // a bound value: no rebuild
+    QCOMPARE(weight->text(), QString("80"));
+
+    auto* fraction = control<CQVCtrlEdit>(dialog.get(), 10866);
+    fraction->Model().SetTyped("0.5");
+    QCOMPARE(fraction->CommitValue(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog->BuildCount(1), builds + 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(control<CQVCtrlEdit>(dialog.get(), 10867));
+    QCOMPARE(control<CQVCtrlEdit>(dialog.get(), 10866)->text(), QString("0.50"));
+}
+
+void PropertyScreenTest::cancelGivesCommittedValuesBack()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    const int heightStatus = Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1);
+    const int azimuthStatus = Modax_GetDataStatus(dbid(kSpace, "AZIMUTH"), -1);
+    for (auto [id, typed] : {std::pair{10815, "20"}, std::pair{10814, "45"}}) {
+        auto* e = control<CQVCtrlEdit>(dialog.get(), id);
+        e->Model().SetTyped(typed);
+        QCOMPARE(e->CommitValue(), 1);
+    }
+    QCOMPARE(spaceValue("HEIGHT"), 20.0f);
+    QCOMPARE(spaceValue("AZIMUTH"), 45.0f);
+    dialog->reject();
+    QCOMPARE(spaceValue("HEIGHT"), 10.0f);
+    QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1), heightStatus);
+    QCOMPARE(spaceValue("AZIMUTH"), 0.0f);
+    QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "AZIMUTH"), -1), azimuthStatus);
+    QCOMPARE(frame.count(msg::kFrameAfterCommit), 2);
+}
+
+void PropertyScreenTest::closingTheLastScreenAsksForAReload()
+{
+    CQVTabDialog::PropertyDialogsClosed() = false;
+    {
+        auto first = openSpace();
+        {
+            auto second = openSpace();
+            QCOMPARE(CQVTabDialog::OpenCount(), 2);
+        }
+        QVERIFY(!CQVTabDialog::PropertyDialogsClosed());
+    }
+    QCOMPARE(CQVTabDialog::OpenCount(), 0);
+    QVERIFY(CQVTabDialog::PropertyDialogsClosed());
+}
+
+void PropertyScreenTest::pushButtonsPostTheirCommand()
+{
+    loadDefinitions("FILE_STRUCT_VERSION 2\n"
+                    "MODTABDLG 700, 0, 0, -1, -1, 120, 200, 0, SPACE, \"Buttons\", NONE, 0, NONE, 0\n"
+                    "BUTTON 701, 0, 0, 0, 0, STD, 10, 10, 24, 80, 3, \"Plain\", \"\"\n"
+                    "BUTTON 702, 0, 0, 0, 7, STD, 10, 40, 24, 80, 3, \"Command\", \"\"\n"
+                    "END\n");
+    CQVTabDialog dialog(700, 0, nullptr, kSpace);
+    QVERIFY(dialog.InitDialog());
+    SetPushButtonCommandTarget(&frame);
+    auto* plain = control<CQVCtrlButton>(&dialog, 701);
+    auto* command = control<CQVCtrlButton>(&dialog, 702);
+    QVERIFY(plain && command);
+    command->Model().argument = 2;
+    plain->Click();
+    command->Click();
+    QCoreApplication::processEvents();
+    SetPushButtonCommandTarget(nullptr);
+    QCOMPARE(frame.count(msg::kPushButtonCommand), 1);
+    QCOMPARE(frame.received.back().wParam, WPARAM(7 | (2 << 16)));
+    QVERIFY(!command->Model().checked);
+}
+
+void PropertyScreenTest::picturesFollowTheFontsAndExplainFailures()
+{
+    const auto pictures = office->dir.path() / "program" / "Screens" / "Pictures";
+    std::filesystem::create_directories(pictures);
+    std::ofstream(pictures / "Broken.PNG") << "not a picture";
+    std::ofstream(office->dir.path() / "Pictures.txt")
+        << "1 \"Small.png\",\n2 \"Large.JPEG\",\n3 \"Broken.PNG\",\nEND\n";
+    const std::string cache = (office->dir.path() / "Pictures.bin").string();
+    QCOMPARE(Formbook_ReadPictureIDDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
+                 (office->dir.path() / "Pictures.txt").c_str(), cache.c_str(), 1),
+        1);
+    CSKControl definition;
+    definition.kind = SK_PICTURE;
+    definition.id = 900;
+    definition.width = 100;
+    definition.height = 80;
+    definition.controlValue = 1;
+    definition.decimals = 2;
+    QWidget parent;
+    CQVCtrlPicture picture;
+    QVERIFY(picture.CreateFromDefinition(&parent, &definition, 0, 0, 0, 0));
+    int type = -1;
+    QVERIFY(picture.ResolvedPath(&type).ends_with("Small.png"));
+    QCOMPARE(type, int(kImagePNG));
+    SetScreenTextMetrics({9, 19});
+    QVERIFY(picture.ResolvedPath(&type).ends_with("Large.JPEG"));
+    QCOMPARE(type, int(kImageJPEG));
+    SetScreenTextMetrics({7, 16});
+
+    // Missing: the type's text and the path in lower case.
+    picture.grab();
+    QVERIFY(!picture.ShowedImage());
+    QCOMPARE(picture.FirstLine(), QString("PNG file not found:"));
+    QVERIFY(picture.SecondLine().endsWith("screens/pictures/small.png"));
+
+    // There but not readable: the picture ID, never the path.
+    definition.controlValue = 3;
+    CQVCtrlPicture broken;
+    QVERIFY(broken.CreateFromDefinition(&parent, &definition, 0, 0, 0, 0));
+    broken.grab();
+    QVERIFY(!broken.ShowedImage());
+    QCOMPARE(broken.FirstLine(), QString(GetUIString(15, 25)));
+    QCOMPARE(broken.SecondLine(), QString("(picture ID 3)"));
+}
+
+void PropertyScreenTest::dialogBasePlacesBuildsAndEnds()
+{
+    loadDefinitions(
+        "FILE_STRUCT_VERSION 2\n"
+        "MODDLG 800, 0, 0, -1, -1, 200, 300, 0, SPACE, \"Base\", NONE, 0, NONE, 0\n"
+        "EDIT 811, 0, 0, 0, SPACE, 1, FURN-FRACTION, 0, STD, 10, 10, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, "
+        "\"\"\n"
+        "EDIT 812, 0, 0, 0, SPACE, 1, HEIGHT, 0, STD, 10, 40, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, \"\"\n"
+        "CASE SPACE, 1, FURN-FRACTION, 0, >, 1, 0\n"
+        "EDIT 813, 0, 0, 0, SPACE, 1, FURN-WEIGHT, 0, STD, 10, 70, 21, 60, 0, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, "
+        "\"\"\n"
+        "ENDCASE\n"
+        "END\n");
+    CQVDialog::SetWorkArea(1000, 700, 19);
+    {
+        CQVDialog dialog(true, 800, 800, nullptr);
+        QVERIFY(dialog.Definition());
+        dialog.SetCommand(kSpace);
+        dialog.CreateControls(true);
+        QCOMPARE(dialog.Placement(), (PixelRect{500 - 150, 350 + 20 - 100, 300, 200}));
+        QCOMPARE(dialog.Controls().size(), std::size_t(2));
+        QCOMPARE(dialog.BuildCount(), 1);
+
+        // A bound value: only its control reloads. A value a CASE reads:
+        // everything is built again.
+        auto* height = control<CQVCtrlEdit>(&dialog, 812);
+        height->Model().SetTyped("11");
+        QCOMPARE(height->CommitValue(), 1);
+        QCOMPARE(dialog.BuildCount(), 1);
+        auto* fraction = control<CQVCtrlEdit>(&dialog, 811);
+        fraction->Model().SetTyped("0.25");
+        QCOMPARE(fraction->CommitValue(), 1);
+        QCOMPARE(dialog.BuildCount(), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(control<CQVCtrlEdit>(&dialog, 813));
+
+        // Ordinary editing: OK closes at once and the frame hears of it.
+        frame.received.clear();
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(frame.count(msg::kRefreshChildren), 1);
+    }
+    {
+        // Closed by the screen itself: no evaluation even while processing
+        // is deferred and the component has errors.
+        CQVDialog dialog(true, 800, 800, nullptr);
+        dialog.SetCommand(kSpace);
+        ImmediateBDLProcessing() = 0;
+        dialog.EndDialogChecked(CQVDialog::kClosedByScreen);
+        QCOMPARE(ImmediateBDLProcessing(), 0);
+        QCOMPARE(dialog.result(), CQVDialog::kClosedByScreen);
+        ImmediateBDLProcessing() = 1;
+    }
+    {
+        CQVDialog missing(true, 12345, 12345, nullptr);
+        QVERIFY(!missing.Definition());
+        QCOMPARE(office->boxes.back(), std::string("Error loading dialog information for DlgID = 12345"));
+    }
+    CQVDialog::SetWorkArea(0, 0, -1);
+}
+
+// As a person does it: the office is open, "Office 1" is double-clicked in
+// the tree (its screen opens), its height is typed and OK pressed; the
+// project is saved and opened again.
+void PropertyScreenTest::editingAHeightEndToEnd()
+{
+    bool shown = false;
+    SetPropertyDialogRunner([&](CQVTabDialog& dialog) {
+        shown = true;
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            return 0;
+        auto* height = control<CQVCtrlEdit>(&dialog, 10815);
+        if (!height)
+            return 0;
+        height->setFocus();
+        height->selectAll();
+        QTest::keyClicks(height, "13.25");
+        dialog.CloseButton()->click();
+        return dialog.result();
+    });
+    const int office1 = Modax_GetReferenceIndex(kSpace, positionNamed(kSpace, "Office 1"));
+    QVERIFY(office->activate(kSpace, "Lobby"));
+    QVERIFY(OpenPropertyDialog(nullptr, kSpace, office1));
+    SetPropertyDialogRunner({});
+    QVERIFY(shown);
+    QCOMPARE(spaceValue("HEIGHT"), 13.25f);
+
+    const std::string saved = (office->dir.path() / "office.inp").string();
+    QVERIFY(WriteBDLToFile(saved.c_str(), 0, 0) != 0);
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QVERIFY(text.find("13.25") != std::string::npos);
+    QVERIFY(office->read("office.inp"));
+    QVERIFY(office->activate(kSpace, "Office 1"));
+    QCOMPARE(spaceValue("HEIGHT"), 13.25f);
+    QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1), 5);
+}
+
+// The program's definitions (the hand-written screens and those written from
+// the keyword tables): every command with keywords has a screen, and every
+// screen of a command the office has components of opens on one of them,
+// builds every page and sub-page, and every bound control names a keyword of
+// that command and reads its value.
+void PropertyScreenTest::everyCommandHasAScreen()
+{
+    const std::string cache = (office->dir.path() / "Program.bin").string();
+    QCOMPARE(Formbook_ReadDialogDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
+                 TALVANE_PROGRAM_DIR "/Screens/BDLDialogs.txt", cache.c_str(), 1, 1),
+        1);
+    QVERIFY2(office->boxes.empty(), office->boxes.empty() ? "" : office->boxes.front().c_str());
+    int opened = 0;
+    for (int command = 1; command <= RDKEYGetNumCommands(); ++command) {
+        char name[kRDKEYNameBufferSize + 1] = {};
+        RDKEYGetCommandName(command - 1, name, 1);
+        BDLInfoQuery query;
+        query.commandName = name;
+        // Aliases (ROOF for EXTERIOR-WALL) are their command's components.
+        if (GetBDLNumKeywordSets(command) <= 0 || !GetBDLInfo(&query, 1) || query.commandIndex != command)
+            continue;
+        int tab = 0;
+        const int id = PropertyScreenOf(command, &tab);
+        QVERIFY2(id > 0, name);
+        if (BDLExpGetCommandNumOccurences(command) <= 0)
+            continue;
+        QVERIFY(SetActiveBDLReference(Modax_GetReferenceIndex(command, 0), 0) != 0);
+        CQVTabDialog dialog(id, tab, nullptr, command);
+        QVERIFY2(dialog.InitDialog(), name);
+        ++opened;
+        const int tabs = dialog.TabCtrl() ? dialog.TabCtrl()->count() : 1;
+        for (int t = 0; t < tabs; ++t) {
+            if (dialog.TabCtrl())
+                dialog.TabCtrl()->setCurrentIndex(t);
+            const int subs = dialog.SubTabCtrl() ? dialog.SubTabCtrl()->count() : 1;
+            for (int s = 0; s < subs; ++s) {
+                if (dialog.SubTabCtrl())
+                    dialog.SubTabCtrl()->setCurrentIndex(s);
+                for (QWidget* w : dialog.BoundControls()) {
+                    long id = 0;
+                    if (auto* e = qobject_cast<CQVCtrlEdit*>(w))
+                        id = e->DatabaseId();
+                    else if (auto* c = qobject_cast<CQVCtrlComboBox*>(w))
+                        id = c->DatabaseId();
+                    else
+                        continue;
+                    QVERIFY2(Modax_DBIDToCommand(id) == command && Modax_DBIDToKeyword(id) > 0,
+                        qPrintable(QString("%1 %2").arg(name).arg(w->objectName())));
+                    int status = 0;
+                    int reserved = 0;
+                    std::string text;
+                    Modax_RetrieveStringAndStatus(id, text, status, reserved, -1, true, 2, -1, -1, true, nullptr);
+                    QVERIFY2(status >= 0, qPrintable(w->objectName()));
+                }
+            }
+        }
+    }
+    QVERIFY(opened >= 8);
+}
+
+QTEST_MAIN(PropertyScreenTest)
+#include "PropertyScreenTest.moc"
