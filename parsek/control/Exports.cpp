@@ -18,6 +18,9 @@ namespace {
 template <class Body> std::int32_t guarded(ParsekContext& ctx, Body body)
 {
     ctx.reader.diag.boxesOff = ctx.block.words[kQuietBoxesWord] != 0;
+    // A stop the host asked for ended the run that asked; every run starts
+    // without one.
+    ctx.reader.diag.stopRequest = false;
     // The host may have changed the tables through the pointer block.
     ctx.caches.symbolIndex.invalidate();
     ctx.caches.keywordPlans.invalidate();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -198,10 +199,39 @@ TEST_F(ReadMessages, AnAbortedReadIsNeverAWholeOne)
     EXPECT_EQ(readWith(&record), kTamselReadAborted);
     EXPECT_EQ(BDLDataValid(), 0);
 
-    // And the next read is whole again.
+    // And the next read is whole again: every space is read.
     BDLExpSetErrorStructInfo(nullptr, 2);
     EXPECT_EQ(readWith(nullptr), 1);
     EXPECT_NE(BDLDataValid(), 0);
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), spaces);
+    EXPECT_STRNE(BDLExpGetErrorStruct()->message, "");
+    EXPECT_NE(std::string(BDLExpGetErrorStruct()->inputLine).find("AZIMUTHH"), std::string::npos);
+}
+
+// An import tells its callback the same way; stopped, it is never taken for
+// a whole one, and the model it was adding to stays loaded.
+TEST_F(ReadMessages, AnImportReportsItsComponentsAndCanBeStopped)
+{
+    ASSERT_EQ(readWith(nullptr), 0);
+    writeFile(dir.path() / "extra.inp",
+        "\"Extra A\" = MATERIAL THICKNESS = 0.1 CONDUCTIVITY = 0.5 DENSITY = 100\n   SPECIFIC-HEAT = 0.2 ..\n"
+        "\"Extra B\" = MATERIAL THICKNESS = 0.2 CONDUCTIVITY = 0.5 DENSITY = 100\n   SPECIFIC-HEAT = 0.2 ..\n"
+        "\"Extra C\" = MATERIAL THICKNESS = 0.3 CONDUCTIVITY = 0.5 DENSITY = 100\n   SPECIFIC-HEAT = 0.2 ..\n");
+    EXPECT_EQ(ImportParsekInputFile("extra.inp", 1, &record), 0);
+    ASSERT_GE(gMessages.size(), 5u);
+    EXPECT_EQ(gMessages.front().type, 1);
+    EXPECT_EQ(gMessages.back().type, 3);
+    std::vector<std::pair<int, std::string>> components;
+    for (const Message& m : gMessages)
+        if (m.type == 2 && m.value2 > 0)
+            components.emplace_back(m.line, BDLExpSymbolIndexToName(m.value2));
+    EXPECT_EQ(components, (std::vector<std::pair<int, std::string>>{{1, "Extra A"}, {3, "Extra B"}, {5, "Extra C"}}));
+
+    gMessages.clear();
+    gStopAt = 1; // the first component
+    EXPECT_EQ(ImportParsekInputFile("extra.inp", 1, &record), kTamselReadAborted);
+    EXPECT_NE(BDLDataValid(), 0);
+    EXPECT_GT(BDLExpGetNumBDLErrors(), 0);
 }
 
 } // namespace
