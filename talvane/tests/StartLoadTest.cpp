@@ -90,6 +90,7 @@ private slots:
         QVERIFY(dialog.Option(CDlgStartLoad::kIdBlankSlate)->isChecked());
         QCOMPARE(dialog.Choice(), CDlgStartLoad::kBlankSlate);
         // A disabled option cannot be chosen.
+        dialog.Option(CDlgStartLoad::kIdWizard)->click();
         dialog.SelectOption(CDlgStartLoad::kIdRecent);
         dialog.SelectOption(CDlgStartLoad::kIdWizard);
         QCOMPARE(dialog.Choice(), CDlgStartLoad::kBlankSlate);
@@ -112,7 +113,7 @@ private slots:
         // Picking an entry while the blank slate is selected moves to the
         // recent-project option.
         QVERIFY(dialog.Option(CDlgStartLoad::kIdBlankSlate)->isChecked());
-        dialog.SelectRecent(1);
+        emit list->activated(1);
         QVERIFY(dialog.Option(CDlgStartLoad::kIdRecent)->isChecked());
         QVERIFY(!dialog.Option(CDlgStartLoad::kIdBlankSlate)->isChecked());
         QCOMPARE(dialog.Choice(), 0);
@@ -124,7 +125,7 @@ private slots:
     {
         Frame frame;
         CDlgStartLoad dialog(&frame, {}, base());
-        dialog.SelectOption(CDlgStartLoad::kIdSelectExisting);
+        dialog.Option(CDlgStartLoad::kIdSelectExisting)->click();
         QCOMPARE(dialog.Choice(), CDlgStartLoad::kSelectExisting);
         // Picking from an empty list changes nothing.
         dialog.SelectRecent(0);
