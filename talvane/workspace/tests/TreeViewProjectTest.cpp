@@ -92,6 +92,7 @@ private slots:
     void rootAndFolderMenus();
     void doubleClickOpensPropertiesAndKeepsTheItemExpanded();
     void manyComponentsOfOneCommandGetDistinctItems();
+    void hourlyReportCommandsOpenTheirDialogInOppositeModes();
     void treeImages();
     void buildingDatabaseDialogStoresOnlyGoodValues();
     void projectPropertiesRenameAsksAboutRunsWithResults();
@@ -565,6 +566,43 @@ void TreeViewProjectTest::manyComponentsOfOneCommandGetDistinctItems()
     QCOMPARE(item->text(0), QString("W10000"));
     tree.setCurrentItem(item);
     QCOMPARE(GetActiveBDLReference(kExteriorWall), last);
+}
+
+void TreeViewProjectTest::hourlyReportCommandsOpenTheirDialogInOppositeModes()
+{
+    // The office building with a report block and an hourly report.
+    std::ifstream office(fs::path(OFFICE_DATA) / "office.inp");
+    std::string text((std::istreambuf_iterator<char>(office)), std::istreambuf_iterator<char>());
+    text.insert(text.find("END .."),
+        "\"Block\" = REPORT-BLOCK VARIABLE-TYPE = \"Office 1\" VARIABLE-LIST = ( 1 ) ..\n"
+        "\"Hourly\" = HOURLY-REPORT TYPE = STANDARD ..\n");
+    std::ofstream(dir.path() / "reports.inp") << text;
+    for (const char* f : {"office-materials.inc", "user.lib"})
+        fs::copy_file(fs::path(OFFICE_DATA) / f, dir.path() / f, fs::copy_options::overwrite_existing);
+    TamselInitFileDirInfo(dir.path().c_str(), TALVANE_ENGINE_DIR, "reports.inp", 0);
+    ReadParsekInputFile(0, 0, 12, 1, 0, nullptr);
+    Modax_SetBlockSource(&GetBDLStruct);
+    QCOMPARE(Modax32_Init(""), 1);
+    QCOMPARE(BDLExpGetCommandNumOccurences(21), 1);
+    QCOMPARE(BDLExpGetCommandNumOccurences(22), 1);
+    CTreeViewProject tree;
+    tree.SetTreeDataFile(definition("MODULE\nLEVEL 1 \"\", BDL REPORT-BLOCK ALL 0\n"
+                                    "LEVEL 1 \"\", BDL HOURLY-REPORT ALL 0\nEND\n"));
+    tree.LoadModuleTree(0, 0, 0, false);
+    std::vector<int> modes;
+    TreeServices().showHourlyReportBlock = [&](int mode, QWidget*) {
+        modes.push_back(mode);
+        return true;
+    };
+    for (const char* name : {"Block", "Hourly"}) {
+        QTreeWidgetItem* item = Child(tree.RootItem(), name);
+        QVERIFY(item);
+        tree.setCurrentItem(item);
+        QVERIFY(tree.OnDoubleClick(item));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(modes, (std::vector<int>{0, 1}));
+    TreeServices().showHourlyReportBlock = nullptr;
 }
 
 void TreeViewProjectTest::treeImages()
