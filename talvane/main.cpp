@@ -1,6 +1,8 @@
 #include "platform/qtmessagebox/QtMessageBox.h"
+#include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
+#include "talvane/workspace/TreeViewProject.h"
 
 int main(int argc, char** argv)
 {
@@ -9,6 +11,14 @@ int main(int argc, char** argv)
     // The program's one project document, owned by the application.
     auto* document = new CQV2Doc(&app);
     document->InstallHooks(&app);
+    // The project tree opens each component's property screen.
+    auto& tree = talvane::workspace::TreeServices();
+    tree.propertiesDialogID = [](int* tab, int command) {
+        return talvane::propscreens::PropertyScreenOf(command, tab);
+    };
+    tree.showPropertyDialog = [](int, int, int command, QWidget* parent) {
+        return talvane::propscreens::OpenPropertyDialog(parent, command, -1);
+    };
     // Without a main window (the engine did not start, or the program was
     // started as an automation server) there is nothing to run.
     if (!app.InitInstance() || !app.MainFrame())

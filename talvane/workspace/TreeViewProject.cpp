@@ -942,6 +942,9 @@ void CTreeViewProject::OpenProperties()
             SayNotAvailable("The hourly report block dialog");
         return;
     }
+    // The screen shows the active component: the one clicked becomes it.
+    if (m_clickedReference > 0)
+        SetActiveObject(kActiveObjectBDL, m_clickedCommand, m_clickedReference, FrameToNotify(), 1);
     // A tabbed screen or a plain one: both are the property screens' to show.
     if (!services.showPropertyDialog || !services.showPropertyDialog(m_dialogID, m_dialogTab, m_clickedCommand, this))
         SayNotAvailable("The property screens");
