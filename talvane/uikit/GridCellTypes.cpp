@@ -173,7 +173,7 @@ void CGridCellCheck::SetText(const QString& text)
 
 QString CGridCellCheck::GetText() const
 {
-    if (m_bPainting)
+    if (m_bShowLabel)
         return m_strLabel;
     return m_bChecked ? QStringLiteral("1") : QStringLiteral("0");
 }
@@ -206,9 +206,9 @@ bool CGridCellCheck::GetTextRect(QRect* rect)
 
 bool CGridCellCheck::Draw(QPainter* dc, int row, int col, QRect rect, bool eraseBackground)
 {
-    m_bPainting = true;
+    m_bShowLabel = true;
     const bool ok = CGridCellBase::Draw(dc, row, col, rect, eraseBackground);
-    m_bPainting = false;
+    m_bShowLabel = false;
     if (!ok)
         return false;
     const QRect box = BoxRect(rect);
@@ -228,6 +228,28 @@ bool CGridCellCheck::Draw(QPainter* dc, int row, int col, QRect rect, bool erase
     }
     dc->restore();
     return true;
+}
+
+bool CGridCellCheck::PrintCell(QPainter* dc, int row, int col, QRect rect)
+{
+    // Printed as the label after a box drawn in text: "[x] " or "[ ] ".
+    const QString label = m_strLabel;
+    m_strLabel = (m_bChecked ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + label;
+    m_bShowLabel = true;
+    const bool ok = CGridCellBase::PrintCell(dc, row, col, rect);
+    m_bShowLabel = false;
+    m_strLabel = label;
+    return ok;
+}
+
+QSize CGridCellCheck::GetCellExtent(QPainter* dc)
+{
+    m_bShowLabel = true;
+    QSize size = CGridCellBase::GetCellExtent(dc);
+    m_bShowLabel = false;
+    const int box = std::min(13, size.height());
+    size.rwidth() += box + 2 * static_cast<int>(GetMargin());
+    return size;
 }
 
 void CGridCellCheck::Toggle(int row, int col)

@@ -134,6 +134,8 @@ public:
     bool ValidateEdit(const QString& text) override;
 
     bool Draw(QPainter* dc, int row, int col, QRect rect, bool eraseBackground = true) override;
+    bool PrintCell(QPainter* dc, int row, int col, QRect rect) override;
+    QSize GetCellExtent(QPainter* dc) override;
     bool GetTextRect(QRect* rect) override;
     bool Edit(int row, int col, QRect rect, QPoint point, unsigned id, unsigned ch) override;
     void OnClick(QPoint pointInCell) override;
@@ -146,7 +148,7 @@ private:
 
     bool m_bChecked = false;
     QString m_strLabel;
-    bool m_bPainting = false; // while drawing, the text shown is the label
+    bool m_bShowLabel = false; // while drawn, printed or measured, the text is the label
 };
 
 // A push button showing its text; pressing it (a click, or space or Return on
