@@ -586,11 +586,13 @@ bool TextContext::hasChildren(int ref)
     if (!parents) {
         parents.emplace();
         const auto& t = tables();
+        // A command without named components has no rows: its one
+        // reference is the position of its values, and it has no parent.
         for (int c = 1; c <= t.commandCount(); ++c)
-            if (t.storageCommand(c) == c)
+            if (t.storageCommand(c) == c && t.command(c).kindCode() != 0)
                 for (const int r : componentsOf(c))
-                    if (const int p = t.component(r).parent(); p != 0)
-                        parents->insert(std::abs(p));
+                    if (const auto row = t.component(r); row.valid() && row.parent() != 0)
+                        parents->insert(std::abs(static_cast<int>(row.parent())));
     }
     return parents->contains(ref);
 }

@@ -251,72 +251,34 @@ private:
         const auto& t = tables();
         const int sc = t.storageCommand(c);
         for (const int ref : componentsOf(c)) {
-            if (const auto row = t.component(ref); !row.valid() || row.block() <= 0) {
-                // The processor keeps these values outside the component
-                // model. One it made from the command's defaults, where the
-                // input had none, holds nothing the user gave: nothing is lost.
-                if (onlyDefaults(sc))
-                    continue;
+            // One the processor made from the command's defaults, where the
+            // input had none, holds nothing the user gave: nothing is lost.
+            if (onlyDefaults(sc, ref))
+                continue;
+            if (t.blockOf(sc, ref) <= 0) {
                 ctx_.problems.add(
                     "The values of " + commandName(c) + " are not held by the model and were not written.");
                 continue;
             }
+            // The values the user gave, as a named component's are written.
             out_ += commandField(c, false) + "\n";
-            for (const int k : keywordSetOf(sc, ref)) {
-                const auto key = t.keyword(k);
-                Word w = 0;
-                if (t.read(sc, k, ref, 0, w) != 5)
-                    continue;
-                const std::string name = unpackName(key.name());
-                const int type = key.valueType();
-                LineBuilder line(out_, ctx_.problems);
-                if (type == 4) {
-                    if (holdsLiteralList(key)) {
-                        ctx_.problems.add("Tamsel: WriteBDLCommand() Error:  Cannot write list of literal values.");
-                        continue;
-                    }
-                    line.start(name);
-                    line.add("*" + literalText(sc, k, ref) + "*");
-                    line.endLine();
-                    continue;
-                }
-                line.start(name);
-                std::vector<std::string> items;
-                const int n = type > 10 ? 1 : std::max(1, static_cast<int>(key.valueCount()));
-                for (int e = 0; e < n; ++e) {
-                    Word v = 0;
-                    t.read(sc, k, ref, e, v);
-                    if (t.isMarker(v))
-                        break;
-                    if (isSymbolicType(type)) {
-                        const std::string s = t.symbolName(v);
-                        items.push_back(key.referenceKind() <= 99 ? "\"" + s + "\"" : s);
-                    } else {
-                        items.push_back(numberText(asFloat(v)));
-                    }
-                }
-                const bool parens = items.size() > 1 || (type > 10 && isNumericType(type));
-                for (std::size_t i = 0; i < items.size(); ++i) {
-                    std::string piece = (i == 0 && parens ? "( " : "") + items[i];
-                    piece += i + 1 < items.size() ? ", " : (parens ? " )" : "");
-                    line.add(piece);
-                }
-                line.endLine();
-            }
-            out_ += "   ..\n";
+            ValueFilter filter;
+            filter.user = true;
+            filter.computed = ctx_.writeComputed;
+            appendKeywordText(out_, sc, ref, filter, ctx_.problems);
         }
     }
 
-    // Whether every value of a command without named components comes from
-    // a default. Such a command's first component word is the position of
-    // its one block of values.
-    static bool onlyDefaults(int sc)
+    // Whether every value of a component of a command without named
+    // components comes from a default.
+    static bool onlyDefaults(int sc, int ref)
     {
         const auto& t = tables();
         const auto rec = t.command(sc);
-        if (!rec.valid() || rec.firstComponent() <= 0 || rec.valueLength() <= 0)
+        const std::int32_t block = t.blockOf(sc, ref);
+        if (!rec.valid() || block <= 0 || rec.valueLength() <= 0)
             return false;
-        const std::int64_t statuses = std::int64_t{rec.firstComponent()} + rec.headerWords();
+        const std::int64_t statuses = std::int64_t{block} + rec.headerWords();
         for (int k = 1; k <= rec.valueLength(); ++k) {
             const auto w = t.word(statuses + k);
             const int code = w ? static_cast<int>(*w % 32) : -1;
@@ -570,11 +532,42 @@ private:
     int primary_ = 0;
 };
 
+// What the latest write or check left out, one problem a line.
+std::string& lastProblems()
+{
+    static std::string text;
+    return text;
+}
+
+void keepProblems(const TextProblems& problems)
+{
+    std::string& text = lastProblems();
+    text.clear();
+    for (const std::string& m : problems.messages)
+        text += (text.empty() ? "" : "\n") + m;
+}
+
 } // namespace
 } // namespace modax
 
+const char* Modax_GetBDLWriteProblems() { return modax::lastProblems().c_str(); }
+
+int Modax_CheckBDLWrite(int userLibrary, int writeComputed)
+{
+    modax::lastProblems().clear();
+    if (!modax::tables().valid()) {
+        modax::lastProblems() = "No building model is loaded.";
+        return 1;
+    }
+    modax::FileWriter writer(userLibrary, writeComputed != 0);
+    writer.write();
+    modax::keepProblems(writer.problems());
+    return writer.problems().any() ? 1 : 0;
+}
+
 int WriteBDLToFile(const char* path, int userLibrary, int writeComputed)
 {
+    modax::lastProblems().clear();
     if (!path || !*path || !modax::tables().valid()) {
         ShowMessageBox(
             "The BDL input file could not be written: no building model is loaded.", "Modax32", MB_OK | MB_ICONERROR);
@@ -582,6 +575,7 @@ int WriteBDLToFile(const char* path, int userLibrary, int writeComputed)
     }
     modax::FileWriter writer(userLibrary, writeComputed != 0);
     const std::string text = writer.write();
+    modax::keepProblems(writer.problems());
     try {
         talvane::common::WriteFileAtomically(path, text);
     } catch (const std::exception& e) {

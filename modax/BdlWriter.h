@@ -30,6 +30,16 @@ MODAX32_API void Modax_SetExpressionTextSource(ModaxExpressionSource source);
 // data status 11 to 15 count. Returns one of the results above; a failure is
 // also shown in a box naming the file and the cause.
 MODAX32_API int WriteBDLToFile(const char* path, int userLibrary, int writeComputed);
+// What the latest WriteBDLToFile or Modax_CheckBDLWrite found it could not
+// write, one problem a line ("" when everything could be written). Valid
+// until the next of those calls.
+MODAX32_API const char* Modax_GetBDLWriteProblems();
+// Works out the file a WriteBDLToFile with the same arguments would write,
+// and writes nothing, shows nothing: 1 when values would be left out (named
+// by Modax_GetBDLWriteProblems), 0 when the write would be whole. A save that
+// must not replace the project's input with a file missing values asks this
+// first.
+MODAX32_API int Modax_CheckBDLWrite(int userLibrary, int writeComputed);
 }
 
 // Appends, in [CommandOrder] order, the index of every entry that names a

@@ -2,6 +2,7 @@
 // floors, each space with its own schedule-free loads, two exterior walls
 // with a window each, a roof and a door: about 7,000 components read by the
 // processor first, then written by WriteBDLToFile once per iteration.
+#include "bench/parsek/GeneratedBuilding.h"
 #include "kitbin/Kitbin32.h"
 #include "modax/BdlWriter.h"
 #include "parsek/Parsek32.h"
@@ -86,6 +87,36 @@ void BM_WriteThousandSpaces(benchmark::State& state)
     g_written = talvane::testing::readFile(out);
 }
 BENCHMARK(BM_WriteThousandSpaces)->Unit(benchmark::kMillisecond);
+
+// The save of the generated 1,000-space building of the reading benchmarks
+// (with its systems, plant and rates): the write of the project's input, the
+// step of a Save that depends on the building's size.
+void BM_SaveGeneratedBuilding(benchmark::State& state)
+{
+    talvane::testing::TempDir dir("modax-bench-generated");
+    std::ofstream(dir.path() / "generated.inp") << parsek::bench::generatedBuilding(1000, true);
+    std::ofstream(dir.path() / "user.lib") << "";
+    RDKEY_LoadKeywordFile(TALVANE_ENGINE_DIR "/BDLKEY.BIN");
+    Kitbin_InitLibraryData(0, 0, TALVANE_ENGINE_DIR "/");
+    TamselInitFileDirInfo(dir.path().c_str(), TALVANE_ENGINE_DIR, "generated.inp", 0);
+    if (ReadParsekInputFile(0, 0, 12, 1, 0, nullptr) != 0) {
+        state.SkipWithError("the generated building did not read cleanly");
+        return;
+    }
+    Modax_SetBlockSource(&GetBDLStruct);
+    Modax32_Init("");
+    const std::string out = dir.file("saved.inp");
+    for (auto _ : state) {
+        if (WriteBDLToFile(out.c_str(), 0, 0) != kModaxWriteDone) {
+            state.SkipWithError(("the building was not written whole: " + std::string(Modax_GetBDLWriteProblems()))
+                                    .substr(0, 300)
+                                    .c_str());
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
+}
+BENCHMARK(BM_SaveGeneratedBuilding)->Unit(benchmark::kMillisecond);
 
 // For scale: writing the same bytes to a file as one block.
 void BM_WriteSameBytes(benchmark::State& state)

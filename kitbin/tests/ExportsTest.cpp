@@ -43,7 +43,12 @@ TEST_F(KitbinExports, WithTheComponentModelInitLoadsTheDefaultLibrary)
     ASSERT_NE(INIT_BDL(), nullptr);
     ASSERT_EQ(Kitbin32_Init(nullptr), 1);
     EXPECT_TRUE(shown.empty());
-    ASSERT_EQ(Kitbin_GetNumberOfLibraries(), 2); // the default library and the empty user library
+    // The default library and the user library shipped empty.
+    ASSERT_EQ(Kitbin_GetNumberOfLibraries(), 2);
+    CZAZUvirary* user = nullptr;
+    ASSERT_EQ(Kitbin_GetLibrary(user, 1, 0), 1);
+    EXPECT_EQ(user->m_fileName, "Tlv_Lib.dat");
+    EXPECT_EQ(user->m_entries.GetSize(), 0);
 
     CZAZUvirary* library = nullptr;
     ASSERT_EQ(Kitbin_GetLibrary(library, 0, 0), 1);

@@ -616,3 +616,48 @@ TEST_F(LibraryManagerTest, TheDefaultLibrariesLoadCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// The user library the program ships joins the default one: the settings
+// file lists it, it reads as an empty library, and adding it reads only it
+// (the default library comes from the cache: its text, spoilt here without a
+// change of time or size, is never read again).
+TEST_F(LibraryManagerTest, TheShippedUserLibraryJoinsWithoutReadingTheDefaultOneAgain)
+{
+    const std::string shipped = readFile(KITBIN_SHIPPED_SETTINGS);
+    EXPECT_NE(shipped.find("Lib1=ZAZUVI.DAT"), std::string::npos) << shipped;
+    EXPECT_NE(shipped.find("Lib2=Tlv_Lib.dat"), std::string::npos) << shipped;
+    ASSERT_TRUE(fs::is_regular_file(fs::path(TALVANE_ENGINE_DIR) / "Tlv_Lib.dat"));
+
+    MessageRecorder messages;
+    writeSettings({"ZAZUVI.DAT"});
+    fs::copy_file(fs::path(TALVANE_ENGINE_DIR) / "ZAZUVI.DAT", libs() / "ZAZUVI.DAT");
+    setTime(libs() / "ZAZUVI.DAT", kFixtureTime);
+    int defaultEntries = 0;
+    {
+        LibraryManager first = manager();
+        ASSERT_EQ(first.InitLibraryData(0, 1, nullptr), 1);
+        ASSERT_EQ(first.GetNumberOfLibraries(), 1);
+        defaultEntries = first.Libraries().GetAt(0)->m_entries.GetSize();
+        ASSERT_GT(defaultEntries, 0);
+    }
+    const auto size = fs::file_size(libs() / "ZAZUVI.DAT");
+    writeFile(libs() / "ZAZUVI.DAT", std::string(size, '#'));
+    setTime(libs() / "ZAZUVI.DAT", kFixtureTime);
+
+    writeSettings({"ZAZUVI.DAT", "Tlv_Lib.dat"});
+    fs::copy_file(fs::path(TALVANE_ENGINE_DIR) / "Tlv_Lib.dat", libs() / "Tlv_Lib.dat");
+    LibraryManager second = manager();
+    ASSERT_EQ(second.InitLibraryData(0, 1, nullptr), 1);
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(second.GetNumberOfLibraries(), 2);
+    EXPECT_EQ(second.Libraries().GetAt(0)->m_entries.GetSize(), defaultEntries);
+    const CZAZUvirary& user = *second.Libraries().GetAt(1);
+    EXPECT_EQ(user.m_fileName, "Tlv_Lib.dat");
+    EXPECT_EQ(user.m_libraryName, "User Library");
+    EXPECT_EQ(user.m_english, 1);
+    EXPECT_EQ(user.m_entries.GetSize(), 0);
+}
+
+} // namespace

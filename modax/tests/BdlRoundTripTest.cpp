@@ -152,32 +152,53 @@ void compareRoundTrip(const Snapshot& before, const Snapshot& after, const std::
         EXPECT_TRUE(before.contains(name)) << name << " appeared in the round trip";
 }
 
-// Two things of the office the model does not hold, and so cannot be
-// written: the TITLE lines (the processor keeps them apart) and the values of
-// SPACE-CONDITIONS (kept as read, never put in force). The write says so in a
-// box and reports itself incomplete; everything else comes back.
+// The whole office comes back: the TITLE lines and the values of
+// SPACE-CONDITIONS (which the processor puts in force only in the spaces that
+// name it) included, so the write is whole and shows no box.
 TEST_F(OfficeRoundTrip, WrittenFileReadsBackToTheSameComponents)
 {
     ASSERT_EQ(read(dir.path() / "a", "office.inp"), 0);
     const Snapshot before = snapshot();
     const std::string written = (dir.path() / "b" / "written.inp").string();
-    EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteIncomplete);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0],
-        "The BDL input file " + written +
-            " was written, but these values could not be written and are missing from it:\n"
-            "The values of TITLE are not held by the model and were not written.\n"
-            "The value of TEMPERATURE of \"Office Loads\" is not held by the model and was not written.\n"
-            "The value of PEOPLE-HG-SENS of \"Office Loads\" is not held by the model and was not written.");
+    EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteDone);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
     const std::string text = readFile(written);
     EXPECT_EQ(text.find("LOADS-REPORT"), std::string::npos) << text;
+    EXPECT_NE(text.find("*SMALL OFFICE - TWO FLOORS*"), std::string::npos) << text;
+    const auto conditions = text.find("\"Office Loads\" = SPACE-CONDITIONS");
+    ASSERT_NE(conditions, std::string::npos) << text;
+    const std::string block = text.substr(conditions, text.find("..", conditions) - conditions);
+    EXPECT_NE(block.find("TEMPERATURE"), std::string::npos) << block;
+    EXPECT_NE(block.find("74"), std::string::npos) << block;
+    EXPECT_NE(block.find("230"), std::string::npos) << block;
     ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0) << text << readFile(dir.path() / "b" / "written.BDL");
-    compareRoundTrip(before, snapshot(), {"TITLE:#0", "SPACE-CONDITIONS:Office Loads"});
+    const Snapshot after = snapshot();
+    compareRoundTrip(before, after, {});
+    ASSERT_TRUE(after.contains("TITLE:#0"));
+    EXPECT_EQ(after.at("TITLE:#0"), before.at("TITLE:#0"));
     // The office with the library components it names, the LOADS-REPORT the
     // processor made from its defaults and the weighting-factor component the
     // spaces' check made (neither written, and not missed: the read makes them
     // again).
     EXPECT_EQ(before.size(), 48u);
+}
+
+// The reference building (every kind of component the office has, and
+// more) comes back whole too.
+TEST_F(OfficeRoundTrip, TheReferenceBuildingReadsBackWhole)
+{
+    for (const char* d : {"a", "b"})
+        for (const char* f : {"reference.inp", "office-materials.inc"})
+            fs::copy_file(fs::path(REFERENCE_DATA) / f, dir.path() / d / f, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(read(dir.path() / "a", "reference.inp"), 0) << readFile(dir.path() / "a" / "reference.BDL");
+    const Snapshot before = snapshot();
+    const std::string written = (dir.path() / "b" / "written.inp").string();
+    EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteDone) << Modax_GetBDLWriteProblems();
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0)
+        << readFile(written) << readFile(dir.path() / "b" / "written.BDL");
+    compareRoundTrip(before, snapshot(), {});
+    EXPECT_GT(before.size(), 48u);
 }
 
 // One value changed through the component model before the write: the file
@@ -220,9 +241,9 @@ TEST_F(OfficeRoundTrip, AnEditShowsInTheRoundTripAndNothingElseChanges)
     EXPECT_EQ(differing, 1);
 
     const std::string written = (dir.path() / "b" / "written.inp").string();
-    EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteIncomplete);
+    EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteDone);
     ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0);
-    compareRoundTrip(edited, snapshot(), {"TITLE:#0", "SPACE-CONDITIONS:Office Loads"});
+    compareRoundTrip(edited, snapshot(), {});
 }
 
 // A value given as an expression is written back as that expression: the
@@ -258,10 +279,10 @@ TEST_F(OfficeRoundTrip, AnExpressionIsWrittenAsItsText)
     EXPECT_STREQ(buffer, "");
 
     const std::string written = (dir.path() / "b" / "written.inp").string();
-    EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteIncomplete);
+    EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteDone);
     EXPECT_NE(readFile(written).find("{Local(\"HEIGHT\") * 4}"), std::string::npos) << readFile(written);
     ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0);
-    compareRoundTrip(before, snapshot(), {"TITLE:#0", "SPACE-CONDITIONS:Office Loads"});
+    compareRoundTrip(before, snapshot(), {});
 }
 
 } // namespace

@@ -334,38 +334,50 @@ TEST_F(Writer, ValuesThatCannotBeWrittenAreReported)
             "The expression of SHADE of \"B\" is not available and was not written.");
 }
 
-// A command without named components keeps its one block of values outside
-// the component model (its first component word is the block's position):
-// one the processor made from the defaults is passed over quietly, one with
-// a value the user gave is reported as not written.
-TEST_F(Writer, ACommandWithoutNamesIsReportedOnlyWhenTheUserGaveAValue)
+// A command without named components keeps one block of values (its first
+// component word is the block's position): one the processor made from the
+// defaults is passed over quietly; the values the user gave are written; a
+// value that cannot be written makes the write incomplete, and what was lost
+// can be asked for, also before anything is written.
+TEST_F(Writer, ACommandWithoutNamesIsWrittenWhenTheUserGaveAValue)
 {
     constexpr int kReport = 15;
+    const int yes = model.addSymbol("YES", 99, 1);
     struct Case
     {
         int secondStatus;
+        int secondValue;
         int expected;
-        std::size_t boxes;
+        const char* text;
+        const char* problems;
     };
-    for (const Case c : {Case{1, kModaxWriteDone, 0}, Case{7, kModaxWriteDone, 0}, Case{5, kModaxWriteIncomplete, 1}}) {
+    const std::string none = "INPUT ..\n\n\n";
+    for (const Case c : {Case{1, yes, kModaxWriteDone, "", ""}, Case{7, yes, kModaxWriteDone, "", ""},
+             Case{5, yes, kModaxWriteDone, "LOADS-REPORT    \n   VERIFICATION     = ( &D, \"YES\" )\n   ..\n", ""},
+             Case{5, 0, kModaxWriteIncomplete, "LOADS-REPORT    \n   VERIFICATION     = ( &D, &D )\n   ..\n",
+                 "The value of VERIFICATION of \"\" names no symbol and was not written."}}) {
         SCOPED_TRACE(c.secondStatus);
         boxes.clear();
         model.addCommand(kReport, "LOADS-REPORT", 0, {{"VERIFICATION", 2, 2, 99}, {"SUMMARY", 2, 1, 99}});
-        auto r = model.cmd(kReport);
-        r.firstComponent() = model.nextWord;
-        r.componentCount() = 1;
-        const int statuses = model.nextWord + Model::kHeader;
-        model.nextWord += Model::kHeader + 3 * r.valueLength() + 4;
+        const int report = model.addComponent(kReport, "");
+        const int statuses = report + Model::kHeader;
         model.at(statuses + 1) = 1;
         model.at(statuses + 2) = c.secondStatus;
+        model.at(statuses + 2 + 2 * model.cmd(kReport).valueLength()) = c.secondValue;
         model.at(statuses + 3) = 1;
-        const std::string text = write(order({"LOADS-REPORT"}), c.expected);
-        EXPECT_EQ(text, "INPUT ..\n\n\n");
-        ASSERT_EQ(boxes.size(), c.boxes);
-        if (c.boxes > 0)
-            EXPECT_NE(boxes[0].find("The values of LOADS-REPORT are not held by the model and were not written."),
-                std::string::npos)
-                << boxes[0];
+        settings(order({"LOADS-REPORT"}));
+        const std::string path = dir.file("out.inp");
+        writeFile(path, "old");
+        EXPECT_EQ(Modax_CheckBDLWrite(0, 0), c.expected == kModaxWriteDone ? 0 : 1);
+        EXPECT_STREQ(Modax_GetBDLWriteProblems(), c.problems);
+        EXPECT_EQ(readFile(path), "old");
+        EXPECT_TRUE(boxes.empty());
+
+        EXPECT_EQ(write(order({"LOADS-REPORT"}), c.expected), none + c.text);
+        EXPECT_STREQ(Modax_GetBDLWriteProblems(), c.problems);
+        ASSERT_EQ(boxes.size(), c.expected == kModaxWriteDone ? 0u : 1u);
+        if (!boxes.empty())
+            EXPECT_NE(boxes[0].find(c.problems), std::string::npos) << boxes[0];
     }
 }
 

@@ -108,6 +108,15 @@ struct Model
     int addComponent(int c, const std::string& name, int parent = 0, int like = 0)
     {
         auto r = cmd(c);
+        if (r.kindCode() == 0) {
+            // As the processor keeps a command without named components: one
+            // block of values, its position the first component word.
+            r.firstComponent() = nextWord;
+            r.componentCount() = 1;
+            r.currentComponent() = nextWord;
+            nextWord += kHeader + 3 * r.valueLength() + 4;
+            return r.firstComponent();
+        }
         const int ref = nextComponentRow++;
         if (r.componentCount() == 0)
             r.firstComponent() = ref;
@@ -123,13 +132,14 @@ struct Model
     }
 
     // Value of keyword k (global index), element e of a component.
+    // The first word of a component's block of values.
+    int blockOf(int c, int ref) { return cmd(c).kindCode() == 0 ? ref : bdlkey::ComponentRow<W>(row(ref, 5)).block(); }
     void set(int c, int ref, int k, int e, int status, W value)
     {
         auto r = cmd(c);
         bdlkey::KeywordRow<W> first(row(r.firstKeywordRow()));
         bdlkey::KeywordRow<W> key(row(cmd(1).firstKeywordRow() + k - 1));
-        const int pos =
-            bdlkey::ComponentRow<W>(row(ref, 5)).block() + kHeader + (key.position() - first.position() + 1) + e;
+        const int pos = blockOf(c, ref) + kHeader + (key.position() - first.position() + 1) + e;
         at(pos) = status;
         at(pos + 2 * r.valueLength()) = value;
     }
@@ -138,7 +148,7 @@ struct Model
         auto r = cmd(c);
         bdlkey::KeywordRow<W> first(row(r.firstKeywordRow()));
         bdlkey::KeywordRow<W> key(row(cmd(1).firstKeywordRow() + k - 1));
-        return at(bdlkey::ComponentRow<W>(row(ref, 5)).block() + kHeader + (key.position() - first.position() + 1) + e);
+        return at(blockOf(c, ref) + kHeader + (key.position() - first.position() + 1) + e);
     }
     // A value of the default table for TYPE ordinal t (0-based).
     void setDefault(int c, int k, int e, int t, int status, W value)

@@ -1,6 +1,8 @@
 // The processor's tables read through typed views.
 #include "platform/tamsel32/ModelTables.h"
 
+#include "bdl/BDLKeys.h"
+
 #include <algorithm>
 
 namespace tamsel {
@@ -186,6 +188,19 @@ int Tables::reference(int c, int position) const
 
 ComponentRec Tables::component(int ref) const { return ref < 1 ? ComponentRec{} : gridRec<ComponentRec>(ref); }
 
+std::int32_t Tables::blockOf(int c, int ref) const
+{
+    const auto cmd = command(storageCommand(c));
+    if (!cmd.valid())
+        return 0;
+    // A command whose components have no names (TITLE, the report commands)
+    // has one block of values, and its first component word is where it is.
+    if (cmd.kindCode() == 0)
+        return ref > 0 && ref == cmd.firstComponent() && cmd.componentCount() > 0 && word(ref) ? ref : 0;
+    const auto comp = component(ref);
+    return comp.valid() ? comp.block() : 0;
+}
+
 std::string Tables::componentName(int c, int ref) const
 {
     const auto rec = component(ref);
@@ -196,20 +211,16 @@ std::int64_t Tables::statusPosition(int c, int k, int ref, int e) const
 {
     const auto cmd = command(storageCommand(c));
     const auto key = keyword(k);
-    const auto comp = component(ref);
-    if (!cmd.valid() || !key.valid() || !comp.valid() || commandOfKeyword(k) != c || e < 0 ||
-        e >= std::max(1, key.valueCount()))
+    if (!cmd.valid() || !key.valid() || commandOfKeyword(k) != c || e < 0 || e >= std::max(1, key.valueCount()))
         return 0;
-    // A row without a block of values holds none. This is also the road of a
-    // command without named components (TITLE, the report commands): its
-    // first component word is the position of its block, not a row.
-    if (comp.block() <= 0)
+    const std::int32_t block = blockOf(c, ref);
+    if (block <= 0)
         return 0;
     // Value positions count from 1 at the first keyword of the keyword's set.
     const int first = firstKeywordIndex(c);
     const int perSet = command(c).keywordsPerSet();
     const auto firstKey = keyword(first + (k - first) / perSet * perSet);
-    return std::int64_t{comp.block()} + cmd.headerWords() + (key.position() - firstKey.position() + 1) + e;
+    return std::int64_t{block} + cmd.headerWords() + (key.position() - firstKey.position() + 1) + e;
 }
 
 int Tables::read(int c, int k, int ref, int e, Word& value) const
@@ -222,6 +233,13 @@ int Tables::read(int c, int k, int ref, int e, Word& value) const
     if (!status || !v)
         return 0;
     value = *v;
+    // The processor puts the values of a SPACE-CONDITIONS in force only in
+    // the spaces that name it, never in the component itself: a value given
+    // there is the one as read.
+    constexpr int kGiven = 5;
+    if (storageCommand(c) == bdl::Cmd::SPACE_CONDITIONS && *status % 32 == kGiven && isMarker(*v))
+        if (const auto asRead = word(pos + valueDistance(c) / 2); asRead && !isMarker(*asRead))
+            value = *asRead;
     return *status % 32;
 }
 

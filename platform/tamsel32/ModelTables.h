@@ -82,6 +82,10 @@ public:
     // Absolute reference of a command's component (position or -1 active); 0 none.
     int reference(int c, int position) const;
     ComponentRec component(int ref) const;
+    // The first word of a component's block of values (0: none). A command
+    // without named components keeps one block, and its one reference (its
+    // first component word) is that block's position, not a row.
+    std::int32_t blockOf(int c, int ref) const;
     std::string componentName(int c, int ref) const;
 
     // Status word position of keyword k, element e of a component (0: none).

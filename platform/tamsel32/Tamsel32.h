@@ -287,16 +287,15 @@ TAMSEL32_API void BDLExpSetErrorStructInfo(TamselErrorCallback callback, int max
 TAMSEL32_API int BDLExpSetErrFileFlags(int trace, int errors, int append, const char* file);
 // Writes the dependency statistics of the model's expressions (every list,
 // its owner and the values it reads) into "qvexpdep.tmp" in the project
-// folder: 1 when written, -1 when nothing was written (no model, a model read
-// without dependency lists, or the file could not be made; the error records
-// say why).
+// folder: 1 when written, -1 when nothing was written (no model, or the file
+// could not be made; the error records say why).
 TAMSEL32_API int BDLExpDumpExpDepList();
 // Tags every component of the model, so that the next
 // BDLExpEvalAllDependencies(..., flag) first sends every component through
 // the processor again (defaulted, checked, its expressions evaluated and its
 // dependency lists renewed) and then evaluates what depends on them: the
 // number of components tagged, -1 without a model. The evaluation returns -1
-// (the error records say why) for a model read without dependency lists.
+// (the error records say why) when the processor could not do it.
 TAMSEL32_API int Tamsel32_TagAllComponentsForReEval(int flag);
 // The texts the expression engine appends to a polygon's name for the name
 // of its mirror image: the long one (e.g. " - Mirror") and the short one

@@ -275,9 +275,8 @@ int BDLExpEvalAllDependencies(int start, int owner, int compareOwn, int flag)
         std::fill_n(block->serverList, parsek::kServerListWords, 0);
         model().allTagged = false;
         if (reprocessed == 0)
-            model().errors.push_back(tamsel::makeError(0, 0, 0,
-                "Tamsel32_TagAllComponentsForReEval: the components were not evaluated again: the model was "
-                "read without dependency lists."));
+            model().errors.push_back(tamsel::makeError(
+                0, 0, 0, "Tamsel32_TagAllComponentsForReEval: the processor did not evaluate the components again."));
         if (reprocessed <= 0)
             return -1;
     }

@@ -121,9 +121,8 @@ int BDLExpDumpExpDepList()
     rb->requestCode = static_cast<std::int32_t>(parsek::Request::WriteDependencyStatistics);
     const tamsel::RequestOutcome outcome = tamsel::expressionRequest();
     if (outcome.result < 0 || !fs::is_regular_file(file) || modifiedAt(file) == before)
-        return failWith(-1,
-            "BDLExpDumpExpDepList: " + file.string() +
-                " was not written (the model keeps no dependency lists, or the file cannot be made).");
+        return failWith(
+            -1, "BDLExpDumpExpDepList: " + file.string() + " was not written (see Parsek.out in the project folder).");
     model().errors.clear();
     return 1;
 }
