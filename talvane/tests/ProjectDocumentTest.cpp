@@ -877,26 +877,29 @@ void ProjectDocumentTest::officeFromItsBDLInputSavedAndReopened()
     const int spaces = BDLExpGetCommandNumOccurences(4);
     QVERIFY(spaces > 0);
 
-    // Save: whole only when the model can write every value.
+    // Save: the model writes every value (the TITLE lines and the
+    // SPACE-CONDITIONS values included), so the save is whole.
     document->SetModifiedFlag(true);
-    const std::string inputBefore = readFile(projects() + "office/office.inp");
     shown.clear();
-    const bool saved = document->SaveProject(path, true);
-    for (const MessageBoxRequest& r : shown)
-        qWarning("%s", r.text.c_str());
-    if (!saved) {
-        // Values the model does not hold: the old input stays, and the save
-        // says it failed.
-        QVERIFY(shownWith("could not be written and are missing"));
-        QCOMPARE(readFile(projects() + "office/office.inp"), inputBefore);
-        QVERIFY(document->IsModified());
-        return;
-    }
-    // Reopened: the same components.
+    QVERIFY2(document->SaveProject(path, true), document->LastSaveFailure().reason.c_str());
+    QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].text.c_str());
+    const std::string saved = readFile(projects() + "office/office.inp");
+    QVERIFY(saved.find("TITLE") != std::string::npos);
+    QVERIFY(saved.find("Office Loads") != std::string::npos);
+
+    // Reopened as a person would: the same components with the same values
+    // and statuses, so the model writes the same input again.
     document->SetModifiedFlag(false);
-    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(path); };
+    answerWith = [](const MessageBoxRequest&) { return IDYES; }; // reload the project already open
+    GetQV2App()->OnFileOpen();
     QCOMPARE(document->BDLReadResult(), 0);
     QCOMPARE(BDLExpGetCommandNumOccurences(4), spaces);
+    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_Name)), QString("office"));
+    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_WeatherFile)), QString("W.bin"));
+    const std::string again = folder().Dir().file("again.inp");
+    QCOMPARE(WriteBDLToFile(again.c_str(), document->UserLibraryIndex(), 0), kModaxWriteDone);
+    QCOMPARE(QString::fromStdString(readFile(again)), QString::fromStdString(saved));
 }
 
 int main(int argc, char** argv)
