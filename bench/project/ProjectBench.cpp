@@ -3,6 +3,9 @@
 // project) and saved (the BDL input written, the project file and its log),
 // in the started program on the offscreen platform. The BDL read alone is
 // measured too, to give its share of the open.
+#include "talvane/shell/DlgFileNew.h"
+#include "talvane/shell/DlgStartLoad.h"
+#include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/QV2App.h"
@@ -12,7 +15,6 @@
 #include "common/ProgramSettings.h"
 #include "common/testing/TempDir.h"
 #include "parsek/GeneratedBuilding.h"
-#include "platform/tamsel32/Tamsel32.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +52,16 @@ struct Program
         document.InstallHooks(GetQV2App());
         if (!GetQV2App()->InitInstance() || !GetQV2App()->MainFrame())
             return;
+        // The start-up options choose an existing project, whose prompt and
+        // the New it turns into are cancelled.
+        CDlgStartLoad::SetModalHandler([](CDlgStartLoad& dialog) {
+            dialog.SelectOption(CDlgStartLoad::kIdSelectExisting);
+            return IDOK;
+        });
+        talvane::shell::SetFileDialogHandler([](const talvane::shell::FileDialogRequest&) { return std::nullopt; });
+        CDlgFileNew::SetModalHandler([](CDlgFileNew&) { return IDCANCEL; });
+        for (int round = 0; round < 4; ++round)
+            QApplication::processEvents();
         project = dir.write("Projects/Gen/Gen.qv2",
             "TALVANE-PROJECT 17\nOBJECT Project \"Gen\"\nInterfaceMode 7 1\nAllowWizard 7 0\nEND\nEND-OF-FILE 1\n");
         dir.write("Projects/Gen/Gen.inp", parsek::bench::generatedBuilding(kSpaces, true));
@@ -84,7 +96,6 @@ void BM_OpenProject(benchmark::State& state)
         }
         QApplication::processEvents();
     }
-    state.counters["components"] = BDLExpGetCommandNumOccurences(4);
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/MainFrame.h"
+#include "talvane/shell/ProjectFiles.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "talvane/shell/VersionText.h"
@@ -309,7 +310,7 @@ void RunStartupOptions(CQV2App& app, CMainFrame* frame)
 
     // The projects folder: made when missing; recent names inside it are
     // shown relative to it.
-    const std::string projects = GetINIString("paths", "ProjectPath", DefaultNames::kProjectPath, true);
+    const std::string projects = ProjectsFolder();
     std::error_code error;
     std::filesystem::create_directories(projects, error);
 

@@ -120,9 +120,9 @@ constexpr FrameCommand kCommands[] = {
     {cmd::kWriteExpressionDependencies, "",
         "Write the expression dependency list\nWrite Expression Dependency "
         "List",
-        Later},
+        Frame},
     {cmd::kTwoDView, "", "Show the 2-D view\n2-D View", Later},
-    {cmd::kWriteDebugExpressions, "", "Write the debug expressions file\nWrite Debug Expressions File", Later},
+    {cmd::kWriteDebugExpressions, "", "Write the debug expressions file\nWrite Debug Expressions File", Frame},
     {cmd::kReportDuplicateNames, "",
         "Report duplicate Corvane property names\nReport Duplicate Corvane Property "
         "Names",
@@ -138,8 +138,8 @@ constexpr FrameCommand kCommands[] = {
     {cmd::kCorvaneRangeCheck, "", "Check every Corvane value against its range\nPerform Corvane Range Check", Frame},
     {cmd::kUnlabelled33041, "", "Developer command\nDeveloper command", Later},
     {cmd::kEliminateLikes, "", "Replace every BDL LIKE by its values\nEliminate All BDL LIKEs", Later},
-    {cmd::kTestSpeedProcessor, "", "Time the BDL processor\nTest Speed - Parsek", Later},
-    {cmd::kTestSpeedModel, "", "Time the BDL component model\nTest Speed - Tamsel", Later},
+    {cmd::kTestSpeedProcessor, "", "Time the BDL processor\nTest Speed - Parsek", Frame},
+    {cmd::kTestSpeedModel, "", "Time the BDL component model\nTest Speed - Tamsel", Frame},
     {cmd::kTestReadProgress, "", "Show the BDL read progress window\nTest BDL Read Progress", Frame},
     {cmd::kTestCustomWindow, "", "Try a custom window or door\nTest Custom Window/Door", Later},
     {cmd::kQuickMenuFirst + 0, "", "Quick menu of a data item\nData Item", Later},

@@ -16,12 +16,14 @@
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
+#include "talvane/shell/OpenProgressWnd.h"
 #include "talvane/shell/VersionText.h"
 #include "talvane/uikit/WindowMessage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QInputDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -36,6 +38,10 @@ using namespace talvane::shell;
 namespace {
 
 CQV2Doc* g_current = nullptr;
+
+// How long a New, an Open or a close that came during a read waits before
+// it is tried again.
+constexpr int kRetryAfterReadMs = 100;
 
 // The input an empty model is started from.
 constexpr const char* kEmptyInput = "INPUT LOADS ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n";
@@ -228,6 +234,65 @@ std::string copyCompanionFiles(const std::string& sourceInput, const std::string
     return missed;
 }
 
+// ---- The read window and the error callback ----
+
+// The program's read window behind the document's interface.
+class ProgressReadWindow : public BDLReadWindow
+{
+public:
+    ProgressReadWindow(const std::string& logFile, int lineCount) : m_window(nullptr, true, logFile)
+    {
+        m_window.SetRange(0, lineCount, 1);
+        COpenProgressWnd::SetCurrent(&m_window);
+    }
+    ~ProgressReadWindow() override
+    {
+        if (COpenProgressWnd::Current() == &m_window)
+            COpenProgressWnd::SetCurrent(nullptr);
+    }
+    int (*Callback())(int, int, int, int) override { return &COpenProgressWnd::LogBDLMessage; }
+    int ErrorCount() const override { return m_window.ErrorCount(); }
+    int WarningCount() const override { return m_window.WarningCount(); }
+    int ComponentCount() const override { return m_window.ComponentCount(); }
+    bool ShowsDetails() const override { return m_window.ShowsDetails(); }
+    void Pause(int seconds) override { m_window.Pause(seconds); }
+    void Hide() override { m_window.Hide(); }
+
+private:
+    COpenProgressWnd m_window;
+};
+
+// While a document reads: its error store and its window.
+BDLReadWindow* g_readWindow = nullptr;
+std::vector<BDLErrorStore>* g_errorStore = nullptr;
+
+// Every error and warning of a read comes here: errors are kept in the
+// reading document's store, and both go on to the read window.
+int onBDLError(int severity)
+{
+    const BDLExpErrorStruct* record = BDLExpGetErrorStruct();
+    const int type = severity == 2 ? 5 : 4;
+    if (record && type == 4 && g_errorStore) {
+        BDLErrorStore e;
+        e.type = type;
+        e.line = record->line;
+        e.value1 = record->command;
+        e.value2 = record->symbol;
+        e.message = record->message;
+        e.text1 = record->inputLine;
+        e.text2 = record->underline;
+        g_errorStore->push_back(std::move(e));
+    }
+    const int line = record ? record->line : 0;
+    const int command = record ? record->command : 0;
+    const int symbol = record ? record->symbol : 0;
+    if (g_readWindow)
+        return g_readWindow->Callback()(type, line, command, symbol);
+    if (COpenProgressWnd::Current())
+        return COpenProgressWnd::LogBDLMessage(type, line, command, symbol);
+    return 0;
+}
+
 // ---- Replaceable pieces ----
 
 BDLReadWindowFactory& readWindowFactory()
@@ -325,6 +390,13 @@ BDLReadWindowFactory SetBDLReadWindowFactory(BDLReadWindowFactory factory)
     return factory;
 }
 
+std::unique_ptr<BDLReadWindow> MakeBDLReadWindow(const std::string& logFile, int lineCount)
+{
+    return std::make_unique<ProgressReadWindow>(logFile, lineCount);
+}
+
+bool BDLReadRunning() { return g_errorStore != nullptr; }
+
 BDLErrorQuestion SetBDLErrorQuestion(BDLErrorQuestion question)
 {
     std::swap(errorQuestion(), question);
@@ -368,16 +440,30 @@ void CQV2Doc::InstallHooks(CQV2App* app)
     g_current = this;
     ProjectDocumentHooks hooks;
     hooks.activeDocument = [this]() -> ProjectDocument* { return this; };
-    hooks.newDocument = [this] {
+    hooks.newDocument = [this, app] {
         AttachToFrame();
+        // A read in progress keeps the program's events running: a New that
+        // comes meanwhile waits for the read's end.
+        if (BDLReadRunning()) {
+            const int kind = app->NewProjectKind();
+            QTimer::singleShot(kRetryAfterReadMs, app, [app, kind] {
+                app->SetNewProjectKind(kind);
+                app->OnFileNew();
+            });
+            return false;
+        }
         // Unsaved changes are asked about first (New asks before its choice
         // and clears the flag; a kind set by the start-up options asks here).
         if (!SaveModified())
             return false;
         return OnNewDocument();
     };
-    hooks.openDocument = [this](const std::string& path) {
+    hooks.openDocument = [this, app](const std::string& path) {
         AttachToFrame();
+        if (BDLReadRunning()) {
+            QTimer::singleShot(kRetryAfterReadMs, app, [app, path] { app->OpenProjectFile(path); });
+            return false;
+        }
         // The open project itself: it stays as it is.
         if (!m_pathName.empty() && sameFile(m_pathName, path) && fs::exists(path))
             return true;
@@ -410,6 +496,16 @@ void CQV2Doc::AttachToFrame()
 
 bool CQV2Doc::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Close && watched == mainFrame() && BDLReadRunning()) {
+        // Closed when the read is over.
+        event->ignore();
+        QPointer<QObject> frame = watched;
+        QTimer::singleShot(kRetryAfterReadMs, this, [frame] {
+            if (frame)
+                static_cast<QWidget*>(frame.data())->close();
+        });
+        return true;
+    }
     if (event->type() == QEvent::Close && watched == mainFrame()) {
         // A project that could not be saved keeps the program open.
         if (!SaveModified()) {
@@ -717,6 +813,24 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
     if (LoadUserLibrary()) {
         statusText(uiString(12, 16));
         stop = ReadBDLInputFile(programUnits, false, path.c_str(), false, 1, waitAfterErrors, waitAfterWarnings);
+        if (!stop && m_bdlReadResult < 0) {
+            // An aborted read, or one that could not start, leaves the model
+            // of before: it is not this project's, so the project is not
+            // opened (a save would write that model as this project's input).
+            statusText({});
+            ShowMessageBox(std::string(m_bdlReadResult == kTamselReadAborted
+                                   ? "The BDL input was not read to its end (the read was aborted)"
+                                   : "The BDL input could not be read") +
+                    ", so the project was not opened:\n   " + WithExtension(path, ".inp"),
+                kProgramTitle, MB_OK | MB_ICONERROR);
+            BDX_DeleteAllObjects(-1, 1);
+            m_pathName.clear();
+            m_logPath.clear();
+            m_title = "Untitled";
+            m_modified = false;
+            emit projectChanged();
+            return 0;
+        }
         if (!stop) {
             statusText(uiString(12, 17));
             ResetActiveBDLReferences(true);
@@ -1113,6 +1227,9 @@ int CQV2Doc::ReadProjectBDL(const std::string& projectPath)
 int CQV2Doc::ReadBDLInputFile(int unitsType, bool noFile, const char* projectPath, bool returnCount, int flag,
     int waitAfterErrors, int waitAfterWarnings)
 {
+    // One read at a time: a second one would run inside the first.
+    if (BDLReadRunning())
+        return returnCount ? -1 : 0;
     WaitCursor wait;
     std::string directory;
     std::string engine;
@@ -1131,17 +1248,29 @@ int CQV2Doc::ReadBDLInputFile(int unitsType, bool noFile, const char* projectPat
         maxDependencies = 12;
 
     ClearBDLErrorStore();
+    // The names of mirrored polygons.
+    if (!BDLExpSetMirrorPolyStrings(uiString(20, 0).c_str(), uiString(20, 1).c_str()))
+        ShowMessageBox(uiString(20, 2), uiString(4, 0), MB_OK | MB_ICONINFORMATION);
+    // Errors and warnings come to the document (and on to the window).
+    BDLExpSetErrorStructInfo(&onBDLError, GetINIInt("preferences", "MaxBDLErrorStatus", 2));
+    std::vector<BDLErrorStore> errors;
+    g_errorStore = &errors;
     int result = 0;
-    const BDLReadWindowFactory& factory = readWindowFactory();
     if (noFile) {
         result = startEmptyModel(unitsType, maxDependencies, flag, directory, engine, file);
-    } else if (GetINIInt("preferences", "ShowBDLReadProgress", 1) == 0 || !factory) {
+        errors.clear();
+    } else if (GetINIInt("preferences", "ShowBDLReadProgress", 1) == 0) {
         result = ReadParsekInputFile(unitsType, 0, maxDependencies, 1, flag != 0 ? 1 : 0, nullptr);
     } else {
         const std::string projectFile = directory + FileNameOf(projectPath ? projectPath : m_pathName);
-        std::unique_ptr<BDLReadWindow> window = factory(BDLReadLogPath(projectFile), countLines(input));
+        const BDLReadWindowFactory& factory = readWindowFactory();
+        std::unique_ptr<BDLReadWindow> window = factory
+            ? factory(BDLReadLogPath(projectFile), countLines(input))
+            : MakeBDLReadWindow(BDLReadLogPath(projectFile), countLines(input));
+        g_readWindow = window.get();
         result = ReadParsekInputFile(
             unitsType, 0, maxDependencies, 1, flag != 0 ? 1 : 0, window ? window->Callback() : nullptr);
+        g_readWindow = nullptr;
         if (window) {
             int waitSeconds = 0;
             if (window->ErrorCount() > 0)
@@ -1153,7 +1282,10 @@ int CQV2Doc::ReadBDLInputFile(int unitsType, bool noFile, const char* projectPat
             window->Hide();
         }
     }
-    m_bdlErrors = modelErrors();
+    g_errorStore = nullptr;
+    // Errors the callback was not given (a read that could not start) are in
+    // the model's error records.
+    m_bdlErrors = errors.empty() && result != 0 ? modelErrors() : std::move(errors);
     m_bdlReadResult = result;
 
     if (returnCount)

@@ -81,6 +81,7 @@ public:
     virtual int (*Callback())(int, int, int, int) = 0;
     virtual int ErrorCount() const = 0;
     virtual int WarningCount() const = 0;
+    virtual int ComponentCount() const = 0;
     virtual bool ShowsDetails() const = 0;
     // Counts down the seconds; -1 keeps the window up until it is closed.
     virtual void Pause(int seconds) = 0;
@@ -88,6 +89,12 @@ public:
 };
 using BDLReadWindowFactory = std::function<std::unique_ptr<BDLReadWindow>(const std::string& logFile, int lineCount)>;
 BDLReadWindowFactory SetBDLReadWindowFactory(BDLReadWindowFactory factory);
+// The program's read window (COpenProgressWnd) over the main window, with
+// a smooth bar, writing the log file; the read's lines are its range.
+std::unique_ptr<BDLReadWindow> MakeBDLReadWindow(const std::string& logFile, int lineCount);
+// True while a document reads BDL input: the model must not be asked
+// anything meanwhile (the read window lets the program's events run).
+bool BDLReadRunning();
 
 // How the user answers the BDL errors of a read: true to go on. Tests
 // install their own; empty: a message box with OK and Cancel.

@@ -6,7 +6,6 @@
 #include "common/UIStringData.h"
 #include "formbook/Formbook.h"
 #include "platform/corvane32/Corvane32.h"
-#include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/shell/DlgBDLToProject.h"
 #include "talvane/shell/FrameCommands.h"
@@ -21,6 +20,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 
 namespace talvane::shell {
 
@@ -28,6 +29,8 @@ namespace {
 
 // The BDL command of polygons.
 constexpr int kPolygonBDLCommand = 40;
+// The BDL command of HVAC systems.
+constexpr int kHVACSystemCommand = 48;
 // Project paths this long or longer get no debug expressions file.
 constexpr std::size_t kMaxDebugExpressionsPath = 250;
 
@@ -101,13 +104,8 @@ void ReevaluateAllComponents(bool ask)
         return;
     WaitCursor wait;
     SetStatusBarText(uiString(10, 265).c_str());
-    // Every component goes through the processor again, then whatever its
-    // values reach is evaluated anew.
-    const int commands = RDKEYGetNumCommands();
-    for (int command = 1; command <= commands; ++command)
-        for (int i = 0; i < BDLExpGetCommandNumOccurences(command); ++i)
-            if (const int reference = TamselGetReferenceIndex(command, i, 0); reference > 0)
-                BDLExpEvaluateEntireCommand(command, reference, 0, 0, 0, 0);
+    // Every component is tagged, then evaluated again with what depends on it.
+    Tamsel32_TagAllComponentsForReEval(0);
     BDLExpEvalAllDependencies(0, 0, 0, 0);
     SetStatusBarText(nullptr);
 }
@@ -177,6 +175,28 @@ bool ReinitAirSystemDiagrams(void* frame)
     return read;
 }
 
+void TestSpeed(bool processor)
+{
+    const char* what = processor ? "Parsek" : "Tamsel";
+    const int reference = BDLDataValid() ? GetActiveBDLReference(kHVACSystemCommand) : 0;
+    if (reference <= 0) {
+        showBox(std::string("At least one HVAC System component must exist before testing ") + what + " speed.", MB_OK);
+        return;
+    }
+    long result = 0;
+    double seconds = 0;
+    {
+        WaitCursor wait;
+        const auto start = std::chrono::steady_clock::now();
+        result = Tamsel_TestSpeed(kHVACSystemCommand, reference, processor ? 1 : 0);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    char text[200];
+    std::snprintf(
+        text, sizeof text, "%.2f seconds elapsed performing %s speed test - return %ld.", seconds, what, result);
+    ShowMessageBox(text, "", MB_OK);
+}
+
 bool RunProjectCommand(CMainFrame& frame, int id)
 {
     switch (id) {
@@ -214,6 +234,24 @@ bool RunProjectCommand(CMainFrame& frame, int id)
     case cmd::kPolygonDialog:
         showBox("No Longer Available.\n\nInstead, use  Tools  -  2-D View...", MB_OK);
         return true;
+    case cmd::kWriteDebugExpressions: {
+        const ProjectDocument* document = frame.GetActiveDocument();
+        const std::string file = ToggleDebugExpressions(document ? document->GetPathName() : std::string());
+        const int on = DebugExpressionsOn() ? 1 : 0;
+        BDLExpSetErrFileFlags(on, on, 1, file.empty() ? nullptr : file.c_str());
+        if (QAction* action = frame.Command(id))
+            action->setChecked(on != 0);
+        return true;
+    }
+    case cmd::kWriteExpressionDependencies: {
+        WaitCursor wait;
+        BDLExpDumpExpDepList();
+        return true;
+    }
+    case cmd::kTestSpeedProcessor:
+    case cmd::kTestSpeedModel:
+        TestSpeed(id == cmd::kTestSpeedProcessor);
+        return true;
     default:
         return false;
     }
@@ -232,10 +270,15 @@ int ProjectCommandEnabled(const CMainFrame& frame, int id)
     case cmd::kCorvaneRangeCheck:
     case cmd::kCorvaneIDToString:
         return 1;
+    case cmd::kWriteDebugExpressions:
+    case cmd::kWriteExpressionDependencies:
+    case cmd::kTestSpeedProcessor:
+    case cmd::kTestSpeedModel:
+        return 1;
     case cmd::kReinitPropertyDialogs:
         return PropertyDialogsInUse() ? 1 : 0;
     case cmd::kPolygonDialog:
-        return BDLDataValid() && BDLExpGetCommandNumOccurences(kPolygonBDLCommand) > 0 ? 1 : 0;
+        return !BDLReadRunning() && BDLDataValid() && BDLExpGetCommandNumOccurences(kPolygonBDLCommand) > 0 ? 1 : 0;
     default:
         return -1;
     }

@@ -43,6 +43,10 @@ std::string ToggleDebugExpressions(const std::string& projectPath);
 // and returns the message that says how it went.
 std::string ReportDuplicatePropertyNames();
 
+// Times the processor's (processor) or the model's reading of the active
+// HVAC system and shows the seconds.
+void TestSpeed(bool processor);
+
 // Re-reads the property dialog definitions, or the air-system diagram
 // definitions; false after the failure message.
 bool ReinitPropertyDialogs(void* frame);

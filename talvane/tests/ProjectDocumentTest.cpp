@@ -16,6 +16,7 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/shell/DlgBDLToProject.h"
 #include "talvane/shell/DlgFileNew.h"
+#include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameDefinitions.h"
@@ -99,8 +100,12 @@ struct FakeReadWindow : BDLReadWindow
     static inline std::vector<int> pauses;
     static inline int hides = 0;
     static inline bool details = true;
+    // Runs at the read's start, as the real window's events would.
+    static inline std::function<void()> atStart;
     static int callback(int type, int, int, int)
     {
+        if (type == 1 && atStart)
+            atStart();
         if (type == 2)
             ++components;
         return 0;
@@ -108,6 +113,7 @@ struct FakeReadWindow : BDLReadWindow
     int (*Callback())(int, int, int, int) override { return &callback; }
     int ErrorCount() const override { return errors; }
     int WarningCount() const override { return warnings; }
+    int ComponentCount() const override { return components; }
     bool ShowsDetails() const override { return details; }
     void Pause(int seconds) override { pauses.push_back(seconds); }
     void Hide() override { ++hides; }
@@ -153,7 +159,21 @@ private:
         GetQV2App()->SetCommandLine(args);
         document = std::make_unique<CQV2Doc>();
         document->InstallHooks(GetQV2App());
-        return GetQV2App()->InitInstance();
+        if (!GetQV2App()->InitInstance())
+            return false;
+        // The start-up options (shown once the window is up without a file)
+        // choose an existing project, whose prompt is cancelled; the New it
+        // turns into is cancelled as well.
+        CDlgStartLoad::SetModalHandler([](CDlgStartLoad& dialog) {
+            dialog.SelectOption(CDlgStartLoad::kIdSelectExisting);
+            return IDOK;
+        });
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::processEvents();
+        CDlgStartLoad::SetModalHandler({});
+        shown.clear();
+        dialogs.clear();
+        return true;
     }
     // A new blank project made through the New command.
     void newBlankProject()
@@ -202,6 +222,8 @@ private:
 void ProjectDocumentTest::init()
 {
     folderOfTest = std::make_unique<talvane::testing::StartupFolder>();
+    // Reads are quiet unless a test asks for the read window.
+    folderOfTest->Set("preferences/ShowBDLReadProgress", "0");
     shown.clear();
     dialogs.clear();
     answerWith = [](const MessageBoxRequest&) { return IDOK; };
@@ -217,6 +239,7 @@ void ProjectDocumentTest::init()
     FakeReadWindow::errors = FakeReadWindow::warnings = FakeReadWindow::components = FakeReadWindow::hides = 0;
     FakeReadWindow::pauses.clear();
     FakeReadWindow::details = true;
+    FakeReadWindow::atStart = {};
     // New (posted after a cancelled Open without a project) is cancelled.
     CDlgFileNew::SetModalHandler([](CDlgFileNew&) { return IDCANCEL; });
 }
@@ -585,12 +608,17 @@ void ProjectDocumentTest::readErrorsAndTheErrorAction()
         QVERIFY2(document->BDLReadResult() == 0, readErrors().c_str());
     } else {
         QVERIFY(document->BDLReadResult() > 0);
+        // The errors come with their line and text.
+        QVERIFY(!document->BDLErrors().empty());
+        QVERIFY(document->BDLErrors()[0].line > 0);
+        QVERIFY(!document->BDLErrors()[0].message.empty());
         QCOMPARE(document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, -1), document->BDLReadResult());
     }
 }
 
 void ProjectDocumentTest::readWindowWaitsAndLog()
 {
+    folder().Set("preferences/ShowBDLReadProgress", "1");
     QVERIFY(start());
     newBlankProject();
     const std::string path = projects() + "W/W.qv2";
@@ -619,10 +647,27 @@ void ProjectDocumentTest::readWindowWaitsAndLog()
     FakeReadWindow::warnings = 1;
     document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, 5);
     QCOMPARE(FakeReadWindow::pauses.back(), 5);
+    // A New or an Open that comes while the read runs (the window lets the
+    // program's events run) waits for its end instead of reading inside it.
+    const std::string before = document->GetPathName();
+    std::vector<std::string> duringRead;
+    answerWith = [](const MessageBoxRequest&) { return IDNO; }; // the unsaved project is left
+    FakeReadWindow::atStart = [&] {
+        GetQV2App()->SetNewProjectKind(kNewProjectBlankSlate);
+        GetQV2App()->OnFileNew();
+        duringRead.push_back(document->GetPathName());
+        FakeReadWindow::atStart = {};
+    };
+    QCOMPARE(document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, -1), 0);
+    QCOMPARE(duringRead, std::vector<std::string>{before});
+    QCOMPARE(document->BDLReadResult(), 0);
+    QTRY_VERIFY(document->GetPathName() != before); // the New, once the read was over
+    QCOMPARE(QString::fromStdString(document->GetPathName()),
+        QString::fromStdString(projects() + "Project 2/Project 2.qv2"));
     // ShowBDLReadProgress 0: no window, so no log.
     folder().Set("preferences/ShowBDLReadProgress", "0").Use();
     document->ReadBDLInputFile(0, false, path.c_str(), true, 1, -1, -1);
-    QCOMPARE(made.size(), std::size_t(3));
+    QCOMPARE(made.size(), std::size_t(4));
 }
 
 void ProjectDocumentTest::applicationProjectChecks()
@@ -725,6 +770,17 @@ void ProjectDocumentTest::saveAndToolCommandsOfTheFrame()
     QVERIFY(ReportDuplicatePropertyNames().starts_with("Duplicate Corvane property information successfully written"));
     QVERIFY(fs::exists(folder().Dir().folder() + "Copy - DupProps.txt"));
 
+    // Write Debug Expressions File toggles its switch; a project path that
+    // does not end in ".qv2" gives no file name.
+    QVERIFY(!DebugExpressionsOn());
+    frame->Command(cmd::kWriteDebugExpressions)->trigger();
+    QVERIFY(DebugExpressionsOn());
+    QVERIFY(frame->Command(cmd::kWriteDebugExpressions)->isChecked());
+    frame->Command(cmd::kWriteDebugExpressions)->trigger();
+    QVERIFY(!DebugExpressionsOn());
+    QVERIFY(ToggleDebugExpressions("/p/Office.inp").empty());
+    QVERIFY(DebugExpressionsOn());
+    QVERIFY(ToggleDebugExpressions("/p/Office.qv2").empty()); // turned off: no file
     // The debug expressions file of a project path.
     QCOMPARE(QString::fromStdString(DebugExpressionsFile("/p/Office.qv2")), QString("/p/Office - ExpDump.txt"));
     QVERIFY(DebugExpressionsFile("/p/Office.inp").empty());
@@ -777,8 +833,40 @@ void ProjectDocumentTest::officeFromItsBDLInputSavedAndReopened()
     });
     folder().Dir().write("Weather/W.bin", "weather");
     folder().Set("paths/WeatherPath", folder().Dir().folder() + "Weather/").Set("paths/LastSimWthr", "W.bin").Use();
+    // The read window is the program's own; it counts the components.
+    folder().Set("preferences/ShowBDLReadProgress", "1").Use();
+    struct Counted : BDLReadWindow
+    {
+        std::unique_ptr<BDLReadWindow> window;
+        int* components;
+        int (*Callback())(int, int, int, int) override { return window->Callback(); }
+        int ErrorCount() const override { return window->ErrorCount(); }
+        int WarningCount() const override { return window->WarningCount(); }
+        int ComponentCount() const override { return window->ComponentCount(); }
+        bool ShowsDetails() const override { return window->ShowsDetails(); }
+        void Pause(int seconds) override { window->Pause(seconds); }
+        void Hide() override
+        {
+            *components = window->ComponentCount();
+            window->Hide();
+        }
+    };
+    int components = 0;
+    SetBDLReadWindowFactory([&](const std::string& log, int lines) -> std::unique_ptr<BDLReadWindow> {
+        auto counted = std::make_unique<Counted>();
+        counted->window = MakeBDLReadWindow(log, lines);
+        counted->components = &components;
+        return counted;
+    });
     chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(input); };
     GetQV2App()->OnFileOpen();
+    QVERIFY2(shown.empty(),
+        (shown.empty() ? ""
+                       : shown[0].text + std::to_string(document->BDLReadResult()) +
+                    readErrors(projects() + "office/office.qv2") + readFile(projects() + "office/office BDL Read.log"))
+            .c_str());
+    QVERIFY2(components > 20, std::to_string(components).c_str());
+    QVERIFY(fs::exists(projects() + "office/office BDL Read.log"));
     QCOMPARE(QString::fromStdString(proposed), QString("office"));
     QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].text.c_str());
     const std::string path = projects() + "office/office.qv2";
@@ -789,26 +877,29 @@ void ProjectDocumentTest::officeFromItsBDLInputSavedAndReopened()
     const int spaces = BDLExpGetCommandNumOccurences(4);
     QVERIFY(spaces > 0);
 
-    // Save: whole only when the model can write every value.
+    // Save: the model writes every value (the TITLE lines and the
+    // SPACE-CONDITIONS values included), so the save is whole.
     document->SetModifiedFlag(true);
-    const std::string inputBefore = readFile(projects() + "office/office.inp");
     shown.clear();
-    const bool saved = document->SaveProject(path, true);
-    for (const MessageBoxRequest& r : shown)
-        qWarning("%s", r.text.c_str());
-    if (!saved) {
-        // Values the model does not hold: the old input stays, and the save
-        // says it failed.
-        QVERIFY(shownWith("could not be written and are missing"));
-        QCOMPARE(readFile(projects() + "office/office.inp"), inputBefore);
-        QVERIFY(document->IsModified());
-        return;
-    }
-    // Reopened: the same components.
+    QVERIFY2(document->SaveProject(path, true), document->LastSaveFailure().reason.c_str());
+    QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].text.c_str());
+    const std::string saved = readFile(projects() + "office/office.inp");
+    QVERIFY(saved.find("TITLE") != std::string::npos);
+    QVERIFY(saved.find("Office Loads") != std::string::npos);
+
+    // Reopened as a person would: the same components with the same values
+    // and statuses, so the model writes the same input again.
     document->SetModifiedFlag(false);
-    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(path); };
+    answerWith = [](const MessageBoxRequest&) { return IDYES; }; // reload the project already open
+    GetQV2App()->OnFileOpen();
     QCOMPARE(document->BDLReadResult(), 0);
     QCOMPARE(BDLExpGetCommandNumOccurences(4), spaces);
+    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_Name)), QString("office"));
+    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_WeatherFile)), QString("W.bin"));
+    const std::string again = folder().Dir().file("again.inp");
+    QCOMPARE(WriteBDLToFile(again.c_str(), document->UserLibraryIndex(), 0), kModaxWriteDone);
+    QCOMPARE(QString::fromStdString(readFile(again)), QString::fromStdString(saved));
 }
 
 int main(int argc, char** argv)
