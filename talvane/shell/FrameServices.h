@@ -19,7 +19,6 @@ class QWidget;
 namespace talvane::msg {
 constexpr unsigned kShellWizardPropertyChange = 0x8011; // wParam object index, lParam building-database ID
 constexpr unsigned kQuickMenu = 0x8019; // lParam a QuickMenuRecord*
-constexpr unsigned kRestoreDefault = 0x801A; // wParam element + 1, lParam the database ID
 constexpr unsigned kRunSelectionChanged = 0x801F;
 constexpr unsigned kHelpTopic = 0x8021; // wParam help ID, lParam > 0: secondary window
 constexpr unsigned kHelpTopicAlt = 0x83E9;
