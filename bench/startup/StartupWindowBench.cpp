@@ -4,6 +4,7 @@
 // Each definition set's time is reported as a counter (milliseconds per
 // start). The program folder mirrors the build's, so that the caches the
 // first start writes stay in a scratch folder.
+#include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/QV2App.h"
@@ -81,6 +82,11 @@ int main(int argc, char** argv)
     qputenv("XDG_STATE_HOME", state.path().c_str());
     qputenv("XDG_CONFIG_HOME", state.path().c_str());
     SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
+    // The start-up options shown once the window is up: leave the program.
+    CDlgStartLoad::SetModalHandler([](CDlgStartLoad& dialog) {
+        dialog.OnExit();
+        return IDCANCEL;
+    });
     int qtArgc = 1;
     CQV2App app(qtArgc, argv);
     app.SetCommandLine({"talvane"});
