@@ -33,6 +33,7 @@ public:
             {"files/BDLKeyBinFile", "BDLKEY.BIN"},
             {"files/RdBDLKeyBinFile", bin + "engine/BDLKEY.BIN"},
             {"files/UIStringFile", screens + "UIStrings.txt"},
+            {"files/TreeDataFile", screens + "TreeData.txt"},
             {"files/CorvaneFile", screens + "Corvane.bin"},
             {"files/UserDefFile", screens + "UserDefaults.txt"},
             {"files/RulesetFile", screens + "Rules.txt"},
