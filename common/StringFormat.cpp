@@ -56,6 +56,36 @@ std::string FormatString(const char* format, ...)
     return result;
 }
 
+std::string FormatDataText(std::string_view text, std::initializer_list<std::string_view> args)
+{
+    std::string out;
+    out.reserve(text.size());
+    auto next = args.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        if (text[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        std::size_t length = 0; // of the specifier after the '%'
+        if (text[i + 1] == 's' || text[i + 1] == 'd' || text[i + 1] == 'i')
+            length = 1;
+        else if (text[i + 1] == 'l' && i + 2 < text.size() && (text[i + 2] == 'd' || text[i + 2] == 'i'))
+            length = 2;
+        if (length == 0 || next == args.end()) {
+            out += text[i];
+            continue;
+        }
+        out += *next++;
+        i += length;
+    }
+    return out;
+}
+
 double StringToDoubleC(const char* text, const char** end)
 {
     CLocaleScope cLocale;

@@ -1,3 +1,4 @@
+#include "common/StringFormat.h"
 #include "common/UIStringData.h"
 
 #include "TestSupport.h"
@@ -95,6 +96,28 @@ TEST_F(UIStrings, ProgramTable)
     ASSERT_EQ(LoadUIStrings(dir.write("program.txt", "10, 107, \"Rule set error\"\n-1\n")), 1);
     EXPECT_STREQ(GetUIString(10, 107), "Rule set error");
     EXPECT_EQ(LoadUIStrings(dir.file("missing.txt")), 0);
+}
+
+// Texts of the string file are filled in without printf: in order, with
+// nothing but %s, %d, %i, %ld, %li and %% interpreted.
+TEST(UIStringFormat, FillsSpecifiersInOrderAndNothingElse)
+{
+    using talvane::common::FormatDataText;
+    const struct
+    {
+        const char* text;
+        std::initializer_list<std::string_view> args;
+        const char* expected;
+    } cases[] = {
+        {"%s glass %d: %s", {"Window", "2", "a.txt"}, "Window glass 2: a.txt"},
+        {"100%% of %ld", {"7"}, "100% of 7"},
+        {"%s and %s", {"one"}, "one and %s"},
+        {"%n%x%f %", {"x"}, "%n%x%f %"},
+        {"%s", {"%s%d"}, "%s%d"},
+        {"", {"a"}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDataText(c.text, c.args), c.expected) << c.text;
 }
 
 } // namespace

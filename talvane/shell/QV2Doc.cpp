@@ -4,6 +4,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
+#include "common/StringFormat.h"
 #include "common/UIStringData.h"
 #include "modax/BdlWriter.h"
 #include "modax/LibraryLinks.h"
@@ -128,6 +129,172 @@ bool isSet(long id, int objectIndex = -1)
 }
 
 int objectCount(short component) { return component > 0 ? BDX_GetNumObjects(component, 0, nullptr) : 0; }
+
+// ---- What opening a project checks and repairs ----
+
+// The element of a property, for values kept per element (the building
+// database numbers element i of a property as its ID plus i).
+long elementID(long property, int element) { return property > 0 ? property + element : 0; }
+
+bool readIntElement(long property, int element, int objectIndex, int& value)
+{
+    const BDPropertyType* type = property > 0 ? BDX_GetPropertyTypeFromDBID(property, nullptr) : nullptr;
+    if (!type || element >= type->numValues)
+        return false;
+    return readInt(elementID(property, element), value, objectIndex);
+}
+
+bool userDefined(long property, int element, int objectIndex)
+{
+    const BDPropertyType* type = property > 0 ? BDX_GetPropertyTypeFromDBID(property, nullptr) : nullptr;
+    return type && element < type->numValues &&
+        BDX_GetBDDataStatus(elementID(property, element), objectIndex, 0, nullptr) == 7;
+}
+
+// The files a project names that the project read did not find: those the
+// project cannot do without get one message each kind (the weather file and
+// the library are checked where they are used). The reader reports up to
+// 100 of them, each with its property element, object and file name.
+void reportMissingFiles(const long (&ids)[100], const int (&objects)[100], const std::string (&names)[100])
+{
+    const CorvaneIDs& c = GlobalIDs().corvane;
+    bool rules = false;
+    std::string electric, gas;
+    std::vector<std::pair<int, int>> glazing; // (glass number, entry)
+    const auto within = [](long id, long property, int elements) {
+        return property > 0 && id >= property && id < property + elements;
+    };
+    for (int i = 0; i < 100; ++i) {
+        const long id = ids[i];
+        if (id <= 0)
+            continue;
+        int flag = 0;
+        if (id == c.Project_ComplianceRules) {
+            rules = true;
+        } else if (names[i].empty()) {
+            continue;
+        } else if (id == c.MainWiz_ElecRate) {
+            if (readInt(c.MainWiz_ElecUtility, flag, objects[i]) && flag == 0)
+                electric = names[i];
+        } else if (id == c.MainWiz_GasRate) {
+            if (readInt(c.MainWiz_GasUtility, flag, objects[i]) && flag == 0)
+                gas = names[i];
+        } else {
+            // A glazing report file counts when its category says "from a
+            // report file" (98).
+            int number = 0;
+            long category = 0;
+            int element = 0;
+            if (within(id, c.ShellWiz_GTC_WindowFile, 3)) {
+                element = static_cast<int>(id - c.ShellWiz_GTC_WindowFile);
+                category = c.ShellWiz_GTCCategory;
+                number = 1 + element;
+            } else if (within(id, c.ShellWiz_DGTC_WindowFile, 3)) {
+                element = static_cast<int>(id - c.ShellWiz_DGTC_WindowFile);
+                category = c.ShellWiz_DGTCCategory;
+                number = 101 + element;
+            } else if (id == c.ShellWiz_GlazingType) {
+                category = c.ShellWiz_GlazingCategory;
+                number = 201;
+            }
+            if (number > 0 && readIntElement(category, element, objects[i], flag) && flag == 98)
+                glazing.emplace_back(number, i);
+        }
+    }
+    const auto show = [](const std::string& text) { ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONERROR); };
+    if (rules)
+        show(uiString(10, 108));
+    if (!electric.empty() || !gas.empty()) {
+        const std::string text = !electric.empty() && !gas.empty()
+            ? FormatDataText(uiString(10, 222), {electric, gas})
+            : FormatDataText(uiString(10, 221), {electric.empty() ? "Gas" : "Electric", electric + gas});
+        show(text + uiString(10, 223));
+    }
+    if (!glazing.empty()) {
+        std::string text = uiString(10, 224);
+        const bool oneShell = objectCount(c.ShellWiz) <= 1;
+        for (const auto& [number, i] : glazing) {
+            const char* kind = number > 200 ? "Skylight" : number > 100 ? "Door" : "Window";
+            const std::string n = std::to_string(number > 200 ? number - 200 : number > 100 ? number - 100 : number);
+            if (oneShell) {
+                text += FormatDataText(uiString(10, 226), {kind, n, names[i]});
+            } else {
+                std::string shell;
+                readText(c.ShellWiz_Name, shell, objects[i]);
+                text += FormatDataText(uiString(10, 225), {shell, kind, n, names[i]});
+            }
+        }
+        show(text + uiString(10, 223));
+    }
+}
+
+// Every EEM run has a second run it is linked with both ways. Projects with
+// fewer second runs than runs get a new second run for each run; the first
+// that cannot be made stops the linking with a message. Returns the number
+// of pairs linked.
+int linkEEMRuns()
+{
+    const CorvaneIDs& c = GlobalIDs().corvane;
+    const int runs = objectCount(c.EEMRun);
+    if (c.EEMRun <= 0 || c.EEMRun2 <= 0 || objectCount(c.EEMRun2) >= runs)
+        return 0;
+    int linked = 0;
+    for (int i = 0; i < runs; ++i) {
+        BDObject* run = BDX_GetObject(c.EEMRun, nullptr, i, 0, 0);
+        std::string name;
+        BDObject* second = nullptr;
+        if (run && BDX_GetDefaultComponentName(c.EEMRun2, name, 0, 0, 0, 0, 0) > 0)
+            second = BDX_CreateObject(c.EEMRun2, name.c_str(), nullptr, 0, 0, 0, 0, 0, 0);
+        if (!second) {
+            ShowMessageBox(uiString(12, 15), kProgramTitle, MB_OK | MB_ICONERROR);
+            break;
+        }
+        BDX_SetActiveObjectIndex(c.EEMRun, i, 0, 0);
+        const int secondIndex = BDX_GetObjectIndex(c.EEMRun2, second, 0);
+        BDX_SetBDDataObject(c.EEMRun_SecondaryRun, second, i, 7);
+        BDX_SetBDDataObject(c.EEMRun2_MainRun, run, secondIndex, 7);
+        ++linked;
+    }
+    return linked;
+}
+
+// Project files before version 4 kept window heights, sill heights, frame
+// widths and glass percentages that this version works out anew: a project
+// with such user-defined values of glass in use gets one message saying
+// whose values they are.
+void reportOldGlassData()
+{
+    const CorvaneIDs& c = GlobalIDs().corvane;
+    const auto anyUserValue = [](short component, long category, std::initializer_list<long> properties) {
+        for (int o = 0; o < objectCount(component); ++o)
+            for (int glass = 0; glass < 3; ++glass) {
+                int kind = 0;
+                if (!readIntElement(category, glass, o, kind) || kind <= 0)
+                    continue;
+                for (long property : properties)
+                    if (userDefined(property, glass, o))
+                        return true;
+            }
+        return false;
+    };
+    const bool shell = anyUserValue(c.ShellWiz, c.ShellWiz_GTCCategory,
+        {c.ShellWiz_WindowHeight, c.ShellWiz_WinSillHeight, c.ShellWiz_WinFrameWidth, c.ShellWiz_PercentGlass1,
+            c.ShellWiz_PercentGlass2, c.ShellWiz_PercentGlass3, c.ShellWiz_PercentGlass4, c.ShellWiz_PercentGlass5});
+    const bool runs = anyUserValue(c.EEMRun, c.EEMRun_GTCCategory,
+        {c.EEMRun_WindowHeight, c.EEMRun_WinSillHeight, c.EEMRun_PercentGlass1, c.EEMRun_PercentGlass2,
+            c.EEMRun_PercentGlass3, c.EEMRun_PercentGlass4, c.EEMRun_PercentGlass5});
+    if (!shell && !runs)
+        return;
+    std::string text = uiString(12, 27) +
+        uiString(12,
+            shell && runs ? 37
+                : shell   ? 35
+                          : 36) +
+        uiString(12, 28) + uiString(12, 29) + kProgramTitle;
+    for (int index = 30; index <= 34; ++index)
+        text += uiString(12, index);
+    ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONERROR);
+}
 
 // Stores what every new project starts with: the units, the product code.
 void storeProgramValues()
@@ -759,29 +926,12 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
         return 0;
     }
 
-    // Files the project names that are not there and that it cannot do
-    // without: the compliance rule set, a custom utility rate, a glazing
-    // report. (The weather file and the library are checked where they are
-    // used.)
-    std::string missing;
-    const auto isID = [](long id, long property, int elements) {
-        return property > 0 && id >= property && id < property + elements;
-    };
-    for (int i = 0; i < 100; ++i) {
-        const long id = missingIDs[i];
-        if (id <= 0 || missingNames[i].empty())
-            continue;
-        if (id == ids.Project_ComplianceRules || id == ids.MainWiz_ElecRate || id == ids.MainWiz_GasRate ||
-            isID(id, ids.ShellWiz_GTC_WindowFile, 3) || isID(id, ids.ShellWiz_DGTC_WindowFile, 3) ||
-            id == ids.ShellWiz_GlazingType)
-            missing += "\n   " + missingNames[i];
-    }
-    if (!missing.empty())
-        ShowMessageBox("These files of the project were not found:" + missing, kProgramTitle, MB_OK | MB_ICONERROR);
+    reportMissingFiles(missingIDs, missingObjects, missingNames);
 
     statusText(uiString(12, 14));
     evaluateOpenOrNewRules();
     defaultLibraryFile();
+    linkEEMRuns();
 
     // The interface mode of projects that lack it.
     if (!isSet(ids.Project_InterfaceMode) || !isSet(ids.Project_AllowWizard)) {
@@ -841,6 +991,8 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
             int version = 0;
             if (!readInt(ids.Project_CorvaneVersion, version))
                 version = 0;
+            if (version < 4)
+                reportOldGlassData();
             if (version < 5) {
                 for (int i = 0; i < std::min(2, objectCount(ids.PrimWiz)); ++i) {
                     if (BDX_GetBDDataStatus(ids.PrimWiz_ChillerSize, i, 0, nullptr) == 7)

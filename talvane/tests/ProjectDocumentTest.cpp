@@ -140,6 +140,10 @@ private slots:
     void bdlInputWithoutProjectGoesToTheDialog();
     void versionFiveProjectIsSavedAsVersionSeventeen();
     void interfaceModeRepairAndWizardPasses();
+    void eemRunsAreLinkedInPairs();
+    void olderProjectsOwnGlassDataIsPointedOut_data();
+    void olderProjectsOwnGlassDataIsPointedOut();
+    void missingFilesTheProjectNeedsAreNamed();
     void openWithoutRefreshLeavesTheFrame();
     void projectWithoutItsInputOpensNothing();
     void readErrorsAndTheErrorAction_data();
@@ -528,6 +532,107 @@ void ProjectDocumentTest::interfaceModeRepairAndWizardPasses()
     QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
     QVERIFY(!document->IsModified());
     QCOMPARE(document->WizardPasses(), 1);
+}
+
+void ProjectDocumentTest::eemRunsAreLinkedInPairs()
+{
+    QVERIFY(start());
+    std::string text = "TALVANE-PROJECT 17\nOBJECT Project \"Runs\"\nInterfaceMode 7 1\nAllowWizard 7 0\nEND\n";
+    for (const char* run : {"A", "B", "C"})
+        text += std::string("OBJECT EEMRun \"") + run + "\"\nEND\n";
+    text += "OBJECT EEMRun2 \"Old\"\nMainRun 7 \"A\"\nEND\nEND-OF-FILE 5\n";
+    const std::string path = writeProject("Runs", text, kInput);
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    const auto linkedPairs = [&] {
+        int pairs = 0;
+        for (int i = 0; i < BDX_GetNumObjects(ids.EEMRun, 0, nullptr); ++i) {
+            BDObject* second = nullptr;
+            BDObject* back = nullptr;
+            if (!BDX_SetDataObject(ids.EEMRun_SecondaryRun, &second, 0, i, 0, 0))
+                continue;
+            const int index = BDX_GetObjectIndex(ids.EEMRun2, second, 0);
+            if (BDX_SetDataObject(ids.EEMRun2_MainRun, &back, 0, index, 0, 0) &&
+                back == BDX_GetObject(ids.EEMRun, nullptr, i, 0, 0))
+                ++pairs;
+        }
+        return pairs;
+    };
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    // Each of the three runs gets a second run of its own; the old one stays.
+    QCOMPARE(int(BDX_GetNumObjects(ids.EEMRun2, 0, nullptr)), 4);
+    QCOMPARE(linkedPairs(), 3);
+    QVERIFY(shown.empty());
+    // Saved and opened again: the links hold, and nothing more is made.
+    QVERIFY(document->SaveProject(path, true));
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QCOMPARE(int(BDX_GetNumObjects(ids.EEMRun2, 0, nullptr)), 4);
+    QCOMPARE(linkedPairs(), 3);
+}
+
+void ProjectDocumentTest::olderProjectsOwnGlassDataIsPointedOut_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("objects");
+    QTest::addColumn<int>("whose"); // index of the text naming whose data, 0 for no message
+    QTest::newRow("shell") << 3 << "OBJECT ShellWiz \"S\"\nGTCCategory 7 1\nWindowHeight 7 6\nEND\n" << 35;
+    QTest::newRow("runs") << 3 << "OBJECT EEMRun \"R\"\nGTCCategory 7 2\nPercentGlass3 7 40\nEND\n" << 36;
+    QTest::newRow("both") << 2
+                          << "OBJECT ShellWiz \"S\"\nGTCCategory 7 1\nWinFrameWidth 7 0.1\nEND\n"
+                             "OBJECT EEMRun \"R\"\nGTCCategory 7 2\nWinSillHeight 7 3\nEND\n"
+                          << 37;
+    QTest::newRow("glass not in use") << 3 << "OBJECT ShellWiz \"S\"\nGTCCategory 7 0\nWindowHeight 7 6\nEND\n" << 0;
+    QTest::newRow("program defaults") << 3 << "OBJECT ShellWiz \"S\"\nGTCCategory 7 1\nWindowHeight 1 6\nEND\n" << 0;
+    QTest::newRow("version 4") << 4 << "OBJECT ShellWiz \"S\"\nGTCCategory 7 1\nWindowHeight 7 6\nEND\n" << 0;
+}
+
+void ProjectDocumentTest::olderProjectsOwnGlassDataIsPointedOut()
+{
+    QFETCH(int, version);
+    QFETCH(QString, objects);
+    QFETCH(int, whose);
+    QVERIFY(start());
+    const std::string path = writeProject("Glass",
+        "TALVANE-PROJECT " + std::to_string(version) +
+            "\nOBJECT Project \"Glass\"\nInterfaceMode 7 1\nAllowWizard 7 0\n" + "CorvaneVersion 7 " +
+            std::to_string(version) + "\nEND\n" + objects.toStdString() + "END-OF-FILE 9\n",
+        kInput);
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    if (whose == 0) {
+        QVERIFY2(!shownWith(ui(12, 27)), shown.empty() ? "" : shown[0].text.c_str());
+        return;
+    }
+    QCOMPARE(int(shown.size()), 1);
+    QVERIFY(shown[0].text.starts_with(ui(12, 27) + ui(12, whose) + ui(12, 28) + ui(12, 29) + kProgramTitle));
+    QVERIFY(shown[0].text.ends_with(ui(12, 34)));
+}
+
+void ProjectDocumentTest::missingFilesTheProjectNeedsAreNamed()
+{
+    QVERIFY(start());
+    // A custom electric rate (no utility chosen) and two report files of
+    // glass in use are missing; the gas rate's utility is chosen, so its
+    // file does not matter, and the third glass is not from a report.
+    const std::string path = writeProject("Missing",
+        "TALVANE-PROJECT 17\nOBJECT Project \"Missing\"\nInterfaceMode 7 1\nAllowWizard 7 0\nEND\n"
+        "OBJECT MainWiz \"W\"\nElecUtility 7 0\nElecRate 7 \"rates/elec.txt\"\nGasUtility 7 2\n"
+        "GasRate 7 \"rates/gas.txt\"\nEND\n"
+        "OBJECT ShellWiz \"S\"\nGTCCategory 7 98\nGTC_WindowFile 7 \"glass/w1.txt\"\nGlazingCategory 7 98\n"
+        "GlazingType 7 \"glass/sky.txt\"\nDGTCCategory 7 3\nDGTC_WindowFile 7 \"glass/d1.txt\"\nEND\n"
+        "END-OF-FILE 3\n",
+        kInput);
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    const auto has = [&](const std::string& part) {
+        return std::count_if(shown.begin(), shown.end(),
+            [&](const MessageBoxRequest& r) { return r.text.find(part) != std::string::npos; });
+    };
+    QCOMPARE(has("rates/elec.txt"), 1);
+    QCOMPARE(has("Electric"), 1);
+    QCOMPARE(has("rates/gas.txt"), 0);
+    QCOMPARE(has(ui(10, 224)), 1);
+    QCOMPARE(has("Window glass 1: glass/w1.txt"), 1);
+    QCOMPARE(has("Skylight glass 1: glass/sky.txt"), 1);
+    QCOMPARE(has("d1.txt"), 0);
+    QCOMPARE(has(ui(10, 223)), 2);
 }
 
 void ProjectDocumentTest::openWithoutRefreshLeavesTheFrame()
