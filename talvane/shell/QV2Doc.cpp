@@ -35,6 +35,7 @@
 
 namespace fs = std::filesystem;
 using namespace talvane::shell;
+using talvane::common::FormatDataText;
 
 namespace {
 
