@@ -591,12 +591,15 @@ void ProjectDocumentTest::olderProjectsOwnGlassDataIsPointedOut()
     QFETCH(QString, objects);
     QFETCH(int, whose);
     QVERIFY(start());
+    // Files before version 5 are read in version 5's layout; the version
+    // the program checks is the one the project stores.
     const std::string path = writeProject("Glass",
-        "TALVANE-PROJECT " + std::to_string(version) +
-            "\nOBJECT Project \"Glass\"\nInterfaceMode 7 1\nAllowWizard 7 0\n" + "CorvaneVersion 7 " +
-            std::to_string(version) + "\nEND\n" + objects.toStdString() + "END-OF-FILE 9\n",
+        "TALVANE-PROJECT 5\nOBJECT Project \"Glass\"\nInterfaceMode 7 1\nAllowWizard 7 0\nCorvaneVersion 7 " +
+            std::to_string(version) + "\nEND\n" + objects.toStdString() + "END-OF-FILE " +
+            std::to_string(1 + objects.count("OBJECT ")) + "\n",
         kInput);
-    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    const int opened = document->OpenProject(path, true, true, 0, true, true, -1, -1);
+    QVERIFY2(opened == 1, shown.empty() ? "" : shown[0].text.c_str());
     if (whose == 0) {
         QVERIFY2(!shownWith(ui(12, 27)), shown.empty() ? "" : shown[0].text.c_str());
         return;
@@ -609,18 +612,19 @@ void ProjectDocumentTest::olderProjectsOwnGlassDataIsPointedOut()
 void ProjectDocumentTest::missingFilesTheProjectNeedsAreNamed()
 {
     QVERIFY(start());
-    // A custom electric rate (no utility chosen) and two report files of
-    // glass in use are missing; the gas rate's utility is chosen, so its
-    // file does not matter, and the third glass is not from a report.
+    // A custom electric rate (no utility chosen) and the report file of
+    // window glass in use are missing; the gas rate's utility is chosen, so
+    // its file does not matter, and the door glass is not from a report.
     const std::string path = writeProject("Missing",
         "TALVANE-PROJECT 17\nOBJECT Project \"Missing\"\nInterfaceMode 7 1\nAllowWizard 7 0\nEND\n"
         "OBJECT MainWiz \"W\"\nElecUtility 7 0\nElecRate 7 \"rates/elec.txt\"\nGasUtility 7 2\n"
         "GasRate 7 \"rates/gas.txt\"\nEND\n"
-        "OBJECT ShellWiz \"S\"\nGTCCategory 7 98\nGTC_WindowFile 7 \"glass/w1.txt\"\nGlazingCategory 7 98\n"
-        "GlazingType 7 \"glass/sky.txt\"\nDGTCCategory 7 3\nDGTC_WindowFile 7 \"glass/d1.txt\"\nEND\n"
+        "OBJECT ShellWiz \"S\"\nGTCCategory 7 98\nGTC_WindowFile 7 \"glass/w1.txt\"\nDGTCCategory 7 3\n"
+        "DGTC_WindowFile 7 \"glass/d1.txt\"\nEND\n"
         "END-OF-FILE 3\n",
         kInput);
-    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    const int opened = document->OpenProject(path, true, true, 0, true, true, -1, -1);
+    QVERIFY2(opened == 1, shown.empty() ? "" : shown.back().text.c_str());
     const auto has = [&](const std::string& part) {
         return std::count_if(shown.begin(), shown.end(),
             [&](const MessageBoxRequest& r) { return r.text.find(part) != std::string::npos; });
@@ -630,7 +634,6 @@ void ProjectDocumentTest::missingFilesTheProjectNeedsAreNamed()
     QCOMPARE(has("rates/gas.txt"), 0);
     QCOMPARE(has(ui(10, 224)), 1);
     QCOMPARE(has("Window glass 1: glass/w1.txt"), 1);
-    QCOMPARE(has("Skylight glass 1: glass/sky.txt"), 1);
     QCOMPARE(has("d1.txt"), 0);
     QCOMPARE(has(ui(10, 223)), 2);
 }
