@@ -179,7 +179,8 @@ private slots:
     void keepsSelectionAndFirstLine()
     {
         QPlainTextEdit* edit = makeEdit();
-        CEditLog log(edit, 50);
+        // (the wait long enough that a loaded machine still sees it put off)
+        CEditLog log(edit, 500);
         log.AddText(lines(1, 60).toUtf8().constData(), true, true);
         QCoreApplication::processEvents();
         // The user scrolls up and selects backwards in the middle (the caret
@@ -197,7 +198,7 @@ private slots:
         // Put off: nothing yet, the timer runs.
         QCOMPARE(edit->toPlainText(), before);
         QVERIFY(log.TimerRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!log.TimerRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!log.TimerRunning(), 10000);
         QCOMPARE(edit->toPlainText(), before + lines(61, 90));
         QCOMPARE(edit->textCursor().anchor(), 120);
         QCOMPARE(edit->textCursor().position(), 100);
@@ -208,7 +209,8 @@ private slots:
     void scrolledUpWithCaretAtEndWaits()
     {
         QPlainTextEdit* edit = makeEdit();
-        CEditLog log(edit, 50);
+        // (the wait long enough that a loaded machine still sees it put off)
+        CEditLog log(edit, 500);
         log.AddText(lines(1, 60).toUtf8().constData(), true, true);
         QCoreApplication::processEvents();
         QScrollBar* bar = edit->verticalScrollBar();
@@ -216,7 +218,7 @@ private slots:
         log.AddText("more\n", true, true);
         QCoreApplication::processEvents();
         QVERIFY(!edit->toPlainText().endsWith(QStringLiteral("more\n")));
-        QTRY_VERIFY_WITH_TIMEOUT(edit->toPlainText().endsWith(QStringLiteral("more\n")), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(edit->toPlainText().endsWith(QStringLiteral("more\n")), 10000);
         QCOMPARE(bar->value(), 0);
     }
 };
