@@ -3,6 +3,7 @@
 
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
+#include "modax/BdlText.h"
 #include "modax/Library.h"
 #include "modax/ModaxContext.h"
 
@@ -69,6 +70,11 @@ int Modax_IsValidBDLCommand(int command) { return tables().validCommand(command)
 
 int Modax_GetFirstKeywordIndex(int command) { return tables().firstKeywordIndex(command); }
 int Modax_GetTotalNumKeywords() { return tables().totalKeywords(); }
+
+int Modax_GetKeywordIndexByName(int command, const char* name)
+{
+    return name && tables().validCommand(command) ? modax::keywordNamed(command, name) : 0;
+}
 
 long Modax_ComKeyArrToDBID(int command, int keyword, int element)
 {

@@ -64,6 +64,8 @@ MODAX32_API long Modax_UpdateDBIDWithKeyword(long id, int keyword);
 MODAX32_API int Modax_DBIDIsTypeKeyword(long id);
 MODAX32_API int GetBDLCommandFromSymbolIdx(int symbol);
 MODAX32_API int Modax_GetFirstKeywordIndex(int command);
+// The global index of the command's keyword (set 1) with the name; 0 none.
+MODAX32_API int Modax_GetKeywordIndexByName(int command, const char* name);
 MODAX32_API int Modax_GetTotalNumKeywords();
 
 // Number texts.

@@ -22,6 +22,18 @@ protected:
     }
 };
 
+// Keywords by name: only the command's own, by their whole name.
+TEST_F(Lists, KeywordsAreFoundByNameWithinTheirCommand)
+{
+    EXPECT_EQ(Modax_GetKeywordIndexByName(kSpace, "AREA"), 110);
+    EXPECT_EQ(Modax_GetKeywordIndexByName(kZone, "SPACE-LIST"), 115);
+    EXPECT_EQ(Modax_GetKeywordIndexByName(kZone, "SPACE"), 114);
+    EXPECT_EQ(Modax_GetKeywordIndexByName(kZone, "AREA"), 0);
+    EXPECT_EQ(Modax_GetKeywordIndexByName(kZone, "SPACE-"), 0);
+    EXPECT_EQ(Modax_GetKeywordIndexByName(31, "AREA"), 0);
+    EXPECT_EQ(Modax_GetKeywordIndexByName(kSpace, nullptr), 0);
+}
+
 TEST_F(Lists, RelocationGrowsTheBlockAndFailsWholeAtCapacity)
 {
     const int valueWord = Modax_ArrayOrListMaxOrNumDefined(kZone, kSpaceList, 0, 0, 1, 0, 0);

@@ -12,8 +12,6 @@ namespace talvane::geometry {
 
 namespace {
 
-constexpr int kKeywordScanLimit = 500;
-
 bool isUnset(std::int32_t word)
 {
     float f;
@@ -23,20 +21,7 @@ bool isUnset(std::int32_t word)
 
 } // namespace
 
-int KeywordNamed(int command, const std::string& name)
-{
-    const int first = Modax_GetFirstKeywordIndex(command);
-    for (int k = first; first > 0 && k < first + kKeywordScanLimit; ++k) {
-        std::string text;
-        Modax_AppendComKeyString(Modax_ComKeyArrToDBID(command, k, 0), text);
-        const auto colon = text.find(':');
-        if (colon == std::string::npos || colon + 1 == text.size())
-            break;
-        if (text.substr(colon + 1, text.find('[') - colon - 1) == name)
-            return k;
-    }
-    return 0;
-}
+int KeywordNamed(int command, const std::string& name) { return Modax_GetKeywordIndexByName(command, name.c_str()); }
 
 ModaxGeometrySource::ModaxGeometrySource() = default;
 

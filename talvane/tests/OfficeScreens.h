@@ -29,17 +29,7 @@ constexpr int kSpace = 8;
 // The global index of a command's keyword by name (0 for none).
 inline int keywordNamed(int command, const std::string& name)
 {
-    const int first = Modax_GetFirstKeywordIndex(command);
-    for (int k = first; first > 0 && k < first + 500; ++k) {
-        std::string text;
-        Modax_AppendComKeyString(Modax_ComKeyArrToDBID(command, k, 0), text);
-        const auto colon = text.find(':');
-        if (colon == std::string::npos || colon + 1 == text.size())
-            break;
-        if (text.substr(colon + 1, text.find('[') - colon - 1) == name)
-            return k;
-    }
-    return 0;
+    return Modax_GetKeywordIndexByName(command, name.c_str());
 }
 
 inline long dbid(int command, const std::string& keyword, int element = 0)
