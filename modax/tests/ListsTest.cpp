@@ -25,9 +25,10 @@ protected:
 // Keywords by name: only the command's own, by their whole name.
 TEST_F(Lists, KeywordsAreFoundByNameWithinTheirCommand)
 {
-    EXPECT_EQ(Modax_GetKeywordIndexByName(kSpace, "AREA"), 110);
-    EXPECT_EQ(Modax_GetKeywordIndexByName(kZone, "SPACE-LIST"), 115);
-    EXPECT_EQ(Modax_GetKeywordIndexByName(kZone, "SPACE"), 114);
+    const int zone = Modax_GetFirstKeywordIndex(kZone);
+    EXPECT_EQ(Modax_GetKeywordIndexByName(kSpace, "AREA"), Modax_GetFirstKeywordIndex(kSpace));
+    EXPECT_EQ(Modax_GetKeywordIndexByName(kZone, "SPACE"), zone);
+    EXPECT_EQ(Modax_GetKeywordIndexByName(kZone, "SPACE-LIST"), zone + 1);
     EXPECT_EQ(Modax_GetKeywordIndexByName(kZone, "AREA"), 0);
     EXPECT_EQ(Modax_GetKeywordIndexByName(kZone, "SPACE-"), 0);
     EXPECT_EQ(Modax_GetKeywordIndexByName(31, "AREA"), 0);
