@@ -490,7 +490,10 @@ int Tamsel_GetReferenceListCount() { return static_cast<int>(model().referenceLi
 const char* BDLExpSymbolIndexToName(int symbol)
 {
     static thread_local std::string name;
-    name = tables().symbolName(symbol);
+    // While a read or an import is under way, its callbacks ask about the
+    // components read so far: the names come from the tables being filled.
+    const auto& m = model();
+    name = m.readCallback && !m.valid ? tamsel::Tables(GetBDLStruct()).symbolName(symbol) : tables().symbolName(symbol);
     return name.c_str();
 }
 

@@ -24,7 +24,8 @@ using talvane::testing::writeFile;
 struct Message
 {
     int type, line, value1, value2;
-    std::string text; // errors and warnings: the record's input line and message
+    std::string text; // errors and warnings: the record's input line and message;
+                      // components: the name as the callback heard it
 };
 
 std::vector<Message> gMessages;
@@ -35,6 +36,8 @@ int record(int type, int line, int value1, int value2)
     std::string text;
     if (const BDLExpErrorStruct* e = BDLExpGetErrorStruct(); e && (type == 4 || type == 5))
         text = std::string(e->inputLine) + "|" + e->underline + "|" + e->message;
+    else if (type == 2 && value2 > 0)
+        text = BDLExpSymbolIndexToName(value2);
     gMessages.push_back({type, line, value1, value2, text});
     return static_cast<int>(gMessages.size()) - 1 == gStopAt ? 1 : 0;
 }
@@ -129,6 +132,8 @@ TEST_F(ReadMessages, ComponentsErrorsAndStagesReachTheReadCallback)
             continue;
         EXPECT_GT(m.value1, 0);
         const std::string name = m.value2 > 0 ? BDLExpSymbolIndexToName(m.value2) : "";
+        // The read window names each component while the read is under way.
+        EXPECT_EQ(m.text, name);
         const int inMain = lineOf(text, "\"" + name + "\" ="), inMaterials = lineOf(materials, "\"" + name + "\" =");
         if (inMain > 0 || inMaterials > 0) {
             EXPECT_TRUE(m.line == inMain || m.line == inMaterials) << name << " " << m.line;
