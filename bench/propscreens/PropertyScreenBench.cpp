@@ -1,6 +1,7 @@
 // The property screen a person waits for: the SPACE screen of the office
 // building opened (every control of its first page built and loaded), its
 // tabs switched, and the shipped dialog definitions parsed from their text.
+#include "bench/QtBenchmarkMain.h"
 #include "talvane/tests/OfficeScreens.h"
 
 #include "propscreens/PropertyDialogs.h"
@@ -78,12 +79,8 @@ BENCHMARK(BM_ParseShippedDialogs)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    talvane::SetScreenTextMetrics({7, 16});
-    SetEnforceInterfaceMode(0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv, [] {
+        talvane::SetScreenTextMetrics({7, 16});
+        SetEnforceInterfaceMode(0);
+    });
 }

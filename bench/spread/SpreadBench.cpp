@@ -2,6 +2,7 @@
 // project of 1,000 spaces fills it: building the typed sheet and its values,
 // sorting it by a number column, and pasting a column of 1,000 values through
 // the edit cycle. Runs on the offscreen platform.
+#include "bench/QtBenchmarkMain.h"
 #include "platform/spread/Spread.h"
 
 #include <QApplication>
@@ -126,13 +127,4 @@ BENCHMARK(BM_PasteColumn)->Unit(benchmark::kMillisecond);
 
 }
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

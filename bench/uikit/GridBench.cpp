@@ -1,6 +1,7 @@
 // The grid control with 100,000 rows × 20 columns: painting a screenful,
 // scrolling a page, sorting a column and selecting everything. Runs on the
 // offscreen platform, so no display is needed.
+#include "bench/QtBenchmarkMain.h"
 #include "uikit/GridCtrl.h"
 
 #include <QApplication>
@@ -107,12 +108,5 @@ BENCHMARK(BM_SelectAllAndReset)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_grid.reset();
-    return 0;
+    return RunQtBenchmarks(argc, argv, {}, [] { g_grid.reset(); });
 }

@@ -2,6 +2,7 @@
 // (about 10,000 components): filling the Building Shell tree, and refilling
 // it keeping the selection, as the frame does after every change. Runs on
 // the offscreen platform, so no display is needed.
+#include "bench/QtBenchmarkMain.h"
 #include "talvane/workspace/TreeViewProject.h"
 
 #include "GeneratedBuilding.h"
@@ -107,12 +108,5 @@ BENCHMARK(BM_RefillKeepingSelection)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_tree.reset();
-    return 0;
+    return RunQtBenchmarks(argc, argv, {}, [] { g_tree.reset(); });
 }
