@@ -241,6 +241,12 @@ TAMSEL32_API int BDLExpCommandRequiresPhase2Default(int command);
 // checks it again, 0 checks it as when input is read. 1 when done, 0 when
 // the processor found errors, -1 when it was not done (the records say why).
 TAMSEL32_API int BDLExpDefaultFillObject(int command, int reference, int phase);
+// Checks a component (command, reference) as when input is read: its
+// values against their ranges and its type module's checks, through the
+// processor's component server. 1 when it passed, 0 when the processor
+// reported errors (in the error records, and to the error callback), -1 when
+// the check could not run.
+TAMSEL32_API int BDLRangeCheckComponent(int command, int reference);
 TAMSEL32_API int BDLExpStoreOrCompareBDLDefaultValues(int command, int reference, int store, int flag);
 // Frees the dependency lists that a symbol's component owns: their number.
 TAMSEL32_API int BDLExpRemoveDepListBySymbol(int symbol);

@@ -68,7 +68,7 @@ constexpr int kPredefinedHolderCommand = 4;
 // The data status the building database records DetailedModelEdits with.
 constexpr int kUserStatus = 7;
 
-std::string ui(int index) { return talvane::shell::bdlmodel::uiText(kGroup, index); }
+std::string ui(int index) { return bdlmodel::uiText(kGroup, index); }
 
 const int* record(const int* mods, int i) { return mods + 1 + i * kModWords; }
 
@@ -80,10 +80,11 @@ std::vector<long>& pendingPredefinedCommands()
 }
 
 // The component's TYPE symbol: 0 without a TYPE or when it cannot be read.
+// A command without a TYPE keyword counts as having its TYPE defined.
 int readType(int command, int reference, bool& defined)
 {
-    defined = false;
     const int typeKeyword = BDLExpGetTypeCommandKeywordIdx(command);
+    defined = typeKeyword <= 0;
     if (typeKeyword <= 0)
         return 0;
     std::int32_t value = 0;
@@ -128,7 +129,10 @@ bool CMainFrame::ProcessBDLModifications(QWidget* window, bool confirm)
     const int* mods = BDLExpGetBDLMods();
     if (PromptingRequiredData()) {
         // Inside the prompting of required values the component is
-        // evaluated and its edits installed when its dialog ends.
+        // evaluated and its edits installed when its dialog ends; an edit
+        // the person gave back is given back now.
+        if (!result)
+            EditSnapshot::Restore();
         return result;
     }
     if (mods && result) {
@@ -297,8 +301,10 @@ bool CMainFrame::ShowRequiredDataDialog(
         if (const int t = readType(command, reference, defined); defined)
             type = t;
         int keyword = 0, element = 0;
-        count = byValue ? Modax_GetRequiredValueData(command, reference, 1, 0, keyword, element)
-                        : Modax_GetNumRequiredKeywords(command, type);
+        const int absolute = reference > 0 ? reference : GetActiveBDLReference(command);
+        count = byValue
+            ? Modax_GetRequiredValueData(command, bdlmodel::positionOf(command, absolute), 1, 0, keyword, element)
+            : Modax_GetNumRequiredKeywords(command, type);
     } else {
         count = Modax_GetNumRequiredKeywords(command, type);
     }
@@ -482,12 +488,14 @@ bool CMainFrame::CheckComponentTypeChange(int command, int newType, QWidget* par
 {
     if (!parent)
         parent = this;
-    if (Modax_ObjectIsLinked(command, reference, 0)) {
+    const int absolute = reference > 0 ? reference : GetActiveBDLReference(command);
+    const int position = bdlmodel::positionOf(command, absolute);
+    if (Modax_ObjectIsLinked(command, position, 0)) {
         ShowMessageBox(ui(kLinkedTypeText), ui(kLinkedTypeCaption), MB_OKCANCEL | MB_ICONERROR);
         return false;
     }
-    if (Modax_AreAnyRequiredDataUndefined(command, newType, reference)) {
-        const int symbol = BDLComRefToSymbolIndex(command, reference, 0, -1, -1, -1);
+    if (Modax_AreAnyRequiredDataUndefined(command, newType, position)) {
+        const int symbol = BDLComRefToSymbolIndex(command, absolute, 0, -1, -1, -1);
         ShowRequiredDataDialog(command, newType, parent, false, reference, false, false);
         if (symbol > 0 && BDLExpSymbolIndexToValue(symbol) <= 0)
             return false;

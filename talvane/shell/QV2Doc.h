@@ -204,6 +204,7 @@ public:
     void ResetActiveBDLReferences(bool refresh);
     void ClearBDLErrorStore();
     const std::vector<talvane::shell::BDLErrorStore>& BDLErrors() const { return m_bdlErrors; }
+    std::vector<talvane::shell::BDLErrorStore>& BDLErrors() { return m_bdlErrors; }
     int BDLReadResult() const { return m_bdlReadResult; }
     int UserLibraryIndex() const { return m_userLibraryIndex; }
 
