@@ -10,6 +10,7 @@
 #include "propscreens/ErrorListDlg.h"
 #include "propscreens/QVDialog.h"
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/EditState.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
@@ -448,6 +449,22 @@ void BDLModificationsTest::requiredDialogAsksForWhatIsMissing()
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!IsRefCurrentlyGatheringReqKeyValues(ref));
     }
+    // With the compliance rule set offering a symbol list for the number,
+    // the value is chosen from a combo box.
+    talvane::shell::editState().ruleSet.active = true;
+    const auto previous = CDlgRequired::SetComplianceSymbolListTest([](long) { return true; });
+    BDLExpEvaluateEntireCommand(construction, ref, 0, 0, 1, 0);
+    {
+        const int other = newConstruction("Listed Construction");
+        QVERIFY(setWord(construction, "TYPE", other, BDLExpSymbolNameToIndex("U-VALUE", -1, 0), 0));
+        BDLExpEvaluateEntireCommand(construction, other, 0, 0, 1, 0);
+        CDlgRequired dialog(construction, other, BDLExpSymbolNameToIndex("U-VALUE", -1, 0), true, 1, nullptr, false);
+        dialog.Build();
+        QCOMPARE(dialog.RowControls().size(), std::size_t(1));
+        QVERIFY(qobject_cast<CQVCtrlComboBox*>(dialog.RowControls().at(0)));
+    }
+    CDlgRequired::SetComplianceSymbolListTest(previous);
+    talvane::shell::editState().ruleSet.active = false;
     EvaluateOnEdit() = 1;
     float u = 0;
     QVERIFY(TamselRetrieveData(construction, keywordNamed(construction, "U-VALUE"), &u, ref, 0, 0, 0, 0, 0, 0, 0));
