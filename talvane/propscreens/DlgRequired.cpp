@@ -151,6 +151,8 @@ QWidget* CDlgRequired::makeControl(
     d.height = 14;
     auto* edit = new CQVCtrlEdit(this);
     edit->CreateFromDefinition(this, &d, 0, 0, 0, false, true);
+    // As high as a standard edit, less a pixel.
+    edit->setGeometry(edit->x(), edit->y(), edit->width(), edit->sizeHint().height() - 1);
     return edit;
 }
 
@@ -328,7 +330,8 @@ void CDlgRequired::paintEvent(QPaintEvent*)
         if (row.unitsIndex > 0 && Modax_SetUnitsString(row.unitsIndex, units, -1) && !units.empty()) {
             painter.setFont(message);
             const int left = UnitsToX(m_layout.valueColumnX + row.width + 5, m);
-            painter.drawText(QPoint(left, top + QFontMetrics(message).ascent()), QString::fromStdString(units));
+            painter.drawText(QPoint(left, top + QFontMetrics(message).ascent()),
+                QString::fromLatin1(units.c_str())); // the tables' texts are Latin-1
         }
     }
     if (m_layout.gridY < 0)
