@@ -1,7 +1,9 @@
 #include "platform/qtmessagebox/QtMessageBox.h"
+#include "talvane/propscreens/DlgRequired.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
+#include "talvane/shell/RequiredData.h"
 #include "talvane/workspace/TreeViewProject.h"
 
 int main(int argc, char** argv)
@@ -19,6 +21,10 @@ int main(int argc, char** argv)
     tree.showPropertyDialog = [](int, int, int command, QWidget* parent) {
         return talvane::propscreens::OpenPropertyDialog(parent, command, -1);
     };
+    // The frame asks for a component's required values in this dialog.
+    talvane::shell::SetRequiredDataDialogRunner([](const talvane::shell::RequiredDataRequest& r) {
+        return RunRequiredDataDialog(r.command, r.reference, r.typeSymbol, r.byValue, r.count, r.parent, r.typeOnly);
+    });
     // Without a main window (the engine did not start, or the program was
     // started as an automation server) there is nothing to run.
     if (!app.InitInstance() || !app.MainFrame())

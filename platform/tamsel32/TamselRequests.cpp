@@ -343,6 +343,8 @@ int BDLExpDefaultFillObject(int command, int reference, int phase)
     return outcome.result < 0 || !outcome.notes.empty() ? -1 : 0;
 }
 
+int BDLRangeCheckComponent(int command, int reference) { return BDLExpDefaultFillObject(command, reference, 0); }
+
 int BDLExpStoreOrCompareBDLDefaultValues(int, int, int, int) { return 0; }
 
 int BDLExpRemoveDepListBySymbol(int symbol)

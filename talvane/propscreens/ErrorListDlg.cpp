@@ -1,15 +1,29 @@
 #include "propscreens/ErrorListDlg.h"
 
 #include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
+#include "formbook/Formbook.h"
+#include "modax/BdlWriter.h"
+#include "platform/kevrin32/Kevrin32.h"
+#include "platform/tamsel32/Tamsel32.h"
+#include "propscreens/QVTabDialog.h"
+#include "talvane/shell/BDLModel.h"
+#include "talvane/shell/DisplayState.h"
+#include "talvane/shell/QV2Doc.h"
+#include "uikit/ScreenMetrics.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 
 using talvane::propscreens::ErrorListModel;
 using talvane::propscreens::ErrorTable;
@@ -106,4 +120,342 @@ void CErrorListDlg::OnNavigate()
     if (m_propertyScreen && m_propertyScreen(*target, this))
         return;
     ShowMessageBox(NoScreenMessage(LookUpItemNames(*target)), {}, MB_OK);
+}
+
+// ---- The BDL processor's errors --------------------------------------------
+
+namespace {
+
+constexpr int kErrorsGroup = 48;
+constexpr int kHourlyReportCommandA = 21;
+constexpr int kHourlyReportCommandB = 22;
+constexpr int kMaxChildTypes = 10;
+constexpr int kStdFileErrorFirst = 2000000;
+constexpr int kStdFileErrorLast = 2999999;
+
+std::string errorsText(int index)
+{
+    const char* text = GetUIString(kErrorsGroup, index);
+    return text ? text : "";
+}
+
+std::vector<talvane::shell::BDLErrorStore>*& storeTarget()
+{
+    static std::vector<talvane::shell::BDLErrorStore>* target = nullptr;
+    return target;
+}
+
+CDlgBDLErrors::EditHook& editHook()
+{
+    static CDlgBDLErrors::EditHook hook;
+    return hook;
+}
+
+// Opens the component's property screen: true when closed with OK.
+bool openPropertyScreen(int command, int reference, QWidget* parent)
+{
+    (void)reference;
+    if (command == kHourlyReportCommandA || command == kHourlyReportCommandB) {
+        ShowMessageBox(GetUIString(14, 2) ? GetUIString(14, 2) : "");
+        return false;
+    }
+    int tab = 0;
+    const int dialogId = Formbook_GetPropertiesDialogID(&tab, command);
+    if (dialogId != 0 && tab < 0) {
+        ShowMessageBox(errorsText(2));
+        return false;
+    }
+    // In wizard data edit the screen is opened for detailed edits.
+    const int enforce = GetEnforceInterfaceMode();
+    const bool switched = dialogId != 0 && !DetailedEditsAllowed();
+    if (switched)
+        SetEnforceInterfaceMode(0);
+    CQVTabDialog dialog(dialogId, std::max(tab, 0), parent, command, 0, 1);
+    const bool changed = dialog.exec() == QDialog::Accepted;
+    if (switched)
+        SetEnforceInterfaceMode(enforce);
+    return changed;
+}
+
+} // namespace
+
+void SetBDLErrorStoreTarget(std::vector<talvane::shell::BDLErrorStore>* store) { storeTarget() = store; }
+
+int StoreBDLError(int severity)
+{
+    const BDLExpErrorStruct* record = BDLExpGetErrorStruct();
+    if (!record || severity == 2 || !storeTarget())
+        return 0;
+    talvane::shell::BDLErrorStore e;
+    e.type = 4;
+    e.line = record->line;
+    e.value1 = record->command;
+    e.value2 = record->symbol;
+    const auto trimmed = [](const char* text, std::size_t limit) {
+        std::string s(text, strnlen(text, limit));
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(" \r\n") + 1);
+        return s;
+    };
+    e.message = trimmed(record->message, 1024);
+    e.text1 = trimmed(record->inputLine, 100);
+    e.text2 = trimmed(record->underline, 100);
+    storeTarget()->push_back(std::move(e));
+    return 0;
+}
+
+CDlgBDLErrors::EditHook CDlgBDLErrors::SetEditHook(EditHook hook)
+{
+    std::swap(editHook(), hook);
+    return hook;
+}
+
+CDlgBDLErrors::CDlgBDLErrors(QWidget* parent, const char* title, std::vector<talvane::shell::BDLErrorStore>* store)
+    : QDialog(parent), m_store(store)
+{
+    if (!m_store)
+        if (CQV2Doc* doc = CQV2Doc::Current())
+            m_store = &doc->BDLErrors();
+    setWindowTitle("BDL Error Manager");
+    const QFont bold = talvane::GetAppFont(talvane::kFontStyleBold);
+    const QFont normal = talvane::GetAppFont(talvane::kFontStyleNormal);
+    QFont fixed("Courier New");
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    fixed.setPixelSize(std::max(8, talvane::GetScreenTextMetrics().textHeight * 14 / 16));
+
+    m_title = new QLabel(QString::fromUtf8(title ? title : ""), this);
+    m_title->setFont(bold);
+    m_tree = new QTreeWidget(this);
+    m_tree->setHeaderHidden(true);
+    m_tree->setFont(normal);
+    m_tree->setMinimumHeight(talvane::GetScreenTextMetrics().textHeight * 14);
+    talvane::SetControlId(m_tree, kTreeId);
+    m_inputLabel = new QLabel("BDL Input/Underline:", this);
+    m_inputLabel->setFont(bold);
+    m_collapse = new QPushButton(this);
+    m_collapse->setFont(normal);
+    m_input = new QLabel(this);
+    m_input->setFont(fixed);
+    m_input->setTextFormat(Qt::PlainText);
+    m_errorLabel = new QLabel("BDL Error:", this);
+    m_errorLabel->setFont(bold);
+    m_message = new QLabel(this);
+    m_message->setFont(normal);
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    m_edit = new QPushButton(QString::fromStdString(errorsText(6)), this);
+    m_close = new QPushButton(QString::fromStdString(errorsText(5)), this);
+    for (QPushButton* b : {m_edit, m_close})
+        b->setFont(normal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_tree, 1);
+    auto* inputRow = new QHBoxLayout;
+    inputRow->addWidget(m_inputLabel);
+    inputRow->addStretch();
+    inputRow->addWidget(m_collapse);
+    layout->addLayout(inputRow);
+    layout->addWidget(m_input);
+    layout->addWidget(m_errorLabel);
+    layout->addWidget(m_message);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_edit);
+    bottom->addStretch();
+    bottom->addWidget(m_close);
+    layout->addLayout(bottom);
+    const talvane::ScreenTextMetrics m = talvane::GetScreenTextMetrics();
+    resize(m.averageCharWidth * 630 / 7 + 2 * m.averageCharWidth * 15 / 7, m.textHeight * 30);
+
+    m_edit->hide();
+    m_inputLabel->hide();
+    m_errorLabel->hide();
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_edit, &QPushButton::clicked, this, &CDlgBDLErrors::OnEditComponent);
+    connect(m_collapse, &QPushButton::clicked, this, &CDlgBDLErrors::OnCollapseAll);
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnClickNode(item); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item && item->data(0, Qt::UserRole).toInt() >= 0) {
+            OnClickNode(item);
+            OnEditComponent();
+        }
+    });
+    RebuildErrorTree();
+}
+
+CDlgBDLErrors::~CDlgBDLErrors() = default;
+
+void CDlgBDLErrors::RebuildErrorTree()
+{
+    m_typeNodes.clear();
+    m_componentNodes.clear();
+    m_errorNodes.clear();
+    m_selectFirst = nullptr;
+    m_tree->clear();
+    // The commands in the order of the BDL file's sections, each followed by
+    // its child component types.
+    std::vector<unsigned short> order;
+    PopulateBDLCommandArray(order);
+    if (order.empty())
+        for (int c = 1; c <= RDKEYGetNumCommands(); ++c)
+            order.push_back(static_cast<unsigned short>(c));
+    std::vector<int> done;
+    for (unsigned short command : order)
+        addErrorsOf(command, done);
+    // Errors of commands the order does not name are listed too.
+    if (m_store)
+        for (const auto& e : *m_store)
+            addErrorsOf(e.value1, done);
+    if (m_tree->topLevelItemCount() > 0) {
+        applyExpandState();
+        return;
+    }
+    m_edit->hide();
+    m_inputLabel->hide();
+    m_errorLabel->hide();
+    m_input->clear();
+    m_message->clear();
+    ShowMessageBox(errorsText(7));
+}
+
+void CDlgBDLErrors::addErrorsOf(int command, std::vector<int>& done)
+{
+    if (command <= 0 || !m_store || std::find(done.begin(), done.end(), command) != done.end())
+        return;
+    done.push_back(command);
+    for (std::size_t i = 0; i < m_store->size(); ++i) {
+        const auto& e = (*m_store)[i];
+        if (e.value1 != command)
+            continue;
+        std::string name = e.value2 > 0 ? BDLExpSymbolIndexToName(e.value2) : errorsText(8);
+        if (name.empty())
+            name = errorsText(8);
+        std::string text = e.message;
+        if (text.size() > kTreeTextLength)
+            text = text.substr(0, kTreeTextLength) + "...";
+
+        QTreeWidgetItem* typeNode = nullptr;
+        for (auto& [item, c] : m_typeNodes)
+            if (c == command)
+                typeNode = item;
+        if (!typeNode) {
+            typeNode = new QTreeWidgetItem(
+                m_tree, QStringList(QString::fromStdString(talvane::shell::bdlmodel::componentTypeName(command))));
+            typeNode->setData(0, Qt::UserRole, -1);
+            m_typeNodes.emplace_back(typeNode, command);
+            if (!m_selectFirst && m_typeNodes.size() == 1)
+                m_selectFirst = typeNode;
+        }
+        QTreeWidgetItem* componentNode = nullptr;
+        for (auto& [item, n] : m_componentNodes)
+            if (n == name)
+                componentNode = item;
+        if (!componentNode) {
+            componentNode = new QTreeWidgetItem(typeNode, QStringList(QString::fromStdString(name)));
+            componentNode->setData(0, Qt::UserRole, -1);
+            m_componentNodes.emplace_back(componentNode, name);
+        } else if (std::any_of(m_errorNodes.begin(), m_errorNodes.end(),
+                       [&](const auto& node) { return node.second == text; })) {
+            continue;
+        }
+        auto* errorNode = new QTreeWidgetItem(componentNode, QStringList(QString::fromStdString(text)));
+        errorNode->setData(0, Qt::UserRole, static_cast<int>(i));
+        m_errorNodes.emplace_back(errorNode, text);
+    }
+    int children[kMaxChildTypes] = {};
+    const int n = RDKEY_LoadChildComponentTypes(command, children, kMaxChildTypes);
+    for (int k = 0; k < n && k < kMaxChildTypes; ++k)
+        addErrorsOf(children[k], done);
+}
+
+void CDlgBDLErrors::applyExpandState()
+{
+    if (m_expandState == 2) {
+        m_collapse->setText(QString::fromStdString(errorsText(9)));
+        m_tree->expandAll();
+    } else {
+        m_collapse->setText(QString::fromStdString(errorsText(10)));
+        m_message->setText(QString::fromStdString(errorsText(11)));
+        m_input->clear();
+        m_edit->hide();
+        m_inputLabel->hide();
+        m_errorLabel->hide();
+        m_tree->collapseAll();
+    }
+    if (m_expandState == 2 && m_selectFirst) {
+        QTreeWidgetItem* item = m_selectFirst;
+        m_tree->scrollToItem(item);
+        if (item->childCount() > 0 && item->child(0)->childCount() > 0)
+            item = item->child(0)->child(0);
+        m_tree->setCurrentItem(item);
+        OnClickNode(item);
+        m_selectFirst = nullptr;
+    }
+    m_tree->setFocus();
+}
+
+void CDlgBDLErrors::OnCollapseAll()
+{
+    m_expandState = m_expandState == 2 ? 1 : 2;
+    applyExpandState();
+}
+
+void CDlgBDLErrors::showNoError(int textIndex)
+{
+    m_message->setText(QString::fromStdString(errorsText(textIndex)));
+    m_input->clear();
+    m_edit->hide();
+    m_inputLabel->hide();
+    m_errorLabel->hide();
+}
+
+void CDlgBDLErrors::OnClickNode(QTreeWidgetItem* item)
+{
+    const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
+    if (!m_store || index < 0 || index >= static_cast<int>(m_store->size())) {
+        showNoError(4);
+        return;
+    }
+    const auto& e = (*m_store)[index];
+    if (e.value1 <= 0 || e.value2 <= 0) {
+        showNoError(4);
+        return;
+    }
+    m_message->setText(QString::fromStdString(e.message));
+    m_input->setText(QString::fromStdString(e.text1 + "\n" + e.text2));
+    m_edit->setText(QString::fromStdString(errorsText(3)));
+    m_edit->show();
+    m_inputLabel->show();
+    m_errorLabel->show();
+    m_selected = index;
+}
+
+void CDlgBDLErrors::OnEditComponent()
+{
+    if (!m_store || m_selected < 0 || m_selected >= static_cast<int>(m_store->size()))
+        return;
+    const talvane::shell::BDLErrorStore error = (*m_store)[m_selected];
+    const int command = error.value1;
+    const int reference = command > 0 ? BDLExpGetRefFromComAndSym(command, error.value2) : 0;
+    if (command <= 0 || reference <= 0) {
+        ShowMessageBox(errorsText(1));
+        return;
+    }
+    SetActiveBDLReference(reference, 0);
+    const bool changed =
+        editHook() ? editHook()(command, reference, this) : openPropertyScreen(command, reference, this);
+    if (!changed)
+        return;
+    // The component is checked again: its errors are what the check finds.
+    std::erase_if(*m_store, [&](const talvane::shell::BDLErrorStore& e) { return e.value1 == command; });
+    SetBDLErrorStoreTarget(m_store);
+    BDLExpSetErrorStructInfo(&StoreBDLError, GetINIInt("preferences", "MaxBDLErrorStatus", 2));
+    BDLExpEvaluateEntireCommand(command, reference, 1, 1, 1, 0);
+    BDLRangeCheckComponent(command, reference);
+    if (error.line >= kStdFileErrorFirst && error.line <= kStdFileErrorLast)
+        WriteBDLStdFile();
+    m_selected = -1;
+    RebuildErrorTree();
 }

@@ -1,13 +1,16 @@
 #include "propscreens/QVDialog.h"
 
 #include "common/MessageBox.h"
+#include "common/UIStringData.h"
 #include "formbook/Formbook.h"
 #include "formbook/Records.h"
 #include "modax/Modax32.h"
+#include "modax/Symbols.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/BoundControls.h"
 #include "propscreens/DefinitionPainting.h"
 #include "talvane/shell/BDLValueOps.h"
+#include "talvane/uikit/EditFunnel.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -207,10 +210,98 @@ void CQVDialog::EndDialogChecked(int result)
             ShowMessageBox(text);
             return;
         }
+    } else if (result != kClosedByScreen && ImmediateBDLProcessing() == 0 && m_dialogId == kRequiredDialogId) {
+        bool skipped = false;
+        if (!CheckRequiredValues(result, skipped))
+            return;
+        m_skipped = skipped;
     }
     if (frameObject())
         SendMessage(frameObject(), msg::kRefreshChildren);
+    OnClosing(m_skipped);
     done(result);
+}
+
+namespace {
+constexpr int kRequiredGroup = 16;
+}
+
+bool CQVDialog::CheckRequiredValues(int result, bool& skipped)
+{
+    // Every value shown is committed; an empty one keeps the dialog open.
+    bool missing = false;
+    int command = 0;
+    for (QObject* child : children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isHidden() || GetControlId(w) < kRequiredFirstId)
+            continue;
+        if (auto* edit = qobject_cast<CQVCtrlEdit*>(w)) {
+            if (command == 0)
+                command = Modax_DBIDToCommand(edit->DatabaseId());
+            auto& model = edit->Model();
+            if (!model.text.empty()) {
+                if (model.status != 5 && model.status != 6)
+                    model.modified = true;
+                if (edit->CommitValue() == 0)
+                    return false;
+            }
+            if (edit->Model().text.empty()) {
+                missing = true;
+                break;
+            }
+        } else if (auto* combo = qobject_cast<CQVCtrlComboBox*>(w)) {
+            if (combo->currentIndex() < 0) {
+                missing = true;
+                break;
+            }
+            combo->CommitPosition(combo->currentIndex());
+        }
+    }
+    if (!missing)
+        return true;
+    const auto ui = [](int index) {
+        const char* text = GetUIString(kRequiredGroup, index);
+        return std::string(text ? text : "");
+    };
+    if (result == QDialog::Accepted) {
+        ShowMessageBox(ui(5), ui(11), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (result != QDialog::Rejected)
+        return false;
+    // Cancel: skip a component that others depend on, or delete it.
+    const int reference = RequiredReference();
+    if (command <= 0 && reference > 0)
+        command = BDLExpGetCommandFromReference(reference);
+    int position = 0;
+    for (int i = 0; i < BDLExpGetCommandNumOccurences(command); ++i)
+        if (Modax_GetReferenceIndex(command, i) == reference)
+            position = i;
+    int direct = 0, like = 0;
+    CBDLSymTypeArray linked;
+    Modax_GetNumLinkages(command, position, direct, like, linked, false);
+    int assignments = 0, required = 0, optional = 0, requiredFixed = 0, optionalFixed = 0;
+    Modax_GetNumKeywordAssignments(
+        command, position, assignments, required, optional, requiredFixed, optionalFixed, nullptr, 0);
+    const bool referred =
+        BDLGetNumChildrenAndOrAssignments(command, position, 0, 1, 0, -1, 1) > 0 || direct > 0 || assignments > 0;
+    if (referred) {
+        if (ShowMessageBox(ui(6) + ui(7) + ui(8), ui(11), MB_OKCANCEL | MB_ICONERROR) == IDOK)
+            return false;
+        skipped = true;
+        return true;
+    }
+    if (ShowMessageBox(ui(9) + ui(10), ui(11), MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) != IDOK)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int deleted = Modax_DeleteComponent(command, position);
+    QApplication::restoreOverrideCursor();
+    if (deleted < 0) {
+        ShowMessageBox(ui(12));
+        return false;
+    }
+    talvane::EditFunnel().refreshAfter(true, true);
+    return true;
 }
 
 void CQVDialog::accept()

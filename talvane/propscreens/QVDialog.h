@@ -54,20 +54,33 @@ public:
 
     // PropertyEditHost.
     void BDLDataChanged() override { OnBDLDataChanged(); }
+    QWidget* EditWindow() override { return this; }
     void NotifyFrameAfterCommit(long databaseId) override;
     void RefreshParent(long databaseId) override;
+
+    // The required-values dialog's ID, and the first ID of its value controls.
+    static constexpr int kRequiredDialogId = 32000;
+    static constexpr int kRequiredFirstId = 12000;
 
 public slots:
     void accept() override;
     void reject() override;
 
 protected:
+    // The component whose required values the dialog gathers (0 none), and
+    // what the dialog does as it closes (skipped: the person chose to leave
+    // the values missing for now).
+    virtual int RequiredReference() const { return 0; }
+    virtual void OnClosing(bool skipped) { (void)skipped; }
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool CheckRequiredValues(int result, bool& skipped);
+
     bool m_createPending = true;
+    bool m_skipped = false;
     int m_dialogId = 0;
     int m_secondId = 0;
     int m_command = 0;

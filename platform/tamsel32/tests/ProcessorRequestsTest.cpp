@@ -271,3 +271,45 @@ TEST(NoModel, RequestsFailAndSaySo)
 }
 
 } // namespace
+
+// A component is checked again as when input is read.
+TEST_F(OfficeModel, AComponentIsCheckedAsWhenRead)
+{
+    ASSERT_NO_FATAL_FAILURE(readAndStartModax());
+    const int window = TamselGetReferenceIndex(kWindow, positionNamed(kWindow, "Office 1 S Win"), 0);
+    ASSERT_GT(window, 0);
+    EXPECT_EQ(BDLRangeCheckComponent(kWindow, window), 1) << errorText(0);
+    EXPECT_EQ(BDLRangeCheckComponent(kWindow, 999999), -1);
+    EXPECT_GE(BDLExpGetNumBDLErrors(), 1);
+}
+
+// The host is told of every store while the model still holds the old
+// value, so that it can give a refused edit back.
+TEST_F(OfficeModel, TheHostIsToldBeforeAValueIsStored)
+{
+    ASSERT_NO_FATAL_FAILURE(readAndStartModax());
+    struct Seen
+    {
+        int command, keyword, element, reference;
+        float value;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    TamselSetBeforeStoreCallback([](int command, int keyword, int element, int reference) {
+        float value = 0;
+        TamselRetrieveData(command, keyword, &value, reference, element, 0, 0, 0, 0, 0, 0);
+        seen.push_back({command, keyword, element, reference, value});
+    });
+    const int window = TamselGetReferenceIndex(kWindow, positionNamed(kWindow, "Office 1 S Win"), 0);
+    const int width = keywordNamed(kWindow, "WIDTH");
+    ASSERT_TRUE(setValue(kWindow, "WIDTH", window, 24.f));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].command, kWindow);
+    EXPECT_EQ(seen[0].keyword, width);
+    EXPECT_EQ(seen[0].reference, window);
+    EXPECT_EQ(seen[0].value, 30.f);
+
+    TamselSetBeforeStoreCallback(nullptr);
+    ASSERT_TRUE(setValue(kWindow, "WIDTH", window, 20.f));
+    EXPECT_EQ(seen.size(), 1u);
+}
