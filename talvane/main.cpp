@@ -1,4 +1,5 @@
 #include "platform/qtmessagebox/QtMessageBox.h"
+#include "talvane/components/ComponentCommands.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     tree.showPropertyDialog = [](int, int, int command, QWidget* parent) {
         return talvane::propscreens::OpenPropertyDialog(parent, command, -1);
     };
+    // And creates, deletes and renames components.
+    talvane::components::InstallComponentCommands();
     // Without a main window (the engine did not start, or the program was
     // started as an automation server) there is nothing to run.
     if (!app.InitInstance() || !app.MainFrame())

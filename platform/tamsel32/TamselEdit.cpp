@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tamsel {
 
@@ -253,3 +255,43 @@ int TamselWriteNHKFile(const char*, const char*, const char*)
 }
 
 } // extern "C"
+
+namespace {
+
+// The components tagged for evaluation since the last evaluation of them.
+std::vector<std::pair<int, int>>& taggedComponents()
+{
+    static std::vector<std::pair<int, int>> tagged;
+    return tagged;
+}
+
+} // namespace
+
+int BDLExpTagCompForReEval(int command, int reference, int)
+{
+    const int ref = loadedBlock() ? tamsel::checkedReference(command, reference) : 0;
+    if (ref <= 0)
+        return 0;
+    auto& tagged = taggedComponents();
+    if (std::find(tagged.begin(), tagged.end(), std::pair{command, ref}) == tagged.end())
+        tagged.emplace_back(command, ref);
+    return 1;
+}
+
+int BDLExpEvalTaggedDependencies(int, int)
+{
+    auto tagged = std::move(taggedComponents());
+    taggedComponents().clear();
+    int evaluated = 0;
+    for (const auto& [command, ref] : tagged) {
+        // A tagged component deleted since is passed over.
+        if (tamsel::checkedReference(command, ref) != ref)
+            continue;
+        if (BDLExpEvaluateEntireCommand(command, ref, 0, 0, 1, 0) < 0)
+            return -1;
+        ++evaluated;
+    }
+    if (BDLExpEvalAllDependencies(0, 0, 0, 0) < 0)
+        return -1;
+    return evaluated;
+}
