@@ -200,6 +200,12 @@ TAMSEL32_API int TamselGetExpressionText(int command, int keyword, int element, 
 TAMSEL32_API int TamselCreateObject(int command, int parentReference, const char* name);
 TAMSEL32_API int BDLExpCopyComponent(int command, int source, int target);
 TAMSEL32_API int TamselLoadLibraryEntry(int command, int reference, int entry);
+// Adds a PARAMETER: a name of 1 to 32 characters that no parameter has, and
+// a number (numeric nonzero) or a symbol's name of at most 32 characters.
+// Its 1-based row; 0 when refused (the error records say why).
+TAMSEL32_API int TamselCreateParameter(const char* name, int numeric, const char* valueText);
+// The 1-based row of the parameter of that name (trailing blanks ignored); 0 none.
+TAMSEL32_API int BDLExpParameterNameToIndex(const char* name);
 // Registers a library file; nonzero when it is newly registered.
 TAMSEL32_API int TamselInitLibFileIfNew(const char* path);
 

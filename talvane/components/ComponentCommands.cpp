@@ -2,6 +2,7 @@
 
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/DlgCreateComponent.h"
+#include "talvane/components/DlgCreateParameter.h"
 #include "talvane/components/DlgDeleteComponent.h"
 #include "talvane/components/DlgLibrary.h"
 #include "talvane/components/DlgRenameLink.h"
@@ -98,7 +99,16 @@ bool CreateComponent(int command, QWidget* parent, bool open, int parentRef, int
     if (!parent)
         parent = frame();
     if (command == kParameterCommand) {
-        talvane::shell::SetStatusBarText("The create parameter dialog is not built yet.");
+        // The dialog creates the parameter itself; the command reports no
+        // component.
+        CDlgCreateParameter dialog(parent);
+        if (dialog.exec() == QDialog::Accepted) {
+            setModified();
+            reloadTree(open ? command : 0, !open);
+            int tab = -1;
+            if (open && talvane::propscreens::PropertyScreenOf(command, &tab) > 0)
+                talvane::propscreens::OpenPropertyDialog(parent, command, -1);
+        }
         return false;
     }
     CDlgCreateComponent dialog(command, mode, parent, parentRef);

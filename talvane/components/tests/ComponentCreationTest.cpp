@@ -166,7 +166,7 @@ TEST_F(OfficeCreation, OneNewComponentDoesNotAskForNames)
 
 namespace {
 
-constexpr int kConstruction = 5;
+int constructionCommand() { return BDLExpIsCommandName("CONSTRUCTION"); }
 
 int referenceNamed(int command, const char* name)
 {
@@ -190,9 +190,9 @@ TEST_F(OfficeCreation, AComponentWithChildrenIsRefusedBeforeAnythingChanges)
 
 TEST_F(OfficeCreation, ARefusedDeletionGivesBackTheLinksItChanged)
 {
-    const int north = referenceNamed(kConstruction, "Ext Wall North");
+    const int north = referenceNamed(constructionCommand(), "Ext Wall North");
     ASSERT_GT(north, 0);
-    const DeletionAnalysis a = AnalyseDeletion(kConstruction, north);
+    const DeletionAnalysis a = AnalyseDeletion(constructionCommand(), north);
     ASSERT_EQ(a.linked.size(), 1u); // "Ext Wall Shaded"
     ASSERT_FALSE(a.assignments.empty()); // walls name it
     // The links go to none; the values are left as they are, so the
@@ -209,24 +209,24 @@ TEST_F(OfficeCreation, ARefusedDeletionGivesBackTheLinksItChanged)
         GTEST_SKIP() << "every value naming it could be given back to its default";
     EXPECT_TRUE(asked);
     EXPECT_TRUE(r.restored);
-    EXPECT_EQ(LinkSource(kConstruction, referenceNamed(kConstruction, "Ext Wall Shaded")), north);
-    EXPECT_EQ(referenceNamed(kConstruction, "Ext Wall North"), north);
+    EXPECT_EQ(LinkSource(constructionCommand(), referenceNamed(constructionCommand(), "Ext Wall Shaded")), north);
+    EXPECT_EQ(referenceNamed(constructionCommand(), "Ext Wall North"), north);
 }
 
 TEST_F(OfficeCreation, DeletingRelinksAndResetsWhatReferredToIt)
 {
-    const int north = referenceNamed(kConstruction, "Ext Wall North");
-    const int source = referenceNamed(kConstruction, "Ext Wall");
-    const DeletionAnalysis a = AnalyseDeletion(kConstruction, north);
+    const int north = referenceNamed(constructionCommand(), "Ext Wall North");
+    const int source = referenceNamed(constructionCommand(), "Ext Wall");
+    const DeletionAnalysis a = AnalyseDeletion(constructionCommand(), north);
     EXPECT_EQ(a.ownLink, source);
     DeletionChoice choice;
     choice.linkChoice = kLinkToOwnSource;
     choice.assignChoice = kAssignReplace;
-    choice.replacement = BDLComRefToSymbolIndex(kConstruction, source, 0, -1, -1, -1);
+    choice.replacement = BDLComRefToSymbolIndex(constructionCommand(), source, 0, -1, -1, -1);
     const DeletionResult r = PerformDeletion(a, choice, {});
     ASSERT_TRUE(r.deleted) << r.message;
-    EXPECT_EQ(referenceNamed(kConstruction, "Ext Wall North"), 0);
-    EXPECT_EQ(LinkSource(kConstruction, referenceNamed(kConstruction, "Ext Wall Shaded")), source);
+    EXPECT_EQ(referenceNamed(constructionCommand(), "Ext Wall North"), 0);
+    EXPECT_EQ(LinkSource(constructionCommand(), referenceNamed(constructionCommand(), "Ext Wall Shaded")), source);
     EXPECT_FALSE(r.geometryChanged); // constructions have no geometry
 }
 

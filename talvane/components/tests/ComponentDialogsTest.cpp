@@ -1,5 +1,7 @@
 // The component dialogs offscreen on the office test building.
+#include "talvane/components/ComponentText.h"
 #include "talvane/components/DlgCreateComponent.h"
+#include "talvane/components/DlgCreateParameter.h"
 #include "talvane/components/DlgDeleteComponent.h"
 #include "talvane/components/DlgLibrary.h"
 #include "talvane/components/DlgRenameLink.h"
@@ -14,11 +16,13 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <memory>
+
 using namespace talvane::components;
 
 namespace {
 
-constexpr int kConstruction = 5;
+int constructionCommand() { return BDLExpIsCommandName("CONSTRUCTION"); }
 
 int referenceNamed(int command, const char* name)
 {
@@ -34,7 +38,12 @@ class ComponentDialogsTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { QVERIFY(office.load()); }
+    void init()
+    {
+        office = std::make_unique<propscreens_test::OfficeScreens>();
+        QVERIFY(office->load());
+    }
+    void cleanup() { office.reset(); }
     void aCommandWithoutComponentsOffersNeitherModeNorSource();
     void cancellingASecondLibraryChoiceRestoresTheDefaultNameAndRows();
     void aCopyTakesTheTypeOfItsSource();
@@ -44,9 +53,11 @@ private slots:
     void renameModeTwoNeverOffersTheComponentBeingDeleted();
     void renameModeFourRefusesNamesInUseAndTooLong();
     void libraryEntriesAndNames();
+    void parameterChecks();
+    void aParameterIsCreatedOnlyWhenTheModelTakesIt();
 
 private:
-    propscreens_test::OfficeScreens office;
+    std::unique_ptr<propscreens_test::OfficeScreens> office;
 };
 
 void ComponentDialogsTest::aCommandWithoutComponentsOffersNeitherModeNorSource()
@@ -72,7 +83,7 @@ void ComponentDialogsTest::aCommandWithoutComponentsOffersNeitherModeNorSource()
 
 void ComponentDialogsTest::cancellingASecondLibraryChoiceRestoresTheDefaultNameAndRows()
 {
-    CDlgCreateComponent dialog(kConstruction, kCreateCopy, nullptr, 0);
+    CDlgCreateComponent dialog(constructionCommand(), kCreateCopy, nullptr, 0);
     const QString defaultName = dialog.NameEdit()->text();
     QVERIFY(visible(dialog.SourceCombo()));
     dialog.TakeLibraryChoice(true, 0, 12, 3, 1, "Some Entry");
@@ -89,15 +100,15 @@ void ComponentDialogsTest::cancellingASecondLibraryChoiceRestoresTheDefaultNameA
 
 void ComponentDialogsTest::aCopyTakesTheTypeOfItsSource()
 {
-    CDlgCreateComponent dialog(kConstruction, kCreateNew, nullptr, 0);
+    CDlgCreateComponent dialog(constructionCommand(), kCreateNew, nullptr, 0);
     QVERIFY(dialog.TypeCombo() && dialog.TypeCombo()->count() >= 2);
     dialog.ModeCombo()->setCurrentIndex(kCreateCopy);
     QVERIFY(!visible(dialog.TypeCombo()));
-    const int source = referenceNamed(kConstruction, "Ext Wall");
+    const int source = referenceNamed(constructionCommand(), "Ext Wall");
     dialog.SourceCombo()->setCurrentIndex(dialog.SourceCombo()->findData(source));
     int sourceType = 0;
-    BDLRetrieveData(
-        kConstruction, BDLExpGetTypeCommandKeywordIdx(kConstruction), &sourceType, source, -1, 0, -1, -1, -1, 0, 2);
+    BDLRetrieveData(constructionCommand(), BDLExpGetTypeCommandKeywordIdx(constructionCommand()), &sourceType, source,
+        -1, 0, -1, -1, -1, 0, 2);
     QVERIFY(sourceType != 0);
     // The hidden TYPE combo shows another TYPE: the source's counts.
     const int other = dialog.TypeCombo()->findData(sourceType) == 0 ? 1 : 0;
@@ -111,7 +122,7 @@ void ComponentDialogsTest::aCopyTakesTheTypeOfItsSource()
 
 void ComponentDialogsTest::oneLinkedComponentShowsOnlyItsTwoRows()
 {
-    CDlgDeleteComponent dialog(kConstruction, referenceNamed(kConstruction, "Ext Wall North"), nullptr);
+    CDlgDeleteComponent dialog(constructionCommand(), referenceNamed(constructionCommand(), "Ext Wall North"), nullptr);
     QCOMPARE(dialog.Analysis().linked.size(), std::size_t(1));
     QVERIFY(!dialog.LinkRow(kLinkToOwnSource));
     QVERIFY(!dialog.LinkRow(kLinkToNone));
@@ -130,31 +141,31 @@ void ComponentDialogsTest::withoutALinkSourceTheFirstRowIsNotOffered()
     QVERIFY(!dialog.LinkRow(kLinkToOwnSource));
     QVERIFY(dialog.LinkRow(kLinkToNone));
     // Its walls make the deletion refused at OK, with the children text.
-    office.boxes.clear();
+    office->boxes.clear();
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(office.boxes.size(), std::size_t(1));
-    QVERIFY(office.boxes[0].find(UIText(25, 12)) != std::string::npos);
+    QCOMPARE(office->boxes.size(), std::size_t(1));
+    QVERIFY(office->boxes[0].find(UIText(25, 12)) != std::string::npos);
 }
 
 void ComponentDialogsTest::renameModeOneSelectsTheCurrentLink()
 {
-    SetActiveBDLReference(referenceNamed(kConstruction, "Ext Wall"), 0);
-    CDlgRenameLink dialog(1, kConstruction, nullptr, nullptr);
+    SetActiveBDLReference(referenceNamed(constructionCommand(), "Ext Wall"), 0);
+    CDlgRenameLink dialog(1, constructionCommand(), nullptr, nullptr);
     QCOMPARE(dialog.CurrentLink(), 0);
     QCOMPARE(dialog.LinkList()->currentIndex(), 0); // the no-link item
     const int before = BDLExpGetNumBDLMods();
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(BDLExpGetNumBDLMods(), before);
-    QCOMPARE(LinkSource(kConstruction, referenceNamed(kConstruction, "Ext Wall")), 0);
+    QCOMPARE(LinkSource(constructionCommand(), referenceNamed(constructionCommand(), "Ext Wall")), 0);
 }
 
 void ComponentDialogsTest::renameModeTwoNeverOffersTheComponentBeingDeleted()
 {
-    const int north = referenceNamed(kConstruction, "Ext Wall North");
-    SetActiveBDLReference(referenceNamed(kConstruction, "Ext Wall Shaded"), 0);
-    CDlgRenameLink dialog(2, kConstruction, nullptr, nullptr);
+    const int north = referenceNamed(constructionCommand(), "Ext Wall North");
+    SetActiveBDLReference(referenceNamed(constructionCommand(), "Ext Wall Shaded"), 0);
+    CDlgRenameLink dialog(2, constructionCommand(), nullptr, nullptr);
     QCOMPARE(dialog.CurrentLink(), north);
     QCOMPARE(dialog.LinkList()->findData(north), -1);
     QCOMPARE(dialog.LinkList()->currentIndex(), -1);
@@ -168,14 +179,14 @@ void ComponentDialogsTest::renameModeFourRefusesNamesInUseAndTooLong()
         int index; // UI string refusing it; 0 accepted
     } cases[] = {{"Ext Wall", 21}, {"CONSTRUCTION", 20}, {"..", 23}, {QString(33, 'x'), 41}, {"Fresh Name", 0}};
     for (const auto& c : cases) {
-        CDlgRenameLink dialog(4, kConstruction, nullptr, "Ext Wall");
+        CDlgRenameLink dialog(4, constructionCommand(), nullptr, "Ext Wall");
         dialog.NameEdit()->setText(c.name);
-        office.boxes.clear();
+        office->boxes.clear();
         dialog.accept();
         QCOMPARE(dialog.result() == QDialog::Accepted, c.index == 0);
         if (c.index != 0) {
-            QCOMPARE(office.boxes.size(), std::size_t(1));
-            QVERIFY(office.boxes[0].find(UIText(c.index == 41 ? 19 : 18, c.index).substr(0, 20)) == 0);
+            QCOMPARE(office->boxes.size(), std::size_t(1));
+            QVERIFY(office->boxes[0].find(UIText(c.index == 41 ? 19 : 18, c.index).substr(0, 20)) == 0);
         } else {
             QCOMPARE(dialog.ResultName(), std::string("Fresh Name"));
         }
@@ -189,6 +200,53 @@ void ComponentDialogsTest::libraryEntriesAndNames()
     QCOMPARE(InitialCategoryItem(3), 1);
     QVERIFY(SameEntryName("Double Clear", "double clear   "));
     QVERIFY(!SameEntryName("Double Clear", "Double Clear 2"));
+}
+
+void ComponentDialogsTest::parameterChecks()
+{
+    const struct
+    {
+        std::string name;
+        int type;
+        std::string value;
+        std::string refusal; // a start of the message; empty: accepted
+    } cases[] = {
+        {std::string(32, 'p'), kNumericParameter, " 12.5 ", ""},
+        {std::string(33, 'p'), kNumericParameter, "1", FormatUIText(19, 41, 32, 1)},
+        {"Rate", kNumericParameter, "1 2", "Invalid numeric value entered."},
+        {"Rate", kNewSymbolParameter, "Anything At All", ""},
+        {"Rate", -1, "", "Invalid or no parameter type defined."},
+        {"Rate", kExistingSymbolParameter, "No Such Symbol", "Undefined symbol"},
+        {"Office 2", kNumericParameter, "1", UIText(19, 27)}, // a component's name
+        {"", kNumericParameter, "1", "You must enter a name"},
+    };
+    for (const auto& c : cases) {
+        const std::string why = CheckNewParameter(c.name, c.type, c.value);
+        if (c.refusal.empty())
+            QVERIFY2(why.empty(), why.c_str());
+        else
+            QVERIFY2(why.rfind(c.refusal, 0) == 0, (c.name + ": " + why).c_str());
+    }
+}
+
+void ComponentDialogsTest::aParameterIsCreatedOnlyWhenTheModelTakesIt()
+{
+    CDlgCreateParameter dialog(nullptr);
+    dialog.NameEdit()->setText("Glass Rate");
+    dialog.TypeCombo()->setCurrentIndex(kNumericParameter);
+    dialog.ValueEdit()->setText("0.45");
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(BDLExpParameterNameToIndex("Glass Rate") > 0);
+    // The same name again: refused, and the dialog stays open.
+    CDlgCreateParameter again(nullptr);
+    again.NameEdit()->setText("Glass Rate");
+    again.TypeCombo()->setCurrentIndex(kNumericParameter);
+    again.ValueEdit()->setText("1");
+    office->boxes.clear();
+    again.accept();
+    QCOMPARE(again.result(), int(QDialog::Rejected));
+    QCOMPARE(office->boxes.size(), std::size_t(1));
 }
 
 QTEST_MAIN(ComponentDialogsTest)
