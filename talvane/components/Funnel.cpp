@@ -1,20 +1,19 @@
 #include "talvane/components/Funnel.h"
 
-#include "platform/tamsel32/Tamsel32.h"
+#include "talvane/uikit/EditFunnel.h"
 
 namespace talvane::components {
 
-// Until the frame's funnel is installed the queued changes are evaluated and
-// the queue emptied.
-bool processModifications(QWidget*, bool)
+bool processModifications(QWidget* window, bool confirm) { return talvane::EditFunnel().process(window, confirm); }
+
+void refreshAfterModifications(bool forceGeometry, bool forceTree)
 {
-    BDLExpEvalAllDependencies(0, 0, 0, 0);
-    BDLExpResetModStruct();
-    return true;
+    talvane::EditFunnel().refreshAfter(forceGeometry, forceTree);
 }
 
-void refreshAfterModifications(bool, bool) { BDLExpResetModStruct(); }
-
-bool promptRequired(QWidget*, int, bool) { return false; }
+bool promptRequired(QWidget* parent, int reference, bool refreshTree)
+{
+    return talvane::EditFunnel().promptRequired(parent, reference, refreshTree);
+}
 
 } // namespace talvane::components
