@@ -1,4 +1,5 @@
 #include "platform/qtmessagebox/QtMessageBox.h"
+#include "talvane/components/ComponentCommands.h"
 #include "talvane/propscreens/DlgRequired.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/shell/QV2App.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     talvane::shell::SetRequiredDataDialogRunner([](const talvane::shell::RequiredDataRequest& r) {
         return RunRequiredDataDialog(r.command, r.reference, r.typeSymbol, r.byValue, r.count, r.parent, r.typeOnly);
     });
+    // And creates, deletes and renames components.
+    talvane::components::InstallComponentCommands();
     // Without a main window (the engine did not start, or the program was
     // started as an automation server) there is nothing to run.
     if (!app.InitInstance() || !app.MainFrame())

@@ -6,6 +6,7 @@
 #include "platform/tamsel32/TamselState.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -526,6 +527,20 @@ int BDLExpIsDuplicateUName(const char* name, int)
             return -s;
         if (BDLExpGetCommandFromSymbolType(t.symbol(s).kindCode()) > 0 && t.symbol(s).ordinal() > 0)
             return s;
+    }
+    return 0;
+}
+
+int BDLExpIsCommandName(const char* name)
+{
+    const auto t = tables();
+    std::string wanted = trimmed(name);
+    for (char& ch : wanted)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (int c = 1; c <= t.commandCount() && !wanted.empty(); ++c) {
+        const auto rec = t.command(c);
+        if (rec.valid() && tamsel::unpackName(rec.name()) == wanted)
+            return c;
     }
     return 0;
 }

@@ -130,6 +130,9 @@ TAMSEL32_API int BDLExpSymbolNameToIndex(const char* name, int symbolType, int f
 // > 0 when a component already has the name, < 0 when it is a predefined
 // symbol of the keyword tables, 0 when the name is free.
 TAMSEL32_API int BDLExpIsDuplicateUName(const char* name, int flag);
+// The command (> 0) whose keyword-table name the text is (case and
+// trailing blanks ignored); 0 when it names no command.
+TAMSEL32_API int BDLExpIsCommandName(const char* name);
 // Takes the negative index a predefined symbol is known by (as
 // BDLExpIsDuplicateUName gives it) and returns its symbol index, under which
 // the project uses it; 0 when the index names no predefined symbol.
@@ -203,6 +206,12 @@ TAMSEL32_API int TamselGetExpressionText(int command, int keyword, int element, 
 TAMSEL32_API int TamselCreateObject(int command, int parentReference, const char* name);
 TAMSEL32_API int BDLExpCopyComponent(int command, int source, int target);
 TAMSEL32_API int TamselLoadLibraryEntry(int command, int reference, int entry);
+// Adds a PARAMETER: a name of 1 to 32 characters that no parameter has, and
+// a number (numeric nonzero) or a symbol's name of at most 32 characters.
+// Its 1-based row; 0 when refused (the error records say why).
+TAMSEL32_API int TamselCreateParameter(const char* name, int numeric, const char* valueText);
+// The 1-based row of the parameter of that name (trailing blanks ignored); 0 none.
+TAMSEL32_API int BDLExpParameterNameToIndex(const char* name);
 // Registers a library file; nonzero when it is newly registered.
 TAMSEL32_API int TamselInitLibFileIfNew(const char* path);
 
@@ -233,6 +242,13 @@ TAMSEL32_API int BDLExpInstallValues(const int* mods);
 // with "from the start" whatever depends on it): the processor's result, -1
 // when it could not run. Errors of either are in the error records.
 TAMSEL32_API int BDLExpEvalAllDependencies(int start, int owner, int compareOwn, int flag);
+// Tags a component (reference: absolute, -1 the active one) for the next
+// BDLExpEvalTaggedDependencies: 1 when tagged, 0 when it names none. That
+// call sends each tagged component that still exists through the processor
+// again with what depends on it, then evaluates the logged changes: the
+// number evaluated, -1 when the processor could not do it.
+TAMSEL32_API int BDLExpTagCompForReEval(int command, int reference, int flag);
+TAMSEL32_API int BDLExpEvalTaggedDependencies(int a, int b);
 TAMSEL32_API int BDLExpEvaluateEntireCommand(
     int command, int reference, int clearLog, int clearErrors, int fromStart, int forceNew);
 // 0: the processor defaults a component whole in one pass.

@@ -8,8 +8,13 @@
 #include "platform/tamsel32/TamselState.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tamsel {
 
@@ -257,3 +262,129 @@ int TamselWriteNHKFile(const char*, const char*, const char*)
 }
 
 } // extern "C"
+
+namespace {
+
+// The components tagged for evaluation since the last evaluation of them.
+std::vector<std::pair<int, int>>& taggedComponents()
+{
+    static std::vector<std::pair<int, int>> tagged;
+    return tagged;
+}
+
+} // namespace
+
+int BDLExpTagCompForReEval(int command, int reference, int)
+{
+    const int ref = loadedBlock() ? tamsel::checkedReference(command, reference) : 0;
+    if (ref <= 0)
+        return 0;
+    auto& tagged = taggedComponents();
+    if (std::find(tagged.begin(), tagged.end(), std::pair{command, ref}) == tagged.end())
+        tagged.emplace_back(command, ref);
+    return 1;
+}
+
+int BDLExpEvalTaggedDependencies(int, int)
+{
+    auto tagged = std::move(taggedComponents());
+    taggedComponents().clear();
+    int evaluated = 0;
+    for (const auto& [command, ref] : tagged) {
+        // A tagged component deleted since is passed over.
+        if (tamsel::checkedReference(command, ref) != ref)
+            continue;
+        if (BDLExpEvaluateEntireCommand(command, ref, 0, 0, 1, 0) < 0)
+            return -1;
+        ++evaluated;
+    }
+    if (BDLExpEvalAllDependencies(0, 0, 0, 0) < 0)
+        return -1;
+    return evaluated;
+}
+
+// ---- Parameters ----
+
+namespace {
+
+constexpr int kParameterRowWords = 17;
+constexpr int kParameterNameWords = 8;
+
+void packText(std::int32_t* words, int count, std::string_view text)
+{
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t w = 0;
+        for (int b = 0; b < 4; ++b) {
+            const std::size_t at = static_cast<std::size_t>(4 * i + b);
+            const unsigned char ch = at < text.size() ? static_cast<unsigned char>(text[at]) : ' ';
+            w |= static_cast<std::uint32_t>(ch) << (8 * b);
+        }
+        words[i] = static_cast<std::int32_t>(w);
+    }
+}
+
+std::string trimmedText(const char* text)
+{
+    std::string s = text ? text : "";
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+int BDLExpParameterNameToIndex(const char* name)
+{
+    const BDLPointerBlock* block = loadedBlock();
+    const std::string wanted = trimmedText(name);
+    if (!block || !block->paramTable || wanted.empty())
+        return 0;
+    const std::int32_t* table = block->paramTable;
+    for (int i = 0; i < std::clamp(table[0], 0, table[1]); ++i) {
+        const std::int32_t* row = table + 2 + static_cast<std::size_t>(i) * kParameterRowWords;
+        if (tamsel::unpackName(std::span<const std::int32_t>(row, kParameterNameWords)) == wanted)
+            return i + 1;
+    }
+    return 0;
+}
+
+int TamselCreateParameter(const char* name, int numeric, const char* valueText)
+{
+    auto& m = model();
+    m.errors.clear();
+    BDLPointerBlock* block = loadedBlock();
+    const std::string text = trimmedText(name);
+    const std::string value = trimmedText(valueText);
+    auto refuse = [&](const std::string& why) {
+        m.errors.push_back(tamsel::makeError(0, 0, 0, why));
+        return 0;
+    };
+    if (!block || !block->paramTable)
+        return refuse("No model is loaded.");
+    if (text.empty() || text.size() > 4 * kParameterNameWords)
+        return refuse("A parameter name has 1 to 32 characters.");
+    if (BDLExpParameterNameToIndex(text.c_str()) > 0)
+        return refuse("A parameter of this name exists.");
+    std::int32_t* table = block->paramTable;
+    if (table[0] < 0 || table[0] >= table[1])
+        return refuse("The parameter table is full.");
+    std::int32_t* row = table + 2 + static_cast<std::size_t>(table[0]) * kParameterRowWords;
+    std::int32_t words[kParameterRowWords] = {};
+    packText(words, kParameterNameWords, text);
+    if (numeric) {
+        char* end = nullptr;
+        const float number = std::strtof(value.c_str(), &end);
+        if (value.empty() || end != value.c_str() + value.size())
+            return refuse("The parameter's value is not a number.");
+        words[8] = 1;
+        std::memcpy(&words[9], &number, sizeof number);
+    } else {
+        if (value.empty() || value.size() > 4 * kParameterNameWords)
+            return refuse("A parameter's symbol has 1 to 32 characters.");
+        words[8] = 0;
+        packText(words + 9, kParameterNameWords, value);
+    }
+    std::copy(std::begin(words), std::end(words), row);
+    return ++table[0];
+}

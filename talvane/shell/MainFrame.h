@@ -195,6 +195,16 @@ public:
     // Realises the application palette: nothing on a true-colour display.
     int RealizePalette() { return 0; }
 
+    // Component commands (their bodies live with the component dialogs):
+    // creating (mode 0 new, 1 linked, 2 copy), from a library, by default,
+    // the prerequisites a command's screen needs; deleting and renaming.
+    bool CreateComponent(int command, QWidget* parent, bool open, int parentRef, int mode);
+    bool CreateComponentFromLibrary(int command, QWidget* parent, bool open, int parentRef);
+    bool CreateDefaultComponent(int command, QWidget* parent);
+    bool CreateMissingPrerequisites(int command, QWidget* parent);
+    bool DeleteComponent(int command, int reference);
+    bool RenameComponent(int command, int reference);
+
     QToolBar* MainToolBar() const { return m_toolBar; }
     CQVNavBar* NavigationBar() const { return m_navBar; }
     CNavButton* NavigationButton(int module) const;

@@ -1,0 +1,264 @@
+#include "talvane/components/ComponentCommands.h"
+
+#include "talvane/components/ComponentText.h"
+#include "talvane/components/DlgCreateComponent.h"
+#include "talvane/components/DlgCreateParameter.h"
+#include "talvane/components/DlgDeleteComponent.h"
+#include "talvane/components/DlgLibrary.h"
+#include "talvane/components/DlgRenameLink.h"
+#include "talvane/components/Funnel.h"
+#include "talvane/shell/BDLValueOps.h"
+#include "talvane/shell/DisplayState.h"
+#include "talvane/shell/GlobalIDs.h"
+#include "talvane/shell/MainFrame.h"
+#include "talvane/shell/QV2App.h"
+#include "talvane/workspace/TreeViewProject.h"
+
+#include "common/MessageBox.h"
+#include "modax/LibraryLinks.h"
+#include "modax/Modax32.h"
+#include "platform/kevrin32/Kevrin32.h"
+#include "platform/tamsel32/Tamsel32.h"
+#include "propscreens/PropertyDialogs.h"
+
+#include <QApplication>
+
+namespace talvane::components {
+
+namespace {
+
+CMainFrame* frame() { return qobject_cast<CMainFrame*>(talvane::shell::MainWindow()); }
+
+bool detailedEditsAllowed()
+{
+    if (::DetailedEditsAllowed())
+        return true;
+    ShowMessageBox(UIText(10, 97), UIText(10, 98), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void setModified()
+{
+    if (CMainFrame* f = frame())
+        f->SetModifiedFlag(true);
+}
+
+void reloadTree(int command, bool keepSelection)
+{
+    CMainFrame* f = frame();
+    if (f && f->ProjectTree())
+        f->ProjectTree()->LoadModuleTree(talvane::shell::ActiveModule(), command, 0, keepSelection);
+}
+
+std::string typeName(int command)
+{
+    const char* name = GetComponentTypeName(command);
+    return name ? name : "";
+}
+
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The components a create command made: evaluated, asked for their required
+// values, their geometry brought up to date, and the tree refilled.
+void finishCreation(const CreateResult& result, int command, QWidget* parent, bool open)
+{
+    setModified();
+    for (const int i : result.order) {
+        const int ref = result.records[i].newReference;
+        if (ref > 0 && BDLExpGetCommandFromReference(ref) > 0)
+            promptRequired(parent, ref, false);
+    }
+    processModifications(parent, false);
+    refreshAfterModifications(result.hasGeometry, true);
+    reloadTree(open ? command : 0, !open);
+    if (open && result.reference > 0 && BDLExpGetCommandFromReference(result.reference) == command) {
+        if (command == kFirstHourlyReportCommand || command == kSecondHourlyReportCommand) {
+            talvane::shell::SetStatusBarText("The hourly report block dialog is not built yet.");
+        } else {
+            int tab = -1;
+            if (talvane::propscreens::PropertyScreenOf(command, &tab) > 0)
+                talvane::propscreens::OpenPropertyDialog(parent, command, -1);
+        }
+    }
+}
+
+} // namespace
+
+bool CreateComponent(int command, QWidget* parent, bool open, int parentRef, int mode)
+{
+    if (!detailedEditsAllowed())
+        return false;
+    if (command == kZoneCommand && CountSpacesWithoutZone() == 0) {
+        ShowMessageBox(UIText(10, 173), kProgramCaption, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (!parent)
+        parent = frame();
+    if (command == kParameterCommand) {
+        // The dialog creates the parameter itself; the command reports no
+        // component.
+        CDlgCreateParameter dialog(parent);
+        if (dialog.exec() == QDialog::Accepted) {
+            setModified();
+            reloadTree(open ? command : 0, !open);
+            int tab = -1;
+            if (open && talvane::propscreens::PropertyScreenOf(command, &tab) > 0)
+                talvane::propscreens::OpenPropertyDialog(parent, command, -1);
+        }
+        return false;
+    }
+    CDlgCreateComponent dialog(command, mode, parent, parentRef);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    CreationUi ui;
+    ui.nameComponents = [parent](int count, std::vector<ComponentCreationRecord>& records) {
+        CDlgMultCreateName names(count, records, parent);
+        return names.exec() == QDialog::Accepted;
+    };
+    const CreateResult result = [&] {
+        WaitCursor wait;
+        return CreateComponentFamily(dialog.Choice(), ui);
+    }();
+    if (!result.created)
+        return false;
+    finishCreation(result, command, parent, open);
+    return true;
+}
+
+bool CreateComponentFromLibrary(int command, QWidget* parent, bool open, int parentRef)
+{
+    if (!detailedEditsAllowed())
+        return false;
+    if (!parent)
+        parent = frame();
+    CDlgLibrary library(command, 1, parent, parentRef);
+    if (library.exec() != QDialog::Accepted)
+        return false;
+    CreateChoice choice;
+    choice.command = command;
+    choice.name = library.EntryName();
+    choice.parentReference = library.ParentReference();
+    choice.nameCheck = library.NameCheck();
+    choice.library = library.LibraryIndex();
+    choice.entryKey = library.EntryKey();
+    choice.entry = library.EntryIndex();
+    choice.category = library.CategoryIndex();
+    choice.entryName = library.EntryName();
+    if (choice.nameCheck > 0) {
+        CDlgRenameLink rename(4, command, parent, choice.name.c_str());
+        if (rename.exec() != QDialog::Accepted)
+            return false;
+        choice.name = rename.ResultName();
+        choice.nameCheck = 0;
+    } else if (choice.nameCheck < 0) {
+        ActivatePredefinedSymbol(choice.nameCheck);
+        choice.resultingReference =
+            BDLExpGetRefFromComAndSym(command, BDLExpNegatePreDefinedSymbolTableIndex(choice.nameCheck));
+    }
+    const CreateResult result = CreateComponentFamily(choice, {});
+    if (!result.created)
+        return false;
+    finishCreation(result, command, parent, open);
+    return true;
+}
+
+bool CreateDefaultComponent(int command, QWidget* parent)
+{
+    if (!detailedEditsAllowed())
+        return false;
+    if (command <= 0 || BDLExpCanCreateAnother(command) <= 0)
+        return false;
+    std::string name = typeName(command);
+    if (name.empty()) {
+        char text[64] = {};
+        RDKEYGetCommandName(command, text, 0);
+        name = UIText(10, 141) + text;
+    }
+    CreateChoice choice;
+    choice.command = command;
+    choice.name = name;
+    if (BDLExpIsDuplicateUName(name.c_str(), -1) != 0)
+        MakeDefaultComponentName(choice.name, command, -1);
+    const CreateResult result = CreateComponentFamily(choice, {});
+    if (!result.created)
+        return false;
+    finishCreation(result, command, parent, false);
+    return true;
+}
+
+bool CreateMissingPrerequisites(int command, QWidget* parent)
+{
+    const int* list = GetPrerequisiteCommands(command);
+    if (!list || !*list)
+        return true;
+    std::string missing;
+    for (const int* p = list; *p; ++p) {
+        const int c = *p < 0 ? -*p : *p;
+        if (BDLExpGetCommandNumOccurences(c) > 0)
+            continue;
+        missing += (missing.empty() ? "" : ", ") + typeName(c);
+    }
+    if (missing.empty())
+        return true;
+    const std::string text = UIText(10, 109) + missing + UIText(10, 110);
+    if (ShowMessageBox(
+            text, std::string(talvane::shell::kProgramTitle) + UIText(10, 111), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    bool created = true;
+    for (const int* p = list; *p && created; ++p) {
+        const int c = *p < 0 ? -*p : *p;
+        if (BDLExpGetCommandNumOccurences(c) > 0)
+            continue;
+        created = *p < 0 ? CreateDefaultComponent(c, parent) : CreateComponent(c, parent, false, 0, 0);
+    }
+    return created;
+}
+
+bool DeleteComponent(int command, int reference)
+{
+    if (!detailedEditsAllowed())
+        return false;
+    if (command == kParameterCommand) {
+        ShowMessageBox(UIText(10, 190), UIText(10, 191), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    CDlgDeleteComponent dialog(command, reference, frame());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    setModified();
+    refreshAfterModifications(dialog.GeometryChanged(), true);
+    reloadTree(0, false);
+    return true;
+}
+
+bool RenameComponent(int command, int reference)
+{
+    if (!detailedEditsAllowed())
+        return false;
+    if (reference > 0 && reference != GetActiveBDLReference(command))
+        SetActiveBDLReference(reference, 0);
+    if (Modax_IsComponentLinkable(command, -1) == 0)
+        return false;
+    CDlgRenameLink dialog(1, command, frame(), nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    setModified();
+    reloadTree(0, false);
+    return true;
+}
+
+void InstallComponentCommands()
+{
+    auto& tree = talvane::workspace::TreeServices();
+    tree.createComponent = [](int command, QWidget* parent, int parentReference) {
+        CreateComponent(command, parent, true, parentReference, kCreateNew);
+    };
+    tree.deleteComponent = [](int command) { DeleteComponent(command, GetActiveBDLReference(command)); };
+    tree.renameComponent = [](int command) { RenameComponent(command, GetActiveBDLReference(command)); };
+}
+
+} // namespace talvane::components

@@ -1,0 +1,24 @@
+// The main frame's component commands: create (new, linked, copied, from a
+// library, by default, the missing prerequisites), delete and rename. The
+// project tree and the frame call them; each runs its dialog, changes the
+// component model and brings the project's windows up to date.
+#pragma once
+
+class QWidget;
+
+namespace talvane::components {
+
+// parent null: the frame. mode: 0 new, 1 linked, 2 copy. True when created.
+bool CreateComponent(int command, QWidget* parent, bool open, int parentRef, int mode);
+bool CreateComponentFromLibrary(int command, QWidget* parent, bool open, int parentRef);
+bool CreateDefaultComponent(int command, QWidget* parent);
+// True when nothing is missing or all of it was created.
+bool CreateMissingPrerequisites(int command, QWidget* parent);
+// True when the dialog ended with OK.
+bool DeleteComponent(int command, int reference);
+bool RenameComponent(int command, int reference);
+
+// Routes the project tree's create, delete and rename entries here.
+void InstallComponentCommands();
+
+} // namespace talvane::components

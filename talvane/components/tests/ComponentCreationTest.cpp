@@ -1,0 +1,237 @@
+#include "talvane/components/ComponentCreation.h"
+
+#include "tests/OfficeScreens.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace talvane::components;
+
+namespace {
+
+ComponentCreationRecord record(int isChild, int command, int source, int owner, int keyword = 0)
+{
+    ComponentCreationRecord r;
+    r.isChild = isChild;
+    r.from = {command, source, keyword, 0, owner, 1};
+    return r;
+}
+
+std::vector<ComponentCreationRecord> prepared(std::vector<ComponentCreationRecord> records)
+{
+    LinkParentRecords(records);
+    MarkDuplicateRecords(records);
+    return records;
+}
+
+NameSource fakeNames(std::set<std::string> taken, int count)
+{
+    NameSource names;
+    names.typeName = [](int command) { return command == 8 ? std::string("Space") : std::string("Wall"); };
+    names.count = [count](int) { return count; };
+    names.taken = [taken](const std::string& name) { return taken.count(name) > 0; };
+    return names;
+}
+
+} // namespace
+
+TEST(CreationRecords, AnAssignedComponentNamedByTwoChildrenIsCreatedOnce)
+{
+    // A space (100) with two walls (101, 102) that both name construction 200.
+    auto records = prepared({record(0, 8, 100, 0), record(1, 9, 101, 100), record(0, 5, 200, 101, 77),
+        record(1, 9, 102, 100), record(0, 5, 200, 102, 77)});
+    EXPECT_EQ(records[1].parentRecord, 0);
+    EXPECT_EQ(records[2].parentRecord, 1);
+    EXPECT_EQ(records[2].depth, 2);
+    EXPECT_EQ(records[4].parentRecord, 3);
+    EXPECT_EQ(records[2].duplicateOf, -1);
+    EXPECT_EQ(records[4].duplicateOf, 2);
+    // The construction first (the deepest assigned), then the space, then its walls.
+    EXPECT_EQ(CreationOrder(records), (std::vector<int>{2, 0, 1, 3}));
+}
+
+TEST(CreationRecords, AChildBeatsAnAssignedRecordOfTheSameComponent)
+{
+    // Wall 101's keyword names 300, which is also a child of the space.
+    auto records =
+        prepared({record(0, 8, 100, 0), record(1, 9, 101, 100), record(0, 9, 300, 101, 70), record(1, 9, 300, 100)});
+    EXPECT_EQ(records[2].duplicateOf, 3);
+    EXPECT_EQ(records[3].duplicateOf, -1);
+    EXPECT_EQ(CreationOrder(records), (std::vector<int>{0, 1, 3}));
+}
+
+TEST(CreationRecords, DefaultNamesContinueTheCountAndSkipNamesInUse)
+{
+    auto records = prepared({record(0, 9, 100, 0), record(1, 8, 101, 100), record(1, 8, 102, 100)});
+    records[0].name = "Typed";
+    // One space exists and "Space 2" is taken: the copies are 3 and 4.
+    EXPECT_EQ(AssignDefaultNames(records, fakeNames({"Space 2"}, 1)), 3);
+    EXPECT_EQ(records[0].name, "Typed");
+    EXPECT_EQ(records[1].name, "Space 3");
+    EXPECT_EQ(records[2].name, "Space 4");
+}
+
+class OfficeCreation : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(office.load()); }
+    propscreens_test::OfficeScreens office;
+};
+
+TEST_F(OfficeCreation, NameChecksRunInOrder)
+{
+    const struct
+    {
+        std::string name;
+        int group, index;
+    } cases[] = {
+        {std::string(32, 'a'), 0, 0},
+        {std::string(33, 'a'), 19, 41},
+        {"", 19, 25},
+        {" -- !", 19, 30},
+        {"Office 2", 19, 27},
+        {"SPACE", 19, 26},
+        {"New Office", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const NameRefusal refusal = CheckNewComponentName(c.name);
+        EXPECT_EQ(refusal.group, c.group) << c.name;
+        EXPECT_EQ(refusal.index, c.index) << c.name;
+    }
+    EXPECT_NE(CheckNewComponentName(std::string(33, 'a')).text.find("32"), std::string::npos);
+    // A library component's name: any name over 32 characters is refused too.
+    EXPECT_EQ(CheckLibraryComponentName(std::string(40, 'b')).index, 41);
+    EXPECT_EQ(CheckLibraryComponentName("Office 2").index, 21);
+}
+
+TEST_F(OfficeCreation, ACopyOfASpaceBringsItsWallsAndWindowsUnderTheCopy)
+{
+    const int space = BDLExpGetFirstCommandReference(propscreens_test::kSpace) +
+        propscreens_test::positionNamed(propscreens_test::kSpace, "Office 2");
+    int children = 0, assignments = 0;
+    ASSERT_GE(BDLLoadChildAndOrAssignmentRecreationInfo(propscreens_test::kSpace,
+                  propscreens_test::positionNamed(propscreens_test::kSpace, "Office 2"), 1, 0, &children, &assignments),
+        0);
+    ASSERT_GT(children, 0);
+    const int spaces = BDLExpGetCommandNumOccurences(propscreens_test::kSpace);
+
+    CreateChoice choice;
+    choice.command = propscreens_test::kSpace;
+    choice.name = "Office 2 Copy";
+    choice.mode = kCreateCopy;
+    choice.sourceReference = space;
+    choice.parentReference = BDLExpGetParentReference(space);
+    choice.children = children;
+    int namesAsked = 0;
+    CreationUi ui;
+    ui.nameComponents = [&](int n, std::vector<ComponentCreationRecord>&) {
+        namesAsked = n;
+        return true;
+    };
+    const CreateResult result = CreateComponentFamily(choice, ui);
+    ASSERT_TRUE(result.created) << result.error;
+    EXPECT_EQ(namesAsked, children + 1);
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(propscreens_test::kSpace), spaces + 1);
+    EXPECT_GE(propscreens_test::positionNamed(propscreens_test::kSpace, "Office 2 Copy"), 0);
+    // Every new child hangs under the new component made from its parent.
+    for (std::size_t i = 1; i < result.records.size(); ++i) {
+        const auto& r = result.records[i];
+        ASSERT_GT(r.newReference, 0);
+        EXPECT_EQ(BDLExpGetParentReference(r.newReference), result.records[r.parentRecord].newReference) << r.name;
+    }
+    EXPECT_EQ(BDLExpGetParentReference(result.reference), BDLExpGetParentReference(space));
+}
+
+TEST_F(OfficeCreation, OneNewComponentDoesNotAskForNames)
+{
+    CreateChoice choice;
+    choice.command = propscreens_test::kSpace;
+    choice.name = "Office 9";
+    choice.parentReference = BDLExpGetParentReference(BDLExpGetFirstCommandReference(propscreens_test::kSpace) +
+        propscreens_test::positionNamed(propscreens_test::kSpace, "Office 2"));
+    bool asked = false;
+    CreationUi ui;
+    ui.nameComponents = [&](int, std::vector<ComponentCreationRecord>&) { return asked = true; };
+    const CreateResult result = CreateComponentFamily(choice, ui);
+    ASSERT_TRUE(result.created) << result.error;
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(propscreens_test::positionNamed(propscreens_test::kSpace, "Office 9") >= 0, true);
+    EXPECT_EQ(BDLExpGetParentReference(result.reference), choice.parentReference);
+}
+
+// ---- Deletion ----
+
+#include "talvane/components/ComponentLinks.h"
+
+namespace {
+
+int constructionCommand() { return BDLExpIsCommandName("CONSTRUCTION"); }
+
+int referenceNamed(int command, const char* name)
+{
+    const int position = propscreens_test::positionNamed(command, name);
+    return position < 0 ? 0 : BDLExpGetFirstCommandReference(command) + position;
+}
+
+} // namespace
+
+TEST_F(OfficeCreation, AComponentWithChildrenIsRefusedBeforeAnythingChanges)
+{
+    const int office = referenceNamed(propscreens_test::kSpace, "Office 2");
+    const DeletionAnalysis a = AnalyseDeletion(propscreens_test::kSpace, office);
+    EXPECT_GT(a.children, 0);
+    const DeletionResult r = PerformDeletion(a, DeletionChoice{}, {});
+    EXPECT_FALSE(r.deleted);
+    EXPECT_EQ(r.index, 11);
+    EXPECT_NE(r.message.find(std::to_string(a.children)), std::string::npos);
+    EXPECT_EQ(referenceNamed(propscreens_test::kSpace, "Office 2"), office);
+}
+
+TEST_F(OfficeCreation, ARefusedDeletionGivesBackTheLinksItChanged)
+{
+    const int north = referenceNamed(constructionCommand(), "Ext Wall North");
+    ASSERT_GT(north, 0);
+    const DeletionAnalysis a = AnalyseDeletion(constructionCommand(), north);
+    ASSERT_EQ(a.linked.size(), 1u); // "Ext Wall Shaded"
+    ASSERT_FALSE(a.assignments.empty()); // walls name it
+    // The links go to none; the values are left as they are, so the
+    // deletion is refused after the links were changed.
+    DeletionChoice choice;
+    choice.linkChoice = kLinkToNone;
+    choice.assignChoice = kAssignAskEach;
+    DeletionUi ui;
+    ui.chooseValue = [](const ModaxKeywordAssignment&) {};
+    bool asked = false;
+    ui.requiredData = [&](int, int) { asked = true; };
+    const DeletionResult r = PerformDeletion(a, choice, ui);
+    if (r.deleted)
+        GTEST_SKIP() << "every value naming it could be given back to its default";
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(r.restored);
+    EXPECT_EQ(LinkSource(constructionCommand(), referenceNamed(constructionCommand(), "Ext Wall Shaded")), north);
+    EXPECT_EQ(referenceNamed(constructionCommand(), "Ext Wall North"), north);
+}
+
+TEST_F(OfficeCreation, DeletingRelinksAndResetsWhatReferredToIt)
+{
+    const int north = referenceNamed(constructionCommand(), "Ext Wall North");
+    const int source = referenceNamed(constructionCommand(), "Ext Wall");
+    const DeletionAnalysis a = AnalyseDeletion(constructionCommand(), north);
+    EXPECT_EQ(a.ownLink, source);
+    DeletionChoice choice;
+    choice.linkChoice = kLinkToOwnSource;
+    choice.assignChoice = kAssignReplace;
+    choice.replacement = BDLComRefToSymbolIndex(constructionCommand(), source, 0, -1, -1, -1);
+    const DeletionResult r = PerformDeletion(a, choice, {});
+    ASSERT_TRUE(r.deleted) << r.message;
+    EXPECT_EQ(referenceNamed(constructionCommand(), "Ext Wall North"), 0);
+    EXPECT_EQ(LinkSource(constructionCommand(), referenceNamed(constructionCommand(), "Ext Wall Shaded")), source);
+    EXPECT_FALSE(r.geometryChanged); // constructions have no geometry
+}
+
+TEST_F(OfficeCreation, AParameterIsNeverDeleted)
+{
+    const DeletionResult r = PerformDeletion(AnalyseDeletion(kParameterCommand, 0), DeletionChoice{}, {});
+    EXPECT_FALSE(r.deleted);
+}
