@@ -2,6 +2,7 @@
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
+#include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/workspace/TreeViewProject.h"
 
 int main(int argc, char** argv)
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     tree.showPropertyDialog = [](int, int, int command, QWidget* parent) {
         return talvane::propscreens::OpenPropertyDialog(parent, command, -1);
     };
+    // The input modules' spreadsheet tab.
+    talvane::sheets::RegisterSpreadsheetTab();
     // Without a main window (the engine did not start, or the program was
     // started as an automation server) there is nothing to run.
     if (!app.InitInstance() || !app.MainFrame())
