@@ -184,6 +184,12 @@ TAMSEL32_API int TamselRetrieveDefault(
 // is kept, nothing is queued and the error records say why.
 TAMSEL32_API int TamselSetData(int command, int keyword, const void* value, int reference, int s1, int s2, int element,
     int status, int f1, int f2, int f3, int f4, int f5, int f6, int f7);
+// Told before every store of a value (TamselSetData), with the value's
+// command, keyword, element (-1 the whole keyword) and absolute reference,
+// while the model still holds the old value; null removes it. The host that
+// may have to give an edit back keeps what it needs here.
+using TamselBeforeStoreCallback = void (*)(int command, int keyword, int element, int reference);
+TAMSEL32_API void TamselSetBeforeStoreCallback(TamselBeforeStoreCallback callback);
 TAMSEL32_API int BDLExpGetBDLDataType(int command, int keyword, int element, int reference);
 // Rewrites a value's data status (0-15); 0 when the value cannot be addressed.
 TAMSEL32_API int BDLExpSetBDLDataType(int command, int keyword, int element, int reference, int status);

@@ -142,11 +142,15 @@ int TamselSetData(int command, int keyword, const void* value, int reference, in
         model().errors = {tamsel::makeError(keyword, element + 1, ref, "No such component or keyword.")};
         return 0;
     }
+    if (model().beforeStore)
+        model().beforeStore(command, keyword, element, ref);
     if (setValue(command, keyword, value, ref, element, status) == 0)
         return 0;
     BDLExpAddBDLMod(ref, keyword, command, element, status, 0, 1);
     return 1;
 }
+
+void TamselSetBeforeStoreCallback(TamselBeforeStoreCallback callback) { model().beforeStore = callback; }
 
 int TamselCreateObject(int command, int parentReference, const char* name)
 {

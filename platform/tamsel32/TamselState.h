@@ -41,6 +41,8 @@ struct ModelState
 
     // The host's error callback and the highest class it hears.
     TamselErrorCallback errorCallback = nullptr;
+    // Told before every store (TamselSetBeforeStoreCallback).
+    TamselBeforeStoreCallback beforeStore = nullptr;
     int maxErrorStatus = 2;
     // The last diagnostic the processor reported (BDLExpGetErrorStruct).
     BDLExpErrorStruct current{};

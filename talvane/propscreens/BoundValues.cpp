@@ -10,6 +10,7 @@
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/KeywordTypeTests.h"
+#include "talvane/uikit/EditFunnel.h"
 
 #include <algorithm>
 #include <charconv>
@@ -116,11 +117,7 @@ bool parseNumber(const std::string& text, float& value)
 
 } // namespace
 
-int& ImmediateBDLProcessing()
-{
-    static int flag = 1;
-    return flag;
-}
+int& ImmediateBDLProcessing() { return talvane::EvaluateOnEdit(); }
 
 bool IsNumericBDLKeywordType(int keywordType) { return IsNumericKeywordType(keywordType, true); }
 
@@ -143,14 +140,17 @@ bool PropertyEditHost::ConfirmComponentEdit(int command, int reference)
 
 bool PropertyEditHost::ProcessBDLModifications()
 {
-    // Values are stored when they are set; what they reach is evaluated
-    // again, the screens hear of it while the queue still names the change,
-    // and the queue is emptied.
-    BDLExpEvalAllDependencies(0, 0, 0, 0);
-    BDLDataChanged();
-    BDLExpResetModStruct();
-    return true;
+    // With the main frame the screens hear of the change from its refresh;
+    // without one the screen itself reacts while the queue still names the
+    // change.
+    if (!talvane::EditFunnel().installed()) {
+        BDLExpEvalAllDependencies(0, 0, 0, 0);
+        BDLDataChanged();
+    }
+    return talvane::EditFunnel().process(EditWindow(), true);
 }
+
+void PropertyEditHost::RefreshAfterBDLModifications() { talvane::EditFunnel().refreshAfter(false, false); }
 
 PropertyEditHost& DefaultEditHost()
 {

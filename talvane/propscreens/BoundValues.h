@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace talvane::propscreens {
 
 // Binding kinds of a bound control.
@@ -37,6 +39,7 @@ inline constexpr int kLockedStatus = 3;
 
 // The shared flag of BDL processing: 1 normally (each commit is processed at
 // once), 0 while required values are prompted for with processing deferred.
+// It is the edits' EvaluateOnEdit flag (talvane/uikit/EditFunnel.h).
 int& ImmediateBDLProcessing();
 
 // Numeric BDL keyword types (typed as numbers, right-aligned, range checked).
@@ -58,16 +61,19 @@ public:
     // Asks whether a component linked to a library entry may be edited (the
     // edit then breaks the link); true to go on.
     virtual bool ConfirmComponentEdit(int command, int reference);
-    // Processes the queued modifications: the model evaluates what they
-    // reach again, the screens hear of the change (BDLDataChanged), and the
-    // queue is emptied. False when the processing refuses them.
+    // Processes the queued modifications through the program's edit funnel
+    // (errors, confirmation, required values; the screens hear of the
+    // change). False when the processing refuses them: the model then holds
+    // what it held before the edit.
     virtual bool ProcessBDLModifications();
+    // The window the edit came from (null: the main view).
+    virtual QWidget* EditWindow() { return nullptr; }
     // The screen's reaction to processed modifications (rebuild or reload).
     virtual void BDLDataChanged() { }
     // After a successful commit: the frame is told (32779), refreshes its
     // views while processing is immediate, and the dialog reloads (32777).
     virtual void NotifyFrameAfterCommit(long databaseId) { (void)databaseId; }
-    virtual void RefreshAfterBDLModifications() { }
+    virtual void RefreshAfterBDLModifications();
     virtual void RefreshParent(long databaseId) { (void)databaseId; }
     // A component selector asks its parent before a choice (32808); 1 yes.
     virtual int MayCommitSelector() { return 1; }

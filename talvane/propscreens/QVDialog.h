@@ -54,6 +54,7 @@ public:
 
     // PropertyEditHost.
     void BDLDataChanged() override { OnBDLDataChanged(); }
+    QWidget* EditWindow() override { return this; }
     void NotifyFrameAfterCommit(long databaseId) override;
     void RefreshParent(long databaseId) override;
 

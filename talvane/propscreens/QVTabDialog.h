@@ -99,6 +99,7 @@ public:
 
     // PropertyEditHost.
     void BDLDataChanged() override;
+    QWidget* EditWindow() override { return this; }
     void NotifyFrameAfterCommit(long databaseId) override;
     void RefreshParent(long databaseId) override;
     void BeforeCommit(int command, int keyword, int element, int reference) override;

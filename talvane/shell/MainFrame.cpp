@@ -18,6 +18,7 @@
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "talvane/shell/ShellBitmaps.h"
+#include "talvane/uikit/EditFunnel.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/BDLDataBar.h"
 #include "talvane/workspace/TreeViewProject.h"
@@ -223,6 +224,7 @@ CViewBlank::CViewBlank(QWidget* parent) : QWidget(parent)
 CMainFrame::CMainFrame()
 {
     setWindowTitle(kProgramTitle);
+    InstallEditFunnel();
     // The view of the module shown first (the first until a project says
     // otherwise).
     SetCreatingModule(g_activeModule);
@@ -314,6 +316,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    talvane::EditFunnel().uninstall();
     // Closing the window hides the bars; the frame no longer follows them.
     for (QDockWidget* bar : {m_projectTabsBar, m_resultsActionsBar, m_resultsTreesBar, m_dataBar})
         if (bar)

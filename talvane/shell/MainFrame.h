@@ -13,6 +13,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 class CNavButton;
 class CQVNavBar;
@@ -158,6 +159,35 @@ public:
     talvane::LRESULT SendToMainView(unsigned message, talvane::WPARAM wParam = 0, talvane::LPARAM lParam = 0);
     void PostToMainView(unsigned message, talvane::WPARAM wParam = 0, talvane::LPARAM lParam = 0);
 
+    // Edits of the BDL model: every edit ends here
+    // (bodies in BDLModifications.cpp). ProcessBDLModifications runs right
+    // after an edit: true when the edit stands; false leaves the model as it
+    // was before the edit. RefreshAfterBDLModifications runs once a batch of
+    // edits is done: tree, geometry, views and open dialogs, then the queue
+    // is emptied.
+    bool ProcessBDLModifications(QWidget* window, bool confirm);
+    void RefreshAfterBDLModifications(bool forceGeometry, bool forceTree);
+    void RefreshPredefinedSymbolLists(const int* mods);
+    void BroadcastDataChanged();
+    int ResetDocumentGeometry(bool built, bool rebuild2D);
+    talvane::LRESULT OnRedrawGeometryViews();
+    // Required values: the dialog for one component (type: TYPE symbol, 0
+    // none; reference -1 the active one), the prompting of one component
+    // (reference > 0) or of all the queue left undefined (-1), and of the
+    // components the processor flagged. True when a dialog was shown.
+    bool ShowRequiredDataDialog(
+        int command, int type, QWidget* parent, bool readType, int reference, bool byValue, bool typeOnly);
+    bool PromptForRequiredData(QWidget* parent, int reference, bool refreshTree);
+    void PromptForFlaggedComponents(QWidget* parent, int command, const std::vector<long>* commands, bool refreshTree);
+    int PromptForFlaggedReferences(QWidget* parent, int command, bool refreshTree);
+    // Once-per-command confirmation of an edit; nonzero when it may go ahead.
+    int ConfirmComponentEdit(QWidget* parent, int command);
+    void EndComponentEdit(int command);
+    // False when the TYPE change is refused or the component is gone.
+    bool CheckComponentTypeChange(int command, int newType, QWidget* parent, int reference);
+    // Makes this frame the funnel the libraries below it reach (EditFunnel.h).
+    void InstallEditFunnel();
+
     // The command's action, or null.
     QAction* Command(int id) const;
     // Brings every command's enabled and checked state up to date.
@@ -235,4 +265,6 @@ private:
     talvane::shell::ProjectDocument* m_document = nullptr;
     PendingActivation m_pending;
     bool m_wizardHelp = false;
+    // Commands whose edits the person has confirmed (ConfirmComponentEdit).
+    std::vector<long> m_confirmedEdits;
 };

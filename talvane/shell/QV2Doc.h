@@ -217,6 +217,19 @@ public:
         m_2dBuilt = built2d;
         m_3dBuilt = built3d;
     }
+    // The water-side diagram is rebuilt on its next paint while set.
+    bool WaterSideDiagramRebuild() const { return m_waterSideRebuild; }
+    void SetWaterSideDiagramRebuild(bool on) { m_waterSideRebuild = on; }
+    // Tells every view of the document to bring itself up to date (hint 1:
+    // the BDL data changed).
+    void UpdateAllViews(int hint) { emit viewsUpdated(hint); }
+    // The geometry is marked to be built again; with rebuild2D the plan
+    // views build their 2-D geometry now.
+    void ResetGeometry(bool built, bool rebuild2D)
+    {
+        SetGeometryBuilt(built, built);
+        emit geometryReset(rebuild2D);
+    }
 
 protected:
     // The main window's close asks to save first.
@@ -225,6 +238,8 @@ protected:
 signals:
     // The project was replaced, opened, saved or renamed.
     void projectChanged();
+    void viewsUpdated(int hint);
+    void geometryReset(bool rebuild2D);
 
 private:
     void DeleteContents();
@@ -235,6 +250,7 @@ private:
     void ReportSaveFailure(const std::string& file, const std::string& reason, const std::string& kept);
     bool WriteProjectFiles(const std::string& path, bool full);
 
+    bool m_waterSideRebuild = false;
     std::string m_pathName;
     std::string m_title;
     std::string m_logPath;

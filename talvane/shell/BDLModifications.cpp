@@ -1,0 +1,496 @@
+// The one road every edit of the BDL model takes: the processing right
+// after an edit (errors, confirmation, required values, the project marked
+// modified), the refresh after a batch of edits (tree, geometry, views and
+// open dialogs), and the prompting for required values.
+#include "talvane/shell/MainFrame.h"
+
+#include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
+#include "modax/Modax32.h"
+#include "platform/corvane32/Corvane32.h"
+#include "platform/kevrin32/Kevrin32.h"
+#include "platform/tamsel32/Tamsel32.h"
+#include "talvane/shell/BDLModel.h"
+#include "talvane/shell/BDLValueOps.h"
+#include "talvane/shell/DisplayState.h"
+#include "talvane/shell/EditState.h"
+#include "talvane/shell/FrameMessages.h"
+#include "talvane/shell/GlobalIDs.h"
+#include "talvane/shell/KeywordTypeTests.h"
+#include "talvane/shell/QV2Doc.h"
+#include "talvane/shell/RequiredData.h"
+#include "talvane/uikit/EditFunnel.h"
+#include "talvane/workspace/TreeViewProject.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using talvane::EditFunnel;
+using talvane::EditSnapshot;
+using talvane::EvaluateOnEdit;
+using talvane::PromptingRequiredData;
+using namespace talvane::shell;
+
+namespace {
+
+// UI strings of the edits (group 10).
+constexpr int kGroup = 10;
+constexpr int kErrorsIntro = 10;
+constexpr int kErrorsCount = 11;
+constexpr int kConfirmText1 = 12;
+constexpr int kConfirmText2 = 13;
+constexpr int kLinkedTypeText = 16;
+constexpr int kLinkedTypeCaption = 17;
+constexpr int kConfirmEditCaption = 18;
+constexpr int kConfirmCaption = 55;
+constexpr int kTooManyMods = 56;
+constexpr int kErrorsQuestion = 100;
+constexpr int kConfirmEditFirst = 103;
+constexpr int kRequiredNotAvailable = 299;
+
+// Queue records: a count, then seven words each.
+constexpr int kModWords = 7;
+constexpr int kModCommand = 1;
+constexpr int kModKeyword = 2;
+constexpr int kModElement = 3;
+constexpr int kModReference = 4;
+// A queue longer than this is reported before the refresh.
+constexpr int kMaxQuietMods = 4999;
+// The water-side module.
+constexpr int kWaterSideModule = 3;
+// The predefined-symbol holder command.
+constexpr int kPredefinedHolderCommand = 4;
+// The data status the building database records DetailedModelEdits with.
+constexpr int kUserStatus = 7;
+
+std::string ui(int index) { return talvane::shell::bdlmodel::uiText(kGroup, index); }
+
+const int* record(const int* mods, int i) { return mods + 1 + i * kModWords; }
+
+// The commands whose predefined symbol lists wait to be evaluated again.
+std::vector<long>& pendingPredefinedCommands()
+{
+    static std::vector<long> list;
+    return list;
+}
+
+// The component's TYPE symbol: 0 without a TYPE or when it cannot be read.
+int readType(int command, int reference, bool& defined)
+{
+    defined = false;
+    const int typeKeyword = BDLExpGetTypeCommandKeywordIdx(command);
+    if (typeKeyword <= 0)
+        return 0;
+    std::int32_t value = 0;
+    if (BDLRetrieveData(command, typeKeyword, &value, reference, -1, 0, -1, -1, -1, 0, 2) == 0)
+        return 0;
+    float asFloat = 0;
+    std::memcpy(&asFloat, &value, sizeof asFloat);
+    if (IsBDLReservedValue(asFloat) != 0)
+        return 0;
+    defined = value > 0;
+    return defined ? value : 0;
+}
+
+bool isOneOf(const QObject* o, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (o->inherits(n))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---- Processing ----------------------------------------------------------------
+
+bool CMainFrame::ProcessBDLModifications(QWidget* window, bool confirm)
+{
+    EditSnapshot::Attach();
+    bool result = true;
+    // Values are stored when they are set: what the queued changes reach is
+    // evaluated now, so that its errors are shown with the edit's.
+    if (EvaluateOnEdit() && !PromptingRequiredData() && BDLExpGetNumBDLMods() > 0)
+        BDLExpEvalAllDependencies(0, 0, 0, 0);
+
+    if (const int errors = BDLExpGetNumBDLErrors(); errors > 0) {
+        std::string list;
+        AppendBDLErrorMessages(list);
+        const std::string text =
+            ui(kErrorsIntro) + std::to_string(errors) + ui(kErrorsCount) + list + ui(kErrorsQuestion);
+        result = ShowMessageBox(text, {}, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL;
+    }
+    const int* mods = BDLExpGetBDLMods();
+    if (PromptingRequiredData()) {
+        // Inside the prompting of required values the component is
+        // evaluated and its edits installed when its dialog ends.
+        return result;
+    }
+    if (mods && result) {
+        QWidget* prompting = window ? window : CurrentView() ? CurrentView() : this;
+        if (mods[0] > 1 && GetINIInt("preferences", "ConfirmBDLMods", 0) != 0 && EvaluateOnEdit() && confirm)
+            result = ShowMessageBox(ui(kConfirmText1) + ui(kConfirmText2), ui(kConfirmCaption),
+                         MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+        if (result) {
+            PromptForRequiredData(prompting, -1, true);
+            if ((mods = BDLExpGetBDLMods()) != nullptr)
+                RefreshPredefinedSymbolLists(mods);
+        }
+    }
+    if (result) {
+        InstallBDLModifications(BDLExpGetBDLMods());
+        SetModifiedFlag(true);
+    } else {
+        // What the person decided is what the model holds: the refused edit
+        // is given back, and the project stays as modified as it was.
+        EditSnapshot::Restore();
+    }
+    return result;
+}
+
+void CMainFrame::RefreshPredefinedSymbolLists(const int* mods)
+{
+    auto& pending = pendingPredefinedCommands();
+    pending.clear();
+    for (int i = 0; mods && i < mods[0]; ++i) {
+        const int* r = record(mods, i);
+        BDLInfoQuery info;
+        if (GetBDLInfoFromKeyIdx(r[kModKeyword], &info) == 0 || !IsSymbolKeywordType(info.keywordType, true) ||
+            info.symbolType < 1 || info.symbolType > 99)
+            continue;
+        std::int32_t value = 0;
+        if (BDLRetrieveData(
+                r[kModCommand], r[kModKeyword], &value, r[kModReference], r[kModElement], 0, -1, -1, -1, 0, 2) == 0)
+            continue;
+        float asFloat = 0;
+        std::memcpy(&asFloat, &value, sizeof asFloat);
+        if (IsBDLReservedValue(asFloat) != 0 || value <= 0)
+            continue;
+        const int predefined = BDLExpIsDuplicateUName(BDLExpSymbolIndexToName(value), info.symbolType);
+        if (predefined >= 0)
+            continue;
+        ActivatePredefinedSymbol(predefined);
+        const long command = BDLExpGetCommandFromSymbolType(info.symbolType);
+        if (std::find(pending.begin(), pending.end(), command) == pending.end())
+            pending.push_back(command);
+    }
+    if (!pending.empty()) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        BDLExpEvaluateEntireCommand(
+            kPredefinedHolderCommand, GetActiveBDLReference(kPredefinedHolderCommand), 0, 0, 1, 0);
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+// ---- Refresh -------------------------------------------------------------------
+
+void CMainFrame::RefreshAfterBDLModifications(bool forceGeometry, bool forceTree)
+{
+    const int* mods = BDLExpGetBDLMods();
+    const int count = mods ? mods[0] : 0;
+    if (count == 0 && !forceGeometry)
+        return;
+    if (count > kMaxQuietMods)
+        ShowMessageBox(ui(kTooManyMods), {}, MB_OK | MB_ICONERROR);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+
+    // The project tree.
+    CTreeViewProject* tree = ProjectTree();
+    if (forceTree || (tree && mods && tree->TreeShowsChangedData(mods))) {
+        if (tree)
+            tree->LoadModuleTree(ActiveModule(), 0, 0, true);
+        if (ActiveModule() == kWaterSideModule)
+            if (auto* doc = dynamic_cast<CQV2Doc*>(GetActiveDocument())) {
+                doc->SetWaterSideDiagramRebuild(true);
+                doc->UpdateAllViews(1);
+            }
+    } else if (tree) {
+        for (int i = 0; i < count; ++i) {
+            const int* r = record(mods, i);
+            if (r[kModCommand] > 0 && r[kModKeyword] == 0 && r[kModReference] > 0)
+                tree->UpdateComponentItem(r[kModCommand], r[kModReference]);
+        }
+    }
+
+    // The geometry: the first of the tests that holds.
+    bool geometry = false;
+    if (forceGeometry || (mods && Modax_BDLModRequiresGeometryRecalc(mods))) {
+        BDLRecalcGeometry();
+        geometry = true;
+    } else if (mods && Modax_BDLModRequiresGeometryRefresh(mods)) {
+        geometry = true;
+    } else if (mods && Modax_BDLModRequiresDaylightGeometryRefresh(mods)) {
+        BDLRecalcGeometry();
+        geometry = true;
+    }
+    if (geometry)
+        ResetDocumentGeometry(false, true);
+
+    // The building database records that the detailed model was edited.
+    int one = 1;
+    if (const long id = GlobalIDs().corvane.Project_DetailedModelEdits; id > 0)
+        BDX_SetBDData(id, 0, &one, 0, -1, kUserStatus, 0, 1, nullptr);
+
+    QGuiApplication::restoreOverrideCursor();
+    pendingPredefinedCommands().clear();
+    BroadcastDataChanged();
+    if (geometry)
+        OnRedrawGeometryViews();
+    SendToMainView(talvane::msg::kRefreshAfterDataChange);
+    // Everyone has seen the queue: the next edit starts a new one.
+    BDLExpResetModStruct();
+    EditSnapshot::Forget();
+}
+
+void CMainFrame::BroadcastDataChanged()
+{
+    QWidget* view = CurrentView();
+    if (!view)
+        return;
+    if (isOneOf(view, {"CDataFormView", "CViewSummary"}))
+        talvane::PostMessage(view, talvane::msg::kBDLDataChanged);
+    // Every open property dialog hears of it, wherever it is.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (isOneOf(w, {"CQVDialog", "CQVTabDialog"}))
+            talvane::PostMessage(w, talvane::msg::kBDLDataChanged);
+}
+
+int CMainFrame::ResetDocumentGeometry(bool built, bool rebuild2D)
+{
+    if (auto* doc = dynamic_cast<CQV2Doc*>(GetActiveDocument()))
+        doc->ResetGeometry(built, rebuild2D);
+    return 0;
+}
+
+talvane::LRESULT CMainFrame::OnRedrawGeometryViews()
+{
+    QWidget* view = CurrentView();
+    if (!view || !isOneOf(view, {"CViewMainTab", "CView2DGeometry", "CViewGeometry"}))
+        return 0;
+    return talvane::PostMessage(view, talvane::msg::kRedrawGeometry) ? 1 : 0;
+}
+
+void CMainFrame::InstallEditFunnel()
+{
+    EditFunnel().install([this](QWidget* window, bool confirm) { return ProcessBDLModifications(window, confirm); },
+        [this](bool forceGeometry, bool forceTree) { RefreshAfterBDLModifications(forceGeometry, forceTree); },
+        [this](QWidget* parent, int reference, bool refreshTree) {
+            return PromptForRequiredData(parent, reference, refreshTree);
+        });
+}
+
+// ---- Required values -------------------------------------------------------------
+
+bool CMainFrame::ShowRequiredDataDialog(
+    int command, int type, QWidget* parent, bool readTypeFirst, int reference, bool byValue, bool typeOnly)
+{
+    int count = 0;
+    if (typeOnly) {
+        count = 1;
+    } else if (readTypeFirst || byValue) {
+        bool defined = false;
+        if (const int t = readType(command, reference, defined); defined)
+            type = t;
+        int keyword = 0, element = 0;
+        count = byValue ? Modax_GetRequiredValueData(command, reference, 1, 0, keyword, element)
+                        : Modax_GetNumRequiredKeywords(command, type);
+    } else {
+        count = Modax_GetNumRequiredKeywords(command, type);
+    }
+
+    ++RequiredDialogDepth();
+    const int savedEvaluate = EvaluateOnEdit();
+    EvaluateOnEdit() = 0;
+    bool shown = false;
+    if (count > 0 && (reference <= 0 || !IsRefCurrentlyGatheringReqKeyValues(reference))) {
+        shown = true;
+        if ((typeOnly || byValue || reference > 0) && reference > 0)
+            SetActiveBDLReference(reference, 0);
+        const auto& run = GetRequiredDataDialogRunner();
+        if (run) {
+            // In wizard data edit the dialog's values are detailed edits:
+            // allowed for the dialog's duration, without asking.
+            const int enforce = GetEnforceInterfaceMode();
+            const bool wizard = !DetailedEditsAllowed();
+            if (wizard)
+                SetEnforceInterfaceMode(0);
+            run(RequiredDataRequest{command, reference, type, byValue, count, parent, typeOnly});
+            if (wizard)
+                SetEnforceInterfaceMode(enforce);
+        } else {
+            ShowMessageBox(ui(kRequiredNotAvailable), {}, MB_OK | MB_ICONINFORMATION);
+            shown = false;
+        }
+    }
+    --RequiredDialogDepth();
+    EvaluateOnEdit() = savedEvaluate;
+    return shown;
+}
+
+bool CMainFrame::PromptForRequiredData(QWidget* parent, int reference, bool refreshTree)
+{
+    std::vector<long> pending;
+    if (reference == -1)
+        CollectUndefinedModifiedRefs(pending);
+    else if (reference > 0)
+        pending.push_back(reference);
+    if (pending.empty())
+        return false;
+
+    const int savedEvaluate = EvaluateOnEdit();
+    EvaluateOnEdit() = 0;
+    bool treeChanged = false;
+    CTreeViewProject* tree = ProjectTree();
+    ClearSkipRequiredKeywordProcessingList();
+    bool result = false;
+
+    while (!pending.empty()) {
+        const int ref = static_cast<int>(pending.front());
+        const int command = BDLExpGetCommandFromReference(ref);
+        const int active = GetActiveBDLReference(command);
+        SetActiveBDLReference(ref, 0);
+        PromptingRequiredData() = 1;
+        const int symbol = BDLComRefToSymbolIndex(command, ref, 0, -1, -1, -1);
+        bool defined = false;
+        readType(command, ref, defined);
+        bool gone = false;
+        for (int pass = defined ? 1 : 0; pass <= 1 && !gone; ++pass) {
+            if (!ShowRequiredDataDialog(command, 0, parent, false, ref, pass == 1, pass == 0))
+                continue;
+            result = true;
+            if (symbol > 0 && BDLExpSymbolIndexToValue(symbol) <= 0) {
+                gone = true;
+                break;
+            }
+            if (const int* mods = BDLExpGetBDLMods()) {
+                if (refreshTree && savedEvaluate == 1 && tree && tree->TreeShowsChangedData(mods))
+                    treeChanged = true;
+                RefreshPredefinedSymbolLists(mods);
+                InstallBDLModifications(mods);
+                BDLExpResetModStruct();
+            }
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            BDLExpEvaluateEntireCommand(command, ref, EvaluateOnEdit(), EvaluateOnEdit(), 1, 0);
+            Modax_RecalcGeometryObject(command, ref, 0);
+            QGuiApplication::restoreOverrideCursor();
+        }
+        PromptingRequiredData() = 0;
+        if (gone) {
+            if (active != ref)
+                SetActiveBDLReference(ref < active ? active - 1 : active, 0);
+        } else if (active > 0) {
+            SetActiveBDLReference(active, 0);
+        }
+
+        pending.erase(pending.begin());
+        if (reference == -1 || result) {
+            std::vector<long> again;
+            CollectUndefinedModifiedRefs(again);
+            for (long r : again)
+                if (std::find(pending.begin(), pending.end(), r) == pending.end() && r != ref)
+                    pending.push_back(r);
+        }
+        RemoveSkippedRefs(pending);
+    }
+
+    if (result && refreshTree && savedEvaluate == 1 && tree) {
+        const int* mods = BDLExpGetBDLMods();
+        if (treeChanged || (mods && tree->TreeShowsChangedData(mods))) {
+            tree->LoadModuleTree(ActiveModule(), 0, 0, true);
+            if (ActiveModule() == kWaterSideModule)
+                if (auto* doc = dynamic_cast<CQV2Doc*>(GetActiveDocument())) {
+                    doc->SetWaterSideDiagramRebuild(true);
+                    doc->UpdateAllViews(1);
+                }
+        }
+    }
+    EvaluateOnEdit() = savedEvaluate;
+    return result;
+}
+
+int CMainFrame::PromptForFlaggedReferences(QWidget* parent, int command, bool refreshTree)
+{
+    const int first = BDLExpGetFirstCommandReference(command);
+    const int count = BDLExpGetCommandNumOccurences(command);
+    if (first < 1 || count < 1)
+        return 0;
+    int handled = 0;
+    // Only the command's own references: the newest first, while they carry
+    // the mark of undefined required data.
+    for (int ref = first + count - 1; ref >= first; --ref) {
+        const int flag = GetBDLRefErrorFlag(ref);
+        if (flag != 2 && flag != 3)
+            break;
+        BDLRefErrorFlagReset(ref, flag - 2);
+        if (PromptForRequiredData(parent, ref, refreshTree))
+            InstallBDLModifications(BDLExpGetBDLMods());
+        ++handled;
+    }
+    return handled;
+}
+
+void CMainFrame::PromptForFlaggedComponents(
+    QWidget* parent, int command, const std::vector<long>* commands, bool refreshTree)
+{
+    if (command > 0)
+        PromptForFlaggedReferences(parent, command, refreshTree);
+    if (commands)
+        for (long c : *commands)
+            PromptForFlaggedReferences(parent, static_cast<int>(c), refreshTree);
+    // Any other flagged component: every command with components of a kind.
+    const auto anyFlagged = [] {
+        for (int c = 1; c <= RDKEYGetNumCommands(); ++c) {
+            const int first = BDLExpGetFirstCommandReference(c);
+            for (int i = 0; first > 0 && i < BDLExpGetCommandNumOccurences(c); ++i)
+                if (const int f = GetBDLRefErrorFlag(first + i); f == 2 || f == 3)
+                    return true;
+        }
+        return false;
+    };
+    for (int c = 1; c <= RDKEYGetNumCommands() && anyFlagged(); ++c)
+        if (BDLExpGetSymbolTypeOfCommand(c) > 0)
+            PromptForFlaggedReferences(parent, c, refreshTree);
+}
+
+int CMainFrame::ConfirmComponentEdit(QWidget* parent, int command)
+{
+    (void)parent;
+    if (std::find(m_confirmedEdits.begin(), m_confirmedEdits.end(), command) != m_confirmedEdits.end())
+        return 1;
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += ui(kConfirmEditFirst + i);
+    if (ShowMessageBox(text, ui(kConfirmEditCaption), MB_OKCANCEL | MB_ICONERROR) != IDOK)
+        return 0;
+    m_confirmedEdits.push_back(command);
+    return 1;
+}
+
+void CMainFrame::EndComponentEdit(int command)
+{
+    const auto it = std::find(m_confirmedEdits.begin(), m_confirmedEdits.end(), command);
+    if (it != m_confirmedEdits.end())
+        m_confirmedEdits.erase(it);
+}
+
+bool CMainFrame::CheckComponentTypeChange(int command, int newType, QWidget* parent, int reference)
+{
+    if (!parent)
+        parent = this;
+    if (Modax_ObjectIsLinked(command, reference, 0)) {
+        ShowMessageBox(ui(kLinkedTypeText), ui(kLinkedTypeCaption), MB_OKCANCEL | MB_ICONERROR);
+        return false;
+    }
+    if (Modax_AreAnyRequiredDataUndefined(command, newType, reference)) {
+        const int symbol = BDLComRefToSymbolIndex(command, reference, 0, -1, -1, -1);
+        ShowRequiredDataDialog(command, newType, parent, false, reference, false, false);
+        if (symbol > 0 && BDLExpSymbolIndexToValue(symbol) <= 0)
+            return false;
+    }
+    return true;
+}
