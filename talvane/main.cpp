@@ -1,8 +1,8 @@
 #include "platform/qtmessagebox/QtMessageBox.h"
 #include "talvane/propscreens/PropertyDialogs.h"
+#include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
-#include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/workspace/TreeViewProject.h"
 
 int main(int argc, char** argv)

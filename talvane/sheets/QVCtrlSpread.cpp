@@ -14,6 +14,7 @@
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/KeywordTypeTests.h"
 #include "talvane/shell/SharedDisplay.h"
+#include "uikit/EditFunnel.h"
 #include "uikit/ScreenMetrics.h"
 #include "uikit/SysColors.h"
 #include "uikit/WindowMessage.h"
@@ -101,15 +102,35 @@ class SheetEditHost : public ps::PropertyEditHost
 {
 public:
     explicit SheetEditHost(const CQVCtrlSpread* sheet) : m_sheet(sheet) { }
-    bool ProcessBDLModifications() override
-    {
-        if (m_sheet->BatchEditingActive())
-            return true; // the whole command is evaluated when the batch ends
-        return PropertyEditHost::ProcessBDLModifications();
-    }
+    QWidget* EditWindow() override { return const_cast<CQVCtrlSpread*>(m_sheet); }
 
 private:
     const CQVCtrlSpread* m_sheet;
+};
+
+// A host that leaves the processing of the queued modifications to the end
+// of a batch of edits (a paste, or a batch-edited sheet while it has the
+// focus); everything else is the outer host's.
+class DeferredHost : public ps::PropertyEditHost
+{
+public:
+    explicit DeferredHost(ps::PropertyEditHost& outer) : m_outer(outer) { }
+    bool DetailedEditsAllowed() override { return m_outer.DetailedEditsAllowed(); }
+    bool IsUserComponent(int command, int position) override { return m_outer.IsUserComponent(command, position); }
+    bool ConfirmComponentEdit(int command, int reference) override
+    {
+        return m_outer.ConfirmComponentEdit(command, reference);
+    }
+    bool ProcessBDLModifications() override { return true; }
+    void RefreshAfterBDLModifications() override { }
+    QWidget* EditWindow() override { return m_outer.EditWindow(); }
+    void BeforeCommit(int command, int keyword, int element, int reference) override
+    {
+        m_outer.BeforeCommit(command, keyword, element, reference);
+    }
+
+private:
+    ps::PropertyEditHost& m_outer;
 };
 
 // Little-endian words and length-prefixed texts of a copied cell.
@@ -186,8 +207,8 @@ std::unique_ptr<CQVBDLSpreadCellData> CQVBDLSpreadCellData::Deserialize(std::str
 
 CQVCtrlSpread::CQVCtrlSpread(QWidget* parent) : TSpread(parent)
 {
-    connect(this, &TSpread::editEnded, this, &CQVCtrlSpread::OnEditEnded);
-    connect(this, &TSpread::leavingCell, this, &CQVCtrlSpread::OnLeavingCell);
+    connect(this, &TSpread::editEnded, this, &CQVCtrlSpread::OnSheetEditEnded);
+    connect(this, &TSpread::leavingCell, this, &CQVCtrlSpread::OnSheetLeavingCell);
     // Copy and paste are the owner's commands, on the sheet's own records.
     SetOwnClipboard(false);
 }
@@ -195,13 +216,14 @@ CQVCtrlSpread::CQVCtrlSpread(QWidget* parent) : TSpread(parent)
 CQVCtrlSpread::~CQVCtrlSpread()
 {
     m_destroying = true;
-    // A batch still open gives the program its immediate processing back.
-    if (m_batchActive && ps::ImmediateBDLProcessing() == 0)
-        ps::ImmediateBDLProcessing() = 1;
+    // A batch still open is evaluated and processed as leaving the sheet
+    // does: closing the sheet never drops typed values.
+    if (m_batchActive)
+        EndBatchEditing();
 }
 
-bool CQVCtrlSpread::Create(const QRect& rect, QWidget* parent, int id, int comboId, int definitionKey, int fontStyle,
-    int rowHeight, int, int)
+bool CQVCtrlSpread::Create(
+    const QRect& rect, QWidget* parent, int id, int comboId, int definitionKey, int fontStyle, int rowHeight, int, int)
 {
     setParent(parent);
     setGeometry(rect);
@@ -267,7 +289,7 @@ int CQVCtrlSpread::KeywordForComponent(int keyword, int absolute) const
 
 void CQVCtrlSpread::LoadSpread(QWidget* parent, int reference)
 {
-    if (!m_loadingEnabled || m_inCommit)
+    if (!m_loadingEnabled || m_inCommit || m_destroying)
         return;
     if (parent)
         m_owner = parent;
@@ -334,7 +356,7 @@ void CQVCtrlSpread::LoadComponentSheet(QWidget* parent, int reference)
     const int n = config->columns.GetSize();
 
     SetRedraw(false);
-    const QFont* font = GetAppFont(m_fontStyle);
+    const QFont* font = ::GetAppFont(m_fontStyle);
     if (font)
         setFont(*font);
 
@@ -712,8 +734,8 @@ void CQVCtrlSpread::FillCell(const CSKQVSpreadCol& c, int line, int p, int e, in
     } else {
         std::string text;
         int status = 0, reserved = 0;
-        Modax_RetrieveStringAndStatus(id, text, status, reserved, keywordType, true, c.decimals, -1, position, true,
-            nullptr);
+        Modax_RetrieveStringAndStatus(
+            id, text, status, reserved, keywordType, true, c.decimals, -1, position, true, nullptr);
         int kind = 0;
         if (reserved) {
             float f = 0;
@@ -724,7 +746,7 @@ void CQVCtrlSpread::FillCell(const CSKQVSpreadCol& c, int line, int p, int e, in
         if (isSymbol(keywordType) && (status < 1 || kind != 0)) {
             text = kind == 2 ? uiStd(kControlGroup, kUnavailableText)
                              : (BDLExpGetCommandFromSymbolType(c.symbolType) > 0 ? uiStd(kControlGroup, kUndefinedText)
-                                                                                  : std::string());
+                                                                                 : std::string());
         } else if (status < 1) {
             text.clear();
         }
@@ -797,8 +819,8 @@ int CQVCtrlSpread::StatusForColour(int status, int command, int keyword) const
         command = m_config->commandIndex;
     if (keyword < 0 && m_column)
         keyword = m_column->keywordIndex;
-    if (Modax_IsValidBDLCommand(command) && (keyword == kKeywordName || keyword == kKeyword9989 ||
-                                                keyword == kKeyword9990))
+    if (Modax_IsValidBDLCommand(command) &&
+        (keyword == kKeywordName || keyword == kKeyword9989 || keyword == kKeyword9990))
         return -1;
     return status;
 }
@@ -820,7 +842,7 @@ void CQVCtrlSpread::GetSpecialEntries(bool* undefined, bool* create, bool* libra
 
 // ---- Editing ----
 
-void CQVCtrlSpread::OnEditEnded(int col, int row, bool changed)
+void CQVCtrlSpread::OnSheetEditEnded(int col, int row, bool changed)
 {
     if (changed)
         CommitCell(col, row, -1);
@@ -838,16 +860,21 @@ void CQVCtrlSpread::CommitCell(int col, int row, int status)
     const int element = m_cell.element;
     const int entry = m_transpose ? col : row;
     const int line = m_transpose ? row - 1 : col - 1;
-    ps::PropertyEditHost& host = EditHost();
+    // While a batch lasts the values are written without evaluation: the
+    // whole command is evaluated when the batch ends.
+    DeferredHost deferred(EditHost());
+    ps::PropertyEditHost& host = m_batchActive ? static_cast<ps::PropertyEditHost&>(deferred) : EditHost();
     bool committed = false;
     int reloadMessage = 0;
 
     auto finish = [&] {
         if (committed) {
             m_editsAllowed = host.DetailedEditsAllowed();
-            if (ps::ImmediateBDLProcessing() == 1) {
+            // A new parent moves the component in the tree, and in the
+            // geometry when the command has any.
+            if (ps::ImmediateBDLProcessing() == 1 && m_cell.keyword == kKeywordParent) {
                 m_loadingEnabled = false;
-                host.RefreshAfterBDLModifications();
+                EditFunnel().refreshAfter(Modax_CommandHasGeometry(command) != 0, true);
                 m_loadingEnabled = true;
             }
         }
@@ -861,6 +888,9 @@ void CQVCtrlSpread::CommitCell(int col, int row, int status)
         ShowMessageBox(uiStd(kFrameGroup, kEditsNotAllowed), uiStd(kFrameGroup, kEditCaption), MB_OK | MB_ICONERROR);
         return finish();
     }
+    if (qEnvironmentVariableIsSet("SHEET_DEBUG"))
+        qWarning("commit %d %d editable %d element %d cell %d", col, row, column.editable, element,
+            IsCellEditable(col, row));
     if (!column.editable || element < 0 || !IsCellEditable(col, row))
         return finish();
     const int absolute = AbsoluteReference(m_cell.listPosition);
@@ -950,8 +980,8 @@ bool CQVCtrlSpread::CommitSpecial(int keyword, int element, int absolute, int st
     int stored = 0;
     if (status == 0) {
         const float reserved = -99999.0f;
-        stored = BDLSetData(command, keyword, &reserved, absolute, 0, ps::ImmediateBDLProcessing(), element, 0, 0, 1,
-            0, 0, 1, 1, 1);
+        stored = BDLSetData(
+            command, keyword, &reserved, absolute, 0, ps::ImmediateBDLProcessing(), element, 0, 0, 1, 0, 0, 1, 1, 1);
     } else {
         stored = BDLSetData(command, keyword, expression.c_str(), absolute, 0, ps::ImmediateBDLProcessing(), element,
             status, 0, 0, int(expression.size()), 0, 1, 1, 1);
@@ -995,13 +1025,17 @@ void CQVCtrlSpread::EndBatchEditing()
         const int command = m_config->commandIndex;
         BDLExpEvaluateEntireCommand(command, GetActiveBDLReference(command), 1, 1, 1, 0);
         ps::PropertyEditHost& host = EditHost();
-        host.ProcessBDLModifications();
-        host.RefreshAfterBDLModifications();
+        if (host.ProcessBDLModifications()) {
+            if (m_geometryRefresh)
+                EditFunnel().refreshAfter(true, false);
+            else
+                host.RefreshAfterBDLModifications();
+        }
     }
     m_geometryRefresh = false;
 }
 
-void CQVCtrlSpread::OnLeavingCell(int, int, int newCol, int newRow)
+void CQVCtrlSpread::OnSheetLeavingCell(int, int, int newCol, int newRow)
 {
     if (newCol > 0 && newRow > 0) {
         SetCurrentColumn(newCol, newRow);
@@ -1123,8 +1157,8 @@ void CQVCtrlSpread::GoToComponent(int reference)
         const int absolute = listMode ? Tamsel_GetReferenceInList(v) : GetActiveBDLReference(m_config->commandIndex);
         if (absolute == reference) {
             ClearSelection();
-            SpreadBlock block = m_transpose ? SpreadBlock{entry, SS_ALL, entry, SS_ALL}
-                                            : SpreadBlock{SS_ALL, entry, SS_ALL, entry};
+            SpreadBlock block =
+                m_transpose ? SpreadBlock{entry, SS_ALL, entry, SS_ALL} : SpreadBlock{SS_ALL, entry, SS_ALL, entry};
             m_selBlocks = {block};
             SetMultiSelBlocks(m_selBlocks);
             int col = 1, row = 1;
@@ -1335,19 +1369,7 @@ int CQVCtrlSpread::PasteCells()
 
     // The write pass: one batch of edits, processed once at its end.
     ps::PropertyEditHost& host = EditHost();
-    struct Batch : ps::PropertyEditHost
-    {
-        ps::PropertyEditHost& outer;
-        explicit Batch(ps::PropertyEditHost& o) : outer(o) { }
-        bool DetailedEditsAllowed() override { return outer.DetailedEditsAllowed(); }
-        bool IsUserComponent(int command, int position) override { return outer.IsUserComponent(command, position); }
-        bool ConfirmComponentEdit(int command, int reference) override
-        {
-            return outer.ConfirmComponentEdit(command, reference);
-        }
-        bool ProcessBDLModifications() override { return true; }
-        void BeforeCommit(int a, int b, int c, int d) override { outer.BeforeCommit(a, b, c, d); }
-    } batch(host);
+    DeferredHost batch(host);
     m_host = &batch;
     const bool wasLoading = m_loadingEnabled;
     m_loadingEnabled = false; // one reload at the end
@@ -1355,62 +1377,63 @@ int CQVCtrlSpread::PasteCells()
     std::vector<std::string> refused;
     QString cellName;
     {
-    ScopedMessageBoxHandler collect([&](const MessageBoxRequest& request) {
-        refused.push_back(cellName.toStdString() + ": " + request.text);
-        return IDOK;
-    });
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const int col = activeCol + c, row = activeRow + r;
-            const CQVBDLSpreadCellData& s = source(r, c);
-            SetCurrentColumn(col, row);
-            UpdateCellInfo(col, row);
-            if (!m_column)
-                continue;
-            const int entry = m_transpose ? col : row;
-            const char* name = Modax_GetComponentName(
-                m_config->commandIndex, PositionInCommand(AbsoluteReference(ReferenceOfLine(entry))));
-            cellName = QString::fromUtf8(name ? name : "") + " / " + title(col, row);
-            const auto type = GetCellType(col, row);
-            if (type == SpreadCellType::Combo) {
-                // The item whose text is the source's, exactly.
-                int found = -1;
-                const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
-                if (range)
-                    for (int i = 0; i <= range->last - range->first; ++i) {
-                        SetComboIndex(col, row, i);
-                        if (GetText(col, row).toStdString() == s.text) {
-                            found = i;
-                            break;
+        talvane::common::ScopedMessageBoxHandler collect([&](const MessageBoxRequest& request) {
+            refused.push_back(cellName.toStdString() + ": " + request.text);
+            return IDOK;
+        });
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const int col = activeCol + c, row = activeRow + r;
+                const CQVBDLSpreadCellData& s = source(r, c);
+                SetCurrentColumn(col, row);
+                UpdateCellInfo(col, row);
+                if (!m_column)
+                    continue;
+                const int entry = m_transpose ? col : row;
+                const char* name = Modax_GetComponentName(
+                    m_config->commandIndex, PositionInCommand(AbsoluteReference(ReferenceOfLine(entry))));
+                cellName = QString::fromUtf8(name ? name : "") + " / " + title(col, row);
+                const auto type = GetCellType(col, row);
+                if (type == SpreadCellType::Combo) {
+                    // The item whose text is the source's, exactly.
+                    int found = -1;
+                    const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
+                    if (range)
+                        for (int i = 0; i <= range->last - range->first; ++i) {
+                            SetComboIndex(col, row, i);
+                            if (GetText(col, row).toStdString() == s.text) {
+                                found = i;
+                                break;
+                            }
                         }
+                    if (found < 0) {
+                        ClearData(col, row);
+                        continue;
                     }
-                if (found < 0) {
-                    ClearData(col, row);
+                } else if (!SetText(col, row, QString::fromStdString(s.text))) {
+                    refused.push_back(cellName.toStdString() + ": \"" + s.text + "\" does not fit this cell.");
                     continue;
                 }
-            } else if (!SetText(col, row, QString::fromStdString(s.text))) {
-                refused.push_back(cellName.toStdString() + ": \"" + s.text + "\" does not fit this cell.");
-                continue;
+                const int absolute = AbsoluteReference(m_cell.listPosition);
+                const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
+                const long target = Modax_ComKeyArrToDBID(
+                    m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
+                const bool same = target == s.databaseId;
+                if (same &&
+                    (s.dataStatus == 1 || s.dataStatus == 2 || s.dataStatus == 7 || s.dataStatus == 8 ||
+                        s.dataStatus == 0)) {
+                    RestoreBDLDefault(
+                        Modax_ComKeyArrToDBID(m_config->commandIndex, keyword, std::max(m_cell.element, 0)),
+                        PositionInCommand(absolute));
+                    continue;
+                }
+                const bool expression = same && !s.expression.empty() &&
+                    (s.dataStatus == 4 || s.dataStatus == 6 || s.dataStatus == 10 || s.dataStatus == 12 ||
+                        s.dataStatus == 14);
+                m_pastedExpression = expression ? s.expression : std::string();
+                CommitCell(col, row, expression ? 6 : 5);
+                m_pastedExpression.clear();
             }
-            const int absolute = AbsoluteReference(m_cell.listPosition);
-            const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-            const long target = Modax_ComKeyArrToDBID(
-                m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
-            const bool same = target == s.databaseId;
-            if (same &&
-                (s.dataStatus == 1 || s.dataStatus == 2 || s.dataStatus == 7 || s.dataStatus == 8 ||
-                    s.dataStatus == 0)) {
-                RestoreBDLDefault(Modax_ComKeyArrToDBID(m_config->commandIndex, keyword, std::max(m_cell.element, 0)),
-                    PositionInCommand(absolute));
-                continue;
-            }
-            const bool expression = same && !s.expression.empty() &&
-                (s.dataStatus == 4 || s.dataStatus == 6 || s.dataStatus == 10 || s.dataStatus == 12 ||
-                    s.dataStatus == 14);
-            m_pastedExpression = expression ? s.expression : std::string();
-            CommitCell(col, row, expression ? 6 : 5);
-            m_pastedExpression.clear();
-        }
     }
     m_host = (&host == m_ownHost.get()) ? nullptr : &host;
     m_loadingEnabled = wasLoading;

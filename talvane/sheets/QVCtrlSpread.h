@@ -191,8 +191,8 @@ private:
     int PositionInCommand(int absolute) const;
     int KeywordForComponent(int keyword, int absolute) const;
     void SortSheetBy(int line, int order);
-    void OnEditEnded(int col, int row, bool changed);
-    void OnLeavingCell(int col, int row, int newCol, int newRow);
+    void OnSheetEditEnded(int col, int row, bool changed);
+    void OnSheetLeavingCell(int col, int row, int newCol, int newRow);
     bool CommitSpecial(int keyword, int element, int absolute, int status, const std::string& expression);
     void Reload();
 

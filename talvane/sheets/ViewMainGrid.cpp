@@ -52,7 +52,8 @@ void RegisterSpreadsheetTab()
 
 CViewMainGrid::CViewMainGrid(QWidget* parent) : QWidget(parent)
 {
-    m_messages.on(kActiveObjectChangedMessage, [this](WPARAM wParam, LPARAM) { return OnActiveComponentChanged(wParam); });
+    m_messages.on(
+        kActiveObjectChangedMessage, [this](WPARAM wParam, LPARAM) { return OnActiveComponentChanged(wParam); });
     m_messages.on(msg::kRefreshChildren, [this](WPARAM, LPARAM) {
         if (EnsureControls() && m_hasSheet)
             m_sheet->LoadSpread(this, -1);
@@ -65,8 +66,7 @@ CViewMainGrid::CViewMainGrid(QWidget* parent) : QWidget(parent)
         const int command = Modax_DBIDToCommand(long(lParam));
         const int reference = wParam != 0 && Modax_IsValidBDLCommand(command) ? int(wParam) - 1 : -1;
         RestoreBDLDefault(long(lParam), reference);
-        if (m_sheet && m_sheet->EditHost().ProcessBDLModifications() &&
-            propscreens::ImmediateBDLProcessing() == 1)
+        if (m_sheet && m_sheet->EditHost().ProcessBDLModifications() && propscreens::ImmediateBDLProcessing() == 1)
             m_sheet->EditHost().RefreshAfterBDLModifications();
         if (EnsureControls() && m_hasSheet)
             m_sheet->LoadSpread(this, -1);
@@ -91,7 +91,7 @@ bool CViewMainGrid::EnsureControls()
         return false;
     m_choice = new QComboBox(this);
     SetControlId(m_choice, kChoiceBoxId);
-    if (const QFont* font = GetAppFont(kAppFontNormal))
+    if (const QFont* font = ::GetAppFont(kAppFontNormal))
         m_choice->setFont(*font);
     m_choice->setGeometry(150 * w() / 7, 25 * w() / 7, 350 * w() / 7, m_choice->sizeHint().height());
     connect(m_choice, qOverload<int>(&QComboBox::activated), this, [this](int) {
@@ -211,7 +211,7 @@ void CViewMainGrid::paintEvent(QPaintEvent*)
     if (!EnsureControls())
         return;
     QPainter painter(this);
-    if (const QFont* font = GetAppFont(kAppFontNormal))
+    if (const QFont* font = ::GetAppFont(kAppFontNormal))
         painter.setFont(*font);
     if (m_choice->count() >= 2) {
         const char* label = GetUIString(kChoiceLabelGroup, kChoiceLabelIndex);

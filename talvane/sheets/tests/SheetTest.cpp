@@ -29,16 +29,13 @@ float spaceValue(const char* keyword, int position)
     return v;
 }
 
-int statusOf(const char* keyword, int position)
-{
-    return Modax_GetDataStatus(dbid(kSpace, keyword), position);
-}
+int statusOf(const char* keyword, int position) { return Modax_GetDataStatus(dbid(kSpace, keyword), position); }
 
 // A spreadsheet definition file of the test: the lines after the header.
 std::string writeDefinitions(const std::filesystem::path& dir, const std::string& body)
 {
     const auto path = dir / "Sheets.txt";
-    std::ofstream(path) << "FILE_STRUCT_VERSION 2\n" << body << "\n";
+    std::ofstream(path) << "FILE_STRUCT_VERSION 2\n" << body << "\nEND\n";
     return path.string();
 }
 
@@ -74,17 +71,32 @@ class SheetTest : public QObject
     {
         owner = std::make_unique<QWidget>();
         owner->resize(900, 500);
+        // The workspace spreadsheet shows the configuration the choice box names.
+        int comboId = 0;
+        if (key == kWorkspaceSpreadKey) {
+            const CSKQVMainSpreadEntryArray* entry = nullptr;
+            if (!Formbook_GetMainSpreadArrays(kSpace, -1, &entry) || !entry)
+                return nullptr;
+            auto* combo = new QComboBox(owner.get());
+            SetControlId(combo, kChoiceBoxId);
+            combo->addItem("Spaces", entry->values.front());
+            combo->setCurrentIndex(0);
+            comboId = kChoiceBoxId;
+        }
         auto* sheet = new CQVCtrlSpread(owner.get());
         sheet->SetEditHost(&host);
-        sheet->Create(QRect(0, 0, 880, 480), owner.get(), kSheetId, 0, key, kAppFontNormal, 19);
+        sheet->Create(QRect(0, 0, 880, 480), owner.get(), kSheetId, comboId, key, kAppFontNormal, 19);
         return sheet;
     }
     bool loadDefinitions(const std::string& body)
     {
         const std::string text = writeDefinitions(office.dir.path(), body);
         const std::string cache = (office.dir.path() / "Sheets.bin").string();
-        return Formbook_ReadDialogDefinitions(
-                   nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN", text.c_str(), cache.c_str(), 1, 1) == 1;
+        const bool read = Formbook_ReadDialogDefinitions(
+                              nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN", text.c_str(), cache.c_str(), 1, 1) == 1;
+        for (const std::string& box : office.boxes)
+            qWarning("%s", box.c_str());
+        return read;
     }
     void restoreShippedDefinitions()
     {
@@ -149,7 +161,7 @@ void SheetTest::loadsEveryComponentWithHiddenLines()
     QVERIFY(sheet->IsColHidden(n + 1));
     QVERIFY(sheet->IsColHidden(n + 2));
     // Each row names its space, and the lighting column shows its value.
-    const int name = columnTitled(*sheet, "Space");
+    const int name = columnTitled(*sheet, "Name");
     const int lighting = columnTitled(*sheet, "Lighting");
     QVERIFY(name > 0 && lighting > 0);
     for (int p = 0; p < spaces; ++p) {
@@ -167,8 +179,8 @@ void SheetTest::arraysTakeOneLinePerElement()
     // A twelve-element keyword shown whole, and element 0 of another fixed.
     QVERIFY(loadDefinitions("SPREAD Test, 300, ALL, NONE, 1,\n"
                             "  SPACE, -1, NORMAL, NUMBERS, STD, 60, 20, 1, 3,\n"
-                            "    \"Space\", 120, 32, 0, 0, 1, SPACE-CONDITIONS, 0, 0, 0, 0, \"\",\n"
-                            "    \"Infiltration\", 80, 2, 0, 1, 1, INF-FLOW/AREA, -1, 0, 0, 0, \"\",\n"
+                            "    \"Space\", 120, 32, 0, 0, 1, NAME, 0, 0, 0, 0, \"\",\n"
+                            "    \"Equipment\", 80, 2, 0, 1, 1, EQUIPMENT-W/AREA, -1, 0, 0, 0, \"\",\n"
                             "    \"Lighting\", 80, 2, 0, 1, 1, LIGHTING-W/AREA, 0, 0, 0, 0, \"\"\n"));
     const CSKQVSpread* def = nullptr;
     QVERIFY(Formbook_GetSpread(&def, 300));
@@ -235,7 +247,7 @@ void SheetTest::refusedValueShowsTheStoredOneAgain()
 void SheetTest::lockedColumnAndForeignComponentRefuseTyping()
 {
     CQVCtrlSpread* sheet = makeSheet();
-    const int name = columnTitled(*sheet, "Space");
+    const int name = columnTitled(*sheet, "Name");
     const int row = 1;
     const QString before = sheet->GetText(name, row);
     QVERIFY(sheet->GetLock(name, row));
@@ -253,7 +265,7 @@ void SheetTest::undefinedEntryRestoresTheDefault()
 {
     QVERIFY(loadDefinitions("SPREAD Test, 302, ALL, NONE, 1,\n"
                             "  SPACE, -1, NORMAL, NONE, STD, 60, 20, 1, 2,\n"
-                            "    \"Space\", 120, 32, 0, 0, 1, SPACE-CONDITIONS, 0, 0, 0, 0, \"\",\n"
+                            "    \"Space\", 120, 32, 0, 0, 1, NAME, 0, 0, 0, 0, \"\",\n"
                             "    \"Zone Type\", 100, 0, 0, 1, 1, ZONE-TYPE, 0, 0, 0, 0, \"\"\n"));
     CQVCtrlSpread* sheet = makeSheet(302);
     QCOMPARE(sheet->GetCellType(2, 1), std::optional<SpreadCellType>(SpreadCellType::Combo));
@@ -279,29 +291,38 @@ void SheetTest::pairSheetEvaluatesOnceWhenLeft()
 {
     QVERIFY(loadDefinitions("SPREAD Test, 303, ALL, PAIR, 1,\n"
                             "  SPACE, -1, NORMAL, NONE, STD, 60, 20, 1, 2,\n"
-                            "    \"Space\", 120, 32, 0, 0, 1, SPACE-CONDITIONS, 0, 0, 0, 0, \"\",\n"
+                            "    \"Space\", 120, 32, 0, 0, 1, NAME, 0, 0, 0, 0, \"\",\n"
                             "    \"Lighting\", 80, 2, 0, 1, 1, LIGHTING-W/AREA, 0, 0, 0, 0, \"\"\n"));
     CQVCtrlSpread* sheet = makeSheet(303);
     sheet->BeginBatchEditing();
     QVERIFY(sheet->BatchEditingActive());
     QCOMPARE(propscreens::ImmediateBDLProcessing(), 0);
+    const auto processed = [&] {
+        return std::count_if(
+            host.calls.begin(), host.calls.end(), [](const std::string& c) { return c.rfind("process", 0) == 0; });
+    };
     host.calls.clear();
     sheet->EnterText(2, 1, "2.5");
     sheet->EnterText(2, 2, "2.75");
     // Written, and nothing processed while the batch lasts.
     const int p1 = Tamsel_GetReferenceInList(sheet->ReferenceOfLine(1)) - BDLExpGetFirstCommandReference(kSpace);
     QCOMPARE(spaceValue("LIGHTING-W/AREA", p1), 2.5f);
-    const auto processed = [&] {
-        return std::count_if(host.calls.begin(), host.calls.end(), [](const std::string& c) {
-            return c.rfind("process", 0) == 0;
-        });
-    };
-    // The host's processing is the batch's: the sheet does not evaluate yet.
+    QCOMPARE(processed(), 0);
     host.calls.clear();
     sheet->EndBatchEditing();
     QVERIFY(!sheet->BatchEditingActive());
     QCOMPARE(propscreens::ImmediateBDLProcessing(), 1);
     QCOMPARE(processed(), 1);
+
+    // A sheet closed in the middle of a batch processes it as leaving does.
+    sheet = makeSheet(303);
+    sheet->BeginBatchEditing();
+    sheet->EnterText(2, 1, "3.25");
+    host.calls.clear();
+    owner.reset();
+    QCOMPARE(processed(), 1);
+    QCOMPARE(propscreens::ImmediateBDLProcessing(), 1);
+    QCOMPARE(spaceValue("LIGHTING-W/AREA", p1), 3.25f);
 }
 
 void SheetTest::sortsByValueAndKeepsBlanksLast()
@@ -328,8 +349,8 @@ void SheetTest::sortsByValueAndKeepsBlanksLast()
     QVERIFY(std::is_sorted(down.rbegin(), down.rend()));
     // The REFERENCE cells moved with their lines.
     for (int r = 1; r <= rows; ++r) {
-        const int position = Tamsel_GetReferenceInList(sheet->ReferenceOfLine(r)) -
-            BDLExpGetFirstCommandReference(kSpace);
+        const int position =
+            Tamsel_GetReferenceInList(sheet->ReferenceOfLine(r)) - BDLExpGetFirstCommandReference(kSpace);
         QCOMPARE(float(down[std::size_t(r - 1)]), spaceValue("LIGHTING-W/AREA", position));
     }
 }
@@ -353,7 +374,8 @@ void SheetTest::copyGivesRecordsAndText()
 {
     CQVCtrlSpread* sheet = makeSheet();
     const int lighting = columnTitled(*sheet, "Lighting");
-    sheet->SetMultiSelBlocks({{lighting - 1, 1, lighting + 1 > sheet->KeywordLineCount() ? lighting : lighting + 1, 2}});
+    sheet->SetMultiSelBlocks(
+        {{lighting - 1, 1, lighting + 1 > sheet->KeywordLineCount() ? lighting : lighting + 1, 2}});
     const std::vector<SpreadBlock> blocks = sheet->GetMultiSelBlocks();
     QCOMPARE(sheet->CopyCells(), 1);
     const auto block = TSpread::GetCellsFromClipboard();
@@ -368,8 +390,7 @@ void SheetTest::copyGivesRecordsAndText()
     for (int i = 0; i < int(block->cells.size()); ++i) {
         auto cell = CQVBDLSpreadCellData::Deserialize(block->cells[std::size_t(i)].data);
         QVERIFY(cell);
-        QCOMPARE(QString::fromStdString(cell->text),
-            sheet->GetText(blocks.front().col + i % cols, 1 + i / cols));
+        QCOMPARE(QString::fromStdString(cell->text), sheet->GetText(blocks.front().col + i % cols, 1 + i / cols));
     }
 }
 
@@ -478,8 +499,7 @@ void SheetTest::spreadsheetTabFollowsTheActiveComponent()
     view->resize(1000, 700);
     const int position = positionNamed(kSpace, Modax_GetComponentName(kSpace, 2));
     const int reference = Modax_GetReferenceIndex(kSpace, position);
-    QVERIFY(SetActiveObject(kActiveObjectBDL, kSpace, reference, static_cast<QObject*>(nullptr), 0) ||
-        true);
+    QVERIFY(SetActiveObject(kActiveObjectBDL, kSpace, reference, static_cast<QObject*>(nullptr), 0) || true);
     QCOMPARE(view->OnActiveComponentChanged(0), 1);
     QVERIFY(view->HasSheet());
     QCOMPARE(view->Sheet()->Command(), kSpace);
