@@ -888,9 +888,6 @@ void CQVCtrlSpread::CommitCell(int col, int row, int status)
         ShowMessageBox(uiStd(kFrameGroup, kEditsNotAllowed), uiStd(kFrameGroup, kEditCaption), MB_OK | MB_ICONERROR);
         return finish();
     }
-    if (qEnvironmentVariableIsSet("SHEET_DEBUG"))
-        qWarning("commit %d %d editable %d element %d cell %d", col, row, column.editable, element,
-            IsCellEditable(col, row));
     if (!column.editable || element < 0 || !IsCellEditable(col, row))
         return finish();
     const int absolute = AbsoluteReference(m_cell.listPosition);
@@ -930,7 +927,8 @@ void CQVCtrlSpread::CommitCell(int col, int row, int status)
                 if (text.find_first_not_of(" ") == std::string::npos)
                     request.hasNumber = false;
             }
-            committed = ps::CommitBDLValue(request, host).committed;
+            const ps::CommitResult result = ps::CommitBDLValue(request, host);
+            committed = result.committed;
         }
     } else {
         const ComboRange* range = RangeOf(line, entry);
@@ -979,9 +977,8 @@ bool CQVCtrlSpread::CommitSpecial(int keyword, int element, int absolute, int st
         return false;
     int stored = 0;
     if (status == 0) {
-        const float reserved = -99999.0f;
-        stored = BDLSetData(
-            command, keyword, &reserved, absolute, 0, ps::ImmediateBDLProcessing(), element, 0, 0, 1, 0, 0, 1, 1, 1);
+        // Back to the default: the reserved value with data status 0.
+        stored = RestoreBDLDefault(Modax_ComKeyArrToDBID(command, keyword, element), absolute);
     } else {
         stored = BDLSetData(command, keyword, expression.c_str(), absolute, 0, ps::ImmediateBDLProcessing(), element,
             status, 0, 0, int(expression.size()), 0, 1, 1, 1);
@@ -1423,8 +1420,7 @@ int CQVCtrlSpread::PasteCells()
                     (s.dataStatus == 1 || s.dataStatus == 2 || s.dataStatus == 7 || s.dataStatus == 8 ||
                         s.dataStatus == 0)) {
                     RestoreBDLDefault(
-                        Modax_ComKeyArrToDBID(m_config->commandIndex, keyword, std::max(m_cell.element, 0)),
-                        PositionInCommand(absolute));
+                        Modax_ComKeyArrToDBID(m_config->commandIndex, keyword, std::max(m_cell.element, 0)), absolute);
                     continue;
                 }
                 const bool expression = same && !s.expression.empty() &&

@@ -64,7 +64,9 @@ CViewMainGrid::CViewMainGrid(QWidget* parent) : QWidget(parent)
         if (!GetActiveObject(source, type, index) || source != kActiveObjectBDL)
             return LRESULT(0);
         const int command = Modax_DBIDToCommand(long(lParam));
-        const int reference = wParam != 0 && Modax_IsValidBDLCommand(command) ? int(wParam) - 1 : -1;
+        const int reference = wParam != 0 && Modax_IsValidBDLCommand(command)
+            ? BDLExpGetFirstCommandReference(command) + int(wParam) - 1
+            : -1;
         RestoreBDLDefault(long(lParam), reference);
         if (m_sheet && m_sheet->EditHost().ProcessBDLModifications() && propscreens::ImmediateBDLProcessing() == 1)
             m_sheet->EditHost().RefreshAfterBDLModifications();
