@@ -610,12 +610,18 @@ CSKQVSpread ReadSpreadRecord(const DefinitionReadContext& ctx, bool withCellType
             col.editable = ReadInt(ctx);
             const int keywordSet = ReadInt(ctx);
             const std::string keyword = ReadWord(ctx.file);
-            const BDLBinding b = ResolveBinding(ctx, command, keywordSet, keyword);
-            col.keywordIndex = b.keywordIndex;
-            col.keywordType = b.keywordType;
-            col.arraySize = b.arraySize;
-            col.symbolType = b.symbolType;
-            col.unitsIndex = b.unitsIndex;
+            if (keyword == "NAME") {
+                // The component's own name.
+                col.keywordIndex = 0;
+                col.arraySize = 1;
+            } else {
+                const BDLBinding b = ResolveBinding(ctx, command, keywordSet, keyword);
+                col.keywordIndex = b.keywordIndex;
+                col.keywordType = b.keywordType;
+                col.arraySize = b.arraySize;
+                col.symbolType = b.symbolType;
+                col.unitsIndex = b.unitsIndex;
+            }
             col.arrayIndex = ReadInt(ctx);
             col.helpId = ReadInt(ctx);
             col.topicHelpId = ReadInt(ctx);

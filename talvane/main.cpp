@@ -2,6 +2,7 @@
 #include "talvane/components/ComponentCommands.h"
 #include "talvane/propscreens/DlgRequired.h"
 #include "talvane/propscreens/PropertyDialogs.h"
+#include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/RequiredData.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
     });
     // And creates, deletes and renames components.
     talvane::components::InstallComponentCommands();
+    // The input modules' spreadsheet tab.
+    talvane::sheets::RegisterSpreadsheetTab();
     // Without a main window (the engine did not start, or the program was
     // started as an automation server) there is nothing to run.
     if (!app.InitInstance() || !app.MainFrame())

@@ -486,9 +486,14 @@ TEST_F(DialogText, TheShippedDialogFileLoads)
     ASSERT_TRUE(ReadDialogDefinitionText(shipped, TALVANE_PROGRAM_DIR "/Screens/BDLDialogs.txt", 1));
     const CSKQVSpread* spread = shipped.spreads.GetSpread(266);
     ASSERT_NE(spread, nullptr);
-    ASSERT_EQ(spread->configs.GetSize(), 1);
-    EXPECT_EQ(spread->configs.GetAt(0).commandIndex, RDKEYGetBDLCommandIndex("SPACE", 0));
-    EXPECT_FALSE(spread->configs.GetAt(0).columns.empty());
+    // One configuration for each command the project tree shows, SPACE among them.
+    ASSERT_GE(spread->configs.GetSize(), 30);
+    bool space = false;
+    for (const CSKQVSpreadConfig& config : spread->configs) {
+        EXPECT_FALSE(config.columns.empty());
+        space = space || config.commandIndex == RDKEYGetBDLCommandIndex("SPACE", 0);
+    }
+    EXPECT_TRUE(space);
 }
 
 } // namespace

@@ -25,8 +25,8 @@ constexpr FrameCommand kCommands[] = {
     // Edit.
     {cmd::kEditUndo, "&Undo\tCtrl+Z", "Undo the last action\nUndo", Later},
     {cmd::kEditCut, "Cu&t\tCtrl+X", "Cut the selection and put it on the Clipboard\nCut", Later},
-    {cmd::kEditCopy, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard\nCopy", Later},
-    {cmd::kEditPaste, "&Paste\tCtrl+V", "Insert Clipboard contents\nPaste", Later},
+    {cmd::kEditCopy, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard\nCopy", Frame},
+    {cmd::kEditPaste, "&Paste\tCtrl+V", "Insert Clipboard contents\nPaste", Frame},
     {cmd::kNextPane, "", "Switch to the next window pane\nNext Pane", Builtin},
     {cmd::kPrevPane, "", "Switch back to the previous window pane\nPrevious Pane", Builtin},
     // View.

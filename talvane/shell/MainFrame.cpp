@@ -453,6 +453,13 @@ void CMainFrame::RunCommand(int id)
     case cmd::kAppExit:
         close();
         break;
+    case cmd::kEditCopy:
+    case cmd::kEditPaste:
+        // The selected tab's window copies and pastes its own selection.
+        if (auto* tabs = qobject_cast<CViewMainTab*>(CurrentView()))
+            if (QWidget* page = tabs->GetActiveTabView())
+                SendMessage(page, msg::kWmCommand, WPARAM(id), 0);
+        break;
     case cmd::kNextPane:
         focusNextPrevChild(true);
         break;
