@@ -1,5 +1,8 @@
+#include "geometry/ModaxGeometrySource.h"
 #include "platform/qtmessagebox/QtMessageBox.h"
+#include "platform/tamsel32/Tamsel32.h"
 #include "talvane/components/ComponentCommands.h"
+#include "talvane/planview/View2DGeometry.h"
 #include "talvane/propscreens/DlgRequired.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/sheets/ViewMainGrid.h"
@@ -31,6 +34,19 @@ int main(int argc, char** argv)
     talvane::components::InstallComponentCommands();
     // The input modules' spreadsheet tab.
     talvane::sheets::RegisterSpreadsheetTab();
+    // The plan tab of the Building Shell module; a new project's model
+    // replaces the old one's floors and drawings.
+    talvane::planview::RegisterPlanTab(
+        [] {
+            // The plan reads the geometry the processor computes for the model.
+            BDLRecalcGeometry();
+            return std::make_unique<talvane::geometry::ModaxGeometrySource>();
+        },
+        [] { return !talvane::shell::BDLReadRunning(); });
+    QObject::connect(document, &CQV2Doc::projectChanged, [] {
+        talvane::planview::DocumentGeometry().Invalidate2DGeometry();
+        talvane::planview::DocumentGeometry().FreeCADFiles();
+    });
     // Without a main window (the engine did not start, or the program was
     // started as an automation server) there is nothing to run.
     if (!app.InitInstance() || !app.MainFrame())

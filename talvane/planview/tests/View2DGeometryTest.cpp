@@ -1,0 +1,318 @@
+// The plan tab's window on the offscreen platform: the off-screen buffers,
+// golden images of a floor in plan and shape mode with and without a drawing
+// under it, zoom, pan, the geometry-changed message and opening drawings.
+#include "planview/View2DGeometry.h"
+#include "planview/BufferMemDC.h"
+
+#include "FakeGeometrySource.h"
+#include "common/MessageBox.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdlib>
+
+using namespace talvane::planview;
+using namespace talvane::geometry;
+using talvane::common::ScopedMessageBoxHandler;
+using talvane::geometry::testing::FakeGeometrySource;
+
+namespace {
+
+// An L-shaped floor of 60 x 40 ft with two spaces and their walls, the shape
+// the drawing fixture outlines.
+std::unique_ptr<FakeGeometrySource> lShapedFloor(int* floorRef = nullptr)
+{
+    auto s = std::make_unique<FakeGeometrySource>();
+    const int floor = s->add(kCmdFloor, "Floor 1");
+    const int west = s->add(kCmdSpace, "West", floor);
+    const int east = s->add(kCmdSpace, "East", floor);
+    const int wall = s->add(kCmdExteriorWall, "South", west);
+    const int window = s->add(kCmdWindow, "South Win", wall);
+    s->setBlock(kGeoFloor, floor, {{0, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 0}, {30, 40, 0}, {0, 40, 0}});
+    s->setBlock(kGeoSpace, west, {{0, 0, 0}, {30, 0, 0}, {30, 40, 0}, {0, 40, 0}});
+    s->setBlock(kGeoSpace, east, {{30, 0, 0}, {60, 0, 0}, {60, 20, 0}, {30, 20, 0}});
+    s->setBlock(kGeoExteriorWall, wall, {{0, 0, 0}, {30, 0, 0}, {30, 0, 10}});
+    s->setBlock(kGeoWindow, window, {{5, 0, 3}, {25, 0, 3}});
+    if (floorRef)
+        *floorRef = floor;
+    return s;
+}
+
+struct View
+{
+    CDocumentGeometry document;
+    int builds = 0;
+    int floorRef = 0;
+    std::unique_ptr<CView2DGeometry> view;
+    View()
+    {
+        view = std::make_unique<CView2DGeometry>(document, [this]() -> std::unique_ptr<GeometrySource> {
+            ++builds;
+            return lShapedFloor(&floorRef);
+        });
+        view->resize(400, 300);
+        view->show();
+        view->SetShapeMode(false);
+    }
+    ~View() { SharedShapeTransform().ShapeViewMode = 0; }
+};
+
+void compareGolden(const QImage& shot, const QString& name)
+{
+    const QString path = QString(PLANVIEW_GOLDEN_DIR) + "/" + name + ".png";
+    if (std::getenv("TALVANE_UPDATE_GOLDEN")) {
+        QVERIFY(shot.save(path));
+        return;
+    }
+    const QImage golden = QImage(path).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!golden.isNull(), qPrintable(path + " is missing (TALVANE_UPDATE_GOLDEN=1 makes it)"));
+    shot.save("/tmp/planview-" + name + ".png");
+    QVERIFY2(golden == shot.convertToFormat(QImage::Format_RGB32),
+        qPrintable(QString("%1 differs (see /tmp/planview-%2.png)").arg(path, name)));
+}
+
+const QString kFixture = QString(QUILLET_TEST_DATA) + "/office-outline.dxf";
+
+} // namespace
+
+class View2DGeometryTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void buffersAreReusedAndFailOnce();
+    void copiesRespectTheInterval();
+    void printingDrawsStraightToThePrinter();
+    void goldenImagesOfAFloor();
+    void zoomOutUntilEverythingFitsRemovesTheScrollBars();
+    void panMovesTheContentWithTheMouse();
+    void drawingOnlyZoomKeepsTheCentre();
+    void geometryChangedRereadsTheModel();
+    void unreadableDrawingLeavesThePreviousOne();
+    void registeredAsThePlanTabOfTheShellModule();
+};
+
+void View2DGeometryTest::buffersAreReusedAndFailOnce()
+{
+    CBufferMemDC buffer;
+    QVERIFY(buffer.GetBitmap(QRect(0, 0, 100, 80)));
+    QPixmap* first = buffer.Bitmap();
+    QVERIFY(buffer.GetBitmap(QRect(0, 0, 100, 80)));
+    QCOMPARE(buffer.Bitmap(), first);
+    QCOMPARE(buffer.BitmapsMade(), 1);
+    QVERIFY(buffer.GetBitmap(QRect(0, 0, 120, 80)));
+    QCOMPARE(buffer.BitmapsMade(), 2);
+    QCOMPARE(buffer.Bitmap()->size(), QSize(120, 80));
+
+    // A bitmap that cannot be made: one message, then unbuffered quietly.
+    int messages = 0;
+    std::string text;
+    ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
+        ++messages;
+        text = r.text;
+        return IDOK;
+    });
+    const auto previous = CBufferMemDC::SetAllocator([](QSize) { return QPixmap(); });
+    CBufferMemDC failing;
+    QImage target(50, 50, QImage::Format_RGB32);
+    QPainter painter(&target);
+    {
+        CVMemDC dc(&painter, target.rect(), {}, &failing, false);
+        QVERIFY(!dc.IsBuffered());
+        QCOMPARE(dc.GetDrawDC(), &painter);
+        QCOMPARE(dc.CopyToTarget(0), 0);
+    }
+    {
+        CVMemDC dc(&painter, target.rect(), {}, &failing, false);
+        QVERIFY(!dc.IsBuffered());
+    }
+    QCOMPARE(messages, 1);
+    QVERIFY(QString::fromStdString(text).startsWith("Cannot allocate background bitmap"));
+    QVERIFY(failing.BufferingOff());
+    CBufferMemDC::SetAllocator(previous);
+}
+
+void View2DGeometryTest::copiesRespectTheInterval()
+{
+    std::uint32_t now = 0xFFFFFFF0u; // just before the counter wraps
+    const auto previous = CVMemDC::SetTickSource([&] { return now; });
+    CBufferMemDC buffer;
+    QImage target(40, 30, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    QPainter painter(&target);
+    CVMemDC dc(&painter, target.rect(), QRect(), &buffer, false);
+    QVERIFY(dc.IsBuffered());
+    dc.GetDrawDC()->fillRect(QRect(0, 0, 40, 30), Qt::red);
+    QCOMPARE(dc.CopyToTarget(0), 1);
+    QCOMPARE(dc.CopyToTarget(0), 1); // 0: copies even right after a copy
+    QCOMPARE(dc.CopyToTarget(100), 0);
+    now += 100;
+    QCOMPARE(dc.CopyToTarget(100), 0); // not more than the interval
+    now += 20; // past the wrap of the counter
+    QCOMPARE(dc.CopyToTarget(100), 1);
+    painter.end();
+    QCOMPARE(target.pixelColor(20, 15), QColor(Qt::red));
+    CVMemDC::SetTickSource(previous);
+}
+
+void View2DGeometryTest::printingDrawsStraightToThePrinter()
+{
+    CBufferMemDC buffer;
+    QImage page(200, 100, QImage::Format_RGB32);
+    QPainter painter(&page);
+    CVMemDC dc(&painter, page.rect(), page.rect(), &buffer, true);
+    QVERIFY(!dc.IsBuffered());
+    QCOMPARE(dc.GetDrawDC(), &painter);
+    QCOMPARE(dc.CopyToTarget(0), 0);
+    QCOMPARE(buffer.BitmapsMade(), 0);
+
+    View v;
+    QImage printed(300, 300, QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    QPainter printer(&printed);
+    v.view->Print(printer, printed.rect());
+    printer.end();
+    QCOMPARE(v.view->Buffer().BitmapsMade(), 0);
+    QCOMPARE(printed.pixelColor(5, 5), QColor(Qt::black)); // the plan's background
+}
+
+void View2DGeometryTest::goldenImagesOfAFloor()
+{
+    View v;
+    const QImage plan = v.view->Grab();
+    QCOMPARE(v.builds, 1);
+    // The floor (60 ft) fills 90 % of the 400 pixels.
+    QCOMPARE(v.view->Fit().planScale, 6.0f);
+    compareGolden(plan, "plan-floor1");
+
+    v.view->SetShapeMode(true);
+    compareGolden(v.view->Grab(), "shape-floor1");
+
+    ScopedMessageBoxHandler box([](const MessageBoxRequest& r) -> int {
+        qWarning("unexpected message: %s", r.text.c_str());
+        return IDOK;
+    });
+    QVERIFY(v.view->OpenCADDrawing(kFixture));
+    QVERIFY(v.view->Drawing() != nullptr);
+    QCOMPARE(v.document.DrawingOfFloor(v.floorRef), std::string("CAD File 1"));
+    QCOMPARE(v.document.LayerFlags().flags(), (std::vector<int>{1, 1, 0}));
+    // The drawing in feet lies on the floor's outline.
+    const QImage underlay = v.view->Grab();
+    compareGolden(underlay, "shape-floor1-underlay");
+    // Hiding the furniture layer takes its lines away.
+    v.view->Drawing()->GetLayer(1)->SetVisibleFlag(false);
+    QVERIFY(v.view->Grab() != underlay);
+}
+
+void View2DGeometryTest::zoomOutUntilEverythingFitsRemovesTheScrollBars()
+{
+    View v;
+    v.view->SetShapeMode(true);
+    v.view->Grab();
+    // The scrollable extent is twice the floor: scroll bars from the start.
+    QVERIFY(v.view->ScrollBarsShown());
+    QVERIFY(v.view->TotalWidthUnits() >= 120.0f);
+    const QPointF centre = v.view->Centre();
+    v.view->ZoomBy(0.25f);
+    QVERIFY(!v.view->ScrollBarsShown());
+    // Zooming keeps the window centre.
+    QVERIFY(std::abs(v.view->Centre().x() - centre.x()) < 0.01);
+    QVERIFY(std::abs(v.view->Centre().y() - centre.y()) < 0.01);
+    v.view->ZoomBy(8.0f);
+    QVERIFY(v.view->ScrollBarsShown());
+}
+
+void View2DGeometryTest::panMovesTheContentWithTheMouse()
+{
+    View v;
+    v.view->SetShapeMode(true);
+    v.view->Grab();
+    const float x = 30.0f, y = 20.0f;
+    const QPoint before(DiagXToWnd(x), DiagYToWnd(y));
+    v.view->PanBy(QPoint(100, 100), QPoint(140, 90));
+    const QPoint after(DiagXToWnd(x), DiagYToWnd(y));
+    QVERIFY(std::abs(after.x() - before.x() - 40) <= 1);
+    QVERIFY(std::abs(after.y() - before.y() + 10) <= 1);
+}
+
+void View2DGeometryTest::drawingOnlyZoomKeepsTheCentre()
+{
+    View v;
+    v.view->SetShapeMode(true);
+    v.view->Grab();
+    QVERIFY(v.view->OpenCADDrawing(kFixture));
+    v.view->SetCadOnly(true);
+    auto* d = v.view->Drawing();
+    const QPointF c = v.view->Centre();
+    const auto before = d->BldgModelToCad({c.x(), c.y()});
+    const float scale = SharedShapeTransform().ViewScale;
+    v.view->ZoomBy(2.0f);
+    QCOMPARE(SharedShapeTransform().ViewScale, scale); // the view stays
+    QCOMPARE(d->scale(), 0.5);
+    const auto after = d->BldgModelToCad({c.x(), c.y()});
+    QVERIFY(std::abs(after.x - before.x) < 1e-6 && std::abs(after.y - before.y) < 1e-6);
+    // A drawing-only pan moves the drawing under the mouse, not the view.
+    const QPoint p0(200, 150), p1(230, 150);
+    const auto under = d->WndToCad(p0.x(), p0.y());
+    v.view->PanBy(p0, p1);
+    const auto moved = d->WndToCad(p1.x(), p1.y());
+    QVERIFY(std::abs(moved.x - under.x) < 0.2 && std::abs(moved.y - under.y) < 0.2);
+}
+
+void View2DGeometryTest::geometryChangedRereadsTheModel()
+{
+    View v;
+    v.view->Grab();
+    v.view->Grab();
+    QCOMPARE(v.builds, 1);
+    QCOMPARE(talvane::SendMessage(v.view.get(), talvane::msg::kRedrawGeometryView), talvane::LRESULT(1));
+    QVERIFY(!v.document.Geometry2DBuilt());
+    v.view->Grab();
+    QCOMPARE(v.builds, 2);
+
+    // While the model may not be read, nothing is asked of it.
+    v.view->SetModelReady([] { return false; });
+    v.view->OnGeometryChanged();
+    v.view->Grab();
+    QCOMPARE(v.builds, 2);
+}
+
+void View2DGeometryTest::unreadableDrawingLeavesThePreviousOne()
+{
+    View v;
+    v.view->SetShapeMode(true);
+    v.view->Grab();
+    QVERIFY(v.view->OpenCADDrawing(kFixture));
+    auto* first = v.view->Drawing();
+
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.dxf");
+    QFile file(bad);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n20\n0\n0\nENDSEC\n0\nEOF\n");
+    file.close();
+    std::string shown;
+    ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
+        shown = r.text;
+        return IDOK;
+    });
+    QVERIFY(!v.view->OpenCADDrawing(bad));
+    QVERIFY(QString::fromStdString(shown).startsWith("An error occurred while trying to read in the drawing file."));
+    QVERIFY(QString::fromStdString(shown).contains("line 8: a coordinate was expected"));
+    QCOMPARE(v.view->Drawing(), first);
+    QCOMPARE(v.document.Drawings().size(), std::size_t(1));
+    QCOMPARE(v.document.DrawingOfFloor(v.floorRef), std::string("CAD File 1"));
+}
+
+void View2DGeometryTest::registeredAsThePlanTabOfTheShellModule()
+{
+    using namespace talvane::workspace;
+    RegisterPlanTab([] { return lShapedFloor(); });
+    QVERIFY(IsMainTabRegistered(MainTabKind::Plan2D, kModuleShell));
+    QVERIFY(!IsMainTabRegistered(MainTabKind::Plan2D, kModuleSite));
+    UnregisterMainTab(MainTabKind::Plan2D);
+}
+
+QTEST_MAIN(View2DGeometryTest)
+#include "View2DGeometryTest.moc"
