@@ -5,6 +5,7 @@
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "common/testing/TempDir.h"
+#include "talvane/runs/ProgressTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,30 @@ TEST(RunFiles, LongPathIsElidedFromBothEndsUntilItFits)
         {9, 29}, {9, 28}, {9, 27}, {8, 27}, {8, 26}, {8, 25}, {8, 24}, {7, 24}};
     EXPECT_EQ(tried, expected);
     EXPECT_EQ(shortened, "0123456...ghijklmnopqrstuvwxyzABCD");
+}
+
+TEST(ProgressSteps, EstimateFromRunPeriodsDesignDaysAndHourlyReports)
+{
+    struct Case
+    {
+        const char* what;
+        StepModel model;
+        int steps;
+    };
+    const Case cases[] = {
+        {"nothing to run", {}, 150},
+        // 365 days: 730 + (365 + 8) x 25 + 150 = 10205, plus 10205 / 300.
+        {"a year", {{{1, 1, 12, 31}}, {}, 0, 0}, 10239},
+        {"a period with a day missing adds no days", {{{1, 0, 12, 31}}, {}, 0, 0}, 150 + 200 + 350 / 300},
+        // Two design days of 1 and 2.7 days: (3 + 16) x 25 more.
+        {"design days", {{}, {1.0f, 2.7f}, 0, 0}, (150 + 475) + (150 + 475) / 300},
+        // Two hourly reports and a report block: 300 more.
+        {"hourly reports", {{}, {}, 1, 2}, 450 + 450 / 300},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EstimateSimulationSteps(c.model), c.steps) << c.what;
+    EXPECT_EQ(HourlyReportsAdvance(), 300);
+    EXPECT_EQ(ProgressTextsFor(6, 0, 0, 0, 0, "").advance, 300);
 }
 
 } // namespace
