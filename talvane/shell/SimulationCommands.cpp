@@ -171,8 +171,10 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
 void PerformSimulation(CMainFrame& frame)
 {
     CQV2Doc* document = documentOf(frame);
-    if (!document)
+    if (!document) {
+        frame.SetStatusText("No project is open to simulate.");
         return;
+    }
     closeViewersAtExit();
     const CorvaneIDs& ids = GlobalIDs().corvane;
     frame.EnableActionButton(kActionButtonSimulate, false);
