@@ -75,7 +75,7 @@ constexpr FrameCommand kCommands[] = {
         Later},
     {cmd::kParametricRuns, "Para&metric Runs...", "Define and perform parametric runs\nParametric Runs", Later},
     {cmd::kLifeCycleCosting, "Life-Cycle Costing...", "Edit the life-cycle costing data\nLife-Cycle Costing", Later},
-    {cmd::kPerformSimulation, "Perform &Simulation", "Simulate the project\nPerform Simulation", Later},
+    {cmd::kPerformSimulation, "Perform &Simulation", "Simulate the project\nPerform Simulation", Frame},
     {cmd::kPerformCompliance, "Perform &Compliance Analysis",
         "Perform the compliance analysis of the project\nPerform Compliance Analysis", Later},
     {cmd::kSavingsByDesign, "Perform Savings By Design Analysis",
@@ -95,7 +95,7 @@ constexpr FrameCommand kCommands[] = {
     {cmd::kViewSimulationOutput, "View Simulation &Output...",
         "View the simulation output listing\nView Simulation "
         "Output",
-        Later},
+        Frame},
     {cmd::kCheckRateUpdates, "Check for Utility Rate Updates...",
         "Look for updated utility rate files\nCheck for Utility Rate Updates", Later},
     {cmd::kImportGlazingReport, "Import Glazer4/5 Report File...",

@@ -18,6 +18,7 @@
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "talvane/shell/ShellBitmaps.h"
+#include "talvane/shell/SimulationCommands.h"
 #include "talvane/uikit/EditFunnel.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/BDLDataBar.h"
@@ -479,6 +480,12 @@ void CMainFrame::RunCommand(int id)
         ShowHelpTopic(0, kHelpCommandContents, false, true);
         m_wizardHelp = false;
         break;
+    case cmd::kPerformSimulation:
+        PerformSimulation(*this);
+        break;
+    case cmd::kViewSimulationOutput:
+        ViewSimulationOutput(*this);
+        break;
     case cmd::kAppAbout: {
         CAboutDlg about(this);
         about.exec();
@@ -523,6 +530,7 @@ void CMainFrame::UpdateCommandUI()
     const bool projectCommands = ProjectCommandsAvailable();
     for (int id : {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing})
         set(id, projectCommands);
+    set(cmd::kViewSimulationOutput, GetActiveDocument() != nullptr);
     for (const FrameCommand& c : FrameCommandTable())
         if (const int enabled = ProjectCommandEnabled(*this, c.id); enabled >= 0)
             set(c.id, enabled != 0);

@@ -260,7 +260,7 @@ void MainFrameTest::everyCommandHasExactlyOneAction()
 void MainFrameTest::commandsOfLaterWindowsAreDisabled()
 {
     // Present with their prompts, disabled, and saying so.
-    for (int id : {cmd::kImportFile, cmd::kSchematicDesignWizard, cmd::kPerformSimulation, cmd::kViewErrorListing}) {
+    for (int id : {cmd::kImportFile, cmd::kSchematicDesignWizard, cmd::kBatchProcessing, cmd::kViewErrorListing}) {
         QAction* action = m_frame->Command(id);
         QVERIFY(action);
         QVERIFY(!action->isEnabled());
@@ -584,14 +584,14 @@ void MainFrameTest::complianceMessagesWithoutRuleSet()
 
 void MainFrameTest::wizardMessageWithoutWizardSaysSo()
 {
-    // The simulate button goes to the frame, which says the command is not
-    // there yet and enables the button again.
+    // The simulate button goes to the frame's Perform Simulation, which finds
+    // no project document to simulate, says so and enables the button again.
     CViewActionButtons* buttons = m_frame->ActionButtons();
     buttons->OnButtonClicked(talvane::workspace::kButtonSimulate);
     QVERIFY(!buttons->IsButtonEnabled(talvane::workspace::kButtonSimulate));
     QCoreApplication::processEvents();
     QVERIFY(buttons->IsButtonEnabled(talvane::workspace::kButtonSimulate));
-    QCOMPARE(m_frame->StatusText(), QString("Perform Simulation is not available yet."));
+    QCOMPARE(m_frame->StatusText(), QString("No project is open to simulate."));
     m_frame->SetStatusText(nullptr);
 
     QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kStartWizard, 0, 1), talvane::LRESULT(1));

@@ -1,0 +1,233 @@
+#include "talvane/shell/SimulationCommands.h"
+
+#include "Ostrel32.h"
+#include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
+#include "modax/BdlWriter.h"
+#include "modax/Modax32.h"
+#include "platform/corvane32/Corvane32.h"
+#include "platform/tamsel32/Tamsel32.h"
+#include "talvane/runs/EngineRunner.h"
+#include "talvane/runs/ProgressTexts.h"
+#include "talvane/runs/ResultsList.h"
+#include "talvane/runs/RunDriver.h"
+#include "talvane/runs/SimDialogs.h"
+#include "talvane/shell/BDLValueOps.h"
+#include "talvane/shell/GlobalIDs.h"
+#include "talvane/shell/MainFrame.h"
+#include "talvane/shell/ProjectFiles.h"
+#include "talvane/shell/QV2App.h"
+#include "talvane/shell/QV2Doc.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+
+namespace talvane::shell {
+
+namespace {
+
+using namespace talvane::runs;
+
+// BDL commands the step estimate counts.
+constexpr int kDesignDayCommand = 17;
+constexpr int kReportBlockCommand = 21;
+constexpr int kHourlyReportCommand = 22;
+constexpr int kRunPeriodCommand = 24;
+// How many run status lines of a failed run the completion text quotes.
+constexpr int kStatusLinesShown = 6;
+// The numeric keyword type of the value reads.
+constexpr int kNumericKeyword = 1;
+
+bool readText(long id, std::string& value, int objectIndex = -1)
+{
+    std::string read;
+    if (id <= 0 || !BDX_SetDataString(id, &read, 1, 0, -1, objectIndex, 0, 0, 0, nullptr))
+        return false;
+    value = read;
+    return true;
+}
+
+bool componentExists(short component) { return component > 0 && BDX_GetNumObjects(component, 0, nullptr) > 0; }
+
+CQV2Doc* documentOf(const CMainFrame& frame) { return dynamic_cast<CQV2Doc*>(frame.GetActiveDocument()); }
+
+// The viewers the program opened close when the program ends.
+void closeViewersAtExit()
+{
+    static bool connected = false;
+    if (connected || !QCoreApplication::instance())
+        return;
+    connected = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { CloseSimOutputViewers(); });
+}
+
+StepModel readStepModel()
+{
+    const BDLKeywordIDs& ids = GlobalIDs().bdl;
+    StepModel model;
+    const auto number = [](long id, int index, float fallback) {
+        float value = fallback;
+        int reserved = 0;
+        if (id <= 0 || Modax_RetrieveFloat(id, value, reserved, index, kNumericKeyword) == 0 || reserved != 0 ||
+            IsBDLReservedValue(value) != 0)
+            return fallback;
+        return value;
+    };
+    for (int k = 0; k < BDLExpGetCommandNumOccurences(kRunPeriodCommand); ++k)
+        model.runPeriods.push_back({static_cast<int>(number(ids.dbRunPeriodBeginMonth, k, 0)),
+            static_cast<int>(number(ids.dbRunPeriodBeginDay, k, 0)),
+            static_cast<int>(number(ids.dbRunPeriodEndMonth, k, 0)),
+            static_cast<int>(number(ids.dbRunPeriodEndDay, k, 0))});
+    for (int k = 0; k < BDLExpGetCommandNumOccurences(kDesignDayCommand); ++k)
+        model.designDayLengths.push_back(number(ids.dbDesignDayNumberOfDays, k, 0));
+    model.reportBlocks = std::max(0, BDLExpGetCommandNumOccurences(kReportBlockCommand));
+    model.hourlyReports = std::max(0, BDLExpGetCommandNumOccurences(kHourlyReportCommand));
+    return model;
+}
+
+} // namespace
+
+void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& projectPath, std::string* failures)
+{
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    host.show = [](const std::string& text) { ShowMessageBox(text, kProgramTitle, MB_OK); };
+    host.status = [frame](const std::string& text) {
+        if (frame)
+            frame->SetStatusText(text.empty() ? nullptr : text.c_str());
+    };
+    host.askYesNo = [](const std::string& question) {
+        return ShowMessageBox(question, kProgramTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    };
+    host.weather.weatherFileName = [id = ids.Project_WeatherFile](std::string& name) { return readText(id, name); };
+    host.weather.weatherMissing = [frame, id = ids.Project_WeatherFile](const std::string& fullPath) {
+        std::string name;
+        readText(id, name);
+        CDlgWeatherMissing dialog(fullPath, name, frame);
+        return dialog.DoModal() == IDOK;
+    };
+    // The whole-model component checks run while the simulation data file is
+    // built: their errors fail the data file, and the run with it.
+    host.reviewInput = nullptr;
+    host.writeRunInput = [](const std::string& runInput, std::string& why) {
+        CQV2Doc* document = CQV2Doc::Current();
+        const int result = WriteBDLToFile(runInput.c_str(), document ? document->UserLibraryIndex() : 0, 0);
+        if (result == kModaxWriteFailed) {
+            if (const char* problems = Modax_GetBDLWriteProblems())
+                why = problems;
+            return false;
+        }
+        return true;
+    };
+    host.writeEngineInput = [projectPath](const std::string& projectDir, const std::string& engineDir,
+                                const std::string& inputFileName, std::string& why) {
+        TamselInitFileDirInfo(projectDir.c_str(), engineDir.c_str(), inputFileName.c_str(), 0);
+        const int errors = WriteBDLStdFile();
+        if (errors != 0)
+            AppendBDLErrorMessages(why);
+        // Later reads and saves work on the project's own files again.
+        if (CQV2Doc* document = CQV2Doc::Current()) {
+            std::string folder, engine, file;
+            document->GetBDLFilePaths(folder, engine, file, projectPath.c_str(), true);
+            TamselInitFileDirInfo(folder.c_str(), engine.c_str(), file.c_str(), 0);
+        }
+        return errors;
+    };
+    host.estimateSteps = [] { return EstimateSimulationSteps(readStepModel()); };
+    host.initEngine = [](const char* engine) { return Ostrel32_InitByName(engine); };
+    host.runEngine = [frame, failures](const EngineRun& run) {
+        const int result = RunEngineWithProgress(frame, run);
+        if (result == OSTREL32_FAILED && failures) {
+            const std::string base = run.projectDir + WithoutExtension(run.inputFileName);
+            *failures += "\n" + WithoutExtension(run.inputFileName) + ":\n";
+            const std::vector<std::string> lines = RunStatusLines(base + ".SIM", kStatusLinesShown);
+            if (lines.empty())
+                *failures += "   The simulation failed; its listing says no more.\n";
+            for (const std::string& line : lines)
+                *failures += "   " + line + "\n";
+        }
+        if (frame) {
+            frame->update();
+            frame->repaint();
+        }
+        return result;
+    };
+    host.recordRun = [projectPath, ids](const CompletedRun& run) {
+        std::string projectName;
+        readText(ids.Project_Name, projectName);
+        AddRunToResultsList(
+            projectPath, projectName, run.runName, run.runFileName, static_cast<std::int32_t>(run.time));
+        int time = static_cast<int>(run.time);
+        if (ids.Project_RunDate > 0)
+            BDX_SetBDData(ids.Project_RunDate, 0, &time, 0, -1, 7, 0, 1, nullptr);
+    };
+    host.now = [] {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+    };
+}
+
+void PerformSimulation(CMainFrame& frame)
+{
+    CQV2Doc* document = documentOf(frame);
+    if (!document) {
+        frame.SetStatusText("No project is open to simulate.");
+        return;
+    }
+    closeViewersAtExit();
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    frame.EnableActionButton(kActionButtonSimulate, false);
+    const auto finish = [&frame] {
+        frame.EnableActionButton(kActionButtonSimulate, true);
+        frame.SetStatusText(nullptr);
+    };
+    // EEM and parametric runs are not part of the program yet: the building
+    // is simulated as it stands, and the completion text says so.
+    const std::string note = componentExists(ids.Measure)
+        ? "\nThe project's EEM runs cannot be simulated yet: the building was simulated as it stands.\n"
+        : std::string();
+    if (!document->SaveModifiedPrompt(true)) {
+        finish();
+        return;
+    }
+    const std::string projectPath = document->GetPathName();
+
+    RunRequest request;
+    request.projectPath = projectPath;
+    request.engineDir = EngineFolder();
+    PlannedRun baseline;
+    if (componentExists(ids.MainWiz))
+        readText(ids.MainWiz_BaselineEEMName, baseline.name);
+    request.runs = {baseline};
+    request.selectedCount = 1;
+    request.deleteSimOutput = GetINIInt("preferences", "DeleteSIMOutput", 0) != 0;
+
+    RunHost host;
+    std::string failures;
+    MakeProgramRunHost(host, &frame, projectPath, &failures);
+    RunCounters counters;
+    RunSimulations(nullptr, counters, request, host);
+
+    std::string message = CompletionMessage(counters);
+    if (!failures.empty())
+        message += failures;
+    message += note;
+    CDlgSimComplete dialog(
+        QString::fromStdString(message), projectPath, counters.completed, request.deleteSimOutput, &frame);
+    if (dialog.DoModal() == IDOK)
+        frame.SetInterfaceMode(1, -1, true);
+    finish();
+}
+
+void ViewSimulationOutput(CMainFrame& frame)
+{
+    CQV2Doc* document = documentOf(frame);
+    if (!document)
+        return;
+    closeViewersAtExit();
+    CDlgOpenSimFiles dialog(document->GetPathName(), &frame);
+    dialog.DoModal();
+}
+
+} // namespace talvane::shell
