@@ -239,6 +239,14 @@ int CQV2Report::PreparePage(bool /*printing*/, const std::string& logoFolder)
     return ok ? 1 : 0;
 }
 
+std::pair<int, int> CQV2Report::LogoIndents(bool bottomPair) const
+{
+    const ReportLogo& left = logos[bottomPair ? kLogoBottomLeft : kLogoTopLeft];
+    const ReportLogo& right = logos[bottomPair ? kLogoBottomRight : kLogoTopRight];
+    return {
+        left.loaded && left.width > 0 ? left.width + 180 : 0, right.loaded && right.width > 0 ? right.width + 180 : 0};
+}
+
 int CQV2Report::GetPageCount() const
 {
     int count = 0;

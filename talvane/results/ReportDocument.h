@@ -86,6 +86,11 @@ public:
     // places the logos (from logoFolder). 1 when all succeeded.
     int PreparePage(bool printing, const std::string& logoFolder);
 
+    // How far the rules and texts of the top (or bottom) pair of logos stay
+    // from the printable edges: a logo's scaled width + 180 twips, when
+    // present. Left first.
+    std::pair<int, int> LogoIndents(bool bottomPair) const;
+
     int GetPageCount() const;
     int GetPageIndex(int pageNumber) const;
     int GetComponentIndex(int pageNumber) const;

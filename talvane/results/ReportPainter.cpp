@@ -43,16 +43,6 @@ QFont fontOf(const ReportFont& f, double pixelSize)
 
 QColor colourOf(const ReportRGB& c) { return QColor(c.red, c.green, c.blue); }
 
-// The logos' indent of a rule or a text line: the scaled width + 180 of the
-// left and right logo of the pair, when present.
-std::pair<int, int> logoIndents(const CQV2Report& r, bool bottomPair)
-{
-    const ReportLogo& left = r.logos[bottomPair ? kLogoBottomLeft : kLogoTopLeft];
-    const ReportLogo& right = r.logos[bottomPair ? kLogoBottomRight : kLogoTopRight];
-    return {
-        left.loaded && left.width > 0 ? left.width + 180 : 0, right.loaded && right.width > 0 ? right.width + 180 : 0};
-}
-
 // Prints one header or footer line; returns its bottom relative to T.
 int printHeaderFooter(CQV2Report& r, const CReportHeaderFooter& h, QPainter& p, const Mapper& m)
 {
@@ -62,7 +52,7 @@ int printHeaderFooter(CQV2Report& r, const CReportHeaderFooter& h, QPainter& p, 
     p.setPen(Qt::black);
     const QFontMetricsF metrics(font);
     const bool bottomPair = h.m_top <= (f.bottom - f.printTop) / 2;
-    const auto [il, ir] = logoIndents(r, bottomPair);
+    const auto [il, ir] = r.LogoIndents(bottomPair);
     const int top = f.top + h.m_top;
     const double ascent = metrics.ascent();
     const QPointF base = m.at(0, top);
@@ -203,14 +193,14 @@ bool PaintReportPage(CQV2Report& r, QPainter& p, double dotsPerInch)
         h->m_bottom = printHeaderFooter(r, *h, p, m);
         a = std::min(a, h->m_bottom);
     }
-    auto [il, ir] = logoIndents(r, false);
+    auto [il, ir] = r.LogoIndents(false);
     drawRule(p, m, f.left + il, f.right - ir, f.top + a - 20);
     int d = -f.bodyHeight;
     for (const auto& footer : r.footers) {
         footer->m_bottom = printHeaderFooter(r, *footer, p, m);
         d = std::max(d, footer->m_top);
     }
-    std::tie(il, ir) = logoIndents(r, true);
+    std::tie(il, ir) = r.LogoIndents(true);
     drawRule(p, m, f.left + il, f.right - ir, f.top + d + 20);
     if (CReportPage* page = r.GetCurrentPage()) {
         for (const auto& o : page->GetObjects()) {
