@@ -118,23 +118,40 @@ void printTable(const CQV2Report& r, CReportTable& t, QPainter& p, const Mapper&
     const double rowHeight = area.height() / t.GetRows();
     QPen grid(QColor(160, 160, 160));
     grid.setWidthF(std::max(1.0, m.len(8)));
-    for (int row = 0; row < t.GetRows(); ++row) {
-        double x = area.left();
+    std::vector<double> lefts(std::size_t(t.GetColumns()) + 1, area.left());
+    for (int col = 0; col < t.GetColumns(); ++col)
+        lefts[std::size_t(col) + 1] = lefts[std::size_t(col)] + widths[std::size_t(col)];
+    // Backgrounds and grid lines first, then the texts, so that a left-aligned
+    // single-line text may run on over the empty cells to its right.
+    for (int row = 0; row < t.GetRows(); ++row)
         for (int col = 0; col < t.GetColumns(); ++col) {
-            const QRectF cellRect(x, area.top() + row * rowHeight, widths[std::size_t(col)], rowHeight);
-            x += widths[std::size_t(col)];
+            const QRectF cellRect(
+                lefts[std::size_t(col)], area.top() + row * rowHeight, widths[std::size_t(col)], rowHeight);
             const ReportCell& c = t.Cell(row, col);
             if (c.background)
                 p.fillRect(cellRect, colourOf(*c.background));
             p.setPen(grid);
             p.drawRect(cellRect);
+        }
+    for (int row = 0; row < t.GetRows(); ++row)
+        for (int col = 0; col < t.GetColumns(); ++col) {
+            const ReportCell& c = t.Cell(row, col);
             if (c.text.empty())
                 continue;
+            int last = col;
+            const bool runsOn =
+                (c.format & (ReportCellFormat::kCenter | ReportCellFormat::kRight | ReportCellFormat::kWordBreak)) == 0;
+            while (runsOn && last + 1 < t.GetColumns() && t.Cell(row, last + 1).text.empty())
+                ++last;
+            const QRectF textRect(lefts[std::size_t(col)], area.top() + row * rowHeight,
+                lefts[std::size_t(last) + 1] - lefts[std::size_t(col)], rowHeight);
             p.setFont(cellFont(c));
             p.setPen(c.textColour ? colourOf(*c.textColour) : QColor(Qt::black));
-            p.drawText(cellRect.adjusted(pad, 0, -pad, 0), alignmentOf(c.format), QString::fromStdString(c.text));
+            p.save();
+            p.setClipRect(textRect);
+            p.drawText(textRect.adjusted(pad, 0, -pad, 0), alignmentOf(c.format), QString::fromStdString(c.text));
+            p.restore();
         }
-    }
 }
 
 // A chart is placed and framed; its drawing comes with the chart control.
