@@ -234,6 +234,19 @@ std::vector<std::vector<CZEF2ErrorField>> CZEF2BaseClass::GetErrorTable(int seve
     return rows;
 }
 
+int CZEF2BaseClass::ReadResults()
+{
+    simulationResults_.RemoveAll();
+    if (resultsRecordPath_.empty())
+        return 0;
+    std::string error;
+    if (!simulationResults_.ReadRulesetVariables(resultsRecordPath_, &error)) {
+        simulationResults_.RemoveAll();
+        return 0;
+    }
+    return 1;
+}
+
 int CZEF2BaseClass::GetErrorCount(int severity) const
 {
     int n = 0;

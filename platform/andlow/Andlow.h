@@ -8,6 +8,7 @@
 // entry in the error store).
 #pragma once
 
+#include "SimResults.h"
 #include "common/RuntimeClass.h"
 
 #include <cstdint>
@@ -165,6 +166,17 @@ public:
     // Nonzero with a message to show.
     int EvaluateInputRulelist(std::string& message);
 
+    // The reporting object's results record: ResetSimulationResults empties
+    // it; ReadResults reads it again from the record file of the current run
+    // (SetResultsRecordPath). 1 when read; 0 when there is no file to read or
+    // it does not read whole, the record then being empty.
+    void SetResultsRecordPath(const std::string& path) { resultsRecordPath_ = path; }
+    const std::string& GetResultsRecordPath() const { return resultsRecordPath_; }
+    void ResetSimulationResults() { simulationResults_.RemoveAll(); }
+    int ReadResults();
+    CZ2RPSimulationResults& GetSimulationResults() { return simulationResults_; }
+    const CZ2RPSimulationResults& GetSimulationResults() const { return simulationResults_; }
+
     // The daylit areas of a space (an absolute reference) for the plan:
     // three parallel lists (x, y, and a code per vertex: a code >= 0 starts
     // a polygon and gives its kind, a negative code continues it) and the
@@ -208,4 +220,6 @@ private:
     std::string reportGraphicsPath_;
     std::vector<CZEF2BaseError> errors_;
     std::unique_ptr<pravik::RuleSet> ruleSet_;
+    std::string resultsRecordPath_;
+    CZ2RPSimulationResults simulationResults_;
 };

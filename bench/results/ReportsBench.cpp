@@ -1,0 +1,129 @@
+// Reports after a year's run of the reference office with the Boston
+// weather: the data of a report for one run (its non-hourly groups over the
+// building and each system, and two hourly entries of 8,760 values from the
+// meters file), and one page drawn to PDF.
+#include "Ostrel32.h"
+#include "Parsek32.h"
+#include "TestSupport.h"
+#include "common/MessageBox.h"
+#include "common/testing/TempDir.h"
+#include "results/ReportPainter.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCatalogue = TALVANE_NHRLIST_DIR;
+
+// The reference office run once for every benchmark; its result file base.
+const std::string& runBase()
+{
+    static talvane::testing::TempDir dir("results-bench");
+    static const std::string base = [] {
+        const fs::path folder = dir.path();
+        parsek::test::copyTestData("reference", folder);
+        std::ofstream(folder / "user.lib") << "\n";
+        BDLPointerBlock* block = INIT_BDL();
+        if (!block)
+            return std::string();
+        block->words[0] = 1;
+        parsek::test::setRunIn(*block, folder, "reference.inp");
+        const fs::path cwd = fs::current_path();
+        fs::current_path(folder);
+        READ_BDL();
+        fs::current_path(cwd);
+        const fs::path epw = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
+        fs::copy_file(epw, folder / epw.filename(), fs::copy_options::overwrite_existing);
+        Ostrel32_InitByName("ZEFSim32.dll");
+        if (Ostrel32_RunSimulation((folder.string() + "/").c_str(), "", "reference.inp",
+                (folder / epw.filename()).string().c_str(), 1, nullptr) != OSTREL32_COMPLETED)
+            return std::string();
+        return (folder / "reference").string();
+    }();
+    return base;
+}
+
+// The building summary with an hourly group of the meters added.
+std::string benchDefinition(const talvane::testing::TempDir& dir)
+{
+    std::ifstream in(std::string(TALVANE_REPORTS_DIR) + "Parametric Run Reports/Annual Building Summary/Report.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find("REPORT_END"), 10,
+        "RPT_DATA 3 \"Meters\" 2 8760 HOURLY_HVAC \"\" 0 0 \"\" SINGLE\n"
+        "  RPT_DATA_ITEM \"Electricity\" 2085 20 \"EM1\"\n"
+        "  RPT_DATA_ITEM \"Natural gas\" 2086 20 \"FM1\"\n"
+        "REPORT_END\n");
+    return dir.write("Report.txt", text);
+}
+
+void BM_LoadReportDataForOneRun(benchmark::State& state)
+{
+    const std::string& base = runBase();
+    if (base.empty()) {
+        state.SkipWithError("the reference office did not run");
+        return;
+    }
+    talvane::testing::TempDir dir("results-bench-def");
+    CQV2Report report;
+    report.folder = dir.folder();
+    if (!report.ReadDefinitions(benchDefinition(dir))) {
+        state.SkipWithError(report.loadError.c_str());
+        return;
+    }
+    TLX_LoadNHKData(base.c_str());
+    for (auto _ : state) {
+        report.ResetData();
+        if (report.LoadData(kCatalogue, base, 0) != 0) {
+            state.SkipWithError("the data did not load");
+            break;
+        }
+    }
+    const auto& hourly = report.dataGroups.back()->GetEntries();
+    state.counters["hourly values"] = double(hourly[0]->values.size() + hourly[1]->values.size());
+}
+BENCHMARK(BM_LoadReportDataForOneRun)->Unit(benchmark::kMillisecond);
+
+void BM_RenderPageToPdf(benchmark::State& state)
+{
+    const std::string& base = runBase();
+    if (base.empty()) {
+        state.SkipWithError("the reference office did not run");
+        return;
+    }
+    talvane::testing::TempDir dir("results-bench-pdf");
+    CQV2Report report;
+    const std::string folder = std::string(TALVANE_REPORTS_DIR) + "Parametric Run Reports/Annual Enduse Summary/";
+    report.folder = folder;
+    if (!report.ReadDefinitions(folder + "Report.txt")) {
+        state.SkipWithError(report.loadError.c_str());
+        return;
+    }
+    report.LoadData(kCatalogue, base, 0);
+    std::string error;
+    for (auto _ : state) {
+        if (!WriteReportPdf(report, dir.file("page.pdf"), {}, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RenderPageToPdf)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

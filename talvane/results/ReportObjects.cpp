@@ -1,0 +1,292 @@
+#include "ReportObjects.h"
+
+#include "ReportDocument.h"
+#include "ReportTable.h"
+#include "common/QVTextFile.h"
+#include "common/TextFunctions.h"
+#include "tallex/Tallex.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// An identifier and the delimiters after it.
+std::string readWord(CQVTextFile& file)
+{
+    std::string word = file.ReadIdentifier();
+    file.SkipDelimiters();
+    return word;
+}
+
+std::string readQuoted(CQVTextFile& file)
+{
+    std::string text = file.ReadQuotedString(false);
+    file.SkipDelimiters();
+    return text;
+}
+
+bool sameWord(const std::string& a, const char* b) { return talvane::common::EqualsNoCase(a, b); }
+
+ReportFont readFont(CQVTextFile& file, bool withFace = true)
+{
+    ReportFont font;
+    if (withFace)
+        font.face = readQuoted(file);
+    font.height = file.ReadLong();
+    const int style = file.ReadLong();
+    font.italic = style == 1;
+    font.underline = style == 2;
+    font.weight = file.ReadLong();
+    return font;
+}
+
+std::string formatRunTime(std::time_t t)
+{
+    if (t == 0)
+        return {};
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buffer[64];
+    std::strftime(buffer, sizeof buffer, "%m/%d/%y @ %H:%M", &tm);
+    return buffer;
+}
+
+} // namespace
+
+// ---- Headers and footers -----------------------------------------------------
+
+CReportHeaderFooter::CReportHeaderFooter(CQV2Report* report)
+    : CReportObject(kReportObjectHeaderFooter), m_report(report)
+{
+}
+
+void CReportHeaderFooter::Read(CQVTextFile& file)
+{
+    m_top = file.ReadLong();
+    m_bottom = m_left = m_right = 0;
+    m_font = readFont(file);
+    m_spec = readQuoted(file);
+    m_leftText = "LeftString data not evaluated.";
+    m_centreText = "CenterString data not evaluated.";
+    m_rightText = "RightString data not evaluated.";
+}
+
+void CReportHeaderFooter::SplitSpecification(
+    const std::string& spec, std::string& left, std::string& centre, std::string& right)
+{
+    left.clear();
+    centre.clear();
+    right.clear();
+    const std::size_t first = spec.find(';');
+    if (first == std::string::npos)
+        return;
+    left = spec.substr(0, first);
+    const std::string rest = spec.substr(first + 1);
+    const std::size_t second = rest.find(';');
+    if (second == std::string::npos) {
+        centre = rest;
+        return;
+    }
+    centre = rest.substr(0, second);
+    right = rest.substr(second + 1);
+}
+
+std::string CReportHeaderFooter::Expand(const std::string& text) const
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t percent = text.find('%', i);
+        if (percent == std::string::npos || percent + 1 >= text.size()) {
+            out += text.substr(i);
+            break;
+        }
+        out += text.substr(i, percent - i);
+        const char code = static_cast<char>(std::tolower(static_cast<unsigned char>(text[percent + 1])));
+        char buffer[64];
+        switch (code) {
+        case '#':
+            std::snprintf(buffer, sizeof buffer, "Page %d", m_report ? m_report->currentPageNumber + 1 : 1);
+            out += buffer;
+            break;
+        case 'd':
+            out += "Run Date/Time:  " + formatRunTime(m_report ? m_report->runTime : 0);
+            break;
+        case 'n':
+            out += "Project:  " + (m_report ? m_report->projectName : std::string());
+            break;
+        case 'p':
+            out += "Project/Run:  " + (m_report ? m_report->resultBaseName : std::string());
+            break;
+        case 'r':
+            out += m_report ? m_report->reportName : std::string();
+            break;
+        case 'v':
+            out += m_report ? m_report->programVersionText : std::string();
+            break;
+        default:
+            out += text.substr(percent, 2);
+        }
+        i = percent + 2;
+    }
+    return out;
+}
+
+bool CReportHeaderFooter::Update()
+{
+    std::string left, centre, right;
+    SplitSpecification(m_spec, left, centre, right);
+    m_leftText = Expand(left);
+    m_centreText = Expand(centre);
+    m_rightText = Expand(right);
+    return true;
+}
+
+// ---- Charts --------------------------------------------------------------------
+
+void CReportChart::Read(CQVTextFile& file, int version, int pageNumber)
+{
+    chartNumber = file.ReadLong();
+    chartId = version >= 3 ? file.ReadLong() : chartNumber + (pageNumber + 1) * 1000;
+    formatFile = readQuoted(file);
+    m_top = file.ReadLong();
+    m_bottom = file.ReadLong();
+    m_left = file.ReadLong();
+    m_right = file.ReadLong();
+    lineCount = file.ReadLong();
+    if (version >= 2) {
+        headerText = readQuoted(file);
+        footerText = readQuoted(file);
+    }
+    int seriesCount = 0;
+    if (version >= 3) {
+        flag = sameWord(readWord(file), "TRUE");
+        const std::string axis = readWord(file);
+        axisChoice = sameWord(axis, "NO_AXIS") ? 0 : sameWord(axis, "X_AXIS") ? 1 : sameWord(axis, "Y_AXIS") ? 2 : 3;
+        noteText = readQuoted(file);
+        valueLabel = readQuoted(file);
+        sumMode = sameWord(readWord(file), "SUM");
+        seriesCount = file.ReadLong();
+    }
+    if (version >= 6) {
+        labelDataId = file.ReadLong();
+        labelEntryNumber = file.ReadLong();
+    }
+    for (int i = 0; i < seriesCount; ++i) {
+        const std::string word = readWord(file);
+        if (!sameWord(word, "RPT_CHARTDATA"))
+            file.ThrowError(TextFileError::kExpectingCharacter, word);
+        ReportChartData data;
+        data.dataId = file.ReadLong();
+        data.entryNumber = file.ReadLong();
+        data.label = readQuoted(file);
+        data.start = file.ReadLong();
+        data.count = file.ReadLong();
+        data.key = readQuoted(file);
+        series.push_back(std::move(data));
+    }
+}
+
+void CReportChartGroup::Read(CQVTextFile& file)
+{
+    const int n = file.ReadLong();
+    for (int i = 0; i < n; ++i)
+        chartIds.push_back(file.ReadLong());
+}
+
+bool CReportChartGroup::HasChart(int chartId) const
+{
+    return std::find(chartIds.begin(), chartIds.end(), chartId) != chartIds.end();
+}
+
+// ---- Pages -----------------------------------------------------------------------
+
+CReportPage::~CReportPage() = default;
+
+void CReportPage::AddObject(std::unique_ptr<CReportObject> object)
+{
+    if (object->GetObjectType() == kReportObjectChart)
+        ++numCharts;
+    else if (object->GetObjectType() == kReportObjectTable)
+        ++numTables;
+    m_objects.push_back(std::move(object));
+}
+
+std::string CReportPage::Read(CQVTextFile& file, int version)
+{
+    componentKeyType = -1;
+    componentIndex = -1;
+    componentName.clear();
+    pageNumber = file.ReadLong();
+    fontReferenceCount = file.ReadLong();
+    if (version >= 3)
+        componentKeyType = file.ReadLong();
+    std::string word = readWord(file);
+    while (sameWord(word, "RPT_CHART") || sameWord(word, "RPT_TABLE")) {
+        if (sameWord(word, "RPT_CHART")) {
+            auto chart = std::make_unique<CReportChart>(this);
+            chart->Read(file, version, pageNumber);
+            AddObject(std::move(chart));
+            word = readWord(file);
+            continue;
+        }
+        const int line = file.GetLineCount();
+        const int number = file.ReadLong();
+        const int top = file.ReadLong();
+        const int bottom = file.ReadLong();
+        const int left = file.ReadLong();
+        const int right = file.ReadLong();
+        const int rows = file.ReadLong();
+        const int columns = file.ReadLong();
+        const bool sound = rows > 0 && columns > 0 && rows <= 1000 && columns <= 1000;
+        auto table = std::make_unique<CReportTable>(
+            this, top, bottom, left, right, sound ? rows : 0, sound ? columns : 0, number);
+        word = table->Read(file, version);
+        if (sound) {
+            AddObject(std::move(table));
+        } else if (m_report) {
+            char what[160];
+            std::snprintf(what, sizeof what, "a table needs 1 to 1000 rows and columns, not %d x %d", rows, columns);
+            m_report->Warn(file,
+                "table " + std::to_string(number) + " of page " + std::to_string(pageNumber + 1) + " (line " +
+                    std::to_string(line) + ")",
+                what);
+        }
+    }
+    ComputeExtent();
+    return word;
+}
+
+void CReportPage::ComputeExtent()
+{
+    if (m_objects.empty()) {
+        pageWidth = pageHeight = 0;
+        return;
+    }
+    int maxTop = INT_MIN, minBottom = INT_MAX, maxRight = INT_MIN, minLeft = INT_MAX;
+    for (const auto& o : m_objects) {
+        maxTop = std::max(maxTop, o->m_top);
+        minBottom = std::min(minBottom, o->m_bottom);
+        maxRight = std::max(maxRight, o->m_right);
+        minLeft = std::min(minLeft, o->m_left);
+    }
+    pageHeight = std::abs(maxTop - minBottom);
+    pageWidth = std::abs(maxRight - minLeft);
+}
+
+bool CReportPage::Update()
+{
+    componentName.clear();
+    if (componentKeyType != -1 && componentIndex >= 0) {
+        char buffer[40] = {};
+        if (TLX_GetComponentName(componentKeyType, -1, componentIndex, buffer, 33) >= 0)
+            componentName = buffer;
+    }
+    bool ok = true;
+    for (const auto& o : m_objects)
+        ok = o->Update() && ok;
+    return ok;
+}

@@ -1,0 +1,178 @@
+// The objects of a report page: the common base of page objects, the page
+// header and footer lines with their %-codes, charts (placed and read here,
+// drawn as framed boxes until the chart control comes), chart groups and
+// the page itself.
+//
+// Page units are twips (1/1440 inch); x grows to the right and y upwards,
+// so positions below a reference line are negative.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CQV2Report;
+class CQVTextFile;
+class CReportPage;
+
+enum ReportObjectType : int {
+    kReportObjectBase = 0,
+    kReportObjectHeaderFooter = 1,
+    kReportObjectChart = 2,
+    kReportObjectTable = 3,
+};
+
+// A rectangle in twips (y upwards: top above bottom).
+struct ReportRect
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const ReportRect&) const = default;
+};
+
+// A font as the definition file gives it.
+struct ReportFont
+{
+    std::string face;
+    int height = 0; // points for headers, font units for tables
+    bool italic = false;
+    bool underline = false;
+    int weight = 400;
+    bool operator==(const ReportFont&) const = default;
+};
+
+class CReportObject
+{
+public:
+    explicit CReportObject(int type, CReportPage* page = nullptr) : m_type(type), m_page(page) { }
+    virtual ~CReportObject() = default;
+
+    // Prepares the object for the current page and run.
+    virtual bool Update() { return true; }
+
+    int GetObjectType() const { return m_type; }
+    CReportPage* GetPage() const { return m_page; }
+    ReportRect rect() const { return {m_left, m_top, m_right, m_bottom}; }
+
+    int m_top = 0;
+    int m_bottom = 0;
+    int m_left = 0;
+    int m_right = 0;
+
+private:
+    int m_type;
+    CReportPage* m_page;
+};
+
+// One line of page header or footer text.
+class CReportHeaderFooter : public CReportObject
+{
+public:
+    explicit CReportHeaderFooter(CQV2Report* report);
+
+    void Read(CQVTextFile& file);
+    // Evaluates the left, centre and right texts.
+    bool Update() override;
+
+    // Splits a specification at its first two ";" and expands the %-codes.
+    static void SplitSpecification(const std::string& spec, std::string& left, std::string& centre, std::string& right);
+    std::string Expand(const std::string& text) const;
+
+    void SetSpecification(std::string spec) { m_spec = std::move(spec); }
+    const std::string& GetSpecification() const { return m_spec; }
+    const ReportFont& GetFont() const { return m_font; }
+    const std::string& GetLeft() const { return m_leftText; }
+    const std::string& GetCentre() const { return m_centreText; }
+    const std::string& GetRight() const { return m_rightText; }
+
+private:
+    CQV2Report* m_report;
+    std::string m_spec;
+    std::string m_leftText = "LeftString data not evaluated.";
+    std::string m_centreText = "CenterString data not evaluated.";
+    std::string m_rightText = "RightString data not evaluated.";
+    ReportFont m_font;
+};
+
+// One series of a chart.
+struct ReportChartData
+{
+    int dataId = -1;
+    int entryNumber = 0; // 1-based
+    std::string label;
+    int start = 0;
+    int count = 0;
+    std::string key;
+};
+
+class CReportChart : public CReportObject
+{
+public:
+    explicit CReportChart(CReportPage* page) : CReportObject(kReportObjectChart, page) { }
+
+    void Read(CQVTextFile& file, int version, int pageNumber);
+
+    int chartNumber = 0;
+    int chartId = 0;
+    std::string formatFile;
+    int lineCount = 0;
+    std::string headerText;
+    std::string footerText;
+    bool flag = false;
+    int axisChoice = 3;
+    std::string noteText;
+    std::string valueLabel;
+    bool sumMode = false;
+    int labelDataId = -1;
+    int labelEntryNumber = 0;
+    std::vector<ReportChartData> series;
+};
+
+// Charts that share one value scale.
+class CReportChartGroup
+{
+public:
+    void Read(CQVTextFile& file);
+    bool HasChart(int chartId) const;
+
+    std::vector<int> chartIds;
+};
+
+class CReportTable;
+
+class CReportPage
+{
+public:
+    explicit CReportPage(CQV2Report* report) : m_report(report) { }
+    ~CReportPage();
+
+    // Reads the page's record and objects; returns the identifier that ended
+    // the page.
+    std::string Read(CQVTextFile& file, int version);
+    // Takes the current component's name and updates every object.
+    bool Update();
+    // Computes the page's extent from its objects.
+    void ComputeExtent();
+
+    CQV2Report* GetReport() const { return m_report; }
+    const std::vector<std::unique_ptr<CReportObject>>& GetObjects() const { return m_objects; }
+    void AddObject(std::unique_ptr<CReportObject> object);
+
+    float chartFontFactor = 1.0f;
+    float tableFontFactor = 1.0f;
+    int fontReferenceCount = 0;
+    int pageNumber = 0;
+    int pageWidth = 0;
+    int pageHeight = 0;
+    int numCharts = 0;
+    int numTables = 0;
+    int componentKeyType = -1;
+    int componentIndex = -1;
+    std::string componentName;
+
+private:
+    CQV2Report* m_report;
+    std::vector<std::unique_ptr<CReportObject>> m_objects;
+};

@@ -1,0 +1,210 @@
+// The reports after a real run: the reference office (two packaged
+// single-zone systems and a VAV system, a boiler, chiller and tower, an
+// electric and a gas rate) simulated for a year with the Boston weather;
+// the shipped report definitions read, filled from the run's files and its
+// post-run analysis, and drawn.
+#include "Ostrel32.h"
+#include "Parsek32.h"
+#include "ReportTestSupport.h"
+#include "TestSupport.h"
+#include "platform/andlow/SimResults.h"
+#include "results/AnalysisResults.h"
+#include "results/ReportPainter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using reports::test::ShownBoxes;
+
+const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
+const std::string kCatalogue = TALVANE_NHRLIST_DIR;
+const std::string kReports = TALVANE_REPORTS_DIR;
+
+class ReportRoad : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        dir_ = new talvane::testing::TempDir("report-road");
+        const fs::path folder = dir_->path();
+        parsek::test::copyTestData("reference", folder);
+        std::ofstream(folder / "user.lib") << "\n";
+        BDLPointerBlock* block = INIT_BDL();
+        ASSERT_NE(block, nullptr);
+        block->words[0] = 1; // no message boxes
+        parsek::test::setRunIn(*block, folder, "reference.inp");
+        const fs::path cwd = fs::current_path();
+        fs::current_path(folder);
+        ASSERT_GE(READ_BDL(), 0);
+        fs::current_path(cwd);
+        fs::copy_file(kWeather, folder / kWeather.filename(), fs::copy_options::overwrite_existing);
+        ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+        ASSERT_EQ(Ostrel32_RunSimulation((folder.string() + "/").c_str(), "", "reference.inp",
+                      (folder / kWeather.filename()).string().c_str(), 1, nullptr),
+            OSTREL32_COMPLETED);
+        base_ = new std::string((folder / "reference").string());
+    }
+    static void TearDownTestSuite()
+    {
+        delete base_;
+        delete dir_;
+    }
+    void SetUp() override { ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0); }
+
+    static std::string definition(const std::string& categoryAndName)
+    {
+        return kReports + categoryAndName + "/Report.txt";
+    }
+    static int read(CQV2Report& report, const std::string& categoryAndName)
+    {
+        report.folder = kReports + categoryAndName + "/";
+        report.SetCatalogueFolder(kCatalogue);
+        return report.ReadDefinitions(definition(categoryAndName));
+    }
+    static std::vector<float> single(int id, int count, const char* component = nullptr)
+    {
+        std::vector<float> v(std::size_t(count), 0.0f);
+        EXPECT_EQ(
+            TLX_GetSingleResult(kCatalogue.c_str(), base_->c_str(), id, v.data(), count, component, nullptr), count)
+            << id;
+        return v;
+    }
+    static const CReportTable& table(const CQV2Report& report, std::size_t index)
+    {
+        return static_cast<const CReportTable&>(*report.GetCurrentPage()->GetObjects().at(index));
+    }
+
+    static talvane::testing::TempDir* dir_;
+    static std::string* base_;
+};
+talvane::testing::TempDir* ReportRoad::dir_ = nullptr;
+std::string* ReportRoad::base_ = nullptr;
+
+TEST_F(ReportRoad, ShippedDefinitionsLoadWithoutFaults)
+{
+    for (const char* name :
+        {"Analysis Reports/Restaurant Analysis Report", "Parametric Run Reports/Annual Building Summary",
+            "Parametric Run Reports/Annual Enduse Summary", "Comparison Reports/Greenhouse Gases"}) {
+        ShownBoxes boxes;
+        CQV2Report report;
+        EXPECT_EQ(read(report, name), 1) << name << ": " << report.loadError;
+        EXPECT_TRUE(report.GetWarnings().empty()) << name << ": " << report.GetWarnings().front();
+        EXPECT_TRUE(boxes.texts.empty()) << name << ": " << boxes.texts.front();
+    }
+}
+
+TEST_F(ReportRoad, RestaurantAnalysisShowsTheAnalysisAndTheRunsGas)
+{
+    CZ2RPSimulationResults analysis;
+    AnalysisFigures figures;
+    std::string error;
+    ASSERT_TRUE(StoreAnalysisResults(analysis, AnalysisBilling{}, kCatalogue, *base_, " - Analysis", &figures, &error))
+        << error;
+    // The record the report reads is the one read back from the ".ear" file.
+    CZ2RPSimulationResults record;
+    ASSERT_TRUE(record.ReadRulesetVariables(*base_ + " - Analysis.ear", &error)) << error;
+    const std::vector<float> gas = single(kMonthlyGasResultId, 12);
+    EXPECT_GT(figures.simulated[12], 0.0f);
+
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(read(report, "Analysis Reports/Restaurant Analysis Report"), 1) << report.loadError;
+    report.SetRulesSource(&record, kAnalysisRunData);
+    report.ResetData();
+    EXPECT_EQ(report.LoadData(kCatalogue, *base_, 0), 0);
+    report.SetCurrentPageNumber(0);
+    report.PreparePage(true, {});
+    const CReportTable& months = table(report, 0);
+    for (int m = 0; m < 13; ++m) {
+        EXPECT_EQ(months.Cell(2 + m, 2).text, FormatReportValue("%.1f", figures.simulated[std::size_t(m)])) << m;
+        EXPECT_EQ(months.Cell(2 + m, 3).text, FormatReportValue("%.1f", figures.opportunityMMBtu[std::size_t(m)]));
+        EXPECT_EQ(months.Cell(2 + m, 1).text, "0.0");
+        EXPECT_EQ(months.Cell(2 + m, 5).text, "0.00");
+    }
+    EXPECT_EQ(table(report, 1).Cell(0, 0).text, figures.opportunityText);
+    EXPECT_NE(figures.opportunityText.find("(increasing the gas consumption by 100%)"), std::string::npos);
+    const CReportTable& runGas = table(report, 2);
+    for (int m = 0; m < 12; ++m)
+        EXPECT_EQ(runGas.Cell(1, 1 + m).text, FormatReportValue("%.1f", gas[std::size_t(m)] / 1000000.0f)) << m;
+
+    ASSERT_TRUE(WriteReportPdf(report, dir_->file("restaurant.pdf"), {}, &error)) << error;
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/restaurant-analysis.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(ReportRoad, BuildingSummaryHasAPagePerSystem)
+{
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(read(report, "Parametric Run Reports/Annual Building Summary"), 1) << report.loadError;
+    ASSERT_EQ(TLX_GetNumComponents(2010, -1), 3);
+    EXPECT_EQ(report.GetPageCount(), 4);
+    EXPECT_EQ(report.GetComponentIndex(0), -1);
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(report.GetPageIndex(n), 1);
+        EXPECT_EQ(report.GetComponentIndex(n), n - 1);
+    }
+    EXPECT_EQ(report.GetComponentIndex(4), -1);
+    ASSERT_EQ(report.LoadData(kCatalogue, *base_, 0), 0);
+    // Six entries over three systems: 18 query records, the children taking
+    // the blocks in entry-then-system order.
+    const CReportData& systems = *report.dataGroups[1];
+    EXPECT_EQ(systems.GetLastQueries().size(), 18u);
+    for (const auto& entry : systems.GetEntries()) {
+        ASSERT_EQ(entry->children.size(), 3u);
+        for (const auto& child : entry->children)
+            EXPECT_EQ(child->values, single(entry->resultId, 1, child->scope.c_str())) << child->scope;
+    }
+    for (int n = 1; n <= 3; ++n) {
+        report.SetCurrentPageNumber(n);
+        report.PreparePage(true, {});
+        char name[40] = {};
+        TLX_GetComponentName(2010, -1, n - 1, name, 33);
+        EXPECT_EQ(report.GetCurrentPage()->componentName, name);
+        EXPECT_EQ(table(report, 0).Cell(2, 1).text, FormatReportValue("%.1f", single(2201003, 1, name)[0])) << name;
+    }
+    report.SetCurrentPageNumber(0);
+    report.PreparePage(true, {});
+    EXPECT_EQ(table(report, 0).Cell(1, 1).text, FormatReportValue("%.0f", single(2305001, 1)[0]));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(ReportRoad, ComparisonHoldsEveryRunsValuesInOrder)
+{
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(read(report, "Comparison Reports/Greenhouse Gases"), 1) << report.loadError;
+    EXPECT_EQ(report.multiRun, 1);
+    report.ResetData();
+    ASSERT_EQ(report.LoadData(kCatalogue, *base_, 0), 0);
+    // The second run has no files: its values stay missing.
+    EXPECT_LT(report.LoadData(kCatalogue, dir_->file("not-run"), 1), 0);
+    const float kwh = single(2305001, 1)[0];
+    const CReportDataEntry& electricity = *report.dataGroups[0]->GetEntries()[0];
+    EXPECT_EQ(electricity.values, (std::vector<float>{kwh, TLX_MISSING_VALUE}));
+    report.SetCurrentPageNumber(0);
+    report.PreparePage(true, {});
+    EXPECT_EQ(table(report, 0).Cell(1, 1).text, FormatReportValue("%.1f", kwh / 2678.1f));
+    EXPECT_EQ(table(report, 0).Cell(1, 2).text, "--");
+    EXPECT_EQ(table(report, 0).Cell(1, 3).text, "");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
