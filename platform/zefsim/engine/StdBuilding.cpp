@@ -1,6 +1,7 @@
 #include "StdBuilding.h"
 
 #include "Loads.h"
+#include "Shading.h"
 #include "StdSystems.h"
 #include "StdUnits.h"
 #include "bdl/BDLKeys.h"
@@ -64,7 +65,6 @@ constexpr int v(int position) { return stdfile::window::valueWord(position); }
 constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), MULTIPLIER = v(P::MULTIPLIER),
               GLASS_TYPE_SW = v(P::GLASS_TYPE_SW), STRUCTURE = v(P::STRUCTURE),
               GLASS_AREA = stdfile::window::GlassArea.word;
-constexpr int kShadingFirst = v(P::OVERHANG_A), kShadingLast = v(P::RIGHT_FIN_D); // overhang and fins
 } // namespace win
 namespace ug { // underground-surface record: values from word 14, the construction's offset in word 15
 namespace R = stdfile::underground;
@@ -151,6 +151,10 @@ private:
     void gains(const WordView& v, Space& space);
     void thermostats();
     void unsupported();
+    // The polygon at a position of the geometry data, in the site frame;
+    // empty when there is none.
+    std::vector<Vector3> polygonAt(std::int32_t position) const;
+    void shades();
 
     const stdfile::StdFile& file_;
     const stdfile::LoadsData& loads_;
@@ -161,7 +165,88 @@ private:
         std::optional<Schedule> days; // none: it changes within the year
     };
     std::vector<ScheduleEntry> schedules_;
+    double buildingAzimuth_ = 0; // degrees, the building's y axis from true north, clockwise
+    std::size_t currentSpace_ = 0; // index of the space being read
+    // Shade records (1-based word offsets) that shade only one wall: a
+    // window's overhang and fins, its reveals; with the name they go by.
+    struct OwnedShade
+    {
+        std::pair<std::size_t, std::size_t> wall;
+        std::string user;
+    };
+    std::map<std::int64_t, OwnedShade> ownedShades_;
 };
+
+std::vector<Vector3> Translator::polygonAt(std::int32_t position) const
+{
+    if (position <= 0)
+        return {};
+    const auto p = itemAt(stdfile::kGeometry, position);
+    if (!p)
+        return {};
+    // Building coordinates to the site's: a turn by the building's azimuth.
+    const double b = buildingAzimuth_ * std::numbers::pi / 180.0, c = std::cos(b), s = std::sin(b);
+    std::vector<Vector3> out;
+    for (const stdfile::Vertex& v : stdfile::polygonVertices(*p))
+        out.push_back({v.x * c + v.y * s, -v.x * s + v.y * c, double(v.z)});
+    return out;
+}
+
+// The shade records: the two stand-alone shades (their transmittance by
+// schedule or SHADE-TRANS), the walls that are shading surfaces, and the
+// overhangs, fins and reveals of the windows and doors, which shade their
+// own wall only. A polygon that cannot cast a shadow is named and left out.
+void Translator::shades()
+{
+    const Section& sec = section(stdfile::kShades);
+    int standAlone[2] = {0, 0}, walls = 0;
+    for (std::size_t k = 0; k < sec.items.size(); ++k) {
+        const WordView v = sec.item(k);
+        const int kind = v.i(stdfile::shade::Kind);
+        Shade shade;
+        std::string user;
+        const std::int64_t offset = std::int64_t(sec.items[k].offset) + 1;
+        if (kind == stdfile::shade::kBuildingShade || kind == stdfile::shade::kFixedShade) {
+            user = std::string(kind == stdfile::shade::kFixedShade ? "FIXED-SHADE " : "BUILDING-SHADE ") +
+                std::to_string(++standAlone[kind]);
+            const float tau = std::bit_cast<float>(v.word(stdfile::shade::ShadeTransmittance.word));
+            shade.transmittance = std::isfinite(tau) ? std::clamp(double(tau), 0.0, 1.0) : 0.0;
+            if (const int ordinal = v.i(stdfile::shade::Schedule); ordinal != 0) {
+                const auto sched = schedule(ordinal, user + " SHADE-SCHEDULE", false);
+                if (!sched)
+                    continue; // named by the schedule's problem line
+                shade.transmittanceSchedule = *sched;
+            }
+        } else if (kind == stdfile::shade::kWallShade) {
+            user = "shading surface " + std::to_string(++walls) + " (EXTERIOR-WALL)";
+        } else if (const auto owned = ownedShades_.find(offset); owned != ownedShades_.end()) {
+            user = owned->second.user;
+            shade.ownWall = owned->second.wall;
+        } else {
+            continue; // a device of no wall of the spaces read: it shades nothing simulated
+        }
+        shade.name = user;
+        shade.vertices = polygonAt(v.i(stdfile::shade::GeometryPosition));
+        if (const auto defect = polygonDefect(shade.vertices)) {
+            out_.notes.push_back(user + ": its polygon cannot cast a shadow (" + *defect + "); it shades nothing.");
+            continue;
+        }
+        if (shade.ownWall && shade.ownWall->first < out_.building.spaces.size() &&
+            shade.ownWall->second < out_.building.spaces[shade.ownWall->first].surfaces.size()) {
+            const Surface& wall = out_.building.spaces[shade.ownWall->first].surfaces[shade.ownWall->second];
+            const Vector3 n = surfaceNormal(wall.tilt, wall.azimuth);
+            bool inFront = wall.polygon.empty();
+            for (const Vector3& q : shade.vertices)
+                inFront = inFront ||
+                    dot({q[0] - wall.polygon[0][0], q[1] - wall.polygon[0][1], q[2] - wall.polygon[0][2]}, n) > 1e-4;
+            if (!inFront) {
+                out_.notes.push_back(user + ": it lies behind its wall " + wall.name + "; it shades nothing.");
+                continue;
+            }
+        }
+        out_.building.shades.push_back(std::move(shade));
+    }
+}
 
 std::optional<WordView> Translator::itemAt(int k, std::int64_t offset, bool zeroBased) const
 {
@@ -468,7 +553,12 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         s.sunExposed = false;
         s.windExposed = false;
     }
+    s.polygon = polygonAt(v.i(stdfile::exteriorwall::GeometryPosition));
     const std::size_t wall = space.surfaces.size();
+    const int devices = v.i(stdfile::exteriorwall::DeviceCount);
+    for (int d = 0; d < devices && d < 3 * 256; ++d)
+        ownedShades_[std::int64_t(v.i(stdfile::exteriorwall::FirstDevice)) + std::int64_t(d) * stdfile::kLSHADE] = {
+            {currentSpace_, wall}, "shading device " + std::to_string(d + 1) + " of " + user};
     space.surfaces.push_back(std::move(s));
     doors(v, space, wall, user);
     const int windows = v.word(ew::WINDOWS);
@@ -485,11 +575,11 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         win.name = w->text(stdfile::window::Name);
         const std::string wuser = "WINDOW " + win.name;
         win.surface = wall;
-        bool shaded = false;
-        for (int word = win::kShadingFirst; word <= win::kShadingLast; ++word)
-            shaded = shaded || real(*w, word) != 0;
-        if (shaded)
-            problem("ERROR: " + wuser + " has an overhang or fins: shading devices are not simulated by this engine.");
+        win.polygon = polygonAt(w->i(stdfile::window::GeometryPosition));
+        if (const int reveal = w->i(stdfile::window::RevealOffset); reveal > 0)
+            for (int r = 0; r < 3; ++r)
+                ownedShades_[std::int64_t(reveal) + std::int64_t(r) * stdfile::kLSHADE] = {
+                    {currentSpace_, wall}, "reveal " + std::to_string(r + 1) + " of " + wuser};
         if (real(*w, win::FRAME_WIDTH) > 0)
             problem("ERROR: " + wuser + " has a FRAME-WIDTH: frames are not simulated by this engine.");
         if (w->word(win::GLASS_TYPE_SW) != 0)
@@ -768,9 +858,6 @@ void Translator::thermostats()
 
 void Translator::unsupported()
 {
-    const WordView& h = loads_.header.view;
-    if (h.i(stdfile::loadsheader::NSHTOT) > 0 || !section(stdfile::kShades).empty())
-        problem("ERROR: BUILDING-SHADE / FIXED-SHADE / shading surfaces: shades are not simulated by this engine yet.");
     if (!section(stdfile::kInteriorWalls).empty())
         out_.notes.push_back("Interior walls: each space sees the air of the space beyond at the end of the previous "
                              "hour.");
@@ -805,8 +892,16 @@ StdTranslation Translator::run()
     const Section& spaces = section(stdfile::kSpaces);
     if (spaces.empty())
         problem("ERROR: SPACE: the simulation data hold no space.");
-    for (std::size_t k = 0; k < spaces.items.size(); ++k)
+    if (loads_.header.view.has(stdfile::loadsheader::Building)) {
+        const double azimuth =
+            loads_.header.view.r(stdfile::loadsheader::Building, bdl::Pos::BUILD_PARAMETERS::AZIMUTH - 1);
+        buildingAzimuth_ = std::isfinite(azimuth) ? azimuth : 0.0;
+    }
+    for (std::size_t k = 0; k < spaces.items.size(); ++k) {
+        currentSpace_ = out_.building.spaces.size();
         space(spaces.item(k), k + 1);
+    }
+    shades();
     interiorWalls();
     thermostats();
     return std::move(out_);

@@ -243,7 +243,6 @@ const Unsupported kUnsupported[] = {
     {"shading-coefficient glass without its values", [](StdParts& p) { p.sections[6].second[41] = 0; },
         "no SHADING-COEF or GLASS-CONDUCT"},
     {"three panes", [](StdParts& p) { p.sections[6].second[41] = 3; }, "3 panes"},
-    {"overhang", [](StdParts& p) { p.sections[10].second[12 + 35] = testing::realWord(1.0f); }, "overhang or fins"},
     {"system type not simulated", [](StdParts& p) { p.systems[5][20] = 4; }, "SYSTEM IDEAL of TYPE DDS"},
     {"zone on a space the file lacks", [](StdParts& p) { p.systems[3][8] = 4; }, "names no SPACE"},
     {"zone without space", [](StdParts& p) { p.systems[3][8] = 0; }, "names no SPACE"},
@@ -280,6 +279,100 @@ TEST(StdBuilding, ShadingCoefficientGlassTakesItsValues)
     EXPECT_EQ(g.panes, 1);
     EXPECT_NEAR(g.shadingCoefficient, 0.8, 1e-6);
     EXPECT_NEAR(g.uValue, 5.678263, 1e-5);
+}
+
+// Polygons of the geometry data for the south wall, its first window and
+// three shades: a FIXED-SHADE with a transmittance schedule, a window's
+// overhang (a device of the south wall) and a BUILDING-SHADE of no area.
+StdParts withShades(const Building& b, int scheduleOrdinal, float buildingAzimuth)
+{
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words geometry;
+    auto polygon = [&](std::vector<std::array<float, 3>> v) {
+        const int position = int(geometry.size()) + 1;
+        geometry.push_back(int(v.size()));
+        for (const auto& q : v)
+            for (float c : q)
+                geometry.push_back(testing::realWord(c));
+        return position;
+    };
+    const int wall = polygon({{0, 0, 0}, {26, 0, 0}, {26, 0, 9}, {0, 0, 9}});
+    const int window = polygon({{2, 0, 1}, {12, 0, 1}, {12, 0, 7}, {2, 0, 7}});
+    const int fixed = polygon({{0, -10, 12}, {26, -10, 12}, {26, -4, 12}, {0, -4, 12}});
+    const int overhang = polygon({{2, 0, 7.5f}, {12, 0, 7.5f}, {12, -3, 7.5f}, {2, -3, 7.5f}});
+    const int line = polygon({{0, -5, 0}, {1, -5, 0}, {2, -5, 0}});
+    p.sections[8] = {{5, int(geometry.size())}, geometry};
+    Words shades(3 * 15, 0);
+    auto shade = [&](int k, int kind, int position) {
+        shades[std::size_t(15 * k)] = position;
+        shades[std::size_t(15 * k + 3)] = kind;
+    };
+    shade(0, 1, fixed);
+    shades[1] = scheduleOrdinal;
+    shades[2] = testing::realWord(0.3f);
+    shade(1, 3, overhang);
+    shade(2, 0, line);
+    p.sections[9] = {{3, int(shades.size())}, shades};
+    p.header[622] = 3; // NSHTOT
+    p.header[7] = 5; // NGEO
+    p.header[223] = testing::realWord(buildingAzimuth);
+    // Base pointers after the geometry and shades follow their new lengths.
+    const int baseWord[20] = {0, 23, 24, 25, 26, 27, 28, 39, 29, 30, 31, 32, 33, 34, 35, 36, 38, 37, 40, 41};
+    int base = 1 + p.sections[0].first[1];
+    for (int k = 1; k < 20; ++k) {
+        p.header[std::size_t(baseWord[k] - 1)] = base;
+        base += p.sections[std::size_t(k)].first[1];
+    }
+    p.header[0] = base;
+    Words& walls = p.sections[12].second;
+    walls[8] = wall;
+    walls[9] = 16, walls[10] = 1; // the overhang: the south wall's one device record
+    p.sections[10].second[8] = window;
+    return p;
+}
+
+TEST(StdBuilding, ShadesAndPolygonsComeFromTheGeometryData)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    const StdTranslation t = translate(withShades(b, 1, 0));
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const Building& got = t.building;
+    ASSERT_EQ(got.shades.size(), 2u);
+    EXPECT_EQ(got.shades[0].name, "FIXED-SHADE 1");
+    ASSERT_TRUE(got.shades[0].transmittanceSchedule.has_value());
+    EXPECT_NEAR(got.shades[0].transmittance, 0.3, 1e-6);
+    EXPECT_FALSE(got.shades[0].ownWall.has_value());
+    EXPECT_EQ(got.shades[1].name, "shading device 1 of EXTERIOR-WALL south wall");
+    EXPECT_EQ(got.shades[1].ownWall, (std::pair<std::size_t, std::size_t>{0, 0}));
+    EXPECT_EQ(got.spaces[0].surfaces[0].polygon.size(), 4u);
+    EXPECT_EQ(got.spaces[0].windows[0].polygon.size(), 4u);
+    EXPECT_TRUE(got.spaces[0].windows[1].polygon.empty());
+    EXPECT_NE(joined(t.notes).find("BUILDING-SHADE 1: its polygon cannot cast a shadow"), std::string::npos)
+        << joined(t.notes);
+    // An overhang behind its wall: named, and left out.
+    StdParts behind = withShades(b, 1, 0);
+    for (int k = 0; k < 4; ++k)
+        behind.sections[8].second[std::size_t(3 * 13 + 1 + 3 * k + 1)] =
+            testing::realWord(k < 2 ? 1.0f : 4.0f); // the overhang, y 1 to 4
+    const StdTranslation back = translate(behind);
+    ASSERT_TRUE(back.ok()) << joined(back.problems);
+    EXPECT_EQ(back.building.shades.size(), 1u);
+    EXPECT_NE(joined(back.notes)
+                  .find("shading device 1 of EXTERIOR-WALL south wall: it lies behind its wall south "
+                        "wall"),
+        std::string::npos)
+        << joined(back.notes);
+    // A building turned 90 degrees: its x axis points south.
+    const StdTranslation turned = translate(withShades(b, 1, 90));
+    ASSERT_TRUE(turned.ok()) << joined(turned.problems);
+    const Vector3 corner = turned.building.spaces[0].surfaces[0].polygon[1]; // (26, 0, 0)
+    EXPECT_NEAR(corner[0], 0, 1e-4);
+    EXPECT_NEAR(corner[1], -26, 1e-4);
+    // A transmittance schedule the data do not hold fails the run, naming the shade.
+    const StdTranslation missing = translate(withShades(b, 7, 0));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(joined(missing.problems).find("FIXED-SHADE 1 SHADE-SCHEDULE names schedule 7"), std::string::npos)
+        << joined(missing.problems);
 }
 
 TEST(StdBuilding, WhatCannotBeSimulatedIsNamed)
