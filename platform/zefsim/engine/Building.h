@@ -147,7 +147,15 @@ struct Space
     std::vector<InternalGain> gains;
     double infiltrationAirChanges = 0; // per hour at schedule value 1
     Schedule infiltrationSchedule = Schedule::constant(1.0);
+    // The residential method: air changes an hour of a + b V + c dT (V the
+    // weather's wind in mph, dT the indoor-outdoor difference in F), on top
+    // of the air changes above, all at the schedule's value.
+    std::optional<std::array<double, 3>> residentialInfiltration;
     std::optional<Thermostat> thermostat; // none: the space floats freely
+    // The space stands for this many alike (its MULTIPLIER times its
+    // floor's): one is simulated, its loads, flows and gain electricity
+    // count that many times.
+    double multiplier = 1;
 };
 
 struct Building

@@ -227,6 +227,8 @@ SpaceRun::SpaceRun(
     auto fail = [&](const std::string& what) { throw std::invalid_argument("space \"" + space.name + "\": " + what); };
     if (space.volume <= 0)
         fail("its volume must be positive");
+    if (!(space.multiplier >= 1) || !std::isfinite(space.multiplier))
+        fail("its multiplier must be 1 or more");
     if (space.surfaces.empty())
         fail("it has no surfaces");
     for (const InternalGain& g : space.gains)
@@ -417,7 +419,11 @@ GainElectricity SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const 
     const HourTerms terms = assemble(hourIndex, dayOfYear, dayKind, hourSky);
     const double q = solve(dayKind, terms.hourOfDay);
     account(hourIndex, terms, q, results);
-    return terms.electricity;
+    GainElectricity e = terms.electricity;
+    e.lights *= space_.multiplier;
+    e.taskLights *= space_.multiplier;
+    e.equipment *= space_.multiplier;
+    return e;
 }
 
 // The hour's heat balance as a linear system: two face nodes per surface
@@ -450,9 +456,15 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     // Air changes count the space's own air: the mass exchanged is the
     // volume at the space air's density (at the site's pressure).
     double airDensity = w.pressure / (kGasConstantSpaceAir * (air_ + kKelvinOffset));
-    const double infiltration = t.infiltration = space_.infiltrationAirChanges *
-        space_.infiltrationSchedule.at(dayKind, hourOfDay) * space_.volume / kSecondsPerHour * airDensity *
-        kAirSpecificHeat; // W/K
+    double airChanges = space_.infiltrationAirChanges;
+    if (const auto& c = space_.residentialInfiltration) {
+        // The indoor-outdoor difference of the previous hour's air.
+        constexpr double kMph = 2.2369363, kFahrenheitPerKelvin = 1.8;
+        airChanges += std::max(
+            0.0, (*c)[0] + (*c)[1] * w.windSpeed * kMph + (*c)[2] * std::fabs(air_ - outdoor) * kFahrenheitPerKelvin);
+    }
+    const double infiltration = t.infiltration = airChanges * space_.infiltrationSchedule.at(dayKind, hourOfDay) *
+        space_.volume / kSecondsPerHour * airDensity * kAirSpecificHeat; // W/K
 
     // Solar.
     std::vector<double>&absorbed = absorbed_, &outerPane = outerPane_, &innerPane = innerPane_;
@@ -651,6 +663,12 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     hourBalance.heating = std::max(q, 0.0);
     hourBalance.cooling = std::max(-q, 0.0);
     hourBalance.storedChange = (storedHeat() - storedBefore) / kStep;
+    if (const double m = space_.multiplier; m != 1) {
+        for (double* flow : {&hourBalance.opaqueOutside, &hourBalance.windowOutside, &hourBalance.solarEntering,
+                 &hourBalance.solarLost, &hourBalance.internalGains, &hourBalance.infiltration, &hourBalance.heating,
+                 &hourBalance.cooling, &hourBalance.storedChange})
+            *flow *= m;
+    }
     EnergyBalance& total = results->balance;
     total.opaqueOutside += hourBalance.opaqueOutside;
     total.windowOutside += hourBalance.windowOutside;
