@@ -104,6 +104,11 @@ struct Window
     double area = 0; // m2 of glass (no frame)
     GlassType glass;
     std::vector<Vector3> polygon; // as the surface's: empty, nothing shades it
+    // Shades or blinds: the hour's solar on the window (beam and diffuse, so
+    // what it transmits and absorbs) times this value; with `maxSolar`, only
+    // in the hours whose incident solar (W/m2) exceeds its value.
+    std::optional<Schedule> shadingMultiplier, maxSolar;
+    std::optional<Schedule> conductanceMultiplier; // the glass's conductance times this value
 };
 
 // A flat shading surface: it casts shadows on the surfaces and windows of

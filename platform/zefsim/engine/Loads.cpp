@@ -170,8 +170,9 @@ private:
     HourTerms assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
     double solve(int dayKind, int hourOfDay);
     void account(int hourIndex, const HourTerms& terms, double q, SpaceResults* results);
-    void interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, std::vector<double>& absorbed,
-        std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering, double& lost);
+    void interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind,
+        std::vector<double>& absorbed, std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering,
+        double& lost);
 
     const Space& space_;
     const Building& building_;
@@ -348,8 +349,9 @@ double SpaceRun::storedHeat() const
 // The hour's solar gains through the windows (W): `absorbed` per surface's
 // inside face, absorbed in each window's panes (from outside and inside),
 // what enters the space, and what leaves it again through the windows.
-void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, std::vector<double>& absorbed,
-    std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering, double& lost)
+void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind,
+    std::vector<double>& absorbed, std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering,
+    double& lost)
 {
     const SunPosition& sun = hourSky.sun;
     double beamIn = 0, diffuseIn = 0;
@@ -362,6 +364,15 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         const Sunlit lit = sunlit(win, hourSky);
         irr.beam *= lit.beam;
         irr.skyDiffuse *= lit.sky;
+        if (const auto& sc = win.window->shadingMultiplier) {
+            const auto& limit = win.window->maxSolar;
+            if (!limit || irr.total() > limit->at(dayKind, w.hour)) {
+                const double m = std::max(0.0, sc->at(dayKind, w.hour));
+                irr.beam *= m;
+                irr.skyDiffuse *= m;
+                irr.groundReflected *= m;
+            }
+        }
         StackOptics beam = win.optics.at(irr.cosIncidence);
         const StackOptics& diffuse = win.optics.diffuse();
         double diffuseIncident = irr.skyDiffuse + irr.groundReflected;
@@ -471,7 +482,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     std::ranges::fill(absorbed, 0.0);
     std::ranges::fill(outerPane, 0.0);
     std::ranges::fill(innerPane, 0.0);
-    interiorSolar(w, hourSky, dayOfYear, absorbed, outerPane, innerPane, t.solarEntering, t.solarLost);
+    interiorSolar(w, hourSky, dayOfYear, dayKind, absorbed, outerPane, innerPane, t.solarEntering, t.solarLost);
 
     // Inside radiation: star network through the mean radiant temperature node.
     double totalRadiantArea = 0;
@@ -574,6 +585,8 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
             gap = 1.0 / (kAir / g.gapWidth + hRad);
         }
         double link = 1.0 / (gap + win.glassResistance);
+        if (const auto& c = win.window->conductanceMultiplier)
+            link *= std::max(1e-3, c->at(dayKind, hourOfDay));
         double hc = 4.0 + 4.0 * localWind(wind, win.windFactor);
         double hs = radiationCoefficient(g.emissivity, win.skyView, win.outerTemperature, sky);
         double hg = radiationCoefficient(g.emissivity, win.groundView, win.outerTemperature, ground);

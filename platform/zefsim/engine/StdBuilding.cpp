@@ -63,6 +63,9 @@ constexpr int GROSS_AREA = R::GrossArea.word, TILT = R::Tilt.word,
 namespace win { // window record: values from word 13
 namespace P = bdl::Pos::WINDOW;
 constexpr int v(int position) { return stdfile::window::valueWord(position); }
+constexpr int SHADING_SCHEDULE = v(P::SHADING_SCHEDULE), CONDUCT_SCHEDULE = v(P::CONDUCT_SCHEDULE),
+              MAX_SOLAR_SCH = v(P::MAX_SOLAR_SCH), OPEN_SHADE_SCH = v(P::OPEN_SHADE_SCH),
+              SUN_CTRL_PROB = v(P::SUN_CTRL_PROB);
 constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), FRAME_CONDUCT = v(P::FRAME_CONDUCT),
               MULTIPLIER = v(P::MULTIPLIER), GLASS_TYPE_SW = v(P::GLASS_TYPE_SW), STRUCTURE = v(P::STRUCTURE),
               GLASS_AREA = stdfile::window::GlassArea.word;
@@ -622,6 +625,22 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         win.area = real(*w, win::GLASS_AREA) * kSquareFoot * multiplier;
         if (real(*w, win::FRAME_WIDTH) > 0)
             frame(*w, space, wall, wuser, multiplier);
+        // Shades and blinds by their schedules.
+        if (const int k = w->word(win::SHADING_SCHEDULE); k != 0)
+            win.shadingMultiplier = schedule(k, wuser + " SHADING-SCHEDULE", false);
+        if (const int k = w->word(win::MAX_SOLAR_SCH); k != 0)
+            if (auto limit = schedule(k, wuser + " MAX-SOLAR-SCH", false)) {
+                for (auto& day : limit->days)
+                    for (double& x : day)
+                        x *= kBtuPerHour / kSquareFoot; // Btu/(h ft2) to W/m2
+                win.maxSolar = *limit;
+            }
+        if (const int k = w->word(win::CONDUCT_SCHEDULE); k != 0)
+            win.conductanceMultiplier = schedule(k, wuser + " CONDUCT-SCHEDULE", false);
+        if (w->word(win::OPEN_SHADE_SCH) != 0 || real(*w, win::SUN_CTRL_PROB) > 0)
+            problem("ERROR: " + wuser +
+                " has OPEN-SHADE-SCH or SUN-CTRL-PROB: shades opened by glare or chance are not simulated by this "
+                "engine.");
         if (const auto g = glass(w->word(win::GLASS_TYPE), wuser))
             win.glass = *g;
         space.windows.push_back(std::move(win));

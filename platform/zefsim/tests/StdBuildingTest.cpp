@@ -509,6 +509,47 @@ TEST(StdBuilding, ResidentialInfiltrationFollowsWindAndTemperature)
     EXPECT_LT(std::abs(r.balance.residual()), 0.01 * r.balance.grossFlow());
 }
 
+// Shades and blinds by schedule: SHADING-SCHEDULE multiplies the window's
+// solar (when MAX-SOLAR-SCH is given, only in hours above it), and
+// CONDUCT-SCHEDULE its glass's conductance; a schedule the data lack, and
+// shades opened by glare or chance, are named.
+TEST(StdBuilding, WindowShadesFollowTheirSchedules)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& window = p.sections[10].second;
+    window[12 + 19 - 1] = 1; // SHADING-SCHEDULE: ALWAYS ON
+    window[12 + 21 - 1] = 1; // CONDUCT-SCHEDULE
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    EXPECT_TRUE(t.building.spaces[0].windows[0].shadingMultiplier.has_value());
+    EXPECT_TRUE(t.building.spaces[0].windows[0].conductanceMultiplier.has_value());
+    EXPECT_FALSE(t.building.spaces[0].windows[1].shadingMultiplier.has_value());
+    window[12 + 19 - 1] = 9;
+    EXPECT_NE(joined(translate(p).problems).find("WINDOW south window 1 SHADING-SCHEDULE names schedule 9"),
+        std::string::npos);
+    window[12 + 19 - 1] = 0;
+    window[12 + 24 - 1] = testing::realWord(0.5f);
+    EXPECT_NE(joined(translate(p).problems).find("SUN-CTRL-PROB"), std::string::npos);
+
+    const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
+    const SpaceResults open = simulateLoads(b, weather).spaces[0];
+    Building shaded = b;
+    for (Window& w : shaded.spaces[0].windows)
+        w.shadingMultiplier = Schedule::constant(0.5);
+    const SpaceResults half = simulateLoads(shaded, weather).spaces[0];
+    EXPECT_NEAR(half.balance.solarEntering, 0.5 * open.balance.solarEntering, 1e-9 * open.balance.solarEntering);
+    EXPECT_LT(half.annualCooling, open.annualCooling);
+    EXPECT_LT(std::abs(half.balance.residual()), 0.01 * half.balance.grossFlow());
+    for (Window& w : shaded.spaces[0].windows)
+        w.maxSolar = Schedule::constant(1e9); // never reached: the shades stay open
+    EXPECT_EQ(simulateLoads(shaded, weather).spaces[0].balance.solarEntering, open.balance.solarEntering);
+    Building leaky = b;
+    for (Window& w : leaky.spaces[0].windows)
+        w.conductanceMultiplier = Schedule::constant(2.0);
+    EXPECT_GT(simulateLoads(leaky, weather).spaces[0].annualHeating, open.annualHeating);
+}
+
 TEST(StdBuilding, WhatCannotBeSimulatedIsNamed)
 {
     const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
