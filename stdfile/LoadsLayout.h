@@ -231,6 +231,9 @@ constexpr Field values(int n) { return valueRun("WALL-PARAMETERS values", kFirst
 
 // A construction record: 14 words, or 3m + 18 words with m response-factor
 // terms (word 13 then holds the U-value, the first response-factor word).
+// A U-VALUE construction has the 14 words, its U-value (Btu/(h ft2 F), the
+// standard films included, as given) in word 14; a layered one without
+// response terms leaves word 14 at 0.
 namespace construction {
 namespace P = bdl::Pos::CONSTRUCTION;
 inline constexpr Field Name{"name", 1, 8, WordKind::Text};
@@ -240,8 +243,8 @@ inline constexpr Field Type{codeField("CONSTRUCTION", "TYPE", 9 + P::TYPE, P::TY
 inline constexpr Field Absorptance{keywordField("CONSTRUCTION", "ABSORPTANCE", 9 + P::ABSORPTANCE, P::ABSORPTANCE)};
 inline constexpr Field Roughness{codeField("CONSTRUCTION", "ROUGHNESS", 9 + P::ROUGHNESS, P::ROUGHNESS)};
 inline constexpr Field WallParameters{"WALL-PARAMETERS record", 9 + P::WALL_PARAMETERS, 1, WordKind::Pointer};
-inline constexpr Field Spare{intField("spare", 14)};
-inline constexpr Field kAll[] = {Name, Length, Type, Absorptance, Roughness, WallParameters, Spare};
+inline constexpr Field GivenUValue{realField("U-VALUE as given", 14)};
+inline constexpr Field kAll[] = {Name, Length, Type, Absorptance, Roughness, WallParameters, GivenUValue};
 static_assert(coversEveryWord(kAll, kLCONS));
 // A record of 3m + 18 words: the response series from word 13 (its
 // U-value, term count m, common ratio, the sums of the X, Y and Z terms),

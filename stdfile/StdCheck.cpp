@@ -1,5 +1,6 @@
 #include "stdfile/StdCheck.h"
 
+#include "bdl/BDLKeys.h"
 #include "common/Calendar.h"
 
 #include <algorithm>
@@ -79,8 +80,15 @@ private:
         if (k.rule == ItemRule::LengthWord && k.lengthWord == construction::Length.word)
             for (std::size_t i = 0; i < s.items.size(); ++i) {
                 const auto len = static_cast<long long>(s.items[i].length);
-                if (len == kLCONS)
+                if (len == kLCONS) {
+                    // A U-VALUE construction carries its U-value; a layered one none.
+                    const WordView v = s.item(i);
+                    const float u = v.r(construction::GivenUValue);
+                    if (v.i(construction::Type) == bdl::Code::CONSTRUCTION_TYPE_U_VALUE && !(u > 0 && u < 1e6))
+                        add(w, s.dataRecord, "item " + num(i + 1) + " U-VALUE as given",
+                            "a U-VALUE construction needs its U-value above 0, the record holds " + std::to_string(u));
                     continue;
+                }
                 const long long terms = (len - construction::kResponseFixedWords) / 3;
                 if (len < construction::kResponseFixedWords + 3 || (len - construction::kResponseFixedWords) % 3 != 0)
                     add(w, s.dataRecord, "item " + num(i + 1) + " record length",

@@ -23,6 +23,20 @@ void BM_Case600Year(benchmark::State& state)
 }
 BENCHMARK(BM_Case600Year)->Arg(0)->Arg(1)->ArgNames({"highMass"})->Unit(benchmark::kMillisecond);
 
+// Case 600 with the south overhang of case 610: the shadows on the south
+// wall and its two windows every sunlit hour.
+void BM_Case610Year(benchmark::State& state)
+{
+    WeatherYear weather = readEpw(std::filesystem::path(TALVANE_WEATHER_DIR) / "725650TYCST.epw");
+    Building building = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    bestest::addSouthOverhang(building);
+    for (auto _ : state) {
+        LoadsResults r = simulateLoads(building, weather);
+        benchmark::DoNotOptimize(r.spaces[0].annualHeating);
+    }
+}
+BENCHMARK(BM_Case610Year)->Unit(benchmark::kMillisecond);
+
 void BM_ReadEpw(benchmark::State& state)
 {
     std::filesystem::path path = std::filesystem::path(TALVANE_WEATHER_DIR) / "725650TYCST.epw";

@@ -77,6 +77,9 @@ std::vector<Word> constructionRecord(
             UNITCONV(ctx, WordsOut(rec).subspan(sums), bdlkey::UnitDirection::ToEnglish, 6,
                 static_cast<int>(rec.size() - sums));
         }
+    } else if (const Word u = at(values, bdl::Pos::CONSTRUCTION::U_VALUE); VALSET(u)) {
+        // A U-VALUE construction: its U-value as given, in internal units.
+        view.setReal(CR::GivenUValue, toInternal(ctx, REALVIEW(u), 6));
     }
     return rec;
 }

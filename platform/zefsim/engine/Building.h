@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Conduction.h"
+#include "Solar.h"
 #include "Weather.h"
 
 namespace zefsim::engine {
@@ -90,6 +91,10 @@ struct Surface
     double insideAbsorptance = 0.6;
     double outsideEmissivity = 0.9; // long-wave
     double insideEmissivity = 0.9;
+    // Its polygon in the site frame (x east, y north, z up; the length unit
+    // of the building's shades), for the shadows of the building's shades;
+    // empty: nothing shades it.
+    std::vector<Vector3> polygon;
 };
 
 struct Window
@@ -98,6 +103,25 @@ struct Window
     std::size_t surface = 0; // index of its wall in the space's surfaces
     double area = 0; // m2 of glass (no frame)
     GlassType glass;
+    std::vector<Vector3> polygon; // as the surface's: empty, nothing shades it
+    // Shades or blinds: the hour's solar on the window (beam and diffuse, so
+    // what it transmits and absorbs) times this value; with `maxSolar`, only
+    // in the hours whose incident solar (W/m2) exceeds its value.
+    std::optional<Schedule> shadingMultiplier, maxSolar;
+    std::optional<Schedule> conductanceMultiplier; // the glass's conductance times this value
+};
+
+// A flat shading surface: it casts shadows on the surfaces and windows of
+// the spaces and hides part of their sky.
+struct Shade
+{
+    std::string name;
+    std::vector<Vector3> vertices; // site frame, as the surfaces' polygons
+    double transmittance = 0; // solar, when it has no schedule
+    std::optional<Schedule> transmittanceSchedule; // hourly solar transmittance
+    // Set: it shades only the windows and the surface of this wall (a
+    // window's overhang, fins or reveals): {space, surface index}.
+    std::optional<std::pair<std::size_t, std::size_t>> ownWall;
 };
 
 struct InternalGain
@@ -128,7 +152,15 @@ struct Space
     std::vector<InternalGain> gains;
     double infiltrationAirChanges = 0; // per hour at schedule value 1
     Schedule infiltrationSchedule = Schedule::constant(1.0);
+    // The residential method: air changes an hour of a + b V + c dT (V the
+    // weather's wind in mph, dT the indoor-outdoor difference in F), on top
+    // of the air changes above, all at the schedule's value.
+    std::optional<std::array<double, 3>> residentialInfiltration;
     std::optional<Thermostat> thermostat; // none: the space floats freely
+    // The space stands for this many alike (its MULTIPLIER times its
+    // floor's): one is simulated, its loads, flows and gain electricity
+    // count that many times.
+    double multiplier = 1;
 };
 
 struct Building
@@ -144,6 +176,7 @@ struct Building
     InputSite site; // where the input puts the building; unset values are the weather file's
     std::vector<int> holidays; // days of the year (1-366) whose day kind is kHolidayKind
     std::vector<Space> spaces;
+    std::vector<Shade> shades;
 };
 
 } // namespace zefsim::engine

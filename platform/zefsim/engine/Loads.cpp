@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "Glazing.h"
 #include "Matrix.h"
 #include "PhysicalConstants.h"
+#include "Shading.h"
 #include "Solar.h"
 #include "common/Calendar.h"
 
@@ -75,6 +77,8 @@ struct SurfaceRun
     double boundaryTemperature = 0; // constantTemperature boundary, C; adjacentSpace: its air
     ConductionModel::Flux fromOutside, toInside;
     bool floor = false, ceiling = false;
+    std::shared_ptr<const ShadowCaster> shadows; // none: nothing shades it
+    double skyDark = 1, skyClear = 1; // sky factors with the scheduled shades shut and open
 };
 
 struct WindowRun
@@ -87,6 +91,8 @@ struct WindowRun
     double windFactor = 0; // heightWindFactor of its wall
     double glassResistance = 0; // the two panes, node to node
     double outerTemperature = 15, innerTemperature = 18;
+    std::shared_ptr<const ShadowCaster> shadows;
+    double skyDark = 1, skyClear = 1;
 };
 
 // What an hour's weather gives every space alike: worked out once an hour,
@@ -95,7 +101,33 @@ struct HourSky
 {
     SunPosition sun;
     double sky = 0; // C, the sky's long-wave temperature
+    const double* shadeTransmittance = nullptr; // of each shade of the building this hour
+    double scheduledTransmittance = 0; // mean of the shades that have a schedule
 };
+
+// The building's shades as the shadow casters take them, and the
+// transmittances that give the sky factors with the scheduled shades shut
+// (0) and open (1).
+struct ShadeSet
+{
+    std::vector<ShadeParts> parts; // by shade; none for a shade that cannot cast a shadow
+    std::vector<bool> sound;
+    std::vector<double> dark, clear;
+    bool scheduled = false;
+};
+
+// Sunlit fraction and sky factor of a receiver in an hour.
+struct Sunlit
+{
+    double beam = 1, sky = 1;
+};
+template <class Run> Sunlit sunlit(const Run& r, const HourSky& h)
+{
+    if (!r.shadows)
+        return {};
+    return {h.sun.up ? r.shadows->sunlitFraction(h.sun.direction, h.shadeTransmittance) : 1.0,
+        r.skyDark + h.scheduledTransmittance * (r.skyClear - r.skyDark)};
+}
 
 HourSky hourSky(const WeatherYear& weather, int hourIndex, int dayOfYear)
 {
@@ -107,7 +139,8 @@ HourSky hourSky(const WeatherYear& weather, int hourIndex, int dayOfYear)
 class SpaceRun
 {
 public:
-    SpaceRun(const Space& space, const Building& building, const WeatherYear& weather);
+    SpaceRun(const Space& space, std::size_t index, const Building& building, const WeatherYear& weather,
+        const ShadeSet& shades);
     // One hour; records into `results` when given. Returns the electricity
     // of the space's gains in the hour.
     GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results);
@@ -137,8 +170,9 @@ private:
     HourTerms assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
     double solve(int dayKind, int hourOfDay);
     void account(int hourIndex, const HourTerms& terms, double q, SpaceResults* results);
-    void interiorSolar(const WeatherHour& w, const SunPosition& sun, int dayOfYear, std::vector<double>& absorbed,
-        std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering, double& lost);
+    void interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind,
+        std::vector<double>& absorbed, std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering,
+        double& lost);
 
     const Space& space_;
     const Building& building_;
@@ -162,12 +196,40 @@ private:
     LuSolver solver_;
 };
 
-SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYear& weather)
+// The shadows on a receiver: the building's shades that reach every
+// receiver and those of its own wall.
+template <class Run>
+void castShadows(Run& run, const std::vector<Vector3>& polygon, const Vector3& normal, std::size_t space,
+    std::size_t wall, const Building& building, const ShadeSet& shades)
+{
+    if (polygon.size() < 3 || shades.parts.empty() || polygonDefect(polygon))
+        return;
+    std::vector<const ShadeParts*> reach;
+    for (std::size_t k = 0; k < building.shades.size(); ++k) {
+        const Shade& shade = building.shades[k];
+        if (!shades.sound[k] || (shade.ownWall && *shade.ownWall != std::pair{space, wall}))
+            continue;
+        reach.push_back(&shades.parts[k]);
+    }
+    if (reach.empty())
+        return;
+    auto caster = std::make_shared<ShadowCaster>(polygon, normal, reach);
+    if (caster->empty())
+        return;
+    run.skyDark = caster->skyFactor(shades.dark.data());
+    run.skyClear = shades.scheduled ? caster->skyFactor(shades.clear.data()) : run.skyDark;
+    run.shadows = std::move(caster);
+}
+
+SpaceRun::SpaceRun(
+    const Space& space, std::size_t index, const Building& building, const WeatherYear& weather, const ShadeSet& shades)
     : space_(space), building_(building), weather_(weather)
 {
     auto fail = [&](const std::string& what) { throw std::invalid_argument("space \"" + space.name + "\": " + what); };
     if (space.volume <= 0)
         fail("its volume must be positive");
+    if (!(space.multiplier >= 1) || !std::isfinite(space.multiplier))
+        fail("its multiplier must be 1 or more");
     if (space.surfaces.empty())
         fail("it has no surfaces");
     for (const InternalGain& g : space.gains)
@@ -203,6 +265,8 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
         run.floor = s.tilt > 135;
         run.ceiling = s.tilt < 45;
         run.windFactor = heightWindFactor(s.height, building);
+        if (s.boundary == Boundary::outdoors && s.sunExposed)
+            castShadows(run, s.polygon, run.normal, index, surfaces_.size(), building, shades);
         surfaces_.push_back(std::move(run));
     }
     for (const Window& w : space.windows) {
@@ -243,6 +307,7 @@ SpaceRun::SpaceRun(const Space& space, const Building& building, const WeatherYe
         run.skyView = wall.skyView;
         run.groundView = wall.groundView;
         run.windFactor = wall.windFactor;
+        castShadows(run, w.polygon, wall.normal, index, w.surface, building, shades);
         run.glassResistance = w.glass.shadingCoefficient > 0
             ? shadingCoefficientGlassResistance(w.glass.uValue)
             : w.glass.panes * w.glass.paneThickness / w.glass.conductivity;
@@ -284,9 +349,11 @@ double SpaceRun::storedHeat() const
 // The hour's solar gains through the windows (W): `absorbed` per surface's
 // inside face, absorbed in each window's panes (from outside and inside),
 // what enters the space, and what leaves it again through the windows.
-void SpaceRun::interiorSolar(const WeatherHour& w, const SunPosition& sun, int dayOfYear, std::vector<double>& absorbed,
-    std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering, double& lost)
+void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind,
+    std::vector<double>& absorbed, std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering,
+    double& lost)
 {
+    const SunPosition& sun = hourSky.sun;
     double beamIn = 0, diffuseIn = 0;
     entering = lost = 0;
     for (std::size_t i = 0; i < windows_.size(); ++i) {
@@ -294,6 +361,18 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const SunPosition& sun, int d
         const double area = win.window->area;
         TiltedIrradiance irr = tiltedIrradiance(sun, win.normal, win.tilt, w.directNormal, w.diffuseHorizontal,
             w.globalHorizontal, building_.groundReflectance, dayOfYear);
+        const Sunlit lit = sunlit(win, hourSky);
+        irr.beam *= lit.beam;
+        irr.skyDiffuse *= lit.sky;
+        if (const auto& sc = win.window->shadingMultiplier) {
+            const auto& limit = win.window->maxSolar;
+            if (!limit || irr.total() > limit->at(dayKind, w.hour)) {
+                const double m = std::max(0.0, sc->at(dayKind, w.hour));
+                irr.beam *= m;
+                irr.skyDiffuse *= m;
+                irr.groundReflected *= m;
+            }
+        }
         StackOptics beam = win.optics.at(irr.cosIncidence);
         const StackOptics& diffuse = win.optics.diffuse();
         double diffuseIncident = irr.skyDiffuse + irr.groundReflected;
@@ -351,7 +430,11 @@ GainElectricity SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const 
     const HourTerms terms = assemble(hourIndex, dayOfYear, dayKind, hourSky);
     const double q = solve(dayKind, terms.hourOfDay);
     account(hourIndex, terms, q, results);
-    return terms.electricity;
+    GainElectricity e = terms.electricity;
+    e.lights *= space_.multiplier;
+    e.taskLights *= space_.multiplier;
+    e.equipment *= space_.multiplier;
+    return e;
 }
 
 // The hour's heat balance as a linear system: two face nodes per surface
@@ -384,16 +467,22 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     // Air changes count the space's own air: the mass exchanged is the
     // volume at the space air's density (at the site's pressure).
     double airDensity = w.pressure / (kGasConstantSpaceAir * (air_ + kKelvinOffset));
-    const double infiltration = t.infiltration = space_.infiltrationAirChanges *
-        space_.infiltrationSchedule.at(dayKind, hourOfDay) * space_.volume / kSecondsPerHour * airDensity *
-        kAirSpecificHeat; // W/K
+    double airChanges = space_.infiltrationAirChanges;
+    if (const auto& c = space_.residentialInfiltration) {
+        // The indoor-outdoor difference of the previous hour's air.
+        constexpr double kMph = 2.2369363, kFahrenheitPerKelvin = 1.8;
+        airChanges += std::max(
+            0.0, (*c)[0] + (*c)[1] * w.windSpeed * kMph + (*c)[2] * std::fabs(air_ - outdoor) * kFahrenheitPerKelvin);
+    }
+    const double infiltration = t.infiltration = airChanges * space_.infiltrationSchedule.at(dayKind, hourOfDay) *
+        space_.volume / kSecondsPerHour * airDensity * kAirSpecificHeat; // W/K
 
     // Solar.
     std::vector<double>&absorbed = absorbed_, &outerPane = outerPane_, &innerPane = innerPane_;
     std::ranges::fill(absorbed, 0.0);
     std::ranges::fill(outerPane, 0.0);
     std::ranges::fill(innerPane, 0.0);
-    interiorSolar(w, sun, dayOfYear, absorbed, outerPane, innerPane, t.solarEntering, t.solarLost);
+    interiorSolar(w, hourSky, dayOfYear, dayKind, absorbed, outerPane, innerPane, t.solarEntering, t.solarLost);
 
     // Inside radiation: star network through the mean radiant temperature node.
     double totalRadiantArea = 0;
@@ -466,7 +555,8 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
             if (sf.sunExposed) {
                 TiltedIrradiance irr = tiltedIrradiance(sun, s.normal, sf.tilt, w.directNormal, w.diffuseHorizontal,
                     w.globalHorizontal, building_.groundReflectance, dayOfYear);
-                solar = sf.outsideAbsorptance * irr.total();
+                const Sunlit lit = sunlit(s, hourSky);
+                solar = sf.outsideAbsorptance * (irr.beam * lit.beam + irr.skyDiffuse * lit.sky + irr.groundReflected);
             }
             a(ro, ro) = hc + hs + hg + s.fromOutside.coefOutside;
             a(ro, ri) = s.fromOutside.coefInside;
@@ -495,6 +585,8 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
             gap = 1.0 / (kAir / g.gapWidth + hRad);
         }
         double link = 1.0 / (gap + win.glassResistance);
+        if (const auto& c = win.window->conductanceMultiplier)
+            link *= std::max(1e-3, c->at(dayKind, hourOfDay));
         double hc = 4.0 + 4.0 * localWind(wind, win.windFactor);
         double hs = radiationCoefficient(g.emissivity, win.skyView, win.outerTemperature, sky);
         double hg = radiationCoefficient(g.emissivity, win.groundView, win.outerTemperature, ground);
@@ -584,6 +676,12 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     hourBalance.heating = std::max(q, 0.0);
     hourBalance.cooling = std::max(-q, 0.0);
     hourBalance.storedChange = (storedHeat() - storedBefore) / kStep;
+    if (const double m = space_.multiplier; m != 1) {
+        for (double* flow : {&hourBalance.opaqueOutside, &hourBalance.windowOutside, &hourBalance.solarEntering,
+                 &hourBalance.solarLost, &hourBalance.internalGains, &hourBalance.infiltration, &hourBalance.heating,
+                 &hourBalance.cooling, &hourBalance.storedChange})
+            *flow *= m;
+    }
     EnergyBalance& total = results->balance;
     total.opaqueOutside += hourBalance.opaqueOutside;
     total.windowOutside += hourBalance.windowOutside;
@@ -613,10 +711,31 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     if (weather.hours.size() != kHoursPerYear)
         throw std::invalid_argument("the weather does not hold a whole year");
     LoadsResults out;
+    // Shades: a polygon that cannot cast a shadow is named and left out.
+    ShadeSet shades;
+    const std::size_t nShades = building.shades.size();
+    shades.parts.resize(nShades);
+    shades.sound.assign(nShades, false);
+    shades.dark.assign(nShades, 0.0);
+    shades.clear.assign(nShades, 0.0);
+    for (std::size_t k = 0; k < nShades; ++k) {
+        const Shade& shade = building.shades[k];
+        if (const auto defect = polygonDefect(shade.vertices)) {
+            out.warnings.push_back("shade \"" + shade.name + "\": " + *defect + "; it casts no shadow");
+            continue;
+        }
+        shades.sound[k] = true;
+        shades.parts[k] = convexParts(shade.vertices, int(k));
+        const double tau = std::clamp(std::isfinite(shade.transmittance) ? shade.transmittance : 0.0, 0.0, 1.0);
+        shades.dark[k] = shade.transmittanceSchedule ? 0.0 : tau;
+        shades.clear[k] = shade.transmittanceSchedule ? 1.0 : tau;
+        shades.scheduled = shades.scheduled || shade.transmittanceSchedule.has_value();
+    }
+    std::vector<double> transmittance(nShades, 0.0);
     std::vector<SpaceRun> runs;
     runs.reserve(building.spaces.size());
-    for (const Space& space : building.spaces)
-        runs.emplace_back(space, building, weather);
+    for (std::size_t i = 0; i < building.spaces.size(); ++i)
+        runs.emplace_back(building.spaces[i], i, building, weather, shades);
 
     for (std::size_t i = 0; i < building.spaces.size(); ++i)
         for (const Surface& s : building.spaces[i].surfaces)
@@ -625,6 +744,26 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 throw std::invalid_argument("space \"" + building.spaces[i].name + "\": surface \"" + s.name +
                     "\" faces no other space of the building");
     const int firstWeekday = weekdayOfNewYear(building.year);
+    // The hour's sky and the shades' transmittances.
+    auto skyOf = [&](int hourIndex, int dayOfYear, int dayKind) {
+        HourSky sky = hourSky(weather, hourIndex, dayOfYear);
+        const int hour = weather.hours[std::size_t(hourIndex)].hour;
+        double sum = 0;
+        int scheduled = 0;
+        for (std::size_t k = 0; k < nShades; ++k) {
+            const Shade& shade = building.shades[k];
+            transmittance[k] = shades.dark[k];
+            if (shade.transmittanceSchedule) {
+                const double v = shade.transmittanceSchedule->at(dayKind, hour);
+                transmittance[k] = std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0);
+                sum += transmittance[k];
+                ++scheduled;
+            }
+        }
+        sky.shadeTransmittance = transmittance.data();
+        sky.scheduledTransmittance = scheduled > 0 ? sum / scheduled : 0.0;
+        return sky;
+    };
     auto dayKindOf = [&](int dayIndex) {
         return std::ranges::find(building.holidays, dayIndex + 1) != building.holidays.end()
             ? kHolidayKind
@@ -647,7 +786,7 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 const int dayKind = dayKindOf(d);
                 for (int h = 0; h < 24; ++h) {
                     shareAir();
-                    const HourSky sky = hourSky(weather, d * 24 + h, d + 1);
+                    const HourSky sky = skyOf(d * 24 + h, d + 1, dayKind);
                     for (SpaceRun& r : runs)
                         r.hour(d * 24 + h, d + 1, dayKind, sky, nullptr);
                 }
@@ -682,7 +821,7 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
             }
             for (int h = 0; h < 24; ++h, ++hourIndex) {
                 shareAir();
-                const HourSky sky = hourSky(weather, hourIndex, dayIndex + 1);
+                const HourSky sky = skyOf(hourIndex, dayIndex + 1, dayKind);
                 GainElectricity& electricity = out.gainElectricity[std::size_t(hourIndex)];
                 for (std::size_t i = 0; i < runs.size(); ++i) {
                     const GainElectricity e = runs[i].hour(hourIndex, dayIndex + 1, dayKind, sky, &out.spaces[i]);

@@ -22,6 +22,9 @@
 //   heat flow),
 //   long-wave exchange through an area- and emissivity-weighted mean radiant
 //   temperature node (Walton 1980), absorbed solar and radiant gains;
+// - shades (Building::shades): the beam on each outside face and window is
+//   cut by its sunlit fraction and the sky diffuse by the part of the sky the
+//   shades hide (Shading.h);
 // - windows: two pane nodes, gap conductance from conduction and radiation,
 //   solar absorbed in each pane and transmitted by angle (GlazingTable);
 //   transmitted beam lands on the floor, the rest and the floor's reflection
@@ -111,6 +114,9 @@ struct LoadsResults
     // balance took it (the same schedule value, on the same day kind,
     // holidays included): what the meters count.
     std::vector<GainElectricity> gainElectricity;
+    // What the run left out, each naming what (a shade whose polygon cannot
+    // cast a shadow).
+    std::vector<std::string> warnings;
 };
 
 // Day kind (0 Sunday .. 6 Saturday) of 1 January of a year of the Gregorian calendar.

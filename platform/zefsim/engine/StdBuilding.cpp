@@ -1,6 +1,7 @@
 #include "StdBuilding.h"
 
 #include "Loads.h"
+#include "Shading.h"
 #include "StdSystems.h"
 #include "StdUnits.h"
 #include "bdl/BDLKeys.h"
@@ -45,7 +46,8 @@ constexpr int Z = v(P::Z), AREA = v(P::AREA), VOLUME = v(P::VOLUME), PEOPLE_SCHE
               EQUIPMENT_KW = v(P::EQUIPMENT_KW), EQUIP_SCHEDULE = v(P::EQUIP_SCHEDULE),
               EQUIP_SENSIBLE = v(P::EQUIP_SENSIBLE), MULTIPLIER = v(P::MULTIPLIER),
               FLOOR_MULTIPLIER = v(P::FLOOR_MULTIPLIER);
-constexpr int kInfAirChange = bdl::Code::INF_METHOD_AIR_CHANGE;
+constexpr int kInfResidential = bdl::Code::INF_METHOD_RESIDENTIAL;
+constexpr int RES_INF_COEF = v(P::RES_INF_COEF);
 } // namespace sp
 namespace ew { // exterior-wall record: values from word 22
 namespace P = bdl::Pos::EXTERIOR_WALL;
@@ -61,10 +63,12 @@ constexpr int GROSS_AREA = R::GrossArea.word, TILT = R::Tilt.word,
 namespace win { // window record: values from word 13
 namespace P = bdl::Pos::WINDOW;
 constexpr int v(int position) { return stdfile::window::valueWord(position); }
-constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), MULTIPLIER = v(P::MULTIPLIER),
-              GLASS_TYPE_SW = v(P::GLASS_TYPE_SW), STRUCTURE = v(P::STRUCTURE),
+constexpr int SHADING_SCHEDULE = v(P::SHADING_SCHEDULE), CONDUCT_SCHEDULE = v(P::CONDUCT_SCHEDULE),
+              MAX_SOLAR_SCH = v(P::MAX_SOLAR_SCH), OPEN_SHADE_SCH = v(P::OPEN_SHADE_SCH),
+              SUN_CTRL_PROB = v(P::SUN_CTRL_PROB);
+constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), FRAME_CONDUCT = v(P::FRAME_CONDUCT),
+              MULTIPLIER = v(P::MULTIPLIER), GLASS_TYPE_SW = v(P::GLASS_TYPE_SW), STRUCTURE = v(P::STRUCTURE),
               GLASS_AREA = stdfile::window::GlassArea.word;
-constexpr int kShadingFirst = v(P::OVERHANG_A), kShadingLast = v(P::RIGHT_FIN_D); // overhang and fins
 } // namespace win
 namespace ug { // underground-surface record: values from word 14, the construction's offset in word 15
 namespace R = stdfile::underground;
@@ -111,14 +115,11 @@ constexpr int ZONES = 9, TYPE = 21;
 constexpr int kSum = bdl::Code::SYSTEM_TYPE_SUM;
 } // namespace sys
 
-// A U-value construction has no layers and the data file carries no
-// U-value for it (its record holds TYPE, ABSORPTANCE, ROUGHNESS and
-// WALL-PARAMETERS only).
+// A layered construction whose record holds no response factors.
 std::string noResponseFactors(const std::string& construction, const std::string& user)
 {
     return "ERROR: CONSTRUCTION " + construction + " (" + user +
-        ") has no response factors (a U-VALUE construction, whose U-value the simulation data do not carry): this "
-        "engine needs its LAYERS.";
+        ") has no response factors in the simulation data: its LAYERS were not worked out.";
 }
 
 class Translator
@@ -141,16 +142,22 @@ private:
     void schedules();
     std::optional<Schedule> schedule(std::int32_t ordinal, const std::string& user, bool temperature);
     std::optional<Construction> construction(std::int32_t offset, const std::string& user);
+    std::optional<Construction> uValueConstruction(const WordView& v, const std::string& name, const std::string& user);
     std::optional<GlassType> glass(std::int32_t offset, const std::string& user);
     void space(const WordView& v, std::size_t ordinal);
     void exteriorWall(const WordView& v, Space& space, double spaceZ);
     void doors(const WordView& wall, Space& space, std::size_t wallIndex, const std::string& user);
+    void frame(const WordView& window, Space& space, std::size_t wallIndex, const std::string& user, double multiplier);
     void interiorWalls();
     std::int32_t withoutFilmOffset(std::int32_t withFilmOffset) const;
     void underground(const WordView& v, Space& space);
     void gains(const WordView& v, Space& space);
     void thermostats();
     void unsupported();
+    // The polygon at a position of the geometry data, in the site frame;
+    // empty when there is none.
+    std::vector<Vector3> polygonAt(std::int32_t position) const;
+    void shades();
 
     const stdfile::StdFile& file_;
     const stdfile::LoadsData& loads_;
@@ -161,7 +168,89 @@ private:
         std::optional<Schedule> days; // none: it changes within the year
     };
     std::vector<ScheduleEntry> schedules_;
+    double buildingAzimuth_ = 0; // degrees, the building's y axis from true north, clockwise
+    std::size_t currentSpace_ = 0; // index of the space being read
+    double wallMultiplier_ = 1; // of the exterior wall being read
+    // Shade records (1-based word offsets) that shade only one wall: a
+    // window's overhang and fins, its reveals; with the name they go by.
+    struct OwnedShade
+    {
+        std::pair<std::size_t, std::size_t> wall;
+        std::string user;
+    };
+    std::map<std::int64_t, OwnedShade> ownedShades_;
 };
+
+std::vector<Vector3> Translator::polygonAt(std::int32_t position) const
+{
+    if (position <= 0)
+        return {};
+    const auto p = itemAt(stdfile::kGeometry, position);
+    if (!p)
+        return {};
+    // Building coordinates to the site's: a turn by the building's azimuth.
+    const double b = buildingAzimuth_ * std::numbers::pi / 180.0, c = std::cos(b), s = std::sin(b);
+    std::vector<Vector3> out;
+    for (const stdfile::Vertex& v : stdfile::polygonVertices(*p))
+        out.push_back({v.x * c + v.y * s, -v.x * s + v.y * c, double(v.z)});
+    return out;
+}
+
+// The shade records: the two stand-alone shades (their transmittance by
+// schedule or SHADE-TRANS), the walls that are shading surfaces, and the
+// overhangs, fins and reveals of the windows and doors, which shade their
+// own wall only. A polygon that cannot cast a shadow is named and left out.
+void Translator::shades()
+{
+    const Section& sec = section(stdfile::kShades);
+    int standAlone[2] = {0, 0}, walls = 0;
+    for (std::size_t k = 0; k < sec.items.size(); ++k) {
+        const WordView v = sec.item(k);
+        const int kind = v.i(stdfile::shade::Kind);
+        Shade shade;
+        std::string user;
+        const std::int64_t offset = std::int64_t(sec.items[k].offset) + 1;
+        if (kind == stdfile::shade::kBuildingShade || kind == stdfile::shade::kFixedShade) {
+            user = std::string(kind == stdfile::shade::kFixedShade ? "FIXED-SHADE " : "BUILDING-SHADE ") +
+                std::to_string(++standAlone[kind]);
+            const float tau = std::bit_cast<float>(v.word(stdfile::shade::ShadeTransmittance.word));
+            shade.transmittance = std::isfinite(tau) ? std::clamp(double(tau), 0.0, 1.0) : 0.0;
+            if (const int ordinal = v.i(stdfile::shade::Schedule); ordinal != 0) {
+                const auto sched = schedule(ordinal, user + " SHADE-SCHEDULE", false);
+                if (!sched)
+                    continue; // named by the schedule's problem line
+                shade.transmittanceSchedule = *sched;
+            }
+        } else if (kind == stdfile::shade::kWallShade) {
+            user = "shading surface " + std::to_string(++walls) + " (EXTERIOR-WALL)";
+        } else if (const auto owned = ownedShades_.find(offset); owned != ownedShades_.end()) {
+            user = owned->second.user;
+            shade.ownWall = owned->second.wall;
+        } else {
+            continue; // a device of no wall of the spaces read: it shades nothing simulated
+        }
+        shade.name = user;
+        shade.vertices = polygonAt(v.i(stdfile::shade::GeometryPosition));
+        if (const auto defect = polygonDefect(shade.vertices)) {
+            out_.notes.push_back(user + ": its polygon cannot cast a shadow (" + *defect + "); it shades nothing.");
+            continue;
+        }
+        if (shade.ownWall && shade.ownWall->first < out_.building.spaces.size() &&
+            shade.ownWall->second < out_.building.spaces[shade.ownWall->first].surfaces.size()) {
+            const Surface& wall = out_.building.spaces[shade.ownWall->first].surfaces[shade.ownWall->second];
+            const Vector3 n = surfaceNormal(wall.tilt, wall.azimuth);
+            bool inFront = wall.polygon.empty();
+            for (const Vector3& q : shade.vertices)
+                inFront = inFront ||
+                    dot({q[0] - wall.polygon[0][0], q[1] - wall.polygon[0][1], q[2] - wall.polygon[0][2]}, n) > 1e-4;
+            if (!inFront) {
+                out_.notes.push_back(user + ": it lies behind its wall " + wall.name + "; it shades nothing.");
+                continue;
+            }
+        }
+        out_.building.shades.push_back(std::move(shade));
+    }
+}
 
 std::optional<WordView> Translator::itemAt(int k, std::int64_t offset, bool zeroBased) const
 {
@@ -352,6 +441,34 @@ void extendByCommonRatio(ResponseFactors& rf, double ratio)
     }
 }
 
+// A U-VALUE construction: one layer without mass whose resistance is the
+// given U-value's less the standard films it includes (ASHRAE Handbook of
+// Fundamentals, surface resistances: still air at a vertical face inside,
+// 0.68 h ft2 F/Btu, and a 15 mph wind outside, 0.17); the engine's own
+// films then stand in for them.
+std::optional<Construction> Translator::uValueConstruction(
+    const WordView& v, const std::string& name, const std::string& user)
+{
+    constexpr double kStandardFilms = 0.68 + 0.17, kLeast = 0.01; // h ft2 F/Btu
+    const float u = v.r(stdfile::construction::GivenUValue);
+    if (!(u > 0) || !std::isfinite(u)) {
+        problem("ERROR: CONSTRUCTION " + name + " (" + user + ") is a U-VALUE construction without its U-value.");
+        return std::nullopt;
+    }
+    double r = 1.0 / u - kStandardFilms;
+    if (r < kLeast) {
+        out_.notes.push_back("CONSTRUCTION " + name +
+            ": its U-VALUE leaves no resistance once the standard films "
+            "are taken out; it conducts as a layer of 0.01 h ft2 F/Btu.");
+        r = kLeast;
+    }
+    Construction c;
+    c.name = name;
+    const double conductance = kUValue / r; // W/(m2 K), face to face
+    c.responseFactors = ResponseFactors{{conductance}, {conductance}, {conductance}};
+    return c;
+}
+
 std::optional<Construction> Translator::construction(std::int32_t offset, const std::string& user)
 {
     const auto v = itemAt(stdfile::kConstructions2, offset);
@@ -361,6 +478,9 @@ std::optional<Construction> Translator::construction(std::int32_t offset, const 
     }
     Construction c;
     c.name = v->text(stdfile::construction::Name);
+    if (v->words().size() == std::size_t(stdfile::kLCONS) &&
+        v->i(stdfile::construction::Type) == bdl::Code::CONSTRUCTION_TYPE_U_VALUE)
+        return uValueConstruction(*v, c.name, user);
     const std::int32_t terms = v->word(cons::TERMS);
     if (v->words().size() <= 14 || terms < 1 ||
         cons::FIRST_TERM - 1 + 3 * std::int64_t(terms) > std::int64_t(v->words().size())) {
@@ -446,8 +566,10 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         problem("ERROR: " + user + " is a Trombe wall: not simulated by this engine.");
         return;
     }
-    if (std::abs(real(v, ew::MULTIPLIER) - 1.0f) > 1e-6f && real(v, ew::MULTIPLIER) != 0)
-        problem("ERROR: " + user + " has a MULTIPLIER: surface multipliers are not simulated by this engine.");
+    // A MULTIPLIER makes the wall that many alike: its area, its windows' and
+    // doors' with it.
+    const float wallMultiplier = real(v, ew::MULTIPLIER);
+    wallMultiplier_ = std::isfinite(wallMultiplier) && wallMultiplier > 0 ? wallMultiplier : 1.0;
     const auto c = construction(v.word(ew::CONSTRUCTION), user);
     if (!c)
         return;
@@ -456,7 +578,7 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
     s.outsideAbsorptance = real(*cv, cons::ABSORPTANCE);
     s.insideAbsorptance = real(v, ew::INSIDE_SOL_ABS);
     s.outsideEmissivity = real(v, ew::OUTSIDE_EMISS);
-    s.area = real(v, ew::GROSS_AREA) * kSquareFoot;
+    s.area = real(v, ew::GROSS_AREA) * kSquareFoot * wallMultiplier_;
     s.tilt = degrees(real(v, ew::TILT));
     s.azimuth = std::fmod(degrees(real(v, ew::AZIMUTH)) + 360.0, 360.0);
     s.height = (spaceZ + real(v, ew::Z) + 0.5 * real(v, ew::HEIGHT) * std::sin(real(v, ew::TILT))) * kFoot;
@@ -468,7 +590,12 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         s.sunExposed = false;
         s.windExposed = false;
     }
+    s.polygon = polygonAt(v.i(stdfile::exteriorwall::GeometryPosition));
     const std::size_t wall = space.surfaces.size();
+    const int devices = v.i(stdfile::exteriorwall::DeviceCount);
+    for (int d = 0; d < devices && d < 3 * 256; ++d)
+        ownedShades_[std::int64_t(v.i(stdfile::exteriorwall::FirstDevice)) + std::int64_t(d) * stdfile::kLSHADE] = {
+            {currentSpace_, wall}, "shading device " + std::to_string(d + 1) + " of " + user};
     space.surfaces.push_back(std::move(s));
     doors(v, space, wall, user);
     const int windows = v.word(ew::WINDOWS);
@@ -485,23 +612,75 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         win.name = w->text(stdfile::window::Name);
         const std::string wuser = "WINDOW " + win.name;
         win.surface = wall;
-        bool shaded = false;
-        for (int word = win::kShadingFirst; word <= win::kShadingLast; ++word)
-            shaded = shaded || real(*w, word) != 0;
-        if (shaded)
-            problem("ERROR: " + wuser + " has an overhang or fins: shading devices are not simulated by this engine.");
-        if (real(*w, win::FRAME_WIDTH) > 0)
-            problem("ERROR: " + wuser + " has a FRAME-WIDTH: frames are not simulated by this engine.");
+        win.polygon = polygonAt(w->i(stdfile::window::GeometryPosition));
+        if (const int reveal = w->i(stdfile::window::RevealOffset); reveal > 0)
+            for (int r = 0; r < 3; ++r)
+                ownedShades_[std::int64_t(reveal) + std::int64_t(r) * stdfile::kLSHADE] = {
+                    {currentSpace_, wall}, "reveal " + std::to_string(r + 1) + " of " + wuser};
         if (w->word(win::GLASS_TYPE_SW) != 0)
             problem("ERROR: " + wuser + " has switchable glazing (GLASS-TYPE-SW): not simulated by this engine.");
         if (w->word(win::STRUCTURE) != 0)
             problem("ERROR: " + wuser + " is given by window layers (STRUCTURE): not simulated by this engine.");
-        const double multiplier = real(*w, win::MULTIPLIER) > 0 ? real(*w, win::MULTIPLIER) : 1.0;
+        const double multiplier = (real(*w, win::MULTIPLIER) > 0 ? real(*w, win::MULTIPLIER) : 1.0) * wallMultiplier_;
         win.area = real(*w, win::GLASS_AREA) * kSquareFoot * multiplier;
+        if (real(*w, win::FRAME_WIDTH) > 0)
+            frame(*w, space, wall, wuser, multiplier);
+        // Shades and blinds by their schedules.
+        if (const int k = w->word(win::SHADING_SCHEDULE); k != 0)
+            win.shadingMultiplier = schedule(k, wuser + " SHADING-SCHEDULE", false);
+        if (const int k = w->word(win::MAX_SOLAR_SCH); k != 0)
+            if (auto limit = schedule(k, wuser + " MAX-SOLAR-SCH", false)) {
+                for (auto& day : limit->days)
+                    for (double& x : day)
+                        x *= kBtuPerHour / kSquareFoot; // Btu/(h ft2) to W/m2
+                win.maxSolar = *limit;
+            }
+        if (const int k = w->word(win::CONDUCT_SCHEDULE); k != 0)
+            win.conductanceMultiplier = schedule(k, wuser + " CONDUCT-SCHEDULE", false);
+        if (w->word(win::OPEN_SHADE_SCH) != 0 || real(*w, win::SUN_CTRL_PROB) > 0)
+            problem("ERROR: " + wuser +
+                " has OPEN-SHADE-SCH or SUN-CTRL-PROB: shades opened by glare or chance are not simulated by this "
+                "engine.");
         if (const auto g = glass(w->word(win::GLASS_TYPE), wuser))
             win.glass = *g;
         space.windows.push_back(std::move(win));
     }
+}
+
+// A window's frame: a band FRAME-WIDTH wide around its glass, an opaque
+// surface in the wall's plane that conducts by FRAME-CONDUCT (taken with
+// the inside still-air film and without the outside one, 0.68 h ft2 F/Btu
+// taken out for the engine's own inside film) and takes no sun; its area
+// comes out of the wall's.
+void Translator::frame(
+    const WordView& w, Space& space, std::size_t wallIndex, const std::string& user, double multiplier)
+{
+    constexpr double kInsideFilm = 0.68, kLeast = 0.01; // h ft2 F/Btu
+    const double width = real(w, win::FRAME_WIDTH), conductance = real(w, win::FRAME_CONDUCT);
+    const double perimeter = real(w, stdfile::window::GlassPerimeter.word);
+    if (!(conductance > 0) || !std::isfinite(conductance)) {
+        problem("ERROR: " + user + " has a FRAME-WIDTH but no FRAME-CONDUCT: its frame cannot conduct.");
+        return;
+    }
+    if (!(perimeter > 0) || !std::isfinite(perimeter) || !std::isfinite(width)) {
+        problem("ERROR: " + user + " has a FRAME-WIDTH but no glass perimeter in the simulation data.");
+        return;
+    }
+    Surface f = space.surfaces[wallIndex]; // its plane, height and outside
+    f.name = user.substr(user.find(' ') + 1) + " frame";
+    f.area = (perimeter * width + 4 * width * width) * kSquareFoot * multiplier;
+    f.sunExposed = false;
+    f.outsideAbsorptance = 0;
+    f.polygon.clear();
+    const double r = std::max(1.0 / conductance - kInsideFilm, kLeast);
+    f.construction = Construction{f.name, {}, ResponseFactors{{kUValue / r}, {kUValue / r}, {kUValue / r}}};
+    Surface& host = space.surfaces[wallIndex];
+    if (!(f.area < host.area)) {
+        problem("ERROR: " + user + ": its frame is not smaller than its wall " + host.name + ".");
+        return;
+    }
+    host.area -= f.area;
+    space.surfaces.push_back(std::move(f));
 }
 
 // The offset in the constructions without the inside film of the
@@ -541,7 +720,7 @@ void Translator::doors(const WordView& wall, Space& space, std::size_t wallIndex
         s.construction = *c;
         if (const auto cv = itemAt(stdfile::kConstructions2, offset))
             s.outsideAbsorptance = real(*cv, cons::ABSORPTANCE);
-        const double multiplier = real(*d, door::MULTIPLIER) > 0 ? real(*d, door::MULTIPLIER) : 1.0;
+        const double multiplier = (real(*d, door::MULTIPLIER) > 0 ? real(*d, door::MULTIPLIER) : 1.0) * wallMultiplier_;
         s.area = real(*d, door::AREA) * kSquareFoot * multiplier;
         Surface& host = space.surfaces[wallIndex];
         if (!(s.area > 0) || s.area >= host.area) {
@@ -678,9 +857,10 @@ void Translator::space(const WordView& v, std::size_t ordinal)
     s.volume = real(v, sp::VOLUME) * kCubicFoot;
     if (!(s.floorArea > 0) || !(s.volume > 0))
         problem("ERROR: " + user + " has no AREA or VOLUME in the simulation data.");
-    const float multiplier = real(v, sp::MULTIPLIER), floorMultiplier = real(v, sp::FLOOR_MULTIPLIER);
-    if ((multiplier != 0 && multiplier != 1) || (floorMultiplier != 0 && floorMultiplier != 1))
-        problem("ERROR: " + user + " has a MULTIPLIER: space multipliers are not simulated by this engine.");
+    // MULTIPLIER and its floor's FLOOR-MULTIPLIER: the space stands for
+    // their product of alike spaces (a value left unset is 1).
+    const auto factor = [](float m) { return std::isfinite(m) && m >= 1 ? double(m) : 1.0; };
+    s.multiplier = factor(real(v, sp::MULTIPLIER)) * factor(real(v, sp::FLOOR_MULTIPLIER));
     const double spaceZ = real(v, sp::Z);
     const int walls = v.i(stdfile::space::ExteriorWalls);
     const int wallsRead = countFits(stdfile::kExteriorWalls, walls, user, "exterior walls") ? walls : 0;
@@ -710,10 +890,23 @@ void Translator::space(const WordView& v, std::size_t ordinal)
     double airChanges = std::max(0.0f, real(v, sp::AIR_CHANGES));
     if (real(v, sp::INF_FLOW_AREA) > 0 && s.volume > 0) // cfm per ft2 of floor
         airChanges += real(v, sp::INF_FLOW_AREA) * real(v, sp::AREA) * 60.0 / real(v, sp::VOLUME);
-    if (airChanges > 0 && method != 0 && method != sp::kInfAirChange)
-        problem("ERROR: " + user + ": the RESIDENTIAL infiltration method is not simulated by this engine.");
+    // RESIDENTIAL: RES-INF-COEF gives air changes of a + b V + c dT (the
+    // constant, wind and temperature-difference form of the ASHRAE Handbook
+    // of Fundamentals, 1981, Infiltration, for houses).
+    bool residential = false;
+    if (method == sp::kInfResidential) {
+        std::array<double, 3> c{};
+        for (int k = 0; k < 3; ++k) {
+            const float x = real(v, sp::RES_INF_COEF + k);
+            c[std::size_t(k)] = std::isfinite(x) ? x : 0.0;
+        }
+        if (c[0] != 0 || c[1] != 0 || c[2] != 0) {
+            s.residentialInfiltration = c;
+            residential = true;
+        }
+    }
     s.infiltrationAirChanges = airChanges;
-    if (airChanges > 0 && v.word(sp::INF_SCHEDULE) != 0)
+    if ((airChanges > 0 || residential) && v.word(sp::INF_SCHEDULE) != 0)
         if (auto sched = schedule(v.word(sp::INF_SCHEDULE), user + " INF-SCHEDULE", false))
             s.infiltrationSchedule = *sched;
     out_.building.spaces.push_back(std::move(s));
@@ -768,9 +961,6 @@ void Translator::thermostats()
 
 void Translator::unsupported()
 {
-    const WordView& h = loads_.header.view;
-    if (h.i(stdfile::loadsheader::NSHTOT) > 0 || !section(stdfile::kShades).empty())
-        problem("ERROR: BUILDING-SHADE / FIXED-SHADE / shading surfaces: shades are not simulated by this engine yet.");
     if (!section(stdfile::kInteriorWalls).empty())
         out_.notes.push_back("Interior walls: each space sees the air of the space beyond at the end of the previous "
                              "hour.");
@@ -805,8 +995,16 @@ StdTranslation Translator::run()
     const Section& spaces = section(stdfile::kSpaces);
     if (spaces.empty())
         problem("ERROR: SPACE: the simulation data hold no space.");
-    for (std::size_t k = 0; k < spaces.items.size(); ++k)
+    if (loads_.header.view.has(stdfile::loadsheader::Building)) {
+        const double azimuth =
+            loads_.header.view.r(stdfile::loadsheader::Building, bdl::Pos::BUILD_PARAMETERS::AZIMUTH - 1);
+        buildingAzimuth_ = std::isfinite(azimuth) ? azimuth : 0.0;
+    }
+    for (std::size_t k = 0; k < spaces.items.size(); ++k) {
+        currentSpace_ = out_.building.spaces.size();
         space(spaces.item(k), k + 1);
+    }
+    shades();
     interiorWalls();
     thermostats();
     return std::move(out_);

@@ -92,4 +92,13 @@ Building bestestCase(bool highMass, bool freeFloat, Edition edition)
     return b;
 }
 
+void addSouthOverhang(Building& b)
+{
+    Space& s = b.spaces.at(0);
+    s.surfaces.at(0).polygon = {{0, 0, 0}, {8, 0, 0}, {8, 0, 2.7}, {0, 0, 2.7}};
+    s.windows.at(0).polygon = {{0.5, 0, 0.2}, {3.5, 0, 0.2}, {3.5, 0, 2.2}, {0.5, 0, 2.2}};
+    s.windows.at(1).polygon = {{4.5, 0, 0.2}, {7.5, 0, 0.2}, {7.5, 0, 2.2}, {4.5, 0, 2.2}};
+    b.shades.push_back(Shade{"overhang", {{0, 0, 2.7}, {8, 0, 2.7}, {8, -1, 2.7}, {0, -1, 2.7}}, 0, {}, {}});
+}
+
 } // namespace zefsim::engine::bestest

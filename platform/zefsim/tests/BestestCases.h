@@ -14,4 +14,8 @@ enum class Edition {
 // `highMass`: case 900 (else 600); `freeFloat`: the FF variant.
 Building bestestCase(bool highMass, bool freeFloat, Edition edition);
 
+// The polygons of the south wall and its windows, and the overhang of case
+// 610: 1 m deep along the whole south wall at the roof (2.7 m).
+void addSouthOverhang(Building& b);
+
 } // namespace zefsim::engine::bestest

@@ -157,5 +157,41 @@ TEST(Bestest, FreeFloatHasNoLoadsAndThermostatHoldsTheBand)
     EXPECT_GT(ff.spaces[0].maxTemperature, 27.0);
 }
 
+// Case 600 with the 1 m overhang over the whole south wall at the roof of
+// case 610: less solar, so less cooling and a little more heating; the same
+// overhang letting half the sun through by its schedule lands between. A
+// shade whose polygon cannot cast a shadow is named and changes nothing.
+TEST(Bestest, SouthOverhangCutsTheCoolingAndKeepsTheBalance)
+{
+    const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
+    Building b = bestestCase(false, false, Edition::y2020);
+    addSouthOverhang(b);
+    Shade overhang = b.shades.at(0);
+    b.shades.clear();
+    const SpaceResults open = simulateLoads(b, weather).spaces[0];
+    b.shades = {overhang, Shade{"bow tie", {{0, -1, 0}, {2, -1, 0}, {0, -1, 1}, {1, -1, 1}}, 0, {}, {}}};
+    const LoadsResults shadedRun = simulateLoads(b, weather);
+    ASSERT_EQ(shadedRun.warnings.size(), 1u);
+    EXPECT_NE(shadedRun.warnings[0].find("shade \"bow tie\""), std::string::npos) << shadedRun.warnings[0];
+    const SpaceResults& shaded = shadedRun.spaces[0];
+    overhang.transmittanceSchedule = Schedule::constant(0.5);
+    b.shades = {overhang};
+    const SpaceResults half = simulateLoads(b, weather).spaces[0];
+    std::printf("cooling MWh open %.3f half %.3f shaded %.3f; heating %.3f %.3f %.3f\n", open.annualCooling / 1e6,
+        half.annualCooling / 1e6, shaded.annualCooling / 1e6, open.annualHeating / 1e6, half.annualHeating / 1e6,
+        shaded.annualHeating / 1e6);
+    EXPECT_LT(shaded.annualCooling, 0.9 * open.annualCooling);
+    EXPECT_GT(shaded.annualCooling, 0.5 * open.annualCooling);
+    EXPECT_GT(shaded.annualHeating, open.annualHeating);
+    EXPECT_LT(half.annualCooling, open.annualCooling);
+    EXPECT_GT(half.annualCooling, shaded.annualCooling);
+    for (const SpaceResults* r : {&shaded, &half}) {
+        EXPECT_LT(std::fabs(r->balance.residual()), 0.01 * r->balance.grossFlow());
+        EXPECT_LT(r->balance.solarEntering, open.balance.solarEntering);
+        for (double t : r->airTemperature)
+            ASSERT_TRUE(std::isfinite(t));
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine::bestest

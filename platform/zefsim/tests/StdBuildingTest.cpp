@@ -243,7 +243,6 @@ const Unsupported kUnsupported[] = {
     {"shading-coefficient glass without its values", [](StdParts& p) { p.sections[6].second[41] = 0; },
         "no SHADING-COEF or GLASS-CONDUCT"},
     {"three panes", [](StdParts& p) { p.sections[6].second[41] = 3; }, "3 panes"},
-    {"overhang", [](StdParts& p) { p.sections[10].second[12 + 35] = testing::realWord(1.0f); }, "overhang or fins"},
     {"system type not simulated", [](StdParts& p) { p.systems[5][20] = 4; }, "SYSTEM IDEAL of TYPE DDS"},
     {"zone on a space the file lacks", [](StdParts& p) { p.systems[3][8] = 4; }, "names no SPACE"},
     {"zone without space", [](StdParts& p) { p.systems[3][8] = 0; }, "names no SPACE"},
@@ -261,8 +260,6 @@ const Unsupported kUnsupported[] = {
             s[s.size() - 12 + 2] = 24; // SUN of the second range: the half-on day
         },
         "changes its week within the year"},
-    {"space multiplier", [](StdParts& p) { p.sections[14].second[15 + 151 - 1] = testing::realWord(3.0f); },
-        "MULTIPLIER"},
 };
 
 // A glass given by SHADING-COEF and GLASS-CONDUCT (Btu/(h ft2 F)): one pane of them.
@@ -280,6 +277,277 @@ TEST(StdBuilding, ShadingCoefficientGlassTakesItsValues)
     EXPECT_EQ(g.panes, 1);
     EXPECT_NEAR(g.shadingCoefficient, 0.8, 1e-6);
     EXPECT_NEAR(g.uValue, 5.678263, 1e-5);
+}
+
+// Base pointers of the sections after a change of their lengths.
+void rebase(StdParts& p)
+{
+    const int baseWord[20] = {0, 23, 24, 25, 26, 27, 28, 39, 29, 30, 31, 32, 33, 34, 35, 36, 38, 37, 40, 41};
+    int base = 1 + p.sections[0].first[1];
+    for (int k = 1; k < 20; ++k) {
+        p.header[std::size_t(baseWord[k] - 1)] = base;
+        base += p.sections[std::size_t(k)].first[1];
+    }
+    p.header[0] = base;
+}
+
+// Polygons of the geometry data for the south wall, its first window and
+// three shades: a FIXED-SHADE with a transmittance schedule, a window's
+// overhang (a device of the south wall) and a BUILDING-SHADE of no area.
+StdParts withShades(const Building& b, int scheduleOrdinal, float buildingAzimuth)
+{
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words geometry;
+    auto polygon = [&](std::vector<std::array<float, 3>> v) {
+        const int position = int(geometry.size()) + 1;
+        geometry.push_back(int(v.size()));
+        for (const auto& q : v)
+            for (float c : q)
+                geometry.push_back(testing::realWord(c));
+        return position;
+    };
+    const int wall = polygon({{0, 0, 0}, {26, 0, 0}, {26, 0, 9}, {0, 0, 9}});
+    const int window = polygon({{2, 0, 1}, {12, 0, 1}, {12, 0, 7}, {2, 0, 7}});
+    const int fixed = polygon({{0, -10, 12}, {26, -10, 12}, {26, -4, 12}, {0, -4, 12}});
+    const int overhang = polygon({{2, 0, 7.5f}, {12, 0, 7.5f}, {12, -3, 7.5f}, {2, -3, 7.5f}});
+    const int line = polygon({{0, -5, 0}, {1, -5, 0}, {2, -5, 0}});
+    p.sections[8] = {{5, int(geometry.size())}, geometry};
+    Words shades(3 * 15, 0);
+    auto shade = [&](int k, int kind, int position) {
+        shades[std::size_t(15 * k)] = position;
+        shades[std::size_t(15 * k + 3)] = kind;
+    };
+    shade(0, 1, fixed);
+    shades[1] = scheduleOrdinal;
+    shades[2] = testing::realWord(0.3f);
+    shade(1, 3, overhang);
+    shade(2, 0, line);
+    p.sections[9] = {{3, int(shades.size())}, shades};
+    p.header[622] = 3; // NSHTOT
+    p.header[7] = 5; // NGEO
+    p.header[223] = testing::realWord(buildingAzimuth);
+    rebase(p);
+    Words& walls = p.sections[12].second;
+    walls[8] = wall;
+    walls[9] = 16, walls[10] = 1; // the overhang: the south wall's one device record
+    p.sections[10].second[8] = window;
+    return p;
+}
+
+TEST(StdBuilding, ShadesAndPolygonsComeFromTheGeometryData)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    const StdTranslation t = translate(withShades(b, 1, 0));
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const Building& got = t.building;
+    ASSERT_EQ(got.shades.size(), 2u);
+    EXPECT_EQ(got.shades[0].name, "FIXED-SHADE 1");
+    ASSERT_TRUE(got.shades[0].transmittanceSchedule.has_value());
+    EXPECT_NEAR(got.shades[0].transmittance, 0.3, 1e-6);
+    EXPECT_FALSE(got.shades[0].ownWall.has_value());
+    EXPECT_EQ(got.shades[1].name, "shading device 1 of EXTERIOR-WALL south wall");
+    EXPECT_EQ(got.shades[1].ownWall, (std::pair<std::size_t, std::size_t>{0, 0}));
+    EXPECT_EQ(got.spaces[0].surfaces[0].polygon.size(), 4u);
+    EXPECT_EQ(got.spaces[0].windows[0].polygon.size(), 4u);
+    EXPECT_TRUE(got.spaces[0].windows[1].polygon.empty());
+    EXPECT_NE(joined(t.notes).find("BUILDING-SHADE 1: its polygon cannot cast a shadow"), std::string::npos)
+        << joined(t.notes);
+    // An overhang behind its wall: named, and left out.
+    StdParts behind = withShades(b, 1, 0);
+    for (int k = 0; k < 4; ++k)
+        behind.sections[8].second[std::size_t(3 * 13 + 1 + 3 * k + 1)] =
+            testing::realWord(k < 2 ? 1.0f : 4.0f); // the overhang, y 1 to 4
+    const StdTranslation back = translate(behind);
+    ASSERT_TRUE(back.ok()) << joined(back.problems);
+    EXPECT_EQ(back.building.shades.size(), 1u);
+    EXPECT_NE(joined(back.notes)
+                  .find("shading device 1 of EXTERIOR-WALL south wall: it lies behind its wall south "
+                        "wall"),
+        std::string::npos)
+        << joined(back.notes);
+    // A building turned 90 degrees: its x axis points south.
+    const StdTranslation turned = translate(withShades(b, 1, 90));
+    ASSERT_TRUE(turned.ok()) << joined(turned.problems);
+    const Vector3 corner = turned.building.spaces[0].surfaces[0].polygon[1]; // (26, 0, 0)
+    EXPECT_NEAR(corner[0], 0, 1e-4);
+    EXPECT_NEAR(corner[1], -26, 1e-4);
+    // A transmittance schedule the data do not hold fails the run, naming the shade.
+    const StdTranslation missing = translate(withShades(b, 7, 0));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(joined(missing.problems).find("FIXED-SHADE 1 SHADE-SCHEDULE names schedule 7"), std::string::npos)
+        << joined(missing.problems);
+}
+
+// A U-VALUE construction (a 14-word record with its U-value in word 14) on
+// the north wall: one layer without mass, the standard films (0.85 h ft2
+// F/Btu) taken out; without its U-value the run fails naming it.
+TEST(StdBuilding, UValueConstructionConductsAsItsUValueLessTheFilms)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    const auto withUValue = [&](float u) {
+        StdParts p = testing::stdPartsOf(b, 2001);
+        Words r(14, 0);
+        const std::string name = "U 0.05";
+        for (std::size_t k = 0; k < name.size(); ++k)
+            r[k / 4] |= std::int32_t(static_cast<unsigned char>(name[k])) << (8 * (k % 4));
+        for (std::size_t k = name.size(); k < 32; ++k)
+            r[k / 4] |= std::int32_t(' ') << (8 * (k % 4));
+        r[8] = 14;
+        r[9] = bdl::Code::CONSTRUCTION_TYPE_U_VALUE;
+        r[10] = testing::realWord(0.6f);
+        r[13] = testing::realWord(u);
+        int offset = 0;
+        for (int k : {4, 5}) {
+            offset = static_cast<int>(p.sections[std::size_t(k)].second.size()) + 1;
+            auto& [count, data] = p.sections[std::size_t(k)];
+            data.insert(data.end(), r.begin(), r.end());
+            count = {count[0] + 1, static_cast<std::int32_t>(data.size())};
+        }
+        p.header[5] += 1; // NCONS
+        rebase(p);
+        p.sections[12].second[2 * 144 + 21] = offset; // the north wall, third record
+        return p;
+    };
+    const StdTranslation t = translate(withUValue(0.05f));
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const Surface& north = t.building.spaces.at(0).surfaces.at(2);
+    EXPECT_EQ(north.name, "north wall");
+    ASSERT_TRUE(north.construction.responseFactors);
+    const ResponseFactors& rf = *north.construction.responseFactors;
+    ASSERT_EQ(rf.y.size(), 1u);
+    EXPECT_NEAR(rf.y[0], 5.678263 / (20.0 - 0.85), 1e-6);
+    EXPECT_EQ(rf.x, rf.y);
+    const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
+    const SpaceResults r = simulateLoads(t.building, weather).spaces[0];
+    const SpaceResults layered = simulateLoads(translate(testing::stdPartsOf(b, 2001)).building, weather).spaces[0];
+    // R 20 (films included) against the layered wall's R 10: less heating.
+    EXPECT_LT(r.annualHeating, layered.annualHeating);
+    EXPECT_LT(std::abs(r.balance.residual()), 0.01 * r.balance.grossFlow());
+    const StdTranslation missing = translate(withUValue(0.0f));
+    EXPECT_NE(joined(missing.problems)
+                  .find("CONSTRUCTION U 0.05 (EXTERIOR-WALL north wall) is a U-VALUE construction "
+                        "without its U-value"),
+        std::string::npos)
+        << joined(missing.problems);
+    // The data checker names the same record.
+    EXPECT_NE(joined(missing.problems).find("U-VALUE as given"), std::string::npos) << joined(missing.problems);
+}
+
+// A frame 0.25 ft wide round the first south window (glass 6 m2, perimeter
+// 10 m): an opaque surface of (P w + 4 w^2) in the wall, out of the wall's
+// area; a wall MULTIPLIER of 2 doubles the wall, its windows and frame; a
+// space MULTIPLIER of 3 and a FLOOR-MULTIPLIER of 2 make it six spaces.
+TEST(StdBuilding, FramesAndMultipliersScaleWhatTheyScale)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& window = p.sections[10].second;
+    window[12 + 9 - 1] = testing::realWord(0.25f); // FRAME-WIDTH, ft
+    window[12 + 17 - 1] = testing::realWord(0.5f); // FRAME-CONDUCT, Btu/(h ft2 F)
+    const double perimeterFt = 10.0 / 0.3048;
+    window[320 - 1] = testing::realWord(float(perimeterFt));
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const Space& s = t.building.spaces.at(0);
+    const double frameArea = (perimeterFt * 0.25 + 4 * 0.0625) * 0.3048 * 0.3048;
+    const auto frame = std::ranges::find(s.surfaces, std::string("south window 1 frame"), &Surface::name);
+    ASSERT_NE(frame, s.surfaces.end());
+    EXPECT_NEAR(frame->area, frameArea, 1e-4);
+    EXPECT_FALSE(frame->sunExposed);
+    EXPECT_NEAR(frame->construction.responseFactors->y[0], 5.678263 / (2.0 - 0.68), 1e-5);
+    EXPECT_NEAR(s.surfaces[0].area, 21.6 - frameArea, 1e-4);
+    // No FRAME-CONDUCT: named.
+    window[12 + 17 - 1] = 0;
+    EXPECT_NE(joined(translate(p).problems).find("WINDOW south window 1 has a FRAME-WIDTH but no FRAME-CONDUCT"),
+        std::string::npos);
+    window[12 + 17 - 1] = testing::realWord(0.5f);
+
+    p.sections[12].second[21 + 11 - 1] = testing::realWord(2.0f); // the south wall's MULTIPLIER
+    p.sections[14].second[15 + 151 - 1] = testing::realWord(3.0f); // SPACE MULTIPLIER
+    p.sections[14].second[15 + 152 - 1] = testing::realWord(2.0f); // FLOOR-MULTIPLIER
+    const StdTranslation twice = translate(p);
+    ASSERT_TRUE(twice.ok()) << joined(twice.problems);
+    const Space& m = twice.building.spaces.at(0);
+    EXPECT_NEAR(m.surfaces[0].area, 2 * (21.6 - frameArea), 1e-4);
+    EXPECT_NEAR(m.windows[0].area, 12.0, 1e-4);
+    EXPECT_NEAR(m.windows[1].area, 12.0, 1e-4);
+    EXPECT_EQ(m.multiplier, 6.0);
+
+    // Six alike spaces: six times the loads of one, the balance still closed.
+    const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
+    Building one = b, six = b;
+    six.spaces[0].multiplier = 6;
+    const LoadsResults r1 = simulateLoads(one, weather), r6 = simulateLoads(six, weather);
+    EXPECT_NEAR(r6.spaces[0].annualHeating, 6 * r1.spaces[0].annualHeating, 1e-6 * r6.spaces[0].annualHeating);
+    EXPECT_NEAR(r6.spaces[0].peakCooling, 6 * r1.spaces[0].peakCooling, 1e-6 * r6.spaces[0].peakCooling);
+    EXPECT_NEAR(r6.gainElectricity[100].equipment, 6 * r1.gainElectricity[100].equipment, 1e-9);
+    EXPECT_LT(std::abs(r6.spaces[0].balance.residual()), 0.01 * r6.spaces[0].balance.grossFlow());
+}
+
+// RESIDENTIAL infiltration: air changes of a + b V + c dT by RES-INF-COEF,
+// on top of AIR-CHANGES/HR: windy cold hours let in more air.
+TEST(StdBuilding, ResidentialInfiltrationFollowsWindAndTemperature)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& space = p.sections[14].second;
+    space[15 + 32 - 1] = bdl::Code::INF_METHOD_RESIDENTIAL;
+    space[15 + 35 - 1] = testing::realWord(0.1f);
+    space[15 + 36 - 1] = testing::realWord(0.02f);
+    space[15 + 37 - 1] = testing::realWord(0.01f);
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const Space& s = t.building.spaces.at(0);
+    ASSERT_TRUE(s.residentialInfiltration.has_value());
+    EXPECT_NEAR((*s.residentialInfiltration)[1], 0.02, 1e-7);
+    EXPECT_NEAR(s.infiltrationAirChanges, 0.5, 1e-6);
+    const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
+    const SpaceResults r = simulateLoads(t.building, weather).spaces[0];
+    const SpaceResults plain = simulateLoads(b, weather).spaces[0];
+    EXPECT_LT(r.balance.infiltration, plain.balance.infiltration); // more heat lost to the air let in
+    EXPECT_GT(r.annualHeating, plain.annualHeating);
+    EXPECT_LT(std::abs(r.balance.residual()), 0.01 * r.balance.grossFlow());
+}
+
+// Shades and blinds by schedule: SHADING-SCHEDULE multiplies the window's
+// solar (when MAX-SOLAR-SCH is given, only in hours above it), and
+// CONDUCT-SCHEDULE its glass's conductance; a schedule the data lack, and
+// shades opened by glare or chance, are named.
+TEST(StdBuilding, WindowShadesFollowTheirSchedules)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& window = p.sections[10].second;
+    window[12 + 19 - 1] = 1; // SHADING-SCHEDULE: ALWAYS ON
+    window[12 + 21 - 1] = 1; // CONDUCT-SCHEDULE
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    EXPECT_TRUE(t.building.spaces[0].windows[0].shadingMultiplier.has_value());
+    EXPECT_TRUE(t.building.spaces[0].windows[0].conductanceMultiplier.has_value());
+    EXPECT_FALSE(t.building.spaces[0].windows[1].shadingMultiplier.has_value());
+    window[12 + 19 - 1] = 9;
+    EXPECT_NE(joined(translate(p).problems).find("WINDOW south window 1 SHADING-SCHEDULE names schedule 9"),
+        std::string::npos);
+    window[12 + 19 - 1] = 0;
+    window[12 + 24 - 1] = testing::realWord(0.5f);
+    EXPECT_NE(joined(translate(p).problems).find("SUN-CTRL-PROB"), std::string::npos);
+
+    const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
+    const SpaceResults open = simulateLoads(b, weather).spaces[0];
+    Building shaded = b;
+    for (Window& w : shaded.spaces[0].windows)
+        w.shadingMultiplier = Schedule::constant(0.5);
+    const SpaceResults half = simulateLoads(shaded, weather).spaces[0];
+    EXPECT_NEAR(half.balance.solarEntering, 0.5 * open.balance.solarEntering, 1e-9 * open.balance.solarEntering);
+    EXPECT_LT(half.annualCooling, open.annualCooling);
+    EXPECT_LT(std::abs(half.balance.residual()), 0.01 * half.balance.grossFlow());
+    for (Window& w : shaded.spaces[0].windows)
+        w.maxSolar = Schedule::constant(1e9); // never reached: the shades stay open
+    EXPECT_EQ(simulateLoads(shaded, weather).spaces[0].balance.solarEntering, open.balance.solarEntering);
+    Building leaky = b;
+    for (Window& w : leaky.spaces[0].windows)
+        w.conductanceMultiplier = Schedule::constant(2.0);
+    EXPECT_GT(simulateLoads(leaky, weather).spaces[0].annualHeating, open.annualHeating);
 }
 
 TEST(StdBuilding, WhatCannotBeSimulatedIsNamed)
