@@ -5,6 +5,7 @@
 #include "talvane/components/DlgCreateParameter.h"
 #include "talvane/components/DlgDeleteComponent.h"
 #include "talvane/components/DlgLibrary.h"
+#include "talvane/components/DlgLibrarySave.h"
 #include "talvane/components/DlgRenameLink.h"
 #include "talvane/components/Funnel.h"
 #include "talvane/shell/BDLValueOps.h"
@@ -12,9 +13,12 @@
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
+#include "talvane/shell/QV2Doc.h"
 #include "talvane/workspace/TreeViewProject.h"
 
 #include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
+#include "kitbin/Kitbin32.h"
 #include "modax/LibraryLinks.h"
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"
@@ -22,6 +26,8 @@
 #include "propscreens/PropertyDialogs.h"
 
 #include <QApplication>
+
+#include <exception>
 
 namespace talvane::components {
 
@@ -251,6 +257,48 @@ bool RenameComponent(int command, int reference)
     return true;
 }
 
+int SaveComponentToLibrary(int command, int reference)
+{
+    CQV2Doc* document = CQV2Doc::Current();
+    if (!document)
+        return 1;
+    std::string path, fileName;
+    if (!document->GetProjectLibraryPath(path, fileName) || path.empty())
+        return 1;
+    const std::string folder = GetINIString("paths", "ZEF2Path", "ZEF-2/", true);
+    CZAZUvirary* library = nullptr;
+    int index = Kitbin_GetLibraryByFilename(library, path.c_str(), folder.c_str());
+    if (index < 0)
+        index = document->UserLibraryIndex() > 0 ? document->UserLibraryIndex() : -1;
+    if (index < 0)
+        return 1;
+    if (reference == -1)
+        reference = GetActiveBDLReference(command);
+    QWidget* parent = frame();
+    CDlgLibrarySaveOptions options(parent, command, reference);
+    if (options.exec() != QDialog::Accepted)
+        return 1;
+    LibrarySaveUi ui;
+    ui.askEntry = [&](int c, int ref) {
+        CDlgLibrarySaveComponent entry(parent, c, ref, index, path.c_str());
+        entry.exec();
+        return entry.Answer();
+    };
+    ui.write = ModelLibraryWriter(index, path);
+    LibrarySave save(options.Options(), ui);
+    const long result = save.Save(command, reference);
+    if (result < 0)
+        ShowMessageBox("The component could not be written into the library file " + path + ".", kProgramCaption,
+            MB_OK | MB_ICONERROR);
+    try {
+        Kitbin_SaveLibraryBinFile(1, folder.c_str());
+    } catch (const std::exception& e) {
+        ShowMessageBox(
+            std::string("The library cache could not be written: ") + e.what(), kProgramCaption, MB_OK | MB_ICONERROR);
+    }
+    return 1;
+}
+
 void InstallComponentCommands()
 {
     auto& tree = talvane::workspace::TreeServices();
@@ -259,6 +307,7 @@ void InstallComponentCommands()
     };
     tree.deleteComponent = [](int command) { DeleteComponent(command, GetActiveBDLReference(command)); };
     tree.renameComponent = [](int command) { RenameComponent(command, GetActiveBDLReference(command)); };
+    tree.saveComponentToLibrary = [](int command) { SaveComponentToLibrary(command, -1); };
 }
 
 } // namespace talvane::components

@@ -17,6 +17,10 @@ bool CreateMissingPrerequisites(int command, QWidget* parent);
 // True when the dialog ended with OK.
 bool DeleteComponent(int command, int reference);
 bool RenameComponent(int command, int reference);
+// Saves the component (reference -1: the active one) and, as the person
+// chooses, its children and referenced components into the project's user
+// library. Always 1.
+int SaveComponentToLibrary(int command, int reference);
 
 // Routes the project tree's create, delete and rename entries here.
 void InstallComponentCommands();

@@ -1,9 +1,11 @@
 #include "talvane/components/ComponentCreation.h"
 
+#include "talvane/components/ComponentText.h"
 #include "tests/OfficeScreens.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace talvane::components;
@@ -234,4 +236,64 @@ TEST_F(OfficeCreation, AParameterIsNeverDeleted)
 {
     const DeletionResult r = PerformDeletion(AnalyseDeletion(kParameterCommand, 0), DeletionChoice{}, {});
     EXPECT_FALSE(r.deleted);
+}
+
+// ---- Saving to the library ----
+
+#include "talvane/components/LibrarySave.h"
+
+TEST_F(OfficeCreation, ALibrarySaveWritesEachComponentOnceAndOwnersLast)
+{
+    std::vector<int> written;
+    LibrarySaveUi ui;
+    int asked = 0;
+    ui.askEntry = [&](int, int) { return LibraryEntryAnswer{kSaveEntry, "", "Entry " + std::to_string(++asked)}; };
+    ui.write = [&](int, int reference, const LibraryEntryAnswer&, const LibrarySaveOptions&, bool, bool) {
+        written.push_back(reference);
+        return 1L;
+    };
+    LibrarySaveOptions options;
+    options.children = true;
+    LibrarySave save(options, ui);
+    const int space = BDLExpGetFirstCommandReference(propscreens_test::kSpace) +
+        propscreens_test::positionNamed(propscreens_test::kSpace, "Office 1");
+    EXPECT_EQ(save.Save(propscreens_test::kSpace, space), 1);
+    ASSERT_GT(written.size(), 2u);
+    EXPECT_EQ(written.back(), space);
+    EXPECT_EQ(std::set<int>(written.begin(), written.end()).size(), written.size());
+    // Every child is written before its parent.
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const int parent = BDLExpGetParentReference(written[i]);
+        const auto at = std::find(written.begin(), written.end(), parent);
+        if (at != written.end())
+            EXPECT_GT(at - written.begin(), static_cast<long>(i));
+    }
+}
+
+TEST_F(OfficeCreation, AnEntryNameUsedTwiceInOneSaveIsAskedAgain)
+{
+    std::vector<std::string> names{"Wall Entry", "wall entry  ", "Other Entry", "Owner"};
+    std::size_t next = 0;
+    std::vector<std::string> written;
+    LibrarySaveUi ui;
+    ui.askEntry = [&](int, int) {
+        return LibraryEntryAnswer{
+            kSaveEntry, "", next < names.size() ? names[next++] : "Extra " + std::to_string(next++)};
+    };
+    ui.write = [&](int, int, const LibraryEntryAnswer& e, const LibrarySaveOptions&, bool, bool) {
+        written.push_back(e.name);
+        return 1L;
+    };
+    LibrarySaveOptions options;
+    options.children = true;
+    options.referenced = false;
+    LibrarySave save(options, ui);
+    // "Office 1" has two walls: the second wall's first name repeats the first's.
+    const int space = BDLExpGetFirstCommandReference(propscreens_test::kSpace) +
+        propscreens_test::positionNamed(propscreens_test::kSpace, "Office 1");
+    office.boxes.clear();
+    save.Save(propscreens_test::kSpace, space);
+    ASSERT_FALSE(office.boxes.empty());
+    EXPECT_EQ(office.boxes[0], UIText(10, 156));
+    EXPECT_EQ(std::count(written.begin(), written.end(), "wall entry  "), 0);
 }

@@ -200,6 +200,13 @@ void ComponentDialogsTest::libraryEntriesAndNames()
     QCOMPARE(InitialCategoryItem(3), 1);
     QVERIFY(SameEntryName("Double Clear", "double clear   "));
     QVERIFY(!SameEntryName("Double Clear", "Double Clear 2"));
+    // A path wider than the field keeps its ends around "...".
+    if (Kitbin_GetNumberOfLibraries() > 0) {
+        const std::string folder = "/a/very/long/folder/name/that/does/not/fit/";
+        const std::string path = LibraryPathText(0, folder, CDlgLibrary::kPathChars);
+        QCOMPARE(int(path.size()), CDlgLibrary::kPathChars);
+        QVERIFY(path.find("...") != std::string::npos);
+    }
 }
 
 void ComponentDialogsTest::parameterChecks()
