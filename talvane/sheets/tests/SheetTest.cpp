@@ -261,11 +261,18 @@ void SheetTest::lockedColumnAndForeignComponentRefuseTyping()
     QVERIFY(!sheet->EnterText(name, row, "RENAMED"));
     QCOMPARE(sheet->GetText(name, row), before);
     // A component that is not the user's: the typed text goes, the stored
-    // value shows again.
+    // value shows again and nothing is written.
     host.userComponent = false;
+    sheet = makeSheet();
     const int lighting = columnTitled(*sheet, "Lighting");
-    makeSheet(); // reloaded with the foreign answer
+    const int position = Tamsel_GetReferenceInList(sheet->ReferenceOfLine(1)) - BDLExpGetFirstCommandReference(kSpace);
+    const float stored = spaceValue("LIGHTING-W/AREA", position);
+    sheet->EnterText(lighting, 1, "4.5");
     host.userComponent = true;
+    QCOMPARE(spaceValue("LIGHTING-W/AREA", position), stored);
+    double shown = 0;
+    QVERIFY(sheet->GetFloat(lighting, 1, &shown));
+    QCOMPARE(float(shown), stored);
 }
 
 void SheetTest::undefinedEntryRestoresTheDefault()
