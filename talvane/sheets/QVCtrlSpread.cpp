@@ -378,6 +378,13 @@ void CQVCtrlSpread::LoadComponentSheet(QWidget* parent, int reference)
     m_elementCount = std::max(E, 1);
 
     // Size and headers.
+    // The lines hidden by the last load show again before the sheet is rebuilt.
+    for (int c = 1; c <= GetMaxCols(); ++c)
+        if (IsColHidden(c))
+            SetColHidden(c, false);
+    for (int r = 1; r <= GetMaxRows(); ++r)
+        if (IsRowHidden(r))
+            SetRowHidden(r, false);
     SetMaxCols(0);
     SetMaxRows(0);
     if (m_transpose) {

@@ -165,8 +165,12 @@ void SheetTest::loadsEveryComponentWithHiddenLines()
     QCOMPARE(sheet->GetMaxCols(), n + 2);
     QCOMPARE(sheet->GetColHeaderText(n + 1), QString("SortKey"));
     QCOMPARE(sheet->GetColHeaderText(n + 2), QString("REFERENCE"));
+    // Hidden, and still hidden (with no width) after a reload.
+    sheet->LoadSpread(owner.get(), -1);
     QVERIFY(sheet->IsColHidden(n + 1));
     QVERIFY(sheet->IsColHidden(n + 2));
+    QRect rect;
+    QVERIFY(!sheet->GetCellPixelRect(n + 1, 1, &rect) || rect.width() <= 0);
     // Each row names its space, and the lighting column shows its value.
     const int name = columnTitled(*sheet, "Name");
     const int lighting = columnTitled(*sheet, "Lighting");
@@ -539,6 +543,11 @@ void SheetTest::spreadsheetTabFollowsTheActiveComponent()
     int col = 0, row = 0;
     QVERIFY(view->Sheet()->GetActiveCell(&col, &row));
     QCOMPARE(Tamsel_GetReferenceInList(view->Sheet()->ReferenceOfLine(row)), reference);
+    if (const QByteArray shot = qgetenv("SHEET_SCREENSHOT"); !shot.isEmpty()) {
+        view->show();
+        view->Sheet()->LoadSpread(view, -1);
+        view->grab().save(QString::fromLocal8Bit(shot));
+    }
     // Copy and paste through the frame's commands.
     QCOMPARE(SendMessage(view, msg::kWmCommand, kEditCopyCommand, 0), LRESULT(1));
 }
