@@ -105,6 +105,7 @@ class SheetTest : public QObject
             qWarning("%s", box.c_str());
         return read;
     }
+    bool activateFirstSpace() { return SetActiveBDLReference(Modax_GetReferenceIndex(kSpace, 0), 0) != 0; }
     void restoreShippedDefinitions()
     {
         const std::string cache = (office.dir.path() / "BDLDialogs.bin").string();
@@ -390,6 +391,29 @@ void SheetTest::reloadKeepsSortAndOtherConfigurationResetsIt()
     QCOMPARE(sheet->SortLine(), lighting - 1);
     for (int r = 1; r <= sheet->GetMaxRows(); ++r)
         QCOMPARE(sheet->ReferenceOfLine(r), order[std::size_t(r - 1)]);
+
+    // Another configuration in the choice box forgets the sort.
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(owner.get(), kChoiceBoxId));
+    QVERIFY(combo);
+    combo->addItem("First", 1);
+    combo->setCurrentIndex(1);
+    sheet->LoadSpread(owner.get(), -1);
+    QVERIFY(sheet->Command() != kSpace);
+    combo->setCurrentIndex(0);
+    sheet->LoadSpread(owner.get(), -1);
+    QCOMPARE(sheet->Command(), kSpace);
+    QCOMPARE(sheet->SortLine(), -1);
+
+    // A sheet of the active component alone does not sort.
+    QVERIFY(loadDefinitions("SPREAD Test, 304, ACTIVE, NONE, 1,\n"
+                            "  SPACE, -1, NORMAL, NONE, STD, 60, 20, 1, 2,\n"
+                            "    \"Space\", 120, 32, 0, 0, 1, NAME, 0, 0, 0, 0, \"\",\n"
+                            "    \"Lighting\", 80, 2, 0, 1, 1, LIGHTING-W/AREA, 0, 0, 0, 0, \"\"\n"));
+    QVERIFY(activateFirstSpace());
+    CQVCtrlSpread* active = makeSheet(304);
+    QCOMPARE(active->GetMaxRows(), 1);
+    active->SortByLine(1);
+    QCOMPARE(active->SortLine(), -1);
 }
 
 void SheetTest::copyGivesRecordsAndText()
