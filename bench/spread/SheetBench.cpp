@@ -27,6 +27,13 @@
 namespace {
 
 std::unique_ptr<talvane::testing::TempDir> g_dir;
+
+// The program's answers, with detailed edits allowed (no project document
+// holds the interface mode here).
+struct EditingHost : talvane::propscreens::PropertyEditHost
+{
+    bool DetailedEditsAllowed() override { return true; }
+} g_host;
 std::unique_ptr<QWidget> g_owner;
 CQVCtrlSpread* g_sheet = nullptr;
 
@@ -69,6 +76,7 @@ CQVCtrlSpread* Sheet()
     combo->addItem("Spaces", entry ? entry->values.front() : 1);
     combo->setCurrentIndex(0);
     g_sheet = new CQVCtrlSpread(g_owner.get());
+    g_sheet->SetEditHost(&g_host);
     g_sheet->Create(QRect(0, 0, 1180, 780), g_owner.get(), talvane::sheets::kSheetId, talvane::sheets::kChoiceBoxId,
         talvane::sheets::kWorkspaceSpreadKey, 1, 19);
     return g_sheet;
@@ -116,16 +124,23 @@ void BM_PasteSpaceColumn(benchmark::State& state)
     }
     CQVCtrlSpread* sheet = Sheet();
     const int col = ColumnTitled("Lighting");
+    sheet->SetMultiSelBlocks({{col, 1, col, 1}});
     sheet->SetActiveCell(col, 1);
     sheet->CopyCells();
     // A column of 1,000 values on the clipboard.
     talvane::gridclip::CellBlock block;
     block.rows = sheet->GetMaxRows();
     block.cols = 1;
-    talvane::sheets::CQVBDLSpreadCellData cell;
-    cell.databaseId = 1;
-    cell.keywordType = 1;
+    // The copied cell's record, with other values.
+    const auto copied = CQVCtrlSpread::GetCellsFromClipboard();
+    auto source = copied ? talvane::sheets::CQVBDLSpreadCellData::Deserialize(copied->cells.front().data) : nullptr;
+    if (!source) {
+        state.SkipWithError("the copied cell could not be read back");
+        return;
+    }
+    talvane::sheets::CQVBDLSpreadCellData cell = *source;
     cell.dataStatus = 5;
+    cell.expression.clear();
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -140,6 +155,10 @@ void BM_PasteSpaceColumn(benchmark::State& state)
         sheet->PasteCells();
     }
     state.counters["cells"] = block.rows;
+    double last = 0;
+    sheet->GetFloat(col, sheet->GetMaxRows(), &last);
+    if (float(last) != cell.value)
+        state.SkipWithError("the pasted values were not stored");
 }
 BENCHMARK(BM_PasteSpaceColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -152,5 +171,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_owner.reset(); // the sheet goes before the application
     return 0;
 }

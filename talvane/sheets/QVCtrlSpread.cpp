@@ -378,6 +378,13 @@ void CQVCtrlSpread::LoadComponentSheet(QWidget* parent, int reference)
     m_elementCount = std::max(E, 1);
 
     // Size and headers.
+    // The lines hidden by the last load show again before the sheet is rebuilt.
+    for (int c = 1; c <= GetMaxCols(); ++c)
+        if (IsColHidden(c))
+            SetColHidden(c, false);
+    for (int r = 1; r <= GetMaxRows(); ++r)
+        if (IsRowHidden(r))
+            SetRowHidden(r, false);
     SetMaxCols(0);
     SetMaxRows(0);
     if (m_transpose) {
@@ -625,7 +632,7 @@ void CQVCtrlSpread::FillCell(const CSKQVSpreadCol& c, int line, int p, int e, in
         const char* name = Modax_GetComponentName(command, position);
         SetColor(col, row, back, GetDataStatusColor(false, StatusForColour(5, command, 0)));
         SetText(col, row, QString::fromUtf8(name ? name : ""));
-        if (!Modax_IsBDLUserSymbol(command, position, 0, -1, -1, -1))
+        if (!EditHost().IsUserComponent(command, position))
             MarkCellNonEditable(col, row);
         return;
     }
@@ -634,7 +641,7 @@ void CQVCtrlSpread::FillCell(const CSKQVSpreadCol& c, int line, int p, int e, in
 
     const int keyword = KeywordForComponent(c.keywordIndex, absolute);
     const long id = Modax_ComKeyArrToDBID(command, keyword, element);
-    const bool user = Modax_IsBDLUserSymbol(command, position, 0, -1, -1, -1) != 0;
+    const bool user = EditHost().IsUserComponent(command, position);
     const COLORREF unavailableBack = GetSysColor(COLOR_BTNFACE);
     const COLORREF unavailableFore = GetDataStatusColor(true, 0);
 

@@ -105,6 +105,7 @@ class SheetTest : public QObject
             qWarning("%s", box.c_str());
         return read;
     }
+    bool activateFirstSpace() { return SetActiveBDLReference(Modax_GetReferenceIndex(kSpace, 0), 0) != 0; }
     void restoreShippedDefinitions()
     {
         const std::string cache = (office.dir.path() / "BDLDialogs.bin").string();
@@ -165,8 +166,12 @@ void SheetTest::loadsEveryComponentWithHiddenLines()
     QCOMPARE(sheet->GetMaxCols(), n + 2);
     QCOMPARE(sheet->GetColHeaderText(n + 1), QString("SortKey"));
     QCOMPARE(sheet->GetColHeaderText(n + 2), QString("REFERENCE"));
+    // Hidden, and still hidden (with no width) after a reload.
+    sheet->LoadSpread(owner.get(), -1);
     QVERIFY(sheet->IsColHidden(n + 1));
     QVERIFY(sheet->IsColHidden(n + 2));
+    QRect rect;
+    QVERIFY(!sheet->GetCellPixelRect(n + 1, 1, &rect) || rect.width() <= 0);
     // Each row names its space, and the lighting column shows its value.
     const int name = columnTitled(*sheet, "Name");
     const int lighting = columnTitled(*sheet, "Lighting");
@@ -261,11 +266,18 @@ void SheetTest::lockedColumnAndForeignComponentRefuseTyping()
     QVERIFY(!sheet->EnterText(name, row, "RENAMED"));
     QCOMPARE(sheet->GetText(name, row), before);
     // A component that is not the user's: the typed text goes, the stored
-    // value shows again.
+    // value shows again and nothing is written.
     host.userComponent = false;
+    sheet = makeSheet();
     const int lighting = columnTitled(*sheet, "Lighting");
-    makeSheet(); // reloaded with the foreign answer
+    const int position = Tamsel_GetReferenceInList(sheet->ReferenceOfLine(1)) - BDLExpGetFirstCommandReference(kSpace);
+    const float stored = spaceValue("LIGHTING-W/AREA", position);
+    sheet->EnterText(lighting, 1, "4.5");
     host.userComponent = true;
+    QCOMPARE(spaceValue("LIGHTING-W/AREA", position), stored);
+    double shown = 0;
+    QVERIFY(sheet->GetFloat(lighting, 1, &shown));
+    QCOMPARE(float(shown), stored);
 }
 
 void SheetTest::undefinedEntryRestoresTheDefault()
@@ -379,6 +391,29 @@ void SheetTest::reloadKeepsSortAndOtherConfigurationResetsIt()
     QCOMPARE(sheet->SortLine(), lighting - 1);
     for (int r = 1; r <= sheet->GetMaxRows(); ++r)
         QCOMPARE(sheet->ReferenceOfLine(r), order[std::size_t(r - 1)]);
+
+    // Another configuration in the choice box forgets the sort.
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(owner.get(), kChoiceBoxId));
+    QVERIFY(combo);
+    combo->addItem("First", 1);
+    combo->setCurrentIndex(1);
+    sheet->LoadSpread(owner.get(), -1);
+    QVERIFY(sheet->Command() != kSpace);
+    combo->setCurrentIndex(0);
+    sheet->LoadSpread(owner.get(), -1);
+    QCOMPARE(sheet->Command(), kSpace);
+    QCOMPARE(sheet->SortLine(), -1);
+
+    // A sheet of the active component alone does not sort.
+    QVERIFY(loadDefinitions("SPREAD Test, 304, ACTIVE, NONE, 1,\n"
+                            "  SPACE, -1, NORMAL, NONE, STD, 60, 20, 1, 2,\n"
+                            "    \"Space\", 120, 32, 0, 0, 1, NAME, 0, 0, 0, 0, \"\",\n"
+                            "    \"Lighting\", 80, 2, 0, 1, 1, LIGHTING-W/AREA, 0, 0, 0, 0, \"\"\n"));
+    QVERIFY(activateFirstSpace());
+    CQVCtrlSpread* active = makeSheet(304);
+    QCOMPARE(active->GetMaxRows(), 1);
+    active->SortByLine(1);
+    QCOMPARE(active->SortLine(), -1);
 }
 
 void SheetTest::copyGivesRecordsAndText()
@@ -532,6 +567,11 @@ void SheetTest::spreadsheetTabFollowsTheActiveComponent()
     int col = 0, row = 0;
     QVERIFY(view->Sheet()->GetActiveCell(&col, &row));
     QCOMPARE(Tamsel_GetReferenceInList(view->Sheet()->ReferenceOfLine(row)), reference);
+    if (const QByteArray shot = qgetenv("SHEET_SCREENSHOT"); !shot.isEmpty()) {
+        view->show();
+        view->Sheet()->LoadSpread(view, -1);
+        view->grab().save(QString::fromLocal8Bit(shot));
+    }
     // Copy and paste through the frame's commands.
     QCOMPARE(SendMessage(view, msg::kWmCommand, kEditCopyCommand, 0), LRESULT(1));
 }
