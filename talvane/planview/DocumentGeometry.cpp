@@ -12,6 +12,13 @@ double DrawingScaleFromUnits(int scaleUnits, double scaleValue)
     return quillet::kCadUnitsPerFoot[scaleUnits] / scaleValue;
 }
 
+double DrawingUnitsValue(int unitIndex, double scale)
+{
+    if (unitIndex < 0 || unitIndex > 3 || !(scale > 0.0))
+        return 1.0;
+    return quillet::kCadUnitsPerFoot[unitIndex] / scale;
+}
+
 namespace {
 std::string slashes(std::string path)
 {

@@ -18,6 +18,9 @@ namespace talvane::planview {
 // centimetres, metres), and the drawing's scale from its ScaleUnits and
 // ScaleValue (0, unset, for units out of range or a value not above 0).
 double DrawingScaleFromUnits(int scaleUnits, double scaleValue);
+// The other way: the value shown after "1 CAD Unit = " for a drawing's unit
+// index and scale; an unset scale (0 or below) shows 1.
+double DrawingUnitsValue(int unitIndex, double scale);
 
 // Where a drawing is stored for a project: the path relative to the
 // project's folder (or one of the folders above it) and how many levels

@@ -66,6 +66,15 @@ TEST(CADFilePaths, ScaleFromUnitsAndValue)
     EXPECT_DOUBLE_EQ(DrawingScaleFromUnits(3, 1.0), 0.3048);
     EXPECT_DOUBLE_EQ(DrawingScaleFromUnits(4, 1.0), 0.0);
     EXPECT_DOUBLE_EQ(DrawingScaleFromUnits(1, 0.0), 0.0);
+
+    // What the properties dialog shows: a read drawing in inches (scale 12)
+    // or feet (1) shows 1, one in feet read as meters 0.3048, unset 1.
+    EXPECT_DOUBLE_EQ(DrawingUnitsValue(0, 12.0), 1.0);
+    EXPECT_DOUBLE_EQ(DrawingUnitsValue(1, 1.0), 1.0);
+    EXPECT_DOUBLE_EQ(DrawingUnitsValue(3, 1.0), 0.3048);
+    EXPECT_DOUBLE_EQ(DrawingUnitsValue(2, 0.0), 1.0);
+    for (int units = 0; units < 4; ++units)
+        EXPECT_DOUBLE_EQ(DrawingScaleFromUnits(units, DrawingUnitsValue(units, 2.5)), 2.5);
 }
 
 TEST(DocumentGeometry, RebuildKeepsTheActiveFloorInRangeAndSelects)
