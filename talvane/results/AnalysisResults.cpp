@@ -19,7 +19,7 @@ std::optional<float> readFloat(const char* reference)
         return std::nullopt;
     BDDataRecord record;
     int flag = 0, status = 0;
-    if (BDX_GetBDData(id, &record, &flag, &status, -1, 0, 0, 0) != 0 || status == 0)
+    if (BDX_GetBDData(id, &record, &flag, &status, -1, 0, 0, 0) != 0)
         return std::nullopt;
     return record.number;
 }

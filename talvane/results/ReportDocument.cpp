@@ -8,6 +8,7 @@
 #include "common/image/ImageImpl.h"
 #include "tallex/Tallex.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {

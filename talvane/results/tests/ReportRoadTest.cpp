@@ -179,6 +179,32 @@ TEST_F(ReportRoad, BuildingSummaryHasAPagePerSystem)
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+TEST_F(ReportRoad, KeyTypeTheRunLacksGivesNoPagesAndNoQueries)
+{
+    talvane::testing::TempDir dir("report-road-absent");
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(reports::test::readReport(report, dir,
+                  "6 \"T\" 720 720 0 0 0 PORTRAIT SINGLE\n"
+                  "RPT_DATA 1 \"Boilers\" 2 1 NONHOURLY_HVAC 2064 SINGLE\n"
+                  "  RPT_DATA_ITEM \"A\" 2315003 \"\"\n"
+                  "  RPT_DATA_ITEM \"B\" 2315004 \"\"\n"
+                  "RPT_PAGE 0 0 -1\n"
+                  "RPT_PAGE 1 0 2064\n"
+                  "REPORT_END\n"),
+        1)
+        << report.loadError;
+    ASSERT_LE(TLX_GetNumComponents(2064, -1), 0);
+    EXPECT_EQ(report.GetPageCount(), 1);
+    EXPECT_EQ(report.GetComponentIndex(1), -1);
+    report.LoadData(kCatalogue, *base_, 0);
+    const CReportData& group = *report.dataGroups[0];
+    EXPECT_TRUE(group.GetLastQueries().empty());
+    EXPECT_EQ(group.GetLastValueCount(), 0);
+    for (const auto& entry : group.GetEntries())
+        EXPECT_TRUE(entry->children.empty() && entry->values.empty());
+}
+
 TEST_F(ReportRoad, ComparisonHoldsEveryRunsValuesInOrder)
 {
     ShownBoxes boxes;
