@@ -142,6 +142,16 @@ struct Thermostat
     double coolingCapacity = 1e30; // W
 };
 
+// An opening between two spaces (an AIR interior wall): air flows both ways
+// by the difference of their air temperatures.
+struct AirOpening
+{
+    std::string name;
+    std::size_t otherSpace = 0; // index in the building's spaces
+    double area = 0; // m2
+    double height = 0; // m; 0: that of a square of its area
+};
+
 struct Space
 {
     std::string name;
@@ -157,6 +167,7 @@ struct Space
     // of the air changes above, all at the schedule's value.
     std::optional<std::array<double, 3>> residentialInfiltration;
     std::optional<Thermostat> thermostat; // none: the space floats freely
+    std::vector<AirOpening> airOpenings;
     // The space stands for this many alike (its MULTIPLIER times its
     // floor's): one is simulated, its loads, flows and gain electricity
     // count that many times.

@@ -149,6 +149,7 @@ public:
     // surfaces that face them.
     void setNeighbourAir(const std::vector<double>& air)
     {
+        neighbourAir_ = &air;
         for (SurfaceRun& s : surfaces_)
             if (s.surface->boundary == Boundary::adjacentSpace)
                 s.boundaryTemperature = air[s.surface->adjacentSpace];
@@ -166,6 +167,7 @@ private:
         GainElectricity electricity; // W, the part of the gains drawn as electricity
         double infiltration = 0; // W/K
         double solarEntering = 0, solarLost = 0; // W
+        double interzone = 0; // W/K through the air openings
     };
     HourTerms assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
     double solve(int dayKind, int hourOfDay);
@@ -180,6 +182,8 @@ private:
     std::vector<double GainElectricity::*> gainMeters_; // of each gain; null for people
     std::vector<SurfaceRun> surfaces_;
     std::vector<WindowRun> windows_;
+    const std::vector<double>* neighbourAir_ = nullptr; // every space's air at the end of the previous hour
+    std::vector<double> openingFlow_; // W/K of each air opening this hour
     double air_ = 20;
     double airCapacity_ = 0; // J/K
     std::size_t unknowns_ = 0;
@@ -331,6 +335,7 @@ SpaceRun::SpaceRun(
     area_.resize(nS + nW);
     emissivity_.resize(nS + nW);
     windowFilm_.resize(nW);
+    openingFlow_.resize(space.airOpenings.size());
     b_.resize(unknowns_);
     unit_.resize(unknowns_);
     x_.resize(unknowns_);
@@ -514,6 +519,20 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     std::ranges::fill(b, 0.0);
     double airDiagonal = -(infiltration + airCapacity_ / kStep);
     b[air] = -(convectiveGains + infiltration * outdoor + airCapacity_ * air_ / kStep);
+    // Air through the openings to other spaces, by the last hour's difference.
+    for (std::size_t k = 0; k < space_.airOpenings.size(); ++k) {
+        const AirOpening& o = space_.airOpenings[k];
+        const double other = neighbourAir_ ? (*neighbourAir_)[o.otherSpace] : air_;
+        const double height = o.height > 0 ? o.height : std::sqrt(o.area);
+        const double dt = std::max(std::fabs(other - air_), 0.1);
+        // At the two airs' mean temperature, so that what one space loses the other gains.
+        const double mean = 0.5 * (other + air_) + kKelvinOffset;
+        const double flow = 0.6 / 3.0 * o.area * std::sqrt(kGravity * height * dt / mean); // m3/s
+        openingFlow_[k] = flow * w.pressure / (kGasConstantSpaceAir * mean) * kAirSpecificHeat;
+        airDiagonal -= openingFlow_[k];
+        b[air] -= openingFlow_[k] * other;
+        t.interzone += openingFlow_[k];
+    }
 
     auto insideExchange = [&](std::size_t i, double hc) {
         // Convection to the air and radiation to the mean radiant node.
@@ -673,13 +692,16 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     hourBalance.solarLost = t.solarLost;
     hourBalance.internalGains = t.internalGains;
     hourBalance.infiltration = t.infiltration * (t.outdoor - air_);
+    for (std::size_t k = 0; k < space_.airOpenings.size(); ++k)
+        hourBalance.interzoneAir +=
+            openingFlow_[k] * ((neighbourAir_ ? (*neighbourAir_)[space_.airOpenings[k].otherSpace] : air_) - air_);
     hourBalance.heating = std::max(q, 0.0);
     hourBalance.cooling = std::max(-q, 0.0);
     hourBalance.storedChange = (storedHeat() - storedBefore) / kStep;
     if (const double m = space_.multiplier; m != 1) {
         for (double* flow : {&hourBalance.opaqueOutside, &hourBalance.windowOutside, &hourBalance.solarEntering,
-                 &hourBalance.solarLost, &hourBalance.internalGains, &hourBalance.infiltration, &hourBalance.heating,
-                 &hourBalance.cooling, &hourBalance.storedChange})
+                 &hourBalance.solarLost, &hourBalance.internalGains, &hourBalance.infiltration,
+                 &hourBalance.interzoneAir, &hourBalance.heating, &hourBalance.cooling, &hourBalance.storedChange})
             *flow *= m;
     }
     EnergyBalance& total = results->balance;
@@ -689,6 +711,7 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     total.solarLost += hourBalance.solarLost;
     total.internalGains += hourBalance.internalGains;
     total.infiltration += hourBalance.infiltration;
+    total.interzoneAir += hourBalance.interzoneAir;
     total.heating += hourBalance.heating;
     total.cooling += hourBalance.cooling;
     total.storedChange += hourBalance.storedChange;
@@ -702,8 +725,8 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
 double EnergyBalance::grossFlow() const
 {
     return std::fabs(opaqueOutside) + std::fabs(windowOutside) + std::fabs(solarEntering) + std::fabs(solarLost) +
-        std::fabs(internalGains) + std::fabs(infiltration) + std::fabs(heating) + std::fabs(cooling) +
-        std::fabs(storedChange);
+        std::fabs(internalGains) + std::fabs(infiltration) + std::fabs(interzoneAir) + std::fabs(heating) +
+        std::fabs(cooling) + std::fabs(storedChange);
 }
 
 LoadsResults simulateLoads(const Building& building, const WeatherYear& weather, const LoadsOptions& options)
@@ -743,6 +766,11 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 (s.adjacentSpace >= building.spaces.size() || s.adjacentSpace == i))
                 throw std::invalid_argument("space \"" + building.spaces[i].name + "\": surface \"" + s.name +
                     "\" faces no other space of the building");
+    for (std::size_t i = 0; i < building.spaces.size(); ++i)
+        for (const AirOpening& o : building.spaces[i].airOpenings)
+            if (o.otherSpace >= building.spaces.size() || o.otherSpace == i || !(o.area > 0))
+                throw std::invalid_argument("space \"" + building.spaces[i].name + "\": opening \"" + o.name +
+                    "\" has no area or opens on no other space of the building");
     const int firstWeekday = weekdayOfNewYear(building.year);
     // The hour's sky and the shades' transmittances.
     auto skyOf = [&](int hourIndex, int dayOfYear, int dayKind) {

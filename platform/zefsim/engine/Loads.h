@@ -30,6 +30,11 @@
 //   transmitted beam lands on the floor, the rest and the floor's reflection
 //   is shared by absorptance-weighted area; what falls on windows from the
 //   inside is partly absorbed and partly lost back outside;
+// - openings between spaces (AIR walls): the air exchanged through a large
+//   opening by the two airs' difference, Q = Cd A / 3 sqrt(g H dT / T) with
+//   Cd = 0.6 (Brown and Solvason, "Natural convection through rectangular
+//   openings in partitions", Int. J. Heat Mass Transfer 5, 1962), the other
+//   air as it was at the end of the previous hour;
 // - air: its heat capacity, convection from every surface, convective gains,
 //   infiltration (air changes of the space's own air), and the ideal system.
 // All temperatures of an hour are solved together as one linear system;
@@ -58,6 +63,7 @@ struct EnergyBalance
     double solarLost = 0; // solar leaving again through windows from the inside
     double internalGains = 0;
     double infiltration = 0;
+    double interzoneAir = 0; // air flowing in from other spaces through openings, less what flows out
     double heating = 0;
     double cooling = 0; // removed, positive
     double storedChange = 0; // rise of the heat held in air and constructions
@@ -65,8 +71,8 @@ struct EnergyBalance
     // Heat in minus heat out minus the change in storage.
     double residual() const
     {
-        return opaqueOutside + windowOutside + solarEntering - solarLost + internalGains + infiltration + heating -
-            cooling - storedChange;
+        return opaqueOutside + windowOutside + solarEntering - solarLost + internalGains + infiltration + interzoneAir +
+            heating - cooling - storedChange;
     }
     // Sum of the magnitudes of every flow (the scale of the residual).
     double grossFlow() const;

@@ -86,7 +86,8 @@ namespace P = bdl::Pos::INTERIOR_WALL;
 namespace R = stdfile::interiorwall;
 constexpr int v(int position) { return R::valueWord(position); }
 constexpr int SPACE = R::Space.word, NEXT_TO = R::NextSpace.word, AREA = R::GrossArea.word,
-              CONSTRUCTION = R::Construction.word, INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), TYPE = v(P::INT_WALL_TYPE);
+              CONSTRUCTION = R::Construction.word, INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), TYPE = v(P::INT_WALL_TYPE),
+              HEIGHT = v(P::HEIGHT);
 } // namespace iw
 namespace cons { // construction record
 namespace R = stdfile::construction;
@@ -752,9 +753,24 @@ void Translator::interiorWalls()
             continue;
         }
         if (type == bdl::Code::INT_WALL_TYPE_AIR) {
-            problem("ERROR: " + user +
-                " is an AIR wall: the mixing of air between spaces is not simulated by this "
-                "engine.");
+            // An opening: air flows both ways between the two spaces.
+            if (next < 1 || std::size_t(next) > spaces || next == own) {
+                problem("ERROR: " + user + " has no NEXT-TO space of the simulation data other than its own.");
+                continue;
+            }
+            AirOpening o;
+            o.name = s.name;
+            o.area = real(v, iw::AREA) * kSquareFoot;
+            const float height = real(v, iw::HEIGHT);
+            o.height = std::isfinite(height) && height > 0 ? height * kFoot : 0.0;
+            if (!(o.area > 0)) {
+                problem("ERROR: " + user + " has no AREA in the simulation data.");
+                continue;
+            }
+            o.otherSpace = std::size_t(next - 1);
+            out_.building.spaces[std::size_t(own - 1)].airOpenings.push_back(o);
+            o.otherSpace = std::size_t(own - 1);
+            out_.building.spaces[std::size_t(next - 1)].airOpenings.push_back(o);
             continue;
         }
         const bool closed = type == bdl::Code::INT_WALL_TYPE_ADIABATIC || type == bdl::Code::INT_WALL_TYPE_INTERNAL;

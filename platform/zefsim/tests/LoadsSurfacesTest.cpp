@@ -131,6 +131,34 @@ TEST(InteriorWall, CarriesHeatBetweenTwoFixedTemperatures)
     EXPECT_THROW(simulateLoads(b, steadyWeather(20.0)), std::invalid_argument);
 }
 
+// Two closed rooms joined by a 2 m2 opening 2 m high (an AIR wall): one
+// held at 20 C, the other free with 1 kW of gains. In the steady state the
+// kilowatt crosses the opening and is the held room's cooling, and the free
+// room is warmer by dT with rho cp (Cd / 3) A sqrt(g H dT / T) dT = 1 kW,
+// Cd = 0.6: dT = (1000 / (1.2 x 1006 x 0.2 x 2 x sqrt(9.81 x 2 / 295)))^(2/3),
+// about 4 K. Both balances close.
+TEST(AirWall, OpeningCarriesTheGainsOfOneRoomToTheOther)
+{
+    Building b;
+    b.year = 2025;
+    b.spaces = {closedRoom("held", 20.0), closedRoom("free", 20.0)};
+    b.spaces[1].thermostat.reset();
+    b.spaces[1].gains = {InternalGain{"equipment", 1000.0, 0.0, Schedule::constant(1.0)}};
+    b.spaces[0].airOpenings = {AirOpening{"opening", 1, 2.0, 2.0}};
+    b.spaces[1].airOpenings = {AirOpening{"opening", 0, 2.0, 2.0}};
+    const LoadsResults r = simulateLoads(b, steadyWeather(20.0));
+    EXPECT_NEAR(lastDayMean(r.spaces[0].coolingLoad), 1000.0, 10.0);
+    const double dt = std::pow(1000.0 / (1.2 * 1006 * 0.2 * 2 * std::sqrt(9.81 * 2 / 295.0)), 2.0 / 3.0);
+    EXPECT_NEAR(lastDayMean(r.spaces[1].airTemperature) - 20.0, dt, 0.15 * dt);
+    for (const SpaceResults& s : r.spaces) {
+        EXPECT_LT(std::abs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
+        EXPECT_NE(s.balance.interzoneAir, 0) << s.name;
+    }
+    // An opening on its own space is refused.
+    b.spaces[0].airOpenings[0].otherSpace = 0;
+    EXPECT_THROW(simulateLoads(b, steadyWeather(20.0)), std::invalid_argument);
+}
+
 // A closed room held at 20 C whose faces let no heat out, with 500 W of
 // gains 60 % radiant and 100 W wholly convective: in the steady state every
 // watt of them, radiant or convective, is the room's cooling.
