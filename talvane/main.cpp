@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     talvane::shell::SetRequiredDataDialogRunner([](const talvane::shell::RequiredDataRequest& r) {
         return RunRequiredDataDialog(r.command, r.reference, r.typeSymbol, r.byValue, r.count, r.parent, r.typeOnly);
     });
-    // And creates, deletes and renames components.
+    // The component commands: create, copy, delete, rename, save to library.
     talvane::components::InstallComponentCommands();
     // The input modules' spreadsheet tab.
     talvane::sheets::RegisterSpreadsheetTab();
