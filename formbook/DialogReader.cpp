@@ -428,6 +428,15 @@ std::string ReadComKeyRef(CQVTextFile& file, bool* isDefault)
 
 // ---- BDL names ---------------------------------------------------------
 
+long DefinitionDatabaseId(int command, int keyword, int element)
+{
+    if (keyword >= 1 && keyword <= kModaxLastKeywordOffset)
+        keyword = keyword + 1 - RDKEYGetFirstKeywordIdx(command - 1, 1);
+    if (element < 0)
+        element = kModaxWholeKeyword;
+    return long{command} * 10000000L + long{keyword} * 1000L + element;
+}
+
 BDLBinding ResolveBinding(
     const DefinitionReadContext& ctx, const std::string& command, int keywordSet, const std::string& keyword)
 {
@@ -572,9 +581,9 @@ CSKControl ReadControlRecord(const DefinitionReadContext& ctx, int kind)
     else if (kind >= SK_BUTTON && kind <= SK_ICONBUTTON)
         ReadButtonParams(ctx, c);
     if (c.commandIndex > 0)
-        c.databaseId = static_cast<int>(Modax_ComKeyArrToDBID(c.commandIndex, c.keywordIndex, c.arrayIndex));
+        c.databaseId = static_cast<int>(DefinitionDatabaseId(c.commandIndex, c.keywordIndex, c.arrayIndex));
     if (c.commandIndex2 > 0)
-        c.databaseId2 = static_cast<int>(Modax_ComKeyArrToDBID(c.commandIndex2, c.keywordIndex2, c.arrayIndex2));
+        c.databaseId2 = static_cast<int>(DefinitionDatabaseId(c.commandIndex2, c.keywordIndex2, c.arrayIndex2));
     return c;
 }
 

@@ -97,6 +97,12 @@ struct BDLBinding
     int arrayIndex = 0;
 };
 
+// The database ID of a command's keyword element as the component model
+// numbers it (the keyword counted from 1 within its command), worked out from
+// the keyword tables the definitions are read with: the IDs a cache keeps do
+// not depend on whether a model is loaded while the definitions are read.
+long DefinitionDatabaseId(int command, int keyword, int element);
+
 // Resolves a command and keyword of a keyword set: error 28 "cmd / kw".
 BDLBinding ResolveBinding(
     const DefinitionReadContext& ctx, const std::string& command, int keywordSet, const std::string& keyword);

@@ -24,7 +24,9 @@ class CQVArchive;
 
 // The version every cache is written with. Fields added with version 2 (the
 // display conditions) are read only from caches of a later version than 1.
-inline constexpr int kCacheStructureVersion = 2;
+// Version 3 changed no layout: caches of version 2 could hold database IDs
+// worked out without a model's keyword tables, so they are read anew.
+inline constexpr int kCacheStructureVersion = 3;
 // Command index of a caption binding that binds nothing.
 inline constexpr int kNoCaptionBinding = 10000;
 // Display condition of an item that is always shown.

@@ -328,6 +328,9 @@ TEST_F(DialogText, WindowsSheetsPagesAndTheirBindings)
     ASSERT_EQ(s.pages.GetSize(), 1);
     EXPECT_EQ(s.pages.GetAt(0).rootCase.isRootCase, 1);
     EXPECT_EQ(s.pages.GetAt(0).rootCase.controls.GetAt(0).id, 2001);
+    // AREA is SPACE's sixth keyword: the ID counts within the command from
+    // the keyword tables read here, with no component model loaded.
+    EXPECT_EQ(s.pages.GetAt(0).rootCase.controls.GetAt(0).databaseId, 80006000);
     ASSERT_EQ(s.pages.GetAt(0).subPages.GetSize(), 1);
     const CSKCase& sub = s.pages.GetAt(0).subPages.GetAt(0).rootCase;
     ASSERT_EQ(sub.controls.GetSize(), 1);
