@@ -645,59 +645,17 @@ unsigned long BoundButtonModel::CommandWParam() const
 
 void CommitJournal::Remember(int command, int keyword, int element, int reference)
 {
-    for (const Entry& e : m_entries)
-        if (e.command == command && e.keyword == keyword && e.element == element && e.reference == reference)
-            return;
-    Entry e;
-    e.command = command;
-    e.keyword = keyword;
-    e.element = element;
-    e.reference = reference;
-    e.status = BDLExpGetBDLDataType(command, keyword, element, reference);
-    e.isText = BDLExpGetKeywordType(keyword) == kLiteralKeywordType;
-    if (e.isText) {
-        char buffer[4096] = {};
-        int reserved = 0;
-        const int position = [&] {
-            for (int i = 0; i < BDLExpGetCommandNumOccurences(command); ++i)
-                if (Modax_GetReferenceIndex(command, i) == reference)
-                    return i;
-            return -1;
-        }();
-        Modax_RetrieveLiteral(Modax_ComKeyArrToDBID(command, keyword, element), buffer, reserved, position, 4);
-        e.text = buffer;
-    } else {
-        TamselRetrieveData(command, keyword, &e.word, reference, element, 0, 0, 0, 0, 0, 0);
-    }
-    m_entries.push_back(std::move(e));
+    m_values.Note(command, keyword, element, reference);
 }
 
 int CommitJournal::Restore()
 {
-    int restored = 0;
-    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
-        const Entry& e = *it;
-        int ok = 0;
-        if (e.status <= 0) {
-            const float marker = kModaxReservedValue;
-            ok = BDLSetData(e.command, e.keyword, &marker, e.reference, 0, 1, e.element, 0, 0, 0, 0, 0, 0, 0, 0);
-        } else if (e.isText) {
-            ok = BDLSetData(
-                e.command, e.keyword, e.text.c_str(), e.reference, 0, 1, e.element, e.status, 0, 0, 0, 0, 1, 1, 1);
-        } else {
-            ok = BDLSetData(e.command, e.keyword, &e.word, e.reference, 0, 1, e.element, e.status, 0, 0, 0, 0, 1, 1, 1);
-        }
-        if (ok) {
-            if (e.status > 0)
-                BDLExpSetBDLDataType(e.command, e.keyword, e.element, e.reference, e.status);
-            ++restored;
-        }
-    }
-    if (!m_entries.empty()) {
+    const bool any = !m_values.Empty();
+    const int restored = m_values.WriteBack();
+    if (any) {
         BDLExpEvalAllDependencies(0, 0, 0, 0);
         BDLExpResetModStruct();
     }
-    m_entries.clear();
     return restored;
 }
 

@@ -9,6 +9,8 @@
 // active component), as the data-access library takes them.
 #pragma once
 
+#include "talvane/uikit/EditFunnel.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -278,22 +280,11 @@ public:
     // Writes every kept value back (newest first), processes the model and
     // empties the journal; the number given back.
     int Restore();
-    bool Empty() const { return m_entries.empty(); }
-    void Clear() { m_entries.clear(); }
+    bool Empty() const { return m_values.Empty(); }
+    void Clear() { m_values.Clear(); }
 
 private:
-    struct Entry
-    {
-        int command = 0;
-        int keyword = 0;
-        int element = 0;
-        int reference = 0; // absolute
-        int status = 0;
-        bool isText = false;
-        std::string text;
-        std::int32_t word = 0;
-    };
-    std::vector<Entry> m_entries;
+    talvane::NotedBDLValues m_values;
 };
 
 } // namespace talvane::propscreens

@@ -13,21 +13,9 @@ namespace {
 constexpr int kLiteralKeywordType = 4;
 constexpr int kTextBytes = 4096;
 
-struct NotedValue
-{
-    int command = 0;
-    int keyword = 0;
-    int element = 0;
-    int reference = 0; // absolute
-    int status = 0;
-    bool isText = false;
-    std::string text;
-    std::int32_t word = 0;
-};
-
 struct SnapshotState
 {
-    std::vector<NotedValue> values;
+    NotedBDLValues values;
     bool attached = false;
     bool restoring = false;
 };
@@ -123,19 +111,12 @@ void EditSnapshot::Attach()
     snapshot().attached = true;
 }
 
-void EditSnapshot::Note(int command, int keyword, int element, int reference)
+void NotedBDLValues::Note(int command, int keyword, int element, int reference)
 {
-    auto& s = snapshot();
-    if (s.restoring)
-        return;
-    // A store into an empty queue starts a new edit: what was noted for the
-    // queue before it no longer applies.
-    if (BDLExpGetNumBDLMods() == 0)
-        s.values.clear();
-    for (const NotedValue& v : s.values)
+    for (const Value& v : m_values)
         if (v.command == command && v.keyword == keyword && v.element == element && v.reference == reference)
             return;
-    NotedValue v;
+    Value v;
     v.command = command;
     v.keyword = keyword;
     v.element = element;
@@ -151,16 +132,14 @@ void EditSnapshot::Note(int command, int keyword, int element, int reference)
     } else {
         TamselRetrieveData(command, keyword, &v.word, reference, element, 0, 0, 0, 0, 0, 0);
     }
-    s.values.push_back(std::move(v));
+    m_values.push_back(std::move(v));
 }
 
-int EditSnapshot::Restore()
+int NotedBDLValues::WriteBack()
 {
-    auto& s = snapshot();
-    s.restoring = true;
-    int restored = 0;
-    for (auto it = s.values.rbegin(); it != s.values.rend(); ++it) {
-        const NotedValue& v = *it;
+    int written = 0;
+    for (auto it = m_values.rbegin(); it != m_values.rend(); ++it) {
+        const Value& v = *it;
         int ok = 0;
         if (v.status <= 0) {
             const float marker = kModaxReservedValue;
@@ -174,19 +153,40 @@ int EditSnapshot::Restore()
         if (ok) {
             if (v.status > 0)
                 BDLExpSetBDLDataType(v.command, v.keyword, v.element, v.reference, v.status);
-            ++restored;
+            ++written;
         }
     }
-    if (!s.values.empty())
+    m_values.clear();
+    return written;
+}
+
+void EditSnapshot::Note(int command, int keyword, int element, int reference)
+{
+    auto& s = snapshot();
+    if (s.restoring)
+        return;
+    // A store into an empty queue starts a new edit: what was noted for the
+    // queue before it no longer applies.
+    if (BDLExpGetNumBDLMods() == 0)
+        s.values.Clear();
+    s.values.Note(command, keyword, element, reference);
+}
+
+int EditSnapshot::Restore()
+{
+    auto& s = snapshot();
+    s.restoring = true;
+    const bool any = !s.values.Empty();
+    const int restored = s.values.WriteBack();
+    if (any)
         BDLExpEvalAllDependencies(0, 0, 0, 0);
     BDLExpResetModStruct();
-    s.values.clear();
     s.restoring = false;
     return restored;
 }
 
-void EditSnapshot::Forget() { snapshot().values.clear(); }
+void EditSnapshot::Forget() { snapshot().values.Clear(); }
 
-int EditSnapshot::Count() { return static_cast<int>(snapshot().values.size()); }
+int EditSnapshot::Count() { return snapshot().values.Count(); }
 
 } // namespace talvane

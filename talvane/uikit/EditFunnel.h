@@ -24,7 +24,10 @@
 // empties the queue; promptRequired() returns false.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -63,6 +66,35 @@ EditFunnelHooks& EditFunnel();
 // reports the processor's errors.
 int& EvaluateOnEdit();
 int& PromptingRequiredData();
+
+// Values of the component model as they were before they changed: each kept
+// once (the first time), written back newest first with its data status.
+class NotedBDLValues
+{
+public:
+    // Reads and keeps the value unless it is kept already.
+    void Note(int command, int keyword, int element, int reference);
+    // Writes every kept value back (newest first) and forgets them: the
+    // number written back. What they reach is not evaluated here.
+    int WriteBack();
+    bool Empty() const { return m_values.empty(); }
+    int Count() const { return static_cast<int>(m_values.size()); }
+    void Clear() { m_values.clear(); }
+
+private:
+    struct Value
+    {
+        int command = 0;
+        int keyword = 0;
+        int element = 0;
+        int reference = 0; // absolute
+        int status = 0;
+        bool isText = false;
+        std::string text;
+        std::int32_t word = 0;
+    };
+    std::vector<Value> m_values;
+};
 
 // The values an edit changed, as they were before their first change since
 // the queue was last emptied. The funnel notes them as they are stored (the
