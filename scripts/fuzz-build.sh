@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${TALVANE_FUZZ_DIR:-build-fuzz}
 bash scripts/install-deps.sh clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTALVANE_FUZZ=ON -DTALVANE_GUI=OFF -DTALVANE_BENCH=OFF
+  -DTALVANE_FUZZ=ON -DTALVANE_GUI=OFF -DTALVANE_BENCH=OFF -DTALVANE_DEBUG_INFO="${TALVANE_DEBUG_INFO:-full}"
 mapfile -t targets < <(cmake --build "$BUILD_DIR" --target help | sed -n 's/^\([a-z0-9_]*_fuzze\?r\?\): .*/\1/p' | sort -u)
 cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${targets[@]}"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
