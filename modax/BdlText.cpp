@@ -50,29 +50,30 @@ struct Element
     Word value = 0;
 };
 
-std::vector<Element> elementsOf(int sc, int k, int ref)
+// The values of a keyword of a component whose block of values starts at
+// `block` (0: none), read into `out`.
+void readElements(
+    const KeywordPlan& plan, const KeywordPlan::Entry& entry, int ref, std::int32_t block, std::vector<Element>& out)
 {
     const auto& t = tables();
-    const auto key = t.keyword(k);
-    std::vector<Element> out;
-    if (!key.valid())
-        return out;
-    if (isList(key.valueType())) {
+    out.clear();
+    if (entry.elements == 0)
+        return;
+    if (isList(entry.type)) {
         Word place = 0;
-        const int status = t.read(sc, k, ref, 0, place);
+        const int status = t.read(plan.command, entry.keyword, ref, 0, place);
         if (status == 0)
-            return out;
-        for (const Word w : t.listBlock(sc, k, ref).view.elements())
+            return;
+        for (const Word w : t.listBlock(plan.command, entry.keyword, ref).view.elements())
             out.push_back({status, w});
-        return out;
+        return;
     }
-    const int n = std::max(1, static_cast<int>(key.valueCount()));
-    for (int e = 0; e < n; ++e) {
+    for (int e = 0; e < entry.elements; ++e) {
         Element el;
-        el.status = t.read(sc, k, ref, e, el.value);
+        if (entry.readable && block > 0)
+            el.status = t.readAt(plan.command, block + entry.offset + e, plan.valueDistance, el.value);
         out.push_back(el);
     }
-    return out;
 }
 
 int symbolKind(int s)
@@ -230,13 +231,6 @@ void LineBuilder::addExpression(const std::string& piece, bool inParens, bool fi
 
 // ---------------------------------------------------------------- lookups
 
-std::string numberText(float value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(value));
-    return buf;
-}
-
 std::string commandName(int command)
 {
     const auto rec = tables().command(command);
@@ -299,47 +293,104 @@ std::string commandField(int command, bool forNameLine)
     return padded(name, 16);
 }
 
-std::vector<int> keywordSetOf(int command, int ref)
+namespace {
+
+// Which of the command's keyword sets a component uses: where the rows repeat
+// per type, the one of its TYPE.
+int keywordSetIndex(int sc, int ref)
 {
     const auto& t = tables();
-    const int sc = t.storageCommand(command);
+    const auto rec = t.command(sc);
+    return rec.valid() && rec.rowsRepeatPerType() ? std::min(t.typeOrdinal(sc, ref), rec.keywordSets() - 1) : 0;
+}
+
+std::vector<int> keywordsOfSet(int sc, int set)
+{
+    const auto& t = tables();
     const auto rec = t.command(sc);
     std::vector<int> keys;
     const int first = t.firstKeywordIndex(sc);
     if (!rec.valid() || first <= 0)
         return keys;
     const int perSet = rec.keywordsPerSet();
-    const int set = rec.rowsRepeatPerType() ? std::min(t.typeOrdinal(sc, ref), rec.keywordSets() - 1) : 0;
     for (int i = 0; i < perSet; ++i)
         keys.push_back(first + set * perSet + i);
     return keys;
+}
+
+KeywordPlan planOfSet(int sc, int set)
+{
+    const auto& t = tables();
+    KeywordPlan plan;
+    plan.command = sc;
+    plan.valueDistance = t.valueDistance(sc);
+    const auto cmd = t.command(sc);
+    const int first = t.firstKeywordIndex(sc);
+    std::set<int> covered; // value positions of the keywords already taken
+    for (const int k : keywordsOfSet(sc, set)) {
+        KeywordPlan::Entry entry;
+        entry.keyword = k;
+        const auto key = t.keyword(k);
+        // Its first character is the low byte of the name's first word.
+        const bool starred = !key.name().empty() && (static_cast<std::uint32_t>(key.name()[0]) & 0xFF) == '*';
+        entry.written = !starred && !covered.contains(key.position());
+        entry.type = key.valueType();
+        if (entry.written)
+            entry.name = unpackName(key.name());
+        const int width = isList(entry.type) ? 1 : std::max(1, static_cast<int>(key.valueCount()));
+        if (entry.written)
+            for (int p = 0; p < width; ++p)
+                covered.insert(key.position() + p);
+        if (key.valid()) {
+            entry.elements = width;
+            // Value positions count from 1 at the first keyword of the set.
+            if (cmd.valid() && t.commandOfKeyword(k) == sc) {
+                const int perSet = cmd.keywordsPerSet();
+                const auto firstKey = t.keyword(first + (k - first) / perSet * perSet);
+                entry.readable = true;
+                entry.offset = cmd.headerWords() + (key.position() - firstKey.position() + 1);
+            }
+        }
+        plan.entries.push_back(entry);
+    }
+    return plan;
+}
+
+} // namespace
+
+std::vector<int> keywordSetOf(int command, int ref)
+{
+    const int sc = tables().storageCommand(command);
+    return keywordsOfSet(sc, keywordSetIndex(sc, ref));
+}
+
+KeywordPlan keywordPlanOf(int command, int ref)
+{
+    const int sc = tables().storageCommand(command);
+    return planOfSet(sc, keywordSetIndex(sc, ref));
 }
 
 // ---------------------------------------------------------------- keyword text
 
 void appendKeywordText(std::string& out, int command, int ref, const ValueFilter& filter, TextProblems& problems)
 {
+    appendKeywordText(out, keywordPlanOf(command, ref), ref, filter, problems);
+}
+
+void appendKeywordText(
+    std::string& out, const KeywordPlan& plan, int ref, const ValueFilter& filter, TextProblems& problems)
+{
     const auto& t = tables();
-    const int sc = t.storageCommand(command);
-    const std::vector<int> keys = keywordSetOf(sc, ref);
-    std::set<int> covered; // value positions of the keywords already taken
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const int k = keys[i];
-        const auto key = t.keyword(k);
-        // A keyword whose values lie among those of an earlier keyword is
-        // another name for them: written once, under the earlier name. A name
-        // beginning with '*' is never written (its first character is the
-        // low byte of its first word).
-        const bool starred = !key.name().empty() && (static_cast<std::uint32_t>(key.name()[0]) & 0xFF) == '*';
-        if (starred || covered.contains(key.position()))
+    const int sc = plan.command;
+    const std::int32_t block = t.blockOf(sc, ref);
+    std::vector<Element> elements;
+    for (const KeywordPlan::Entry& entry : plan.entries) {
+        if (!entry.written)
             continue;
-        const int width = isList(key.valueType()) ? 1 : std::max(1, static_cast<int>(key.valueCount()));
-        for (int p = 0; p < width; ++p)
-            covered.insert(key.position() + p);
-        const int type = key.valueType();
+        const int type = entry.type;
         if (type == 20 && !filter.optionLists)
             continue;
-        const std::vector<Element> elements = elementsOf(sc, k, ref);
+        readElements(plan, entry, ref, block, elements);
         int last = -1;
         for (int e = 0; e < static_cast<int>(elements.size()); ++e)
             if (filter.passes(elements[e].status))
@@ -347,7 +398,9 @@ void appendKeywordText(std::string& out, int command, int ref, const ValueFilter
         if (last < 0)
             continue;
 
-        const std::string name = unpackName(key.name());
+        const int k = entry.keyword;
+        const auto key = t.keyword(k);
+        const std::string& name = entry.name;
         LineBuilder line(out, problems);
         line.start(name);
         if (type == 4) {
@@ -449,13 +502,14 @@ void appendKeywordText(std::string& out, int command, int ref, const ValueFilter
 
 bool anyValuePasses(int command, int ref, const ValueFilter& filter)
 {
-    const auto& t = tables();
-    const int sc = t.storageCommand(command);
-    for (const int k : keywordSetOf(sc, ref)) {
-        const auto key = t.keyword(k);
-        if (key.valueType() == 20 && !filter.optionLists)
+    const KeywordPlan plan = keywordPlanOf(command, ref);
+    const std::int32_t block = tables().blockOf(plan.command, ref);
+    std::vector<Element> elements;
+    for (const KeywordPlan::Entry& entry : plan.entries) {
+        if (entry.type == 20 && !filter.optionLists)
             continue;
-        for (const Element& el : elementsOf(sc, k, ref))
+        readElements(plan, entry, ref, block, elements);
+        for (const Element& el : elements)
             if (filter.passes(el.status))
                 return true;
     }
@@ -501,9 +555,12 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
     const std::string name = t.componentName(sc, ref);
 
     bool user = false, library = false, unlisted = false, computed = false, computedOther = false;
-    for (const int k : keywordSetOf(sc, ref)) {
+    const KeywordPlan& plan = ctx.planOf(sc, ref);
+    const std::int32_t block = t.blockOf(sc, ref);
+    for (const KeywordPlan::Entry& key : plan.entries) {
         Word w = 0;
-        const int s = t.read(sc, k, ref, 0, w);
+        const int s =
+            key.elements > 0 && key.readable && block > 0 ? t.readAt(sc, block + key.offset, plan.valueDistance, w) : 0;
         if (s == 5 || s == 6) {
             user = true;
             break;
@@ -554,7 +611,7 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
     filter.library = !linked;
     filter.user = true;
     filter.computed = ctx.writeComputed;
-    appendKeywordText(out, sc, ref, filter, ctx.problems);
+    appendKeywordText(out, ctx.planOf(sc, ref), ref, filter, ctx.problems);
 }
 
 // ---------------------------------------------------------------- context
@@ -567,18 +624,32 @@ bool TextContext::isReferenced(int symbol)
         for (int c = 1; c <= t.commandCount(); ++c) {
             if (t.storageCommand(c) != c)
                 continue;
-            for (const int ref : componentsOf(c))
-                for (const int k : keywordSetOf(c, ref)) {
-                    const auto key = t.keyword(k);
-                    if (!isSymbolicType(key.valueType()))
+            std::vector<Element> elements;
+            for (const int ref : componentsOf(c)) {
+                const KeywordPlan& plan = planOf(c, ref);
+                const std::int32_t block = t.blockOf(c, ref);
+                for (const KeywordPlan::Entry& entry : plan.entries) {
+                    if (!isSymbolicType(entry.type))
                         continue;
-                    for (const Element& el : elementsOf(c, k, ref))
+                    readElements(plan, entry, ref, block, elements);
+                    for (const Element& el : elements)
                         if (el.status != 0 && el.value > 0 && !t.isMarker(el.value))
                             referenced->insert(el.value);
                 }
+            }
         }
     }
     return referenced->contains(symbol);
+}
+
+const KeywordPlan& TextContext::planOf(int command, int ref)
+{
+    const int sc = tables().storageCommand(command);
+    const int set = keywordSetIndex(sc, ref);
+    auto [it, added] = plans.try_emplace({sc, set});
+    if (added)
+        it->second = planOfSet(sc, set);
+    return it->second;
 }
 
 bool TextContext::hasChildren(int ref)

@@ -7,6 +7,9 @@
 #include "modax/KeywordTypes.h"
 #include "modax/Library.h"
 
+#include <charconv>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -65,6 +68,31 @@ private:
 // The keyword set of a component: its keywords' global indices in order.
 std::vector<int> keywordSetOf(int command, int ref);
 
+// The keywords of one command's keyword set as a text walks them, worked out
+// once per command and set rather than once per component: each keyword's
+// type, how many values it holds, where its first status word lies from the
+// component's block, and whether it is written (a keyword whose values lie
+// among those of an earlier one is another name for them, and a name
+// beginning with '*' is never written).
+struct KeywordPlan
+{
+    struct Entry
+    {
+        int keyword = 0;
+        std::string name; // as written
+        int type = 0;
+        int elements = 0; // 0: not in the keyword tables
+        bool readable = false; // its values lie in the command's blocks
+        std::int64_t offset = 0; // from the block to the first status word
+        bool written = false;
+    };
+    int command = 0; // the storage command
+    int valueDistance = 0; // from a status word to the value in force
+    std::vector<Entry> entries;
+};
+// The plan of the set a component of the command uses.
+KeywordPlan keywordPlanOf(int command, int ref);
+
 // The text blank-padded to at least width characters.
 std::string padded(std::string text, std::size_t width);
 // The text of a literal keyword of a component, trailing blanks removed.
@@ -73,13 +101,23 @@ std::string literalText(int command, int keyword, int ref);
 bool holdsLiteralList(const KeywordRec& key);
 
 // Number text as BDL files take it ("%g").
-std::string numberText(float value);
+inline std::string numberText(float value)
+{
+    // The characters of "%g" (six significant digits, the shorter of fixed
+    // and exponent form, trailing zeros dropped), without a format to parse.
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::general, 6);
+    return std::string(buf, result.ptr);
+}
 // The padded 16-character command name, or NAME-QV for the schedule and
 // run-period commands (the reader takes those spellings in keyword form).
 std::string commandField(int command, bool forNameLine);
 
 // The keyword lines and the closing "   ..\n" of a component.
 void appendKeywordText(std::string& out, int command, int ref, const ValueFilter& filter, TextProblems& problems);
+// The same with the plan of the component's keyword set at hand.
+void appendKeywordText(
+    std::string& out, const KeywordPlan& plan, int ref, const ValueFilter& filter, TextProblems& problems);
 
 // The state of one write: its options, its problems and what it learned of
 // the model (which symbols are referenced, which components are parents).
@@ -91,8 +129,11 @@ struct TextContext
 
     bool isReferenced(int symbol);
     bool hasChildren(int ref);
+    // The plan of a component's keyword set, kept for the rest of the write.
+    const KeywordPlan& planOf(int command, int ref);
 
 private:
+    std::map<std::pair<int, int>, KeywordPlan> plans; // by storage command and set
     std::optional<std::unordered_set<int>> referenced;
     std::optional<std::unordered_set<int>> parents;
 };

@@ -265,7 +265,7 @@ private:
             ValueFilter filter;
             filter.user = true;
             filter.computed = ctx_.writeComputed;
-            appendKeywordText(out_, sc, ref, filter, ctx_.problems);
+            appendKeywordText(out_, ctx_.planOf(sc, ref), ref, filter, ctx_.problems);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "WriterFixture.h"
 
 #include "kitbin/Kitbin32.h"
+#include "modax/BdlText.h"
 #include "modax/BdlWriter.h"
 #include "modax/LibraryLinks.h"
 #include "platform/kevrin32/Kevrin32.h"
@@ -13,7 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -559,6 +564,33 @@ TEST(LibraryEntryTable, ACopyClearsTheSlotsOfTheLongerOneBefore)
     // More entries than the table holds: the first ones.
     EXPECT_EQ(modax::copyLibraryEntries(table, 30, library(40), 10), 30);
     EXPECT_EQ(nameOf(29), "Entry 29" + std::string(24, ' '));
+}
+
+} // namespace
+
+namespace {
+
+// Numbers are written as "%g" writes them: the same characters for values
+// across the whole float range, signs, zeros, the limits and non-numbers.
+TEST(WriterNumbers, TextIsThatOfPrintfG)
+{
+    const auto printfG = [](float v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+        return std::string(buf);
+    };
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 100000.0f, 999999.0f, 999999.5f, 1000000.0f, 0.0001f,
+        0.00001f, 1.0e-5f, 123456.7f, 1.0e20f, -3.4e38f, std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN()};
+    for (std::uint32_t bits = 0; bits < 0xFFFF0000u; bits += 4093) {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+    for (const float v : values)
+        ASSERT_EQ(modax::numberText(v), printfG(v)) << "the text of a value differs from printf's";
 }
 
 } // namespace

@@ -225,11 +225,15 @@ std::int64_t Tables::statusPosition(int c, int k, int ref, int e) const
 
 int Tables::read(int c, int k, int ref, int e, Word& value) const
 {
-    const std::int64_t pos = statusPosition(c, k, ref, e);
+    return readAt(c, statusPosition(c, k, ref, e), value);
+}
+
+int Tables::readAt(int c, std::int64_t pos, int distance, Word& value) const
+{
     if (pos <= 0)
         return 0;
     const auto status = word(pos);
-    const auto v = word(pos + valueDistance(c));
+    const auto v = word(pos + distance);
     if (!status || !v)
         return 0;
     value = *v;
@@ -237,8 +241,8 @@ int Tables::read(int c, int k, int ref, int e, Word& value) const
     // the spaces that name it, never in the component itself: a value given
     // there is the one as read.
     constexpr int kGiven = 5;
-    if (storageCommand(c) == bdl::Cmd::SPACE_CONDITIONS && *status % 32 == kGiven && isMarker(*v))
-        if (const auto asRead = word(pos + valueDistance(c) / 2); asRead && !isMarker(*asRead))
+    if (*status % 32 == kGiven && isMarker(*v) && storageCommand(c) == bdl::Cmd::SPACE_CONDITIONS)
+        if (const auto asRead = word(pos + distance / 2); asRead && !isMarker(*asRead))
             value = *asRead;
     return *status % 32;
 }

@@ -95,6 +95,13 @@ public:
     int valueDistance(int c) const;
     // Reads a value word and returns its data status (0 when not read).
     int read(int c, int k, int ref, int e, Word& value) const;
+    // The same read at a status word position already worked out (by
+    // statusPosition, or by a caller that walks many values of one command).
+    int readAt(int c, std::int64_t statusPos, Word& value) const
+    {
+        return readAt(c, statusPos, valueDistance(c), value);
+    }
+    int readAt(int c, std::int64_t statusPos, int valueDistance, Word& value) const;
     // The text of the expression a value was given: its data status is even,
     // 2 to 14, and its word as read holds the position of the expression's
     // record (a 5-word header of byte counts, then the text). Empty for a
