@@ -3,10 +3,14 @@
 #include "Ostrel32.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
 #include "modax/BdlWriter.h"
 #include "modax/Modax32.h"
+#include "platform/andlow/SimResults.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "talvane/results/AnalysisResults.h"
+#include "talvane/results/RunCsvExports.h"
 #include "talvane/runs/EngineRunner.h"
 #include "talvane/runs/ProgressTexts.h"
 #include "talvane/runs/ResultsList.h"
@@ -18,6 +22,7 @@
 #include "talvane/shell/ProjectFiles.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
+#include "talvane/shell/VersionText.h"
 
 #include <QCoreApplication>
 
@@ -151,6 +156,29 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
             frame->repaint();
         }
         return result;
+    };
+    // After a completed run: the monthly end-use CSV (when the preference
+    // asks for it) and the post-run analysis file. Their failures are
+    // reported and never change the run's count.
+    host.storeResults = [](const CompletedRun& run, bool batch, std::string* messages) {
+        std::string* collected = batch ? messages : nullptr;
+        const std::string catalogue = talvane::common::GetProgramDirectory();
+        if (GetINIInt("preferences", "StoreResults_EG_MoEU_ED", 1) != 0) {
+            std::string version;
+            GetProgramVersionText(version, true, false);
+            talvane::results::WriteEGMoEUEDCsv(catalogue, run.runBase, run.time, version, collected);
+        }
+        if (GetINIInt("preferences", "StoreResults_HVAC_Summary", 0) != 0)
+            ReportRunMessage(batch, messages,
+                "The HVAC summary CSV file cannot be written yet: only the monthly end-use CSV file was written.",
+                [](const std::string& text) { ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONEXCLAMATION); });
+        CZ2RPSimulationResults analysis;
+        std::string error;
+        const char* namePart = GetUIString(44, 1);
+        if (!StoreAnalysisResults(analysis, ReadAnalysisBilling(), catalogue, run.runBase,
+                namePart ? namePart : " - Analysis", nullptr, &error))
+            ReportRunMessage(batch, messages, "The post-run analysis could not be stored: " + error,
+                [](const std::string& text) { ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONEXCLAMATION); });
     };
     host.recordRun = [projectPath, ids](const CompletedRun& run) {
         std::string projectName;
