@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <filesystem>
 
 namespace talvane::shell {
 
@@ -163,14 +164,16 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
     host.storeResults = [](const CompletedRun& run, bool batch, std::string* messages) {
         std::string* collected = batch ? messages : nullptr;
         const std::string catalogue = talvane::common::GetProgramDirectory();
-        if (GetINIInt("preferences", "StoreResults_EG_MoEU_ED", 1) != 0) {
+        // A run without systems (loads only) has no end-use results to export.
+        const bool systems = std::filesystem::exists(run.runBase + ".srp");
+        if (systems && GetINIInt("preferences", "StoreResults_EG_MoEU_ED", 1) != 0) {
             std::string version;
             GetProgramVersionText(version, true, false);
             talvane::results::WriteEGMoEUEDCsv(catalogue, run.runBase, run.time, version, collected);
         }
         if (GetINIInt("preferences", "StoreResults_HVAC_Summary", 0) != 0)
             ReportRunMessage(batch, messages,
-                "The HVAC summary CSV file cannot be written yet: only the monthly end-use CSV file was written.",
+                "The HVAC summary CSV file ([preferences] StoreResults_HVAC_Summary) cannot be written yet.",
                 [](const std::string& text) { ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONEXCLAMATION); });
         CZ2RPSimulationResults analysis;
         std::string error;
