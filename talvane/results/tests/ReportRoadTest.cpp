@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,9 +94,9 @@ std::string* ReportRoad::base_ = nullptr;
 
 TEST_F(ReportRoad, ShippedDefinitionsLoadWithoutFaults)
 {
-    for (const char* name :
-        {"Analysis Reports/Restaurant Analysis Report", "Parametric Run Reports/Annual Building Summary",
-            "Parametric Run Reports/Annual Enduse Summary", "Comparison Reports/Greenhouse Gases"}) {
+    for (const char* name : {"Single-Run Reports/Monthly Electric Peak Day Load Profiles",
+             "Analysis Reports/Restaurant Analysis Report", "Parametric Run Reports/Annual Building Summary",
+             "Parametric Run Reports/Annual Enduse Summary", "Comparison Reports/Greenhouse Gases"}) {
         ShownBoxes boxes;
         CQV2Report report;
         EXPECT_EQ(read(report, name), 1) << name << ": " << report.loadError;
@@ -308,4 +309,37 @@ TEST(RunCsvExports, FormatsQuotesAndMissingValues)
     csv.Text("say \"hi\", twice").Empty().Number(1.25, "%.1f").Number(talvane::results::kMissingResult, "%.1f");
     csv.EndLine();
     EXPECT_EQ(csv.Contents(), "\"say \"\"hi\"\", twice\",,1.2,\"n/a\"\r\n");
+}
+
+// Each month's column holds the building's electricity hour by hour over the
+// day of that month with the largest hourly value, as the whole year's
+// hourly values show it.
+TEST_F(ReportRoad, PeakDayProfilesFollowEachMonthsPeakDay)
+{
+    std::vector<float> year(8760, 0.0f);
+    ASSERT_EQ(TLX_GetSingleHourlyResult(
+                  kCatalogue.c_str(), base_->c_str(), 4, 2085, 20, year.data(), 8760, "EM1", nullptr, nullptr),
+        8760);
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(read(report, "Single-Run Reports/Monthly Electric Peak Day Load Profiles"), 1) << report.loadError;
+    ASSERT_EQ(report.LoadData(kCatalogue, *base_, 0), 0);
+    report.SetCurrentPageNumber(0);
+    report.PreparePage(true, {});
+    const CReportTable& profiles = table(report, 0);
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int firstHour = 0;
+    for (int m = 0; m < 12; ++m) {
+        const int hours = kDays[m] * 24;
+        const auto peak = std::max_element(year.begin() + firstHour, year.begin() + firstHour + hours);
+        const int dayStart = firstHour + int(peak - (year.begin() + firstHour)) / 24 * 24;
+        for (int h = 0; h < 24; ++h)
+            EXPECT_EQ(profiles.Cell(2 + h, 1 + m).text, FormatReportValue("%.1f", year[std::size_t(dayStart + h)]))
+                << "month " << m + 1 << " hour " << h + 1;
+        firstHour += hours;
+    }
+    ASSERT_TRUE(WriteReportPdf(report, dir_->file("peak-days.pdf"), {}, nullptr));
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/peak-day-profiles.png"));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }
