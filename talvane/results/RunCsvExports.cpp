@@ -1,7 +1,9 @@
 #include "RunCsvExports.h"
 
+#include "AnalysisResults.h"
 #include "common/AtomicFile.h"
 #include "common/MessageBox.h"
+#include "platform/andlow/SimResults.h"
 #include "tallex/Tallex.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 namespace talvane::results {
 
@@ -243,6 +246,19 @@ bool WriteEGMoEUEDCsv(const std::string& catalogueFolder, const std::string& run
         return false;
     }
     return true;
+}
+
+void StoreAfterRun(const AfterRunStore& store, const ::AnalysisBilling& billing, const std::string& runBase,
+    long long runTime, std::string* messages, const std::function<void(const std::string&)>& report)
+{
+    if (store.monthlyEndUseCsv && std::filesystem::exists(runBase + ".srp"))
+        WriteEGMoEUEDCsv(store.catalogueFolder, runBase, runTime, store.versionText, messages);
+    if (store.hvacSummaryCsv)
+        report("The HVAC summary CSV file ([preferences] StoreResults_HVAC_Summary) cannot be written yet.");
+    CZ2RPSimulationResults analysis;
+    std::string error;
+    if (!StoreAnalysisResults(analysis, billing, store.catalogueFolder, runBase, store.earNamePart, nullptr, &error))
+        report("The post-run analysis could not be stored: " + error);
 }
 
 } // namespace talvane::results

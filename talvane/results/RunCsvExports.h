@@ -4,8 +4,11 @@
 // catalogue.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+struct AnalysisBilling;
 
 namespace talvane::results {
 
@@ -42,5 +45,21 @@ const char* MonthlyTableFormat(const std::vector<double>& values);
 // empty. False when the file was not written.
 bool WriteEGMoEUEDCsv(const std::string& catalogueFolder, const std::string& runBase, long long runTime,
     const std::string& versionText, std::string* messages);
+
+// What is stored after a completed run, in order: the monthly end-use CSV
+// (when asked for and the run has a systems report: a loads-only run has no
+// end-use results), the HVAC summary CSV (not written yet: asking for it is
+// reported) and the post-run analysis (run base + earNamePart + ".ear").
+// Every failure goes to report; none is silent.
+struct AfterRunStore
+{
+    std::string catalogueFolder;
+    std::string versionText;
+    std::string earNamePart = " - Analysis";
+    bool monthlyEndUseCsv = true;
+    bool hvacSummaryCsv = false;
+};
+void StoreAfterRun(const AfterRunStore& store, const ::AnalysisBilling& billing, const std::string& runBase,
+    long long runTime, std::string* messages, const std::function<void(const std::string&)>& report);
 
 } // namespace talvane::results

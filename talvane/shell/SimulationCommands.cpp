@@ -6,7 +6,6 @@
 #include "common/UIStringData.h"
 #include "modax/BdlWriter.h"
 #include "modax/Modax32.h"
-#include "platform/andlow/SimResults.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/results/AnalysisResults.h"
@@ -27,7 +26,6 @@
 #include <QCoreApplication>
 
 #include <chrono>
-#include <filesystem>
 
 namespace talvane::shell {
 
@@ -162,26 +160,18 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
     // asks for it) and the post-run analysis file. Their failures are
     // reported and never change the run's count.
     host.storeResults = [](const CompletedRun& run, bool batch, std::string* messages) {
-        std::string* collected = batch ? messages : nullptr;
-        const std::string catalogue = talvane::common::GetProgramDirectory();
-        // A run without systems (loads only) has no end-use results to export.
-        const bool systems = std::filesystem::exists(run.runBase + ".srp");
-        if (systems && GetINIInt("preferences", "StoreResults_EG_MoEU_ED", 1) != 0) {
-            std::string version;
-            GetProgramVersionText(version, true, false);
-            talvane::results::WriteEGMoEUEDCsv(catalogue, run.runBase, run.time, version, collected);
-        }
-        if (GetINIInt("preferences", "StoreResults_HVAC_Summary", 0) != 0)
-            ReportRunMessage(batch, messages,
-                "The HVAC summary CSV file ([preferences] StoreResults_HVAC_Summary) cannot be written yet.",
-                [](const std::string& text) { ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONEXCLAMATION); });
-        CZ2RPSimulationResults analysis;
-        std::string error;
-        const char* namePart = GetUIString(44, 1);
-        if (!StoreAnalysisResults(analysis, ReadAnalysisBilling(), catalogue, run.runBase,
-                namePart ? namePart : " - Analysis", nullptr, &error))
-            ReportRunMessage(batch, messages, "The post-run analysis could not be stored: " + error,
-                [](const std::string& text) { ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONEXCLAMATION); });
+        talvane::results::AfterRunStore store;
+        store.catalogueFolder = talvane::common::GetProgramDirectory();
+        GetProgramVersionText(store.versionText, true, false);
+        if (const char* namePart = GetUIString(44, 1))
+            store.earNamePart = namePart;
+        store.monthlyEndUseCsv = GetINIInt("preferences", "StoreResults_EG_MoEU_ED", 1) != 0;
+        store.hvacSummaryCsv = GetINIInt("preferences", "StoreResults_HVAC_Summary", 0) != 0;
+        talvane::results::StoreAfterRun(store, ReadAnalysisBilling(), run.runBase, run.time, batch ? messages : nullptr,
+            [batch, messages](const std::string& text) {
+                ReportRunMessage(batch, messages, text,
+                    [](const std::string& t) { ShowMessageBox(t, kProgramTitle, MB_OK | MB_ICONEXCLAMATION); });
+            });
     };
     host.recordRun = [projectPath, ids](const CompletedRun& run) {
         std::string projectName;

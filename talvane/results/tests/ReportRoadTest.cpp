@@ -343,3 +343,38 @@ TEST_F(ReportRoad, PeakDayProfilesFollowEachMonthsPeakDay)
         .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/peak-day-profiles.png"));
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }
+
+// After a run: a loads-only run (no systems report) writes no end-use CSV
+// but still its analysis; asking for the HVAC summary is answered with a
+// message; an analysis that cannot be written is reported, not silent.
+TEST_F(ReportRoad, AfterRunStoreReportsWhatItCannotDo)
+{
+    talvane::results::AfterRunStore store;
+    store.catalogueFolder = kCatalogue;
+    std::vector<std::string> reported;
+    const auto report = [&](const std::string& text) { reported.push_back(text); };
+
+    const fs::path loadsOnly = dir_->path() / "loads-only";
+    fs::create_directories(loadsOnly);
+    for (const char* ext : {".lrp", ".SIM"})
+        fs::copy_file(*base_ + ext, loadsOnly / (std::string("run") + ext), fs::copy_options::overwrite_existing);
+    const std::string base = (loadsOnly / "run").string();
+    store.hvacSummaryCsv = true;
+    talvane::results::StoreAfterRun(store, AnalysisBilling{}, base, 0, nullptr, report);
+    EXPECT_FALSE(fs::exists(base + "_EG_MoEU_ED.csv"));
+    EXPECT_TRUE(fs::exists(base + " - Analysis.ear"));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("HVAC summary"), std::string::npos);
+
+    reported.clear();
+    store.hvacSummaryCsv = false;
+    talvane::results::StoreAfterRun(store, AnalysisBilling{}, *base_, 0, nullptr, report);
+    EXPECT_TRUE(fs::exists(*base_ + "_EG_MoEU_ED.csv"));
+    EXPECT_TRUE(reported.empty());
+
+    // A run base whose folder is gone: the analysis cannot be written.
+    talvane::results::StoreAfterRun(
+        store, AnalysisBilling{}, (dir_->path() / "gone" / "run").string(), 0, nullptr, report);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("The post-run analysis could not be stored"), std::string::npos);
+}
