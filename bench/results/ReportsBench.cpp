@@ -7,7 +7,10 @@
 #include "TestSupport.h"
 #include "common/MessageBox.h"
 #include "common/testing/TempDir.h"
+#include "platform/andlow/SimResults.h"
+#include "results/AnalysisResults.h"
 #include "results/ReportPainter.h"
+#include "results/RunCsvExports.h"
 
 #include <QGuiApplication>
 
@@ -115,6 +118,29 @@ void BM_RenderPageToPdf(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RenderPageToPdf)->Unit(benchmark::kMillisecond);
+
+// What the program stores after a completed run: the monthly end-use CSV
+// and the post-run analysis file.
+void BM_AfterRunExports(benchmark::State& state)
+{
+    const std::string& base = runBase();
+    if (base.empty()) {
+        state.SkipWithError("the reference office did not run");
+        return;
+    }
+    for (auto _ : state) {
+        std::string messages, error;
+        CZ2RPSimulationResults analysis;
+        const bool csv = talvane::results::WriteEGMoEUEDCsv(kCatalogue, base, 0, "bench", &messages);
+        const bool ear =
+            StoreAnalysisResults(analysis, AnalysisBilling{}, kCatalogue, base, " - Analysis", nullptr, &error);
+        if (!csv || !ear || !messages.empty()) {
+            state.SkipWithError("an export failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_AfterRunExports)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -101,33 +101,25 @@ public:
         if (w != keyword)
             fail(std::string("\"") + keyword + "\" was expected, \"" + w + "\" was found");
     }
+    // One word read whole as a value of type T; `what` names the kind in the message.
+    template <class T> T parsed(const char* what)
+    {
+        const std::string w = word();
+        T value{};
+        const auto r = std::from_chars(w.data(), w.data() + w.size(), value);
+        if (r.ec != std::errc() || r.ptr != w.data() + w.size())
+            fail(std::string(what) + " was expected, \"" + w + "\" was found");
+        return value;
+    }
     long count()
     {
-        const std::string w = word();
-        long value = -1;
-        const auto r = std::from_chars(w.data(), w.data() + w.size(), value);
-        if (r.ec != std::errc() || r.ptr != w.data() + w.size() || value < 0 || value > kMaxCount)
-            fail("a count was expected, \"" + w + "\" was found");
+        const long value = parsed<long>("a count");
+        if (value < 0 || value > kMaxCount)
+            fail("a count was expected, \"" + std::to_string(value) + "\" was found");
         return value;
     }
-    int integer()
-    {
-        const std::string w = word();
-        int value = 0;
-        const auto r = std::from_chars(w.data(), w.data() + w.size(), value);
-        if (r.ec != std::errc() || r.ptr != w.data() + w.size())
-            fail("an integer was expected, \"" + w + "\" was found");
-        return value;
-    }
-    float number()
-    {
-        const std::string w = word();
-        float value = 0;
-        const auto r = std::from_chars(w.data(), w.data() + w.size(), value);
-        if (r.ec != std::errc() || r.ptr != w.data() + w.size())
-            fail("a number was expected, \"" + w + "\" was found");
-        return value;
-    }
+    int integer() { return parsed<int>("an integer"); }
+    float number() { return parsed<float>("a number"); }
     std::string quoted()
     {
         skipBlanks();

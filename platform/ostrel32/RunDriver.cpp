@@ -18,7 +18,8 @@ namespace ostrel32 {
 using namespace zefsim::engine;
 
 namespace {
-constexpr int kPhaseAborting = 0, kPhaseLoads = 1, kPhaseSummary = 5, kPhaseHourly = 6;
+constexpr int kPhaseAborting = 0, kPhaseLoads = 1, kPhaseHvac = 2, kPhasePlant = 3, kPhaseUtilityCosts = 4,
+              kPhaseSummary = 5, kPhaseHourly = 6;
 
 // A write past the file size limit raises SIGXFSZ, whose default action ends
 // the process, host and all, before the run can say why. While a run writes,
@@ -200,8 +201,28 @@ int runBuilding(const Building& building, const RunRequest& request)
     if (request.simulationData && hasSimulatedSystems(*request.simulationData)) {
         if (ask(kPhaseSummary, 0, 0, 0))
             return stopped();
-        std::vector<std::string> failed =
-            addStdHvacRun(*request.simulationData, building, results, weather, files.base.string(), set, listing);
+        // The systems' days with their dates; the plant's at the first of
+        // each month (its year is quick); the utility costs at the start of
+        // the year.
+        const auto dayReport = [&](zefsim::engine::HvacPass pass, std::size_t day) {
+            const int dayOfYear = static_cast<int>(day) + 1;
+            const auto [month, dayOfMonth] = talvane::common::calendar::monthAndDay(dayOfYear);
+            const int dayKind = day < results.dayKinds.size() ? results.dayKinds[day] + 1 : 0;
+            switch (pass) {
+            case zefsim::engine::HvacPass::systems:
+                return ask(kPhaseHvac, dayKind, month, dayOfMonth);
+            case zefsim::engine::HvacPass::plant:
+                return dayOfMonth == 1 && ask(kPhasePlant, dayKind, month, dayOfMonth);
+            case zefsim::engine::HvacPass::utilityCosts:
+                return ask(kPhaseUtilityCosts, dayKind, month, dayOfMonth);
+            }
+            return false;
+        };
+        bool hvacStopped = false;
+        std::vector<std::string> failed = addStdHvacRun(*request.simulationData, building, results, weather,
+            files.base.string(), set, listing, dayReport, &hvacStopped);
+        if (hvacStopped)
+            return stopped();
         if (!failed.empty()) {
             failed.insert(failed.begin(), "ERROR: the systems, plant and economics cannot be simulated:");
             failed.push_back("No results were written.");

@@ -1,5 +1,6 @@
 #include "ReportData.h"
 
+#include "DefinitionWords.h"
 #include "ReportDocument.h"
 #include "common/MessageBox.h"
 #include "common/QVTextFile.h"
@@ -10,23 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
+using talvane::results::IsKeyword;
+using talvane::results::ReadDefinitionText;
+using talvane::results::ReadDefinitionWord;
+
 namespace {
-
-std::string readWord(CQVTextFile& file)
-{
-    std::string word = file.ReadIdentifier();
-    file.SkipDelimiters();
-    return word;
-}
-
-std::string readQuoted(CQVTextFile& file)
-{
-    std::string text = file.ReadQuotedString(false);
-    file.SkipDelimiters();
-    return text;
-}
-
-bool sameWord(const std::string& a, const char* b) { return talvane::common::EqualsNoCase(a, b); }
 
 void copyName(char (&target)[40], const std::string& name, std::size_t limit)
 {
@@ -45,19 +34,19 @@ bool isHourly(int type) { return type == kReportHourlyLoads || type == kReportHo
 void CReportDataEntry::Read(CQVTextFile& file, int /*version*/, int dataType, int componentKeyType)
 {
     line = file.GetLineCount();
-    label = readQuoted(file);
+    label = ReadDefinitionText(file);
     if (isNonHourly(dataType)) {
         resultId = file.ReadLong();
-        key2 = readQuoted(file);
+        key2 = ReadDefinitionText(file);
         keyTypeOrCommand = componentKeyType;
     } else if (isHourly(dataType)) {
         itemKey = file.ReadLong();
         variableCode = file.ReadLong();
-        itemName = readQuoted(file);
+        itemName = ReadDefinitionText(file);
         keyTypeOrCommand = -1;
     } else if (dataType == kReportRules) {
-        scope = readWord(file);
-        if (sameWord(scope, "GLOBAL") || sameWord(scope, "RUNS")) {
+        scope = ReadDefinitionWord(file);
+        if (IsKeyword(scope, "GLOBAL") || IsKeyword(scope, "RUNS")) {
             keyTypeOrCommand = -1;
         } else {
             BDLInfoQuery query;
@@ -66,7 +55,7 @@ void CReportDataEntry::Read(CQVTextFile& file, int /*version*/, int dataType, in
                 file.ThrowError(TextFileError::kInvalidCommandKeywordControl, scope);
             keyTypeOrCommand = query.commandIndex;
         }
-        key2 = readQuoted(file);
+        key2 = ReadDefinitionText(file);
     } else {
         char text[256];
         std::snprintf(text, sizeof text, "Unknown datatype token read in Report Data Entry %s.", label.c_str());
@@ -97,19 +86,19 @@ void CReportDataEntry::Reset()
 void CReportData::Read(CQVTextFile& file, int version)
 {
     m_dataId = file.ReadLong();
-    m_name = readQuoted(file);
+    m_name = ReadDefinitionText(file);
     m_declaredCount = file.ReadLong();
     m_valuesPerEntry = file.ReadLong();
     const int line = file.GetLineCount();
-    const std::string type = readWord(file);
-    if (sameWord(type, "HOURLY_LOADS") || sameWord(type, "HOURLY_HVAC")) {
-        m_dataType = sameWord(type, "HOURLY_LOADS") ? kReportHourlyLoads : kReportHourlyHvac;
-        const std::string filter = readQuoted(file);
+    const std::string type = ReadDefinitionWord(file);
+    if (IsKeyword(type, "HOURLY_LOADS") || IsKeyword(type, "HOURLY_HVAC")) {
+        m_dataType = IsKeyword(type, "HOURLY_LOADS") ? kReportHourlyLoads : kReportHourlyHvac;
+        const std::string filter = ReadDefinitionText(file);
         // An empty name means no filter (all hours), not the report folder.
         m_filterPath = filter.empty() ? std::string() : (m_report ? m_report->folder : std::string()) + filter;
         const int keyItem = file.ReadLong();
         const int keyVariable = file.ReadLong();
-        const std::string keyName = readQuoted(file);
+        const std::string keyName = ReadDefinitionText(file);
         if (keyItem > 0) {
             HourlyKeyType key{};
             key.ItemKey = keyItem;
@@ -118,13 +107,13 @@ void CReportData::Read(CQVTextFile& file, int version)
             copyName(key.Name, keyName, 40);
             m_secondKey = key;
         }
-    } else if (sameWord(type, "NONHOURLY_LOADS") || sameWord(type, "NONHOURLY_HVAC") ||
-        sameWord(type, "NONHOURLY_ECON")) {
-        m_dataType = sameWord(type, "NONHOURLY_LOADS") ? kReportNonHourlyLoads
-            : sameWord(type, "NONHOURLY_HVAC")         ? kReportNonHourlyHvac
-                                                       : kReportNonHourlyEcon;
+    } else if (IsKeyword(type, "NONHOURLY_LOADS") || IsKeyword(type, "NONHOURLY_HVAC") ||
+        IsKeyword(type, "NONHOURLY_ECON")) {
+        m_dataType = IsKeyword(type, "NONHOURLY_LOADS") ? kReportNonHourlyLoads
+            : IsKeyword(type, "NONHOURLY_HVAC")         ? kReportNonHourlyHvac
+                                                        : kReportNonHourlyEcon;
         m_componentKeyType = file.ReadLong();
-    } else if (sameWord(type, "RULES")) {
+    } else if (IsKeyword(type, "RULES")) {
         m_dataType = kReportRules;
     } else {
         char text[256];
@@ -134,7 +123,7 @@ void CReportData::Read(CQVTextFile& file, int version)
         throw ReportReadAbort(text);
     }
     if (version >= 5)
-        m_runScope = sameWord(readWord(file), "SINGLE") ? 0 : 1;
+        m_runScope = IsKeyword(ReadDefinitionWord(file), "SINGLE") ? 0 : 1;
     if (m_valuesPerEntry < 0 || m_valuesPerEntry > 8784 || m_declaredCount < 0 || m_declaredCount > 10000) {
         char text[256];
         std::snprintf(text, sizeof text, "data group %d (line %d)", m_dataId, line);
@@ -143,8 +132,8 @@ void CReportData::Read(CQVTextFile& file, int version)
         throw ReportReadAbort(text);
     }
     for (int i = 0; i < m_declaredCount; ++i) {
-        const std::string word = readWord(file);
-        if (!sameWord(word, "RPT_DATA_ITEM")) {
+        const std::string word = ReadDefinitionWord(file);
+        if (!IsKeyword(word, "RPT_DATA_ITEM")) {
             char text[512];
             std::snprintf(text, sizeof text, "Unknown token %s read in Report Data file for\n report data group %s",
                 word.c_str(), m_name.c_str());
@@ -274,7 +263,7 @@ int CReportData::retrieveRules()
         bool numeric = false;
         std::vector<float> values;
         std::vector<std::string> texts;
-        if (sameWord(entry->scope, "GLOBAL")) {
+        if (IsKeyword(entry->scope, "GLOBAL")) {
             if (runs <= 0) {
                 entry->texts = {kReportUndefinedText};
                 result = -9;

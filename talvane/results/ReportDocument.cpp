@@ -1,5 +1,6 @@
 #include "ReportDocument.h"
 
+#include "DefinitionWords.h"
 #include "common/FileFunctions.h"
 #include "common/IOException.h"
 #include "common/MessageBox.h"
@@ -11,16 +12,10 @@
 #include <algorithm>
 #include <filesystem>
 
+using talvane::results::IsKeyword;
+using talvane::results::ReadDefinitionWord;
+
 namespace {
-
-std::string readWord(CQVTextFile& file)
-{
-    std::string word = file.ReadIdentifier();
-    file.SkipDelimiters();
-    return word;
-}
-
-bool sameWord(const std::string& a, const char* b) { return talvane::common::EqualsNoCase(a, b); }
 
 const char* const kLogoPatterns[4] = {"Logo_TL-*.jpg", "Logo_TR-*.jpg", "Logo_BL-*.jpg", "Logo_BR-*.jpg"};
 
@@ -79,17 +74,17 @@ int CQV2Report::ReadDefinitions(const std::string& path)
         multiRun = 0;
         runLabelChartIndex = -1;
         if (fileVersion >= 3)
-            portrait = !sameWord(readWord(file), "LANDSCAPE");
+            portrait = !IsKeyword(ReadDefinitionWord(file), "LANDSCAPE");
         if (fileVersion >= 5) {
-            multiRun = sameWord(readWord(file), "SINGLE") ? 0 : 1;
+            multiRun = IsKeyword(ReadDefinitionWord(file), "SINGLE") ? 0 : 1;
             if (multiRun)
                 runLabelChartIndex = file.ReadLong();
         }
 
-        std::string token = readWord(file);
+        std::string token = ReadDefinitionWord(file);
         bool otherRead = false;
-        while (!sameWord(token, "REPORT_END")) {
-            if (sameWord(token, "RPT_COLOR")) {
+        while (!IsKeyword(token, "REPORT_END")) {
+            if (IsKeyword(token, "RPT_COLOR")) {
                 if (otherRead) {
                     loadError = "All colors must be defined before any other report entry is made in file:\n   " + path;
                     throw ReportReadAbort(loadError);
@@ -101,30 +96,30 @@ int CQV2Report::ReadDefinitions(const std::string& path)
                 colour.rgb.green = static_cast<std::uint8_t>(file.ReadLong());
                 colour.rgb.blue = static_cast<std::uint8_t>(file.ReadLong());
                 colors.push_back(std::move(colour));
-                token = readWord(file);
-            } else if (sameWord(token, "RPT_HEADER") || sameWord(token, "RPT_FOOTER")) {
+                token = ReadDefinitionWord(file);
+            } else if (IsKeyword(token, "RPT_HEADER") || IsKeyword(token, "RPT_FOOTER")) {
                 otherRead = true;
                 auto line = std::make_unique<CReportHeaderFooter>(this);
                 line->Read(file);
-                (sameWord(token, "RPT_HEADER") ? headers : footers).push_back(std::move(line));
-                token = readWord(file);
-            } else if (sameWord(token, "RPT_PAGE")) {
+                (IsKeyword(token, "RPT_HEADER") ? headers : footers).push_back(std::move(line));
+                token = ReadDefinitionWord(file);
+            } else if (IsKeyword(token, "RPT_PAGE")) {
                 otherRead = true;
                 auto page = std::make_unique<CReportPage>(this);
                 token = page->Read(file, fileVersion);
                 pages.push_back(std::move(page));
-            } else if (fileVersion >= 3 && sameWord(token, "RPT_CHART_GROUP")) {
+            } else if (fileVersion >= 3 && IsKeyword(token, "RPT_CHART_GROUP")) {
                 otherRead = true;
                 auto group = std::make_unique<CReportChartGroup>();
                 group->Read(file);
                 chartGroups.push_back(std::move(group));
-                token = readWord(file);
-            } else if (fileVersion >= 3 && sameWord(token, "RPT_DATA")) {
+                token = ReadDefinitionWord(file);
+            } else if (fileVersion >= 3 && IsKeyword(token, "RPT_DATA")) {
                 otherRead = true;
                 auto group = std::make_unique<CReportData>(this);
                 group->Read(file, fileVersion);
                 dataGroups.push_back(std::move(group));
-                token = readWord(file);
+                token = ReadDefinitionWord(file);
             } else {
                 loadError = "Unknown token read in Report Data file:\n   " + path;
                 throw ReportReadAbort(loadError);

@@ -1,5 +1,6 @@
 #include "ReportObjects.h"
 
+#include "DefinitionWords.h"
 #include "ReportDocument.h"
 #include "ReportTable.h"
 #include "common/QVTextFile.h"
@@ -11,30 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+using talvane::results::IsKeyword;
+using talvane::results::ReadDefinitionText;
+using talvane::results::ReadDefinitionWord;
+
 namespace {
-
-// An identifier and the delimiters after it.
-std::string readWord(CQVTextFile& file)
-{
-    std::string word = file.ReadIdentifier();
-    file.SkipDelimiters();
-    return word;
-}
-
-std::string readQuoted(CQVTextFile& file)
-{
-    std::string text = file.ReadQuotedString(false);
-    file.SkipDelimiters();
-    return text;
-}
-
-bool sameWord(const std::string& a, const char* b) { return talvane::common::EqualsNoCase(a, b); }
 
 ReportFont readFont(CQVTextFile& file, bool withFace = true)
 {
     ReportFont font;
     if (withFace)
-        font.face = readQuoted(file);
+        font.face = ReadDefinitionText(file);
     font.height = file.ReadLong();
     const int style = file.ReadLong();
     font.italic = style == 1;
@@ -68,7 +56,7 @@ void CReportHeaderFooter::Read(CQVTextFile& file)
     m_top = file.ReadLong();
     m_bottom = m_left = m_right = 0;
     m_font = readFont(file);
-    m_spec = readQuoted(file);
+    m_spec = ReadDefinitionText(file);
     m_leftText = "LeftString data not evaluated.";
     m_centreText = "CenterString data not evaluated.";
     m_rightText = "RightString data not evaluated.";
@@ -151,24 +139,24 @@ void CReportChart::Read(CQVTextFile& file, int version, int pageNumber)
 {
     chartNumber = file.ReadLong();
     chartId = version >= 3 ? file.ReadLong() : chartNumber + (pageNumber + 1) * 1000;
-    formatFile = readQuoted(file);
+    formatFile = ReadDefinitionText(file);
     m_top = file.ReadLong();
     m_bottom = file.ReadLong();
     m_left = file.ReadLong();
     m_right = file.ReadLong();
     lineCount = file.ReadLong();
     if (version >= 2) {
-        headerText = readQuoted(file);
-        footerText = readQuoted(file);
+        headerText = ReadDefinitionText(file);
+        footerText = ReadDefinitionText(file);
     }
     int seriesCount = 0;
     if (version >= 3) {
-        flag = sameWord(readWord(file), "TRUE");
-        const std::string axis = readWord(file);
-        axisChoice = sameWord(axis, "NO_AXIS") ? 0 : sameWord(axis, "X_AXIS") ? 1 : sameWord(axis, "Y_AXIS") ? 2 : 3;
-        noteText = readQuoted(file);
-        valueLabel = readQuoted(file);
-        sumMode = sameWord(readWord(file), "SUM");
+        flag = IsKeyword(ReadDefinitionWord(file), "TRUE");
+        const std::string axis = ReadDefinitionWord(file);
+        axisChoice = IsKeyword(axis, "NO_AXIS") ? 0 : IsKeyword(axis, "X_AXIS") ? 1 : IsKeyword(axis, "Y_AXIS") ? 2 : 3;
+        noteText = ReadDefinitionText(file);
+        valueLabel = ReadDefinitionText(file);
+        sumMode = IsKeyword(ReadDefinitionWord(file), "SUM");
         seriesCount = file.ReadLong();
     }
     if (version >= 6) {
@@ -176,16 +164,16 @@ void CReportChart::Read(CQVTextFile& file, int version, int pageNumber)
         labelEntryNumber = file.ReadLong();
     }
     for (int i = 0; i < seriesCount; ++i) {
-        const std::string word = readWord(file);
-        if (!sameWord(word, "RPT_CHARTDATA"))
+        const std::string word = ReadDefinitionWord(file);
+        if (!IsKeyword(word, "RPT_CHARTDATA"))
             file.ThrowError(TextFileError::kExpectingCharacter, word);
         ReportChartData data;
         data.dataId = file.ReadLong();
         data.entryNumber = file.ReadLong();
-        data.label = readQuoted(file);
+        data.label = ReadDefinitionText(file);
         data.start = file.ReadLong();
         data.count = file.ReadLong();
-        data.key = readQuoted(file);
+        data.key = ReadDefinitionText(file);
         series.push_back(std::move(data));
     }
 }
@@ -224,13 +212,13 @@ std::string CReportPage::Read(CQVTextFile& file, int version)
     fontReferenceCount = file.ReadLong();
     if (version >= 3)
         componentKeyType = file.ReadLong();
-    std::string word = readWord(file);
-    while (sameWord(word, "RPT_CHART") || sameWord(word, "RPT_TABLE")) {
-        if (sameWord(word, "RPT_CHART")) {
+    std::string word = ReadDefinitionWord(file);
+    while (IsKeyword(word, "RPT_CHART") || IsKeyword(word, "RPT_TABLE")) {
+        if (IsKeyword(word, "RPT_CHART")) {
             auto chart = std::make_unique<CReportChart>(this);
             chart->Read(file, version, pageNumber);
             AddObject(std::move(chart));
-            word = readWord(file);
+            word = ReadDefinitionWord(file);
             continue;
         }
         const int line = file.GetLineCount();

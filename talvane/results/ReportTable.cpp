@@ -1,5 +1,6 @@
 #include "ReportTable.h"
 
+#include "DefinitionWords.h"
 #include "ReportData.h"
 #include "ReportDocument.h"
 #include "common/MessageBox.h"
@@ -10,25 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-std::string readWord(CQVTextFile& file)
-{
-    std::string word = file.ReadIdentifier();
-    file.SkipDelimiters();
-    return word;
-}
-
-std::string readQuoted(CQVTextFile& file)
-{
-    std::string text = file.ReadQuotedString(false);
-    file.SkipDelimiters();
-    return text;
-}
-
-bool sameWord(const std::string& a, const char* b) { return talvane::common::EqualsNoCase(a, b); }
-
-} // namespace
+using talvane::results::IsKeyword;
+using talvane::results::ReadDefinitionText;
+using talvane::results::ReadDefinitionWord;
 
 bool IsSingleFloatFormat(const std::string& format)
 {
@@ -113,7 +98,7 @@ std::string CReportTable::Read(CQVTextFile& file, int /*version*/)
     const std::string object = "table " + std::to_string(m_tableNumber) +
         (GetPage() ? " of page " + std::to_string(GetPage()->pageNumber + 1) : std::string());
     defaultFormat = file.ReadLong();
-    defaultFont.face = readQuoted(file);
+    defaultFont.face = ReadDefinitionText(file);
     defaultFont.height = file.ReadLong();
     const int style = file.ReadLong();
     defaultFont.italic = style == 1;
@@ -142,10 +127,10 @@ std::string CReportTable::Read(CQVTextFile& file, int /*version*/)
         return c->rgb;
     };
 
-    std::string word = readWord(file);
+    std::string word = ReadDefinitionWord(file);
     while (true) {
         const int line = file.GetLineCount();
-        if (sameWord(word, "RPT_TABLE_ROW")) {
+        if (IsKeyword(word, "RPT_TABLE_ROW")) {
             const int row = file.ReadLong();
             const int back = file.ReadLong();
             const int text = file.ReadLong();
@@ -158,7 +143,7 @@ std::string CReportTable::Read(CQVTextFile& file, int /*version*/)
                     if (textColour)
                         cell.textColour = textColour;
                 }
-        } else if (sameWord(word, "RPT_TABLE_COLS")) {
+        } else if (IsKeyword(word, "RPT_TABLE_COLS")) {
             m_shares.clear();
             double sum = 0;
             for (int c = 0; c < m_columns; ++c) {
@@ -169,17 +154,17 @@ std::string CReportTable::Read(CQVTextFile& file, int /*version*/)
             if (sum > 100.0 + 1e-6)
                 ShowMessageBox("The column width percentages entered in for this table exceed 100%, not all columns "
                                "may be visible");
-        } else if (sameWord(word, "RPT_TABLE_CELL")) {
+        } else if (IsKeyword(word, "RPT_TABLE_CELL")) {
             const int row = file.ReadLong();
             const int column = file.ReadLong();
             const int format = file.ReadLong();
-            const std::string face = readQuoted(file);
+            const std::string face = ReadDefinitionText(file);
             const int height = file.ReadLong();
             const int fontStyle = file.ReadLong();
             const int weight = file.ReadLong();
             const int back = file.ReadLong();
             const int textIndex = file.ReadLong();
-            const std::string text = readQuoted(file);
+            const std::string text = ReadDefinitionText(file);
             if (row == 0 && column == 0 && !text.empty())
                 m_title = text;
             const auto backColour = colour(back, line);
@@ -189,26 +174,26 @@ std::string CReportTable::Read(CQVTextFile& file, int /*version*/)
                 applyAttributes(cell, format, face, height, fontStyle, weight, backColour, textColour);
                 cell.text = text;
             }
-        } else if (sameWord(word, "RPT_TABLE_DATA")) {
+        } else if (IsKeyword(word, "RPT_TABLE_DATA")) {
             ReportTableData binding;
             binding.row = file.ReadLong();
             binding.column = file.ReadLong();
             const int format = file.ReadLong();
-            const std::string face = readQuoted(file);
+            const std::string face = ReadDefinitionText(file);
             const int height = file.ReadLong();
             const int fontStyle = file.ReadLong();
             const int weight = file.ReadLong();
             const int back = file.ReadLong();
             const int textIndex = file.ReadLong();
-            binding.direction = sameWord(readWord(file), "BYCOL") ? 0 : 1;
+            binding.direction = IsKeyword(ReadDefinitionWord(file), "BYCOL") ? 0 : 1;
             const int dataId = file.ReadLong();
             const int entryNumber = file.ReadLong();
             binding.firstValue = file.ReadLong();
             binding.integer = file.ReadLong();
             binding.divisor = file.ReadFloat();
-            binding.numberFormat = readQuoted(file);
-            readWord(file);
-            binding.key = readQuoted(file);
+            binding.numberFormat = ReadDefinitionText(file);
+            ReadDefinitionWord(file);
+            binding.key = ReadDefinitionText(file);
             const auto backColour = colour(back, line);
             const auto textColour = colour(textIndex, line);
             binding.entry = report ? report->FindDataEntry(dataId, entryNumber - 1, {}, {}) : nullptr;
@@ -237,7 +222,7 @@ std::string CReportTable::Read(CQVTextFile& file, int /*version*/)
         } else {
             return word;
         }
-        word = readWord(file);
+        word = ReadDefinitionWord(file);
     }
 }
 

@@ -25,7 +25,7 @@ EngineEntry DefaultEngineEntry()
     };
 }
 
-int RunEngineWithProgress(QWidget* parent, const EngineRun& run, const EngineEntry& engine)
+int RunEngineWithProgress(QWidget* parent, const EngineRun& run, const EngineEntry& engine, int* lastPercent)
 {
     if (!engine || g_running.exchange(true))
         return OSTREL32_FAILED;
@@ -45,6 +45,12 @@ int RunEngineWithProgress(QWidget* parent, const EngineRun& run, const EngineEnt
     });
     loop.exec();
     worker.join();
+    if (result.load() == OSTREL32_COMPLETED && window.Position() < run.steps) {
+        window.SetPos(run.steps);
+        window.repaint();
+    }
+    if (lastPercent)
+        *lastPercent = window.ShownPercent();
 
     PublishProgressWindow(nullptr);
     window.hide();

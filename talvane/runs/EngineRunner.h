@@ -19,7 +19,10 @@ EngineEntry DefaultEngineEntry();
 
 // Shows the progress window (caption, first line, range 0 .. steps), runs the
 // engine on a worker thread and returns its answer (0 completed, 1 failed,
-// 2 aborted). One run at a time: a second call while one runs fails it.
-int RunEngineWithProgress(QWidget* parent, const EngineRun& run, const EngineEntry& engine = DefaultEngineEntry());
+// 2 aborted). One run at a time: a second call while one runs fails it. A
+// completed run ends with the bar full, whatever the estimate was; the
+// caption's last percentage goes to *lastPercent when given.
+int RunEngineWithProgress(QWidget* parent, const EngineRun& run, const EngineEntry& engine = DefaultEngineEntry(),
+    int* lastPercent = nullptr);
 
 } // namespace talvane::runs

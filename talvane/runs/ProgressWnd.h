@@ -55,6 +55,7 @@ public:
     QString DayText() const;
     QString DateText() const;
     int Position() const { return m_position; }
+    int ShownPercent() const { return m_shownPercent; }
     int BarValue() const;
     int BarMaximum() const;
     // How often a static text was written (texts are written only on change).

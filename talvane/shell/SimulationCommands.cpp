@@ -3,10 +3,13 @@
 #include "Ostrel32.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
 #include "modax/BdlWriter.h"
 #include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "talvane/results/AnalysisResults.h"
+#include "talvane/results/RunCsvExports.h"
 #include "talvane/runs/EngineRunner.h"
 #include "talvane/runs/ProgressTexts.h"
 #include "talvane/runs/ResultsList.h"
@@ -18,6 +21,7 @@
 #include "talvane/shell/ProjectFiles.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
+#include "talvane/shell/VersionText.h"
 
 #include <QCoreApplication>
 
@@ -151,6 +155,23 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
             frame->repaint();
         }
         return result;
+    };
+    // After a completed run: the monthly end-use CSV (when the preference
+    // asks for it) and the post-run analysis file. Their failures are
+    // reported and never change the run's count.
+    host.storeResults = [](const CompletedRun& run, bool batch, std::string* messages) {
+        talvane::results::AfterRunStore store;
+        store.catalogueFolder = talvane::common::GetProgramDirectory();
+        GetProgramVersionText(store.versionText, true, false);
+        if (const char* namePart = GetUIString(44, 1))
+            store.earNamePart = namePart;
+        store.monthlyEndUseCsv = GetINIInt("preferences", "StoreResults_EG_MoEU_ED", 1) != 0;
+        store.hvacSummaryCsv = GetINIInt("preferences", "StoreResults_HVAC_Summary", 0) != 0;
+        talvane::results::StoreAfterRun(store, ReadAnalysisBilling(), run.runBase, run.time, batch ? messages : nullptr,
+            [batch, messages](const std::string& text) {
+                ReportRunMessage(batch, messages, text,
+                    [](const std::string& t) { ShowMessageBox(t, kProgramTitle, MB_OK | MB_ICONEXCLAMATION); });
+            });
     };
     host.recordRun = [projectPath, ids](const CompletedRun& run) {
         std::string projectName;

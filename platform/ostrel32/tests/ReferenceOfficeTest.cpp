@@ -459,6 +459,78 @@ TEST_F(ReferenceOffice, TheRoadRunsOrNamesWhatItCannotSimulate)
     EXPECT_NE(listing.find("Boston", caution), std::string::npos);
 }
 
+struct ProgressCall
+{
+    int phase, dayKind, month, day, year;
+};
+std::vector<ProgressCall> g_progress;
+int g_stopAtHvacDay = 0;
+
+int recordProgress(int phase, int dayKind, int month, int day, int year)
+{
+    g_progress.push_back({phase, dayKind, month, day, year});
+    if (phase != 2 || g_stopAtHvacDay == 0)
+        return 0;
+    return std::ranges::count(g_progress, 2, &ProgressCall::phase) == g_stopAtHvacDay ? 1 : 0;
+}
+
+// The systems part reports its days like the loads: every day of the year in
+// order with the loads' day kind and date, then the plant at the first of each
+// month and the utility costs once; a stop asked for on a day of the systems
+// or plant ends the run with its listing only.
+TEST_F(ReferenceOffice, SystemsPlantAndCostsReportTheirDaysAndStopOnOne)
+{
+    fs::copy_file(kWeather, folder() / kWeather.filename(), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const auto run = [&] {
+        return Ostrel32_RunSimulation((folder().string() + "/").c_str(), "", "reference.inp",
+            (folder() / kWeather.filename()).string().c_str(), 1, &recordProgress);
+    };
+    g_progress.clear();
+    g_stopAtHvacDay = 0;
+    ASSERT_EQ(run(), OSTREL32_COMPLETED);
+    std::vector<ProgressCall> loads, hvac, plant;
+    for (const ProgressCall& c : g_progress) {
+        if (c.phase == 1 && c.dayKind >= 1)
+            loads.push_back(c);
+        if (c.phase == 2)
+            hvac.push_back(c);
+        if (c.phase == 3)
+            plant.push_back(c);
+    }
+    ASSERT_EQ(loads.size(), 365u);
+    ASSERT_EQ(hvac.size(), 365u);
+    for (std::size_t d = 0; d < hvac.size(); ++d) {
+        ASSERT_EQ(hvac[d].month, loads[d].month) << d;
+        ASSERT_EQ(hvac[d].day, loads[d].day) << d;
+        ASSERT_EQ(hvac[d].dayKind, loads[d].dayKind) << d;
+        ASSERT_EQ(hvac[d].year, loads[d].year) << d;
+    }
+    ASSERT_EQ(plant.size(), 12u);
+    for (int m = 0; m < 12; ++m) {
+        EXPECT_EQ(plant[std::size_t(m)].month, m + 1);
+        EXPECT_EQ(plant[std::size_t(m)].day, 1);
+    }
+    EXPECT_EQ(std::ranges::count(g_progress, 4, &ProgressCall::phase), 1);
+    // The order of the phases: loads, systems, plant, costs, then the reports.
+    const auto firstOf = [&](int phase) {
+        return std::ranges::find(g_progress, phase, &ProgressCall::phase) - g_progress.begin();
+    };
+    EXPECT_LT(firstOf(2), firstOf(3));
+    EXPECT_LT(firstOf(3), firstOf(4));
+
+    for (int stopAt : {1, 200, 365}) {
+        g_progress.clear();
+        g_stopAtHvacDay = stopAt;
+        EXPECT_EQ(run(), OSTREL32_ABORTED) << stopAt;
+        EXPECT_EQ(g_progress.back().phase, 0) << stopAt;
+        EXPECT_TRUE(fs::exists(folder() / "reference.SIM"));
+        for (const char* ext : {".lrp", ".srp", ".erp", ".sin", ".NHK", ".bin"})
+            EXPECT_FALSE(fs::exists(folder() / (std::string("reference") + ext))) << stopAt << ext;
+    }
+    g_stopAtHvacDay = 0;
+}
+
 // Every capacity control of a pump's CAP-CTRL runs as that control; the
 // default is one speed.
 TEST_F(ReferenceOffice, EachPumpCapacityControlIsItsControl)

@@ -44,7 +44,8 @@ ChillerHour runChillers(const CentralPlant& plant, double load, double condenser
 } // namespace
 
 PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> coolingDemand,
-    std::span<const double> heatingDemand, const WeatherYear& weather)
+    std::span<const double> heatingDemand, const WeatherYear& weather,
+    const std::function<void(std::size_t day)>& beforeDay)
 {
     const std::size_t hours = std::max(coolingDemand.size(), heatingDemand.size());
     if (!coolingDemand.empty() && !heatingDemand.empty() && coolingDemand.size() != heatingDemand.size())
@@ -71,6 +72,8 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
+        if (beforeDay && h % 24 == 0)
+            beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
         const double cooling = h < coolingDemand.size() ? std::max(0.0, coolingDemand[h]) : 0.0;

@@ -15,6 +15,7 @@
 // Each hour, per loop: delivered + unmet = demand.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,7 +53,9 @@ struct PlantResults
 
 // Throws std::invalid_argument naming the plant equipment at fault, or when
 // there is a demand no machine serves.
+// beforeDay as for the systems.
 PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> coolingDemand,
-    std::span<const double> heatingDemand, const WeatherYear& weather);
+    std::span<const double> heatingDemand, const WeatherYear& weather,
+    const std::function<void(std::size_t day)>& beforeDay = {});
 
 } // namespace zefsim::engine

@@ -30,7 +30,8 @@ double heatingCapacity(const HvacSystem& s, double outdoor)
 
 } // namespace
 
-SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather)
+SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather,
+    const std::function<void(std::size_t day)>& beforeDay)
 {
     const std::string who = "system " + system.name;
     constexpr SystemType kSingleZone[] = {SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2};
@@ -56,6 +57,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
 
     const double f = system.outsideAirFraction;
     for (std::size_t h = 0; h < hours; ++h) {
+        if (beforeDay && h % 24 == 0)
+            beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         const double tz = zone.airTemperature[h];
         const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),

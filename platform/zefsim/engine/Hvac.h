@@ -23,6 +23,7 @@
 //   zone load met + unmet = zone load.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,9 @@ struct SystemResults
 
 // Throws std::invalid_argument naming the system when its type cannot be
 // simulated yet or its data are incomplete.
-SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather);
+// beforeDay, when given, is called with the day's index (0-based) before
+// each day's first hour; it may throw to end the year early.
+SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather,
+    const std::function<void(std::size_t day)>& beforeDay = {});
 
 } // namespace zefsim::engine

@@ -13,11 +13,34 @@ void addInto(std::vector<double>& sum, const std::vector<double>& v)
         sum[h] += v[h];
 }
 
-} // namespace
-
-HvacRunResults simulateHvac(const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather)
+// Thrown by a day hook when the run is asked to stop.
+struct StopRequested
 {
-    HvacRunResults r;
+};
+
+void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather,
+    const HvacDayCheck& beforeDay, HvacRunResults& r)
+{
+    // The systems' days, reported once each over all systems.
+    const std::size_t systems = model.singleZone.size() + model.vav.size();
+    const std::size_t days = loads.spaces.empty() ? 0 : loads.spaces.front().coolingLoad.size() / 24;
+    std::size_t systemIndex = 0, reported = 0;
+    bool anyReported = false;
+    const auto systemDay = [&](std::size_t day) {
+        if (!beforeDay)
+            return;
+        const std::size_t share = (systemIndex * days + day) / systems;
+        if (anyReported && share <= reported)
+            return;
+        anyReported = true;
+        reported = share;
+        if (beforeDay(HvacPass::systems, share))
+            throw StopRequested{};
+    };
+    const auto plantDay = [&](std::size_t day) {
+        if (beforeDay && beforeDay(HvacPass::plant, day))
+            throw StopRequested{};
+    };
     EnergyMeters& m = r.meters;
     // An air-side system's fans, coils and water demand.
     const auto meterAirSide = [&](const auto& s) {
@@ -28,14 +51,16 @@ HvacRunResults simulateHvac(const HvacModel& model, const LoadsResults& loads, c
         addInto(r.hotWaterDemand, s.hotWater);
     };
     for (const HvacSystem& s : model.singleZone) {
-        meterAirSide(r.singleZone.emplace_back(simulateSystem(s, loads, weather)));
+        meterAirSide(r.singleZone.emplace_back(simulateSystem(s, loads, weather, systemDay)));
+        ++systemIndex;
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.singleZone.back().supplementaryElectric);
     }
     for (const VavSystem& s : model.vav) {
-        meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather)));
+        meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather, systemDay)));
+        ++systemIndex;
         addInto(r.chilledWaterDemand, r.vav.back().chilledWater);
     }
-    r.plant = simulatePlant(model.plant, r.chilledWaterDemand, r.hotWaterDemand, weather);
+    r.plant = simulatePlant(model.plant, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerPower);
     m.add(Fuel::electricity, EndUse::heatRejection, r.plant.towerFanPower);
     m.add(Fuel::electricity, EndUse::pumps, r.plant.pumpPower);
@@ -45,6 +70,19 @@ HvacRunResults simulateHvac(const HvacModel& model, const LoadsResults& loads, c
         const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
         m.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);
         m.add(Fuel::electricity, EndUse::domesticHotWater, w.electric);
+    }
+}
+
+} // namespace
+
+HvacRunResults simulateHvac(
+    const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather, const HvacDayCheck& beforeDay)
+{
+    HvacRunResults r;
+    try {
+        simulateHvacYear(model, loads, weather, beforeDay, r);
+    } catch (const StopRequested&) {
+        r.stopped = true;
     }
     return r;
 }

@@ -9,6 +9,8 @@
 //   supplemental heat-pump heat; water heaters -> domestic hot water.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "CentralPlant.h"
@@ -35,9 +37,23 @@ struct HvacRunResults
     std::vector<DomesticWaterResults> waterHeaters;
     EnergyMeters meters;
     std::vector<double> chilledWaterDemand, hotWaterDemand; // W, what the coils asked of the plant
+    bool stopped = false; // a stop request ended the year early: the results are incomplete
 };
 
+// The passes of the systems part of a run, in their order.
+enum class HvacPass {
+    systems,
+    plant,
+    utilityCosts,
+};
+// Called before each day of a pass (0-based); returning true asks the run to
+// stop. The systems run one after another; the day of the systems pass is
+// the share of their work done, so that the pass goes once through the year
+// whatever the number of systems.
+using HvacDayCheck = std::function<bool(HvacPass pass, std::size_t day)>;
+
 // Throws std::invalid_argument naming the system or equipment at fault.
-HvacRunResults simulateHvac(const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather);
+HvacRunResults simulateHvac(
+    const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather, const HvacDayCheck& beforeDay = {});
 
 } // namespace zefsim::engine

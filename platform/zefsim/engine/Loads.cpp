@@ -847,6 +847,7 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 out.stopped = true;
                 return out;
             }
+            out.dayKinds.push_back(dayKind);
             for (int h = 0; h < 24; ++h, ++hourIndex) {
                 shareAir();
                 const HourSky sky = skyOf(hourIndex, dayIndex + 1, dayKind);

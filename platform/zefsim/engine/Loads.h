@@ -120,6 +120,8 @@ struct LoadsResults
     // balance took it (the same schedule value, on the same day kind,
     // holidays included): what the meters count.
     std::vector<GainElectricity> gainElectricity;
+    // The day kind (0 Sunday .. 6 Saturday, 7 holiday) of each day simulated.
+    std::vector<int> dayKinds;
     // What the run left out, each naming what (a shade whose polygon cannot
     // cast a shadow).
     std::vector<std::string> warnings;

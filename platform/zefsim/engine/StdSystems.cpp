@@ -953,7 +953,7 @@ void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads)
 
 std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
     const LoadsResults& loads, const WeatherYear& weather, const std::string& base, ResultFileSet& files,
-    Listing& listing)
+    Listing& listing, const HvacDayCheck& beforeDay, bool* stopped)
 {
     StdHvac hvac = hvacFromStd(file, building, loads, weather);
     if (!hvac.ok())
@@ -961,7 +961,12 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     HvacRunResults results;
     Pricing pricing;
     try {
-        results = simulateHvac(hvac.model, loads, weather);
+        results = simulateHvac(hvac.model, loads, weather, beforeDay);
+        if (results.stopped || (beforeDay && beforeDay(HvacPass::utilityCosts, 0))) {
+            if (stopped)
+                *stopped = true;
+            return {};
+        }
         meterInternalGains(results.meters, loads);
         pricing = priceRates(hvac.rates, results.meters, building.year);
         KeyObjectFileWriter keys;

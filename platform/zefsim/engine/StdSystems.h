@@ -80,9 +80,11 @@ void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads);
 // and plant, the internal gains on the meters, the rates priced, the result
 // files (".srp", ".sin", ".erp" and the key-object file ".NHK") added to the
 // set and the summary written to the listing. Returns the lines that stop
-// the run (empty when it ran).
+// the run (empty when it ran). beforeDay is asked before each day of the
+// systems and plant and before the utility costs; when it asks to stop,
+// *stopped is set and nothing is added.
 std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
     const LoadsResults& loads, const WeatherYear& weather, const std::string& base, ResultFileSet& files,
-    Listing& listing);
+    Listing& listing, const HvacDayCheck& beforeDay = {}, bool* stopped = nullptr);
 
 } // namespace zefsim::engine

@@ -57,7 +57,8 @@ bool shortOf(double unmet, double scale) { return std::abs(unmet) > std::max(kUn
 
 } // namespace
 
-VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads, const WeatherYear& weather)
+VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads, const WeatherYear& weather,
+    const std::function<void(std::size_t day)>& beforeDay)
 {
     std::size_t hours = 0;
     check(system, loads, weather, hours);
@@ -82,6 +83,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     const double rhoCp = (psychro::kCpAir + psychro::kCpVapour * wr) / psychro::specificVolume(ts, wr);
 
     for (std::size_t h = 0; h < hours; ++h) {
+        if (beforeDay && h % 24 == 0)
+            beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         bool unmetHour = false;
         double flow = 0, flowTimesTz = 0;

@@ -26,6 +26,7 @@
 //       cooling + outside-air sensible load + fan heat.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ struct VavResults
 
 // Throws std::invalid_argument naming the system when its data are
 // incomplete or its type is not a VAV type.
-VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads, const WeatherYear& weather);
+// beforeDay as for the single-zone systems.
+VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads, const WeatherYear& weather,
+    const std::function<void(std::size_t day)>& beforeDay = {});
 
 } // namespace zefsim::engine

@@ -316,6 +316,40 @@ struct SeasonalYear
     }
 };
 
+// Three systems run one after another over the year; the systems pass
+// reports each day once and in order, then the plant each of its days, and a
+// stop asked for on a day ends the year as stopped.
+TEST(HvacRun, DaysAreReportedOnceThroughTheYearAndAStopEndsIt)
+{
+    const SeasonalYear year;
+    HvacModel model;
+    model.vav = {vavOf(2), vavOf(2), vavOf(2)};
+    model.plant = plantOf();
+    const WeatherYear weather = weatherOf(year.outside, 14.0);
+    std::vector<std::pair<HvacPass, std::size_t>> seen;
+    const HvacRunResults r = simulateHvac(model, year.loads, weather, [&](HvacPass pass, std::size_t day) {
+        seen.emplace_back(pass, day);
+        return false;
+    });
+    EXPECT_FALSE(r.stopped);
+    ASSERT_EQ(seen.size(), 2 * 365u);
+    for (std::size_t d = 0; d < 365; ++d) {
+        ASSERT_EQ(seen[d], std::make_pair(HvacPass::systems, d));
+        ASSERT_EQ(seen[365 + d], std::make_pair(HvacPass::plant, d));
+    }
+
+    for (const auto& [pass, day] :
+        {std::pair{HvacPass::systems, std::size_t(150)}, {HvacPass::plant, std::size_t(3)}}) {
+        seen.clear();
+        const HvacRunResults stopped = simulateHvac(model, year.loads, weather, [&](HvacPass p, std::size_t d) {
+            seen.emplace_back(p, d);
+            return p == pass && d == day;
+        });
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_EQ(seen.back(), std::make_pair(pass, day));
+    }
+}
+
 // A year of a VAV system on its plant through the whole HVAC run: every watt
 // the machines draw is on a meter, under its end use.
 TEST(HvacRun, EveryMachineIsMeteredUnderItsEndUse)

@@ -10,14 +10,17 @@
 #include "platform/andlow/SimResults.h"
 #include "results/AnalysisResults.h"
 #include "results/ReportPainter.h"
+#include "results/RunCsvExports.h"
 
 #include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -91,9 +94,9 @@ std::string* ReportRoad::base_ = nullptr;
 
 TEST_F(ReportRoad, ShippedDefinitionsLoadWithoutFaults)
 {
-    for (const char* name :
-        {"Analysis Reports/Restaurant Analysis Report", "Parametric Run Reports/Annual Building Summary",
-            "Parametric Run Reports/Annual Enduse Summary", "Comparison Reports/Greenhouse Gases"}) {
+    for (const char* name : {"Single-Run Reports/Monthly Electric Peak Day Load Profiles",
+             "Analysis Reports/Restaurant Analysis Report", "Parametric Run Reports/Annual Building Summary",
+             "Parametric Run Reports/Annual Enduse Summary", "Comparison Reports/Greenhouse Gases"}) {
         ShownBoxes boxes;
         CQV2Report report;
         EXPECT_EQ(read(report, name), 1) << name << ": " << report.loadError;
@@ -233,4 +236,145 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The monthly end-use CSV after the run: every table complete, each row the
+// engine's monthly values as the catalogue reads them, the total row their
+// sums; a run base without a systems report reports each table short and
+// still writes the headings.
+TEST_F(ReportRoad, MonthlyEndUseCsvHoldsTheRunsFigures)
+{
+    std::string messages;
+    ASSERT_TRUE(talvane::results::WriteEGMoEUEDCsv(kCatalogue, *base_, 0, "Talvane 1.0", &messages));
+    EXPECT_TRUE(messages.empty()) << messages;
+    std::ifstream in(*base_ + "_EG_MoEU_ED.csv", std::ios::binary);
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_TRUE(!line.empty() && line.back() == '\r');
+        line.pop_back();
+        std::vector<std::string>& fields = lines.emplace_back();
+        std::stringstream ss(line);
+        for (std::string f; std::getline(ss, f, ',');)
+            fields.push_back(f);
+    }
+    // Four tables of a heading, 12 rows and a total, an empty line between
+    // them; then an empty line and the trailer of three lines.
+    ASSERT_EQ(lines.size(), 4u * 14u + 3u + 1u + 3u);
+    EXPECT_EQ(lines[0][0], "\"Electric Consumption (kWh)\"");
+    EXPECT_EQ(lines[15][0], "\"Gas Consumption (kBtu)\"");
+    EXPECT_EQ(lines[0][13], "\"Total\"");
+    EXPECT_EQ(lines[lines.size() - 3][0], "\"Talvane 1.0\"");
+    EXPECT_EQ(lines[lines.size() - 2][0], "\"" + *base_ + "\"");
+
+    // "Space Cool" is the first row (end use 4), "Area Lights" the last (0).
+    const std::vector<float> cooling = single(2305059 + 4, 12);
+    const std::vector<float> lights = single(2305059 + 0, 12);
+    double coolingSum = 0;
+    for (int m = 0; m < 12; ++m) {
+        EXPECT_NEAR(
+            std::stod(lines[1][std::size_t(m + 1)]), cooling[std::size_t(m)], 0.01 + 1e-4 * cooling[std::size_t(m)]);
+        EXPECT_NEAR(
+            std::stod(lines[12][std::size_t(m + 1)]), lights[std::size_t(m)], 0.01 + 1e-4 * lights[std::size_t(m)]);
+        coolingSum += cooling[std::size_t(m)];
+    }
+    EXPECT_EQ(lines[1][0], "\"Space Cool\"");
+    EXPECT_NEAR(std::stod(lines[1][13]), coolingSum, 0.5);
+    double monthSum = 0;
+    for (int r = 1; r <= 12; ++r)
+        monthSum += std::stod(lines[std::size_t(r)][1]);
+    EXPECT_NEAR(std::stod(lines[13][1]), monthSum, 1.0);
+    EXPECT_GT(std::stod(lines[13][13]), 0.0);
+
+    messages.clear();
+    const std::string loadsOnly = dir_->folder() + "no such run";
+    ASSERT_TRUE(talvane::results::WriteEGMoEUEDCsv(kCatalogue, loadsOnly, 0, "", &messages));
+    EXPECT_NE(messages.find("\n                    Error retrieving EG_MoEU_ED CSV simulation results for table "
+                            "'Gas Consumption (kBtu)' (returned"),
+        std::string::npos)
+        << messages;
+}
+
+// Number formats from the smallest positive value; texts quoted with their
+// quotes doubled; a missing value keeps its column.
+TEST(RunCsvExports, FormatsQuotesAndMissingValues)
+{
+    using talvane::results::MonthlyTableFormat;
+    const std::pair<double, const char*> cases[] = {
+        {250, "%.0f"}, {12, "%.1f"}, {1.5, "%.2f"}, {0.2, "%.3f"}, {0.05, "%.4f"}, {0.004, "%.5f"}};
+    for (const auto& [smallest, format] : cases)
+        EXPECT_STREQ(MonthlyTableFormat({0.0, 5000.0, smallest, -3.0}), format) << smallest;
+    EXPECT_STREQ(MonthlyTableFormat({0.0, 0.0}), "%.0f");
+
+    talvane::results::CsvText csv;
+    csv.Text("say \"hi\", twice").Empty().Number(1.25, "%.1f").Number(talvane::results::kMissingResult, "%.1f");
+    csv.EndLine();
+    EXPECT_EQ(csv.Contents(), "\"say \"\"hi\"\", twice\",,1.2,\"n/a\"\r\n");
+}
+
+// Each month's column holds the building's electricity hour by hour over the
+// day of that month with the largest hourly value, as the whole year's
+// hourly values show it.
+TEST_F(ReportRoad, PeakDayProfilesFollowEachMonthsPeakDay)
+{
+    std::vector<float> year(8760, 0.0f);
+    ASSERT_EQ(TLX_GetSingleHourlyResult(
+                  kCatalogue.c_str(), base_->c_str(), 4, 2085, 20, year.data(), 8760, "EM1", nullptr, nullptr),
+        8760);
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(read(report, "Single-Run Reports/Monthly Electric Peak Day Load Profiles"), 1) << report.loadError;
+    ASSERT_EQ(report.LoadData(kCatalogue, *base_, 0), 0);
+    report.SetCurrentPageNumber(0);
+    report.PreparePage(true, {});
+    const CReportTable& profiles = table(report, 0);
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int firstHour = 0;
+    for (int m = 0; m < 12; ++m) {
+        const int hours = kDays[m] * 24;
+        const auto peak = std::max_element(year.begin() + firstHour, year.begin() + firstHour + hours);
+        const int dayStart = firstHour + int(peak - (year.begin() + firstHour)) / 24 * 24;
+        for (int h = 0; h < 24; ++h)
+            EXPECT_EQ(profiles.Cell(2 + h, 1 + m).text, FormatReportValue("%.1f", year[std::size_t(dayStart + h)]))
+                << "month " << m + 1 << " hour " << h + 1;
+        firstHour += hours;
+    }
+    ASSERT_TRUE(WriteReportPdf(report, dir_->file("peak-days.pdf"), {}, nullptr));
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/peak-day-profiles.png"));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+}
+
+// After a run: a loads-only run (no systems report) writes no end-use CSV
+// but still its analysis; asking for the HVAC summary is answered with a
+// message; an analysis that cannot be written is reported, not silent.
+TEST_F(ReportRoad, AfterRunStoreReportsWhatItCannotDo)
+{
+    talvane::results::AfterRunStore store;
+    store.catalogueFolder = kCatalogue;
+    std::vector<std::string> reported;
+    const auto report = [&](const std::string& text) { reported.push_back(text); };
+
+    const fs::path loadsOnly = dir_->path() / "loads-only";
+    fs::create_directories(loadsOnly);
+    for (const char* ext : {".lrp", ".SIM"})
+        fs::copy_file(*base_ + ext, loadsOnly / (std::string("run") + ext), fs::copy_options::overwrite_existing);
+    const std::string base = (loadsOnly / "run").string();
+    store.hvacSummaryCsv = true;
+    talvane::results::StoreAfterRun(store, AnalysisBilling{}, base, 0, nullptr, report);
+    EXPECT_FALSE(fs::exists(base + "_EG_MoEU_ED.csv"));
+    EXPECT_TRUE(fs::exists(base + " - Analysis.ear"));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("HVAC summary"), std::string::npos);
+
+    reported.clear();
+    store.hvacSummaryCsv = false;
+    talvane::results::StoreAfterRun(store, AnalysisBilling{}, *base_, 0, nullptr, report);
+    EXPECT_TRUE(fs::exists(*base_ + "_EG_MoEU_ED.csv"));
+    EXPECT_TRUE(reported.empty());
+
+    // A run base whose folder is gone: the analysis cannot be written.
+    talvane::results::StoreAfterRun(
+        store, AnalysisBilling{}, (dir_->path() / "gone" / "run").string(), 0, nullptr, report);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("The post-run analysis could not be stored"), std::string::npos);
 }

@@ -88,8 +88,13 @@ private slots:
     {
         g_abortAtDay = 0;
         g_lastLoadsDay = 0;
-        QCOMPARE(RunEngineWithProgress(nullptr, run, engine()), int(OSTREL32_COMPLETED));
+        g_phasesSeen = 0;
+        int percent = 0;
+        QCOMPARE(RunEngineWithProgress(nullptr, run, engine(), &percent), int(OSTREL32_COMPLETED));
         QVERIFY(g_lastLoadsDay.load() >= 365);
+        // Loads, systems, plant, utility costs, the summary and hourly reports, and the bar full.
+        QCOMPARE(g_phasesSeen.load(), 0b1111110);
+        QCOMPARE(percent, 100);
         QVERIFY(RunResultFilesExist(dir.folder() + "reference - Baseline Design"));
         QVERIFY(fs::exists(dir.path() / "reference - Baseline Design.srp"));
     }
