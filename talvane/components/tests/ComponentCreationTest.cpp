@@ -297,3 +297,37 @@ TEST_F(OfficeCreation, AnEntryNameUsedTwiceInOneSaveIsAskedAgain)
     EXPECT_EQ(office.boxes[0], UIText(10, 156));
     EXPECT_EQ(std::count(written.begin(), written.end(), "wall entry  "), 0);
 }
+
+// ---- Unlinking from a library entry ----
+
+#include "modax/LibraryLinks.h"
+
+TEST_F(OfficeCreation, UnlinkingFromALibraryEntryGivesItsValuesBackToTheirDefaults)
+{
+    const int space = propscreens_test::kSpace;
+    const int office = referenceNamed(space, "Office 2");
+    const int position = propscreens_test::positionNamed(space, "Office 2");
+    const int depth = propscreens_test::keywordNamed(space, "DEPTH");
+    const int height = propscreens_test::keywordNamed(space, "HEIGHT");
+    ASSERT_GT(depth, 0);
+    ASSERT_GT(height, 0);
+    // HEIGHT as if it had come from the library; DEPTH is the user's.
+    const float fromLibrary = 13.5f;
+    ASSERT_NE(BDLSetData(space, height, &fromLibrary, office, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_NE(BDLExpSetBDLDataType(space, height, 0, office, 3), 0);
+    ASSERT_EQ(Modax_StoreLibLinkData(space, position, "Library Office", 0, 0), 1);
+    ASSERT_GT(Modax_GetLibLinkIndex(space, position), 0);
+
+    EXPECT_EQ(Modax_StoreLibLinkData(space, position, "", 0, 0), 1);
+    EXPECT_EQ(Modax_GetLibLinkIndex(space, position), 0);
+    const int heightStatus = BDLExpGetBDLDataType(space, height, 0, office) % 32;
+    EXPECT_NE(heightStatus, 3);
+    EXPECT_NE(heightStatus, 5);
+    float value = 0;
+    float fallback = 0;
+    ASSERT_NE(TamselRetrieveData(space, height, &value, office, 0, 0, 0, 0, 0, 0, 0), 0);
+    if (TamselRetrieveDefault(space, height, &fallback, office, 0, 0, 0) != 0)
+        EXPECT_NE(value, fromLibrary);
+    EXPECT_EQ(BDLExpGetBDLDataType(space, depth, 0, office) % 32, 5);
+    EXPECT_EQ(Modax_CheckForOrBreakLibLink(space, 1, position), 0);
+}
