@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 using namespace talvane::components;
@@ -330,4 +331,96 @@ TEST_F(OfficeCreation, UnlinkingFromALibraryEntryGivesItsValuesBackToTheirDefaul
         EXPECT_NE(value, fromLibrary);
     EXPECT_EQ(BDLExpGetBDLDataType(space, depth, 0, office) % 32, 5);
     EXPECT_EQ(Modax_CheckForOrBreakLibLink(space, 1, position), 0);
+}
+
+// ---- A person's walk through the component commands ----
+
+#include "modax/BdlWriter.h"
+
+TEST_F(OfficeCreation, CreateCopyDeleteAndTheSavedInputReadsBackClean)
+{
+    const int space = propscreens_test::kSpace;
+    const int floorCommand = BDLExpIsCommandName("FLOOR");
+    // A new space under "Floor 2"; its required values are asked for.
+    CreateChoice fresh;
+    fresh.command = space;
+    fresh.name = "Office 9";
+    fresh.parentReference = referenceNamed(floorCommand, "Floor 2");
+    ASSERT_GT(fresh.parentReference, 0);
+    int requiredAsked = 0;
+    CreationUi ui;
+    // The person gives every required value a number, as in the
+    // required-values dialog.
+    ui.requiredData = [&](int command, int, int reference) {
+        ++requiredAsked;
+        const int position = reference - BDLExpGetFirstCommandReference(command);
+        int keyword = 0, element = 0;
+        for (int n = Modax_GetRequiredValueData(command, position, 1, 0, keyword, element); n > 0; --n) {
+            Modax_GetRequiredValueData(command, position, 0, 0, keyword, element);
+            const float value = 10.0f;
+            ASSERT_NE(BDLSetData(command, keyword, &value, reference, 0, 0, element, 5, 0, 0, 0, 0, 1, 1, 1), 0);
+        }
+    };
+    ui.nameComponents = [](int, std::vector<ComponentCreationRecord>&) { return true; };
+    ASSERT_TRUE(CreateComponentFamily(fresh, ui).created);
+    EXPECT_EQ(requiredAsked, 1);
+
+    // "Office 2" copied with its walls and windows.
+    const int office2 = referenceNamed(space, "Office 2");
+    int children = 0, assignments = 0;
+    BDLLoadChildAndOrAssignmentRecreationInfo(
+        space, propscreens_test::positionNamed(space, "Office 2"), 1, 0, &children, &assignments);
+    CreateChoice copy;
+    copy.command = space;
+    copy.name = "Office 2 Copy";
+    copy.mode = kCreateCopy;
+    copy.sourceReference = office2;
+    copy.parentReference = BDLExpGetParentReference(office2);
+    copy.children = children;
+    const CreateResult copied = CreateComponentFamily(copy, ui);
+    ASSERT_TRUE(copied.created) << copied.error;
+    const std::string renamed = "Office 2 Copy";
+    const int copyReference = referenceNamed(space, renamed.c_str());
+    ASSERT_GT(copyReference, 0);
+    const int copyChildren =
+        BDLGetNumChildrenAndOrAssignments(space, copyReference - BDLExpGetFirstCommandReference(space), 0, 1, 0, -1, 0);
+    EXPECT_GT(copyChildren, 0);
+
+    // "Office 2" keeps its children, so it is refused; a construction without
+    // children goes, what was linked to it and named it relinked to its own
+    // link source.
+    EXPECT_FALSE(PerformDeletion(AnalyseDeletion(space, office2), DeletionChoice{}, {}).deleted);
+    const int north = referenceNamed(constructionCommand(), "Ext Wall North");
+    const int source = referenceNamed(constructionCommand(), "Ext Wall");
+    DeletionChoice relink;
+    relink.linkChoice = kLinkToOwnSource;
+    relink.assignChoice = kAssignReplace;
+    relink.replacement = BDLComRefToSymbolIndex(constructionCommand(), source, 0, -1, -1, -1);
+    const DeletionResult deleted = PerformDeletion(AnalyseDeletion(constructionCommand(), north), relink, {});
+    ASSERT_TRUE(deleted.deleted) << deleted.message;
+
+    // The saved input reads back through the processor without an error,
+    // with what the walk made and without what it deleted.
+    const std::string saved = (office.dir.path() / "walk.inp").string();
+    ASSERT_EQ(WriteBDLToFile(saved.c_str(), 0, 0), kModaxWriteDone) << Modax_GetBDLWriteProblems();
+    const bool reread = office.read("walk.inp");
+    if (!reread) {
+        std::ifstream listing(office.dir.path() / "Parsek.out");
+        std::string line;
+        while (std::getline(listing, line))
+            if (line.find("ERROR") != std::string::npos || line.find("**") != std::string::npos)
+                ADD_FAILURE() << line;
+        if (const BDLExpErrorStruct* e = BDLExpGetErrorStruct())
+            ADD_FAILURE() << e->line << ": " << e->message << "\n" << e->inputLine;
+    }
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(BDLExpGetNumBDLErrors(), 0);
+    EXPECT_EQ(BDLExpGetParentReference(referenceNamed(space, "Office 9")), referenceNamed(floorCommand, "Floor 2"));
+    const int again = referenceNamed(space, renamed.c_str());
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(BDLGetNumChildrenAndOrAssignments(space, again - BDLExpGetFirstCommandReference(space), 0, 1, 0, -1, 0),
+        copyChildren);
+    EXPECT_EQ(referenceNamed(constructionCommand(), "Ext Wall North"), 0);
+    EXPECT_EQ(LinkSource(constructionCommand(), referenceNamed(constructionCommand(), "Ext Wall Shaded")),
+        referenceNamed(constructionCommand(), "Ext Wall"));
 }
