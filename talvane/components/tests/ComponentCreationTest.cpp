@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace talvane::components;
@@ -423,4 +424,59 @@ TEST_F(OfficeCreation, CreateCopyDeleteAndTheSavedInputReadsBackClean)
     EXPECT_EQ(referenceNamed(constructionCommand(), "Ext Wall North"), 0);
     EXPECT_EQ(LinkSource(constructionCommand(), referenceNamed(constructionCommand(), "Ext Wall Shaded")),
         referenceNamed(constructionCommand(), "Ext Wall"));
+}
+
+TEST_F(OfficeCreation, AConstructionSavedWithItsLayersAndMaterialsServesANewProject)
+{
+    // "Ext Wall" with its layers and materials into the project's user
+    // library, each entry named as its component.
+    const int construction = constructionCommand();
+    const std::string library = (office.dir.path() / "user.lib").string();
+    LibrarySaveUi ui;
+    ui.askEntry = [](int command, int reference) {
+        const char* name = Modax_GetComponentName(command, reference - BDLExpGetFirstCommandReference(command));
+        return LibraryEntryAnswer{kSaveEntry, "Walls", name ? name : "", "", ""};
+    };
+    std::vector<std::string> written;
+    ui.write = [&](int command, int reference, const LibraryEntryAnswer& e, const LibrarySaveOptions& o, bool,
+                   bool) -> long {
+        written.push_back(e.name);
+        return Modax_LibraryWrite(library.c_str(), command, reference - BDLExpGetFirstCommandReference(command),
+            e.name.c_str(), e.category.c_str(), "", "", o.userData, o.userDefaults, o.linkedData, o.libraryData,
+            o.children, o.referenced, nullptr, nullptr, o.compliance);
+    };
+    LibrarySave save(LibrarySaveOptions{}, ui);
+    ASSERT_GT(save.Save(construction, referenceNamed(construction, "Ext Wall")), 0);
+    EXPECT_EQ(written.size(), 5u); // three materials, the layers, the construction
+    EXPECT_EQ(written.back(), "Ext Wall");
+
+    // A new project that has only the library: its construction takes the
+    // entry, and the entry brings its layers and materials.
+    const auto fresh = office.dir.path() / "fresh";
+    std::filesystem::create_directories(fresh);
+    std::filesystem::copy_file(library, fresh / "user.lib");
+    std::ofstream(fresh / "fresh.inp") << "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n\"My Wall\" = "
+                                          "CONSTRUCTION LIBRARY-ENTRY \"Ext Wall\" ..\n"
+                                          "\"F\" = FLOOR ..\n\"S\" = SPACE WIDTH = 20 DEPTH = 20 HEIGHT = 10 ..\n"
+                                          "\"W\" = EXTERIOR-WALL CONSTRUCTION = \"My Wall\" WIDTH = 20 HEIGHT = 10 ..\n"
+                                          "END ..\nCOMPUTE LOADS ..\nSTOP ..\n";
+    TamselInitFileDirInfo(fresh.c_str(), TALVANE_ENGINE_DIR, "fresh.inp", 0);
+    const int errors = ReadParsekInputFile(0, 0, 12, 1, 0, nullptr);
+    if (errors != 0) {
+        if (const BDLExpErrorStruct* e = BDLExpGetErrorStruct())
+            ADD_FAILURE() << e->line << ": " << e->message << "\n" << e->inputLine;
+        std::ifstream saved(library);
+        ADD_FAILURE() << std::string((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(errors, 0);
+    Modax_SetBlockSource(&GetBDLStruct);
+    ASSERT_EQ(Modax32_Init(""), 1);
+    const int mine = referenceNamed(construction, "My Wall");
+    ASSERT_GT(mine, 0);
+    const int layersCommand = BDLExpIsCommandName("LAYERS");
+    const int layers = Modax_RetrieveAssignedComponentRef(
+        Modax_ComKeyArrToDBID(construction, propscreens_test::keywordNamed(construction, "LAYERS"), 0), layersCommand,
+        mine - BDLExpGetFirstCommandReference(construction), -1);
+    EXPECT_GT(layers, 0);
+    EXPECT_GT(referenceNamed(BDLExpIsCommandName("MATERIAL"), "Wall Insul"), 0);
 }
