@@ -91,9 +91,9 @@ void CopySpaceWithWallsAndWindows(benchmark::State& state)
 BENCHMARK(CopySpaceWithWallsAndWindows)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The floor's family, deepest first: windows, walls, spaces, the floor.
-std::vector<std::pair<int, int>> FamilyBottomUp(int command, int reference)
+std::vector<std::pair<int, std::string>> FamilyBottomUp(int command, int reference)
 {
-    std::vector<std::pair<int, int>> out;
+    std::vector<std::pair<int, std::string>> out;
     const int position = reference - BDLExpGetFirstCommandReference(command);
     const int n = BDLGetNumChildrenAndOrAssignments(command, position, 0, 1, 0, -1, 0);
     if (n > 0) {
@@ -103,27 +103,28 @@ std::vector<std::pair<int, int>> FamilyBottomUp(int command, int reference)
             for (const auto& c : FamilyBottomUp(BDLExpGetCommandFromReference(child), child))
                 out.push_back(c);
     }
-    out.emplace_back(command, BDLExpGetSymbolIndexOfReference(reference));
+    const char* name = BDLExpSymbolIndexToName(BDLExpGetSymbolIndexOfReference(reference));
+    out.emplace_back(command, name ? name : "");
     return out;
 }
 
 void DeleteFloorOfHundredSpaces(benchmark::State& state)
 {
-    const int floorCommand = RDKEYGetBDLCommandIndex("FLOOR", 0);
     for (auto _ : state) {
         state.PauseTiming();
         if (!ReadBuilding()) {
             state.SkipWithError("the generated building could not be read");
             return;
         }
-        // By name symbol: every deletion renumbers the references after it.
+        const int floorCommand = RDKEYGetBDLCommandIndex("FLOOR", 0);
+        // By name: every deletion renumbers the references and symbols after it.
         const auto family = FamilyBottomUp(floorCommand, referenceNamed(floorCommand, "Floor 5"));
         state.ResumeTiming();
-        for (const auto& [command, symbol] : family) {
-            const int reference = BDLExpGetRefFromComAndSym(command, symbol);
+        for (const auto& [command, name] : family) {
+            const int reference = referenceNamed(command, name);
             const DeletionResult r = PerformDeletion(AnalyseDeletion(command, reference), DeletionChoice{}, {});
             if (!r.deleted) {
-                state.SkipWithError(("a deletion was refused: " + r.message).c_str());
+                state.SkipWithError(("a deletion was refused: " + name + ": " + r.message).c_str());
                 return;
             }
         }
