@@ -189,9 +189,13 @@ TAMSEL32_API int TamselRetrieveData(int command, int keyword, void* buffer, int 
 // status (1 built-in, 7 user default), 0 when there is none.
 TAMSEL32_API int TamselRetrieveDefault(
     int command, int keyword, void* buffer, int reference, int element, int s1, int s2);
+// The pseudo-keyword of a component's name.
+inline constexpr int kTamselNameKeyword = 0;
 // Stores a value through the processor's set-value request (range, month
 // length, symbol assignment and TYPE checks first) and queues the
-// modification. The value is one 32-bit word (a float, or a symbol index),
+// modification. The name pseudo-keyword takes a NUL-terminated text: the
+// component's new name (1 to 32 characters, trailing blanks cut, no other
+// component's, predefined symbol's or command's name). The value is one 32-bit word (a float, or a symbol index),
 // a NUL-terminated text for a text keyword; -99999 with data status 0 gives
 // the value back to its default. Nonzero on success; on a refusal the value
 // is kept, nothing is queued and the error records say why.

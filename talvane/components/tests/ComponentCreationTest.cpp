@@ -338,7 +338,7 @@ TEST_F(OfficeCreation, UnlinkingFromALibraryEntryGivesItsValuesBackToTheirDefaul
 
 #include "modax/BdlWriter.h"
 
-TEST_F(OfficeCreation, CreateCopyDeleteAndTheSavedInputReadsBackClean)
+TEST_F(OfficeCreation, CreateCopyRenameDeleteAndTheSavedInputReadsBackClean)
 {
     const int space = propscreens_test::kSpace;
     const int floorCommand = BDLExpIsCommandName("FLOOR");
@@ -366,7 +366,7 @@ TEST_F(OfficeCreation, CreateCopyDeleteAndTheSavedInputReadsBackClean)
     ASSERT_TRUE(CreateComponentFamily(fresh, ui).created);
     EXPECT_EQ(requiredAsked, 1);
 
-    // "Office 2" copied with its walls and windows.
+    // "Office 2" copied with its walls and windows, then renamed.
     const int office2 = referenceNamed(space, "Office 2");
     int children = 0, assignments = 0;
     BDLLoadChildAndOrAssignmentRecreationInfo(
@@ -380,7 +380,15 @@ TEST_F(OfficeCreation, CreateCopyDeleteAndTheSavedInputReadsBackClean)
     copy.children = children;
     const CreateResult copied = CreateComponentFamily(copy, ui);
     ASSERT_TRUE(copied.created) << copied.error;
-    const std::string renamed = "Office 2 Copy";
+    // Renamed as in its property screen: a name in use, a command's name and
+    // one too long are refused and change nothing.
+    for (const std::string& refused : {std::string("Office 2"), std::string("SPACE"), std::string(33, 'n')})
+        EXPECT_EQ(BDLSetData(space, 0, refused.c_str(), copied.reference, 0, 0, 0, 5, 0, 0, 0, 0, 1, 1, 1), 0)
+            << refused;
+    EXPECT_GT(referenceNamed(space, "Office 2 Copy"), 0);
+    const std::string renamed = "Office 2 West";
+    ASSERT_NE(BDLSetData(space, 0, renamed.c_str(), copied.reference, 0, 0, 0, 5, 0, 0, 0, 0, 1, 1, 1), 0);
+    EXPECT_EQ(referenceNamed(space, "Office 2 Copy"), 0);
     const int copyReference = referenceNamed(space, renamed.c_str());
     ASSERT_GT(copyReference, 0);
     const int copyChildren =
@@ -417,6 +425,7 @@ TEST_F(OfficeCreation, CreateCopyDeleteAndTheSavedInputReadsBackClean)
     ASSERT_TRUE(reread);
     EXPECT_EQ(BDLExpGetNumBDLErrors(), 0);
     EXPECT_EQ(BDLExpGetParentReference(referenceNamed(space, "Office 9")), referenceNamed(floorCommand, "Floor 2"));
+    EXPECT_EQ(referenceNamed(space, "Office 2 Copy"), 0);
     const int again = referenceNamed(space, renamed.c_str());
     ASSERT_GT(again, 0);
     EXPECT_EQ(BDLGetNumChildrenAndOrAssignments(space, again - BDLExpGetFirstCommandReference(space), 0, 1, 0, -1, 0),

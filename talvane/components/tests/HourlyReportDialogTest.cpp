@@ -1,7 +1,9 @@
 // The hourly report block dialog offscreen on the office test building.
+#include "propscreens/BoundControls.h"
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/DlgHourlyReportBlock.h"
 #include "talvane/components/HourlyReports.h"
+#include "talvane/shell/DisplayState.h"
 
 #include "HourlyFixture.h"
 
@@ -47,6 +49,7 @@ private slots:
     void clearingTheLastVariableIsRefusedAndTheCheckComesBack();
     void aGlobalTypeHidesTheComponentsAndResetsTheVariables();
     void theSeparatorIsNeverWritten();
+    void aNewNameShowsInTheTree();
 
 private:
     std::unique_ptr<propscreens_test::OfficeScreens> office;
@@ -140,6 +143,28 @@ void HourlyReportDialogTest::theSeparatorIsNeverWritten()
     unused->setCheckState(Qt::Checked);
     QCOMPARE(listSize(kHourlyReportCommand, keyword, report), 2);
     QTRY_VERIFY(treeItem(dialog.Tree(), "Unused") && treeItem(dialog.Tree(), "Unused")->parent());
+}
+
+void HourlyReportDialogTest::aNewNameShowsInTheTree()
+{
+    QVERIFY(hourly_test::loadHourlyOffice(*office));
+    SetEnforceInterfaceMode(0); // detailed edits allowed without a project
+    CDlgHourlyReportBlock dialog(false, nullptr, false);
+    dialog.show();
+    dialog.Tree()->setCurrentItem(treeItem(dialog.Tree(), "Unused"));
+    auto* name = dialog.findChild<CQVCtrlEdit*>("edit31908");
+    QVERIFY(name);
+    QCOMPARE(name->text(), QString("Unused"));
+    name->setFocus();
+    name->setText("Spare");
+    name->setModified(true);
+    name->Model().modified = true;
+    name->Model().text = "Spare";
+    QVERIFY(name->CommitValue() != 0);
+    QTRY_VERIFY(treeItem(dialog.Tree(), "Spare"));
+    QVERIFY(!treeItem(dialog.Tree(), "Unused"));
+    QCOMPARE(dialog.Tree()->currentItem()->text(0), QString("Spare"));
+    SetEnforceInterfaceMode(1);
 }
 
 QTEST_MAIN(HourlyReportDialogTest)
