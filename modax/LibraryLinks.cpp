@@ -146,17 +146,59 @@ int nameSymbolOf(int command, int reference, int& ref)
     return comp.valid() ? comp.nameSymbol() : 0;
 }
 
+// Clears a component's library link and gives every value that came from
+// the library (data status 3 or 4) back to its default through the model's
+// store, so that the processor defaults it again. The TYPE keyword keeps its
+// value unless includeType is set: a component without its TYPE has no
+// keyword set. 1 when every such value was given back; 0 when a store was
+// refused (the values before it are back at their defaults, the link is
+// cleared).
+int unlinkFromLibrary(int command, int ref, int symbol, bool includeType)
+{
+    if (std::int32_t* link = symbolLink(symbol))
+        *link = 0;
+    const auto& t = tables();
+    const int sc = t.storageCommand(command);
+    const int typeKeyword = BDLExpGetTypeCommandKeywordIdx(sc);
+    const std::int32_t* words = processorBlock()->workArray;
+    // The values are collected first: each store may move list blocks.
+    std::vector<std::pair<int, int>> fromLibrary;
+    for (const int k : keywordSetOf(sc, ref)) {
+        if (!includeType && typeKeyword > 0 && k == typeKeyword)
+            continue;
+        const auto key = t.keyword(k);
+        const int n = key.valueType() > 10 ? 1 : std::max(1, static_cast<int>(key.valueCount()));
+        for (int e = 0; e < n; ++e) {
+            const std::int64_t pos = t.statusPosition(sc, k, ref, e);
+            if (pos <= 0)
+                continue;
+            const int s = words[pos - 1] % 32;
+            if (s == 3 || s == 4)
+                fromLibrary.emplace_back(k, key.valueType() > 10 ? -1 : e);
+        }
+    }
+    const float reserved = kModaxReservedValue;
+    for (const auto& [k, e] : fromLibrary)
+        if (BDLSetData(command, k, &reserved, ref, 0, 0, e, 0, 0, 0, 0, 0, 0, 0, 0) == 0)
+            return 0;
+    return 1;
+}
+
 } // namespace
 } // namespace modax
 
 extern "C" {
 
-int Modax_StoreLibLinkData(int command, int reference, const char* entryName, int userFlag, int)
+int Modax_StoreLibLinkData(int command, int reference, const char* entryName, int userFlag, int includeType)
 {
     int ref = 0;
     const int symbol = modax::nameSymbolOf(command, reference, ref);
     BDLPointerBlock* block = modax::processorBlock();
-    if (symbol <= 0 || !entryName || !*entryName || !block || !block->libLinkCount)
+    if (symbol <= 0 || !block)
+        return 0;
+    if (!entryName || !*entryName)
+        return modax::unlinkFromLibrary(command, ref, symbol, includeType != 0);
+    if (!block->libLinkCount)
         return 0;
     std::int32_t* links = block->libLinkCount;
     if (links[0] < 0 || links[0] >= links[1])

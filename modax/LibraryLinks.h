@@ -57,10 +57,12 @@ MODAX32_API std::int32_t* Modax_GetLibraryTable();
 MODAX32_API int Modax_GetLibLinkIndex(int command, int reference);
 // Links the component (reference: position or -1 the active one) to library
 // entry entryName: a new row of the link table (userFlag 1 for the user
-// library). 1 on success; 0 when the component has no name, there is no link
-// table or it is full, or no entry name is given (unlinking a component and
-// giving its library values back to their defaults goes through the model's
-// store, which this library does not have yet).
+// library). 1 on success; 0 when the component has no name, or there is no
+// link table or it is full. Without an entry name (null or empty) the link is
+// cleared and every value that came from the library (data status 3 or 4)
+// goes back to its default through the model's store (the TYPE keyword only
+// with includeType set): 1 when all of them went back, 0 when the component
+// has no name or a store was refused.
 MODAX32_API int Modax_StoreLibLinkData(
     int command, int reference, const char* entryName, int userFlag, int includeType);
 // Clears the component's link; with check set, 1 when a value still comes

@@ -19,6 +19,8 @@ using modax::Word;
 constexpr int kDoor = bdl::Cmd::DOOR;
 constexpr int kInteriorWall = bdl::Cmd::INTERIOR_WALL;
 constexpr int kNewListElements = 5;
+// The processor's table of report-variable limits holds this many pairs.
+constexpr int kProcessorReportPairs = 100;
 
 // The component a symbol names (by its ordinal), 0 for none.
 int componentOfSymbol(int command, int symbol)
@@ -132,14 +134,38 @@ int Modax_ShiftOptionalList(int command, int keyword, int start, int distance, i
     return 1;
 }
 
-int Modax_GetNumHourlyReportSymTypes(int& n)
+int Modax_SetOptionalListSize(int command, int keyword, int reference, int n)
 {
-    // The processor keeps no table of hourly-report symbol types.
-    n = 0;
-    return 0;
+    const auto& ed = modax::editor();
+    const int ref = ed.reference(command, reference);
+    if (ref <= 0 || n < 0)
+        return 0;
+    const auto list = ed.listBlock(command, keyword, ref);
+    if (list.p == 0 || n > list.allocated)
+        return 0;
+    Word* inUse = ed.word(bdlkey::ListBlock<Word>::firstWord(list.p));
+    if (!inUse)
+        return 0;
+    *inUse = n;
+    return 1;
 }
 
-const int* Modax_GetPtrHourlyReportSymTypes() { return nullptr; }
+int Modax_GetNumHourlyReportSymTypes(int& n)
+{
+    // The processor's report-variable limits: (symbol type, number of
+    // variables) pairs, the last one standing for every other type.
+    const auto* block = tables().valid() ? tables().block() : nullptr;
+    n = block && block->reportLimitCount && block->reportLimitPairs
+        ? std::clamp(*block->reportLimitCount, 0, kProcessorReportPairs)
+        : 0;
+    return n;
+}
+
+const int* Modax_GetPtrHourlyReportSymTypes()
+{
+    const auto* block = tables().valid() ? tables().block() : nullptr;
+    return block ? block->reportLimitPairs : nullptr;
+}
 
 } // extern "C"
 

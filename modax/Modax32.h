@@ -230,7 +230,13 @@ MODAX32_API int Modax_RelocateOptionalList(int command, int keyword, int referen
 MODAX32_API int Modax_CopyOptionalListElement(int command, int keyword, int from, int to, int reference, int flag);
 MODAX32_API int Modax_ShiftOptionalList(
     int command, int keyword, int start, int distance, int count, int reference, int flag);
-// The processor keeps no table of hourly-report symbol types: n = 0, result 0.
+// Sets the number of elements in use of a list (reference: position, -1 the
+// active one), at most its allocated length: 1 when set, 0 with nothing
+// changed for a keyword without a list block or a size out of range.
+MODAX32_API int Modax_SetOptionalListSize(int command, int keyword, int reference, int n);
+// The symbol types that hourly reports take variables of: n pairs of
+// integers (symbol type, number of variables), from the processor's
+// report-variable limits; n and the result 0 without a model.
 MODAX32_API int Modax_GetNumHourlyReportSymTypes(int& n);
 MODAX32_API const int* Modax_GetPtrHourlyReportSymTypes();
 }

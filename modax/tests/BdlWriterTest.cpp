@@ -481,9 +481,12 @@ TEST_F(Writer, LibraryLinksAreStoredCheckedAndBroken)
     EXPECT_EQ(Modax_StoreLibLinkData(kConstruction, 1, "My Entry", 1, 0), 1);
     EXPECT_EQ(Modax_GetNumOrResetUserLibLinks(1), 1);
 
-    // Refused: no name, no entry name, or a full table.
+    // Refused: no name, or a full table. Without an entry name the link is
+    // cleared and the library values go back to their defaults through the
+    // model's store, which this fixture lacks.
     EXPECT_EQ(Modax_StoreLibLinkData(kConstruction, 2, "X", 0, 0), 0);
     EXPECT_EQ(Modax_StoreLibLinkData(kConstruction, 0, "", 0, 0), 0);
+    EXPECT_EQ(Modax_GetLibLinkIndex(kConstruction, 0), 0);
     model.links[1] = 2;
     EXPECT_EQ(Modax_StoreLibLinkData(kConstruction, 0, "Y", 0, 0), 0);
     EXPECT_EQ(model.links[0], 2);

@@ -434,6 +434,18 @@ int BDLExpGetSymbolTypeOfCommand(int command)
 
 int BDLExpGetCommandFromSymbolType(int symbolType) { return tables().commandOfSymbolType(symbolType); }
 
+int BDLExpGetSymbolIndexOfReference(int reference)
+{
+    const auto rec = tables().component(reference);
+    return reference > 0 && rec.valid() ? rec.nameSymbol() : 0;
+}
+
+int BDLExpSymbolIndexToType(int symbol)
+{
+    const auto sym = tables().symbol(symbol);
+    return sym.valid() ? sym.kindCode() : 0;
+}
+
 int TamselGetComponentType(int command, int reference, int, int)
 {
     const int ref = tamsel::checkedReference(command, reference);
@@ -614,6 +626,17 @@ int BDLArrayOrListMaxOrNumDefined(int command, int keyword, int reference, int m
 {
     return tables().arrayOrListCount(
         command, keyword, tamsel::checkedReference(command, reference), mode == 0, position != 0);
+}
+
+int BDLOKToAddListElement(int command, int keyword, int reference)
+{
+    const auto t = tables();
+    const int ref = tamsel::checkedReference(command, reference);
+    if (ref <= 0 || t.commandOfKeyword(keyword) != command)
+        return 0;
+    const auto list = t.listBlock(command, keyword, ref);
+    const int most = static_cast<int>(t.keyword(keyword).valueCount());
+    return list.p != 0 && list.inUse < list.allocated && (most <= 0 || list.inUse < most) ? 1 : 0;
 }
 
 int Tamsel32_GetZEF2Version() { return 1; }

@@ -103,6 +103,11 @@ TAMSEL32_API int BDLExpGetRefFromComAndSym(int command, int symbol);
 // symbol type (0 for none).
 TAMSEL32_API int BDLExpGetSymbolTypeOfCommand(int command);
 TAMSEL32_API int BDLExpGetCommandFromSymbolType(int symbolType);
+// The symbol of a component's name (absolute reference, -1 not allowed); 0
+// for none.
+TAMSEL32_API int BDLExpGetSymbolIndexOfReference(int reference);
+// The symbol type (kind code) of a symbol; 0 for none.
+TAMSEL32_API int BDLExpSymbolIndexToType(int symbol);
 // The TYPE ordinal (1-based) of the component, 0 without a TYPE.
 TAMSEL32_API int TamselGetComponentType(int command, int reference, int a, int b);
 // The component type (TYPE ordinal + 1) whose keyword set holds the keyword;
@@ -163,6 +168,11 @@ TAMSEL32_API int BDLGetSubtypeValues(int keyword, int* values);
 // nonzero: the position of a list's value word.
 TAMSEL32_API int BDLArrayOrListMaxOrNumDefined(
     int command, int keyword, int reference, int mode, int d, int b, int position);
+// Nonzero when one more element fits into a list keyword's block as it is
+// (absolute reference, -1 the active one): it has a block, fewer elements in
+// use than allocated and fewer than the keyword's largest count. 0 otherwise
+// (the block must be moved to a larger place first, or the list is full).
+TAMSEL32_API int BDLOKToAddListElement(int command, int keyword, int reference);
 // 1: the component model is this build's stand-in (no engine version).
 TAMSEL32_API int Tamsel32_GetZEF2Version();
 // Every command's active component becomes its last one.
@@ -179,9 +189,13 @@ TAMSEL32_API int TamselRetrieveData(int command, int keyword, void* buffer, int 
 // status (1 built-in, 7 user default), 0 when there is none.
 TAMSEL32_API int TamselRetrieveDefault(
     int command, int keyword, void* buffer, int reference, int element, int s1, int s2);
+// The pseudo-keyword of a component's name.
+inline constexpr int kTamselNameKeyword = 0;
 // Stores a value through the processor's set-value request (range, month
 // length, symbol assignment and TYPE checks first) and queues the
-// modification. The value is one 32-bit word (a float, or a symbol index),
+// modification. The name pseudo-keyword takes a NUL-terminated text: the
+// component's new name (1 to 32 characters, trailing blanks cut, no other
+// component's, predefined symbol's or command's name). The value is one 32-bit word (a float, or a symbol index),
 // a NUL-terminated text for a text keyword; -99999 with data status 0 gives
 // the value back to its default. Nonzero on success; on a refusal the value
 // is kept, nothing is queued and the error records say why.

@@ -135,6 +135,49 @@ int setValue(int command, int keyword, const void* value, int reference, int ele
     return rb.result;
 }
 
+// A component's new name (the name pseudo-keyword 0): 1 to 32 characters,
+// no other component's or predefined symbol's name and no command's, written
+// into its name symbol's row. The processor's name index is rebuilt at its
+// next call, as after every change from outside.
+int renameComponent(int command, int ref, const char* name)
+{
+    auto& m = model();
+    m.errors.clear();
+    const auto fail = [&](std::string_view why) {
+        m.errors.push_back(tamsel::makeError(0, 1, ref, why));
+        return 0;
+    };
+    const auto comp = tables().component(ref);
+    const int symbol = comp.valid() ? comp.nameSymbol() : 0;
+    if (symbol <= 0)
+        return fail("The component has no name to change.");
+    const std::string text = trimmedName(name);
+    if (text.empty())
+        return fail("A component of this command needs a name.");
+    if (text.size() > 4 * parsek::kNameWords)
+        return fail("The name is longer than 32 characters.");
+    if (text == tables().symbolName(symbol))
+        return 1;
+    if (BDLExpIsDuplicateUName(text.c_str(), -1) != 0)
+        return fail("The name " + text + " is already in use.");
+    if (BDLExpIsCommandName(text.c_str()) > 0)
+        return fail("The name " + text + " is the name of a command.");
+    const auto row = tamsel::editor().symbol(symbol);
+    if (!row.valid())
+        return fail("The component has no name to change.");
+    if (m.beforeStore)
+        m.beforeStore(command, 0, 0, ref);
+    std::string padded = text;
+    padded.resize(row.name().size() * 4, ' ');
+    for (std::size_t i = 0; i < row.name().size(); ++i) {
+        std::uint32_t w = 0;
+        for (std::size_t b = 0; b < 4; ++b)
+            w |= static_cast<std::uint32_t>(static_cast<unsigned char>(padded[4 * i + b])) << (8 * b);
+        row.name()[i] = static_cast<tamsel::Word>(w);
+    }
+    return 1;
+}
+
 } // namespace
 
 extern "C" {
@@ -143,6 +186,12 @@ int TamselSetData(int command, int keyword, const void* value, int reference, in
     int, int, int, int, int, int)
 {
     const int ref = tamsel::checkedReference(command, reference);
+    if (ref > 0 && keyword == kTamselNameKeyword && value) {
+        if (renameComponent(command, ref, static_cast<const char*>(value)) == 0)
+            return 0;
+        BDLExpAddBDLMod(ref, keyword, command, 0, status, 0, 1);
+        return 1;
+    }
     if (ref <= 0 || tables().commandOfKeyword(keyword) != command) {
         model().errors = {tamsel::makeError(keyword, element + 1, ref, "No such component or keyword.")};
         return 0;

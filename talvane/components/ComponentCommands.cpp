@@ -4,6 +4,7 @@
 #include "talvane/components/DlgCreateComponent.h"
 #include "talvane/components/DlgCreateParameter.h"
 #include "talvane/components/DlgDeleteComponent.h"
+#include "talvane/components/DlgHourlyReportBlock.h"
 #include "talvane/components/DlgLibrary.h"
 #include "talvane/components/DlgLibrarySave.h"
 #include "talvane/components/DlgRenameLink.h"
@@ -83,7 +84,7 @@ void finishCreation(const CreateResult& result, int command, QWidget* parent, bo
     reloadTree(open ? command : 0, !open);
     if (open && result.reference > 0 && BDLExpGetCommandFromReference(result.reference) == command) {
         if (command == kFirstHourlyReportCommand || command == kSecondHourlyReportCommand) {
-            talvane::shell::SetStatusBarText("The hourly report block dialog is not built yet.");
+            ShowHourlyReportBlockDialog(command == kSecondHourlyReportCommand, parent);
         } else {
             int tab = -1;
             if (talvane::propscreens::PropertyScreenOf(command, &tab) > 0)
@@ -299,6 +300,13 @@ int SaveComponentToLibrary(int command, int reference)
     return 1;
 }
 
+void ShowHourlyReportBlockDialog(bool startWithReport, QWidget* parent)
+{
+    CDlgHourlyReportBlock dialog(startWithReport, parent ? parent : frame(), true);
+    dialog.exec();
+    reloadTree(0, true);
+}
+
 void InstallComponentCommands()
 {
     auto& tree = talvane::workspace::TreeServices();
@@ -308,6 +316,10 @@ void InstallComponentCommands()
     tree.deleteComponent = [](int command) { DeleteComponent(command, GetActiveBDLReference(command)); };
     tree.renameComponent = [](int command) { RenameComponent(command, GetActiveBDLReference(command)); };
     tree.saveComponentToLibrary = [](int command) { SaveComponentToLibrary(command, -1); };
+    tree.showHourlyReportBlock = [](int mode, QWidget* parent) {
+        ShowHourlyReportBlockDialog(mode == 1, parent);
+        return true;
+    };
 }
 
 } // namespace talvane::components

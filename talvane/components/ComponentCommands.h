@@ -22,6 +22,10 @@ bool RenameComponent(int command, int reference);
 // library. Always 1.
 int SaveComponentToLibrary(int command, int reference);
 
+// The hourly report block dialog, modal, starting with the active
+// HOURLY-REPORT (startWithReport) or the active REPORT-BLOCK.
+void ShowHourlyReportBlockDialog(bool startWithReport, QWidget* parent);
+
 // Routes the project tree's create, delete and rename entries here.
 void InstallComponentCommands();
 

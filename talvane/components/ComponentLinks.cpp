@@ -205,7 +205,7 @@ DeletionResult PerformDeletion(const DeletionAnalysis& a, const DeletionChoice& 
         }
     }
     SetActiveBDLReference(a.reference, 0);
-    if (!LinkedComponents(a.command, a.reference).empty())
+    if (!a.linked.empty() && !LinkedComponents(a.command, a.reference).empty())
         return stop(25, 42);
 
     // The values naming it: back to their defaults, the replacement, or each
@@ -229,13 +229,17 @@ DeletionResult PerformDeletion(const DeletionAnalysis& a, const DeletionChoice& 
             return stop(25, 42);
         evaluate(r.command, r.reference);
     }
-    const DeletionAnalysis after = AnalyseDeletion(a.command, a.reference);
-    if (after.overflow)
-        return stop(25, 48);
-    if (after.scanFailed)
-        return stop(25, 49);
-    if (!after.assignments.empty())
-        return stop(25, 45);
+    // What was changed is looked at again; a component that nothing linked
+    // to or named needs no second look.
+    if (!a.linked.empty() || !a.assignments.empty() || a.overflow || a.scanFailed) {
+        const DeletionAnalysis after = AnalyseDeletion(a.command, a.reference);
+        if (after.overflow)
+            return stop(25, 48);
+        if (after.scanFailed)
+            return stop(25, 49);
+        if (!after.assignments.empty())
+            return stop(25, 45);
+    }
 
     // The model refuses a deletion whole; it is told by the count.
     const int before = BDLExpGetCommandNumOccurences(a.command);

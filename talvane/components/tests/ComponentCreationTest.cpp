@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace talvane::components;
@@ -296,4 +298,194 @@ TEST_F(OfficeCreation, AnEntryNameUsedTwiceInOneSaveIsAskedAgain)
     ASSERT_FALSE(office.boxes.empty());
     EXPECT_EQ(office.boxes[0], UIText(10, 156));
     EXPECT_EQ(std::count(written.begin(), written.end(), "wall entry  "), 0);
+}
+
+// ---- Unlinking from a library entry ----
+
+#include "modax/LibraryLinks.h"
+
+TEST_F(OfficeCreation, UnlinkingFromALibraryEntryGivesItsValuesBackToTheirDefaults)
+{
+    const int space = propscreens_test::kSpace;
+    const int office = referenceNamed(space, "Office 2");
+    const int position = propscreens_test::positionNamed(space, "Office 2");
+    const int depth = propscreens_test::keywordNamed(space, "DEPTH");
+    const int height = propscreens_test::keywordNamed(space, "HEIGHT");
+    ASSERT_GT(depth, 0);
+    ASSERT_GT(height, 0);
+    // HEIGHT as if it had come from the library; DEPTH is the user's.
+    const float fromLibrary = 13.5f;
+    ASSERT_NE(BDLSetData(space, height, &fromLibrary, office, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_NE(BDLExpSetBDLDataType(space, height, 0, office, 3), 0);
+    ASSERT_EQ(Modax_StoreLibLinkData(space, position, "Library Office", 0, 0), 1);
+    ASSERT_GT(Modax_GetLibLinkIndex(space, position), 0);
+
+    EXPECT_EQ(Modax_StoreLibLinkData(space, position, "", 0, 0), 1);
+    EXPECT_EQ(Modax_GetLibLinkIndex(space, position), 0);
+    const int heightStatus = BDLExpGetBDLDataType(space, height, 0, office) % 32;
+    EXPECT_NE(heightStatus, 3);
+    EXPECT_NE(heightStatus, 5);
+    float value = 0;
+    float fallback = 0;
+    ASSERT_NE(TamselRetrieveData(space, height, &value, office, 0, 0, 0, 0, 0, 0, 0), 0);
+    if (TamselRetrieveDefault(space, height, &fallback, office, 0, 0, 0) != 0)
+        EXPECT_NE(value, fromLibrary);
+    EXPECT_EQ(BDLExpGetBDLDataType(space, depth, 0, office) % 32, 5);
+    EXPECT_EQ(Modax_CheckForOrBreakLibLink(space, 1, position), 0);
+}
+
+// ---- A person's walk through the component commands ----
+
+#include "modax/BdlWriter.h"
+
+TEST_F(OfficeCreation, CreateCopyRenameDeleteAndTheSavedInputReadsBackClean)
+{
+    const int space = propscreens_test::kSpace;
+    const int floorCommand = BDLExpIsCommandName("FLOOR");
+    // A new space under "Floor 2"; its required values are asked for.
+    CreateChoice fresh;
+    fresh.command = space;
+    fresh.name = "Office 9";
+    fresh.parentReference = referenceNamed(floorCommand, "Floor 2");
+    ASSERT_GT(fresh.parentReference, 0);
+    int requiredAsked = 0;
+    CreationUi ui;
+    // The person gives every required value a number, as in the
+    // required-values dialog.
+    ui.requiredData = [&](int command, int, int reference) {
+        ++requiredAsked;
+        const int position = reference - BDLExpGetFirstCommandReference(command);
+        int keyword = 0, element = 0;
+        for (int n = Modax_GetRequiredValueData(command, position, 1, 0, keyword, element); n > 0; --n) {
+            Modax_GetRequiredValueData(command, position, 0, 0, keyword, element);
+            const float value = 10.0f;
+            ASSERT_NE(BDLSetData(command, keyword, &value, reference, 0, 0, element, 5, 0, 0, 0, 0, 1, 1, 1), 0);
+        }
+    };
+    ui.nameComponents = [](int, std::vector<ComponentCreationRecord>&) { return true; };
+    ASSERT_TRUE(CreateComponentFamily(fresh, ui).created);
+    EXPECT_EQ(requiredAsked, 1);
+
+    // "Office 2" copied with its walls and windows, then renamed.
+    const int office2 = referenceNamed(space, "Office 2");
+    int children = 0, assignments = 0;
+    BDLLoadChildAndOrAssignmentRecreationInfo(
+        space, propscreens_test::positionNamed(space, "Office 2"), 1, 0, &children, &assignments);
+    CreateChoice copy;
+    copy.command = space;
+    copy.name = "Office 2 Copy";
+    copy.mode = kCreateCopy;
+    copy.sourceReference = office2;
+    copy.parentReference = BDLExpGetParentReference(office2);
+    copy.children = children;
+    const CreateResult copied = CreateComponentFamily(copy, ui);
+    ASSERT_TRUE(copied.created) << copied.error;
+    // Renamed as in its property screen: a name in use, a command's name and
+    // one too long are refused and change nothing.
+    for (const std::string& refused : {std::string("Office 2"), std::string("SPACE"), std::string(33, 'n')})
+        EXPECT_EQ(BDLSetData(space, 0, refused.c_str(), copied.reference, 0, 0, 0, 5, 0, 0, 0, 0, 1, 1, 1), 0)
+            << refused;
+    EXPECT_GT(referenceNamed(space, "Office 2 Copy"), 0);
+    const std::string renamed = "Office 2 West";
+    ASSERT_NE(BDLSetData(space, 0, renamed.c_str(), copied.reference, 0, 0, 0, 5, 0, 0, 0, 0, 1, 1, 1), 0);
+    EXPECT_EQ(referenceNamed(space, "Office 2 Copy"), 0);
+    const int copyReference = referenceNamed(space, renamed.c_str());
+    ASSERT_GT(copyReference, 0);
+    const int copyChildren =
+        BDLGetNumChildrenAndOrAssignments(space, copyReference - BDLExpGetFirstCommandReference(space), 0, 1, 0, -1, 0);
+    EXPECT_GT(copyChildren, 0);
+
+    // "Office 2" keeps its children, so it is refused; a construction without
+    // children goes, what was linked to it and named it relinked to its own
+    // link source.
+    EXPECT_FALSE(PerformDeletion(AnalyseDeletion(space, office2), DeletionChoice{}, {}).deleted);
+    const int north = referenceNamed(constructionCommand(), "Ext Wall North");
+    const int source = referenceNamed(constructionCommand(), "Ext Wall");
+    DeletionChoice relink;
+    relink.linkChoice = kLinkToOwnSource;
+    relink.assignChoice = kAssignReplace;
+    relink.replacement = BDLComRefToSymbolIndex(constructionCommand(), source, 0, -1, -1, -1);
+    const DeletionResult deleted = PerformDeletion(AnalyseDeletion(constructionCommand(), north), relink, {});
+    ASSERT_TRUE(deleted.deleted) << deleted.message;
+
+    // The saved input reads back through the processor without an error,
+    // with what the walk made and without what it deleted.
+    const std::string saved = (office.dir.path() / "walk.inp").string();
+    ASSERT_EQ(WriteBDLToFile(saved.c_str(), 0, 0), kModaxWriteDone) << Modax_GetBDLWriteProblems();
+    const bool reread = office.read("walk.inp");
+    if (!reread) {
+        std::ifstream listing(office.dir.path() / "Parsek.out");
+        std::string line;
+        while (std::getline(listing, line))
+            if (line.find("ERROR") != std::string::npos || line.find("**") != std::string::npos)
+                ADD_FAILURE() << line;
+        if (const BDLExpErrorStruct* e = BDLExpGetErrorStruct())
+            ADD_FAILURE() << e->line << ": " << e->message << "\n" << e->inputLine;
+    }
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(BDLExpGetNumBDLErrors(), 0);
+    EXPECT_EQ(BDLExpGetParentReference(referenceNamed(space, "Office 9")), referenceNamed(floorCommand, "Floor 2"));
+    EXPECT_EQ(referenceNamed(space, "Office 2 Copy"), 0);
+    const int again = referenceNamed(space, renamed.c_str());
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(BDLGetNumChildrenAndOrAssignments(space, again - BDLExpGetFirstCommandReference(space), 0, 1, 0, -1, 0),
+        copyChildren);
+    EXPECT_EQ(referenceNamed(constructionCommand(), "Ext Wall North"), 0);
+    EXPECT_EQ(LinkSource(constructionCommand(), referenceNamed(constructionCommand(), "Ext Wall Shaded")),
+        referenceNamed(constructionCommand(), "Ext Wall"));
+}
+
+TEST_F(OfficeCreation, AConstructionSavedWithItsLayersAndMaterialsServesANewProject)
+{
+    // "Ext Wall" with its layers and materials into the project's user
+    // library, each entry named as its component.
+    const int construction = constructionCommand();
+    const std::string library = (office.dir.path() / "user.lib").string();
+    LibrarySaveUi ui;
+    ui.askEntry = [](int command, int reference) {
+        const char* name = Modax_GetComponentName(command, reference - BDLExpGetFirstCommandReference(command));
+        return LibraryEntryAnswer{kSaveEntry, "Walls", name ? name : "", "", ""};
+    };
+    std::vector<std::string> written;
+    ui.write = [&](int command, int reference, const LibraryEntryAnswer& e, const LibrarySaveOptions& o, bool,
+                   bool) -> long {
+        written.push_back(e.name);
+        return Modax_LibraryWrite(library.c_str(), command, reference - BDLExpGetFirstCommandReference(command),
+            e.name.c_str(), e.category.c_str(), "", "", o.userData, o.userDefaults, o.linkedData, o.libraryData,
+            o.children, o.referenced, nullptr, nullptr, o.compliance);
+    };
+    LibrarySave save(LibrarySaveOptions{}, ui);
+    ASSERT_GT(save.Save(construction, referenceNamed(construction, "Ext Wall")), 0);
+    EXPECT_EQ(written.size(), 5u); // three materials, the layers, the construction
+    EXPECT_EQ(written.back(), "Ext Wall");
+
+    // A new project that has only the library: its construction takes the
+    // entry, and the entry brings its layers and materials.
+    const auto fresh = office.dir.path() / "fresh";
+    std::filesystem::create_directories(fresh);
+    std::filesystem::copy_file(library, fresh / "user.lib");
+    std::ofstream(fresh / "fresh.inp") << "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n\"My Wall\" = "
+                                          "CONSTRUCTION LIBRARY-ENTRY \"Ext Wall\" ..\n"
+                                          "\"F\" = FLOOR ..\n\"S\" = SPACE WIDTH = 20 DEPTH = 20 HEIGHT = 10 ..\n"
+                                          "\"W\" = EXTERIOR-WALL CONSTRUCTION = \"My Wall\" WIDTH = 20 HEIGHT = 10 ..\n"
+                                          "END ..\nCOMPUTE LOADS ..\nSTOP ..\n";
+    TamselInitFileDirInfo(fresh.c_str(), TALVANE_ENGINE_DIR, "fresh.inp", 0);
+    const int errors = ReadParsekInputFile(0, 0, 12, 1, 0, nullptr);
+    if (errors != 0) {
+        if (const BDLExpErrorStruct* e = BDLExpGetErrorStruct())
+            ADD_FAILURE() << e->line << ": " << e->message << "\n" << e->inputLine;
+        std::ifstream saved(library);
+        ADD_FAILURE() << std::string((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(errors, 0);
+    Modax_SetBlockSource(&GetBDLStruct);
+    ASSERT_EQ(Modax32_Init(""), 1);
+    const int mine = referenceNamed(construction, "My Wall");
+    ASSERT_GT(mine, 0);
+    const int layersCommand = BDLExpIsCommandName("LAYERS");
+    const int layers = Modax_RetrieveAssignedComponentRef(
+        Modax_ComKeyArrToDBID(construction, propscreens_test::keywordNamed(construction, "LAYERS"), 0), layersCommand,
+        mine - BDLExpGetFirstCommandReference(construction), -1);
+    EXPECT_GT(layers, 0);
+    EXPECT_GT(referenceNamed(BDLExpIsCommandName("MATERIAL"), "Wall Insul"), 0);
 }
