@@ -1,5 +1,7 @@
 #include "diagrams/DiagramDrawing.h"
 
+#include "diagrams/DiagramModel.h"
+
 #include "formbook/AirSystemDiagrams.h"
 #include "platform/corvane32/Corvane32.h"
 #include "propscreens/DefinitionPainting.h"
@@ -298,7 +300,7 @@ void DrawDiagramGroups(QPainter& painter, const CSKCase& root, DiagramPaintConte
     const int windowHeight = ctx.reference.height();
     painter.save();
     painter.setPen(ctx.background == 1 ? Qt::black : Qt::white);
-    for (const CSKCase* group : propscreens::ActiveCaseChain(root, commands, keywords)) {
+    for (const CSKCase* group : ActiveDiagramGroups(root, commands, keywords)) {
         for (const CSKRect& r : group->rects)
             DrawDiagramRect(painter, r, ctx, 0);
         for (const CSKLabel& l : group->labels)

@@ -40,6 +40,13 @@ std::string ComponentName(int reference);
 float ActiveNumericValue(int command, int keyword, int element, bool symbolAsValue);
 int ActiveDataStatus(int command, int keyword, int element);
 
+// The groups of a diagram window in force: the root, then at each level the
+// first nested CASE group whose condition holds on the active components
+// (code words compared by their code values), or an ELSE group. The pairs
+// the conditions read are appended to the lists (each once).
+std::vector<const CSKCase*> ActiveDiagramGroups(
+    const CSKCase& root, std::vector<long>& commands, std::vector<long>& keywords);
+
 // Writes the "=" conditions of an install: a DEFAULT condition restores
 // the default, any other writes its value (the symbol index for SYMIDX) as
 // a user value to the active component. The number written; -1 when the

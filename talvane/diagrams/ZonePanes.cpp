@@ -294,7 +294,7 @@ void CViewZoneFeatures::CreateControls()
     const ScreenTextMetrics m = GetScreenTextMetrics();
     const double tx = m.averageCharWidth / 7.0;
     const double ty = m.textHeight / 16.0;
-    for (const CSKCase* group : propscreens::ActiveCaseChain(window->rootCase, m_deps.commands, m_deps.keywords))
+    for (const CSKCase* group : ActiveDiagramGroups(window->rootCase, m_deps.commands, m_deps.keywords))
         for (const CSKControl& c : group->controls) {
             if (c.kind != SK_ICONBUTTON)
                 continue;
