@@ -145,6 +145,7 @@ private slots:
 
     // The definitions.
     void everySystemTypeHasADiagramAndEveryPictureResolves();
+    void aMissingPictureDrawsAPlaceholderAndIsLoggedOnce();
 
     // The view on the office building.
     void vavSystemShowsItsEquipmentAndZones();
@@ -409,6 +410,37 @@ void AirSideDiagramTest::everySystemTypeHasADiagramAndEveryPictureResolves()
     check(window->rootCase);
     QVERIFY(Formbook_GetDiagWindow(&window, 2));
     check(window->rootCase);
+}
+
+void AirSideDiagramTest::aMissingPictureDrawsAPlaceholderAndIsLoggedOnce()
+{
+    m_misses.clear();
+    DiagramMisses().Clear();
+    QWidget view;
+    view.resize(200, 200);
+    CSKControl c;
+    c.kind = SK_ICONBUTTON;
+    c.id = 4001;
+    c.auxNumber = 1;
+    c.x = 20;
+    c.y = 20;
+    c.width = c.height = 54;
+    c.iconText7 = "BS_NOSUCH";
+    c.labelText = "Missing";
+    auto* first = new CQVCtrlIconBtn(&view);
+    QVERIFY(!first->CreateFromDefinition(&view, c, 1.0, 1.0, nullptr));
+    auto* second = new CQVCtrlIconBtn(&view);
+    QVERIFY(!second->CreateFromDefinition(&view, c, 1.0, 1.0, nullptr));
+    QCOMPARE(m_misses.size(), std::size_t(1));
+    QVERIFY(m_misses[0].find("BS_NOSUCH") != std::string::npos);
+    // The button stays and draws a framed placeholder in the picture's place.
+    const QImage shot = first->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            red += shot.pixelColor(x, y) == QColor(200, 12, 12) ? 1 : 0;
+    QVERIFY(red > 50);
+    m_misses.clear();
 }
 
 void AirSideDiagramTest::vavSystemShowsItsEquipmentAndZones()
