@@ -26,6 +26,7 @@
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/SharedDisplay.h"
+#include "uikit/EditFunnel.h"
 #include "uikit/IconBitmaps.h"
 #include "uikit/IconResources.h"
 #include "uikit/ScreenMetrics.h"
@@ -155,6 +156,7 @@ private slots:
     void zoneFeaturesPaneRebuildsOnlyForAnotherZone();
     void zoneLocationPicksTheZoneOfASpace();
     void printingTitlesAndPages();
+    void everySystemTypeOpensOnTheOfficeSystem();
 };
 
 void AirSideDiagramTest::initTestCase()
@@ -723,6 +725,47 @@ void AirSideDiagramTest::printingTitlesAndPages()
     QCOMPARE(ink, 0);
     talvane::SendMessage(view->FeaturesBar()->Pane(), talvane::msg::kPrintView, 0, 0);
     QCOMPARE(titles.last(), QStringLiteral("Zone Features"));
+}
+
+void AirSideDiagramTest::everySystemTypeOpensOnTheOfficeSystem()
+{
+    const char* types[] = {"SUM", "SZRH", "MZS", "DDS", "SZCI", "UVT", "UHT", "FPH", "FC", "*SYS-10", "IU", "*SYS-12",
+        "VAVS", "RHFS", "HP", "HVSYS", "RESYS", "CBVAV", "PSZ", "PMZS", "PVAVS", "PTAC", "PIU", "FNSYS1", "PTGSD",
+        "EVAP-COOL", "RESVVT", "PVVT", "RESYS2"};
+    QVERIFY(Activate(kCmdSystem, "Floor 2 VAV"));
+    SetEnforceInterfaceMode(0);
+    QWidget frame;
+    auto* view = new CViewAirSystem(&frame);
+    frame.resize(700, 600);
+    view->resize(frame.size());
+    frame.show();
+    view->OnInitialUpdate();
+    view->grab();
+    const int keyword = Modax_GetKeywordIndexByName(kCmdSystem, "TYPE");
+    m_boxes.clear();
+    m_misses.clear();
+    for (int code = 1; code <= 29; ++code) {
+        const std::int32_t symbol = BDLExpSymbolNameToIndex(types[code - 1], -1, 0);
+        QVERIFY2(symbol > 0, types[code - 1]);
+        QVERIFY(BDLSetData(kCmdSystem, keyword, &symbol, -1, 0, 1, 0, 5, 0, 1, 0, 0, 1, 1, 1) != 0);
+        QVERIFY(talvane::EditFunnel().process(nullptr, false));
+        talvane::EditFunnel().refreshAfter(false, false);
+        QCOMPARE(ActiveSystemType(), code);
+        talvane::SendMessage(view, talvane::msg::kRefreshChildren, 0, 0);
+        view->grab();
+        QVERIFY2(!view->Buttons().empty(), types[code - 1]);
+        const PixelRect first = *FirstBarButton(code, ActiveSystemDdsType());
+        QCOMPARE(view->BarButton(ZoneBar::Listing)->geometry(), QRect(first.x, first.y, first.width, first.height));
+        for (CQVCtrlIconBtn* b : view->Buttons())
+            QVERIFY2(b->PicturesLoaded(), b->BitmapName().c_str());
+    }
+    QVERIFY(m_misses.empty());
+    // Back to the VAV system the other cases expect.
+    const std::int32_t vav = BDLExpSymbolNameToIndex("VAVS", -1, 0);
+    BDLSetData(kCmdSystem, keyword, &vav, -1, 0, 1, 0, 5, 0, 1, 0, 0, 1, 1, 1);
+    talvane::EditFunnel().process(nullptr, false);
+    talvane::EditFunnel().refreshAfter(false, false);
+    QCOMPARE(ActiveSystemType(), 13);
 }
 
 QTEST_MAIN(AirSideDiagramTest)
