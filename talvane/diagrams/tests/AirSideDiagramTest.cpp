@@ -490,6 +490,13 @@ void AirSideDiagramTest::vavSystemShowsItsEquipmentAndZones()
     QTest::mouseDClick(heating, Qt::LeftButton);
     QCOMPARE(m_boxes.size(), std::size_t(1));
     QVERIFY(m_misses.empty());
+    // Pixels of the drawn definition at the standard text scale: the supply
+    // duct into the zones, the air handler's cabinet, the relief duct.
+    const QImage shot = view->grab().toImage();
+    QCOMPARE(shot.pixelColor(390, 103), QColor(80, 160, 255));
+    QCOMPARE(shot.pixelColor(100, 215), QColor(52, 56, 64));
+    QCOMPARE(shot.pixelColor(40, 193), QColor(255, 96, 96));
+    QCOMPARE(shot.pixelColor(600, 400), QColor(Qt::black));
     view->grab().save(QString::fromStdString((m_dir.path() / "vav.png").string()));
     if (const char* out = std::getenv("TALVANE_DIAGRAM_SHOT"))
         frame.grab().save(out);
