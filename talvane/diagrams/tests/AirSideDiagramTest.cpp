@@ -600,6 +600,13 @@ void AirSideDiagramTest::installingWritesTheEqualsConditions()
     QVERIFY(!recovery->Installed());
     QCOMPARE(ActiveNumericValue(kCmdSystem, keyword, 0, true), 0.0f); // NO
     SetEnforceInterfaceMode(0);
+    // The processor refuses the change: the button stays as it was (the
+    // funnel gives the values back and shows the processor's message).
+    talvane::EditFunnel().install(
+        [](QWidget*, bool) { return false; }, [](bool, bool) {}, [](QWidget*, int, bool) { return false; });
+    QApplication::sendEvent(recovery, &event);
+    QVERIFY(!recovery->Installed());
+    talvane::EditFunnel().uninstall();
     m_boxes.clear();
     QApplication::sendEvent(recovery, &event);
     QVERIFY(m_boxes.empty());
@@ -690,6 +697,11 @@ void AirSideDiagramTest::zoneLocationPicksTheZoneOfASpace()
     const bool told = std::any_of(frame.messages.begin(), frame.messages.end(),
         [](const auto& m) { return m.first == kActiveObjectChangedMessage && m.second == 1; });
     QVERIFY(told);
+    // A white or system-colour background gives the pane a white ground.
+    gBackground = 2;
+    QCOMPARE(pane->grab().toImage().pixelColor(2, 2), QColor(Qt::white));
+    gBackground = 0;
+    QCOMPARE(pane->grab().toImage().pixelColor(2, 2), QColor(Qt::black));
     // A click outside every space does nothing.
     frame.messages.clear();
     pane->PickAt(QPoint(1, 1));
