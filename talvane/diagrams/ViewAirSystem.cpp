@@ -148,11 +148,11 @@ void CViewAirSystem::OnInitialUpdate()
 
 void CViewAirSystem::DestroyZoneBars()
 {
-    delete m_location;
+    delete m_location.data();
     m_location = nullptr;
-    delete m_features;
+    delete m_features.data();
     m_features = nullptr;
-    delete m_listing;
+    delete m_listing.data();
     m_listing = nullptr;
 }
 

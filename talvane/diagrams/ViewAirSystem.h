@@ -8,6 +8,7 @@
 
 #include "talvane/workspace/ViewMainTab.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -86,8 +87,10 @@ private:
     std::array<bool, 3> m_notPlaced{true, true, true};
     std::array<QPushButton*, 3> m_buttons{};
     int m_shownSystem = -1;
-    CAirSysZoneListingBar* m_listing = nullptr;
-    CAirSysZoneFeaturesBar* m_features = nullptr;
-    CAirSysZoneLocationBar* m_location = nullptr;
+    // The bars are children of the top-level window; they may go with it
+    // before the view does.
+    QPointer<CAirSysZoneListingBar> m_listing;
+    QPointer<CAirSysZoneFeaturesBar> m_features;
+    QPointer<CAirSysZoneLocationBar> m_location;
     talvane::MessageMap m_messages;
 };
