@@ -2,6 +2,7 @@
 #include "platform/qtmessagebox/QtMessageBox.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/components/ComponentCommands.h"
+#include "talvane/diagrams/ViewAirSystem.h"
 #include "talvane/planview/View2DGeometry.h"
 #include "talvane/propscreens/DlgRequired.h"
 #include "talvane/propscreens/PropertyDialogs.h"
@@ -43,6 +44,12 @@ int main(int argc, char** argv)
             return std::make_unique<talvane::geometry::ModaxGeometrySource>();
         },
         [] { return !talvane::shell::BDLReadRunning(); });
+    // The diagram tab of the Air-Side HVAC module; its zone location pane
+    // draws the floors from the same geometry as the plan.
+    talvane::diagrams::RegisterAirSideDiagramTab([] {
+        BDLRecalcGeometry();
+        return std::make_unique<talvane::geometry::ModaxGeometrySource>();
+    });
     QObject::connect(document, &CQV2Doc::projectChanged, [] {
         talvane::planview::DocumentGeometry().Invalidate2DGeometry();
         talvane::planview::DocumentGeometry().FreeCADFiles();

@@ -307,12 +307,12 @@ TEST_F(AirSystemDiagramReader, ShippedFileLoadsFromTheProgramFolder)
         << Shown();
     EXPECT_TRUE(boxes.empty()) << Shown();
 
-    // The zone-features window answers its key; the generic air system every
-    // other key.
+    // The zone-features window answers its key with the zone's equipment; the
+    // air system every other key.
     const CSKDiagWin* win = nullptr;
     ASSERT_EQ(Formbook_GetDiagWindow(&win, 2), 1);
     EXPECT_EQ(win->diagramKey, 2);
-    EXPECT_TRUE(win->rootCase.controls.empty());
+    EXPECT_FALSE(win->rootCase.controls.empty());
     ASSERT_EQ(Formbook_GetDiagWindow(&win, 12), 1);
     EXPECT_EQ(win->diagramKey, -1);
     EXPECT_FALSE(win->rootCase.controls.empty());

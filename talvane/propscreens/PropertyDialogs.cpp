@@ -64,4 +64,27 @@ bool OpenPropertyDialog(QWidget* parent, int command, int reference)
     return true;
 }
 
+bool OpenPropertyDialogAt(QWidget* parent, int sheetId, int tab, int subTab, int focusControl)
+{
+    const CSKTabDlgSheet* sheet = nullptr;
+    if (!Formbook_GetTabbedDialog(&sheet, sheetId) || !sheet || tab < 0 || tab >= sheet->pages.GetSize()) {
+        ShowMessageBox(ui(14, 3), ui(14, 1), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    const int pageCommand = sheet->pages.GetAt(tab).commandIndex;
+    const int command = pageCommand > 0 ? pageCommand : sheet->commandIndex;
+    CQVTabDialog dialog(sheetId, tab, parent, command, subTab, 0);
+    if (focusControl != 0)
+        dialog.SetFocusControlID(focusControl);
+    if (!dialog.InitDialog()) {
+        ShowMessageBox(ui(14, 4), ui(14, 1), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (runner())
+        runner()(dialog);
+    else
+        dialog.exec();
+    return true;
+}
+
 } // namespace talvane::propscreens

@@ -22,6 +22,12 @@ int PropertyScreenOf(int command, int* tab);
 // parent. False when no screen could be shown (the person is told why).
 bool OpenPropertyDialog(QWidget* parent, int command, int reference);
 
+// Shows the tabbed screen sheetId on its page tab (and sub-page) modally over
+// parent for the active component of the page's command, focusing the
+// control focusControl (0: none). False when the screen could not be made
+// (the person is told).
+bool OpenPropertyDialogAt(QWidget* parent, int sheetId, int tab, int subTab, int focusControl);
+
 // Runs in place of the modal loop when set (tests drive the screen and close
 // it); its answer is the dialog's result.
 void SetPropertyDialogRunner(std::function<int(CQVTabDialog&)> runner);

@@ -1,6 +1,6 @@
-// Draws the placeholder pictures of the equipment icons: each shows its
-// bitmap name and its size, so a screen that uses a wrong picture shows it at
-// a glance. Plain C++ with its own small font (no windowing system or fonts
+// Draws the pictures of the equipment icons: a labelled box per kind of
+// equipment (its variants darker or greyed), an opaque mask for each, and the
+// empty frames of uninstalled equipment. Plain C++ with its own small font (no windowing system or fonts
 // needed on the build machine); the pictures are PNG files.
 //
 //   MakeIconBitmaps --icons OUT.cpp
@@ -250,38 +250,92 @@ bool IsInTable(std::string_view name)
     return false;
 }
 
+// What each kind of equipment shows: a short caption of one or two lines.
+struct KindCaption
+{
+    std::string_view stem; // the name without its variant letter
+    const char* line1;
+    const char* line2;
+};
+
+// clang-format off
+constexpr KindCaption kCaptions[] = {
+    {"BS_2FAN", "HOT", "FAN"}, {"BS_2PPC", "2-PIPE", "COOL"}, {"BS_2PPH", "2-PIPE", "HEAT"},
+    {"BS_ATZN", "ATTIC", "ZONE"}, {"BS_BBRD", "BASE", "BOARD"}, {"BS_CGHP", "GAS HP", "COOL"},
+    {"BS_CHCL", "CHW", "COIL"}, {"BS_CHTP", "COOL", "HP"}, {"BS_CLCL", "COOL", "COIL"},
+    {"BS_CLFA", "COOL", "FAN"}, {"BS_CNC2", "COND", "2"}, {"BS_cnc3", "COND", "3"}, {"BS_cnc4", "COND", "4"},
+    {"BS_CNCL", "COND", "ENSER"}, {"BS_DESC", "DESIC", "CANT"}, {"BS_DEVP", "DIRECT", "EVAP"},
+    {"BS_DXCA", "DX", "COOL A"}, {"BS_DXCB", "DX", "COOL B"}, {"BS_DXCL", "DX", "COOL"},
+    {"BS_DXHA", "DX", "HEAT A"}, {"BS_DXHB", "DX", "HEAT B"}, {"BS_DXHT", "DX", "HEAT"},
+    {"BS_EHX", "HEAT", "EXCH"}, {"BS_EVAP", "EVAP", "COOL"}, {"BS_EVP2", "EVAP", "2"}, {"BS_EVP3", "EVAP", "3"},
+    {"BS_EXHS", "EXH", "FAN"}, {"BS_FPH", "FURN", "PRE"}, {"BS_GHPX", "GAS", "HP"}, {"BS_HELE", "ELEC", "HEAT"},
+    {"BS_HFRN", "FURN", "HEAT"}, {"BS_HFUR", "FURN", "ACE"}, {"BS_HGHP", "GAS HP", "HEAT"},
+    {"BS_HHTP", "HYDRO", "HEAT"}, {"BS_HMID", "HUMID", "IFIER"}, {"BS_HPDX", "HEAT", "PUMP"},
+    {"BS_HSEL", "ELEC", "HEAT"}, {"BS_HTCL", "HEAT", "COIL"}, {"BS_HTFA", "HEAT", "FAN"},
+    {"BS_HTRE", "RE", "HEAT"}, {"BS_HUMH", "HUMID", "HEAT"}, {"BS_METR", "METER", ""}, {"BS_NAT", "NAT", "VENT"},
+    {"BS_OAEC", "ECONO", "MIZER"}, {"BS_PHTC", "PRE", "HEAT"}, {"BS_REFG", "REFRIG", ""},
+    {"BS_RET1", "RETURN", "1"}, {"BS_RET2", "RETURN", "2"}, {"BS_RET3", "RETURN", "3"}, {"BS_RET4", "RETURN", "4"},
+    {"BS_RET5", "RETURN", "5"}, {"BS_RET6", "RETURN", "6"}, {"BS_RFAN", "RETURN", "FAN"},
+    {"BS_SFAN", "SUPPLY", "FAN"}, {"BS_SUN", "SOLAR", ""}, {"BS_THRM", "THERMO", "STAT"},
+    {"BS_WHL", "HEAT", "WHEEL"}, {"BS_WLCL", "WLHP", "COIL"}, {"BS_XHA", "EXCH", "A"}, {"BS_XHB", "EXCH", "B"},
+    {"BS_ZBX1", "VAV", "BOX"}, {"BS_ZBX2", "DUAL", "DUCT"}, {"BS_ZBX3", "SERIES", "PIU"},
+    {"BS_ZBX4", "PARALL", "PIU"}, {"BS_ZBX5", "TERM", "INAL"}, {"BS_ZNEA", "ZONE", ""},
+    {"BZ_DLIT", "DAY", "LIGHT"}, {"BZ_EQIP", "EQUIP", ""}, {"BZ_INF", "INFIL", ""}, {"BZ_LITE", "LIGHTS", ""},
+    {"BZ_OPRP", "OPEN", "PROPS"}, {"BZ_PPL", "PEOPLE", ""},
+};
+// clang-format on
+
+std::vector<std::string> CaptionOf(std::string_view stem)
+{
+    for (const KindCaption& k : kCaptions)
+        if (k.stem == stem) {
+            std::vector<std::string> lines{k.line1};
+            if (*k.line2)
+                lines.emplace_back(k.line2);
+            return lines;
+        }
+    return {std::string(stem.substr(stem.find('_') == std::string_view::npos ? 0 : stem.find('_') + 1))};
+}
+
 Picture DrawIcon(std::string_view name)
 {
     int width = 0;
     int height = 0;
     IconSize(name, width, height);
-    // The variants of an icon add one letter to its name: D and G (drawn
-    // darker and greyed) and M (the mask, black on white).
     const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(name.back())));
     const bool variant = IsInTable(name.substr(0, name.size() - 1));
-    Rgb background{224, 232, 240};
-    Rgb ink{0, 0, 0};
-    Rgb frame{64, 96, 160};
+    // An uninstalled equipment's frame: an empty outline, grey on black (D)
+    // or on white (L); the button writes its texts inside.
     if (name[0] == 'U') {
         const bool dark = last == 'D';
-        background = dark ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
-        ink = frame = dark ? Rgb{192, 192, 192} : Rgb{128, 128, 128};
-    } else if (variant && last == 'D') {
+        Picture frame(width, height, dark ? Rgb{0, 0, 0} : Rgb{255, 255, 255});
+        frame.Frame(dark ? Rgb{128, 128, 128} : Rgb{160, 160, 160});
+        return frame;
+    }
+    // A mask: black where the icon shows (the whole box but its corner
+    // pixels), white where the face behind shows through.
+    if (variant && last == 'M') {
+        Picture mask(width, height, Rgb{0, 0, 0});
+        for (int x : {0, width - 1})
+            for (int y : {0, height - 1})
+                mask.Set(x, y, Rgb{255, 255, 255});
+        return mask;
+    }
+    // The icon and its darker (D) and greyed (G) variants: a labelled box
+    // per kind of equipment.
+    const std::string_view stem = variant ? name.substr(0, name.size() - 1) : name;
+    Rgb background{210, 226, 244};
+    Rgb ink{0, 0, 0};
+    Rgb frame{40, 80, 150};
+    if (variant && last == 'D') {
         background = {150, 160, 176};
     } else if (variant && last == 'G') {
         background = {208, 208, 208};
         ink = frame = {112, 112, 112};
-    } else if (variant && last == 'M') {
-        background = {255, 255, 255};
-        frame = {0, 0, 0};
     }
     Picture picture(width, height, background);
     picture.Frame(frame);
-    std::string label(name);
-    // A narrow frame's name breaks between its height and its width.
-    if (name[0] == 'U' && label.size() > static_cast<std::size_t>(picture.CharactersPerLine()))
-        label.insert(1 + std::to_string(height).size(), " ");
-    picture.Text({label, std::to_string(width) + "x" + std::to_string(height)}, ink);
+    picture.Text(CaptionOf(stem), ink);
     return picture;
 }
 
