@@ -109,7 +109,7 @@ void PropertyScreenTest::init()
 {
     office.reset(); // its message box handler goes before the next one's comes
     office = std::make_unique<OfficeScreens>();
-    QVERIFY(office->load());
+    QVERIFY2(office->load(), office->boxes.empty() ? "" : office->boxes.front().c_str());
     QVERIFY(office->activate(kSpace, "Office 1"));
     ImmediateBDLProcessing() = 1;
     frame.received.clear();
