@@ -88,6 +88,7 @@ private slots:
     void dialogBasePlacesBuildsAndEnds();
     void editingAHeightEndToEnd();
     void everyCommandHasAScreen();
+    void handWrittenScreensOpenOnComponents();
 
 private:
     std::unique_ptr<CQVTabDialog> openSpace(int tab = 0);
@@ -622,6 +623,85 @@ void PropertyScreenTest::everyCommandHasAScreen()
         }
     }
     QVERIFY(opened >= 8);
+}
+
+// The hand-written screens, each opened on a component of its command (one
+// made in the office where it has none): every page and sub-page is built,
+// and every bound control names a keyword of that command and shows what the
+// model holds.
+void PropertyScreenTest::handWrittenScreensOpenOnComponents()
+{
+    const std::string cache = (office->dir.path() / "Program.bin").string();
+    QCOMPARE(Formbook_ReadDialogDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
+                 TALVANE_PROGRAM_DIR "/Screens/BDLDialogs.txt", cache.c_str(), 1, 1),
+        1);
+    const auto commandNamed = [](const char* name) {
+        BDLInfoQuery query;
+        query.commandName = name;
+        return GetBDLInfo(&query, 1) ? query.commandIndex : 0;
+    };
+    // Components the office lacks, with the parent each needs.
+    const std::vector<std::pair<const char*, const char*>> made = {{"SYSTEM", nullptr}, {"ZONE", "SYSTEM"},
+        {"CIRCULATION-LOOP", nullptr}, {"PUMP", nullptr}, {"CHILLER", nullptr}, {"BOILER", nullptr},
+        {"DW-HEATER", nullptr}, {"HEAT-REJECTION", nullptr}, {"ELEC-METER", nullptr}, {"FUEL-METER", nullptr},
+        {"UTILITY-RATE", nullptr}, {"BLOCK-CHARGE", nullptr}, {"SCHEDULE", nullptr}, {"MATERIAL", nullptr},
+        {"UNDERGROUND-WALL", "SPACE"}};
+    for (const auto& [name, parent] : made) {
+        const int command = commandNamed(name);
+        QVERIFY2(command > 0, name);
+        if (BDLExpGetCommandNumOccurences(command) > 0)
+            continue;
+        const int parentRef = parent ? Modax_GetReferenceIndex(commandNamed(parent), 0) : 0;
+        QVERIFY2(TamselCreateObject(command, parentRef, (std::string("New ") + name).c_str()) > 0, name);
+    }
+
+    for (const char* name : {"RUN-PERIOD-QV", "SITE-PARAMETERS", "BUILD-PARAMETERS", "SCHEDULE-QV", "WEEK-SCHEDULE-QV",
+             "DAY-SCHEDULE-QV", "MATERIAL", "LAYERS", "CONSTRUCTION", "GLASS-TYPE", "FLOOR", "SPACE",
+             "SPACE-CONDITIONS", "EXTERIOR-WALL", "INTERIOR-WALL", "UNDERGROUND-WALL", "WINDOW", "DOOR", "SYSTEM",
+             "ZONE", "CIRCULATION-LOOP", "PUMP", "CHILLER", "BOILER", "DW-HEATER", "HEAT-REJECTION", "ELEC-METER",
+             "FUEL-METER", "UTILITY-RATE", "BLOCK-CHARGE"}) {
+        const int command = commandNamed(name);
+        QVERIFY2(command > 0, name);
+        int tab = 0;
+        const int id = PropertyScreenOf(command, &tab);
+        // Written by hand, not by the build step.
+        QVERIFY2(id > 0 && id < 100000, name);
+        QVERIFY2(BDLExpGetCommandNumOccurences(command) > 0, name);
+        QVERIFY(SetActiveBDLReference(Modax_GetReferenceIndex(command, 0), 0) != 0);
+        CQVTabDialog dialog(id, tab, nullptr, command);
+        QVERIFY2(dialog.InitDialog(), name);
+        QVERIFY2(dialog.HasTabs(), name);
+        int controls = 0;
+        for (int t = 0; t < dialog.TabCtrl()->count(); ++t) {
+            dialog.TabCtrl()->setCurrentIndex(t);
+            const int subs = dialog.SubTabCtrl() ? dialog.SubTabCtrl()->count() : 1;
+            for (int s = 0; s < subs; ++s) {
+                if (dialog.SubTabCtrl())
+                    dialog.SubTabCtrl()->setCurrentIndex(s);
+                for (QWidget* w : dialog.BoundControls()) {
+                    const QString where = QString("%1 %2").arg(name).arg(w->objectName());
+                    if (auto* e = qobject_cast<CQVCtrlEdit*>(w)) {
+                        QVERIFY2(
+                            Modax_DBIDToCommand(e->DatabaseId()) == command && Modax_DBIDToKeyword(e->DatabaseId()) > 0,
+                            qPrintable(where));
+                        int status = 0;
+                        int reserved = 0;
+                        std::string text;
+                        const int read = Modax_RetrieveStringAndStatus(e->DatabaseId(), text, status, reserved,
+                            e->Model().keywordType, true, 2, -1, -1, true, nullptr);
+                        QVERIFY2(e->Model().status == (read && !text.empty() ? status : 0), qPrintable(where));
+                    } else if (auto* c = qobject_cast<CQVCtrlComboBox*>(w)) {
+                        QVERIFY2(
+                            Modax_DBIDToCommand(c->DatabaseId()) == command && Modax_DBIDToKeyword(c->DatabaseId()) > 0,
+                            qPrintable(where));
+                        QVERIFY2(c->count() > 0, qPrintable(where));
+                    }
+                    ++controls;
+                }
+            }
+        }
+        QVERIFY2(controls >= 3, name);
+    }
 }
 
 QTEST_MAIN(PropertyScreenTest)
