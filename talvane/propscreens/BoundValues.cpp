@@ -5,6 +5,7 @@
 #include "modax/LibraryLinks.h"
 #include "modax/Modax32.h"
 #include "modax/Symbols.h"
+#include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/shell/BDLValueOps.h"
@@ -37,6 +38,8 @@ constexpr int kNoText = 5;
 constexpr int kYesText = 6;
 constexpr int kNotANumberText = 31;
 constexpr int kLinkedQuestion = 32;
+constexpr int kBuildingNoneText = 0;
+constexpr int kFurtherObjectTypeText = 10; // + the object type (1 or 2)
 
 std::string ui(int group, int index)
 {
@@ -407,6 +410,9 @@ void BoundComboModel::Classify()
     addNone = false;
     createCommand = 0;
     libraryCommand = 0;
+    listComponent = 0;
+    if (bindingKind == kBindBDB)
+        ClassifyBuildingDatabase();
     if (bindingKind != kBindBDL)
         return;
     const int command = Command();
@@ -438,6 +444,8 @@ void BoundComboModel::Classify()
 void BoundComboModel::Load()
 {
     items.clear();
+    if (bindingKind == kBindBDB)
+        LoadBuildingDatabase();
     if (bindingKind != kBindBDL)
         return;
     const int command = Command();
@@ -482,6 +490,8 @@ void BoundComboModel::Load()
 
 void BoundComboModel::Read(PropertyEditHost& host)
 {
+    if (bindingKind == kBindBDB)
+        ReadBuildingDatabase();
     if (bindingKind != kBindBDL)
         return;
     const int command = Command();
@@ -522,6 +532,8 @@ void BoundComboModel::Read(PropertyEditHost& host)
 
 int BoundComboModel::Commit(int position, PropertyEditHost& host)
 {
+    if (bindingKind == kBindBDB)
+        return CommitBuildingDatabase(position, host);
     if (bindingKind != kBindBDL)
         return 1;
     auto refuse = [&] {
@@ -581,6 +593,116 @@ int BoundComboModel::Commit(int position, PropertyEditHost& host)
     const CommitResult result = CommitBDLValue(request, host);
     Read(host);
     return result.committed ? 1 : 0;
+}
+
+// ---- Building-database lists ---------------------------------------------------
+
+void BoundComboModel::ClassifyBuildingDatabase()
+{
+    if (databaseId <= 1000000L)
+        return;
+    const corvane::IDParts parts = corvane::SplitDatabaseID(databaseId);
+    if (parts.property == 0) {
+        // The class's own items: 1 and 2 choose its active object, 5 with
+        // a none item.
+        if (parts.element == 1 || parts.element == 2 || parts.element == 5) {
+            listKind = 0;
+            listComponent = parts.component;
+            addNone = parts.element == 5;
+        }
+        return;
+    }
+    short found = 0;
+    const BDPropertyType* property = BDX_GetPropertyTypeFromDBID(databaseId, &found);
+    if (property && property->dataType == 4) {
+        listKind = 2;
+        listComponent = property->refComponent;
+        addNone = true;
+    } else {
+        listKind = 3;
+    }
+}
+
+void BoundComboModel::LoadBuildingDatabase()
+{
+    if (listComponent <= 0)
+        return;
+    if (addNone)
+        items.push_back({ui(kControlGroup, kBuildingNoneText), kItemNone});
+    const int count = BDX_GetNumObjects(listComponent, 0, nullptr);
+    for (int i = 0; i < count; ++i) {
+        int status = 0;
+        const BDObject* object = BDX_GetObject(listComponent, &status, i, 0, 0);
+        if (!object)
+            continue;
+        // Objects of the further kinds are told apart by a suffix of their
+        // text only: the item data stays the object's index.
+        std::string text = object->GetName();
+        if (object->GetObjectType() == 1 || object->GetObjectType() == 2)
+            text += ui(kControlGroup, kFurtherObjectTypeText + object->GetObjectType());
+        items.push_back({text, i});
+    }
+}
+
+void BoundComboModel::ReadBuildingDatabase()
+{
+    Classify();
+    Load();
+    notApplicable = false;
+    locked = false;
+    reserved = 0;
+    selected = -1;
+    status = 0;
+    if (listComponent <= 0)
+        return;
+    status = BDX_GetBDDataStatus(databaseId, -1, 0, nullptr);
+    if (listKind == 0) {
+        selected = IndexOfData(BDX_GetActiveObjectIndex(listComponent, 0));
+    } else if (status >= 1 && status <= 8) {
+        BDDataRecord record;
+        int empty = 0;
+        int readStatus = 0;
+        if (BDX_GetBDData(databaseId, &record, &empty, &readStatus, -1, 0, 0, 0) >= 0 && empty == 0)
+            selected = IndexOfData(record.integer);
+    }
+    if (selected < 0 && addNone)
+        selected = 0;
+    status += 20;
+}
+
+int BoundComboModel::CommitBuildingDatabase(int position, PropertyEditHost& host)
+{
+    auto refuse = [&] {
+        ReadBuildingDatabase();
+        return 0;
+    };
+    if (!editable) {
+        tell(kControlGroup, kNotEditableText, kControlGroup, kNotEditableCaption);
+        return refuse();
+    }
+    if (listComponent <= 0 || position < 0 || position >= static_cast<int>(items.size()))
+        return refuse();
+    const long data = items[static_cast<std::size_t>(position)].data;
+    if (listKind == 0) {
+        if (data == kItemNone || BDX_SetActiveObjectIndex(listComponent, static_cast<int>(data), 0, 0) <= 0)
+            return refuse();
+    } else {
+        // The object itself, found by the item's data: never by its text,
+        // which may carry a suffix or be any length.
+        BDObject* object = nullptr;
+        if (data != kItemNone) {
+            int status = 0;
+            object = BDX_GetObject(listComponent, &status, static_cast<int>(data), 0, 0);
+            if (!object)
+                return refuse();
+        }
+        if (BDX_SetBDDataObject(databaseId, object, -1, corvane::kStatusUser) <= 0)
+            return refuse();
+        host.NotifyFrameAfterCommit(databaseId);
+    }
+    host.RefreshParent(databaseId);
+    ReadBuildingDatabase();
+    return 1;
 }
 
 // ---- Buttons ----------------------------------------------------------------

@@ -208,6 +208,7 @@ public:
     bool addNone = false;
     int createCommand = 0;
     int libraryCommand = 0;
+    int listComponent = 0; // building database: the class whose objects are listed
 
     std::vector<ComboItem> items;
     int selected = -1;
@@ -228,6 +229,14 @@ public:
     // model holds the choice, 0 when refused (the stored value is shown again).
     int Commit(int position, PropertyEditHost& host);
     int IndexOfData(long data) const;
+
+private:
+    // Building-database bindings: the objects of a class, each item carrying
+    // its object's index, which is what a choice commits.
+    void ClassifyBuildingDatabase();
+    void LoadBuildingDatabase();
+    void ReadBuildingDatabase();
+    int CommitBuildingDatabase(int position, PropertyEditHost& host);
 };
 
 // ---- Buttons ----------------------------------------------------------------

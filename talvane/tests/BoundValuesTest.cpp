@@ -3,6 +3,7 @@
 // committed to the model (or refused, leaving the model as it was).
 #include "OfficeScreens.h"
 
+#include "platform/corvane32/Corvane32.h"
 #include "talvane/shell/DisplayState.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,60 @@ TEST_F(BoundValues, ARefusedComponentSelectorChangesNothing)
     EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), count);
     EXPECT_EQ(GetActiveBDLReference(kSpace), active);
     EXPECT_EQ(selector.items[static_cast<std::size_t>(selector.selected)].data, active);
+}
+
+// A building-database list of objects commits the object chosen, found by
+// the item's data: a one-letter name and a long one are each kept whole.
+TEST_F(BoundValues, BuildingDatabaseListsCommitTheObjectChosen)
+{
+    ASSERT_EQ(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1);
+    const int wizard = BDX_GetDBComponentID("MainWiz");
+    const int rates = BDX_GetDBComponentID("ERateWiz");
+    ASSERT_GT(wizard, 0);
+    ASSERT_GT(rates, 0);
+    ASSERT_TRUE(BDX_CreateObject(wizard, "Wizard", nullptr, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(BDX_CreateObject(rates, "A", nullptr, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(BDX_CreateObject(rates, "Summer Time-of-Use", nullptr, 0, 0, 0, 0, 0, 0));
+
+    BoundComboModel combo;
+    combo.bindingKind = kBindBDB;
+    combo.databaseId = BDX_GetDatabaseID("UserElecRate", wizard, 0, 0);
+    ASSERT_GT(combo.databaseId, 1000000L);
+    combo.Read(host);
+    ASSERT_EQ(combo.items.size(), 3u); // none, then the two rates
+    EXPECT_EQ(combo.items[0].data, kItemNone);
+    EXPECT_EQ(combo.selected, 0);
+
+    const auto chosen = [&] {
+        BDDataRecord record;
+        int empty = 0;
+        int status = 0;
+        return BDX_GetBDData(combo.databaseId, &record, &empty, &status, -1, 0, 0, 0) >= 0 && !empty ? record.firstText
+                                                                                                     : std::string();
+    };
+    for (const char* name : {"A", "Summer Time-of-Use"}) {
+        const int position =
+            combo.IndexOfData(BDX_GetObjectIndex(rates, BDX_GetObjectByName(rates, nullptr, name, 0, 0, 0), 0));
+        ASSERT_GT(position, 0) << name;
+        EXPECT_EQ(combo.Commit(position, host), 1) << name;
+        EXPECT_EQ(chosen(), name);
+        EXPECT_EQ(combo.selected, position);
+        EXPECT_EQ(combo.status, corvane::kStatusUser + 20);
+    }
+    // The none item takes the reference away.
+    EXPECT_EQ(combo.Commit(0, host), 1);
+    EXPECT_EQ(chosen(), "");
+    EXPECT_EQ(combo.selected, 0);
+
+    // A list of the class's own objects chooses the active one.
+    BoundComboModel objects;
+    objects.bindingKind = kBindBDB;
+    objects.databaseId = corvane::MakeDatabaseID(rates, 0, 1);
+    objects.Read(host);
+    ASSERT_EQ(objects.items.size(), 2u);
+    EXPECT_EQ(objects.Commit(0, host), 1);
+    EXPECT_EQ(BDX_GetActiveObjectIndex(rates, 0), objects.items[0].data);
+    BDX_CloseCorvane();
 }
 
 TEST_F(BoundValues, ButtonsWriteTheirValues)
