@@ -2,6 +2,7 @@
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
+#include "kitbin/Kitbin32.h"
 #include "modax/LibraryLinks.h"
 #include "modax/Modax32.h"
 #include "modax/Symbols.h"
@@ -154,6 +155,28 @@ bool PropertyEditHost::ProcessBDLModifications()
 }
 
 void PropertyEditHost::RefreshAfterBDLModifications() { talvane::EditFunnel().refreshAfter(false, false); }
+
+namespace {
+
+ComponentCreator& creator()
+{
+    static ComponentCreator c;
+    return c;
+}
+
+} // namespace
+
+void SetComponentCreator(ComponentCreator c) { creator() = std::move(c); }
+
+int PropertyEditHost::CreateComponent(int command, int parentRef, bool fromLibrary)
+{
+    if (!creator())
+        return 0;
+    const int before = BDLExpGetCommandNumOccurences(command);
+    if (!creator()(command, parentRef, fromLibrary) || BDLExpGetCommandNumOccurences(command) <= before)
+        return 0;
+    return static_cast<int>(GetActiveBDLReference(command));
+}
 
 PropertyEditHost& DefaultEditHost()
 {
@@ -433,12 +456,16 @@ void BoundComboModel::Classify()
             listKind = 2;
             if (BDLExpCanCreateAnother(symbolCommand) > 0)
                 createCommand = symbolCommand;
+            if (createCommand > 0 && Kitbin_GetNumLibCategories(symbolCommand) > 0)
+                libraryCommand = symbolCommand;
         } else {
             listKind = 3;
         }
     }
-    if (ImmediateBDLProcessing() == 0)
+    if (ImmediateBDLProcessing() == 0) {
         createCommand = 0;
+        libraryCommand = 0;
+    }
 }
 
 void BoundComboModel::Load()
@@ -556,9 +583,13 @@ int BoundComboModel::Commit(int position, PropertyEditHost& host)
     if (keyword == kKeyword9989)
         return refuse();
     if (keyword == kKeywordComponent) {
-        if (data == kItemNew || data == kItemLibrary)
-            return refuse(); // creation runs through the main frame's component commands
-        SetActiveObject(kActiveObjectBDL, command, static_cast<int>(data));
+        long chosen = data;
+        if (data == kItemNew || data == kItemLibrary) {
+            chosen = createFromItem(data, 0, host);
+            if (chosen <= 0)
+                return refuse();
+        }
+        SetActiveObject(kActiveObjectBDL, command, static_cast<int>(chosen));
         selected = position;
         Read(host);
         return 1;
@@ -586,13 +617,30 @@ int BoundComboModel::Commit(int position, PropertyEditHost& host)
         Read(host);
         return 1;
     }
-    if (data == kItemNew || data == kItemLibrary)
-        return refuse();
+    long value = data;
+    if (data == kItemNew || data == kItemLibrary) {
+        // The new component is what the keyword then names.
+        const int parentRef = keywordType == 10 ? static_cast<int>(GetActiveBDLReference(command)) : 0;
+        const int created = createFromItem(data, parentRef, host);
+        if (created <= 0)
+            return refuse();
+        value = BDLComRefToSymbolIndex(BDLExpGetCommandFromReference(created), created, 0, 0, 0, 0);
+        if (value <= 0)
+            return refuse();
+    }
     request.hasNumber = true;
-    request.number = static_cast<float>(data);
+    request.number = static_cast<float>(value);
     const CommitResult result = CommitBDLValue(request, host);
     Read(host);
     return result.committed ? 1 : 0;
+}
+
+int BoundComboModel::createFromItem(long data, int parentRef, PropertyEditHost& host)
+{
+    const int command = data == kItemNew ? createCommand : libraryCommand;
+    if (command <= 0 || BDLExpCanCreateAnother(command) <= 0)
+        return 0;
+    return host.CreateComponent(command, parentRef, data == kItemLibrary);
 }
 
 // ---- Building-database lists ---------------------------------------------------

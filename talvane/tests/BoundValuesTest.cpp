@@ -281,6 +281,52 @@ TEST_F(BoundValues, ARefusedComponentSelectorChangesNothing)
     EXPECT_EQ(selector.items[static_cast<std::size_t>(selector.selected)].data, active);
 }
 
+// The "new" item of a component selector and of a keyword naming a
+// component creates one through the program's component commands: the
+// selector makes it active, the keyword names it. Nothing created, nothing
+// changes.
+TEST_F(BoundValues, NewItemsCreateTheComponentChosen)
+{
+    BoundComboModel selector;
+    selector.databaseId = Modax_ComKeyArrToDBID(kSpace, 0, 0);
+    selector.Read(host);
+    const int spaces = BDLExpGetCommandNumOccurences(kSpace);
+    const long active = GetActiveBDLReference(kSpace);
+    EXPECT_EQ(selector.Commit(selector.IndexOfData(kItemNew), host), 0);
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), spaces);
+    EXPECT_EQ(GetActiveBDLReference(kSpace), active);
+
+    host.createdName = "Storage";
+    const int floor = Modax_GetReferenceIndex(41, positionNamed(41, "Floor 1"));
+    ASSERT_TRUE(SetActiveBDLReference(floor, 0) != 0);
+    EXPECT_EQ(selector.Commit(selector.IndexOfData(kItemNew), host), 1);
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), spaces + 1);
+    const int storage = Modax_GetReferenceIndex(kSpace, positionNamed(kSpace, "Storage"));
+    EXPECT_EQ(GetActiveBDLReference(kSpace), storage);
+    ASSERT_GE(selector.selected, 0);
+    EXPECT_EQ(selector.items[static_cast<std::size_t>(selector.selected)].text, "Storage");
+
+    // A keyword naming a component: the new one is what it names.
+    ASSERT_TRUE(office.activate(kSpace, "Office 1"));
+    const int conditions =
+        BDLExpGetCommandFromSymbolType(GetBDLSymbolType(0, keywordNamed(kSpace, "SPACE-CONDITIONS")));
+    ASSERT_GT(conditions, 0);
+    BoundComboModel combo;
+    combo.databaseId = dbid(kSpace, "SPACE-CONDITIONS");
+    combo.keywordType = BDLExpGetKeywordType(keywordNamed(kSpace, "SPACE-CONDITIONS"));
+    combo.Read(host);
+    const int item = combo.IndexOfData(kItemNew);
+    ASSERT_GE(item, 0);
+    host.createdName = "";
+    EXPECT_EQ(combo.Commit(item, host), 0);
+    EXPECT_EQ(BDLExpGetNumBDLMods(), 0);
+    host.createdName = "Storage Loads";
+    EXPECT_EQ(combo.Commit(item, host), 1);
+    ASSERT_GE(combo.selected, 0);
+    EXPECT_EQ(combo.items[static_cast<std::size_t>(combo.selected)].text, "Storage Loads");
+    EXPECT_EQ(status("SPACE-CONDITIONS"), 5);
+}
+
 // A building-database list of objects commits the object chosen, found by
 // the item's data: a one-letter name and a long one are each kept whole.
 TEST_F(BoundValues, BuildingDatabaseListsCommitTheObjectChosen)
