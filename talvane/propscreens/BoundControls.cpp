@@ -35,6 +35,51 @@ PropertyEditHost& HostOf(QWidget* control)
     return DefaultEditHost();
 }
 
+QWidget* CreateBoundControl(
+    QWidget* dialog, const CSKControl& control, QPoint origin, int defaultTopic, bool inPage, int boxInset)
+{
+    const int x = origin.x();
+    const int y = origin.y();
+    switch (control.kind) {
+    case SK_EDIT:
+    case SK_NAVEDIT: {
+        auto e = std::make_unique<CQVCtrlEdit>(dialog);
+        return e->CreateFromDefinition(dialog, &control, x, y, defaultTopic, false, true) ? e.release() : nullptr;
+    }
+    case SK_COMBO: {
+        auto c = std::make_unique<CQVCtrlComboBox>(dialog);
+        return c->CreateFromDefinition(dialog, &control, x + boxInset, y + boxInset, defaultTopic, inPage, true)
+            ? c.release()
+            : nullptr;
+    }
+    case SK_BUTTON:
+    case SK_CHECKBOX:
+    case SK_RADIOFIRST:
+    case SK_RADIONEXT: {
+        auto b = std::make_unique<CQVCtrlButton>(dialog);
+        return b->CreateFromDefinition(dialog, &control, x, y, defaultTopic, true) ? b.release() : nullptr;
+    }
+    case SK_PICTURE: {
+        auto p = std::make_unique<CQVCtrlPicture>(dialog);
+        return p->CreateFromDefinition(dialog, &control, x + boxInset, y + boxInset, defaultTopic, 0) ? p.release()
+                                                                                                      : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+long BoundDatabaseId(QWidget* control)
+{
+    if (auto* e = qobject_cast<CQVCtrlEdit*>(control))
+        return e->DatabaseId();
+    if (auto* c = qobject_cast<CQVCtrlComboBox*>(control))
+        return c->DatabaseId();
+    if (auto* b = qobject_cast<CQVCtrlButton*>(control))
+        return b->DatabaseId();
+    return 0;
+}
+
 UnitMetrics CurrentUnitMetrics()
 {
     const ScreenTextMetrics m = GetScreenTextMetrics();

@@ -28,6 +28,7 @@ PropertyEditHost& HostOf(QWidget* control);
 UnitMetrics CurrentUnitMetrics();
 // The rectangle of a control record at an origin, in its parent's pixels.
 QRect DefinitionRect(const CSKControl& definition, int originX, int originY);
+
 } // namespace talvane::propscreens
 
 class CQVCtrlEdit : public QLineEdit
@@ -179,3 +180,15 @@ private:
     QString m_line2;
     QRect m_drawn;
 };
+
+namespace talvane::propscreens {
+// Makes the bound control a record describes (edit, combo box, button or
+// picture) on a dialog, at an origin; combo boxes and pictures sit inset by
+// boxInset pixels, and inPage marks controls of a tab page. Null for records
+// of other kinds or a control that could not be made.
+QWidget* CreateBoundControl(
+    QWidget* dialog, const CSKControl& control, QPoint origin, int defaultTopic, bool inPage, int boxInset);
+// The database ID a bound control (edit, combo box or button) shows; 0 for
+// any other window.
+long BoundDatabaseId(QWidget* control);
+} // namespace talvane::propscreens

@@ -43,15 +43,6 @@ WorkArea& workArea()
     return area;
 }
 
-long databaseIdOf(QWidget* w)
-{
-    if (auto* e = qobject_cast<CQVCtrlEdit*>(w))
-        return e->DatabaseId();
-    if (auto* c = qobject_cast<CQVCtrlComboBox*>(w))
-        return c->DatabaseId();
-    return 0;
-}
-
 } // namespace
 
 void SetPropertyDialogFrame(QObject* frame) { frameObject() = frame; }
@@ -112,36 +103,7 @@ void CQVDialog::CreateControls(bool place)
     int focusId = 0;
     for (const CSKCase* c : ActiveCaseChain(m_definition->rootCase, m_depCommands, m_depKeywords)) {
         for (const CSKControl& control : c->controls) {
-            QWidget* made = nullptr;
-            switch (control.kind) {
-            case SK_EDIT:
-            case SK_NAVEDIT: {
-                auto* e = new CQVCtrlEdit(this);
-                if (e->CreateFromDefinition(this, &control, 0, 0, 0, false, true))
-                    made = e;
-                else
-                    delete e;
-                break;
-            }
-            case SK_COMBO: {
-                auto* cb = new CQVCtrlComboBox(this);
-                if (cb->CreateFromDefinition(this, &control, 0, 0, 0, false, true))
-                    made = cb;
-                else
-                    delete cb;
-                break;
-            }
-            case SK_PICTURE: {
-                auto* p = new CQVCtrlPicture(this);
-                if (p->CreateFromDefinition(this, &control, 0, 0, 0, 0))
-                    made = p;
-                else
-                    delete p;
-                break;
-            }
-            default:
-                break;
-            }
+            QWidget* made = CreateBoundControl(this, control, QPoint(0, 0), 0, false, 0);
             if (made)
                 m_controls.push_back(made);
             if (focusId == 0 && control.kind != SK_PICTURE && control.kind != 24 && control.kind != 25 &&
@@ -180,7 +142,7 @@ LRESULT CQVDialog::OnBDLDataChanged()
         return 1;
     }
     for (QWidget* w : m_controls) {
-        const long id = databaseIdOf(w);
+        const long id = BoundDatabaseId(w);
         if (id > 0 && IsDBIDInBDLModList(id))
             SendMessage(w, msg::kReloadValue);
     }

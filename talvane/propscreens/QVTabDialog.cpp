@@ -58,17 +58,6 @@ std::string captionBindingText(const CaptionBinding& b)
     return text;
 }
 
-long databaseIdOf(QWidget* w)
-{
-    if (auto* e = qobject_cast<CQVCtrlEdit*>(w))
-        return e->DatabaseId();
-    if (auto* c = qobject_cast<CQVCtrlComboBox*>(w))
-        return c->DatabaseId();
-    if (auto* b = qobject_cast<CQVCtrlButton*>(w))
-        return b->DatabaseId();
-    return 0;
-}
-
 } // namespace
 
 int CQVTabCtrl::PageOfTab(int position) const
@@ -340,47 +329,7 @@ void CQVTabDialog::createLevelControls(int level, const CSKCase& root, QPoint or
         for (const CSKControl& control : c->controls) {
             if (!TestRulesetCondition(control.displayCondition))
                 continue;
-            QWidget* made = nullptr;
-            switch (control.kind) {
-            case SK_EDIT: {
-                auto* e = new CQVCtrlEdit(this);
-                if (e->CreateFromDefinition(this, &control, origin.x(), origin.y(), defaultTopic, false, true))
-                    made = e;
-                else
-                    delete e;
-                break;
-            }
-            case SK_COMBO: {
-                auto* cb = new CQVCtrlComboBox(this);
-                if (cb->CreateFromDefinition(
-                        this, &control, origin.x() + 1, origin.y() + 1, defaultTopic, level > 0, true))
-                    made = cb;
-                else
-                    delete cb;
-                break;
-            }
-            case SK_BUTTON:
-            case SK_CHECKBOX:
-            case SK_RADIOFIRST:
-            case SK_RADIONEXT: {
-                auto* b = new CQVCtrlButton(this);
-                if (b->CreateFromDefinition(this, &control, origin.x(), origin.y(), defaultTopic, true))
-                    made = b;
-                else
-                    delete b;
-                break;
-            }
-            case SK_PICTURE: {
-                auto* p = new CQVCtrlPicture(this);
-                if (p->CreateFromDefinition(this, &control, origin.x() + 1, origin.y() + 1, defaultTopic, 0))
-                    made = p;
-                else
-                    delete p;
-                break;
-            }
-            default:
-                break;
-            }
+            QWidget* made = CreateBoundControl(this, control, origin, defaultTopic, level > 0, 1);
             if (!made)
                 continue;
             m_levels[made] = level;
@@ -442,7 +391,7 @@ LRESULT CQVTabDialog::RefreshChildren(LPARAM changedId)
             picture->update();
             continue;
         }
-        if (onlyChanged && databaseIdOf(w) != changedId)
+        if (onlyChanged && BoundDatabaseId(w) != changedId)
             continue;
         SendMessage(w, msg::kReloadValue);
     }
@@ -473,7 +422,7 @@ LRESULT CQVTabDialog::OnBDLDataChanged()
     }
     for (const auto& [w, level] : m_levels) {
         (void)level;
-        if (databaseIdOf(w) > 0)
+        if (BoundDatabaseId(w) > 0)
             SendMessage(w, msg::kReloadValue);
     }
     update();

@@ -89,6 +89,7 @@ private slots:
     void editingAHeightEndToEnd();
     void everyCommandHasAScreen();
     void handWrittenScreensOpenOnComponents();
+    void bothDialogsReloadEveryKindOfControl();
 
 private:
     std::unique_ptr<CQVTabDialog> openSpace(int tab = 0);
@@ -702,6 +703,44 @@ void PropertyScreenTest::handWrittenScreensOpenOnComponents()
         }
         QVERIFY2(controls >= 3, name);
     }
+}
+
+// A value committed in one control reloads every control bound to it, the
+// buttons too, in the plain dialog as in the tabbed one (before any posted
+// refresh arrives).
+void PropertyScreenTest::bothDialogsReloadEveryKindOfControl()
+{
+    const std::string controls =
+        "EDIT 901, 0, 0, 0, SPACE, 1, LIGHT-CTRL-STEPS, 0, STD, 10, 10, 21, 60, 0, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, "
+        "0, \"\"\n"
+        "RADIOFIRST 902, 0, 0, 0, 0, SPACE, 1, LIGHT-CTRL-STEPS, 0, 1, STD, 10, 40, 18, 60, 3, \"One\", LEFT, \"\"\n"
+        "RADIONEXT 903, 0, 0, 0, 0, SPACE, 1, LIGHT-CTRL-STEPS, 0, 2, STD, 80, 40, 18, 60, 3, \"Two\", LEFT, \"\"\n"
+        "END\n";
+    loadDefinitions("FILE_STRUCT_VERSION 2\n"
+                    "MODDLG 900, 0, 0, -1, -1, 200, 300, 0, SPACE, \"Plain\", NONE, 0, NONE, 0\n" +
+        controls);
+    const auto commitSteps = [](QWidget* dialog, const char* steps) {
+        auto* edit = control<CQVCtrlEdit>(dialog, 901);
+        edit->Model().SetTyped(steps);
+        return edit->CommitValue();
+    };
+    {
+        CQVDialog dialog(true, 900, 900, nullptr);
+        dialog.SetCommand(kSpace);
+        dialog.CreateControls(true);
+        QVERIFY(control<CQVCtrlButton>(&dialog, 903));
+        QCOMPARE(commitSteps(&dialog, "2"), 1);
+        QVERIFY(control<CQVCtrlButton>(&dialog, 903)->Model().checked);
+        QVERIFY(!control<CQVCtrlButton>(&dialog, 902)->Model().checked);
+    }
+    loadDefinitions("FILE_STRUCT_VERSION 2\n"
+                    "MODTABDLG 900, 0, 0, -1, -1, 200, 300, 0, SPACE, \"Tabbed\", NONE, 0, NONE, 0\n" +
+        controls);
+    CQVTabDialog dialog(900, 0, nullptr, kSpace);
+    QVERIFY(dialog.InitDialog());
+    QCOMPARE(commitSteps(&dialog, "1"), 1);
+    QVERIFY(control<CQVCtrlButton>(&dialog, 902)->Model().checked);
+    QVERIFY(!control<CQVCtrlButton>(&dialog, 903)->Model().checked);
 }
 
 QTEST_MAIN(PropertyScreenTest)
