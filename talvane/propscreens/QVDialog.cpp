@@ -50,6 +50,15 @@ QObject* PropertyDialogFrame() { return frameObject(); }
 
 void CQVDialog::SetWorkArea(int width, int height, int captionHeight) { workArea() = {width, height, captionHeight}; }
 
+QRect PropertyDialogWorkArea()
+{
+    const WorkArea& area = workArea();
+    if (area.width > 0 && area.height > 0)
+        return QRect(0, 0, area.width, area.height);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 CQVDialog::CQVDialog(bool loadDefinition, int dialogId, int secondId, QWidget* parent)
     : QDialog(parent), m_dialogId(dialogId), m_secondId(secondId)
 {
@@ -84,16 +93,10 @@ void CQVDialog::CreateControls(bool place)
         return;
     const UnitMetrics m = CurrentUnitMetrics();
     if (place) {
-        WorkArea area = workArea();
-        if (area.width <= 0 || area.height <= 0) {
-            const QRect available =
-                QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
-            area.width = available.width();
-            area.height = available.height();
-        }
-        const int caption = area.caption >= 0 ? area.caption : 19 * m.textHeight / 16;
+        const QRect area = PropertyDialogWorkArea();
+        const int caption = workArea().caption >= 0 ? workArea().caption : 19 * m.textHeight / 16;
         m_placement = PlaceDefinitionWindow(m_definition->x, m_definition->y, m_definition->width, m_definition->height,
-            area.width, area.height, caption, m);
+            area.width(), area.height(), caption, m);
         // The definition's height includes the caption; the client is what is left.
         resize(m_placement.width, std::max(m_placement.height - caption, 1));
         move(m_placement.left, m_placement.top);

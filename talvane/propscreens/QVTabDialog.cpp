@@ -13,10 +13,8 @@
 #include "uikit/ScreenMetrics.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyleOption>
 
 using namespace talvane;
@@ -191,10 +189,8 @@ bool CQVTabDialog::InitDialog()
     updateCaption();
     BuildPage(0, m_subTabIndex);
     if (m_centre && !m_closing) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.left() + area.width() / 2 - width() / 2, area.top() + area.height() / 2 - height() / 2);
-        }
+        const QRect area = PropertyDialogWorkArea();
+        move(area.left() + area.width() / 2 - width() / 2, area.top() + area.height() / 2 - height() / 2);
     }
     return true;
 }

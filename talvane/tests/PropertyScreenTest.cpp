@@ -707,7 +707,7 @@ void PropertyScreenTest::handWrittenScreensOpenOnComponents()
 
 // A value committed in one control reloads every control bound to it, the
 // buttons too, in the plain dialog as in the tabbed one (before any posted
-// refresh arrives).
+// refresh arrives); the tabbed one's centre flag centres it in the work area.
 void PropertyScreenTest::bothDialogsReloadEveryKindOfControl()
 {
     const std::string controls =
@@ -736,8 +736,13 @@ void PropertyScreenTest::bothDialogsReloadEveryKindOfControl()
     loadDefinitions("FILE_STRUCT_VERSION 2\n"
                     "MODTABDLG 900, 0, 0, -1, -1, 200, 300, 0, SPACE, \"Tabbed\", NONE, 0, NONE, 0\n" +
         controls);
-    CQVTabDialog dialog(900, 0, nullptr, kSpace);
+    // Centred once sized, in the same work area as the plain dialog's.
+    CQVDialog::SetWorkArea(1000, 700, 19);
+    CQVTabDialog dialog(900, 0, nullptr, kSpace, 0, 1);
     QVERIFY(dialog.InitDialog());
+    CQVDialog::SetWorkArea(0, 0, -1);
+    QCOMPARE(dialog.pos(), QPoint(500 - dialog.width() / 2, 350 - dialog.height() / 2));
+    QVERIFY(dialog.width() > 100);
     QCOMPARE(commitSteps(&dialog, "1"), 1);
     QVERIFY(control<CQVCtrlButton>(&dialog, 902)->Model().checked);
     QVERIFY(!control<CQVCtrlButton>(&dialog, 903)->Model().checked);
