@@ -127,19 +127,47 @@ std::string ui(int group, int index)
 
 void SetPushButtonCommandTarget(QObject* target) { pushButtonTarget() = target; }
 
+// ---- What the edit and the combo box share -------------------------------------
+
+namespace talvane::propscreens {
+
+void BoundControlCommon::Attach(QWidget* self, QWidget* parent, const CSKControl& record, const QRect& rect,
+    const char* namePrefix, int defaultTopicHelpId)
+{
+    self->setParent(parent);
+    definition = &record;
+    self->setGeometry(rect);
+    SetControlId(self, record.id);
+    self->setObjectName(QString("%1%2").arg(namePrefix).arg(record.id));
+    helpId = record.helpId;
+    topicHelpId = record.topicHelpId ? record.topicHelpId : defaultTopicHelpId;
+    toolTip = record.toolTipText;
+    self->setToolTip(QString::fromStdString(toolTip));
+    self->setFont(GetAppFont(record.fontStyle > 0 ? record.fontStyle : kFontStyleNormal));
+}
+
+void BoundControlCommon::AnswerMessages(std::function<void()> reload, std::function<int()> commit,
+    std::function<int()> status, std::function<bool()> notApplicable)
+{
+    m_messages.on(msg::kReloadValue, [reload](WPARAM, LPARAM) {
+        reload();
+        return LRESULT(1);
+    });
+    m_messages.on(msg::kCommitControl, [commit](WPARAM, LPARAM) { return LRESULT(commit()); });
+    m_messages.on(msg::kAskDataStatus, [status](WPARAM, LPARAM) { return LRESULT(status()); });
+    m_messages.on(msg::kAskNotApplicable, [notApplicable](WPARAM, LPARAM) { return LRESULT(notApplicable() ? 1 : 0); });
+    m_messages.on(msg::kAskNothing, [](WPARAM, LPARAM) { return LRESULT(0); });
+}
+
+} // namespace talvane::propscreens
+
 // ---- Edit -----------------------------------------------------------------
 
 CQVCtrlEdit::CQVCtrlEdit(QWidget* parent) : QLineEdit(parent)
 {
     setFrame(true);
-    m_messages.on(msg::kReloadValue, [this](WPARAM, LPARAM) {
-        ReadValue();
-        return LRESULT(1);
-    });
-    m_messages.on(msg::kCommitControl, [this](WPARAM, LPARAM) { return LRESULT(CommitValue()); });
-    m_messages.on(msg::kAskDataStatus, [this](WPARAM, LPARAM) { return LRESULT(m_model.status); });
-    m_messages.on(msg::kAskNotApplicable, [this](WPARAM, LPARAM) { return LRESULT(m_model.notApplicable ? 1 : 0); });
-    m_messages.on(msg::kAskNothing, [](WPARAM, LPARAM) { return LRESULT(0); });
+    m_common.AnswerMessages([this] { ReadValue(); }, [this] { return CommitValue(); },
+        [this] { return m_model.status; }, [this] { return m_model.notApplicable; });
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_model.text = text.toStdString();
         m_model.modified = true;
@@ -151,11 +179,8 @@ bool CQVCtrlEdit::CreateFromDefinition(QWidget* parent, const CSKControl* defini
 {
     if (!definition)
         return false;
-    setParent(parent);
-    m_definition = definition;
-    setGeometry(DefinitionRect(*definition, originX, originY));
-    SetControlId(this, definition->id);
-    setObjectName(QString("edit%1").arg(definition->id));
+    m_common.Attach(
+        this, parent, *definition, DefinitionRect(*definition, originX, originY), "edit", defaultTopicHelpId);
     m_model.bindingKind = kBindBDL;
     m_model.databaseId = definition->databaseId;
     m_model.keywordType = definition->keywordType;
@@ -163,13 +188,8 @@ bool CQVCtrlEdit::CreateFromDefinition(QWidget* parent, const CSKControl* defini
     m_model.fileNameSafe = fileNameSafe;
     m_model.noPath = fileNameSafe;
     m_model.editable = editable;
-    m_helpId = definition->helpId;
-    m_topicHelpId = definition->topicHelpId ? definition->topicHelpId : defaultTopicHelpId;
-    m_toolTip = definition->toolTipText;
-    setFont(GetAppFont(definition->fontStyle > 0 ? definition->fontStyle : kFontStyleNormal));
     if (m_model.IsNumeric())
         setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setToolTip(QString::fromStdString(m_toolTip));
     ReadValue();
     show();
     return true;
@@ -204,7 +224,7 @@ int CQVCtrlEdit::CommitValue()
 
 bool CQVCtrlEdit::event(QEvent* event)
 {
-    if (m_messages.dispatch(event))
+    if (m_common.Dispatch(event))
         return true;
     return QLineEdit::event(event);
 }
@@ -276,14 +296,8 @@ void CQVCtrlEdit::focusInEvent(QFocusEvent* event)
 
 CQVCtrlComboBox::CQVCtrlComboBox(QWidget* parent) : QComboBox(parent)
 {
-    m_messages.on(msg::kReloadValue, [this](WPARAM, LPARAM) {
-        ReadValue();
-        return LRESULT(1);
-    });
-    m_messages.on(msg::kCommitControl, [this](WPARAM, LPARAM) { return LRESULT(CommitPosition(currentIndex())); });
-    m_messages.on(msg::kAskDataStatus, [this](WPARAM, LPARAM) { return LRESULT(m_model.status); });
-    m_messages.on(msg::kAskNotApplicable, [this](WPARAM, LPARAM) { return LRESULT(m_model.notApplicable ? 1 : 0); });
-    m_messages.on(msg::kAskNothing, [](WPARAM, LPARAM) { return LRESULT(0); });
+    m_common.AnswerMessages([this] { ReadValue(); }, [this] { return CommitPosition(currentIndex()); },
+        [this] { return m_model.status; }, [this] { return m_model.notApplicable; });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int position) {
         if (!m_filling)
             CommitPosition(position);
@@ -295,8 +309,6 @@ bool CQVCtrlComboBox::CreateFromDefinition(QWidget* parent, const CSKControl* de
 {
     if (!definition)
         return false;
-    setParent(parent);
-    m_definition = definition;
     QRect r = DefinitionRect(*definition, originX, originY);
     // The record's height is the dropped list's; the field has its own.
     const int fieldHeight = definition->decimals > 0 ? UnitsToY(definition->decimals, CurrentUnitMetrics()) : 0;
@@ -304,10 +316,7 @@ bool CQVCtrlComboBox::CreateFromDefinition(QWidget* parent, const CSKControl* de
         r.setHeight(fieldHeight);
     else
         r.setHeight(std::min(r.height(), UnitsToY(22, CurrentUnitMetrics())));
-    setGeometry(r);
-    SetControlId(this, definition->id);
-    setObjectName(QString("combo%1").arg(definition->id));
-    (void)defaultTopicHelpId;
+    m_common.Attach(this, parent, *definition, r, "combo", defaultTopicHelpId);
     m_model.bindingKind = kBindBDL;
     m_model.keywordType = definition->keywordType;
     m_model.symbolType = definition->symbolType;
@@ -323,9 +332,6 @@ bool CQVCtrlComboBox::CreateFromDefinition(QWidget* parent, const CSKControl* de
             id = Modax_UpdateDBIDWithKeyword(id, translated);
     }
     m_model.databaseId = id;
-    m_toolTip = definition->toolTipText;
-    setToolTip(QString::fromStdString(m_toolTip));
-    setFont(GetAppFont(definition->fontStyle > 0 ? definition->fontStyle : kFontStyleNormal));
     ReadValue();
     show();
     return true;
@@ -358,7 +364,7 @@ int CQVCtrlComboBox::CommitPosition(int position)
 
 bool CQVCtrlComboBox::event(QEvent* event)
 {
-    if (m_messages.dispatch(event))
+    if (m_common.Dispatch(event))
         return true;
     return QComboBox::event(event);
 }

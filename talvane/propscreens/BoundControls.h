@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLineEdit>
 
+#include <functional>
 #include <memory>
 
 struct CSKControl;
@@ -28,6 +29,29 @@ PropertyEditHost& HostOf(QWidget* control);
 UnitMetrics CurrentUnitMetrics();
 // The rectangle of a control record at an origin, in its parent's pixels.
 QRect DefinitionRect(const CSKControl& definition, int originX, int originY);
+
+// What the bound edit and combo box share: their record, help IDs and tool
+// tip, and the private messages they answer.
+class BoundControlCommon
+{
+public:
+    // Puts the control on its parent at the rectangle and takes the record's
+    // ID, name (prefix and ID), help IDs, tool tip and font.
+    void Attach(QWidget* self, QWidget* parent, const CSKControl& definition, const QRect& rect, const char* namePrefix,
+        int defaultTopicHelpId);
+    // Reload, commit, and the data-status and not-applicable questions.
+    void AnswerMessages(std::function<void()> reload, std::function<int()> commit, std::function<int()> status,
+        std::function<bool()> notApplicable);
+    bool Dispatch(QEvent* event) { return m_messages.dispatch(event); }
+
+    const CSKControl* definition = nullptr;
+    int helpId = 0;
+    int topicHelpId = 0;
+    std::string toolTip;
+
+private:
+    talvane::MessageMap m_messages;
+};
 
 } // namespace talvane::propscreens
 
@@ -43,12 +67,12 @@ public:
         int defaultTopicHelpId, bool fileNameSafe, bool editable);
 
     talvane::propscreens::BoundEditModel& Model() { return m_model; }
-    const CSKControl* Definition() const { return m_definition; }
+    const CSKControl* Definition() const { return m_common.definition; }
     long DatabaseId() const { return m_model.databaseId; }
     bool IsNotApplicable() const { return m_model.notApplicable; }
-    int HelpId() const { return m_helpId; }
-    int TopicHelpId() const { return m_topicHelpId; }
-    const std::string& ToolTipText() const { return m_toolTip; }
+    int HelpId() const { return m_common.helpId; }
+    int TopicHelpId() const { return m_common.topicHelpId; }
+    const std::string& ToolTipText() const { return m_common.toolTip; }
 
     // Reads the value (kept while typed text is uncommitted) and shows it.
     void ReadValue();
@@ -65,11 +89,7 @@ private:
     void showModel();
 
     talvane::propscreens::BoundEditModel m_model;
-    talvane::MessageMap m_messages;
-    const CSKControl* m_definition = nullptr;
-    int m_helpId = 0;
-    int m_topicHelpId = 0;
-    std::string m_toolTip;
+    talvane::propscreens::BoundControlCommon m_common;
 };
 
 class CQVCtrlComboBox : public QComboBox
@@ -82,10 +102,12 @@ public:
         int defaultTopicHelpId, bool inPage, bool editable);
 
     talvane::propscreens::BoundComboModel& Model() { return m_model; }
-    const CSKControl* Definition() const { return m_definition; }
+    const CSKControl* Definition() const { return m_common.definition; }
     long DatabaseId() const { return m_model.databaseId; }
     bool IsNotApplicable() const { return m_model.notApplicable; }
-    const std::string& ToolTipText() const { return m_toolTip; }
+    int HelpId() const { return m_common.helpId; }
+    int TopicHelpId() const { return m_common.topicHelpId; }
+    const std::string& ToolTipText() const { return m_common.toolTip; }
 
     void ReadValue();
     // Commits the item at the position as a person's choice.
@@ -98,9 +120,7 @@ private:
     void showModel();
 
     talvane::propscreens::BoundComboModel m_model;
-    talvane::MessageMap m_messages;
-    const CSKControl* m_definition = nullptr;
-    std::string m_toolTip;
+    talvane::propscreens::BoundControlCommon m_common;
     bool m_filling = false;
 };
 
