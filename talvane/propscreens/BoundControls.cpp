@@ -7,7 +7,9 @@
 #include "formbook/Records.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "propscreens/QVDialog.h"
 #include "talvane/shell/DataStatus.h"
+#include "talvane/shell/FrameServices.h"
 #include "uikit/ImageFile.h"
 #include "uikit/ScreenMetrics.h"
 #include "uikit/SysColors.h"
@@ -91,6 +93,31 @@ QRect DefinitionRect(const CSKControl& definition, int originX, int originY)
     const UnitMetrics m = CurrentUnitMetrics();
     return QRect(originX + UnitsToX(definition.x, m), originY + UnitsToY(definition.y, m),
         UnitsToX(definition.width, m), UnitsToY(definition.height, m));
+}
+
+bool BoundControlCommon::ShowDataItemMenu(
+    QWidget* self, long databaseId, int reference, bool bdl, bool editable, int decimals, bool keywordByType) const
+{
+    QObject* frame = PropertyDialogFrame();
+    if (!frame)
+        return false;
+    const QPoint topLeft = self->mapToGlobal(QPoint(0, 0));
+    talvane::shell::QuickMenuRecord record;
+    record.leftEndX = topLeft.x();
+    record.x = topLeft.x() + self->width();
+    record.y = topLeft.y();
+    record.topicHelpId = topicHelpId;
+    record.itemHelpId = helpId;
+    record.databaseId = databaseId;
+    // The component's ordinal among its command's, -1 the active one.
+    record.element = static_cast<short>(bdl && reference >= 0 ? reference : -1);
+    record.canRestore = editable ? 1 : 0;
+    record.source = bdl ? 1 : 2;
+    record.label = QString::fromStdString(toolTip);
+    record.passOnFirst = decimals;
+    record.passOnLast = keywordByType ? 1 : 0;
+    SendMessage(frame, msg::kQuickMenu, 0, LPARAM(&record));
+    return true;
 }
 
 } // namespace talvane::propscreens
@@ -231,6 +258,11 @@ bool CQVCtrlEdit::event(QEvent* event)
 
 void CQVCtrlEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F1 && (event->modifiers() & Qt::AltModifier)) {
+        ShowDataItemMenu();
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Paste)) {
         // The paste filter: the whole text or nothing.
         const std::string pasted = QGuiApplication::clipboard()->text().toStdString();
@@ -277,6 +309,19 @@ void CQVCtrlEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         break;
     }
+}
+
+bool CQVCtrlEdit::ShowDataItemMenu()
+{
+    return m_common.ShowDataItemMenu(this, m_model.databaseId, m_model.reference, m_model.bindingKind == kBindBDL,
+        m_model.editable, m_model.decimals, m_model.keywordByType);
+}
+
+void CQVCtrlEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    selectAll();
+    ShowDataItemMenu();
+    event->accept();
 }
 
 void CQVCtrlEdit::focusOutEvent(QFocusEvent* event)
@@ -360,6 +405,29 @@ int CQVCtrlComboBox::CommitPosition(int position)
     const int result = m_model.Commit(position, HostOf(this));
     showModel();
     return result;
+}
+
+bool CQVCtrlComboBox::ShowDataItemMenu()
+{
+    return m_common.ShowDataItemMenu(this, m_model.databaseId, m_model.reference, m_model.bindingKind == kBindBDL,
+        m_model.editable, -1, m_model.keywordByType);
+}
+
+void CQVCtrlComboBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    setFocus();
+    ShowDataItemMenu();
+    event->accept();
+}
+
+void CQVCtrlComboBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && (event->modifiers() & Qt::AltModifier)) {
+        ShowDataItemMenu();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 bool CQVCtrlComboBox::event(QEvent* event)

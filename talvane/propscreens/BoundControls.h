@@ -43,6 +43,11 @@ public:
     void AnswerMessages(std::function<void()> reload, std::function<int()> commit, std::function<int()> status,
         std::function<bool()> notApplicable);
     bool Dispatch(QEvent* event) { return m_messages.dispatch(event); }
+    // Asks the main frame for the data-item menu of the control's value
+    // (help, restore default, range and user default). decimals -1: a combo
+    // box. False without a frame.
+    bool ShowDataItemMenu(
+        QWidget* self, long databaseId, int reference, bool bdl, bool editable, int decimals, bool keywordByType) const;
 
     const CSKControl* definition = nullptr;
     int helpId = 0;
@@ -79,11 +84,15 @@ public:
     // Commits typed text: 0 when refused by the value check or the link.
     int CommitValue();
 
+    // Right click and Alt+F1: the data-item menu.
+    bool ShowDataItemMenu();
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void showModel();
@@ -113,8 +122,12 @@ public:
     // Commits the item at the position as a person's choice.
     int CommitPosition(int position);
 
+    bool ShowDataItemMenu();
+
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void showModel();

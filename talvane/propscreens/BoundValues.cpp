@@ -600,20 +600,8 @@ int BoundComboModel::Commit(int position, PropertyEditHost& host)
     request.reference = reference;
     request.keywordByType = keywordByType;
     if (data == kItemNone) {
-        // Back to the default.
-        if (!host.DetailedEditsAllowed()) {
-            tell(kFrameGroup, kEditsNotAllowed, kFrameGroup, kEditCaption);
+        if (!RestoreBDLDefault(databaseId, reference, keywordByType, host))
             return refuse();
-        }
-        const int component = Modax_GetReferenceIndex(command, reference);
-        host.BeforeCommit(
-            command, typeKeyword(command, keyword, component, keywordByType), elementOf(databaseId), component);
-        if (Modax_RestoreDefault(databaseId, 0, reference) == 0 || !host.ProcessBDLModifications())
-            return refuse();
-        host.NotifyFrameAfterCommit(databaseId);
-        if (ImmediateBDLProcessing() == 1)
-            host.RefreshAfterBDLModifications();
-        host.RefreshParent(databaseId);
         Read(host);
         return 1;
     }
@@ -633,6 +621,29 @@ int BoundComboModel::Commit(int position, PropertyEditHost& host)
     const CommitResult result = CommitBDLValue(request, host);
     Read(host);
     return result.committed ? 1 : 0;
+}
+
+bool RestoreBDLDefault(long databaseId, int reference, bool keywordByType, PropertyEditHost& host)
+{
+    if (!host.DetailedEditsAllowed()) {
+        tell(kFrameGroup, kEditsNotAllowed, kFrameGroup, kEditCaption);
+        return false;
+    }
+    const int command = commandOf(databaseId);
+    if (!host.IsUserComponent(command, reference)) {
+        tell(kFrameGroup, kLockedText, kFrameGroup, kEditCaption);
+        return false;
+    }
+    const int component = Modax_GetReferenceIndex(command, reference);
+    host.BeforeCommit(command, typeKeyword(command, keywordOf(databaseId), component, keywordByType),
+        elementOf(databaseId), component);
+    if (Modax_RestoreDefault(databaseId, 0, reference) == 0 || !host.ProcessBDLModifications())
+        return false;
+    host.NotifyFrameAfterCommit(databaseId);
+    if (ImmediateBDLProcessing() == 1)
+        host.RefreshAfterBDLModifications();
+    host.RefreshParent(databaseId);
+    return true;
 }
 
 int BoundComboModel::createFromItem(long data, int parentRef, PropertyEditHost& host)

@@ -139,6 +139,11 @@ struct CommitResult
 // caller shows the stored value again.
 CommitResult CommitBDLValue(const BDLCommitRequest& request, PropertyEditHost& host);
 
+// Gives a value back to its default through the same road (allowed-edit
+// test, journal, processing, the frame and the dialog told): true when the
+// model holds the default.
+bool RestoreBDLDefault(long databaseId, int reference, bool keywordByType, PropertyEditHost& host);
+
 // The text of the model's latest error records, one line each ("" none).
 std::string LatestBDLErrorText();
 

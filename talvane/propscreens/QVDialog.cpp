@@ -85,6 +85,10 @@ CQVDialog::CQVDialog(bool loadDefinition, int dialogId, int secondId, QWidget* p
         return LRESULT(0);
     });
     m_messages.on(msg::kMayCommitSelector, [](WPARAM, LPARAM) { return LRESULT(1); });
+    // The data-item menu's restore entry: wParam the component's ordinal + 1
+    // (0 the active one), lParam the value's database ID.
+    m_messages.on(msg::kRestoreDefault,
+        [this](WPARAM w, LPARAM l) { return LRESULT(RestoreBDLDefault(long(l), int(w) - 1, false, *this) ? 1 : 0); });
 }
 
 void CQVDialog::CreateControls(bool place)

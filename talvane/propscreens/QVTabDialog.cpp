@@ -110,6 +110,10 @@ CQVTabDialog::CQVTabDialog(int sheetId, int tabIndex, QWidget* parent, int comma
         return LRESULT(0);
     });
     m_messages.on(msg::kMayCommitSelector, [](WPARAM, LPARAM) { return LRESULT(1); });
+    // The data-item menu's restore entry: wParam the component's ordinal + 1
+    // (0 the active one), lParam the value's database ID.
+    m_messages.on(msg::kRestoreDefault,
+        [this](WPARAM w, LPARAM l) { return LRESULT(RestoreBDLDefault(long(l), int(w) - 1, false, *this) ? 1 : 0); });
     m_messages.on(msg::kHelpContext, [](WPARAM, LPARAM) { return LRESULT(1); });
 }
 

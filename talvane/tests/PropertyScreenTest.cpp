@@ -12,6 +12,7 @@
 #include "propscreens/QVDialog.h"
 #include "propscreens/QVTabDialog.h"
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/FrameServices.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 
 using namespace talvane;
 using namespace talvane::propscreens;
+using talvane::shell::QuickMenuRecord;
 using namespace propscreens_test;
 
 namespace {
@@ -90,6 +92,7 @@ private slots:
     void everyCommandHasAScreen();
     void handWrittenScreensOpenOnComponents();
     void bothDialogsReloadEveryKindOfControl();
+    void theDataItemMenuRestoresADefault();
 
 private:
     std::unique_ptr<CQVTabDialog> openSpace(int tab = 0);
@@ -746,6 +749,50 @@ void PropertyScreenTest::bothDialogsReloadEveryKindOfControl()
     QCOMPARE(commitSteps(&dialog, "1"), 1);
     QVERIFY(control<CQVCtrlButton>(&dialog, 902)->Model().checked);
     QVERIFY(!control<CQVCtrlButton>(&dialog, 903)->Model().checked);
+}
+
+// A right click on a field asks the frame for its data-item menu with what
+// the field shows; the menu's restore entry, sent back to the screen, gives
+// the value its default through the one road.
+void PropertyScreenTest::theDataItemMenuRestoresADefault()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    QuickMenuRecord seen;
+    frame.messages.on(msg::kQuickMenu, [&](WPARAM, LPARAM l) {
+        seen = *reinterpret_cast<const QuickMenuRecord*>(l);
+        return LRESULT(1);
+    });
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* height = control<CQVCtrlEdit>(dialog.get(), 10815);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(height, &click);
+    frame.messages.on(msg::kQuickMenu, [](WPARAM, LPARAM) { return LRESULT(1); });
+    QCOMPARE(seen.databaseId, height->DatabaseId());
+    QCOMPARE(seen.source, 1);
+    QCOMPARE(seen.element, short(-1));
+    QCOMPARE(seen.canRestore, 1);
+    QCOMPARE(seen.passOnFirst, 2);
+    QCOMPARE(seen.label, QString("Height of the space"));
+    QCOMPARE(seen.x - seen.leftEndX, height->width());
+
+    // HEIGHT is the user's 10 (the floor's space height is its default).
+    QCOMPARE(Modax_GetDataStatus(height->DatabaseId(), -1), 5);
+    QCOMPARE(SendMessage(dialog.get(), msg::kRestoreDefault, 0, LPARAM(height->DatabaseId())), LRESULT(1));
+    QVERIFY(Modax_GetDataStatus(height->DatabaseId(), -1) != 5);
+    QCoreApplication::processEvents();
+    std::string shown;
+    int status = 0;
+    int reserved = 0;
+    Modax_RetrieveStringAndStatus(
+        height->DatabaseId(), shown, status, reserved, height->Model().keywordType, true, 2, -1, -1, true, nullptr);
+    QCOMPARE(height->text(), QString::fromStdString(shown));
+    QVERIFY(spaceValue("HEIGHT") != 10.0f);
+    // Cancel gives it back.
+    dialog->reject();
+    QCOMPARE(Modax_GetDataStatus(height->DatabaseId(), -1), 5);
+    QCOMPARE(spaceValue("HEIGHT"), 10.0f);
 }
 
 QTEST_MAIN(PropertyScreenTest)
