@@ -4,12 +4,14 @@
 #include "formbook/Formbook.h"
 #include "formbook/Records.h"
 #include "modax/Modax32.h"
+#include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/BoundControls.h"
 #include "propscreens/DefinitionPainting.h"
 #include "propscreens/QVDialog.h"
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/EditState.h"
+#include "talvane/uikit/EditFunnel.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QApplication>
@@ -155,6 +157,17 @@ bool CQVTabDialog::InitDialog()
     m_initialised = true;
     if (m_command > 0 && Modax_IsValidBDLCommand(m_command) && BDLDataValid() && GetActiveBDLReference(m_command) <= 0)
         m_closing = true;
+    // The component's missing required values are asked for first (by the
+    // frame, through the edit funnel); a component gone after that closes
+    // the screen.
+    if (!m_closing && m_command > 0 && m_command <= RDKEYGetNumCommands() && EditFunnel().installed()) {
+        const int reference = static_cast<int>(GetActiveBDLReference(m_command));
+        if (reference > 0) {
+            EditFunnel().promptRequired(this, reference, true);
+            if (GetActiveBDLReference(m_command) <= 0 || BDLExpGetCommandFromReference(reference) != m_command)
+                m_closing = true;
+        }
+    }
     if (m_closing)
         return false;
     const CSKTabDlgSheet* sheet = nullptr;

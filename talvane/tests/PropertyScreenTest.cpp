@@ -13,6 +13,7 @@
 #include "propscreens/QVTabDialog.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameServices.h"
+#include "uikit/EditFunnel.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ private slots:
     void handWrittenScreensOpenOnComponents();
     void bothDialogsReloadEveryKindOfControl();
     void theDataItemMenuRestoresADefault();
+    void openingAsksForRequiredValuesFirst();
 
 private:
     std::unique_ptr<CQVTabDialog> openSpace(int tab = 0);
@@ -793,6 +795,30 @@ void PropertyScreenTest::theDataItemMenuRestoresADefault()
     dialog->reject();
     QCOMPARE(Modax_GetDataStatus(height->DatabaseId(), -1), 5);
     QCOMPARE(spaceValue("HEIGHT"), 10.0f);
+}
+
+// A screen asks the frame for its component's missing required values
+// before it is built.
+void PropertyScreenTest::openingAsksForRequiredValuesFirst()
+{
+    std::vector<int> asked;
+    bool builtFirst = false;
+    CQVTabDialog* opening = nullptr;
+    EditFunnel().install([](QWidget*, bool) { return true; }, [](bool, bool) {},
+        [&](QWidget* parent, int reference, bool) {
+            asked.push_back(reference);
+            builtFirst = opening && !opening->BoundControls().empty();
+            return parent == opening;
+        });
+    int tab = 0;
+    CQVTabDialog dialog(PropertyScreenOf(kSpace, &tab), tab, nullptr, kSpace);
+    opening = &dialog;
+    const bool opened = dialog.InitDialog();
+    EditFunnel().uninstall();
+    QVERIFY(opened);
+    QCOMPARE(asked, std::vector<int>{int(GetActiveBDLReference(kSpace))});
+    QVERIFY(!builtFirst);
+    QVERIFY(!dialog.BoundControls().empty());
 }
 
 QTEST_MAIN(PropertyScreenTest)
