@@ -95,6 +95,7 @@ private slots:
     void bothDialogsReloadEveryKindOfControl();
     void theDataItemMenuRestoresADefault();
     void openingAsksForRequiredValuesFirst();
+    void systemPagesFollowItsType();
 
 private:
     std::unique_ptr<CQVTabDialog> openSpace(int tab = 0);
@@ -819,6 +820,55 @@ void PropertyScreenTest::openingAsksForRequiredValuesFirst()
     QCOMPARE(asked, std::vector<int>{int(GetActiveBDLReference(kSpace))});
     QVERIFY(!builtFirst);
     QVERIFY(!dialog.BoundControls().empty());
+}
+
+// The SYSTEM screen shows the cooling and heating inputs of its type: a
+// packaged heat pump its cooling and heating ratios, a unit heater its
+// furnace ratio, a packaged multizone both; choosing the type on the first
+// page changes the others.
+void PropertyScreenTest::systemPagesFollowItsType()
+{
+    BDLInfoQuery query;
+    query.commandName = "SYSTEM";
+    QVERIFY(GetBDLInfo(&query, 1));
+    const int system = query.commandIndex;
+    QVERIFY(TamselCreateObject(system, 0, "Packaged") > 0);
+    QVERIFY(SetActiveBDLReference(Modax_GetReferenceIndex(system, 0), 0) != 0);
+    int tab = 0;
+    CQVTabDialog dialog(PropertyScreenOf(system, &tab), tab, nullptr, system);
+    QVERIFY(dialog.InitDialog());
+    const auto labelsOn = [&](const QString& caption) {
+        for (int i = 0; i < dialog.TabCtrl()->count(); ++i)
+            if (dialog.TabCtrl()->tabText(i) == caption)
+                dialog.TabCtrl()->setCurrentIndex(i);
+        QStringList found;
+        for (QWidget* w : dialog.BoundControls())
+            if (auto* e = qobject_cast<CQVCtrlEdit*>(w))
+                found << QString::fromStdString(e->Definition()->labelText);
+        return found;
+    };
+    const auto chooseType = [&](const char* type) {
+        dialog.TabCtrl()->setCurrentIndex(0);
+        for (QWidget* w : dialog.BoundControls())
+            if (auto* c = qobject_cast<CQVCtrlComboBox*>(w); c && c->Definition()->labelText == "Type:")
+                return c->CommitPosition(c->findText(type)) == 1;
+        return false;
+    };
+    struct Case
+    {
+        const char* type;
+        bool coolingRatio;
+        bool heatPumpRatio;
+        bool furnaceRatio;
+    };
+    for (const Case& c : {Case{"PSZ", true, true, false}, Case{"UHT", false, false, true},
+             Case{"PMZS", true, true, true}, Case{"VAVS", false, false, false}}) {
+        QVERIFY2(chooseType(c.type), c.type);
+        QCOMPARE(labelsOn("Cooling").contains("Cooling EIR:"), c.coolingRatio);
+        const QStringList heating = labelsOn("Heating");
+        QCOMPARE(heating.contains("Heat Pump EIR:"), c.heatPumpRatio);
+        QCOMPARE(heating.contains("Furnace HIR:"), c.furnaceRatio);
+    }
 }
 
 QTEST_MAIN(PropertyScreenTest)
