@@ -48,6 +48,18 @@ std::string ui(int group, int index)
     return text ? text : "";
 }
 
+int componentOfBuildingId(long id) { return static_cast<int>(id / 1000000L); }
+
+// A building-database value a field may read and write: a valid ID of a
+// class that has objects, whose current object is not of the read-only kind.
+bool buildingValueReachable(long id)
+{
+    if (id <= 1000000L || BDX_GetBDDataType(id) < 0)
+        return false;
+    const int component = componentOfBuildingId(id);
+    return BDX_GetCurrentObjectType(component, -1) != 3 && BDX_GetNumObjects(component, 0, nullptr) > 0;
+}
+
 void tell(int group, int index, int captionGroup, int captionIndex)
 {
     ShowMessageBox(ui(group, index), ui(captionGroup, captionIndex), MB_OK | MB_ICONERROR);
@@ -329,6 +341,15 @@ void BoundEditModel::Reload(PropertyEditHost& host)
             status = locked ? kLockedStatus : readStatus;
         }
         text = value;
+    } else if (bindingKind == kBindBDB && buildingValueReachable(databaseId)) {
+        locked = false;
+        reserved = 0;
+        std::string value;
+        int readStatus = 0;
+        BDX_SetDataStringAndStatus(databaseId, value, readStatus, decimals >= 0 ? 1 : 0, decimals,
+            BDX_GetBDDataType(databaseId), -1, 0, 0, 0, 0);
+        text = value;
+        status = readStatus + 20;
     }
     modified = false;
 }
@@ -366,9 +387,18 @@ CharVerdict BoundEditModel::FilterChar(char ch, int selectionLength) const
         }
         return CharVerdict::Refuse;
     }
-    if (bindingKind == kUnbound)
-        return CharVerdict::Drop;
-    return CharVerdict::Accept;
+    if (bindingKind == kBindBDB) {
+        const int type = BDX_GetBDDataType(databaseId);
+        if (type == 0 || type == 1)
+            return Modax_IsNumericChar(ch, type == 1 ? 2 : 0) ? CharVerdict::Accept : CharVerdict::Refuse;
+        if (type == 3) {
+            const int maximum = decimals > 0 ? decimals : (decimals == -1 ? 260 : 0);
+            return maximum <= 0 || static_cast<int>(text.size()) < maximum || selectionLength > 0 ? CharVerdict::Accept
+                                                                                                  : CharVerdict::Refuse;
+        }
+        return CharVerdict::Refuse;
+    }
+    return CharVerdict::Drop;
 }
 
 bool BoundEditModel::FilterPaste(const std::string& pasted, int selectionLength) const
@@ -393,6 +423,8 @@ int BoundEditModel::Commit(PropertyEditHost& host)
 {
     if (!modified)
         return 1;
+    if (bindingKind == kBindBDB)
+        return CommitBuildingDatabase(host);
     if (bindingKind != kBindBDL) {
         modified = false;
         return 1;
@@ -413,6 +445,39 @@ int BoundEditModel::Commit(PropertyEditHost& host)
     // or the one kept after a refusal.
     Reload(host);
     return result.refusedValue ? 0 : 1;
+}
+
+int BoundEditModel::CommitBuildingDatabase(PropertyEditHost& host)
+{
+    modified = false;
+    if (!buildingValueReachable(databaseId) || BDX_GetCurrentObjectType(componentOfBuildingId(databaseId), -1) != 0)
+        return 1;
+    const int type = BDX_GetBDDataType(databaseId);
+    const double number = Modax_StringToFloat(text.c_str());
+    if (type == 0 || type == 1) {
+        std::string message;
+        if (BDX_PerformRangeCheck(databaseId, number, 0, 0, -1, 1, &message) == 1) {
+            Reload(host);
+            return 0;
+        }
+    }
+    int stored = -1;
+    if (type == 0) {
+        const int value = static_cast<int>(Modax_StringToLong(text.c_str()));
+        stored = BDX_SetBDData(databaseId, 0, &value, 0, -1, corvane::kStatusUser, 0, 1, nullptr);
+    } else if (type == 1) {
+        const float value = static_cast<float>(number);
+        stored = BDX_SetBDData(databaseId, 1, &value, 0, -1, corvane::kStatusUser, 0, 1, nullptr);
+    } else {
+        const std::string value = text;
+        stored = BDX_SetBDData(databaseId, 3, &value, 0, -1, corvane::kStatusUser, 0, 1, nullptr);
+    }
+    if (stored >= 0) {
+        host.NotifyFrameAfterCommit(databaseId);
+        host.RefreshParent(databaseId);
+    }
+    Reload(host);
+    return 1;
 }
 
 // ---- Combo box --------------------------------------------------------------

@@ -198,6 +198,9 @@ public:
     // Commits the text when modified: 0 when the range check or the library
     // link refused it, else 1. A refused value shows the stored one again.
     int Commit(PropertyEditHost& host);
+
+private:
+    int CommitBuildingDatabase(PropertyEditHost& host);
 };
 
 // ---- Combo box --------------------------------------------------------------

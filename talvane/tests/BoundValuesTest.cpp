@@ -381,6 +381,40 @@ TEST_F(BoundValues, BuildingDatabaseListsCommitTheObjectChosen)
     BDX_CloseCorvane();
 }
 
+// A building-database field: shows the value with its status + 20, lets
+// only digits into an integer, stores what passes the property's range and
+// shows the stored value again after one that does not.
+TEST_F(BoundValues, BuildingDatabaseFieldsCheckAndStoreTheirValues)
+{
+    ASSERT_EQ(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1);
+    const int project = BDX_GetDBComponentID("Project");
+    ASSERT_GT(project, 0);
+    ASSERT_TRUE(BDX_CreateObject(project, "Project", nullptr, 0, 0, 0, 0, 0, 0));
+    BoundEditModel field;
+    field.bindingKind = kBindBDB;
+    field.databaseId = BDX_GetDatabaseID("MaxExpDeps", project, 0, 0);
+    field.decimals = 0;
+    ASSERT_GT(field.databaseId, 1000000L);
+    field.Read(host);
+    EXPECT_EQ(field.text, "20");
+    EXPECT_GE(field.status, 20);
+    EXPECT_EQ(field.FilterChar('.', 0), CharVerdict::Refuse);
+    EXPECT_EQ(field.FilterChar('7', 0), CharVerdict::Accept);
+
+    field.SetTyped("250");
+    EXPECT_EQ(field.Commit(host), 1);
+    EXPECT_EQ(field.text, "250");
+    EXPECT_EQ(field.status, corvane::kStatusUser + 20);
+
+    field.SetTyped("5000");
+    EXPECT_EQ(field.Commit(host), 0);
+    EXPECT_EQ(field.text, "250");
+    int stored = 0;
+    ASSERT_NE(BDX_SetDataInteger(field.databaseId, &stored, 0, 0, -1, nullptr, 0), 0);
+    EXPECT_EQ(stored, 250);
+    BDX_CloseCorvane();
+}
+
 TEST_F(BoundValues, ButtonsWriteTheirValues)
 {
     BoundButtonModel two;
