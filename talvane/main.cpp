@@ -4,6 +4,7 @@
 #include "talvane/components/ComponentCommands.h"
 #include "talvane/diagrams/ViewAirSystem.h"
 #include "talvane/planview/View2DGeometry.h"
+#include "talvane/propscreens/BoundValues.h"
 #include "talvane/propscreens/DlgRequired.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/sheets/ViewMainGrid.h"
@@ -33,6 +34,11 @@ int main(int argc, char** argv)
     });
     // The component commands: create, copy, delete, rename, save to library.
     talvane::components::InstallComponentCommands();
+    // The "new" and "from library" items of the property screens' combo boxes.
+    talvane::propscreens::SetComponentCreator([](int command, int parentRef, bool fromLibrary) {
+        return fromLibrary ? talvane::components::CreateComponentFromLibrary(command, nullptr, false, parentRef)
+                           : talvane::components::CreateComponent(command, nullptr, false, parentRef, 0);
+    });
     // The input modules' spreadsheet tab.
     talvane::sheets::RegisterSpreadsheetTab();
     // The plan tab of the Building Shell module; a new project's model

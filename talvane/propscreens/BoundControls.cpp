@@ -7,7 +7,9 @@
 #include "formbook/Records.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "propscreens/QVDialog.h"
 #include "talvane/shell/DataStatus.h"
+#include "talvane/shell/FrameServices.h"
 #include "uikit/ImageFile.h"
 #include "uikit/ScreenMetrics.h"
 #include "uikit/SysColors.h"
@@ -35,6 +37,51 @@ PropertyEditHost& HostOf(QWidget* control)
     return DefaultEditHost();
 }
 
+QWidget* CreateBoundControl(
+    QWidget* dialog, const CSKControl& control, QPoint origin, int defaultTopic, bool inPage, int boxInset)
+{
+    const int x = origin.x();
+    const int y = origin.y();
+    switch (control.kind) {
+    case SK_EDIT:
+    case SK_NAVEDIT: {
+        auto e = std::make_unique<CQVCtrlEdit>(dialog);
+        return e->CreateFromDefinition(dialog, &control, x, y, defaultTopic, false, true) ? e.release() : nullptr;
+    }
+    case SK_COMBO: {
+        auto c = std::make_unique<CQVCtrlComboBox>(dialog);
+        return c->CreateFromDefinition(dialog, &control, x + boxInset, y + boxInset, defaultTopic, inPage, true)
+            ? c.release()
+            : nullptr;
+    }
+    case SK_BUTTON:
+    case SK_CHECKBOX:
+    case SK_RADIOFIRST:
+    case SK_RADIONEXT: {
+        auto b = std::make_unique<CQVCtrlButton>(dialog);
+        return b->CreateFromDefinition(dialog, &control, x, y, defaultTopic, true) ? b.release() : nullptr;
+    }
+    case SK_PICTURE: {
+        auto p = std::make_unique<CQVCtrlPicture>(dialog);
+        return p->CreateFromDefinition(dialog, &control, x + boxInset, y + boxInset, defaultTopic, 0) ? p.release()
+                                                                                                      : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+long BoundDatabaseId(QWidget* control)
+{
+    if (auto* e = qobject_cast<CQVCtrlEdit*>(control))
+        return e->DatabaseId();
+    if (auto* c = qobject_cast<CQVCtrlComboBox*>(control))
+        return c->DatabaseId();
+    if (auto* b = qobject_cast<CQVCtrlButton*>(control))
+        return b->DatabaseId();
+    return 0;
+}
+
 UnitMetrics CurrentUnitMetrics()
 {
     const ScreenTextMetrics m = GetScreenTextMetrics();
@@ -46,6 +93,31 @@ QRect DefinitionRect(const CSKControl& definition, int originX, int originY)
     const UnitMetrics m = CurrentUnitMetrics();
     return QRect(originX + UnitsToX(definition.x, m), originY + UnitsToY(definition.y, m),
         UnitsToX(definition.width, m), UnitsToY(definition.height, m));
+}
+
+bool BoundControlCommon::ShowDataItemMenu(
+    QWidget* self, long databaseId, int reference, bool bdl, bool editable, int decimals, bool keywordByType) const
+{
+    QObject* frame = PropertyDialogFrame();
+    if (!frame)
+        return false;
+    const QPoint topLeft = self->mapToGlobal(QPoint(0, 0));
+    talvane::shell::QuickMenuRecord record;
+    record.leftEndX = topLeft.x();
+    record.x = topLeft.x() + self->width();
+    record.y = topLeft.y();
+    record.topicHelpId = topicHelpId;
+    record.itemHelpId = helpId;
+    record.databaseId = databaseId;
+    // The component's ordinal among its command's, -1 the active one.
+    record.element = static_cast<short>(bdl && reference >= 0 ? reference : -1);
+    record.canRestore = editable ? 1 : 0;
+    record.source = bdl ? 1 : 2;
+    record.label = QString::fromStdString(toolTip);
+    record.passOnFirst = decimals;
+    record.passOnLast = keywordByType ? 1 : 0;
+    SendMessage(frame, msg::kQuickMenu, 0, LPARAM(&record));
+    return true;
 }
 
 } // namespace talvane::propscreens
@@ -82,19 +154,47 @@ std::string ui(int group, int index)
 
 void SetPushButtonCommandTarget(QObject* target) { pushButtonTarget() = target; }
 
+// ---- What the edit and the combo box share -------------------------------------
+
+namespace talvane::propscreens {
+
+void BoundControlCommon::Attach(QWidget* self, QWidget* parent, const CSKControl& record, const QRect& rect,
+    const char* namePrefix, int defaultTopicHelpId)
+{
+    self->setParent(parent);
+    definition = &record;
+    self->setGeometry(rect);
+    SetControlId(self, record.id);
+    self->setObjectName(QString("%1%2").arg(namePrefix).arg(record.id));
+    helpId = record.helpId;
+    topicHelpId = record.topicHelpId ? record.topicHelpId : defaultTopicHelpId;
+    toolTip = record.toolTipText;
+    self->setToolTip(QString::fromStdString(toolTip));
+    self->setFont(GetAppFont(record.fontStyle > 0 ? record.fontStyle : kFontStyleNormal));
+}
+
+void BoundControlCommon::AnswerMessages(std::function<void()> reload, std::function<int()> commit,
+    std::function<int()> status, std::function<bool()> notApplicable)
+{
+    m_messages.on(msg::kReloadValue, [reload](WPARAM, LPARAM) {
+        reload();
+        return LRESULT(1);
+    });
+    m_messages.on(msg::kCommitControl, [commit](WPARAM, LPARAM) { return LRESULT(commit()); });
+    m_messages.on(msg::kAskDataStatus, [status](WPARAM, LPARAM) { return LRESULT(status()); });
+    m_messages.on(msg::kAskNotApplicable, [notApplicable](WPARAM, LPARAM) { return LRESULT(notApplicable() ? 1 : 0); });
+    m_messages.on(msg::kAskNothing, [](WPARAM, LPARAM) { return LRESULT(0); });
+}
+
+} // namespace talvane::propscreens
+
 // ---- Edit -----------------------------------------------------------------
 
 CQVCtrlEdit::CQVCtrlEdit(QWidget* parent) : QLineEdit(parent)
 {
     setFrame(true);
-    m_messages.on(msg::kReloadValue, [this](WPARAM, LPARAM) {
-        ReadValue();
-        return LRESULT(1);
-    });
-    m_messages.on(msg::kCommitControl, [this](WPARAM, LPARAM) { return LRESULT(CommitValue()); });
-    m_messages.on(msg::kAskDataStatus, [this](WPARAM, LPARAM) { return LRESULT(m_model.status); });
-    m_messages.on(msg::kAskNotApplicable, [this](WPARAM, LPARAM) { return LRESULT(m_model.notApplicable ? 1 : 0); });
-    m_messages.on(msg::kAskNothing, [](WPARAM, LPARAM) { return LRESULT(0); });
+    m_common.AnswerMessages([this] { ReadValue(); }, [this] { return CommitValue(); },
+        [this] { return m_model.status; }, [this] { return m_model.notApplicable; });
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_model.text = text.toStdString();
         m_model.modified = true;
@@ -106,11 +206,8 @@ bool CQVCtrlEdit::CreateFromDefinition(QWidget* parent, const CSKControl* defini
 {
     if (!definition)
         return false;
-    setParent(parent);
-    m_definition = definition;
-    setGeometry(DefinitionRect(*definition, originX, originY));
-    SetControlId(this, definition->id);
-    setObjectName(QString("edit%1").arg(definition->id));
+    m_common.Attach(
+        this, parent, *definition, DefinitionRect(*definition, originX, originY), "edit", defaultTopicHelpId);
     m_model.bindingKind = kBindBDL;
     m_model.databaseId = definition->databaseId;
     m_model.keywordType = definition->keywordType;
@@ -118,13 +215,8 @@ bool CQVCtrlEdit::CreateFromDefinition(QWidget* parent, const CSKControl* defini
     m_model.fileNameSafe = fileNameSafe;
     m_model.noPath = fileNameSafe;
     m_model.editable = editable;
-    m_helpId = definition->helpId;
-    m_topicHelpId = definition->topicHelpId ? definition->topicHelpId : defaultTopicHelpId;
-    m_toolTip = definition->toolTipText;
-    setFont(GetAppFont(definition->fontStyle > 0 ? definition->fontStyle : kFontStyleNormal));
     if (m_model.IsNumeric())
         setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setToolTip(QString::fromStdString(m_toolTip));
     ReadValue();
     show();
     return true;
@@ -159,13 +251,18 @@ int CQVCtrlEdit::CommitValue()
 
 bool CQVCtrlEdit::event(QEvent* event)
 {
-    if (m_messages.dispatch(event))
+    if (m_common.Dispatch(event))
         return true;
     return QLineEdit::event(event);
 }
 
 void CQVCtrlEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F1 && (event->modifiers() & Qt::AltModifier)) {
+        ShowDataItemMenu();
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Paste)) {
         // The paste filter: the whole text or nothing.
         const std::string pasted = QGuiApplication::clipboard()->text().toStdString();
@@ -214,6 +311,19 @@ void CQVCtrlEdit::keyPressEvent(QKeyEvent* event)
     }
 }
 
+bool CQVCtrlEdit::ShowDataItemMenu()
+{
+    return m_common.ShowDataItemMenu(this, m_model.databaseId, m_model.reference, m_model.bindingKind == kBindBDL,
+        m_model.editable, m_model.decimals, m_model.keywordByType);
+}
+
+void CQVCtrlEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    selectAll();
+    ShowDataItemMenu();
+    event->accept();
+}
+
 void CQVCtrlEdit::focusOutEvent(QFocusEvent* event)
 {
     if (m_model.modified)
@@ -231,14 +341,8 @@ void CQVCtrlEdit::focusInEvent(QFocusEvent* event)
 
 CQVCtrlComboBox::CQVCtrlComboBox(QWidget* parent) : QComboBox(parent)
 {
-    m_messages.on(msg::kReloadValue, [this](WPARAM, LPARAM) {
-        ReadValue();
-        return LRESULT(1);
-    });
-    m_messages.on(msg::kCommitControl, [this](WPARAM, LPARAM) { return LRESULT(CommitPosition(currentIndex())); });
-    m_messages.on(msg::kAskDataStatus, [this](WPARAM, LPARAM) { return LRESULT(m_model.status); });
-    m_messages.on(msg::kAskNotApplicable, [this](WPARAM, LPARAM) { return LRESULT(m_model.notApplicable ? 1 : 0); });
-    m_messages.on(msg::kAskNothing, [](WPARAM, LPARAM) { return LRESULT(0); });
+    m_common.AnswerMessages([this] { ReadValue(); }, [this] { return CommitPosition(currentIndex()); },
+        [this] { return m_model.status; }, [this] { return m_model.notApplicable; });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int position) {
         if (!m_filling)
             CommitPosition(position);
@@ -250,8 +354,6 @@ bool CQVCtrlComboBox::CreateFromDefinition(QWidget* parent, const CSKControl* de
 {
     if (!definition)
         return false;
-    setParent(parent);
-    m_definition = definition;
     QRect r = DefinitionRect(*definition, originX, originY);
     // The record's height is the dropped list's; the field has its own.
     const int fieldHeight = definition->decimals > 0 ? UnitsToY(definition->decimals, CurrentUnitMetrics()) : 0;
@@ -259,10 +361,7 @@ bool CQVCtrlComboBox::CreateFromDefinition(QWidget* parent, const CSKControl* de
         r.setHeight(fieldHeight);
     else
         r.setHeight(std::min(r.height(), UnitsToY(22, CurrentUnitMetrics())));
-    setGeometry(r);
-    SetControlId(this, definition->id);
-    setObjectName(QString("combo%1").arg(definition->id));
-    (void)defaultTopicHelpId;
+    m_common.Attach(this, parent, *definition, r, "combo", defaultTopicHelpId);
     m_model.bindingKind = kBindBDL;
     m_model.keywordType = definition->keywordType;
     m_model.symbolType = definition->symbolType;
@@ -278,9 +377,6 @@ bool CQVCtrlComboBox::CreateFromDefinition(QWidget* parent, const CSKControl* de
             id = Modax_UpdateDBIDWithKeyword(id, translated);
     }
     m_model.databaseId = id;
-    m_toolTip = definition->toolTipText;
-    setToolTip(QString::fromStdString(m_toolTip));
-    setFont(GetAppFont(definition->fontStyle > 0 ? definition->fontStyle : kFontStyleNormal));
     ReadValue();
     show();
     return true;
@@ -311,9 +407,32 @@ int CQVCtrlComboBox::CommitPosition(int position)
     return result;
 }
 
+bool CQVCtrlComboBox::ShowDataItemMenu()
+{
+    return m_common.ShowDataItemMenu(this, m_model.databaseId, m_model.reference, m_model.bindingKind == kBindBDL,
+        m_model.editable, -1, m_model.keywordByType);
+}
+
+void CQVCtrlComboBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    setFocus();
+    ShowDataItemMenu();
+    event->accept();
+}
+
+void CQVCtrlComboBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && (event->modifiers() & Qt::AltModifier)) {
+        ShowDataItemMenu();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
 bool CQVCtrlComboBox::event(QEvent* event)
 {
-    if (m_messages.dispatch(event))
+    if (m_common.Dispatch(event))
         return true;
     return QComboBox::event(event);
 }

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLineEdit>
 
+#include <functional>
 #include <memory>
 
 struct CSKControl;
@@ -28,6 +29,35 @@ PropertyEditHost& HostOf(QWidget* control);
 UnitMetrics CurrentUnitMetrics();
 // The rectangle of a control record at an origin, in its parent's pixels.
 QRect DefinitionRect(const CSKControl& definition, int originX, int originY);
+
+// What the bound edit and combo box share: their record, help IDs and tool
+// tip, and the private messages they answer.
+class BoundControlCommon
+{
+public:
+    // Puts the control on its parent at the rectangle and takes the record's
+    // ID, name (prefix and ID), help IDs, tool tip and font.
+    void Attach(QWidget* self, QWidget* parent, const CSKControl& definition, const QRect& rect, const char* namePrefix,
+        int defaultTopicHelpId);
+    // Reload, commit, and the data-status and not-applicable questions.
+    void AnswerMessages(std::function<void()> reload, std::function<int()> commit, std::function<int()> status,
+        std::function<bool()> notApplicable);
+    bool Dispatch(QEvent* event) { return m_messages.dispatch(event); }
+    // Asks the main frame for the data-item menu of the control's value
+    // (help, restore default, range and user default). decimals -1: a combo
+    // box. False without a frame.
+    bool ShowDataItemMenu(
+        QWidget* self, long databaseId, int reference, bool bdl, bool editable, int decimals, bool keywordByType) const;
+
+    const CSKControl* definition = nullptr;
+    int helpId = 0;
+    int topicHelpId = 0;
+    std::string toolTip;
+
+private:
+    talvane::MessageMap m_messages;
+};
+
 } // namespace talvane::propscreens
 
 class CQVCtrlEdit : public QLineEdit
@@ -42,33 +72,33 @@ public:
         int defaultTopicHelpId, bool fileNameSafe, bool editable);
 
     talvane::propscreens::BoundEditModel& Model() { return m_model; }
-    const CSKControl* Definition() const { return m_definition; }
+    const CSKControl* Definition() const { return m_common.definition; }
     long DatabaseId() const { return m_model.databaseId; }
     bool IsNotApplicable() const { return m_model.notApplicable; }
-    int HelpId() const { return m_helpId; }
-    int TopicHelpId() const { return m_topicHelpId; }
-    const std::string& ToolTipText() const { return m_toolTip; }
+    int HelpId() const { return m_common.helpId; }
+    int TopicHelpId() const { return m_common.topicHelpId; }
+    const std::string& ToolTipText() const { return m_common.toolTip; }
 
     // Reads the value (kept while typed text is uncommitted) and shows it.
     void ReadValue();
     // Commits typed text: 0 when refused by the value check or the link.
     int CommitValue();
 
+    // Right click and Alt+F1: the data-item menu.
+    bool ShowDataItemMenu();
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void showModel();
 
     talvane::propscreens::BoundEditModel m_model;
-    talvane::MessageMap m_messages;
-    const CSKControl* m_definition = nullptr;
-    int m_helpId = 0;
-    int m_topicHelpId = 0;
-    std::string m_toolTip;
+    talvane::propscreens::BoundControlCommon m_common;
 };
 
 class CQVCtrlComboBox : public QComboBox
@@ -81,25 +111,29 @@ public:
         int defaultTopicHelpId, bool inPage, bool editable);
 
     talvane::propscreens::BoundComboModel& Model() { return m_model; }
-    const CSKControl* Definition() const { return m_definition; }
+    const CSKControl* Definition() const { return m_common.definition; }
     long DatabaseId() const { return m_model.databaseId; }
     bool IsNotApplicable() const { return m_model.notApplicable; }
-    const std::string& ToolTipText() const { return m_toolTip; }
+    int HelpId() const { return m_common.helpId; }
+    int TopicHelpId() const { return m_common.topicHelpId; }
+    const std::string& ToolTipText() const { return m_common.toolTip; }
 
     void ReadValue();
     // Commits the item at the position as a person's choice.
     int CommitPosition(int position);
 
+    bool ShowDataItemMenu();
+
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void showModel();
 
     talvane::propscreens::BoundComboModel m_model;
-    talvane::MessageMap m_messages;
-    const CSKControl* m_definition = nullptr;
-    std::string m_toolTip;
+    talvane::propscreens::BoundControlCommon m_common;
     bool m_filling = false;
 };
 
@@ -179,3 +213,15 @@ private:
     QString m_line2;
     QRect m_drawn;
 };
+
+namespace talvane::propscreens {
+// Makes the bound control a record describes (edit, combo box, button or
+// picture) on a dialog, at an origin; combo boxes and pictures sit inset by
+// boxInset pixels, and inPage marks controls of a tab page. Null for records
+// of other kinds or a control that could not be made.
+QWidget* CreateBoundControl(
+    QWidget* dialog, const CSKControl& control, QPoint origin, int defaultTopic, bool inPage, int boxInset);
+// The database ID a bound control (edit, combo box or button) shows; 0 for
+// any other window.
+long BoundDatabaseId(QWidget* control);
+} // namespace talvane::propscreens

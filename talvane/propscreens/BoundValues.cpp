@@ -2,9 +2,11 @@
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
+#include "kitbin/Kitbin32.h"
 #include "modax/LibraryLinks.h"
 #include "modax/Modax32.h"
 #include "modax/Symbols.h"
+#include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/shell/BDLValueOps.h"
@@ -37,11 +39,25 @@ constexpr int kNoText = 5;
 constexpr int kYesText = 6;
 constexpr int kNotANumberText = 31;
 constexpr int kLinkedQuestion = 32;
+constexpr int kBuildingNoneText = 0;
+constexpr int kFurtherObjectTypeText = 10; // + the object type (1 or 2)
 
 std::string ui(int group, int index)
 {
     const char* text = GetUIString(group, index);
     return text ? text : "";
+}
+
+int componentOfBuildingId(long id) { return static_cast<int>(id / 1000000L); }
+
+// A building-database value a field may read and write: a valid ID of a
+// class that has objects, whose current object is not of the read-only kind.
+bool buildingValueReachable(long id)
+{
+    if (id <= 1000000L || BDX_GetBDDataType(id) < 0)
+        return false;
+    const int component = componentOfBuildingId(id);
+    return BDX_GetCurrentObjectType(component, -1) != 3 && BDX_GetNumObjects(component, 0, nullptr) > 0;
 }
 
 void tell(int group, int index, int captionGroup, int captionIndex)
@@ -151,6 +167,28 @@ bool PropertyEditHost::ProcessBDLModifications()
 }
 
 void PropertyEditHost::RefreshAfterBDLModifications() { talvane::EditFunnel().refreshAfter(false, false); }
+
+namespace {
+
+ComponentCreator& creator()
+{
+    static ComponentCreator c;
+    return c;
+}
+
+} // namespace
+
+void SetComponentCreator(ComponentCreator c) { creator() = std::move(c); }
+
+int PropertyEditHost::CreateComponent(int command, int parentRef, bool fromLibrary)
+{
+    if (!creator())
+        return 0;
+    const int before = BDLExpGetCommandNumOccurences(command);
+    if (!creator()(command, parentRef, fromLibrary) || BDLExpGetCommandNumOccurences(command) <= before)
+        return 0;
+    return static_cast<int>(GetActiveBDLReference(command));
+}
 
 PropertyEditHost& DefaultEditHost()
 {
@@ -303,6 +341,15 @@ void BoundEditModel::Reload(PropertyEditHost& host)
             status = locked ? kLockedStatus : readStatus;
         }
         text = value;
+    } else if (bindingKind == kBindBDB && buildingValueReachable(databaseId)) {
+        locked = false;
+        reserved = 0;
+        std::string value;
+        int readStatus = 0;
+        BDX_SetDataStringAndStatus(databaseId, value, readStatus, decimals >= 0 ? 1 : 0, decimals,
+            BDX_GetBDDataType(databaseId), -1, 0, 0, 0, 0);
+        text = value;
+        status = readStatus + 20;
     }
     modified = false;
 }
@@ -340,9 +387,18 @@ CharVerdict BoundEditModel::FilterChar(char ch, int selectionLength) const
         }
         return CharVerdict::Refuse;
     }
-    if (bindingKind == kUnbound)
-        return CharVerdict::Drop;
-    return CharVerdict::Accept;
+    if (bindingKind == kBindBDB) {
+        const int type = BDX_GetBDDataType(databaseId);
+        if (type == 0 || type == 1)
+            return Modax_IsNumericChar(ch, type == 1 ? 2 : 0) ? CharVerdict::Accept : CharVerdict::Refuse;
+        if (type == 3) {
+            const int maximum = decimals > 0 ? decimals : (decimals == -1 ? 260 : 0);
+            return maximum <= 0 || static_cast<int>(text.size()) < maximum || selectionLength > 0 ? CharVerdict::Accept
+                                                                                                  : CharVerdict::Refuse;
+        }
+        return CharVerdict::Refuse;
+    }
+    return CharVerdict::Drop;
 }
 
 bool BoundEditModel::FilterPaste(const std::string& pasted, int selectionLength) const
@@ -367,6 +423,8 @@ int BoundEditModel::Commit(PropertyEditHost& host)
 {
     if (!modified)
         return 1;
+    if (bindingKind == kBindBDB)
+        return CommitBuildingDatabase(host);
     if (bindingKind != kBindBDL) {
         modified = false;
         return 1;
@@ -389,6 +447,39 @@ int BoundEditModel::Commit(PropertyEditHost& host)
     return result.refusedValue ? 0 : 1;
 }
 
+int BoundEditModel::CommitBuildingDatabase(PropertyEditHost& host)
+{
+    modified = false;
+    if (!buildingValueReachable(databaseId) || BDX_GetCurrentObjectType(componentOfBuildingId(databaseId), -1) != 0)
+        return 1;
+    const int type = BDX_GetBDDataType(databaseId);
+    const double number = Modax_StringToFloat(text.c_str());
+    if (type == 0 || type == 1) {
+        std::string message;
+        if (BDX_PerformRangeCheck(databaseId, number, 0, 0, -1, 1, &message) == 1) {
+            Reload(host);
+            return 0;
+        }
+    }
+    int stored = -1;
+    if (type == 0) {
+        const int value = static_cast<int>(Modax_StringToLong(text.c_str()));
+        stored = BDX_SetBDData(databaseId, 0, &value, 0, -1, corvane::kStatusUser, 0, 1, nullptr);
+    } else if (type == 1) {
+        const float value = static_cast<float>(number);
+        stored = BDX_SetBDData(databaseId, 1, &value, 0, -1, corvane::kStatusUser, 0, 1, nullptr);
+    } else {
+        const std::string value = text;
+        stored = BDX_SetBDData(databaseId, 3, &value, 0, -1, corvane::kStatusUser, 0, 1, nullptr);
+    }
+    if (stored >= 0) {
+        host.NotifyFrameAfterCommit(databaseId);
+        host.RefreshParent(databaseId);
+    }
+    Reload(host);
+    return 1;
+}
+
 // ---- Combo box --------------------------------------------------------------
 
 int BoundComboModel::Command() const { return commandOf(databaseId); }
@@ -407,6 +498,9 @@ void BoundComboModel::Classify()
     addNone = false;
     createCommand = 0;
     libraryCommand = 0;
+    listComponent = 0;
+    if (bindingKind == kBindBDB)
+        ClassifyBuildingDatabase();
     if (bindingKind != kBindBDL)
         return;
     const int command = Command();
@@ -427,17 +521,23 @@ void BoundComboModel::Classify()
             listKind = 2;
             if (BDLExpCanCreateAnother(symbolCommand) > 0)
                 createCommand = symbolCommand;
+            if (createCommand > 0 && Kitbin_GetNumLibCategories(symbolCommand) > 0)
+                libraryCommand = symbolCommand;
         } else {
             listKind = 3;
         }
     }
-    if (ImmediateBDLProcessing() == 0)
+    if (ImmediateBDLProcessing() == 0) {
         createCommand = 0;
+        libraryCommand = 0;
+    }
 }
 
 void BoundComboModel::Load()
 {
     items.clear();
+    if (bindingKind == kBindBDB)
+        LoadBuildingDatabase();
     if (bindingKind != kBindBDL)
         return;
     const int command = Command();
@@ -482,6 +582,8 @@ void BoundComboModel::Load()
 
 void BoundComboModel::Read(PropertyEditHost& host)
 {
+    if (bindingKind == kBindBDB)
+        ReadBuildingDatabase();
     if (bindingKind != kBindBDL)
         return;
     const int command = Command();
@@ -522,6 +624,8 @@ void BoundComboModel::Read(PropertyEditHost& host)
 
 int BoundComboModel::Commit(int position, PropertyEditHost& host)
 {
+    if (bindingKind == kBindBDB)
+        return CommitBuildingDatabase(position, host);
     if (bindingKind != kBindBDL)
         return 1;
     auto refuse = [&] {
@@ -544,9 +648,13 @@ int BoundComboModel::Commit(int position, PropertyEditHost& host)
     if (keyword == kKeyword9989)
         return refuse();
     if (keyword == kKeywordComponent) {
-        if (data == kItemNew || data == kItemLibrary)
-            return refuse(); // creation runs through the main frame's component commands
-        SetActiveObject(kActiveObjectBDL, command, static_cast<int>(data));
+        long chosen = data;
+        if (data == kItemNew || data == kItemLibrary) {
+            chosen = createFromItem(data, 0, host);
+            if (chosen <= 0)
+                return refuse();
+        }
+        SetActiveObject(kActiveObjectBDL, command, static_cast<int>(chosen));
         selected = position;
         Read(host);
         return 1;
@@ -557,30 +665,168 @@ int BoundComboModel::Commit(int position, PropertyEditHost& host)
     request.reference = reference;
     request.keywordByType = keywordByType;
     if (data == kItemNone) {
-        // Back to the default.
-        if (!host.DetailedEditsAllowed()) {
-            tell(kFrameGroup, kEditsNotAllowed, kFrameGroup, kEditCaption);
+        if (!RestoreBDLDefault(databaseId, reference, keywordByType, host))
             return refuse();
-        }
-        const int component = Modax_GetReferenceIndex(command, reference);
-        host.BeforeCommit(
-            command, typeKeyword(command, keyword, component, keywordByType), elementOf(databaseId), component);
-        if (Modax_RestoreDefault(databaseId, 0, reference) == 0 || !host.ProcessBDLModifications())
-            return refuse();
-        host.NotifyFrameAfterCommit(databaseId);
-        if (ImmediateBDLProcessing() == 1)
-            host.RefreshAfterBDLModifications();
-        host.RefreshParent(databaseId);
         Read(host);
         return 1;
     }
-    if (data == kItemNew || data == kItemLibrary)
-        return refuse();
+    long value = data;
+    if (data == kItemNew || data == kItemLibrary) {
+        // The new component is what the keyword then names.
+        const int parentRef = keywordType == 10 ? static_cast<int>(GetActiveBDLReference(command)) : 0;
+        const int created = createFromItem(data, parentRef, host);
+        if (created <= 0)
+            return refuse();
+        value = BDLComRefToSymbolIndex(BDLExpGetCommandFromReference(created), created, 0, 0, 0, 0);
+        if (value <= 0)
+            return refuse();
+    }
     request.hasNumber = true;
-    request.number = static_cast<float>(data);
+    request.number = static_cast<float>(value);
     const CommitResult result = CommitBDLValue(request, host);
     Read(host);
     return result.committed ? 1 : 0;
+}
+
+bool RestoreBDLDefault(long databaseId, int reference, bool keywordByType, PropertyEditHost& host)
+{
+    if (!host.DetailedEditsAllowed()) {
+        tell(kFrameGroup, kEditsNotAllowed, kFrameGroup, kEditCaption);
+        return false;
+    }
+    const int command = commandOf(databaseId);
+    if (!host.IsUserComponent(command, reference)) {
+        tell(kFrameGroup, kLockedText, kFrameGroup, kEditCaption);
+        return false;
+    }
+    const int component = Modax_GetReferenceIndex(command, reference);
+    host.BeforeCommit(command, typeKeyword(command, keywordOf(databaseId), component, keywordByType),
+        elementOf(databaseId), component);
+    if (Modax_RestoreDefault(databaseId, 0, reference) == 0 || !host.ProcessBDLModifications())
+        return false;
+    host.NotifyFrameAfterCommit(databaseId);
+    if (ImmediateBDLProcessing() == 1)
+        host.RefreshAfterBDLModifications();
+    host.RefreshParent(databaseId);
+    return true;
+}
+
+int BoundComboModel::createFromItem(long data, int parentRef, PropertyEditHost& host)
+{
+    const int command = data == kItemNew ? createCommand : libraryCommand;
+    if (command <= 0 || BDLExpCanCreateAnother(command) <= 0)
+        return 0;
+    return host.CreateComponent(command, parentRef, data == kItemLibrary);
+}
+
+// ---- Building-database lists ---------------------------------------------------
+
+void BoundComboModel::ClassifyBuildingDatabase()
+{
+    if (databaseId <= 1000000L)
+        return;
+    const corvane::IDParts parts = corvane::SplitDatabaseID(databaseId);
+    if (parts.property == 0) {
+        // The class's own items: 1 and 2 choose its active object, 5 with
+        // a none item.
+        if (parts.element == 1 || parts.element == 2 || parts.element == 5) {
+            listKind = 0;
+            listComponent = parts.component;
+            addNone = parts.element == 5;
+        }
+        return;
+    }
+    short found = 0;
+    const BDPropertyType* property = BDX_GetPropertyTypeFromDBID(databaseId, &found);
+    if (property && property->dataType == 4) {
+        listKind = 2;
+        listComponent = property->refComponent;
+        addNone = true;
+    } else {
+        listKind = 3;
+    }
+}
+
+void BoundComboModel::LoadBuildingDatabase()
+{
+    if (listComponent <= 0)
+        return;
+    if (addNone)
+        items.push_back({ui(kControlGroup, kBuildingNoneText), kItemNone});
+    const int count = BDX_GetNumObjects(listComponent, 0, nullptr);
+    for (int i = 0; i < count; ++i) {
+        int status = 0;
+        const BDObject* object = BDX_GetObject(listComponent, &status, i, 0, 0);
+        if (!object)
+            continue;
+        // Objects of the further kinds are told apart by a suffix of their
+        // text only: the item data stays the object's index.
+        std::string text = object->GetName();
+        if (object->GetObjectType() == 1 || object->GetObjectType() == 2)
+            text += ui(kControlGroup, kFurtherObjectTypeText + object->GetObjectType());
+        items.push_back({text, i});
+    }
+}
+
+void BoundComboModel::ReadBuildingDatabase()
+{
+    Classify();
+    Load();
+    notApplicable = false;
+    locked = false;
+    reserved = 0;
+    selected = -1;
+    status = 0;
+    if (listComponent <= 0)
+        return;
+    status = BDX_GetBDDataStatus(databaseId, -1, 0, nullptr);
+    if (listKind == 0) {
+        selected = IndexOfData(BDX_GetActiveObjectIndex(listComponent, 0));
+    } else if (status >= 1 && status <= 8) {
+        BDDataRecord record;
+        int empty = 0;
+        int readStatus = 0;
+        if (BDX_GetBDData(databaseId, &record, &empty, &readStatus, -1, 0, 0, 0) >= 0 && empty == 0)
+            selected = IndexOfData(record.integer);
+    }
+    if (selected < 0 && addNone)
+        selected = 0;
+    status += 20;
+}
+
+int BoundComboModel::CommitBuildingDatabase(int position, PropertyEditHost& host)
+{
+    auto refuse = [&] {
+        ReadBuildingDatabase();
+        return 0;
+    };
+    if (!editable) {
+        tell(kControlGroup, kNotEditableText, kControlGroup, kNotEditableCaption);
+        return refuse();
+    }
+    if (listComponent <= 0 || position < 0 || position >= static_cast<int>(items.size()))
+        return refuse();
+    const long data = items[static_cast<std::size_t>(position)].data;
+    if (listKind == 0) {
+        if (data == kItemNone || BDX_SetActiveObjectIndex(listComponent, static_cast<int>(data), 0, 0) <= 0)
+            return refuse();
+    } else {
+        // The object itself, found by the item's data: never by its text,
+        // which may carry a suffix or be any length.
+        BDObject* object = nullptr;
+        if (data != kItemNone) {
+            int status = 0;
+            object = BDX_GetObject(listComponent, &status, static_cast<int>(data), 0, 0);
+            if (!object)
+                return refuse();
+        }
+        if (BDX_SetBDDataObject(databaseId, object, -1, corvane::kStatusUser) <= 0)
+            return refuse();
+        host.NotifyFrameAfterCommit(databaseId);
+    }
+    host.RefreshParent(databaseId);
+    ReadBuildingDatabase();
+    return 1;
 }
 
 // ---- Buttons ----------------------------------------------------------------

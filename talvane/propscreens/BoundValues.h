@@ -12,6 +12,7 @@
 #include "talvane/uikit/EditFunnel.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ public:
     virtual void RefreshParent(long databaseId) { (void)databaseId; }
     // A component selector asks its parent before a choice (32808); 1 yes.
     virtual int MayCommitSelector() { return 1; }
+    // Creates a component of the command (new, or taken from a library) as
+    // the person describes it, under parentRef when above 0: the new
+    // component's reference, 0 when nothing was created. The default runs
+    // the program's component commands (SetComponentCreator).
+    virtual int CreateComponent(int command, int parentRef, bool fromLibrary);
     // Remembers the value before its first commit so that Cancel can give it
     // back (the dialog's journal); the default keeps nothing.
     virtual void BeforeCommit(int command, int keyword, int element, int reference)
@@ -92,6 +98,12 @@ public:
 
 // The host without dialog: the program's answers, nothing refreshed.
 PropertyEditHost& DefaultEditHost();
+
+// The program's component commands, as the combo boxes' "new" and "from
+// library" items run them: true when a component was created (it is then its
+// command's active one). Without them nothing is created.
+using ComponentCreator = std::function<bool(int command, int parentRef, bool fromLibrary)>;
+void SetComponentCreator(ComponentCreator creator);
 
 // A value to commit to one BDL keyword value.
 struct BDLCommitRequest
@@ -126,6 +138,11 @@ struct CommitResult
 // the dialog (32777). Every refusal is shown in a message box, and the
 // caller shows the stored value again.
 CommitResult CommitBDLValue(const BDLCommitRequest& request, PropertyEditHost& host);
+
+// Gives a value back to its default through the same road (allowed-edit
+// test, journal, processing, the frame and the dialog told): true when the
+// model holds the default.
+bool RestoreBDLDefault(long databaseId, int reference, bool keywordByType, PropertyEditHost& host);
 
 // The text of the model's latest error records, one line each ("" none).
 std::string LatestBDLErrorText();
@@ -181,6 +198,9 @@ public:
     // Commits the text when modified: 0 when the range check or the library
     // link refused it, else 1. A refused value shows the stored one again.
     int Commit(PropertyEditHost& host);
+
+private:
+    int CommitBuildingDatabase(PropertyEditHost& host);
 };
 
 // ---- Combo box --------------------------------------------------------------
@@ -208,6 +228,7 @@ public:
     bool addNone = false;
     int createCommand = 0;
     int libraryCommand = 0;
+    int listComponent = 0; // building database: the class whose objects are listed
 
     std::vector<ComboItem> items;
     int selected = -1;
@@ -228,6 +249,17 @@ public:
     // model holds the choice, 0 when refused (the stored value is shown again).
     int Commit(int position, PropertyEditHost& host);
     int IndexOfData(long data) const;
+
+private:
+    // Runs the "new" or "from library" item: the created component's
+    // reference, 0 when none was made.
+    int createFromItem(long data, int parentRef, PropertyEditHost& host);
+    // Building-database bindings: the objects of a class, each item carrying
+    // its object's index, which is what a choice commits.
+    void ClassifyBuildingDatabase();
+    void LoadBuildingDatabase();
+    void ReadBuildingDatabase();
+    int CommitBuildingDatabase(int position, PropertyEditHost& host);
 };
 
 // ---- Buttons ----------------------------------------------------------------

@@ -43,21 +43,21 @@ WorkArea& workArea()
     return area;
 }
 
-long databaseIdOf(QWidget* w)
-{
-    if (auto* e = qobject_cast<CQVCtrlEdit*>(w))
-        return e->DatabaseId();
-    if (auto* c = qobject_cast<CQVCtrlComboBox*>(w))
-        return c->DatabaseId();
-    return 0;
-}
-
 } // namespace
 
 void SetPropertyDialogFrame(QObject* frame) { frameObject() = frame; }
 QObject* PropertyDialogFrame() { return frameObject(); }
 
 void CQVDialog::SetWorkArea(int width, int height, int captionHeight) { workArea() = {width, height, captionHeight}; }
+
+QRect PropertyDialogWorkArea()
+{
+    const WorkArea& area = workArea();
+    if (area.width > 0 && area.height > 0)
+        return QRect(0, 0, area.width, area.height);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
 
 CQVDialog::CQVDialog(bool loadDefinition, int dialogId, int secondId, QWidget* parent)
     : QDialog(parent), m_dialogId(dialogId), m_secondId(secondId)
@@ -85,6 +85,10 @@ CQVDialog::CQVDialog(bool loadDefinition, int dialogId, int secondId, QWidget* p
         return LRESULT(0);
     });
     m_messages.on(msg::kMayCommitSelector, [](WPARAM, LPARAM) { return LRESULT(1); });
+    // The data-item menu's restore entry: wParam the component's ordinal + 1
+    // (0 the active one), lParam the value's database ID.
+    m_messages.on(msg::kRestoreDefault,
+        [this](WPARAM w, LPARAM l) { return LRESULT(RestoreBDLDefault(long(l), int(w) - 1, false, *this) ? 1 : 0); });
 }
 
 void CQVDialog::CreateControls(bool place)
@@ -93,16 +97,10 @@ void CQVDialog::CreateControls(bool place)
         return;
     const UnitMetrics m = CurrentUnitMetrics();
     if (place) {
-        WorkArea area = workArea();
-        if (area.width <= 0 || area.height <= 0) {
-            const QRect available =
-                QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
-            area.width = available.width();
-            area.height = available.height();
-        }
-        const int caption = area.caption >= 0 ? area.caption : 19 * m.textHeight / 16;
+        const QRect area = PropertyDialogWorkArea();
+        const int caption = workArea().caption >= 0 ? workArea().caption : 19 * m.textHeight / 16;
         m_placement = PlaceDefinitionWindow(m_definition->x, m_definition->y, m_definition->width, m_definition->height,
-            area.width, area.height, caption, m);
+            area.width(), area.height(), caption, m);
         // The definition's height includes the caption; the client is what is left.
         resize(m_placement.width, std::max(m_placement.height - caption, 1));
         move(m_placement.left, m_placement.top);
@@ -112,36 +110,7 @@ void CQVDialog::CreateControls(bool place)
     int focusId = 0;
     for (const CSKCase* c : ActiveCaseChain(m_definition->rootCase, m_depCommands, m_depKeywords)) {
         for (const CSKControl& control : c->controls) {
-            QWidget* made = nullptr;
-            switch (control.kind) {
-            case SK_EDIT:
-            case SK_NAVEDIT: {
-                auto* e = new CQVCtrlEdit(this);
-                if (e->CreateFromDefinition(this, &control, 0, 0, 0, false, true))
-                    made = e;
-                else
-                    delete e;
-                break;
-            }
-            case SK_COMBO: {
-                auto* cb = new CQVCtrlComboBox(this);
-                if (cb->CreateFromDefinition(this, &control, 0, 0, 0, false, true))
-                    made = cb;
-                else
-                    delete cb;
-                break;
-            }
-            case SK_PICTURE: {
-                auto* p = new CQVCtrlPicture(this);
-                if (p->CreateFromDefinition(this, &control, 0, 0, 0, 0))
-                    made = p;
-                else
-                    delete p;
-                break;
-            }
-            default:
-                break;
-            }
+            QWidget* made = CreateBoundControl(this, control, QPoint(0, 0), 0, false, 0);
             if (made)
                 m_controls.push_back(made);
             if (focusId == 0 && control.kind != SK_PICTURE && control.kind != 24 && control.kind != 25 &&
@@ -180,7 +149,7 @@ LRESULT CQVDialog::OnBDLDataChanged()
         return 1;
     }
     for (QWidget* w : m_controls) {
-        const long id = databaseIdOf(w);
+        const long id = BoundDatabaseId(w);
         if (id > 0 && IsDBIDInBDLModList(id))
             SendMessage(w, msg::kReloadValue);
     }

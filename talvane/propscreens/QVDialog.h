@@ -98,3 +98,7 @@ private:
 // 32777 at their end); none before the frame exists.
 void SetPropertyDialogFrame(QObject* frame);
 QObject* PropertyDialogFrame();
+
+// The area the property dialogs are placed in: the one set with
+// CQVDialog::SetWorkArea (at the origin), else the screen's available area.
+QRect PropertyDialogWorkArea();

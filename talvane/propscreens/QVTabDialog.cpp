@@ -4,19 +4,19 @@
 #include "formbook/Formbook.h"
 #include "formbook/Records.h"
 #include "modax/Modax32.h"
+#include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/BoundControls.h"
 #include "propscreens/DefinitionPainting.h"
 #include "propscreens/QVDialog.h"
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/EditState.h"
+#include "talvane/uikit/EditFunnel.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyleOption>
 
 using namespace talvane;
@@ -56,17 +56,6 @@ std::string captionBindingText(const CaptionBinding& b)
             text += " " + units;
     }
     return text;
-}
-
-long databaseIdOf(QWidget* w)
-{
-    if (auto* e = qobject_cast<CQVCtrlEdit*>(w))
-        return e->DatabaseId();
-    if (auto* c = qobject_cast<CQVCtrlComboBox*>(w))
-        return c->DatabaseId();
-    if (auto* b = qobject_cast<CQVCtrlButton*>(w))
-        return b->DatabaseId();
-    return 0;
 }
 
 } // namespace
@@ -123,6 +112,10 @@ CQVTabDialog::CQVTabDialog(int sheetId, int tabIndex, QWidget* parent, int comma
         return LRESULT(0);
     });
     m_messages.on(msg::kMayCommitSelector, [](WPARAM, LPARAM) { return LRESULT(1); });
+    // The data-item menu's restore entry: wParam the component's ordinal + 1
+    // (0 the active one), lParam the value's database ID.
+    m_messages.on(msg::kRestoreDefault,
+        [this](WPARAM w, LPARAM l) { return LRESULT(RestoreBDLDefault(long(l), int(w) - 1, false, *this) ? 1 : 0); });
     m_messages.on(msg::kHelpContext, [](WPARAM, LPARAM) { return LRESULT(1); });
 }
 
@@ -164,6 +157,17 @@ bool CQVTabDialog::InitDialog()
     m_initialised = true;
     if (m_command > 0 && Modax_IsValidBDLCommand(m_command) && BDLDataValid() && GetActiveBDLReference(m_command) <= 0)
         m_closing = true;
+    // The component's missing required values are asked for first (by the
+    // frame, through the edit funnel); a component gone after that closes
+    // the screen.
+    if (!m_closing && m_command > 0 && m_command <= RDKEYGetNumCommands() && EditFunnel().installed()) {
+        const int reference = static_cast<int>(GetActiveBDLReference(m_command));
+        if (reference > 0) {
+            EditFunnel().promptRequired(this, reference, true);
+            if (GetActiveBDLReference(m_command) <= 0 || BDLExpGetCommandFromReference(reference) != m_command)
+                m_closing = true;
+        }
+    }
     if (m_closing)
         return false;
     const CSKTabDlgSheet* sheet = nullptr;
@@ -202,10 +206,8 @@ bool CQVTabDialog::InitDialog()
     updateCaption();
     BuildPage(0, m_subTabIndex);
     if (m_centre && !m_closing) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.left() + area.width() / 2 - width() / 2, area.top() + area.height() / 2 - height() / 2);
-        }
+        const QRect area = PropertyDialogWorkArea();
+        move(area.left() + area.width() / 2 - width() / 2, area.top() + area.height() / 2 - height() / 2);
     }
     return true;
 }
@@ -340,47 +342,7 @@ void CQVTabDialog::createLevelControls(int level, const CSKCase& root, QPoint or
         for (const CSKControl& control : c->controls) {
             if (!TestRulesetCondition(control.displayCondition))
                 continue;
-            QWidget* made = nullptr;
-            switch (control.kind) {
-            case SK_EDIT: {
-                auto* e = new CQVCtrlEdit(this);
-                if (e->CreateFromDefinition(this, &control, origin.x(), origin.y(), defaultTopic, false, true))
-                    made = e;
-                else
-                    delete e;
-                break;
-            }
-            case SK_COMBO: {
-                auto* cb = new CQVCtrlComboBox(this);
-                if (cb->CreateFromDefinition(
-                        this, &control, origin.x() + 1, origin.y() + 1, defaultTopic, level > 0, true))
-                    made = cb;
-                else
-                    delete cb;
-                break;
-            }
-            case SK_BUTTON:
-            case SK_CHECKBOX:
-            case SK_RADIOFIRST:
-            case SK_RADIONEXT: {
-                auto* b = new CQVCtrlButton(this);
-                if (b->CreateFromDefinition(this, &control, origin.x(), origin.y(), defaultTopic, true))
-                    made = b;
-                else
-                    delete b;
-                break;
-            }
-            case SK_PICTURE: {
-                auto* p = new CQVCtrlPicture(this);
-                if (p->CreateFromDefinition(this, &control, origin.x() + 1, origin.y() + 1, defaultTopic, 0))
-                    made = p;
-                else
-                    delete p;
-                break;
-            }
-            default:
-                break;
-            }
+            QWidget* made = CreateBoundControl(this, control, origin, defaultTopic, level > 0, 1);
             if (!made)
                 continue;
             m_levels[made] = level;
@@ -442,7 +404,7 @@ LRESULT CQVTabDialog::RefreshChildren(LPARAM changedId)
             picture->update();
             continue;
         }
-        if (onlyChanged && databaseIdOf(w) != changedId)
+        if (onlyChanged && BoundDatabaseId(w) != changedId)
             continue;
         SendMessage(w, msg::kReloadValue);
     }
@@ -473,7 +435,7 @@ LRESULT CQVTabDialog::OnBDLDataChanged()
     }
     for (const auto& [w, level] : m_levels) {
         (void)level;
-        if (databaseIdOf(w) > 0)
+        if (BoundDatabaseId(w) > 0)
             SendMessage(w, msg::kReloadValue);
     }
     update();

@@ -4,6 +4,7 @@
 
 #include "formbook/Records.h"
 #include "modax/Modax32.h"
+#include "platform/tamsel32/Tamsel32.h"
 
 #include <algorithm>
 
@@ -24,7 +25,14 @@ void addDependency(std::vector<long>& commands, std::vector<long>& keywords, lon
 bool holds(const CSKExpression& e, int keyword)
 {
     float value = -99999.0f;
-    GetBDLNumericValue(&value, e.commandIndex, keyword, e.arrayIndex, e.keywordType, 1);
+    if (keyword > 0 && keyword == BDLExpGetTypeCommandKeywordIdx(e.commandIndex)) {
+        // A component's TYPE is compared by its code (the code-word's own
+        // number, as the screen records write it), not by its symbol.
+        const int type = TamselGetComponentType(e.commandIndex, -1, 0, 1);
+        value = type > 0 ? static_cast<float>(type) : -99999.0f;
+    } else {
+        GetBDLNumericValue(&value, e.commandIndex, keyword, e.arrayIndex, e.keywordType, 1);
+    }
     return value > kLowestValue && std::any_of(e.values.begin(), e.values.end(), [&](float listed) {
         return CompareFloatsByOperator(e.op, value, listed) != 0;
     });

@@ -3,6 +3,7 @@
 // committed to the model (or refused, leaving the model as it was).
 #include "OfficeScreens.h"
 
+#include "platform/corvane32/Corvane32.h"
 #include "talvane/shell/DisplayState.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,140 @@ TEST_F(BoundValues, ARefusedComponentSelectorChangesNothing)
     EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), count);
     EXPECT_EQ(GetActiveBDLReference(kSpace), active);
     EXPECT_EQ(selector.items[static_cast<std::size_t>(selector.selected)].data, active);
+}
+
+// The "new" item of a component selector and of a keyword naming a
+// component creates one through the program's component commands: the
+// selector makes it active, the keyword names it. Nothing created, nothing
+// changes.
+TEST_F(BoundValues, NewItemsCreateTheComponentChosen)
+{
+    BoundComboModel selector;
+    selector.databaseId = Modax_ComKeyArrToDBID(kSpace, 0, 0);
+    selector.Read(host);
+    const int spaces = BDLExpGetCommandNumOccurences(kSpace);
+    const long active = GetActiveBDLReference(kSpace);
+    EXPECT_EQ(selector.Commit(selector.IndexOfData(kItemNew), host), 0);
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), spaces);
+    EXPECT_EQ(GetActiveBDLReference(kSpace), active);
+
+    host.createdName = "Storage";
+    const int floor = Modax_GetReferenceIndex(41, positionNamed(41, "Floor 1"));
+    ASSERT_TRUE(SetActiveBDLReference(floor, 0) != 0);
+    EXPECT_EQ(selector.Commit(selector.IndexOfData(kItemNew), host), 1);
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kSpace), spaces + 1);
+    const int storage = Modax_GetReferenceIndex(kSpace, positionNamed(kSpace, "Storage"));
+    EXPECT_EQ(GetActiveBDLReference(kSpace), storage);
+    ASSERT_GE(selector.selected, 0);
+    EXPECT_EQ(selector.items[static_cast<std::size_t>(selector.selected)].text, "Storage");
+
+    // A keyword naming a component: the new one is what it names.
+    ASSERT_TRUE(office.activate(kSpace, "Office 1"));
+    const int conditions =
+        BDLExpGetCommandFromSymbolType(GetBDLSymbolType(0, keywordNamed(kSpace, "SPACE-CONDITIONS")));
+    ASSERT_GT(conditions, 0);
+    BoundComboModel combo;
+    combo.databaseId = dbid(kSpace, "SPACE-CONDITIONS");
+    combo.keywordType = BDLExpGetKeywordType(keywordNamed(kSpace, "SPACE-CONDITIONS"));
+    combo.Read(host);
+    const int item = combo.IndexOfData(kItemNew);
+    ASSERT_GE(item, 0);
+    host.createdName = "";
+    EXPECT_EQ(combo.Commit(item, host), 0);
+    EXPECT_EQ(BDLExpGetNumBDLMods(), 0);
+    host.createdName = "Storage Loads";
+    EXPECT_EQ(combo.Commit(item, host), 1);
+    ASSERT_GE(combo.selected, 0);
+    EXPECT_EQ(combo.items[static_cast<std::size_t>(combo.selected)].text, "Storage Loads");
+    EXPECT_EQ(status("SPACE-CONDITIONS"), 5);
+}
+
+// A building-database list of objects commits the object chosen, found by
+// the item's data: a one-letter name and a long one are each kept whole.
+TEST_F(BoundValues, BuildingDatabaseListsCommitTheObjectChosen)
+{
+    ASSERT_EQ(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1);
+    const int wizard = BDX_GetDBComponentID("MainWiz");
+    const int rates = BDX_GetDBComponentID("ERateWiz");
+    ASSERT_GT(wizard, 0);
+    ASSERT_GT(rates, 0);
+    ASSERT_TRUE(BDX_CreateObject(wizard, "Wizard", nullptr, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(BDX_CreateObject(rates, "A", nullptr, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(BDX_CreateObject(rates, "Summer Time-of-Use", nullptr, 0, 0, 0, 0, 0, 0));
+
+    BoundComboModel combo;
+    combo.bindingKind = kBindBDB;
+    combo.databaseId = BDX_GetDatabaseID("UserElecRate", wizard, 0, 0);
+    ASSERT_GT(combo.databaseId, 1000000L);
+    combo.Read(host);
+    ASSERT_EQ(combo.items.size(), 3u); // none, then the two rates
+    EXPECT_EQ(combo.items[0].data, kItemNone);
+    EXPECT_EQ(combo.selected, 0);
+
+    const auto chosen = [&] {
+        BDDataRecord record;
+        int empty = 0;
+        int status = 0;
+        return BDX_GetBDData(combo.databaseId, &record, &empty, &status, -1, 0, 0, 0) >= 0 && !empty ? record.firstText
+                                                                                                     : std::string();
+    };
+    for (const char* name : {"A", "Summer Time-of-Use"}) {
+        const int position =
+            combo.IndexOfData(BDX_GetObjectIndex(rates, BDX_GetObjectByName(rates, nullptr, name, 0, 0, 0), 0));
+        ASSERT_GT(position, 0) << name;
+        EXPECT_EQ(combo.Commit(position, host), 1) << name;
+        EXPECT_EQ(chosen(), name);
+        EXPECT_EQ(combo.selected, position);
+        EXPECT_EQ(combo.status, corvane::kStatusUser + 20);
+    }
+    // The none item takes the reference away.
+    EXPECT_EQ(combo.Commit(0, host), 1);
+    EXPECT_EQ(chosen(), "");
+    EXPECT_EQ(combo.selected, 0);
+
+    // A list of the class's own objects chooses the active one.
+    BoundComboModel objects;
+    objects.bindingKind = kBindBDB;
+    objects.databaseId = corvane::MakeDatabaseID(rates, 0, 1);
+    objects.Read(host);
+    ASSERT_EQ(objects.items.size(), 2u);
+    EXPECT_EQ(objects.Commit(0, host), 1);
+    EXPECT_EQ(BDX_GetActiveObjectIndex(rates, 0), objects.items[0].data);
+    BDX_CloseCorvane();
+}
+
+// A building-database field: shows the value with its status + 20, lets
+// only digits into an integer, stores what passes the property's range and
+// shows the stored value again after one that does not.
+TEST_F(BoundValues, BuildingDatabaseFieldsCheckAndStoreTheirValues)
+{
+    ASSERT_EQ(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1);
+    const int project = BDX_GetDBComponentID("Project");
+    ASSERT_GT(project, 0);
+    ASSERT_TRUE(BDX_CreateObject(project, "Project", nullptr, 0, 0, 0, 0, 0, 0));
+    BoundEditModel field;
+    field.bindingKind = kBindBDB;
+    field.databaseId = BDX_GetDatabaseID("MaxExpDeps", project, 0, 0);
+    field.decimals = 0;
+    ASSERT_GT(field.databaseId, 1000000L);
+    field.Read(host);
+    EXPECT_EQ(field.text, "20");
+    EXPECT_GE(field.status, 20);
+    EXPECT_EQ(field.FilterChar('.', 0), CharVerdict::Refuse);
+    EXPECT_EQ(field.FilterChar('7', 0), CharVerdict::Accept);
+
+    field.SetTyped("250");
+    EXPECT_EQ(field.Commit(host), 1);
+    EXPECT_EQ(field.text, "250");
+    EXPECT_EQ(field.status, corvane::kStatusUser + 20);
+
+    field.SetTyped("5000");
+    EXPECT_EQ(field.Commit(host), 0);
+    EXPECT_EQ(field.text, "250");
+    int stored = 0;
+    ASSERT_NE(BDX_SetDataInteger(field.databaseId, &stored, 0, 0, -1, nullptr, 0), 0);
+    EXPECT_EQ(stored, 250);
+    BDX_CloseCorvane();
 }
 
 TEST_F(BoundValues, ButtonsWriteTheirValues)

@@ -145,6 +145,16 @@ struct RecordingHost : talvane::propscreens::PropertyEditHost
     void RefreshAfterBDLModifications() override { calls.push_back("refresh"); }
     void RefreshParent(long) override { calls.push_back("dialog"); }
     int MayCommitSelector() override { return mayCommitSelector; }
+    // Creates the component it is asked for under this name (none when empty).
+    std::string createdName;
+    int CreateComponent(int command, int parentRef, bool fromLibrary) override
+    {
+        calls.push_back(std::string(fromLibrary ? "library:" : "create:") + std::to_string(command));
+        if (createdName.empty())
+            return 0;
+        const int created = TamselCreateObject(command, parentRef, createdName.c_str());
+        return created > 0 ? Modax_GetReferenceIndex(command, positionNamed(command, createdName)) : 0;
+    }
 };
 
 } // namespace propscreens_test

@@ -12,6 +12,8 @@
 #include "propscreens/QVDialog.h"
 #include "propscreens/QVTabDialog.h"
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/FrameServices.h"
+#include "uikit/EditFunnel.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 
 using namespace talvane;
 using namespace talvane::propscreens;
+using talvane::shell::QuickMenuRecord;
 using namespace propscreens_test;
 
 namespace {
@@ -88,6 +91,11 @@ private slots:
     void dialogBasePlacesBuildsAndEnds();
     void editingAHeightEndToEnd();
     void everyCommandHasAScreen();
+    void handWrittenScreensOpenOnComponents();
+    void bothDialogsReloadEveryKindOfControl();
+    void theDataItemMenuRestoresADefault();
+    void openingAsksForRequiredValuesFirst();
+    void systemPagesFollowItsType();
 
 private:
     std::unique_ptr<CQVTabDialog> openSpace(int tab = 0);
@@ -109,7 +117,7 @@ void PropertyScreenTest::init()
 {
     office.reset(); // its message box handler goes before the next one's comes
     office = std::make_unique<OfficeScreens>();
-    QVERIFY(office->load());
+    QVERIFY2(office->load(), office->boxes.empty() ? "" : office->boxes.front().c_str());
     QVERIFY(office->activate(kSpace, "Office 1"));
     ImmediateBDLProcessing() = 1;
     frame.received.clear();
@@ -622,6 +630,245 @@ void PropertyScreenTest::everyCommandHasAScreen()
         }
     }
     QVERIFY(opened >= 8);
+}
+
+// The hand-written screens, each opened on a component of its command (one
+// made in the office where it has none): every page and sub-page is built,
+// and every bound control names a keyword of that command and shows what the
+// model holds.
+void PropertyScreenTest::handWrittenScreensOpenOnComponents()
+{
+    const std::string cache = (office->dir.path() / "Program.bin").string();
+    QCOMPARE(Formbook_ReadDialogDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
+                 TALVANE_PROGRAM_DIR "/Screens/BDLDialogs.txt", cache.c_str(), 1, 1),
+        1);
+    const auto commandNamed = [](const char* name) {
+        BDLInfoQuery query;
+        query.commandName = name;
+        return GetBDLInfo(&query, 1) ? query.commandIndex : 0;
+    };
+    // Components the office lacks, with the parent each needs.
+    const std::vector<std::pair<const char*, const char*>> made = {{"SYSTEM", nullptr}, {"ZONE", "SYSTEM"},
+        {"CIRCULATION-LOOP", nullptr}, {"PUMP", nullptr}, {"CHILLER", nullptr}, {"BOILER", nullptr},
+        {"DW-HEATER", nullptr}, {"HEAT-REJECTION", nullptr}, {"ELEC-METER", nullptr}, {"FUEL-METER", nullptr},
+        {"UTILITY-RATE", nullptr}, {"BLOCK-CHARGE", nullptr}, {"SCHEDULE", nullptr}, {"MATERIAL", nullptr},
+        {"UNDERGROUND-WALL", "SPACE"}};
+    for (const auto& [name, parent] : made) {
+        const int command = commandNamed(name);
+        QVERIFY2(command > 0, name);
+        if (BDLExpGetCommandNumOccurences(command) > 0)
+            continue;
+        const int parentRef = parent ? Modax_GetReferenceIndex(commandNamed(parent), 0) : 0;
+        QVERIFY2(TamselCreateObject(command, parentRef, (std::string("New ") + name).c_str()) > 0, name);
+    }
+
+    for (const char* name : {"RUN-PERIOD-QV", "SITE-PARAMETERS", "BUILD-PARAMETERS", "SCHEDULE-QV", "WEEK-SCHEDULE-QV",
+             "DAY-SCHEDULE-QV", "MATERIAL", "LAYERS", "CONSTRUCTION", "GLASS-TYPE", "FLOOR", "SPACE",
+             "SPACE-CONDITIONS", "EXTERIOR-WALL", "INTERIOR-WALL", "UNDERGROUND-WALL", "WINDOW", "DOOR", "SYSTEM",
+             "ZONE", "CIRCULATION-LOOP", "PUMP", "CHILLER", "BOILER", "DW-HEATER", "HEAT-REJECTION", "ELEC-METER",
+             "FUEL-METER", "UTILITY-RATE", "BLOCK-CHARGE"}) {
+        const int command = commandNamed(name);
+        QVERIFY2(command > 0, name);
+        int tab = 0;
+        const int id = PropertyScreenOf(command, &tab);
+        // Written by hand, not by the build step.
+        QVERIFY2(id > 0 && id < 100000, name);
+        QVERIFY2(BDLExpGetCommandNumOccurences(command) > 0, name);
+        QVERIFY(SetActiveBDLReference(Modax_GetReferenceIndex(command, 0), 0) != 0);
+        CQVTabDialog dialog(id, tab, nullptr, command);
+        QVERIFY2(dialog.InitDialog(), name);
+        QVERIFY2(dialog.HasTabs(), name);
+        int controls = 0;
+        for (int t = 0; t < dialog.TabCtrl()->count(); ++t) {
+            dialog.TabCtrl()->setCurrentIndex(t);
+            const int subs = dialog.SubTabCtrl() ? dialog.SubTabCtrl()->count() : 1;
+            for (int s = 0; s < subs; ++s) {
+                if (dialog.SubTabCtrl())
+                    dialog.SubTabCtrl()->setCurrentIndex(s);
+                for (QWidget* w : dialog.BoundControls()) {
+                    const QString where = QString("%1 %2").arg(name).arg(w->objectName());
+                    if (auto* e = qobject_cast<CQVCtrlEdit*>(w)) {
+                        QVERIFY2(
+                            Modax_DBIDToCommand(e->DatabaseId()) == command && Modax_DBIDToKeyword(e->DatabaseId()) > 0,
+                            qPrintable(where));
+                        int status = 0;
+                        int reserved = 0;
+                        std::string text;
+                        const int read = Modax_RetrieveStringAndStatus(e->DatabaseId(), text, status, reserved,
+                            e->Model().keywordType, true, 2, -1, -1, true, nullptr);
+                        QVERIFY2(e->Model().status == (read && !text.empty() ? status : 0), qPrintable(where));
+                    } else if (auto* c = qobject_cast<CQVCtrlComboBox*>(w)) {
+                        QVERIFY2(
+                            Modax_DBIDToCommand(c->DatabaseId()) == command && Modax_DBIDToKeyword(c->DatabaseId()) > 0,
+                            qPrintable(where));
+                        QVERIFY2(c->count() > 0, qPrintable(where));
+                    }
+                    ++controls;
+                }
+            }
+        }
+        QVERIFY2(controls >= 3, name);
+    }
+}
+
+// A value committed in one control reloads every control bound to it, the
+// buttons too, in the plain dialog as in the tabbed one (before any posted
+// refresh arrives); the tabbed one's centre flag centres it in the work area.
+void PropertyScreenTest::bothDialogsReloadEveryKindOfControl()
+{
+    const std::string controls =
+        "EDIT 901, 0, 0, 0, SPACE, 1, LIGHT-CTRL-STEPS, 0, STD, 10, 10, 21, 60, 0, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, "
+        "0, \"\"\n"
+        "RADIOFIRST 902, 0, 0, 0, 0, SPACE, 1, LIGHT-CTRL-STEPS, 0, 1, STD, 10, 40, 18, 60, 3, \"One\", LEFT, \"\"\n"
+        "RADIONEXT 903, 0, 0, 0, 0, SPACE, 1, LIGHT-CTRL-STEPS, 0, 2, STD, 80, 40, 18, 60, 3, \"Two\", LEFT, \"\"\n"
+        "END\n";
+    loadDefinitions("FILE_STRUCT_VERSION 2\n"
+                    "MODDLG 900, 0, 0, -1, -1, 200, 300, 0, SPACE, \"Plain\", NONE, 0, NONE, 0\n" +
+        controls);
+    const auto commitSteps = [](QWidget* dialog, const char* steps) {
+        auto* edit = control<CQVCtrlEdit>(dialog, 901);
+        edit->Model().SetTyped(steps);
+        return edit->CommitValue();
+    };
+    {
+        CQVDialog dialog(true, 900, 900, nullptr);
+        dialog.SetCommand(kSpace);
+        dialog.CreateControls(true);
+        QVERIFY(control<CQVCtrlButton>(&dialog, 903));
+        QCOMPARE(commitSteps(&dialog, "2"), 1);
+        QVERIFY(control<CQVCtrlButton>(&dialog, 903)->Model().checked);
+        QVERIFY(!control<CQVCtrlButton>(&dialog, 902)->Model().checked);
+    }
+    loadDefinitions("FILE_STRUCT_VERSION 2\n"
+                    "MODTABDLG 900, 0, 0, -1, -1, 200, 300, 0, SPACE, \"Tabbed\", NONE, 0, NONE, 0\n" +
+        controls);
+    // Centred once sized, in the same work area as the plain dialog's.
+    CQVDialog::SetWorkArea(1000, 700, 19);
+    CQVTabDialog dialog(900, 0, nullptr, kSpace, 0, 1);
+    QVERIFY(dialog.InitDialog());
+    CQVDialog::SetWorkArea(0, 0, -1);
+    QCOMPARE(dialog.pos(), QPoint(500 - dialog.width() / 2, 350 - dialog.height() / 2));
+    QVERIFY(dialog.width() > 100);
+    QCOMPARE(commitSteps(&dialog, "1"), 1);
+    QVERIFY(control<CQVCtrlButton>(&dialog, 902)->Model().checked);
+    QVERIFY(!control<CQVCtrlButton>(&dialog, 903)->Model().checked);
+}
+
+// A right click on a field asks the frame for its data-item menu with what
+// the field shows; the menu's restore entry, sent back to the screen, gives
+// the value its default through the one road.
+void PropertyScreenTest::theDataItemMenuRestoresADefault()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    QuickMenuRecord seen;
+    frame.messages.on(msg::kQuickMenu, [&](WPARAM, LPARAM l) {
+        seen = *reinterpret_cast<const QuickMenuRecord*>(l);
+        return LRESULT(1);
+    });
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* height = control<CQVCtrlEdit>(dialog.get(), 10815);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(height, &click);
+    frame.messages.on(msg::kQuickMenu, [](WPARAM, LPARAM) { return LRESULT(1); });
+    QCOMPARE(seen.databaseId, height->DatabaseId());
+    QCOMPARE(seen.source, 1);
+    QCOMPARE(seen.element, short(-1));
+    QCOMPARE(seen.canRestore, 1);
+    QCOMPARE(seen.passOnFirst, 2);
+    QCOMPARE(seen.label, QString("Height of the space"));
+    QCOMPARE(seen.x - seen.leftEndX, height->width());
+
+    // HEIGHT is the user's 10 (the floor's space height is its default).
+    QCOMPARE(Modax_GetDataStatus(height->DatabaseId(), -1), 5);
+    QCOMPARE(SendMessage(dialog.get(), msg::kRestoreDefault, 0, LPARAM(height->DatabaseId())), LRESULT(1));
+    QVERIFY(Modax_GetDataStatus(height->DatabaseId(), -1) != 5);
+    QCoreApplication::processEvents();
+    std::string shown;
+    int status = 0;
+    int reserved = 0;
+    Modax_RetrieveStringAndStatus(
+        height->DatabaseId(), shown, status, reserved, height->Model().keywordType, true, 2, -1, -1, true, nullptr);
+    QCOMPARE(height->text(), QString::fromStdString(shown));
+    QVERIFY(spaceValue("HEIGHT") != 10.0f);
+    // Cancel gives it back.
+    dialog->reject();
+    QCOMPARE(Modax_GetDataStatus(height->DatabaseId(), -1), 5);
+    QCOMPARE(spaceValue("HEIGHT"), 10.0f);
+}
+
+// A screen asks the frame for its component's missing required values
+// before it is built.
+void PropertyScreenTest::openingAsksForRequiredValuesFirst()
+{
+    std::vector<int> asked;
+    bool builtFirst = false;
+    CQVTabDialog* opening = nullptr;
+    EditFunnel().install([](QWidget*, bool) { return true; }, [](bool, bool) {},
+        [&](QWidget* parent, int reference, bool) {
+            asked.push_back(reference);
+            builtFirst = opening && !opening->BoundControls().empty();
+            return parent == opening;
+        });
+    int tab = 0;
+    CQVTabDialog dialog(PropertyScreenOf(kSpace, &tab), tab, nullptr, kSpace);
+    opening = &dialog;
+    const bool opened = dialog.InitDialog();
+    EditFunnel().uninstall();
+    QVERIFY(opened);
+    QCOMPARE(asked, std::vector<int>{int(GetActiveBDLReference(kSpace))});
+    QVERIFY(!builtFirst);
+    QVERIFY(!dialog.BoundControls().empty());
+}
+
+// The SYSTEM screen shows the cooling and heating inputs of its type: a
+// packaged heat pump its cooling and heating ratios, a unit heater its
+// furnace ratio, a packaged multizone both; choosing the type on the first
+// page changes the others.
+void PropertyScreenTest::systemPagesFollowItsType()
+{
+    BDLInfoQuery query;
+    query.commandName = "SYSTEM";
+    QVERIFY(GetBDLInfo(&query, 1));
+    const int system = query.commandIndex;
+    QVERIFY(TamselCreateObject(system, 0, "Packaged") > 0);
+    QVERIFY(SetActiveBDLReference(Modax_GetReferenceIndex(system, 0), 0) != 0);
+    int tab = 0;
+    CQVTabDialog dialog(PropertyScreenOf(system, &tab), tab, nullptr, system);
+    QVERIFY(dialog.InitDialog());
+    const auto labelsOn = [&](const QString& caption) {
+        for (int i = 0; i < dialog.TabCtrl()->count(); ++i)
+            if (dialog.TabCtrl()->tabText(i) == caption)
+                dialog.TabCtrl()->setCurrentIndex(i);
+        QStringList found;
+        for (QWidget* w : dialog.BoundControls())
+            if (auto* e = qobject_cast<CQVCtrlEdit*>(w))
+                found << QString::fromStdString(e->Definition()->labelText);
+        return found;
+    };
+    const auto chooseType = [&](const char* type) {
+        dialog.TabCtrl()->setCurrentIndex(0);
+        for (QWidget* w : dialog.BoundControls())
+            if (auto* c = qobject_cast<CQVCtrlComboBox*>(w); c && c->Definition()->labelText == "Type:")
+                return c->CommitPosition(c->findText(type)) == 1;
+        return false;
+    };
+    struct Case
+    {
+        const char* type;
+        bool coolingRatio;
+        bool heatPumpRatio;
+        bool furnaceRatio;
+    };
+    for (const Case& c : {Case{"PSZ", true, true, false}, Case{"UHT", false, false, true},
+             Case{"PMZS", true, true, true}, Case{"VAVS", false, false, false}}) {
+        QVERIFY2(chooseType(c.type), c.type);
+        QCOMPARE(labelsOn("Cooling").contains("Cooling EIR:"), c.coolingRatio);
+        const QStringList heating = labelsOn("Heating");
+        QCOMPARE(heating.contains("Heat Pump EIR:"), c.heatPumpRatio);
+        QCOMPARE(heating.contains("Furnace HIR:"), c.furnaceRatio);
+    }
 }
 
 QTEST_MAIN(PropertyScreenTest)
