@@ -281,28 +281,25 @@ bool CZ2RPSimulationResults::GetRulesetVariableData(int /*flag*/, int column, co
     return true;
 }
 
-void CZ2RPSimulationResults::SetRulesetVariable(
-    int /*flag*/, int column, const std::string& name, float value, const std::string& set)
+CZ2RPSimResult& CZ2RPSimulationResults::ResultFor(const std::string& name, const std::string& set)
 {
     CZ2RPSimComponentResults* component = FindComponent(set);
     if (!component)
         component = &AddComponent(set);
     CZ2RPSimResult* result = component->FindResult(name);
-    if (!result)
-        result = &component->AddResult(name);
-    result->SetData(column < 0 ? 0 : column, value);
+    return result ? *result : component->AddResult(name);
+}
+
+void CZ2RPSimulationResults::SetRulesetVariable(
+    int /*flag*/, int column, const std::string& name, float value, const std::string& set)
+{
+    ResultFor(name, set).SetData(column < 0 ? 0 : column, value);
 }
 
 void CZ2RPSimulationResults::SetRulesetVariable(
     int /*flag*/, int column, const std::string& name, const std::string& text, const std::string& set)
 {
-    CZ2RPSimComponentResults* component = FindComponent(set);
-    if (!component)
-        component = &AddComponent(set);
-    CZ2RPSimResult* result = component->FindResult(name);
-    if (!result)
-        result = &component->AddResult(name);
-    result->SetData(column < 0 ? 0 : column, text);
+    ResultFor(name, set).SetData(column < 0 ? 0 : column, text);
 }
 
 std::string CZ2RPSimulationResults::ToText() const

@@ -135,6 +135,9 @@ public:
     bool FromText(const std::string& text, const std::string& fileName, std::string* error);
 
 private:
+    // The variable of the set, both made when missing.
+    CZ2RPSimResult& ResultFor(const std::string& name, const std::string& set);
+
     std::vector<std::string> m_runs;
     std::vector<std::unique_ptr<CZ2RPSimComponentResults>> m_components;
 };

@@ -23,6 +23,21 @@ std::string ui(int group, int index)
     return t ? t : "";
 }
 
+// Builds the dialog's controls and shows it (the test runner in its place
+// when one is set); a dialog that cannot be built says so.
+bool runDialog(CQVTabDialog& dialog)
+{
+    if (!dialog.InitDialog()) {
+        ShowMessageBox(ui(14, 4), ui(14, 1), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (runner())
+        runner()(dialog);
+    else
+        dialog.exec();
+    return true;
+}
+
 } // namespace
 
 void SetPropertyDialogRunner(std::function<int(CQVTabDialog&)> r) { runner() = std::move(r); }
@@ -53,15 +68,7 @@ bool OpenPropertyDialog(QWidget* parent, int command, int reference)
         return false;
     }
     CQVTabDialog dialog(id, tab, parent, command, 0, 0);
-    if (!dialog.InitDialog()) {
-        ShowMessageBox(ui(14, 4), ui(14, 1), MB_OK | MB_ICONERROR);
-        return false;
-    }
-    if (runner())
-        runner()(dialog);
-    else
-        dialog.exec();
-    return true;
+    return runDialog(dialog);
 }
 
 bool OpenPropertyDialogAt(QWidget* parent, int sheetId, int tab, int subTab, int focusControl)
@@ -76,15 +83,7 @@ bool OpenPropertyDialogAt(QWidget* parent, int sheetId, int tab, int subTab, int
     CQVTabDialog dialog(sheetId, tab, parent, command, subTab, 0);
     if (focusControl != 0)
         dialog.SetFocusControlID(focusControl);
-    if (!dialog.InitDialog()) {
-        ShowMessageBox(ui(14, 4), ui(14, 1), MB_OK | MB_ICONERROR);
-        return false;
-    }
-    if (runner())
-        runner()(dialog);
-    else
-        dialog.exec();
-    return true;
+    return runDialog(dialog);
 }
 
 } // namespace talvane::propscreens
