@@ -437,7 +437,7 @@ void CDlgHourlyReportBlock::OnComponentChosen(int index)
 
 void CDlgHourlyReportBlock::OnNewComponent(int command)
 {
-    if (!CreateComponent(command, this, false, 0, kCreateNew))
+    if (!talvane::components::CreateComponent(command, this, false, 0, kCreateNew))
         return;
     m_kind = command;
     m_startWithReport = command == kHourlyReportCommand;
