@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace talvane;
 using namespace talvane::sheets;
@@ -561,28 +562,8 @@ void CQVCtrlSpread::BuildColumnList(const CSKQVSpreadCol& c, int line)
     else
         Modax32_LoadBDLSymbolTypeArray(list, c.symbolType, false);
 
-    ComboRange range;
-    range.line = line;
-    range.entryLine = -1;
-    range.first = int(m_itemValues.size());
-    range.command = createCommand;
     QStringList texts;
-    auto add = [&](const QString& text, long value) {
-        texts << text;
-        m_itemValues.push_back(value);
-    };
-    if (undefined)
-        add(ui(kControlGroup, kUndefinedText), kItemUndefined);
-    if (create)
-        add(ui(kControlGroup, kCreateText), kItemCreate);
-    if (library)
-        add(ui(kControlGroup, kLibraryText), kItemLibrary);
-    for (int i = 0; i < list.GetSize(); ++i) {
-        const CBDLSymbol* s = list.GetAt(i);
-        if (s && !s->GetName().empty() && s->GetName()[0] != '*')
-            add(QString::fromStdString(s->GetName()), s->GetValue());
-    }
-    range.last = int(m_itemValues.size()) - 1;
+    const ComboRange range = AddComboItems(line, -1, {undefined, create, library, createCommand}, list, texts);
     if (texts.isEmpty()) {
         SetTypeComboBox(lc, lr, "Undefined");
         return;
@@ -590,6 +571,34 @@ void CQVCtrlSpread::BuildColumnList(const CSKQVSpreadCol& c, int line)
     // No limit on the list's length: every item is offered.
     m_ranges.push_back(range);
     SetTypeComboBox(lc, lr, texts.join('\t'));
+}
+
+ComboRange CQVCtrlSpread::AddComboItems(
+    int line, int entry, const SpecialEntries& special, const CBDLSymTypeArray& list, QStringList& texts)
+{
+    ComboRange range;
+    range.line = line;
+    range.entryLine = entry;
+    range.first = int(m_itemValues.size());
+    range.command = special.command;
+    auto add = [&](const QString& text, long value) {
+        texts << text;
+        m_itemValues.push_back(value);
+    };
+    if (special.undefined)
+        add(ui(kControlGroup, kUndefinedText), kItemUndefined);
+    if (special.create)
+        add(ui(kControlGroup, kCreateText), kItemCreate);
+    if (special.library)
+        add(ui(kControlGroup, kLibraryText), kItemLibrary);
+    // Names beginning with '*' are the model's own and are never offered.
+    for (int i = 0; i < list.GetSize(); ++i) {
+        const CBDLSymbol* s = list.GetAt(i);
+        if (s && !s->GetName().empty() && s->GetName()[0] != '*')
+            add(QString::fromStdString(s->GetName()), s->GetValue());
+    }
+    range.last = int(m_itemValues.size()) - 1;
+    return range;
 }
 
 const ComboRange* CQVCtrlSpread::RangeOf(int line, int entry) const
@@ -680,26 +689,9 @@ void CQVCtrlSpread::FillCell(const CSKQVSpreadCol& c, int line, int p, int e, in
             bool undefined = false, create = false, library = false;
             int createCommand = 0;
             GetSpecialEntries(&undefined, &create, &library, &createCommand);
-            ComboRange own;
-            own.line = line;
-            own.entryLine = entry;
-            own.first = int(m_itemValues.size());
-            own.command = createCommand;
+            // A reference may always be cleared; the library is the column list's only.
             QStringList texts;
-            auto add = [&](const QString& text, long value) {
-                texts << text;
-                m_itemValues.push_back(value);
-            };
-            add(ui(kControlGroup, kUndefinedText), kItemUndefined);
-            if (create)
-                add(ui(kControlGroup, kCreateText), kItemCreate);
-            for (int i = 0; i < list.GetSize(); ++i) {
-                const CBDLSymbol* s = list.GetAt(i);
-                if (s && !s->GetName().empty() && s->GetName()[0] != '*')
-                    add(QString::fromStdString(s->GetName()), s->GetValue());
-            }
-            own.last = int(m_itemValues.size()) - 1;
-            m_ranges.push_back(own);
+            m_ranges.push_back(AddComboItems(line, entry, {true, create, false, createCommand}, list, texts));
             SetTypeComboBox(col, row, texts.join('\t'));
             range = &m_ranges.back();
         }
@@ -1185,6 +1177,20 @@ bool CQVCtrlSpread::event(QEvent* event) { return TSpread::event(event); }
 
 // ---- Clipboard ----
 
+bool CQVCtrlSpread::WalkCells(
+    int col0, int row0, int cols, int rows, const std::function<bool(int col, int row, int r, int c)>& visit)
+{
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int col = col0 + c, row = row0 + r;
+            SetCurrentColumn(col, row);
+            UpdateCellInfo(col, row);
+            if (!visit(col, row, r, c))
+                return false;
+        }
+    return true;
+}
+
 int CQVCtrlSpread::CopyCells()
 {
     if (!m_config)
@@ -1219,52 +1225,53 @@ int CQVCtrlSpread::CopyCells()
     gridclip::CellBlock block;
     block.rows = r1 - r0 + 1;
     block.cols = c1 - c0 + 1;
-    for (int row = r0; row <= r1; ++row)
-        for (int col = c0; col <= c1; ++col) {
-            SetCurrentColumn(col, row);
-            UpdateCellInfo(col, row);
-            auto cell = std::make_unique<CQVBDLSpreadCellData>();
-            if (m_column) {
-                const int absolute = AbsoluteReference(m_cell.listPosition);
-                const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-                cell->databaseId = std::int32_t(Modax_ComKeyArrToDBID(
-                    m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex));
-                cell->component = absolute;
-                cell->keywordType = m_column->keywordType;
-                cell->dataStatus = m_cell.dataStatus;
-                if (cell->dataStatus >= 11 && cell->dataStatus <= 15) {
-                    ShowMessageBox("Compliance data cannot be copied.", programTitle(), MB_OK);
-                    m_copied.clear();
-                    return 0;
-                }
-                const int element = std::max(m_cell.element, 0);
-                if (cell->dataStatus >= 2 && cell->dataStatus <= 14 && cell->dataStatus % 2 == 0) {
-                    std::vector<char> buffer(4096, '\0');
-                    if (TamselGetExpressionText(m_config->commandIndex, keyword, element, absolute, buffer.data()) > 0)
-                        cell->expression = buffer.data();
-                }
-                if (isNumeric(m_column->keywordType)) {
-                    double d = 0;
-                    if (m_numsAsText)
-                        cell->value = float(Modax_StringToFloat(GetText(col, row).toStdString().c_str()));
-                    else if (GetFloat(col, row, &d))
-                        cell->value = float(d);
-                } else if (isSymbol(m_column->keywordType)) {
-                    const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
-                    const int index = GetComboIndex(col, row);
-                    if (range && index >= 0 && range->first + index <= range->last) {
-                        const long value = m_itemValues[std::size_t(range->first + index)];
-                        if (value == kItemUndefined)
-                            cell->dataStatus = 0;
-                        else
-                            cell->value = float(value);
-                    }
+    const bool copied = WalkCells(c0, r0, block.cols, block.rows, [&](int col, int row, int, int) {
+        auto cell = std::make_unique<CQVBDLSpreadCellData>();
+        if (m_column) {
+            const int absolute = AbsoluteReference(m_cell.listPosition);
+            const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
+            cell->databaseId = std::int32_t(Modax_ComKeyArrToDBID(
+                m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex));
+            cell->component = absolute;
+            cell->keywordType = m_column->keywordType;
+            cell->dataStatus = m_cell.dataStatus;
+            if (cell->dataStatus >= 11 && cell->dataStatus <= 15) {
+                ShowMessageBox("Compliance data cannot be copied.", programTitle(), MB_OK);
+                return false;
+            }
+            const int element = std::max(m_cell.element, 0);
+            if (cell->dataStatus >= 2 && cell->dataStatus <= 14 && cell->dataStatus % 2 == 0) {
+                std::vector<char> buffer(4096, '\0');
+                if (TamselGetExpressionText(m_config->commandIndex, keyword, element, absolute, buffer.data()) > 0)
+                    cell->expression = buffer.data();
+            }
+            if (isNumeric(m_column->keywordType)) {
+                double d = 0;
+                if (m_numsAsText)
+                    cell->value = float(Modax_StringToFloat(GetText(col, row).toStdString().c_str()));
+                else if (GetFloat(col, row, &d))
+                    cell->value = float(d);
+            } else if (isSymbol(m_column->keywordType)) {
+                const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
+                const int index = GetComboIndex(col, row);
+                if (range && index >= 0 && range->first + index <= range->last) {
+                    const long value = m_itemValues[std::size_t(range->first + index)];
+                    if (value == kItemUndefined)
+                        cell->dataStatus = 0;
+                    else
+                        cell->value = float(value);
                 }
             }
-            cell->text = GetText(col, row).toStdString();
-            block.cells.push_back({cell->text, cell->Serialize()});
-            m_copied.push_back(std::move(cell));
         }
+        cell->text = GetText(col, row).toStdString();
+        block.cells.push_back({cell->text, cell->Serialize()});
+        m_copied.push_back(std::move(cell));
+        return true;
+    });
+    if (!copied) {
+        m_copied.clear();
+        return 0;
+    }
     m_copiedCols = block.cols;
     PutCellsOnClipboard(block);
     return 1;
@@ -1314,60 +1321,62 @@ int CQVCtrlSpread::PasteCells()
         return text.replace("%s", arg).toStdString();
     };
 
+    // Each cell of the keyword lines inside the sheet, current, with its source.
+    auto walkPaste = [&](const std::function<void(int col, int row, const CQVBDLSpreadCellData& s)>& visit) {
+        WalkCells(activeCol, activeRow, cols, rows, [&](int col, int row, int r, int c) {
+            if (m_column)
+                visit(col, row, source(r, c));
+            return true;
+        });
+    };
+
     // The check pass.
     bool failed = false;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const int col = activeCol + c, row = activeRow + r;
-            const CQVBDLSpreadCellData& s = source(r, c);
-            SetCurrentColumn(col, row);
-            UpdateCellInfo(col, row);
-            if (!m_column)
-                continue;
-            const auto fail = [&](const std::string& text) {
-                ShowMessageBox(text, programTitle(), MB_OK);
-                failed = true;
-            };
-            if (!IsCellEditable(col, row) || !m_column->editable) {
-                fail(formatted("Entry for %s has been set to not be editable.\nAborting Paste.", title(col, row)));
-                continue;
-            }
-            const int absolute = AbsoluteReference(m_cell.listPosition);
-            const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-            const long target = Modax_ComKeyArrToDBID(
-                m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
-            const int sourceKeyword = Modax_DBIDToKeyword(s.databaseId);
-            if (target == s.databaseId) {
-                if (m_cell.dataStatus >= 11 && m_cell.dataStatus <= 15)
-                    fail("Compliance data cannot be paste into");
-                else if (s.keywordType == 0 && sourceKeyword == kKeywordName)
-                    fail("Cannot copy a component name to another component name.");
-                continue;
-            }
-            const bool sourceSymbol = isSymbol(s.keywordType), targetSymbol = isSymbol(m_column->keywordType);
-            const bool sourceNumber = isNumeric(s.keywordType), targetNumber = isNumeric(m_column->keywordType);
-            const bool sourceText = IsStringKeywordType(s.keywordType, sourceKeyword, true);
-            const bool targetText = IsStringKeywordType(m_column->keywordType, m_column->keywordIndex, true);
-            if ((sourceSymbol && !targetSymbol) || (sourceNumber && !targetNumber) || (sourceText && !targetText)) {
-                fail(formatted("Datatype for %s does not match the datatype being pasted.", title(col, row)));
-                continue;
-            }
-            if (targetNumber) {
-                float limit = 0;
-                if (Modax_RangeCheck(keyword, s.value, limit) != 0) {
-                    fail(formatted("Numeric data pasted into %s is out of range.", title(col, row)));
-                    continue;
-                }
-            }
-            if (sourceSymbol && s.dataStatus != 0 && s.value > 0 &&
-                BDLExpGetSymbolTypeOfCommand(GetBDLCommandFromSymbolIdx(int(s.value))) != m_column->symbolType &&
-                m_column->keywordType == 10) {
-                fail("Symbols can only be paste to the same symbol type.");
-                continue;
-            }
-            if (sourceKeyword == kKeywordName && m_column->keywordIndex == kKeywordName)
-                fail("Cannot copy a component name to another component name.");
+    walkPaste([&](int col, int row, const CQVBDLSpreadCellData& s) {
+        const auto fail = [&](const std::string& text) {
+            ShowMessageBox(text, programTitle(), MB_OK);
+            failed = true;
+        };
+        if (!IsCellEditable(col, row) || !m_column->editable) {
+            fail(formatted("Entry for %s has been set to not be editable.\nAborting Paste.", title(col, row)));
+            return;
         }
+        const int absolute = AbsoluteReference(m_cell.listPosition);
+        const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
+        const long target = Modax_ComKeyArrToDBID(
+            m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
+        const int sourceKeyword = Modax_DBIDToKeyword(s.databaseId);
+        if (target == s.databaseId) {
+            if (m_cell.dataStatus >= 11 && m_cell.dataStatus <= 15)
+                fail("Compliance data cannot be paste into");
+            else if (s.keywordType == 0 && sourceKeyword == kKeywordName)
+                fail("Cannot copy a component name to another component name.");
+            return;
+        }
+        const bool sourceSymbol = isSymbol(s.keywordType), targetSymbol = isSymbol(m_column->keywordType);
+        const bool sourceNumber = isNumeric(s.keywordType), targetNumber = isNumeric(m_column->keywordType);
+        const bool sourceText = IsStringKeywordType(s.keywordType, sourceKeyword, true);
+        const bool targetText = IsStringKeywordType(m_column->keywordType, m_column->keywordIndex, true);
+        if ((sourceSymbol && !targetSymbol) || (sourceNumber && !targetNumber) || (sourceText && !targetText)) {
+            fail(formatted("Datatype for %s does not match the datatype being pasted.", title(col, row)));
+            return;
+        }
+        if (targetNumber) {
+            float limit = 0;
+            if (Modax_RangeCheck(keyword, s.value, limit) != 0) {
+                fail(formatted("Numeric data pasted into %s is out of range.", title(col, row)));
+                return;
+            }
+        }
+        if (sourceSymbol && s.dataStatus != 0 && s.value > 0 &&
+            BDLExpGetSymbolTypeOfCommand(GetBDLCommandFromSymbolIdx(int(s.value))) != m_column->symbolType &&
+            m_column->keywordType == 10) {
+            fail("Symbols can only be paste to the same symbol type.");
+            return;
+        }
+        if (sourceKeyword == kKeywordName && m_column->keywordIndex == kKeywordName)
+            fail("Cannot copy a component name to another component name.");
+    });
     if (failed)
         return 1;
 
@@ -1385,58 +1394,51 @@ int CQVCtrlSpread::PasteCells()
             refused.push_back(cellName.toStdString() + ": " + request.text);
             return IDOK;
         });
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                const int col = activeCol + c, row = activeRow + r;
-                const CQVBDLSpreadCellData& s = source(r, c);
-                SetCurrentColumn(col, row);
-                UpdateCellInfo(col, row);
-                if (!m_column)
-                    continue;
-                const int entry = m_transpose ? col : row;
-                const char* name = Modax_GetComponentName(
-                    m_config->commandIndex, PositionInCommand(AbsoluteReference(ReferenceOfLine(entry))));
-                cellName = QString::fromUtf8(name ? name : "") + " / " + title(col, row);
-                const auto type = GetCellType(col, row);
-                if (type == SpreadCellType::Combo) {
-                    // The item whose text is the source's, exactly.
-                    int found = -1;
-                    const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
-                    if (range)
-                        for (int i = 0; i <= range->last - range->first; ++i) {
-                            SetComboIndex(col, row, i);
-                            if (GetText(col, row).toStdString() == s.text) {
-                                found = i;
-                                break;
-                            }
+        walkPaste([&](int col, int row, const CQVBDLSpreadCellData& s) {
+            const int entry = m_transpose ? col : row;
+            const char* name = Modax_GetComponentName(
+                m_config->commandIndex, PositionInCommand(AbsoluteReference(ReferenceOfLine(entry))));
+            cellName = QString::fromUtf8(name ? name : "") + " / " + title(col, row);
+            const auto type = GetCellType(col, row);
+            if (type == SpreadCellType::Combo) {
+                // The item whose text is the source's, exactly.
+                int found = -1;
+                const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
+                if (range)
+                    for (int i = 0; i <= range->last - range->first; ++i) {
+                        SetComboIndex(col, row, i);
+                        if (GetText(col, row).toStdString() == s.text) {
+                            found = i;
+                            break;
                         }
-                    if (found < 0) {
-                        ClearData(col, row);
-                        continue;
                     }
-                } else if (!SetText(col, row, QString::fromStdString(s.text))) {
-                    refused.push_back(cellName.toStdString() + ": \"" + s.text + "\" does not fit this cell.");
-                    continue;
+                if (found < 0) {
+                    ClearData(col, row);
+                    return;
                 }
-                const int absolute = AbsoluteReference(m_cell.listPosition);
-                const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-                const long target = Modax_ComKeyArrToDBID(
-                    m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
-                const bool same = target == s.databaseId;
-                if (same &&
-                    (s.dataStatus == 1 || s.dataStatus == 2 || s.dataStatus == 7 || s.dataStatus == 8 ||
-                        s.dataStatus == 0)) {
-                    RestoreBDLDefault(
-                        Modax_ComKeyArrToDBID(m_config->commandIndex, keyword, std::max(m_cell.element, 0)), absolute);
-                    continue;
-                }
-                const bool expression = same && !s.expression.empty() &&
-                    (s.dataStatus == 4 || s.dataStatus == 6 || s.dataStatus == 10 || s.dataStatus == 12 ||
-                        s.dataStatus == 14);
-                m_pastedExpression = expression ? s.expression : std::string();
-                CommitCell(col, row, expression ? 6 : 5);
-                m_pastedExpression.clear();
+            } else if (!SetText(col, row, QString::fromStdString(s.text))) {
+                refused.push_back(cellName.toStdString() + ": \"" + s.text + "\" does not fit this cell.");
+                return;
             }
+            const int absolute = AbsoluteReference(m_cell.listPosition);
+            const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
+            const long target = Modax_ComKeyArrToDBID(
+                m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
+            const bool same = target == s.databaseId;
+            if (same &&
+                (s.dataStatus == 1 || s.dataStatus == 2 || s.dataStatus == 7 || s.dataStatus == 8 ||
+                    s.dataStatus == 0)) {
+                RestoreBDLDefault(
+                    Modax_ComKeyArrToDBID(m_config->commandIndex, keyword, std::max(m_cell.element, 0)), absolute);
+                return;
+            }
+            const bool expression = same && !s.expression.empty() &&
+                (s.dataStatus == 4 || s.dataStatus == 6 || s.dataStatus == 10 || s.dataStatus == 12 ||
+                    s.dataStatus == 14);
+            m_pastedExpression = expression ? s.expression : std::string();
+            CommitCell(col, row, expression ? 6 : 5);
+            m_pastedExpression.clear();
+        });
     }
     m_host = (&host == m_ownHost.get()) ? nullptr : &host;
     m_loadingEnabled = wasLoading;

@@ -22,12 +22,16 @@
 #include "propscreens/BoundValues.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+class CBDLSymTypeArray;
 
 namespace talvane::sheets {
 
@@ -97,6 +101,15 @@ struct ComboRange
     int first = 0;
     int last = -1;
     int command = 0; // what the create entries create
+};
+
+// The special entries a combo list begins with, and what "create" creates.
+struct SpecialEntries
+{
+    bool undefined = false;
+    bool create = false;
+    bool library = false;
+    int command = 0;
 };
 
 // The fields of the cell last made current.
@@ -186,6 +199,10 @@ private:
     void MarkCellNonEditable(int col, int row) { m_nonEditable.insert(long(col) * 1000 + row); }
     int StatusForColour(int status, int command = -1, int keyword = -1) const;
     void GetSpecialEntries(bool* undefined, bool* create, bool* library, int* command) const;
+    // Appends the special entries and the offered names of a symbol list to
+    // the item values and texts; the range they take.
+    talvane::sheets::ComboRange AddComboItems(int line, int entry, const talvane::sheets::SpecialEntries& special,
+        const CBDLSymTypeArray& list, QStringList& texts);
     const talvane::sheets::ComboRange* RangeOf(int line, int entry) const;
     int AbsoluteReference(int listPosition) const;
     int PositionInCommand(int absolute) const;
@@ -193,6 +210,11 @@ private:
     void SortSheetBy(int line, int order);
     void OnSheetEditEnded(int col, int row, bool changed);
     void OnSheetLeavingCell(int col, int row, int newCol, int newRow);
+    // Makes each cell of the cols × rows block at (col0, row0) current, row by
+    // row, and hands it to visit with its place in the block; false from
+    // visit stops the walk, and the walk then answers false.
+    bool WalkCells(
+        int col0, int row0, int cols, int rows, const std::function<bool(int col, int row, int r, int c)>& visit);
     bool CommitSpecial(int keyword, int element, int absolute, int status, const std::string& expression);
     void Reload();
 
