@@ -1177,6 +1177,13 @@ bool CQVCtrlSpread::event(QEvent* event) { return TSpread::event(event); }
 
 // ---- Clipboard ----
 
+long CQVCtrlSpread::CurrentColumnId(int keyword) const
+{
+    // A column of all elements stands for the whole keyword.
+    return Modax_ComKeyArrToDBID(
+        m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
+}
+
 bool CQVCtrlSpread::WalkCells(
     int col0, int row0, int cols, int rows, const std::function<bool(int col, int row, int r, int c)>& visit)
 {
@@ -1230,8 +1237,7 @@ int CQVCtrlSpread::CopyCells()
         if (m_column) {
             const int absolute = AbsoluteReference(m_cell.listPosition);
             const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-            cell->databaseId = std::int32_t(Modax_ComKeyArrToDBID(
-                m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex));
+            cell->databaseId = std::int32_t(CurrentColumnId(keyword));
             cell->component = absolute;
             cell->keywordType = m_column->keywordType;
             cell->dataStatus = m_cell.dataStatus;
@@ -1343,8 +1349,7 @@ int CQVCtrlSpread::PasteCells()
         }
         const int absolute = AbsoluteReference(m_cell.listPosition);
         const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-        const long target = Modax_ComKeyArrToDBID(
-            m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
+        const long target = CurrentColumnId(keyword);
         const int sourceKeyword = Modax_DBIDToKeyword(s.databaseId);
         if (target == s.databaseId) {
             if (m_cell.dataStatus >= 11 && m_cell.dataStatus <= 15)
@@ -1422,8 +1427,7 @@ int CQVCtrlSpread::PasteCells()
             }
             const int absolute = AbsoluteReference(m_cell.listPosition);
             const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-            const long target = Modax_ComKeyArrToDBID(
-                m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
+            const long target = CurrentColumnId(keyword);
             const bool same = target == s.databaseId;
             if (same &&
                 (s.dataStatus == 1 || s.dataStatus == 2 || s.dataStatus == 7 || s.dataStatus == 8 ||

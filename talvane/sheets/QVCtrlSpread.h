@@ -215,6 +215,9 @@ private:
     // visit stops the walk, and the walk then answers false.
     bool WalkCells(
         int col0, int row0, int cols, int rows, const std::function<bool(int col, int row, int r, int c)>& visit);
+    // The database ID of the current column's keyword (as the current
+    // component knows it), for the element it shows or the whole keyword.
+    long CurrentColumnId(int keyword) const;
     bool CommitSpecial(int keyword, int element, int absolute, int status, const std::string& expression);
     void Reload();
 
