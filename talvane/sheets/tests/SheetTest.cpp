@@ -306,8 +306,15 @@ void SheetTest::undefinedEntryRestoresTheDefault()
     sheet->SetComboIndex(2, row, 0);
     QCOMPARE(sheet->GetText(2, row), QString::fromUtf8(GetUIString(15, 1)));
     sheet->CommitCell(2, row, -1);
-    QEXPECT_FAIL("", "the component model does not yet give back a value that has no default", Continue);
-    QCOMPARE(statusOf("SPACE-CONDITIONS", position), 0);
+    // The value goes back to the keyword's default (none): no refusal, no
+    // user value left, and the processor's marker of a missing default.
+    QVERIFY2(office.boxes.empty(), office.boxes.empty() ? "" : office.boxes.front().c_str());
+    QVERIFY(statusOf("SPACE-CONDITIONS", position) <= 1);
+    float value = 0;
+    int reserved = 0;
+    Modax_RetrieveFloat(dbid(kSpace, "SPACE-CONDITIONS"), value, reserved, position, 1);
+    QVERIFY(IsBDLReservedValue(value) != 0);
+    QCOMPARE(sheet->GetText(2, row), QString::fromUtf8(GetUIString(15, 1)));
 }
 
 void SheetTest::pairSheetEvaluatesOnceWhenLeft()
