@@ -12,6 +12,7 @@
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/DataStatus.h"
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/FrameServices.h"
 #include "talvane/shell/KeywordTypeTests.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/EditFunnel.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -1123,6 +1125,22 @@ void CQVCtrlSpread::SortByLine(int line)
 
 void CQVCtrlSpread::mousePressEvent(QMouseEvent* event)
 {
+    if (m_config && event->button() == Qt::RightButton) {
+        // The quick menu of the cell under the mouse.
+        int col = -1, row = -1;
+        if (GetCellFromPixel(event->position().toPoint(), &col, &row) && col > 0 && row > 0) {
+            SetActiveCell(col, row);
+            SetCurrentColumn(col, row);
+            UpdateCellInfo(col, row);
+            QRect rect;
+            if (GetCellPixelRect(col, row, &rect)) {
+                setFocus();
+                ShowQuickMenu(rect, col, row);
+            }
+        }
+        event->accept();
+        return;
+    }
     if (m_config && m_definition && m_definition->listMode == kListAll && event->button() == Qt::LeftButton) {
         int col = -1, row = -1;
         QRect rect;
@@ -1174,6 +1192,49 @@ void CQVCtrlSpread::RestoreSelBlocks(bool startTimer)
 }
 
 bool CQVCtrlSpread::event(QEvent* event) { return TSpread::event(event); }
+
+void CQVCtrlSpread::keyPressEvent(QKeyEvent* event)
+{
+    // Alt+F1: the quick menu of the active cell.
+    int col = 0, row = 0;
+    QRect rect;
+    if (event->key() == Qt::Key_F1 && (event->modifiers() & Qt::AltModifier) && m_config && GetActiveCell(&col, &row) &&
+        GetCellPixelRect(col, row, &rect)) {
+        SetCurrentColumn(col, row);
+        UpdateCellInfo(col, row);
+        ShowQuickMenu(rect, col, row);
+        event->accept();
+        return;
+    }
+    TSpread::keyPressEvent(event);
+}
+
+void CQVCtrlSpread::ShowQuickMenu(const QRect& cell, int col, int row)
+{
+    QWidget* frame = window();
+    if (!frame || frame == this || !m_config || !m_column)
+        return;
+    // The cell in screen coordinates, a little inside its corner.
+    const QPoint topLeft = viewport()->mapToGlobal(cell.topLeft()) + QPoint(4, 4);
+    const QPoint topRight = viewport()->mapToGlobal(cell.topRight()) + QPoint(4, 4);
+    shell::QuickMenuRecord record;
+    record.leftEndX = topLeft.x();
+    record.y = topLeft.y();
+    record.x = topRight.x();
+    record.itemHelpId = m_column->helpId;
+    record.topicHelpId = m_column->topicHelpId;
+    const int absolute = AbsoluteReference(m_cell.listPosition);
+    const int keyword = KeywordForComponent(m_cell.keyword, absolute);
+    record.databaseId = Modax_ComKeyArrToDBID(m_cell.command, keyword, std::max(m_cell.element, 0));
+    const int position = PositionInCommand(absolute);
+    record.element = short(position >= 0 ? position : -1);
+    record.canRestore = IsRealCommandKeyword(m_cell.command, keyword) && IsCellEditable(col, row) ? 1 : 0;
+    record.reserved9 = m_column->symbolType > 0 && BDLExpGetCommandFromSymbolType(m_column->symbolType) > 0 ? 1 : 0;
+    record.source = 1;
+    record.label = QString::fromStdString(m_column->quickText);
+    record.passOnFirst = m_column->decimals;
+    SendMessage(frame, msg::kQuickMenu, 0, LPARAM(&record));
+}
 
 // ---- Clipboard ----
 

@@ -181,11 +181,15 @@ public:
     void EndBatchEditing();
     // A header click on a keyword line: sort by it.
     void SortByLine(int line);
+    // Sends the quick menu of a cell (its rectangle in the viewport) to the
+    // top-level window, which shows it.
+    void ShowQuickMenu(const QRect& cell, int col, int row);
 
 protected:
     void OnTextTipFetch(talvane::SpreadTextTip& tip) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

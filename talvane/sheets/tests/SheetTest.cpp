@@ -5,6 +5,7 @@
 #include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/FrameServices.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/ScreenMetrics.h"
 
@@ -65,6 +66,24 @@ int rowOfSpace(const CQVCtrlSpread& sheet, const std::string& name)
     return -1;
 }
 
+// A top-level window that keeps the quick-menu records it is sent.
+class MenuFrame : public QWidget
+{
+public:
+    std::vector<shell::QuickMenuRecord> records;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (WindowMessage* m = WindowMessage::from(event); m && m->message() == msg::kQuickMenu) {
+            records.push_back(*reinterpret_cast<const shell::QuickMenuRecord*>(m->lParam()));
+            m->setResult(1);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
+
 } // namespace
 
 class SheetTest : public QObject
@@ -76,7 +95,7 @@ class SheetTest : public QObject
 
     CQVCtrlSpread* makeSheet(int key = kWorkspaceSpreadKey)
     {
-        owner = std::make_unique<QWidget>();
+        owner = std::make_unique<MenuFrame>();
         owner->resize(900, 500);
         // The workspace spreadsheet shows the configuration the choice box names.
         int comboId = 0;
@@ -133,6 +152,7 @@ private slots:
     void pasteIsCutToTheSheet();
     void spreadsheetTabFollowsTheActiveComponent();
     void shippedConfigurationsLoadOnTheOffice();
+    void rightClickSendsTheCellsQuickMenu();
 };
 
 void SheetTest::initTestCase()
@@ -611,3 +631,34 @@ void SheetTest::shippedConfigurationsLoadOnTheOffice()
 
 QTEST_MAIN(SheetTest)
 #include "SheetTest.moc"
+
+void SheetTest::rightClickSendsTheCellsQuickMenu()
+{
+    CQVCtrlSpread* sheet = makeSheet();
+    owner->show();
+    const int col = columnTitled(*sheet, "Lighting");
+    QVERIFY(col > 0);
+    const std::string name = spaceName(1);
+    const int row = rowOfSpace(*sheet, name);
+    QRect cell;
+    sheet->ShowCell(col, row);
+    QVERIFY(sheet->GetCellPixelRect(col, row, &cell));
+    QTest::mouseClick(sheet->viewport(), Qt::RightButton, {}, cell.center());
+    auto& records = static_cast<MenuFrame*>(owner.get())->records;
+    QCOMPARE(int(records.size()), 1);
+    const shell::QuickMenuRecord& r = records.front();
+    // The cell's value, its component's place in the command, a BDL item
+    // that may go back to its default.
+    QCOMPARE(r.databaseId, dbid(kSpace, "LIGHTING-W/AREA", 0));
+    QCOMPARE(int(r.element), positionNamed(kSpace, name));
+    QCOMPARE(r.source, 1);
+    QCOMPARE(r.canRestore, 1);
+    int activeCol = 0, activeRow = 0;
+    QVERIFY(sheet->GetActiveCell(&activeCol, &activeRow));
+    QCOMPARE(activeCol, col);
+    QCOMPARE(activeRow, row);
+    // Alt+F1 asks for the active cell's menu.
+    QTest::keyClick(sheet, Qt::Key_F1, Qt::AltModifier);
+    QCOMPARE(int(records.size()), 2);
+    QCOMPARE(records.back().databaseId, r.databaseId);
+}
