@@ -153,6 +153,7 @@ private slots:
     void spreadsheetTabFollowsTheActiveComponent();
     void shippedConfigurationsLoadOnTheOffice();
     void rightClickSendsTheCellsQuickMenu();
+    void transposedSheetTakesComponentsAsColumns();
 };
 
 void SheetTest::initTestCase()
@@ -661,4 +662,45 @@ void SheetTest::rightClickSendsTheCellsQuickMenu()
     QTest::keyClick(sheet, Qt::Key_F1, Qt::AltModifier);
     QCOMPARE(int(records.size()), 2);
     QCOMPARE(records.back().databaseId, r.databaseId);
+}
+
+void SheetTest::transposedSheetTakesComponentsAsColumns()
+{
+    QVERIFY(loadDefinitions("SPREAD Test, 303, ALL, NONE, 1,\n"
+                            "  SPACE, -1, TRANSPOSE, NONE, STD, 100, 20, 0, 2,\n"
+                            "    \"Space\", 120, 32, 0, 0, 1, NAME, 0, 0, 0, 0, \"\",\n"
+                            "    \"Lighting\", 80, 2, 0, 1, 1, LIGHTING-W/AREA, 0, 0, 0, 0, \"\"\n"));
+    CQVCtrlSpread* sheet = makeSheet(303);
+    const int spaces = BDLExpGetCommandNumOccurences(kSpace);
+    // Keyword lines are rows (the two hidden ones last), components columns.
+    QCOMPARE(sheet->GetMaxCols(), spaces);
+    QCOMPARE(sheet->GetMaxRows(), 4);
+    QCOMPARE(sheet->GetRowHeaderText(2), QString("Lighting"));
+    QVERIFY(sheet->IsRowHidden(3) && sheet->IsRowHidden(4));
+    int col = -1;
+    for (int c = 1; c <= spaces; ++c) {
+        const int position =
+            Tamsel_GetReferenceInList(sheet->ReferenceOfLine(c)) - BDLExpGetFirstCommandReference(kSpace);
+        QCOMPARE(sheet->GetText(c, 1).toStdString(), spaceName(position));
+        double shown = 0;
+        QVERIFY(sheet->GetFloat(c, 2, &shown));
+        QCOMPARE(float(shown), spaceValue("LIGHTING-W/AREA", position));
+        if (position == 1)
+            col = c;
+    }
+    // A typed value reaches the component of its column.
+    QVERIFY(col > 0);
+    QVERIFY(sheet->SetText(col, 2, "2.5"));
+    sheet->CommitCell(col, 2, -1);
+    QCOMPARE(spaceValue("LIGHTING-W/AREA", 1), 2.5f);
+    QCOMPARE(statusOf("LIGHTING-W/AREA", 1), 5);
+    // Sorting by a row orders the columns.
+    sheet->SortByLine(1);
+    double previous = -1e9;
+    for (int c = 1; c <= spaces; ++c) {
+        double v = 0;
+        sheet->GetFloat(c, 2, &v);
+        QVERIFY(v >= previous);
+        previous = v;
+    }
 }
