@@ -1206,6 +1206,16 @@ void CQVCtrlSpread::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // F1: the help of the active cell's column, asked of the owner.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && m_config && GetActiveCell(&col, &row) &&
+        col > 0 && row > 0) {
+        SetCurrentColumn(col, row);
+        UpdateCellInfo(col, row);
+        if (m_column && m_column->helpId > 0 && parentWidget())
+            SendMessage(parentWidget(), msg::kHelpContext, WPARAM(m_column->helpId), 0);
+        event->accept();
+        return;
+    }
     TSpread::keyPressEvent(event);
 }
 

@@ -71,12 +71,18 @@ class MenuFrame : public QWidget
 {
 public:
     std::vector<shell::QuickMenuRecord> records;
+    std::vector<long> helpIds;
 
 protected:
     bool event(QEvent* event) override
     {
         if (WindowMessage* m = WindowMessage::from(event); m && m->message() == msg::kQuickMenu) {
             records.push_back(*reinterpret_cast<const shell::QuickMenuRecord*>(m->lParam()));
+            m->setResult(1);
+            return true;
+        }
+        if (WindowMessage* m = WindowMessage::from(event); m && m->message() == msg::kHelpContext) {
+            helpIds.push_back(long(m->wParam()));
             m->setResult(1);
             return true;
         }
@@ -666,11 +672,11 @@ void SheetTest::rightClickSendsTheCellsQuickMenu()
 
 void SheetTest::transposedSheetTakesComponentsAsColumns()
 {
-    QVERIFY(loadDefinitions("SPREAD Test, 303, ALL, NONE, 1,\n"
+    QVERIFY(loadDefinitions("SPREAD Test, 304, ALL, NONE, 1,\n"
                             "  SPACE, -1, TRANSPOSE, NONE, STD, 100, 20, 0, 2,\n"
                             "    \"Space\", 120, 32, 0, 0, 1, NAME, 0, 0, 0, 0, \"\",\n"
-                            "    \"Lighting\", 80, 2, 0, 1, 1, LIGHTING-W/AREA, 0, 0, 0, 0, \"\"\n"));
-    CQVCtrlSpread* sheet = makeSheet(303);
+                            "    \"Lighting\", 80, 2, 0, 1, 1, LIGHTING-W/AREA, 0, 4711, 0, 0, \"\"\n"));
+    CQVCtrlSpread* sheet = makeSheet(304);
     const int spaces = BDLExpGetCommandNumOccurences(kSpace);
     // Keyword lines are rows (the two hidden ones last), components columns.
     QCOMPARE(sheet->GetMaxCols(), spaces);
@@ -694,6 +700,10 @@ void SheetTest::transposedSheetTakesComponentsAsColumns()
     sheet->CommitCell(col, 2, -1);
     QCOMPARE(spaceValue("LIGHTING-W/AREA", 1), 2.5f);
     QCOMPARE(statusOf("LIGHTING-W/AREA", 1), 5);
+    // F1 asks the owner for the help of the active cell's line.
+    sheet->SetActiveCell(col, 2);
+    QTest::keyClick(sheet, Qt::Key_F1);
+    QCOMPARE(static_cast<MenuFrame*>(owner.get())->helpIds, std::vector<long>{4711});
     // Sorting by a row orders the columns.
     sheet->SortByLine(1);
     double previous = -1e9;
