@@ -2,6 +2,7 @@
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
+#include "common/TextFunctions.h"
 #include "common/UIStringData.h"
 #include "formbook/Formbook.h"
 #include "kitbin/Kitbin32.h"
@@ -13,6 +14,7 @@
 #include "talvane/shell/DataStatus.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameServices.h"
+#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/KeywordTypeTests.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/EditFunnel.h"
@@ -48,6 +50,11 @@ constexpr int kParamNo = 5;
 constexpr int kParamYes = 6;
 constexpr int kParamOther = 7;
 constexpr int kBadReferenceText = 17;
+constexpr int kNameSheetTitles = 18; // 18 to 20
+constexpr int kNameWithoutLetter = 21;
+constexpr int kNameInUse = 22;
+constexpr int kNameIsCommand = 23;
+constexpr int kNameInList = 24;
 constexpr int kFrameGroup = 10;
 constexpr int kEditsNotAllowed = 97;
 constexpr int kEditCaption = 98;
@@ -297,7 +304,93 @@ void CQVCtrlSpread::LoadSpread(QWidget* parent, int reference)
     if (parent)
         m_owner = parent;
     m_forgotten = false;
-    LoadComponentSheet(m_owner, reference);
+    if (GetControlId(this) == kNameSheetId)
+        LoadNameSheet();
+    else
+        LoadComponentSheet(m_owner, reference);
+}
+
+void CQVCtrlSpread::LoadNameSheet()
+{
+    if (!m_nameRecords || m_nameRecords->empty())
+        return;
+    int activeCol = 0, activeRow = 0, topCol = 0, topRow = 0;
+    const bool hadActive = GetActiveCell(&activeCol, &activeRow);
+    GetTopLeftCell(&topCol, &topRow);
+    WaitCursor wait;
+    SetRedraw(false);
+    // Only the records of components to be created are listed.
+    m_nameRows.clear();
+    for (std::size_t i = 0; i < m_nameRecords->size(); ++i)
+        if ((*m_nameRecords)[i].duplicateOf < 0)
+            m_nameRows.push_back(int(i));
+    if (const QFont* font = ::GetAppFont(m_fontStyle))
+        setFont(*font);
+    SetMaxCols(0);
+    SetMaxRows(0);
+    SetMaxCols(3);
+    SetMaxRows(int(m_nameRows.size()));
+    SetColHeadersShown(true);
+    SetRowHeadersShown(true);
+    SetFrozenCols(2);
+    if (m_rowHeight > 0)
+        SetRowHeightPx(SS_ALL, m_rowHeight);
+    SetRowHeightPx(0, ScaleY(15) + 5);
+    SetColWidth(0, xPixels(30));
+    SetColWidth(1, xPixels(140));
+    SetColWidth(2, xPixels(170));
+    SetColWidth(3, xPixels(170));
+    m_editsAllowed = EditHost().DetailedEditsAllowed();
+    const COLORREF back = GetSysColor(m_editsAllowed ? COLOR_WINDOW : COLOR_BTNFACE);
+    SetColor(SS_ALL, SS_ALL, back, GetDataStatusColor(false, -1));
+    const int lengths[] = {100, 32, 32};
+    for (int c = 1; c <= 3; ++c) {
+        SetTypeEdit(c, SS_ALL, lengths[c - 1]);
+        SetColHeaderText(c, ui(kControlGroup, kNameSheetTitles + c - 1));
+    }
+    for (int r = 1; r <= int(m_nameRows.size()); ++r) {
+        const BDLCreateRecord& record = (*m_nameRecords)[std::size_t(m_nameRows[std::size_t(r - 1)])];
+        const char* type = GetComponentTypeName(record.command);
+        SetText(1, r, QString(6 * std::max(record.depth, 0), ' ') + QString::fromUtf8(type ? type : ""));
+        if (record.sourceReference > 0) {
+            const char* source = Modax_GetComponentName(
+                record.command, record.sourceReference - BDLExpGetFirstCommandReference(record.command));
+            SetText(2, r, QString::fromUtf8(source ? source : ""));
+        }
+        SetText(3, r, QString::fromStdString(record.name));
+    }
+    SetLock(1, SS_ALL, true);
+    SetLock(2, SS_ALL, true);
+    SetTextTipsEnabled(true, 500);
+    SetRedraw(true);
+    if (topCol > 1 || topRow > 1)
+        SetTopLeftCell(std::max(topCol, 1), std::max(topRow, 1));
+    if (hadActive && activeCol <= GetMaxCols() && activeRow <= GetMaxRows())
+        SetActiveCell(activeCol, activeRow);
+}
+
+void CQVCtrlSpread::CommitName(int col, int row)
+{
+    const int index = NameRecordOfRow(row);
+    if (col != 3 || index < 0 || !m_nameRecords)
+        return;
+    const std::string name = GetValue(col, row).trimmed().toStdString();
+    int refusal = 0;
+    if (name.empty() || !HasAlphaNumericChar(name))
+        refusal = kNameWithoutLetter;
+    else if (BDLExpIsDuplicateUName(name.c_str(), -1) > 0)
+        refusal = kNameInUse;
+    else if (BDLExpIsCommandName(name.c_str()))
+        refusal = kNameIsCommand;
+    else if (IsDuplicateItemName(*m_nameRecords, index, name))
+        refusal = kNameInList;
+    if (refusal == 0) {
+        (*m_nameRecords)[std::size_t(index)].name = name;
+        return;
+    }
+    ShowMessageBox(uiStd(kControlGroup, refusal), programTitle(), MB_OK);
+    // The name the record holds shows again.
+    LoadNameSheet();
 }
 
 void CQVCtrlSpread::Reload() { LoadSpread(m_owner, -1); }
@@ -845,7 +938,11 @@ void CQVCtrlSpread::GetSpecialEntries(bool* undefined, bool* create, bool* libra
 
 void CQVCtrlSpread::OnSheetEditEnded(int col, int row, bool changed)
 {
-    if (changed)
+    if (!changed)
+        return;
+    if (GetControlId(this) == kNameSheetId)
+        CommitName(col, row);
+    else
         CommitCell(col, row, -1);
 }
 

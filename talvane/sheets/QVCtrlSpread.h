@@ -20,6 +20,7 @@
 #include "formbook/Records.h"
 #include "platform/spread/Spread.h"
 #include "propscreens/BoundValues.h"
+#include "talvane/shell/BDLValueOps.h"
 
 #include <QString>
 #include <QStringList>
@@ -150,6 +151,16 @@ public:
     int CopyCells();
     int PasteCells();
 
+    // The name sheet (control ID kNameSheetId): the records of the components
+    // about to be created, whose new names it shows and takes. The records
+    // are the owner's and must outlive the sheet; set them before Create.
+    void SetNameRecords(std::vector<BDLCreateRecord>* records) { m_nameRecords = records; }
+    // The record shown on a row of the name sheet (-1 none).
+    int NameRecordOfRow(int row) const
+    {
+        return row >= 1 && row <= int(m_nameRows.size()) ? m_nameRows[std::size_t(row - 1)] : -1;
+    }
+
     // The host the commits ask (the program's by default; tests replace it).
     void SetEditHost(talvane::propscreens::PropertyEditHost* host);
     talvane::propscreens::PropertyEditHost& EditHost();
@@ -195,6 +206,8 @@ protected:
 private:
     struct Pending;
     void LoadComponentSheet(QWidget* parent, int reference);
+    void LoadNameSheet();
+    void CommitName(int col, int row);
     void FillCell(const CSKQVSpreadCol& column, int line, int p, int e, int entry);
     void BuildColumnList(const CSKQVSpreadCol& column, int line);
     void SetCurrentColumn(int col, int row);
@@ -255,6 +268,8 @@ private:
     std::vector<std::unique_ptr<talvane::sheets::CQVBDLSpreadCellData>> m_copied;
     std::string m_pastedExpression;
     std::set<long> m_nonEditable;
+    std::vector<BDLCreateRecord>* m_nameRecords = nullptr;
+    std::vector<int> m_nameRows;
     bool m_destroying = false;
     bool m_inCommit = false;
     QWidget* m_owner = nullptr;

@@ -6,6 +6,7 @@
 #include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameServices.h"
+#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/ScreenMetrics.h"
 
@@ -160,6 +161,7 @@ private slots:
     void shippedConfigurationsLoadOnTheOffice();
     void rightClickSendsTheCellsQuickMenu();
     void transposedSheetTakesComponentsAsColumns();
+    void nameSheetListsNewComponentsAndChecksNames();
 };
 
 void SheetTest::initTestCase()
@@ -713,4 +715,55 @@ void SheetTest::transposedSheetTakesComponentsAsColumns()
         QVERIFY(v >= previous);
         previous = v;
     }
+}
+
+void SheetTest::nameSheetListsNewComponentsAndChecksNames()
+{
+    // Three records: a copy of a space, a nested one, and one standing for
+    // the same source as the second (not listed).
+    const int source = Modax_GetReferenceIndex(kSpace, 1);
+    std::vector<BDLCreateRecord> records(3);
+    records[0].command = kSpace;
+    records[0].sourceReference = source;
+    records[0].name = "Copy A";
+    records[1].command = kSpace;
+    records[1].depth = 2;
+    records[1].name = "Copy B";
+    records[2].command = kSpace;
+    records[2].duplicateOf = 1;
+    records[2].name = "Copy C";
+    owner = std::make_unique<MenuFrame>();
+    auto* sheet = new CQVCtrlSpread(owner.get());
+    sheet->SetEditHost(&host);
+    sheet->SetNameRecords(&records);
+    sheet->Create(QRect(0, 0, 600, 300), owner.get(), kNameSheetId, 0, 0, kAppFontNormal, 20);
+    QCOMPARE(sheet->GetMaxRows(), 2);
+    QCOMPARE(sheet->GetMaxCols(), 3);
+    const QString type = QString::fromUtf8(GetComponentTypeName(kSpace));
+    QCOMPARE(sheet->GetText(1, 1), type);
+    QCOMPARE(sheet->GetText(1, 2), QString(12, ' ') + type); // six blanks a level
+    QCOMPARE(sheet->GetText(2, 1).toStdString(), spaceName(1));
+    QCOMPARE(sheet->GetText(3, 2), QString("Copy B"));
+    QCOMPARE(sheet->NameRecordOfRow(2), 1);
+
+    // Refused names, in the order the checks run; the held name shows again.
+    struct Case
+    {
+        std::string typed;
+        int message;
+    };
+    const Case refused[] = {{"  ", 21}, {"--", 21}, {spaceName(0), 22}, {"SPACE", 23}, {"Copy B", 24}};
+    for (const Case& c : refused) {
+        office.boxes.clear();
+        QVERIFY(sheet->SetText(3, 1, QString::fromStdString(c.typed)));
+        emit sheet->editEnded(3, 1, true);
+        QCOMPARE(office.boxes, std::vector<std::string>{GetUIString(15, c.message)});
+        QCOMPARE(records[0].name, std::string("Copy A"));
+        QCOMPARE(sheet->GetText(3, 1), QString("Copy A"));
+    }
+    office.boxes.clear();
+    QVERIFY(sheet->SetText(3, 1, "Fresh Name"));
+    emit sheet->editEnded(3, 1, true);
+    QVERIFY(office.boxes.empty());
+    QCOMPARE(records[0].name, std::string("Fresh Name"));
 }
