@@ -19,6 +19,7 @@ constexpr char kHeaderStart[] = "HDR_";
 constexpr char kEndHeader[] = "HDR_END";
 constexpr char kErrorCaption[] = "Screen Data Error";
 constexpr int kKeywordNotFound = 9999;
+constexpr long kMaxElement = 998;
 
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
@@ -32,7 +33,8 @@ int keywordAndElement(const std::string& name, int command, int subtype, int& el
         const std::string digits = name.substr(open + 1, name.size() - open - 2);
         char* end = nullptr;
         const long n = std::strtol(digits.c_str(), &end, 10);
-        if (digits.empty() || *end != '\0' || n < 1)
+        // Element numbers stop below the whole-keyword mark (999).
+        if (digits.empty() || *end != '\0' || n < 1 || n > kMaxElement)
             return kKeywordNotFound;
         element = int(n - 1);
         keyword = name.substr(0, open);

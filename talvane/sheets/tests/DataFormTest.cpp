@@ -115,6 +115,9 @@ void DataFormTest::badFilesStayUnloaded_data()
                                        << "Invalid line header: 'HDR_COMP'";
     QTest::newRow("unknown property") << "HDR_COMP SPACE -1 1\nHDR_GROUP \"\"\n  NO-SUCH-KEY 1 0 \"x\" \"\"\nHDR_END\n"
                                       << "Invalid key: 'NO-SUCH-KEY'";
+    QTest::newRow("element out of range")
+        << "HDR_COMP SPACE -1 1\nHDR_GROUP \"\"\n  AREA 1 0 \"x\" \"\"\n  AREA[99999999999] 1 0 \"x\" \"\"\nHDR_END\n"
+        << "Invalid key: 'AREA[99999999999]'";
 }
 
 void DataFormTest::badFilesStayUnloaded()
@@ -133,7 +136,7 @@ void DataFormTest::badFilesStayUnloaded()
     QVERIFY2(report.contains(box), qPrintable(report));
     // The place: the file and the line of the bad name.
     QVERIFY2(report.contains("bad.txt"), qPrintable(report));
-    const int line = box.contains("key") ? 3 : 1;
+    const int line = box.contains("[") ? 4 : box.contains("key") ? 3 : 1;
     QVERIFY2(report.contains(QString::number(line)), qPrintable(report));
     QCOMPARE(data.Read((office.dir.path() / "missing.txt").string()), 0);
 }
