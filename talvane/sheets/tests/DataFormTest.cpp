@@ -53,6 +53,7 @@ private slots:
     void viewListsArrayElementsOnRows();
     void unloadedFileIsSaidAgainByTheNextView();
     void shippedFormsLoad();
+    void detailsTabOfTheModuleViewShowsTheForm();
 };
 
 void DataFormTest::readsFormsAndFindsThem()
@@ -209,6 +210,34 @@ void DataFormTest::shippedFormsLoad()
     QVERIFY(data.FindComponentType(1 << workspace::kModuleLoads, kSpace, -1));
     CDataFormData database(CDataFormData::kBuildingDatabase);
     QCOMPARE(database.Read(TALVANE_SOURCE_DIR "/data/Screens/BDBScreens.txt"), 1);
+}
+
+void DataFormTest::detailsTabOfTheModuleViewShowsTheForm()
+{
+    // The shipped forms, through the module's tab view as the frame makes it.
+    activateFirstSpace();
+    WriteINIString("files", "BDBScreenFile", TALVANE_SOURCE_DIR "/data/Screens/BDBScreens.txt");
+    WriteINIString("files", "BDLScreenFile", TALVANE_SOURCE_DIR "/data/Screens/BDLScreens.txt");
+    talvane::sheets::RegisterDataFormTab();
+    // The details tabs are shown when their switch is on (off by default).
+    WriteINIInt("preferences", "DisplayLoadsDetailsTab", 1);
+    QVERIFY(workspace::IsMainTabRegistered(workspace::MainTabKind::DataForm, workspace::kModuleLoads));
+    CViewMainTab tabs(workspace::kModuleLoads, {});
+    tabs.resize(800, 700);
+    const int index = tabs.FindTab(workspace::MainTabKind::DataForm);
+    QVERIFY(index >= 0);
+    tabs.setCurrentIndex(index);
+    auto* form = qobject_cast<CDataFormView*>(tabs.GetActiveTabView());
+    QVERIFY(form);
+    QVERIFY2(office.boxes.empty(), office.boxes.empty() ? "" : office.boxes.front().c_str());
+    QVERIFY(form->Definition());
+    QCOMPARE(form->Definition()->type, kSpace);
+    if (qEnvironmentVariableIsSet("DATAFORM_TAB_SHOT")) {
+        tabs.show();
+        QTest::qWait(50);
+        tabs.grab().save(qEnvironmentVariable("DATAFORM_TAB_SHOT"));
+    }
+    workspace::UnregisterMainTab(workspace::MainTabKind::DataForm);
 }
 
 QTEST_MAIN(DataFormTest)
