@@ -6,6 +6,7 @@
 #include "talvane/sheets/DataFormData.h"
 #include "talvane/sheets/DataFormView.h"
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/ScreenMetrics.h"
 
@@ -208,6 +209,13 @@ void DataFormTest::shippedFormsLoad()
     QVERIFY2(office.boxes.empty(), office.boxes.empty() ? "" : office.boxes.front().c_str());
     QCOMPARE(read, 1);
     QVERIFY(data.FindComponentType(1 << workspace::kModuleLoads, kSpace, -1));
+    // Every command with a workspace spreadsheet has a form in some module.
+    const CSKQVSpreadConfig* config = nullptr;
+    int configs = 0;
+    for (; Formbook_GetSpreadConfig(&config, 266, configs) && config; ++configs)
+        QVERIFY2(data.FindComponentType((1 << workspace::kModuleCount) - 1, config->commandIndex, -1),
+            GetComponentTypeName(config->commandIndex));
+    QVERIFY(configs >= 30);
     CDataFormData database(CDataFormData::kBuildingDatabase);
     QCOMPARE(database.Read(TALVANE_SOURCE_DIR "/data/Screens/BDBScreens.txt"), 1);
 }
