@@ -188,8 +188,23 @@ void CDataFormView::OnInitialUpdate()
 
 void CDataFormView::EnterTab()
 {
+    // Values may have changed in another tab meanwhile.
     if (m_needsBuild)
         Rebuild();
+    else
+        ReloadValues();
+}
+
+void CDataFormView::ReloadValues()
+{
+    for (QWidget* child : m_canvas->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto* edit = qobject_cast<CQVCtrlEdit*>(child))
+            edit->ReadValue();
+        else if (auto* combo = qobject_cast<CQVCtrlComboBox*>(child))
+            combo->ReadValue();
+        child->setToolTip(ToolTipFor(child));
+    }
+    m_canvas->update();
 }
 
 void CDataFormView::DestroyControls()
@@ -380,13 +395,7 @@ LRESULT CDataFormView::OnDataChanged(long databaseId)
         if (Modax_DBIDIsTypeKeyword(databaseId)) {
             Rebuild();
         } else {
-            for (QWidget* child : m_canvas->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (auto* edit = qobject_cast<CQVCtrlEdit*>(child))
-                    edit->ReadValue();
-                else if (auto* combo = qobject_cast<CQVCtrlComboBox*>(child))
-                    combo->ReadValue();
-                child->setToolTip(ToolTipFor(child));
-            }
+            ReloadValues();
         }
     }
     m_canvas->update();

@@ -52,6 +52,8 @@ private:
     void BuildBDLProperty(CDFDProperty& p, int& y, int& id, int reference);
     void BuildDatabaseProperty(CDFDProperty& p, int& y, int& id, int objectIndex);
     void Rebuild();
+    // Every control reads its value again.
+    void ReloadValues();
     talvane::LRESULT OnDataChanged(long databaseId);
     talvane::LRESULT OnRestoreDefault(talvane::WPARAM wParam, long databaseId);
 

@@ -182,6 +182,12 @@ void DataFormTest::viewListsArrayElementsOnRows()
     int reserved = 0;
     Modax_RetrieveFloat(dbid(kSpace, "LIGHTING-W/AREA"), value, reserved, 0, 1);
     QCOMPARE(light->text().toDouble(), double(value));
+    // A value changed in another tab shows when the tab is entered again.
+    const float changed = value + 2.0f;
+    QVERIFY(BDLSetData(kSpace, keywordNamed(kSpace, "LIGHTING-W/AREA"), &changed, Modax_GetReferenceIndex(kSpace, 0), 0,
+                1, 0, 5, 0, 1, 0, 0, 1, 1, 1) != 0);
+    view.EnterTab();
+    QCOMPARE(light->text().toDouble(), double(changed));
     view.Canvas()->grab().save(QString::fromStdString((office.dir.path() / "form.png").string()));
     if (qEnvironmentVariableIsSet("DATAFORM_SHOT"))
         view.Canvas()->grab().save(qEnvironmentVariable("DATAFORM_SHOT"));

@@ -608,6 +608,15 @@ void SheetTest::spreadsheetTabFollowsTheActiveComponent()
         view->Sheet()->LoadSpread(view, -1);
         view->grab().save(QString::fromLocal8Bit(shot));
     }
+    // A value changed elsewhere (another tab) shows when the tab is entered.
+    const int lighting = columnTitled(*view->Sheet(), "Lighting");
+    const float changed = spaceValue("LIGHTING-W/AREA", position) + 1.5f;
+    QVERIFY(BDLSetData(kSpace, keywordNamed(kSpace, "LIGHTING-W/AREA"), &changed, reference, 0, 1, 0, 5, 0, 1, 0, 0, 1,
+                1, 1) != 0);
+    view->EnterTab();
+    double shown = 0;
+    QVERIFY(view->Sheet()->GetFloat(lighting, row, &shown));
+    QCOMPARE(float(shown), changed);
     // Copy and paste through the frame's commands.
     QCOMPARE(SendMessage(view, msg::kWmCommand, kEditCopyCommand, 0), LRESULT(1));
 }
