@@ -8,6 +8,7 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/BoundControls.h"
+#include "talvane/sheets/WaitCursor.h"
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/DataStatus.h"
 #include "talvane/shell/FrameMessages.h"
@@ -64,24 +65,6 @@ QString ui(int group, int index)
     const char* text = GetUIString(group, index);
     return QString::fromUtf8(text ? text : "");
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor), m_on = true;
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on = false;
-};
 
 // The status a row's control shows; for a building-database row without a
 // bound control, the object's own.
@@ -227,7 +210,7 @@ void CDataFormView::Rebuild()
 
 void CDataFormView::BuildControls()
 {
-    WaitCursor wait;
+    sheets::WaitCursor wait;
     int source = 0, type = 0, index = 0;
     m_definition = nullptr;
     m_source = GetActiveObject(source, type, index) ? source : 0;

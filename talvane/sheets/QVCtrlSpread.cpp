@@ -10,6 +10,7 @@
 #include "modax/Symbols.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "talvane/sheets/WaitCursor.h"
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/DataStatus.h"
 #include "talvane/shell/DisplayState.h"
@@ -77,24 +78,6 @@ std::string uiStd(int group, int index)
 }
 
 const char* programTitle() { return "Talvane"; }
-
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor), m_on = true;
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on = false;
-};
 
 bool showsAllElements(const CSKQVSpreadCol& c)
 {
