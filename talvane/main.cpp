@@ -7,6 +7,7 @@
 #include "talvane/propscreens/BoundValues.h"
 #include "talvane/propscreens/DlgRequired.h"
 #include "talvane/propscreens/PropertyDialogs.h"
+#include "talvane/sheets/DataFormView.h"
 #include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     });
     // The input modules' spreadsheet tab.
     talvane::sheets::RegisterSpreadsheetTab();
+    // The input modules' details tab.
+    talvane::sheets::RegisterDataFormTab();
     // The plan tab of the Building Shell module; a new project's model
     // replaces the old one's floors and drawings.
     talvane::planview::RegisterPlanTab(

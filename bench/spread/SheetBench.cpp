@@ -21,8 +21,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,7 +56,7 @@ bool ReadBuilding()
     if (ReadParsekInputFile(0, 0, 0, 1, 0, nullptr) < 0)
         return false;
     Modax_SetBlockSource(&GetBDLStruct);
-    if (Modax32_Init("") != 1)
+    if (Modax32_Init(TALVANE_SOURCE_DIR "/data/Modax32.INI") != 1)
         return false;
     const std::string cache = (g_dir->path() / "BDLDialogs.bin").string();
     if (Formbook_ReadDialogDefinitions(
@@ -159,6 +163,37 @@ void BM_PasteSpaceColumn(benchmark::State& state)
     sheet->GetFloat(col, sheet->GetMaxRows(), &last);
     if (float(last) != cell.value)
         state.SkipWithError("the pasted values were not stored");
+    // With SHEET_BENCH_OUT naming a folder, what the paste left behind: the
+    // first value word and data status of every keyword of every component,
+    // and every cell of the sheet.
+    if (const char* out = std::getenv("SHEET_BENCH_OUT")) {
+        const std::filesystem::path dir(out);
+        std::filesystem::create_directories(dir);
+        std::ofstream values(dir / "values.txt");
+        const int commands = RDKEYGetNumCommands();
+        const int keywords = Modax_GetTotalNumKeywords();
+        for (int c = 1; c <= commands; ++c) {
+            const int first = Modax_GetFirstKeywordIndex(c);
+            const int next = c < commands ? Modax_GetFirstKeywordIndex(c + 1) : keywords + 1;
+            const int base = BDLExpGetFirstCommandReference(c);
+            for (int p = 0; p < BDLExpGetCommandNumOccurences(c); ++p)
+                for (int k = first; first > 0 && k < next; ++k) {
+                    std::vector<char> buffer(8192, '\0');
+                    std::int32_t word = 0;
+                    if (BDLRetrieveData(c, k, buffer.data(), base + p, 0, 0, -1, -1, -1, 0, 1) == 0)
+                        continue;
+                    std::memcpy(&word, buffer.data(), sizeof word);
+                    values << c << ' ' << p << ' ' << k << ' ' << word << ' ' << BDLExpGetBDLDataType(c, k, 0, base + p)
+                           << '\n';
+                }
+        }
+        std::ofstream cells(dir / "sheet.txt");
+        for (int r = 1; r <= sheet->GetMaxRows(); ++r) {
+            for (int c = 1; c <= sheet->GetMaxCols(); ++c)
+                cells << sheet->GetText(c, r).toStdString() << '\t';
+            cells << '\n';
+        }
+    }
 }
 BENCHMARK(BM_PasteSpaceColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -12,8 +12,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace parsek::expr {
 
@@ -220,27 +222,41 @@ bool addToRound(ParsekContext& ctx, RoundRun& run, Round& round, std::int32_t r)
 }
 
 // Components of command h whose first-table reference keywords name symbol s.
-void addReferrers(ParsekContext& ctx, RoundRun& run, Round& round, std::int32_t s)
+// Adds to the round, symbol by symbol in the order given, the components of
+// the round's command whose symbolic values name the symbol. The components
+// are read once for all the symbols: a paste into a thousand components
+// would otherwise read every referrer a thousand times.
+void addReferrers(ParsekContext& ctx, RoundRun& run, Round& round, const std::vector<std::int32_t>& symbols)
 {
+    if (symbols.empty())
+        return;
     const std::int32_t h = round.command;
-    const std::int32_t type = symbolOf(ctx, s).kindCode();
-    std::int32_t first = 0, count = 0;
-    componentRange(ctx, h, first, count);
+    std::map<std::int32_t, std::vector<std::int32_t>> referrers;
+    for (const std::int32_t s : symbols)
+        referrers.emplace(s, std::vector<std::int32_t>());
+    std::vector<std::pair<std::int32_t, std::int32_t>> keys; // symbolic keyword, its symbol type
     const std::int32_t firstKw = firstKeywordNumber(ctx, h);
     const std::int32_t keywords = KeywordCount(ctx, h, false);
-    for (std::int32_t r = first; r < first + count; ++r) {
-        bool refers = false;
-        for (std::int32_t k = firstKw; k >= 1 && k < firstKw + keywords && !refers; ++k) {
-            if (IsSymbolicKeyword(ctx, k) == 0 || KeywordSymbolType(ctx, k) != type)
-                continue;
+    for (std::int32_t k = firstKw; k >= 1 && k < firstKw + keywords; ++k)
+        if (IsSymbolicKeyword(ctx, k) != 0)
+            keys.emplace_back(k, KeywordSymbolType(ctx, k));
+    std::int32_t first = 0, count = 0;
+    componentRange(ctx, h, first, count);
+    for (std::int32_t r = first; r < first + count; ++r)
+        for (const auto& [k, type] : keys) {
             ValueBuffer values;
             RetrieveValue(ctx, h, k, values, r, -1, 2);
-            for (std::int32_t i = 0; i < values.used() / 4 && !refers; ++i)
-                refers = values.word(i) == s;
+            for (std::int32_t i = 0; i < values.used() / 4; ++i) {
+                const auto it = referrers.find(values.word(i));
+                if (it != referrers.end() && (it->second.empty() || it->second.back() != r) &&
+                    symbolOf(ctx, it->first).kindCode() == type)
+                    it->second.push_back(r);
+            }
         }
-        if (refers && !addToRound(ctx, run, round, r))
-            return;
-    }
+    for (const std::int32_t s : symbols)
+        for (const std::int32_t r : referrers[s])
+            if (!addToRound(ctx, run, round, r))
+                break;
 }
 
 // Orders the members after the leading group so that a component's LIKE
@@ -422,17 +438,22 @@ void RunRounds(ParsekContext& ctx, std::int32_t s)
             if (pair.second != h)
                 continue;
             std::set<std::int32_t> seen;
+            std::vector<std::int32_t> changed;
             for (std::int32_t i = 1; i <= changes; ++i) {
                 const ChangeEntry e = changeEntry(ctx, i);
                 if (e.command == pair.first && isComponentOf(ctx, e.command, e.reference) &&
                     seen.insert(e.reference).second)
-                    addReferrers(ctx, run, round, componentOf(ctx, e.reference).nameSymbol());
+                    changed.push_back(componentOf(ctx, e.reference).nameSymbol());
             }
+            addReferrers(ctx, run, round, changed);
             for (const Pair& carried : kCarried)
-                if (carried.second == h && carried.first == pair.first)
-                    for (const std::int32_t r : std::vector<std::int32_t>(run.remembered))
+                if (carried.second == h && carried.first == pair.first) {
+                    std::vector<std::int32_t> remembered;
+                    for (const std::int32_t r : run.remembered)
                         if (CommandOfReference(ctx, r) == carried.first)
-                            addReferrers(ctx, run, round, componentOf(ctx, r).nameSymbol());
+                            remembered.push_back(componentOf(ctx, r).nameSymbol());
+                    addReferrers(ctx, run, round, remembered);
+                }
         }
         processRound(ctx, round, false, s);
     }

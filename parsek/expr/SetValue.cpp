@@ -92,7 +92,10 @@ std::int32_t SetValueRequest(ParsekContext& ctx)
     if (type == 4 && a != kParameterCommand)
         count = 4 * std::max(keywordOf(ctx, k).valueCount(), 1);
     const ValueBuffer value = requestValue(*block, raw, count);
-    StoreArgs args{a, k, count, &value, r, e, raw, status, nullptr, false, 2, check};
+    // Undefined (status 0) carries no value: the value words go back to the
+    // marker, and the marker the host sends is not checked as an assignment.
+    const bool undefined = status == 0 && len == 0 && a != kParameterCommand;
+    StoreArgs args{a, k, count, undefined ? nullptr : &value, r, e, raw, status, nullptr, false, 2, check};
 
     // 2. A default: the reference names the component's keyword table.
     if (isDefaultStatus(status)) {

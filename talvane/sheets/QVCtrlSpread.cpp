@@ -2,6 +2,7 @@
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
+#include "common/TextFunctions.h"
 #include "common/UIStringData.h"
 #include "formbook/Formbook.h"
 #include "kitbin/Kitbin32.h"
@@ -9,9 +10,12 @@
 #include "modax/Symbols.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "talvane/sheets/WaitCursor.h"
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/DataStatus.h"
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/FrameServices.h"
+#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/KeywordTypeTests.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/EditFunnel.h"
@@ -22,12 +26,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace talvane;
 using namespace talvane::sheets;
@@ -45,6 +51,11 @@ constexpr int kParamNo = 5;
 constexpr int kParamYes = 6;
 constexpr int kParamOther = 7;
 constexpr int kBadReferenceText = 17;
+constexpr int kNameSheetTitles = 18; // 18 to 20
+constexpr int kNameWithoutLetter = 21;
+constexpr int kNameInUse = 22;
+constexpr int kNameIsCommand = 23;
+constexpr int kNameInList = 24;
 constexpr int kFrameGroup = 10;
 constexpr int kEditsNotAllowed = 97;
 constexpr int kEditCaption = 98;
@@ -67,24 +78,6 @@ std::string uiStd(int group, int index)
 }
 
 const char* programTitle() { return "Talvane"; }
-
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor), m_on = true;
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on = false;
-};
 
 bool showsAllElements(const CSKQVSpreadCol& c)
 {
@@ -294,7 +287,93 @@ void CQVCtrlSpread::LoadSpread(QWidget* parent, int reference)
     if (parent)
         m_owner = parent;
     m_forgotten = false;
-    LoadComponentSheet(m_owner, reference);
+    if (GetControlId(this) == kNameSheetId)
+        LoadNameSheet();
+    else
+        LoadComponentSheet(m_owner, reference);
+}
+
+void CQVCtrlSpread::LoadNameSheet()
+{
+    if (!m_nameRecords || m_nameRecords->empty())
+        return;
+    int activeCol = 0, activeRow = 0, topCol = 0, topRow = 0;
+    const bool hadActive = GetActiveCell(&activeCol, &activeRow);
+    GetTopLeftCell(&topCol, &topRow);
+    WaitCursor wait;
+    SetRedraw(false);
+    // Only the records of components to be created are listed.
+    m_nameRows.clear();
+    for (std::size_t i = 0; i < m_nameRecords->size(); ++i)
+        if ((*m_nameRecords)[i].duplicateOf < 0)
+            m_nameRows.push_back(int(i));
+    if (const QFont* font = ::GetAppFont(m_fontStyle))
+        setFont(*font);
+    SetMaxCols(0);
+    SetMaxRows(0);
+    SetMaxCols(3);
+    SetMaxRows(int(m_nameRows.size()));
+    SetColHeadersShown(true);
+    SetRowHeadersShown(true);
+    SetFrozenCols(2);
+    if (m_rowHeight > 0)
+        SetRowHeightPx(SS_ALL, m_rowHeight);
+    SetRowHeightPx(0, ScaleY(15) + 5);
+    SetColWidth(0, xPixels(30));
+    SetColWidth(1, xPixels(140));
+    SetColWidth(2, xPixels(170));
+    SetColWidth(3, xPixels(170));
+    m_editsAllowed = EditHost().DetailedEditsAllowed();
+    const COLORREF back = GetSysColor(m_editsAllowed ? COLOR_WINDOW : COLOR_BTNFACE);
+    SetColor(SS_ALL, SS_ALL, back, GetDataStatusColor(false, -1));
+    const int lengths[] = {100, 32, 32};
+    for (int c = 1; c <= 3; ++c) {
+        SetTypeEdit(c, SS_ALL, lengths[c - 1]);
+        SetColHeaderText(c, ui(kControlGroup, kNameSheetTitles + c - 1));
+    }
+    for (int r = 1; r <= int(m_nameRows.size()); ++r) {
+        const BDLCreateRecord& record = (*m_nameRecords)[std::size_t(m_nameRows[std::size_t(r - 1)])];
+        const char* type = GetComponentTypeName(record.command);
+        SetText(1, r, QString(6 * std::max(record.depth, 0), ' ') + QString::fromUtf8(type ? type : ""));
+        if (record.sourceReference > 0) {
+            const char* source = Modax_GetComponentName(
+                record.command, record.sourceReference - BDLExpGetFirstCommandReference(record.command));
+            SetText(2, r, QString::fromUtf8(source ? source : ""));
+        }
+        SetText(3, r, QString::fromStdString(record.name));
+    }
+    SetLock(1, SS_ALL, true);
+    SetLock(2, SS_ALL, true);
+    SetTextTipsEnabled(true, 500);
+    SetRedraw(true);
+    if (topCol > 1 || topRow > 1)
+        SetTopLeftCell(std::max(topCol, 1), std::max(topRow, 1));
+    if (hadActive && activeCol <= GetMaxCols() && activeRow <= GetMaxRows())
+        SetActiveCell(activeCol, activeRow);
+}
+
+void CQVCtrlSpread::CommitName(int col, int row)
+{
+    const int index = NameRecordOfRow(row);
+    if (col != 3 || index < 0 || !m_nameRecords)
+        return;
+    const std::string name = GetValue(col, row).trimmed().toStdString();
+    int refusal = 0;
+    if (name.empty() || !HasAlphaNumericChar(name))
+        refusal = kNameWithoutLetter;
+    else if (BDLExpIsDuplicateUName(name.c_str(), -1) > 0)
+        refusal = kNameInUse;
+    else if (BDLExpIsCommandName(name.c_str()))
+        refusal = kNameIsCommand;
+    else if (IsDuplicateItemName(*m_nameRecords, index, name))
+        refusal = kNameInList;
+    if (refusal == 0) {
+        (*m_nameRecords)[std::size_t(index)].name = name;
+        return;
+    }
+    ShowMessageBox(uiStd(kControlGroup, refusal), programTitle(), MB_OK);
+    // The name the record holds shows again.
+    LoadNameSheet();
 }
 
 void CQVCtrlSpread::Reload() { LoadSpread(m_owner, -1); }
@@ -561,28 +640,8 @@ void CQVCtrlSpread::BuildColumnList(const CSKQVSpreadCol& c, int line)
     else
         Modax32_LoadBDLSymbolTypeArray(list, c.symbolType, false);
 
-    ComboRange range;
-    range.line = line;
-    range.entryLine = -1;
-    range.first = int(m_itemValues.size());
-    range.command = createCommand;
     QStringList texts;
-    auto add = [&](const QString& text, long value) {
-        texts << text;
-        m_itemValues.push_back(value);
-    };
-    if (undefined)
-        add(ui(kControlGroup, kUndefinedText), kItemUndefined);
-    if (create)
-        add(ui(kControlGroup, kCreateText), kItemCreate);
-    if (library)
-        add(ui(kControlGroup, kLibraryText), kItemLibrary);
-    for (int i = 0; i < list.GetSize(); ++i) {
-        const CBDLSymbol* s = list.GetAt(i);
-        if (s && !s->GetName().empty() && s->GetName()[0] != '*')
-            add(QString::fromStdString(s->GetName()), s->GetValue());
-    }
-    range.last = int(m_itemValues.size()) - 1;
+    const ComboRange range = AddComboItems(line, -1, {undefined, create, library, createCommand}, list, texts);
     if (texts.isEmpty()) {
         SetTypeComboBox(lc, lr, "Undefined");
         return;
@@ -590,6 +649,34 @@ void CQVCtrlSpread::BuildColumnList(const CSKQVSpreadCol& c, int line)
     // No limit on the list's length: every item is offered.
     m_ranges.push_back(range);
     SetTypeComboBox(lc, lr, texts.join('\t'));
+}
+
+ComboRange CQVCtrlSpread::AddComboItems(
+    int line, int entry, const SpecialEntries& special, const CBDLSymTypeArray& list, QStringList& texts)
+{
+    ComboRange range;
+    range.line = line;
+    range.entryLine = entry;
+    range.first = int(m_itemValues.size());
+    range.command = special.command;
+    auto add = [&](const QString& text, long value) {
+        texts << text;
+        m_itemValues.push_back(value);
+    };
+    if (special.undefined)
+        add(ui(kControlGroup, kUndefinedText), kItemUndefined);
+    if (special.create)
+        add(ui(kControlGroup, kCreateText), kItemCreate);
+    if (special.library)
+        add(ui(kControlGroup, kLibraryText), kItemLibrary);
+    // Names beginning with '*' are the model's own and are never offered.
+    for (int i = 0; i < list.GetSize(); ++i) {
+        const CBDLSymbol* s = list.GetAt(i);
+        if (s && !s->GetName().empty() && s->GetName()[0] != '*')
+            add(QString::fromStdString(s->GetName()), s->GetValue());
+    }
+    range.last = int(m_itemValues.size()) - 1;
+    return range;
 }
 
 const ComboRange* CQVCtrlSpread::RangeOf(int line, int entry) const
@@ -680,26 +767,9 @@ void CQVCtrlSpread::FillCell(const CSKQVSpreadCol& c, int line, int p, int e, in
             bool undefined = false, create = false, library = false;
             int createCommand = 0;
             GetSpecialEntries(&undefined, &create, &library, &createCommand);
-            ComboRange own;
-            own.line = line;
-            own.entryLine = entry;
-            own.first = int(m_itemValues.size());
-            own.command = createCommand;
+            // A reference may always be cleared; the library is the column list's only.
             QStringList texts;
-            auto add = [&](const QString& text, long value) {
-                texts << text;
-                m_itemValues.push_back(value);
-            };
-            add(ui(kControlGroup, kUndefinedText), kItemUndefined);
-            if (create)
-                add(ui(kControlGroup, kCreateText), kItemCreate);
-            for (int i = 0; i < list.GetSize(); ++i) {
-                const CBDLSymbol* s = list.GetAt(i);
-                if (s && !s->GetName().empty() && s->GetName()[0] != '*')
-                    add(QString::fromStdString(s->GetName()), s->GetValue());
-            }
-            own.last = int(m_itemValues.size()) - 1;
-            m_ranges.push_back(own);
+            m_ranges.push_back(AddComboItems(line, entry, {true, create, false, createCommand}, list, texts));
             SetTypeComboBox(col, row, texts.join('\t'));
             range = &m_ranges.back();
         }
@@ -851,7 +921,11 @@ void CQVCtrlSpread::GetSpecialEntries(bool* undefined, bool* create, bool* libra
 
 void CQVCtrlSpread::OnSheetEditEnded(int col, int row, bool changed)
 {
-    if (changed)
+    if (!changed)
+        return;
+    if (GetControlId(this) == kNameSheetId)
+        CommitName(col, row);
+    else
         CommitCell(col, row, -1);
 }
 
@@ -1131,6 +1205,22 @@ void CQVCtrlSpread::SortByLine(int line)
 
 void CQVCtrlSpread::mousePressEvent(QMouseEvent* event)
 {
+    if (m_config && event->button() == Qt::RightButton) {
+        // The quick menu of the cell under the mouse.
+        int col = -1, row = -1;
+        if (GetCellFromPixel(event->position().toPoint(), &col, &row) && col > 0 && row > 0) {
+            SetActiveCell(col, row);
+            SetCurrentColumn(col, row);
+            UpdateCellInfo(col, row);
+            QRect rect;
+            if (GetCellPixelRect(col, row, &rect)) {
+                setFocus();
+                ShowQuickMenu(rect, col, row);
+            }
+        }
+        event->accept();
+        return;
+    }
     if (m_config && m_definition && m_definition->listMode == kListAll && event->button() == Qt::LeftButton) {
         int col = -1, row = -1;
         QRect rect;
@@ -1183,7 +1273,81 @@ void CQVCtrlSpread::RestoreSelBlocks(bool startTimer)
 
 bool CQVCtrlSpread::event(QEvent* event) { return TSpread::event(event); }
 
+void CQVCtrlSpread::keyPressEvent(QKeyEvent* event)
+{
+    // Alt+F1: the quick menu of the active cell.
+    int col = 0, row = 0;
+    QRect rect;
+    if (event->key() == Qt::Key_F1 && (event->modifiers() & Qt::AltModifier) && m_config && GetActiveCell(&col, &row) &&
+        GetCellPixelRect(col, row, &rect)) {
+        SetCurrentColumn(col, row);
+        UpdateCellInfo(col, row);
+        ShowQuickMenu(rect, col, row);
+        event->accept();
+        return;
+    }
+    // F1: the help of the active cell's column, asked of the owner.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && m_config && GetActiveCell(&col, &row) &&
+        col > 0 && row > 0) {
+        SetCurrentColumn(col, row);
+        UpdateCellInfo(col, row);
+        if (m_column && m_column->helpId > 0 && parentWidget())
+            SendMessage(parentWidget(), msg::kHelpContext, WPARAM(m_column->helpId), 0);
+        event->accept();
+        return;
+    }
+    TSpread::keyPressEvent(event);
+}
+
+void CQVCtrlSpread::ShowQuickMenu(const QRect& cell, int col, int row)
+{
+    QWidget* frame = window();
+    if (!frame || frame == this || !m_config || !m_column)
+        return;
+    // The cell in screen coordinates, a little inside its corner.
+    const QPoint topLeft = viewport()->mapToGlobal(cell.topLeft()) + QPoint(4, 4);
+    const QPoint topRight = viewport()->mapToGlobal(cell.topRight()) + QPoint(4, 4);
+    shell::QuickMenuRecord record;
+    record.leftEndX = topLeft.x();
+    record.y = topLeft.y();
+    record.x = topRight.x();
+    record.itemHelpId = m_column->helpId;
+    record.topicHelpId = m_column->topicHelpId;
+    const int absolute = AbsoluteReference(m_cell.listPosition);
+    const int keyword = KeywordForComponent(m_cell.keyword, absolute);
+    record.databaseId = Modax_ComKeyArrToDBID(m_cell.command, keyword, std::max(m_cell.element, 0));
+    const int position = PositionInCommand(absolute);
+    record.element = short(position >= 0 ? position : -1);
+    record.canRestore = IsRealCommandKeyword(m_cell.command, keyword) && IsCellEditable(col, row) ? 1 : 0;
+    record.reserved9 = m_column->symbolType > 0 && BDLExpGetCommandFromSymbolType(m_column->symbolType) > 0 ? 1 : 0;
+    record.source = 1;
+    record.label = QString::fromStdString(m_column->quickText);
+    record.passOnFirst = m_column->decimals;
+    SendMessage(frame, msg::kQuickMenu, 0, LPARAM(&record));
+}
+
 // ---- Clipboard ----
+
+long CQVCtrlSpread::CurrentColumnId(int keyword) const
+{
+    // A column of all elements stands for the whole keyword.
+    return Modax_ComKeyArrToDBID(
+        m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
+}
+
+bool CQVCtrlSpread::WalkCells(
+    int col0, int row0, int cols, int rows, const std::function<bool(int col, int row, int r, int c)>& visit)
+{
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int col = col0 + c, row = row0 + r;
+            SetCurrentColumn(col, row);
+            UpdateCellInfo(col, row);
+            if (!visit(col, row, r, c))
+                return false;
+        }
+    return true;
+}
 
 int CQVCtrlSpread::CopyCells()
 {
@@ -1219,52 +1383,52 @@ int CQVCtrlSpread::CopyCells()
     gridclip::CellBlock block;
     block.rows = r1 - r0 + 1;
     block.cols = c1 - c0 + 1;
-    for (int row = r0; row <= r1; ++row)
-        for (int col = c0; col <= c1; ++col) {
-            SetCurrentColumn(col, row);
-            UpdateCellInfo(col, row);
-            auto cell = std::make_unique<CQVBDLSpreadCellData>();
-            if (m_column) {
-                const int absolute = AbsoluteReference(m_cell.listPosition);
-                const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-                cell->databaseId = std::int32_t(Modax_ComKeyArrToDBID(
-                    m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex));
-                cell->component = absolute;
-                cell->keywordType = m_column->keywordType;
-                cell->dataStatus = m_cell.dataStatus;
-                if (cell->dataStatus >= 11 && cell->dataStatus <= 15) {
-                    ShowMessageBox("Compliance data cannot be copied.", programTitle(), MB_OK);
-                    m_copied.clear();
-                    return 0;
-                }
-                const int element = std::max(m_cell.element, 0);
-                if (cell->dataStatus >= 2 && cell->dataStatus <= 14 && cell->dataStatus % 2 == 0) {
-                    std::vector<char> buffer(4096, '\0');
-                    if (TamselGetExpressionText(m_config->commandIndex, keyword, element, absolute, buffer.data()) > 0)
-                        cell->expression = buffer.data();
-                }
-                if (isNumeric(m_column->keywordType)) {
-                    double d = 0;
-                    if (m_numsAsText)
-                        cell->value = float(Modax_StringToFloat(GetText(col, row).toStdString().c_str()));
-                    else if (GetFloat(col, row, &d))
-                        cell->value = float(d);
-                } else if (isSymbol(m_column->keywordType)) {
-                    const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
-                    const int index = GetComboIndex(col, row);
-                    if (range && index >= 0 && range->first + index <= range->last) {
-                        const long value = m_itemValues[std::size_t(range->first + index)];
-                        if (value == kItemUndefined)
-                            cell->dataStatus = 0;
-                        else
-                            cell->value = float(value);
-                    }
+    const bool copied = WalkCells(c0, r0, block.cols, block.rows, [&](int col, int row, int, int) {
+        auto cell = std::make_unique<CQVBDLSpreadCellData>();
+        if (m_column) {
+            const int absolute = AbsoluteReference(m_cell.listPosition);
+            const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
+            cell->databaseId = std::int32_t(CurrentColumnId(keyword));
+            cell->component = absolute;
+            cell->keywordType = m_column->keywordType;
+            cell->dataStatus = m_cell.dataStatus;
+            if (cell->dataStatus >= 11 && cell->dataStatus <= 15) {
+                ShowMessageBox("Compliance data cannot be copied.", programTitle(), MB_OK);
+                return false;
+            }
+            const int element = std::max(m_cell.element, 0);
+            if (cell->dataStatus >= 2 && cell->dataStatus <= 14 && cell->dataStatus % 2 == 0) {
+                std::vector<char> buffer(4096, '\0');
+                if (TamselGetExpressionText(m_config->commandIndex, keyword, element, absolute, buffer.data()) > 0)
+                    cell->expression = buffer.data();
+            }
+            if (isNumeric(m_column->keywordType)) {
+                double d = 0;
+                if (m_numsAsText)
+                    cell->value = float(Modax_StringToFloat(GetText(col, row).toStdString().c_str()));
+                else if (GetFloat(col, row, &d))
+                    cell->value = float(d);
+            } else if (isSymbol(m_column->keywordType)) {
+                const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
+                const int index = GetComboIndex(col, row);
+                if (range && index >= 0 && range->first + index <= range->last) {
+                    const long value = m_itemValues[std::size_t(range->first + index)];
+                    if (value == kItemUndefined)
+                        cell->dataStatus = 0;
+                    else
+                        cell->value = float(value);
                 }
             }
-            cell->text = GetText(col, row).toStdString();
-            block.cells.push_back({cell->text, cell->Serialize()});
-            m_copied.push_back(std::move(cell));
         }
+        cell->text = GetText(col, row).toStdString();
+        block.cells.push_back({cell->text, cell->Serialize()});
+        m_copied.push_back(std::move(cell));
+        return true;
+    });
+    if (!copied) {
+        m_copied.clear();
+        return 0;
+    }
     m_copiedCols = block.cols;
     PutCellsOnClipboard(block);
     return 1;
@@ -1314,60 +1478,61 @@ int CQVCtrlSpread::PasteCells()
         return text.replace("%s", arg).toStdString();
     };
 
+    // Each cell of the keyword lines inside the sheet, current, with its source.
+    auto walkPaste = [&](const std::function<void(int col, int row, const CQVBDLSpreadCellData& s)>& visit) {
+        WalkCells(activeCol, activeRow, cols, rows, [&](int col, int row, int r, int c) {
+            if (m_column)
+                visit(col, row, source(r, c));
+            return true;
+        });
+    };
+
     // The check pass.
     bool failed = false;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const int col = activeCol + c, row = activeRow + r;
-            const CQVBDLSpreadCellData& s = source(r, c);
-            SetCurrentColumn(col, row);
-            UpdateCellInfo(col, row);
-            if (!m_column)
-                continue;
-            const auto fail = [&](const std::string& text) {
-                ShowMessageBox(text, programTitle(), MB_OK);
-                failed = true;
-            };
-            if (!IsCellEditable(col, row) || !m_column->editable) {
-                fail(formatted("Entry for %s has been set to not be editable.\nAborting Paste.", title(col, row)));
-                continue;
-            }
-            const int absolute = AbsoluteReference(m_cell.listPosition);
-            const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-            const long target = Modax_ComKeyArrToDBID(
-                m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
-            const int sourceKeyword = Modax_DBIDToKeyword(s.databaseId);
-            if (target == s.databaseId) {
-                if (m_cell.dataStatus >= 11 && m_cell.dataStatus <= 15)
-                    fail("Compliance data cannot be paste into");
-                else if (s.keywordType == 0 && sourceKeyword == kKeywordName)
-                    fail("Cannot copy a component name to another component name.");
-                continue;
-            }
-            const bool sourceSymbol = isSymbol(s.keywordType), targetSymbol = isSymbol(m_column->keywordType);
-            const bool sourceNumber = isNumeric(s.keywordType), targetNumber = isNumeric(m_column->keywordType);
-            const bool sourceText = IsStringKeywordType(s.keywordType, sourceKeyword, true);
-            const bool targetText = IsStringKeywordType(m_column->keywordType, m_column->keywordIndex, true);
-            if ((sourceSymbol && !targetSymbol) || (sourceNumber && !targetNumber) || (sourceText && !targetText)) {
-                fail(formatted("Datatype for %s does not match the datatype being pasted.", title(col, row)));
-                continue;
-            }
-            if (targetNumber) {
-                float limit = 0;
-                if (Modax_RangeCheck(keyword, s.value, limit) != 0) {
-                    fail(formatted("Numeric data pasted into %s is out of range.", title(col, row)));
-                    continue;
-                }
-            }
-            if (sourceSymbol && s.dataStatus != 0 && s.value > 0 &&
-                BDLExpGetSymbolTypeOfCommand(GetBDLCommandFromSymbolIdx(int(s.value))) != m_column->symbolType &&
-                m_column->keywordType == 10) {
-                fail("Symbols can only be paste to the same symbol type.");
-                continue;
-            }
-            if (sourceKeyword == kKeywordName && m_column->keywordIndex == kKeywordName)
-                fail("Cannot copy a component name to another component name.");
+    walkPaste([&](int col, int row, const CQVBDLSpreadCellData& s) {
+        const auto fail = [&](const std::string& text) {
+            ShowMessageBox(text, programTitle(), MB_OK);
+            failed = true;
+        };
+        if (!IsCellEditable(col, row) || !m_column->editable) {
+            fail(formatted("Entry for %s has been set to not be editable.\nAborting Paste.", title(col, row)));
+            return;
         }
+        const int absolute = AbsoluteReference(m_cell.listPosition);
+        const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
+        const long target = CurrentColumnId(keyword);
+        const int sourceKeyword = Modax_DBIDToKeyword(s.databaseId);
+        if (target == s.databaseId) {
+            if (m_cell.dataStatus >= 11 && m_cell.dataStatus <= 15)
+                fail("Compliance data cannot be paste into");
+            else if (s.keywordType == 0 && sourceKeyword == kKeywordName)
+                fail("Cannot copy a component name to another component name.");
+            return;
+        }
+        const bool sourceSymbol = isSymbol(s.keywordType), targetSymbol = isSymbol(m_column->keywordType);
+        const bool sourceNumber = isNumeric(s.keywordType), targetNumber = isNumeric(m_column->keywordType);
+        const bool sourceText = IsStringKeywordType(s.keywordType, sourceKeyword, true);
+        const bool targetText = IsStringKeywordType(m_column->keywordType, m_column->keywordIndex, true);
+        if ((sourceSymbol && !targetSymbol) || (sourceNumber && !targetNumber) || (sourceText && !targetText)) {
+            fail(formatted("Datatype for %s does not match the datatype being pasted.", title(col, row)));
+            return;
+        }
+        if (targetNumber) {
+            float limit = 0;
+            if (Modax_RangeCheck(keyword, s.value, limit) != 0) {
+                fail(formatted("Numeric data pasted into %s is out of range.", title(col, row)));
+                return;
+            }
+        }
+        if (sourceSymbol && s.dataStatus != 0 && s.value > 0 &&
+            BDLExpGetSymbolTypeOfCommand(GetBDLCommandFromSymbolIdx(int(s.value))) != m_column->symbolType &&
+            m_column->keywordType == 10) {
+            fail("Symbols can only be paste to the same symbol type.");
+            return;
+        }
+        if (sourceKeyword == kKeywordName && m_column->keywordIndex == kKeywordName)
+            fail("Cannot copy a component name to another component name.");
+    });
     if (failed)
         return 1;
 
@@ -1385,58 +1550,50 @@ int CQVCtrlSpread::PasteCells()
             refused.push_back(cellName.toStdString() + ": " + request.text);
             return IDOK;
         });
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                const int col = activeCol + c, row = activeRow + r;
-                const CQVBDLSpreadCellData& s = source(r, c);
-                SetCurrentColumn(col, row);
-                UpdateCellInfo(col, row);
-                if (!m_column)
-                    continue;
-                const int entry = m_transpose ? col : row;
-                const char* name = Modax_GetComponentName(
-                    m_config->commandIndex, PositionInCommand(AbsoluteReference(ReferenceOfLine(entry))));
-                cellName = QString::fromUtf8(name ? name : "") + " / " + title(col, row);
-                const auto type = GetCellType(col, row);
-                if (type == SpreadCellType::Combo) {
-                    // The item whose text is the source's, exactly.
-                    int found = -1;
-                    const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
-                    if (range)
-                        for (int i = 0; i <= range->last - range->first; ++i) {
-                            SetComboIndex(col, row, i);
-                            if (GetText(col, row).toStdString() == s.text) {
-                                found = i;
-                                break;
-                            }
+        walkPaste([&](int col, int row, const CQVBDLSpreadCellData& s) {
+            const int entry = m_transpose ? col : row;
+            const char* name = Modax_GetComponentName(
+                m_config->commandIndex, PositionInCommand(AbsoluteReference(ReferenceOfLine(entry))));
+            cellName = QString::fromUtf8(name ? name : "") + " / " + title(col, row);
+            const auto type = GetCellType(col, row);
+            if (type == SpreadCellType::Combo) {
+                // The item whose text is the source's, exactly.
+                int found = -1;
+                const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
+                if (range)
+                    for (int i = 0; i <= range->last - range->first; ++i) {
+                        SetComboIndex(col, row, i);
+                        if (GetText(col, row).toStdString() == s.text) {
+                            found = i;
+                            break;
                         }
-                    if (found < 0) {
-                        ClearData(col, row);
-                        continue;
                     }
-                } else if (!SetText(col, row, QString::fromStdString(s.text))) {
-                    refused.push_back(cellName.toStdString() + ": \"" + s.text + "\" does not fit this cell.");
-                    continue;
+                if (found < 0) {
+                    ClearData(col, row);
+                    return;
                 }
-                const int absolute = AbsoluteReference(m_cell.listPosition);
-                const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-                const long target = Modax_ComKeyArrToDBID(
-                    m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
-                const bool same = target == s.databaseId;
-                if (same &&
-                    (s.dataStatus == 1 || s.dataStatus == 2 || s.dataStatus == 7 || s.dataStatus == 8 ||
-                        s.dataStatus == 0)) {
-                    RestoreBDLDefault(
-                        Modax_ComKeyArrToDBID(m_config->commandIndex, keyword, std::max(m_cell.element, 0)), absolute);
-                    continue;
-                }
-                const bool expression = same && !s.expression.empty() &&
-                    (s.dataStatus == 4 || s.dataStatus == 6 || s.dataStatus == 10 || s.dataStatus == 12 ||
-                        s.dataStatus == 14);
-                m_pastedExpression = expression ? s.expression : std::string();
-                CommitCell(col, row, expression ? 6 : 5);
-                m_pastedExpression.clear();
+            } else if (!SetText(col, row, QString::fromStdString(s.text))) {
+                refused.push_back(cellName.toStdString() + ": \"" + s.text + "\" does not fit this cell.");
+                return;
             }
+            const int absolute = AbsoluteReference(m_cell.listPosition);
+            const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
+            const long target = CurrentColumnId(keyword);
+            const bool same = target == s.databaseId;
+            if (same &&
+                (s.dataStatus == 1 || s.dataStatus == 2 || s.dataStatus == 7 || s.dataStatus == 8 ||
+                    s.dataStatus == 0)) {
+                RestoreBDLDefault(
+                    Modax_ComKeyArrToDBID(m_config->commandIndex, keyword, std::max(m_cell.element, 0)), absolute);
+                return;
+            }
+            const bool expression = same && !s.expression.empty() &&
+                (s.dataStatus == 4 || s.dataStatus == 6 || s.dataStatus == 10 || s.dataStatus == 12 ||
+                    s.dataStatus == 14);
+            m_pastedExpression = expression ? s.expression : std::string();
+            CommitCell(col, row, expression ? 6 : 5);
+            m_pastedExpression.clear();
+        });
     }
     m_host = (&host == m_ownHost.get()) ? nullptr : &host;
     m_loadingEnabled = wasLoading;

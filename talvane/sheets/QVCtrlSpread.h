@@ -20,14 +20,19 @@
 #include "formbook/Records.h"
 #include "platform/spread/Spread.h"
 #include "propscreens/BoundValues.h"
+#include "talvane/shell/BDLValueOps.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+class CBDLSymTypeArray;
 
 namespace talvane::sheets {
 
@@ -99,6 +104,15 @@ struct ComboRange
     int command = 0; // what the create entries create
 };
 
+// The special entries a combo list begins with, and what "create" creates.
+struct SpecialEntries
+{
+    bool undefined = false;
+    bool create = false;
+    bool library = false;
+    int command = 0;
+};
+
 // The fields of the cell last made current.
 struct SpreadCellInfo
 {
@@ -137,6 +151,16 @@ public:
     int CopyCells();
     int PasteCells();
 
+    // The name sheet (control ID kNameSheetId): the records of the components
+    // about to be created, whose new names it shows and takes. The records
+    // are the owner's and must outlive the sheet; set them before Create.
+    void SetNameRecords(std::vector<BDLCreateRecord>* records) { m_nameRecords = records; }
+    // The record shown on a row of the name sheet (-1 none).
+    int NameRecordOfRow(int row) const
+    {
+        return row >= 1 && row <= int(m_nameRows.size()) ? m_nameRows[std::size_t(row - 1)] : -1;
+    }
+
     // The host the commits ask (the program's by default; tests replace it).
     void SetEditHost(talvane::propscreens::PropertyEditHost* host);
     talvane::propscreens::PropertyEditHost& EditHost();
@@ -168,16 +192,22 @@ public:
     void EndBatchEditing();
     // A header click on a keyword line: sort by it.
     void SortByLine(int line);
+    // Sends the quick menu of a cell (its rectangle in the viewport) to the
+    // top-level window, which shows it.
+    void ShowQuickMenu(const QRect& cell, int col, int row);
 
 protected:
     void OnTextTipFetch(talvane::SpreadTextTip& tip) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     struct Pending;
     void LoadComponentSheet(QWidget* parent, int reference);
+    void LoadNameSheet();
+    void CommitName(int col, int row);
     void FillCell(const CSKQVSpreadCol& column, int line, int p, int e, int entry);
     void BuildColumnList(const CSKQVSpreadCol& column, int line);
     void SetCurrentColumn(int col, int row);
@@ -186,6 +216,10 @@ private:
     void MarkCellNonEditable(int col, int row) { m_nonEditable.insert(long(col) * 1000 + row); }
     int StatusForColour(int status, int command = -1, int keyword = -1) const;
     void GetSpecialEntries(bool* undefined, bool* create, bool* library, int* command) const;
+    // Appends the special entries and the offered names of a symbol list to
+    // the item values and texts; the range they take.
+    talvane::sheets::ComboRange AddComboItems(int line, int entry, const talvane::sheets::SpecialEntries& special,
+        const CBDLSymTypeArray& list, QStringList& texts);
     const talvane::sheets::ComboRange* RangeOf(int line, int entry) const;
     int AbsoluteReference(int listPosition) const;
     int PositionInCommand(int absolute) const;
@@ -193,6 +227,14 @@ private:
     void SortSheetBy(int line, int order);
     void OnSheetEditEnded(int col, int row, bool changed);
     void OnSheetLeavingCell(int col, int row, int newCol, int newRow);
+    // Makes each cell of the cols × rows block at (col0, row0) current, row by
+    // row, and hands it to visit with its place in the block; false from
+    // visit stops the walk, and the walk then answers false.
+    bool WalkCells(
+        int col0, int row0, int cols, int rows, const std::function<bool(int col, int row, int r, int c)>& visit);
+    // The database ID of the current column's keyword (as the current
+    // component knows it), for the element it shows or the whole keyword.
+    long CurrentColumnId(int keyword) const;
     bool CommitSpecial(int keyword, int element, int absolute, int status, const std::string& expression);
     void Reload();
 
@@ -226,6 +268,8 @@ private:
     std::vector<std::unique_ptr<talvane::sheets::CQVBDLSpreadCellData>> m_copied;
     std::string m_pastedExpression;
     std::set<long> m_nonEditable;
+    std::vector<BDLCreateRecord>* m_nameRecords = nullptr;
+    std::vector<int> m_nameRows;
     bool m_destroying = false;
     bool m_inCommit = false;
     QWidget* m_owner = nullptr;

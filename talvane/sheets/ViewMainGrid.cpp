@@ -199,7 +199,13 @@ LRESULT CViewMainGrid::OnActiveComponentChanged(WPARAM wParam)
     return 1;
 }
 
-void CViewMainGrid::EnterTab() { OnActiveComponentChanged(1); }
+void CViewMainGrid::EnterTab()
+{
+    // Values may have changed in another tab meanwhile: the sheet shows the
+    // model again.
+    SpreadsheetReloadPending() = true;
+    OnActiveComponentChanged(1);
+}
 
 bool CViewMainGrid::event(QEvent* event)
 {

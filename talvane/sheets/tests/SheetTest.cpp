@@ -5,6 +5,8 @@
 #include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/FrameServices.h"
+#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/ScreenMetrics.h"
 
@@ -65,6 +67,30 @@ int rowOfSpace(const CQVCtrlSpread& sheet, const std::string& name)
     return -1;
 }
 
+// A top-level window that keeps the quick-menu records it is sent.
+class MenuFrame : public QWidget
+{
+public:
+    std::vector<shell::QuickMenuRecord> records;
+    std::vector<long> helpIds;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (WindowMessage* m = WindowMessage::from(event); m && m->message() == msg::kQuickMenu) {
+            records.push_back(*reinterpret_cast<const shell::QuickMenuRecord*>(m->lParam()));
+            m->setResult(1);
+            return true;
+        }
+        if (WindowMessage* m = WindowMessage::from(event); m && m->message() == msg::kHelpContext) {
+            helpIds.push_back(long(m->wParam()));
+            m->setResult(1);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
+
 } // namespace
 
 class SheetTest : public QObject
@@ -76,7 +102,7 @@ class SheetTest : public QObject
 
     CQVCtrlSpread* makeSheet(int key = kWorkspaceSpreadKey)
     {
-        owner = std::make_unique<QWidget>();
+        owner = std::make_unique<MenuFrame>();
         owner->resize(900, 500);
         // The workspace spreadsheet shows the configuration the choice box names.
         int comboId = 0;
@@ -133,6 +159,9 @@ private slots:
     void pasteIsCutToTheSheet();
     void spreadsheetTabFollowsTheActiveComponent();
     void shippedConfigurationsLoadOnTheOffice();
+    void rightClickSendsTheCellsQuickMenu();
+    void transposedSheetTakesComponentsAsColumns();
+    void nameSheetListsNewComponentsAndChecksNames();
 };
 
 void SheetTest::initTestCase()
@@ -306,8 +335,15 @@ void SheetTest::undefinedEntryRestoresTheDefault()
     sheet->SetComboIndex(2, row, 0);
     QCOMPARE(sheet->GetText(2, row), QString::fromUtf8(GetUIString(15, 1)));
     sheet->CommitCell(2, row, -1);
-    QEXPECT_FAIL("", "the component model does not yet give back a value that has no default", Continue);
-    QCOMPARE(statusOf("SPACE-CONDITIONS", position), 0);
+    // The value goes back to the keyword's default (none): no refusal, no
+    // user value left, and the processor's marker of a missing default.
+    QVERIFY2(office.boxes.empty(), office.boxes.empty() ? "" : office.boxes.front().c_str());
+    QVERIFY(statusOf("SPACE-CONDITIONS", position) <= 1);
+    float value = 0;
+    int reserved = 0;
+    Modax_RetrieveFloat(dbid(kSpace, "SPACE-CONDITIONS"), value, reserved, position, 1);
+    QVERIFY(IsBDLReservedValue(value) != 0);
+    QCOMPARE(sheet->GetText(2, row), QString::fromUtf8(GetUIString(15, 1)));
 }
 
 void SheetTest::pairSheetEvaluatesOnceWhenLeft()
@@ -572,6 +608,15 @@ void SheetTest::spreadsheetTabFollowsTheActiveComponent()
         view->Sheet()->LoadSpread(view, -1);
         view->grab().save(QString::fromLocal8Bit(shot));
     }
+    // A value changed elsewhere (another tab) shows when the tab is entered.
+    const int lighting = columnTitled(*view->Sheet(), "Lighting");
+    const float changed = spaceValue("LIGHTING-W/AREA", position) + 1.5f;
+    QVERIFY(BDLSetData(kSpace, keywordNamed(kSpace, "LIGHTING-W/AREA"), &changed, reference, 0, 1, 0, 5, 0, 1, 0, 0, 1,
+                1, 1) != 0);
+    view->EnterTab();
+    double shown = 0;
+    QVERIFY(view->Sheet()->GetFloat(lighting, row, &shown));
+    QCOMPARE(float(shown), changed);
     // Copy and paste through the frame's commands.
     QCOMPARE(SendMessage(view, msg::kWmCommand, kEditCopyCommand, 0), LRESULT(1));
 }
@@ -604,3 +649,130 @@ void SheetTest::shippedConfigurationsLoadOnTheOffice()
 
 QTEST_MAIN(SheetTest)
 #include "SheetTest.moc"
+
+void SheetTest::rightClickSendsTheCellsQuickMenu()
+{
+    CQVCtrlSpread* sheet = makeSheet();
+    owner->show();
+    const int col = columnTitled(*sheet, "Lighting");
+    QVERIFY(col > 0);
+    const std::string name = spaceName(1);
+    const int row = rowOfSpace(*sheet, name);
+    QRect cell;
+    sheet->ShowCell(col, row);
+    QVERIFY(sheet->GetCellPixelRect(col, row, &cell));
+    QTest::mouseClick(sheet->viewport(), Qt::RightButton, {}, cell.center());
+    auto& records = static_cast<MenuFrame*>(owner.get())->records;
+    QCOMPARE(int(records.size()), 1);
+    const shell::QuickMenuRecord& r = records.front();
+    // The cell's value, its component's place in the command, a BDL item
+    // that may go back to its default.
+    QCOMPARE(r.databaseId, dbid(kSpace, "LIGHTING-W/AREA", 0));
+    QCOMPARE(int(r.element), positionNamed(kSpace, name));
+    QCOMPARE(r.source, 1);
+    QCOMPARE(r.canRestore, 1);
+    int activeCol = 0, activeRow = 0;
+    QVERIFY(sheet->GetActiveCell(&activeCol, &activeRow));
+    QCOMPARE(activeCol, col);
+    QCOMPARE(activeRow, row);
+    // Alt+F1 asks for the active cell's menu.
+    QTest::keyClick(sheet, Qt::Key_F1, Qt::AltModifier);
+    QCOMPARE(int(records.size()), 2);
+    QCOMPARE(records.back().databaseId, r.databaseId);
+}
+
+void SheetTest::transposedSheetTakesComponentsAsColumns()
+{
+    QVERIFY(loadDefinitions("SPREAD Test, 304, ALL, NONE, 1,\n"
+                            "  SPACE, -1, TRANSPOSE, NONE, STD, 100, 20, 0, 2,\n"
+                            "    \"Space\", 120, 32, 0, 0, 1, NAME, 0, 0, 0, 0, \"\",\n"
+                            "    \"Lighting\", 80, 2, 0, 1, 1, LIGHTING-W/AREA, 0, 4711, 0, 0, \"\"\n"));
+    CQVCtrlSpread* sheet = makeSheet(304);
+    const int spaces = BDLExpGetCommandNumOccurences(kSpace);
+    // Keyword lines are rows (the two hidden ones last), components columns.
+    QCOMPARE(sheet->GetMaxCols(), spaces);
+    QCOMPARE(sheet->GetMaxRows(), 4);
+    QCOMPARE(sheet->GetRowHeaderText(2), QString("Lighting"));
+    QVERIFY(sheet->IsRowHidden(3) && sheet->IsRowHidden(4));
+    int col = -1;
+    for (int c = 1; c <= spaces; ++c) {
+        const int position =
+            Tamsel_GetReferenceInList(sheet->ReferenceOfLine(c)) - BDLExpGetFirstCommandReference(kSpace);
+        QCOMPARE(sheet->GetText(c, 1).toStdString(), spaceName(position));
+        double shown = 0;
+        QVERIFY(sheet->GetFloat(c, 2, &shown));
+        QCOMPARE(float(shown), spaceValue("LIGHTING-W/AREA", position));
+        if (position == 1)
+            col = c;
+    }
+    // A typed value reaches the component of its column.
+    QVERIFY(col > 0);
+    QVERIFY(sheet->SetText(col, 2, "2.5"));
+    sheet->CommitCell(col, 2, -1);
+    QCOMPARE(spaceValue("LIGHTING-W/AREA", 1), 2.5f);
+    QCOMPARE(statusOf("LIGHTING-W/AREA", 1), 5);
+    // F1 asks the owner for the help of the active cell's line.
+    sheet->SetActiveCell(col, 2);
+    QTest::keyClick(sheet, Qt::Key_F1);
+    QCOMPARE(static_cast<MenuFrame*>(owner.get())->helpIds, std::vector<long>{4711});
+    // Sorting by a row orders the columns.
+    sheet->SortByLine(1);
+    double previous = -1e9;
+    for (int c = 1; c <= spaces; ++c) {
+        double v = 0;
+        sheet->GetFloat(c, 2, &v);
+        QVERIFY(v >= previous);
+        previous = v;
+    }
+}
+
+void SheetTest::nameSheetListsNewComponentsAndChecksNames()
+{
+    // Three records: a copy of a space, a nested one, and one standing for
+    // the same source as the second (not listed).
+    const int source = Modax_GetReferenceIndex(kSpace, 1);
+    std::vector<BDLCreateRecord> records(3);
+    records[0].command = kSpace;
+    records[0].sourceReference = source;
+    records[0].name = "Copy A";
+    records[1].command = kSpace;
+    records[1].depth = 2;
+    records[1].name = "Copy B";
+    records[2].command = kSpace;
+    records[2].duplicateOf = 1;
+    records[2].name = "Copy C";
+    owner = std::make_unique<MenuFrame>();
+    auto* sheet = new CQVCtrlSpread(owner.get());
+    sheet->SetEditHost(&host);
+    sheet->SetNameRecords(&records);
+    sheet->Create(QRect(0, 0, 600, 300), owner.get(), kNameSheetId, 0, 0, kAppFontNormal, 20);
+    QCOMPARE(sheet->GetMaxRows(), 2);
+    QCOMPARE(sheet->GetMaxCols(), 3);
+    const QString type = QString::fromUtf8(GetComponentTypeName(kSpace));
+    QCOMPARE(sheet->GetText(1, 1), type);
+    QCOMPARE(sheet->GetText(1, 2), QString(12, ' ') + type); // six blanks a level
+    QCOMPARE(sheet->GetText(2, 1).toStdString(), spaceName(1));
+    QCOMPARE(sheet->GetText(3, 2), QString("Copy B"));
+    QCOMPARE(sheet->NameRecordOfRow(2), 1);
+
+    // Refused names, in the order the checks run; the held name shows again.
+    struct Case
+    {
+        std::string typed;
+        int message;
+    };
+    const Case refused[] = {{"  ", 21}, {"--", 21}, {spaceName(0), 22}, {"SPACE", 23}, {"Copy B", 24}};
+    for (const Case& c : refused) {
+        office.boxes.clear();
+        QVERIFY(sheet->SetText(3, 1, QString::fromStdString(c.typed)));
+        emit sheet->editEnded(3, 1, true);
+        QCOMPARE(office.boxes, std::vector<std::string>{GetUIString(15, c.message)});
+        QCOMPARE(records[0].name, std::string("Copy A"));
+        QCOMPARE(sheet->GetText(3, 1), QString("Copy A"));
+    }
+    office.boxes.clear();
+    QVERIFY(sheet->SetText(3, 1, "Fresh Name"));
+    emit sheet->editEnded(3, 1, true);
+    QVERIFY(office.boxes.empty());
+    QCOMPARE(records[0].name, std::string("Fresh Name"));
+}
