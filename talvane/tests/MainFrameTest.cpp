@@ -260,7 +260,7 @@ void MainFrameTest::everyCommandHasExactlyOneAction()
 void MainFrameTest::commandsOfLaterWindowsAreDisabled()
 {
     // Present with their prompts, disabled, and saying so.
-    for (int id : {cmd::kImportFile, cmd::kSchematicDesignWizard, cmd::kBatchProcessing, cmd::kViewErrorListing}) {
+    for (int id : {cmd::kFilePrintSetup, cmd::kSchematicDesignWizard, cmd::kBatchProcessing, cmd::kViewErrorListing}) {
         QAction* action = m_frame->Command(id);
         QVERIFY(action);
         QVERIFY(!action->isEnabled());
