@@ -26,6 +26,7 @@ using namespace talvane::shell;
 namespace {
 
 CBatchProgressWnd* s_current = nullptr;
+constexpr qint64 kPumpIntervalMs = 20;
 
 // The line as logged: the local time "%m/%d/%y @ %H:%M -- " or one blank,
 // the text and a line end.
@@ -246,6 +247,12 @@ void CBatchProgressWnd::PeekAndPump(bool escapeAborts, bool focusedOnly)
 {
     if (m_pumping || m_abort)
         return;
+    // An operation logs thousands of lines a second: the window takes input
+    // and repaints at most every kPumpIntervalMs, which no one notices and
+    // which keeps the operation from waiting on its own window.
+    if (m_pumpClock.isValid() && m_pumpClock.elapsed() < kPumpIntervalMs)
+        return;
+    m_pumpClock.start();
     if (focusedOnly && !isActiveWindow())
         activateWindow();
     m_pumping = true;

@@ -10,6 +10,7 @@
 // operation under the running one. Escape pressed in any window of the
 // program during a log call aborts.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -107,6 +108,7 @@ private:
     std::FILE* m_logFile = nullptr;
     bool m_escapeAborts = false;
     bool m_pumping = false;
+    QElapsedTimer m_pumpClock;
 };
 
 // Logs the text (none when empty), steps the current window's progress and

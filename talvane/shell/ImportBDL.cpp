@@ -28,6 +28,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -104,6 +105,31 @@ std::string withoutSlash(std::string folder)
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
         folder.pop_back();
     return folder;
+}
+
+std::string trimmedName(const std::string& name)
+{
+    const auto first = name.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return name.substr(first, name.find_last_not_of(" \t") - first + 1);
+}
+
+// The names of the model's components, read once: a name outside them is
+// free, one inside is checked with the model (a file of many statements
+// would otherwise search every symbol for each).
+std::unordered_set<std::string> componentNames(int commands)
+{
+    std::unordered_set<std::string> names;
+    for (int c = 1; c <= commands; ++c) {
+        const int count = BDLExpGetCommandNumOccurences(c);
+        for (int i = 0; i < count; ++i) {
+            const int symbol = BDLComRefToSymbolIndex(c, TamselGetReferenceIndex(c, i, 0), 0, 0, 0, 0);
+            if (const char* name = symbol > 0 ? BDLExpSymbolIndexToName(symbol) : nullptr; name && *name)
+                names.insert(trimmedName(name));
+        }
+    }
+    return names;
 }
 
 int countFileLines(const std::string& path)
@@ -228,6 +254,7 @@ ImportPreprocessCounts PreprocessImportFile(const std::string& input, const std:
         room[static_cast<std::size_t>(c)] = max > 0 ? std::max(0, max - BDLExpGetCommandNumOccurences(c)) : 0;
     }
 
+    const std::unordered_set<std::string> names = componentNames(commands);
     int linesLogged = 0;
     try {
         while (!counts.aborted) {
@@ -276,7 +303,8 @@ ImportPreprocessCounts PreprocessImportFile(const std::string& input, const std:
                 BDLExpGetSymbolTypeOfCommand(command) > 0) {
                 ++counts.errors;
                 status = "ERROR - command " + word + " requires a component name" + where;
-            } else if (!name.empty() && BDLExpIsDuplicateUName(name.c_str(), 0) > 0) {
+            } else if (!name.empty() && names.contains(trimmedName(name)) &&
+                BDLExpIsDuplicateUName(name.c_str(), 0) > 0) {
                 ++counts.duplicates;
                 status = "   skipping duplicate " + word + " '" + name + "'";
             } else {

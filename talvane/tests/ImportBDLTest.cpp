@@ -182,6 +182,7 @@ private slots:
         QLineEdit other;
         other.show();
         QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QTest::qSleep(30); // past the window's pumping interval
         QCOMPARE(LogBatchProgress("next", 0), 1);
         QVERIFY(wnd.Aborted());
         QVERIFY(readFile(log).find("Aborting now\r\n") != std::string::npos);
