@@ -1,9 +1,11 @@
+#include "common/UIStringData.h"
 #include "geometry/ModaxGeometrySource.h"
 #include "platform/qtmessagebox/QtMessageBox.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/components/ComponentCommands.h"
 #include "talvane/planview/View2DGeometry.h"
 #include "talvane/propscreens/DlgRequired.h"
+#include "talvane/propscreens/ErrorListDlg.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/shell/QV2App.h"
@@ -29,6 +31,12 @@ int main(int argc, char** argv)
     // The frame asks for a component's required values in this dialog.
     talvane::shell::SetRequiredDataDialogRunner([](const talvane::shell::RequiredDataRequest& r) {
         return RunRequiredDataDialog(r.command, r.reference, r.typeSymbol, r.byValue, r.count, r.parent, r.typeOnly);
+    });
+    // Check Building Description opens the BDL error manager.
+    talvane::shell::SetBDLErrorManagerRunner([](QWidget* parent) {
+        const char* title = GetUIString(48, 0);
+        CDlgBDLErrors dialog(parent, title ? title : "BDL Input Errors");
+        dialog.exec();
     });
     // The component commands: create, copy, delete, rename, save to library.
     talvane::components::InstallComponentCommands();

@@ -69,7 +69,7 @@ constexpr FrameCommand kCommands[] = {
     {cmd::kReevaluateComponents, "Reevaluate All Components...",
         "Evaluate the rules of every component again\nReevaluate All Components", Frame},
     {cmd::kCheckBuildingDescription, "Check &Building Description",
-        "Check the building description for errors\nCheck Building Description", Later},
+        "Check the building description for errors\nCheck Building Description", Frame},
     {cmd::kGeometryDataListing, "&Geometry Data Listing...",
         "List the geometry data of the project\nGeometry Data "
         "Listing",

@@ -17,6 +17,7 @@
 #include "talvane/shell/NavBar.h"
 #include "talvane/shell/PlaceholderViews.h"
 #include "talvane/shell/QV2App.h"
+#include "talvane/shell/RequiredData.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/shell/SimulationCommands.h"
@@ -475,6 +476,9 @@ void CMainFrame::RunCommand(int id)
         break;
     case cmd::kImportFile:
         OnImportFile();
+        break;
+    case cmd::kCheckBuildingDescription:
+        RunBDLErrorManager(this);
         break;
     case cmd::kHelpFinder:
         ShowHelpTopic(0, kHelpCommandContents, false, false);

@@ -31,6 +31,13 @@ using RequiredDataDialogRunner = std::function<int(const RequiredDataRequest&)>;
 RequiredDataDialogRunner SetRequiredDataDialogRunner(RequiredDataDialogRunner runner);
 const RequiredDataDialogRunner& GetRequiredDataDialogRunner();
 
+// Runs the BDL error manager over the project's stored errors, modally.
+// Like the required-values dialog it lives with the property screens and is
+// installed at start-up; without one the frame says that it is not there.
+using BDLErrorManagerRunner = std::function<void(QWidget* parent)>;
+BDLErrorManagerRunner SetBDLErrorManagerRunner(BDLErrorManagerRunner runner);
+void RunBDLErrorManager(QWidget* parent);
+
 // The number of required-values dialogs running now (property controls
 // read it).
 int& RequiredDialogDepth();
