@@ -1,3 +1,4 @@
+#include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "geometry/ModaxGeometrySource.h"
 #include "platform/qtmessagebox/QtMessageBox.h"
@@ -8,6 +9,8 @@
 #include "talvane/propscreens/ErrorListDlg.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/sheets/ViewMainGrid.h"
+#include "talvane/shell/DlgBDLError.h"
+#include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/RequiredData.h"
@@ -31,6 +34,11 @@ int main(int argc, char** argv)
     // The frame asks for a component's required values in this dialog.
     talvane::shell::SetRequiredDataDialogRunner([](const talvane::shell::RequiredDataRequest& r) {
         return RunRequiredDataDialog(r.command, r.reference, r.typeSymbol, r.byValue, r.count, r.parent, r.typeOnly);
+    });
+    // The errors of a BDL read or import are answered in the short notice.
+    talvane::shell::SetBDLErrorQuestion([](int errors, bool continueIsDefault, const std::string& listing, bool) {
+        CDlgBDLError notice(errors, continueIsDefault, listing.c_str(), false, talvane::shell::MainWindow());
+        return notice.DoModal() == IDOK;
     });
     // Check Building Description opens the BDL error manager.
     talvane::shell::SetBDLErrorManagerRunner([](QWidget* parent) {

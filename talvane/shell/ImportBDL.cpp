@@ -199,6 +199,22 @@ std::string describe(const ImportedComponents& imported)
     return std::to_string(imported.Components().size()) + " component(s)";
 }
 
+// The user's answer to the errors of an import: true to go on with what was
+// imported. The question the program installed for reads (the short error
+// notice) asks it; without one, a message box.
+bool goOnAfterImportErrors(int errors, bool continueIsDefault, const std::string& listing)
+{
+    const BDLErrorQuestion question = SetBDLErrorQuestion({});
+    SetBDLErrorQuestion(question);
+    if (question)
+        return question(errors, continueIsDefault, listing, false);
+    std::string text = std::to_string(errors) + " error(s) were found importing the BDL file.";
+    text += "\nThe import log and the processor's listing name them:\n   " + listing;
+    text += "\n\nPress OK to keep the components imported, or Cancel to remove them and end the program.";
+    const std::string caption = uiString(48, 0).empty() ? std::string(kProgramTitle) : uiString(48, 0);
+    return ShowMessageBox(text, caption, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
 } // namespace
 
 // ---- Names ----
@@ -466,15 +482,10 @@ bool ImportBDLInputFile(const std::string& file, const std::string& projectDir, 
             giveBack(std::to_string(result) + " error(s) were found importing " + file + ".");
             return true;
         }
-        if (action > 1) {
-            std::string text = std::to_string(result) + " error(s) were found importing " + file + ".";
-            text += "\nThe import log and the processor's listing name them:\n   " + listing;
-            text += "\n\nPress OK to keep the components imported, or Cancel to remove everything the import added.";
-            if (ShowMessageBox(text, uiString(48, 0).empty() ? std::string(kProgramTitle) : uiString(48, 0),
-                    MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
-                giveBack("The import of " + file + " was refused.");
-                return false;
-            }
+        if (action > 1 && !goOnAfterImportErrors(result, action == 2, listing)) {
+            // The user leaves the program: nothing of the import stays behind.
+            giveBack("The import of " + file + " was refused.");
+            return true;
         }
     }
     finishImport(document);

@@ -4,6 +4,7 @@
 // log is tested on its own first.
 #include "talvane/shell/ImportBDL.h"
 #include "talvane/shell/BatchProgressWnd.h"
+#include "talvane/shell/DlgBDLError.h"
 #include "talvane/shell/OpenProgressWnd.h"
 
 #include "common/MessageBox.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
@@ -188,6 +190,24 @@ private slots:
         QVERIFY(readFile(log).find("Aborting now\r\n") != std::string::npos);
         // The flag stays set.
         QCOMPARE(LogBatchProgress("after", 0), 1);
+    }
+
+    void errorNoticeNamesCountListingAndDefault()
+    {
+        CDlgBDLError notice(3, true, "/p/office.BDL", false, nullptr);
+        QVERIFY(notice.CountText()->text().startsWith("3 error(s) found in the project's BDL input file."));
+        QCOMPARE(notice.PathText()->text(), QString("/p/office.BDL"));
+        QVERIFY(notice.QuestionText()->text().contains("'Exit' to exit"));
+        QVERIFY(notice.ContinueButton()->isDefault() && !notice.ExitButton()->isDefault());
+        CDlgBDLError other(1, false, "", true, nullptr);
+        QVERIFY(other.CountText()->text().startsWith("1 error(s) found in the BDL input file."));
+        QVERIFY(other.ExitButton()->isDefault() && !other.ContinueButton()->isDefault());
+        other.open();
+        other.ExitButton()->click();
+        QCOMPARE(other.result(), int(IDCANCEL));
+        notice.open();
+        notice.ContinueButton()->click();
+        QCOMPARE(notice.result(), int(IDOK));
     }
 
     // ---- Pre-processing ----
@@ -400,10 +420,12 @@ END ..
         WriteINIInt("preferences", "ShowBDLReadProgress", 0);
         const int spaces = BDLExpGetCommandNumOccurences(kSpace);
         auto boxes = recordBoxes(answer);
-        QVERIFY(!ImportBDLInputFile(path("more.inp").string(), folder(), nullptr, nullptr));
+        // Going on stays in the program; refusing leaves it, with nothing of
+        // the import left behind.
+        QCOMPARE(ImportBDLInputFile(path("more.inp").string(), folder(), nullptr, nullptr), added == 0);
         QCOMPARE(BDLExpGetCommandNumOccurences(kSpace), spaces + added);
         QVERIFY(!m_boxes.empty());
-        QVERIFY2(m_boxes.front().text.find("error(s) were found importing") != std::string::npos,
+        QVERIFY2(m_boxes.front().text.find("error(s) were found importing the BDL file") != std::string::npos,
             m_boxes.front().text.c_str());
         if (added == 0)
             QVERIFY2(m_boxes.back().text.find("as it was before the import") != std::string::npos,
