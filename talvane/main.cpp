@@ -6,6 +6,7 @@
 #include "talvane/components/ComponentCommands.h"
 #include "talvane/planview/View2DGeometry.h"
 #include "talvane/propscreens/DlgRequired.h"
+#include "talvane/propscreens/DlgViewRangeDefault.h"
 #include "talvane/propscreens/ErrorListDlg.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/sheets/ViewMainGrid.h"
@@ -40,6 +41,12 @@ int main(int argc, char** argv)
         CDlgBDLError notice(errors, continueIsDefault, listing.c_str(), false, talvane::shell::MainWindow());
         return notice.DoModal() == IDOK;
     });
+    // The data-item menu's "Range and Default...".
+    talvane::shell::SetRangeDefaultDialogRunner(
+        [](long databaseId, int reference, const std::string& itemText, QWidget* parent) {
+            CDlgViewRangeDefault dialog(databaseId, reference, -1, itemText, parent, 0);
+            dialog.exec();
+        });
     // Check Building Description opens the BDL error manager.
     talvane::shell::SetBDLErrorManagerRunner([](QWidget* parent) {
         const char* title = GetUIString(48, 0);

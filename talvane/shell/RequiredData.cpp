@@ -43,6 +43,20 @@ BDLErrorManagerRunner SetBDLErrorManagerRunner(BDLErrorManagerRunner r)
     return r;
 }
 
+RangeDefaultDialogRunner& rangeDefaultRunner()
+{
+    static RangeDefaultDialogRunner r;
+    return r;
+}
+
+RangeDefaultDialogRunner SetRangeDefaultDialogRunner(RangeDefaultDialogRunner r)
+{
+    std::swap(rangeDefaultRunner(), r);
+    return r;
+}
+
+const RangeDefaultDialogRunner& GetRangeDefaultDialogRunner() { return rangeDefaultRunner(); }
+
 void RunBDLErrorManager(QWidget* parent)
 {
     if (errorManager()) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -37,6 +38,14 @@ const RequiredDataDialogRunner& GetRequiredDataDialogRunner();
 using BDLErrorManagerRunner = std::function<void(QWidget* parent)>;
 BDLErrorManagerRunner SetBDLErrorManagerRunner(BDLErrorManagerRunner runner);
 void RunBDLErrorManager(QWidget* parent);
+
+// Runs "Range and Default" for a BDL data item (its database ID, the
+// component's reference and the item's text) modally; installed at start-up
+// like the dialogs above. Without one the data-item menu offers it disabled.
+using RangeDefaultDialogRunner =
+    std::function<void(long databaseId, int reference, const std::string& itemText, QWidget* parent)>;
+RangeDefaultDialogRunner SetRangeDefaultDialogRunner(RangeDefaultDialogRunner runner);
+const RangeDefaultDialogRunner& GetRangeDefaultDialogRunner();
 
 // The number of required-values dialogs running now (property controls
 // read it).
