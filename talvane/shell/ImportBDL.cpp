@@ -588,6 +588,12 @@ void OnImportFile()
         return;
     const std::string projectPath = document->GetPathName();
     const std::string projectDir = fs::path(projectPath).parent_path().string();
+    // The import's files go beside the project: it needs a folder on disk.
+    if (projectDir.empty() || !fs::is_directory(projectDir)) {
+        ShowMessageBox("The project has no folder on disk yet.  Save it before importing a BDL file into it.",
+            kProgramTitle, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     const QString previous = QDir::currentPath();
 
     FileDialogRequest request;
