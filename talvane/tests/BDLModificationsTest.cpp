@@ -198,6 +198,8 @@ void BDLModificationsTest::processingDecidesWhatTheModelHolds()
         }
         if (!row.result)
             QVERIFY2(BDLExpGetNumBDLMods() == 0, row.name);
+        // Errors the person goes on with are listed by the error manager.
+        QVERIFY2(m_document->BDLErrors().empty() == !(row.processorErrors && row.result), row.name);
         cleanup();
     }
 }
