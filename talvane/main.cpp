@@ -1,3 +1,5 @@
+#include "common/MessageBox.h"
+#include "common/UIStringData.h"
 #include "geometry/ModaxGeometrySource.h"
 #include "platform/qtmessagebox/QtMessageBox.h"
 #include "platform/tamsel32/Tamsel32.h"
@@ -6,9 +8,13 @@
 #include "talvane/planview/View2DGeometry.h"
 #include "talvane/propscreens/BoundValues.h"
 #include "talvane/propscreens/DlgRequired.h"
+#include "talvane/propscreens/DlgViewRangeDefault.h"
+#include "talvane/propscreens/ErrorListDlg.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/sheets/DataFormView.h"
 #include "talvane/sheets/ViewMainGrid.h"
+#include "talvane/shell/DlgBDLError.h"
+#include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/RequiredData.h"
@@ -32,6 +38,23 @@ int main(int argc, char** argv)
     // The frame asks for a component's required values in this dialog.
     talvane::shell::SetRequiredDataDialogRunner([](const talvane::shell::RequiredDataRequest& r) {
         return RunRequiredDataDialog(r.command, r.reference, r.typeSymbol, r.byValue, r.count, r.parent, r.typeOnly);
+    });
+    // The errors of a BDL read or import are answered in the short notice.
+    talvane::shell::SetBDLErrorQuestion([](int errors, bool continueIsDefault, const std::string& listing, bool) {
+        CDlgBDLError notice(errors, continueIsDefault, listing.c_str(), false, talvane::shell::MainWindow());
+        return notice.DoModal() == IDOK;
+    });
+    // The data-item menu's "Range and Default...".
+    talvane::shell::SetRangeDefaultDialogRunner(
+        [](long databaseId, int reference, const std::string& itemText, QWidget* parent) {
+            CDlgViewRangeDefault dialog(databaseId, reference, -1, itemText, parent, 0);
+            dialog.exec();
+        });
+    // Check Building Description opens the BDL error manager.
+    talvane::shell::SetBDLErrorManagerRunner([](QWidget* parent) {
+        const char* title = GetUIString(48, 0);
+        CDlgBDLErrors dialog(parent, title ? title : "BDL Input Errors");
+        dialog.exec();
     });
     // The component commands: create, copy, delete, rename, save to library.
     talvane::components::InstallComponentCommands();

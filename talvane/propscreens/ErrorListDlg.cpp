@@ -11,12 +11,15 @@
 #include "talvane/shell/BDLModel.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/QV2Doc.h"
+#include "uikit/BitmapResources.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -289,6 +292,7 @@ CDlgBDLErrors::~CDlgBDLErrors() = default;
 
 void CDlgBDLErrors::RebuildErrorTree()
 {
+    RegisterErrorTreeBitmaps();
     m_typeNodes.clear();
     m_componentNodes.clear();
     m_errorNodes.clear();
@@ -320,6 +324,51 @@ void CDlgBDLErrors::RebuildErrorTree()
     ShowMessageBox(errorsText(7));
 }
 
+namespace {
+
+// An error node's picture: a red disc with a white exclamation mark; the
+// selected one sits on a yellow square so the selection shows through.
+QImage drawErrorNodeImage(bool selected)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    if (selected)
+        p.fillRect(1, 1, 14, 14, QColor(255, 240, 96));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(128, 0, 0), 1));
+    p.setBrush(QColor(208, 32, 32));
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(7, 4, 2, 5.5));
+    p.drawRect(QRectF(7, 10.5, 2, 2));
+    return image;
+}
+
+// A node's icon from its normal and selected pictures, white being clear.
+QIcon nodeIcon(int normal, int selected)
+{
+    const QImage a = talvane::LoadTransparentBitmapResource(normal);
+    const QImage b = talvane::LoadTransparentBitmapResource(selected);
+    QIcon icon;
+    if (!a.isNull())
+        icon.addPixmap(QPixmap::fromImage(a), QIcon::Normal);
+    if (!b.isNull())
+        icon.addPixmap(QPixmap::fromImage(b), QIcon::Selected);
+    return icon;
+}
+
+} // namespace
+
+void RegisterErrorTreeBitmaps()
+{
+    if (talvane::LoadBitmapResource(kErrorNodeBitmap).isNull())
+        talvane::RegisterBitmapResource(kErrorNodeBitmap, drawErrorNodeImage(false));
+    if (talvane::LoadBitmapResource(kErrorNodeSelectedBitmap).isNull())
+        talvane::RegisterBitmapResource(kErrorNodeSelectedBitmap, drawErrorNodeImage(true));
+}
+
 void CDlgBDLErrors::addErrorsOf(int command, std::vector<int>& done)
 {
     if (command <= 0 || !m_store || std::find(done.begin(), done.end(), command) != done.end())
@@ -344,6 +393,7 @@ void CDlgBDLErrors::addErrorsOf(int command, std::vector<int>& done)
             typeNode = new QTreeWidgetItem(
                 m_tree, QStringList(QString::fromStdString(talvane::shell::bdlmodel::componentTypeName(command))));
             typeNode->setData(0, Qt::UserRole, -1);
+            typeNode->setIcon(0, nodeIcon(kTypeNodeBitmap, kTypeNodeSelectedBitmap));
             m_typeNodes.emplace_back(typeNode, command);
             if (!m_selectFirst && m_typeNodes.size() == 1)
                 m_selectFirst = typeNode;
@@ -362,6 +412,7 @@ void CDlgBDLErrors::addErrorsOf(int command, std::vector<int>& done)
         }
         auto* errorNode = new QTreeWidgetItem(componentNode, QStringList(QString::fromStdString(text)));
         errorNode->setData(0, Qt::UserRole, static_cast<int>(i));
+        errorNode->setIcon(0, nodeIcon(kErrorNodeBitmap, kErrorNodeSelectedBitmap));
         m_errorNodes.emplace_back(errorNode, text);
     }
     int children[kMaxChildTypes] = {};

@@ -123,6 +123,15 @@ private:
     std::vector<std::pair<QTreeWidgetItem*, std::string>> m_errorNodes;
 };
 
+// The pictures of the error tree's component-type nodes (the tree's own
+// component pictures) and of its error nodes, normal and selected.
+inline constexpr int kTypeNodeBitmap = 188;
+inline constexpr int kTypeNodeSelectedBitmap = 189;
+inline constexpr int kErrorNodeBitmap = 668;
+inline constexpr int kErrorNodeSelectedBitmap = 669;
+// Draws the error nodes' pictures once (the tree draws them when it is built).
+void RegisterErrorTreeBitmaps();
+
 // The error callback that keeps the processor's errors (severity 2, a
 // warning, is only counted) in the store given; 0.
 int StoreBDLError(int severity);

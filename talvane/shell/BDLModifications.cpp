@@ -106,6 +106,36 @@ bool isOneOf(const QObject* o, std::initializer_list<const char*> names)
     return false;
 }
 
+// The processor's errors the person chose to go on with are kept with the
+// project's other errors, so that Check Building Description lists them
+// until they are fixed; an error listed already is not added again.
+void keepProcessorErrors(talvane::shell::ProjectDocument* project)
+{
+    auto* document = dynamic_cast<CQV2Doc*>(project);
+    if (!document)
+        return;
+    auto& store = document->BDLErrors();
+    const int count = BDLExpGetNumBDLErrors();
+    for (int i = 0; i < count; ++i) {
+        const int* record = BDLExpGetBDLErrorStruct(i);
+        if (!record)
+            continue;
+        talvane::shell::BDLErrorStore e;
+        e.type = 4;
+        e.value1 = record[0];
+        e.value2 = record[2];
+        const char* text = reinterpret_cast<const char*>(record + 3);
+        e.message.assign(text, strnlen(text, 128));
+        while (!e.message.empty() && e.message.back() == ' ')
+            e.message.pop_back();
+        const bool listed = std::any_of(store.begin(), store.end(), [&](const talvane::shell::BDLErrorStore& k) {
+            return k.value1 == e.value1 && k.value2 == e.value2 && k.message == e.message;
+        });
+        if (!listed)
+            store.push_back(std::move(e));
+    }
+}
+
 } // namespace
 
 // ---- Processing ----------------------------------------------------------------
@@ -125,6 +155,8 @@ bool CMainFrame::ProcessBDLModifications(QWidget* window, bool confirm)
         const std::string text =
             ui(kErrorsIntro) + std::to_string(errors) + ui(kErrorsCount) + list + ui(kErrorsQuestion);
         result = ShowMessageBox(text, {}, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL;
+        if (result)
+            keepProcessorErrors(GetActiveDocument());
     }
     const int* mods = BDLExpGetBDLMods();
     if (PromptingRequiredData()) {

@@ -15,7 +15,8 @@ constexpr FrameCommand kCommands[] = {
     {cmd::kFileOpen, "&Open...\tCtrl+O", "Open an existing project\nOpen", App},
     {cmd::kFileSave, "&Save\tCtrl+S", "Save the active project\nSave", Frame},
     {cmd::kFileSaveAs, "Save &As...", "Save the active project with a new name\nSave As", Frame},
-    {cmd::kImportFile, "&Import File...", "Import a BDL input file as a new project\nImport File", Later},
+    {cmd::kImportFile, "&Import File...", "Import the components of a BDL input file into the project\nImport File",
+        Frame},
     {cmd::kFilePrint, "&Print...\tCtrl+P", "Print the active view\nPrint", Later},
     {cmd::kFilePrintDirect, "", "Print the active view with the current settings\nPrint Direct", Later},
     {cmd::kFilePrintPreview, "Print Pre&view", "Display full pages\nPrint Preview", Later},
@@ -68,7 +69,7 @@ constexpr FrameCommand kCommands[] = {
     {cmd::kReevaluateComponents, "Reevaluate All Components...",
         "Evaluate the rules of every component again\nReevaluate All Components", Frame},
     {cmd::kCheckBuildingDescription, "Check &Building Description",
-        "Check the building description for errors\nCheck Building Description", Later},
+        "Check the building description for errors\nCheck Building Description", Frame},
     {cmd::kGeometryDataListing, "&Geometry Data Listing...",
         "List the geometry data of the project\nGeometry Data "
         "Listing",

@@ -1,4 +1,5 @@
 #include "talvane/shell/FrameServices.h"
+#include "talvane/shell/RequiredData.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
@@ -241,11 +242,12 @@ bool BuildQuickMenu(const QuickMenuRecord* record, QMenu& menu, QuickMenuState& 
     add(kQuickItemHelp, withId(59, record->itemHelpId), state.itemHelp);
     menu.addSeparator();
     const bool bdl = record->source == 1;
-    // The range and user-default dialogs are not part of the program yet:
-    // their entries are there, disabled, and say so.
+    // The user-default dialogs are not part of the program yet: their
+    // entries are there, disabled, and say so.
     const QString later = QApplication::translate("QuickMenu", " (not available yet)");
+    const bool rangeDefault = GetRangeDefaultDialogRunner() != nullptr;
     if (bdl)
-        add(kQuickRangeDefault, uiText(10, 145) + later, false);
+        add(kQuickRangeDefault, uiText(10, 145) + (rangeDefault ? QString() : later), rangeDefault);
     add(kQuickRestoreDefault, uiText(10, 60), state.restoreDefault);
     if (bdl) {
         add(kQuickUserDefault, uiText(10, 146) + later, false);
@@ -280,6 +282,10 @@ int RunQuickMenu(const QuickMenuRecord* record, QWidget* owner)
         break;
     case kQuickItemHelp:
         ShowHelpTopic(unsigned(record->itemHelpId), kHelpCommandTopic, false, false);
+        break;
+    case kQuickRangeDefault:
+        if (const RangeDefaultDialogRunner& run = GetRangeDefaultDialogRunner())
+            run(record->databaseId, state.reference, record->label.toStdString(), owner);
         break;
     case kQuickRestoreDefault:
         if (focus && focus->parentWidget() && record->databaseId > 0)

@@ -13,9 +13,11 @@
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/FrameServices.h"
 #include "talvane/shell/GlobalIDs.h"
+#include "talvane/shell/ImportBDL.h"
 #include "talvane/shell/NavBar.h"
 #include "talvane/shell/PlaceholderViews.h"
 #include "talvane/shell/QV2App.h"
+#include "talvane/shell/RequiredData.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/shell/SimulationCommands.h"
@@ -472,6 +474,12 @@ void CMainFrame::RunCommand(int id)
         if (CQV2App* app = GetQV2App())
             app->OnCommand(id);
         break;
+    case cmd::kImportFile:
+        OnImportFile();
+        break;
+    case cmd::kCheckBuildingDescription:
+        RunBDLErrorManager(this);
+        break;
     case cmd::kHelpFinder:
         ShowHelpTopic(0, kHelpCommandContents, false, false);
         break;
@@ -531,6 +539,7 @@ void CMainFrame::UpdateCommandUI()
     for (int id : {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing})
         set(id, projectCommands);
     set(cmd::kViewSimulationOutput, GetActiveDocument() != nullptr);
+    set(cmd::kImportFile, GetActiveDocument() != nullptr && ImportFileEnabled());
     for (const FrameCommand& c : FrameCommandTable())
         if (const int enabled = ProjectCommandEnabled(*this, c.id); enabled >= 0)
             set(c.id, enabled != 0);

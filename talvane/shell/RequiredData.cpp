@@ -15,6 +15,12 @@ RequiredDataDialogRunner& runner()
     return r;
 }
 
+BDLErrorManagerRunner& errorManager()
+{
+    static BDLErrorManagerRunner r;
+    return r;
+}
+
 std::vector<long>& skipList()
 {
     static std::vector<long> list;
@@ -30,6 +36,37 @@ RequiredDataDialogRunner SetRequiredDataDialogRunner(RequiredDataDialogRunner r)
 }
 
 const RequiredDataDialogRunner& GetRequiredDataDialogRunner() { return runner(); }
+
+BDLErrorManagerRunner SetBDLErrorManagerRunner(BDLErrorManagerRunner r)
+{
+    std::swap(errorManager(), r);
+    return r;
+}
+
+RangeDefaultDialogRunner& rangeDefaultRunner()
+{
+    static RangeDefaultDialogRunner r;
+    return r;
+}
+
+RangeDefaultDialogRunner SetRangeDefaultDialogRunner(RangeDefaultDialogRunner r)
+{
+    std::swap(rangeDefaultRunner(), r);
+    return r;
+}
+
+const RangeDefaultDialogRunner& GetRangeDefaultDialogRunner() { return rangeDefaultRunner(); }
+
+void RunBDLErrorManager(QWidget* parent)
+{
+    if (errorManager()) {
+        errorManager()(parent);
+        return;
+    }
+    ShowMessageBox("The BDL error manager is not available in this program, so the building description cannot be "
+                   "checked here.",
+        {}, MB_OK | MB_ICONINFORMATION);
+}
 
 int& RequiredDialogDepth()
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -30,6 +31,21 @@ using RequiredDataDialogRunner = std::function<int(const RequiredDataRequest&)>;
 // nothing.
 RequiredDataDialogRunner SetRequiredDataDialogRunner(RequiredDataDialogRunner runner);
 const RequiredDataDialogRunner& GetRequiredDataDialogRunner();
+
+// Runs the BDL error manager over the project's stored errors, modally.
+// Like the required-values dialog it lives with the property screens and is
+// installed at start-up; without one the frame says that it is not there.
+using BDLErrorManagerRunner = std::function<void(QWidget* parent)>;
+BDLErrorManagerRunner SetBDLErrorManagerRunner(BDLErrorManagerRunner runner);
+void RunBDLErrorManager(QWidget* parent);
+
+// Runs "Range and Default" for a BDL data item (its database ID, the
+// component's reference and the item's text) modally; installed at start-up
+// like the dialogs above. Without one the data-item menu offers it disabled.
+using RangeDefaultDialogRunner =
+    std::function<void(long databaseId, int reference, const std::string& itemText, QWidget* parent)>;
+RangeDefaultDialogRunner SetRangeDefaultDialogRunner(RangeDefaultDialogRunner runner);
+const RangeDefaultDialogRunner& GetRangeDefaultDialogRunner();
 
 // The number of required-values dialogs running now (property controls
 // read it).

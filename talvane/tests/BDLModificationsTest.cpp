@@ -198,6 +198,8 @@ void BDLModificationsTest::processingDecidesWhatTheModelHolds()
         }
         if (!row.result)
             QVERIFY2(BDLExpGetNumBDLMods() == 0, row.name);
+        // Errors the person goes on with are listed by the error manager.
+        QVERIFY2(m_document->BDLErrors().empty() == !(row.processorErrors && row.result), row.name);
         cleanup();
     }
 }
@@ -521,6 +523,16 @@ void BDLModificationsTest::errorManagerListsEachComponentsErrors()
     QCOMPARE(dialog.MessageText()->text(), QString::fromStdString(longText));
     QVERIFY(dialog.InputText()->text().contains("HEIGHT = -5\n            ^"));
     QCOMPARE(dialog.SelectedError(), 3);
+    // Error nodes carry their own pictures, normal and selected, drawn with
+    // a clear background.
+    const QIcon icon = longNode->icon(0);
+    QVERIFY(!icon.isNull());
+    const QImage normal = icon.pixmap(16, 16, QIcon::Normal).toImage();
+    const QImage selected = icon.pixmap(16, 16, QIcon::Selected).toImage();
+    QCOMPARE(normal.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(normal.pixelColor(8, 8).red() > 150 && normal.pixelColor(8, 8).green() < 100, false); // the mark
+    QVERIFY(normal.pixelColor(4, 8).red() > 150 && normal.pixelColor(4, 8).green() < 100); // the disc
+    QVERIFY(selected != normal);
 
     // Cancelling the property dialog leaves the errors as they were.
     dialog.OnEditComponent();

@@ -260,7 +260,7 @@ void MainFrameTest::everyCommandHasExactlyOneAction()
 void MainFrameTest::commandsOfLaterWindowsAreDisabled()
 {
     // Present with their prompts, disabled, and saying so.
-    for (int id : {cmd::kImportFile, cmd::kSchematicDesignWizard, cmd::kBatchProcessing, cmd::kViewErrorListing}) {
+    for (int id : {cmd::kFilePrintSetup, cmd::kSchematicDesignWizard, cmd::kBatchProcessing, cmd::kViewErrorListing}) {
         QAction* action = m_frame->Command(id);
         QVERIFY(action);
         QVERIFY(!action->isEnabled());
@@ -270,7 +270,7 @@ void MainFrameTest::commandsOfLaterWindowsAreDisabled()
     QCOMPARE(m_frame->Command(cmd::kModuleFirst + 5)->toolTip(), QString("Utility"));
     // The project commands stay disabled even where their rule would allow them.
     m_frame->UpdateCommandUI();
-    QVERIFY(!m_frame->Command(cmd::kCheckBuildingDescription)->isEnabled());
+    QVERIFY(!m_frame->Command(cmd::kGeometryDataListing)->isEnabled());
 }
 
 void MainFrameTest::modeCommandsCheckAndDisable()

@@ -24,6 +24,7 @@
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/ToolCommands.h"
 #include "talvane/uikit/WindowMessage.h"
+#include "talvane/workspace/TreeViewProject.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -1008,6 +1009,32 @@ void ProjectDocumentTest::officeFromItsBDLInputSavedAndReopened()
     const std::string again = folder().Dir().file("again.inp");
     QCOMPARE(WriteBDLToFile(again.c_str(), document->UserLibraryIndex(), 0), kModaxWriteDone);
     QCOMPARE(QString::fromStdString(readFile(again)), QString::fromStdString(saved));
+
+    // File -> Import File with two more spaces for Floor 2, imported directly:
+    // they reach the model, the Building Shell tree and the import's log, and
+    // the project's input on disk is untouched until the project is saved.
+    CMainFrame* frame = GetQV2App()->MainFrame();
+    QVERIFY(frame);
+    frame->SetActiveModule(1, true);
+    const std::string more = folder().Dir().write("in/more.inp",
+        "\"Office 3\" = SPACE WIDTH = 20 DEPTH = 25 HEIGHT = 10 ..\n"
+        "\"Office 4\" = SPACE WIDTH = 15 DEPTH = 25 HEIGHT = 10 ..\n");
+    const int spaceCount = BDLExpGetCommandNumOccurences(8);
+    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(more); };
+    answerWith = [](const MessageBoxRequest&) { return IDNO; }; // direct; no re-evaluation
+    shown.clear();
+    frame->UpdateCommandUI();
+    QAction* import = frame->Command(cmd::kImportFile);
+    QVERIFY(import && import->isEnabled());
+    import->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(BDLExpGetCommandNumOccurences(8), spaceCount + 2);
+    QVERIFY(document->IsModified());
+    QVERIFY(frame->ProjectTree());
+    QVERIFY(!frame->ProjectTree()->findItems("Office 3", Qt::MatchRecursive | Qt::MatchContains).isEmpty());
+    QVERIFY(!frame->ProjectTree()->findItems("Office 4", Qt::MatchRecursive | Qt::MatchContains).isEmpty());
+    QVERIFY(readFile(projects() + "office/more BDL Import.log").find("Office 3") != std::string::npos);
+    QCOMPARE(QString::fromStdString(readFile(projects() + "office/office.inp")), QString::fromStdString(saved));
 }
 
 int main(int argc, char** argv)
