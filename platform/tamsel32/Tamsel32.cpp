@@ -518,12 +518,6 @@ int BDLExpSymbolIndexToValue(int symbol)
     return sym.ordinal();
 }
 
-int BDLExpSymbolIndexToType(int symbol)
-{
-    const auto sym = tables().symbol(symbol);
-    return sym.valid() ? sym.kindCode() : 0;
-}
-
 int BDLExpSymbolNameToIndex(const char* name, int symbolType, int)
 {
     const auto t = tables();

@@ -130,8 +130,6 @@ TAMSEL32_API int Tamsel_GetReferenceListCount();
 TAMSEL32_API const char* BDLExpSymbolIndexToName(int symbol);
 // The ordinal of the component a symbol names (<= 0: no such component).
 TAMSEL32_API int BDLExpSymbolIndexToValue(int symbol);
-// The symbol type (kind code) of a symbol; 0 for none.
-TAMSEL32_API int BDLExpSymbolIndexToType(int symbol);
 // The symbol of a name (trailing blanks ignored) of a symbol type, -1 any type; 0 none.
 TAMSEL32_API int BDLExpSymbolNameToIndex(const char* name, int symbolType, int flag);
 // > 0 when a component already has the name, < 0 when it is a predefined
