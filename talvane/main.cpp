@@ -9,10 +9,15 @@
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/RequiredData.h"
+#include "talvane/view3d/ProgramView3D.h"
+#include "talvane/view3d/VtkView.h"
 #include "talvane/workspace/TreeViewProject.h"
 
 int main(int argc, char** argv)
 {
+    // The 3-D view's OpenGL windows need their surface format before the
+    // application object exists.
+    talvane::view3d::SetDefaultSurfaceFormat();
     CQV2App app(argc, argv);
     talvane::qtbox::InstallQtMessageBoxHandler(talvane::shell::kProgramTitle);
     // The program's one project document, owned by the application.
@@ -43,6 +48,12 @@ int main(int argc, char** argv)
             return std::make_unique<talvane::geometry::ModaxGeometrySource>();
         },
         [] { return !talvane::shell::BDLReadRunning(); });
+    // The 3-D tab of the Building Shell module and Tools > Geometry Data
+    // Listing read the same geometry.
+    talvane::view3d::Install3DView(document, [] {
+        BDLRecalcGeometry();
+        return std::make_unique<talvane::geometry::ModaxGeometrySource>();
+    });
     QObject::connect(document, &CQV2Doc::projectChanged, [] {
         talvane::planview::DocumentGeometry().Invalidate2DGeometry();
         talvane::planview::DocumentGeometry().FreeCADFiles();

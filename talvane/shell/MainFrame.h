@@ -8,6 +8,8 @@
 #include "talvane/uikit/WindowMessage.h"
 
 #include <QMainWindow>
+
+#include <functional>
 #include <QPointer>
 #include <QWidget>
 
@@ -98,6 +100,8 @@ private:
 int SetStatusBarText(const char* text);
 // Posts a message to the main frame's main view (nothing without a frame).
 void PostToMainView(unsigned message, talvane::WPARAM wParam = 0, talvane::LPARAM lParam = 0);
+// What Tools > Geometry Data Listing runs (the 3-D view installs it).
+void SetGeometryListingCommand(std::function<void(QWidget* parent)> run);
 
 } // namespace talvane::shell
 
