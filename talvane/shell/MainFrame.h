@@ -8,12 +8,11 @@
 #include "talvane/uikit/WindowMessage.h"
 
 #include <QMainWindow>
-
-#include <functional>
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 

@@ -1,0 +1,104 @@
+// The geometry dialogs on the offscreen platform: the listing's columns and
+// rows, the error listing, and the child-location dialog's list and lines.
+#include "view3d/GeometryDialogs.h"
+
+#include "FakeGeometrySource.h"
+#include "common/MessageBox.h"
+#include "common/UIStringData.h"
+
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <fstream>
+
+using namespace talvane::view3d;
+using talvane::geometry::testing::FakeGeometrySource;
+
+class GeometryDialogsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    // Loads group 28 with the given third line (index 3).
+    void loadStrings(const char* line3)
+    {
+        const QString file = dir.filePath("UIStrings.txt");
+        std::ofstream out(file.toStdString());
+        out << "14, 0, \"&Close\"\n28, 0, \"Parent\"\n28, 1, \"Child\"\n28, 2, \"Vertex\"\n28, 3, \"" << line3
+            << "\"\n28, 4, \"Fourth\"\n28, 5, \"Child Component Location\"\n"
+               "28, 6, \"The polygon keeps %d vertices.\"\n28, 7, \"Second\"\n-1, 0, \"\"\n";
+        out.close();
+        QCOMPARE(LoadUIStrings(file.toStdString()), 1);
+    }
+
+private slots:
+    void listingWithoutGeometryHasItsColumnsAndNoRows()
+    {
+        FakeGeometrySource empty;
+        CDlgGeometryList dialog(empty);
+        QCOMPARE(dialog.windowTitle(), QString("Geometry Listing"));
+        QCOMPARE(dialog.List()->columnCount(), 6);
+        QCOMPARE(dialog.List()->headerItem()->text(2), QString("Vtx"));
+        QCOMPARE(dialog.List()->topLevelItemCount(), 0);
+    }
+
+    void listingShowsAWindowVertexByVertex()
+    {
+        FakeGeometrySource source;
+        const int window = source.add(talvane::geometry::kCmdWindow, "South Win");
+        source.setBlock(12, window, {{1, 0, 1}, {2, 0, 1}, {2, 0, 2}, {1, 0, 2}});
+        CDlgGeometryList dialog(source);
+        QCOMPARE(dialog.List()->topLevelItemCount(), 4);
+        QCOMPARE(dialog.List()->topLevelItem(0)->text(0), QString("Window"));
+        QCOMPARE(dialog.List()->topLevelItem(0)->text(1), QString("South Win"));
+        QCOMPARE(dialog.List()->topLevelItem(3)->text(2), QString("4:"));
+        QCOMPARE(dialog.List()->topLevelItem(3)->text(5), QString("2.0"));
+    }
+
+    void errorListingNamesKindComponentAndProblem()
+    {
+        CDlgGeometryErrors dialog({{4, 7, "Bent Wall", "fewer than three vertices"}});
+        QCOMPARE(dialog.windowTitle(), QString("Geometry Component Error Listing"));
+        QCOMPARE(dialog.List()->topLevelItemCount(), 1);
+        QCOMPARE(dialog.List()->topLevelItem(0)->text(0), QString("Exterior Wall"));
+        QCOMPARE(dialog.List()->topLevelItem(0)->text(1), QString("Bent Wall"));
+    }
+
+    void childLocationListsWhatTheDeletionBreaksAndKeepsItsLines()
+    {
+        QVERIFY(dir.isValid());
+        talvane::common::ScopedMessageBoxHandler boxes([](const MessageBoxRequest&) { return IDOK; });
+        loadStrings("Third");
+        std::vector<ChildVertexReference> refs;
+        for (int v = 1; v <= 6; ++v)
+            refs.push_back({8, 1, 10, 100 + v, v});
+        const auto typeName = [](int) { return std::string("Exterior Wall"); };
+        const auto name = [](int, int reference) { return "W" + std::to_string(reference); };
+        CDlgChildVertexLocation full(5, refs, typeName, name);
+        full.resize(800, 500);
+        QCOMPARE(full.windowTitle(), QString("Child Component Location"));
+        QCOMPARE(full.List()->topLevelItemCount(), 2);
+        QCOMPARE(full.List()->topLevelItem(0)->text(2), QString("5"));
+        const auto lines = full.Lines();
+        QCOMPARE(lines[0].text, QString("The polygon keeps 5 vertices."));
+
+        // An empty third line leaves its place blank; the others stay put.
+        loadStrings("");
+        CDlgChildVertexLocation gap(5, refs, typeName, name);
+        gap.resize(800, 500);
+        const auto gapLines = gap.Lines();
+        QVERIFY(gapLines[2].text.isEmpty());
+        for (int i : {0, 1, 3}) {
+            QCOMPARE(gapLines[i].at, lines[i].at);
+            QVERIFY(!gapLines[i].text.isEmpty());
+        }
+        QVERIFY(gapLines[0].at.y() < gapLines[1].at.y());
+        QVERIFY(gapLines[1].at.y() < gapLines[3].at.y());
+    }
+};
+
+QTEST_MAIN(GeometryDialogsTest)
+#include "GeometryDialogsTest.moc"
