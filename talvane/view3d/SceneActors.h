@@ -32,7 +32,7 @@ public:
     void Clear();
     // Carries changed colours, radii and visibility over to the actors.
     void Sync();
-    bool Empty() const { return m_entries.empty(); }
+    bool Empty() const { return m_entries.empty() && m_merged.empty(); }
 
     CVtkComponentData* ComponentOf(vtkProp* prop) const;
     vtkActor* SurfaceOf(const CVtkComponentData* component) const;
@@ -47,9 +47,19 @@ private:
         unsigned revision;
     };
     void apply(Entry& e);
+    void buildMerged(CBDLObjectData& set);
+
+    // The outlines of an outline-only set, drawn as one actor (they show
+    // only while the view turns, all together).
+    struct Merged
+    {
+        CBDLObjectData* set;
+        vtkSmartPointer<vtkActor> actor;
+    };
 
     vtkRenderer* m_renderer;
     std::vector<Entry> m_entries;
+    std::vector<Merged> m_merged;
     std::unordered_map<const vtkProp*, std::size_t> m_byProp;
     std::unordered_map<const CVtkComponentData*, std::size_t> m_byComponent;
 };

@@ -751,7 +751,7 @@ void CViewGeometry::mouseMoveEvent(QMouseEvent* event)
     m_lastX = at.x();
     m_lastY = at.y();
     if (Dragging())
-        repaint();
+        update();
 }
 
 void CViewGeometry::mouseReleaseEvent(QMouseEvent* event)
