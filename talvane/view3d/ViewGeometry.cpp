@@ -644,7 +644,11 @@ void CViewGeometry::RunMenuCommand(int id)
         SetAxisMode(item);
     } else if (group == kGroupLighting) {
         if (item == 0) {
-            if (m_services.defineLights && m_services.defineLights(m_choice.lightSet))
+            if (!m_services.defineLights)
+                ShowMessageBox("The dialog that defines the light sets is not built yet; the light sets keep their "
+                               "intensities.",
+                    "Lighting");
+            else if (m_services.defineLights(m_choice.lightSet))
                 ApplyLights();
         } else if (item - 1 != m_choice.lightSet) {
             m_choice.lightSet = item - 1;
@@ -655,7 +659,11 @@ void CViewGeometry::RunMenuCommand(int id)
         if (t < 0)
             return;
         if (item == 0) {
-            if (m_services.defineColors && m_services.defineColors(m_choice.facetTypes[t], m_choice.chosenOption[t]))
+            if (!m_services.defineColors)
+                ShowMessageBox("The dialog that defines the colour schemes is not built yet; the schemes keep their "
+                               "colours.",
+                    "3D Facet Coloring");
+            else if (m_services.defineColors(m_choice.facetTypes[t], m_choice.chosenOption[t]))
                 ApplyFacetColors();
         } else if (item == 1) {
             m_choice.legendFlag[t] = !m_choice.legendFlag[t];
