@@ -343,6 +343,7 @@ bool CQV2Doc3D::Load3DGeometry(const geometry::GeometrySource& src, const BuildS
 
 void CQV2Doc3D::Free3DObjects()
 {
+    ++generation_;
     pickList.clear();
     selected = nullptr;
     invalidGeometry.clear();

@@ -196,6 +196,9 @@ public:
         const std::function<bool(int kind)>& rendered = {});
     void Free3DObjects();
     bool Loaded() const { return loaded_; }
+    // Counts the times the objects were freed; a view drops its actors
+    // when it changes (they point at the old objects).
+    unsigned Generation() const { return generation_; }
     void Invalidate() { loaded_ = false; }
     // Some polygon exists.
     bool Present() const;
@@ -235,6 +238,7 @@ public:
 
 private:
     bool loaded_ = false;
+    unsigned generation_ = 0;
 };
 
 }

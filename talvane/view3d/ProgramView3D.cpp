@@ -340,12 +340,18 @@ void Install3DView(CQV2Doc* document, std::function<std::unique_ptr<geometry::Ge
         c.hasReportingEngine = app && app->ReportingEngine();
         return c;
     });
-    if (document)
+    if (document) {
         QObject::connect(document, &CQV2Doc::projectChanged, [] {
             Document3D().Free3DObjects();
             Document3D().Invalidate();
             loadCamera(Document3D());
         });
+        // Changed geometry is built again at the view's next draw.
+        QObject::connect(document, &CQV2Doc::geometryReset, [](bool) {
+            Document3D().Free3DObjects();
+            Document3D().Invalidate();
+        });
+    }
     shell::SetGeometryListingCommand([](QWidget* parent) {
         if (!sourceFactory())
             return;

@@ -249,6 +249,8 @@ std::vector<ColorRow> CViewGeometry::LegendRowsNow() const
 
 void CViewGeometry::UpdateScene()
 {
+    if (m_generation != m_doc.Generation())
+        m_scene.Clear(); // the objects the actors showed are gone
     const bool builtNow = m_services.load ? m_services.load() : false;
     if (builtNow || m_firstDraw || (m_scene.Empty() && m_doc.Present()))
         buildScene();
@@ -258,6 +260,7 @@ void CViewGeometry::buildScene()
 {
     WaitCursor wait;
     m_scene.Build(m_doc);
+    m_generation = m_doc.Generation();
     double bounds[6];
     Renderer()->ComputeVisiblePropBounds(bounds);
     std::copy(bounds, bounds + 6, m_bounds);
@@ -297,7 +300,7 @@ void CViewGeometry::buildScene()
 
 void CViewGeometry::paintGL()
 {
-    if (m_firstDraw)
+    if (m_firstDraw || !m_doc.Loaded() || m_generation != m_doc.Generation())
         UpdateScene();
     if (m_doc.Present() && m_axisMode != kAxisNone)
         placeCompassLabels();
@@ -789,7 +792,7 @@ void CViewGeometry::keyPressEvent(QKeyEvent* event)
     const QChar c = text[0];
     if (c == 'p' || c == 'P') {
         m_camera->SetParallelProjection(!m_camera->GetParallelProjection());
-        repaint();
+        update();
     } else if (c == 's' || c == 'S') {
         WaitCursor wait;
         m_wireframe = SetMovingDisplay(false);

@@ -169,6 +169,7 @@ private:
     int m_axisMode = kAxisCenterOrigin;
     bool m_firstDraw = true;
     bool m_compassBuilt = false;
+    unsigned m_generation = 0; // of the document's objects the actors show
     talvane::MessageMap m_messages;
 };
 

@@ -332,6 +332,18 @@ private slots:
         QCOMPARE(view->CompassCentre()[1], 0.0);
     }
 
+    void rebuiltObjectsReplaceTheActorsAtTheNextDraw()
+    {
+        doc->Free3DObjects();
+        doc->Invalidate();
+        view->GrabImage(); // a draw: nothing to show, and no actor left of the old objects
+        QVERIFY(view->Scene().Empty());
+        doc->Load3DGeometry(box.source, {});
+        view->GrabImage();
+        QVERIFY(!view->Scene().Empty());
+        QVERIFY(countClasses(view->GrabImage(), {4, 7, 12})[4] > 200);
+    }
+
     void offscreenRenderAtAnotherSize()
     {
         const QImage image = view->RenderImage(320, 200);
