@@ -213,6 +213,13 @@ void loadCamera(CQV2Doc3D& doc)
                 return;
     if (d.Project_ViewAngle <= 0 || !BDX_SetDataFloat(d.Project_ViewAngle, &v[9], 0, -1, 0, nullptr, 0))
         return;
+    float clipping[2];
+    for (int e = 0; e < 2; ++e)
+        if (d.Project_ClippingRange <= 0 ||
+            !BDX_SetDataFloat(d.Project_ClippingRange + e, &clipping[e], 0, -1, 0, nullptr, 0))
+            return;
+    doc.camera.clipping[0] = clipping[0];
+    doc.camera.clipping[1] = clipping[1];
     for (int e = 0; e < 3; ++e) {
         doc.camera.focalPoint[e] = v[e];
         doc.camera.position[e] = v[3 + e];
@@ -237,6 +244,11 @@ void storeCamera(const CQV2Doc3D& doc)
             if (vectorIDs[k] > 0)
                 BDX_SetBDData(vectorIDs[k] + e, 1, &v, 0, 0, 7, 0, 1, nullptr);
         }
+    for (int e = 0; e < 2; ++e) {
+        const float v = static_cast<float>(doc.camera.clipping[e]);
+        if (d.Project_ClippingRange > 0)
+            BDX_SetBDData(d.Project_ClippingRange + e, 1, &v, 0, 0, 7, 0, 1, nullptr);
+    }
     const float angle = static_cast<float>(doc.camera.viewAngle);
     if (d.Project_ViewAngle > 0)
         BDX_SetBDData(d.Project_ViewAngle, 1, &angle, 0, 0, 7, 0, 1, nullptr);
