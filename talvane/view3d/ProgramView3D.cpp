@@ -188,7 +188,8 @@ struct ProgramHost : ObjectHost
 {
     int SetActiveObject(int command, int reference, int wParam) override
     {
-        return ::SetActiveObject(kActiveObjectBDL, command, reference, static_cast<QObject*>(nullptr), wParam);
+        // The frame passes the change on to the project tree.
+        return ::SetActiveObject(kActiveObjectBDL, command, reference, shell::MainWindow(), wParam);
     }
     void ShowHelpTopic(unsigned) override { }
     bool ShowTabbedProperties(int, int, int, int) override { return false; }
