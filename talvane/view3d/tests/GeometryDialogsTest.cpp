@@ -1,12 +1,15 @@
 // The geometry dialogs on the offscreen platform: the listing's columns and
 // rows, the error listing, and the child-location dialog's list and lines.
 #include "view3d/GeometryDialogs.h"
+#include "view3d/FacetLightingDialog.h"
 
+#include "FakeColorDatabase.h"
 #include "FakeGeometrySource.h"
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 
 #include <QHeaderView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -97,6 +100,37 @@ private slots:
         }
         QVERIFY(gapLines[0].at.y() < gapLines[1].at.y());
         QVERIFY(gapLines[1].at.y() < gapLines[3].at.y());
+    }
+
+    void lightingKeepsTheStandardSetAndRefusesIntensitiesThatAreNoNumbers()
+    {
+        auto db = talvane::view3d::testing::FakeColorDatabase::Standard();
+        for (int j = 0; j < 3; ++j)
+            for (int l = 0; l < kLightCount; ++l)
+                db.SetIntensity(j, l, 40, kStatusDefault);
+        std::vector<std::string> shown;
+        talvane::common::ScopedMessageBoxHandler boxes([&](const MessageBoxRequest& r) {
+            shown.push_back(r.text);
+            return IDOK;
+        });
+        CDlg3DFacetLighting standard(db, 0);
+        QVERIFY(!(standard.Grid()->item(0, 0)->flags() & Qt::ItemIsEditable));
+
+        CDlg3DFacetLighting dialog(db, 1);
+        QCOMPARE(dialog.Grid()->item(2, 0)->text(), QString("40"));
+        dialog.Grid()->item(2, 0)->setText("dim");
+        dialog.Grid()->item(0, 0)->setText("80");
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected)); // still open
+        QCOMPARE(shown.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(shown[0]).contains("Bottom"));
+        QCOMPARE(db.Intensity(1, 0), std::optional<int>(40)); // nothing written
+        dialog.Grid()->item(2, 0)->setText("35");
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(db.Intensity(1, 0), std::optional<int>(80));
+        QCOMPARE(db.IntensityStatus(1, 2), kStatusUser);
+        QCOMPARE(db.Intensity(0, 0), std::optional<int>(40));
     }
 };
 
