@@ -10,6 +10,7 @@
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/SharedDisplay.h"
+#include "view3d/FacetColorDialog.h"
 #include "view3d/FacetLightingDialog.h"
 #include "view3d/GeometryDialogs.h"
 #include "view3d/ViewGeometry.h"
@@ -328,6 +329,10 @@ ViewServices programServices(CQV2Doc* document)
     s.names = &componentNames();
     s.windowShadeShare = ReadWindowShadeShare(ProgramSettingsReader());
     s.lights = ReadLightDefaults(ProgramSettingsReader());
+    s.defineColors = [](int facetType, int option) {
+        CDlg3DFacetColor dialog(colorDatabase(), facetType, option);
+        return dialog.exec() == QDialog::Accepted;
+    };
     s.defineLights = [](int lightSet) {
         CDlg3DFacetLighting dialog(colorDatabase(), lightSet);
         return dialog.exec() == QDialog::Accepted;

@@ -1,6 +1,7 @@
 // The geometry dialogs on the offscreen platform: the listing's columns and
 // rows, the error listing, and the child-location dialog's list and lines.
 #include "view3d/GeometryDialogs.h"
+#include "view3d/FacetColorDialog.h"
 #include "view3d/FacetLightingDialog.h"
 
 #include "FakeColorDatabase.h"
@@ -131,6 +132,34 @@ private slots:
         QCOMPARE(db.Intensity(1, 0), std::optional<int>(80));
         QCOMPARE(db.IntensityStatus(1, 2), kStatusUser);
         QCOMPARE(db.Intensity(0, 0), std::optional<int>(40));
+    }
+
+    void colourDialogStoresOnlyTheColoursTheUserChanged()
+    {
+        auto db = talvane::view3d::testing::FakeColorDatabase::Standard();
+        talvane::view3d::testing::FakeComponentNames names;
+        Init3DViewColorsAndLights(db, names, ViewDefaults::BuiltIn(), {100, 40, 40, 40, 40});
+        std::vector<std::string> shown;
+        talvane::common::ScopedMessageBoxHandler boxes([&](const MessageBoxRequest& r) {
+            shown.push_back(r.text);
+            return IDNO;
+        });
+        CDlg3DFacetColor dialog(db, 0, kOptionWallsBySurface);
+        QCOMPARE(dialog.Grid()->rowCount(), 8);
+        QCOMPARE(dialog.Grid()->item(0, 0)->text(), QString("Exterior Walls"));
+        dialog.pickColor = [](QColor) { return QColor(255, 0, 0); };
+        dialog.EditCell(1, 1); // Interior Walls, fill on black
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(db.Value(0, ColorChannel::FacetBlkR, 1), std::optional<double>(1.0));
+        QCOMPARE(db.Status(0, ColorChannel::FacetBlkR, 1), kStatusUser);
+        QCOMPARE(db.Status(0, ColorChannel::FrameBlkR, 1), kStatusDefault);
+        QCOMPARE(db.Status(0, ColorChannel::FacetBlkR, 0), kStatusDefault);
+        QVERIFY(shown.empty());
+
+        CDlg3DFacetColor unknown(db, 0, 7);
+        QCOMPARE(unknown.Grid()->rowCount(), 0);
+        QCOMPARE(shown, std::vector<std::string>{"Unknown Facet Type."});
     }
 };
 
