@@ -8,7 +8,9 @@
 #include "common/MessageBox.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -342,6 +344,19 @@ private slots:
         view->GrabImage();
         QVERIFY(!view->Scene().Empty());
         QVERIFY(countClasses(view->GrabImage(), {4, 7, 12})[4] > 200);
+    }
+
+    void printsThePictureToAPage()
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString file = dir.filePath("view.pdf");
+        printer.setOutputFileName(file);
+        view->Print(printer);
+        QFile pdf(file);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QVERIFY(pdf.size() > 20000); // the picture is in it
     }
 
     void offscreenRenderAtAnotherSize()
