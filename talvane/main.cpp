@@ -18,10 +18,15 @@
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/RequiredData.h"
+#include "talvane/view3d/ProgramView3D.h"
+#include "talvane/view3d/VtkView.h"
 #include "talvane/workspace/TreeViewProject.h"
 
 int main(int argc, char** argv)
 {
+    // The 3-D view's OpenGL windows need their surface format before the
+    // application object exists.
+    talvane::view3d::SetDefaultSurfaceFormat();
     CQV2App app(argc, argv);
     talvane::qtbox::InstallQtMessageBoxHandler(talvane::shell::kProgramTitle);
     // The program's one project document, owned by the application.
@@ -79,18 +84,21 @@ int main(int argc, char** argv)
     // The diagram tab of the Air-Side HVAC module; its zone location pane
     // draws the floors from the same geometry as the plan.
     talvane::diagrams::RegisterAirSideDiagramTab([] {
-        BDLRecalcGeometry();
-        return std::make_unique<talvane::geometry::ModaxGeometrySource>();
-    });
-    QObject::connect(document, &CQV2Doc::projectChanged, [] {
-        talvane::planview::DocumentGeometry().Invalidate2DGeometry();
-        talvane::planview::DocumentGeometry().FreeCADFiles();
-    });
-    // Without a main window (the engine did not start, or the program was
-    // started as an automation server) there is nothing to run.
-    if (!app.InitInstance() || !app.MainFrame())
-        return app.ExitInstance();
-    const int result = app.exec();
-    const int exitCode = app.ExitInstance();
-    return result != 0 ? result : exitCode;
+        // The 3-D tab of the Building Shell module and Tools > Geometry Data
+        // Listing read the same geometry.
+        talvane::view3d::Install3DView(document, [] {
+            BDLRecalcGeometry();
+            return std::make_unique<talvane::geometry::ModaxGeometrySource>();
+        });
+        QObject::connect(document, &CQV2Doc::projectChanged, [] {
+            talvane::planview::DocumentGeometry().Invalidate2DGeometry();
+            talvane::planview::DocumentGeometry().FreeCADFiles();
+        });
+        // Without a main window (the engine did not start, or the program was
+        // started as an automation server) there is nothing to run.
+        if (!app.InitInstance() || !app.MainFrame())
+            return app.ExitInstance();
+        const int result = app.exec();
+        const int exitCode = app.ExitInstance();
+        return result != 0 ? result : exitCode;
 }

@@ -73,7 +73,7 @@ constexpr FrameCommand kCommands[] = {
     {cmd::kGeometryDataListing, "&Geometry Data Listing...",
         "List the geometry data of the project\nGeometry Data "
         "Listing",
-        Later},
+        Frame},
     {cmd::kParametricRuns, "Para&metric Runs...", "Define and perform parametric runs\nParametric Runs", Later},
     {cmd::kLifeCycleCosting, "Life-Cycle Costing...", "Edit the life-cycle costing data\nLife-Cycle Costing", Later},
     {cmd::kPerformSimulation, "Perform &Simulation", "Simulate the project\nPerform Simulation", Frame},

@@ -63,6 +63,12 @@ QPointer<QWidget> g_mainWindow;
 // MainViewTabbed 0.
 bool mainViewTabbed() { return GetINIInt("preferences", "MainViewTabbed", 1) != 0; }
 
+std::function<void(QWidget*)>& geometryListingCommand()
+{
+    static std::function<void(QWidget*)> run;
+    return run;
+}
+
 // The lock-key indicators of the status bar.
 constexpr const char* kIndicators[] = {"CAP", "NUM", "SCRL"};
 
@@ -493,6 +499,10 @@ void CMainFrame::RunCommand(int id)
         break;
     case cmd::kViewSimulationOutput:
         ViewSimulationOutput(*this);
+        break;
+    case cmd::kGeometryDataListing:
+        if (geometryListingCommand())
+            geometryListingCommand()(this);
         break;
     case cmd::kAppAbout: {
         CAboutDlg about(this);
@@ -988,4 +998,9 @@ LRESULT CMainFrame::OnShowComplianceReport()
     if (InterfaceMode() == 0)
         PostActionRefresh();
     return 1;
+}
+
+void talvane::shell::SetGeometryListingCommand(std::function<void(QWidget* parent)> run)
+{
+    geometryListingCommand() = std::move(run);
 }

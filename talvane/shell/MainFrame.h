@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -98,6 +99,8 @@ private:
 int SetStatusBarText(const char* text);
 // Posts a message to the main frame's main view (nothing without a frame).
 void PostToMainView(unsigned message, talvane::WPARAM wParam = 0, talvane::LPARAM lParam = 0);
+// What Tools > Geometry Data Listing runs (the 3-D view installs it).
+void SetGeometryListingCommand(std::function<void(QWidget* parent)> run);
 
 } // namespace talvane::shell
 
