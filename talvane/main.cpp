@@ -84,21 +84,24 @@ int main(int argc, char** argv)
     // The diagram tab of the Air-Side HVAC module; its zone location pane
     // draws the floors from the same geometry as the plan.
     talvane::diagrams::RegisterAirSideDiagramTab([] {
-        // The 3-D tab of the Building Shell module and Tools > Geometry Data
-        // Listing read the same geometry.
-        talvane::view3d::Install3DView(document, [] {
-            BDLRecalcGeometry();
-            return std::make_unique<talvane::geometry::ModaxGeometrySource>();
-        });
-        QObject::connect(document, &CQV2Doc::projectChanged, [] {
-            talvane::planview::DocumentGeometry().Invalidate2DGeometry();
-            talvane::planview::DocumentGeometry().FreeCADFiles();
-        });
-        // Without a main window (the engine did not start, or the program was
-        // started as an automation server) there is nothing to run.
-        if (!app.InitInstance() || !app.MainFrame())
-            return app.ExitInstance();
-        const int result = app.exec();
-        const int exitCode = app.ExitInstance();
-        return result != 0 ? result : exitCode;
+        BDLRecalcGeometry();
+        return std::make_unique<talvane::geometry::ModaxGeometrySource>();
+    });
+    // The 3-D tab of the Building Shell module and Tools > Geometry Data
+    // Listing read the same geometry.
+    talvane::view3d::Install3DView(document, [] {
+        BDLRecalcGeometry();
+        return std::make_unique<talvane::geometry::ModaxGeometrySource>();
+    });
+    QObject::connect(document, &CQV2Doc::projectChanged, [] {
+        talvane::planview::DocumentGeometry().Invalidate2DGeometry();
+        talvane::planview::DocumentGeometry().FreeCADFiles();
+    });
+    // Without a main window (the engine did not start, or the program was
+    // started as an automation server) there is nothing to run.
+    if (!app.InitInstance() || !app.MainFrame())
+        return app.ExitInstance();
+    const int result = app.exec();
+    const int exitCode = app.ExitInstance();
+    return result != 0 ? result : exitCode;
 }
