@@ -1,0 +1,31 @@
+// The polygon store's view of the component model in force (Tamsel32), with
+// the keyword indexes resolved at start-up.
+#pragma once
+
+#include "PolygonStore.h"
+
+namespace talvane::planview {
+
+// The keyword indexes of the program's ID tables.
+PolygonKeywords PolygonKeywordsFromGlobalIDs();
+
+class TamselPolygonModel : public BDLPolygonModel
+{
+public:
+    int CommandOf(int reference) const override;
+    int ActiveReference(int command) const override;
+    int ReadNumber(int command, int keyword, int reference, int element, float& value) const override;
+    int ReadSymbol(int command, int keyword, int reference, int& symbol) const override;
+    int SymbolValue(int symbol) const override;
+    bool IsUnset(float value) const override;
+    bool IsExpressionStatus(int status) const override;
+    int PolygonOfSymbol(int symbol) const override;
+    int SymbolOf(int reference) const override;
+    int FirstReference(int command) const override;
+    int Occurrences(int command) const override;
+    int ParentOf(int reference) const override;
+    int NumPolygonVertices(int polygonReference) const override;
+    bool WriteNumber(int command, int keyword, int reference, int element, float value, int status) override;
+};
+
+}

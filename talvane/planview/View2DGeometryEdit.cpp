@@ -1,0 +1,886 @@
+// The shape view's interaction: mouse modes, picking and dragging vertices
+// with snapping, edit mode with its bars, saving with its checks, the vertex
+// commands, the right-click menus and the status texts.
+#include "PolygonVertexBar.h"
+#include "View2DGeometry.h"
+
+#include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
+#include "common/UIStringData.h"
+#include "geometry/GeoDraw.h"
+#include "geometry/GeoMenu.h"
+#include "talvane/shell/DisplayState.h"
+#include "talvane/uikit/EditFunnel.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace talvane;
+using namespace talvane::planview;
+using talvane::geometry::CZ2Polygon;
+
+namespace {
+
+constexpr const char* kShapeErrorCaption = "Shape Data Error";
+// The band along the window's edges where a drag scrolls the view, and the
+// scroll step.
+constexpr double kScrollBand = 0.05;
+constexpr int kScrollStep = 40;
+constexpr int kAutoScrollMs = 50;
+
+bool editableCommand(int command)
+{
+    return command == kSpaceCommand || command == kPolygonCommand || command == kFloorCommand;
+}
+
+int selectionRadius() { return GetINIInt("preferences", "ShapeVertexSelectionRadius", 5); }
+
+QString UIStringText(int group, int index)
+{
+    const char* text = GetUIString(group, index);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// The main window's status bar, when the view lies in one.
+void ShowStatusText(QWidget* view, const QString& text)
+{
+    if (auto* frame = qobject_cast<QMainWindow*>(view->window()))
+        frame->statusBar()->showMessage(text);
+}
+
+} // namespace
+
+const char* talvane::planview::ShapeDataErrorText(int code)
+{
+    switch (code) {
+    case kShapeTooFewVertices:
+        return "Cannot allow less than three vertices.";
+    case kShapeIntersects:
+        return "This vertex causes an intersection with another shape segment.";
+    case kShapeClockwise:
+        return "Shape vertices must be ordered in a counter-clockwise direction.";
+    case kShapeNotPosted:
+        return "Unable to post data to BDL.";
+    case kShapeNoNewZone:
+        return "Unable to create new wizard zone.";
+    default:
+        return "";
+    }
+}
+
+std::vector<ShapeMenuItem> talvane::planview::BuildShapeMenu(const ShapeMenuState& s)
+{
+    std::vector<ShapeMenuItem> items;
+    auto add = [&](int id, const char* text, bool enabled = true, bool checkable = false, bool checked = false) {
+        items.push_back({id, QString::fromUtf8(text), enabled, checked, checkable});
+    };
+    auto separator = [&] { items.push_back({}); };
+    add(9, "View Properties...");
+    separator();
+    add(1, "Select", true, true, s.mouseMode == kMouseSelect);
+    add(2, "Pan", true, true, s.mouseMode == kMousePan);
+    add(3, "Zoom", true, true, s.mouseMode == kMouseZoom);
+    add(4, "Affect Drawing Only", s.drawingHasLayers, true, s.cadOnly);
+    separator();
+    add(5, "Open Drawing File...", !s.drawingHasLayers);
+    add(6, "Drawing Properties...", s.drawingHasLayers);
+    add(7, "Drawing Layers...", s.drawingHasLayers);
+    if (!s.hosted) {
+        separator();
+        add(8, "Switch to 2-D View");
+    }
+    // The tracer's corrections, only while a tracer exists: a finished trace
+    // (state 88) has none left to ask.
+    if (s.autoPlotState > 0 && s.mouseMode == kMouseSelect && s.tracer.exists) {
+        const bool colinear = s.autoPlotState == 99;
+        separator();
+        bool e12 = false, e13 = false, e14 = false, e16 = false, e17 = false, c17 = false;
+        if (!colinear) {
+            e12 = s.tracer.hasSteps;
+            if (s.tracer.cornerUnderCursor)
+                e13 = e14 = true;
+            else if (s.tracer.deadEndUnderCursor)
+                e16 = true;
+            else if (s.tracer.freePieceUnderCursor)
+                e17 = true;
+            else if (s.tracer.ignoredPieceUnderCursor)
+                e17 = c17 = true;
+        }
+        items.push_back({12, UIStringText(49, 82), e12});
+        items.push_back({13, UIStringText(49, 83), e13});
+        items.push_back({14, UIStringText(49, 84), e14});
+        items.push_back({15, UIStringText(49, colinear ? 88 : 85), true});
+        items.push_back({17, UIStringText(49, 87), e17, c17, true});
+        items.push_back({16, UIStringText(49, 86), e16});
+        items.push_back({18, UIStringText(49, 80), true, s.tracer.markDeadEnds, true});
+    }
+    return items;
+}
+
+// ---- Model and active polygon ------------------------------------------------------
+
+void CView2DGeometry::SetPolygonModel(std::shared_ptr<BDLPolygonModel> model, PolygonKeywords keywords)
+{
+    m_model = std::move(model);
+    m_keywords = keywords;
+}
+
+bool CView2DGeometry::SetActivePolygonSource(int reference)
+{
+    m_activeSource = reference;
+    m_active.ClearHistory();
+    m_activeValid = false;
+    if (!m_model || reference <= 0) {
+        m_active.Reset();
+        viewport()->update();
+        return false;
+    }
+    const int command = m_model->CommandOf(reference);
+    const bool placed = command == kSpaceCommand;
+    m_activeValid = LoadBDLPolygon(m_active, *m_model, m_keywords, reference, placed);
+    m_active.view = m_shapeTransform.get();
+    m_active.closed = m_active.GetVertexCount() > 2;
+    if (!m_activeValid)
+        m_active.Reset();
+    viewport()->update();
+    return m_activeValid;
+}
+
+// ---- Transform --------------------------------------------------------------------
+
+void CView2DGeometry::SyncTransform()
+{
+    LoadShapePolygons();
+    if (m_needExtents || !m_windowSet) {
+        ComputeShapeExtents();
+        ApplySnapDefaults(m_window.resolution * 0.5, m_window.resolution * 0.5);
+        m_snap.gridRadius = m_window.resolution * 0.5;
+    }
+    auto& t = SharedShapeTransform();
+    t.ViewOriginX = m_originX;
+    t.ViewOriginY = m_originY;
+    t.ViewScale = m_viewScale;
+    t.ViewBottom = viewport()->height() - 1;
+}
+
+QPointF CView2DGeometry::WindowToModel(QPoint p)
+{
+    SyncTransform();
+    return {WndXToDiag(p.x()), WndYToDiag(p.y())};
+}
+
+QPoint CView2DGeometry::ModelToWindow(double x, double y)
+{
+    SyncTransform();
+    return {DiagXToWnd(static_cast<float>(x)), DiagYToWnd(static_cast<float>(y))};
+}
+
+void CView2DGeometry::ApplySnapDefaults(double cadRadius, double polygonRadius)
+{
+    m_snap.cadRadius = cadRadius;
+    m_snap.polygonRadius = polygonRadius;
+}
+
+std::optional<SnapHit> CView2DGeometry::SnapAt(QPoint p)
+{
+    SyncTransform();
+    SnapSources sources;
+    sources.polygons.push_back(&m_floorPolygon);
+    for (const auto& space : m_spacePolygons)
+        sources.polygons.push_back(&space);
+    if (m_drawing && m_drawing->hasWindowFunctions()) {
+        sources.drawing = m_drawing;
+        const quillet::CadPoint c = m_drawing->WndToCad(p.x(), p.y());
+        sources.cadX = c.x;
+        sources.cadY = c.y;
+    }
+    sources.gridResolution = m_window.resolution;
+    sources.gridPixelStep = m_gridPixelStep;
+    SnapTransform transform{[](double x) { return DiagXToWnd(static_cast<float>(x)); },
+        [](double y) { return DiagYToWnd(static_cast<float>(y)); }, m_viewScale};
+    const QPointF m(WndXToDiag(p.x()), WndYToDiag(p.y()));
+    return SnapPoint(p.x(), p.y(), m.x(), m.y(), m_snap, sources, transform);
+}
+
+// ---- Mouse modes ------------------------------------------------------------------
+
+void CView2DGeometry::SetMouseMode(int mode)
+{
+    if (mode < kMouseSelect || mode > kMouseZoom)
+        return;
+    m_mouseMode = mode;
+    if (!ShapeMode())
+        return;
+    viewport()->setCursor(mode == kMouseSelect ? Qt::CrossCursor
+            : mode == kMousePan                ? Qt::SizeAllCursor
+                                               : Qt::SizeVerCursor);
+}
+
+void CView2DGeometry::ShapePress(QPoint p)
+{
+    m_prev = p;
+    m_moved = false;
+    m_leftDown = true;
+    m_selectionChanged = false;
+    m_clickedSelected = false;
+    m_lastInside = p;
+    if (m_mouseMode != kMouseSelect || m_editState != kEditing || !m_activeValid)
+        return;
+    SyncTransform();
+    CZ2Polygon& poly = m_active;
+    poly.UpdateWindowPositions();
+    int hit = -1;
+    if (poly.GetVertexCount() > 0) {
+        hit = poly.FindNearestVertex(p.x(), p.y(), selectionRadius(), -1);
+    } else {
+        const auto snapped = SnapAt(p);
+        const QPoint w = snapped ? QPoint(snapped->wx, snapped->wy) : p;
+        const QPointF m = snapped ? QPointF(snapped->x, snapped->y) : QPointF(WndXToDiag(p.x()), WndYToDiag(p.y()));
+        poly.SetPendingPoint(m.x(), m.y(), w.x(), w.y());
+        poly.AddVertex();
+        RefreshVertexBar(false);
+        hit = 0;
+    }
+    if (hit >= 0) {
+        const auto& v = poly.Vertices()[hit];
+        m_snapped = SnapHit{v.x, v.y, v.wx, v.wy};
+        m_vertexDrag = true;
+    }
+    if (poly.GetVertexCount() >= geometry::kVertexLimit)
+        poly.insertMode = false;
+    if (hit >= 0 && hit == poly.selectedVertex) {
+        m_clickedSelected = true;
+    } else if (hit >= 0) {
+        poly.SelectVertex(hit);
+        if (m_vertexBar)
+            m_vertexBar->Grid().SetFocusCell(hit + 1, 1);
+        m_selectionChanged = true;
+    }
+    m_snapped.reset();
+    UpdateStatusTexts(p);
+    viewport()->update();
+}
+
+void CView2DGeometry::ShapeMove(QPoint p, bool leftDown)
+{
+    if (p == m_prev)
+        return;
+    m_moved = true;
+    if (!leftDown) {
+        UpdateStatusTexts(p);
+        m_prev = p;
+        return;
+    }
+    m_status[0].clear();
+    if (m_mouseMode == kMousePan) {
+        m_showGrid = false;
+        PanBy(m_prev, p);
+    } else if (m_mouseMode == kMouseZoom) {
+        m_showGrid = false;
+        if (p.y() > 0 && m_prev.y() > 0)
+            ZoomBy(static_cast<float>(m_prev.y()) / static_cast<float>(p.y()));
+    } else if (m_vertexDrag && m_editState == kEditing) {
+        // A point outside the view is not taken: the drag keeps the last
+        // point inside it.
+        if (viewport()->rect().contains(p))
+            m_lastInside = p;
+        const QPoint at = m_lastInside;
+        m_snapped = SnapAt(at);
+        if (m_snapped)
+            m_active.SetPendingPoint(m_snapped->x, m_snapped->y, m_snapped->wx, m_snapped->wy);
+        else
+            m_active.SetPendingPoint(WndXToDiag(at.x()), WndYToDiag(at.y()), at.x(), at.y());
+        m_bufferedDraw = true;
+        UpdateStatusTexts(at);
+        // Near an edge the view scrolls on a timer while the button is held.
+        const int w = viewport()->width(), h = viewport()->height();
+        const bool band = p.x() > static_cast<int>((1 - kScrollBand) * w) ||
+            p.x() < static_cast<int>(kScrollBand * w) || p.y() > static_cast<int>((1 - kScrollBand) * h) ||
+            p.y() < static_cast<int>(kScrollBand * h);
+        if (band && !m_autoScroll.isActive())
+            m_autoScroll.start(kAutoScrollMs);
+        else if (!band)
+            m_autoScroll.stop();
+        viewport()->update();
+    }
+    m_prev = p;
+}
+
+void CView2DGeometry::AutoScrollStep()
+{
+    if (!m_vertexDrag || !m_leftDown) {
+        m_autoScroll.stop();
+        return;
+    }
+    const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+    const int w = viewport()->width(), h = viewport()->height();
+    int dx = 0, dy = 0;
+    if (p.x() > static_cast<int>((1 - kScrollBand) * w))
+        dx = kScrollStep;
+    else if (p.x() < static_cast<int>(kScrollBand * w))
+        dx = -kScrollStep;
+    if (p.y() > static_cast<int>((1 - kScrollBand) * h))
+        dy = kScrollStep;
+    else if (p.y() < static_cast<int>(kScrollBand * h))
+        dy = -kScrollStep;
+    if (dx == 0 && dy == 0) {
+        m_autoScroll.stop();
+        return;
+    }
+    // The window moves over the model: as a pan the other way.
+    PanBy(QPoint(dx, dy), QPoint(0, 0));
+    const QPoint at(std::clamp(p.x(), 0, w - 1), std::clamp(p.y(), 0, h - 1));
+    m_lastInside = at;
+    m_snapped = SnapAt(at);
+    if (m_snapped)
+        m_active.SetPendingPoint(m_snapped->x, m_snapped->y, m_snapped->wx, m_snapped->wy);
+    else
+        m_active.SetPendingPoint(WndXToDiag(at.x()), WndYToDiag(at.y()), at.x(), at.y());
+    UpdateStatusTexts(at);
+    viewport()->update();
+}
+
+void CView2DGeometry::ShapeRelease(QPoint p)
+{
+    m_leftDown = false;
+    m_autoScroll.stop();
+    if (m_mouseMode == kMousePan || m_mouseMode == kMouseZoom) {
+        RecomputeCentre();
+        m_showGrid = true;
+        viewport()->update();
+        return;
+    }
+    if (m_editState != kEditing || !m_activeValid) {
+        viewport()->update();
+        return;
+    }
+    if (m_vertexDrag) {
+        m_vertexDrag = false;
+        m_bufferedDraw = false;
+        CZ2Polygon& poly = m_active;
+        if (m_moved && poly.hasPendingPoint) {
+            if (m_snapped) {
+                poly.SetPendingPoint(m_snapped->x, m_snapped->y, m_snapped->wx, m_snapped->wy);
+            } else {
+                const QPoint at = viewport()->rect().contains(p) ? p : m_lastInside;
+                poly.SetPendingPoint(WndXToDiag(at.x()), WndYToDiag(at.y()), at.x(), at.y());
+            }
+            m_snapped.reset();
+            const int before = poly.UndoCount();
+            if (poly.AddVertex() && poly.UndoCount() > before && poly.GetVertexCount() > 3 &&
+                poly.SelfIntersects(true, 0, 0, -1)) {
+                // A move that makes the outline cross itself stands only when
+                // the person says so.
+                const int answer = ShowMessageBox(
+                    std::string(ShapeDataErrorText(kShapeIntersects)) + "\n\nKeep this vertex where it is?",
+                    kShapeErrorCaption, MB_YESNO | MB_ICONEXCLAMATION);
+                if (answer != IDYES) {
+                    poly.Undo();
+                    poly.DropLastRedo();
+                }
+            }
+        }
+        poly.ClearPendingPoint();
+        poly.closed = poly.GetVertexCount() > 2;
+        if (poly.GetVertexCount() >= geometry::kVertexLimit)
+            poly.insertMode = false;
+        else if (!m_moved && !m_selectionChanged && m_clickedSelected)
+            poly.insertMode = !poly.insertMode;
+        m_selectionChanged = false;
+        RefreshVertexBar(false);
+        UpdateStatusTexts(p);
+        viewport()->update();
+    }
+}
+
+// ---- Status texts ---------------------------------------------------------------
+
+void CView2DGeometry::UpdateStatusTexts(QPoint p)
+{
+    SyncTransform();
+    double x = WndXToDiag(p.x()), y = WndYToDiag(p.y());
+    if (m_snapped) {
+        x = m_snapped->x;
+        y = m_snapped->y;
+    }
+    if (m_editKind == kEditBDL || m_editKind == 4) {
+        const int command = m_model && m_activeValid ? m_model->CommandOf(m_activeSource) : 0;
+        if (command == kSpaceCommand) {
+            // The floor point in the space's own coordinates.
+            const double c = std::cos(m_active.rotation), s = std::sin(m_active.rotation);
+            const double px = m_active.GetVertexCount() ? m_active.pivotX : 0;
+            const double py = m_active.GetVertexCount() ? m_active.pivotY : 0;
+            const double dx = x - px, dy = y - py;
+            // Turned back counter-clockwise about the placement's pivot, then shifted.
+            const double lx = px + dx * c - dy * s - m_active.shiftX;
+            const double ly = py + dx * s + dy * c - m_active.shiftY;
+            m_status[0] =
+                QString::fromStdString(CoordText("Floor Coord", x, y) + "\t" + CoordText("Space Coord", lx, ly));
+            m_status[1] = QString::fromStdString(CoordText("Space Coord", lx, ly));
+            m_status[2] = QString::fromStdString(CoordText("Floor Coord", x, y));
+        } else {
+            m_status[0] = m_status[1] = QString::fromStdString(CoordText("Polygon Coord", x, y));
+            m_status[2].clear();
+        }
+    } else {
+        m_status[0] = m_status[1] = QString::fromStdString(CoordText("Floor Coord", x, y));
+        m_status[2] = m_editKind == kEditFootprint && m_activeValid
+            ? QString::fromStdString(FootprintStatsText(m_active.GetVertexCount(), m_active.GetArea()))
+            : QString();
+    }
+    const SegmentTexts seg = m_activeValid
+        ? GetSegmentTexts(m_active, m_vertexDrag && m_active.hasPendingPoint, m_active.pendingX, m_active.pendingY)
+        : SegmentTexts{};
+    m_status[3] = QString::fromStdString(seg.deltas);
+    m_status[4] = QString::fromStdString(seg.length);
+    if (m_vertexBar)
+        m_vertexBar->SetTexts(m_status[1], m_status[2]);
+    ShowStatusText(this, m_status[0]);
+}
+
+void CView2DGeometry::ClearStatusTexts()
+{
+    for (QString& s : m_status)
+        s.clear();
+    if (m_vertexBar)
+        m_vertexBar->SetTexts(QString(), QString());
+    ShowStatusText(this, QString());
+}
+
+// ---- Edit mode ------------------------------------------------------------------
+
+void CView2DGeometry::OnEditShape()
+{
+    if (m_editKind != kEditFootprint && m_editKind != kEditZones && !DetailedEditsAllowed()) {
+        ShowMessageBox(UIStringText(10, 158).toStdString(), {}, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!m_activeValid) {
+        int source = 0, command = 0, reference = 0;
+        if (GetActiveObject(source, command, reference) && source == kActiveObjectBDL && editableCommand(command))
+            SetActivePolygonSource(reference);
+    }
+    if (!m_activeValid) {
+        ShowMessageBox("Please select a polygon to edit first.");
+        return;
+    }
+    m_editState = kEditing;
+    m_active.editMode = true;
+    CreateEditBars();
+    if (m_active.selectedVertex < 0) {
+        m_active.SelectVertex(m_active.GetVertexCount() - 1);
+        m_active.insertMode = true;
+    }
+    RefreshVertexBar(true);
+    viewport()->update();
+}
+
+void CView2DGeometry::OnEditDone() { ExitEditMode(true, false, nullptr); }
+
+int CView2DGeometry::AskSave(bool withCancel)
+{
+    const char* question = m_editKind == kEditFootprint ? "Save footprint shape changes?"
+        : m_editKind == kEditZones                      ? "Save thermal zone shape changes?"
+                                                        : "Save changes to current polygon?";
+    return ShowMessageBox(question, {}, (withCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+}
+
+bool CView2DGeometry::ExitEditMode(bool ask, bool closeAllBars, bool* cancel)
+{
+    if (cancel)
+        *cancel = false;
+    bool saved = false;
+    if (m_editState == kEditing) {
+        if (ask && m_activeValid && m_active.CanUndo()) {
+            const int answer = AskSave(cancel != nullptr);
+            if (answer == IDYES) {
+                saved = SaveEditedShape();
+            } else if (answer == IDCANCEL && cancel) {
+                *cancel = true;
+                return false;
+            }
+            m_needRebuild = true;
+        }
+    } else if (!closeAllBars) {
+        return false;
+    }
+    (void)closeAllBars;
+    DestroyEditBars();
+    m_editState = kEditNone;
+    m_active.editMode = false;
+    m_vertexDrag = false;
+    if (m_needRebuild) {
+        // What was not saved is dropped: the polygon as the model holds it.
+        m_needRebuild = false;
+        SetActivePolygonSource(m_activeSource);
+    } else {
+        m_active.selectedVertex = -1;
+        m_active.insertMode = false;
+    }
+    viewport()->update();
+    return saved;
+}
+
+void CView2DGeometry::ShowShapeError(int code)
+{
+    ShowMessageBox(std::string("Error : ") + ShapeDataErrorText(code), kShapeErrorCaption, MB_OK | MB_ICONERROR);
+}
+
+bool CView2DGeometry::SaveEditedShape()
+{
+    if (!m_activeValid)
+        return false;
+    CZ2Polygon& p = m_active;
+    if (p.GetVertexCount() < 3) {
+        ShowShapeError(kShapeTooFewVertices);
+        return false;
+    }
+    if (p.SelfIntersects(false, 0, 0, -1)) {
+        ShowShapeError(kShapeIntersects);
+        return false;
+    }
+    if (p.IsClockwise()) {
+        ShowShapeError(kShapeClockwise);
+        return false;
+    }
+    if (!m_model) {
+        ShowShapeError(kShapeNotPosted);
+        return false;
+    }
+    // A space's polygon goes back into the space's own coordinates.
+    CZ2Polygon edit = p;
+    edit.ClearHistory();
+    if (p.placed)
+        UnplacePolygon(edit);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SaveResult result = SaveBDLPolygon(edit, *m_model, m_keywords);
+    bool ok = result == SaveResult::Saved;
+    if (ok)
+        ok = EditFunnel().process(this, false);
+    EditFunnel().refreshAfter(ok, false);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        if (result == SaveResult::TooFewVertices)
+            ShowShapeError(kShapeTooFewVertices);
+        else
+            ShowShapeError(kShapeNotPosted);
+        return false;
+    }
+    p.ClearHistory();
+    const int selected = p.selectedVertex;
+    const bool insert = p.insertMode;
+    OnGeometryChanged();
+    SetActivePolygonSource(m_activeSource);
+    m_active.editMode = m_editState == kEditing;
+    if (selected < m_active.GetVertexCount()) {
+        m_active.selectedVertex = selected;
+        m_active.insertMode = insert;
+    }
+    RefreshVertexBar(true);
+    return true;
+}
+
+void CView2DGeometry::CreateEditBars()
+{
+    if (m_vertexBar)
+        return;
+    auto* frame = qobject_cast<QMainWindow*>(window());
+    m_vertexBar = new CPolygonVertexBar(frame ? static_cast<QWidget*>(frame) : this);
+    m_vertexBar->Grid().SetVertexOwner(this);
+    if (frame)
+        frame->addDockWidget(Qt::LeftDockWidgetArea, m_vertexBar);
+    else
+        m_vertexBar->setFloating(true);
+    m_vertexBar->show();
+}
+
+void CView2DGeometry::DestroyEditBars()
+{
+    if (!m_vertexBar)
+        return;
+    m_vertexBar->Grid().SetVertexOwner(nullptr);
+    m_vertexBar->hide();
+    m_vertexBar->deleteLater();
+    m_vertexBar = nullptr;
+}
+
+void CView2DGeometry::RefreshVertexBar(bool clear)
+{
+    if (m_vertexBar && m_activeValid)
+        m_vertexBar->ShowVertices(m_active, clear);
+}
+
+// ---- Vertex commands ------------------------------------------------------------
+
+void CView2DGeometry::AfterVertexCommand()
+{
+    m_active.closed = m_active.GetVertexCount() > 2;
+    RefreshVertexBar(true);
+    viewport()->update();
+}
+
+void CView2DGeometry::OnDeleteVertex()
+{
+    if (!m_activeValid)
+        return;
+    if (m_active.DeleteVertex() == CZ2Polygon::DeleteResult::EdgeReferenced)
+        ShowMessageBox("A component's location refers to an edge this deletion would remove; move the component "
+                       "to another edge first.\n(The dialog for moving such locations is not built yet.)",
+            {}, MB_OK | MB_ICONEXCLAMATION);
+    AfterVertexCommand();
+}
+
+void CView2DGeometry::OnUndo()
+{
+    if (m_activeValid)
+        m_active.Undo();
+    AfterVertexCommand();
+}
+
+void CView2DGeometry::OnRedo()
+{
+    if (m_activeValid)
+        m_active.Redo();
+    AfterVertexCommand();
+}
+
+void CView2DGeometry::OnAddVertex(float angleDegrees, float distance)
+{
+    if (m_activeValid)
+        m_active.AddVertexAtAngleDistance(angleDegrees, distance);
+    AfterVertexCommand();
+}
+
+void CView2DGeometry::ApplyTypedVertex(int index, double x, double y)
+{
+    GridPlaceVertex(index, x, y, index >= m_active.GetVertexCount());
+}
+
+bool CView2DGeometry::CommandEnabled(int id) const
+{
+    const bool drawingLayers = m_drawing && m_drawing->GetNumLayers() > 0;
+    switch (id) {
+    case kCmdCadOnly:
+        return ShapeMode() && drawingLayers;
+    case kCmdOpenDrawing:
+        return ShapeMode() && !drawingLayers;
+    case kCmdDeleteVertex:
+        return m_activeValid && m_active.selectedVertex >= 0;
+    case kCmdUndo:
+        return m_activeValid && m_active.CanUndo();
+    case kCmdRedo:
+        return m_activeValid && m_active.CanRedo();
+    case kCmdAddVertex:
+        return m_activeValid && m_active.GetVertexCount() < geometry::kVertexLimit;
+    case kCmdEditShape: {
+        if (!m_activeValid || !ShapeMode() || !m_model)
+            return false;
+        return editableCommand(m_model->CommandOf(m_activeSource));
+    }
+    default:
+        return true;
+    }
+}
+
+// ---- The vertex grid's polygon ---------------------------------------------------
+
+int CView2DGeometry::GridVertexCount() const { return m_activeValid ? m_active.GetVertexCount() : 0; }
+double CView2DGeometry::GridVertexX(int i) const { return m_active.Vertices()[i].x; }
+double CView2DGeometry::GridVertexY(int i) const { return m_active.Vertices()[i].y; }
+int CView2DGeometry::GridSelectedVertex() const { return m_active.selectedVertex; }
+
+void CView2DGeometry::GridPlaceVertex(int index, double x, double y, bool append)
+{
+    if (!m_activeValid)
+        return;
+    const QPoint w = ModelToWindow(x, y);
+    if (append) {
+        if (m_active.GetVertexCount() >= geometry::kVertexLimit)
+            return;
+        m_active.SelectVertex(m_active.GetVertexCount() - 1);
+        m_active.insertMode = true;
+    } else {
+        m_active.selectedVertex = index;
+        m_active.insertMode = false;
+    }
+    m_active.SetPendingPoint(x, y, std::max(0, w.x()), std::max(0, w.y()));
+    m_active.AddVertex();
+    m_active.closed = m_active.GetVertexCount() > 2;
+}
+
+void CView2DGeometry::GridOwnerInvalidate() { viewport()->update(); }
+
+// ---- Data changes ------------------------------------------------------------------
+
+void CView2DGeometry::OnDataChanged()
+{
+    int source = 0, command = 0, reference = 0;
+    const bool active = GetActiveObject(source, command, reference) && source == kActiveObjectBDL;
+    if (active && m_document.SelectGeometryObject(reference, command)) {
+    } else if (auto* selected = m_document.SelectedObject()) {
+        selected->Deselect();
+    }
+    if (ShapeMode()) {
+        if (m_editState == kEditing && m_activeValid && m_active.CanUndo())
+            if (AskSave(false) == IDYES)
+                SaveEditedShape();
+        if (m_editState == kEditing && !(active && editableCommand(command)))
+            ExitEditMode(false, false, nullptr);
+        const int keepState = m_editState;
+        SetActivePolygonSource(active && editableCommand(command) ? reference : 0);
+        m_active.editMode = keepState == kEditing;
+        if (m_editState == kEditing && m_activeValid && m_active.selectedVertex < 0) {
+            m_active.SelectVertex(m_active.GetVertexCount() - 1);
+            m_active.insertMode = true;
+        }
+        RefreshVertexBar(true);
+    }
+    viewport()->update();
+}
+
+// ---- Menus ------------------------------------------------------------------------
+
+std::vector<ShapeMenuItem> CView2DGeometry::ShapeMenuItems() const
+{
+    ShapeMenuState state;
+    state.mouseMode = m_mouseMode;
+    state.drawingHasLayers = m_drawing && m_drawing->GetNumLayers() > 0;
+    state.cadOnly = m_cadOnly;
+    state.autoPlotState = m_autoPlotState;
+    return BuildShapeMenu(state);
+}
+
+void CView2DGeometry::ShowShapeMenu(QPoint global, QPoint)
+{
+    QMenu menu(this);
+    for (const ShapeMenuItem& item : ShapeMenuItems()) {
+        if (item.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(item.text);
+        a->setData(item.id);
+        a->setEnabled(item.enabled);
+        a->setCheckable(item.checkable);
+        a->setChecked(item.checked);
+    }
+    QAction* chosen = menu.exec(global);
+    if (!chosen)
+        return;
+    switch (chosen->data().toInt()) {
+    case 1:
+    case 2:
+    case 3:
+        SetMouseMode(chosen->data().toInt());
+        break;
+    case 4:
+        m_cadOnly = !m_cadOnly;
+        break;
+    case 5:
+        OnOpenCADDrawing();
+        break;
+    case 7:
+        OnCADLayers();
+        break;
+    case 8:
+        ExitEditMode(true, false, nullptr);
+        SetShapeMode(false);
+        break;
+    default:
+        break;
+    }
+    viewport()->update();
+}
+
+std::vector<geometry::C2DGeoData*> CView2DGeometry::ObjectsUnderPoint(QPoint point)
+{
+    std::vector<geometry::C2DGeoData*> found;
+    auto* floor = m_document.ActiveFloorObject();
+    if (!floor)
+        return found;
+    auto shown = [this](const geometry::C2DSpaceGeoData& space) {
+        return space.kindBit < 0 || (space.kindBit & m_spaceFilter) != 0;
+    };
+    for (auto& space : floor->spaces) {
+        if (!shown(*space))
+            continue;
+        for (auto& wall : space->walls) {
+            for (auto& window : wall->windows)
+                if (geometry::HitTest(*window, point))
+                    found.push_back(window.get());
+            for (auto& door : wall->doors)
+                if (geometry::HitTest(*door, point))
+                    found.push_back(door.get());
+        }
+    }
+    for (auto& space : floor->spaces)
+        if (shown(*space))
+            for (auto& wall : space->walls)
+                if (geometry::HitTest(*wall, point))
+                    found.push_back(wall.get());
+    for (auto& space : floor->spaces)
+        if (shown(*space) && geometry::HitTest(*space, point))
+            found.push_back(space.get());
+    if (geometry::HitTest(*floor, point))
+        found.push_back(floor);
+    return found;
+}
+
+void CView2DGeometry::ShowPlanMenu(QPoint global, QPoint local, bool rightButton)
+{
+    const auto objects = ObjectsUnderPoint(local);
+    QMenu menu(this);
+    int position = 0;
+    for (auto* object : objects) {
+        ++position;
+        if (rightButton) {
+            geometry::AppendToContextMenu(*object, &menu, position);
+        } else {
+            QAction* a = menu.addAction(QString::fromStdString(object->name));
+            a->setData(position);
+        }
+        geometry::SetMenuItemBitmapByKind(&menu, position - 1, object->command);
+    }
+    if (rightButton) {
+        if (!objects.empty())
+            menu.addSeparator();
+        const char* filters[] = {"Show Conditioned Spaces", "Show Unconditioned Spaces", "Show Plenums"};
+        for (int i = 0; i < 3; ++i) {
+            QAction* a = menu.addAction(QString::fromUtf8(filters[i]));
+            a->setCheckable(true);
+            a->setChecked(m_spaceFilter & (1 << i));
+            a->setData(-(i + 1));
+        }
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Switch to Polygon View"))->setData(-4);
+    }
+    if (menu.isEmpty())
+        return;
+    QAction* chosen = menu.exec(global);
+    if (!chosen)
+        return;
+    const int id = chosen->data().toInt();
+    if (id == -4) {
+        SetShapeMode(true);
+    } else if (id < 0) {
+        SetSpaceFilter(m_spaceFilter ^ (1 << (-id - 1)));
+    } else if (!rightButton && id >= 1 && id <= static_cast<int>(objects.size())) {
+        if (auto* previous = m_document.SelectedObject())
+            previous->Deselect();
+        geometry::C2DGeoData* object = objects[id - 1];
+        m_document.SelectGeometryObject(object->reference, object->command);
+        object->selected = true;
+        SetActiveObject(kActiveObjectBDL, object->command, object->reference);
+        OnDataChanged();
+    }
+    viewport()->update();
+}
