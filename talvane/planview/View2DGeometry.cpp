@@ -110,6 +110,7 @@ CView2DGeometry::CView2DGeometry(CDocumentGeometry& document, GeometrySourceFact
     m_autoScroll.setInterval(50);
     connect(&m_autoScroll, &QTimer::timeout, this, [this] { AutoScrollStep(); });
     setFocusPolicy(Qt::StrongFocus);
+    CreateNavigationBar(false);
 }
 
 CView2DGeometry::~CView2DGeometry() = default;
@@ -139,6 +140,8 @@ void CView2DGeometry::SetShapeMode(bool on)
     } else {
         m_needExtents = true;
     }
+    SetMouseMode(m_mouseMode);
+    UpdateCommandUI();
     viewport()->update();
 }
 
@@ -738,6 +741,8 @@ void CView2DGeometry::contextMenuEvent(QContextMenuEvent* event)
 void CView2DGeometry::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    m_navBarPos = QPoint(-1, -1);
+    PlaceBars();
     if (ShapeMode())
         m_needExtents = true;
 }

@@ -37,6 +37,9 @@ using GeometrySourceFactory = std::function<std::unique_ptr<geometry::GeometrySo
 // modelReady (may be empty) says whether the BDL model may be read now.
 void RegisterPlanTab(GeometrySourceFactory sources, std::function<bool()> modelReady = {});
 
+// Typed and placed coordinates lie within this many feet of the origin.
+inline constexpr double kMaxCoordinate = 1000000.0;
+
 // Mouse modes of the shape view.
 inline constexpr int kMouseSelect = 1;
 inline constexpr int kMousePan = 2;
@@ -107,6 +110,9 @@ std::vector<ShapeMenuItem> BuildShapeMenu(const ShapeMenuState& state);
 }
 
 class CPolygonVertexBar;
+class QAction;
+class QLineEdit;
+class QToolBar;
 
 class CView2DGeometry : public QAbstractScrollArea,
                         public talvane::workspace::MainTabPage,
@@ -214,6 +220,19 @@ public:
     // 3 and 4 the segment texts.
     QString StatusText(int i) const { return i >= 0 && i < 5 ? m_status[i] : QString(); }
     CPolygonVertexBar* VertexBar() const { return m_vertexBar; }
+    // The bars: the navigation bar while not editing, the editing and
+    // add-vertex bars while editing (null when not shown).
+    bool CreateNavigationBar(bool noFloat);
+    QToolBar* NavigationBar() const { return m_navBar; }
+    QToolBar* EditingBar() const { return m_editBar; }
+    QToolBar* AddVertexBar() const { return m_addBar; }
+    QLineEdit* AddAngleEdit() const { return m_addAngle; }
+    QLineEdit* AddDistanceEdit() const { return m_addDist; }
+    // Runs a command of the view's command table (as its bar button does).
+    void RunCommand(int id);
+    // The bar action of a command (null when no bar shows it).
+    QAction* CommandAction(int id) const;
+    void UpdateCommandUI();
     // The shape menu's current items (what a right click shows).
     std::vector<talvane::planview::ShapeMenuItem> ShapeMenuItems() const;
     // Plan mode: the objects under a point, in the order the menus list
@@ -275,6 +294,9 @@ private:
     void ShowShapeError(int code);
     void CreateEditBars();
     void DestroyEditBars();
+    QToolBar* MakeBar(int barID);
+    void PlaceBars();
+    void OnAddVertexCommand();
     void AfterVertexCommand();
 
     talvane::planview::CDocumentGeometry& m_document;
@@ -338,4 +360,10 @@ private:
     QTimer m_autoScroll;
     QString m_status[5];
     CPolygonVertexBar* m_vertexBar = nullptr;
+    QToolBar* m_navBar = nullptr;
+    QToolBar* m_editBar = nullptr;
+    QToolBar* m_addBar = nullptr;
+    QLineEdit* m_addAngle = nullptr;
+    QLineEdit* m_addDist = nullptr;
+    QPoint m_navBarPos{-1, -1};
 };

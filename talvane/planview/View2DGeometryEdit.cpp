@@ -2,6 +2,7 @@
 // with snapping, edit mode with its bars, saving with its checks, the vertex
 // commands, the right-click menus and the status texts.
 #include "PolygonVertexBar.h"
+#include "ShapeBars.h"
 #include "View2DGeometry.h"
 
 #include "common/MessageBox.h"
@@ -12,14 +13,18 @@
 #include "talvane/shell/DisplayState.h"
 #include "talvane/uikit/EditFunnel.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +156,7 @@ bool CView2DGeometry::SetActivePolygonSource(int reference)
     m_active.closed = m_active.GetVertexCount() > 2;
     if (!m_activeValid)
         m_active.Reset();
+    UpdateCommandUI();
     viewport()->update();
     return m_activeValid;
 }
@@ -397,6 +403,7 @@ void CView2DGeometry::ShapeRelease(QPoint p)
             poly.insertMode = !poly.insertMode;
         m_selectionChanged = false;
         RefreshVertexBar(false);
+        UpdateCommandUI();
         UpdateStatusTexts(p);
         viewport()->update();
     }
@@ -481,6 +488,7 @@ void CView2DGeometry::OnEditShape()
         m_active.insertMode = true;
     }
     RefreshVertexBar(true);
+    UpdateCommandUI();
     viewport()->update();
 }
 
@@ -513,8 +521,9 @@ bool CView2DGeometry::ExitEditMode(bool ask, bool closeAllBars, bool* cancel)
     } else if (!closeAllBars) {
         return false;
     }
-    (void)closeAllBars;
     DestroyEditBars();
+    if (!closeAllBars)
+        CreateNavigationBar(false);
     m_editState = kEditNone;
     m_active.editMode = false;
     m_vertexDrag = false;
@@ -591,6 +600,17 @@ bool CView2DGeometry::SaveEditedShape()
 
 void CView2DGeometry::CreateEditBars()
 {
+    if (m_navBar) {
+        m_navBarPos = m_navBar->pos();
+        m_navBar->deleteLater();
+        m_navBar = nullptr;
+    }
+    if (!m_editBar)
+        m_editBar = MakeBar(kEditingBarID);
+    if (!m_addBar)
+        m_addBar = MakeBar(kAddVertexBarID);
+    PlaceBars();
+    UpdateCommandUI();
     if (m_vertexBar)
         return;
     auto* frame = qobject_cast<QMainWindow*>(window());
@@ -605,6 +625,13 @@ void CView2DGeometry::CreateEditBars()
 
 void CView2DGeometry::DestroyEditBars()
 {
+    for (QToolBar** bar : {&m_editBar, &m_addBar})
+        if (*bar) {
+            (*bar)->hide();
+            (*bar)->deleteLater();
+            *bar = nullptr;
+        }
+    m_addAngle = m_addDist = nullptr;
     if (!m_vertexBar)
         return;
     m_vertexBar->Grid().SetVertexOwner(nullptr);
@@ -625,6 +652,7 @@ void CView2DGeometry::AfterVertexCommand()
 {
     m_active.closed = m_active.GetVertexCount() > 2;
     RefreshVertexBar(true);
+    UpdateCommandUI();
     viewport()->update();
 }
 
@@ -882,5 +910,271 @@ void CView2DGeometry::ShowPlanMenu(QPoint global, QPoint local, bool rightButton
         SetActiveObject(kActiveObjectBDL, object->command, object->reference);
         OnDataChanged();
     }
+    viewport()->update();
+}
+
+// ---- Bars -------------------------------------------------------------------------
+
+namespace {
+
+struct CommandText
+{
+    int id;
+    const char* tip;
+    const char* prompt;
+};
+
+const CommandText kCommandTexts[] = {
+    {kCmdShapeMode, "Shape view mode", "Switch into Shape view mode"},
+    {kCmdPlanMode, "2-D floor plan view mode", "Switch into the standard 2-D floor plan view mode"},
+    {kCmdSelectMode, "Shape segment/vertex selection mode", "Shape segment/vertex selection mode"},
+    {kCmdZoomMode, "Zoom in/out", "Zoom in/out by clicking the left mouse button and dragging the mouse up and down"},
+    {kCmdPanMode, "Pan the diagram", "Pan the diagram by clicking the left mouse button and dragging the mouse"},
+    {kCmdCadOnly, "Zoom/Pan on drawing only", "Perform zoom and pan operations on the drawing only"},
+    {kCmdOpenDrawing, "Open drawing file", "Open a drawing file"},
+    {32906, "Drawing properties", "View the properties which describe the drawing units"},
+    {32907, "Drawing layers", "View and/or toggle the drawing layers"},
+    {32923, "Create new Floor", ""},
+    {32924, "Create new Space", ""},
+    {32925, "Create new Shape", ""},
+    {kCmdDeleteVertex, "Delete Vertex", "Delete currently selected vertex"},
+    {kCmdUndo, "Undo", "Undoes the last action"},
+    {kCmdRedo, "Redo", "Redoes the previously undone action"},
+    {kCmdAddVertex, "Add new vertex based on entered Angle and Distance", ""},
+    {kCmdEditDone, "Done editing shape", "Leave edit/create mode"},
+    {kCmdEditShape, "Edit selected shape", "Edit an existing shape"},
+};
+
+const CommandText* commandText(int id)
+{
+    for (const CommandText& t : kCommandTexts)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+QToolBar* CView2DGeometry::MakeBar(int barID)
+{
+    RegisterShapeBarBitmaps();
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ShapeBar%1").arg(barID));
+    bar->setIconSize(QSize(kToolButtonWidth, kToolButtonHeight));
+    bar->setAutoFillBackground(true);
+    auto* viewModes = new QActionGroup(bar);
+    auto* mouseModes = new QActionGroup(bar);
+    for (int id : BarLayout(barID)) {
+        if (id == kBarSeparator) {
+            bar->addSeparator();
+            continue;
+        }
+        if (id == kBarSpacer) {
+            auto* spacer = new QWidget(bar);
+            spacer->setFixedWidth(6);
+            bar->addWidget(spacer);
+            continue;
+        }
+        if (id == 32917 || id == 32919) {
+            bar->addWidget(new QLabel(id == 32917 ? QStringLiteral(" Angle:") : QStringLiteral("  Distance:"), bar));
+            continue;
+        }
+        if (id == 32918 || id == 32920) {
+            auto* edit = new QLineEdit(QStringLiteral("0"), bar);
+            edit->setFixedWidth(60);
+            edit->setObjectName(id == 32918 ? QStringLiteral("PolyWndAddAngle") : QStringLiteral("PolyWndAddDist"));
+            (id == 32918 ? m_addAngle : m_addDist) = edit;
+            connect(edit, &QLineEdit::textChanged, this, [this] { UpdateCommandUI(); });
+            bar->addWidget(edit);
+            continue;
+        }
+        QAction* action = nullptr;
+        if (id == kCmdEditShape || id == kCmdEditDone || id == kCmdAddVertex) {
+            action = bar->addAction(id == kCmdEditShape ? QStringLiteral("Edit")
+                    : id == kCmdEditDone                ? QStringLiteral("Done")
+                                                        : QStringLiteral("Add"));
+        } else {
+            action = bar->addAction(QIcon(QPixmap::fromImage(ShapeBarButton(barID, id))), QString());
+        }
+        action->setData(id);
+        if (const CommandText* t = commandText(id)) {
+            action->setToolTip(QString::fromUtf8(t->tip));
+            action->setStatusTip(QString::fromUtf8(t->prompt));
+        }
+        if (id == kCmdShapeMode || id == kCmdPlanMode) {
+            action->setCheckable(true);
+            viewModes->addAction(action);
+        } else if (id == kCmdSelectMode || id == kCmdZoomMode || id == kCmdPanMode) {
+            action->setCheckable(true);
+            mouseModes->addAction(action);
+        } else if (id == kCmdCadOnly) {
+            action->setCheckable(true);
+        }
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    }
+    bar->adjustSize();
+    bar->show();
+    bar->raise();
+    return bar;
+}
+
+void CView2DGeometry::PlaceBars()
+{
+    // Floating at the window's top right, the add-vertex bar below the
+    // editing bar.
+    const int right = width() - 35;
+    if (m_navBar) {
+        m_navBar->adjustSize();
+        if (m_navBarPos.x() < 0)
+            m_navBarPos = QPoint(std::max(0, right - m_navBar->width()), 10);
+        m_navBar->move(m_navBarPos);
+    }
+    if (m_editBar) {
+        m_editBar->adjustSize();
+        m_editBar->move(std::max(0, right - m_editBar->width()), 10);
+    }
+    if (m_addBar) {
+        m_addBar->adjustSize();
+        m_addBar->move(std::max(0, right - m_addBar->width()), 60);
+    }
+}
+
+bool CView2DGeometry::CreateNavigationBar(bool noFloat)
+{
+    m_editState = kEditNone;
+    if (!m_navBar)
+        m_navBar = MakeBar(kNavigationBarID);
+    if (!m_navBar)
+        return false;
+    if (!noFloat)
+        PlaceBars();
+    UpdateCommandUI();
+    return true;
+}
+
+QAction* CView2DGeometry::CommandAction(int id) const
+{
+    for (QToolBar* bar : {m_navBar, m_editBar, m_addBar})
+        if (bar)
+            for (QAction* a : bar->actions())
+                if (a->data().toInt() == id && !a->isSeparator())
+                    return a;
+    return nullptr;
+}
+
+void CView2DGeometry::UpdateCommandUI()
+{
+    for (QToolBar* bar : {m_navBar, m_editBar, m_addBar}) {
+        if (!bar)
+            continue;
+        for (QAction* a : bar->actions()) {
+            const int id = a->data().toInt();
+            if (id <= 0)
+                continue;
+            switch (id) {
+            case kCmdShapeMode:
+                a->setChecked(ShapeMode());
+                break;
+            case kCmdPlanMode:
+                a->setChecked(!ShapeMode());
+                break;
+            case kCmdSelectMode:
+            case kCmdZoomMode:
+            case kCmdPanMode:
+                a->setChecked((id == kCmdSelectMode && m_mouseMode == kMouseSelect) ||
+                    (id == kCmdZoomMode && m_mouseMode == kMouseZoom) ||
+                    (id == kCmdPanMode && m_mouseMode == kMousePan));
+                break;
+            case kCmdCadOnly:
+                a->setChecked(m_cadOnly);
+                break;
+            default:
+                break;
+            }
+            bool enabled = CommandEnabled(id);
+            if (id == 32906 || id == 32907)
+                enabled = CommandEnabled(kCmdCadOnly);
+            if (id == 32923 || id == 32924 || id == 32925)
+                enabled = false;
+            if (id == kCmdAddVertex)
+                enabled = enabled && m_addAngle && m_addDist && !m_addAngle->text().trimmed().isEmpty() &&
+                    !m_addDist->text().trimmed().isEmpty();
+            a->setEnabled(enabled);
+        }
+    }
+}
+
+void CView2DGeometry::OnAddVertexCommand()
+{
+    if (!m_addAngle || !m_addDist)
+        return;
+    bool okAngle = false, okDist = false;
+    const double angle = m_addAngle->text().trimmed().toDouble(&okAngle);
+    const double dist = m_addDist->text().trimmed().toDouble(&okDist);
+    if (!okAngle || !okDist || !std::isfinite(angle) || !std::isfinite(dist) || std::abs(dist) > kMaxCoordinate) {
+        ShowMessageBox(
+            "Enter the angle in degrees and the distance in feet as numbers.", {}, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    OnAddVertex(static_cast<float>(angle), static_cast<float>(dist));
+    m_addAngle->setText(QStringLiteral("0"));
+    m_addDist->setText(QStringLiteral("0"));
+}
+
+void CView2DGeometry::RunCommand(int id)
+{
+    switch (id) {
+    case kCmdShapeMode:
+        SetShapeMode(true);
+        break;
+    case kCmdPlanMode:
+        ExitEditMode(true, false, nullptr);
+        SetShapeMode(false);
+        break;
+    case kCmdSelectMode:
+        SetMouseMode(kMouseSelect);
+        break;
+    case kCmdZoomMode:
+        SetMouseMode(kMouseZoom);
+        break;
+    case kCmdPanMode:
+        SetMouseMode(kMousePan);
+        break;
+    case kCmdCadOnly:
+        m_cadOnly = !m_cadOnly;
+        break;
+    case kCmdOpenDrawing:
+        OnOpenCADDrawing();
+        break;
+    case 32906:
+        ShowMessageBox("The drawing properties dialog is not built yet: the drawing keeps the scale, origin and "
+                       "azimuth it was read with.",
+            {}, MB_OK | MB_ICONINFORMATION);
+        break;
+    case 32907:
+        OnCADLayers();
+        break;
+    case kCmdDeleteVertex:
+        OnDeleteVertex();
+        break;
+    case kCmdUndo:
+        OnUndo();
+        break;
+    case kCmdRedo:
+        OnRedo();
+        break;
+    case kCmdAddVertex:
+        OnAddVertexCommand();
+        break;
+    case kCmdEditDone:
+        OnEditDone();
+        break;
+    case kCmdEditShape:
+        OnEditShape();
+        break;
+    default:
+        break;
+    }
+    UpdateCommandUI();
     viewport()->update();
 }

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <cmath>
 #include <utility>
 
 namespace talvane {
@@ -19,6 +20,7 @@ namespace gl = gridlogic;
 namespace {
 
 constexpr int kMaxVertices = 120;
+constexpr double kMaxVertexCoordinate = 1000000.0;
 
 } // namespace
 
@@ -45,8 +47,13 @@ void CQVGridCtrl::OnEndEditCell(int row, int col, const QString& text)
         CGridCtrl::OnEndEditCell(row, col, old);
         return;
     }
-    if (!StringToDouble(bytes.constData(), &value)) {
+    if (!StringToDouble(bytes.constData(), &value) || !std::isfinite(value)) {
         ShowMessageBox("Invalid numeric entry.");
+        CGridCtrl::OnEndEditCell(row, col, old);
+        return;
+    }
+    if (std::abs(value) > kMaxVertexCoordinate) {
+        ShowMessageBox("A coordinate must lie within 1,000,000 ft of the origin.");
         CGridCtrl::OnEndEditCell(row, col, old);
         return;
     }

@@ -3,6 +3,7 @@
 // saving with its checks, data changes, the right-click menus, the vertex
 // bar and the program grid.
 #include "planview/PolygonVertexBar.h"
+#include "planview/ShapeBars.h"
 #include "planview/View2DGeometry.h"
 
 #include "FakeGeometrySource.h"
@@ -12,8 +13,10 @@
 #include "talvane/shell/DisplayState.h"
 #include "uikit/QVGridCtrl.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QtTest>
 
@@ -144,6 +147,7 @@ private slots:
     void vertexBarRows();
     void gridCopiesKeepTheirTexts();
     void gridVertexEditing();
+    void barsSwapWithEditMode();
 };
 
 void View2DGeometryEditTest::enteringAndLeavingEditMode()
@@ -450,6 +454,13 @@ void View2DGeometryEditTest::gridVertexEditing()
     QCOMPARE(g.GetItemText(2, 1), QString("30.0"));
     g.OnEndEditCell(2, 1, "");
     QVERIFY(box.saw("You are not allowed to clear an entry via the grid.\nPlease use the delete key."));
+    box.boxes.clear();
+    for (const char* bad : {"nan", "inf", "1e7", "-1000000.5"}) {
+        g.OnEndEditCell(2, 1, bad);
+        QVERIFY2(box.boxes.size() == 1, bad);
+        box.boxes.clear();
+        QCOMPARE(g.GetItemText(2, 1), QString("30.0"));
+    }
     QCOMPARE(e.polygon().Vertices()[1].x, 30.0);
     // An existing row moves its vertex.
     g.OnEndEditCell(2, 1, "31");
@@ -468,6 +479,55 @@ void View2DGeometryEditTest::gridVertexEditing()
     g.SetReadOnly(true);
     g.OnEditCell(2, 1, QPoint(-1, -1), 0);
     QVERIFY(!g.IsItemEditing(2, 1));
+}
+
+void View2DGeometryEditTest::barsSwapWithEditMode()
+{
+    // The bars' pictures: one 16 x 15 button per picture command.
+    for (int bar : {kNavigationBarID, kEditingBarID}) {
+        const QImage strip = ShapeBarStrip(bar);
+        QCOMPARE(strip.height(), kToolButtonHeight);
+        QCOMPARE(strip.width(), static_cast<int>(BarPictureCommands(bar).size()) * kToolButtonWidth);
+        QVERIFY(!ShapeBarButton(bar, kCmdSelectMode).isNull());
+    }
+    QVERIFY(!ShapeBarStrip(kAddVertexBarID).isNull());
+
+    Messages box;
+    Editor e;
+    QVERIFY(e.view->NavigationBar());
+    QVERIFY(!e.view->EditingBar());
+    QVERIFY(e.view->CommandAction(kCmdEditShape)->isEnabled());
+    QVERIFY(!e.view->CommandAction(32924)->isEnabled());
+    e.view->CommandAction(kCmdEditShape)->trigger();
+    QCOMPARE(e.view->EditState(), kEditing);
+    QVERIFY(!e.view->NavigationBar());
+    QVERIFY(e.view->EditingBar() && e.view->AddVertexBar());
+    QVERIFY(!e.view->CommandAction(kCmdUndo)->isEnabled());
+
+    // Add by angle and distance from the typed values, which go back to 0.
+    e.polygon().SelectVertex(1);
+    e.view->AddAngleEdit()->setText("-90");
+    e.view->AddDistanceEdit()->setText("10");
+    e.view->CommandAction(kCmdAddVertex)->trigger();
+    QCOMPARE(e.polygon().GetVertexCount(), 5);
+    QCOMPARE(e.polygon().Vertices()[2].x, 30.0);
+    QCOMPARE(e.polygon().Vertices()[2].y, 10.0);
+    QCOMPARE(e.view->AddDistanceEdit()->text(), QString("0"));
+    QVERIFY(e.view->CommandAction(kCmdUndo)->isEnabled());
+    // Text that is no number adds nothing.
+    e.view->AddAngleEdit()->setText("abc");
+    e.view->AddDistanceEdit()->setText("10");
+    e.view->CommandAction(kCmdAddVertex)->trigger();
+    QCOMPARE(e.polygon().GetVertexCount(), 5);
+    QCOMPARE(box.boxes.size(), size_t(1));
+
+    // Done asks about the unsaved change; No keeps the model as it was.
+    box.answer = IDNO;
+    e.view->CommandAction(kCmdEditDone)->trigger();
+    QCOMPARE(e.view->EditState(), kEditNone);
+    QVERIFY(e.view->NavigationBar());
+    QVERIFY(!e.view->EditingBar());
+    QCOMPARE(e.polygon().GetVertexCount(), 4);
 }
 
 QTEST_MAIN(View2DGeometryEditTest)
