@@ -152,12 +152,22 @@ void CollectVertexReferences(CZ2Polygon& polygon, const BDLPolygonModel& model, 
     }
 }
 
-SaveResult SaveBDLPolygon(const CZ2Polygon& polygon, BDLPolygonModel& model, const PolygonKeywords& kw)
+SaveResult SaveBDLPolygon(CZ2Polygon& polygon, BDLPolygonModel& model, const PolygonKeywords& kw)
 {
-    const int ref = polygon.polygonReference;
     const int n = polygon.GetVertexCount();
     if (n < 3)
         return SaveResult::TooFewVertices;
+    bool created = false;
+    if (polygon.polygonReference <= 0 && !polygon.fromDatabase) {
+        const int command = model.CommandOf(polygon.source);
+        if (command == kFloorCommand || command == kSpaceCommand) {
+            if (!model.PolygonRefusal(polygon.source).empty())
+                return SaveResult::NotSwitchable;
+            polygon.polygonReference = model.CreatePolygonFor(polygon.source);
+            created = polygon.polygonReference > 0;
+        }
+    }
+    const int ref = polygon.polygonReference;
     if (ref <= 0)
         return SaveResult::NoPolygon;
     const int m = std::clamp(model.NumPolygonVertices(ref), 0, kVertexLimit);
@@ -192,6 +202,8 @@ SaveResult SaveBDLPolygon(const CZ2Polygon& polygon, BDLPolygonModel& model, con
     }
     for (int k = n; k < m && ok; ++k)
         ok = write(k, 0, kUnsetValue, kStatusUnset) && write(k, 1, kUnsetValue, kStatusUnset);
+    if (ok && created)
+        ok = model.UsePolygon(polygon.source, ref);
     if (ok)
         return SaveResult::Saved;
     for (int w = written - 1; w >= 0; --w) {

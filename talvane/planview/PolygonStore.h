@@ -66,6 +66,16 @@ public:
     // Stores one element of a number keyword with a data status; false
     // when the model refused it.
     virtual bool WriteNumber(int command, int keyword, int reference, int element, float value, int status) = 0;
+    // A FLOOR or SPACE drawn as a WIDTH x DEPTH rectangle gets a POLYGON of
+    // its own when its shape is first saved: the new POLYGON's reference (0
+    // when none could be made), then, once its vertices are written, the
+    // component's SHAPE and POLYGON name it (false when refused).
+    virtual int CreatePolygonFor(int source) = 0;
+    // Why the component cannot be switched over to a POLYGON of its own
+    // (other components are LIKE it and would take the POLYGON with their
+    // own WIDTH and DEPTH); empty when it can.
+    virtual std::string PolygonRefusal(int source) const = 0;
+    virtual bool UsePolygon(int source, int polygonReference) = 0;
 };
 
 // Loads a BDL polygon: source < 1 is the active POLYGON; a FLOOR or SPACE
@@ -89,12 +99,15 @@ enum class SaveResult {
     NoPolygon, // no POLYGON component holds the vertices
     EdgeReferenced, // a child's location names an edge the polygon lost
     Refused, // the model refused a value: everything was put back
+    NotSwitchable, // a rectangle component others are LIKE: nothing written
 };
 
 // Writes the polygon's vertices V1..Vn and unsets the POLYGON's vertices
 // beyond them. All or nothing: every vertex value and data status is read
-// first, and when the model refuses any write they are written back.
-SaveResult SaveBDLPolygon(const geometry::CZ2Polygon& polygon, BDLPolygonModel& model, const PolygonKeywords& kw);
+// first, and when the model refuses any write they are written back. A
+// FLOOR or SPACE without a POLYGON gets one (its reference is stored in the
+// polygon) and is switched over to it once the vertices stand.
+SaveResult SaveBDLPolygon(geometry::CZ2Polygon& polygon, BDLPolygonModel& model, const PolygonKeywords& kw);
 
 // ---- The wizard data of the building database ----
 

@@ -4,6 +4,8 @@
 
 #include "PolygonStore.h"
 
+#include <string>
+
 namespace talvane::planview {
 
 // The keyword indexes of the program's ID tables.
@@ -12,6 +14,7 @@ PolygonKeywords PolygonKeywordsFromGlobalIDs();
 class TamselPolygonModel : public BDLPolygonModel
 {
 public:
+    explicit TamselPolygonModel(PolygonKeywords kw) : keywords(kw) { }
     int CommandOf(int reference) const override;
     int ActiveReference(int command) const override;
     int ReadNumber(int command, int keyword, int reference, int element, float& value) const override;
@@ -26,6 +29,13 @@ public:
     int ParentOf(int reference) const override;
     int NumPolygonVertices(int polygonReference) const override;
     bool WriteNumber(int command, int keyword, int reference, int element, float value, int status) override;
+    int CreatePolygonFor(int source) override;
+    std::string PolygonRefusal(int source) const override;
+    bool UsePolygon(int source, int polygonReference) override;
+
+    // Keyword indexes of SHAPE and POLYGON (they may come from the program's
+    // ID tables or be looked up by name).
+    PolygonKeywords keywords;
 };
 
 }

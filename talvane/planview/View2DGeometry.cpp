@@ -77,7 +77,8 @@ void talvane::planview::RegisterPlanTab(GeometrySourceFactory sources, std::func
         [sources, modelReady](QWidget* parent, int) {
             auto* view = new CView2DGeometry(DocumentGeometry(), sources, parent);
             view->SetModelReady(modelReady);
-            view->SetPolygonModel(std::make_shared<TamselPolygonModel>(), PolygonKeywordsFromGlobalIDs());
+            view->SetPolygonModel(
+                std::make_shared<TamselPolygonModel>(PolygonKeywordsFromGlobalIDs()), PolygonKeywordsFromGlobalIDs());
             return view;
         },
         ModuleBit(kModuleShell));
@@ -398,6 +399,9 @@ void CView2DGeometry::InitShapeTransform()
     t.ViewOriginY = m_originY;
     t.ViewScale = m_viewScale;
     t.ViewBottom = m_viewScale > 0.0f ? h - 1 : 0;
+    // The snap radii follow the grid.
+    ApplySnapDefaults(m_window.resolution * 0.5, m_window.resolution * 0.5);
+    m_snap.gridRadius = m_window.resolution * 0.5;
     RecomputeCentre();
 }
 

@@ -166,11 +166,8 @@ bool CView2DGeometry::SetActivePolygonSource(int reference)
 void CView2DGeometry::SyncTransform()
 {
     LoadShapePolygons();
-    if (m_needExtents || !m_windowSet) {
+    if (m_needExtents || !m_windowSet)
         ComputeShapeExtents();
-        ApplySnapDefaults(m_window.resolution * 0.5, m_window.resolution * 0.5);
-        m_snap.gridRadius = m_window.resolution * 0.5;
-    }
     auto& t = SharedShapeTransform();
     t.ViewOriginX = m_originX;
     t.ViewOriginY = m_originY;
@@ -580,6 +577,10 @@ bool CView2DGeometry::SaveEditedShape()
     if (!ok) {
         if (result == SaveResult::TooFewVertices)
             ShowShapeError(kShapeTooFewVertices);
+        else if (result == SaveResult::NotSwitchable)
+            ShowMessageBox(std::string("Error : ") + ShapeDataErrorText(kShapeNotPosted) + "\n\n" +
+                    m_model->PolygonRefusal(edit.source),
+                kShapeErrorCaption, MB_OK | MB_ICONERROR);
         else
             ShowShapeError(kShapeNotPosted);
         return false;

@@ -6,6 +6,7 @@
 #include "planview/PolygonStore.h"
 
 #include <map>
+#include <string>
 #include <tuple>
 
 namespace talvane::planview::testing {
@@ -102,6 +103,22 @@ public:
         while (n < geometry::kVertexLimit && ReadNumber(0, 1000 + n, polygon, 0, v) != 0 && v != kUnsetValue)
             ++n;
         return n;
+    }
+    int created = 0; // the reference CreatePolygonFor hands out (0: refuses)
+    std::string refusal;
+    std::string PolygonRefusal(int) const override { return refusal; }
+    int usedBy = 0;
+    int CreatePolygonFor(int) override
+    {
+        if (created > 0)
+            commands[created] = kPolygonCommand;
+        return created;
+    }
+    bool UsePolygon(int source, int polygon) override
+    {
+        usedBy = source;
+        values[{11, source, 0}] = {static_cast<float>(500 + polygon), 5};
+        return true;
     }
     bool WriteNumber(int, int keyword, int reference, int element, float value, int status) override
     {

@@ -51,6 +51,26 @@ TEST(PolygonStore, AFloorOfWidthAndDepthLoadsAsItsRectangle)
     EXPECT_EQ(p.polygonReference, 0);
 }
 
+TEST(PolygonStore, ARectangleSpaceGetsAPolygonOfItsOwnWhenSaved)
+{
+    FakeModel m;
+    m.commands[4] = kSpaceCommand;
+    m.values[{12, 4, 0}] = {40, 5};
+    m.values[{13, 4, 0}] = {30, 5};
+    CZ2Polygon p;
+    ASSERT_TRUE(LoadBDLPolygon(p, m, keywords(), 4, false));
+    p.Vertices()[1].x = 45;
+    EXPECT_EQ(SaveBDLPolygon(p, m, keywords()), SaveResult::NoPolygon); // none can be made
+    m.created = 9;
+    ASSERT_EQ(SaveBDLPolygon(p, m, keywords()), SaveResult::Saved);
+    EXPECT_EQ(p.polygonReference, 9);
+    EXPECT_EQ(m.usedBy, 4);
+    CZ2Polygon again;
+    ASSERT_TRUE(LoadBDLPolygon(again, m, keywords(), 4, false));
+    EXPECT_EQ(again.polygonReference, 9);
+    EXPECT_EQ(again.Vertices()[1].x, 45);
+}
+
 TEST(PolygonStore, LoadStopsAtTheFirstUnsetVertexAndFlagsExpressions)
 {
     FakeModel m = modelWithPolygon(5);
