@@ -13,8 +13,10 @@
 #include "talvane/shell/DisplayState.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMouseEvent>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -76,14 +78,19 @@ protected:
             return std::make_unique<geometry::ModaxGeometrySource>();
         });
         view->SetPolygonModel(model, kw);
-        view->resize(600, 450);
-        view->show();
+        // In a main window, as in the program: the vertex listing docks at
+        // its left.
+        frame = std::make_unique<QMainWindow>();
+        frame->setCentralWidget(view.get());
+        frame->resize(860, 520);
+        frame->show();
         view->SetShapeMode(true);
         view->Grab();
     }
     void TearDown() override
     {
-        view.reset();
+        view.release(); // the frame owns it now
+        frame.reset();
         SharedShapeTransform().ShapeViewMode = 0;
         ClearActiveObject();
     }
@@ -143,6 +150,13 @@ protected:
     std::shared_ptr<TamselPolygonModel> model;
     CDocumentGeometry document;
     std::unique_ptr<CView2DGeometry> view;
+    std::unique_ptr<QMainWindow> frame;
+    // With TALVANE_SHOT_DIR set, the window is saved there as it is now.
+    void shot(const char* name)
+    {
+        if (const char* dirName = std::getenv("TALVANE_SHOT_DIR"))
+            frame->grab().save(QString::fromUtf8(dirName) + "/" + name + ".png");
+    }
 };
 
 TEST_F(OfficeShape, ARectangleOthersAreLikeIsNotSwitchedToAPolygon)
@@ -188,6 +202,7 @@ TEST_F(OfficeShape, DragACornerEastSaveWriteAndReadAgain)
     ASSERT_EQ(p.Vertices()[0].x, geometry::RoundToTwentieth(target));
     ASSERT_EQ(p.Vertices()[0].y, south);
     EXPECT_EQ(target, 5);
+    shot("office-edit");
 
     // Undo and redo take the move back and repeat it.
     view->OnUndo();
@@ -236,6 +251,7 @@ TEST_F(OfficeShape, ACornerSnapsToTheDrawingsVertex)
     drag(view->ModelToWindow(0, 0), view->ModelToWindow(6.3, 3.15));
     EXPECT_NEAR(p.Vertices()[0].x, 6.35, 1e-6);
     EXPECT_NEAR(p.Vertices()[0].y, 3.2, 1e-6);
+    shot("office-drawing-snap");
 }
 
 }

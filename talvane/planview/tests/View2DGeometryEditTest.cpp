@@ -331,6 +331,8 @@ void View2DGeometryEditTest::dataChangesKeepOrLeaveEditMode()
 
 void View2DGeometryEditTest::shapeMenuTracerSection()
 {
+    QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
+    QCOMPARE(QString::fromUtf8(GetUIString(49, 88)), QString("Stop Flagging Colinear Corners"));
     auto find = [](const std::vector<ShapeMenuItem>& items, int id) -> const ShapeMenuItem* {
         for (const auto& i : items)
             if (i.id == id)
