@@ -216,7 +216,8 @@ void CView2DGeometry::DrawView(QPainter& painter, const QRect& area, bool printi
 {
     const bool built = BuildGeometry();
     if (ShapeMode()) {
-        DrawShapeView(painter, printing ? area : viewport()->rect());
+        // Only the area to repaint is drawn (all of it for a print).
+        DrawShapeView(painter, area);
         return;
     }
     const QColor background = m_source && m_source->Background() != 0 ? Qt::white : Qt::black;

@@ -251,6 +251,9 @@ public:
     void GridPlaceVertex(int index, double x, double y, bool append) override;
     void GridOwnerInvalidate() override;
     int AutoPlotState() const { return m_autoPlotState; }
+    // The window area a vertex drag repaints: the dragged vertex, its
+    // neighbours and the pending point.
+    QRect DragBand() const;
     void SetAutoPlotState(int state) { m_autoPlotState = state; }
 
 protected:
@@ -357,6 +360,7 @@ private:
     bool m_vertexDrag = false;
     std::optional<talvane::planview::SnapHit> m_snapped;
     QPoint m_lastInside; // the last cursor point inside the view during a drag
+    QRect m_dragBand; // the area the last drag step drew
     QTimer m_autoScroll;
     QString m_status[5];
     CPolygonVertexBar* m_vertexBar = nullptr;

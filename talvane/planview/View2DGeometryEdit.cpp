@@ -313,9 +313,31 @@ void CView2DGeometry::ShapeMove(QPoint p, bool leftDown)
             m_autoScroll.start(kAutoScrollMs);
         else if (!band)
             m_autoScroll.stop();
-        viewport()->update();
+        // Only the rubber band's area is drawn again.
+        const QRect dirty = DragBand();
+        viewport()->update(dirty.united(m_dragBand));
+        m_dragBand = dirty;
     }
     m_prev = p;
+}
+
+QRect CView2DGeometry::DragBand() const
+{
+    QRect r;
+    auto add = [&r](int x, int y) { r = r.united(QRect(x - 10, y - 10, 21, 21)); };
+    const auto& v = m_active.Vertices();
+    const int n = m_active.GetVertexCount();
+    const int sel = m_active.selectedVertex;
+    if (sel >= 0 && sel < n) {
+        add(v[sel].wx, v[sel].wy);
+        if (n > 1) {
+            add(v[(sel + n - 1) % n].wx, v[(sel + n - 1) % n].wy);
+            add(v[(sel + 1) % n].wx, v[(sel + 1) % n].wy);
+        }
+    }
+    if (m_active.hasPendingPoint)
+        add(m_active.pendingWndX, m_active.pendingWndY);
+    return r;
 }
 
 void CView2DGeometry::AutoScrollStep()
@@ -369,6 +391,7 @@ void CView2DGeometry::ShapeRelease(QPoint p)
     if (m_vertexDrag) {
         m_vertexDrag = false;
         m_bufferedDraw = false;
+        m_dragBand = QRect();
         CZ2Polygon& poly = m_active;
         if (m_moved && poly.hasPendingPoint) {
             if (m_snapped) {
