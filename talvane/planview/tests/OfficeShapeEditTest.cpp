@@ -217,6 +217,8 @@ TEST_F(OfficeShape, DragACornerEastSaveWriteAndReadAgain)
     EXPECT_EQ(stored[1], std::make_pair(40.0f, 0.0f));
     EXPECT_EQ(view->EditState(), kEditing);
     EXPECT_FALSE(view->ActivePolygon()->CanUndo());
+    const int polygon = view->ActivePolygon()->polygonReference;
+    EXPECT_EQ(BDLExpGetNumPolygonVertices(polygon), 4);
 
     // The input file written from the model holds the new vertex, and the
     // processor reads it without error.
@@ -231,6 +233,16 @@ TEST_F(OfficeShape, DragACornerEastSaveWriteAndReadAgain)
     ASSERT_EQ(errors, 0);
     office1 = TamselGetReferenceIndex(kSpaceCommand, tamsel::testing::positionNamed(kSpaceCommand, "Office 1"), 0);
     EXPECT_EQ(storedVertices()[0], std::make_pair(5.0f, 0.0f));
+
+    // Cut to a triangle: V4 is unset again.
+    view->OnGeometryChanged();
+    ASSERT_TRUE(view->SetActivePolygonSource(office1));
+    view->OnEditShape();
+    view->ActivePolygon()->SelectVertex(3);
+    view->OnDeleteVertex();
+    ASSERT_TRUE(view->SaveEditedShape());
+    EXPECT_EQ(storedVertices().size(), 3u);
+    EXPECT_EQ(BDLExpGetNumPolygonVertices(view->ActivePolygon()->polygonReference), 3);
 }
 
 TEST_F(OfficeShape, ACornerSnapsToTheDrawingsVertex)
