@@ -12,6 +12,7 @@
 #include "geometry/GeoMenu.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/uikit/EditFunnel.h"
+#include "talvane/workspace/TreeViewProject.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -887,6 +888,55 @@ std::vector<geometry::C2DGeoData*> CView2DGeometry::ObjectsUnderPoint(QPoint poi
     return found;
 }
 
+namespace {
+
+// What the plan objects' menu commands reach in the program.
+class PlanMenuHost : public geometry::MenuHost
+{
+public:
+    explicit PlanMenuHost(QWidget* view) : view_(view) { }
+    bool SendObjectMessage(unsigned, geometry::C2DGeoData&) override { return false; }
+    int SetActiveObject(int command, int reference, int) override
+    {
+        ::SetActiveObject(kActiveObjectBDL, command, reference);
+        return 1;
+    }
+    bool HasMainFrame() const override { return qobject_cast<QMainWindow*>(view_->window()) != nullptr; }
+    void ShowHelpTopic(unsigned) override { }
+    void PostRedraw() override { view_->update(); }
+    void SetWaitCursor(bool on) override
+    {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    }
+    bool ShowTabbedProperties(int dialogID, int tab, int command, int) override
+    {
+        const auto& show = workspace::TreeServices().showPropertyDialog;
+        return show && show(dialogID, tab, command, view_);
+    }
+    bool ShowPlainProperties(int dialogID, int command, int reference) override
+    {
+        return ShowTabbedProperties(dialogID, -1, command, reference);
+    }
+    std::string DaylightingRefusal(const geometry::C2DSpaceGeoData&) override
+    {
+        return "Default daylighting cannot be set from the plan yet: the daylighting step of the plan is not built.";
+    }
+    float CalcDaylighting(int, geometry::DaylitAreas&) override { return -1; }
+    void DaylightingDone(geometry::C2DSpaceGeoData&) override { }
+
+private:
+    QWidget* view_;
+};
+
+constexpr int kFilterItem = -1; // -1, -2, -3: the space filter bits 1, 2, 4
+constexpr int kPolygonViewItem = -4;
+constexpr int kFirstFloorItem = -100; // -100 - i: floor i
+
+} // namespace
+
 void CView2DGeometry::ShowPlanMenu(QPoint global, QPoint local, bool rightButton)
 {
     const auto objects = ObjectsUnderPoint(local);
@@ -910,10 +960,23 @@ void CView2DGeometry::ShowPlanMenu(QPoint global, QPoint local, bool rightButton
             QAction* a = menu.addAction(QString::fromUtf8(filters[i]));
             a->setCheckable(true);
             a->setChecked(m_spaceFilter & (1 << i));
-            a->setData(-(i + 1));
+            a->setData(kFilterItem - i);
         }
         menu.addSeparator();
-        menu.addAction(QStringLiteral("Switch to Polygon View"))->setData(-4);
+        const auto& floors = m_document.Floors();
+        if (floors.size() > 1) {
+            QMenu* select = menu.addMenu(QStringLiteral("Select Floor"));
+            auto* group = new QActionGroup(select);
+            for (int i = 0; i < static_cast<int>(floors.size()); ++i) {
+                QAction* a = select->addAction(QString::fromStdString(floors[i]->name));
+                a->setCheckable(true);
+                a->setChecked(i == m_document.ActiveFloor());
+                a->setData(kFirstFloorItem - i);
+                group->addAction(a);
+            }
+            menu.addSeparator();
+        }
+        menu.addAction(QStringLiteral("Switch to Polygon View"))->setData(kPolygonViewItem);
     }
     if (menu.isEmpty())
         return;
@@ -921,18 +984,35 @@ void CView2DGeometry::ShowPlanMenu(QPoint global, QPoint local, bool rightButton
     if (!chosen)
         return;
     const int id = chosen->data().toInt();
-    if (id == -4) {
+    if (id == kPolygonViewItem) {
         SetShapeMode(true);
+    } else if (id <= kFirstFloorItem) {
+        m_document.SetActiveFloor(kFirstFloorItem - id);
+        m_loadedFloor = -1;
     } else if (id < 0) {
-        SetSpaceFilter(m_spaceFilter ^ (1 << (-id - 1)));
-    } else if (!rightButton && id >= 1 && id <= static_cast<int>(objects.size())) {
-        if (auto* previous = m_document.SelectedObject())
-            previous->Deselect();
-        geometry::C2DGeoData* object = objects[id - 1];
-        m_document.SelectGeometryObject(object->reference, object->command);
-        object->selected = true;
-        SetActiveObject(kActiveObjectBDL, object->command, object->reference);
-        OnDataChanged();
+        SetSpaceFilter(m_spaceFilter ^ (1 << (kFilterItem - id)));
+    } else if (rightButton && id >= geometry::kMenuIDsPerObject) {
+        const int at = geometry::MenuObjectPosition(id);
+        if (at >= 1 && at <= static_cast<int>(objects.size())) {
+            if (auto* previous = m_document.SelectedObject())
+                previous->Deselect();
+            PlanMenuHost host(viewport());
+            geometry::DoMenuCommand(*objects[at - 1], geometry::MenuObjectItem(id), host);
+            OnDataChanged();
+        }
+    } else if (id >= 1 && id <= static_cast<int>(objects.size())) {
+        // A left click's choice, or an object whose submenu could not be
+        // made: it becomes the selected and active component.
+        const int at = rightButton ? id - 1 : id;
+        if (at >= 1 && at <= static_cast<int>(objects.size())) {
+            if (auto* previous = m_document.SelectedObject())
+                previous->Deselect();
+            geometry::C2DGeoData* object = objects[at - 1];
+            m_document.SelectGeometryObject(object->reference, object->command);
+            object->selected = true;
+            SetActiveObject(kActiveObjectBDL, object->command, object->reference);
+            OnDataChanged();
+        }
     }
     viewport()->update();
 }
