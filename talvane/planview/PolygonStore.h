@@ -75,6 +75,9 @@ public:
     // (other components are LIKE it and would take the POLYGON with their
     // own WIDTH and DEPTH); empty when it can.
     virtual std::string PolygonRefusal(int source) const = 0;
+    // A component as lists name it: its type, two blanks and its name in
+    // single quotes ("Space:  'Office 1'").
+    virtual std::string ComponentLabel(int command, int reference) const = 0;
     virtual bool UsePolygon(int source, int polygonReference) = 0;
 };
 

@@ -156,6 +156,15 @@ std::string TamselPolygonModel::PolygonRefusal(int source) const
         "cannot be saved as a polygon until they no longer refer to it with LIKE.";
 }
 
+std::string TamselPolygonModel::ComponentLabel(int command, int reference) const
+{
+    const auto& types = talvane::shell::GlobalIDs().typeNames.componentTypes;
+    const std::string type = command >= 1 && command <= static_cast<int>(types.size()) && !types[command - 1].empty()
+        ? types[command - 1]
+        : "Component";
+    return type + ":  '" + BDLExpSymbolIndexToName(BDLComRefToSymbolIndex(command, reference, 0, 0, 0, 0)) + "'";
+}
+
 bool TamselPolygonModel::UsePolygon(int source, int polygonReference)
 {
     const int command = BDLExpGetCommandFromReference(source);

@@ -31,6 +31,7 @@ public:
     bool WriteNumber(int command, int keyword, int reference, int element, float value, int status) override;
     int CreatePolygonFor(int source) override;
     std::string PolygonRefusal(int source) const override;
+    std::string ComponentLabel(int command, int reference) const override;
     bool UsePolygon(int source, int polygonReference) override;
 
     // Keyword indexes of SHAPE and POLYGON (they may come from the program's

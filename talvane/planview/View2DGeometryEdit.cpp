@@ -1,6 +1,7 @@
 // The shape view's interaction: mouse modes, picking and dragging vertices
 // with snapping, edit mode with its bars, saving with its checks, the vertex
 // commands, the right-click menus and the status texts.
+#include "DlgChildVertexLocation.h"
 #include "PolygonVertexBar.h"
 #include "ShapeBars.h"
 #include "View2DGeometry.h"
@@ -503,6 +504,8 @@ void CView2DGeometry::OnEditShape()
     }
     m_editState = kEditing;
     m_active.editMode = true;
+    if (m_model)
+        CollectVertexReferences(m_active, *m_model, m_keywords);
     CreateEditBars();
     if (m_active.selectedVertex < 0) {
         m_active.SelectVertex(m_active.GetVertexCount() - 1);
@@ -685,10 +688,19 @@ void CView2DGeometry::OnDeleteVertex()
 {
     if (!m_activeValid)
         return;
-    if (m_active.DeleteVertex() == CZ2Polygon::DeleteResult::EdgeReferenced)
-        ShowMessageBox("A component's location refers to an edge this deletion would remove; move the component "
-                       "to another edge first.\n(The dialog for moving such locations is not built yet.)",
-            {}, MB_OK | MB_ICONEXCLAMATION);
+    if (m_active.DeleteVertex() == CZ2Polygon::DeleteResult::EdgeReferenced) {
+        // The vertex stays; the dialog lists what lies on the edges it
+        // would remove.
+        auto model = m_model;
+        auto* dialog = new CDlgChildVertexLocation(
+            m_active.GetVertexCount(), m_active,
+            [model](int command, int reference) {
+                return model ? model->ComponentLabel(command, reference) : std::string();
+            },
+            this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    }
     AfterVertexCommand();
 }
 

@@ -107,6 +107,10 @@ public:
     int created = 0; // the reference CreatePolygonFor hands out (0: refuses)
     std::string refusal;
     std::string PolygonRefusal(int) const override { return refusal; }
+    std::string ComponentLabel(int command, int reference) const override
+    {
+        return std::to_string(command) + ":  '" + std::to_string(reference) + "'";
+    }
     int usedBy = 0;
     int CreatePolygonFor(int) override
     {

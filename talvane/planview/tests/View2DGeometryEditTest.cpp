@@ -2,6 +2,7 @@
 // leaving edit mode, picking and dragging vertices with the grid snap,
 // saving with its checks, data changes, the right-click menus, the vertex
 // bar and the program grid.
+#include "planview/DlgChildVertexLocation.h"
 #include "planview/PolygonVertexBar.h"
 #include "planview/ShapeBars.h"
 #include "planview/View2DGeometry.h"
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <cmath>
@@ -307,11 +309,22 @@ void View2DGeometryEditTest::undoRedoAndDeleteCommands()
     QCOMPARE(e.polygon().GetVertexCount(), 5);
     QCOMPARE(e.view->VertexBar()->Grid().GetItemText(5, 0), QString("Vert. 5"));
 
-    // A wall on edge 5: deleting a vertex would lose it.
+    // Walls on edges 3 and 5: deleting a vertex would lose edge 5. The
+    // dialog lists that wall alone and nothing changes.
+    QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
+    e.polygon().references = {{kSpaceCommand, kSpaceRef, kExteriorWallCommand, 21, 3},
+        {kSpaceCommand, kSpaceRef, kExteriorWallCommand, kWallRef, 5}};
     e.polygon().highestReferencedVertex = 5;
     e.view->OnDeleteVertex();
     QCOMPARE(e.polygon().GetVertexCount(), 5);
-    QCOMPARE(box.boxes.size(), size_t(1));
+    auto* dialog = e.view->findChild<CDlgChildVertexLocation*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->List()->topLevelItemCount(), 1);
+    QCOMPARE(dialog->List()->topLevelItem(0)->text(1), QString("10:  '20'"));
+    QCOMPARE(dialog->List()->topLevelItem(0)->text(2), QString("5"));
+    QVERIFY(dialog->Line(0).contains("has 5 vertices"));
+    QVERIFY(box.boxes.empty());
+    dialog->accept();
 }
 
 void View2DGeometryEditTest::dataChangesKeepOrLeaveEditMode()
