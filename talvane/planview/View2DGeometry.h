@@ -233,6 +233,10 @@ public:
     // The bar action of a command (null when no bar shows it).
     QAction* CommandAction(int id) const;
     void UpdateCommandUI();
+    // Leaving the plan tab (or the module) leaves edit mode, asking first
+    // about unsaved shape changes; coming back brings the navigation bar.
+    void LeaveTab() override;
+    void EnterTab() override;
     // The shape menu's current items (what a right click shows).
     std::vector<talvane::planview::ShapeMenuItem> ShapeMenuItems() const;
     // Plan mode: the objects under a point, in the order the menus list
@@ -268,6 +272,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

@@ -18,6 +18,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -517,6 +518,32 @@ void CView2DGeometry::OnEditShape()
 }
 
 void CView2DGeometry::OnEditDone() { ExitEditMode(true, false, nullptr); }
+
+void CView2DGeometry::LeaveTab()
+{
+    ExitEditMode(true, true, nullptr);
+    if (m_navBar) {
+        m_navBarPos = m_navBar->pos();
+        m_navBar->deleteLater();
+        m_navBar = nullptr;
+    }
+    viewport()->setCursor(Qt::ArrowCursor);
+}
+
+void CView2DGeometry::EnterTab()
+{
+    CreateNavigationBar(false);
+    SetMouseMode(m_mouseMode);
+}
+
+void CView2DGeometry::hideEvent(QHideEvent* event)
+{
+    // The module's view is put away (not the window minimised): unsaved
+    // shape changes are asked about before they could be lost.
+    if (!event->spontaneous() && m_editState == kEditing)
+        ExitEditMode(true, true, nullptr);
+    QAbstractScrollArea::hideEvent(event);
+}
 
 int CView2DGeometry::AskSave(bool withCancel)
 {

@@ -150,6 +150,7 @@ private slots:
     void gridCopiesKeepTheirTexts();
     void gridVertexEditing();
     void barsSwapWithEditMode();
+    void leavingTheTabAsksAboutUnsavedShapes();
 };
 
 void View2DGeometryEditTest::enteringAndLeavingEditMode()
@@ -543,6 +544,29 @@ void View2DGeometryEditTest::barsSwapWithEditMode()
     QVERIFY(e.view->NavigationBar());
     QVERIFY(!e.view->EditingBar());
     QCOMPARE(e.polygon().GetVertexCount(), 4);
+}
+
+void View2DGeometryEditTest::leavingTheTabAsksAboutUnsavedShapes()
+{
+    Messages box;
+    Editor e;
+    e.view->OnEditShape();
+    e.polygon().SelectVertex(1);
+    e.view->OnAddVertex(-90, 10);
+    box.answer = IDYES;
+    e.view->LeaveTab();
+    QCOMPARE(box.boxes.size(), size_t(1));
+    QCOMPARE(e.view->EditState(), kEditNone);
+    QCOMPARE(e.model->NumPolygonVertices(kPolygonRef), 5);
+    QVERIFY(!e.view->NavigationBar());
+    e.view->EnterTab();
+    QVERIFY(e.view->NavigationBar());
+
+    // Put away while editing without changes: nothing is asked.
+    e.view->OnEditShape();
+    e.view->hide();
+    QCOMPARE(e.view->EditState(), kEditNone);
+    QCOMPARE(box.boxes.size(), size_t(1));
 }
 
 QTEST_MAIN(View2DGeometryEditTest)
