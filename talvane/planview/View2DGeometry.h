@@ -194,6 +194,14 @@ public:
     // Makes the polygon of a FLOOR, SPACE or POLYGON (reference) the active
     // one, placed on its floor; false (no active polygon) when it has none.
     bool SetActivePolygonSource(int reference);
+    // The wizard data that footprint and zone editing (EditKind 1 and 2)
+    // read and write.
+    void SetWizardData(std::shared_ptr<talvane::planview::WizardPolygonData> data) { m_wizard = std::move(data); }
+    // Zone editing: makes zone (from 1; -1 the next new one) the edited one,
+    // saving the edited zone first when it has unsaved changes; false (no
+    // change) when that save fails.
+    bool SetActiveZone(int zone);
+    int ActiveZone() const { return m_activeZone; }
     talvane::geometry::CZ2Polygon* ActivePolygon() { return m_activeValid ? &m_active : nullptr; }
     int ActiveSource() const { return m_activeSource; }
     talvane::planview::SnapSettings& Snap() { return m_snap; }
@@ -351,6 +359,8 @@ private:
     int m_editKind = talvane::planview::kEditBDL;
     int m_autoPlotState = 0;
     std::shared_ptr<talvane::planview::BDLPolygonModel> m_model;
+    std::shared_ptr<talvane::planview::WizardPolygonData> m_wizard;
+    int m_activeZone = 0;
     talvane::planview::PolygonKeywords m_keywords;
     talvane::geometry::CZ2Polygon m_active;
     bool m_activeValid = false;

@@ -164,6 +164,40 @@ bool CView2DGeometry::SetActivePolygonSource(int reference)
     return m_activeValid;
 }
 
+bool CView2DGeometry::SetActiveZone(int zone)
+{
+    if (!m_wizard)
+        return false;
+    if (zone == -1) {
+        zone = m_wizard->ZoneCount() + 1;
+        if (m_activeValid && m_active.CanUndo() && m_active.source >= zone)
+            zone = m_active.source + 1;
+    }
+    if (zone <= 0)
+        zone = 1;
+    if (m_activeValid && m_active.CanUndo() && !SaveEditedShape())
+        return false;
+    m_needRebuild = true;
+    m_activeZone = zone;
+    m_active.ClearHistory();
+    if (zone <= m_wizard->ZoneCount()) {
+        m_activeValid = LoadWizardPolygon(m_active, *m_wizard, zone);
+    } else {
+        // A new zone: drawn from its first click.
+        m_active.Reset();
+        m_active.fromDatabase = true;
+        m_active.source = zone;
+        m_activeValid = true;
+    }
+    m_active.view = m_shapeTransform.get();
+    m_active.editMode = m_editState == kEditing;
+    m_active.selectedVertex = -1;
+    RefreshVertexBar(true);
+    UpdateCommandUI();
+    viewport()->update();
+    return true;
+}
+
 // ---- Transform --------------------------------------------------------------------
 
 void CView2DGeometry::SyncTransform()
@@ -611,6 +645,34 @@ bool CView2DGeometry::SaveEditedShape()
     if (p.IsClockwise()) {
         ShowShapeError(kShapeClockwise);
         return false;
+    }
+    if (m_editKind == kEditFootprint || m_editKind == kEditZones) {
+        if (!m_wizard) {
+            ShowShapeError(kShapeNotPosted);
+            return false;
+        }
+        if (m_editKind == kEditZones && p.source >= m_wizard->ZoneCount() + 1) {
+            // A zone the building database does not hold yet.
+            const int created = CreateNewZone(*m_wizard);
+            if (created <= 0) {
+                ShowShapeError(kShapeNoNewZone);
+                return false;
+            }
+            if (created != p.source) {
+                p.source = created;
+                m_activeZone = created;
+            }
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool saved = SaveWizardPolygon(p, *m_wizard);
+        QApplication::restoreOverrideCursor();
+        if (!saved) {
+            ShowShapeError(kShapeNotPosted);
+            return false;
+        }
+        p.ClearHistory();
+        viewport()->update();
+        return true;
     }
     if (!m_model) {
         ShowShapeError(kShapeNotPosted);

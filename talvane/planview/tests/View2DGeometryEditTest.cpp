@@ -151,6 +151,7 @@ private slots:
     void gridVertexEditing();
     void barsSwapWithEditMode();
     void leavingTheTabAsksAboutUnsavedShapes();
+    void zoneSwitchSavesTheEditedNewZoneFirst();
 };
 
 void View2DGeometryEditTest::enteringAndLeavingEditMode()
@@ -567,6 +568,67 @@ void View2DGeometryEditTest::leavingTheTabAsksAboutUnsavedShapes()
     e.view->hide();
     QCOMPARE(e.view->EditState(), kEditNone);
     QCOMPARE(box.boxes.size(), size_t(1));
+}
+
+// Three custom zones of a shell in memory.
+class ThreeZones : public WizardPolygonData
+{
+public:
+    std::vector<std::vector<std::pair<float, float>>> zones{3, {{0, 0}, {10, 0}, {10, 10}}};
+    int active = 0;
+    bool ReadFootprintCount(int&) const override { return false; }
+    bool ReadFootprintVertex(int, float&, float&) const override { return false; }
+    bool WriteFootprintCount(int, int) override { return false; }
+    bool WriteFootprintVertex(int, float, float, int) override { return false; }
+    bool AfterFootprintSave() override { return false; }
+    int ZoneCount() const override { return static_cast<int>(zones.size()); }
+    bool ActivateZone(int zone) override { return zone >= 1 && zone <= ZoneCount() && (active = zone); }
+    bool ReadZoneCount(int& n) const override { return n = static_cast<int>(zones[active - 1].size()), true; }
+    bool ReadZoneVertex(int i, float& x, float& y) const override
+    {
+        x = zones[active - 1][i].first, y = zones[active - 1][i].second;
+        return true;
+    }
+    bool WriteZoneCount(int n, int) override { return zones[active - 1].resize(n), true; }
+    bool WriteZoneVertex(int i, float x, float y, int) override { return zones[active - 1][i] = {x, y}, true; }
+    bool DefaultZoneVertex(int) override { return true; }
+    bool ResetZoningCurrent() override { return true; }
+    bool HasShell() const override { return true; }
+    bool CanCreateZone() const override { return true; }
+    bool CreateZone() override { return zones.emplace_back(), true; }
+};
+
+void View2DGeometryEditTest::zoneSwitchSavesTheEditedNewZoneFirst()
+{
+    Messages box;
+    Editor e;
+    auto zones = std::make_shared<ThreeZones>();
+    e.view->SetWizardData(zones);
+    e.view->SetEditKind(kEditZones);
+    QVERIFY(e.view->SetActiveZone(-1));
+    QCOMPARE(e.view->ActiveZone(), 4);
+    QCOMPARE(e.polygon().GetVertexCount(), 0);
+    e.view->OnEditShape();
+    // Zone 4 drawn from three clicks.
+    for (const auto& [x, y] : {std::pair{20.0, 0.0}, {30.0, 0.0}, {30.0, 10.0}}) {
+        const QPoint w = e.at(x, y);
+        e.polygon().SetPendingPoint(x, y, w.x(), w.y());
+        e.polygon().AddVertex();
+    }
+    QVERIFY(e.polygon().CanUndo());
+    QVERIFY(e.view->SetActiveZone(-1));
+    QCOMPARE(zones->ZoneCount(), 4);
+    QCOMPARE(zones->zones[3].size(), size_t(3));
+    QCOMPARE(e.view->ActiveZone(), 5);
+    QVERIFY(box.boxes.empty());
+
+    // A zone with two vertices is not saved, and the switch waits.
+    QVERIFY(e.view->SetActiveZone(2));
+    e.polygon().SelectVertex(2);
+    e.view->OnDeleteVertex();
+    QVERIFY(!e.view->SetActiveZone(3));
+    QCOMPARE(e.view->ActiveZone(), 2);
+    QVERIFY(box.saw("Error : Cannot allow less than three vertices."));
 }
 
 QTEST_MAIN(View2DGeometryEditTest)
