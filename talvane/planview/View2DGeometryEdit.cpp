@@ -942,8 +942,16 @@ void CView2DGeometry::ShowShapeMenu(QPoint global, QPoint)
     case 5:
         OnOpenCADDrawing();
         break;
+    case 6:
+        RunCommand(32906);
+        break;
     case 7:
         OnCADLayers();
+        break;
+    case 9:
+        ShowMessageBox("The view properties dialog is not built yet: the grid, snap radii and window keep the "
+                       "values the view computed.",
+            {}, MB_OK | MB_ICONINFORMATION);
         break;
     case 8:
         ExitEditMode(true, false, nullptr);

@@ -56,8 +56,9 @@ QApplication& app()
     static char name[] = "office-shape";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: it outlives every window and static of the process.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 class OfficeShape : public tamsel::testing::OfficeModel
@@ -89,6 +90,7 @@ protected:
     }
     void TearDown() override
     {
+        view->ExitEditMode(false, true); // what a test left unsaved is dropped
         view.release(); // the frame owns it now
         frame.reset();
         SharedShapeTransform().ShapeViewMode = 0;
