@@ -114,7 +114,12 @@ CView2DGeometry::CView2DGeometry(CDocumentGeometry& document, GeometrySourceFact
     CreateNavigationBar(false);
 }
 
-CView2DGeometry::~CView2DGeometry() = default;
+CView2DGeometry::~CView2DGeometry()
+{
+    // The vertex listing lives in the frame: it must not edit through a
+    // view that is gone.
+    DestroyEditBars();
+}
 
 LRESULT CView2DGeometry::Relay(unsigned message, WPARAM wParam, LPARAM lParam)
 {
