@@ -361,6 +361,17 @@ TAMSEL32_API int Tamsel_TestSpeed(int command, int reference, int mode);
 // component.
 TAMSEL32_API int BDLExpGetParentReference(int reference);
 
+// ---- Polygons ----
+// The number of vertex keywords V1, V2, ... of a POLYGON (absolute
+// reference) that are set one after another, up to the first unset one; 0
+// for a reference that names no POLYGON.
+TAMSEL32_API int BDLExpGetNumPolygonVertices(int polygonReference);
+// Sends every component the queued modifications touched through its type
+// module's defaulting again (BDLExpDefaultFillObject phase 1), so that the
+// components linked to an edited one take its new values: the number
+// defaulted, -1 when one could not be (the error records say why).
+TAMSEL32_API int BDLExpDefaultFillLinkedComponents();
+
 // ---- Output ----
 // The simulation data file (<input prefix>STD in the project folder, the
 // names of the latest TamselInitFileDirInfo) built by the processor from the

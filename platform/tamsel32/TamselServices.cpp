@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -184,6 +186,44 @@ int BDLExpGetParentReference(int reference)
     const auto row = t.component(reference);
     // The processor keeps a parent named by the child's reference negative.
     return row.valid() ? std::abs(static_cast<int>(row.parent())) : 0;
+}
+
+int BDLExpGetNumPolygonVertices(int polygonReference)
+{
+    constexpr int kPolygon = 40;
+    constexpr int kMaxVertices = 120;
+    const auto t = tamsel::tables();
+    if (t.commandOfReference(polygonReference) != kPolygon)
+        return 0;
+    int n = 0;
+    for (; n < kMaxVertices; ++n) {
+        const int keyword = t.keywordNamed(kPolygon, "V" + std::to_string(n + 1));
+        float x = 0, y = 0;
+        if (keyword <= 0 || TamselRetrieveData(kPolygon, keyword, &x, polygonReference, 0, 0, -1, -1, -1, 0, 2) == 0 ||
+            TamselRetrieveData(kPolygon, keyword, &y, polygonReference, 1, 0, -1, -1, -1, 0, 2) == 0 ||
+            IsBDLReservedValue(x) != 0 || IsBDLReservedValue(y) != 0)
+            break;
+    }
+    return n;
+}
+
+int BDLExpDefaultFillLinkedComponents()
+{
+    const int* mods = BDLExpGetBDLMods();
+    if (!mods)
+        return 0;
+    std::vector<std::pair<int, int>> done;
+    for (int i = 0; i < mods[0]; ++i) {
+        const int* m = mods + 1 + 7 * i;
+        const std::pair<int, int> component{m[1], m[4]};
+        if (std::find(done.begin(), done.end(), component) != done.end())
+            continue;
+        done.push_back(component);
+    }
+    for (const auto& [command, reference] : done)
+        if (BDLExpDefaultFillObject(command, reference, 1) < 0)
+            return -1;
+    return static_cast<int>(done.size());
 }
 
 } // extern "C"

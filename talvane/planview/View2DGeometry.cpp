@@ -1,5 +1,8 @@
 #include "View2DGeometry.h"
 
+#include "PolygonVertexBar.h"
+#include "TamselPolygonModel.h"
+
 #include "common/MessageBox.h"
 #include "geometry/GeometryBitmaps.h"
 #include "geometry/PolygonDraw.h"
@@ -7,6 +10,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -73,6 +77,8 @@ void talvane::planview::RegisterPlanTab(GeometrySourceFactory sources, std::func
         [sources, modelReady](QWidget* parent, int) {
             auto* view = new CView2DGeometry(DocumentGeometry(), sources, parent);
             view->SetModelReady(modelReady);
+            view->SetPolygonModel(
+                std::make_shared<TamselPolygonModel>(PolygonKeywordsFromGlobalIDs()), PolygonKeywordsFromGlobalIDs());
             return view;
         },
         ModuleBit(kModuleShell));
@@ -92,9 +98,28 @@ CView2DGeometry::CView2DGeometry(CDocumentGeometry& document, GeometrySourceFact
         OnGeometryChanged();
         return LRESULT(1);
     });
+    m_messages.on(msg::kActiveComponentChanged, [this](WPARAM, LPARAM) {
+        OnDataChanged();
+        return LRESULT(1);
+    });
+    m_messages.on(msg::kBDLDataChanged, [this](WPARAM, LPARAM) {
+        OnDataChanged();
+        return LRESULT(1);
+    });
+    m_active.view = m_shapeTransform.get();
+    m_snap.order = {kSnapPolygon, kSnapGrid, 0};
+    m_autoScroll.setInterval(50);
+    connect(&m_autoScroll, &QTimer::timeout, this, [this] { AutoScrollStep(); });
+    setFocusPolicy(Qt::StrongFocus);
+    CreateNavigationBar(false);
 }
 
-CView2DGeometry::~CView2DGeometry() = default;
+CView2DGeometry::~CView2DGeometry()
+{
+    // The vertex listing lives in the frame: it must not edit through a
+    // view that is gone.
+    DestroyEditBars();
+}
 
 LRESULT CView2DGeometry::Relay(unsigned message, WPARAM wParam, LPARAM lParam)
 {
@@ -121,6 +146,8 @@ void CView2DGeometry::SetShapeMode(bool on)
     } else {
         m_needExtents = true;
     }
+    SetMouseMode(m_mouseMode);
+    UpdateCommandUI();
     viewport()->update();
 }
 
@@ -194,7 +221,8 @@ void CView2DGeometry::DrawView(QPainter& painter, const QRect& area, bool printi
 {
     const bool built = BuildGeometry();
     if (ShapeMode()) {
-        DrawShapeView(painter, printing ? area : viewport()->rect());
+        // Only the area to repaint is drawn (all of it for a print).
+        DrawShapeView(painter, area);
         return;
     }
     const QColor background = m_source && m_source->Background() != 0 ? Qt::white : Qt::black;
@@ -377,6 +405,9 @@ void CView2DGeometry::InitShapeTransform()
     t.ViewOriginY = m_originY;
     t.ViewScale = m_viewScale;
     t.ViewBottom = m_viewScale > 0.0f ? h - 1 : 0;
+    // The snap radii follow the grid.
+    ApplySnapDefaults(m_window.resolution * 0.5, m_window.resolution * 0.5);
+    m_snap.gridRadius = m_window.resolution * 0.5;
     RecomputeCentre();
 }
 
@@ -548,6 +579,12 @@ void CView2DGeometry::DrawShapeView(QPainter& painter, const QRect& area)
     for (auto& space : m_spacePolygons)
         talvane::geometry::DrawPolygon(space, painter, 0);
     talvane::geometry::DrawPolygon(m_floorPolygon, painter, 0);
+    if (m_activeValid) {
+        m_active.editMode = m_editState == kEditing;
+        talvane::geometry::DrawPolygon(m_active, painter, 1);
+        if (m_vertexDrag)
+            talvane::geometry::DrawPendingPoint(m_active, painter);
+    }
 }
 
 // ---- The drawing under the plan ----------------------------------------------------
@@ -585,6 +622,8 @@ bool CView2DGeometry::OpenCADDrawing(const QString& path)
     AttachCADDrawing();
     m_document.LayerFlags().InitializeDWGLayerVisibilityFlags(*m_drawing);
     m_needExtents = true;
+    // With a drawing its vertices are the first to snap to.
+    m_snap.order = {kSnapCad, kSnapPolygon, kSnapGrid};
     viewport()->update();
     return true;
 }
@@ -622,41 +661,73 @@ void CView2DGeometry::OnCADLayers()
 
 void CView2DGeometry::mousePressEvent(QMouseEvent* event)
 {
-    if (ShapeMode() && event->button() == Qt::LeftButton) {
-        m_dragFrom = event->position().toPoint();
-        m_dragging = true;
-        m_showGrid = false;
-        viewport()->setCursor(Qt::ClosedHandCursor);
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (ShapeMode())
+            ShapePress(p);
+        else
+            ShowPlanMenu(event->globalPosition().toPoint(), p, false);
     }
     QAbstractScrollArea::mousePressEvent(event);
 }
 
 void CView2DGeometry::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging) {
-        const QPoint to = event->position().toPoint();
-        PanBy(m_dragFrom, to);
-        m_dragFrom = to;
-    }
+    if (ShapeMode())
+        ShapeMove(event->position().toPoint(), event->buttons() & Qt::LeftButton);
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void CView2DGeometry::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_dragging) {
-        m_dragging = false;
-        m_showGrid = true;
-        viewport()->setCursor(Qt::CrossCursor);
-        viewport()->update();
-    }
+    if (ShapeMode() && event->button() == Qt::LeftButton)
+        ShapeRelease(event->position().toPoint());
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 void CView2DGeometry::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (ShapeMode())
-        ZoomBy(event->button() == Qt::RightButton ? 1.0f / kZoomStep : kZoomStep);
-    QAbstractScrollArea::mouseDoubleClickEvent(event);
+    if (!ShapeMode() || event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    const QPoint p = event->position().toPoint();
+    ClearStatusTexts();
+    if ((m_mouseMode == kMousePan || m_mouseMode == kMouseZoom) && !m_cadOnly) {
+        SyncTransform();
+        PanBy(p, QPoint(viewport()->width() / 2, viewport()->height() / 2));
+        RecomputeCentre();
+        if (m_mouseMode == kMouseZoom)
+            ZoomBy(kZoomStep);
+    } else if (m_mouseMode == kMouseSelect && m_activeValid && m_editState == kEditing && m_active.insertMode) {
+        const auto hit = SnapAt(p);
+        if (hit)
+            m_active.SetPendingPoint(hit->x, hit->y, hit->wx, hit->wy);
+        else
+            m_active.SetPendingPoint(WndXToDiag(p.x()), WndYToDiag(p.y()), p.x(), p.y());
+        m_active.AddVertex();
+        m_active.closed = m_active.GetVertexCount() > 2;
+        RefreshVertexBar(false);
+    }
+    viewport()->update();
+}
+
+void CView2DGeometry::leaveEvent(QEvent* event)
+{
+    RecomputeCentre();
+    ClearStatusTexts();
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void CView2DGeometry::keyPressEvent(QKeyEvent* event)
+{
+    if (m_editState == kEditing) {
+        if (event->matches(QKeySequence::Undo))
+            return OnUndo();
+        if (event->matches(QKeySequence::Redo))
+            return OnRedo();
+        if (event->key() == Qt::Key_Delete)
+            return OnDeleteVertex();
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void CView2DGeometry::wheelEvent(QWheelEvent* event)
@@ -671,29 +742,17 @@ void CView2DGeometry::wheelEvent(QWheelEvent* event)
 
 void CView2DGeometry::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
-    menu.addAction(
-        ShapeMode() ? tr("Show Floor Plan") : tr("Show Shapes"), this, [this] { SetShapeMode(!ShapeMode()); });
-    if (ShapeMode()) {
-        menu.addSeparator();
-        menu.addAction(tr("Zoom to Fit"), this, [this] {
-            m_needExtents = true;
-            viewport()->update();
-        });
-        menu.addAction(tr("Open Drawing File..."), this, [this] { OnOpenCADDrawing(); });
-        QAction* layers = menu.addAction(tr("Drawing Layers..."), this, [this] { OnCADLayers(); });
-        layers->setEnabled(m_drawing && m_drawing->GetNumLayers() > 0);
-        QAction* only = menu.addAction(tr("Affect Drawing Only"), this, [this] { m_cadOnly = !m_cadOnly; });
-        only->setCheckable(true);
-        only->setChecked(m_cadOnly);
-        only->setEnabled(m_drawing != nullptr);
-    }
-    menu.exec(event->globalPos());
+    if (ShapeMode())
+        ShowShapeMenu(event->globalPos(), event->pos());
+    else
+        ShowPlanMenu(event->globalPos(), event->pos(), true);
 }
 
 void CView2DGeometry::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    m_navBarPos = QPoint(-1, -1);
+    PlaceBars();
     if (ShapeMode())
         m_needExtents = true;
 }

@@ -10,16 +10,21 @@
 #include "BufferMemDC.h"
 #include "DocumentGeometry.h"
 #include "PlanViewMath.h"
+#include "PolygonStore.h"
+#include "ShapeSnap.h"
 
 #include "geometry/GeoDraw.h"
 #include "geometry/Z2Polygon.h"
+#include "talvane/uikit/QVGridCtrl.h"
 #include "talvane/uikit/WindowMessage.h"
 #include "talvane/workspace/ViewMainTab.h"
 
 #include <QAbstractScrollArea>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace talvane::planview {
@@ -32,9 +37,86 @@ using GeometrySourceFactory = std::function<std::unique_ptr<geometry::GeometrySo
 // modelReady (may be empty) says whether the BDL model may be read now.
 void RegisterPlanTab(GeometrySourceFactory sources, std::function<bool()> modelReady = {});
 
+// Typed and placed coordinates lie within this many feet of the origin.
+inline constexpr double kMaxCoordinate = 1000000.0;
+
+// Mouse modes of the shape view.
+inline constexpr int kMouseSelect = 1;
+inline constexpr int kMousePan = 2;
+inline constexpr int kMouseZoom = 3;
+// Edit states and kinds.
+inline constexpr int kEditNone = 0;
+inline constexpr int kEditing = 2;
+inline constexpr int kEditBDL = 0;
+inline constexpr int kEditFootprint = 1;
+inline constexpr int kEditZones = 2;
+// The command IDs of the view.
+inline constexpr int kCmdShapeMode = 32897;
+inline constexpr int kCmdPlanMode = 32898;
+inline constexpr int kCmdSelectMode = 32899;
+inline constexpr int kCmdZoomMode = 32900;
+inline constexpr int kCmdPanMode = 32901;
+inline constexpr int kCmdCadOnly = 32902;
+inline constexpr int kCmdOpenDrawing = 32903;
+inline constexpr int kCmdDeleteVertex = 32909;
+inline constexpr int kCmdUndo = 32910;
+inline constexpr int kCmdRedo = 32911;
+inline constexpr int kCmdAddVertex = 32921;
+inline constexpr int kCmdEditDone = 32922;
+inline constexpr int kCmdEditShape = 32926;
+// Shape data error codes.
+inline constexpr int kShapeTooFewVertices = 3;
+inline constexpr int kShapeIntersects = 6;
+inline constexpr int kShapeClockwise = 7;
+inline constexpr int kShapeNotPosted = 8;
+inline constexpr int kShapeNoNewZone = 9;
+// Texts of the shape data errors (empty for an unknown code).
+const char* ShapeDataErrorText(int code);
+
+// The items of the shape view's right-click menu, with the tracer section
+// while automatic tracing runs. The tracer (Part of the polygon dialog) is
+// not there: its corrections are offered only while one exists, and a
+// finished trace (state 88) never reaches for it.
+struct ShapeMenuItem
+{
+    int id = 0; // 0: a separator
+    QString text;
+    bool enabled = true;
+    bool checked = false;
+    bool checkable = false;
+};
+// The tracer as the menu asks it; every answer false without a tracer.
+struct TracerQueries
+{
+    bool exists = false;
+    bool hasSteps = false;
+    bool cornerUnderCursor = false;
+    bool deadEndUnderCursor = false;
+    bool freePieceUnderCursor = false;
+    bool ignoredPieceUnderCursor = false;
+    bool markDeadEnds = false;
+};
+struct ShapeMenuState
+{
+    int mouseMode = kMouseSelect;
+    bool drawingHasLayers = false;
+    bool cadOnly = false;
+    bool hosted = false;
+    int autoPlotState = 0;
+    TracerQueries tracer;
+};
+std::vector<ShapeMenuItem> BuildShapeMenu(const ShapeMenuState& state);
+
 }
 
-class CView2DGeometry : public QAbstractScrollArea, public talvane::workspace::MainTabPage
+class CPolygonVertexBar;
+class QAction;
+class QLineEdit;
+class QToolBar;
+
+class CView2DGeometry : public QAbstractScrollArea,
+                        public talvane::workspace::MainTabPage,
+                        public talvane::GridVertexOwner
 {
     Q_OBJECT
 public:
@@ -100,6 +182,92 @@ public:
 
     talvane::LRESULT Relay(unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam);
 
+    // ---- Shape editing -----------------------------------------------------
+    void SetMouseMode(int mode);
+    int MouseMode() const { return m_mouseMode; }
+    int EditState() const { return m_editState; }
+    int EditKind() const { return m_editKind; }
+    void SetEditKind(int kind) { m_editKind = kind; }
+    // The model the edited polygons are read from and written to.
+    void SetPolygonModel(
+        std::shared_ptr<talvane::planview::BDLPolygonModel> model, talvane::planview::PolygonKeywords keywords);
+    // Makes the polygon of a FLOOR, SPACE or POLYGON (reference) the active
+    // one, placed on its floor; false (no active polygon) when it has none.
+    bool SetActivePolygonSource(int reference);
+    // The wizard data that footprint and zone editing (EditKind 1 and 2)
+    // read and write.
+    void SetWizardData(std::shared_ptr<talvane::planview::WizardPolygonData> data) { m_wizard = std::move(data); }
+    // Zone editing: makes zone (from 1; -1 the next new one) the edited one,
+    // saving the edited zone first when it has unsaved changes; false (no
+    // change) when that save fails.
+    bool SetActiveZone(int zone);
+    int ActiveZone() const { return m_activeZone; }
+    talvane::geometry::CZ2Polygon* ActivePolygon() { return m_activeValid ? &m_active : nullptr; }
+    int ActiveSource() const { return m_activeSource; }
+    talvane::planview::SnapSettings& Snap() { return m_snap; }
+    void ApplySnapDefaults(double cadRadius, double polygonRadius);
+
+    void OnEditShape();
+    void OnEditDone();
+    // Leaves edit mode, asking first about unsaved changes when ask is set;
+    // true when the shape was saved. With cancel, a Cancel button is offered
+    // and *cancel tells whether it was chosen (edit mode stays).
+    bool ExitEditMode(bool ask, bool closeAllBars, bool* cancel = nullptr);
+    bool SaveEditedShape();
+    void OnDeleteVertex();
+    void OnUndo();
+    void OnRedo();
+    // Adds a vertex at an angle (degrees, clockwise from the previous edge)
+    // and distance from the selected one.
+    void OnAddVertex(float angleDegrees, float distance);
+    // The data or the active component changed.
+    void OnDataChanged();
+    // Whether the command can be used now.
+    bool CommandEnabled(int id) const;
+    // The status texts: 0 the status bar's, 1 and 2 the vertex bar's lines,
+    // 3 and 4 the segment texts.
+    QString StatusText(int i) const { return i >= 0 && i < 5 ? m_status[i] : QString(); }
+    CPolygonVertexBar* VertexBar() const { return m_vertexBar; }
+    // The bars: the navigation bar while not editing, the editing and
+    // add-vertex bars while editing (null when not shown).
+    bool CreateNavigationBar(bool noFloat);
+    QToolBar* NavigationBar() const { return m_navBar; }
+    QToolBar* EditingBar() const { return m_editBar; }
+    QToolBar* AddVertexBar() const { return m_addBar; }
+    QLineEdit* AddAngleEdit() const { return m_addAngle; }
+    QLineEdit* AddDistanceEdit() const { return m_addDist; }
+    // Runs a command of the view's command table (as its bar button does).
+    void RunCommand(int id);
+    // The bar action of a command (null when no bar shows it).
+    QAction* CommandAction(int id) const;
+    void UpdateCommandUI();
+    // Leaving the plan tab (or the module) leaves edit mode, asking first
+    // about unsaved shape changes; coming back brings the navigation bar.
+    void LeaveTab() override;
+    void EnterTab() override;
+    // The shape menu's current items (what a right click shows).
+    std::vector<talvane::planview::ShapeMenuItem> ShapeMenuItems() const;
+    // Plan mode: the objects under a point, in the order the menus list
+    // them (windows and doors, walls, spaces, the floor).
+    std::vector<talvane::geometry::C2DGeoData*> ObjectsUnderPoint(QPoint point);
+    // Grid-cell edits of the vertex bar: a vertex moved or typed.
+    void ApplyTypedVertex(int row, double x, double y);
+    void RefreshVertexBar(bool clear);
+    // Model <-> window through the view's transform as last drawn.
+    QPointF WindowToModel(QPoint p);
+    QPoint ModelToWindow(double x, double y);
+    int GridVertexCount() const override;
+    double GridVertexX(int i) const override;
+    double GridVertexY(int i) const override;
+    int GridSelectedVertex() const override;
+    void GridPlaceVertex(int index, double x, double y, bool append) override;
+    void GridOwnerInvalidate() override;
+    int AutoPlotState() const { return m_autoPlotState; }
+    // The window area a vertex drag repaints: the dragged vertex, its
+    // neighbours and the pending point.
+    QRect DragBand() const;
+    void SetAutoPlotState(int state) { m_autoPlotState = state; }
+
 protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -110,6 +278,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -125,6 +296,24 @@ private:
     void UpdateScrollBars();
     void RecomputeCentre();
     talvane::geometry::PlanTransform PlanView() const;
+    void SyncTransform();
+    std::optional<talvane::planview::SnapHit> SnapAt(QPoint p);
+    void UpdateStatusTexts(QPoint p);
+    void ClearStatusTexts();
+    void ShapePress(QPoint p);
+    void ShapeMove(QPoint p, bool leftDown);
+    void ShapeRelease(QPoint p);
+    void AutoScrollStep();
+    void ShowShapeMenu(QPoint global, QPoint local);
+    void ShowPlanMenu(QPoint global, QPoint local, bool rightButton);
+    int AskSave(bool withCancel);
+    void ShowShapeError(int code);
+    void CreateEditBars();
+    void DestroyEditBars();
+    QToolBar* MakeBar(int barID);
+    void PlaceBars();
+    void OnAddVertexCommand();
+    void AfterVertexCommand();
 
     talvane::planview::CDocumentGeometry& m_document;
     talvane::planview::GeometrySourceFactory m_sources;
@@ -163,4 +352,37 @@ private:
     bool m_dragging = false;
 
     quillet::CadDrawing* m_drawing = nullptr;
+
+    // Shape editing.
+    int m_mouseMode = talvane::planview::kMouseSelect;
+    int m_editState = talvane::planview::kEditNone;
+    int m_editKind = talvane::planview::kEditBDL;
+    int m_autoPlotState = 0;
+    std::shared_ptr<talvane::planview::BDLPolygonModel> m_model;
+    std::shared_ptr<talvane::planview::WizardPolygonData> m_wizard;
+    int m_activeZone = 0;
+    talvane::planview::PolygonKeywords m_keywords;
+    talvane::geometry::CZ2Polygon m_active;
+    bool m_activeValid = false;
+    int m_activeSource = 0;
+    bool m_needRebuild = false;
+    talvane::planview::SnapSettings m_snap;
+    QPoint m_prev;
+    bool m_leftDown = false;
+    bool m_moved = false;
+    bool m_selectionChanged = false;
+    bool m_clickedSelected = false;
+    bool m_vertexDrag = false;
+    std::optional<talvane::planview::SnapHit> m_snapped;
+    QPoint m_lastInside; // the last cursor point inside the view during a drag
+    QRect m_dragBand; // the area the last drag step drew
+    QTimer m_autoScroll;
+    QString m_status[5];
+    CPolygonVertexBar* m_vertexBar = nullptr;
+    QToolBar* m_navBar = nullptr;
+    QToolBar* m_editBar = nullptr;
+    QToolBar* m_addBar = nullptr;
+    QLineEdit* m_addAngle = nullptr;
+    QLineEdit* m_addDist = nullptr;
+    QPoint m_navBarPos{-1, -1};
 };

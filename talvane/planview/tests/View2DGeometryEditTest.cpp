@@ -1,0 +1,635 @@
+// Shape editing in the plan view on the offscreen platform: entering and
+// leaving edit mode, picking and dragging vertices with the grid snap,
+// saving with its checks, data changes, the right-click menus, the vertex
+// bar and the program grid.
+#include "planview/DlgChildVertexLocation.h"
+#include "planview/PolygonVertexBar.h"
+#include "planview/ShapeBars.h"
+#include "planview/View2DGeometry.h"
+
+#include "FakeGeometrySource.h"
+#include "FakePolygonModel.h"
+#include "common/MessageBox.h"
+#include "common/UIStringData.h"
+#include "talvane/shell/DisplayState.h"
+#include "uikit/QVGridCtrl.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace talvane;
+using namespace talvane::planview;
+using namespace talvane::geometry;
+using talvane::common::ScopedMessageBoxHandler;
+using talvane::geometry::testing::FakeGeometrySource;
+using talvane::planview::testing::FakeModel;
+
+namespace {
+
+constexpr int kSpaceRef = 4;
+constexpr int kPolygonRef = 7;
+constexpr int kWallRef = 20;
+
+// A floor of 60 x 40 ft with a space, a wall and a window on its south side.
+std::unique_ptr<FakeGeometrySource> floorWithSpace()
+{
+    auto s = std::make_unique<FakeGeometrySource>();
+    const int floor = s->add(kCmdFloor, "Floor 1");
+    const int space = s->add(kCmdSpace, "Office 1", floor);
+    const int wall = s->add(kCmdExteriorWall, "South", space);
+    const int window = s->add(kCmdWindow, "South Win", wall);
+    s->setBlock(kGeoFloor, floor, {{0, 0, 0}, {60, 0, 0}, {60, 40, 0}, {0, 40, 0}});
+    s->setBlock(kGeoSpace, space, {{0, 0, 0}, {30, 0, 0}, {30, 40, 0}, {0, 40, 0}});
+    s->setBlock(kGeoExteriorWall, wall, {{0, 0, 0}, {30, 0, 0}, {30, 0, 10}});
+    s->setBlock(kGeoWindow, window, {{5, 0, 3}, {25, 0, 3}});
+    return s;
+}
+
+// The space's POLYGON in the model: a 30 x 40 rectangle.
+std::shared_ptr<FakeModel> spaceModel()
+{
+    auto m = std::make_shared<FakeModel>();
+    m->commands[kSpaceRef] = kSpaceCommand;
+    m->commands[kPolygonRef] = kPolygonCommand;
+    m->commands[kWallRef] = kExteriorWallCommand;
+    m->values[{11, kSpaceRef, 0}] = {500 + kPolygonRef, 5};
+    const float pts[4][2] = {{0, 0}, {30, 0}, {30, 40}, {0, 40}};
+    for (int i = 0; i < 4; ++i)
+        m->setVertex(kPolygonRef, i, pts[i][0], pts[i][1]);
+    return m;
+}
+
+struct Messages
+{
+    std::vector<MessageBoxRequest> boxes;
+    int answer = IDNO;
+    ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return answer;
+    }};
+    bool saw(const std::string& text) const
+    {
+        for (const auto& b : boxes)
+            if (b.text == text)
+                return true;
+        return false;
+    }
+};
+
+struct Editor
+{
+    CDocumentGeometry document;
+    std::shared_ptr<FakeModel> model = spaceModel();
+    std::unique_ptr<CView2DGeometry> view;
+    Editor()
+    {
+        SetEnforceInterfaceMode(0); // no project: detailed edits allowed
+        view = std::make_unique<CView2DGeometry>(
+            document, []() -> std::unique_ptr<GeometrySource> { return floorWithSpace(); });
+        view->SetPolygonModel(model, talvane::planview::testing::keywords());
+        view->resize(400, 300);
+        view->show();
+        view->SetShapeMode(true);
+        view->Grab(); // lays out the window and the transform
+        view->SetActivePolygonSource(kSpaceRef);
+    }
+    ~Editor()
+    {
+        SharedShapeTransform().ShapeViewMode = 0;
+        ClearActiveObject();
+    }
+    CZ2Polygon& polygon() { return *view->ActivePolygon(); }
+    QPoint at(double x, double y) { return view->ModelToWindow(x, y); }
+    void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent e(type, QPointF(p), view->viewport()->mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &e);
+    }
+    void press(QPoint p) { send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
+    void move(QPoint p) { send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
+    void release(QPoint p) { send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+    void click(QPoint p)
+    {
+        press(p);
+        release(p);
+    }
+    void drag(QPoint from, QPoint to)
+    {
+        press(from);
+        move((from + to) / 2);
+        move(to);
+        release(to);
+    }
+    float storedX(int vertex) { return model->values[std::make_tuple(1000 + vertex, kPolygonRef, 0)].value; }
+};
+
+} // namespace
+
+class View2DGeometryEditTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void enteringAndLeavingEditMode();
+    void dragSnapsToTheGridAndSaves();
+    void clickingTheSelectedVertexTogglesInsertMode();
+    void dragReleasedOutsideKeepsTheLastPointInside();
+    void crossingMoveNeedsConfirmation();
+    void saveChecksAndRefusedWrites();
+    void undoRedoAndDeleteCommands();
+    void dataChangesKeepOrLeaveEditMode();
+    void shapeMenuTracerSection();
+    void planMenuListsWindowWallSpace();
+    void vertexBarRows();
+    void gridCopiesKeepTheirTexts();
+    void gridVertexEditing();
+    void barsSwapWithEditMode();
+    void leavingTheTabAsksAboutUnsavedShapes();
+    void zoneSwitchSavesTheEditedNewZoneFirst();
+};
+
+void View2DGeometryEditTest::enteringAndLeavingEditMode()
+{
+    Messages box;
+    Editor e;
+    QVERIFY(e.view->ActivePolygon());
+    QVERIFY(e.view->CommandEnabled(kCmdEditShape));
+    e.view->OnEditShape();
+    QCOMPARE(e.view->EditState(), kEditing);
+    QCOMPARE(e.polygon().selectedVertex, 3);
+    QVERIFY(e.polygon().insertMode);
+    QVERIFY(e.view->VertexBar());
+    // Leaving without unsaved changes asks nothing.
+    e.view->OnEditDone();
+    QCOMPARE(e.view->EditState(), kEditNone);
+    QVERIFY(box.boxes.empty());
+    QVERIFY(!e.view->VertexBar());
+
+    // A selected vertex stays selected.
+    e.polygon().SelectVertex(1);
+    e.view->OnEditShape();
+    QCOMPARE(e.polygon().selectedVertex, 1);
+    QVERIFY(!e.polygon().insertMode);
+}
+
+void View2DGeometryEditTest::dragSnapsToTheGridAndSaves()
+{
+    Messages box;
+    Editor e;
+    e.view->OnEditShape();
+    const double r = e.view->GridResolution();
+    QVERIFY(e.view->GridPixelStep() >= 3);
+    // 5 ft east of the corner (30, 0), a little off the grid corner.
+    const double gx = r * std::round(35.0 / r);
+    e.polygon().SelectVertex(1);
+    e.drag(e.at(30, 0), e.at(gx + 0.3 * r, 0.2 * r));
+    QCOMPARE(e.polygon().GetVertexCount(), 4);
+    QCOMPARE(e.polygon().Vertices()[1].x, RoundToTwentieth(gx));
+    QCOMPARE(e.polygon().Vertices()[1].y, 0.0);
+    QVERIFY(e.view->StatusText(4).startsWith("Length: "));
+
+    box.answer = IDYES;
+    QVERIFY(e.view->ExitEditMode(true, false));
+    QCOMPARE(box.boxes.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(box.boxes[0].text), QString("Save changes to current polygon?"));
+    QCOMPARE(e.storedX(1), static_cast<float>(RoundToTwentieth(gx)));
+    QCOMPARE(e.model->values[std::make_tuple(1000 + 1, kPolygonRef, 0)].status, kStatusUser);
+    QCOMPARE(e.polygon().Vertices()[1].x, RoundToTwentieth(gx));
+}
+
+void View2DGeometryEditTest::clickingTheSelectedVertexTogglesInsertMode()
+{
+    Messages box;
+    Editor e;
+    e.view->OnEditShape();
+    const QPoint corner = e.at(30, 40);
+    e.click(corner); // selects vertex 2
+    QCOMPARE(e.polygon().selectedVertex, 2);
+    QVERIFY(!e.polygon().insertMode);
+    e.click(corner); // the selected one again, without moving: toggles
+    QVERIFY(e.polygon().insertMode);
+    e.click(corner);
+    QVERIFY(!e.polygon().insertMode);
+    // A drag from the selected vertex moves it and leaves the mode alone.
+    e.drag(corner, e.at(32, 42));
+    QVERIFY(!e.polygon().insertMode);
+    QCOMPARE(e.polygon().GetVertexCount(), 4);
+    QVERIFY(box.boxes.empty());
+}
+
+void View2DGeometryEditTest::dragReleasedOutsideKeepsTheLastPointInside()
+{
+    Messages box;
+    Editor e;
+    e.view->OnEditShape();
+    e.polygon().SelectVertex(1);
+    const QPoint inside = e.at(33.3, 3.3);
+    e.press(e.at(30, 0));
+    e.move(inside);
+    e.move(QPoint(-50, 500));
+    e.release(QPoint(-50, 500));
+    const QPointF m = e.view->WindowToModel(inside);
+    const CZ2Polygon& p = e.polygon();
+    QVERIFY(std::abs(p.Vertices()[1].x - m.x()) < e.view->GridResolution());
+    QVERIFY(p.Vertices()[1].x > 20);
+    QVERIFY(p.Vertices()[1].y > -10);
+}
+
+void View2DGeometryEditTest::crossingMoveNeedsConfirmation()
+{
+    Messages box;
+    Editor e;
+    e.view->OnEditShape();
+    // A drag from the last vertex (insert mode) to (40, 20): the new edge
+    // back to (0, 0) crosses (30, 0)-(30, 40).
+    box.answer = IDNO;
+    e.drag(e.at(0, 40), e.at(40, 20));
+    QCOMPARE(e.polygon().GetVertexCount(), 4);
+    QVERIFY(!e.polygon().CanUndo());
+    QVERIFY(!e.polygon().CanRedo());
+    box.answer = IDYES;
+    e.drag(e.at(0, 40), e.at(40, 20));
+    QCOMPARE(e.polygon().GetVertexCount(), 5);
+    QVERIFY(e.polygon().Vertices()[4].x > 35);
+    QCOMPARE(box.boxes.size(), size_t(2));
+}
+
+void View2DGeometryEditTest::saveChecksAndRefusedWrites()
+{
+    Messages box;
+    Editor e;
+    e.view->OnEditShape();
+    // Two vertices cannot be saved.
+    e.polygon().SelectVertex(3);
+    e.view->OnDeleteVertex();
+    e.view->OnDeleteVertex();
+    QCOMPARE(e.polygon().GetVertexCount(), 2);
+    QVERIFY(!e.view->SaveEditedShape());
+    QVERIFY(box.saw("Error : Cannot allow less than three vertices."));
+    QCOMPARE(box.boxes.back().caption, std::string("Shape Data Error"));
+    QCOMPARE(e.view->EditState(), kEditing);
+
+    // Clockwise order is refused.
+    e.view->OnUndo();
+    e.view->OnUndo();
+    std::reverse(e.polygon().Vertices().begin(), e.polygon().Vertices().end());
+    QVERIFY(!e.view->SaveEditedShape());
+    QVERIFY(box.saw("Error : Shape vertices must be ordered in a counter-clockwise direction."));
+    std::reverse(e.polygon().Vertices().begin(), e.polygon().Vertices().end());
+
+    // A write refused half way: the POLYGON is as it was, error 8.
+    const auto before = e.model->values;
+    for (auto& v : e.polygon().Vertices())
+        v.x += 1;
+    e.model->refuseAtWrite = e.model->writes + 4;
+    QVERIFY(!e.view->SaveEditedShape());
+    QVERIFY(box.saw("Error : Unable to post data to BDL."));
+    for (const auto& [key, v] : before)
+        QCOMPARE(e.model->values[key].value, v.value);
+}
+
+void View2DGeometryEditTest::undoRedoAndDeleteCommands()
+{
+    Messages box;
+    Editor e;
+    e.view->OnEditShape();
+    e.polygon().SelectVertex(2);
+    e.view->OnAddVertex(90, 10);
+    QCOMPARE(e.polygon().GetVertexCount(), 5);
+    QVERIFY(e.view->CommandEnabled(kCmdUndo));
+    QVERIFY(!e.view->CommandEnabled(kCmdRedo));
+    e.view->OnUndo();
+    QCOMPARE(e.polygon().GetVertexCount(), 4);
+    QVERIFY(e.view->CommandEnabled(kCmdRedo));
+    e.view->OnRedo();
+    QCOMPARE(e.polygon().GetVertexCount(), 5);
+    QCOMPARE(e.view->VertexBar()->Grid().GetItemText(5, 0), QString("Vert. 5"));
+
+    // Walls on edges 3 and 5: deleting a vertex would lose edge 5. The
+    // dialog lists that wall alone and nothing changes.
+    QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
+    e.polygon().references = {{kSpaceCommand, kSpaceRef, kExteriorWallCommand, 21, 3},
+        {kSpaceCommand, kSpaceRef, kExteriorWallCommand, kWallRef, 5}};
+    e.polygon().highestReferencedVertex = 5;
+    e.view->OnDeleteVertex();
+    QCOMPARE(e.polygon().GetVertexCount(), 5);
+    auto* dialog = e.view->findChild<CDlgChildVertexLocation*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->List()->topLevelItemCount(), 1);
+    QCOMPARE(dialog->List()->topLevelItem(0)->text(1), QString("10:  '20'"));
+    QCOMPARE(dialog->List()->topLevelItem(0)->text(2), QString("5"));
+    QVERIFY(dialog->Line(0).contains("has 5 vertices"));
+    QVERIFY(box.boxes.empty());
+    dialog->accept();
+}
+
+void View2DGeometryEditTest::dataChangesKeepOrLeaveEditMode()
+{
+    Messages box;
+    Editor e;
+    e.view->OnEditShape();
+    SetActiveObject(kActiveObjectBDL, kSpaceCommand, kSpaceRef);
+    e.view->OnDataChanged();
+    QCOMPARE(e.view->EditState(), kEditing);
+    QVERIFY(e.view->ActivePolygon());
+    SetActiveObject(kActiveObjectBDL, kExteriorWallCommand, kWallRef);
+    e.view->OnDataChanged();
+    QCOMPARE(e.view->EditState(), kEditNone);
+    QVERIFY(box.boxes.empty());
+}
+
+void View2DGeometryEditTest::shapeMenuTracerSection()
+{
+    QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
+    QCOMPARE(QString::fromUtf8(GetUIString(49, 88)), QString("Stop Flagging Colinear Corners"));
+    auto find = [](const std::vector<ShapeMenuItem>& items, int id) -> const ShapeMenuItem* {
+        for (const auto& i : items)
+            if (i.id == id)
+                return &i;
+        return nullptr;
+    };
+    ShapeMenuState s;
+    s.autoPlotState = 99;
+    s.tracer.exists = true;
+    s.tracer.hasSteps = true;
+    s.tracer.cornerUnderCursor = true;
+    const auto colinear = BuildShapeMenu(s);
+    QVERIFY(find(colinear, 15));
+    QVERIFY(find(colinear, 15)->enabled);
+    QCOMPARE(find(colinear, 15)->text, QString::fromUtf8(GetUIString(49, 88)));
+    for (int id : {12, 13, 14, 16, 17})
+        QVERIFY2(!find(colinear, id)->enabled, qPrintable(QString::number(id)));
+    s.autoPlotState = 3;
+    const auto tracing = BuildShapeMenu(s);
+    QCOMPARE(find(tracing, 15)->text, QString::fromUtf8(GetUIString(49, 85)));
+    QVERIFY(find(tracing, 12)->enabled && find(tracing, 13)->enabled);
+    // A finished trace has no tracer to ask: no tracer section.
+    s.autoPlotState = 88;
+    s.tracer = {};
+    QVERIFY(!find(BuildShapeMenu(s), 15));
+    // Without a drawing only "Open Drawing File..." of the drawing items is on.
+    s = {};
+    const auto plain = BuildShapeMenu(s);
+    QVERIFY(find(plain, 5)->enabled && !find(plain, 6)->enabled && !find(plain, 7)->enabled);
+    QVERIFY(find(plain, 1)->checked);
+}
+
+void View2DGeometryEditTest::planMenuListsWindowWallSpace()
+{
+    Editor e;
+    e.view->SetShapeMode(false);
+    e.view->Grab(); // builds the hit regions
+    const auto& fit = e.view->Fit();
+    // The middle of the window on the south wall, in plan pixels.
+    const QPoint p(static_cast<int>((15 - fit.xMin) * fit.planScale),
+        static_cast<int>(((fit.yMax - fit.yMin) - (0 - fit.yMin)) * fit.planScale) - 1);
+    const auto objects = e.view->ObjectsUnderPoint(p);
+    QCOMPARE(objects.size(), size_t(4));
+    QCOMPARE(objects[0]->command, kCmdWindow);
+    QCOMPARE(objects[1]->command, kCmdExteriorWall);
+    QCOMPARE(objects[2]->command, kCmdSpace);
+    QCOMPARE(objects[3]->command, kCmdFloor);
+}
+
+void View2DGeometryEditTest::vertexBarRows()
+{
+    CPolygonVertexBar bar;
+    auto& g = bar.Grid();
+    QCOMPARE(g.GetRowCount(), 121);
+    auto poly = [](int n) {
+        CZ2Polygon p;
+        for (int i = 0; i < n; ++i)
+            p.AddVertex(i, i * 0.5);
+        return p;
+    };
+    auto editable = [&](int row) { return !(g.GetItemState(row, 1) & GVIS_READONLY); };
+    bar.ShowVertices(poly(4), true);
+    QCOMPARE(g.GetItemText(4, 1), QString("3.0"));
+    QCOMPARE(g.GetItemText(4, 2), QString("1.5"));
+    QVERIFY(editable(4) && editable(5) && !editable(6));
+    QVERIFY(g.GetItemText(5, 1).isEmpty());
+    bar.ShowVertices(poly(120), true);
+    QVERIFY(editable(120));
+    QCOMPARE(g.GetItemText(120, 0), QString("Vert. 120"));
+
+    bar.ShowVertices(poly(5), true);
+    bar.ShowVertices(poly(3), false);
+    QCOMPARE(g.GetItemText(5, 1), QString("4.0"));
+    bar.ShowVertices(poly(3), true);
+    QVERIFY(g.GetItemText(4, 1).isEmpty() && g.GetItemText(5, 1).isEmpty());
+    QVERIFY(editable(4) && !editable(5));
+}
+
+void View2DGeometryEditTest::gridCopiesKeepTheirTexts()
+{
+    Messages box;
+    CQVGridCtrl g;
+    g.SetRowCount(3);
+    g.SetColumnCount(2);
+    g.SetFixedRowCount(1);
+    g.SetItemText(0, 0, "A");
+    g.SetItemText(0, 1, "B");
+    g.SetItemText(1, 0, "- ");
+    g.SetItemText(1, 1, "0");
+    g.SetItemText(2, 0, "7");
+    g.SetItemText(2, 1, "- ");
+    g.SetSelectedRange(1, 0, 2, 1);
+    g.CopySelection();
+    QCOMPARE(QGuiApplication::clipboard()->text().trimmed(),
+        QString("0\t0\n7\t0").replace("\n", QGuiApplication::clipboard()->text().contains("\r\n") ? "\r\n" : "\n"));
+    QCOMPARE(g.GetItemText(1, 0), QString("- "));
+    QCOMPARE(g.GetItemText(1, 1), QString("0")); // a real 0 stays a 0
+    QCOMPARE(g.GetItemText(2, 1), QString("- "));
+    QVERIFY(box.saw("Grid selection copied to Clipboard."));
+
+    g.ResetSelectedRange();
+    QCOMPARE(g.ContextMenuCommands(), std::vector<int>{kGridCopyTable});
+    g.CopyTable();
+    const QString table = QGuiApplication::clipboard()->text();
+    QVERIFY2(table.startsWith("A\tB"), qPrintable(table));
+    QVERIFY(table.contains("7\t0"));
+    QCOMPARE(g.GetSelectedCount(), 0);
+    QCOMPARE(g.GetItemText(2, 1), QString("- "));
+    QVERIFY(box.saw("Grid copied to Clipboard."));
+}
+
+void View2DGeometryEditTest::gridVertexEditing()
+{
+    Messages box;
+    Editor e;
+    e.view->OnEditShape();
+    CQVGridCtrl& g = e.view->VertexBar()->Grid();
+    QCOMPARE(g.VertexOwner(), static_cast<GridVertexOwner*>(e.view.get()));
+    g.OnEndEditCell(2, 1, "abc");
+    QVERIFY(box.saw("Invalid numeric entry."));
+    QCOMPARE(g.GetItemText(2, 1), QString("30.0"));
+    g.OnEndEditCell(2, 1, "");
+    QVERIFY(box.saw("You are not allowed to clear an entry via the grid.\nPlease use the delete key."));
+    box.boxes.clear();
+    for (const char* bad : {"nan", "inf", "1e7", "-1000000.5"}) {
+        g.OnEndEditCell(2, 1, bad);
+        QVERIFY2(box.boxes.size() == 1, bad);
+        box.boxes.clear();
+        QCOMPARE(g.GetItemText(2, 1), QString("30.0"));
+    }
+    QCOMPARE(e.polygon().Vertices()[1].x, 30.0);
+    // An existing row moves its vertex.
+    g.OnEndEditCell(2, 1, "31");
+    QCOMPARE(e.polygon().Vertices()[1].x, 31.0);
+    // x and y in the first empty row add a vertex and open the next row.
+    QVERIFY(g.GetItemState(6, 1) & GVIS_READONLY);
+    g.OnEndEditCell(5, 1, "-5");
+    QCOMPARE(e.polygon().GetVertexCount(), 4);
+    g.OnEndEditCell(5, 2, "20");
+    QCOMPARE(e.polygon().GetVertexCount(), 5);
+    QCOMPARE(e.polygon().Vertices()[4].x, -5.0);
+    QCOMPARE(g.GetItemText(5, 0), QString("Vert. 5"));
+    QVERIFY(!(g.GetItemState(6, 1) & GVIS_READONLY));
+
+    // Read-only: no editor opens.
+    g.SetReadOnly(true);
+    g.OnEditCell(2, 1, QPoint(-1, -1), 0);
+    QVERIFY(!g.IsItemEditing(2, 1));
+}
+
+void View2DGeometryEditTest::barsSwapWithEditMode()
+{
+    // The bars' pictures: one 16 x 15 button per picture command.
+    for (int bar : {kNavigationBarID, kEditingBarID}) {
+        const QImage strip = ShapeBarStrip(bar);
+        QCOMPARE(strip.height(), kToolButtonHeight);
+        QCOMPARE(strip.width(), static_cast<int>(BarPictureCommands(bar).size()) * kToolButtonWidth);
+        QVERIFY(!ShapeBarButton(bar, kCmdSelectMode).isNull());
+    }
+    QVERIFY(!ShapeBarStrip(kAddVertexBarID).isNull());
+
+    Messages box;
+    Editor e;
+    QVERIFY(e.view->NavigationBar());
+    QVERIFY(!e.view->EditingBar());
+    QVERIFY(e.view->CommandAction(kCmdEditShape)->isEnabled());
+    QVERIFY(!e.view->CommandAction(32924)->isEnabled());
+    e.view->CommandAction(kCmdEditShape)->trigger();
+    QCOMPARE(e.view->EditState(), kEditing);
+    QVERIFY(!e.view->NavigationBar());
+    QVERIFY(e.view->EditingBar() && e.view->AddVertexBar());
+    QVERIFY(!e.view->CommandAction(kCmdUndo)->isEnabled());
+
+    // Add by angle and distance from the typed values, which go back to 0.
+    e.polygon().SelectVertex(1);
+    e.view->AddAngleEdit()->setText("-90");
+    e.view->AddDistanceEdit()->setText("10");
+    e.view->CommandAction(kCmdAddVertex)->trigger();
+    QCOMPARE(e.polygon().GetVertexCount(), 5);
+    QCOMPARE(e.polygon().Vertices()[2].x, 30.0);
+    QCOMPARE(e.polygon().Vertices()[2].y, 10.0);
+    QCOMPARE(e.view->AddDistanceEdit()->text(), QString("0"));
+    QVERIFY(e.view->CommandAction(kCmdUndo)->isEnabled());
+    // Text that is no number adds nothing.
+    e.view->AddAngleEdit()->setText("abc");
+    e.view->AddDistanceEdit()->setText("10");
+    e.view->CommandAction(kCmdAddVertex)->trigger();
+    QCOMPARE(e.polygon().GetVertexCount(), 5);
+    QCOMPARE(box.boxes.size(), size_t(1));
+
+    // Done asks about the unsaved change; No keeps the model as it was.
+    box.answer = IDNO;
+    e.view->CommandAction(kCmdEditDone)->trigger();
+    QCOMPARE(e.view->EditState(), kEditNone);
+    QVERIFY(e.view->NavigationBar());
+    QVERIFY(!e.view->EditingBar());
+    QCOMPARE(e.polygon().GetVertexCount(), 4);
+}
+
+void View2DGeometryEditTest::leavingTheTabAsksAboutUnsavedShapes()
+{
+    Messages box;
+    Editor e;
+    e.view->OnEditShape();
+    e.polygon().SelectVertex(1);
+    e.view->OnAddVertex(-90, 10);
+    box.answer = IDYES;
+    e.view->LeaveTab();
+    QCOMPARE(box.boxes.size(), size_t(1));
+    QCOMPARE(e.view->EditState(), kEditNone);
+    QCOMPARE(e.model->NumPolygonVertices(kPolygonRef), 5);
+    QVERIFY(!e.view->NavigationBar());
+    e.view->EnterTab();
+    QVERIFY(e.view->NavigationBar());
+
+    // Put away while editing without changes: nothing is asked.
+    e.view->OnEditShape();
+    e.view->hide();
+    QCOMPARE(e.view->EditState(), kEditNone);
+    QCOMPARE(box.boxes.size(), size_t(1));
+}
+
+// Three custom zones of a shell in memory.
+class ThreeZones : public WizardPolygonData
+{
+public:
+    std::vector<std::vector<std::pair<float, float>>> zones{3, {{0, 0}, {10, 0}, {10, 10}}};
+    int active = 0;
+    bool ReadFootprintCount(int&) const override { return false; }
+    bool ReadFootprintVertex(int, float&, float&) const override { return false; }
+    bool WriteFootprintCount(int, int) override { return false; }
+    bool WriteFootprintVertex(int, float, float, int) override { return false; }
+    bool AfterFootprintSave() override { return false; }
+    int ZoneCount() const override { return static_cast<int>(zones.size()); }
+    bool ActivateZone(int zone) override { return zone >= 1 && zone <= ZoneCount() && (active = zone); }
+    bool ReadZoneCount(int& n) const override { return n = static_cast<int>(zones[active - 1].size()), true; }
+    bool ReadZoneVertex(int i, float& x, float& y) const override
+    {
+        x = zones[active - 1][i].first, y = zones[active - 1][i].second;
+        return true;
+    }
+    bool WriteZoneCount(int n, int) override { return zones[active - 1].resize(n), true; }
+    bool WriteZoneVertex(int i, float x, float y, int) override { return zones[active - 1][i] = {x, y}, true; }
+    bool DefaultZoneVertex(int) override { return true; }
+    bool ResetZoningCurrent() override { return true; }
+    bool HasShell() const override { return true; }
+    bool CanCreateZone() const override { return true; }
+    bool CreateZone() override { return zones.emplace_back(), true; }
+};
+
+void View2DGeometryEditTest::zoneSwitchSavesTheEditedNewZoneFirst()
+{
+    Messages box;
+    Editor e;
+    auto zones = std::make_shared<ThreeZones>();
+    e.view->SetWizardData(zones);
+    e.view->SetEditKind(kEditZones);
+    QVERIFY(e.view->SetActiveZone(-1));
+    QCOMPARE(e.view->ActiveZone(), 4);
+    QCOMPARE(e.polygon().GetVertexCount(), 0);
+    e.view->OnEditShape();
+    // Zone 4 drawn from three clicks.
+    for (const auto& [x, y] : {std::pair{20.0, 0.0}, {30.0, 0.0}, {30.0, 10.0}}) {
+        const QPoint w = e.at(x, y);
+        e.polygon().SetPendingPoint(x, y, w.x(), w.y());
+        e.polygon().AddVertex();
+    }
+    QVERIFY(e.polygon().CanUndo());
+    QVERIFY(e.view->SetActiveZone(-1));
+    QCOMPARE(zones->ZoneCount(), 4);
+    QCOMPARE(zones->zones[3].size(), size_t(3));
+    QCOMPARE(e.view->ActiveZone(), 5);
+    QVERIFY(box.boxes.empty());
+
+    // A zone with two vertices is not saved, and the switch waits.
+    QVERIFY(e.view->SetActiveZone(2));
+    e.polygon().SelectVertex(2);
+    e.view->OnDeleteVertex();
+    QVERIFY(!e.view->SetActiveZone(3));
+    QCOMPARE(e.view->ActiveZone(), 2);
+    QVERIFY(box.saw("Error : Cannot allow less than three vertices."));
+}
+
+QTEST_MAIN(View2DGeometryEditTest)
+#include "View2DGeometryEditTest.moc"
