@@ -4,7 +4,6 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -96,50 +95,6 @@ CDlgGeometryErrors::CDlgGeometryErrors(const std::vector<InvalidGeometry>& inval
     layout->addWidget(m_list);
     addDone(this, layout, "Done");
     resize(ScaledWidth(this, 334 * 2), ScaledHeight(this, 218 * 2));
-}
-
-CDlgChildVertexLocation::CDlgChildVertexLocation(int vertexCount, const std::vector<ChildVertexReference>& references,
-    const std::function<std::string(int command)>& typeName,
-    const std::function<std::string(int command, int reference)>& name, QWidget* parent)
-    : QDialog(parent), m_vertexCount(vertexCount)
-{
-    setObjectName("CDlgChildVertexLocation");
-    setWindowTitle(uiString(28, 5));
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter, centre = Qt::AlignCenter;
-    m_list = makeList(
-        this, {{uiString(28, 0), {245, left}}, {uiString(28, 1), {265, left}}, {uiString(28, 2), {45, centre}}});
-    for (const ChildLocationRow& r : ChildLocationRows(references, vertexCount, typeName, name))
-        addRow(m_list,
-            {QString::fromStdString(r.parent), QString::fromStdString(r.child), QString::fromStdString(r.vertex)},
-            {left, left, centre});
-    // Room above the list for two lines and below it for two more.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(ScaledWidth(this, 9), ScaledHeight(this, 33 * 2), ScaledWidth(this, 9), 0);
-    layout->addWidget(m_list);
-    layout->addSpacing(ScaledHeight(this, 40));
-    addDone(this, layout, uiString(14, 0));
-    resize(ScaledWidth(this, 403 * 2), ScaledHeight(this, 226 * 2));
-}
-
-std::vector<CDlgChildVertexLocation::Line> CDlgChildVertexLocation::Lines() const
-{
-    const QString pattern = uiString(28, 6);
-    const QString line1 =
-        pattern.contains("%d") ? QString(pattern).replace("%d", QString::number(m_vertexCount)) : pattern;
-    const QRect list = m_list->geometry();
-    const int x = ScaledWidth(this, 17);
-    return {{line1, {x, ScaledHeight(this, 20)}}, {uiString(28, 7), {x, ScaledHeight(this, 36)}},
-        {uiString(28, 3), {x, list.bottom() + ScaledHeight(this, 5)}},
-        {uiString(28, 4), {x, list.bottom() + ScaledHeight(this, 21)}}};
-}
-
-void CDlgChildVertexLocation::paintEvent(QPaintEvent* event)
-{
-    QDialog::paintEvent(event);
-    QPainter painter(this);
-    for (const Line& line : Lines())
-        if (!line.text.isEmpty())
-            painter.drawText(line.at + QPoint(0, fontMetrics().ascent()), line.text);
 }
 
 }

@@ -1,6 +1,6 @@
-// The geometry dialogs: the listing of every polygon of the building, the
-// components left out of the 3-D view for bad geometry, and the child
-// locations that keep a vertex of a polygon from being deleted.
+// The geometry dialogs: the listing of every polygon of the building and the
+// components left out of the 3-D view for bad geometry. (The child locations
+// that keep a vertex from being deleted are the plan view's dialog.)
 #pragma once
 
 #include "geometry/GeometrySource.h"
@@ -40,31 +40,6 @@ public:
     QTreeWidget* List() const { return m_list; }
 
 private:
-    QTreeWidget* m_list;
-};
-
-class CDlgChildVertexLocation : public QDialog
-{
-    Q_OBJECT
-public:
-    CDlgChildVertexLocation(int vertexCount, const std::vector<ChildVertexReference>& references,
-        const std::function<std::string(int command)>& typeName,
-        const std::function<std::string(int command, int reference)>& name, QWidget* parent = nullptr);
-    QTreeWidget* List() const { return m_list; }
-    // The four lines drawn around the list (an empty one is not drawn) and
-    // where each starts.
-    struct Line
-    {
-        QString text;
-        QPoint at;
-    };
-    std::vector<Line> Lines() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int m_vertexCount;
     QTreeWidget* m_list;
 };
 

@@ -11,11 +11,8 @@
 
 #include <QHeaderView>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <fstream>
 
 using namespace talvane::view3d;
 using talvane::geometry::testing::FakeGeometrySource;
@@ -23,20 +20,6 @@ using talvane::geometry::testing::FakeGeometrySource;
 class GeometryDialogsTest : public QObject
 {
     Q_OBJECT
-
-    QTemporaryDir dir;
-
-    // Loads group 28 with the given third line (index 3).
-    void loadStrings(const char* line3)
-    {
-        const QString file = dir.filePath("UIStrings.txt");
-        std::ofstream out(file.toStdString());
-        out << "14, 0, \"&Close\"\n28, 0, \"Parent\"\n28, 1, \"Child\"\n28, 2, \"Vertex\"\n28, 3, \"" << line3
-            << "\"\n28, 4, \"Fourth\"\n28, 5, \"Child Component Location\"\n"
-               "28, 6, \"The polygon keeps %d vertices.\"\n28, 7, \"Second\"\n-1, 0, \"\"\n";
-        out.close();
-        QCOMPARE(LoadUIStrings(file.toStdString()), 1);
-    }
 
 private slots:
     void listingWithoutGeometryHasItsColumnsAndNoRows()
@@ -69,38 +52,6 @@ private slots:
         QCOMPARE(dialog.List()->topLevelItemCount(), 1);
         QCOMPARE(dialog.List()->topLevelItem(0)->text(0), QString("Exterior Wall"));
         QCOMPARE(dialog.List()->topLevelItem(0)->text(1), QString("Bent Wall"));
-    }
-
-    void childLocationListsWhatTheDeletionBreaksAndKeepsItsLines()
-    {
-        QVERIFY(dir.isValid());
-        talvane::common::ScopedMessageBoxHandler boxes([](const MessageBoxRequest&) { return IDOK; });
-        loadStrings("Third");
-        std::vector<ChildVertexReference> refs;
-        for (int v = 1; v <= 6; ++v)
-            refs.push_back({8, 1, 10, 100 + v, v});
-        const auto typeName = [](int) { return std::string("Exterior Wall"); };
-        const auto name = [](int, int reference) { return "W" + std::to_string(reference); };
-        CDlgChildVertexLocation full(5, refs, typeName, name);
-        full.resize(800, 500);
-        QCOMPARE(full.windowTitle(), QString("Child Component Location"));
-        QCOMPARE(full.List()->topLevelItemCount(), 2);
-        QCOMPARE(full.List()->topLevelItem(0)->text(2), QString("5"));
-        const auto lines = full.Lines();
-        QCOMPARE(lines[0].text, QString("The polygon keeps 5 vertices."));
-
-        // An empty third line leaves its place blank; the others stay put.
-        loadStrings("");
-        CDlgChildVertexLocation gap(5, refs, typeName, name);
-        gap.resize(800, 500);
-        const auto gapLines = gap.Lines();
-        QVERIFY(gapLines[2].text.isEmpty());
-        for (int i : {0, 1, 3}) {
-            QCOMPARE(gapLines[i].at, lines[i].at);
-            QVERIFY(!gapLines[i].text.isEmpty());
-        }
-        QVERIFY(gapLines[0].at.y() < gapLines[1].at.y());
-        QVERIFY(gapLines[1].at.y() < gapLines[3].at.y());
     }
 
     void lightingKeepsTheStandardSetAndRefusesIntensitiesThatAreNoNumbers()
