@@ -14,7 +14,7 @@ ArrowHead ArrowHeadAt(double zoom, bool printing)
     return {static_cast<int>(4 * e + 0.5), static_cast<int>(8 * e + 0.5), static_cast<int>(2 * e + 0.5)};
 }
 
-bool ArrowGeometry(int a, int b, int c, int d, const ArrowHead& k, Point& end, Point p[4])
+bool ArrowShape(int a, int b, int c, int d, const ArrowHead& k, Point& end, Point p[4])
 {
     const int w = k.w, h = k.h, t = k.t;
     if (c > a) {

@@ -29,7 +29,7 @@ struct Point
 
 // The line end and the four points of the head of an arrow from (a, b) to
 // (c, d); an arrow of no length draws nothing (false).
-bool ArrowGeometry(int a, int b, int c, int d, const ArrowHead& head, Point& lineEnd, Point polygon[4]);
+bool ArrowShape(int a, int b, int c, int d, const ArrowHead& head, Point& lineEnd, Point polygon[4]);
 
 // A name broken to fit a width: after the last whole word, else after a
 // hyphen, else with an added '-'; a second line still too wide ends in "...".

@@ -22,8 +22,8 @@ TEST(PlantDrawing, ArrowHeadsShrinkWithZoomAndOnPaper)
         EXPECT_EQ(head.t, c.t) << c.zoom;
     }
     Point end, poly[4];
-    EXPECT_FALSE(ArrowGeometry(5, 5, 5, 5, {}, end, poly));
-    ASSERT_TRUE(ArrowGeometry(0, 0, 20, 0, {3, 5, 1}, end, poly));
+    EXPECT_FALSE(ArrowShape(5, 5, 5, 5, {}, end, poly));
+    ASSERT_TRUE(ArrowShape(0, 0, 20, 0, {3, 5, 1}, end, poly));
     EXPECT_EQ(end.x, 18);
     EXPECT_EQ(poly[1].x, 15);
     EXPECT_EQ(poly[1].y, -3);
