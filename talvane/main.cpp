@@ -4,6 +4,7 @@
 #include "talvane/components/ComponentCommands.h"
 #include "talvane/diagrams/ViewAirSystem.h"
 #include "talvane/diagrams/ViewCompDiagram.h"
+#include "talvane/diagrams/ViewRefrigDiagram.h"
 #include "talvane/planview/View2DGeometry.h"
 #include "talvane/propscreens/DlgRequired.h"
 #include "talvane/propscreens/PropertyDialogs.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     });
     // The diagram tab of the Water-Side HVAC module (the plant's loops).
     talvane::diagrams::RegisterWaterSideDiagramTab();
+    talvane::diagrams::RegisterRefrigerationDiagramTab();
     QObject::connect(document, &CQV2Doc::projectChanged, [] {
         talvane::planview::DocumentGeometry().Invalidate2DGeometry();
         talvane::planview::DocumentGeometry().FreeCADFiles();

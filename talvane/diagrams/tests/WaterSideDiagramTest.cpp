@@ -4,6 +4,7 @@
 // golden picture of the drawn plant.
 #include "diagrams/DiagramMenus.h"
 #include "diagrams/ViewCompDiagram.h"
+#include "diagrams/ViewRefrigDiagram.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
@@ -17,6 +18,7 @@
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/ScreenMetrics.h"
 #include "uikit/WindowMessage.h"
@@ -88,6 +90,7 @@ private slots:
     void backgroundSwitchPersists();
     void emptySpaceMenuOffersOnlyZoomBackgroundAndHelp();
     void printedPlantMatchesTheGoldenPicture();
+    void refrigerationViewPaintsOnlyItsBackground();
 };
 
 void WaterSideDiagramTest::initTestCase()
@@ -255,6 +258,37 @@ void WaterSideDiagramTest::printedPlantMatchesTheGoldenPicture()
         for (int x = 0; x < image.width(); ++x)
             differing += image.pixel(x, y) != expected.pixel(x, y);
     QVERIFY2(differing < image.width() * image.height() / 100, qPrintable(QString::number(differing)));
+}
+
+void WaterSideDiagramTest::refrigerationViewPaintsOnlyItsBackground()
+{
+    CQV2Doc doc;
+    QCOMPARE(CQV2Doc::Current(), &doc);
+    int menus = 0;
+    SetDiagramMenuRunner([&](QMenu&, const QPoint&) -> QAction* {
+        ++menus;
+        return nullptr;
+    });
+    for (const int black : {1, 0}) {
+        QVERIFY(WriteINIInt("preferences", "WaterHVACBackgroundBlack", black));
+        CViewRefrigDiagram view;
+        view.resize(300, 200);
+        view.OnInitialUpdate();
+        doc.SetWaterSideDiagramRebuild(true);
+        // Paint twice: the first paint fits the canvas to the window.
+        view.viewport()->grab();
+        const QImage image = view.viewport()->grab().toImage();
+        QVERIFY(!doc.WaterSideDiagramRebuild());
+        const QColor expected = black ? Qt::black : Qt::white;
+        for (const QPoint p : {QPoint(1, 1), QPoint(image.width() / 2, image.height() / 2)})
+            QCOMPARE(image.pixelColor(p), expected);
+        QTest::mouseClick(view.viewport(), Qt::RightButton, {}, QPoint(10, 10));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), view.viewport()->mapToGlobal(QPoint(10, 10)));
+        QCoreApplication::sendEvent(view.viewport(), &menu);
+    }
+    QCOMPARE(menus, 0);
+    SetDiagramMenuRunner({});
+    WriteINIInt("preferences", "WaterHVACBackgroundBlack", 1);
 }
 
 QTEST_MAIN(WaterSideDiagramTest)
