@@ -306,13 +306,14 @@ void CViewCompDiagram::paintEvent(QPaintEvent*)
     }
 }
 
-void CViewCompDiagram::DrawPlant(QPainter& painter, const QTransform& mapping, bool printing)
+void talvane::diagrams::PaintPlantScene(QPainter& painter, const PlantScene& scene, const QTransform& mapping,
+    const QFont& font, double zoom, bool black, bool printing)
 {
     painter.save();
     painter.setTransform(mapping, true);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const ArrowHead head = ArrowHeadAt(m_zoom, printing);
-    for (const PlantArrow& a : m_scene.arrows) {
+    const ArrowHead head = ArrowHeadAt(zoom, printing);
+    for (const PlantArrow& a : scene.arrows) {
         Point end, poly[4];
         if (!ArrowShape(a.a, a.b, a.c, a.d, head, end, poly))
             continue;
@@ -324,11 +325,11 @@ void CViewCompDiagram::DrawPlant(QPainter& painter, const QTransform& mapping, b
             {poly[0].x, poly[0].y}, {poly[1].x, poly[1].y}, {poly[2].x, poly[2].y}, {poly[3].x, poly[3].y}};
         painter.drawPolygon(points, 4);
     }
-    const QColor ink = !printing && m_black ? Qt::white : Qt::black;
-    const QColor face = !printing && m_black ? QColor(40, 40, 40) : QColor(235, 235, 235);
-    QFont small = font();
+    const QColor ink = !printing && black ? Qt::white : Qt::black;
+    const QColor face = !printing && black ? QColor(40, 40, 40) : QColor(235, 235, 235);
+    QFont small = font;
     small.setPixelSize(9);
-    for (const PlantIcon& icon : m_scene.icons) {
+    for (const PlantIcon& icon : scene.icons) {
         // Our own pictures: a framed square naming the equipment's kind.
         const QRect r(icon.x, icon.y, 32, 32);
         painter.setPen(QPen(ink, 0));
@@ -337,7 +338,7 @@ void CViewCompDiagram::DrawPlant(QPainter& painter, const QTransform& mapping, b
         painter.setFont(small);
         painter.drawText(r, Qt::AlignCenter | Qt::TextWrapAnywhere, KindText(icon.command));
     }
-    for (const PlantPump& pump : m_scene.pumps) {
+    for (const PlantPump& pump : scene.pumps) {
         // Pump: a circle with a triangle pointing the way of the flow.
         painter.setPen(QPen(Rgb(pump.colour), 0));
         painter.setBrush(Qt::NoBrush);
@@ -346,11 +347,11 @@ void CViewCompDiagram::DrawPlant(QPainter& painter, const QTransform& mapping, b
         painter.setBrush(Rgb(pump.colour));
         painter.drawPolygon(tri, 3);
     }
-    painter.setFont(font());
+    painter.setFont(font);
     painter.setPen(ink);
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(font);
     const TextWidth width = [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); };
-    for (const PlantLabel& label : m_scene.labels) {
+    for (const PlantLabel& label : scene.labels) {
         const LabelLines lines = SplitLabel(label.text, label.wrapWidth, width);
         int y = label.y;
         for (const std::string& line : {lines.first, lines.second}) {
@@ -363,6 +364,11 @@ void CViewCompDiagram::DrawPlant(QPainter& painter, const QTransform& mapping, b
         }
     }
     painter.restore();
+}
+
+void CViewCompDiagram::DrawPlant(QPainter& painter, const QTransform& mapping, bool printing)
+{
+    PaintPlantScene(painter, m_scene, mapping, font(), m_zoom, m_black, printing);
 }
 
 void CViewCompDiagram::Print(QPainter& painter, const QRect& page)

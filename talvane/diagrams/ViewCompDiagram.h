@@ -21,6 +21,10 @@ namespace talvane::diagrams {
 // Registers the view as the diagram tab of the Water-Side HVAC module.
 void RegisterWaterSideDiagramTab();
 
+// Paints a composed plant through the mapping (logical to device units).
+void PaintPlantScene(QPainter& painter, const PlantScene& scene, const QTransform& mapping, const QFont& font,
+    double zoom, bool black, bool printing);
+
 // [preferences] WaterHVACBackgroundBlack (default 1).
 bool WaterBackgroundBlack();
 
