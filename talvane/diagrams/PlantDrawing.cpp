@@ -184,6 +184,18 @@ int PlantBitmapIndex(int id)
     return it == ids.end() ? 0 : static_cast<int>(it - ids.begin());
 }
 
+std::vector<MenuGroup> MenuGroupsOf(int i, int n)
+{
+    std::vector<MenuGroup> out;
+    for (const int size : {400, 20}) {
+        if (n < size)
+            continue;
+        const int first = i / size * size;
+        out.push_back({first + 1, std::min(n, first + size)});
+    }
+    return out;
+}
+
 bool HotSpot::Target(int& command, int& reference) const
 {
     switch (type) {

@@ -52,6 +52,16 @@ int PlantIconID(int command, int loopType, int typeValue, bool large);
 const std::vector<int>& PlantBitmapIDs();
 int PlantBitmapIndex(int id);
 
+// The submenus that hold entry i (from 0) of n offered components, outermost
+// first: none under 20 entries, else groups of 20 and, from 400 entries on,
+// groups of 400 around them; numbers count from 1 ("Items %d to %d").
+struct MenuGroup
+{
+    int first;
+    int last;
+};
+std::vector<MenuGroup> MenuGroupsOf(int i, int n);
+
 // A click region: 0 a supplier, 1 a demander column, 2 a loop name.
 struct HotSpot
 {

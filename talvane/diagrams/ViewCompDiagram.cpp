@@ -23,6 +23,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <map>
 
 using namespace talvane;
 using namespace talvane::diagrams;
@@ -36,7 +37,6 @@ constexpr int kMenuZoomOut = 2;
 constexpr int kMenuZoomFull = 3;
 constexpr int kMenuBackground = 4;
 constexpr int kMenuHelp = 5;
-constexpr int kMenuGroup = 20;
 
 std::string DisplayName(int command, int reference)
 {
@@ -466,12 +466,19 @@ void CViewCompDiagram::contextMenuEvent(QContextMenuEvent* event)
     }
     QMenu menu(this);
     const int n = static_cast<int>(offered.size());
-    const bool grouped = n >= kMenuGroup;
-    QMenu* group = nullptr;
+    std::map<std::string, QMenu*> groups;
     for (int i = 0; i < n; ++i) {
-        if (grouped && i % kMenuGroup == 0)
-            group = menu.addMenu(QStringLiteral("Items %1 to %2").arg(i + 1).arg(std::min(n, i + kMenuGroup)));
-        QMenu* into = grouped ? group : &menu;
+        QMenu* into = &menu;
+        int level = 0;
+        for (const MenuGroup& g : MenuGroupsOf(i, n)) {
+            // Keyed by the level too: an outer group and its last inner group
+            // may span the same entries.
+            QMenu*& sub =
+                groups[std::to_string(level++) + ":" + std::to_string(g.first) + "-" + std::to_string(g.last)];
+            if (!sub)
+                sub = into->addMenu(QStringLiteral("Items %1 to %2").arg(g.first).arg(g.last));
+            into = sub;
+        }
         QMenu* entry = into->addMenu(QString::fromStdString(DisplayName(offered[i].command, offered[i].reference)));
         QAction* properties = entry->addAction(QStringLiteral("Properties..."));
         properties->setData((i + 1) * 100);

@@ -66,6 +66,25 @@ TEST(PlantDrawing, IconsAndMenuBitmapsByKind)
     EXPECT_EQ(PlantBitmapIndex(999), 0);
 }
 
+TEST(PlantDrawing, LongStacksAreOfferedInGroupsOfTwentyAndFourHundred)
+{
+    EXPECT_TRUE(MenuGroupsOf(5, 19).empty());
+    std::vector<std::pair<int, int>> captions;
+    for (int i = 0; i < 45; ++i) {
+        const auto groups = MenuGroupsOf(i, 45);
+        ASSERT_EQ(groups.size(), 1u);
+        if (captions.empty() || captions.back().first != groups[0].first)
+            captions.emplace_back(groups[0].first, groups[0].last);
+    }
+    EXPECT_EQ(captions, (std::vector<std::pair<int, int>>{{1, 20}, {21, 40}, {41, 45}}));
+    const auto deep = MenuGroupsOf(805, 810);
+    ASSERT_EQ(deep.size(), 2u);
+    EXPECT_EQ(deep[0].first, 801);
+    EXPECT_EQ(deep[0].last, 810);
+    EXPECT_EQ(deep[1].first, 801);
+    EXPECT_EQ(deep[1].last, 810);
+}
+
 namespace {
 
 struct Plant
