@@ -5,6 +5,7 @@
 #include "diagrams/DiagramMenus.h"
 #include "diagrams/ViewCompDiagram.h"
 #include "diagrams/ViewRefrigDiagram.h"
+#include "diagrams/ZonePanes.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
@@ -18,6 +19,7 @@
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/ScreenMetrics.h"
@@ -90,6 +92,7 @@ private slots:
     void backgroundSwitchPersists();
     void emptySpaceMenuOffersOnlyZoomBackgroundAndHelp();
     void printedPlantMatchesTheGoldenPicture();
+    void printPreviewFitsThePlantToOnePage();
     void refrigerationViewPaintsOnlyItsBackground();
 };
 
@@ -258,6 +261,39 @@ void WaterSideDiagramTest::printedPlantMatchesTheGoldenPicture()
         for (int x = 0; x < image.width(); ++x)
             differing += image.pixel(x, y) != expected.pixel(x, y);
     QVERIFY2(differing < image.width() * image.height() / 100, qPrintable(QString::number(differing)));
+}
+
+void WaterSideDiagramTest::printPreviewFitsThePlantToOnePage()
+{
+    CViewCompDiagram view;
+    view.OnInitialUpdate();
+    QString title;
+    bool preview = false;
+    QImage page(600, 900, QImage::Format_RGB32);
+    SetDiagramPrinter([&](const QString& t, const PagePainter& paint, bool p) {
+        title = t;
+        preview = p;
+        QPainter painter(&page);
+        paint(painter, page.rect());
+        return true;
+    });
+    talvane::SendMessage(&view, talvane::msg::kPrintPreviewView, 0, 0);
+    SetDiagramPrinter({});
+    QCOMPARE(title, QStringLiteral("Water-Side HVAC Plant Equipment"));
+    QVERIFY(preview);
+    // The whole plant on the page, its aspect kept: the drawing fills the
+    // page's width and stops where the fitted height ends.
+    const int fittedHeight = page.width() * view.Extent().height / view.Extent().width;
+    int right = 0, bottom = 0, left = page.width();
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) != qRgb(255, 255, 255)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    QVERIFY(bottom <= fittedHeight + 2);
+    QVERIFY(right - left > page.width() * 3 / 4);
 }
 
 void WaterSideDiagramTest::refrigerationViewPaintsOnlyItsBackground()
