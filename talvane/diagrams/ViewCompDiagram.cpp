@@ -165,6 +165,7 @@ bool CViewCompDiagram::Rebuild()
         return false;
     }
     m_failed = false;
+    ++m_rebuilds;
     m_plant.Build(*m_model);
     Arrange();
     if (const auto cycles = m_plant.CycleLoops(); !cycles.empty()) {
@@ -289,8 +290,12 @@ void CViewCompDiagram::paintEvent(QPaintEvent*)
         ZoomFull();
     }
     if (CQV2Doc* doc = CQV2Doc::Current(); doc && doc->WaterSideDiagramRebuild()) {
+        // Rebuilt after this paint: a failure's message box must not open
+        // inside painting. Nothing of the old plant is drawn meanwhile.
         doc->SetWaterSideDiagramRebuild(false);
-        Rebuild();
+        QMetaObject::invokeMethod(
+            this, [this] { Rebuild(); }, Qt::QueuedConnection);
+        return;
     }
     if (m_failed)
         return;

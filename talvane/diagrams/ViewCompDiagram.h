@@ -53,6 +53,7 @@ public:
     const talvane::diagrams::PlantScene& Scene() const { return m_scene; }
     const talvane::diagrams::HotSpot* Highlighted() const { return m_highlight; }
     bool BlackBackground() const { return m_black; }
+    int RebuildCount() const { return m_rebuilds; }
     void SetBlackBackground(bool on);
 
     // Logical to viewport coordinates (screen).
@@ -96,6 +97,7 @@ private:
     bool m_fitPending = true;
     bool m_black = true;
     bool m_failed = false;
+    int m_rebuilds = 0;
     int m_blink = 0;
     int m_blinkState = 1;
     QTimer m_timer;

@@ -93,6 +93,7 @@ private slots:
     void emptySpaceMenuOffersOnlyZoomBackgroundAndHelp();
     void printedPlantMatchesTheGoldenPicture();
     void printPreviewFitsThePlantToOnePage();
+    void plantChangeRebuildsAfterThePaint();
     void refrigerationViewPaintsOnlyItsBackground();
 };
 
@@ -294,6 +295,23 @@ void WaterSideDiagramTest::printPreviewFitsThePlantToOnePage()
             }
     QVERIFY(bottom <= fittedHeight + 2);
     QVERIFY(right - left > page.width() * 3 / 4);
+}
+
+void WaterSideDiagramTest::plantChangeRebuildsAfterThePaint()
+{
+    CQV2Doc doc;
+    CViewCompDiagram view;
+    view.resize(600, 400);
+    view.OnInitialUpdate();
+    view.viewport()->grab(); // the first paint fits the plant
+    doc.SetWaterSideDiagramRebuild(true);
+    view.viewport()->grab();
+    QVERIFY(!doc.WaterSideDiagramRebuild());
+    QCOMPARE(view.RebuildCount(), 0); // not inside the paint
+    QCoreApplication::processEvents();
+    QCOMPARE(view.Plant().Loops().size(), std::size_t(3));
+    QCOMPARE(view.RebuildCount(), 1);
+    QVERIFY(m_boxes.empty());
 }
 
 void WaterSideDiagramTest::refrigerationViewPaintsOnlyItsBackground()
