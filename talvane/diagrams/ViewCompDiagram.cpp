@@ -55,8 +55,7 @@ QColor Rgb(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb &
 QString KindText(int command)
 {
     const char* type = GetComponentTypeName(command);
-    QString text = QString::fromLatin1(type ? type : "?");
-    return text.left(6);
+    return QString::fromLatin1(type ? type : "?");
 }
 
 QSize AspectFit(QSize size, const QSize& logical)
@@ -333,7 +332,7 @@ void talvane::diagrams::PaintPlantScene(QPainter& painter, const PlantScene& sce
     const QColor ink = !printing && black ? Qt::white : Qt::black;
     const QColor face = !printing && black ? QColor(40, 40, 40) : QColor(235, 235, 235);
     QFont small = font;
-    small.setPixelSize(9);
+    small.setPixelSize(7);
     for (const PlantIcon& icon : scene.icons) {
         // Our own pictures: a framed square naming the equipment's kind.
         const QRect r(icon.x, icon.y, 32, 32);
@@ -341,7 +340,7 @@ void talvane::diagrams::PaintPlantScene(QPainter& painter, const PlantScene& sce
         painter.setBrush(face);
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         painter.setFont(small);
-        painter.drawText(r, Qt::AlignCenter | Qt::TextWrapAnywhere, KindText(icon.command));
+        painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, KindText(icon.command));
     }
     for (const PlantPump& pump : scene.pumps) {
         // Pump: a circle with a triangle pointing the way of the flow.
