@@ -5,6 +5,8 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/components/ComponentCommands.h"
 #include "talvane/diagrams/ViewAirSystem.h"
+#include "talvane/diagrams/ViewCompDiagram.h"
+#include "talvane/diagrams/ViewRefrigDiagram.h"
 #include "talvane/planview/View2DGeometry.h"
 #include "talvane/propscreens/BoundValues.h"
 #include "talvane/propscreens/DlgRequired.h"
@@ -93,6 +95,9 @@ int main(int argc, char** argv)
         BDLRecalcGeometry();
         return std::make_unique<talvane::geometry::ModaxGeometrySource>();
     });
+    // The diagram tab of the Water-Side HVAC module (the plant's loops).
+    talvane::diagrams::RegisterWaterSideDiagramTab();
+    talvane::diagrams::RegisterRefrigerationDiagramTab();
     QObject::connect(document, &CQV2Doc::projectChanged, [] {
         talvane::planview::DocumentGeometry().Invalidate2DGeometry();
         talvane::planview::DocumentGeometry().FreeCADFiles();
