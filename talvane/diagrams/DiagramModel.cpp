@@ -4,6 +4,7 @@
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/shell/BDLValueOps.h"
+#include "talvane/shell/ScreenCases.h"
 
 #include <algorithm>
 #include <bit>
@@ -100,78 +101,23 @@ std::string ComponentName(int reference)
 
 float ActiveNumericValue(int command, int keyword, int element, bool symbolAsValue)
 {
+    if (symbolAsValue)
+        return ScreenCaseValue(command, keyword, element, -1);
     float value = kRequiredMarker;
-    if (command <= 0 || keyword <= 0)
-        return value;
-    const int type = BDLExpGetKeywordType(keyword);
-    if (symbolAsValue && modax::isSymbolicType(type)) {
-        // A code word stands for its code, a component for its ordinal.
-        long code = 0;
-        int reserved = 0;
-        if (Modax_RetrieveLong(Modax_ComKeyArrToDBID(command, keyword, element), code, reserved, -1, type, 0) == 0)
-            return value;
-        if (reserved) {
-            GetBDLNumericValue(&value, command, keyword, element, -1, 0);
-            return value;
-        }
-        return static_cast<float>(code);
-    }
-    GetBDLNumericValue(&value, command, keyword, element, -1, symbolAsValue ? 1 : 0);
+    if (command > 0 && keyword > 0)
+        GetBDLNumericValue(&value, command, keyword, element, -1, 0);
     return value;
 }
-
-namespace {
-
-void AddPair(std::vector<long>& commands, std::vector<long>& keywords, long command, long keyword)
-{
-    for (std::size_t i = 0; i < commands.size() && i < keywords.size(); ++i)
-        if (commands[i] == command && keywords[i] == keyword)
-            return;
-    commands.push_back(command);
-    keywords.push_back(keyword);
-}
-
-bool CaseHolds(const CSKExpression& e, int keyword)
-{
-    const float value = ActiveNumericValue(e.commandIndex, keyword, e.arrayIndex, true);
-    if (value <= kRequiredMarker + 1)
-        return false;
-    return std::any_of(e.values.begin(), e.values.end(),
-        [&](float listed) { return CompareFloatsByOperator(e.op, value, listed) != 0; });
-}
-
-} // namespace
 
 std::vector<const CSKCase*> ActiveDiagramGroups(
     const CSKCase& root, std::vector<long>& commands, std::vector<long>& keywords)
 {
     std::vector<const CSKCase*> chain{&root};
-    const CSKCase* owner = &root;
-    while (owner->hasNestedCases && chain.size() < static_cast<std::size_t>(kMaxCaseNesting)) {
-        const CSKCase* next = nullptr;
-        for (const CSKCase& c : owner->nestedCases) {
-            const CSKExpression& e = c.expression;
-            if (e.isElse) {
-                next = &c;
-                break;
-            }
-            const int keyword = e.allKeywordSets
-                ? Modax_GetCommandTypeOffsetKeywordIndex(e.commandIndex, e.keywordIndex, -1, 0)
-                : e.keywordIndex;
-            const bool holds = CaseHolds(e, keyword);
-            AddPair(commands, keywords, e.commandIndex, keyword);
-            if (keyword != e.keywordIndex)
-                AddPair(commands, keywords, e.commandIndex, e.keywordIndex);
-            if (holds) {
-                next = &c;
-                break;
-            }
-        }
-        if (!next)
+    while (chain.size() < static_cast<std::size_t>(kMaxCaseNesting))
+        if (const CSKCase* next = FindActiveScreenCase(*chain.back(), commands, keywords))
+            chain.push_back(next);
+        else
             break;
-        chain.push_back(next);
-        owner = next;
-    }
     return chain;
 }
 

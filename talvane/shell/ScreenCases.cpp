@@ -3,6 +3,7 @@
 #include "talvane/shell/BDLValueOps.h"
 
 #include "formbook/Records.h"
+#include "modax/KeywordTypes.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
 
@@ -24,21 +25,35 @@ void addDependency(std::vector<long>& commands, std::vector<long>& keywords, lon
 
 bool holds(const CSKExpression& e, int keyword)
 {
-    float value = -99999.0f;
-    if (keyword > 0 && keyword == BDLExpGetTypeCommandKeywordIdx(e.commandIndex)) {
-        // A component's TYPE is compared by its code (the code-word's own
-        // number, as the screen records write it), not by its symbol.
-        const int type = TamselGetComponentType(e.commandIndex, -1, 0, 1);
-        value = type > 0 ? static_cast<float>(type) : -99999.0f;
-    } else {
-        GetBDLNumericValue(&value, e.commandIndex, keyword, e.arrayIndex, e.keywordType, 1);
-    }
+    const float value = ScreenCaseValue(e.commandIndex, keyword, e.arrayIndex, e.keywordType);
     return value > kLowestValue && std::any_of(e.values.begin(), e.values.end(), [&](float listed) {
         return CompareFloatsByOperator(e.op, value, listed) != 0;
     });
 }
 
 } // namespace
+
+float ScreenCaseValue(int command, int keyword, int element, int keywordType)
+{
+    float value = -99999.0f;
+    if (command <= 0 || keyword <= 0)
+        return value;
+    const int type = BDLExpGetKeywordType(keyword);
+    if (modax::isSymbolicType(type)) {
+        // A code word stands for its code (the screen and diagram records
+        // write codes), a component for its ordinal.
+        long code = 0;
+        int reserved = 0;
+        if (Modax_RetrieveLong(Modax_ComKeyArrToDBID(command, keyword, element), code, reserved, -1, type, 0) == 0)
+            return value;
+        if (!reserved)
+            return static_cast<float>(code);
+        GetBDLNumericValue(&value, command, keyword, element, keywordType, 0);
+        return value;
+    }
+    GetBDLNumericValue(&value, command, keyword, element, keywordType, 1);
+    return value;
+}
 
 const CSKCase* FindActiveScreenCase(
     const CSKCase& owner, std::vector<long>& depCommands, std::vector<long>& depKeywords)

@@ -15,3 +15,8 @@ struct CSKCase;
 // one of them changes.
 const CSKCase* FindActiveScreenCase(
     const CSKCase& owner, std::vector<long>& depCommands, std::vector<long>& depKeywords);
+
+// The value a case condition compares: a code word's code, a component's
+// ordinal, a number as it is; -99999 when it cannot be read. keywordType is
+// the type the record gives for the keyword (-1: the keyword's own).
+float ScreenCaseValue(int command, int keyword, int element, int keywordType);
