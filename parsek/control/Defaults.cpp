@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace parsek {
@@ -275,7 +276,8 @@ const DefaultImage* defaultImage(
     for (DefaultImage& image : plan.defaultImages) {
         if (!sameImageKey(image, args, src.length, r))
             continue;
-        if (!std::equal(sourceWords.begin(), sourceWords.end(), image.sourceWords.begin(), image.sourceWords.end()))
+        if (image.sourceWords.size() != sourceWords.size() ||
+            std::memcmp(image.sourceWords.data(), sourceWords.data(), sourceWords.size_bytes()) != 0)
             buildImage(image, plan, args, src, r, sourceWords);
         return &image;
     }
