@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace parsek {
@@ -156,53 +157,212 @@ void referenceFilled(ParsekContext& ctx, int mode, Word value)
 
 } // namespace
 
+namespace {
+
+constexpr std::size_t kImagesPerSet = 8;
+
+// Where the source's arrays lie: status codes, values given and values in
+// force (a named or LIKEd component), or status codes and values (defaults),
+// each sourceLength words, the last ending at args.source + sourceLength.
+struct SourceLayout
+{
+    std::int32_t length = 0;
+    std::int64_t statusFirst = 0, givenFirst = 0, valueFirst = 0;
+    bool inArray = false; // every source word lies in the work array
+};
+
+SourceLayout sourceLayout(const ParsekContext& ctx, const FillArgs& args)
+{
+    SourceLayout s;
+    s.length = args.sourceLength > 0 ? args.sourceLength : args.length;
+    const bool pairedStatus = args.mode == kFillLike || args.mode == kFillNamed;
+    s.statusFirst = static_cast<std::int64_t>(args.source) - (pairedStatus ? 2 : 1) * s.length + 1;
+    s.givenFirst = static_cast<std::int64_t>(args.source) + 1 - (pairedStatus ? s.length : 0);
+    s.valueFirst = static_cast<std::int64_t>(args.source) + 1;
+    s.inArray = s.length > 0 && ctx.ia.contains(s.statusFirst, s.valueFirst + s.length - s.statusFirst);
+    return s;
+}
+
+// Calls f(kw, ti, si, n) for each keyword of the plan whose values lie in
+// both sides' arrays (ti, si: 1-based indexes of its first value there).
+template <class F> void forEachFilled(const KeywordPlan& plan, const FillArgs& args, std::int32_t sourceLength, F f)
+{
+    const std::int32_t lowest = std::max(args.targetBase, args.sourceBase);
+    const std::int32_t L = args.length;
+    for (const PlannedFill& kw : plan.fills) {
+        if (kw.position < lowest)
+            continue;
+        const std::int32_t ti = kw.position - args.targetBase + 1, si = kw.position - args.sourceBase + 1;
+        const std::int32_t n = std::min({kw.count, L - ti + 1, sourceLength - si + 1});
+        if (n > 0)
+            f(kw, ti, si, n);
+    }
+}
+
+bool sameImageKey(const DefaultImage& image, const FillArgs& args, std::int32_t sourceLength, const FillRules& r)
+{
+    return image.source == args.source && image.sourceLength == sourceLength && image.length == args.length &&
+        image.targetBase == args.targetBase && image.sourceBase == args.sourceBase && image.mode == r.mode &&
+        image.component == r.component && image.idle == r.idle && image.expressionsEvaluated == r.expressionsEvaluated;
+}
+
+// The image of a fill from a default block: the fill run over target arrays
+// as VALINIT leaves them.
+void buildImage(DefaultImage& image, const KeywordPlan& plan, const FillArgs& args, const SourceLayout& src,
+    const FillRules& r, WordsIn sourceWords)
+{
+    image = DefaultImage{};
+    image.source = args.source;
+    image.sourceLength = src.length;
+    image.length = args.length;
+    image.targetBase = args.targetBase;
+    image.sourceBase = args.sourceBase;
+    image.mode = r.mode;
+    image.component = r.component;
+    image.idle = r.idle;
+    image.expressionsEvaluated = r.expressionsEvaluated;
+    image.sourceWords.assign(sourceWords.begin(), sourceWords.end());
+    const std::int32_t L = args.length;
+    std::vector<Word> scratch(3 * static_cast<std::size_t>(L));
+    std::fill_n(scratch.begin() + L, L, kMarkRequired);
+    std::fill_n(scratch.begin() + 2 * L, L, kMarkNoDefault);
+    const std::int64_t givenAt = src.givenFirst - src.statusFirst, valueAt = src.valueFirst - src.statusFirst;
+    forEachFilled(plan, args, src.length, [&](const PlannedFill& kw, std::int32_t ti, std::int32_t si, std::int32_t n) {
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::size_t at = static_cast<std::size_t>(si + i - 1);
+            SourceWords source;
+            source.status = sourceWords[at];
+            source.given = sourceWords[static_cast<std::size_t>(givenAt) + at];
+            source.value = r.mode == kFillNamed ? source.given : sourceWords[static_cast<std::size_t>(valueAt) + at];
+            FilledWord w;
+            w.row = kw.row;
+            w.offset = ti + i - 1;
+            w.type = kw.type;
+            w.referenceKind = kw.referenceKind;
+            w.sourceStatus = source.status;
+            w.sourceGiven = source.given;
+            w.sourceValue = source.value;
+            Word& s = scratch[static_cast<std::size_t>(w.offset)];
+            Word& g = scratch[static_cast<std::size_t>(w.offset + L)];
+            Word& e = scratch[static_cast<std::size_t>(w.offset + 2 * L)];
+            w.status = s;
+            w.given = g;
+            w.effective = e;
+            w.reference = fillWord(r, kw.type, kw.referenceKind, s, g, e, source);
+            w.filledStatus = s;
+            w.filledGiven = g;
+            w.filledEffective = e;
+            image.words.push_back(w);
+        }
+    });
+}
+
+// The kept image of this fill, worked out anew when the source block's words
+// changed since; null when the fill does not take one.
+const DefaultImage* defaultImage(
+    ParsekContext& ctx, const KeywordPlan& plan, const FillArgs& args, const SourceLayout& src, const FillRules& r)
+{
+    if (args.mode != kFillDefault || !src.inArray || args.length <= 0)
+        return nullptr;
+    // The source block and the target's arrays must not share words: the fill
+    // would read what it wrote.
+    const std::int64_t sourceEnd = src.valueFirst + src.length - 1;
+    const std::int64_t targetFirst = static_cast<std::int64_t>(args.target) + 1;
+    const std::int64_t targetEnd = targetFirst + 3 * static_cast<std::int64_t>(args.length) - 1;
+    if (targetFirst <= sourceEnd && src.statusFirst <= targetEnd)
+        return nullptr;
+    const WordsIn sourceWords(
+        ctx.ia.data() + (src.statusFirst - 1), static_cast<std::size_t>(sourceEnd - src.statusFirst + 1));
+    for (DefaultImage& image : plan.defaultImages) {
+        if (!sameImageKey(image, args, src.length, r))
+            continue;
+        if (image.sourceWords.size() != sourceWords.size() ||
+            std::memcmp(image.sourceWords.data(), sourceWords.data(), sourceWords.size_bytes()) != 0)
+            buildImage(image, plan, args, src, r, sourceWords);
+        return &image;
+    }
+    if (plan.defaultImages.size() < kImagesPerSet) {
+        plan.defaultImages.emplace_back();
+        buildImage(plan.defaultImages.back(), plan, args, src, r, sourceWords);
+        return &plan.defaultImages.back();
+    }
+    DefaultImage& image = plan.defaultImages[plan.nextImageSlot];
+    plan.nextImageSlot = (plan.nextImageSlot + 1) % kImagesPerSet;
+    buildImage(image, plan, args, src, r, sourceWords);
+    return &image;
+}
+
+// Applies a kept image: a position whose words are the ones the image
+// expects takes the image's words, any other is filled from the kept source
+// words.
+void applyImage(ParsekContext& ctx, const DefaultImage& image, const FillArgs& args, const FillRules& r)
+{
+    if (image.words.empty())
+        return;
+    const std::int32_t L = args.length;
+    ctx.reader.current.keyword = image.words.front().row;
+    const WordsOut target = ctx.ia.span(args.target + 1, 3 * L);
+    Word* const status = target.data();
+    Word* const given = status + L;
+    Word* const effective = given + L;
+    for (const FilledWord& w : image.words) {
+        const std::size_t at = static_cast<std::size_t>(w.offset);
+        bool reference = w.reference;
+        if (status[at] == w.status && given[at] == w.given && effective[at] == w.effective) {
+            status[at] = w.filledStatus;
+            given[at] = w.filledGiven;
+            effective[at] = w.filledEffective;
+        } else {
+            const SourceWords source{w.sourceStatus, w.sourceGiven, w.sourceValue};
+            Word s = status[at], g = given[at], e = effective[at];
+            reference = fillWord(r, w.type, w.referenceKind, s, g, e, source);
+            status[at] = s;
+            given[at] = g;
+            effective[at] = e;
+        }
+        if (reference)
+            referenceFilled(ctx, r.mode, w.sourceValue);
+    }
+}
+
+} // namespace
+
 void DFTFILL(ParsekContext& ctx, const FillArgs& args)
 {
     // A keyword position is filled once, by the first keyword of the set that
     // has it.
     const KeywordPlan& plan = ctx.caches.keywordPlans.of(ctx, args.firstKeyword, args.keywordCount);
-    const std::int32_t sourceLength = args.sourceLength > 0 ? args.sourceLength : args.length;
-    const std::int32_t lowest = std::max(args.targetBase, args.sourceBase);
-    // The source's arrays: status codes, values given and values in force
-    // (a named or LIKEd component), or status codes and values (defaults),
-    // each sourceLength words, the last ending at args.source + sourceLength.
-    const bool pairedStatus = args.mode == kFillLike || args.mode == kFillNamed;
-    const std::int64_t statusFirst = static_cast<std::int64_t>(args.source) - (pairedStatus ? 2 : 1) * sourceLength + 1;
-    const std::int64_t givenFirst = static_cast<std::int64_t>(args.source) + 1 - (pairedStatus ? sourceLength : 0);
-    const std::int64_t valueFirst = static_cast<std::int64_t>(args.source) + 1;
+    const SourceLayout src = sourceLayout(ctx, args);
+    const FillRules rules{args.mode, args.kind != 0, ctx.run.runState == RunState::Idle, expressionsEvaluated(ctx)};
+    if (const DefaultImage* image = defaultImage(ctx, plan, args, src, rules)) {
+        applyImage(ctx, *image, args, rules);
+        if (!plan.fills.empty())
+            ctx.reader.current.keyword = plan.fills.back().row;
+        return;
+    }
     // Source index si (1..sourceLength) is read through the work array's
     // checked view unless every source word lies in the array. A named
     // component gives the values given in it: its values in force are not
     // worked out until it is checked.
-    const bool sourceInArray =
-        sourceLength > 0 && ctx.ia.contains(statusFirst, valueFirst + sourceLength - statusFirst);
     const Word* words = ctx.ia.data();
     const auto sourceAt = [&](std::int32_t si) {
         SourceWords w;
-        if (sourceInArray) {
-            w.status = words[statusFirst + si - 2];
-            w.given = words[givenFirst + si - 2];
-            w.value = args.mode == kFillNamed ? w.given : words[valueFirst + si - 2];
+        if (src.inArray) {
+            w.status = words[src.statusFirst + si - 2];
+            w.given = words[src.givenFirst + si - 2];
+            w.value = args.mode == kFillNamed ? w.given : words[src.valueFirst + si - 2];
         } else {
             const WorkArray& ia = ctx.ia;
-            w.status = ia[static_cast<std::int32_t>(statusFirst + si - 1)];
-            w.given = ia[static_cast<std::int32_t>(givenFirst + si - 1)];
-            w.value = args.mode == kFillNamed ? w.given : ia[static_cast<std::int32_t>(valueFirst + si - 1)];
+            w.status = ia[static_cast<std::int32_t>(src.statusFirst + si - 1)];
+            w.given = ia[static_cast<std::int32_t>(src.givenFirst + si - 1)];
+            w.value = args.mode == kFillNamed ? w.given : ia[static_cast<std::int32_t>(src.valueFirst + si - 1)];
         }
         return w;
     };
-    const FillRules rules{args.mode, args.kind != 0, ctx.run.runState == RunState::Idle, expressionsEvaluated(ctx)};
     const std::int32_t L = args.length;
     WordsOut target;
-    for (const PlannedFill& kw : plan.fills) {
+    forEachFilled(plan, args, src.length, [&](const PlannedFill& kw, std::int32_t ti, std::int32_t si, std::int32_t n) {
         ctx.reader.current.keyword = kw.row;
-        // The keyword's values that lie in both sides' arrays.
-        if (kw.position < lowest)
-            continue;
-        const std::int32_t ti = kw.position - args.targetBase + 1, si = kw.position - args.sourceBase + 1;
-        const std::int32_t n = std::min({kw.count, L - ti + 1, sourceLength - si + 1});
-        if (n <= 0)
-            continue;
         if (target.empty())
             target = ctx.ia.span(args.target + 1, 3 * L);
         // The target's three arrays, L words each, at the keyword's index.
@@ -220,7 +380,9 @@ void DFTFILL(ParsekContext& ctx, const FillArgs& args)
             if (reference)
                 referenceFilled(ctx, rules.mode, source.value);
         }
-    }
+    });
+    if (!plan.fills.empty())
+        ctx.reader.current.keyword = plan.fills.back().row;
     // The expression engine evaluates the component's expressions (request 3)
     // once it is built; until then the values of expressions stay -77777.
 }

@@ -75,6 +75,33 @@ struct PlannedFill
     bool operator==(const PlannedFill&) const = default;
 };
 
+// The default fill of a keyword set from one source block, worked out once
+// for target arrays as VALINIT leaves them: for each position the fill
+// visits, the source's words, the target's words the fill expects to find
+// and the words it leaves. A target whose words are the expected ones takes
+// the kept words; any other (a value given in the input) is filled as usual.
+// The image holds while the source block's words are the ones it was worked
+// out from, which each use compares.
+struct FilledWord
+{
+    std::int32_t row = 0; // the keyword's grid row
+    std::int32_t offset = 0; // 0-based index in the target's arrays
+    std::int32_t type = 0, referenceKind = 0;
+    std::int32_t sourceStatus = 0, sourceGiven = 0, sourceValue = 0;
+    std::int32_t status = 0, given = 0, effective = 0; // expected before the fill
+    std::int32_t filledStatus = 0, filledGiven = 0, filledEffective = 0;
+    bool reference = false; // the filled value names a symbol
+};
+struct DefaultImage
+{
+    // What the fill depends on beside the keyword rows.
+    std::int32_t source = 0, sourceLength = 0, length = 0, targetBase = 0, sourceBase = 0;
+    int mode = 0;
+    bool component = false, idle = false, expressionsEvaluated = false;
+    std::vector<std::int32_t> sourceWords; // the source block it was worked out from
+    std::vector<FilledWord> words; // in the fill's order
+};
+
 struct KeywordPlan
 {
     std::int32_t firstRow = 0, count = 0;
@@ -91,6 +118,10 @@ struct KeywordPlan
     std::vector<std::int32_t> transfers;
     // Worked out from the keywords when first asked for (resolveSteps).
     mutable std::vector<ResolveSteps> resolves;
+    // The default fills worked out for this set (a few source blocks: one a
+    // type of the command).
+    mutable std::vector<DefaultImage> defaultImages;
+    mutable std::size_t nextImageSlot = 0;
 
     // Plans of the same rows: what was read of them is the same.
     bool operator==(const KeywordPlan& other) const

@@ -963,13 +963,14 @@ void MacroLayer::NEXTCARD()
 void MacroLayer::takeScannedText()
 {
     const std::int32_t from = card_.tokenStart + (card_.literal ? 1 : 0);
-    token_.clear();
     if (from >= 1 && tokLen_ >= 0 && from + tokLen_ - 1 <= kCardColumns) {
-        token_.append(card_.kard.data() + from, static_cast<std::size_t>(tokLen_));
+        token_ = std::string_view(card_.kard.data() + from, static_cast<std::size_t>(tokLen_));
         return;
     }
+    tokenStore_.clear();
     for (std::int32_t k = 0; k < tokLen_; ++k)
-        token_.push_back(card_.at(from + k));
+        tokenStore_.push_back(card_.at(from + k));
+    token_ = tokenStore_;
 }
 
 // An asterisk is an #eval operator, not a literal, when the run of characters
@@ -1040,7 +1041,7 @@ void MacroLayer::nextToken()
             ++c.pos;
         c.tokenEnd = c.pos;
         takeScannedText();
-        const std::string& text = token_;
+        const std::string_view text = token_;
         const bool endCmd = isTerminator(text);
         word_ = !(c.delimTok || endCmd || (c.literal && !doubleQuote));
         if (!word_) {
@@ -1051,7 +1052,7 @@ void MacroLayer::nextToken()
         const std::int32_t next = c.nonBlankFrom(c.pos);
         if (c.at(next) == '[' && next < c.last) {
             EXPOUT(RecorderStep::Append, c.tokenStart);
-            callWord(text.substr(0, kMacroNameChars));
+            callWord(std::string(text.substr(0, kMacroNameChars)));
             continue;
         }
         if (c.pos >= c.last && textAtEnd() && !evalPend_.pending()) {
@@ -1067,7 +1068,7 @@ void MacroLayer::nextToken()
         }
         if (evalPend_.pending() && c.at(c.pos + 1) == kArgMarker) {
             c.pos += 2;
-            std::string operand = text;
+            std::string operand(text);
             if (static_cast<int>(operand.size()) > kOperandChars) {
                 host_.message(Msg1::EvalArgumentTooLong);
                 host_.listing(" ********* arg=\"" + cardText(c.tokenStart, c.pos - 1) + "\"");
@@ -1079,7 +1080,7 @@ void MacroLayer::nextToken()
             continue;
         }
         if (c.setRet == 1) {
-            std::string value = text;
+            std::string value(text);
             if (static_cast<int>(value.size()) > kOperandChars) {
                 host_.message(Msg1::SetResultTooLong);
                 host_.listing(" ********* result=\"" + cardText(c.tokenStart, c.pos - 1) + "\"");

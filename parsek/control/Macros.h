@@ -119,8 +119,9 @@ public:
     // True while SWITCHINPUT must refuse (a macro text is being read).
     bool insideMacro() const { return card_.macroLevel > 0; }
 
-    // The last token's characters (a literal without its quotes).
-    const std::string& tokenText() const { return token_; }
+    // The last token's characters (a literal without its quotes), valid until
+    // the next token is read.
+    std::string_view tokenText() const { return token_; }
     std::int32_t tokenLength() const { return tokLen_; }
     // True for a word (or a double-quote literal), false for a delimiter, the
     // terminator or an asterisk literal.
@@ -244,7 +245,10 @@ private:
     std::string record_; // the expanded-input line, its 8-character prefix first
     std::int32_t recordFrom_ = 0; // KARD position the next recorded text starts at
     std::int32_t tokLen_ = 0;
-    std::string token_;
+    // The token's characters where they lie on the card, or in tokenStore_
+    // for a token that runs past the card's end.
+    std::string_view token_;
+    std::string tokenStore_;
     bool word_ = false;
 
     // Conditional state.

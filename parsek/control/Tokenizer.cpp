@@ -126,7 +126,7 @@ void GETTOKEN(ParsekContext& ctx)
         return;
     }
     ctx.macros.nextToken();
-    const std::string& text = ctx.macros.tokenText();
+    const std::string_view text = ctx.macros.tokenText();
     const std::int32_t maximum = c.literal ? kLiteralMax : kWordMax;
     const bool word = ctx.macros.wordToken();
     if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size())) {

@@ -259,6 +259,48 @@ TEST_F(Fill, LibrarySymbolNamedByAReferenceIsQueued)
     EXPECT_EQ(ctx.run.pendingFetchHead, 10);
 }
 
+// Components of one command are filled from the same default block one after
+// another: each takes the block's words as they stand, and keeps its input.
+TEST_F(Fill, RepeatedFillsFromOneDefaultBlock)
+{
+    const auto fresh = [&] {
+        for (int k = 1; k <= L; ++k) {
+            ctx.ia[kTarget + k] = 0;
+            ctx.ia[kTarget + L + k] = kMarkRequired;
+            ctx.ia[kTarget + 2 * L + k] = kMarkNoDefault;
+        }
+    };
+    for (int k = 1; k <= L; ++k)
+        source(kFillDefault, k, 1, realWord(6.0f + static_cast<float>(k)));
+    struct Step
+    {
+        bool giveSecond; // the input gives keyword 2
+        float third; // the block's default of keyword 3
+        Word e1, e2, e3;
+        int code2;
+    };
+    const Step steps[] = {
+        {false, 9.0f, realWord(7.0f), realWord(8.0f), realWord(9.0f), 1},
+        {true, 9.0f, realWord(7.0f), realWord(4.0f), realWord(9.0f), 5},
+        {false, 9.0f, realWord(7.0f), realWord(8.0f), realWord(9.0f), 1},
+        {false, 11.0f, realWord(7.0f), realWord(8.0f), realWord(11.0f), 1}, // the block changed
+        {false, -99999.0f, realWord(7.0f), realWord(8.0f), kMarkRequired, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.third);
+        fresh();
+        if (step.giveSecond)
+            give(2, 5, 4.0f);
+        source(kFillDefault, 3, 1, realWord(step.third));
+        fill(kFillDefault);
+        EXPECT_EQ(effective(1), step.e1);
+        EXPECT_EQ(effective(2), step.e2);
+        EXPECT_EQ(effective(3), step.e3);
+        EXPECT_EQ(code(2), step.code2);
+        EXPECT_EQ(code(3), 1);
+    }
+}
+
 TEST(RoundConv, TwoSignificantFigures)
 {
     ParsekContext ctx(1000);

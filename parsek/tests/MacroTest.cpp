@@ -122,7 +122,7 @@ struct MacroRun
         try {
             for (int guard = 0; guard < 10000; ++guard) {
                 layer.nextToken();
-                const std::string t = layer.tokenText();
+                const std::string t(layer.tokenText());
                 if (card.eofSeen && t == ".." && card.tokenStart == card.cfirst)
                     break;
                 out += (out.empty() ? "" : " ") + t;
@@ -358,7 +358,7 @@ TEST(MacroTest, Evaluation)
         MacroRun run({std::string("V = ") + k.call});
         run.layer.nextToken(); // V
         run.layer.nextToken();
-        const std::string result = run.card.eofSeen ? "" : run.layer.tokenText();
+        const std::string result(run.card.eofSeen ? std::string_view() : run.layer.tokenText());
         EXPECT_EQ(result, k.result) << k.call;
         EXPECT_EQ(run.host.messages, k.messages) << k.call;
     }
