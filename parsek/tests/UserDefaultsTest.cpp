@@ -30,8 +30,12 @@ protected:
     UserDefaults()
     {
         fs::create_directories(keyDir());
-        for (const auto& f : fs::directory_iterator(fs::path(TALVANE_BDLKEY_FILE).parent_path()))
-            fs::copy_file(f.path(), keyDir() / f.path().filename());
+        // Other tests write caches beside the tables while this one runs: a
+        // file renamed away between the listing and the copy is passed over.
+        for (const auto& f : fs::directory_iterator(fs::path(TALVANE_BDLKEY_FILE).parent_path())) {
+            std::error_code gone;
+            fs::copy_file(f.path(), keyDir() / f.path().filename(), gone);
+        }
         std::ofstream(dir.path() / "user.lib") << "";
     }
     fs::path keyDir() const { return dir.path() / "keys"; }
