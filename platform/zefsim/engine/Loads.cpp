@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 #include "Glazing.h"
 #include "Matrix.h"
 #include "PhysicalConstants.h"
+#include "Psychrometrics.h"
 #include "Shading.h"
 #include "Solar.h"
 #include "common/Calendar.h"
@@ -145,6 +147,9 @@ public:
     // of the space's gains in the hour.
     GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results);
     double airTemperature() const { return air_; }
+    // The ideal system's heat into the space in the last hour (W, cooling
+    // negative), its multiplier included.
+    double lastLoad() const { return load_; }
     // The air of the other spaces at the end of the previous hour, for the
     // surfaces that face them.
     void setNeighbourAir(const std::vector<double>& air)
@@ -185,6 +190,7 @@ private:
     const std::vector<double>* neighbourAir_ = nullptr; // every space's air at the end of the previous hour
     std::vector<double> openingFlow_; // W/K of each air opening this hour
     double air_ = 20;
+    double load_ = 0;
     double airCapacity_ = 0; // J/K
     std::size_t unknowns_ = 0;
 
@@ -686,6 +692,7 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
         win.innerTemperature = ti;
     }
     air_ = x[air];
+    load_ = q * space_.multiplier;
     if (!results)
         return;
     hourBalance.solarEntering = t.solarEntering;
@@ -729,12 +736,12 @@ double EnergyBalance::grossFlow() const
         std::fabs(cooling) + std::fabs(storedChange);
 }
 
-LoadsResults simulateLoads(const Building& building, const WeatherYear& weather, const LoadsOptions& options)
+namespace {
+
+// The building's shades as the shadow casters take them; a polygon that
+// cannot cast a shadow is named in `warnings` and left out.
+ShadeSet prepareShades(const Building& building, std::vector<std::string>& warnings)
 {
-    if (weather.hours.size() != kHoursPerYear)
-        throw std::invalid_argument("the weather does not hold a whole year");
-    LoadsResults out;
-    // Shades: a polygon that cannot cast a shadow is named and left out.
     ShadeSet shades;
     const std::size_t nShades = building.shades.size();
     shades.parts.resize(nShades);
@@ -744,7 +751,7 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     for (std::size_t k = 0; k < nShades; ++k) {
         const Shade& shade = building.shades[k];
         if (const auto defect = polygonDefect(shade.vertices)) {
-            out.warnings.push_back("shade \"" + shade.name + "\": " + *defect + "; it casts no shadow");
+            warnings.push_back("shade \"" + shade.name + "\": " + *defect + "; it casts no shadow");
             continue;
         }
         shades.sound[k] = true;
@@ -754,11 +761,169 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         shades.clear[k] = shade.transmittanceSchedule ? 1.0 : tau;
         shades.scheduled = shades.scheduled || shade.transmittanceSchedule.has_value();
     }
-    std::vector<double> transmittance(nShades, 0.0);
-    std::vector<SpaceRun> runs;
-    runs.reserve(building.spaces.size());
-    for (std::size_t i = 0; i < building.spaces.size(); ++i)
-        runs.emplace_back(building.spaces[i], i, building, weather, shades);
+    return shades;
+}
+
+// The spaces of a building through a weather year, hour by hour.
+class Simulation
+{
+public:
+    Simulation(const Building& building, const WeatherYear& weather, const ShadeSet& shades)
+        : building_(building), weather_(weather), transmittance_(building.shades.size(), 0.0),
+          neighbourAir_(building.spaces.size())
+    {
+        runs_.reserve(building.spaces.size());
+        for (std::size_t i = 0; i < building.spaces.size(); ++i)
+            runs_.emplace_back(building.spaces[i], i, building, weather, shades);
+    }
+    std::vector<SpaceRun>& runs() { return runs_; }
+
+    // The hour's sky and the shades' transmittances.
+    HourSky sky(int hourIndex, int dayOfYear, int dayKind)
+    {
+        HourSky sky = hourSky(weather_, hourIndex, dayOfYear);
+        const int hour = weather_.hours[std::size_t(hourIndex)].hour;
+        double sum = 0;
+        int scheduled = 0;
+        for (std::size_t k = 0; k < building_.shades.size(); ++k) {
+            const Shade& shade = building_.shades[k];
+            transmittance_[k] = shade.transmittanceSchedule
+                ? 0.0
+                : std::clamp(std::isfinite(shade.transmittance) ? shade.transmittance : 0.0, 0.0, 1.0);
+            if (shade.transmittanceSchedule) {
+                const double v = shade.transmittanceSchedule->at(dayKind, hour);
+                transmittance_[k] = std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0);
+                sum += transmittance_[k];
+                ++scheduled;
+            }
+        }
+        sky.shadeTransmittance = transmittance_.data();
+        sky.scheduledTransmittance = scheduled > 0 ? sum / scheduled : 0.0;
+        return sky;
+    }
+    // Every space hears the others' air as it was at the end of the previous hour.
+    void shareAir()
+    {
+        for (std::size_t i = 0; i < runs_.size(); ++i)
+            neighbourAir_[i] = runs_[i].airTemperature();
+        for (SpaceRun& r : runs_)
+            r.setNeighbourAir(neighbourAir_);
+    }
+    // One hour of every space; records into `results` (by space) when given.
+    GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, std::vector<SpaceResults>* results)
+    {
+        shareAir();
+        const HourSky sky = this->sky(hourIndex, dayOfYear, dayKind);
+        GainElectricity electricity;
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const GainElectricity e =
+                runs_[i].hour(hourIndex, dayOfYear, dayKind, sky, results ? &(*results)[i] : nullptr);
+            electricity.lights += e.lights;
+            electricity.taskLights += e.taskLights;
+            electricity.equipment += e.equipment;
+        }
+        return electricity;
+    }
+
+private:
+    const Building& building_;
+    const WeatherYear& weather_;
+    std::vector<double> transmittance_;
+    std::vector<double> neighbourAir_;
+    std::vector<SpaceRun> runs_;
+};
+
+// Runs `days` (0-based days of the year) again and again until the spaces'
+// air at the end and their loads over the days settle, at least
+// `minPasses` times.
+void warmUp(Simulation& sim, int firstDay, int days, const std::function<int(int)>& dayKindOf, int minPasses,
+    int maxPasses, double tolerance)
+{
+    std::vector<SpaceRun>& runs = sim.runs();
+    std::vector<double> lastAir(runs.size(), 1e9), lastLoad(runs.size(), 1e30), load(runs.size());
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        std::ranges::fill(load, 0.0);
+        for (int d = firstDay; d < firstDay + days; ++d) {
+            const int dayKind = dayKindOf(d);
+            for (int h = 0; h < 24; ++h) {
+                sim.hour(d * 24 + h, d + 1, dayKind, nullptr);
+                for (std::size_t i = 0; i < runs.size(); ++i)
+                    load[i] += std::fabs(runs[i].lastLoad());
+            }
+        }
+        bool settled = pass + 1 >= minPasses;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            settled = settled && std::fabs(runs[i].airTemperature() - lastAir[i]) < tolerance &&
+                std::fabs(load[i] - lastLoad[i]) <= 1e-3 * load[i] + 1.0;
+            lastAir[i] = runs[i].airTemperature();
+            lastLoad[i] = load[i];
+        }
+        if (settled)
+            break;
+    }
+}
+
+} // namespace
+
+std::array<WeatherHour, 24> designDayWeather(const DesignDay& day, const WeatherSite& site, int dayOfYear)
+{
+    using namespace psychro;
+    // Fractions of the daily range below the high, hours 1-24 (ASHRAE
+    // Handbook of Fundamentals 2009, Climatic design information, Table 6).
+    static constexpr std::array<double, 24> kRangeFraction = {0.87, 0.92, 0.96, 0.99, 1.00, 0.98, 0.93, 0.84, 0.71,
+        0.56, 0.39, 0.23, 0.11, 0.03, 0.00, 0.03, 0.10, 0.21, 0.34, 0.47, 0.58, 0.68, 0.76, 0.82};
+    // ASHRAE clear-sky model (Handbook of Fundamentals 1985, Fenestration,
+    // Table 1): apparent solar irradiation at air mass zero A (W/m2),
+    // atmospheric extinction B and the diffuse factor C on the 21st of each
+    // month.
+    static constexpr std::array<double, 12> kA = {
+        1230, 1215, 1186, 1136, 1104, 1088, 1085, 1107, 1151, 1192, 1221, 1233};
+    static constexpr std::array<double, 12> kB = {
+        0.142, 0.144, 0.156, 0.180, 0.196, 0.205, 0.207, 0.201, 0.177, 0.160, 0.149, 0.142};
+    static constexpr std::array<double, 12> kC = {
+        0.058, 0.060, 0.071, 0.097, 0.121, 0.134, 0.136, 0.122, 0.092, 0.073, 0.063, 0.057};
+    const auto [month, dayOfMonth] = talvane::common::calendar::monthAndDay(std::clamp(dayOfYear, 1, 365));
+    const double pressure = pressureAtElevation(site.elevation);
+    const double high = day.dryBulbHigh, range = std::max(day.dryBulbRange, 0.0);
+    const double w = day.wetBulbAtHigh ? humidityRatioFromWetBulb(high, std::min(*day.wetBulbAtHigh, high), pressure)
+                                       : saturationHumidityRatio(high - range, pressure);
+    const double dewPoint = saturationTemperature(vapourPressure(w, pressure));
+    const std::size_t m = std::size_t(month - 1);
+    std::array<WeatherHour, 24> hours{};
+    for (int h = 1; h <= 24; ++h) {
+        WeatherHour& o = hours[std::size_t(h - 1)];
+        o.month = month;
+        o.day = dayOfMonth;
+        o.hour = h;
+        o.dryBulb = high - range * kRangeFraction[std::size_t(h - 1)];
+        o.dewPoint = std::min(dewPoint, o.dryBulb);
+        o.relativeHumidity = 100.0 * relativeHumidity(o.dryBulb, w, pressure);
+        o.pressure = pressure;
+        const double tdp = o.dewPoint / 100.0;
+        const double emissivity = std::clamp(0.711 + 0.56 * tdp + 0.73 * tdp * tdp, 0.0, 1.0);
+        o.horizontalInfrared = emissivity * kStefanBoltzmann * std::pow(o.dryBulb + kKelvinOffset, 4);
+        o.windSpeed = day.cooling ? 3.4 : 6.7;
+        if (day.cooling) {
+            const SunPosition sun = sunForHour(site, dayOfYear, h);
+            if (sun.up && sun.cosZenith > 0.01) {
+                const double normal = kA[m] * std::exp(-kB[m] / sun.cosZenith) * sun.sunlitFraction;
+                o.directNormal = normal;
+                o.diffuseHorizontal = kC[m] * normal;
+                o.globalHorizontal = normal * sun.cosZenith + o.diffuseHorizontal;
+            }
+        }
+    }
+    return hours;
+}
+
+LoadsResults simulateLoads(const Building& building, const WeatherYear& weather, const LoadsOptions& options)
+{
+    if (weather.hours.size() != kHoursPerYear)
+        throw std::invalid_argument("the weather does not hold a whole year");
+    LoadsResults out;
+    const ShadeSet shades = prepareShades(building, out.warnings);
+    Simulation sim(building, weather, shades);
+    std::vector<SpaceRun>& runs = sim.runs();
 
     for (std::size_t i = 0; i < building.spaces.size(); ++i)
         for (const Surface& s : building.spaces[i].surfaces)
@@ -772,39 +937,69 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 throw std::invalid_argument("space \"" + building.spaces[i].name + "\": opening \"" + o.name +
                     "\" has no area or opens on no other space of the building");
     const int firstWeekday = weekdayOfNewYear(building.year);
-    // The hour's sky and the shades' transmittances.
-    auto skyOf = [&](int hourIndex, int dayOfYear, int dayKind) {
-        HourSky sky = hourSky(weather, hourIndex, dayOfYear);
-        const int hour = weather.hours[std::size_t(hourIndex)].hour;
-        double sum = 0;
-        int scheduled = 0;
-        for (std::size_t k = 0; k < nShades; ++k) {
-            const Shade& shade = building.shades[k];
-            transmittance[k] = shades.dark[k];
-            if (shade.transmittanceSchedule) {
-                const double v = shade.transmittanceSchedule->at(dayKind, hour);
-                transmittance[k] = std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0);
-                sum += transmittance[k];
-                ++scheduled;
-            }
-        }
-        sky.shadeTransmittance = transmittance.data();
-        sky.scheduledTransmittance = scheduled > 0 ? sum / scheduled : 0.0;
-        return sky;
-    };
     auto dayKindOf = [&](int dayIndex) {
         return std::ranges::find(building.holidays, dayIndex + 1) != building.holidays.end()
             ? kHolidayKind
             : (firstWeekday + dayIndex) % 7;
     };
-    // Every space hears the others' air as it was at the end of the previous hour.
-    std::vector<double> neighbourAir(runs.size());
-    auto shareAir = [&] {
-        for (std::size_t i = 0; i < runs.size(); ++i)
-            neighbourAir[i] = runs[i].airTemperature();
-        for (SpaceRun& r : runs)
-            r.setNeighbourAir(neighbourAir);
-    };
+
+    // Design days, before the run period: each on its own, from rest.
+    for (const DesignDay& dd : building.designDays) {
+        const int kind = dd.cooling ? kCoolingDesignKind : kHeatingDesignKind;
+        const int first = std::clamp(talvane::common::calendar::dayOfYear(std::clamp(dd.month, 1, 12),
+                                         std::clamp(dd.day, 1, 28 + (dd.month == 2 ? 0 : 3))) -
+                1,
+            0, 364);
+        const int days = std::clamp(dd.days, 1, 365 - first);
+        WeatherYear designWeather = weather;
+        for (int d = first; d < first + days; ++d)
+            std::ranges::copy(designDayWeather(dd, weather.site, d + 1), designWeather.hours.begin() + d * 24);
+        Simulation design(building, designWeather, shades);
+        const auto designKind = [kind](int) { return kind; };
+        warmUp(design, first, 1, designKind, std::max(options.warmupDays, 1), std::max(options.maxWarmupPasses, 1),
+            options.warmupTolerance);
+        DesignDayResults r;
+        r.name = dd.name;
+        r.cooling = dd.cooling;
+        const auto date = talvane::common::calendar::monthAndDay(first + 1);
+        r.month = date.month;
+        r.day = date.day;
+        r.days = days;
+        r.spaces.resize(runs.size());
+        for (DesignDayResults::SpaceDay& s : r.spaces) {
+            s.airTemperature.reserve(std::size_t(days) * 24);
+            s.heatingLoad.reserve(std::size_t(days) * 24);
+            s.coolingLoad.reserve(std::size_t(days) * 24);
+        }
+        for (int d = first; d < first + days; ++d) {
+            if (options.beforeDay && options.beforeDay(d + 1, kind)) {
+                out.stopped = true;
+                return out;
+            }
+            for (int h = 0; h < 24; ++h) {
+                design.hour(d * 24 + h, d + 1, kind, nullptr);
+                r.weather.push_back(designWeather.hours[std::size_t(d * 24 + h)]);
+                for (std::size_t i = 0; i < runs.size(); ++i) {
+                    DesignDayResults::SpaceDay& s = r.spaces[i];
+                    const double q = design.runs()[i].lastLoad();
+                    s.airTemperature.push_back(design.runs()[i].airTemperature());
+                    s.heatingLoad.push_back(std::max(q, 0.0));
+                    s.coolingLoad.push_back(std::max(-q, 0.0));
+                    const int at = int(s.heatingLoad.size()) - 1;
+                    if (q > s.peakHeating) {
+                        s.peakHeating = q;
+                        s.peakHeatingHour = at;
+                    }
+                    if (-q > s.peakCooling) {
+                        s.peakCooling = -q;
+                        s.peakCoolingHour = at;
+                    }
+                }
+            }
+        }
+        out.designDays.push_back(std::move(r));
+    }
+
     // Warm-up.
     int warmupDays = std::clamp(options.warmupDays, 0, 365);
     if (warmupDays > 0) {
@@ -812,12 +1007,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
             for (int d = 0; d < warmupDays; ++d) {
                 const int dayKind = dayKindOf(d);
-                for (int h = 0; h < 24; ++h) {
-                    shareAir();
-                    const HourSky sky = skyOf(d * 24 + h, d + 1, dayKind);
-                    for (SpaceRun& r : runs)
-                        r.hour(d * 24 + h, d + 1, dayKind, sky, nullptr);
-                }
+                for (int h = 0; h < 24; ++h)
+                    sim.hour(d * 24 + h, d + 1, dayKind, nullptr);
             }
             bool settled = true;
             for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -848,17 +1039,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 return out;
             }
             out.dayKinds.push_back(dayKind);
-            for (int h = 0; h < 24; ++h, ++hourIndex) {
-                shareAir();
-                const HourSky sky = skyOf(hourIndex, dayIndex + 1, dayKind);
-                GainElectricity& electricity = out.gainElectricity[std::size_t(hourIndex)];
-                for (std::size_t i = 0; i < runs.size(); ++i) {
-                    const GainElectricity e = runs[i].hour(hourIndex, dayIndex + 1, dayKind, sky, &out.spaces[i]);
-                    electricity.lights += e.lights;
-                    electricity.taskLights += e.taskLights;
-                    electricity.equipment += e.equipment;
-                }
-            }
+            for (int h = 0; h < 24; ++h, ++hourIndex)
+                out.gainElectricity[std::size_t(hourIndex)] = sim.hour(hourIndex, dayIndex + 1, dayKind, &out.spaces);
         }
 
     for (SpaceResults& r : out.spaces) {
@@ -879,7 +1061,14 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         for (double t : r.airTemperature)
             sum += t;
         r.meanTemperature = sum / kHoursPerYear;
+        r.sizingHeating = r.peakHeating;
+        r.sizingCooling = r.peakCooling;
     }
+    for (const DesignDayResults& d : out.designDays)
+        for (std::size_t i = 0; i < out.spaces.size(); ++i) {
+            out.spaces[i].sizingHeating = std::max(out.spaces[i].sizingHeating, d.spaces[i].peakHeating);
+            out.spaces[i].sizingCooling = std::max(out.spaces[i].sizingCooling, d.spaces[i].peakCooling);
+        }
     return out;
 }
 

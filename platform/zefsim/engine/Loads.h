@@ -43,6 +43,7 @@
 // temperature would leave them (capacity permitting).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -90,6 +91,25 @@ struct SpaceResults
     double maxTemperature = 0, minTemperature = 0, meanTemperature = 0;
     int maxTemperatureHour = -1, minTemperatureHour = -1;
     EnergyBalance balance;
+    // The peaks the systems are sized from: the run period's and the design
+    // days', whichever is larger (W).
+    double sizingHeating = 0, sizingCooling = 0;
+};
+
+// A design day's hours (of every day of its period), space by space.
+struct DesignDayResults
+{
+    std::string name;
+    bool cooling = false;
+    int month = 1, day = 1, days = 1;
+    struct SpaceDay
+    {
+        std::vector<double> airTemperature, heatingLoad, coolingLoad; // C, W, W of each hour
+        double peakHeating = 0, peakCooling = 0; // W
+        int peakHeatingHour = -1, peakCoolingHour = -1; // 0-based hour of the period
+    };
+    std::vector<SpaceDay> spaces; // as LoadsResults::spaces
+    std::vector<WeatherHour> weather; // the hours the spaces saw
 };
 
 struct LoadsOptions
@@ -99,8 +119,10 @@ struct LoadsOptions
     int warmupDays = 7;
     int maxWarmupPasses = 30;
     double warmupTolerance = 0.005; // K
-    // Called before each day of the year (1-365) with its day kind;
-    // returning true asks the run to stop.
+    // Called before each day of the year (1-365) with its day kind, and
+    // before each design day with its date's day of the year and
+    // kHeatingDesignKind or kCoolingDesignKind; returning true asks the run
+    // to stop.
     std::function<bool(int dayOfYear, int dayKind)> beforeDay;
 };
 
@@ -116,6 +138,7 @@ struct LoadsResults
 {
     bool stopped = false; // a stop request ended the run early: the results are incomplete
     std::vector<SpaceResults> spaces;
+    std::vector<DesignDayResults> designDays; // as Building::designDays
     // The building's gain electricity of each hour of the year, as the heat
     // balance took it (the same schedule value, on the same day kind,
     // holidays included): what the meters count.
@@ -129,6 +152,15 @@ struct LoadsResults
 
 // Day kind (0 Sunday .. 6 Saturday) of 1 January of a year of the Gregorian calendar.
 using talvane::common::calendar::weekdayOfNewYear;
+
+// The weather of a design day on day `dayOfYear` at the weather's site:
+// the dry bulb falls from its high (hour 15) by the ASHRAE fractions of the
+// daily range; the humidity is that of the wet bulb at the high (cooling) or
+// of saturated air at the day's low (heating); the wind is the ASHRAE design
+// value (6.7 m/s heating, 3.4 m/s cooling); a cooling day has the sun of the
+// ASHRAE clear-sky model (A, B, C of the 21st of its month), a heating day
+// none; the sky's long-wave is that of a clear sky (Berdahl and Martin 1984).
+std::array<WeatherHour, 24> designDayWeather(const DesignDay& day, const WeatherSite& site, int dayOfYear);
 
 // Throws std::invalid_argument when the building cannot be simulated
 // (naming the space and the element at fault).

@@ -98,6 +98,31 @@ std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
         w.dataRecord(instance, 1, data);
         w.endRecord(instance);
     }
+    if (!results.designDays.empty())
+        for (std::size_t i = 0; i < results.spaces.size(); ++i) {
+            const SpaceResults& s = results.spaces[i];
+            double heating = 0, cooling = 0;
+            int heatingHour = 0, coolingHour = 0;
+            for (const DesignDayResults& d : results.designDays) {
+                const DesignDayResults::SpaceDay& day = d.spaces[i];
+                if (day.peakHeating > heating) {
+                    heating = day.peakHeating;
+                    heatingHour = day.peakHeatingHour % 24 + 1;
+                }
+                if (day.peakCooling > cooling) {
+                    cooling = day.peakCooling;
+                    coolingHour = day.peakCoolingHour % 24 + 1;
+                }
+            }
+            const int instance = w.beginReport(kSpaceDesignDayReport, "SPACE DESIGN-DAY LOADS", s.name);
+            w.restartRecord(instance);
+            const std::vector<Word> data = {floatWord(static_cast<float>(heating / 1e3)),
+                floatWord(static_cast<float>(cooling / 1e3)), floatWord(static_cast<float>(s.sizingHeating / 1e3)),
+                floatWord(static_cast<float>(s.sizingCooling / 1e3)), floatWord(static_cast<float>(heatingHour)),
+                floatWord(static_cast<float>(coolingHour))};
+            w.dataRecord(instance, 1, data);
+            w.endRecord(instance);
+        }
     return w.bytes();
 }
 
@@ -157,6 +182,19 @@ void listLoads(Listing& listing, const Building& building, const WeatherSite& we
         c += s.annualCooling;
     }
     listing.line(FormatString("%-32s %15.1f %15.1f", "BUILDING", h / 1e3, c / 1e3));
+    for (const DesignDayResults& d : results.designDays) {
+        listing.line("");
+        listing.line(FormatString(
+            "%s, %d/%d, %d day(s)%s", d.name.c_str(), d.month, d.day, d.days, d.cooling ? ", clear sky" : ", no sun"));
+        listing.line("SPACE                              PEAK HEATING  HOUR    PEAK COOLING  HOUR");
+        listing.line("                                             kW                  kW");
+        for (std::size_t i = 0; i < d.spaces.size() && i < results.spaces.size(); ++i) {
+            const DesignDayResults::SpaceDay& day = d.spaces[i];
+            listing.line(FormatString("%-32s %14.3f %5d %15.3f %5d", results.spaces[i].name.substr(0, 32).c_str(),
+                day.peakHeating / 1e3, day.peakHeatingHour < 0 ? 0 : day.peakHeatingHour % 24 + 1,
+                day.peakCooling / 1e3, day.peakCoolingHour < 0 ? 0 : day.peakCoolingHour % 24 + 1));
+        }
+    }
 
     for (const SpaceResults& s : results.spaces) {
         listing.reportPage("LS-B Space Loads and Temperatures", s.name);

@@ -212,6 +212,41 @@ TEST(StdBuilding, ZoneMeetsItsSpace)
     EXPECT_NE(joined(floating.notes).find("floats freely"), std::string::npos) << joined(floating.notes);
 }
 
+// A heating and a cooling design day reach the building with their weather
+// in SI and their dates; design days whose dates are no period are named.
+TEST(StdBuilding, DesignDaysComeWithTheirWeatherAndDates)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    testing::addDesignDays(p, {{1, 5, 0, 0, 1, 21, 1, 21}, {2, 95, 20, 75, 7, 21, 7, 22}});
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    EXPECT_EQ(t.building.year, 2001);
+    ASSERT_EQ(t.building.designDays.size(), 2u);
+    const DesignDay& h = t.building.designDays[0];
+    EXPECT_FALSE(h.cooling);
+    EXPECT_NEAR(h.dryBulbHigh, -15.0, 1e-5);
+    EXPECT_EQ(h.dryBulbRange, 0.0);
+    EXPECT_FALSE(h.wetBulbAtHigh.has_value());
+    EXPECT_EQ(h.month * 100 + h.day, 121);
+    EXPECT_EQ(h.days, 1);
+    const DesignDay& c = t.building.designDays[1];
+    EXPECT_TRUE(c.cooling);
+    EXPECT_NEAR(c.dryBulbHigh, 35.0, 1e-5);
+    EXPECT_NEAR(c.dryBulbRange, 100.0 / 9.0, 1e-5);
+    ASSERT_TRUE(c.wetBulbAtHigh.has_value());
+    EXPECT_NEAR(*c.wetBulbAtHigh, (75.0 - 32.0) * 5.0 / 9.0, 1e-5);
+    EXPECT_EQ(c.month * 100 + c.day, 721);
+    EXPECT_EQ(c.days, 2);
+
+    StdParts wrong = testing::stdPartsOf(b, 2001);
+    testing::addDesignDays(wrong, {{2, 95, 20, 75, 7, 21, 6, 30}});
+    const StdTranslation bad = translate(wrong);
+    EXPECT_FALSE(bad.ok());
+    EXPECT_NE(joined(bad.problems).find("DESIGN-DAY 1: its dates 7/21 THRU 6/30"), std::string::npos)
+        << joined(bad.problems);
+}
+
 // Each change of the one-space file, and the problem line it must give.
 struct Unsupported
 {
@@ -221,7 +256,6 @@ struct Unsupported
 };
 
 const Unsupported kUnsupported[] = {
-    {"design day", [](StdParts& p) { p.header[21] = 1, p.header[283] = 2; }, "DESIGN-DAY"},
     {"part of a year", [](StdParts& p) { p.header[287] = 6; }, "RUN-PERIOD 1/1/2001 THRU 6/31/2001"},
     {"two run periods", [](StdParts& p) { p.header[283] = 2; }, "2 run period(s)"},
     {"a holiday on no date",
