@@ -131,9 +131,10 @@ struct Shade
 struct InternalGain
 {
     std::string name;
-    double power = 0; // W at schedule value 1, all sensible
+    double power = 0; // W at schedule value 1, sensible
     double radiativeFraction = 0.6;
     Schedule schedule = Schedule::constant(1.0);
+    double latent = 0; // W at schedule value 1 of moisture given to the air (by the same schedule)
 };
 
 struct Thermostat

@@ -150,11 +150,13 @@ public:
     // The ideal system's heat into the space in the last hour (W, cooling
     // negative), its multiplier included.
     double lastLoad() const { return load_; }
+    double humidityRatio() const { return humidity_; }
     // The air of the other spaces at the end of the previous hour, for the
     // surfaces that face them.
-    void setNeighbourAir(const std::vector<double>& air)
+    void setNeighbourAir(const std::vector<double>& air, const std::vector<double>& humidity)
     {
         neighbourAir_ = &air;
+        neighbourHumidity_ = &humidity;
         for (SurfaceRun& s : surfaces_)
             if (s.surface->boundary == Boundary::adjacentSpace)
                 s.boundaryTemperature = air[s.surface->adjacentSpace];
@@ -173,6 +175,7 @@ private:
         double infiltration = 0; // W/K
         double solarEntering = 0, solarLost = 0; // W
         double interzone = 0; // W/K through the air openings
+        double latentGains = 0; // W of moisture the gains give the air
     };
     HourTerms assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
     double solve(int dayKind, int hourOfDay);
@@ -188,8 +191,11 @@ private:
     std::vector<SurfaceRun> surfaces_;
     std::vector<WindowRun> windows_;
     const std::vector<double>* neighbourAir_ = nullptr; // every space's air at the end of the previous hour
+    const std::vector<double>* neighbourHumidity_ = nullptr; // and their humidity ratios
     std::vector<double> openingFlow_; // W/K of each air opening this hour
     double air_ = 20;
+    double humidity_ = -1; // kg/kg dry air; below 0 until the first hour sets the outdoor one
+    double airMass_ = 0; // kg of dry air
     double load_ = 0;
     double airCapacity_ = 0; // J/K
     std::size_t unknowns_ = 0;
@@ -324,7 +330,7 @@ SpaceRun::SpaceRun(
         windows_.push_back(std::move(run));
     }
     if (space.thermostat && space.thermostat->heating && space.thermostat->cooling)
-        for (int kind = 0; kind < 8; ++kind)
+        for (int kind = 0; kind < kDayKinds; ++kind)
             for (int hour = 1; hour <= 24; ++hour)
                 if (space.thermostat->heatingSetpoint.at(kind, hour) > space.thermostat->coolingSetpoint.at(kind, hour))
                     fail("the thermostat's heating set point lies above its cooling set point");
@@ -332,6 +338,7 @@ SpaceRun::SpaceRun(
         s.state = s.conduction.steadyState(20, 20);
     double density = weather.hours.front().pressure / (kGasConstantSpaceAir * (20 + kKelvinOffset));
     airCapacity_ = space.volume * density * kAirSpecificHeat;
+    airMass_ = space.volume * density;
     unknowns_ = 2 * surfaces_.size() + 2 * windows_.size() + 1;
     const std::size_t nS = surfaces_.size(), nW = windows_.size();
     absorbed_.resize(nS);
@@ -468,7 +475,9 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     double radiantGains = 0, convectiveGains = 0;
     for (std::size_t k = 0; k < space_.gains.size(); ++k) {
         const InternalGain& g = space_.gains[k];
-        double q = g.power * g.schedule.at(dayKind, hourOfDay);
+        const double value = g.schedule.at(dayKind, hourOfDay);
+        double q = g.power * value;
+        t.latentGains += g.latent * value;
         radiantGains += q * g.radiativeFraction;
         convectiveGains += q * (1 - g.radiativeFraction);
         if (gainMeters_[k])
@@ -693,6 +702,31 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     }
     air_ = x[air];
     load_ = q * space_.multiplier;
+    // Moisture: the air mixes with what enters (gains, outdoor air, the
+    // neighbours' air through openings) within the hour, solved implicitly.
+    // Flows of dry air in kg/s.
+    const WeatherHour& w = weather_.hours[std::size_t(hourIndex)];
+    // A weather hour without a usable pressure or dew point takes the
+    // standard atmosphere and air no wetter than saturated.
+    const double pressure = w.pressure > 30000 && w.pressure < 120000 ? w.pressure : psychro::kStandardPressure;
+    const double dewPoint =
+        std::isfinite(w.dewPoint) ? std::clamp(w.dewPoint, -60.0, std::clamp(w.dryBulb, -60.0, 60.0)) : -60.0;
+    const double outdoorHumidity = psychro::humidityRatio(psychro::saturationPressure(dewPoint), pressure);
+    if (humidity_ < 0)
+        humidity_ = outdoorHumidity;
+    const double before = humidity_;
+    const double infiltrationMass = t.infiltration / kAirSpecificHeat, source = t.latentGains / kEvaporationHeatAt0C;
+    double inflow = infiltrationMass * outdoorHumidity, outflow = infiltrationMass;
+    for (std::size_t k = 0; k < space_.airOpenings.size(); ++k) {
+        const double m = openingFlow_[k] / kAirSpecificHeat;
+        inflow += m * (neighbourHumidity_ ? (*neighbourHumidity_)[space_.airOpenings[k].otherSpace] : before);
+        outflow += m;
+    }
+    humidity_ = (airMass_ / kStep * before + source + inflow) / (airMass_ / kStep + outflow);
+    // Air cannot hold more than saturates it: the rest condenses on the faces.
+    const double saturated = psychro::saturationHumidityRatio(std::clamp(air_, -60.0, 60.0), pressure);
+    const double condensed = std::max(0.0, humidity_ - saturated) * (airMass_ / kStep + outflow); // kg/s
+    humidity_ = std::min(humidity_, saturated);
     if (!results)
         return;
     hourBalance.solarEntering = t.solarEntering;
@@ -723,6 +757,18 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     total.cooling += hourBalance.cooling;
     total.storedChange += hourBalance.storedChange;
     results->airTemperature[hourIndex] = air_;
+    results->humidityRatio[hourIndex] = float(humidity_);
+    results->latentGain[hourIndex] = float(t.latentGains * space_.multiplier);
+    MoistureBalance& moisture = results->moisture;
+    const double m = space_.multiplier * kStep; // kg of water over the hour from kg/s
+    moisture.gains += source * m;
+    moisture.infiltration += infiltrationMass * (outdoorHumidity - humidity_) * m;
+    for (std::size_t k = 0; k < space_.airOpenings.size(); ++k)
+        moisture.interzone += openingFlow_[k] / kAirSpecificHeat *
+            ((neighbourHumidity_ ? (*neighbourHumidity_)[space_.airOpenings[k].otherSpace] : humidity_) - humidity_) *
+            m;
+    moisture.condensed += condensed * m;
+    moisture.storedChange += airMass_ * (humidity_ - before) * space_.multiplier;
     results->heatingLoad[hourIndex] = hourBalance.heating;
     results->coolingLoad[hourIndex] = hourBalance.cooling;
 }
@@ -770,7 +816,7 @@ class Simulation
 public:
     Simulation(const Building& building, const WeatherYear& weather, const ShadeSet& shades)
         : building_(building), weather_(weather), transmittance_(building.shades.size(), 0.0),
-          neighbourAir_(building.spaces.size())
+          neighbourAir_(building.spaces.size()), neighbourHumidity_(building.spaces.size())
     {
         runs_.reserve(building.spaces.size());
         for (std::size_t i = 0; i < building.spaces.size(); ++i)
@@ -804,10 +850,12 @@ public:
     // Every space hears the others' air as it was at the end of the previous hour.
     void shareAir()
     {
-        for (std::size_t i = 0; i < runs_.size(); ++i)
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
             neighbourAir_[i] = runs_[i].airTemperature();
+            neighbourHumidity_[i] = runs_[i].humidityRatio();
+        }
         for (SpaceRun& r : runs_)
-            r.setNeighbourAir(neighbourAir_);
+            r.setNeighbourAir(neighbourAir_, neighbourHumidity_);
     }
     // One hour of every space; records into `results` (by space) when given.
     GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, std::vector<SpaceResults>* results)
@@ -829,7 +877,7 @@ private:
     const Building& building_;
     const WeatherYear& weather_;
     std::vector<double> transmittance_;
-    std::vector<double> neighbourAir_;
+    std::vector<double> neighbourAir_, neighbourHumidity_;
     std::vector<SpaceRun> runs_;
 };
 
@@ -1027,6 +1075,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         r.airTemperature.assign(kHoursPerYear, 0.0);
         r.heatingLoad.assign(kHoursPerYear, 0.0);
         r.coolingLoad.assign(kHoursPerYear, 0.0);
+        r.humidityRatio.assign(kHoursPerYear, 0.0f);
+        r.latentGain.assign(kHoursPerYear, 0.0f);
     }
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});
     int hourIndex = 0;

@@ -79,12 +79,30 @@ struct EnergyBalance
     double grossFlow() const;
 };
 
+// Water entering a space's air over the simulated period (kg), by path.
+struct MoistureBalance
+{
+    double gains = 0; // the latent gains of people and equipment
+    double infiltration = 0; // outdoor air in, the space's air out
+    double interzone = 0; // through openings from other spaces, less what flows out
+    double condensed = 0; // what the air could not hold at its temperature (out, positive)
+    double storedChange = 0; // rise of the water held in the air
+
+    double residual() const { return gains + infiltration + interzone - condensed - storedChange; }
+};
+
 struct SpaceResults
 {
     std::string name;
     std::vector<double> airTemperature; // C, end of each hour
     std::vector<double> heatingLoad; // W, mean of each hour
     std::vector<double> coolingLoad; // W, mean of each hour, positive
+    // The air's humidity ratio (kg/kg dry air, end of each hour) as the
+    // gains' moisture and the air exchanged leave it (no system removes
+    // moisture in the loads; above saturation at the air's temperature the
+    // rest condenses), and the latent gains (W, mean of each hour).
+    std::vector<float> humidityRatio, latentGain;
+    MoistureBalance moisture;
     double annualHeating = 0, annualCooling = 0; // Wh
     double peakHeating = 0, peakCooling = 0; // W
     int peakHeatingHour = -1, peakCoolingHour = -1; // 0-based hour of the year

@@ -59,6 +59,26 @@ std::string whenText(int hourIndex)
 
 } // namespace
 
+namespace {
+
+double latentKwh(const SpaceResults& s)
+{
+    double sum = 0;
+    for (float v : s.latentGain)
+        sum += v;
+    return sum / 1e3;
+}
+
+double meanHumidity(const SpaceResults& s)
+{
+    double sum = 0;
+    for (float v : s.humidityRatio)
+        sum += v;
+    return s.humidityRatio.empty() ? 0.0 : sum / double(s.humidityRatio.size());
+}
+
+} // namespace
+
 std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
 {
     ReportFileWriter w(kEngineVersion);
@@ -94,7 +114,8 @@ std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
             floatWord(static_cast<float>(s.peakCoolingHour + 1)), floatWord(static_cast<float>(s.maxTemperature)),
             floatWord(static_cast<float>(s.minTemperature)), floatWord(static_cast<float>(s.meanTemperature)),
             floatWord(static_cast<float>(s.maxTemperatureHour + 1)),
-            floatWord(static_cast<float>(s.minTemperatureHour + 1))};
+            floatWord(static_cast<float>(s.minTemperatureHour + 1)), floatWord(static_cast<float>(latentKwh(s))),
+            floatWord(static_cast<float>(meanHumidity(s)))};
         w.dataRecord(instance, 1, data);
         w.endRecord(instance);
     }
@@ -209,6 +230,9 @@ void listLoads(Listing& listing, const Building& building, const WeatherSite& we
         listing.line(FormatString(
             "Minimum air temperature    %12.2f C    at %s", s.minTemperature, whenText(s.minTemperatureHour).c_str()));
         listing.line(FormatString("Mean air temperature       %12.2f C", s.meanTemperature));
+        listing.line(FormatString("Latent gains               %12.1f kWh", latentKwh(s)));
+        listing.line(FormatString("Mean humidity ratio        %12.5f kg/kg", meanHumidity(s)));
+        listing.line(FormatString("Water condensed            %12.1f kg", s.moisture.condensed));
         listing.line("");
         listing.line("Heat balance of the year (kWh, + into the space)");
         const EnergyBalance& b = s.balance;

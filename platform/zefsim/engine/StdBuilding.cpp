@@ -48,6 +48,7 @@ constexpr int Z = v(P::Z), AREA = v(P::AREA), VOLUME = v(P::VOLUME), PEOPLE_SCHE
               FLOOR_MULTIPLIER = v(P::FLOOR_MULTIPLIER);
 constexpr int kInfResidential = bdl::Code::INF_METHOD_RESIDENTIAL;
 constexpr int RES_INF_COEF = v(P::RES_INF_COEF);
+constexpr int PEOPLE_LATENT = v(P::PEOPLE_HG_LAT), EQUIP_LATENT = v(P::EQUIP_LATENT);
 } // namespace sp
 namespace ew { // exterior-wall record: values from word 22
 namespace P = bdl::Pos::EXTERIOR_WALL;
@@ -871,8 +872,10 @@ void Translator::underground(const WordView& v, Space& space)
 void Translator::gains(const WordView& v, Space& space)
 {
     const std::string user = "SPACE " + space.name;
-    auto add = [&](const std::string& name, double watts, std::int32_t scheduleOrdinal) {
-        if (!(watts > 0))
+    auto add = [&](const std::string& name, double watts, std::int32_t scheduleOrdinal, double latent = 0) {
+        watts = watts > 0 ? watts : 0.0;
+        latent = latent > 0 ? latent : 0.0;
+        if (!(watts > 0) && !(latent > 0))
             return;
         if (scheduleOrdinal == 0) {
             problem("ERROR: " + user + ": its " + name + " have no schedule.");
@@ -881,14 +884,17 @@ void Translator::gains(const WordView& v, Space& space)
         InternalGain g;
         g.name = name;
         g.power = watts;
+        g.latent = latent;
         if (auto s = schedule(scheduleOrdinal, user + " " + name, false))
             g.schedule = *s;
         space.gains.push_back(std::move(g));
     };
     const double areaPerPerson = real(v, sp::AREA_PER_PERSON);
-    if (areaPerPerson > 0)
-        add("people", space.floorArea / (areaPerPerson * kSquareFoot) * real(v, sp::PEOPLE_SENSIBLE) * kBtuPerHour,
-            v.word(sp::PEOPLE_SCHEDULE));
+    if (areaPerPerson > 0) {
+        const double people = space.floorArea / (areaPerPerson * kSquareFoot);
+        add("people", people * real(v, sp::PEOPLE_SENSIBLE) * kBtuPerHour, v.word(sp::PEOPLE_SCHEDULE),
+            people * real(v, sp::PEOPLE_LATENT) * kBtuPerHour);
+    }
     double lighting = 0;
     for (int k = 0; k < 5; ++k)
         lighting += std::max(0.0f, real(v, sp::LIGHTING_KW + k)) * 1000.0;
@@ -897,11 +903,10 @@ void Translator::gains(const WordView& v, Space& space)
     for (int k = 0; k < 5; ++k)
         add("equipment " + std::to_string(k + 1),
             std::max(0.0f, real(v, sp::EQUIPMENT_KW + k)) * real(v, sp::EQUIP_SENSIBLE + k) * 1000.0,
-            v.word(sp::EQUIP_SCHEDULE + k));
+            v.word(sp::EQUIP_SCHEDULE + k),
+            std::max(0.0f, real(v, sp::EQUIPMENT_KW + k)) * real(v, sp::EQUIP_LATENT + k) * 1000.0);
     add("source", std::max(0.0f, real(v, sp::SOURCE_POWER)) * real(v, sp::SOURCE_SENSIBLE) * kBtuPerHour,
         v.word(sp::SOURCE_SCHEDULE));
-    if (real(v, sp::PEOPLE_SENSIBLE) > 0 && areaPerPerson > 0)
-        out_.notes.push_back(user + ": the latent heat of people and equipment is not simulated (sensible only).");
 }
 
 void Translator::space(const WordView& v, std::size_t ordinal)

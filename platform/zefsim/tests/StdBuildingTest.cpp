@@ -543,6 +543,35 @@ TEST(StdBuilding, ResidentialInfiltrationFollowsWindAndTemperature)
     EXPECT_LT(std::abs(r.balance.residual()), 0.01 * r.balance.grossFlow());
 }
 
+// People give PEOPLE-HG-LAT each and equipment EQUIP-LATENT of its power as
+// moisture, by their schedules; the sensible parts stay as they were.
+TEST(StdBuilding, PeopleAndEquipmentBringTheirLatentGains)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& space = p.sections[14].second;
+    auto value = [&](int position) -> std::int32_t& { return space[15 + position - 1]; };
+    const float equipmentKw = std::bit_cast<float>(value(69));
+    ASSERT_GT(equipmentKw, 0.0f);
+    value(84) = testing::realWord(0.25f); // EQUIP-LATENT
+    value(22) = value(74); // PEOPLE-SCHEDULE: the equipment's
+    value(23) = testing::realWord(float(48.0 / (0.3048 * 0.3048) / 4.0)); // AREA/PERSON: 4 people on 48 m2
+    value(24) = testing::realWord(250.0f); // PEOPLE-HG-SENS, Btu/h
+    value(25) = testing::realWord(200.0f); // PEOPLE-HG-LAT
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const Space& s = t.building.spaces.at(0);
+    double latent = 0, sensible = 0;
+    for (const InternalGain& g : s.gains) {
+        latent += g.latent;
+        sensible += g.power;
+    }
+    const double btuh = 0.29307107;
+    EXPECT_NEAR(latent, 4 * 200 * btuh + equipmentKw * 250.0, 0.01 * latent);
+    EXPECT_NEAR(sensible, 4 * 250 * btuh + b.spaces[0].gains.at(0).power, 0.01 * sensible);
+    EXPECT_EQ(joined(t.notes).find("latent"), std::string::npos) << joined(t.notes);
+}
+
 // Shades and blinds by schedule: SHADING-SCHEDULE multiplies the window's
 // solar (when MAX-SOLAR-SCH is given, only in hours above it), and
 // CONDUCT-SCHEDULE its glass's conductance; a schedule the data lack, and
