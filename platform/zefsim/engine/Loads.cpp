@@ -146,11 +146,20 @@ public:
     // One hour; records into `results` when given. Returns the electricity
     // of the space's gains in the hour.
     GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results);
+    // The hour in two steps, so that spaces can be solved together: `trial`
+    // solves the hour against the neighbours' air as set (again and again
+    // as that air changes) and returns the space's air at its end; `commit`
+    // takes the last trial as the hour's result.
+    double trial(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
+    GainElectricity commit(int hourIndex, SpaceResults* results);
     double airTemperature() const { return air_; }
     // The ideal system's heat into the space in the last hour (W, cooling
     // negative), its multiplier included.
     double lastLoad() const { return load_; }
     double humidityRatio() const { return humidity_; }
+    // Every space's air at the end of the previous hour: what drives the
+    // flows through openings in this hour (the same for both of its sides).
+    void setPreviousAir(const std::vector<double>& air) { previousAir_ = &air; }
     // The air of the other spaces at the end of the previous hour, for the
     // surfaces that face them.
     void setNeighbourAir(const std::vector<double>& air, const std::vector<double>& humidity)
@@ -178,6 +187,8 @@ private:
         double latentGains = 0; // W of moisture the gains give the air
     };
     HourTerms assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
+    HourTerms trialTerms_;
+    double trialLoad_ = 0;
     double solve(int dayKind, int hourOfDay);
     void account(int hourIndex, const HourTerms& terms, double q, SpaceResults* results);
     void interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind,
@@ -192,6 +203,7 @@ private:
     std::vector<WindowRun> windows_;
     const std::vector<double>* neighbourAir_ = nullptr; // every space's air at the end of the previous hour
     const std::vector<double>* neighbourHumidity_ = nullptr; // and their humidity ratios
+    const std::vector<double>* previousAir_ = nullptr;
     std::vector<double> openingFlow_; // W/K of each air opening this hour
     double air_ = 20;
     double humidity_ = -1; // kg/kg dry air; below 0 until the first hour sets the outdoor one
@@ -445,10 +457,21 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
 
 GainElectricity SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results)
 {
-    const HourTerms terms = assemble(hourIndex, dayOfYear, dayKind, hourSky);
-    const double q = solve(dayKind, terms.hourOfDay);
-    account(hourIndex, terms, q, results);
-    GainElectricity e = terms.electricity;
+    trial(hourIndex, dayOfYear, dayKind, hourSky);
+    return commit(hourIndex, results);
+}
+
+double SpaceRun::trial(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky)
+{
+    trialTerms_ = assemble(hourIndex, dayOfYear, dayKind, hourSky);
+    trialLoad_ = solve(dayKind, trialTerms_.hourOfDay);
+    return x_[unknowns_ - 1];
+}
+
+GainElectricity SpaceRun::commit(int hourIndex, SpaceResults* results)
+{
+    account(hourIndex, trialTerms_, trialLoad_, results);
+    GainElectricity e = trialTerms_.electricity;
     e.lights *= space_.multiplier;
     e.taskLights *= space_.multiplier;
     e.equipment *= space_.multiplier;
@@ -538,10 +561,12 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     for (std::size_t k = 0; k < space_.airOpenings.size(); ++k) {
         const AirOpening& o = space_.airOpenings[k];
         const double other = neighbourAir_ ? (*neighbourAir_)[o.otherSpace] : air_;
+        const double previous = previousAir_ ? (*previousAir_)[o.otherSpace] : other;
         const double height = o.height > 0 ? o.height : std::sqrt(o.area);
-        const double dt = std::max(std::fabs(other - air_), 0.1);
-        // At the two airs' mean temperature, so that what one space loses the other gains.
-        const double mean = 0.5 * (other + air_) + kKelvinOffset;
+        // By the previous hour's difference and at the two airs' mean, so
+        // that both sides see the same flow and what one loses the other gains.
+        const double dt = std::max(std::fabs(previous - air_), 0.1);
+        const double mean = 0.5 * (previous + air_) + kKelvinOffset;
         const double flow = 0.6 / 3.0 * o.area * std::sqrt(kGravity * height * dt / mean); // m3/s
         openingFlow_[k] = flow * w.pressure / (kGasConstantSpaceAir * mean) * kAirSpecificHeat;
         airDiagonal -= openingFlow_[k];
@@ -819,8 +844,14 @@ public:
           neighbourAir_(building.spaces.size()), neighbourHumidity_(building.spaces.size())
     {
         runs_.reserve(building.spaces.size());
-        for (std::size_t i = 0; i < building.spaces.size(); ++i)
+        for (std::size_t i = 0; i < building.spaces.size(); ++i) {
             runs_.emplace_back(building.spaces[i], i, building, weather, shades);
+            coupled_ = coupled_ || !building.spaces[i].airOpenings.empty() ||
+                std::ranges::any_of(building.spaces[i].surfaces,
+                    [](const Surface& f) { return f.boundary == Boundary::adjacentSpace; });
+        }
+        trialAir_.resize(runs_.size());
+        previousAir_.resize(runs_.size());
     }
     std::vector<SpaceRun>& runs() { return runs_; }
 
@@ -851,21 +882,39 @@ public:
     void shareAir()
     {
         for (std::size_t i = 0; i < runs_.size(); ++i) {
-            neighbourAir_[i] = runs_[i].airTemperature();
+            neighbourAir_[i] = previousAir_[i] = runs_[i].airTemperature();
             neighbourHumidity_[i] = runs_[i].humidityRatio();
         }
-        for (SpaceRun& r : runs_)
+        for (SpaceRun& r : runs_) {
             r.setNeighbourAir(neighbourAir_, neighbourHumidity_);
+            r.setPreviousAir(previousAir_);
+        }
     }
     // One hour of every space; records into `results` (by space) when given.
+    // Spaces that meet through walls or openings are solved together within
+    // the hour: every space is solved against the others' air of the last
+    // sweep (all of a sweep from the same values, so the order of the spaces
+    // does not matter) until no space's air moves by more than
+    // kCouplingTolerance.
     GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, std::vector<SpaceResults>* results)
     {
         shareAir();
         const HourSky sky = this->sky(hourIndex, dayOfYear, dayKind);
+        for (int sweep = 0;; ++sweep) {
+            double moved = 0;
+            for (std::size_t i = 0; i < runs_.size(); ++i) {
+                trialAir_[i] = runs_[i].trial(hourIndex, dayOfYear, dayKind, sky);
+                moved = std::max(moved, std::fabs(trialAir_[i] - neighbourAir_[i]));
+            }
+            if (!coupled_ || moved < kCouplingTolerance || sweep + 1 >= kMaxCouplingSweeps)
+                break;
+            std::ranges::copy(trialAir_, neighbourAir_.begin());
+            for (SpaceRun& r : runs_)
+                r.setNeighbourAir(neighbourAir_, neighbourHumidity_);
+        }
         GainElectricity electricity;
         for (std::size_t i = 0; i < runs_.size(); ++i) {
-            const GainElectricity e =
-                runs_[i].hour(hourIndex, dayOfYear, dayKind, sky, results ? &(*results)[i] : nullptr);
+            const GainElectricity e = runs_[i].commit(hourIndex, results ? &(*results)[i] : nullptr);
             electricity.lights += e.lights;
             electricity.taskLights += e.taskLights;
             electricity.equipment += e.equipment;
@@ -877,7 +926,10 @@ private:
     const Building& building_;
     const WeatherYear& weather_;
     std::vector<double> transmittance_;
-    std::vector<double> neighbourAir_, neighbourHumidity_;
+    static constexpr double kCouplingTolerance = 1e-4; // K
+    static constexpr int kMaxCouplingSweeps = 50;
+    std::vector<double> neighbourAir_, neighbourHumidity_, trialAir_, previousAir_;
+    bool coupled_ = false;
     std::vector<SpaceRun> runs_;
 };
 

@@ -13,9 +13,8 @@
 //   Research Program Reference Manual", NBSIR 83-2655, 1983), and conduction;
 // - conduction through each construction by its exact step response
 //   (ConductionModel); ground contact as a fixed temperature at the outside face;
-// - a wall between two spaces: its far face meets the other space's air, as
-//   it was at the end of the previous hour, through a still-air film (the
-//   spaces of an hour are solved one by one); an adiabatic face passes no heat;
+// - a wall between two spaces: its far face meets the other space's air
+//   through a still-air film; an adiabatic face passes no heat;
 // - holidays (Building::holidays) take the schedules' holiday day;
 // - inside faces: natural convection by the face-to-air temperature
 //   difference (Walton 1983: vertical, and horizontal by the direction of
@@ -33,8 +32,12 @@
 // - openings between spaces (AIR walls): the air exchanged through a large
 //   opening by the two airs' difference, Q = Cd A / 3 sqrt(g H dT / T) with
 //   Cd = 0.6 (Brown and Solvason, "Natural convection through rectangular
-//   openings in partitions", Int. J. Heat Mass Transfer 5, 1962), the other
-//   air as it was at the end of the previous hour;
+//   openings in partitions", Int. J. Heat Mass Transfer 5, 1962), the flow
+//   set by the airs at the end of the previous hour, the heat it carries by
+//   the airs of the hour;
+// - spaces that meet through walls or openings are solved together within
+//   the hour: sweeps of every space against the others' air of the sweep
+//   before, until no air moves by more than 0.0001 K (at most 50 sweeps);
 // - air: its heat capacity, convection from every surface, convective gains,
 //   infiltration (air changes of the space's own air), and the ideal system.
 // All temperatures of an hour are solved together as one linear system;
