@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "Glazing.h"
 #include "Matrix.h"
@@ -145,7 +150,6 @@ public:
         const ShadeSet& shades);
     // One hour; records into `results` when given. Returns the electricity
     // of the space's gains in the hour.
-    GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results);
     // The hour in two steps, so that spaces can be solved together: `trial`
     // solves the hour against the neighbours' air as set (again and again
     // as that air changes) and returns the space's air at its end; `commit`
@@ -453,12 +457,6 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         outerPane[i] += share * d.absorbed[1] / sum;
         lost += share * d.transmittance / sum;
     }
-}
-
-GainElectricity SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results)
-{
-    trial(hourIndex, dayOfYear, dayKind, hourSky);
-    return commit(hourIndex, results);
 }
 
 double SpaceRun::trial(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky)
@@ -835,13 +833,110 @@ ShadeSet prepareShades(const Building& building, std::vector<std::string>& warni
     return shades;
 }
 
+// A fixed set of threads that runs f(0) .. f(count - 1) spread over them
+// and the caller, and returns when all are done (rethrowing the first
+// exception any of them threw). Each index runs on one thread alone.
+class WorkerPool
+{
+public:
+    explicit WorkerPool(int threads)
+    {
+        for (int k = 1; k < threads; ++k)
+            workers_.emplace_back([this, k] { work(std::size_t(k)); });
+    }
+    ~WorkerPool()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            ++generation_;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_)
+            t.join();
+    }
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    void run(std::size_t count, const std::function<void(std::size_t)>& f)
+    {
+        if (workers_.empty()) {
+            for (std::size_t i = 0; i < count; ++i)
+                f(i);
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            job_ = &f;
+            count_ = count;
+            busy_ = workers_.size();
+            error_ = nullptr;
+            ++generation_;
+        }
+        wake_.notify_all();
+        share(0, f, count);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        job_ = nullptr;
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+
+private:
+    void share(std::size_t k, const std::function<void(std::size_t)>& f, std::size_t count)
+    {
+        try {
+            for (std::size_t i = k; i < count; i += workers_.size() + 1)
+                f(i);
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!error_)
+                error_ = std::current_exception();
+        }
+    }
+    void work(std::size_t k)
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            const std::function<void(std::size_t)>* f = nullptr;
+            std::size_t count = 0;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return generation_ != seen; });
+                seen = generation_;
+                if (stopping_)
+                    return;
+                f = job_;
+                count = count_;
+            }
+            share(k, *f, count);
+            {
+                std::lock_guard lock(mutex_);
+                --busy_;
+            }
+            done_.notify_one();
+        }
+    }
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(std::size_t)>* job_ = nullptr;
+    std::size_t count_ = 0, busy_ = 0;
+    std::uint64_t generation_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr error_;
+};
+
 // The spaces of a building through a weather year, hour by hour.
 class Simulation
 {
 public:
-    Simulation(const Building& building, const WeatherYear& weather, const ShadeSet& shades)
+    Simulation(const Building& building, const WeatherYear& weather, const ShadeSet& shades, int threads = 1,
+        std::size_t spacesPerThread = 1)
         : building_(building), weather_(weather), transmittance_(building.shades.size(), 0.0),
-          neighbourAir_(building.spaces.size()), neighbourHumidity_(building.spaces.size())
+          neighbourAir_(building.spaces.size()), neighbourHumidity_(building.spaces.size()),
+          pool_(std::clamp(threads, 1, int(std::max<std::size_t>(building.spaces.size() / spacesPerThread, 1))))
     {
         runs_.reserve(building.spaces.size());
         for (std::size_t i = 0; i < building.spaces.size(); ++i) {
@@ -851,6 +946,7 @@ public:
                     [](const Surface& f) { return f.boundary == Boundary::adjacentSpace; });
         }
         trialAir_.resize(runs_.size());
+        electricity_.resize(runs_.size());
         previousAir_.resize(runs_.size());
     }
     std::vector<SpaceRun>& runs() { return runs_; }
@@ -901,20 +997,22 @@ public:
         shareAir();
         const HourSky sky = this->sky(hourIndex, dayOfYear, dayKind);
         for (int sweep = 0;; ++sweep) {
+            pool_.run(runs_.size(),
+                [&](std::size_t i) { trialAir_[i] = runs_[i].trial(hourIndex, dayOfYear, dayKind, sky); });
             double moved = 0;
-            for (std::size_t i = 0; i < runs_.size(); ++i) {
-                trialAir_[i] = runs_[i].trial(hourIndex, dayOfYear, dayKind, sky);
+            for (std::size_t i = 0; i < runs_.size(); ++i)
                 moved = std::max(moved, std::fabs(trialAir_[i] - neighbourAir_[i]));
-            }
             if (!coupled_ || moved < kCouplingTolerance || sweep + 1 >= kMaxCouplingSweeps)
                 break;
             std::ranges::copy(trialAir_, neighbourAir_.begin());
             for (SpaceRun& r : runs_)
                 r.setNeighbourAir(neighbourAir_, neighbourHumidity_);
         }
+        pool_.run(runs_.size(),
+            [&](std::size_t i) { electricity_[i] = runs_[i].commit(hourIndex, results ? &(*results)[i] : nullptr); });
         GainElectricity electricity;
         for (std::size_t i = 0; i < runs_.size(); ++i) {
-            const GainElectricity e = runs_[i].commit(hourIndex, results ? &(*results)[i] : nullptr);
+            const GainElectricity& e = electricity_[i];
             electricity.lights += e.lights;
             electricity.taskLights += e.taskLights;
             electricity.equipment += e.equipment;
@@ -926,10 +1024,12 @@ private:
     const Building& building_;
     const WeatherYear& weather_;
     std::vector<double> transmittance_;
+    std::vector<GainElectricity> electricity_;
     static constexpr double kCouplingTolerance = 1e-4; // K
     static constexpr int kMaxCouplingSweeps = 50;
     std::vector<double> neighbourAir_, neighbourHumidity_, trialAir_, previousAir_;
     bool coupled_ = false;
+    WorkerPool pool_; // last: its threads stop before the rest goes
     std::vector<SpaceRun> runs_;
 };
 
@@ -1022,7 +1122,9 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         throw std::invalid_argument("the weather does not hold a whole year");
     LoadsResults out;
     const ShadeSet shades = prepareShades(building, out.warnings);
-    Simulation sim(building, weather, shades);
+    const int threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t perThread = std::size_t(std::max(options.minSpacesPerThread, 1));
+    Simulation sim(building, weather, shades, threads, perThread);
     std::vector<SpaceRun>& runs = sim.runs();
 
     for (std::size_t i = 0; i < building.spaces.size(); ++i)
@@ -1054,7 +1156,7 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         WeatherYear designWeather = weather;
         for (int d = first; d < first + days; ++d)
             std::ranges::copy(designDayWeather(dd, weather.site, d + 1), designWeather.hours.begin() + d * 24);
-        Simulation design(building, designWeather, shades);
+        Simulation design(building, designWeather, shades, threads, perThread);
         const auto designKind = [kind](int) { return kind; };
         warmUp(design, first, 1, designKind, std::max(options.warmupDays, 1), std::max(options.maxWarmupPasses, 1),
             options.warmupTolerance);

@@ -139,6 +139,12 @@ struct LoadsOptions
     // temperatures settle (or the limit is reached) before the year starts.
     int warmupDays = 7;
     int maxWarmupPasses = 30;
+    // Threads the spaces of an hour are spread over (0: one per processor;
+    // a building of few spaces runs on one). The results do not depend on it.
+    int threads = 0;
+    // Each thread takes at least this many spaces: below it, waking the
+    // threads each hour costs more than they save.
+    int minSpacesPerThread = 32;
     double warmupTolerance = 0.005; // K
     // Called before each day of the year (1-365) with its day kind, and
     // before each design day with its date's day of the year and

@@ -103,5 +103,66 @@ TEST(Coupling, NeighbourFeelsTheHeatInTheSameHourAndTheBalancesClose)
     EXPECT_NEAR(warm.balance.interzoneAir, -held.balance.interzoneAir, 1e-3 * std::fabs(held.balance.interzoneAir));
 }
 
+// A row of rooms, each sharing a wall and an opening with the next, some
+// heated, some floating with gains: the same results to the last bit on one
+// thread and on eight.
+TEST(Coupling, ResultsDoNotDependOnTheNumberOfThreads)
+{
+    Building b;
+    const int n = 8;
+    for (int k = 0; k < n; ++k) {
+        Space s = room("ROOM " + std::to_string(k));
+        if (k % 3 == 0) {
+            Thermostat t;
+            t.heatingSetpoint = Schedule::constant(18.0 + k % 4);
+            t.cooling = false;
+            s.thermostat = t;
+        } else {
+            InternalGain g;
+            g.name = "equipment";
+            g.power = 300.0 * (k % 5 + 1);
+            g.schedule = Schedule::constant(0.0);
+            for (auto& day : g.schedule.days)
+                day[std::size_t(k % 24)] = 1.0;
+            s.gains = {g};
+        }
+        b.spaces.push_back(s);
+    }
+    for (int k = 0; k + 1 < n; ++k) {
+        Surface wall;
+        wall.construction.layers = {{"board", 0, 0, 0, 0, 1.0}};
+        wall.area = 9;
+        wall.boundary = Boundary::adjacentSpace;
+        wall.sunExposed = wall.windExposed = false;
+        wall.name = "wall " + std::to_string(k);
+        wall.adjacentSpace = std::size_t(k + 1);
+        b.spaces[std::size_t(k)].surfaces.push_back(wall);
+        wall.adjacentSpace = std::size_t(k);
+        b.spaces[std::size_t(k + 1)].surfaces.push_back(wall);
+        b.spaces[std::size_t(k)].airOpenings.push_back({"door", std::size_t(k + 1), 0.5, 2.0});
+        b.spaces[std::size_t(k + 1)].airOpenings.push_back({"door", std::size_t(k), 0.5, 2.0});
+    }
+    LoadsOptions one, eight;
+    one.threads = 1;
+    eight.threads = 8;
+    eight.minSpacesPerThread = 1;
+    const WeatherYear w = coldStillYear();
+    const LoadsResults a = simulateLoads(b, w, one), c = simulateLoads(b, w, eight);
+    ASSERT_EQ(a.spaces.size(), c.spaces.size());
+    for (std::size_t i = 0; i < a.spaces.size(); ++i) {
+        EXPECT_EQ(a.spaces[i].airTemperature, c.spaces[i].airTemperature) << a.spaces[i].name;
+        EXPECT_EQ(a.spaces[i].heatingLoad, c.spaces[i].heatingLoad) << a.spaces[i].name;
+        EXPECT_EQ(a.spaces[i].balance.interzoneAir, c.spaces[i].balance.interzoneAir) << a.spaces[i].name;
+        EXPECT_EQ(a.spaces[i].humidityRatio, c.spaces[i].humidityRatio) << a.spaces[i].name;
+    }
+    for (std::size_t h = 0; h < kHoursPerYear; h += 97)
+        EXPECT_EQ(a.gainElectricity[h].equipment, c.gainElectricity[h].equipment);
+    // The rooms with gains warm their heated neighbours: the row's heat flows close.
+    double interzone = 0;
+    for (const SpaceResults& s : a.spaces)
+        interzone += s.balance.interzoneAir;
+    EXPECT_LT(std::fabs(interzone), 1e-3 * std::fabs(a.spaces[1].balance.interzoneAir) + 1.0);
+}
+
 } // namespace
 } // namespace zefsim::engine
