@@ -372,15 +372,30 @@ TEST(Ostrel32, RunsTheSimulationDataFile)
     // The result reader finds no result of the stopped run.
     EXPECT_NE(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 1101001, &value, 1, "600", nullptr), 1);
 
-    // A design day, which this engine does not simulate: the run fails naming it.
+    // Design days: simulated before the year in the data's order (progress
+    // day kinds 9 and 10: heating, then cooling), their peaks in the loads
+    // report and the listing.
     g_stopAtCall = -1;
-    parts.header[21] = 1, parts.header[283] = 2;
+    g_calls.clear();
+    zefsim::engine::testing::addDesignDays(parts, {{1, 0, 0, 0, 1, 21, 1, 21}, {2, 95, 20, 75, 7, 21, 7, 21}});
     write(parts);
-    EXPECT_EQ(
-        Ostrel32_RunSimulation(dir.folder().c_str(), "", "Case 600.inp", weather.c_str(), 1, nullptr), OSTREL32_FAILED);
+    ASSERT_EQ(Ostrel32_RunSimulation(dir.folder().c_str(), "", "Case 600.inp", weather.c_str(), 1, recordingCallback),
+        OSTREL32_COMPLETED)
+        << readText(files.listing());
+    ASSERT_GE(g_calls.size(), 5u);
+    // (after the initialising calls of phase 1)
+    EXPECT_EQ(g_calls[2].phase * 10000 + g_calls[2].dayKind * 100 + g_calls[2].month, 10000 + 900 + 1);
+    EXPECT_EQ(g_calls[3].phase * 10000 + g_calls[3].dayKind * 100 + g_calls[3].month, 10000 + 1000 + 7);
+    EXPECT_EQ(g_calls[4].month * 100 + g_calls[4].day, 101); // then the year
     const std::string listing = readText(files.listing());
-    EXPECT_NE(listing.find("DESIGN-DAY"), std::string::npos) << listing;
-    EXPECT_FALSE(std::filesystem::exists(files.loadsReport()));
+    EXPECT_NE(listing.find("DESIGN-DAY 2 (COOLING), 7/21"), std::string::npos) << listing;
+    float designCooling = 0, sizingCooling = 0, designHeating = 0;
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 1102002, &designCooling, 1, "600", nullptr), 1);
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 1102004, &sizingCooling, 1, "600", nullptr), 1);
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 1102001, &designHeating, 1, "600", nullptr), 1);
+    EXPECT_GT(designCooling, 0.5f); // kW: 35 C, a clear July sky on south glass
+    EXPECT_GT(designHeating, 1.0f); // kW: -18 C all day, no sun
+    EXPECT_GE(sizingCooling, designCooling);
 }
 
 void writeStd(const RunFiles& files, const zefsim::engine::testing::StdParts& parts)

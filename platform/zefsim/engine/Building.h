@@ -46,13 +46,17 @@ struct GlassType
     double uValue = 0;
 };
 
-// Day kinds of a schedule: 0-6 Sunday to Saturday, 7 holiday.
+// Day kinds of a schedule: 0-6 Sunday to Saturday, 7 holiday, 8 and 9 the
+// heating and cooling design days.
 constexpr int kHolidayKind = 7;
+constexpr int kHeatingDesignKind = 8;
+constexpr int kCoolingDesignKind = 9;
+constexpr int kDayKinds = 10;
 
 // An hourly profile for each day kind.
 struct Schedule
 {
-    std::array<std::array<double, 24>, 8> days{};
+    std::array<std::array<double, 24>, kDayKinds> days{};
 
     static Schedule constant(double value)
     {
@@ -127,9 +131,10 @@ struct Shade
 struct InternalGain
 {
     std::string name;
-    double power = 0; // W at schedule value 1, all sensible
+    double power = 0; // W at schedule value 1, sensible
     double radiativeFraction = 0.6;
     Schedule schedule = Schedule::constant(1.0);
+    double latent = 0; // W at schedule value 1 of moisture given to the air (by the same schedule)
 };
 
 struct Thermostat
@@ -174,6 +179,20 @@ struct Space
     double multiplier = 1;
 };
 
+// A design day: a clear day of given weather, simulated on its own (before
+// the run period) for the peaks that size the systems. Heating design days
+// have no sun; cooling design days have the clear sky of their date.
+struct DesignDay
+{
+    std::string name;
+    bool cooling = false;
+    double dryBulbHigh = 0; // C, the day's highest
+    double dryBulbRange = 0; // K, highest less lowest
+    std::optional<double> wetBulbAtHigh; // C; none: saturated air at the day's low
+    int month = 1, day = 21; // its first day
+    int days = 1; // its length in days
+};
+
 struct Building
 {
     std::string name;
@@ -188,6 +207,7 @@ struct Building
     std::vector<int> holidays; // days of the year (1-366) whose day kind is kHolidayKind
     std::vector<Space> spaces;
     std::vector<Shade> shades;
+    std::vector<DesignDay> designDays;
 };
 
 } // namespace zefsim::engine

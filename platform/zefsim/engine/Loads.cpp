@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "Glazing.h"
 #include "Matrix.h"
 #include "PhysicalConstants.h"
+#include "Psychrometrics.h"
 #include "Shading.h"
 #include "Solar.h"
 #include "common/Calendar.h"
@@ -143,13 +150,26 @@ public:
         const ShadeSet& shades);
     // One hour; records into `results` when given. Returns the electricity
     // of the space's gains in the hour.
-    GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results);
+    // The hour in two steps, so that spaces can be solved together: `trial`
+    // solves the hour against the neighbours' air as set (again and again
+    // as that air changes) and returns the space's air at its end; `commit`
+    // takes the last trial as the hour's result.
+    double trial(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
+    GainElectricity commit(int hourIndex, SpaceResults* results);
     double airTemperature() const { return air_; }
+    // The ideal system's heat into the space in the last hour (W, cooling
+    // negative), its multiplier included.
+    double lastLoad() const { return load_; }
+    double humidityRatio() const { return humidity_; }
+    // Every space's air at the end of the previous hour: what drives the
+    // flows through openings in this hour (the same for both of its sides).
+    void setPreviousAir(const std::vector<double>& air) { previousAir_ = &air; }
     // The air of the other spaces at the end of the previous hour, for the
     // surfaces that face them.
-    void setNeighbourAir(const std::vector<double>& air)
+    void setNeighbourAir(const std::vector<double>& air, const std::vector<double>& humidity)
     {
         neighbourAir_ = &air;
+        neighbourHumidity_ = &humidity;
         for (SurfaceRun& s : surfaces_)
             if (s.surface->boundary == Boundary::adjacentSpace)
                 s.boundaryTemperature = air[s.surface->adjacentSpace];
@@ -168,8 +188,11 @@ private:
         double infiltration = 0; // W/K
         double solarEntering = 0, solarLost = 0; // W
         double interzone = 0; // W/K through the air openings
+        double latentGains = 0; // W of moisture the gains give the air
     };
     HourTerms assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
+    HourTerms trialTerms_;
+    double trialLoad_ = 0;
     double solve(int dayKind, int hourOfDay);
     void account(int hourIndex, const HourTerms& terms, double q, SpaceResults* results);
     void interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind,
@@ -183,8 +206,13 @@ private:
     std::vector<SurfaceRun> surfaces_;
     std::vector<WindowRun> windows_;
     const std::vector<double>* neighbourAir_ = nullptr; // every space's air at the end of the previous hour
+    const std::vector<double>* neighbourHumidity_ = nullptr; // and their humidity ratios
+    const std::vector<double>* previousAir_ = nullptr;
     std::vector<double> openingFlow_; // W/K of each air opening this hour
     double air_ = 20;
+    double humidity_ = -1; // kg/kg dry air; below 0 until the first hour sets the outdoor one
+    double airMass_ = 0; // kg of dry air
+    double load_ = 0;
     double airCapacity_ = 0; // J/K
     std::size_t unknowns_ = 0;
 
@@ -318,7 +346,7 @@ SpaceRun::SpaceRun(
         windows_.push_back(std::move(run));
     }
     if (space.thermostat && space.thermostat->heating && space.thermostat->cooling)
-        for (int kind = 0; kind < 8; ++kind)
+        for (int kind = 0; kind < kDayKinds; ++kind)
             for (int hour = 1; hour <= 24; ++hour)
                 if (space.thermostat->heatingSetpoint.at(kind, hour) > space.thermostat->coolingSetpoint.at(kind, hour))
                     fail("the thermostat's heating set point lies above its cooling set point");
@@ -326,6 +354,7 @@ SpaceRun::SpaceRun(
         s.state = s.conduction.steadyState(20, 20);
     double density = weather.hours.front().pressure / (kGasConstantSpaceAir * (20 + kKelvinOffset));
     airCapacity_ = space.volume * density * kAirSpecificHeat;
+    airMass_ = space.volume * density;
     unknowns_ = 2 * surfaces_.size() + 2 * windows_.size() + 1;
     const std::size_t nS = surfaces_.size(), nW = windows_.size();
     absorbed_.resize(nS);
@@ -430,12 +459,17 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
     }
 }
 
-GainElectricity SpaceRun::hour(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky, SpaceResults* results)
+double SpaceRun::trial(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky)
 {
-    const HourTerms terms = assemble(hourIndex, dayOfYear, dayKind, hourSky);
-    const double q = solve(dayKind, terms.hourOfDay);
-    account(hourIndex, terms, q, results);
-    GainElectricity e = terms.electricity;
+    trialTerms_ = assemble(hourIndex, dayOfYear, dayKind, hourSky);
+    trialLoad_ = solve(dayKind, trialTerms_.hourOfDay);
+    return x_[unknowns_ - 1];
+}
+
+GainElectricity SpaceRun::commit(int hourIndex, SpaceResults* results)
+{
+    account(hourIndex, trialTerms_, trialLoad_, results);
+    GainElectricity e = trialTerms_.electricity;
     e.lights *= space_.multiplier;
     e.taskLights *= space_.multiplier;
     e.equipment *= space_.multiplier;
@@ -462,7 +496,9 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     double radiantGains = 0, convectiveGains = 0;
     for (std::size_t k = 0; k < space_.gains.size(); ++k) {
         const InternalGain& g = space_.gains[k];
-        double q = g.power * g.schedule.at(dayKind, hourOfDay);
+        const double value = g.schedule.at(dayKind, hourOfDay);
+        double q = g.power * value;
+        t.latentGains += g.latent * value;
         radiantGains += q * g.radiativeFraction;
         convectiveGains += q * (1 - g.radiativeFraction);
         if (gainMeters_[k])
@@ -523,10 +559,12 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     for (std::size_t k = 0; k < space_.airOpenings.size(); ++k) {
         const AirOpening& o = space_.airOpenings[k];
         const double other = neighbourAir_ ? (*neighbourAir_)[o.otherSpace] : air_;
+        const double previous = previousAir_ ? (*previousAir_)[o.otherSpace] : other;
         const double height = o.height > 0 ? o.height : std::sqrt(o.area);
-        const double dt = std::max(std::fabs(other - air_), 0.1);
-        // At the two airs' mean temperature, so that what one space loses the other gains.
-        const double mean = 0.5 * (other + air_) + kKelvinOffset;
+        // By the previous hour's difference and at the two airs' mean, so
+        // that both sides see the same flow and what one loses the other gains.
+        const double dt = std::max(std::fabs(previous - air_), 0.1);
+        const double mean = 0.5 * (previous + air_) + kKelvinOffset;
         const double flow = 0.6 / 3.0 * o.area * std::sqrt(kGravity * height * dt / mean); // m3/s
         openingFlow_[k] = flow * w.pressure / (kGasConstantSpaceAir * mean) * kAirSpecificHeat;
         airDiagonal -= openingFlow_[k];
@@ -686,6 +724,32 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
         win.innerTemperature = ti;
     }
     air_ = x[air];
+    load_ = q * space_.multiplier;
+    // Moisture: the air mixes with what enters (gains, outdoor air, the
+    // neighbours' air through openings) within the hour, solved implicitly.
+    // Flows of dry air in kg/s.
+    const WeatherHour& w = weather_.hours[std::size_t(hourIndex)];
+    // A weather hour without a usable pressure or dew point takes the
+    // standard atmosphere and air no wetter than saturated.
+    const double pressure = w.pressure > 30000 && w.pressure < 120000 ? w.pressure : psychro::kStandardPressure;
+    const double dewPoint =
+        std::isfinite(w.dewPoint) ? std::clamp(w.dewPoint, -60.0, std::clamp(w.dryBulb, -60.0, 60.0)) : -60.0;
+    const double outdoorHumidity = psychro::humidityRatio(psychro::saturationPressure(dewPoint), pressure);
+    if (humidity_ < 0)
+        humidity_ = outdoorHumidity;
+    const double before = humidity_;
+    const double infiltrationMass = t.infiltration / kAirSpecificHeat, source = t.latentGains / kEvaporationHeatAt0C;
+    double inflow = infiltrationMass * outdoorHumidity, outflow = infiltrationMass;
+    for (std::size_t k = 0; k < space_.airOpenings.size(); ++k) {
+        const double m = openingFlow_[k] / kAirSpecificHeat;
+        inflow += m * (neighbourHumidity_ ? (*neighbourHumidity_)[space_.airOpenings[k].otherSpace] : before);
+        outflow += m;
+    }
+    humidity_ = (airMass_ / kStep * before + source + inflow) / (airMass_ / kStep + outflow);
+    // Air cannot hold more than saturates it: the rest condenses on the faces.
+    const double saturated = psychro::saturationHumidityRatio(std::clamp(air_, -60.0, 60.0), pressure);
+    const double condensed = std::max(0.0, humidity_ - saturated) * (airMass_ / kStep + outflow); // kg/s
+    humidity_ = std::min(humidity_, saturated);
     if (!results)
         return;
     hourBalance.solarEntering = t.solarEntering;
@@ -716,6 +780,18 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     total.cooling += hourBalance.cooling;
     total.storedChange += hourBalance.storedChange;
     results->airTemperature[hourIndex] = air_;
+    results->humidityRatio[hourIndex] = float(humidity_);
+    results->latentGain[hourIndex] = float(t.latentGains * space_.multiplier);
+    MoistureBalance& moisture = results->moisture;
+    const double m = space_.multiplier * kStep; // kg of water over the hour from kg/s
+    moisture.gains += source * m;
+    moisture.infiltration += infiltrationMass * (outdoorHumidity - humidity_) * m;
+    for (std::size_t k = 0; k < space_.airOpenings.size(); ++k)
+        moisture.interzone += openingFlow_[k] / kAirSpecificHeat *
+            ((neighbourHumidity_ ? (*neighbourHumidity_)[space_.airOpenings[k].otherSpace] : humidity_) - humidity_) *
+            m;
+    moisture.condensed += condensed * m;
+    moisture.storedChange += airMass_ * (humidity_ - before) * space_.multiplier;
     results->heatingLoad[hourIndex] = hourBalance.heating;
     results->coolingLoad[hourIndex] = hourBalance.cooling;
 }
@@ -729,12 +805,12 @@ double EnergyBalance::grossFlow() const
         std::fabs(cooling) + std::fabs(storedChange);
 }
 
-LoadsResults simulateLoads(const Building& building, const WeatherYear& weather, const LoadsOptions& options)
+namespace {
+
+// The building's shades as the shadow casters take them; a polygon that
+// cannot cast a shadow is named in `warnings` and left out.
+ShadeSet prepareShades(const Building& building, std::vector<std::string>& warnings)
 {
-    if (weather.hours.size() != kHoursPerYear)
-        throw std::invalid_argument("the weather does not hold a whole year");
-    LoadsResults out;
-    // Shades: a polygon that cannot cast a shadow is named and left out.
     ShadeSet shades;
     const std::size_t nShades = building.shades.size();
     shades.parts.resize(nShades);
@@ -744,7 +820,7 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     for (std::size_t k = 0; k < nShades; ++k) {
         const Shade& shade = building.shades[k];
         if (const auto defect = polygonDefect(shade.vertices)) {
-            out.warnings.push_back("shade \"" + shade.name + "\": " + *defect + "; it casts no shadow");
+            warnings.push_back("shade \"" + shade.name + "\": " + *defect + "; it casts no shadow");
             continue;
         }
         shades.sound[k] = true;
@@ -754,11 +830,302 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         shades.clear[k] = shade.transmittanceSchedule ? 1.0 : tau;
         shades.scheduled = shades.scheduled || shade.transmittanceSchedule.has_value();
     }
-    std::vector<double> transmittance(nShades, 0.0);
-    std::vector<SpaceRun> runs;
-    runs.reserve(building.spaces.size());
-    for (std::size_t i = 0; i < building.spaces.size(); ++i)
-        runs.emplace_back(building.spaces[i], i, building, weather, shades);
+    return shades;
+}
+
+// A fixed set of threads that runs f(0) .. f(count - 1) spread over them
+// and the caller, and returns when all are done (rethrowing the first
+// exception any of them threw). Each index runs on one thread alone.
+class WorkerPool
+{
+public:
+    explicit WorkerPool(int threads)
+    {
+        for (int k = 1; k < threads; ++k)
+            workers_.emplace_back([this, k] { work(std::size_t(k)); });
+    }
+    ~WorkerPool()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            ++generation_;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_)
+            t.join();
+    }
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    void run(std::size_t count, const std::function<void(std::size_t)>& f)
+    {
+        if (workers_.empty()) {
+            for (std::size_t i = 0; i < count; ++i)
+                f(i);
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            job_ = &f;
+            count_ = count;
+            busy_ = workers_.size();
+            error_ = nullptr;
+            ++generation_;
+        }
+        wake_.notify_all();
+        share(0, f, count);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        job_ = nullptr;
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+
+private:
+    void share(std::size_t k, const std::function<void(std::size_t)>& f, std::size_t count)
+    {
+        try {
+            for (std::size_t i = k; i < count; i += workers_.size() + 1)
+                f(i);
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!error_)
+                error_ = std::current_exception();
+        }
+    }
+    void work(std::size_t k)
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            const std::function<void(std::size_t)>* f = nullptr;
+            std::size_t count = 0;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return generation_ != seen; });
+                seen = generation_;
+                if (stopping_)
+                    return;
+                f = job_;
+                count = count_;
+            }
+            share(k, *f, count);
+            {
+                std::lock_guard lock(mutex_);
+                --busy_;
+            }
+            done_.notify_one();
+        }
+    }
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(std::size_t)>* job_ = nullptr;
+    std::size_t count_ = 0, busy_ = 0;
+    std::uint64_t generation_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr error_;
+};
+
+// The spaces of a building through a weather year, hour by hour.
+class Simulation
+{
+public:
+    Simulation(const Building& building, const WeatherYear& weather, const ShadeSet& shades, int threads = 1,
+        std::size_t spacesPerThread = 1)
+        : building_(building), weather_(weather), transmittance_(building.shades.size(), 0.0),
+          neighbourAir_(building.spaces.size()), neighbourHumidity_(building.spaces.size()),
+          pool_(std::clamp(threads, 1, int(std::max<std::size_t>(building.spaces.size() / spacesPerThread, 1))))
+    {
+        runs_.reserve(building.spaces.size());
+        for (std::size_t i = 0; i < building.spaces.size(); ++i) {
+            runs_.emplace_back(building.spaces[i], i, building, weather, shades);
+            coupled_ = coupled_ || !building.spaces[i].airOpenings.empty() ||
+                std::ranges::any_of(building.spaces[i].surfaces,
+                    [](const Surface& f) { return f.boundary == Boundary::adjacentSpace; });
+        }
+        trialAir_.resize(runs_.size());
+        electricity_.resize(runs_.size());
+        previousAir_.resize(runs_.size());
+    }
+    std::vector<SpaceRun>& runs() { return runs_; }
+
+    // The hour's sky and the shades' transmittances.
+    HourSky sky(int hourIndex, int dayOfYear, int dayKind)
+    {
+        HourSky sky = hourSky(weather_, hourIndex, dayOfYear);
+        const int hour = weather_.hours[std::size_t(hourIndex)].hour;
+        double sum = 0;
+        int scheduled = 0;
+        for (std::size_t k = 0; k < building_.shades.size(); ++k) {
+            const Shade& shade = building_.shades[k];
+            transmittance_[k] = shade.transmittanceSchedule
+                ? 0.0
+                : std::clamp(std::isfinite(shade.transmittance) ? shade.transmittance : 0.0, 0.0, 1.0);
+            if (shade.transmittanceSchedule) {
+                const double v = shade.transmittanceSchedule->at(dayKind, hour);
+                transmittance_[k] = std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0);
+                sum += transmittance_[k];
+                ++scheduled;
+            }
+        }
+        sky.shadeTransmittance = transmittance_.data();
+        sky.scheduledTransmittance = scheduled > 0 ? sum / scheduled : 0.0;
+        return sky;
+    }
+    // Every space hears the others' air as it was at the end of the previous hour.
+    void shareAir()
+    {
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            neighbourAir_[i] = previousAir_[i] = runs_[i].airTemperature();
+            neighbourHumidity_[i] = runs_[i].humidityRatio();
+        }
+        for (SpaceRun& r : runs_) {
+            r.setNeighbourAir(neighbourAir_, neighbourHumidity_);
+            r.setPreviousAir(previousAir_);
+        }
+    }
+    // One hour of every space; records into `results` (by space) when given.
+    // Spaces that meet through walls or openings are solved together within
+    // the hour: every space is solved against the others' air of the last
+    // sweep (all of a sweep from the same values, so the order of the spaces
+    // does not matter) until no space's air moves by more than
+    // kCouplingTolerance.
+    GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, std::vector<SpaceResults>* results)
+    {
+        shareAir();
+        const HourSky sky = this->sky(hourIndex, dayOfYear, dayKind);
+        for (int sweep = 0;; ++sweep) {
+            pool_.run(runs_.size(),
+                [&](std::size_t i) { trialAir_[i] = runs_[i].trial(hourIndex, dayOfYear, dayKind, sky); });
+            double moved = 0;
+            for (std::size_t i = 0; i < runs_.size(); ++i)
+                moved = std::max(moved, std::fabs(trialAir_[i] - neighbourAir_[i]));
+            if (!coupled_ || moved < kCouplingTolerance || sweep + 1 >= kMaxCouplingSweeps)
+                break;
+            std::ranges::copy(trialAir_, neighbourAir_.begin());
+            for (SpaceRun& r : runs_)
+                r.setNeighbourAir(neighbourAir_, neighbourHumidity_);
+        }
+        pool_.run(runs_.size(),
+            [&](std::size_t i) { electricity_[i] = runs_[i].commit(hourIndex, results ? &(*results)[i] : nullptr); });
+        GainElectricity electricity;
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const GainElectricity& e = electricity_[i];
+            electricity.lights += e.lights;
+            electricity.taskLights += e.taskLights;
+            electricity.equipment += e.equipment;
+        }
+        return electricity;
+    }
+
+private:
+    const Building& building_;
+    const WeatherYear& weather_;
+    std::vector<double> transmittance_;
+    std::vector<GainElectricity> electricity_;
+    static constexpr double kCouplingTolerance = 1e-4; // K
+    static constexpr int kMaxCouplingSweeps = 50;
+    std::vector<double> neighbourAir_, neighbourHumidity_, trialAir_, previousAir_;
+    bool coupled_ = false;
+    WorkerPool pool_; // last: its threads stop before the rest goes
+    std::vector<SpaceRun> runs_;
+};
+
+// Runs `days` (0-based days of the year) again and again until the spaces'
+// air at the end and their loads over the days settle, at least
+// `minPasses` times.
+void warmUp(Simulation& sim, int firstDay, int days, const std::function<int(int)>& dayKindOf, int minPasses,
+    int maxPasses, double tolerance)
+{
+    std::vector<SpaceRun>& runs = sim.runs();
+    std::vector<double> lastAir(runs.size(), 1e9), lastLoad(runs.size(), 1e30), load(runs.size());
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        std::ranges::fill(load, 0.0);
+        for (int d = firstDay; d < firstDay + days; ++d) {
+            const int dayKind = dayKindOf(d);
+            for (int h = 0; h < 24; ++h) {
+                sim.hour(d * 24 + h, d + 1, dayKind, nullptr);
+                for (std::size_t i = 0; i < runs.size(); ++i)
+                    load[i] += std::fabs(runs[i].lastLoad());
+            }
+        }
+        bool settled = pass + 1 >= minPasses;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            settled = settled && std::fabs(runs[i].airTemperature() - lastAir[i]) < tolerance &&
+                std::fabs(load[i] - lastLoad[i]) <= 1e-3 * load[i] + 1.0;
+            lastAir[i] = runs[i].airTemperature();
+            lastLoad[i] = load[i];
+        }
+        if (settled)
+            break;
+    }
+}
+
+} // namespace
+
+std::array<WeatherHour, 24> designDayWeather(const DesignDay& day, const WeatherSite& site, int dayOfYear)
+{
+    using namespace psychro;
+    // Fractions of the daily range below the high, hours 1-24 (ASHRAE
+    // Handbook of Fundamentals 2009, Climatic design information, Table 6).
+    static constexpr std::array<double, 24> kRangeFraction = {0.87, 0.92, 0.96, 0.99, 1.00, 0.98, 0.93, 0.84, 0.71,
+        0.56, 0.39, 0.23, 0.11, 0.03, 0.00, 0.03, 0.10, 0.21, 0.34, 0.47, 0.58, 0.68, 0.76, 0.82};
+    // ASHRAE clear-sky model (Handbook of Fundamentals 1985, Fenestration,
+    // Table 1): apparent solar irradiation at air mass zero A (W/m2),
+    // atmospheric extinction B and the diffuse factor C on the 21st of each
+    // month.
+    static constexpr std::array<double, 12> kA = {
+        1230, 1215, 1186, 1136, 1104, 1088, 1085, 1107, 1151, 1192, 1221, 1233};
+    static constexpr std::array<double, 12> kB = {
+        0.142, 0.144, 0.156, 0.180, 0.196, 0.205, 0.207, 0.201, 0.177, 0.160, 0.149, 0.142};
+    static constexpr std::array<double, 12> kC = {
+        0.058, 0.060, 0.071, 0.097, 0.121, 0.134, 0.136, 0.122, 0.092, 0.073, 0.063, 0.057};
+    const auto [month, dayOfMonth] = talvane::common::calendar::monthAndDay(std::clamp(dayOfYear, 1, 365));
+    const double pressure = pressureAtElevation(site.elevation);
+    const double high = day.dryBulbHigh, range = std::max(day.dryBulbRange, 0.0);
+    const double w = day.wetBulbAtHigh ? humidityRatioFromWetBulb(high, std::min(*day.wetBulbAtHigh, high), pressure)
+                                       : saturationHumidityRatio(high - range, pressure);
+    const double dewPoint = saturationTemperature(vapourPressure(w, pressure));
+    const std::size_t m = std::size_t(month - 1);
+    std::array<WeatherHour, 24> hours{};
+    for (int h = 1; h <= 24; ++h) {
+        WeatherHour& o = hours[std::size_t(h - 1)];
+        o.month = month;
+        o.day = dayOfMonth;
+        o.hour = h;
+        o.dryBulb = high - range * kRangeFraction[std::size_t(h - 1)];
+        o.dewPoint = std::min(dewPoint, o.dryBulb);
+        o.relativeHumidity = 100.0 * relativeHumidity(o.dryBulb, w, pressure);
+        o.pressure = pressure;
+        const double tdp = o.dewPoint / 100.0;
+        const double emissivity = std::clamp(0.711 + 0.56 * tdp + 0.73 * tdp * tdp, 0.0, 1.0);
+        o.horizontalInfrared = emissivity * kStefanBoltzmann * std::pow(o.dryBulb + kKelvinOffset, 4);
+        o.windSpeed = day.cooling ? 3.4 : 6.7;
+        if (day.cooling) {
+            const SunPosition sun = sunForHour(site, dayOfYear, h);
+            if (sun.up && sun.cosZenith > 0.01) {
+                const double normal = kA[m] * std::exp(-kB[m] / sun.cosZenith) * sun.sunlitFraction;
+                o.directNormal = normal;
+                o.diffuseHorizontal = kC[m] * normal;
+                o.globalHorizontal = normal * sun.cosZenith + o.diffuseHorizontal;
+            }
+        }
+    }
+    return hours;
+}
+
+LoadsResults simulateLoads(const Building& building, const WeatherYear& weather, const LoadsOptions& options)
+{
+    if (weather.hours.size() != kHoursPerYear)
+        throw std::invalid_argument("the weather does not hold a whole year");
+    LoadsResults out;
+    const ShadeSet shades = prepareShades(building, out.warnings);
+    const int threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t perThread = std::size_t(std::max(options.minSpacesPerThread, 1));
+    Simulation sim(building, weather, shades, threads, perThread);
+    std::vector<SpaceRun>& runs = sim.runs();
 
     for (std::size_t i = 0; i < building.spaces.size(); ++i)
         for (const Surface& s : building.spaces[i].surfaces)
@@ -772,39 +1139,69 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 throw std::invalid_argument("space \"" + building.spaces[i].name + "\": opening \"" + o.name +
                     "\" has no area or opens on no other space of the building");
     const int firstWeekday = weekdayOfNewYear(building.year);
-    // The hour's sky and the shades' transmittances.
-    auto skyOf = [&](int hourIndex, int dayOfYear, int dayKind) {
-        HourSky sky = hourSky(weather, hourIndex, dayOfYear);
-        const int hour = weather.hours[std::size_t(hourIndex)].hour;
-        double sum = 0;
-        int scheduled = 0;
-        for (std::size_t k = 0; k < nShades; ++k) {
-            const Shade& shade = building.shades[k];
-            transmittance[k] = shades.dark[k];
-            if (shade.transmittanceSchedule) {
-                const double v = shade.transmittanceSchedule->at(dayKind, hour);
-                transmittance[k] = std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0);
-                sum += transmittance[k];
-                ++scheduled;
-            }
-        }
-        sky.shadeTransmittance = transmittance.data();
-        sky.scheduledTransmittance = scheduled > 0 ? sum / scheduled : 0.0;
-        return sky;
-    };
     auto dayKindOf = [&](int dayIndex) {
         return std::ranges::find(building.holidays, dayIndex + 1) != building.holidays.end()
             ? kHolidayKind
             : (firstWeekday + dayIndex) % 7;
     };
-    // Every space hears the others' air as it was at the end of the previous hour.
-    std::vector<double> neighbourAir(runs.size());
-    auto shareAir = [&] {
-        for (std::size_t i = 0; i < runs.size(); ++i)
-            neighbourAir[i] = runs[i].airTemperature();
-        for (SpaceRun& r : runs)
-            r.setNeighbourAir(neighbourAir);
-    };
+
+    // Design days, before the run period: each on its own, from rest.
+    for (const DesignDay& dd : building.designDays) {
+        const int kind = dd.cooling ? kCoolingDesignKind : kHeatingDesignKind;
+        const int first = std::clamp(talvane::common::calendar::dayOfYear(std::clamp(dd.month, 1, 12),
+                                         std::clamp(dd.day, 1, 28 + (dd.month == 2 ? 0 : 3))) -
+                1,
+            0, 364);
+        const int days = std::clamp(dd.days, 1, 365 - first);
+        WeatherYear designWeather = weather;
+        for (int d = first; d < first + days; ++d)
+            std::ranges::copy(designDayWeather(dd, weather.site, d + 1), designWeather.hours.begin() + d * 24);
+        Simulation design(building, designWeather, shades, threads, perThread);
+        const auto designKind = [kind](int) { return kind; };
+        warmUp(design, first, 1, designKind, std::max(options.warmupDays, 1), std::max(options.maxWarmupPasses, 1),
+            options.warmupTolerance);
+        DesignDayResults r;
+        r.name = dd.name;
+        r.cooling = dd.cooling;
+        const auto date = talvane::common::calendar::monthAndDay(first + 1);
+        r.month = date.month;
+        r.day = date.day;
+        r.days = days;
+        r.spaces.resize(runs.size());
+        for (DesignDayResults::SpaceDay& s : r.spaces) {
+            s.airTemperature.reserve(std::size_t(days) * 24);
+            s.heatingLoad.reserve(std::size_t(days) * 24);
+            s.coolingLoad.reserve(std::size_t(days) * 24);
+        }
+        for (int d = first; d < first + days; ++d) {
+            if (options.beforeDay && options.beforeDay(d + 1, kind)) {
+                out.stopped = true;
+                return out;
+            }
+            for (int h = 0; h < 24; ++h) {
+                design.hour(d * 24 + h, d + 1, kind, nullptr);
+                r.weather.push_back(designWeather.hours[std::size_t(d * 24 + h)]);
+                for (std::size_t i = 0; i < runs.size(); ++i) {
+                    DesignDayResults::SpaceDay& s = r.spaces[i];
+                    const double q = design.runs()[i].lastLoad();
+                    s.airTemperature.push_back(design.runs()[i].airTemperature());
+                    s.heatingLoad.push_back(std::max(q, 0.0));
+                    s.coolingLoad.push_back(std::max(-q, 0.0));
+                    const int at = int(s.heatingLoad.size()) - 1;
+                    if (q > s.peakHeating) {
+                        s.peakHeating = q;
+                        s.peakHeatingHour = at;
+                    }
+                    if (-q > s.peakCooling) {
+                        s.peakCooling = -q;
+                        s.peakCoolingHour = at;
+                    }
+                }
+            }
+        }
+        out.designDays.push_back(std::move(r));
+    }
+
     // Warm-up.
     int warmupDays = std::clamp(options.warmupDays, 0, 365);
     if (warmupDays > 0) {
@@ -812,12 +1209,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
             for (int d = 0; d < warmupDays; ++d) {
                 const int dayKind = dayKindOf(d);
-                for (int h = 0; h < 24; ++h) {
-                    shareAir();
-                    const HourSky sky = skyOf(d * 24 + h, d + 1, dayKind);
-                    for (SpaceRun& r : runs)
-                        r.hour(d * 24 + h, d + 1, dayKind, sky, nullptr);
-                }
+                for (int h = 0; h < 24; ++h)
+                    sim.hour(d * 24 + h, d + 1, dayKind, nullptr);
             }
             bool settled = true;
             for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -836,6 +1229,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         r.airTemperature.assign(kHoursPerYear, 0.0);
         r.heatingLoad.assign(kHoursPerYear, 0.0);
         r.coolingLoad.assign(kHoursPerYear, 0.0);
+        r.humidityRatio.assign(kHoursPerYear, 0.0f);
+        r.latentGain.assign(kHoursPerYear, 0.0f);
     }
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});
     int hourIndex = 0;
@@ -848,17 +1243,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 return out;
             }
             out.dayKinds.push_back(dayKind);
-            for (int h = 0; h < 24; ++h, ++hourIndex) {
-                shareAir();
-                const HourSky sky = skyOf(hourIndex, dayIndex + 1, dayKind);
-                GainElectricity& electricity = out.gainElectricity[std::size_t(hourIndex)];
-                for (std::size_t i = 0; i < runs.size(); ++i) {
-                    const GainElectricity e = runs[i].hour(hourIndex, dayIndex + 1, dayKind, sky, &out.spaces[i]);
-                    electricity.lights += e.lights;
-                    electricity.taskLights += e.taskLights;
-                    electricity.equipment += e.equipment;
-                }
-            }
+            for (int h = 0; h < 24; ++h, ++hourIndex)
+                out.gainElectricity[std::size_t(hourIndex)] = sim.hour(hourIndex, dayIndex + 1, dayKind, &out.spaces);
         }
 
     for (SpaceResults& r : out.spaces) {
@@ -879,7 +1265,14 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         for (double t : r.airTemperature)
             sum += t;
         r.meanTemperature = sum / kHoursPerYear;
+        r.sizingHeating = r.peakHeating;
+        r.sizingCooling = r.peakCooling;
     }
+    for (const DesignDayResults& d : out.designDays)
+        for (std::size_t i = 0; i < out.spaces.size(); ++i) {
+            out.spaces[i].sizingHeating = std::max(out.spaces[i].sizingHeating, d.spaces[i].peakHeating);
+            out.spaces[i].sizingCooling = std::max(out.spaces[i].sizingCooling, d.spaces[i].peakCooling);
+        }
     return out;
 }
 

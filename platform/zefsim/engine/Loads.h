@@ -13,9 +13,8 @@
 //   Research Program Reference Manual", NBSIR 83-2655, 1983), and conduction;
 // - conduction through each construction by its exact step response
 //   (ConductionModel); ground contact as a fixed temperature at the outside face;
-// - a wall between two spaces: its far face meets the other space's air, as
-//   it was at the end of the previous hour, through a still-air film (the
-//   spaces of an hour are solved one by one); an adiabatic face passes no heat;
+// - a wall between two spaces: its far face meets the other space's air
+//   through a still-air film; an adiabatic face passes no heat;
 // - holidays (Building::holidays) take the schedules' holiday day;
 // - inside faces: natural convection by the face-to-air temperature
 //   difference (Walton 1983: vertical, and horizontal by the direction of
@@ -33,8 +32,12 @@
 // - openings between spaces (AIR walls): the air exchanged through a large
 //   opening by the two airs' difference, Q = Cd A / 3 sqrt(g H dT / T) with
 //   Cd = 0.6 (Brown and Solvason, "Natural convection through rectangular
-//   openings in partitions", Int. J. Heat Mass Transfer 5, 1962), the other
-//   air as it was at the end of the previous hour;
+//   openings in partitions", Int. J. Heat Mass Transfer 5, 1962), the flow
+//   set by the airs at the end of the previous hour, the heat it carries by
+//   the airs of the hour;
+// - spaces that meet through walls or openings are solved together within
+//   the hour: sweeps of every space against the others' air of the sweep
+//   before, until no air moves by more than 0.0001 K (at most 50 sweeps);
 // - air: its heat capacity, convection from every surface, convective gains,
 //   infiltration (air changes of the space's own air), and the ideal system.
 // All temperatures of an hour are solved together as one linear system;
@@ -43,6 +46,7 @@
 // temperature would leave them (capacity permitting).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,18 +82,55 @@ struct EnergyBalance
     double grossFlow() const;
 };
 
+// Water entering a space's air over the simulated period (kg), by path.
+struct MoistureBalance
+{
+    double gains = 0; // the latent gains of people and equipment
+    double infiltration = 0; // outdoor air in, the space's air out
+    double interzone = 0; // through openings from other spaces, less what flows out
+    double condensed = 0; // what the air could not hold at its temperature (out, positive)
+    double storedChange = 0; // rise of the water held in the air
+
+    double residual() const { return gains + infiltration + interzone - condensed - storedChange; }
+};
+
 struct SpaceResults
 {
     std::string name;
     std::vector<double> airTemperature; // C, end of each hour
     std::vector<double> heatingLoad; // W, mean of each hour
     std::vector<double> coolingLoad; // W, mean of each hour, positive
+    // The air's humidity ratio (kg/kg dry air, end of each hour) as the
+    // gains' moisture and the air exchanged leave it (no system removes
+    // moisture in the loads; above saturation at the air's temperature the
+    // rest condenses), and the latent gains (W, mean of each hour).
+    std::vector<float> humidityRatio, latentGain;
+    MoistureBalance moisture;
     double annualHeating = 0, annualCooling = 0; // Wh
     double peakHeating = 0, peakCooling = 0; // W
     int peakHeatingHour = -1, peakCoolingHour = -1; // 0-based hour of the year
     double maxTemperature = 0, minTemperature = 0, meanTemperature = 0;
     int maxTemperatureHour = -1, minTemperatureHour = -1;
     EnergyBalance balance;
+    // The peaks the systems are sized from: the run period's and the design
+    // days', whichever is larger (W).
+    double sizingHeating = 0, sizingCooling = 0;
+};
+
+// A design day's hours (of every day of its period), space by space.
+struct DesignDayResults
+{
+    std::string name;
+    bool cooling = false;
+    int month = 1, day = 1, days = 1;
+    struct SpaceDay
+    {
+        std::vector<double> airTemperature, heatingLoad, coolingLoad; // C, W, W of each hour
+        double peakHeating = 0, peakCooling = 0; // W
+        int peakHeatingHour = -1, peakCoolingHour = -1; // 0-based hour of the period
+    };
+    std::vector<SpaceDay> spaces; // as LoadsResults::spaces
+    std::vector<WeatherHour> weather; // the hours the spaces saw
 };
 
 struct LoadsOptions
@@ -98,9 +139,17 @@ struct LoadsOptions
     // temperatures settle (or the limit is reached) before the year starts.
     int warmupDays = 7;
     int maxWarmupPasses = 30;
+    // Threads the spaces of an hour are spread over (0: one per processor;
+    // a building of few spaces runs on one). The results do not depend on it.
+    int threads = 0;
+    // Each thread takes at least this many spaces: below it, waking the
+    // threads each hour costs more than they save.
+    int minSpacesPerThread = 32;
     double warmupTolerance = 0.005; // K
-    // Called before each day of the year (1-365) with its day kind;
-    // returning true asks the run to stop.
+    // Called before each day of the year (1-365) with its day kind, and
+    // before each design day with its date's day of the year and
+    // kHeatingDesignKind or kCoolingDesignKind; returning true asks the run
+    // to stop.
     std::function<bool(int dayOfYear, int dayKind)> beforeDay;
 };
 
@@ -116,6 +165,7 @@ struct LoadsResults
 {
     bool stopped = false; // a stop request ended the run early: the results are incomplete
     std::vector<SpaceResults> spaces;
+    std::vector<DesignDayResults> designDays; // as Building::designDays
     // The building's gain electricity of each hour of the year, as the heat
     // balance took it (the same schedule value, on the same day kind,
     // holidays included): what the meters count.
@@ -129,6 +179,15 @@ struct LoadsResults
 
 // Day kind (0 Sunday .. 6 Saturday) of 1 January of a year of the Gregorian calendar.
 using talvane::common::calendar::weekdayOfNewYear;
+
+// The weather of a design day on day `dayOfYear` at the weather's site:
+// the dry bulb falls from its high (hour 15) by the ASHRAE fractions of the
+// daily range; the humidity is that of the wet bulb at the high (cooling) or
+// of saturated air at the day's low (heating); the wind is the ASHRAE design
+// value (6.7 m/s heating, 3.4 m/s cooling); a cooling day has the sun of the
+// ASHRAE clear-sky model (A, B, C of the 21st of its month), a heating day
+// none; the sky's long-wave is that of a clear sky (Berdahl and Martin 1984).
+std::array<WeatherHour, 24> designDayWeather(const DesignDay& day, const WeatherSite& site, int dayOfYear);
 
 // Throws std::invalid_argument when the building cannot be simulated
 // (naming the space and the element at fault).

@@ -59,6 +59,26 @@ std::string whenText(int hourIndex)
 
 } // namespace
 
+namespace {
+
+double latentKwh(const SpaceResults& s)
+{
+    double sum = 0;
+    for (float v : s.latentGain)
+        sum += v;
+    return sum / 1e3;
+}
+
+double meanHumidity(const SpaceResults& s)
+{
+    double sum = 0;
+    for (float v : s.humidityRatio)
+        sum += v;
+    return s.humidityRatio.empty() ? 0.0 : sum / double(s.humidityRatio.size());
+}
+
+} // namespace
+
 std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
 {
     ReportFileWriter w(kEngineVersion);
@@ -94,10 +114,36 @@ std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
             floatWord(static_cast<float>(s.peakCoolingHour + 1)), floatWord(static_cast<float>(s.maxTemperature)),
             floatWord(static_cast<float>(s.minTemperature)), floatWord(static_cast<float>(s.meanTemperature)),
             floatWord(static_cast<float>(s.maxTemperatureHour + 1)),
-            floatWord(static_cast<float>(s.minTemperatureHour + 1))};
+            floatWord(static_cast<float>(s.minTemperatureHour + 1)), floatWord(static_cast<float>(latentKwh(s))),
+            floatWord(static_cast<float>(meanHumidity(s)))};
         w.dataRecord(instance, 1, data);
         w.endRecord(instance);
     }
+    if (!results.designDays.empty())
+        for (std::size_t i = 0; i < results.spaces.size(); ++i) {
+            const SpaceResults& s = results.spaces[i];
+            double heating = 0, cooling = 0;
+            int heatingHour = 0, coolingHour = 0;
+            for (const DesignDayResults& d : results.designDays) {
+                const DesignDayResults::SpaceDay& day = d.spaces[i];
+                if (day.peakHeating > heating) {
+                    heating = day.peakHeating;
+                    heatingHour = day.peakHeatingHour % 24 + 1;
+                }
+                if (day.peakCooling > cooling) {
+                    cooling = day.peakCooling;
+                    coolingHour = day.peakCoolingHour % 24 + 1;
+                }
+            }
+            const int instance = w.beginReport(kSpaceDesignDayReport, "SPACE DESIGN-DAY LOADS", s.name);
+            w.restartRecord(instance);
+            const std::vector<Word> data = {floatWord(static_cast<float>(heating / 1e3)),
+                floatWord(static_cast<float>(cooling / 1e3)), floatWord(static_cast<float>(s.sizingHeating / 1e3)),
+                floatWord(static_cast<float>(s.sizingCooling / 1e3)), floatWord(static_cast<float>(heatingHour)),
+                floatWord(static_cast<float>(coolingHour))};
+            w.dataRecord(instance, 1, data);
+            w.endRecord(instance);
+        }
     return w.bytes();
 }
 
@@ -157,6 +203,19 @@ void listLoads(Listing& listing, const Building& building, const WeatherSite& we
         c += s.annualCooling;
     }
     listing.line(FormatString("%-32s %15.1f %15.1f", "BUILDING", h / 1e3, c / 1e3));
+    for (const DesignDayResults& d : results.designDays) {
+        listing.line("");
+        listing.line(FormatString(
+            "%s, %d/%d, %d day(s)%s", d.name.c_str(), d.month, d.day, d.days, d.cooling ? ", clear sky" : ", no sun"));
+        listing.line("SPACE                              PEAK HEATING  HOUR    PEAK COOLING  HOUR");
+        listing.line("                                             kW                  kW");
+        for (std::size_t i = 0; i < d.spaces.size() && i < results.spaces.size(); ++i) {
+            const DesignDayResults::SpaceDay& day = d.spaces[i];
+            listing.line(FormatString("%-32s %14.3f %5d %15.3f %5d", results.spaces[i].name.substr(0, 32).c_str(),
+                day.peakHeating / 1e3, day.peakHeatingHour < 0 ? 0 : day.peakHeatingHour % 24 + 1,
+                day.peakCooling / 1e3, day.peakCoolingHour < 0 ? 0 : day.peakCoolingHour % 24 + 1));
+        }
+    }
 
     for (const SpaceResults& s : results.spaces) {
         listing.reportPage("LS-B Space Loads and Temperatures", s.name);
@@ -171,6 +230,9 @@ void listLoads(Listing& listing, const Building& building, const WeatherSite& we
         listing.line(FormatString(
             "Minimum air temperature    %12.2f C    at %s", s.minTemperature, whenText(s.minTemperatureHour).c_str()));
         listing.line(FormatString("Mean air temperature       %12.2f C", s.meanTemperature));
+        listing.line(FormatString("Latent gains               %12.1f kWh", latentKwh(s)));
+        listing.line(FormatString("Mean humidity ratio        %12.5f kg/kg", meanHumidity(s)));
+        listing.line(FormatString("Water condensed            %12.1f kg", s.moisture.condensed));
         listing.line("");
         listing.line("Heat balance of the year (kWh, + into the space)");
         const EnergyBalance& b = s.balance;

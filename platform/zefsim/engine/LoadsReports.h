@@ -10,7 +10,14 @@
 //   2070): table 1 words 1-11 = annual heating, annual cooling (kWh), peak
 //   heating, peak cooling (kW), hours of the peaks (1-8760, 0 = none),
 //   maximum, minimum and mean air temperature (C), hours of the maximum and
-//   minimum;
+//   minimum, 12 the latent gains (kWh), 13 the mean humidity ratio of the
+//   air (kg/kg);
+// - report 1102 (one instance per space when the run has design days, title
+//   names the space, key type 2070; not marked as a design-day instance,
+//   which single-result queries pass over): table 1 words 1-6 =
+//   the design days' peak heating and cooling (kW), the peaks the systems
+//   are sized from (kW: the larger of the run period's and the design
+//   days'), hours of the design peaks (1-24, 0 = none);
 // - hourly file: one block, one item per space (its name, key 2070) with
 //   variables 1 air temperature (C), 2 heating load (kW), 3 cooling load (kW).
 #pragma once
@@ -27,6 +34,7 @@ namespace zefsim::engine {
 
 constexpr int kBuildingLoadsReport = 1001;
 constexpr int kSpaceLoadsReport = 1101;
+constexpr int kSpaceDesignDayReport = 1102;
 constexpr int kSpaceKeyType = 2070;
 constexpr int kHourlyAirTemperature = 1, kHourlyHeatingLoad = 2, kHourlyCoolingLoad = 3;
 constexpr const char* kEngineVersion = "ZS 1.0";

@@ -48,6 +48,7 @@ constexpr int Z = v(P::Z), AREA = v(P::AREA), VOLUME = v(P::VOLUME), PEOPLE_SCHE
               FLOOR_MULTIPLIER = v(P::FLOOR_MULTIPLIER);
 constexpr int kInfResidential = bdl::Code::INF_METHOD_RESIDENTIAL;
 constexpr int RES_INF_COEF = v(P::RES_INF_COEF);
+constexpr int PEOPLE_LATENT = v(P::PEOPLE_HG_LAT), EQUIP_LATENT = v(P::EQUIP_LATENT);
 } // namespace sp
 namespace ew { // exterior-wall record: values from word 22
 namespace P = bdl::Pos::EXTERIOR_WALL;
@@ -142,6 +143,7 @@ private:
     void site();
     void schedules();
     std::optional<Schedule> schedule(std::int32_t ordinal, const std::string& user, bool temperature);
+    void designDay(int d);
     std::optional<Construction> construction(std::int32_t offset, const std::string& user);
     std::optional<Construction> uValueConstruction(const WordView& v, const std::string& name, const std::string& user);
     std::optional<GlassType> glass(std::int32_t offset, const std::string& user);
@@ -281,9 +283,6 @@ void Translator::header()
     if (h.word(stdfile::loadsheader::LDSTYP.word) == 3)
         problem("ERROR: the simulation data are a library run (LIBRARY-INPUT LOADS): there is nothing to simulate.");
     const int designDays = h.word(stdfile::loadsheader::NDESDY.word);
-    if (designDays > 0)
-        problem("ERROR: DESIGN-DAY: " + std::to_string(designDays) +
-            " design day(s) given; this engine simulates run periods only. Remove the DESIGN-DAY commands.");
     const std::int64_t periods = std::int64_t(h.word(stdfile::loadsheader::NRP.word)) - designDays;
     if (periods != 1) {
         problem("ERROR: RUN-PERIOD: " + std::to_string(std::max<std::int64_t>(periods, 0)) +
@@ -301,6 +300,8 @@ void Translator::header()
             ": this engine simulates whole calendar years only (JAN 1 THRU DEC 31 of one year).");
     out_.building.year = y1;
     site();
+    for (int d = 0; d < designDays; ++d)
+        designDay(d);
     std::vector<int>& days = out_.building.holidays;
     for (int set = 0; set < stdfile::kHolidaySets; ++set) {
         const int count = h.word(stdfile::loadsheader::HolidayDayCounts.word + set);
@@ -381,8 +382,12 @@ void Translator::schedules()
                 break;
             }
             const WordView& rr = data.ranges[range];
-            for (int kind = 0; kind < 8; ++kind) {
-                const auto d = dayAt(rr.i(stdfile::schedulerange::DayOffsets, kind));
+            for (int kind = 0; kind < kDayKinds; ++kind) {
+                auto d = dayAt(rr.i(stdfile::schedulerange::DayOffsets, kind));
+                // A range without design-day schedules gives its design days
+                // the Wednesday's.
+                if (!d && kind >= kHeatingDesignKind)
+                    d = s.days[3];
                 if (!d) {
                     sound = false;
                     break;
@@ -399,6 +404,44 @@ void Translator::schedules()
             e.days = s;
         schedules_.push_back(std::move(e));
     }
+}
+
+// Design day `d` of the table: its values 1-17 (TYPE a code, the
+// temperatures in F) and its dates in run-period slot `d`.
+void Translator::designDay(int d)
+{
+    namespace P = bdl::Pos::DESIGN_DAY;
+    const WordView& h = loads_.header.view;
+    const int base = stdfile::loadsheader::DesignDays.word - 1 + d * stdfile::kDesignDayWords;
+    const auto value = [&](int position) {
+        const double v = std::bit_cast<float>(h.word(base + position));
+        return std::isfinite(v) ? v : 0.0;
+    };
+    const int slot = stdfile::loadsheader::RunPeriods.word + d * stdfile::kRunPeriodWords;
+    const int m1 = h.word(slot), d1 = h.word(slot + 1), m2 = h.word(slot + 3), d2 = h.word(slot + 4);
+    DesignDay day;
+    day.cooling = h.word(base + P::TYPE) != 1;
+    day.name = "DESIGN-DAY " + std::to_string(d + 1) + (day.cooling ? " (COOLING)" : " (HEATING)");
+    using talvane::common::calendar::dayOfYear;
+    const auto valid = [](int m, int t) {
+        return m >= 1 && m <= 12 && t >= 1 && t <= talvane::common::calendar::kMonthDays[std::size_t(m - 1)];
+    };
+    if (!valid(m1, d1) || !valid(m2, d2) || dayOfYear(m2, d2) < dayOfYear(m1, d1)) {
+        problem("ERROR: DESIGN-DAY " + std::to_string(d + 1) + ": its dates " + std::to_string(m1) + "/" +
+            std::to_string(d1) + " THRU " + std::to_string(m2) + "/" + std::to_string(d2) +
+            " are not a period of the year.");
+        return;
+    }
+    day.month = m1;
+    day.day = d1;
+    day.days = dayOfYear(m2, d2) - dayOfYear(m1, d1) + 1;
+    day.dryBulbHigh = celsius(value(P::DRYBULB_HIGH));
+    if (day.cooling) {
+        day.dryBulbRange = std::clamp(value(P::DRYBULB_RANGE), 0.0, 60.0) * 5.0 / 9.0;
+        const double wetBulb = celsius(value(P::WETBULB_AT_HIGH));
+        day.wetBulbAtHigh = std::min(wetBulb, day.dryBulbHigh);
+    }
+    out_.building.designDays.push_back(std::move(day));
 }
 
 std::optional<Schedule> Translator::schedule(std::int32_t ordinal, const std::string& user, bool temperature)
@@ -829,8 +872,10 @@ void Translator::underground(const WordView& v, Space& space)
 void Translator::gains(const WordView& v, Space& space)
 {
     const std::string user = "SPACE " + space.name;
-    auto add = [&](const std::string& name, double watts, std::int32_t scheduleOrdinal) {
-        if (!(watts > 0))
+    auto add = [&](const std::string& name, double watts, std::int32_t scheduleOrdinal, double latent = 0) {
+        watts = watts > 0 ? watts : 0.0;
+        latent = latent > 0 ? latent : 0.0;
+        if (!(watts > 0) && !(latent > 0))
             return;
         if (scheduleOrdinal == 0) {
             problem("ERROR: " + user + ": its " + name + " have no schedule.");
@@ -839,14 +884,17 @@ void Translator::gains(const WordView& v, Space& space)
         InternalGain g;
         g.name = name;
         g.power = watts;
+        g.latent = latent;
         if (auto s = schedule(scheduleOrdinal, user + " " + name, false))
             g.schedule = *s;
         space.gains.push_back(std::move(g));
     };
     const double areaPerPerson = real(v, sp::AREA_PER_PERSON);
-    if (areaPerPerson > 0)
-        add("people", space.floorArea / (areaPerPerson * kSquareFoot) * real(v, sp::PEOPLE_SENSIBLE) * kBtuPerHour,
-            v.word(sp::PEOPLE_SCHEDULE));
+    if (areaPerPerson > 0) {
+        const double people = space.floorArea / (areaPerPerson * kSquareFoot);
+        add("people", people * real(v, sp::PEOPLE_SENSIBLE) * kBtuPerHour, v.word(sp::PEOPLE_SCHEDULE),
+            people * real(v, sp::PEOPLE_LATENT) * kBtuPerHour);
+    }
     double lighting = 0;
     for (int k = 0; k < 5; ++k)
         lighting += std::max(0.0f, real(v, sp::LIGHTING_KW + k)) * 1000.0;
@@ -855,11 +903,10 @@ void Translator::gains(const WordView& v, Space& space)
     for (int k = 0; k < 5; ++k)
         add("equipment " + std::to_string(k + 1),
             std::max(0.0f, real(v, sp::EQUIPMENT_KW + k)) * real(v, sp::EQUIP_SENSIBLE + k) * 1000.0,
-            v.word(sp::EQUIP_SCHEDULE + k));
+            v.word(sp::EQUIP_SCHEDULE + k),
+            std::max(0.0f, real(v, sp::EQUIPMENT_KW + k)) * real(v, sp::EQUIP_LATENT + k) * 1000.0);
     add("source", std::max(0.0f, real(v, sp::SOURCE_POWER)) * real(v, sp::SOURCE_SENSIBLE) * kBtuPerHour,
         v.word(sp::SOURCE_SCHEDULE));
-    if (real(v, sp::PEOPLE_SENSIBLE) > 0 && areaPerPerson > 0)
-        out_.notes.push_back(user + ": the latent heat of people and equipment is not simulated (sensible only).");
 }
 
 void Translator::space(const WordView& v, std::size_t ordinal)

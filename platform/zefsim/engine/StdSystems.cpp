@@ -293,8 +293,8 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(std::size_t index
     ZoneSizing z;
     z.space = std::size_t(ordinal - 1);
     const SpaceResults& s = loads_.spaces[z.space];
-    z.peakCooling = s.peakCooling;
-    z.peakHeating = s.peakHeating;
+    z.peakCooling = std::max(s.peakCooling, s.sizingCooling);
+    z.peakHeating = std::max(s.peakHeating, s.sizingHeating);
     if (const auto t = number(v, kZoneValue, P::ZONE::DESIGN_COOL_T))
         z.coolSet = celsius(*t);
     if (const auto t = number(v, kZoneValue, P::ZONE::DESIGN_HEAT_T))

@@ -212,6 +212,41 @@ TEST(StdBuilding, ZoneMeetsItsSpace)
     EXPECT_NE(joined(floating.notes).find("floats freely"), std::string::npos) << joined(floating.notes);
 }
 
+// A heating and a cooling design day reach the building with their weather
+// in SI and their dates; design days whose dates are no period are named.
+TEST(StdBuilding, DesignDaysComeWithTheirWeatherAndDates)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    testing::addDesignDays(p, {{1, 5, 0, 0, 1, 21, 1, 21}, {2, 95, 20, 75, 7, 21, 7, 22}});
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    EXPECT_EQ(t.building.year, 2001);
+    ASSERT_EQ(t.building.designDays.size(), 2u);
+    const DesignDay& h = t.building.designDays[0];
+    EXPECT_FALSE(h.cooling);
+    EXPECT_NEAR(h.dryBulbHigh, -15.0, 1e-5);
+    EXPECT_EQ(h.dryBulbRange, 0.0);
+    EXPECT_FALSE(h.wetBulbAtHigh.has_value());
+    EXPECT_EQ(h.month * 100 + h.day, 121);
+    EXPECT_EQ(h.days, 1);
+    const DesignDay& c = t.building.designDays[1];
+    EXPECT_TRUE(c.cooling);
+    EXPECT_NEAR(c.dryBulbHigh, 35.0, 1e-5);
+    EXPECT_NEAR(c.dryBulbRange, 100.0 / 9.0, 1e-5);
+    ASSERT_TRUE(c.wetBulbAtHigh.has_value());
+    EXPECT_NEAR(*c.wetBulbAtHigh, (75.0 - 32.0) * 5.0 / 9.0, 1e-5);
+    EXPECT_EQ(c.month * 100 + c.day, 721);
+    EXPECT_EQ(c.days, 2);
+
+    StdParts wrong = testing::stdPartsOf(b, 2001);
+    testing::addDesignDays(wrong, {{2, 95, 20, 75, 7, 21, 6, 30}});
+    const StdTranslation bad = translate(wrong);
+    EXPECT_FALSE(bad.ok());
+    EXPECT_NE(joined(bad.problems).find("DESIGN-DAY 1: its dates 7/21 THRU 6/30"), std::string::npos)
+        << joined(bad.problems);
+}
+
 // Each change of the one-space file, and the problem line it must give.
 struct Unsupported
 {
@@ -221,7 +256,6 @@ struct Unsupported
 };
 
 const Unsupported kUnsupported[] = {
-    {"design day", [](StdParts& p) { p.header[21] = 1, p.header[283] = 2; }, "DESIGN-DAY"},
     {"part of a year", [](StdParts& p) { p.header[287] = 6; }, "RUN-PERIOD 1/1/2001 THRU 6/31/2001"},
     {"two run periods", [](StdParts& p) { p.header[283] = 2; }, "2 run period(s)"},
     {"a holiday on no date",
@@ -507,6 +541,35 @@ TEST(StdBuilding, ResidentialInfiltrationFollowsWindAndTemperature)
     EXPECT_LT(r.balance.infiltration, plain.balance.infiltration); // more heat lost to the air let in
     EXPECT_GT(r.annualHeating, plain.annualHeating);
     EXPECT_LT(std::abs(r.balance.residual()), 0.01 * r.balance.grossFlow());
+}
+
+// People give PEOPLE-HG-LAT each and equipment EQUIP-LATENT of its power as
+// moisture, by their schedules; the sensible parts stay as they were.
+TEST(StdBuilding, PeopleAndEquipmentBringTheirLatentGains)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& space = p.sections[14].second;
+    auto value = [&](int position) -> std::int32_t& { return space[15 + position - 1]; };
+    const float equipmentKw = std::bit_cast<float>(value(69));
+    ASSERT_GT(equipmentKw, 0.0f);
+    value(84) = testing::realWord(0.25f); // EQUIP-LATENT
+    value(22) = value(74); // PEOPLE-SCHEDULE: the equipment's
+    value(23) = testing::realWord(float(48.0 / (0.3048 * 0.3048) / 4.0)); // AREA/PERSON: 4 people on 48 m2
+    value(24) = testing::realWord(250.0f); // PEOPLE-HG-SENS, Btu/h
+    value(25) = testing::realWord(200.0f); // PEOPLE-HG-LAT
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const Space& s = t.building.spaces.at(0);
+    double latent = 0, sensible = 0;
+    for (const InternalGain& g : s.gains) {
+        latent += g.latent;
+        sensible += g.power;
+    }
+    const double btuh = 0.29307107;
+    EXPECT_NEAR(latent, 4 * 200 * btuh + equipmentKw * 250.0, 0.01 * latent);
+    EXPECT_NEAR(sensible, 4 * 250 * btuh + b.spaces[0].gains.at(0).power, 0.01 * sensible);
+    EXPECT_EQ(joined(t.notes).find("latent"), std::string::npos) << joined(t.notes);
 }
 
 // Shades and blinds by schedule: SHADING-SCHEDULE multiplies the window's

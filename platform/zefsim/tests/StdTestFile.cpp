@@ -255,4 +255,26 @@ StdParts stdPartsOf(const Building& building, int year)
     return p;
 }
 
+void addDesignDays(StdParts& p, const std::vector<DesignDayWords>& days)
+{
+    auto word = [&](const stdfile::Field& f, int offset = 0) -> std::int32_t& { return p.header[f.word - 1 + offset]; };
+    const int n = int(days.size());
+    const int year = word(stdfile::loadsheader::RunPeriods, 2);
+    std::copy_n(&word(stdfile::loadsheader::RunPeriods), stdfile::kRunPeriodWords,
+        &word(stdfile::loadsheader::RunPeriods, n * stdfile::kRunPeriodWords));
+    word(stdfile::loadsheader::NDESDY) = n;
+    word(stdfile::loadsheader::NRP) = n + 1;
+    for (int d = 0; d < n; ++d) {
+        const DesignDayWords& x = days[std::size_t(d)];
+        const int base = d * stdfile::kDesignDayWords;
+        namespace P = bdl::Pos::DESIGN_DAY;
+        word(stdfile::loadsheader::DesignDays, base + P::TYPE - 1) = x.type;
+        word(stdfile::loadsheader::DesignDays, base + P::DRYBULB_HIGH - 1) = realWord(x.high);
+        word(stdfile::loadsheader::DesignDays, base + P::DRYBULB_RANGE - 1) = realWord(x.range);
+        word(stdfile::loadsheader::DesignDays, base + P::WETBULB_AT_HIGH - 1) = realWord(x.wetBulb);
+        const std::int32_t slot[] = {x.month, x.day, year, x.lastMonth, x.lastDay, year};
+        std::copy_n(slot, 6, &word(stdfile::loadsheader::RunPeriods, d * stdfile::kRunPeriodWords));
+    }
+}
+
 } // namespace zefsim::engine::testing

@@ -36,4 +36,15 @@ StdParts stdPartsOf(const Building& building, int year);
 
 std::int32_t realWord(float v);
 
+// Design days as the processor writes them: NDESDY, the design-day table
+// (TYPE a code, temperatures in F) and the first run-period slots holding
+// their dates, the year's run period moved after them.
+struct DesignDayWords
+{
+    int type; // 1 heating, 2 cooling
+    float high, range, wetBulb; // F
+    int month, day, lastMonth, lastDay;
+};
+void addDesignDays(StdParts& parts, const std::vector<DesignDayWords>& days);
+
 } // namespace zefsim::engine::testing

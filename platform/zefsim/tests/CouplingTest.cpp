@@ -1,0 +1,168 @@
+// Spaces that meet through a wall and an opening are solved together within
+// the hour: heat one and its neighbour feels it in that same hour.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/Loads.h"
+
+namespace zefsim::engine {
+namespace {
+
+constexpr double kSigma = 5.670374419e-8;
+
+WeatherYear coldStillYear()
+{
+    WeatherYear w;
+    w.hours.resize(kHoursPerYear);
+    for (std::size_t h = 0; h < w.hours.size(); ++h) {
+        WeatherHour& x = w.hours[h];
+        x.hour = int(h % 24) + 1;
+        x.dryBulb = x.dewPoint = 0.0;
+        x.pressure = 101325;
+        x.horizontalInfrared = kSigma * std::pow(273.15, 4);
+    }
+    return w;
+}
+
+// A 3 x 3 x 3 m room: four walls and the roof to the outdoors (R 2, no
+// mass), the floor on nothing (adiabatic).
+Space room(const std::string& name)
+{
+    Space s;
+    s.name = name;
+    s.floorArea = 9;
+    s.volume = 27;
+    const double tilts[] = {90, 90, 90, 90, 0, 180};
+    for (int k = 0; k < 6; ++k) {
+        Surface f;
+        f.name = name + " face " + std::to_string(k);
+        f.construction.layers = {{"insulation", 0, 0, 0, 0, 2.0}};
+        f.area = 9;
+        f.tilt = tilts[k];
+        f.azimuth = 90.0 * (k % 4);
+        f.sunExposed = false;
+        f.boundary = k == 5 ? Boundary::adiabatic : Boundary::outdoors;
+        s.surfaces.push_back(f);
+    }
+    return s;
+}
+
+// "WARM" floats and has a 2 kW convective gain in hour 12 of each day only;
+// "HELD" is heated to 20 C. They share a light wall (R 0.2) and a 1 m2
+// opening.
+Building pair()
+{
+    Building b;
+    Space warm = room("WARM"), held = room("HELD");
+    Surface wall;
+    wall.name = "party wall";
+    wall.construction.layers = {{"board", 0, 0, 0, 0, 0.2}};
+    wall.area = 9;
+    wall.boundary = Boundary::adjacentSpace;
+    wall.adjacentSpace = 1;
+    wall.sunExposed = wall.windExposed = false;
+    warm.surfaces.push_back(wall);
+    wall.name = "party wall (from WARM)";
+    wall.adjacentSpace = 0;
+    held.surfaces.push_back(wall);
+    warm.airOpenings = {{"hatch", 1, 1.0, 1.0}};
+    held.airOpenings = {{"hatch", 0, 1.0, 1.0}};
+    InternalGain heater;
+    heater.name = "equipment";
+    heater.power = 2000;
+    heater.radiativeFraction = 0;
+    heater.schedule = Schedule::constant(0.0);
+    for (auto& day : heater.schedule.days)
+        day[11] = 1.0;
+    warm.gains = {heater};
+    Thermostat t;
+    t.heatingSetpoint = Schedule::constant(20.0);
+    t.cooling = false;
+    held.thermostat = t;
+    b.spaces = {warm, held};
+    return b;
+}
+
+TEST(Coupling, NeighbourFeelsTheHeatInTheSameHourAndTheBalancesClose)
+{
+    const LoadsResults r = simulateLoads(pair(), coldStillYear());
+    const SpaceResults &warm = r.spaces[0], &held = r.spaces[1];
+    const int day = 200 * 24; // hour 12 of a day is index day + 11
+    // The warm room's air jumps in hour 12 and falls back after.
+    EXPECT_GT(warm.airTemperature[day + 11], warm.airTemperature[day + 10] + 5.0);
+    // The held room's heating drops in that same hour, not the hour after.
+    const double before = held.heatingLoad[day + 10], during = held.heatingLoad[day + 11],
+                 after = held.heatingLoad[day + 12];
+    EXPECT_LT(during, before - 100.0) << before << " " << during << " " << after;
+    EXPECT_LT(during, after);
+    // Each room's year balances, and what one room's air gives the other takes.
+    for (const SpaceResults& s : r.spaces)
+        EXPECT_LT(std::fabs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
+    EXPECT_NEAR(warm.balance.interzoneAir, -held.balance.interzoneAir, 1e-3 * std::fabs(held.balance.interzoneAir));
+}
+
+// A row of rooms, each sharing a wall and an opening with the next, some
+// heated, some floating with gains: the same results to the last bit on one
+// thread and on eight.
+TEST(Coupling, ResultsDoNotDependOnTheNumberOfThreads)
+{
+    Building b;
+    const int n = 8;
+    for (int k = 0; k < n; ++k) {
+        Space s = room("ROOM " + std::to_string(k));
+        if (k % 3 == 0) {
+            Thermostat t;
+            t.heatingSetpoint = Schedule::constant(18.0 + k % 4);
+            t.cooling = false;
+            s.thermostat = t;
+        } else {
+            InternalGain g;
+            g.name = "equipment";
+            g.power = 300.0 * (k % 5 + 1);
+            g.schedule = Schedule::constant(0.0);
+            for (auto& day : g.schedule.days)
+                day[std::size_t(k % 24)] = 1.0;
+            s.gains = {g};
+        }
+        b.spaces.push_back(s);
+    }
+    for (int k = 0; k + 1 < n; ++k) {
+        Surface wall;
+        wall.construction.layers = {{"board", 0, 0, 0, 0, 1.0}};
+        wall.area = 9;
+        wall.boundary = Boundary::adjacentSpace;
+        wall.sunExposed = wall.windExposed = false;
+        wall.name = "wall " + std::to_string(k);
+        wall.adjacentSpace = std::size_t(k + 1);
+        b.spaces[std::size_t(k)].surfaces.push_back(wall);
+        wall.adjacentSpace = std::size_t(k);
+        b.spaces[std::size_t(k + 1)].surfaces.push_back(wall);
+        b.spaces[std::size_t(k)].airOpenings.push_back({"door", std::size_t(k + 1), 0.5, 2.0});
+        b.spaces[std::size_t(k + 1)].airOpenings.push_back({"door", std::size_t(k), 0.5, 2.0});
+    }
+    LoadsOptions one, eight;
+    one.threads = 1;
+    eight.threads = 8;
+    eight.minSpacesPerThread = 1;
+    const WeatherYear w = coldStillYear();
+    const LoadsResults a = simulateLoads(b, w, one), c = simulateLoads(b, w, eight);
+    ASSERT_EQ(a.spaces.size(), c.spaces.size());
+    for (std::size_t i = 0; i < a.spaces.size(); ++i) {
+        EXPECT_EQ(a.spaces[i].airTemperature, c.spaces[i].airTemperature) << a.spaces[i].name;
+        EXPECT_EQ(a.spaces[i].heatingLoad, c.spaces[i].heatingLoad) << a.spaces[i].name;
+        EXPECT_EQ(a.spaces[i].balance.interzoneAir, c.spaces[i].balance.interzoneAir) << a.spaces[i].name;
+        EXPECT_EQ(a.spaces[i].humidityRatio, c.spaces[i].humidityRatio) << a.spaces[i].name;
+    }
+    for (std::size_t h = 0; h < kHoursPerYear; h += 97)
+        EXPECT_EQ(a.gainElectricity[h].equipment, c.gainElectricity[h].equipment);
+    // The rooms with gains warm their heated neighbours: the row's heat flows close.
+    double interzone = 0;
+    for (const SpaceResults& s : a.spaces)
+        interzone += s.balance.interzoneAir;
+    EXPECT_LT(std::fabs(interzone), 1e-3 * std::fabs(a.spaces[1].balance.interzoneAir) + 1.0);
+}
+
+} // namespace
+} // namespace zefsim::engine
