@@ -151,6 +151,7 @@ public:
     int currentPageIndex = 0;
     int fileVersion = 1;
     int multiRun = 0;
+    int runsLoaded = 0; // runs whose data are loaded since ResetData
     int runLabelChartIndex = -1;
     std::string loadError;
 

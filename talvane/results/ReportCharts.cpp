@@ -1,0 +1,276 @@
+#include "ReportCharts.h"
+
+#include "ReportDocument.h"
+#include "ReportObjects.h"
+#include "common/StringFormat.h"
+#include "common/TextFunctions.h"
+#include "platform/chart/Chart2D.h"
+
+#include <cmath>
+
+void ChooseScaleFactor(float& divisor, std::string& label, double maximum, bool parentheses, bool hundredfold)
+{
+    const double m = hundredfold ? 100.0 : 1.0;
+    constexpr double kTrillion = 999999995904.0; // 10^12 as a float holds it
+    if (maximum > m * kTrillion) {
+        divisor = static_cast<float>(kTrillion);
+        label = "x000,000,000,000";
+    } else if (maximum > m * 1e9) {
+        divisor = 1e9f;
+        label = "x000,000,000";
+    } else if (maximum > m * 1e6) {
+        divisor = 1e6f;
+        label = "x000,000";
+    } else if (maximum > m * 1000.0) {
+        divisor = 1000.0f;
+        label = "x000";
+    } else {
+        divisor = 1.0f;
+        label.clear();
+    }
+    if (parentheses && !label.empty())
+        label = "(" + label + ")";
+}
+
+double ChartAxisMaximum(double k)
+{
+    const double l = k * 1.16;
+    if (l <= 1)
+        return (std::trunc(k * 10 + 0.5) + 1) * 0.1;
+    if (l <= 2)
+        return (std::trunc(k * 5 + 0.5) + 1) * 0.2;
+    if (l <= 5)
+        return (std::trunc(k * 2 + 0.5) + 1) * 0.5;
+    if (l <= 8)
+        return std::trunc(k) + 1;
+    if (l <= 10)
+        return 10;
+    if (l <= 500)
+        return std::trunc(l * 0.1 + 1) * 10;
+    if (l <= 5000)
+        return std::trunc(l * 0.01 + 1) * 100;
+    return l;
+}
+
+namespace {
+
+void widen(float v, float& minimum, float& maximum)
+{
+    maximum = std::max(maximum, v);
+    minimum = std::min(minimum, v);
+}
+
+// Fills one series of a chart from the report's data; 0, or -1 when the
+// series names no entry, -2 when the entry cannot give its values.
+int fillChartSeries(const CQV2Report& report, ReportChartData& series, std::vector<float>& sums, float& minimum,
+    float& maximum, const std::string& componentName)
+{
+    const CReportData* group = nullptr;
+    for (const auto& g : report.dataGroups)
+        if (g->GetDataID() == series.dataId) {
+            group = g.get();
+            break;
+        }
+    const int index = series.entryNumber - 1;
+    if (!group || index < 0 || std::size_t(index) >= group->GetEntries().size() ||
+        !group->GetEntries()[std::size_t(index)])
+        return -1;
+    const CReportDataEntry* entry = group->GetEntries()[std::size_t(index)].get();
+    const CReportDataEntry* source = entry;
+    if (entry->keyTypeOrCommand != -1) {
+        source = nullptr;
+        for (const auto& child : entry->children)
+            if (talvane::common::EqualsNoCase(child->scope, componentName)) {
+                source = child.get();
+                break;
+            }
+    }
+    if (report.multiRun) {
+        if (!source) {
+            series.InitValues();
+            return -2;
+        }
+        series.values = source->values;
+        for (float v : series.values)
+            if (v != kReportMissingValue)
+                widen(v, minimum, maximum);
+        return 0;
+    }
+    if (!source || series.start < 0 || series.end < series.start || int(source->values.size()) < series.end) {
+        series.InitValues();
+        return -2;
+    }
+    series.InitValues();
+    for (int k = 0; k < series.count; ++k) {
+        const float v = source->values[std::size_t(series.start + k)];
+        series.values[std::size_t(k)] = v;
+        // A missing value is shown as missing; it widens no range and adds to
+        // no sum.
+        if (v == kReportMissingValue)
+            continue;
+        widen(v, minimum, maximum);
+        if (std::size_t(k) < sums.size())
+            sums[std::size_t(k)] += v;
+    }
+    return 0;
+}
+
+} // namespace
+
+void CReportChart::ComputeRange(float& minimum, float& maximum)
+{
+    sums.assign(std::size_t(std::max(range, 0)), 0.0f);
+    float localMax = -1e8f;
+    float localMin = 1e8f;
+    const CReportPage* page = GetPage();
+    const CQV2Report* report = page ? page->GetReport() : nullptr;
+    for (ReportChartData& s : series) {
+        if (!report || fillChartSeries(*report, s, sums, localMin, localMax, page->componentName) < 0)
+            s.InitValues();
+    }
+    if (sumMode) {
+        localMax = -1e8f;
+        localMin = 1e8f;
+        for (float v : sums)
+            widen(v, localMin, localMax);
+    }
+    maximum = std::max(maximum, localMax);
+    minimum = std::min(minimum, localMin);
+}
+
+std::string CReportChart::ExpandHeader(const std::string& text) const
+{
+    const CReportPage* page = GetPage();
+    CReportHeaderFooter expander(page ? page->GetReport() : nullptr);
+    std::string out;
+    std::size_t from = 0;
+    while (true) {
+        std::size_t at = text.find('%', from);
+        while (at != std::string::npos && at + 1 < text.size() && text[at + 1] != 'c' && text[at + 1] != 'C')
+            at = text.find('%', at + 2);
+        if (at == std::string::npos || at + 1 >= text.size()) {
+            out += expander.Expand(text.substr(from));
+            return out;
+        }
+        out += expander.Expand(text.substr(from, at - from));
+        if (page && page->componentKeyType != -1)
+            out += page->componentName;
+        from = at + 2;
+    }
+}
+
+int CReportChart::FillChart(CChart2D& chart)
+{
+    chart.SetBatch(true);
+    if (fileVersion <= 2)
+        return 0;
+    const CReportPage* page = GetPage();
+    CQV2Report* report = page ? page->GetReport() : nullptr;
+    CReportChartGroup* group = report ? report->FindChartGroup(chartId) : nullptr;
+
+    float divisor = 1.0f;
+    std::string suffix;
+    float maximum = -1e8f;
+    float minimum = 1e8f;
+    if (group) {
+        maximum = group->maximum;
+        minimum = group->minimum;
+        group->ChooseScale(divisor, suffix, true, false);
+    } else {
+        ComputeRange(minimum, maximum);
+        ChooseScaleFactor(divisor, suffix, maximum, true, false);
+    }
+
+    chart.SetHeaderText(ExpandHeader(headerText));
+    chart.SetFooterText(footerText);
+
+    chart.SetAxisShown(1, false);
+    chart.SetAxisShown(2, false);
+    if (axisChoice == 1)
+        chart.SetAxisShown(1, true);
+    else if (axisChoice == 2)
+        chart.SetAxisShown(2, true);
+    else {
+        chart.SetAxisShown(1, true);
+        chart.SetAxisShown(2, true);
+    }
+
+    // A missing value stays missing on the chart, never a scaled number.
+    const auto scaled = [divisor](
+                            float v) { return v == kReportMissingValue ? kChartMissingValue : double(v) / divisor; };
+    double total = 0.0;
+    const int r = report ? report->runsLoaded : 0;
+    if (report && report->multiRun && fileVersion >= 5) {
+        chart.SetDataSize(r, std::max(range, 0) * int(series.size()));
+        for (int i = 0; i < r; ++i) {
+            int p = 1;
+            for (const ReportChartData& s : series)
+                for (int k = 0; k < range; ++k, ++p) {
+                    const std::size_t at = std::size_t(k + i * range);
+                    const float v = at < s.values.size() ? s.values[at] : kReportMissingValue;
+                    chart.SetValue(i + 1, p, scaled(v));
+                    if (v != kReportMissingValue)
+                        total += v;
+                }
+        }
+        for (std::size_t j = 0; j < series.size(); ++j)
+            chart.AddSeriesLabel(series[j].label, int(j) + 1);
+    } else {
+        const CReportDataEntry* labelEntry = nullptr;
+        if (fileVersion >= 6 && labelDataId > 0 && labelEntryNumber > 0 && report)
+            labelEntry = report->FindDataEntry(labelDataId, labelEntryNumber - 1, {}, {});
+        if (labelEntry)
+            chart.RemoveSeriesLabels();
+        chart.SetDataSize(int(series.size()), std::max(range, 0));
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            std::string label = series[i].label;
+            if (labelEntry)
+                label = i < labelEntry->texts.size() ? labelEntry->texts[i] : std::string();
+            chart.AddSeriesLabel(label, int(i) + 1);
+            for (int k = 0; k < range; ++k) {
+                const float v = std::size_t(k) < series[i].values.size() ? series[i].values[std::size_t(k)] : 0.0f;
+                chart.SetValue(int(i) + 1, k + 1, scaled(v));
+                if (v != kReportMissingValue)
+                    total += v;
+            }
+        }
+    }
+
+    if (chart.ChartLabelCount() >= 1) {
+        const int n = int(series.size());
+        if (chart.ChartTypeCode() == kChartPie && range == 1 && chart.ChartLabelCount() >= n && total != 0) {
+            for (int i = 1; i <= n; ++i) {
+                const float first =
+                    series[std::size_t(i - 1)].values.empty() ? 0.0f : series[std::size_t(i - 1)].values[0];
+                const int m = first == kReportMissingValue ? 0 : int(std::trunc(first / total * 100 + 0.5));
+                chart.SetLabelText(i, m < 2 ? std::string() : talvane::common::FormatString("%d%%", m));
+            }
+        } else {
+            chart.SetLabelText(1, valueLabel + suffix);
+        }
+    }
+
+    if (group)
+        chart.SetAxisMaximum(2, ChartAxisMaximum(group->maximum / divisor));
+    if (maximum == 0 || minimum >= 0)
+        chart.SetAxisMinimum(2, 0.0);
+    chart.SetBatch(false);
+    return 1;
+}
+
+void CReportChartGroup::ComputeRange()
+{
+    maximum = -1e8f;
+    minimum = 1e8f;
+    if (!m_report)
+        return;
+    for (int id : chartIds)
+        if (CReportChart* chart = m_report->FindChart(id))
+            chart->ComputeRange(minimum, maximum);
+}
+
+void CReportChartGroup::ChooseScale(float& divisorOut, std::string& suffix, bool parentheses, bool percent)
+{
+    ChooseScaleFactor(divisorOut, suffix, maximum, parentheses, percent);
+    divisor = divisorOut;
+}
