@@ -2,11 +2,13 @@
 
 #include "ReportDocument.h"
 #include "ReportObjects.h"
+#include "common/MessageBox.h"
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
 #include "platform/chart/Chart2D.h"
 
 #include <cmath>
+#include <filesystem>
 
 void ChooseScaleFactor(float& divisor, std::string& label, double maximum, bool parentheses, bool hundredfold)
 {
@@ -273,4 +275,30 @@ void CReportChartGroup::ChooseScale(float& divisorOut, std::string& suffix, bool
 {
     ChooseScaleFactor(divisorOut, suffix, maximum, parentheses, percent);
     divisor = divisorOut;
+}
+
+int PrepareReportChart(CReportChart& chart, CChart2D& control)
+{
+    CReportPage* page = chart.GetPage();
+    CQV2Report* report = page ? page->GetReport() : nullptr;
+    ChartFormat format;
+    if (!chart.formatFile.empty() && report) {
+        const std::string path = report->folder + chart.formatFile;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            std::string error;
+            if (!ReadChartFormat(path, format, error) && report->formatWarnings.insert(path).second)
+                ShowMessageBox(
+                    "The chart format file could not be read; the chart is shown with the default look.\n" + error, {},
+                    MB_OK | MB_ICONWARNING);
+        }
+    }
+    const double factor = page ? page->chartFontFactor : 1.0;
+    format.headerFontSize *= factor;
+    format.footerFontSize *= factor;
+    format.areaFontSize *= factor;
+    format.axisFontSize *= factor;
+    format.labelFontSize *= factor;
+    control.ApplyFormat(format);
+    return chart.FillChart(control);
 }

@@ -12,5 +12,14 @@ void ChooseScaleFactor(float& divisor, std::string& label, double maximum, bool 
 // The Y-axis maximum for a scaled group maximum k.
 double ChartAxisMaximum(double k);
 
+class CReportChart;
+class CChart2D;
+
+// Readies a chart control for a report chart: its stored look from the
+// chart's format file (when the file exists; one that does not parse gives
+// the default look and one message for the report), font sizes by the page's
+// chart font factor, then FillChart. The result of FillChart.
+int PrepareReportChart(CReportChart& chart, CChart2D& control);
+
 // The missing value of result data.
 inline constexpr float kReportMissingValue = -99999.0f;

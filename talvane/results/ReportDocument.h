@@ -13,6 +13,7 @@
 
 #include <ctime>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -154,6 +155,7 @@ public:
     int runsLoaded = 0; // runs whose data are loaded since ResetData
     int runLabelChartIndex = -1;
     std::string loadError;
+    std::set<std::string> formatWarnings; // chart format files already reported
 
 private:
     void placeLogo(int corner);
