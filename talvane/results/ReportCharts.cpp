@@ -6,6 +6,7 @@
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
 #include "platform/chart/Chart2D.h"
+#include "tallex/Tallex.h"
 
 #include <cmath>
 #include <filesystem>
@@ -299,6 +300,94 @@ int PrepareReportChart(CReportChart& chart, CChart2D& control)
     format.areaFontSize *= factor;
     format.axisFontSize *= factor;
     format.labelFontSize *= factor;
+    if (chart.fileVersion <= 2 && chart.viewFill) {
+        control = *chart.viewFill;
+        control.SetRepaintHandler({});
+    }
     control.ApplyFormat(format);
     return chart.FillChart(control);
+}
+
+const char* const kEndUseNames[12] = {"Area Lights", "Task Lights", "Misc. Equip.", "Space Heat", "Space Cool",
+    "Heat Reject.", "Pumps & Aux.", "Vent. Fans", "Refrigeration", "HP Supp.", "Hot Water", "Ext. Usage"};
+const int kEndUseDisplayOrder[12] = {0, 1, 2, 11, 6, 7, 10, 9, 3, 8, 5, 4};
+
+namespace {
+
+const char* const kConsumptionTitles[4] = {" Electric Consumption (kWh) ", " Gas Consumption (Btu) ",
+    " Steam Consumption (Btu) ", " Chilled Water Consumption (Btu) "};
+const char* const kDemandTitles[4] = {
+    " Electric Demand (kW) ", " Gas Demand (Btu/h) ", " Steam Demand (Btu/h) ", " Chilled Water Demand (Btu/h) "};
+
+} // namespace
+
+int FillMonthlyEnduseCharts(
+    CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base)
+{
+    std::vector<int> fuels;
+    for (int f = 0; f < 4; ++f) {
+        float total = 0;
+        const int status =
+            TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), 2305001 + 1000 * f, &total, 1, nullptr, nullptr);
+        if (status >= 0 && total > 0 && total != kReportMissingValue)
+            fuels.push_back(f);
+    }
+    if (report.pages.empty())
+        return int(fuels.size());
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+        auto chart = std::make_shared<CChart2D>();
+        chart->SetBatch(true);
+        chart->Label(1);
+        if (i >= fuels.size()) {
+            // The empty form.
+            chart->SetHeaderText({});
+            chart->SetAxisShown(1, false);
+            chart->SetAxisShown(2, false);
+            chart->SetDataSize(1, 12);
+            for (int m = 1; m <= 12; ++m)
+                chart->SetValue(1, m, 0.0);
+            chart->SetLabelText(1, {});
+            chart->SetBatch(false);
+            charts[i]->viewFill = chart;
+            continue;
+        }
+        const int f = fuels[i];
+        float values[12][12];
+        for (int e = 0; e < 12; ++e) {
+            const int id = (demand ? 2305161 : 2305059) + 1000 * f + e;
+            if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), id, values[e], 12, nullptr, nullptr) < 0)
+                for (float& v : values[e])
+                    v = kReportMissingValue;
+        }
+        double maximum = 0;
+        for (int m = 0; m < 12; ++m) {
+            double t = 0;
+            for (int e = 0; e < 12; ++e)
+                if (values[e][m] != kReportMissingValue)
+                    t += values[e][m];
+            maximum = std::max(maximum, t);
+        }
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, maximum, true, false);
+        chart->SetHeaderText(demand ? kDemandTitles[f] : kConsumptionTitles[f]);
+        chart->SetAxisShown(1, true);
+        chart->SetAxisShown(2, true);
+        chart->SetDataSize(12, 12);
+        for (int k = 0; k < 12; ++k) {
+            const int e = kEndUseDisplayOrder[k];
+            chart->AddSeriesLabel(kEndUseNames[e], k + 1);
+            for (int m = 0; m < 12; ++m)
+                chart->SetValue(k + 1, m + 1,
+                    values[e][m] == kReportMissingValue ? kChartMissingValue : double(values[e][m]) / divisor);
+        }
+        chart->SetLabelText(1, label);
+        chart->SetBatch(false);
+        charts[i]->viewFill = chart;
+    }
+    return int(fuels.size());
 }

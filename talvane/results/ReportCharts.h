@@ -23,3 +23,17 @@ int PrepareReportChart(CReportChart& chart, CChart2D& control);
 
 // The missing value of result data.
 inline constexpr float kReportMissingValue = -99999.0f;
+
+class CQV2Report;
+
+// The monthly end-use charts of the first two chart slots of page 0: one
+// fuel with data each (electricity, natural gas, steam, chilled water in
+// that order), twelve end-use series of twelve months; demand instead of
+// consumption when asked. A chart without a fuel gets the empty form.
+// The number of fuels with data.
+int FillMonthlyEnduseCharts(
+    CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base);
+
+// End-use names by end-use index, and the display order of monthly charts.
+extern const char* const kEndUseNames[12];
+extern const int kEndUseDisplayOrder[12];

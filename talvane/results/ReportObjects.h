@@ -150,6 +150,9 @@ public:
     int range = -1; // values per series
     std::vector<ReportChartData> series;
     std::vector<float> sums; // one per range position
+    // What the results view wrote for definitions before version 3 (their
+    // charts are filled by the view, not from data items).
+    std::shared_ptr<CChart2D> viewFill;
 };
 
 // Charts that share one value scale.

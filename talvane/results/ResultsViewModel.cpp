@@ -1,5 +1,6 @@
 #include "ResultsViewModel.h"
 
+#include "ReportCharts.h"
 #include "tallex/Tallex.h"
 
 #include <cmath>
@@ -210,8 +211,12 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
         r->projectName = slot.entry->m_owner ? slot.entry->m_owner->m_projectName : std::string();
         r->resultBaseName = slot.entry->m_fileName;
         r->runTime = slot.entry->m_runTime;
-        if (loadKeyObjects(slot.basePath) >= 0)
+        if (loadKeyObjects(slot.basePath) >= 0) {
             result = r->LoadData(catalogueFolder, slot.basePath, 0);
+            // The oldest reports are filled here rather than from data items.
+            if (r->fileVersion < 3 && (m_active == 0 || m_active == 3))
+                FillMonthlyEnduseCharts(*r, m_active == 3, catalogueFolder, slot.basePath);
+        }
     } else {
         int number = 0;
         for (int i = 0; i < info.maxRuns && i < kRunSlotCount; ++i) {

@@ -8,8 +8,11 @@
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
 #include "platform/andlow/SimResults.h"
+#include "platform/chart/Chart2D.h"
 #include "results/AnalysisResults.h"
+#include "results/ReportCharts.h"
 #include "results/ReportPainter.h"
+#include "results/ResultsViewModel.h"
 #include "results/RunCsvExports.h"
 
 #include <QGuiApplication>
@@ -228,6 +231,62 @@ TEST_F(ReportRoad, ComparisonHoldsEveryRunsValuesInOrder)
     EXPECT_EQ(table(report, 0).Cell(1, 3).text, "");
 }
 
+// What a person sees first in results mode: the monthly energy by end use of
+// the run, electricity and then gas, filled by the results view.
+TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
+{
+    ShownBoxes boxes;
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(1));
+    CQVResultsArray list((fs::path(*base_).parent_path() / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        charts.push_back(static_cast<CReportChart*>(object.get()));
+    ASSERT_EQ(charts.size(), 2u);
+    ASSERT_TRUE(charts[0]->viewFill && charts[1]->viewFill);
+    const CChart2D& electric = *charts[0]->viewFill;
+    const CChart2D& gas = *charts[1]->viewFill;
+    EXPECT_EQ(electric.HeaderText(), " Electric Consumption (kWh) ");
+    EXPECT_EQ(gas.HeaderText(), " Gas Consumption (Btu) ");
+    ASSERT_EQ(electric.SeriesCount(), 12);
+    EXPECT_EQ(electric.SeriesLabel(1), "Area Lights");
+
+    // Every value is the run's, divided by the scale its label names.
+    float values[12][12];
+    double maximum = 0;
+    for (int e = 0; e < 12; ++e)
+        ASSERT_GE(
+            TLX_GetSingleResult(kCatalogue.c_str(), base_->c_str(), 2305059 + e, values[e], 12, nullptr, nullptr), 0);
+    for (int m = 0; m < 12; ++m) {
+        double total = 0;
+        for (int e = 0; e < 12; ++e)
+            total += values[e][m] == kReportMissingValue ? 0 : values[e][m];
+        maximum = std::max(maximum, total);
+    }
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, maximum, true, false);
+    EXPECT_EQ(electric.Labels()[0].text, label);
+    EXPECT_GT(values[0][0], 0);
+    for (int k = 0; k < 12; ++k) {
+        const float v = values[kEndUseDisplayOrder[k]][6];
+        if (v == kReportMissingValue)
+            EXPECT_EQ(electric.Value(k + 1, 7), kChartMissingValue);
+        else
+            EXPECT_NEAR(electric.Value(k + 1, 7), v / divisor, std::fabs(v / divisor) * 1e-5 + 1e-9);
+    }
+
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-energy-by-enduse.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
 } // namespace
 
 int main(int argc, char** argv)
