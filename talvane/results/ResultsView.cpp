@@ -1,9 +1,11 @@
 #include "ResultsView.h"
 
+#include "ReportCharts.h"
 #include "ReportPainter.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/TextFunctions.h"
+#include "platform/chart/ChartPainter.h"
 #include "tallex/Tallex.h"
 
 #include <QAction>
@@ -282,10 +284,56 @@ void CResultsView::BuildContextMenu(QMenu& menu)
     menu.addAction(QStringLiteral("Next Page"), this, [this] { ViewNextPage(); })->setEnabled(m.CanNextPage());
 }
 
+CReportChart* CResultsView::ChartAt(const QPoint& point) const
+{
+    CQV2Report* r = ResultsModel().ActiveReport();
+    CReportPage* page = r && r->loaded ? r->GetCurrentPage() : nullptr;
+    if (!page)
+        return nullptr;
+    const int border = int(std::lround(kSheetBorderPixels * Zoom()));
+    const double k = kScreenDpi / 1440.0 * Zoom(); // pixels per twip
+    const double x = (point.x() + horizontalScrollBar()->value() - border) / k;
+    const double y = -(point.y() + verticalScrollBar()->value() - border) / k;
+    for (const auto& object : page->GetObjects()) {
+        if (object->GetObjectType() != kReportObjectChart)
+            continue;
+        const ReportRect rect = object->rect();
+        const double left = r->frame.left + std::min(rect.left, rect.right);
+        const double right = r->frame.left + std::max(rect.left, rect.right);
+        const double top = r->frame.printTop + std::max(rect.top, rect.bottom);
+        const double bottom = r->frame.printTop + std::min(rect.top, rect.bottom);
+        if (x > left && x < right && y < top && y > bottom)
+            return static_cast<CReportChart*>(object.get());
+    }
+    return nullptr;
+}
+
+bool CResultsView::CopyChartAt(const QPoint& point)
+{
+    CReportChart* chart = ChartAt(point);
+    if (!chart)
+        return false;
+    CChart2D control;
+    PrepareReportChart(*chart, control);
+    const ReportRect rect = chart->rect();
+    // The picture at screen size for a zoom of 1.
+    const int width = std::max(1, std::abs(rect.right - rect.left) / 15);
+    const int height = std::max(1, std::abs(rect.top - rect.bottom) / 15);
+    if (!CopyChartToClipboard(control, width, height))
+        return false;
+    ShowMessageBox("Graph copied to Clipboard.");
+    return true;
+}
+
 void CResultsView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     BuildContextMenu(menu);
+    const QPoint at = viewport()->mapFrom(this, event->pos());
+    if (ChartAt(at)) {
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Copy"), this, [this, at] { CopyChartAt(at); });
+    }
     menu.exec(event->globalPos());
 }
 

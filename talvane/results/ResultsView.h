@@ -46,6 +46,12 @@ public:
     // The view's context menu entries appended to a menu.
     void BuildContextMenu(class QMenu& menu);
 
+    // The chart of the shown page under a point of the viewport, or null.
+    CReportChart* ChartAt(const QPoint& point) const;
+    // Copies the chart under the point to the clipboard as a picture and
+    // says so; false when no chart is there.
+    bool CopyChartAt(const QPoint& point);
+
     QToolBar* ReportsBar() const { return m_reportsBar; }
     // Page size in pixels at the current zoom.
     QSize SheetSize() const;

@@ -4,6 +4,7 @@
 #include "results/ResultsView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPrinter>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -102,6 +103,24 @@ TEST_F(ResultsWindow, ShowsThePageWithItsChartAndPagesOn)
     for (const std::string& t : boxes.texts)
         formatMessages += t.find("Pie.fmt") != std::string::npos;
     EXPECT_EQ(formatMessages, 1);
+}
+
+TEST_F(ResultsWindow, CopiesTheChartUnderTheCursor)
+{
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    // The chart spans the page's width below the header: the middle of the
+    // sheet about two inches down is on it, the sheet's foot is not.
+    const double k = 96.0 / 1440.0 * view.Zoom();
+    const QPoint onChart(int(19 * view.Zoom() + 6000 * k), int(19 * view.Zoom() + (720 + 2000) * k));
+    EXPECT_NE(view.ChartAt(onChart), nullptr);
+    EXPECT_EQ(view.ChartAt(QPoint(onChart.x(), int(19 * view.Zoom() + 14000 * k))), nullptr);
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(view.CopyChartAt(onChart));
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+    EXPECT_TRUE(boxes.contains("Graph copied to Clipboard."));
 }
 
 TEST_F(ResultsWindow, PrintsEveryPageAndStaysOnThePageShown)
