@@ -391,3 +391,48 @@ int FillMonthlyEnduseCharts(
     }
     return int(fuels.size());
 }
+
+std::string PieShareLabel(double share)
+{
+    if (share < 0.015 || share > 0.99)
+        return {};
+    return talvane::common::FormatString("%d%%", int(std::trunc(share * 100 + 0.5)));
+}
+
+void FillAnnualEnduseCharts(
+    CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base)
+{
+    static const char* const kFuelNames[4] = {"Electricity", "Natural Gas", "Steam", "Chilled Water"};
+    if (report.pages.empty())
+        return;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    for (std::size_t f = 0; f < charts.size() && f < 4; ++f) {
+        float values[13];
+        const int id = (demand ? 2305185 : 2305005) + 1000 * int(f);
+        if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), id, values, demand ? 12 : 13, nullptr, nullptr) <
+            0)
+            for (float& v : values)
+                v = kReportMissingValue;
+        auto chart = std::make_shared<CChart2D>();
+        chart->SetBatch(true);
+        chart->SetChartType(kChartPie);
+        chart->SetDataSize(12, 1);
+        double total = 0;
+        for (int e = 0; e < 12; ++e)
+            if (values[e] != kReportMissingValue)
+                total += values[e];
+        for (int k = 0; k < 12; ++k) {
+            const int e = kEndUseDisplayOrder[k];
+            chart->AddSeriesLabel(kEndUseNames[e], k + 1);
+            chart->SetValue(k + 1, 1, values[e] == kReportMissingValue ? kChartMissingValue : double(values[e]));
+            chart->SetLabelText(k + 1,
+                total > 0 && values[e] != kReportMissingValue ? PieShareLabel(values[e] / total) : std::string());
+        }
+        chart->SetFooterText(total > 0 ? kFuelNames[f] : "");
+        chart->SetBatch(false);
+        charts[f]->viewFill = chart;
+    }
+}

@@ -37,3 +37,12 @@ int FillMonthlyEnduseCharts(
 // End-use names by end-use index, and the display order of monthly charts.
 extern const char* const kEndUseNames[12];
 extern const int kEndUseDisplayOrder[12];
+
+// The annual end-use pies of chart slots 0-3 of page 0, one per fuel
+// (electricity, natural gas, steam, chilled water): twelve one-point series
+// in display order, share labels, the fuel's name as footer when it has use.
+void FillAnnualEnduseCharts(
+    CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base);
+// The label of a pie slice holding this share of the whole: its percent,
+// only from 1.5 percent up to 99 percent.
+std::string PieShareLabel(double share);

@@ -111,6 +111,14 @@ TEST(ReportChart, ScaleFactorsAndAxisMaximum)
         EXPECT_NEAR(ChartAxisMaximum(a.k), a.maximum, 1e-9) << a.k;
 }
 
+TEST(ReportChart, PieShareLabelsFromOneAndAHalfToNinetyNinePercent)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.012, ""}, {0.015, "2%"}, {0.5, "50%"}, {0.99, "99%"}, {0.995, ""}, {0.0, ""}};
+    for (const auto& [share, text] : cases)
+        EXPECT_EQ(PieShareLabel(share), text) << share;
+}
+
 // A version-6 report: one data group of two entries of 24 values, and charts
 // over it.
 class FilledChart : public ::testing::Test

@@ -287,6 +287,49 @@ TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
         .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-energy-by-enduse.png"));
     EXPECT_TRUE(boxes.texts.empty());
 }
+
+// The annual pies: electricity and gas of the run by end use; steam and
+// chilled water, which the run does not use, show nothing.
+TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
+{
+    ShownBoxes boxes;
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(2));
+    CQVResultsArray list((fs::path(*base_).parent_path() / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& objects = report.pages[0]->GetObjects();
+    ASSERT_EQ(objects.size(), 4u);
+    const auto fill = [&](std::size_t i) -> const CChart2D& {
+        return *static_cast<const CReportChart&>(*objects[i]).viewFill;
+    };
+    float annual[13];
+    ASSERT_GE(TLX_GetSingleResult(kCatalogue.c_str(), base_->c_str(), 2305005, annual, 13, nullptr, nullptr), 0);
+    double total = 0;
+    for (int e = 0; e < 12; ++e)
+        total += annual[e] == kReportMissingValue ? 0 : annual[e];
+    const CChart2D& electric = fill(0);
+    EXPECT_EQ(electric.FooterText(), "Electricity");
+    EXPECT_EQ(fill(1).FooterText(), "Natural Gas");
+    for (int k = 0; k < 12; ++k) {
+        const float v = annual[kEndUseDisplayOrder[k]];
+        EXPECT_EQ(electric.Labels()[std::size_t(k)].text,
+            v == kReportMissingValue ? std::string() : PieShareLabel(v / total));
+    }
+    for (std::size_t f : {2u, 3u}) {
+        EXPECT_EQ(fill(f).FooterText(), "");
+        for (const ChartLabel& label : fill(f).Labels())
+            EXPECT_EQ(label.text, "");
+    }
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-energy-by-enduse.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
 } // namespace
 
 int main(int argc, char** argv)
