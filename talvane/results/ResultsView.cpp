@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cmath>
@@ -49,6 +51,38 @@ CResultsViewModel& ResultsModel()
     return *model;
 }
 
+// ---- Tip timers ---------------------------------------------------------------------
+
+CViewTipTimers::~CViewTipTimers()
+{
+    for (auto& [id, timer] : m_timers)
+        delete timer;
+}
+
+void CViewTipTimers::StartTimer(int id, int milliseconds)
+{
+    QTimer*& timer = m_timers[id];
+    if (!timer) {
+        timer = new QTimer;
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [this, id] { m_fired(id); });
+    }
+    timer->start(milliseconds);
+}
+
+void CViewTipTimers::KillTimer(int id)
+{
+    const auto it = m_timers.find(id);
+    if (it != m_timers.end())
+        it->second->stop();
+}
+
+bool CViewTipTimers::IsRunning(int id) const
+{
+    const auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second->isActive();
+}
+
 // ---- The results view ---------------------------------------------------------------
 
 CResultsView::CResultsView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -56,6 +90,7 @@ CResultsView::CResultsView(QWidget* parent) : QAbstractScrollArea(parent)
     setObjectName(QStringLiteral("CResultsView"));
     m_catalogueFolder = CompletedFolder("ZEF2Path", "engine/");
     viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 
     m_reportsBar = new QToolBar(QStringLiteral("Reports"), this);
@@ -190,6 +225,7 @@ void CResultsView::OnSwitchReport(int id)
 {
     if (!ResultsModel().SwitchReport(id))
         return;
+    m_tips.KillShowTimers();
     m_messageShown = false;
     InitializeReportPage(false);
     updateScrollSizes();
@@ -198,6 +234,7 @@ void CResultsView::OnSwitchReport(int id)
 
 void CResultsView::OnSwitchProjectRun(const std::vector<CQVResultsEntry*>& selected)
 {
+    m_tips.KillShowTimers();
     ResultsModel().SwitchRuns(selected);
     m_messageShown = false;
     InitializeReportPage(false);
@@ -220,7 +257,85 @@ void CResultsView::InitializeReportPage(bool printing)
         return;
     SetReportPrintFrame(*r, paperTwips().width(), paperTwips().height());
     r->PreparePage(printing, CompletedFolder("ReportPath", "Reports/"));
+    if (!printing)
+        setUpTips();
     updateActions();
+}
+
+std::vector<CReportChart*> CResultsView::pageCharts() const
+{
+    std::vector<CReportChart*> charts;
+    CQV2Report* r = ResultsModel().ActiveReport();
+    CReportPage* page = r && r->loaded ? r->GetCurrentPage() : nullptr;
+    if (page)
+        for (const auto& object : page->GetObjects())
+            if (object->GetObjectType() == kReportObjectChart)
+                charts.push_back(static_cast<CReportChart*>(object.get()));
+    return charts;
+}
+
+void CResultsView::setUpTips()
+{
+    m_tips.KillShowTimers();
+    const int active = ResultsModel().ActiveIndex();
+    const std::vector<CReportChart*> charts = pageCharts();
+    for (int slot = 0; slot < kChartSlots; ++slot) {
+        CReportChart* chart = std::size_t(slot) < charts.size() ? charts[std::size_t(slot)] : nullptr;
+        // The annual end-use pies carry tips: chart label 13 of slots 0-3.
+        const bool tips = chart && chart->viewFill && (active == 1 || active == 6) && slot < 4;
+        if (!tips) {
+            m_tips.SetChart(slot, nullptr, 0, 0, 0);
+            continue;
+        }
+        // The tips pick on the chart as it is drawn: in its stored look.
+        PrepareReportChart(*chart, *chart->viewFill);
+        chart->viewFill->SetBatch(false);
+        const ReportRect rect = chart->rect();
+        const bool electricity = slot == 0;
+        m_tips.SetChart(slot, chart->viewFill.get(), std::abs(rect.right - rect.left) / 15,
+            std::abs(rect.top - rect.bottom) / 15, 13, electricity ? 1.0 : 1e-6,
+            active == 1 ? (electricity ? " kWh" : " MBtu") : (electricity ? " kW" : " MBtu/h"));
+    }
+}
+
+QPoint CResultsView::chartPoint(const CReportChart& chart, const QPoint& point) const
+{
+    const CQV2Report* r = ResultsModel().ActiveReport();
+    const int border = int(std::lround(kSheetBorderPixels * Zoom()));
+    const double k = kScreenDpi / 1440.0 * Zoom();
+    const double x = (point.x() + horizontalScrollBar()->value() - border) / k;
+    const double y = -(point.y() + verticalScrollBar()->value() - border) / k;
+    const ReportRect rect = chart.rect();
+    const double left = r->frame.left + std::min(rect.left, rect.right);
+    const double top = r->frame.printTop + std::max(rect.top, rect.bottom);
+    return QPoint(int(std::lround((x - left) / 15.0)), int(std::lround((top - y) / 15.0)));
+}
+
+void CResultsView::mouseMoveEvent(QMouseEvent* event)
+{
+    QAbstractScrollArea::mouseMoveEvent(event);
+    CReportChart* chart = ChartAt(event->pos());
+    if (!chart)
+        return;
+    const std::vector<CReportChart*> charts = pageCharts();
+    const auto it = std::find(charts.begin(), charts.end(), chart);
+    const int slot = int(it - charts.begin());
+    if (slot >= kChartSlots)
+        return;
+    const QPoint at = chartPoint(*chart, event->pos());
+    m_tips.OnMouseMove(slot, at.x(), at.y());
+    viewport()->update();
+}
+
+void CResultsView::OnTipTimer(int id)
+{
+    const int slot = (id - 1) % kChartSlots;
+    const std::vector<CReportChart*> charts = pageCharts();
+    QPoint at;
+    if (std::size_t(slot) < charts.size())
+        at = chartPoint(*charts[std::size_t(slot)], viewport()->mapFromGlobal(QCursor::pos()));
+    m_tips.OnTimer(id, at.x(), at.y());
+    viewport()->update();
 }
 
 void CResultsView::paintEvent(QPaintEvent* event)

@@ -3,14 +3,33 @@
 // reports bar and its context menu), the reports tree and the runs tree.
 #pragma once
 
+#include "ChartTips.h"
 #include "ResultsRuns.h"
 #include "ResultsViewModel.h"
 
 #include <QAbstractScrollArea>
 #include <QTreeWidget>
 
+#include <map>
+
 class QToolBar;
 class QPrinter;
+class QTimer;
+
+// The view's timers for value tips.
+class CViewTipTimers : public ChartTipTimers
+{
+public:
+    explicit CViewTipTimers(std::function<void(int)> fired) : m_fired(std::move(fired)) { }
+    ~CViewTipTimers() override;
+    void StartTimer(int id, int milliseconds) override;
+    void KillTimer(int id) override;
+    bool IsRunning(int id) const;
+
+private:
+    std::function<void(int)> m_fired;
+    std::map<int, QTimer*> m_timers;
+};
 
 // The process-wide state of the results mode: the reports, the active report
 // and the selected runs survive the view's re-creation.
@@ -53,6 +72,10 @@ public:
     bool CopyChartAt(const QPoint& point);
 
     QToolBar* ReportsBar() const { return m_reportsBar; }
+    CChartValueTips& Tips() { return m_tips; }
+    CViewTipTimers& TipTimers() { return m_tipTimers; }
+    // A tip timer went off (the view's timer handler).
+    void OnTipTimer(int id);
     // Page size in pixels at the current zoom.
     QSize SheetSize() const;
 
@@ -62,8 +85,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // The page's charts in slot order, and where the cursor lies in a slot's
+    // chart (chart pixels).
+    std::vector<CReportChart*> pageCharts() const;
+    QPoint chartPoint(const CReportChart& chart, const QPoint& viewportPoint) const;
+    void setUpTips();
     void updateScrollSizes();
     void updateActions();
     QSize paperTwips() const;
@@ -72,6 +101,8 @@ private:
     QToolBar* m_reportsBar = nullptr;
     std::string m_catalogueFolder;
     bool m_messageShown = false;
+    CViewTipTimers m_tipTimers{[this](int id) { OnTipTimer(id); }};
+    CChartValueTips m_tips{m_tipTimers};
 };
 
 class CTreeViewReports : public QTreeWidget

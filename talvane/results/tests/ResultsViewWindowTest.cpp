@@ -1,10 +1,13 @@
 // The results view on screen (offscreen platform): the empty sheet, a report
 // page with a chart drawn from its data, paging and printing to PDF.
 #include "ReportTestSupport.h"
+#include "platform/chart/Chart2D.h"
 #include "results/ResultsView.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -121,6 +124,50 @@ TEST_F(ResultsWindow, CopiesTheChartUnderTheCursor)
     ASSERT_TRUE(view.CopyChartAt(onChart));
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
     EXPECT_TRUE(boxes.contains("Graph copied to Clipboard."));
+}
+
+TEST_F(ResultsWindow, RestingOnAPieSliceShowsItsValue)
+{
+    const fs::path folder = dir.path() / "Single-Run Reports" / "Annual Energy Consumption by Enduse";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Report.txt") << "2 \"Annual\" 720 0 0 0\nRPT_PAGE 0 0\n"
+                                            "  RPT_CHART 0 \"Pie.fmt\" -500 -6500 0 6000 0 \"\" \"\"\nREPORT_END\n";
+    std::ofstream(folder / "Pie.fmt") << "TalvaneChartFormat 1\ntype 3\nlegend 0\nlabels 13\n";
+    ResultsModel().LoadReportDefinitions(dir.folder());
+    ResultsModel().SwitchReport(2);
+    CQV2Report& report = *ResultsModel().ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    auto* chart = static_cast<CReportChart*>(report.pages[0]->GetObjects()[0].get());
+    chart->viewFill = std::make_shared<CChart2D>();
+    chart->viewFill->SetChartType(kChartPie);
+    chart->viewFill->SetValue(1, 1, 1234.6);
+    chart->viewFill->SetValue(2, 1, 100.0);
+    chart->viewFill->AddSeriesLabel("Area Lights", 1);
+    chart->viewFill->AddSeriesLabel("Misc. Equip.", 2);
+
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    view.InitializeReportPage(false);
+    const ChartLayout layout = chart->viewFill->Layout(400, 400);
+    // Chart pixels to the viewport: 15 twips a chart pixel.
+    const double k = 96.0 / 1440.0 * view.Zoom();
+    const int border = int(std::lround(19 * view.Zoom()));
+    const QPoint onSlice(
+        border + int((720 + (layout.pieX + 40) * 15) * k), border + int((720 + 500 + layout.pieY * 15) * k));
+    QMouseEvent move(
+        QEvent::MouseMove, onSlice, view.viewport()->mapToGlobal(onSlice), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    EXPECT_TRUE(view.TipTimers().IsRunning(1));
+    EXPECT_EQ(view.Tips().Slot(0).series, 1);
+    // The delay ends with the cursor still there: the value shows.
+    QCursor::setPos(view.viewport()->mapToGlobal(onSlice));
+    if (view.viewport()->mapFromGlobal(QCursor::pos()) != onSlice)
+        GTEST_SKIP() << "the platform does not move the cursor";
+    view.OnTipTimer(1);
+    EXPECT_EQ(chart->viewFill->Label(13).text, "Area Lights:\n  1,235 kWh");
+    EXPECT_TRUE(view.TipTimers().IsRunning(13));
 }
 
 TEST_F(ResultsWindow, PrintsEveryPageAndStaysOnThePageShown)
