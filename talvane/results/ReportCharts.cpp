@@ -8,6 +8,7 @@
 #include "platform/chart/Chart2D.h"
 #include "tallex/Tallex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -434,5 +435,72 @@ void FillAnnualEnduseCharts(
         chart->SetFooterText(total > 0 ? kFuelNames[f] : "");
         chart->SetBatch(false);
         charts[f]->viewFill = chart;
+    }
+}
+
+void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
+{
+    if (report.pages.empty())
+        return;
+    std::vector<int> fuels;
+    for (int f = 0; f < 4; ++f)
+        for (const std::string& base : bases) {
+            float total = 0;
+            if (TLX_GetSingleResult(
+                    catalogueFolder.c_str(), base.c_str(), 2305001 + 1000 * f, &total, 1, nullptr, nullptr) >= 0 &&
+                total > 0 && total != kReportMissingValue) {
+                fuels.push_back(f);
+                break;
+            }
+        }
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+        auto chart = std::make_shared<CChart2D>();
+        chart->SetBatch(true);
+        chart->Label(1);
+        if (i >= fuels.size() || bases.empty()) {
+            chart->SetAxisShown(1, false);
+            chart->SetAxisShown(2, false);
+            chart->SetDataSize(1, 12);
+            for (int m = 1; m <= 12; ++m)
+                chart->SetValue(1, m, 0.0);
+            chart->SetBatch(false);
+            charts[i]->viewFill = chart;
+            continue;
+        }
+        const int f = fuels[i];
+        std::vector<std::vector<float>> runs;
+        double maximum = 0;
+        for (const std::string& base : bases) {
+            std::vector<float> months(12, kReportMissingValue);
+            if (TLX_GetSingleResult(
+                    catalogueFolder.c_str(), base.c_str(), 2305055 + 1000 * f, months.data(), 12, nullptr, nullptr) < 0)
+                std::fill(months.begin(), months.end(), kReportMissingValue);
+            for (float v : months)
+                if (v != kReportMissingValue)
+                    maximum = std::max(maximum, double(v));
+            runs.push_back(std::move(months));
+        }
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, maximum, true, false);
+        chart->SetHeaderText(kConsumptionTitles[f]);
+        chart->SetAxisShown(1, true);
+        chart->SetAxisShown(2, true);
+        chart->SetDataSize(int(runs.size()), 12);
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            chart->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
+            for (int m = 0; m < 12; ++m) {
+                const float v = runs[r][std::size_t(m)];
+                chart->SetValue(int(r) + 1, m + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+            }
+        }
+        chart->SetLabelText(1, label);
+        chart->SetBatch(false);
+        charts[i]->viewFill = chart;
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Divisor and label for values up to maximum: 10^12, 10^9, 10^6, 1000 or 1
 // with "x000,000,000,000" ... "x000" or no label; hundredfold raises every
@@ -46,3 +47,9 @@ void FillAnnualEnduseCharts(
 // The label of a pie slice holding this share of the whole: its percent,
 // only from 1.5 percent up to 99 percent.
 std::string PieShareLabel(double share);
+
+// The monthly totals of chart slots 0 and 1 of page 0 compared over runs:
+// one fuel with data in any run each, one series per run (labelled with the
+// run labels), twelve months. A chart without a fuel gets the empty form.
+void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);

@@ -221,6 +221,7 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
         }
     } else {
         int number = 0;
+        std::vector<std::string> bases;
         for (int i = 0; i < info.maxRuns && i < kRunSlotCount; ++i) {
             const ResultsRunSlot& slot = m_slots[std::size_t(i)];
             if (!slot.entry || slot.basePath.empty() || loadKeyObjects(slot.basePath) < 0)
@@ -235,7 +236,10 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
             const int loaded = r->LoadData(catalogueFolder, slot.basePath, number - 1);
             if (loaded < 0)
                 result = loaded;
+            bases.push_back(slot.basePath);
         }
+        if (r->fileVersion < 3 && m_active == 4)
+            FillMonthlyTotalsByRun(*r, catalogueFolder, bases, m_runLabels);
     }
     if (result < 0)
         return "Unable to load all of the requested results data.  Some report data may be set to zero.";

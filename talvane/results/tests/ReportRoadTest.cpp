@@ -330,6 +330,47 @@ TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
         .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-energy-by-enduse.png"));
     EXPECT_TRUE(boxes.texts.empty());
 }
+
+// Two runs compared: two numbered series of monthly totals per fuel.
+TEST_F(ReportRoad, MonthlyTotalsCompareTheCheckedRuns)
+{
+    ShownBoxes boxes;
+    const fs::path folder = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("reference.", 0) == 0)
+            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
+    }
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(5));
+    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& electric = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[0]).viewFill;
+    const auto& gas = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[1]).viewFill;
+    EXPECT_EQ(electric.HeaderText(), " Electric Consumption (kWh) ");
+    EXPECT_EQ(gas.HeaderText(), " Gas Consumption (Btu) ");
+    ASSERT_EQ(electric.SeriesCount(), 2);
+    EXPECT_EQ(electric.SeriesLabel(1).rfind("1.  reference  (", 0), 0u);
+    EXPECT_EQ(electric.SeriesLabel(2).rfind("2.  second  (", 0), 0u);
+    float months[12];
+    ASSERT_GE(TLX_GetSingleResult(kCatalogue.c_str(), base_->c_str(), 2305055, months, 12, nullptr, nullptr), 0);
+    const float largest = *std::max_element(months, months + 12);
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, largest, true, false);
+    EXPECT_NEAR(electric.Value(1, 1), months[0] / divisor, std::fabs(months[0] / divisor) * 1e-5);
+    EXPECT_NEAR(electric.Value(2, 1), months[0] / divisor, std::fabs(months[0] / divisor) * 1e-5);
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-total-by-run.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
 } // namespace
 
 int main(int argc, char** argv)
