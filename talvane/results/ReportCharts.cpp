@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
+#include "modax/Modax32.h"
 #include "platform/chart/Chart2D.h"
 #include "tallex/Tallex.h"
 
@@ -503,4 +504,93 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
         chart->SetBatch(false);
         charts[i]->viewFill = chart;
     }
+}
+
+void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFolder, const std::string& base)
+{
+    if (report.pages.empty())
+        return;
+    CReportChart* target = nullptr;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart) {
+            target = static_cast<CReportChart*>(object.get());
+            break;
+        }
+    if (!target)
+        return;
+    auto chart = std::make_shared<CChart2D>();
+    chart->SetBatch(true);
+    chart->Label(1);
+    const int n = std::min(12, std::max(0, TLX_GetNumComponents(2005, -1)));
+    if (n == 0) {
+        chart->SetHeaderText(" No Utility Bill Results Available ");
+        chart->SetFooterText({});
+        chart->SetAxisShown(1, false);
+        chart->SetAxisShown(2, false);
+        chart->SetDataSize(12, 12);
+        for (int sIndex = 1; sIndex <= 12; ++sIndex)
+            for (int m = 1; m <= 12; ++m)
+                chart->SetValue(sIndex, m, 0.0);
+        chart->SetLegendShown(false);
+        chart->SetLabelText(1, {});
+        chart->SetBatch(false);
+        target->viewFill = chart;
+        return;
+    }
+    std::vector<MultResultsType> queries(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        MultResultsType& q = queries[std::size_t(i)];
+        q = MultResultsType{};
+        TLX_GetComponentName(2005, -1, i, q.Name, 33);
+        q.ResultID = 3005013;
+    }
+    std::vector<float> annual(std::size_t(n), kReportMissingValue);
+    if (TLX_GetMultipleResult(catalogueFolder.c_str(), base.c_str(), 2, annual.data(), n, n, queries.data()) < 0)
+        std::fill(annual.begin(), annual.end(), kReportMissingValue);
+    double total = 0;
+    for (float v : annual)
+        if (v != kReportMissingValue)
+            total += v;
+    for (MultResultsType& q : queries)
+        q.ResultID = 3005032;
+    std::vector<float> monthly(std::size_t(n) * 12, kReportMissingValue);
+    if (TLX_GetMultipleResult(catalogueFolder.c_str(), base.c_str(), 2, monthly.data(), n * 12, n, queries.data()) < 0)
+        std::fill(monthly.begin(), monthly.end(), kReportMissingValue);
+    double maximum = 0;
+    for (int m = 0; m < 12; ++m) {
+        double sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const float v = monthly[std::size_t(i * 12 + m)];
+            if (v != kReportMissingValue)
+                sum += v;
+        }
+        maximum = std::max(maximum, sum);
+    }
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, maximum, true, false);
+    const auto dollars = [](double v) {
+        std::string out;
+        Modax_FloatToString(out, float(v), 0, true);
+        return out;
+    };
+    chart->SetHeaderText(" Monthly Utility Bills ($) ");
+    chart->SetFooterText(" Total Annual Bill Across All Rates:  $ " + dollars(total) + " ");
+    chart->SetLegendShown(true);
+    chart->SetAxisShown(1, true);
+    chart->SetAxisShown(2, true);
+    chart->SetDataSize(n, 12);
+    for (int i = 0; i < n; ++i) {
+        const float bill = annual[std::size_t(i)];
+        chart->AddSeriesLabel(std::string(queries[std::size_t(i)].Name) + " (annual bill: $ " +
+                (bill == kReportMissingValue ? std::string("- ") : dollars(bill)) + ")",
+            i + 1);
+        for (int m = 0; m < 12; ++m) {
+            const float v = monthly[std::size_t(i * 12 + m)];
+            chart->SetValue(i + 1, m + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+        }
+    }
+    chart->SetLabelText(1, label);
+    chart->SetBatch(false);
+    target->viewFill = chart;
 }

@@ -53,3 +53,8 @@ std::string PieShareLabel(double share);
 // run labels), twelve months. A chart without a fuel gets the empty form.
 void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFolder,
     const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
+
+// The monthly bills of every utility rate of the run (at most the first 12)
+// in chart slot 0 of page 0, with each rate's annual bill in its label and
+// the total in the footer. The run's key-object file must be loaded.
+void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFolder, const std::string& base);

@@ -216,6 +216,8 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
             // The oldest reports are filled here rather than from data items.
             if (r->fileVersion < 3 && (m_active == 0 || m_active == 3))
                 FillMonthlyEnduseCharts(*r, m_active == 3, catalogueFolder, slot.basePath);
+            if (r->fileVersion < 3 && m_active == 2)
+                FillMonthlyBillsAllRates(*r, catalogueFolder, slot.basePath);
             if (r->fileVersion < 3 && (m_active == 1 || m_active == 6))
                 FillAnnualEnduseCharts(*r, m_active == 6, catalogueFolder, slot.basePath);
         }

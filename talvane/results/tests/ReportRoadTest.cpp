@@ -371,6 +371,39 @@ TEST_F(ReportRoad, MonthlyTotalsCompareTheCheckedRuns)
         .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-total-by-run.png"));
     EXPECT_TRUE(boxes.texts.empty());
 }
+
+// The monthly bills of the run's two rates, each with its annual bill.
+TEST_F(ReportRoad, MonthlyBillsShowEveryRate)
+{
+    ShownBoxes boxes;
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(3));
+    CQVResultsArray list((fs::path(*base_).parent_path() / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& bills = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[0]).viewFill;
+    EXPECT_EQ(bills.HeaderText(), " Monthly Utility Bills ($) ");
+    ASSERT_EQ(bills.SeriesCount(), 2);
+    std::vector<std::string> labels = {bills.SeriesLabel(1), bills.SeriesLabel(2)};
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels[0].rfind("Electric Rate (annual bill: $ ", 0), 0u) << labels[0];
+    EXPECT_EQ(labels[1].rfind("Gas Rate (annual bill: $ ", 0), 0u) << labels[1];
+    EXPECT_EQ(bills.FooterText().rfind(" Total Annual Bill Across All Rates:  $ ", 0), 0u);
+    double january = 0;
+    for (int s = 1; s <= 2; ++s) {
+        EXPECT_NE(bills.Value(s, 1), kChartMissingValue);
+        january += bills.Value(s, 1);
+    }
+    EXPECT_GT(january, 0);
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-bills.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
 } // namespace
 
 int main(int argc, char** argv)
