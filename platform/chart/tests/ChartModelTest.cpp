@@ -106,7 +106,9 @@ TEST(Chart2D, MissingValuesTakeNoPieShare)
 class ChartFormatFile : public ::testing::Test
 {
 protected:
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "chart-format";
+    // One folder per test: ctest runs the tests of this file side by side.
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+        (std::string("chart-format-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override
     {
         std::filesystem::remove_all(dir);

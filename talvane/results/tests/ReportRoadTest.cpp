@@ -97,9 +97,13 @@ std::string* ReportRoad::base_ = nullptr;
 
 TEST_F(ReportRoad, ShippedDefinitionsLoadWithoutFaults)
 {
-    for (const char* name : {"Single-Run Reports/Monthly Electric Peak Day Load Profiles",
-             "Analysis Reports/Restaurant Analysis Report", "Parametric Run Reports/Annual Building Summary",
-             "Parametric Run Reports/Annual Enduse Summary", "Comparison Reports/Greenhouse Gases"}) {
+    for (const char* name :
+        {"Single-Run Reports/Monthly Electric Peak Day Load Profiles", "Analysis Reports/Restaurant Analysis Report",
+            "Parametric Run Reports/Annual Building Summary", "Parametric Run Reports/Annual Enduse Summary",
+            "Comparison Reports/Greenhouse Gases", "Single-Run Reports/Monthly Energy Consumption by Enduse",
+            "Single-Run Reports/Annual Energy Consumption by Enduse",
+            "Single-Run Reports/Monthly Utility Bills - All Rates", "Single-Run Reports/Monthly Peak Demand by Enduse",
+            "Comparison Reports/Monthly Total Energy Consumption", "Single-Run Reports/Annual Peak Demand by Enduse"}) {
         ShownBoxes boxes;
         CQV2Report report;
         EXPECT_EQ(read(report, name), 1) << name << ": " << report.loadError;
@@ -256,6 +260,14 @@ TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
     EXPECT_EQ(gas.HeaderText(), " Gas Consumption (Btu) ");
     ASSERT_EQ(electric.SeriesCount(), 12);
     EXPECT_EQ(electric.SeriesLabel(1), "Area Lights");
+    // The same charts over peak demand.
+    ASSERT_TRUE(view.SwitchReport(4));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    const auto* demand =
+        static_cast<const CReportChart&>(*view.ActiveReport()->pages[0]->GetObjects()[0]).viewFill.get();
+    ASSERT_NE(demand, nullptr);
+    EXPECT_EQ(demand->HeaderText(), " Electric Demand (kW) ");
+    ASSERT_TRUE(view.SwitchReport(1));
 
     // Every value is the run's, divided by the scale its label names.
     float values[12][12];
