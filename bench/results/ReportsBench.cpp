@@ -10,9 +10,11 @@
 #include "platform/andlow/SimResults.h"
 #include "results/AnalysisResults.h"
 #include "results/ReportPainter.h"
+#include "results/ResultsViewModel.h"
 #include "results/RunCsvExports.h"
 
 #include <QGuiApplication>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -141,6 +143,53 @@ void BM_AfterRunExports(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AfterRunExports)->Unit(benchmark::kMillisecond);
+
+// The results view switching to a report and showing its first page: the
+// run's data loaded (or the view's own fill) and the page drawn at screen
+// resolution. Each pass switches runs so that the data load again.
+void switchAndShow(benchmark::State& state, int reportId, int runs)
+{
+    const std::string& base = runBase();
+    if (base.empty()) {
+        state.SkipWithError("the reference office did not run");
+        return;
+    }
+    talvane::common::ScopedMessageBoxHandler quiet([](const MessageBoxRequest&) { return IDOK; });
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    CQVResultsArray list((fs::path(base).parent_path() / "reference.qvh").string(), "Reference Office");
+    for (int i = 0; i < runs + 1; ++i)
+        list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Run", "reference", 1'800'000'000 - i, &list));
+    int pass = 0;
+    for (auto _ : state) {
+        view.SwitchReport(reportId == 1 ? 2 : 1);
+        view.SwitchReport(reportId);
+        std::vector<CQVResultsEntry*> selected;
+        for (int i = 0; i < runs; ++i)
+            selected.push_back(list.m_entries[std::size_t((i + pass) % (runs + 1))].get());
+        ++pass;
+        view.SwitchRuns(selected);
+        if (!view.PrepareActiveReport(kCatalogue).empty()) {
+            state.SkipWithError("the report's data did not load");
+            break;
+        }
+        CQV2Report& report = *view.ActiveReport();
+        SetReportPrintFrame(report, 12240, 15840);
+        benchmark::DoNotOptimize(RenderReportPage(report, 0, 96, {}));
+    }
+}
+
+void BM_SwitchToSingleRunReportAndShow(benchmark::State& state)
+{
+    switchAndShow(state, 1, 1); // Monthly Energy Consumption by Enduse
+}
+BENCHMARK(BM_SwitchToSingleRunReportAndShow)->Unit(benchmark::kMillisecond);
+
+void BM_ComparisonOfFiveRunsAndShow(benchmark::State& state)
+{
+    switchAndShow(state, 15, 5); // Greenhouse Gases
+}
+BENCHMARK(BM_ComparisonOfFiveRunsAndShow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

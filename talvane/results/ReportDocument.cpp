@@ -110,7 +110,7 @@ int CQV2Report::ReadDefinitions(const std::string& path)
                 pages.push_back(std::move(page));
             } else if (fileVersion >= 3 && IsKeyword(token, "RPT_CHART_GROUP")) {
                 otherRead = true;
-                auto group = std::make_unique<CReportChartGroup>();
+                auto group = std::make_unique<CReportChartGroup>(this);
                 group->Read(file);
                 chartGroups.push_back(std::move(group));
                 token = ReadDefinitionWord(file);
@@ -308,6 +308,7 @@ void CQV2Report::ResetData()
 {
     for (const auto& group : dataGroups)
         group->Reset();
+    runsLoaded = 0;
 }
 
 int CQV2Report::LoadData(const std::string& catalogueFolder, const std::string& base, int /*runIndex*/)
@@ -318,6 +319,9 @@ int CQV2Report::LoadData(const std::string& catalogueFolder, const std::string& 
         if (r < 0)
             result = r;
     }
+    ++runsLoaded;
+    for (const auto& group : chartGroups)
+        group->ComputeRange();
     return result;
 }
 

@@ -13,6 +13,7 @@
 
 #include <ctime>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -151,8 +152,10 @@ public:
     int currentPageIndex = 0;
     int fileVersion = 1;
     int multiRun = 0;
+    int runsLoaded = 0; // runs whose data are loaded since ResetData
     int runLabelChartIndex = -1;
     std::string loadError;
+    std::set<std::string> formatWarnings; // chart format files already reported
 
 private:
     void placeLogo(int corner);

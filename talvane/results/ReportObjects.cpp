@@ -3,7 +3,9 @@
 #include "DefinitionWords.h"
 #include "ReportDocument.h"
 #include "ReportTable.h"
+#include "common/MessageBox.h"
 #include "common/QVTextFile.h"
+#include "common/StringFormat.h"
 #include "common/TextFunctions.h"
 #include "tallex/Tallex.h"
 
@@ -163,10 +165,17 @@ void CReportChart::Read(CQVTextFile& file, int version, int pageNumber)
         labelDataId = file.ReadLong();
         labelEntryNumber = file.ReadLong();
     }
+    fileVersion = version;
+    // A negative count reads no series: the count then becomes the number read.
     for (int i = 0; i < seriesCount; ++i) {
         const std::string word = ReadDefinitionWord(file);
-        if (!IsKeyword(word, "RPT_CHARTDATA"))
-            file.ThrowError(TextFileError::kExpectingCharacter, word);
+        if (!IsKeyword(word, "RPT_CHARTDATA")) {
+            const std::string text = talvane::common::FormatString(
+                "Unknown token %s read in Report Data file for\n chart number %d on page number %d", word.c_str(),
+                chartNumber + 1, pageNumber + 1);
+            ShowMessageBox(text);
+            throw ReportReadAbort(text);
+        }
         ReportChartData data;
         data.dataId = file.ReadLong();
         data.entryNumber = file.ReadLong();
@@ -174,8 +183,25 @@ void CReportChart::Read(CQVTextFile& file, int version, int pageNumber)
         data.start = file.ReadLong();
         data.count = file.ReadLong();
         data.key = ReadDefinitionText(file);
+        data.end = data.start + data.count;
+        if (range < 0) {
+            range = data.count;
+            sums.assign(std::size_t(std::max(range, 0)), 0.0f);
+        } else if (data.count != range) {
+            const std::string text = talvane::common::FormatString(
+                "Data Range between chart data objects does not match for\n chart number %d on page number %d.",
+                chartNumber + 1, pageNumber + 1);
+            ShowMessageBox(text);
+            throw ReportReadAbort(text);
+        }
+        data.InitValues();
         series.push_back(std::move(data));
     }
+    if (version >= 3 && int(series.size()) != seriesCount)
+        ShowMessageBox(talvane::common::FormatString(
+            "Number of data groups being read for chart number %d on page number %d\n do not match the number of "
+            "groups value entered.  Number of groups being set to the number of data entries found.",
+            chartNumber + 1, pageNumber + 1));
 }
 
 void CReportChartGroup::Read(CQVTextFile& file)

@@ -1,12 +1,12 @@
 // The objects of a report page: the common base of page objects, the page
-// header and footer lines with their %-codes, charts (placed and read here,
-// drawn as framed boxes until the chart control comes), chart groups and
-// the page itself.
+// header and footer lines with their %-codes, charts with their series,
+// chart groups that share one value scale, and the page itself.
 //
 // Page units are twips (1/1440 inch); x grows to the right and y upwards,
 // so positions below a reference line are negative.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,17 +102,36 @@ struct ReportChartData
     int dataId = -1;
     int entryNumber = 0; // 1-based
     std::string label;
-    int start = 0;
+    int start = -1;
+    int end = -1; // start + count
     int count = 0;
     std::string key;
+    std::vector<float> values;
+
+    // count zeros.
+    void InitValues() { values.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0f); }
 };
+
+class CChart2D;
 
 class CReportChart : public CReportObject
 {
 public:
     explicit CReportChart(CReportPage* page) : CReportObject(kReportObjectChart, page) { }
 
+    // Reads the chart record and its series. A series record of another kind
+    // or of another length than the first shows its message and throws
+    // ReportReadAbort.
     void Read(CQVTextFile& file, int version, int pageNumber);
+
+    // Fills every series from the report's data and widens minimum and
+    // maximum by their values (by the sums in sum mode).
+    void ComputeRange(float& minimum, float& maximum);
+    // Writes titles, axes, values and labels into the chart control; 0
+    // without writing values for definitions before version 3.
+    int FillChart(CChart2D& chart);
+    // The header text with the page's %-codes and "%c" (component) expanded.
+    std::string ExpandHeader(const std::string& text) const;
 
     int chartNumber = 0;
     int chartId = 0;
@@ -127,17 +146,34 @@ public:
     bool sumMode = false;
     int labelDataId = -1;
     int labelEntryNumber = 0;
+    int fileVersion = 1;
+    int range = -1; // values per series
     std::vector<ReportChartData> series;
+    std::vector<float> sums; // one per range position
+    // What the results view wrote for definitions before version 3 (their
+    // charts are filled by the view, not from data items).
+    std::shared_ptr<CChart2D> viewFill;
 };
 
 // Charts that share one value scale.
 class CReportChartGroup
 {
 public:
+    explicit CReportChartGroup(CQV2Report* report = nullptr) : m_report(report) { }
     void Read(CQVTextFile& file);
     bool HasChart(int chartId) const;
+    // The range over every chart of the group.
+    void ComputeRange();
+    // Divisor and suffix for the group's maximum; keeps the divisor.
+    void ChooseScale(float& divisorOut, std::string& suffix, bool parentheses, bool percent);
 
     std::vector<int> chartIds;
+    float divisor = 1.0f;
+    float maximum = 0.0f;
+    float minimum = 0.0f;
+
+private:
+    CQV2Report* m_report;
 };
 
 class CReportTable;

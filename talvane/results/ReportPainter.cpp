@@ -1,6 +1,8 @@
 #include "ReportPainter.h"
 
+#include "ReportCharts.h"
 #include "common/AtomicFile.h"
+#include "platform/chart/ChartPainter.h"
 #include "uikit/ImageFile.h"
 
 #include <QBuffer>
@@ -154,22 +156,22 @@ void printTable(const CQV2Report& r, CReportTable& t, QPainter& p, const Mapper&
         }
 }
 
-// A chart is placed and framed; its drawing comes with the chart control.
-void printChart(const CQV2Report& r, const CReportChart& c, QPainter& p, const Mapper& m)
+// A chart is drawn by the chart control in its rectangle: at 96 chart pixels
+// an inch, scaled to the device.
+void printChart(const CQV2Report& r, CReportChart& c, QPainter& p, const Mapper& m)
 {
     const QRectF area = objectRect(r, c, m);
-    QPen pen(Qt::black);
-    pen.setWidthF(std::max(1.0, m.len(10)));
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(area);
-    std::string title = c.headerText;
-    const std::size_t code = title.find("%c");
-    if (code != std::string::npos && c.GetPage())
-        title.replace(code, 2, c.GetPage()->componentName);
-    p.setFont(fontOf(ReportFont{"Arial", 10, false, false, 700}, m.len(200)));
-    p.drawText(area.adjusted(m.len(60), m.len(60), -m.len(60), -m.len(60)), Qt::AlignTop | Qt::AlignHCenter,
-        QString::fromStdString(title));
+    CChart2D control;
+    PrepareReportChart(c, control);
+    const double twipsPerPixel = 15.0;
+    const double k = m.len(twipsPerPixel); // device units per chart pixel
+    const int width = std::max(1, int(std::lround(area.width() / k)));
+    const int height = std::max(1, int(std::lround(area.height() / k)));
+    p.save();
+    p.translate(area.topLeft());
+    p.scale(k, k);
+    DrawChart(p, control, QRect(0, 0, width, height));
+    p.restore();
 }
 
 void printLogo(const ReportLogo& logo, QPainter& p, const Mapper& m)
@@ -224,7 +226,7 @@ bool PaintReportPage(CQV2Report& r, QPainter& p, double dotsPerInch)
             if (o->GetObjectType() == kReportObjectTable)
                 printTable(r, static_cast<CReportTable&>(*o), p, m);
             else if (o->GetObjectType() == kReportObjectChart)
-                printChart(r, static_cast<const CReportChart&>(*o), p, m);
+                printChart(r, static_cast<CReportChart&>(*o), p, m);
         }
         for (const ReportLogo& logo : r.logos)
             printLogo(logo, p, m);

@@ -670,6 +670,18 @@ void CMainFrame::CreateDockingBars()
     resultsTabs->addTab(m_runsTree, QStringLiteral("Projects / Runs"));
     for (int i = 0; i < resultsTabs->count(); ++i)
         resultsTabs->setTabIcon(i, QPixmap::fromImage(ImageListImage(kResultsTreesImageListID, i)));
+    // The trees switch the results view's report and runs.
+    connect(m_reportsTree, &CTreeViewReports::reportChosen, this, [this](int id) {
+        if (auto* view = qobject_cast<CResultsView*>(CurrentView()))
+            view->OnSwitchReport(id);
+        else
+            ResultsModel().SwitchReport(id);
+        m_runsTree->SetMaxRuns(ResultsModel().MaxRuns());
+    });
+    connect(m_runsTree, &CTreeViewRuns::runsChanged, this, [this](const std::vector<CQVResultsEntry*>& runs) {
+        if (auto* view = qobject_cast<CResultsView*>(CurrentView()))
+            view->OnSwitchProjectRun(runs);
+    });
     m_resultsTreesBar =
         makeDockingBar(*this, kResultsTreesBarId, "Results Trees", resultsTabs, sideBar, Qt::LeftDockWidgetArea);
     m_resultsTreesBar->hide();

@@ -36,8 +36,6 @@ CResultsActionBar::CResultsActionBar(QWidget* parent)
 {
 }
 
-CResultsView::CResultsView(QWidget* parent) : CNotYetAvailable(tr("The results view is not available yet."), parent) { }
-
 CNotYetAvailableTree::CNotYetAvailableTree(const QString& notice, QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
@@ -45,19 +43,4 @@ CNotYetAvailableTree::CNotYetAvailableTree(const QString& notice, QWidget* paren
     auto* item = new QTreeWidgetItem(this, QStringList{notice});
     item->setFlags(Qt::NoItemFlags);
     item->setToolTip(0, notice);
-}
-
-CTreeViewReports::CTreeViewReports(QWidget* parent)
-    : CNotYetAvailableTree(tr("The reports tree is not available yet."), parent)
-{
-}
-
-CTreeViewRuns::CTreeViewRuns(QWidget* parent) : CNotYetAvailableTree(tr("The runs tree is not available yet."), parent)
-{
-}
-
-void CTreeViewRuns::FillRunList(const QString& projectPath)
-{
-    m_projectPath = projectPath;
-    ++m_fillCount;
 }

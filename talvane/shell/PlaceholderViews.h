@@ -47,14 +47,6 @@ private:
     CActionButtonStates m_buttons;
 };
 
-// The results mode's main view.
-class CResultsView : public CNotYetAvailable
-{
-    Q_OBJECT
-public:
-    explicit CResultsView(QWidget* parent = nullptr);
-};
-
 // A tree that shows one grey line saying what it will hold.
 class CNotYetAvailableTree : public QTreeWidget
 {
@@ -63,26 +55,5 @@ public:
     CNotYetAvailableTree(const QString& notice, QWidget* parent);
 };
 
-// The reports of the results mode.
-class CTreeViewReports : public CNotYetAvailableTree
-{
-    Q_OBJECT
-public:
-    explicit CTreeViewReports(QWidget* parent = nullptr);
-};
-
-// The project's simulation runs.
-class CTreeViewRuns : public CNotYetAvailableTree
-{
-    Q_OBJECT
-public:
-    explicit CTreeViewRuns(QWidget* parent = nullptr);
-    // Lists the runs of the project at projectPath.
-    void FillRunList(const QString& projectPath);
-    const QString& RunListPath() const { return m_projectPath; }
-    int FillCount() const { return m_fillCount; }
-
-private:
-    QString m_projectPath;
-    int m_fillCount = 0;
-};
+// The results view and the reports and runs trees live with the reports.
+#include "talvane/results/ResultsView.h"

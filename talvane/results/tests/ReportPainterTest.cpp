@@ -107,8 +107,12 @@ TEST(ReportPainter, PageDrawsRulesLogoAndTable)
     // Row 0 of the table is navy; row 2 is white.
     EXPECT_TRUE(near(pixel(f.left + 8000, f.printTop - 2300), QColor(0, 0, 128)));
     EXPECT_TRUE(near(pixel(f.left + 8000, f.printTop - 4600), Qt::white));
-    // The chart's frame is drawn at its left edge.
-    EXPECT_TRUE(dark(pixel(f.left + 5, f.printTop - 7000)));
+    // The chart draws its header title at the top of its rectangle.
+    bool title = false;
+    for (int y = f.printTop - 5520; y > f.printTop - 5900 && !title; y -= 10)
+        for (int x = f.left + 3500; x < f.left + 5500 && !title; x += 10)
+            title = dark(pixel(x, y));
+    EXPECT_TRUE(title);
     // The footer rule lies near the bottom of the page.
     bool footerRule = false;
     for (int y = f.bottom + 2500; y > f.bottom - 200 && !footerRule; y -= 5)

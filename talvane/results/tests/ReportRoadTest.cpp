@@ -8,8 +8,11 @@
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
 #include "platform/andlow/SimResults.h"
+#include "platform/chart/Chart2D.h"
 #include "results/AnalysisResults.h"
+#include "results/ReportCharts.h"
 #include "results/ReportPainter.h"
+#include "results/ResultsViewModel.h"
 #include "results/RunCsvExports.h"
 
 #include <QGuiApplication>
@@ -94,9 +97,13 @@ std::string* ReportRoad::base_ = nullptr;
 
 TEST_F(ReportRoad, ShippedDefinitionsLoadWithoutFaults)
 {
-    for (const char* name : {"Single-Run Reports/Monthly Electric Peak Day Load Profiles",
-             "Analysis Reports/Restaurant Analysis Report", "Parametric Run Reports/Annual Building Summary",
-             "Parametric Run Reports/Annual Enduse Summary", "Comparison Reports/Greenhouse Gases"}) {
+    for (const char* name :
+        {"Single-Run Reports/Monthly Electric Peak Day Load Profiles", "Analysis Reports/Restaurant Analysis Report",
+            "Parametric Run Reports/Annual Building Summary", "Parametric Run Reports/Annual Enduse Summary",
+            "Comparison Reports/Greenhouse Gases", "Single-Run Reports/Monthly Energy Consumption by Enduse",
+            "Single-Run Reports/Annual Energy Consumption by Enduse",
+            "Single-Run Reports/Monthly Utility Bills - All Rates", "Single-Run Reports/Monthly Peak Demand by Enduse",
+            "Comparison Reports/Monthly Total Energy Consumption", "Single-Run Reports/Annual Peak Demand by Enduse"}) {
         ShownBoxes boxes;
         CQV2Report report;
         EXPECT_EQ(read(report, name), 1) << name << ": " << report.loadError;
@@ -228,6 +235,187 @@ TEST_F(ReportRoad, ComparisonHoldsEveryRunsValuesInOrder)
     EXPECT_EQ(table(report, 0).Cell(1, 3).text, "");
 }
 
+// What a person sees first in results mode: the monthly energy by end use of
+// the run, electricity and then gas, filled by the results view.
+TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
+{
+    ShownBoxes boxes;
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(1));
+    CQVResultsArray list((fs::path(*base_).parent_path() / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        charts.push_back(static_cast<CReportChart*>(object.get()));
+    ASSERT_EQ(charts.size(), 2u);
+    ASSERT_TRUE(charts[0]->viewFill && charts[1]->viewFill);
+    const CChart2D& electric = *charts[0]->viewFill;
+    const CChart2D& gas = *charts[1]->viewFill;
+    EXPECT_EQ(electric.HeaderText(), " Electric Consumption (kWh) ");
+    EXPECT_EQ(gas.HeaderText(), " Gas Consumption (Btu) ");
+    ASSERT_EQ(electric.SeriesCount(), 12);
+    EXPECT_EQ(electric.SeriesLabel(1), "Area Lights");
+    // The same charts over peak demand.
+    ASSERT_TRUE(view.SwitchReport(4));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    const auto* demand =
+        static_cast<const CReportChart&>(*view.ActiveReport()->pages[0]->GetObjects()[0]).viewFill.get();
+    ASSERT_NE(demand, nullptr);
+    EXPECT_EQ(demand->HeaderText(), " Electric Demand (kW) ");
+    ASSERT_TRUE(view.SwitchReport(1));
+
+    // Every value is the run's, divided by the scale its label names.
+    float values[12][12];
+    double maximum = 0;
+    for (int e = 0; e < 12; ++e)
+        ASSERT_GE(
+            TLX_GetSingleResult(kCatalogue.c_str(), base_->c_str(), 2305059 + e, values[e], 12, nullptr, nullptr), 0);
+    for (int m = 0; m < 12; ++m) {
+        double total = 0;
+        for (int e = 0; e < 12; ++e)
+            total += values[e][m] == kReportMissingValue ? 0 : values[e][m];
+        maximum = std::max(maximum, total);
+    }
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, maximum, true, false);
+    EXPECT_EQ(electric.Labels()[0].text, label);
+    EXPECT_GT(values[0][0], 0);
+    for (int k = 0; k < 12; ++k) {
+        const float v = values[kEndUseDisplayOrder[k]][6];
+        if (v == kReportMissingValue)
+            EXPECT_EQ(electric.Value(k + 1, 7), kChartMissingValue);
+        else
+            EXPECT_NEAR(electric.Value(k + 1, 7), v / divisor, std::fabs(v / divisor) * 1e-5 + 1e-9);
+    }
+
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-energy-by-enduse.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// The annual pies: electricity and gas of the run by end use; steam and
+// chilled water, which the run does not use, show nothing.
+TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
+{
+    ShownBoxes boxes;
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(2));
+    CQVResultsArray list((fs::path(*base_).parent_path() / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& objects = report.pages[0]->GetObjects();
+    ASSERT_EQ(objects.size(), 4u);
+    const auto fill = [&](std::size_t i) -> const CChart2D& {
+        return *static_cast<const CReportChart&>(*objects[i]).viewFill;
+    };
+    float annual[13];
+    ASSERT_GE(TLX_GetSingleResult(kCatalogue.c_str(), base_->c_str(), 2305005, annual, 13, nullptr, nullptr), 0);
+    double total = 0;
+    for (int e = 0; e < 12; ++e)
+        total += annual[e] == kReportMissingValue ? 0 : annual[e];
+    const CChart2D& electric = fill(0);
+    EXPECT_EQ(electric.FooterText(), "Electricity");
+    EXPECT_EQ(fill(1).FooterText(), "Natural Gas");
+    for (int k = 0; k < 12; ++k) {
+        const float v = annual[kEndUseDisplayOrder[k]];
+        EXPECT_EQ(electric.Labels()[std::size_t(k)].text,
+            v == kReportMissingValue ? std::string() : PieShareLabel(v / total));
+    }
+    for (std::size_t f : {2u, 3u}) {
+        EXPECT_EQ(fill(f).FooterText(), "");
+        for (const ChartLabel& label : fill(f).Labels())
+            EXPECT_EQ(label.text, "");
+    }
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-energy-by-enduse.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Two runs compared: two numbered series of monthly totals per fuel.
+TEST_F(ReportRoad, MonthlyTotalsCompareTheCheckedRuns)
+{
+    ShownBoxes boxes;
+    const fs::path folder = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("reference.", 0) == 0)
+            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
+    }
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(5));
+    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& electric = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[0]).viewFill;
+    const auto& gas = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[1]).viewFill;
+    EXPECT_EQ(electric.HeaderText(), " Electric Consumption (kWh) ");
+    EXPECT_EQ(gas.HeaderText(), " Gas Consumption (Btu) ");
+    ASSERT_EQ(electric.SeriesCount(), 2);
+    EXPECT_EQ(electric.SeriesLabel(1).rfind("1.  reference  (", 0), 0u);
+    EXPECT_EQ(electric.SeriesLabel(2).rfind("2.  second  (", 0), 0u);
+    float months[12];
+    ASSERT_GE(TLX_GetSingleResult(kCatalogue.c_str(), base_->c_str(), 2305055, months, 12, nullptr, nullptr), 0);
+    const float largest = *std::max_element(months, months + 12);
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, largest, true, false);
+    EXPECT_NEAR(electric.Value(1, 1), months[0] / divisor, std::fabs(months[0] / divisor) * 1e-5);
+    EXPECT_NEAR(electric.Value(2, 1), months[0] / divisor, std::fabs(months[0] / divisor) * 1e-5);
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-total-by-run.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// The monthly bills of the run's two rates, each with its annual bill.
+TEST_F(ReportRoad, MonthlyBillsShowEveryRate)
+{
+    ShownBoxes boxes;
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(3));
+    CQVResultsArray list((fs::path(*base_).parent_path() / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& bills = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[0]).viewFill;
+    EXPECT_EQ(bills.HeaderText(), " Monthly Utility Bills ($) ");
+    ASSERT_EQ(bills.SeriesCount(), 2);
+    std::vector<std::string> labels = {bills.SeriesLabel(1), bills.SeriesLabel(2)};
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels[0].rfind("Electric Rate (annual bill: $ ", 0), 0u) << labels[0];
+    EXPECT_EQ(labels[1].rfind("Gas Rate (annual bill: $ ", 0), 0u) << labels[1];
+    EXPECT_EQ(bills.FooterText().rfind(" Total Annual Bill Across All Rates:  $ ", 0), 0u);
+    double january = 0;
+    for (int s = 1; s <= 2; ++s) {
+        EXPECT_NE(bills.Value(s, 1), kChartMissingValue);
+        january += bills.Value(s, 1);
+    }
+    EXPECT_GT(january, 0);
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-bills.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,0 +1,240 @@
+#include "ChartPainter.h"
+
+#include <QClipboard>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QColor ToColor(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+QFont FontOf(double points, bool bold = false)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    // Sizes are in chart pixels (96 a inch) so the picture is the same on
+    // every device; the painter's transform scales it.
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
+    font.setBold(bold);
+    return font;
+}
+
+QRect ToQRect(const ChartRectI& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+QString AxisNumber(double v)
+{
+    char buffer[32];
+    if (std::fabs(v) >= 10 || v == std::floor(v))
+        std::snprintf(buffer, sizeof buffer, "%.0f", v);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.2g", v);
+    return QString::fromUtf8(buffer);
+}
+
+} // namespace
+
+void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
+{
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.setClipRect(QRect(0, 0, rect.width(), rect.height()));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(QRect(0, 0, rect.width(), rect.height()), Qt::white);
+    const ChartLayout layout = chart.Layout(rect.width(), rect.height());
+
+    painter.setPen(Qt::black);
+    if (!chart.HeaderText().empty()) {
+        painter.setFont(FontOf(chart.headerFontSize, true));
+        painter.drawText(ToQRect(layout.header), Qt::AlignCenter, QString::fromStdString(chart.HeaderText()));
+    }
+    if (!chart.FooterText().empty()) {
+        painter.setFont(FontOf(chart.footerFontSize));
+        painter.drawText(ToQRect(layout.footer), Qt::AlignCenter, QString::fromStdString(chart.FooterText()));
+    }
+
+    const QRect plot = ToQRect(layout.plot);
+    if (chart.ChartTypeCode() == kChartPie) {
+        const std::vector<double> shares = chart.PieShares();
+        const QRectF circle(layout.pieX - layout.pieRadius, layout.pieY - layout.pieRadius, 2.0 * layout.pieRadius,
+            2.0 * layout.pieRadius);
+        double start = 0.0; // degrees clockwise from twelve o'clock
+        painter.setPen(QPen(Qt::white, 1));
+        for (size_t s = 0; s < shares.size(); ++s) {
+            if (shares[s] <= 0)
+                continue;
+            const double span = shares[s] * 360.0;
+            painter.setBrush(ToColor(chart.SeriesColor(static_cast<int>(s) + 1)));
+            // Qt counts anticlockwise from three o'clock in 1/16 degrees.
+            painter.drawPie(
+                circle, static_cast<int>(std::lround((90.0 - start) * 16)), static_cast<int>(std::lround(-span * 16)));
+            start += span;
+        }
+    } else if (chart.PointCount() > 0 && plot.width() > 0 && plot.height() > 0) {
+        const auto [low, high] = chart.ValueRange();
+        const auto toY = [&](double v) {
+            return plot.bottom() + 1 - (std::clamp(v, low, high) - low) / (high - low) * plot.height();
+        };
+        const ChartAxis* xAxis = chart.Axis(1);
+        const ChartAxis* yAxis = chart.Axis(2);
+        // Grid and Y axis.
+        painter.setFont(FontOf(yAxis->fontSize));
+        const QFontMetrics metrics(painter.font());
+        constexpr int kTicks = 5;
+        for (int i = 0; i <= kTicks; ++i) {
+            const double v = low + (high - low) * i / kTicks;
+            const int y = static_cast<int>(std::lround(toY(v)));
+            painter.setPen(QPen(QColor(0xd9, 0xd9, 0xd9), 1));
+            painter.drawLine(plot.left(), y, plot.right(), y);
+            if (yAxis->shown) {
+                painter.setPen(Qt::black);
+                painter.drawText(QRect(0, y - metrics.height() / 2, plot.left() - 4, metrics.height()),
+                    Qt::AlignRight | Qt::AlignVCenter, AxisNumber(v));
+            }
+        }
+        const double pointWidth = static_cast<double>(plot.width()) / chart.PointCount();
+        const int seriesCount = chart.SeriesCount();
+        for (int s = 1; s <= seriesCount; ++s) {
+            if (!chart.IsSeriesShown(s))
+                continue;
+            const QColor color = ToColor(chart.SeriesColor(s));
+            if (chart.ChartTypeCode() == kChartBar) {
+                const double barWidth = pointWidth * 0.8 / seriesCount;
+                for (int p = 1; p <= chart.PointCount(); ++p) {
+                    const double v = chart.Value(s, p);
+                    if (v == kChartMissingValue)
+                        continue;
+                    const double x = plot.left() + (p - 1) * pointWidth + pointWidth * 0.1 + (s - 1) * barWidth;
+                    const double y0 = toY(0.0);
+                    const double y1 = toY(v);
+                    painter.fillRect(QRectF(x, std::min(y0, y1), barWidth, std::fabs(y1 - y0)), color);
+                }
+            } else {
+                QPainterPath path;
+                bool drawing = false;
+                for (int p = 1; p <= chart.PointCount(); ++p) {
+                    const double v = chart.Value(s, p);
+                    if (v == kChartMissingValue) {
+                        drawing = false;
+                        continue;
+                    }
+                    const QPointF point(plot.left() + (p - 0.5) * pointWidth, toY(v));
+                    if (drawing)
+                        path.lineTo(point);
+                    else
+                        path.moveTo(point);
+                    drawing = true;
+                }
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(QPen(color, 2));
+                painter.drawPath(path);
+            }
+        }
+        painter.setPen(QPen(Qt::black, chart.lineWidth));
+        if (xAxis->shown) {
+            painter.drawLine(plot.left(), plot.bottom() + 1, plot.right() + 1, plot.bottom() + 1);
+            painter.setFont(FontOf(xAxis->fontSize));
+            for (int p = 1; p <= chart.PointCount(); ++p) {
+                const QRect cell(static_cast<int>(plot.left() + (p - 1) * pointWidth), plot.bottom() + 3,
+                    static_cast<int>(pointWidth), metrics.height());
+                painter.drawText(cell, Qt::AlignHCenter | Qt::AlignTop, QString::number(p));
+            }
+        }
+        if (yAxis->shown)
+            painter.drawLine(plot.left(), plot.top(), plot.left(), plot.bottom() + 1);
+        if (!yAxis->title.empty()) {
+            painter.save();
+            painter.translate(4, plot.center().y());
+            painter.rotate(-90);
+            painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), metrics.height()), Qt::AlignCenter,
+                QString::fromStdString(yAxis->title));
+            painter.restore();
+        }
+        if (!xAxis->title.empty())
+            painter.drawText(QRect(plot.left(), plot.bottom() + 4 + metrics.height(), plot.width(), metrics.height()),
+                Qt::AlignCenter, QString::fromStdString(xAxis->title));
+    }
+
+    // Legend.
+    if (layout.legend.Width() > 0) {
+        painter.setFont(FontOf(chart.areaFontSize));
+        const QFontMetrics metrics(painter.font());
+        int y = layout.legend.top + 8;
+        for (int i = 1; i <= chart.SeriesLabelCount() && y + metrics.height() <= layout.legend.bottom; ++i) {
+            painter.fillRect(
+                QRect(layout.legend.left + 4, y + 2, 10, metrics.height() - 4), ToColor(chart.SeriesColor(i)));
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(layout.legend.left + 18, y, layout.legend.Width() - 20, metrics.height()),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                metrics.elidedText(
+                    QString::fromStdString(chart.SeriesLabel(i)), Qt::ElideRight, layout.legend.Width() - 20));
+            y += metrics.height();
+        }
+    }
+
+    // Pie labels: labels of slices that have no attach point of their own
+    // stand inside their slice.
+    std::vector<bool> placed(chart.Labels().size(), false);
+    if (chart.ChartTypeCode() == kChartPie) {
+        const std::vector<double> shares = chart.PieShares();
+        double start = 0.0;
+        painter.setFont(FontOf(chart.areaFontSize, true));
+        painter.setPen(Qt::white);
+        for (size_t s = 0; s < shares.size() && s < chart.Labels().size(); ++s) {
+            const ChartLabel& label = chart.Labels()[s];
+            const double middle = (start + shares[s] * 180.0) * 3.14159265358979 / 180.0;
+            start += shares[s] * 360.0;
+            if (label.x != 0 || label.y != 0)
+                continue;
+            placed[s] = true;
+            if (label.text.empty() || shares[s] <= 0)
+                continue;
+            const QPointF at(layout.pieX + std::sin(middle) * layout.pieRadius * 0.65,
+                layout.pieY - std::cos(middle) * layout.pieRadius * 0.65);
+            painter.drawText(
+                QRectF(at.x() - 30, at.y() - 10, 60, 20), Qt::AlignCenter, QString::fromStdString(label.text));
+        }
+    }
+    // Chart labels: anchor 16 puts the text above its point, 32 below.
+    for (size_t i = 0; i < chart.Labels().size(); ++i) {
+        const ChartLabel& label = chart.Labels()[i];
+        if (label.text.empty() || placed[i])
+            continue;
+        painter.setFont(FontOf(label.fontSize));
+        const QFontMetrics metrics(painter.font());
+        const QString text = QString::fromStdString(label.text);
+        QRect box =
+            metrics.boundingRect(QRect(0, 0, 400, 400), Qt::AlignLeft | Qt::TextWordWrap, text).adjusted(-3, -2, 3, 2);
+        const int left = std::clamp(label.x - box.width() / 2, 0, std::max(0, rect.width() - box.width()));
+        const int top = label.anchor == 16 ? label.y - box.height() - 2 : label.y + 2;
+        box.moveTo(left, std::clamp(top, 0, std::max(0, rect.height() - box.height())));
+        painter.setPen(Qt::black);
+        painter.setBrush(QColor(0xff, 0xff, 0xe1));
+        painter.drawRect(box);
+        painter.drawText(box.adjusted(3, 2, -3, -2), Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    painter.restore();
+}
+
+QImage RenderChart(const CChart2D& chart, int width, int height)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    DrawChart(painter, chart, QRect(0, 0, width, height));
+    painter.end();
+    return image;
+}
+
+bool CopyChartToClipboard(const CChart2D& chart, int width, int height)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setImage(RenderChart(chart, width, height));
+    return true;
+}

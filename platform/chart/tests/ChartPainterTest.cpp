@@ -1,0 +1,80 @@
+#include "ChartPainter.h"
+
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+QRgb Rgb(std::uint32_t c) { return qRgb((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff); }
+
+// Pixel checks of a drawn pie and a drawn bar chart: slices and bars stand
+// where picking finds them, in their series' colours.
+TEST(ChartPainter, PieSlicesAreDrawnWherePickFindsThem)
+{
+    CChart2D pie;
+    pie.SetChartType(kChartPie);
+    pie.SetLegendShown(false);
+    pie.SetValue(1, 1, 75);
+    pie.SetValue(2, 1, 25);
+    const QImage image = RenderChart(pie, 240, 240);
+    const ChartLayout layout = pie.Layout(240, 240);
+    const int r = layout.pieRadius;
+    // Series 1 holds three quarters clockwise from twelve: right and bottom.
+    EXPECT_EQ(image.pixel(layout.pieX + r / 2, layout.pieY + 3), Rgb(pie.SeriesColor(1)));
+    EXPECT_EQ(image.pixel(layout.pieX - 3, layout.pieY + r / 2), Rgb(pie.SeriesColor(1)));
+    // Series 2 the last quarter: upper left.
+    EXPECT_EQ(image.pixel(layout.pieX - r / 2, layout.pieY - r / 2), Rgb(pie.SeriesColor(2)));
+    EXPECT_EQ(pie.Pick(layout.pieX - r / 2, layout.pieY - r / 2, 240, 240).series, 2);
+    // Outside the circle the page stays white.
+    EXPECT_EQ(image.pixel(1, 1), qRgb(255, 255, 255));
+}
+
+TEST(ChartPainter, BarsAreAsHighAsTheirValuesAndMissingValuesDrawNothing)
+{
+    CChart2D bars;
+    bars.SetLegendShown(false);
+    bars.SetAxisShown(1, false);
+    bars.SetAxisShown(2, false);
+    bars.SetAxisMinimum(2, 0);
+    bars.SetAxisMaximum(2, 10);
+    bars.SetValue(1, 1, 10);
+    bars.SetValue(1, 2, 5);
+    bars.SetValue(1, 3, kChartMissingValue);
+    const QImage image = RenderChart(bars, 300, 200);
+    const ChartLayout layout = bars.Layout(300, 200);
+    const int column = layout.plot.Width() / 3;
+    const int x1 = layout.plot.left + column / 2;
+    const int x2 = x1 + column;
+    const int x3 = x2 + column;
+    const QRgb color = Rgb(bars.SeriesColor(1));
+    const int nearTop = layout.plot.top + 4;
+    const int middle = (layout.plot.top + layout.plot.bottom) / 2;
+    EXPECT_EQ(image.pixel(x1, nearTop), color);
+    EXPECT_NE(image.pixel(x2, nearTop), color);
+    EXPECT_EQ(image.pixel(x2, middle + 4), color);
+    EXPECT_NE(image.pixel(x3, layout.plot.bottom - 2), color);
+}
+
+TEST(ChartPainter, TipLabelIsDrawnAtItsAttachPoint)
+{
+    CChart2D chart;
+    chart.SetLegendShown(false);
+    chart.SetValue(1, 1, 1);
+    const QImage before = RenderChart(chart, 300, 200);
+    chart.SetLabelAttach(13, 150, 150, 16);
+    chart.SetLabelText(13, "Lights:\n  12.5");
+    const QImage after = RenderChart(chart, 300, 200);
+    // Anchor 16: the tip box stands above its point.
+    EXPECT_NE(after.copy(100, 100, 100, 48), before.copy(100, 100, 100, 48));
+    EXPECT_EQ(after.copy(0, 160, 300, 40), before.copy(0, 160, 300, 40));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

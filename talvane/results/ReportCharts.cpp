@@ -1,0 +1,596 @@
+#include "ReportCharts.h"
+
+#include "ReportDocument.h"
+#include "ReportObjects.h"
+#include "common/MessageBox.h"
+#include "common/StringFormat.h"
+#include "common/TextFunctions.h"
+#include "modax/Modax32.h"
+#include "platform/chart/Chart2D.h"
+#include "tallex/Tallex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+void ChooseScaleFactor(float& divisor, std::string& label, double maximum, bool parentheses, bool hundredfold)
+{
+    const double m = hundredfold ? 100.0 : 1.0;
+    constexpr double kTrillion = 999999995904.0; // 10^12 as a float holds it
+    if (maximum > m * kTrillion) {
+        divisor = static_cast<float>(kTrillion);
+        label = "x000,000,000,000";
+    } else if (maximum > m * 1e9) {
+        divisor = 1e9f;
+        label = "x000,000,000";
+    } else if (maximum > m * 1e6) {
+        divisor = 1e6f;
+        label = "x000,000";
+    } else if (maximum > m * 1000.0) {
+        divisor = 1000.0f;
+        label = "x000";
+    } else {
+        divisor = 1.0f;
+        label.clear();
+    }
+    if (parentheses && !label.empty())
+        label = "(" + label + ")";
+}
+
+double ChartAxisMaximum(double k)
+{
+    const double l = k * 1.16;
+    if (l <= 1)
+        return (std::trunc(k * 10 + 0.5) + 1) * 0.1;
+    if (l <= 2)
+        return (std::trunc(k * 5 + 0.5) + 1) * 0.2;
+    if (l <= 5)
+        return (std::trunc(k * 2 + 0.5) + 1) * 0.5;
+    if (l <= 8)
+        return std::trunc(k) + 1;
+    if (l <= 10)
+        return 10;
+    if (l <= 500)
+        return std::trunc(l * 0.1 + 1) * 10;
+    if (l <= 5000)
+        return std::trunc(l * 0.01 + 1) * 100;
+    return l;
+}
+
+namespace {
+
+void widen(float v, float& minimum, float& maximum)
+{
+    maximum = std::max(maximum, v);
+    minimum = std::min(minimum, v);
+}
+
+// Fills one series of a chart from the report's data; 0, or -1 when the
+// series names no entry, -2 when the entry cannot give its values.
+int fillChartSeries(const CQV2Report& report, ReportChartData& series, std::vector<float>& sums, float& minimum,
+    float& maximum, const std::string& componentName)
+{
+    const CReportData* group = nullptr;
+    for (const auto& g : report.dataGroups)
+        if (g->GetDataID() == series.dataId) {
+            group = g.get();
+            break;
+        }
+    const int index = series.entryNumber - 1;
+    if (!group || index < 0 || std::size_t(index) >= group->GetEntries().size() ||
+        !group->GetEntries()[std::size_t(index)])
+        return -1;
+    const CReportDataEntry* entry = group->GetEntries()[std::size_t(index)].get();
+    const CReportDataEntry* source = entry;
+    if (entry->keyTypeOrCommand != -1) {
+        source = nullptr;
+        for (const auto& child : entry->children)
+            if (talvane::common::EqualsNoCase(child->scope, componentName)) {
+                source = child.get();
+                break;
+            }
+    }
+    if (report.multiRun) {
+        if (!source) {
+            series.InitValues();
+            return -2;
+        }
+        series.values = source->values;
+        for (float v : series.values)
+            if (v != kReportMissingValue)
+                widen(v, minimum, maximum);
+        return 0;
+    }
+    if (!source || series.start < 0 || series.end < series.start || int(source->values.size()) < series.end) {
+        series.InitValues();
+        return -2;
+    }
+    series.InitValues();
+    for (int k = 0; k < series.count; ++k) {
+        const float v = source->values[std::size_t(series.start + k)];
+        series.values[std::size_t(k)] = v;
+        // A missing value is shown as missing; it widens no range and adds to
+        // no sum.
+        if (v == kReportMissingValue)
+            continue;
+        widen(v, minimum, maximum);
+        if (std::size_t(k) < sums.size())
+            sums[std::size_t(k)] += v;
+    }
+    return 0;
+}
+
+} // namespace
+
+void CReportChart::ComputeRange(float& minimum, float& maximum)
+{
+    sums.assign(std::size_t(std::max(range, 0)), 0.0f);
+    float localMax = -1e8f;
+    float localMin = 1e8f;
+    const CReportPage* page = GetPage();
+    const CQV2Report* report = page ? page->GetReport() : nullptr;
+    for (ReportChartData& s : series) {
+        if (!report || fillChartSeries(*report, s, sums, localMin, localMax, page->componentName) < 0)
+            s.InitValues();
+    }
+    if (sumMode) {
+        localMax = -1e8f;
+        localMin = 1e8f;
+        for (float v : sums)
+            widen(v, localMin, localMax);
+    }
+    maximum = std::max(maximum, localMax);
+    minimum = std::min(minimum, localMin);
+}
+
+std::string CReportChart::ExpandHeader(const std::string& text) const
+{
+    const CReportPage* page = GetPage();
+    CReportHeaderFooter expander(page ? page->GetReport() : nullptr);
+    std::string out;
+    std::size_t from = 0;
+    while (true) {
+        std::size_t at = text.find('%', from);
+        while (at != std::string::npos && at + 1 < text.size() && text[at + 1] != 'c' && text[at + 1] != 'C')
+            at = text.find('%', at + 2);
+        if (at == std::string::npos || at + 1 >= text.size()) {
+            out += expander.Expand(text.substr(from));
+            return out;
+        }
+        out += expander.Expand(text.substr(from, at - from));
+        if (page && page->componentKeyType != -1)
+            out += page->componentName;
+        from = at + 2;
+    }
+}
+
+int CReportChart::FillChart(CChart2D& chart)
+{
+    chart.SetBatch(true);
+    if (fileVersion <= 2)
+        return 0;
+    const CReportPage* page = GetPage();
+    CQV2Report* report = page ? page->GetReport() : nullptr;
+    CReportChartGroup* group = report ? report->FindChartGroup(chartId) : nullptr;
+
+    float divisor = 1.0f;
+    std::string suffix;
+    float maximum = -1e8f;
+    float minimum = 1e8f;
+    if (group) {
+        maximum = group->maximum;
+        minimum = group->minimum;
+        group->ChooseScale(divisor, suffix, true, false);
+    } else {
+        ComputeRange(minimum, maximum);
+        ChooseScaleFactor(divisor, suffix, maximum, true, false);
+    }
+
+    chart.SetHeaderText(ExpandHeader(headerText));
+    chart.SetFooterText(footerText);
+
+    chart.SetAxisShown(1, false);
+    chart.SetAxisShown(2, false);
+    if (axisChoice == 1)
+        chart.SetAxisShown(1, true);
+    else if (axisChoice == 2)
+        chart.SetAxisShown(2, true);
+    else {
+        chart.SetAxisShown(1, true);
+        chart.SetAxisShown(2, true);
+    }
+
+    // A missing value stays missing on the chart, never a scaled number.
+    const auto scaled = [divisor](
+                            float v) { return v == kReportMissingValue ? kChartMissingValue : double(v) / divisor; };
+    double total = 0.0;
+    const int r = report ? report->runsLoaded : 0;
+    if (report && report->multiRun && fileVersion >= 5) {
+        chart.SetDataSize(r, std::max(range, 0) * int(series.size()));
+        for (int i = 0; i < r; ++i) {
+            int p = 1;
+            for (const ReportChartData& s : series)
+                for (int k = 0; k < range; ++k, ++p) {
+                    const std::size_t at = std::size_t(k + i * range);
+                    const float v = at < s.values.size() ? s.values[at] : kReportMissingValue;
+                    chart.SetValue(i + 1, p, scaled(v));
+                    if (v != kReportMissingValue)
+                        total += v;
+                }
+        }
+        for (std::size_t j = 0; j < series.size(); ++j)
+            chart.AddSeriesLabel(series[j].label, int(j) + 1);
+    } else {
+        const CReportDataEntry* labelEntry = nullptr;
+        if (fileVersion >= 6 && labelDataId > 0 && labelEntryNumber > 0 && report)
+            labelEntry = report->FindDataEntry(labelDataId, labelEntryNumber - 1, {}, {});
+        if (labelEntry)
+            chart.RemoveSeriesLabels();
+        chart.SetDataSize(int(series.size()), std::max(range, 0));
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            std::string label = series[i].label;
+            if (labelEntry)
+                label = i < labelEntry->texts.size() ? labelEntry->texts[i] : std::string();
+            chart.AddSeriesLabel(label, int(i) + 1);
+            for (int k = 0; k < range; ++k) {
+                const float v = std::size_t(k) < series[i].values.size() ? series[i].values[std::size_t(k)] : 0.0f;
+                chart.SetValue(int(i) + 1, k + 1, scaled(v));
+                if (v != kReportMissingValue)
+                    total += v;
+            }
+        }
+    }
+
+    if (chart.ChartLabelCount() >= 1) {
+        const int n = int(series.size());
+        if (chart.ChartTypeCode() == kChartPie && range == 1 && chart.ChartLabelCount() >= n && total != 0) {
+            for (int i = 1; i <= n; ++i) {
+                const float first =
+                    series[std::size_t(i - 1)].values.empty() ? 0.0f : series[std::size_t(i - 1)].values[0];
+                const int m = first == kReportMissingValue ? 0 : int(std::trunc(first / total * 100 + 0.5));
+                chart.SetLabelText(i, m < 2 ? std::string() : talvane::common::FormatString("%d%%", m));
+            }
+        } else {
+            chart.SetLabelText(1, valueLabel + suffix);
+        }
+    }
+
+    if (group)
+        chart.SetAxisMaximum(2, ChartAxisMaximum(group->maximum / divisor));
+    if (maximum == 0 || minimum >= 0)
+        chart.SetAxisMinimum(2, 0.0);
+    chart.SetBatch(false);
+    return 1;
+}
+
+void CReportChartGroup::ComputeRange()
+{
+    maximum = -1e8f;
+    minimum = 1e8f;
+    if (!m_report)
+        return;
+    for (int id : chartIds)
+        if (CReportChart* chart = m_report->FindChart(id))
+            chart->ComputeRange(minimum, maximum);
+}
+
+void CReportChartGroup::ChooseScale(float& divisorOut, std::string& suffix, bool parentheses, bool percent)
+{
+    ChooseScaleFactor(divisorOut, suffix, maximum, parentheses, percent);
+    divisor = divisorOut;
+}
+
+int PrepareReportChart(CReportChart& chart, CChart2D& control)
+{
+    CReportPage* page = chart.GetPage();
+    CQV2Report* report = page ? page->GetReport() : nullptr;
+    ChartFormat format;
+    if (!chart.formatFile.empty() && report) {
+        const std::string path = report->folder + chart.formatFile;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            std::string error;
+            if (!ReadChartFormat(path, format, error) && report->formatWarnings.insert(path).second)
+                ShowMessageBox(
+                    "The chart format file could not be read; the chart is shown with the default look.\n" + error, {},
+                    MB_OK | MB_ICONWARNING);
+        }
+    }
+    const double factor = page ? page->chartFontFactor : 1.0;
+    format.headerFontSize *= factor;
+    format.footerFontSize *= factor;
+    format.areaFontSize *= factor;
+    format.axisFontSize *= factor;
+    format.labelFontSize *= factor;
+    if (chart.fileVersion <= 2 && chart.viewFill) {
+        control = *chart.viewFill;
+        control.SetRepaintHandler({});
+    }
+    control.ApplyFormat(format);
+    return chart.FillChart(control);
+}
+
+const char* const kEndUseNames[12] = {"Area Lights", "Task Lights", "Misc. Equip.", "Space Heat", "Space Cool",
+    "Heat Reject.", "Pumps & Aux.", "Vent. Fans", "Refrigeration", "HP Supp.", "Hot Water", "Ext. Usage"};
+const int kEndUseDisplayOrder[12] = {0, 1, 2, 11, 6, 7, 10, 9, 3, 8, 5, 4};
+
+namespace {
+
+const char* const kConsumptionTitles[4] = {" Electric Consumption (kWh) ", " Gas Consumption (Btu) ",
+    " Steam Consumption (Btu) ", " Chilled Water Consumption (Btu) "};
+const char* const kDemandTitles[4] = {
+    " Electric Demand (kW) ", " Gas Demand (Btu/h) ", " Steam Demand (Btu/h) ", " Chilled Water Demand (Btu/h) "};
+
+} // namespace
+
+int FillMonthlyEnduseCharts(
+    CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base)
+{
+    std::vector<int> fuels;
+    for (int f = 0; f < 4; ++f) {
+        float total = 0;
+        const int status =
+            TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), 2305001 + 1000 * f, &total, 1, nullptr, nullptr);
+        if (status >= 0 && total > 0 && total != kReportMissingValue)
+            fuels.push_back(f);
+    }
+    if (report.pages.empty())
+        return int(fuels.size());
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+        auto chart = std::make_shared<CChart2D>();
+        chart->SetBatch(true);
+        chart->Label(1);
+        if (i >= fuels.size()) {
+            // The empty form.
+            chart->SetHeaderText({});
+            chart->SetAxisShown(1, false);
+            chart->SetAxisShown(2, false);
+            chart->SetDataSize(1, 12);
+            for (int m = 1; m <= 12; ++m)
+                chart->SetValue(1, m, 0.0);
+            chart->SetLabelText(1, {});
+            chart->SetBatch(false);
+            charts[i]->viewFill = chart;
+            continue;
+        }
+        const int f = fuels[i];
+        float values[12][12];
+        for (int e = 0; e < 12; ++e) {
+            const int id = (demand ? 2305161 : 2305059) + 1000 * f + e;
+            if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), id, values[e], 12, nullptr, nullptr) < 0)
+                for (float& v : values[e])
+                    v = kReportMissingValue;
+        }
+        double maximum = 0;
+        for (int m = 0; m < 12; ++m) {
+            double t = 0;
+            for (int e = 0; e < 12; ++e)
+                if (values[e][m] != kReportMissingValue)
+                    t += values[e][m];
+            maximum = std::max(maximum, t);
+        }
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, maximum, true, false);
+        chart->SetHeaderText(demand ? kDemandTitles[f] : kConsumptionTitles[f]);
+        chart->SetAxisShown(1, true);
+        chart->SetAxisShown(2, true);
+        chart->SetDataSize(12, 12);
+        for (int k = 0; k < 12; ++k) {
+            const int e = kEndUseDisplayOrder[k];
+            chart->AddSeriesLabel(kEndUseNames[e], k + 1);
+            for (int m = 0; m < 12; ++m)
+                chart->SetValue(k + 1, m + 1,
+                    values[e][m] == kReportMissingValue ? kChartMissingValue : double(values[e][m]) / divisor);
+        }
+        chart->SetLabelText(1, label);
+        chart->SetBatch(false);
+        charts[i]->viewFill = chart;
+    }
+    return int(fuels.size());
+}
+
+std::string PieShareLabel(double share)
+{
+    if (share < 0.015 || share > 0.99)
+        return {};
+    return talvane::common::FormatString("%d%%", int(std::trunc(share * 100 + 0.5)));
+}
+
+void FillAnnualEnduseCharts(
+    CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base)
+{
+    static const char* const kFuelNames[4] = {"Electricity", "Natural Gas", "Steam", "Chilled Water"};
+    if (report.pages.empty())
+        return;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    for (std::size_t f = 0; f < charts.size() && f < 4; ++f) {
+        float values[13];
+        const int id = (demand ? 2305185 : 2305005) + 1000 * int(f);
+        if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), id, values, demand ? 12 : 13, nullptr, nullptr) <
+            0)
+            for (float& v : values)
+                v = kReportMissingValue;
+        auto chart = std::make_shared<CChart2D>();
+        chart->SetBatch(true);
+        chart->SetChartType(kChartPie);
+        chart->SetDataSize(12, 1);
+        double total = 0;
+        for (int e = 0; e < 12; ++e)
+            if (values[e] != kReportMissingValue)
+                total += values[e];
+        for (int k = 0; k < 12; ++k) {
+            const int e = kEndUseDisplayOrder[k];
+            chart->AddSeriesLabel(kEndUseNames[e], k + 1);
+            chart->SetValue(k + 1, 1, values[e] == kReportMissingValue ? kChartMissingValue : double(values[e]));
+            chart->SetLabelText(k + 1,
+                total > 0 && values[e] != kReportMissingValue ? PieShareLabel(values[e] / total) : std::string());
+        }
+        chart->SetFooterText(total > 0 ? kFuelNames[f] : "");
+        chart->SetBatch(false);
+        charts[f]->viewFill = chart;
+    }
+}
+
+void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
+{
+    if (report.pages.empty())
+        return;
+    std::vector<int> fuels;
+    for (int f = 0; f < 4; ++f)
+        for (const std::string& base : bases) {
+            float total = 0;
+            if (TLX_GetSingleResult(
+                    catalogueFolder.c_str(), base.c_str(), 2305001 + 1000 * f, &total, 1, nullptr, nullptr) >= 0 &&
+                total > 0 && total != kReportMissingValue) {
+                fuels.push_back(f);
+                break;
+            }
+        }
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+        auto chart = std::make_shared<CChart2D>();
+        chart->SetBatch(true);
+        chart->Label(1);
+        if (i >= fuels.size() || bases.empty()) {
+            chart->SetAxisShown(1, false);
+            chart->SetAxisShown(2, false);
+            chart->SetDataSize(1, 12);
+            for (int m = 1; m <= 12; ++m)
+                chart->SetValue(1, m, 0.0);
+            chart->SetBatch(false);
+            charts[i]->viewFill = chart;
+            continue;
+        }
+        const int f = fuels[i];
+        std::vector<std::vector<float>> runs;
+        double maximum = 0;
+        for (const std::string& base : bases) {
+            std::vector<float> months(12, kReportMissingValue);
+            if (TLX_GetSingleResult(
+                    catalogueFolder.c_str(), base.c_str(), 2305055 + 1000 * f, months.data(), 12, nullptr, nullptr) < 0)
+                std::fill(months.begin(), months.end(), kReportMissingValue);
+            for (float v : months)
+                if (v != kReportMissingValue)
+                    maximum = std::max(maximum, double(v));
+            runs.push_back(std::move(months));
+        }
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, maximum, true, false);
+        chart->SetHeaderText(kConsumptionTitles[f]);
+        chart->SetAxisShown(1, true);
+        chart->SetAxisShown(2, true);
+        chart->SetDataSize(int(runs.size()), 12);
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            chart->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
+            for (int m = 0; m < 12; ++m) {
+                const float v = runs[r][std::size_t(m)];
+                chart->SetValue(int(r) + 1, m + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+            }
+        }
+        chart->SetLabelText(1, label);
+        chart->SetBatch(false);
+        charts[i]->viewFill = chart;
+    }
+}
+
+void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFolder, const std::string& base)
+{
+    if (report.pages.empty())
+        return;
+    CReportChart* target = nullptr;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart) {
+            target = static_cast<CReportChart*>(object.get());
+            break;
+        }
+    if (!target)
+        return;
+    auto chart = std::make_shared<CChart2D>();
+    chart->SetBatch(true);
+    chart->Label(1);
+    const int n = std::min(12, std::max(0, TLX_GetNumComponents(2005, -1)));
+    if (n == 0) {
+        chart->SetHeaderText(" No Utility Bill Results Available ");
+        chart->SetFooterText({});
+        chart->SetAxisShown(1, false);
+        chart->SetAxisShown(2, false);
+        chart->SetDataSize(12, 12);
+        for (int sIndex = 1; sIndex <= 12; ++sIndex)
+            for (int m = 1; m <= 12; ++m)
+                chart->SetValue(sIndex, m, 0.0);
+        chart->SetLegendShown(false);
+        chart->SetLabelText(1, {});
+        chart->SetBatch(false);
+        target->viewFill = chart;
+        return;
+    }
+    std::vector<MultResultsType> queries(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        MultResultsType& q = queries[std::size_t(i)];
+        q = MultResultsType{};
+        TLX_GetComponentName(2005, -1, i, q.Name, 33);
+        q.ResultID = 3005013;
+    }
+    std::vector<float> annual(std::size_t(n), kReportMissingValue);
+    if (TLX_GetMultipleResult(catalogueFolder.c_str(), base.c_str(), 2, annual.data(), n, n, queries.data()) < 0)
+        std::fill(annual.begin(), annual.end(), kReportMissingValue);
+    double total = 0;
+    for (float v : annual)
+        if (v != kReportMissingValue)
+            total += v;
+    for (MultResultsType& q : queries)
+        q.ResultID = 3005032;
+    std::vector<float> monthly(std::size_t(n) * 12, kReportMissingValue);
+    if (TLX_GetMultipleResult(catalogueFolder.c_str(), base.c_str(), 2, monthly.data(), n * 12, n, queries.data()) < 0)
+        std::fill(monthly.begin(), monthly.end(), kReportMissingValue);
+    double maximum = 0;
+    for (int m = 0; m < 12; ++m) {
+        double sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const float v = monthly[std::size_t(i * 12 + m)];
+            if (v != kReportMissingValue)
+                sum += v;
+        }
+        maximum = std::max(maximum, sum);
+    }
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, maximum, true, false);
+    const auto dollars = [](double v) {
+        std::string out;
+        Modax_FloatToString(out, float(v), 0, true);
+        return out;
+    };
+    chart->SetHeaderText(" Monthly Utility Bills ($) ");
+    chart->SetFooterText(" Total Annual Bill Across All Rates:  $ " + dollars(total) + " ");
+    chart->SetLegendShown(true);
+    chart->SetAxisShown(1, true);
+    chart->SetAxisShown(2, true);
+    chart->SetDataSize(n, 12);
+    for (int i = 0; i < n; ++i) {
+        const float bill = annual[std::size_t(i)];
+        chart->AddSeriesLabel(std::string(queries[std::size_t(i)].Name) + " (annual bill: $ " +
+                (bill == kReportMissingValue ? std::string("- ") : dollars(bill)) + ")",
+            i + 1);
+        for (int m = 0; m < 12; ++m) {
+            const float v = monthly[std::size_t(i * 12 + m)];
+            chart->SetValue(i + 1, m + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+        }
+    }
+    chart->SetLabelText(1, label);
+    chart->SetBatch(false);
+    target->viewFill = chart;
+}

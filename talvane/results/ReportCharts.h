@@ -1,0 +1,60 @@
+// The value scales of report charts: the divisor and its suffix for a
+// maximum, and the Y-axis maximum of charts that share a scale.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Divisor and label for values up to maximum: 10^12, 10^9, 10^6, 1000 or 1
+// with "x000,000,000,000" ... "x000" or no label; hundredfold raises every
+// threshold a hundred times. With parentheses a label is enclosed in them.
+void ChooseScaleFactor(float& divisor, std::string& label, double maximum, bool parentheses, bool hundredfold);
+
+// The Y-axis maximum for a scaled group maximum k.
+double ChartAxisMaximum(double k);
+
+class CReportChart;
+class CChart2D;
+
+// Readies a chart control for a report chart: its stored look from the
+// chart's format file (when the file exists; one that does not parse gives
+// the default look and one message for the report), font sizes by the page's
+// chart font factor, then FillChart. The result of FillChart.
+int PrepareReportChart(CReportChart& chart, CChart2D& control);
+
+// The missing value of result data.
+inline constexpr float kReportMissingValue = -99999.0f;
+
+class CQV2Report;
+
+// The monthly end-use charts of the first two chart slots of page 0: one
+// fuel with data each (electricity, natural gas, steam, chilled water in
+// that order), twelve end-use series of twelve months; demand instead of
+// consumption when asked. A chart without a fuel gets the empty form.
+// The number of fuels with data.
+int FillMonthlyEnduseCharts(
+    CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base);
+
+// End-use names by end-use index, and the display order of monthly charts.
+extern const char* const kEndUseNames[12];
+extern const int kEndUseDisplayOrder[12];
+
+// The annual end-use pies of chart slots 0-3 of page 0, one per fuel
+// (electricity, natural gas, steam, chilled water): twelve one-point series
+// in display order, share labels, the fuel's name as footer when it has use.
+void FillAnnualEnduseCharts(
+    CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base);
+// The label of a pie slice holding this share of the whole: its percent,
+// only from 1.5 percent up to 99 percent.
+std::string PieShareLabel(double share);
+
+// The monthly totals of chart slots 0 and 1 of page 0 compared over runs:
+// one fuel with data in any run each, one series per run (labelled with the
+// run labels), twelve months. A chart without a fuel gets the empty form.
+void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
+
+// The monthly bills of every utility rate of the run (at most the first 12)
+// in chart slot 0 of page 0, with each rate's annual bill in its label and
+// the total in the footer. The run's key-object file must be loaded.
+void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFolder, const std::string& base);

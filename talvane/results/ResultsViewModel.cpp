@@ -1,0 +1,250 @@
+#include "ResultsViewModel.h"
+
+#include "ReportCharts.h"
+#include "tallex/Tallex.h"
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+
+const std::array<BuiltInReport, kBuiltInReportCount>& BuiltInReports()
+{
+    static const std::array<BuiltInReport, kBuiltInReportCount> reports = {{
+        {"Monthly Energy Consumption by Enduse", kSingleRunReports, 1, false},
+        {"Annual Energy Consumption by Enduse", kSingleRunReports, 1, false},
+        {"Monthly Utility Bills - All Rates", kSingleRunReports, 1, false},
+        {"Monthly Peak Demand by Enduse", kSingleRunReports, 1, false},
+        {"Monthly Total Energy Consumption", kComparisonReports, 5, true},
+        {"Annual Utility Bills by Rate", kComparisonReports, 10, true},
+        {"Annual Peak Demand by Enduse", kSingleRunReports, 1, false},
+        {"Monthly Utility Bills", kComparisonReports, 5, false},
+        {"Annual Energy by Enduse", kComparisonReports, 5, false},
+        {"Annual Electric Use by Run and Enduse", kComparisonReports, 10, true},
+        {"Monthly Electric Peak Day Load Profiles", kSingleRunReports, 1, false},
+        {"Annual Building Summary", kParametricReports, 1, false},
+        {"Restaurant Analysis Report", kAnalysisReports, 1, false},
+        {"Annual Enduse Summary", kParametricReports, 1, false},
+        {"Greenhouse Gases", kComparisonReports, 5, true},
+        {"Life-Cycle Costs Summary", kComparisonReports, 11, false},
+        {"Life-Cycle Savings Graph", kComparisonReports, 11, false},
+    }};
+    return reports;
+}
+
+const char* CategoryFolder(int category)
+{
+    switch (category) {
+    case kSingleRunReports:
+        return "Single-Run Reports/";
+    case kComparisonReports:
+        return "Comparison Reports/";
+    case kParametricReports:
+        return "Parametric Run Reports/";
+    default:
+        return "Analysis Reports/";
+    }
+}
+
+namespace {
+constexpr int kZoomLevels[] = {75, 100, 125, 150};
+}
+
+float ZoomInFactor(float zoom)
+{
+    const int percent = int(std::floor(zoom * 100.0f + 1e-4f));
+    for (int level : kZoomLevels)
+        if (level > percent)
+            return level * 0.01f;
+    return 1.5f;
+}
+
+float ZoomOutFactor(float zoom)
+{
+    const int percent = int(std::floor(zoom * 100.0f + 1e-4f));
+    for (int i = 3; i >= 0; --i)
+        if (kZoomLevels[i] < percent)
+            return kZoomLevels[i] * 0.01f;
+    return 0.75f;
+}
+
+CResultsViewModel::CResultsViewModel()
+{
+    loadKeyObjects = [](const std::string& base) { return TLX_LoadNHKData(base.c_str()); };
+}
+
+void CResultsViewModel::LoadReportDefinitions(const std::string& reportsFolder, int printMargin)
+{
+    std::string root = reportsFolder;
+    if (!root.empty() && root.back() != '/')
+        root += '/';
+    for (int i = 0; i < kBuiltInReportCount; ++i) {
+        const BuiltInReport& info = BuiltInReports()[std::size_t(i)];
+        auto report = std::make_unique<CQV2Report>(printMargin);
+        report->folder = root + CategoryFolder(info.category) + info.name + "/";
+        const std::string path = report->folder + "Report.txt";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec))
+            report->ReadDefinitions(path);
+        report->reportName = info.name;
+        report->currentPageNumber = 0;
+        report->currentPageIndex = 0;
+        if (!report->pages.empty())
+            report->pages[0]->componentIndex = 0;
+        m_reports[std::size_t(i)] = std::move(report);
+    }
+}
+
+CQV2Report* CResultsViewModel::Report(int index) const
+{
+    if (index < 0 || index >= kBuiltInReportCount)
+        return nullptr;
+    return m_reports[std::size_t(index)].get();
+}
+
+int CResultsViewModel::MaxRuns() const
+{
+    return m_active >= 0 && m_active < kBuiltInReportCount ? BuiltInReports()[std::size_t(m_active)].maxRuns : 0;
+}
+
+bool CResultsViewModel::SwitchReport(int id)
+{
+    if (id <= 0 || id > kBuiltInReportCount || id - 1 == m_active)
+        return false;
+    m_active = id - 1;
+    return true;
+}
+
+bool CResultsViewModel::SwitchRuns(const std::vector<CQVResultsEntry*>& selected)
+{
+    if (!ActiveReport())
+        return false;
+    if (MaxRuns() <= 1 && !selected.empty() && m_slots[0].entry == selected[0])
+        return false;
+    for (int i = 0; i < kRunSlotCount; ++i) {
+        ResultsRunSlot& slot = m_slots[std::size_t(i)];
+        slot = ResultsRunSlot{};
+        if (std::size_t(i) < selected.size() && selected[std::size_t(i)]) {
+            slot.entry = selected[std::size_t(i)];
+            std::string folder;
+            if (slot.entry->m_owner) {
+                const std::string& list = slot.entry->m_owner->m_listPath;
+                const std::size_t cut = list.find_last_of('/');
+                folder = cut == std::string::npos ? std::string() : list.substr(0, cut + 1);
+            }
+            slot.basePath = folder + slot.entry->m_fileName;
+        }
+    }
+    for (const auto& report : m_reports)
+        if (report) {
+            report->dataLoaded = false;
+            report->currentPageNumber = 0;
+            report->currentPageIndex = 0;
+            if (!report->pages.empty())
+                report->pages[0]->componentIndex = 0;
+        }
+    return true;
+}
+
+bool CResultsViewModel::CanNextPage() const
+{
+    const CQV2Report* r = ActiveReport();
+    return r && r->currentPageNumber < r->GetPageCount() - 1;
+}
+
+bool CResultsViewModel::CanPreviousPage() const
+{
+    const CQV2Report* r = ActiveReport();
+    return r && r->currentPageNumber > 0;
+}
+
+bool CResultsViewModel::NextPage()
+{
+    if (!CanNextPage())
+        return false;
+    ActiveReport()->SetCurrentPageNumber(ActiveReport()->currentPageNumber + 1);
+    return true;
+}
+
+bool CResultsViewModel::PreviousPage()
+{
+    if (!CanPreviousPage())
+        return false;
+    ActiveReport()->SetCurrentPageNumber(ActiveReport()->currentPageNumber - 1);
+    return true;
+}
+
+bool CResultsViewModel::PrintAll(const std::function<void(CQV2Report&, int)>& printPage)
+{
+    CQV2Report* r = ActiveReport();
+    if (!r || !r->loaded)
+        return false;
+    const int shown = r->currentPageNumber;
+    const float savedZoom = zoom;
+    zoom = 1.0f;
+    const int count = r->GetPageCount();
+    for (int page = 0; page < count; ++page) {
+        r->SetCurrentPageNumber(page);
+        printPage(*r, page);
+    }
+    r->SetCurrentPageNumber(shown);
+    zoom = savedZoom;
+    return true;
+}
+
+std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueFolder)
+{
+    CQV2Report* r = ActiveReport();
+    if (!r)
+        return {};
+    if (!r->loaded)
+        return r->loadError.empty() ? kReportNotLoadedText : r->loadError;
+    if (m_active >= 15)
+        return "Life-cycle cost results are not available: the life-cycle cost calculation is not built yet.";
+    if (r->dataLoaded || !m_slots[0].entry)
+        return {};
+    const BuiltInReport& info = BuiltInReports()[std::size_t(m_active)];
+    int result = 0;
+    r->ResetData();
+    m_runLabels.clear();
+    if (info.maxRuns <= 1) {
+        const ResultsRunSlot& slot = m_slots[0];
+        r->projectName = slot.entry->m_owner ? slot.entry->m_owner->m_projectName : std::string();
+        r->resultBaseName = slot.entry->m_fileName;
+        r->runTime = slot.entry->m_runTime;
+        if (loadKeyObjects(slot.basePath) >= 0) {
+            result = r->LoadData(catalogueFolder, slot.basePath, 0);
+            // The oldest reports are filled here rather than from data items.
+            if (r->fileVersion < 3 && (m_active == 0 || m_active == 3))
+                FillMonthlyEnduseCharts(*r, m_active == 3, catalogueFolder, slot.basePath);
+            if (r->fileVersion < 3 && m_active == 2)
+                FillMonthlyBillsAllRates(*r, catalogueFolder, slot.basePath);
+            if (r->fileVersion < 3 && (m_active == 1 || m_active == 6))
+                FillAnnualEnduseCharts(*r, m_active == 6, catalogueFolder, slot.basePath);
+        }
+    } else {
+        int number = 0;
+        std::vector<std::string> bases;
+        for (int i = 0; i < info.maxRuns && i < kRunSlotCount; ++i) {
+            const ResultsRunSlot& slot = m_slots[std::size_t(i)];
+            if (!slot.entry || slot.basePath.empty() || loadKeyObjects(slot.basePath) < 0)
+                continue;
+            char when[32];
+            const std::time_t t = slot.entry->m_runTime;
+            std::tm tm{};
+            localtime_r(&t, &tm);
+            std::strftime(when, sizeof when, "%m/%d/%y @ %H:%M", &tm);
+            ++number;
+            m_runLabels.push_back(std::to_string(number) + ".  " + slot.entry->m_fileName + "  (" + when + ")");
+            const int loaded = r->LoadData(catalogueFolder, slot.basePath, number - 1);
+            if (loaded < 0)
+                result = loaded;
+            bases.push_back(slot.basePath);
+        }
+        if (r->fileVersion < 3 && m_active == 4)
+            FillMonthlyTotalsByRun(*r, catalogueFolder, bases, m_runLabels);
+    }
+    if (result < 0)
+        return "Unable to load all of the requested results data.  Some report data may be set to zero.";
+    r->dataLoaded = true;
+    return {};
+}

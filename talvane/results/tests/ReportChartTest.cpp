@@ -1,0 +1,241 @@
+// Report charts: reading their series, filling them from the report's data,
+// value scales shared by chart groups, and what they write into the chart.
+#include "ReportTestSupport.h"
+#include "platform/chart/Chart2D.h"
+#include "results/ReportCharts.h"
+#include "results/ReportDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using reports::test::readReport;
+using reports::test::ShownBoxes;
+
+std::string header(int version)
+{
+    const std::string margins = version >= 4 ? " 720 720 0 0 0" : " 720 0 0 0";
+    const std::string layout = version >= 5 ? " PORTRAIT SINGLE" : version >= 3 ? " PORTRAIT" : "";
+    return std::to_string(version) + " \"Charts\"" + margins + layout +
+        (version >= 3 ? "\nRPT_PAGE 0 0 -1\n" : "\nRPT_PAGE 0 0\n");
+}
+
+// Sets the values of entry n (0-based) of the data group with this id.
+void setValues(CQV2Report& report, int dataId, int entry, std::vector<float> values)
+{
+    for (const auto& group : report.dataGroups)
+        if (group->GetDataID() == dataId)
+            group->Entries()[std::size_t(entry)]->values = std::move(values);
+}
+
+TEST(ReportChart, VersionTwoNumbersChartsByPageAndLeavesFillingToTheView)
+{
+    talvane::testing::TempDir dir("report-chart");
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(readReport(report, dir, header(2) + R"(  RPT_CHART 1 "fmt.txt" 0 -3000 0 5000 0 "Head" "Foot"
+REPORT_END
+)"),
+        1)
+        << report.loadError;
+    CReportChart* chart = report.FindChart(1001);
+    ASSERT_NE(chart, nullptr);
+    CChart2D control;
+    EXPECT_EQ(chart->FillChart(control), 0);
+    EXPECT_EQ(control.SeriesCount(), 0);
+    EXPECT_EQ(control.HeaderText(), "");
+}
+
+TEST(ReportChart, SeriesReadFaultsStopTheRead)
+{
+    struct Case
+    {
+        const char* series;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"    RPT_CHARTDATA 1 1 \"A\" 0 12 \"\"\n    RPT_CHARTDATA 1 1 \"B\" 0 4 \"\"\n",
+            "Data Range between chart data objects does not match for\n chart number 1 on page number 1."},
+        {"    RPT_CHARTDATA 1 1 \"A\" 0 12 \"\"\n    RPT_TABLE 1 1 \"B\" 0 12 \"\"\n",
+            "Unknown token RPT_TABLE read in Report Data file for\n chart number 1 on page number 1"},
+    };
+    for (const Case& c : cases) {
+        talvane::testing::TempDir dir("report-chart");
+        ShownBoxes boxes;
+        CQV2Report report;
+        const std::string text = header(6) +
+            "  RPT_CHART 0 7 \"\" 0 -3000 0 5000 0 \"\" \"\" TRUE Y_AXIS \"\" \"\" "
+            "NOSUM 2 0 0\n" +
+            c.series + "REPORT_END\n";
+        EXPECT_EQ(readReport(report, dir, text), 0);
+        EXPECT_EQ(report.loaded, 0);
+        EXPECT_TRUE(boxes.contains(c.message)) << c.message;
+    }
+}
+
+TEST(ReportChart, ScaleFactorsAndAxisMaximum)
+{
+    struct Scale
+    {
+        double maximum;
+        bool hundredfold;
+        float divisor;
+        const char* label;
+    };
+    const Scale scales[] = {
+        {1000.0, false, 1.0f, ""},
+        {1000.5, false, 1000.0f, "(x000)"},
+        {2.5e6, false, 1e6f, "(x000,000)"},
+        {2.5e6, true, 1000.0f, "(x000)"},
+        {5e9, false, 1e9f, "(x000,000,000)"},
+        {2e12, false, 999999995904.0f, "(x000,000,000,000)"},
+        {-5.0, false, 1.0f, ""},
+    };
+    for (const Scale& s : scales) {
+        float divisor = 0;
+        std::string label = "stale";
+        ChooseScaleFactor(divisor, label, s.maximum, true, s.hundredfold);
+        EXPECT_EQ(divisor, s.divisor) << s.maximum;
+        EXPECT_EQ(label, s.label) << s.maximum;
+    }
+    struct Axis
+    {
+        double k;
+        double maximum;
+    };
+    const Axis axes[] = {{2.5, 3.0}, {0.05, 0.2}, {1.5, 1.8}, {6.0, 7.0}, {8.5, 10.0}, {100.0, 120.0}, {1000.0, 1200.0},
+        {10000.0, 11600.0}};
+    for (const Axis& a : axes)
+        EXPECT_NEAR(ChartAxisMaximum(a.k), a.maximum, 1e-9) << a.k;
+}
+
+TEST(ReportChart, PieShareLabelsFromOneAndAHalfToNinetyNinePercent)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.012, ""}, {0.015, "2%"}, {0.5, "50%"}, {0.99, "99%"}, {0.995, ""}, {0.0, ""}};
+    for (const auto& [share, text] : cases)
+        EXPECT_EQ(PieShareLabel(share), text) << share;
+}
+
+// A version-6 report: one data group of two entries of 24 values, and charts
+// over it.
+class FilledChart : public ::testing::Test
+{
+protected:
+    talvane::testing::TempDir dir{"report-chart"};
+    ShownBoxes boxes;
+    CQV2Report report;
+
+    void read(const std::string& charts, const std::string& groups = {})
+    {
+        ASSERT_EQ(
+            readReport(report, dir, header(6) + charts + groups + R"(RPT_DATA 1 "Use" 2 24 NONHOURLY_LOADS -1 SINGLE
+  RPT_DATA_ITEM "Lights" 1001001 ""
+  RPT_DATA_ITEM "Equipment" 1001002 ""
+REPORT_END
+)"),
+            1)
+            << report.loadError;
+    }
+    void load()
+    {
+        report.runsLoaded = 1;
+        for (const auto& group : report.chartGroups)
+            group->ComputeRange();
+    }
+};
+
+TEST_F(FilledChart, SeriesTakesItsStretchOfTheEntry)
+{
+    read(R"(  RPT_CHART 0 7 "" 0 -3000 0 5000 0 "Use %c" "" TRUE NO_AXIS "" "kWh" NOSUM 1 0 0
+    RPT_CHARTDATA 1 1 "Lights" 12 12 ""
+)");
+    std::vector<float> values(24);
+    for (int i = 0; i < 24; ++i)
+        values[std::size_t(i)] = float(i);
+    setValues(report, 1, 0, values);
+    CChart2D control;
+    control.Label(1);
+    ASSERT_EQ(report.FindChart(7)->FillChart(control), 1);
+    ASSERT_EQ(control.SeriesCount(), 1);
+    ASSERT_EQ(control.PointCount(), 12);
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(control.Value(1, k + 1), 12 + k);
+    EXPECT_EQ(control.SeriesLabel(1), "Lights");
+    EXPECT_EQ(control.Labels()[0].text, "kWh"); // maximum 23: no scale suffix
+    // "NO_AXIS" is not one of the two single axes: both are shown.
+    EXPECT_TRUE(control.Axis(1)->shown);
+    EXPECT_TRUE(control.Axis(2)->shown);
+    EXPECT_EQ(control.HeaderText(), "Use "); // no component key type: "%c" is empty
+    EXPECT_FALSE(control.IsBatch());
+}
+
+TEST_F(FilledChart, SharedScaleDividesAndSetsTheAxisMaximum)
+{
+    read(R"(  RPT_CHART 0 7 "" 0 -3000 0 5000 0 "" "" TRUE Y_AXIS "" "kWh " NOSUM 1 0 0
+    RPT_CHARTDATA 1 1 "Lights" 0 2 ""
+  RPT_CHART 1 8 "" 0 -3000 0 5000 0 "" "" TRUE X_AXIS "" "kWh " NOSUM 1 0 0
+    RPT_CHARTDATA 1 2 "Equipment" 0 2 ""
+)",
+        "RPT_CHART_GROUP 2 7 8\n");
+    setValues(report, 1, 0, {1.0e6f, 2.0e6f});
+    setValues(report, 1, 1, {2.5e6f, kReportMissingValue});
+    load();
+    CReportChartGroup* group = report.FindChartGroup(8);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->maximum, 2.5e6f);
+    CChart2D control;
+    control.Label(1);
+    report.FindChart(7)->FillChart(control);
+    EXPECT_EQ(control.Value(1, 2), 2.0);
+    EXPECT_EQ(control.Labels()[0].text, "kWh (x000,000)");
+    EXPECT_DOUBLE_EQ(control.Axis(2)->maximum, 3.0);
+    EXPECT_EQ(control.Axis(2)->minimum, 0.0);
+    EXPECT_FALSE(control.Axis(1)->shown);
+    EXPECT_TRUE(control.Axis(2)->shown);
+
+    // A missing value stays missing on the chart and widens nothing.
+    CChart2D other;
+    report.FindChart(8)->FillChart(other);
+    EXPECT_EQ(other.Value(1, 1), 2.5);
+    EXPECT_EQ(other.Value(1, 2), kChartMissingValue);
+    EXPECT_TRUE(other.Axis(1)->shown);
+    EXPECT_FALSE(other.Axis(2)->shown);
+}
+
+TEST_F(FilledChart, PieLabelsGiveSharesOfTwoPercentAndMore)
+{
+    read(R"(  RPT_CHART 0 7 "" 0 -3000 0 5000 0 "" "" TRUE NO_AXIS "" "" NOSUM 3 0 0
+    RPT_CHARTDATA 1 1 "Lights" 0 1 ""
+    RPT_CHARTDATA 1 1 "Fans" 1 1 ""
+    RPT_CHARTDATA 1 1 "Pumps" 2 1 ""
+)");
+    setValues(report, 1, 0, {60, 39, 1});
+    CChart2D control;
+    ChartFormat pie;
+    pie.chartType = kChartPie;
+    pie.labelCount = 3;
+    control.ApplyFormat(pie);
+    report.FindChart(7)->FillChart(control);
+    ASSERT_EQ(control.ChartLabelCount(), 3);
+    EXPECT_EQ(control.Labels()[0].text, "60%");
+    EXPECT_EQ(control.Labels()[1].text, "39%");
+    EXPECT_EQ(control.Labels()[2].text, "");
+}
+
+TEST_F(FilledChart, PerComponentSeriesWithoutTheComponentShowZeros)
+{
+    read(R"(  RPT_CHART 0 7 "" 0 -3000 0 5000 0 "" "" TRUE Y_AXIS "" "" NOSUM 1 0 0
+    RPT_CHARTDATA 1 1 "Lights" 0 30 ""
+)");
+    setValues(report, 1, 0, std::vector<float>(24, 5.0f)); // fewer values than the series asks
+    CChart2D control;
+    report.FindChart(7)->FillChart(control);
+    ASSERT_EQ(control.PointCount(), 30);
+    EXPECT_EQ(control.Value(1, 1), 0.0);
+    EXPECT_EQ(control.Value(1, 30), 0.0);
+}
+
+} // namespace

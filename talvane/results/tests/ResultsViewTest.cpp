@@ -1,0 +1,214 @@
+// The results view's decisions: zoom steps, paging and printing, report and
+// run switches, run numbering in the runs tree and finding the runs lists.
+#include "ReportTestSupport.h"
+#include "results/ResultsRuns.h"
+#include "results/ResultsViewModel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using reports::test::ShownBoxes;
+
+TEST(ResultsZoom, StepsThroughTheFourLevelsAndStopsAtTheEnds)
+{
+    const struct
+    {
+        float from, in, out;
+    } cases[] = {{1.5f, 1.5f, 1.25f}, {0.75f, 1.0f, 0.75f}, {1.1f, 1.25f, 1.0f}, {1.0f, 1.25f, 0.75f},
+        {0.5f, 0.75f, 0.75f}, {2.0f, 1.5f, 1.5f}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(ZoomInFactor(c.from), c.in) << c.from;
+        EXPECT_FLOAT_EQ(ZoomOutFactor(c.from), c.out) << c.from;
+    }
+}
+
+// A list of runs made at these times (newest first).
+std::unique_ptr<CQVResultsArray> listOf(const std::string& path, std::vector<std::int32_t> times)
+{
+    auto list = std::make_unique<CQVResultsArray>(path, "Office");
+    int n = 0;
+    for (std::int32_t t : times)
+        list->m_entries.push_back(std::make_unique<CQVResultsEntry>(
+            "Run " + std::to_string(n), "Office - " + std::to_string(n++), t, list.get()));
+    return list;
+}
+
+std::vector<int> numbers(const CQVResultsArray& list)
+{
+    std::vector<int> out;
+    for (const auto& e : list.m_entries)
+        out.push_back(e->m_selection);
+    return out;
+}
+
+TEST(ResultsRuns, LatestBatchIsNumberedOldestFirst)
+{
+    const std::int32_t now = 1'800'000'000;
+    CQVResultsTreeData data;
+    data.Lists().push_back(listOf("/p/Other.qvh", {now - 50}));
+    data.Lists().push_back(listOf("/p/Office.qvh", {now, now - 5, now - 15, now - 715}));
+    data.AssignSelectionNumbers("/P/office.QVH", 600);
+    EXPECT_EQ(numbers(*data.Lists()[1]), (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(numbers(*data.Lists()[0]), (std::vector<int>{0}));
+    EXPECT_EQ(data.SelectedCount(), 3);
+    data.AssignSelectionNumbers("/p/Office.qvh", 0);
+    EXPECT_EQ(numbers(*data.Lists()[1]), (std::vector<int>{4, 3, 2, 1}));
+
+    // No current list: the first other list with runs is numbered.
+    data.AssignSelectionNumbers("/elsewhere/None.qvh", 600);
+    EXPECT_EQ(numbers(*data.Lists()[0]), (std::vector<int>{1}));
+}
+
+TEST(ResultsRuns, CheckingAndUncheckingRenumbers)
+{
+    const std::int32_t now = 1'800'000'000;
+    CQVResultsTreeData data;
+    data.Lists().push_back(listOf("/p/Office.qvh", {now, now - 5, now - 10, now - 15, now - 20, now - 5000}));
+    data.AssignSelectionNumbers("/p/Office.qvh", 600);
+    CQVResultsArray& list = *data.Lists()[0];
+    ASSERT_EQ(numbers(list), (std::vector<int>{5, 4, 3, 2, 1, 0}));
+
+    CQVResultsEntry& unchecked = *list.m_entries[5];
+    data.ToggleSelection(unchecked, 0, 5); // check
+    EXPECT_EQ(numbers(list), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(CQVResultsTreeData::StateImage(*list.m_entries[0], 5), 1); // beyond the maximum: unchecked box
+    EXPECT_EQ(CQVResultsTreeData::StateImage(*list.m_entries[1], 5), 6);
+    EXPECT_EQ(CQVResultsTreeData::StateImage(*list.m_entries[1], 1), -1); // single-run reports: no boxes
+
+    const std::vector<CQVResultsEntry*> runs = data.FillSelectedRuns(5);
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0], &unchecked);
+    EXPECT_EQ(runs[4], list.m_entries[1].get());
+
+    // Checking the run shown unchecked (number 6) makes it 1; 1..5 move up.
+    data.ToggleSelection(*list.m_entries[0], 0, 5);
+    EXPECT_EQ(numbers(list), (std::vector<int>{1, 6, 5, 4, 3, 2}));
+
+    // Unchecking number 3: numbers beyond the maximum are dropped, the rest close up.
+    data.ToggleSelection(*list.m_entries[4], 4, 5);
+    EXPECT_EQ(numbers(list), (std::vector<int>{1, 0, 4, 3, 0, 2}));
+}
+
+class RunsFolders : public ::testing::Test
+{
+protected:
+    talvane::testing::TempDir dir{"results-runs"};
+    void writeList(const fs::path& path, const std::string& run)
+    {
+        fs::create_directories(path.parent_path());
+        CQVResultsArray list(path.string(), "Project");
+        list.m_entries.push_back(std::make_unique<CQVResultsEntry>(run, run, 1000, &list));
+        ASSERT_TRUE(list.Write());
+        std::ofstream(path.parent_path() / (run + ".lrp")) << "x";
+    }
+};
+
+TEST_F(RunsFolders, FindsListsInSubfoldersAndTheCurrentProjectOutside)
+{
+    const fs::path projects = dir.path() / "Projects";
+    const fs::path outside = dir.path() / "Elsewhere";
+    writeList(projects / "A" / "deep" / "A.qvh", "A - Baseline");
+    writeList(outside / "B.qvh", "B - Baseline");
+    const fs::path before = fs::current_path();
+    CQVResultsTreeData data;
+    EXPECT_TRUE(data.Build(projects.string() + "/", (outside / "B.pd2").string()));
+    EXPECT_EQ(fs::current_path(), before);
+    ASSERT_EQ(data.Lists().size(), 2u);
+    EXPECT_EQ(data.Lists()[0]->m_listPath, (outside / "B.qvh").string());
+    EXPECT_EQ(data.Lists()[1]->m_listPath, (projects / "A" / "deep" / "A.qvh").string());
+
+    fs::create_directories(dir.path() / "Empty");
+    EXPECT_FALSE(data.Build((dir.path() / "Empty").string(), {}));
+    EXPECT_TRUE(data.Lists().empty());
+}
+
+// A reports folder with only some definitions in it.
+class ResultsView : public ::testing::Test
+{
+protected:
+    talvane::testing::TempDir dir{"results-view"};
+    ShownBoxes boxes;
+    CResultsViewModel view;
+    CQVResultsArray list{"/runs/Office.qvh", "Office"};
+
+    void write(int index, const std::string& text)
+    {
+        const BuiltInReport& r = BuiltInReports()[std::size_t(index)];
+        const fs::path folder = dir.path() / CategoryFolder(r.category) / r.name;
+        fs::create_directories(folder);
+        std::ofstream(folder / "Report.txt") << text;
+    }
+    CQVResultsEntry* run(const std::string& name, std::int32_t time)
+    {
+        list.m_entries.push_back(std::make_unique<CQVResultsEntry>(name, name, time, &list));
+        return list.m_entries.back().get();
+    }
+};
+
+TEST_F(ResultsView, SwitchesAndTheNotLoadedReport)
+{
+    write(0, "5 \"Monthly\" 720 720 0 0 0 PORTRAIT SINGLE\nRPT_PAGE 0 0 -1\nRPT_PAGE 1 0 -1\nREPORT_END\n");
+    view.LoadReportDefinitions(dir.folder());
+    EXPECT_EQ(view.ActiveReport(), nullptr);
+    EXPECT_FALSE(view.CanNextPage());
+    EXPECT_FALSE(view.CanPreviousPage());
+    EXPECT_FALSE(view.PrintAll([](CQV2Report&, int) {}));
+
+    EXPECT_FALSE(view.SwitchReport(0));
+    EXPECT_FALSE(view.SwitchReport(18));
+    EXPECT_TRUE(view.SwitchReport(2)); // no definition file
+    EXPECT_EQ(view.PrepareActiveReport({}), kReportNotLoadedText);
+    EXPECT_TRUE(view.SwitchReport(16)); // life-cycle costs: no results, no crash
+    EXPECT_FALSE(view.PrepareActiveReport({}).empty());
+    EXPECT_TRUE(view.SwitchReport(1));
+    EXPECT_FALSE(view.SwitchReport(1)); // already active
+
+    CQVResultsEntry* a = run("Office - Baseline", 1000);
+    EXPECT_TRUE(view.SwitchRuns({a}));
+    EXPECT_EQ(view.Slots()[0].basePath, "/runs/Office - Baseline");
+    EXPECT_FALSE(view.SwitchRuns({a})); // the run slot 0 already holds
+}
+
+TEST_F(ResultsView, PrintingPrintsEveryPageAtFullSizeAndComesBack)
+{
+    write(0,
+        "5 \"Monthly\" 720 720 0 0 0 PORTRAIT SINGLE\nRPT_PAGE 0 0 -1\nRPT_PAGE 1 0 -1\n"
+        "RPT_PAGE 2 0 1001\nREPORT_END\n");
+    view.LoadReportDefinitions(dir.folder());
+    ASSERT_TRUE(view.SwitchReport(1));
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    EXPECT_EQ(report.GetPageCount(), 2); // a component page without components counts none
+    EXPECT_TRUE(view.NextPage());
+    EXPECT_FALSE(view.CanNextPage());
+    view.ZoomIn();
+    std::vector<std::pair<int, float>> printed;
+    ASSERT_TRUE(view.PrintAll([&](CQV2Report& r, int page) {
+        printed.emplace_back(r.currentPageNumber, view.zoom);
+        EXPECT_EQ(page, r.currentPageNumber);
+    }));
+    EXPECT_EQ(printed, (std::vector<std::pair<int, float>>{{0, 1.0f}, {1, 1.0f}}));
+    EXPECT_EQ(report.currentPageNumber, 1);
+    EXPECT_FLOAT_EQ(view.zoom, 1.25f);
+}
+
+TEST_F(ResultsView, ComparisonLabelsSkipRunsWithoutKeyObjects)
+{
+    write(4, "5 \"Totals\" 720 720 0 0 0 PORTRAIT MULTI 1\nRPT_PAGE 0 0 -1\nREPORT_END\n");
+    view.LoadReportDefinitions(dir.folder());
+    view.loadKeyObjects = [](const std::string& base) { return base.find("broken") == std::string::npos ? 0 : -1; };
+    ASSERT_TRUE(view.SwitchReport(5));
+    view.SwitchRuns({run("Office - A", 1000), run("Office - broken", 2000), run("Office - C", 3000)});
+    EXPECT_EQ(view.PrepareActiveReport({}), "");
+    ASSERT_EQ(view.RunLabels().size(), 2u);
+    EXPECT_EQ(view.RunLabels()[0].rfind("1.  Office - A  (", 0), 0u);
+    EXPECT_EQ(view.RunLabels()[1].rfind("2.  Office - C  (", 0), 0u);
+    EXPECT_EQ(view.ActiveReport()->runsLoaded, 2);
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The results view on screen (offscreen platform): the empty sheet, a report
+// page with a chart drawn from its data, paging and printing to PDF.
+#include "ReportTestSupport.h"
+#include "platform/chart/Chart2D.h"
+#include "results/ResultsView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using reports::test::ShownBoxes;
+
+const char* kMonthly = R"REPORT(6 "Monthly Energy" 720 720 0 0 0 PORTRAIT SINGLE
+RPT_HEADER -100 "Arial" 10 0 700 "Results;%r;%#"
+RPT_PAGE 0 0 -1
+  RPT_CHART 0 7 "Bars.fmt" -600 -6000 0 10800 0 "Electric Consumption (kWh)" "" TRUE Y_AXIS "" "kWh" NOSUM 2 0 0
+    RPT_CHARTDATA 1 1 "Lights" 0 12 ""
+    RPT_CHARTDATA 1 2 "Equipment" 0 12 ""
+RPT_PAGE 1 0 -1
+  RPT_CHART 0 8 "Pie.fmt" -600 -6000 0 6000 0 "Annual" "" TRUE NO_AXIS "" "" NOSUM 2 0 0
+    RPT_CHARTDATA 1 1 "Lights" 0 1 ""
+    RPT_CHARTDATA 1 2 "Equipment" 0 1 ""
+RPT_DATA 1 "Use" 2 12 NONHOURLY_LOADS -1 SINGLE
+  RPT_DATA_ITEM "Lights" 1001001 ""
+  RPT_DATA_ITEM "Equipment" 1001002 ""
+REPORT_END
+)REPORT";
+
+class ResultsWindow : public ::testing::Test
+{
+protected:
+    talvane::testing::TempDir dir{"results-window"};
+    ShownBoxes boxes;
+
+    void SetUp() override
+    {
+        const fs::path folder = dir.path() / "Single-Run Reports" / "Monthly Energy Consumption by Enduse";
+        fs::create_directories(folder);
+        std::ofstream(folder / "Report.txt") << kMonthly;
+        std::ofstream(folder / "Bars.fmt") << "TalvaneChartFormat 1\ntype 2\nlegend 1\n";
+        std::ofstream(folder / "Pie.fmt") << "TalvaneChartFormat 1\ntype 9\n"; // does not parse
+        CResultsViewModel& model = ResultsModel();
+        model.LoadReportDefinitions(dir.folder());
+        model.SwitchReport(2);
+        model.SwitchReport(1);
+        model.zoom = 1.0f;
+        CQV2Report& report = *model.ActiveReport();
+        ASSERT_EQ(report.loaded, 1) << report.loadError;
+        std::vector<float> lights, equipment;
+        for (int m = 0; m < 12; ++m) {
+            lights.push_back(1000.0f + 150.0f * m);
+            equipment.push_back(m == 5 ? -99999.0f : 800.0f);
+        }
+        report.dataGroups[0]->Entries()[0]->values = lights;
+        report.dataGroups[0]->Entries()[1]->values = equipment;
+    }
+};
+
+TEST_F(ResultsWindow, ShowsThePageWithItsChartAndPagesOn)
+{
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.ZoomMode(), 1); // fits the width at first
+    view.ZoomIn(); // from about 105 %: 125 %
+    EXPECT_FLOAT_EQ(view.Zoom(), 1.25f);
+    view.ZoomOut();
+    view.ZoomOut();
+    EXPECT_FLOAT_EQ(view.Zoom(), 0.75f);
+    QApplication::processEvents();
+    const QImage shot = view.grab().toImage();
+    shot.save(QString::fromStdString((fs::path(TALVANE_TEST_OUTPUT_DIR) / "results-view.png").string()));
+    // Grey around the sheet, white paper, bars in the series colours.
+    EXPECT_EQ(shot.pixelColor(shot.width() - 30, shot.height() - 30), QColor(0xa0, 0xa0, 0xa0));
+    int coloured = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            coloured += shot.pixel(x, y) == qRgb(0x2f, 0x55, 0x97);
+    EXPECT_GT(coloured, 100);
+
+    EXPECT_TRUE(ResultsModel().CanNextPage());
+    view.ViewNextPage();
+    EXPECT_EQ(ResultsModel().ActiveReport()->currentPageNumber, 1);
+    QApplication::processEvents();
+    view.grab().toImage().save(
+        QString::fromStdString((fs::path(TALVANE_TEST_OUTPUT_DIR) / "results-view-pie.png").string()));
+    // The pie's format file does not parse: one message, default look.
+    int formatMessages = 0;
+    for (const std::string& t : boxes.texts)
+        formatMessages += t.find("Pie.fmt") != std::string::npos;
+    EXPECT_EQ(formatMessages, 1);
+    view.viewport()->repaint();
+    formatMessages = 0;
+    for (const std::string& t : boxes.texts)
+        formatMessages += t.find("Pie.fmt") != std::string::npos;
+    EXPECT_EQ(formatMessages, 1);
+}
+
+TEST_F(ResultsWindow, CopiesTheChartUnderTheCursor)
+{
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    // The chart spans the page's width below the header: the middle of the
+    // sheet about two inches down is on it, the sheet's foot is not.
+    const double k = 96.0 / 1440.0 * view.Zoom();
+    const QPoint onChart(int(19 * view.Zoom() + 6000 * k), int(19 * view.Zoom() + (720 + 2000) * k));
+    EXPECT_NE(view.ChartAt(onChart), nullptr);
+    EXPECT_EQ(view.ChartAt(QPoint(onChart.x(), int(19 * view.Zoom() + 14000 * k))), nullptr);
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(view.CopyChartAt(onChart));
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+    EXPECT_TRUE(boxes.contains("Graph copied to Clipboard."));
+}
+
+TEST_F(ResultsWindow, RestingOnAPieSliceShowsItsValue)
+{
+    const fs::path folder = dir.path() / "Single-Run Reports" / "Annual Energy Consumption by Enduse";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Report.txt") << "2 \"Annual\" 720 0 0 0\nRPT_PAGE 0 0\n"
+                                            "  RPT_CHART 0 \"Pie.fmt\" -500 -6500 0 6000 0 \"\" \"\"\nREPORT_END\n";
+    std::ofstream(folder / "Pie.fmt") << "TalvaneChartFormat 1\ntype 3\nlegend 0\nlabels 13\n";
+    ResultsModel().LoadReportDefinitions(dir.folder());
+    ResultsModel().SwitchReport(2);
+    CQV2Report& report = *ResultsModel().ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    auto* chart = static_cast<CReportChart*>(report.pages[0]->GetObjects()[0].get());
+    chart->viewFill = std::make_shared<CChart2D>();
+    chart->viewFill->SetChartType(kChartPie);
+    chart->viewFill->SetValue(1, 1, 1234.6);
+    chart->viewFill->SetValue(2, 1, 100.0);
+    chart->viewFill->AddSeriesLabel("Area Lights", 1);
+    chart->viewFill->AddSeriesLabel("Misc. Equip.", 2);
+
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    view.InitializeReportPage(false);
+    const ChartLayout layout = chart->viewFill->Layout(400, 400);
+    // Chart pixels to the viewport: 15 twips a chart pixel.
+    const double k = 96.0 / 1440.0 * view.Zoom();
+    const int border = int(std::lround(19 * view.Zoom()));
+    const QPoint onSlice(
+        border + int((720 + (layout.pieX + 40) * 15) * k), border + int((720 + 500 + layout.pieY * 15) * k));
+    QMouseEvent move(
+        QEvent::MouseMove, onSlice, view.viewport()->mapToGlobal(onSlice), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    EXPECT_TRUE(view.TipTimers().IsRunning(1));
+    EXPECT_EQ(view.Tips().Slot(0).series, 1);
+    // The delay ends with the cursor still there: the value shows.
+    QCursor::setPos(view.viewport()->mapToGlobal(onSlice));
+    if (view.viewport()->mapFromGlobal(QCursor::pos()) != onSlice)
+        GTEST_SKIP() << "the platform does not move the cursor";
+    view.OnTipTimer(1);
+    EXPECT_EQ(chart->viewFill->Label(13).text, "Area Lights:\n  1,235 kWh");
+    EXPECT_TRUE(view.TipTimers().IsRunning(13));
+}
+
+TEST_F(ResultsWindow, PrintsEveryPageAndStaysOnThePageShown)
+{
+    CResultsView view;
+    view.resize(900, 700);
+    view.ZoomIn();
+    view.ViewNextPage();
+    const fs::path pdf = dir.path() / "report.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(view.PrintReport(printer));
+    std::ifstream in(pdf, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    int pages = 0;
+    for (std::size_t at = text.find("/Type /Page\n"); at != std::string::npos; at = text.find("/Type /Page\n", at + 1))
+        ++pages;
+    if (pages == 0)
+        for (std::size_t at = text.find("/Type /Page"); at != std::string::npos; at = text.find("/Type /Page", at + 1))
+            pages += text.compare(at, 12, "/Type /Pages") != 0;
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(ResultsModel().ActiveReport()->currentPageNumber, 1);
+    EXPECT_FLOAT_EQ(view.Zoom(), 1.25f);
+}
+
+TEST_F(ResultsWindow, AReportThatDidNotLoadSaysSoOnceAndShowsAnEmptySheet)
+{
+    ASSERT_TRUE(ResultsModel().SwitchReport(3)); // no definition file
+    CResultsView view;
+    view.resize(600, 500);
+    view.show();
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    int notLoaded = 0;
+    for (const std::string& t : boxes.texts)
+        notLoaded += t == kReportNotLoadedText;
+    EXPECT_EQ(notLoaded, 1);
+    QPrinter printer;
+    EXPECT_FALSE(view.PrintReport(printer));
+    for (QAction* a : view.ReportsBar()->actions())
+        if (a->data().toInt() == 32892 || a->data().toInt() == 32893 || a->data().toInt() == 57607)
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    const QImage shot = view.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 150), QColor(Qt::white));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
