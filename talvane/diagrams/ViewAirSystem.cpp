@@ -74,16 +74,8 @@ CViewAirSystem::CViewAirSystem(QWidget* parent) : QWidget(parent)
         update();
         return 1;
     });
-    m_messages.on(msg::kPrintView, [this](WPARAM, LPARAM) -> LRESULT {
-        PrintDiagramPage(
-            QStringLiteral("Air-Side HVAC System"), [this](QPainter& p, const QRect& r) { Print(p, r); }, false);
-        return 1;
-    });
-    m_messages.on(msg::kPrintPreviewView, [this](WPARAM, LPARAM) -> LRESULT {
-        PrintDiagramPage(
-            QStringLiteral("Air-Side HVAC System"), [this](QPainter& p, const QRect& r) { Print(p, r); }, true);
-        return 1;
-    });
+    OnPrintMessages(
+        m_messages, QStringLiteral("Air-Side HVAC System"), [this](QPainter& p, const QRect& r) { Print(p, r); });
 }
 
 CViewAirSystem::~CViewAirSystem() { DestroyZoneBars(); }

@@ -106,18 +106,8 @@ CViewCompDiagram::CViewCompDiagram(QWidget* parent) : QAbstractScrollArea(parent
         FollowActiveComponent();
         return 1;
     });
-    m_messages.on(msg::kPrintView, [this](WPARAM, LPARAM) -> LRESULT {
-        PrintDiagramPage(
-            QStringLiteral("Water-Side HVAC Plant Equipment"), [this](QPainter& p, const QRect& r) { Print(p, r); },
-            false);
-        return 1;
-    });
-    m_messages.on(msg::kPrintPreviewView, [this](WPARAM, LPARAM) -> LRESULT {
-        PrintDiagramPage(
-            QStringLiteral("Water-Side HVAC Plant Equipment"), [this](QPainter& p, const QRect& r) { Print(p, r); },
-            true);
-        return 1;
-    });
+    OnPrintMessages(m_messages, QStringLiteral("Water-Side HVAC Plant Equipment"),
+        [this](QPainter& p, const QRect& r) { Print(p, r); });
 }
 
 CViewCompDiagram::~CViewCompDiagram() = default;

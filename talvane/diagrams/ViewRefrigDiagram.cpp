@@ -31,18 +31,8 @@ CViewRefrigDiagram::CViewRefrigDiagram(QWidget* parent) : QAbstractScrollArea(pa
     m_black = WaterBackgroundBlack();
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_messages.on(kActiveObjectChangedMessage, [](WPARAM, LPARAM) -> LRESULT { return 1; });
-    const auto print = [this](bool preview) {
-        PrintDiagramPage(
-            QStringLiteral("Refrigeration Equipment"), [this](QPainter& p, const QRect& r) { Print(p, r); }, preview);
-    };
-    m_messages.on(msg::kPrintView, [print](WPARAM, LPARAM) -> LRESULT {
-        print(false);
-        return 1;
-    });
-    m_messages.on(msg::kPrintPreviewView, [print](WPARAM, LPARAM) -> LRESULT {
-        print(true);
-        return 1;
-    });
+    OnPrintMessages(
+        m_messages, QStringLiteral("Refrigeration Equipment"), [this](QPainter& p, const QRect& r) { Print(p, r); });
 }
 
 bool CViewRefrigDiagram::event(QEvent* event)

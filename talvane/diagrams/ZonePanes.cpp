@@ -88,6 +88,18 @@ bool PrintDiagramPage(const QString& title, const PagePainter& paint, bool previ
     return true;
 }
 
+void OnPrintMessages(talvane::MessageMap& messages, const QString& title, PagePainter paint)
+{
+    messages.on(msg::kPrintView, [title, paint](WPARAM, LPARAM) -> LRESULT {
+        PrintDiagramPage(title, paint, false);
+        return 1;
+    });
+    messages.on(msg::kPrintPreviewView, [title, paint](WPARAM, LPARAM) -> LRESULT {
+        PrintDiagramPage(title, paint, true);
+        return 1;
+    });
+}
+
 void SetZoneGeometrySourceFactory(ZoneGeometrySourceFactory factory) { plansFactory() = std::move(factory); }
 
 int ZoneLocationGap() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2; }
@@ -245,16 +257,7 @@ CViewZoneFeatures::CViewZoneFeatures(QWidget* parent) : QWidget(parent)
         update();
         return 1;
     });
-    m_messages.on(msg::kPrintView, [this](WPARAM, LPARAM) -> LRESULT {
-        PrintDiagramPage(
-            QStringLiteral("Zone Features"), [this](QPainter& p, const QRect& r) { Print(p, r); }, false);
-        return 1;
-    });
-    m_messages.on(msg::kPrintPreviewView, [this](WPARAM, LPARAM) -> LRESULT {
-        PrintDiagramPage(
-            QStringLiteral("Zone Features"), [this](QPainter& p, const QRect& r) { Print(p, r); }, true);
-        return 1;
-    });
+    OnPrintMessages(m_messages, QStringLiteral("Zone Features"), [this](QPainter& p, const QRect& r) { Print(p, r); });
 }
 
 LRESULT CViewZoneFeatures::Relay(unsigned message, WPARAM wParam, LPARAM lParam)
@@ -367,16 +370,7 @@ CViewZoneLocation::CViewZoneLocation(QWidget* parent) : QAbstractScrollArea(pare
         viewport()->update();
         return 1;
     });
-    m_messages.on(msg::kPrintView, [this](WPARAM, LPARAM) -> LRESULT {
-        PrintDiagramPage(
-            QStringLiteral("2-D Geometry"), [this](QPainter& p, const QRect& r) { Print(p, r); }, false);
-        return 1;
-    });
-    m_messages.on(msg::kPrintPreviewView, [this](WPARAM, LPARAM) -> LRESULT {
-        PrintDiagramPage(
-            QStringLiteral("2-D Geometry"), [this](QPainter& p, const QRect& r) { Print(p, r); }, true);
-        return 1;
-    });
+    OnPrintMessages(m_messages, QStringLiteral("2-D Geometry"), [this](QPainter& p, const QRect& r) { Print(p, r); });
 }
 
 LRESULT CViewZoneLocation::Relay(unsigned message, WPARAM wParam, LPARAM lParam)

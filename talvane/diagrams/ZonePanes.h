@@ -29,6 +29,8 @@ using PagePainter = std::function<void(QPainter&, const QRect& page)>;
 using DiagramPrinter = std::function<bool(const QString& title, const PagePainter& paint, bool preview)>;
 void SetDiagramPrinter(DiagramPrinter printer);
 bool PrintDiagramPage(const QString& title, const PagePainter& paint, bool preview);
+// Answers a view's print and print-preview messages with its page.
+void OnPrintMessages(talvane::MessageMap& messages, const QString& title, PagePainter paint);
 
 // Where the zone location pane reads the plans from (null: no plans).
 using ZoneGeometrySourceFactory = std::function<std::unique_ptr<geometry::GeometrySource>()>;
