@@ -7,6 +7,8 @@
 
 #include "engine/Loads.h"
 
+#include "CubeRoom.h"
+
 namespace zefsim::engine {
 namespace {
 
@@ -30,23 +32,10 @@ WeatherYear coldStillYear()
 // mass), the floor on nothing (adiabatic).
 Space room(const std::string& name)
 {
-    Space s;
-    s.name = name;
-    s.floorArea = 9;
-    s.volume = 27;
-    const double tilts[] = {90, 90, 90, 90, 0, 180};
-    for (int k = 0; k < 6; ++k) {
-        Surface f;
-        f.name = name + " face " + std::to_string(k);
-        f.construction.layers = {{"insulation", 0, 0, 0, 0, 2.0}};
-        f.area = 9;
-        f.tilt = tilts[k];
-        f.azimuth = 90.0 * (k % 4);
-        f.sunExposed = false;
-        f.boundary = k == 5 ? Boundary::adiabatic : Boundary::outdoors;
-        s.surfaces.push_back(f);
-    }
-    return s;
+    Construction faces;
+    faces.layers = {{"insulation", 0, 0, 0, 0, 2.0}};
+    return testing::cubeRoom(
+        name, faces, [](int k) { return k == 5 ? Boundary::adiabatic : Boundary::outdoors; }, false);
 }
 
 // "WARM" floats and has a 2 kW convective gain in hour 12 of each day only;

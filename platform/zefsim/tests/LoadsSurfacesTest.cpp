@@ -12,6 +12,8 @@
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
 
+#include "CubeRoom.h"
+
 namespace zefsim::engine {
 namespace {
 
@@ -46,21 +48,7 @@ Construction resistive(double r)
 // A 3 x 3 x 3 m room whose six faces let no heat out, at a fixed temperature.
 Space closedRoom(const std::string& name, double setpoint)
 {
-    Space s;
-    s.name = name;
-    s.floorArea = 9;
-    s.volume = 27;
-    const double tilts[] = {90, 90, 90, 90, 0, 180};
-    for (int k = 0; k < 6; ++k) {
-        Surface f;
-        f.name = name + " face " + std::to_string(k);
-        f.construction = resistive(1.0);
-        f.area = 9;
-        f.tilt = tilts[k];
-        f.azimuth = 90.0 * (k % 4);
-        f.boundary = Boundary::adiabatic;
-        s.surfaces.push_back(f);
-    }
+    Space s = testing::cubeRoom(name, resistive(1.0), [](int) { return Boundary::adiabatic; });
     Thermostat t;
     t.heatingSetpoint = t.coolingSetpoint = Schedule::constant(setpoint);
     s.thermostat = t;

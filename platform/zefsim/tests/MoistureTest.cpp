@@ -9,6 +9,8 @@
 #include "engine/Loads.h"
 #include "engine/Psychrometrics.h"
 
+#include "CubeRoom.h"
+
 namespace zefsim::engine {
 namespace {
 
@@ -36,21 +38,9 @@ WeatherYear weather(bool swinging)
 // air change an hour of outdoor air.
 Space room(const std::string& name, double latentWatts)
 {
-    Space s;
-    s.name = name;
-    s.floorArea = 9;
-    s.volume = 27;
-    const double tilts[] = {90, 90, 90, 90, 0, 180};
-    for (int k = 0; k < 6; ++k) {
-        Surface f;
-        f.name = name + " face " + std::to_string(k);
-        f.construction.layers = {{"insulation", 0, 0, 0, 0, 1.0}};
-        f.area = 9;
-        f.tilt = tilts[k];
-        f.azimuth = 90.0 * (k % 4);
-        f.boundary = Boundary::adiabatic;
-        s.surfaces.push_back(f);
-    }
+    Construction faces;
+    faces.layers = {{"insulation", 0, 0, 0, 0, 1.0}};
+    Space s = testing::cubeRoom(name, faces, [](int) { return Boundary::adiabatic; });
     s.infiltrationAirChanges = 0.5;
     if (latentWatts > 0) {
         InternalGain people;
