@@ -72,4 +72,19 @@ inline bool loadHourlyOffice(propscreens_test::OfficeScreens& office, bool withH
     return loaded == 1;
 }
 
+// Loads the variable table the program ships, with the library's shipped
+// settings, from a copy of the engine folder's files in `folder`: true when
+// the table loaded and its cache was written.
+inline bool loadShippedSeries(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    for (const char* name : {"HourlySeries.txt", "BDLKEY.BIN"})
+        fs::copy_file(fs::path(TALVANE_ENGINE_DIR) / name, folder / name, fs::copy_options::overwrite_existing);
+    Modax32_Init("Modax32.INI");
+    Modax32_LoadSymbolData(0, folder.c_str());
+    CBDLSymTypeArray* spaces = nullptr;
+    return Modax32_GetHourlyResultSeriesArray(spaces, 70) == 1 && fs::exists(folder / "HourlySeries.bin");
+}
+
 } // namespace hourly_test

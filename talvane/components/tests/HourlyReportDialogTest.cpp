@@ -50,6 +50,7 @@ private slots:
     void aGlobalTypeHidesTheComponentsAndResetsTheVariables();
     void theSeparatorIsNeverWritten();
     void aNewNameShowsInTheTree();
+    void aSpaceBlockShowsTheShippedVariableNames();
 
 private:
     std::unique_ptr<propscreens_test::OfficeScreens> office;
@@ -165,6 +166,25 @@ void HourlyReportDialogTest::aNewNameShowsInTheTree()
     QVERIFY(!treeItem(dialog.Tree(), "Unused"));
     QCOMPARE(dialog.Tree()->currentItem()->text(0), QString("Spare"));
     SetEnforceInterfaceMode(1);
+}
+
+void HourlyReportDialogTest::aSpaceBlockShowsTheShippedVariableNames()
+{
+    QVERIFY(hourly_test::loadHourlyOffice(*office));
+    QVERIFY(hourly_test::loadShippedSeries(office->dir.path() / "engine"));
+    CDlgHourlyReportBlock dialog(false, nullptr, false);
+    dialog.show();
+    dialog.Tree()->setCurrentItem(treeItem(dialog.Tree(), "Space Temps"));
+    QListWidget* list = dialog.VariableList();
+    QVERIFY(list);
+    QListWidgetItem* heating = itemNamed(list, " Heating load (kW)");
+    QVERIFY(heating);
+    QCOMPARE(heating->checkState(), Qt::Unchecked);
+    QVERIFY(itemNamed(list, " Variable 8"));
+    heating->setCheckState(Qt::Checked);
+    QTRY_VERIFY(dialog.VariableList() && dialog.VariableList()->item(0)->text() == " Heating load (kW)" &&
+        dialog.VariableList()->item(0)->checkState() == Qt::Checked);
+    QCOMPARE(listSize(kReportBlockCommand, HourlyKeywords().variableList, dialog.ShownReference()), 3);
 }
 
 QTEST_MAIN(HourlyReportDialogTest)

@@ -108,6 +108,49 @@ TEST_F(HourlyReports, VariablesShowChosenOnesFirstAndABlockKeepsOne)
             "[x] Space load", "[x] Lights", std::string("[ ]") + kVariableSeparator, "[ ] Space temperature"}));
 }
 
+// The shipped table names the variables the engine writes to its hourly
+// files: a space's loads and the meters' end uses with the whole building.
+TEST_F(HourlyReports, TheShippedTableNamesTheEngineVariables)
+{
+    ASSERT_TRUE(hourly_test::loadShippedSeries(office.dir.path() / "engine"));
+    const auto numbers = [](int reportType) {
+        std::vector<int> out;
+        CBDLSymTypeArray* series = nullptr;
+        if (Modax32_GetHourlyResultSeriesArray(series, reportType) == 1)
+            for (int i = 0; i < series->GetSize(); ++i) {
+                EXPECT_FALSE(series->GetAt(i)->GetName().empty()) << reportType;
+                out.push_back(series->GetAt(i)->GetValue());
+            }
+        return out;
+    };
+    EXPECT_EQ(numbers(70), (std::vector<int>{1, 2, 3}));
+    const std::vector<int> meters{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20};
+    EXPECT_EQ(numbers(85), meters);
+    EXPECT_EQ(numbers(86), meters);
+    EXPECT_TRUE(numbers(114).empty());
+    // Every space variable is one the processor accepts in a block.
+    int pairs = 0;
+    Modax_GetNumHourlyReportSymTypes(pairs);
+    const int* limits = Modax_GetPtrHourlyReportSymTypes();
+    ASSERT_NE(limits, nullptr);
+    int spaceLimit = 0;
+    for (int i = 0; i < pairs; ++i)
+        if (limits[2 * i] == 70)
+            spaceLimit = limits[2 * i + 1];
+    EXPECT_GE(spaceLimit, 3);
+
+    // The block of a space shows the names; a number the table does not
+    // name still shows, by number, so that it can be cleared.
+    EXPECT_EQ(texts(HourlyVariableItems(spaceTemps)),
+        (std::vector<std::string>{"[x] Variable 8", "[x] Variable 6", std::string("[ ]") + kVariableSeparator,
+            "[ ] Air temperature (C)", "[ ] Heating load (kW)", "[ ] Cooling load (kW)"}));
+    EXPECT_EQ(CheckHourlyVariable(spaceTemps, 3, true), ListChange::Done);
+    EXPECT_EQ(CheckHourlyVariable(spaceTemps, 8, false), ListChange::Done);
+    EXPECT_EQ(texts(HourlyVariableItems(spaceTemps)),
+        (std::vector<std::string>{"[x] Cooling load (kW)", "[x] Variable 6", std::string("[ ]") + kVariableSeparator,
+            "[ ] Air temperature (C)", "[ ] Heating load (kW)"}));
+}
+
 TEST_F(HourlyReports, VariableTypesAndTheirComponents)
 {
     int selected = -1;
