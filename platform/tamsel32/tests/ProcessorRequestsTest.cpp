@@ -193,7 +193,8 @@ TEST_F(Expressions, ExpressionsAtEachLevel)
 
     EXPECT_GT(TamselGetExpressionTextAt(kWindow, frame, 0, window, buffer, 8), 0);
     EXPECT_NE(std::string(buffer).find("0.25"), std::string::npos) << buffer;
-    EXPECT_EQ(TamselGetExpressionTextAt(kWindow, frame, 0, window, buffer, -1), 0);
+    // The window's value follows that default: no expression of its own.
+    EXPECT_NE(BDLExpGetBDLDataType(kWindow, frame, 0, window), 6);
     // A keyword of another command, or a level that is none, answers nothing.
     EXPECT_EQ(TamselGetExpressionTextAt(kExteriorWall, frame, 0, wall, buffer, 8), 0);
     EXPECT_EQ(TamselGetExpressionTextAt(kWindow, frame, 0, window, buffer, 5), 0);
