@@ -40,9 +40,10 @@ std::string ui(int index)
     return text ? text : std::string();
 }
 
-std::string noneText()
+// "(none)", or "(not available)" for a value a user default hides.
+std::string noneText(bool hidden)
 {
-    const char* text = GetUIString(33, 24);
+    const char* text = GetUIString(33, hidden ? 25 : 24);
     return text ? text : std::string();
 }
 
@@ -133,17 +134,19 @@ std::vector<RangeDefaultText> ExpressionSectionTexts(int command, int keyword, i
     std::int32_t word = 0;
     const int defaultStatus = BDLRetrieveDefault(command, keyword, &word, reference, element, -1, -1);
     const bool userValue = defaultStatus == kUserDefaultStatus;
+    const bool hidden = defaultStatus == kUserDefaultStatus || defaultStatus == 8;
     const auto section = [&](int y, bool expression, int labelOnly, int labelWithValue, int valueX, bool hasValue) {
         if (expression || !valued) {
             texts.push_back({15, y - 21, ui(labelOnly), false});
             return;
         }
         texts.push_back({15, y - 21, ui(labelWithValue), false});
-        const std::string value = hasValue ? defaultValueText(word, type, decimals) : noneText();
+        const std::string value = hasValue ? defaultValueText(word, type, decimals) : noneText(hidden);
         texts.push_back({valueX, y - 21, value, false});
     };
     section(layout.y2, !expressions.user.empty(), 6, 5, 185, userValue);
-    section(layout.y3, !expressions.program.empty(), 8, 7, 150, !userValue && defaultStatus > 0);
+    // The program's own value is known only while no user default hides it.
+    section(layout.y3, !expressions.program.empty(), 8, 7, 150, defaultStatus == 1);
     return texts;
 }
 
@@ -278,8 +281,11 @@ void CDlgExpression::paintEvent(QPaintEvent*)
     std::string value;
     int status = 0;
     int reserved = 0;
-    Modax_RetrieveStringAndStatus(m_databaseId, value, status, reserved, BDLExpGetKeywordType(m_keyword), true,
-        m_decimals, 0, m_reference, true, "");
+    // The value's text, addressed by the component's position in its command.
+    const int position = m_reference > 0 ? m_reference - BDLExpGetFirstCommandReference(m_command) : -1;
+    const long id = Modax_ComKeyArrToDBID(m_command, m_keyword, m_element < 0 ? 0 : m_element);
+    Modax_RetrieveStringAndStatus(
+        id, value, status, reserved, BDLExpGetKeywordType(m_keyword), true, m_decimals, 0, position, true, "");
     painter.drawText(talvane::ScaleX(30) + metrics.horizontalAdvance(heading), top, QString::fromStdString(value));
     for (const RangeDefaultText& t : m_texts)
         painter.drawText(talvane::ScaleX(t.x), talvane::ScaleY(t.y) + metrics.ascent(), QString::fromStdString(t.text));

@@ -282,6 +282,8 @@ private slots:
             QCOMPARE(dialog.UserButton()->text().toStdString(), ui(34, 11));
             QVERIFY(hasText(dialog.Texts(), ui(34, 4)));
             QVERIFY(hasText(dialog.Texts(), ui(34, 6)));
+            // The user default hides the program's own value: not shown as a number.
+            QVERIFY(hasText(dialog.Texts(), ui(33, 25)));
             QCOMPARE(dialog.Layout().height, 200 + 2 * (dialog.Layout().section + 5));
             // The user default dialog starts on the stored expression, and
             // offers the value's own expression to copy.
