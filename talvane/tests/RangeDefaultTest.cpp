@@ -7,6 +7,7 @@
 #include "talvane/propscreens/DlgViewRangeDefault.h"
 #include "talvane/propscreens/DlgViewUserDefault.h"
 
+#include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "common/testing/TempDir.h"
@@ -14,6 +15,7 @@
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -314,6 +316,77 @@ private slots:
         QVERIFY(BDLRetrieveData(kSpace, height, &value, ref, 0, 0, -1, -1, -1, 0, 2) != 6);
         CDlgExpression dialog(static_cast<int>(heightId()), ref, 2, nullptr, 0);
         QCOMPARE(dialog.Layout().height, 200);
+    }
+
+    // The user default dialog as a person uses it: copying an expression
+    // asks before it overwrites, OK writes what was chosen, a refused number
+    // keeps the dialog open.
+    void userDefaultDialogCopiesAndWrites()
+    {
+        const int height = spaceHeight();
+        const int ref = office();
+        const int id = static_cast<int>(heightId());
+        UserDefaultRequest own;
+        own.expressionMode = true;
+        own.expression = "5 * 3";
+        QVERIFY(StoreUserDefault(PlanUserDefault(own), kSpace, height, 0, ref));
+        UserDefaultRequest user;
+        user.choice = UserDefaultChoice::Expression;
+        user.expression = "4 * 3";
+        QVERIFY(StoreUserDefault(PlanUserDefault(user), kSpace, height, 0, ref));
+        BDLExpResetModStruct();
+
+        std::vector<std::string> shown;
+        int answer = IDNO;
+        talvane::common::ScopedMessageBoxHandler boxes([&](const MessageBoxRequest& r) {
+            shown.push_back(std::string(r.text));
+            return answer;
+        });
+        {
+            CDlgViewUserDefault dialog(id, ref, 1, 2, nullptr, 0);
+            dialog.CopyExpression(1);
+            QCOMPARE(dialog.ExpressionEdit()->toPlainText(), QStringLiteral("5 * 3"));
+            QCOMPARE(shown.size(), std::size_t{1});
+            QVERIFY(shown[0].find("User Default expression?") != std::string::npos);
+            answer = IDYES;
+            dialog.CopyExpression(1);
+            QCOMPARE(dialog.ExpressionEdit()->toPlainText(), QStringLiteral("4 * 3"));
+            // No program default expression to copy: said so, the editor kept.
+            dialog.CopyExpression(2);
+            QVERIFY(shown.back().find("Expression Not Found") != std::string::npos);
+            QCOMPARE(dialog.ExpressionEdit()->toPlainText(), QStringLiteral("4 * 3"));
+            dialog.OnOK();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        float value = 0;
+        QCOMPARE(BDLRetrieveData(kSpace, height, &value, ref, 0, 0, -1, -1, -1, 0, 2), 6);
+        QCOMPARE(value, 12.f);
+
+        shown.clear();
+        {
+            CDlgViewUserDefault dialog(id, ref, 0, 2, nullptr, 0);
+            QVERIFY(dialog.ValueEdit());
+            dialog.ValueButton()->setChecked(true);
+            dialog.ValueEdit()->setText("-3");
+            dialog.OnOK();
+            QCOMPARE(shown.size(), std::size_t{1});
+            QCOMPARE(dialog.result(), 0);
+            QVERIFY(dialog.DefaultButton());
+            dialog.DefaultButton()->setChecked(true);
+            dialog.OnOK();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        std::int32_t word = 0;
+        const int status = BDLRetrieveDefault(kSpace, height, &word, ref, 0, -1, -1);
+        QVERIFY(status != 7 && status != 8);
+        {
+            CDlgViewUserDefault dialog(id, ref, 1, 2, nullptr, 0);
+            dialog.ExpressionEdit()->clear();
+            dialog.OnOK();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(BDLRetrieveData(kSpace, height, &value, ref, 0, 0, -1, -1, -1, 0, 2) != 6);
+        BDLExpResetModStruct();
     }
 
     void parameterValuesHaveNoExpressions()
