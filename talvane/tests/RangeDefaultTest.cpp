@@ -174,6 +174,17 @@ private slots:
         QVERIFY(hasText(texts, ui(34, 7)));
         QCOMPARE(texts.size(), std::size_t{5});
 
+        // A text keyword: its default sections show only their labels.
+        const int title = BDLExpIsCommandName("TITLE");
+        QVERIFY(title > 0);
+        const int line = RDKEYGetBDLKeywordIndex("LINE-1", title, -1);
+        QVERIFY(line > 0);
+        const auto textKeyword = ExpressionSectionTexts(
+            title, line, 0, TamselGetReferenceIndex(title, 0, 0), 2, {}, LayOutExpressions(false, false, false, true));
+        QCOMPARE(textKeyword.size(), std::size_t{3});
+        QCOMPARE(textKeyword[1].text, ui(34, 6));
+        QCOMPARE(textKeyword[2].text, ui(34, 8));
+
         CDlgExpression parameter(static_cast<int>(Modax_ComKeyArrToDBID(kParameterCommand, 1, 0)), -1, 2, nullptr, 0);
         QVERIFY(!parameter.ValueButton()->isEnabled());
         QVERIFY(!parameter.UserButton()->isEnabled());
