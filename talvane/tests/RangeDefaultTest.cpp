@@ -15,11 +15,13 @@
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -406,6 +408,16 @@ private slots:
         CDlgViewRangeDefault space(Modax_ComKeyArrToDBID(kSpace, height, 0), -1, 2, "Height", nullptr, 0);
         QCOMPARE(space.Command(), kSpace);
         QVERIFY(space.ExpressionButton()->isEnabled());
+        // Its expression button opens the expressions dialog of the same value.
+        int opened = 0;
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<CDlgExpression*>(QApplication::activeModalWidget())) {
+                opened = d->Layout().height;
+                d->accept();
+            }
+        });
+        space.ExpressionButton()->click();
+        QCOMPARE(opened, 200);
         CDlgViewRangeDefault parameter(Modax_ComKeyArrToDBID(kParameterCommand, 1, 0), -1, 2, "", nullptr, 0);
         QCOMPARE(parameter.Command(), kParameterCommand);
         QVERIFY(!parameter.ExpressionButton()->isEnabled());
