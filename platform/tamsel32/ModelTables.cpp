@@ -249,13 +249,31 @@ int Tables::readAt(int c, std::int64_t pos, int distance, Word& value) const
 
 std::string Tables::expressionText(int c, int k, int ref, int e) const
 {
-    constexpr int kHeaderBytes = 20, kMostTextBytes = 4096;
     const std::int64_t pos = statusPosition(c, k, ref, e);
     const auto status = pos > 0 ? word(pos) : std::nullopt;
     const int s = status ? *status % 32 : 0;
     if (s < 2 || s > 14 || s % 2 != 0)
         return {};
-    const auto record = word(pos + valueDistance(c) / 2);
+    return expressionRecordText(word(pos + valueDistance(c) / 2));
+}
+
+std::string Tables::defaultExpressionText(int c, int k, int e, int t, bool user) const
+{
+    const auto cmd = command(storageCommand(c));
+    const int length = cmd.defaultLength() > 0 ? cmd.defaultLength() : cmd.valueLength();
+    // The default block of a TYPE: program statuses, program values, user
+    // statuses, user values; an expression's value word holds its record.
+    const int back = user ? 1 : 3;
+    const auto status = defaultWord(c, k, e - back * length, t);
+    const int s = status ? *status % 32 : 0;
+    if (s != (user ? 8 : 2))
+        return {};
+    return expressionRecordText(defaultWord(c, k, e - (back - 1) * length, t));
+}
+
+std::string Tables::expressionRecordText(std::optional<Word> record) const
+{
+    constexpr int kHeaderBytes = 20, kMostTextBytes = 4096;
     const auto total = record && *record > 0 ? word(*record) : std::nullopt;
     const auto textBytes = total ? word(*record + 3) : std::nullopt;
     if (!textBytes || *textBytes <= 0 || *textBytes > kMostTextBytes || kHeaderBytes + *textBytes > *total)

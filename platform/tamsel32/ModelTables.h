@@ -109,6 +109,10 @@ public:
     std::string expressionText(int c, int k, int ref, int e) const;
     // The TYPE ordinal (0-based) of a component; 0 without TYPE keyword or a reserved TYPE.
     int typeOrdinal(int c, int ref) const;
+    // The expression text of a TYPE's default (t the TYPE's ordinal from 0):
+    // the user default's (status 8) or the program's (status 2); empty when
+    // that default is no expression.
+    std::string defaultExpressionText(int c, int k, int e, int t, bool user) const;
     // The default of keyword k, element e, for TYPE ordinal t (nullopt when outside).
     std::optional<Word> defaultWord(int c, int k, int e, int t) const;
 
@@ -138,6 +142,7 @@ public:
     int typeKeyword(int c) const;
 
 private:
+    std::string expressionRecordText(std::optional<Word> record) const;
     std::optional<Word> gridWord(int row, int n) const;
     template <class Rec> Rec gridRec(int row) const
     {

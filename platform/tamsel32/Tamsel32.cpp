@@ -718,4 +718,23 @@ int TamselGetExpressionText(int command, int keyword, int element, int reference
     return static_cast<int>(n);
 }
 
+int TamselGetExpressionTextAt(int command, int keyword, int element, int reference, char* buffer, int level)
+{
+    if (level == -1)
+        return TamselGetExpressionText(command, keyword, element, reference, buffer);
+    if (!buffer || (level != 2 && level != 8))
+        return 0;
+    buffer[0] = '\0';
+    const auto t = tables();
+    if (t.commandOfKeyword(keyword) != command)
+        return 0;
+    const int ref = tamsel::checkedReference(command, reference);
+    const int ordinal = ref > 0 ? t.typeOrdinal(command, ref) : 0;
+    const std::string text = t.defaultExpressionText(command, keyword, element < 0 ? 0 : element, ordinal, level == 8);
+    const std::size_t n = std::min<std::size_t>(text.size(), tamsel::kExpressionTextBytes - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
 } // extern "C"

@@ -197,7 +197,10 @@ inline constexpr int kTamselNameKeyword = 0;
 // component's new name (1 to 32 characters, trailing blanks cut, no other
 // component's, predefined symbol's or command's name). The value is one 32-bit word (a float, or a symbol index),
 // a NUL-terminated text for a text keyword; -99999 with data status 0 gives
-// the value back to its default. Nonzero on success; on a refusal the value
+// the value back to its default. With a text length (f3) above 0 the value
+// is an expression's text, compiled by the processor: data status 6 the
+// value's own expression, 8 the user default expression of the component's
+// TYPE. Status 7 sets the user default value (-99999 clears it). Nonzero on success; on a refusal the value
 // is kept, nothing is queued and the error records say why.
 TAMSEL32_API int TamselSetData(int command, int keyword, const void* value, int reference, int s1, int s2, int element,
     int status, int f1, int f2, int f3, int f4, int f5, int f6, int f7);
@@ -213,6 +216,11 @@ TAMSEL32_API int BDLExpSetBDLDataType(int command, int keyword, int element, int
 // The expression text of a value into a buffer of 4096 bytes (cut to fit,
 // NUL-terminated): its length, > 0 when the value has one.
 TAMSEL32_API int TamselGetExpressionText(int command, int keyword, int element, int reference, char* buffer);
+// The expression text at one level of a value: -1 the component's own (as
+// above), 8 the user default of the component's TYPE, 2 the program's
+// default of it. Its length, > 0 when that level is an expression.
+TAMSEL32_API int TamselGetExpressionTextAt(
+    int command, int keyword, int element, int reference, char* buffer, int level);
 
 // ---- Creation, copying and libraries ----
 // Through the processor's component server and copy request; a refusal or

@@ -98,7 +98,7 @@ int createComponent(int command, int parentReference, const char* name)
 
 // Runs the set-value request for one value; the request's result (0 refused,
 // 2 or 3 stored) and its error records in the stand-in's list.
-int setValue(int command, int keyword, const void* value, int reference, int element, int status)
+int setValue(int command, int keyword, const void* value, int reference, int element, int status, int textLength)
 {
     auto& m = model();
     m.errors.clear();
@@ -115,14 +115,19 @@ int setValue(int command, int keyword, const void* value, int reference, int ele
     rb.arg2 = keyword;
     rb.arg3 = element;
     rb.arg4 = reference;
-    rb.arg5 = 0;
+    // An expression's text (its length given) is compiled by the processor.
+    const int expression =
+        textLength > 0 ? static_cast<int>(strnlen(static_cast<const char*>(value), std::size_t(textLength))) : 0;
+    rb.arg5 = std::min<int>(expression, sizeof rb.exprText - 1);
     rb.arg6 = status;
-    rb.arg7 = text ? 0 : 1; // one raw word, or a text
+    rb.arg7 = text || expression > 0 ? 0 : 1; // one raw word, or a text
     rb.arg8 = 1; // checked before it is stored
     rb.arg9 = 0;
     rb.result = 1;
     std::memset(rb.exprText, 0, sizeof rb.exprText);
-    if (text)
+    if (expression > 0)
+        std::memcpy(rb.exprText, value, std::size_t(rb.arg5));
+    else if (text)
         std::memcpy(rb.exprText, value, strnlen(static_cast<const char*>(value), sizeof rb.exprText - 1));
     else
         std::memcpy(rb.exprText, value, 4);
@@ -183,7 +188,7 @@ int renameComponent(int command, int ref, const char* name)
 extern "C" {
 
 int TamselSetData(int command, int keyword, const void* value, int reference, int, int, int element, int status, int,
-    int, int, int, int, int, int)
+    int, int textLength, int, int, int, int)
 {
     const int ref = tamsel::checkedReference(command, reference);
     if (ref > 0 && keyword == kTamselNameKeyword && value) {
@@ -198,7 +203,7 @@ int TamselSetData(int command, int keyword, const void* value, int reference, in
     }
     if (model().beforeStore)
         model().beforeStore(command, keyword, element, ref);
-    if (setValue(command, keyword, value, ref, element, status) == 0)
+    if (setValue(command, keyword, value, ref, element, status, textLength) == 0)
         return 0;
     BDLExpAddBDLMod(ref, keyword, command, element, status, 0, 1);
     return 1;

@@ -1,5 +1,7 @@
 #include "propscreens/DlgViewRangeDefault.h"
 
+#include "propscreens/DlgExpression.h"
+
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "modax/Modax32.h"
@@ -317,11 +319,8 @@ int CDlgViewRangeDefault::unitsY(int y) const { return talvane::ScaleY(y); }
 
 void CDlgViewRangeDefault::OnExpression()
 {
-    // The expression dialog is not part of the program yet: say so here,
-    // where the person asked for it.
-    ShowMessageBox("The expression dialog is not available in this program yet, so the value's expressions cannot be "
-                   "shown here.",
-        {}, MB_OK | MB_ICONINFORMATION);
+    CDlgExpression dialog(static_cast<int>(m_databaseId), m_reference, m_decimals, this, m_keywordByType);
+    dialog.exec();
 }
 
 void CDlgViewRangeDefault::paintEvent(QPaintEvent*)

@@ -167,6 +167,39 @@ TEST_F(Expressions, OneComponentIsEvaluatedAgain)
     EXPECT_TRUE(anyErrorHas("No component 999999")) << errorText(0);
 }
 
+// Each level of a value answers its own expression: the window's WIDTH its
+// own, FRAME-WIDTH the user default's of every window; a level without one
+// answers nothing.
+TEST_F(Expressions, ExpressionsAtEachLevel)
+{
+    {
+        std::ifstream in(dir.path() / "exprs.inp");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string input = "INPUT LOADS ..\n";
+        const auto at = text.find(input);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + input.size(), "SET-DEFAULT FOR WINDOW FRAME-WIDTH = {0.25 * 2} ..\n");
+        std::ofstream(dir.path() / "exprs.inp") << text;
+    }
+    ASSERT_NO_FATAL_FAILURE(readExpressions());
+    const int width = keywordNamed(kWindow, "WIDTH");
+    const int frame = keywordNamed(kWindow, "FRAME-WIDTH");
+    ASSERT_GT(frame, 0);
+    char buffer[4096];
+    EXPECT_GT(TamselGetExpressionTextAt(kWindow, width, 0, window, buffer, -1), 0);
+    EXPECT_NE(std::string(buffer).find("Parent"), std::string::npos) << buffer;
+    EXPECT_EQ(TamselGetExpressionTextAt(kWindow, width, 0, window, buffer, 8), 0);
+    EXPECT_STREQ(buffer, "");
+
+    EXPECT_GT(TamselGetExpressionTextAt(kWindow, frame, 0, window, buffer, 8), 0);
+    EXPECT_NE(std::string(buffer).find("0.25"), std::string::npos) << buffer;
+    // The window's value follows that default: no expression of its own.
+    EXPECT_NE(BDLExpGetBDLDataType(kWindow, frame, 0, window), 6);
+    // A keyword of another command, or a level that is none, answers nothing.
+    EXPECT_EQ(TamselGetExpressionTextAt(kExteriorWall, frame, 0, wall, buffer, 8), 0);
+    EXPECT_EQ(TamselGetExpressionTextAt(kWindow, frame, 0, window, buffer, 5), 0);
+}
+
 // A new component is defaulted by its type module on request.
 TEST_F(OfficeModel, ANewComponentIsDefaulted)
 {
