@@ -7,6 +7,8 @@
 #include "talvane/diagrams/ViewAirSystem.h"
 #include "talvane/diagrams/ViewCompDiagram.h"
 #include "talvane/diagrams/ViewRefrigDiagram.h"
+#include "talvane/planview/CADFileLinks.h"
+#include "talvane/planview/CorvaneCADFileStore.h"
 #include "talvane/planview/View2DGeometry.h"
 #include "talvane/propscreens/BoundValues.h"
 #include "talvane/propscreens/DlgRequired.h"
@@ -98,9 +100,27 @@ int main(int argc, char** argv)
     // The diagram tab of the Water-Side HVAC module (the plant's loops).
     talvane::diagrams::RegisterWaterSideDiagramTab();
     talvane::diagrams::RegisterRefrigerationDiagramTab();
-    QObject::connect(document, &CQV2Doc::projectChanged, [] {
+    // The drawings under the floors are kept in the building database with
+    // their locations relative to the project file: read again when another
+    // project is opened, their locations stored whenever it is saved.
+    static talvane::planview::CorvaneCADFileStore cadFiles;
+    talvane::planview::ProjectCADFileLinks() = {&cadFiles, [document] { return document->GetPathName(); }};
+    talvane::planview::DocumentGeometry().SetFloorDrawingLookup([](int floor) { return cadFiles.FloorCADFile(floor); });
+    CQV2Doc::SetBeforeSaveHook([](const std::string& path) {
+        talvane::planview::StoreCADFilePaths(talvane::planview::DocumentGeometry(), cadFiles, path);
+    });
+    QObject::connect(document, &CQV2Doc::projectChanged, [document] {
         talvane::planview::DocumentGeometry().Invalidate2DGeometry();
-        talvane::planview::DocumentGeometry().FreeCADFiles();
+        // A save signals a change too: the drawings are read again only when
+        // the project's path or its drawing components changed.
+        static std::string loadedFor;
+        std::string signature = document->GetPathName();
+        for (int i = 0; i < cadFiles.NumCADFiles(); ++i)
+            signature += "\n" + cadFiles.Name(i);
+        if (signature == loadedFor)
+            return;
+        loadedFor = signature;
+        talvane::planview::LoadCADFiles(talvane::planview::DocumentGeometry(), cadFiles, document->GetPathName());
     });
     // Without a main window (the engine did not start, or the program was
     // started as an automation server) there is nothing to run.

@@ -15,6 +15,12 @@ bool fileExists(const std::string& path)
 }
 }
 
+ProjectCADLinks& ProjectCADFileLinks()
+{
+    static ProjectCADLinks links;
+    return links;
+}
+
 int FindCADFileComponent(const CADFileStore& store, const std::string& name)
 {
     if (name.empty())

@@ -9,6 +9,7 @@
 
 #include "DocumentGeometry.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ public:
     virtual bool SetFileLocation(int i, const std::string& fileName, int offset) = 0;
     // The CADFile component name the floor's DiagData names, empty for none.
     virtual std::string FloorCADFile(int floorReference) const = 0;
+    // Creates a CADFile for the drawing and assigns it to the floor's
+    // DiagData; the new component's name, empty when none could be made.
+    virtual std::string AssignNewCADFile(int /*floorReference*/, const std::string& /*drawingPath*/) { return {}; }
+    // Takes back what AssignNewCADFile did: the created CADFile goes and the
+    // floor's DiagData names the previous one again.
+    virtual void UndoNewCADFile(int /*floorReference*/, const std::string& /*created*/, const std::string& /*previous*/)
+    {
+    }
 };
 
 // The index of the CADFile component of that name, -1 for none.
@@ -63,6 +72,16 @@ struct CADFileLoadResult
 // message box when report is set); the others still load.
 CADFileLoadResult LoadCADFiles(
     CDocumentGeometry& document, CADFileStore& store, const std::string& projectPath, bool report = true);
+
+// The project's store of drawing links and the path of its project file,
+// set once by the program (none in tests of the view alone: drawings are
+// then kept for the session only).
+struct ProjectCADLinks
+{
+    CADFileStore* store = nullptr;
+    std::function<std::string()> projectPath;
+};
+ProjectCADLinks& ProjectCADFileLinks();
 
 // Stores the drawing's location for the project in the CADFile component of
 // that name; false when the drawing or the project has no real path yet or
