@@ -101,26 +101,38 @@ int main(int argc, char** argv)
     talvane::diagrams::RegisterWaterSideDiagramTab();
     talvane::diagrams::RegisterRefrigerationDiagramTab();
     // The drawings under the floors are kept in the building database with
-    // their locations relative to the project file: read again when another
-    // project is opened, their locations stored whenever it is saved.
+    // their locations relative to the project file. A change of project (its
+    // path is set before its file is read) marks them for reading; they are
+    // read when a floor first asks for its drawing or the project is saved,
+    // and only when the project's path or its drawing components changed (a
+    // save signals a change too).
     static talvane::planview::CorvaneCADFileStore cadFiles;
-    talvane::planview::ProjectCADFileLinks() = {&cadFiles, [document] { return document->GetPathName(); }};
-    talvane::planview::DocumentGeometry().SetFloorDrawingLookup([](int floor) { return cadFiles.FloorCADFile(floor); });
-    CQV2Doc::SetBeforeSaveHook([](const std::string& path) {
-        talvane::planview::StoreCADFilePaths(talvane::planview::DocumentGeometry(), cadFiles, path);
-    });
-    QObject::connect(document, &CQV2Doc::projectChanged, [document] {
-        talvane::planview::DocumentGeometry().Invalidate2DGeometry();
-        // A save signals a change too: the drawings are read again only when
-        // the project's path or its drawing components changed.
-        static std::string loadedFor;
+    static bool cadFilesPending = false;
+    static std::string cadFilesLoadedFor;
+    static const auto loadCADFiles = [document] {
+        if (!cadFilesPending)
+            return;
+        cadFilesPending = false;
         std::string signature = document->GetPathName();
         for (int i = 0; i < cadFiles.NumCADFiles(); ++i)
             signature += "\n" + cadFiles.Name(i);
-        if (signature == loadedFor)
+        if (signature == cadFilesLoadedFor)
             return;
-        loadedFor = signature;
+        cadFilesLoadedFor = signature;
         talvane::planview::LoadCADFiles(talvane::planview::DocumentGeometry(), cadFiles, document->GetPathName());
+    };
+    talvane::planview::ProjectCADFileLinks() = {&cadFiles, [document] { return document->GetPathName(); }};
+    talvane::planview::DocumentGeometry().SetFloorDrawingLookup([](int floor) {
+        loadCADFiles();
+        return cadFiles.FloorCADFile(floor);
+    });
+    CQV2Doc::SetBeforeSaveHook([](const std::string& path) {
+        loadCADFiles();
+        talvane::planview::StoreCADFilePaths(talvane::planview::DocumentGeometry(), cadFiles, path);
+    });
+    QObject::connect(document, &CQV2Doc::projectChanged, [] {
+        talvane::planview::DocumentGeometry().Invalidate2DGeometry();
+        cadFilesPending = true;
     });
     // Without a main window (the engine did not start, or the program was
     // started as an automation server) there is nothing to run.
