@@ -7,6 +7,7 @@
 #include "geometry/GeoData.h"
 #include "platform/quillet/CadDrawing.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,17 +68,27 @@ public:
     // The index of the drawing of that CADFile component name, -1 for none.
     int FindCADFile(const std::string& name) const;
     quillet::CadDrawing* CADFile(const std::string& name);
-    void FreeCADFiles() { drawings_.clear(); }
+    // Frees the drawings and forgets which floor had which.
+    void FreeCADFiles()
+    {
+        drawings_.clear();
+        floorDrawings_.clear();
+    }
     // The project's layer flags of the drawing in use.
     quillet::CadLayerFlags& LayerFlags() { return layerFlags_; }
     // The drawing laid under a floor (by the floor's reference): its CADFile
     // component name, empty for none.
     void AssignDrawingToFloor(int floorReference, const std::string& name) { floorDrawings_[floorReference] = name; }
+    // A floor assigned none this session asks the lookup (the floor's
+    // DiagData in the building database) when one is set.
     std::string DrawingOfFloor(int floorReference) const
     {
         const auto it = floorDrawings_.find(floorReference);
-        return it == floorDrawings_.end() ? std::string() : it->second;
+        if (it != floorDrawings_.end())
+            return it->second;
+        return floorDrawingLookup_ ? floorDrawingLookup_(floorReference) : std::string();
     }
+    void SetFloorDrawingLookup(std::function<std::string(int)> lookup) { floorDrawingLookup_ = std::move(lookup); }
 
 private:
     std::vector<std::unique_ptr<geometry::C2DFloorGeoData>> floors_;
@@ -87,6 +98,7 @@ private:
     std::vector<std::unique_ptr<quillet::CadDrawing>> drawings_;
     quillet::CadLayerFlags layerFlags_;
     std::map<int, std::string> floorDrawings_;
+    std::function<std::string(int)> floorDrawingLookup_;
 };
 
 // The program's document geometry (the one project document's).

@@ -1,5 +1,7 @@
 #include "View2DGeometry.h"
 
+#include "CADFileLinks.h"
+
 #include "PolygonVertexBar.h"
 #include "TamselPolygonModel.h"
 
@@ -606,18 +608,35 @@ bool CView2DGeometry::OpenCADDrawing(const QString& path)
     auto* floor = m_document.ActiveFloorObject();
     if (!floor)
         return false;
+    const std::string file = path.toStdString();
+    // With the project's building database the drawing gets a CADFile
+    // component of its own, assigned to the floor's diagram data; the
+    // component goes again when the drawing cannot be read.
+    auto& links = ProjectCADFileLinks();
+    const std::string previous = m_document.DrawingOfFloor(floor->reference);
+    std::string name;
+    if (links.store)
+        name = links.store->AssignNewCADFile(floor->reference, file);
+    const bool stored = !name.empty();
+    if (!stored)
+        name = "CAD File " + std::to_string(m_document.Drawings().size() + 1);
     auto drawing = std::make_unique<quillet::CadDrawing>();
-    const std::string name = "CAD File " + std::to_string(m_document.Drawings().size() + 1);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool read = drawing->ReadFile(path.toStdString(), name);
+    const bool read = drawing->ReadFile(file, name);
     QApplication::restoreOverrideCursor();
     if (!read) {
+        if (stored)
+            links.store->UndoNewCADFile(floor->reference, name, previous);
         ShowMessageBox("An error occurred while trying to read in the drawing file.\n\n" + drawing->lastError(), {},
             MB_OK | MB_ICONERROR);
         return false;
     }
     drawing->CloseFile();
+    if (const int old = m_document.FindCADFile(name); old >= 0)
+        m_document.Drawings().erase(m_document.Drawings().begin() + old);
     m_document.Drawings().push_back(std::move(drawing));
+    if (stored && links.projectPath)
+        StoreCADFilePath(*links.store, file, links.projectPath(), name);
     m_document.AssignDrawingToFloor(floor->reference, name);
     AttachCADDrawing();
     m_document.LayerFlags().InitializeDWGLayerVisibilityFlags(*m_drawing);

@@ -481,6 +481,12 @@ CQV2Doc::RenamePrompt& renamePrompt()
     return prompt;
 }
 
+CQV2Doc::SaveHook& beforeSaveHook()
+{
+    static CQV2Doc::SaveHook hook;
+    return hook;
+}
+
 CQV2Doc::SymbolFixer& symbolFixer()
 {
     static CQV2Doc::SymbolFixer fixer;
@@ -595,6 +601,12 @@ CQV2Doc::RenamePrompt CQV2Doc::SetRenamePrompt(RenamePrompt prompt)
 {
     std::swap(renamePrompt(), prompt);
     return prompt;
+}
+
+CQV2Doc::SaveHook CQV2Doc::SetBeforeSaveHook(SaveHook hook)
+{
+    std::swap(beforeSaveHook(), hook);
+    return hook;
 }
 
 CQV2Doc::SymbolFixer CQV2Doc::SetSymbolFixer(SymbolFixer fixer)
@@ -1203,6 +1215,8 @@ bool CQV2Doc::WriteProjectFiles(const std::string& path, bool full)
     }
 
     statusText(uiString(12, 9));
+    if (const SaveHook& hook = beforeSaveHook())
+        hook(path);
     if (!BDX_WriteProjectFile(path.c_str(), 1, 0, 0, 0)) {
         dropStaged();
         ReportSaveFailure(path, corvane::LastError(), kept);

@@ -180,6 +180,10 @@ public:
     // number of fixes (tests replace it).
     using SymbolFixer = std::function<int()>;
     static SymbolFixer SetSymbolFixer(SymbolFixer fixer);
+    // Runs before the project file is written with the path it goes to (the
+    // drawings' locations are stored relative to it).
+    using SaveHook = std::function<void(const std::string& path)>;
+    static SaveHook SetBeforeSaveHook(SaveHook hook);
     // The number of wizard passes the last open ran.
     int WizardPasses() const { return m_wizardPasses; }
 

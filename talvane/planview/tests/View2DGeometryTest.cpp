@@ -6,6 +6,7 @@
 
 #include "FakeGeometrySource.h"
 #include "common/MessageBox.h"
+#include "planview/CADFileLinks.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -90,6 +91,7 @@ private slots:
     void drawingOnlyZoomKeepsTheCentre();
     void geometryChangedRereadsTheModel();
     void unreadableDrawingLeavesThePreviousOne();
+    void openedDrawingGetsAComponentTakenBackWhenUnreadable();
     void registeredAsThePlanTabOfTheShellModule();
 };
 
@@ -303,6 +305,72 @@ void View2DGeometryTest::unreadableDrawingLeavesThePreviousOne()
     QCOMPARE(v.view->Drawing(), first);
     QCOMPARE(v.document.Drawings().size(), std::size_t(1));
     QCOMPARE(v.document.DrawingOfFloor(v.floorRef), std::string("CAD File 1"));
+}
+
+namespace {
+// Records what the view asks of the project's drawing components.
+struct RecordingStore : talvane::planview::CADFileStore
+{
+    std::vector<std::string> names;
+    std::string fileName;
+    std::vector<std::string> undone;
+    int NumCADFiles() const override { return static_cast<int>(names.size()); }
+    std::string Name(int i) const override { return names[i]; }
+    std::string FileName(int) const override { return fileName; }
+    int FilePathOffset(int) const override { return 0; }
+    bool Placement(int, talvane::planview::CADPlacement&) const override { return false; }
+    bool SetFileLocation(int, const std::string& file, int) override
+    {
+        fileName = file;
+        return true;
+    }
+    std::string FloorCADFile(int) const override { return {}; }
+    std::string AssignNewCADFile(int, const std::string&) override
+    {
+        names.push_back("Drawing " + std::to_string(names.size() + 1));
+        return names.back();
+    }
+    void UndoNewCADFile(int, const std::string& created, const std::string& previous) override
+    {
+        undone = {created, previous};
+        names.pop_back();
+    }
+};
+}
+
+void View2DGeometryTest::openedDrawingGetsAComponentTakenBackWhenUnreadable()
+{
+    QTemporaryDir dir;
+    const std::string project = dir.filePath("X/x.qv2").toStdString();
+    RecordingStore store;
+    auto& links = talvane::planview::ProjectCADFileLinks();
+    links = {&store, [&] { return project; }};
+    struct Restore
+    {
+        ~Restore() { talvane::planview::ProjectCADFileLinks() = {}; }
+    } restore;
+
+    View v;
+    v.view->SetShapeMode(true);
+    v.view->Grab();
+    const QString good = dir.filePath("d/a.dxf");
+    QVERIFY(QDir().mkpath(dir.filePath("d")));
+    QVERIFY(QFile::copy(kFixture, good));
+    QVERIFY(v.view->OpenCADDrawing(good));
+    QCOMPARE(v.document.DrawingOfFloor(v.floorRef), std::string("Drawing 1"));
+    QCOMPARE(store.fileName, std::string("d/a.dxf"));
+
+    const QString bad = dir.filePath("bad.dxf");
+    QFile file(bad);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n");
+    file.close();
+    ScopedMessageBoxHandler box([](const MessageBoxRequest&) { return IDOK; });
+    QVERIFY(!v.view->OpenCADDrawing(bad));
+    QCOMPARE(store.undone, (std::vector<std::string>{"Drawing 2", "Drawing 1"}));
+    QCOMPARE(store.names.size(), std::size_t(1));
+    QCOMPARE(v.document.DrawingOfFloor(v.floorRef), std::string("Drawing 1"));
+    QCOMPARE(v.document.Drawings().size(), std::size_t(1));
 }
 
 void View2DGeometryTest::registeredAsThePlanTabOfTheShellModule()

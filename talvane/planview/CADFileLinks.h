@@ -1,0 +1,95 @@
+// The drawings of a project are kept in the building database: one CADFile
+// component per drawing with its file location (relative to the project
+// file where the two share a folder) and its placement, and each floor's
+// DiagData names the CADFile laid under that floor. These functions read the
+// drawings back when a project is opened and store their locations when it
+// is saved. The database is reached through CADFileStore, which the program
+// fills from the building database and the tests by hand.
+#pragma once
+
+#include "DocumentGeometry.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace talvane::planview {
+
+// Units and placement of a drawing as its CADFile component keeps them.
+struct CADPlacement
+{
+    int scaleUnits = 0;
+    double scaleValue = 0.0;
+    double originX = 0.0;
+    double originY = 0.0;
+    double azimuth = 0.0;
+};
+
+class CADFileStore
+{
+public:
+    virtual ~CADFileStore() = default;
+    virtual int NumCADFiles() const = 0;
+    // Name, FileName and FilePathOffset of CADFile i.
+    virtual std::string Name(int i) const = 0;
+    virtual std::string FileName(int i) const = 0;
+    virtual int FilePathOffset(int i) const = 0;
+    // False unless all five values are set.
+    virtual bool Placement(int i, CADPlacement& placement) const = 0;
+    // Writes FileName and FilePathOffset (user-defined); false when refused.
+    virtual bool SetFileLocation(int i, const std::string& fileName, int offset) = 0;
+    // The CADFile component name the floor's DiagData names, empty for none.
+    virtual std::string FloorCADFile(int floorReference) const = 0;
+    // Creates a CADFile for the drawing and assigns it to the floor's
+    // DiagData; the new component's name, empty when none could be made.
+    virtual std::string AssignNewCADFile(int /*floorReference*/, const std::string& /*drawingPath*/) { return {}; }
+    // Takes back what AssignNewCADFile did: the created CADFile goes and the
+    // floor's DiagData names the previous one again.
+    virtual void UndoNewCADFile(int /*floorReference*/, const std::string& /*created*/, const std::string& /*previous*/)
+    {
+    }
+};
+
+// The index of the CADFile component of that name, -1 for none.
+int FindCADFileComponent(const CADFileStore& store, const std::string& name);
+
+// Gives the drawing the units, scale, origin and azimuth of its component.
+void ApplyCADPlacement(quillet::CadDrawing& drawing, const CADPlacement& placement);
+
+// What a load found wrong: one line per drawing that is missing or could not
+// be read, naming its path.
+struct CADFileLoadResult
+{
+    int loaded = 0;
+    std::vector<std::string> problems;
+};
+
+// Frees the document's drawings and reads every CADFile component with a
+// name and a file name again: the full path from the stored one and the
+// project's path, else the stored file name as it stands when that exists.
+// A drawing that moved there gets its new location stored. A drawing that
+// is missing or cannot be read is left out and named in the result (and in a
+// message box when report is set); the others still load.
+CADFileLoadResult LoadCADFiles(
+    CDocumentGeometry& document, CADFileStore& store, const std::string& projectPath, bool report = true);
+
+// The project's store of drawing links and the path of its project file,
+// set once by the program (none in tests of the view alone: drawings are
+// then kept for the session only).
+struct ProjectCADLinks
+{
+    CADFileStore* store = nullptr;
+    std::function<std::string()> projectPath;
+};
+ProjectCADLinks& ProjectCADFileLinks();
+
+// Stores the drawing's location for the project in the CADFile component of
+// that name; false when the drawing or the project has no real path yet or
+// the component does not exist.
+bool StoreCADFilePath(
+    CADFileStore& store, const std::string& drawingPath, const std::string& projectPath, const std::string& name);
+// The same for every loaded drawing that exists (before a project is saved,
+// as its path may be new); the number stored.
+int StoreCADFilePaths(CDocumentGeometry& document, CADFileStore& store, const std::string& projectPath);
+
+}
