@@ -2,6 +2,7 @@
 
 #include "ReportDocument.h"
 #include "ReportObjects.h"
+#include "ReportTable.h"
 #include "common/MessageBox.h"
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
@@ -314,12 +315,46 @@ const char* const kEndUseNames[12] = {"Area Lights", "Task Lights", "Misc. Equip
     "Heat Reject.", "Pumps & Aux.", "Vent. Fans", "Refrigeration", "HP Supp.", "Hot Water", "Ext. Usage"};
 const int kEndUseDisplayOrder[12] = {0, 1, 2, 11, 6, 7, 10, 9, 3, 8, 5, 4};
 
+int ChooseDecimals(double value)
+{
+    if (value >= 10000)
+        return 0;
+    if (value >= 1000)
+        return 1;
+    return 2;
+}
+
+std::string FormatTableValue(double value, int decimals)
+{
+    if (!(value > 0))
+        return "- ";
+    std::string out;
+    Modax_FloatToString(out, float(value), decimals, true);
+    return out;
+}
+
 namespace {
 
 const char* const kConsumptionTitles[4] = {" Electric Consumption (kWh) ", " Gas Consumption (Btu) ",
     " Steam Consumption (Btu) ", " Chilled Water Consumption (Btu) "};
 const char* const kDemandTitles[4] = {
     " Electric Demand (kW) ", " Gas Demand (Btu/h) ", " Steam Demand (Btu/h) ", " Chilled Water Demand (Btu/h) "};
+
+// The tables of page 0 in page order.
+std::vector<CReportTable*> pageTables(CQV2Report& report)
+{
+    std::vector<CReportTable*> tables;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectTable)
+            tables.push_back(static_cast<CReportTable*>(object.get()));
+    return tables;
+}
+
+void setCell(CReportTable* table, int row, int column, const std::string& text)
+{
+    if (table && table->IsValidCell(row, column))
+        table->Cell(row, column).text = text;
+}
 
 } // namespace
 
@@ -340,12 +375,22 @@ int FillMonthlyEnduseCharts(
     for (const auto& object : report.pages[0]->GetObjects())
         if (object->GetObjectType() == kReportObjectChart)
             charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportTable*> tables = pageTables(report);
     for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+        // Chart i's title table and value table follow the charts in pairs.
+        CReportTable* titleTable = 2 * i < tables.size() ? tables[2 * i] : nullptr;
+        CReportTable* valueTable = 2 * i + 1 < tables.size() ? tables[2 * i + 1] : nullptr;
         auto chart = std::make_shared<CChart2D>();
         chart->SetBatch(true);
         chart->Label(1);
         if (i >= fuels.size()) {
-            // The empty form.
+            // The empty form; its tables keep no figures.
+            if (titleTable)
+                setCell(titleTable, 0, 0, {});
+            if (valueTable)
+                for (int row = 0; row < valueTable->GetRows(); ++row)
+                    for (int column = 1; column < valueTable->GetColumns(); ++column)
+                        setCell(valueTable, row, column, {});
             chart->SetHeaderText({});
             chart->SetAxisShown(1, false);
             chart->SetAxisShown(2, false);
@@ -380,12 +425,37 @@ int FillMonthlyEnduseCharts(
         chart->SetAxisShown(1, true);
         chart->SetAxisShown(2, true);
         chart->SetDataSize(12, 12);
+        double annual = 0;
+        for (int e = 0; e < 12; ++e)
+            for (int m = 0; m < 12; ++m)
+                if (values[e][m] != kReportMissingValue)
+                    annual += values[e][m];
+        const int decimals = ChooseDecimals(annual / divisor);
+        std::vector<double> columnSums(13, 0.0);
         for (int k = 0; k < 12; ++k) {
             const int e = kEndUseDisplayOrder[k];
             chart->AddSeriesLabel(kEndUseNames[e], k + 1);
-            for (int m = 0; m < 12; ++m)
-                chart->SetValue(k + 1, m + 1,
-                    values[e][m] == kReportMissingValue ? kChartMissingValue : double(values[e][m]) / divisor);
+            double rowSum = 0;
+            for (int m = 0; m < 12; ++m) {
+                const bool missing = values[e][m] == kReportMissingValue;
+                const double v = missing ? 0.0 : double(values[e][m]) / divisor;
+                chart->SetValue(k + 1, m + 1, missing ? kChartMissingValue : v);
+                setCell(valueTable, 12 - k, m + 1, missing ? std::string("- ") : FormatTableValue(v, decimals));
+                rowSum += v;
+                columnSums[std::size_t(m)] += v;
+            }
+            setCell(valueTable, 12 - k, 13, FormatTableValue(rowSum, decimals));
+            columnSums[12] += rowSum;
+        }
+        if (valueTable)
+            for (int m = 0; m < 13; ++m)
+                setCell(valueTable, valueTable->GetRows() - 1, m + 1,
+                    FormatTableValue(columnSums[std::size_t(m)], decimals));
+        if (titleTable) {
+            std::string title = titleTable->GetTitle();
+            if (label.size() > 2 && !title.empty())
+                title.insert(title.size() - 1, " " + label.substr(1, label.size() - 2));
+            setCell(titleTable, 0, 0, title);
         }
         chart->SetLabelText(1, label);
         chart->SetBatch(false);
@@ -411,6 +481,10 @@ void FillAnnualEnduseCharts(
     for (const auto& object : report.pages[0]->GetObjects())
         if (object->GetObjectType() == kReportObjectChart)
             charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportTable*> tables = pageTables(report);
+    CReportTable* titleTable = tables.size() > 0 ? tables[0] : nullptr;
+    CReportTable* valueTable = tables.size() > 1 ? tables[1] : nullptr;
+    setCell(titleTable, 0, 0, demand ? "Annual Peak Demand by Enduse" : "Annual Energy Consumption by Enduse");
     for (std::size_t f = 0; f < charts.size() && f < 4; ++f) {
         float values[13];
         const int id = (demand ? 2305185 : 2305005) + 1000 * int(f);
@@ -436,6 +510,28 @@ void FillAnnualEnduseCharts(
         chart->SetFooterText(total > 0 ? kFuelNames[f] : "");
         chart->SetBatch(false);
         charts[f]->viewFill = chart;
+        if (!valueTable)
+            continue;
+        // Column f + 1: the unit, the end uses bottom up in display order
+        // and the total, in the scale the total asks for.
+        const int column = int(f) + 1;
+        std::string unit = f == 0 ? (demand ? "kW" : "kWh") : (demand ? "Btu/h" : "Btu");
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, total, true, true);
+        double scale = divisor;
+        if (f > 0 && divisor >= 1.0e6f) {
+            unit = demand ? "MBtu/h" : "MBtu";
+            ChooseScaleFactor(divisor, label, total * 1.0e-6, true, true);
+            scale = 1.0e6 * divisor;
+        }
+        setCell(valueTable, 1, column, label.empty() ? unit : unit + " " + label);
+        const int decimals = ChooseDecimals(total / scale);
+        for (int k = 0; k < 12; ++k) {
+            const float v = values[kEndUseDisplayOrder[k]];
+            setCell(valueTable, 13 - k, column, FormatTableValue(v == kReportMissingValue ? 0.0 : v / scale, decimals));
+        }
+        setCell(valueTable, 14, column, FormatTableValue(total / scale, decimals));
     }
 }
 

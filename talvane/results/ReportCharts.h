@@ -22,6 +22,13 @@ class CChart2D;
 // chart font factor, then FillChart. The result of FillChart.
 int PrepareReportChart(CReportChart& chart, CChart2D& control);
 
+// Decimals of table figures whose total is value: 0 from 10000 up, 1 from
+// 1000 up, else 2.
+int ChooseDecimals(double value);
+// A table figure: a value above 0 with the decimals and digit grouping, any
+// other value as "- ".
+std::string FormatTableValue(double value, int decimals);
+
 // The missing value of result data.
 inline constexpr float kReportMissingValue = -99999.0f;
 

@@ -250,9 +250,14 @@ TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
     CQV2Report& report = *view.ActiveReport();
     ASSERT_EQ(report.loaded, 1) << report.loadError;
     std::vector<CReportChart*> charts;
+    std::vector<const CReportTable*> tables;
     for (const auto& object : report.pages[0]->GetObjects())
-        charts.push_back(static_cast<CReportChart*>(object.get()));
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+        else
+            tables.push_back(static_cast<const CReportTable*>(object.get()));
     ASSERT_EQ(charts.size(), 2u);
+    ASSERT_EQ(tables.size(), 4u);
     ASSERT_TRUE(charts[0]->viewFill && charts[1]->viewFill);
     const CChart2D& electric = *charts[0]->viewFill;
     const CChart2D& gas = *charts[1]->viewFill;
@@ -294,6 +299,30 @@ TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
             EXPECT_NEAR(electric.Value(k + 1, 7), v / divisor, std::fabs(v / divisor) * 1e-5 + 1e-9);
     }
 
+    // The table under the chart: July's column bottom up in display order,
+    // each row's year and the months' sums in the last row, with decimals
+    // for the year's total; the title carries the scale.
+    double annual = 0;
+    for (int e = 0; e < 12; ++e)
+        for (int m = 0; m < 12; ++m)
+            annual += values[e][m] == kReportMissingValue ? 0 : values[e][m];
+    const int decimals = ChooseDecimals(annual / divisor);
+    const CReportTable& figures = *tables[1];
+    double julySum = 0;
+    for (int k = 0; k < 12; ++k) {
+        const float v = values[kEndUseDisplayOrder[k]][6];
+        EXPECT_EQ(figures.Cell(12 - k, 7).text,
+            v == kReportMissingValue ? std::string("- ") : FormatTableValue(v / divisor, decimals))
+            << k;
+        julySum += v == kReportMissingValue ? 0 : double(v / divisor);
+    }
+    EXPECT_EQ(figures.Cell(13, 0).text, "Total");
+    EXPECT_EQ(figures.Cell(13, 7).text, FormatTableValue(julySum, decimals));
+    EXPECT_NE(figures.Cell(13, 13).text, "- ");
+    EXPECT_EQ(tables[0]->Cell(0, 0).text,
+        label.empty() ? std::string("Electric Consumption (kWh)")
+                      : "Electric Consumption (kWh " + label.substr(1, label.size() - 2) + ")");
+
     SetReportPrintFrame(report, 12240, 15840);
     RenderReportPage(report, 0, 96, {})
         .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-energy-by-enduse.png"));
@@ -315,7 +344,7 @@ TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
     CQV2Report& report = *view.ActiveReport();
     ASSERT_EQ(report.loaded, 1) << report.loadError;
     const auto& objects = report.pages[0]->GetObjects();
-    ASSERT_EQ(objects.size(), 4u);
+    ASSERT_EQ(objects.size(), 6u);
     const auto fill = [&](std::size_t i) -> const CChart2D& {
         return *static_cast<const CReportChart&>(*objects[i]).viewFill;
     };
@@ -336,6 +365,28 @@ TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
         EXPECT_EQ(fill(f).FooterText(), "");
         for (const ChartLabel& label : fill(f).Labels())
             EXPECT_EQ(label.text, "");
+    }
+
+    // The value table: electricity's column in the scale of its total, end
+    // uses bottom up; a fuel without use shows "- " in every figure.
+    EXPECT_EQ(table(report, 4).Cell(0, 0).text, "Annual Energy Consumption by Enduse");
+    const CReportTable& figures = table(report, 5);
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, total, true, true);
+    EXPECT_EQ(figures.Cell(1, 1).text, label.empty() ? std::string("kWh") : "kWh " + label);
+    const int decimals = ChooseDecimals(total / divisor);
+    for (int k = 0; k < 12; ++k) {
+        const float v = annual[kEndUseDisplayOrder[k]];
+        EXPECT_EQ(
+            figures.Cell(13 - k, 1).text, FormatTableValue(v == kReportMissingValue ? 0.0 : v / divisor, decimals));
+    }
+    EXPECT_EQ(figures.Cell(14, 1).text, FormatTableValue(total / divisor, decimals));
+    EXPECT_NE(figures.Cell(14, 2).text, "- ");
+    for (int column : {3, 4}) {
+        EXPECT_EQ(figures.Cell(1, column).text, "Btu");
+        for (int row = 2; row <= 14; ++row)
+            EXPECT_EQ(figures.Cell(row, column).text, "- ") << row << ", " << column;
     }
     SetReportPrintFrame(report, 12240, 15840);
     RenderReportPage(report, 0, 96, {})
