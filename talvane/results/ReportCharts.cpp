@@ -555,7 +555,14 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
     for (const auto& object : report.pages[0]->GetObjects())
         if (object->GetObjectType() == kReportObjectChart)
             charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportTable*> tables = pageTables(report);
     for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+        // Chart i's value table: a row per run under the month names.
+        CReportTable* valueTable = i < tables.size() ? tables[i] : nullptr;
+        if (valueTable)
+            for (int row = 1; row < valueTable->GetRows(); ++row)
+                for (int column = 1; column < valueTable->GetColumns(); ++column)
+                    setCell(valueTable, row, column, {});
         auto chart = std::make_shared<CChart2D>();
         chart->SetBatch(true);
         chart->Label(1);
@@ -571,12 +578,15 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
         }
         const int f = fuels[i];
         std::vector<std::vector<float>> runs;
+        std::vector<bool> loaded;
         double maximum = 0;
         for (const std::string& base : bases) {
             std::vector<float> months(12, kReportMissingValue);
-            if (TLX_GetSingleResult(
-                    catalogueFolder.c_str(), base.c_str(), 2305055 + 1000 * f, months.data(), 12, nullptr, nullptr) < 0)
+            const bool ok = TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), 2305055 + 1000 * f,
+                                months.data(), 12, nullptr, nullptr) >= 0;
+            if (!ok)
                 std::fill(months.begin(), months.end(), kReportMissingValue);
+            loaded.push_back(ok);
             for (float v : months)
                 if (v != kReportMissingValue)
                     maximum = std::max(maximum, double(v));
@@ -594,6 +604,29 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
             for (int m = 0; m < 12; ++m) {
                 const float v = runs[r][std::size_t(m)];
                 chart->SetValue(int(r) + 1, m + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+            }
+        }
+        if (valueTable) {
+            std::vector<double> sums;
+            double largest = 0;
+            for (const auto& months : runs) {
+                double sum = 0;
+                for (float v : months)
+                    if (v != kReportMissingValue)
+                        sum += double(v) / divisor;
+                sums.push_back(sum);
+                largest = std::max(largest, sum);
+            }
+            const int decimals = ChooseDecimals(largest);
+            for (std::size_t r = 0; r < runs.size() && int(r) + 1 < valueTable->GetRows(); ++r) {
+                if (!loaded[r])
+                    continue;
+                for (int m = 0; m < 12; ++m) {
+                    const float v = runs[r][std::size_t(m)];
+                    setCell(valueTable, int(r) + 1, m + 1,
+                        FormatTableValue(v == kReportMissingValue ? 0.0 : double(v) / divisor, decimals));
+                }
+                setCell(valueTable, int(r) + 1, 13, FormatTableValue(sums[r], decimals));
             }
         }
         chart->SetLabelText(1, label);

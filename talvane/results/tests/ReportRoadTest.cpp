@@ -415,7 +415,7 @@ TEST_F(ReportRoad, MonthlyTotalsCompareTheCheckedRuns)
     CQV2Report& report = *view.ActiveReport();
     ASSERT_EQ(report.loaded, 1) << report.loadError;
     const auto& electric = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[0]).viewFill;
-    const auto& gas = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[1]).viewFill;
+    const auto& gas = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[2]).viewFill;
     EXPECT_EQ(electric.HeaderText(), " Electric Consumption (kWh) ");
     EXPECT_EQ(gas.HeaderText(), " Gas Consumption (Btu) ");
     ASSERT_EQ(electric.SeriesCount(), 2);
@@ -429,6 +429,19 @@ TEST_F(ReportRoad, MonthlyTotalsCompareTheCheckedRuns)
     ChooseScaleFactor(divisor, label, largest, true, false);
     EXPECT_NEAR(electric.Value(1, 1), months[0] / divisor, std::fabs(months[0] / divisor) * 1e-5);
     EXPECT_NEAR(electric.Value(2, 1), months[0] / divisor, std::fabs(months[0] / divisor) * 1e-5);
+    // The table under the chart: a row per run, the year in the last column,
+    // empty rows for the runs not compared.
+    const CReportTable& figures = table(report, 1);
+    double year = 0;
+    for (float v : months)
+        year += double(v) / divisor;
+    const int decimals = ChooseDecimals(year);
+    for (int row : {1, 2}) {
+        EXPECT_EQ(figures.Cell(row, 1).text, FormatTableValue(months[0] / divisor, decimals));
+        EXPECT_EQ(figures.Cell(row, 13).text, FormatTableValue(year, decimals));
+    }
+    EXPECT_EQ(figures.Cell(3, 1).text, "");
+    EXPECT_EQ(figures.Cell(5, 13).text, "");
     SetReportPrintFrame(report, 12240, 15840);
     RenderReportPage(report, 0, 96, {})
         .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-total-by-run.png"));
