@@ -11,6 +11,7 @@
 #include "tallex/Tallex.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -722,4 +723,87 @@ void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFo
     chart->SetLabelText(1, label);
     chart->SetBatch(false);
     target->viewFill = chart;
+}
+
+void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
+{
+    if (report.pages.empty())
+        return;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    if (charts.empty())
+        return;
+    std::vector<std::array<float, 13>> runs;
+    double maximum = 0;
+    for (const std::string& base : bases) {
+        std::array<float, 13> values{};
+        if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), 2305005, values.data(), 13, nullptr, nullptr) <
+            0)
+            values.fill(kReportMissingValue);
+        double sum = 0;
+        for (int e = 0; e < 12; ++e)
+            if (values[std::size_t(e)] != kReportMissingValue)
+                sum += values[std::size_t(e)];
+        maximum = std::max(maximum, sum);
+        runs.push_back(values);
+    }
+    auto chart = std::make_shared<CChart2D>();
+    chart->SetBatch(true);
+    chart->Label(1);
+    // The runs' legend: a chart of its own whose series are the runs.
+    std::shared_ptr<CChart2D> legend;
+    if (charts.size() > 1) {
+        legend = std::make_shared<CChart2D>();
+        legend->SetBatch(true);
+        legend->SetAxisShown(1, false);
+        legend->SetAxisShown(2, false);
+    }
+    if (runs.empty() || !(maximum > 0)) {
+        chart->SetHeaderText({});
+        chart->SetAxisShown(1, false);
+        chart->SetAxisShown(2, false);
+        chart->SetDataSize(12, 1);
+        for (int k = 1; k <= 12; ++k)
+            chart->SetValue(k, 1, 0.0);
+        chart->SetLabelText(1, {});
+        if (legend) {
+            legend->SetDataSize(1, 1);
+            legend->SetValue(1, 1, 0.0);
+        }
+    } else {
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, maximum, true, false);
+        chart->SetHeaderText(" Annual Electric Consumption (kWh) ");
+        chart->SetAxisShown(1, true);
+        chart->SetAxisShown(2, true);
+        chart->SetLegendShown(true);
+        chart->SetDataSize(12, int(runs.size()));
+        for (int k = 0; k < 12; ++k) {
+            const int e = kEndUseDisplayOrder[k];
+            chart->AddSeriesLabel(kEndUseNames[e], k + 1);
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                const float v = runs[r][std::size_t(e)];
+                chart->SetValue(k + 1, int(r) + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+            }
+        }
+        chart->SetLabelText(1, label);
+        if (legend) {
+            legend->SetLegendShown(true);
+            legend->SetDataSize(int(runs.size()), 1);
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                legend->SetValue(int(r) + 1, 1, 0.0);
+                legend->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
+            }
+        }
+    }
+    chart->SetBatch(false);
+    charts[0]->viewFill = chart;
+    if (legend) {
+        legend->SetBatch(false);
+        charts[1]->viewFill = legend;
+    }
 }

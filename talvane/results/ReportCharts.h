@@ -65,3 +65,10 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
 // in chart slot 0 of page 0, with each rate's annual bill in its label and
 // the total in the footer. The run's key-object file must be loaded.
 void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFolder, const std::string& base);
+
+// The annual electric use of the compared runs by end use in chart slot 0 of
+// page 0: twelve end-use series of one point per run, scaled by the largest
+// run's year; the chart in slot 1 lists the run labels in its legend.
+// Without runs or use, the empty form.
+void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);

@@ -242,6 +242,8 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
         }
         if (r->fileVersion < 3 && m_active == 4)
             FillMonthlyTotalsByRun(*r, catalogueFolder, bases, m_runLabels);
+        if (r->fileVersion < 3 && m_active == 9)
+            FillAnnualElectricByRun(*r, catalogueFolder, bases, m_runLabels);
     }
     if (result < 0)
         return "Unable to load all of the requested results data.  Some report data may be set to zero.";

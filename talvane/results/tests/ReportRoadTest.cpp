@@ -448,6 +448,53 @@ TEST_F(ReportRoad, MonthlyTotalsCompareTheCheckedRuns)
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+// Two runs' annual electricity by end use: twelve end-use series with a
+// point per run, the numbered runs in the legend chart below.
+TEST_F(ReportRoad, AnnualElectricUseComparesRunsByEndUse)
+{
+    ShownBoxes boxes;
+    const fs::path folder = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("reference.", 0) == 0)
+            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
+    }
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(10));
+    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& objects = report.pages[0]->GetObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    const auto& chart = *static_cast<const CReportChart&>(*objects[0]).viewFill;
+    const auto& legend = *static_cast<const CReportChart&>(*objects[1]).viewFill;
+    EXPECT_EQ(chart.HeaderText(), " Annual Electric Consumption (kWh) ");
+    ASSERT_EQ(chart.SeriesCount(), 12);
+    EXPECT_EQ(chart.SeriesLabel(1), "Area Lights");
+    const std::vector<float> annual = single(2305005, 13);
+    double year = 0;
+    for (int e = 0; e < 12; ++e)
+        year += annual[std::size_t(e)] == kReportMissingValue ? 0 : annual[std::size_t(e)];
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, year, true, false);
+    EXPECT_EQ(chart.Labels()[0].text, label);
+    for (int run : {1, 2})
+        EXPECT_NEAR(chart.Value(1, run), annual[0] / divisor, std::fabs(annual[0] / divisor) * 1e-5);
+    ASSERT_EQ(legend.SeriesCount(), 2);
+    EXPECT_EQ(legend.SeriesLabel(1).rfind("1.  reference  (", 0), 0u);
+    EXPECT_EQ(legend.SeriesLabel(2).rfind("2.  second  (", 0), 0u);
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-electric-by-run.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
 // The monthly bills of the run's two rates, each with its annual bill.
 TEST_F(ReportRoad, MonthlyBillsShowEveryRate)
 {
