@@ -807,3 +807,93 @@ void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFol
         charts[1]->viewFill = legend;
     }
 }
+
+void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
+{
+    static const int kOrder[12] = {10, 9, 3, 5, 4, 8, 6, 7, 11, 2, 1, 0};
+    static const char* const kStems[2] = {"Electric Use (kWh", "Fuel Use (Btu"};
+    if (report.pages.empty())
+        return;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    std::vector<int> fuels;
+    for (int f = 0; f < 4; ++f)
+        for (const std::string& base : bases) {
+            float total = 0;
+            if (TLX_GetSingleResult(
+                    catalogueFolder.c_str(), base.c_str(), 2305001 + 1000 * f, &total, 1, nullptr, nullptr) >= 0 &&
+                total > 0 && total != kReportMissingValue) {
+                fuels.push_back(f);
+                break;
+            }
+        }
+    const std::size_t runCount = std::max<std::size_t>(bases.size(), 1);
+    if (!charts.empty()) {
+        auto title = std::make_shared<CChart2D>();
+        title->SetHeaderText(" Annual Energy Consumption by Enduse ");
+        title->SetAxisShown(1, false);
+        title->SetAxisShown(2, false);
+        charts[0]->viewFill = title;
+    }
+    for (int f = 0; f < 2 && std::size_t(f) + 1 < charts.size(); ++f) {
+        auto chart = std::make_shared<CChart2D>();
+        chart->SetBatch(true);
+        const bool gasShown = std::find(fuels.begin(), fuels.begin() + std::min<std::ptrdiff_t>(2, fuels.size()), 1) !=
+            fuels.begin() + std::min<std::ptrdiff_t>(2, fuels.size());
+        if (bases.empty() || (f == 1 && !gasShown)) {
+            chart->SetAxisShown(1, false);
+            chart->SetAxisShown(2, false);
+            chart->SetDataSize(int(runCount), 12);
+            for (std::size_t r = 0; r < runCount; ++r)
+                for (int k = 1; k <= 12; ++k)
+                    chart->SetValue(int(r) + 1, k, 0.0);
+        } else {
+            std::vector<std::array<float, 13>> runs;
+            double maximum = 0;
+            for (const std::string& base : bases) {
+                std::array<float, 13> values{};
+                if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), 2305005 + 1000 * f, values.data(), 13,
+                        nullptr, nullptr) < 0)
+                    values.fill(kReportMissingValue);
+                for (int e = 0; e < 12; ++e)
+                    if (values[std::size_t(e)] != kReportMissingValue)
+                        maximum = std::max(maximum, double(values[std::size_t(e)]));
+                runs.push_back(values);
+            }
+            float divisor = 1;
+            std::string label;
+            ChooseScaleFactor(divisor, label, maximum, true, false);
+            chart->SetAxisTitle(
+                2, label.empty() ? std::string(kStems[f]) + ")" : std::string(kStems[f]) + " " + label.substr(1));
+            chart->SetAxisShown(1, true);
+            chart->SetAxisShown(2, true);
+            chart->SetDataSize(int(runs.size()), 12);
+            for (std::size_t r = 0; r < runs.size(); ++r)
+                for (int k = 0; k < 12; ++k) {
+                    const float v = runs[r][std::size_t(kOrder[k])];
+                    chart->SetValue(
+                        int(r) + 1, k + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+                }
+        }
+        chart->SetBatch(false);
+        charts[std::size_t(f) + 1]->viewFill = chart;
+    }
+    // The runs' legend.
+    if (charts.size() > 3) {
+        auto legend = std::make_shared<CChart2D>();
+        legend->SetBatch(true);
+        legend->SetAxisShown(1, false);
+        legend->SetAxisShown(2, false);
+        legend->SetLegendShown(!bases.empty());
+        legend->SetDataSize(int(runCount), 1);
+        for (std::size_t r = 0; r < runCount; ++r)
+            legend->SetValue(int(r) + 1, 1, 0.0);
+        for (std::size_t r = 0; r < bases.size(); ++r)
+            legend->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
+        legend->SetBatch(false);
+        charts[3]->viewFill = legend;
+    }
+}

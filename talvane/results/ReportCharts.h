@@ -72,3 +72,10 @@ void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFo
 // Without runs or use, the empty form.
 void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFolder,
     const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
+
+// The annual energy of the compared runs by end use: a title chart in slot
+// 0, electricity in slot 1 and natural gas in slot 2 (cleared when natural
+// gas is not among the first two fuels with data), one series per run over
+// the twelve end uses, the run labels in the legend of the chart in slot 3.
+void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);

@@ -495,6 +495,60 @@ TEST_F(ReportRoad, AnnualElectricUseComparesRunsByEndUse)
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+// Two runs' annual electricity and gas by end use, a series per run with
+// unnumbered labels, the scale in each Y-axis title.
+TEST_F(ReportRoad, AnnualEnergyByEndUseComparesRunsPerFuel)
+{
+    ShownBoxes boxes;
+    const fs::path folder = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("reference.", 0) == 0)
+            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
+    }
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(9));
+    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& objects = report.pages[0]->GetObjects();
+    ASSERT_EQ(objects.size(), 4u);
+    const auto fill = [&](std::size_t i) -> const CChart2D& {
+        return *static_cast<const CReportChart&>(*objects[i]).viewFill;
+    };
+    EXPECT_EQ(fill(0).HeaderText(), " Annual Energy Consumption by Enduse ");
+    for (int f : {0, 1}) {
+        const std::vector<float> annual = single(2305005 + 1000 * f, 13);
+        double largest = 0;
+        for (int e = 0; e < 12; ++e)
+            largest = std::max(largest, double(annual[std::size_t(e)]));
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, largest, true, false);
+        const CChart2D& chart = fill(std::size_t(f) + 1);
+        const std::string stem = f == 0 ? "Electric Use (kWh" : "Fuel Use (Btu";
+        EXPECT_EQ(chart.Axis(2)->title, label.empty() ? stem + ")" : stem + " " + label.substr(1));
+        ASSERT_EQ(chart.SeriesCount(), 2);
+        // Point 1 is hot water, point 3 space heat.
+        for (int run : {1, 2}) {
+            EXPECT_NEAR(chart.Value(run, 3), annual[3] / divisor, std::fabs(annual[3] / divisor) * 1e-5 + 1e-9);
+            EXPECT_NEAR(chart.Value(run, 1), annual[10] / divisor, std::fabs(annual[10] / divisor) * 1e-5 + 1e-9);
+        }
+    }
+    ASSERT_EQ(fill(3).SeriesCount(), 2);
+    EXPECT_EQ(fill(3).SeriesLabel(1).rfind("reference  (", 0), 0u);
+    EXPECT_EQ(fill(3).SeriesLabel(2).rfind("second  (", 0), 0u);
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-energy-by-run.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
 // The monthly bills of the run's two rates, each with its annual bill.
 TEST_F(ReportRoad, MonthlyBillsShowEveryRate)
 {
