@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 void ChooseScaleFactor(float& divisor, std::string& label, double maximum, bool parentheses, bool hundredfold)
@@ -895,5 +896,118 @@ void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolde
             legend->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
         legend->SetBatch(false);
         charts[3]->viewFill = legend;
+    }
+}
+
+std::vector<std::string> CollectComponentNames(const std::vector<std::string>& bases, int keyType, int keyId, int limit)
+{
+    std::vector<std::string> names;
+    for (const std::string& base : bases) {
+        if (TLX_LoadNHKData(base.c_str()) < 0)
+            continue;
+        int n = std::max(0, TLX_GetNumComponents(keyType, keyId));
+        if (n > limit) {
+            ShowMessageBox("Maximum number of components from a single run exceeded.");
+            n = limit;
+        }
+        for (int i = 0; i < n; ++i) {
+            char name[33] = {};
+            if (TLX_GetComponentName(keyType, keyId, i, name, 33) < 0)
+                continue;
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+void FillMonthlyBillsByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
+{
+    if (report.pages.empty())
+        return;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    if (charts.empty())
+        return;
+    const std::vector<std::string> rates = CollectComponentNames(bases, 2005, -1, 12);
+    auto chart = std::make_shared<CChart2D>();
+    chart->SetBatch(true);
+    chart->Label(1);
+    std::shared_ptr<CChart2D> legend;
+    if (charts.size() > 1) {
+        legend = std::make_shared<CChart2D>();
+        legend->SetBatch(true);
+        legend->SetAxisShown(1, false);
+        legend->SetAxisShown(2, false);
+    }
+    std::vector<std::vector<double>> runs;
+    double maximum = 0;
+    if (!rates.empty())
+        for (const std::string& base : bases) {
+            const int n = int(rates.size());
+            std::vector<MultResultsType> queries(rates.size());
+            for (int i = 0; i < n; ++i) {
+                queries[std::size_t(i)] = MultResultsType{};
+                std::snprintf(queries[std::size_t(i)].Name, sizeof queries[std::size_t(i)].Name, "%s",
+                    rates[std::size_t(i)].c_str());
+                queries[std::size_t(i)].ResultID = 3005032;
+            }
+            std::vector<float> monthly(std::size_t(n) * 12, kReportMissingValue);
+            if (TLX_LoadNHKData(base.c_str()) < 0 ||
+                TLX_GetMultipleResult(
+                    catalogueFolder.c_str(), base.c_str(), 2, monthly.data(), n * 12, n, queries.data()) < 0)
+                std::fill(monthly.begin(), monthly.end(), kReportMissingValue);
+            std::vector<double> sums(12, 0.0);
+            for (int i = 0; i < n; ++i)
+                for (int m = 0; m < 12; ++m) {
+                    const float v = monthly[std::size_t(i * 12 + m)];
+                    if (v != kReportMissingValue)
+                        sums[std::size_t(m)] += v;
+                }
+            for (double v : sums)
+                maximum = std::max(maximum, v);
+            runs.push_back(std::move(sums));
+        }
+    if (runs.empty()) {
+        chart->SetHeaderText(" No Utility Bill Results Available ");
+        chart->SetAxisShown(1, false);
+        chart->SetAxisShown(2, false);
+        chart->SetDataSize(1, 12);
+        for (int m = 1; m <= 12; ++m)
+            chart->SetValue(1, m, 0.0);
+        chart->SetLabelText(1, {});
+        if (legend) {
+            legend->SetDataSize(1, 1);
+            legend->SetValue(1, 1, 0.0);
+        }
+    } else {
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, maximum, true, false);
+        chart->SetHeaderText(" Monthly Utility Bills ($) ");
+        chart->SetAxisShown(1, true);
+        chart->SetAxisShown(2, true);
+        chart->SetDataSize(int(runs.size()), 12);
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            for (int m = 0; m < 12; ++m)
+                chart->SetValue(int(r) + 1, m + 1, runs[r][std::size_t(m)] / divisor);
+        chart->SetLabelText(1, label);
+        if (legend) {
+            legend->SetLegendShown(true);
+            legend->SetDataSize(int(runs.size()), 1);
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                legend->SetValue(int(r) + 1, 1, 0.0);
+                legend->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
+            }
+        }
+    }
+    chart->SetBatch(false);
+    charts[0]->viewFill = chart;
+    if (legend) {
+        legend->SetBatch(false);
+        charts[1]->viewFill = legend;
     }
 }

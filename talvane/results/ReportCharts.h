@@ -79,3 +79,15 @@ void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFol
 // the twelve end uses, the run labels in the legend of the chart in slot 3.
 void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolder,
     const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
+
+// The names of the components of a key type over the runs' key-object files,
+// each once, in the order found; a run with more than limit of them says so
+// once and gives its first limit.
+std::vector<std::string> CollectComponentNames(
+    const std::vector<std::string>& bases, int keyType, int keyId, int limit);
+
+// The monthly utility bills of the compared runs summed over their rates
+// (the first twelve rates found) in chart slot 0 of page 0, one series per
+// run, the run labels in the legend of the chart in slot 1.
+void FillMonthlyBillsByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);

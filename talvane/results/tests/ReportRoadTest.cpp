@@ -549,6 +549,60 @@ TEST_F(ReportRoad, AnnualEnergyByEndUseComparesRunsPerFuel)
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+// Two runs' monthly bills summed over both rates, a series per run, the
+// unnumbered run labels in the legend chart.
+TEST_F(ReportRoad, MonthlyBillsCompareRunsOverAllRates)
+{
+    ShownBoxes boxes;
+    const fs::path folder = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("reference.", 0) == 0)
+            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(CollectComponentNames({*base_, (folder / "second").string()}, 2005, -1, 12),
+        (std::vector<std::string>{"Electric Rate", "Gas Rate"}));
+    EXPECT_EQ(CollectComponentNames({*base_}, 2005, -1, 1), std::vector<std::string>{"Electric Rate"});
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Maximum number of components from a single run exceeded.");
+    boxes.texts.clear();
+
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(8));
+    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& objects = report.pages[0]->GetObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    const auto& chart = *static_cast<const CReportChart&>(*objects[0]).viewFill;
+    const auto& legend = *static_cast<const CReportChart&>(*objects[1]).viewFill;
+    EXPECT_EQ(chart.HeaderText(), " Monthly Utility Bills ($) ");
+    ASSERT_EQ(chart.SeriesCount(), 2);
+    ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);
+    const std::vector<float> electric = single(3005032, 12, "Electric Rate");
+    const std::vector<float> gas = single(3005032, 12, "Gas Rate");
+    double largest = 0;
+    for (int m = 0; m < 12; ++m)
+        largest = std::max(largest, double(electric[std::size_t(m)]) + gas[std::size_t(m)]);
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, largest, true, false);
+    const double january = (double(electric[0]) + gas[0]) / divisor;
+    for (int run : {1, 2})
+        EXPECT_NEAR(chart.Value(run, 1), january, january * 1e-5);
+    ASSERT_EQ(legend.SeriesCount(), 2);
+    EXPECT_EQ(legend.SeriesLabel(1).rfind("reference  (", 0), 0u);
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-bills-by-run.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
 // The monthly bills of the run's two rates, each with its annual bill.
 TEST_F(ReportRoad, MonthlyBillsShowEveryRate)
 {
