@@ -1011,3 +1011,105 @@ void FillMonthlyBillsByRun(CQV2Report& report, const std::string& catalogueFolde
         charts[1]->viewFill = legend;
     }
 }
+
+void FillAnnualBillsByRate(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
+{
+    if (report.pages.empty())
+        return;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    if (charts.empty())
+        return;
+    const std::vector<std::string> rates = CollectComponentNames(bases, 2005, -1, 12);
+    auto chart = std::make_shared<CChart2D>();
+    chart->SetBatch(true);
+    chart->Label(1);
+    std::shared_ptr<CChart2D> legend;
+    if (charts.size() > 1) {
+        legend = std::make_shared<CChart2D>();
+        legend->SetBatch(true);
+        legend->SetAxisShown(1, false);
+        legend->SetAxisShown(2, false);
+    }
+    const int points = int(std::max<std::size_t>(bases.size(), 1));
+    if (rates.empty() || bases.empty()) {
+        chart->SetHeaderText(" No Utility Bill Results Available ");
+        chart->SetFooterText({});
+        chart->SetAxisShown(1, false);
+        chart->SetAxisShown(2, false);
+        chart->SetLegendShown(false);
+        chart->SetDataSize(12, points);
+        for (int k = 1; k <= 12; ++k)
+            for (int p = 1; p <= points; ++p)
+                chart->SetValue(k, p, 0.0);
+        chart->SetLabelText(1, {});
+        if (legend) {
+            legend->SetDataSize(1, 1);
+            legend->SetValue(1, 1, 0.0);
+        }
+    } else {
+        const int n = int(rates.size());
+        std::vector<std::vector<float>> bills;
+        std::vector<double> totals;
+        double maximum = 0;
+        for (const std::string& base : bases) {
+            std::vector<MultResultsType> queries(rates.size());
+            for (int i = 0; i < n; ++i) {
+                queries[std::size_t(i)] = MultResultsType{};
+                std::snprintf(queries[std::size_t(i)].Name, sizeof queries[std::size_t(i)].Name, "%s",
+                    rates[std::size_t(i)].c_str());
+                queries[std::size_t(i)].ResultID = 3005013;
+            }
+            std::vector<float> annual(std::size_t(n), kReportMissingValue);
+            if (TLX_LoadNHKData(base.c_str()) < 0 ||
+                TLX_GetMultipleResult(catalogueFolder.c_str(), base.c_str(), 2, annual.data(), n, n, queries.data()) <
+                    0)
+                std::fill(annual.begin(), annual.end(), kReportMissingValue);
+            double total = 0;
+            for (float& v : annual) {
+                if (v == kReportMissingValue)
+                    v = 0;
+                if (v > 0)
+                    total += v;
+            }
+            maximum = std::max(maximum, total);
+            totals.push_back(total);
+            bills.push_back(std::move(annual));
+        }
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, maximum, true, false);
+        chart->SetHeaderText(" Annual Utility Bills ($) ");
+        chart->SetLegendShown(true);
+        chart->SetAxisShown(1, true);
+        chart->SetAxisShown(2, true);
+        chart->SetDataSize(n, int(bills.size()));
+        for (int i = 0; i < n; ++i) {
+            chart->AddSeriesLabel(rates[std::size_t(i)], i + 1);
+            for (std::size_t r = 0; r < bills.size(); ++r)
+                chart->SetValue(i + 1, int(r) + 1, double(bills[r][std::size_t(i)]) / divisor);
+        }
+        chart->SetLabelText(1, label);
+        if (legend) {
+            legend->SetLegendShown(true);
+            legend->SetDataSize(int(bills.size()), 1);
+            for (std::size_t r = 0; r < bills.size(); ++r) {
+                std::string dollars;
+                Modax_FloatToString(dollars, float(totals[r]), 0, true);
+                legend->SetValue(int(r) + 1, 1, 0.0);
+                legend->AddSeriesLabel(
+                    (r < runLabels.size() ? runLabels[r] : std::string()) + "  (annual bill: $ " + dollars + ")",
+                    int(r) + 1);
+            }
+        }
+    }
+    chart->SetBatch(false);
+    charts[0]->viewFill = chart;
+    if (legend) {
+        legend->SetBatch(false);
+        charts[1]->viewFill = legend;
+    }
+}

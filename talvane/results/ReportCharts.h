@@ -91,3 +91,9 @@ std::vector<std::string> CollectComponentNames(
 // run, the run labels in the legend of the chart in slot 1.
 void FillMonthlyBillsByRun(CQV2Report& report, const std::string& catalogueFolder,
     const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
+
+// The annual bill of each utility rate (the first twelve found) for each
+// compared run in chart slot 0 of page 0, a series per rate and a point per
+// run; the legend of the chart in slot 1 gives each run with its total bill.
+void FillAnnualBillsByRate(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);

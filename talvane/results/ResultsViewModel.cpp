@@ -245,6 +245,8 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
             FillMonthlyTotalsByRun(*r, catalogueFolder, bases, m_runLabels);
         if (r->fileVersion < 3 && m_active == 9)
             FillAnnualElectricByRun(*r, catalogueFolder, bases, m_runLabels);
+        if (r->fileVersion < 3 && m_active == 5)
+            FillAnnualBillsByRate(*r, catalogueFolder, bases, m_runLabels);
         if (r->fileVersion < 3 && m_active == 7)
             FillMonthlyBillsByRun(*r, catalogueFolder, bases, m_runLabels);
         if (r->fileVersion < 3 && m_active == 8)

@@ -7,6 +7,7 @@
 #include "Parsek32.h"
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
+#include "modax/Modax32.h"
 #include "platform/andlow/SimResults.h"
 #include "platform/chart/Chart2D.h"
 #include "results/AnalysisResults.h"
@@ -597,6 +598,34 @@ TEST_F(ReportRoad, MonthlyBillsCompareRunsOverAllRates)
         EXPECT_NEAR(chart.Value(run, 1), january, january * 1e-5);
     ASSERT_EQ(legend.SeriesCount(), 2);
     EXPECT_EQ(legend.SeriesLabel(1).rfind("reference  (", 0), 0u);
+
+    // The same runs' annual bill of each rate: a series per rate, a point
+    // per run, each numbered run with its total bill in the legend.
+    ASSERT_TRUE(view.SwitchReport(6));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& annual = *view.ActiveReport();
+    ASSERT_EQ(annual.loaded, 1) << annual.loadError;
+    const auto& rates = *static_cast<const CReportChart&>(*annual.pages[0]->GetObjects().at(0)).viewFill;
+    const auto& runs = *static_cast<const CReportChart&>(*annual.pages[0]->GetObjects().at(1)).viewFill;
+    EXPECT_EQ(rates.HeaderText(), " Annual Utility Bills ($) ");
+    ASSERT_EQ(rates.SeriesCount(), 2);
+    EXPECT_EQ(rates.SeriesLabel(1), "Electric Rate");
+    ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);
+    const float electricBill = single(3005013, 1, "Electric Rate")[0];
+    const float gasBill = single(3005013, 1, "Gas Rate")[0];
+    float billDivisor = 1;
+    std::string billLabel;
+    ChooseScaleFactor(billDivisor, billLabel, double(electricBill) + gasBill, true, false);
+    EXPECT_NEAR(rates.Value(1, 2), electricBill / billDivisor, electricBill / billDivisor * 1e-5);
+    std::string dollars;
+    Modax_FloatToString(dollars, float(double(electricBill) + gasBill), 0, true);
+    ASSERT_EQ(runs.SeriesCount(), 2);
+    EXPECT_EQ(runs.SeriesLabel(1).rfind("1.  reference  (", 0), 0u);
+    EXPECT_NE(runs.SeriesLabel(1).find(")  (annual bill: $ " + dollars + ")"), std::string::npos)
+        << runs.SeriesLabel(1);
+    SetReportPrintFrame(annual, 12240, 15840);
+    RenderReportPage(annual, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-bills-by-rate.png"));
     SetReportPrintFrame(report, 12240, 15840);
     RenderReportPage(report, 0, 96, {})
         .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-bills-by-run.png"));
