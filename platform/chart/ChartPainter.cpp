@@ -88,9 +88,11 @@ void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
         for (int i = 0; i <= kTicks; ++i) {
             const double v = low + (high - low) * i / kTicks;
             const int y = static_cast<int>(std::lround(toY(v)));
-            painter.setPen(QPen(QColor(0xd9, 0xd9, 0xd9), 1));
-            painter.drawLine(plot.left(), y, plot.right(), y);
             if (yAxis->shown) {
+                // A chart with its Y axis hidden (an empty form, a legend of
+                // its own) draws no grid either.
+                painter.setPen(QPen(QColor(0xd9, 0xd9, 0xd9), 1));
+                painter.drawLine(plot.left(), y, plot.right(), y);
                 painter.setPen(Qt::black);
                 painter.drawText(QRect(0, y - metrics.height() / 2, plot.left() - 4, metrics.height()),
                     Qt::AlignRight | Qt::AlignVCenter, AxisNumber(v));

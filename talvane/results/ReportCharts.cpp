@@ -2,6 +2,7 @@
 
 #include "ReportDocument.h"
 #include "ReportObjects.h"
+#include "ReportTable.h"
 #include "common/MessageBox.h"
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
@@ -10,7 +11,9 @@
 #include "tallex/Tallex.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 void ChooseScaleFactor(float& divisor, std::string& label, double maximum, bool parentheses, bool hundredfold)
@@ -314,12 +317,46 @@ const char* const kEndUseNames[12] = {"Area Lights", "Task Lights", "Misc. Equip
     "Heat Reject.", "Pumps & Aux.", "Vent. Fans", "Refrigeration", "HP Supp.", "Hot Water", "Ext. Usage"};
 const int kEndUseDisplayOrder[12] = {0, 1, 2, 11, 6, 7, 10, 9, 3, 8, 5, 4};
 
+int ChooseDecimals(double value)
+{
+    if (value >= 10000)
+        return 0;
+    if (value >= 1000)
+        return 1;
+    return 2;
+}
+
+std::string FormatTableValue(double value, int decimals)
+{
+    if (!(value > 0))
+        return "- ";
+    std::string out;
+    Modax_FloatToString(out, float(value), decimals, true);
+    return out;
+}
+
 namespace {
 
 const char* const kConsumptionTitles[4] = {" Electric Consumption (kWh) ", " Gas Consumption (Btu) ",
     " Steam Consumption (Btu) ", " Chilled Water Consumption (Btu) "};
 const char* const kDemandTitles[4] = {
     " Electric Demand (kW) ", " Gas Demand (Btu/h) ", " Steam Demand (Btu/h) ", " Chilled Water Demand (Btu/h) "};
+
+// The tables of page 0 in page order.
+std::vector<CReportTable*> pageTables(CQV2Report& report)
+{
+    std::vector<CReportTable*> tables;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectTable)
+            tables.push_back(static_cast<CReportTable*>(object.get()));
+    return tables;
+}
+
+void setCell(CReportTable* table, int row, int column, const std::string& text)
+{
+    if (table && table->IsValidCell(row, column))
+        table->Cell(row, column).text = text;
+}
 
 } // namespace
 
@@ -340,12 +377,22 @@ int FillMonthlyEnduseCharts(
     for (const auto& object : report.pages[0]->GetObjects())
         if (object->GetObjectType() == kReportObjectChart)
             charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportTable*> tables = pageTables(report);
     for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+        // Chart i's title table and value table follow the charts in pairs.
+        CReportTable* titleTable = 2 * i < tables.size() ? tables[2 * i] : nullptr;
+        CReportTable* valueTable = 2 * i + 1 < tables.size() ? tables[2 * i + 1] : nullptr;
         auto chart = std::make_shared<CChart2D>();
         chart->SetBatch(true);
         chart->Label(1);
         if (i >= fuels.size()) {
-            // The empty form.
+            // The empty form; its tables keep no figures.
+            if (titleTable)
+                setCell(titleTable, 0, 0, {});
+            if (valueTable)
+                for (int row = 0; row < valueTable->GetRows(); ++row)
+                    for (int column = 1; column < valueTable->GetColumns(); ++column)
+                        setCell(valueTable, row, column, {});
             chart->SetHeaderText({});
             chart->SetAxisShown(1, false);
             chart->SetAxisShown(2, false);
@@ -380,12 +427,37 @@ int FillMonthlyEnduseCharts(
         chart->SetAxisShown(1, true);
         chart->SetAxisShown(2, true);
         chart->SetDataSize(12, 12);
+        double annual = 0;
+        for (int e = 0; e < 12; ++e)
+            for (int m = 0; m < 12; ++m)
+                if (values[e][m] != kReportMissingValue)
+                    annual += values[e][m];
+        const int decimals = ChooseDecimals(annual / divisor);
+        std::vector<double> columnSums(13, 0.0);
         for (int k = 0; k < 12; ++k) {
             const int e = kEndUseDisplayOrder[k];
             chart->AddSeriesLabel(kEndUseNames[e], k + 1);
-            for (int m = 0; m < 12; ++m)
-                chart->SetValue(k + 1, m + 1,
-                    values[e][m] == kReportMissingValue ? kChartMissingValue : double(values[e][m]) / divisor);
+            double rowSum = 0;
+            for (int m = 0; m < 12; ++m) {
+                const bool missing = values[e][m] == kReportMissingValue;
+                const double v = missing ? 0.0 : double(values[e][m]) / divisor;
+                chart->SetValue(k + 1, m + 1, missing ? kChartMissingValue : v);
+                setCell(valueTable, 12 - k, m + 1, missing ? std::string("- ") : FormatTableValue(v, decimals));
+                rowSum += v;
+                columnSums[std::size_t(m)] += v;
+            }
+            setCell(valueTable, 12 - k, 13, FormatTableValue(rowSum, decimals));
+            columnSums[12] += rowSum;
+        }
+        if (valueTable)
+            for (int m = 0; m < 13; ++m)
+                setCell(valueTable, valueTable->GetRows() - 1, m + 1,
+                    FormatTableValue(columnSums[std::size_t(m)], decimals));
+        if (titleTable) {
+            std::string title = titleTable->GetTitle();
+            if (label.size() > 2 && !title.empty())
+                title.insert(title.size() - 1, " " + label.substr(1, label.size() - 2));
+            setCell(titleTable, 0, 0, title);
         }
         chart->SetLabelText(1, label);
         chart->SetBatch(false);
@@ -411,6 +483,10 @@ void FillAnnualEnduseCharts(
     for (const auto& object : report.pages[0]->GetObjects())
         if (object->GetObjectType() == kReportObjectChart)
             charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportTable*> tables = pageTables(report);
+    CReportTable* titleTable = tables.size() > 0 ? tables[0] : nullptr;
+    CReportTable* valueTable = tables.size() > 1 ? tables[1] : nullptr;
+    setCell(titleTable, 0, 0, demand ? "Annual Peak Demand by Enduse" : "Annual Energy Consumption by Enduse");
     for (std::size_t f = 0; f < charts.size() && f < 4; ++f) {
         float values[13];
         const int id = (demand ? 2305185 : 2305005) + 1000 * int(f);
@@ -436,6 +512,28 @@ void FillAnnualEnduseCharts(
         chart->SetFooterText(total > 0 ? kFuelNames[f] : "");
         chart->SetBatch(false);
         charts[f]->viewFill = chart;
+        if (!valueTable)
+            continue;
+        // Column f + 1: the unit, the end uses bottom up in display order
+        // and the total, in the scale the total asks for.
+        const int column = int(f) + 1;
+        std::string unit = f == 0 ? (demand ? "kW" : "kWh") : (demand ? "Btu/h" : "Btu");
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, total, true, true);
+        double scale = divisor;
+        if (f > 0 && divisor >= 1.0e6f) {
+            unit = demand ? "MBtu/h" : "MBtu";
+            ChooseScaleFactor(divisor, label, total * 1.0e-6, true, true);
+            scale = 1.0e6 * divisor;
+        }
+        setCell(valueTable, 1, column, label.empty() ? unit : unit + " " + label);
+        const int decimals = ChooseDecimals(total / scale);
+        for (int k = 0; k < 12; ++k) {
+            const float v = values[kEndUseDisplayOrder[k]];
+            setCell(valueTable, 13 - k, column, FormatTableValue(v == kReportMissingValue ? 0.0 : v / scale, decimals));
+        }
+        setCell(valueTable, 14, column, FormatTableValue(total / scale, decimals));
     }
 }
 
@@ -459,7 +557,14 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
     for (const auto& object : report.pages[0]->GetObjects())
         if (object->GetObjectType() == kReportObjectChart)
             charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportTable*> tables = pageTables(report);
     for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+        // Chart i's value table: a row per run under the month names.
+        CReportTable* valueTable = i < tables.size() ? tables[i] : nullptr;
+        if (valueTable)
+            for (int row = 1; row < valueTable->GetRows(); ++row)
+                for (int column = 1; column < valueTable->GetColumns(); ++column)
+                    setCell(valueTable, row, column, {});
         auto chart = std::make_shared<CChart2D>();
         chart->SetBatch(true);
         chart->Label(1);
@@ -475,12 +580,15 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
         }
         const int f = fuels[i];
         std::vector<std::vector<float>> runs;
+        std::vector<bool> loaded;
         double maximum = 0;
         for (const std::string& base : bases) {
             std::vector<float> months(12, kReportMissingValue);
-            if (TLX_GetSingleResult(
-                    catalogueFolder.c_str(), base.c_str(), 2305055 + 1000 * f, months.data(), 12, nullptr, nullptr) < 0)
+            const bool ok = TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), 2305055 + 1000 * f,
+                                months.data(), 12, nullptr, nullptr) >= 0;
+            if (!ok)
                 std::fill(months.begin(), months.end(), kReportMissingValue);
+            loaded.push_back(ok);
             for (float v : months)
                 if (v != kReportMissingValue)
                     maximum = std::max(maximum, double(v));
@@ -498,6 +606,29 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
             for (int m = 0; m < 12; ++m) {
                 const float v = runs[r][std::size_t(m)];
                 chart->SetValue(int(r) + 1, m + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+            }
+        }
+        if (valueTable) {
+            std::vector<double> sums;
+            double largest = 0;
+            for (const auto& months : runs) {
+                double sum = 0;
+                for (float v : months)
+                    if (v != kReportMissingValue)
+                        sum += double(v) / divisor;
+                sums.push_back(sum);
+                largest = std::max(largest, sum);
+            }
+            const int decimals = ChooseDecimals(largest);
+            for (std::size_t r = 0; r < runs.size() && int(r) + 1 < valueTable->GetRows(); ++r) {
+                if (!loaded[r])
+                    continue;
+                for (int m = 0; m < 12; ++m) {
+                    const float v = runs[r][std::size_t(m)];
+                    setCell(valueTable, int(r) + 1, m + 1,
+                        FormatTableValue(v == kReportMissingValue ? 0.0 : double(v) / divisor, decimals));
+                }
+                setCell(valueTable, int(r) + 1, 13, FormatTableValue(sums[r], decimals));
             }
         }
         chart->SetLabelText(1, label);
@@ -593,4 +724,392 @@ void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFo
     chart->SetLabelText(1, label);
     chart->SetBatch(false);
     target->viewFill = chart;
+}
+
+void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
+{
+    if (report.pages.empty())
+        return;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    if (charts.empty())
+        return;
+    std::vector<std::array<float, 13>> runs;
+    double maximum = 0;
+    for (const std::string& base : bases) {
+        std::array<float, 13> values{};
+        if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), 2305005, values.data(), 13, nullptr, nullptr) <
+            0)
+            values.fill(kReportMissingValue);
+        double sum = 0;
+        for (int e = 0; e < 12; ++e)
+            if (values[std::size_t(e)] != kReportMissingValue)
+                sum += values[std::size_t(e)];
+        maximum = std::max(maximum, sum);
+        runs.push_back(values);
+    }
+    auto chart = std::make_shared<CChart2D>();
+    chart->SetBatch(true);
+    chart->Label(1);
+    // The runs' legend: a chart of its own whose series are the runs.
+    std::shared_ptr<CChart2D> legend;
+    if (charts.size() > 1) {
+        legend = std::make_shared<CChart2D>();
+        legend->SetBatch(true);
+        legend->SetAxisShown(1, false);
+        legend->SetAxisShown(2, false);
+    }
+    if (runs.empty() || !(maximum > 0)) {
+        chart->SetHeaderText({});
+        chart->SetAxisShown(1, false);
+        chart->SetAxisShown(2, false);
+        chart->SetDataSize(12, 1);
+        for (int k = 1; k <= 12; ++k)
+            chart->SetValue(k, 1, 0.0);
+        chart->SetLabelText(1, {});
+        if (legend) {
+            legend->SetDataSize(1, 1);
+            legend->SetValue(1, 1, 0.0);
+        }
+    } else {
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, maximum, true, false);
+        chart->SetHeaderText(" Annual Electric Consumption (kWh) ");
+        chart->SetAxisShown(1, true);
+        chart->SetAxisShown(2, true);
+        chart->SetLegendShown(true);
+        chart->SetDataSize(12, int(runs.size()));
+        for (int k = 0; k < 12; ++k) {
+            const int e = kEndUseDisplayOrder[k];
+            chart->AddSeriesLabel(kEndUseNames[e], k + 1);
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                const float v = runs[r][std::size_t(e)];
+                chart->SetValue(k + 1, int(r) + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+            }
+        }
+        chart->SetLabelText(1, label);
+        if (legend) {
+            legend->SetLegendShown(true);
+            legend->SetDataSize(int(runs.size()), 1);
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                legend->SetValue(int(r) + 1, 1, 0.0);
+                legend->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
+            }
+        }
+    }
+    chart->SetBatch(false);
+    charts[0]->viewFill = chart;
+    if (legend) {
+        legend->SetBatch(false);
+        charts[1]->viewFill = legend;
+    }
+}
+
+void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
+{
+    static const int kOrder[12] = {10, 9, 3, 5, 4, 8, 6, 7, 11, 2, 1, 0};
+    static const char* const kStems[2] = {"Electric Use (kWh", "Fuel Use (Btu"};
+    if (report.pages.empty())
+        return;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    std::vector<int> fuels;
+    for (int f = 0; f < 4; ++f)
+        for (const std::string& base : bases) {
+            float total = 0;
+            if (TLX_GetSingleResult(
+                    catalogueFolder.c_str(), base.c_str(), 2305001 + 1000 * f, &total, 1, nullptr, nullptr) >= 0 &&
+                total > 0 && total != kReportMissingValue) {
+                fuels.push_back(f);
+                break;
+            }
+        }
+    const std::size_t runCount = std::max<std::size_t>(bases.size(), 1);
+    if (!charts.empty()) {
+        auto title = std::make_shared<CChart2D>();
+        title->SetHeaderText(" Annual Energy Consumption by Enduse ");
+        title->SetAxisShown(1, false);
+        title->SetAxisShown(2, false);
+        charts[0]->viewFill = title;
+    }
+    for (int f = 0; f < 2 && std::size_t(f) + 1 < charts.size(); ++f) {
+        auto chart = std::make_shared<CChart2D>();
+        chart->SetBatch(true);
+        const bool gasShown = std::find(fuels.begin(), fuels.begin() + std::min<std::ptrdiff_t>(2, fuels.size()), 1) !=
+            fuels.begin() + std::min<std::ptrdiff_t>(2, fuels.size());
+        if (bases.empty() || (f == 1 && !gasShown)) {
+            chart->SetAxisShown(1, false);
+            chart->SetAxisShown(2, false);
+            chart->SetDataSize(int(runCount), 12);
+            for (std::size_t r = 0; r < runCount; ++r)
+                for (int k = 1; k <= 12; ++k)
+                    chart->SetValue(int(r) + 1, k, 0.0);
+        } else {
+            std::vector<std::array<float, 13>> runs;
+            double maximum = 0;
+            for (const std::string& base : bases) {
+                std::array<float, 13> values{};
+                if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), 2305005 + 1000 * f, values.data(), 13,
+                        nullptr, nullptr) < 0)
+                    values.fill(kReportMissingValue);
+                for (int e = 0; e < 12; ++e)
+                    if (values[std::size_t(e)] != kReportMissingValue)
+                        maximum = std::max(maximum, double(values[std::size_t(e)]));
+                runs.push_back(values);
+            }
+            float divisor = 1;
+            std::string label;
+            ChooseScaleFactor(divisor, label, maximum, true, false);
+            chart->SetAxisTitle(
+                2, label.empty() ? std::string(kStems[f]) + ")" : std::string(kStems[f]) + " " + label.substr(1));
+            chart->SetAxisShown(1, true);
+            chart->SetAxisShown(2, true);
+            chart->SetDataSize(int(runs.size()), 12);
+            for (std::size_t r = 0; r < runs.size(); ++r)
+                for (int k = 0; k < 12; ++k) {
+                    const float v = runs[r][std::size_t(kOrder[k])];
+                    chart->SetValue(
+                        int(r) + 1, k + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+                }
+        }
+        chart->SetBatch(false);
+        charts[std::size_t(f) + 1]->viewFill = chart;
+    }
+    // The runs' legend.
+    if (charts.size() > 3) {
+        auto legend = std::make_shared<CChart2D>();
+        legend->SetBatch(true);
+        legend->SetAxisShown(1, false);
+        legend->SetAxisShown(2, false);
+        legend->SetLegendShown(!bases.empty());
+        legend->SetDataSize(int(runCount), 1);
+        for (std::size_t r = 0; r < runCount; ++r)
+            legend->SetValue(int(r) + 1, 1, 0.0);
+        for (std::size_t r = 0; r < bases.size(); ++r)
+            legend->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
+        legend->SetBatch(false);
+        charts[3]->viewFill = legend;
+    }
+}
+
+std::vector<std::string> CollectComponentNames(const std::vector<std::string>& bases, int keyType, int keyId, int limit)
+{
+    std::vector<std::string> names;
+    for (const std::string& base : bases) {
+        if (TLX_LoadNHKData(base.c_str()) < 0)
+            continue;
+        int n = std::max(0, TLX_GetNumComponents(keyType, keyId));
+        if (n > limit) {
+            ShowMessageBox("Maximum number of components from a single run exceeded.");
+            n = limit;
+        }
+        for (int i = 0; i < n; ++i) {
+            char name[33] = {};
+            if (TLX_GetComponentName(keyType, keyId, i, name, 33) < 0)
+                continue;
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+void FillMonthlyBillsByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
+{
+    if (report.pages.empty())
+        return;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    if (charts.empty())
+        return;
+    const std::vector<std::string> rates = CollectComponentNames(bases, 2005, -1, 12);
+    auto chart = std::make_shared<CChart2D>();
+    chart->SetBatch(true);
+    chart->Label(1);
+    std::shared_ptr<CChart2D> legend;
+    if (charts.size() > 1) {
+        legend = std::make_shared<CChart2D>();
+        legend->SetBatch(true);
+        legend->SetAxisShown(1, false);
+        legend->SetAxisShown(2, false);
+    }
+    std::vector<std::vector<double>> runs;
+    double maximum = 0;
+    if (!rates.empty())
+        for (const std::string& base : bases) {
+            const int n = int(rates.size());
+            std::vector<MultResultsType> queries(rates.size());
+            for (int i = 0; i < n; ++i) {
+                queries[std::size_t(i)] = MultResultsType{};
+                std::snprintf(queries[std::size_t(i)].Name, sizeof queries[std::size_t(i)].Name, "%s",
+                    rates[std::size_t(i)].c_str());
+                queries[std::size_t(i)].ResultID = 3005032;
+            }
+            std::vector<float> monthly(std::size_t(n) * 12, kReportMissingValue);
+            if (TLX_LoadNHKData(base.c_str()) < 0 ||
+                TLX_GetMultipleResult(
+                    catalogueFolder.c_str(), base.c_str(), 2, monthly.data(), n * 12, n, queries.data()) < 0)
+                std::fill(monthly.begin(), monthly.end(), kReportMissingValue);
+            std::vector<double> sums(12, 0.0);
+            for (int i = 0; i < n; ++i)
+                for (int m = 0; m < 12; ++m) {
+                    const float v = monthly[std::size_t(i * 12 + m)];
+                    if (v != kReportMissingValue)
+                        sums[std::size_t(m)] += v;
+                }
+            for (double v : sums)
+                maximum = std::max(maximum, v);
+            runs.push_back(std::move(sums));
+        }
+    if (runs.empty()) {
+        chart->SetHeaderText(" No Utility Bill Results Available ");
+        chart->SetAxisShown(1, false);
+        chart->SetAxisShown(2, false);
+        chart->SetDataSize(1, 12);
+        for (int m = 1; m <= 12; ++m)
+            chart->SetValue(1, m, 0.0);
+        chart->SetLabelText(1, {});
+        if (legend) {
+            legend->SetDataSize(1, 1);
+            legend->SetValue(1, 1, 0.0);
+        }
+    } else {
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, maximum, true, false);
+        chart->SetHeaderText(" Monthly Utility Bills ($) ");
+        chart->SetAxisShown(1, true);
+        chart->SetAxisShown(2, true);
+        chart->SetDataSize(int(runs.size()), 12);
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            for (int m = 0; m < 12; ++m)
+                chart->SetValue(int(r) + 1, m + 1, runs[r][std::size_t(m)] / divisor);
+        chart->SetLabelText(1, label);
+        if (legend) {
+            legend->SetLegendShown(true);
+            legend->SetDataSize(int(runs.size()), 1);
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                legend->SetValue(int(r) + 1, 1, 0.0);
+                legend->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
+            }
+        }
+    }
+    chart->SetBatch(false);
+    charts[0]->viewFill = chart;
+    if (legend) {
+        legend->SetBatch(false);
+        charts[1]->viewFill = legend;
+    }
+}
+
+void FillAnnualBillsByRate(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
+{
+    if (report.pages.empty())
+        return;
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    if (charts.empty())
+        return;
+    const std::vector<std::string> rates = CollectComponentNames(bases, 2005, -1, 12);
+    auto chart = std::make_shared<CChart2D>();
+    chart->SetBatch(true);
+    chart->Label(1);
+    std::shared_ptr<CChart2D> legend;
+    if (charts.size() > 1) {
+        legend = std::make_shared<CChart2D>();
+        legend->SetBatch(true);
+        legend->SetAxisShown(1, false);
+        legend->SetAxisShown(2, false);
+    }
+    const int points = int(std::max<std::size_t>(bases.size(), 1));
+    if (rates.empty() || bases.empty()) {
+        chart->SetHeaderText(" No Utility Bill Results Available ");
+        chart->SetFooterText({});
+        chart->SetAxisShown(1, false);
+        chart->SetAxisShown(2, false);
+        chart->SetLegendShown(false);
+        chart->SetDataSize(12, points);
+        for (int k = 1; k <= 12; ++k)
+            for (int p = 1; p <= points; ++p)
+                chart->SetValue(k, p, 0.0);
+        chart->SetLabelText(1, {});
+        if (legend) {
+            legend->SetDataSize(1, 1);
+            legend->SetValue(1, 1, 0.0);
+        }
+    } else {
+        const int n = int(rates.size());
+        std::vector<std::vector<float>> bills;
+        std::vector<double> totals;
+        double maximum = 0;
+        for (const std::string& base : bases) {
+            std::vector<MultResultsType> queries(rates.size());
+            for (int i = 0; i < n; ++i) {
+                queries[std::size_t(i)] = MultResultsType{};
+                std::snprintf(queries[std::size_t(i)].Name, sizeof queries[std::size_t(i)].Name, "%s",
+                    rates[std::size_t(i)].c_str());
+                queries[std::size_t(i)].ResultID = 3005013;
+            }
+            std::vector<float> annual(std::size_t(n), kReportMissingValue);
+            if (TLX_LoadNHKData(base.c_str()) < 0 ||
+                TLX_GetMultipleResult(catalogueFolder.c_str(), base.c_str(), 2, annual.data(), n, n, queries.data()) <
+                    0)
+                std::fill(annual.begin(), annual.end(), kReportMissingValue);
+            double total = 0;
+            for (float& v : annual) {
+                if (v == kReportMissingValue)
+                    v = 0;
+                if (v > 0)
+                    total += v;
+            }
+            maximum = std::max(maximum, total);
+            totals.push_back(total);
+            bills.push_back(std::move(annual));
+        }
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, maximum, true, false);
+        chart->SetHeaderText(" Annual Utility Bills ($) ");
+        chart->SetLegendShown(true);
+        chart->SetAxisShown(1, true);
+        chart->SetAxisShown(2, true);
+        chart->SetDataSize(n, int(bills.size()));
+        for (int i = 0; i < n; ++i) {
+            chart->AddSeriesLabel(rates[std::size_t(i)], i + 1);
+            for (std::size_t r = 0; r < bills.size(); ++r)
+                chart->SetValue(i + 1, int(r) + 1, double(bills[r][std::size_t(i)]) / divisor);
+        }
+        chart->SetLabelText(1, label);
+        if (legend) {
+            legend->SetLegendShown(true);
+            legend->SetDataSize(int(bills.size()), 1);
+            for (std::size_t r = 0; r < bills.size(); ++r) {
+                std::string dollars;
+                Modax_FloatToString(dollars, float(totals[r]), 0, true);
+                legend->SetValue(int(r) + 1, 1, 0.0);
+                legend->AddSeriesLabel(
+                    (r < runLabels.size() ? runLabels[r] : std::string()) + "  (annual bill: $ " + dollars + ")",
+                    int(r) + 1);
+            }
+        }
+    }
+    chart->SetBatch(false);
+    charts[0]->viewFill = chart;
+    if (legend) {
+        legend->SetBatch(false);
+        charts[1]->viewFill = legend;
+    }
 }

@@ -22,6 +22,13 @@ class CChart2D;
 // chart font factor, then FillChart. The result of FillChart.
 int PrepareReportChart(CReportChart& chart, CChart2D& control);
 
+// Decimals of table figures whose total is value: 0 from 10000 up, 1 from
+// 1000 up, else 2.
+int ChooseDecimals(double value);
+// A table figure: a value above 0 with the decimals and digit grouping, any
+// other value as "- ".
+std::string FormatTableValue(double value, int decimals);
+
 // The missing value of result data.
 inline constexpr float kReportMissingValue = -99999.0f;
 
@@ -58,3 +65,35 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
 // in chart slot 0 of page 0, with each rate's annual bill in its label and
 // the total in the footer. The run's key-object file must be loaded.
 void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFolder, const std::string& base);
+
+// The annual electric use of the compared runs by end use in chart slot 0 of
+// page 0: twelve end-use series of one point per run, scaled by the largest
+// run's year; the chart in slot 1 lists the run labels in its legend.
+// Without runs or use, the empty form.
+void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
+
+// The annual energy of the compared runs by end use: a title chart in slot
+// 0, electricity in slot 1 and natural gas in slot 2 (cleared when natural
+// gas is not among the first two fuels with data), one series per run over
+// the twelve end uses, the run labels in the legend of the chart in slot 3.
+void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
+
+// The names of the components of a key type over the runs' key-object files,
+// each once, in the order found; a run with more than limit of them says so
+// once and gives its first limit.
+std::vector<std::string> CollectComponentNames(
+    const std::vector<std::string>& bases, int keyType, int keyId, int limit);
+
+// The monthly utility bills of the compared runs summed over their rates
+// (the first twelve rates found) in chart slot 0 of page 0, one series per
+// run, the run labels in the legend of the chart in slot 1.
+void FillMonthlyBillsByRun(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
+
+// The annual bill of each utility rate (the first twelve found) for each
+// compared run in chart slot 0 of page 0, a series per rate and a point per
+// run; the legend of the chart in slot 1 gives each run with its total bill.
+void FillAnnualBillsByRate(CQV2Report& report, const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);

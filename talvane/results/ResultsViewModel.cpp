@@ -234,7 +234,8 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
             localtime_r(&t, &tm);
             std::strftime(when, sizeof when, "%m/%d/%y @ %H:%M", &tm);
             ++number;
-            m_runLabels.push_back(std::to_string(number) + ".  " + slot.entry->m_fileName + "  (" + when + ")");
+            m_runLabels.push_back((info.numberedRunLabels ? std::to_string(number) + ".  " : std::string()) +
+                slot.entry->m_fileName + "  (" + when + ")");
             const int loaded = r->LoadData(catalogueFolder, slot.basePath, number - 1);
             if (loaded < 0)
                 result = loaded;
@@ -242,6 +243,14 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
         }
         if (r->fileVersion < 3 && m_active == 4)
             FillMonthlyTotalsByRun(*r, catalogueFolder, bases, m_runLabels);
+        if (r->fileVersion < 3 && m_active == 9)
+            FillAnnualElectricByRun(*r, catalogueFolder, bases, m_runLabels);
+        if (r->fileVersion < 3 && m_active == 5)
+            FillAnnualBillsByRate(*r, catalogueFolder, bases, m_runLabels);
+        if (r->fileVersion < 3 && m_active == 7)
+            FillMonthlyBillsByRun(*r, catalogueFolder, bases, m_runLabels);
+        if (r->fileVersion < 3 && m_active == 8)
+            FillAnnualEnergyByRun(*r, catalogueFolder, bases, m_runLabels);
     }
     if (result < 0)
         return "Unable to load all of the requested results data.  Some report data may be set to zero.";

@@ -111,6 +111,25 @@ TEST(ReportChart, ScaleFactorsAndAxisMaximum)
         EXPECT_NEAR(ChartAxisMaximum(a.k), a.maximum, 1e-9) << a.k;
 }
 
+// Table figures: decimals by the size of the total; only values above 0 are
+// figures, zero, negatives and the missing value show "- ".
+TEST(ReportChart, TableFiguresAndTheirDecimals)
+{
+    EXPECT_EQ(ChooseDecimals(10000), 0);
+    EXPECT_EQ(ChooseDecimals(9999.9), 1);
+    EXPECT_EQ(ChooseDecimals(1000), 1);
+    EXPECT_EQ(ChooseDecimals(999.99), 2);
+    const struct
+    {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {{12345.6, 0, "12,346"}, {1234.56, 1, "1,234.6"}, {0.5, 2, "0.50"}, {0.0, 2, "- "}, {-3.0, 1, "- "},
+        {kReportMissingValue, 0, "- "}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatTableValue(c.value, c.decimals), c.text) << c.value;
+}
+
 TEST(ReportChart, PieShareLabelsFromOneAndAHalfToNinetyNinePercent)
 {
     const std::pair<double, const char*> cases[] = {

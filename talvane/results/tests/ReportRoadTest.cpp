@@ -7,6 +7,7 @@
 #include "Parsek32.h"
 #include "ReportTestSupport.h"
 #include "TestSupport.h"
+#include "modax/Modax32.h"
 #include "platform/andlow/SimResults.h"
 #include "platform/chart/Chart2D.h"
 #include "results/AnalysisResults.h"
@@ -250,9 +251,14 @@ TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
     CQV2Report& report = *view.ActiveReport();
     ASSERT_EQ(report.loaded, 1) << report.loadError;
     std::vector<CReportChart*> charts;
+    std::vector<const CReportTable*> tables;
     for (const auto& object : report.pages[0]->GetObjects())
-        charts.push_back(static_cast<CReportChart*>(object.get()));
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+        else
+            tables.push_back(static_cast<const CReportTable*>(object.get()));
     ASSERT_EQ(charts.size(), 2u);
+    ASSERT_EQ(tables.size(), 4u);
     ASSERT_TRUE(charts[0]->viewFill && charts[1]->viewFill);
     const CChart2D& electric = *charts[0]->viewFill;
     const CChart2D& gas = *charts[1]->viewFill;
@@ -294,6 +300,30 @@ TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
             EXPECT_NEAR(electric.Value(k + 1, 7), v / divisor, std::fabs(v / divisor) * 1e-5 + 1e-9);
     }
 
+    // The table under the chart: July's column bottom up in display order,
+    // each row's year and the months' sums in the last row, with decimals
+    // for the year's total; the title carries the scale.
+    double annual = 0;
+    for (int e = 0; e < 12; ++e)
+        for (int m = 0; m < 12; ++m)
+            annual += values[e][m] == kReportMissingValue ? 0 : values[e][m];
+    const int decimals = ChooseDecimals(annual / divisor);
+    const CReportTable& figures = *tables[1];
+    double julySum = 0;
+    for (int k = 0; k < 12; ++k) {
+        const float v = values[kEndUseDisplayOrder[k]][6];
+        EXPECT_EQ(figures.Cell(12 - k, 7).text,
+            v == kReportMissingValue ? std::string("- ") : FormatTableValue(v / divisor, decimals))
+            << k;
+        julySum += v == kReportMissingValue ? 0 : double(v / divisor);
+    }
+    EXPECT_EQ(figures.Cell(13, 0).text, "Total");
+    EXPECT_EQ(figures.Cell(13, 7).text, FormatTableValue(julySum, decimals));
+    EXPECT_NE(figures.Cell(13, 13).text, "- ");
+    EXPECT_EQ(tables[0]->Cell(0, 0).text,
+        label.empty() ? std::string("Electric Consumption (kWh)")
+                      : "Electric Consumption (kWh " + label.substr(1, label.size() - 2) + ")");
+
     SetReportPrintFrame(report, 12240, 15840);
     RenderReportPage(report, 0, 96, {})
         .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-energy-by-enduse.png"));
@@ -315,7 +345,7 @@ TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
     CQV2Report& report = *view.ActiveReport();
     ASSERT_EQ(report.loaded, 1) << report.loadError;
     const auto& objects = report.pages[0]->GetObjects();
-    ASSERT_EQ(objects.size(), 4u);
+    ASSERT_EQ(objects.size(), 6u);
     const auto fill = [&](std::size_t i) -> const CChart2D& {
         return *static_cast<const CReportChart&>(*objects[i]).viewFill;
     };
@@ -336,6 +366,28 @@ TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
         EXPECT_EQ(fill(f).FooterText(), "");
         for (const ChartLabel& label : fill(f).Labels())
             EXPECT_EQ(label.text, "");
+    }
+
+    // The value table: electricity's column in the scale of its total, end
+    // uses bottom up; a fuel without use shows "- " in every figure.
+    EXPECT_EQ(table(report, 4).Cell(0, 0).text, "Annual Energy Consumption by Enduse");
+    const CReportTable& figures = table(report, 5);
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, total, true, true);
+    EXPECT_EQ(figures.Cell(1, 1).text, label.empty() ? std::string("kWh") : "kWh " + label);
+    const int decimals = ChooseDecimals(total / divisor);
+    for (int k = 0; k < 12; ++k) {
+        const float v = annual[kEndUseDisplayOrder[k]];
+        EXPECT_EQ(
+            figures.Cell(13 - k, 1).text, FormatTableValue(v == kReportMissingValue ? 0.0 : v / divisor, decimals));
+    }
+    EXPECT_EQ(figures.Cell(14, 1).text, FormatTableValue(total / divisor, decimals));
+    EXPECT_NE(figures.Cell(14, 2).text, "- ");
+    for (int column : {3, 4}) {
+        EXPECT_EQ(figures.Cell(1, column).text, "Btu");
+        for (int row = 2; row <= 14; ++row)
+            EXPECT_EQ(figures.Cell(row, column).text, "- ") << row << ", " << column;
     }
     SetReportPrintFrame(report, 12240, 15840);
     RenderReportPage(report, 0, 96, {})
@@ -364,7 +416,7 @@ TEST_F(ReportRoad, MonthlyTotalsCompareTheCheckedRuns)
     CQV2Report& report = *view.ActiveReport();
     ASSERT_EQ(report.loaded, 1) << report.loadError;
     const auto& electric = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[0]).viewFill;
-    const auto& gas = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[1]).viewFill;
+    const auto& gas = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[2]).viewFill;
     EXPECT_EQ(electric.HeaderText(), " Electric Consumption (kWh) ");
     EXPECT_EQ(gas.HeaderText(), " Gas Consumption (Btu) ");
     ASSERT_EQ(electric.SeriesCount(), 2);
@@ -378,9 +430,205 @@ TEST_F(ReportRoad, MonthlyTotalsCompareTheCheckedRuns)
     ChooseScaleFactor(divisor, label, largest, true, false);
     EXPECT_NEAR(electric.Value(1, 1), months[0] / divisor, std::fabs(months[0] / divisor) * 1e-5);
     EXPECT_NEAR(electric.Value(2, 1), months[0] / divisor, std::fabs(months[0] / divisor) * 1e-5);
+    // The table under the chart: a row per run, the year in the last column,
+    // empty rows for the runs not compared.
+    const CReportTable& figures = table(report, 1);
+    double year = 0;
+    for (float v : months)
+        year += double(v) / divisor;
+    const int decimals = ChooseDecimals(year);
+    for (int row : {1, 2}) {
+        EXPECT_EQ(figures.Cell(row, 1).text, FormatTableValue(months[0] / divisor, decimals));
+        EXPECT_EQ(figures.Cell(row, 13).text, FormatTableValue(year, decimals));
+    }
+    EXPECT_EQ(figures.Cell(3, 1).text, "");
+    EXPECT_EQ(figures.Cell(5, 13).text, "");
     SetReportPrintFrame(report, 12240, 15840);
     RenderReportPage(report, 0, 96, {})
         .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-total-by-run.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Two runs' annual electricity by end use: twelve end-use series with a
+// point per run, the numbered runs in the legend chart below.
+TEST_F(ReportRoad, AnnualElectricUseComparesRunsByEndUse)
+{
+    ShownBoxes boxes;
+    const fs::path folder = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("reference.", 0) == 0)
+            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
+    }
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(10));
+    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& objects = report.pages[0]->GetObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    const auto& chart = *static_cast<const CReportChart&>(*objects[0]).viewFill;
+    const auto& legend = *static_cast<const CReportChart&>(*objects[1]).viewFill;
+    EXPECT_EQ(chart.HeaderText(), " Annual Electric Consumption (kWh) ");
+    ASSERT_EQ(chart.SeriesCount(), 12);
+    EXPECT_EQ(chart.SeriesLabel(1), "Area Lights");
+    const std::vector<float> annual = single(2305005, 13);
+    double year = 0;
+    for (int e = 0; e < 12; ++e)
+        year += annual[std::size_t(e)] == kReportMissingValue ? 0 : annual[std::size_t(e)];
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, year, true, false);
+    EXPECT_EQ(chart.Labels()[0].text, label);
+    for (int run : {1, 2})
+        EXPECT_NEAR(chart.Value(1, run), annual[0] / divisor, std::fabs(annual[0] / divisor) * 1e-5);
+    ASSERT_EQ(legend.SeriesCount(), 2);
+    EXPECT_EQ(legend.SeriesLabel(1).rfind("1.  reference  (", 0), 0u);
+    EXPECT_EQ(legend.SeriesLabel(2).rfind("2.  second  (", 0), 0u);
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-electric-by-run.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Two runs' annual electricity and gas by end use, a series per run with
+// unnumbered labels, the scale in each Y-axis title.
+TEST_F(ReportRoad, AnnualEnergyByEndUseComparesRunsPerFuel)
+{
+    ShownBoxes boxes;
+    const fs::path folder = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("reference.", 0) == 0)
+            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
+    }
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(9));
+    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& objects = report.pages[0]->GetObjects();
+    ASSERT_EQ(objects.size(), 4u);
+    const auto fill = [&](std::size_t i) -> const CChart2D& {
+        return *static_cast<const CReportChart&>(*objects[i]).viewFill;
+    };
+    EXPECT_EQ(fill(0).HeaderText(), " Annual Energy Consumption by Enduse ");
+    for (int f : {0, 1}) {
+        const std::vector<float> annual = single(2305005 + 1000 * f, 13);
+        double largest = 0;
+        for (int e = 0; e < 12; ++e)
+            largest = std::max(largest, double(annual[std::size_t(e)]));
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, largest, true, false);
+        const CChart2D& chart = fill(std::size_t(f) + 1);
+        const std::string stem = f == 0 ? "Electric Use (kWh" : "Fuel Use (Btu";
+        EXPECT_EQ(chart.Axis(2)->title, label.empty() ? stem + ")" : stem + " " + label.substr(1));
+        ASSERT_EQ(chart.SeriesCount(), 2);
+        // Point 1 is hot water, point 3 space heat.
+        for (int run : {1, 2}) {
+            EXPECT_NEAR(chart.Value(run, 3), annual[3] / divisor, std::fabs(annual[3] / divisor) * 1e-5 + 1e-9);
+            EXPECT_NEAR(chart.Value(run, 1), annual[10] / divisor, std::fabs(annual[10] / divisor) * 1e-5 + 1e-9);
+        }
+    }
+    ASSERT_EQ(fill(3).SeriesCount(), 2);
+    EXPECT_EQ(fill(3).SeriesLabel(1).rfind("reference  (", 0), 0u);
+    EXPECT_EQ(fill(3).SeriesLabel(2).rfind("second  (", 0), 0u);
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-energy-by-run.png"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Two runs' monthly bills summed over both rates, a series per run, the
+// unnumbered run labels in the legend chart.
+TEST_F(ReportRoad, MonthlyBillsCompareRunsOverAllRates)
+{
+    ShownBoxes boxes;
+    const fs::path folder = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("reference.", 0) == 0)
+            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(CollectComponentNames({*base_, (folder / "second").string()}, 2005, -1, 12),
+        (std::vector<std::string>{"Electric Rate", "Gas Rate"}));
+    EXPECT_EQ(CollectComponentNames({*base_}, 2005, -1, 1), std::vector<std::string>{"Electric Rate"});
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Maximum number of components from a single run exceeded.");
+    boxes.texts.clear();
+
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+    ASSERT_TRUE(view.SwitchReport(8));
+    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& report = *view.ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    const auto& objects = report.pages[0]->GetObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    const auto& chart = *static_cast<const CReportChart&>(*objects[0]).viewFill;
+    const auto& legend = *static_cast<const CReportChart&>(*objects[1]).viewFill;
+    EXPECT_EQ(chart.HeaderText(), " Monthly Utility Bills ($) ");
+    ASSERT_EQ(chart.SeriesCount(), 2);
+    ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);
+    const std::vector<float> electric = single(3005032, 12, "Electric Rate");
+    const std::vector<float> gas = single(3005032, 12, "Gas Rate");
+    double largest = 0;
+    for (int m = 0; m < 12; ++m)
+        largest = std::max(largest, double(electric[std::size_t(m)]) + gas[std::size_t(m)]);
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, largest, true, false);
+    const double january = (double(electric[0]) + gas[0]) / divisor;
+    for (int run : {1, 2})
+        EXPECT_NEAR(chart.Value(run, 1), january, january * 1e-5);
+    ASSERT_EQ(legend.SeriesCount(), 2);
+    EXPECT_EQ(legend.SeriesLabel(1).rfind("reference  (", 0), 0u);
+
+    // The same runs' annual bill of each rate: a series per rate, a point
+    // per run, each numbered run with its total bill in the legend.
+    ASSERT_TRUE(view.SwitchReport(6));
+    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
+    CQV2Report& annual = *view.ActiveReport();
+    ASSERT_EQ(annual.loaded, 1) << annual.loadError;
+    const auto& rates = *static_cast<const CReportChart&>(*annual.pages[0]->GetObjects().at(0)).viewFill;
+    const auto& runs = *static_cast<const CReportChart&>(*annual.pages[0]->GetObjects().at(1)).viewFill;
+    EXPECT_EQ(rates.HeaderText(), " Annual Utility Bills ($) ");
+    ASSERT_EQ(rates.SeriesCount(), 2);
+    EXPECT_EQ(rates.SeriesLabel(1), "Electric Rate");
+    ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);
+    const float electricBill = single(3005013, 1, "Electric Rate")[0];
+    const float gasBill = single(3005013, 1, "Gas Rate")[0];
+    float billDivisor = 1;
+    std::string billLabel;
+    ChooseScaleFactor(billDivisor, billLabel, double(electricBill) + gasBill, true, false);
+    EXPECT_NEAR(rates.Value(1, 2), electricBill / billDivisor, electricBill / billDivisor * 1e-5);
+    std::string dollars;
+    Modax_FloatToString(dollars, float(double(electricBill) + gasBill), 0, true);
+    ASSERT_EQ(runs.SeriesCount(), 2);
+    EXPECT_EQ(runs.SeriesLabel(1).rfind("1.  reference  (", 0), 0u);
+    EXPECT_NE(runs.SeriesLabel(1).find(")  (annual bill: $ " + dollars + ")"), std::string::npos)
+        << runs.SeriesLabel(1);
+    SetReportPrintFrame(annual, 12240, 15840);
+    RenderReportPage(annual, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-bills-by-rate.png"));
+    SetReportPrintFrame(report, 12240, 15840);
+    RenderReportPage(report, 0, 96, {})
+        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-bills-by-run.png"));
     EXPECT_TRUE(boxes.texts.empty());
 }
 
