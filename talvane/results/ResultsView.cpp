@@ -88,7 +88,9 @@ bool CViewTipTimers::IsRunning(int id) const
 CResultsView::CResultsView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("CResultsView"));
-    m_catalogueFolder = CompletedFolder("ZEF2Path", "engine/");
+    // The results catalogue ("NHRList.txt") stands beside the program, where
+    // the runs' after-run step reads it too.
+    m_catalogueFolder = talvane::common::GetProgramDirectory();
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);

@@ -247,6 +247,8 @@ TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
     CQVResultsArray list((fs::path(*base_).parent_path() / "reference.qvh").string(), "Reference Office");
     list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
     ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get()}));
+    // Without the results catalogue the view says so rather than show empty charts.
+    EXPECT_NE(view.PrepareActiveReport("/nonexistent/").find("NHRList.txt\" could not be read"), std::string::npos);
     EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
     CQV2Report& report = *view.ActiveReport();
     ASSERT_EQ(report.loaded, 1) << report.loadError;
