@@ -203,7 +203,7 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
     if (r->dataLoaded || !m_slots[0].entry)
         return {};
     // Without the catalogue no result can be read: said, never an empty form.
-    if (TLX_LoadNHRList(catalogueFolder.c_str()) < 0)
+    if (!catalogueFolder.empty() && TLX_LoadNHRList(catalogueFolder.c_str()) < 0)
         return "The results catalogue \"" + catalogueFolder +
             "NHRList.txt\" could not be read: the report cannot be filled.";
     const BuiltInReport& info = BuiltInReports()[std::size_t(m_active)];

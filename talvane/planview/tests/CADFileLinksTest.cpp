@@ -1,6 +1,7 @@
 #include "planview/CADFileLinks.h"
 
 #include "common/MessageBox.h"
+#include "common/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -53,20 +54,20 @@ struct FakeCADFileStore : CADFileStore
 };
 
 // A project folder P/X with the project file and a drawing P/d/a.dxf.
+// A folder of its own for each test: the tests of this file run at once.
 struct ProjectTree
 {
-    fs::path root = fs::temp_directory_path() / "planview_cad_links";
+    talvane::testing::TempDir dir{"planview-cad-links"};
+    fs::path root = dir.path();
     std::string project, drawing;
     ProjectTree()
     {
-        fs::remove_all(root);
         fs::create_directories(root / "P" / "X");
         fs::create_directories(root / "P" / "d");
         project = (root / "P" / "X" / "x.qv2").string();
         drawing = (root / "P" / "d" / "a.dxf").string();
         fs::copy_file(fs::path(QUILLET_TEST_DATA) / "office-outline.dxf", drawing);
     }
-    ~ProjectTree() { fs::remove_all(root); }
 };
 
 std::unique_ptr<quillet::CadDrawing> readDrawing(const std::string& path, const std::string& name)

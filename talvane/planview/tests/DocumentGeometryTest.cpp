@@ -1,4 +1,5 @@
 #include "planview/DocumentGeometry.h"
+#include "common/testing/TempDir.h"
 
 #include "FakeGeometrySource.h"
 
@@ -13,18 +14,18 @@ using talvane::geometry::testing::FakeGeometrySource;
 
 namespace {
 
+// A folder of its own for each test: the tests of this file run at once.
 struct TempTree
 {
-    std::filesystem::path root;
-    TempTree() : root(std::filesystem::temp_directory_path() / "planview_paths")
+    talvane::testing::TempDir dir{"planview-paths"};
+    std::filesystem::path root = dir.path();
+    TempTree()
     {
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "P" / "X");
         std::filesystem::create_directories(root / "P" / "d");
         std::filesystem::create_directories(root / "elsewhere");
         std::ofstream(root / "P" / "d" / "a.dxf") << "0\nEOF\n";
     }
-    ~TempTree() { std::filesystem::remove_all(root); }
 };
 
 } // namespace
