@@ -342,6 +342,26 @@ const char* const kConsumptionTitles[4] = {" Electric Consumption (kWh) ", " Gas
 const char* const kDemandTitles[4] = {
     " Electric Demand (kW) ", " Gas Demand (Btu/h) ", " Steam Demand (Btu/h) ", " Chilled Water Demand (Btu/h) "};
 
+// A chart that only shows a legend (the runs of a comparison).
+std::shared_ptr<CChart2D> newLegendChart()
+{
+    auto legend = std::make_shared<CChart2D>();
+    legend->SetBatch(true);
+    legend->SetAxisShown(1, false);
+    legend->SetAxisShown(2, false);
+    return legend;
+}
+
+// The charts of page 0 in page order.
+std::vector<CReportChart*> pageCharts(CQV2Report& report)
+{
+    std::vector<CReportChart*> charts;
+    for (const auto& object : report.pages[0]->GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            charts.push_back(static_cast<CReportChart*>(object.get()));
+    return charts;
+}
+
 // The tables of page 0 in page order.
 std::vector<CReportTable*> pageTables(CQV2Report& report)
 {
@@ -373,10 +393,7 @@ int FillMonthlyEnduseCharts(
     }
     if (report.pages.empty())
         return int(fuels.size());
-    std::vector<CReportChart*> charts;
-    for (const auto& object : report.pages[0]->GetObjects())
-        if (object->GetObjectType() == kReportObjectChart)
-            charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportChart*> charts = pageCharts(report);
     const std::vector<CReportTable*> tables = pageTables(report);
     for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
         // Chart i's title table and value table follow the charts in pairs.
@@ -479,10 +496,7 @@ void FillAnnualEnduseCharts(
     static const char* const kFuelNames[4] = {"Electricity", "Natural Gas", "Steam", "Chilled Water"};
     if (report.pages.empty())
         return;
-    std::vector<CReportChart*> charts;
-    for (const auto& object : report.pages[0]->GetObjects())
-        if (object->GetObjectType() == kReportObjectChart)
-            charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportChart*> charts = pageCharts(report);
     const std::vector<CReportTable*> tables = pageTables(report);
     CReportTable* titleTable = tables.size() > 0 ? tables[0] : nullptr;
     CReportTable* valueTable = tables.size() > 1 ? tables[1] : nullptr;
@@ -553,10 +567,7 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
                 break;
             }
         }
-    std::vector<CReportChart*> charts;
-    for (const auto& object : report.pages[0]->GetObjects())
-        if (object->GetObjectType() == kReportObjectChart)
-            charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportChart*> charts = pageCharts(report);
     const std::vector<CReportTable*> tables = pageTables(report);
     for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
         // Chart i's value table: a row per run under the month names.
@@ -731,10 +742,7 @@ void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFol
 {
     if (report.pages.empty())
         return;
-    std::vector<CReportChart*> charts;
-    for (const auto& object : report.pages[0]->GetObjects())
-        if (object->GetObjectType() == kReportObjectChart)
-            charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportChart*> charts = pageCharts(report);
     if (charts.empty())
         return;
     std::vector<std::array<float, 13>> runs;
@@ -755,13 +763,7 @@ void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFol
     chart->SetBatch(true);
     chart->Label(1);
     // The runs' legend: a chart of its own whose series are the runs.
-    std::shared_ptr<CChart2D> legend;
-    if (charts.size() > 1) {
-        legend = std::make_shared<CChart2D>();
-        legend->SetBatch(true);
-        legend->SetAxisShown(1, false);
-        legend->SetAxisShown(2, false);
-    }
+    std::shared_ptr<CChart2D> legend = charts.size() > 1 ? newLegendChart() : nullptr;
     if (runs.empty() || !(maximum > 0)) {
         chart->SetHeaderText({});
         chart->SetAxisShown(1, false);
@@ -816,10 +818,7 @@ void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolde
     static const char* const kStems[2] = {"Electric Use (kWh", "Fuel Use (Btu"};
     if (report.pages.empty())
         return;
-    std::vector<CReportChart*> charts;
-    for (const auto& object : report.pages[0]->GetObjects())
-        if (object->GetObjectType() == kReportObjectChart)
-            charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportChart*> charts = pageCharts(report);
     std::vector<int> fuels;
     for (int f = 0; f < 4; ++f)
         for (const std::string& base : bases) {
@@ -926,23 +925,14 @@ void FillMonthlyBillsByRun(CQV2Report& report, const std::string& catalogueFolde
 {
     if (report.pages.empty())
         return;
-    std::vector<CReportChart*> charts;
-    for (const auto& object : report.pages[0]->GetObjects())
-        if (object->GetObjectType() == kReportObjectChart)
-            charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportChart*> charts = pageCharts(report);
     if (charts.empty())
         return;
     const std::vector<std::string> rates = CollectComponentNames(bases, 2005, -1, 12);
     auto chart = std::make_shared<CChart2D>();
     chart->SetBatch(true);
     chart->Label(1);
-    std::shared_ptr<CChart2D> legend;
-    if (charts.size() > 1) {
-        legend = std::make_shared<CChart2D>();
-        legend->SetBatch(true);
-        legend->SetAxisShown(1, false);
-        legend->SetAxisShown(2, false);
-    }
+    std::shared_ptr<CChart2D> legend = charts.size() > 1 ? newLegendChart() : nullptr;
     std::vector<std::vector<double>> runs;
     double maximum = 0;
     if (!rates.empty())
@@ -1017,23 +1007,14 @@ void FillAnnualBillsByRate(CQV2Report& report, const std::string& catalogueFolde
 {
     if (report.pages.empty())
         return;
-    std::vector<CReportChart*> charts;
-    for (const auto& object : report.pages[0]->GetObjects())
-        if (object->GetObjectType() == kReportObjectChart)
-            charts.push_back(static_cast<CReportChart*>(object.get()));
+    const std::vector<CReportChart*> charts = pageCharts(report);
     if (charts.empty())
         return;
     const std::vector<std::string> rates = CollectComponentNames(bases, 2005, -1, 12);
     auto chart = std::make_shared<CChart2D>();
     chart->SetBatch(true);
     chart->Label(1);
-    std::shared_ptr<CChart2D> legend;
-    if (charts.size() > 1) {
-        legend = std::make_shared<CChart2D>();
-        legend->SetBatch(true);
-        legend->SetAxisShown(1, false);
-        legend->SetAxisShown(2, false);
-    }
+    std::shared_ptr<CChart2D> legend = charts.size() > 1 ? newLegendChart() : nullptr;
     const int points = int(std::max<std::size_t>(bases.size(), 1));
     if (rates.empty() || bases.empty()) {
         chart->SetHeaderText(" No Utility Bill Results Available ");
