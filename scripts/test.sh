@@ -16,6 +16,8 @@ if [ -n "${TALVANE_SANITIZE:-}" ]; then
   # load them: the same definitions twice, by design, which ASan's one-definition
   # check would report as a violation.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_odr_violation=0}
+  # Leaks of outside libraries the process keeps to its end (scripts/lsan.supp).
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 fi
 BUILD_DIR=${TALVANE_BUILD_DIR:-build}
 bash scripts/build.sh "${CONFIG[@]}"

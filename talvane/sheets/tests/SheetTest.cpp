@@ -664,7 +664,8 @@ void SheetTest::rightClickSendsTheCellsQuickMenu()
     QTest::mouseClick(sheet->viewport(), Qt::RightButton, {}, cell.center());
     auto& records = static_cast<MenuFrame*>(owner.get())->records;
     QCOMPARE(int(records.size()), 1);
-    const shell::QuickMenuRecord& r = records.front();
+    // A copy: the records grow below, and a reference into them would dangle.
+    const shell::QuickMenuRecord r = records.front();
     // The cell's value, its component's place in the command, a BDL item
     // that may go back to its default.
     QCOMPARE(r.databaseId, dbid(kSpace, "LIGHTING-W/AREA", 0));
