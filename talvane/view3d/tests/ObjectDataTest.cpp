@@ -7,11 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include <cmath>
 #include <limits>
 #include <map>
+#include <sstream>
 
 namespace talvane::view3d {
 namespace {
