@@ -858,12 +858,11 @@ QImage CViewGeometry::RenderImage(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return {};
-    // The window's own picture, rendered now; another size is scaled from
-    // it (the aspect follows the wanted size).
-    const QImage image = GrabImage().convertToFormat(QImage::Format_RGB32);
-    if (image.isNull() || image.size() == QSize(width, height))
-        return image;
-    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The window's own picture at its size; another size is rendered anew
+    // (the camera's aspect follows the wanted size).
+    if (QSize(width, height) == size())
+        return GrabImage().convertToFormat(QImage::Format_RGB32);
+    return RenderImageAt(width, height);
 }
 
 std::string CViewGeometry::snapshotFolder()
