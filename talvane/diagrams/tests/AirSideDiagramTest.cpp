@@ -23,6 +23,8 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "propscreens/PropertyDialogs.h"
+#include "propscreens/QVTabDialog.h"
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameMessages.h"
@@ -145,6 +147,8 @@ private:
     talvane::testing::TempDir m_dir{"diagrams"};
     std::vector<std::string> m_boxes;
     std::vector<std::string> m_misses;
+    // The property screens opened, as "<command number>: <page>".
+    std::vector<std::string> m_screens;
 
 private slots:
     void initTestCase();
@@ -187,6 +191,16 @@ void AirSideDiagramTest::initTestCase()
     QCOMPARE(Formbook_ReadAirSystemDiagramDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
                  TALVANE_SOURCE_DIR "/data/Screens/BDLAirSystemDiagrams.txt", cache.c_str(), 1),
         1);
+    const std::string dialogs = (m_dir.path() / "BDLDialogs.bin").string();
+    QCOMPARE(Formbook_ReadDialogDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
+                 TALVANE_SOURCE_DIR "/data/Screens/BDLDialogs.txt", dialogs.c_str(), 1, 1),
+        1);
+    talvane::propscreens::SetPropertyDialogRunner([this](CQVTabDialog& dialog) {
+        const CQVTabCtrl* tabs = dialog.TabCtrl();
+        m_screens.push_back(std::to_string(dialog.Command()) + ": " +
+            (tabs ? tabs->tabText(tabs->currentIndex()).toStdString() : std::string()));
+        return 0;
+    });
     QVERIFY(talvane::RegisterIconBitmaps() > 290);
     SetZoneGeometrySourceFactory([] {
         BDLRecalcGeometry();
@@ -487,11 +501,13 @@ void AirSideDiagramTest::vavSystemShowsItsEquipmentAndZones()
     view->ListingBar()->Table()->item(0, 0)->setCheckState(Qt::Checked);
     QCOMPARE(m_boxes.size(), std::size_t(1));
     QCOMPARE(view->ListingBar()->TickedZones(), expected);
-    // A double click on the heating coil opens the system's screen (here the
-    // program has none for SYSTEM yet, and says so).
+    // A double click on the heating coil opens the system's screen on its
+    // heating page.
     m_boxes.clear();
+    m_screens.clear();
     QTest::mouseDClick(heating, Qt::LeftButton);
-    QCOMPARE(m_boxes.size(), std::size_t(1));
+    QCOMPARE(m_screens, std::vector<std::string>{std::to_string(kCmdSystem) + ": Heating"});
+    QVERIFY(m_boxes.empty());
     QVERIFY(m_misses.empty());
     // Pixels of the drawn definition at the standard text scale: the supply
     // duct into the zones, the air handler's cabinet, the relief duct.
@@ -610,14 +626,16 @@ void AirSideDiagramTest::installingWritesTheEqualsConditions()
     view->grab();
     QVERIFY(ButtonWithId(view->Buttons(), 3107)->Installed());
     // A condition that is not "=" writes nothing: the heating coil's
-    // uninstall opens the property screen instead (here: the notice).
+    // uninstall opens the system's screen on its heating page instead.
     CQVCtrlIconBtn* heating = ButtonWithId(view->Buttons(), 3103);
     const float before =
         ActiveNumericValue(kCmdSystem, Modax_GetKeywordIndexByName(kCmdSystem, "HEAT-SOURCE"), 0, true);
     m_boxes.clear();
+    m_screens.clear();
     heating->ToggleInstall();
     QCOMPARE(ActiveNumericValue(kCmdSystem, Modax_GetKeywordIndexByName(kCmdSystem, "HEAT-SOURCE"), 0, true), before);
-    QCOMPARE(m_boxes.size(), std::size_t(1));
+    QCOMPARE(m_screens, std::vector<std::string>{std::to_string(kCmdSystem) + ": Heating"});
+    QVERIFY(m_boxes.empty());
 }
 
 void AirSideDiagramTest::zoneFeaturesPaneRebuildsOnlyForAnotherZone()
