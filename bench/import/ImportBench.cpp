@@ -6,6 +6,7 @@
 #include "talvane/shell/ImportBDL.h"
 
 #include "GeneratedBuilding.h"
+#include "ImportedSpaces.h"
 #include "QtBenchmarkMain.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
@@ -30,20 +31,6 @@ constexpr int kImported = 100;
 constexpr int kSpaceCommand = 8;
 
 std::unique_ptr<talvane::testing::TempDir> g_dir;
-
-std::string importedSpaces()
-{
-    std::ostringstream in;
-    for (int s = 0; s < kImported; ++s) {
-        in << "\"Imported " << s << "\" = SPACE WIDTH = 30 DEPTH = 20 HEIGHT = 10 ..\n";
-        for (int w = 0; w < 4; ++w)
-            in << "\"Imported Wall " << s << "-" << w << "\" = EXTERIOR-WALL CONSTRUCTION = \"Wall\"\n"
-               << "   WIDTH = " << (w % 2 ? 20 : 30) << " HEIGHT = 10 AZIMUTH = " << 90 * w << " ..\n"
-               << "\"Imported Win " << s << "-" << w << "\" = WINDOW GLASS-TYPE = \"Double Clear 1/4in Air\"\n"
-               << "   X = 2 Y = 3 WIDTH = 8 HEIGHT = 5 ..\n";
-    }
-    return in.str();
-}
 
 bool readBuilding()
 {
@@ -96,6 +83,6 @@ int main(int argc, char** argv)
         LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt");
         RDKEY_LoadKeywordFile(TALVANE_BDLKEY_FILE);
         std::ofstream(g_dir->path() / "big.inp") << parsek::bench::generatedBuilding(kSpaces, true);
-        std::ofstream(g_dir->path() / "spaces.inp") << importedSpaces();
+        std::ofstream(g_dir->path() / "spaces.inp") << ImportedSpaces(kImported);
     });
 }

@@ -228,8 +228,16 @@ void CQVCtrlIconBtn::paintEvent(QPaintEvent*)
     PaintFace(painter, rect(), scheme, hasFocus(), false);
     if (m_installed)
         return;
-    // The uninstalled texts inside the frame, grey, centred.
-    painter.setFont(talvane::GetAppFont(talvane::kFontStyleNormal));
+    // The uninstalled texts inside the frame, grey, centred; a font too wide
+    // for the frame is made smaller until the widest line fits.
+    QFont font = talvane::GetAppFont(talvane::kFontStyleNormal);
+    int widest = 0;
+    for (const std::string& text : m_uninstalled)
+        widest = std::max(widest, QFontMetrics(font).horizontalAdvance(QString::fromStdString(text)));
+    const int room = width() - 4;
+    if (widest > room && room > 0 && font.pixelSize() > 0)
+        font.setPixelSize(std::max(6, font.pixelSize() * room / widest));
+    painter.setFont(font);
     painter.setPen(scheme == 0 ? QColor(128, 128, 128) : QColor(192, 192, 192));
     const int h = talvane::GetAppFontHeight(talvane::kFontStyleNormal);
     const int n = static_cast<int>(std::count_if(

@@ -218,28 +218,24 @@ void CPlant::Link()
     for (auto& c : m_condensers)
         m_loops.push_back(std::move(c));
     m_condensers.clear();
-    for (const auto& l : m_loops) {
-        for (const auto& record : l->secondaryDemanders) {
+    // A loop's secondary records name equipment drawn on another loop: its
+    // supplier there gets the link, and the rows below it move down to make
+    // room. Equipment that also demands somewhere is drawn by that column.
+    const auto linkSecondaries = [this](const auto& records, CWaterLoop* loop, bool supplies) {
+        for (const auto& record : records) {
             if (FindDemander(record->equipment))
                 continue;
-            CWaterLoop* f = nullptr;
-            if (CSupplier* s = FindSupplier(record->equipment, &f)) {
-                s->demandsFrom.push_back(l.get());
-                ShiftRows(f, s, false);
+            CWaterLoop* from = nullptr;
+            if (CSupplier* s = FindSupplier(record->equipment, &from)) {
+                (supplies ? s->suppliesTo : s->demandsFrom).push_back(loop);
+                ShiftRows(from, s, supplies);
             }
         }
-    }
-    for (const auto& l : m_loops) {
-        for (const auto& record : l->secondarySuppliers) {
-            if (FindDemander(record->equipment))
-                continue;
-            CWaterLoop* f = nullptr;
-            if (CSupplier* s = FindSupplier(record->equipment, &f)) {
-                s->suppliesTo.push_back(l.get());
-                ShiftRows(f, s, true);
-            }
-        }
-    }
+    };
+    for (const auto& l : m_loops)
+        linkSecondaries(l->secondaryDemanders, l.get(), false);
+    for (const auto& l : m_loops)
+        linkSecondaries(l->secondarySuppliers, l.get(), true);
 }
 
 void CPlant::ShiftRows(CWaterLoop* loop, const CSupplier* supplier, bool fromNextRow)
@@ -284,30 +280,35 @@ std::vector<const CWaterLoop*> CPlant::CycleLoops() const
     return out;
 }
 
-CSupplier* CPlant::FindSupplier(const CBDLPlantEquipment* equipment, CWaterLoop** loopOut) const
+namespace {
+
+// The drawn item of the equipment among the groups (rows or columns) of
+// every loop, and the loop that holds it.
+template <typename Group>
+typename Group::value_type::pointer FindDrawn(const std::vector<std::unique_ptr<CWaterLoop>>& loops,
+    std::vector<Group> CWaterLoop::*groups, const CBDLPlantEquipment* equipment, CWaterLoop** loopOut)
 {
-    for (const auto& l : m_loops)
-        for (const SupplierRow& row : l->rows)
-            for (const auto& s : row)
-                if (s->equipment == equipment) {
+    for (const auto& l : loops)
+        for (const Group& group : (*l).*groups)
+            for (const auto& item : group)
+                if (item->equipment == equipment) {
                     if (loopOut)
                         *loopOut = l.get();
-                    return s.get();
+                    return item.get();
                 }
     return nullptr;
 }
 
+} // namespace
+
+CSupplier* CPlant::FindSupplier(const CBDLPlantEquipment* equipment, CWaterLoop** loopOut) const
+{
+    return FindDrawn(m_loops, &CWaterLoop::rows, equipment, loopOut);
+}
+
 CDemander* CPlant::FindDemander(const CBDLPlantEquipment* equipment, CWaterLoop** loopOut) const
 {
-    for (const auto& l : m_loops)
-        for (const DemanderColumn& column : l->columns)
-            for (const auto& d : column)
-                if (d->equipment == equipment) {
-                    if (loopOut)
-                        *loopOut = l.get();
-                    return d.get();
-                }
-    return nullptr;
+    return FindDrawn(m_loops, &CWaterLoop::columns, equipment, loopOut);
 }
 
 const SupplierRow* CPlant::RowOf(const CSupplier* supplier) const

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <sstream>
 
 namespace talvane::view3d {
 
@@ -319,15 +320,47 @@ void CBDLObjectData::SetComponentHighlight(int reference, bool on)
         }
 }
 
+std::size_t CountGeometryPolygons(const geometry::GeometrySource& source, const std::function<bool(int kind)>& rendered)
+{
+    std::size_t count = 0;
+    for (int kind = 0; kind < kGeometryKindCount; ++kind)
+        if (!rendered || rendered(kind))
+            count += source.RefsAndOffsets(kind).size() * (isSideFaces(kind) ? 3 : 1);
+    return count;
+}
+
+std::optional<std::uint64_t> FreeMemoryBytes(std::istream& meminfo)
+{
+    std::uint64_t total = 0;
+    bool found = false;
+    std::string name;
+    std::uint64_t kilobytes = 0;
+    std::string line;
+    while (std::getline(meminfo, line)) {
+        std::istringstream in(line);
+        if (!(in >> name >> kilobytes))
+            continue;
+        if (name == "MemAvailable:" || name == "SwapFree:") {
+            total += kilobytes * 1024;
+            found = true;
+        }
+    }
+    return found ? std::optional<std::uint64_t>(total) : std::nullopt;
+}
+
 // ---- CQV2Doc3D ----
 
 bool CQV2Doc3D::Load3DGeometry(const geometry::GeometrySource& src, const BuildSettings& buildSettings,
-    const std::function<bool(int kind)>& rendered)
+    const std::function<bool(int kind)>& rendered, const std::function<bool(std::size_t polygons)>& goAhead)
 {
     if (loaded_)
         return false;
     Free3DObjects();
     settings = buildSettings;
+    if (goAhead && !goAhead(CountGeometryPolygons(src, rendered))) {
+        loaded_ = true;
+        return false;
+    }
     source = &src;
     for (int kind = 0; kind < kGeometryKindCount; ++kind) {
         const bool shown = rendered ? rendered(kind) : true;

@@ -10,8 +10,11 @@
 #include "geometry/GeometrySource.h"
 #include "view3d/ViewDefaults.h"
 
+#include <cstdint>
 #include <functional>
+#include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,6 +185,17 @@ struct SavedCamera
     double viewAngle = 30;
 };
 
+// The polygons a build would draw of the kinds rendered(kind) holds, counted
+// from the geometry's records (a record of side faces counts three).
+std::size_t CountGeometryPolygons(
+    const geometry::GeometrySource& source, const std::function<bool(int kind)>& rendered = {});
+
+// What a build is reckoned to need per polygon, and the memory free for it:
+// MemAvailable plus SwapFree of a /proc/meminfo text, nullopt when it names
+// neither.
+inline constexpr std::uint64_t kBuildBytesPerPolygon = 0x23000;
+std::optional<std::uint64_t> FreeMemoryBytes(std::istream& meminfo);
+
 class CQV2Doc3D
 {
 public:
@@ -192,8 +206,12 @@ public:
     // Builds the object sets unless built: for every kind whose
     // rendered(kind) holds a set, and kinds 4 and 7 as outline-only sets
     // when they are not rendered. True when it built now.
+    // goAhead, when given, is asked with the number of polygons the build
+    // would draw before anything is built; false builds nothing (the data
+    // counts as loaded, with no polygons).
     bool Load3DGeometry(const geometry::GeometrySource& source, const BuildSettings& settings,
-        const std::function<bool(int kind)>& rendered = {});
+        const std::function<bool(int kind)>& rendered = {},
+        const std::function<bool(std::size_t polygons)>& goAhead = {});
     void Free3DObjects();
     bool Loaded() const { return loaded_; }
     // Counts the times the objects were freed; a view drops its actors

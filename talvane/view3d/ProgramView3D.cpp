@@ -16,8 +16,11 @@
 #include "view3d/ViewGeometry.h"
 
 #include "common/MessageBox.h"
+#include "common/UIStringData.h"
 
 #include <QFileDialog>
+
+#include <fstream>
 
 namespace talvane::view3d {
 
@@ -295,10 +298,22 @@ bool load3D()
     const std::unique_ptr<geometry::GeometrySource> source = sourceFactory()();
     if (!source)
         return false;
-    doc.Load3DGeometry(*source, settings, [&](int kind) {
-        const long id = d.Project_Render3DObjtype;
-        return id <= 0 || readInt(id + kind, 0).value_or(1) > 0;
-    });
+    // A build reckoned to need more memory than is free asks first.
+    const auto enoughMemory = [](std::size_t polygons) {
+        std::ifstream meminfo("/proc/meminfo");
+        const std::optional<std::uint64_t> free = FreeMemoryBytes(meminfo);
+        if (!free || *free / kBuildBytesPerPolygon >= polygons)
+            return true;
+        const std::string question = std::string(GetUIString(12, 22)) + GetUIString(12, 23);
+        return ShowMessageBox(question, "3-D Geometry", MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    };
+    doc.Load3DGeometry(
+        *source, settings,
+        [&](int kind) {
+            const long id = d.Project_Render3DObjtype;
+            return id <= 0 || readInt(id + kind, 0).value_or(1) > 0;
+        },
+        enoughMemory);
     if (!doc.invalidGeometry.empty()) {
         CDlgGeometryErrors errors(doc.invalidGeometry);
         errors.exec();

@@ -112,13 +112,12 @@ void SceneActors::buildMerged(CBDLObjectData& set)
     auto data = vtkSmartPointer<vtkPolyData>::New();
     data->SetPoints(points);
     data->SetLines(lines);
-    auto tube = vtkSmartPointer<vtkTubeFilter>::New();
-    tube->SetInputData(data);
-    tube->SetNumberOfSides(kTubeSides);
+    // Plain lines, not tubes: these outlines are shown only while the view
+    // turns, where a tube of every edge made each frame several times
+    // slower to draw.
     const CVtkComponentData& first = *set.components.front();
-    tube->SetRadius(first.radius);
     auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
-    mapper->SetInputConnection(tube->GetOutputPort());
+    mapper->SetInputData(data);
     Merged m{&set, vtkSmartPointer<vtkActor>::New()};
     m.actor->SetMapper(mapper);
     m.actor->PickableOff();

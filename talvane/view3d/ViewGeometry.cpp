@@ -480,17 +480,59 @@ void CViewGeometry::placeCompassLabels()
 {
     if (!m_compassBuilt)
         return;
-    // N at p3, S at p2, E at p1, W at p0, each sized for its distance.
-    static constexpr int kAt[4] = {3, 2, 1, 0};
-    double camera[3];
+    vtkRenderer* renderer = Renderer();
+    double camera[3], focal[3], clip[2];
     m_camera->GetPosition(camera);
+    m_camera->GetFocalPoint(focal);
+    m_camera->GetClippingRange(clip);
+    const std::array<double, 3> centre =
+        m_axisMode == kAxisCenterOrigin ? std::array<double, 3>{focal[0], focal[1], 0} : std::array<double, 3>{0, 0, 0};
+    const auto toDisplay = [renderer](const double* w) {
+        renderer->SetWorldPoint(w[0], w[1], w[2], 1);
+        renderer->WorldToDisplay();
+        double d[3];
+        renderer->GetDisplayPoint(d);
+        return DisplayPoint{d[0], d[1]};
+    };
+    // A display point back on the ground: the point of the ray from it
+    // towards the camera at height 0.
+    const auto toGround = [renderer, &camera](DisplayPoint d) {
+        renderer->SetDisplayPoint(d.x, d.y, 0);
+        renderer->DisplayToWorld();
+        double w[4];
+        renderer->GetWorldPoint(w);
+        if (w[3] != 0)
+            for (int i = 0; i < 3; ++i)
+                w[i] /= w[3];
+        const double f = camera[2] != w[2] ? (0 - w[2]) / (camera[2] - w[2]) : 0;
+        return std::array<double, 3>{w[0] + (camera[0] - w[0]) * f, w[1] + (camera[1] - w[1]) * f, 0};
+    };
+    const int* size = renderer->GetSize();
+    const DisplayPoint c = toDisplay(centre.data());
+    // N at p3, S at p2, E at p1, W at p0, each against its opposite letter.
+    static constexpr int kAt[4] = {3, 2, 1, 0};
+    static constexpr int kOpposite[4] = {2, 3, 0, 1};
     for (int i = 0; i < 4; ++i) {
-        const double* p = m_compassPoints[kAt[i]];
-        m_letters[i]->SetPosition(p[0], p[1], p[2]);
-        const double d = std::sqrt((camera[0] - p[0]) * (camera[0] - p[0]) + (camera[1] - p[1]) * (camera[1] - p[1]) +
-            (camera[2] - p[2]) * (camera[2] - p[2]));
-        const double scale = 0.015 * std::abs(2 * d * std::sin(m_camera->GetViewAngle() * 3.14159265358979 / 360.0));
-        m_letters[i]->SetScale(scale > 0 ? scale : 3);
+        const double* world = m_compassPoints[kAt[i]];
+        std::array<double, 3> at{world[0], world[1], world[2]};
+        const DisplayPoint p = toDisplay(world);
+        const int px = static_cast<int>(p.x), py = static_cast<int>(p.y);
+        const bool inside = renderer->IsInViewport(px - 5, py - 5) && renderer->IsInViewport(px + 5, py + 5);
+        if (!inside && size[0] > 0 && size[1] > 0) {
+            const DisplayPoint q = toDisplay(m_compassPoints[kOpposite[i]]);
+            if (const auto border = ClampCompassLabel(c, p, q, size[0], size[1])) {
+                at = toGround(*border);
+                m_letters[i]->SetVisibility(ClampedCompassLabelVisible(c, *border, q));
+            }
+        } else {
+            m_letters[i]->SetVisibility(true);
+        }
+        const CompassLabelPlace place = ScaleCompassLabel({camera[0], camera[1], camera[2]},
+            {focal[0], focal[1], focal[2]}, at, centre, clip[0], clip[1], m_camera->GetViewAngle());
+        if (place.position != at)
+            m_letters[i]->SetVisibility(true);
+        m_letters[i]->SetPosition(place.position[0], place.position[1], place.position[2]);
+        m_letters[i]->SetScale(place.scale > 0 ? place.scale : 3);
     }
 }
 
@@ -816,12 +858,11 @@ QImage CViewGeometry::RenderImage(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return {};
-    // The window's own picture, rendered now; another size is scaled from
-    // it (the aspect follows the wanted size).
-    const QImage image = GrabImage().convertToFormat(QImage::Format_RGB32);
-    if (image.isNull() || image.size() == QSize(width, height))
-        return image;
-    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The window's own picture at its size; another size is rendered anew
+    // (the camera's aspect follows the wanted size).
+    if (QSize(width, height) == size())
+        return GrabImage().convertToFormat(QImage::Format_RGB32);
+    return RenderImageAt(width, height);
 }
 
 std::string CViewGeometry::snapshotFolder()

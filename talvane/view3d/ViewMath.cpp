@@ -48,6 +48,101 @@ CompassPoints BuildCompassPoints(double cx, double cy, double xmin, double xmax,
     return c;
 }
 
+namespace {
+
+bool InViewport(double x, double y, int w, int h)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return false;
+    const long ix = static_cast<long>(x), iy = static_cast<long>(y);
+    return ix >= 0 && ix <= w - 1 && iy >= 0 && iy <= h - 1;
+}
+
+// The border line a letter is brought to in one axis: the near border of
+// its side, the far one when it and its opposite letter both lie past the
+// centre on that side with the letter the farther.
+double BorderFor(double p, double q, double c, double size)
+{
+    if (p < 0)
+        return q <= c && p <= q ? 0.95 * size : 0.05 * size;
+    return q >= c && p >= q ? 0.05 * size : 0.95 * size;
+}
+
+double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The angle at a between the directions to b and to c.
+double AngleAt(const std::array<double, 3>& a, const std::array<double, 3>& b, const std::array<double, 3>& c)
+{
+    const double lb = Distance(a, b), lc = Distance(a, c);
+    if (lb == 0 || lc == 0)
+        return 0;
+    double dot = 0;
+    for (int i = 0; i < 3; ++i)
+        dot += (b[i] - a[i]) * (c[i] - a[i]);
+    return std::acos(std::clamp(dot / (lb * lc), -1.0, 1.0));
+}
+
+} // namespace
+
+std::optional<DisplayPoint> ClampCompassLabel(DisplayPoint c, DisplayPoint p, DisplayPoint q, int w, int h)
+{
+    if (p.x == c.x)
+        return DisplayPoint{p.x, p.y >= 0 ? 0.95 * h : 0.05 * h};
+    const double m = (p.y - c.y) / (p.x - c.x);
+    const double b = p.y - m * p.x;
+    const double bx = BorderFor(p.x, q.x, c.x, w);
+    const double by = BorderFor(p.y, q.y, c.y, h);
+    const DisplayPoint onSide{bx, m * bx + b};
+    const DisplayPoint onTopOrBottom{(by - b) / m, by};
+    DisplayPoint tries[2];
+    if (p.x < 0 || p.x > w)
+        tries[0] = onSide, tries[1] = onTopOrBottom;
+    else if (p.y < 0 || p.y > h)
+        tries[0] = onTopOrBottom, tries[1] = onSide;
+    else
+        return std::nullopt;
+    for (const DisplayPoint& t : tries)
+        if (InViewport(t.x, t.y, w, h))
+            return t;
+    return std::nullopt;
+}
+
+bool ClampedCompassLabelVisible(DisplayPoint c, DisplayPoint letter, DisplayPoint q)
+{
+    const auto sameSide = [](double a, double b, double centre) {
+        return (a > centre && b > centre) || (a < centre && b < centre);
+    };
+    return !sameSide(letter.x, q.x, c.x) && !sameSide(letter.y, q.y, c.y);
+}
+
+CompassLabelPlace ScaleCompassLabel(const std::array<double, 3>& camera, const std::array<double, 3>& focal,
+    const std::array<double, 3>& letter, const std::array<double, 3>& centre, double nearClip, double farClip,
+    double viewAngleDegrees)
+{
+    CompassLabelPlace place{letter, 0};
+    double d = Distance(camera, letter);
+    const double depth = d * std::cos(AngleAt(camera, letter, focal));
+    const double nearest = nearClip + 12, farthest = farClip - 12;
+    const double away = Distance(centre, letter);
+    if ((depth < nearest || depth > farthest) && away > 0) {
+        const double e = Distance(camera, centre);
+        const double phi = AngleAt(camera, centre, letter);
+        const double u = d * std::cos(phi), v = d * std::sin(phi);
+        const double t = depth < nearest ? (e - nearest) / std::cos(std::atan(v / (e - u)))
+                                         : (farthest - e) / std::cos(std::atan(v / (u - e)));
+        if (std::isfinite(t)) {
+            for (int i = 0; i < 3; ++i)
+                place.position[static_cast<std::size_t>(i)] = centre[i] + t * (letter[i] - centre[i]) / away;
+            d = Distance(camera, place.position);
+        }
+    }
+    place.scale = 0.015 * std::abs(2 * d * std::sin(viewAngleDegrees * 3.14159265358979 / 360.0));
+    return place;
+}
+
 std::optional<std::filesystem::path> NextJpegSnapshotPath(const std::filesystem::path& project)
 {
     std::filesystem::path base = project;

@@ -3,6 +3,7 @@
 // printed page's layout.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -38,6 +39,34 @@ struct CompassPoints
 CompassPoints BuildCompassPoints(
     double cx, double cy, double xmin, double xmax, double ymin, double ymax, double azimuthDegrees);
 inline constexpr int kAxisCenterOrigin = 0, kAxisNone = 1, kAxisBuildingOrigin = 2;
+
+// A compass letter whose display point p lies outside a viewport of w × h
+// pixels is brought to its border, on the line from the compass centre c
+// through p (q is the opposite letter's display point): the first border
+// point of the two tried that lies in the viewport, nullopt when neither
+// does or p lies inside.
+struct DisplayPoint
+{
+    double x, y;
+};
+std::optional<DisplayPoint> ClampCompassLabel(DisplayPoint c, DisplayPoint p, DisplayPoint q, int w, int h);
+// A clamped letter is hidden when it ended on the opposite letter's side of
+// the centre, in x or in y.
+bool ClampedCompassLabelVisible(DisplayPoint c, DisplayPoint letter, DisplayPoint q);
+
+// A letter's place and size for the camera: a letter nearer than the near
+// clipping plane + 12 or farther than the far one − 12 is moved along the
+// line from the compass centre through it until it is inside; the scale
+// keeps letters the same size on screen (0.015 of the view's height at the
+// letter's distance).
+struct CompassLabelPlace
+{
+    std::array<double, 3> position;
+    double scale;
+};
+CompassLabelPlace ScaleCompassLabel(const std::array<double, 3>& camera, const std::array<double, 3>& focal,
+    const std::array<double, 3>& letter, const std::array<double, 3>& centre, double nearClip, double farClip,
+    double viewAngleDegrees);
 
 // Snapshot files beside the project: "<project without extension> -
 // 3d-N.jpg" with the first N from 1 that is free; nullopt when all up to

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
@@ -152,5 +153,39 @@ void VtkView::paintGL()
 }
 
 QImage VtkView::GrabImage() { return grabFramebuffer(); }
+
+QImage VtkView::RenderImageAt(int w, int h)
+{
+    if (!m_initialized || w <= 0 || h <= 0)
+        return {};
+    makeCurrent();
+    QOpenGLFramebufferObject target(w, h, QOpenGLFramebufferObject::CombinedDepthStencil);
+    if (!target.isValid()) {
+        doneCurrent();
+        return {};
+    }
+    // The scene drawn once more at the wanted size into a buffer of our own;
+    // the window's size is given back afterwards.
+    const int* size = m_window->GetSize();
+    const int oldWidth = size[0], oldHeight = size[1];
+    m_window->SetSize(w, h);
+    vtkOpenGLState* state = m_window->GetState();
+    state->Reset();
+    state->Push();
+    state->vtkglDepthFunc(GL_LEQUAL);
+    m_window->SetReadyForRendering(true);
+    m_window->Render();
+    state->PushDrawFramebufferBinding();
+    state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.handle());
+    m_window->BlitDisplayFramebuffer(0, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    state->PopDrawFramebufferBinding();
+    m_window->SetReadyForRendering(false);
+    state->Pop();
+    m_window->SetSize(oldWidth, oldHeight);
+    QImage image = target.toImage().convertToFormat(QImage::Format_RGB32);
+    doneCurrent();
+    update();
+    return image;
+}
 
 }

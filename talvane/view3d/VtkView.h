@@ -31,6 +31,9 @@ public:
     vtkGenericOpenGLRenderWindow* RenderWindow() const { return m_window; }
     // Renders now and gives the picture at the window's size.
     QImage GrabImage();
+    // The scene rendered now at another size (the camera's aspect follows);
+    // null before the window has its context.
+    QImage RenderImageAt(int width, int height);
 
 protected:
     void initializeGL() override;

@@ -2,6 +2,7 @@
 // places the drawing rules give), and the diagram tab on the reference
 // office building, whose "Floor 2 VAV" system serves "Office 2 Zone" and
 // "Conference Zone" and whose two PSZ systems serve one zone each.
+#include "ReferenceModel.h"
 #include "diagrams/DiagramDrawing.h"
 #include "diagrams/DiagramMenus.h"
 #include "diagrams/DiagramModel.h"
@@ -22,6 +23,8 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "propscreens/PropertyDialogs.h"
+#include "propscreens/QVTabDialog.h"
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameMessages.h"
@@ -122,6 +125,18 @@ CQVCtrlIconBtn* ButtonWithId(const std::vector<CQVCtrlIconBtn*>& buttons, int id
     return nullptr;
 }
 
+// The diagram tab in a shown frame of 700 × 600, built and painted once.
+CViewAirSystem* ShowDiagram(QWidget& frame)
+{
+    auto* view = new CViewAirSystem(&frame);
+    frame.resize(700, 600);
+    view->resize(frame.size());
+    frame.show();
+    view->OnInitialUpdate();
+    view->grab();
+    return view;
+}
+
 } // namespace
 
 class AirSideDiagramTest : public QObject
@@ -132,6 +147,8 @@ private:
     talvane::testing::TempDir m_dir{"diagrams"};
     std::vector<std::string> m_boxes;
     std::vector<std::string> m_misses;
+    // The property screens opened, as "<command number>: <page>".
+    std::vector<std::string> m_screens;
 
 private slots:
     void initTestCase();
@@ -168,22 +185,22 @@ void AirSideDiagramTest::initTestCase()
     DiagramMissLog::SetSink([this](const std::string& text) { m_misses.push_back(text); });
     SetProjectBackgroundSource([] { return gBackground; });
     talvane::SetScreenTextMetrics({7, 16});
-    for (const char* f : {"reference.inp", "office-materials.inc", "user.lib"})
-        fs::copy_file(fs::path(REFERENCE_DATA) / f, m_dir.path() / f, fs::copy_options::overwrite_existing);
     talvane::common::OverrideProgramPath(m_dir.path() / "program" / "talvane");
-    QCOMPARE(RDKEY_LoadKeywordFile(TALVANE_ENGINE_DIR "/BDLKEY.BIN"), 1);
-    Kitbin_InitLibraryData(1, 0, TALVANE_ENGINE_DIR "/");
-    TamselInitFileDirInfo(m_dir.path().c_str(), TALVANE_ENGINE_DIR, "reference.inp", 0);
-    QCOMPARE(ReadParsekInputFile(0, 0, 12, 1, 0, nullptr), 0);
-    Modax_SetBlockSource(&GetBDLStruct);
-    BDLExpResetModStruct();
-    QCOMPARE(Modax32_Init(""), 1);
-    QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
-    QCOMPARE(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1);
+    QCOMPARE(LoadReferenceModel(m_dir.path()), std::string());
     const std::string cache = (m_dir.path() / "BDLAirSystemDiagrams.bin").string();
     QCOMPARE(Formbook_ReadAirSystemDiagramDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
                  TALVANE_SOURCE_DIR "/data/Screens/BDLAirSystemDiagrams.txt", cache.c_str(), 1),
         1);
+    const std::string dialogs = (m_dir.path() / "BDLDialogs.bin").string();
+    QCOMPARE(Formbook_ReadDialogDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
+                 TALVANE_SOURCE_DIR "/data/Screens/BDLDialogs.txt", dialogs.c_str(), 1, 1),
+        1);
+    talvane::propscreens::SetPropertyDialogRunner([this](CQVTabDialog& dialog) {
+        const CQVTabCtrl* tabs = dialog.TabCtrl();
+        m_screens.push_back(std::to_string(dialog.Command()) + ": " +
+            (tabs ? tabs->tabText(tabs->currentIndex()).toStdString() : std::string()));
+        return 0;
+    });
     QVERIFY(talvane::RegisterIconBitmaps() > 290);
     SetZoneGeometrySourceFactory([] {
         BDLRecalcGeometry();
@@ -484,18 +501,20 @@ void AirSideDiagramTest::vavSystemShowsItsEquipmentAndZones()
     view->ListingBar()->Table()->item(0, 0)->setCheckState(Qt::Checked);
     QCOMPARE(m_boxes.size(), std::size_t(1));
     QCOMPARE(view->ListingBar()->TickedZones(), expected);
-    // A double click on the heating coil opens the system's screen (here the
-    // program has none for SYSTEM yet, and says so).
+    // A double click on the heating coil opens the system's screen on its
+    // heating page.
     m_boxes.clear();
+    m_screens.clear();
     QTest::mouseDClick(heating, Qt::LeftButton);
-    QCOMPARE(m_boxes.size(), std::size_t(1));
+    QCOMPARE(m_screens, std::vector<std::string>{std::to_string(kCmdSystem) + ": Heating"});
+    QVERIFY(m_boxes.empty());
     QVERIFY(m_misses.empty());
     // Pixels of the drawn definition at the standard text scale: the supply
     // duct into the zones, the air handler's cabinet, the relief duct.
     const QImage shot = view->grab().toImage();
     QCOMPARE(shot.pixelColor(390, 103), QColor(80, 160, 255));
     QCOMPARE(shot.pixelColor(100, 215), QColor(52, 56, 64));
-    QCOMPARE(shot.pixelColor(40, 193), QColor(255, 96, 96));
+    QCOMPARE(shot.pixelColor(40, 213), QColor(255, 96, 96));
     QCOMPARE(shot.pixelColor(600, 400), QColor(Qt::black));
     view->grab().save(QString::fromStdString((m_dir.path() / "vav.png").string()));
     if (const char* out = std::getenv("TALVANE_DIAGRAM_SHOT"))
@@ -543,12 +562,7 @@ void AirSideDiagramTest::anotherSystemRebuildsTheSameDoesNot()
 {
     QVERIFY(Activate(kCmdSystem, "Floor 2 VAV"));
     QWidget frame;
-    auto* view = new CViewAirSystem(&frame);
-    frame.resize(700, 600);
-    view->resize(frame.size());
-    frame.show();
-    view->OnInitialUpdate();
-    view->grab();
+    CViewAirSystem* view = ShowDiagram(frame);
     QCOMPARE(view->BuildCount(), 1);
     // The same system made active again: no rebuild, but the panes hear of it.
     talvane::SendMessage(view, kActiveObjectChangedMessage, 3, 0);
@@ -574,12 +588,7 @@ void AirSideDiagramTest::installingWritesTheEqualsConditions()
 {
     QVERIFY(Activate(kCmdSystem, "Floor 2 VAV"));
     QWidget frame;
-    auto* view = new CViewAirSystem(&frame);
-    frame.resize(700, 600);
-    view->resize(frame.size());
-    frame.show();
-    view->OnInitialUpdate();
-    view->grab();
+    CViewAirSystem* view = ShowDiagram(frame);
     CQVCtrlIconBtn* recovery = ButtonWithId(view->Buttons(), 3107);
     QVERIFY(recovery);
     QVERIFY(!recovery->Installed());
@@ -617,14 +626,16 @@ void AirSideDiagramTest::installingWritesTheEqualsConditions()
     view->grab();
     QVERIFY(ButtonWithId(view->Buttons(), 3107)->Installed());
     // A condition that is not "=" writes nothing: the heating coil's
-    // uninstall opens the property screen instead (here: the notice).
+    // uninstall opens the system's screen on its heating page instead.
     CQVCtrlIconBtn* heating = ButtonWithId(view->Buttons(), 3103);
     const float before =
         ActiveNumericValue(kCmdSystem, Modax_GetKeywordIndexByName(kCmdSystem, "HEAT-SOURCE"), 0, true);
     m_boxes.clear();
+    m_screens.clear();
     heating->ToggleInstall();
     QCOMPARE(ActiveNumericValue(kCmdSystem, Modax_GetKeywordIndexByName(kCmdSystem, "HEAT-SOURCE"), 0, true), before);
-    QCOMPARE(m_boxes.size(), std::size_t(1));
+    QCOMPARE(m_screens, std::vector<std::string>{std::to_string(kCmdSystem) + ": Heating"});
+    QVERIFY(m_boxes.empty());
 }
 
 void AirSideDiagramTest::zoneFeaturesPaneRebuildsOnlyForAnotherZone()
@@ -712,12 +723,7 @@ void AirSideDiagramTest::printingTitlesAndPages()
 {
     QVERIFY(Activate(kCmdSystem, "Floor 2 VAV"));
     QWidget frame;
-    auto* view = new CViewAirSystem(&frame);
-    frame.resize(700, 600);
-    view->resize(frame.size());
-    frame.show();
-    view->OnInitialUpdate();
-    view->grab();
+    CViewAirSystem* view = ShowDiagram(frame);
     QStringList titles;
     QImage page(400, 300, QImage::Format_RGB32);
     SetDiagramPrinter([&](const QString& title, const PagePainter& paint, bool) {
@@ -754,12 +760,7 @@ void AirSideDiagramTest::everySystemTypeOpensOnTheOfficeSystem()
     QVERIFY(Activate(kCmdSystem, "Floor 2 VAV"));
     SetEnforceInterfaceMode(0);
     QWidget frame;
-    auto* view = new CViewAirSystem(&frame);
-    frame.resize(700, 600);
-    view->resize(frame.size());
-    frame.show();
-    view->OnInitialUpdate();
-    view->grab();
+    CViewAirSystem* view = ShowDiagram(frame);
     const int keyword = Modax_GetKeywordIndexByName(kCmdSystem, "TYPE");
     m_boxes.clear();
     m_misses.clear();

@@ -2,6 +2,7 @@
 // hot-water, chilled-water and condenser-water loops with boiler, chiller,
 // tower and pumps; clicks, zoom, the background switch, the menu and a
 // golden picture of the drawn plant.
+#include "ReferenceModel.h"
 #include "diagrams/DiagramMenus.h"
 #include "diagrams/ViewCompDiagram.h"
 #include "diagrams/ViewRefrigDiagram.h"
@@ -104,21 +105,11 @@ void WaterSideDiagramTest::initTestCase()
         return IDOK;
     });
     talvane::SetScreenTextMetrics({7, 16});
-    for (const char* f : {"reference.inp", "office-materials.inc", "user.lib"})
-        fs::copy_file(fs::path(REFERENCE_DATA) / f, m_dir.path() / f, fs::copy_options::overwrite_existing);
     fs::create_directories(m_dir.path() / "program");
     fs::copy_file(TALVANE_SOURCE_DIR "/data/talvane.INI", m_dir.path() / "program" / "talvane.INI");
     talvane::common::OverrideProgramPath(m_dir.path() / "program" / "talvane");
     SelectINIFiles();
-    QCOMPARE(RDKEY_LoadKeywordFile(TALVANE_ENGINE_DIR "/BDLKEY.BIN"), 1);
-    Kitbin_InitLibraryData(1, 0, TALVANE_ENGINE_DIR "/");
-    TamselInitFileDirInfo(m_dir.path().c_str(), TALVANE_ENGINE_DIR, "reference.inp", 0);
-    QCOMPARE(ReadParsekInputFile(0, 0, 12, 1, 0, nullptr), 0);
-    Modax_SetBlockSource(&GetBDLStruct);
-    BDLExpResetModStruct();
-    QCOMPARE(Modax32_Init(""), 1);
-    QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
-    QCOMPARE(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1);
+    QCOMPARE(LoadReferenceModel(m_dir.path()), std::string());
     QVERIFY(m_boxes.empty());
 }
 

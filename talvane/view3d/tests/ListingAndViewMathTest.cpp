@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 namespace talvane::view3d {
@@ -126,6 +128,71 @@ TEST(ViewMath, CompassAzimuthAndLines)
     EXPECT_NEAR(c.p[2][1] + c.p[3][1], 0, 1e-9);
     EXPECT_NEAR(std::abs(c.p[3][1]), 30, 1e-6); // N three times the largest extent away
     EXPECT_NEAR(c.p[3][0], 0, 1e-6);
+}
+
+TEST(ViewMath, CompassLettersOutsideTheViewAreBroughtToItsBorder)
+{
+    // A 100 × 100 viewport with the compass centre in its middle unless
+    // said otherwise; q is the opposite letter.
+    struct Case
+    {
+        const char* what;
+        DisplayPoint c, p, q;
+        std::optional<DisplayPoint> expected;
+    };
+    const Case cases[] = {
+        {"right of the view, along the centre's row", {50, 50}, {150, 50}, {-50, 50}, DisplayPoint{95, 50}},
+        {"above the view, on a steep line", {50, 50}, {60, 150}, {40, -50}, DisplayPoint{54.5, 95}},
+        {"straight below the centre", {50, 50}, {50, -30}, {50, 130}, DisplayPoint{50, 5}},
+        {"left of the view, where the line leaves through the top", {50, 50}, {-10, 500}, {110, -400},
+            DisplayPoint{44, 95}},
+        {"inside the view: left where it is", {50, 50}, {20, 20}, {80, 80}, std::nullopt},
+        {"a line that never crosses the view", {50, 200}, {150, 200}, {-50, 200}, std::nullopt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto got = ClampCompassLabel(k.c, k.p, k.q, 100, 100);
+        ASSERT_EQ(got.has_value(), k.expected.has_value());
+        if (got) {
+            EXPECT_NEAR(got->x, k.expected->x, 1e-9);
+            EXPECT_NEAR(got->y, k.expected->y, 1e-9);
+        }
+    }
+    // Brought to the opposite letter's side of the centre: hidden.
+    EXPECT_TRUE(ClampedCompassLabelVisible({50, 50}, {95, 50}, {-50, 50}));
+    EXPECT_FALSE(ClampedCompassLabelVisible({50, 50}, {95, 60}, {90, 10}));
+}
+
+TEST(ViewMath, CompassLettersStayInsideTheClippingRangeAndKeepTheirSize)
+{
+    using P = std::array<double, 3>;
+    const P centre{0, 0, 0};
+    // The depth of a point: its distance from the camera along the view.
+    const auto depthOf = [](const P& camera, const P& focal, const P& at) {
+        double along = 0, norm = 0;
+        for (int i = 0; i < 3; ++i) {
+            along += (at[i] - camera[i]) * (focal[i] - camera[i]);
+            norm += (focal[i] - camera[i]) * (focal[i] - camera[i]);
+        }
+        return along / std::sqrt(norm);
+    };
+    // Looking straight down from 100: a letter inside the range stays, sized
+    // for its distance at a 30° view angle.
+    const CompassLabelPlace still = ScaleCompassLabel({0, 0, 100}, {0, 0, 0}, {10, 0, 0}, centre, 1, 1000, 30);
+    EXPECT_EQ(still.position, (P{10, 0, 0}));
+    EXPECT_NEAR(still.scale, 0.015 * 2 * std::sqrt(10100.0) * std::sin(15 * 3.14159265358979 / 180), 1e-9);
+    // Looking down at 45°: a letter beyond the far plane − 12 and one before
+    // the near plane + 12 are moved along the line from the centre to just
+    // those depths.
+    const P camera{0, -100, 100};
+    const CompassLabelPlace far = ScaleCompassLabel(camera, centre, {0, 300, 0}, centre, 1, 200, 30);
+    EXPECT_NEAR(depthOf(camera, centre, far.position), 188, 1e-6);
+    EXPECT_NEAR(far.position[0], 0, 1e-9);
+    EXPECT_GT(far.position[1], 0);
+    EXPECT_NEAR(far.position[2], 0, 1e-9);
+    const CompassLabelPlace near = ScaleCompassLabel(camera, centre, {0, -90, 0}, centre, 80, 1000, 30);
+    EXPECT_NEAR(depthOf(camera, centre, near.position), 92, 1e-6);
+    EXPECT_LT(near.position[1], 0);
 }
 
 TEST(ViewMath, SnapshotsNeverOverwrite)

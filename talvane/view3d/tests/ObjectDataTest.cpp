@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <sstream>
 
 namespace talvane::view3d {
 namespace {
@@ -205,6 +206,36 @@ TEST(ObjectSets, OutlineOnlySetsForWallsAndRoofsNotShown)
     doc.Invalidate();
     EXPECT_TRUE(doc.Load3DGeometry(source, {}));
     EXPECT_TRUE(doc.Present());
+}
+
+TEST(ObjectSets, ABuildTooLargeForTheFreeMemoryAsksFirst)
+{
+    FakeGeometrySource source;
+    for (const char* name : {"South", "North"})
+        source.setBlock(kKindExteriorWall, source.add(geometry::kCmdExteriorWall, name),
+            {{0, 0, 0}, {20, 0, 0}, {20, 0, 10}, {0, 0, 10}});
+    EXPECT_EQ(CountGeometryPolygons(source), 2u);
+    EXPECT_EQ(CountGeometryPolygons(source, [](int kind) { return kind != kKindExteriorWall; }), 0u);
+    // Refused: nothing is built, and the data counts as loaded.
+    CQV2Doc3D doc;
+    std::size_t asked = 0;
+    EXPECT_FALSE(doc.Load3DGeometry(source, {}, {}, [&](std::size_t polygons) {
+        asked = polygons;
+        return false;
+    }));
+    EXPECT_EQ(asked, 2u);
+    EXPECT_TRUE(doc.Loaded());
+    EXPECT_FALSE(doc.Present());
+    doc.Invalidate();
+    EXPECT_TRUE(doc.Load3DGeometry(source, {}, {}, [](std::size_t) { return true; }));
+    EXPECT_TRUE(doc.Present());
+    // The free memory: what is available plus the free swap; nothing when
+    // the text names neither.
+    std::istringstream meminfo("MemTotal:       16000000 kB\nMemFree:         1000 kB\n"
+                               "MemAvailable:    2000 kB\nSwapTotal:       4000 kB\nSwapFree:        3000 kB\n");
+    EXPECT_EQ(FreeMemoryBytes(meminfo), std::optional<std::uint64_t>(5000 * 1024));
+    std::istringstream other("MemTotal: 100 kB\nnot a line\n");
+    EXPECT_EQ(FreeMemoryBytes(other), std::nullopt);
 }
 
 TEST(ObjectSets, BadPolygonsAreLeftOutAndListed)

@@ -366,6 +366,24 @@ private slots:
             image.save(qEnvironmentVariable("VIEW3D_SAVE") + "/offscreen.png");
         QCOMPARE(image.size(), QSize(320, 200));
         QVERIFY(countClasses(image, {4, 7, 12})[4] > 200);
+        // Drawn anew, not the window's picture stretched: twice as wide, the
+        // window keeps its width in pixels (the view angle is vertical).
+        const auto windowWidth = [](const QImage& picture) {
+            int left = picture.width(), right = -1;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (colourClass(picture.pixelColor(x, y), {4, 7, 12}) == 12) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            return right - left;
+        };
+        const int narrow = windowWidth(view->RenderImage(300, 300));
+        const int wide = windowWidth(view->RenderImage(600, 300));
+        QVERIFY(narrow > 20);
+        QVERIFY2(std::abs(wide - narrow) * 10 < narrow, qPrintable(QString("%1 against %2").arg(wide).arg(narrow)));
+        // The window's own size is untouched.
+        QCOMPARE(view->GrabImage().size(), view->size() * view->devicePixelRatio());
     }
 };
 
