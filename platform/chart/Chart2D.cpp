@@ -195,6 +195,19 @@ bool CChart2D::IsSeriesShown(int series) const
     return series >= 1 && series <= SeriesCount() && m_shown[static_cast<size_t>(series - 1)];
 }
 
+void CChart2D::SetPointLabels(std::vector<std::string> labels)
+{
+    m_pointLabels = std::move(labels);
+    changed();
+}
+
+std::string CChart2D::PointLabel(int point) const
+{
+    if (point >= 1 && point <= static_cast<int>(m_pointLabels.size()) && !m_pointLabels[point - 1].empty())
+        return m_pointLabels[point - 1];
+    return std::to_string(point);
+}
+
 void CChart2D::RemoveSeriesLabels()
 {
     m_seriesLabels.clear();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -36,7 +37,104 @@ QString AxisNumber(double v)
     return QString::fromUtf8(buffer);
 }
 
+// Breaks text into at most maxLines lines of at most width pixels, at blanks
+// where it can; the last line is shortened with an ellipsis when the rest
+// does not fit.
+QStringList WrapText(const QString& text, const QFontMetrics& metrics, int width, int maxLines, bool& shortened)
+{
+    shortened = false;
+    QStringList lines;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        if (lines.size() + 1 >= maxLines || metrics.horizontalAdvance(rest) <= width) {
+            const QString last = metrics.elidedText(rest, Qt::ElideRight, std::max(1, width));
+            shortened = shortened || last != rest;
+            lines << last;
+            break;
+        }
+        int cut = -1;
+        for (int i = 1; i < rest.size(); ++i)
+            if (rest[i] == QLatin1Char(' ') && rest[i - 1] != QLatin1Char(' ') &&
+                metrics.horizontalAdvance(rest.left(i)) <= width)
+                cut = i;
+        if (cut < 0) {
+            // One word wider than the line: as much of it as fits.
+            cut = 1;
+            while (cut < rest.size() && metrics.horizontalAdvance(rest.left(cut + 1)) <= width)
+                ++cut;
+        }
+        lines << rest.left(cut);
+        rest = rest.mid(cut);
+        while (rest.startsWith(QLatin1Char(' ')))
+            rest.remove(0, 1);
+    }
+    return lines;
+}
+
+// The X-axis cells of the points: where each category name stands.
+struct CategoryCell
+{
+    QRect box;
+    QString shown;
+    bool shortened = false;
+};
+
+std::vector<CategoryCell> CategoryCells(const CChart2D& chart, const ChartLayout& layout)
+{
+    std::vector<CategoryCell> cells;
+    const ChartAxis* xAxis = chart.Axis(1);
+    if (chart.ChartTypeCode() == kChartPie || !xAxis->shown || chart.PointCount() <= 0 || layout.plot.Width() <= 0)
+        return cells;
+    const QFontMetrics metrics(FontOf(xAxis->fontSize));
+    const double pointWidth = static_cast<double>(layout.plot.Width()) / chart.PointCount();
+    for (int p = 1; p <= chart.PointCount(); ++p) {
+        CategoryCell cell;
+        cell.box = QRect(static_cast<int>(layout.plot.left + (p - 1) * pointWidth), layout.plot.bottom + 3,
+            static_cast<int>(pointWidth), metrics.height());
+        const QString name = QString::fromStdString(chart.PointLabel(p));
+        cell.shown = metrics.elidedText(name, Qt::ElideRight, std::max(1, cell.box.width() - 2));
+        cell.shortened = cell.shown != name;
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
 } // namespace
+
+std::vector<ChartLegendEntry> LegendEntries(const CChart2D& chart, int width, int height)
+{
+    std::vector<ChartLegendEntry> entries;
+    const ChartLayout layout = chart.Layout(width, height);
+    if (layout.legend.Width() <= 0)
+        return entries;
+    const QFontMetrics metrics(FontOf(chart.areaFontSize));
+    const int textWidth = layout.legend.Width() - 20;
+    int y = layout.legend.top + 8;
+    for (int i = 1; i <= chart.SeriesLabelCount(); ++i) {
+        ChartLegendEntry entry;
+        entry.series = i;
+        entry.lines = WrapText(QString::fromStdString(chart.SeriesLabel(i)), metrics, textWidth, 2, entry.shortened);
+        const int lines = std::max<int>(1, static_cast<int>(entry.lines.size()));
+        if (y + lines * metrics.height() > layout.legend.bottom)
+            break;
+        entry.textBox = QRect(layout.legend.left + 18, y, textWidth, lines * metrics.height());
+        entries.push_back(entry);
+        y += lines * metrics.height() + 2;
+    }
+    return entries;
+}
+
+std::string ShortenedChartTextAt(const CChart2D& chart, int width, int height, int x, int y)
+{
+    for (const ChartLegendEntry& entry : LegendEntries(chart, width, height))
+        if (entry.shortened && entry.textBox.adjusted(-18, 0, 0, 0).contains(x, y))
+            return chart.SeriesLabel(entry.series);
+    const std::vector<CategoryCell> cells = CategoryCells(chart, chart.Layout(width, height));
+    for (std::size_t p = 0; p < cells.size(); ++p)
+        if (cells[p].shortened && cells[p].box.contains(x, y))
+            return chart.PointLabel(static_cast<int>(p) + 1);
+    return {};
+}
 
 void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
 {
@@ -140,11 +238,8 @@ void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
         if (xAxis->shown) {
             painter.drawLine(plot.left(), plot.bottom() + 1, plot.right() + 1, plot.bottom() + 1);
             painter.setFont(FontOf(xAxis->fontSize));
-            for (int p = 1; p <= chart.PointCount(); ++p) {
-                const QRect cell(static_cast<int>(plot.left() + (p - 1) * pointWidth), plot.bottom() + 3,
-                    static_cast<int>(pointWidth), metrics.height());
-                painter.drawText(cell, Qt::AlignHCenter | Qt::AlignTop, QString::number(p));
-            }
+            for (const CategoryCell& cell : CategoryCells(chart, layout))
+                painter.drawText(cell.box, Qt::AlignHCenter | Qt::AlignTop, cell.shown);
         }
         if (yAxis->shown)
             painter.drawLine(plot.left(), plot.top(), plot.left(), plot.bottom() + 1);
@@ -165,16 +260,14 @@ void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
     if (layout.legend.Width() > 0) {
         painter.setFont(FontOf(chart.areaFontSize));
         const QFontMetrics metrics(painter.font());
-        int y = layout.legend.top + 8;
-        for (int i = 1; i <= chart.SeriesLabelCount() && y + metrics.height() <= layout.legend.bottom; ++i) {
-            painter.fillRect(
-                QRect(layout.legend.left + 4, y + 2, 10, metrics.height() - 4), ToColor(chart.SeriesColor(i)));
+        for (const ChartLegendEntry& entry : LegendEntries(chart, rect.width(), rect.height())) {
+            const QRect& box = entry.textBox;
+            painter.fillRect(QRect(layout.legend.left + 4, box.top() + 2, 10, metrics.height() - 4),
+                ToColor(chart.SeriesColor(entry.series)));
             painter.setPen(Qt::black);
-            painter.drawText(QRect(layout.legend.left + 18, y, layout.legend.Width() - 20, metrics.height()),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                metrics.elidedText(
-                    QString::fromStdString(chart.SeriesLabel(i)), Qt::ElideRight, layout.legend.Width() - 20));
-            y += metrics.height();
+            for (int line = 0; line < entry.lines.size(); ++line)
+                painter.drawText(QRect(box.left(), box.top() + line * metrics.height(), box.width(), metrics.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, entry.lines[line]);
         }
     }
 

@@ -2,14 +2,19 @@
 // page with a chart drawn from its data, paging and printing to PDF.
 #include "ReportTestSupport.h"
 #include "platform/chart/Chart2D.h"
+#include "results/ChartPropertiesDialog.h"
 #include "results/ResultsView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -124,6 +129,97 @@ TEST_F(ResultsWindow, CopiesTheChartUnderTheCursor)
     ASSERT_TRUE(view.CopyChartAt(onChart));
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
     EXPECT_TRUE(boxes.contains("Graph copied to Clipboard."));
+}
+
+// The property pages over a chart: the look chosen there is kept in the
+// chart's format file (written whole, nothing left beside it) and drawn.
+TEST_F(ResultsWindow, PropertyPagesKeepTheChosenLookInTheFormatFile)
+{
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    const double k = 96.0 / 1440.0 * view.Zoom();
+    const QPoint onChart(int(19 * view.Zoom() + 6000 * k), int(19 * view.Zoom() + (720 + 2000) * k));
+    ASSERT_NE(view.ChartAt(onChart), nullptr);
+    EXPECT_EQ(view.ChartFormatAt(onChart).chartType, kChartBar);
+    const QImage before = view.grab().toImage();
+
+    QTimer::singleShot(0, [] {
+        auto* pages = qobject_cast<CChartPropertiesDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pages, nullptr);
+        pages->typeBox()->setCurrentIndex(pages->typeBox()->findData(int(kChartPlot)));
+        pages->legendBox()->setChecked(false);
+        pages->SetSeriesColor(0, 0x102030);
+        pages->accept();
+    });
+    view.OnChartProperties(onChart);
+    const fs::path folder = dir.path() / "Single-Run Reports" / "Monthly Energy Consumption by Enduse";
+    ChartFormat kept;
+    std::string error;
+    ASSERT_TRUE(ReadChartFormat((folder / "Bars.fmt").string(), kept, error)) << error;
+    EXPECT_EQ(kept.chartType, kChartPlot);
+    EXPECT_FALSE(kept.legendShown);
+    ASSERT_FALSE(kept.seriesColors.empty());
+    EXPECT_EQ(kept.seriesColors[0], 0x102030u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    EXPECT_NE(view.grab().toImage(), before);
+
+    // Cancelled pages keep the file as it is.
+    const auto written = fs::last_write_time(folder / "Bars.fmt");
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    view.OnChartProperties(onChart);
+    EXPECT_EQ(fs::last_write_time(folder / "Bars.fmt"), written);
+}
+
+// The life-cycle cost reports have no calculation behind them yet: choosing
+// one says so once, and the sheet says so too, naming the report.
+TEST_F(ResultsWindow, LifeCycleReportsSayTheyAreNotAvailable)
+{
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    view.OnSwitchReport(16);
+    view.viewport()->repaint();
+    EXPECT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), std::string(kLifeCycleUnavailableText)), 1);
+    EXPECT_FALSE(boxes.contains(kReportNotLoadedText));
+    const QImage shot = view.grab().toImage();
+    int ink = 0;
+    for (int y = 100; y < 250; ++y)
+        for (int x = 100; x < 600; ++x)
+            ink += shot.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(ink, 100);
+    view.OnSwitchReport(1);
+}
+
+// Runs whose result files are cut short are listed, marked and explained;
+// the run beside them is listed as it is.
+TEST_F(ResultsWindow, RunsTreeMarksRunsWithResultsCutShort)
+{
+    const fs::path project = dir.path() / "Elsewhere";
+    fs::create_directories(project);
+    CQVResultsArray list((project / "Office.qvh").string(), "Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Cut", "cut", 1000, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Whole", "whole", 900, &list));
+    ASSERT_TRUE(list.Write());
+    const std::string record = std::string("\x14\0\0\0", 4) + std::string(8, '\0') + std::string("\x07\0\0\0", 4) +
+        std::string(8, '\0') + std::string("\x14\0\0\0", 4);
+    for (const char* run : {"cut", "whole"}) {
+        std::ofstream(project / (std::string(run) + ".NHK")) << "; key objects of the run\nEND\n";
+        std::ofstream(project / (std::string(run) + ".lrp"), std::ios::binary)
+            << (std::string(run) == "cut" ? record.substr(0, 20) : record);
+    }
+    CTreeViewRuns tree;
+    tree.FillRunList(QString::fromStdString((project / "Office.pd2").string()));
+    std::map<std::string, QTreeWidgetItem*> runs;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        runs[(*it)->text(0).toStdString()] = *it;
+    ASSERT_TRUE(runs.count("Cut  (results not available)"));
+    EXPECT_NE(runs["Cut  (results not available)"]->toolTip(0).toStdString().find("cut.lrp\" is cut short"),
+        std::string::npos);
+    ASSERT_TRUE(runs.count("Whole"));
+    EXPECT_TRUE(runs["Whole"]->toolTip(0).isEmpty());
 }
 
 TEST_F(ResultsWindow, RestingOnAPieSliceShowsItsValue)
