@@ -171,6 +171,9 @@ public:
     // point without a name (or with an empty one) shows its number.
     void SetPointLabels(std::vector<std::string> labels);
     std::string PointLabel(int point) const;
+    // Lines the X axis gives a category name: two when a name has a blank to
+    // break at, else one.
+    int CategoryLines() const;
 
     // Chart labels (the free texts placed over the chart).
     int ChartLabelCount() const { return static_cast<int>(m_labels.size()); }

@@ -87,13 +87,14 @@ std::vector<CategoryCell> CategoryCells(const CChart2D& chart, const ChartLayout
         return cells;
     const QFontMetrics metrics(FontOf(xAxis->fontSize));
     const double pointWidth = static_cast<double>(layout.plot.Width()) / chart.PointCount();
+    const int lines = chart.CategoryLines();
     for (int p = 1; p <= chart.PointCount(); ++p) {
         CategoryCell cell;
         cell.box = QRect(static_cast<int>(layout.plot.left + (p - 1) * pointWidth), layout.plot.bottom + 3,
-            static_cast<int>(pointWidth), metrics.height());
-        const QString name = QString::fromStdString(chart.PointLabel(p));
-        cell.shown = metrics.elidedText(name, Qt::ElideRight, std::max(1, cell.box.width() - 2));
-        cell.shortened = cell.shown != name;
+            static_cast<int>(pointWidth), lines * metrics.height());
+        cell.shown = WrapText(QString::fromStdString(chart.PointLabel(p)), metrics, std::max(1, cell.box.width() - 2),
+            lines, cell.shortened)
+                         .join(QLatin1Char('\n'));
         cells.push_back(cell);
     }
     return cells;
@@ -252,7 +253,8 @@ void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
             painter.restore();
         }
         if (!xAxis->title.empty())
-            painter.drawText(QRect(plot.left(), plot.bottom() + 4 + metrics.height(), plot.width(), metrics.height()),
+            painter.drawText(QRect(plot.left(), plot.bottom() + 4 + chart.CategoryLines() * metrics.height(),
+                                 plot.width(), metrics.height()),
                 Qt::AlignCenter, QString::fromStdString(xAxis->title));
     }
 

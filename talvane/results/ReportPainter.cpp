@@ -25,6 +25,7 @@ constexpr int kPaperWidth = 12240; // US letter, twips
 constexpr int kPaperHeight = 15840;
 constexpr int kRuleThickness = 12; // twips
 constexpr int kHeaderGap = 180; // twips kept between the texts of a header line
+constexpr double kHeaderShrink = 0.8; // the smallest a header line's font is set to fit
 
 // Maps twips (y upwards, origin at the paper's top-left) to device units.
 struct Mapper
@@ -50,24 +51,39 @@ QColor colourOf(const ReportRGB& c) { return QColor(c.red, c.green, c.blue); }
 int printHeaderFooter(CQV2Report& r, const CReportHeaderFooter& h, QPainter& p, const Mapper& m)
 {
     const ReportFrame& f = r.frame;
-    const QFont font = fontOf(h.GetFont(), m.len(h.GetFont().height * 20.0));
-    p.setFont(font);
-    p.setPen(Qt::black);
-    const QFontMetricsF metrics(font);
+    const double size = m.len(h.GetFont().height * 20.0);
+    QFont font = fontOf(h.GetFont(), size);
     const bool bottomPair = h.m_top <= (f.bottom - f.printTop) / 2;
     const auto [il, ir] = r.LogoIndents(bottomPair);
     const int top = f.top + h.m_top;
-    const double ascent = metrics.ascent();
-    const QPointF base = m.at(0, top);
-    const double y = base.y() + ascent;
     QString left = QString::fromStdString(h.GetLeft());
     QString centre = QString::fromStdString(h.GetCentre());
     QString right = QString::fromStdString(h.GetRight());
     const double lineLeft = m.len(f.left + il);
     const double lineRight = m.len(f.right - ir);
-    const HeaderLineFit fit = FitHeaderLine(lineLeft, lineRight,
-        m.len(f.left + (il - ir) / 2.0 + (f.right - f.left) / 2.0), metrics.horizontalAdvance(left),
-        metrics.horizontalAdvance(centre), metrics.horizontalAdvance(right), m.len(kHeaderGap));
+    const double gap = m.len(kHeaderGap);
+    // Texts too long for the line are set up to a fifth smaller before any
+    // of them is shortened.
+    const auto needed = [&](const QFontMetricsF& fm) {
+        int shown = 0;
+        double width = 0;
+        for (const QString* text : {&left, &centre, &right})
+            if (!text->isEmpty()) {
+                ++shown;
+                width += fm.horizontalAdvance(*text);
+            }
+        return width + std::max(0, shown - 1) * gap;
+    };
+    const double wanted = needed(QFontMetricsF(font));
+    if (wanted > lineRight - lineLeft && wanted > 0)
+        font = fontOf(h.GetFont(), size * std::max(kHeaderShrink, (lineRight - lineLeft) / wanted));
+    p.setFont(font);
+    p.setPen(Qt::black);
+    const QFontMetricsF metrics(font);
+    const double y = m.at(0, top).y() + metrics.ascent();
+    const HeaderLineFit fit =
+        FitHeaderLine(lineLeft, lineRight, m.len(f.left + (il - ir) / 2.0 + (f.right - f.left) / 2.0),
+            metrics.horizontalAdvance(left), metrics.horizontalAdvance(centre), metrics.horizontalAdvance(right), gap);
     // A text given less room than it needs ends in an ellipsis.
     const auto fitted = [&](const QString& text, double width) {
         return metrics.horizontalAdvance(text) <= width + 0.01 ? text : metrics.elidedText(text, Qt::ElideRight, width);

@@ -66,7 +66,7 @@ TEST(ChartPainter, LongLegendLabelsAndCategoryNamesGiveTheirWholeTextWhereShorte
     chart.AddSeriesLabel("1.  office", 1);
     chart.AddSeriesLabel("2.  office lower lights  (12/16/26 @ 09:00)", 2);
     chart.AddSeriesLabel(longest, 3);
-    chart.SetPointLabels({"Jan", "an X-axis category name too long for its cell"});
+    chart.SetPointLabels({"Jan", "an X-axis category name far too long for its cell even on two lines of the axis"});
     const int width = 560;
     const int height = 300;
     const std::vector<ChartLegendEntry> entries = LegendEntries(chart, width, height);
@@ -89,7 +89,7 @@ TEST(ChartPainter, LongLegendLabelsAndCategoryNamesGiveTheirWholeTextWhereShorte
     const int below = layout.plot.bottom + 8;
     const int cell = layout.plot.Width() / 2;
     EXPECT_EQ(ShortenedChartTextAt(chart, width, height, layout.plot.left + cell + cell / 2, below),
-        "an X-axis category name too long for its cell");
+        "an X-axis category name far too long for its cell even on two lines of the axis");
     EXPECT_EQ(ShortenedChartTextAt(chart, width, height, layout.plot.left + cell / 2, below), "");
     // A point without a name shows its number.
     EXPECT_EQ(chart.PointLabel(3), "3");

@@ -172,6 +172,7 @@ TEST(ReportPainter, LongHeaderNamesAreShortenedOnThePage)
         "headquarters-baseline-with-lower-lighting-power-density-and-a-second-chiller-and-heat-recovery-run";
     report.runTime = 1'800'000'000;
     const QImage page = RenderReportPage(report, 0, 96, {});
+    page.save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/long-header.png"));
     ASSERT_FALSE(report.headers.empty());
     const CReportHeaderFooter& header = *report.headers[0];
     EXPECT_NE(header.GetCentre().find(report.resultBaseName), std::string::npos);
