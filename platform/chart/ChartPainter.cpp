@@ -37,31 +37,29 @@ QString AxisNumber(double v)
     return QString::fromUtf8(buffer);
 }
 
-// Breaks text into at most maxLines lines of at most width pixels, at blanks
-// where it can; the last line is shortened with an ellipsis when the rest
-// does not fit.
+// Breaks text into at most maxLines lines of at most width pixels at blanks;
+// the last line, or a word wider than a line, is shortened with an ellipsis
+// when the rest does not fit.
 QStringList WrapText(const QString& text, const QFontMetrics& metrics, int width, int maxLines, bool& shortened)
 {
     shortened = false;
     QStringList lines;
     QString rest = text;
     while (!rest.isEmpty()) {
-        if (lines.size() + 1 >= maxLines || metrics.horizontalAdvance(rest) <= width) {
+        // Where this line ends: at the last blank that fits, unless the rest
+        // fits whole or this is the last line.
+        int cut = -1;
+        if (lines.size() + 1 < maxLines && metrics.horizontalAdvance(rest) > width)
+            for (int i = 1; i < rest.size(); ++i)
+                if (rest[i] == QLatin1Char(' ') && rest[i - 1] != QLatin1Char(' ') &&
+                    metrics.horizontalAdvance(rest.left(i)) <= width)
+                    cut = i;
+        if (cut < 0) {
+            // The rest on this line; a word wider than the line is not split.
             const QString last = metrics.elidedText(rest, Qt::ElideRight, std::max(1, width));
             shortened = shortened || last != rest;
             lines << last;
             break;
-        }
-        int cut = -1;
-        for (int i = 1; i < rest.size(); ++i)
-            if (rest[i] == QLatin1Char(' ') && rest[i - 1] != QLatin1Char(' ') &&
-                metrics.horizontalAdvance(rest.left(i)) <= width)
-                cut = i;
-        if (cut < 0) {
-            // One word wider than the line: as much of it as fits.
-            cut = 1;
-            while (cut < rest.size() && metrics.horizontalAdvance(rest.left(cut + 1)) <= width)
-                ++cut;
         }
         lines << rest.left(cut);
         rest = rest.mid(cut);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -54,7 +56,9 @@ constexpr std::size_t kComponentLength = 32;
 
 } // namespace
 
-std::string CheckRunResultFiles(const std::string& basePath)
+namespace {
+
+std::string checkRunResultFiles(const std::string& basePath)
 {
     const std::string keyPath = basePath + ".NHK";
     const std::optional<std::string> keys = ReadFile(keyPath);
@@ -104,6 +108,46 @@ std::string CheckRunResultFiles(const std::string& basePath)
     if (reports == 0)
         return "The run has no report file (\"" + basePath + ".lrp\").";
     return {};
+}
+
+// What a run's files were found to be, while they stay as they were.
+struct CheckedRun
+{
+    std::vector<std::pair<std::uintmax_t, fs::file_time_type>> files;
+    std::string result;
+};
+
+std::vector<std::pair<std::uintmax_t, fs::file_time_type>> fileStamps(const std::string& basePath)
+{
+    std::vector<std::pair<std::uintmax_t, fs::file_time_type>> stamps;
+    for (const char* extension : {".NHK", ".lrp", ".srp", ".erp"}) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(basePath + extension, ec);
+        const fs::file_time_type time = ec ? fs::file_time_type{} : fs::last_write_time(basePath + extension, ec);
+        stamps.emplace_back(ec ? std::uintmax_t(-1) : size, time);
+    }
+    return stamps;
+}
+
+} // namespace
+
+std::string CheckRunResultFiles(const std::string& basePath)
+{
+    // The runs tree and the view ask again and again: a run's files are read
+    // once while their sizes and times stay the same.
+    static std::mutex guard;
+    static std::map<std::string, CheckedRun> checked;
+    auto stamps = fileStamps(basePath);
+    {
+        std::lock_guard lock(guard);
+        const auto it = checked.find(basePath);
+        if (it != checked.end() && it->second.files == stamps)
+            return it->second.result;
+    }
+    std::string result = checkRunResultFiles(basePath);
+    std::lock_guard lock(guard);
+    checked[basePath] = CheckedRun{std::move(stamps), result};
+    return result;
 }
 
 std::string RunBasePath(const CQVResultsEntry& entry)
@@ -160,8 +204,9 @@ bool CQVResultsTreeData::Build(const std::string& projectsFolder, const std::str
     while (base.size() > 1 && (base.back() == '/' || base.back() == '\\'))
         base.pop_back();
     const std::size_t before = m_lists.size();
-    if (!currentProjectPath.empty() && currentProjectPath.size() > base.size() &&
-        Lower(currentProjectPath).rfind(Lower(base), 0) != 0) {
+    // A project outside the projects folder is listed whatever the lengths of
+    // the two paths.
+    if (!currentProjectPath.empty() && Lower(currentProjectPath).rfind(Lower(base), 0) != 0) {
         const fs::path folder = fs::path(currentProjectPath).parent_path();
         if (!folder.empty())
             scan(folder.string());

@@ -82,6 +82,10 @@ public:
     // the page with it; false, said in a message, when it cannot be written.
     bool StoreChartFormatAt(const QPoint& point, const ChartFormat& format);
 
+    // The folder of the results catalogue ("NHRList.txt"): beside the program
+    // unless set.
+    void SetCatalogueFolder(std::string folder) { m_catalogueFolder = std::move(folder); }
+
     QToolBar* ReportsBar() const { return m_reportsBar; }
     CChartValueTips& Tips() { return m_tips; }
     CViewTipTimers& TipTimers() { return m_tipTimers; }

@@ -13,11 +13,15 @@
 #include "results/AnalysisResults.h"
 #include "results/ReportCharts.h"
 #include "results/ReportPainter.h"
+#include "results/ResultsView.h"
 #include "results/ResultsViewModel.h"
 #include "results/RunCsvExports.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QSplitter>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -609,6 +613,77 @@ TEST_F(ReportRoad, MonthlyBillsCompareRunsOverAllRates)
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+// The results mode's windows over the run as a person sees them: the runs
+// tree with the run and a copy of it, the reports tree and the view with the
+// monthly end uses, the annual pies and the two runs compared; each saved as
+// a picture to look at.
+TEST_F(ReportRoad, ResultsWindowsShowTheRunsReports)
+{
+    ShownBoxes boxes;
+    const fs::path folder = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("reference.", 0) == 0 && name != "reference.inp")
+            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
+    }
+    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(list.Write());
+    // A third run whose report file was cut short is listed as such.
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Cut short", "cut", 1'700'000'000, &list));
+    ASSERT_TRUE(list.Write());
+    fs::copy_file(*base_ + ".NHK", folder / "cut.NHK", fs::copy_options::overwrite_existing);
+    fs::copy_file(*base_ + ".lrp", folder / "cut.lrp", fs::copy_options::overwrite_existing);
+    fs::resize_file(folder / "cut.lrp", fs::file_size(folder / "cut.lrp") / 2);
+
+    ResultsModel().LoadReportDefinitions(kReports);
+    ResultsModel().SwitchReport(1);
+    QWidget window;
+    window.resize(1280, 860);
+    auto* layout = new QHBoxLayout(&window);
+    auto* trees = new QSplitter(Qt::Vertical, &window);
+    auto* runs = new CTreeViewRuns(trees);
+    auto* reports = new CTreeViewReports(trees);
+    auto* view = new CResultsView(&window);
+    view->SetCatalogueFolder(kCatalogue);
+    layout->addWidget(trees, 1);
+    layout->addWidget(view, 3);
+    QObject::connect(runs, &CTreeViewRuns::runsChanged, view, &CResultsView::OnSwitchProjectRun);
+    QObject::connect(reports, &CTreeViewReports::reportChosen, view, [&](int id) {
+        view->OnSwitchReport(id);
+        runs->SetMaxRuns(ResultsModel().MaxRuns());
+    });
+    window.show();
+    runs->FillRunList(QString::fromStdString((folder / "reference.pd2").string()));
+    QApplication::processEvents();
+    std::vector<std::string> names;
+    for (QTreeWidgetItemIterator it(runs); *it; ++it)
+        names.push_back((*it)->text(0).toStdString());
+    EXPECT_EQ(names,
+        (std::vector<std::string>{
+            "Reference Office", "Lower lighting", "Baseline", "Cut short  (results not available)"}));
+    const auto shoot = [&](int id, const char* file) {
+        for (QTreeWidgetItemIterator it(reports); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == id)
+                reports->setCurrentItem(*it);
+        QApplication::processEvents();
+        view->viewport()->repaint();
+        window.grab().save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/" + file));
+    };
+    // The first run listed is the one shown: select the baseline.
+    for (QTreeWidgetItemIterator it(runs); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("Baseline"))
+            runs->setCurrentItem(*it);
+    shoot(1, "results-mode-monthly.png");
+    ASSERT_EQ(ResultsModel().ActiveIndex(), 0);
+    EXPECT_TRUE(ResultsModel().ActiveReport()->dataLoaded);
+    shoot(2, "results-mode-annual.png");
+    shoot(5, "results-mode-compared.png");
+    ASSERT_EQ(ResultsModel().RunLabels().size(), 2u);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+}
+
 // The monthly bills of the run's two rates, each with its annual bill.
 TEST_F(ReportRoad, MonthlyBillsShowEveryRate)
 {
@@ -639,7 +714,7 @@ TEST_F(ReportRoad, MonthlyBillsShowEveryRate)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

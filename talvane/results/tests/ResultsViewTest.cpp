@@ -123,6 +123,14 @@ TEST_F(RunsFolders, FindsListsInSubfoldersAndTheCurrentProjectOutside)
     EXPECT_EQ(data.Lists()[0]->m_listPath, (outside / "B.qvh").string());
     EXPECT_EQ(data.Lists()[1]->m_listPath, (projects / "A" / "deep" / "A.qvh").string());
 
+    // A project whose path is shorter than the projects folder's is listed too.
+    const fs::path deep = dir.path() / "a projects folder far longer than the project's own path";
+    writeList(dir.path() / "C.qvh", "C - Baseline");
+    fs::create_directories(deep);
+    EXPECT_TRUE(data.Build(deep.string() + "/", (dir.path() / "C.pd2").string()));
+    ASSERT_EQ(data.Lists().size(), 1u);
+    EXPECT_EQ(data.Lists()[0]->m_listPath, (dir.path() / "C.qvh").string());
+
     fs::create_directories(dir.path() / "Empty");
     EXPECT_FALSE(data.Build((dir.path() / "Empty").string(), {}));
     EXPECT_TRUE(data.Lists().empty());
