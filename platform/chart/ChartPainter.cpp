@@ -106,19 +106,31 @@ std::vector<ChartLegendEntry> LegendEntries(const CChart2D& chart, int width, in
     const ChartLayout layout = chart.Layout(width, height);
     if (layout.legend.Width() <= 0)
         return entries;
-    const QFontMetrics metrics(FontOf(chart.areaFontSize));
     const int textWidth = layout.legend.Width() - 20;
-    int y = layout.legend.top + 8;
-    for (int i = 1; i <= chart.SeriesLabelCount(); ++i) {
-        ChartLegendEntry entry;
-        entry.series = i;
-        entry.lines = WrapText(QString::fromStdString(chart.SeriesLabel(i)), metrics, textWidth, 2, entry.shortened);
-        const int lines = std::max<int>(1, static_cast<int>(entry.lines.size()));
-        if (y + lines * metrics.height() > layout.legend.bottom)
+    // Every series keeps its entry: when they do not all fit, long labels
+    // stay on one line and then the font is set smaller (to seven tenths);
+    // only then are the last entries left out.
+    const std::pair<double, int> tries[] = {{1.0, 2}, {1.0, 1}, {0.85, 1}, {0.7, 1}};
+    for (const auto& [scale, maxLines] : tries) {
+        entries.clear();
+        const double size = chart.areaFontSize * scale;
+        const QFontMetrics metrics(FontOf(size));
+        int y = layout.legend.top + 8;
+        for (int i = 1; i <= chart.SeriesLabelCount(); ++i) {
+            ChartLegendEntry entry;
+            entry.series = i;
+            entry.fontSize = size;
+            entry.lines =
+                WrapText(QString::fromStdString(chart.SeriesLabel(i)), metrics, textWidth, maxLines, entry.shortened);
+            const int lines = std::max<int>(1, static_cast<int>(entry.lines.size()));
+            if (y + lines * metrics.height() > layout.legend.bottom)
+                break;
+            entry.textBox = QRect(layout.legend.left + 18, y, textWidth, lines * metrics.height());
+            entries.push_back(entry);
+            y += lines * metrics.height() + (maxLines > 1 ? 2 : 0);
+        }
+        if (static_cast<int>(entries.size()) == chart.SeriesLabelCount())
             break;
-        entry.textBox = QRect(layout.legend.left + 18, y, textWidth, lines * metrics.height());
-        entries.push_back(entry);
-        y += lines * metrics.height() + 2;
     }
     return entries;
 }
@@ -258,9 +270,9 @@ void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
 
     // Legend.
     if (layout.legend.Width() > 0) {
-        painter.setFont(FontOf(chart.areaFontSize));
-        const QFontMetrics metrics(painter.font());
         for (const ChartLegendEntry& entry : LegendEntries(chart, rect.width(), rect.height())) {
+            painter.setFont(FontOf(entry.fontSize));
+            const QFontMetrics metrics(painter.font());
             const QRect& box = entry.textBox;
             painter.fillRect(QRect(layout.legend.left + 4, box.top() + 2, 10, metrics.height() - 4),
                 ToColor(chart.SeriesColor(entry.series)));

@@ -13,12 +13,15 @@
 
 class QPainter;
 
-// A legend entry as drawn: its series, the rectangle of its text and the
+// A legend entry as drawn: its series, the rectangle of its text, the
 // text's lines (a long label wraps onto a second line and is shortened
-// there when it still does not fit).
+// there when it still does not fit) and its font size. Labels stay on one
+// line, and then the font is set smaller, when that keeps every series in
+// the legend.
 struct ChartLegendEntry
 {
     int series = 0;
+    double fontSize = 8.0;
     QRect textBox;
     QStringList lines;
     bool shortened = false;

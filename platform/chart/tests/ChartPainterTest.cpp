@@ -95,6 +95,24 @@ TEST(ChartPainter, LongLegendLabelsAndCategoryNamesGiveTheirWholeTextWhereShorte
     EXPECT_EQ(chart.PointLabel(3), "3");
 }
 
+// Twelve end uses beside a small pie: every series keeps its legend entry,
+// set on one line and smaller rather than left out.
+TEST(ChartPainter, AShortLegendKeepsEverySeries)
+{
+    CChart2D pie;
+    pie.SetChartType(kChartPie);
+    for (int s = 1; s <= 12; ++s) {
+        pie.SetValue(s, 1, s);
+        pie.AddSeriesLabel(s % 3 == 0 ? "Pumps & Aux." : "Refrigeration", s);
+    }
+    const std::vector<ChartLegendEntry> entries = LegendEntries(pie, 400, 150);
+    ASSERT_EQ(entries.size(), 12u);
+    EXPECT_LT(entries[0].fontSize, pie.areaFontSize);
+    EXPECT_LE(entries.back().textBox.bottom(), pie.Layout(400, 150).legend.bottom);
+    // With room enough the font stays as it is.
+    EXPECT_EQ(LegendEntries(pie, 400, 600).front().fontSize, pie.areaFontSize);
+}
+
 TEST(ChartPainter, TipLabelIsDrawnAtItsAttachPoint)
 {
     CChart2D chart;
