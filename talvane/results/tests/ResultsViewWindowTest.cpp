@@ -170,6 +170,13 @@ TEST_F(ResultsWindow, PropertyPagesKeepTheChosenLookInTheFormatFile)
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     view.OnChartProperties(onChart);
     EXPECT_EQ(fs::last_write_time(folder / "Bars.fmt"), written);
+
+    // A look that cannot be written is said to be lost, never taken as kept.
+    fs::remove(folder / "Bars.fmt");
+    fs::create_directories(folder / "Bars.fmt" / "in the way");
+    EXPECT_FALSE(view.StoreChartFormatAt(onChart, kept));
+    EXPECT_TRUE(boxes.contains("could not be kept"));
+    EXPECT_TRUE(fs::is_directory(folder / "Bars.fmt" / "in the way"));
 }
 
 // The life-cycle cost reports have no calculation behind them yet: choosing
