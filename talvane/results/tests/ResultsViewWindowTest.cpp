@@ -2,7 +2,9 @@
 // page with a chart drawn from its data, paging and printing to PDF.
 #include "ReportTestSupport.h"
 #include "platform/chart/Chart2D.h"
+#include "platform/chart/ChartPainter.h"
 #include "results/ChartPropertiesDialog.h"
+#include "results/ReportCharts.h"
 #include "results/ResultsView.h"
 
 #include <QApplication>
@@ -10,10 +12,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
@@ -227,6 +231,56 @@ TEST_F(ResultsWindow, RunsTreeMarksRunsWithResultsCutShort)
         std::string::npos);
     ASSERT_TRUE(runs.count("Whole"));
     EXPECT_TRUE(runs["Whole"]->toolTip(0).isEmpty());
+}
+
+// A legend label too long for the legend shows its whole text in a tip when
+// the mouse is over it; a label shown whole shows none.
+TEST_F(ResultsWindow, ShortenedLegendLabelsShowTheirWholeTextInATip)
+{
+    const fs::path folder = dir.path() / "Comparison Reports" / "Monthly Total Energy Consumption";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Report.txt") << "2 \"Totals\" 720 0 0 0\nRPT_PAGE 0 0\n"
+                                            "  RPT_CHART 0 \"\" -500 -6500 0 10800 0 \"\" \"\"\nREPORT_END\n";
+    ResultsModel().LoadReportDefinitions(dir.folder());
+    ResultsModel().SwitchReport(5);
+    CQV2Report& report = *ResultsModel().ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    auto* chart = static_cast<CReportChart*>(report.pages[0]->GetObjects()[0].get());
+    chart->viewFill = std::make_shared<CChart2D>();
+    const std::string whole = "2.  headquarters with lower lighting power and a second chiller  (12/16/26 @ 09:35)";
+    chart->viewFill->SetValue(1, 1, 10);
+    chart->viewFill->SetValue(2, 1, 12);
+    chart->viewFill->AddSeriesLabel("1.  office", 1);
+    chart->viewFill->AddSeriesLabel(whole, 2);
+
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    view.InitializeReportPage(false);
+    CChart2D drawn; // as the page draws it
+    PrepareReportChart(*chart, drawn);
+    const std::vector<ChartLegendEntry> entries = LegendEntries(drawn, 720, 400);
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_TRUE(entries[1].shortened);
+    const double k = 96.0 / 1440.0 * view.Zoom();
+    const int border = int(std::lround(19 * view.Zoom()));
+    const auto toViewport = [&](const QPoint& p) {
+        return QPoint(border + int((720 + p.x() * 15) * k), border + int((720 + 500 + p.y() * 15) * k));
+    };
+    const auto moveTo = [&](const QPoint& at) {
+        QMouseEvent move(
+            QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+        QApplication::processEvents();
+    };
+    moveTo(toViewport(entries[1].textBox.center()));
+    EXPECT_EQ(QToolTip::text().toStdString(), whole);
+    moveTo(toViewport(entries[0].textBox.center()));
+    QEventLoop fading; // a tip fades out
+    QTimer::singleShot(600, &fading, &QEventLoop::quit);
+    fading.exec();
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(ResultsWindow, RestingOnAPieSliceShowsItsValue)
