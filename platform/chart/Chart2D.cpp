@@ -195,6 +195,27 @@ bool CChart2D::IsSeriesShown(int series) const
     return series >= 1 && series <= SeriesCount() && m_shown[static_cast<size_t>(series - 1)];
 }
 
+void CChart2D::SetPointLabels(std::vector<std::string> labels)
+{
+    m_pointLabels = std::move(labels);
+    changed();
+}
+
+std::string CChart2D::PointLabel(int point) const
+{
+    if (point >= 1 && point <= static_cast<int>(m_pointLabels.size()) && !m_pointLabels[point - 1].empty())
+        return m_pointLabels[point - 1];
+    return std::to_string(point);
+}
+
+int CChart2D::CategoryLines() const
+{
+    return std::any_of(m_pointLabels.begin(), m_pointLabels.end(),
+               [](const std::string& name) { return name.find(' ') != std::string::npos; })
+        ? 2
+        : 1;
+}
+
 void CChart2D::RemoveSeriesLabels()
 {
     m_seriesLabels.clear();
@@ -302,7 +323,8 @@ ChartLayout CChart2D::Layout(int width, int height) const
     }
     const int areaLine = LinePixels(areaFontSize);
     const int leftMargin = 8 + (m_axes[1].shown ? 5 * areaLine : 0) + (m_axes[1].title.empty() ? 0 : areaLine);
-    const int bottomMargin = 8 + (m_axes[0].shown ? areaLine + 4 : 0) + (m_axes[0].title.empty() ? 0 : areaLine);
+    const int bottomMargin =
+        8 + (m_axes[0].shown ? CategoryLines() * areaLine + 4 : 0) + (m_axes[0].title.empty() ? 0 : areaLine);
     layout.plot = {std::min(leftMargin, right), top + 8, std::max(leftMargin, right - 8),
         std::max(top + 8, bottom - bottomMargin)};
     return layout;

@@ -167,6 +167,14 @@ public:
     void AddSeriesLabel(std::string text, int index);
     std::string SeriesLabel(int index) const;
 
+    // Category names along the X axis: point n is named by entry n - 1; a
+    // point without a name (or with an empty one) shows its number.
+    void SetPointLabels(std::vector<std::string> labels);
+    std::string PointLabel(int point) const;
+    // Lines the X axis gives a category name: two when a name has a blank to
+    // break at, else one.
+    int CategoryLines() const;
+
     // Chart labels (the free texts placed over the chart).
     int ChartLabelCount() const { return static_cast<int>(m_labels.size()); }
     // Label n, created (empty) with those before it when it is not there.
@@ -206,6 +214,7 @@ private:
     std::vector<std::vector<double>> m_values;
     std::vector<bool> m_shown;
     std::vector<std::string> m_seriesLabels;
+    std::vector<std::string> m_pointLabels;
     std::vector<ChartLabel> m_labels;
     std::vector<std::uint32_t> m_colors;
 };

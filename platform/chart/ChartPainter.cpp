@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -36,7 +37,115 @@ QString AxisNumber(double v)
     return QString::fromUtf8(buffer);
 }
 
+// Breaks text into at most maxLines lines of at most width pixels at blanks;
+// the last line, or a word wider than a line, is shortened with an ellipsis
+// when the rest does not fit.
+QStringList WrapText(const QString& text, const QFontMetrics& metrics, int width, int maxLines, bool& shortened)
+{
+    shortened = false;
+    QStringList lines;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        // Where this line ends: at the last blank that fits, unless the rest
+        // fits whole or this is the last line.
+        int cut = -1;
+        if (lines.size() + 1 < maxLines && metrics.horizontalAdvance(rest) > width)
+            for (int i = 1; i < rest.size(); ++i)
+                if (rest[i] == QLatin1Char(' ') && rest[i - 1] != QLatin1Char(' ') &&
+                    metrics.horizontalAdvance(rest.left(i)) <= width)
+                    cut = i;
+        if (cut < 0) {
+            // The rest on this line; a word wider than the line is not split.
+            const QString last = metrics.elidedText(rest, Qt::ElideRight, std::max(1, width));
+            shortened = shortened || last != rest;
+            lines << last;
+            break;
+        }
+        lines << rest.left(cut);
+        rest = rest.mid(cut);
+        while (rest.startsWith(QLatin1Char(' ')))
+            rest.remove(0, 1);
+    }
+    return lines;
+}
+
+// The X-axis cells of the points: where each category name stands.
+struct CategoryCell
+{
+    QRect box;
+    QString shown;
+    bool shortened = false;
+};
+
+std::vector<CategoryCell> CategoryCells(const CChart2D& chart, const ChartLayout& layout)
+{
+    std::vector<CategoryCell> cells;
+    const ChartAxis* xAxis = chart.Axis(1);
+    if (chart.ChartTypeCode() == kChartPie || !xAxis->shown || chart.PointCount() <= 0 || layout.plot.Width() <= 0)
+        return cells;
+    const QFontMetrics metrics(FontOf(xAxis->fontSize));
+    const double pointWidth = static_cast<double>(layout.plot.Width()) / chart.PointCount();
+    const int lines = chart.CategoryLines();
+    for (int p = 1; p <= chart.PointCount(); ++p) {
+        CategoryCell cell;
+        cell.box = QRect(static_cast<int>(layout.plot.left + (p - 1) * pointWidth), layout.plot.bottom + 3,
+            static_cast<int>(pointWidth), lines * metrics.height());
+        cell.shown = WrapText(QString::fromStdString(chart.PointLabel(p)), metrics, std::max(1, cell.box.width() - 2),
+            lines, cell.shortened)
+                         .join(QLatin1Char('\n'));
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
 } // namespace
+
+std::vector<ChartLegendEntry> LegendEntries(const CChart2D& chart, int width, int height)
+{
+    std::vector<ChartLegendEntry> entries;
+    const ChartLayout layout = chart.Layout(width, height);
+    if (layout.legend.Width() <= 0)
+        return entries;
+    const int textWidth = layout.legend.Width() - 20;
+    // Every series keeps its entry: when they do not all fit, long labels
+    // stay on one line and then the font is set smaller (to seven tenths);
+    // only then are the last entries left out.
+    const std::pair<double, int> tries[] = {{1.0, 2}, {1.0, 1}, {0.85, 1}, {0.7, 1}};
+    for (const auto& [scale, maxLines] : tries) {
+        entries.clear();
+        const double size = chart.areaFontSize * scale;
+        const QFontMetrics metrics(FontOf(size));
+        int y = layout.legend.top + 8;
+        for (int i = 1; i <= chart.SeriesLabelCount(); ++i) {
+            ChartLegendEntry entry;
+            entry.series = i;
+            entry.fontSize = size;
+            entry.lines =
+                WrapText(QString::fromStdString(chart.SeriesLabel(i)), metrics, textWidth, maxLines, entry.shortened);
+            const int lines = std::max<int>(1, static_cast<int>(entry.lines.size()));
+            if (y + lines * metrics.height() > layout.legend.bottom)
+                break;
+            entry.textBox = QRect(layout.legend.left + 18, y, textWidth, lines * metrics.height());
+            entries.push_back(entry);
+            y += lines * metrics.height() + (maxLines > 1 ? 2 : 0);
+        }
+        if (static_cast<int>(entries.size()) == chart.SeriesLabelCount())
+            break;
+    }
+    return entries;
+}
+
+std::string ShortenedChartTextAt(const CChart2D& chart, int width, int height, int x, int y)
+{
+    for (const ChartLegendEntry& entry : LegendEntries(chart, width, height))
+        if (entry.shortened && entry.textBox.adjusted(-18, 0, 0, 0).contains(x, y))
+            return chart.SeriesLabel(entry.series);
+    const std::vector<CategoryCell> cells = CategoryCells(chart, chart.Layout(width, height));
+    for (std::size_t p = 0; p < cells.size(); ++p)
+        if (cells[p].shortened && cells[p].box.contains(x, y))
+            return chart.PointLabel(static_cast<int>(p) + 1);
+    return {};
+}
 
 void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
 {
@@ -140,11 +249,8 @@ void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
         if (xAxis->shown) {
             painter.drawLine(plot.left(), plot.bottom() + 1, plot.right() + 1, plot.bottom() + 1);
             painter.setFont(FontOf(xAxis->fontSize));
-            for (int p = 1; p <= chart.PointCount(); ++p) {
-                const QRect cell(static_cast<int>(plot.left() + (p - 1) * pointWidth), plot.bottom() + 3,
-                    static_cast<int>(pointWidth), metrics.height());
-                painter.drawText(cell, Qt::AlignHCenter | Qt::AlignTop, QString::number(p));
-            }
+            for (const CategoryCell& cell : CategoryCells(chart, layout))
+                painter.drawText(cell.box, Qt::AlignHCenter | Qt::AlignTop, cell.shown);
         }
         if (yAxis->shown)
             painter.drawLine(plot.left(), plot.top(), plot.left(), plot.bottom() + 1);
@@ -157,24 +263,23 @@ void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
             painter.restore();
         }
         if (!xAxis->title.empty())
-            painter.drawText(QRect(plot.left(), plot.bottom() + 4 + metrics.height(), plot.width(), metrics.height()),
+            painter.drawText(QRect(plot.left(), plot.bottom() + 4 + chart.CategoryLines() * metrics.height(),
+                                 plot.width(), metrics.height()),
                 Qt::AlignCenter, QString::fromStdString(xAxis->title));
     }
 
     // Legend.
     if (layout.legend.Width() > 0) {
-        painter.setFont(FontOf(chart.areaFontSize));
-        const QFontMetrics metrics(painter.font());
-        int y = layout.legend.top + 8;
-        for (int i = 1; i <= chart.SeriesLabelCount() && y + metrics.height() <= layout.legend.bottom; ++i) {
-            painter.fillRect(
-                QRect(layout.legend.left + 4, y + 2, 10, metrics.height() - 4), ToColor(chart.SeriesColor(i)));
+        for (const ChartLegendEntry& entry : LegendEntries(chart, rect.width(), rect.height())) {
+            painter.setFont(FontOf(entry.fontSize));
+            const QFontMetrics metrics(painter.font());
+            const QRect& box = entry.textBox;
+            painter.fillRect(QRect(layout.legend.left + 4, box.top() + 2, 10, metrics.height() - 4),
+                ToColor(chart.SeriesColor(entry.series)));
             painter.setPen(Qt::black);
-            painter.drawText(QRect(layout.legend.left + 18, y, layout.legend.Width() - 20, metrics.height()),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                metrics.elidedText(
-                    QString::fromStdString(chart.SeriesLabel(i)), Qt::ElideRight, layout.legend.Width() - 20));
-            y += metrics.height();
+            for (int line = 0; line < entry.lines.size(); ++line)
+                painter.drawText(QRect(box.left(), box.top() + line * metrics.height(), box.width(), metrics.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, entry.lines[line]);
         }
     }
 

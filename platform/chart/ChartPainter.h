@@ -6,8 +6,32 @@
 
 #include <QImage>
 #include <QRect>
+#include <QStringList>
+
+#include <string>
+#include <vector>
 
 class QPainter;
+
+// A legend entry as drawn: its series, the rectangle of its text, the
+// text's lines (a long label wraps onto a second line and is shortened
+// there when it still does not fit) and its font size. Labels stay on one
+// line, and then the font is set smaller, when that keeps every series in
+// the legend.
+struct ChartLegendEntry
+{
+    int series = 0;
+    double fontSize = 8.0;
+    QRect textBox;
+    QStringList lines;
+    bool shortened = false;
+};
+std::vector<ChartLegendEntry> LegendEntries(const CChart2D& chart, int width, int height);
+
+// The whole text of a legend label or an X-axis category name under (x, y)
+// of the chart drawn at width x height when that text is shown shortened;
+// empty elsewhere.
+std::string ShortenedChartTextAt(const CChart2D& chart, int width, int height, int x, int y);
 
 // Draws the chart into rect of the painter's device (device pixels).
 void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect);

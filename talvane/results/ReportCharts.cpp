@@ -378,19 +378,117 @@ void setCell(CReportTable* table, int row, int column, const std::string& text)
         table->Cell(row, column).text = text;
 }
 
+// The months as the X axis of monthly charts names them.
+std::vector<std::string> monthNames()
+{
+    return {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+}
+
+// The runs as the X axis of charts with a point per run names them: each
+// run's label without its run time ("1.  office", or "office").
+std::vector<std::string> runNames(const std::vector<std::string>& runLabels, std::size_t runs)
+{
+    std::vector<std::string> names;
+    for (std::size_t r = 0; r < runs; ++r) {
+        std::string name = r < runLabels.size() ? runLabels[r] : std::string();
+        const std::size_t time = name.rfind("  (");
+        if (time != std::string::npos && time > 0)
+            name.erase(time);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The fuels (0 electricity, 1 natural gas, 2 steam, 3 chilled water) that any
+// of the runs uses, in that order.
+std::vector<int> fuelsInUse(const std::string& catalogueFolder, const std::vector<std::string>& bases)
+{
+    std::vector<int> fuels;
+    for (int f = 0; f < 4; ++f)
+        for (const std::string& base : bases) {
+            float total = 0;
+            if (TLX_GetSingleResult(
+                    catalogueFolder.c_str(), base.c_str(), 2305001 + 1000 * f, &total, 1, nullptr, nullptr) >= 0 &&
+                total > 0 && total != kReportMissingValue) {
+                fuels.push_back(f);
+                break;
+            }
+        }
+    return fuels;
+}
+
+// One result of every rate of a run whose key-object file is loaded, read by
+// rate name: count values a rate, rate after rate; all missing when the
+// results cannot be read.
+std::vector<float> rateResults(const std::string& catalogueFolder, const std::string& base,
+    const std::vector<std::string>& rates, int resultId, int count)
+{
+    const int n = int(rates.size());
+    std::vector<MultResultsType> queries(rates.size());
+    for (int i = 0; i < n; ++i) {
+        MultResultsType& q = queries[std::size_t(i)];
+        q = MultResultsType{};
+        std::snprintf(q.Name, sizeof q.Name, "%s", rates[std::size_t(i)].c_str());
+        q.ResultID = resultId;
+    }
+    std::vector<float> values(std::size_t(n) * std::size_t(count), kReportMissingValue);
+    if (TLX_GetMultipleResult(catalogueFolder.c_str(), base.c_str(), 2, values.data(), n * count, n, queries.data()) <
+        0)
+        std::fill(values.begin(), values.end(), kReportMissingValue);
+    return values;
+}
+
+// The same for each of the runs, loading each run's key-object file; a run
+// whose file does not load gets missing values.
+std::vector<std::vector<float>> rateResultsOverRuns(const std::string& catalogueFolder,
+    const std::vector<std::string>& bases, const std::vector<std::string>& rates, int resultId, int count)
+{
+    std::vector<std::vector<float>> runs;
+    for (const std::string& base : bases)
+        runs.push_back(TLX_LoadNHKData(base.c_str()) < 0
+                ? std::vector<float>(rates.size() * std::size_t(count), kReportMissingValue)
+                : rateResults(catalogueFolder, base, rates, resultId, count));
+    return runs;
+}
+
+// The sums over the rates of a run's values (count a rate, rate after rate),
+// missing values left out.
+std::vector<double> sumOverRates(const std::vector<float>& values, int count)
+{
+    std::vector<double> sums(std::size_t(count), 0.0);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] != kReportMissingValue)
+            sums[i % std::size_t(count)] += values[i];
+    return sums;
+}
+
+// The empty form of a chart: the header given (often none), no footer, axes
+// hidden, series x points values of 0 and an empty scale label; a legend
+// chart beside it keeps one series and no label.
+void setEmptyForm(CChart2D& chart, const std::string& header, int series, int points, CChart2D* legend = nullptr)
+{
+    chart.SetHeaderText(header);
+    chart.SetFooterText({});
+    chart.SetAxisShown(1, false);
+    chart.SetAxisShown(2, false);
+    chart.SetDataSize(series, points);
+    for (int s = 1; s <= series; ++s)
+        for (int p = 1; p <= points; ++p)
+            chart.SetValue(s, p, 0.0);
+    if (chart.ChartLabelCount() > 0)
+        chart.SetLabelText(1, {});
+    if (legend) {
+        legend->SetDataSize(1, 1);
+        legend->SetValue(1, 1, 0.0);
+    }
+}
+
 } // namespace
 
 int FillMonthlyEnduseCharts(
     CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base)
 {
-    std::vector<int> fuels;
-    for (int f = 0; f < 4; ++f) {
-        float total = 0;
-        const int status =
-            TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), 2305001 + 1000 * f, &total, 1, nullptr, nullptr);
-        if (status >= 0 && total > 0 && total != kReportMissingValue)
-            fuels.push_back(f);
-    }
+    const std::vector<int> fuels = fuelsInUse(catalogueFolder, {base});
     if (report.pages.empty())
         return int(fuels.size());
     const std::vector<CReportChart*> charts = pageCharts(report);
@@ -410,13 +508,7 @@ int FillMonthlyEnduseCharts(
                 for (int row = 0; row < valueTable->GetRows(); ++row)
                     for (int column = 1; column < valueTable->GetColumns(); ++column)
                         setCell(valueTable, row, column, {});
-            chart->SetHeaderText({});
-            chart->SetAxisShown(1, false);
-            chart->SetAxisShown(2, false);
-            chart->SetDataSize(1, 12);
-            for (int m = 1; m <= 12; ++m)
-                chart->SetValue(1, m, 0.0);
-            chart->SetLabelText(1, {});
+            setEmptyForm(*chart, {}, 1, 12);
             chart->SetBatch(false);
             charts[i]->viewFill = chart;
             continue;
@@ -444,6 +536,7 @@ int FillMonthlyEnduseCharts(
         chart->SetAxisShown(1, true);
         chart->SetAxisShown(2, true);
         chart->SetDataSize(12, 12);
+        chart->SetPointLabels(monthNames());
         double annual = 0;
         for (int e = 0; e < 12; ++e)
             for (int m = 0; m < 12; ++m)
@@ -556,17 +649,7 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
 {
     if (report.pages.empty())
         return;
-    std::vector<int> fuels;
-    for (int f = 0; f < 4; ++f)
-        for (const std::string& base : bases) {
-            float total = 0;
-            if (TLX_GetSingleResult(
-                    catalogueFolder.c_str(), base.c_str(), 2305001 + 1000 * f, &total, 1, nullptr, nullptr) >= 0 &&
-                total > 0 && total != kReportMissingValue) {
-                fuels.push_back(f);
-                break;
-            }
-        }
+    const std::vector<int> fuels = fuelsInUse(catalogueFolder, bases);
     const std::vector<CReportChart*> charts = pageCharts(report);
     const std::vector<CReportTable*> tables = pageTables(report);
     for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
@@ -580,11 +663,7 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
         chart->SetBatch(true);
         chart->Label(1);
         if (i >= fuels.size() || bases.empty()) {
-            chart->SetAxisShown(1, false);
-            chart->SetAxisShown(2, false);
-            chart->SetDataSize(1, 12);
-            for (int m = 1; m <= 12; ++m)
-                chart->SetValue(1, m, 0.0);
+            setEmptyForm(*chart, {}, 1, 12);
             chart->SetBatch(false);
             charts[i]->viewFill = chart;
             continue;
@@ -612,6 +691,7 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
         chart->SetAxisShown(1, true);
         chart->SetAxisShown(2, true);
         chart->SetDataSize(int(runs.size()), 12);
+        chart->SetPointLabels(monthNames());
         for (std::size_t r = 0; r < runs.size(); ++r) {
             chart->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
             for (int m = 0; m < 12; ++m) {
@@ -665,49 +745,23 @@ void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFo
     chart->Label(1);
     const int n = std::min(12, std::max(0, TLX_GetNumComponents(2005, -1)));
     if (n == 0) {
-        chart->SetHeaderText(" No Utility Bill Results Available ");
-        chart->SetFooterText({});
-        chart->SetAxisShown(1, false);
-        chart->SetAxisShown(2, false);
-        chart->SetDataSize(12, 12);
-        for (int sIndex = 1; sIndex <= 12; ++sIndex)
-            for (int m = 1; m <= 12; ++m)
-                chart->SetValue(sIndex, m, 0.0);
+        setEmptyForm(*chart, " No Utility Bill Results Available ", 12, 12);
         chart->SetLegendShown(false);
-        chart->SetLabelText(1, {});
         chart->SetBatch(false);
         target->viewFill = chart;
         return;
     }
-    std::vector<MultResultsType> queries(static_cast<std::size_t>(n));
+    std::vector<std::string> rates;
     for (int i = 0; i < n; ++i) {
-        MultResultsType& q = queries[std::size_t(i)];
-        q = MultResultsType{};
-        TLX_GetComponentName(2005, -1, i, q.Name, 33);
-        q.ResultID = 3005013;
+        char name[33] = {};
+        TLX_GetComponentName(2005, -1, i, name, 33);
+        rates.emplace_back(name);
     }
-    std::vector<float> annual(std::size_t(n), kReportMissingValue);
-    if (TLX_GetMultipleResult(catalogueFolder.c_str(), base.c_str(), 2, annual.data(), n, n, queries.data()) < 0)
-        std::fill(annual.begin(), annual.end(), kReportMissingValue);
-    double total = 0;
-    for (float v : annual)
-        if (v != kReportMissingValue)
-            total += v;
-    for (MultResultsType& q : queries)
-        q.ResultID = 3005032;
-    std::vector<float> monthly(std::size_t(n) * 12, kReportMissingValue);
-    if (TLX_GetMultipleResult(catalogueFolder.c_str(), base.c_str(), 2, monthly.data(), n * 12, n, queries.data()) < 0)
-        std::fill(monthly.begin(), monthly.end(), kReportMissingValue);
-    double maximum = 0;
-    for (int m = 0; m < 12; ++m) {
-        double sum = 0;
-        for (int i = 0; i < n; ++i) {
-            const float v = monthly[std::size_t(i * 12 + m)];
-            if (v != kReportMissingValue)
-                sum += v;
-        }
-        maximum = std::max(maximum, sum);
-    }
+    const std::vector<float> annual = rateResults(catalogueFolder, base, rates, 3005013, 1);
+    const double total = sumOverRates(annual, 1)[0];
+    const std::vector<float> monthly = rateResults(catalogueFolder, base, rates, 3005032, 12);
+    const std::vector<double> sums = sumOverRates(monthly, 12);
+    const double maximum = std::max(0.0, *std::max_element(sums.begin(), sums.end()));
     float divisor = 1;
     std::string label;
     ChooseScaleFactor(divisor, label, maximum, true, false);
@@ -722,9 +776,10 @@ void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFo
     chart->SetAxisShown(1, true);
     chart->SetAxisShown(2, true);
     chart->SetDataSize(n, 12);
+    chart->SetPointLabels(monthNames());
     for (int i = 0; i < n; ++i) {
         const float bill = annual[std::size_t(i)];
-        chart->AddSeriesLabel(std::string(queries[std::size_t(i)].Name) + " (annual bill: $ " +
+        chart->AddSeriesLabel(rates[std::size_t(i)] + " (annual bill: $ " +
                 (bill == kReportMissingValue ? std::string("- ") : dollars(bill)) + ")",
             i + 1);
         for (int m = 0; m < 12; ++m) {
@@ -765,17 +820,7 @@ void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFol
     // The runs' legend: a chart of its own whose series are the runs.
     std::shared_ptr<CChart2D> legend = charts.size() > 1 ? newLegendChart() : nullptr;
     if (runs.empty() || !(maximum > 0)) {
-        chart->SetHeaderText({});
-        chart->SetAxisShown(1, false);
-        chart->SetAxisShown(2, false);
-        chart->SetDataSize(12, 1);
-        for (int k = 1; k <= 12; ++k)
-            chart->SetValue(k, 1, 0.0);
-        chart->SetLabelText(1, {});
-        if (legend) {
-            legend->SetDataSize(1, 1);
-            legend->SetValue(1, 1, 0.0);
-        }
+        setEmptyForm(*chart, {}, 12, 1, legend.get());
     } else {
         float divisor = 1;
         std::string label;
@@ -785,6 +830,7 @@ void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFol
         chart->SetAxisShown(2, true);
         chart->SetLegendShown(true);
         chart->SetDataSize(12, int(runs.size()));
+        chart->SetPointLabels(runNames(runLabels, runs.size()));
         for (int k = 0; k < 12; ++k) {
             const int e = kEndUseDisplayOrder[k];
             chart->AddSeriesLabel(kEndUseNames[e], k + 1);
@@ -819,17 +865,7 @@ void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolde
     if (report.pages.empty())
         return;
     const std::vector<CReportChart*> charts = pageCharts(report);
-    std::vector<int> fuels;
-    for (int f = 0; f < 4; ++f)
-        for (const std::string& base : bases) {
-            float total = 0;
-            if (TLX_GetSingleResult(
-                    catalogueFolder.c_str(), base.c_str(), 2305001 + 1000 * f, &total, 1, nullptr, nullptr) >= 0 &&
-                total > 0 && total != kReportMissingValue) {
-                fuels.push_back(f);
-                break;
-            }
-        }
+    const std::vector<int> fuels = fuelsInUse(catalogueFolder, bases);
     const std::size_t runCount = std::max<std::size_t>(bases.size(), 1);
     if (!charts.empty()) {
         auto title = std::make_shared<CChart2D>();
@@ -844,12 +880,7 @@ void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolde
         const bool gasShown = std::find(fuels.begin(), fuels.begin() + std::min<std::ptrdiff_t>(2, fuels.size()), 1) !=
             fuels.begin() + std::min<std::ptrdiff_t>(2, fuels.size());
         if (bases.empty() || (f == 1 && !gasShown)) {
-            chart->SetAxisShown(1, false);
-            chart->SetAxisShown(2, false);
-            chart->SetDataSize(int(runCount), 12);
-            for (std::size_t r = 0; r < runCount; ++r)
-                for (int k = 1; k <= 12; ++k)
-                    chart->SetValue(int(r) + 1, k, 0.0);
+            setEmptyForm(*chart, {}, int(runCount), 12);
         } else {
             std::vector<std::array<float, 13>> runs;
             double maximum = 0;
@@ -871,6 +902,10 @@ void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolde
             chart->SetAxisShown(1, true);
             chart->SetAxisShown(2, true);
             chart->SetDataSize(int(runs.size()), 12);
+            std::vector<std::string> endUses;
+            for (int k = 0; k < 12; ++k)
+                endUses.emplace_back(kEndUseNames[kOrder[k]]);
+            chart->SetPointLabels(std::move(endUses));
             for (std::size_t r = 0; r < runs.size(); ++r)
                 for (int k = 0; k < 12; ++k) {
                     const float v = runs[r][std::size_t(kOrder[k])];
@@ -936,43 +971,14 @@ void FillMonthlyBillsByRun(CQV2Report& report, const std::string& catalogueFolde
     std::vector<std::vector<double>> runs;
     double maximum = 0;
     if (!rates.empty())
-        for (const std::string& base : bases) {
-            const int n = int(rates.size());
-            std::vector<MultResultsType> queries(rates.size());
-            for (int i = 0; i < n; ++i) {
-                queries[std::size_t(i)] = MultResultsType{};
-                std::snprintf(queries[std::size_t(i)].Name, sizeof queries[std::size_t(i)].Name, "%s",
-                    rates[std::size_t(i)].c_str());
-                queries[std::size_t(i)].ResultID = 3005032;
-            }
-            std::vector<float> monthly(std::size_t(n) * 12, kReportMissingValue);
-            if (TLX_LoadNHKData(base.c_str()) < 0 ||
-                TLX_GetMultipleResult(
-                    catalogueFolder.c_str(), base.c_str(), 2, monthly.data(), n * 12, n, queries.data()) < 0)
-                std::fill(monthly.begin(), monthly.end(), kReportMissingValue);
-            std::vector<double> sums(12, 0.0);
-            for (int i = 0; i < n; ++i)
-                for (int m = 0; m < 12; ++m) {
-                    const float v = monthly[std::size_t(i * 12 + m)];
-                    if (v != kReportMissingValue)
-                        sums[std::size_t(m)] += v;
-                }
+        for (const std::vector<float>& monthly : rateResultsOverRuns(catalogueFolder, bases, rates, 3005032, 12)) {
+            std::vector<double> sums = sumOverRates(monthly, 12);
             for (double v : sums)
                 maximum = std::max(maximum, v);
             runs.push_back(std::move(sums));
         }
     if (runs.empty()) {
-        chart->SetHeaderText(" No Utility Bill Results Available ");
-        chart->SetAxisShown(1, false);
-        chart->SetAxisShown(2, false);
-        chart->SetDataSize(1, 12);
-        for (int m = 1; m <= 12; ++m)
-            chart->SetValue(1, m, 0.0);
-        chart->SetLabelText(1, {});
-        if (legend) {
-            legend->SetDataSize(1, 1);
-            legend->SetValue(1, 1, 0.0);
-        }
+        setEmptyForm(*chart, " No Utility Bill Results Available ", 1, 12, legend.get());
     } else {
         float divisor = 1;
         std::string label;
@@ -981,6 +987,7 @@ void FillMonthlyBillsByRun(CQV2Report& report, const std::string& catalogueFolde
         chart->SetAxisShown(1, true);
         chart->SetAxisShown(2, true);
         chart->SetDataSize(int(runs.size()), 12);
+        chart->SetPointLabels(monthNames());
         for (std::size_t r = 0; r < runs.size(); ++r)
             for (int m = 0; m < 12; ++m)
                 chart->SetValue(int(r) + 1, m + 1, runs[r][std::size_t(m)] / divisor);
@@ -1017,38 +1024,14 @@ void FillAnnualBillsByRate(CQV2Report& report, const std::string& catalogueFolde
     std::shared_ptr<CChart2D> legend = charts.size() > 1 ? newLegendChart() : nullptr;
     const int points = int(std::max<std::size_t>(bases.size(), 1));
     if (rates.empty() || bases.empty()) {
-        chart->SetHeaderText(" No Utility Bill Results Available ");
-        chart->SetFooterText({});
-        chart->SetAxisShown(1, false);
-        chart->SetAxisShown(2, false);
+        setEmptyForm(*chart, " No Utility Bill Results Available ", 12, points, legend.get());
         chart->SetLegendShown(false);
-        chart->SetDataSize(12, points);
-        for (int k = 1; k <= 12; ++k)
-            for (int p = 1; p <= points; ++p)
-                chart->SetValue(k, p, 0.0);
-        chart->SetLabelText(1, {});
-        if (legend) {
-            legend->SetDataSize(1, 1);
-            legend->SetValue(1, 1, 0.0);
-        }
     } else {
         const int n = int(rates.size());
         std::vector<std::vector<float>> bills;
         std::vector<double> totals;
         double maximum = 0;
-        for (const std::string& base : bases) {
-            std::vector<MultResultsType> queries(rates.size());
-            for (int i = 0; i < n; ++i) {
-                queries[std::size_t(i)] = MultResultsType{};
-                std::snprintf(queries[std::size_t(i)].Name, sizeof queries[std::size_t(i)].Name, "%s",
-                    rates[std::size_t(i)].c_str());
-                queries[std::size_t(i)].ResultID = 3005013;
-            }
-            std::vector<float> annual(std::size_t(n), kReportMissingValue);
-            if (TLX_LoadNHKData(base.c_str()) < 0 ||
-                TLX_GetMultipleResult(catalogueFolder.c_str(), base.c_str(), 2, annual.data(), n, n, queries.data()) <
-                    0)
-                std::fill(annual.begin(), annual.end(), kReportMissingValue);
+        for (std::vector<float>& annual : rateResultsOverRuns(catalogueFolder, bases, rates, 3005013, 1)) {
             double total = 0;
             for (float& v : annual) {
                 if (v == kReportMissingValue)
@@ -1068,6 +1051,7 @@ void FillAnnualBillsByRate(CQV2Report& report, const std::string& catalogueFolde
         chart->SetAxisShown(1, true);
         chart->SetAxisShown(2, true);
         chart->SetDataSize(n, int(bills.size()));
+        chart->SetPointLabels(runNames(runLabels, bills.size()));
         for (int i = 0; i < n; ++i) {
             chart->AddSeriesLabel(rates[std::size_t(i)], i + 1);
             for (std::size_t r = 0; r < bills.size(); ++r)

@@ -24,6 +24,8 @@ namespace {
 constexpr int kPaperWidth = 12240; // US letter, twips
 constexpr int kPaperHeight = 15840;
 constexpr int kRuleThickness = 12; // twips
+constexpr int kHeaderGap = 180; // twips kept between the texts of a header line
+constexpr double kHeaderShrink = 0.8; // the smallest a header line's font is set to fit
 
 // Maps twips (y upwards, origin at the paper's top-left) to device units.
 struct Mapper
@@ -49,22 +51,49 @@ QColor colourOf(const ReportRGB& c) { return QColor(c.red, c.green, c.blue); }
 int printHeaderFooter(CQV2Report& r, const CReportHeaderFooter& h, QPainter& p, const Mapper& m)
 {
     const ReportFrame& f = r.frame;
-    const QFont font = fontOf(h.GetFont(), m.len(h.GetFont().height * 20.0));
-    p.setFont(font);
-    p.setPen(Qt::black);
-    const QFontMetricsF metrics(font);
+    const double size = m.len(h.GetFont().height * 20.0);
+    QFont font = fontOf(h.GetFont(), size);
     const bool bottomPair = h.m_top <= (f.bottom - f.printTop) / 2;
     const auto [il, ir] = r.LogoIndents(bottomPair);
     const int top = f.top + h.m_top;
-    const double ascent = metrics.ascent();
-    const QPointF base = m.at(0, top);
-    const double y = base.y() + ascent;
-    p.drawText(QPointF(m.len(f.left + il), y), QString::fromStdString(h.GetLeft()));
-    const QString centre = QString::fromStdString(h.GetCentre());
-    const double cw = metrics.horizontalAdvance(centre);
-    p.drawText(QPointF(m.len(f.left + (il - ir) / 2.0 + (f.right - f.left) / 2.0) - cw / 2.0, y), centre);
-    const QString right = QString::fromStdString(h.GetRight());
-    p.drawText(QPointF(m.len(f.right - ir) - metrics.horizontalAdvance(right), y), right);
+    QString left = QString::fromStdString(h.GetLeft());
+    QString centre = QString::fromStdString(h.GetCentre());
+    QString right = QString::fromStdString(h.GetRight());
+    const double lineLeft = m.len(f.left + il);
+    const double lineRight = m.len(f.right - ir);
+    const double gap = m.len(kHeaderGap);
+    // Texts too long for the line are set up to a fifth smaller before any
+    // of them is shortened.
+    const auto needed = [&](const QFontMetricsF& fm) {
+        int shown = 0;
+        double width = 0;
+        for (const QString* text : {&left, &centre, &right})
+            if (!text->isEmpty()) {
+                ++shown;
+                width += fm.horizontalAdvance(*text);
+            }
+        return width + std::max(0, shown - 1) * gap;
+    };
+    const double wanted = needed(QFontMetricsF(font));
+    if (wanted > lineRight - lineLeft && wanted > 0)
+        font = fontOf(h.GetFont(), size * std::max(kHeaderShrink, (lineRight - lineLeft) / wanted));
+    p.setFont(font);
+    p.setPen(Qt::black);
+    const QFontMetricsF metrics(font);
+    const double y = m.at(0, top).y() + metrics.ascent();
+    const HeaderLineFit fit =
+        FitHeaderLine(lineLeft, lineRight, m.len(f.left + (il - ir) / 2.0 + (f.right - f.left) / 2.0),
+            metrics.horizontalAdvance(left), metrics.horizontalAdvance(centre), metrics.horizontalAdvance(right), gap);
+    // A text given less room than it needs ends in an ellipsis.
+    const auto fitted = [&](const QString& text, double width) {
+        return metrics.horizontalAdvance(text) <= width + 0.01 ? text : metrics.elidedText(text, Qt::ElideRight, width);
+    };
+    left = fitted(left, fit.leftWidth);
+    centre = fitted(centre, fit.centreWidth);
+    right = fitted(right, fit.rightWidth);
+    p.drawText(QPointF(lineLeft, y), left);
+    p.drawText(QPointF(fit.centreLeft, y), centre);
+    p.drawText(QPointF(lineRight - metrics.horizontalAdvance(right), y), right);
     const double heightTwips = metrics.height() / m.k;
     return int(std::lround(top - heightTwips)) - f.top;
 }
@@ -186,6 +215,40 @@ void printLogo(const ReportLogo& logo, QPainter& p, const Mapper& m)
 }
 
 } // namespace
+
+HeaderLineFit FitHeaderLine(
+    double left, double right, double centre, double leftWidth, double centreWidth, double rightWidth, double gap)
+{
+    HeaderLineFit fit{leftWidth, centre - centreWidth / 2, centreWidth, rightWidth};
+    double* widths[3] = {&fit.leftWidth, &fit.centreWidth, &fit.rightWidth};
+    int shown = 0;
+    double total = 0;
+    for (double* w : widths)
+        if (*w > 0) {
+            ++shown;
+            total += *w;
+        }
+    const double room = std::max(0.0, right - left - std::max(0, shown - 1) * gap);
+    if (total > room) {
+        // Narrowest first: each keeps its width while it is within an even
+        // share of what is left; the wider ones share the rest.
+        std::vector<double*> order;
+        for (double* w : widths)
+            if (*w > 0)
+                order.push_back(w);
+        std::sort(order.begin(), order.end(), [](const double* a, const double* b) { return *a < *b; });
+        double rest = room;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const double share = rest / double(order.size() - i);
+            *order[i] = std::min(*order[i], share);
+            rest -= *order[i];
+        }
+    }
+    const double low = left + fit.leftWidth + (fit.leftWidth > 0 ? gap : 0);
+    const double high = right - fit.rightWidth - (fit.rightWidth > 0 ? gap : 0) - fit.centreWidth;
+    fit.centreLeft = std::clamp(centre - fit.centreWidth / 2, low, std::max(low, high));
+    return fit;
+}
 
 void SetReportPrintFrame(CQV2Report& report, int paperWidth, int paperHeight)
 {

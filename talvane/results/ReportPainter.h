@@ -13,6 +13,23 @@
 class QPainter;
 class QImage;
 
+// Where the three texts of a header or footer line stand between left and
+// right (any one unit): the left text from the left edge, the centre text
+// about centre and the right text up to the right edge. When the centre text
+// would run into another it moves into the room between them; when the line
+// is too narrow for all three with gap between them, the longest are
+// shortened to widths that fit (a text no wider than its share keeps its
+// width). Empty texts (width 0) take no room.
+struct HeaderLineFit
+{
+    double leftWidth = 0;
+    double centreLeft = 0; // where the centre text starts
+    double centreWidth = 0;
+    double rightWidth = 0;
+};
+HeaderLineFit FitHeaderLine(
+    double left, double right, double centre, double leftWidth, double centreWidth, double rightWidth, double gap);
+
 // Sets the report's printing frame for a paper of this size (twips): the
 // printable rectangle inside the report's margins, its top line as the
 // page's top and the body between the margins.

@@ -10,6 +10,17 @@
 #include <string>
 #include <vector>
 
+// Whether a run's result files can be shown: its key-object file (".NHK")
+// complete, every report file (".lrp", ".srp", ".erp") there made of whole
+// records ending in an end record, and every component the systems and
+// economics reports name listed in the key-object file (a key-object file of
+// another run lacks them). Empty when they can be shown, else why not,
+// naming the file.
+std::string CheckRunResultFiles(const std::string& basePath);
+
+// The result base path of a run: its list's folder and its file base name.
+std::string RunBasePath(const CQVResultsEntry& entry);
+
 class CQVResultsTreeData
 {
 public:

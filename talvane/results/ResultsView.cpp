@@ -1,5 +1,6 @@
 #include "ResultsView.h"
 
+#include "ChartPropertiesDialog.h"
 #include "ReportCharts.h"
 #include "ReportPainter.h"
 #include "common/MessageBox.h"
@@ -21,8 +22,10 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -326,6 +329,16 @@ void CResultsView::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPoint at = chartPoint(*chart, event->pos());
     m_tips.OnMouseMove(slot, at.x(), at.y());
+    // A legend label or category name shown shortened gives its whole text.
+    CChart2D drawn;
+    PrepareReportChart(*chart, drawn);
+    const ReportRect rect = chart->rect();
+    const std::string whole = ShortenedChartTextAt(drawn, std::max(1, std::abs(rect.right - rect.left) / 15),
+        std::max(1, std::abs(rect.top - rect.bottom) / 15), at.x(), at.y());
+    if (whole.empty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPosition().toPoint(), QString::fromStdString(whole), viewport());
     viewport()->update();
 }
 
@@ -355,7 +368,17 @@ void CResultsView::paintEvent(QPaintEvent* event)
     p.setPen(QPen(QColor(64, 64, 64), 3));
     p.drawRect(sheet.adjusted(-2, -2, 1, 1));
     CQV2Report* r = ResultsModel().ActiveReport();
-    if (r && r->loaded) {
+    const std::string unavailable = ResultsModel().UnavailableText();
+    if (!unavailable.empty()) {
+        // Said on the sheet where the report would stand.
+        QFont font = p.font();
+        font.setPixelSize(std::max(8, int(std::lround(14 * Zoom()))));
+        p.setFont(font);
+        p.setPen(Qt::black);
+        const int margin = int(std::lround(kScreenDpi * Zoom()));
+        p.drawText(sheet.adjusted(margin, margin, -margin, -margin), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
+            QString::fromStdString(unavailable));
+    } else if (r && r->loaded) {
         p.translate(sheet.topLeft());
         p.setClipRect(QRect(QPoint(0, 0), sheet.size()));
         PaintReportPage(*r, p, kScreenDpi * Zoom());
@@ -442,13 +465,69 @@ bool CResultsView::CopyChartAt(const QPoint& point)
     return true;
 }
 
+namespace {
+
+// The format file a report chart keeps its look in; empty when it has none.
+std::string formatPathOf(const CReportChart& chart)
+{
+    const CReportPage* page = chart.GetPage();
+    const CQV2Report* report = page ? page->GetReport() : nullptr;
+    if (!report || chart.formatFile.empty())
+        return {};
+    return report->folder + chart.formatFile;
+}
+
+} // namespace
+
+ChartFormat CResultsView::ChartFormatAt(const QPoint& point) const
+{
+    ChartFormat format;
+    const CReportChart* chart = ChartAt(point);
+    const std::string path = chart ? formatPathOf(*chart) : std::string();
+    std::string error;
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec) && !ReadChartFormat(path, format, error))
+        format = ChartFormat{};
+    return format;
+}
+
+bool CResultsView::StoreChartFormatAt(const QPoint& point, const ChartFormat& format)
+{
+    const CReportChart* chart = ChartAt(point);
+    const std::string path = chart ? formatPathOf(*chart) : std::string();
+    if (path.empty())
+        return false;
+    std::string error;
+    if (!WriteChartFormat(path, format, error)) {
+        ShowMessageBox("The chart's look could not be kept in \"" + path + "\":\n" + error, {}, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (CQV2Report* r = ResultsModel().ActiveReport())
+        r->formatWarnings.erase(path);
+    setUpTips();
+    viewport()->update();
+    return true;
+}
+
+void CResultsView::OnChartProperties(const QPoint& point)
+{
+    const CReportChart* chart = ChartAt(point);
+    if (!chart || formatPathOf(*chart).empty())
+        return;
+    CChartPropertiesDialog pages(ChartFormatAt(point), this);
+    if (pages.exec() == QDialog::Accepted && !(pages.Format() == ChartFormatAt(point)))
+        StoreChartFormatAt(point, pages.Format());
+}
+
 void CResultsView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     BuildContextMenu(menu);
     const QPoint at = viewport()->mapFrom(this, event->pos());
-    if (ChartAt(at)) {
+    if (const CReportChart* chart = ChartAt(at)) {
         menu.addSeparator();
+        menu.addAction(QStringLiteral("Properties..."), this, [this, at] { OnChartProperties(at); })
+            ->setEnabled(!formatPathOf(*chart).empty());
         menu.addAction(QStringLiteral("Copy"), this, [this, at] { CopyChartAt(at); });
     }
     menu.exec(event->globalPos());
@@ -602,6 +681,12 @@ void CTreeViewRuns::FillRunList(const QString& projectPath)
         for (const auto& entry : list->m_entries) {
             auto* run = new QTreeWidgetItem(project, QStringList(QString::fromStdString(entry->m_runName)));
             run->setData(0, kEntryRole, QVariant::fromValue<void*>(entry.get()));
+            // Files cut short or of another run: listed, marked, with the reason in its tip.
+            if (const std::string why = CheckRunResultFiles(RunBasePath(*entry)); !why.empty()) {
+                run->setText(0, QString::fromStdString(entry->m_runName + "  (results not available)"));
+                run->setForeground(0, QColor(128, 128, 128));
+                run->setToolTip(0, QString::fromStdString(why));
+            }
             if (!firstRun)
                 firstRun = run;
             if (!caret && talvane::common::EqualsNoCase(list->m_listPath, listPath))

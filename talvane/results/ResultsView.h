@@ -6,6 +6,7 @@
 #include "ChartTips.h"
 #include "ResultsRuns.h"
 #include "ResultsViewModel.h"
+#include "platform/chart/Chart2D.h"
 
 #include <QAbstractScrollArea>
 #include <QTreeWidget>
@@ -70,6 +71,20 @@ public:
     // Copies the chart under the point to the clipboard as a picture and
     // says so; false when no chart is there.
     bool CopyChartAt(const QPoint& point);
+
+    // The chart's property pages over the chart under the point; the look
+    // accepted is kept in the chart's format file.
+    void OnChartProperties(const QPoint& point);
+    // The stored look of the chart under the point (the default look when its
+    // format file is missing or does not parse).
+    ChartFormat ChartFormatAt(const QPoint& point) const;
+    // Keeps a look in the format file of the chart under the point and shows
+    // the page with it; false, said in a message, when it cannot be written.
+    bool StoreChartFormatAt(const QPoint& point, const ChartFormat& format);
+
+    // The folder of the results catalogue ("NHRList.txt"): beside the program
+    // unless set.
+    void SetCatalogueFolder(std::string folder) { m_catalogueFolder = std::move(folder); }
 
     QToolBar* ReportsBar() const { return m_reportsBar; }
     CChartValueTips& Tips() { return m_tips; }

@@ -1,6 +1,7 @@
 #include "ResultsViewModel.h"
 
 #include "ReportCharts.h"
+#include "ResultsRuns.h"
 #include "tallex/Tallex.h"
 
 #include <cmath>
@@ -69,7 +70,12 @@ float ZoomOutFactor(float zoom)
 
 CResultsViewModel::CResultsViewModel()
 {
-    loadKeyObjects = [](const std::string& base) { return TLX_LoadNHKData(base.c_str()); };
+    // Files cut short or of another run are not read: they would show another
+    // run's figures, or a year with holes, as if whole.
+    loadKeyObjects = [](const std::string& base) {
+        return CheckRunResultFiles(base).empty() ? TLX_LoadNHKData(base.c_str()) : -1;
+    };
+    checkRunFiles = CheckRunResultFiles;
 }
 
 void CResultsViewModel::LoadReportDefinitions(const std::string& reportsFolder, int printMargin)
@@ -125,13 +131,7 @@ bool CResultsViewModel::SwitchRuns(const std::vector<CQVResultsEntry*>& selected
         slot = ResultsRunSlot{};
         if (std::size_t(i) < selected.size() && selected[std::size_t(i)]) {
             slot.entry = selected[std::size_t(i)];
-            std::string folder;
-            if (slot.entry->m_owner) {
-                const std::string& list = slot.entry->m_owner->m_listPath;
-                const std::size_t cut = list.find_last_of('/');
-                folder = cut == std::string::npos ? std::string() : list.substr(0, cut + 1);
-            }
-            slot.basePath = folder + slot.entry->m_fileName;
+            slot.basePath = RunBasePath(*slot.entry);
         }
     }
     for (const auto& report : m_reports)
@@ -191,15 +191,24 @@ bool CResultsViewModel::PrintAll(const std::function<void(CQV2Report&, int)>& pr
     return true;
 }
 
+std::string CResultsViewModel::UnavailableText() const
+{
+    if (m_active < 15 || m_active >= kBuiltInReportCount)
+        return {};
+    return std::string(BuiltInReports()[std::size_t(m_active)].name) +
+        ": life-cycle cost results are not available.\nThe life-cycle cost calculation is not built yet, so this "
+        "report has nothing to show.";
+}
+
 std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueFolder)
 {
     CQV2Report* r = ActiveReport();
     if (!r)
         return {};
+    if (!UnavailableText().empty())
+        return kLifeCycleUnavailableText;
     if (!r->loaded)
         return r->loadError.empty() ? kReportNotLoadedText : r->loadError;
-    if (m_active >= 15)
-        return "Life-cycle cost results are not available: the life-cycle cost calculation is not built yet.";
     if (r->dataLoaded || !m_slots[0].entry)
         return {};
     // Without the catalogue no result can be read: said, never an empty form.
@@ -215,7 +224,10 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
         r->projectName = slot.entry->m_owner ? slot.entry->m_owner->m_projectName : std::string();
         r->resultBaseName = slot.entry->m_fileName;
         r->runTime = slot.entry->m_runTime;
-        if (loadKeyObjects(slot.basePath) >= 0) {
+        if (loadKeyObjects(slot.basePath) < 0) {
+            if (const std::string why = checkRunFiles ? checkRunFiles(slot.basePath) : std::string(); !why.empty())
+                return "Results not available for the run \"" + slot.entry->m_runName + "\":\n" + why;
+        } else {
             result = r->LoadData(catalogueFolder, slot.basePath, 0);
             // The oldest reports are filled here rather than from data items.
             if (r->fileVersion < 3 && (m_active == 0 || m_active == 3))

@@ -34,6 +34,10 @@ const std::array<BuiltInReport, kBuiltInReportCount>& BuiltInReports();
 // "Single-Run Reports/" and so on.
 const char* CategoryFolder(int category);
 
+inline constexpr const char* kLifeCycleUnavailableText =
+    "Unable to generate LCC results.\nThe life-cycle cost calculation is not built yet: the life-cycle cost "
+    "reports cannot be filled.";
+
 inline constexpr const char* kReportNotLoadedText =
     "Currently selected report was not loaded correctly.\nUnable to view report.";
 
@@ -90,9 +94,16 @@ public:
     // empty.
     std::string PrepareActiveReport(const std::string& catalogueFolder);
     const std::vector<std::string>& RunLabels() const { return m_runLabels; }
+    // What the active report cannot show and why, for the sheet: the
+    // life-cycle cost reports, whose calculation is not built; else empty.
+    std::string UnavailableText() const;
 
-    // Key-object files of runs: loads the run's, >= 0 when it loads.
+    // Key-object files of runs: loads the run's, >= 0 when it loads (and
+    // its result files are whole and its own).
     std::function<int(const std::string& basePath)> loadKeyObjects;
+    // Why a run's result files cannot be shown (cut short, of another run),
+    // or empty when they can: said for a single-run report.
+    std::function<std::string(const std::string& basePath)> checkRunFiles;
 
 private:
     std::array<std::unique_ptr<CQV2Report>, kBuiltInReportCount> m_reports;

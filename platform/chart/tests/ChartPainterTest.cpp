@@ -55,6 +55,64 @@ TEST(ChartPainter, BarsAreAsHighAsTheirValuesAndMissingValuesDrawNothing)
     EXPECT_NE(image.pixel(x3, layout.plot.bottom - 2), color);
 }
 
+// Long legend labels wrap onto a second line and are shortened there; the
+// whole text of a shortened label or category name is found under the cursor
+// for its tip, and a text shown whole gives none.
+TEST(ChartPainter, LongLegendLabelsAndCategoryNamesGiveTheirWholeTextWhereShortened)
+{
+    CChart2D chart;
+    chart.SetDataSize(3, 2);
+    const std::string longest = "3.  a run name far too long for any legend of a report chart  (12/16/26 @ 09:00)";
+    chart.AddSeriesLabel("1.  office", 1);
+    chart.AddSeriesLabel("2.  office lower lights  (12/16/26 @ 09:00)", 2);
+    chart.AddSeriesLabel(longest, 3);
+    chart.SetPointLabels({"Jan", "an X-axis category name far too long for its cell even on two lines of the axis"});
+    const int width = 560;
+    const int height = 300;
+    const std::vector<ChartLegendEntry> entries = LegendEntries(chart, width, height);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].lines, QStringList{QStringLiteral("1.  office")});
+    EXPECT_FALSE(entries[0].shortened);
+    ASSERT_EQ(entries[2].lines.size(), 2);
+    EXPECT_TRUE(entries[2].shortened);
+    EXPECT_TRUE(entries[2].lines[1].endsWith(QChar(0x2026)));
+    // Entries stack without overlapping.
+    EXPECT_GE(entries[1].textBox.top(), entries[0].textBox.bottom());
+    EXPECT_GE(entries[2].textBox.top(), entries[1].textBox.bottom());
+
+    const QPoint third = entries[2].textBox.center();
+    EXPECT_EQ(ShortenedChartTextAt(chart, width, height, third.x(), third.y()), longest);
+    const QPoint first = entries[0].textBox.center();
+    EXPECT_EQ(ShortenedChartTextAt(chart, width, height, first.x(), first.y()), "");
+
+    const ChartLayout layout = chart.Layout(width, height);
+    const int below = layout.plot.bottom + 8;
+    const int cell = layout.plot.Width() / 2;
+    EXPECT_EQ(ShortenedChartTextAt(chart, width, height, layout.plot.left + cell + cell / 2, below),
+        "an X-axis category name far too long for its cell even on two lines of the axis");
+    EXPECT_EQ(ShortenedChartTextAt(chart, width, height, layout.plot.left + cell / 2, below), "");
+    // A point without a name shows its number.
+    EXPECT_EQ(chart.PointLabel(3), "3");
+}
+
+// Twelve end uses beside a small pie: every series keeps its legend entry,
+// set on one line and smaller rather than left out.
+TEST(ChartPainter, AShortLegendKeepsEverySeries)
+{
+    CChart2D pie;
+    pie.SetChartType(kChartPie);
+    for (int s = 1; s <= 12; ++s) {
+        pie.SetValue(s, 1, s);
+        pie.AddSeriesLabel(s % 3 == 0 ? "Pumps & Aux." : "Refrigeration", s);
+    }
+    const std::vector<ChartLegendEntry> entries = LegendEntries(pie, 400, 150);
+    ASSERT_EQ(entries.size(), 12u);
+    EXPECT_LT(entries[0].fontSize, pie.areaFontSize);
+    EXPECT_LE(entries.back().textBox.bottom(), pie.Layout(400, 150).legend.bottom);
+    // With room enough the font stays as it is.
+    EXPECT_EQ(LegendEntries(pie, 400, 600).front().fontSize, pie.areaFontSize);
+}
+
 TEST(ChartPainter, TipLabelIsDrawnAtItsAttachPoint)
 {
     CChart2D chart;

@@ -121,6 +121,69 @@ TEST(ReportPainter, PageDrawsRulesLogoAndTable)
     EXPECT_TRUE(boxes.texts.empty());
 }
 
+// A header line from 0 to 1000 with its centre at 500 and gaps of 20: texts
+// that fit stand where the layout rules put them; a centre text that would
+// run into a long left or right text moves between them; a line too narrow
+// shortens the widest texts and leaves a narrow one whole; nothing overlaps.
+TEST(ReportPainter, HeaderLineTextsFitWithoutOverlapping)
+{
+    struct Case
+    {
+        const char* what;
+        double left, centre, right; // text widths
+        HeaderLineFit expected;
+    };
+    const Case cases[] = {
+        {"short texts keep the rules' places", 100, 200, 100, {100, 400, 200, 100}},
+        {"a long left text pushes the centre right", 450, 200, 100, {450, 470, 200, 100}},
+        {"a long right text pushes the centre left", 100, 200, 450, {100, 330, 200, 450}},
+        {"too wide: the two long texts share the room", 100, 900, 900, {100, 120, 430, 430}},
+        {"a lone centre text is cut to the line", 0, 1500, 0, {0, 0, 1000, 0}},
+    };
+    for (const Case& c : cases) {
+        const HeaderLineFit fit = FitHeaderLine(0, 1000, 500, c.left, c.centre, c.right, 20);
+        EXPECT_DOUBLE_EQ(fit.leftWidth, c.expected.leftWidth) << c.what;
+        EXPECT_DOUBLE_EQ(fit.centreLeft, c.expected.centreLeft) << c.what;
+        EXPECT_DOUBLE_EQ(fit.centreWidth, c.expected.centreWidth) << c.what;
+        EXPECT_DOUBLE_EQ(fit.rightWidth, c.expected.rightWidth) << c.what;
+        if (fit.leftWidth > 0)
+            EXPECT_GE(fit.centreLeft, fit.leftWidth + 20 - 1e-9) << c.what;
+        if (fit.rightWidth > 0)
+            EXPECT_LE(fit.centreLeft + fit.centreWidth, 1000 - fit.rightWidth - 20 + 1e-9) << c.what;
+    }
+}
+
+// Long project and run names in a 10-point header on the page: the centre
+// and right texts end in an ellipsis instead of being drawn over each other.
+TEST(ReportPainter, LongHeaderNamesAreShortenedOnThePage)
+{
+    talvane::testing::TempDir dir("report-painter-header");
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(readReport(report, dir,
+                  "5 \"Monthly Energy Consumption by Enduse\" 720 720 0 0 0 PORTRAIT SINGLE\n"
+                  "RPT_HEADER -60 \"Arial\" 10 0 700 \"%r;%p;%d\"\n"
+                  "RPT_PAGE 0 0 -1\n"
+                  "REPORT_END\n"),
+        1)
+        << report.loadError;
+    report.projectName = "A Very Long Project Name For The New Headquarters Building Of The Company";
+    report.resultBaseName =
+        "headquarters-baseline-with-lower-lighting-power-density-and-a-second-chiller-and-heat-recovery-run";
+    report.runTime = 1'800'000'000;
+    const QImage page = RenderReportPage(report, 0, 96, {});
+    page.save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/long-header.png"));
+    ASSERT_FALSE(report.headers.empty());
+    const CReportHeaderFooter& header = *report.headers[0];
+    EXPECT_NE(header.GetCentre().find(report.resultBaseName), std::string::npos);
+    // Ink in the header band stays inside the printable width: nothing is
+    // drawn past the right margin.
+    const int marginRight = int(std::lround((12240 - 720) * 96 / 1440.0));
+    for (int y = 0; y < int(std::lround((720 + 400) * 96 / 1440.0)); ++y)
+        for (int x = marginRight + 2; x < page.width(); ++x)
+            ASSERT_EQ(page.pixel(x, y), qRgb(255, 255, 255)) << x << ", " << y;
+}
+
 TEST(ReportPainter, PdfIsWrittenWholeOrNotAtAll)
 {
     talvane::testing::TempDir dir("report-pdf");

@@ -13,11 +13,15 @@
 #include "results/AnalysisResults.h"
 #include "results/ReportCharts.h"
 #include "results/ReportPainter.h"
+#include "results/ResultsView.h"
 #include "results/ResultsViewModel.h"
 #include "results/RunCsvExports.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QSplitter>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +92,64 @@ public:
     static const CReportTable& table(const CQV2Report& report, std::size_t index)
     {
         return static_cast<const CReportTable&>(*report.GetCurrentPage()->GetObjects().at(index));
+    }
+
+    // The results view over the run alone, or over a copy of it ("second",
+    // checked first) and the run, with a report active and prepared.
+    struct Shown
+    {
+        CResultsViewModel view;
+        std::unique_ptr<CQVResultsArray> list;
+        CQV2Report* report = nullptr;
+        // The charts' fills and the tables of the shown page in page order.
+        std::vector<const CChart2D*> charts;
+        std::vector<const CReportTable*> tables;
+    };
+    static void show(Shown& shown, int reportId, bool compared)
+    {
+        const fs::path folder = fs::path(*base_).parent_path();
+        if (compared)
+            for (const auto& file : fs::directory_iterator(folder)) {
+                const std::string name = file.path().filename().string();
+                if (name.rfind("reference.", 0) == 0)
+                    fs::copy_file(
+                        file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
+            }
+        shown.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(shown.view.SwitchReport(reportId));
+        shown.list = std::make_unique<CQVResultsArray>((folder / "reference.qvh").string(), "Reference Office");
+        auto& entries = shown.list->m_entries;
+        if (compared)
+            entries.push_back(
+                std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, shown.list.get()));
+        entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, shown.list.get()));
+        if (compared)
+            ASSERT_TRUE(shown.view.SwitchRuns({entries[1].get(), entries[0].get()}));
+        else
+            ASSERT_TRUE(shown.view.SwitchRuns({entries[0].get()}));
+        ASSERT_NO_FATAL_FAILURE(prepare(shown));
+    }
+    // Prepares the active report again (after a switch) and collects its page.
+    static void prepare(Shown& shown)
+    {
+        EXPECT_EQ(shown.view.PrepareActiveReport(kCatalogue), "");
+        shown.report = shown.view.ActiveReport();
+        ASSERT_NE(shown.report, nullptr);
+        ASSERT_EQ(shown.report->loaded, 1) << shown.report->loadError;
+        shown.charts.clear();
+        shown.tables.clear();
+        for (const auto& object : shown.report->pages[0]->GetObjects())
+            if (object->GetObjectType() == kReportObjectChart)
+                shown.charts.push_back(static_cast<const CReportChart&>(*object).viewFill.get());
+            else if (object->GetObjectType() == kReportObjectTable)
+                shown.tables.push_back(static_cast<const CReportTable*>(object.get()));
+    }
+    // The report's first page drawn on paper, saved for a person to look at.
+    static void render(CQV2Report& report, const char* name)
+    {
+        SetReportPrintFrame(report, 12240, 15840);
+        RenderReportPage(report, 0, 96, {})
+            .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/" + name));
     }
 
     static talvane::testing::TempDir* dir_;
@@ -241,41 +303,31 @@ TEST_F(ReportRoad, ComparisonHoldsEveryRunsValuesInOrder)
 TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
 {
     ShownBoxes boxes;
-    CResultsViewModel view;
-    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-    ASSERT_TRUE(view.SwitchReport(1));
-    CQVResultsArray list((fs::path(*base_).parent_path() / "reference.qvh").string(), "Reference Office");
-    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
-    ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get()}));
+    Shown shown;
+    ASSERT_NO_FATAL_FAILURE(show(shown, 1, false));
+    CResultsViewModel& view = shown.view;
     // Without the results catalogue the view says so rather than show empty charts.
+    ASSERT_TRUE(view.SwitchRuns({}));
+    ASSERT_TRUE(view.SwitchRuns({shown.list->m_entries[0].get()}));
     EXPECT_NE(view.PrepareActiveReport("/nonexistent/").find("NHRList.txt\" could not be read"), std::string::npos);
-    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
-    CQV2Report& report = *view.ActiveReport();
-    ASSERT_EQ(report.loaded, 1) << report.loadError;
-    std::vector<CReportChart*> charts;
-    std::vector<const CReportTable*> tables;
-    for (const auto& object : report.pages[0]->GetObjects())
-        if (object->GetObjectType() == kReportObjectChart)
-            charts.push_back(static_cast<CReportChart*>(object.get()));
-        else
-            tables.push_back(static_cast<const CReportTable*>(object.get()));
+    ASSERT_NO_FATAL_FAILURE(prepare(shown));
+    CQV2Report& report = *shown.report;
+    const std::vector<const CChart2D*>& charts = shown.charts;
+    const std::vector<const CReportTable*>& tables = shown.tables;
     ASSERT_EQ(charts.size(), 2u);
     ASSERT_EQ(tables.size(), 4u);
-    ASSERT_TRUE(charts[0]->viewFill && charts[1]->viewFill);
-    const CChart2D& electric = *charts[0]->viewFill;
-    const CChart2D& gas = *charts[1]->viewFill;
+    ASSERT_TRUE(charts[0] && charts[1]);
+    const CChart2D& electric = *charts[0];
+    const CChart2D& gas = *charts[1];
     EXPECT_EQ(electric.HeaderText(), " Electric Consumption (kWh) ");
     EXPECT_EQ(gas.HeaderText(), " Gas Consumption (Btu) ");
     ASSERT_EQ(electric.SeriesCount(), 12);
     EXPECT_EQ(electric.SeriesLabel(1), "Area Lights");
     // The same charts over peak demand.
-    ASSERT_TRUE(view.SwitchReport(4));
-    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
-    const auto* demand =
-        static_cast<const CReportChart&>(*view.ActiveReport()->pages[0]->GetObjects()[0]).viewFill.get();
-    ASSERT_NE(demand, nullptr);
-    EXPECT_EQ(demand->HeaderText(), " Electric Demand (kW) ");
-    ASSERT_TRUE(view.SwitchReport(1));
+    Shown demand;
+    ASSERT_NO_FATAL_FAILURE(show(demand, 4, false));
+    ASSERT_NE(demand.charts.at(0), nullptr);
+    EXPECT_EQ(demand.charts[0]->HeaderText(), " Electric Demand (kW) ");
 
     // Every value is the run's, divided by the scale its label names.
     float values[12][12];
@@ -326,9 +378,7 @@ TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
         label.empty() ? std::string("Electric Consumption (kWh)")
                       : "Electric Consumption (kWh " + label.substr(1, label.size() - 2) + ")");
 
-    SetReportPrintFrame(report, 12240, 15840);
-    RenderReportPage(report, 0, 96, {})
-        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-energy-by-enduse.png"));
+    render(report, "monthly-energy-by-enduse.png");
     EXPECT_TRUE(boxes.texts.empty());
 }
 
@@ -337,20 +387,12 @@ TEST_F(ReportRoad, MonthlyEnergyByEndUseShowsTheRunsElectricityAndGas)
 TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
 {
     ShownBoxes boxes;
-    CResultsViewModel view;
-    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-    ASSERT_TRUE(view.SwitchReport(2));
-    CQVResultsArray list((fs::path(*base_).parent_path() / "reference.qvh").string(), "Reference Office");
-    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
-    ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get()}));
-    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
-    CQV2Report& report = *view.ActiveReport();
-    ASSERT_EQ(report.loaded, 1) << report.loadError;
-    const auto& objects = report.pages[0]->GetObjects();
-    ASSERT_EQ(objects.size(), 6u);
-    const auto fill = [&](std::size_t i) -> const CChart2D& {
-        return *static_cast<const CReportChart&>(*objects[i]).viewFill;
-    };
+    Shown shown;
+    ASSERT_NO_FATAL_FAILURE(show(shown, 2, false));
+    CQV2Report& report = *shown.report;
+    ASSERT_EQ(report.pages[0]->GetObjects().size(), 6u);
+    ASSERT_EQ(shown.charts.size(), 4u);
+    const auto fill = [&](std::size_t i) -> const CChart2D& { return *shown.charts.at(i); };
     float annual[13];
     ASSERT_GE(TLX_GetSingleResult(kCatalogue.c_str(), base_->c_str(), 2305005, annual, 13, nullptr, nullptr), 0);
     double total = 0;
@@ -391,9 +433,7 @@ TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
         for (int row = 2; row <= 14; ++row)
             EXPECT_EQ(figures.Cell(row, column).text, "- ") << row << ", " << column;
     }
-    SetReportPrintFrame(report, 12240, 15840);
-    RenderReportPage(report, 0, 96, {})
-        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-energy-by-enduse.png"));
+    render(report, "annual-energy-by-enduse.png");
     EXPECT_TRUE(boxes.texts.empty());
 }
 
@@ -401,24 +441,12 @@ TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
 TEST_F(ReportRoad, MonthlyTotalsCompareTheCheckedRuns)
 {
     ShownBoxes boxes;
-    const fs::path folder = fs::path(*base_).parent_path();
-    for (const auto& file : fs::directory_iterator(folder)) {
-        const std::string name = file.path().filename().string();
-        if (name.rfind("reference.", 0) == 0)
-            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
-    }
-    CResultsViewModel view;
-    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-    ASSERT_TRUE(view.SwitchReport(5));
-    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
-    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
-    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
-    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
-    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
-    CQV2Report& report = *view.ActiveReport();
-    ASSERT_EQ(report.loaded, 1) << report.loadError;
-    const auto& electric = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[0]).viewFill;
-    const auto& gas = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[2]).viewFill;
+    Shown shown;
+    ASSERT_NO_FATAL_FAILURE(show(shown, 5, true));
+    CQV2Report& report = *shown.report;
+    ASSERT_EQ(shown.charts.size(), 2u);
+    const auto& electric = *shown.charts[0];
+    const auto& gas = *shown.charts[1];
     EXPECT_EQ(electric.HeaderText(), " Electric Consumption (kWh) ");
     EXPECT_EQ(gas.HeaderText(), " Gas Consumption (Btu) ");
     ASSERT_EQ(electric.SeriesCount(), 2);
@@ -445,9 +473,7 @@ TEST_F(ReportRoad, MonthlyTotalsCompareTheCheckedRuns)
     }
     EXPECT_EQ(figures.Cell(3, 1).text, "");
     EXPECT_EQ(figures.Cell(5, 13).text, "");
-    SetReportPrintFrame(report, 12240, 15840);
-    RenderReportPage(report, 0, 96, {})
-        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-total-by-run.png"));
+    render(report, "monthly-total-by-run.png");
     EXPECT_TRUE(boxes.texts.empty());
 }
 
@@ -456,26 +482,13 @@ TEST_F(ReportRoad, MonthlyTotalsCompareTheCheckedRuns)
 TEST_F(ReportRoad, AnnualElectricUseComparesRunsByEndUse)
 {
     ShownBoxes boxes;
-    const fs::path folder = fs::path(*base_).parent_path();
-    for (const auto& file : fs::directory_iterator(folder)) {
-        const std::string name = file.path().filename().string();
-        if (name.rfind("reference.", 0) == 0)
-            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
-    }
-    CResultsViewModel view;
-    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-    ASSERT_TRUE(view.SwitchReport(10));
-    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
-    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
-    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
-    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
-    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
-    CQV2Report& report = *view.ActiveReport();
-    ASSERT_EQ(report.loaded, 1) << report.loadError;
-    const auto& objects = report.pages[0]->GetObjects();
-    ASSERT_EQ(objects.size(), 2u);
-    const auto& chart = *static_cast<const CReportChart&>(*objects[0]).viewFill;
-    const auto& legend = *static_cast<const CReportChart&>(*objects[1]).viewFill;
+    Shown shown;
+    ASSERT_NO_FATAL_FAILURE(show(shown, 10, true));
+    CQV2Report& report = *shown.report;
+    ASSERT_EQ(report.pages[0]->GetObjects().size(), 2u);
+    ASSERT_EQ(shown.charts.size(), 2u);
+    const auto& chart = *shown.charts[0];
+    const auto& legend = *shown.charts[1];
     EXPECT_EQ(chart.HeaderText(), " Annual Electric Consumption (kWh) ");
     ASSERT_EQ(chart.SeriesCount(), 12);
     EXPECT_EQ(chart.SeriesLabel(1), "Area Lights");
@@ -492,9 +505,7 @@ TEST_F(ReportRoad, AnnualElectricUseComparesRunsByEndUse)
     ASSERT_EQ(legend.SeriesCount(), 2);
     EXPECT_EQ(legend.SeriesLabel(1).rfind("1.  reference  (", 0), 0u);
     EXPECT_EQ(legend.SeriesLabel(2).rfind("2.  second  (", 0), 0u);
-    SetReportPrintFrame(report, 12240, 15840);
-    RenderReportPage(report, 0, 96, {})
-        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-electric-by-run.png"));
+    render(report, "annual-electric-by-run.png");
     EXPECT_TRUE(boxes.texts.empty());
 }
 
@@ -503,27 +514,12 @@ TEST_F(ReportRoad, AnnualElectricUseComparesRunsByEndUse)
 TEST_F(ReportRoad, AnnualEnergyByEndUseComparesRunsPerFuel)
 {
     ShownBoxes boxes;
-    const fs::path folder = fs::path(*base_).parent_path();
-    for (const auto& file : fs::directory_iterator(folder)) {
-        const std::string name = file.path().filename().string();
-        if (name.rfind("reference.", 0) == 0)
-            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
-    }
-    CResultsViewModel view;
-    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-    ASSERT_TRUE(view.SwitchReport(9));
-    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
-    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
-    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
-    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
-    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
-    CQV2Report& report = *view.ActiveReport();
-    ASSERT_EQ(report.loaded, 1) << report.loadError;
-    const auto& objects = report.pages[0]->GetObjects();
-    ASSERT_EQ(objects.size(), 4u);
-    const auto fill = [&](std::size_t i) -> const CChart2D& {
-        return *static_cast<const CReportChart&>(*objects[i]).viewFill;
-    };
+    Shown shown;
+    ASSERT_NO_FATAL_FAILURE(show(shown, 9, true));
+    CQV2Report& report = *shown.report;
+    ASSERT_EQ(report.pages[0]->GetObjects().size(), 4u);
+    ASSERT_EQ(shown.charts.size(), 4u);
+    const auto fill = [&](std::size_t i) -> const CChart2D& { return *shown.charts.at(i); };
     EXPECT_EQ(fill(0).HeaderText(), " Annual Energy Consumption by Enduse ");
     for (int f : {0, 1}) {
         const std::vector<float> annual = single(2305005 + 1000 * f, 13);
@@ -546,9 +542,7 @@ TEST_F(ReportRoad, AnnualEnergyByEndUseComparesRunsPerFuel)
     ASSERT_EQ(fill(3).SeriesCount(), 2);
     EXPECT_EQ(fill(3).SeriesLabel(1).rfind("reference  (", 0), 0u);
     EXPECT_EQ(fill(3).SeriesLabel(2).rfind("second  (", 0), 0u);
-    SetReportPrintFrame(report, 12240, 15840);
-    RenderReportPage(report, 0, 96, {})
-        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-energy-by-run.png"));
+    render(report, "annual-energy-by-run.png");
     EXPECT_TRUE(boxes.texts.empty());
 }
 
@@ -557,12 +551,10 @@ TEST_F(ReportRoad, AnnualEnergyByEndUseComparesRunsPerFuel)
 TEST_F(ReportRoad, MonthlyBillsCompareRunsOverAllRates)
 {
     ShownBoxes boxes;
+    Shown shown;
+    ASSERT_NO_FATAL_FAILURE(show(shown, 8, true));
+    ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);
     const fs::path folder = fs::path(*base_).parent_path();
-    for (const auto& file : fs::directory_iterator(folder)) {
-        const std::string name = file.path().filename().string();
-        if (name.rfind("reference.", 0) == 0)
-            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
-    }
     EXPECT_EQ(CollectComponentNames({*base_, (folder / "second").string()}, 2005, -1, 12),
         (std::vector<std::string>{"Electric Rate", "Gas Rate"}));
     EXPECT_EQ(CollectComponentNames({*base_}, 2005, -1, 1), std::vector<std::string>{"Electric Rate"});
@@ -570,20 +562,11 @@ TEST_F(ReportRoad, MonthlyBillsCompareRunsOverAllRates)
     EXPECT_EQ(boxes.texts[0], "Maximum number of components from a single run exceeded.");
     boxes.texts.clear();
 
-    CResultsViewModel view;
-    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-    ASSERT_TRUE(view.SwitchReport(8));
-    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
-    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
-    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
-    ASSERT_TRUE(view.SwitchRuns({list.m_entries[1].get(), list.m_entries[0].get()}));
-    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
-    CQV2Report& report = *view.ActiveReport();
-    ASSERT_EQ(report.loaded, 1) << report.loadError;
-    const auto& objects = report.pages[0]->GetObjects();
-    ASSERT_EQ(objects.size(), 2u);
-    const auto& chart = *static_cast<const CReportChart&>(*objects[0]).viewFill;
-    const auto& legend = *static_cast<const CReportChart&>(*objects[1]).viewFill;
+    CQV2Report& report = *shown.report;
+    ASSERT_EQ(report.pages[0]->GetObjects().size(), 2u);
+    ASSERT_EQ(shown.charts.size(), 2u);
+    const auto& chart = *shown.charts[0];
+    const auto& legend = *shown.charts[1];
     EXPECT_EQ(chart.HeaderText(), " Monthly Utility Bills ($) ");
     ASSERT_EQ(chart.SeriesCount(), 2);
     ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);
@@ -603,12 +586,12 @@ TEST_F(ReportRoad, MonthlyBillsCompareRunsOverAllRates)
 
     // The same runs' annual bill of each rate: a series per rate, a point
     // per run, each numbered run with its total bill in the legend.
-    ASSERT_TRUE(view.SwitchReport(6));
-    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
-    CQV2Report& annual = *view.ActiveReport();
-    ASSERT_EQ(annual.loaded, 1) << annual.loadError;
-    const auto& rates = *static_cast<const CReportChart&>(*annual.pages[0]->GetObjects().at(0)).viewFill;
-    const auto& runs = *static_cast<const CReportChart&>(*annual.pages[0]->GetObjects().at(1)).viewFill;
+    Shown byRate;
+    ASSERT_NO_FATAL_FAILURE(show(byRate, 6, true));
+    CQV2Report& annual = *byRate.report;
+    ASSERT_GE(byRate.charts.size(), 2u);
+    const auto& rates = *byRate.charts[0];
+    const auto& runs = *byRate.charts[1];
     EXPECT_EQ(rates.HeaderText(), " Annual Utility Bills ($) ");
     ASSERT_EQ(rates.SeriesCount(), 2);
     EXPECT_EQ(rates.SeriesLabel(1), "Electric Rate");
@@ -625,29 +608,91 @@ TEST_F(ReportRoad, MonthlyBillsCompareRunsOverAllRates)
     EXPECT_EQ(runs.SeriesLabel(1).rfind("1.  reference  (", 0), 0u);
     EXPECT_NE(runs.SeriesLabel(1).find(")  (annual bill: $ " + dollars + ")"), std::string::npos)
         << runs.SeriesLabel(1);
-    SetReportPrintFrame(annual, 12240, 15840);
-    RenderReportPage(annual, 0, 96, {})
-        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/annual-bills-by-rate.png"));
-    SetReportPrintFrame(report, 12240, 15840);
-    RenderReportPage(report, 0, 96, {})
-        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-bills-by-run.png"));
+    render(annual, "annual-bills-by-rate.png");
+    render(report, "monthly-bills-by-run.png");
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+// The results mode's windows over the run as a person sees them: the runs
+// tree with the run and a copy of it, the reports tree and the view with the
+// monthly end uses, the annual pies and the two runs compared; each saved as
+// a picture to look at.
+TEST_F(ReportRoad, ResultsWindowsShowTheRunsReports)
+{
+    ShownBoxes boxes;
+    const fs::path folder = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("reference.", 0) == 0 && name != "reference.inp")
+            fs::copy_file(file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
+    }
+    CQVResultsArray list((folder / "reference.qvh").string(), "Reference Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
+    ASSERT_TRUE(list.Write());
+    // A third run whose report file was cut short is listed as such.
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Cut short", "cut", 1'700'000'000, &list));
+    ASSERT_TRUE(list.Write());
+    fs::copy_file(*base_ + ".NHK", folder / "cut.NHK", fs::copy_options::overwrite_existing);
+    fs::copy_file(*base_ + ".lrp", folder / "cut.lrp", fs::copy_options::overwrite_existing);
+    fs::resize_file(folder / "cut.lrp", fs::file_size(folder / "cut.lrp") / 2);
+
+    ResultsModel().LoadReportDefinitions(kReports);
+    ResultsModel().SwitchReport(1);
+    QWidget window;
+    window.resize(1280, 860);
+    auto* layout = new QHBoxLayout(&window);
+    auto* trees = new QSplitter(Qt::Vertical, &window);
+    auto* runs = new CTreeViewRuns(trees);
+    auto* reports = new CTreeViewReports(trees);
+    auto* view = new CResultsView(&window);
+    view->SetCatalogueFolder(kCatalogue);
+    layout->addWidget(trees, 1);
+    layout->addWidget(view, 3);
+    QObject::connect(runs, &CTreeViewRuns::runsChanged, view, &CResultsView::OnSwitchProjectRun);
+    QObject::connect(reports, &CTreeViewReports::reportChosen, view, [&](int id) {
+        view->OnSwitchReport(id);
+        runs->SetMaxRuns(ResultsModel().MaxRuns());
+    });
+    window.show();
+    runs->FillRunList(QString::fromStdString((folder / "reference.pd2").string()));
+    QApplication::processEvents();
+    std::vector<std::string> names;
+    for (QTreeWidgetItemIterator it(runs); *it; ++it)
+        names.push_back((*it)->text(0).toStdString());
+    EXPECT_EQ(names,
+        (std::vector<std::string>{
+            "Reference Office", "Lower lighting", "Baseline", "Cut short  (results not available)"}));
+    const auto shoot = [&](int id, const char* file) {
+        for (QTreeWidgetItemIterator it(reports); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == id)
+                reports->setCurrentItem(*it);
+        QApplication::processEvents();
+        view->viewport()->repaint();
+        window.grab().save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/" + file));
+    };
+    // The first run listed is the one shown: select the baseline.
+    for (QTreeWidgetItemIterator it(runs); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("Baseline"))
+            runs->setCurrentItem(*it);
+    shoot(1, "results-mode-monthly.png");
+    ASSERT_EQ(ResultsModel().ActiveIndex(), 0);
+    EXPECT_TRUE(ResultsModel().ActiveReport()->dataLoaded);
+    shoot(2, "results-mode-annual.png");
+    shoot(5, "results-mode-compared.png");
+    ASSERT_EQ(ResultsModel().RunLabels().size(), 2u);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
 }
 
 // The monthly bills of the run's two rates, each with its annual bill.
 TEST_F(ReportRoad, MonthlyBillsShowEveryRate)
 {
     ShownBoxes boxes;
-    CResultsViewModel view;
-    view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-    ASSERT_TRUE(view.SwitchReport(3));
-    CQVResultsArray list((fs::path(*base_).parent_path() / "reference.qvh").string(), "Reference Office");
-    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, &list));
-    ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get()}));
-    EXPECT_EQ(view.PrepareActiveReport(kCatalogue), "");
-    CQV2Report& report = *view.ActiveReport();
-    ASSERT_EQ(report.loaded, 1) << report.loadError;
-    const auto& bills = *static_cast<const CReportChart&>(*report.pages[0]->GetObjects()[0]).viewFill;
+    Shown shown;
+    ASSERT_NO_FATAL_FAILURE(show(shown, 3, false));
+    CQV2Report& report = *shown.report;
+    ASSERT_FALSE(shown.charts.empty());
+    const auto& bills = *shown.charts[0];
     EXPECT_EQ(bills.HeaderText(), " Monthly Utility Bills ($) ");
     ASSERT_EQ(bills.SeriesCount(), 2);
     std::vector<std::string> labels = {bills.SeriesLabel(1), bills.SeriesLabel(2)};
@@ -661,9 +706,7 @@ TEST_F(ReportRoad, MonthlyBillsShowEveryRate)
         january += bills.Value(s, 1);
     }
     EXPECT_GT(january, 0);
-    SetReportPrintFrame(report, 12240, 15840);
-    RenderReportPage(report, 0, 96, {})
-        .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-bills.png"));
+    render(report, "monthly-bills.png");
     EXPECT_TRUE(boxes.texts.empty());
 }
 } // namespace
@@ -671,7 +714,7 @@ TEST_F(ReportRoad, MonthlyBillsShowEveryRate)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // The results view's decisions: zoom steps, paging and printing, report and
 // run switches, run numbering in the runs tree and finding the runs lists.
 #include "ReportTestSupport.h"
+#include "bdlfile/Framing.h"
 #include "results/ResultsRuns.h"
 #include "results/ResultsViewModel.h"
 
@@ -122,9 +123,131 @@ TEST_F(RunsFolders, FindsListsInSubfoldersAndTheCurrentProjectOutside)
     EXPECT_EQ(data.Lists()[0]->m_listPath, (outside / "B.qvh").string());
     EXPECT_EQ(data.Lists()[1]->m_listPath, (projects / "A" / "deep" / "A.qvh").string());
 
+    // A project whose path is shorter than the projects folder's is listed too.
+    const fs::path deep = dir.path() / "a projects folder far longer than the project's own path";
+    writeList(dir.path() / "C.qvh", "C - Baseline");
+    fs::create_directories(deep);
+    EXPECT_TRUE(data.Build(deep.string() + "/", (dir.path() / "C.pd2").string()));
+    ASSERT_EQ(data.Lists().size(), 1u);
+    EXPECT_EQ(data.Lists()[0]->m_listPath, (dir.path() / "C.qvh").string());
+
     fs::create_directories(dir.path() / "Empty");
     EXPECT_FALSE(data.Build((dir.path() / "Empty").string(), {}));
     EXPECT_TRUE(data.Lists().empty());
+}
+
+// A run's files as the engine writes them: a key-object file listing one
+// rate and an economics report file whose report names that rate.
+class RunFiles : public ::testing::Test
+{
+protected:
+    talvane::testing::TempDir dir{"results-run-files"};
+    std::string base = dir.file("run");
+    static constexpr const char* kKeys = "; key objects of the run\nKEYOBJ 2005 \"UTILITY-RATE\" 1\n"
+                                         "  \"Electric Rate\", 1\nEND\n";
+
+    static void record(std::vector<std::uint8_t>& out, std::vector<std::int32_t> words, std::string text = {})
+    {
+        std::vector<std::uint8_t> content;
+        for (std::int32_t w : words)
+            bdlkey::appendLE32(content, std::uint32_t(w));
+        content.insert(content.end(), text.begin(), text.end());
+        bdlkey::appendFrame(out, std::span<const std::uint8_t>(content));
+    }
+    // The report file; withEnd false leaves off its end record.
+    static std::vector<std::uint8_t> reportFile(bool withEnd)
+    {
+        std::vector<std::uint8_t> out;
+        record(out, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "ZEF 1.0 ");
+        record(out, {0, 1, 4, 3005, 0});
+        std::string title = "UTILITY BILLS";
+        title.resize(36, ' ');
+        title += "Electric Rate";
+        title.resize(80, ' ');
+        record(out, {0, 1, 6}, title);
+        record(out, {0, 1, 1, 1, 1200, 1300, 1400});
+        if (withEnd)
+            record(out, {0, 1, 7, 0, 0});
+        return out;
+    }
+    void write(const std::string& extension, const std::string& bytes)
+    {
+        std::ofstream(base + extension, std::ios::binary) << bytes;
+    }
+    void write(const std::string& extension, const std::vector<std::uint8_t>& bytes)
+    {
+        write(extension, std::string(bytes.begin(), bytes.end()));
+    }
+};
+
+// Whole files pass; a report file cut inside a record or after one, a
+// key-object file cut short or of another run, or none at all, each give the
+// reason naming the file.
+TEST_F(RunFiles, FilesCutShortOrOfAnotherRunAreNotShown)
+{
+    const std::vector<std::uint8_t> whole = reportFile(true);
+    write(".NHK", kKeys);
+    write(".erp", whole);
+    EXPECT_EQ(CheckRunResultFiles(base), "");
+
+    const struct
+    {
+        const char* what;
+        std::string keys;
+        std::vector<std::uint8_t> report;
+        const char* reason;
+    } cases[] = {
+        {"report cut inside a record", kKeys, {whole.begin(), whole.end() - 5}, "run.erp\" is cut short or damaged"},
+        {"report cut after a record", kKeys, reportFile(false), "run.erp\" is cut short: its last report does not end"},
+        {"key-object file cut short", std::string(kKeys).substr(0, 60), whole, "run.NHK\" is cut short"},
+        {"key-object file of another run", "KEYOBJ 2005 \"UTILITY-RATE\" 1\n  \"Gas Rate\", 1\nEND\n", whole,
+            "names \"Electric Rate\", which its key-object file does not list"},
+    };
+    for (const auto& c : cases) {
+        write(".NHK", c.keys);
+        write(".erp", c.report);
+        const std::string why = CheckRunResultFiles(base);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+    }
+    fs::remove(base + ".NHK");
+    EXPECT_NE(CheckRunResultFiles(base).find("run.NHK\" cannot be read"), std::string::npos);
+}
+
+// The view leaves such a run out: a single-run report says why and shows
+// nothing of it; a comparison goes on with the other runs.
+TEST_F(RunFiles, TheViewSaysWhyAndComparesTheOtherRuns)
+{
+    const fs::path single = dir.path() / "Single-Run Reports" / "Monthly Energy Consumption by Enduse";
+    const fs::path compared = dir.path() / "Comparison Reports" / "Greenhouse Gases";
+    fs::create_directories(single);
+    fs::create_directories(compared);
+    std::ofstream(single / "Report.txt")
+        << "5 \"Monthly\" 720 720 0 0 0 PORTRAIT SINGLE\nRPT_PAGE 0 0 -1\nREPORT_END\n";
+    std::ofstream(compared / "Report.txt")
+        << "5 \"Gases\" 720 720 0 0 0 PORTRAIT MULTI 1\nRPT_PAGE 0 0 -1\nREPORT_END\n";
+    CResultsViewModel view;
+    view.LoadReportDefinitions(dir.folder());
+    view.loadKeyObjects = [](const std::string& base) { return base.find("cut") == std::string::npos ? 0 : -1; };
+    view.checkRunFiles = [](const std::string& base) {
+        return base.find("cut") == std::string::npos ? std::string() : std::string("cut short");
+    };
+    CQVResultsArray list(dir.file("P.qvh"), "P");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Cut", "cut", 1000, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Whole", "whole", 900, &list));
+    ShownBoxes boxes;
+
+    ASSERT_TRUE(view.SwitchReport(1));
+    ASSERT_EQ(view.ActiveReport()->loaded, 1) << view.ActiveReport()->loadError;
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport({}), "Results not available for the run \"Cut\":\ncut short");
+    EXPECT_FALSE(view.ActiveReport()->dataLoaded);
+
+    ASSERT_TRUE(view.SwitchReport(15));
+    ASSERT_EQ(view.ActiveReport()->loaded, 1) << view.ActiveReport()->loadError;
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries[0].get(), list.m_entries[1].get()}));
+    EXPECT_EQ(view.PrepareActiveReport({}), "");
+    ASSERT_EQ(view.RunLabels().size(), 1u);
+    EXPECT_EQ(view.RunLabels()[0].rfind("1.  whole  (", 0), 0u);
 }
 
 // A reports folder with only some definitions in it.
@@ -164,7 +287,9 @@ TEST_F(ResultsView, SwitchesAndTheNotLoadedReport)
     EXPECT_TRUE(view.SwitchReport(2)); // no definition file
     EXPECT_EQ(view.PrepareActiveReport({}), kReportNotLoadedText);
     EXPECT_TRUE(view.SwitchReport(16)); // life-cycle costs: no results, no crash
-    EXPECT_FALSE(view.PrepareActiveReport({}).empty());
+    EXPECT_EQ(view.PrepareActiveReport({}), kLifeCycleUnavailableText);
+    EXPECT_EQ(
+        view.UnavailableText().rfind("Life-Cycle Costs Summary: life-cycle cost results are not available", 0), 0u);
     EXPECT_TRUE(view.SwitchReport(1));
     EXPECT_FALSE(view.SwitchReport(1)); // already active
 

@@ -2,14 +2,23 @@
 // page with a chart drawn from its data, paging and printing to PDF.
 #include "ReportTestSupport.h"
 #include "platform/chart/Chart2D.h"
+#include "platform/chart/ChartPainter.h"
+#include "results/ChartPropertiesDialog.h"
+#include "results/ReportCharts.h"
 #include "results/ResultsView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -124,6 +133,154 @@ TEST_F(ResultsWindow, CopiesTheChartUnderTheCursor)
     ASSERT_TRUE(view.CopyChartAt(onChart));
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
     EXPECT_TRUE(boxes.contains("Graph copied to Clipboard."));
+}
+
+// The property pages over a chart: the look chosen there is kept in the
+// chart's format file (written whole, nothing left beside it) and drawn.
+TEST_F(ResultsWindow, PropertyPagesKeepTheChosenLookInTheFormatFile)
+{
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    const double k = 96.0 / 1440.0 * view.Zoom();
+    const QPoint onChart(int(19 * view.Zoom() + 6000 * k), int(19 * view.Zoom() + (720 + 2000) * k));
+    ASSERT_NE(view.ChartAt(onChart), nullptr);
+    EXPECT_EQ(view.ChartFormatAt(onChart).chartType, kChartBar);
+    const QImage before = view.grab().toImage();
+
+    QTimer::singleShot(0, [] {
+        auto* pages = qobject_cast<CChartPropertiesDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pages, nullptr);
+        pages->typeBox()->setCurrentIndex(pages->typeBox()->findData(int(kChartPlot)));
+        pages->legendBox()->setChecked(false);
+        pages->SetSeriesColor(0, 0x102030);
+        pages->accept();
+    });
+    view.OnChartProperties(onChart);
+    const fs::path folder = dir.path() / "Single-Run Reports" / "Monthly Energy Consumption by Enduse";
+    ChartFormat kept;
+    std::string error;
+    ASSERT_TRUE(ReadChartFormat((folder / "Bars.fmt").string(), kept, error)) << error;
+    EXPECT_EQ(kept.chartType, kChartPlot);
+    EXPECT_FALSE(kept.legendShown);
+    ASSERT_FALSE(kept.seriesColors.empty());
+    EXPECT_EQ(kept.seriesColors[0], 0x102030u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    EXPECT_NE(view.grab().toImage(), before);
+
+    // Cancelled pages keep the file as it is.
+    const auto written = fs::last_write_time(folder / "Bars.fmt");
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    view.OnChartProperties(onChart);
+    EXPECT_EQ(fs::last_write_time(folder / "Bars.fmt"), written);
+
+    // A look that cannot be written is said to be lost, never taken as kept.
+    fs::remove(folder / "Bars.fmt");
+    fs::create_directories(folder / "Bars.fmt" / "in the way");
+    EXPECT_FALSE(view.StoreChartFormatAt(onChart, kept));
+    EXPECT_TRUE(boxes.contains("could not be kept"));
+    EXPECT_TRUE(fs::is_directory(folder / "Bars.fmt" / "in the way"));
+}
+
+// The life-cycle cost reports have no calculation behind them yet: choosing
+// one says so once, and the sheet says so too, naming the report.
+TEST_F(ResultsWindow, LifeCycleReportsSayTheyAreNotAvailable)
+{
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    view.OnSwitchReport(16);
+    view.viewport()->repaint();
+    EXPECT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), std::string(kLifeCycleUnavailableText)), 1);
+    EXPECT_FALSE(boxes.contains(kReportNotLoadedText));
+    const QImage shot = view.grab().toImage();
+    int ink = 0;
+    for (int y = 100; y < 250; ++y)
+        for (int x = 100; x < 600; ++x)
+            ink += shot.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(ink, 100);
+    view.OnSwitchReport(1);
+}
+
+// Runs whose result files are cut short are listed, marked and explained;
+// the run beside them is listed as it is.
+TEST_F(ResultsWindow, RunsTreeMarksRunsWithResultsCutShort)
+{
+    const fs::path project = dir.path() / "Elsewhere";
+    fs::create_directories(project);
+    CQVResultsArray list((project / "Office.qvh").string(), "Office");
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Cut", "cut", 1000, &list));
+    list.m_entries.push_back(std::make_unique<CQVResultsEntry>("Whole", "whole", 900, &list));
+    ASSERT_TRUE(list.Write());
+    const std::string record = std::string("\x14\0\0\0", 4) + std::string(8, '\0') + std::string("\x07\0\0\0", 4) +
+        std::string(8, '\0') + std::string("\x14\0\0\0", 4);
+    for (const char* run : {"cut", "whole"}) {
+        std::ofstream(project / (std::string(run) + ".NHK")) << "; key objects of the run\nEND\n";
+        std::ofstream(project / (std::string(run) + ".lrp"), std::ios::binary)
+            << (std::string(run) == "cut" ? record.substr(0, 20) : record);
+    }
+    CTreeViewRuns tree;
+    tree.FillRunList(QString::fromStdString((project / "Office.pd2").string()));
+    std::map<std::string, QTreeWidgetItem*> runs;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        runs[(*it)->text(0).toStdString()] = *it;
+    ASSERT_TRUE(runs.count("Cut  (results not available)"));
+    EXPECT_NE(runs["Cut  (results not available)"]->toolTip(0).toStdString().find("cut.lrp\" is cut short"),
+        std::string::npos);
+    ASSERT_TRUE(runs.count("Whole"));
+    EXPECT_TRUE(runs["Whole"]->toolTip(0).isEmpty());
+}
+
+// A legend label too long for the legend shows its whole text in a tip when
+// the mouse is over it; a label shown whole shows none.
+TEST_F(ResultsWindow, ShortenedLegendLabelsShowTheirWholeTextInATip)
+{
+    const fs::path folder = dir.path() / "Comparison Reports" / "Monthly Total Energy Consumption";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Report.txt") << "2 \"Totals\" 720 0 0 0\nRPT_PAGE 0 0\n"
+                                            "  RPT_CHART 0 \"\" -500 -6500 0 10800 0 \"\" \"\"\nREPORT_END\n";
+    ResultsModel().LoadReportDefinitions(dir.folder());
+    ResultsModel().SwitchReport(5);
+    CQV2Report& report = *ResultsModel().ActiveReport();
+    ASSERT_EQ(report.loaded, 1) << report.loadError;
+    auto* chart = static_cast<CReportChart*>(report.pages[0]->GetObjects()[0].get());
+    chart->viewFill = std::make_shared<CChart2D>();
+    const std::string whole = "2.  headquarters with lower lighting power and a second chiller  (12/16/26 @ 09:35)";
+    chart->viewFill->SetValue(1, 1, 10);
+    chart->viewFill->SetValue(2, 1, 12);
+    chart->viewFill->AddSeriesLabel("1.  office", 1);
+    chart->viewFill->AddSeriesLabel(whole, 2);
+
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    view.InitializeReportPage(false);
+    CChart2D drawn; // as the page draws it
+    PrepareReportChart(*chart, drawn);
+    const std::vector<ChartLegendEntry> entries = LegendEntries(drawn, 720, 400);
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_TRUE(entries[1].shortened);
+    const double k = 96.0 / 1440.0 * view.Zoom();
+    const int border = int(std::lround(19 * view.Zoom()));
+    const auto toViewport = [&](const QPoint& p) {
+        return QPoint(border + int((720 + p.x() * 15) * k), border + int((720 + 500 + p.y() * 15) * k));
+    };
+    const auto moveTo = [&](const QPoint& at) {
+        QMouseEvent move(
+            QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+        QApplication::processEvents();
+    };
+    moveTo(toViewport(entries[1].textBox.center()));
+    EXPECT_EQ(QToolTip::text().toStdString(), whole);
+    moveTo(toViewport(entries[0].textBox.center()));
+    QEventLoop fading; // a tip fades out
+    QTimer::singleShot(600, &fading, &QEventLoop::quit);
+    fading.exec();
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(ResultsWindow, RestingOnAPieSliceShowsItsValue)
