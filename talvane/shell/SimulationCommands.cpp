@@ -137,6 +137,15 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
         }
         return errors;
     };
+    host.writeKeyFile = [](const std::string& projectDir, const std::string& engineDir,
+                            const std::string& inputFileName, std::string& why) {
+        if (TamselWriteNHKFile(projectDir.c_str(), engineDir.c_str(), inputFileName.c_str()) != 0)
+            return true;
+        why = "The key file of " + WithoutExtension(inputFileName) +
+            " was not written: its results name only systems and utility rates.";
+        AppendBDLErrorMessages(why);
+        return false;
+    };
     host.estimateSteps = [] { return EstimateSimulationSteps(readStepModel()); };
     host.initEngine = [](const char* engine) { return Ostrel32_InitByName(engine); };
     host.runEngine = [frame, failures](const EngineRun& run) {
