@@ -255,6 +255,8 @@ void StoreAfterRun(const AfterRunStore& store, const ::AnalysisBilling& billing,
         WriteEGMoEUEDCsv(store.catalogueFolder, runBase, runTime, store.versionText, messages);
     if (store.hvacSummaryCsv)
         report("The HVAC summary CSV file ([preferences] StoreResults_HVAC_Summary) cannot be written yet.");
+    if (store.hourlyStorage)
+        store.hourlyStorage();
     CZ2RPSimulationResults analysis;
     std::string error;
     if (!StoreAnalysisResults(analysis, billing, store.catalogueFolder, runBase, store.earNamePart, nullptr, &error))

@@ -58,6 +58,9 @@ struct AfterRunStore
     std::string earNamePart = " - Analysis";
     bool monthlyEndUseCsv = true;
     bool hvacSummaryCsv = false;
+    // The hourly results storage, between the CSV files and the post-run
+    // analysis (none: nothing stored).
+    std::function<void()> hourlyStorage;
 };
 void StoreAfterRun(const AfterRunStore& store, const ::AnalysisBilling& billing, const std::string& runBase,
     long long runTime, std::string* messages, const std::function<void(const std::string&)>& report);

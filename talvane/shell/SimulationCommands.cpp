@@ -11,6 +11,7 @@
 #include "talvane/results/AnalysisResults.h"
 #include "talvane/results/RunCsvExports.h"
 #include "talvane/runs/EngineRunner.h"
+#include "talvane/runs/HourlyModelReader.h"
 #include "talvane/runs/ProgressTexts.h"
 #include "talvane/runs/ResultsList.h"
 #include "talvane/runs/RunDriver.h"
@@ -176,6 +177,24 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
             store.earNamePart = namePart;
         store.monthlyEndUseCsv = GetINIInt("preferences", "StoreResults_EG_MoEU_ED", 1) != 0;
         store.hvacSummaryCsv = GetINIInt("preferences", "StoreResults_HVAC_Summary", 0) != 0;
+        const auto reportStorage = [batch, messages](const std::string& text) {
+            ReportRunMessage(
+                batch, messages, text, [](const std::string& t) { ShowMessageBox(t, kProgramTitle, MB_OK); });
+        };
+        store.hourlyStorage = [run, reportStorage, folder = store.catalogueFolder] {
+            int flags = 0;
+            if (GetINIString("preferences", "HourlyResultsStorage", "", false).find("EnergyShapeCSV") !=
+                std::string::npos)
+                flags |= talvane::runs::kHourlyEnergyShapeCsv;
+            if (GetINIInt("preferences", "ExportKyVisFile", 0) != 0) {
+                flags |= talvane::runs::kHourlyKyVis;
+                reportStorage("The Ky-Vis sites carry only their fuels: the Ky_Vis settings component and the rule "
+                              "list \"Ky_VisExportDefaulting\" are not part of the program yet.");
+            }
+            if (flags != 0)
+                talvane::runs::StoreHourlyResults(flags, run.runBase, talvane::runs::ReadHourlyModelData({}),
+                    talvane::runs::TallexHourlyResults(folder, run.runBase), reportStorage);
+        };
         talvane::results::StoreAfterRun(store, ReadAnalysisBilling(), run.runBase, run.time, batch ? messages : nullptr,
             [batch, messages](const std::string& text) {
                 ReportRunMessage(batch, messages, text,
