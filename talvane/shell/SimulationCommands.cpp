@@ -12,6 +12,7 @@
 #include "talvane/results/RunCsvExports.h"
 #include "talvane/runs/EngineRunner.h"
 #include "talvane/runs/HourlyModelReader.h"
+#include "talvane/runs/HvacSummaryCsv.h"
 #include "talvane/runs/ProgressTexts.h"
 #include "talvane/runs/ResultsList.h"
 #include "talvane/runs/RunDriver.h"
@@ -180,6 +181,15 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
         const auto reportStorage = [batch, messages](const std::string& text) {
             ReportRunMessage(
                 batch, messages, text, [](const std::string& t) { ShowMessageBox(t, kProgramTitle, MB_OK); });
+        };
+        store.hvacSummary = [run, reportStorage, folder = store.catalogueFolder, version = store.versionText] {
+            talvane::runs::WriteHVACSummaryCsv(
+                folder, run.runBase, run.time, version,
+                [](int command) {
+                    const char* name = GetComponentTypeName(command);
+                    return name ? std::string(name) : "(command " + std::to_string(command) + ")";
+                },
+                reportStorage);
         };
         store.hourlyStorage = [run, reportStorage, folder = store.catalogueFolder] {
             int flags = 0;
