@@ -174,7 +174,23 @@ std::string csvLine(int year, int month, int day, const char* endUse, const Fuel
     return line + "\r\n";
 }
 
+KyVisCounts& lastKyVisCounts()
+{
+    static KyVisCounts counts;
+    return counts;
+}
+
 } // namespace
+
+void ResetKyVisCounts() { lastKyVisCounts() = {}; }
+
+void GetKyVisCounts(int* sites, int* records)
+{
+    if (sites)
+        *sites = lastKyVisCounts().sites;
+    if (records)
+        *records = lastKyVisCounts().records;
+}
 
 HourlyResultSource TallexHourlyResults(const std::string& catalogueFolder, const std::string& runBase)
 {
@@ -324,6 +340,7 @@ KyVisCounts StoreHourlyResults(int flags, const std::string& runBase, const Hour
     const bool kyVis = (flags & kHourlyKyVis) != 0;
     if (!csv && !kyVis)
         return {};
+    ResetKyVisCounts();
 
     // The site tags, with the fuels of cooling and heating from the totals.
     std::map<std::string, std::string> properties;
@@ -461,6 +478,7 @@ KyVisCounts StoreHourlyResults(int flags, const std::string& runBase, const Hour
             report("Error deleting Ky-Vis output (.txt) file:\n   " + kyVisName + "\n" + ec.message());
         }
     }
+    lastKyVisCounts() = counts;
     return counts;
 }
 

@@ -71,6 +71,11 @@ struct KyVisCounts
     int sites = 0, records = 0;
 };
 
+// The counts of the last Ky-Vis export, kept for the batch driver (0 until
+// an export is written; reset at the start of every storage).
+void ResetKyVisCounts();
+void GetKyVisCounts(int* sites, int* records);
+
 // Stores the hourly results of a completed run; flags 0 reads and writes
 // nothing. Every problem goes to report, none is silent, and none changes
 // the run's outcome. The counts of the Ky-Vis export are returned.

@@ -187,6 +187,10 @@ TEST_F(HourlyStorage, KyVisAloneLeavesOnlyTheArchiveAndSkipsEmptySites)
     };
     EXPECT_EQ(sites, expected);
     EXPECT_EQ(counts.sites, 16);
+    int keptSites = 0, keptRecords = 0;
+    GetKyVisCounts(&keptSites, &keptRecords);
+    EXPECT_EQ(keptSites, 16);
+    EXPECT_EQ(keptRecords, counts.records);
     // The site's tags: a given text only, then the fuels from the totals.
     const auto at = std::find(all.begin(), all.end(), "<ANNUAL_USAGE>96360</ANNUAL_USAGE>");
     ASSERT_NE(at, all.end());
@@ -223,7 +227,11 @@ TEST_F(HourlyStorage, FailuresAreReportedAndWriteNothingOrSkipOnlyTheirEndUse)
         HourlyModelData m = plainModel();
         m.runYear = c.year;
         m.failure = c.failure;
-        store(kHourlyEnergyShapeCsv | kHourlyKyVis, m);
+        const KyVisCounts counts = store(kHourlyEnergyShapeCsv | kHourlyKyVis, m);
+        int sites = -1;
+        GetKyVisCounts(&sites, nullptr);
+        EXPECT_EQ(sites, counts.sites);
+        EXPECT_EQ(sites > 0, c.written);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], c.message);
         EXPECT_EQ(fs::exists(base() + ".csv"), c.written);
