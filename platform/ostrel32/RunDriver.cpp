@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "common/AtomicFile.h"
 #include "common/Calendar.h"
@@ -109,6 +112,23 @@ RunFiles RunFiles::fromArguments(const std::string& projectDir, const std::strin
     RunFiles files;
     files.base = input.parent_path() / input.stem();
     return files;
+}
+
+static std::optional<std::string> keyFileWrittenForRun(const RunFiles& files)
+{
+    std::error_code ec;
+    const std::filesystem::path keys = files.withExtension(".NHK");
+    const auto keysTime = std::filesystem::last_write_time(keys, ec);
+    if (ec)
+        return std::nullopt;
+    const auto dataTime = std::filesystem::last_write_time(files.simulationData(), ec);
+    if (ec || keysTime < dataTime)
+        return std::nullopt; // an earlier run's
+    std::ifstream in(keys, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        return std::nullopt;
+    return text;
 }
 
 void removeEarlierResults(const RunFiles& files)
@@ -230,6 +250,11 @@ int runBuilding(const Building& building, const RunRequest& request)
             return OSTREL32_FAILED;
         }
     }
+    // A key-object file written from the model for this run (after its
+    // simulation data file) names every component the results are kept by:
+    // it stays, in place of the engine's own of systems and rates.
+    if (auto keys = keyFileWrittenForRun(files))
+        set.replace(files.withExtension(".NHK"), std::move(*keys));
     // The listing goes last: it is the set's index.
     set.add(files.listing(), listing.text());
     std::string error;

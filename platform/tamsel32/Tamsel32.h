@@ -386,6 +386,12 @@ TAMSEL32_API int BDLExpDefaultFillLinkedComponents();
 // model in force: 0 when it was written; otherwise the number of errors
 // (at least 1), the error records saying what the processor reported.
 TAMSEL32_API int WriteBDLStdFile();
-// The key file: nonzero when written; not available yet (0).
+// The key-object file of a run (project folder + the input name without its
+// extension + ".NHK"): the model's components of every key type the results
+// name (spaces, zones, systems, pumps, loops, chillers, boilers, towers,
+// meters, utility rates), each with its key id (a system's TYPE, a rate's
+// fuel). Written whole or not at all: 1 when written, 0 otherwise (no
+// model, no file name, the file cannot be written: the error records say
+// why).
 TAMSEL32_API int TamselWriteNHKFile(const char* projectDir, const char* engineDir, const char* inputFile);
 }

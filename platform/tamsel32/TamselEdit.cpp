@@ -309,12 +309,6 @@ const int* BDLExpGetBDLErrorStruct(int i)
 
 void BDLExpClearBDLErrors() { model().errors.clear(); }
 
-int TamselWriteNHKFile(const char*, const char*, const char*)
-{
-    tamsel::notAvailable("TamselWriteNHKFile", "the key file writer is");
-    return 0;
-}
-
 } // extern "C"
 
 namespace {

@@ -219,6 +219,19 @@ const char* MonthlyTableFormat(const std::vector<double>& values)
     return "%.5f";
 }
 
+void WriteRunTrailer(CsvText& csv, const std::string& versionText, const std::string& runBase, long long runTime)
+{
+    csv.EndLine();
+    if (!versionText.empty()) {
+        csv.Text(versionText);
+        csv.EndLine();
+    }
+    csv.Text(runBase);
+    csv.EndLine();
+    csv.Text(formatRunTime(runTime));
+    csv.EndLine();
+}
+
 bool WriteEGMoEUEDCsv(const std::string& catalogueFolder, const std::string& runBase, long long runTime,
     const std::string& versionText, std::string* messages)
 {
@@ -230,15 +243,7 @@ bool WriteEGMoEUEDCsv(const std::string& catalogueFolder, const std::string& run
         first = false;
         writeTable(csv, table, catalogueFolder, runBase, messages);
     }
-    csv.EndLine();
-    if (!versionText.empty()) {
-        csv.Text(versionText);
-        csv.EndLine();
-    }
-    csv.Text(runBase);
-    csv.EndLine();
-    csv.Text(formatRunTime(runTime));
-    csv.EndLine();
+    WriteRunTrailer(csv, versionText, runBase, runTime);
     try {
         talvane::common::WriteFileAtomically(runBase + "_EG_MoEU_ED.csv", csv.Contents());
     } catch (const std::exception& e) {
@@ -253,8 +258,12 @@ void StoreAfterRun(const AfterRunStore& store, const ::AnalysisBilling& billing,
 {
     if (store.monthlyEndUseCsv && std::filesystem::exists(runBase + ".srp"))
         WriteEGMoEUEDCsv(store.catalogueFolder, runBase, runTime, store.versionText, messages);
-    if (store.hvacSummaryCsv)
-        report("The HVAC summary CSV file ([preferences] StoreResults_HVAC_Summary) cannot be written yet.");
+    if (store.hvacSummaryCsv && store.hvacSummary)
+        store.hvacSummary();
+    else if (store.hvacSummaryCsv)
+        report("The HVAC summary CSV file ([preferences] StoreResults_HVAC_Summary) has no writer here: not written.");
+    if (store.hourlyStorage)
+        store.hourlyStorage();
     CZ2RPSimulationResults analysis;
     std::string error;
     if (!StoreAnalysisResults(analysis, billing, store.catalogueFolder, runBase, store.earNamePart, nullptr, &error))

@@ -38,6 +38,10 @@ inline constexpr const char* kMissingPlaceholder = "n/a";
 // The number format of a table from its smallest positive value.
 const char* MonthlyTableFormat(const std::vector<double>& values);
 
+// The end of every run CSV: an empty line, the program version (when
+// given), the run base and the run time ("%m/%d/%Y @ %H:%M:%S"), quoted.
+void WriteRunTrailer(CsvText& csv, const std::string& versionText, const std::string& runBase, long long runTime);
+
 // Writes run base + "_EG_MoEU_ED.csv" (atomically). Each problem (a table
 // whose results come back short, the file that cannot be written) goes to
 // *messages after a line break and 20 blanks when messages is given, else to
@@ -48,8 +52,7 @@ bool WriteEGMoEUEDCsv(const std::string& catalogueFolder, const std::string& run
 
 // What is stored after a completed run, in order: the monthly end-use CSV
 // (when asked for and the run has a systems report: a loads-only run has no
-// end-use results), the HVAC summary CSV (not written yet: asking for it is
-// reported) and the post-run analysis (run base + earNamePart + ".ear").
+// end-use results), the HVAC summary CSV (when asked for) and the post-run analysis (run base + earNamePart + ".ear").
 // Every failure goes to report; none is silent.
 struct AfterRunStore
 {
@@ -58,6 +61,11 @@ struct AfterRunStore
     std::string earNamePart = " - Analysis";
     bool monthlyEndUseCsv = true;
     bool hvacSummaryCsv = false;
+    // The hourly results storage, between the CSV files and the post-run
+    // analysis (none: nothing stored).
+    std::function<void()> hourlyStorage;
+    // The HVAC summary CSV (run when hvacSummaryCsv is set).
+    std::function<void()> hvacSummary;
 };
 void StoreAfterRun(const AfterRunStore& store, const ::AnalysisBilling& billing, const std::string& runBase,
     long long runTime, std::string* messages, const std::function<void(const std::string&)>& report);

@@ -129,6 +129,9 @@ void RunSimulations(std::string* messages, RunCounters& counters, const RunReque
                 ok = false;
             } else {
                 setStatus(host, FormatUIString(10, 42));
+                if (std::string keyWhy;
+                    host.writeKeyFile && !host.writeKeyFile(projectDir, request.engineDir, inputFileName, keyWhy))
+                    report(keyWhy);
                 steps = host.estimateSteps ? host.estimateSteps() : 0;
             }
         }

@@ -84,6 +84,12 @@ struct RunHost
     std::function<int(const std::string& projectDir, const std::string& engineDir, const std::string& inputFileName,
         std::string& why)>
         writeEngineInput;
+    // Writes the run's key-object file from the model: true, or false with
+    // the reason in why (the run goes on; its results then name only the
+    // components the engine keeps by itself).
+    std::function<bool(const std::string& projectDir, const std::string& engineDir, const std::string& inputFileName,
+        std::string& why)>
+        writeKeyFile;
     std::function<int()> estimateSteps;
     // Chooses the engine (once per program run); 1 when known.
     std::function<int(const char* engineLibrary)> initEngine;

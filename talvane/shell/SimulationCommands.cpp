@@ -11,6 +11,8 @@
 #include "talvane/results/AnalysisResults.h"
 #include "talvane/results/RunCsvExports.h"
 #include "talvane/runs/EngineRunner.h"
+#include "talvane/runs/HourlyModelReader.h"
+#include "talvane/runs/HvacSummaryCsv.h"
 #include "talvane/runs/ProgressTexts.h"
 #include "talvane/runs/ResultsList.h"
 #include "talvane/runs/RunDriver.h"
@@ -137,6 +139,15 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
         }
         return errors;
     };
+    host.writeKeyFile = [](const std::string& projectDir, const std::string& engineDir,
+                            const std::string& inputFileName, std::string& why) {
+        if (TamselWriteNHKFile(projectDir.c_str(), engineDir.c_str(), inputFileName.c_str()) != 0)
+            return true;
+        why = "The key file of " + WithoutExtension(inputFileName) +
+            " was not written: its results name only systems and utility rates.";
+        AppendBDLErrorMessages(why);
+        return false;
+    };
     host.estimateSteps = [] { return EstimateSimulationSteps(readStepModel()); };
     host.initEngine = [](const char* engine) { return Ostrel32_InitByName(engine); };
     host.runEngine = [frame, failures](const EngineRun& run) {
@@ -167,6 +178,33 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
             store.earNamePart = namePart;
         store.monthlyEndUseCsv = GetINIInt("preferences", "StoreResults_EG_MoEU_ED", 1) != 0;
         store.hvacSummaryCsv = GetINIInt("preferences", "StoreResults_HVAC_Summary", 0) != 0;
+        const auto reportStorage = [batch, messages](const std::string& text) {
+            ReportRunMessage(
+                batch, messages, text, [](const std::string& t) { ShowMessageBox(t, kProgramTitle, MB_OK); });
+        };
+        store.hvacSummary = [run, reportStorage, folder = store.catalogueFolder, version = store.versionText] {
+            talvane::runs::WriteHVACSummaryCsv(
+                folder, run.runBase, run.time, version,
+                [](int command) {
+                    const char* name = GetComponentTypeName(command);
+                    return name ? std::string(name) : "(command " + std::to_string(command) + ")";
+                },
+                reportStorage);
+        };
+        store.hourlyStorage = [run, reportStorage, folder = store.catalogueFolder] {
+            int flags = 0;
+            if (GetINIString("preferences", "HourlyResultsStorage", "", false).find("EnergyShapeCSV") !=
+                std::string::npos)
+                flags |= talvane::runs::kHourlyEnergyShapeCsv;
+            if (GetINIInt("preferences", "ExportKyVisFile", 0) != 0) {
+                flags |= talvane::runs::kHourlyKyVis;
+                reportStorage("The Ky-Vis sites carry only their fuels: the Ky_Vis settings component and the rule "
+                              "list \"Ky_VisExportDefaulting\" are not part of the program yet.");
+            }
+            if (flags != 0)
+                talvane::runs::StoreHourlyResults(flags, run.runBase, talvane::runs::ReadHourlyModelData({}),
+                    talvane::runs::TallexHourlyResults(folder, run.runBase), reportStorage);
+        };
         talvane::results::StoreAfterRun(store, ReadAnalysisBilling(), run.runBase, run.time, batch ? messages : nullptr,
             [batch, messages](const std::string& text) {
                 ReportRunMessage(batch, messages, text,

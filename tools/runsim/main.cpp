@@ -187,6 +187,10 @@ int main(int argc, char** argv)
         printProcessorErrors();
         return 1;
     }
+    if (TamselWriteNHKFile(projectDir.c_str(), engineDir.c_str(), inputName.c_str()) == 0) {
+        std::fprintf(stderr, "runsim: the key file was not written (the results name only systems and rates):\n");
+        printProcessorErrors();
+    }
 
     struct sigaction action
     {

@@ -270,12 +270,10 @@ TEST_F(OfficeModel, ComponentModelCallsAnswerFromTheTables)
     EXPECT_EQ(Tamsel_GetReferenceInList(4999), 5000);
     EXPECT_EQ(Tamsel_GetReferenceInList(5000), 0);
 
-    // Work of parts not built yet fails and says so where errors are shown.
-    EXPECT_EQ(TamselWriteNHKFile(dir.path().c_str(), TALVANE_ENGINE_DIR, "office.inp"), 0);
-    ASSERT_EQ(BDLExpGetNumBDLErrors(), 1);
-    EXPECT_NE(std::string(reinterpret_cast<const char*>(BDLExpGetBDLErrorStruct(0) + 3), 128).find("not available"),
-        std::string::npos);
-    EXPECT_EQ(BDLExpGetBDLErrorStruct(1), nullptr);
+    // The key file of a run on the office, beside its input.
+    EXPECT_EQ(TamselWriteNHKFile(dir.path().c_str(), TALVANE_ENGINE_DIR, "office.inp"), 1);
+    EXPECT_EQ(BDLExpGetNumBDLErrors(), 0);
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "office.NHK"));
 }
 
 // Components are created through the processor's component server: a new

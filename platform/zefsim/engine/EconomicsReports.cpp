@@ -11,8 +11,6 @@
 
 namespace zefsim::engine {
 
-int utilityKeyId(int utilityType) { return std::clamp(utilityType, 1, 6) + 2; }
-
 Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year)
 {
     constexpr double kWhPerKwh = 1e3, kBtuPerTherm = 1e5, kBtuPerWh = constants::kBtuPerWh;

@@ -10,6 +10,7 @@
 // Rates of electricity take key id 3 in the key-object file, natural gas 4.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -32,8 +33,9 @@ struct PricedRate
 };
 
 // Key id of a rate's utility type in the key-object file: 3 electricity,
-// 4 natural gas, 5-8 the other fuels in their type order.
-int utilityKeyId(int utilityType);
+// 4 natural gas, 5-8 the other fuels in their type order. The model's key
+// file, written before a run, gives its rates the same ids.
+inline int utilityKeyId(int utilityType) { return std::clamp(utilityType, 1, 6) + 2; }
 
 // A rate and the meter whose use it prices (electricity in kWh, natural gas
 // in therms).

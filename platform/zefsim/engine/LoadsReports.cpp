@@ -259,6 +259,16 @@ void ResultFileSet::add(const std::filesystem::path& path, const std::vector<uin
     files_.emplace_back(path, std::string(bytes.begin(), bytes.end()));
 }
 
+void ResultFileSet::replace(const std::filesystem::path& path, std::string bytes)
+{
+    for (auto& [target, contents] : files_)
+        if (target == path) {
+            contents = std::move(bytes);
+            return;
+        }
+    add(path, std::move(bytes));
+}
+
 bool ResultFileSet::commit(std::string& error, const std::vector<std::filesystem::path>& earlier) const
 {
     using talvane::common::TemporaryFile;

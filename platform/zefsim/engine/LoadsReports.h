@@ -80,6 +80,8 @@ class ResultFileSet
 public:
     void add(const std::filesystem::path& path, std::string bytes);
     void add(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+    // The file's bytes in place of any the set holds for it already.
+    void replace(const std::filesystem::path& path, std::string bytes);
     // earlier: files an earlier set may have left that this one does not
     // write (they go with the earlier set); the set's own targets need not
     // be named.

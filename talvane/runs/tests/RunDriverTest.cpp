@@ -108,6 +108,26 @@ TEST_F(RunDriverTest, SingleRunIsTheBaselineDesignBesideTheProject)
     EXPECT_EQ(CompletionMessage(counters), "1 simulation(s) completed successfully.\n");
 }
 
+TEST_F(RunDriverTest, KeyFileIsWrittenAfterTheDataFileAndItsFailureIsReportedNotCounted)
+{
+    std::vector<std::string> steps;
+    host.writeEngineInput = [&](const std::string&, const std::string&, const std::string&, std::string&) {
+        steps.push_back("data file");
+        return 0;
+    };
+    host.writeKeyFile = [&](const std::string& folder, const std::string&, const std::string& input, std::string& why) {
+        steps.push_back("key file " + folder + input);
+        why = "The key file was not written.";
+        return false;
+    };
+    RunSimulations(nullptr, counters, request, host);
+    EXPECT_EQ(steps,
+        (std::vector<std::string>{"data file", "key file " + project.folder() + "Office - Baseline Design.inp"}));
+    EXPECT_EQ(counters.completed, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "The key file was not written.");
+}
+
 TEST_F(RunDriverTest, EngineIsChosenOnlyBeforeTheFirstRunOfTheProgram)
 {
     request.batch = true;
