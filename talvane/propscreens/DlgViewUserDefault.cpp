@@ -3,10 +3,12 @@
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "modax/Modax32.h"
+#include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/BoundValues.h"
 #include "talvane/shell/BDLValueOps.h"
+#include "talvane/shell/DisplayState.h"
 #include "talvane/shell/KeywordTypeTests.h"
 #include "uikit/EditFunnel.h"
 #include "uikit/ScreenMetrics.h"
@@ -23,7 +25,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextCursor>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -131,6 +135,24 @@ bool StoreUserDefault(const UserDefaultWrite& w, int command, int keyword, int e
                w.mode == kWriteOwnExpression ? 1 : 0) != 0;
 }
 
+bool ProcessorErrorRange(int textLength, int& from, int& to)
+{
+    // An expression error record: the first and last character of the part
+    // in error (the last may be the text's end), then its number.
+    for (int i = 0; i < BDLExpGetNumBDLErrors(); ++i) {
+        const int* record = BDLExpGetBDLErrorStruct(i);
+        if (!record)
+            continue;
+        const int start = record[0], last = record[1], number = record[2];
+        if (number <= 0 || number >= 1000 || start < 0 || last < start || start >= textLength)
+            continue;
+        from = start;
+        to = std::min(last + 1, textLength);
+        return true;
+    }
+    return false;
+}
+
 const char* ExpressionKindName(int kind)
 {
     switch (kind) {
@@ -163,6 +185,7 @@ CDlgViewUserDefault::CDlgViewUserDefault(
     : QDialog(parent), m_reference(reference), m_expressionMode(expressionMode),
       m_decimals(decimals < 0 ? 2 : decimals), m_flag(flag)
 {
+    m_givenId = databaseId;
     m_command = Modax_DBIDToCommand(databaseId);
     m_keyword = Modax_DBIDToKeyword(databaseId);
     m_element = std::max(0, Modax_DBIDToArray(databaseId, 0));
@@ -384,6 +407,14 @@ void CDlgViewUserDefault::OnOK()
     case UserDefaultWrite::Action::Store:
         break;
     }
+    if (w.action == UserDefaultWrite::Action::RestoreValue) {
+        int source = 0, type = 0, index = 0;
+        if (GetActiveObject(source, type, index) && source == kActiveObjectBDB) {
+            RestoreValueDefault();
+            accept();
+            return;
+        }
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool stored = StoreUserDefault(w, m_command, m_keyword, m_element, m_reference);
     QApplication::restoreOverrideCursor();
@@ -393,12 +424,40 @@ void CDlgViewUserDefault::OnOK()
         accept();
         return;
     }
+    // The processor's error records are read before a box could change them.
+    int from = 0, to = 0;
+    const QString text = m_expressionEdit->toPlainText();
+    const bool inText = !w.text.empty() && ProcessorErrorRange(static_cast<int>(text.size()), from, to);
     if (!stored) {
         const std::string message = LatestBDLErrorText();
         if (!message.empty())
             ShowMessageBox(message, {}, MB_OK | MB_ICONERROR);
     }
     m_expressionEdit->setFocus();
+    // The part of the expression the processor refused is selected and shown.
+    if (inText) {
+        QTextCursor cursor = m_expressionEdit->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        m_expressionEdit->setTextCursor(cursor);
+        m_expressionEdit->ensureCursorVisible();
+    }
+}
+
+bool CDlgViewUserDefault::RestoreValueDefault()
+{
+    int source = 0, type = 0, index = 0;
+    if (GetActiveObject(source, type, index) && source == kActiveObjectBDB) {
+        int status = -1;
+        BDX_DefaultProperty(m_givenId, &status, m_reference, 0);
+        if (status < 0)
+            return false;
+        if (parentWidget())
+            talvane::PostMessage(parentWidget(), talvane::msg::kRefreshChildren, 0, m_givenId);
+        return true;
+    }
+    return StoreUserDefault(
+        UserDefaultWrite{UserDefaultWrite::Action::RestoreValue}, m_command, m_keyword, m_element, m_reference);
 }
 
 void CDlgViewUserDefault::paintEvent(QPaintEvent*)
