@@ -511,12 +511,22 @@ void CDlgBDLErrors::OnEditComponent()
         editHook() ? editHook()(command, reference, this) : openPropertyScreen(command, reference, this);
     if (!changed)
         return;
-    // The component is checked again: its errors are what the check finds.
+    // The command's errors are what the checks find now: every component of
+    // the command that had errors listed is checked again (the edit may
+    // have mended or made them), so none is dropped unchecked.
+    std::vector<int> references{reference};
+    for (const auto& e : *m_store)
+        if (e.value1 == command && e.value2 > 0)
+            if (const int r = BDLExpGetRefFromComAndSym(command, e.value2);
+                r > 0 && std::find(references.begin(), references.end(), r) == references.end())
+                references.push_back(r);
     std::erase_if(*m_store, [&](const talvane::shell::BDLErrorStore& e) { return e.value1 == command; });
     SetBDLErrorStoreTarget(m_store);
     BDLExpSetErrorStructInfo(&StoreBDLError, GetINIInt("preferences", "MaxBDLErrorStatus", 2));
-    BDLExpEvaluateEntireCommand(command, reference, 1, 1, 1, 0);
-    BDLRangeCheckComponent(command, reference);
+    for (const int r : references) {
+        BDLExpEvaluateEntireCommand(command, r, 1, 1, 1, 0);
+        BDLRangeCheckComponent(command, r);
+    }
     if (error.line >= kStdFileErrorFirst && error.line <= kStdFileErrorLast)
         WriteBDLStdFile();
     m_selected = -1;

@@ -273,11 +273,13 @@ int CQVTabDialog::BuildPage(int type, int subTabIndex)
         m_page = &m_sheet->pages.GetAt(m_pageIndex);
         // A page of another command is shown only when the components that
         // command needs exist: refused, the tab before the change is
-        // selected again and its page built anew.
+        // selected again and its page built anew. A page of the command
+        // shown already needs nothing the page before did not.
         const int previous = m_previousTab;
         m_previousTab = -1;
         if (previous >= 0 && previous != m_tabs->currentIndex() && Modax_IsValidBDLCommand(m_page->commandIndex) &&
-            prerequisiteCheck() && !prerequisiteCheck()(m_page->commandIndex, this)) {
+            m_page->commandIndex != m_command && prerequisiteCheck() &&
+            !prerequisiteCheck()(m_page->commandIndex, this)) {
             m_building = true;
             m_tabs->setCurrentIndex(previous);
             m_building = false;

@@ -593,15 +593,21 @@ void BDLModificationsTest::aWindowWiderThanItsWallIsListedAndFixed()
     QVERIFY(m_document->BDLErrors().empty());
     BDLExpResetModStruct();
 
-    // Cancel goes on with it: the error is kept for the error manager.
+    // Cancel goes on with it: the error is kept for the error manager. A
+    // second window made too wide is kept too.
     m_office->boxes.clear();
     m_office->answer = IDCANCEL;
     QVERIFY(setWidth(50));
     QVERIFY(m_frame->ProcessBDLModifications(nullptr, true));
     QCOMPARE(widthNow(), 50.f);
     BDLExpResetModStruct();
+    const int other = Modax_GetReferenceIndex(window, positionNamed(window, "Office 1 N Win"));
+    float wide = 60;
+    QVERIFY(BDLSetData(window, width, &wide, other, 0, 1, 0, 5, 0, 1, 0, 0, 1, 1, 1) != 0);
+    QVERIFY(m_frame->ProcessBDLModifications(nullptr, true));
+    BDLExpResetModStruct();
     auto& store = m_document->BDLErrors();
-    QCOMPARE(store.size(), std::size_t(1));
+    QCOMPARE(store.size(), std::size_t(2));
     QCOMPARE(store[0].value1, window);
     QCOMPARE(BDLExpGetRefFromComAndSym(window, store[0].value2), ref);
 
@@ -618,7 +624,10 @@ void BDLModificationsTest::aWindowWiderThanItsWallIsListedAndFixed()
     CDlgBDLErrors::SetEditHook({});
     BDLExpResetModStruct();
     QCOMPARE(widthNow(), 30.f);
-    QVERIFY(store.empty());
+    // The mended window's error is gone; the other window, checked again,
+    // keeps its own.
+    QCOMPARE(store.size(), std::size_t(1));
+    QCOMPARE(BDLExpGetRefFromComAndSym(window, store[0].value2), other);
 }
 
 #include "BDLModificationsTest.moc"

@@ -288,7 +288,8 @@ void PropertyScreenTest::aHiddenPageNeverOpensTheWrongPage()
 }
 
 // A tab whose page shows another command first asks the frame for the
-// components that command needs: refused, the tab before stays selected and
+// components that command needs (a page of the same command does not):
+// refused, the tab before stays selected and
 // its page is built again; allowed, the page's component is asked for its
 // missing required values before its controls are made.
 void PropertyScreenTest::aTabChangeVetsThePageCommandsComponents()
@@ -302,6 +303,8 @@ void PropertyScreenTest::aTabChangeVetsThePageCommandsComponents()
         "EDIT 611, 0, 0, 0, SPACE, 1, X, 0, STD, 10, 10, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, \"\"\n"
         "TABPAGE 602, 0, 0, 3, FLOOR, \"Floor\"\n"
         "EDIT 612, 0, 0, 0, FLOOR, 1, Z, 0, STD, 10, 10, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, \"\"\n"
+        "TABPAGE 603, 0, 0, 3, SPACE, \"More\"\n"
+        "EDIT 613, 0, 0, 0, SPACE, 1, Y, 0, STD, 10, 10, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, \"\"\n"
         "END\n");
     std::vector<int> vetted;
     bool allow = false;
@@ -317,6 +320,10 @@ void PropertyScreenTest::aTabChangeVetsThePageCommandsComponents()
         });
     CQVTabDialog dialog(600, 0, nullptr, kSpace);
     const bool opened = dialog.InitDialog();
+    // Another page of the command shown: nothing to vet.
+    dialog.TabCtrl()->setCurrentIndex(2);
+    dialog.TabCtrl()->setCurrentIndex(0);
+    const bool sameCommandVetted = !vetted.empty();
     const int spaceBuilds = dialog.BuildCount(1);
 
     dialog.TabCtrl()->setCurrentIndex(1); // refused
@@ -334,6 +341,7 @@ void PropertyScreenTest::aTabChangeVetsThePageCommandsComponents()
     CQVTabDialog::SetPrerequisiteCheck(nullptr);
 
     QVERIFY(opened);
+    QVERIFY(!sameCommandVetted);
     QCOMPARE(vettedRefused, std::vector<int>{floor});
     QCOMPARE(shownAfterRefusal, 0);
     QCOMPARE(pageAfterRefusal, std::string("Space"));
