@@ -170,7 +170,7 @@ const char* ExpressionKindName(int kind)
 std::string ExpressionOfKind(int kind, int command, int keyword, int element, int reference)
 {
     static constexpr std::array<int, 3> kLevels{-1, 8, 2};
-    if (kind < 0 || kind > 2)
+    if (kind < 0 || kind > 2 || !Modax_IsValidBDLCommand(command))
         return {};
     std::array<char, 4096> buffer{};
     if (TamselGetExpressionTextAt(command, keyword, element, reference, buffer.data(), kLevels[std::size_t(kind)]) <= 0)
@@ -410,7 +410,7 @@ void CDlgViewUserDefault::OnOK()
     if (w.action == UserDefaultWrite::Action::RestoreValue) {
         int source = 0, type = 0, index = 0;
         if (GetActiveObject(source, type, index) && source == kActiveObjectBDB) {
-            RestoreValueDefault();
+            RestoreBuildingDefault();
             accept();
             return;
         }
@@ -444,20 +444,15 @@ void CDlgViewUserDefault::OnOK()
     }
 }
 
-bool CDlgViewUserDefault::RestoreValueDefault()
+bool CDlgViewUserDefault::RestoreBuildingDefault()
 {
-    int source = 0, type = 0, index = 0;
-    if (GetActiveObject(source, type, index) && source == kActiveObjectBDB) {
-        int status = -1;
-        BDX_DefaultProperty(m_givenId, &status, m_reference, 0);
-        if (status < 0)
-            return false;
-        if (parentWidget())
-            talvane::PostMessage(parentWidget(), talvane::msg::kRefreshChildren, 0, m_givenId);
-        return true;
-    }
-    return StoreUserDefault(
-        UserDefaultWrite{UserDefaultWrite::Action::RestoreValue}, m_command, m_keyword, m_element, m_reference);
+    int status = -1;
+    BDX_DefaultProperty(m_givenId, &status, m_reference, 0);
+    if (status < 0)
+        return false;
+    if (parentWidget())
+        talvane::PostMessage(parentWidget(), talvane::msg::kRefreshChildren, 0, m_givenId);
+    return true;
 }
 
 void CDlgViewUserDefault::paintEvent(QPaintEvent*)

@@ -104,10 +104,10 @@ public:
 
     void OnOK();
     void CopyExpression(int kind);
-    // The program default again for the value (an emptied expression): a BDL
-    // value through the edit road, a building-database property by its
-    // default; false when the model kept the value.
-    bool RestoreValueDefault();
+    // The program default again for a building-database property (its
+    // expression emptied while a building-database object is the active
+    // object); false when the property kept its value.
+    bool RestoreBuildingDefault();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -9,6 +9,7 @@
 #include "common/testing/TempDir.h"
 #include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"
+#include "talvane/propscreens/DlgViewUserDefault.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/GlobalIDs.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QUrl>
 #include <QtTest>
 
@@ -90,6 +92,7 @@ private slots:
     void quickMenuRestoresOnlyUserValuesOfProperties();
     void quickMenuOpensLeftAtTheRightHalf();
     void quickMenuRunsTheUserDefaultDialogs();
+    void anEmptiedExpressionRestoresABuildingProperty();
     void activeComponentMessageByCode();
     void pendingActivationHappensOnce();
     void helpOpensTheTopicsPage();
@@ -279,6 +282,25 @@ void FrameServicesTest::quickMenuRunsTheUserDefaultDialogs()
     QCOMPARE(runs[1].decimals, 3);
     QCOMPARE(runs[1].flag, 1);
     QCOMPARE(runs[1].reference, -1); // no element: the active component
+}
+
+// The user default dialog over a building-database property of the active
+// object: OK with the expression emptied puts the property back to its
+// default and closes.
+void FrameServicesTest::anEmptiedExpressionRestoresABuildingProperty()
+{
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    const long area = ids.ShellWiz_GrossArea;
+    float value = 5000;
+    QVERIFY(BDX_SetBDData(area, 1, &value, 0, m_shell, 7, 0, 1, nullptr) > 0);
+    QCOMPARE(BDX_GetBDDataStatus(area, m_shell, 0, nullptr), 7);
+    SetActiveObject(kActiveObjectBDB, ids.ShellWiz, m_shell);
+    CDlgViewUserDefault dialog(static_cast<int>(area), m_shell, 1, 2, nullptr, 0);
+    dialog.ExpressionEdit()->clear();
+    dialog.OnOK();
+    ClearActiveObject();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(BDX_GetBDDataStatus(area, m_shell, 0, nullptr) != 7);
 }
 
 void FrameServicesTest::quickMenuOpensLeftAtTheRightHalf()
