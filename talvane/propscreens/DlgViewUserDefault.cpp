@@ -187,6 +187,18 @@ CDlgViewUserDefault::CDlgViewUserDefault(
 {
     m_givenId = databaseId;
     m_command = Modax_DBIDToCommand(databaseId);
+    {
+        // The numbers of the two kinds of ID overlap: a building-database
+        // property is taken only while such an object is the active one,
+        // Corvane32 knows the property and the ID names no keyword of a BDL
+        // command.
+        int source = 0, type = 0, index = 0;
+        short status = 0;
+        const int keyword = Modax_DBIDToKeyword(databaseId);
+        m_buildingProperty = GetActiveObject(source, type, index) && source == kActiveObjectBDB &&
+            BDX_GetPropertyTypeFromDBID(databaseId, &status) != nullptr &&
+            !(Modax_IsValidBDLCommand(m_command) && keyword > 0 && BDLExpGetCommandFromKeyword(keyword) == m_command);
+    }
     m_keyword = Modax_DBIDToKeyword(databaseId);
     m_element = std::max(0, Modax_DBIDToArray(databaseId, 0));
     if (flag == 0 && m_keyword != 0 && m_keyword != 9989 && m_keyword != 9990 && reference >= 1 &&
@@ -407,13 +419,13 @@ void CDlgViewUserDefault::OnOK()
     case UserDefaultWrite::Action::Store:
         break;
     }
-    if (w.action == UserDefaultWrite::Action::RestoreValue) {
-        int source = 0, type = 0, index = 0;
-        if (GetActiveObject(source, type, index) && source == kActiveObjectBDB) {
+    if (m_buildingProperty) {
+        // Only the property's default can be put back; nothing else is a
+        // BDL write to make of its ID.
+        if (w.action == UserDefaultWrite::Action::RestoreValue)
             RestoreBuildingDefault();
-            accept();
-            return;
-        }
+        accept();
+        return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool stored = StoreUserDefault(w, m_command, m_keyword, m_element, m_reference);

@@ -117,6 +117,9 @@ private:
 
     int m_databaseId = 0;
     long m_givenId = 0; // the ID as given (a building-database property's own)
+    // The ID is a property of the active building-database object, not a
+    // BDL keyword value: only its default can be put back.
+    bool m_buildingProperty = false;
     int m_command = 0;
     int m_keyword = 0;
     int m_element = 0;

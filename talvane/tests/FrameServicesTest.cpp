@@ -295,6 +295,13 @@ void FrameServicesTest::anEmptiedExpressionRestoresABuildingProperty()
     QVERIFY(BDX_SetBDData(area, 1, &value, 0, m_shell, 7, 0, 1, nullptr) > 0);
     QCOMPARE(BDX_GetBDDataStatus(area, m_shell, 0, nullptr), 7);
     SetActiveObject(kActiveObjectBDB, ids.ShellWiz, m_shell);
+    {
+        // An expression typed for it is no BDL write: nothing changes.
+        CDlgViewUserDefault dialog(static_cast<int>(area), m_shell, 1, 2, nullptr, 0);
+        dialog.ExpressionEdit()->setPlainText("5 * 3");
+        dialog.OnOK();
+        QCOMPARE(BDX_GetBDDataStatus(area, m_shell, 0, nullptr), 7);
+    }
     CDlgViewUserDefault dialog(static_cast<int>(area), m_shell, 1, 2, nullptr, 0);
     dialog.ExpressionEdit()->clear();
     dialog.OnOK();
