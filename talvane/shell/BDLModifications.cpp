@@ -159,14 +159,6 @@ int processorErrors(std::vector<talvane::shell::BDLErrorStore>& out, std::string
     return taken;
 }
 
-// The errors of an edit the person went on with (processor records and
-// check results) waiting for the answer.
-std::vector<talvane::shell::BDLErrorStore>& pendingKept()
-{
-    static std::vector<talvane::shell::BDLErrorStore> kept;
-    return kept;
-}
-
 // The errors the person chose to go on with are kept with the project's
 // other errors, so that Check Building Description lists them until they are
 // fixed; an error listed already is not added again.
@@ -255,11 +247,13 @@ bool CMainFrame::ProcessBDLModifications(QWidget* window, bool confirm)
     std::vector<BDLErrorStore> reported;
     if (EvaluateOnEdit() && !PromptingRequiredData() && BDLExpGetNumBDLMods() > 0)
         reported = evaluateEdit();
+    // The errors of the edit, kept when the person goes on with it.
+    std::vector<BDLErrorStore> kept;
     std::string list;
-    int errors = processorErrors(pendingKept(), list, !reported.empty());
+    int errors = processorErrors(kept, list, !reported.empty());
     for (const BDLErrorStore& e : reported) {
         list += reportedErrorText(e);
-        pendingKept().push_back(e);
+        kept.push_back(e);
         ++errors;
     }
     if (errors > 0) {
@@ -267,9 +261,8 @@ bool CMainFrame::ProcessBDLModifications(QWidget* window, bool confirm)
             ui(kErrorsIntro) + std::to_string(errors) + ui(kErrorsCount) + list + ui(kErrorsQuestion);
         result = ShowMessageBox(text, {}, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL;
         if (result)
-            keepErrors(GetActiveDocument(), pendingKept());
+            keepErrors(GetActiveDocument(), kept);
     }
-    pendingKept().clear();
     const int* mods = BDLExpGetBDLMods();
     if (PromptingRequiredData()) {
         // Inside the prompting of required values the component is
