@@ -13,8 +13,10 @@
 #include "talvane/propscreens/BoundValues.h"
 #include "talvane/propscreens/DlgRequired.h"
 #include "talvane/propscreens/DlgViewRangeDefault.h"
+#include "talvane/propscreens/DlgViewUserDefault.h"
 #include "talvane/propscreens/ErrorListDlg.h"
 #include "talvane/propscreens/PropertyDialogs.h"
+#include "talvane/propscreens/QVTabDialog.h"
 #include "talvane/sheets/DataFormView.h"
 #include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/shell/DlgBDLError.h"
@@ -59,6 +61,12 @@ int main(int argc, char** argv)
             CDlgViewRangeDefault dialog(databaseId, reference, -1, itemText, parent, 0);
             dialog.exec();
         });
+    // The data-item menu's "User Default..." and the value's own expression.
+    talvane::shell::SetUserDefaultDialogRunner(
+        [](long databaseId, int reference, int mode, int decimals, QWidget* parent, int flag) {
+            CDlgViewUserDefault dialog(static_cast<int>(databaseId), reference, mode, decimals, parent, flag);
+            dialog.exec();
+        });
     // Check Building Description opens the BDL error manager.
     talvane::shell::SetBDLErrorManagerRunner([](QWidget* parent) {
         const char* title = GetUIString(48, 0);
@@ -72,6 +80,10 @@ int main(int argc, char** argv)
         return fromLibrary ? talvane::components::CreateComponentFromLibrary(command, nullptr, false, parentRef)
                            : talvane::components::CreateComponent(command, nullptr, false, parentRef, 0);
     });
+    // A property screen's tab of another command offers that command's
+    // missing prerequisites first.
+    CQVTabDialog::SetPrerequisiteCheck(
+        [](int command, QWidget* parent) { return talvane::components::CreateMissingPrerequisites(command, parent); });
     // The input modules' spreadsheet tab.
     talvane::sheets::RegisterSpreadsheetTab();
     // The input modules' details tab.

@@ -33,7 +33,6 @@ struct WallFacts
     std::int32_t component = 0;
     float height = 0, width = 0, multiplier = 1;
     bool heightSet = false, widthSet = false;
-    std::int32_t sizeSwitch = 0;
 };
 
 WallFacts wallFacts(ParsekContext& ctx, std::int32_t wall)
@@ -45,13 +44,11 @@ WallFacts wallFacts(ParsekContext& ctx, std::int32_t wall)
     if (v <= 0)
         return f;
     const bool exterior = f.kind == EXTERIOR_WALL;
-    const std::int32_t h = exterior ? 16 : 17, w = exterior ? 17 : 18, s = exterior ? 21 : 22;
+    const std::int32_t h = exterior ? 16 : 17, w = exterior ? 17 : 18;
     f.heightSet = VALSET(ctx.ia[v + h]);
     f.widthSet = VALSET(ctx.ia[v + w]);
     f.height = realValue(ctx, v, h);
     f.width = realValue(ctx, v, w);
-    // The size-check word is an integer word; unset counts as 0.
-    f.sizeSwitch = VALSET(ctx.ia[v + s]) ? ctx.ia.i32(v + s) : 0;
     if (exterior)
         f.multiplier = VALSET(ctx.ia[v + 11]) ? realValue(ctx, v, 11) : 1.0f;
     return f;
@@ -136,9 +133,12 @@ void windowOnWall(ParsekContext& ctx, std::int32_t v, const WallFacts& wall)
         DIAGMSG2(ctx, Msg2::WindowXBelowFrame, r(x), r(frame));
     if (y - frame < -kWindowFitTolerance)
         DIAGMSG2(ctx, Msg2::WindowYBelowFrame, r(y), r(frame));
-    if (wall.sizeSwitch != 0 && wall.widthSet && wall.width + kWindowFitTolerance < x + width + frame)
+    // The fit is tested against every wall whose size is known, whether it
+    // is drawn by a polygon or given by its width and height alone: a window
+    // past its wall's edge is an error wherever the wall's size came from.
+    if (wall.widthSet && wall.width + kWindowFitTolerance < x + width + frame)
         DIAGMSG2(ctx, Msg2::WindowTooWideMispositionedHorizontallyWindow, r(x), r(width), r(frame), r(wall.width));
-    if (wall.sizeSwitch != 0 && wall.heightSet && wall.height + kWindowFitTolerance < y + height + frame)
+    if (wall.heightSet && wall.height + kWindowFitTolerance < y + height + frame)
         DIAGMSG2(ctx, Msg2::WindowTooHighMispositionedVerticallyWindow, r(y), r(height), r(frame), r(wall.height));
 }
 

@@ -307,10 +307,12 @@ constexpr std::array<Msg2Row, kMsg2Last> kMsg2 = {{
     {Msg2::WindowYBelowFrame, 2, 0, false, true, 0, -1,
         "WINDOW is mispositioned on WALL or FRAME is too wide. WINDOW Y value ({F2:10.2}) should be greater than FRAME "
         "WIDTH ({F3:10.2})."},
-    {Msg2::WindowTooWideMispositionedHorizontallyWindow, 2, 0, false, true, 0, -1,
+    // A window past its wall's edge cannot be simulated where it is given: an
+    // error, not a warning.
+    {Msg2::WindowTooWideMispositionedHorizontallyWindow, 1, 0, false, true, 0, -1,
         "WINDOW is too wide or is mispositioned horizontally. WINDOW X value ({F2:10.2}) + glass WIDTH ({F3:10.2}) + "
         "FRAME WIDTH ({F4:10.2}) should be less than WALL WIDTH ({F5:10.2})."},
-    {Msg2::WindowTooHighMispositionedVerticallyWindow, 2, 0, false, true, 0, -1,
+    {Msg2::WindowTooHighMispositionedVerticallyWindow, 1, 0, false, true, 0, -1,
         "WINDOW is too high or is mispositioned vertically. WINDOW Y value ({F2:10.2}) + glass HEIGHT ({F3:10.2}) + "
         "FRAME WIDTH ({F4:10.2}) should be less than WALL HEIGHT ({F5:10.2})."},
     {Msg2::ThisWindowMultiplierUsingMultiplierNot, 1, 0, false, true, 0, -1,

@@ -142,23 +142,29 @@ std::string numberText(const Property& p, const Slot& s, int decimals)
     return std::to_string(s.i);
 }
 
+// Whether a dependent symbol list is in force for the object.
+bool dependencyHolds(Database& db, const BDSymbolDepList& dep, const Object* o)
+{
+    if (dep.dependencyID <= 0)
+        return true;
+    Component* dc = nullptr;
+    int e = 0;
+    Property* dp = db.property(dep.dependencyID, &dc, &e);
+    // The dependency is read from the same object when it is of the same
+    // component, else from the active object of its component.
+    const Object* source = dc && o && dc->id == o->GetComponentType() ? o : (dc ? db.object(*dc, -1) : nullptr);
+    if (!dp || !source)
+        return false;
+    const Slot& ds = source->slots[dp->firstSlot + e];
+    const float v = dp->def.type == kFloat ? ds.f : static_cast<float>(ds.i);
+    return ds.status != kStatusUndefined && v == dep.dependencyValue;
+}
+
 const SymbolEntry* findSymbol(Database& db, const Property& p, long value, const Object* o)
 {
     for (const auto& dep : p.symbols.lists) {
-        if (dep.dependencyID > 0) {
-            Component* dc = nullptr;
-            int e = 0;
-            Property* dp = db.property(dep.dependencyID, &dc, &e);
-            // The dependency is read from the same object when it is of the
-            // same component, else from the active object of its component.
-            const Object* source = dc && o && dc->id == o->GetComponentType() ? o : (dc ? db.object(*dc, -1) : nullptr);
-            if (!dp || !source)
-                continue;
-            const Slot& ds = source->slots[dp->firstSlot + e];
-            const float v = dp->def.type == kFloat ? ds.f : static_cast<float>(ds.i);
-            if (ds.status == kStatusUndefined || v != dep.dependencyValue)
-                continue;
-        }
+        if (!dependencyHolds(db, dep, o))
+            continue;
         for (const auto& entry : dep.entries)
             if (entry.value == value)
                 return &entry;
@@ -1119,6 +1125,22 @@ int BDX_AddSymbol(BDSymbolDepList* list, long value, const char* text)
         return 0;
     list->entries.push_back({value, text});
     return 1;
+}
+
+int BDX_GetSymbolEntries(long id, int objectIndex, std::vector<std::pair<long, std::string>>& out)
+{
+    out.clear();
+    Database* db = OpenDatabase();
+    Component* c = nullptr;
+    Property* p = db ? db->property(id, &c) : nullptr;
+    if (!p || !c || p->def.type != kSymbol)
+        return -1;
+    const Object* o = db->object(*c, objectIndex);
+    for (const auto& dep : p->symbols.lists)
+        if (dependencyHolds(*db, dep, o))
+            for (const auto& entry : dep.entries)
+                out.emplace_back(entry.value, entry.text);
+    return static_cast<int>(out.size());
 }
 
 int BDX_AddFilesToSymbolList(const char* pattern, const char* folder, long listID, long firstValue)

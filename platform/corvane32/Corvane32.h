@@ -17,6 +17,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 struct PropertyDef;
@@ -202,6 +204,11 @@ BDSymbolList* BDX_OverwriteSymbolList(long id, int clear);
 BDSymbolDepList* BDX_AddSymbolDepList(
     BDSymbolList* list, long dependencyID, float dependencyValue, float, long, float, int, int);
 int BDX_AddSymbol(BDSymbolDepList* list, long value, const char* text);
+// The symbols a symbol property offers to an object (objectIndex -1: the
+// active one): the entries of every list whose dependency holds for it, in
+// list order, as (value, text). Their number, or -1 (out emptied) for an ID
+// that is not a symbol property.
+int BDX_GetSymbolEntries(long id, int objectIndex, std::vector<std::pair<long, std::string>>& out);
 // Lists the files of folder matching pattern ("*.ext") in the symbol list of
 // id2, used when id1 holds n1; values from n2 on, after the leading entry.
 // Returns 0 for an unknown ID.

@@ -671,6 +671,8 @@ int TamselRetrieveData(int command, int keyword, void* buffer, int reference, in
 int TamselRetrieveDefault(int command, int keyword, void* buffer, int reference, int element, int, int)
 {
     const auto t = tables();
+    if (!t.valid() || command <= 0)
+        return 0; // no model, or no command: no default
     const int ref = tamsel::checkedReference(command, reference);
     const int e = element < 0 ? 0 : element;
     const int ordinal = ref > 0 ? t.typeOrdinal(command, ref) : 0;
@@ -726,8 +728,8 @@ int TamselGetExpressionTextAt(int command, int keyword, int element, int referen
         return 0;
     buffer[0] = '\0';
     const auto t = tables();
-    if (t.commandOfKeyword(keyword) != command)
-        return 0;
+    if (!t.valid() || command <= 0 || t.commandOfKeyword(keyword) != command)
+        return 0; // no model, or no keyword of the command: no expression
     const int ref = tamsel::checkedReference(command, reference);
     const int ordinal = ref > 0 ? t.typeOrdinal(command, ref) : 0;
     const std::string text = t.defaultExpressionText(command, keyword, element < 0 ? 0 : element, ordinal, level == 8);

@@ -332,6 +332,10 @@ using TamselErrorCallback = int (*)(int severity);
 // call the highest class is 2 (errors and warnings). It stays installed
 // for every later read and import.
 TAMSEL32_API void BDLExpSetErrorStructInfo(TamselErrorCallback callback, int maxErrorStatus);
+// The error callback installed now (null when none) and, when asked, the
+// highest class reported to it: what a caller that installs its own for a
+// while puts back.
+TAMSEL32_API TamselErrorCallback BDLExpGetErrorStructInfo(int* maxErrorStatus);
 
 // ---- Developer services ----
 // The processor's expression trace: trace nonzero turns it on at that trace

@@ -86,6 +86,13 @@ extern "C" {
 
 const BDLExpErrorStruct* BDLExpGetErrorStruct() { return model().hasCurrent ? &model().current : nullptr; }
 
+TamselErrorCallback BDLExpGetErrorStructInfo(int* maxErrorStatus)
+{
+    if (maxErrorStatus)
+        *maxErrorStatus = model().maxErrorStatus;
+    return model().errorCallback;
+}
+
 void BDLExpSetErrorStructInfo(TamselErrorCallback callback, int maxErrorStatus)
 {
     auto& m = model();

@@ -499,6 +499,7 @@ void BoundComboModel::Classify()
     createCommand = 0;
     libraryCommand = 0;
     listComponent = 0;
+    buildingSymbols = false;
     if (bindingKind == kBindBDB)
         ClassifyBuildingDatabase();
     if (bindingKind != kBindBDL)
@@ -744,11 +745,21 @@ void BoundComboModel::ClassifyBuildingDatabase()
         addNone = true;
     } else {
         listKind = 3;
+        buildingSymbols = property && property->dataType == 2;
     }
 }
 
 void BoundComboModel::LoadBuildingDatabase()
 {
+    if (buildingSymbols) {
+        // The symbols in force for the object shown (its other values
+        // choose among dependent lists).
+        std::vector<std::pair<long, std::string>> symbols;
+        BDX_GetSymbolEntries(databaseId, -1, symbols);
+        for (const auto& [value, text] : symbols)
+            items.push_back({text, value});
+        return;
+    }
     if (listComponent <= 0)
         return;
     if (addNone)
@@ -777,7 +788,7 @@ void BoundComboModel::ReadBuildingDatabase()
     reserved = 0;
     selected = -1;
     status = 0;
-    if (listComponent <= 0)
+    if (listComponent <= 0 && !buildingSymbols)
         return;
     status = BDX_GetBDDataStatus(databaseId, -1, 0, nullptr);
     if (listKind == 0) {
@@ -804,10 +815,16 @@ int BoundComboModel::CommitBuildingDatabase(int position, PropertyEditHost& host
         tell(kControlGroup, kNotEditableText, kControlGroup, kNotEditableCaption);
         return refuse();
     }
-    if (listComponent <= 0 || position < 0 || position >= static_cast<int>(items.size()))
+    if ((listComponent <= 0 && !buildingSymbols) || position < 0 || position >= static_cast<int>(items.size()))
         return refuse();
     const long data = items[static_cast<std::size_t>(position)].data;
-    if (listKind == 0) {
+    if (buildingSymbols) {
+        // The symbol's value, as the item carries it.
+        const int value = static_cast<int>(data);
+        if (BDX_SetBDData(databaseId, 2, &value, 0, -1, corvane::kStatusUser, 0, 1, nullptr) < 0)
+            return refuse();
+        host.NotifyFrameAfterCommit(databaseId);
+    } else if (listKind == 0) {
         if (data == kItemNone || BDX_SetActiveObjectIndex(listComponent, static_cast<int>(data), 0, 0) <= 0)
             return refuse();
     } else {

@@ -229,6 +229,7 @@ public:
     int createCommand = 0;
     int libraryCommand = 0;
     int listComponent = 0; // building database: the class whose objects are listed
+    bool buildingSymbols = false; // building database: a symbol property's list
 
     std::vector<ComboItem> items;
     int selected = -1;
@@ -255,7 +256,8 @@ private:
     // reference, 0 when none was made.
     int createFromItem(long data, int parentRef, PropertyEditHost& host);
     // Building-database bindings: the objects of a class, each item carrying
-    // its object's index, which is what a choice commits.
+    // its object's index, which is what a choice commits; or the symbols a
+    // symbol property offers, each carrying its value.
     void ClassifyBuildingDatabase();
     void LoadBuildingDatabase();
     void ReadBuildingDatabase();

@@ -3,10 +3,12 @@
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "modax/Modax32.h"
+#include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/BoundValues.h"
 #include "talvane/shell/BDLValueOps.h"
+#include "talvane/shell/DisplayState.h"
 #include "talvane/shell/KeywordTypeTests.h"
 #include "uikit/EditFunnel.h"
 #include "uikit/ScreenMetrics.h"
@@ -23,7 +25,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextCursor>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -131,6 +135,24 @@ bool StoreUserDefault(const UserDefaultWrite& w, int command, int keyword, int e
                w.mode == kWriteOwnExpression ? 1 : 0) != 0;
 }
 
+bool ProcessorErrorRange(int textLength, int& from, int& to)
+{
+    // An expression error record: the first and last character of the part
+    // in error (the last may be the text's end), then its number.
+    for (int i = 0; i < BDLExpGetNumBDLErrors(); ++i) {
+        const int* record = BDLExpGetBDLErrorStruct(i);
+        if (!record)
+            continue;
+        const int start = record[0], last = record[1], number = record[2];
+        if (number <= 0 || number >= 1000 || start < 0 || last < start || start >= textLength)
+            continue;
+        from = start;
+        to = std::min(last + 1, textLength);
+        return true;
+    }
+    return false;
+}
+
 const char* ExpressionKindName(int kind)
 {
     switch (kind) {
@@ -148,7 +170,7 @@ const char* ExpressionKindName(int kind)
 std::string ExpressionOfKind(int kind, int command, int keyword, int element, int reference)
 {
     static constexpr std::array<int, 3> kLevels{-1, 8, 2};
-    if (kind < 0 || kind > 2)
+    if (kind < 0 || kind > 2 || !Modax_IsValidBDLCommand(command))
         return {};
     std::array<char, 4096> buffer{};
     if (TamselGetExpressionTextAt(command, keyword, element, reference, buffer.data(), kLevels[std::size_t(kind)]) <= 0)
@@ -163,7 +185,20 @@ CDlgViewUserDefault::CDlgViewUserDefault(
     : QDialog(parent), m_reference(reference), m_expressionMode(expressionMode),
       m_decimals(decimals < 0 ? 2 : decimals), m_flag(flag)
 {
+    m_givenId = databaseId;
     m_command = Modax_DBIDToCommand(databaseId);
+    {
+        // The numbers of the two kinds of ID overlap: a building-database
+        // property is taken only while such an object is the active one,
+        // Corvane32 knows the property and the ID names no keyword of a BDL
+        // command.
+        int source = 0, type = 0, index = 0;
+        short status = 0;
+        const int keyword = Modax_DBIDToKeyword(databaseId);
+        m_buildingProperty = GetActiveObject(source, type, index) && source == kActiveObjectBDB &&
+            BDX_GetPropertyTypeFromDBID(databaseId, &status) != nullptr &&
+            !(Modax_IsValidBDLCommand(m_command) && keyword > 0 && BDLExpGetCommandFromKeyword(keyword) == m_command);
+    }
     m_keyword = Modax_DBIDToKeyword(databaseId);
     m_element = std::max(0, Modax_DBIDToArray(databaseId, 0));
     if (flag == 0 && m_keyword != 0 && m_keyword != 9989 && m_keyword != 9990 && reference >= 1 &&
@@ -384,6 +419,14 @@ void CDlgViewUserDefault::OnOK()
     case UserDefaultWrite::Action::Store:
         break;
     }
+    if (m_buildingProperty) {
+        // Only the property's default can be put back; nothing else is a
+        // BDL write to make of its ID.
+        if (w.action == UserDefaultWrite::Action::RestoreValue)
+            RestoreBuildingDefault();
+        accept();
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool stored = StoreUserDefault(w, m_command, m_keyword, m_element, m_reference);
     QApplication::restoreOverrideCursor();
@@ -393,12 +436,35 @@ void CDlgViewUserDefault::OnOK()
         accept();
         return;
     }
+    // The processor's error records are read before a box could change them.
+    int from = 0, to = 0;
+    const QString text = m_expressionEdit->toPlainText();
+    const bool inText = !w.text.empty() && ProcessorErrorRange(static_cast<int>(text.size()), from, to);
     if (!stored) {
         const std::string message = LatestBDLErrorText();
         if (!message.empty())
             ShowMessageBox(message, {}, MB_OK | MB_ICONERROR);
     }
     m_expressionEdit->setFocus();
+    // The part of the expression the processor refused is selected and shown.
+    if (inText) {
+        QTextCursor cursor = m_expressionEdit->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        m_expressionEdit->setTextCursor(cursor);
+        m_expressionEdit->ensureCursorVisible();
+    }
+}
+
+bool CDlgViewUserDefault::RestoreBuildingDefault()
+{
+    int status = -1;
+    BDX_DefaultProperty(m_givenId, &status, m_reference, 0);
+    if (status < 0)
+        return false;
+    if (parentWidget())
+        talvane::PostMessage(parentWidget(), talvane::msg::kRefreshChildren, 0, m_givenId);
+    return true;
 }
 
 void CDlgViewUserDefault::paintEvent(QPaintEvent*)

@@ -65,6 +65,11 @@ UserDefaultWrite PlanUserDefault(const UserDefaultRequest& request);
 // when the model took it (a refusal leaves the processor's error records).
 bool StoreUserDefault(const UserDefaultWrite& write, int command, int keyword, int element, int reference);
 
+// The part of an expression text (of the given length) that the processor's
+// latest error records name: the first expression error (number below 1000)
+// whose characters lie inside the text, as [from, to). False when none does.
+bool ProcessorErrorRange(int textLength, int& from, int& to);
+
 // The expression kinds the copy buttons read: 0 the value's own, 1 the user
 // default's, 2 the program default's; their names and levels.
 const char* ExpressionKindName(int kind);
@@ -99,6 +104,10 @@ public:
 
     void OnOK();
     void CopyExpression(int kind);
+    // The program default again for a building-database property (its
+    // expression emptied while a building-database object is the active
+    // object); false when the property kept its value.
+    bool RestoreBuildingDefault();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,6 +116,10 @@ private:
     talvane::propscreens::UserDefaultChoice choice() const;
 
     int m_databaseId = 0;
+    long m_givenId = 0; // the ID as given (a building-database property's own)
+    // The ID is a property of the active building-database object, not a
+    // BDL keyword value: only its default can be put back.
+    bool m_buildingProperty = false;
     int m_command = 0;
     int m_keyword = 0;
     int m_element = 0;

@@ -11,6 +11,9 @@
 #include "talvane/shell/BDLModel.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/QV2Doc.h"
+#include "talvane/workspace/TreeBitmaps.h"
+#include "talvane/workspace/TreeData.h"
+#include "talvane/workspace/TreeViewProject.h"
 #include "uikit/BitmapResources.h"
 #include "uikit/ScreenMetrics.h"
 
@@ -363,6 +366,9 @@ QIcon nodeIcon(int normal, int selected)
 
 void RegisterErrorTreeBitmaps()
 {
+    // The component pictures of the project tree, among them the
+    // component-type node's (188 and 189).
+    talvane::workspace::RegisterTreeBitmaps();
     if (talvane::LoadBitmapResource(kErrorNodeBitmap).isNull())
         talvane::RegisterBitmapResource(kErrorNodeBitmap, drawErrorNodeImage(false));
     if (talvane::LoadBitmapResource(kErrorNodeSelectedBitmap).isNull())
@@ -405,6 +411,12 @@ void CDlgBDLErrors::addErrorsOf(int command, std::vector<int>& done)
         if (!componentNode) {
             componentNode = new QTreeWidgetItem(typeNode, QStringList(QString::fromStdString(name)));
             componentNode->setData(0, Qt::UserRole, -1);
+            // The picture the project tree shows for the command, and the
+            // next one when selected.
+            const int image = talvane::workspace::GetComponentTreeImage(command, kTreeNodeBDL, 0);
+            componentNode->setIcon(0,
+                nodeIcon(talvane::workspace::kFirstTreeBitmapID + image,
+                    talvane::workspace::kFirstTreeBitmapID + image + 1));
             m_componentNodes.emplace_back(componentNode, name);
         } else if (std::any_of(m_errorNodes.begin(), m_errorNodes.end(),
                        [&](const auto& node) { return node.second == text; })) {
@@ -499,12 +511,22 @@ void CDlgBDLErrors::OnEditComponent()
         editHook() ? editHook()(command, reference, this) : openPropertyScreen(command, reference, this);
     if (!changed)
         return;
-    // The component is checked again: its errors are what the check finds.
+    // The command's errors are what the checks find now: every component of
+    // the command that had errors listed is checked again (the edit may
+    // have mended or made them), so none is dropped unchecked.
+    std::vector<int> references{reference};
+    for (const auto& e : *m_store)
+        if (e.value1 == command && e.value2 > 0)
+            if (const int r = BDLExpGetRefFromComAndSym(command, e.value2);
+                r > 0 && std::find(references.begin(), references.end(), r) == references.end())
+                references.push_back(r);
     std::erase_if(*m_store, [&](const talvane::shell::BDLErrorStore& e) { return e.value1 == command; });
     SetBDLErrorStoreTarget(m_store);
     BDLExpSetErrorStructInfo(&StoreBDLError, GetINIInt("preferences", "MaxBDLErrorStatus", 2));
-    BDLExpEvaluateEntireCommand(command, reference, 1, 1, 1, 0);
-    BDLRangeCheckComponent(command, reference);
+    for (const int r : references) {
+        BDLExpEvaluateEntireCommand(command, r, 1, 1, 1, 0);
+        BDLRangeCheckComponent(command, r);
+    }
     if (error.line >= kStdFileErrorFirst && error.line <= kStdFileErrorLast)
         WriteBDLStdFile();
     m_selected = -1;

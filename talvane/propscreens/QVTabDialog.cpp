@@ -38,6 +38,12 @@ std::function<void()>& lastClosedHook()
     return hook;
 }
 
+CQVTabDialog::PrerequisiteCheck& prerequisiteCheck()
+{
+    static CQVTabDialog::PrerequisiteCheck check;
+    return check;
+}
+
 std::string captionBindingText(const CaptionBinding& b)
 {
     if (b.commandIndex == kNoCaptionBinding)
@@ -92,9 +98,7 @@ CQVTabDialog::CQVTabDialog(int sheetId, int tabIndex, QWidget* parent, int comma
     m_messages.on(msg::kRefreshChildren, [this](WPARAM, LPARAM l) { return RefreshChildren(l); });
     m_messages.on(msg::kBDLDataChanged, [this](WPARAM, LPARAM) { return OnBDLDataChanged(); });
     m_messages.on(msg::kActiveComponentChanged, [this](WPARAM, LPARAM) {
-        if (!m_closing && m_command > 0 && GetActiveBDLReference(m_command) <= 0)
-            m_closing = true;
-        if (!m_closing) {
+        if (checkActiveComponent()) {
             const int sub = m_subPage ? m_subPageIndex : 0;
             DestroyPageControls(2);
             BuildPage(2, sub);
@@ -134,6 +138,7 @@ CQVTabDialog::~CQVTabDialog()
 int CQVTabDialog::OpenCount() { return openCount(); }
 void CQVTabDialog::SetFrame(QObject* frame) { SetPropertyDialogFrame(frame); }
 void CQVTabDialog::SetLastClosedHook(std::function<void()> hook) { lastClosedHook() = std::move(hook); }
+void CQVTabDialog::SetPrerequisiteCheck(PrerequisiteCheck check) { prerequisiteCheck() = std::move(check); }
 
 bool& CQVTabDialog::PropertyDialogsClosed()
 {
@@ -155,20 +160,7 @@ bool CQVTabDialog::InitDialog()
     if (m_initialised)
         return m_sheet != nullptr;
     m_initialised = true;
-    if (m_command > 0 && Modax_IsValidBDLCommand(m_command) && BDLDataValid() && GetActiveBDLReference(m_command) <= 0)
-        m_closing = true;
-    // The component's missing required values are asked for first (by the
-    // frame, through the edit funnel); a component gone after that closes
-    // the screen.
-    if (!m_closing && m_command > 0 && m_command <= RDKEYGetNumCommands() && EditFunnel().installed()) {
-        const int reference = static_cast<int>(GetActiveBDLReference(m_command));
-        if (reference > 0) {
-            EditFunnel().promptRequired(this, reference, true);
-            if (GetActiveBDLReference(m_command) <= 0 || BDLExpGetCommandFromReference(reference) != m_command)
-                m_closing = true;
-        }
-    }
-    if (m_closing)
+    if (!checkActiveComponent())
         return false;
     const CSKTabDlgSheet* sheet = nullptr;
     if (m_sheetId == 0 || !Formbook_GetTabbedDialog(&sheet, m_sheetId) || !sheet)
@@ -210,6 +202,26 @@ bool CQVTabDialog::InitDialog()
         move(area.left() + area.width() / 2 - width() / 2, area.top() + area.height() / 2 - height() / 2);
     }
     return true;
+}
+
+bool CQVTabDialog::checkActiveComponent()
+{
+    if (m_closing)
+        return false;
+    if (m_command > 0 && Modax_IsValidBDLCommand(m_command) && BDLDataValid() && GetActiveBDLReference(m_command) <= 0)
+        m_closing = true;
+    // The component's missing required values are asked for first (by the
+    // frame, through the edit funnel); a component gone after that closes
+    // the screen.
+    if (!m_closing && m_command > 0 && m_command <= RDKEYGetNumCommands() && EditFunnel().installed()) {
+        const int reference = static_cast<int>(GetActiveBDLReference(m_command));
+        if (reference > 0) {
+            EditFunnel().promptRequired(this, reference, true);
+            if (GetActiveBDLReference(m_command) <= 0 || BDLExpGetCommandFromReference(reference) != m_command)
+                m_closing = true;
+        }
+    }
+    return !m_closing;
 }
 
 void CQVTabDialog::selectPageTab(int pageIndex)
@@ -259,19 +271,35 @@ int CQVTabDialog::BuildPage(int type, int subTabIndex)
         if (m_pageIndex < 0 || m_pageIndex >= m_sheet->pages.GetSize())
             return 0;
         m_page = &m_sheet->pages.GetAt(m_pageIndex);
+        // A page of another command is shown only when the components that
+        // command needs exist: refused, the tab before the change is
+        // selected again and its page built anew. A page of the command
+        // shown already needs nothing the page before did not.
+        const int previous = m_previousTab;
+        m_previousTab = -1;
+        if (previous >= 0 && previous != m_tabs->currentIndex() && Modax_IsValidBDLCommand(m_page->commandIndex) &&
+            m_page->commandIndex != m_command && prerequisiteCheck() &&
+            !prerequisiteCheck()(m_page->commandIndex, this)) {
+            m_building = true;
+            m_tabs->setCurrentIndex(previous);
+            m_building = false;
+            return BuildPage(type, subTabIndex);
+        }
         if (m_page->topicHelpId)
             defaultTopic = m_page->topicHelpId;
     }
     const int command = m_page && Modax_IsValidBDLCommand(m_page->commandIndex) ? m_page->commandIndex
         : Modax_IsValidBDLCommand(m_sheet->commandIndex)                        ? m_sheet->commandIndex
                                                                                 : m_command;
+    // Another command's component is checked as at opening: its missing
+    // required values are asked for, and a component gone closes the screen.
     if (command != m_command && Modax_IsValidBDLCommand(command)) {
         m_command = command;
-        if (BDLDataValid() && GetActiveBDLReference(command) <= 0) {
-            m_closing = true;
+        if (!checkActiveComponent())
             return 0;
-        }
     }
+    if (m_hasTabs)
+        m_shownTab = m_tabs->currentIndex();
 
     m_subPage = nullptr;
     if (type != 3)
@@ -381,6 +409,7 @@ void CQVTabDialog::onTabChanged(int position)
     if (m_building)
         return;
     (void)position;
+    m_previousTab = m_shownTab;
     DestroyPageControls(2);
     BuildPage(2, 0);
 }

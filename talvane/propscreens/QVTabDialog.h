@@ -60,6 +60,11 @@ public:
     // and what runs when the last one closes (the spreadsheet view reloads).
     static void SetFrame(QObject* frame);
     static void SetLastClosedHook(std::function<void()> hook);
+    // The frame's offer to create the components a page's command needs
+    // before its page is shown on a tab change: true when nothing is
+    // missing or all of it was made. Without a check nothing is vetted.
+    using PrerequisiteCheck = std::function<bool(int command, QWidget* parent)>;
+    static void SetPrerequisiteCheck(PrerequisiteCheck check);
     // Set when the last property screen closed; whoever reloads clears it.
     static bool& PropertyDialogsClosed();
 
@@ -120,11 +125,15 @@ private:
     QPoint levelOrigin(int level) const;
     void updateCaption();
     void selectPageTab(int pageIndex);
+    // The component of the command: its missing required values asked for;
+    // false (and closing) when it is gone.
+    bool checkActiveComponent();
 
     int m_sheetId = 0;
     int m_tabIndex = 0;
     int m_subTabIndex = 0;
-    int m_previousTab = -1;
+    int m_previousTab = -1; // the tab selected before a change, while it is vetted
+    int m_shownTab = -1; // the tab whose page is built
     int m_centre = 0;
     int m_command = 0;
     int m_focusControlId = -1;

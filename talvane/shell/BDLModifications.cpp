@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 using talvane::EditFunnel;
 using talvane::EditSnapshot;
@@ -106,19 +107,25 @@ bool isOneOf(const QObject* o, std::initializer_list<const char*> names)
     return false;
 }
 
-// The processor's errors the person chose to go on with are kept with the
-// project's other errors, so that Check Building Description lists them
-// until they are fixed; an error listed already is not added again.
-void keepProcessorErrors(talvane::shell::ProjectDocument* project)
+// The record a call adds when the processor reported errors: their count.
+// When the errors came one by one (with their component) it says no more.
+bool isErrorCountRecord(const int* record)
 {
-    auto* document = dynamic_cast<CQV2Doc*>(project);
-    if (!document)
-        return;
-    auto& store = document->BDLErrors();
+    const char* text = reinterpret_cast<const char*>(record + 3);
+    return record[0] == 0 && record[1] == 0 && record[2] == 0 &&
+        std::string_view(text, strnlen(text, 128)).find(": the processor found ") != std::string_view::npos;
+}
+
+// The processor's error records of the latest call, as the document keeps
+// errors and as the error box lists them; the count records are passed over
+// when skipCounts is set. Returns the number taken.
+int processorErrors(std::vector<talvane::shell::BDLErrorStore>& out, std::string& list, bool skipCounts)
+{
+    int taken = 0;
     const int count = BDLExpGetNumBDLErrors();
     for (int i = 0; i < count; ++i) {
         const int* record = BDLExpGetBDLErrorStruct(i);
-        if (!record)
+        if (!record || (skipCounts && isErrorCountRecord(record)))
             continue;
         talvane::shell::BDLErrorStore e;
         e.type = 4;
@@ -128,12 +135,103 @@ void keepProcessorErrors(talvane::shell::ProjectDocument* project)
         e.message.assign(text, strnlen(text, 128));
         while (!e.message.empty() && e.message.back() == ' ')
             e.message.pop_back();
+        out.push_back(std::move(e));
+        ++taken;
+    }
+    // The box's lines, in the words of the value operations: one a record.
+    std::string all;
+    AppendBDLErrorMessages(all);
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < all.size();) {
+        const std::size_t end = all.find('\n', from);
+        lines.push_back(all.substr(from, end == std::string::npos ? std::string::npos : end + 1 - from));
+        from = end == std::string::npos ? all.size() : end + 1;
+    }
+    if (static_cast<int>(lines.size()) != count) {
+        list += all; // a message of several lines: every record's, as they stand
+        return taken;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int* record = BDLExpGetBDLErrorStruct(i);
+        if (record && !(skipCounts && isErrorCountRecord(record)))
+            list += lines[static_cast<std::size_t>(i)];
+    }
+    return taken;
+}
+
+// The errors the person chose to go on with are kept with the project's
+// other errors, so that Check Building Description lists them until they are
+// fixed; an error listed already is not added again.
+void keepErrors(talvane::shell::ProjectDocument* project, const std::vector<talvane::shell::BDLErrorStore>& errors)
+{
+    auto* document = dynamic_cast<CQV2Doc*>(project);
+    if (!document)
+        return;
+    auto& store = document->BDLErrors();
+    for (const auto& e : errors) {
         const bool listed = std::any_of(store.begin(), store.end(), [&](const talvane::shell::BDLErrorStore& k) {
             return k.value1 == e.value1 && k.value2 == e.value2 && k.message == e.message;
         });
         if (!listed)
-            store.push_back(std::move(e));
+            store.push_back(e);
     }
+}
+
+// The errors the processor reports one by one while an edit is evaluated
+// (a window past its wall's edge, ...), with their component; warnings are
+// not kept.
+std::vector<talvane::shell::BDLErrorStore>* g_reported = nullptr;
+
+int collectReportedError(int severity)
+{
+    const BDLExpErrorStruct* record = BDLExpGetErrorStruct();
+    if (!record || severity == 2 || !g_reported)
+        return 0;
+    const auto trimmed = [](const char* text, std::size_t limit) {
+        std::string t(text, strnlen(text, limit));
+        t.erase(0, t.find_first_not_of(' '));
+        t.erase(t.find_last_not_of(" \r\n") + 1);
+        return t;
+    };
+    talvane::shell::BDLErrorStore e;
+    e.type = 4;
+    e.line = record->line;
+    e.value1 = record->command;
+    e.value2 = record->symbol;
+    e.message = trimmed(record->message, sizeof record->message);
+    e.text1 = trimmed(record->inputLine, sizeof record->inputLine);
+    e.text2 = trimmed(record->underline, sizeof record->underline);
+    g_reported->push_back(std::move(e));
+    return 0;
+}
+
+// Evaluates what the queued changes reach. The processor checks every
+// component whose values changed as it does when input is read; what it
+// reports is gathered, the error callback in force put back after.
+std::vector<talvane::shell::BDLErrorStore> evaluateEdit()
+{
+    std::vector<talvane::shell::BDLErrorStore> reported;
+    int maxStatus = 2;
+    const TamselErrorCallback before = BDLExpGetErrorStructInfo(&maxStatus);
+    BDLExpSetErrorStructInfo(&collectReportedError, maxStatus);
+    g_reported = &reported;
+    BDLExpEvalAllDependencies(0, 0, 0, 0);
+    g_reported = nullptr;
+    BDLExpSetErrorStructInfo(before, maxStatus);
+    return reported;
+}
+
+// A reported error as the processor-error box lists it.
+std::string reportedErrorText(const talvane::shell::BDLErrorStore& e)
+{
+    std::string text;
+    if (e.value1 > 0) {
+        text += bdlmodel::componentTypeName(e.value1);
+        text += " '";
+        text += e.value2 > 0 ? BDLExpSymbolIndexToName(e.value2) : std::string();
+        text += "':  ";
+    }
+    return text + e.message + "\n";
 }
 
 } // namespace
@@ -146,17 +244,24 @@ bool CMainFrame::ProcessBDLModifications(QWidget* window, bool confirm)
     bool result = true;
     // Values are stored when they are set: what the queued changes reach is
     // evaluated now, so that its errors are shown with the edit's.
+    std::vector<BDLErrorStore> reported;
     if (EvaluateOnEdit() && !PromptingRequiredData() && BDLExpGetNumBDLMods() > 0)
-        BDLExpEvalAllDependencies(0, 0, 0, 0);
-
-    if (const int errors = BDLExpGetNumBDLErrors(); errors > 0) {
-        std::string list;
-        AppendBDLErrorMessages(list);
+        reported = evaluateEdit();
+    // The errors of the edit, kept when the person goes on with it.
+    std::vector<BDLErrorStore> kept;
+    std::string list;
+    int errors = processorErrors(kept, list, !reported.empty());
+    for (const BDLErrorStore& e : reported) {
+        list += reportedErrorText(e);
+        kept.push_back(e);
+        ++errors;
+    }
+    if (errors > 0) {
         const std::string text =
             ui(kErrorsIntro) + std::to_string(errors) + ui(kErrorsCount) + list + ui(kErrorsQuestion);
         result = ShowMessageBox(text, {}, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL;
         if (result)
-            keepProcessorErrors(GetActiveDocument());
+            keepErrors(GetActiveDocument(), kept);
     }
     const int* mods = BDLExpGetBDLMods();
     if (PromptingRequiredData()) {

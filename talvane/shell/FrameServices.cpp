@@ -242,16 +242,21 @@ bool BuildQuickMenu(const QuickMenuRecord* record, QMenu& menu, QuickMenuState& 
     add(kQuickItemHelp, withId(59, record->itemHelpId), state.itemHelp);
     menu.addSeparator();
     const bool bdl = record->source == 1;
-    // The user-default dialogs are not part of the program yet: their
-    // entries are there, disabled, and say so.
+    // A dialog not installed (a tool without the property screens) is
+    // offered disabled and says so.
     const QString later = QApplication::translate("QuickMenu", " (not available yet)");
     const bool rangeDefault = GetRangeDefaultDialogRunner() != nullptr;
     if (bdl)
         add(kQuickRangeDefault, uiText(10, 145) + (rangeDefault ? QString() : later), rangeDefault);
     add(kQuickRestoreDefault, uiText(10, 60), state.restoreDefault);
     if (bdl) {
-        add(kQuickUserDefault, uiText(10, 146) + later, false);
-        add(kQuickUserDefaultEdit, uiText(10, 172) + later, false);
+        // Parameters have no user defaults; the value's own expression is
+        // for the detailed interface where that is enforced.
+        const bool userDefault = GetUserDefaultDialogRunner() != nullptr;
+        const QString suffix = userDefault ? QString() : later;
+        add(kQuickUserDefault, uiText(10, 146) + suffix, userDefault && !state.commandParameter);
+        add(kQuickUserDefaultEdit, uiText(10, 172) + suffix,
+            userDefault && !state.commandParameter && !(EnforceInterfaceMode() && state.interfaceMode != 1));
     }
     return true;
 }
@@ -286,6 +291,15 @@ int RunQuickMenu(const QuickMenuRecord* record, QWidget* owner)
     case kQuickRangeDefault:
         if (const RangeDefaultDialogRunner& run = GetRangeDefaultDialogRunner())
             run(record->databaseId, state.reference, record->label.toStdString(), owner);
+        break;
+    case kQuickUserDefault:
+    case kQuickUserDefaultEdit:
+        if (const UserDefaultDialogRunner& run = GetUserDefaultDialogRunner()) {
+            QWidget* parent = focus && focus->parentWidget() ? focus->parentWidget() : owner;
+            run(record->databaseId, state.reference > 0 ? state.reference : -1,
+                chosen->data().toInt() == kQuickUserDefaultEdit ? 1 : 0, record->passOnFirst, parent,
+                record->passOnLast);
+        }
         break;
     case kQuickRestoreDefault:
         if (focus && focus->parentWidget() && record->databaseId > 0)

@@ -57,6 +57,20 @@ RangeDefaultDialogRunner SetRangeDefaultDialogRunner(RangeDefaultDialogRunner r)
 
 const RangeDefaultDialogRunner& GetRangeDefaultDialogRunner() { return rangeDefaultRunner(); }
 
+UserDefaultDialogRunner& userDefaultRunner()
+{
+    static UserDefaultDialogRunner r;
+    return r;
+}
+
+UserDefaultDialogRunner SetUserDefaultDialogRunner(UserDefaultDialogRunner r)
+{
+    std::swap(userDefaultRunner(), r);
+    return r;
+}
+
+const UserDefaultDialogRunner& GetUserDefaultDialogRunner() { return userDefaultRunner(); }
+
 void RunBDLErrorManager(QWidget* parent)
 {
     if (errorManager()) {

@@ -47,6 +47,15 @@ using RangeDefaultDialogRunner =
 RangeDefaultDialogRunner SetRangeDefaultDialogRunner(RangeDefaultDialogRunner runner);
 const RangeDefaultDialogRunner& GetRangeDefaultDialogRunner();
 
+// Runs "User Default" (mode 0) or the value's own expression (mode 1) for a
+// BDL data item: its database ID, the component's reference, the decimals and
+// the keyword-by-type flag the item passes on. Installed at start-up; without
+// one the data-item menu offers both disabled.
+using UserDefaultDialogRunner =
+    std::function<void(long databaseId, int reference, int mode, int decimals, QWidget* parent, int flag)>;
+UserDefaultDialogRunner SetUserDefaultDialogRunner(UserDefaultDialogRunner runner);
+const UserDefaultDialogRunner& GetUserDefaultDialogRunner();
+
 // The number of required-values dialogs running now (property controls
 // read it).
 int& RequiredDialogDepth();

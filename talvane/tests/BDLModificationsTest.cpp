@@ -98,6 +98,7 @@ private slots:
     void confirmedEditsAreAskedOnce();
     void requiredDialogAsksForWhatIsMissing();
     void errorManagerListsEachComponentsErrors();
+    void aWindowWiderThanItsWallIsListedAndFixed();
 
 private:
     std::unique_ptr<OfficeScreens> m_office;
@@ -533,6 +534,13 @@ void BDLModificationsTest::errorManagerListsEachComponentsErrors()
     QCOMPARE(normal.pixelColor(8, 8).red() > 150 && normal.pixelColor(8, 8).green() < 100, false); // the mark
     QVERIFY(normal.pixelColor(4, 8).red() > 150 && normal.pixelColor(4, 8).green() < 100); // the disc
     QVERIFY(selected != normal);
+    // Component-type and component nodes carry the project tree's pictures.
+    for (QTreeWidgetItem* node : {spaces, spaces->child(0), spaces->child(1)}) {
+        const QIcon picture = node->icon(0);
+        QVERIFY2(!picture.isNull(), qPrintable(node->text(0)));
+        QVERIFY(picture.pixmap(16, 16, QIcon::Selected).toImage() != picture.pixmap(16, 16).toImage());
+    }
+    QVERIFY(spaces->icon(0).pixmap(16, 16).toImage() != spaces->child(0)->icon(0).pixmap(16, 16).toImage());
 
     // Cancelling the property dialog leaves the errors as they were.
     dialog.OnEditComponent();
@@ -551,4 +559,75 @@ void BDLModificationsTest::errorManagerListsEachComponentsErrors()
 }
 
 QTEST_MAIN(BDLModificationsTest)
+
+// As a person does it: a window of the office made wider than its wall is
+// refused by the processor's check with a message naming the window; going
+// on with it keeps the error for Check Building Description, whose manager
+// opens the window, where the width is put right, and the error goes.
+void BDLModificationsTest::aWindowWiderThanItsWallIsListedAndFixed()
+{
+    const int window = commandNamed("WINDOW");
+    const int position = positionNamed(window, "Office 1 S Win");
+    QVERIFY(position >= 0);
+    const int ref = Modax_GetReferenceIndex(window, position);
+    const int width = keywordNamed(window, "WIDTH");
+    const auto setWidth = [&](float w) {
+        return BDLSetData(window, width, &w, ref, 0, 1, 0, 5, 0, 1, 0, 0, 1, 1, 1) != 0;
+    };
+    float stored = 0;
+    const auto widthNow = [&] {
+        BDLRetrieveData(window, width, &stored, ref, 0, 0, -1, -1, -1, 0, 2);
+        return stored;
+    };
+
+    // OK gives the edit back.
+    m_office->boxes.clear();
+    m_office->answer = IDOK;
+    QVERIFY(setWidth(50));
+    QVERIFY(!m_frame->ProcessBDLModifications(nullptr, true));
+    QCOMPARE(m_office->boxes.size(), std::size_t(1));
+    const std::string& box = m_office->boxes.front();
+    QVERIFY2(box.find("Office 1 S Win") != std::string::npos, box.c_str());
+    QVERIFY2(box.find("WINDOW is too wide") != std::string::npos, box.c_str());
+    QCOMPARE(widthNow(), 30.f);
+    QVERIFY(m_document->BDLErrors().empty());
+    BDLExpResetModStruct();
+
+    // Cancel goes on with it: the error is kept for the error manager. A
+    // second window made too wide is kept too.
+    m_office->boxes.clear();
+    m_office->answer = IDCANCEL;
+    QVERIFY(setWidth(50));
+    QVERIFY(m_frame->ProcessBDLModifications(nullptr, true));
+    QCOMPARE(widthNow(), 50.f);
+    BDLExpResetModStruct();
+    const int other = Modax_GetReferenceIndex(window, positionNamed(window, "Office 1 N Win"));
+    float wide = 60;
+    QVERIFY(BDLSetData(window, width, &wide, other, 0, 1, 0, 5, 0, 1, 0, 0, 1, 1, 1) != 0);
+    QVERIFY(m_frame->ProcessBDLModifications(nullptr, true));
+    BDLExpResetModStruct();
+    auto& store = m_document->BDLErrors();
+    QCOMPARE(store.size(), std::size_t(2));
+    QCOMPARE(store[0].value1, window);
+    QCOMPARE(BDLExpGetRefFromComAndSym(window, store[0].value2), ref);
+
+    CDlgBDLErrors::SetEditHook(
+        [&](int command, int reference, QWidget*) { return command == window && reference == ref && setWidth(30); });
+    {
+        CDlgBDLErrors dialog(nullptr, "BDL Input Errors", &store);
+        QTreeWidgetItem* windows = dialog.Tree()->topLevelItem(0);
+        QVERIFY(windows);
+        QCOMPARE(windows->child(0)->text(0), QString("Office 1 S Win"));
+        dialog.OnClickNode(windows->child(0)->child(0));
+        dialog.OnEditComponent();
+    }
+    CDlgBDLErrors::SetEditHook({});
+    BDLExpResetModStruct();
+    QCOMPARE(widthNow(), 30.f);
+    // The mended window's error is gone; the other window, checked again,
+    // keeps its own.
+    QCOMPARE(store.size(), std::size_t(1));
+    QCOMPARE(BDLExpGetRefFromComAndSym(window, store[0].value2), other);
+}
+
 #include "BDLModificationsTest.moc"

@@ -381,6 +381,32 @@ TEST_F(BoundValues, BuildingDatabaseListsCommitTheObjectChosen)
     BDX_CloseCorvane();
 }
 
+// A building-database symbol property lists its symbols with their values
+// and commits the value chosen, with a user status.
+TEST_F(BoundValues, BuildingDatabaseSymbolListsCommitTheValueChosen)
+{
+    ASSERT_EQ(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1);
+    const int colours = BDX_GetDBComponentID("FacetColor");
+    ASSERT_GT(colours, 0);
+    ASSERT_TRUE(BDX_CreateObject(colours, "Colours", nullptr, 0, 0, 0, 0, 0, 0));
+    BoundComboModel combo;
+    combo.bindingKind = kBindBDB;
+    combo.databaseId = BDX_GetDatabaseID("ColorOption", colours, 0, 0);
+    ASSERT_GT(combo.databaseId, 1000000L);
+    combo.Read(host);
+    ASSERT_EQ(combo.items.size(), 4u);
+    EXPECT_EQ(combo.items[3].text, "By Glass Type");
+    EXPECT_EQ(combo.items[3].data, 11);
+
+    EXPECT_EQ(combo.Commit(3, host), 1);
+    int stored = -1;
+    ASSERT_NE(BDX_SetDataInteger(combo.databaseId, &stored, 0, 0, -1, nullptr, 0), 0);
+    EXPECT_EQ(stored, 11);
+    EXPECT_EQ(combo.selected, 3);
+    EXPECT_EQ(combo.status, corvane::kStatusUser + 20);
+    BDX_CloseCorvane();
+}
+
 // A building-database field: shows the value with its status + 20, lets
 // only digits into an integer, stores what passes the property's range and
 // shows the stored value again after one that does not.

@@ -7,17 +7,21 @@
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "common/testing/TempDir.h"
+#include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"
+#include "talvane/propscreens/DlgViewUserDefault.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
+#include "talvane/shell/RequiredData.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeViewProject.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QUrl>
 #include <QtTest>
 
@@ -87,6 +91,8 @@ private slots:
     void shellQuestionCountsTheCustomFacets();
     void quickMenuRestoresOnlyUserValuesOfProperties();
     void quickMenuOpensLeftAtTheRightHalf();
+    void quickMenuRunsTheUserDefaultDialogs();
+    void anEmptiedExpressionRestoresABuildingProperty();
     void activeComponentMessageByCode();
     void pendingActivationHappensOnce();
     void helpOpensTheTopicsPage();
@@ -217,6 +223,91 @@ void FrameServicesTest::quickMenuRestoresOnlyUserValuesOfProperties()
     QVERIFY(!BuildQuickMenu(&record, menu, state));
     QVERIFY(!BuildQuickMenu(nullptr, menu, state));
     QVERIFY(menu.actions().isEmpty());
+}
+
+// A BDL item's "User Default" and expression entries open the user default
+// dialog in its two modes with what the item passes on; a parameter has
+// neither, and without the dialog installed both are disabled.
+void FrameServicesTest::quickMenuRunsTheUserDefaultDialogs()
+{
+    const auto entries = [](long id) {
+        QuickMenuRecord record;
+        record.source = 1;
+        record.databaseId = id;
+        QMenu menu;
+        QuickMenuState state;
+        BuildQuickMenu(&record, menu, state);
+        return menuEntries(menu, true);
+    };
+    const long spaceValue = Modax_ComKeyArrToDBID(8, 5, 0);
+    const long parameterValue = Modax_ComKeyArrToDBID(28, 1, 0);
+    const auto before = SetUserDefaultDialogRunner(nullptr);
+    const QStringList without = entries(spaceValue);
+
+    struct Run
+    {
+        long id;
+        int reference, mode, decimals, flag;
+    };
+    std::vector<Run> runs;
+    SetUserDefaultDialogRunner([&](long id, int reference, int mode, int decimals, QWidget*, int flag) {
+        runs.push_back({id, reference, mode, decimals, flag});
+    });
+    const QStringList space = entries(spaceValue);
+    const QStringList parameter = entries(parameterValue);
+    for (int command : {kQuickUserDefault, kQuickUserDefaultEdit}) {
+        SetPopupMenuRunner([command](QMenu& menu, const QPoint&) -> QAction* {
+            for (QAction* a : menu.actions())
+                if (a->data().toInt() == command)
+                    return a;
+            return nullptr;
+        });
+        QuickMenuRecord record;
+        record.source = 1;
+        record.databaseId = spaceValue;
+        record.passOnFirst = 3;
+        record.passOnLast = 1;
+        RunQuickMenu(&record, nullptr);
+    }
+    SetPopupMenuRunner(nullptr);
+    SetUserDefaultDialogRunner(before);
+
+    QVERIFY(!without.contains("32820") && !without.contains("32821"));
+    QVERIFY(space.contains("32820") && space.contains("32821"));
+    QVERIFY(!parameter.contains("32820") && !parameter.contains("32821"));
+    QCOMPARE(runs.size(), std::size_t(2));
+    QCOMPARE(runs[0].id, spaceValue);
+    QCOMPARE(runs[0].mode, 0);
+    QCOMPARE(runs[1].mode, 1);
+    QCOMPARE(runs[1].decimals, 3);
+    QCOMPARE(runs[1].flag, 1);
+    QCOMPARE(runs[1].reference, -1); // no element: the active component
+}
+
+// The user default dialog over a building-database property of the active
+// object: OK with the expression emptied puts the property back to its
+// default and closes.
+void FrameServicesTest::anEmptiedExpressionRestoresABuildingProperty()
+{
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    const long area = ids.ShellWiz_GrossArea;
+    float value = 5000;
+    QVERIFY(BDX_SetBDData(area, 1, &value, 0, m_shell, 7, 0, 1, nullptr) > 0);
+    QCOMPARE(BDX_GetBDDataStatus(area, m_shell, 0, nullptr), 7);
+    SetActiveObject(kActiveObjectBDB, ids.ShellWiz, m_shell);
+    {
+        // An expression typed for it is no BDL write: nothing changes.
+        CDlgViewUserDefault dialog(static_cast<int>(area), m_shell, 1, 2, nullptr, 0);
+        dialog.ExpressionEdit()->setPlainText("5 * 3");
+        dialog.OnOK();
+        QCOMPARE(BDX_GetBDDataStatus(area, m_shell, 0, nullptr), 7);
+    }
+    CDlgViewUserDefault dialog(static_cast<int>(area), m_shell, 1, 2, nullptr, 0);
+    dialog.ExpressionEdit()->clear();
+    dialog.OnOK();
+    ClearActiveObject();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(BDX_GetBDDataStatus(area, m_shell, 0, nullptr) != 7);
 }
 
 void FrameServicesTest::quickMenuOpensLeftAtTheRightHalf()

@@ -5,6 +5,9 @@
 // height from the screen to the saved project.
 #include "OfficeScreens.h"
 
+#include "formbook/BDLDefaults.h"
+#include "formbook/Formbook.h"
+#include "formbook/Records.h"
 #include "modax/BdlWriter.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "propscreens/BoundControls.h"
@@ -22,6 +25,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 using namespace talvane;
 using namespace talvane::propscreens;
@@ -80,6 +84,7 @@ private slots:
     void goldenImagesOfTheSpacePages();
     void switchingSubTabsRebuildsOnlyThatLevel();
     void aHiddenPageNeverOpensTheWrongPage();
+    void aTabChangeVetsThePageCommandsComponents();
     void aSheetWithoutPagesHasNoTabs();
     void oneCommittedValueReloadsOnlyItsControls();
     void typedTextSurvivesARefresh();
@@ -91,6 +96,7 @@ private slots:
     void dialogBasePlacesBuildsAndEnds();
     void editingAHeightEndToEnd();
     void everyCommandHasAScreen();
+    void everyFieldCarriesItsKeywordsHelpAndTip();
     void handWrittenScreensOpenOnComponents();
     void bothDialogsReloadEveryKindOfControl();
     void theDataItemMenuRestoresADefault();
@@ -279,6 +285,74 @@ void PropertyScreenTest::aHiddenPageNeverOpensTheWrongPage()
     QCOMPARE(dialog.Page()->caption, std::string("C"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!control<CQVCtrlEdit>(&dialog, 512));
+}
+
+// A tab whose page shows another command first asks the frame for the
+// components that command needs (a page of the same command does not):
+// refused, the tab before stays selected and
+// its page is built again; allowed, the page's component is asked for its
+// missing required values before its controls are made.
+void PropertyScreenTest::aTabChangeVetsThePageCommandsComponents()
+{
+    const int floor = RDKEYGetBDLCommandIndex("FLOOR", 0);
+    QVERIFY(floor > 0);
+    loadDefinitions(
+        "FILE_STRUCT_VERSION 2\n"
+        "MODTABDLG 600, 0, 0, -1, -1, 200, 300, 0, SPACE, \"S\", NONE, 0, NONE, 0\n"
+        "TABPAGE 601, 0, 0, 3, SPACE, \"Space\"\n"
+        "EDIT 611, 0, 0, 0, SPACE, 1, X, 0, STD, 10, 10, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, \"\"\n"
+        "TABPAGE 602, 0, 0, 3, FLOOR, \"Floor\"\n"
+        "EDIT 612, 0, 0, 0, FLOOR, 1, Z, 0, STD, 10, 10, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, \"\"\n"
+        "TABPAGE 603, 0, 0, 3, SPACE, \"More\"\n"
+        "EDIT 613, 0, 0, 0, SPACE, 1, Y, 0, STD, 10, 10, 21, 60, 2, 3, \"\", LEFT, 0, 0, 0, LEFT, 0, 0, \"\"\n"
+        "END\n");
+    std::vector<int> vetted;
+    bool allow = false;
+    CQVTabDialog::SetPrerequisiteCheck([&](int command, QWidget*) {
+        vetted.push_back(command);
+        return allow;
+    });
+    std::vector<int> asked;
+    EditFunnel().install([](QWidget*, bool) { return true; }, [](bool, bool) {},
+        [&](QWidget*, int reference, bool) {
+            asked.push_back(reference);
+            return false;
+        });
+    CQVTabDialog dialog(600, 0, nullptr, kSpace);
+    const bool opened = dialog.InitDialog();
+    // Another page of the command shown: nothing to vet.
+    dialog.TabCtrl()->setCurrentIndex(2);
+    dialog.TabCtrl()->setCurrentIndex(0);
+    const bool sameCommandVetted = !vetted.empty();
+    const int spaceBuilds = dialog.BuildCount(1);
+
+    dialog.TabCtrl()->setCurrentIndex(1); // refused
+    const std::vector<int> vettedRefused = vetted;
+    const int shownAfterRefusal = dialog.TabCtrl()->currentIndex();
+    const std::string pageAfterRefusal = dialog.Page() ? dialog.Page()->caption : "";
+    const int buildsAfterRefusal = dialog.BuildCount(1);
+    const std::vector<int> askedAfterRefusal = asked;
+
+    allow = true;
+    dialog.TabCtrl()->setCurrentIndex(1);
+    const std::string pageAllowed = dialog.Page() ? dialog.Page()->caption : "";
+    const std::vector<int> askedAllowed = asked;
+    EditFunnel().uninstall();
+    CQVTabDialog::SetPrerequisiteCheck(nullptr);
+
+    QVERIFY(opened);
+    QVERIFY(!sameCommandVetted);
+    QCOMPARE(vettedRefused, std::vector<int>{floor});
+    QCOMPARE(shownAfterRefusal, 0);
+    QCOMPARE(pageAfterRefusal, std::string("Space"));
+    QCOMPARE(buildsAfterRefusal, spaceBuilds + 1);
+    QCOMPARE(askedAfterRefusal.size(), std::size_t(1)); // the space's, at opening
+    QCOMPARE(pageAllowed, std::string("Floor"));
+    QCOMPARE(askedAllowed.size(), std::size_t(2));
+    QCOMPARE(askedAllowed.back(), int(GetActiveBDLReference(floor)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(control<CQVCtrlEdit>(&dialog, 612));
+    QVERIFY(!control<CQVCtrlEdit>(&dialog, 611));
 }
 
 void PropertyScreenTest::aSheetWithoutPagesHasNoTabs()
@@ -630,6 +704,59 @@ void PropertyScreenTest::everyCommandHasAScreen()
         }
     }
     QVERIFY(opened >= 8);
+}
+
+// Every field of every screen (hand-written or written from the keyword
+// tables) carries the help ID and topic of its keyword's default record, so
+// F1 and the data-item menu find its page, and a tool tip.
+void PropertyScreenTest::everyFieldCarriesItsKeywordsHelpAndTip()
+{
+    const std::string cache = (office->dir.path() / "Program.bin").string();
+    QCOMPARE(Formbook_ReadDialogDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
+                 TALVANE_PROGRAM_DIR "/Screens/BDLDialogs.txt", cache.c_str(), 1, 1),
+        1);
+    const std::string defaults = (office->dir.path() / "BDLDefaults.bin").string();
+    QCOMPARE(Formbook_ReadDefaultsFile(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
+                 TALVANE_PROGRAM_DIR "/Screens/BDLDefaults.txt", defaults.c_str(), 1),
+        1);
+    QStringList wrong;
+    int fields = 0;
+    const auto check = [&](const CSKControl& c) {
+        if (c.kind != SK_EDIT && c.kind != SK_COMBO && c.kind != SK_CHECKBOX && c.kind != SK_RADIOFIRST &&
+            c.kind != SK_RADIONEXT)
+            return;
+        if (c.databaseId <= 0)
+            return;
+        ++fields;
+        const int command = Modax_DBIDToCommand(c.databaseId);
+        const int keyword = Modax_DBIDToKeyword(c.databaseId);
+        CBDLDefaultData* record = nullptr;
+        for (int set = 0; set <= GetBDLNumKeywordSets(command) && !record; ++set)
+            Formbook_GetDefaultData(&record, command, set, keyword);
+        if (!record || record->helpId != c.helpId || record->topicHelpId != c.topicHelpId || c.toolTipText.empty())
+            wrong << QString("%1 (help %2, topic %3)").arg(c.id).arg(c.helpId).arg(c.topicHelpId);
+    };
+    std::function<void(const CSKCase&)> walk = [&](const CSKCase& c) {
+        for (const CSKControl& control : c.controls)
+            check(control);
+        for (const CSKCase& nested : c.nestedCases)
+            walk(nested);
+    };
+    for (int command = 1; command <= RDKEYGetNumCommands(); ++command) {
+        int tab = 0;
+        const CSKTabDlgSheet* sheet = nullptr;
+        const int id = PropertyScreenOf(command, &tab);
+        if (id <= 0 || !Formbook_GetTabbedDialog(&sheet, id) || !sheet)
+            continue;
+        walk(sheet->rootCase);
+        for (const CSKTabDlgPage& page : sheet->pages) {
+            walk(page.rootCase);
+            for (const CSKSubTabDlgPage& sub : page.subPages)
+                walk(sub.rootCase);
+        }
+    }
+    QVERIFY(fields > 400);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 20).join(", ")));
 }
 
 // The hand-written screens, each opened on a component of its command (one

@@ -402,6 +402,31 @@ private slots:
         BDLExpResetModStruct();
     }
 
+    // An expression the processor refuses keeps the dialog open with the
+    // part in error selected in the editor; the value keeps what it held.
+    void aRefusedExpressionSelectsThePartInError()
+    {
+        const int height = spaceHeight();
+        const int ref = office();
+        float before = 0;
+        const int statusBefore = BDLRetrieveData(kSpace, height, &before, ref, 0, 0, -1, -1, -1, 0, 2);
+        std::vector<std::string> shown;
+        talvane::common::ScopedMessageBoxHandler boxes([&](const MessageBoxRequest& r) {
+            shown.push_back(std::string(r.text));
+            return IDOK;
+        });
+        CDlgViewUserDefault dialog(static_cast<int>(heightId()), ref, 1, 2, nullptr, 0);
+        dialog.ExpressionEdit()->setPlainText("2 *\n  nosuch(3)");
+        dialog.OnOK();
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(shown.size(), std::size_t{1});
+        QCOMPARE(dialog.ExpressionEdit()->textCursor().selectedText(), QStringLiteral("nosuch"));
+        float after = 0;
+        QCOMPARE(BDLRetrieveData(kSpace, height, &after, ref, 0, 0, -1, -1, -1, 0, 2), statusBefore);
+        QCOMPARE(after, before);
+        BDLExpResetModStruct();
+    }
+
     void parameterValuesHaveNoExpressions()
     {
         const int height = RDKEYGetBDLKeywordIndex("HEIGHT", kSpace, -1);

@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kRowsPerColumn = 13;
 constexpr int kFirstId = 100000; // IDs of the written screens: 100000 + command × 1000 + n
+// The help numbering of the BDL defaults file: a keyword's help ID and its
+// command's topic, which the fields of the written screens carry.
+constexpr int kHelpIdBase = 100000;
+constexpr int kTopicHelpIdBase = 90000;
 
 std::string upper(std::string s)
 {
@@ -56,6 +60,25 @@ std::set<std::string> handWritten(const std::string& text)
     return commands;
 }
 
+// A keyword or command name in words, as the defaults file writes them
+// ("INT-WALL-TYPE" -> "Int Wall Type").
+std::string words(const std::string& name)
+{
+    std::string out;
+    bool startOfWord = true;
+    for (char c : name) {
+        if (c == '-' || c == '_') {
+            out += ' ';
+            startOfWord = true;
+            continue;
+        }
+        const unsigned char u = static_cast<unsigned char>(c);
+        out += static_cast<char>(startOfWord ? std::toupper(u) : std::tolower(u));
+        startOfWord = !std::isalnum(u);
+    }
+    return out;
+}
+
 bool isNumeric(int type) { return type == 1 || type == 5 || type == 6 || type == 11 || type == 15 || type == 16; }
 bool isSymbolic(int type)
 {
@@ -77,6 +100,7 @@ struct Keyword
 {
     std::string name;
     int type = 0;
+    int index = 0;
 };
 
 void writeScreen(std::ostream& out, int command, const std::string& name, int sets)
@@ -100,7 +124,7 @@ void writeScreen(std::ostream& out, int command, const std::string& name, int se
             // The reader must find it again under this name in this set.
             if (RDKEYGetBDLKeywordIndex(keyword.c_str(), command, set) != k)
                 continue;
-            keywords.push_back({keyword, type});
+            keywords.push_back({keyword, type, k});
         }
         const int perPage = 2 * kRowsPerColumn;
         const int pages = std::max<int>(1, static_cast<int>((keywords.size() + perPage - 1) / perPage));
@@ -116,17 +140,22 @@ void writeScreen(std::ostream& out, int command, const std::string& name, int se
                 const int x = slot < kRowsPerColumn ? 150 : 410;
                 const int y = 14 + 26 * (slot % kRowsPerColumn);
                 const std::string label = k.name + ":";
+                const std::string help =
+                    std::to_string(kHelpIdBase + k.index) + ", " + std::to_string(kTopicHelpIdBase + command);
+                std::string tip = words(k.name) + " of the " + words(name) + " component";
+                if (sets > 1)
+                    tip += " (type " + std::to_string(set) + ")";
                 if (isSymbolic(k.type))
-                    out << "COMBO " << id++ << ", 0, 0, 0, " << name << ", " << set << ", " << k.name << ", 0, STD, "
-                        << x << ", " << y << ", 150, 110, 21, 3, \"" << label
-                        << "\", RIGHT, -6, 3, 0, LEFT, 0, 0, \"\"\n";
+                    out << "COMBO " << id++ << ", " << help << ", 0, " << name << ", " << set << ", " << k.name
+                        << ", 0, STD, " << x << ", " << y << ", 150, 110, 21, 3, \"" << label
+                        << "\", RIGHT, -6, 3, 0, LEFT, 0, 0, \"" << tip << "\"\n";
                 else
-                    out << "EDIT " << id++ << ", 0, 0, 0, " << name << ", " << set << ", " << k.name << ", 0, STD, "
-                        << x << ", " << y << ", 21, 70, "
+                    out << "EDIT " << id++ << ", " << help << ", 0, " << name << ", " << set << ", " << k.name
+                        << ", 0, STD, " << x << ", " << y << ", 21, 70, "
                         << (k.type == 6          ? 0
                                    : k.type == 4 ? 0
                                                  : 2)
-                        << ", 3, \"" << label << "\", RIGHT, -6, 3, 1, LEFT, 6, 3, \"\"\n";
+                        << ", 3, \"" << label << "\", RIGHT, -6, 3, 1, LEFT, 6, 3, \"" << tip << "\"\n";
             }
         }
     }

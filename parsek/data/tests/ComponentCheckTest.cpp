@@ -149,21 +149,25 @@ TEST_F(Checks, WindowFitToleranceIsOneHundredth)
     EXPECT_EQ(count(text, "WINDOW Y"), 1) << text;
 }
 
-TEST_F(Checks, WindowTooWideOnlyWhereTheWallAsksForTheSizeCheck)
+TEST_F(Checks, AWindowMustFitItsWallHoweverTheWallIsSized)
 {
-    // The size checks run for a wall whose size-check word is set (the
-    // POLYGON word of the keyword tables): 10 + 0.01 is the limit.
+    // A wall drawn by a polygon and one given by its width and height alone
+    // are both tested: 10 + 0.01 is the limit; a wall without a height is
+    // not tested vertically.
     read(std::string(kTwoSpaces) + R"(
 "P" = POLYGON V1 = (0, 0) V2 = (10, 0) V3 = (10, 10) V4 = (0, 10) ..
-"Checked" = EXTERIOR-WALL POLYGON = "P" WIDTH = 10 HEIGHT = 10 ..
+"Drawn" = EXTERIOR-WALL POLYGON = "P" WIDTH = 10 HEIGHT = 10 ..
 "Fits" = WINDOW X = 4 Y = 1 WIDTH = 6.01 HEIGHT = 2 ..
 "Wide" = WINDOW X = 4 Y = 1 WIDTH = 6.02 HEIGHT = 2 ..
 "High" = WINDOW X = 1 Y = 5 WIDTH = 2 HEIGHT = 5.5 ..
 "Plain" = EXTERIOR-WALL WIDTH = 10 HEIGHT = 10 ..
-"Unchecked" = WINDOW X = 4 Y = 1 WIDTH = 8 HEIGHT = 2 ..
+"Plain Wide" = WINDOW X = 4 Y = 1 WIDTH = 8 HEIGHT = 2 ..
+"Plain Fits" = WINDOW X = 1 Y = 1 WIDTH = 8 HEIGHT = 8 ..
+"No Height" = EXTERIOR-WALL WIDTH = 10 ..
+"Tall" = WINDOW X = 1 Y = 1 WIDTH = 2 HEIGHT = 50 ..
 )");
     const std::string text = listing();
-    EXPECT_EQ(count(text, "WINDOW is too wide or is mispositioned horizontally"), 1) << text;
+    EXPECT_EQ(count(text, "WINDOW is too wide or is mispositioned horizontally"), 2) << text;
     EXPECT_EQ(count(text, "WINDOW is too high or is mispositioned vertically"), 1) << text;
 }
 

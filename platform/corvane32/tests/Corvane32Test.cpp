@@ -538,6 +538,12 @@ TEST_F(Corvane32Test, SymbolListsFollowTheirDependency)
     setInt(option, 5, 7);
     std::string text;
     setInt(type, 1, 7);
+    // The list offered is the one whose dependency holds.
+    std::vector<std::pair<long, std::string>> offered;
+    EXPECT_EQ(BDX_GetSymbolEntries(option, -1, offered), 1);
+    EXPECT_EQ(offered.front().second, "Windows option");
+    EXPECT_EQ(BDX_GetSymbolEntries(id("FacetColor", "NumGridRows"), -1, offered), -1);
+    EXPECT_TRUE(offered.empty());
     EXPECT_EQ(BDX_SetDataString(option, &text, 1, 0, -1, -1, 0, 0, 0, nullptr), 1);
     EXPECT_EQ(text, "Windows option");
     setInt(type, 0, 7);
