@@ -827,19 +827,19 @@ int ParametricRunList::Read(const std::string& path, const ParametricHost& host)
     return complete ? 1 : 0;
 }
 
-bool ParametricRunList::Write(const std::string& projectPath)
+int ParametricRunList::Write(const std::string& projectPath)
 {
     const std::string path = ParametricFilePath(projectPath);
     std::error_code ec;
     if (!fs::exists(path, ec) && runs.empty())
-        return true;
+        return kParametricWritten;
     if (m_readIncomplete && fs::exists(path, ec)) {
         const std::string question = "The parametric run file\n   " + path +
             "\nwas not read whole when the project was opened: only " + std::to_string(Count()) +
             " run(s) were read from it.  Saving replaces the file with these runs and loses the rest.\n\nReplace "
             "the file?";
         if (ShowMessageBox(question, {}, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return false;
+            return kParametricFileKept;
     }
     CQVTextFile file;
     try {
@@ -854,12 +854,12 @@ bool ParametricRunList::Write(const std::string& projectPath)
     } catch (const CQVFileException& e) {
         file.AbandonFile();
         ReportTextFileError(e, "File Exception");
-        return false;
+        return kParametricWriteFailed;
     } catch (const std::exception&) {
         file.AbandonFile();
         showStop("Unexpected error Saving Parametric Run Data");
-        return false;
+        return kParametricWriteFailed;
     }
     m_readIncomplete = false;
-    return true;
+    return kParametricWritten;
 }

@@ -33,6 +33,10 @@ inline constexpr float kUnsetValue = -999.0f;
 // write them.
 inline constexpr const char* kNumericParameter = "Numeric";
 inline constexpr const char* kSymbolicParameter = "Symbolic";
+// Results of ParametricRunList::Write.
+inline constexpr int kParametricWritten = 1;
+inline constexpr int kParametricWriteFailed = 0;
+inline constexpr int kParametricFileKept = -1;
 
 // What the program lends the runs while they are read or applied.
 struct ParametricHost
@@ -187,11 +191,13 @@ public:
     // marker; 0 when the file is missing or the read stopped (the runs read
     // before the stop stay, and the reason was shown).
     int Read(const std::string& path, const talvane::runs::ParametricHost& host);
-    // Writes the list to the definitions file of the project: true when the
-    // file was written, or when nothing had to be (no runs, no file). A list
-    // left partial by a failed read is written only when the person agrees
-    // (the question names the file); a refusal writes nothing and is false.
-    bool Write(const std::string& projectPath);
+    // Writes the list to the definitions file of the project:
+    // kParametricWritten when the file was written, or when nothing had to
+    // be (no runs, no file); kParametricWriteFailed when it could not be
+    // (the reason was shown; the old file stays whole). A list left partial
+    // by a failed read replaces the file only when the person agrees (the
+    // question names the file); a refusal writes nothing: kParametricFileKept.
+    int Write(const std::string& projectPath);
     void Free();
 
     int FindParametricRun(const std::string& name) const;

@@ -166,11 +166,11 @@ TEST_F(ParametricRuns, FilePathReplacesTheFileNamesExtension)
 TEST_F(ParametricRuns, WritingWithoutRunsWritesNoFileOrAnEmptyList)
 {
     const fs::path project = dir.path() / "x.qv2";
-    EXPECT_TRUE(list.Write(project.string()));
+    EXPECT_EQ(list.Write(project.string()), kParametricWritten);
     EXPECT_FALSE(fs::exists(dir.path() / "x.prd"));
 
     writeAll(dir.path() / "x.prd", "old contents");
-    EXPECT_TRUE(list.Write(project.string()));
+    EXPECT_EQ(list.Write(project.string()), kParametricWritten);
     EXPECT_EQ(readAll(dir.path() / "x.prd"), "       1,\nPARAMETRIC_END ,");
     // An empty list reads back as one.
     EXPECT_EQ(list.Read((dir.path() / "x.prd").string(), host), 1);
@@ -222,7 +222,7 @@ TEST_F(ParametricRuns, WrittenFileReadsBackTheSame)
     wide.allComponents = 1;
 
     const fs::path project = dir.path() / "x.qv2";
-    ASSERT_TRUE(list.Write(project.string()));
+    ASSERT_EQ(list.Write(project.string()), kParametricWritten);
     const std::string first = readAll(dir.path() / "x.prd");
     EXPECT_NE(first.find(longest), std::string::npos);
     EXPECT_NE(first.find("ALL"), std::string::npos);
@@ -236,7 +236,7 @@ TEST_F(ParametricRuns, WrittenFileReadsBackTheSame)
     ASSERT_EQ(again.Run(0).ComponentCount(), 2);
     EXPECT_EQ(again.Run(0).components[1]->command, longCommand);
     EXPECT_EQ(again.Run(0).components[1]->typeName, "A Twenty Char Type N");
-    ASSERT_TRUE(again.Write(project.string()));
+    ASSERT_EQ(again.Write(project.string()), kParametricWritten);
     EXPECT_EQ(readAll(dir.path() / "x.prd"), first);
 }
 
@@ -305,15 +305,22 @@ PARAMETRIC_END ,)");
 
     shown.clear();
     answer = IDNO;
-    EXPECT_FALSE(list.Write(project.string()));
+    EXPECT_EQ(list.Write(project.string()), kParametricFileKept);
     EXPECT_TRUE(shownContains("was not read whole"));
     EXPECT_EQ(readAll(dir.path() / "x.prd"), broken);
 
     answer = IDYES;
-    EXPECT_TRUE(list.Write(project.string()));
+    EXPECT_EQ(list.Write(project.string()), kParametricWritten);
     EXPECT_FALSE(list.ReadIncomplete());
     EXPECT_EQ(list.Read((dir.path() / "x.prd").string(), host), 1);
     EXPECT_EQ(list.Count(), 1);
+}
+
+TEST_F(ParametricRuns, AFailedWriteSaysSoAndIsNoSuccess)
+{
+    list.AddRun().name = "One";
+    EXPECT_EQ(list.Write((dir.path() / "missing-folder" / "x.qv2").string()), kParametricWriteFailed);
+    EXPECT_TRUE(shownContains("x.prd"));
 }
 
 TEST_F(ParametricRuns, FindParametricRunIgnoresCaseAndFindsTheFirst)
