@@ -782,6 +782,7 @@ void ParametricRunList::RemoveRunAt(int index)
 int ParametricRunList::Read(const std::string& path, const ParametricHost& host)
 {
     Free();
+    results.RemoveAll();
     m_readIncomplete = false;
     std::error_code ec;
     if (!fs::exists(path, ec))

@@ -11,6 +11,8 @@
 // bar) comes through ParametricHost.
 #pragma once
 
+#include "platform/andlow/SimResults.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -215,6 +217,8 @@ public:
     bool ReadIncomplete() const { return m_readIncomplete; }
 
     std::vector<std::unique_ptr<CParametricRun>> runs;
+    // The parametric results record: the table of the last series.
+    CZ2RPSimulationResults results;
     int includeBaseRun = 1;
     int baseRunListedTwice = 0;
 
