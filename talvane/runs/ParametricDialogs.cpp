@@ -363,11 +363,21 @@ void CDlgParametricRuns::buildPanel()
     m_components = nullptr;
     m_keywordGrid = nullptr;
     delete m_panel->layout();
-    for (QObject* child : m_panel->children())
+    for (QWidget* child : m_panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete child;
     CParametricRun* run = currentRun();
     if (!run)
         return;
+    // The new controls show at once, also while the dialog is up.
+    struct ShowAll
+    {
+        QWidget* panel;
+        ~ShowAll()
+        {
+            for (QWidget* child : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                child->show();
+        }
+    } showAll{m_panel};
     auto* layout = new QVBoxLayout(m_panel);
     const auto labelled = [&](const QString& caption, QWidget* field) {
         layout->addWidget(new QLabel(caption, m_panel));
@@ -463,7 +473,7 @@ void CDlgParametricRuns::fillKeywordGrid()
     if (!component || !m_keywordGrid)
         return;
     CQVGridCtrl& grid = *m_keywordGrid;
-    const int width = std::max(300, m_keywordGrid->width());
+    const int width = std::max(300, m_panel->width() - 40);
     if (component->IsParameter()) {
         if (component->keywords.empty())
             component->AddKeyword();
