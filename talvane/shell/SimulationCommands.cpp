@@ -11,6 +11,7 @@
 #include "talvane/results/AnalysisResults.h"
 #include "talvane/results/RunCsvExports.h"
 #include "talvane/runs/EngineRunner.h"
+#include "talvane/runs/ParametricDialogs.h"
 #include "talvane/runs/ParametricResults.h"
 #include "talvane/runs/ProgressTexts.h"
 #include "talvane/runs/ResultsList.h"
@@ -278,6 +279,19 @@ void PerformSimulation(CMainFrame& frame)
     if (dialog.DoModal() == IDOK)
         frame.SetInterfaceMode(1, -1, true);
     finish();
+}
+
+void EditParametricRuns(CMainFrame& frame)
+{
+    CQV2Doc* document = documentOf(frame);
+    if (!document)
+        return;
+    ParametricRunList& runs = document->ParametricRuns();
+    const bool hadRuns = runs.Count() > 0;
+    CDlgParametricRuns dialog(runs, &frame);
+    dialog.exec();
+    if (hadRuns || runs.Count() > 0)
+        document->SetModifiedFlag(true);
 }
 
 void ViewSimulationOutput(CMainFrame& frame)
