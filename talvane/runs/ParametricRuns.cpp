@@ -717,8 +717,13 @@ bool CParametricRun::ApplyToModel(const ParametricHost& host, int runNumber, int
         } else {
             if (host.status)
                 host.status(FormatUIString(10, 35));
-            if (host.reopenProject)
-                host.reopenProject();
+            if (!host.reopenProject || !host.reopenProject()) {
+                // A run applied to whatever model is left would not be this run.
+                if (why)
+                    *why = "Run \"" + label + " - " + name +
+                        "\": the project could not be re-opened to start the run from its own model.";
+                return false;
+            }
         }
     }
     for (const auto& component : components)

@@ -43,8 +43,9 @@ inline constexpr int kParametricFileKept = -1;
 // What the program lends the runs while they are read or applied.
 struct ParametricHost
 {
-    // Re-opens the project from its saved files: the project's own model.
-    std::function<void()> reopenProject;
+    // Re-opens the project from its saved files: the project's own model;
+    // false when it could not be re-opened.
+    std::function<bool()> reopenProject;
     // The frame's processing of the queued edits (views, geometry).
     std::function<void()> processModifications;
     // The status bar; empty text: idle.

@@ -1046,7 +1046,7 @@ talvane::runs::ParametricHost CQV2Doc::MakeParametricHost()
     talvane::runs::ParametricHost host;
     host.reopenProject = [this] {
         const std::string path = m_pathName;
-        OpenProject(path, true, true, 0, false, false, 20, 20);
+        return OpenProject(path, true, true, 0, false, false, 20, 20) == 1;
     };
     host.processModifications = [] {
         if (CMainFrame* frame = mainFrame())

@@ -93,7 +93,7 @@ protected:
         ASSERT_EQ(readModel(), 0);
         host.reopenProject = [this] {
             ++reopens;
-            readModel();
+            return readModel() == 0;
         };
         messages = std::make_unique<talvane::common::ScopedMessageBoxHandler>([this](const MessageBoxRequest& r) {
             shown.push_back(r.text);
@@ -384,6 +384,16 @@ TEST_F(ParametricRuns, ApplyingARunStartsFromTheRightModel)
     host.savingsByDesign = true;
     ASSERT_TRUE(list.Run(1).ApplyToModel(host, 2, 0, &why)) << why;
     EXPECT_EQ(reopens, 2);
+}
+
+TEST_F(ParametricRuns, ARunThatCannotStartFromTheProjectFails)
+{
+    ASSERT_EQ(readText(prd(kThreeRuns)), 1);
+    host.reopenProject = [] { return false; };
+    std::string why;
+    EXPECT_FALSE(list.Run(0).ApplyToModel(host, 2, -1, &why));
+    EXPECT_NE(why.find("could not be re-opened"), std::string::npos) << why;
+    EXPECT_FLOAT_EQ(numberOf(kSpace, "LIGHTING-W/AREA", "Lobby"), 1.0f) << "nothing applied";
 }
 
 TEST_F(ParametricRuns, AValueOutOfRangeFailsTheRunWithTheProcessorsReason)

@@ -102,7 +102,7 @@ protected:
         ParametricHost host;
         host.reopenProject = [this] {
             ++reopens;
-            readProject();
+            return readProject() == 0;
         };
         return host;
     }
