@@ -413,6 +413,15 @@ void CDlgParametricRuns::buildPanel()
     auto* kind = new QComboBox(m_panel);
     kind->addItem(ui(39, 17), 1);
     labelled(ui(39, 23), kind);
+    if (component->kind == 0) {
+        // A rule-list selection (read from the file): its rule list, which
+        // applying a run leaves alone.
+        auto* rules = new QComboBox(m_panel);
+        rules->addItem(QString::fromStdString(component->ruleListName));
+        labelled(ui(39, 25), rules);
+        layout->addStretch(1);
+        return;
+    }
     m_typeList = new QComboBox(m_panel);
     m_typeList->addItem(QString(), -1);
     for (int command = 1; command <= RDKEYGetNumCommands(); ++command) {
