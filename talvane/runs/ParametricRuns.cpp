@@ -632,8 +632,9 @@ std::string CParametricRun::Read(CQVTextFile& file, long version, const Parametr
     selected = equalsNoCase(readWordField(file), "TRUE");
     const std::string baseName = file.ReadQuotedString(true);
     if (!baseName.empty()) {
+        // Only a run before this one: a run is never its own base.
         const int index = owner ? owner->FindParametricRun(baseName) : -1;
-        if (index < 0) {
+        if (index < 0 || index >= owner->IndexOf(this)) {
             showStop(FormatString("Parametric Run %s that %s is based on has not been loaded.\nA Parametric run can "
                                   "only be based on a previously defined parametric run.",
                          baseName.c_str(), name.c_str()) +

@@ -261,6 +261,8 @@ TEST_F(ParametricRuns, BadFilesKeepTheRunsBeforeTheFault)
             "Unknown token read in Parametric Run file"},
         {"base run not defined earlier", "\n PARAMETRIC_RUN , \"Two\", \"2\", \"\", TRUE , \"Nine\",\nPARAMETRIC_END ,",
             0, 1, "Parametric Run Nine that Two is based on has not been loaded."},
+        {"run based on itself", "\n PARAMETRIC_RUN , \"Two\", \"2\", \"\", TRUE , \"Two\",\nPARAMETRIC_END ,", 0, 1,
+            "Parametric Run Two that Two is based on has not been loaded."},
         {"unknown component type",
             "\n PARAMETRIC_RUN , \"Two\", \"2\", \"\", TRUE , \"\",\n PARAMETRIC_COMPONENT , \"X\", BDLCOMKEY , "
             "NO-SUCH-TYPE , ALL ,\nPARAMETRIC_END ,",
