@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParametricRunList list;
     const int result = list.Read(prd.string(), {});
     checkBases(list);
-    if (result == 1) {
+    // Without runs and without a file nothing is written.
+    if (result == 1 && list.Count() > 0) {
         const std::string project = (folder() / "copy.qv2").string();
         if (list.Write(project) != talvane::runs::kParametricWritten)
             std::abort();
