@@ -685,7 +685,8 @@ void CDlgParametricRuns::SetComponentChecked(const QString& name, bool checked)
                     char* end = nullptr;
                     std::strtod(value.c_str(), &end);
                     const bool numeric = !value.empty() && end && *end == '\0';
-                    keyword.keywordName = numeric ? kNumericParameter : kSymbolicParameter;
+                    // The parameter type as the grid shows it ("Numeric" or "Symbolic").
+                    keyword.keywordName = FormatUIString(15, numeric ? 40 : 41);
                     keyword.valueKind = numeric ? 2 : 3;
                     keyword.databaseID = id;
                     keyword.SetValueText(value);

@@ -1,6 +1,7 @@
 // The parametric runs dialogs' edits of the run list and the side-by-side
 // grid, without a window.
 #include "talvane/runs/ParametricEditor.h"
+#include "talvane/runs/RunFiles.h"
 
 #include "common/UIStringData.h"
 
@@ -80,6 +81,12 @@ TEST_F(ParametricEditor, NewRunsAreNamedAndLabelledAfterTheLast)
     EXPECT_EQ(AddParametricComponent(list.Run(0)), 1);
     EXPECT_EQ(list.Run(0).components[1]->title, "Parameter #2");
     EXPECT_EQ(list.Run(0).components[1]->kind, 1);
+}
+
+TEST_F(ParametricEditor, ParameterTypesReadAsTheFileWritesThem)
+{
+    EXPECT_EQ(FormatUIString(15, 40), kNumericParameter);
+    EXPECT_EQ(FormatUIString(15, 41), kSymbolicParameter);
 }
 
 TEST_F(ParametricEditor, LabelChangesKeepBaseRunsFirst)
