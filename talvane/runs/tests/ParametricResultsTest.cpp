@@ -105,6 +105,23 @@ TEST_F(ParametricResults, TableNamesFollowTheirOrder)
     EXPECT_EQ(ParametricResultFormat(101), "");
 }
 
+TEST_F(ParametricResults, SiteTotalAddsElectricityAndGasInMBtu)
+{
+    RunResultSource source;
+    source.single = [](const std::string&, int id, float* values, int max) {
+        for (int i = 0; i < max; ++i)
+            values[i] = id == 2305001 ? 1000.0f : id == 2306001 ? 100000.0f : 1.0f;
+        return max;
+    };
+    CZ2RPSimulationResults record;
+    PrepareParametricRunData(record);
+    std::string why;
+    std::vector<SeriesCase> series(1);
+    ASSERT_TRUE(StoreParametricResults(record, series, base(), "Baseline Design", source, &why)) << why;
+    EXPECT_NEAR(resultNamed(record, "AnnSiteTotalMBTU").GetEntry(0)->numbers.at(0), 3.4129692f + 0.1f, 1e-5f);
+    EXPECT_NEAR(resultNamed(record, "AnnSiteGasTherms").GetEntry(0)->numbers.at(0), 1.0f, 1e-6f);
+}
+
 TEST_F(ParametricResults, SavingsTexts)
 {
     struct Case
