@@ -54,6 +54,9 @@ int AddParametricRun(ParametricRunList& list)
     CParametricRun& run = list.AddRun();
     run.name = "Run #" + std::to_string(list.Count());
     run.label = NextRunLabel(last);
+    // A label counted up into a folder separator or the like names no file.
+    if (!RunLabelProblem(run.label).empty())
+        run.label = std::to_string(list.Count());
     run.selected = true;
     return list.Count() - 1;
 }
@@ -93,6 +96,10 @@ int ApplyRunLabelEdit(ParametricRunList& list, int runIndex, const std::string& 
     CParametricRun& run = list.Run(runIndex);
     if (label == run.label)
         return runIndex;
+    if (const std::string problem = RunLabelProblem(label); !problem.empty()) {
+        message = problem;
+        return -1;
+    }
     for (int i = 0; i < list.Count(); ++i)
         if (i != runIndex && sameLabel(list.Run(i).label, label)) {
             message = FormatUIString(39, 31, {label});

@@ -213,6 +213,16 @@ int CompareRunLabels(const std::string& a, const std::string& b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+std::string RunLabelProblem(const std::string& label)
+{
+    if (label.find("..") != std::string::npos)
+        return "A run label cannot contain \"..\": it names the run's files.";
+    for (const char c : label)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32)
+            return "A run label cannot contain a folder separator or a control character: it names the run's files.";
+    return {};
+}
+
 std::string NextRunLabel(const std::string& lastLabel)
 {
     if (lastLabel.empty())
@@ -628,6 +638,10 @@ std::string CParametricRun::Read(CQVTextFile& file, long version, const Parametr
 {
     name = file.ReadQuotedString(true);
     label = file.ReadQuotedString(true);
+    if (const std::string problem = RunLabelProblem(label); !problem.empty()) {
+        showStop("Parametric run " + name + ": " + problem + whereIn(file));
+        throw ReadStop{};
+    }
     note = file.ReadQuotedString(true);
     selected = equalsNoCase(readWordField(file), "TRUE");
     const std::string baseName = file.ReadQuotedString(true);

@@ -72,6 +72,10 @@ std::string ParametricFilePath(const std::string& projectPath);
 // ones; equal numbers by the rest, byte by byte. Negative when a sorts
 // before b, 0 when equal, positive after.
 int CompareRunLabels(const std::string& a, const std::string& b);
+// Why a run label cannot name the run's files (empty when it can): a label
+// becomes part of file names beside the project, so it holds no folder
+// separator, no control character and no "..".
+std::string RunLabelProblem(const std::string& label);
 // The label after the last run's ("1" for the first run): its leading
 // number plus 1 when that is at least 1, else the rest with its last
 // character increased by one.

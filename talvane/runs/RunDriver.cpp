@@ -97,6 +97,14 @@ void RunSimulations(std::string* messages, RunCounters& counters, const RunReque
 
         // Everything before the engine: a failure here counts the run failed.
         bool ok = true;
+        // The run's files lie beside the project: a name that would put them
+        // elsewhere is refused.
+        if (runName.find_first_of("/\\") != std::string::npos || runName.find("..") != std::string::npos) {
+            report("The run name \"" + runName + "\" cannot name files beside the project.");
+            ++counters.failed;
+            ++finished;
+            continue;
+        }
         if (request.parametric && i > 0) {
             std::string why;
             setStatus(host, FormatUIString(10, 33) + runFileName);

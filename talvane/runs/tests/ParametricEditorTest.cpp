@@ -76,6 +76,10 @@ TEST_F(ParametricEditor, NewRunsAreNamedAndLabelledAfterTheLast)
     list.Run(1).label = "A";
     AddParametricRun(list);
     EXPECT_EQ(list.Run(2).label, "B");
+    // "a." would count up to "a/": the run's number instead.
+    list.Run(2).label = "a.";
+    AddParametricRun(list);
+    EXPECT_EQ(list.Run(3).label, "4");
 
     EXPECT_EQ(AddParametricComponent(list.Run(0)), 0);
     EXPECT_EQ(AddParametricComponent(list.Run(0)), 1);
@@ -110,6 +114,11 @@ TEST_F(ParametricEditor, LabelChangesKeepBaseRunsFirst)
     EXPECT_EQ(ApplyRunLabelEdit(list, 3, "2b", message), 2);
     EXPECT_EQ(labels(), (std::vector<std::string>{"1", "2", "2b", "2c"}));
     EXPECT_EQ(list.Run(2).baseRun, &two);
+
+    // A label names the run's files: no folders.
+    EXPECT_EQ(ApplyRunLabelEdit(list, 2, "../x", message), -1);
+    EXPECT_EQ(ApplyRunLabelEdit(list, 2, "a/b", message), -1);
+    EXPECT_NE(message.find("folder separator"), std::string::npos);
 
     // A label without a number goes after every numbered one.
     EXPECT_EQ(ApplyRunLabelEdit(list, 2, "X", message), 3);

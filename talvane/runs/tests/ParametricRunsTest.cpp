@@ -263,6 +263,8 @@ TEST_F(ParametricRuns, BadFilesKeepTheRunsBeforeTheFault)
             0, 1, "Parametric Run Nine that Two is based on has not been loaded."},
         {"run based on itself", "\n PARAMETRIC_RUN , \"Two\", \"2\", \"\", TRUE , \"Two\",\nPARAMETRIC_END ,", 0, 1,
             "Parametric Run Two that Two is based on has not been loaded."},
+        {"label naming another folder", "\n PARAMETRIC_RUN , \"Two\", \"../x\", \"\", TRUE , \"\",\nPARAMETRIC_END ,",
+            0, 1, "A run label cannot contain"},
         {"unknown component type",
             "\n PARAMETRIC_RUN , \"Two\", \"2\", \"\", TRUE , \"\",\n PARAMETRIC_COMPONENT , \"X\", BDLCOMKEY , "
             "NO-SUCH-TYPE , ALL ,\nPARAMETRIC_END ,",

@@ -129,10 +129,11 @@ TEST_F(RunDriverTest, ParametricSeriesAppliesEachRunFromThePreviousOne)
     };
     int reopens = 0;
     int stores = 0;
+    int storedCompleted = 0;
     host.reopenProject = [&] { ++reopens; };
     host.storeSeries = [&](const RunCounters& c, std::string*) {
         ++stores;
-        EXPECT_EQ(c.completed, 3);
+        storedCompleted = c.completed;
     };
     RunSimulations(nullptr, counters, request, host);
     EXPECT_EQ(applied, (std::vector<std::pair<int, int>>{{1, -1}, {3, 0}, {4, -1}}));
@@ -146,6 +147,21 @@ TEST_F(RunDriverTest, ParametricSeriesAppliesEachRunFromThePreviousOne)
             project.folder() + "Office - 1.inp", project.folder() + "Office - 4.inp"}));
     EXPECT_EQ(reopens, 1);
     EXPECT_EQ(stores, 1);
+    EXPECT_EQ(storedCompleted, 3);
+
+    // A run name that would put the run's files elsewhere fails that run.
+    shown.clear();
+    request.runs = {PlannedRun{}, PlannedRun{"../1", true}};
+    request.selectedCount = 2;
+    applied.clear();
+    RunSimulations(nullptr, counters, request, host);
+    EXPECT_EQ(counters.failed, 1);
+    EXPECT_TRUE(applied.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("cannot name files"), std::string::npos);
+    request.runs = {
+        PlannedRun{}, PlannedRun{"1", true}, PlannedRun{"2", false}, PlannedRun{"3", true}, PlannedRun{"4", true}};
+    request.selectedCount = 4;
 
     // An aborted series stores nothing.
     stores = 0;
