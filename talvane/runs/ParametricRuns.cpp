@@ -91,6 +91,39 @@ float readFloatField(CQVTextFile& file)
     return value;
 }
 
+bool isEntryWord(const std::string& word)
+{
+    return equalsNoCase(word, kRunWord) || equalsNoCase(word, kComponentWord) || equalsNoCase(word, kKeywordWord) ||
+        equalsNoCase(word, kEndWord);
+}
+
+// Passes over the rest of an entry that cannot be taken, up to the next word
+// of the grammar (which it returns); quoted texts are passed over whole.
+std::string skipToNextEntry(CQVTextFile& file)
+{
+    for (;;) {
+        file.SkipBlanksAndComments();
+        const char c = file.PeekChar(false);
+        if (c == '"') {
+            file.ReadQuotedString(true);
+            continue;
+        }
+        if (c == ',') {
+            file.GetChar();
+            continue;
+        }
+        const std::string token = file.ReadToken(true, false);
+        if (isEntryWord(token))
+            return token;
+    }
+}
+
+void noteDropped(CParametricComponent* component)
+{
+    if (component && component->owner && component->owner->owner)
+        component->owner->owner->NoteDroppedEntry();
+}
+
 int symbolTypeOf(int command, int keyword) { return GetBDLSymbolType(command, keyword); }
 
 // The symbol index of a symbol name for a keyword: the project's symbols the
@@ -447,9 +480,18 @@ std::string CParametricComponent::Read(CQVTextFile& file, long version, const Pa
     file.SkipDelimiters();
     BDLInfoQuery query;
     query.commandName = typeName.c_str();
-    if (!GetBDLInfo(&query, 1) || query.commandIndex < 1)
-        throw CQVFileException(
-            TextFileError::kInvalidCommandKeywordControl, file.GetFileName(), typeName, line, column);
+    if (!GetBDLInfo(&query, 1) || query.commandIndex < 1) {
+        // The entry is passed over with its keywords; the rest of the file is read.
+        ReportTextFileError(
+            CQVFileException(TextFileError::kInvalidCommandKeywordControl, file.GetFileName(), typeName, line, column),
+            "File Exception");
+        rejected = true;
+        noteDropped(this);
+        std::string word = skipToNextEntry(file);
+        while (equalsNoCase(word, kKeywordWord))
+            word = skipToNextEntry(file);
+        return word;
+    }
     command = query.commandIndex;
     typeName = displayName(host, command);
 
@@ -481,9 +523,14 @@ std::string CParametricComponent::Read(CQVTextFile& file, long version, const Pa
         file.SkipDelimiters();
         auto keyword = std::make_unique<CParametricKeyword>();
         keyword->Init(this);
-        if (keyword->Read(file, version))
+        if (keyword->Read(file, version)) {
             keywords.push_back(std::move(keyword));
-        word = file.ReadIdentifier();
+            word = file.ReadIdentifier();
+        } else {
+            // The rejected keyword's value is passed over.
+            noteDropped(this);
+            word = skipToNextEntry(file);
+        }
     }
     return word;
 }
@@ -663,7 +710,8 @@ std::string CParametricRun::Read(CQVTextFile& file, long version, const Parametr
         auto component = std::make_unique<CParametricComponent>();
         component->Init(this);
         word = component->Read(file, version, host);
-        components.push_back(std::move(component));
+        if (!component->rejected)
+            components.push_back(std::move(component));
     }
     return word;
 }
@@ -804,6 +852,7 @@ int ParametricRunList::Read(const std::string& path, const ParametricHost& host)
     Free();
     results.RemoveAll();
     m_readIncomplete = false;
+    m_dropped = false;
     std::error_code ec;
     if (!fs::exists(path, ec))
         return 0;
@@ -841,11 +890,11 @@ int ParametricRunList::Read(const std::string& path, const ParametricHost& host)
     } catch (const std::exception&) {
         showStop("Unexpected error Reading Parametric Run Data");
     }
-    if (!complete) {
+    if (!complete || m_dropped) {
         m_readIncomplete = true;
         m_incompleteFile = path;
     }
-    return complete ? 1 : 0;
+    return complete && !m_dropped ? 1 : 0;
 }
 
 int ParametricRunList::Write(const std::string& projectPath)

@@ -154,6 +154,9 @@ public:
     int allComponents = 1;
     std::vector<std::string> componentNames;
     std::vector<std::unique_ptr<CParametricKeyword>> keywords;
+    // Set by Read when the entry names a component type the keyword tables
+    // lack: the entry was passed over.
+    bool rejected = false;
 };
 
 class CParametricRun
@@ -217,9 +220,11 @@ public:
     // Removes a run; the runs based on it take its base run.
     void RemoveRunAt(int index);
 
-    // True after a read that stopped before the end marker, until the next
-    // full read or a confirmed write.
+    // True after a read that stopped before the end marker or passed over an
+    // entry it could not take, until the next full read or a confirmed write.
     bool ReadIncomplete() const { return m_readIncomplete; }
+    // A reader passed over an entry (reported with its line).
+    void NoteDroppedEntry() { m_dropped = true; }
 
     std::vector<std::unique_ptr<CParametricRun>> runs;
     // The parametric results record: the table of the last series.
@@ -229,5 +234,6 @@ public:
 
 private:
     bool m_readIncomplete = false;
+    bool m_dropped = false;
     std::string m_incompleteFile;
 };

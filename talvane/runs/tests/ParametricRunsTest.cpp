@@ -267,12 +267,14 @@ TEST_F(ParametricRuns, BadFilesKeepTheRunsBeforeTheFault)
             0, 1, "A run label cannot contain"},
         {"unknown component type",
             "\n PARAMETRIC_RUN , \"Two\", \"2\", \"\", TRUE , \"\",\n PARAMETRIC_COMPONENT , \"X\", BDLCOMKEY , "
-            "NO-SUCH-TYPE , ALL ,\nPARAMETRIC_END ,",
-            0, 1, "NO-SUCH-TYPE"},
+            "NO-SUCH-TYPE , ALL ,\n PARAMETRIC_KEYWORD , X , -1, \"a, b\",\n PARAMETRIC_RUN , \"Three\", \"3\", \"\", "
+            "TRUE , \"\",\nPARAMETRIC_END ,",
+            0, 3, "NO-SUCH-TYPE"},
         {"unknown keyword",
             "\n PARAMETRIC_RUN , \"Two\", \"2\", \"\", TRUE , \"\",\n PARAMETRIC_COMPONENT , \"X\", BDLCOMKEY , "
-            "SPACE , ALL ,\n PARAMETRIC_KEYWORD , NO-SUCH-KEY , -1, 3,\nPARAMETRIC_END ,",
-            0, 1, "Unknown Keyword NO-SUCH-KEY"},
+            "SPACE , ALL ,\n PARAMETRIC_KEYWORD , NO-SUCH-KEY , -1, 3,\n PARAMETRIC_KEYWORD , AREA , -1, 900,\n"
+            "PARAMETRIC_END ,",
+            0, 2, "Unknown Keyword NO-SUCH-KEY"},
         {"unknown kind",
             "\n PARAMETRIC_RUN , \"Two\", \"2\", \"\", TRUE , \"\",\n PARAMETRIC_COMPONENT , \"X\", SOMETHING ,"
             "\nPARAMETRIC_END ,",
