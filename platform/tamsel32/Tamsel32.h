@@ -234,6 +234,17 @@ TAMSEL32_API int TamselLoadLibraryEntry(int command, int reference, int entry);
 TAMSEL32_API int TamselCreateParameter(const char* name, int numeric, const char* valueText);
 // The 1-based row of the parameter of that name (trailing blanks ignored); 0 none.
 TAMSEL32_API int BDLExpParameterNameToIndex(const char* name);
+// The PARAMETER command and the pseudo-keyword of a parameter's value: a
+// store of that keyword goes to the parameter row given as the reference.
+inline constexpr int kTamselParameterCommand = 28;
+inline constexpr int kTamselParameterValueKeyword = 9991;
+// The number of parameters and the name of one (1-based row; empty for none).
+TAMSEL32_API int TamselGetNumParameters();
+TAMSEL32_API const char* TamselGetParameterName(int row);
+// Gives a parameter (1-based row) a new value: a number for a numeric
+// parameter, a symbol's name (1 to 32 characters) for a symbolic one.
+// Nonzero when taken; 0 when refused (the error records say why).
+TAMSEL32_API int TamselSetParameterValue(int row, const char* valueText);
 // Registers a library file; nonzero when it is newly registered.
 TAMSEL32_API int TamselInitLibFileIfNew(const char* path);
 

@@ -190,6 +190,8 @@ extern "C" {
 int TamselSetData(int command, int keyword, const void* value, int reference, int, int, int element, int status, int,
     int, int textLength, int, int, int, int)
 {
+    if (command == kTamselParameterCommand && keyword == kTamselParameterValueKeyword)
+        return TamselSetParameterValue(reference, static_cast<const char*>(value));
     const int ref = tamsel::checkedReference(command, reference);
     if (ref > 0 && keyword == kTamselNameKeyword && value) {
         if (renameComponent(command, ref, static_cast<const char*>(value)) == 0)
@@ -435,4 +437,51 @@ int TamselCreateParameter(const char* name, int numeric, const char* valueText)
     }
     std::copy(std::begin(words), std::end(words), row);
     return ++table[0];
+}
+
+int TamselGetNumParameters()
+{
+    const BDLPointerBlock* block = loadedBlock();
+    if (!block || !block->paramTable)
+        return 0;
+    return std::clamp(block->paramTable[0], 0, block->paramTable[1]);
+}
+
+const char* TamselGetParameterName(int row)
+{
+    static thread_local std::string name;
+    name.clear();
+    const BDLPointerBlock* block = loadedBlock();
+    if (row >= 1 && row <= TamselGetNumParameters()) {
+        const std::int32_t* words = block->paramTable + 2 + static_cast<std::size_t>(row - 1) * kParameterRowWords;
+        name = tamsel::unpackName(std::span<const std::int32_t>(words, kParameterNameWords));
+    }
+    return name.c_str();
+}
+
+int TamselSetParameterValue(int row, const char* valueText)
+{
+    auto& m = model();
+    m.errors.clear();
+    auto refuse = [&](const std::string& why) {
+        m.errors.push_back(tamsel::makeError(0, 0, 0, why));
+        return 0;
+    };
+    if (row < 1 || row > TamselGetNumParameters())
+        return refuse("No such parameter.");
+    std::int32_t* words = loadedBlock()->paramTable + 2 + static_cast<std::size_t>(row - 1) * kParameterRowWords;
+    const std::string value = trimmedText(valueText);
+    if (words[8] == 1) {
+        char* end = nullptr;
+        const float number = std::strtof(value.c_str(), &end);
+        if (value.empty() || end != value.c_str() + value.size())
+            return refuse("The value of the numeric parameter " + std::string(TamselGetParameterName(row)) +
+                " is not a number: " + value);
+        std::memcpy(&words[9], &number, sizeof number);
+        return 1;
+    }
+    if (value.empty() || value.size() > 4 * kParameterNameWords)
+        return refuse("A parameter's symbol has 1 to 32 characters.");
+    packText(words + 9, kParameterNameWords, value);
+    return 1;
 }

@@ -81,6 +81,8 @@ void RunSimulations(std::string* messages, RunCounters& counters, const RunReque
     const int total = request.selectedCount;
     int finished = 0;
     bool cancelRemaining = false;
+    int previousApplied = -1; // the parametric run the model holds (0-based)
+    bool modelChanged = false;
     for (int i = 0; i < runCount && !cancelRemaining; ++i) {
         const PlannedRun& planned = request.runs[static_cast<std::size_t>(i)];
         if (!planned.selected)
@@ -95,6 +97,30 @@ void RunSimulations(std::string* messages, RunCounters& counters, const RunReque
 
         // Everything before the engine: a failure here counts the run failed.
         bool ok = true;
+        // The run's files lie beside the project: a name that would put them
+        // elsewhere is refused.
+        if (runName.find_first_of("/\\") != std::string::npos || runName.find("..") != std::string::npos) {
+            report("The run name \"" + runName + "\" cannot name files beside the project.");
+            ++counters.failed;
+            ++finished;
+            continue;
+        }
+        if (request.parametric && i > 0) {
+            std::string why;
+            setStatus(host, FormatUIString(10, 33) + runFileName);
+            modelChanged = true;
+            if (!host.applyParametricRun || !host.applyParametricRun(i, previousApplied, why)) {
+                report("Parametric run " + runFileName + " could not be applied to the building description:\n" +
+                    (why.empty() ? std::string("the run cannot be applied.") : why));
+                // The model holds part of the run: the next run starts from the project.
+                previousApplied = -1;
+                ++counters.failed;
+                ++finished;
+                setStatus(host, {});
+                continue;
+            }
+            previousApplied = i - 1;
+        }
         std::string weatherFile;
         {
             const WeatherCheck weather = CheckWeatherFile(batch, messages, host.weather, host.show);
@@ -188,6 +214,13 @@ void RunSimulations(std::string* messages, RunCounters& counters, const RunReque
         } else {
             ++counters.completed;
         }
+    }
+    if (request.parametric) {
+        // The project's own model is what stays in memory.
+        if (modelChanged && host.reopenProject)
+            host.reopenProject();
+        if (counters.completed > 0 && counters.aborted == 0 && host.storeSeries)
+            host.storeSeries(counters, messages);
     }
     // The life-cycle cost step of a series of runs is not part of the
     // program yet: nothing is built for it.

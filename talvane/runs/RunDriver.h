@@ -44,6 +44,10 @@ struct RunRequest
     int batchTotal = 0;
     bool deleteSimOutput = false; // delete each run's listing after the run
     int option = 1; // the engine option, passed unchanged
+    // Parametric runs: run n >= 1 of runs is parametric run n, applied to the
+    // model (applyParametricRun) before its input is written; the project is
+    // re-opened after the series.
+    bool parametric = false;
 };
 
 // One engine run as the host performs it.
@@ -101,6 +105,14 @@ struct RunHost
     // Adds the run to the runs-with-results list and stamps the project.
     std::function<void(const CompletedRun& run)> recordRun;
     std::function<long long()> now;
+    // Parametric mode: brings the model to run n (1-based) from the run
+    // applied before it (0-based index, -1 none); false with the reason.
+    std::function<bool(int runNumber, int previousIndex, std::string& why)> applyParametricRun;
+    // Parametric mode: re-opens the project after the series.
+    std::function<void()> reopenProject;
+    // After a series in which a run completed and none was aborted: the
+    // series' CSV rows and results table.
+    std::function<void(const RunCounters& counters, std::string* messages)> storeSeries;
 };
 
 // Runs the requested runs. messages collects the run-time messages in

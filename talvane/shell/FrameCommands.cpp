@@ -74,7 +74,7 @@ constexpr FrameCommand kCommands[] = {
         "List the geometry data of the project\nGeometry Data "
         "Listing",
         Frame},
-    {cmd::kParametricRuns, "Para&metric Runs...", "Define and perform parametric runs\nParametric Runs", Later},
+    {cmd::kParametricRuns, "Para&metric Runs...", "Define and perform parametric runs\nParametric Runs", Frame},
     {cmd::kLifeCycleCosting, "Life-Cycle Costing...", "Edit the life-cycle costing data\nLife-Cycle Costing", Later},
     {cmd::kPerformSimulation, "Perform &Simulation", "Simulate the project\nPerform Simulation", Frame},
     {cmd::kPerformCompliance, "Perform &Compliance Analysis",

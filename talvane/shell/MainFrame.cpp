@@ -500,6 +500,9 @@ void CMainFrame::RunCommand(int id)
     case cmd::kViewSimulationOutput:
         ViewSimulationOutput(*this);
         break;
+    case cmd::kParametricRuns:
+        EditParametricRuns(*this);
+        break;
     case cmd::kGeometryDataListing:
         if (geometryListingCommand())
             geometryListingCommand()(this);
@@ -546,7 +549,8 @@ void CMainFrame::UpdateCommandUI()
     set(cmd::kViewResultsTrees, mode != 0 && m_resultsTreesBar, barShown(m_resultsTreesBar));
     set(cmd::kViewResultsActions, mode != 0 && m_actionButtons && m_resultsActionsBar, barShown(m_resultsActionsBar));
     const bool projectCommands = ProjectCommandsAvailable();
-    for (int id : {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing})
+    for (int id :
+        {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing, cmd::kParametricRuns})
         set(id, projectCommands);
     set(cmd::kViewSimulationOutput, GetActiveDocument() != nullptr);
     set(cmd::kImportFile, GetActiveDocument() != nullptr && ImportFileEnabled());

@@ -731,6 +731,7 @@ bool CQV2Doc::OnNewDocument()
 {
     CQV2App* app = GetQV2App();
     DeleteContents();
+    m_parametricRuns.Free();
     m_pathName.clear();
     m_logPath.clear();
     m_title = "Untitled";
@@ -848,7 +849,6 @@ bool CQV2Doc::OnOpenDocument(const std::string& path)
 int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int readerFlag, bool readParametric,
     bool checkRates, int waitAfterErrors, int waitAfterWarnings)
 {
-    (void)readParametric;
     (void)checkRates;
     std::string path = talvane::common::ToPosixPath(pathIn);
     if (path.empty())
@@ -920,6 +920,9 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
         return 0;
     }
     DeleteContents();
+    // The re-open between parametric runs keeps the runs it is applying.
+    if (readParametric)
+        m_parametricRuns.Free();
     SetPathName(path, false);
     m_modified = false;
 
@@ -1018,6 +1021,8 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
             writeInt(ids.Project_CorvaneVersion, kProjectFileVersion);
             if (m_bdlReadResult > 0)
                 ShowBDLErrors();
+            if (readParametric)
+                m_parametricRuns.Read(talvane::runs::ParametricFilePath(path), MakeParametricHost());
         }
     }
     statusText({});
@@ -1034,6 +1039,36 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
         }
     }
     return result;
+}
+
+talvane::runs::ParametricHost CQV2Doc::MakeParametricHost()
+{
+    talvane::runs::ParametricHost host;
+    host.reopenProject = [this] {
+        const std::string path = m_pathName;
+        return OpenProject(path, true, true, 0, false, false, 20, 20) == 1;
+    };
+    host.processModifications = [] {
+        if (CMainFrame* frame = mainFrame())
+            frame->ProcessBDLModifications(nullptr, false);
+    };
+    host.status = [](const std::string& text) { statusText(text); };
+    host.typeName = [](int command) {
+        const char* name = GetComponentTypeName(command);
+        return std::string(name ? name : "");
+    };
+    return host;
+}
+
+int CQV2Doc::ReadParametricRuns(const std::string& path)
+{
+    return m_parametricRuns.Read(
+        path.empty() ? talvane::runs::ParametricFilePath(m_pathName) : path, MakeParametricHost());
+}
+
+int CQV2Doc::WriteParametricRuns(const std::string& projectPath)
+{
+    return m_parametricRuns.Write(projectPath.empty() ? m_pathName : projectPath);
 }
 
 bool CQV2Doc::CreateProjectFromBDL(const BDLToProjectChoice& choice)
@@ -1240,6 +1275,18 @@ bool CQV2Doc::WriteProjectFiles(const std::string& path, bool full)
         return false;
     if (full && !commit(stagedInput, files.bdlInput))
         return false;
+    // The parametric runs: a failed write has said why and keeps the old file.
+    switch (WriteParametricRuns(path)) {
+    case talvane::runs::kParametricWriteFailed:
+        m_lastSaveFailure = {files.parametric, "the parametric run file could not be written."};
+        return false;
+    case talvane::runs::kParametricWritten:
+        if (FileExists(files.parametric))
+            m_lastSaveFiles.push_back(files.parametric);
+        break;
+    default:
+        break;
+    }
     m_modified = false;
     statusText({});
     emit projectChanged();

@@ -11,6 +11,7 @@
 // stops at its first failure, says so and leaves the earlier files whole.
 #pragma once
 
+#include "talvane/runs/ParametricRuns.h"
 #include "talvane/shell/ProjectFiles.h"
 #include "talvane/shell/QV2App.h"
 
@@ -212,6 +213,20 @@ public:
     int BDLReadResult() const { return m_bdlReadResult; }
     int UserLibraryIndex() const { return m_userLibraryIndex; }
 
+    // ---- Parametric runs ---------------------------------------------------
+    ParametricRunList& ParametricRuns() { return m_parametricRuns; }
+    const ParametricRunList& ParametricRuns() const { return m_parametricRuns; }
+    // Reads the runs from a definitions file (empty: the project's): 1 when
+    // read to its end marker.
+    int ReadParametricRuns(const std::string& path);
+    // Writes the runs beside the project file (see ParametricRunList::Write).
+    int WriteParametricRuns(const std::string& projectPath);
+    int FindParametricRun(const std::string& name) const { return m_parametricRuns.FindParametricRun(name); }
+    int CountParametricKeywords() const { return m_parametricRuns.CountParametricKeywords(); }
+    // What the runs are given to be read and applied with: re-opening this
+    // project, the frame's processing of edits and its status bar.
+    talvane::runs::ParametricHost MakeParametricHost();
+
     // ---- State -------------------------------------------------------------
     int WizardType() const { return m_wizardType; }
     const std::string& WizardProjectName() const { return m_wizardName; }
@@ -271,4 +286,5 @@ private:
     talvane::shell::SaveFailure m_lastSaveFailure;
     std::vector<std::string> m_lastSaveFiles;
     int m_wizardPasses = 0;
+    ParametricRunList m_parametricRuns;
 };

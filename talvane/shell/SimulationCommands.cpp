@@ -13,6 +13,8 @@
 #include "talvane/runs/EngineRunner.h"
 #include "talvane/runs/HourlyModelReader.h"
 #include "talvane/runs/HvacSummaryCsv.h"
+#include "talvane/runs/ParametricDialogs.h"
+#include "talvane/runs/ParametricResults.h"
 #include "talvane/runs/ProgressTexts.h"
 #include "talvane/runs/ResultsList.h"
 #include "talvane/runs/RunDriver.h"
@@ -241,8 +243,8 @@ void PerformSimulation(CMainFrame& frame)
         frame.EnableActionButton(kActionButtonSimulate, true);
         frame.SetStatusText(nullptr);
     };
-    // EEM and parametric runs are not part of the program yet: the building
-    // is simulated as it stands, and the completion text says so.
+    // EEM runs are not part of the program yet: the building is simulated
+    // as it stands, and the completion text says so.
     const std::string note = componentExists(ids.Measure)
         ? "\nThe project's EEM runs cannot be simulated yet: the building was simulated as it stands.\n"
         : std::string();
@@ -262,9 +264,47 @@ void PerformSimulation(CMainFrame& frame)
     request.selectedCount = 1;
     request.deleteSimOutput = GetINIInt("preferences", "DeleteSIMOutput", 0) != 0;
 
+    // The project's parametric runs: the baseline (when included) and each
+    // selected run, named by its label.
+    ParametricRunList& parametric = document->ParametricRuns();
+    request.parametric = parametric.Count() > 0;
+    if (request.parametric) {
+        request.runs[0].selected = parametric.includeBaseRun != 0;
+        request.selectedCount = request.runs[0].selected ? 1 : 0;
+        for (int i = 0; i < parametric.Count(); ++i) {
+            const CParametricRun& run = parametric.Run(i);
+            request.runs.push_back(PlannedRun{run.label, run.selected});
+            request.selectedCount += run.selected ? 1 : 0;
+        }
+        PrepareParametricRunData(parametric.results);
+    }
+
     RunHost host;
     std::string failures;
     MakeProgramRunHost(host, &frame, projectPath, &failures);
+    if (request.parametric) {
+        const std::string baseName = baseline.name.empty() ? std::string(kBaselineRunName) : baseline.name;
+        host.applyParametricRun = [document](int runNumber, int previous, std::string& why) {
+            ParametricRunList& runs = document->ParametricRuns();
+            if (runNumber < 1 || runNumber > runs.Count())
+                return false;
+            return runs.Run(runNumber - 1).ApplyToModel(document->MakeParametricHost(), runNumber, previous, &why);
+        };
+        host.reopenProject = [document] { document->MakeParametricHost().reopenProject(); };
+        host.storeSeries = [document, projectPath, baseName, &failures](const RunCounters&, std::string*) {
+            ParametricRunList& runs = document->ParametricRuns();
+            const std::vector<SeriesCase> series = ParametricSeries(runs);
+            const std::string projectBase = WithoutExtension(projectPath);
+            const RunResultSource source = CatalogueResultSource(talvane::common::GetProgramDirectory());
+            bool listExists = false;
+            const auto times = ResultsListTimes(projectPath, listExists);
+            std::string why;
+            if (!WriteParametricCSVResults(series, projectBase, baseName, source, times, listExists, &why))
+                failures += "\n" + why + "\n";
+            if (!StoreParametricResults(runs.results, series, projectBase, baseName, source, &why))
+                failures += "\n" + why + "\n";
+        };
+    }
     RunCounters counters;
     RunSimulations(nullptr, counters, request, host);
 
@@ -277,6 +317,19 @@ void PerformSimulation(CMainFrame& frame)
     if (dialog.DoModal() == IDOK)
         frame.SetInterfaceMode(1, -1, true);
     finish();
+}
+
+void EditParametricRuns(CMainFrame& frame)
+{
+    CQV2Doc* document = documentOf(frame);
+    if (!document)
+        return;
+    ParametricRunList& runs = document->ParametricRuns();
+    const bool hadRuns = runs.Count() > 0;
+    CDlgParametricRuns dialog(runs, &frame);
+    dialog.exec();
+    if (hadRuns || runs.Count() > 0)
+        document->SetModifiedFlag(true);
 }
 
 void ViewSimulationOutput(CMainFrame& frame)

@@ -16,6 +16,9 @@ namespace talvane::shell {
 
 void PerformSimulation(CMainFrame& frame);
 void ViewSimulationOutput(CMainFrame& frame);
+// The Parametric Runs command: the runs dialog on the project's runs; the
+// project is marked modified when it had or has runs.
+void EditParametricRuns(CMainFrame& frame);
 
 // The run driver's services over the program's model, building database and
 // windows, for the project at projectPath. failures collects the run status

@@ -270,7 +270,7 @@ void MainFrameTest::commandsOfLaterWindowsAreDisabled()
     QCOMPARE(m_frame->Command(cmd::kModuleFirst + 5)->toolTip(), QString("Utility"));
     // The project commands stay disabled even where their rule would allow them.
     m_frame->UpdateCommandUI();
-    QVERIFY(!m_frame->Command(cmd::kParametricRuns)->isEnabled());
+    QVERIFY(!m_frame->Command(cmd::kLifeCycleCosting)->isEnabled());
 }
 
 void MainFrameTest::modeCommandsCheckAndDisable()

@@ -154,6 +154,7 @@ private slots:
     void commandLineProjectIsActivatedAfterTheWindowShows();
     void saveAndToolCommandsOfTheFrame();
     void officeFromItsBDLInputSavedAndReopened();
+    void parametricRunsTravelWithTheProject();
 
 private:
     bool start(QStringList args = {"talvane"})
@@ -1049,3 +1050,46 @@ int main(int argc, char** argv)
 }
 
 #include "ProjectDocumentTest.moc"
+
+// The project's parametric runs are read with it, survive the re-open that
+// applying a run makes, are saved beside it, and a file read only in part is
+// replaced only when the person agrees.
+void ProjectDocumentTest::parametricRunsTravelWithTheProject()
+{
+    QVERIFY(start());
+    const std::string path =
+        writeProject("Para", "TALVANE-PROJECT 17\nOBJECT Project \"Para\"\nEND\nEND-OF-FILE 1\n", kInput);
+    const std::string prd = projects() + "Para/Para.prd";
+    const std::string runs = "       1,\n PARAMETRIC_RUN , \"One\", \"1\", \"\", TRUE , \"\",\n"
+                             "  PARAMETRIC_COMPONENT , \"Lights\", BDLCOMKEY , SPACE , ALL ,\n"
+                             "   PARAMETRIC_KEYWORD , LIGHTING-W/AREA , -1, 0.8,\n";
+    std::ofstream(prd, std::ios::binary) << runs << "PARAMETRIC_END ,";
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QCOMPARE(document->ParametricRuns().Count(), 1);
+
+    // Run number 2 without a run before it starts from the re-opened project;
+    // the runs being applied stay.
+    std::string why;
+    QVERIFY2(document->ParametricRuns().Run(0).ApplyToModel(document->MakeParametricHost(), 2, -1, &why), why.c_str());
+    QCOMPARE(document->ParametricRuns().Count(), 1);
+    QCOMPARE(document->ParametricRuns().Run(0).components.size(), std::size_t{1});
+
+    QVERIFY(document->SaveProject(path, true));
+    const auto& saved = document->LastSaveFiles();
+    QVERIFY(std::find(saved.begin(), saved.end(), prd) != saved.end());
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QCOMPARE(document->ParametricRuns().Count(), 1);
+
+    // A file read only in part: the save asks, and No keeps the file.
+    const std::string broken = runs + " PARAMETRIC_RUN , \"Two\", \"2\", \"\", TRUE , \"Nine\",\nPARAMETRIC_END ,";
+    std::ofstream(prd, std::ios::binary | std::ios::trunc) << broken;
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QCOMPARE(document->ParametricRuns().Count(), 1);
+    QVERIFY(shownWith("has not been loaded"));
+    answerWith = [](const MessageBoxRequest& r) {
+        return r.text.find("not read whole") != std::string::npos ? IDNO : IDOK;
+    };
+    QVERIFY(document->SaveProject(path, true));
+    QVERIFY(shownWith("not read whole"));
+    QCOMPARE(readFile(prd), broken);
+}

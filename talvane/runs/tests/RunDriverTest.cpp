@@ -128,6 +128,69 @@ TEST_F(RunDriverTest, KeyFileIsWrittenAfterTheDataFileAndItsFailureIsReportedNot
     EXPECT_EQ(shown[0], "The key file was not written.");
 }
 
+// Parametric mode: the baseline, then each selected run applied to the model
+// from the run before it; a run that cannot be applied fails alone and the
+// next one starts from the project; the project is re-opened at the end and
+// the series stored once.
+TEST_F(RunDriverTest, ParametricSeriesAppliesEachRunFromThePreviousOne)
+{
+    request.parametric = true;
+    request.runs = {
+        PlannedRun{}, PlannedRun{"1", true}, PlannedRun{"2", false}, PlannedRun{"3", true}, PlannedRun{"4", true}};
+    request.selectedCount = 4;
+    std::vector<std::pair<int, int>> applied;
+    host.applyParametricRun = [&](int n, int previous, std::string& why) {
+        applied.emplace_back(n, previous);
+        if (n == 3) {
+            why = "LIGHTING-W/AREA = -5: below its minimum 0.";
+            return false;
+        }
+        return true;
+    };
+    int reopens = 0;
+    int stores = 0;
+    int storedCompleted = 0;
+    host.reopenProject = [&] { ++reopens; };
+    host.storeSeries = [&](const RunCounters& c, std::string*) {
+        ++stores;
+        storedCompleted = c.completed;
+    };
+    RunSimulations(nullptr, counters, request, host);
+    EXPECT_EQ(applied, (std::vector<std::pair<int, int>>{{1, -1}, {3, 0}, {4, -1}}));
+    EXPECT_EQ(counters.completed, 3);
+    EXPECT_EQ(counters.failed, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Office - 3"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("below its minimum"), std::string::npos) << shown[0];
+    EXPECT_EQ(inputs,
+        (std::vector<std::string>{project.folder() + "Office - Baseline Design.inp",
+            project.folder() + "Office - 1.inp", project.folder() + "Office - 4.inp"}));
+    EXPECT_EQ(reopens, 1);
+    EXPECT_EQ(stores, 1);
+    EXPECT_EQ(storedCompleted, 3);
+
+    // A run name that would put the run's files elsewhere fails that run.
+    shown.clear();
+    request.runs = {PlannedRun{}, PlannedRun{"../1", true}};
+    request.selectedCount = 2;
+    applied.clear();
+    RunSimulations(nullptr, counters, request, host);
+    EXPECT_EQ(counters.failed, 1);
+    EXPECT_TRUE(applied.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("cannot name files"), std::string::npos);
+    request.runs = {
+        PlannedRun{}, PlannedRun{"1", true}, PlannedRun{"2", false}, PlannedRun{"3", true}, PlannedRun{"4", true}};
+    request.selectedCount = 4;
+
+    // An aborted series stores nothing.
+    stores = 0;
+    answers = {0, 2};
+    answerYes = true;
+    RunSimulations(nullptr, counters, request, host);
+    EXPECT_EQ(stores, 0);
+}
+
 TEST_F(RunDriverTest, EngineIsChosenOnlyBeforeTheFirstRunOfTheProgram)
 {
     request.batch = true;
