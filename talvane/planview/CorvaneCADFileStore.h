@@ -19,6 +19,8 @@ public:
     std::string FloorCADFile(int floorReference) const override;
     std::string AssignNewCADFile(int floorReference, const std::string& drawingPath) override;
     void UndoNewCADFile(int floorReference, const std::string& created, const std::string& previous) override;
+    bool SetPlacement(int i, const CADPlacement& placement) override;
+    bool SetFloorCADFile(int floorReference, const std::string& name) override;
 
     // The index of the DiagData the floor's C-DIAGRAM-DATA names, -1 for none.
     static int FloorDiagData(int floorReference);

@@ -2,11 +2,13 @@
 // on the plan of Floor 1, edit mode, a corner dragged 5 ft east onto the
 // grid, undo and redo, the save into the component model, the input file
 // written and read again; and a corner snapped to a drawing's vertex.
+#include "planview/PlanDaylighting.h"
 #include "planview/TamselPolygonModel.h"
 #include "planview/View2DGeometry.h"
 
 #include "geometry/ModaxGeometrySource.h"
 #include "modax/BdlWriter.h"
+#include "platform/andlow/Andlow.h"
 #include "platform/tamsel32/tests/OfficeFixture.h"
 
 #include "common/MessageBox.h"
@@ -266,6 +268,36 @@ TEST_F(OfficeShape, ACornerSnapsToTheDrawingsVertex)
     EXPECT_NEAR(p.Vertices()[0].x, 6.35, 1e-6);
     EXPECT_NEAR(p.Vertices()[0].y, 3.2, 1e-6);
     shot("office-drawing-snap");
+}
+
+// "Default Daylighting..." of Office 1: the space has a shape and a height,
+// the engine library gives its daylit area, and the space's geometry is
+// computed again; a space without a height is refused with its reason.
+TEST_F(OfficeShape, DefaultDaylightingOfAnOfficeFromThePlan)
+{
+    EXPECT_EQ(BDLSpaceDaylightingRefusal(office1), "");
+    CZEF2BaseClass engine;
+    int modified = 0;
+    const auto hooks = BDLPlanDaylighting([&] { return &engine; }, [&] { ++modified; });
+    geometry::DaylitAreas areas;
+    const float area = hooks.calc(office1, areas);
+    EXPECT_GT(area, 0.0f);
+    ASSERT_GE(areas.codes.size(), 3u);
+    EXPECT_EQ(areas.codes[0], 0);
+    EXPECT_EQ(areas.x.size(), areas.codes.size());
+    hooks.done(office1);
+    EXPECT_EQ(modified, 1);
+
+    // Without the engine library the calculation fails instead of passing.
+    const auto none = BDLPlanDaylighting([] { return static_cast<CZEF2BaseClass*>(nullptr); }, {});
+    EXPECT_LT(none.calc(office1, areas), 0.0f);
+
+    // A height of 0 is refused with the reason.
+    const int height = tamsel::testing::keywordNamed(kSpaceCommand, "HEIGHT");
+    const float zero = 0.0f;
+    ASSERT_NE(TamselSetData(kSpaceCommand, height, &zero, office1, 0, 0, 0, 7, 0, 1, 0, 0, 1, 1, 1), 0);
+    EXPECT_EQ(BDLSpaceDaylightingRefusal(office1),
+        "This Space's 'Height' must be greater than 0 in order to default daylighting information.");
 }
 
 }
