@@ -32,8 +32,10 @@ PlanDaylightingHooks& PlanDaylighting()
 
 std::string BDLSpaceDaylightingRefusal(int reference)
 {
+    // SHAPE is a code-word: BOX or POLYGON, not NO-SHAPE.
     std::int32_t shape = 0;
-    if (!readWord("SHAPE", reference, shape) || BDLExpSymbolIndexToValue(shape) == 0)
+    const char* name = readWord("SHAPE", reference, shape) ? BDLExpSymbolIndexToName(shape) : nullptr;
+    if (!name || !*name || std::strncmp(name, "NO-SHAPE", 8) == 0)
         return "This Space's 'Shape' must be set to either 'Box' or 'Use a POLYGON' in order to default daylighting "
                "information.";
     std::int32_t word = 0;

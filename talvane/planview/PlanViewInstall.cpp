@@ -2,6 +2,7 @@
 
 #include "CADFileLinks.h"
 #include "CorvaneCADFileStore.h"
+#include "CorvaneDiagramData.h"
 #include "DlgAcadProp.h"
 #include "PlanDaylighting.h"
 
@@ -60,6 +61,10 @@ void InstallPlanView(CQV2Doc* document, GeometrySourceFactory sources, std::func
         },
         [document] { document->SetModifiedFlag(true); });
     auto& d = Drawings();
+    // The floors' diagram data, for the question whether a change of a
+    // shared one is meant for the active floor only.
+    static CorvaneDiagramData diagramData;
+    ProjectDiagramData() = &diagramData;
     ProjectCADFileLinks() = {&d.store, [document] { return document->GetPathName(); }};
     DocumentGeometry().SetFloorDrawingLookup([document](int floor) {
         LoadPendingDrawings(*document);

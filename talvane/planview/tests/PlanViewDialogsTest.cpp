@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cstdlib>
+
 using namespace talvane::planview;
 using namespace talvane::geometry;
 using talvane::common::ScopedMessageBoxHandler;
@@ -82,6 +84,15 @@ struct Store : CADFileStore
         return true;
     }
 };
+
+// With TALVANE_SHOT_DIR set, a picture of the dialog as it is shown.
+void shot(QWidget& w, const char* name)
+{
+    if (const char* dir = std::getenv("TALVANE_SHOT_DIR")) {
+        w.adjustSize();
+        w.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+    }
+}
 
 struct StoreInstalled
 {
@@ -220,6 +231,7 @@ void PlanViewDialogsTest::fileListSelectsTheFloorsDrawingAndActsOnChoices()
     QCOMPARE(combo->itemData(1).toInt(), kNewCADFileEntry);
     QCOMPARE(combo->itemData(3).toInt(), 1);
     QCOMPARE(combo->currentText(), QString("Second"));
+    shot(dialog, "drawing-properties");
 
     // The entry in use only re-attaches: nothing is assigned, no file asked.
     dialog.OnSelectCADFile();
@@ -269,6 +281,7 @@ void PlanViewDialogsTest::layerListTogglesAndCancelRestores()
     QCOMPARE(notes->text(1), QString("2"));
     QCOMPARE(notes->text(2), QString("Invisible"));
     QCOMPARE(notes->checkState(0), Qt::Unchecked);
+    shot(dialog, "drawing-layers");
 
     // Ticking a row shows its layer; un-checking all hides every layer.
     notes->setCheckState(0, Qt::Checked);
@@ -349,6 +362,7 @@ void PlanViewDialogsTest::viewPropertiesSetWindowGridAndSnaps()
     QVERIFY(before.viewableX > 1.0 && before.totalX >= before.viewableX);
     CDlgPolygonViewProp dialog(before, nullptr);
     QCOMPARE(dialog.ViewableX()->value(), std::round(before.viewableX * 100) / 100);
+    shot(dialog, "view-properties");
     // The viewable extent cannot pass the total.
     dialog.ViewableX()->setValue(before.totalX * 10);
     QCOMPARE(dialog.ViewableX()->value(), std::round(before.totalX * 100) / 100);
