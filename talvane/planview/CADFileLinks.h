@@ -54,6 +54,8 @@ public:
     // Names the CADFile (empty: none) in the floor's DiagData; false when
     // the floor has no DiagData or the write is refused.
     virtual bool SetFloorCADFile(int /*floorReference*/, const std::string& /*name*/) { return false; }
+    // Whether the floor names diagram data (C-DIAGRAM-DATA) that exists.
+    virtual bool FloorHasDiagramData(int /*floorReference*/) const { return true; }
 };
 
 // The index of the CADFile component of that name, -1 for none.

@@ -21,6 +21,7 @@ public:
     void UndoNewCADFile(int floorReference, const std::string& created, const std::string& previous) override;
     bool SetPlacement(int i, const CADPlacement& placement) override;
     bool SetFloorCADFile(int floorReference, const std::string& name) override;
+    bool FloorHasDiagramData(int floorReference) const override { return FloorDiagData(floorReference) >= 0; }
 
     // The index of the DiagData the floor's C-DIAGRAM-DATA names, -1 for none.
     static int FloorDiagData(int floorReference);

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace talvane::planview;
@@ -235,28 +236,33 @@ void CDlgAcadProp::FillCADFileCombo()
 {
     m_fileCombo->clear();
     m_fileCombo->addItem(uiString(15, 0, "- none -"), kNoCADFileEntry);
-    std::vector<std::string> names;
+    // The project's drawing components by index, then the drawings read
+    // this session that have none (a floor without diagram data keeps its
+    // drawing for the session only).
+    std::vector<std::pair<std::string, int>> entries;
     CADFileStore* store = ProjectCADFileLinks().store;
-    if (store) {
+    if (store)
         for (int i = 0; i < store->NumCADFiles(); ++i)
-            names.push_back(store->Name(i));
-    } else if (m_view) {
-        for (const auto& drawing : m_view->Document().Drawings())
-            names.push_back(drawing->componentName());
+            entries.emplace_back(store->Name(i), i);
+    if (m_view) {
+        const auto& drawings = m_view->Document().Drawings();
+        for (int k = 0; k < static_cast<int>(drawings.size()); ++k) {
+            const std::string& name = drawings[k]->componentName();
+            if (std::none_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; }))
+                entries.emplace_back(name, kSessionDrawingEntry - k);
+        }
     }
     m_fileCombo->addItem(
-        names.empty() ? uiString(47, 3, "- open a drawing file -") : uiString(47, 4, "- open another drawing file -"),
+        entries.empty() ? uiString(47, 3, "- open a drawing file -") : uiString(47, 4, "- open another drawing file -"),
         kNewCADFileEntry);
-    std::string current;
-    if (m_view) {
-        const int floor = ActiveFloor();
-        if (floor >= 0)
-            current = store ? store->FloorCADFile(floor) : m_view->Document().DrawingOfFloor(floor);
-    }
+    const int floor = ActiveFloor();
+    std::string current = m_view && floor >= 0 ? m_view->Document().DrawingOfFloor(floor) : std::string();
+    if (current.empty() && store && floor >= 0)
+        current = store->FloorCADFile(floor);
     int selected = 0;
-    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-        m_fileCombo->addItem(QString::fromStdString(names[i]), i);
-        if (!current.empty() && names[i] == current)
+    for (const auto& [name, data] : entries) {
+        m_fileCombo->addItem(QString::fromStdString(name), data);
+        if (!current.empty() && name == current)
             selected = m_fileCombo->count() - 1;
     }
     m_fileCombo->setCurrentIndex(selected);
@@ -381,7 +387,10 @@ void CDlgAcadProp::OnSelectCADFile()
         if (d != m_lastItemData && d != kNewCADFileEntry) {
             m_lastItemData = d;
             const std::string name = d == kNoCADFileEntry ? std::string() : m_fileCombo->itemText(row).toStdString();
-            const bool assigned = store ? store->SetFloorCADFile(floor, name) : floor >= 0;
+            // A floor with diagram data keeps its drawing in the building
+            // database; one without keeps it for the session.
+            const bool inDatabase = store && d > kSessionDrawingEntry && store->FloorHasDiagramData(floor);
+            const bool assigned = floor >= 0 && (!inDatabase || store->SetFloorCADFile(floor, name));
             if (!assigned) {
                 ShowMessageBox(
                     "The drawing could not be assigned to the active floor's diagram data.", {}, MB_OK | MB_ICONERROR);
@@ -394,6 +403,14 @@ void CDlgAcadProp::OnSelectCADFile()
                     m_originX = p.originX;
                     m_originY = p.originY;
                     m_azimuth = p.azimuth;
+                    ShowMembers();
+                } else if (const int k = m_view->Document().FindCADFile(name); k >= 0) {
+                    const quillet::CadDrawing& drawing = *m_view->Document().Drawings()[k];
+                    m_unitIndex = std::clamp(drawing.unitIndex(), 0, 3);
+                    m_value = DrawingUnitsValue(m_unitIndex, drawing.scale());
+                    m_originX = drawing.originX();
+                    m_originY = drawing.originY();
+                    m_azimuth = drawing.azimuth();
                     ShowMembers();
                 }
             }

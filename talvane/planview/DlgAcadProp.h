@@ -27,6 +27,9 @@ class DiagramDataModel;
 // Item data of the file list's first two entries.
 inline constexpr int kNoCADFileEntry = 9997;
 inline constexpr int kNewCADFileEntry = 9998;
+// Item data of a drawing read this session without a component: this less
+// its place among the document's drawings.
+inline constexpr int kSessionDrawingEntry = -100;
 
 // How the properties dialog asks for a drawing file (tests answer it): the
 // path chosen, empty when cancelled.

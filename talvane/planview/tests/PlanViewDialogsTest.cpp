@@ -59,6 +59,8 @@ struct Store : CADFileStore
     std::vector<std::pair<int, CADPlacement>> stored;
     std::vector<std::string> assigned;
     bool refuse = false;
+    bool hasDiagram = true;
+    bool FloorHasDiagramData(int) const override { return hasDiagram; }
     int NumCADFiles() const override { return static_cast<int>(names.size()); }
     std::string Name(int i) const override { return names[i]; }
     std::string FileName(int) const override { return {}; }
@@ -258,6 +260,21 @@ void PlanViewDialogsTest::fileListSelectsTheFloorsDrawingAndActsOnChoices()
     combo->setCurrentIndex(0);
     dialog.OnSelectCADFile();
     QCOMPARE(store.assigned.back(), std::string());
+
+    // A drawing read this session without a component is listed too; a
+    // floor without diagram data takes its choice for the session only.
+    v.document.Drawings().push_back(layeredDrawing("Session"));
+    v.document.AssignDrawingToFloor(v.floorRef, "Session");
+    store.hasDiagram = false;
+    dialog.FillCADFileCombo();
+    QCOMPARE(combo->count(), 5);
+    QCOMPARE(combo->currentText(), QString("Session"));
+    QCOMPARE(combo->itemData(4).toInt(), kSessionDrawingEntry);
+    const std::size_t stored = store.assigned.size();
+    combo->setCurrentIndex(2);
+    dialog.OnSelectCADFile();
+    QCOMPARE(store.assigned.size(), stored);
+    QCOMPARE(v.document.DrawingOfFloor(v.floorRef), std::string("First"));
     SetDrawingFileChooser(previous);
 }
 
