@@ -56,6 +56,10 @@ public:
     virtual bool SetFloorCADFile(int /*floorReference*/, const std::string& /*name*/) { return false; }
     // Whether the floor names diagram data (C-DIAGRAM-DATA) that exists.
     virtual bool FloorHasDiagramData(int /*floorReference*/) const { return true; }
+    // The layer visibility flags the floor's diagram data keeps (ShowCADLayer,
+    // 1 shown, 0 hidden, by layer index); false when it has none.
+    virtual bool FloorLayerFlags(int /*floorReference*/, std::vector<int>& /*flags*/) const { return false; }
+    virtual bool SetFloorLayerFlags(int /*floorReference*/, const std::vector<int>& /*flags*/) { return false; }
 };
 
 // The index of the CADFile component of that name, -1 for none.

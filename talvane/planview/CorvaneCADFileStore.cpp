@@ -172,4 +172,34 @@ bool CorvaneCADFileStore::SetFloorCADFile(int floorReference, const std::string&
     return object && BDX_SetBDDataObject(ids().DiagData_CADFileComp, object, diagram, kUserDefined) > 0;
 }
 
+namespace {
+constexpr int kLayerFlagCount = 256;
+}
+
+bool CorvaneCADFileStore::FloorLayerFlags(int floorReference, std::vector<int>& flags) const
+{
+    const int diagram = FloorDiagData(floorReference);
+    if (diagram < 0 || ids().DiagData_ShowCADLayer <= 0)
+        return false;
+    flags.assign(kLayerFlagCount, 1);
+    for (int i = 0; i < kLayerFlagCount; ++i)
+        if (!BDX_SetDataInteger(ids().DiagData_ShowCADLayer + i, &flags[i], 0, -1, diagram, nullptr, 0))
+            return false;
+    return true;
+}
+
+bool CorvaneCADFileStore::SetFloorLayerFlags(int floorReference, const std::vector<int>& flags)
+{
+    const int diagram = FloorDiagData(floorReference);
+    if (diagram < 0 || ids().DiagData_ShowCADLayer <= 0)
+        return false;
+    for (int i = 0; i < kLayerFlagCount; ++i) {
+        // Layers past the drawing's are shown, as a new drawing's are.
+        int flag = i < static_cast<int>(flags.size()) ? (flags[i] != 0 ? 1 : 0) : 1;
+        if (BDX_SetBDData(ids().DiagData_ShowCADLayer + i, 0, &flag, 0, diagram, kUserDefined, 0, 1, nullptr) <= 0)
+            return false;
+    }
+    return true;
+}
+
 }

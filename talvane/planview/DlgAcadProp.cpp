@@ -151,9 +151,8 @@ CDlgAcadProp::CDlgAcadProp(quillet::CadDrawing* drawing, CView2DGeometry* view, 
             m_value = DrawingUnitsValue(m_unitIndex, m_drawing->scale());
         m_info = new QLabel(wizard ? uiString(47, 1, "") : uiString(47, 2, ""), this);
     } else {
-        m_info = new QLabel(uiString(47, 0,
-                                "Establish a link between the current shell and a drawing file by selecting from the "
-                                "list of options above."),
+        m_info = new QLabel(tr("Establish a link between the current shell and a drawing file by selecting from the "
+                               "list of options above."),
             this);
     }
     m_info->setWordWrap(true);
@@ -630,7 +629,7 @@ void CDlgAcadLayerList::accept()
         }
     }
     if (m_view) {
-        m_view->Document().LayerFlags().InitializeDWGLayerVisibilityFlags(*m_drawing);
+        m_view->RecordLayerFlags();
         m_view->viewport()->update();
     }
     QDialog::accept();

@@ -9,8 +9,13 @@
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 
+#include "common/MessageBox.h"
+#include "common/UIStringData.h"
+#include "platform/tamsel32/Tamsel32.h"
+
 #include <QCoreApplication>
 #include <QObject>
+#include <QTimer>
 
 namespace talvane::planview {
 
@@ -47,6 +52,26 @@ void LoadPendingDrawings(const CQV2Doc& document)
     LoadCADFiles(DocumentGeometry(), d.store, document.GetPathName(), true, LocateDrawing);
 }
 
+// Gives every floor valid diagram data once the model may be read: at once
+// when it is, else a little later.
+void AssignFloorsDiagramDataWhenRead()
+{
+    QTimer::singleShot(0, [] {
+        if (shell::BDLReadRunning()) {
+            QTimer::singleShot(200, [] { AssignFloorsDiagramDataWhenRead(); });
+            return;
+        }
+        if (BDLExpGetCommandNumOccurences(kFloorCommand) <= 0)
+            return;
+        const char* name = GetUIString(47, 0);
+        const auto result =
+            AssignDiagramDataToAllFloors(*ProjectDiagramData(), name && *name ? name : "Default Diagram Data");
+        if (!result.ok)
+            ShowMessageBox("The floors could not be given diagram data: a default one could not be made.", {},
+                MB_OK | MB_ICONWARNING);
+    });
+}
+
 }
 
 void InstallPlanView(CQV2Doc* document, GeometrySourceFactory sources, std::function<bool()> modelReady)
@@ -77,6 +102,9 @@ void InstallPlanView(CQV2Doc* document, GeometrySourceFactory sources, std::func
     QObject::connect(document, &CQV2Doc::projectChanged, [] {
         DocumentGeometry().Invalidate2DGeometry();
         Drawings().pending = true;
+        // Once the project's model is read, every floor gets valid diagram
+        // data (the default one where it names none).
+        AssignFloorsDiagramDataWhenRead();
     });
 }
 

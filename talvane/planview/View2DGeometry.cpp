@@ -738,9 +738,24 @@ void CView2DGeometry::DrawShapeView(QPainter& painter, const QRect& area)
 void CView2DGeometry::AttachCADDrawing()
 {
     auto* floor = m_document.ActiveFloorObject();
+    quillet::CadDrawing* previous = m_drawing;
     m_drawing = floor ? m_document.CADFile(m_document.DrawingOfFloor(floor->reference)) : nullptr;
+    // The drawing commands follow the drawing the floor has now.
+    if (m_drawing != previous)
+        QTimer::singleShot(0, this, [this] { UpdateCommandUI(); });
     if (!m_drawing)
         return;
+    // A drawing newly laid under a floor shows the layers the floor's
+    // diagram data keeps.
+    if (m_flagsAppliedFloor != floor->reference || m_flagsAppliedDrawing != m_drawing) {
+        m_flagsAppliedFloor = floor->reference;
+        m_flagsAppliedDrawing = m_drawing;
+        std::vector<int> flags;
+        if (auto* store = ProjectCADFileLinks().store; store && store->FloorLayerFlags(floor->reference, flags)) {
+            m_document.LayerFlags().setFlags(flags);
+            m_document.LayerFlags().ApplyProjectDWGLayerVisibilityFlags(*m_drawing);
+        }
+    }
     m_drawing->SetDiagXToWndFunction(DiagXToWnd);
     m_drawing->SetDiagYToWndFunction(DiagYToWnd);
     m_drawing->SetWndXToDiagFunction(WndXToDiag);
@@ -782,8 +797,11 @@ bool CView2DGeometry::OpenCADDrawing(const QString& path)
     if (stored && links.projectPath)
         StoreCADFilePath(*links.store, file, links.projectPath(), name);
     m_document.AssignDrawingToFloor(floor->reference, name);
+    // The new drawing's own layer visibility becomes the floor's.
+    m_flagsAppliedFloor = floor->reference;
+    m_flagsAppliedDrawing = m_document.Drawings().back().get();
     AttachCADDrawing();
-    m_document.LayerFlags().InitializeDWGLayerVisibilityFlags(*m_drawing);
+    RecordLayerFlags();
     m_needExtents = true;
     // With a drawing its vertices are the first to snap to.
     m_snap.order = {kSnapCad, kSnapPolygon, kSnapGrid};
@@ -817,6 +835,18 @@ void CView2DGeometry::OnCADLayers()
     dialog.exec();
     StopLayerFlash();
     viewport()->update();
+}
+
+void CView2DGeometry::RecordLayerFlags()
+{
+    if (!m_drawing)
+        return;
+    m_document.LayerFlags().InitializeDWGLayerVisibilityFlags(*m_drawing);
+    auto* floor = m_document.ActiveFloorObject();
+    if (auto* store = ProjectCADFileLinks().store; store && floor && store->FloorHasDiagramData(floor->reference) &&
+        !store->SetFloorLayerFlags(floor->reference, m_document.LayerFlags().flags()))
+        ShowMessageBox(
+            "The drawing's layer settings could not be kept in the floor's diagram data.", {}, MB_OK | MB_ICONWARNING);
 }
 
 void CView2DGeometry::StartLayerFlash()

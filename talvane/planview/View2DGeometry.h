@@ -203,6 +203,9 @@ public:
     std::vector<int>& FlashLayers() { return m_flashLayers; }
     void StartLayerFlash();
     void StopLayerFlash();
+    // The drawing's layer visibility becomes the project's flags and those
+    // the floor's diagram data keeps.
+    void RecordLayerFlags();
     bool LayerFlashHighlighted() const { return m_flashOn; }
     talvane::planview::CDocumentGeometry& Document() { return m_document; }
     // The colour the drawing's lines are drawn in ([preferences]
@@ -386,6 +389,8 @@ private:
     QTimer m_flashTimer;
     bool m_flashOn = false;
     QColor m_drawingColor;
+    int m_flagsAppliedFloor = -1; // the floor and drawing last given the kept flags
+    const quillet::CadDrawing* m_flagsAppliedDrawing = nullptr;
 
     // Shape editing.
     int m_mouseMode = talvane::planview::kMouseSelect;

@@ -60,7 +60,18 @@ struct Store : CADFileStore
     std::vector<std::string> assigned;
     bool refuse = false;
     bool hasDiagram = true;
+    std::vector<int> layerFlags;
     bool FloorHasDiagramData(int) const override { return hasDiagram; }
+    bool FloorLayerFlags(int, std::vector<int>& flags) const override
+    {
+        flags = layerFlags;
+        return !layerFlags.empty();
+    }
+    bool SetFloorLayerFlags(int, const std::vector<int>& flags) override
+    {
+        layerFlags = flags;
+        return true;
+    }
     int NumCADFiles() const override { return static_cast<int>(names.size()); }
     std::string Name(int i) const override { return names[i]; }
     std::string FileName(int) const override { return {}; }
@@ -133,6 +144,7 @@ private slots:
     void fileListSelectsTheFloorsDrawingAndActsOnChoices();
     void layerListTogglesAndCancelRestores();
     void layerChangeAsksAboutTheActiveFloorOnly();
+    void layerFlagsAreKeptByTheFloorsDiagramData();
     void viewableExtentZooms();
     void viewPropertiesSetWindowGridAndSnaps();
 };
@@ -359,6 +371,33 @@ void PlanViewDialogsTest::layerChangeAsksAboutTheActiveFloorOnly()
         QCOMPARE(d->GetLayer(d->findLayer("WALLS"))->IsVisible(), c.walls);
         QCOMPARE(*model.FloorDiagData(v.floorRef) != "Shared", c.ownCopy);
     }
+}
+
+void PlanViewDialogsTest::layerFlagsAreKeptByTheFloorsDiagramData()
+{
+    Store store;
+    StoreInstalled installed(store);
+    View v;
+    v.document.Drawings().push_back(layeredDrawing());
+    quillet::CadDrawing& d = *v.document.Drawings().back();
+    const int walls = d.findLayer("WALLS"), notes = d.findLayer("NOTES");
+    store.layerFlags.assign(d.GetNumLayers(), 1);
+    store.layerFlags[walls] = 0;
+    v.document.AssignDrawingToFloor(v.floorRef, "Plan DXF");
+    // Laid under the floor, the drawing shows the layers the floor keeps.
+    v.view->AttachCADDrawing();
+    QCOMPARE(v.view->Drawing(), &d);
+    QVERIFY(!d.GetLayer(walls)->IsVisible());
+    QVERIFY(d.GetLayer(notes)->IsVisible());
+
+    // Done in the layer dialog keeps the new visibility there.
+    CDlgAcadLayerList dialog(&d, v.view.get(), nullptr);
+    for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i)
+        if (dialog.List()->topLevelItem(i)->text(0) == "WALLS")
+            dialog.List()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    dialog.accept();
+    QCOMPARE(store.layerFlags[walls], 1);
+    QCOMPARE(store.layerFlags[notes], 1);
 }
 
 void PlanViewDialogsTest::viewableExtentZooms()
