@@ -145,6 +145,7 @@ private slots:
     void layerListTogglesAndCancelRestores();
     void layerChangeAsksAboutTheActiveFloorOnly();
     void layerFlagsAreKeptByTheFloorsDiagramData();
+    void aMissingDrawingIsLookedForOnlyWhenTheUserSays();
     void viewableExtentZooms();
     void viewPropertiesSetWindowGridAndSnaps();
 };
@@ -398,6 +399,27 @@ void PlanViewDialogsTest::layerFlagsAreKeptByTheFloorsDiagramData()
     dialog.accept();
     QCOMPARE(store.layerFlags[walls], 1);
     QCOMPARE(store.layerFlags[notes], 1);
+}
+
+void PlanViewDialogsTest::aMissingDrawingIsLookedForOnlyWhenTheUserSays()
+{
+    int chosen = 0;
+    const auto previous = SetDrawingFileChooser([&](QWidget*) {
+        ++chosen;
+        return QString("/elsewhere/plan.dxf");
+    });
+    for (const int answer : {IDNO, IDYES}) {
+        std::string question;
+        ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
+            question = r.text;
+            return answer;
+        });
+        const std::string found = LocateDrawing("/projects/d/plan.dxf");
+        QVERIFY(question.find("/projects/d/plan.dxf") != std::string::npos);
+        QCOMPARE(found, answer == IDYES ? std::string("/elsewhere/plan.dxf") : std::string());
+        QCOMPARE(chosen, answer == IDYES ? 1 : 0);
+    }
+    SetDrawingFileChooser(previous);
 }
 
 void PlanViewDialogsTest::viewableExtentZooms()
