@@ -382,6 +382,10 @@ void CView2DGeometry::DrawModel(QPainter& painter, const PlanTransform& view)
 
 void CView2DGeometry::LoadShapePolygons()
 {
+    if (m_editKind == kEditFootprint || m_editKind == kEditZones) {
+        LoadWizardPolygons();
+        return;
+    }
     auto* floor = m_document.ActiveFloorObject();
     const int reference = floor ? floor->reference : -1;
     if (reference == m_loadedFloor)
@@ -403,6 +407,44 @@ void CView2DGeometry::LoadShapePolygons()
     if (floor)
         for (const auto& space : floor->spaces)
             m_spacePolygons.push_back(load(*space));
+    AttachCADDrawing();
+}
+
+void CView2DGeometry::LoadWizardPolygons()
+{
+    // The footprint lies under the zones; in footprint editing it is the
+    // edited polygon itself.
+    constexpr int kWizardLoaded = -2;
+    if (!m_wizard || (m_loadedFloor == kWizardLoaded && !m_wizardReload))
+        return;
+    m_loadedFloor = kWizardLoaded;
+    m_wizardReload = false;
+    m_needExtents = true;
+    m_floorPolygon = talvane::geometry::CZ2Polygon();
+    m_spacePolygons.clear();
+    if (!LoadWizardPolygon(m_floorPolygon, *m_wizard, 0))
+        m_floorPolygon.Reset();
+    m_floorPolygon.view = m_shapeTransform.get();
+    m_floorPolygon.closed = m_floorPolygon.GetVertexCount() > 2;
+    if (m_editKind == kEditZones) {
+        for (int zone = 1; zone <= m_wizard->ZoneCount(); ++zone) {
+            if (m_activeValid && m_active.source == zone)
+                continue;
+            talvane::geometry::CZ2Polygon polygon;
+            if (LoadWizardPolygon(polygon, *m_wizard, zone)) {
+                polygon.view = m_shapeTransform.get();
+                polygon.closed = polygon.GetVertexCount() > 2;
+                m_spacePolygons.push_back(std::move(polygon));
+            }
+        }
+        // The edited zone stays the database's active one.
+        if (m_activeZone >= 1 && m_activeZone <= m_wizard->ZoneCount())
+            m_wizard->ActivateZone(m_activeZone);
+    } else if (!m_activeValid || m_active.source != 0 || !m_active.fromDatabase) {
+        m_activeValid = LoadWizardPolygon(m_active, *m_wizard, 0);
+        m_active.view = m_shapeTransform.get();
+        m_active.closed = m_active.GetVertexCount() > 2;
+    }
     AttachCADDrawing();
 }
 

@@ -219,7 +219,11 @@ public:
     int MouseMode() const { return m_mouseMode; }
     int EditState() const { return m_editState; }
     int EditKind() const { return m_editKind; }
-    void SetEditKind(int kind) { m_editKind = kind; }
+    void SetEditKind(int kind)
+    {
+        m_editKind = kind;
+        m_wizardReload = true;
+    }
     // The model the edited polygons are read from and written to.
     void SetPolygonModel(
         std::shared_ptr<talvane::planview::BDLPolygonModel> model, talvane::planview::PolygonKeywords keywords);
@@ -324,6 +328,7 @@ private:
     void DrawGrid(QPainter& painter, const QRect& area);
     bool BuildGeometry();
     void LoadShapePolygons();
+    void LoadWizardPolygons();
     void InitShapeTransform();
     void UpdateScrollBars();
     void RecomputeCentre();
@@ -405,6 +410,7 @@ private:
     bool m_activeValid = false;
     int m_activeSource = 0;
     bool m_needRebuild = false;
+    bool m_wizardReload = true; // the footprint and zones are read again
     talvane::planview::SnapSettings m_snap;
     QPoint m_prev;
     bool m_leftDown = false;

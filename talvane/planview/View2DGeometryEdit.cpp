@@ -181,6 +181,7 @@ bool CView2DGeometry::SetActiveZone(int zone)
     if (m_activeValid && m_active.CanUndo() && !SaveEditedShape())
         return false;
     m_needRebuild = true;
+    m_wizardReload = true;
     m_activeZone = zone;
     m_active.ClearHistory();
     if (zone <= m_wizard->ZoneCount()) {
@@ -640,7 +641,20 @@ bool CView2DGeometry::ExitEditMode(bool ask, bool closeAllBars, bool* cancel)
     m_editState = kEditNone;
     m_active.editMode = false;
     m_vertexDrag = false;
-    if (m_needRebuild) {
+    if (m_needRebuild && (m_editKind == kEditFootprint || m_editKind == kEditZones)) {
+        // What was not saved is dropped: the footprint or zone as the
+        // building database holds it.
+        m_needRebuild = false;
+        m_wizardReload = true;
+        m_active.ClearHistory();
+        if (m_wizard && m_editKind == kEditZones && m_activeZone >= 1 && m_activeZone <= m_wizard->ZoneCount())
+            m_activeValid = LoadWizardPolygon(m_active, *m_wizard, m_activeZone);
+        else if (m_editKind == kEditZones)
+            m_active.Reset();
+        else
+            m_activeValid = false;
+        m_active.view = m_shapeTransform.get();
+    } else if (m_needRebuild) {
         // What was not saved is dropped: the polygon as the model holds it.
         m_needRebuild = false;
         SetActivePolygonSource(m_activeSource);
@@ -699,6 +713,7 @@ bool CView2DGeometry::SaveEditedShape()
             return false;
         }
         p.ClearHistory();
+        m_wizardReload = true;
         viewport()->update();
         return true;
     }
