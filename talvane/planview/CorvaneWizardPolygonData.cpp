@@ -159,4 +159,13 @@ bool CorvaneWizardPolygonData::CreateZone()
     return ActivateZone(before + 1) && WriteZoneCount(0, kStatusUserDefined);
 }
 
+bool CorvaneWizardPolygonData::DeleteZone(int zone)
+{
+    if (zone < 1 || zone > ZoneCount())
+        return false;
+    const int index = BDX_GetChildObjectIndex(shell_, shellIndex(), zone_, zone);
+    BDObject* object = index >= 0 ? BDX_GetObject(zone_, nullptr, index, 0, 0) : nullptr;
+    return object && BDX_DeleteObject(object, 0) != 0;
+}
+
 }

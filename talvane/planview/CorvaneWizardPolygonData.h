@@ -31,6 +31,7 @@ public:
     bool HasShell() const override;
     bool CanCreateZone() const override;
     bool CreateZone() override;
+    bool DeleteZone(int zone) override;
 
 private:
     int shellIndex() const;

@@ -94,4 +94,9 @@ TEST_F(CorvaneWizard, ZonesAreMadeUpToTheLimitAndCutShorter)
     EXPECT_EQ(CreateNewZone(data), 0);
     EXPECT_EQ(texts, std::vector<std::string>{"No more zones can be defined for this footprint."});
     EXPECT_EQ(data.ZoneCount(), kMaxCustomZones);
+    // A zone deleted makes room for another.
+    EXPECT_FALSE(data.DeleteZone(kMaxCustomZones + 1));
+    EXPECT_TRUE(data.DeleteZone(1));
+    EXPECT_EQ(data.ZoneCount(), kMaxCustomZones - 1);
+    EXPECT_EQ(CreateNewZone(data), kMaxCustomZones);
 }

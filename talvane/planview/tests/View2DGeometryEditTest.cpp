@@ -3,6 +3,7 @@
 // saving with its checks, data changes, the right-click menus, the vertex
 // bar and the program grid.
 #include "planview/DlgChildVertexLocation.h"
+#include "planview/DlgPolygonView.h"
 #include "planview/PolygonVertexBar.h"
 #include "planview/ShapeBars.h"
 #include "planview/View2DGeometry.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -152,6 +154,7 @@ private slots:
     void barsSwapWithEditMode();
     void leavingTheTabAsksAboutUnsavedShapes();
     void footprintAndZonesAreShownAndEdited();
+    void polygonViewDialogHostsFootprintAndZones();
     void zoneSwitchSavesTheEditedNewZoneFirst();
 };
 
@@ -648,6 +651,13 @@ public:
     bool WriteFootprintCount(int n, int) override { return footprint.resize(n), true; }
     bool WriteFootprintVertex(int i, float x, float y, int) override { return footprint[i] = {x, y}, true; }
     bool AfterFootprintSave() override { return ++footprintSaves, true; }
+    bool DeleteZone(int zone) override
+    {
+        if (zone < 1 || zone > ZoneCount())
+            return false;
+        zones.erase(zones.begin() + (zone - 1));
+        return true;
+    }
 };
 
 void View2DGeometryEditTest::footprintAndZonesAreShownAndEdited()
@@ -683,6 +693,42 @@ void View2DGeometryEditTest::footprintAndZonesAreShownAndEdited()
     QCOMPARE(e.polygon().GetVertexCount(), 4);
     QCOMPARE(e.polygon().Vertices()[1].x, 40.0);
     QCOMPARE(shell->active, 2);
+    QVERIFY(box.boxes.empty());
+}
+
+// The footprint and zone window: editing starts at once, the zone buttons
+// make and delete zones, Done leaves edit mode.
+void View2DGeometryEditTest::polygonViewDialogHostsFootprintAndZones()
+{
+    Messages box;
+    CDocumentGeometry document;
+    auto shell = std::make_shared<ShellWithZones>();
+    auto sources = []() -> std::unique_ptr<GeometrySource> { return floorWithSpace(); };
+    {
+        CDlgPolygonView footprint(document, sources, "Custom Building Footprint", nullptr, kEditFootprint, shell);
+        footprint.resize(800, 600);
+        footprint.show();
+        QCOMPARE(footprint.View()->EditState(), kEditing);
+        QCOMPARE(footprint.View()->ActivePolygon()->GetVertexCount(), 4);
+        QVERIFY(footprint.Action(32958) && !footprint.Action(32955));
+        QVERIFY(!footprint.CreateZoneButton()->isVisible());
+        footprint.accept();
+        QCOMPARE(footprint.result(), int(QDialog::Accepted));
+        QCOMPARE(footprint.View()->EditState(), kEditNone);
+    }
+    CDlgPolygonView zoning(document, sources, "Custom Building Zoning", nullptr, kEditZones, shell);
+    zoning.resize(800, 600);
+    zoning.show();
+    QCOMPARE(zoning.View()->ActiveZone(), 1);
+    QVERIFY(zoning.CreateZoneButton()->isVisible());
+    zoning.CreateZone();
+    QCOMPARE(zoning.View()->ActiveZone(), 3);
+    zoning.DeleteZone(); // the new zone is not stored: nothing goes
+    QCOMPARE(shell->ZoneCount(), 2);
+    QVERIFY(zoning.View()->SetActiveZone(2));
+    zoning.DeleteZone();
+    QCOMPARE(shell->ZoneCount(), 1);
+    QCOMPARE(zoning.View()->ActiveZone(), 1);
     QVERIFY(box.boxes.empty());
 }
 
