@@ -1,10 +1,14 @@
 #include "DlgPolygonView.h"
 
+#include "ShapeBars.h"
+
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -66,12 +70,18 @@ CDlgPolygonView::CDlgPolygonView(CDocumentGeometry& document, GeometrySourceFact
             }
             QAction* action = bar->addAction(tr(c.tip));
             action->setToolTip(tr(c.tip));
+            // The view's own button pictures where it has one.
+            for (const int barID : {kNavigationBarID, kEditingBarID})
+                if (const QImage picture = c.viewCommand ? ShapeBarButton(barID, c.viewCommand) : QImage();
+                    !picture.isNull() && action->icon().isNull())
+                    action->setIcon(QIcon(QPixmap::fromImage(picture)));
             action->setCheckable(c.checkable);
             m_actions[c.id] = action;
             const int id = c.id;
             connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         }
     };
+    RegisterShapeBarBitmaps();
     auto* bar1 = new QToolBar(this);
     makeBar(kToolBar1, bar1);
     auto* bar2 = new QToolBar(this);

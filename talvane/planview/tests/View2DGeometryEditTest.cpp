@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cstdlib>
+
 #include <cmath>
 
 using namespace talvane;
@@ -721,6 +723,8 @@ void View2DGeometryEditTest::polygonViewDialogHostsFootprintAndZones()
     zoning.show();
     QCOMPARE(zoning.View()->ActiveZone(), 1);
     QVERIFY(zoning.CreateZoneButton()->isVisible());
+    if (const char* dir = std::getenv("TALVANE_SHOT_DIR"))
+        zoning.grab().save(QString::fromUtf8(dir) + "/polygon-view-zoning.png");
     zoning.CreateZone();
     QCOMPARE(zoning.View()->ActiveZone(), 3);
     zoning.DeleteZone(); // the new zone is not stored: nothing goes
