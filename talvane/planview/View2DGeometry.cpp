@@ -660,6 +660,7 @@ void CView2DGeometry::ZoomBy(float f)
         const quillet::CadPoint moved = m_drawing->CadToBldgModel(centreCad);
         m_drawing->setOrigin(
             m_drawing->originX() + (m_centreX - moved.x), m_drawing->originY() + (m_centreY - moved.y));
+        StoreDrawingPlacement();
         viewport()->update();
         return;
     }
@@ -692,8 +693,10 @@ void CView2DGeometry::PanBy(QPoint p0, QPoint p1)
     const float dx = WndXToDiag(p0.x()) - WndXToDiag(p1.x());
     const float dy = WndYToDiag(p0.y()) - WndYToDiag(p1.y());
     if (m_cadOnly) {
-        if (m_drawing)
+        if (m_drawing) {
             m_drawing->setOrigin(m_drawing->originX() - dx, m_drawing->originY() - dy);
+            StoreDrawingPlacement();
+        }
         viewport()->update();
         return;
     }
@@ -877,6 +880,18 @@ void CView2DGeometry::OnCADLayers()
     dialog.exec();
     StopLayerFlash();
     viewport()->update();
+}
+
+void CView2DGeometry::StoreDrawingPlacement()
+{
+    auto* store = ProjectCADFileLinks().store;
+    const int index = store && m_drawing ? FindCADFileComponent(*store, m_drawing->componentName()) : -1;
+    if (index < 0)
+        return;
+    const int unit = m_drawing->unitIndex();
+    store->SetPlacement(index,
+        {unit, DrawingUnitsValue(unit, m_drawing->effectiveScale()), m_drawing->originX(), m_drawing->originY(),
+            m_drawing->azimuth()});
 }
 
 void CView2DGeometry::RecordLayerFlags()

@@ -206,6 +206,9 @@ public:
     // The drawing's layer visibility becomes the project's flags and those
     // the floor's diagram data keeps.
     void RecordLayerFlags();
+    // The drawing's units, scale, origin and azimuth into its CADFile, after
+    // the drawing alone was zoomed or moved.
+    void StoreDrawingPlacement();
     bool LayerFlashHighlighted() const { return m_flashOn; }
     talvane::planview::CDocumentGeometry& Document() { return m_document; }
     // The colour the drawing's lines are drawn in ([preferences]

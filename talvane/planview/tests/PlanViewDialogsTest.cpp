@@ -146,6 +146,7 @@ private slots:
     void layerChangeAsksAboutTheActiveFloorOnly();
     void layerFlagsAreKeptByTheFloorsDiagramData();
     void aMissingDrawingIsLookedForOnlyWhenTheUserSays();
+    void movingTheDrawingAloneIsKeptInItsComponent();
     void viewableExtentZooms();
     void viewPropertiesSetWindowGridAndSnaps();
 };
@@ -420,6 +421,30 @@ void PlanViewDialogsTest::aMissingDrawingIsLookedForOnlyWhenTheUserSays()
         QCOMPARE(chosen, answer == IDYES ? 1 : 0);
     }
     SetDrawingFileChooser(previous);
+}
+
+void PlanViewDialogsTest::movingTheDrawingAloneIsKeptInItsComponent()
+{
+    Store store;
+    store.names = {"Plan DXF"};
+    store.placements.resize(1);
+    StoreInstalled installed(store);
+    View v;
+    v.document.Drawings().push_back(layeredDrawing());
+    quillet::CadDrawing& d = *v.document.Drawings().back();
+    d.setUnitIndex(1);
+    d.setScale(1.0);
+    v.document.AssignDrawingToFloor(v.floorRef, "Plan DXF");
+    v.view->AttachCADDrawing();
+    v.view->Grab();
+    v.view->SetCadOnly(true);
+    v.view->ZoomBy(2.0f);
+    QVERIFY(!store.stored.empty());
+    QCOMPARE(store.stored.back().first, 0);
+    QCOMPARE(store.stored.back().second.scaleValue, 2.0); // 1 drawing unit = 2 ft
+    v.view->PanBy(QPoint(100, 100), QPoint(150, 100));
+    QCOMPARE(store.stored.back().second.originX, d.originX());
+    QVERIFY(d.originX() != 0.0);
 }
 
 void PlanViewDialogsTest::viewableExtentZooms()
