@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -196,13 +197,12 @@ int Modax_RetrieveLiteral(long id, char* text, int& reserved, int reference, int
         return status;
     const int pos = static_cast<int>(tables().statusPosition(t.command, t.keyword, t.ref, t.element));
     const int length = tables().valueDistance(t.command);
-    std::string s;
-    for (int i = 0; i < std::max(1, key.textWords()); ++i) {
-        const auto word = tables().word(pos + length + i);
-        if (word)
-            s += modax::unpackName(std::span<const Word>(&*word, 1)) + (i + 1 < key.textWords() ? "    " : "");
-    }
-    s = s.substr(0, s.find_last_not_of(' ') + 1);
+    // The text fills its words four characters each, blank-filled.
+    std::vector<Word> words;
+    for (int i = 0; i < std::max(1, key.textWords()); ++i)
+        if (const auto word = tables().word(pos + length + i))
+            words.push_back(*word);
+    std::string s = modax::unpackName(words);
     std::strcpy(text, s.c_str());
     return status;
 }

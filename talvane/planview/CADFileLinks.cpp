@@ -40,8 +40,8 @@ void ApplyCADPlacement(quillet::CadDrawing& drawing, const CADPlacement& placeme
     drawing.setAzimuth(placement.azimuth);
 }
 
-CADFileLoadResult LoadCADFiles(
-    CDocumentGeometry& document, CADFileStore& store, const std::string& projectPath, bool report)
+CADFileLoadResult LoadCADFiles(CDocumentGeometry& document, CADFileStore& store, const std::string& projectPath,
+    bool report, const LocateMissingDrawing& locate)
 {
     CADFileLoadResult result;
     document.FreeCADFiles();
@@ -53,11 +53,17 @@ CADFileLoadResult LoadCADFiles(
         std::string path = FullCADFilePath(fileName, store.FilePathOffset(i), projectPath);
         bool moved = false;
         if (!fileExists(path)) {
-            if (!fileExists(fileName)) {
+            std::string found = fileExists(fileName) ? fileName : std::string();
+            if (found.empty() && locate) {
+                found = locate(path);
+                if (!found.empty() && !fileExists(found))
+                    found.clear();
+            }
+            if (found.empty()) {
                 result.problems.push_back("The drawing file " + path + " of " + name + " was not found.");
                 continue;
             }
-            path = fileName;
+            path = found;
             moved = true;
         }
         auto drawing = std::make_unique<quillet::CadDrawing>();

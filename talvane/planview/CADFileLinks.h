@@ -48,6 +48,18 @@ public:
     virtual void UndoNewCADFile(int /*floorReference*/, const std::string& /*created*/, const std::string& /*previous*/)
     {
     }
+    // Writes ScaleUnits, ScaleValue, OriginX, OriginY and Azimuth of CADFile
+    // i (user-defined); false when any write is refused.
+    virtual bool SetPlacement(int /*i*/, const CADPlacement& /*placement*/) { return false; }
+    // Names the CADFile (empty: none) in the floor's DiagData; false when
+    // the floor has no DiagData or the write is refused.
+    virtual bool SetFloorCADFile(int /*floorReference*/, const std::string& /*name*/) { return false; }
+    // Whether the floor names diagram data (C-DIAGRAM-DATA) that exists.
+    virtual bool FloorHasDiagramData(int /*floorReference*/) const { return true; }
+    // The layer visibility flags the floor's diagram data keeps (ShowCADLayer,
+    // 1 shown, 0 hidden, by layer index); false when it has none.
+    virtual bool FloorLayerFlags(int /*floorReference*/, std::vector<int>& /*flags*/) const { return false; }
+    virtual bool SetFloorLayerFlags(int /*floorReference*/, const std::vector<int>& /*flags*/) { return false; }
 };
 
 // The index of the CADFile component of that name, -1 for none.
@@ -64,14 +76,21 @@ struct CADFileLoadResult
     std::vector<std::string> problems;
 };
 
+// Where a drawing that is missing when a project opens may be now: asked
+// with the path it was looked for at; the path of the file chosen, empty
+// when the user passes it over.
+using LocateMissingDrawing = std::function<std::string(const std::string& missingPath)>;
+
 // Frees the document's drawings and reads every CADFile component with a
 // name and a file name again: the full path from the stored one and the
 // project's path, else the stored file name as it stands when that exists.
 // A drawing that moved there gets its new location stored. A drawing that
 // is missing or cannot be read is left out and named in the result (and in a
-// message box when report is set); the others still load.
-CADFileLoadResult LoadCADFiles(
-    CDocumentGeometry& document, CADFileStore& store, const std::string& projectPath, bool report = true);
+// message box when report is set); the others still load. With locate, a
+// missing drawing is looked for there first: the file chosen is read for the
+// same component and its location stored.
+CADFileLoadResult LoadCADFiles(CDocumentGeometry& document, CADFileStore& store, const std::string& projectPath,
+    bool report = true, const LocateMissingDrawing& locate = {});
 
 // The project's store of drawing links and the path of its project file,
 // set once by the program (none in tests of the view alone: drawings are

@@ -25,7 +25,7 @@ std::string readText(long id, int object)
 
 bool writeText(long id, int object, const std::string& text, int status)
 {
-    return id > 0 && BDX_SetBDData(id, kTextType, &text, 0, object, status, 0, 1, nullptr) != 0;
+    return id > 0 && BDX_SetBDData(id, kTextType, &text, 0, object, status, 0, 1, nullptr) > 0;
 }
 
 int floorPosition(int reference)
@@ -80,7 +80,7 @@ bool CorvaneCADFileStore::SetFileLocation(int i, const std::string& fileName, in
 {
     if (!writeText(ids().CADFile_FileName, i, fileName, kUserDefined) || ids().CADFile_FilePathOffset <= 0)
         return false;
-    return BDX_SetBDData(ids().CADFile_FilePathOffset, 0, &offset, 0, i, kUserDefined, 0, 1, nullptr) != 0;
+    return BDX_SetBDData(ids().CADFile_FilePathOffset, 0, &offset, 0, i, kUserDefined, 0, 1, nullptr) > 0;
 }
 
 int CorvaneCADFileStore::FloorDiagData(int floorReference)
@@ -142,6 +142,64 @@ void CorvaneCADFileStore::UndoNewCADFile(int floorReference, const std::string& 
         BDX_SetBDDataObject(ids().DiagData_CADFileComp, object, diagram, kUserDefined);
     else
         BDX_DefaultProperty(ids().DiagData_CADFileComp, nullptr, diagram, 0);
+}
+
+bool CorvaneCADFileStore::SetPlacement(int i, const CADPlacement& p)
+{
+    if (i < 0 || i >= NumCADFiles() || ids().CADFile_ScaleUnits <= 0)
+        return false;
+    int units = p.scaleUnits;
+    float value = static_cast<float>(p.scaleValue), x = static_cast<float>(p.originX),
+          y = static_cast<float>(p.originY), azimuth = static_cast<float>(p.azimuth);
+    constexpr int kInteger = 0, kFloat = 1;
+    return BDX_SetBDData(ids().CADFile_ScaleUnits, kInteger, &units, 0, i, kUserDefined, 0, 1, nullptr) > 0 &&
+        BDX_SetBDData(ids().CADFile_ScaleValue, kFloat, &value, 0, i, kUserDefined, 0, 1, nullptr) > 0 &&
+        BDX_SetBDData(ids().CADFile_OriginX, kFloat, &x, 0, i, kUserDefined, 0, 1, nullptr) > 0 &&
+        BDX_SetBDData(ids().CADFile_OriginY, kFloat, &y, 0, i, kUserDefined, 0, 1, nullptr) > 0 &&
+        BDX_SetBDData(ids().CADFile_Azimuth, kFloat, &azimuth, 0, i, kUserDefined, 0, 1, nullptr) > 0;
+}
+
+bool CorvaneCADFileStore::SetFloorCADFile(int floorReference, const std::string& name)
+{
+    const int diagram = FloorDiagData(floorReference);
+    if (diagram < 0 || ids().DiagData_CADFileComp <= 0)
+        return false;
+    if (name.empty())
+        return BDX_DefaultProperty(ids().DiagData_CADFileComp, nullptr, diagram, 0) != 0 ||
+            FloorCADFile(floorReference).empty();
+    const int index = FindCADFileComponent(*this, name);
+    BDObject* object = index >= 0 ? BDX_GetObject(ids().CADFile, nullptr, index, 0, 0) : nullptr;
+    return object && BDX_SetBDDataObject(ids().DiagData_CADFileComp, object, diagram, kUserDefined) > 0;
+}
+
+namespace {
+constexpr int kLayerFlagCount = 256;
+}
+
+bool CorvaneCADFileStore::FloorLayerFlags(int floorReference, std::vector<int>& flags) const
+{
+    const int diagram = FloorDiagData(floorReference);
+    if (diagram < 0 || ids().DiagData_ShowCADLayer <= 0)
+        return false;
+    flags.assign(kLayerFlagCount, 1);
+    for (int i = 0; i < kLayerFlagCount; ++i)
+        if (!BDX_SetDataInteger(ids().DiagData_ShowCADLayer + i, &flags[i], 0, -1, diagram, nullptr, 0))
+            return false;
+    return true;
+}
+
+bool CorvaneCADFileStore::SetFloorLayerFlags(int floorReference, const std::vector<int>& flags)
+{
+    const int diagram = FloorDiagData(floorReference);
+    if (diagram < 0 || ids().DiagData_ShowCADLayer <= 0)
+        return false;
+    for (int i = 0; i < kLayerFlagCount; ++i) {
+        // Layers past the drawing's are shown, as a new drawing's are.
+        int flag = i < static_cast<int>(flags.size()) ? (flags[i] != 0 ? 1 : 0) : 1;
+        if (BDX_SetBDData(ids().DiagData_ShowCADLayer + i, 0, &flag, 0, diagram, kUserDefined, 0, 1, nullptr) <= 0)
+            return false;
+    }
+    return true;
 }
 
 }

@@ -19,6 +19,11 @@ public:
     std::string FloorCADFile(int floorReference) const override;
     std::string AssignNewCADFile(int floorReference, const std::string& drawingPath) override;
     void UndoNewCADFile(int floorReference, const std::string& created, const std::string& previous) override;
+    bool SetPlacement(int i, const CADPlacement& placement) override;
+    bool SetFloorCADFile(int floorReference, const std::string& name) override;
+    bool FloorHasDiagramData(int floorReference) const override { return FloorDiagData(floorReference) >= 0; }
+    bool FloorLayerFlags(int floorReference, std::vector<int>& flags) const override;
+    bool SetFloorLayerFlags(int floorReference, const std::vector<int>& flags) override;
 
     // The index of the DiagData the floor's C-DIAGRAM-DATA names, -1 for none.
     static int FloorDiagData(int floorReference);

@@ -142,6 +142,8 @@ public:
     virtual bool HasShell() const = 0;
     virtual bool CanCreateZone() const = 0;
     virtual bool CreateZone() = 0;
+    // Deletes custom zone (1-based) with its data; false when it cannot.
+    virtual bool DeleteZone(int /*zone*/) { return false; }
 };
 
 // Loads the footprint (source 0) or custom zone 1..200; a source above 200

@@ -1,13 +1,17 @@
 #include "View2DGeometry.h"
 
 #include "CADFileLinks.h"
+#include "DlgAcadProp.h"
 
+#include "CorvaneWizardPolygonData.h"
 #include "PolygonVertexBar.h"
 #include "TamselPolygonModel.h"
 
 #include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
 #include "geometry/GeometryBitmaps.h"
 #include "geometry/PolygonDraw.h"
+#include "talvane/shell/FrameMessages.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -17,6 +21,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -33,8 +40,6 @@ namespace {
 constexpr float kZoomStep = 1.25f;
 const QColor kAxisColor(192, 192, 192);
 const QColor kGridColor(128, 128, 128);
-// [preferences] DWGLineColorR/G/B
-const QColor kDrawingColor(200, 150, 0);
 const QColor kDrawingHighlight(255, 0, 0);
 
 // The shape polygons' window positions through the program's transform.
@@ -45,14 +50,16 @@ public:
     int DiagYToWnd(double y) const override { return planview::DiagYToWnd(static_cast<float>(y)); }
 };
 
+int colourPart(const char* key, int fallback) { return std::clamp(GetINIInt("preferences", key, fallback), 0, 255); }
+
 // A drawing's lines on a painter.
 class PainterCanvas : public quillet::CadCanvas
 {
 public:
-    explicit PainterCanvas(QPainter& painter) : painter_(painter) { }
+    PainterCanvas(QPainter& painter, QColor colour) : painter_(painter), colour_(colour) { }
     void drawPolyline(const std::vector<quillet::WndPoint>& points, bool closed, int mode) override
     {
-        painter_.setPen(QPen(mode == 2 ? kDrawingHighlight : kDrawingColor, 0));
+        painter_.setPen(QPen(mode == 2 ? kDrawingHighlight : colour_, 0));
         polygon_.resize(static_cast<int>(points.size()));
         for (std::size_t i = 0; i < points.size(); ++i)
             polygon_[static_cast<int>(i)] = QPoint(points[i].x, points[i].y);
@@ -66,10 +73,46 @@ public:
 
 private:
     QPainter& painter_;
+    QColor colour_;
     QPolygon polygon_;
 };
 
+PlanPrinter& printerHook()
+{
+    static PlanPrinter printer;
+    return printer;
+}
+
 } // namespace
+
+PlanPrinter talvane::planview::SetPlanPrinter(PlanPrinter printer)
+{
+    PlanPrinter old = std::move(printerHook());
+    printerHook() = std::move(printer);
+    return old;
+}
+
+bool talvane::planview::PrintPlanPage(const QString& title, const PlanPagePainter& paint, bool preview)
+{
+    if (printerHook())
+        return printerHook()(title, paint, preview);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    auto run = [&paint](QPrinter* p) {
+        QPainter painter(p);
+        paint(painter, painter.viewport());
+    };
+    if (preview) {
+        QPrintPreviewDialog dialog(&printer);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, run);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    run(&printer);
+    return true;
+}
 
 void talvane::planview::RegisterPlanTab(GeometrySourceFactory sources, std::function<bool()> modelReady)
 {
@@ -81,6 +124,10 @@ void talvane::planview::RegisterPlanTab(GeometrySourceFactory sources, std::func
             view->SetModelReady(modelReady);
             view->SetPolygonModel(
                 std::make_shared<TamselPolygonModel>(PolygonKeywordsFromGlobalIDs()), PolygonKeywordsFromGlobalIDs());
+            // The wizard's footprint and zones, for the footprint and zone
+            // editing its polygon dialog asks of the view.
+            if (auto wizard = std::make_shared<CorvaneWizardPolygonData>(); wizard->Valid())
+                view->SetWizardData(std::move(wizard));
             return view;
         },
         ModuleBit(kModuleShell));
@@ -108,11 +155,28 @@ CView2DGeometry::CView2DGeometry(CDocumentGeometry& document, GeometrySourceFact
         OnDataChanged();
         return LRESULT(1);
     });
+    // Printing draws the view straight onto the page, titled as the 2-D
+    // geometry.
+    for (const unsigned message : {msg::kPrintView, msg::kPrintPreviewView})
+        m_messages.on(message, [this, message](WPARAM, LPARAM) {
+            const bool printed = PrintPlanPage(
+                tr("2-D Geometry"), [this](QPainter& painter, const QRect& page) { Print(painter, page); },
+                message == msg::kPrintPreviewView);
+            return LRESULT(printed ? 1 : 0);
+        });
     m_active.view = m_shapeTransform.get();
     m_snap.order = {kSnapPolygon, kSnapGrid, 0};
     m_autoScroll.setInterval(50);
     connect(&m_autoScroll, &QTimer::timeout, this, [this] { AutoScrollStep(); });
     setFocusPolicy(Qt::StrongFocus);
+    m_drawingColor =
+        QColor(colourPart("DWGLineColorR", 200), colourPart("DWGLineColorG", 150), colourPart("DWGLineColorB", 0));
+    m_bufferedPreference = GetINIInt("preferences", "Buffered2DPolygonView", 1) != 0;
+    m_flashTimer.setInterval(300);
+    connect(&m_flashTimer, &QTimer::timeout, this, [this] {
+        m_flashOn = !m_flashOn;
+        viewport()->update();
+    });
     CreateNavigationBar(false);
 }
 
@@ -215,7 +279,17 @@ void CView2DGeometry::Print(QPainter& painter, const QRect& page)
 {
     painter.save();
     painter.setClipRect(page);
-    DrawView(painter, page, true);
+    if (ShapeMode() && !viewport()->rect().isEmpty()) {
+        // The window as it is shown, scaled up to fill the page.
+        const QRect window = viewport()->rect();
+        const double f =
+            std::min(double(page.width()) / double(window.width()), double(page.height()) / double(window.height()));
+        painter.translate(page.topLeft());
+        painter.scale(f, f);
+        DrawView(painter, window, true);
+    } else {
+        DrawView(painter, page, true);
+    }
     painter.restore();
 }
 
@@ -308,6 +382,10 @@ void CView2DGeometry::DrawModel(QPainter& painter, const PlanTransform& view)
 
 void CView2DGeometry::LoadShapePolygons()
 {
+    if (m_editKind == kEditFootprint || m_editKind == kEditZones) {
+        LoadWizardPolygons();
+        return;
+    }
     auto* floor = m_document.ActiveFloorObject();
     const int reference = floor ? floor->reference : -1;
     if (reference == m_loadedFloor)
@@ -329,6 +407,44 @@ void CView2DGeometry::LoadShapePolygons()
     if (floor)
         for (const auto& space : floor->spaces)
             m_spacePolygons.push_back(load(*space));
+    AttachCADDrawing();
+}
+
+void CView2DGeometry::LoadWizardPolygons()
+{
+    // The footprint lies under the zones; in footprint editing it is the
+    // edited polygon itself.
+    constexpr int kWizardLoaded = -2;
+    if (!m_wizard || (m_loadedFloor == kWizardLoaded && !m_wizardReload))
+        return;
+    m_loadedFloor = kWizardLoaded;
+    m_wizardReload = false;
+    m_needExtents = true;
+    m_floorPolygon = talvane::geometry::CZ2Polygon();
+    m_spacePolygons.clear();
+    if (!LoadWizardPolygon(m_floorPolygon, *m_wizard, 0))
+        m_floorPolygon.Reset();
+    m_floorPolygon.view = m_shapeTransform.get();
+    m_floorPolygon.closed = m_floorPolygon.GetVertexCount() > 2;
+    if (m_editKind == kEditZones) {
+        for (int zone = 1; zone <= m_wizard->ZoneCount(); ++zone) {
+            if (m_activeValid && m_active.source == zone)
+                continue;
+            talvane::geometry::CZ2Polygon polygon;
+            if (LoadWizardPolygon(polygon, *m_wizard, zone)) {
+                polygon.view = m_shapeTransform.get();
+                polygon.closed = polygon.GetVertexCount() > 2;
+                m_spacePolygons.push_back(std::move(polygon));
+            }
+        }
+        // The edited zone stays the database's active one.
+        if (m_activeZone >= 1 && m_activeZone <= m_wizard->ZoneCount())
+            m_wizard->ActivateZone(m_activeZone);
+    } else if (!m_activeValid || m_active.source != 0 || !m_active.fromDatabase) {
+        m_activeValid = LoadWizardPolygon(m_active, *m_wizard, 0);
+        m_active.view = m_shapeTransform.get();
+        m_active.closed = m_active.GetVertexCount() > 2;
+    }
     AttachCADDrawing();
 }
 
@@ -423,6 +539,71 @@ void CView2DGeometry::RecomputeCentre()
 
 QPointF CView2DGeometry::Centre() const { return {m_centreX, m_centreY}; }
 
+PolygonViewSettings CView2DGeometry::ViewSettings() const
+{
+    PolygonViewSettings s;
+    s.originX = m_originX;
+    s.originY = m_originY;
+    s.totalX = m_totalWidthUnits;
+    s.totalY = m_totalHeightUnits;
+    if (m_viewScale > 0.0f) {
+        s.viewableX = (viewport()->width() - 0.5) / m_viewScale;
+        s.viewableY = (viewport()->height() - 0.5) / m_viewScale;
+    }
+    s.showGrid = m_gridWanted;
+    s.gridResolution = m_window.resolution;
+    s.cadSnapRadius = m_snap.cadRadius;
+    s.polygonSnapRadius = m_snap.polygonRadius;
+    s.snapOrder = m_snap.order;
+    return s;
+}
+
+void CView2DGeometry::ApplyViewSettings(const PolygonViewSettings& s)
+{
+    if (m_viewScale <= 0.0f)
+        return;
+    const PolygonViewSettings old = ViewSettings();
+    m_viewScale *= static_cast<float>(ViewableZoomFactor(old.viewableX, s.viewableX, old.viewableY, s.viewableY));
+    if (s.gridResolution > 0.0)
+        m_window.resolution = static_cast<float>(s.gridResolution);
+    m_snap.gridRadius = m_window.resolution * 0.5;
+    m_snap.cadRadius = s.cadSnapRadius;
+    m_snap.polygonRadius = s.polygonSnapRadius;
+    m_snap.order = s.snapOrder;
+    m_originX = static_cast<float>(s.originX);
+    m_originY = static_cast<float>(s.originY);
+    // The totals grow to hold the window where it now lies.
+    const float viewW = (viewport()->width() - 0.5f) / m_viewScale;
+    const float viewH = (viewport()->height() - 0.5f) / m_viewScale;
+    const float left = std::min(m_totalLeft, m_originX);
+    const float right = std::max(m_totalLeft + m_totalWidthUnits, m_originX + viewW);
+    const float top = std::max(m_totalTop, m_originY + viewH);
+    const float bottom = std::min(m_totalTop - m_totalHeightUnits, m_originY);
+    m_totalLeft = left;
+    m_totalTop = top;
+    m_totalWidthUnits = right - left;
+    m_totalHeightUnits = top - bottom;
+    m_gridPixelStep = static_cast<int>(m_viewScale * m_window.resolution);
+    m_showGrid = m_gridWanted = s.showGrid;
+    auto& t = SharedShapeTransform();
+    t.ViewOriginX = m_originX;
+    t.ViewOriginY = m_originY;
+    t.ViewScale = m_viewScale;
+    RecomputeCentre();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void CView2DGeometry::OnViewProperties()
+{
+    if (!ShapeMode())
+        return;
+    SyncTransform();
+    CDlgPolygonViewProp dialog(ViewSettings(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        ApplyViewSettings(dialog.Settings());
+}
+
 bool CView2DGeometry::ScrollBarsShown() const
 {
     return horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff || verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
@@ -479,6 +660,7 @@ void CView2DGeometry::ZoomBy(float f)
         const quillet::CadPoint moved = m_drawing->CadToBldgModel(centreCad);
         m_drawing->setOrigin(
             m_drawing->originX() + (m_centreX - moved.x), m_drawing->originY() + (m_centreY - moved.y));
+        StoreDrawingPlacement();
         viewport()->update();
         return;
     }
@@ -511,8 +693,10 @@ void CView2DGeometry::PanBy(QPoint p0, QPoint p1)
     const float dx = WndXToDiag(p0.x()) - WndXToDiag(p1.x());
     const float dy = WndYToDiag(p0.y()) - WndYToDiag(p1.y());
     if (m_cadOnly) {
-        if (m_drawing)
+        if (m_drawing) {
             m_drawing->setOrigin(m_drawing->originX() - dx, m_drawing->originY() - dy);
+            StoreDrawingPlacement();
+        }
         viewport()->update();
         return;
     }
@@ -575,8 +759,13 @@ void CView2DGeometry::DrawShapeView(QPainter& painter, const QRect& area)
         painter.drawLine(area.left(), ay, area.right(), ay);
     DrawGrid(painter, area);
     if (m_drawing) {
-        PainterCanvas canvas(painter);
+        PainterCanvas canvas(painter, m_drawingColor);
         m_drawing->Draw(canvas);
+        // Flashed layers over the others, highlighted every other tick.
+        if (m_flashOn)
+            for (int layer : m_flashLayers)
+                if (const auto* l = m_drawing->GetLayer(layer); l && l->IsVisible())
+                    l->Draw(*m_drawing, canvas, 2);
     }
     for (auto& space : m_spacePolygons)
         talvane::geometry::DrawPolygon(space, painter, 0);
@@ -594,9 +783,24 @@ void CView2DGeometry::DrawShapeView(QPainter& painter, const QRect& area)
 void CView2DGeometry::AttachCADDrawing()
 {
     auto* floor = m_document.ActiveFloorObject();
+    quillet::CadDrawing* previous = m_drawing;
     m_drawing = floor ? m_document.CADFile(m_document.DrawingOfFloor(floor->reference)) : nullptr;
+    // The drawing commands follow the drawing the floor has now.
+    if (m_drawing != previous)
+        QTimer::singleShot(0, this, [this] { UpdateCommandUI(); });
     if (!m_drawing)
         return;
+    // A drawing newly laid under a floor shows the layers the floor's
+    // diagram data keeps.
+    if (m_flagsAppliedFloor != floor->reference || m_flagsAppliedDrawing != m_drawing) {
+        m_flagsAppliedFloor = floor->reference;
+        m_flagsAppliedDrawing = m_drawing;
+        std::vector<int> flags;
+        if (auto* store = ProjectCADFileLinks().store; store && store->FloorLayerFlags(floor->reference, flags)) {
+            m_document.LayerFlags().setFlags(flags);
+            m_document.LayerFlags().ApplyProjectDWGLayerVisibilityFlags(*m_drawing);
+        }
+    }
     m_drawing->SetDiagXToWndFunction(DiagXToWnd);
     m_drawing->SetDiagYToWndFunction(DiagYToWnd);
     m_drawing->SetWndXToDiagFunction(WndXToDiag);
@@ -638,8 +842,11 @@ bool CView2DGeometry::OpenCADDrawing(const QString& path)
     if (stored && links.projectPath)
         StoreCADFilePath(*links.store, file, links.projectPath(), name);
     m_document.AssignDrawingToFloor(floor->reference, name);
+    // The new drawing's own layer visibility becomes the floor's.
+    m_flagsAppliedFloor = floor->reference;
+    m_flagsAppliedDrawing = m_document.Drawings().back().get();
     AttachCADDrawing();
-    m_document.LayerFlags().InitializeDWGLayerVisibilityFlags(*m_drawing);
+    RecordLayerFlags();
     m_needExtents = true;
     // With a drawing its vertices are the first to snap to.
     m_snap.order = {kSnapCad, kSnapPolygon, kSnapGrid};
@@ -649,31 +856,70 @@ bool CView2DGeometry::OpenCADDrawing(const QString& path)
 
 void CView2DGeometry::OnOpenCADDrawing()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("Open Drawing File"), QString(), tr("DXF files (*.dxf);;DWG files (*.dwg);;All files (*)"));
-    if (!path.isEmpty())
-        OpenCADDrawing(path);
+    const QString path = ChooseDrawingFile(this);
+    if (!path.isEmpty() && OpenCADDrawing(path))
+        OnCADProperties();
+}
+
+void CView2DGeometry::OnCADProperties()
+{
+    if (!m_drawing)
+        return;
+    CDlgAcadProp dialog(m_drawing, this, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_needExtents = true;
+        viewport()->update();
+    }
 }
 
 void CView2DGeometry::OnCADLayers()
 {
     if (!m_drawing || m_drawing->GetNumLayers() == 0)
         return;
-    QMenu menu(this);
-    for (int i = 0; i < m_drawing->GetNumLayers(); ++i) {
-        auto* layer = m_drawing->GetLayer(i);
-        if (layer->GetNumEntities() == 0)
-            continue;
-        QAction* action = menu.addAction(QString::fromStdString(layer->GetName()));
-        action->setCheckable(true);
-        action->setChecked(layer->IsVisible());
-        connect(action, &QAction::toggled, this, [this, layer](bool on) {
-            layer->SetVisibleFlag(on);
-            m_document.LayerFlags().InitializeDWGLayerVisibilityFlags(*m_drawing);
-            viewport()->update();
-        });
+    CDlgAcadLayerList dialog(m_drawing, this, this);
+    dialog.exec();
+    StopLayerFlash();
+    viewport()->update();
+}
+
+void CView2DGeometry::StoreDrawingPlacement()
+{
+    auto* store = ProjectCADFileLinks().store;
+    const int index = store && m_drawing ? FindCADFileComponent(*store, m_drawing->componentName()) : -1;
+    if (index < 0)
+        return;
+    const int unit = m_drawing->unitIndex();
+    store->SetPlacement(index,
+        {unit, DrawingUnitsValue(unit, m_drawing->effectiveScale()), m_drawing->originX(), m_drawing->originY(),
+            m_drawing->azimuth()});
+}
+
+void CView2DGeometry::RecordLayerFlags()
+{
+    if (!m_drawing)
+        return;
+    m_document.LayerFlags().InitializeDWGLayerVisibilityFlags(*m_drawing);
+    auto* floor = m_document.ActiveFloorObject();
+    if (auto* store = ProjectCADFileLinks().store; store && floor && store->FloorHasDiagramData(floor->reference) &&
+        !store->SetFloorLayerFlags(floor->reference, m_document.LayerFlags().flags()))
+        ShowMessageBox(
+            "The drawing's layer settings could not be kept in the floor's diagram data.", {}, MB_OK | MB_ICONWARNING);
+}
+
+void CView2DGeometry::StartLayerFlash()
+{
+    m_flashOn = false;
+    if (!m_flashLayers.empty())
+        m_flashTimer.start();
+}
+
+void CView2DGeometry::StopLayerFlash()
+{
+    m_flashTimer.stop();
+    if (m_flashOn) {
+        m_flashOn = false;
+        viewport()->update();
     }
-    menu.exec(QCursor::pos());
 }
 
 // ---- Mouse ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "BufferMemDC.h"
+#include "DlgPolygonViewProp.h"
 #include "DocumentGeometry.h"
 #include "PlanViewMath.h"
 #include "PolygonStore.h"
@@ -32,6 +33,14 @@ namespace talvane::planview {
 // Where the view takes the BDL model's geometry from (a new source after
 // each rebuild of the model).
 using GeometrySourceFactory = std::function<std::unique_ptr<geometry::GeometrySource>()>;
+
+// How the view's page goes to the printer: paint draws it on a page; false
+// when the user cancelled. Tests install their own; empty: the print (or
+// print preview) dialog.
+using PlanPagePainter = std::function<void(QPainter&, const QRect& page)>;
+using PlanPrinter = std::function<bool(const QString& title, const PlanPagePainter& paint, bool preview)>;
+PlanPrinter SetPlanPrinter(PlanPrinter printer);
+bool PrintPlanPage(const QString& title, const PlanPagePainter& paint, bool preview);
 
 // Registers the plan view as the plan tab of the Building Shell module.
 // modelReady (may be empty) says whether the BDL model may be read now.
@@ -167,6 +176,13 @@ public:
     float TotalHeightUnits() const { return m_totalHeightUnits; }
     // Model coordinates of the window centre.
     QPointF Centre() const;
+    // "View Properties...": the window, grid and snaps in their dialog.
+    void OnViewProperties();
+    talvane::planview::PolygonViewSettings ViewSettings() const;
+    // Takes the dialog's settings: zooms to the viewable extent, moves the
+    // window to the origin, sets the grid and the snaps.
+    void ApplyViewSettings(const talvane::planview::PolygonViewSettings& settings);
+    bool GridShown() const { return m_showGrid; }
 
     // ---- Drawing under the plan --------------------------------------------
     // Attaches the drawing of the active floor (none when the floor has no
@@ -176,9 +192,28 @@ public:
     // Reads a drawing file and lays it under the active floor; false (the
     // previous drawing stays) when it cannot be read.
     bool OpenCADDrawing(const QString& path);
-    // The command "Open Drawing File..." with its file dialog.
+    // The command "Open Drawing File..." with its file dialog; a drawing
+    // read is then placed in the properties dialog.
     void OnOpenCADDrawing();
+    // "Drawing Properties..." and "Drawing Layers..." (with a drawing).
+    void OnCADProperties();
     void OnCADLayers();
+    // The layers the layer dialog makes flash: every 300 ms their drawing
+    // switches between highlighted and normal until stopped.
+    std::vector<int>& FlashLayers() { return m_flashLayers; }
+    void StartLayerFlash();
+    void StopLayerFlash();
+    // The drawing's layer visibility becomes the project's flags and those
+    // the floor's diagram data keeps.
+    void RecordLayerFlags();
+    // The drawing's units, scale, origin and azimuth into its CADFile, after
+    // the drawing alone was zoomed or moved.
+    void StoreDrawingPlacement();
+    bool LayerFlashHighlighted() const { return m_flashOn; }
+    talvane::planview::CDocumentGeometry& Document() { return m_document; }
+    // The colour the drawing's lines are drawn in ([preferences]
+    // DWGLineColorR/G/B).
+    QColor DrawingColor() const { return m_drawingColor; }
 
     talvane::LRESULT Relay(unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam);
 
@@ -187,7 +222,11 @@ public:
     int MouseMode() const { return m_mouseMode; }
     int EditState() const { return m_editState; }
     int EditKind() const { return m_editKind; }
-    void SetEditKind(int kind) { m_editKind = kind; }
+    void SetEditKind(int kind)
+    {
+        m_editKind = kind;
+        m_wizardReload = true;
+    }
     // The model the edited polygons are read from and written to.
     void SetPolygonModel(
         std::shared_ptr<talvane::planview::BDLPolygonModel> model, talvane::planview::PolygonKeywords keywords);
@@ -292,6 +331,7 @@ private:
     void DrawGrid(QPainter& painter, const QRect& area);
     bool BuildGeometry();
     void LoadShapePolygons();
+    void LoadWizardPolygons();
     void InitShapeTransform();
     void UpdateScrollBars();
     void RecomputeCentre();
@@ -340,6 +380,7 @@ private:
     float m_originY = 0.0f;
     int m_gridPixelStep = 0;
     bool m_showGrid = true;
+    bool m_gridWanted = true; // what the grid returns to after a drag
     float m_totalLeft = 0.0f; // model x of the scroll range's left edge
     float m_totalTop = 0.0f; // model y of the scroll range's top edge
     float m_totalWidthUnits = 0.0f;
@@ -352,6 +393,12 @@ private:
     bool m_dragging = false;
 
     quillet::CadDrawing* m_drawing = nullptr;
+    std::vector<int> m_flashLayers;
+    QTimer m_flashTimer;
+    bool m_flashOn = false;
+    QColor m_drawingColor;
+    int m_flagsAppliedFloor = -1; // the floor and drawing last given the kept flags
+    const quillet::CadDrawing* m_flagsAppliedDrawing = nullptr;
 
     // Shape editing.
     int m_mouseMode = talvane::planview::kMouseSelect;
@@ -366,6 +413,7 @@ private:
     bool m_activeValid = false;
     int m_activeSource = 0;
     bool m_needRebuild = false;
+    bool m_wizardReload = true; // the footprint and zones are read again
     talvane::planview::SnapSettings m_snap;
     QPoint m_prev;
     bool m_leftDown = false;

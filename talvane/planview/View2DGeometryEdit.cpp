@@ -2,6 +2,7 @@
 // with snapping, edit mode with its bars, saving with its checks, the vertex
 // commands, the right-click menus and the status texts.
 #include "DlgChildVertexLocation.h"
+#include "PlanDaylighting.h"
 #include "PolygonVertexBar.h"
 #include "ShapeBars.h"
 #include "View2DGeometry.h"
@@ -25,6 +26,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -178,6 +181,7 @@ bool CView2DGeometry::SetActiveZone(int zone)
     if (m_activeValid && m_active.CanUndo() && !SaveEditedShape())
         return false;
     m_needRebuild = true;
+    m_wizardReload = true;
     m_activeZone = zone;
     m_active.ClearHistory();
     if (zone <= m_wizard->ZoneCount()) {
@@ -253,6 +257,30 @@ std::optional<SnapHit> CView2DGeometry::SnapAt(QPoint p)
 
 // ---- Mouse modes ------------------------------------------------------------------
 
+namespace {
+// The zoom cursor (cursor 565): a magnifying glass with its hot spot at the
+// centre of the lens.
+QCursor ZoomCursor()
+{
+    static const QCursor cursor = [] {
+        QPixmap picture(32, 32);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 4));
+        p.drawEllipse(QPointF(12, 12), 8, 8);
+        p.drawLine(QPointF(18, 18), QPointF(28, 28));
+        p.setPen(QPen(Qt::black, 2));
+        p.drawEllipse(QPointF(12, 12), 8, 8);
+        p.drawLine(QPointF(18, 18), QPointF(28, 28));
+        p.drawLine(QPointF(8, 12), QPointF(16, 12));
+        p.drawLine(QPointF(12, 8), QPointF(12, 16));
+        return QCursor(picture, 12, 12);
+    }();
+    return cursor;
+}
+}
+
 void CView2DGeometry::SetMouseMode(int mode)
 {
     if (mode < kMouseSelect || mode > kMouseZoom)
@@ -260,9 +288,10 @@ void CView2DGeometry::SetMouseMode(int mode)
     m_mouseMode = mode;
     if (!ShapeMode())
         return;
-    viewport()->setCursor(mode == kMouseSelect ? Qt::CrossCursor
-            : mode == kMousePan                ? Qt::SizeAllCursor
-                                               : Qt::SizeVerCursor);
+    if (mode == kMouseZoom)
+        viewport()->setCursor(ZoomCursor());
+    else
+        viewport()->setCursor(mode == kMouseSelect ? Qt::CrossCursor : Qt::SizeAllCursor);
 }
 
 void CView2DGeometry::ShapePress(QPoint p)
@@ -417,7 +446,7 @@ void CView2DGeometry::ShapeRelease(QPoint p)
     m_autoScroll.stop();
     if (m_mouseMode == kMousePan || m_mouseMode == kMouseZoom) {
         RecomputeCentre();
-        m_showGrid = true;
+        m_showGrid = m_gridWanted;
         viewport()->update();
         return;
     }
@@ -612,7 +641,20 @@ bool CView2DGeometry::ExitEditMode(bool ask, bool closeAllBars, bool* cancel)
     m_editState = kEditNone;
     m_active.editMode = false;
     m_vertexDrag = false;
-    if (m_needRebuild) {
+    if (m_needRebuild && (m_editKind == kEditFootprint || m_editKind == kEditZones)) {
+        // What was not saved is dropped: the footprint or zone as the
+        // building database holds it.
+        m_needRebuild = false;
+        m_wizardReload = true;
+        m_active.ClearHistory();
+        if (m_wizard && m_editKind == kEditZones && m_activeZone >= 1 && m_activeZone <= m_wizard->ZoneCount())
+            m_activeValid = LoadWizardPolygon(m_active, *m_wizard, m_activeZone);
+        else if (m_editKind == kEditZones)
+            m_active.Reset();
+        else
+            m_activeValid = false;
+        m_active.view = m_shapeTransform.get();
+    } else if (m_needRebuild) {
         // What was not saved is dropped: the polygon as the model holds it.
         m_needRebuild = false;
         SetActivePolygonSource(m_activeSource);
@@ -671,6 +713,7 @@ bool CView2DGeometry::SaveEditedShape()
             return false;
         }
         p.ClearHistory();
+        m_wizardReload = true;
         viewport()->update();
         return true;
     }
@@ -943,15 +986,13 @@ void CView2DGeometry::ShowShapeMenu(QPoint global, QPoint)
         OnOpenCADDrawing();
         break;
     case 6:
-        RunCommand(32906);
+        OnCADProperties();
         break;
     case 7:
         OnCADLayers();
         break;
     case 9:
-        ShowMessageBox("The view properties dialog is not built yet: the grid, snap radii and window keep the "
-                       "values the view computed.",
-            {}, MB_OK | MB_ICONINFORMATION);
+        OnViewProperties();
         break;
     case 8:
         ExitEditMode(true, false, nullptr);
@@ -1029,12 +1070,27 @@ public:
     {
         return ShowTabbedProperties(dialogID, -1, command, reference);
     }
-    std::string DaylightingRefusal(const geometry::C2DSpaceGeoData&) override
+    std::string DaylightingRefusal(const geometry::C2DSpaceGeoData& space) override
     {
-        return "Default daylighting cannot be set from the plan yet: the daylighting step of the plan is not built.";
+        if (!DetailedEditsAllowed()) {
+            const char* text = GetUIString(10, 158);
+            return text && *text ? text : "Switch to detailed data edit to use this command.";
+        }
+        const auto& hooks = PlanDaylighting();
+        if (!hooks.refusal || !hooks.calc)
+            return "Default daylighting needs the project's building model, which this plan is not showing.";
+        return hooks.refusal(space.reference);
     }
-    float CalcDaylighting(int, geometry::DaylitAreas&) override { return -1; }
-    void DaylightingDone(geometry::C2DSpaceGeoData&) override { }
+    float CalcDaylighting(int reference, geometry::DaylitAreas& areas) override
+    {
+        return PlanDaylighting().calc ? PlanDaylighting().calc(reference, areas) : -1.0f;
+    }
+    void DaylightingDone(geometry::C2DSpaceGeoData& space) override
+    {
+        if (PlanDaylighting().done)
+            PlanDaylighting().done(space.reference);
+        view_->update();
+    }
 
 private:
     QWidget* view_;
@@ -1360,9 +1416,7 @@ void CView2DGeometry::RunCommand(int id)
         OnOpenCADDrawing();
         break;
     case 32906:
-        ShowMessageBox("The drawing properties dialog is not built yet: the drawing keeps the scale, origin and "
-                       "azimuth it was read with.",
-            {}, MB_OK | MB_ICONINFORMATION);
+        OnCADProperties();
         break;
     case 32907:
         OnCADLayers();

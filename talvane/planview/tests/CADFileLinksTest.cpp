@@ -160,6 +160,44 @@ TEST(CADFileLinks, MissingAndBrokenDrawingsAreNamedAndPassedOver)
     EXPECT_EQ(store.entries[2].offset, 2);
 }
 
+// A missing drawing is looked for where the user says: the file chosen is
+// read for the same component and its new place stored; one passed over, or
+// a choice that does not exist, is named like any missing drawing.
+TEST(CADFileLinks, MissingDrawingIsLookedForWhereTheUserSays)
+{
+    ProjectTree tree;
+    const fs::path moved = tree.root / "elsewhere" / "plan.dxf";
+    fs::create_directories(moved.parent_path());
+    fs::rename(tree.drawing, moved);
+    struct Case
+    {
+        std::string chosen;
+        int loaded;
+    };
+    for (const Case& c : {Case{moved.string(), 1}, Case{"", 0}, Case{(tree.root / "nothing.dxf").string(), 0}}) {
+        FakeCADFileStore store;
+        store.entries.push_back({"Outline", "d/a.dxf", 2});
+        std::vector<std::string> asked;
+        CDocumentGeometry document;
+        const auto result = LoadCADFiles(document, store, tree.project, false, [&](const std::string& missing) {
+            asked.push_back(missing);
+            return c.chosen;
+        });
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(fs::path(asked[0]), fs::path(tree.drawing));
+        EXPECT_EQ(result.loaded, c.loaded);
+        EXPECT_EQ(result.problems.size(), c.loaded == 1 ? 0u : 1u);
+        if (c.loaded == 1) {
+            EXPECT_EQ(document.FindCADFile("Outline"), 0);
+            EXPECT_EQ(store.NumCADFiles(), 1); // no second component for the same drawing
+            EXPECT_EQ(store.entries[0].fileName, "elsewhere/plan.dxf");
+            EXPECT_EQ(store.entries[0].offset, 3);
+        } else {
+            EXPECT_EQ(store.entries[0].fileName, "d/a.dxf");
+        }
+    }
+}
+
 // Nothing is stored for a project without a real path, a drawing that does
 // not exist or a component that is not there.
 TEST(CADFileLinks, StoringNeedsARealProjectDrawingAndComponent)

@@ -2,12 +2,18 @@
 // on the plan of Floor 1, edit mode, a corner dragged 5 ft east onto the
 // grid, undo and redo, the save into the component model, the input file
 // written and read again; and a corner snapped to a drawing's vertex.
+#include "planview/CorvaneDiagramData.h"
+#include "planview/PlanDaylighting.h"
 #include "planview/TamselPolygonModel.h"
 #include "planview/View2DGeometry.h"
 
 #include "geometry/ModaxGeometrySource.h"
 #include "modax/BdlWriter.h"
+#include "platform/andlow/Andlow.h"
+#include "platform/corvane32/Corvane32.h"
+#include "platform/pravik32/Pravik32.h"
 #include "platform/tamsel32/tests/OfficeFixture.h"
+#include "talvane/shell/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "talvane/shell/DisplayState.h"
@@ -266,6 +272,81 @@ TEST_F(OfficeShape, ACornerSnapsToTheDrawingsVertex)
     EXPECT_NEAR(p.Vertices()[0].x, 6.35, 1e-6);
     EXPECT_NEAR(p.Vertices()[0].y, 3.2, 1e-6);
     shot("office-drawing-snap");
+}
+
+// "Default Daylighting..." of Office 1: refused while it has no SHAPE; as a
+// BOX the engine library gives its daylit area and the space's geometry is
+// computed again; a height of 0 is refused with its reason.
+TEST_F(OfficeShape, DefaultDaylightingOfAnOfficeFromThePlan)
+{
+    // Office 1 is given by WIDTH and DEPTH without a SHAPE: refused.
+    EXPECT_EQ(BDLSpaceDaylightingRefusal(office1),
+        "This Space's 'Shape' must be set to either 'Box' or 'Use a POLYGON' in order to default daylighting "
+        "information.");
+    const int shape = tamsel::testing::keywordNamed(kSpaceCommand, "SHAPE");
+    const std::int32_t box = BDLExpSymbolNameToIndex("BOX", -1, 0);
+    ASSERT_GT(box, 0);
+    ASSERT_NE(TamselSetData(kSpaceCommand, shape, &box, office1, 0, 0, 0, 5, 0, 0, 0, 0, 1, 1, 1), 0);
+    EXPECT_EQ(BDLSpaceDaylightingRefusal(office1), "");
+    CZEF2BaseClass engine;
+    int modified = 0;
+    const auto hooks = BDLPlanDaylighting([&] { return &engine; }, [&] { ++modified; });
+    geometry::DaylitAreas areas;
+    const float area = hooks.calc(office1, areas);
+    EXPECT_GT(area, 0.0f);
+    ASSERT_GE(areas.codes.size(), 3u);
+    EXPECT_EQ(areas.codes[0], 0);
+    EXPECT_EQ(areas.x.size(), areas.codes.size());
+    hooks.done(office1);
+    EXPECT_EQ(modified, 1);
+
+    // Without the engine library the calculation fails instead of passing.
+    const auto none = BDLPlanDaylighting([] { return static_cast<CZEF2BaseClass*>(nullptr); }, {});
+    EXPECT_LT(none.calc(office1, areas), 0.0f);
+
+    // A height of 0 is refused with the reason.
+    const int height = tamsel::testing::keywordNamed(kSpaceCommand, "HEIGHT");
+    const float zero = 0.0f;
+    ASSERT_NE(TamselSetData(kSpaceCommand, height, &zero, office1, 0, 0, 0, 5, 0, 1, 0, 0, 1, 1, 1), 0);
+    EXPECT_EQ(BDLSpaceDaylightingRefusal(office1),
+        "This Space's 'Height' must be greater than 0 in order to default daylighting information.");
+}
+
+// The floors' diagram data over the building database and the model: two
+// floors share one; the active floor gets a copy of its own, the other keeps
+// the shared one, and the question names the sharing floors.
+TEST_F(OfficeShape, AFloorGetsItsOwnDiagramDataInTheBuildingDatabase)
+{
+    ASSERT_EQ(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1) << corvane::LastError();
+    struct Close
+    {
+        ~Close() { BDX_CloseCorvane(); }
+    } close;
+    shell::ResetGlobalIDs();
+    std::string message;
+    LoadCorvaneIDs(message);
+    pravik::SetDatabase(nullptr);
+    InitPravik32DLL();
+    ASSERT_NE(RuleProcRead(TALVANE_RULESET_FILE, 1), 0) << pravik::LastError();
+
+    CorvaneDiagramData model;
+    const auto floors = model.Floors();
+    ASSERT_EQ(floors.size(), 2u);
+    EXPECT_EQ(model.FloorName(floors[0]), "Floor 1");
+    const std::string shared = model.CreateDiagData("Shared");
+    ASSERT_EQ(shared, "Shared");
+    for (int floor : floors)
+        ASSERT_TRUE(model.SetFloorDiagData(floor, shared));
+    EXPECT_EQ(model.FloorDiagData(floors[1]), std::optional<std::string>("Shared"));
+    EXPECT_EQ(GetFloorsUsingDiagData(model, shared), floors);
+
+    ASSERT_TRUE(MakeFloorDiagDataUnique(model, floors[0]));
+    const auto own = model.FloorDiagData(floors[0]);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_NE(*own, shared);
+    EXPECT_EQ(model.FloorDiagData(floors[1]), std::optional<std::string>("Shared"));
+    const auto names = model.DiagDataNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), *own), names.end());
 }
 
 }

@@ -3,6 +3,7 @@
 // saving with its checks, data changes, the right-click menus, the vertex
 // bar and the program grid.
 #include "planview/DlgChildVertexLocation.h"
+#include "planview/DlgPolygonView.h"
 #include "planview/PolygonVertexBar.h"
 #include "planview/ShapeBars.h"
 #include "planview/View2DGeometry.h"
@@ -19,8 +20,11 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <cstdlib>
 
 #include <cmath>
 
@@ -151,6 +155,8 @@ private slots:
     void gridVertexEditing();
     void barsSwapWithEditMode();
     void leavingTheTabAsksAboutUnsavedShapes();
+    void footprintAndZonesAreShownAndEdited();
+    void polygonViewDialogHostsFootprintAndZones();
     void zoneSwitchSavesTheEditedNewZoneFirst();
 };
 
@@ -629,6 +635,105 @@ void View2DGeometryEditTest::zoneSwitchSavesTheEditedNewZoneFirst()
     QVERIFY(!e.view->SetActiveZone(3));
     QCOMPARE(e.view->ActiveZone(), 2);
     QVERIFY(box.saw("Error : Cannot allow less than three vertices."));
+}
+
+// A shell's footprint with two zones in memory.
+class ShellWithZones : public ThreeZones
+{
+public:
+    std::vector<std::pair<float, float>> footprint{{0, 0}, {40, 0}, {40, 30}, {0, 30}};
+    int footprintSaves = 0;
+    ShellWithZones() { zones = {{{0, 0}, {20, 0}, {20, 30}, {0, 30}}, {{20, 0}, {40, 0}, {40, 30}, {20, 30}}}; }
+    bool ReadFootprintCount(int& n) const override { return n = static_cast<int>(footprint.size()), true; }
+    bool ReadFootprintVertex(int i, float& x, float& y) const override
+    {
+        x = footprint[i].first, y = footprint[i].second;
+        return true;
+    }
+    bool WriteFootprintCount(int n, int) override { return footprint.resize(n), true; }
+    bool WriteFootprintVertex(int i, float x, float y, int) override { return footprint[i] = {x, y}, true; }
+    bool AfterFootprintSave() override { return ++footprintSaves, true; }
+    bool DeleteZone(int zone) override
+    {
+        if (zone < 1 || zone > ZoneCount())
+            return false;
+        zones.erase(zones.begin() + (zone - 1));
+        return true;
+    }
+};
+
+void View2DGeometryEditTest::footprintAndZonesAreShownAndEdited()
+{
+    Messages box;
+    Editor e;
+    auto shell = std::make_shared<ShellWithZones>();
+    e.view->SetWizardData(shell);
+    // Footprint editing: the footprint is the edited polygon and the window
+    // is fitted to it.
+    e.view->SetEditKind(kEditFootprint);
+    e.view->Grab();
+    QVERIFY(e.view->ActivePolygon());
+    QCOMPARE(e.polygon().GetVertexCount(), 4);
+    QCOMPARE(e.polygon().source, 0);
+    const QPoint far = e.at(40, 30);
+    QVERIFY(e.view->viewport()->rect().contains(far));
+    QVERIFY(far.x() > 200); // it fills the window, not the old floor's
+    e.view->OnEditShape();
+    e.polygon().SelectVertex(2);
+    e.polygon().SetPendingPoint(45, 30, e.at(45, 30).x(), e.at(45, 30).y());
+    QVERIFY(e.polygon().AddVertex());
+    QVERIFY(e.view->SaveEditedShape());
+    QCOMPARE(shell->footprint[2].first, 45.0f);
+    QCOMPARE(shell->footprintSaves, 1);
+
+    // Zone editing: the other zones lie under the edited one, which stays
+    // the building database's active zone after they are read.
+    e.view->ExitEditMode(false, true);
+    e.view->SetEditKind(kEditZones);
+    QVERIFY(e.view->SetActiveZone(2));
+    e.view->Grab();
+    QCOMPARE(e.polygon().GetVertexCount(), 4);
+    QCOMPARE(e.polygon().Vertices()[1].x, 40.0);
+    QCOMPARE(shell->active, 2);
+    QVERIFY(box.boxes.empty());
+}
+
+// The footprint and zone window: editing starts at once, the zone buttons
+// make and delete zones, Done leaves edit mode.
+void View2DGeometryEditTest::polygonViewDialogHostsFootprintAndZones()
+{
+    Messages box;
+    CDocumentGeometry document;
+    auto shell = std::make_shared<ShellWithZones>();
+    auto sources = []() -> std::unique_ptr<GeometrySource> { return floorWithSpace(); };
+    {
+        CDlgPolygonView footprint(document, sources, "Custom Building Footprint", nullptr, kEditFootprint, shell);
+        footprint.resize(800, 600);
+        footprint.show();
+        QCOMPARE(footprint.View()->EditState(), kEditing);
+        QCOMPARE(footprint.View()->ActivePolygon()->GetVertexCount(), 4);
+        QVERIFY(footprint.Action(32958) && !footprint.Action(32955));
+        QVERIFY(!footprint.CreateZoneButton()->isVisible());
+        footprint.accept();
+        QCOMPARE(footprint.result(), int(QDialog::Accepted));
+        QCOMPARE(footprint.View()->EditState(), kEditNone);
+    }
+    CDlgPolygonView zoning(document, sources, "Custom Building Zoning", nullptr, kEditZones, shell);
+    zoning.resize(800, 600);
+    zoning.show();
+    QCOMPARE(zoning.View()->ActiveZone(), 1);
+    QVERIFY(zoning.CreateZoneButton()->isVisible());
+    if (const char* dir = std::getenv("TALVANE_SHOT_DIR"))
+        zoning.grab().save(QString::fromUtf8(dir) + "/polygon-view-zoning.png");
+    zoning.CreateZone();
+    QCOMPARE(zoning.View()->ActiveZone(), 3);
+    zoning.DeleteZone(); // the new zone is not stored: nothing goes
+    QCOMPARE(shell->ZoneCount(), 2);
+    QVERIFY(zoning.View()->SetActiveZone(2));
+    zoning.DeleteZone();
+    QCOMPARE(shell->ZoneCount(), 1);
+    QCOMPARE(zoning.View()->ActiveZone(), 1);
+    QVERIFY(box.boxes.empty());
 }
 
 QTEST_MAIN(View2DGeometryEditTest)

@@ -7,6 +7,7 @@
 #include "FakeGeometrySource.h"
 #include "common/MessageBox.h"
 #include "planview/CADFileLinks.h"
+#include "talvane/shell/FrameMessages.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -93,6 +94,7 @@ private slots:
     void unreadableDrawingLeavesThePreviousOne();
     void openedDrawingGetsAComponentTakenBackWhenUnreadable();
     void registeredAsThePlanTabOfTheShellModule();
+    void printMessagesPrintThePlanTitled();
 };
 
 void View2DGeometryTest::buffersAreReusedAndFailOnce()
@@ -380,6 +382,40 @@ void View2DGeometryTest::registeredAsThePlanTabOfTheShellModule()
     QVERIFY(IsMainTabRegistered(MainTabKind::Plan2D, kModuleShell));
     QVERIFY(!IsMainTabRegistered(MainTabKind::Plan2D, kModuleSite));
     UnregisterMainTab(MainTabKind::Plan2D);
+}
+
+// The frame's print and print-preview messages put the plan on a page titled
+// as the 2-D geometry, the floor filling the page in both modes.
+void View2DGeometryTest::printMessagesPrintThePlanTitled()
+{
+    View v;
+    std::vector<std::pair<QString, bool>> asked;
+    QImage page;
+    const auto previous = SetPlanPrinter([&](const QString& title, const PlanPagePainter& paint, bool preview) {
+        asked.push_back({title, preview});
+        page = QImage(1600, 1200, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        paint(painter, page.rect());
+        return true;
+    });
+    for (const bool shape : {false, true}) {
+        v.view->SetShapeMode(shape);
+        v.view->Grab();
+        asked.clear();
+        QCOMPARE(talvane::SendMessage(v.view.get(), talvane::msg::kPrintView), talvane::LRESULT(1));
+        QCOMPARE(talvane::SendMessage(v.view.get(), talvane::msg::kPrintPreviewView), talvane::LRESULT(1));
+        QCOMPARE(asked.size(), std::size_t(2));
+        QCOMPARE(asked[0], std::make_pair(QString("2-D Geometry"), false));
+        QCOMPARE(asked[1].second, true);
+        // Something is drawn far beyond the window's 400 x 300 pixels.
+        bool farOut = false;
+        for (int x = 900; x < 1600 && !farOut; x += 4)
+            for (int y = 0; y < 1200 && !farOut; y += 4)
+                farOut = page.pixel(x, y) != page.pixel(0, 0);
+        QVERIFY2(farOut, shape ? "shape mode" : "plan mode");
+    }
+    SetPlanPrinter(previous);
 }
 
 QTEST_MAIN(View2DGeometryTest)
