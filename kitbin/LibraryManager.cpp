@@ -1,5 +1,6 @@
 #include "LibraryManager.h"
 
+#include "common/AtomicFile.h"
 #include "common/FileFunctions.h"
 #include "common/IOException.h"
 #include "common/IniFile.h"
@@ -10,14 +11,45 @@
 #include "common/TextFunctions.h"
 #include "platform/kevrin32/Kevrin32.h"
 
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kitbin {
 
 namespace {
+
+// Replaces the cache file whole, as an atomic write does, but without waiting
+// for the disk: the cache holds nothing the library files do not, and one
+// that a crash leaves short or damaged fails its checks on loading and is
+// built again from them. A failed write keeps the old file and throws.
+void writeCacheFile(const std::string& cacheFile, const std::vector<std::uint8_t>& bytes)
+{
+    talvane::common::TemporaryFile file =
+        talvane::common::CreateTemporaryFile(talvane::common::NativeFilePath(cacheFile));
+    int error = 0;
+    for (std::size_t done = 0; error == 0 && done < bytes.size();) {
+        const ssize_t wrote = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+        if (wrote > 0)
+            done += static_cast<std::size_t>(wrote);
+        else if (wrote < 0 && errno != EINTR)
+            error = errno;
+        else if (wrote == 0)
+            error = EIO;
+    }
+    if (::close(file.fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(file.temporary.c_str());
+    else
+        error = talvane::common::MoveIntoPlace(file.temporary, file.target, talvane::common::FolderSync::Later);
+    if (error != 0)
+        throw CQVIOException(CQVIOException::CauseFromErrno(error), cacheFile, error,
+            "cannot write the library cache; the file was left as it was");
+}
 
 using talvane::common::TrimRightCopy;
 
@@ -308,7 +340,7 @@ int LibraryManager::SaveLibraryBinFile(int refresh, const char* folderArgument)
     CQVArchive ar;
     m_categories.Serialize(ar);
     m_libraries.Serialize(ar);
-    ar.SaveFile(settings.cacheFile);
+    writeCacheFile(settings.cacheFile, ar.GetBuffer());
     return 1;
 }
 

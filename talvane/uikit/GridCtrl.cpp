@@ -50,8 +50,8 @@ CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget* 
     SetColumnCount(cols);
     SetFixedRowCount(fixedRows);
     SetFixedColumnCount(fixedCols);
-    m_SelectedCellMap.clear();
-    m_PrevSelectedCellMap.clear();
+    m_Selection.clear();
+    m_PrevSelection.clear();
     m_bModified = false;
 
     m_pTitleTip = std::make_unique<CTitleTip>();
@@ -261,6 +261,8 @@ void CGridCtrl::PrepareCountChange(bool columns, int n)
         }
         *blocks = std::move(kept);
     }
+    m_Selection.clip(columns, n);
+    m_PrevSelection.clip(columns, n);
     if ((columns ? m_idCurrentCell.col : m_idCurrentCell.row) >= n)
         SetFocusCell(-1, -1);
 }
@@ -474,10 +476,10 @@ bool CGridCtrl::SetItemState(int row, int col, unsigned state)
         return false;
     const bool selected = IsCellSelected(row, col);
     if (selected && !(state & GVIS_SELECTED)) {
-        m_SelectedCellMap.erase(CCellID(row, col));
+        m_Selection.remove(CGridCellRange(row, col, row, col));
         gl::CutBlocks(m_SelectionBlocks, CGridCellRange(row, col, row, col));
     } else if (!selected && (state & GVIS_SELECTED)) {
-        m_SelectedCellMap.insert(CCellID(row, col));
+        m_Selection.add(CGridCellRange(row, col, row, col));
         m_SelectionBlocks.emplace_back(row, col, row, col);
     }
     if (m_bVirtualMode)
@@ -492,7 +494,9 @@ bool CGridCtrl::SetItemState(int row, int col, unsigned state)
 unsigned CGridCtrl::GetItemState(int row, int col) const
 {
     const CGridCellBase* cell = GetCell(row, col);
-    return cell ? cell->GetState() : 0;
+    if (!cell)
+        return 0;
+    return (cell->GetState() & ~GVIS_SELECTED) | (IsCellSelected(row, col) ? GVIS_SELECTED : 0);
 }
 
 #define TALVANE_GRID_SETTER(Name, Type, Call)                                                                          \
@@ -806,8 +810,10 @@ void CGridCtrl::OnDraw(QPainter* dc, const QRect& clip)
         SendCacheHint(vis);
 
     auto drawCell = [&](int row, int col, const QRect& r, bool erase) {
-        if (CGridCellBase* cell = GetCell(row, col))
+        if (CGridCellBase* cell = GetCell(row, col)) {
+            MarkSelectedState(cell, row, col);
             cell->Draw(dc, row, col, r, erase);
+        }
     };
 
     // One band of cells: rows r0..r1 from y0 down, columns c0..c1 from x0 across,
@@ -883,6 +889,7 @@ bool CGridCtrl::RedrawCell(int row, int col, QPainter* dc)
     CGridCellBase* cell = GetCell(row, col);
     if (!cell)
         return true;
+    MarkSelectedState(cell, row, col);
     const bool drawn = cell->Draw(dc, row, col, rect, true);
     if (!IsCellFixed(row, col)) {
         dc->save();

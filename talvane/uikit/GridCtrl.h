@@ -274,7 +274,7 @@ public:
     // Replaces the selection by the given blocks (clipped to the non-fixed cells;
     // empty or invalid blocks are left out). The focus cell stays.
     void SetSelectionBlocks(const std::vector<CGridCellRange>& blocks);
-    int GetSelectedCount() const { return static_cast<int>(m_SelectedCellMap.size()); }
+    int GetSelectedCount() const { return static_cast<int>(m_Selection.size()); }
     void SetSelectedRange(int r1, int c1, int r2, int c2, bool force = false, bool select = true);
     void ResetSelectedRange();
     void SelectAllNonFixedCells();
@@ -429,8 +429,10 @@ private:
     void PrintCellAndLines(QPainter* dc, int row, int col, const QRect& rect, const PrintedLines& lines);
     bool StoreEditedText(int row, int col, const QString& text);
     void ClampSelectionBounds(int& r1, int& c1, int& r2, int& c2) const;
-    // Sets or clears the selected bit of a valid cell, keeping the set in step.
-    void SetSelectedBit(int row, int col, bool on);
+    // Asks for a repaint of the cells of a range that are on screen.
+    void InvalidateShownCells(const CGridCellRange& range);
+    // A cell's selected state bit follows the selection when it is drawn.
+    void MarkSelectedState(CGridCellBase* cell, int row, int col) const;
     void RedrawOrInvalidate(int row, int col, QPainter* dc);
     void RedrawFixedOf(const CCellID& cell);
     bool DrawScaledCell(QPainter* dc, int row, int col, QRect rect, float scale);
@@ -534,9 +536,9 @@ private:
     QPoint m_trackRange; // allowed span of the tracking line (x or y)
 
     // Selection.
-    gridlogic::CellIdSet m_SelectedCellMap, m_PrevSelectedCellMap;
+    gridlogic::CellSelection m_Selection, m_PrevSelection;
     // The blocks of the selection and those kept from before a Ctrl+click,
-    // in step with the two cell sets above.
+    // as they were made (they may overlap), in step with the two above.
     std::vector<CGridCellRange> m_SelectionBlocks, m_PrevSelectionBlocks;
 
     std::unique_ptr<CTitleTip> m_pTitleTip;

@@ -242,37 +242,18 @@ bool CGridCtrl::IsEditPasteEnabled() const
 
 void CGridCtrl::ReplaceSelectedText(const QString& from, const QString& to)
 {
-    for (const CCellID cell : m_SelectedCellMap) {
-        CGridCellBase* c = IsValid(cell) ? GetCell(cell.row, cell.col) : nullptr;
+    m_Selection.forEachCell([&](int row, int col) {
+        CGridCellBase* c = IsValid(row, col) ? GetCell(row, col) : nullptr;
         if (c && c->GetText().compare(from, Qt::CaseInsensitive) == 0)
             c->SetText(to);
-    }
+    });
 }
 
 void CGridCtrl::CopyWholeGrid()
 {
-    for (const CCellID cell : m_SelectedCellMap) {
-        if (!IsValid(cell))
-            continue;
-        if (CGridCellBase* c = m_bVirtualMode ? nullptr : GetCell(cell.row, cell.col))
-            c->SetState(c->GetState() & ~GVIS_SELECTED);
-        InvalidateCellRect(cell.row, cell.col);
-    }
-    m_SelectedCellMap.clear();
-    if (!(m_bListMode && m_bSingleRowSelection)) {
-        for (const CCellID cell : m_PrevSelectedCellMap) {
-            if (IsValid(cell)) {
-                SetSelectedBit(cell.row, cell.col, true);
-                InvalidateCellRect(cell.row, cell.col);
-            }
-        }
-    }
     // Every cell, the fixed ones too.
-    m_SelectedCellMap.reserve(std::size_t(m_nRows) * std::size_t(m_nCols));
-    for (int row = 0; row < m_nRows; ++row)
-        for (int col = 0; col < m_nCols; ++col)
-            if (!IsCellSelected(row, col))
-                SetSelectedBit(row, col, true);
+    m_Selection.clear();
+    m_Selection.add(CGridCellRange(0, 0, m_nRows - 1, m_nCols - 1));
     Refresh();
     ReplaceSelectedText(QStringLiteral("- "), QStringLiteral("0"));
     OnEditCopy();

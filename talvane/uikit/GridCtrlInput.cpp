@@ -19,24 +19,14 @@ namespace talvane {
 
 bool CGridCtrl::IsCellSelected(int row, int col) const
 {
-    if (!m_bEnableSelection)
-        return false;
-    if (m_bVirtualMode)
-        return m_SelectedCellMap.contains(CCellID(row, col));
-    const CGridCellBase* cell = IsValid(row, col) ? GetCell(row, col) : nullptr;
-    return cell && (cell->GetState() & GVIS_SELECTED);
+    return m_bEnableSelection && IsValid(row, col) && m_Selection.contains(row, col);
 }
 
 CGridCellRange CGridCtrl::GetSelectedCellRange() const
 {
-    CGridCellRange r(m_nRows, m_nCols, -1, -1);
-    for (const CCellID cell : m_SelectedCellMap) {
-        r.minRow = std::min(r.minRow, cell.row);
-        r.minCol = std::min(r.minCol, cell.col);
-        r.maxRow = std::max(r.maxRow, cell.row);
-        r.maxCol = std::max(r.maxCol, cell.col);
-    }
-    return r;
+    if (m_Selection.empty())
+        return CGridCellRange(m_nRows, m_nCols, -1, -1);
+    return m_Selection.bounds();
 }
 
 void CGridCtrl::RedrawOrInvalidate(int row, int col, QPainter* dc)
@@ -59,31 +49,45 @@ void CGridCtrl::ClampSelectionBounds(int& r1, int& c1, int& r2, int& c2) const
         c2 = std::max(c2, m_nFixedCols);
 }
 
-void CGridCtrl::SetSelectedBit(int row, int col, bool on)
+void CGridCtrl::MarkSelectedState(CGridCellBase* cell, int row, int col) const
 {
-    if (m_bVirtualMode) {
-        if (on)
-            m_SelectedCellMap.insert(CCellID(row, col));
-        else
-            m_SelectedCellMap.erase(CCellID(row, col));
-        return;
-    }
-    CGridCellBase* cell = m_RowData[row].cells[col];
-    if (!cell)
-        return;
+    if (m_bVirtualMode)
+        return; // the cell was filled in with its state
     const unsigned state = cell->GetState();
-    if (on) {
-        m_SelectedCellMap.insert(CCellID(row, col));
-        cell->SetState(state | GVIS_SELECTED);
-    } else {
-        m_SelectedCellMap.erase(CCellID(row, col));
-        cell->SetState(state & ~GVIS_SELECTED);
-    }
+    const unsigned marked = IsCellSelected(row, col) ? state | GVIS_SELECTED : state & ~GVIS_SELECTED;
+    if (marked != state)
+        cell->SetState(marked);
+}
+
+void CGridCtrl::InvalidateShownCells(const CGridCellRange& range)
+{
+    if (!range.IsValid())
+        return;
+    const CGridCellRange vis = GetVisibleNonFixedCellRange();
+    // The shown lines of one axis: the pinned band, then the scrolled part.
+    const auto shown = [](int first, int last, int pinnedEnd, int visFirst, int visLast) {
+        std::vector<std::pair<int, int>> spans;
+        if (first < pinnedEnd)
+            spans.emplace_back(first, std::min(last, pinnedEnd - 1));
+        if (visFirst >= 0) {
+            const int from = std::max({first, visFirst, pinnedEnd}), to = std::min(last, visLast);
+            if (from <= to)
+                spans.emplace_back(from, to);
+        }
+        return spans;
+    };
+    const auto rows = shown(range.minRow, range.maxRow, PinnedRows(), vis.minRow, vis.maxRow);
+    const auto cols = shown(range.minCol, range.maxCol, PinnedCols(), vis.minCol, vis.maxCol);
+    for (const auto& [r1, r2] : rows)
+        for (int row = r1; row <= r2; ++row)
+            for (const auto& [c1, c2] : cols)
+                for (int col = c1; col <= c2; ++col)
+                    InvalidateCellRect(row, col);
 }
 
 void CGridCtrl::ClearPrevSelection()
 {
-    m_PrevSelectedCellMap.clear();
+    m_PrevSelection.clear();
     m_PrevSelectionBlocks.clear();
 }
 
@@ -93,7 +97,6 @@ void CGridCtrl::SetSelectionBlocks(const std::vector<CGridCellRange>& blocks)
         return;
     ClearPrevSelection();
     SetSelectedRange(-1, -1, -1, -1, false, true);
-    const CGridCellRange vis = GetVisibleNonFixedCellRange();
     for (CGridCellRange b : blocks) {
         b.minRow = std::max(b.minRow, m_nFixedRows);
         b.minCol = std::max(b.minCol, m_nFixedCols);
@@ -101,14 +104,8 @@ void CGridCtrl::SetSelectionBlocks(const std::vector<CGridCellRange>& blocks)
         b.maxCol = std::min(b.maxCol, m_nCols - 1);
         if (b.minRow > b.maxRow || b.minCol > b.maxCol)
             continue;
-        for (int row = b.minRow; row <= b.maxRow; ++row)
-            for (int col = b.minCol; col <= b.maxCol; ++col) {
-                if (IsCellSelected(row, col))
-                    continue;
-                SetSelectedBit(row, col, true);
-                if (IsInShownRange(vis, row, col))
-                    InvalidateCellRect(row, col);
-            }
+        m_Selection.add(b);
+        InvalidateShownCells(b);
         m_SelectionBlocks.push_back(b);
     }
 }
@@ -118,55 +115,35 @@ void CGridCtrl::SetSelectedRange(int r1, int c1, int r2, int c2, bool force, boo
     if (!m_bEnableSelection)
         return;
     (void)force; // widgets repaint in their paint event: every change invalidates
-    const CGridCellRange vis = GetVisibleNonFixedCellRange();
     ClampSelectionBounds(r1, c1, r2, c2);
     const CGridCellRange range(r1, c1, r2, c2);
     const bool allSet = r1 >= 0 && c1 >= 0 && r2 >= 0 && c2 >= 0;
 
     if (select) {
-        // Deselect everything first; cells leaving the selection are repainted.
-        for (const CCellID cell : m_SelectedCellMap) {
-            if (!IsValid(cell))
-                continue;
-            if (!m_bVirtualMode) {
-                if (CGridCellBase* c = m_RowData[cell.row].cells[cell.col])
-                    c->SetState(c->GetState() & ~GVIS_SELECTED);
-            }
-            if (!range.InRange(cell) && IsInShownRange(vis, cell.row, cell.col))
-                InvalidateCellRect(cell.row, cell.col);
-        }
-        m_SelectedCellMap.clear();
+        // Deselect everything first; the cells that were selected are repainted.
+        for (const CGridCellRange& r : m_Selection.ranges())
+            InvalidateShownCells(r);
+        m_Selection.clear();
         m_SelectionBlocks.clear();
         if (!(m_bListMode && m_bSingleRowSelection) && allSet) {
-            for (const CCellID cell : m_PrevSelectedCellMap) {
-                if (!IsValid(cell))
-                    continue;
-                SetSelectedBit(cell.row, cell.col, true);
-                if (IsInShownRange(vis, cell.row, cell.col))
-                    InvalidateCellRect(cell.row, cell.col);
-            }
+            m_Selection = m_PrevSelection;
+            m_Selection.clip(false, m_nRows);
+            m_Selection.clip(true, m_nCols);
+            for (const CGridCellRange& r : m_Selection.ranges())
+                InvalidateShownCells(r);
             m_SelectionBlocks = m_PrevSelectionBlocks;
         }
     }
 
     if (allSet && r2 < m_nRows && c2 < m_nCols && r2 >= r1 && c2 >= c1) {
-        if (select)
-            m_SelectedCellMap.reserve(m_SelectedCellMap.size() + std::size_t(r2 - r1 + 1) * std::size_t(c2 - c1 + 1));
-        const int pinnedRows = PinnedRows();
-        for (int row = r1; row <= r2; ++row) {
-            const bool rowVisible = row < pinnedRows || (row >= vis.minRow && row <= vis.maxRow);
-            for (int col = c1; col <= c2; ++col) {
-                if (select == IsCellSelected(row, col))
-                    continue;
-                SetSelectedBit(row, col, select);
-                if (rowVisible && IsInShownRange(vis, row, col))
-                    InvalidateCellRect(row, col);
-            }
-        }
-        if (select)
+        if (select) {
+            m_Selection.add(range);
             m_SelectionBlocks.push_back(range);
-        else
+        } else {
+            m_Selection.remove(range);
             gridlogic::CutBlocks(m_SelectionBlocks, range);
+        }
+        InvalidateShownCells(range);
     }
 }
 
@@ -240,37 +217,26 @@ void CGridCtrl::ResetSelection(int row, bool force)
     (void)force;
     if (row >= 0)
         row = std::max(row, m_nFixedRows);
-    for (const CCellID cell : m_SelectedCellMap) {
-        if (!IsValid(cell))
-            continue;
-        if (!m_bVirtualMode) {
-            if (CGridCellBase* c = m_RowData[cell.row].cells[cell.col])
-                c->SetState(c->GetState() & ~GVIS_SELECTED);
-        }
-        if (cell.row != row)
-            InvalidateCellRect(cell.row, cell.col);
-    }
-    m_SelectedCellMap.clear();
+    for (const CGridCellRange& r : m_Selection.ranges())
+        InvalidateShownCells(r);
+    m_Selection.clear();
     m_SelectionBlocks.clear();
     if (!(m_bListMode && m_bSingleRowSelection) && row >= 0) {
-        for (const CCellID cell : m_PrevSelectedCellMap) {
-            if (IsValid(cell)) {
-                SetSelectedBit(cell.row, cell.col, true);
-                InvalidateCellRect(cell.row, cell.col);
-            }
-        }
+        m_Selection = m_PrevSelection;
+        m_Selection.clip(false, m_nRows);
+        m_Selection.clip(true, m_nCols);
+        for (const CGridCellRange& r : m_Selection.ranges())
+            InvalidateShownCells(r);
         m_SelectionBlocks = m_PrevSelectionBlocks;
     }
     if (row >= 0 && row < m_nRows) {
-        if (m_nCols > 1)
-            m_SelectionBlocks.emplace_back(row, 1, row, m_nCols - 1);
-        SetFocusCell(row, 1);
-        for (int col = 1; col < m_nCols; ++col) {
-            if (!IsCellSelected(row, col)) {
-                SetSelectedBit(row, col, true);
-                InvalidateCellRect(row, col);
-            }
+        if (m_nCols > 1) {
+            const CGridCellRange line(row, 1, row, m_nCols - 1);
+            m_SelectionBlocks.push_back(line);
+            m_Selection.add(line);
+            InvalidateShownCells(line);
         }
+        SetFocusCell(row, 1);
     }
 }
 
@@ -711,7 +677,7 @@ void CGridCtrl::OnLButtonDown(Qt::KeyboardModifiers mods, QPoint point)
         NotifyParent(m_LeftClickDownCell.row, m_LeftClickDownCell.col, GVN_SELCHANGING);
         ClearPrevSelection();
         if (ctrl) {
-            m_PrevSelectedCellMap = m_SelectedCellMap;
+            m_PrevSelection = m_Selection;
             m_PrevSelectionBlocks = m_SelectionBlocks;
         }
         if (m_LeftClickDownCell.row < m_nFixedRows) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace talvane::gridlogic {
 
@@ -250,103 +251,78 @@ std::vector<std::vector<std::string>> ParseClipboardText(std::string_view text)
     return lines;
 }
 
-std::size_t CellIdSet::slotOf(std::uint64_t key) const
+namespace {
+
+std::size_t Area(const CGridCellRange& r)
 {
-    // The row is scrambled and the column added, so the cells of one row sit
-    // side by side: selecting or walking a row touches neighbouring slots.
-    std::uint64_t h = (key & 0xFFFFFFFFu) + 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-    h ^= h >> 31;
-    return static_cast<std::size_t>((h + (key >> 32)) & (m_slots.size() - 1));
+    return std::size_t(r.maxRow - r.minRow + 1) * std::size_t(r.maxCol - r.minCol + 1);
 }
 
-void CellIdSet::rehash(std::size_t slots)
+bool IsProper(const CGridCellRange& r) { return r.IsValid() && r.minRow <= r.maxRow && r.minCol <= r.maxCol; }
+
+bool Overlap(const CGridCellRange& a, const CGridCellRange& b)
 {
-    std::vector<std::uint64_t> old;
-    old.swap(m_slots);
-    m_slots.assign(slots, kEmpty);
-    for (std::uint64_t key : old) {
-        if (key == kEmpty)
-            continue;
-        std::size_t i = slotOf(key);
-        while (m_slots[i] != kEmpty)
-            i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = key;
-    }
+    return a.minRow <= b.maxRow && b.minRow <= a.maxRow && a.minCol <= b.maxCol && b.minCol <= a.maxCol;
 }
 
-void CellIdSet::reserve(std::size_t count)
-{
-    std::size_t slots = 16;
-    while (slots < count * 2)
-        slots *= 2;
-    if (slots > m_slots.size())
-        rehash(slots);
-}
+} // namespace
 
-void CellIdSet::clear()
+bool CellSelection::contains(int row, int col) const
 {
-    std::fill(m_slots.begin(), m_slots.end(), kEmpty);
-    m_size = 0;
-}
-
-bool CellIdSet::contains(const CCellID& cell) const
-{
-    const std::uint64_t key = SelectionKey(cell.row, cell.col);
-    if (m_size == 0 || key == kEmpty)
-        return false;
-    for (std::size_t i = slotOf(key);; i = (i + 1) & (m_slots.size() - 1)) {
-        if (m_slots[i] == key)
+    if (m_last < m_ranges.size() && m_ranges[m_last].InRange(row, col))
+        return true;
+    for (std::size_t i = 0; i < m_ranges.size(); ++i)
+        if (m_ranges[i].InRange(row, col)) {
+            m_last = i;
             return true;
-        if (m_slots[i] == kEmpty)
-            return false;
-    }
-}
-
-bool CellIdSet::insert(const CCellID& cell)
-{
-    const std::uint64_t key = SelectionKey(cell.row, cell.col);
-    if (key == kEmpty)
-        return false;
-    if ((m_size + 1) * 2 > m_slots.size())
-        rehash(std::max<std::size_t>(16, m_slots.size() * 2));
-    std::size_t i = slotOf(key);
-    while (m_slots[i] != kEmpty) {
-        if (m_slots[i] == key)
-            return false;
-        i = (i + 1) & (m_slots.size() - 1);
-    }
-    m_slots[i] = key;
-    ++m_size;
-    return true;
-}
-
-bool CellIdSet::erase(const CCellID& cell)
-{
-    const std::uint64_t key = SelectionKey(cell.row, cell.col);
-    if (m_size == 0 || key == kEmpty)
-        return false;
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = slotOf(key);
-    while (m_slots[i] != key) {
-        if (m_slots[i] == kEmpty)
-            return false;
-        i = (i + 1) & mask;
-    }
-    // Backward-shift deletion keeps every probe chain unbroken.
-    std::size_t hole = i;
-    for (std::size_t j = (i + 1) & mask; m_slots[j] != kEmpty; j = (j + 1) & mask) {
-        const std::size_t home = slotOf(m_slots[j]);
-        const bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
-        if (movable) {
-            m_slots[hole] = m_slots[j];
-            hole = j;
         }
+    return false;
+}
+
+void CellSelection::add(const CGridCellRange& range)
+{
+    if (!IsProper(range))
+        return;
+    remove(range);
+    m_ranges.push_back(range);
+    m_count += Area(range);
+}
+
+void CellSelection::remove(const CGridCellRange& range)
+{
+    if (!IsProper(range))
+        return;
+    for (const CGridCellRange& r : m_ranges)
+        if (Overlap(r, range)) {
+            const CGridCellRange common(std::max(r.minRow, range.minRow), std::max(r.minCol, range.minCol),
+                std::min(r.maxRow, range.maxRow), std::min(r.maxCol, range.maxCol));
+            m_count -= Area(common);
+        }
+    CutBlocks(m_ranges, range);
+}
+
+void CellSelection::clip(bool columns, int n)
+{
+    if (n <= 0) {
+        clear();
+        return;
     }
-    m_slots[hole] = kEmpty;
-    --m_size;
-    return true;
+    remove(columns ? CGridCellRange(0, n, std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max() - 1)
+                   : CGridCellRange(n, 0, std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max() - 1));
+}
+
+CGridCellRange CellSelection::bounds() const
+{
+    if (m_ranges.empty())
+        return CGridCellRange();
+    CGridCellRange b = m_ranges.front();
+    for (const CGridCellRange& r : m_ranges) {
+        b.minRow = std::min(b.minRow, r.minRow);
+        b.minCol = std::min(b.minCol, r.minCol);
+        b.maxRow = std::max(b.maxRow, r.maxRow);
+        b.maxCol = std::max(b.maxCol, r.maxCol);
+    }
+    return b;
 }
 
 void CutBlocks(std::vector<CGridCellRange>& blocks, const CGridCellRange& cut)

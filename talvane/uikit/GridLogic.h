@@ -88,57 +88,43 @@ std::string Trim(std::string_view text);
 // replaced by the parts left above, below, left and right of the cut.
 void CutBlocks(std::vector<CGridCellRange>& blocks, const CGridCellRange& cut);
 
-// The set of selected cells, keyed by SelectionKey: a flat open-addressing
-// table, so selecting a whole large grid costs no allocation per cell.
-class CellIdSet
+// The selected cells as disjoint rectangles: a whole grid selected is one
+// rectangle, whatever its size, and a cell is looked up among the rectangles.
+class CellSelection
 {
 public:
-    class const_iterator
+    void clear()
     {
-    public:
-        const_iterator(const std::uint64_t* p, const std::uint64_t* end) : m_p(p), m_end(end) { skip(); }
-        CCellID operator*() const
-        {
-            return CCellID(static_cast<int>(*m_p & 0xFFFFFFFFu), static_cast<int>(*m_p >> 32));
-        }
-        const_iterator& operator++()
-        {
-            ++m_p;
-            skip();
-            return *this;
-        }
-        bool operator!=(const const_iterator& o) const { return m_p != o.m_p; }
-
-    private:
-        void skip()
-        {
-            while (m_p != m_end && *m_p == kEmpty)
-                ++m_p;
-        }
-        const std::uint64_t* m_p;
-        const std::uint64_t* m_end;
-    };
-
-    bool insert(const CCellID& cell);
-    bool erase(const CCellID& cell);
-    bool contains(const CCellID& cell) const;
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    void clear();
-    void reserve(std::size_t count);
-    const_iterator begin() const { return const_iterator(m_slots.data(), m_slots.data() + m_slots.size()); }
-    const_iterator end() const
+        m_ranges.clear();
+        m_count = 0;
+    }
+    bool empty() const { return m_ranges.empty(); }
+    // The number of cells.
+    std::size_t size() const { return m_count; }
+    bool contains(int row, int col) const;
+    bool contains(const CCellID& cell) const { return contains(cell.row, cell.col); }
+    // Adds (removes) the cells of a range; an empty or invalid range does nothing.
+    void add(const CGridCellRange& range);
+    void remove(const CGridCellRange& range);
+    // Keeps only the cells in the first n rows (columns).
+    void clip(bool columns, int n);
+    const std::vector<CGridCellRange>& ranges() const { return m_ranges; }
+    // The smallest range holding every cell; all -1 when empty.
+    CGridCellRange bounds() const;
+    template <class F> void forEachCell(F f) const
     {
-        return const_iterator(m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size());
+        for (const CGridCellRange& r : m_ranges)
+            for (int row = r.minRow; row <= r.maxRow; ++row)
+                for (int col = r.minCol; col <= r.maxCol; ++col)
+                    f(row, col);
     }
 
 private:
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
-    std::size_t slotOf(std::uint64_t key) const;
-    void rehash(std::size_t slots);
-
-    std::vector<std::uint64_t> m_slots;
-    std::size_t m_size = 0;
+    std::vector<CGridCellRange> m_ranges;
+    std::size_t m_count = 0;
+    // The range that held the last cell found: a screenful asks about its
+    // cells in order, and they mostly lie in one range.
+    mutable std::size_t m_last = 0;
 };
 
 // Sorts rows [low, high] by the item each row holds in the sort column: the

@@ -3,6 +3,7 @@
 #include "common/MessageBox.h"
 #include "uikit/InPlaceEdit.h"
 #include "uikit/InPlaceList.h"
+#include "uikit/SysColors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -539,6 +540,40 @@ private slots:
         g.SetSelectedRange(-1, -1, -1, -1);
         QCOMPARE(g.GetSelectedCount(), 0);
         QVERIFY(!g.IsCellSelected(65537, 1));
+    }
+
+    void selectionIsDrawnAndReportedFromItsRanges()
+    {
+        Fixture f;
+        f.grid->SelectAllNonFixedCells();
+        f.grid->SetSelectedRange(2, 2, 3, 3, false, false); // deselect a block
+        QCOMPARE(f.grid->GetSelectedCount(), 9 * 4 - 4);
+        QVERIFY(f.grid->GetItemState(4, 2) & GVIS_SELECTED);
+        QVERIFY(!(f.grid->GetItemState(2, 2) & GVIS_SELECTED));
+        QVERIFY(!(f.grid->GetItemState(0, 0) & GVIS_SELECTED));
+        // The cells are painted as the selection says, not as they last were.
+        const auto colourAt = [&](int row, int col) {
+            QRect r;
+            f.grid->GetCellRect(row, col, &r);
+            return f.grid->viewport()->grab().toImage().pixelColor(r.topLeft() + QPoint(2, 2));
+        };
+        const QColor highlight = ToQColor(GetSysColor(COLOR_HIGHLIGHT));
+        QCOMPARE(colourAt(4, 2), highlight);
+        QVERIFY(colourAt(2, 2) != highlight);
+        f.grid->SetSelectedRange(-1, -1, -1, -1);
+        QVERIFY(colourAt(4, 2) != highlight);
+
+        // Cells that go with a shrinking grid leave the selection; growing it
+        // back brings none of them back.
+        f.grid->SelectAllNonFixedCells();
+        f.grid->SetRowCount(5);
+        f.grid->SetColumnCount(3);
+        QCOMPARE(f.grid->GetSelectedCount(), 4 * 2);
+        f.grid->SetRowCount(10);
+        f.grid->SetColumnCount(5);
+        QCOMPARE(f.grid->GetSelectedCount(), 4 * 2);
+        QVERIFY(!f.grid->IsCellSelected(7, 3));
+        QCOMPARE(f.grid->GetSelectedCellRange(), CGridCellRange(1, 1, 4, 2));
     }
 
     // ---- Mouse -------------------------------------------------------------------------

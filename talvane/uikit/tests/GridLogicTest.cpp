@@ -268,27 +268,52 @@ TEST(GridLogic, SelectionKeysStayDistinctBeyond65535Rows)
     EXPECT_EQ(SelectionKey(3, 2) & 0xFFFF, 3u);
 }
 
-TEST(GridLogic, CellIdSetAgreesWithAnOrderedSet)
+TEST(GridLogic, CellSelectionAgreesWithAnOrderedSet)
 {
-    CellIdSet set;
+    CellSelection selection;
     std::set<std::pair<int, int>> reference;
-    std::mt19937 random(7);
-    for (int step = 0; step < 20000; ++step) {
-        const CCellID cell(int(random() % 300), int(random() % 4));
-        if (random() % 3 == 0) {
-            EXPECT_EQ(set.erase(cell), reference.erase({cell.row, cell.col}) == 1);
-        } else {
-            EXPECT_EQ(set.insert(cell), reference.insert({cell.row, cell.col}).second);
+    std::mt19937 random(11);
+    for (int step = 0; step < 3000; ++step) {
+        const int r1 = int(random() % 40), c1 = int(random() % 12);
+        const CGridCellRange range(r1, c1, r1 + int(random() % 8), c1 + int(random() % 4));
+        const bool add = random() % 3 != 0;
+        add ? selection.add(range) : selection.remove(range);
+        for (int row = range.minRow; row <= range.maxRow; ++row)
+            for (int col = range.minCol; col <= range.maxCol; ++col)
+                add ? (void)reference.insert({row, col}) : (void)reference.erase({row, col});
+        if (step % 500 == 499) {
+            // Shrinking the grid drops the cells of the lines that went.
+            selection.clip(step % 1000 == 499, 30);
+            std::erase_if(
+                reference, [&](const auto& cell) { return (step % 1000 == 499 ? cell.second : cell.first) >= 30; });
         }
+        ASSERT_EQ(selection.size(), reference.size()) << "step " << step;
     }
-    EXPECT_EQ(set.size(), reference.size());
-    std::set<std::pair<int, int>> listed;
-    for (const CCellID cell : set)
-        listed.insert({cell.row, cell.col});
-    EXPECT_EQ(listed, reference);
-    for (int row = 0; row < 300; ++row)
-        EXPECT_EQ(set.contains(CCellID(row, 1)), reference.count({row, 1}) == 1);
-    set.clear();
-    EXPECT_TRUE(set.empty());
-    EXPECT_FALSE(set.contains(CCellID(0, 0)));
+    std::multiset<std::pair<int, int>> listed;
+    selection.forEachCell([&](int row, int col) { listed.insert({row, col}); });
+    const std::set<std::pair<int, int>> distinct(listed.begin(), listed.end());
+    EXPECT_EQ(distinct, reference);
+    EXPECT_EQ(listed.size(), reference.size()); // no cell twice
+    CGridCellRange bounds(1000, 1000, -1, -1);
+    for (int row = 0; row < 50; ++row)
+        for (int col = 0; col < 16; ++col) {
+            const bool in = reference.count({row, col}) == 1;
+            EXPECT_EQ(selection.contains(row, col), in) << row << "," << col;
+            if (in)
+                bounds = CGridCellRange(std::min(bounds.minRow, row), std::min(bounds.minCol, col),
+                    std::max(bounds.maxRow, row), std::max(bounds.maxCol, col));
+        }
+    EXPECT_EQ(selection.bounds(), bounds);
+
+    // A whole large grid is one range; an invalid or upside-down one is nothing.
+    selection.clear();
+    selection.add(CGridCellRange(1, 1, 99999, 19));
+    selection.add(CGridCellRange(5, 5, 2, 2));
+    selection.add(CGridCellRange(-1, -1, -1, -1));
+    EXPECT_EQ(selection.size(), 99999u * 19u);
+    EXPECT_EQ(selection.ranges().size(), 1u);
+    selection.remove(CGridCellRange(50000, 1, 50000, 19));
+    EXPECT_EQ(selection.size(), 99998u * 19u);
+    EXPECT_FALSE(selection.contains(50000, 7));
+    EXPECT_TRUE(selection.contains(50001, 7));
 }
