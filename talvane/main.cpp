@@ -7,6 +7,7 @@
 #include "talvane/diagrams/ViewAirSystem.h"
 #include "talvane/diagrams/ViewCompDiagram.h"
 #include "talvane/diagrams/ViewRefrigDiagram.h"
+#include "talvane/inputreport/ViewBuildingReport.h"
 #include "talvane/planview/CADFileLinks.h"
 #include "talvane/planview/CorvaneCADFileStore.h"
 #include "talvane/planview/View2DGeometry.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv)
     // The diagram tab of the Water-Side HVAC module (the plant's loops).
     talvane::diagrams::RegisterWaterSideDiagramTab();
     talvane::diagrams::RegisterRefrigerationDiagramTab();
+    // The building report tab of every module (when a reporting rule set is
+    // read at start-up).
+    talvane::inputreport::RegisterBuildingReportTab();
     // The drawings under the floors are kept in the building database with
     // their locations relative to the project file. A change of project (its
     // path is set before its file is read) marks them for reading; they are

@@ -34,10 +34,15 @@ int ModelReportBuilding::ParentOf(int reference) { return BDLExpGetParentReferen
 
 std::vector<int> ModelReportBuilding::ZonesOf(int system)
 {
-    const int n = BDLGetNumChildrenAndOrAssignments(kSystemCommand, system, 0, 1, 0, kZoneCommand, 0);
+    // The model takes the system's position among the systems and gives
+    // the zones' absolute references.
+    const int position = system - BDLExpGetFirstCommandReference(kSystemCommand);
+    if (position < 0 || position >= BDLExpGetCommandNumOccurences(kSystemCommand))
+        return {};
+    const int n = BDLGetNumChildrenAndOrAssignments(kSystemCommand, position, 0, 1, 0, kZoneCommand, 0);
     std::vector<int> zones(static_cast<std::size_t>(n > 0 ? n : 0));
     if (!zones.empty())
-        BDLGetChildRefs(kSystemCommand, n, zones.data(), system, kZoneCommand, 0);
+        BDLGetChildRefs(kSystemCommand, n, zones.data(), position, kZoneCommand, 0);
     return zones;
 }
 
