@@ -13,6 +13,7 @@
 #include "talvane/shell/SharedDisplay.h"
 #include "talvane/shell/VersionText.h"
 #include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/workspace/TreeViewProject.h"
 
 #include <QAction>
 #include <QPainter>
@@ -166,13 +167,15 @@ int CViewBuildingReport::ShowComponentReport(int command, int reference)
     if (!m_engine || !m_text)
         return 0;
     ReportRequest request;
+    // The project is active as the building database's project component
+    // with index 0 (the tree's root), never as a BDL component.
     int source = 0;
     int activeCommand = 0, activeReference = 0;
-    if (GetActiveObject(source, activeCommand, activeReference) && source == kActiveObjectBDB &&
-        activeCommand == shell::GlobalIDs().corvane.Project && activeCommand > 0) {
+    const int projectID =
+        shell::GlobalIDs().corvane.Project > 0 ? shell::GlobalIDs().corvane.Project : workspace::kProjectComponent;
+    if (GetActiveObject(source, activeCommand, activeReference) && source != kActiveObjectBDL &&
+        activeCommand == projectID && activeReference == 0 && command == projectID && reference == 0)
         request.projectActive = true;
-        reference = 0;
-    }
     request.command = command;
     request.reference = reference;
     request.module = GetCurrentModule();

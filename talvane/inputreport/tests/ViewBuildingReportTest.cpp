@@ -123,7 +123,8 @@ void ViewBuildingReportTest::projectReportListsEverySystemOnceEach()
     CViewBuildingReport view(m_engine.get());
     view.OnInitialUpdate();
     const int project = talvane::shell::GlobalIDs().corvane.Project;
-    SetActiveObject(kActiveObjectBDB, project, 0);
+    // The project tree's root makes the project active (no BDL source).
+    SetActiveObject(0, project, 0);
     SetCurrentModule(kAirHVACModule);
     QCOMPARE(view.ShowComponentReport(project, 0), 1);
     QCOMPARE(view.Title(), std::string(kSystemTitle));
