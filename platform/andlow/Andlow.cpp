@@ -351,7 +351,7 @@ void CZEF2BaseClass::SetProjectPath(const std::string& path)
     ruleFailures_.clear();
     failuresShown_.clear();
     if (reportDatabase_)
-        reportDatabase_->ClearVariables();
+        reportDatabase_->StartReport();
 }
 
 bool CZEF2BaseClass::HasReportList(const std::string& name) const

@@ -146,15 +146,25 @@ int BDLReportDatabase::related(int command)
                     position, true, "") != 1 ||
                 name.empty())
                 continue;
-            const int n = NumObjects(command);
-            const int firstRef = BDLExpGetFirstCommandReference(command);
-            for (int i = 0; i < n && !found; ++i)
-                if (const char* other = Modax_GetComponentName(command, i); other && name == other)
-                    found = firstRef + i;
+            found = referenceNamed(command, name);
         }
     }
     relatedCache_[command] = found;
     return found;
+}
+
+int BDLReportDatabase::referenceNamed(int command, const std::string& name)
+{
+    auto [it, fresh] = namesByCommand_.try_emplace(command);
+    if (fresh) {
+        const int n = NumObjects(command);
+        const int first = BDLExpGetFirstCommandReference(command);
+        for (int i = 0; i < n; ++i)
+            if (const char* other = Modax_GetComponentName(command, i))
+                it->second.emplace(other, first + i);
+    }
+    const auto found = it->second.find(name);
+    return found == it->second.end() ? 0 : found->second;
 }
 
 int BDLReportDatabase::ActiveIndex(int component)

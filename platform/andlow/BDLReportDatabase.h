@@ -40,7 +40,14 @@ public:
     // Sets a variable of a component (command 0: the report's own).
     bool SetVariable(int command, int reference, const std::string& name, double value);
     bool GetVariable(int command, int reference, const std::string& name, double& value) const;
-    void ClearVariables() { values_.clear(); }
+    // Starts a report: forgets the variables, and the names of components
+    // looked up for the report before (the building may have changed).
+    void StartReport()
+    {
+        values_.clear();
+        namesByCommand_.clear();
+        relatedCache_.clear();
+    }
     bool IsVariable(const std::string& name) const;
 
     // A value as a report shows it: numbers as numbers, the rest as text.
@@ -67,10 +74,13 @@ private:
     // The absolute reference of an object (-1: the active one); 0 when none.
     int referenceOf(int component, int object);
     int related(int command);
+    // The absolute reference of a command's component by name (0: none).
+    int referenceNamed(int command, const std::string& name);
 
     std::vector<std::string> variables_;
     int focus_ = 0;
     std::map<int, int> relatedCache_; // command -> absolute reference (0: none)
+    std::map<int, std::map<std::string, int>> namesByCommand_;
     std::map<std::tuple<int, int, std::string>, double> values_; // (command, reference, name)
 };
 
