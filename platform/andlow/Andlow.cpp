@@ -226,6 +226,29 @@ int CZEF2BaseClass::EvaluateInputRulelist(std::string& message)
     return 1;
 }
 
+int CZEF2BaseClass::RetrieveSimulationResults(const std::string& runBase, std::string& message)
+{
+    message.clear();
+    if (!ruleSet_ || !ruleSet_->HasList(kRetrieveResultsList))
+        return 1;
+    const std::string path = runBase + ".srp";
+    std::error_code ec;
+    if (runBase.empty() || !fs::is_regular_file(path, ec)) {
+        simulationResultPath_.clear();
+        message = std::string(kRetrieveResultsList) + ": the run left no result file " + path +
+            "; the list was not evaluated.";
+        addError(Z2CE_ModuleRules, message, kErrorFileMissing);
+        return 0;
+    }
+    simulationResultPath_ = path;
+    const pravik::EvalResult r = evaluateHook(*ruleSet_, kRetrieveResultsList);
+    if (r.ok)
+        return 1;
+    message = r.message;
+    addError(Z2CE_ModuleRules, r.message, kErrorRuleFailed);
+    return 0;
+}
+
 std::vector<std::vector<CZEF2ErrorField>> CZEF2BaseClass::GetErrorTable(int severity) const
 {
     std::vector<std::vector<CZEF2ErrorField>> rows;

@@ -109,6 +109,7 @@ public:
     static constexpr const char* kDefaultSymbolsList = "DefaultSymbolValues";
     static constexpr const char* kRangeCheckList = "PassesRangeCheck";
     static constexpr const char* kInputList = "EvaluateInputRulelist";
+    static constexpr const char* kRetrieveResultsList = "RetrieveSimulationResults";
 
     CZEF2BaseClass();
     ~CZEF2BaseClass();
@@ -204,6 +205,15 @@ public:
     bool GetRulesetVariable(int command, int reference, const std::string& name, double& value) const;
     bool HasReportList(const std::string& name) const;
 
+    // After a completed run: the run's result path (runBase + ".srp") becomes
+    // the one GetSimulationResultPath gives, and the rule set's list
+    // RetrieveSimulationResults is evaluated on the building database (no
+    // rule set, or a rule set without the list: nothing to do, 1). 0 with the
+    // reason in message (and the error store) when the run left no result
+    // file (the list is then not evaluated) or the list fails.
+    int RetrieveSimulationResults(const std::string& runBase, std::string& message);
+    const std::string& GetSimulationResultPath() const { return simulationResultPath_; }
+
     // The reporting object's results record: ResetSimulationResults empties
     // it; ReadResults reads it again from the record file of the current run
     // (SetResultsRecordPath). 1 when read; 0 when there is no file to read or
@@ -264,5 +274,6 @@ private:
     std::map<int, std::string> ruleFailures_; // by reference, this report's
     std::set<int> failuresShown_;
     std::string resultsRecordPath_;
+    std::string simulationResultPath_;
     CZ2RPSimulationResults simulationResults_;
 };
