@@ -229,6 +229,35 @@ ENDREPORT
     EXPECT_NE(html.find("NoSuchList"), std::string::npos) << html;
 }
 
+TEST_F(ReferenceBuilding, RuleListsNeverChangeTheBuilding)
+{
+    auto e = engine(R"(VARIABLE qcrSeen
+LIST ZoneData
+  SET ZONE:qcrSeen = ZONE:DESIGN_COOL_T
+  SET ZONE:DESIGN_COOL_T = 60
+END
+LIST MakeOne
+  CREATE ZONE NAMED "Intruder"
+END
+)");
+    const int office1 = referenceNamed(kZone, "Office 1 Zone");
+    const int zones = BDLExpGetCommandNumOccurences(kZone);
+    std::string message;
+    EXPECT_EQ(e->EvalRuleList("ZoneData", 0, message, nullptr, 0, 0, nullptr, office1), 0);
+    EXPECT_NE(message.find("refused"), std::string::npos) << message;
+    double seen = 0;
+    ASSERT_TRUE(e->GetRulesetVariable(kZone, office1, "qcrSeen", seen));
+    EXPECT_EQ(seen, 75);
+    float value = 0;
+    int reserved = 0;
+    ASSERT_NE(Modax_RetrieveFloat(Modax_ComKeyArrToDBID(kZone, Modax_GetKeywordIndexByName(kZone, "DESIGN-COOL-T"), 0),
+                  value, reserved, office1 - BDLExpGetFirstCommandReference(kZone), -1),
+        0);
+    EXPECT_EQ(value, 75.0f);
+    EXPECT_EQ(e->EvalRuleList("MakeOne", 0, message, nullptr, 0, 0, nullptr, office1), 0);
+    EXPECT_EQ(BDLExpGetCommandNumOccurences(kZone), zones);
+}
+
 TEST(ReportRules, RefusedWithFileLineAndColumn)
 {
     struct Case
