@@ -118,7 +118,7 @@ CViewBuildingReport::CViewBuildingReport(CZEF2BaseClass* engine, QWidget* parent
     CreateReportBar(true);
 }
 
-CViewBuildingReport::~CViewBuildingReport() { delete m_bar; }
+CViewBuildingReport::~CViewBuildingReport() { delete m_bar.data(); }
 
 std::string CViewBuildingReport::ReportFile() const
 {
@@ -392,8 +392,7 @@ void CViewBuildingReport::LeaveTab()
         return;
     m_barPosition = m_bar->pos();
     m_barPlaced = true;
-    delete m_bar;
-    m_bar = nullptr;
+    delete m_bar.data();
 }
 
 void CViewBuildingReport::EnterTab()

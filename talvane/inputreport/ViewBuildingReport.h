@@ -8,6 +8,8 @@
 #include "talvane/workspace/ViewMainTab.h"
 
 #include <QPoint>
+#include <QPointer>
+#include <QToolBar>
 #include <QWidget>
 
 #include <memory>
@@ -17,7 +19,6 @@ class CTXTextControl;
 class CZEF2BaseClass;
 class QAction;
 class QPrinter;
-class QToolBar;
 
 namespace talvane::inputreport {
 
@@ -103,7 +104,8 @@ private:
 
     CZEF2BaseClass* m_engine;
     CTXTextControl* m_text = nullptr;
-    QToolBar* m_bar = nullptr;
+    // Owned by the window the view is in; gone with it.
+    QPointer<QToolBar> m_bar;
     QPoint m_barPosition;
     bool m_barPlaced = false;
     bool m_initialUpdatePending = true;
