@@ -110,6 +110,21 @@ void ViewBuildingReportTest::vavSystemShowsARowPerZoneAndThePageNumber()
     QVERIFY(file.parent_path() != m_dir.path());
     QCOMPARE(file.parent_path().string(), ReportScratchFolder());
 
+    // A scratch file that cannot be written: the page keeps the report
+    // before, and the message names the file.
+    const QString before = view.TextControl()->ToPlainText();
+    fs::remove(file);
+    fs::create_directory(file);
+    const int wall = ReferenceNamed(kConstructionCommand, "Ext Wall");
+    SetActiveObject(kActiveObjectBDL, kConstructionCommand, wall);
+    QCOMPARE(view.ShowComponentReport(kConstructionCommand, wall), 0);
+    fs::remove(file);
+    QCOMPARE(view.TextControl()->ToPlainText(), before);
+    QCOMPARE(view.Title(), std::string(kSystemTitle));
+    QCOMPARE(m_boxes.size(), std::size_t(1));
+    QVERIFY(m_boxes.front().find(file.string()) != std::string::npos);
+    m_boxes.clear();
+
     // A zone reports its system with all of that system's zones.
     const int conference = ReferenceNamed(kZoneCommand, "Conference Zone");
     SetActiveObject(kActiveObjectBDL, kZoneCommand, conference);
