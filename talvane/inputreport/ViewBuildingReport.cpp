@@ -115,6 +115,13 @@ CViewBuildingReport::CViewBuildingReport(CZEF2BaseClass* engine, QWidget* parent
         preview.exec();
         return 1;
     });
+    // The frame's View menu toggles the bar.
+    m_messages.on(msg::kWmCommand, [this](WPARAM wParam, LPARAM) -> LRESULT {
+        if (int(wParam) != kCmdReportBar)
+            return 0;
+        OnCommand(kCmdReportBar);
+        return 1;
+    });
     CreateReportBar(true);
 }
 
@@ -344,6 +351,8 @@ QAction* CViewBuildingReport::CommandAction(int command) const
 
 void CViewBuildingReport::UpdateCommands()
 {
+    // What the frame's "Input Report Bar" item shows: 0 no bar, 1 hidden, 2 shown.
+    setProperty("inputReportBar", !m_bar ? 0 : m_bar->isVisible() ? 2 : 1);
     if (!m_bar)
         return;
     for (QAction* a : m_bar->actions())
@@ -361,6 +370,7 @@ int CViewBuildingReport::CreateReportBar(bool noFloat)
     m_bar->setFloatable(true);
     m_bar->setMovable(true);
     m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(m_bar, &QToolBar::visibilityChanged, this, [this] { UpdateCommands(); });
     const auto add = [this](int command, const QString& text, const QString& tip) {
         QAction* a = m_bar->addAction(text);
         a->setData(command);
@@ -393,6 +403,7 @@ void CViewBuildingReport::LeaveTab()
     m_barPosition = m_bar->pos();
     m_barPlaced = true;
     delete m_bar.data();
+    UpdateCommands();
 }
 
 void CViewBuildingReport::EnterTab()

@@ -16,6 +16,7 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "platform/txtext/TXTextControl.h"
 #include "talvane/shell/DisplayState.h"
+#include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "uikit/ScreenMetrics.h"
 
@@ -256,6 +257,16 @@ void ViewBuildingReportTest::reportBarComesBackWhereItFloated()
     QVERIFY(view->ReportBar());
     QTRY_VERIFY(view->ReportBar()->isVisible());
     QCOMPARE(view->ReportBar()->pos(), where);
+    // The View menu's item toggles the bar through the frame's command
+    // message, and reads its state from the view.
+    QCOMPARE(view->property("inputReportBar").toInt(), 2);
+    QCOMPARE(talvane::SendMessage(view, talvane::msg::kWmCommand, kCmdReportBar, 0), talvane::LRESULT(1));
+    QTRY_VERIFY(!view->ReportBar()->isVisible());
+    QCOMPARE(view->property("inputReportBar").toInt(), 1);
+    talvane::SendMessage(view, talvane::msg::kWmCommand, kCmdReportBar, 0);
+    QTRY_VERIFY(view->ReportBar()->isVisible());
+    view->LeaveTab();
+    QCOMPARE(view->property("inputReportBar").toInt(), 0);
 }
 
 QTEST_MAIN(ViewBuildingReportTest)
