@@ -7,7 +7,11 @@
 #include "talvane/diagrams/ViewAirSystem.h"
 #include "talvane/diagrams/ViewCompDiagram.h"
 #include "talvane/diagrams/ViewRefrigDiagram.h"
+#include "talvane/inputreport/ViewBuildingReport.h"
+#include "talvane/planview/CADFileLinks.h"
+#include "talvane/planview/CorvaneCADFileStore.h"
 #include "talvane/planview/PlanViewInstall.h"
+#include "talvane/planview/View2DGeometry.h"
 #include "talvane/propscreens/BoundValues.h"
 #include "talvane/propscreens/DlgRequired.h"
 #include "talvane/propscreens/DlgViewRangeDefault.h"
@@ -111,6 +115,43 @@ int main(int argc, char** argv)
     // The diagram tab of the Water-Side HVAC module (the plant's loops).
     talvane::diagrams::RegisterWaterSideDiagramTab();
     talvane::diagrams::RegisterRefrigerationDiagramTab();
+    // The building report tab of every module (when a reporting rule set is
+    // read at start-up).
+    talvane::inputreport::RegisterBuildingReportTab();
+    // The drawings under the floors are kept in the building database with
+    // their locations relative to the project file. A change of project (its
+    // path is set before its file is read) marks them for reading; they are
+    // read when a floor first asks for its drawing or the project is saved,
+    // and only when the project's path or its drawing components changed (a
+    // save signals a change too).
+    static talvane::planview::CorvaneCADFileStore cadFiles;
+    static bool cadFilesPending = false;
+    static std::string cadFilesLoadedFor;
+    static const auto loadCADFiles = [document] {
+        if (!cadFilesPending)
+            return;
+        cadFilesPending = false;
+        std::string signature = document->GetPathName();
+        for (int i = 0; i < cadFiles.NumCADFiles(); ++i)
+            signature += "\n" + cadFiles.Name(i);
+        if (signature == cadFilesLoadedFor)
+            return;
+        cadFilesLoadedFor = signature;
+        talvane::planview::LoadCADFiles(talvane::planview::DocumentGeometry(), cadFiles, document->GetPathName());
+    };
+    talvane::planview::ProjectCADFileLinks() = {&cadFiles, [document] { return document->GetPathName(); }};
+    talvane::planview::DocumentGeometry().SetFloorDrawingLookup([](int floor) {
+        loadCADFiles();
+        return cadFiles.FloorCADFile(floor);
+    });
+    CQV2Doc::SetBeforeSaveHook([](const std::string& path) {
+        loadCADFiles();
+        talvane::planview::StoreCADFilePaths(talvane::planview::DocumentGeometry(), cadFiles, path);
+    });
+    QObject::connect(document, &CQV2Doc::projectChanged, [] {
+        talvane::planview::DocumentGeometry().Invalidate2DGeometry();
+        cadFilesPending = true;
+    });
     // Without a main window (the engine did not start, or the program was
     // started as an automation server) there is nothing to run.
     if (!app.InitInstance() || !app.MainFrame())

@@ -1,15 +1,21 @@
 // The engine-family class: start-up, the error store and the rule-set hooks.
 #include "Andlow.h"
 
+#include "BDLReportDatabase.h"
+#include "ReportRules.h"
+
 #include "Ostrel32.h"
 #include "modax/Modax32.h"
 #include "platform/pravik32/Pravik32.h"
 #include "platform/pravik32/RuleSet.h"
+#include "platform/tamsel32/Tamsel32.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -127,7 +133,7 @@ int CZEF2BaseClass::Z2_RuleProcRead(const char* path, int, int* result)
 {
     if (result)
         *result = 0;
-    auto next = std::make_unique<pravik::RuleSet>();
+    auto next = std::make_unique<andlow::ReportRules>();
     std::string error;
     if (!path || !*path) {
         addError(Z2CE_ModuleRules, "Z2_RuleProcRead: no rule set file given.", kErrorRuleSetRefused);
@@ -137,7 +143,11 @@ int CZEF2BaseClass::Z2_RuleProcRead(const char* path, int, int* result)
         addError(Z2CE_ModuleRules, "Z2_RuleProcRead: " + error, kErrorRuleSetRefused);
         return 0;
     }
-    ruleSet_ = std::move(next);
+    ruleSet_ = next->TakeRules();
+    reportDatabase_ = std::make_unique<andlow::BDLReportDatabase>(next->Variables());
+    reportRules_ = std::move(next);
+    ruleFailures_.clear();
+    failuresShown_.clear();
     if (result)
         *result = 1;
     return 1;
@@ -216,6 +226,29 @@ int CZEF2BaseClass::EvaluateInputRulelist(std::string& message)
     return 1;
 }
 
+int CZEF2BaseClass::RetrieveSimulationResults(const std::string& runBase, std::string& message)
+{
+    message.clear();
+    if (!ruleSet_ || !ruleSet_->HasList(kRetrieveResultsList))
+        return 1;
+    const std::string path = runBase + ".srp";
+    std::error_code ec;
+    if (runBase.empty() || !fs::is_regular_file(path, ec)) {
+        simulationResultPath_.clear();
+        message = std::string(kRetrieveResultsList) + ": the run left no result file " + path +
+            "; the list was not evaluated.";
+        addError(Z2CE_ModuleRules, message, kErrorFileMissing);
+        return 0;
+    }
+    simulationResultPath_ = path;
+    const pravik::EvalResult r = evaluateHook(*ruleSet_, kRetrieveResultsList);
+    if (r.ok)
+        return 1;
+    message = r.message;
+    addError(Z2CE_ModuleRules, r.message, kErrorRuleFailed);
+    return 0;
+}
+
 std::vector<std::vector<CZEF2ErrorField>> CZEF2BaseClass::GetErrorTable(int severity) const
 {
     std::vector<std::vector<CZEF2ErrorField>> rows;
@@ -282,4 +315,172 @@ float CZEF2BaseClass::CalcDaylighting(int reference, int, int, int, int, int, in
         twiceArea += double{p[0]} * q[1] - double{q[0]} * p[1];
     }
     return static_cast<float>(std::abs(twiceArea) / 2);
+}
+
+// ---------------------------------------------------------------- reports
+
+namespace {
+
+std::string escapeHtml(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string numberText(double v, const std::string& format)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format.empty() ? "%.6g" : format.c_str(), v);
+    return buf;
+}
+
+// True when the failure at reference f concerns the component r: r itself,
+// or a component below f (a system's failure takes its zones along); every
+// failure concerns the project (0).
+bool concerns(int f, int r)
+{
+    if (r == 0)
+        return true;
+    for (int depth = 0; r > 0 && depth < 16; ++depth, r = BDLExpGetParentReference(r))
+        if (f == r)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CZEF2BaseClass::SetProjectPath(const std::string& path)
+{
+    projectPath_ = path;
+    ruleFailures_.clear();
+    failuresShown_.clear();
+    if (reportDatabase_)
+        reportDatabase_->StartReport();
+}
+
+bool CZEF2BaseClass::HasReportList(const std::string& name) const
+{
+    return reportRules_ && reportRules_->HasReportList(name);
+}
+
+int CZEF2BaseClass::SetRulesetVariable(int command, int reference, const char* name, int, int, const float* value)
+{
+    if (!reportDatabase_ || !name || !value)
+        return 0;
+    return reportDatabase_->SetVariable(command, reference, name, *value) ? 1 : 0;
+}
+
+bool CZEF2BaseClass::GetRulesetVariable(int command, int reference, const std::string& name, double& value) const
+{
+    return reportDatabase_ && reportDatabase_->GetVariable(command, reference, name, value);
+}
+
+int CZEF2BaseClass::EvalRuleList(
+    const char* list, int, std::string& message, void*, int, int, const char*, int reference)
+{
+    const std::string name = list ? list : "";
+    if (!ruleSet_ || !reportDatabase_) {
+        message = notAvailable("EvalRuleList");
+        ruleFailures_.emplace(reference, message);
+        return 0;
+    }
+    pravik::EvalContext context;
+    context.component = andlow::BDLReportDatabase::CommandOf(reference);
+    context.objectIndex = context.component > 0 ? reference - BDLExpGetFirstCommandReference(context.component) : -1;
+    reportDatabase_->SetFocus(reference);
+    const pravik::EvalResult r = ruleSet_->Evaluate(name, context, *reportDatabase_);
+    if (r.ok)
+        return 1;
+    message = r.message;
+    addError(Z2CE_ModuleRules, r.message, kErrorRuleFailed);
+    ruleFailures_.emplace(reference, r.message);
+    return 0;
+}
+
+int CZEF2BaseClass::EvalReportList(const char* list, int, std::string& message, std::ostream& out, void*, int reference)
+{
+    const std::string name = list ? list : "";
+    const andlow::ReportList* report = reportRules_ ? reportRules_->FindReportList(name) : nullptr;
+    const auto writeError = [&](const std::string& reason, const andlow::ReportList* own) {
+        message = reason;
+        std::string text;
+        if (own && own->hasOnError) {
+            for (const andlow::ReportPiece& p : own->onError)
+                text += p.isField ? escapeHtml(reason) : p.text;
+        } else {
+            text = "<p class=\"error\">" + escapeHtml(reason) + "</p>";
+        }
+        out << text << "\n";
+        return 0;
+    };
+    if (!report) {
+        const std::string reason = reportRules_ ? "The report list \"" + name + "\" is not in the reporting rule set."
+                                                : "No reporting rule set is loaded.";
+        addError(Z2CE_ModuleRules, reason, kErrorRuleFailed);
+        return writeError(reason, nullptr);
+    }
+    if (!report->always) {
+        for (const auto& [failed, reason] : ruleFailures_) {
+            if (!concerns(failed, reference))
+                continue;
+            if (failuresShown_.count(failed)) {
+                message = reason;
+                return 0;
+            }
+            failuresShown_.insert(failed);
+            return writeError(reason, report);
+        }
+    }
+    reportDatabase_->SetFocus(reference);
+    std::string html;
+    for (const auto& line : report->lines) {
+        for (const andlow::ReportPiece& p : line) {
+            if (!p.isField) {
+                html += p.text;
+                continue;
+            }
+            const andlow::ReportField& f = p.field;
+            pravik::Value v;
+            std::string error;
+            const bool read = reportDatabase_->ReadForReport(f.component, f.property, f.element, v, error);
+            if (!error.empty() || (!read && reportDatabase_->IsVariable(f.property))) {
+                if (error.empty())
+                    error = f.component + ":" + f.property + " has not been set";
+                const std::string reason = reportRules_->Rules().FileName() + ":" + std::to_string(report->line) +
+                    ": report list '" + name + "': " + error;
+                addError(Z2CE_ModuleRules, reason, kErrorRuleFailed);
+                return writeError(reason, report);
+            }
+            if (!read) {
+                html += "-";
+            } else if (v.isText) {
+                html += escapeHtml(v.text);
+            } else {
+                html += escapeHtml(numberText(v.number + f.offset, f.format));
+            }
+        }
+        html += "\n";
+    }
+    out << html;
+    message.clear();
+    return 1;
 }

@@ -12,7 +12,10 @@
 #include "common/RuntimeClass.h"
 
 #include <cstdint>
+#include <iosfwd>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,6 +23,10 @@
 namespace pravik {
 class RuleSet;
 }
+namespace andlow {
+class ReportRules;
+class BDLReportDatabase;
+} // namespace andlow
 
 // Where an error of the store arose.
 enum Z2CE_Module : int {
@@ -102,6 +109,7 @@ public:
     static constexpr const char* kDefaultSymbolsList = "DefaultSymbolValues";
     static constexpr const char* kRangeCheckList = "PassesRangeCheck";
     static constexpr const char* kInputList = "EvaluateInputRulelist";
+    static constexpr const char* kRetrieveResultsList = "RetrieveSimulationResults";
 
     CZEF2BaseClass();
     ~CZEF2BaseClass();
@@ -166,6 +174,46 @@ public:
     // Nonzero with a message to show.
     int EvaluateInputRulelist(std::string& message);
 
+    // ---- The reporting engine: the rule set's rule lists and report lists
+    // evaluated on the building (ReportRules.h gives the format) ----
+    //
+    // Starts a report: the project's path is what the reports name, and
+    // every rule-set variable and rule-list failure of the report before is
+    // forgotten.
+    void SetProjectPath(const std::string& path);
+    const std::string& GetProjectPath() const { return projectPath_; }
+    // Evaluates a rule list for a component (an absolute reference; 0 for
+    // none). 1 when it ran to its end; 0 with the reason in message (and the
+    // error store), the component's report lists then writing the reason in
+    // their place. The other arguments are accepted as callers pass them.
+    int EvalRuleList(const char* list, int option, std::string& message, void* progress, int a, int b, const char* text,
+        int reference);
+    // Writes a report list for a component (0: the project) into the open
+    // file. A list whose component (or a parent of it) had a rule list fail
+    // in this report writes, once, the reason in place of its output (its
+    // ONERROR text), and nothing after that; a list marked ALWAYS writes
+    // regardless. A value that cannot be read does the same for that list.
+    // A list is written whole or not at all. 1 when the list's own output
+    // was written; 0 otherwise, with the reason in message.
+    int EvalReportList(
+        const char* list, int option, std::string& message, std::ostream& out, void* view, int reference);
+    // Sets a rule-set variable of a component (command 0: of the whole
+    // report) from *value. 1 when set; 0 for a variable the rule set does not
+    // declare or no rule set.
+    int SetRulesetVariable(int command, int reference, const char* name, int a, int b, const float* value);
+    // Reads a variable back (the same keys); false when not set.
+    bool GetRulesetVariable(int command, int reference, const std::string& name, double& value) const;
+    bool HasReportList(const std::string& name) const;
+
+    // After a completed run: the run's result path (runBase + ".srp") becomes
+    // the one GetSimulationResultPath gives, and the rule set's list
+    // RetrieveSimulationResults is evaluated on the building database (no
+    // rule set, or a rule set without the list: nothing to do, 1). 0 with the
+    // reason in message (and the error store) when the run left no result
+    // file (the list is then not evaluated) or the list fails.
+    int RetrieveSimulationResults(const std::string& runBase, std::string& message);
+    const std::string& GetSimulationResultPath() const { return simulationResultPath_; }
+
     // The reporting object's results record: ResetSimulationResults empties
     // it; ReadResults reads it again from the record file of the current run
     // (SetResultsRecordPath). 1 when read; 0 when there is no file to read or
@@ -220,6 +268,12 @@ private:
     std::string reportGraphicsPath_;
     std::vector<CZEF2BaseError> errors_;
     std::unique_ptr<pravik::RuleSet> ruleSet_;
+    std::unique_ptr<andlow::ReportRules> reportRules_;
+    std::unique_ptr<andlow::BDLReportDatabase> reportDatabase_;
+    std::string projectPath_;
+    std::map<int, std::string> ruleFailures_; // by reference, this report's
+    std::set<int> failuresShown_;
     std::string resultsRecordPath_;
+    std::string simulationResultPath_;
     CZ2RPSimulationResults simulationResults_;
 };

@@ -41,6 +41,8 @@ constexpr FrameCommand kCommands[] = {
     {cmd::kViewResultsActions, "Reports &Action Window",
         "Show or hide the reports action window\nToggle Reports Actions", Builtin},
     {cmd::kViewResultsTrees, "&Reports Tree", "Show or hide the reports tree\nToggle Reports Tree", Builtin},
+    {cmd::kViewInputReportBar, "Inp&ut Report Bar", "Show or hide the input report bar\nToggle Input Report Bar",
+        Builtin},
     {cmd::kViewDeveloperBar, "", "Show or hide the developer toolbar\nToggle Developer Toolbar", Later},
     // Mode.
     {cmd::kModeHelp, "Mode &Help", "Explain the data edit modes\nMode Help", Later},
@@ -176,7 +178,7 @@ constexpr int kFileItems[] = {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd
 constexpr int kEditItems[] = {cmd::kEditUndo, kSeparator, cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste};
 constexpr int kViewItems[] = {cmd::kProjectInputMode, cmd::kResultsOutputMode, kSeparator, cmd::kViewToolBar,
     cmd::kViewStatusBar, cmd::kViewNavigationBar, cmd::kViewProjectTabs, cmd::kViewResultsActions,
-    cmd::kViewResultsTrees};
+    cmd::kViewResultsTrees, cmd::kViewInputReportBar};
 constexpr int kModeItems[] = {cmd::kModeHelp, kSeparator, cmd::kWizardDataEdit, cmd::kDetailedDataEdit};
 constexpr int kToolsItems[] = {cmd::kSchematicDesignWizard, cmd::kDesignDevelopmentWizard, cmd::kConvertSDToDD,
     cmd::kEEMRunWizard, cmd::kReevaluateComponents, kSeparator, cmd::kCheckBuildingDescription,

@@ -45,6 +45,8 @@ constexpr int kViewProjectTabs = 32874;
 constexpr int kViewDataWindow = 32875;
 constexpr int kViewResultsTrees = 32876;
 constexpr int kViewResultsActions = 32904;
+// The building report tab's floating bar (its window toggles it).
+constexpr int kViewInputReportBar = 33033;
 // Modes and modules.
 constexpr int kProjectInputMode = 32772;
 constexpr int kResultsOutputMode = 32775;

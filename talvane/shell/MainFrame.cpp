@@ -386,7 +386,7 @@ void CMainFrame::CreateCommands()
 
     for (int id : {cmd::kProjectInputMode, cmd::kResultsOutputMode, cmd::kViewToolBar, cmd::kViewStatusBar,
              cmd::kViewNavigationBar, cmd::kViewProjectTabs, cmd::kViewDataWindow, cmd::kViewResultsTrees,
-             cmd::kViewResultsActions})
+             cmd::kViewResultsActions, cmd::kViewInputReportBar})
         Command(id)->setCheckable(true);
 }
 
@@ -462,9 +462,11 @@ void CMainFrame::RunCommand(int id)
     case cmd::kAppExit:
         close();
         break;
+    case cmd::kViewInputReportBar:
     case cmd::kEditCopy:
     case cmd::kEditPaste:
-        // The selected tab's window copies and pastes its own selection.
+        // The selected tab's window copies and pastes its own selection, and
+        // the building report shows or hides its bar.
         if (auto* tabs = qobject_cast<CViewMainTab*>(CurrentView()))
             if (QWidget* page = tabs->GetActiveTabView())
                 SendMessage(page, msg::kWmCommand, WPARAM(id), 0);
@@ -548,6 +550,15 @@ void CMainFrame::UpdateCommandUI()
     set(cmd::kViewDataWindow, mode == 0 && m_dataBar, barShown(m_dataBar));
     set(cmd::kViewResultsTrees, mode != 0 && m_resultsTreesBar, barShown(m_resultsTreesBar));
     set(cmd::kViewResultsActions, mode != 0 && m_actionButtons && m_resultsActionsBar, barShown(m_resultsActionsBar));
+    // The building report tab's bar, as its window says (property
+    // "inputReportBar": 0 none, 1 hidden, 2 shown).
+    {
+        int reportBar = 0;
+        if (auto* tabs = qobject_cast<CViewMainTab*>(CurrentView()); tabs && mode == 0)
+            if (QWidget* page = tabs->GetActiveTabView())
+                reportBar = page->property("inputReportBar").toInt();
+        set(cmd::kViewInputReportBar, reportBar > 0, reportBar == 2);
+    }
     const bool projectCommands = ProjectCommandsAvailable();
     for (int id :
         {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing, cmd::kParametricRuns})

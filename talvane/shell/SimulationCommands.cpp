@@ -6,6 +6,7 @@
 #include "common/UIStringData.h"
 #include "modax/BdlWriter.h"
 #include "modax/Modax32.h"
+#include "platform/andlow/Andlow.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/results/AnalysisResults.h"
@@ -212,6 +213,13 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
                 ReportRunMessage(batch, messages, text,
                     [](const std::string& t) { ShowMessageBox(t, kProgramTitle, MB_OK | MB_ICONEXCLAMATION); });
             });
+        // The rule set's own list on the run's results.
+        if (CZEF2BaseClass* engine = GetQV2App() ? GetQV2App()->Engine() : nullptr) {
+            std::string why;
+            if (!engine->RetrieveSimulationResults(run.runBase, why))
+                ReportRunMessage(batch, messages, why,
+                    [](const std::string& t) { ShowMessageBox(t, kProgramTitle, MB_OK | MB_ICONEXCLAMATION); });
+        }
     };
     host.recordRun = [projectPath, ids](const CompletedRun& run) {
         std::string projectName;

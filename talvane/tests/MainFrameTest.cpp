@@ -194,7 +194,7 @@ void MainFrameTest::menusFollowTheMenuTable()
     QCOMPARE(items["&Edit"], (QStringList{"&Undo", "-", "Cu&t", "&Copy", "&Paste"}));
     QCOMPARE(items["&View"],
         (QStringList{"Project &Input Mode", "Results &Output Mode", "-", "&Toolbar", "&Status Bar", "&Navigation Bar",
-            "Project &Tree", "Reports &Action Window", "&Reports Tree"}));
+            "Project &Tree", "Reports &Action Window", "&Reports Tree", "Inp&ut Report Bar"}));
     QCOMPARE(items["&Mode"], (QStringList{"Mode &Help", "-", "&Wizard Data Edit", "&Detailed Data Edit"}));
     const QStringList& tools = items["&Tools"];
     QCOMPARE(tools.first(), QString("Schematic Design &Wizard"));

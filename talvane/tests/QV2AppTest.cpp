@@ -199,7 +199,10 @@ void QV2AppTest::startupFromTheShippedSettingsShowsNoBox()
     QVERIFY2(shown.empty(), shown.empty() ? "" : shown.front().text.c_str());
     QVERIFY(app->EngineReady());
     QVERIFY(app->Engine());
-    QVERIFY(!app->ReportingEngine());
+    // The shipped reporting rule set is read whole.
+    QVERIFY(app->ReportingEngine());
+    QVERIFY(app->ReportingEngine()->HasReportList("NoInputReport"));
+    QCOMPARE(app->ReportingEngine()->GetErrorCount(-1), 0);
     QVERIFY(app->StartupComplete());
     QVERIFY(app->MainFrame() && app->MainFrame()->isVisible());
     QVERIFY(!app->CommandLineHasFile());

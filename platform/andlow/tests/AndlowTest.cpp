@@ -205,3 +205,35 @@ TEST(Andlow, ErrorsNameTheirModuleAndItem)
 }
 
 } // namespace
+
+TEST(Andlow, AfterARunTheResultsListRunsOnlyOnTheRunsResults)
+{
+    talvane::testing::TempDir dir{"andlow"};
+    OneValue db;
+    pravik::SetDatabase(&db);
+    CZEF2BaseClass zef2;
+    std::string message;
+    // No rule set, or one without the list: nothing to do.
+    EXPECT_EQ(zef2.RetrieveSimulationResults((dir.path() / "Run").string(), message), 1);
+    int result = 0;
+    ASSERT_EQ(zef2.Z2_RuleProcRead(dir.write("plain.txt", "LIST Other\nEND\n").c_str(), 1, &result), 1);
+    EXPECT_EQ(zef2.RetrieveSimulationResults((dir.path() / "Run").string(), message), 1);
+    EXPECT_EQ(zef2.GetErrorCount(-1), 0);
+
+    ASSERT_EQ(zef2.Z2_RuleProcRead(
+                  dir.write("rules.txt", "LIST RetrieveSimulationResults\n  SET Sym:Value = 7 STATUS 5\nEND\n").c_str(),
+                  1, &result),
+        1);
+    // The run left no results: the list is not evaluated, and that is said.
+    EXPECT_EQ(zef2.RetrieveSimulationResults((dir.path() / "Run").string(), message), 0);
+    EXPECT_NE(message.find((dir.path() / "Run.srp").string()), std::string::npos) << message;
+    EXPECT_EQ(db.value, 0);
+    EXPECT_TRUE(zef2.GetSimulationResultPath().empty());
+    EXPECT_EQ(zef2.GetErrorCount(-1), 1);
+    // With the run's results the list runs and sees their path.
+    dir.write("Run.srp", "results");
+    EXPECT_EQ(zef2.RetrieveSimulationResults((dir.path() / "Run").string(), message), 1);
+    EXPECT_EQ(db.value, 7);
+    EXPECT_EQ(zef2.GetSimulationResultPath(), (dir.path() / "Run.srp").string());
+    pravik::SetDatabase(nullptr);
+}
