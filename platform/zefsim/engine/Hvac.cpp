@@ -50,42 +50,61 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
 
     SystemResults r;
     r.name = system.name;
-    for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.fanHeat, &r.coolingCoil,
-             &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower, &r.coolingElectric, &r.heatingElectric,
-             &r.supplementaryElectric, &r.fuel, &r.hotWater})
+    for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat,
+             &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
+             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater})
         v->assign(hours, 0.0);
 
-    const double f = system.outsideAirFraction;
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         const double tz = zone.airTemperature[h];
+        r.zoneLoad[h] = zone.coolingLoad[h] - zone.heatingLoad[h];
+        // The baseboards first; the unit sees the zone's load with their heat.
+        const HeatingCoilResult bb = operateBaseboard(system.baseboard, r.zoneLoad[h], wh.dryBulb);
+        r.baseboard[h] = bb.delivered;
+        r.electric[h] += bb.electric;
+        r.heatingElectric[h] += bb.electric;
+        r.fuel[h] += bb.fuel;
+        r.hotWater[h] += bb.hotWater;
+        const double load = r.zoneLoad[h] + bb.delivered;
+
         const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
             wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
-        const AirState mixed{(1 - f) * tz + f * wh.dryBulb, (1 - f) * system.returnHumidityRatio + f * wo};
-        const double massFlow = system.supplyFlow / psychro::specificVolume(mixed.t, mixed.w);
-        const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixed.w);
-
+        const double fMin = system.outsideAirFraction;
+        const auto mixedAt = [&](double f) {
+            return AirState{(1 - f) * tz + f * wh.dryBulb, (1 - f) * system.returnHumidityRatio + f * wo};
+        };
+        const double massFlow = system.supplyFlow / psychro::specificVolume(mixedAt(fMin).t, mixedAt(fMin).w);
+        const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixedAt(fMin).w);
         const FanResult fan = operateFan(system.supplyFan, 1.0);
+        // The economiser: as much outside air as meets the cooling load with
+        // the fan's heat, f cr (tz - to) = load + fan heat.
+        double f = fMin;
+        if (system.economiser && load > 0 && wh.dryBulb < tz && wh.dryBulb <= system.economiserLimit)
+            f = std::clamp((load + fan.heatToAir) / (capacityRate * (tz - wh.dryBulb)), fMin, 1.0);
+        const AirState mixed = mixedAt(f);
         const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
-        r.zoneLoad[h] = zone.coolingLoad[h] - zone.heatingLoad[h];
         const double outsideAir = capacityRate * f * (wh.dryBulb - tz);
         // A cycling fan (and its outside air) runs the share of the hour the
         // coil needs at full output: x S = load + x (outside air + fan heat).
         double on = 1.0;
         if (system.fanCycles) {
-            const double full = r.zoneLoad[h] > 0
+            const double full = load > 0
                 ? operateCoil(system.coolingCoil, rating, entering, massFlow, wh.dryBulb, 1e12).sensibleCapacity -
                     outsideAir - fan.heatToAir
                 : heatingCapacity(system, wh.dryBulb) + outsideAir + fan.heatToAir;
-            on = r.zoneLoad[h] == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(r.zoneLoad[h]) / full) : 1.0;
+            on = load == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(load) / full) : 1.0;
+            if (f > fMin) // the economiser runs the fan the whole hour
+                on = 1.0;
         }
+        r.outsideAirFraction[h] = f;
         r.fanHeat[h] = on * fan.heatToAir;
-        r.electric[h] = on * fan.power;
+        r.electric[h] += on * fan.power;
         r.fanPower[h] = on * fan.power;
         r.outsideAirLoad[h] = on * outsideAir;
-        const double need = r.zoneLoad[h] + r.outsideAirLoad[h] + r.fanHeat[h];
+        const double need = load + r.outsideAirLoad[h] + r.fanHeat[h];
 
         double netCoil = 0; // cooling positive
         if (need > 0) {
@@ -99,16 +118,16 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, -need, wh.dryBulb);
             r.heatingCoil[h] = c.delivered;
             r.electric[h] += c.compressorPower + c.supplementary;
-            r.heatingElectric[h] = c.compressorPower;
+            r.heatingElectric[h] += c.compressorPower;
             r.supplementaryElectric[h] = c.supplementary;
             netCoil = -c.delivered;
         } else if (need < 0 && system.heatingCoil.capacity > 0) { // a unit without heat leaves it unmet
             const HeatingCoilResult c = operateHeatingCoil(system.heatingCoil, -need);
             r.heatingCoil[h] = c.delivered;
             r.electric[h] += c.electric;
-            r.heatingElectric[h] = c.electric;
-            r.fuel[h] = c.fuel;
-            r.hotWater[h] = c.hotWater;
+            r.heatingElectric[h] += c.electric;
+            r.fuel[h] += c.fuel;
+            r.hotWater[h] += c.hotWater;
             netCoil = -c.delivered;
         }
         // The coil's shortfall is the zone's: the outside air and the fan's heat are always there.

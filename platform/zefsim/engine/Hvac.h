@@ -17,9 +17,16 @@
 // thermostat load at its air temperature; the zone's moisture is not tracked
 // by the loads part, so the return air has a fixed humidity ratio.
 //
+// With a dry-bulb economiser the unit takes more outside air than its
+// minimum, up to all of its supply, while the zone asks for cooling and the
+// outside air is cooler than the zone and not above the economiser limit: as
+// much as meets the zone's load with the outside air alone.
+//
+// Baseboards in the zone (Coils.h) heat it first; the unit meets the rest.
+//
 // Each hour, with loads positive as cooling:
 //   coil net cooling (cooling sensible - heating) = zone load met
-//       + outside-air sensible load + fan heat,
+//       + baseboard heat + outside-air sensible load + fan heat,
 //   zone load met + unmet = zone load.
 #pragma once
 
@@ -77,12 +84,15 @@ struct HvacSystem
     std::size_t zone = 0; // index of its space in the loads results
     double floorArea = 0; // m2 served (for the system summary)
     double supplyFlow = 0; // m3/s at the supply fan
-    double outsideAirFraction = 0.2; // of the supply flow
+    double outsideAirFraction = 0.2; // of the supply flow: the minimum
+    bool economiser = false; // dry-bulb economiser
+    double economiserLimit = 18.3; // C: no economiser above this outside dry bulb
     double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %
     Fan supplyFan;
     DxCoolingCoil coolingCoil;
     HeatingCoil heatingCoil; // capacity 0: the unit does not heat (its zone's heating is unmet)
     HeatPumpHeatingCoil heatPump;
+    Baseboard baseboard; // in the zone
 };
 
 struct SystemResults
@@ -93,14 +103,17 @@ struct SystemResults
     std::vector<double> zoneLoadMet;
     std::vector<double> unmet;
     std::vector<double> outsideAirLoad; // sensible, cooling positive
+    std::vector<double> outsideAirFraction; // of the supply flow, while the fan runs
     std::vector<double> fanHeat;
+    std::vector<double> baseboard; // delivered by the zone's baseboards
     std::vector<double> coolingCoil; // sensible removed
     std::vector<double> coolingCoilTotal; // sensible and latent removed
     std::vector<double> heatingCoil; // delivered
-    std::vector<double> electric; // fan, compressor and condenser, electric heat, furnace auxiliaries
+    std::vector<double> electric; // fan, compressor and condenser, electric heat, furnace auxiliaries, baseboards
     std::vector<double> fanPower; // of the electric: the supply fan
     std::vector<double> coolingElectric; // of the electric: compressor and condenser
-    std::vector<double> heatingElectric; // of the electric: electric heat, heat-pump compressor, furnace auxiliaries
+    std::vector<double> heatingElectric; // of the electric: electric heat, heat-pump compressor, furnace auxiliaries,
+                                         // electric baseboards
     std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
     std::vector<double> hotWater; // asked of the plant

@@ -59,6 +59,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather, systemDay)));
         ++systemIndex;
         addInto(r.chilledWaterDemand, r.vav.back().chilledWater);
+        m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.vav.back().supplementaryElectric);
     }
     r.plant = simulatePlant(model.plant, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerPower);

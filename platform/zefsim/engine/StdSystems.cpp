@@ -253,8 +253,11 @@ private:
         double peakCooling = 0, peakHeating = 0; // W
         std::optional<double> assignedFlow; // m3/s
         std::optional<double> minFlowRatio;
+        Baseboard baseboard;
     };
-    std::optional<ZoneSizing> zone(std::size_t index, const std::string& system);
+    std::optional<ZoneSizing> zone(std::size_t index, const std::string& system, const WordView& sys);
+    // A heat source the plant does not serve yet: a problem line naming the plant item; false.
+    bool plantServes(int source, const std::string& user, const char* keyword);
     Fan supplyFan(const WordView& v, const std::string& system, double flow, bool variable);
     HeatingCoil heatingCoil(int source, const std::string& coilName, double capacity, const WordView& v);
     void singleZone(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
@@ -277,7 +280,25 @@ private:
     double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
 };
 
-std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(std::size_t index, const std::string& system)
+bool HvacTranslator::plantServes(int source, const std::string& user, const char* keyword)
+{
+    // HEAT-SOURCE and BASEBOARD-SOURCE share their codes.
+    if (source == C::HEAT_SOURCE_STEAM)
+        problem("ERROR: PLANT: the steam that " + user + " asks for (" + keyword +
+            " STEAM) needs a steam BOILER (STM-BOILER), which the plant of this engine does not run yet.");
+    else if (source == C::HEAT_SOURCE_DHW_LOOP)
+        problem("ERROR: PLANT: the heat that " + user + " asks of the domestic hot-water loop (" + keyword +
+            " DHW-LOOP) needs its DW-HEATER, which the plant of this engine does not run yet.");
+    else if (source == C::HEAT_SOURCE_GAS_HYDRONIC)
+        problem("ERROR: PLANT: the heat that " + user + " asks of a gas hydronic heater (" + keyword +
+            " GAS-HYDRONIC) needs its water heater, which the plant of this engine does not run yet.");
+    else
+        return true;
+    return false;
+}
+
+std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
+    std::size_t index, const std::string& system, const WordView& sys)
 {
     if (index >= zoneRecords_.size()) {
         problem("ERROR: SYSTEM " + system + ": a zone of the system is missing from the zone data.");
@@ -303,8 +324,24 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(std::size_t index
         z.assignedFlow = *f * kCfm;
     if (const auto r = given(v, kZoneValue, P::ZONE::MIN_FLOW_RATIO))
         z.minFlowRatio = *r;
-    if (given(v, kZoneValue, P::ZONE::BASEBOARD_RATING))
-        problem("ERROR: " + user + " has baseboards (BASEBOARD-RATING): baseboards are not simulated by this engine.");
+    if (const auto rating = number(v, kZoneValue, P::ZONE::BASEBOARD_RATING); rating && *rating != 0) {
+        // Heating capacities may be given negative (heat out of the system).
+        const double capacity = std::abs(*rating) * kBtuPerHour;
+        const int source = code(sys, kSystemValue, P::SYSTEM::BASEBOARD_SOURCE);
+        Baseboard& b = z.baseboard;
+        b.outdoorReset = code(v, kZoneValue, P::ZONE::BASEBOARD_CTRL) == C::BASEBOARD_CTRL_OUTDOOR_RESET;
+        b.fullOutputOutdoor = outdoor_.coldest;
+        b.zeroOutputOutdoor = z.heatSet;
+        const std::string heater = "baseboards of " + building_.spaces[z.space].name;
+        if (source == C::BASEBOARD_SOURCE_NONE)
+            note(user + ": BASEBOARD-RATING with the system's BASEBOARD-SOURCE NONE: the baseboards give no heat.");
+        else if (source == C::BASEBOARD_SOURCE_ELECTRIC || source == C::BASEBOARD_SOURCE_HOT_WATER ||
+            source == C::BASEBOARD_SOURCE_FURNACE)
+            b.heater = heatingCoil(source, heater, capacity, sys);
+        else if (plantServes(source, user + "'s baseboards", "BASEBOARD-SOURCE"))
+            problem("ERROR: SYSTEM " + system + ": BASEBOARD-SOURCE code " + std::to_string(source) +
+                " is not one of the list (ELECTRIC, HOT-WATER, FURNACE, STEAM, DHW-LOOP, GAS-HYDRONIC, NONE).");
+    }
     return z;
 }
 
@@ -360,7 +397,7 @@ void HvacTranslator::singleZone(
             " zones: a single-zone system serves exactly one.");
         return;
     }
-    const auto z = zone(zones.front(), nm);
+    const auto z = zone(zones.front(), nm, v);
     if (!z)
         return;
     HvacSystem s;
@@ -379,8 +416,9 @@ void HvacTranslator::singleZone(
             std::max({z->peakCooling / (kRhoCp * std::max(5.0, z->coolSet - supplyT)),
                 z->peakHeating / (kRhoCp * std::max(5.0, heatSupplyT - z->heatSet)), 0.01});
     s.outsideAirFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
-    if (code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED)
-        note("SYSTEM " + nm + ": the economiser of a packaged single-zone unit is not simulated (fixed outside air).");
+    s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
+    s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
+    s.baseboard = z->baseboard;
     const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
     s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
@@ -420,10 +458,11 @@ void HvacTranslator::singleZone(
         s.heatingCoil = heatingCoil(source, nm + " heating coil", heating, v);
     } else if (source == C::HEAT_SOURCE_NONE) {
         s.heatingCoil = heatingCoil(C::HEAT_SOURCE_ELECTRIC, nm + " (no heating)", 0.0, v);
-        note("SYSTEM " + nm + ": HEAT-SOURCE NONE: its zone's heating is left unmet.");
-    } else {
+        if (s.baseboard.heater.capacity <= 0)
+            note("SYSTEM " + nm + ": HEAT-SOURCE NONE: its zone's heating is left unmet.");
+    } else if (plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE")) {
         problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
-            " is not simulated by this engine (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP or NONE).");
+            " is not one a packaged unit has (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP, STEAM, DHW-LOOP or NONE).");
     }
     out_.model.singleZone.push_back(std::move(s));
 }
@@ -434,31 +473,45 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     s.name = nm;
     s.type = type;
     s.supplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::COOL_SET_T, 55.0));
-    const bool constantVolume = type == int(SystemType::SZRH) || type == int(SystemType::RHFS);
+    const bool decks = dualDeck(type);
+    const bool constantVolume = type == int(SystemType::SZRH) || type == int(SystemType::RHFS) || decks;
+    if (decks)
+        s.hotDeckTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::HEAT_SET_T, 95.0));
     const double systemMinRatio = numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3);
     const int zoneSource = code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE);
-    double totalFlow = 0, minFlow = 0, peakCooling = 0, coolSet = 24.0, heatSet = 21.0;
+    if (decks && zoneSource != C::HEAT_SOURCE_NONE && zoneSource != 0)
+        note("SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
+            ": its zones are heated by the hot deck, which reaches any supply temperature between the decks; "
+            "ZONE-HEAT-SOURCE adds no reheat.");
+    double totalFlow = 0, minFlow = 0, peakCooling = 0, peakHeating = 0, coolSet = 24.0, heatSet = 21.0;
     for (std::size_t zi : zones) {
-        const auto z = zone(zi, nm);
+        const auto z = zone(zi, nm, v);
         if (!z)
             continue;
         VavZone box;
         box.zone = z->space;
+        box.baseboard = z->baseboard;
         s.floorArea += building_.spaces[z->space].floorArea;
         const double dt = std::max(5.0, z->coolSet - s.supplyTemperature);
-        box.maxFlow = z->assignedFlow.value_or(kSizingRatio * std::max(z->peakCooling / (kRhoCp * dt), 0.01));
+        double sized = z->peakCooling / (kRhoCp * dt);
+        if (decks) // the hot deck alone carries the peak heating
+            sized = std::max(sized, z->peakHeating / (kRhoCp * std::max(5.0, s.hotDeckTemperature - z->heatSet)));
+        box.maxFlow = z->assignedFlow.value_or(kSizingRatio * std::max(sized, 0.01));
         box.minFlowFraction = constantVolume ? 1.0 : std::clamp(z->minFlowRatio.value_or(systemMinRatio), 0.0, 1.0);
         const double reheat = kSizingRatio *
             (z->peakHeating +
                 box.minFlowFraction * box.maxFlow * kRhoCp * std::max(0.0, z->heatSet - s.supplyTemperature));
-        if (zoneSource == C::HEAT_SOURCE_HOT_WATER || zoneSource == C::HEAT_SOURCE_ELECTRIC)
+        if (decks)
+            ; // no reheat: the decks mix
+        else if (zoneSource == C::HEAT_SOURCE_HOT_WATER || zoneSource == C::HEAT_SOURCE_ELECTRIC)
             box.reheat = heatingCoil(zoneSource, nm + " box of " + building_.spaces[z->space].name, reheat, v);
-        else if (zoneSource != C::HEAT_SOURCE_NONE)
+        else if (zoneSource != C::HEAT_SOURCE_NONE && plantServes(zoneSource, "SYSTEM " + nm, "ZONE-HEAT-SOURCE"))
             problem("ERROR: SYSTEM " + nm + ": ZONE-HEAT-SOURCE code " + std::to_string(zoneSource) +
-                " is not simulated by this engine (HOT-WATER, ELECTRIC or NONE).");
+                " is not one a VAV or reheat box has (HOT-WATER, ELECTRIC, STEAM, DHW-LOOP or NONE).");
         totalFlow += box.maxFlow;
         minFlow += box.minFlowFraction * box.maxFlow;
         peakCooling += z->peakCooling;
+        peakHeating += z->peakHeating;
         coolSet = z->coolSet;
         heatSet = z->heatSet;
         s.zones.push_back(std::move(box));
@@ -476,6 +529,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     const double oaFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
     s.minOutsideAirFlow = oaFraction * totalFlow;
     s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
+    s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
     // A VAV system's fan follows its flow (the data cannot tell a constant-volume
     // fan, code 0, from a value left out); a reheat system's runs at full flow.
     s.supplyFan = supplyFan(v, nm, totalFlow, !constantVolume);
@@ -487,7 +541,8 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         cooling = *q * kBtuPerHour;
     else
         cooling = kSizingRatio * (peakCooling + oa * std::max(0.0, outdoor_.hottest - coolSet) + fanHeat) / 0.75;
-    if (type == int(SystemType::PVAVS)) {
+    const bool packaged = type == int(SystemType::PVAVS) || type == int(SystemType::PMZS);
+    if (packaged) {
         s.dxCoil.name = nm + " cooling coil";
         s.dxCoil.ratedCapacity = cooling;
         s.dxCoil.ratedAirFlow = ratedCoilFlow(cooling);
@@ -497,16 +552,31 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         chilledWaterCoils_ += cooling;
     }
     // The central coil warms the mixed air to the supply temperature when the
-    // minimum air with its outside air comes colder.
+    // minimum air with its outside air comes colder; a hot deck heats, at
+    // most, all of the air from the coldest mixture to the hot-deck temperature.
     const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
-    const double preheat = kSizingRatio *
-        std::max(0.0,
-            kRhoCp * (minFlow * (s.supplyTemperature - heatSet) + s.minOutsideAirFlow * (heatSet - outdoor_.coldest)));
+    const double coldestMixed =
+        heatSet - (totalFlow > 0 ? s.minOutsideAirFlow / totalFlow : 0.0) * std::max(0.0, heatSet - outdoor_.coldest);
+    double heating = decks
+        ? kSizingRatio * std::max(kRhoCp * totalFlow * (s.hotDeckTemperature - coldestMixed), peakHeating)
+        : kSizingRatio *
+            std::max(0.0,
+                kRhoCp *
+                    (minFlow * (s.supplyTemperature - heatSet) + s.minOutsideAirFlow * (heatSet - outdoor_.coldest)));
+    if (const auto q = number(v, kSystemValue, P::SYSTEM::HEATING_CAPACITY); q && *q != 0)
+        heating = std::abs(*q) * kBtuPerHour;
     if (source == C::HEAT_SOURCE_HOT_WATER || source == C::HEAT_SOURCE_ELECTRIC || source == C::HEAT_SOURCE_FURNACE)
-        s.preheat = heatingCoil(source == C::HEAT_SOURCE_FURNACE ? C::HEAT_SOURCE_ELECTRIC : source,
-            nm + " preheat coil", std::max(preheat, 1.0), v);
-    if (source == C::HEAT_SOURCE_FURNACE)
-        problem("ERROR: SYSTEM " + nm + ": a FURNACE on a VAV system is not simulated by this engine.");
+        s.preheat = heatingCoil(source, nm + (decks ? " hot deck coil" : " preheat coil"), std::max(heating, 1.0), v);
+    else if (source == C::HEAT_SOURCE_HEAT_PUMP) {
+        // The packaged unit's compressor heats, with resistance heat for what it cannot give.
+        s.heatPumpHeating = true;
+        s.heatPump.name = nm + " heat pump";
+        s.heatPump.ratedCapacity = packaged ? s.dxCoil.ratedCapacity : cooling;
+        const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
+        s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
+        s.heatPump.supplementaryCapacity = std::max(heating, 1.0);
+    } else if (source != C::HEAT_SOURCE_NONE)
+        plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE");
     out_.model.vav.push_back(std::move(s));
 }
 
@@ -839,6 +909,9 @@ StdHvac HvacTranslator::run()
         case SystemType::PVAVS:
         case SystemType::SZRH:
         case SystemType::RHFS:
+        case SystemType::MZS:
+        case SystemType::DDS:
+        case SystemType::PMZS:
             vav(v, nm, type, zones[k]);
             break;
         default:
@@ -876,6 +949,9 @@ bool simulatedSystemType(int code)
     case SystemType::PVAVS:
     case SystemType::SZRH:
     case SystemType::RHFS:
+    case SystemType::MZS:
+    case SystemType::DDS:
+    case SystemType::PMZS:
         return true;
     default:
         return false;
@@ -890,7 +966,7 @@ std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
         if (!simulatedSystemType(type))
             out.push_back("ERROR: SYSTEM " + name(v) + " of TYPE " + systemTypeName(type) +
                 ": this system type is not simulated by this engine (SUM, PSZ, PTAC, RESYS, RESYS2, VAVS, PVAVS, "
-                "SZRH and RHFS are).");
+                "SZRH, RHFS, MZS, DDS and PMZS are).");
     }
     return out;
 }
@@ -968,7 +1044,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
             return {};
         }
         meterInternalGains(results.meters, loads);
-        pricing = priceRates(hvac.rates, results.meters, building.year);
+        pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays);
         KeyObjectFileWriter keys;
         addHvacResultFiles(files, base, hvac.model, results, pricing, keys, building.year);
         files.add(base + ".NHK", keys.text());

@@ -58,12 +58,15 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
         Summary& out = summaries.emplace_back();
         out.name = s.name;
         fanWords(out, s.supplyFan);
-        const bool packaged = s.type == static_cast<int>(SystemType::PVAVS);
+        const bool packaged =
+            s.type == static_cast<int>(SystemType::PVAVS) || s.type == static_cast<int>(SystemType::PMZS);
         const double values[] = {static_cast<double>(s.type), static_cast<double>(s.zones.size()), s.floorArea,
             static_cast<double>(r.unmetHours),
             s.supplyFan.designFlow > 0 ? std::min(1.0, s.minOutsideAirFlow / s.supplyFan.designFlow) : 0.0,
             (packaged ? s.dxCoil.ratedCapacity : s.chilledWaterCapacity) / 1e3, kwh(r.coolingCoilTotal),
-            -s.preheat.capacity / 1e3, packaged ? s.dxCoil.ratedEir : 0.0, heatingEir(s.preheat), 0.0};
+            -(s.heatPumpHeating ? s.heatPump.ratedCapacity : s.preheat.capacity) / 1e3,
+            packaged ? s.dxCoil.ratedEir : 0.0, s.heatPumpHeating ? 1.0 / s.heatPump.ratedCop : heatingEir(s.preheat),
+            s.heatPumpHeating ? s.heatPump.supplementaryCapacity / 1e3 : 0.0};
         std::copy(std::begin(values), std::end(values), out.words);
         out.words[12] = kwh(r.fanPower);
     }

@@ -21,18 +21,23 @@ bool constantVolume(const VavSystem& s)
     return s.type == static_cast<int>(SystemType::SZRH) || s.type == static_cast<int>(SystemType::RHFS);
 }
 
+bool packagedCoil(const VavSystem& s)
+{
+    return s.type == static_cast<int>(SystemType::PVAVS) || s.type == static_cast<int>(SystemType::PMZS);
+}
+
 void check(const VavSystem& s, const LoadsResults& loads, const WeatherYear& weather, std::size_t& hours)
 {
     const std::string who = "system " + s.name;
     if (s.type != static_cast<int>(SystemType::VAVS) && s.type != static_cast<int>(SystemType::PVAVS) &&
-        !constantVolume(s))
-        throw std::invalid_argument(
-            who + ": system type " + systemTypeName(s.type) + " is not a VAV or constant-volume reheat system");
+        !constantVolume(s) && !dualDeck(s.type))
+        throw std::invalid_argument(who + ": system type " + systemTypeName(s.type) +
+            " is not a VAV, constant-volume reheat, multizone or dual-duct system");
     if (s.zones.empty())
         throw std::invalid_argument(who + ": it serves no zone");
     if (s.supplyFan.designFlow <= 0)
         throw std::invalid_argument(who + ": its supply fan has no design flow");
-    if (s.type != static_cast<int>(SystemType::PVAVS) && s.chilledWaterCapacity <= 0)
+    if (!packagedCoil(s) && s.chilledWaterCapacity <= 0)
         throw std::invalid_argument(who + ": its chilled-water coil has no capacity");
     if (s.minOutsideAirFlow < 0)
         throw std::invalid_argument(who + ": the minimum outside-air flow is negative");
@@ -57,23 +62,30 @@ bool shortOf(double unmet, double scale) { return std::abs(unmet) > std::max(kUn
 
 } // namespace
 
+bool dualDeck(int type)
+{
+    return type == static_cast<int>(SystemType::MZS) || type == static_cast<int>(SystemType::DDS) ||
+        type == static_cast<int>(SystemType::PMZS);
+}
+
 VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay)
 {
     std::size_t hours = 0;
     check(system, loads, weather, hours);
-    const bool packaged = system.type == static_cast<int>(SystemType::PVAVS);
+    const bool packaged = packagedCoil(system);
+    const bool decks = dualDeck(system.type);
     const CoilRating rating = packaged ? rateCoil(system.dxCoil) : CoilRating{};
 
     VavResults r;
     r.name = system.name;
     r.zones.resize(system.zones.size());
     for (VavZoneResults& z : r.zones)
-        for (auto* v : {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.unmet})
+        for (auto* v : {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.unmet})
             v->assign(hours, 0.0);
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
-             &r.coolingElectric, &r.heatingElectric, &r.fuel})
+             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -81,19 +93,36 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     // Heat carried per kelvin by a cubic metre a second of supply air; every
     // air-side flow of the hour is reckoned with it, so the balances are exact.
     const double rhoCp = (psychro::kCpAir + psychro::kCpVapour * wr) / psychro::specificVolume(ts, wr);
+    std::vector<double> scratch;
 
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         bool unmetHour = false;
+        // The baseboards first: each box sees its zone's load with their heat.
+        std::vector<double>& boxLoad = scratch;
+        boxLoad.assign(system.zones.size(), 0.0);
         double flow = 0, flowTimesTz = 0;
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const VavZone& box = system.zones[i];
             const SpaceResults& space = loads.spaces[box.zone];
             VavZoneResults& z = r.zones[i];
+            z.load[h] = space.coolingLoad[h] - space.heatingLoad[h];
+            const HeatingCoilResult bb = operateBaseboard(box.baseboard, z.load[h], wh.dryBulb);
+            z.baseboard[h] = bb.delivered;
+            r.electric[h] += bb.electric;
+            r.heatingElectric[h] += bb.electric;
+            r.fuel[h] += bb.fuel;
+            r.hotWater[h] += bb.hotWater;
+            boxLoad[i] = z.load[h] + bb.delivered;
+        }
+        for (std::size_t i = 0; i < system.zones.size() && !decks; ++i) {
+            const VavZone& box = system.zones[i];
+            const SpaceResults& space = loads.spaces[box.zone];
+            VavZoneResults& z = r.zones[i];
             const double tz = space.airTemperature[h];
-            const double load = space.coolingLoad[h] - space.heatingLoad[h];
+            const double load = boxLoad[i];
             const double lift = tz - ts;
             const double wanted = load > 0 && lift > 0 ? load / (rhoCp * lift) : 0.0;
             const double minimum = constantVolume(system) ? 1.0 : box.minFlowFraction;
@@ -109,7 +138,6 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 r.hotWater[h] += c.hotWater;
                 met = air - c.delivered;
             }
-            z.load[h] = load;
             z.flow[h] = v;
             z.airCooling[h] = air;
             z.unmet[h] = load - met;
@@ -119,6 +147,10 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             }
             flow += v;
             flowTimesTz += v * tz;
+        }
+        for (std::size_t i = 0; i < system.zones.size() && decks; ++i) {
+            flow += system.zones[i].maxFlow;
+            flowTimesTz += system.zones[i].maxFlow * loads.spaces[system.zones[i].zone].airTemperature[h];
         }
 
         const double tr = flowTimesTz / flow;
@@ -137,12 +169,45 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         r.fanHeat[h] = fan.heatToAir;
         r.fanPower[h] = fan.power;
         r.electric[h] += fan.power;
-        const double need = rhoCp * flow * (entering.t - ts);
+
+        // The decks: the cold deck at the supply temperature (or the entering
+        // air when that is colder), the hot deck at its temperature (or the
+        // entering air when that is warmer); each zone's mixture meets its load.
+        double coldFlow = flow, hotFlow = 0;
+        const double tc = decks ? std::min(ts, entering.t) : ts;
+        const double th = std::max(system.hotDeckTemperature, entering.t);
+        if (decks) {
+            coldFlow = 0;
+            for (std::size_t i = 0; i < system.zones.size(); ++i) {
+                const VavZone& box = system.zones[i];
+                VavZoneResults& z = r.zones[i];
+                const double tz = loads.spaces[box.zone].airTemperature[h];
+                const double v = box.maxFlow;
+                const double wantedSupply = tz - boxLoad[i] / (rhoCp * v);
+                const double x = th - tc > 1e-9 ? std::clamp((th - wantedSupply) / (th - tc), 0.0, 1.0) : 1.0;
+                const double supply = x * tc + (1 - x) * th;
+                z.flow[h] = v;
+                z.coldDeckFraction[h] = x;
+                z.airCooling[h] = rhoCp * v * (tz - supply);
+                z.unmet[h] = boxLoad[i] - z.airCooling[h];
+                if (shortOf(z.unmet[h], rhoCp * v * std::max(th - tc, 1.0))) {
+                    ++z.unmetHours;
+                    unmetHour = true;
+                }
+                coldFlow += x * v;
+                hotFlow += (1 - x) * v;
+            }
+        }
+        double need = rhoCp * coldFlow * (entering.t - tc);
+        if (decks) // the hot deck's heat, negative as cooling
+            need -= rhoCp * hotFlow * (th - entering.t);
         double net = 0;
-        if (need > 0) {
-            const double massFlow = flow / psychro::specificVolume(entering.t, entering.w);
+        const double coolNeed = decks ? rhoCp * coldFlow * (entering.t - tc) : need;
+        if (coolNeed > 0) {
+            const double massFlow = coldFlow / psychro::specificVolume(entering.t, entering.w);
             if (packaged) {
-                const CoolingCoilResult c = operateCoil(system.dxCoil, rating, entering, massFlow, wh.dryBulb, need);
+                const CoolingCoilResult c =
+                    operateCoil(system.dxCoil, rating, entering, massFlow, wh.dryBulb, coolNeed);
                 r.coolingCoil[h] = c.sensible;
                 r.coolingCoilTotal[h] = c.total;
                 r.electric[h] += c.power;
@@ -150,26 +215,38 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             } else {
                 // Air leaves the coil at the supply temperature, saturated at
                 // most; what it must lose of its moisture is condensed.
-                const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(ts));
-                const double total = need + massFlow * kLatentHeat * (entering.w - leavingW);
+                const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(tc));
+                const double total = coolNeed + massFlow * kLatentHeat * (entering.w - leavingW);
                 const double share = std::min(1.0, system.chilledWaterCapacity / total);
-                r.coolingCoil[h] = need * share;
+                r.coolingCoil[h] = coolNeed * share;
                 r.coolingCoilTotal[h] = total * share;
                 r.chilledWater[h] = total * share;
             }
             net = r.coolingCoil[h];
-        } else if (need < 0 && system.preheat.capacity > 0) {
-            const HeatingCoilResult c = operateHeatingCoil(system.preheat, -need);
+        }
+        const double heatNeed = decks ? rhoCp * hotFlow * (th - entering.t) : std::max(0.0, -need);
+        if (heatNeed > 0 && system.heatPumpHeating) {
+            const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, heatNeed, wh.dryBulb);
+            r.preheat[h] = c.delivered;
+            r.electric[h] += c.compressorPower + c.supplementary;
+            r.heatingElectric[h] += c.compressorPower;
+            r.supplementaryElectric[h] += c.supplementary;
+            net -= c.delivered;
+        } else if (heatNeed > 0 && system.preheat.capacity > 0) {
+            const HeatingCoilResult c = operateHeatingCoil(system.preheat, heatNeed);
             r.preheat[h] = c.delivered;
             r.electric[h] += c.electric;
             r.heatingElectric[h] += c.electric;
             r.fuel[h] += c.fuel;
             r.hotWater[h] += c.hotWater;
-            net = -c.delivered;
+            net -= c.delivered;
         }
         r.coolingShortfall[h] = need - net;
         const double coilScale = packaged ? system.dxCoil.ratedCapacity : system.chilledWaterCapacity;
-        if (shortOf(r.coolingShortfall[h], need > 0 ? coilScale : system.preheat.capacity))
+        const double heatScale = system.heatPumpHeating
+            ? system.heatPump.ratedCapacity + system.heatPump.supplementaryCapacity
+            : system.preheat.capacity;
+        if (shortOf(r.coolingShortfall[h], need > 0 ? coilScale : heatScale))
             unmetHour = true;
         if (unmetHour)
             ++r.unmetHours;

@@ -19,11 +19,22 @@
 // coils. The central coil cools (or preheats) the air to the supply
 // temperature.
 //
+// The multizone and dual-duct systems (MZS and DDS with a chilled-water cold
+// deck, PMZS with a packaged DX one) run every zone at its full flow and
+// split the air handler's air between a cold deck at the supply temperature
+// and a hot deck heated to the hot-deck temperature; each zone mixes the two
+// decks to the temperature that meets its load,
+//   x Tc + (1 - x) Th = Tz - L / (rho cp V),  x in [0, 1],
+// and has no reheat. The central heating coil is the hot deck's.
+//
+// Baseboards in a zone (Coils.h) heat it first; its box meets the rest.
+//
 // Each hour, with loads positive as cooling, per zone
-//   air cooling - reheat = zone load met,  zone load met + unmet = zone load,
+//   air cooling - reheat - baseboard = zone load met,
+//   zone load met + unmet = zone load,
 // and for the air handler
-//   coil net cooling (cooling sensible - preheat) = sum of the zones' air
-//       cooling + outside-air sensible load + fan heat.
+//   coil net cooling (cooling sensible - preheat or hot deck) + shortfall =
+//       sum of the zones' air cooling + outside-air sensible load + fan heat.
 #pragma once
 
 #include <functional>
@@ -43,12 +54,14 @@ struct VavZone
     double maxFlow = 0; // m3/s
     double minFlowFraction = 0.3; // of the maximum flow
     HeatingCoil reheat; // hot water or electric
+    Baseboard baseboard; // in the zone
 };
 
 struct VavSystem
 {
     std::string name;
-    int type = 13; // SYSTEM TYPE code: 13 VAVS, 2 SZRH, 14 RHFS (chilled-water coil); 21 PVAVS (DX coil)
+    int type = 13; // SYSTEM TYPE code: 13 VAVS, 2 SZRH, 14 RHFS, 3 MZS, 4 DDS (chilled-water coil);
+                   // 21 PVAVS, 20 PMZS (DX coil)
     std::vector<VavZone> zones;
     double floorArea = 0; // m2 served (for the system summary)
     double supplyTemperature = 12.8; // C, leaving the central coil
@@ -59,8 +72,14 @@ struct VavSystem
     Fan supplyFan;
     double chilledWaterCapacity = 0; // W, total, of the chilled-water coil (VAVS)
     DxCoolingCoil dxCoil; // PVAVS
-    HeatingCoil preheat; // the central coil's heating (hot water or electric)
+    HeatingCoil preheat; // the central coil's heating (hot water, electric or furnace); a dual-deck system's hot deck
+    bool heatPumpHeating = false; // the central heating by heatPump, not preheat (packaged systems)
+    HeatPumpHeatingCoil heatPump;
+    double hotDeckTemperature = 40.6; // C, a dual-deck system's hot deck (at least the air entering it)
 };
+
+// Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.
+bool dualDeck(int type);
 
 struct VavZoneResults
 {
@@ -68,6 +87,8 @@ struct VavZoneResults
     std::vector<double> flow; // m3/s
     std::vector<double> airCooling; // W removed by the supply air
     std::vector<double> reheat; // W delivered by the box
+    std::vector<double> baseboard; // W delivered by the zone's baseboards
+    std::vector<double> coldDeckFraction; // of the zone's air (dual-deck systems)
     std::vector<double> unmet; // W, cooling positive
     int unmetHours = 0;
 };
@@ -85,12 +106,13 @@ struct VavResults
     std::vector<double> coolingCoil; // sensible removed
     std::vector<double> coolingCoilTotal; // sensible and latent removed
     std::vector<double> coolingShortfall; // sensible the coil could not remove (the air left warmer)
-    std::vector<double> preheat; // delivered by the central coil
+    std::vector<double> preheat; // delivered by the central coil (a dual-deck system's hot deck)
     std::vector<double> chilledWater; // asked of the plant
     std::vector<double> hotWater; // asked of the plant (preheat and reheat)
     std::vector<double> electric; // fan, DX compressor and condenser, electric heat
     std::vector<double> coolingElectric; // of the electric: DX compressor and condenser
-    std::vector<double> heatingElectric; // of the electric: electric reheat and preheat
+    std::vector<double> heatingElectric; // of the electric: electric reheat and preheat, heat-pump compressor
+    std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
     int unmetHours = 0; // hours in which any zone or the central coil fell short
     double annualElectric = 0, annualFuel = 0, annualChilledWater = 0, annualHotWater = 0; // Wh

@@ -1,0 +1,249 @@
+// The air-side system types and zone equipment worked by hand: the decks of
+// the multizone and dual-duct systems, baseboards of both controls on a
+// packaged unit and in a VAV zone, the packaged unit's economiser, a packaged
+// VAV heating with its heat pump, and a block charge's holiday hours.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Economics.h"
+#include "engine/Hvac.h"
+#include "engine/HvacRun.h"
+#include "engine/Psychrometrics.h"
+#include "engine/VavSystem.h"
+
+namespace zefsim::engine {
+namespace {
+
+constexpr double kTs = 12.8;
+constexpr double kWr = 0.0093;
+
+double rhoCp() { return (psychro::kCpAir + psychro::kCpVapour * kWr) / psychro::specificVolume(kTs, kWr); }
+
+WeatherYear weatherOf(const std::vector<double>& dryBulbs)
+{
+    WeatherYear w;
+    for (double t : dryBulbs) {
+        WeatherHour h;
+        h.dryBulb = t;
+        h.dewPoint = std::min(5.0, t);
+        h.pressure = psychro::kStandardPressure;
+        w.hours.push_back(h);
+    }
+    return w;
+}
+
+// One zone with a load an hour (W, cooling positive) at the given air temperatures.
+LoadsResults oneZone(const std::vector<double>& loads, const std::vector<double>& temperatures)
+{
+    LoadsResults r;
+    SpaceResults& s = r.spaces.emplace_back();
+    s.name = "Z1";
+    for (double l : loads) {
+        s.coolingLoad.push_back(std::max(0.0, l));
+        s.heatingLoad.push_back(std::max(0.0, -l));
+    }
+    s.airTemperature = temperatures;
+    return r;
+}
+
+HeatingCoil coil(HeatingSource source, double capacity)
+{
+    HeatingCoil c;
+    c.name = "coil";
+    c.source = source;
+    c.capacity = capacity;
+    return c;
+}
+
+VavSystem dualDeckOf(SystemType type)
+{
+    VavSystem s;
+    s.name = "MZ-1";
+    s.type = static_cast<int>(type);
+    s.supplyTemperature = kTs;
+    s.hotDeckTemperature = 35.0;
+    s.returnHumidityRatio = kWr;
+    s.supplyFan = {"MZ-1 FAN", 1.0, 750.0, 0.6};
+    s.minOutsideAirFlow = 0.2;
+    s.chilledWaterCapacity = 100000.0;
+    s.dxCoil.name = "MZ-1 DX";
+    s.dxCoil.ratedCapacity = 30000.0;
+    s.dxCoil.ratedAirFlow = 1.6;
+    s.preheat = coil(HeatingSource::hotWater, 50000.0);
+    VavZone z;
+    z.maxFlow = 1.0;
+    s.zones.push_back(z);
+    return s;
+}
+
+// Each zone mixes the decks to the supply temperature its load asks: a
+// cooling hour in summer, a heating hour in winter; the coils of the decks
+// carry the mixed air (outside air and the fan's heat) to their temperatures.
+TEST(SystemTypes, DualDeckZonesMixTheDecksAsWorkedByHand)
+{
+    for (SystemType type : {SystemType::MZS, SystemType::DDS, SystemType::PMZS}) {
+        SCOPED_TRACE(systemTypeName(static_cast<int>(type)));
+        const VavResults r =
+            simulateVavSystem(dualDeckOf(type), oneZone({6000, -4000}, {24, 21}), weatherOf({30, -10}));
+        const double c = rhoCp(), fanRise = 750.0 / 0.6 / c; // 1 m3/s through the fan
+        // Hour 1: 6 kW at 24 C asks 24 - 6000 / c; the entering air is 24 +
+        // 0.2 (30 - 24) + the fan's rise.
+        const double te0 = 24 + 0.2 * 6 + fanRise, supply0 = 24 - 6000 / c, x0 = (35 - supply0) / (35 - kTs);
+        const VavZoneResults& z = r.zones[0];
+        EXPECT_NEAR(z.coldDeckFraction[0], x0, 1e-9);
+        EXPECT_NEAR(z.airCooling[0], 6000, 1e-6);
+        EXPECT_NEAR(z.unmet[0], 0, 1e-6);
+        EXPECT_NEAR(r.preheat[0], c * (1 - x0) * (35 - te0), 1e-6); // the hot deck heats its share
+        if (type != SystemType::PMZS) // a water coil meets its need; a DX coil by its own model
+            EXPECT_NEAR(r.coolingCoil[0], c * x0 * (te0 - kTs), 1e-6);
+        // Hour 2: 4 kW of heating at 21 C asks 21 + 4000 / c of the decks.
+        const double te1 = 21 + 0.2 * -31 + fanRise, x1 = (35 - (21 + 4000 / c)) / (35 - kTs);
+        EXPECT_NEAR(z.coldDeckFraction[1], x1, 1e-9);
+        EXPECT_NEAR(z.airCooling[1], -4000, 1e-6);
+        EXPECT_NEAR(r.preheat[1], c * (1 - x1) * (35 - te1), 1e-6);
+        // The mixed air (15.8 C) is still above the cold deck: its share is
+        // cooled and the hot deck's heated, the multizone's price for mixing.
+        if (type != SystemType::PMZS)
+            EXPECT_NEAR(r.coolingCoil[1], c * x1 * (te1 - kTs), 1e-6);
+        // The air handler's balance, every hour.
+        for (std::size_t h = 0; h < 2; ++h)
+            EXPECT_NEAR(r.coolingCoil[h] - r.preheat[h] + r.coolingShortfall[h],
+                z.airCooling[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6)
+                << h;
+        EXPECT_NEAR(r.fanPower[0], 1250, 1e-9); // constant volume
+    }
+}
+
+HvacSystem packagedUnit()
+{
+    HvacSystem s;
+    s.name = "PSZ-1";
+    s.supplyFlow = 0.5;
+    s.outsideAirFraction = 0.2;
+    s.supplyFan = {"PSZ-1 FAN", 0.5, 500.0, 0.5};
+    s.coolingCoil.name = "PSZ-1 DX";
+    s.coolingCoil.ratedCapacity = 15000.0;
+    s.coolingCoil.ratedAirFlow = 0.8;
+    s.heatingCoil = coil(HeatingSource::furnace, 20000.0);
+    s.heatingCoil.efficiency = 0.8;
+    return s;
+}
+
+// Thermostatic baseboards meet the heating up to their rating and the unit
+// the rest; outdoor-reset baseboards give their share of the rating by the
+// outdoor temperature whatever the zone asks, and the unit cools it away.
+TEST(SystemTypes, BaseboardsHeatTheZoneBeforeTheUnit)
+{
+    HvacSystem s = packagedUnit();
+    s.baseboard.heater = coil(HeatingSource::electric, 1500.0);
+    const auto loads = oneZone({-2000, -1000, 1000}, {21, 21, 24});
+    const auto weather = weatherOf({0.25, 0.25, 0.25});
+    const SystemResults r = simulateSystem(s, loads, weather);
+    EXPECT_NEAR(r.baseboard[0], 1500, 1e-9);
+    EXPECT_NEAR(r.baseboard[1], 1000, 1e-9);
+    EXPECT_NEAR(r.baseboard[2], 0, 1e-9);
+    // Outdoor reset: 0.25 C is halfway from -17.8 C (full) to 18.3 C (none).
+    s.baseboard.outdoorReset = true;
+    const SystemResults reset = simulateSystem(s, loads, weather);
+    for (std::size_t h = 0; h < 3; ++h) {
+        EXPECT_NEAR(reset.baseboard[h], 750, 1e-9) << h;
+        // The zone's balance and the unit's: met + unmet = load; coils = met
+        // + baseboard heat + outside air + fan heat.
+        EXPECT_NEAR(reset.zoneLoadMet[h] + reset.unmet[h], reset.zoneLoad[h], 1e-9);
+        EXPECT_NEAR(reset.coolingCoil[h] - reset.heatingCoil[h],
+            reset.zoneLoadMet[h] + reset.baseboard[h] + reset.outsideAirLoad[h] + reset.fanHeat[h], 1e-6);
+        EXPECT_NEAR(reset.heatingElectric[h], 750, 1e-9); // the furnace's auxiliaries are none
+    }
+    // The baseboards' electricity is space heating on the meters.
+    HvacModel m;
+    m.singleZone = {s};
+    const HvacRunResults run = simulateHvac(m, loads, weather);
+    EXPECT_NEAR(run.meters.hourly(Fuel::electricity, EndUse::spaceHeating)[2], 750, 1e-9);
+
+    // In a VAV zone: a hot-water baseboard meets the heating; the box stays at its minimum without reheat.
+    VavSystem v = dualDeckOf(SystemType::VAVS);
+    v.zones[0].minFlowFraction = 0.3;
+    v.zones[0].reheat = coil(HeatingSource::hotWater, 20000.0);
+    v.zones[0].baseboard.heater = coil(HeatingSource::hotWater, 10000.0);
+    const VavResults vr = simulateVavSystem(v, oneZone({-3000}, {21}), weatherOf({-5}));
+    const double minimumCooling = rhoCp() * 0.3 * (21 - kTs);
+    EXPECT_NEAR(vr.zones[0].baseboard[0], 3000, 1e-9);
+    EXPECT_NEAR(vr.zones[0].reheat[0], minimumCooling, 1e-6); // the minimum air's cooling only
+    EXPECT_NEAR(vr.zones[0].unmet[0], 0, 1e-6);
+    EXPECT_NEAR(vr.hotWater[0], 3000 + minimumCooling + vr.preheat[0], 1e-6);
+}
+
+// With a dry-bulb economiser the unit meets a cooling load with outside air
+// alone below its limit, and keeps to its minimum above it.
+TEST(SystemTypes, PackagedEconomiserCoolsWithOutsideAirBelowItsLimit)
+{
+    HvacSystem s = packagedUnit();
+    s.economiser = true;
+    s.economiserLimit = 18.3;
+    const SystemResults r = simulateSystem(s, oneZone({2000, 5000, 2000}, {24, 24, 24}), weatherOf({10, 18, 20}));
+    // 10 C: f cr (24 - 10) = 2000 + 500 W of fan heat.
+    ASSERT_GT(r.outsideAirFraction[0], 0.2);
+    ASSERT_LT(r.outsideAirFraction[0], 1.0);
+    EXPECT_NEAR(r.coolingCoil[0], 0, 1e-6);
+    EXPECT_NEAR(r.unmet[0], 0, 1e-6);
+    EXPECT_NEAR(-r.outsideAirLoad[0], 2000 + 500, 1e-6);
+    EXPECT_NEAR(r.coolingElectric[0], 0, 1e-9);
+    // 18 C: all of the air outside air, which falls short; the coil does the rest.
+    EXPECT_NEAR(r.outsideAirFraction[1], 1.0, 1e-12);
+    EXPECT_GT(r.coolingCoil[1], 0);
+    // 20 C: above the limit, the minimum.
+    EXPECT_NEAR(r.outsideAirFraction[2], 0.2, 1e-12);
+    for (std::size_t h = 0; h < 3; ++h)
+        EXPECT_NEAR(r.coolingCoil[h] - r.heatingCoil[h], r.zoneLoadMet[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6);
+}
+
+// A packaged VAV system heats its air with its heat pump, with resistance heat
+// below the compressor's lockout; both on the meters.
+TEST(SystemTypes, PackagedVavHeatsWithItsHeatPump)
+{
+    VavSystem v = dualDeckOf(SystemType::PVAVS);
+    v.zones[0].minFlowFraction = 0.3;
+    v.heatPumpHeating = true;
+    v.heatPump.name = "PVAV heat pump";
+    v.heatPump.ratedCapacity = 20000.0;
+    v.heatPump.ratedCop = 3.0;
+    v.heatPump.supplementaryCapacity = 20000.0;
+    const VavResults r = simulateVavSystem(v, oneZone({0, 0}, {21, 21}), weatherOf({-5, -25}));
+    // Hour 1: the compressor heats at a COP of 3; hour 2 (below -17.8 C): resistance heat only.
+    EXPECT_GT(r.preheat[0], 0);
+    EXPECT_NEAR(r.heatingElectric[0], r.preheat[0] / 3.0, 1e-6);
+    EXPECT_NEAR(r.supplementaryElectric[0], 0, 1e-9);
+    EXPECT_NEAR(r.supplementaryElectric[1], r.preheat[1], 1e-6);
+    HvacModel m;
+    m.vav = {v};
+    const HvacRunResults run = simulateHvac(m, oneZone({0, 0}, {21, 21}), weatherOf({-5, -25}));
+    EXPECT_NEAR(run.meters.hourly(Fuel::electricity, EndUse::heatPumpSupplemental)[1], r.preheat[1], 1e-6);
+}
+
+// A block charge on a schedule whose holiday day selects no hours: a
+// holiday on a weekday takes its holiday day, not its weekday's.
+TEST(SystemTypes, BlockChargesTakeTheHolidayDay)
+{
+    UtilityRate rate;
+    rate.name = "TOU";
+    BlockCharge bc;
+    bc.name = "weekday";
+    Schedule sch;
+    for (int kind = 1; kind <= 5; ++kind)
+        sch.days[std::size_t(kind)].fill(1.0); // Monday to Friday; holidays and weekends 0
+    bc.schedule = sch;
+    bc.runs.push_back({BlockType::energy, {kAllAbove}, {1.0}});
+    rate.blockCharges.push_back(bc);
+    const std::vector<double> use(8760, 1.0);
+    // 1 January 2001 is a Monday: 23 weekdays in January.
+    EXPECT_NEAR(priceYear(rate, use, 2001).months[0].blockCost, 23 * 24.0, 1e-9);
+    EXPECT_NEAR(priceYear(rate, use, 2001, {1}).months[0].blockCost, 22 * 24.0, 1e-9);
+    EXPECT_NEAR(priceYear(rate, use, 2001, {6}).months[0].blockCost, 23 * 24.0, 1e-9); // a Saturday
+}
+
+} // namespace
+} // namespace zefsim::engine
