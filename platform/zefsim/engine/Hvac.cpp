@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "PhysicalConstants.h"
 #include "Psychrometrics.h"
 
 namespace zefsim::engine {
@@ -34,7 +35,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     const std::function<void(std::size_t day)>& beforeDay)
 {
     const std::string who = "system " + system.name;
-    constexpr SystemType kSingleZone[] = {SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2};
+    constexpr SystemType kSingleZone[] = {
+        SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2, SystemType::FC, SystemType::HP};
     if (std::ranges::find(kSingleZone, static_cast<SystemType>(system.type)) == std::end(kSingleZone))
         throw std::invalid_argument(who + ": system type " + systemTypeName(system.type) + " cannot be simulated yet");
     if (system.zone >= loads.spaces.size())
@@ -46,13 +48,15 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     if (hours == 0 || zone.heatingLoad.size() != hours || zone.airTemperature.size() != hours ||
         weather.hours.size() < hours)
         throw std::invalid_argument(who + ": the zone's loads and the weather do not cover the same hours");
-    const CoilRating rating = rateCoil(system.coolingCoil);
+    const bool chilledWater = system.chilledWaterCapacity > 0;
+    const CoilRating rating = chilledWater ? CoilRating{} : rateCoil(system.coolingCoil);
 
     SystemResults r;
     r.name = system.name;
     for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat,
              &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
-             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater})
+             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
+             &r.loopHeat, &r.heatRejectionElectric})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -60,6 +64,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         const double tz = zone.airTemperature[h];
+        // What the compressor's outdoor side sees.
+        const double condenserCooling = system.waterLoop ? kLoopCoolingTemperature : wh.dryBulb;
+        const double condenserHeating = system.waterLoop ? kLoopHeatingTemperature : wh.dryBulb;
         r.zoneLoad[h] = zone.coolingLoad[h] - zone.heatingLoad[h];
         // The baseboards first; the unit sees the zone's load with their heat.
         const HeatingCoilResult bb = operateBaseboard(system.baseboard, r.zoneLoad[h], wh.dryBulb);
@@ -91,10 +98,11 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         // coil needs at full output: x S = load + x (outside air + fan heat).
         double on = 1.0;
         if (system.fanCycles) {
-            const double full = load > 0
-                ? operateCoil(system.coolingCoil, rating, entering, massFlow, wh.dryBulb, 1e12).sensibleCapacity -
-                    outsideAir - fan.heatToAir
-                : heatingCapacity(system, wh.dryBulb) + outsideAir + fan.heatToAir;
+            const double cooling = chilledWater
+                ? system.chilledWaterCapacity
+                : operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, 1e12).sensibleCapacity;
+            const double full = load > 0 ? cooling - outsideAir - fan.heatToAir
+                                         : heatingCapacity(system, condenserHeating) + outsideAir + fan.heatToAir;
             on = load == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(load) / full) : 1.0;
             if (f > fMin) // the economiser runs the fan the whole hour
                 on = 1.0;
@@ -107,15 +115,31 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const double need = load + r.outsideAirLoad[h] + r.fanHeat[h];
 
         double netCoil = 0; // cooling positive
-        if (need > 0) {
-            const CoolingCoilResult c = operateCoil(system.coolingCoil, rating, entering, massFlow, wh.dryBulb, need);
+        if (need > 0 && chilledWater) {
+            // The coil brings its air down by what the load asks, saturated at
+            // most; the moisture it must lose is condensed.
+            const double leavingT = entering.t - need / capacityRate;
+            const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(leavingT));
+            const double total = need + massFlow * constants::kCondensationHeat * (entering.w - leavingW);
+            const double share = std::min(1.0, system.chilledWaterCapacity / total);
+            r.coolingCoil[h] = need * share;
+            r.coolingCoilTotal[h] = total * share;
+            r.chilledWater[h] = total * share;
+            netCoil = r.coolingCoil[h];
+        } else if (need > 0) {
+            const CoolingCoilResult c =
+                operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, need);
             r.coolingCoil[h] = c.sensible;
             r.coolingCoilTotal[h] = c.total;
             r.electric[h] += c.power;
             r.coolingElectric[h] = c.power;
+            if (system.waterLoop)
+                r.loopHeat[h] = c.total + c.power;
             netCoil = c.sensible;
         } else if (need < 0 && system.heatPumpHeating) {
-            const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, -need, wh.dryBulb);
+            const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, -need, condenserHeating);
+            if (system.waterLoop) // the compressor's heat less its power comes from the loop
+                r.loopHeat[h] = -(c.delivered - c.supplementary - c.compressorPower);
             r.heatingCoil[h] = c.delivered;
             r.electric[h] += c.compressorPower + c.supplementary;
             r.heatingElectric[h] += c.compressorPower;
@@ -133,12 +157,59 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         // The coil's shortfall is the zone's: the outside air and the fan's heat are always there.
         r.unmet[h] = need - netCoil;
         r.zoneLoadMet[h] = r.zoneLoad[h] - r.unmet[h];
-        const double capacity = need > 0 ? system.coolingCoil.ratedCapacity : heatingCapacity(system, wh.dryBulb);
+        const double capacity = need > 0
+            ? (chilledWater ? system.chilledWaterCapacity : system.coolingCoil.ratedCapacity)
+            : heatingCapacity(system, condenserHeating);
         if (std::abs(r.unmet[h]) > std::max(10.0, 0.01 * capacity))
             ++r.unmetHours;
         r.annualElectric += r.electric[h];
         r.annualFuel += r.fuel[h];
         r.annualHotWater += r.hotWater[h];
+    }
+    return r;
+}
+
+SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults& loads, const WeatherYear& weather,
+    const std::function<void(std::size_t day)>& beforeDay)
+{
+    if (system.units.empty())
+        throw std::invalid_argument("system " + system.name + ": it serves no zone");
+    SystemResults r;
+    r.name = system.name;
+    using Series = std::vector<double> SystemResults::*;
+    static constexpr Series kSeries[] = {&SystemResults::zoneLoad, &SystemResults::zoneLoadMet, &SystemResults::unmet,
+        &SystemResults::outsideAirLoad, &SystemResults::fanHeat, &SystemResults::baseboard, &SystemResults::coolingCoil,
+        &SystemResults::coolingCoilTotal, &SystemResults::heatingCoil, &SystemResults::electric,
+        &SystemResults::fanPower, &SystemResults::coolingElectric, &SystemResults::heatingElectric,
+        &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
+        &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric};
+    for (const HvacSystem& unit : system.units) {
+        const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
+        if (r.zoneLoad.empty()) {
+            r = u;
+            r.name = system.name;
+            r.outsideAirFraction.clear(); // a unit's own
+            continue;
+        }
+        for (Series v : kSeries)
+            for (std::size_t h = 0; h < (r.*v).size(); ++h)
+                (r.*v)[h] += (u.*v)[h];
+        r.unmetHours += u.unmetHours;
+        r.annualElectric += u.annualElectric;
+        r.annualFuel += u.annualFuel;
+        r.annualHotWater += u.annualHotWater;
+    }
+    // The water loop: its net heat rejected by the fluid cooler, or made up by hot water.
+    for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
+        const double net = r.loopHeat[h];
+        if (net > 0) {
+            r.heatRejectionElectric[h] = system.loopCoolerEir * net;
+            r.electric[h] += r.heatRejectionElectric[h];
+            r.annualElectric += r.heatRejectionElectric[h];
+        } else if (net < 0) {
+            r.hotWater[h] -= net;
+            r.annualHotWater -= net;
+        }
     }
     return r;
 }

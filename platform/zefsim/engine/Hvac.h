@@ -24,6 +24,14 @@
 //
 // Baseboards in the zone (Coils.h) heat it first; the unit meets the rest.
 //
+// The zonal systems run such a unit in each of their zones: fan coils (FC)
+// with chilled-water and hot-water coils, and water-loop heat pumps (HP)
+// whose compressors reject their heat to, and take it from, a water loop held
+// between 15.6 C and 29.4 C (the units see 29.4 C while cooling, 15.6 C
+// while heating). The loop's net heat each hour is rejected by a fluid cooler
+// whose fan draws a fixed share of the heat, or made up by the plant's
+// hot water.
+//
 // Each hour, with loads positive as cooling:
 //   coil net cooling (cooling sensible - heating) = zone load met
 //       + baseboard heat + outside-air sensible load + fan heat,
@@ -93,7 +101,23 @@ struct HvacSystem
     HeatingCoil heatingCoil; // capacity 0: the unit does not heat (its zone's heating is unmet)
     HeatPumpHeatingCoil heatPump;
     Baseboard baseboard; // in the zone
+    double chilledWaterCapacity = 0; // W, total: cools with a chilled-water coil, not coolingCoil
+    bool waterLoop = false; // a water-loop heat pump: its condenser is the loop, not the outside air
 };
+
+// A system of one unit in each of its zones (FC, HP).
+struct ZonalSystem
+{
+    std::string name;
+    int type = static_cast<int>(SystemType::FC);
+    double floorArea = 0; // m2 served
+    std::vector<HvacSystem> units; // one a zone
+    double loopCoolerEir = 0.011; // HP: the fluid cooler's fan, W per W rejected
+};
+
+// The water loop of the heat pumps: the temperatures its units see.
+inline constexpr double kLoopCoolingTemperature = 29.4; // C
+inline constexpr double kLoopHeatingTemperature = 15.6; // C
 
 struct SystemResults
 {
@@ -117,6 +141,9 @@ struct SystemResults
     std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
     std::vector<double> hotWater; // asked of the plant
+    std::vector<double> chilledWater; // asked of the plant
+    std::vector<double> loopHeat; // put into the heat pumps' water loop (negative: taken from it)
+    std::vector<double> heatRejectionElectric; // the loop's fluid cooler
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };
@@ -126,6 +153,12 @@ struct SystemResults
 // beforeDay, when given, is called with the day's index (0-based) before
 // each day's first hour; it may throw to end the year early.
 SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather,
+    const std::function<void(std::size_t day)>& beforeDay = {});
+
+// The units of a zonal system, their hours added up; the loop's net heat
+// rejected (fluid cooler, on the electric) or made up (hot water asked of
+// the plant). Throws std::invalid_argument naming the system or unit.
+SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults& loads, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay = {});
 
 } // namespace zefsim::engine

@@ -261,6 +261,10 @@ private:
     Fan supplyFan(const WordView& v, const std::string& system, double flow, bool variable);
     HeatingCoil heatingCoil(int source, const std::string& coilName, double capacity, const WordView& v);
     void singleZone(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
+    // The unit of one zone: a packaged single-zone system's, or one of a zonal system's.
+    std::optional<HvacSystem> unit(
+        const WordView& v, const std::string& nm, int type, std::size_t zoneIndex, bool zonal);
+    void zonal(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
     void vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
     // Whether a plant component's TYPE (value 1; 0 when the data leave it
     // out, the command's default) is one of the simulated ones; a problem
@@ -397,17 +401,41 @@ void HvacTranslator::singleZone(
             " zones: a single-zone system serves exactly one.");
         return;
     }
-    const auto z = zone(zones.front(), nm, v);
-    if (!z)
-        return;
-    HvacSystem s;
+    if (auto s = unit(v, nm, type, zones.front(), false))
+        out_.model.singleZone.push_back(std::move(*s));
+}
+
+void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones)
+{
+    ZonalSystem s;
     s.name = nm;
+    s.type = type;
+    for (std::size_t zi : zones)
+        if (auto u = unit(v, nm, type, zi, true)) {
+            s.floorArea += u->floorArea;
+            s.units.push_back(std::move(*u));
+        }
+    if (s.units.empty()) {
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + " serves no zone of the data.");
+        return;
+    }
+    out_.model.zonal.push_back(std::move(s));
+}
+
+std::optional<HvacSystem> HvacTranslator::unit(
+    const WordView& v, const std::string& nm, int type, std::size_t zoneIndex, bool zonal)
+{
+    const auto z = zone(zoneIndex, nm, v);
+    if (!z)
+        return std::nullopt;
+    HvacSystem s;
+    s.name = zonal ? nm + " (" + building_.spaces[z->space].name + ")" : nm;
     s.type = type;
     s.zone = z->space;
     s.floorArea = building_.spaces[z->space].floorArea;
     const double supplyT = celsius(numberOr(v, kSystemValue, P::SYSTEM::MIN_SUPPLY_T, 55.0));
     const double heatSupplyT = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
-    if (const auto f = given(v, kSystemValue, P::SYSTEM::SUPPLY_FLOW))
+    if (const auto f = given(v, kSystemValue, P::SYSTEM::SUPPLY_FLOW); f && !zonal)
         s.supplyFlow = *f * kCfm;
     else if (z->assignedFlow)
         s.supplyFlow = *z->assignedFlow;
@@ -438,6 +466,11 @@ void HvacTranslator::singleZone(
     cc.ratedCapacity = std::max(cc.ratedCapacity, 1.0);
     cc.ratedAirFlow = ratedCoilFlow(cc.ratedCapacity);
     cc.ratedEir = numberOr(v, kSystemValue, P::SYSTEM::COOLING_EIR, 0.3);
+    if (type == int(SystemType::FC)) { // the fan coil's chilled-water coil
+        s.chilledWaterCapacity = cc.ratedCapacity;
+        chilledWaterCoils_ += cc.ratedCapacity;
+    }
+    s.waterLoop = type == int(SystemType::HP);
 
     const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
     double heating = 0;
@@ -453,6 +486,8 @@ void HvacTranslator::singleZone(
         const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
         s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
         s.heatPump.supplementaryCapacity = heating;
+        if (s.waterLoop) // the loop's heat made up by the plant's hot water, at most the compressor's
+            hotWaterCoils_ += s.heatPump.ratedCapacity;
     } else if (source == C::HEAT_SOURCE_ELECTRIC || source == C::HEAT_SOURCE_FURNACE ||
         source == C::HEAT_SOURCE_HOT_WATER) {
         s.heatingCoil = heatingCoil(source, nm + " heating coil", heating, v);
@@ -464,7 +499,7 @@ void HvacTranslator::singleZone(
         problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
             " is not one a packaged unit has (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP, STEAM, DHW-LOOP or NONE).");
     }
-    out_.model.singleZone.push_back(std::move(s));
+    return s;
 }
 
 void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones)
@@ -914,11 +949,17 @@ StdHvac HvacTranslator::run()
         case SystemType::PMZS:
             vav(v, nm, type, zones[k]);
             break;
+        case SystemType::FC:
+        case SystemType::HP:
+            zonal(v, nm, type, zones[k]);
+            break;
         default:
             break; // listed as unsupported
         }
     }
     plant();
+    for (ZonalSystem& z : out_.model.zonal) // the heat pumps' fluid cooler draws as the tower's fan
+        z.loopCoolerEir = towerEir_;
     sizePlant(out_.model.plant, chilledWaterCoils_, hotWaterCoils_, towerEir_);
     if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty())
         problem("ERROR: the chilled-water coils of the systems have no CHILLER to serve them.");
@@ -952,6 +993,8 @@ bool simulatedSystemType(int code)
     case SystemType::MZS:
     case SystemType::DDS:
     case SystemType::PMZS:
+    case SystemType::FC:
+    case SystemType::HP:
         return true;
     default:
         return false;
@@ -966,7 +1009,7 @@ std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
         if (!simulatedSystemType(type))
             out.push_back("ERROR: SYSTEM " + name(v) + " of TYPE " + systemTypeName(type) +
                 ": this system type is not simulated by this engine (SUM, PSZ, PTAC, RESYS, RESYS2, VAVS, PVAVS, "
-                "SZRH, RHFS, MZS, DDS and PMZS are).");
+                "SZRH, RHFS, MZS, DDS, PMZS, FC and HP are).");
     }
     return out;
 }

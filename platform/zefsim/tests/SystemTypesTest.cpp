@@ -224,6 +224,96 @@ TEST(SystemTypes, PackagedVavHeatsWithItsHeatPump)
     EXPECT_NEAR(run.meters.hourly(Fuel::electricity, EndUse::heatPumpSupplemental)[1], r.preheat[1], 1e-6);
 }
 
+// A fan-coil system: a unit in each zone, each cooling with its chilled-water
+// coil and heating with its hot-water coil; the system adds its units' hours.
+TEST(SystemTypes, FanCoilUnitsCoolAndHeatWithWaterAsWorkedByHand)
+{
+    ZonalSystem fc;
+    fc.name = "FC-1";
+    fc.type = static_cast<int>(SystemType::FC);
+    for (std::size_t z = 0; z < 2; ++z) {
+        HvacSystem u = packagedUnit();
+        u.type = fc.type;
+        u.zone = z;
+        u.outsideAirFraction = 0.0;
+        u.chilledWaterCapacity = 10000.0;
+        u.heatingCoil = coil(HeatingSource::hotWater, 8000.0);
+        fc.units.push_back(u);
+    }
+    LoadsResults loads = oneZone({3000, -2000}, {24, 21});
+    loads.spaces.push_back(oneZone({1000, 20000}, {24, 24}).spaces.front());
+    const SystemResults r = simulateZonalSystem(fc, loads, weatherOf({30, -5}));
+    // Hour 1: 3000 + 1000 W of load and 2 x 500 W of fan heat on the coils,
+    // no outside air; the return air at 24 C and 0.0093 dries only below its
+    // dew point (13.1 C): the coils leave the air at 24 + 1 - 3500 / (0.5 cr)
+    // and 24 + 1 - 1500 / (0.5 cr), both above it, so all sensible.
+    EXPECT_NEAR(r.coolingCoil[0], 3000 + 1000 + 1000, 1e-6);
+    EXPECT_NEAR(r.chilledWater[0], r.coolingCoilTotal[0], 1e-9);
+    EXPECT_NEAR(r.coolingCoilTotal[0], r.coolingCoil[0], 1e-6);
+    EXPECT_NEAR(r.coolingElectric[0], 0, 1e-9); // the chiller's, not the unit's
+    EXPECT_NEAR(r.fanPower[0], 1000, 1e-9);
+    // Hour 2: the first unit heats 2000 + ... less its fan's 500 W; the second
+    // cools 20000 + 500 W with its 10 kW coil, the rest unmet.
+    EXPECT_NEAR(r.heatingCoil[1], 2000 - 500, 1e-6);
+    EXPECT_NEAR(r.hotWater[1], 1500, 1e-6);
+    EXPECT_NEAR(r.chilledWater[1], 10000, 1e-6);
+    EXPECT_NEAR(r.unmet[1], 20500 - r.coolingCoil[1], 1e-6);
+    EXPECT_EQ(r.unmetHours, 1);
+    for (std::size_t h = 0; h < 2; ++h) {
+        EXPECT_NEAR(r.zoneLoadMet[h] + r.unmet[h], r.zoneLoad[h], 1e-6);
+        EXPECT_NEAR(r.coolingCoil[h] - r.heatingCoil[h], r.zoneLoadMet[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6);
+    }
+}
+
+// Water-loop heat pumps: a unit cooling puts its heat and its compressor's
+// power into the loop; a unit heating takes its heat less its power from it;
+// the loop's net heat goes to the fluid cooler or is made up by hot water.
+// The units see the loop, not the outdoor air: at -30 C outdoors, below an
+// air-source unit's lockout, the compressors still heat.
+TEST(SystemTypes, WaterLoopHeatPumpsShareTheirLoop)
+{
+    ZonalSystem hp;
+    hp.name = "HP-1";
+    hp.type = static_cast<int>(SystemType::HP);
+    hp.loopCoolerEir = 0.02;
+    for (std::size_t z = 0; z < 2; ++z) {
+        HvacSystem u = packagedUnit();
+        u.type = hp.type;
+        u.zone = z;
+        u.outsideAirFraction = 0.0;
+        u.waterLoop = true;
+        u.heatPumpHeating = true;
+        u.heatPump.name = "HP";
+        u.heatPump.ratedCapacity = 15000.0;
+        u.heatPump.ratedCop = 4.0;
+        u.heatPump.supplementaryCapacity = 5000.0;
+        hp.units.push_back(u);
+    }
+    LoadsResults loads = oneZone({4000, 4000}, {24, 24});
+    loads.spaces.push_back(oneZone({-3000, -14000}, {21, 21}).spaces.front());
+    const SystemResults r = simulateZonalSystem(hp, loads, weatherOf({-30, -30}));
+    // The heating unit: 3000 and 14000 W less its fan's 500 W, at a COP of 4.
+    EXPECT_NEAR(r.heatingCoil[0], 2500, 1e-6);
+    EXPECT_NEAR(r.heatingElectric[0], 2500 / 4.0, 1e-6);
+    EXPECT_NEAR(r.heatingCoil[1], 13500, 1e-6);
+    for (std::size_t h = 0; h < 2; ++h) {
+        EXPECT_NEAR(r.supplementaryElectric[h], 0, 1e-9);
+        const double net = r.coolingCoilTotal[h] + r.coolingElectric[h] - (r.heatingCoil[h] - r.heatingElectric[h]);
+        EXPECT_NEAR(r.loopHeat[h], net, 1e-6) << h;
+        EXPECT_NEAR(r.heatRejectionElectric[h], 0.02 * std::max(0.0, net), 1e-9) << h;
+        EXPECT_NEAR(r.hotWater[h], std::max(0.0, -net), 1e-6) << h;
+    }
+    EXPECT_GT(r.loopHeat[0], 0); // more rejected than taken: the fluid cooler runs
+    EXPECT_LT(r.loopHeat[1], 0); // more taken: the plant makes it up
+    // On the meters: the fluid cooler as heat rejection, the make-up as hot water asked of the plant.
+    HvacModel m;
+    m.zonal = {hp};
+    m.plant.boilers.push_back({"loop boiler", 50000.0});
+    const HvacRunResults run = simulateHvac(m, loads, weatherOf({-30, -30}));
+    EXPECT_NEAR(run.meters.hourly(Fuel::electricity, EndUse::heatRejection)[0], r.heatRejectionElectric[0], 1e-9);
+    EXPECT_NEAR(run.hotWaterDemand[1], r.hotWater[1], 1e-9);
+}
+
 // A block charge on a schedule whose holiday day selects no hours: a
 // holiday on a weekday takes its holiday day, not its weekday's.
 TEST(SystemTypes, BlockChargesTakeTheHolidayDay)
