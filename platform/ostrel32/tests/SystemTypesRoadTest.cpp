@@ -101,6 +101,10 @@ const TypeCase kCases[] = {
     {"pmzs", SystemType::PMZS, "   TYPE         = PMZS\n"},
     {"fc", SystemType::FC, "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n"},
     {"hp", SystemType::HP, "   TYPE         = HP\n"},
+    {"uvt", SystemType::UVT, "   TYPE         = UVT\n"},
+    {"uht", SystemType::UHT, "   TYPE         = UHT\n"},
+    {"fph", SystemType::FPH, "   TYPE         = FPH\n"},
+    {"hvsys", SystemType::HVSYS, "   TYPE         = HVSYS\n"},
 };
 
 double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }

@@ -35,8 +35,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     const std::function<void(std::size_t day)>& beforeDay)
 {
     const std::string who = "system " + system.name;
-    constexpr SystemType kSingleZone[] = {
-        SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2, SystemType::FC, SystemType::HP};
+    constexpr SystemType kSingleZone[] = {SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2,
+        SystemType::FC, SystemType::HP, SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS};
     if (std::ranges::find(kSingleZone, static_cast<SystemType>(system.type)) == std::end(kSingleZone))
         throw std::invalid_argument(who + ": system type " + systemTypeName(system.type) + " cannot be simulated yet");
     if (system.zone >= loads.spaces.size())
@@ -49,7 +49,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         weather.hours.size() < hours)
         throw std::invalid_argument(who + ": the zone's loads and the weather do not cover the same hours");
     const bool chilledWater = system.chilledWaterCapacity > 0;
-    const CoilRating rating = chilledWater ? CoilRating{} : rateCoil(system.coolingCoil);
+    const CoilRating rating = chilledWater || !system.cools ? CoilRating{} : rateCoil(system.coolingCoil);
 
     SystemResults r;
     r.name = system.name;
@@ -85,7 +85,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         };
         const double massFlow = system.supplyFlow / psychro::specificVolume(mixedAt(fMin).t, mixedAt(fMin).w);
         const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixedAt(fMin).w);
-        const FanResult fan = operateFan(system.supplyFan, 1.0);
+        const FanResult fan = system.hasFan ? operateFan(system.supplyFan, 1.0) : FanResult{};
         // The economiser: as much outside air as meets the cooling load with
         // the fan's heat, f cr (tz - to) = load + fan heat.
         double f = fMin;
@@ -98,7 +98,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         // coil needs at full output: x S = load + x (outside air + fan heat).
         double on = 1.0;
         if (system.fanCycles) {
-            const double cooling = chilledWater
+            const double cooling = !system.cools ? 0.0
+                : chilledWater
                 ? system.chilledWaterCapacity
                 : operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, 1e12).sensibleCapacity;
             const double full = load > 0 ? cooling - outsideAir - fan.heatToAir
@@ -115,7 +116,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const double need = load + r.outsideAirLoad[h] + r.fanHeat[h];
 
         double netCoil = 0; // cooling positive
-        if (need > 0 && chilledWater) {
+        if (need > 0 && !system.cools) {
+            // A heating-only unit: the cooling is unmet.
+        } else if (need > 0 && chilledWater) {
             // The coil brings its air down by what the load asks, saturated at
             // most; the moisture it must lose is condensed.
             const double leavingT = entering.t - need / capacityRate;

@@ -30,7 +30,10 @@
 // between 15.6 C and 29.4 C (the units see 29.4 C while cooling, 15.6 C
 // while heating). The loop's net heat each hour is rejected by a fluid cooler
 // whose fan draws a fixed share of the heat, or made up by the plant's
-// hot water.
+// hot water. The heating-only systems run a unit that does not cool in each
+// zone: unit ventilators (UVT, with their outside air), unit heaters (UHT,
+// recirculating), floor panels (FPH, no fan, no air) and heating-and-
+// ventilating units (HVSYS); their zones' cooling is left unmet.
 //
 // Each hour, with loads positive as cooling:
 //   coil net cooling (cooling sensible - heating) = zone load met
@@ -103,9 +106,12 @@ struct HvacSystem
     Baseboard baseboard; // in the zone
     double chilledWaterCapacity = 0; // W, total: cools with a chilled-water coil, not coolingCoil
     bool waterLoop = false; // a water-loop heat pump: its condenser is the loop, not the outside air
+    bool cools = true; // false: a heating-only unit (its zone's cooling is unmet)
+    bool hasFan = true; // false: no fan (floor panels)
 };
 
-// A system of one unit in each of its zones (FC, HP).
+// A system of one unit in each of its zones (FC, HP; the heating-only UVT,
+// UHT, FPH and HVSYS).
 struct ZonalSystem
 {
     std::string name;

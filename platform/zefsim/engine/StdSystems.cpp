@@ -471,6 +471,21 @@ std::optional<HvacSystem> HvacTranslator::unit(
         chilledWaterCoils_ += cc.ratedCapacity;
     }
     s.waterLoop = type == int(SystemType::HP);
+    const auto heatingOnly = {SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS};
+    if (std::ranges::find(heatingOnly, static_cast<SystemType>(type)) != heatingOnly.end()) {
+        s.cools = false;
+        cc.ratedCapacity = 0;
+        if (type == int(SystemType::UHT) || type == int(SystemType::FPH))
+            s.outsideAirFraction = 0; // recirculating unit heaters; panels move no air
+        if (type == int(SystemType::FPH)) {
+            s.hasFan = false;
+            s.supplyFan = Fan{};
+            s.supplyFan.name = nm + " (no fan)";
+        }
+        note("SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
+            ": a heating-only system; its zones' cooling is "
+            "left unmet.");
+    }
 
     const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
     double heating = 0;
@@ -951,6 +966,10 @@ StdHvac HvacTranslator::run()
             break;
         case SystemType::FC:
         case SystemType::HP:
+        case SystemType::UVT:
+        case SystemType::UHT:
+        case SystemType::FPH:
+        case SystemType::HVSYS:
             zonal(v, nm, type, zones[k]);
             break;
         default:
@@ -995,6 +1014,10 @@ bool simulatedSystemType(int code)
     case SystemType::PMZS:
     case SystemType::FC:
     case SystemType::HP:
+    case SystemType::UVT:
+    case SystemType::UHT:
+    case SystemType::FPH:
+    case SystemType::HVSYS:
         return true;
     default:
         return false;
@@ -1009,7 +1032,7 @@ std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
         if (!simulatedSystemType(type))
             out.push_back("ERROR: SYSTEM " + name(v) + " of TYPE " + systemTypeName(type) +
                 ": this system type is not simulated by this engine (SUM, PSZ, PTAC, RESYS, RESYS2, VAVS, PVAVS, "
-                "SZRH, RHFS, MZS, DDS, PMZS, FC and HP are).");
+                "SZRH, RHFS, MZS, DDS, PMZS, FC, HP, UVT, UHT, FPH and HVSYS are).");
     }
     return out;
 }
