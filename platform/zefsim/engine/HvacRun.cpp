@@ -88,11 +88,13 @@ HvacRunResults simulateHvac(
     const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather, const HvacDayCheck& beforeDay)
 {
     HvacRunResults r;
+    const CurveCautions cautions;
     try {
         simulateHvacYear(model, loads, weather, beforeDay, r);
     } catch (const StopRequested&) {
         r.stopped = true;
     }
+    r.cautions = cautions.lines();
     return r;
 }
 

@@ -40,6 +40,7 @@ struct HvacRunResults
     EnergyMeters meters;
     std::vector<double> chilledWaterDemand, hotWaterDemand; // W, what the coils asked of the plant
     bool stopped = false; // a stop request ended the year early: the results are incomplete
+    std::vector<std::string> cautions; // each curve clamped in the year, named once
 };
 
 // The passes of the systems part of a run, in their order.

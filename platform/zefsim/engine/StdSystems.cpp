@@ -1151,6 +1151,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         std::snprintf(line, sizeof line, "UTILITY-RATE %s: ANNUAL BILL %.2f", p.rate->name.c_str(), p.bill.total);
         listing.line(line);
     }
+    for (const std::string& c : results.cautions)
+        listing.line(c);
     for (const std::string& n : hvac.notes)
         listing.line("NOTE: " + n);
     return {};

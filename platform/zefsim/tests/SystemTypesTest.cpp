@@ -314,6 +314,30 @@ TEST(SystemTypes, WaterLoopHeatPumpsShareTheirLoop)
     EXPECT_NEAR(run.hotWaterDemand[1], r.hotWater[1], 1e-9);
 }
 
+// A curve fit used past its range (an EIR fit of the outdoor temperature
+// that turns negative above 40 C): its value is taken as 0, never a negative
+// energy, and the run names the curve once with the hours it was clamped.
+TEST(SystemTypes, CurveOutOfItsRangeIsClampedAndNamedOnce)
+{
+    HvacSystem s = packagedUnit();
+    s.coolingCoil.eirFT.name = "hot EIR fit";
+    s.coolingCoil.eirFT.type = 6; // bi-linear of two temperatures (F): 1 at 95 F outdoors, 0 at 104 F
+    s.coolingCoil.eirFT.c = {1.0 + 95.0 / 9.0, 0.0, 0.0, -1.0 / 9.0, 0.0, 0.0};
+    HvacModel m;
+    m.singleZone = {s};
+    const auto loads = oneZone({5000, 5000, 5000}, {24, 24, 24});
+    const HvacRunResults r = simulateHvac(m, loads, weatherOf({35, 45, 50}));
+    const SystemResults& u = r.singleZone.front();
+    EXPECT_GT(u.coolingElectric[0], 0);
+    EXPECT_EQ(u.coolingElectric[1], 0); // 113 F: the fit gives -1, taken as 0
+    EXPECT_EQ(u.coolingElectric[2], 0);
+    ASSERT_EQ(r.cautions.size(), 1u);
+    EXPECT_NE(r.cautions[0].find("curve hot EIR fit gave a negative value"), std::string::npos) << r.cautions[0];
+    // A run without such hours has no caution; outside a run nothing is counted.
+    EXPECT_TRUE(simulateHvac(m, loads, weatherOf({35, 35, 35})).cautions.empty());
+    EXPECT_EQ(s.coolingCoil.eirFT.evaluateSi(0.0, 50.0), 0.0);
+}
+
 // A block charge on a schedule whose holiday day selects no hours: a
 // holiday on a weekday takes its holiday day, not its weekday's.
 TEST(SystemTypes, BlockChargesTakeTheHolidayDay)
