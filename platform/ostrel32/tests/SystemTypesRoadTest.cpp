@@ -105,6 +105,7 @@ const TypeCase kCases[] = {
     {"uht", SystemType::UHT, "   TYPE         = UHT\n"},
     {"fph", SystemType::FPH, "   TYPE         = FPH\n"},
     {"hvsys", SystemType::HVSYS, "   TYPE         = HVSYS\n"},
+    {"ptgsd", SystemType::PTGSD, "   TYPE         = PTGSD\n"},
 };
 
 double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }

@@ -24,7 +24,8 @@
 //
 // Baseboards in the zone (Coils.h) heat it first; the unit meets the rest.
 //
-// The zonal systems run such a unit in each of their zones: fan coils (FC)
+// The zonal systems run such a unit in each of their zones: packaged
+// terminal units (PTGSD) as the packaged single-zone ones, fan coils (FC)
 // with chilled-water and hot-water coils, and water-loop heat pumps (HP)
 // whose compressors reject their heat to, and take it from, a water loop held
 // between 15.6 C and 29.4 C (the units see 29.4 C while cooling, 15.6 C
@@ -110,8 +111,8 @@ struct HvacSystem
     bool hasFan = true; // false: no fan (floor panels)
 };
 
-// A system of one unit in each of its zones (FC, HP; the heating-only UVT,
-// UHT, FPH and HVSYS).
+// A system of one unit in each of its zones (FC, HP, PTGSD; the heating-only
+// UVT, UHT, FPH and HVSYS).
 struct ZonalSystem
 {
     std::string name;

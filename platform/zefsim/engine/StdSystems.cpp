@@ -970,6 +970,7 @@ StdHvac HvacTranslator::run()
         case SystemType::UHT:
         case SystemType::FPH:
         case SystemType::HVSYS:
+        case SystemType::PTGSD:
             zonal(v, nm, type, zones[k]);
             break;
         default:
@@ -1018,6 +1019,7 @@ bool simulatedSystemType(int code)
     case SystemType::UHT:
     case SystemType::FPH:
     case SystemType::HVSYS:
+    case SystemType::PTGSD:
         return true;
     default:
         return false;
@@ -1032,7 +1034,7 @@ std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
         if (!simulatedSystemType(type))
             out.push_back("ERROR: SYSTEM " + name(v) + " of TYPE " + systemTypeName(type) +
                 ": this system type is not simulated by this engine (SUM, PSZ, PTAC, RESYS, RESYS2, VAVS, PVAVS, "
-                "SZRH, RHFS, MZS, DDS, PMZS, FC, HP, UVT, UHT, FPH and HVSYS are).");
+                "SZRH, RHFS, MZS, DDS, PMZS, FC, HP, UVT, UHT, FPH, HVSYS and PTGSD are).");
     }
     return out;
 }
