@@ -106,6 +106,9 @@ const TypeCase kCases[] = {
     {"fph", SystemType::FPH, "   TYPE         = FPH\n"},
     {"hvsys", SystemType::HVSYS, "   TYPE         = HVSYS\n"},
     {"ptgsd", SystemType::PTGSD, "   TYPE         = PTGSD\n"},
+    {"cbvav", SystemType::CBVAV, "   TYPE         = CBVAV\n"},
+    {"pvvt", SystemType::PVVT, "   TYPE         = PVVT\n"},
+    {"resvvt", SystemType::RESVVT, "   TYPE         = RESVVT\n"},
 };
 
 double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }

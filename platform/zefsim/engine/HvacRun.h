@@ -24,7 +24,7 @@ namespace zefsim::engine {
 struct HvacModel
 {
     std::vector<HvacSystem> singleZone; // PSZ
-    std::vector<VavSystem> vav; // VAVS, PVAVS, SZRH, RHFS, MZS, DDS, PMZS
+    std::vector<VavSystem> vav; // VAVS, PVAVS, SZRH, RHFS, MZS, DDS, PMZS, CBVAV, PVVT, RESVVT
     std::vector<ZonalSystem> zonal; // FC, HP, PTGSD, UVT, UHT, FPH, HVSYS
     CentralPlant plant; // serves the water coils (empty: no water coils may ask)
     std::vector<DomesticWaterHeater> waterHeaters;

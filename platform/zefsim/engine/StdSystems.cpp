@@ -527,6 +527,11 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     const bool constantVolume = type == int(SystemType::SZRH) || type == int(SystemType::RHFS) || decks;
     if (decks)
         s.hotDeckTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::HEAT_SET_T, 95.0));
+    const bool changeover =
+        type == int(SystemType::CBVAV) || type == int(SystemType::PVVT) || type == int(SystemType::RESVVT);
+    s.changeover = s.constantFan = changeover;
+    if (changeover)
+        s.heatingSupplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
     const double systemMinRatio = numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3);
     const int zoneSource = code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE);
     if (decks && zoneSource != C::HEAT_SOURCE_NONE && zoneSource != 0)
@@ -546,6 +551,8 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         double sized = z->peakCooling / (kRhoCp * dt);
         if (decks) // the hot deck alone carries the peak heating
             sized = std::max(sized, z->peakHeating / (kRhoCp * std::max(5.0, s.hotDeckTemperature - z->heatSet)));
+        if (changeover) // and a changeover unit's warm air
+            sized = std::max(sized, z->peakHeating / (kRhoCp * std::max(5.0, s.heatingSupplyTemperature - z->heatSet)));
         box.maxFlow = z->assignedFlow.value_or(kSizingRatio * std::max(sized, 0.01));
         box.minFlowFraction = constantVolume ? 1.0 : std::clamp(z->minFlowRatio.value_or(systemMinRatio), 0.0, 1.0);
         const double reheat = kSizingRatio *
@@ -582,7 +589,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
     // A VAV system's fan follows its flow (the data cannot tell a constant-volume
     // fan, code 0, from a value left out); a reheat system's runs at full flow.
-    s.supplyFan = supplyFan(v, nm, totalFlow, !constantVolume);
+    s.supplyFan = supplyFan(v, nm, totalFlow, !constantVolume && !changeover);
     const double fanHeat =
         s.supplyFan.efficiency > 0 ? totalFlow * s.supplyFan.pressureRise / s.supplyFan.efficiency : 0;
     const double oa = s.minOutsideAirFlow * kRhoCp;
@@ -591,7 +598,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         cooling = *q * kBtuPerHour;
     else
         cooling = kSizingRatio * (peakCooling + oa * std::max(0.0, outdoor_.hottest - coolSet) + fanHeat) / 0.75;
-    const bool packaged = type == int(SystemType::PVAVS) || type == int(SystemType::PMZS);
+    const bool packaged = type == int(SystemType::PVAVS) || type == int(SystemType::PMZS) || changeover;
     if (packaged) {
         s.dxCoil.name = nm + " cooling coil";
         s.dxCoil.ratedCapacity = cooling;
@@ -607,9 +614,10 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
     const double coldestMixed =
         heatSet - (totalFlow > 0 ? s.minOutsideAirFlow / totalFlow : 0.0) * std::max(0.0, heatSet - outdoor_.coldest);
-    double heating = decks
-        ? kSizingRatio * std::max(kRhoCp * totalFlow * (s.hotDeckTemperature - coldestMixed), peakHeating)
-        : kSizingRatio *
+    double heating = decks || changeover ? kSizingRatio *
+            std::max(kRhoCp * totalFlow * ((decks ? s.hotDeckTemperature : s.heatingSupplyTemperature) - coldestMixed),
+                peakHeating)
+                                         : kSizingRatio *
             std::max(0.0,
                 kRhoCp *
                     (minFlow * (s.supplyTemperature - heatSet) + s.minOutsideAirFlow * (heatSet - outdoor_.coldest)));
@@ -962,6 +970,9 @@ StdHvac HvacTranslator::run()
         case SystemType::MZS:
         case SystemType::DDS:
         case SystemType::PMZS:
+        case SystemType::CBVAV:
+        case SystemType::PVVT:
+        case SystemType::RESVVT:
             vav(v, nm, type, zones[k]);
             break;
         case SystemType::FC:
@@ -1013,6 +1024,9 @@ bool simulatedSystemType(int code)
     case SystemType::MZS:
     case SystemType::DDS:
     case SystemType::PMZS:
+    case SystemType::CBVAV:
+    case SystemType::PVVT:
+    case SystemType::RESVVT:
     case SystemType::FC:
     case SystemType::HP:
     case SystemType::UVT:
@@ -1034,7 +1048,7 @@ std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
         if (!simulatedSystemType(type))
             out.push_back("ERROR: SYSTEM " + name(v) + " of TYPE " + systemTypeName(type) +
                 ": this system type is not simulated by this engine (SUM, PSZ, PTAC, RESYS, RESYS2, VAVS, PVAVS, "
-                "SZRH, RHFS, MZS, DDS, PMZS, FC, HP, UVT, UHT, FPH, HVSYS and PTGSD are).");
+                "SZRH, RHFS, MZS, DDS, PMZS, CBVAV, PVVT, RESVVT, FC, HP, UVT, UHT, FPH, HVSYS and PTGSD are).");
     }
     return out;
 }

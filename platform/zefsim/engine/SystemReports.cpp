@@ -59,8 +59,8 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
         Summary& out = summaries.emplace_back();
         out.name = s.name;
         fanWords(out, s.supplyFan);
-        const bool packaged =
-            s.type == static_cast<int>(SystemType::PVAVS) || s.type == static_cast<int>(SystemType::PMZS);
+        const bool packaged = s.type == static_cast<int>(SystemType::PVAVS) ||
+            s.type == static_cast<int>(SystemType::PMZS) || s.changeover;
         const double values[] = {static_cast<double>(s.type), static_cast<double>(s.zones.size()), s.floorArea,
             static_cast<double>(r.unmetHours),
             s.supplyFan.designFlow > 0 ? std::min(1.0, s.minOutsideAirFlow / s.supplyFan.designFlow) : 0.0,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <stdexcept>
 
 #include "Hvac.h"
@@ -21,16 +22,23 @@ bool constantVolume(const VavSystem& s)
     return s.type == static_cast<int>(SystemType::SZRH) || s.type == static_cast<int>(SystemType::RHFS);
 }
 
+bool changeoverType(int type)
+{
+    return type == static_cast<int>(SystemType::CBVAV) || type == static_cast<int>(SystemType::PVVT) ||
+        type == static_cast<int>(SystemType::RESVVT);
+}
+
 bool packagedCoil(const VavSystem& s)
 {
-    return s.type == static_cast<int>(SystemType::PVAVS) || s.type == static_cast<int>(SystemType::PMZS);
+    return s.type == static_cast<int>(SystemType::PVAVS) || s.type == static_cast<int>(SystemType::PMZS) ||
+        changeoverType(s.type);
 }
 
 void check(const VavSystem& s, const LoadsResults& loads, const WeatherYear& weather, std::size_t& hours)
 {
     const std::string who = "system " + s.name;
     if (s.type != static_cast<int>(SystemType::VAVS) && s.type != static_cast<int>(SystemType::PVAVS) &&
-        !constantVolume(s) && !dualDeck(s.type))
+        !constantVolume(s) && !dualDeck(s.type) && !changeoverType(s.type))
         throw std::invalid_argument(who + ": system type " + systemTypeName(s.type) +
             " is not a VAV, constant-volume reheat, multizone or dual-duct system");
     if (s.zones.empty())
@@ -85,7 +93,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             v->assign(hours, 0.0);
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
-             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel})
+             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -117,14 +125,19 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.hotWater[h] += bb.hotWater;
             boxLoad[i] = z.load[h] + bb.delivered;
         }
+        // A changeover unit heats when its zones together ask for heat.
+        const bool heatingMode = system.changeover && std::accumulate(boxLoad.begin(), boxLoad.end(), 0.0) < 0;
+        const double supplyT = heatingMode ? system.heatingSupplyTemperature : ts;
+        r.heatingMode[h] = heatingMode ? 1.0 : 0.0;
         for (std::size_t i = 0; i < system.zones.size() && !decks; ++i) {
             const VavZone& box = system.zones[i];
             const SpaceResults& space = loads.spaces[box.zone];
             VavZoneResults& z = r.zones[i];
             const double tz = space.airTemperature[h];
             const double load = boxLoad[i];
-            const double lift = tz - ts;
-            const double wanted = load > 0 && lift > 0 ? load / (rhoCp * lift) : 0.0;
+            const double lift = tz - supplyT; // negative while heating
+            const bool asks = heatingMode ? load < 0 && lift < 0 : load > 0 && lift > 0;
+            const double wanted = asks ? load / (rhoCp * lift) : 0.0;
             const double minimum = constantVolume(system) ? 1.0 : box.minFlowFraction;
             const double v = std::clamp(wanted, minimum * box.maxFlow, box.maxFlow);
             const double air = rhoCp * v * lift;
@@ -141,7 +154,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             z.flow[h] = v;
             z.airCooling[h] = air;
             z.unmet[h] = load - met;
-            if (shortOf(z.unmet[h], rhoCp * box.maxFlow * std::max(lift, 1.0))) {
+            if (shortOf(z.unmet[h], rhoCp * box.maxFlow * std::max(std::abs(lift), 1.0))) {
                 ++z.unmetHours;
                 unmetHour = true;
             }
@@ -154,10 +167,11 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         }
 
         const double tr = flowTimesTz / flow;
-        const FanResult fan = operateFan(system.supplyFan, std::min(1.0, flow / system.supplyFan.designFlow));
+        const FanResult fan =
+            operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
         const double fanRise = fan.heatToAir / (rhoCp * flow);
         double f = std::min(1.0, system.minOutsideAirFlow / flow);
-        if (system.economiser && wh.dryBulb < tr && wh.dryBulb <= system.economiserLimit)
+        if (system.economiser && !heatingMode && wh.dryBulb < tr && wh.dryBulb <= system.economiserLimit)
             f = std::clamp((tr - (ts - fanRise)) / (tr - wh.dryBulb), f, 1.0);
         const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
             wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
@@ -174,7 +188,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         // air when that is colder), the hot deck at its temperature (or the
         // entering air when that is warmer); each zone's mixture meets its load.
         double coldFlow = flow, hotFlow = 0;
-        const double tc = decks ? std::min(ts, entering.t) : ts;
+        const double tc = decks ? std::min(ts, entering.t) : supplyT;
         const double th = std::max(system.hotDeckTemperature, entering.t);
         if (decks) {
             coldFlow = 0;

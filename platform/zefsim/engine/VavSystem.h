@@ -27,6 +27,13 @@
 //   x Tc + (1 - x) Th = Tz - L / (rho cp V),  x in [0, 1],
 // and has no reheat. The central heating coil is the hot deck's.
 //
+// The changeover bypass and variable-volume-and-temperature systems (CBVAV,
+// PVVT, RESVVT: packaged DX units) run their fan at full flow, the air the
+// boxes do not take bypassing them back to the return; in an hour whose
+// zones ask for heat in all, the unit heats to its heating supply
+// temperature and the boxes take the warm air that meets each zone's heating,
+// a zone asking for cooling then getting its minimum flow of warm air.
+//
 // Baseboards in a zone (Coils.h) heat it first; its box meets the rest.
 //
 // Each hour, with loads positive as cooling, per zone
@@ -73,6 +80,9 @@ struct VavSystem
     double chilledWaterCapacity = 0; // W, total, of the chilled-water coil (VAVS)
     DxCoolingCoil dxCoil; // PVAVS
     HeatingCoil preheat; // the central coil's heating (hot water, electric or furnace); a dual-deck system's hot deck
+    bool changeover = false; // heats through the boxes with warm air while its zones ask for heat (CBVAV, PVVT, RESVVT)
+    double heatingSupplyTemperature = 40.6; // C, a changeover unit's supply while heating
+    bool constantFan = false; // the fan runs at full flow whatever the boxes take (the rest bypasses them)
     bool heatPumpHeating = false; // the central heating by heatPump, not preheat (packaged systems)
     HeatPumpHeatingCoil heatPump;
     double hotDeckTemperature = 40.6; // C, a dual-deck system's hot deck (at least the air entering it)
@@ -100,6 +110,7 @@ struct VavResults
     // Hourly, W (cooling positive unless named heating).
     std::vector<double> flow; // m3/s at the supply fan
     std::vector<double> outsideAirFraction;
+    std::vector<double> heatingMode; // 1 while a changeover unit heats
     std::vector<double> outsideAirLoad; // sensible
     std::vector<double> fanHeat;
     std::vector<double> fanPower;

@@ -314,6 +314,37 @@ TEST(SystemTypes, WaterLoopHeatPumpsShareTheirLoop)
     EXPECT_NEAR(run.hotWaterDemand[1], r.hotWater[1], 1e-9);
 }
 
+// A changeover unit heats through its boxes while its zones ask for heat in
+// all: each box takes the warm air that meets its zone; its fan runs at full
+// flow whatever the boxes take (the rest bypasses them).
+TEST(SystemTypes, ChangeoverUnitHeatsThroughItsBoxesAsWorkedByHand)
+{
+    VavSystem v = dualDeckOf(SystemType::CBVAV);
+    v.changeover = v.constantFan = true;
+    v.heatingSupplyTemperature = 40.0;
+    v.zones[0].minFlowFraction = 0.1;
+    v.minOutsideAirFlow = 0.1;
+    v.preheat = coil(HeatingSource::electric, 50000.0);
+    const VavResults r = simulateVavSystem(v, oneZone({-3000, 2000}, {21, 24}), weatherOf({0, 30}));
+    const double c = rhoCp();
+    // Hour 1: 3000 W at 21 C by air at 40 C.
+    const double flow = 3000 / (c * 19);
+    EXPECT_EQ(r.heatingMode[0], 1.0);
+    EXPECT_NEAR(r.zones[0].flow[0], flow, 1e-12);
+    EXPECT_NEAR(r.zones[0].airCooling[0], -3000, 1e-6);
+    EXPECT_NEAR(r.fanPower[0], 1250, 1e-9); // at full flow
+    const double f = 0.1 / flow, te = 21 + f * (0 - 21) + 1250 / (c * flow);
+    EXPECT_NEAR(r.preheat[0], c * flow * (40 - te), 1e-6);
+    EXPECT_NEAR(r.heatingElectric[0], r.preheat[0], 1e-6);
+    // Hour 2: cooling, as a VAV box.
+    EXPECT_EQ(r.heatingMode[1], 0.0);
+    EXPECT_NEAR(r.zones[0].flow[1], 2000 / (c * (24 - kTs)), 1e-12);
+    EXPECT_NEAR(r.fanPower[1], 1250, 1e-9);
+    for (std::size_t h = 0; h < 2; ++h)
+        EXPECT_NEAR(r.coolingCoil[h] - r.preheat[h] + r.coolingShortfall[h],
+            r.zones[0].airCooling[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6);
+}
+
 // A curve fit used past its range (an EIR fit of the outdoor temperature
 // that turns negative above 40 C): its value is taken as 0, never a negative
 // energy, and the run names the curve once with the hours it was clamped.
