@@ -109,6 +109,10 @@ const TypeCase kCases[] = {
     {"cbvav", SystemType::CBVAV, "   TYPE         = CBVAV\n"},
     {"pvvt", SystemType::PVVT, "   TYPE         = PVVT\n"},
     {"resvvt", SystemType::RESVVT, "   TYPE         = RESVVT\n"},
+    {"szci", SystemType::SZCI,
+        "   TYPE         = SZCI\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n"},
+    {"iu", SystemType::IU, "   TYPE         = IU\n"},
+    {"fnsys1", SystemType::FNSYS1, "   TYPE         = FNSYS1\n"},
 };
 
 double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }

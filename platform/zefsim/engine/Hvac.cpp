@@ -37,7 +37,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     const std::string who = "system " + system.name;
     constexpr SystemType kSingleZone[] = {SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2,
         SystemType::FC, SystemType::HP, SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS,
-        SystemType::PTGSD};
+        SystemType::PTGSD, SystemType::IU, SystemType::FNSYS1};
     if (std::ranges::find(kSingleZone, static_cast<SystemType>(system.type)) == std::end(kSingleZone))
         throw std::invalid_argument(who + ": system type " + systemTypeName(system.type) + " cannot be simulated yet");
     if (system.zone >= loads.spaces.size())

@@ -26,6 +26,7 @@
 //
 // The zonal systems run such a unit in each of their zones: packaged
 // terminal units (PTGSD) as the packaged single-zone ones, fan coils (FC)
+// and induction units (IU, each zone's share of the primary air's fan)
 // with chilled-water and hot-water coils, and water-loop heat pumps (HP)
 // whose compressors reject their heat to, and take it from, a water loop held
 // between 15.6 C and 29.4 C (the units see 29.4 C while cooling, 15.6 C
@@ -34,7 +35,8 @@
 // hot water. The heating-only systems run a unit that does not cool in each
 // zone: unit ventilators (UVT, with their outside air), unit heaters (UHT,
 // recirculating), floor panels (FPH, no fan, no air) and heating-and-
-// ventilating units (HVSYS); their zones' cooling is left unmet.
+// ventilating units (HVSYS) and fan-only systems (FNSYS1, heating with their
+// zones' heat); their zones' cooling is left unmet.
 //
 // Each hour, with loads positive as cooling:
 //   coil net cooling (cooling sensible - heating) = zone load met
@@ -111,8 +113,8 @@ struct HvacSystem
     bool hasFan = true; // false: no fan (floor panels)
 };
 
-// A system of one unit in each of its zones (FC, HP, PTGSD; the heating-only
-// UVT, UHT, FPH and HVSYS).
+// A system of one unit in each of its zones (FC, IU, HP, PTGSD; the
+// heating-only UVT, UHT, FPH, HVSYS and FNSYS1).
 struct ZonalSystem
 {
     std::string name;

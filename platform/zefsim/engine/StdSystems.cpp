@@ -466,12 +466,12 @@ std::optional<HvacSystem> HvacTranslator::unit(
     cc.ratedCapacity = std::max(cc.ratedCapacity, 1.0);
     cc.ratedAirFlow = ratedCoilFlow(cc.ratedCapacity);
     cc.ratedEir = numberOr(v, kSystemValue, P::SYSTEM::COOLING_EIR, 0.3);
-    if (type == int(SystemType::FC)) { // the fan coil's chilled-water coil
+    if (type == int(SystemType::FC) || type == int(SystemType::IU)) { // the chilled-water coil in the zone
         s.chilledWaterCapacity = cc.ratedCapacity;
         chilledWaterCoils_ += cc.ratedCapacity;
     }
     s.waterLoop = type == int(SystemType::HP);
-    const auto heatingOnly = {SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS};
+    const auto heatingOnly = {SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS, SystemType::FNSYS1};
     if (std::ranges::find(heatingOnly, static_cast<SystemType>(type)) != heatingOnly.end()) {
         s.cools = false;
         cc.ratedCapacity = 0;
@@ -524,7 +524,8 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     s.type = type;
     s.supplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::COOL_SET_T, 55.0));
     const bool decks = dualDeck(type);
-    const bool constantVolume = type == int(SystemType::SZRH) || type == int(SystemType::RHFS) || decks;
+    const bool constantVolume =
+        type == int(SystemType::SZRH) || type == int(SystemType::RHFS) || type == int(SystemType::SZCI) || decks;
     if (decks)
         s.hotDeckTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::HEAT_SET_T, 95.0));
     const bool changeover =
@@ -967,6 +968,7 @@ StdHvac HvacTranslator::run()
         case SystemType::PVAVS:
         case SystemType::SZRH:
         case SystemType::RHFS:
+        case SystemType::SZCI:
         case SystemType::MZS:
         case SystemType::DDS:
         case SystemType::PMZS:
@@ -982,6 +984,8 @@ StdHvac HvacTranslator::run()
         case SystemType::FPH:
         case SystemType::HVSYS:
         case SystemType::PTGSD:
+        case SystemType::IU:
+        case SystemType::FNSYS1:
             zonal(v, nm, type, zones[k]);
             break;
         default:
@@ -1034,6 +1038,9 @@ bool simulatedSystemType(int code)
     case SystemType::FPH:
     case SystemType::HVSYS:
     case SystemType::PTGSD:
+    case SystemType::IU:
+    case SystemType::FNSYS1:
+    case SystemType::SZCI:
         return true;
     default:
         return false;
@@ -1048,7 +1055,8 @@ std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
         if (!simulatedSystemType(type))
             out.push_back("ERROR: SYSTEM " + name(v) + " of TYPE " + systemTypeName(type) +
                 ": this system type is not simulated by this engine (SUM, PSZ, PTAC, RESYS, RESYS2, VAVS, PVAVS, "
-                "SZRH, RHFS, MZS, DDS, PMZS, CBVAV, PVVT, RESVVT, FC, HP, UVT, UHT, FPH, HVSYS and PTGSD are).");
+                "SZRH, RHFS, SZCI, MZS, DDS, PMZS, CBVAV, PVVT, RESVVT, FC, IU, HP, UVT, UHT, FPH, HVSYS, FNSYS1 and "
+                "PTGSD are).");
     }
     return out;
 }

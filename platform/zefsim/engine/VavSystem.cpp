@@ -19,7 +19,8 @@ constexpr double kUnmetFloor = 10.0; // W: smaller shortfalls are rounding
 // every box at its full flow.
 bool constantVolume(const VavSystem& s)
 {
-    return s.type == static_cast<int>(SystemType::SZRH) || s.type == static_cast<int>(SystemType::RHFS);
+    return s.type == static_cast<int>(SystemType::SZRH) || s.type == static_cast<int>(SystemType::RHFS) ||
+        s.type == static_cast<int>(SystemType::SZCI);
 }
 
 bool changeoverType(int type)

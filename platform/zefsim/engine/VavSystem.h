@@ -2,8 +2,9 @@
 // packaged DX coil): one air handler serving several zones, each through a
 // box that throttles its air between a minimum fraction and its maximum flow
 // and reheats when the minimum air over-cools the zone. The constant-volume
-// reheat systems (SZRH for one zone, RHFS for several, chilled-water coils)
-// are the same with every box at its full flow.
+// reheat systems (SZRH for one zone, RHFS for several, chilled-water coils;
+// SZCI, whose ceiling induction is taken as its reheat) are the same with
+// every box at its full flow.
 //
 // The air handler holds a fixed supply temperature. Each zone's box takes the
 // flow that meets its sensible cooling load with supply air,
