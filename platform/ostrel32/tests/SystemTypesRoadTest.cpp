@@ -113,6 +113,8 @@ const TypeCase kCases[] = {
         "   TYPE         = SZCI\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n"},
     {"iu", SystemType::IU, "   TYPE         = IU\n"},
     {"fnsys1", SystemType::FNSYS1, "   TYPE         = FNSYS1\n"},
+    {"piu", SystemType::PIU, "   TYPE         = PIU\n"},
+    {"evap", SystemType::EVAP_COOL, "   TYPE         = EVAP-COOL\n"},
 };
 
 double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
@@ -171,8 +173,8 @@ TEST_P(SystemTypesRoad, AYearRunsBalancedAndReadsBack)
         for (std::size_t h = 0; h < v.flow.size(); ++h) {
             double air = 0;
             for (const VavZoneResults& z : v.zones) {
-                ASSERT_NEAR(
-                    z.airCooling[h] - z.reheat[h] - z.baseboard[h] + z.unmet[h], z.load[h], tolerance(z.load[h]))
+                ASSERT_NEAR(z.airCooling[h] - z.reheat[h] - z.baseboard[h] - z.boxFanHeat[h] + z.unmet[h], z.load[h],
+                    tolerance(z.load[h]))
                     << v.name << " " << h;
                 air += z.airCooling[h];
             }

@@ -21,6 +21,22 @@ std::string systemTypeName(int code)
 
 namespace {
 
+// The sensible cooling an evaporative cooler can give the air entering it.
+double evaporativeCapacity(
+    const HvacSystem& s, const AirState& entering, double capacityRate, double pressure, double outdoor)
+{
+    using E = HvacSystem::Evaporative;
+    if (outdoor > s.evaporativeLimit)
+        return 0.0;
+    const double wetBulb = psychro::wetBulb(entering.t, entering.w, pressure);
+    double t = entering.t;
+    if (s.evaporative == E::indirect || s.evaporative == E::indirectDirect)
+        t -= s.indirectEffectiveness * (t - wetBulb); // sensible only: its wet bulb falls with it
+    if (s.evaporative == E::direct || s.evaporative == E::indirectDirect) // the indirect stage adds no water
+        t -= s.directEffectiveness * (t - psychro::wetBulb(t, entering.w, pressure));
+    return std::max(0.0, capacityRate * (entering.t - t));
+}
+
 // The heat a unit can give at an outdoor temperature.
 double heatingCapacity(const HvacSystem& s, double outdoor)
 {
@@ -37,7 +53,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     const std::string who = "system " + system.name;
     constexpr SystemType kSingleZone[] = {SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2,
         SystemType::FC, SystemType::HP, SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS,
-        SystemType::PTGSD, SystemType::IU, SystemType::FNSYS1};
+        SystemType::PTGSD, SystemType::IU, SystemType::FNSYS1, SystemType::EVAP_COOL};
     if (std::ranges::find(kSingleZone, static_cast<SystemType>(system.type)) == std::end(kSingleZone))
         throw std::invalid_argument(who + ": system type " + systemTypeName(system.type) + " cannot be simulated yet");
     if (system.zone >= loads.spaces.size())
@@ -50,7 +66,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         weather.hours.size() < hours)
         throw std::invalid_argument(who + ": the zone's loads and the weather do not cover the same hours");
     const bool chilledWater = system.chilledWaterCapacity > 0;
-    const CoilRating rating = chilledWater || !system.cools ? CoilRating{} : rateCoil(system.coolingCoil);
+    const bool evaporative = system.evaporative != HvacSystem::Evaporative::none;
+    const CoilRating rating =
+        chilledWater || !system.cools || evaporative ? CoilRating{} : rateCoil(system.coolingCoil);
 
     SystemResults r;
     r.name = system.name;
@@ -78,8 +96,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         r.hotWater[h] += bb.hotWater;
         const double load = r.zoneLoad[h] + bb.delivered;
 
-        const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
-            wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
+        const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
+        const double wo =
+            psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
         const double fMin = system.outsideAirFraction;
         const auto mixedAt = [&](double f) {
             return AirState{(1 - f) * tz + f * wh.dryBulb, (1 - f) * system.returnHumidityRatio + f * wo};
@@ -100,6 +119,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         double on = 1.0;
         if (system.fanCycles) {
             const double cooling = !system.cools ? 0.0
+                : evaporative ? evaporativeCapacity(system, entering, capacityRate, pressure, wh.dryBulb)
                 : chilledWater
                 ? system.chilledWaterCapacity
                 : operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, 1e12).sensibleCapacity;
@@ -119,6 +139,11 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         double netCoil = 0; // cooling positive
         if (need > 0 && !system.cools) {
             // A heating-only unit: the cooling is unmet.
+        } else if (need > 0 && evaporative) {
+            // Adiabatic: the sensible heat it takes turns the water it adds to vapour.
+            r.coolingCoil[h] =
+                std::min(need, evaporativeCapacity(system, entering, capacityRate, pressure, wh.dryBulb));
+            netCoil = r.coolingCoil[h];
         } else if (need > 0 && chilledWater) {
             // The coil brings its air down by what the load asks, saturated at
             // most; the moisture it must lose is condensed.

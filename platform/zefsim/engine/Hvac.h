@@ -36,7 +36,9 @@
 // zone: unit ventilators (UVT, with their outside air), unit heaters (UHT,
 // recirculating), floor panels (FPH, no fan, no air) and heating-and-
 // ventilating units (HVSYS) and fan-only systems (FNSYS1, heating with their
-// zones' heat); their zones' cooling is left unmet.
+// zones' heat); their zones' cooling is left unmet. Evaporative-cooling
+// units (EVAP-COOL) cool with an evaporative cooler, its sensible cooling at
+// most what brings the air to the cooler's leaving temperature.
 //
 // Each hour, with loads positive as cooling:
 //   coil net cooling (cooling sensible - heating) = zone load met
@@ -110,10 +112,17 @@ struct HvacSystem
     double chilledWaterCapacity = 0; // W, total: cools with a chilled-water coil, not coolingCoil
     bool waterLoop = false; // a water-loop heat pump: its condenser is the loop, not the outside air
     bool cools = true; // false: a heating-only unit (its zone's cooling is unmet)
+    // An evaporative cooler in place of the cooling coil (EVAP-COOL): none, or
+    // an indirect stage, a direct one or both, each bringing the air toward
+    // the wet bulb of the air entering it by its effectiveness; above its
+    // outdoor limit it does not run. Its water pump is not modelled.
+    enum class Evaporative { none, indirect, indirectDirect, direct } evaporative = Evaporative::none;
+    double indirectEffectiveness = 0.6, directEffectiveness = 0.85;
+    double evaporativeLimit = 93.3; // C outdoor dry bulb, above which it is off
     bool hasFan = true; // false: no fan (floor panels)
 };
 
-// A system of one unit in each of its zones (FC, IU, HP, PTGSD; the
+// A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the
 // heating-only UVT, UHT, FPH, HVSYS and FNSYS1).
 struct ZonalSystem
 {

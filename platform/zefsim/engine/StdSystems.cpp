@@ -471,6 +471,24 @@ std::optional<HvacSystem> HvacTranslator::unit(
         chilledWaterCoils_ += cc.ratedCapacity;
     }
     s.waterLoop = type == int(SystemType::HP);
+    if (type == int(SystemType::EVAP_COOL)) {
+        using E = HvacSystem::Evaporative;
+        switch (code(v, kSystemValue, P::SYSTEM::EVAP_CL_TYPE)) {
+        case C::EVAP_CL_TYPE_INDIRECT:
+            s.evaporative = E::indirect;
+            break;
+        case C::EVAP_CL_TYPE_INDIRECT_DIRECT:
+            s.evaporative = E::indirectDirect;
+            break;
+        default: // NONE on an evaporative-cooling system: its direct stage
+            s.evaporative = E::direct;
+        }
+        s.indirectEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::INDIR_EFF, 0.6), 0.0, 1.0);
+        s.directEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::DIRECT_EFF, 0.85), 0.0, 1.0);
+        s.evaporativeLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::EVAP_CL_LIMIT_T, 200.0));
+        cc.ratedCapacity = 0;
+        note("SYSTEM " + nm + ": the evaporative cooler's water pump draws no power in this engine.");
+    }
     const auto heatingOnly = {SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS, SystemType::FNSYS1};
     if (std::ranges::find(heatingOnly, static_cast<SystemType>(type)) != heatingOnly.end()) {
         s.cools = false;
@@ -547,6 +565,10 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         VavZone box;
         box.zone = z->space;
         box.baseboard = z->baseboard;
+        const int terminal = code(zoneRecords_[zi], kZoneValue, P::ZONE::TERMINAL_TYPE);
+        const bool induction = type == int(SystemType::PIU) || terminal == C::TERMINAL_TYPE_SERIES_PIU ||
+            terminal == C::TERMINAL_TYPE_PARALLEL_PIU;
+        box.seriesFan = terminal == C::TERMINAL_TYPE_SERIES_PIU;
         s.floorArea += building_.spaces[z->space].floorArea;
         const double dt = std::max(5.0, z->coolSet - s.supplyTemperature);
         double sized = z->peakCooling / (kRhoCp * dt);
@@ -566,6 +588,8 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         else if (zoneSource != C::HEAT_SOURCE_NONE && plantServes(zoneSource, "SYSTEM " + nm, "ZONE-HEAT-SOURCE"))
             problem("ERROR: SYSTEM " + nm + ": ZONE-HEAT-SOURCE code " + std::to_string(zoneSource) +
                 " is not one a VAV or reheat box has (HOT-WATER, ELECTRIC, STEAM, DHW-LOOP or NONE).");
+        if (induction && !decks) // the induction unit's fan: 0.35 W a cfm of the box's flow
+            box.boxFanPower = 0.35 * box.maxFlow / kCfm;
         totalFlow += box.maxFlow;
         minFlow += box.minFlowFraction * box.maxFlow;
         peakCooling += z->peakCooling;
@@ -965,6 +989,7 @@ StdHvac HvacTranslator::run()
             singleZone(v, nm, type, zones[k]);
             break;
         case SystemType::VAVS:
+        case SystemType::PIU:
         case SystemType::PVAVS:
         case SystemType::SZRH:
         case SystemType::RHFS:
@@ -986,6 +1011,7 @@ StdHvac HvacTranslator::run()
         case SystemType::PTGSD:
         case SystemType::IU:
         case SystemType::FNSYS1:
+        case SystemType::EVAP_COOL:
             zonal(v, nm, type, zones[k]);
             break;
         default:
@@ -1022,6 +1048,7 @@ bool simulatedSystemType(int code)
     case SystemType::RESYS:
     case SystemType::RESYS2:
     case SystemType::VAVS:
+    case SystemType::PIU:
     case SystemType::PVAVS:
     case SystemType::SZRH:
     case SystemType::RHFS:
@@ -1041,6 +1068,7 @@ bool simulatedSystemType(int code)
     case SystemType::IU:
     case SystemType::FNSYS1:
     case SystemType::SZCI:
+    case SystemType::EVAP_COOL:
         return true;
     default:
         return false;
@@ -1049,14 +1077,16 @@ bool simulatedSystemType(int code)
 
 std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
 {
+    std::string simulated;
+    for (int code = 1; code <= 32; ++code)
+        if (simulatedSystemType(code))
+            simulated += (simulated.empty() ? "" : ", ") + systemTypeName(code);
     std::vector<std::string> out;
     for (const WordView& v : systemRecords(file)) {
         const int type = v.i(stdfile::systemblock::Type);
         if (!simulatedSystemType(type))
             out.push_back("ERROR: SYSTEM " + name(v) + " of TYPE " + systemTypeName(type) +
-                ": this system type is not simulated by this engine (SUM, PSZ, PTAC, RESYS, RESYS2, VAVS, PVAVS, "
-                "SZRH, RHFS, SZCI, MZS, DDS, PMZS, CBVAV, PVVT, RESVVT, FC, IU, HP, UVT, UHT, FPH, HVSYS, FNSYS1 and "
-                "PTGSD are).");
+                ": this system type is not simulated by this engine (" + simulated + " are).");
     }
     return out;
 }

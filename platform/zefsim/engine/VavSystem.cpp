@@ -38,8 +38,9 @@ bool packagedCoil(const VavSystem& s)
 void check(const VavSystem& s, const LoadsResults& loads, const WeatherYear& weather, std::size_t& hours)
 {
     const std::string who = "system " + s.name;
-    if (s.type != static_cast<int>(SystemType::VAVS) && s.type != static_cast<int>(SystemType::PVAVS) &&
-        !constantVolume(s) && !dualDeck(s.type) && !changeoverType(s.type))
+    if (s.type != static_cast<int>(SystemType::VAVS) && s.type != static_cast<int>(SystemType::PIU) &&
+        s.type != static_cast<int>(SystemType::PVAVS) && !constantVolume(s) && !dualDeck(s.type) &&
+        !changeoverType(s.type))
         throw std::invalid_argument(who + ": system type " + systemTypeName(s.type) +
             " is not a VAV, constant-volume reheat, multizone or dual-duct system");
     if (s.zones.empty())
@@ -90,7 +91,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     r.name = system.name;
     r.zones.resize(system.zones.size());
     for (VavZoneResults& z : r.zones)
-        for (auto* v : {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.unmet})
+        for (auto* v :
+            {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.boxFanHeat, &z.unmet})
             v->assign(hours, 0.0);
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
@@ -125,6 +127,13 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.fuel[h] += bb.fuel;
             r.hotWater[h] += bb.hotWater;
             boxLoad[i] = z.load[h] + bb.delivered;
+            // A powered induction unit's fan: its heat is the box's to carry away.
+            if (box.boxFanPower > 0 && (box.seriesFan || boxLoad[i] < 0)) {
+                z.boxFanHeat[h] = box.boxFanPower;
+                r.fanPower[h] += box.boxFanPower;
+                r.electric[h] += box.boxFanPower;
+                boxLoad[i] += box.boxFanPower;
+            }
         }
         // A changeover unit heats when its zones together ask for heat.
         const bool heatingMode = system.changeover && std::accumulate(boxLoad.begin(), boxLoad.end(), 0.0) < 0;
@@ -182,7 +191,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         r.outsideAirFraction[h] = f;
         r.outsideAirLoad[h] = rhoCp * flow * f * (wh.dryBulb - tr);
         r.fanHeat[h] = fan.heatToAir;
-        r.fanPower[h] = fan.power;
+        r.fanPower[h] += fan.power;
         r.electric[h] += fan.power;
 
         // The decks: the cold deck at the supply temperature (or the entering

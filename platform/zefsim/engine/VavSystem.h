@@ -35,10 +35,13 @@
 // temperature and the boxes take the warm air that meets each zone's heating,
 // a zone asking for cooling then getting its minimum flow of warm air.
 //
-// Baseboards in a zone (Coils.h) heat it first; its box meets the rest.
+// Baseboards in a zone (Coils.h) heat it first; its box meets the rest. The
+// powered induction units of PIU systems (and of any VAV zone whose
+// TERMINAL-TYPE names one) add their fan's power to the system's fans and its
+// heat to the zone's load.
 //
 // Each hour, with loads positive as cooling, per zone
-//   air cooling - reheat - baseboard = zone load met,
+//   air cooling - reheat - baseboard - box fan heat = zone load met,
 //   zone load met + unmet = zone load,
 // and for the air handler
 //   coil net cooling (cooling sensible - preheat or hot deck) + shortfall =
@@ -63,6 +66,11 @@ struct VavZone
     double minFlowFraction = 0.3; // of the maximum flow
     HeatingCoil reheat; // hot water or electric
     Baseboard baseboard; // in the zone
+    // A powered induction unit's fan (W at the box's flow): a series fan runs
+    // every hour, a parallel one while the zone asks for heat; its heat goes
+    // into the zone.
+    double boxFanPower = 0;
+    bool seriesFan = false;
 };
 
 struct VavSystem
@@ -100,6 +108,7 @@ struct VavZoneResults
     std::vector<double> reheat; // W delivered by the box
     std::vector<double> baseboard; // W delivered by the zone's baseboards
     std::vector<double> coldDeckFraction; // of the zone's air (dual-deck systems)
+    std::vector<double> boxFanHeat; // W into the zone by a powered induction unit's fan
     std::vector<double> unmet; // W, cooling positive
     int unmetHours = 0;
 };

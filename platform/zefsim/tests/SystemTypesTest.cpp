@@ -345,6 +345,29 @@ TEST(SystemTypes, ChangeoverUnitHeatsThroughItsBoxesAsWorkedByHand)
             r.zones[0].airCooling[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6);
 }
 
+// A direct evaporative cooler brings the air entering it toward its wet
+// bulb by its effectiveness: the most it can cool, and no more than asked;
+// above its outdoor limit it does not run.
+TEST(SystemTypes, EvaporativeCoolerAsWorkedByHand)
+{
+    HvacSystem s = packagedUnit();
+    s.type = static_cast<int>(SystemType::EVAP_COOL);
+    s.outsideAirFraction = 0.0;
+    s.evaporative = HvacSystem::Evaporative::direct;
+    s.directEffectiveness = 0.85;
+    s.evaporativeLimit = 40.0;
+    const SystemResults r = simulateSystem(s, oneZone({1000, 20000, 1000}, {24, 24, 24}), weatherOf({30, 30, 41}));
+    // The return air at 24 C and 0.0093 warmed by the fan's 500 W.
+    const double v = psychro::specificVolume(24.0, kWr);
+    const double cr = 0.5 / v * (psychro::kCpAir + psychro::kCpVapour * kWr), te = 24 + 500 / cr;
+    const double most = cr * 0.85 * (te - psychro::wetBulb(te, kWr));
+    EXPECT_NEAR(r.coolingCoil[0], 1500, 1e-6); // 1000 W and the fan's heat
+    EXPECT_NEAR(r.coolingCoil[1], most, 1e-6);
+    EXPECT_NEAR(r.unmet[1], 20500 - most, 1e-6);
+    EXPECT_NEAR(r.coolingCoil[2], 0, 1e-9); // 41 C outdoors: off
+    EXPECT_NEAR(r.coolingElectric[0], 0, 1e-9);
+}
+
 // A curve fit used past its range (an EIR fit of the outdoor temperature
 // that turns negative above 40 C): its value is taken as 0, never a negative
 // energy, and the run names the curve once with the hours it was clamped.
