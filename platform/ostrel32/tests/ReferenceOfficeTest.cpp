@@ -193,7 +193,7 @@ TEST_F(ReferenceOffice, ASystemTypeNotSimulatedIsNamed)
     const auto lines = unsupportedSystemLines(f);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("TYPE *SYS-10"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("not simulated"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("no such system type runs"), std::string::npos) << lines[0];
     const StdTranslation t = buildingFromStd(f);
     EXPECT_TRUE(std::ranges::any_of(
         t.problems, [](const std::string& p) { return p.find("TYPE *SYS-10") != std::string::npos; }));

@@ -1086,7 +1086,7 @@ std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
         const int type = v.i(stdfile::systemblock::Type);
         if (!simulatedSystemType(type))
             out.push_back("ERROR: SYSTEM " + name(v) + " of TYPE " + systemTypeName(type) +
-                ": this system type is not simulated by this engine (" + simulated + " are).");
+                ": no such system type runs in this engine (" + simulated + " do).");
     }
     return out;
 }
