@@ -43,6 +43,15 @@ const FloorSystem kFloorSystems[] = {
     {"UHT", "   TYPE         = UHT\n"},
     {"FPH", "   TYPE         = FPH\n"},
     {"HVSYS", "   TYPE         = HVSYS\n"},
+    {"PTGSD", "   TYPE         = PTGSD\n"},
+    {"CBVAV", "   TYPE         = CBVAV\n"},
+    {"PVVT", "   TYPE         = PVVT\n"},
+    {"RESVVT", "   TYPE         = RESVVT\n"},
+    {"SZCI", "   TYPE         = SZCI\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n"},
+    {"IU", "   TYPE         = IU\n"},
+    {"FNSYS1", "   TYPE         = FNSYS1\n"},
+    {"PIU", "   TYPE         = PIU\n"},
+    {"EVAP-COOL", "   TYPE         = EVAP-COOL\n"},
 };
 
 void BM_ReferenceOfficeYear(benchmark::State& state)
