@@ -109,7 +109,10 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         // The economiser: as much outside air as meets the cooling load with
         // the fan's heat, f cr (tz - to) = load + fan heat.
         double f = fMin;
-        if (system.economiser && load > 0 && wh.dryBulb < tz && wh.dryBulb <= system.economiserLimit)
+        const bool economise = system.enthalpyEconomiser
+            ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tz, system.returnHumidityRatio)
+            : wh.dryBulb <= system.economiserLimit;
+        if (system.economiser && load > 0 && wh.dryBulb < tz && economise)
             f = std::clamp((load + fan.heatToAir) / (capacityRate * (tz - wh.dryBulb)), fMin, 1.0);
         const AirState mixed = mixedAt(f);
         const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};

@@ -19,8 +19,9 @@
 //
 // With a dry-bulb economiser the unit takes more outside air than its
 // minimum, up to all of its supply, while the zone asks for cooling and the
-// outside air is cooler than the zone and not above the economiser limit: as
-// much as meets the zone's load with the outside air alone.
+// outside air is cooler than the zone and not above the economiser limit (an
+// enthalpy economiser: and of lower enthalpy than the zone's air): as much as
+// meets the zone's load with the outside air alone.
 //
 // Baseboards in the zone (Coils.h) heat it first; the unit meets the rest.
 //
@@ -102,6 +103,7 @@ struct HvacSystem
     double supplyFlow = 0; // m3/s at the supply fan
     double outsideAirFraction = 0.2; // of the supply flow: the minimum
     bool economiser = false; // dry-bulb economiser
+    bool enthalpyEconomiser = false; // by the enthalpy: while the outside air's is below the zone air's
     double economiserLimit = 18.3; // C: no economiser above this outside dry bulb
     double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %
     Fan supplyFan;

@@ -445,6 +445,7 @@ std::optional<HvacSystem> HvacTranslator::unit(
                 z->peakHeating / (kRhoCp * std::max(5.0, heatSupplyT - z->heatSet)), 0.01});
     s.outsideAirFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
     s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
+    s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
     s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
     s.baseboard = z->baseboard;
     const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
@@ -611,6 +612,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     const double oaFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
     s.minOutsideAirFlow = oaFraction * totalFlow;
     s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
+    s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
     s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
     // A VAV system's fan follows its flow (the data cannot tell a constant-volume
     // fan, code 0, from a value left out); a reheat system's runs at full flow.

@@ -180,11 +180,13 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         const FanResult fan =
             operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
         const double fanRise = fan.heatToAir / (rhoCp * flow);
-        double f = std::min(1.0, system.minOutsideAirFlow / flow);
-        if (system.economiser && !heatingMode && wh.dryBulb < tr && wh.dryBulb <= system.economiserLimit)
-            f = std::clamp((tr - (ts - fanRise)) / (tr - wh.dryBulb), f, 1.0);
         const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
             wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
+        double f = std::min(1.0, system.minOutsideAirFlow / flow);
+        const bool economise = system.enthalpyEconomiser ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tr, wr)
+                                                         : wh.dryBulb <= system.economiserLimit;
+        if (system.economiser && !heatingMode && wh.dryBulb < tr && economise)
+            f = std::clamp((tr - (ts - fanRise)) / (tr - wh.dryBulb), f, 1.0);
         const AirState entering{tr + f * (wh.dryBulb - tr) + fanRise, (1 - f) * wr + f * wo};
 
         r.flow[h] = flow;

@@ -14,7 +14,8 @@
 // cooling is unmet. The return air is the flow-weighted mixture of the zone
 // air; outside air is at least the minimum outside-air flow and, with a dry-
 // bulb economiser, up to all of the supply while the outside air is cooler
-// than the return air and not above the economiser limit, as much as brings
+// than the return air and not above the economiser limit (an enthalpy
+// economiser: and of lower enthalpy than the return air), as much as brings
 // the mixed air (after the fan's heat) down to the supply temperature. The
 // supply fan follows its part-load curve; its heat warms the air ahead of the
 // coils. The central coil cools (or preheats) the air to the supply
@@ -83,6 +84,7 @@ struct VavSystem
     double supplyTemperature = 12.8; // C, leaving the central coil
     double minOutsideAirFlow = 0; // m3/s
     bool economiser = false; // dry-bulb economiser
+    bool enthalpyEconomiser = false; // by the enthalpy: while the outside air's is below the return air's
     double economiserLimit = 18.3; // C: no economiser above this outside dry bulb
     double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %
     Fan supplyFan;

@@ -201,6 +201,28 @@ TEST(SystemTypes, PackagedEconomiserCoolsWithOutsideAirBelowItsLimit)
         EXPECT_NEAR(r.coolingCoil[h] - r.heatingCoil[h], r.zoneLoadMet[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6);
 }
 
+// An enthalpy economiser takes outside air cooler than the zone only while
+// its enthalpy is below the zone air's: cool, humid air (18 C saturated) is
+// kept out where a dry-bulb economiser takes it; cool, dry air is taken.
+TEST(SystemTypes, EnthalpyEconomiserKeepsHumidAirOut)
+{
+    HvacSystem s = packagedUnit();
+    s.economiser = true;
+    s.economiserLimit = 18.3;
+    WeatherYear w = weatherOf({18, 18});
+    w.hours[0].dewPoint = 18.0; // 0.0130 kg/kg, 51 kJ/kg: above the zone air's 48 kJ/kg at 24 C and 0.0093
+    w.hours[1].dewPoint = 0.0;
+    const auto loads = oneZone({2000, 2000}, {24, 24});
+    const SystemResults dryBulb = simulateSystem(s, loads, w);
+    EXPECT_GT(dryBulb.outsideAirFraction[0], 0.2);
+    s.enthalpyEconomiser = true;
+    const SystemResults enthalpy = simulateSystem(s, loads, w);
+    EXPECT_NEAR(enthalpy.outsideAirFraction[0], 0.2, 1e-12);
+    EXPECT_GT(enthalpy.coolingCoil[0], 0);
+    EXPECT_NEAR(enthalpy.outsideAirFraction[1], dryBulb.outsideAirFraction[1], 1e-12);
+    EXPECT_GT(enthalpy.outsideAirFraction[1], 0.2);
+}
+
 // A packaged VAV system heats its air with its heat pump, with resistance heat
 // below the compressor's lockout; both on the meters.
 TEST(SystemTypes, PackagedVavHeatsWithItsHeatPump)
