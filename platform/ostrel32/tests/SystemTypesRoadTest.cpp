@@ -76,14 +76,14 @@ struct TypeCase
 };
 
 // The reference office's input with the floor-2 system's lines replaced, hot-
-// water baseboards in its zones, the lobby's unit with an economiser and
-// electric baseboards.
+// water baseboards and exhaust fans in its zones, the lobby's unit with an
+// economiser and electric baseboards.
 std::string officeWith(const std::string& original, const TypeCase& c)
 {
     std::string text = original;
     replaceOnce(text, "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n",
         std::string(c.lines) + "   BASEBOARD-SOURCE = HOT-WATER\n");
-    replaceOnce(text, "   TERMINAL-TYPE = SVAV ..", "   BASEBOARD-RATING = -3000 ..");
+    replaceOnce(text, "   TERMINAL-TYPE = SVAV ..", "   BASEBOARD-RATING = -3000\n   EXHAUST-FLOW = 150 ..");
     replaceOnce(text, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
         "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ\n   OA-CONTROL   = OA-TEMP\n"
         "   BASEBOARD-SOURCE = ELECTRIC ..");

@@ -135,7 +135,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         r.outsideAirFraction[h] = f;
         r.fanHeat[h] = on * fan.heatToAir;
         r.electric[h] += on * fan.power;
-        r.fanPower[h] = on * fan.power;
+        r.fanPower[h] = on * (fan.power + system.exhaustFanPower);
+        r.electric[h] += on * system.exhaustFanPower;
         r.outsideAirLoad[h] = on * outsideAir;
         const double need = load + r.outsideAirLoad[h] + r.fanHeat[h];
 

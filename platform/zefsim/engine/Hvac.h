@@ -24,6 +24,8 @@
 // meets the zone's load with the outside air alone.
 //
 // Baseboards in the zone (Coils.h) heat it first; the unit meets the rest.
+// A zone's exhaust fan runs with the unit's fan (its heat leaves with the
+// air); the unit's outside air is at least what makes up the exhaust.
 //
 // The zonal systems run such a unit in each of their zones: packaged
 // terminal units (PTGSD) as the packaged single-zone ones, fan coils (FC)
@@ -122,6 +124,7 @@ struct HvacSystem
     double indirectEffectiveness = 0.6, directEffectiveness = 0.85;
     double evaporativeLimit = 93.3; // C outdoor dry bulb, above which it is off
     bool hasFan = true; // false: no fan (floor panels)
+    double exhaustFanPower = 0; // W, the zone's exhaust fan, running with the unit's fan (its heat leaves)
 };
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the

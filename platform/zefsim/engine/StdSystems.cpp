@@ -254,6 +254,7 @@ private:
         std::optional<double> assignedFlow; // m3/s
         std::optional<double> minFlowRatio;
         Baseboard baseboard;
+        double exhaustFlow = 0, exhaustFanPower = 0; // m3/s, W
     };
     std::optional<ZoneSizing> zone(std::size_t index, const std::string& system, const WordView& sys);
     // A heat source the plant does not serve yet: a problem line naming the plant item; false.
@@ -328,6 +329,16 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
         z.assignedFlow = *f * kCfm;
     if (const auto r = given(v, kZoneValue, P::ZONE::MIN_FLOW_RATIO))
         z.minFlowRatio = *r;
+    if (const auto flow = given(v, kZoneValue, P::ZONE::EXHAUST_FLOW)) {
+        z.exhaustFlow = *flow * kCfm;
+        const double rise = numberOr(v, kZoneValue, P::ZONE::EXHAUST_STATIC, 0.5) * kInchWater;
+        const double efficiency = numberOr(v, kZoneValue, P::ZONE::EXHAUST_EFF, 0.5);
+        if (!(rise >= 0) || !(efficiency > 0 && efficiency <= 1))
+            problem(
+                "ERROR: " + user + ": EXHAUST-STATIC must not be negative and EXHAUST-EFF must be above 0, at most 1.");
+        else
+            z.exhaustFanPower = z.exhaustFlow * rise / efficiency;
+    }
     if (const auto rating = number(v, kZoneValue, P::ZONE::BASEBOARD_RATING); rating && *rating != 0) {
         // Heating capacities may be given negative (heat out of the system).
         const double capacity = std::abs(*rating) * kBtuPerHour;
@@ -448,6 +459,9 @@ std::optional<HvacSystem> HvacTranslator::unit(
     s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
     s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
     s.baseboard = z->baseboard;
+    s.exhaustFanPower = z->exhaustFanPower;
+    if (z->exhaustFlow > 0) // the outside air makes up the exhaust
+        s.outsideAirFraction = std::max(s.outsideAirFraction, std::min(1.0, z->exhaustFlow / s.supplyFlow));
     const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
     s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
@@ -559,6 +573,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
             ": its zones are heated by the hot deck, which reaches any supply temperature between the decks; "
             "ZONE-HEAT-SOURCE adds no reheat.");
     double totalFlow = 0, minFlow = 0, peakCooling = 0, peakHeating = 0, coolSet = 24.0, heatSet = 21.0;
+    double exhaustFlow = 0;
     for (std::size_t zi : zones) {
         const auto z = zone(zi, nm, v);
         if (!z)
@@ -566,6 +581,8 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         VavZone box;
         box.zone = z->space;
         box.baseboard = z->baseboard;
+        s.exhaustFanPower += z->exhaustFanPower;
+        exhaustFlow += z->exhaustFlow;
         const int terminal = code(zoneRecords_[zi], kZoneValue, P::ZONE::TERMINAL_TYPE);
         const bool induction = type == int(SystemType::PIU) || terminal == C::TERMINAL_TYPE_SERIES_PIU ||
             terminal == C::TERMINAL_TYPE_PARALLEL_PIU;
@@ -610,7 +627,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         totalFlow = *f * kCfm;
     }
     const double oaFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
-    s.minOutsideAirFlow = oaFraction * totalFlow;
+    s.minOutsideAirFlow = std::min(std::max(oaFraction * totalFlow, exhaustFlow), totalFlow); // makes up the exhaust
     s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
     s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
     s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));

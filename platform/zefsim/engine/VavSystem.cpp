@@ -193,7 +193,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         r.outsideAirFraction[h] = f;
         r.outsideAirLoad[h] = rhoCp * flow * f * (wh.dryBulb - tr);
         r.fanHeat[h] = fan.heatToAir;
-        r.fanPower[h] += fan.power;
+        r.fanPower[h] += fan.power + system.exhaustFanPower;
+        r.electric[h] += system.exhaustFanPower;
         r.electric[h] += fan.power;
 
         // The decks: the cold deck at the supply temperature (or the entering

@@ -93,6 +93,7 @@ struct VavSystem
     HeatingCoil preheat; // the central coil's heating (hot water, electric or furnace); a dual-deck system's hot deck
     bool changeover = false; // heats through the boxes with warm air while its zones ask for heat (CBVAV, PVVT, RESVVT)
     double heatingSupplyTemperature = 40.6; // C, a changeover unit's supply while heating
+    double exhaustFanPower = 0; // W, the zones' exhaust fans, running with the supply fan (their heat leaves)
     bool constantFan = false; // the fan runs at full flow whatever the boxes take (the rest bypasses them)
     bool heatPumpHeating = false; // the central heating by heatPump, not preheat (packaged systems)
     HeatPumpHeatingCoil heatPump;

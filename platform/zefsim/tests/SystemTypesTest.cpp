@@ -177,6 +177,24 @@ TEST(SystemTypes, BaseboardsHeatTheZoneBeforeTheUnit)
     EXPECT_NEAR(vr.hotWater[0], 3000 + minimumCooling + vr.preheat[0], 1e-6);
 }
 
+// A zone's exhaust fan runs with the unit's fan, a cycling fan's share of
+// the hour included; its power is the unit's fan energy, its heat leaves.
+TEST(SystemTypes, ZoneExhaustFanRunsWithTheUnit)
+{
+    HvacSystem s = packagedUnit();
+    s.exhaustFanPower = 300.0;
+    const auto loads = oneZone({2000, 0}, {24, 24});
+    const SystemResults r = simulateSystem(s, loads, weatherOf({30, 30}));
+    EXPECT_NEAR(r.fanPower[0], 500 + 300, 1e-9);
+    EXPECT_NEAR(r.fanHeat[0], 500, 1e-9);
+    EXPECT_NEAR(r.electric[0], r.fanPower[0] + r.coolingElectric[0], 1e-6);
+    s.fanCycles = true;
+    const SystemResults cycling = simulateSystem(s, loads, weatherOf({30, 30}));
+    ASSERT_GT(cycling.fanHeat[0], 0);
+    EXPECT_NEAR(cycling.fanPower[0], cycling.fanHeat[0] / 500 * 800, 1e-6); // the same share of the hour
+    EXPECT_NEAR(cycling.fanPower[1], 0, 1e-12); // no load: off
+}
+
 // With a dry-bulb economiser the unit meets a cooling load with outside air
 // alone below its limit, and keeps to its minimum above it.
 TEST(SystemTypes, PackagedEconomiserCoolsWithOutsideAirBelowItsLimit)
