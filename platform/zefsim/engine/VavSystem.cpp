@@ -176,6 +176,16 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             flowTimesTz += system.zones[i].maxFlow * loads.spaces[system.zones[i].zone].airTemperature[h];
         }
 
+        if (!(flow > 0)) {
+            // No box takes air (minimum flows of 0 and no load): the air
+            // handler idles, its fan and coils off.
+            if (unmetHour)
+                ++r.unmetHours;
+            r.annualElectric += r.electric[h];
+            r.annualFuel += r.fuel[h];
+            r.annualHotWater += r.hotWater[h];
+            continue;
+        }
         const double tr = flowTimesTz / flow;
         const FanResult fan =
             operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));

@@ -408,6 +408,24 @@ TEST(SystemTypes, EvaporativeCoolerAsWorkedByHand)
     EXPECT_NEAR(r.coolingElectric[0], 0, 1e-9);
 }
 
+// Boxes whose minimum flow is 0 take no air in an hour without load: the
+// air handler idles (no fan, no coil) and the hour's figures stay numbers.
+TEST(SystemTypes, AirHandlerIdlesWhenNoBoxTakesAir)
+{
+    VavSystem v = dualDeckOf(SystemType::VAVS);
+    v.zones[0].minFlowFraction = 0.0;
+    v.zones[0].reheat = coil(HeatingSource::hotWater, 20000.0);
+    const VavResults r = simulateVavSystem(v, oneZone({0, 3000}, {22, 24}), weatherOf({10, 30}));
+    EXPECT_EQ(r.flow[0], 0.0);
+    EXPECT_EQ(r.fanPower[0], 0.0);
+    EXPECT_EQ(r.coolingCoil[0], 0.0);
+    EXPECT_EQ(r.outsideAirLoad[0], 0.0);
+    EXPECT_EQ(r.coolingShortfall[0], 0.0);
+    EXPECT_EQ(r.outsideAirFraction[0], 0.0);
+    EXPECT_GT(r.flow[1], 0.0);
+    EXPECT_GT(r.annualElectric, 0.0);
+}
+
 // A curve fit used past its range (an EIR fit of the outdoor temperature
 // that turns negative above 40 C): its value is taken as 0, never a negative
 // energy, and the run names the curve once with the hours it was clamped.
