@@ -218,6 +218,8 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric};
     for (const HvacSystem& unit : system.units) {
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
+        if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
+            throw std::invalid_argument("system " + system.name + ": its zones' loads do not cover the same hours");
         if (r.zoneLoad.empty()) {
             r = u;
             r.name = system.name;
