@@ -3,9 +3,11 @@
 // processor's simulation data file fills the model; tests build it directly.
 //
 // Here the single-zone packaged systems (PSZ, PTAC, RESYS, RESYS2), heating
-// with a furnace, electric or hot-water coil or an air-source heat pump; the
-// VAV and constant-volume reheat systems are in VavSystem.h. Every other
-// system type fails the run with a message naming the system and its type,
+// with a furnace, electric or hot-water coil or an air-source heat pump, and
+// the zonal systems below, a unit in each zone; the systems of one air
+// handler serving several zones (VAV, reheat, multizone, dual-duct,
+// changeover and induction-unit systems) are in VavSystem.h. A system type
+// not simulated fails the run with a message naming the system and its type,
 // never a silent zero.
 //
 // A unit runs its constant-volume supply fan every hour, or (a cycling fan)
