@@ -75,7 +75,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat,
              &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
-             &r.loopHeat, &r.heatRejectionElectric})
+             &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -215,7 +215,8 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::coolingCoilTotal, &SystemResults::heatingCoil, &SystemResults::electric,
         &SystemResults::fanPower, &SystemResults::coolingElectric, &SystemResults::heatingElectric,
         &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
-        &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric};
+        &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
+        &SystemResults::pumpElectric};
     for (const HvacSystem& unit : system.units) {
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
@@ -234,8 +235,14 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         r.annualFuel += u.annualFuel;
         r.annualHotWater += u.annualHotWater;
     }
-    // The water loop: its net heat rejected by the fluid cooler, or made up by hot water.
+    // The water loop: its net heat rejected by the fluid cooler, or made up
+    // by hot water; its pump runs while any unit's fan does.
     for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
+        if (system.loopPumpPower > 0 && r.fanPower[h] > 0) {
+            r.pumpElectric[h] = system.loopPumpPower;
+            r.electric[h] += system.loopPumpPower;
+            r.annualElectric += system.loopPumpPower;
+        }
         const double net = r.loopHeat[h];
         if (net > 0) {
             r.heatRejectionElectric[h] = system.loopCoolerEir * net;

@@ -37,7 +37,7 @@
 // between 15.6 C and 29.4 C (the units see 29.4 C while cooling, 15.6 C
 // while heating). The loop's net heat each hour is rejected by a fluid cooler
 // whose fan draws a fixed share of the heat, or made up by the plant's
-// hot water. The heating-only systems run a unit that does not cool in each
+// hot water; its pump runs while the units' fans do. The heating-only systems run a unit that does not cool in each
 // zone: unit ventilators (UVT, with their outside air), unit heaters (UHT,
 // recirculating), floor panels (FPH, no fan, no air) and heating-and-
 // ventilating units (HVSYS) and fan-only systems (FNSYS1, heating with their
@@ -138,6 +138,7 @@ struct ZonalSystem
     double floorArea = 0; // m2 served
     std::vector<HvacSystem> units; // one a zone
     double loopCoolerEir = 0.011; // HP: the fluid cooler's fan, W per W rejected
+    double loopPumpPower = 0; // W, HP: the loop's pump, running every hour a unit's fan runs
 };
 
 // The water loop of the heat pumps: the temperatures its units see.
@@ -169,6 +170,7 @@ struct SystemResults
     std::vector<double> chilledWater; // asked of the plant
     std::vector<double> loopHeat; // put into the heat pumps' water loop (negative: taken from it)
     std::vector<double> heatRejectionElectric; // the loop's fluid cooler
+    std::vector<double> pumpElectric; // the loop's pump
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };

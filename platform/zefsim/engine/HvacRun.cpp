@@ -67,6 +67,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         ++systemIndex;
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, z.supplementaryElectric);
         m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);
+        m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
         addInto(r.chilledWaterDemand, z.chilledWater);
     }
     r.plant = simulatePlant(model.plant, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);

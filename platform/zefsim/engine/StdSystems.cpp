@@ -1038,8 +1038,17 @@ StdHvac HvacTranslator::run()
         }
     }
     plant();
-    for (ZonalSystem& z : out_.model.zonal) // the heat pumps' fluid cooler draws as the tower's fan
-        z.loopCoolerEir = towerEir_;
+    for (ZonalSystem& z : out_.model.zonal) {
+        z.loopCoolerEir = towerEir_; // the heat pumps' fluid cooler draws as the tower's fan
+        // The loop's pump: the units' rejected heat at 5.6 K (10 F) against 60 ft of water.
+        Pump loop;
+        loop.name = z.name + " loop pump";
+        loop.head = 60.0 * kFoot;
+        for (const HvacSystem& u : z.units)
+            if (u.waterLoop)
+                loop.designFlow += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir) / (kWaterRhoCp * 5.56);
+        z.loopPumpPower = loop.designFlow > 0 ? loop.designPower() : 0.0;
+    }
     sizePlant(out_.model.plant, chilledWaterCoils_, hotWaterCoils_, towerEir_);
     if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty())
         problem("ERROR: the chilled-water coils of the systems have no CHILLER to serve them.");

@@ -316,6 +316,7 @@ TEST(SystemTypes, WaterLoopHeatPumpsShareTheirLoop)
     hp.name = "HP-1";
     hp.type = static_cast<int>(SystemType::HP);
     hp.loopCoolerEir = 0.02;
+    hp.loopPumpPower = 150.0;
     for (std::size_t z = 0; z < 2; ++z) {
         HvacSystem u = packagedUnit();
         u.type = hp.type;
@@ -352,6 +353,9 @@ TEST(SystemTypes, WaterLoopHeatPumpsShareTheirLoop)
     const HvacRunResults run = simulateHvac(m, loads, weatherOf({-30, -30}));
     EXPECT_NEAR(run.meters.hourly(Fuel::electricity, EndUse::heatRejection)[0], r.heatRejectionElectric[0], 1e-9);
     EXPECT_NEAR(run.hotWaterDemand[1], r.hotWater[1], 1e-9);
+    // The loop's pump runs with the units' fans, on the pumps' meter.
+    EXPECT_NEAR(r.pumpElectric[0], 150.0, 1e-12);
+    EXPECT_NEAR(run.meters.hourly(Fuel::electricity, EndUse::pumps)[1], 150.0, 1e-12);
 }
 
 // A changeover unit heats through its boxes while its zones ask for heat in
