@@ -568,6 +568,10 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         s.heatingSupplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
     const double systemMinRatio = numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3);
     const int zoneSource = code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE);
+    if (decks && code(v, kSystemValue, P::SYSTEM::DDS_TYPE) == C::DDS_TYPE_DUAL_FAN)
+        note("SYSTEM " + nm +
+            ": DDS-TYPE DUAL-FAN: the supply fan moves both decks (the hot deck's own fan, "
+            "HSUPPLY-STATIC, HSUPPLY-EFF and HSUPPLY-FLOW, is not modelled).");
     if (decks && zoneSource != C::HEAT_SOURCE_NONE && zoneSource != 0)
         note("SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
             ": its zones are heated by the hot deck, which reaches any supply temperature between the decks; "
