@@ -72,10 +72,14 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
 
     SystemResults r;
     r.name = system.name;
+    // The air the unit supplied the hour before: the zone's air is it with
+    // the zone's latent gain added, so that the coil removes the moisture
+    // the loads part passes.
+    double suppliedW = system.returnHumidityRatio;
     for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat,
              &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
-             &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric})
+             &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -100,18 +104,22 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const double wo =
             psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
         const double fMin = system.outsideAirFraction;
-        const auto mixedAt = [&](double f) {
-            return AirState{(1 - f) * tz + f * wh.dryBulb, (1 - f) * system.returnHumidityRatio + f * wo};
-        };
+        double wr = system.returnHumidityRatio;
+        if (h < zone.latentGain.size()) {
+            const double m0 = system.supplyFlow / psychro::specificVolume(tz, suppliedW);
+            wr = std::min(psychro::saturationHumidityRatio(tz),
+                suppliedW + std::max(0.0, double(zone.latentGain[h])) / (m0 * psychro::kHfg0));
+        }
+        r.returnHumidityRatio[h] = wr;
+        const auto mixedAt = [&](double f) { return AirState{(1 - f) * tz + f * wh.dryBulb, (1 - f) * wr + f * wo}; };
         const double massFlow = system.supplyFlow / psychro::specificVolume(mixedAt(fMin).t, mixedAt(fMin).w);
         const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixedAt(fMin).w);
         const FanResult fan = system.hasFan ? operateFan(system.supplyFan, 1.0) : FanResult{};
         // The economiser: as much outside air as meets the cooling load with
         // the fan's heat, f cr (tz - to) = load + fan heat.
         double f = fMin;
-        const bool economise = system.enthalpyEconomiser
-            ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tz, system.returnHumidityRatio)
-            : wh.dryBulb <= system.economiserLimit;
+        const bool economise = system.enthalpyEconomiser ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tz, wr)
+                                                         : wh.dryBulb <= system.economiserLimit;
         if (system.economiser && load > 0 && wh.dryBulb < tz && economise)
             f = std::clamp((load + fan.heatToAir) / (capacityRate * (tz - wh.dryBulb)), fMin, 1.0);
         const AirState mixed = mixedAt(f);
@@ -141,6 +149,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const double need = load + r.outsideAirLoad[h] + r.fanHeat[h];
 
         double netCoil = 0; // cooling positive
+        double leavingW = entering.w; // of the air supplied, over the hour
         if (need > 0 && !system.cools) {
             // A heating-only unit: the cooling is unmet.
         } else if (need > 0 && evaporative) {
@@ -148,13 +157,16 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.coolingCoil[h] =
                 std::min(need, evaporativeCapacity(system, entering, capacityRate, pressure, wh.dryBulb));
             netCoil = r.coolingCoil[h];
+            if (system.evaporative != HvacSystem::Evaporative::indirect)
+                leavingW += r.coolingCoil[h] / (massFlow * psychro::kHfg0);
         } else if (need > 0 && chilledWater) {
             // The coil brings its air down by what the load asks, saturated at
             // most; the moisture it must lose is condensed.
             const double leavingT = entering.t - need / capacityRate;
-            const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(leavingT));
-            const double total = need + massFlow * constants::kCondensationHeat * (entering.w - leavingW);
+            const double dried = std::min(entering.w, psychro::saturationHumidityRatio(leavingT));
+            const double total = need + massFlow * constants::kCondensationHeat * (entering.w - dried);
             const double share = std::min(1.0, system.chilledWaterCapacity / total);
+            leavingW = entering.w - share * (entering.w - dried);
             r.coolingCoil[h] = need * share;
             r.coolingCoilTotal[h] = total * share;
             r.chilledWater[h] = total * share;
@@ -166,6 +178,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.coolingCoilTotal[h] = c.total;
             r.electric[h] += c.power;
             r.coolingElectric[h] = c.power;
+            leavingW = entering.w + c.partLoadRatio * (c.leaving.w - entering.w);
             if (system.waterLoop)
                 r.loopHeat[h] = c.total + c.power;
             netCoil = c.sensible;
@@ -187,6 +200,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.hotWater[h] += c.hotWater;
             netCoil = -c.delivered;
         }
+        if (on > 0)
+            suppliedW = leavingW;
         // The coil's shortfall is the zone's: the outside air and the fan's heat are always there.
         r.unmet[h] = need - netCoil;
         r.zoneLoadMet[h] = r.zoneLoad[h] - r.unmet[h];

@@ -16,8 +16,10 @@
 // outside air into the return air, and cools with a DX coil or heats with its
 // heating coil the mixed air to the supply temperature that meets the zone's
 // sensible load. The zone's sensible load is the loads simulation's ideal
-// thermostat load at its air temperature; the zone's moisture is not tracked
-// by the loads part, so the return air has a fixed humidity ratio.
+// thermostat load at its air temperature; the zone's air is the air the unit
+// supplied the hour before with the zone's latent gain added (the fixed
+// returnHumidityRatio to start, and where the loads give no latent gains),
+// so that its cooling coil removes the moisture the zone's gains add.
 //
 // With a dry-bulb economiser the unit takes more outside air than its
 // minimum, up to all of its supply, while the zone asks for cooling and the
@@ -171,6 +173,7 @@ struct SystemResults
     std::vector<double> loopHeat; // put into the heat pumps' water loop (negative: taken from it)
     std::vector<double> heatRejectionElectric; // the loop's fluid cooler
     std::vector<double> pumpElectric; // the loop's pump
+    std::vector<double> returnHumidityRatio; // kg/kg, the zone's air (a zonal system: its first unit's)
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };

@@ -195,6 +195,26 @@ TEST(SystemTypes, ZoneExhaustFanRunsWithTheUnit)
     EXPECT_NEAR(cycling.fanPower[1], 0, 1e-12); // no load: off
 }
 
+// The zone's latent gain comes back to the unit in its return air: held
+// steady, the cooling coil removes as much moisture as the gain adds (no
+// outside air brings any), and the zone's air settles above the supply air.
+TEST(SystemTypes, CoilRemovesTheMoistureTheZoneGains)
+{
+    HvacSystem s = packagedUnit();
+    s.outsideAirFraction = 0.0;
+    const std::size_t hours = 48;
+    LoadsResults loads = oneZone(std::vector<double>(hours, 4000.0), std::vector<double>(hours, 24.0));
+    loads.spaces[0].latentGain.assign(hours, 800.0f);
+    const SystemResults r = simulateSystem(s, loads, weatherOf(std::vector<double>(hours, 30.0)));
+    const std::size_t last = hours - 1;
+    EXPECT_NEAR(r.coolingCoilTotal[last] - r.coolingCoil[last], 800.0, 0.02 * 800.0);
+    EXPECT_GT(r.returnHumidityRatio[last], 0.005);
+    EXPECT_LT(r.returnHumidityRatio[last], psychro::saturationHumidityRatio(24.0));
+    // Without latent gains from the loads, the fixed return humidity ratio.
+    const SystemResults dry = simulateSystem(s, oneZone({4000}, {24}), weatherOf({30}));
+    EXPECT_DOUBLE_EQ(dry.returnHumidityRatio[0], s.returnHumidityRatio);
+}
+
 // With a dry-bulb economiser the unit meets a cooling load with outside air
 // alone below its limit, and keeps to its minimum above it.
 TEST(SystemTypes, PackagedEconomiserCoolsWithOutsideAirBelowItsLimit)
