@@ -96,7 +96,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             v->assign(hours, 0.0);
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
-             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode})
+             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
+             &r.returnHumidityRatio})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -105,6 +106,11 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     // air-side flow of the hour is reckoned with it, so the balances are exact.
     const double rhoCp = (psychro::kCpAir + psychro::kCpVapour * wr) / psychro::specificVolume(ts, wr);
     std::vector<double> scratch;
+    // The air the system supplied the hour before: each zone's air is it
+    // with the zone's latent gain added, and the return air their mixture, so
+    // that the cooling coil removes the moisture the loads part passes.
+    double suppliedW = wr;
+    const double density = 1.0 / psychro::specificVolume(ts, wr);
 
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
@@ -187,17 +193,33 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             continue;
         }
         const double tr = flowTimesTz / flow;
+        double returnW = 0;
+        for (std::size_t i = 0; i < system.zones.size(); ++i) {
+            const SpaceResults& space = loads.spaces[system.zones[i].zone];
+            const double v = decks ? system.zones[i].maxFlow : r.zones[i].flow[h];
+            double wz = wr;
+            if (h < space.latentGain.size() && v > 0)
+                wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h]),
+                    suppliedW + std::max(0.0, double(space.latentGain[h])) / (density * v * kLatentHeat));
+            else if (h < space.latentGain.size())
+                wz = suppliedW;
+            returnW += v * wz;
+        }
+        returnW /= flow;
+        r.returnHumidityRatio[h] = returnW;
         const FanResult fan =
             operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
         const double fanRise = fan.heatToAir / (rhoCp * flow);
         const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
             wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
         double f = std::min(1.0, system.minOutsideAirFlow / flow);
-        const bool economise = system.enthalpyEconomiser ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tr, wr)
-                                                         : wh.dryBulb <= system.economiserLimit;
+        const bool economise = system.enthalpyEconomiser
+            ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tr, returnW)
+            : wh.dryBulb <= system.economiserLimit;
         if (system.economiser && !heatingMode && wh.dryBulb < tr && economise)
             f = std::clamp((tr - (ts - fanRise)) / (tr - wh.dryBulb), f, 1.0);
-        const AirState entering{tr + f * (wh.dryBulb - tr) + fanRise, (1 - f) * wr + f * wo};
+        const AirState entering{tr + f * (wh.dryBulb - tr) + fanRise, (1 - f) * returnW + f * wo};
+        double coldW = entering.w; // of the air leaving the cooling coil
 
         r.flow[h] = flow;
         r.outsideAirFraction[h] = f;
@@ -241,7 +263,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         double net = 0;
         const double coolNeed = decks ? rhoCp * coldFlow * (entering.t - tc) : need;
         if (coolNeed > 0) {
-            const double massFlow = coldFlow / psychro::specificVolume(entering.t, entering.w);
+            // The flows are reckoned at the supply state (as rhoCp): the same air's mass.
+            const double massFlow = coldFlow * density;
             if (packaged) {
                 const CoolingCoilResult c =
                     operateCoil(system.dxCoil, rating, entering, massFlow, wh.dryBulb, coolNeed);
@@ -249,6 +272,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 r.coolingCoilTotal[h] = c.total;
                 r.electric[h] += c.power;
                 r.coolingElectric[h] = c.power;
+                coldW = entering.w + c.partLoadRatio * (c.leaving.w - entering.w);
             } else {
                 // Air leaves the coil at the supply temperature, saturated at
                 // most; what it must lose of its moisture is condensed.
@@ -258,6 +282,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 r.coolingCoil[h] = coolNeed * share;
                 r.coolingCoilTotal[h] = total * share;
                 r.chilledWater[h] = total * share;
+                coldW = entering.w - share * (entering.w - leavingW);
             }
             net = r.coolingCoil[h];
         }
@@ -278,6 +303,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.hotWater[h] += c.hotWater;
             net -= c.delivered;
         }
+        suppliedW = (coldFlow * coldW + hotFlow * entering.w) / flow;
         r.coolingShortfall[h] = need - net;
         const double coilScale = packaged ? system.dxCoil.ratedCapacity : system.chilledWaterCapacity;
         const double heatScale = system.heatPumpHeating

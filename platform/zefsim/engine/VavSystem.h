@@ -36,6 +36,10 @@
 // temperature and the boxes take the warm air that meets each zone's heating,
 // a zone asking for cooling then getting its minimum flow of warm air.
 //
+// Each zone's air is the air supplied the hour before with the zone's latent
+// gain added; the return air, their mixture, brings that moisture to the
+// cooling coil.
+//
 // Baseboards in a zone (Coils.h) heat it first; its box meets the rest. The
 // powered induction units of PIU systems (and of any VAV zone whose
 // TERMINAL-TYPE names one) add their fan's power to the system's fans and its
@@ -86,7 +90,7 @@ struct VavSystem
     bool economiser = false; // dry-bulb economiser
     bool enthalpyEconomiser = false; // by the enthalpy: while the outside air's is below the return air's
     double economiserLimit = 18.3; // C: no economiser above this outside dry bulb
-    double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %
+    double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %; the zones' air to start and without latent gains
     Fan supplyFan;
     double chilledWaterCapacity = 0; // W, total, of the chilled-water coil (VAVS)
     DxCoolingCoil dxCoil; // PVAVS
@@ -124,6 +128,7 @@ struct VavResults
     std::vector<double> flow; // m3/s at the supply fan
     std::vector<double> outsideAirFraction;
     std::vector<double> heatingMode; // 1 while a changeover unit heats
+    std::vector<double> returnHumidityRatio; // kg/kg, of the return air
     std::vector<double> outsideAirLoad; // sensible
     std::vector<double> fanHeat;
     std::vector<double> fanPower;

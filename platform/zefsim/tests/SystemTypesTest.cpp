@@ -210,6 +210,13 @@ TEST(SystemTypes, CoilRemovesTheMoistureTheZoneGains)
     EXPECT_NEAR(r.coolingCoilTotal[last] - r.coolingCoil[last], 800.0, 0.02 * 800.0);
     EXPECT_GT(r.returnHumidityRatio[last], 0.005);
     EXPECT_LT(r.returnHumidityRatio[last], psychro::saturationHumidityRatio(24.0));
+    // So does a VAV system's chilled-water coil, and a dual-deck system's cold deck.
+    for (SystemType type : {SystemType::VAVS, SystemType::MZS}) {
+        VavSystem v = dualDeckOf(type);
+        v.minOutsideAirFlow = 0.0;
+        const VavResults vr = simulateVavSystem(v, loads, weatherOf(std::vector<double>(hours, 30.0)));
+        EXPECT_NEAR(vr.coolingCoilTotal[last] - vr.coolingCoil[last], 800.0, 0.02 * 800.0) << systemTypeName(int(type));
+    }
     // Without latent gains from the loads, the fixed return humidity ratio.
     const SystemResults dry = simulateSystem(s, oneZone({4000}, {24}), weatherOf({30}));
     EXPECT_DOUBLE_EQ(dry.returnHumidityRatio[0], s.returnHumidityRatio);
