@@ -557,6 +557,20 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     s.type = type;
     s.supplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::COOL_SET_T, 55.0));
     const bool decks = dualDeck(type);
+    switch (code(v, kSystemValue, P::SYSTEM::COOL_CONTROL)) {
+    case C::SUPPLY_CONTROL_WARMEST:
+        s.warmestReset = !decks;
+        s.maxResetTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::COOL_MAX_RESET_T, 65.0));
+        if (decks)
+            note("SYSTEM " + nm + ": COOL-CONTROL WARMEST: the cold deck is held at COOL-SET-T.");
+        break;
+    case C::SUPPLY_CONTROL_RESET:
+    case C::SUPPLY_CONTROL_SCHEDULED:
+        note("SYSTEM " + nm + ": COOL-CONTROL by outdoor reset or schedule: the supply is held at COOL-SET-T.");
+        break;
+    default:
+        break;
+    }
     const bool constantVolume =
         type == int(SystemType::SZRH) || type == int(SystemType::RHFS) || type == int(SystemType::SZCI) || decks;
     if (decks)

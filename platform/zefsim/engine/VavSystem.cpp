@@ -97,7 +97,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
-             &r.returnHumidityRatio})
+             &r.returnHumidityRatio, &r.supplyTemperature})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -143,7 +143,20 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         }
         // A changeover unit heats when its zones together ask for heat.
         const bool heatingMode = system.changeover && std::accumulate(boxLoad.begin(), boxLoad.end(), 0.0) < 0;
-        const double supplyT = heatingMode ? system.heatingSupplyTemperature : ts;
+        // Reset to the warmest zone: the warmest supply that meets every
+        // zone's cooling at its box's full flow, within the reset's range.
+        double coolingSupply = ts;
+        if (system.warmestReset && !decks) {
+            coolingSupply = std::max(ts, system.maxResetTemperature);
+            for (std::size_t i = 0; i < system.zones.size(); ++i)
+                if (boxLoad[i] > 0)
+                    coolingSupply = std::min(coolingSupply,
+                        loads.spaces[system.zones[i].zone].airTemperature[h] -
+                            boxLoad[i] / (rhoCp * system.zones[i].maxFlow));
+            coolingSupply = std::clamp(coolingSupply, ts, std::max(ts, system.maxResetTemperature));
+        }
+        const double supplyT = heatingMode ? system.heatingSupplyTemperature : coolingSupply;
+        r.supplyTemperature[h] = supplyT;
         r.heatingMode[h] = heatingMode ? 1.0 : 0.0;
         for (std::size_t i = 0; i < system.zones.size() && !decks; ++i) {
             const VavZone& box = system.zones[i];
@@ -217,7 +230,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tr, returnW)
             : wh.dryBulb <= system.economiserLimit;
         if (system.economiser && !heatingMode && wh.dryBulb < tr && economise)
-            f = std::clamp((tr - (ts - fanRise)) / (tr - wh.dryBulb), f, 1.0);
+            f = std::clamp((tr - (supplyT - fanRise)) / (tr - wh.dryBulb), f, 1.0);
         const AirState entering{tr + f * (wh.dryBulb - tr) + fanRise, (1 - f) * returnW + f * wo};
         double coldW = entering.w; // of the air leaving the cooling coil
 

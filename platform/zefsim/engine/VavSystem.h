@@ -36,6 +36,10 @@
 // temperature and the boxes take the warm air that meets each zone's heating,
 // a zone asking for cooling then getting its minimum flow of warm air.
 //
+// With a reset to the warmest zone (COOL-CONTROL WARMEST) the air handler
+// supplies the warmest air that meets every zone's cooling at its box's full
+// flow, between the supply temperature and the reset's maximum.
+//
 // Each zone's air is the air supplied the hour before with the zone's latent
 // gain added; the return air, their mixture, brings that moisture to the
 // cooling coil.
@@ -98,6 +102,8 @@ struct VavSystem
     bool changeover = false; // heats through the boxes with warm air while its zones ask for heat (CBVAV, PVVT, RESVVT)
     double heatingSupplyTemperature = 40.6; // C, a changeover unit's supply while heating
     double exhaustFanPower = 0; // W, the zones' exhaust fans, running with the supply fan (their heat leaves)
+    bool warmestReset = false; // the supply reset up to maxResetTemperature as the warmest zone allows
+    double maxResetTemperature = 18.3; // C
     bool constantFan = false; // the fan runs at full flow whatever the boxes take (the rest bypasses them)
     bool heatPumpHeating = false; // the central heating by heatPump, not preheat (packaged systems)
     HeatPumpHeatingCoil heatPump;
@@ -129,6 +135,7 @@ struct VavResults
     std::vector<double> outsideAirFraction;
     std::vector<double> heatingMode; // 1 while a changeover unit heats
     std::vector<double> returnHumidityRatio; // kg/kg, of the return air
+    std::vector<double> supplyTemperature; // C, the air handler's (the cold deck's)
     std::vector<double> outsideAirLoad; // sensible
     std::vector<double> fanHeat;
     std::vector<double> fanPower;

@@ -457,6 +457,36 @@ TEST(SystemTypes, AirHandlerIdlesWhenNoBoxTakesAir)
     EXPECT_GT(r.annualElectric, 0.0);
 }
 
+// A reset to the warmest zone: the supply rises until the warmest zone's box
+// at its full flow just meets its load, within the reset's range.
+TEST(SystemTypes, SupplyResetToTheWarmestZone)
+{
+    VavSystem v = dualDeckOf(SystemType::VAVS);
+    v.warmestReset = true;
+    v.maxResetTemperature = 20.0;
+    v.zones.push_back(v.zones[0]);
+    v.zones[1].zone = 1;
+    for (VavZone& z : v.zones)
+        z.minFlowFraction = 0.3;
+    v.supplyFan.designFlow = 2.0;
+    LoadsResults loads = oneZone({6000, 2000, 0}, {24, 24, 24});
+    loads.spaces.push_back(oneZone({1000, 2000, 0}, {24, 24, 24}).spaces.front());
+    const VavResults r = simulateVavSystem(v, loads, weatherOf({30, 30, 30}));
+    const double c = rhoCp();
+    // Hour 1: the first zone's 6 kW at 1 m3/s asks 24 - 6000 / c.
+    EXPECT_NEAR(r.supplyTemperature[0], 24 - 6000 / c, 1e-9);
+    EXPECT_NEAR(r.zones[0].flow[0], 1.0, 1e-9);
+    EXPECT_NEAR(r.zones[0].airCooling[0], 6000, 1e-6);
+    // Hour 2: both zones could take warmer air than the reset's top: 20 C.
+    EXPECT_NEAR(r.supplyTemperature[1], 20.0, 1e-12);
+    EXPECT_NEAR(r.zones[1].flow[1], 2000 / (c * 4), 1e-9);
+    // Hour 3: no zone asks for cooling: the top of the range.
+    EXPECT_NEAR(r.supplyTemperature[2], 20.0, 1e-12);
+    for (std::size_t h = 0; h < 3; ++h)
+        EXPECT_NEAR(r.coolingCoil[h] - r.preheat[h] + r.coolingShortfall[h],
+            r.zones[0].airCooling[h] + r.zones[1].airCooling[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6);
+}
+
 // A curve fit used past its range (an EIR fit of the outdoor temperature
 // that turns negative above 40 C): its value is taken as 0, never a negative
 // energy, and the run names the curve once with the hours it was clamped.
