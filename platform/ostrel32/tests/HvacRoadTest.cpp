@@ -95,9 +95,9 @@ TEST_F(HvacRoad, PackagedSystemRunsAfterTheLoadsAndItsFilesReadBack)
 
 TEST_F(HvacRoad, SystemTypeNotSimulatedFailsTheRunNamingIt)
 {
-    ASSERT_EQ(run(servedCase600(int(SystemType::DDS))), OSTREL32_FAILED);
+    ASSERT_EQ(run(servedCase600(10)), OSTREL32_FAILED);
     const std::string listing = readText(files.listing());
-    EXPECT_NE(listing.find("SYSTEM IDEAL of TYPE DDS"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("SYSTEM IDEAL of TYPE *SYS-10"), std::string::npos) << listing;
     for (const char* ext : {".lrp", ".srp", ".sin", ".erp"})
         EXPECT_FALSE(fs::exists(files.withExtension(ext))) << ext;
 }

@@ -184,19 +184,19 @@ TEST_F(ReferenceOffice, ASystemTypeNotSimulatedIsNamed)
 {
     std::vector<std::uint8_t> bytes = *bytes_;
     stdfile::StdFile f = stdfile::decodeStdFile(bytes);
-    // Make the first system a dual-duct system (TYPE stands in word 21).
+    // Make the first system a system of a reserved type (TYPE stands in word 21).
     ASSERT_GT(f.systems.sections.size(), std::size_t(stdfile::kSystems));
     const stdfile::Section& s = f.systems.sections[stdfile::kSystems];
     ASSERT_GT(s.data.size(), 20u); // a data file was written
     auto& word = const_cast<std::int32_t&>(s.data[20]);
-    word = int(SystemType::DDS);
+    word = 10; // a code the dictionary reserves
     const auto lines = unsupportedSystemLines(f);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("TYPE DDS"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("not simulated"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("TYPE *SYS-10"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("no such system type runs"), std::string::npos) << lines[0];
     const StdTranslation t = buildingFromStd(f);
-    EXPECT_TRUE(
-        std::ranges::any_of(t.problems, [](const std::string& p) { return p.find("TYPE DDS") != std::string::npos; }));
+    EXPECT_TRUE(std::ranges::any_of(
+        t.problems, [](const std::string& p) { return p.find("TYPE *SYS-10") != std::string::npos; }));
 }
 
 // The reference office with its energy block charge on the schedule "Peak

@@ -115,6 +115,22 @@ HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load)
     return r;
 }
 
+HeatingCoilResult operateBaseboard(const Baseboard& b, double zoneLoad, double outdoor)
+{
+    if (b.heater.capacity <= 0)
+        return {};
+    double load = std::max(0.0, -zoneLoad);
+    if (b.outdoorReset) {
+        const double span = b.zeroOutputOutdoor - b.fullOutputOutdoor;
+        const double share = span > 0 ? std::clamp((b.zeroOutputOutdoor - outdoor) / span, 0.0, 1.0)
+                                      : (outdoor < b.zeroOutputOutdoor ? 1.0 : 0.0);
+        load = share * b.heater.capacity;
+    }
+    if (load <= 0)
+        return {};
+    return operateHeatingCoil(b.heater, load);
+}
+
 HeatPumpHeatingResult operateHeatPumpHeating(const HeatPumpHeatingCoil& coil, double load, double outdoor)
 {
     if (coil.ratedCapacity <= 0 || coil.ratedCop <= 0 || coil.supplementaryCapacity < 0)

@@ -103,6 +103,24 @@ struct HeatingCoilResult
 // Throws std::invalid_argument naming the coil when its capacity or efficiency is not positive.
 HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load);
 
+// A zone's baseboards: a heater in the zone itself, beside whatever system
+// serves it. A thermostatic baseboard meets the zone's heating load up to its
+// rating and the system sees the rest; an outdoor-reset baseboard gives its
+// rating at `fullOutputOutdoor` and nothing at `zeroOutputOutdoor`, in a
+// straight line between, whatever the zone asks (the system then meets the
+// zone's load with the baseboard's heat added to it).
+struct Baseboard
+{
+    HeatingCoil heater; // capacity 0: the zone has no baseboards
+    bool outdoorReset = false;
+    double fullOutputOutdoor = -17.8; // C
+    double zeroOutputOutdoor = 18.3; // C
+};
+
+// The baseboard's hour at a zone load (W, cooling positive) and outdoor dry
+// bulb; nothing when it has no capacity.
+HeatingCoilResult operateBaseboard(const Baseboard& baseboard, double zoneLoad, double outdoor);
+
 // An air-source heat pump's heating: its capacity and electric input ratio
 // follow curves of the outdoor dry bulb (each 1 at the rated 8.33 C), below
 // its lowest outdoor temperature the compressor is locked out, and electric

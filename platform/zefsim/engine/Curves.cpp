@@ -65,7 +65,34 @@ double Curve::evaluate(double x, double y) const
         z = std::max(z, *outputMin);
     if (outputMax && *outputMax != -999.0)
         z = std::min(z, *outputMax);
+    if (z < 0) { // performance is never negative: the fit is out of its range
+        CurveCautions::clamped(name);
+        z = 0;
+    }
     return z;
+}
+
+namespace {
+thread_local CurveCautions* g_activeCautions = nullptr;
+} // namespace
+
+CurveCautions::CurveCautions() : previous_(g_activeCautions) { g_activeCautions = this; }
+
+CurveCautions::~CurveCautions() { g_activeCautions = previous_; }
+
+void CurveCautions::clamped(const std::string& curve)
+{
+    if (g_activeCautions)
+        ++g_activeCautions->counts_[curve.empty() ? std::string("(unnamed)") : curve];
+}
+
+std::vector<std::string> CurveCautions::lines() const
+{
+    std::vector<std::string> out;
+    for (const auto& [curve, count] : counts_)
+        out.push_back("CAUTION  curve " + curve + " gave a negative value " + std::to_string(count) +
+            " time(s), outside the range of its fit; taken as 0.");
+    return out;
 }
 
 double Curve::evaluateSi(double x, double y) const

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zefsim::engine {
 
@@ -28,10 +30,33 @@ struct Curve
 
     // Polynomial form of the type; throws std::invalid_argument naming the curve for an unknown type.
     CurveForm form() const;
-    // Curve of independent values in its own (English) units, clamped to the limits.
+    // Curve of independent values in its own (English) units, clamped to the
+    // limits; a negative result (a fit used past its range) is taken as 0 and
+    // counted by the active CurveCautions.
     double evaluate(double x, double y = 0.0) const;
     // Same with SI independent values: temperatures in C, differences in K.
     double evaluateSi(double x, double y = 0.0) const;
+};
+
+// The curves a run clamped: while one of these lives, every evaluation on its
+// thread that gives a negative performance is counted against its curve's
+// name, so that the run can name each such curve once.
+class CurveCautions
+{
+public:
+    CurveCautions();
+    ~CurveCautions();
+    CurveCautions(const CurveCautions&) = delete;
+    CurveCautions& operator=(const CurveCautions&) = delete;
+
+    // One listing line for each curve clamped, with the number of its evaluations clamped.
+    std::vector<std::string> lines() const;
+    // Counts a clamped evaluation in the active collector, if any.
+    static void clamped(const std::string& curve);
+
+private:
+    std::map<std::string, long> counts_;
+    CurveCautions* previous_;
 };
 
 // Unit kind of an independent value of a curve type (0 none, 1 temperature, 2 temperature difference).

@@ -12,14 +12,26 @@ namespace {
 
 using talvane::common::calendar::kMonthDays;
 
+// The day kind of each day of the year: its weekday, or the holiday.
+std::vector<int> dayKindsOf(int firstWeekday, const std::vector<int>& holidays)
+{
+    std::vector<int> kinds(365);
+    for (std::size_t d = 0; d < kinds.size(); ++d)
+        kinds[d] = (firstWeekday + int(d)) % 7;
+    for (int day : holidays)
+        if (day >= 1 && std::size_t(day) <= kinds.size())
+            kinds[std::size_t(day - 1)] = kHolidayKind;
+    return kinds;
+}
+
 // The hours of a year that a schedule and flag select.
-std::vector<bool> selectedHours(const std::optional<Schedule>& schedule, double flag, int firstWeekday)
+std::vector<bool> selectedHours(const std::optional<Schedule>& schedule, double flag, const std::vector<int>& dayKinds)
 {
     std::vector<bool> on(8760, true);
     if (!schedule)
         return on;
     for (int h = 0; h < 8760; ++h) {
-        const int dayKind = (firstWeekday + h / 24) % 7;
+        const int dayKind = dayKinds[std::size_t(h / 24)];
         on[h] = std::abs(schedule->at(dayKind, h % 24 + 1) - flag) < 1e-6;
     }
     return on;
@@ -83,16 +95,17 @@ double priceBlocks(const BlockRun& run, bool cumulative, double quantity, double
     return cost;
 }
 
-AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyUse, int year)
+AnnualBill priceYear(
+    const UtilityRate& rate, const std::vector<double>& hourlyUse, int year, const std::vector<int>& holidays)
 {
     if (hourlyUse.size() != 8760)
         throw std::invalid_argument("utility rate " + rate.name + ": a year of 8760 hourly values is needed");
-    const int firstWeekday = weekdayOfNewYear(year);
-    const auto all = monthFigures(hourlyUse, selectedHours(std::nullopt, 1.0, firstWeekday));
+    const std::vector<int> dayKinds = dayKindsOf(weekdayOfNewYear(year), holidays);
+    const auto all = monthFigures(hourlyUse, selectedHours(std::nullopt, 1.0, dayKinds));
 
     std::vector<std::array<MonthFigures, 12>> ratchetFigures;
     for (const Ratchet& r : rate.ratchets)
-        ratchetFigures.push_back(monthFigures(hourlyUse, selectedHours(r.schedule, r.flag, firstWeekday)));
+        ratchetFigures.push_back(monthFigures(hourlyUse, selectedHours(r.schedule, r.flag, dayKinds)));
 
     std::vector<std::array<MonthFigures, 12>> charges;
     for (const BlockCharge& bc : rate.blockCharges) {
@@ -104,7 +117,7 @@ AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyU
             if (run.type == BlockType::kwhPerKwLimitSum)
                 throw std::invalid_argument("utility rate " + rate.name + ", block charge " + bc.name +
                     ": block type KWH/KW-LIMITSUM cannot be priced yet");
-        charges.push_back(monthFigures(hourlyUse, selectedHours(bc.schedule, bc.flag, firstWeekday)));
+        charges.push_back(monthFigures(hourlyUse, selectedHours(bc.schedule, bc.flag, dayKinds)));
     }
 
     AnnualBill bill;

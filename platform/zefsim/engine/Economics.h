@@ -107,10 +107,12 @@ struct AnnualBill
 };
 
 // The bill of a year of hourly use (8760 values, units per hour, from 1 January
-// of `year`, which gives the day kinds; no holidays). Throws std::invalid_argument
+// of `year`, which gives the day kinds; the days of `holidays` (1-366) take
+// the schedules' holiday day). Throws std::invalid_argument
 // naming the rate and block charge at fault (use past the last block, a block
 // type not priced, sizes not rising, a ratchet that does not exist).
-AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyUse, int year);
+AnnualBill priceYear(
+    const UtilityRate& rate, const std::vector<double>& hourlyUse, int year, const std::vector<int>& holidays = {});
 
 // Cost of a quantity on a run of blocks (sizes as given, incremental or cumulative);
 // `scale` multiplies the sizes (the billing demand of kWh/kW blocks).

@@ -11,7 +11,8 @@
 
 namespace zefsim::engine {
 
-Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year)
+Pricing priceRates(
+    const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year, const std::vector<int>& holidays)
 {
     constexpr double kWhPerKwh = 1e3, kBtuPerTherm = 1e5, kBtuPerWh = constants::kBtuPerWh;
     Pricing p;
@@ -29,7 +30,7 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
     for (const RateOnMeter& r : rates) {
         const int f = static_cast<int>(r.fuel);
         try {
-            p.priced.push_back({&r.rate, priceYear(r.rate, use[f], year)});
+            p.priced.push_back({&r.rate, priceYear(r.rate, use[f], year, holidays)});
             priced[f] = true;
         } catch (const std::invalid_argument& e) {
             p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());

@@ -55,8 +55,10 @@ struct Pricing
 // Prices every rate on its meter's use over the year. A rate the data do not
 // price (use past its last block, a ratchet that does not exist, ...) is left
 // out with an error line naming it; a meter with use and no rate gets a
-// warning line (its cost is not reported).
-Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year);
+// warning line (its cost is not reported). The days of `holidays` (1-366)
+// take the schedules' holiday day.
+Pricing priceRates(
+    const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year, const std::vector<int>& holidays = {});
 
 void addEconomicsReports(zefsim::ReportFileWriter& writer, const std::vector<PricedRate>& rates);
 std::vector<uint8_t> economicsReportFile(const std::vector<PricedRate>& rates);

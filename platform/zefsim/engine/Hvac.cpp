@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "PhysicalConstants.h"
 #include "Psychrometrics.h"
 
 namespace zefsim::engine {
@@ -20,6 +21,22 @@ std::string systemTypeName(int code)
 
 namespace {
 
+// The sensible cooling an evaporative cooler can give the air entering it.
+double evaporativeCapacity(
+    const HvacSystem& s, const AirState& entering, double capacityRate, double pressure, double outdoor)
+{
+    using E = HvacSystem::Evaporative;
+    if (outdoor > s.evaporativeLimit)
+        return 0.0;
+    const double wetBulb = psychro::wetBulb(entering.t, entering.w, pressure);
+    double t = entering.t;
+    if (s.evaporative == E::indirect || s.evaporative == E::indirectDirect)
+        t -= s.indirectEffectiveness * (t - wetBulb); // sensible only: its wet bulb falls with it
+    if (s.evaporative == E::direct || s.evaporative == E::indirectDirect) // the indirect stage adds no water
+        t -= s.directEffectiveness * (t - psychro::wetBulb(t, entering.w, pressure));
+    return std::max(0.0, capacityRate * (entering.t - t));
+}
+
 // The heat a unit can give at an outdoor temperature.
 double heatingCapacity(const HvacSystem& s, double outdoor)
 {
@@ -34,7 +51,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     const std::function<void(std::size_t day)>& beforeDay)
 {
     const std::string who = "system " + system.name;
-    constexpr SystemType kSingleZone[] = {SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2};
+    constexpr SystemType kSingleZone[] = {SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2,
+        SystemType::FC, SystemType::HP, SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS,
+        SystemType::PTGSD, SystemType::IU, SystemType::FNSYS1, SystemType::EVAP_COOL};
     if (std::ranges::find(kSingleZone, static_cast<SystemType>(system.type)) == std::end(kSingleZone))
         throw std::invalid_argument(who + ": system type " + systemTypeName(system.type) + " cannot be simulated yet");
     if (system.zone >= loads.spaces.size())
@@ -46,80 +65,208 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     if (hours == 0 || zone.heatingLoad.size() != hours || zone.airTemperature.size() != hours ||
         weather.hours.size() < hours)
         throw std::invalid_argument(who + ": the zone's loads and the weather do not cover the same hours");
-    const CoilRating rating = rateCoil(system.coolingCoil);
+    const bool chilledWater = system.chilledWaterCapacity > 0;
+    const bool evaporative = system.evaporative != HvacSystem::Evaporative::none;
+    const CoilRating rating =
+        chilledWater || !system.cools || evaporative ? CoilRating{} : rateCoil(system.coolingCoil);
 
     SystemResults r;
     r.name = system.name;
-    for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.fanHeat, &r.coolingCoil,
-             &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower, &r.coolingElectric, &r.heatingElectric,
-             &r.supplementaryElectric, &r.fuel, &r.hotWater})
+    // The air the unit supplied the hour before: the zone's air is it with
+    // the zone's latent gain added, so that the coil removes the moisture
+    // the loads part passes.
+    double suppliedW = system.returnHumidityRatio;
+    for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat,
+             &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
+             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
+             &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio})
         v->assign(hours, 0.0);
 
-    const double f = system.outsideAirFraction;
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         const double tz = zone.airTemperature[h];
-        const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
-            wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
-        const AirState mixed{(1 - f) * tz + f * wh.dryBulb, (1 - f) * system.returnHumidityRatio + f * wo};
-        const double massFlow = system.supplyFlow / psychro::specificVolume(mixed.t, mixed.w);
-        const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixed.w);
-
-        const FanResult fan = operateFan(system.supplyFan, 1.0);
-        const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
+        // What the compressor's outdoor side sees.
+        const double condenserCooling = system.waterLoop ? kLoopCoolingTemperature : wh.dryBulb;
+        const double condenserHeating = system.waterLoop ? kLoopHeatingTemperature : wh.dryBulb;
         r.zoneLoad[h] = zone.coolingLoad[h] - zone.heatingLoad[h];
+        // The baseboards first; the unit sees the zone's load with their heat.
+        const HeatingCoilResult bb = operateBaseboard(system.baseboard, r.zoneLoad[h], wh.dryBulb);
+        r.baseboard[h] = bb.delivered;
+        r.electric[h] += bb.electric;
+        r.heatingElectric[h] += bb.electric;
+        r.fuel[h] += bb.fuel;
+        r.hotWater[h] += bb.hotWater;
+        const double load = r.zoneLoad[h] + bb.delivered;
+
+        const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
+        const double wo =
+            psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
+        const double fMin = system.outsideAirFraction;
+        double wr = system.returnHumidityRatio;
+        if (h < zone.latentGain.size()) {
+            const double m0 = system.supplyFlow / psychro::specificVolume(tz, suppliedW);
+            wr = std::min(psychro::saturationHumidityRatio(tz),
+                suppliedW + std::max(0.0, double(zone.latentGain[h])) / (m0 * psychro::kHfg0));
+        }
+        r.returnHumidityRatio[h] = wr;
+        const auto mixedAt = [&](double f) { return AirState{(1 - f) * tz + f * wh.dryBulb, (1 - f) * wr + f * wo}; };
+        const double massFlow = system.supplyFlow / psychro::specificVolume(mixedAt(fMin).t, mixedAt(fMin).w);
+        const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixedAt(fMin).w);
+        const FanResult fan = system.hasFan ? operateFan(system.supplyFan, 1.0) : FanResult{};
+        // The economiser: as much outside air as meets the cooling load with
+        // the fan's heat, f cr (tz - to) = load + fan heat.
+        double f = fMin;
+        const bool economise = system.enthalpyEconomiser ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tz, wr)
+                                                         : wh.dryBulb <= system.economiserLimit;
+        if (system.economiser && load > 0 && wh.dryBulb < tz && economise)
+            f = std::clamp((load + fan.heatToAir) / (capacityRate * (tz - wh.dryBulb)), fMin, 1.0);
+        const AirState mixed = mixedAt(f);
+        const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
         const double outsideAir = capacityRate * f * (wh.dryBulb - tz);
         // A cycling fan (and its outside air) runs the share of the hour the
         // coil needs at full output: x S = load + x (outside air + fan heat).
         double on = 1.0;
         if (system.fanCycles) {
-            const double full = r.zoneLoad[h] > 0
-                ? operateCoil(system.coolingCoil, rating, entering, massFlow, wh.dryBulb, 1e12).sensibleCapacity -
-                    outsideAir - fan.heatToAir
-                : heatingCapacity(system, wh.dryBulb) + outsideAir + fan.heatToAir;
-            on = r.zoneLoad[h] == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(r.zoneLoad[h]) / full) : 1.0;
+            const double cooling = !system.cools ? 0.0
+                : evaporative ? evaporativeCapacity(system, entering, capacityRate, pressure, wh.dryBulb)
+                : chilledWater
+                ? system.chilledWaterCapacity
+                : operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, 1e12).sensibleCapacity;
+            const double full = load > 0 ? cooling - outsideAir - fan.heatToAir
+                                         : heatingCapacity(system, condenserHeating) + outsideAir + fan.heatToAir;
+            on = load == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(load) / full) : 1.0;
+            if (f > fMin) // the economiser runs the fan the whole hour
+                on = 1.0;
         }
+        r.outsideAirFraction[h] = f;
         r.fanHeat[h] = on * fan.heatToAir;
-        r.electric[h] = on * fan.power;
-        r.fanPower[h] = on * fan.power;
+        r.electric[h] += on * fan.power;
+        r.fanPower[h] = on * (fan.power + system.exhaustFanPower);
+        r.electric[h] += on * system.exhaustFanPower;
         r.outsideAirLoad[h] = on * outsideAir;
-        const double need = r.zoneLoad[h] + r.outsideAirLoad[h] + r.fanHeat[h];
+        const double need = load + r.outsideAirLoad[h] + r.fanHeat[h];
 
         double netCoil = 0; // cooling positive
-        if (need > 0) {
-            const CoolingCoilResult c = operateCoil(system.coolingCoil, rating, entering, massFlow, wh.dryBulb, need);
+        double leavingW = entering.w; // of the air supplied, over the hour
+        if (need > 0 && !system.cools) {
+            // A heating-only unit: the cooling is unmet.
+        } else if (need > 0 && evaporative) {
+            // Adiabatic: the sensible heat it takes turns the water it adds to vapour.
+            r.coolingCoil[h] =
+                std::min(need, evaporativeCapacity(system, entering, capacityRate, pressure, wh.dryBulb));
+            netCoil = r.coolingCoil[h];
+            if (system.evaporative != HvacSystem::Evaporative::indirect)
+                leavingW += r.coolingCoil[h] / (massFlow * psychro::kHfg0);
+        } else if (need > 0 && chilledWater) {
+            // The coil brings its air down by what the load asks, saturated at
+            // most; the moisture it must lose is condensed.
+            const double leavingT = entering.t - need / capacityRate;
+            const double dried = std::min(entering.w, psychro::saturationHumidityRatio(leavingT));
+            const double total = need + massFlow * constants::kCondensationHeat * (entering.w - dried);
+            const double share = std::min(1.0, system.chilledWaterCapacity / total);
+            leavingW = entering.w - share * (entering.w - dried);
+            r.coolingCoil[h] = need * share;
+            r.coolingCoilTotal[h] = total * share;
+            r.chilledWater[h] = total * share;
+            netCoil = r.coolingCoil[h];
+        } else if (need > 0) {
+            const CoolingCoilResult c =
+                operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, need);
             r.coolingCoil[h] = c.sensible;
             r.coolingCoilTotal[h] = c.total;
             r.electric[h] += c.power;
             r.coolingElectric[h] = c.power;
+            leavingW = entering.w + c.partLoadRatio * (c.leaving.w - entering.w);
+            if (system.waterLoop)
+                r.loopHeat[h] = c.total + c.power;
             netCoil = c.sensible;
         } else if (need < 0 && system.heatPumpHeating) {
-            const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, -need, wh.dryBulb);
+            const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, -need, condenserHeating);
+            if (system.waterLoop) // the compressor's heat less its power comes from the loop
+                r.loopHeat[h] = -(c.delivered - c.supplementary - c.compressorPower);
             r.heatingCoil[h] = c.delivered;
             r.electric[h] += c.compressorPower + c.supplementary;
-            r.heatingElectric[h] = c.compressorPower;
+            r.heatingElectric[h] += c.compressorPower;
             r.supplementaryElectric[h] = c.supplementary;
             netCoil = -c.delivered;
         } else if (need < 0 && system.heatingCoil.capacity > 0) { // a unit without heat leaves it unmet
             const HeatingCoilResult c = operateHeatingCoil(system.heatingCoil, -need);
             r.heatingCoil[h] = c.delivered;
             r.electric[h] += c.electric;
-            r.heatingElectric[h] = c.electric;
-            r.fuel[h] = c.fuel;
-            r.hotWater[h] = c.hotWater;
+            r.heatingElectric[h] += c.electric;
+            r.fuel[h] += c.fuel;
+            r.hotWater[h] += c.hotWater;
             netCoil = -c.delivered;
         }
+        if (on > 0)
+            suppliedW = leavingW;
         // The coil's shortfall is the zone's: the outside air and the fan's heat are always there.
         r.unmet[h] = need - netCoil;
         r.zoneLoadMet[h] = r.zoneLoad[h] - r.unmet[h];
-        const double capacity = need > 0 ? system.coolingCoil.ratedCapacity : heatingCapacity(system, wh.dryBulb);
+        const double capacity = need > 0
+            ? (chilledWater ? system.chilledWaterCapacity : system.coolingCoil.ratedCapacity)
+            : heatingCapacity(system, condenserHeating);
         if (std::abs(r.unmet[h]) > std::max(10.0, 0.01 * capacity))
             ++r.unmetHours;
         r.annualElectric += r.electric[h];
         r.annualFuel += r.fuel[h];
         r.annualHotWater += r.hotWater[h];
+    }
+    return r;
+}
+
+SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults& loads, const WeatherYear& weather,
+    const std::function<void(std::size_t day)>& beforeDay)
+{
+    if (system.units.empty())
+        throw std::invalid_argument("system " + system.name + ": it serves no zone");
+    SystemResults r;
+    r.name = system.name;
+    using Series = std::vector<double> SystemResults::*;
+    static constexpr Series kSeries[] = {&SystemResults::zoneLoad, &SystemResults::zoneLoadMet, &SystemResults::unmet,
+        &SystemResults::outsideAirLoad, &SystemResults::fanHeat, &SystemResults::baseboard, &SystemResults::coolingCoil,
+        &SystemResults::coolingCoilTotal, &SystemResults::heatingCoil, &SystemResults::electric,
+        &SystemResults::fanPower, &SystemResults::coolingElectric, &SystemResults::heatingElectric,
+        &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
+        &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
+        &SystemResults::pumpElectric};
+    for (const HvacSystem& unit : system.units) {
+        const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
+        if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
+            throw std::invalid_argument("system " + system.name + ": its zones' loads do not cover the same hours");
+        if (r.zoneLoad.empty()) {
+            r = u;
+            r.name = system.name;
+            r.outsideAirFraction.clear(); // a unit's own
+            continue;
+        }
+        for (Series v : kSeries)
+            for (std::size_t h = 0; h < (r.*v).size(); ++h)
+                (r.*v)[h] += (u.*v)[h];
+        r.unmetHours += u.unmetHours;
+        r.annualElectric += u.annualElectric;
+        r.annualFuel += u.annualFuel;
+        r.annualHotWater += u.annualHotWater;
+    }
+    // The water loop: its net heat rejected by the fluid cooler, or made up
+    // by hot water; its pump runs while any unit's fan does.
+    for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
+        if (system.loopPumpPower > 0 && r.fanPower[h] > 0) {
+            r.pumpElectric[h] = system.loopPumpPower;
+            r.electric[h] += system.loopPumpPower;
+            r.annualElectric += system.loopPumpPower;
+        }
+        const double net = r.loopHeat[h];
+        if (net > 0) {
+            r.heatRejectionElectric[h] = system.loopCoolerEir * net;
+            r.electric[h] += r.heatRejectionElectric[h];
+            r.annualElectric += r.heatRejectionElectric[h];
+        } else if (net < 0) {
+            r.hotWater[h] -= net;
+            r.annualHotWater -= net;
+        }
     }
     return r;
 }

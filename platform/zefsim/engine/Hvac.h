@@ -3,9 +3,11 @@
 // processor's simulation data file fills the model; tests build it directly.
 //
 // Here the single-zone packaged systems (PSZ, PTAC, RESYS, RESYS2), heating
-// with a furnace, electric or hot-water coil or an air-source heat pump; the
-// VAV and constant-volume reheat systems are in VavSystem.h. Every other
-// system type fails the run with a message naming the system and its type,
+// with a furnace, electric or hot-water coil or an air-source heat pump, and
+// the zonal systems below, a unit in each zone; the systems of one air
+// handler serving several zones (VAV, reheat, multizone, dual-duct,
+// changeover and induction-unit systems) are in VavSystem.h. A system type
+// not simulated fails the run with a message naming the system and its type,
 // never a silent zero.
 //
 // A unit runs its constant-volume supply fan every hour, or (a cycling fan)
@@ -14,12 +16,40 @@
 // outside air into the return air, and cools with a DX coil or heats with its
 // heating coil the mixed air to the supply temperature that meets the zone's
 // sensible load. The zone's sensible load is the loads simulation's ideal
-// thermostat load at its air temperature; the zone's moisture is not tracked
-// by the loads part, so the return air has a fixed humidity ratio.
+// thermostat load at its air temperature; the zone's air is the air the unit
+// supplied the hour before with the zone's latent gain added (the fixed
+// returnHumidityRatio to start, and where the loads give no latent gains),
+// so that its cooling coil removes the moisture the zone's gains add.
+//
+// With a dry-bulb economiser the unit takes more outside air than its
+// minimum, up to all of its supply, while the zone asks for cooling and the
+// outside air is cooler than the zone and not above the economiser limit (an
+// enthalpy economiser: and of lower enthalpy than the zone's air): as much as
+// meets the zone's load with the outside air alone.
+//
+// Baseboards in the zone (Coils.h) heat it first; the unit meets the rest.
+// A zone's exhaust fan runs with the unit's fan (its heat leaves with the
+// air); the unit's outside air is at least what makes up the exhaust.
+//
+// The zonal systems run such a unit in each of their zones: packaged
+// terminal units (PTGSD) as the packaged single-zone ones, fan coils (FC)
+// and induction units (IU, each zone's share of the primary air's fan)
+// with chilled-water and hot-water coils, and water-loop heat pumps (HP)
+// whose compressors reject their heat to, and take it from, a water loop held
+// between 15.6 C and 29.4 C (the units see 29.4 C while cooling, 15.6 C
+// while heating). The loop's net heat each hour is rejected by a fluid cooler
+// whose fan draws a fixed share of the heat, or made up by the plant's
+// hot water; its pump runs while the units' fans do. The heating-only systems run a unit that does not cool in each
+// zone: unit ventilators (UVT, with their outside air), unit heaters (UHT,
+// recirculating), floor panels (FPH, no fan, no air) and heating-and-
+// ventilating units (HVSYS) and fan-only systems (FNSYS1, heating with their
+// zones' heat); their zones' cooling is left unmet. Evaporative-cooling
+// units (EVAP-COOL) cool with an evaporative cooler, its sensible cooling at
+// most what brings the air to the cooler's leaving temperature.
 //
 // Each hour, with loads positive as cooling:
 //   coil net cooling (cooling sensible - heating) = zone load met
-//       + outside-air sensible load + fan heat,
+//       + baseboard heat + outside-air sensible load + fan heat,
 //   zone load met + unmet = zone load.
 #pragma once
 
@@ -77,13 +107,45 @@ struct HvacSystem
     std::size_t zone = 0; // index of its space in the loads results
     double floorArea = 0; // m2 served (for the system summary)
     double supplyFlow = 0; // m3/s at the supply fan
-    double outsideAirFraction = 0.2; // of the supply flow
+    double outsideAirFraction = 0.2; // of the supply flow: the minimum
+    bool economiser = false; // dry-bulb economiser
+    bool enthalpyEconomiser = false; // by the enthalpy: while the outside air's is below the zone air's
+    double economiserLimit = 18.3; // C: no economiser above this outside dry bulb
     double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %
     Fan supplyFan;
     DxCoolingCoil coolingCoil;
     HeatingCoil heatingCoil; // capacity 0: the unit does not heat (its zone's heating is unmet)
     HeatPumpHeatingCoil heatPump;
+    Baseboard baseboard; // in the zone
+    double chilledWaterCapacity = 0; // W, total: cools with a chilled-water coil, not coolingCoil
+    bool waterLoop = false; // a water-loop heat pump: its condenser is the loop, not the outside air
+    bool cools = true; // false: a heating-only unit (its zone's cooling is unmet)
+    // An evaporative cooler in place of the cooling coil (EVAP-COOL): none, or
+    // an indirect stage, a direct one or both, each bringing the air toward
+    // the wet bulb of the air entering it by its effectiveness; above its
+    // outdoor limit it does not run. Its water pump is not modelled.
+    enum class Evaporative { none, indirect, indirectDirect, direct } evaporative = Evaporative::none;
+    double indirectEffectiveness = 0.6, directEffectiveness = 0.85;
+    double evaporativeLimit = 93.3; // C outdoor dry bulb, above which it is off
+    bool hasFan = true; // false: no fan (floor panels)
+    double exhaustFanPower = 0; // W, the zone's exhaust fan, running with the unit's fan (its heat leaves)
 };
+
+// A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the
+// heating-only UVT, UHT, FPH, HVSYS and FNSYS1).
+struct ZonalSystem
+{
+    std::string name;
+    int type = static_cast<int>(SystemType::FC);
+    double floorArea = 0; // m2 served
+    std::vector<HvacSystem> units; // one a zone
+    double loopCoolerEir = 0.011; // HP: the fluid cooler's fan, W per W rejected
+    double loopPumpPower = 0; // W, HP: the loop's pump, running every hour a unit's fan runs
+};
+
+// The water loop of the heat pumps: the temperatures its units see.
+inline constexpr double kLoopCoolingTemperature = 29.4; // C
+inline constexpr double kLoopHeatingTemperature = 15.6; // C
 
 struct SystemResults
 {
@@ -93,17 +155,25 @@ struct SystemResults
     std::vector<double> zoneLoadMet;
     std::vector<double> unmet;
     std::vector<double> outsideAirLoad; // sensible, cooling positive
+    std::vector<double> outsideAirFraction; // of the supply flow, while the fan runs
     std::vector<double> fanHeat;
+    std::vector<double> baseboard; // delivered by the zone's baseboards
     std::vector<double> coolingCoil; // sensible removed
     std::vector<double> coolingCoilTotal; // sensible and latent removed
     std::vector<double> heatingCoil; // delivered
-    std::vector<double> electric; // fan, compressor and condenser, electric heat, furnace auxiliaries
+    std::vector<double> electric; // fan, compressor and condenser, electric heat, furnace auxiliaries, baseboards
     std::vector<double> fanPower; // of the electric: the supply fan
     std::vector<double> coolingElectric; // of the electric: compressor and condenser
-    std::vector<double> heatingElectric; // of the electric: electric heat, heat-pump compressor, furnace auxiliaries
+    std::vector<double> heatingElectric; // of the electric: electric heat, heat-pump compressor, furnace auxiliaries,
+                                         // electric baseboards
     std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
     std::vector<double> hotWater; // asked of the plant
+    std::vector<double> chilledWater; // asked of the plant
+    std::vector<double> loopHeat; // put into the heat pumps' water loop (negative: taken from it)
+    std::vector<double> heatRejectionElectric; // the loop's fluid cooler
+    std::vector<double> pumpElectric; // the loop's pump
+    std::vector<double> returnHumidityRatio; // kg/kg, the zone's air (a zonal system: its first unit's)
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };
@@ -113,6 +183,12 @@ struct SystemResults
 // beforeDay, when given, is called with the day's index (0-based) before
 // each day's first hour; it may throw to end the year early.
 SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather,
+    const std::function<void(std::size_t day)>& beforeDay = {});
+
+// The units of a zonal system, their hours added up; the loop's net heat
+// rejected (fluid cooler, on the electric) or made up (hot water asked of
+// the plant). Throws std::invalid_argument naming the system or unit.
+SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults& loads, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay = {});
 
 } // namespace zefsim::engine

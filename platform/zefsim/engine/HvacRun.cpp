@@ -22,7 +22,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     const HvacDayCheck& beforeDay, HvacRunResults& r)
 {
     // The systems' days, reported once each over all systems.
-    const std::size_t systems = model.singleZone.size() + model.vav.size();
+    const std::size_t systems = model.singleZone.size() + model.vav.size() + model.zonal.size();
     const std::size_t days = loads.spaces.empty() ? 0 : loads.spaces.front().coolingLoad.size() / 24;
     std::size_t systemIndex = 0, reported = 0;
     bool anyReported = false;
@@ -59,6 +59,16 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather, systemDay)));
         ++systemIndex;
         addInto(r.chilledWaterDemand, r.vav.back().chilledWater);
+        m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.vav.back().supplementaryElectric);
+    }
+    for (const ZonalSystem& s : model.zonal) {
+        const SystemResults& z = r.zonal.emplace_back(simulateZonalSystem(s, loads, weather, systemDay));
+        meterAirSide(z);
+        ++systemIndex;
+        m.add(Fuel::electricity, EndUse::heatPumpSupplemental, z.supplementaryElectric);
+        m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);
+        m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
+        addInto(r.chilledWaterDemand, z.chilledWater);
     }
     r.plant = simulatePlant(model.plant, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerPower);
@@ -79,11 +89,13 @@ HvacRunResults simulateHvac(
     const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather, const HvacDayCheck& beforeDay)
 {
     HvacRunResults r;
+    const CurveCautions cautions;
     try {
         simulateHvacYear(model, loads, weather, beforeDay, r);
     } catch (const StopRequested&) {
         r.stopped = true;
     }
+    r.cautions = cautions.lines();
     return r;
 }
 

@@ -4,7 +4,7 @@
 // and end use:
 //   supply fans -> ventilation fans; DX compressors and chillers -> space
 //   cooling; electric heat, furnaces and boilers -> space heating (electric
-//   or natural gas); cooling-tower fans -> heat rejection; pumps and boiler
+//   or natural gas); cooling-tower and fluid-cooler fans -> heat rejection; pumps and boiler
 //   auxiliaries -> pumps and auxiliary; heat-pump resistance heat ->
 //   supplemental heat-pump heat; water heaters -> domestic hot water.
 #pragma once
@@ -24,7 +24,8 @@ namespace zefsim::engine {
 struct HvacModel
 {
     std::vector<HvacSystem> singleZone; // PSZ
-    std::vector<VavSystem> vav; // VAVS, PVAVS
+    std::vector<VavSystem> vav; // VAVS, PVAVS, SZRH, RHFS, MZS, DDS, PMZS, CBVAV, PVVT, RESVVT
+    std::vector<ZonalSystem> zonal; // FC, HP, PTGSD, UVT, UHT, FPH, HVSYS
     CentralPlant plant; // serves the water coils (empty: no water coils may ask)
     std::vector<DomesticWaterHeater> waterHeaters;
 };
@@ -33,11 +34,13 @@ struct HvacRunResults
 {
     std::vector<SystemResults> singleZone;
     std::vector<VavResults> vav;
+    std::vector<SystemResults> zonal;
     PlantResults plant;
     std::vector<DomesticWaterResults> waterHeaters;
     EnergyMeters meters;
     std::vector<double> chilledWaterDemand, hotWaterDemand; // W, what the coils asked of the plant
     bool stopped = false; // a stop request ended the year early: the results are incomplete
+    std::vector<std::string> cautions; // each curve clamped in the year, named once
 };
 
 // The passes of the systems part of a run, in their order.

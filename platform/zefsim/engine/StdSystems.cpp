@@ -253,11 +253,19 @@ private:
         double peakCooling = 0, peakHeating = 0; // W
         std::optional<double> assignedFlow; // m3/s
         std::optional<double> minFlowRatio;
+        Baseboard baseboard;
+        double exhaustFlow = 0, exhaustFanPower = 0; // m3/s, W
     };
-    std::optional<ZoneSizing> zone(std::size_t index, const std::string& system);
+    std::optional<ZoneSizing> zone(std::size_t index, const std::string& system, const WordView& sys);
+    // A heat source the plant does not serve yet: a problem line naming the plant item; false.
+    bool plantServes(int source, const std::string& user, const char* keyword);
     Fan supplyFan(const WordView& v, const std::string& system, double flow, bool variable);
     HeatingCoil heatingCoil(int source, const std::string& coilName, double capacity, const WordView& v);
     void singleZone(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
+    // The unit of one zone: a packaged single-zone system's, or one of a zonal system's.
+    std::optional<HvacSystem> unit(
+        const WordView& v, const std::string& nm, int type, std::size_t zoneIndex, bool zonal);
+    void zonal(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
     void vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
     // Whether a plant component's TYPE (value 1; 0 when the data leave it
     // out, the command's default) is one of the simulated ones; a problem
@@ -277,7 +285,25 @@ private:
     double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
 };
 
-std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(std::size_t index, const std::string& system)
+bool HvacTranslator::plantServes(int source, const std::string& user, const char* keyword)
+{
+    // HEAT-SOURCE and BASEBOARD-SOURCE share their codes.
+    if (source == C::HEAT_SOURCE_STEAM)
+        problem("ERROR: PLANT: the steam that " + user + " asks for (" + keyword +
+            " STEAM) needs a steam BOILER (STM-BOILER), which the plant of this engine does not run yet.");
+    else if (source == C::HEAT_SOURCE_DHW_LOOP)
+        problem("ERROR: PLANT: the heat that " + user + " asks of the domestic hot-water loop (" + keyword +
+            " DHW-LOOP) needs its DW-HEATER, which the plant of this engine does not run yet.");
+    else if (source == C::HEAT_SOURCE_GAS_HYDRONIC)
+        problem("ERROR: PLANT: the heat that " + user + " asks of a gas hydronic heater (" + keyword +
+            " GAS-HYDRONIC) needs its water heater, which the plant of this engine does not run yet.");
+    else
+        return true;
+    return false;
+}
+
+std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
+    std::size_t index, const std::string& system, const WordView& sys)
 {
     if (index >= zoneRecords_.size()) {
         problem("ERROR: SYSTEM " + system + ": a zone of the system is missing from the zone data.");
@@ -303,8 +329,34 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(std::size_t index
         z.assignedFlow = *f * kCfm;
     if (const auto r = given(v, kZoneValue, P::ZONE::MIN_FLOW_RATIO))
         z.minFlowRatio = *r;
-    if (given(v, kZoneValue, P::ZONE::BASEBOARD_RATING))
-        problem("ERROR: " + user + " has baseboards (BASEBOARD-RATING): baseboards are not simulated by this engine.");
+    if (const auto flow = given(v, kZoneValue, P::ZONE::EXHAUST_FLOW)) {
+        z.exhaustFlow = *flow * kCfm;
+        const double rise = numberOr(v, kZoneValue, P::ZONE::EXHAUST_STATIC, 0.5) * kInchWater;
+        const double efficiency = numberOr(v, kZoneValue, P::ZONE::EXHAUST_EFF, 0.5);
+        if (!(rise >= 0) || !(efficiency > 0 && efficiency <= 1))
+            problem(
+                "ERROR: " + user + ": EXHAUST-STATIC must not be negative and EXHAUST-EFF must be above 0, at most 1.");
+        else
+            z.exhaustFanPower = z.exhaustFlow * rise / efficiency;
+    }
+    if (const auto rating = number(v, kZoneValue, P::ZONE::BASEBOARD_RATING); rating && *rating != 0) {
+        // Heating capacities may be given negative (heat out of the system).
+        const double capacity = std::abs(*rating) * kBtuPerHour;
+        const int source = code(sys, kSystemValue, P::SYSTEM::BASEBOARD_SOURCE);
+        Baseboard& b = z.baseboard;
+        b.outdoorReset = code(v, kZoneValue, P::ZONE::BASEBOARD_CTRL) == C::BASEBOARD_CTRL_OUTDOOR_RESET;
+        b.fullOutputOutdoor = outdoor_.coldest;
+        b.zeroOutputOutdoor = z.heatSet;
+        const std::string heater = "baseboards of " + building_.spaces[z.space].name;
+        if (source == C::BASEBOARD_SOURCE_NONE)
+            note(user + ": BASEBOARD-RATING with the system's BASEBOARD-SOURCE NONE: the baseboards give no heat.");
+        else if (source == C::BASEBOARD_SOURCE_ELECTRIC || source == C::BASEBOARD_SOURCE_HOT_WATER ||
+            source == C::BASEBOARD_SOURCE_FURNACE)
+            b.heater = heatingCoil(source, heater, capacity, sys);
+        else if (plantServes(source, user + "'s baseboards", "BASEBOARD-SOURCE"))
+            problem("ERROR: SYSTEM " + system + ": BASEBOARD-SOURCE code " + std::to_string(source) +
+                " is not one of the list (ELECTRIC, HOT-WATER, FURNACE, STEAM, DHW-LOOP, GAS-HYDRONIC, NONE).");
+    }
     return z;
 }
 
@@ -360,17 +412,41 @@ void HvacTranslator::singleZone(
             " zones: a single-zone system serves exactly one.");
         return;
     }
-    const auto z = zone(zones.front(), nm);
-    if (!z)
-        return;
-    HvacSystem s;
+    if (auto s = unit(v, nm, type, zones.front(), false))
+        out_.model.singleZone.push_back(std::move(*s));
+}
+
+void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones)
+{
+    ZonalSystem s;
     s.name = nm;
+    s.type = type;
+    for (std::size_t zi : zones)
+        if (auto u = unit(v, nm, type, zi, true)) {
+            s.floorArea += u->floorArea;
+            s.units.push_back(std::move(*u));
+        }
+    if (s.units.empty()) {
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + " serves no zone of the data.");
+        return;
+    }
+    out_.model.zonal.push_back(std::move(s));
+}
+
+std::optional<HvacSystem> HvacTranslator::unit(
+    const WordView& v, const std::string& nm, int type, std::size_t zoneIndex, bool zonal)
+{
+    const auto z = zone(zoneIndex, nm, v);
+    if (!z)
+        return std::nullopt;
+    HvacSystem s;
+    s.name = zonal ? nm + " (" + building_.spaces[z->space].name + ")" : nm;
     s.type = type;
     s.zone = z->space;
     s.floorArea = building_.spaces[z->space].floorArea;
     const double supplyT = celsius(numberOr(v, kSystemValue, P::SYSTEM::MIN_SUPPLY_T, 55.0));
     const double heatSupplyT = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
-    if (const auto f = given(v, kSystemValue, P::SYSTEM::SUPPLY_FLOW))
+    if (const auto f = given(v, kSystemValue, P::SYSTEM::SUPPLY_FLOW); f && !zonal)
         s.supplyFlow = *f * kCfm;
     else if (z->assignedFlow)
         s.supplyFlow = *z->assignedFlow;
@@ -379,8 +455,13 @@ void HvacTranslator::singleZone(
             std::max({z->peakCooling / (kRhoCp * std::max(5.0, z->coolSet - supplyT)),
                 z->peakHeating / (kRhoCp * std::max(5.0, heatSupplyT - z->heatSet)), 0.01});
     s.outsideAirFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
-    if (code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED)
-        note("SYSTEM " + nm + ": the economiser of a packaged single-zone unit is not simulated (fixed outside air).");
+    s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
+    s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
+    s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
+    s.baseboard = z->baseboard;
+    s.exhaustFanPower = z->exhaustFanPower;
+    if (z->exhaustFlow > 0) // the outside air makes up the exhaust
+        s.outsideAirFraction = std::max(s.outsideAirFraction, std::min(1.0, z->exhaustFlow / s.supplyFlow));
     const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
     s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
@@ -400,6 +481,44 @@ void HvacTranslator::singleZone(
     cc.ratedCapacity = std::max(cc.ratedCapacity, 1.0);
     cc.ratedAirFlow = ratedCoilFlow(cc.ratedCapacity);
     cc.ratedEir = numberOr(v, kSystemValue, P::SYSTEM::COOLING_EIR, 0.3);
+    if (type == int(SystemType::FC) || type == int(SystemType::IU)) { // the chilled-water coil in the zone
+        s.chilledWaterCapacity = cc.ratedCapacity;
+        chilledWaterCoils_ += cc.ratedCapacity;
+    }
+    s.waterLoop = type == int(SystemType::HP);
+    if (type == int(SystemType::EVAP_COOL)) {
+        using E = HvacSystem::Evaporative;
+        switch (code(v, kSystemValue, P::SYSTEM::EVAP_CL_TYPE)) {
+        case C::EVAP_CL_TYPE_INDIRECT:
+            s.evaporative = E::indirect;
+            break;
+        case C::EVAP_CL_TYPE_INDIRECT_DIRECT:
+            s.evaporative = E::indirectDirect;
+            break;
+        default: // NONE on an evaporative-cooling system: its direct stage
+            s.evaporative = E::direct;
+        }
+        s.indirectEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::INDIR_EFF, 0.6), 0.0, 1.0);
+        s.directEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::DIRECT_EFF, 0.85), 0.0, 1.0);
+        s.evaporativeLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::EVAP_CL_LIMIT_T, 200.0));
+        cc.ratedCapacity = 0;
+        note("SYSTEM " + nm + ": the evaporative cooler's water pump draws no power in this engine.");
+    }
+    const auto heatingOnly = {SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS, SystemType::FNSYS1};
+    if (std::ranges::find(heatingOnly, static_cast<SystemType>(type)) != heatingOnly.end()) {
+        s.cools = false;
+        cc.ratedCapacity = 0;
+        if (type == int(SystemType::UHT) || type == int(SystemType::FPH))
+            s.outsideAirFraction = 0; // recirculating unit heaters; panels move no air
+        if (type == int(SystemType::FPH)) {
+            s.hasFan = false;
+            s.supplyFan = Fan{};
+            s.supplyFan.name = nm + " (no fan)";
+        }
+        note("SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
+            ": a heating-only system; its zones' cooling is "
+            "left unmet.");
+    }
 
     const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
     double heating = 0;
@@ -415,17 +534,20 @@ void HvacTranslator::singleZone(
         const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
         s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
         s.heatPump.supplementaryCapacity = heating;
+        if (s.waterLoop) // the loop's heat made up by the plant's hot water, at most the compressor's
+            hotWaterCoils_ += s.heatPump.ratedCapacity;
     } else if (source == C::HEAT_SOURCE_ELECTRIC || source == C::HEAT_SOURCE_FURNACE ||
         source == C::HEAT_SOURCE_HOT_WATER) {
         s.heatingCoil = heatingCoil(source, nm + " heating coil", heating, v);
     } else if (source == C::HEAT_SOURCE_NONE) {
         s.heatingCoil = heatingCoil(C::HEAT_SOURCE_ELECTRIC, nm + " (no heating)", 0.0, v);
-        note("SYSTEM " + nm + ": HEAT-SOURCE NONE: its zone's heating is left unmet.");
-    } else {
+        if (s.baseboard.heater.capacity <= 0)
+            note("SYSTEM " + nm + ": HEAT-SOURCE NONE: its zone's heating is left unmet.");
+    } else if (plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE")) {
         problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
-            " is not simulated by this engine (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP or NONE).");
+            " is not one a packaged unit has (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP, STEAM, DHW-LOOP or NONE).");
     }
-    out_.model.singleZone.push_back(std::move(s));
+    return s;
 }
 
 void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones)
@@ -434,31 +556,80 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     s.name = nm;
     s.type = type;
     s.supplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::COOL_SET_T, 55.0));
-    const bool constantVolume = type == int(SystemType::SZRH) || type == int(SystemType::RHFS);
+    const bool decks = dualDeck(type);
+    switch (code(v, kSystemValue, P::SYSTEM::COOL_CONTROL)) {
+    case C::SUPPLY_CONTROL_WARMEST:
+        s.warmestReset = !decks;
+        s.maxResetTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::COOL_MAX_RESET_T, 65.0));
+        if (decks)
+            note("SYSTEM " + nm + ": COOL-CONTROL WARMEST: the cold deck is held at COOL-SET-T.");
+        break;
+    case C::SUPPLY_CONTROL_RESET:
+    case C::SUPPLY_CONTROL_SCHEDULED:
+        note("SYSTEM " + nm + ": COOL-CONTROL by outdoor reset or schedule: the supply is held at COOL-SET-T.");
+        break;
+    default:
+        break;
+    }
+    const bool constantVolume =
+        type == int(SystemType::SZRH) || type == int(SystemType::RHFS) || type == int(SystemType::SZCI) || decks;
+    if (decks)
+        s.hotDeckTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::HEAT_SET_T, 95.0));
+    const bool changeover =
+        type == int(SystemType::CBVAV) || type == int(SystemType::PVVT) || type == int(SystemType::RESVVT);
+    s.changeover = s.constantFan = changeover;
+    if (changeover)
+        s.heatingSupplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
     const double systemMinRatio = numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3);
     const int zoneSource = code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE);
-    double totalFlow = 0, minFlow = 0, peakCooling = 0, coolSet = 24.0, heatSet = 21.0;
+    if (decks && code(v, kSystemValue, P::SYSTEM::DDS_TYPE) == C::DDS_TYPE_DUAL_FAN)
+        note("SYSTEM " + nm +
+            ": DDS-TYPE DUAL-FAN: the supply fan moves both decks (the hot deck's own fan, "
+            "HSUPPLY-STATIC, HSUPPLY-EFF and HSUPPLY-FLOW, is not modelled).");
+    if (decks && zoneSource != C::HEAT_SOURCE_NONE && zoneSource != 0)
+        note("SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
+            ": its zones are heated by the hot deck, which reaches any supply temperature between the decks; "
+            "ZONE-HEAT-SOURCE adds no reheat.");
+    double totalFlow = 0, minFlow = 0, peakCooling = 0, peakHeating = 0, coolSet = 24.0, heatSet = 21.0;
+    double exhaustFlow = 0;
     for (std::size_t zi : zones) {
-        const auto z = zone(zi, nm);
+        const auto z = zone(zi, nm, v);
         if (!z)
             continue;
         VavZone box;
         box.zone = z->space;
+        box.baseboard = z->baseboard;
+        s.exhaustFanPower += z->exhaustFanPower;
+        exhaustFlow += z->exhaustFlow;
+        const int terminal = code(zoneRecords_[zi], kZoneValue, P::ZONE::TERMINAL_TYPE);
+        const bool induction = type == int(SystemType::PIU) || terminal == C::TERMINAL_TYPE_SERIES_PIU ||
+            terminal == C::TERMINAL_TYPE_PARALLEL_PIU;
+        box.seriesFan = terminal == C::TERMINAL_TYPE_SERIES_PIU;
         s.floorArea += building_.spaces[z->space].floorArea;
         const double dt = std::max(5.0, z->coolSet - s.supplyTemperature);
-        box.maxFlow = z->assignedFlow.value_or(kSizingRatio * std::max(z->peakCooling / (kRhoCp * dt), 0.01));
+        double sized = z->peakCooling / (kRhoCp * dt);
+        if (decks) // the hot deck alone carries the peak heating
+            sized = std::max(sized, z->peakHeating / (kRhoCp * std::max(5.0, s.hotDeckTemperature - z->heatSet)));
+        if (changeover) // and a changeover unit's warm air
+            sized = std::max(sized, z->peakHeating / (kRhoCp * std::max(5.0, s.heatingSupplyTemperature - z->heatSet)));
+        box.maxFlow = z->assignedFlow.value_or(kSizingRatio * std::max(sized, 0.01));
         box.minFlowFraction = constantVolume ? 1.0 : std::clamp(z->minFlowRatio.value_or(systemMinRatio), 0.0, 1.0);
         const double reheat = kSizingRatio *
             (z->peakHeating +
                 box.minFlowFraction * box.maxFlow * kRhoCp * std::max(0.0, z->heatSet - s.supplyTemperature));
-        if (zoneSource == C::HEAT_SOURCE_HOT_WATER || zoneSource == C::HEAT_SOURCE_ELECTRIC)
+        if (decks)
+            ; // no reheat: the decks mix
+        else if (zoneSource == C::HEAT_SOURCE_HOT_WATER || zoneSource == C::HEAT_SOURCE_ELECTRIC)
             box.reheat = heatingCoil(zoneSource, nm + " box of " + building_.spaces[z->space].name, reheat, v);
-        else if (zoneSource != C::HEAT_SOURCE_NONE)
+        else if (zoneSource != C::HEAT_SOURCE_NONE && plantServes(zoneSource, "SYSTEM " + nm, "ZONE-HEAT-SOURCE"))
             problem("ERROR: SYSTEM " + nm + ": ZONE-HEAT-SOURCE code " + std::to_string(zoneSource) +
-                " is not simulated by this engine (HOT-WATER, ELECTRIC or NONE).");
+                " is not one a VAV or reheat box has (HOT-WATER, ELECTRIC, STEAM, DHW-LOOP or NONE).");
+        if (induction && !decks) // the induction unit's fan: 0.35 W a cfm of the box's flow
+            box.boxFanPower = 0.35 * box.maxFlow / kCfm;
         totalFlow += box.maxFlow;
         minFlow += box.minFlowFraction * box.maxFlow;
         peakCooling += z->peakCooling;
+        peakHeating += z->peakHeating;
         coolSet = z->coolSet;
         heatSet = z->heatSet;
         s.zones.push_back(std::move(box));
@@ -474,11 +645,13 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         totalFlow = *f * kCfm;
     }
     const double oaFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
-    s.minOutsideAirFlow = oaFraction * totalFlow;
+    s.minOutsideAirFlow = std::min(std::max(oaFraction * totalFlow, exhaustFlow), totalFlow); // makes up the exhaust
     s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
+    s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
+    s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
     // A VAV system's fan follows its flow (the data cannot tell a constant-volume
     // fan, code 0, from a value left out); a reheat system's runs at full flow.
-    s.supplyFan = supplyFan(v, nm, totalFlow, !constantVolume);
+    s.supplyFan = supplyFan(v, nm, totalFlow, !constantVolume && !changeover);
     const double fanHeat =
         s.supplyFan.efficiency > 0 ? totalFlow * s.supplyFan.pressureRise / s.supplyFan.efficiency : 0;
     const double oa = s.minOutsideAirFlow * kRhoCp;
@@ -487,7 +660,8 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         cooling = *q * kBtuPerHour;
     else
         cooling = kSizingRatio * (peakCooling + oa * std::max(0.0, outdoor_.hottest - coolSet) + fanHeat) / 0.75;
-    if (type == int(SystemType::PVAVS)) {
+    const bool packaged = type == int(SystemType::PVAVS) || type == int(SystemType::PMZS) || changeover;
+    if (packaged) {
         s.dxCoil.name = nm + " cooling coil";
         s.dxCoil.ratedCapacity = cooling;
         s.dxCoil.ratedAirFlow = ratedCoilFlow(cooling);
@@ -497,16 +671,32 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         chilledWaterCoils_ += cooling;
     }
     // The central coil warms the mixed air to the supply temperature when the
-    // minimum air with its outside air comes colder.
+    // minimum air with its outside air comes colder; a hot deck heats, at
+    // most, all of the air from the coldest mixture to the hot-deck temperature.
     const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
-    const double preheat = kSizingRatio *
-        std::max(0.0,
-            kRhoCp * (minFlow * (s.supplyTemperature - heatSet) + s.minOutsideAirFlow * (heatSet - outdoor_.coldest)));
+    const double coldestMixed =
+        heatSet - (totalFlow > 0 ? s.minOutsideAirFlow / totalFlow : 0.0) * std::max(0.0, heatSet - outdoor_.coldest);
+    double heating = decks || changeover ? kSizingRatio *
+            std::max(kRhoCp * totalFlow * ((decks ? s.hotDeckTemperature : s.heatingSupplyTemperature) - coldestMixed),
+                peakHeating)
+                                         : kSizingRatio *
+            std::max(0.0,
+                kRhoCp *
+                    (minFlow * (s.supplyTemperature - heatSet) + s.minOutsideAirFlow * (heatSet - outdoor_.coldest)));
+    if (const auto q = number(v, kSystemValue, P::SYSTEM::HEATING_CAPACITY); q && *q != 0)
+        heating = std::abs(*q) * kBtuPerHour;
     if (source == C::HEAT_SOURCE_HOT_WATER || source == C::HEAT_SOURCE_ELECTRIC || source == C::HEAT_SOURCE_FURNACE)
-        s.preheat = heatingCoil(source == C::HEAT_SOURCE_FURNACE ? C::HEAT_SOURCE_ELECTRIC : source,
-            nm + " preheat coil", std::max(preheat, 1.0), v);
-    if (source == C::HEAT_SOURCE_FURNACE)
-        problem("ERROR: SYSTEM " + nm + ": a FURNACE on a VAV system is not simulated by this engine.");
+        s.preheat = heatingCoil(source, nm + (decks ? " hot deck coil" : " preheat coil"), std::max(heating, 1.0), v);
+    else if (source == C::HEAT_SOURCE_HEAT_PUMP) {
+        // The packaged unit's compressor heats, with resistance heat for what it cannot give.
+        s.heatPumpHeating = true;
+        s.heatPump.name = nm + " heat pump";
+        s.heatPump.ratedCapacity = packaged ? s.dxCoil.ratedCapacity : cooling;
+        const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
+        s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
+        s.heatPump.supplementaryCapacity = std::max(heating, 1.0);
+    } else if (source != C::HEAT_SOURCE_NONE)
+        plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE");
     out_.model.vav.push_back(std::move(s));
 }
 
@@ -836,16 +1026,47 @@ StdHvac HvacTranslator::run()
             singleZone(v, nm, type, zones[k]);
             break;
         case SystemType::VAVS:
+        case SystemType::PIU:
         case SystemType::PVAVS:
         case SystemType::SZRH:
         case SystemType::RHFS:
+        case SystemType::SZCI:
+        case SystemType::MZS:
+        case SystemType::DDS:
+        case SystemType::PMZS:
+        case SystemType::CBVAV:
+        case SystemType::PVVT:
+        case SystemType::RESVVT:
             vav(v, nm, type, zones[k]);
+            break;
+        case SystemType::FC:
+        case SystemType::HP:
+        case SystemType::UVT:
+        case SystemType::UHT:
+        case SystemType::FPH:
+        case SystemType::HVSYS:
+        case SystemType::PTGSD:
+        case SystemType::IU:
+        case SystemType::FNSYS1:
+        case SystemType::EVAP_COOL:
+            zonal(v, nm, type, zones[k]);
             break;
         default:
             break; // listed as unsupported
         }
     }
     plant();
+    for (ZonalSystem& z : out_.model.zonal) {
+        z.loopCoolerEir = towerEir_; // the heat pumps' fluid cooler draws as the tower's fan
+        // The loop's pump: the units' rejected heat at 5.6 K (10 F) against 60 ft of water.
+        Pump loop;
+        loop.name = z.name + " loop pump";
+        loop.head = 60.0 * kFoot;
+        for (const HvacSystem& u : z.units)
+            if (u.waterLoop)
+                loop.designFlow += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir) / (kWaterRhoCp * 5.56);
+        z.loopPumpPower = loop.designFlow > 0 ? loop.designPower() : 0.0;
+    }
     sizePlant(out_.model.plant, chilledWaterCoils_, hotWaterCoils_, towerEir_);
     if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty())
         problem("ERROR: the chilled-water coils of the systems have no CHILLER to serve them.");
@@ -873,9 +1094,27 @@ bool simulatedSystemType(int code)
     case SystemType::RESYS:
     case SystemType::RESYS2:
     case SystemType::VAVS:
+    case SystemType::PIU:
     case SystemType::PVAVS:
     case SystemType::SZRH:
     case SystemType::RHFS:
+    case SystemType::MZS:
+    case SystemType::DDS:
+    case SystemType::PMZS:
+    case SystemType::CBVAV:
+    case SystemType::PVVT:
+    case SystemType::RESVVT:
+    case SystemType::FC:
+    case SystemType::HP:
+    case SystemType::UVT:
+    case SystemType::UHT:
+    case SystemType::FPH:
+    case SystemType::HVSYS:
+    case SystemType::PTGSD:
+    case SystemType::IU:
+    case SystemType::FNSYS1:
+    case SystemType::SZCI:
+    case SystemType::EVAP_COOL:
         return true;
     default:
         return false;
@@ -884,13 +1123,16 @@ bool simulatedSystemType(int code)
 
 std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
 {
+    std::string simulated;
+    for (int code = 1; code <= 32; ++code)
+        if (simulatedSystemType(code))
+            simulated += (simulated.empty() ? "" : ", ") + systemTypeName(code);
     std::vector<std::string> out;
     for (const WordView& v : systemRecords(file)) {
         const int type = v.i(stdfile::systemblock::Type);
         if (!simulatedSystemType(type))
             out.push_back("ERROR: SYSTEM " + name(v) + " of TYPE " + systemTypeName(type) +
-                ": this system type is not simulated by this engine (SUM, PSZ, PTAC, RESYS, RESYS2, VAVS, PVAVS, "
-                "SZRH and RHFS are).");
+                ": no such system type runs in this engine (" + simulated + " do).");
     }
     return out;
 }
@@ -968,7 +1210,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
             return {};
         }
         meterInternalGains(results.meters, loads);
-        pricing = priceRates(hvac.rates, results.meters, building.year);
+        pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays);
         KeyObjectFileWriter keys;
         addHvacResultFiles(files, base, hvac.model, results, pricing, keys, building.year);
         files.add(base + ".NHK", keys.text());
@@ -1009,6 +1251,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         std::snprintf(line, sizeof line, "UTILITY-RATE %s: ANNUAL BILL %.2f", p.rate->name.c_str(), p.bill.total);
         listing.line(line);
     }
+    for (const std::string& c : results.cautions)
+        listing.line(c);
     for (const std::string& n : hvac.notes)
         listing.line("NOTE: " + n);
     return {};

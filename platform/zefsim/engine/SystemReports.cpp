@@ -35,7 +35,8 @@ double heatingEir(const HeatingCoil& c) { return c.source == HeatingSource::elec
 
 void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRunResults& results)
 {
-    if (results.singleZone.size() != model.singleZone.size() || results.vav.size() != model.vav.size())
+    if (results.singleZone.size() != model.singleZone.size() || results.vav.size() != model.vav.size() ||
+        results.zonal.size() != model.zonal.size())
         throw std::invalid_argument("system summary: the results are not those of the model");
     std::vector<Summary> summaries;
     for (std::size_t i = 0; i < model.singleZone.size(); ++i) {
@@ -58,14 +59,43 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
         Summary& out = summaries.emplace_back();
         out.name = s.name;
         fanWords(out, s.supplyFan);
-        const bool packaged = s.type == static_cast<int>(SystemType::PVAVS);
+        const bool packaged = s.type == static_cast<int>(SystemType::PVAVS) ||
+            s.type == static_cast<int>(SystemType::PMZS) || s.changeover;
         const double values[] = {static_cast<double>(s.type), static_cast<double>(s.zones.size()), s.floorArea,
             static_cast<double>(r.unmetHours),
             s.supplyFan.designFlow > 0 ? std::min(1.0, s.minOutsideAirFlow / s.supplyFan.designFlow) : 0.0,
             (packaged ? s.dxCoil.ratedCapacity : s.chilledWaterCapacity) / 1e3, kwh(r.coolingCoilTotal),
-            -s.preheat.capacity / 1e3, packaged ? s.dxCoil.ratedEir : 0.0, heatingEir(s.preheat), 0.0};
+            -(s.heatPumpHeating ? s.heatPump.ratedCapacity : s.preheat.capacity) / 1e3,
+            packaged ? s.dxCoil.ratedEir : 0.0, s.heatPumpHeating ? 1.0 / s.heatPump.ratedCop : heatingEir(s.preheat),
+            s.heatPumpHeating ? s.heatPump.supplementaryCapacity / 1e3 : 0.0};
         std::copy(std::begin(values), std::end(values), out.words);
         out.words[12] = kwh(r.fanPower);
+    }
+    for (std::size_t i = 0; i < model.zonal.size(); ++i) {
+        const ZonalSystem& s = model.zonal[i];
+        const SystemResults& r = results.zonal[i];
+        Summary& out = summaries.emplace_back();
+        out.name = s.name;
+        // The units' capacities and flows added up; their fans, ratios and
+        // efficiencies are the first unit's (the units are sized alike).
+        const HvacSystem& first = s.units.front();
+        fanWords(out, first.supplyFan);
+        double cooling = 0, heating = 0, supplementary = 0, flow = 0, fanPower = 0;
+        for (const HvacSystem& u : s.units) {
+            cooling += u.chilledWaterCapacity > 0 ? u.chilledWaterCapacity : u.coolingCoil.ratedCapacity;
+            heating += u.heatPumpHeating ? u.heatPump.ratedCapacity : u.heatingCoil.capacity;
+            supplementary += u.heatPumpHeating ? u.heatPump.supplementaryCapacity : 0.0;
+            flow += u.supplyFan.designFlow;
+            fanPower += u.supplyFan.designFlow > 0 && u.supplyFan.pressureRise > 0 ? u.supplyFan.designPower() : 0.0;
+        }
+        const double values[] = {static_cast<double>(s.type), static_cast<double>(s.units.size()), s.floorArea,
+            static_cast<double>(r.unmetHours), first.outsideAirFraction, cooling / 1e3, kwh(r.coolingCoilTotal),
+            -heating / 1e3, first.chilledWaterCapacity > 0 ? 0.0 : first.coolingCoil.ratedEir,
+            first.heatPumpHeating ? 1.0 / first.heatPump.ratedCop : heatingEir(first.heatingCoil), supplementary / 1e3};
+        std::copy(std::begin(values), std::end(values), out.words);
+        out.words[11] = flow;
+        out.words[12] = kwh(r.fanPower);
+        out.words[13] = fanPower / 1e3;
     }
     for (const Summary& s : summaries) {
         const int instance = w.beginReport(kSystemSummaryReport, "SYSTEM SUMMARY", s.name);
@@ -84,6 +114,8 @@ void addSystemKeyObjects(KeyObjectFileWriter& writer, const HvacModel& model)
     for (const HvacSystem& s : model.singleZone)
         components.push_back({s.name, s.type});
     for (const VavSystem& s : model.vav)
+        components.push_back({s.name, s.type});
+    for (const ZonalSystem& s : model.zonal)
         components.push_back({s.name, s.type});
     if (!components.empty())
         writer.add(kSystemKeyType, "SYSTEM", std::move(components));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <stdexcept>
 
 #include "Hvac.h"
@@ -18,21 +19,35 @@ constexpr double kUnmetFloor = 10.0; // W: smaller shortfalls are rounding
 // every box at its full flow.
 bool constantVolume(const VavSystem& s)
 {
-    return s.type == static_cast<int>(SystemType::SZRH) || s.type == static_cast<int>(SystemType::RHFS);
+    return s.type == static_cast<int>(SystemType::SZRH) || s.type == static_cast<int>(SystemType::RHFS) ||
+        s.type == static_cast<int>(SystemType::SZCI);
+}
+
+bool changeoverType(int type)
+{
+    return type == static_cast<int>(SystemType::CBVAV) || type == static_cast<int>(SystemType::PVVT) ||
+        type == static_cast<int>(SystemType::RESVVT);
+}
+
+bool packagedCoil(const VavSystem& s)
+{
+    return s.type == static_cast<int>(SystemType::PVAVS) || s.type == static_cast<int>(SystemType::PMZS) ||
+        changeoverType(s.type);
 }
 
 void check(const VavSystem& s, const LoadsResults& loads, const WeatherYear& weather, std::size_t& hours)
 {
     const std::string who = "system " + s.name;
-    if (s.type != static_cast<int>(SystemType::VAVS) && s.type != static_cast<int>(SystemType::PVAVS) &&
-        !constantVolume(s))
-        throw std::invalid_argument(
-            who + ": system type " + systemTypeName(s.type) + " is not a VAV or constant-volume reheat system");
+    if (s.type != static_cast<int>(SystemType::VAVS) && s.type != static_cast<int>(SystemType::PIU) &&
+        s.type != static_cast<int>(SystemType::PVAVS) && !constantVolume(s) && !dualDeck(s.type) &&
+        !changeoverType(s.type))
+        throw std::invalid_argument(who + ": system type " + systemTypeName(s.type) +
+            " is not a VAV, constant-volume reheat, multizone or dual-duct system");
     if (s.zones.empty())
         throw std::invalid_argument(who + ": it serves no zone");
     if (s.supplyFan.designFlow <= 0)
         throw std::invalid_argument(who + ": its supply fan has no design flow");
-    if (s.type != static_cast<int>(SystemType::PVAVS) && s.chilledWaterCapacity <= 0)
+    if (!packagedCoil(s) && s.chilledWaterCapacity <= 0)
         throw std::invalid_argument(who + ": its chilled-water coil has no capacity");
     if (s.minOutsideAirFlow < 0)
         throw std::invalid_argument(who + ": the minimum outside-air flow is negative");
@@ -57,23 +72,32 @@ bool shortOf(double unmet, double scale) { return std::abs(unmet) > std::max(kUn
 
 } // namespace
 
+bool dualDeck(int type)
+{
+    return type == static_cast<int>(SystemType::MZS) || type == static_cast<int>(SystemType::DDS) ||
+        type == static_cast<int>(SystemType::PMZS);
+}
+
 VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay)
 {
     std::size_t hours = 0;
     check(system, loads, weather, hours);
-    const bool packaged = system.type == static_cast<int>(SystemType::PVAVS);
+    const bool packaged = packagedCoil(system);
+    const bool decks = dualDeck(system.type);
     const CoilRating rating = packaged ? rateCoil(system.dxCoil) : CoilRating{};
 
     VavResults r;
     r.name = system.name;
     r.zones.resize(system.zones.size());
     for (VavZoneResults& z : r.zones)
-        for (auto* v : {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.unmet})
+        for (auto* v :
+            {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.boxFanHeat, &z.unmet})
             v->assign(hours, 0.0);
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
-             &r.coolingElectric, &r.heatingElectric, &r.fuel})
+             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
+             &r.returnHumidityRatio, &r.supplyTemperature})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -81,21 +105,68 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     // Heat carried per kelvin by a cubic metre a second of supply air; every
     // air-side flow of the hour is reckoned with it, so the balances are exact.
     const double rhoCp = (psychro::kCpAir + psychro::kCpVapour * wr) / psychro::specificVolume(ts, wr);
+    std::vector<double> scratch;
+    // The air the system supplied the hour before: each zone's air is it
+    // with the zone's latent gain added, and the return air their mixture, so
+    // that the cooling coil removes the moisture the loads part passes.
+    double suppliedW = wr;
+    const double density = 1.0 / psychro::specificVolume(ts, wr);
 
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         bool unmetHour = false;
+        // The baseboards first: each box sees its zone's load with their heat.
+        std::vector<double>& boxLoad = scratch;
+        boxLoad.assign(system.zones.size(), 0.0);
         double flow = 0, flowTimesTz = 0;
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const VavZone& box = system.zones[i];
             const SpaceResults& space = loads.spaces[box.zone];
             VavZoneResults& z = r.zones[i];
+            z.load[h] = space.coolingLoad[h] - space.heatingLoad[h];
+            const HeatingCoilResult bb = operateBaseboard(box.baseboard, z.load[h], wh.dryBulb);
+            z.baseboard[h] = bb.delivered;
+            r.electric[h] += bb.electric;
+            r.heatingElectric[h] += bb.electric;
+            r.fuel[h] += bb.fuel;
+            r.hotWater[h] += bb.hotWater;
+            boxLoad[i] = z.load[h] + bb.delivered;
+            // A powered induction unit's fan: its heat is the box's to carry away.
+            if (box.boxFanPower > 0 && (box.seriesFan || boxLoad[i] < 0)) {
+                z.boxFanHeat[h] = box.boxFanPower;
+                r.fanPower[h] += box.boxFanPower;
+                r.electric[h] += box.boxFanPower;
+                boxLoad[i] += box.boxFanPower;
+            }
+        }
+        // A changeover unit heats when its zones together ask for heat.
+        const bool heatingMode = system.changeover && std::accumulate(boxLoad.begin(), boxLoad.end(), 0.0) < 0;
+        // Reset to the warmest zone: the warmest supply that meets every
+        // zone's cooling at its box's full flow, within the reset's range.
+        double coolingSupply = ts;
+        if (system.warmestReset && !decks) {
+            coolingSupply = std::max(ts, system.maxResetTemperature);
+            for (std::size_t i = 0; i < system.zones.size(); ++i)
+                if (boxLoad[i] > 0)
+                    coolingSupply = std::min(coolingSupply,
+                        loads.spaces[system.zones[i].zone].airTemperature[h] -
+                            boxLoad[i] / (rhoCp * system.zones[i].maxFlow));
+            coolingSupply = std::clamp(coolingSupply, ts, std::max(ts, system.maxResetTemperature));
+        }
+        const double supplyT = heatingMode ? system.heatingSupplyTemperature : coolingSupply;
+        r.supplyTemperature[h] = supplyT;
+        r.heatingMode[h] = heatingMode ? 1.0 : 0.0;
+        for (std::size_t i = 0; i < system.zones.size() && !decks; ++i) {
+            const VavZone& box = system.zones[i];
+            const SpaceResults& space = loads.spaces[box.zone];
+            VavZoneResults& z = r.zones[i];
             const double tz = space.airTemperature[h];
-            const double load = space.coolingLoad[h] - space.heatingLoad[h];
-            const double lift = tz - ts;
-            const double wanted = load > 0 && lift > 0 ? load / (rhoCp * lift) : 0.0;
+            const double load = boxLoad[i];
+            const double lift = tz - supplyT; // negative while heating
+            const bool asks = heatingMode ? load < 0 && lift < 0 : load > 0 && lift > 0;
+            const double wanted = asks ? load / (rhoCp * lift) : 0.0;
             const double minimum = constantVolume(system) ? 1.0 : box.minFlowFraction;
             const double v = std::clamp(wanted, minimum * box.maxFlow, box.maxFlow);
             const double air = rhoCp * v * lift;
@@ -109,67 +180,149 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 r.hotWater[h] += c.hotWater;
                 met = air - c.delivered;
             }
-            z.load[h] = load;
             z.flow[h] = v;
             z.airCooling[h] = air;
             z.unmet[h] = load - met;
-            if (shortOf(z.unmet[h], rhoCp * box.maxFlow * std::max(lift, 1.0))) {
+            if (shortOf(z.unmet[h], rhoCp * box.maxFlow * std::max(std::abs(lift), 1.0))) {
                 ++z.unmetHours;
                 unmetHour = true;
             }
             flow += v;
             flowTimesTz += v * tz;
         }
+        for (std::size_t i = 0; i < system.zones.size() && decks; ++i) {
+            flow += system.zones[i].maxFlow;
+            flowTimesTz += system.zones[i].maxFlow * loads.spaces[system.zones[i].zone].airTemperature[h];
+        }
 
+        if (!(flow > 0)) {
+            // No box takes air (minimum flows of 0 and no load): the air
+            // handler idles, its fan and coils off.
+            if (unmetHour)
+                ++r.unmetHours;
+            r.annualElectric += r.electric[h];
+            r.annualFuel += r.fuel[h];
+            r.annualHotWater += r.hotWater[h];
+            continue;
+        }
         const double tr = flowTimesTz / flow;
-        const FanResult fan = operateFan(system.supplyFan, std::min(1.0, flow / system.supplyFan.designFlow));
+        double returnW = 0;
+        for (std::size_t i = 0; i < system.zones.size(); ++i) {
+            const SpaceResults& space = loads.spaces[system.zones[i].zone];
+            const double v = decks ? system.zones[i].maxFlow : r.zones[i].flow[h];
+            double wz = wr;
+            if (h < space.latentGain.size() && v > 0)
+                wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h]),
+                    suppliedW + std::max(0.0, double(space.latentGain[h])) / (density * v * kLatentHeat));
+            else if (h < space.latentGain.size())
+                wz = suppliedW;
+            returnW += v * wz;
+        }
+        returnW /= flow;
+        r.returnHumidityRatio[h] = returnW;
+        const FanResult fan =
+            operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
         const double fanRise = fan.heatToAir / (rhoCp * flow);
-        double f = std::min(1.0, system.minOutsideAirFlow / flow);
-        if (system.economiser && wh.dryBulb < tr && wh.dryBulb <= system.economiserLimit)
-            f = std::clamp((tr - (ts - fanRise)) / (tr - wh.dryBulb), f, 1.0);
         const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
             wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
-        const AirState entering{tr + f * (wh.dryBulb - tr) + fanRise, (1 - f) * wr + f * wo};
+        double f = std::min(1.0, system.minOutsideAirFlow / flow);
+        const bool economise = system.enthalpyEconomiser
+            ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tr, returnW)
+            : wh.dryBulb <= system.economiserLimit;
+        if (system.economiser && !heatingMode && wh.dryBulb < tr && economise)
+            f = std::clamp((tr - (supplyT - fanRise)) / (tr - wh.dryBulb), f, 1.0);
+        const AirState entering{tr + f * (wh.dryBulb - tr) + fanRise, (1 - f) * returnW + f * wo};
+        double coldW = entering.w; // of the air leaving the cooling coil
 
         r.flow[h] = flow;
         r.outsideAirFraction[h] = f;
         r.outsideAirLoad[h] = rhoCp * flow * f * (wh.dryBulb - tr);
         r.fanHeat[h] = fan.heatToAir;
-        r.fanPower[h] = fan.power;
+        r.fanPower[h] += fan.power + system.exhaustFanPower;
+        r.electric[h] += system.exhaustFanPower;
         r.electric[h] += fan.power;
-        const double need = rhoCp * flow * (entering.t - ts);
+
+        // The decks: the cold deck at the supply temperature (or the entering
+        // air when that is colder), the hot deck at its temperature (or the
+        // entering air when that is warmer); each zone's mixture meets its load.
+        double coldFlow = flow, hotFlow = 0;
+        const double tc = decks ? std::min(ts, entering.t) : supplyT;
+        const double th = std::max(system.hotDeckTemperature, entering.t);
+        if (decks) {
+            coldFlow = 0;
+            for (std::size_t i = 0; i < system.zones.size(); ++i) {
+                const VavZone& box = system.zones[i];
+                VavZoneResults& z = r.zones[i];
+                const double tz = loads.spaces[box.zone].airTemperature[h];
+                const double v = box.maxFlow;
+                const double wantedSupply = tz - boxLoad[i] / (rhoCp * v);
+                const double x = th - tc > 1e-9 ? std::clamp((th - wantedSupply) / (th - tc), 0.0, 1.0) : 1.0;
+                const double supply = x * tc + (1 - x) * th;
+                z.flow[h] = v;
+                z.coldDeckFraction[h] = x;
+                z.airCooling[h] = rhoCp * v * (tz - supply);
+                z.unmet[h] = boxLoad[i] - z.airCooling[h];
+                if (shortOf(z.unmet[h], rhoCp * v * std::max(th - tc, 1.0))) {
+                    ++z.unmetHours;
+                    unmetHour = true;
+                }
+                coldFlow += x * v;
+                hotFlow += (1 - x) * v;
+            }
+        }
+        double need = rhoCp * coldFlow * (entering.t - tc);
+        if (decks) // the hot deck's heat, negative as cooling
+            need -= rhoCp * hotFlow * (th - entering.t);
         double net = 0;
-        if (need > 0) {
-            const double massFlow = flow / psychro::specificVolume(entering.t, entering.w);
+        const double coolNeed = decks ? rhoCp * coldFlow * (entering.t - tc) : need;
+        if (coolNeed > 0) {
+            // The flows are reckoned at the supply state (as rhoCp): the same air's mass.
+            const double massFlow = coldFlow * density;
             if (packaged) {
-                const CoolingCoilResult c = operateCoil(system.dxCoil, rating, entering, massFlow, wh.dryBulb, need);
+                const CoolingCoilResult c =
+                    operateCoil(system.dxCoil, rating, entering, massFlow, wh.dryBulb, coolNeed);
                 r.coolingCoil[h] = c.sensible;
                 r.coolingCoilTotal[h] = c.total;
                 r.electric[h] += c.power;
                 r.coolingElectric[h] = c.power;
+                coldW = entering.w + c.partLoadRatio * (c.leaving.w - entering.w);
             } else {
                 // Air leaves the coil at the supply temperature, saturated at
                 // most; what it must lose of its moisture is condensed.
-                const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(ts));
-                const double total = need + massFlow * kLatentHeat * (entering.w - leavingW);
+                const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(tc));
+                const double total = coolNeed + massFlow * kLatentHeat * (entering.w - leavingW);
                 const double share = std::min(1.0, system.chilledWaterCapacity / total);
-                r.coolingCoil[h] = need * share;
+                r.coolingCoil[h] = coolNeed * share;
                 r.coolingCoilTotal[h] = total * share;
                 r.chilledWater[h] = total * share;
+                coldW = entering.w - share * (entering.w - leavingW);
             }
             net = r.coolingCoil[h];
-        } else if (need < 0 && system.preheat.capacity > 0) {
-            const HeatingCoilResult c = operateHeatingCoil(system.preheat, -need);
+        }
+        const double heatNeed = decks ? rhoCp * hotFlow * (th - entering.t) : std::max(0.0, -need);
+        if (heatNeed > 0 && system.heatPumpHeating) {
+            const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, heatNeed, wh.dryBulb);
+            r.preheat[h] = c.delivered;
+            r.electric[h] += c.compressorPower + c.supplementary;
+            r.heatingElectric[h] += c.compressorPower;
+            r.supplementaryElectric[h] += c.supplementary;
+            net -= c.delivered;
+        } else if (heatNeed > 0 && system.preheat.capacity > 0) {
+            const HeatingCoilResult c = operateHeatingCoil(system.preheat, heatNeed);
             r.preheat[h] = c.delivered;
             r.electric[h] += c.electric;
             r.heatingElectric[h] += c.electric;
             r.fuel[h] += c.fuel;
             r.hotWater[h] += c.hotWater;
-            net = -c.delivered;
+            net -= c.delivered;
         }
+        suppliedW = (coldFlow * coldW + hotFlow * entering.w) / flow;
         r.coolingShortfall[h] = need - net;
         const double coilScale = packaged ? system.dxCoil.ratedCapacity : system.chilledWaterCapacity;
-        if (shortOf(r.coolingShortfall[h], need > 0 ? coilScale : system.preheat.capacity))
+        const double heatScale = system.heatPumpHeating
+            ? system.heatPump.ratedCapacity + system.heatPump.supplementaryCapacity
+            : system.preheat.capacity;
+        if (shortOf(r.coolingShortfall[h], need > 0 ? coilScale : heatScale))
             unmetHour = true;
         if (unmetHour)
             ++r.unmetHours;

@@ -2,8 +2,9 @@
 // packaged DX coil): one air handler serving several zones, each through a
 // box that throttles its air between a minimum fraction and its maximum flow
 // and reheats when the minimum air over-cools the zone. The constant-volume
-// reheat systems (SZRH for one zone, RHFS for several, chilled-water coils)
-// are the same with every box at its full flow.
+// reheat systems (SZRH for one zone, RHFS for several, chilled-water coils;
+// SZCI, whose ceiling induction is taken as its reheat) are the same with
+// every box at its full flow.
 //
 // The air handler holds a fixed supply temperature. Each zone's box takes the
 // flow that meets its sensible cooling load with supply air,
@@ -13,17 +14,47 @@
 // cooling is unmet. The return air is the flow-weighted mixture of the zone
 // air; outside air is at least the minimum outside-air flow and, with a dry-
 // bulb economiser, up to all of the supply while the outside air is cooler
-// than the return air and not above the economiser limit, as much as brings
+// than the return air and not above the economiser limit (an enthalpy
+// economiser: and of lower enthalpy than the return air), as much as brings
 // the mixed air (after the fan's heat) down to the supply temperature. The
 // supply fan follows its part-load curve; its heat warms the air ahead of the
 // coils. The central coil cools (or preheats) the air to the supply
 // temperature.
 //
+// The multizone and dual-duct systems (MZS and DDS with a chilled-water cold
+// deck, PMZS with a packaged DX one) run every zone at its full flow and
+// split the air handler's air between a cold deck at the supply temperature
+// and a hot deck heated to the hot-deck temperature; each zone mixes the two
+// decks to the temperature that meets its load,
+//   x Tc + (1 - x) Th = Tz - L / (rho cp V),  x in [0, 1],
+// and has no reheat. The central heating coil is the hot deck's.
+//
+// The changeover bypass and variable-volume-and-temperature systems (CBVAV,
+// PVVT, RESVVT: packaged DX units) run their fan at full flow, the air the
+// boxes do not take bypassing them back to the return; in an hour whose
+// zones ask for heat in all, the unit heats to its heating supply
+// temperature and the boxes take the warm air that meets each zone's heating,
+// a zone asking for cooling then getting its minimum flow of warm air.
+//
+// With a reset to the warmest zone (COOL-CONTROL WARMEST) the air handler
+// supplies the warmest air that meets every zone's cooling at its box's full
+// flow, between the supply temperature and the reset's maximum.
+//
+// Each zone's air is the air supplied the hour before with the zone's latent
+// gain added; the return air, their mixture, brings that moisture to the
+// cooling coil.
+//
+// Baseboards in a zone (Coils.h) heat it first; its box meets the rest. The
+// powered induction units of PIU systems (and of any VAV zone whose
+// TERMINAL-TYPE names one) add their fan's power to the system's fans and its
+// heat to the zone's load.
+//
 // Each hour, with loads positive as cooling, per zone
-//   air cooling - reheat = zone load met,  zone load met + unmet = zone load,
+//   air cooling - reheat - baseboard - box fan heat = zone load met,
+//   zone load met + unmet = zone load,
 // and for the air handler
-//   coil net cooling (cooling sensible - preheat) = sum of the zones' air
-//       cooling + outside-air sensible load + fan heat.
+//   coil net cooling (cooling sensible - preheat or hot deck) + shortfall =
+//       sum of the zones' air cooling + outside-air sensible load + fan heat.
 #pragma once
 
 #include <functional>
@@ -43,24 +74,44 @@ struct VavZone
     double maxFlow = 0; // m3/s
     double minFlowFraction = 0.3; // of the maximum flow
     HeatingCoil reheat; // hot water or electric
+    Baseboard baseboard; // in the zone
+    // A powered induction unit's fan (W at the box's flow): a series fan runs
+    // every hour, a parallel one while the zone asks for heat; its heat goes
+    // into the zone.
+    double boxFanPower = 0;
+    bool seriesFan = false;
 };
 
 struct VavSystem
 {
     std::string name;
-    int type = 13; // SYSTEM TYPE code: 13 VAVS, 2 SZRH, 14 RHFS (chilled-water coil); 21 PVAVS (DX coil)
+    int type = 13; // SYSTEM TYPE code: 13 VAVS, 2 SZRH, 14 RHFS, 3 MZS, 4 DDS (chilled-water coil);
+                   // 21 PVAVS, 20 PMZS (DX coil)
     std::vector<VavZone> zones;
     double floorArea = 0; // m2 served (for the system summary)
     double supplyTemperature = 12.8; // C, leaving the central coil
     double minOutsideAirFlow = 0; // m3/s
     bool economiser = false; // dry-bulb economiser
+    bool enthalpyEconomiser = false; // by the enthalpy: while the outside air's is below the return air's
     double economiserLimit = 18.3; // C: no economiser above this outside dry bulb
-    double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %
+    double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %; the zones' air to start and without latent gains
     Fan supplyFan;
     double chilledWaterCapacity = 0; // W, total, of the chilled-water coil (VAVS)
     DxCoolingCoil dxCoil; // PVAVS
-    HeatingCoil preheat; // the central coil's heating (hot water or electric)
+    HeatingCoil preheat; // the central coil's heating (hot water, electric or furnace); a dual-deck system's hot deck
+    bool changeover = false; // heats through the boxes with warm air while its zones ask for heat (CBVAV, PVVT, RESVVT)
+    double heatingSupplyTemperature = 40.6; // C, a changeover unit's supply while heating
+    double exhaustFanPower = 0; // W, the zones' exhaust fans, running with the supply fan (their heat leaves)
+    bool warmestReset = false; // the supply reset up to maxResetTemperature as the warmest zone allows
+    double maxResetTemperature = 18.3; // C
+    bool constantFan = false; // the fan runs at full flow whatever the boxes take (the rest bypasses them)
+    bool heatPumpHeating = false; // the central heating by heatPump, not preheat (packaged systems)
+    HeatPumpHeatingCoil heatPump;
+    double hotDeckTemperature = 40.6; // C, a dual-deck system's hot deck (at least the air entering it)
 };
+
+// Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.
+bool dualDeck(int type);
 
 struct VavZoneResults
 {
@@ -68,6 +119,9 @@ struct VavZoneResults
     std::vector<double> flow; // m3/s
     std::vector<double> airCooling; // W removed by the supply air
     std::vector<double> reheat; // W delivered by the box
+    std::vector<double> baseboard; // W delivered by the zone's baseboards
+    std::vector<double> coldDeckFraction; // of the zone's air (dual-deck systems)
+    std::vector<double> boxFanHeat; // W into the zone by a powered induction unit's fan
     std::vector<double> unmet; // W, cooling positive
     int unmetHours = 0;
 };
@@ -79,18 +133,22 @@ struct VavResults
     // Hourly, W (cooling positive unless named heating).
     std::vector<double> flow; // m3/s at the supply fan
     std::vector<double> outsideAirFraction;
+    std::vector<double> heatingMode; // 1 while a changeover unit heats
+    std::vector<double> returnHumidityRatio; // kg/kg, of the return air
+    std::vector<double> supplyTemperature; // C, the air handler's (the cold deck's)
     std::vector<double> outsideAirLoad; // sensible
     std::vector<double> fanHeat;
     std::vector<double> fanPower;
     std::vector<double> coolingCoil; // sensible removed
     std::vector<double> coolingCoilTotal; // sensible and latent removed
     std::vector<double> coolingShortfall; // sensible the coil could not remove (the air left warmer)
-    std::vector<double> preheat; // delivered by the central coil
+    std::vector<double> preheat; // delivered by the central coil (a dual-deck system's hot deck)
     std::vector<double> chilledWater; // asked of the plant
     std::vector<double> hotWater; // asked of the plant (preheat and reheat)
     std::vector<double> electric; // fan, DX compressor and condenser, electric heat
     std::vector<double> coolingElectric; // of the electric: DX compressor and condenser
-    std::vector<double> heatingElectric; // of the electric: electric reheat and preheat
+    std::vector<double> heatingElectric; // of the electric: electric reheat and preheat, heat-pump compressor
+    std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
     int unmetHours = 0; // hours in which any zone or the central coil fell short
     double annualElectric = 0, annualFuel = 0, annualChilledWater = 0, annualHotWater = 0; // Wh

@@ -663,13 +663,13 @@ TEST(SystemLoop, HeatPumpUnitMetersItsSupplementaryHeat)
 TEST(SystemLoop, UnsupportedSystemTypesFailNamingTheType)
 {
     PszFixture fx;
-    fx.system.type = static_cast<int>(SystemType::FC);
+    fx.system.type = 10; // a code the dictionary reserves
     try {
         simulateSystem(fx.system, fx.loads, fx.weather);
         FAIL();
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("PSZ-1"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("system type FC cannot be simulated yet"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("system type *SYS-10 cannot be simulated yet"), std::string::npos);
     }
     EXPECT_EQ(systemTypeName(26), "EVAP-COOL");
     EXPECT_EQ(systemTypeName(99), "type 99");

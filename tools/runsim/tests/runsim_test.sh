@@ -1,7 +1,7 @@
 #!/bin/bash
 # runsim on the reference office: a year with the Boston weather completes,
-# printing the listing and the figures; with a system type the engine does not
-# simulate the run fails with the listing's reason.
+# printing the listing and the figures; with a heat source the plant does not
+# run yet the run fails with the listing's reason.
 # Arguments: the runsim program, the reference data folder, the weather file.
 set -u
 runsim=$1 data=$2 weather=$3
@@ -22,14 +22,14 @@ grep -q "SITE ENERGY INTENSITY [0-9.]* KWH/M2" "$work/out" || fail "no site ener
 grep -q "systems Jan" "$work/err" || fail "no systems progress"
 cat "$work/out"
 
-# A system type the engine does not simulate: the run fails naming it.
-perl -0pi -e 's/"Office 1 PSZ" = SYSTEM\n   TYPE         = PSZ \.\./"Office 1 PSZ" = SYSTEM\n   TYPE         = DDS ../' "$work/reference.inp"
-grep -q "TYPE         = DDS" "$work/reference.inp" || fail "the fixture edit did not apply"
+# A heat source the plant does not run yet: the run fails naming it.
+perl -0pi -e 's/   HEAT-SOURCE  = HOT-WATER\n/   HEAT-SOURCE  = STEAM\n/' "$work/reference.inp"
+grep -q "HEAT-SOURCE  = STEAM" "$work/reference.inp" || fail "the fixture edit did not apply"
 "$runsim" "$work/reference.inp" "$weather" >"$work/out" 2>"$work/err"
 status=$?
-[ "$status" -eq 1 ] || fail "DDS run exited $status"
+[ "$status" -eq 1 ] || fail "steam run exited $status"
 grep -q "the run failed" "$work/err" || fail "no failure reason"
-grep -q "Office 1 PSZ of TYPE DDS" "$work/err" || { cat "$work/err"; fail "the reason does not name the system"; }
+grep -q "the steam that SYSTEM Floor 2 VAV asks for" "$work/err" || { cat "$work/err"; fail "the reason does not name the system"; }
 [ ! -e "$work/reference.srp" ] || fail "a failed run left results"
 
 # Wrong use: a missing input.

@@ -1,0 +1,253 @@
+// The reference office with its floor-2 system changed to each air-side
+// system type in turn, baseboards in its zones, the lobby's packaged unit
+// with an economiser and electric baseboards: READ_BDL, the simulation data
+// file, a year in Boston through Ostrel32_RunSimulation, the results read
+// back through Tallex; and, from the same data file, every hour of every
+// system balanced and the systems' energy on the meters exactly once.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Ostrel32.h"
+#include "Parsek32.h"
+#include "Tallex.h"
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdSystems.h"
+#include "stdfile/StdFile.h"
+
+namespace zefsim::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
+const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
+
+std::string readText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void replaceOnce(std::string& text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// READ_BDL of an input in a project folder; the bytes of the data file it writes.
+std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input)
+{
+    std::ofstream(folder / "user.lib") << "\n";
+    BDLPointerBlock* block = INIT_BDL();
+    EXPECT_NE(block, nullptr);
+    if (!block)
+        return {};
+    block->words[0] = 1; // no message boxes
+    parsek::test::setRunIn(*block, folder, input);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_GE(READ_BDL(), 0);
+    fs::current_path(cwd);
+    std::string error;
+    return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
+        .value_or(std::vector<std::uint8_t>{});
+}
+
+struct TypeCase
+{
+    const char* name; // the input's file name
+    SystemType type;
+    const char* lines; // the floor-2 system's TYPE and sources
+};
+
+// The reference office's input with the floor-2 system's lines replaced, hot-
+// water baseboards and exhaust fans in its zones, the lobby's unit with an
+// economiser and electric baseboards.
+std::string officeWith(const std::string& original, const TypeCase& c)
+{
+    std::string text = original;
+    replaceOnce(text, "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n",
+        std::string(c.lines) + "   BASEBOARD-SOURCE = HOT-WATER\n");
+    replaceOnce(text, "   TERMINAL-TYPE = SVAV ..", "   BASEBOARD-RATING = -3000\n   EXHAUST-FLOW = 150 ..");
+    replaceOnce(text, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
+        "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ\n   OA-CONTROL   = OA-TEMP\n"
+        "   BASEBOARD-SOURCE = ELECTRIC ..");
+    replaceOnce(text, "   SPACE        = \"Lobby\" ..", "   SPACE        = \"Lobby\"\n   BASEBOARD-RATING = -4000 ..");
+    return text;
+}
+
+const TypeCase kCases[] = {
+    {"vavs", SystemType::VAVS,
+        "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n"},
+    {"pvavs", SystemType::PVAVS,
+        "   TYPE         = PVAVS\n   HEAT-SOURCE  = FURNACE\n   ZONE-HEAT-SOURCE = ELECTRIC\n"},
+    {"mzs", SystemType::MZS, "   TYPE         = MZS\n   HEAT-SOURCE  = HOT-WATER\n"},
+    {"dds", SystemType::DDS, "   TYPE         = DDS\n   HEAT-SOURCE  = HOT-WATER\n"},
+    {"pmzs", SystemType::PMZS, "   TYPE         = PMZS\n"},
+    {"fc", SystemType::FC, "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n"},
+    {"hp", SystemType::HP, "   TYPE         = HP\n"},
+    {"uvt", SystemType::UVT, "   TYPE         = UVT\n"},
+    {"uht", SystemType::UHT, "   TYPE         = UHT\n"},
+    {"fph", SystemType::FPH, "   TYPE         = FPH\n"},
+    {"hvsys", SystemType::HVSYS, "   TYPE         = HVSYS\n"},
+    {"ptgsd", SystemType::PTGSD, "   TYPE         = PTGSD\n"},
+    {"cbvav", SystemType::CBVAV, "   TYPE         = CBVAV\n"},
+    {"pvvt", SystemType::PVVT, "   TYPE         = PVVT\n"},
+    {"resvvt", SystemType::RESVVT, "   TYPE         = RESVVT\n"},
+    {"szci", SystemType::SZCI,
+        "   TYPE         = SZCI\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n"},
+    {"iu", SystemType::IU, "   TYPE         = IU\n"},
+    {"fnsys1", SystemType::FNSYS1, "   TYPE         = FNSYS1\n"},
+    {"piu", SystemType::PIU, "   TYPE         = PIU\n"},
+    {"evap", SystemType::EVAP_COOL, "   TYPE         = EVAP-COOL\n"},
+};
+
+double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+
+class SystemTypesRoad : public ::testing::TestWithParam<TypeCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new talvane::testing::TempDir("system-types");
+        parsek::test::copyTestData("reference", dir_->path());
+        fs::copy_file(kWeather, dir_->path() / kWeather.filename());
+    }
+    static void TearDownTestSuite() { delete dir_; }
+    static talvane::testing::TempDir* dir_;
+};
+talvane::testing::TempDir* SystemTypesRoad::dir_ = nullptr;
+
+TEST_P(SystemTypesRoad, AYearRunsBalancedAndReadsBack)
+{
+    const TypeCase& c = GetParam();
+    const fs::path folder = dir_->path();
+    const std::string input = std::string(c.name) + ".inp";
+    std::ofstream(folder / input) << officeWith(readText(folder / "reference.inp"), c);
+    const auto bytes = readBdl(folder, input);
+    ASSERT_FALSE(bytes.empty()) << readText(folder / (std::string(c.name) + ".BDL"));
+    const stdfile::StdFile data = stdfile::decodeStdFile(bytes);
+
+    // The engine from the data file: every hour of every system balanced.
+    const StdTranslation t = buildingFromStd(data);
+    ASSERT_TRUE(t.ok()) << t.problems.front();
+    const WeatherYear weather = loadWeather(folder / kWeather.filename());
+    const LoadsResults loads = simulateLoads(t.building, weather);
+    const StdHvac hvac = hvacFromStd(data, t.building, loads, weather);
+    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    const auto started = std::chrono::steady_clock::now();
+    const HvacRunResults r = simulateHvac(hvac.model, loads, weather);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto tolerance = [](double x) { return 1e-6 * (1 + std::abs(x)); };
+    double systemsElectric = 0, baseboardHeat = 0;
+    const auto unitBalances = [&](const SystemResults& s) {
+        for (std::size_t h = 0; h < s.zoneLoad.size(); ++h) {
+            ASSERT_NEAR(s.zoneLoadMet[h] + s.unmet[h], s.zoneLoad[h], tolerance(s.zoneLoad[h])) << s.name << " " << h;
+            ASSERT_NEAR(s.coolingCoil[h] - s.heatingCoil[h],
+                s.zoneLoadMet[h] + s.baseboard[h] + s.outsideAirLoad[h] + s.fanHeat[h], tolerance(s.zoneLoad[h]))
+                << s.name << " " << h;
+        }
+        systemsElectric += sum(s.electric);
+        baseboardHeat += sum(s.baseboard);
+    };
+    for (const SystemResults& s : r.singleZone)
+        unitBalances(s);
+    for (const SystemResults& s : r.zonal)
+        unitBalances(s);
+    for (const VavResults& v : r.vav) {
+        for (std::size_t h = 0; h < v.flow.size(); ++h) {
+            double air = 0;
+            for (const VavZoneResults& z : v.zones) {
+                ASSERT_NEAR(z.airCooling[h] - z.reheat[h] - z.baseboard[h] - z.boxFanHeat[h] + z.unmet[h], z.load[h],
+                    tolerance(z.load[h]))
+                    << v.name << " " << h;
+                air += z.airCooling[h];
+            }
+            ASSERT_NEAR(v.coolingCoil[h] - v.preheat[h] + v.coolingShortfall[h],
+                air + v.outsideAirLoad[h] + v.fanHeat[h], tolerance(air))
+                << v.name << " " << h;
+        }
+        systemsElectric += sum(v.electric);
+        for (const VavZoneResults& z : v.zones)
+            baseboardHeat += sum(z.baseboard);
+    }
+    EXPECT_GT(baseboardHeat, 0.0); // the baseboards ran
+    // The systems' and the plant's electricity on the meters exactly once.
+    const double plantElectric =
+        sum(r.plant.chillerPower) + sum(r.plant.towerFanPower) + sum(r.plant.pumpPower) + sum(r.plant.boilerElectric);
+    EXPECT_NEAR(r.meters.summary(Fuel::electricity).annualTotal * 1000.0, systemsElectric + plantElectric,
+        1e-6 * (systemsElectric + plantElectric));
+    // The plant meets what the coils ask.
+    const double chw = sum(r.chilledWaterDemand), hw = sum(r.hotWaterDemand);
+    EXPECT_NEAR(sum(r.plant.heatingDelivered) + sum(r.plant.heatingUnmet), hw, 1e-3 * hw + 1.0);
+    EXPECT_NEAR(sum(r.plant.coolingDelivered) + sum(r.plant.coolingUnmet), chw, 1e-3 * chw + 1.0);
+
+    // The road: the run, its files, the figures through Tallex.
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((folder.string() + "/").c_str(), "", input.c_str(),
+        (folder / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = readText(folder / (std::string(c.name) + ".SIM"));
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+    const std::string base = (folder / c.name).string();
+    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    float type = 0;
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2201001, &type, 1, "Floor 2 VAV", nullptr), 1);
+    EXPECT_EQ(type, float(c.type));
+    std::array<float, 13> elec{}, gas{};
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2305005, elec.data(), 13, nullptr, nullptr), 13);
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2306005, gas.data(), 13, nullptr, nullptr), 13);
+    constexpr double kKwhPerBtu = 0.29307107e-3;
+    std::printf("%-6s heat %7.0f kWh elec %7.0f kWh gas, cool %7.0f, rejection %6.0f, pumps %6.0f, fans %6.0f, "
+                "hp supp %6.0f; total %7.0f kWh elec; systems and plant %.3f s\n",
+        systemTypeName(int(c.type)).c_str(), elec[std::size_t(EndUse::spaceHeating)],
+        gas[std::size_t(EndUse::spaceHeating)] * kKwhPerBtu, elec[std::size_t(EndUse::spaceCooling)],
+        elec[std::size_t(EndUse::heatRejection)], elec[std::size_t(EndUse::pumps)], elec[std::size_t(EndUse::fans)],
+        elec[std::size_t(EndUse::heatPumpSupplemental)], elec[12], seconds);
+    EXPECT_GT(elec[std::size_t(EndUse::fans)], 0.0f);
+    EXPECT_GT(elec[std::size_t(EndUse::spaceCooling)], 0.0f);
+    EXPECT_GT(elec[std::size_t(EndUse::spaceHeating)] + gas[std::size_t(EndUse::spaceHeating)], 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachType, SystemTypesRoad, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<TypeCase>& i) { return std::string(i.param.name); });
+
+// A heat source the plant does not run yet fails the run naming the plant
+// item, and leaves no results.
+TEST(SystemTypesRoadFailures, SteamHeatFailsNamingThePlantItem)
+{
+    talvane::testing::TempDir dir("system-types-steam");
+    parsek::test::copyTestData("reference", dir.path());
+    fs::copy_file(kWeather, dir.path() / kWeather.filename());
+    std::string text = readText(dir.path() / "reference.inp");
+    replaceOnce(text, "   HEAT-SOURCE  = HOT-WATER\n", "   HEAT-SOURCE  = STEAM\n");
+    std::ofstream(dir.path() / "steam.inp") << text;
+    ASSERT_FALSE(readBdl(dir.path(), "steam.inp").empty());
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((dir.path().string() + "/").c_str(), "", "steam.inp",
+        (dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    EXPECT_EQ(result, OSTREL32_FAILED);
+    const std::string listing = readText(dir.path() / "steam.SIM");
+    EXPECT_NE(
+        listing.find("ERROR: PLANT: the steam that SYSTEM Floor 2 VAV asks for (HEAT-SOURCE STEAM)"), std::string::npos)
+        << listing;
+    EXPECT_FALSE(fs::exists(dir.path() / "steam.srp"));
+}
+
+} // namespace
+} // namespace zefsim::engine
