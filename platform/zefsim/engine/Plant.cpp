@@ -23,16 +23,39 @@ BoilerResult operateBoiler(const Boiler& boiler, double load)
     r.partLoadRatio = share.partLoadRatio;
     if (r.partLoadRatio <= 0)
         return r;
-    r.fuel = boiler.capacity / boiler.efficiency * partLoadFraction(boiler.hirPlr, boiler.hirPlrGiven, r.partLoadRatio);
-    r.electric = boiler.auxiliaryPower * r.partLoadRatio;
+    const double input =
+        boiler.capacity / boiler.efficiency * partLoadFraction(boiler.hirPlr, boiler.hirPlrGiven, r.partLoadRatio);
+    if (boiler.electric())
+        r.heatingElectric = input;
+    else
+        r.fuel = input;
+    r.electric = (boiler.auxiliaryPower + std::max(0.0, boiler.electricInputRatio) * boiler.capacity) * r.partLoadRatio;
     return r;
 }
 
-ChillerResult operateChiller(
-    const ElectricChiller& chiller, double load, double chilledWaterLeaving, double condenserWaterEntering)
+double designCondenserHeat(const Chiller& chiller)
 {
-    if (chiller.referenceCapacity <= 0 || chiller.referenceCop <= 0)
+    const double q = chiller.referenceCapacity;
+    switch (chiller.drive) {
+    case ChillerDrive::electric:
+        return q * (1.0 + 1.0 / chiller.referenceCop);
+    case ChillerDrive::hotWaterAbsorption:
+    case ChillerDrive::directFiredAbsorption:
+        return q * (1.0 + chiller.heatInputRatio + chiller.electricInputRatio);
+    case ChillerDrive::engine:
+        return q * (1.0 + kEngineShaftEfficiency * chiller.heatInputRatio);
+    }
+    return q;
+}
+
+ChillerResult operateChiller(
+    const Chiller& chiller, double load, double chilledWaterLeaving, double condenserWaterEntering)
+{
+    const bool electric = chiller.drive == ChillerDrive::electric;
+    if (chiller.referenceCapacity <= 0 || (electric && chiller.referenceCop <= 0))
         throw std::invalid_argument("chiller " + chiller.name + ": capacity and COP must be positive");
+    if (!electric && (chiller.heatInputRatio <= 0 || chiller.electricInputRatio < 0))
+        throw std::invalid_argument("chiller " + chiller.name + ": its heat-input ratio must be positive");
     ChillerResult r;
     r.capacity = chiller.referenceCapacity * chiller.capacityFT.evaluateSi(chilledWaterLeaving, condenserWaterEntering);
     if (r.capacity <= 0)
@@ -46,9 +69,26 @@ ChillerResult operateChiller(
         return r;
     const double plr = std::max(r.partLoadRatio, chiller.minimumUnloadRatio);
     const double fraction = partLoadFraction(chiller.eirPlr, chiller.eirPlrGiven, plr);
-    r.power = r.capacity / chiller.referenceCop *
-        chiller.eirFT.evaluateSi(chilledWaterLeaving, condenserWaterEntering) * fraction;
-    r.condenserHeat = r.delivered + r.power;
+    const double eirFT = chiller.eirFT.evaluateSi(chilledWaterLeaving, condenserWaterEntering);
+    switch (chiller.drive) {
+    case ChillerDrive::electric:
+        r.power = r.capacity / chiller.referenceCop * eirFT * fraction;
+        r.condenserHeat = r.delivered + r.power;
+        break;
+    case ChillerDrive::hotWaterAbsorption:
+    case ChillerDrive::directFiredAbsorption: {
+        const double heat = r.capacity * chiller.heatInputRatio * eirFT * fraction;
+        (chiller.drive == ChillerDrive::hotWaterAbsorption ? r.heatInput : r.fuel) = heat;
+        r.power = r.capacity * chiller.electricInputRatio * r.partLoadRatio;
+        r.condenserHeat = r.delivered + heat + r.power;
+        break;
+    }
+    case ChillerDrive::engine:
+        r.fuel = r.capacity * chiller.heatInputRatio * eirFT * fraction;
+        r.power = r.capacity * chiller.electricInputRatio * r.partLoadRatio;
+        r.condenserHeat = r.delivered + kEngineShaftEfficiency * r.fuel;
+        break;
+    }
     return r;
 }
 
