@@ -95,7 +95,7 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             TowerResult tower;
             for (int pass = 0; pass < kCondenserPasses; ++pass) {
                 c = runChillers(plant, cooling, condenserWater);
-                tower = operateTower(plant.tower, c.heat, wetBulb);
+                tower = operateTower(plant.tower, c.heat, wetBulb, wh.dryBulb);
                 condenserWater = tower.leavingWater;
             }
             c = runChillers(plant, cooling, condenserWater);

@@ -92,28 +92,55 @@ ChillerResult operateChiller(
     return r;
 }
 
-TowerResult operateTower(const CoolingTower& tower, double heat, double wetBulb)
+double towerFanFraction(TowerControl control, double duty)
+{
+    const double f = std::clamp(duty, 0.0, 1.0);
+    if (f <= 0)
+        return 0.0;
+    switch (control) {
+    case TowerControl::oneSpeedFan:
+        return f;
+    case TowerControl::twoSpeedFan:
+        // Half speed rejects half; above half duty it runs x of the hour at
+        // full speed, 0.5 (1 - x) + x = f.
+        if (f <= 0.5)
+            return 0.125 * (f / 0.5);
+        return (2 * f - 1) + 0.125 * (2 - 2 * f);
+    case TowerControl::variableSpeedFan:
+        return f * f * f;
+    case TowerControl::fluidBypass:
+        return 1.0;
+    case TowerControl::dischargeDamper:
+        return 0.5 + 0.5 * f;
+    }
+    return f;
+}
+
+TowerResult operateTower(const CoolingTower& tower, double heat, double wetBulb, double dryBulb)
 {
     if (tower.designHeat <= 0 || tower.designApproach <= 0)
         throw std::invalid_argument("cooling tower " + tower.name + ": design heat and approach must be positive");
+    const double air = tower.kind == HeatRejectionKind::dryCooler && dryBulb > -273.15 ? dryBulb : wetBulb;
+    const double exchanger = tower.kind == HeatRejectionKind::openTowerWithExchanger ? tower.exchangerApproach : 0.0;
     TowerResult r;
     const double target = std::max(tower.setpoint, tower.minimumLeaving);
     if (heat <= 0) {
-        r.leavingWater = std::max(wetBulb, target);
+        r.leavingWater = std::max(air + exchanger, target);
         return r;
     }
     // At full fan the approach is designApproach x heat / designHeat.
-    const double fullFanLeaving = wetBulb + tower.designApproach * heat / tower.designHeat;
+    const double fullFanLeaving = air + tower.designApproach * heat / tower.designHeat + exchanger;
+    double duty = 1.0;
     if (fullFanLeaving >= target) {
         r.leavingWater = fullFanLeaving;
-        r.fanFraction = 1.0;
     } else {
         // Heat the tower could reject at full fan with its water at the target,
-        // of which the fan runs the needed share of the hour.
-        const double capacityAtTarget = tower.designHeat * (target - wetBulb) / tower.designApproach;
+        // of which the fan delivers the needed share.
+        const double capacityAtTarget = tower.designHeat * (target - exchanger - air) / tower.designApproach;
         r.leavingWater = target;
-        r.fanFraction = std::clamp(heat / capacityAtTarget, 0.0, 1.0);
+        duty = std::clamp(heat / capacityAtTarget, 0.0, 1.0);
     }
+    r.fanFraction = towerFanFraction(tower.control, duty);
     r.fanPower = tower.fanPower * r.fanFraction;
     return r;
 }

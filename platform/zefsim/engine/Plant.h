@@ -122,10 +122,29 @@ struct ChillerResult
 ChillerResult operateChiller(
     const Chiller& chiller, double load, double chilledWaterLeaving, double condenserWaterEntering);
 
-// An open cooling tower holding its leaving water at a set point where the
-// weather allows. Its approach to the wet bulb at full fan is taken to grow in
-// proportion to the heat rejected (the design approach at the design heat);
-// below full duty the fan cycles, its power in proportion to the duty.
+// What rejects the condenser loop's heat.
+enum class HeatRejectionKind {
+    openTower, // the condenser water itself sprayed through the tower
+    openTowerWithExchanger, // an open tower behind a plate heat exchanger
+    fluidCooler, // closed: the condenser water in a coil under the spray
+    dryCooler, // closed and dry: sensible heat to the outdoor air
+};
+
+// How the fan follows the duty (the share of the full-fan rejection needed).
+enum class TowerControl {
+    oneSpeedFan, // cycles: power in proportion to the duty
+    twoSpeedFan, // half speed (half the air, an eighth of the power) up to half duty, then cycles to full
+    variableSpeedFan, // speed follows the duty, power with its cube
+    fluidBypass, // fan at full speed while the loop rejects heat; water bypasses the fill
+    dischargeDamper, // full speed, air throttled: half the power at no air, in proportion above
+};
+
+// A cooling tower or fluid cooler holding its leaving water at a set point
+// where the weather allows. Its approach to the outdoor wet bulb (the dry
+// bulb for a dry cooler) at full fan is taken to grow in proportion to the
+// heat rejected (the design approach at the design heat). Behind a heat
+// exchanger the condenser water is `exchangerApproach` warmer than the
+// tower's water.
 struct CoolingTower
 {
     std::string name;
@@ -134,16 +153,23 @@ struct CoolingTower
     double fanPower = 0; // W at full speed
     double setpoint = 29.44; // C, leaving water
     double minimumLeaving = 18.0; // C, the tower never sends colder water
+    HeatRejectionKind kind = HeatRejectionKind::openTower;
+    TowerControl control = TowerControl::oneSpeedFan;
+    double exchangerApproach = 2.2; // K, open tower with exchanger only
 };
 
 struct TowerResult
 {
     double leavingWater = 0; // C
     double fanPower = 0; // W
-    double fanFraction = 0; // of the hour at full speed
+    double fanFraction = 0; // of the full-speed fan power
 };
 
-TowerResult operateTower(const CoolingTower& tower, double heat, double wetBulb);
+// `dryBulb` serves the dry cooler (the wet bulb when not given).
+TowerResult operateTower(const CoolingTower& tower, double heat, double wetBulb, double dryBulb = -1000.0);
+
+// Fraction of the full-speed fan power at a duty (0 to 1) under a control.
+double towerFanFraction(TowerControl control, double duty);
 
 // How a pump follows the flow its loop asks for.
 enum class PumpControl {

@@ -683,9 +683,36 @@ void HvacTranslator::plant()
         problem("ERROR: HEAT-REJECTION: " + std::to_string(towers.size()) +
             " given; this engine simulates one cooling tower on the condenser loop.");
     for (const WordView& t : towers) {
-        if (!typeSimulated(t, "HEAT-REJECTION", "open cooling towers", {C::HEAT_REJECTION_TYPE_OPEN_TWR}))
-            continue;
         plant.tower.name = name(t);
+        switch (code(t, kPlantValue, P::HEAT_REJECTION::TYPE)) {
+        case C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX:
+            plant.tower.kind = HeatRejectionKind::openTowerWithExchanger;
+            break;
+        case C::HEAT_REJECTION_TYPE_FLUID_COOLER:
+            plant.tower.kind = HeatRejectionKind::fluidCooler;
+            break;
+        case C::HEAT_REJECTION_TYPE_DRYCOOLER:
+            plant.tower.kind = HeatRejectionKind::dryCooler;
+            break;
+        default:
+            plant.tower.kind = HeatRejectionKind::openTower;
+        }
+        switch (code(t, kPlantValue, P::HEAT_REJECTION::CAPACITY_CTRL)) {
+        case C::CAPACITY_CTRL_FLUID_BYPASS:
+            plant.tower.control = TowerControl::fluidBypass;
+            break;
+        case C::CAPACITY_CTRL_TWO_SPEED_FAN:
+            plant.tower.control = TowerControl::twoSpeedFan;
+            break;
+        case C::CAPACITY_CTRL_VARIABLE_SPEED_FAN:
+            plant.tower.control = TowerControl::variableSpeedFan;
+            break;
+        case C::CAPACITY_CTRL_DISCHARGE_DAMPER:
+            plant.tower.control = TowerControl::dischargeDamper;
+            break;
+        default:
+            plant.tower.control = TowerControl::oneSpeedFan;
+        }
         plant.tower.designHeat = given(t, kPlantValue, P::HEAT_REJECTION::CAPACITY).value_or(0) * kMegaBtuPerHour;
         if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
             plant.tower.designApproach = *a / constants::kFahrenheitPerKelvin;

@@ -136,6 +136,51 @@ TEST(PlantMachines, ChillersOfEveryDriveAsWorkedByHand)
     EXPECT_THROW(operateChiller(noHeat, 10e3, chw, cw), std::invalid_argument);
 }
 
+struct TowerCase
+{
+    const char* what;
+    HeatRejectionKind kind;
+    TowerControl control;
+    double heat, wetBulb, dryBulb; // W, C, C
+    double leaving, fanPower; // C, W
+};
+
+// A 300 kW tower (4 K approach at design, 5 kW fan) holding 30 C. At 20 C wet
+// bulb its full fan would reject 300 x (30 - 20) / 4 = 750 kW at 30 C: 150 kW
+// is a duty of 0.2, 450 kW of 0.6. Two speeds: at 0.2, half speed 40 % of
+// the hour at an eighth of the power, 0.05; at 0.6, full speed 20 % of the
+// hour and half speed 80 %, 0.2 + 0.1 = 0.3. Variable speed: 0.6^3 = 0.216.
+// Behind a 2 K exchanger the tower's water must reach 28 C: 600 kW at full
+// fan, 150 kW a duty of 0.25. A dry cooler works from the dry bulb.
+TEST(PlantMachines, HeatRejectionOfEveryKindAndControlAsWorkedByHand)
+{
+    using K = HeatRejectionKind;
+    using T = TowerControl;
+    const TowerCase cases[] = {
+        {"open, design heat above the set point", K::openTower, T::oneSpeedFan, 300e3, 27, 35, 31, 5000},
+        {"open, one speed at 0.2", K::openTower, T::oneSpeedFan, 150e3, 20, 30, 30, 1000},
+        {"open, two speeds at 0.2", K::openTower, T::twoSpeedFan, 150e3, 20, 30, 30, 250},
+        {"open, two speeds at 0.6", K::openTower, T::twoSpeedFan, 450e3, 20, 30, 30, 1500},
+        {"open, variable speed at 0.6", K::openTower, T::variableSpeedFan, 450e3, 20, 30, 30, 1080},
+        {"open, fluid bypass at 0.2", K::openTower, T::fluidBypass, 150e3, 20, 30, 30, 5000},
+        {"open, discharge damper at 0.2", K::openTower, T::dischargeDamper, 150e3, 20, 30, 30, 3000},
+        {"open with exchanger at 0.25", K::openTowerWithExchanger, T::oneSpeedFan, 150e3, 20, 30, 30, 1250},
+        {"open with exchanger, design heat", K::openTowerWithExchanger, T::oneSpeedFan, 300e3, 27, 35, 33, 5000},
+        {"fluid cooler at 0.2", K::fluidCooler, T::oneSpeedFan, 150e3, 20, 30, 30, 1000},
+        {"dry cooler, design heat on a 30 C day", K::dryCooler, T::oneSpeedFan, 300e3, 20, 30, 34, 5000},
+        {"idle", K::openTower, T::fluidBypass, 0, 20, 30, 30, 0},
+    };
+    for (const TowerCase& c : cases) {
+        CoolingTower t{"CT-1", 300e3, 4.0, 5000.0, 30.0, 18.0};
+        t.kind = c.kind;
+        t.control = c.control;
+        t.exchangerApproach = 2.0;
+        const TowerResult r = operateTower(t, c.heat, c.wetBulb, c.dryBulb);
+        EXPECT_NEAR(r.leavingWater, c.leaving, 1e-9) << c.what;
+        EXPECT_NEAR(r.fanPower, c.fanPower, 1e-6) << c.what;
+    }
+}
+
 WeatherYear mildHours(std::size_t n)
 {
     WeatherYear w;
