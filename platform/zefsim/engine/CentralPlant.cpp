@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <stdexcept>
 
@@ -46,6 +47,17 @@ ChillerHour runChillers(const CentralPlant& plant, double load, double condenser
 }
 
 } // namespace
+
+std::string plantUnmetLine(const PlantResults& results)
+{
+    const double cooling = std::accumulate(results.coolingUnmet.begin(), results.coolingUnmet.end(), 0.0);
+    const double heating = std::accumulate(results.heatingUnmet.begin(), results.heatingUnmet.end(), 0.0);
+    char line[160];
+    std::snprintf(line, sizeof line,
+        "PLANT: %d HOURS WITH A LOAD NOT MET; UNMET CHILLED WATER %.0f KWH, UNMET HOT WATER %.0f KWH",
+        results.unmetHours, cooling / 1000.0, heating / 1000.0);
+    return line;
+}
 
 PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> coolingDemand,
     std::span<const double> heatingDemand, const WeatherYear& weather,

@@ -62,6 +62,10 @@ struct PlantResults
     int unmetHours = 0;
 };
 
+// The listing line of the plant's shortfall: the hours a loop's load was not
+// met and the energy left unmet on each loop, kWh.
+std::string plantUnmetLine(const PlantResults& results);
+
 // Throws std::invalid_argument naming the plant equipment at fault, or when
 // there is a demand no machine serves.
 // beforeDay as for the systems.

@@ -1107,6 +1107,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     char line[160];
     std::snprintf(line, sizeof line, "PEAK ELECTRIC DEMAND %.2f KW", elec.peakTotal);
     listing.line(line);
+    if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty())
+        listing.line(plantUnmetLine(results.plant));
     double area = 0;
     for (const Space& s : building.spaces)
         area += s.floorArea;

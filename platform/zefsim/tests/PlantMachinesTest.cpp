@@ -224,6 +224,10 @@ TEST(PlantMachines, AbsorbersTakeTheBoilersHeatFirstAndTheShortfallIsUnmet)
     EXPECT_NEAR(r.chillerFuel[1], 125e3, 1e-6);
     EXPECT_NEAR(r.boilerFuel[2], 30e3 / 0.8, 1e-6);
     EXPECT_EQ(r.unmetHours, 1);
+    // The shortfall is in the listing, never hidden: 33.3 kWh of chilled
+    // water and 10 kWh of hot water in the one hour.
+    EXPECT_EQ(
+        plantUnmetLine(r), "PLANT: 1 HOURS WITH A LOAD NOT MET; UNMET CHILLED WATER 33 KWH, UNMET HOT WATER 10 KWH");
     for (std::size_t h = 0; h < cooling.size(); ++h) {
         EXPECT_NEAR(r.coolingDelivered[h] + r.coolingUnmet[h], cooling[h], 1e-6);
         EXPECT_NEAR(r.heatingDelivered[h] + r.heatingUnmet[h], heating[h], 1e-6);
