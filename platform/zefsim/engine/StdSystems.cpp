@@ -552,10 +552,19 @@ Chiller HvacTranslator::chillerOf(const WordView& c)
         ch.drive = ChillerDrive::engine;
         eirDefault = 0.01;
         hirDefault = 0.9;
+        break;
+    default:
+        break;
+    }
+    // A chiller that can give its condenser heat to a hot-water loop chills
+    // as any electric one; the heat it would give is not simulated: named.
+    switch (type) {
+    case C::CHILLER_TYPE_ENGINE:
+    case C::CHILLER_TYPE_ELEC_HTREC:
+    case C::CHILLER_TYPE_HEAT_PUMP:
         if (code(c, kPlantValue, P::CHILLER::HTREC_LOOP) != 0 || code(c, kPlantValue, P::CHILLER::HW_LOOP) != 0)
             problem("ERROR: CHILLER " + ch.name +
-                ": the heat recovery of an engine-driven chiller (HTREC-LOOP, HW-LOOP) is not simulated by this "
-                "engine.");
+                ": its heat recovery or heating (HTREC-LOOP, HW-LOOP) is not simulated by this engine.");
         break;
     default:
         break;
@@ -669,10 +678,12 @@ void HvacTranslator::plant()
     }
     for (const WordView& c : records(ps[kChillers])) {
         if (!typeSimulated(c, "CHILLER",
-                "electric, absorption (ABSOR-1, ABSOR-2, GAS-ABSOR) and ENGINE chillers without heat recovery",
+                "electric, absorption (ABSOR-1, ABSOR-2, GAS-ABSOR), ENGINE, and ELEC-HTREC and HEAT-PUMP "
+                "chillers without heat recovery",
                 {C::CHILLER_TYPE_ELEC_OPEN_CENT, C::CHILLER_TYPE_ELEC_OPEN_REC, C::CHILLER_TYPE_ELEC_HERM_CENT,
-                    C::CHILLER_TYPE_ELEC_HERM_REC, C::CHILLER_TYPE_ELEC_SCREW, C::CHILLER_TYPE_ABSOR_1,
-                    C::CHILLER_TYPE_ABSOR_2, C::CHILLER_TYPE_GAS_ABSOR, C::CHILLER_TYPE_ENGINE}))
+                    C::CHILLER_TYPE_ELEC_HERM_REC, C::CHILLER_TYPE_ELEC_SCREW, C::CHILLER_TYPE_ELEC_HTREC,
+                    C::CHILLER_TYPE_HEAT_PUMP, C::CHILLER_TYPE_ABSOR_1, C::CHILLER_TYPE_ABSOR_2,
+                    C::CHILLER_TYPE_GAS_ABSOR, C::CHILLER_TYPE_ENGINE}))
             continue;
         plant.chillers.push_back(chillerOf(c));
     }
