@@ -14,6 +14,7 @@
 #include "Parsek32.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
+#include "engine/HvacRun.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
@@ -113,6 +114,102 @@ void BM_ReferenceOfficeYear(benchmark::State& state)
 BENCHMARK(BM_ReferenceOfficeYear)
     ->DenseRange(0, int(std::size(kFloorSystems)) - 1)
     ->ArgNames({"floorSystem"})
+    ->Unit(benchmark::kMillisecond);
+
+// The office with its chiller or boiler changed: the year's energy by end use
+// and the plant's unmet hours as counters, one variant an argument.
+struct PlantVariant
+{
+    const char* label;
+    const char* from;
+    const char* to;
+};
+constexpr PlantVariant kPlantVariants[] = {
+    {"as given (ELEC-HERM-REC, HW-BOILER)", nullptr, nullptr},
+    {"ELEC-OPEN-CENT", "ELEC-HERM-REC", "ELEC-OPEN-CENT"},
+    {"ELEC-HERM-CENT", "ELEC-HERM-REC", "ELEC-HERM-CENT"},
+    {"ELEC-OPEN-REC", "ELEC-HERM-REC", "ELEC-OPEN-REC"},
+    {"ELEC-SCREW", "ELEC-HERM-REC", "ELEC-SCREW"},
+    {"ABSOR-1", "ELEC-HERM-REC", "ABSOR-1"},
+    {"ABSOR-2", "ELEC-HERM-REC", "ABSOR-2"},
+    {"GAS-ABSOR", "ELEC-HERM-REC", "GAS-ABSOR"},
+    {"ENGINE", "ELEC-HERM-REC", "ENGINE"},
+    {"STM-BOILER", "TYPE         = HW-BOILER", "TYPE         = STM-BOILER"},
+    {"HW-BOILER-W/DRAFT", "TYPE         = HW-BOILER", "TYPE         = HW-BOILER-W/DRAFT"},
+    {"ELEC-HW-BOILER", "TYPE         = HW-BOILER", "TYPE         = ELEC-HW-BOILER"},
+};
+
+void BM_ReferenceOfficePlantVariant(benchmark::State& state)
+{
+    const PlantVariant& v = kPlantVariants[state.range(0)];
+    state.SetLabel(v.label);
+    talvane::testing::TempDir dir("reference-office-plant-bench");
+    parsek::test::copyTestData("reference", dir.path());
+    if (v.from) {
+        std::ifstream in(dir.path() / "reference.inp");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = text.find(v.from);
+        if (at == std::string::npos) {
+            state.SkipWithError("the office's input has no such plant line");
+            return;
+        }
+        text.replace(at, std::string(v.from).size(), v.to);
+        std::ofstream(dir.path() / "reference.inp", std::ios::trunc) << text;
+    }
+    std::ofstream(dir.path() / "user.lib") << "\n";
+    BDLPointerBlock* block = INIT_BDL();
+    if (!block) {
+        state.SkipWithError("the processor did not start");
+        return;
+    }
+    block->words[0] = 1; // no message boxes
+    parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
+        dir.path().string() + "/", "reference.inp", (dir.path() / "user.lib").string());
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    READ_BDL();
+    fs::current_path(cwd);
+    std::string error;
+    const auto bytes = stdfile::readFileBytes((dir.path() / "reference.STD").string(), error);
+    if (!bytes) {
+        state.SkipWithError("no simulation data file");
+        return;
+    }
+    const fs::path epw = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
+    fs::copy_file(epw, dir.path() / epw.filename());
+    const WeatherYear weather = loadWeather(dir.path() / epw.filename());
+    for (auto _ : state) {
+        const stdfile::StdFile data = stdfile::decodeStdFile(*bytes);
+        StdTranslation t = buildingFromStd(data);
+        if (!t.ok()) {
+            state.SkipWithError(t.problems.front().c_str());
+            break;
+        }
+        const LoadsResults loads = simulateLoads(t.building, weather);
+        const StdHvac hvac = hvacFromStd(data, t.building, loads, weather);
+        if (!hvac.ok()) {
+            state.SkipWithError(hvac.problems.front().c_str());
+            break;
+        }
+        const HvacRunResults r = simulateHvac(hvac.model, loads, weather);
+        const FuelSummary elec = r.meters.summary(Fuel::electricity), gas = r.meters.summary(Fuel::naturalGas);
+        // Electricity in kWh, gas in MBtu.
+        const auto kwh = [&](EndUse u) { return elec.annual[std::size_t(u)]; };
+        const auto mbtu = [&](EndUse u) { return gas.annual[std::size_t(u)] / 1e6; };
+        state.counters["coolKWh"] = kwh(EndUse::spaceCooling);
+        state.counters["coolMBtu"] = mbtu(EndUse::spaceCooling);
+        state.counters["heatKWh"] = kwh(EndUse::spaceHeating);
+        state.counters["heatMBtu"] = mbtu(EndUse::spaceHeating);
+        state.counters["rejectKWh"] = kwh(EndUse::heatRejection);
+        state.counters["pumpKWh"] = kwh(EndUse::pumps);
+        state.counters["elecKWh"] = elec.annualTotal;
+        state.counters["gasMBtu"] = gas.annualTotal / 1e6;
+        state.counters["unmetHours"] = r.plant.unmetHours;
+    }
+}
+BENCHMARK(BM_ReferenceOfficePlantVariant)
+    ->DenseRange(0, int(std::size(kPlantVariants)) - 1)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

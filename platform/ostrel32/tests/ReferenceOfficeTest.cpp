@@ -566,5 +566,81 @@ TEST_F(ReferenceOffice, EachPumpCapacityControlIsItsControl)
     }
 }
 
+// The office's chiller and boiler changed to each type: the machine each
+// becomes with its type's defaults; a boiler's CAPACITY, which the input gives
+// as a negative number (heat delivered), is the boiler's size, not left to
+// the sizing; what is still not simulated is named.
+TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
+{
+    const struct
+    {
+        const char* from;
+        const char* to;
+        ChillerDrive drive;
+        double heatInputRatio, electricInputRatio; // chiller (drive not electric)
+        BoilerKind kind;
+        double efficiency;
+        double capacity; // W of the boiler; 0: left to the sizing
+        const char* problem; // a word of the line naming what is not simulated
+    } cases[] = {
+        {"ELEC-HERM-REC", "ELEC-SCREW", ChillerDrive::electric, 0, 0, BoilerKind::hotWater, 0.8, 0, nullptr},
+        {"ELEC-HERM-REC", "ABSOR-1", ChillerDrive::hotWaterAbsorption, 1.5, 0.005, BoilerKind::hotWater, 0.8, 0,
+            nullptr},
+        {"ELEC-HERM-REC", "ABSOR-2", ChillerDrive::hotWaterAbsorption, 0.9, 0.005, BoilerKind::hotWater, 0.8, 0,
+            nullptr},
+        {"ELEC-HERM-REC", "GAS-ABSOR", ChillerDrive::directFiredAbsorption, 1.0, 0.01, BoilerKind::hotWater, 0.8, 0,
+            nullptr},
+        {"ELEC-HERM-REC", "ENGINE", ChillerDrive::engine, 0.9, 0.01, BoilerKind::hotWater, 0.8, 0, nullptr},
+        {"ELEC-HERM-REC", "ENGINE\n   HTREC-LOOP   = \"HW Loop\"", ChillerDrive::engine, 0.9, 0.01,
+            BoilerKind::hotWater, 0.8, 0, "heat recovery"},
+        {"ELEC-HERM-REC", "ELEC-HTREC", ChillerDrive::electric, 0, 0, BoilerKind::hotWater, 0.8, 0, nullptr},
+        {"ELEC-HERM-REC", "HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"", ChillerDrive::electric, 0, 0,
+            BoilerKind::hotWater, 0.8, 0, "heating"},
+        {"ELEC-HERM-REC", "LOOP-TO-LOOP-HP", ChillerDrive::electric, 0, 0, BoilerKind::hotWater, 0.8, 0, "Chiller 1"},
+        {"TYPE         = HW-BOILER", "TYPE         = STM-BOILER\n   CAPACITY     = -0.5", ChillerDrive::electric, 0, 0,
+            BoilerKind::steam, 0.8, 0.5 * 293071.07, nullptr},
+        {"TYPE         = HW-BOILER", "TYPE         = STM-BOILER-W/DRAFT", ChillerDrive::electric, 0, 0,
+            BoilerKind::steamForcedDraft, 0.8, 0, nullptr},
+        {"TYPE         = HW-BOILER", "TYPE         = ELEC-STM-BOILER", ChillerDrive::electric, 0, 0,
+            BoilerKind::electricSteam, 1 / 1.02, 0, nullptr},
+        {"TYPE         = HW-BOILER", "TYPE         = ELEC-HW-BOILER", ChillerDrive::electric, 0, 0,
+            BoilerKind::electricHotWater, 1 / 1.02, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-plant");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = readText(dir.path() / "reference.inp");
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.from).size(), c.to);
+        std::ofstream(dir.path() / "plant.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "plant.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
+        if (c.problem) {
+            ASSERT_FALSE(h.ok()) << c.to;
+            EXPECT_NE(h.problems.front().find(c.problem), std::string::npos) << h.problems.front();
+            continue;
+        }
+        ASSERT_TRUE(h.ok()) << c.to << ": " << h.problems.front();
+        ASSERT_EQ(h.model.plant.chillers.size(), 1u);
+        ASSERT_EQ(h.model.plant.boilers.size(), 1u);
+        const Chiller& ch = h.model.plant.chillers[0];
+        EXPECT_EQ(ch.drive, c.drive) << c.to;
+        if (c.drive != ChillerDrive::electric) {
+            EXPECT_NEAR(ch.heatInputRatio, c.heatInputRatio, 1e-6) << c.to;
+            EXPECT_NEAR(ch.electricInputRatio, c.electricInputRatio, 1e-6) << c.to;
+        }
+        const Boiler& b = h.model.plant.boilers[0];
+        EXPECT_EQ(b.kind, c.kind) << c.to;
+        EXPECT_NEAR(b.efficiency, c.efficiency, 1e-6) << c.to;
+        if (c.capacity > 0)
+            EXPECT_NEAR(b.capacity, c.capacity, 1.0) << c.to;
+        // An absorber's heat sizes the boiler with the coils.
+        if (c.drive == ChillerDrive::hotWaterAbsorption)
+            EXPECT_GT(b.capacity, ch.referenceCapacity * ch.heatInputRatio) << c.to;
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <stdexcept>
 
@@ -22,26 +23,41 @@ double loopPump(const Pump& pump, double fraction)
 
 struct ChillerHour
 {
-    double delivered = 0, power = 0, heat = 0;
+    double delivered = 0, power = 0, heat = 0, absorberHeat = 0, absorberCooling = 0, fuel = 0;
 };
 
 ChillerHour runChillers(const CentralPlant& plant, double load, double condenserWater)
 {
     ChillerHour hour;
     double left = load;
-    for (const ElectricChiller& c : plant.chillers) {
+    for (const Chiller& c : plant.chillers) {
         if (left <= 0)
             break;
         const ChillerResult r = operateChiller(c, left, plant.chilledWaterSupply, condenserWater);
         hour.delivered += r.delivered;
         hour.power += r.power;
         hour.heat += r.condenserHeat;
+        hour.absorberHeat += r.heatInput;
+        hour.fuel += r.fuel;
+        if (r.heatInput > 0)
+            hour.absorberCooling += r.delivered;
         left -= r.delivered;
     }
     return hour;
 }
 
 } // namespace
+
+std::string plantUnmetLine(const PlantResults& results)
+{
+    const double cooling = std::accumulate(results.coolingUnmet.begin(), results.coolingUnmet.end(), 0.0);
+    const double heating = std::accumulate(results.heatingUnmet.begin(), results.heatingUnmet.end(), 0.0);
+    char line[160];
+    std::snprintf(line, sizeof line,
+        "PLANT: %d HOURS WITH A LOAD NOT MET; UNMET CHILLED WATER %.0f KWH, UNMET HOT WATER %.0f KWH",
+        results.unmetHours, cooling / 1000.0, heating / 1000.0);
+    return line;
+}
 
 PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> coolingDemand,
     std::span<const double> heatingDemand, const WeatherYear& weather,
@@ -60,15 +76,16 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
     if (plant.boilers.empty() && positive(heatingDemand))
         throw std::invalid_argument("plant: hot water is asked for but the plant has no boiler");
     double coolingCapacity = 0, heatingCapacity = 0;
-    for (const ElectricChiller& c : plant.chillers)
+    for (const Chiller& c : plant.chillers)
         coolingCapacity += c.referenceCapacity;
     for (const Boiler& b : plant.boilers)
         heatingCapacity += b.capacity;
 
     PlantResults r;
-    for (auto* v : {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat,
-             &r.condenserWater, &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel,
-             &r.boilerElectric, &r.pumpPower})
+    for (auto* v :
+        {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat, &r.condenserWater,
+            &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel, &r.boilerElectric,
+            &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel, &r.chillerBoilerElectric})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -81,42 +98,63 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         r.coolingDemand[h] = cooling;
         r.heatingDemand[h] = heating;
 
+        ChillerHour c;
         if (cooling > 0) {
             const double w =
                 psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
             const double wetBulb = psychro::wetBulb(wh.dryBulb, w, pressure);
             double condenserWater = plant.tower.setpoint;
-            ChillerHour c;
             TowerResult tower;
             for (int pass = 0; pass < kCondenserPasses; ++pass) {
                 c = runChillers(plant, cooling, condenserWater);
-                tower = operateTower(plant.tower, c.heat, wetBulb);
+                tower = operateTower(plant.tower, c.heat, wetBulb, wh.dryBulb);
                 condenserWater = tower.leavingWater;
             }
             c = runChillers(plant, cooling, condenserWater);
             r.coolingDelivered[h] = c.delivered;
-            r.coolingUnmet[h] = cooling - c.delivered;
             r.chillerPower[h] = c.power;
+            r.chillerFuel[h] = c.fuel;
             r.condenserHeat[h] = c.heat;
             r.condenserWater[h] = condenserWater;
             r.towerFanPower[h] = tower.fanPower;
             r.pumpPower[h] += loopPump(plant.chilledWaterPump, cooling / coolingCapacity) +
                 loopPump(plant.condenserPump, c.delivered / coolingCapacity);
+            r.absorberHeat[h] = c.absorberHeat;
         }
-        if (heating > 0) {
-            double left = heating;
+        const double absorbers = r.absorberHeat[h];
+        if (heating > 0 || absorbers > 0) {
+            if (plant.boilers.empty())
+                throw std::invalid_argument("plant: an absorption chiller asks for heat but the plant has no boiler");
+            const double asked = heating + absorbers;
+            double left = asked, delivered = 0, fuel = 0, heatingElectric = 0;
             for (const Boiler& b : plant.boilers) {
                 if (left <= 0)
                     break;
                 const BoilerResult br = operateBoiler(b, left);
-                r.heatingDelivered[h] += br.delivered;
-                r.boilerFuel[h] += br.fuel;
+                delivered += br.delivered;
+                fuel += br.fuel;
+                heatingElectric += br.heatingElectric;
                 r.boilerElectric[h] += br.electric;
                 left -= br.delivered;
             }
+            // The absorbers are served first; the input goes with the heat.
+            const double toAbsorbers = std::min(absorbers, delivered);
+            const double share = delivered > 0 ? toAbsorbers / delivered : 0.0;
+            r.absorberHeat[h] = toAbsorbers;
+            r.heatingDelivered[h] = delivered - toAbsorbers;
             r.heatingUnmet[h] = heating - r.heatingDelivered[h];
-            r.pumpPower[h] += loopPump(plant.hotWaterPump, heating / heatingCapacity);
+            r.boilerFuel[h] = fuel * (1.0 - share);
+            r.chillerFuel[h] += fuel * share;
+            r.boilerHeatingElectric[h] = heatingElectric * (1.0 - share);
+            r.chillerBoilerElectric[h] = heatingElectric * share;
+            if (absorbers > toAbsorbers) {
+                // Heat short: the absorbers cool in proportion to the heat they got.
+                const double lost = c.absorberCooling * (1.0 - toAbsorbers / absorbers);
+                r.coolingDelivered[h] -= lost;
+            }
+            r.pumpPower[h] += loopPump(plant.hotWaterPump, asked / heatingCapacity);
         }
+        r.coolingUnmet[h] = cooling - r.coolingDelivered[h];
         if (r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * cooling) ||
             r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * heating))
             ++r.unmetHours;
@@ -127,6 +165,9 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         r.annualBoilerFuel += r.boilerFuel[h];
         r.annualBoilerElectric += r.boilerElectric[h];
         r.annualPumps += r.pumpPower[h];
+        r.annualChillerFuel += r.chillerFuel[h];
+        r.annualBoilerHeatingElectric += r.boilerHeatingElectric[h];
+        r.annualChillerBoilerElectric += r.chillerBoilerElectric[h];
     }
     return r;
 }

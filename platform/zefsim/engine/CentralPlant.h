@@ -12,6 +12,12 @@
 // (variable flow) following their part-load curves; their heat to the water
 // is left out.
 //
+// Absorption chillers on the hot-water loop take their heat from the boilers
+// ahead of the coils: when the boilers fall short of it, the absorbers' cooling
+// falls in proportion and that part of the cooling is unmet. The boilers'
+// input for the absorbers' heat is counted as cooling energy, the rest as
+// heating.
+//
 // Each hour, per loop: delivered + unmet = demand.
 #pragma once
 
@@ -27,7 +33,7 @@ namespace zefsim::engine {
 
 struct CentralPlant
 {
-    std::vector<ElectricChiller> chillers; // in loading order
+    std::vector<Chiller> chillers; // in loading order
     std::vector<Boiler> boilers; // in loading order
     CoolingTower tower; // used when there are chillers
     Pump chilledWaterPump; // no design flow: no pump
@@ -43,13 +49,22 @@ struct PlantResults
     std::vector<double> chillerPower, condenserHeat, condenserWater; // condenser water entering the chillers, C
     std::vector<double> towerFanPower;
     std::vector<double> heatingDemand, heatingDelivered, heatingUnmet;
-    std::vector<double> boilerFuel, boilerElectric;
+    std::vector<double> boilerFuel, boilerElectric; // boiler fuel for the coils; boilers' auxiliaries
+    std::vector<double> boilerHeatingElectric; // electric boilers' input for the coils
+    std::vector<double> absorberHeat; // heat the boilers delivered to absorption chillers
+    std::vector<double> chillerFuel; // gas and engine chillers, and the boiler fuel for absorbers
+    std::vector<double> chillerBoilerElectric; // electric boilers' input for absorbers
     std::vector<double> pumpPower;
     double annualCooling = 0, annualHeating = 0; // Wh delivered
     double annualChillerPower = 0, annualTowerFan = 0, annualBoilerFuel = 0, annualBoilerElectric = 0,
            annualPumps = 0; // Wh
+    double annualChillerFuel = 0, annualBoilerHeatingElectric = 0, annualChillerBoilerElectric = 0; // Wh
     int unmetHours = 0;
 };
+
+// The listing line of the plant's shortfall: the hours a loop's load was not
+// met and the energy left unmet on each loop, kWh.
+std::string plantUnmetLine(const PlantResults& results);
 
 // Throws std::invalid_argument naming the plant equipment at fault, or when
 // there is a demand no machine serves.

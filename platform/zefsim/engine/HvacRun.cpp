@@ -76,6 +76,9 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     m.add(Fuel::electricity, EndUse::pumps, r.plant.pumpPower);
     m.add(Fuel::electricity, EndUse::pumps, r.plant.boilerElectric);
     m.add(Fuel::naturalGas, EndUse::spaceHeating, r.plant.boilerFuel);
+    m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.boilerHeatingElectric);
+    m.add(Fuel::naturalGas, EndUse::spaceCooling, r.plant.chillerFuel);
+    m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
     for (const DomesticWaterHeater& heater : model.waterHeaters) {
         const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
         m.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);

@@ -23,16 +23,39 @@ BoilerResult operateBoiler(const Boiler& boiler, double load)
     r.partLoadRatio = share.partLoadRatio;
     if (r.partLoadRatio <= 0)
         return r;
-    r.fuel = boiler.capacity / boiler.efficiency * partLoadFraction(boiler.hirPlr, boiler.hirPlrGiven, r.partLoadRatio);
-    r.electric = boiler.auxiliaryPower * r.partLoadRatio;
+    const double input =
+        boiler.capacity / boiler.efficiency * partLoadFraction(boiler.hirPlr, boiler.hirPlrGiven, r.partLoadRatio);
+    if (boiler.electric())
+        r.heatingElectric = input;
+    else
+        r.fuel = input;
+    r.electric = (boiler.auxiliaryPower + std::max(0.0, boiler.electricInputRatio) * boiler.capacity) * r.partLoadRatio;
     return r;
 }
 
-ChillerResult operateChiller(
-    const ElectricChiller& chiller, double load, double chilledWaterLeaving, double condenserWaterEntering)
+double designCondenserHeat(const Chiller& chiller)
 {
-    if (chiller.referenceCapacity <= 0 || chiller.referenceCop <= 0)
+    const double q = chiller.referenceCapacity;
+    switch (chiller.drive) {
+    case ChillerDrive::electric:
+        return q * (1.0 + 1.0 / chiller.referenceCop);
+    case ChillerDrive::hotWaterAbsorption:
+    case ChillerDrive::directFiredAbsorption:
+        return q * (1.0 + chiller.heatInputRatio + chiller.electricInputRatio);
+    case ChillerDrive::engine:
+        return q * (1.0 + kEngineShaftEfficiency * chiller.heatInputRatio);
+    }
+    return q;
+}
+
+ChillerResult operateChiller(
+    const Chiller& chiller, double load, double chilledWaterLeaving, double condenserWaterEntering)
+{
+    const bool electric = chiller.drive == ChillerDrive::electric;
+    if (chiller.referenceCapacity <= 0 || (electric && chiller.referenceCop <= 0))
         throw std::invalid_argument("chiller " + chiller.name + ": capacity and COP must be positive");
+    if (!electric && (chiller.heatInputRatio <= 0 || chiller.electricInputRatio < 0))
+        throw std::invalid_argument("chiller " + chiller.name + ": its heat-input ratio must be positive");
     ChillerResult r;
     r.capacity = chiller.referenceCapacity * chiller.capacityFT.evaluateSi(chilledWaterLeaving, condenserWaterEntering);
     if (r.capacity <= 0)
@@ -46,34 +69,78 @@ ChillerResult operateChiller(
         return r;
     const double plr = std::max(r.partLoadRatio, chiller.minimumUnloadRatio);
     const double fraction = partLoadFraction(chiller.eirPlr, chiller.eirPlrGiven, plr);
-    r.power = r.capacity / chiller.referenceCop *
-        chiller.eirFT.evaluateSi(chilledWaterLeaving, condenserWaterEntering) * fraction;
-    r.condenserHeat = r.delivered + r.power;
+    const double eirFT = chiller.eirFT.evaluateSi(chilledWaterLeaving, condenserWaterEntering);
+    switch (chiller.drive) {
+    case ChillerDrive::electric:
+        r.power = r.capacity / chiller.referenceCop * eirFT * fraction;
+        r.condenserHeat = r.delivered + r.power;
+        break;
+    case ChillerDrive::hotWaterAbsorption:
+    case ChillerDrive::directFiredAbsorption: {
+        const double heat = r.capacity * chiller.heatInputRatio * eirFT * fraction;
+        (chiller.drive == ChillerDrive::hotWaterAbsorption ? r.heatInput : r.fuel) = heat;
+        r.power = r.capacity * chiller.electricInputRatio * r.partLoadRatio;
+        r.condenserHeat = r.delivered + heat + r.power;
+        break;
+    }
+    case ChillerDrive::engine:
+        r.fuel = r.capacity * chiller.heatInputRatio * eirFT * fraction;
+        r.power = r.capacity * chiller.electricInputRatio * r.partLoadRatio;
+        r.condenserHeat = r.delivered + kEngineShaftEfficiency * r.fuel;
+        break;
+    }
     return r;
 }
 
-TowerResult operateTower(const CoolingTower& tower, double heat, double wetBulb)
+double towerFanFraction(TowerControl control, double duty)
+{
+    const double f = std::clamp(duty, 0.0, 1.0);
+    if (f <= 0)
+        return 0.0;
+    switch (control) {
+    case TowerControl::oneSpeedFan:
+        return f;
+    case TowerControl::twoSpeedFan:
+        // Half speed rejects half; above half duty it runs x of the hour at
+        // full speed, 0.5 (1 - x) + x = f.
+        if (f <= 0.5)
+            return 0.125 * (f / 0.5);
+        return (2 * f - 1) + 0.125 * (2 - 2 * f);
+    case TowerControl::variableSpeedFan:
+        return f * f * f;
+    case TowerControl::fluidBypass:
+        return 1.0;
+    case TowerControl::dischargeDamper:
+        return 0.5 + 0.5 * f;
+    }
+    return f;
+}
+
+TowerResult operateTower(const CoolingTower& tower, double heat, double wetBulb, double dryBulb)
 {
     if (tower.designHeat <= 0 || tower.designApproach <= 0)
         throw std::invalid_argument("cooling tower " + tower.name + ": design heat and approach must be positive");
+    const double air = tower.kind == HeatRejectionKind::dryCooler && dryBulb > -273.15 ? dryBulb : wetBulb;
+    const double exchanger = tower.kind == HeatRejectionKind::openTowerWithExchanger ? tower.exchangerApproach : 0.0;
     TowerResult r;
     const double target = std::max(tower.setpoint, tower.minimumLeaving);
     if (heat <= 0) {
-        r.leavingWater = std::max(wetBulb, target);
+        r.leavingWater = std::max(air + exchanger, target);
         return r;
     }
     // At full fan the approach is designApproach x heat / designHeat.
-    const double fullFanLeaving = wetBulb + tower.designApproach * heat / tower.designHeat;
+    const double fullFanLeaving = air + tower.designApproach * heat / tower.designHeat + exchanger;
+    double duty = 1.0;
     if (fullFanLeaving >= target) {
         r.leavingWater = fullFanLeaving;
-        r.fanFraction = 1.0;
     } else {
         // Heat the tower could reject at full fan with its water at the target,
-        // of which the fan runs the needed share of the hour.
-        const double capacityAtTarget = tower.designHeat * (target - wetBulb) / tower.designApproach;
+        // of which the fan delivers the needed share.
+        const double capacityAtTarget = tower.designHeat * (target - exchanger - air) / tower.designApproach;
         r.leavingWater = target;
-        r.fanFraction = std::clamp(heat / capacityAtTarget, 0.0, 1.0);
+        duty = std::clamp(heat / capacityAtTarget, 0.0, 1.0);
     }
+    r.fanFraction = towerFanFraction(tower.control, duty);
     r.fanPower = tower.fanPower * r.fanFraction;
     return r;
 }

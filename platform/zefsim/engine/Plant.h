@@ -1,5 +1,5 @@
-// Plant equipment serving the air-side systems: boilers, electric chillers,
-// cooling towers and pumps.
+// Plant equipment serving the air-side systems: boilers, chillers, cooling
+// towers and pumps.
 //
 // Boilers and chillers follow the curve-based models of ASHRAE HVAC Systems
 // and Equipment ("Boilers", "Liquid-chilling systems") in the usual simulation
@@ -10,6 +10,15 @@
 // EIR-FT x EIR-FPLR(part-load ratio). Each curve is 1 at the reference point.
 // Below its minimum unloading ratio a chiller false-loads (hot-gas bypass): it
 // draws the power of that ratio.
+//
+// Heat-driven chillers keep the same capacity curve and part-load form, with
+// the heat (or fuel) they take in place of the compressor's power: heat =
+// available capacity x heat-input ratio x EIR-FT x EIR-FPLR(part-load ratio);
+// their solution pumps and controls draw the electric-input ratio of the
+// capacity, in proportion to the part-load ratio. An absorption chiller
+// rejects to its condenser water the cooling plus all the heat it takes; an
+// engine-driven one rejects the cooling plus the engine's shaft work (the
+// rest of the fuel leaves by the engine's own radiator and exhaust).
 #pragma once
 
 #include <string>
@@ -18,6 +27,22 @@
 
 namespace zefsim::engine {
 
+enum class BoilerKind {
+    hotWater, // natural draft
+    hotWaterForcedDraft,
+    electricHotWater,
+    steam, // natural draft
+    steamForcedDraft,
+    electricSteam,
+};
+
+// A boiler fires to meet its load; fuel = capacity / efficiency x the
+// part-load fraction. Its electricity while firing (controls, and the draft
+// fan of a forced-draft boiler) is `electricInputRatio` of the capacity, in
+// proportion to the part-load ratio. An electric boiler takes no fuel: its
+// whole input is electricity, capacity / efficiency x the part-load fraction.
+// A steam boiler serves the coils through its steam mains and returns its
+// condensate by gravity: its loop needs no circulating pump.
 struct Boiler
 {
     std::string name;
@@ -25,7 +50,15 @@ struct Boiler
     double efficiency = 0.8; // full-load thermal efficiency (output / fuel, higher heating value)
     Curve hirPlr = unityCurve(); // fraction of full-load fuel at a part-load ratio
     bool hirPlrGiven = false; // false: fuel in proportion to the part-load ratio
-    double auxiliaryPower = 0; // W electric while firing (burner fan, controls)
+    double auxiliaryPower = 0; // W electric while firing at full load (burner fan, controls)
+    double electricInputRatio = 0; // further electricity while firing, per unit of capacity
+    BoilerKind kind = BoilerKind::hotWater;
+
+    bool electric() const { return kind == BoilerKind::electricHotWater || kind == BoilerKind::electricSteam; }
+    bool steam() const
+    {
+        return kind == BoilerKind::steam || kind == BoilerKind::steamForcedDraft || kind == BoilerKind::electricSteam;
+    }
 };
 
 struct BoilerResult
@@ -34,14 +67,24 @@ struct BoilerResult
     double unmet = 0; // W of the load above capacity
     double partLoadRatio = 0;
     double fuel = 0; // W
-    double electric = 0; // W
+    double electric = 0; // W, auxiliaries
+    double heatingElectric = 0; // W, an electric boiler's heating input
 };
 
 BoilerResult operateBoiler(const Boiler& boiler, double load);
 
-struct ElectricChiller
+// What turns a chiller.
+enum class ChillerDrive {
+    electric, // open or hermetic centrifugal, reciprocating, screw
+    hotWaterAbsorption, // single- or double-stage absorption on the hot-water loop's heat
+    directFiredAbsorption, // gas-fired absorption
+    engine, // engine-driven compressor
+};
+
+struct Chiller
 {
     std::string name;
+    ChillerDrive drive = ChillerDrive::electric;
     double referenceCapacity = 0; // W
     double referenceCop = 5.0;
     double referenceChilledWater = 6.67; // C, leaving
@@ -51,7 +94,18 @@ struct ElectricChiller
     Curve eirPlr = unityCurve(); // fraction of full-load power at a part-load ratio
     bool eirPlrGiven = false; // false: power in proportion to the part-load ratio
     double minimumUnloadRatio = 0.1; // below it, false loading
+    // Heat-driven: heat or fuel per unit of cooling at full load, and the
+    // electricity of the solution pumps and controls per unit of capacity.
+    double heatInputRatio = 0;
+    double electricInputRatio = 0;
 };
+using ElectricChiller = Chiller;
+
+// Fraction of an engine-driven chiller's fuel turned into shaft work.
+inline constexpr double kEngineShaftEfficiency = 0.30;
+
+// Heat a chiller rejects to its condenser water at its reference point, W.
+double designCondenserHeat(const Chiller& chiller);
 
 struct ChillerResult
 {
@@ -60,16 +114,37 @@ struct ChillerResult
     double unmet = 0; // W of the load above capacity
     double partLoadRatio = 0;
     double power = 0; // W electric
-    double condenserHeat = 0; // W rejected: cooling + power
+    double heatInput = 0; // W taken from the hot-water loop (hot-water absorption)
+    double fuel = 0; // W of fuel burnt by the chiller itself (gas absorption, engine)
+    double condenserHeat = 0; // W rejected to the condenser water
 };
 
 ChillerResult operateChiller(
-    const ElectricChiller& chiller, double load, double chilledWaterLeaving, double condenserWaterEntering);
+    const Chiller& chiller, double load, double chilledWaterLeaving, double condenserWaterEntering);
 
-// An open cooling tower holding its leaving water at a set point where the
-// weather allows. Its approach to the wet bulb at full fan is taken to grow in
-// proportion to the heat rejected (the design approach at the design heat);
-// below full duty the fan cycles, its power in proportion to the duty.
+// What rejects the condenser loop's heat.
+enum class HeatRejectionKind {
+    openTower, // the condenser water itself sprayed through the tower
+    openTowerWithExchanger, // an open tower behind a plate heat exchanger
+    fluidCooler, // closed: the condenser water in a coil under the spray
+    dryCooler, // closed and dry: sensible heat to the outdoor air
+};
+
+// How the fan follows the duty (the share of the full-fan rejection needed).
+enum class TowerControl {
+    oneSpeedFan, // cycles: power in proportion to the duty
+    twoSpeedFan, // half speed (half the air, an eighth of the power) up to half duty, then cycles to full
+    variableSpeedFan, // speed follows the duty, power with its cube
+    fluidBypass, // fan at full speed while the loop rejects heat; water bypasses the fill
+    dischargeDamper, // full speed, air throttled: half the power at no air, in proportion above
+};
+
+// A cooling tower or fluid cooler holding its leaving water at a set point
+// where the weather allows. Its approach to the outdoor wet bulb (the dry
+// bulb for a dry cooler) at full fan is taken to grow in proportion to the
+// heat rejected (the design approach at the design heat). Behind a heat
+// exchanger the condenser water is `exchangerApproach` warmer than the
+// tower's water.
 struct CoolingTower
 {
     std::string name;
@@ -78,16 +153,23 @@ struct CoolingTower
     double fanPower = 0; // W at full speed
     double setpoint = 29.44; // C, leaving water
     double minimumLeaving = 18.0; // C, the tower never sends colder water
+    HeatRejectionKind kind = HeatRejectionKind::openTower;
+    TowerControl control = TowerControl::oneSpeedFan;
+    double exchangerApproach = 2.2; // K, open tower with exchanger only
 };
 
 struct TowerResult
 {
     double leavingWater = 0; // C
     double fanPower = 0; // W
-    double fanFraction = 0; // of the hour at full speed
+    double fanFraction = 0; // of the full-speed fan power
 };
 
-TowerResult operateTower(const CoolingTower& tower, double heat, double wetBulb);
+// `dryBulb` serves the dry cooler (the wet bulb when not given).
+TowerResult operateTower(const CoolingTower& tower, double heat, double wetBulb, double dryBulb = -1000.0);
+
+// Fraction of the full-speed fan power at a duty (0 to 1) under a control.
+double towerFanFraction(TowerControl control, double duty);
 
 // How a pump follows the flow its loop asks for.
 enum class PumpControl {

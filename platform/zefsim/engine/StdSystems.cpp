@@ -272,6 +272,8 @@ private:
     // line naming it when not.
     bool typeSimulated(const WordView& v, const char* command, const char* simulated, std::initializer_list<int> types);
     void plant();
+    Chiller chillerOf(const WordView& c);
+    Boiler boilerOf(const WordView& b);
     void rates();
 
     const stdfile::StdFile& file_;
@@ -711,6 +713,101 @@ bool HvacTranslator::typeSimulated(
     return false;
 }
 
+// A chiller of the data with its type's defaults.
+Chiller HvacTranslator::chillerOf(const WordView& c)
+{
+    Chiller ch;
+    ch.name = name(c);
+    ch.referenceCapacity = given(c, kPlantValue, P::CHILLER::CAPACITY).value_or(0) * kMegaBtuPerHour;
+    ch.minimumUnloadRatio = std::clamp(numberOr(c, kPlantValue, P::CHILLER::MIN_RATIO, 0.1), 0.0, 1.0);
+    const int type = code(c, kPlantValue, P::CHILLER::TYPE);
+    double eirDefault = 0.2, hirDefault = 0;
+    switch (type) {
+    case C::CHILLER_TYPE_ABSOR_1:
+        ch.drive = ChillerDrive::hotWaterAbsorption;
+        eirDefault = 0.005;
+        hirDefault = 1.5;
+        break;
+    case C::CHILLER_TYPE_ABSOR_2:
+        ch.drive = ChillerDrive::hotWaterAbsorption;
+        eirDefault = 0.005;
+        hirDefault = 0.9;
+        break;
+    case C::CHILLER_TYPE_GAS_ABSOR:
+        ch.drive = ChillerDrive::directFiredAbsorption;
+        eirDefault = 0.01;
+        hirDefault = 1.0;
+        break;
+    case C::CHILLER_TYPE_ENGINE:
+        ch.drive = ChillerDrive::engine;
+        eirDefault = 0.01;
+        hirDefault = 0.9;
+        break;
+    default:
+        break;
+    }
+    // A chiller that can give its condenser heat to a hot-water loop chills
+    // as any electric one; the heat it would give is not simulated: named.
+    switch (type) {
+    case C::CHILLER_TYPE_ENGINE:
+    case C::CHILLER_TYPE_ELEC_HTREC:
+    case C::CHILLER_TYPE_HEAT_PUMP:
+        if (code(c, kPlantValue, P::CHILLER::HTREC_LOOP) != 0 || code(c, kPlantValue, P::CHILLER::HW_LOOP) != 0)
+            problem("ERROR: CHILLER " + ch.name +
+                ": its heat recovery or heating (HTREC-LOOP, HW-LOOP) is not simulated by this engine.");
+        break;
+    default:
+        break;
+    }
+    const double eir = numberOr(c, kPlantValue, P::CHILLER::ELEC_INPUT_RATIO, eirDefault);
+    if (ch.drive == ChillerDrive::electric) {
+        ch.referenceCop = eir > 0 ? 1.0 / eir : 5.0;
+    } else {
+        ch.electricInputRatio = std::max(0.0, eir);
+        const double hir = numberOr(c, kPlantValue, P::CHILLER::HEAT_INPUT_RATIO, hirDefault);
+        ch.heatInputRatio = hir > 0 ? hir : hirDefault;
+    }
+    return ch;
+}
+
+// A boiler of the data with its type's defaults. The data give a boiler's
+// CAPACITY as a negative number (heat delivered).
+Boiler HvacTranslator::boilerOf(const WordView& b)
+{
+    Boiler bo;
+    bo.name = name(b);
+    if (const auto q = number(b, kPlantValue, P::BOILER::CAPACITY))
+        bo.capacity = std::abs(*q) * kMegaBtuPerHour;
+    switch (code(b, kPlantValue, P::BOILER::TYPE)) {
+    case C::BOILER_TYPE_HW_BOILER_W_DRAFT:
+        bo.kind = BoilerKind::hotWaterForcedDraft;
+        break;
+    case C::BOILER_TYPE_ELEC_HW_BOILER:
+        bo.kind = BoilerKind::electricHotWater;
+        break;
+    case C::BOILER_TYPE_STM_BOILER:
+        bo.kind = BoilerKind::steam;
+        break;
+    case C::BOILER_TYPE_STM_BOILER_W_DRAFT:
+        bo.kind = BoilerKind::steamForcedDraft;
+        break;
+    case C::BOILER_TYPE_ELEC_STM_BOILER:
+        bo.kind = BoilerKind::electricSteam;
+        break;
+    default:
+        break;
+    }
+    const double eir = numberOr(b, kPlantValue, P::BOILER::ELEC_INPUT_RATIO, bo.electric() ? 1.02 : 0.01);
+    if (bo.electric()) {
+        bo.efficiency = eir > 0 ? 1.0 / eir : 1.0 / 1.02;
+    } else {
+        const double hir = numberOr(b, kPlantValue, P::BOILER::HEAT_INPUT_RATIO, 1.25);
+        bo.efficiency = hir > 0 ? 1.0 / hir : 0.8;
+        bo.electricInputRatio = std::max(0.0, eir);
+    }
+    return bo;
+}
+
 void HvacTranslator::plant()
 {
     const auto& ps = file_.plant.sections;
@@ -770,37 +867,53 @@ void HvacTranslator::plant()
         }
     }
     for (const WordView& c : records(ps[kChillers])) {
-        if (!typeSimulated(c, "CHILLER", "electric chillers",
+        if (!typeSimulated(c, "CHILLER",
+                "electric, absorption (ABSOR-1, ABSOR-2, GAS-ABSOR), ENGINE, and ELEC-HTREC and HEAT-PUMP "
+                "chillers without heat recovery",
                 {C::CHILLER_TYPE_ELEC_OPEN_CENT, C::CHILLER_TYPE_ELEC_OPEN_REC, C::CHILLER_TYPE_ELEC_HERM_CENT,
-                    C::CHILLER_TYPE_ELEC_HERM_REC, C::CHILLER_TYPE_ELEC_SCREW}))
+                    C::CHILLER_TYPE_ELEC_HERM_REC, C::CHILLER_TYPE_ELEC_SCREW, C::CHILLER_TYPE_ELEC_HTREC,
+                    C::CHILLER_TYPE_HEAT_PUMP, C::CHILLER_TYPE_ABSOR_1, C::CHILLER_TYPE_ABSOR_2,
+                    C::CHILLER_TYPE_GAS_ABSOR, C::CHILLER_TYPE_ENGINE}))
             continue;
-        ElectricChiller ch;
-        ch.name = name(c);
-        ch.referenceCapacity = given(c, kPlantValue, P::CHILLER::CAPACITY).value_or(0) * kMegaBtuPerHour;
-        const double eir = numberOr(c, kPlantValue, P::CHILLER::ELEC_INPUT_RATIO, 0.2);
-        ch.referenceCop = eir > 0 ? 1.0 / eir : 5.0;
-        ch.minimumUnloadRatio = std::clamp(numberOr(c, kPlantValue, P::CHILLER::MIN_RATIO, 0.1), 0.0, 1.0);
-        plant.chillers.push_back(std::move(ch));
+        plant.chillers.push_back(chillerOf(c));
     }
-    for (const WordView& b : records(ps[kBoilers])) {
-        if (!typeSimulated(b, "BOILER", "fuel-fired hot-water boilers",
-                {C::BOILER_TYPE_HW_BOILER, C::BOILER_TYPE_HW_BOILER_W_DRAFT}))
-            continue;
-        Boiler bo;
-        bo.name = name(b);
-        bo.capacity = given(b, kPlantValue, P::BOILER::CAPACITY).value_or(0) * kMegaBtuPerHour;
-        const double hir = numberOr(b, kPlantValue, P::BOILER::HEAT_INPUT_RATIO, 1.25);
-        bo.efficiency = hir > 0 ? 1.0 / hir : 0.8;
-        plant.boilers.push_back(std::move(bo));
-    }
+    for (const WordView& b : records(ps[kBoilers]))
+        plant.boilers.push_back(boilerOf(b));
     const auto towers = records(ps[kTowers]);
     if (towers.size() > 1)
         problem("ERROR: HEAT-REJECTION: " + std::to_string(towers.size()) +
             " given; this engine simulates one cooling tower on the condenser loop.");
     for (const WordView& t : towers) {
-        if (!typeSimulated(t, "HEAT-REJECTION", "open cooling towers", {C::HEAT_REJECTION_TYPE_OPEN_TWR}))
-            continue;
         plant.tower.name = name(t);
+        switch (code(t, kPlantValue, P::HEAT_REJECTION::TYPE)) {
+        case C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX:
+            plant.tower.kind = HeatRejectionKind::openTowerWithExchanger;
+            break;
+        case C::HEAT_REJECTION_TYPE_FLUID_COOLER:
+            plant.tower.kind = HeatRejectionKind::fluidCooler;
+            break;
+        case C::HEAT_REJECTION_TYPE_DRYCOOLER:
+            plant.tower.kind = HeatRejectionKind::dryCooler;
+            break;
+        default:
+            plant.tower.kind = HeatRejectionKind::openTower;
+        }
+        switch (code(t, kPlantValue, P::HEAT_REJECTION::CAPACITY_CTRL)) {
+        case C::CAPACITY_CTRL_FLUID_BYPASS:
+            plant.tower.control = TowerControl::fluidBypass;
+            break;
+        case C::CAPACITY_CTRL_TWO_SPEED_FAN:
+            plant.tower.control = TowerControl::twoSpeedFan;
+            break;
+        case C::CAPACITY_CTRL_VARIABLE_SPEED_FAN:
+            plant.tower.control = TowerControl::variableSpeedFan;
+            break;
+        case C::CAPACITY_CTRL_DISCHARGE_DAMPER:
+            plant.tower.control = TowerControl::dischargeDamper;
+            break;
+        default:
+            plant.tower.control = TowerControl::oneSpeedFan;
+        }
         plant.tower.designHeat = given(t, kPlantValue, P::HEAT_REJECTION::CAPACITY).value_or(0) * kMegaBtuPerHour;
         if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
             plant.tower.designApproach = *a / constants::kFahrenheitPerKelvin;
@@ -835,10 +948,13 @@ template <class Machine> double sizeMachines(std::vector<Machine>& machines, dou
 // `towerEir` is the tower's fan power per unit of heat rejected.
 void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoils, double towerEir)
 {
-    const double chillerCapacity = sizeMachines(plant.chillers, &ElectricChiller::referenceCapacity, chilledWaterCoils);
-    double heatRejected = 0;
-    for (const ElectricChiller& c : plant.chillers)
-        heatRejected += c.referenceCapacity * (1.0 + 1.0 / c.referenceCop);
+    const double chillerCapacity = sizeMachines(plant.chillers, &Chiller::referenceCapacity, chilledWaterCoils);
+    double heatRejected = 0, absorberHeat = 0;
+    for (const Chiller& c : plant.chillers) {
+        heatRejected += designCondenserHeat(c);
+        if (c.drive == ChillerDrive::hotWaterAbsorption)
+            absorberHeat += c.referenceCapacity * c.heatInputRatio;
+    }
     if (!plant.chillers.empty()) {
         if (!(plant.tower.designHeat > 0))
             plant.tower.designHeat = heatRejected;
@@ -846,7 +962,7 @@ void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoi
         if (plant.tower.name.empty())
             plant.tower.name = "cooling tower";
     }
-    const double boilerCapacity = sizeMachines(plant.boilers, &Boiler::capacity, hotWaterCoils);
+    const double boilerCapacity = sizeMachines(plant.boilers, &Boiler::capacity, hotWaterCoils + absorberHeat);
     // Every loop in use has its pump (the usual heads: chilled water 75 ft,
     // condenser water 60 ft, hot water 60 ft of water), sized on the loops'
     // design temperature differences: chilled and condenser water 5.6 K
@@ -861,7 +977,11 @@ void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoi
         pumpOf(plant.chilledWaterPump, "chilled-water pump", 75.0);
         pumpOf(plant.condenserPump, "condenser-water pump", 60.0);
     }
-    if (!plant.boilers.empty())
+    // Steam mains return their condensate by gravity: a plant of steam
+    // boilers only has no hot-water pump unless the data give one.
+    const bool steamOnly =
+        !plant.boilers.empty() && std::ranges::all_of(plant.boilers, [](const Boiler& b) { return b.steam(); });
+    if (!plant.boilers.empty() && !(steamOnly && plant.hotWaterPump.name.empty()))
         pumpOf(plant.hotWaterPump, "hot-water pump", 60.0);
     if (plant.chilledWaterPump.designFlow <= 0 && !plant.chilledWaterPump.name.empty())
         plant.chilledWaterPump.designFlow = chillerCapacity / (kWaterRhoCp * 5.56);
@@ -1072,6 +1192,12 @@ StdHvac HvacTranslator::run()
         problem("ERROR: the chilled-water coils of the systems have no CHILLER to serve them.");
     if (hotWaterCoils_ > 0 && out_.model.plant.boilers.empty())
         problem("ERROR: the hot-water coils of the systems have no BOILER to serve them.");
+    if (out_.model.plant.boilers.empty())
+        for (const Chiller& c : out_.model.plant.chillers)
+            if (c.drive == ChillerDrive::hotWaterAbsorption)
+                problem("ERROR: CHILLER " + c.name +
+                    " is an absorption chiller on the hot-water loop's heat, "
+                    "but there is no BOILER to give it.");
     rates();
     return std::move(out_);
 }
@@ -1234,6 +1360,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     char line[160];
     std::snprintf(line, sizeof line, "PEAK ELECTRIC DEMAND %.2f KW", elec.peakTotal);
     listing.line(line);
+    if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty())
+        listing.line(plantUnmetLine(results.plant));
     double area = 0;
     for (const Space& s : building.spaces)
         area += s.floorArea;
