@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -406,7 +407,14 @@ CDlgMultCreateName::CDlgMultCreateName(int newCount, std::vector<ComponentCreati
     const int rows = std::min(newCount, 12);
     m_sheet->Create(QRect(0, 0, metrics.averageCharWidth() * 520 / 4, rowHeight * (rows + 2)), this,
         talvane::sheets::kNameSheetId, 0, 0, kAppFontNormal, rowHeight);
-    m_sheet->setMinimumSize(m_sheet->size());
+    // As wide as its columns, as high as its rows (up to 12, then it scrolls).
+    int width = 2 * m_sheet->frameWidth() + m_sheet->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c <= m_sheet->GetMaxCols(); ++c)
+        width += m_sheet->GetColWidth(c);
+    int height = 2 * m_sheet->frameWidth() + m_sheet->GetRowHeightPx(0);
+    for (int r = 1; r <= rows; ++r)
+        height += m_sheet->GetRowHeightPx(r);
+    m_sheet->setFixedSize(width, height);
     outer->addWidget(m_sheet, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgMultCreateName::accept);

@@ -299,6 +299,11 @@ void ComponentDialogsTest::theNamesDialogTakesNamesInItsSheet()
     QCOMPARE(sheet->GetText(3, 1), QString("Space A"));
     sheet->EnterText(3, 1, "West Office");
     sheet->EnterText(3, 2, "West Wall");
+    if (qEnvironmentVariableIsSet("NAMES_SHOT")) {
+        dialog.show();
+        QTest::qWait(50);
+        dialog.grab().save(qEnvironmentVariable("NAMES_SHOT"));
+    }
     office->boxes.clear();
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));

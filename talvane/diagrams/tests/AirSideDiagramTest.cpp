@@ -506,6 +506,8 @@ void AirSideDiagramTest::vavSystemShowsItsEquipmentAndZones()
     QVERIFY(m_boxes.empty());
     QCOMPARE(BDLExpGetParentReference(lobbyZone), ReferenceNamed(kCmdSystem, "Floor 2 VAV"));
     QCOMPARE(view->ListingBar()->TickedZones().size(), std::size_t(3));
+    if (qEnvironmentVariableIsSet("ZONELIST_SHOT"))
+        view->ListingBar()->grab().save(qEnvironmentVariable("ZONELIST_SHOT"));
     // Back where it was, for the tests after this one.
     int lobbySystem = BDLExpGetSymbolIndexOfReference(ReferenceNamed(kCmdSystem, "Lobby PSZ"));
     QVERIFY(BDLSetData(kCmdZone, 9998, &lobbySystem, lobbyZone, 0, 1, -1, 5, 0, 0, 0, 0, 1, 1, 1) != 0);

@@ -294,6 +294,8 @@ void DataFormTest::buildingDatabaseValuesAreEditedInTheForm()
         return text;
     };
     QCOMPARE(edit->text().toStdString(), stored());
+    if (qEnvironmentVariableIsSet("DATAFORM_BDB_SHOT"))
+        view.Canvas()->grab().save(qEnvironmentVariable("DATAFORM_BDB_SHOT"));
 
     // A typed value is written to the object; one out of range is refused and
     // the stored one shows again.
