@@ -161,8 +161,6 @@ void CDataFormView::OnInitialUpdate()
     m_canvas->resize(m_total);
     verticalScrollBar()->setSingleStep(rowStep());
     horizontalScrollBar()->setSingleStep(rowStep());
-    readFormData(BuildingDatabaseFormData(), "BDBScreenFile", "Screens\\BDBScreens.txt",
-        "Error loading Corvane screen data from file '%s'.");
     readFormData(
         BDLFormData(), "BDLScreenFile", "Screens\\BDLScreens.txt", "Error loading BDL screen data from file '%s'.");
     if (m_needsBuild && !shell::SwitchingViews())
@@ -217,8 +215,17 @@ void CDataFormView::BuildControls()
     const int mask = 1 << m_module;
     if (m_source == kActiveObjectBDL)
         m_definition = BDLFormData().FindComponentType(mask, type, GetActiveComponentType());
-    else if (m_source == kActiveObjectBDB)
+    else if (m_source == kActiveObjectBDB) {
+        // The building-database forms name the building database's
+        // properties: they are read once a building-database object is shown
+        // (the database is loaded then), and a failure is said once a view.
+        if (!BuildingDatabaseFormData().Loaded() && !m_databaseFormsTried) {
+            m_databaseFormsTried = true;
+            readFormData(BuildingDatabaseFormData(), "BDBScreenFile", "Screens\\BDBScreens.txt",
+                "Error loading Corvane screen data from file '%s'.");
+        }
         m_definition = BuildingDatabaseFormData().FindComponentType(mask, type, -1);
+    }
 
     int y = sy(45);
     int id = talvane::sheets::kFirstFormControlId;

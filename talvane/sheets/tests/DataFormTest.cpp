@@ -10,6 +10,7 @@
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/ScreenMetrics.h"
+#include "uikit/WindowMessage.h"
 
 #include <QtTest>
 
@@ -63,6 +64,7 @@ private slots:
     void shippedFormsLoad();
     void detailsTabOfTheModuleViewShowsTheForm();
     void buildingDatabaseValuesAreEditedInTheForm();
+    void databaseFormsAreReadWhenADatabaseObjectIsShown();
 };
 
 void DataFormTest::readsFormsAndFindsThem()
@@ -307,6 +309,26 @@ void DataFormTest::buildingDatabaseValuesAreEditedInTheForm()
         QTRY_COMPARE(stored(), std::string(kept));
         QCOMPARE(edit->text().toStdString(), std::string(kept));
     }
+    ClearActiveObject();
+}
+
+void DataFormTest::databaseFormsAreReadWhenADatabaseObjectIsShown()
+{
+    // A view made for a BDL component (as at start-up, before the building
+    // database may be loaded) does not read the building database's forms.
+    activateFirstSpace();
+    WriteINIString("files", "BDLScreenFile", write("bdl.txt", "HDR_END\n").c_str());
+    WriteINIString("files", "BDBScreenFile", write("bdb.txt", "HDR_COMP Project -1 63\nHDR_EDN\n").c_str());
+    CDataFormView view(nullptr, workspace::kModuleLoads);
+    view.OnInitialUpdate();
+    QVERIFY(office.boxes.empty());
+    // Shown for the project, they are read, and a failure is said once.
+    ClearActiveObject();
+    SetActiveObject(kActiveObjectBDB, BDX_GetDBComponentID("Project"), 0);
+    talvane::SendMessage(&view, kActiveObjectChangedMessage, 0, 0);
+    talvane::SendMessage(&view, kActiveObjectChangedMessage, 0, 0);
+    QCOMPARE(office.boxes.size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(office.boxes[0]).startsWith("Error loading Corvane screen data"));
     ClearActiveObject();
 }
 
