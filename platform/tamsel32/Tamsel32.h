@@ -191,11 +191,15 @@ TAMSEL32_API int TamselRetrieveDefault(
     int command, int keyword, void* buffer, int reference, int element, int s1, int s2);
 // The pseudo-keyword of a component's name.
 inline constexpr int kTamselNameKeyword = 0;
+// The parent pseudo-keyword: the value is the new parent's name symbol.
+inline constexpr int kTamselParentKeyword = 9998;
 // Stores a value through the processor's set-value request (range, month
 // length, symbol assignment and TYPE checks first) and queues the
 // modification. The name pseudo-keyword takes a NUL-terminated text: the
 // component's new name (1 to 32 characters, trailing blanks cut, no other
-// component's, predefined symbol's or command's name). The value is one 32-bit word (a float, or a symbol index),
+// component's, predefined symbol's or command's name). The parent
+// pseudo-keyword takes the new parent's name symbol (a component of a command
+// that may hold this one's components). The value is one 32-bit word (a float, or a symbol index),
 // a NUL-terminated text for a text keyword; -99999 with data status 0 gives
 // the value back to its default. With a text length (f3) above 0 the value
 // is an expression's text, compiled by the processor: data status 6 the

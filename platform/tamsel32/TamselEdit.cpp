@@ -183,6 +183,48 @@ int renameComponent(int command, int ref, const char* name)
     return 1;
 }
 
+std::string commandName(int command) { return tamsel::unpackName(tables().command(command).name()); }
+
+// A component's new parent (the parent pseudo-keyword 9998), given as the
+// parent's name symbol: a component of a command whose children this
+// command's components may be (a door never goes under an interior wall).
+// The component keeps its place among its command's components; the input
+// is written grouped by parent.
+int reparentComponent(int command, int ref, int symbol)
+{
+    auto& m = model();
+    m.errors.clear();
+    const auto fail = [&](std::string_view why) {
+        m.errors.push_back(tamsel::makeError(kTamselParentKeyword, 1, ref, why));
+        return 0;
+    };
+    const auto t = tables();
+    const auto cmd = t.command(command);
+    if (!cmd.valid() || cmd.parentLink() == 0)
+        return fail("A component of this command has no parent.");
+    const auto sym = t.symbol(symbol);
+    int parent = 0;
+    for (int c = 1; c <= t.commandCount() && parent == 0 && sym.valid() && sym.kindCode() > 0; ++c) {
+        const auto candidate = t.command(c);
+        if (c == command || candidate.aliasOf() != 0 || candidate.ownLink() != cmd.parentLink() ||
+            candidate.kindCode() != sym.kindCode() ||
+            (commandName(command) == "DOOR" && commandName(c) == "INTERIOR-WALL"))
+            continue;
+        parent = BDLExpGetRefFromComAndSym(c, symbol);
+    }
+    if (parent <= 0)
+        return fail("The new parent is not a component this component can belong to.");
+    auto row = tamsel::editor().component(ref);
+    if (!row.valid())
+        return fail("No such component.");
+    if (std::abs(static_cast<int>(row.parent())) == parent)
+        return 1;
+    if (m.beforeStore)
+        m.beforeStore(command, kTamselParentKeyword, 0, ref);
+    row.parent() = parent;
+    return 1;
+}
+
 } // namespace
 
 extern "C" {
@@ -195,6 +237,14 @@ int TamselSetData(int command, int keyword, const void* value, int reference, in
     const int ref = tamsel::checkedReference(command, reference);
     if (ref > 0 && keyword == kTamselNameKeyword && value) {
         if (renameComponent(command, ref, static_cast<const char*>(value)) == 0)
+            return 0;
+        BDLExpAddBDLMod(ref, keyword, command, 0, status, 0, 1);
+        return 1;
+    }
+    if (ref > 0 && keyword == kTamselParentKeyword && value) {
+        int symbol = 0;
+        std::memcpy(&symbol, value, sizeof symbol);
+        if (reparentComponent(command, ref, symbol) == 0)
             return 0;
         BDLExpAddBDLMod(ref, keyword, command, 0, status, 0, 1);
         return 1;

@@ -9,6 +9,7 @@
 #include "talvane/components/DlgLibrarySave.h"
 #include "talvane/components/DlgRenameLink.h"
 #include "talvane/components/Funnel.h"
+#include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/GlobalIDs.h"
@@ -319,6 +320,10 @@ void InstallComponentCommands()
     tree.showHourlyReportBlock = [](int mode, QWidget* parent) {
         ShowHourlyReportBlockDialog(mode == 1, parent);
         return true;
+    };
+    talvane::sheets::SheetCreateComponent() = [](int command, QWidget* parent, bool fromLibrary) {
+        return fromLibrary ? CreateComponentFromLibrary(command, parent, false, 0)
+                           : CreateComponent(command, parent, false, 0, kCreateNew);
     };
 }
 

@@ -130,7 +130,8 @@ DeletionAnalysis AnalyseDeletion(int command, int reference)
     for (const auto& r : a.assignments)
         if (r.required && !r.replaceable)
             ++a.requiredWithoutAlternative;
-    for (int i = 0; i < BDLExpGetCommandNumOccurences(command); ++i) {
+    // What may be named in its place matters only where something names it.
+    for (int i = 0; !a.assignments.empty() && i < BDLExpGetCommandNumOccurences(command); ++i) {
         const int ref = BDLExpGetFirstCommandReference(command) + i;
         const char* name = Modax_GetComponentName(command, i);
         if (ref != reference && name && *name && *name != '*')
@@ -248,10 +249,10 @@ DeletionResult PerformDeletion(const DeletionAnalysis& a, const DeletionChoice& 
         return stop(25, 50);
     DeletionResult done;
     done.deleted = true;
-    if (Modax_CommandHasGeometry(a.command)) {
-        BDLRecalcGeometry();
-        done.geometryChanged = true;
-    }
+    // The geometry is brought up to date once by whoever deleted, after the
+    // last deletion of its command: a whole-model update per component made
+    // a floor's deletion several times slower and changed nothing.
+    done.geometryChanged = Modax_CommandHasGeometry(a.command) != 0;
     return done;
 }
 

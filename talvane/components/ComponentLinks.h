@@ -36,7 +36,7 @@ struct DeletionAnalysis
     int requiredWithoutAlternative = 0;
     bool overflow = false; // more than kMaxAssignments values name it
     bool scanFailed = false;
-    std::vector<int> replacements; // components that may be named in its place (symbols)
+    std::vector<int> replacements; // components that may be named in its place (symbols), when values name it
 };
 inline constexpr int kMaxAssignments = 100;
 DeletionAnalysis AnalyseDeletion(int command, int reference);
@@ -73,7 +73,7 @@ struct DeletionResult
     int group = 0, index = 0; // the UI string that refused it
     std::string message;
     bool restored = false; // changes made before the refusal were taken back
-    bool geometryChanged = false;
+    bool geometryChanged = false; // the caller brings the geometry up to date
 };
 
 // The refusal at OK, before anything changes (group 25), or none.
@@ -81,6 +81,8 @@ DeletionResult CheckDeletion(const DeletionAnalysis& analysis, const DeletionCho
 // Relinks the linked components, changes the values that name the
 // component, then deletes it. Whole or nothing: when a step refuses, every
 // link and value changed before is written back and the result says so.
+// The geometry is not updated here: geometryChanged tells the caller to do
+// it, once after all its deletions.
 DeletionResult PerformDeletion(const DeletionAnalysis& analysis, const DeletionChoice& choice, const DeletionUi& ui);
 
 } // namespace talvane::components

@@ -2,9 +2,11 @@
 
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/DlgLibrary.h"
+#include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/ParentComboBox.h"
+#include "talvane/shell/SharedDisplay.h"
 
 #include "common/MessageBox.h"
 #include "kitbin/Kitbin32.h"
@@ -16,12 +18,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace talvane::components;
 
@@ -377,17 +383,39 @@ CDlgMultCreateName::CDlgMultCreateName(int newCount, std::vector<ComponentCreati
     setWindowTitle(qs(UIText(19, 42)));
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(new QLabel(qs(FormatUIText(19, 43, newCount)), this));
-    auto* form = new QFormLayout;
-    outer->addLayout(form);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].duplicateOf >= 0)
-            continue;
-        auto* edit = new QLineEdit(qs(records[i].name), this);
-        edit->setMaxLength(kMaxComponentName);
-        form->addRow(qs(typeName(records[i].from.command) + ":"), edit);
-        m_edits.push_back(edit);
-        m_recordOfEdit.push_back(static_cast<int>(i));
+    m_sheetRecords.reserve(records.size());
+    for (const ComponentCreationRecord& r : records) {
+        BDLCreateRecord s;
+        s.childFlag = r.isChild;
+        s.command = r.from.command;
+        s.sourceReference = r.from.reference;
+        s.keyword = r.from.keyword;
+        s.element = r.from.element;
+        s.parentReference = r.from.owner;
+        s.parentRecord = r.parentRecord;
+        s.duplicateOf = r.duplicateOf;
+        s.sequence = r.sequence;
+        s.depth = r.depth;
+        s.name = r.name;
+        m_sheetRecords.push_back(std::move(s));
     }
+    m_sheet = new CQVCtrlSpread(this);
+    m_sheet->SetNameRecords(&m_sheetRecords);
+    // Four columns of 30, 140, 170 and 170 dialog units; up to 12 rows in view.
+    const QFontMetrics metrics(font());
+    const int rowHeight = metrics.height() + 6;
+    const int rows = std::min(newCount, 12);
+    m_sheet->Create(QRect(0, 0, metrics.averageCharWidth() * 520 / 4, rowHeight * (rows + 2)), this,
+        talvane::sheets::kNameSheetId, 0, 0, kAppFontNormal, rowHeight);
+    // As wide as its columns, as high as its rows (up to 12, then it scrolls).
+    int width = 2 * m_sheet->frameWidth() + m_sheet->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c <= m_sheet->GetMaxCols(); ++c)
+        width += m_sheet->GetColWidth(c);
+    int height = 2 * m_sheet->frameWidth() + m_sheet->GetRowHeightPx(0);
+    for (int r = 1; r <= rows; ++r)
+        height += m_sheet->GetRowHeightPx(r);
+    m_sheet->setFixedSize(width, height);
+    outer->addWidget(m_sheet, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgMultCreateName::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgMultCreateName::reject);
@@ -396,20 +424,31 @@ CDlgMultCreateName::CDlgMultCreateName(int newCount, std::vector<ComponentCreati
 
 void CDlgMultCreateName::accept()
 {
+    // A name still being typed is taken (and checked) first.
+    m_sheet->EndEditing();
     // Every name must be usable and differ from the others.
-    for (std::size_t i = 0; i < m_edits.size(); ++i) {
-        const std::string name = m_edits[i]->text().toStdString();
+    for (int row = 1; row <= m_sheet->GetMaxRows(); ++row) {
+        const int i = m_sheet->NameRecordOfRow(row);
+        if (i < 0)
+            continue;
+        const std::string& name = m_sheetRecords[std::size_t(i)].name;
         NameRefusal refusal = CheckNewComponentName(name);
-        for (std::size_t j = 0; j < i && !refusal; ++j)
-            if (m_edits[j]->text().compare(m_edits[i]->text(), Qt::CaseInsensitive) == 0)
+        for (int other = 1; other < row && !refusal; ++other) {
+            const int j = m_sheet->NameRecordOfRow(other);
+            if (j >= 0 &&
+                QString::fromStdString(m_sheetRecords[std::size_t(j)].name)
+                        .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
                 refusal = NameRefusal{19, 27, UIText(19, 27)};
+        }
         if (refusal) {
             ShowMessageBox(refusal.text, kProgramCaption, MB_OK);
-            m_edits[i]->setFocus();
+            m_sheet->SetActiveCell(3, row);
+            m_sheet->setFocus();
             return;
         }
     }
-    for (std::size_t i = 0; i < m_edits.size(); ++i)
-        m_records[m_recordOfEdit[i]].name = m_edits[i]->text().toStdString();
+    for (std::size_t i = 0; i < m_records.size() && i < m_sheetRecords.size(); ++i)
+        if (m_records[i].duplicateOf < 0)
+            m_records[i].name = m_sheetRecords[i].name;
     CQVDialog::accept();
 }

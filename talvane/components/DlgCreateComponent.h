@@ -7,9 +7,11 @@
 
 #include "propscreens/QVDialog.h"
 #include "talvane/components/ComponentCreation.h"
+#include "talvane/shell/BDLValueOps.h"
 
 #include <vector>
 
+class CQVCtrlSpread;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -95,8 +97,9 @@ private:
     class QFormLayout* m_form = nullptr;
 };
 
-// The names of the components one create command makes: one edit per
-// component to create, filled with its default name.
+// The names of the components one create command makes, in the name sheet:
+// a row per component to create (its type indented by its depth, the
+// component it comes from, its new name, filled with the default one).
 class CDlgMultCreateName : public CQVDialog
 {
     Q_OBJECT
@@ -104,13 +107,14 @@ public:
     static constexpr int kDialogId = 31617;
     CDlgMultCreateName(
         int newCount, std::vector<talvane::components::ComponentCreationRecord>& records, QWidget* parent);
-    const std::vector<QLineEdit*>& Edits() const { return m_edits; }
+    CQVCtrlSpread* Sheet() const { return m_sheet; }
 
 public slots:
     void accept() override;
 
 private:
     std::vector<talvane::components::ComponentCreationRecord>& m_records;
-    std::vector<int> m_recordOfEdit;
-    std::vector<QLineEdit*> m_edits;
+    // What the sheet shows and takes, one for each record.
+    std::vector<BDLCreateRecord> m_sheetRecords;
+    CQVCtrlSpread* m_sheet = nullptr;
 };

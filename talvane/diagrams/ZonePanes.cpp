@@ -8,11 +8,15 @@
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "geometry/GeoDraw.h"
+#include "modax/Modax32.h"
 #include "planview/DocumentGeometry.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "propscreens/BoundValues.h"
 #include "propscreens/DefinitionPainting.h"
+#include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/SharedDisplay.h"
+#include "uikit/EditFunnel.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QApplication>
@@ -229,14 +233,33 @@ std::vector<int> CAirSysZoneListingBar::TickedZones() const
     return out;
 }
 
-void CAirSysZoneListingBar::OnItemChanged(QTableWidgetItem*)
+void CAirSysZoneListingBar::OnItemChanged(QTableWidgetItem* item)
 {
-    if (m_loading)
+    if (m_loading || !item || item->row() < 0 || item->row() >= static_cast<int>(m_rowZones.size()))
         return;
-    // A zone's system is its place in the input; the model cannot move a
-    // zone yet, so the ticks go back to what the model holds and the person
-    // is told.
-    ShowMessageBox(Ui(42, 9), Ui(42, 6), MB_OK | MB_ICONINFORMATION);
+    const int zone = m_rowZones[static_cast<std::size_t>(item->row())];
+    const int system = m_owner ? m_owner->ShownSystem() : 0;
+    if (!DetailedEditsAllowed()) {
+        ShowMessageBox(Ui(10, 97), Ui(10, 98), MB_OK | MB_ICONERROR);
+    } else if (item->checkState() != Qt::Checked) {
+        // A zone leaves a system only by going to another one.
+        ShowMessageBox("You cannot unassign a zone from this system here.Please go to the\nPoperties dialog of the "
+                       "particular zone and perform the desired\naction there or make the zone assignment change "
+                       "from the system that\nyou want to become the parent.",
+            Ui(42, 6), MB_OK);
+    } else if (system > 0) {
+        // The shown system becomes the zone's parent; the funnel evaluates
+        // the change and takes a refused one back.
+        int symbol = BDLExpGetSymbolIndexOfReference(system);
+        if (BDLSetData(kCmdZone, kModaxParentKeyword, &symbol, zone, 0, 1, -1, 5, 0, 0, 0, 0, 1, 1, 1) == 0) {
+            const std::string why = talvane::propscreens::LatestBDLErrorText();
+            ShowMessageBox(why.empty() ? Ui(42, 6) : why, Ui(42, 6), MB_OK | MB_ICONERROR);
+        } else {
+            talvane::EditFunnel().process(window(), false);
+            talvane::EditFunnel().refreshAfter(false, true);
+        }
+    }
+    // The ticks show what the model holds.
     RefreshZones();
 }
 

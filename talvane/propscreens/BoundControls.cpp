@@ -202,13 +202,13 @@ CQVCtrlEdit::CQVCtrlEdit(QWidget* parent) : QLineEdit(parent)
 }
 
 bool CQVCtrlEdit::CreateFromDefinition(QWidget* parent, const CSKControl* definition, int originX, int originY,
-    int defaultTopicHelpId, bool fileNameSafe, bool editable)
+    int defaultTopicHelpId, bool fileNameSafe, bool editable, int bindingKind)
 {
     if (!definition)
         return false;
     m_common.Attach(
         this, parent, *definition, DefinitionRect(*definition, originX, originY), "edit", defaultTopicHelpId);
-    m_model.bindingKind = kBindBDL;
+    m_model.bindingKind = bindingKind;
     m_model.databaseId = definition->databaseId;
     m_model.keywordType = definition->keywordType;
     m_model.decimals = definition->decimals;
@@ -350,7 +350,7 @@ CQVCtrlComboBox::CQVCtrlComboBox(QWidget* parent) : QComboBox(parent)
 }
 
 bool CQVCtrlComboBox::CreateFromDefinition(QWidget* parent, const CSKControl* definition, int originX, int originY,
-    int defaultTopicHelpId, bool inPage, bool editable)
+    int defaultTopicHelpId, bool inPage, bool editable, int bindingKind)
 {
     if (!definition)
         return false;
@@ -362,7 +362,7 @@ bool CQVCtrlComboBox::CreateFromDefinition(QWidget* parent, const CSKControl* de
     else
         r.setHeight(std::min(r.height(), UnitsToY(22, CurrentUnitMetrics())));
     m_common.Attach(this, parent, *definition, r, "combo", defaultTopicHelpId);
-    m_model.bindingKind = kBindBDL;
+    m_model.bindingKind = bindingKind;
     m_model.keywordType = definition->keywordType;
     m_model.symbolType = definition->symbolType;
     m_model.editable = editable;
@@ -370,7 +370,7 @@ bool CQVCtrlComboBox::CreateFromDefinition(QWidget* parent, const CSKControl* de
     long id = definition->databaseId;
     const int command = Modax_DBIDToCommand(id);
     const int keyword = Modax_DBIDToKeyword(id);
-    if (keyword != kKeywordComponent && keyword != kKeyword9989 && keyword != kKeyword9990 &&
+    if (bindingKind == kBindBDL && keyword != kKeywordComponent && keyword != kKeyword9989 && keyword != kKeyword9990 &&
         keyword != BDLExpGetTypeCommandKeywordIdx(command)) {
         const int translated = BDLExpGetCommandTypeOffsetKeywordIndex(command, keyword, -1);
         if (translated != keyword)

@@ -67,9 +67,10 @@ public:
     explicit CQVCtrlEdit(QWidget* parent = nullptr);
 
     // Made from a control record at the origin (pixels in the parent); the
-    // value is read at once.
+    // value is read at once. bindingKind kBindBDB binds the record's database
+    // ID to the active building-database object.
     bool CreateFromDefinition(QWidget* parent, const CSKControl* definition, int originX, int originY,
-        int defaultTopicHelpId, bool fileNameSafe, bool editable);
+        int defaultTopicHelpId, bool fileNameSafe, bool editable, int bindingKind = talvane::propscreens::kBindBDL);
 
     talvane::propscreens::BoundEditModel& Model() { return m_model; }
     const CSKControl* Definition() const { return m_common.definition; }
@@ -108,7 +109,7 @@ public:
     explicit CQVCtrlComboBox(QWidget* parent = nullptr);
 
     bool CreateFromDefinition(QWidget* parent, const CSKControl* definition, int originX, int originY,
-        int defaultTopicHelpId, bool inPage, bool editable);
+        int defaultTopicHelpId, bool inPage, bool editable, int bindingKind = talvane::propscreens::kBindBDL);
 
     talvane::propscreens::BoundComboModel& Model() { return m_model; }
     const CSKControl* Definition() const { return m_common.definition; }

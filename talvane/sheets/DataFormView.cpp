@@ -161,8 +161,6 @@ void CDataFormView::OnInitialUpdate()
     m_canvas->resize(m_total);
     verticalScrollBar()->setSingleStep(rowStep());
     horizontalScrollBar()->setSingleStep(rowStep());
-    readFormData(BuildingDatabaseFormData(), "BDBScreenFile", "Screens\\BDBScreens.txt",
-        "Error loading Corvane screen data from file '%s'.");
     readFormData(
         BDLFormData(), "BDLScreenFile", "Screens\\BDLScreens.txt", "Error loading BDL screen data from file '%s'.");
     if (m_needsBuild && !shell::SwitchingViews())
@@ -217,8 +215,17 @@ void CDataFormView::BuildControls()
     const int mask = 1 << m_module;
     if (m_source == kActiveObjectBDL)
         m_definition = BDLFormData().FindComponentType(mask, type, GetActiveComponentType());
-    else if (m_source == kActiveObjectBDB)
+    else if (m_source == kActiveObjectBDB) {
+        // The building-database forms name the building database's
+        // properties: they are read once a building-database object is shown
+        // (the database is loaded then), and a failure is said once a view.
+        if (!BuildingDatabaseFormData().Loaded() && !m_databaseFormsTried) {
+            m_databaseFormsTried = true;
+            readFormData(BuildingDatabaseFormData(), "BDBScreenFile", "Screens\\BDBScreens.txt",
+                "Error loading Corvane screen data from file '%s'.");
+        }
         m_definition = BuildingDatabaseFormData().FindComponentType(mask, type, -1);
+    }
 
     int y = sy(45);
     int id = talvane::sheets::kFirstFormControlId;
@@ -314,24 +321,27 @@ void CDataFormView::BuildDatabaseProperty(CDFDProperty& p, int& y, int& id, int 
     p.rowY = y;
     p.firstControlId = id;
     if (isOneOf(p.dataType, {0, 1, 2, 3, 4})) {
-        // The value as the building database gives it; these rows are shown,
-        // not edited (building-database values are edited in the component's
-        // property screens).
-        std::string text;
-        int status = 0;
-        BDX_SetDataStringAndStatus(p.databaseId, text, status, 0, -1, p.dataType, objectIndex, 0, 0, 0, 0);
-        auto* field = new QLineEdit(m_canvas);
-        SetControlId(field, id);
-        field->setReadOnly(true);
-        field->setText(QString::fromStdString(text));
-        field->setProperty("dataStatus", status);
-        if (const QFont* font = ::GetAppFont(kAppFontNormal))
-            field->setFont(*font);
-        const int right = isOneOf(p.dataType, {2, 4}) ? sx(515) - 1 : p.rightEdge;
-        field->setGeometry(sx(280), y, right - sx(280), sy(19) + 4);
-        field->setToolTip(
-            QString::fromStdString(p.tooltip) + QString::fromLatin1(" (edited in the component's property screens)"));
-        field->show();
+        // Bound to the active building-database object, as the property
+        // screens bind it: typed or chosen values are written back.
+        CSKControl& record = m_records.emplace_back();
+        record.id = id;
+        record.fontStyle = kAppFontNormal;
+        record.databaseId = int(p.databaseId);
+        record.keywordType = p.dataType;
+        record.decimals = p.formatCode;
+        record.toolTipText = p.tooltip;
+        if (isOneOf(p.dataType, {0, 1, 3})) {
+            auto* edit = new CQVCtrlEdit(m_canvas);
+            edit->CreateFromDefinition(m_canvas, &record, 0, 0, 0, false, p.editable != 0, propscreens::kBindBDB);
+            edit->setGeometry(sx(280), y, p.rightEdge - sx(280), sy(19) + 4);
+            edit->setToolTip(ToolTipFor(edit));
+        } else {
+            record.decimals = 19; // the height of the selection field
+            auto* combo = new CQVCtrlComboBox(m_canvas);
+            combo->CreateFromDefinition(m_canvas, &record, 0, 0, 0, false, p.editable != 0, propscreens::kBindBDB);
+            combo->setGeometry(sx(280) + 1, y + 1, sx(515) - 1 - (sx(280) + 1), sy(19) + 2);
+            combo->setToolTip(ToolTipFor(combo));
+        }
     } else {
         // No control, but the row keeps its label and status.
         auto* marker = new QWidget(m_canvas);

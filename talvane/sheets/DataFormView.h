@@ -59,6 +59,7 @@ private:
 
     int m_module;
     bool m_needsBuild = true;
+    bool m_databaseFormsTried = false; // the building-database forms were read (or tried) for this view
     const CDFDComponentType* m_definition = nullptr;
     int m_source = 0; // of the active object the form was built for
     QSize m_total;

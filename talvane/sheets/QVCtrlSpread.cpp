@@ -39,6 +39,12 @@ using namespace talvane;
 using namespace talvane::sheets;
 namespace ps = talvane::propscreens;
 
+CreateComponentHook& talvane::sheets::SheetCreateComponent()
+{
+    static CreateComponentHook hook;
+    return hook;
+}
+
 namespace {
 
 // UI strings of the sheet.
@@ -1020,8 +1026,17 @@ void CQVCtrlSpread::CommitCell(int col, int row, int status)
         }
         const long value = m_itemValues[std::size_t(range->first + selected)];
         if (value == kItemCreate || value == kItemLibrary) {
-            // Components are created from the tree and the component menu.
-            committed = false;
+            // A new component, named in the cell when one was made (the
+            // creation may reload the sheet: nothing of the range is used
+            // after it).
+            const int target = range->command;
+            const bool created = target > 0 && BDLExpCanCreateAnother(target) > 0 && SheetCreateComponent() &&
+                SheetCreateComponent()(target, this, value == kItemLibrary);
+            if (created) {
+                request.hasNumber = true;
+                request.number = float(BDLComRefToSymbolIndex(target, -1, 0, -1, -1, -1));
+                committed = ps::CommitBDLValue(request, host).committed;
+            }
         } else if (value == kItemUndefined) {
             committed = CommitSpecial(keyword, element, absolute, 0, std::string());
         } else {

@@ -125,6 +125,13 @@ struct SpreadCellInfo
     int dataStatus = 0;
 };
 
+// What the create entries of a sheet's lists call: makes a component of the
+// command (from a library entry when asked), leaves it the command's active
+// one and says whether one was made. The component commands install it;
+// without it the create entries make nothing.
+using CreateComponentHook = std::function<bool(int command, QWidget* parent, bool fromLibrary)>;
+CreateComponentHook& SheetCreateComponent();
+
 } // namespace talvane::sheets
 
 class CQVCtrlSpread : public talvane::TSpread

@@ -4,6 +4,7 @@
 #include "OfficeFixture.h"
 
 #include "Andlow.h"
+#include "modax/BdlWriter.h"
 #include "modax/Modax32.h"
 #include "modax/Plant.h"
 #include "parsek/Parsek32.h"
@@ -467,3 +468,79 @@ TEST_F(OfficeModel, PlantLoopsEquipmentAndPumps)
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kSystem = 48;
+constexpr int kZone = 55;
+
+// The reference building (the office with its systems and plant).
+class ReferenceModel : public OfficeModel
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* f : {"reference.inp", "office-materials.inc", "user.lib"})
+            fs::copy_file(fs::path(REFERENCE_DATA) / f, dir.path() / f, fs::copy_options::overwrite_existing);
+    }
+    static int named(int command, const char* name)
+    {
+        const int position = positionNamed(command, name);
+        return position < 0 ? 0 : BDLExpGetFirstCommandReference(command) + position;
+    }
+    static int symbolOf(int command, const char* name)
+    {
+        return BDLComRefToSymbolIndex(command, named(command, name), 0, -1, -1, -1);
+    }
+    static int setParent(int command, int reference, int symbol)
+    {
+        return TamselSetData(command, kTamselParentKeyword, &symbol, reference, 0, 1, -1, 5, 0, 0, 0, 0, 1, 1, 1);
+    }
+};
+
+} // namespace
+
+TEST_F(ReferenceModel, AZoneMovesToAnotherSystemAndIsWrittenUnderIt)
+{
+    ASSERT_EQ(read("reference.inp"), 0);
+    Modax_SetBlockSource(&GetBDLStruct);
+    ASSERT_EQ(Modax32_Init(""), 1);
+    const int zone = kZone;
+    const int system = kSystem;
+    const int office2 = named(zone, "Office 2 Zone");
+    ASSERT_GT(office2, 0);
+    ASSERT_EQ(BDLExpGetParentReference(office2), named(system, "Floor 2 VAV"));
+
+    BDLExpResetModStruct();
+    ASSERT_NE(setParent(zone, office2, symbolOf(system, "Lobby PSZ")), 0);
+    EXPECT_EQ(BDLExpGetParentReference(office2), named(system, "Lobby PSZ"));
+    EXPECT_EQ(BDLExpGetNumBDLMods(), 1);
+    expectConsistent();
+
+    // Written under its new system, and read back there.
+    const std::string saved = (dir.path() / "moved.inp").string();
+    ASSERT_NE(WriteBDLToFile(saved.c_str(), 0, 0), 0);
+    ASSERT_EQ(read("moved.inp"), 0);
+    EXPECT_EQ(BDLExpGetParentReference(named(zone, "Office 2 Zone")), named(system, "Lobby PSZ"));
+    EXPECT_EQ(BDLExpGetParentReference(named(zone, "Conference Zone")), named(system, "Floor 2 VAV"));
+}
+
+TEST_F(ReferenceModel, AParentOfAnotherKindIsRefusedAndNothingChanges)
+{
+    ASSERT_EQ(read("reference.inp"), 0);
+    Modax_SetBlockSource(&GetBDLStruct);
+    ASSERT_EQ(Modax32_Init(""), 1);
+    const int zone = kZone;
+    const int office2 = named(zone, "Office 2 Zone");
+    const int before = BDLExpGetParentReference(office2);
+    BDLExpResetModStruct();
+    // A space, a zone, no symbol at all.
+    for (const int symbol : {symbolOf(kSpace, "Lobby"), symbolOf(zone, "Lobby Zone"), 0}) {
+        EXPECT_EQ(setParent(zone, office2, symbol), 0) << symbol;
+        EXPECT_EQ(BDLExpGetParentReference(office2), before);
+        ASSERT_NE(BDLExpGetBDLErrorStruct(0), nullptr);
+        EXPECT_NE(std::string(reinterpret_cast<const char*>(BDLExpGetBDLErrorStruct(0) + 3), 128).find("parent"),
+            std::string::npos);
+    }
+    EXPECT_EQ(BDLExpGetNumBDLMods(), 0);
+}

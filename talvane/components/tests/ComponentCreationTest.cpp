@@ -234,6 +234,17 @@ TEST_F(OfficeCreation, DeletingRelinksAndResetsWhatReferredToIt)
     EXPECT_FALSE(r.geometryChanged); // constructions have no geometry
 }
 
+TEST_F(OfficeCreation, DeletingAComponentWithGeometryAsksItsCallerForTheGeometryUpdate)
+{
+    const int window = RDKEYGetBDLCommandIndex("WINDOW", 0);
+    const int reference = referenceNamed(window, "Office 1 S Win");
+    ASSERT_GT(reference, 0);
+    const DeletionResult r = PerformDeletion(AnalyseDeletion(window, reference), DeletionChoice{}, {});
+    ASSERT_TRUE(r.deleted) << r.message;
+    EXPECT_TRUE(r.geometryChanged);
+    EXPECT_EQ(referenceNamed(window, "Office 1 S Win"), 0);
+}
+
 TEST_F(OfficeCreation, AParameterIsNeverDeleted)
 {
     const DeletionResult r = PerformDeletion(AnalyseDeletion(kParameterCommand, 0), DeletionChoice{}, {});

@@ -7,6 +7,8 @@
 #include "talvane/components/DlgRenameLink.h"
 #include "talvane/components/LibraryChoices.h"
 
+#include "talvane/sheets/QVCtrlSpread.h"
+#include "talvane/shell/GlobalIDs.h"
 #include "tests/OfficeScreens.h"
 
 #include <QCheckBox>
@@ -55,6 +57,7 @@ private slots:
     void libraryEntriesAndNames();
     void parameterChecks();
     void aParameterIsCreatedOnlyWhenTheModelTakesIt();
+    void theNamesDialogTakesNamesInItsSheet();
 
 private:
     std::unique_ptr<propscreens_test::OfficeScreens> office;
@@ -258,3 +261,55 @@ void ComponentDialogsTest::aParameterIsCreatedOnlyWhenTheModelTakesIt()
 
 QTEST_MAIN(ComponentDialogsTest)
 #include "ComponentDialogsTest.moc"
+
+void ComponentDialogsTest::theNamesDialogTakesNamesInItsSheet()
+{
+    // A space with a wall, and a construction both would name: the second
+    // naming of it is made once and not listed.
+    const int space = propscreens_test::kSpace;
+    const int office2 = referenceNamed(space, "Office 2");
+    const int wall = RDKEYGetBDLCommandIndex("EXTERIOR-WALL", 0);
+    std::vector<ComponentCreationRecord> records(4);
+    records[0].from = {space, office2, 0, 0, 0, 1};
+    records[0].name = "Space A";
+    records[1].from = {wall, BDLExpGetFirstCommandReference(wall), 0, 0, office2, 1};
+    records[1].isChild = 1;
+    records[1].depth = 1;
+    records[1].name = "Wall A";
+    records[2].from = {constructionCommand(), referenceNamed(constructionCommand(), "Ext Wall"), 0, 0, 0, 1};
+    records[2].depth = 2;
+    records[2].name = "Construction A";
+    records[3] = records[2];
+    records[3].duplicateOf = 2;
+    records[3].name = "left alone";
+
+    CDlgMultCreateName dialog(3, records, nullptr);
+    CQVCtrlSpread* sheet = dialog.Sheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->GetMaxRows(), 3);
+    QCOMPARE(sheet->GetText(1, 2), QString(6, ' ') + QString::fromUtf8(GetComponentTypeName(wall)));
+    QCOMPARE(sheet->GetText(2, 1), QString("Office 2"));
+    QCOMPARE(sheet->GetText(3, 3), QString("Construction A"));
+
+    // A name in use is refused where it is typed and the held one comes back;
+    // a fresh one is taken; two rows with one name are refused at OK.
+    office->boxes.clear();
+    sheet->EnterText(3, 1, "Office 1");
+    QCOMPARE(office->boxes.size(), std::size_t(1));
+    QCOMPARE(sheet->GetText(3, 1), QString("Space A"));
+    sheet->EnterText(3, 1, "West Office");
+    sheet->EnterText(3, 2, "West Wall");
+    if (qEnvironmentVariableIsSet("NAMES_SHOT")) {
+        dialog.show();
+        QTest::qWait(50);
+        dialog.grab().save(qEnvironmentVariable("NAMES_SHOT"));
+    }
+    office->boxes.clear();
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(office->boxes.empty());
+    QCOMPARE(records[0].name, std::string("West Office"));
+    QCOMPARE(records[1].name, std::string("West Wall"));
+    QCOMPARE(records[2].name, std::string("Construction A"));
+    QCOMPARE(records[3].name, std::string("left alone"));
+}

@@ -496,10 +496,39 @@ void AirSideDiagramTest::vavSystemShowsItsEquipmentAndZones()
     const std::vector<int> expected{
         ReferenceNamed(kCmdZone, "Office 2 Zone"), ReferenceNamed(kCmdZone, "Conference Zone")};
     QCOMPARE(ticked, expected);
-    // Ticking another zone cannot move it: the person is told, the ticks stay.
+    const auto rowOf = [&](const char* zone) {
+        for (int row = 0; row < view->ListingBar()->Table()->rowCount(); ++row)
+            if (view->ListingBar()->Table()->item(row, 0)->text() == zone)
+                return row;
+        return -1;
+    };
+    // In wizard mode nothing moves; the person is told.
+    SetEnforceInterfaceMode(1);
     m_boxes.clear();
-    view->ListingBar()->Table()->item(0, 0)->setCheckState(Qt::Checked);
+    view->ListingBar()->Table()->item(rowOf("Lobby Zone"), 0)->setCheckState(Qt::Checked);
     QCOMPARE(m_boxes.size(), std::size_t(1));
+    QCOMPARE(view->ListingBar()->TickedZones(), expected);
+    SetEnforceInterfaceMode(0);
+    // Unticking a zone of the system does not take it away: the person is
+    // told how, the ticks stay.
+    m_boxes.clear();
+    view->ListingBar()->Table()->item(rowOf("Conference Zone"), 0)->setCheckState(Qt::Unchecked);
+    QCOMPARE(m_boxes.size(), std::size_t(1));
+    QVERIFY2(m_boxes[0].find("You cannot unassign a zone") != std::string::npos, m_boxes[0].c_str());
+    QCOMPARE(view->ListingBar()->TickedZones(), expected);
+    // Ticking another system's zone moves it to this system.
+    m_boxes.clear();
+    const int lobbyZone = ReferenceNamed(kCmdZone, "Lobby Zone");
+    view->ListingBar()->Table()->item(rowOf("Lobby Zone"), 0)->setCheckState(Qt::Checked);
+    QVERIFY(m_boxes.empty());
+    QCOMPARE(BDLExpGetParentReference(lobbyZone), ReferenceNamed(kCmdSystem, "Floor 2 VAV"));
+    QCOMPARE(view->ListingBar()->TickedZones().size(), std::size_t(3));
+    if (qEnvironmentVariableIsSet("ZONELIST_SHOT"))
+        view->ListingBar()->grab().save(qEnvironmentVariable("ZONELIST_SHOT"));
+    // Back where it was, for the tests after this one.
+    int lobbySystem = BDLExpGetSymbolIndexOfReference(ReferenceNamed(kCmdSystem, "Lobby PSZ"));
+    QVERIFY(BDLSetData(kCmdZone, 9998, &lobbySystem, lobbyZone, 0, 1, -1, 5, 0, 0, 0, 0, 1, 1, 1) != 0);
+    view->ListingBar()->RefreshZones();
     QCOMPARE(view->ListingBar()->TickedZones(), expected);
     // A double click on the heating coil opens the system's screen on its
     // heating page.

@@ -2,6 +2,7 @@
 // tab on the office building.
 #include "../../tests/OfficeScreens.h"
 #include "common/ProgramSettings.h"
+#include "platform/corvane32/Corvane32.h"
 #include "propscreens/BoundControls.h"
 #include "talvane/sheets/DataFormData.h"
 #include "talvane/sheets/DataFormView.h"
@@ -9,6 +10,7 @@
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/ScreenMetrics.h"
+#include "uikit/WindowMessage.h"
 
 #include <QtTest>
 
@@ -41,6 +43,12 @@ private slots:
     {
         SetScreenTextMetrics({7, 16});
         QVERIFY(office.load());
+        // The building database with its project, as the program starts it.
+        QVERIFY(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0));
+        std::string misses;
+        LoadCorvaneIDs(misses);
+        QVERIFY(shell::GlobalIDs().corvane.Project > 0);
+        QVERIFY(BDX_CreateObject(shell::GlobalIDs().corvane.Project, "Project 1", nullptr, 0, 0, 0, 0, 0, 0));
     }
     void init()
     {
@@ -55,6 +63,8 @@ private slots:
     void unloadedFileIsSaidAgainByTheNextView();
     void shippedFormsLoad();
     void detailsTabOfTheModuleViewShowsTheForm();
+    void buildingDatabaseValuesAreEditedInTheForm();
+    void databaseFormsAreReadWhenADatabaseObjectIsShown();
 };
 
 void DataFormTest::readsFormsAndFindsThem()
@@ -252,6 +262,74 @@ void DataFormTest::detailsTabOfTheModuleViewShowsTheForm()
         tabs.grab().save(qEnvironmentVariable("DATAFORM_TAB_SHOT"));
     }
     workspace::UnregisterMainTab(workspace::MainTabKind::DataForm);
+}
+
+void DataFormTest::buildingDatabaseValuesAreEditedInTheForm()
+{
+    const int project = BDX_GetDBComponentID("Project");
+    QVERIFY(project > 0);
+    ClearActiveObject();
+    SetActiveObject(kActiveObjectBDB, project, 0);
+    WriteINIString("files", "BDLScreenFile", write("bdl.txt", "HDR_END\n").c_str());
+    WriteINIString("files", "BDBScreenFile",
+        write("bdb.txt",
+            "HDR_COMP Project -1 63\n"
+            "  HDR_GROUP \"Project\"\n"
+            "    MaxExpDeps 1 0 \"Dependencies\" \"Most expression dependencies\"\n"
+            "    Name 1 0 \"Name\" \"\"\n"
+            "HDR_END\n")
+            .c_str());
+    CDataFormView view(nullptr, workspace::kModuleLoads);
+    view.resize(700, 500);
+    view.OnInitialUpdate();
+    QVERIFY2(office.boxes.empty(), office.boxes.empty() ? "" : office.boxes.front().c_str());
+    QVERIFY(view.Definition());
+    const CDFDProperty& depth = *view.Definition()->groups[0]->properties[0];
+    auto* edit = qobject_cast<CQVCtrlEdit*>(GetDlgItem(view.Canvas(), depth.firstControlId));
+    QVERIFY(edit);
+    QVERIFY(!edit->isReadOnly());
+    const long id = BDX_GetDatabaseID("MaxExpDeps", project, 0, 0);
+    auto stored = [&] {
+        std::string text;
+        int status = 0;
+        BDX_SetDataStringAndStatus(id, text, status, 0, -1, 0, 0, 0, 0, 0, 0);
+        return text;
+    };
+    QCOMPARE(edit->text().toStdString(), stored());
+    if (qEnvironmentVariableIsSet("DATAFORM_BDB_SHOT"))
+        view.Canvas()->grab().save(qEnvironmentVariable("DATAFORM_BDB_SHOT"));
+
+    // A typed value is written to the object; one out of range is refused and
+    // the stored one shows again.
+    for (const auto& [typed, kept] : {std::pair{"42", "42"}, std::pair{"5000", "42"}}) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(stored(), std::string(kept));
+        QCOMPARE(edit->text().toStdString(), std::string(kept));
+    }
+    ClearActiveObject();
+}
+
+void DataFormTest::databaseFormsAreReadWhenADatabaseObjectIsShown()
+{
+    // A view made for a BDL component (as at start-up, before the building
+    // database may be loaded) does not read the building database's forms.
+    activateFirstSpace();
+    WriteINIString("files", "BDLScreenFile", write("bdl.txt", "HDR_END\n").c_str());
+    WriteINIString("files", "BDBScreenFile", write("bdb.txt", "HDR_COMP Project -1 63\nHDR_EDN\n").c_str());
+    CDataFormView view(nullptr, workspace::kModuleLoads);
+    view.OnInitialUpdate();
+    QVERIFY(office.boxes.empty());
+    // Shown for the project, they are read, and a failure is said once.
+    ClearActiveObject();
+    SetActiveObject(kActiveObjectBDB, BDX_GetDBComponentID("Project"), 0);
+    talvane::SendMessage(&view, kActiveObjectChangedMessage, 0, 0);
+    talvane::SendMessage(&view, kActiveObjectChangedMessage, 0, 0);
+    QCOMPARE(office.boxes.size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(office.boxes[0]).startsWith("Error loading Corvane screen data"));
+    ClearActiveObject();
 }
 
 QTEST_MAIN(DataFormTest)

@@ -150,6 +150,7 @@ private slots:
     void refusedValueShowsTheStoredOneAgain();
     void lockedColumnAndForeignComponentRefuseTyping();
     void undefinedEntryRestoresTheDefault();
+    void createEntryNamesTheNewComponentInTheCell();
     void pairSheetEvaluatesOnceWhenLeft();
     void sortsByValueAndKeepsBlanksLast();
     void reloadKeepsSortAndOtherConfigurationResetsIt();
@@ -344,6 +345,59 @@ void SheetTest::undefinedEntryRestoresTheDefault()
     Modax_RetrieveFloat(dbid(kSpace, "SPACE-CONDITIONS"), value, reserved, position, 1);
     QVERIFY(IsBDLReservedValue(value) != 0);
     QCOMPARE(sheet->GetText(2, row), QString::fromUtf8(GetUIString(15, 1)));
+}
+
+void SheetTest::createEntryNamesTheNewComponentInTheCell()
+{
+    QVERIFY(loadDefinitions("SPREAD Test, 302, ALL, NONE, 1,\n"
+                            "  SPACE, -1, NORMAL, NONE, STD, 60, 20, 1, 2,\n"
+                            "    \"Space\", 120, 32, 0, 0, 1, NAME, 0, 0, 0, 0, \"\",\n"
+                            "    \"Conditions\", 100, 0, 0, 1, 1, SPACE-CONDITIONS, 0, 0, 0, 0, \"\"\n"));
+    const int conditions = RDKEYGetBDLCommandIndex("SPACE-CONDITIONS", 0);
+    const int before = BDLExpGetCommandNumOccurences(conditions);
+    int asked = 0;
+    bool make = false;
+    talvane::sheets::SheetCreateComponent() = [&](int command, QWidget*, bool fromLibrary) {
+        ++asked;
+        if (command != conditions || fromLibrary || !make)
+            return false;
+        const int made = TamselCreateObject(command, 0, "Sheet Conditions");
+        if (made > 0)
+            SetActiveBDLReference(made, 0);
+        return made > 0;
+    };
+    CQVCtrlSpread* sheet = makeSheet(302);
+    const int position = Tamsel_GetReferenceInList(sheet->ReferenceOfLine(1)) - BDLExpGetFirstCommandReference(kSpace);
+    const float stored = spaceValue("SPACE-CONDITIONS", position);
+    const int status = statusOf("SPACE-CONDITIONS", position);
+    const QString create = QString::fromUtf8(GetUIString(15, 2));
+    auto chooseCreate = [&](int row) {
+        for (int item = 0; sheet->SetComboIndex(2, row, item); ++item)
+            if (sheet->GetText(2, row) == create)
+                return true;
+        return false;
+    };
+    // Nothing made (the dialog cancelled): nothing written.
+    QVERIFY(chooseCreate(1));
+    sheet->CommitCell(2, 1, -1);
+    QCOMPARE(asked, 1);
+    QCOMPARE(spaceValue("SPACE-CONDITIONS", position), stored);
+    QCOMPARE(statusOf("SPACE-CONDITIONS", position), status);
+    // A new component: the keyword names it and the rebuilt sheet shows it.
+    make = true;
+    QVERIFY(chooseCreate(1));
+    sheet->CommitCell(2, 1, -1);
+    QCOMPARE(BDLExpGetCommandNumOccurences(conditions), before + 1);
+    QCOMPARE(statusOf("SPACE-CONDITIONS", position), 5);
+    const int row = [&] {
+        for (int r = 1; r <= sheet->GetMaxRows(); ++r)
+            if (Tamsel_GetReferenceInList(sheet->ReferenceOfLine(r)) - BDLExpGetFirstCommandReference(kSpace) ==
+                position)
+                return r;
+        return -1;
+    }();
+    QCOMPARE(sheet->GetText(2, row), QString("Sheet Conditions"));
+    talvane::sheets::SheetCreateComponent() = nullptr;
 }
 
 void SheetTest::pairSheetEvaluatesOnceWhenLeft()
