@@ -118,6 +118,7 @@ void CDlgBDLToProject::TakeFields()
     m_form.projectFile = m_file->text().toStdString();
     m_form.weatherFile = m_weather->text().toStdString();
     m_form.libraryFile = m_library->text().toStdString();
+    m_form.TakeTypedFiles();
 }
 
 void CDlgBDLToProject::OnBrowse(int button)
@@ -160,7 +161,9 @@ void CDlgBDLToProject::OnBrowse(int button)
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string start = fieldText(current);
-    request.directory = QString::fromStdString(start.empty() ? folder : folder + start);
+    request.directory = QString::fromStdString(start.empty() ? folder
+            : start.starts_with('/')                         ? start
+                                                             : folder + start);
     request.title = "Open";
     const std::optional<QString> chosen = talvane::shell::ShowFileDialog(request);
     if (!chosen)
