@@ -269,6 +269,55 @@ std::uint32_t CChart2D::SeriesColor(int series) const
     return m_colors[static_cast<size_t>(std::max(series - 1, 0)) % m_colors.size()];
 }
 
+double ChartTickStep(double low, double high)
+{
+    const double range = high - low;
+    if (!(range > 0) || !std::isfinite(range))
+        return 0.0;
+    // Round steps from a tenth of range/10 up to range, in ascending order.
+    std::vector<double> steps;
+    const double first = std::pow(10.0, std::floor(std::log10(range / 10.0)) - 1);
+    for (double decade = first; decade <= range * 10; decade *= 10)
+        for (double m : {1.0, 2.0, 2.5, 5.0})
+            steps.push_back(m * decade);
+    double best = 0.0;
+    double bestDistance = 0.0;
+    for (double step : steps) {
+        const double parts = range / step;
+        const double whole = std::round(parts);
+        if (whole < 3 || whole > 10 || std::fabs(parts - whole) > 1e-6 * whole)
+            continue;
+        const double distance = std::fabs(whole - 5);
+        if (best == 0.0 || distance < bestDistance) {
+            best = step;
+            bestDistance = distance;
+        }
+    }
+    if (best > 0.0)
+        return best;
+    for (double step : steps)
+        if (range / step <= 6 + 1e-9)
+            return step;
+    return range;
+}
+
+std::vector<double> ChartTicks(double low, double high)
+{
+    std::vector<double> ticks;
+    const double step = ChartTickStep(low, high);
+    if (step <= 0.0)
+        return ticks;
+    const double slack = step * 1e-6;
+    for (double n = std::ceil((low - slack) / step);; ++n) {
+        const double v = n * step;
+        if (v > high + slack)
+            break;
+        // 0 stays 0, never -0 or 1e-17.
+        ticks.push_back(std::fabs(v) < slack ? 0.0 : v);
+    }
+    return ticks;
+}
+
 std::pair<double, double> CChart2D::ValueRange() const
 {
     double low = 0.0;
@@ -290,6 +339,21 @@ std::pair<double, double> CChart2D::ValueRange() const
     double maximum = y.autoMaximum ? (high > 0 ? high * 1.1 : 1.0) : y.maximum;
     if (maximum <= minimum)
         maximum = minimum + 1.0;
+    // A computed limit ends on a round step, so the top tick is labelled.
+    if ((y.autoMinimum || y.autoMaximum) && std::isfinite(maximum - minimum)) {
+        const double range = maximum - minimum;
+        const double decade = std::pow(10.0, std::floor(std::log10(range)) - 1);
+        for (double step : {decade, 2 * decade, 2.5 * decade, 5 * decade, 10 * decade, 20 * decade, 25 * decade,
+                 50 * decade, 100 * decade}) {
+            const double top = y.autoMaximum ? std::ceil(maximum / step - 1e-9) * step : maximum;
+            const double bottom = y.autoMinimum ? std::floor(minimum / step + 1e-9) * step : minimum;
+            if ((top - bottom) / step <= 7 + 1e-9) {
+                minimum = bottom;
+                maximum = top;
+                break;
+            }
+        }
+    }
     return {minimum, maximum};
 }
 

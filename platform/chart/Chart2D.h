@@ -108,6 +108,14 @@ bool WriteChartFormat(const std::string& path, const ChartFormat& format, std::s
 // The default series colours.
 const std::vector<std::uint32_t>& DefaultChartColors();
 
+// The step between the value axis's labelled ticks over [low, high]: a round
+// number (1, 2, 2.5 or 5 times a power of ten), one that divides the range
+// into 3 to 10 parts when there is one (the part count nearest 5), otherwise
+// the smallest that makes at most 6 parts. 0 for an empty range.
+double ChartTickStep(double low, double high);
+// The tick values of that step that lie in [low, high], from the lowest up.
+std::vector<double> ChartTicks(double low, double high);
+
 class CChart2D
 {
 public:

@@ -27,13 +27,17 @@ QFont FontOf(double points, bool bold = false)
 
 QRect ToQRect(const ChartRectI& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
-QString AxisNumber(double v)
+// A tick value with the decimals its step needs (0.25 steps show 2, 0.5
+// steps 1, steps of 1 or more none).
+QString AxisNumber(double v, double step)
 {
-    char buffer[32];
-    if (std::fabs(v) >= 10 || v == std::floor(v))
-        std::snprintf(buffer, sizeof buffer, "%.0f", v);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.2g", v);
+    int decimals = 0;
+    while (decimals < 6 &&
+        std::fabs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) >
+            1e-6 * std::pow(10.0, decimals))
+        ++decimals;
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
     return QString::fromUtf8(buffer);
 }
 
@@ -193,9 +197,8 @@ void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
         // Grid and Y axis.
         painter.setFont(FontOf(yAxis->fontSize));
         const QFontMetrics metrics(painter.font());
-        constexpr int kTicks = 5;
-        for (int i = 0; i <= kTicks; ++i) {
-            const double v = low + (high - low) * i / kTicks;
+        const double step = ChartTickStep(low, high);
+        for (const double v : ChartTicks(low, high)) {
             const int y = static_cast<int>(std::lround(toY(v)));
             if (yAxis->shown) {
                 // A chart with its Y axis hidden (an empty form, a legend of
@@ -204,7 +207,7 @@ void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
                 painter.drawLine(plot.left(), y, plot.right(), y);
                 painter.setPen(Qt::black);
                 painter.drawText(QRect(0, y - metrics.height() / 2, plot.left() - 4, metrics.height()),
-                    Qt::AlignRight | Qt::AlignVCenter, AxisNumber(v));
+                    Qt::AlignRight | Qt::AlignVCenter, AxisNumber(v, step));
             }
         }
         const double pointWidth = static_cast<double>(plot.width()) / chart.PointCount();

@@ -305,11 +305,17 @@ int PrepareReportChart(CReportChart& chart, CChart2D& control)
     format.areaFontSize *= factor;
     format.axisFontSize *= factor;
     format.labelFontSize *= factor;
+    // A fill that hid the legend (an empty pie, a chart without results)
+    // keeps it hidden whatever the stored look says.
+    bool legendHidden = false;
     if (chart.fileVersion <= 2 && chart.viewFill) {
         control = *chart.viewFill;
         control.SetRepaintHandler({});
+        legendHidden = !chart.viewFill->IsLegendShown();
     }
     control.ApplyFormat(format);
+    if (legendHidden)
+        control.SetLegendShown(false);
     return chart.FillChart(control);
 }
 
@@ -617,6 +623,8 @@ void FillAnnualEnduseCharts(
                 total > 0 && values[e] != kReportMissingValue ? PieShareLabel(values[e] / total) : std::string());
         }
         chart->SetFooterText(total > 0 ? kFuelNames[f] : "");
+        // A fuel the run does not use draws no pie, and no legend for it.
+        chart->SetLegendShown(total > 0);
         chart->SetBatch(false);
         charts[f]->viewFill = chart;
         if (!valueTable)

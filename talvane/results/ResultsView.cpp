@@ -116,6 +116,7 @@ CResultsView::CResultsView(QWidget* parent) : QAbstractScrollArea(parent)
     add("Fit Width", 32879, [this] { FitWidth(); });
     add("Fit Height", 32880, [this] { FitHeight(); });
     m_reportsBar->adjustSize();
+    placeReportsBar();
 
     InitializeReportPage(false);
     updateScrollSizes();
@@ -171,7 +172,21 @@ void CResultsView::updateActions()
             break;
         }
     }
-    m_reportsBar->move(std::max(0, width() - m_reportsBar->width() - 35), 10);
+    placeReportsBar();
+}
+
+void CResultsView::placeReportsBar()
+{
+    // The bar stands in a strip above the page, right-aligned, so it never
+    // covers the sheet.
+    constexpr int kGap = 3;
+    const QSize bar = m_reportsBar->sizeHint();
+    const int strip = bar.height() + 2 * kGap;
+    if (viewportMargins().top() != strip)
+        setViewportMargins(0, strip, 0, 0);
+    const int frame = frameWidth();
+    m_reportsBar->setGeometry(
+        std::max(frame, width() - frame - bar.width() - 35), frame + kGap, bar.width(), bar.height());
 }
 
 void CResultsView::FitWidth()

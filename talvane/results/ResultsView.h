@@ -110,6 +110,7 @@ private:
     void setUpTips();
     void updateScrollSizes();
     void updateActions();
+    void placeReportsBar();
     QSize paperTwips() const;
 
     int m_zoomMode = 1;

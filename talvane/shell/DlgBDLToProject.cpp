@@ -39,6 +39,20 @@ CDlgBDLToProject::ModalHandler& modalHandler()
 // The field's text, or empty for a placeholder.
 std::string fieldText(const std::string& text) { return text.starts_with('<') ? std::string() : text; }
 
+// Where a browse starts: the field's file (a full path as it stands, never
+// behind the folder); in the field's folder when the file's own folder is not
+// there yet, so the file dialog does not fall back to the current folder.
+std::string browseStart(const std::string& folder, const std::string& file)
+{
+    if (file.empty())
+        return folder;
+    const std::filesystem::path path = file.starts_with('/') ? file : folder + file;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path.parent_path(), ec))
+        return path.string();
+    return folder + path.filename().string();
+}
+
 } // namespace
 
 CDlgBDLToProject::CDlgBDLToProject(QWidget* parent, const std::string& bdlPath)
@@ -118,6 +132,7 @@ void CDlgBDLToProject::TakeFields()
     m_form.projectFile = m_file->text().toStdString();
     m_form.weatherFile = m_weather->text().toStdString();
     m_form.libraryFile = m_library->text().toStdString();
+    m_form.TakeTypedFiles();
 }
 
 void CDlgBDLToProject::OnBrowse(int button)
@@ -159,8 +174,7 @@ void CDlgBDLToProject::OnBrowse(int button)
     // The folder is made when missing; the program's current folder stays.
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string start = fieldText(current);
-    request.directory = QString::fromStdString(start.empty() ? folder : folder + start);
+    request.directory = QString::fromStdString(browseStart(folder, fieldText(current)));
     request.title = "Open";
     const std::optional<QString> chosen = talvane::shell::ShowFileDialog(request);
     if (!chosen)

@@ -711,6 +711,19 @@ void CMainFrame::CreateDockingBars()
             connect(bar, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
 }
 
+void CMainFrame::sizeResultsBars()
+{
+    // The first time the results bars stand on a shown frame, the action
+    // pane keeps the height of its buttons and the trees take the rest.
+    if (m_resultsBarsSized || !isVisible() || !barShown(m_resultsTreesBar))
+        return;
+    m_resultsBarsSized = true;
+    resizeDocks({m_resultsTreesBar}, {ScaleX(220)}, Qt::Horizontal);
+    if (barShown(m_resultsActionsBar))
+        resizeDocks(
+            {m_resultsActionsBar, m_resultsTreesBar}, {ScaleY(96), std::max(ScaleY(200), height())}, Qt::Vertical);
+}
+
 // ---- Status text, document, refresh ----
 
 void CMainFrame::SetStatusText(const char* text)
@@ -809,6 +822,7 @@ void CMainFrame::SetInterfaceMode(int mode, int module, bool force)
             showBar(m_resultsActionsBar, true);
         if (m_resultsTreesVisible)
             showBar(m_resultsTreesBar, true);
+        sizeResultsBars();
     } else {
         if (g_interfaceMode != 0) {
             if (m_actionButtons)
@@ -990,7 +1004,11 @@ bool CMainFrame::event(QEvent* event)
 {
     if (m_messages.dispatch(event))
         return true;
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    // A frame opened in results mode sizes its bars once it is shown.
+    if (event->type() == QEvent::Show)
+        sizeResultsBars();
+    return handled;
 }
 
 void CMainFrame::ReactivateMainView()

@@ -231,6 +231,7 @@ private:
     bool CreateMainToolBar();
     bool CreateNavigationBar();
     void CreateDockingBars();
+    void sizeResultsBars();
     void RunCommand(int id);
     void SetActiveView(QWidget* view);
     void ReplaceView(QWidget* view);
@@ -273,6 +274,7 @@ private:
     bool m_dataBarVisible = true;
     bool m_resultsTreesVisible = true;
     bool m_resultsActionsVisible = true;
+    bool m_resultsBarsSized = false;
     QPointer<QWidget> m_mainView;
     QPointer<QWidget> m_activeView;
     talvane::shell::ProjectDocument* m_document = nullptr;

@@ -246,6 +246,17 @@ std::string BDLToProjectForm::TakeBrowsedFile(Field field, const std::string& ch
     return message + *folder;
 }
 
+void BDLToProjectForm::TakeTypedFiles()
+{
+    const auto take = [](const std::string& folder, std::string& file) {
+        const std::string path = talvane::common::ToPosixPath(file);
+        if (path.starts_with('/') && path.size() > folder.size() && startsWithNoCase(path, folder))
+            file = path.substr(folder.size());
+    };
+    take(m_folders.weather, weatherFile);
+    take(m_folders.engine, libraryFile);
+}
+
 BDLToProjectForm::Check BDLToProjectForm::Validate() const
 {
     Check check;
@@ -255,11 +266,21 @@ BDLToProjectForm::Check BDLToProjectForm::Validate() const
         check.message = std::move(message);
         return check;
     };
+    // A full path is checked as it stands, never put behind the folder; one
+    // outside the folder is refused as a browsed one is, since the run looks
+    // for the file in the folder only.
+    const auto outside = [](const std::string& file) { return file.starts_with('/'); };
+    if (outside(weatherFile))
+        return refuse(kWeatherField,
+            "Weather file must reside under the ZEF-2 weather files directory.\n\n   " + m_folders.weather);
     const std::string weather = m_folders.weather + weatherFile;
     if (weather.size() > kMaxProjectPathLength)
         return refuse(kWeatherField, "Weather file cannot exceed 128 characters.\n\n   " + weather);
     if (!FileExists(weather))
         return refuse(kWeatherField, "Weather file not found.\n\n   " + weather);
+    if (outside(libraryFile))
+        return refuse(kLibraryField,
+            "User library file must reside in the ZEF-2 system files directory.\n\n   " + m_folders.engine);
     const std::string library = m_folders.engine + libraryFile;
     if (library.size() > kMaxProjectPathLength)
         return refuse(kLibraryField, "User Library file cannot exceed 128 characters.\n\n   " + library);

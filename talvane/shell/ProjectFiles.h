@@ -105,6 +105,10 @@ public:
     // path becomes the field's text and the result is empty; otherwise the
     // field stays and the result is the message to show.
     std::string TakeBrowsedFile(Field field, const std::string& chosen);
+    // A full path typed into the weather or library field that lies in the
+    // field's folder becomes the rest of the path, as a browsed one does;
+    // any other text stays as typed.
+    void TakeTypedFiles();
 
     // The outcome of OK.
     struct Check

@@ -116,6 +116,7 @@ private slots:
     void activeModuleButtonIsDisabledAndAnotherSwitches();
     void storedModeAndModuleRebuildOnlyWhenForced();
     void modeSwitchRestoresTheInputBarsLeftVisible();
+    void resultsTreesTakeTheHeightTheActionPaneLeaves();
     void explicitModeIsStoredAndMarksTheProject();
     void projectTabFollowsTheEnforcedInterfaceMode();
     void statusBarTextNeedsTheFrameAsMainWindow();
@@ -654,6 +655,22 @@ void MainFrameTest::activeComponentActivatesTheSelectedTab()
     QCOMPARE(qobject_cast<CViewMainTab*>(m_frame->centralWidget())->Module(), 2);
     QCOMPARE(MainViewTabCount(), 0);
     talvane::workspace::UnregisterMainTab(MainTabKind::Spreadsheet);
+}
+
+void MainFrameTest::resultsTreesTakeTheHeightTheActionPaneLeaves()
+{
+    m_frame->resize(1280, 1024);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    m_frame->Command(cmd::kResultsOutputMode)->trigger();
+    QCoreApplication::processEvents();
+    QDockWidget* trees = m_frame->ResultsTreesBar();
+    QVERIFY(trees->isVisible());
+    QVERIFY2(trees->height() > 1024 / 2, qPrintable(QString::number(trees->height())));
+    QVERIFY(trees->width() >= 200);
+    if (QDockWidget* actions = m_frame->ResultsActionsBar(); actions->isVisible())
+        QVERIFY2(actions->height() < trees->height() / 2,
+            qPrintable(QString("%1 against %2").arg(actions->height()).arg(trees->height())));
 }
 
 void MainFrameTest::mainWindowPicture()

@@ -139,6 +139,7 @@ private slots:
     void saveAsWithAndWithoutRenaming();
     void bdlInputWithItsProjectCancelledBringsUpOpenAgain();
     void bdlInputWithoutProjectGoesToTheDialog();
+    void bdlDialogBrowsesFromTheFieldsFile();
     void versionFiveProjectIsSavedAsVersionSeventeen();
     void interfaceModeRepairAndWizardPasses();
     void eemRunsAreLinkedInPairs();
@@ -487,6 +488,24 @@ void ProjectDocumentTest::bdlInputWithoutProjectGoesToTheDialog()
     QVERIFY(shown.empty()); // no question before the dialog
     QCOMPARE(QString::fromStdString(proposed), QString("b"));
     QVERIFY(!fs::exists(projects() + "b"));
+}
+
+void ProjectDocumentTest::bdlDialogBrowsesFromTheFieldsFile()
+{
+    QVERIFY(start());
+    const std::string input = folder().Dir().write("elsewhere/b.INP", kInput);
+    const std::string weather = folder().Dir().write("elsewhere/Boston.bin", "w");
+    CDlgBDLToProject dialog(nullptr, input);
+    // The new project's own folder is not there yet: the browse starts in the
+    // projects folder with the file's name.
+    dialog.OnBrowse(1045);
+    // A full weather path starts the browse at that file, not behind the
+    // weather folder.
+    dialog.Field(BDLToProjectForm::kWeatherField)->setText(QString::fromStdString(weather));
+    dialog.OnBrowse(1046);
+    QCOMPARE(dialogs.size(), std::size_t(2));
+    QCOMPARE(dialogs[0].directory, QString::fromStdString(dialog.Form().folders().projects + "b.qv2"));
+    QCOMPARE(dialogs[1].directory, QString::fromStdString(weather));
 }
 
 void ProjectDocumentTest::versionFiveProjectIsSavedAsVersionSeventeen()

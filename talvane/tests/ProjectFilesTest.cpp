@@ -140,6 +140,35 @@ TEST_F(BDLToProjectFormTest, BrowsedFilesMustLieInTheirFolder)
     EXPECT_EQ(f.libraryFile, "Mine.dat");
 }
 
+TEST_F(BDLToProjectFormTest, TypedFullPathsAreNeverPutBehindTheFolder)
+{
+    // A full path in the folder is checked as that file and kept as the rest
+    // of the path, which the run finds in the folder.
+    BDLToProjectForm f = form();
+    f.weatherFile = folders.weather + "CA_SACRAMENTO.bin";
+    f.libraryFile = folders.engine + "Tlv_Lib.dat";
+    f.TakeTypedFiles();
+    EXPECT_EQ(f.weatherFile, "CA_SACRAMENTO.bin");
+    EXPECT_EQ(f.libraryFile, "Tlv_Lib.dat");
+    EXPECT_EQ(f.Validate().kind, BDLToProjectForm::Check::kAccept);
+    // One outside the folder is named as it stands: no "Weather//tmp/..."
+    // path that is then not found.
+    const std::string elsewhere = dir.write("elsewhere/Boston.bin", "w");
+    f.weatherFile = elsewhere;
+    f.TakeTypedFiles();
+    EXPECT_EQ(f.weatherFile, elsewhere);
+    BDLToProjectForm::Check check = f.Validate();
+    EXPECT_EQ(check.kind, BDLToProjectForm::Check::kRefuse);
+    EXPECT_EQ(check.focus, BDLToProjectForm::kWeatherField);
+    EXPECT_EQ(
+        check.message, "Weather file must reside under the ZEF-2 weather files directory.\n\n   " + folders.weather);
+    f.weatherFile = "CA_SACRAMENTO.bin";
+    f.libraryFile = dir.folder() + "elsewhere/Lib.dat";
+    check = f.Validate();
+    EXPECT_EQ(check.focus, BDLToProjectForm::kLibraryField);
+    EXPECT_EQ(check.message.rfind("User library file must reside", 0), 0u) << check.message;
+}
+
 TEST_F(BDLToProjectFormTest, OkChecksInOrderAndMakesNothing)
 {
     using Check = BDLToProjectForm::Check;

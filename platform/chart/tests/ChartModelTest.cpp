@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -174,3 +175,56 @@ TEST_F(ChartFormatFile, BadFilesGiveTheDefaultLookAndSayWhere)
 }
 
 } // namespace
+
+TEST(ChartTicks, StepsAreRoundNumbers)
+{
+    struct Case
+    {
+        double low, high;
+        std::vector<double> ticks;
+    } cases[] = {
+        // The axis maxima the report charts choose.
+        {0, 1.8, {0, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2, 1.4, 1.6, 1.8}},
+        {0, 3.0, {0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0}},
+        {0, 0.2, {0, 0.05, 0.1, 0.15, 0.2}},
+        {0, 10, {0, 2, 4, 6, 8, 10}},
+        {0, 70, {0, 10, 20, 30, 40, 50, 60, 70}},
+        // No round step divides the range: the top stays unlabelled.
+        {0, 130, {0, 25, 50, 75, 100, 125}},
+        {0, 1.7, {0, 0.5, 1.0, 1.5}},
+        // A range below zero keeps 0 as a tick.
+        {-50, 100, {-50, -25, 0, 25, 50, 75, 100}},
+        {0, 2.5e6, {0, 0.5e6, 1e6, 1.5e6, 2e6, 2.5e6}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> ticks = ChartTicks(c.low, c.high);
+        ASSERT_EQ(ticks.size(), c.ticks.size()) << c.low << ".." << c.high;
+        for (size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_NEAR(ticks[i], c.ticks[i], 1e-9 * c.high) << c.low << ".." << c.high << " tick " << i;
+    }
+    EXPECT_TRUE(ChartTicks(1, 1).empty());
+    EXPECT_TRUE(ChartTicks(0, std::numeric_limits<double>::infinity()).empty());
+}
+
+TEST(ChartTicks, ComputedLimitsEndOnARoundStep)
+{
+    struct Case
+    {
+        double low, high; // the values
+        double minimum, maximum; // the axis
+    } cases[] = {{0, 1.66, 0, 2.0}, {0, 13.9, 0, 17.5}, {0, 380, 0, 500}, {-3.3, 9, -4, 10}, {0, 0.042, 0, 0.05}};
+    for (const Case& c : cases) {
+        CChart2D chart;
+        chart.SetValue(1, 1, c.low);
+        chart.SetValue(1, 2, c.high);
+        const auto [minimum, maximum] = chart.ValueRange();
+        EXPECT_NEAR(minimum, c.minimum, 1e-9) << c.high;
+        EXPECT_NEAR(maximum, c.maximum, 1e-9) << c.high;
+        EXPECT_NEAR(ChartTicks(minimum, maximum).back(), maximum, 1e-9) << c.high;
+    }
+    // A limit set stays as set.
+    CChart2D chart;
+    chart.SetValue(1, 1, 13.9);
+    chart.SetAxisMaximum(2, 14.2);
+    EXPECT_DOUBLE_EQ(chart.ValueRange().second, 14.2);
+}

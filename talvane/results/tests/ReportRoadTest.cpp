@@ -411,6 +411,17 @@ TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
         for (const ChartLabel& label : fill(f).Labels())
             EXPECT_EQ(label.text, "");
     }
+    // The pies as drawn: the empty ones show no legend, although their
+    // stored look asks for one.
+    std::size_t slot = 0;
+    for (const auto& object : report.pages[0]->GetObjects()) {
+        if (object->GetObjectType() != kReportObjectChart)
+            continue;
+        CChart2D control;
+        PrepareReportChart(static_cast<CReportChart&>(*object), control);
+        EXPECT_EQ(control.IsLegendShown(), slot < 2) << "pie " << slot;
+        ++slot;
+    }
 
     // The value table: electricity's column in the scale of its total, end
     // uses bottom up; a fuel without use shows "- " in every figure.

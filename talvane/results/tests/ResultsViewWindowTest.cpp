@@ -83,6 +83,19 @@ TEST_F(ResultsWindow, ShowsThePageWithItsChartAndPagesOn)
     view.show();
     QApplication::processEvents();
     EXPECT_EQ(view.ZoomMode(), 1); // fits the width at first
+    // The reports bar stands above the page at the right, over no part of it,
+    // and stays there when the view is made narrower.
+    for (const int width : {900, 640}) {
+        view.resize(width, 700);
+        QApplication::processEvents();
+        const QRect bar = view.ReportsBar()->geometry();
+        EXPECT_TRUE(view.ReportsBar()->isVisible());
+        EXPECT_FALSE(bar.intersects(view.viewport()->geometry())) << width;
+        EXPECT_GE(bar.left(), 0);
+        EXPECT_LE(bar.right(), std::max(width - 35, bar.width()));
+    }
+    view.resize(900, 700);
+    QApplication::processEvents();
     view.ZoomIn(); // from about 105 %: 125 %
     EXPECT_FLOAT_EQ(view.Zoom(), 1.25f);
     view.ZoomOut();
