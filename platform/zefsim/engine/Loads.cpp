@@ -155,6 +155,10 @@ public:
     // as that air changes) and returns the space's air at its end; `commit`
     // takes the last trial as the hour's result.
     double trial(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
+    // The same hour again after the neighbours' air has changed: only the
+    // terms that air sets are new, so the factored system of the hour's
+    // first trial is solved again with them.
+    double retrial();
     GainElectricity commit(int hourIndex, SpaceResults* results);
     double airTemperature() const { return air_; }
     // The ideal system's heat into the space in the last hour (W, cooling
@@ -193,7 +197,11 @@ private:
     HourTerms assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
     HourTerms trialTerms_;
     double trialLoad_ = 0;
+    int trialDayKind_ = 0;
+    double airBase_ = 0; // the air row's right-hand side before the openings' neighbours
+    void factor();
     double solve(int dayKind, int hourOfDay);
+    void neighbourTerms();
     void account(int hourIndex, const HourTerms& terms, double q, SpaceResults* results);
     void interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind,
         std::vector<double>& absorbed, std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering,
@@ -462,8 +470,35 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
 double SpaceRun::trial(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky)
 {
     trialTerms_ = assemble(hourIndex, dayOfYear, dayKind, hourSky);
+    trialDayKind_ = dayKind;
+    factor();
     trialLoad_ = solve(dayKind, trialTerms_.hourOfDay);
     return x_[unknowns_ - 1];
+}
+
+double SpaceRun::retrial()
+{
+    neighbourTerms();
+    trialLoad_ = solve(trialDayKind_, trialTerms_.hourOfDay);
+    return x_[unknowns_ - 1];
+}
+
+// The right-hand side's terms set by the other spaces' air: the outer films
+// of the walls facing them and the air through the openings.
+void SpaceRun::neighbourTerms()
+{
+    const std::size_t air = unknowns_ - 1;
+    for (std::size_t i = 0; i < surfaces_.size(); ++i) {
+        const SurfaceRun& s = surfaces_[i];
+        if (s.surface->boundary == Boundary::adjacentSpace)
+            b_[2 * i] = kStillAirFilm * s.boundaryTemperature - s.fromOutside.constant;
+    }
+    b_[air] = airBase_;
+    for (std::size_t k = 0; k < space_.airOpenings.size(); ++k) {
+        const AirOpening& o = space_.airOpenings[k];
+        const double other = neighbourAir_ ? (*neighbourAir_)[o.otherSpace] : air_;
+        b_[air] -= openingFlow_[k] * other;
+    }
 }
 
 GainElectricity SpaceRun::commit(int hourIndex, SpaceResults* results)
@@ -554,7 +589,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     std::vector<double>& b = b_;
     std::ranges::fill(b, 0.0);
     double airDiagonal = -(infiltration + airCapacity_ / kStep);
-    b[air] = -(convectiveGains + infiltration * outdoor + airCapacity_ * air_ / kStep);
+    b[air] = airBase_ = -(convectiveGains + infiltration * outdoor + airCapacity_ * air_ / kStep);
     // Air through the openings to other spaces, by the last hour's difference.
     for (std::size_t k = 0; k < space_.airOpenings.size(); ++k) {
         const AirOpening& o = space_.airOpenings[k];
@@ -669,17 +704,21 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
 // Solves the assembled system into x_ (the free-floating temperatures,
 // then with the ideal system's heat added) and returns that heat (W,
 // positive heating, negative cooling) the thermostat asks for.
+void SpaceRun::factor()
+{
+    if (!solver_.factor(a_))
+        throw std::runtime_error("space \"" + space_.name + "\": the heat balance has no solution");
+    solver_.solve(unit_);
+}
+
 double SpaceRun::solve(int dayKind, int hourOfDay)
 {
     const std::size_t air = unknowns_ - 1;
     LuSolver& solver = solver_;
-    if (!solver.factor(a_))
-        throw std::runtime_error("space \"" + space_.name + "\": the heat balance has no solution");
     std::vector<double>& x = x_;
-    std::vector<double>& unit = unit_;
+    const std::vector<double>& unit = unit_;
     std::ranges::copy(b_, x.begin());
     solver.solve(x);
-    solver.solve(unit);
     double free = x[air];
     double perWatt = unit[air];
     double q = 0;
@@ -997,8 +1036,11 @@ public:
         shareAir();
         const HourSky sky = this->sky(hourIndex, dayOfYear, dayKind);
         for (int sweep = 0;; ++sweep) {
-            pool_.run(runs_.size(),
-                [&](std::size_t i) { trialAir_[i] = runs_[i].trial(hourIndex, dayOfYear, dayKind, sky); });
+            if (sweep == 0)
+                pool_.run(runs_.size(),
+                    [&](std::size_t i) { trialAir_[i] = runs_[i].trial(hourIndex, dayOfYear, dayKind, sky); });
+            else
+                pool_.run(runs_.size(), [&](std::size_t i) { trialAir_[i] = runs_[i].retrial(); });
             double moved = 0;
             for (std::size_t i = 0; i < runs_.size(); ++i)
                 moved = std::max(moved, std::fabs(trialAir_[i] - neighbourAir_[i]));
