@@ -3,6 +3,7 @@
 // reference programs; and the energy balance of every run.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -191,6 +192,32 @@ TEST(Bestest, SouthOverhangCutsTheCoolingAndKeepsTheBalance)
         for (double t : r->airTemperature)
             ASSERT_TRUE(std::isfinite(t));
     }
+}
+
+// A night setback (heating to 10 C from 23:00 to 07:00, 20 C otherwise):
+// the heating falls by about a third, less so for the heavy building, whose
+// mass keeps the night warmer and must be warmed again; the morning's
+// recovery is the year's heating peak; cooling barely moves.
+TEST(Bestest, NightSetbackSavesLessWithMass)
+{
+    const WeatherYear w = readEpw(std::filesystem::path(TALVANE_WEATHER_DIR) / "725650TYCST.epw");
+    double ratio[2] = {0, 0};
+    for (const bool heavy : {false, true}) {
+        Building b = bestestCase(heavy, false, Edition::y2020);
+        const SpaceResults held = simulateLoads(b, w).spaces[0];
+        for (auto& day : b.spaces[0].thermostat->heatingSetpoint.days)
+            for (std::size_t h = 0; h < 24; ++h)
+                day[h] = h < 7 || h == 23 ? 10.0 : 20.0;
+        const SpaceResults setback = simulateLoads(b, w).spaces[0];
+        ratio[heavy] = setback.annualHeating / held.annualHeating;
+        EXPECT_GT(ratio[heavy], 0.5) << "heavy " << heavy;
+        EXPECT_LT(ratio[heavy], 0.8) << "heavy " << heavy;
+        EXPECT_GT(setback.peakHeating, 1.2 * held.peakHeating) << "heavy " << heavy;
+        EXPECT_EQ(setback.peakHeatingHour % 24, 7) << "heavy " << heavy; // the hour ending 08:00
+        EXPECT_NEAR(setback.annualCooling, held.annualCooling, 0.1 * held.annualCooling) << "heavy " << heavy;
+        EXPECT_LT(std::abs(setback.balance.residual()), 0.01 * setback.balance.grossFlow()) << "heavy " << heavy;
+    }
+    EXPECT_GT(ratio[1], ratio[0]);
 }
 
 } // namespace
