@@ -92,6 +92,7 @@ struct WindowRun
 {
     const Window* window = nullptr;
     GlazingTable optics;
+    std::optional<GlazingTable> switchedOptics;
     Vector3 normal{};
     double tilt = 90;
     double skyView = 0.5, groundView = 0.5;
@@ -322,22 +323,27 @@ SpaceRun::SpaceRun(
             fail("the windows of surface \"" + wall.surface->name + "\" are larger than the surface");
         WindowRun run;
         run.window = &w;
-        if (w.glass.shadingCoefficient > 0) {
-            if (w.glass.uValue <= 0)
-                fail("window \"" + w.name + "\", glass \"" + w.glass.name +
-                    "\": a shading coefficient without a U-value");
-            if (w.glass.panes != 1)
-                fail("window \"" + w.name + "\", glass \"" + w.glass.name +
-                    "\": a shading-coefficient glass is one pane");
-            run.optics = shadingCoefficientGlazing(w.glass.shadingCoefficient);
-        } else {
-            try {
-                run.optics = GlazingTable(
-                    paneOpticsFromNormal(w.glass.solarTransmittance, w.glass.solarReflectance), w.glass.panes);
-            } catch (const std::invalid_argument& e) {
-                fail("window \"" + w.name + "\", glass \"" + w.glass.name + "\": " + e.what());
+        const auto optics = [&](const GlassType& glass) {
+            if (glass.shadingCoefficient > 0) {
+                if (glass.uValue <= 0)
+                    fail("window \"" + w.name + "\", glass \"" + glass.name +
+                        "\": a shading coefficient without a U-value");
+                if (glass.panes != 1)
+                    fail("window \"" + w.name + "\", glass \"" + glass.name +
+                        "\": a shading-coefficient glass is one pane");
+                return shadingCoefficientGlazing(glass.shadingCoefficient);
             }
-        }
+            try {
+                return GlazingTable(
+                    paneOpticsFromNormal(glass.solarTransmittance, glass.solarReflectance), glass.panes);
+            } catch (const std::invalid_argument& e) {
+                fail("window \"" + w.name + "\", glass \"" + glass.name + "\": " + e.what());
+            }
+            return GlazingTable{};
+        };
+        run.optics = optics(w.glass);
+        if (w.switched && w.switchControl != Window::SwitchControl::none)
+            run.switchedOptics = optics(*w.switched);
         if (w.glass.panes != 2 && w.glass.panes != 1)
             fail("window \"" + w.name + "\": glass with 1 or 2 panes only");
         if (w.glass.conductivity <= 0 || w.glass.paneThickness <= 0 || (w.glass.panes == 2 && w.glass.gapWidth <= 0))
@@ -416,8 +422,41 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
             }
         }
         StackOptics beam = win.optics.at(irr.cosIncidence);
-        const StackOptics& diffuse = win.optics.diffuse();
+        StackOptics diffuse = win.optics.diffuse();
         double diffuseIncident = irr.skyDiffuse + irr.groundReflected;
+        if (win.switchedOptics) {
+            const Window& glazing = *win.window;
+            double value = 0;
+            switch (glazing.switchControl) {
+            case Window::SwitchControl::solarGain:
+                value = irr.beam * beam.transmittance + diffuseIncident * diffuse.transmittance;
+                break;
+            case Window::SwitchControl::incidentSolar:
+                value = irr.total();
+                break;
+            case Window::SwitchControl::outsideTemperature:
+                value = w.dryBulb;
+                break;
+            case Window::SwitchControl::roomTemperature:
+                value = air_;
+                break; // the end of the last hour
+            case Window::SwitchControl::none:
+                break;
+            }
+            const double f = glazing.switchHigh > glazing.switchLow
+                ? std::clamp((value - glazing.switchLow) / (glazing.switchHigh - glazing.switchLow), 0.0, 1.0)
+                : (value >= glazing.switchHigh ? 1.0 : 0.0);
+            if (f > 0) {
+                const auto blend = [f](StackOptics& o, const StackOptics& on) {
+                    o.transmittance += f * (on.transmittance - o.transmittance);
+                    o.reflectance += f * (on.reflectance - o.reflectance);
+                    for (int k = 0; k < 2; ++k)
+                        o.absorbed[k] += f * (on.absorbed[k] - o.absorbed[k]);
+                };
+                blend(beam, win.switchedOptics->at(irr.cosIncidence));
+                blend(diffuse, win.switchedOptics->diffuse());
+            }
+        }
         outerPane[i] = area * (irr.beam * beam.absorbed[0] + diffuseIncident * diffuse.absorbed[0]);
         innerPane[i] = area * (irr.beam * beam.absorbed[1] + diffuseIncident * diffuse.absorbed[1]);
         double tb = area * irr.beam * beam.transmittance;

@@ -194,6 +194,55 @@ TEST(Bestest, SouthOverhangCutsTheCoolingAndKeepsTheBalance)
     }
 }
 
+// Switchable glazing on the test case's south windows: the solar the
+// windows let in is, hour by hour, the clear glass's and the switched
+// glass's in the proportion the control sets; switched always, it is the
+// switched glass's; never, nothing changes.
+TEST(Bestest, SwitchableGlazingBlendsItsTwoGlassesByItsControl)
+{
+    const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
+    const Building clear = bestestCase(false, false, Edition::y2020);
+    GlassType dark = clear.spaces[0].windows.at(0).glass;
+    dark.name = "dark";
+    dark.solarTransmittance = 0.3;
+    dark.solarReflectance = 0.2;
+    Building darkened = clear;
+    for (Window& w : darkened.spaces[0].windows)
+        w.glass = dark;
+    const SpaceResults clearRun = simulateLoads(clear, weather).spaces[0];
+    const SpaceResults darkRun = simulateLoads(darkened, weather).spaces[0];
+    const auto switching = [&](Window::SwitchControl control, double low, double high) {
+        Building b = clear;
+        for (Window& w : b.spaces[0].windows) {
+            w.switched = dark;
+            w.switchControl = control;
+            w.switchLow = low;
+            w.switchHigh = high;
+        }
+        return simulateLoads(b, weather).spaces[0];
+    };
+    using C = Window::SwitchControl;
+    const SpaceResults never = switching(C::outsideTemperature, 1000, 1000);
+    const SpaceResults always = switching(C::outsideTemperature, -1000, -1000);
+    // The outdoor air between -1e6 and 1e6 C: half switched every hour.
+    const SpaceResults half = switching(C::outsideTemperature, -1e6, 1e6);
+    const SpaceResults sunny = switching(C::incidentSolar, 300, 300);
+    EXPECT_DOUBLE_EQ(never.annualCooling, clearRun.annualCooling);
+    EXPECT_NEAR(always.balance.solarEntering, darkRun.balance.solarEntering, 1e-9 * darkRun.balance.solarEntering);
+    EXPECT_NEAR(always.annualCooling, darkRun.annualCooling, 0.01 * darkRun.annualCooling);
+    const double mid = 0.5 * (clearRun.balance.solarEntering + darkRun.balance.solarEntering);
+    EXPECT_NEAR(half.balance.solarEntering, mid, 1e-4 * mid);
+    EXPECT_LT(darkRun.balance.solarEntering, clearRun.balance.solarEntering);
+    EXPECT_LT(darkRun.annualCooling, 0.9 * clearRun.annualCooling);
+    // Switched only in the sunny hours: less solar and cooling than clear,
+    // more than dark.
+    EXPECT_LT(sunny.balance.solarEntering, clearRun.balance.solarEntering);
+    EXPECT_GT(sunny.balance.solarEntering, darkRun.balance.solarEntering);
+    EXPECT_LT(sunny.annualCooling, clearRun.annualCooling);
+    for (const SpaceResults* r : {&always, &half, &sunny})
+        EXPECT_LT(std::fabs(r->balance.residual()), 0.01 * r->balance.grossFlow());
+}
+
 // A night setback (heating to 10 C from 23:00 to 07:00, 20 C otherwise):
 // the heating falls by about a third, less so for the heavy building, whose
 // mass keeps the night warmer and must be warmed again; the morning's

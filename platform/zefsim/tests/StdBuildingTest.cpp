@@ -613,6 +613,40 @@ TEST(StdBuilding, WindowShadesFollowTheirSchedules)
     EXPECT_GT(simulateLoads(leaky, weather).spaces[0].annualHeating, open.annualHeating);
 }
 
+TEST(StdBuilding, SwitchableGlazingTakesItsGlassControlAndSetPoints)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& window = p.sections[10].second;
+    window[12 + 28 - 1] = window[12 + 1 - 1]; // GLASS-TYPE-SW: the same (first) glass record
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_OUTSIDE_TEMP;
+    window[12 + 30 - 1] = testing::realWord(50.0f); // F
+    window[12 + 31 - 1] = testing::realWord(68.0f);
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const Window& w = t.building.spaces[0].windows[0];
+    ASSERT_TRUE(w.switched.has_value());
+    EXPECT_EQ(w.switchControl, Window::SwitchControl::outsideTemperature);
+    EXPECT_NEAR(w.switchLow, 10.0, 1e-6);
+    EXPECT_NEAR(w.switchHigh, 20.0, 1e-6);
+    EXPECT_FALSE(t.building.spaces[0].windows[1].switched.has_value());
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_INCIDENT_SOLAR; // Btu/(h ft2) to W/m2
+    EXPECT_NEAR(translate(p).building.spaces[0].windows[0].switchHigh, 68.0 * 3.154591, 1e-3);
+    const std::pair<int, const char*> refused[] = {
+        {bdl::Code::SWITCH_CONTROL_DAYLIGHT_LEVEL, "SWITCH-CONTROL = DAYLIGHT-LEVEL is not simulated"},
+        {bdl::Code::SWITCH_CONTROL_COOL_LOAD, "SWITCH-CONTROL = COOL-LOAD is not simulated"}};
+    for (const auto& [code, line] : refused) {
+        window[12 + 29 - 1] = code;
+        EXPECT_NE(joined(translate(p).problems).find(line), std::string::npos) << joined(translate(p).problems);
+    }
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_ROOM_TEMP;
+    window[12 + 31 - 1] = testing::realWord(40.0f); // below SWITCH-SET-LO
+    EXPECT_NE(joined(translate(p).problems).find("out of order"), std::string::npos);
+    window[12 + 31 - 1] = testing::realWord(68.0f);
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_NONE; // no control: the glass never switches
+    EXPECT_TRUE(translate(p).ok());
+}
+
 TEST(StdBuilding, WhatCannotBeSimulatedIsNamed)
 {
     const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
