@@ -45,7 +45,7 @@ constexpr int Z = v(P::Z), AREA = v(P::AREA), VOLUME = v(P::VOLUME), PEOPLE_SCHE
               AIR_CHANGES = v(P::AIR_CHANGES_HR), LIGHTING_KW = v(P::LIGHTING_KW), TASK_KW = v(P::TASK_LIGHTING_KW),
               EQUIPMENT_KW = v(P::EQUIPMENT_KW), EQUIP_SCHEDULE = v(P::EQUIP_SCHEDULE),
               EQUIP_SENSIBLE = v(P::EQUIP_SENSIBLE), MULTIPLIER = v(P::MULTIPLIER),
-              FLOOR_MULTIPLIER = v(P::FLOOR_MULTIPLIER);
+              FLOOR_MULTIPLIER = v(P::FLOOR_MULTIPLIER), DAYLIGHTING = v(P::DAYLIGHTING);
 constexpr int kInfResidential = bdl::Code::INF_METHOD_RESIDENTIAL;
 constexpr int RES_INF_COEF = v(P::RES_INF_COEF);
 constexpr int PEOPLE_LATENT = v(P::PEOPLE_HG_LAT), EQUIP_LATENT = v(P::EQUIP_LATENT);
@@ -991,6 +991,8 @@ void Translator::space(const WordView& v, std::size_t ordinal)
     if (walls == 0)
         problem("ERROR: " + user + " has no exterior walls or roofs: nothing to simulate.");
     gains(v, s);
+    if (v.word(sp::DAYLIGHTING) == bdl::Code::YES_NO_YES)
+        problem("ERROR: " + user + " has DAYLIGHTING = YES: daylighting is not simulated by this engine.");
     const int method = v.word(sp::INF_METHOD);
     double airChanges = std::max(0.0f, real(v, sp::AIR_CHANGES));
     if (real(v, sp::INF_FLOW_AREA) > 0 && s.volume > 0) // cfm per ft2 of floor

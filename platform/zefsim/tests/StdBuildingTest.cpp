@@ -281,6 +281,8 @@ const Unsupported kUnsupported[] = {
     {"zone on a space the file lacks", [](StdParts& p) { p.systems[3][8] = 4; }, "names no SPACE"},
     {"zone without space", [](StdParts& p) { p.systems[3][8] = 0; }, "names no SPACE"},
     {"gain without schedule", [](StdParts& p) { p.sections[14].second[15 + 74 - 1] = 0; }, "have no schedule"},
+    {"daylighting", [](StdParts& p) { p.sections[14].second[15 + 103 - 1] = bdl::Code::YES_NO_YES; },
+        "SPACE 600 has DAYLIGHTING = YES"},
     {"schedule of two weeks",
         [](StdParts& p) {
             Words& s = p.sections[1].second;
