@@ -414,8 +414,11 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         irr.skyDiffuse *= lit.sky;
         if (const auto& sc = win.window->shadingMultiplier) {
             const auto& limit = win.window->maxSolar;
-            if (!limit || irr.total() > limit->at(dayKind, w.hour)) {
-                const double m = std::max(0.0, sc->at(dayKind, w.hour));
+            const auto& open = win.window->openShades;
+            if ((!limit || irr.total() > limit->at(dayKind, w.hour)) && !(open && open->at(dayKind, w.hour) > 0)) {
+                double m = std::max(0.0, sc->at(dayKind, w.hour));
+                if (limit)
+                    m = 1.0 - std::clamp(win.window->sunControlProbability, 0.0, 1.0) * (1.0 - m);
                 irr.beam *= m;
                 irr.skyDiffuse *= m;
                 irr.groundReflected *= m;

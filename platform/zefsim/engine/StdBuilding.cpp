@@ -682,10 +682,11 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
             }
         if (const int k = w->word(win::CONDUCT_SCHEDULE); k != 0)
             win.conductanceMultiplier = schedule(k, wuser + " CONDUCT-SCHEDULE", false);
-        if (w->word(win::OPEN_SHADE_SCH) != 0 || real(*w, win::SUN_CTRL_PROB) > 0)
-            problem("ERROR: " + wuser +
-                " has OPEN-SHADE-SCH or SUN-CTRL-PROB: shades opened by glare or chance are not simulated by this "
-                "engine.");
+        // SUN-CTRL-PROB: written only when above 0; unset, the shades close whenever the sun calls for it.
+        if (const float p = real(*w, win::SUN_CTRL_PROB); p > 0 && p <= 1)
+            win.sunControlProbability = p;
+        if (const int k = w->word(win::OPEN_SHADE_SCH); k != 0)
+            win.openShades = schedule(k, wuser + " OPEN-SHADE-SCH", false);
         if (const auto g = glass(w->word(win::GLASS_TYPE), wuser))
             win.glass = *g;
         space.windows.push_back(std::move(win));

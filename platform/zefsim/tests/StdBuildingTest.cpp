@@ -594,8 +594,13 @@ TEST(StdBuilding, WindowShadesFollowTheirSchedules)
     EXPECT_NE(joined(translate(p).problems).find("WINDOW south window 1 SHADING-SCHEDULE names schedule 9"),
         std::string::npos);
     window[12 + 19 - 1] = 0;
-    window[12 + 24 - 1] = testing::realWord(0.5f);
-    EXPECT_NE(joined(translate(p).problems).find("SUN-CTRL-PROB"), std::string::npos);
+    window[12 + 24 - 1] = testing::realWord(0.5f); // SUN-CTRL-PROB
+    window[12 + 23 - 1] = 1; // OPEN-SHADE-SCH
+    const StdTranslation probable = translate(p);
+    ASSERT_TRUE(probable.ok()) << joined(probable.problems);
+    EXPECT_DOUBLE_EQ(probable.building.spaces[0].windows[0].sunControlProbability, 0.5);
+    EXPECT_TRUE(probable.building.spaces[0].windows[0].openShades.has_value());
+    EXPECT_DOUBLE_EQ(probable.building.spaces[0].windows[1].sunControlProbability, 1.0);
 
     const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
     const SpaceResults open = simulateLoads(b, weather).spaces[0];
@@ -606,8 +611,22 @@ TEST(StdBuilding, WindowShadesFollowTheirSchedules)
     EXPECT_NEAR(half.balance.solarEntering, 0.5 * open.balance.solarEntering, 1e-9 * open.balance.solarEntering);
     EXPECT_LT(half.annualCooling, open.annualCooling);
     EXPECT_LT(std::abs(half.balance.residual()), 0.01 * half.balance.grossFlow());
+    // Closed by the sun (any sun at all) with a probability of 1/2: the
+    // expected solar, 1 - 0.5 x (1 - 0.5) = 3/4 of the open windows'.
+    for (Window& w : shaded.spaces[0].windows) {
+        w.maxSolar = Schedule::constant(0.0);
+        w.sunControlProbability = 0.5;
+    }
+    const SpaceResults chance = simulateLoads(shaded, weather).spaces[0];
+    EXPECT_NEAR(chance.balance.solarEntering, 0.75 * open.balance.solarEntering, 1e-9 * open.balance.solarEntering);
+    // Held open all day, or the sun never reaching the limit: as if no shades.
     for (Window& w : shaded.spaces[0].windows)
-        w.maxSolar = Schedule::constant(1e9); // never reached: the shades stay open
+        w.openShades = Schedule::constant(1.0);
+    EXPECT_EQ(simulateLoads(shaded, weather).spaces[0].balance.solarEntering, open.balance.solarEntering);
+    for (Window& w : shaded.spaces[0].windows) {
+        w.openShades.reset();
+        w.maxSolar = Schedule::constant(1e9);
+    }
     EXPECT_EQ(simulateLoads(shaded, weather).spaces[0].balance.solarEntering, open.balance.solarEntering);
     Building leaky = b;
     for (Window& w : leaky.spaces[0].windows)
