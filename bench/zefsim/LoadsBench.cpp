@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BestestCases.h"
+#include "CubeRoom.h"
 #include "common/testing/TempDir.h"
 #include "engine/Loads.h"
 
@@ -36,6 +37,58 @@ void BM_Case610Year(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Case610Year)->Unit(benchmark::kMillisecond);
+
+// A row of 16 rooms sharing their east and west walls (each wall a
+// 10 cm concrete layer): every other room heated to 20 C, the rest
+// floating with a daytime gain, so that every hour the rooms' airs are
+// solved together. One thread.
+void BM_RoomRowYear(benchmark::State& state)
+{
+    WeatherYear weather = readEpw(std::filesystem::path(TALVANE_WEATHER_DIR) / "725650TYCST.epw");
+    Construction outside, party;
+    outside.layers = {{"concrete", 0.1, 1.13, 1400, 1000, 0}, {"insulation", 0, 0, 0, 0, 2.0}};
+    party.layers = {{"concrete", 0.1, 1.13, 1400, 1000, 0}};
+    const int n = 16;
+    Building building;
+    for (int k = 0; k < n; ++k) {
+        Space s = testing::cubeRoom("ROOM " + std::to_string(k), outside, [](int) { return Boundary::outdoors; });
+        s.surfaces[5].boundary = Boundary::constantTemperature;
+        s.surfaces[5].boundaryTemperature = 10;
+        for (int side : {1, 3}) {
+            const int other = side == 1 ? k + 1 : k - 1;
+            if (other < 0 || other >= n)
+                continue;
+            Surface& wall = s.surfaces[std::size_t(side)];
+            wall.construction = party;
+            wall.boundary = Boundary::adjacentSpace;
+            wall.adjacentSpace = std::size_t(other);
+            wall.sunExposed = wall.windExposed = false;
+        }
+        if (k % 2 == 0) {
+            Thermostat t;
+            t.heatingSetpoint = Schedule::constant(20.0);
+            t.cooling = false;
+            s.thermostat = t;
+        } else {
+            InternalGain g;
+            g.name = "equipment";
+            g.power = 500;
+            g.schedule = Schedule::constant(0.0);
+            for (auto& day : g.schedule.days)
+                for (int h = 8; h < 18; ++h)
+                    day[std::size_t(h)] = 1.0;
+            s.gains = {g};
+        }
+        building.spaces.push_back(s);
+    }
+    LoadsOptions options;
+    options.threads = 1;
+    for (auto _ : state) {
+        LoadsResults r = simulateLoads(building, weather, options);
+        benchmark::DoNotOptimize(r.spaces[0].annualHeating);
+    }
+}
+BENCHMARK(BM_RoomRowYear)->Unit(benchmark::kMillisecond);
 
 void BM_ReadEpw(benchmark::State& state)
 {

@@ -642,5 +642,74 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
     }
 }
 
+// The office with an overhang and fins over one south window, a poorly
+// insulated U-VALUE wall in another room and an open (AIR) partition: each
+// change moves its own room's loads the way physics says, and every space's
+// year still balances.
+TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
+{
+    std::string text = readText(folder() / "reference.inp");
+    const auto edit = [&text](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    // The overhang 4 ft deep and flat (OVERHANG-ANGLE 90), a little wider
+    // than the glass; a 2 ft fin on each side.
+    edit("\"Office 2 S Win\" = WINDOW\n   LIKE \"Office 1 S Win\" ..",
+        "\"Office 2 S Win\" = WINDOW\n   LIKE \"Office 1 S Win\"\n"
+        "   OVERHANG-A = 1\n   OVERHANG-B = 0.5\n   OVERHANG-W = 32\n   OVERHANG-D = 4\n   OVERHANG-ANGLE = 90\n"
+        "   LEFT-FIN-A = 0.5\n   LEFT-FIN-B = 0\n   LEFT-FIN-H = 5.5\n   LEFT-FIN-D = 2\n"
+        "   RIGHT-FIN-A = 0.5\n   RIGHT-FIN-B = 0\n   RIGHT-FIN-H = 5.5\n   RIGHT-FIN-D = 2 ..");
+    edit("\"Conference West\" = EXTERIOR-WALL\n   CONSTRUCTION = \"Ext Wall\"",
+        "\"Conference West\" = EXTERIOR-WALL\n   CONSTRUCTION = \"Weak Wall\"");
+    edit("\"Window Glass\" = GLASS-TYPE",
+        "\"Weak Wall\" = CONSTRUCTION\n   TYPE = U-VALUE\n   U-VALUE = 1.0 ..\n\"Window Glass\" = GLASS-TYPE");
+    edit("\"Lobby Office 1\" = INTERIOR-WALL\n   NEXT-TO      = \"Office 1\"\n   CONSTRUCTION = \"Partition Cons\"\n",
+        "\"Lobby Office 1\" = INTERIOR-WALL\n   NEXT-TO      = \"Office 1\"\n   INT-WALL-TYPE = AIR\n   CONSTRUCTION = "
+        "\"Weak Wall\"\n");
+    std::ofstream(folder() / "changed.inp", std::ios::binary) << text;
+    const stdfile::StdFile changedData = stdfile::decodeStdFile(readBdl(folder(), "changed.inp"));
+    if (!changedData.loads.complete()) {
+        for (const fs::directory_entry& e : fs::directory_iterator(folder()))
+            if (e.path().stem() == "changed" && e.path().extension() != ".inp")
+                ADD_FAILURE() << e.path().filename() << ":\n" << readText(e.path()).substr(0, 20000);
+        FAIL() << "READ_BDL wrote no complete simulation data";
+    }
+
+    const StdTranslation base = buildingFromStd(data());
+    const StdTranslation changed = buildingFromStd(changedData);
+    ASSERT_TRUE(base.ok()) << base.problems.front();
+    ASSERT_TRUE(changed.ok()) << changed.problems.front();
+    const WeatherYear weather = ReferenceOffice::weather();
+    const LoadsResults before = simulateLoads(base.building, weather);
+    const LoadsResults after = simulateLoads(changed.building, weather);
+    ASSERT_EQ(before.spaces.size(), 4u);
+    ASSERT_EQ(after.spaces.size(), 4u);
+    for (const SpaceResults& s : after.spaces)
+        EXPECT_LT(std::abs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
+    const auto space = [](const LoadsResults& r, const std::string& name) -> const SpaceResults& {
+        const auto it = std::ranges::find(r.spaces, name, &SpaceResults::name);
+        return it == r.spaces.end() ? r.spaces.front() : *it;
+    };
+
+    // The shaded room: less sun through its glass, less cooling and a
+    // lower peak, a little more heating.
+    const SpaceResults &o2Before = space(before, "Office 2"), &o2After = space(after, "Office 2");
+    EXPECT_LT(o2After.annualCooling, 0.95 * o2Before.annualCooling);
+    EXPECT_LT(o2After.peakCooling, o2Before.peakCooling);
+    EXPECT_GE(o2After.annualHeating, o2Before.annualHeating);
+    // The weak wall (U 1.0 Btu/h-ft2-F against an insulated one): more heating.
+    const SpaceResults &cBefore = space(before, "Conference"), &cAfter = space(after, "Conference");
+    EXPECT_GT(cAfter.annualHeating, 1.2 * cBefore.annualHeating);
+    EXPECT_GT(cAfter.peakHeating, cBefore.peakHeating);
+    // The open partition: the two rooms' airs drawn together, so the gap
+    // between their mean temperatures narrows.
+    const double gapBefore =
+        std::abs(space(before, "Office 1").meanTemperature - space(before, "Lobby").meanTemperature);
+    const double gapAfter = std::abs(space(after, "Office 1").meanTemperature - space(after, "Lobby").meanTemperature);
+    EXPECT_LE(gapAfter, gapBefore + 1e-9);
+}
+
 } // namespace
 } // namespace zefsim::engine

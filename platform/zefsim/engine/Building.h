@@ -112,7 +112,20 @@ struct Window
     // what it transmits and absorbs) times this value; with `maxSolar`, only
     // in the hours whose incident solar (W/m2) exceeds its value.
     std::optional<Schedule> shadingMultiplier, maxSolar;
+    // Shades closed by the sun (with `maxSolar`) are closed with this
+    // probability: the hour takes the expected solar, 1 - p (1 - value).
+    double sunControlProbability = 1;
+    // The shades are held open in the hours this schedule is above 0.
+    std::optional<Schedule> openShades;
     std::optional<Schedule> conductanceMultiplier; // the glass's conductance times this value
+    // Switchable glazing: in each hour a fraction of the window takes the
+    // solar optics of `switched` (its conductance stays the glass's): 0 with
+    // the control's value at or below `switchLow`, 1 at or above
+    // `switchHigh`, in proportion between them.
+    enum class SwitchControl { none, solarGain, incidentSolar, outsideTemperature, roomTemperature };
+    std::optional<GlassType> switched;
+    SwitchControl switchControl = SwitchControl::none;
+    double switchLow = 0, switchHigh = 0; // W/m2 (solar gain: transmitted by the unswitched glass) or C
 };
 
 // A flat shading surface: it casts shadows on the surfaces and windows of

@@ -92,6 +92,7 @@ struct WindowRun
 {
     const Window* window = nullptr;
     GlazingTable optics;
+    std::optional<GlazingTable> switchedOptics;
     Vector3 normal{};
     double tilt = 90;
     double skyView = 0.5, groundView = 0.5;
@@ -155,6 +156,10 @@ public:
     // as that air changes) and returns the space's air at its end; `commit`
     // takes the last trial as the hour's result.
     double trial(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
+    // The same hour again after the neighbours' air has changed: only the
+    // terms that air sets are new, so the factored system of the hour's
+    // first trial is solved again with them.
+    double retrial();
     GainElectricity commit(int hourIndex, SpaceResults* results);
     double airTemperature() const { return air_; }
     // The ideal system's heat into the space in the last hour (W, cooling
@@ -193,7 +198,11 @@ private:
     HourTerms assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
     HourTerms trialTerms_;
     double trialLoad_ = 0;
+    int trialDayKind_ = 0;
+    double airBase_ = 0; // the air row's right-hand side before the openings' neighbours
+    void factor();
     double solve(int dayKind, int hourOfDay);
+    void neighbourTerms();
     void account(int hourIndex, const HourTerms& terms, double q, SpaceResults* results);
     void interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind,
         std::vector<double>& absorbed, std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering,
@@ -314,22 +323,27 @@ SpaceRun::SpaceRun(
             fail("the windows of surface \"" + wall.surface->name + "\" are larger than the surface");
         WindowRun run;
         run.window = &w;
-        if (w.glass.shadingCoefficient > 0) {
-            if (w.glass.uValue <= 0)
-                fail("window \"" + w.name + "\", glass \"" + w.glass.name +
-                    "\": a shading coefficient without a U-value");
-            if (w.glass.panes != 1)
-                fail("window \"" + w.name + "\", glass \"" + w.glass.name +
-                    "\": a shading-coefficient glass is one pane");
-            run.optics = shadingCoefficientGlazing(w.glass.shadingCoefficient);
-        } else {
-            try {
-                run.optics = GlazingTable(
-                    paneOpticsFromNormal(w.glass.solarTransmittance, w.glass.solarReflectance), w.glass.panes);
-            } catch (const std::invalid_argument& e) {
-                fail("window \"" + w.name + "\", glass \"" + w.glass.name + "\": " + e.what());
+        const auto optics = [&](const GlassType& glass) {
+            if (glass.shadingCoefficient > 0) {
+                if (glass.uValue <= 0)
+                    fail("window \"" + w.name + "\", glass \"" + glass.name +
+                        "\": a shading coefficient without a U-value");
+                if (glass.panes != 1)
+                    fail("window \"" + w.name + "\", glass \"" + glass.name +
+                        "\": a shading-coefficient glass is one pane");
+                return shadingCoefficientGlazing(glass.shadingCoefficient);
             }
-        }
+            try {
+                return GlazingTable(
+                    paneOpticsFromNormal(glass.solarTransmittance, glass.solarReflectance), glass.panes);
+            } catch (const std::invalid_argument& e) {
+                fail("window \"" + w.name + "\", glass \"" + glass.name + "\": " + e.what());
+            }
+            return GlazingTable{};
+        };
+        run.optics = optics(w.glass);
+        if (w.switched && w.switchControl != Window::SwitchControl::none)
+            run.switchedOptics = optics(*w.switched);
         if (w.glass.panes != 2 && w.glass.panes != 1)
             fail("window \"" + w.name + "\": glass with 1 or 2 panes only");
         if (w.glass.conductivity <= 0 || w.glass.paneThickness <= 0 || (w.glass.panes == 2 && w.glass.gapWidth <= 0))
@@ -400,16 +414,52 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         irr.skyDiffuse *= lit.sky;
         if (const auto& sc = win.window->shadingMultiplier) {
             const auto& limit = win.window->maxSolar;
-            if (!limit || irr.total() > limit->at(dayKind, w.hour)) {
-                const double m = std::max(0.0, sc->at(dayKind, w.hour));
+            const auto& open = win.window->openShades;
+            if ((!limit || irr.total() > limit->at(dayKind, w.hour)) && !(open && open->at(dayKind, w.hour) > 0)) {
+                double m = std::max(0.0, sc->at(dayKind, w.hour));
+                if (limit)
+                    m = 1.0 - std::clamp(win.window->sunControlProbability, 0.0, 1.0) * (1.0 - m);
                 irr.beam *= m;
                 irr.skyDiffuse *= m;
                 irr.groundReflected *= m;
             }
         }
         StackOptics beam = win.optics.at(irr.cosIncidence);
-        const StackOptics& diffuse = win.optics.diffuse();
+        StackOptics diffuse = win.optics.diffuse();
         double diffuseIncident = irr.skyDiffuse + irr.groundReflected;
+        if (win.switchedOptics) {
+            const Window& glazing = *win.window;
+            double value = 0;
+            switch (glazing.switchControl) {
+            case Window::SwitchControl::solarGain:
+                value = irr.beam * beam.transmittance + diffuseIncident * diffuse.transmittance;
+                break;
+            case Window::SwitchControl::incidentSolar:
+                value = irr.total();
+                break;
+            case Window::SwitchControl::outsideTemperature:
+                value = w.dryBulb;
+                break;
+            case Window::SwitchControl::roomTemperature:
+                value = air_;
+                break; // the end of the last hour
+            case Window::SwitchControl::none:
+                break;
+            }
+            const double f = glazing.switchHigh > glazing.switchLow
+                ? std::clamp((value - glazing.switchLow) / (glazing.switchHigh - glazing.switchLow), 0.0, 1.0)
+                : (value >= glazing.switchHigh ? 1.0 : 0.0);
+            if (f > 0) {
+                const auto blend = [f](StackOptics& o, const StackOptics& on) {
+                    o.transmittance += f * (on.transmittance - o.transmittance);
+                    o.reflectance += f * (on.reflectance - o.reflectance);
+                    for (int k = 0; k < 2; ++k)
+                        o.absorbed[k] += f * (on.absorbed[k] - o.absorbed[k]);
+                };
+                blend(beam, win.switchedOptics->at(irr.cosIncidence));
+                blend(diffuse, win.switchedOptics->diffuse());
+            }
+        }
         outerPane[i] = area * (irr.beam * beam.absorbed[0] + diffuseIncident * diffuse.absorbed[0]);
         innerPane[i] = area * (irr.beam * beam.absorbed[1] + diffuseIncident * diffuse.absorbed[1]);
         double tb = area * irr.beam * beam.transmittance;
@@ -462,8 +512,35 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
 double SpaceRun::trial(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky)
 {
     trialTerms_ = assemble(hourIndex, dayOfYear, dayKind, hourSky);
+    trialDayKind_ = dayKind;
+    factor();
     trialLoad_ = solve(dayKind, trialTerms_.hourOfDay);
     return x_[unknowns_ - 1];
+}
+
+double SpaceRun::retrial()
+{
+    neighbourTerms();
+    trialLoad_ = solve(trialDayKind_, trialTerms_.hourOfDay);
+    return x_[unknowns_ - 1];
+}
+
+// The right-hand side's terms set by the other spaces' air: the outer films
+// of the walls facing them and the air through the openings.
+void SpaceRun::neighbourTerms()
+{
+    const std::size_t air = unknowns_ - 1;
+    for (std::size_t i = 0; i < surfaces_.size(); ++i) {
+        const SurfaceRun& s = surfaces_[i];
+        if (s.surface->boundary == Boundary::adjacentSpace)
+            b_[2 * i] = kStillAirFilm * s.boundaryTemperature - s.fromOutside.constant;
+    }
+    b_[air] = airBase_;
+    for (std::size_t k = 0; k < space_.airOpenings.size(); ++k) {
+        const AirOpening& o = space_.airOpenings[k];
+        const double other = neighbourAir_ ? (*neighbourAir_)[o.otherSpace] : air_;
+        b_[air] -= openingFlow_[k] * other;
+    }
 }
 
 GainElectricity SpaceRun::commit(int hourIndex, SpaceResults* results)
@@ -554,7 +631,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     std::vector<double>& b = b_;
     std::ranges::fill(b, 0.0);
     double airDiagonal = -(infiltration + airCapacity_ / kStep);
-    b[air] = -(convectiveGains + infiltration * outdoor + airCapacity_ * air_ / kStep);
+    b[air] = airBase_ = -(convectiveGains + infiltration * outdoor + airCapacity_ * air_ / kStep);
     // Air through the openings to other spaces, by the last hour's difference.
     for (std::size_t k = 0; k < space_.airOpenings.size(); ++k) {
         const AirOpening& o = space_.airOpenings[k];
@@ -669,17 +746,21 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
 // Solves the assembled system into x_ (the free-floating temperatures,
 // then with the ideal system's heat added) and returns that heat (W,
 // positive heating, negative cooling) the thermostat asks for.
+void SpaceRun::factor()
+{
+    if (!solver_.factor(a_))
+        throw std::runtime_error("space \"" + space_.name + "\": the heat balance has no solution");
+    solver_.solve(unit_);
+}
+
 double SpaceRun::solve(int dayKind, int hourOfDay)
 {
     const std::size_t air = unknowns_ - 1;
     LuSolver& solver = solver_;
-    if (!solver.factor(a_))
-        throw std::runtime_error("space \"" + space_.name + "\": the heat balance has no solution");
     std::vector<double>& x = x_;
-    std::vector<double>& unit = unit_;
+    const std::vector<double>& unit = unit_;
     std::ranges::copy(b_, x.begin());
     solver.solve(x);
-    solver.solve(unit);
     double free = x[air];
     double perWatt = unit[air];
     double q = 0;
@@ -997,8 +1078,11 @@ public:
         shareAir();
         const HourSky sky = this->sky(hourIndex, dayOfYear, dayKind);
         for (int sweep = 0;; ++sweep) {
-            pool_.run(runs_.size(),
-                [&](std::size_t i) { trialAir_[i] = runs_[i].trial(hourIndex, dayOfYear, dayKind, sky); });
+            if (sweep == 0)
+                pool_.run(runs_.size(),
+                    [&](std::size_t i) { trialAir_[i] = runs_[i].trial(hourIndex, dayOfYear, dayKind, sky); });
+            else
+                pool_.run(runs_.size(), [&](std::size_t i) { trialAir_[i] = runs_[i].retrial(); });
             double moved = 0;
             for (std::size_t i = 0; i < runs_.size(); ++i)
                 moved = std::max(moved, std::fabs(trialAir_[i] - neighbourAir_[i]));

@@ -45,7 +45,7 @@ constexpr int Z = v(P::Z), AREA = v(P::AREA), VOLUME = v(P::VOLUME), PEOPLE_SCHE
               AIR_CHANGES = v(P::AIR_CHANGES_HR), LIGHTING_KW = v(P::LIGHTING_KW), TASK_KW = v(P::TASK_LIGHTING_KW),
               EQUIPMENT_KW = v(P::EQUIPMENT_KW), EQUIP_SCHEDULE = v(P::EQUIP_SCHEDULE),
               EQUIP_SENSIBLE = v(P::EQUIP_SENSIBLE), MULTIPLIER = v(P::MULTIPLIER),
-              FLOOR_MULTIPLIER = v(P::FLOOR_MULTIPLIER);
+              FLOOR_MULTIPLIER = v(P::FLOOR_MULTIPLIER), DAYLIGHTING = v(P::DAYLIGHTING);
 constexpr int kInfResidential = bdl::Code::INF_METHOD_RESIDENTIAL;
 constexpr int RES_INF_COEF = v(P::RES_INF_COEF);
 constexpr int PEOPLE_LATENT = v(P::PEOPLE_HG_LAT), EQUIP_LATENT = v(P::EQUIP_LATENT);
@@ -69,7 +69,8 @@ constexpr int SHADING_SCHEDULE = v(P::SHADING_SCHEDULE), CONDUCT_SCHEDULE = v(P:
               SUN_CTRL_PROB = v(P::SUN_CTRL_PROB);
 constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), FRAME_CONDUCT = v(P::FRAME_CONDUCT),
               MULTIPLIER = v(P::MULTIPLIER), GLASS_TYPE_SW = v(P::GLASS_TYPE_SW), STRUCTURE = v(P::STRUCTURE),
-              GLASS_AREA = stdfile::window::GlassArea.word;
+              SWITCH_CONTROL = v(P::SWITCH_CONTROL), SWITCH_SET_LO = v(P::SWITCH_SET_LO),
+              SWITCH_SET_HI = v(P::SWITCH_SET_HI), GLASS_AREA = stdfile::window::GlassArea.word;
 } // namespace win
 namespace ug { // underground-surface record: values from word 14, the construction's offset in word 15
 namespace R = stdfile::underground;
@@ -150,6 +151,7 @@ private:
     void space(const WordView& v, std::size_t ordinal);
     void exteriorWall(const WordView& v, Space& space, double spaceZ);
     void doors(const WordView& wall, Space& space, std::size_t wallIndex, const std::string& user);
+    void switchable(const WordView& w, Window& win, const std::string& user);
     void frame(const WordView& window, Space& space, std::size_t wallIndex, const std::string& user, double multiplier);
     void interiorWalls();
     std::int32_t withoutFilmOffset(std::int32_t withFilmOffset) const;
@@ -661,8 +663,7 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
             for (int r = 0; r < 3; ++r)
                 ownedShades_[std::int64_t(reveal) + std::int64_t(r) * stdfile::kLSHADE] = {
                     {currentSpace_, wall}, "reveal " + std::to_string(r + 1) + " of " + wuser};
-        if (w->word(win::GLASS_TYPE_SW) != 0)
-            problem("ERROR: " + wuser + " has switchable glazing (GLASS-TYPE-SW): not simulated by this engine.");
+        switchable(*w, win, wuser);
         if (w->word(win::STRUCTURE) != 0)
             problem("ERROR: " + wuser + " is given by window layers (STRUCTURE): not simulated by this engine.");
         const double multiplier = (real(*w, win::MULTIPLIER) > 0 ? real(*w, win::MULTIPLIER) : 1.0) * wallMultiplier_;
@@ -681,14 +682,56 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
             }
         if (const int k = w->word(win::CONDUCT_SCHEDULE); k != 0)
             win.conductanceMultiplier = schedule(k, wuser + " CONDUCT-SCHEDULE", false);
-        if (w->word(win::OPEN_SHADE_SCH) != 0 || real(*w, win::SUN_CTRL_PROB) > 0)
-            problem("ERROR: " + wuser +
-                " has OPEN-SHADE-SCH or SUN-CTRL-PROB: shades opened by glare or chance are not simulated by this "
-                "engine.");
+        // SUN-CTRL-PROB: written only when above 0; unset, the shades close whenever the sun calls for it.
+        if (const float p = real(*w, win::SUN_CTRL_PROB); p > 0 && p <= 1)
+            win.sunControlProbability = p;
+        if (const int k = w->word(win::OPEN_SHADE_SCH); k != 0)
+            win.openShades = schedule(k, wuser + " OPEN-SHADE-SCH", false);
         if (const auto g = glass(w->word(win::GLASS_TYPE), wuser))
             win.glass = *g;
         space.windows.push_back(std::move(win));
     }
+}
+
+// Switchable glazing: the switched glass, its control and set points
+// (solar in Btu/(h ft2), temperatures in F). The switched glass's word is
+// its record's offset, 0 for the first record (the processor refuses a
+// control without a GLASS-TYPE-SW). A control that needs the daylight, the
+// glare or the loads of the hour is named.
+void Translator::switchable(const WordView& w, Window& win, const std::string& user)
+{
+    const int control = w.word(win::SWITCH_CONTROL);
+    if (control == 0 || control == bdl::Code::SWITCH_CONTROL_NONE)
+        return;
+    using C = Window::SwitchControl;
+    const std::pair<int, C> controls[] = {{bdl::Code::SWITCH_CONTROL_SOLAR_GAIN, C::solarGain},
+        {bdl::Code::SWITCH_CONTROL_INCIDENT_SOLAR, C::incidentSolar},
+        {bdl::Code::SWITCH_CONTROL_OUTSIDE_TEMP, C::outsideTemperature},
+        {bdl::Code::SWITCH_CONTROL_ROOM_TEMP, C::roomTemperature}};
+    const auto it = std::ranges::find(controls, control, &std::pair<int, C>::first);
+    if (it == std::end(controls)) {
+        const std::pair<int, const char*> names[] = {{bdl::Code::SWITCH_CONTROL_COOL_LOAD, "COOL-LOAD"},
+            {bdl::Code::SWITCH_CONTROL_HEAT_LOAD, "HEAT-LOAD"}, {bdl::Code::SWITCH_CONTROL_GLARE, "GLARE"},
+            {bdl::Code::SWITCH_CONTROL_DAYLIGHT_LEVEL, "DAYLIGHT-LEVEL"}};
+        const auto name = std::ranges::find(names, control, &std::pair<int, const char*>::first);
+        problem("ERROR: " + user + ": SWITCH-CONTROL = " +
+            (name == std::end(names) ? "code " + std::to_string(control) : std::string(name->second)) +
+            " is not simulated by this engine.");
+        return;
+    }
+    const double lo = real(w, win::SWITCH_SET_LO), hi = real(w, win::SWITCH_SET_HI);
+    if (!std::isfinite(lo) || !std::isfinite(hi) || hi < lo) {
+        problem("ERROR: " + user + ": its SWITCH-SET-LO and SWITCH-SET-HI are missing or out of order.");
+        return;
+    }
+    const auto g = glass(w.word(win::GLASS_TYPE_SW), user + " GLASS-TYPE-SW");
+    if (!g)
+        return;
+    win.switched = *g;
+    win.switchControl = it->second;
+    const bool solar = it->second == C::solarGain || it->second == C::incidentSolar;
+    win.switchLow = solar ? lo * kBtuPerHour / kSquareFoot : celsius(lo);
+    win.switchHigh = solar ? hi * kBtuPerHour / kSquareFoot : celsius(hi);
 }
 
 // A window's frame: a band FRAME-WIDTH wide around its glass, an opaque
@@ -949,6 +992,8 @@ void Translator::space(const WordView& v, std::size_t ordinal)
     if (walls == 0)
         problem("ERROR: " + user + " has no exterior walls or roofs: nothing to simulate.");
     gains(v, s);
+    if (v.word(sp::DAYLIGHTING) == bdl::Code::YES_NO_YES)
+        problem("ERROR: " + user + " has DAYLIGHTING = YES: daylighting is not simulated by this engine.");
     const int method = v.word(sp::INF_METHOD);
     double airChanges = std::max(0.0f, real(v, sp::AIR_CHANGES));
     if (real(v, sp::INF_FLOW_AREA) > 0 && s.volume > 0) // cfm per ft2 of floor

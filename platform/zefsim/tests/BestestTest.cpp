@@ -3,6 +3,7 @@
 // reference programs; and the energy balance of every run.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -191,6 +192,81 @@ TEST(Bestest, SouthOverhangCutsTheCoolingAndKeepsTheBalance)
         for (double t : r->airTemperature)
             ASSERT_TRUE(std::isfinite(t));
     }
+}
+
+// Switchable glazing on the test case's south windows: the solar the
+// windows let in is, hour by hour, the clear glass's and the switched
+// glass's in the proportion the control sets; switched always, it is the
+// switched glass's; never, nothing changes.
+TEST(Bestest, SwitchableGlazingBlendsItsTwoGlassesByItsControl)
+{
+    const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
+    const Building clear = bestestCase(false, false, Edition::y2020);
+    GlassType dark = clear.spaces[0].windows.at(0).glass;
+    dark.name = "dark";
+    dark.solarTransmittance = 0.3;
+    dark.solarReflectance = 0.2;
+    Building darkened = clear;
+    for (Window& w : darkened.spaces[0].windows)
+        w.glass = dark;
+    const SpaceResults clearRun = simulateLoads(clear, weather).spaces[0];
+    const SpaceResults darkRun = simulateLoads(darkened, weather).spaces[0];
+    const auto switching = [&](Window::SwitchControl control, double low, double high) {
+        Building b = clear;
+        for (Window& w : b.spaces[0].windows) {
+            w.switched = dark;
+            w.switchControl = control;
+            w.switchLow = low;
+            w.switchHigh = high;
+        }
+        return simulateLoads(b, weather).spaces[0];
+    };
+    using C = Window::SwitchControl;
+    const SpaceResults never = switching(C::outsideTemperature, 1000, 1000);
+    const SpaceResults always = switching(C::outsideTemperature, -1000, -1000);
+    // The outdoor air between -1e6 and 1e6 C: half switched every hour.
+    const SpaceResults half = switching(C::outsideTemperature, -1e6, 1e6);
+    const SpaceResults sunny = switching(C::incidentSolar, 300, 300);
+    EXPECT_DOUBLE_EQ(never.annualCooling, clearRun.annualCooling);
+    EXPECT_NEAR(always.balance.solarEntering, darkRun.balance.solarEntering, 1e-9 * darkRun.balance.solarEntering);
+    EXPECT_NEAR(always.annualCooling, darkRun.annualCooling, 0.01 * darkRun.annualCooling);
+    const double mid = 0.5 * (clearRun.balance.solarEntering + darkRun.balance.solarEntering);
+    EXPECT_NEAR(half.balance.solarEntering, mid, 1e-4 * mid);
+    EXPECT_LT(darkRun.balance.solarEntering, clearRun.balance.solarEntering);
+    EXPECT_LT(darkRun.annualCooling, 0.9 * clearRun.annualCooling);
+    // Switched only in the sunny hours: less solar and cooling than clear,
+    // more than dark.
+    EXPECT_LT(sunny.balance.solarEntering, clearRun.balance.solarEntering);
+    EXPECT_GT(sunny.balance.solarEntering, darkRun.balance.solarEntering);
+    EXPECT_LT(sunny.annualCooling, clearRun.annualCooling);
+    for (const SpaceResults* r : {&always, &half, &sunny})
+        EXPECT_LT(std::fabs(r->balance.residual()), 0.01 * r->balance.grossFlow());
+}
+
+// A night setback (heating to 10 C from 23:00 to 07:00, 20 C otherwise):
+// the heating falls by about a third, less so for the heavy building, whose
+// mass keeps the night warmer and must be warmed again; the morning's
+// recovery is the year's heating peak; cooling barely moves.
+TEST(Bestest, NightSetbackSavesLessWithMass)
+{
+    const WeatherYear w = readEpw(std::filesystem::path(TALVANE_WEATHER_DIR) / "725650TYCST.epw");
+    double ratio[2] = {0, 0};
+    for (const bool heavy : {false, true}) {
+        Building b = bestestCase(heavy, false, Edition::y2020);
+        const SpaceResults held = simulateLoads(b, w).spaces[0];
+        for (auto& day : b.spaces[0].thermostat->heatingSetpoint.days)
+            for (std::size_t h = 0; h < 24; ++h)
+                day[h] = h < 7 || h == 23 ? 10.0 : 20.0;
+        const SpaceResults setback = simulateLoads(b, w).spaces[0];
+        ratio[heavy] = setback.annualHeating / held.annualHeating;
+        EXPECT_GT(ratio[heavy], 0.5) << "heavy " << heavy;
+        EXPECT_LT(ratio[heavy], 0.8) << "heavy " << heavy;
+        EXPECT_GT(setback.peakHeating, 1.2 * held.peakHeating) << "heavy " << heavy;
+        EXPECT_EQ(setback.peakHeatingHour % 24, 7) << "heavy " << heavy; // the hour ending 08:00
+        EXPECT_NEAR(setback.annualCooling, held.annualCooling, 0.1 * held.annualCooling) << "heavy " << heavy;
+        EXPECT_LT(std::abs(setback.balance.residual()), 0.01 * setback.balance.grossFlow()) << "heavy " << heavy;
+    }
+    EXPECT_GT(ratio[1], ratio[0]);
 }
 
 } // namespace

@@ -281,6 +281,8 @@ const Unsupported kUnsupported[] = {
     {"zone on a space the file lacks", [](StdParts& p) { p.systems[3][8] = 4; }, "names no SPACE"},
     {"zone without space", [](StdParts& p) { p.systems[3][8] = 0; }, "names no SPACE"},
     {"gain without schedule", [](StdParts& p) { p.sections[14].second[15 + 74 - 1] = 0; }, "have no schedule"},
+    {"daylighting", [](StdParts& p) { p.sections[14].second[15 + 103 - 1] = bdl::Code::YES_NO_YES; },
+        "SPACE 600 has DAYLIGHTING = YES"},
     {"schedule of two weeks",
         [](StdParts& p) {
             Words& s = p.sections[1].second;
@@ -592,8 +594,13 @@ TEST(StdBuilding, WindowShadesFollowTheirSchedules)
     EXPECT_NE(joined(translate(p).problems).find("WINDOW south window 1 SHADING-SCHEDULE names schedule 9"),
         std::string::npos);
     window[12 + 19 - 1] = 0;
-    window[12 + 24 - 1] = testing::realWord(0.5f);
-    EXPECT_NE(joined(translate(p).problems).find("SUN-CTRL-PROB"), std::string::npos);
+    window[12 + 24 - 1] = testing::realWord(0.5f); // SUN-CTRL-PROB
+    window[12 + 23 - 1] = 1; // OPEN-SHADE-SCH
+    const StdTranslation probable = translate(p);
+    ASSERT_TRUE(probable.ok()) << joined(probable.problems);
+    EXPECT_DOUBLE_EQ(probable.building.spaces[0].windows[0].sunControlProbability, 0.5);
+    EXPECT_TRUE(probable.building.spaces[0].windows[0].openShades.has_value());
+    EXPECT_DOUBLE_EQ(probable.building.spaces[0].windows[1].sunControlProbability, 1.0);
 
     const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
     const SpaceResults open = simulateLoads(b, weather).spaces[0];
@@ -604,13 +611,61 @@ TEST(StdBuilding, WindowShadesFollowTheirSchedules)
     EXPECT_NEAR(half.balance.solarEntering, 0.5 * open.balance.solarEntering, 1e-9 * open.balance.solarEntering);
     EXPECT_LT(half.annualCooling, open.annualCooling);
     EXPECT_LT(std::abs(half.balance.residual()), 0.01 * half.balance.grossFlow());
+    // Closed by the sun (any sun at all) with a probability of 1/2: the
+    // expected solar, 1 - 0.5 x (1 - 0.5) = 3/4 of the open windows'.
+    for (Window& w : shaded.spaces[0].windows) {
+        w.maxSolar = Schedule::constant(0.0);
+        w.sunControlProbability = 0.5;
+    }
+    const SpaceResults chance = simulateLoads(shaded, weather).spaces[0];
+    EXPECT_NEAR(chance.balance.solarEntering, 0.75 * open.balance.solarEntering, 1e-9 * open.balance.solarEntering);
+    // Held open all day, or the sun never reaching the limit: as if no shades.
     for (Window& w : shaded.spaces[0].windows)
-        w.maxSolar = Schedule::constant(1e9); // never reached: the shades stay open
+        w.openShades = Schedule::constant(1.0);
+    EXPECT_EQ(simulateLoads(shaded, weather).spaces[0].balance.solarEntering, open.balance.solarEntering);
+    for (Window& w : shaded.spaces[0].windows) {
+        w.openShades.reset();
+        w.maxSolar = Schedule::constant(1e9);
+    }
     EXPECT_EQ(simulateLoads(shaded, weather).spaces[0].balance.solarEntering, open.balance.solarEntering);
     Building leaky = b;
     for (Window& w : leaky.spaces[0].windows)
         w.conductanceMultiplier = Schedule::constant(2.0);
     EXPECT_GT(simulateLoads(leaky, weather).spaces[0].annualHeating, open.annualHeating);
+}
+
+TEST(StdBuilding, SwitchableGlazingTakesItsGlassControlAndSetPoints)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& window = p.sections[10].second;
+    window[12 + 28 - 1] = window[12 + 1 - 1]; // GLASS-TYPE-SW: the same (first) glass record
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_OUTSIDE_TEMP;
+    window[12 + 30 - 1] = testing::realWord(50.0f); // F
+    window[12 + 31 - 1] = testing::realWord(68.0f);
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const Window& w = t.building.spaces[0].windows[0];
+    ASSERT_TRUE(w.switched.has_value());
+    EXPECT_EQ(w.switchControl, Window::SwitchControl::outsideTemperature);
+    EXPECT_NEAR(w.switchLow, 10.0, 1e-6);
+    EXPECT_NEAR(w.switchHigh, 20.0, 1e-6);
+    EXPECT_FALSE(t.building.spaces[0].windows[1].switched.has_value());
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_INCIDENT_SOLAR; // Btu/(h ft2) to W/m2
+    EXPECT_NEAR(translate(p).building.spaces[0].windows[0].switchHigh, 68.0 * 3.154591, 1e-3);
+    const std::pair<int, const char*> refused[] = {
+        {bdl::Code::SWITCH_CONTROL_DAYLIGHT_LEVEL, "SWITCH-CONTROL = DAYLIGHT-LEVEL is not simulated"},
+        {bdl::Code::SWITCH_CONTROL_COOL_LOAD, "SWITCH-CONTROL = COOL-LOAD is not simulated"}};
+    for (const auto& [code, line] : refused) {
+        window[12 + 29 - 1] = code;
+        EXPECT_NE(joined(translate(p).problems).find(line), std::string::npos) << joined(translate(p).problems);
+    }
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_ROOM_TEMP;
+    window[12 + 31 - 1] = testing::realWord(40.0f); // below SWITCH-SET-LO
+    EXPECT_NE(joined(translate(p).problems).find("out of order"), std::string::npos);
+    window[12 + 31 - 1] = testing::realWord(68.0f);
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_NONE; // no control: the glass never switches
+    EXPECT_TRUE(translate(p).ok());
 }
 
 TEST(StdBuilding, WhatCannotBeSimulatedIsNamed)
