@@ -4,10 +4,13 @@
 // weather: its simulation data file, written once by the processor's
 // READ_BDL, decoded; the building, its loads, the systems, plant, meters
 // and rates, and the result files written.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,8 @@ namespace {
 
 using namespace zefsim::engine;
 namespace fs = std::filesystem;
+
+const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
 
 // The floor-2 system of each air-side type the year runs with (the VAVS of
 // the office as it stands first).
@@ -55,30 +60,31 @@ const FloorSystem kFloorSystems[] = {
     {"EVAP-COOL", "   TYPE         = EVAP-COOL\n"},
 };
 
-void BM_ReferenceOfficeYear(benchmark::State& state)
+// The reference office read through the processor in a scratch folder, its
+// input's first `from` replaced by `to` (as it stands without `from`), and
+// the Boston weather copied beside it: the simulation data file's bytes, or
+// nothing (the benchmark skipped) when a step fails.
+std::optional<std::vector<std::uint8_t>> officeDataFile(
+    benchmark::State& state, const talvane::testing::TempDir& dir, const std::string& from, const std::string& to)
 {
-    talvane::testing::TempDir dir("reference-office-bench");
     parsek::test::copyTestData("reference", dir.path());
-    const FloorSystem& floor = kFloorSystems[std::size_t(state.range(0))];
-    state.SetLabel(floor.label);
-    if (state.range(0) != 0) {
+    if (!from.empty()) {
         std::ifstream in(dir.path() / "reference.inp", std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
-        const std::string vav = kFloorSystems[0].lines;
-        const auto at = text.find(vav);
+        const auto at = text.find(from);
         if (at == std::string::npos) {
-            state.SkipWithError("the office's VAV system is not where it was");
-            return;
+            state.SkipWithError(("the office's input has no line \"" + from + "\"").c_str());
+            return std::nullopt;
         }
-        text.replace(at, vav.size(), floor.lines);
+        text.replace(at, from.size(), to);
         std::ofstream(dir.path() / "reference.inp", std::ios::binary | std::ios::trunc) << text;
     }
     std::ofstream(dir.path() / "user.lib") << "\n";
     BDLPointerBlock* block = INIT_BDL();
     if (!block) {
         state.SkipWithError("the processor did not start");
-        return;
+        return std::nullopt;
     }
     block->words[0] = 1; // no message boxes
     parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
@@ -88,13 +94,24 @@ void BM_ReferenceOfficeYear(benchmark::State& state)
     READ_BDL();
     fs::current_path(cwd);
     std::string error;
-    const auto bytes = stdfile::readFileBytes((dir.path() / "reference.STD").string(), error);
+    auto bytes = stdfile::readFileBytes((dir.path() / "reference.STD").string(), error);
     if (!bytes) {
         state.SkipWithError("no simulation data file");
-        return;
+        return std::nullopt;
     }
-    const fs::path epw = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
-    fs::copy_file(epw, dir.path() / epw.filename());
+    fs::copy_file(kWeather, dir.path() / kWeather.filename());
+    return bytes;
+}
+
+void BM_ReferenceOfficeYear(benchmark::State& state)
+{
+    talvane::testing::TempDir dir("reference-office-bench");
+    const FloorSystem& floor = kFloorSystems[std::size_t(state.range(0))];
+    state.SetLabel(floor.label);
+    const auto bytes = officeDataFile(state, dir, state.range(0) != 0 ? kFloorSystems[0].lines : "", floor.lines);
+    if (!bytes)
+        return;
+    std::string error;
     const std::string base = (dir.path() / "bench").string();
     for (auto _ : state) {
         const stdfile::StdFile data = stdfile::decodeStdFile(*bytes);
@@ -103,7 +120,7 @@ void BM_ReferenceOfficeYear(benchmark::State& state)
             state.SkipWithError(t.problems.front().c_str());
             break;
         }
-        const WeatherYear weather = loadWeather(dir.path() / epw.filename());
+        const WeatherYear weather = loadWeather(dir.path() / kWeather.filename());
         const LoadsResults loads = simulateLoads(t.building, weather);
         ResultFileSet files;
         Listing listing("reference office");
@@ -144,40 +161,10 @@ void BM_ReferenceOfficePlantVariant(benchmark::State& state)
     const PlantVariant& v = kPlantVariants[state.range(0)];
     state.SetLabel(v.label);
     talvane::testing::TempDir dir("reference-office-plant-bench");
-    parsek::test::copyTestData("reference", dir.path());
-    if (v.from) {
-        std::ifstream in(dir.path() / "reference.inp");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto at = text.find(v.from);
-        if (at == std::string::npos) {
-            state.SkipWithError("the office's input has no such plant line");
-            return;
-        }
-        text.replace(at, std::string(v.from).size(), v.to);
-        std::ofstream(dir.path() / "reference.inp", std::ios::trunc) << text;
-    }
-    std::ofstream(dir.path() / "user.lib") << "\n";
-    BDLPointerBlock* block = INIT_BDL();
-    if (!block) {
-        state.SkipWithError("the processor did not start");
+    const auto bytes = officeDataFile(state, dir, v.from ? v.from : "", v.to ? v.to : "");
+    if (!bytes)
         return;
-    }
-    block->words[0] = 1; // no message boxes
-    parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
-        dir.path().string() + "/", "reference.inp", (dir.path() / "user.lib").string());
-    const fs::path cwd = fs::current_path();
-    fs::current_path(dir.path());
-    READ_BDL();
-    fs::current_path(cwd);
-    std::string error;
-    const auto bytes = stdfile::readFileBytes((dir.path() / "reference.STD").string(), error);
-    if (!bytes) {
-        state.SkipWithError("no simulation data file");
-        return;
-    }
-    const fs::path epw = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
-    fs::copy_file(epw, dir.path() / epw.filename());
-    const WeatherYear weather = loadWeather(dir.path() / epw.filename());
+    const WeatherYear weather = loadWeather(dir.path() / kWeather.filename());
     for (auto _ : state) {
         const stdfile::StdFile data = stdfile::decodeStdFile(*bytes);
         StdTranslation t = buildingFromStd(data);

@@ -126,12 +126,8 @@ void VtkView::resizeGL(int w, int h)
     m_window->SetSize(static_cast<int>(w * ratio), static_cast<int>(h * ratio));
 }
 
-void VtkView::paintGL()
+void VtkView::renderInto(unsigned framebuffer, int w, int h)
 {
-    if (!m_initialized)
-        return;
-    const qreal ratio = devicePixelRatioF();
-    const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
     vtkOpenGLState* state = m_window->GetState();
     state->Reset();
     state->Push();
@@ -139,11 +135,19 @@ void VtkView::paintGL()
     m_window->SetReadyForRendering(true);
     m_window->Render();
     state->PushDrawFramebufferBinding();
-    state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+    state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     m_window->BlitDisplayFramebuffer(0, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     state->PopDrawFramebufferBinding();
     m_window->SetReadyForRendering(false);
     state->Pop();
+}
+
+void VtkView::paintGL()
+{
+    if (!m_initialized)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    renderInto(defaultFramebufferObject(), static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
     // Mesa leaves the alpha of the cleared picture at 0; make it opaque.
     QOpenGLFunctions* gl = context()->functions();
     gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
@@ -169,18 +173,7 @@ QImage VtkView::RenderImageAt(int w, int h)
     const int* size = m_window->GetSize();
     const int oldWidth = size[0], oldHeight = size[1];
     m_window->SetSize(w, h);
-    vtkOpenGLState* state = m_window->GetState();
-    state->Reset();
-    state->Push();
-    state->vtkglDepthFunc(GL_LEQUAL);
-    m_window->SetReadyForRendering(true);
-    m_window->Render();
-    state->PushDrawFramebufferBinding();
-    state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.handle());
-    m_window->BlitDisplayFramebuffer(0, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    state->PopDrawFramebufferBinding();
-    m_window->SetReadyForRendering(false);
-    state->Pop();
+    renderInto(target.handle(), w, h);
     m_window->SetSize(oldWidth, oldHeight);
     QImage image = target.toImage().convertToFormat(QImage::Format_RGB32);
     doneCurrent();

@@ -41,6 +41,8 @@ protected:
     void paintGL() override;
 
 private:
+    // Renders the scene and copies it into the framebuffer, w × h pixels.
+    void renderInto(unsigned framebuffer, int w, int h);
     vtkGenericOpenGLRenderWindow* m_window = nullptr;
     vtkRenderer* m_renderer = nullptr;
     QMetaObject::Connection m_contextHook;
