@@ -80,14 +80,6 @@ const Case kCases[] = {
     {"case900FF-2001.inp", "DRYCOLDTMY.epw", "Case 900FF", true, {{41.8, 44.8}, {-6.4, -1.6}, {24.5, 25.9}}},
 };
 
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::vector<std::string> linesWith(const std::string& text, const std::string& what)
 {
     std::vector<std::string> out;
@@ -126,7 +118,7 @@ protected:
         fs::current_path(dir.path()); // the input's ##include files lie beside it
         EXPECT_GE(READ_BDL(), 0) << c.input;
         fs::current_path(cwd);
-        return readText(dir.path() / (fs::path(c.input).stem().string() + ".BDL"));
+        return talvane::testing::readFile(dir.path() / (fs::path(c.input).stem().string() + ".BDL"));
     }
 
     talvane::testing::TempDir dir{"bestest-road"};
@@ -189,7 +181,8 @@ TEST_P(BestestRoad, ReadSimulatedAndReported)
     const std::string input = fs::path(c.input).stem().string() + ".inp";
     const int result = Ostrel32_RunSimulation(
         (dir.path().string() + "/").c_str(), "", input.c_str(), (dir.path() / c.weather).string().c_str(), 1, nullptr);
-    const std::string simListing = readText(dir.path() / (fs::path(c.input).stem().string() + ".SIM"));
+    const std::string simListing =
+        talvane::testing::readFile(dir.path() / (fs::path(c.input).stem().string() + ".SIM"));
     ASSERT_EQ(result, OSTREL32_COMPLETED) << c.input << ": the engine refused the data file:\n" << simListing;
 
     const std::string base = (dir.path() / fs::path(c.input).stem()).string();

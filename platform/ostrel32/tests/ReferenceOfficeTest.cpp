@@ -36,14 +36,6 @@ namespace fs = std::filesystem;
 const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
 const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
 
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class ReferenceOffice : public ::testing::Test
 {
 public:
@@ -205,7 +197,7 @@ TEST_F(ReferenceOffice, ASystemTypeNotSimulatedIsNamed)
 StdHvac withPeakHoursCharge(const fs::path& dir, const std::string& ranges)
 {
     parsek::test::copyTestData("reference", dir);
-    std::string text = readText(dir / "reference.inp");
+    std::string text = talvane::testing::readFile(dir / "reference.inp");
     const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
     const std::string peak = "\"Peak WD\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n"
                              "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1,\n"
@@ -222,7 +214,7 @@ StdHvac withPeakHoursCharge(const fs::path& dir, const std::string& ranges)
     text.insert(text.find(blocks), "   BLOCK-SCH    = \"Peak Hours\"\n   SCH-FLAG     = 1\n");
     std::ofstream(dir / "tou.inp") << text;
     const auto bytes = ReferenceOffice::readBdl(dir, "tou.inp");
-    EXPECT_FALSE(bytes.empty()) << readText(dir / "tou.BDL");
+    EXPECT_FALSE(bytes.empty()) << talvane::testing::readFile(dir / "tou.BDL");
     const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
     const StdTranslation t = buildingFromStd(f);
     return hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), ReferenceOffice::weather());
@@ -429,7 +421,7 @@ TEST_F(ReferenceOffice, TheRoadRunsOrNamesWhatItCannotSimulate)
     ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
     const int result = Ostrel32_RunSimulation((folder().string() + "/").c_str(), "", "reference.inp",
         (folder() / kWeather.filename()).string().c_str(), 1, nullptr);
-    const std::string listing = readText(folder() / "reference.SIM");
+    const std::string listing = talvane::testing::readFile(folder() / "reference.SIM");
     ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
     EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
     for (const char* ext : {".lrp", ".srp", ".erp", ".sin"})
@@ -551,7 +543,7 @@ TEST_F(ReferenceOffice, EachPumpCapacityControlIsItsControl)
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-pump");
         parsek::test::copyTestData("reference", dir.path());
-        std::string text = readText(dir.path() / "reference.inp");
+        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
         const std::string pump = "\"CHW Pump\" = PUMP\n";
         ASSERT_NE(text.find(pump), std::string::npos);
         text.insert(text.find(pump) + pump.size(), std::string("   CAP-CTRL     = ") + c.word + "\n");
@@ -609,7 +601,7 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-plant");
         parsek::test::copyTestData("reference", dir.path());
-        std::string text = readText(dir.path() / "reference.inp");
+        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
         const auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(c.from).size(), c.to);
@@ -648,7 +640,7 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
 // year still balances.
 TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
 {
-    std::string text = readText(folder() / "reference.inp");
+    std::string text = talvane::testing::readFile(folder() / "reference.inp");
     const auto edit = [&text](const std::string& from, const std::string& to) {
         const std::size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;
@@ -673,7 +665,7 @@ TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
     if (!changedData.loads.complete()) {
         for (const fs::directory_entry& e : fs::directory_iterator(folder()))
             if (e.path().stem() == "changed" && e.path().extension() != ".inp")
-                ADD_FAILURE() << e.path().filename() << ":\n" << readText(e.path()).substr(0, 20000);
+                ADD_FAILURE() << e.path().filename() << ":\n" << talvane::testing::readFile(e.path()).substr(0, 20000);
         FAIL() << "READ_BDL wrote no complete simulation data";
     }
 

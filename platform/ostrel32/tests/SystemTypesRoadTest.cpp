@@ -34,14 +34,6 @@ namespace fs = std::filesystem;
 const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
 const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
 
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 void replaceOnce(std::string& text, const std::string& from, const std::string& to)
 {
     const auto at = text.find(from);
@@ -138,9 +130,9 @@ TEST_P(SystemTypesRoad, AYearRunsBalancedAndReadsBack)
     const TypeCase& c = GetParam();
     const fs::path folder = dir_->path();
     const std::string input = std::string(c.name) + ".inp";
-    std::ofstream(folder / input) << officeWith(readText(folder / "reference.inp"), c);
+    std::ofstream(folder / input) << officeWith(talvane::testing::readFile(folder / "reference.inp"), c);
     const auto bytes = readBdl(folder, input);
-    ASSERT_FALSE(bytes.empty()) << readText(folder / (std::string(c.name) + ".BDL"));
+    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(folder / (std::string(c.name) + ".BDL"));
     const stdfile::StdFile data = stdfile::decodeStdFile(bytes);
 
     // The engine from the data file: every hour of every system balanced.
@@ -201,7 +193,7 @@ TEST_P(SystemTypesRoad, AYearRunsBalancedAndReadsBack)
     ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
     const int result = Ostrel32_RunSimulation((folder.string() + "/").c_str(), "", input.c_str(),
         (folder / kWeather.filename()).string().c_str(), 1, nullptr);
-    const std::string listing = readText(folder / (std::string(c.name) + ".SIM"));
+    const std::string listing = talvane::testing::readFile(folder / (std::string(c.name) + ".SIM"));
     ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
     EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
     const std::string base = (folder / c.name).string();
@@ -234,7 +226,7 @@ TEST(SystemTypesRoadFailures, SteamHeatFailsNamingThePlantItem)
     talvane::testing::TempDir dir("system-types-steam");
     parsek::test::copyTestData("reference", dir.path());
     fs::copy_file(kWeather, dir.path() / kWeather.filename());
-    std::string text = readText(dir.path() / "reference.inp");
+    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
     replaceOnce(text, "   HEAT-SOURCE  = HOT-WATER\n", "   HEAT-SOURCE  = STEAM\n");
     std::ofstream(dir.path() / "steam.inp") << text;
     ASSERT_FALSE(readBdl(dir.path(), "steam.inp").empty());
@@ -242,7 +234,7 @@ TEST(SystemTypesRoadFailures, SteamHeatFailsNamingThePlantItem)
     const int result = Ostrel32_RunSimulation((dir.path().string() + "/").c_str(), "", "steam.inp",
         (dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
     EXPECT_EQ(result, OSTREL32_FAILED);
-    const std::string listing = readText(dir.path() / "steam.SIM");
+    const std::string listing = talvane::testing::readFile(dir.path() / "steam.SIM");
     EXPECT_NE(
         listing.find("ERROR: PLANT: the steam that SYSTEM Floor 2 VAV asks for (HEAT-SOURCE STEAM)"), std::string::npos)
         << listing;

@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 
 const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
 
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The components (name -> key id) of a key type in the loaded key file.
 std::map<std::string, int> componentsOf(int keyType)
 {
@@ -114,9 +106,9 @@ TEST_F(ReferenceKeyFile, RunKeepsTheModelsKeyFileAndAgreesWithTheEngine)
     // names the same systems and rates with the same ids.
     ASSERT_EQ(WriteBDLStdFile(), 0);
     ASSERT_EQ(TamselWriteNHKFile(folder().c_str(), TALVANE_ENGINE_DIR, "reference.inp"), 1);
-    const std::string written = readText(base() + ".NHK");
+    const std::string written = talvane::testing::readFile(base() + ".NHK");
     ASSERT_EQ(run(), OSTREL32_COMPLETED);
-    EXPECT_EQ(readText(base() + ".NHK"), written);
+    EXPECT_EQ(talvane::testing::readFile(base() + ".NHK"), written);
     ASSERT_EQ(TLX_LoadNHKData(base().c_str()), 0);
     EXPECT_EQ(componentsOf(2010), engineSystems);
     EXPECT_EQ(componentsOf(2005), engineRates);

@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
 
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class ReferenceRun : public ::testing::Test
 {
 protected:
@@ -45,7 +37,7 @@ protected:
     void read(const std::function<std::string(std::string)>& edit = nullptr)
     {
         if (edit) {
-            const std::string text = edit(readText(dir.path() / "reference.inp"));
+            const std::string text = edit(talvane::testing::readFile(dir.path() / "reference.inp"));
             std::ofstream(dir.path() / "reference.inp", std::ios::binary) << text;
         }
         TamselInitFileDirInfo(folder().c_str(), TALVANE_ENGINE_DIR, "reference.inp", 0);
@@ -90,7 +82,7 @@ TEST_F(ReferenceRun, TheTableSumsToTheAnnualResults)
     EXPECT_TRUE(fs::exists(base() + " - Ky-Vis.zip"));
 
     // The "Total" rows' electricity against the annual whole-building total.
-    std::istringstream in(readText(base() + ".csv"));
+    std::istringstream in(talvane::testing::readFile(base() + ".csv"));
     double total = 0;
     int rows = 0;
     for (std::string line; std::getline(in, line); ++rows)

@@ -17,14 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> out;
@@ -91,7 +83,7 @@ TEST_F(HourlyStorage, WithoutSpacesMiscIsTheWholeMeterAndEveryEndUseHasItsYear)
 {
     store(kHourlyEnergyShapeCsv, plainModel());
     ASSERT_TRUE(messages.empty()) << messages.front();
-    const auto rows = lines(readText(base() + ".csv"));
+    const auto rows = lines(talvane::testing::readFile(base() + ".csv"));
     ASSERT_EQ(rows.size(), 11u * 365u);
     // Cooling: codes 5 + 6 = 11 kWh an hour, gas (5 + 6) MBtu.
     EXPECT_EQ(rows[0],
@@ -115,7 +107,7 @@ TEST_F(HourlyStorage, DerivedUsesFollowTheSchedulesShiftedAnHourInSummerTime)
         day[8] = 1.0; // hour 9 only
     m.officeSchedule.weeks = {week};
     store(kHourlyEnergyShapeCsv, m);
-    const auto rows = lines(readText(base() + ".csv"));
+    const auto rows = lines(talvane::testing::readFile(base() + ".csv"));
     const auto field = [&](int row, int f) {
         std::istringstream in(rows[std::size_t(row)]);
         std::string s;
@@ -237,7 +229,7 @@ TEST_F(HourlyStorage, FailuresAreReportedAndWriteNothingOrSkipOnlyTheirEndUse)
         EXPECT_EQ(fs::exists(base() + ".csv"), c.written);
         EXPECT_EQ(fs::exists(base() + " - Ky-Vis.zip"), c.written);
         if (c.written)
-            EXPECT_EQ(lines(readText(base() + ".csv")).size(), 10u * 365u);
+            EXPECT_EQ(lines(talvane::testing::readFile(base() + ".csv")).size(), 10u * 365u);
     }
 }
 

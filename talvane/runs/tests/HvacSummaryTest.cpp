@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 
 const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
 
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> out;
@@ -115,7 +107,7 @@ TEST(HvacSummaryRun, ReferenceOfficeSystemsAndWhatIsPassedOver)
     ASSERT_TRUE(WriteHVACSummaryCsv(
         TALVANE_DATA_DIR, base, 0, "", [](int c) { return "Command " + std::to_string(c); },
         [&](const std::string& m) { reported.push_back(m); }));
-    const std::string text = readText(base + " - HVAC Summary.csv");
+    const std::string text = talvane::testing::readFile(base + " - HVAC Summary.csv");
     const HvacSummaryRecords records =
         CollectHvacSummary(TALVANE_DATA_DIR, base, [](int c) { return "Command " + std::to_string(c); });
     ASSERT_EQ(records.systems.size(), 3u);
