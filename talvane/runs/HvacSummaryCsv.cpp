@@ -302,14 +302,21 @@ int PumpSummaryClass(int parentCommand, int parent, int pump)
     }
 }
 
+// The component's name and TYPE text; false when either is missing (such a
+// component is not summarised).
+template <typename Summary> bool nameAndType(int command, int reference, Summary& r)
+{
+    r.name = componentName(reference);
+    r.typeText = symbolText(symbolOf(command, "TYPE", reference));
+    return !r.name.empty() && !r.typeText.empty();
+}
+
 void collectPlant(const Results& results, HvacSummaryRecords& out, const std::function<std::string(int)>& typeName)
 {
     std::vector<float> v;
     for (int ref : references(kLoop)) {
         CirculationLoopSummary r;
-        r.name = componentName(ref);
-        r.typeText = symbolText(symbolOf(kLoop, "TYPE", ref));
-        if (r.name.empty() || r.typeText.empty())
+        if (!nameAndType(kLoop, ref, r))
             continue;
         const auto subtype = symbolText(symbolOf(kLoop, "SUBTYPE", ref));
         r.attachedText = subtype.empty() ? "(subtype undefined)"
@@ -333,9 +340,7 @@ void collectPlant(const Results& results, HvacSummaryRecords& out, const std::fu
     }
     for (int ref : references(kChiller)) {
         ChillerSummary r;
-        r.name = componentName(ref);
-        r.typeText = symbolText(symbolOf(kChiller, "TYPE", ref));
-        if (r.name.empty() || r.typeText.empty())
+        if (!nameAndType(kChiller, ref, r))
             continue;
         r.loopName = assigned(kChiller, "CHW-LOOP", ref);
         const int type = typeCode(kChiller, ref);
@@ -352,9 +357,7 @@ void collectPlant(const Results& results, HvacSummaryRecords& out, const std::fu
     }
     for (int ref : references(kBoiler)) {
         BoilerSummary r;
-        r.name = componentName(ref);
-        r.typeText = symbolText(symbolOf(kBoiler, "TYPE", ref));
-        if (r.name.empty() || r.typeText.empty())
+        if (!nameAndType(kBoiler, ref, r))
             continue;
         r.loopName = assigned(kBoiler, "HW-LOOP", ref);
         if (!plantResults(results, r, {2315003, 2315004, 2315005, 2315006, 2315007},
@@ -369,9 +372,7 @@ void collectPlant(const Results& results, HvacSummaryRecords& out, const std::fu
     }
     for (int ref : references(kTower)) {
         CoolingTowerSummary r;
-        r.name = componentName(ref);
-        r.typeText = symbolText(symbolOf(kTower, "TYPE", ref));
-        if (r.name.empty() || r.typeText.empty())
+        if (!nameAndType(kTower, ref, r))
             continue;
         r.loopName = assigned(kTower, "CW-LOOP", ref);
         if (!plantResults(results, r, {2401021, 2401022, 2401023, 2401024, 2401025, 2401026},
