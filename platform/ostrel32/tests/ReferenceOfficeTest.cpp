@@ -740,12 +740,31 @@ TEST_F(ReferenceOffice, EachWaterHeaterTypeIsItsHeater)
         EXPECT_GT(d.capacity, 0.0);
     }
 
+    // A heater's loop pump is not simulated: the run fails naming it.
+    {
+        talvane::testing::TempDir dir("reference-dhw-pump");
+        parsek::test::copyTestData("reference", dir.path());
+        std::ofstream(dir.path() / "pump.inp") << withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"),
+            "\"DHW Pump\" = PUMP ..\n\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n"
+            "   DHW-LOOP     = \"DHW Loop\"\n   DHW-PUMP     = \"DHW Pump\" ..");
+        const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "pump.inp");
+        ASSERT_FALSE(bytes.empty());
+        const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+        const StdTranslation t = buildingFromStd(f);
+        const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), w);
+        ASSERT_FALSE(h.ok());
+        EXPECT_NE(h.problems.front().find("DW-HEATER DHW Heater: its loop pump (DHW-PUMP)"), std::string::npos)
+            << h.problems.front();
+    }
+
     // Rooms drawing hot water with no heater: the run fails naming the DW-HEATER.
     talvane::testing::TempDir dir("reference-dhw-none");
     parsek::test::copyTestData("reference", dir.path());
     std::string text = withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"), "");
     std::ofstream(dir.path() / "none.inp") << text;
-    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "none.inp"));
+    const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "none.inp");
+    ASSERT_FALSE(bytes.empty());
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
     const StdTranslation t = buildingFromStd(f);
     LoadsResults loads = flatLoads(t.building, 5000.0, 4000.0);
     loads.gainElectricity.assign(8760, GainElectricity{});
