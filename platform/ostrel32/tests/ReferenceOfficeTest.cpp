@@ -634,6 +634,146 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
     }
 }
 
+// The office's rooms drawing hot water (a HOT-WATER source of 20,000 Btu/h
+// on the occupancy schedule, a tenth of it warming the room) with `heater`
+// added to the plant.
+std::string withHotWater(std::string text, const std::string& heater)
+{
+    const std::string equip = "EQUIP-SCHEDULE   = \"Equip Sch\" ..";
+    const auto at = text.find(equip);
+    text.replace(at, equip.size(),
+        "EQUIP-SCHEDULE   = \"Equip Sch\"\n   SOURCE-TYPE = HOT-WATER\n   SOURCE-POWER = 20000\n"
+        "   SOURCE-SCHEDULE = \"Occ Sch\"\n   SOURCE-SENSIBLE = 0.1 ..");
+    const std::string boiler = "\"Boiler 1\" = BOILER";
+    text.replace(text.find(boiler), boiler.size(),
+        "\"DHW Loop\" = CIRCULATION-LOOP\n   TYPE         = DHW ..\n" + heater + "\n" + boiler);
+    return text;
+}
+
+// The office with a gas water heater serving its rooms' hot water runs a
+// year: the rooms draw by their schedule, the heater meets the draw and its
+// tank's loss to the outdoors, and its gas (1.25 of the heat) is on the
+// domestic hot-water meter, the boilers' on space heating.
+TEST_F(ReferenceOffice, AGasWaterHeaterServesTheSpacesHotWaterForAYear)
+{
+    talvane::testing::TempDir dir("reference-dhw");
+    parsek::test::copyTestData("reference", dir.path());
+    std::ofstream(dir.path() / "dhw.inp") << withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"),
+        "\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n   DHW-LOOP     = \"DHW Loop\"\n"
+        "   TANK-UA      = 10 ..");
+    const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "dhw.inp");
+    ASSERT_FALSE(bytes.empty());
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    ASSERT_TRUE(t.ok()) << t.problems.front();
+    const WeatherYear w = weather();
+    const LoadsResults loads = simulateLoads(t.building, w);
+    // Thursday 2 January, 8-9 h: the four rooms (all like Office 1) at 0.9.
+    EXPECT_NEAR(loads.gainElectricity[24 + 8].hotWater, 4 * 20000 * 0.29307107 * 0.9, 0.01);
+    EXPECT_NEAR(loads.gainElectricity[24 + 2].hotWater, 0.0, 1e-9);
+
+    const StdHvac hvac = hvacFromStd(f, t.building, loads, w);
+    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    ASSERT_EQ(hvac.model.waterHeaters.size(), 1u);
+    const DomesticWaterHeater& heater = hvac.model.waterHeaters[0];
+    EXPECT_EQ(heater.kind, WaterHeaterKind::gas);
+    EXPECT_NEAR(heater.tankUA, 10 * 0.527528, 1e-6);
+    EXPECT_NEAR(heater.supplyTemperature, 60.0, 1e-6);
+    const HvacRunResults r = simulateHvac(hvac.model, loads, w);
+    ASSERT_EQ(r.waterHeaters.size(), 1u);
+    double drawn = 0, loss = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        drawn += loads.gainElectricity[h].hotWater;
+        loss += heater.tankUA * (60.0 - w.hours[h].dryBulb);
+    }
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    EXPECT_GT(drawn, 0.0);
+    EXPECT_NEAR(sum(r.waterHeaters[0].unmet), 0.0, 1e-6);
+    EXPECT_NEAR(sum(r.waterHeaters[0].heat), drawn + loss, 1e-6 * drawn);
+    const auto gas = [&](EndUse u) { return sum(r.meters.hourly(Fuel::naturalGas, u)); };
+    EXPECT_NEAR(gas(EndUse::domesticHotWater), 1.25 * (drawn + loss), 1e-6 * drawn);
+    EXPECT_NEAR(gas(EndUse::spaceHeating), sum(r.plant.boilerFuel), 1e-6 * gas(EndUse::spaceHeating));
+    EXPECT_NEAR(sum(r.meters.hourly(Fuel::electricity, EndUse::domesticHotWater)), 0.0, 1e-9);
+}
+
+// Each DW-HEATER type becomes its heater with the type's defaults; a heater
+// in a zone loses its tank's heat to that zone's air; rooms that draw hot
+// water with no heater to heat it fail the run naming it.
+TEST_F(ReferenceOffice, EachWaterHeaterTypeIsItsHeater)
+{
+    constexpr double kUa = 0.527528; // W/K per Btu/h-F
+    const struct
+    {
+        const char* heater; // keywords after TYPE
+        WaterHeaterKind kind;
+        double hir, eir, ua; // ua in Btu/h-F
+        double ambient; // C at hour 1: outdoors, or the zone's air (22 C)
+    } cases[] = {
+        {"ELEC", WaterHeaterKind::electric, 0, 1.0, 0, -1},
+        {"GAS\n   ELEC-INPUT-RATIO = 0.02", WaterHeaterKind::gas, 1.25, 0.02, 0, -1},
+        {"HEAT-PUMP", WaterHeaterKind::heatPump, 0, 0.4, 0, -1},
+        {"ELEC-STORAGE\n   TANK-VOLUME  = 80", WaterHeaterKind::electricStorage, 0, 1.0, 0.16 * 80, -1},
+        {"GAS-STORAGE\n   HEAT-INPUT-RATIO = 1.4\n   LOCATION     = ZONE\n   ZONE-NAME    = \"Conference Zone\"",
+            WaterHeaterKind::gasStorage, 1.4, 0, 0.16 * 50, 22.0},
+    };
+    const WeatherYear w = weather();
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-dhw-type");
+        parsek::test::copyTestData("reference", dir.path());
+        std::ofstream(dir.path() / "dhw.inp") << withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"),
+            std::string("\"DHW Heater\" = DW-HEATER\n   TYPE         = ") + c.heater +
+                "\n   DHW-LOOP     = \"DHW Loop\" ..");
+        const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "dhw.inp");
+        ASSERT_FALSE(bytes.empty()) << c.heater;
+        const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+        const StdTranslation t = buildingFromStd(f);
+        const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), w);
+        ASSERT_TRUE(h.ok()) << c.heater << ": " << h.problems.front();
+        ASSERT_EQ(h.model.waterHeaters.size(), 1u);
+        const DomesticWaterHeater& d = h.model.waterHeaters[0];
+        EXPECT_EQ(d.kind, c.kind) << c.heater;
+        if (burnsFuel(c.kind))
+            EXPECT_NEAR(d.heatInputRatio, c.hir, 1e-6) << c.heater;
+        EXPECT_NEAR(d.electricInputRatio, c.eir, 1e-6) << c.heater;
+        EXPECT_NEAR(d.tankUA, c.ua * kUa, 1e-4) << c.heater;
+        EXPECT_NEAR(d.ambientTemperature[0], c.ambient < 0 ? w.hours[0].dryBulb : c.ambient, 1e-9) << c.heater;
+        EXPECT_GT(d.capacity, 0.0);
+    }
+
+    // A heater's loop pump is not simulated: the run fails naming it.
+    {
+        talvane::testing::TempDir dir("reference-dhw-pump");
+        parsek::test::copyTestData("reference", dir.path());
+        std::ofstream(dir.path() / "pump.inp") << withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"),
+            "\"DHW Pump\" = PUMP ..\n\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n"
+            "   DHW-LOOP     = \"DHW Loop\"\n   DHW-PUMP     = \"DHW Pump\" ..");
+        const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "pump.inp");
+        ASSERT_FALSE(bytes.empty());
+        const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+        const StdTranslation t = buildingFromStd(f);
+        const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), w);
+        ASSERT_FALSE(h.ok());
+        EXPECT_NE(h.problems.front().find("DW-HEATER DHW Heater: its loop pump (DHW-PUMP)"), std::string::npos)
+            << h.problems.front();
+    }
+
+    // Rooms drawing hot water with no heater: the run fails naming the DW-HEATER.
+    talvane::testing::TempDir dir("reference-dhw-none");
+    parsek::test::copyTestData("reference", dir.path());
+    std::string text = withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"), "");
+    std::ofstream(dir.path() / "none.inp") << text;
+    const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "none.inp");
+    ASSERT_FALSE(bytes.empty());
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    LoadsResults loads = flatLoads(t.building, 5000.0, 4000.0);
+    loads.gainElectricity.assign(8760, GainElectricity{});
+    loads.gainElectricity[10].hotWater = 1000.0;
+    const StdHvac h = hvacFromStd(f, t.building, loads, w);
+    ASSERT_FALSE(h.ok());
+    EXPECT_NE(h.problems.front().find("no DW-HEATER"), std::string::npos) << h.problems.front();
+}
+
 // The office with an overhang and fins over one south window, a poorly
 // insulated U-VALUE wall in another room and an open (AIR) partition: each
 // change moves its own room's loads the way physics says, and every space's

@@ -148,6 +148,10 @@ struct InternalGain
     double radiativeFraction = 0.6;
     Schedule schedule = Schedule::constant(1.0);
     double latent = 0; // W at schedule value 1 of moisture given to the air (by the same schedule)
+    // A hot-water source: W of domestic hot water it draws at schedule value
+    // 1 (its full power, of which `power` is what reaches the room). Such a
+    // gain draws no electricity: the water heaters heat what it draws.
+    double hotWater = 0;
 };
 
 struct Thermostat

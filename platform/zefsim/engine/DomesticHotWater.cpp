@@ -2,6 +2,7 @@
 #include "PhysicalConstants.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace zefsim::engine {
@@ -14,26 +15,38 @@ constexpr double kWaterRhoCp = constants::kWaterDensity * constants::kWaterSpeci
 DomesticWaterResults simulateWaterHeater(const DomesticWaterHeater& heater)
 {
     const std::string who = "water heater " + heater.name;
-    if (heater.capacity <= 0 || (heater.gas && heater.efficiency <= 0) || heater.tankUA < 0)
-        throw std::invalid_argument(who + ": capacity, efficiency and tank loss must be given");
+    const bool fuel = burnsFuel(heater.kind);
+    if (!(heater.capacity > 0) || (fuel && !(heater.heatInputRatio > 0)) || !(heater.electricInputRatio >= 0) ||
+        !(heater.tankUA >= 0))
+        throw std::invalid_argument(who + ": capacity, input ratios and tank loss must be given");
+    if (!fuel && !(heater.electricInputRatio > 0))
+        throw std::invalid_argument(who + ": an electric or heat-pump heater needs its electric input ratio");
     if (heater.inletTemperature.size() != heater.flow.size())
         throw std::invalid_argument(who + ": its draw and inlet temperatures do not cover the same hours");
-    const std::size_t hours = heater.flow.size();
+    const std::size_t hours = std::max(heater.flow.size(), heater.demand.size());
+    const auto covers = [&](const std::vector<double>& v) { return v.empty() || v.size() == hours; };
+    if (!covers(heater.flow) || !covers(heater.demand) || !covers(heater.ambientTemperature))
+        throw std::invalid_argument(
+            who + ": its draw, demand and surrounding temperatures do not cover the same hours");
     DomesticWaterResults r;
-    for (auto* v : {&r.heat, &r.unmet, &r.fuel, &r.electric})
+    for (auto* v : {&r.heat, &r.tankLoss, &r.unmet, &r.fuel, &r.electric})
         v->assign(hours, 0.0);
     for (std::size_t h = 0; h < hours; ++h) {
-        if (heater.flow[h] < 0)
-            throw std::invalid_argument(who + ": a negative draw at hour " + std::to_string(h + 1));
-        const double asked =
-            heater.flow[h] * kWaterRhoCp * std::max(0.0, heater.supplyTemperature - heater.inletTemperature[h]) +
-            heater.tankUA * std::max(0.0, heater.supplyTemperature - heater.roomTemperature);
+        const double flow = heater.flow.empty() ? 0.0 : heater.flow[h];
+        const double demand = heater.demand.empty() ? 0.0 : heater.demand[h];
+        if (!(flow >= 0) || !(demand >= 0))
+            throw std::invalid_argument(who + ": a negative or unknown draw at hour " + std::to_string(h + 1));
+        const double ambient =
+            heater.ambientTemperature.empty() ? heater.roomTemperature : heater.ambientTemperature[h];
+        r.tankLoss[h] = heater.tankUA * std::max(0.0, heater.supplyTemperature - ambient);
+        const double drawn =
+            flow > 0 ? flow * kWaterRhoCp * std::max(0.0, heater.supplyTemperature - heater.inletTemperature[h]) : 0.0;
+        const double asked = drawn + demand + r.tankLoss[h];
         r.heat[h] = std::min(asked, heater.capacity);
         r.unmet[h] = asked - r.heat[h];
-        if (heater.gas)
-            r.fuel[h] = r.heat[h] / heater.efficiency;
-        else
-            r.electric[h] = r.heat[h];
+        if (fuel)
+            r.fuel[h] = r.heat[h] * heater.heatInputRatio;
+        r.electric[h] = r.heat[h] * heater.electricInputRatio;
     }
     return r;
 }

@@ -1,10 +1,13 @@
-// Domestic hot-water heaters: a storage heater holding its water at the
-// supply temperature, heating the cold water that replaces what is drawn
-// and making up the tank's standing loss to the room around it.
+// Domestic hot-water heaters: a heater holding its water at the supply
+// temperature, heating the cold water that replaces what is drawn and making
+// up its tank's standing loss to the air around it.
 //
-// Each hour: heat = flow x rho cp x (supply - inlet) + UA x (supply - room),
-// limited to the heater's capacity (the rest is unmet); a gas heater burns
-// heat / efficiency, an electric one draws the heat itself.
+// Each hour: heat = flow x rho cp x (supply - inlet) + demand
+//                   + UA x (supply - ambient),
+// limited to the heater's capacity (the rest is unmet). The heater then burns
+// heat x HIR of fuel (gas kinds) and draws heat x EIR of electricity: the
+// whole heat for a resistance heater (EIR 1), the compressor for a heat pump
+// (EIR 1 / COP), the burner's auxiliaries for a gas one.
 #pragma once
 
 #include <span>
@@ -13,22 +16,37 @@
 
 namespace zefsim::engine {
 
+enum class WaterHeaterKind {
+    electric, // instantaneous resistance heater
+    gas, // instantaneous gas heater
+    heatPump, // heat-pump water heater
+    electricStorage, // resistance heater with its storage tank
+    gasStorage, // gas heater with its storage tank
+};
+
+// True for the kinds that burn fuel.
+constexpr bool burnsFuel(WaterHeaterKind k) { return k == WaterHeaterKind::gas || k == WaterHeaterKind::gasStorage; }
+
 struct DomesticWaterHeater
 {
     std::string name;
-    bool gas = true; // natural gas, else electric resistance
+    WaterHeaterKind kind = WaterHeaterKind::gasStorage;
     double capacity = 0; // W
-    double efficiency = 0.8; // gas: heat / fuel; electric heaters take 1
+    double heatInputRatio = 1.25; // fuel per heat (gas kinds only)
+    double electricInputRatio = 0; // electricity per heat
     double tankUA = 0; // W/K, standing loss
     double supplyTemperature = 60.0; // C
-    double roomTemperature = 21.0; // C around the tank
-    std::vector<double> flow; // m3/s drawn, hourly
-    std::vector<double> inletTemperature; // C, hourly (the mains water)
+    double roomTemperature = 21.0; // C around the tank, when ambientTemperature is empty
+    std::vector<double> ambientTemperature; // C around the tank, hourly (outdoors or the zone's air)
+    std::vector<double> flow; // m3/s drawn, hourly (may be empty)
+    std::vector<double> inletTemperature; // C, hourly (the mains water), as flow
+    std::vector<double> demand; // W of hot water drawn, hourly (may be empty): the spaces' hot-water sources
 };
 
 struct DomesticWaterResults
 {
     std::vector<double> heat; // W delivered to the water
+    std::vector<double> tankLoss; // W of it lost from the tank
     std::vector<double> unmet; // W
     std::vector<double> fuel; // W of gas
     std::vector<double> electric; // W

@@ -274,10 +274,10 @@ SpaceRun::SpaceRun(
     if (space.surfaces.empty())
         fail("it has no surfaces");
     for (const InternalGain& g : space.gains)
-        gainMeters_.push_back(g.name == "people" ? nullptr
-                : g.name == "lights"             ? &GainElectricity::lights
-                : g.name == "task lights"        ? &GainElectricity::taskLights
-                                                 : &GainElectricity::equipment);
+        gainMeters_.push_back(g.name == "people" || g.hotWater > 0 ? nullptr
+                : g.name == "lights"                               ? &GainElectricity::lights
+                : g.name == "task lights"                          ? &GainElectricity::taskLights
+                                                                   : &GainElectricity::equipment);
     for (const Surface& s : space.surfaces) {
         SurfaceRun run;
         run.surface = &s;
@@ -550,6 +550,7 @@ GainElectricity SpaceRun::commit(int hourIndex, SpaceResults* results)
     e.lights *= space_.multiplier;
     e.taskLights *= space_.multiplier;
     e.equipment *= space_.multiplier;
+    e.hotWater *= space_.multiplier;
     return e;
 }
 
@@ -580,6 +581,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
         convectiveGains += q * (1 - g.radiativeFraction);
         if (gainMeters_[k])
             t.electricity.*gainMeters_[k] += q;
+        t.electricity.hotWater += g.hotWater * value;
     }
     t.internalGains = radiantGains + convectiveGains;
     // Air changes count the space's own air: the mass exchanged is the
@@ -1100,6 +1102,7 @@ public:
             electricity.lights += e.lights;
             electricity.taskLights += e.taskLights;
             electricity.equipment += e.equipment;
+            electricity.hotWater += e.hotWater;
         }
         return electricity;
     }

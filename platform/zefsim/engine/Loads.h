@@ -159,6 +159,7 @@ struct LoadsOptions
 struct GainElectricity
 {
     double lights = 0, taskLights = 0, equipment = 0;
+    double hotWater = 0; // W of domestic hot water the hot-water sources draw
 };
 
 struct LoadsResults

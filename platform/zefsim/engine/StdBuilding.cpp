@@ -40,7 +40,7 @@ constexpr int Z = v(P::Z), AREA = v(P::AREA), VOLUME = v(P::VOLUME), PEOPLE_SCHE
               AREA_PER_PERSON = v(P::AREA_PERSON), PEOPLE_SENSIBLE = v(P::PEOPLE_HG_SENS),
               LIGHTING_SCHEDULE = v(P::LIGHTING_SCHEDUL), TASK_SCHEDULE = v(P::TASK_LIGHT_SCH),
               SOURCE_POWER = v(P::SOURCE_POWER), SOURCE_SCHEDULE = v(P::SOURCE_SCHEDULE),
-              SOURCE_SENSIBLE = v(P::SOURCE_SENSIBLE), INF_METHOD = v(P::INF_METHOD),
+              SOURCE_SENSIBLE = v(P::SOURCE_SENSIBLE), SOURCE_TYPE = v(P::SOURCE_TYPE), INF_METHOD = v(P::INF_METHOD),
               INF_FLOW_AREA = v(P::INF_FLOW_AREA), INF_SCHEDULE = v(P::INF_SCHEDULE),
               AIR_CHANGES = v(P::AIR_CHANGES_HR), LIGHTING_KW = v(P::LIGHTING_KW), TASK_KW = v(P::TASK_LIGHTING_KW),
               EQUIPMENT_KW = v(P::EQUIPMENT_KW), EQUIP_SCHEDULE = v(P::EQUIP_SCHEDULE),
@@ -915,10 +915,12 @@ void Translator::underground(const WordView& v, Space& space)
 void Translator::gains(const WordView& v, Space& space)
 {
     const std::string user = "SPACE " + space.name;
-    auto add = [&](const std::string& name, double watts, std::int32_t scheduleOrdinal, double latent = 0) {
+    auto add = [&](const std::string& name, double watts, std::int32_t scheduleOrdinal, double latent = 0,
+                   double hotWater = 0) {
         watts = watts > 0 ? watts : 0.0;
         latent = latent > 0 ? latent : 0.0;
-        if (!(watts > 0) && !(latent > 0))
+        hotWater = hotWater > 0 ? hotWater : 0.0;
+        if (!(watts > 0) && !(latent > 0) && !(hotWater > 0))
             return;
         if (scheduleOrdinal == 0) {
             problem("ERROR: " + user + ": its " + name + " have no schedule.");
@@ -928,6 +930,7 @@ void Translator::gains(const WordView& v, Space& space)
         g.name = name;
         g.power = watts;
         g.latent = latent;
+        g.hotWater = hotWater;
         if (auto s = schedule(scheduleOrdinal, user + " " + name, false))
             g.schedule = *s;
         space.gains.push_back(std::move(g));
@@ -948,8 +951,14 @@ void Translator::gains(const WordView& v, Space& space)
             std::max(0.0f, real(v, sp::EQUIPMENT_KW + k)) * real(v, sp::EQUIP_SENSIBLE + k) * 1000.0,
             v.word(sp::EQUIP_SCHEDULE + k),
             std::max(0.0f, real(v, sp::EQUIPMENT_KW + k)) * real(v, sp::EQUIP_LATENT + k) * 1000.0);
-    add("source", std::max(0.0f, real(v, sp::SOURCE_POWER)) * real(v, sp::SOURCE_SENSIBLE) * kBtuPerHour,
-        v.word(sp::SOURCE_SCHEDULE));
+    // A hot-water source keeps its full power: the hot water the spaces draw
+    // from the domestic water heaters; its sensible part warms the room.
+    const double sourcePower = std::max(0.0f, real(v, sp::SOURCE_POWER)) * kBtuPerHour;
+    const double sourceSensible = sourcePower * std::clamp(double(real(v, sp::SOURCE_SENSIBLE)), 0.0, 1.0);
+    if (v.word(sp::SOURCE_TYPE) == bdl::Code::SOURCE_TYPE_HOT_WATER)
+        add("hot-water source", sourceSensible, v.word(sp::SOURCE_SCHEDULE), 0, sourcePower);
+    else
+        add("source", sourceSensible, v.word(sp::SOURCE_SCHEDULE));
 }
 
 void Translator::space(const WordView& v, std::size_t ordinal)

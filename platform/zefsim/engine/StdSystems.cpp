@@ -24,6 +24,7 @@ namespace {
 // Internal English units to SI.
 using namespace stdunits;
 constexpr double kMegaBtuPerHour = 1e6 * kBtuPerHour; // W
+constexpr double kBtuPerHourFahrenheit = 0.5275280; // W/K
 constexpr double kGpm = 6.30901964e-5; // m3/s
 constexpr double kInchWater = 249.0889; // Pa
 
@@ -274,6 +275,7 @@ private:
     void plant();
     Chiller chillerOf(const WordView& c);
     Boiler boilerOf(const WordView& b);
+    void waterHeaters(const std::vector<WordView>& heaters);
     void rates();
 
     const stdfile::StdFile& file_;
@@ -295,7 +297,7 @@ bool HvacTranslator::plantServes(int source, const std::string& user, const char
             " STEAM) needs a steam BOILER (STM-BOILER), which the plant of this engine does not run yet.");
     else if (source == C::HEAT_SOURCE_DHW_LOOP)
         problem("ERROR: PLANT: the heat that " + user + " asks of the domestic hot-water loop (" + keyword +
-            " DHW-LOOP) needs its DW-HEATER, which the plant of this engine does not run yet.");
+            " DHW-LOOP) is not simulated by this engine: its DW-HEATER serves the spaces' hot water only.");
     else if (source == C::HEAT_SOURCE_GAS_HYDRONIC)
         problem("ERROR: PLANT: the heat that " + user + " asks of a gas hydronic heater (" + keyword +
             " GAS-HYDRONIC) needs its water heater, which the plant of this engine does not run yet.");
@@ -811,8 +813,10 @@ Boiler HvacTranslator::boilerOf(const WordView& b)
 void HvacTranslator::plant()
 {
     const auto& ps = file_.plant.sections;
-    if (!file_.plant.present || ps.size() < 14)
+    if (!file_.plant.present || ps.size() < 14) {
+        waterHeaters({});
         return;
+    }
     enum { kPumps = 0, kLoops = 1, kChillers = 2, kBoilers = 3, kHeaters = 4, kTowers = 5 };
     for (int k : {6, 7, 8, 9, 10})
         if (ps[std::size_t(k)].count > 0)
@@ -919,9 +923,115 @@ void HvacTranslator::plant()
             plant.tower.designApproach = *a / constants::kFahrenheitPerKelvin;
         towerEir_ = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, towerEir_);
     }
-    if (records(ps[kHeaters]).size() > 0)
-        problem("ERROR: DW-HEATER: domestic hot-water heaters are read from a process flow this engine does not take "
-                "from the data yet; remove the DW-HEATER commands.");
+    waterHeaters(records(ps[kHeaters]));
+}
+
+// The domestic water heaters of the data, with their type's defaults, each
+// serving its share of the spaces' hot-water sources (the hot water they
+// draw, hour by hour, as the loads part took it): an equal share while any
+// capacity is left to the simulation, else in proportion to the capacities.
+// A capacity left to the simulation is the sizing ratio times the heater's
+// share of the peak hour's draw plus its tank's loss at the year's coldest
+// surroundings. A storage heater's TANK-UA left unset is 0.16 Btu/h-F per
+// gallon of its TANK-VOLUME (50 gallons when unset); an instantaneous one
+// has no tank.
+void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
+{
+    namespace D = P::DW_HEATER;
+    std::vector<double> demand(kHoursPerYear, 0.0);
+    for (std::size_t h = 0; h < std::min<std::size_t>(loads_.gainElectricity.size(), kHoursPerYear); ++h)
+        demand[h] = loads_.gainElectricity[h].hotWater;
+    const double peak = *std::ranges::max_element(demand);
+    if (heaters.empty()) {
+        if (peak > 0)
+            problem("ERROR: the spaces' HOT-WATER sources draw domestic hot water, but no DW-HEATER heats it.");
+        return;
+    }
+    std::vector<DomesticWaterHeater>& out = out_.model.waterHeaters;
+    bool allSized = true;
+    for (const WordView& v : heaters) {
+        DomesticWaterHeater w;
+        w.name = name(v);
+        const std::string user = "DW-HEATER " + w.name;
+        const int type = code(v, kPlantValue, D::TYPE);
+        switch (type) {
+        case C::DW_HEATER_TYPE_ELEC:
+            w.kind = WaterHeaterKind::electric;
+            break;
+        case 0: // the data leave it out: the command's default
+        case C::DW_HEATER_TYPE_GAS:
+            w.kind = WaterHeaterKind::gas;
+            break;
+        case C::DW_HEATER_TYPE_HEAT_PUMP:
+            w.kind = WaterHeaterKind::heatPump;
+            break;
+        case C::DW_HEATER_TYPE_ELEC_STORAGE:
+            w.kind = WaterHeaterKind::electricStorage;
+            break;
+        case C::DW_HEATER_TYPE_GAS_STORAGE:
+            w.kind = WaterHeaterKind::gasStorage;
+            break;
+        default:
+            problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
+                ") is not one of the list (ELEC, GAS, HEAT-PUMP, ELEC-STORAGE, GAS-STORAGE).");
+            continue;
+        }
+        if (code(v, kPlantValue, D::HIR_FPLR) != 0)
+            problem("ERROR: " + user + ": its part-load curve (HIR-FPLR) is not simulated by this engine.");
+        if (code(v, kPlantValue, D::DHW_PUMP) != 0)
+            problem("ERROR: " + user + ": its loop pump (DHW-PUMP) is not simulated by this engine.");
+        const bool fuel = burnsFuel(w.kind);
+        const bool storage = w.kind == WaterHeaterKind::electricStorage || w.kind == WaterHeaterKind::gasStorage;
+        if (fuel)
+            w.heatInputRatio = given(v, kPlantValue, D::HEAT_INPUT_RATIO).value_or(1.25);
+        const double eirDefault = fuel ? 0.0 : w.kind == WaterHeaterKind::heatPump ? 0.4 : 1.0;
+        w.electricInputRatio = std::max(0.0, numberOr(v, kPlantValue, D::ELEC_INPUT_RATIO, eirDefault));
+        if (!fuel && !(w.electricInputRatio > 0))
+            w.electricInputRatio = eirDefault;
+        if (const auto ua = number(v, kPlantValue, D::TANK_UA); ua && *ua >= 0)
+            w.tankUA = *ua * kBtuPerHourFahrenheit;
+        else if (storage)
+            w.tankUA = 0.16 * given(v, kPlantValue, D::TANK_VOLUME).value_or(50.0) * kBtuPerHourFahrenheit;
+        w.supplyTemperature = celsius(numberOr(v, kPlantValue, D::AQUASTAT_SETPT_T, 140.0));
+        if (code(v, kPlantValue, D::LOCATION) == C::DW_HEATER_LOCATION_ZONE) {
+            const int zone = code(v, kPlantValue, D::ZONE_NAME);
+            const int space = zone > 0 ? zoneSpaceOrdinal(file_, std::size_t(zone - 1), building_.spaces) : 0;
+            if (space < 1 || std::size_t(space) > loads_.spaces.size()) {
+                problem("ERROR: " + user + ": LOCATION = ZONE names no ZONE whose space the loads part took.");
+                continue;
+            }
+            w.ambientTemperature = loads_.spaces[std::size_t(space - 1)].airTemperature;
+            w.ambientTemperature.resize(kHoursPerYear, w.roomTemperature);
+        } else {
+            w.ambientTemperature.assign(kHoursPerYear, w.roomTemperature);
+            for (std::size_t h = 0; h < std::min(weather_.hours.size(), w.ambientTemperature.size()); ++h)
+                w.ambientTemperature[h] = weather_.hours[h].dryBulb;
+        }
+        if (const auto q = given(v, kPlantValue, D::CAPACITY))
+            w.capacity = *q * kMegaBtuPerHour;
+        else
+            allSized = false;
+        out.push_back(std::move(w));
+    }
+    if (out.empty())
+        return;
+    for (DomesticWaterHeater& w : out)
+        if (!(w.capacity > 0)) {
+            const double coldest = *std::ranges::min_element(w.ambientTemperature);
+            const double loss = w.tankUA * std::max(0.0, w.supplyTemperature - coldest);
+            w.capacity = kSizingRatio * (peak / double(out.size()) + loss);
+            if (!(w.capacity > 0))
+                w.capacity = 1.0; // nothing drawn and no tank: a heater that never runs
+        }
+    double total = 0;
+    for (const DomesticWaterHeater& w : out)
+        total += w.capacity;
+    for (DomesticWaterHeater& w : out) {
+        const double share = allSized ? w.capacity / total : 1.0 / double(out.size());
+        w.demand.resize(kHoursPerYear);
+        for (std::size_t h = 0; h < kHoursPerYear; ++h)
+            w.demand[h] = demand[h] * share;
+    }
 }
 
 // Shares out a demand among the machines whose capacity the data leave to

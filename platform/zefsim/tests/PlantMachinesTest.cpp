@@ -1,11 +1,15 @@
 // Boilers and chillers of every kind against points worked by hand from
-// their curves, at full load and at part load, and the plant sharing the
-// boilers' heat between the coils and its absorption chillers.
+// their curves, at full load and at part load, the plant sharing the
+// boilers' heat between the coils and its absorption chillers, and the
+// domestic water heaters of every kind.
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/CentralPlant.h"
+#include "engine/DomesticHotWater.h"
+#include "engine/HvacRun.h"
 #include "engine/Plant.h"
 #include "engine/Psychrometrics.h"
 
@@ -235,6 +239,65 @@ TEST(PlantMachines, AbsorbersTakeTheBoilersHeatFirstAndTheShortfallIsUnmet)
     // No boiler to heat it: the run fails, never a silent zero.
     p.boilers.clear();
     EXPECT_THROW(simulatePlant(p, cooling, std::vector<double>(3, 0.0), mildHours(3)), std::invalid_argument);
+}
+
+// A 30 kW water heater held at 60 C with a 5 W/K tank, over three hours of
+// the spaces' hot water (10, 0 and 40 kW drawn) in 0, 20 and 10 C
+// surroundings. The tank loses 5 x 60 = 300, 5 x 40 = 200 and 5 x 50 = 250 W,
+// so the heat is 10,300, 200 and 30,000 W (capacity), 10,250 W unmet in the
+// last hour. Fuel is heat x HIR, electricity heat x EIR; every kind goes on
+// the domestic hot-water meters of its fuel.
+TEST(PlantMachines, WaterHeatersOfEveryKindAsWorkedByHand)
+{
+    const struct
+    {
+        WaterHeaterKind kind;
+        double hir, eir;
+        double fuel[3], electric[3]; // W
+    } cases[] = {
+        {WaterHeaterKind::electric, 0, 1.0, {0, 0, 0}, {10300, 200, 30000}},
+        {WaterHeaterKind::gas, 1.25, 0, {12875, 250, 37500}, {0, 0, 0}},
+        {WaterHeaterKind::heatPump, 0, 0.4, {0, 0, 0}, {4120, 80, 12000}},
+        {WaterHeaterKind::electricStorage, 0, 1.0, {0, 0, 0}, {10300, 200, 30000}},
+        {WaterHeaterKind::gasStorage, 1.3, 0.01, {13390, 260, 39000}, {103, 2, 300}},
+    };
+    const double heat[3] = {10300, 200, 30000}, loss[3] = {300, 200, 250}, unmet[3] = {0, 0, 10250};
+    HvacModel model;
+    for (const auto& c : cases) {
+        DomesticWaterHeater w;
+        w.name = "DHW";
+        w.kind = c.kind;
+        w.capacity = 30000;
+        w.heatInputRatio = c.hir;
+        w.electricInputRatio = c.eir;
+        w.tankUA = 5;
+        w.ambientTemperature = {0, 20, 10};
+        w.demand = {10000, 0, 40000};
+        const DomesticWaterResults r = simulateWaterHeater(w);
+        for (std::size_t h = 0; h < 3; ++h) {
+            EXPECT_NEAR(r.heat[h], heat[h], 1e-9) << int(c.kind) << " hour " << h;
+            EXPECT_NEAR(r.tankLoss[h], loss[h], 1e-9);
+            EXPECT_NEAR(r.unmet[h], unmet[h], 1e-9);
+            EXPECT_NEAR(r.fuel[h], c.fuel[h], 1e-9) << int(c.kind) << " hour " << h;
+            EXPECT_NEAR(r.electric[h], c.electric[h], 1e-9) << int(c.kind) << " hour " << h;
+        }
+        model.waterHeaters.push_back(w);
+    }
+    const HvacRunResults run = simulateHvac(model, LoadsResults{}, WeatherYear{});
+    EXPECT_NEAR(run.meters.hourly(Fuel::electricity, EndUse::domesticHotWater)[2], 30000 + 12000 + 30000 + 300, 1e-6);
+    EXPECT_NEAR(run.meters.hourly(Fuel::naturalGas, EndUse::domesticHotWater)[2], 37500 + 39000, 1e-6);
+    EXPECT_NEAR(run.meters.hourly(Fuel::electricity, EndUse::spaceHeating)[2], 0, 1e-9);
+
+    // What a heater cannot run on is refused, naming it.
+    DomesticWaterHeater bad = model.waterHeaters[0];
+    bad.electricInputRatio = 0; // an electric heater drawing nothing
+    EXPECT_THROW(simulateWaterHeater(bad), std::invalid_argument);
+    bad = model.waterHeaters[1];
+    bad.demand.pop_back(); // demand and surroundings of different years
+    EXPECT_THROW(simulateWaterHeater(bad), std::invalid_argument);
+    bad = model.waterHeaters[1];
+    bad.demand[1] = std::nan("");
+    EXPECT_THROW(simulateWaterHeater(bad), std::invalid_argument);
 }
 
 } // namespace

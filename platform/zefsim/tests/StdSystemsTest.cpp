@@ -78,5 +78,30 @@ TEST(StdSystems, LightsAndEquipmentGoOnTheMetersByTheirSchedulesHolidaysIncluded
     EXPECT_NEAR(e.annualTotal * 1000.0 + 8760 * 300.0, loads.spaces[0].balance.internalGains, 1e-6 * 8760 * 2000.0);
 }
 
+// A hot-water source draws its full power of hot water by its schedule, for
+// each of the alike rooms the space stands for; only its sensible part warms
+// the room, and it draws no electricity.
+TEST(StdSystems, AHotWaterSourceDrawsHotWaterNotElectricity)
+{
+    Building b;
+    b.year = 2001; // 1 January 2001 is a Monday
+    Space s = closedRoom();
+    s.multiplier = 3;
+    Schedule weekdays = Schedule::constant(1.0);
+    weekdays.days[0].fill(0.0); // Sundays
+    InternalGain source{"hot-water source", 800.0, 0.0, weekdays};
+    source.hotWater = 2000.0;
+    s.gains.push_back(source);
+    b.spaces.push_back(s);
+    const LoadsResults loads = simulateLoads(b, steadyWeather());
+    EXPECT_NEAR(loads.gainElectricity[10].hotWater, 3 * 2000.0, 1e-9); // Monday
+    EXPECT_NEAR(loads.gainElectricity[6 * 24 + 10].hotWater, 0.0, 1e-9); // Sunday
+    EnergyMeters m;
+    meterInternalGains(m, loads);
+    EXPECT_NEAR(m.summary(Fuel::electricity).annualTotal, 0.0, 1e-9);
+    // 313 days of 24 h at 800 W warm each of the three rooms.
+    EXPECT_NEAR(loads.spaces[0].balance.internalGains, 3 * 313 * 24 * 800.0, 1e-6 * 3 * 313 * 24 * 800.0);
+}
+
 } // namespace
 } // namespace zefsim::engine

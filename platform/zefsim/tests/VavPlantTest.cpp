@@ -403,7 +403,8 @@ TEST(HvacRun, WaterHeatersGoOnTheDomesticHotWaterMeter)
 
     HvacModel model;
     model.waterHeaters = {heater};
-    model.waterHeaters[0].gas = false;
+    model.waterHeaters[0].kind = WaterHeaterKind::electric;
+    model.waterHeaters[0].electricInputRatio = 1.0;
     const HvacRunResults r = simulateHvac(model, LoadsResults{}, weatherOf({20, 20, 20}));
     EXPECT_NEAR(r.meters.hourly(Fuel::electricity, EndUse::domesticHotWater)[0], w.heat[0], 1e-9);
     heater.inletTemperature.pop_back();
