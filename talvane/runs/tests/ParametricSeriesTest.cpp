@@ -20,10 +20,14 @@
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "results/ReportPainter.h"
+#include "results/ResultsView.h"
 #include "results/ResultsViewModel.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QSplitter>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -346,12 +350,52 @@ TEST_F(ParametricSeries, ParametricReportsShowEveryCaseWithItsSavings)
     EXPECT_EQ(grid.Cell(21, 1).text, "--");
     EXPECT_NE(grid.Cell(21, 2).text.find("%)"), std::string::npos) << grid.Cell(21, 2).text;
     EXPECT_EQ(grid.Cell(28, 2).text.rfind("$ ", 0), 0u) << grid.Cell(28, 2).text;
+
+    // The results window as a person uses it: the project's runs, a run
+    // chosen, the report chosen from the reports tree.
+    std::vector<std::string> boxes;
+    talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return IDOK;
+    });
+    ResultsModel().LoadReportDefinitions(TALVANE_SOURCE_DIR "/data/Reports/");
+    ResultsModel().SwitchReport(1);
+    QWidget window;
+    window.resize(1280, 900);
+    auto* layout = new QHBoxLayout(&window);
+    auto* trees = new QSplitter(Qt::Vertical, &window);
+    auto* runsTree = new CTreeViewRuns(trees);
+    auto* reportsTree = new CTreeViewReports(trees);
+    auto* results = new CResultsView(&window);
+    results->SetCatalogueFolder(TALVANE_NHRLIST_DIR);
+    layout->addWidget(trees, 1);
+    layout->addWidget(results, 3);
+    QObject::connect(runsTree, &CTreeViewRuns::runsChanged, results, &CResultsView::OnSwitchProjectRun);
+    QObject::connect(reportsTree, &CTreeViewReports::reportChosen, results, [&](int id) {
+        results->OnSwitchReport(id);
+        runsTree->SetMaxRuns(ResultsModel().MaxRuns());
+    });
+    window.show();
+    runsTree->FillRunList(QString::fromStdString(projectPath()));
+    for (QTreeWidgetItemIterator it(runsTree); *it; ++it)
+        if ((*it)->text(0).contains(QStringLiteral("Baseline")))
+            runsTree->setCurrentItem(*it);
+    for (QTreeWidgetItemIterator it(reportsTree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == 12)
+            reportsTree->setCurrentItem(*it);
+    QApplication::processEvents();
+    results->viewport()->repaint();
+    window.grab().save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/parametric-results-window.png"));
+    EXPECT_EQ(ResultsModel().ActiveIndex(), 11);
+    EXPECT_TRUE(ResultsModel().ActiveReport()->dataLoaded);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
