@@ -2,8 +2,10 @@
 
 #include "ReportCharts.h"
 #include "ResultsRuns.h"
+#include "common/TextFunctions.h"
 #include "tallex/Tallex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -56,6 +58,23 @@ std::string ParametricResultsPath(const CQVResultsEntry& entry)
     if (list.size() < 3)
         return {};
     return list.substr(0, list.size() - 3) + "prr";
+}
+
+int ParametricCaseRoom(CQV2Report& report)
+{
+    int room = 0;
+    for (const auto& page : report.pages)
+        for (const auto& object : page->GetObjects())
+            if (object->GetObjectType() == kReportObjectTable) {
+                auto& table = static_cast<CReportTable&>(*object);
+                for (const ReportTableData& binding : table.Bindings())
+                    if (binding.direction == 1 && binding.entry &&
+                        talvane::common::EqualsNoCase(binding.entry->scope, "RUNS")) {
+                        const int cells = table.GetColumns() - binding.column;
+                        room = room == 0 ? cells : std::min(room, cells);
+                    }
+            }
+    return room;
 }
 
 std::string CResultsViewModel::LoadParametricRunResults()
@@ -267,6 +286,12 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
         // A variable the file lacks shows "#Undef" in its cells: the report
         // still shows what the file holds.
         r->dataLoaded = true;
+        const int room = ParametricCaseRoom(*r);
+        const int cases = m_parametric.GetNumRuns();
+        if (room > 0 && cases > room)
+            return "The report has room for " + std::to_string(room) + " cases of the series; the series holds " +
+                std::to_string(cases) + ": the cases after the first " + std::to_string(room) +
+                " are not shown (the project's \" - Parms.csv\" file lists them all).";
         return {};
     }
     if (info.maxRuns <= 1) {

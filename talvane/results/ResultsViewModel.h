@@ -45,6 +45,10 @@ inline constexpr const char* kParametricResultsNotFoundText = "Parametric Run Re
 // with "qvh" replaced by "prr"; empty without a list.
 std::string ParametricResultsPath(const CQVResultsEntry& entry);
 
+// How many cases of a series the report's tables show across: the fewest
+// cells a row of ruleset variables by run has (0: none).
+int ParametricCaseRoom(CQV2Report& report);
+
 inline constexpr const char* kReportNotLoadedText =
     "Currently selected report was not loaded correctly.\nUnable to view report.";
 

@@ -389,6 +389,16 @@ TEST_F(ResultsView, ParametricReportsReadTheProjectsResultsFile)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(grid.Cell(row, c + 1).text, expected[row][std::size_t(c)]) << row << "," << c;
 
+    // A series wider than the table: the cases left out are said.
+    record.Runs().push_back("Office - 3");
+    label.AddData(std::string("3"), 3);
+    ASSERT_TRUE(record.WriteRulesetVariables((dir.path() / "Office.prr").string()));
+    office.m_entries.push_back(std::make_unique<CQVResultsEntry>("1", "Office - 1", 1001, &office));
+    ASSERT_TRUE(view.SwitchRuns({office.m_entries[1].get()}));
+    const std::string wide = view.PrepareActiveReport({});
+    EXPECT_NE(wide.find("room for 3 cases of the series; the series holds 4"), std::string::npos) << wide;
+    EXPECT_TRUE(view.ActiveReport()->dataLoaded);
+
     // Another project whose file is cut short: refused with the file named,
     // and nothing of the first project's series stays behind.
     CQVResultsArray other((dir.path() / "Other.qvh").string(), "Other");
