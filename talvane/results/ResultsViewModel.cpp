@@ -278,7 +278,9 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
         r->resultBaseName = slot.entry->m_fileName;
         r->runTime = slot.entry->m_runTime;
         if (std::string why = LoadParametricRunResults(); !why.empty()) {
+            // The rows read "#Undef": nothing of another series stays shown.
             r->SetRulesSource(nullptr, {});
+            r->LoadData(catalogueFolder, slot.basePath, 0);
             return why;
         }
         r->SetRulesSource(&m_parametric, "ParametricRunData");

@@ -410,4 +410,8 @@ TEST_F(ResultsView, ParametricReportsReadTheProjectsResultsFile)
     EXPECT_EQ(why.rfind(kParametricResultsNotFoundText, 0), 0u) << why;
     EXPECT_NE(why.find("Other.prr"), std::string::npos) << why;
     EXPECT_EQ(view.ParametricResults().GetNumRuns(), 0);
+    report.PreparePage(true, {});
+    for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(grid.Cell(row, c + 1).text, c == 0 ? kReportUndefinedText : "") << row << "," << c;
 }
