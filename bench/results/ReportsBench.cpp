@@ -58,7 +58,7 @@ const std::string& runBase()
 // The building summary with an hourly group of the meters added.
 std::string benchDefinition(const talvane::testing::TempDir& dir)
 {
-    std::ifstream in(std::string(TALVANE_REPORTS_DIR) + "Parametric Run Reports/Annual Building Summary/Report.txt");
+    std::ifstream in(TALVANE_RESULTS_TEST_DATA "SystemsSummary.txt");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     text.replace(text.find("REPORT_END"), 10,
         "RPT_DATA 3 \"Meters\" 2 8760 HOURLY_HVAC \"\" 0 0 \"\" SINGLE\n"

@@ -281,16 +281,25 @@ int CReportData::retrieveRules()
             continue;
         }
         entry->children.clear();
+        const CZ2RPSimComponentResults* component = record ? record->FindComponent(set) : nullptr;
+        const CZ2RPSimResult* variable = component ? component->FindResult(entry->key2) : nullptr;
         for (int u = 0; u < runs; ++u) {
             auto child = std::make_unique<CReportDataEntry>();
             child->label = entry->label;
             child->key2 = entry->key2;
-            if (!record->GetRulesetVariableData(0, u, entry->key2, numeric, values, texts, set))
+            if (!record->GetRulesetVariableData(0, u, entry->key2, numeric, values, texts, set)) {
                 child->texts = {kReportUndefinedText};
-            else if (numeric)
+            } else if (numeric) {
                 entry->values.insert(entry->values.end(), values.begin(), values.end());
-            else
+                // Each run keeps its own figures too, with the texts made of
+                // them ("--" for a run not simulated), so that a table shows
+                // one column per run even where a run has none.
+                child->values = values;
+                if (const CZ2RPSimEntry* e = variable ? variable->GetEntry(u) : nullptr)
+                    child->texts = e->texts;
+            } else {
                 child->texts = texts;
+            }
             entry->children.push_back(std::move(child));
         }
         if (runs <= 0)

@@ -243,7 +243,29 @@ void CReportTable::FillFromData()
             return IsValidCell(r, c) ? &Cell(r, c) : nullptr;
         };
         int i = b.firstValue < 0 ? 0 : b.firstValue;
-        if (!source->texts.empty()) {
+        // A row of ruleset variables by run is filled whole: cells of runs
+        // no longer there are emptied, never left with another series' figures.
+        const bool byRun = talvane::common::EqualsNoCase(source->scope, "RUNS");
+        if (byRun)
+            for (int p = start; p < end; ++p)
+                if (ReportCell* cell = cellAt(p))
+                    cell->text.clear();
+        if (byRun && !source->children.empty()) {
+            // Ruleset variables by run: one cell per run, in run order; a run
+            // without the variable shows "#Undef" in its own cell.
+            for (int p = start; p < end && i < int(source->children.size()); ++p, ++i) {
+                ReportCell* cell = cellAt(p);
+                const CReportDataEntry& run = *source->children[std::size_t(i)];
+                if (!cell)
+                    continue;
+                if (!run.texts.empty())
+                    cell->text = run.texts.front();
+                else if (!run.values.empty())
+                    cell->text = run.values.front() == TLX_MISSING_VALUE
+                        ? std::string(kReportMissingText)
+                        : FormatReportValue(b.numberFormat, double(run.values.front()) / b.divisor);
+            }
+        } else if (!source->texts.empty()) {
             if (source->texts.front() == kReportUndefinedText) {
                 if (ReportCell* cell = cellAt(start))
                     cell->text = kReportUndefinedText;

@@ -2,8 +2,10 @@
 
 #include "ReportCharts.h"
 #include "ResultsRuns.h"
+#include "common/TextFunctions.h"
 #include "tallex/Tallex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -48,6 +50,53 @@ const char* CategoryFolder(int category)
 
 namespace {
 constexpr int kZoomLevels[] = {75, 100, 125, 150};
+}
+
+std::string ParametricResultsPath(const CQVResultsEntry& entry)
+{
+    const std::string list = entry.m_owner ? entry.m_owner->m_listPath : std::string();
+    if (list.size() < 3)
+        return {};
+    return list.substr(0, list.size() - 3) + "prr";
+}
+
+int ParametricCaseRoom(CQV2Report& report)
+{
+    int room = 0;
+    for (const auto& page : report.pages)
+        for (const auto& object : page->GetObjects())
+            if (object->GetObjectType() == kReportObjectTable) {
+                auto& table = static_cast<CReportTable&>(*object);
+                for (const ReportTableData& binding : table.Bindings())
+                    if (binding.direction == 1 && binding.entry &&
+                        talvane::common::EqualsNoCase(binding.entry->scope, "RUNS")) {
+                        const int cells = table.GetColumns() - binding.column;
+                        room = room == 0 ? cells : std::min(room, cells);
+                    }
+            }
+    return room;
+}
+
+std::string CResultsViewModel::LoadParametricRunResults()
+{
+    const CQVResultsEntry* run = m_slots[0].entry;
+    const std::string path = run ? ParametricResultsPath(*run) : std::string();
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        m_parametric.RemoveAll();
+        return kParametricResultsNotFoundText;
+    }
+    std::string error;
+    if (!m_parametric.ReadRulesetVariables(path, &error)) {
+        // Nothing of an earlier project's series may stand in for this one.
+        m_parametric.RemoveAll();
+        return std::string(kParametricResultsNotFoundText) + "\n" + error;
+    }
+    if (!m_parametric.FindComponent("ParametricRunData")) {
+        m_parametric.RemoveAll();
+        return std::string(kParametricResultsNotFoundText) + "\n\"" + path + "\" holds no parametric results table.";
+    }
+    return {};
 }
 
 float ZoomInFactor(float zoom)
@@ -209,6 +258,8 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
         return kLifeCycleUnavailableText;
     if (!r->loaded)
         return r->loadError.empty() ? kReportNotLoadedText : r->loadError;
+    if (!r->dataLoaded && !m_slots[0].entry && BuiltInReports()[std::size_t(m_active)].category == kParametricReports)
+        return kParametricResultsNotFoundText;
     if (r->dataLoaded || !m_slots[0].entry)
         return {};
     // Without the catalogue no result can be read: said, never an empty form.
@@ -219,6 +270,32 @@ std::string CResultsViewModel::PrepareActiveReport(const std::string& catalogueF
     int result = 0;
     r->ResetData();
     m_runLabels.clear();
+    if (info.category == kParametricReports) {
+        // The whole series of the selected run's project, from its results
+        // file: the report's ruleset variables give one column per case.
+        const ResultsRunSlot& slot = m_slots[0];
+        r->projectName = slot.entry->m_owner ? slot.entry->m_owner->m_projectName : std::string();
+        r->resultBaseName = slot.entry->m_fileName;
+        r->runTime = slot.entry->m_runTime;
+        if (std::string why = LoadParametricRunResults(); !why.empty()) {
+            // The rows read "#Undef": nothing of another series stays shown.
+            r->SetRulesSource(nullptr, {});
+            r->LoadData(catalogueFolder, slot.basePath, 0);
+            return why;
+        }
+        r->SetRulesSource(&m_parametric, "ParametricRunData");
+        r->LoadData(catalogueFolder, slot.basePath, 0);
+        // A variable the file lacks shows "#Undef" in its cells: the report
+        // still shows what the file holds.
+        r->dataLoaded = true;
+        const int room = ParametricCaseRoom(*r);
+        const int cases = m_parametric.GetNumRuns();
+        if (room > 0 && cases > room)
+            return "The report has room for " + std::to_string(room) + " cases of the series; the series holds " +
+                std::to_string(cases) + ": the cases after the first " + std::to_string(room) +
+                " are not shown (the project's \" - Parms.csv\" file lists them all).";
+        return {};
+    }
     if (info.maxRuns <= 1) {
         const ResultsRunSlot& slot = m_slots[0];
         r->projectName = slot.entry->m_owner ? slot.entry->m_owner->m_projectName : std::string();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ReportDocument.h"
+#include "platform/andlow/SimResults.h"
 #include "runs/ResultsList.h"
 
 #include <array>
@@ -37,6 +38,16 @@ const char* CategoryFolder(int category);
 inline constexpr const char* kLifeCycleUnavailableText =
     "Unable to generate LCC results.\nThe life-cycle cost calculation is not built yet: the life-cycle cost "
     "reports cannot be filled.";
+
+inline constexpr const char* kParametricResultsNotFoundText = "Parametric Run Results not found.";
+
+// The project's parametric results file of a run's list: the list's path
+// with "qvh" replaced by "prr"; empty without a list.
+std::string ParametricResultsPath(const CQVResultsEntry& entry);
+
+// How many cases of a series the report's tables show across: the fewest
+// cells a row of ruleset variables by run has (0: none).
+int ParametricCaseRoom(CQV2Report& report);
 
 inline constexpr const char* kReportNotLoadedText =
     "Currently selected report was not loaded correctly.\nUnable to view report.";
@@ -105,9 +116,17 @@ public:
     // or empty when they can: said for a single-run report.
     std::function<std::string(const std::string& basePath)> checkRunFiles;
 
+    // The parametric results of the project of the run in slot 0, read from
+    // its ".prr" file for the parametric reports: one column per case of the
+    // series. Empty ("Parametric Run Results not found.", with the reason
+    // when the file is there but cannot be read) without a run or a file.
+    std::string LoadParametricRunResults();
+    const CZ2RPSimulationResults& ParametricResults() const { return m_parametric; }
+
 private:
     std::array<std::unique_ptr<CQV2Report>, kBuiltInReportCount> m_reports;
     std::array<ResultsRunSlot, kRunSlotCount> m_slots;
     std::vector<std::string> m_runLabels;
+    CZ2RPSimulationResults m_parametric;
     int m_active = -1;
 };

@@ -219,7 +219,8 @@ TEST_F(ReportRoad, BuildingSummaryHasAPagePerSystem)
 {
     ShownBoxes boxes;
     CQV2Report report;
-    ASSERT_EQ(read(report, "Parametric Run Reports/Annual Building Summary"), 1) << report.loadError;
+    report.SetCatalogueFolder(kCatalogue);
+    ASSERT_EQ(report.ReadDefinitions(TALVANE_RESULTS_TEST_DATA "SystemsSummary.txt"), 1) << report.loadError;
     ASSERT_EQ(TLX_GetNumComponents(2010, -1), 3);
     EXPECT_EQ(report.GetPageCount(), 4);
     EXPECT_EQ(report.GetComponentIndex(0), -1);

@@ -337,3 +337,81 @@ TEST_F(ResultsView, ComparisonLabelsSkipRunsWithoutKeyObjects)
 }
 
 } // namespace
+
+// The parametric reports read the project's parametric results file (the
+// runs list's path with "prr") as one column per case; without the file, or
+// with a faulty one, they say so and show nothing of an earlier project.
+TEST_F(ResultsView, ParametricReportsReadTheProjectsResultsFile)
+{
+    write(11,
+        "6 \"Annual Building Summary\" 720 720 0 0 0 PORTRAIT SINGLE\n"
+        "RPT_DATA 1 \"Runs\" 2 1 RULES SINGLE\n"
+        "  RPT_DATA_ITEM \"Run\" RUNS \"ShortLabel\"\n"
+        "  RPT_DATA_ITEM \"Lighting\" RUNS \"AnnLightingKWH\"\n"
+        "RPT_PAGE 0 0 -1\n"
+        "  RPT_TABLE 0 -600 -1500 0 7200 2 4 34 \"Arial\" 8 0 400 0 0\n"
+        "    RPT_TABLE_DATA 0 1 34 \"\" 0 0 0 -1 -1 BYROW 1 1 0 0 1 \"%.0f\" NONE \"\"\n"
+        "    RPT_TABLE_DATA 1 1 34 \"\" 0 0 0 -1 -1 BYROW 1 2 0 0 1 \"%.0f\" NONE \"\"\n"
+        "REPORT_END\n");
+    view.LoadReportDefinitions(dir.folder());
+    ASSERT_TRUE(view.SwitchReport(12));
+    ASSERT_EQ(view.ActiveReport()->loaded, 1) << view.ActiveReport()->loadError;
+
+    CQVResultsArray office((dir.path() / "Office.qvh").string(), "Office");
+    office.m_entries.push_back(std::make_unique<CQVResultsEntry>("Base", "Office - Base", 1000, &office));
+    EXPECT_EQ(ParametricResultsPath(*office.m_entries[0]), (dir.path() / "Office.prr").string());
+
+    // No run selected, then a project without the file.
+    EXPECT_EQ(view.PrepareActiveReport({}), kParametricResultsNotFoundText);
+    ASSERT_TRUE(view.SwitchRuns({office.m_entries[0].get()}));
+    EXPECT_EQ(view.PrepareActiveReport({}), kParametricResultsNotFoundText);
+
+    // Three cases; the second was not simulated and lacks the figure: its
+    // cell says so and the third stays in its own column.
+    CZ2RPSimulationResults record;
+    record.Runs() = {"Office - Base", "Office - 1", "Office - 2"};
+    CZ2RPSimComponentResults& table = record.AddComponent("ParametricRunData");
+    CZ2RPSimResult& label = table.AddResult("ShortLabel");
+    CZ2RPSimResult& lighting = table.AddResult("AnnLightingKWH");
+    for (int c = 0; c < 3; ++c)
+        label.AddData(std::to_string(c), c);
+    lighting.AddData(1000.0f, 0);
+    lighting.AddData(std::string("1,000"), 0);
+    lighting.EnsureColumn(1);
+    lighting.AddData(812.4f, 2);
+    ASSERT_TRUE(record.WriteRulesetVariables((dir.path() / "Office.prr").string()));
+    EXPECT_EQ(view.PrepareActiveReport({}), "");
+    CQV2Report& report = *view.ActiveReport();
+    report.PreparePage(true, {});
+    const auto& grid = static_cast<const CReportTable&>(*report.GetCurrentPage()->GetObjects().at(0));
+    const std::vector<std::string> expected[] = {{"0", "1", "2"}, {"1,000", kReportUndefinedText, "812"}};
+    for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(grid.Cell(row, c + 1).text, expected[row][std::size_t(c)]) << row << "," << c;
+
+    // A series wider than the table: the cases left out are said.
+    record.Runs().push_back("Office - 3");
+    label.AddData(std::string("3"), 3);
+    ASSERT_TRUE(record.WriteRulesetVariables((dir.path() / "Office.prr").string()));
+    office.m_entries.push_back(std::make_unique<CQVResultsEntry>("1", "Office - 1", 1001, &office));
+    ASSERT_TRUE(view.SwitchRuns({office.m_entries[1].get()}));
+    const std::string wide = view.PrepareActiveReport({});
+    EXPECT_NE(wide.find("room for 3 cases of the series; the series holds 4"), std::string::npos) << wide;
+    EXPECT_TRUE(view.ActiveReport()->dataLoaded);
+
+    // Another project whose file is cut short: refused with the file named,
+    // and nothing of the first project's series stays behind.
+    CQVResultsArray other((dir.path() / "Other.qvh").string(), "Other");
+    other.m_entries.push_back(std::make_unique<CQVResultsEntry>("Base", "Other - Base", 1000, &other));
+    const std::string whole = record.ToText();
+    std::ofstream(dir.path() / "Other.prr", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    ASSERT_TRUE(view.SwitchRuns({other.m_entries[0].get()}));
+    const std::string why = view.PrepareActiveReport({});
+    EXPECT_EQ(why.rfind(kParametricResultsNotFoundText, 0), 0u) << why;
+    EXPECT_NE(why.find("Other.prr"), std::string::npos) << why;
+    EXPECT_EQ(view.ParametricResults().GetNumRuns(), 0);
+    report.PreparePage(true, {});
+    for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(grid.Cell(row, c + 1).text, c == 0 ? kReportUndefinedText : "") << row << "," << c;
+}

@@ -2,7 +2,8 @@
 // runs (every space's lighting; based on it, a better glass for the windows;
 // based on that, a parameter), the baseline and the three simulated by the
 // run driver with the real processor and engine, then the results table,
-// the CSV file, the model after the series and the runs after a save.
+// the CSV file, the parametric reports, the model after the series and the
+// runs after a save.
 #include "talvane/runs/ParametricResults.h"
 #include "talvane/runs/ParametricRuns.h"
 #include "talvane/runs/ResultsList.h"
@@ -18,7 +19,15 @@
 #include "parsek/Parsek32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "results/ReportPainter.h"
+#include "results/ResultsView.h"
+#include "results/ResultsViewModel.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QSplitter>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -271,4 +280,122 @@ TEST_F(ParametricSeries, ARunRefusedByTheModelFailsAloneAndTheNextStartsFromTheP
     EXPECT_NE(shown[0].find("No Such Glass"), std::string::npos) << shown[0];
     EXPECT_FALSE(fs::exists(project.path() / "Office - 2.inp"));
     EXPECT_TRUE(fs::exists(project.path() / "Office - Parms.csv"));
+}
+
+// The parametric reports after the series, as the results view shows them
+// for any run of the project: one column per case, read from the project's
+// parametric results file, with the savings of each run.
+TEST_F(ParametricSeries, ParametricReportsShowEveryCaseWithItsSavings)
+{
+    PrepareParametricRunData(runs.results);
+    RunHost host = runHost();
+    RunCounters counters;
+    RunSimulations(nullptr, counters, request(), host);
+    ASSERT_EQ(counters.completed, 4) << (shown.empty() ? "" : shown.front());
+    const CZ2RPSimComponentResults& table = *runs.results.FindComponent(kParametricRunData);
+    const auto stored = [&](const char* name, int column) {
+        const CZ2RPSimEntry* e = table.FindResult(name)->GetEntry(column);
+        return e && !e->texts.empty() ? e->texts.front() : std::string("?");
+    };
+
+    CQVResultsArray list((project.path() / "Office.qvh").string(), "Office");
+    ASSERT_TRUE(list.Read());
+    ASSERT_EQ(list.m_entries.size(), 4u);
+    CResultsViewModel view;
+    view.LoadReportDefinitions(TALVANE_SOURCE_DIR "/data/Reports/");
+    ASSERT_TRUE(view.SwitchReport(12));
+    ASSERT_TRUE(view.SwitchRuns({list.m_entries.back().get()}));
+
+    struct Row
+    {
+        int row;
+        const char* name; // the table's result, whose texts the row shows
+    };
+    struct Shown
+    {
+        int id;
+        const char* file;
+        std::vector<Row> rows;
+    };
+    const Shown reports[] = {
+        {12, "parametric-building-summary.png",
+            {{1, "ShortLabel"}, {2, "ParamRunName"}, {4, "AnnSiteElecKWH"}, {10, "AnnLightingKWH"},
+                {18, "AnnTotalUtilCost"}, {20, "AnnSiteTotalMBTUIncrSavings"}, {21, "AnnSiteElecKWHIncrSavings"},
+                {28, "AnnTotalUtilCumSavings"}}},
+        {14, "parametric-enduse-summary.png",
+            {{1, "ShortLabel"}, {4, "AnnAmbLightElecEnergy"}, {16, "AnnTotalElecEnergy"}, {21, "AnnHeatFuelEnergy"},
+                {32, "AnnTotalElecEnergyCumSavings"}}},
+    };
+    for (const Shown& r : reports) {
+        view.SwitchReport(r.id);
+        ASSERT_EQ(view.PrepareActiveReport(TALVANE_NHRLIST_DIR), "");
+        CQV2Report& report = *view.ActiveReport();
+        SetReportPrintFrame(report, 12240, 15840);
+        report.PreparePage(true, {});
+        const auto& grid = static_cast<const CReportTable&>(*report.GetCurrentPage()->GetObjects().at(0));
+        for (const Row& row : r.rows)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(grid.Cell(row.row, c + 1).text, stored(row.name, c)) << r.id << " " << row.name << " " << c;
+        // Nothing beyond the four cases.
+        EXPECT_EQ(grid.Cell(1, 5).text, "");
+        RenderReportPage(report, 0, 96, {})
+            .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/" + r.file));
+    }
+    // The base case saves nothing; the lighting run saves against it, in
+    // energy and in cost.
+    view.SwitchReport(12);
+    const auto& grid = static_cast<const CReportTable&>(*view.ActiveReport()->GetCurrentPage()->GetObjects().at(0));
+    EXPECT_EQ(grid.Cell(1, 2).text, "1");
+    EXPECT_EQ(grid.Cell(2, 3).text, "1+Better Glass");
+    EXPECT_EQ(grid.Cell(21, 1).text, "--");
+    EXPECT_NE(grid.Cell(21, 2).text.find("%)"), std::string::npos) << grid.Cell(21, 2).text;
+    EXPECT_EQ(grid.Cell(28, 2).text.rfind("$ ", 0), 0u) << grid.Cell(28, 2).text;
+
+    // The results window as a person uses it: the project's runs, a run
+    // chosen, the report chosen from the reports tree.
+    std::vector<std::string> boxes;
+    talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return IDOK;
+    });
+    ResultsModel().LoadReportDefinitions(TALVANE_SOURCE_DIR "/data/Reports/");
+    ResultsModel().SwitchReport(1);
+    QWidget window;
+    window.resize(1280, 900);
+    auto* layout = new QHBoxLayout(&window);
+    auto* trees = new QSplitter(Qt::Vertical, &window);
+    auto* runsTree = new CTreeViewRuns(trees);
+    auto* reportsTree = new CTreeViewReports(trees);
+    auto* results = new CResultsView(&window);
+    results->SetCatalogueFolder(TALVANE_NHRLIST_DIR);
+    layout->addWidget(trees, 1);
+    layout->addWidget(results, 3);
+    QObject::connect(runsTree, &CTreeViewRuns::runsChanged, results, &CResultsView::OnSwitchProjectRun);
+    QObject::connect(reportsTree, &CTreeViewReports::reportChosen, results, [&](int id) {
+        results->OnSwitchReport(id);
+        runsTree->SetMaxRuns(ResultsModel().MaxRuns());
+    });
+    window.show();
+    runsTree->FillRunList(QString::fromStdString(projectPath()));
+    for (QTreeWidgetItemIterator it(runsTree); *it; ++it)
+        if ((*it)->text(0).contains(QStringLiteral("Baseline")))
+            runsTree->setCurrentItem(*it);
+    for (QTreeWidgetItemIterator it(reportsTree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == 12)
+            reportsTree->setCurrentItem(*it);
+    QApplication::processEvents();
+    results->viewport()->repaint();
+    window.grab().save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/parametric-results-window.png"));
+    EXPECT_EQ(ResultsModel().ActiveIndex(), 11);
+    EXPECT_TRUE(ResultsModel().ActiveReport()->dataLoaded);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
