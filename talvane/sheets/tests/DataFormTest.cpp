@@ -367,7 +367,7 @@ void DataFormTest::treeRootShowsAndEditsTheProject()
     const CDFDProperty* depth = nullptr;
     for (const auto& group : view->Definition()->groups)
         for (const auto& p : group->properties)
-            if (p->label == "Maximum Expression Dependencies")
+            if (p->label == "Max. Dependencies")
                 depth = p.get();
     QVERIFY(depth);
     auto* edit = qobject_cast<CQVCtrlEdit*>(GetDlgItem(view->Canvas(), depth->firstControlId));
