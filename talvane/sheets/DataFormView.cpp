@@ -433,6 +433,31 @@ void CDataFormView::resizeEvent(QResizeEvent* event)
     horizontalScrollBar()->setPageStep(viewport()->width() * 9 / 10);
 }
 
+QString CDataFormView::Title() const
+{
+    if (!m_definition)
+        return QString();
+    // The form's name and the component's.
+    int source = 0, type = 0, index = 0;
+    GetActiveObject(source, type, index);
+    QString title = ui(kTitleGroup, kTitlePrefix) + QString::fromStdString(m_definition->displayName) +
+        ui(kTitleGroup, kTitleSeparator);
+    QString name;
+    if (source == kActiveObjectBDL) {
+        const char* n = Modax_GetComponentName(type, index - BDLExpGetFirstCommandReference(type));
+        name = QString::fromUtf8(n ? n : "");
+    } else if (source == kActiveObjectBDB) {
+        std::string n;
+        BDX_SetDataString(long(type) * 1000000 + 2, &n, 0, 0, 0, index, 0, 0, 0, nullptr);
+        name = QString::fromStdString(n);
+    }
+    if (name.isEmpty())
+        title.chop(ui(kTitleGroup, kTitleSeparator).size());
+    else
+        title += name;
+    return title;
+}
+
 void CDataFormView::Paint(QPainter& painter)
 {
     if (shell::SwitchingViews())
@@ -456,27 +481,9 @@ void CDataFormView::Paint(QPainter& painter)
         return;
     }
 
-    // The title: the form's name and the component's.
-    int source = 0, type = 0, index = 0;
-    GetActiveObject(source, type, index);
-    QString title = ui(kTitleGroup, kTitlePrefix) + QString::fromStdString(m_definition->displayName) +
-        ui(kTitleGroup, kTitleSeparator);
-    QString name;
-    if (source == kActiveObjectBDL) {
-        const char* n = Modax_GetComponentName(type, index - BDLExpGetFirstCommandReference(type));
-        name = QString::fromUtf8(n ? n : "");
-    } else if (source == kActiveObjectBDB) {
-        std::string n;
-        BDX_SetDataString(long(type) * 1000000 + 2, &n, 0, 0, 0, index, 0, 0, 0, nullptr);
-        name = QString::fromStdString(n);
-    }
-    if (name.isEmpty())
-        title.chop(3);
-    else
-        title += name;
     if (large)
         painter.setFont(*large);
-    drawAt(sx(15), sy(10), title);
+    drawAt(sx(15), sy(10), Title());
     const int lineY = QFontMetrics(painter.font()).height() + sy(10) + sy(3);
     DrawEtchedLine(&painter, sx(15), lineY, sx(515), lineY);
 

@@ -38,6 +38,8 @@ public:
     const CDFDComponentType* Definition() const { return m_definition; }
     QWidget* Canvas() const { return m_canvas; }
     QSize TotalSize() const { return m_total; }
+    // The form's title over the active component's name (empty without a form).
+    QString Title() const;
     // The text the row's tooltip shows for a control (empty: none).
     QString ToolTipFor(QWidget* control) const;
     void EnterTab() override;

@@ -128,6 +128,12 @@ void OpenHelpPage(unsigned topic)
 
 } // namespace
 
+int ProjectComponentID()
+{
+    const int id = shell::GlobalIDs().corvane.Project;
+    return id > 0 ? id : kProjectComponent;
+}
+
 // ---- Icons ----
 
 int GetComponentTreeImage(int command, int kind, int reference)
@@ -575,8 +581,17 @@ bool CTreeViewProject::OnActiveComponentChanged(talvane::WPARAM, talvane::LPARAM
     if (lParam != 0)
         return SelectKey(static_cast<std::uint32_t>(lParam), 0);
     int source = 0, type = 0, index = 0;
-    // Only a BDL component has an item; a building-database object has none.
-    if (!GetActiveObject(source, type, index) || source != kActiveObjectBDL)
+    if (!GetActiveObject(source, type, index))
+        return false;
+    // Of the building-database objects only the project has an item: the root.
+    if (source == kActiveObjectBDB) {
+        if (!m_root || ItemKey(m_root) != kRootKey || type != ProjectComponentID() || index != 0)
+            return false;
+        setCurrentItem(m_root);
+        scrollToItem(m_root);
+        return true;
+    }
+    if (source != kActiveObjectBDL)
         return false;
     QTreeWidgetItem* item = FindComponentItem(type, index);
     if (!item)
@@ -617,6 +632,12 @@ void CTreeViewProject::OnSelectionChanged()
     int kind = GetItemDataSource(key);
     const int reference = ItemReference(item);
     int command = item->data(0, kItemCommandRole).toInt();
+    if (key == kRootKey) {
+        // The root stands for the project: its building-database object is
+        // the one the details tab shows and edits.
+        SetActiveObject(kActiveObjectBDB, ProjectComponentID(), 0, FrameToNotify(), 1);
+        return;
+    }
     if (kind != kTreeNodeBDL || reference <= 0) {
         command = GetItemDataCommand(key);
         if (command <= 0)

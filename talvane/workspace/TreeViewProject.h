@@ -90,6 +90,10 @@ ProjectTreeServices& TreeServices();
 // next index).
 int GetComponentTreeImage(int command, int kind, int reference);
 
+// The building database's project component: the root item stands for its
+// object 0, which selecting the root makes the active object.
+int ProjectComponentID();
+
 } // namespace talvane::workspace
 
 class CTreeViewProject : public QTreeWidget

@@ -9,9 +9,11 @@
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/SharedDisplay.h"
+#include "talvane/workspace/TreeViewProject.h"
 #include "uikit/ScreenMetrics.h"
 #include "uikit/WindowMessage.h"
 
+#include <QSplitter>
 #include <QtTest>
 
 #include <fstream>
@@ -65,6 +67,7 @@ private slots:
     void detailsTabOfTheModuleViewShowsTheForm();
     void buildingDatabaseValuesAreEditedInTheForm();
     void databaseFormsAreReadWhenADatabaseObjectIsShown();
+    void treeRootShowsAndEditsTheProject();
 };
 
 void DataFormTest::readsFormsAndFindsThem()
@@ -329,6 +332,66 @@ void DataFormTest::databaseFormsAreReadWhenADatabaseObjectIsShown()
     talvane::SendMessage(&view, kActiveObjectChangedMessage, 0, 0);
     QCOMPARE(office.boxes.size(), std::size_t(1));
     QVERIFY(QString::fromStdString(office.boxes[0]).startsWith("Error loading Corvane screen data"));
+    ClearActiveObject();
+}
+
+void DataFormTest::treeRootShowsAndEditsTheProject()
+{
+    // As a person does it: the details tab follows the project tree, and the
+    // tree's root brings up the project's own form.
+    WriteINIString("files", "BDBScreenFile", TALVANE_SOURCE_DIR "/data/Screens/BDBScreens.txt");
+    WriteINIString("files", "BDLScreenFile", TALVANE_SOURCE_DIR "/data/Screens/BDLScreens.txt");
+    activateFirstSpace();
+    QSplitter window;
+    auto* tree = new CTreeViewProject(&window);
+    auto* view = new CDataFormView(&window, workspace::kModuleShell);
+    tree->SetTreeDataFile(TALVANE_SOURCE_DIR "/data/Screens/TreeData.txt");
+    tree->LoadModuleTree(workspace::kModuleShell, kSpace, 0, false);
+    window.resize(1000, 560);
+    view->OnInitialUpdate();
+    auto select = [&](QTreeWidgetItem* item) {
+        tree->setCurrentItem(item);
+        talvane::SendMessage(view, kActiveObjectChangedMessage, 0, 0);
+    };
+    select(tree->currentItem());
+    QVERIFY(view->Definition());
+    QCOMPARE(view->Definition()->type, kSpace);
+
+    select(tree->RootItem());
+    QVERIFY2(office.boxes.empty(), office.boxes.empty() ? "" : office.boxes.front().c_str());
+    QVERIFY(view->Definition());
+    QCOMPARE(view->Definition()->type, workspace::ProjectComponentID());
+    QCOMPARE(view->Title(), QString("Details of Project - Project 1"));
+
+    // Its values take typing, and the tree's next item shows a BDL form again.
+    const CDFDProperty* depth = nullptr;
+    for (const auto& group : view->Definition()->groups)
+        for (const auto& p : group->properties)
+            if (p->label == "Max. Dependencies")
+                depth = p.get();
+    QVERIFY(depth);
+    auto* edit = qobject_cast<CQVCtrlEdit*>(GetDlgItem(view->Canvas(), depth->firstControlId));
+    QVERIFY(edit && !edit->isReadOnly());
+    const long id = BDX_GetDatabaseID("MaxExpDeps", workspace::ProjectComponentID(), 0, 0);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "37");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_COMPARE(
+        [&] {
+            std::string text;
+            int status = 0;
+            BDX_SetDataStringAndStatus(id, text, status, 0, -1, 0, 0, 0, 0, 0, 0);
+            return text;
+        }(),
+        std::string("37"));
+    if (qEnvironmentVariableIsSet("DATAFORM_TREE_SHOT")) {
+        window.show();
+        QTest::qWait(50);
+        window.grab().save(qEnvironmentVariable("DATAFORM_TREE_SHOT"));
+    }
+    select(tree->RootItem()->child(0));
+    QVERIFY(!view->Definition() || view->Definition()->type != workspace::ProjectComponentID());
     ClearActiveObject();
 }
 

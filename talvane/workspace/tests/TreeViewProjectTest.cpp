@@ -79,6 +79,7 @@ private slots:
     void cleanup();
     void officeBuildingShellShowsFloorsSpacesWallsAndWindows();
     void clickingASpaceMakesItTheActiveSpace();
+    void clickingTheRootMakesTheProjectActive();
     void referenceBuildingHvacAndUtilityTrees();
     void placementRules();
     void unplacedComponentsGoUnderTheRoot();
@@ -199,6 +200,36 @@ void TreeViewProjectTest::clickingASpaceMakesItTheActiveSpace()
     tree.setCurrentItem(lobby);
     QCOMPARE(GetActiveBDLReference(kSpace), reference(kSpace, "Lobby"));
     QCOMPARE(QString::fromStdString(statusTexts.back()), QString("Space: Lobby"));
+}
+
+void TreeViewProjectTest::clickingTheRootMakesTheProjectActive()
+{
+    readOffice();
+    CTreeViewProject tree;
+    tree.SetTreeDataFile(TALVANE_SOURCE_DIR "/data/Screens/TreeData.txt");
+    tree.LoadModuleTree(1, 0, 0, false);
+    tree.setCurrentItem(Child(Child(tree.RootItem(), "Floor 1"), "Lobby"));
+    // The root stands for the building database's project object, whatever
+    // component was active before.
+    tree.setCurrentItem(tree.RootItem());
+    int source = 0, type = 0, index = -1;
+    QVERIFY(GetActiveObject(source, type, index));
+    QCOMPARE(source, kActiveObjectBDB);
+    QCOMPARE(type, ProjectComponentID());
+    QCOMPARE(index, 0);
+    // A fill that chooses the root makes it active as well.
+    ClearActiveObject();
+    tree.LoadModuleTree(1, 0, 0, false);
+    QVERIFY(GetActiveObject(source, type, index));
+    QCOMPARE(source, kActiveObjectBDB);
+
+    // Without a project object the root stands for nothing.
+    BDX_DeleteAllObjects(kProjectComponent, 0);
+    ClearActiveObject();
+    tree.LoadModuleTree(1, 0, 0, false);
+    QCOMPARE(tree.currentItem(), tree.RootItem());
+    QVERIFY(GetActiveObject(source, type, index));
+    QVERIFY(source != kActiveObjectBDB);
 }
 
 void TreeViewProjectTest::referenceBuildingHvacAndUtilityTrees()
@@ -339,10 +370,16 @@ void TreeViewProjectTest::activeComponentMessage()
     QCOMPARE(talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, 0), talvane::LRESULT(1));
     QCOMPARE(tree.currentItem()->text(0), QString("Conference"));
 
-    // A building-database object has no item: nothing is selected.
-    SetActiveObject(kActiveObjectBDB, kProjectComponent, 0, static_cast<QObject*>(nullptr), 0);
+    // Of the building-database objects only the project has an item, the
+    // root; any other selects nothing.
+    SetActiveObject(kActiveObjectBDB, ProjectComponentID() + 1, 0, static_cast<QObject*>(nullptr), 0);
     QCOMPARE(talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, 0), talvane::LRESULT(0));
     QCOMPARE(tree.currentItem()->text(0), QString("Conference"));
+    SetActiveObject(kActiveObjectBDB, ProjectComponentID(), 0, static_cast<QObject*>(nullptr), 0);
+    QCOMPARE(talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, 0), talvane::LRESULT(1));
+    QCOMPARE(tree.currentItem(), tree.RootItem());
+    SetActiveObject(kActiveObjectBDL, kSpace, conference, static_cast<QObject*>(nullptr), 0);
+    talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, 0);
 
     // A key selects its item.
     const std::uint32_t floor2 =
