@@ -710,6 +710,11 @@ int storeParent(const ParentItem& item, int dataType, const void* value, BDObjec
     }
     if (!parent || parent->GetComponentType() != item.component->parent)
         return -1;
+    // Never under itself or one of its own children (a schema may give a
+    // component itself as parent).
+    for (const BDObject* up = parent; up; up = up->GetParent())
+        if (up == item.object)
+            return -1;
     Access::setParent(*item.object, parent);
     return 1;
 }

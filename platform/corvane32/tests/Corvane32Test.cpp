@@ -176,6 +176,37 @@ TEST(Corvane32Schema, DamagedOrTruncatedDatabaseFileIsRefused)
     EXPECT_EQ(BDX_InitCorvane(dir.file("missing.bin").c_str(), 1, 0, 0), 0);
 }
 
+// A component that is its own parent class: a project file whose parents
+// lead back to an object is refused whole (a loop of parents would make
+// every walk of the family endless), and no object becomes its own ancestor.
+TEST(Corvane32Schema, AnObjectNeverBecomesItsOwnAncestor)
+{
+    TempDir dir{"corvane"};
+    const std::string path = dir.write("Tree.bin",
+        corvane::CompileSchema(corvane::ParseSchemaSource(
+            "COMPONENT Root\nPROPERTY X type=0 count=1\nCOMPONENT Node parent=Node\nPROPERTY Y type=0 count=1\n",
+            "tree.schema")));
+    ASSERT_EQ(BDX_InitCorvane(path.c_str(), 1, 0, 0), 1) << corvane::LastError();
+    const short node = BDX_GetDBComponentID("Node");
+    ASSERT_GT(node, 0);
+    EXPECT_EQ(BDX_CreateObject(node, "A", nullptr, 0, 1, 1, 0, 0, 0), nullptr); // nothing to hold it
+    for (const std::string& objects : {std::string("OBJECT Node \"A\" PARENT \"A\"\nEND\n"),
+             std::string("OBJECT Node \"A\" PARENT \"B\"\nEND\nOBJECT Node \"B\" PARENT \"A\"\nEND\n")}) {
+        const int count = objects.find("\"B\"\n") == std::string::npos ? 1 : 2;
+        const std::string project =
+            dir.write("Loop.qv2", "TALVANE-PROJECT 17\n" + objects + "END-OF-FILE " + std::to_string(count) + "\n");
+        long ids[4];
+        int indexes[4];
+        std::string names[4];
+        EXPECT_FALSE(
+            BDX_ReadProjectFile(project.c_str(), 1, 0, 0, ".qvl", 0, 0, 4, ids, 0, nullptr, nullptr, 0, indexes, names))
+            << objects;
+        EXPECT_NE(corvane::LastError().find("Loop.qv2:2:"), std::string::npos) << corvane::LastError();
+        EXPECT_EQ(BDX_GetNumObjects(node, 0, nullptr), 0);
+    }
+    BDX_CloseCorvane();
+}
+
 TEST_F(Corvane32Test, WritesAndReads)
 {
     ASSERT_NE(BDX_CreateObject(comp("Project"), "Office", nullptr, 0, 1, 1, 0, 0, 0), nullptr);
