@@ -591,6 +591,13 @@ const char* BDX_GetClass(int component)
     return c ? c->name.c_str() : nullptr;
 }
 
+short BDX_GetParentComponentID(int component)
+{
+    Database* db = OpenDatabase();
+    const Component* c = db ? db->component(component) : nullptr;
+    return c ? c->parent : 0;
+}
+
 int BDX_GetNumPropertyTypes(int component)
 {
     Database* db = OpenDatabase();
@@ -661,15 +668,72 @@ int store(Target t, int dataType, const void* value, BDObject* object, int statu
     return 1;
 }
 
+// The parent items of an object (property 0, element 3 written, 4 read
+// only): the object and its component, or none when the ID is no parent
+// item, the component's objects have no parents or the object is missing.
+struct ParentItem
+{
+    const Component* component = nullptr;
+    Object* object = nullptr;
+    bool readOnly = false;
+};
+
+std::optional<ParentItem> parentItem(long id, int objectIndex)
+{
+    const IDParts parts = SplitDatabaseID(id);
+    if (id <= 1000000L || parts.property != 0 || (parts.element != 3 && parts.element != 4))
+        return std::nullopt;
+    ParentItem item;
+    Database* db = OpenDatabase();
+    item.component = db ? db->component(parts.component) : nullptr;
+    if (!item.component || !item.component->parent)
+        return std::nullopt;
+    item.object = db->object(*item.component, objectIndex);
+    if (!item.object)
+        return std::nullopt;
+    item.readOnly = parts.element == 4;
+    return item;
+}
+
+// Moves the object under another parent, named or given; -1 when refused.
+int storeParent(const ParentItem& item, int dataType, const void* value, BDObject* parent, int status)
+{
+    if (item.readOnly || status < 0 || status > 8)
+        return -1;
+    if (!parent) {
+        if ((dataType != kText && dataType != kObjectRef) || !value)
+            return -1;
+        const auto& name = *static_cast<const std::string*>(value);
+        if (name.empty())
+            return -1;
+        parent = BDX_GetObjectByName(item.component->parent, nullptr, name.c_str(), 0, 0, 0);
+    }
+    if (!parent || parent->GetComponentType() != item.component->parent)
+        return -1;
+    // Never under itself or one of its own children (a schema may give a
+    // component itself as parent).
+    for (const BDObject* up = parent; up; up = up->GetParent())
+        if (up == item.object)
+            return -1;
+    Access::setParent(*item.object, parent);
+    return 1;
+}
+
 } // namespace
 
 int BDX_SetBDData(long id, int dataType, const void* value, int, int objectIndex, int status, int, int, void*)
 {
+    if (const auto item = parentItem(id, objectIndex))
+        return storeParent(*item, dataType, value, nullptr, status);
+    if (id > 1000000L && SplitDatabaseID(id).property == 0 && SplitDatabaseID(id).element >= 3)
+        return -1;
     return store(target(id, objectIndex), dataType, value, nullptr, status);
 }
 
 int BDX_SetBDDataObject(long id, BDObject* object, int objectIndex, int status)
 {
+    if (const auto item = parentItem(id, objectIndex))
+        return object ? storeParent(*item, kObjectRef, nullptr, object, status) : -1;
     return store(target(id, objectIndex), kObjectRef, nullptr, object, status);
 }
 
@@ -795,6 +859,27 @@ int BDX_SetDataStringAndStatus(
 
 long BDX_GetBDData(long id, BDDataRecord* record, int* flag, int* status, int objectIndex, int, int, int)
 {
+    if (const auto item = parentItem(id, objectIndex)) {
+        const BDObject* parent = item->object->GetParent();
+        if (status)
+            *status = parent ? kStatusUser : kStatusUndefined;
+        if (!parent)
+            return -1;
+        Database* db = OpenDatabase();
+        BDDataRecord r;
+        r.dataType = kObjectRef;
+        r.integer = BDX_GetObjectIndex(parent->GetComponentType(), parent, 0);
+        r.number = static_cast<float>(r.integer);
+        r.firstText = parent->GetName();
+        r.objectType = parent->GetObjectType();
+        if (const Component* pc = db->component(item->component->parent))
+            r.secondText = pc->name;
+        if (flag)
+            *flag = 0;
+        if (record)
+            *record = std::move(r);
+        return 0;
+    }
     const Target t = target(id, objectIndex);
     if (!t.slot)
         return -1;
@@ -831,6 +916,8 @@ long BDX_GetBDData(long id, BDDataRecord* record, int* flag, int* status, int ob
 
 int BDX_GetBDDataStatus(long id, int objectIndex, int, void*)
 {
+    if (const auto item = parentItem(id, objectIndex))
+        return item->object->GetParent() ? kStatusUser : kStatusUndefined;
     const Target t = target(id, objectIndex);
     return t.slot ? t.slot->status : 0;
 }
@@ -920,6 +1007,15 @@ BDObject* BDX_GetObject(int component, int* status, int index, int, int)
     if (status)
         *status = o ? 0 : -1;
     return o;
+}
+
+int BDX_CanCreateAnotherUserObject(int component, int, int)
+{
+    Database* db = OpenDatabase();
+    const Component* c = db ? db->component(component) : nullptr;
+    if (!c || db->store.objects[db->componentIndex(c->id)].size() >= 32767)
+        return 0;
+    return !c->parent || BDX_GetObject(c->parent, nullptr, -1, 0, 0) ? 1 : 0;
 }
 
 BDObject* BDX_CreateObject(int component, const char* name, BDObject* parent, int, int, int, int, int, int)

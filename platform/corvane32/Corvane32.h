@@ -6,8 +6,10 @@
 //
 // Database IDs: component x 1,000,000 + property x 1000 + element; element n
 // of an array property is the property's ID + n. Property 0 holds the
-// object's own items (element 2: its name). IDs of 1,000,000 and below are
-// never valid. Object index -1 means the component's active object.
+// object's own items: element 1 the active object, 2 its name, 3 its parent
+// (read and written by name or as an object), 4 its parent again, read only.
+// IDs of 1,000,000 and below are never valid. Object index -1 means the
+// component's active object.
 //
 // Data statuses: 0 undefined, 1 program default, 7 user-defined (2 to 8 are
 // stored as given). A write with status 1 never replaces a status-7 value.
@@ -140,13 +142,19 @@ long BDX_GetDatabaseID(const char* name, int component, int, int);
 bool BDX_DBIDToDBCompParamString(long id, std::string& text);
 const BDPropertyType* BDX_GetPropertyTypeFromDBID(long id, short* status);
 const char* BDX_GetClass(int component);
+// The component whose objects are the parents of the component's objects, 0
+// when its objects stand alone.
+short BDX_GetParentComponentID(int component);
 int BDX_GetNumPropertyTypes(int component);
 
 // Values. value points to an int (type 0 and 2), a float (1), a std::string
 // (3) or a std::string naming an object of the referenced component (4; empty
 // clears the reference). A float property also takes type 0. Returns 1 when
 // stored, 0 when a program default (status 1) met a user value (status 7)
-// and left it, negative on failure.
+// and left it, negative on failure. The parent item (property 0, element 3)
+// takes type 3 or 4, the name of an object of the parent component: the
+// object moves under it with its children (a child always has a parent, so
+// an empty name is refused, as is the read-only element 4).
 int BDX_SetBDData(long id, int dataType, const void* value, int, int objectIndex, int status, int, int, void*);
 // The same for an object reference given as an object.
 int BDX_SetBDDataObject(long id, BDObject* object, int objectIndex, int status);
@@ -160,7 +168,9 @@ int BDX_SetDataObject(long id, BDObject** object, int, int objectIndex, int, int
 int BDX_SetDataStringAndStatus(long id, std::string& text, int& status, int grouping, int decimals, int dataType,
     int objectIndex, int, int, int, int);
 // The value as a record. Result: 0 when a value came back, -1 when none.
-// flag: 0 a value; 1 an object reference that names no object.
+// flag: 0 a value; 1 an object reference that names no object. The parent
+// items (property 0, elements 3 and 4) read as an object reference to the
+// parent (status 7), for components whose objects have parents.
 long BDX_GetBDData(long id, BDDataRecord* record, int* flag, int* status, int objectIndex, int, int, int);
 int BDX_GetBDDataStatus(long id, int objectIndex, int, void*);
 int BDX_SetBDDataStatus(long id, int objectIndex, int status, int);
@@ -177,6 +187,10 @@ int BDX_GetCompIsEditable(long id);
 // Objects.
 short BDX_GetNumObjects(int component, int, void*);
 BDObject* BDX_GetObject(int component, int* status, int index, int, int);
+// Whether another object of the component may be created (1) or not (0):
+// there is room for it and, for a child component, a parent to put it under
+// (the parent component's active object).
+int BDX_CanCreateAnotherUserObject(int component, int, int);
 // Null name: the component's default name ("<Component> 1", 2, ...); a name
 // in use gets " (2)", " (3)" ... The new object becomes the active one.
 BDObject* BDX_CreateObject(int component, const char* name, BDObject* parent, int, int, int, int, int, int);

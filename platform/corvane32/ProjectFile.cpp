@@ -395,6 +395,14 @@ private:
                 fail(p.line, "the parent \"" + p.name + "\" is not in the file");
             Access::setParent(*p.object, parent);
         }
+        // Parents that lead back to the object (a component may be its own
+        // parent class) would make every walk up or down the family endless.
+        for (const auto& p : m_parents) {
+            std::size_t steps = 0;
+            for (const BDObject* up = p.object->GetParent(); up; up = up->GetParent())
+                if (up == p.object || ++steps > m_parents.size())
+                    fail(p.line, "the parent \"" + p.name + "\" is one of the object's own children");
+        }
         for (const auto& r : m_refs) {
             BDObject* target = find(r.component, r.name);
             if (!target)

@@ -41,6 +41,8 @@ constexpr int kNotANumberText = 31;
 constexpr int kLinkedQuestion = 32;
 constexpr int kBuildingNoneText = 0;
 constexpr int kFurtherObjectTypeText = 10; // + the object type (1 or 2)
+constexpr int kCreateNewObjectText = 8;
+constexpr int kObjectText = 14;
 
 std::string ui(int group, int index)
 {
@@ -188,6 +190,14 @@ int PropertyEditHost::CreateComponent(int command, int parentRef, bool fromLibra
     if (!creator()(command, parentRef, fromLibrary) || BDLExpGetCommandNumOccurences(command) <= before)
         return 0;
     return static_cast<int>(GetActiveBDLReference(command));
+}
+
+int PropertyEditHost::CreateBuildingObject(int component)
+{
+    if (BDX_CanCreateAnotherUserObject(component, 1, 0) <= 0)
+        return -1;
+    const BDObject* object = BDX_CreateObject(component, nullptr, nullptr, 0, 1, 1, 0, 0, 0);
+    return object ? BDX_GetObjectIndex(component, object, 0) : -1;
 }
 
 PropertyEditHost& DefaultEditHost()
@@ -499,6 +509,7 @@ void BoundComboModel::Classify()
     createCommand = 0;
     libraryCommand = 0;
     listComponent = 0;
+    offerNewObject = false;
     buildingSymbols = false;
     if (bindingKind == kBindBDB)
         ClassifyBuildingDatabase();
@@ -729,12 +740,19 @@ void BoundComboModel::ClassifyBuildingDatabase()
     const corvane::IDParts parts = corvane::SplitDatabaseID(databaseId);
     if (parts.property == 0) {
         // The class's own items: 1 and 2 choose its active object, 5 with
-        // a none item.
+        // a none item; 3 and 4 list the objects of the parent class, the
+        // active object's parent chosen (4 only shows it).
         if (parts.element == 1 || parts.element == 2 || parts.element == 5) {
             listKind = 0;
             listComponent = parts.component;
             addNone = parts.element == 5;
+        } else if (parts.element == 3 || parts.element == 4) {
+            listKind = 1;
+            listComponent = BDX_GetParentComponentID(parts.component);
+            addNone = true;
         }
+        offerNewObject = editable && listComponent > 0 && (parts.element == 1 || parts.element == 3) &&
+            BDX_CanCreateAnotherUserObject(listComponent, 1, 0) > 0;
         return;
     }
     short found = 0;
@@ -743,6 +761,7 @@ void BoundComboModel::ClassifyBuildingDatabase()
         listKind = 2;
         listComponent = property->refComponent;
         addNone = true;
+        offerNewObject = editable && BDX_CanCreateAnotherUserObject(listComponent, 1, 0) > 0;
     } else {
         listKind = 3;
         buildingSymbols = property && property->dataType == 2;
@@ -764,6 +783,12 @@ void BoundComboModel::LoadBuildingDatabase()
         return;
     if (addNone)
         items.push_back({ui(kControlGroup, kBuildingNoneText), kItemNone});
+    if (offerNewObject) {
+        const char* className = BDX_GetClass(listComponent);
+        items.push_back({"- " + ui(kControlGroup, kCreateNewObjectText) +
+                (className && *className ? className : ui(kControlGroup, kObjectText)) + " -",
+            kItemNewObjectBase + listComponent});
+    }
     const int count = BDX_GetNumObjects(listComponent, 0, nullptr);
     for (int i = 0; i < count; ++i) {
         int status = 0;
@@ -817,7 +842,16 @@ int BoundComboModel::CommitBuildingDatabase(int position, PropertyEditHost& host
     }
     if ((listComponent <= 0 && !buildingSymbols) || position < 0 || position >= static_cast<int>(items.size()))
         return refuse();
-    const long data = items[static_cast<std::size_t>(position)].data;
+    const corvane::IDParts parts = corvane::SplitDatabaseID(databaseId);
+    if (parts.property == 0 && (parts.element == 4 || parts.element == 5))
+        return refuse(); // shown only
+    long data = items[static_cast<std::size_t>(position)].data;
+    if (data == kItemNewObjectBase + listComponent && offerNewObject) {
+        // A new object of the listed class, then chosen as any other.
+        data = host.CreateBuildingObject(listComponent);
+        if (data < 0)
+            return refuse();
+    }
     if (buildingSymbols) {
         // The symbol's value, as the item carries it.
         const int value = static_cast<int>(data);

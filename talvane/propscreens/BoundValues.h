@@ -36,6 +36,9 @@ inline constexpr int kKeywordParent = 9998;
 inline constexpr long kItemNone = 9997;
 inline constexpr long kItemNew = 9998;
 inline constexpr long kItemLibrary = 9999;
+// Building-database lists: the item offering a new object of the listed
+// class carries this base + the class number.
+inline constexpr long kItemNewObjectBase = 999999000L;
 
 // Data status of a component the user may not edit.
 inline constexpr int kLockedStatus = 3;
@@ -85,6 +88,10 @@ public:
     // component's reference, 0 when nothing was created. The default runs
     // the program's component commands (SetComponentCreator).
     virtual int CreateComponent(int command, int parentRef, bool fromLibrary);
+    // Creates an object of a building-database class (under the active
+    // object of its parent class, when it has one) with the class's next
+    // default name: the new object's index, -1 when nothing was created.
+    virtual int CreateBuildingObject(int component);
     // Remembers the value before its first commit so that Cancel can give it
     // back (the dialog's journal); the default keeps nothing.
     virtual void BeforeCommit(int command, int keyword, int element, int reference)
@@ -229,6 +236,7 @@ public:
     int createCommand = 0;
     int libraryCommand = 0;
     int listComponent = 0; // building database: the class whose objects are listed
+    bool offerNewObject = false; // building database: the list offers a new object of its class
     bool buildingSymbols = false; // building database: a symbol property's list
 
     std::vector<ComboItem> items;

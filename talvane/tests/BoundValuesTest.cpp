@@ -345,8 +345,9 @@ TEST_F(BoundValues, BuildingDatabaseListsCommitTheObjectChosen)
     combo.databaseId = BDX_GetDatabaseID("UserElecRate", wizard, 0, 0);
     ASSERT_GT(combo.databaseId, 1000000L);
     combo.Read(host);
-    ASSERT_EQ(combo.items.size(), 3u); // none, then the two rates
+    ASSERT_EQ(combo.items.size(), 4u); // none, a new rate, then the two rates
     EXPECT_EQ(combo.items[0].data, kItemNone);
+    EXPECT_EQ(combo.items[1].data, kItemNewObjectBase + rates);
     EXPECT_EQ(combo.selected, 0);
 
     const auto chosen = [&] {
@@ -375,9 +376,127 @@ TEST_F(BoundValues, BuildingDatabaseListsCommitTheObjectChosen)
     objects.bindingKind = kBindBDB;
     objects.databaseId = corvane::MakeDatabaseID(rates, 0, 1);
     objects.Read(host);
-    ASSERT_EQ(objects.items.size(), 2u);
-    EXPECT_EQ(objects.Commit(0, host), 1);
-    EXPECT_EQ(BDX_GetActiveObjectIndex(rates, 0), objects.items[0].data);
+    ASSERT_EQ(objects.items.size(), 3u); // a new rate, then the two
+    EXPECT_EQ(objects.items[0].data, kItemNewObjectBase + rates);
+    EXPECT_EQ(objects.Commit(1, host), 1);
+    EXPECT_EQ(BDX_GetActiveObjectIndex(rates, 0), objects.items[1].data);
+    BDX_CloseCorvane();
+}
+
+// The parent list of a building-database object (its item 3) offers the
+// objects of the parent class and a new one; a choice moves the active
+// object under the parent chosen, found by the item's data. The none item
+// and the shown-only item 4 move nothing.
+TEST_F(BoundValues, BuildingDatabaseParentListsMoveTheObject)
+{
+    ASSERT_EQ(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1);
+    const int shell = BDX_GetDBComponentID("ShellWiz");
+    const int zone = BDX_GetDBComponentID("CustomZone");
+    BDObject* ground = BDX_CreateObject(shell, "Ground Floor Shell", nullptr, 0, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(BDX_CreateObject(shell, "U", nullptr, 0, 1, 1, 0, 0, 0));
+    BDObject* office = BDX_CreateObject(zone, "Office Zone", ground, 0, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(ground && office);
+
+    BoundComboModel combo;
+    combo.bindingKind = kBindBDB;
+    combo.databaseId = corvane::MakeDatabaseID(zone, 0, 3);
+    combo.Read(host);
+    ASSERT_EQ(combo.listKind, 1);
+    const std::vector<std::string> texts = [&] {
+        std::vector<std::string> t;
+        for (const auto& item : combo.items)
+            t.push_back(item.text);
+        return t;
+    }();
+    EXPECT_EQ(texts, (std::vector<std::string>{"- none -", "- create new ShellWiz -", "Ground Floor Shell", "U"}));
+    EXPECT_EQ(combo.items[1].data, kItemNewObjectBase + shell);
+    EXPECT_EQ(combo.selected, 2);
+    EXPECT_EQ(combo.status, corvane::kStatusUser + 20);
+
+    host.calls.clear();
+    EXPECT_EQ(combo.Commit(3, host), 1);
+    ASSERT_TRUE(office->GetParent());
+    EXPECT_EQ(office->GetParent()->GetName(), "U");
+    EXPECT_EQ(combo.selected, 3);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"frame", "dialog"}));
+
+    // A zone always has a shell: none is refused and the list shows U again.
+    EXPECT_EQ(combo.Commit(0, host), 0);
+    EXPECT_EQ(office->GetParent()->GetName(), "U");
+    EXPECT_EQ(combo.selected, 3);
+
+    // The shown-only parent offers no new object and moves nothing.
+    BoundComboModel shown;
+    shown.bindingKind = kBindBDB;
+    shown.databaseId = corvane::MakeDatabaseID(zone, 0, 4);
+    shown.Read(host);
+    ASSERT_EQ(shown.items.size(), 3u);
+    EXPECT_EQ(shown.items[0].text, "- none -");
+    EXPECT_EQ(shown.Commit(1, host), 0);
+    EXPECT_EQ(office->GetParent()->GetName(), "U");
+    BDX_CloseCorvane();
+}
+
+// The new-object item creates an object of the listed class and commits
+// it as if chosen; when nothing is created nothing changes.
+TEST_F(BoundValues, BuildingDatabaseNewObjectItemsCreateAndChoose)
+{
+    struct CreatingHost : RecordingHost
+    {
+        bool create = true;
+        int CreateBuildingObject(int component) override
+        {
+            calls.push_back("create:" + std::to_string(component));
+            return create ? PropertyEditHost::CreateBuildingObject(component) : -1;
+        }
+    } creating;
+    ASSERT_EQ(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1);
+    const int shell = BDX_GetDBComponentID("ShellWiz");
+    const int zone = BDX_GetDBComponentID("CustomZone");
+    const int wizard = BDX_GetDBComponentID("MainWiz");
+    const int rates = BDX_GetDBComponentID("ERateWiz");
+    BDObject* ground = BDX_CreateObject(shell, "Ground", nullptr, 0, 1, 1, 0, 0, 0);
+    BDObject* office = BDX_CreateObject(zone, "Office Zone", ground, 0, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(BDX_CreateObject(wizard, "Wizard", nullptr, 0, 1, 1, 0, 0, 0));
+    ASSERT_TRUE(office);
+
+    // An object reference: the new rate is created and assigned.
+    BoundComboModel rate;
+    rate.bindingKind = kBindBDB;
+    rate.databaseId = BDX_GetDatabaseID("UserElecRate", wizard, 0, 0);
+    rate.Read(creating);
+    const int newRate = rate.IndexOfData(kItemNewObjectBase + rates);
+    ASSERT_EQ(newRate, 1);
+    creating.create = false;
+    EXPECT_EQ(rate.Commit(newRate, creating), 0);
+    EXPECT_EQ(BDX_GetNumObjects(rates, 0, nullptr), 0);
+    creating.create = true;
+    EXPECT_EQ(rate.Commit(newRate, creating), 1);
+    ASSERT_EQ(BDX_GetNumObjects(rates, 0, nullptr), 1);
+    BDObject* assigned = nullptr;
+    ASSERT_NE(BDX_SetDataObject(rate.databaseId, &assigned, 0, -1, 0, 0), 0);
+    EXPECT_EQ(assigned, BDX_GetObject(rates, nullptr, 0, 0, 0));
+    EXPECT_EQ(rate.items[static_cast<std::size_t>(rate.selected)].text, assigned->GetName());
+
+    // The parent list: the zone moves under a new shell.
+    BoundComboModel parent;
+    parent.bindingKind = kBindBDB;
+    parent.databaseId = corvane::MakeDatabaseID(zone, 0, 3);
+    parent.Read(creating);
+    creating.calls.clear();
+    EXPECT_EQ(parent.Commit(parent.IndexOfData(kItemNewObjectBase + shell), creating), 1);
+    EXPECT_EQ(creating.calls.front(), "create:" + std::to_string(shell));
+    ASSERT_EQ(BDX_GetNumObjects(shell, 0, nullptr), 2);
+    EXPECT_EQ(office->GetParent(), BDX_GetObject(shell, nullptr, 1, 0, 0));
+    EXPECT_EQ(parent.items[static_cast<std::size_t>(parent.selected)].text, office->GetParent()->GetName());
+
+    // Not editable: no new object is offered.
+    BoundComboModel fixed;
+    fixed.bindingKind = kBindBDB;
+    fixed.editable = false;
+    fixed.databaseId = parent.databaseId;
+    fixed.Read(creating);
+    EXPECT_EQ(fixed.IndexOfData(kItemNewObjectBase + shell), -1);
     BDX_CloseCorvane();
 }
 

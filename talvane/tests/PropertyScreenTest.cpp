@@ -9,6 +9,7 @@
 #include "formbook/Formbook.h"
 #include "formbook/Records.h"
 #include "modax/BdlWriter.h"
+#include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "propscreens/BoundControls.h"
 #include "propscreens/PropertyDialogs.h"
@@ -102,6 +103,7 @@ private slots:
     void theDataItemMenuRestoresADefault();
     void openingAsksForRequiredValuesFirst();
     void systemPagesFollowItsType();
+    void aParentListMovesTheZoneItShows();
 
 private:
     std::unique_ptr<CQVTabDialog> openSpace(int tab = 0);
@@ -996,6 +998,38 @@ void PropertyScreenTest::systemPagesFollowItsType()
         QCOMPARE(heating.contains("Heat Pump EIR:"), c.heatPumpRatio);
         QCOMPARE(heating.contains("Furnace HIR:"), c.furnaceRatio);
     }
+}
+
+// A combo box on a zone's parent item: it lists the shells with a new one
+// offered, shows the zone's shell, and a choice moves the zone.
+void PropertyScreenTest::aParentListMovesTheZoneItShows()
+{
+    QCOMPARE(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1);
+    const int shell = BDX_GetDBComponentID("ShellWiz");
+    const int zone = BDX_GetDBComponentID("CustomZone");
+    BDObject* ground = BDX_CreateObject(shell, "Ground Floor", nullptr, 0, 1, 1, 0, 0, 0);
+    QVERIFY(BDX_CreateObject(shell, "Upper Floors", nullptr, 0, 1, 1, 0, 0, 0));
+    BDObject* lobby = BDX_CreateObject(zone, "Lobby", ground, 0, 1, 1, 0, 0, 0);
+    QVERIFY(lobby);
+
+    CSKControl definition;
+    definition.kind = SK_COMBO;
+    definition.id = 901;
+    definition.width = 140;
+    definition.height = 80;
+    definition.databaseId = corvane::MakeDatabaseID(zone, 0, 3);
+    QWidget parent;
+    parent.resize(220, 40);
+    CQVCtrlComboBox combo;
+    QVERIFY(combo.CreateFromDefinition(&parent, &definition, 10, 8, 0, false, true, kBindBDB));
+    QCOMPARE(combo.count(), 4);
+    QCOMPARE(combo.itemText(1), QString("- create new ShellWiz -"));
+    QCOMPARE(combo.currentText(), QString("Ground Floor"));
+
+    emit combo.activated(3);
+    QCOMPARE(lobby->GetParent()->GetName(), std::string("Upper Floors"));
+    QCOMPARE(combo.currentText(), QString("Upper Floors"));
+    BDX_CloseCorvane();
 }
 
 QTEST_MAIN(PropertyScreenTest)

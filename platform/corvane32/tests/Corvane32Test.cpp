@@ -176,6 +176,37 @@ TEST(Corvane32Schema, DamagedOrTruncatedDatabaseFileIsRefused)
     EXPECT_EQ(BDX_InitCorvane(dir.file("missing.bin").c_str(), 1, 0, 0), 0);
 }
 
+// A component that is its own parent class: a project file whose parents
+// lead back to an object is refused whole (a loop of parents would make
+// every walk of the family endless), and no object becomes its own ancestor.
+TEST(Corvane32Schema, AnObjectNeverBecomesItsOwnAncestor)
+{
+    TempDir dir{"corvane"};
+    const std::string path = dir.write("Tree.bin",
+        corvane::CompileSchema(corvane::ParseSchemaSource(
+            "COMPONENT Root\nPROPERTY X type=0 count=1\nCOMPONENT Node parent=Node\nPROPERTY Y type=0 count=1\n",
+            "tree.schema")));
+    ASSERT_EQ(BDX_InitCorvane(path.c_str(), 1, 0, 0), 1) << corvane::LastError();
+    const short node = BDX_GetDBComponentID("Node");
+    ASSERT_GT(node, 0);
+    EXPECT_EQ(BDX_CreateObject(node, "A", nullptr, 0, 1, 1, 0, 0, 0), nullptr); // nothing to hold it
+    for (const std::string& objects : {std::string("OBJECT Node \"A\" PARENT \"A\"\nEND\n"),
+             std::string("OBJECT Node \"A\" PARENT \"B\"\nEND\nOBJECT Node \"B\" PARENT \"A\"\nEND\n")}) {
+        const int count = objects.find("\"B\"\n") == std::string::npos ? 1 : 2;
+        const std::string project =
+            dir.write("Loop.qv2", "TALVANE-PROJECT 17\n" + objects + "END-OF-FILE " + std::to_string(count) + "\n");
+        long ids[4];
+        int indexes[4];
+        std::string names[4];
+        EXPECT_FALSE(
+            BDX_ReadProjectFile(project.c_str(), 1, 0, 0, ".qvl", 0, 0, 4, ids, 0, nullptr, nullptr, 0, indexes, names))
+            << objects;
+        EXPECT_NE(corvane::LastError().find("Loop.qv2:2:"), std::string::npos) << corvane::LastError();
+        EXPECT_EQ(BDX_GetNumObjects(node, 0, nullptr), 0);
+    }
+    BDX_CloseCorvane();
+}
+
 TEST_F(Corvane32Test, WritesAndReads)
 {
     ASSERT_NE(BDX_CreateObject(comp("Project"), "Office", nullptr, 0, 1, 1, 0, 0, 0), nullptr);
@@ -275,6 +306,77 @@ TEST_F(Corvane32Test, ObjectsNamesChildrenAndReferences)
     EXPECT_EQ(BDX_GetActiveObjectIndex(shell, 0), 0);
     EXPECT_EQ(BDX_GetObject(shell, nullptr, -1, 0, 0), s2);
     EXPECT_EQ(BDX_SetActiveObjectIndex(shell, 5, 0, 0), 0);
+}
+
+// An object's parent read and changed through its own item 3 (4 shows it
+// only): a moved facet takes its windows along, the project file keeps the
+// move, and every refusal leaves the parent as it was.
+TEST_F(Corvane32Test, ParentItemsReadAndMoveAnObject)
+{
+    const short shell = comp("ShellWiz"), facet = comp("FacetWiz"), window = comp("WinWiz");
+    EXPECT_EQ(BDX_GetParentComponentID(facet), shell);
+    EXPECT_EQ(BDX_GetParentComponentID(shell), 0);
+    EXPECT_EQ(BDX_CanCreateAnotherUserObject(facet, 1, 0), 0); // no shell to hold it
+    EXPECT_EQ(BDX_CanCreateAnotherUserObject(shell, 1, 0), 1);
+    BDObject* ground = BDX_CreateObject(shell, "Ground", nullptr, 0, 1, 1, 0, 0, 0);
+    BDObject* upper = BDX_CreateObject(shell, "Upper", nullptr, 0, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(ground && upper);
+    EXPECT_EQ(BDX_CanCreateAnotherUserObject(facet, 1, 0), 1);
+    BDObject* south = BDX_CreateObject(facet, "South", ground, 0, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(south);
+    ASSERT_TRUE(BDX_CreateObject(window, "W1", south, 0, 1, 1, 0, 0, 0));
+
+    const long parentItem = corvane::MakeDatabaseID(facet, 0, 3);
+    const long shownParent = corvane::MakeDatabaseID(facet, 0, 4);
+    const auto parentOf = [&](long item) {
+        BDDataRecord record;
+        int flag = -1, status = -1;
+        EXPECT_EQ(BDX_GetBDData(item, &record, &flag, &status, -1, 0, 0, 0), 0);
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(status, corvane::kStatusUser);
+        EXPECT_EQ(record.dataType, 4);
+        EXPECT_EQ(record.secondText, "ShellWiz");
+        EXPECT_EQ(record.integer, BDX_GetObjectIndex(shell, south->GetParent(), 0));
+        return record.firstText;
+    };
+    EXPECT_EQ(parentOf(parentItem), "Ground");
+    EXPECT_EQ(parentOf(shownParent), "Ground");
+    EXPECT_EQ(BDX_GetBDDataStatus(parentItem, -1, 0, nullptr), corvane::kStatusUser);
+
+    const std::string upperName = "Upper";
+    EXPECT_EQ(BDX_SetBDData(parentItem, 3, &upperName, 0, -1, 7, 0, 1, nullptr), 1);
+    EXPECT_EQ(south->GetParent(), upper);
+    EXPECT_EQ(BDX_GetNumChildren(shell, 0, 0, facet), 0);
+    EXPECT_EQ(BDX_GetNumChildren(shell, 1, 0, facet), 1);
+    EXPECT_EQ(BDX_GetNumChildren(facet, 0, 0, window), 1); // the window went along
+
+    // Refused, each leaving the facet under Upper.
+    const std::string empty, nobody = "Nobody", groundName = "Ground";
+    EXPECT_LT(BDX_SetBDData(shownParent, 3, &groundName, 0, -1, 7, 0, 1, nullptr), 0); // shown only
+    EXPECT_LT(BDX_SetBDData(parentItem, 3, &empty, 0, -1, 7, 0, 1, nullptr), 0); // a facet needs a shell
+    EXPECT_LT(BDX_SetBDData(parentItem, 3, &nobody, 0, -1, 7, 0, 1, nullptr), 0);
+    EXPECT_LT(BDX_SetBDData(parentItem, 3, &groundName, 0, 5, 7, 0, 1, nullptr), 0); // no facet 5
+    EXPECT_LT(BDX_SetBDDataObject(parentItem, south, -1, 7), 0); // not a shell
+    EXPECT_LT(BDX_SetBDDataObject(parentItem, nullptr, -1, 7), 0);
+    EXPECT_EQ(south->GetParent(), upper);
+    // A class without parents has no parent item.
+    EXPECT_LT(BDX_SetBDData(corvane::MakeDatabaseID(shell, 0, 3), 3, &upperName, 0, -1, 7, 0, 1, nullptr), 0);
+    EXPECT_EQ(BDX_GetBDData(corvane::MakeDatabaseID(shell, 0, 3), nullptr, nullptr, nullptr, -1, 0, 0, 0), -1);
+
+    // Saved and read back, the facet is still Upper's.
+    const std::string path = dir.file("Moved.qv2");
+    ASSERT_TRUE(BDX_WriteProjectFile(path.c_str(), 1, 0, 0, 0)) << corvane::LastError();
+    BDX_DeleteAllObjects(-1, 1);
+    long ids[10];
+    int indexes[10];
+    std::string names[10];
+    ASSERT_TRUE(BDX_ReadProjectFile(path.c_str(), 1, 0, 0, ".qvl", 0, id("Project", "CorvaneVersion"), 10, ids, 0,
+        nullptr, nullptr, 0, indexes, names))
+        << corvane::LastError();
+    south = BDX_GetObjectByName(facet, nullptr, "South", 0, 0, 0);
+    ASSERT_TRUE(south && south->GetParent());
+    EXPECT_EQ(south->GetParent()->GetName(), "Upper");
+    EXPECT_EQ(BDX_GetNumChildren(facet, 0, 0, window), 1);
 }
 
 TEST_F(Corvane32Test, FacetColorsAndLightSetsAreThereWithTheirTexts)
