@@ -302,6 +302,12 @@ void CView2DGeometry::ShapePress(QPoint p)
     m_selectionChanged = false;
     m_clickedSelected = false;
     m_lastInside = p;
+    m_clickConsumed = false;
+    if (m_autoPlotState > 0 && m_mouseMode == kMouseSelect) {
+        m_clickConsumed = true;
+        AutoPlotClick(p);
+        return;
+    }
     if (m_mouseMode != kMouseSelect || m_editState != kEditing || !m_activeValid)
         return;
     SyncTransform();
@@ -342,6 +348,8 @@ void CView2DGeometry::ShapePress(QPoint p)
 void CView2DGeometry::ShapeMove(QPoint p, bool leftDown)
 {
     if (p == m_prev)
+        return;
+    if (m_clickConsumed && leftDown)
         return;
     m_moved = true;
     if (!leftDown) {
@@ -444,6 +452,10 @@ void CView2DGeometry::ShapeRelease(QPoint p)
 {
     m_leftDown = false;
     m_autoScroll.stop();
+    if (m_clickConsumed) {
+        m_clickConsumed = false;
+        return;
+    }
     if (m_mouseMode == kMousePan || m_mouseMode == kMouseZoom) {
         RecomputeCentre();
         m_showGrid = m_gridWanted;

@@ -2,6 +2,7 @@
 // leaving edit mode, picking and dragging vertices with the grid snap,
 // saving with its checks, data changes, the right-click menus, the vertex
 // bar and the program grid.
+#include "planview/DlgAutoPlot.h"
 #include "planview/DlgChildVertexLocation.h"
 #include "planview/DlgPolygonView.h"
 #include "planview/PolygonVertexBar.h"
@@ -17,10 +18,12 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -157,6 +160,8 @@ private slots:
     void leavingTheTabAsksAboutUnsavedShapes();
     void footprintAndZonesAreShownAndEdited();
     void polygonViewDialogHostsFootprintAndZones();
+    void autoPlotTracesTheDrawingOutline();
+    void autoPlotAsksBeforeLosingTheTrace();
     void zoneSwitchSavesTheEditedNewZoneFirst();
 };
 
@@ -734,6 +739,151 @@ void View2DGeometryEditTest::polygonViewDialogHostsFootprintAndZones()
     QCOMPARE(shell->ZoneCount(), 1);
     QCOMPARE(zoning.View()->ActiveZone(), 1);
     QVERIFY(box.boxes.empty());
+}
+
+namespace {
+
+// The footprint window with a drawing under the plan: a 200 x 100 outline
+// cut by an inner wall at x = 80 that stands out 5 ft on either side.
+struct TracingWindow
+{
+    QTemporaryDir dir;
+    CDocumentGeometry document;
+    std::shared_ptr<ShellWithZones> shell = std::make_shared<ShellWithZones>();
+    std::unique_ptr<CDlgPolygonView> window;
+    TracingWindow()
+    {
+        QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
+        const QString path = dir.filePath("outline.dxf");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QString dxf = "0\nSECTION\n2\nENTITIES\n";
+        const double lines[][4] = {
+            {0, 0, 200, 0}, {200, 0, 200, 100}, {200, 100, 0, 100}, {0, 100, 0, 0}, {80, -5, 80, 105}};
+        for (const auto& l : lines)
+            dxf +=
+                QString("0\nLINE\n8\nWALLS\n10\n%1\n20\n%2\n11\n%3\n21\n%4\n").arg(l[0]).arg(l[1]).arg(l[2]).arg(l[3]);
+        dxf += "0\nENDSEC\n0\nEOF\n";
+        file.write(dxf.toUtf8());
+        file.close();
+        window = std::make_unique<CDlgPolygonView>(
+            document, []() -> std::unique_ptr<GeometrySource> { return floorWithSpace(); }, "Custom Building Footprint",
+            nullptr, kEditFootprint, shell);
+        window->resize(800, 600);
+        window->show();
+        QVERIFY(view()->OpenCADDrawing(path));
+        view()->Grab();
+    }
+    CView2DGeometry* view() const { return window->View(); }
+    CDlgAutoPlot* control() const { return view()->AutoPlotDialog(); }
+    void clickAt(double x, double y)
+    {
+        view()->Grab();
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->ModelToWindow(x, y));
+    }
+    // Starts tracing and walks the outline from its south-west corner
+    // eastwards until it closes.
+    void traceAround()
+    {
+        QAction* autoPlot = window->Action(33087);
+        QVERIFY(autoPlot && autoPlot->isEnabled());
+        autoPlot->trigger();
+        QVERIFY(control());
+        QCOMPARE(view()->AutoPlotState(), 1);
+        clickAt(0.5, 0.5); // near the corner
+        QCOMPARE(view()->AutoPlotState(), 2);
+        QCOMPARE(static_cast<int>(view()->TraceCandidates().size()), 2);
+        clickAt(40, 0.5); // the piece going east
+        QCOMPARE(view()->AutoPlotState(), 3);
+        QTest::mouseClick(control()->Button(CDlgAutoPlot::kOK), Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+// A person traces the footprint from the drawing: picks the start corner
+// and the first piece on the plan, lets the tracer walk round, commits the
+// corners, finishes, and saves them as the footprint.
+void View2DGeometryEditTest::autoPlotTracesTheDrawingOutline()
+{
+    Messages box;
+    TracingWindow w;
+    QVERIFY(!w.window->Action(33087)->isChecked());
+    w.traceAround();
+    if (QTest::currentTestFailed())
+        return;
+    CDlgAutoPlot* control = w.control();
+    QCOMPARE(control->Message(), QString::fromUtf8(GetUIString(49, 2)));
+    QVERIFY(control->Button(CDlgAutoPlot::kCommit)->isEnabled());
+    QVERIFY(!control->Button(CDlgAutoPlot::kForward)->isEnabled());
+    // While tracing the host keeps its drawing and its Done.
+    QVERIFY(w.window->Action(33087)->isChecked());
+    QVERIFY(!w.window->Action(33087)->isEnabled());
+    if (const char* dir = std::getenv("TALVANE_SHOT_DIR")) {
+        w.view()->Grab();
+        w.window->grab().save(QString::fromUtf8(dir) + "/autoplot-traced.png");
+        control->grab().save(QString::fromUtf8(dir) + "/autoplot-control.png");
+    }
+
+    // The outline's corners, not the inner wall's.
+    QTest::mouseClick(control->Button(CDlgAutoPlot::kCommit), Qt::LeftButton);
+    QCOMPARE(control->TraceTarget(), int(CDlgAutoPlot::kTargetFinish));
+    std::vector<std::pair<double, double>> corners;
+    for (const auto& v : w.view()->ActivePolygon()->Vertices())
+        corners.emplace_back(v.x, v.y);
+    std::vector<std::pair<double, double>> expected{{0, 0}, {80, 0}, {200, 0}, {200, 100}, {80, 100}, {0, 100}};
+    QCOMPARE(corners, expected);
+
+    // Finish: the tracer is gone, the plan's right-click menu no longer
+    // asks it anything, and the footprint is saved with Done.
+    QTest::mouseClick(control->Button(CDlgAutoPlot::kOK), Qt::LeftButton);
+    QCOMPARE(w.view()->AutoPlotState(), 88);
+    QVERIFY(!w.view()->Tracer() && !w.control());
+    QVERIFY(w.window->Action(33087)->isEnabled());
+    w.clickAt(40, 0.5); // a click after the finish does nothing
+    QVERIFY(!w.view()->ShapeMenuItems().empty());
+    box.answer = IDYES;
+    w.window->accept();
+    QCOMPARE(static_cast<int>(w.shell->footprint.size()), 6);
+    QCOMPARE(w.shell->footprint[2], std::make_pair(200.0f, 0.0f));
+    QVERIFY(!box.saw(GetUIString(49, 14)) && !box.saw(GetUIString(49, 15)));
+}
+
+// Closing with walked corners not committed asks first; Cancel keeps the
+// tracing, OK ends it.
+void View2DGeometryEditTest::autoPlotAsksBeforeLosingTheTrace()
+{
+    Messages box;
+    TracingWindow w;
+    w.traceAround();
+    if (QTest::currentTestFailed())
+        return;
+    box.answer = IDCANCEL;
+    w.control()->close();
+    QVERIFY(box.saw(GetUIString(49, 17)));
+    QVERIFY(w.control() && w.view()->Tracer());
+
+    // Backward by more steps than were walked keeps the first one.
+    w.control()->BackwardEdit()->setText("50");
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kBackward), Qt::LeftButton);
+    QCOMPARE(w.view()->Tracer()->Steps().size(), std::size_t(1));
+    QVERIFY(w.control()->Button(CDlgAutoPlot::kForward)->isEnabled());
+
+    // Reset Data: a new start is picked; clicking off the drawing finds
+    // nothing and says so.
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kReset), Qt::LeftButton);
+    QCOMPARE(w.view()->AutoPlotState(), 1);
+    QCOMPARE(w.control()->Message(), QString::fromUtf8(GetUIString(49, 4)));
+    w.clickAt(140, 50);
+    QVERIFY(box.saw(GetUIString(49, 14)));
+    QCOMPARE(w.view()->AutoPlotState(), 1);
+
+    box.answer = IDOK;
+    box.boxes.clear();
+    w.control()->close();
+    QVERIFY(box.boxes.empty()); // nothing walked: nothing asked
+    QVERIFY(!w.control() && !w.view()->Tracer());
+    QCOMPARE(w.view()->AutoPlotState(), 0);
 }
 
 QTEST_MAIN(View2DGeometryEditTest)
