@@ -39,7 +39,7 @@ const HostCommand kToolBar1[] = {
     {32953, 32906, "Drawing properties", false},
     {32954, 32907, "Drawing layers", false},
     {0, 0, nullptr, false},
-    {33087, 0, "AutoPlot: trace the drawing's outline", true},
+    {33087, 0, "AutoPlot", true},
 };
 const HostCommand kToolBar2[] = {
     {32943, 0, "View Properties", false},

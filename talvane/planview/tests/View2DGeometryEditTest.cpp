@@ -12,6 +12,7 @@
 #include "FakeGeometrySource.h"
 #include "FakePolygonModel.h"
 #include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "talvane/shell/DisplayState.h"
 #include "uikit/QVGridCtrl.h"
@@ -743,8 +744,8 @@ void View2DGeometryEditTest::polygonViewDialogHostsFootprintAndZones()
 
 namespace {
 
-// The footprint window with a drawing under the plan: a 200 x 100 outline
-// cut by an inner wall at x = 80 that stands out 5 ft on either side.
+// The footprint window with a drawing under the plan: a 50 x 30 outline
+// cut by an inner wall at x = 20 that stands out 5 ft on either side.
 struct TracingWindow
 {
     QTemporaryDir dir;
@@ -754,12 +755,13 @@ struct TracingWindow
     TracingWindow()
     {
         QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
+        WriteINIInt("Autoplot", "ForwardStepNumber", 1);
+        WriteINIInt("Autoplot", "BackwardStepNumber", 1);
         const QString path = dir.filePath("outline.dxf");
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         QString dxf = "0\nSECTION\n2\nENTITIES\n";
-        const double lines[][4] = {
-            {0, 0, 200, 0}, {200, 0, 200, 100}, {200, 100, 0, 100}, {0, 100, 0, 0}, {80, -5, 80, 105}};
+        const double lines[][4] = {{0, 0, 50, 0}, {50, 0, 50, 30}, {50, 30, 0, 30}, {0, 30, 0, 0}, {20, -5, 20, 35}};
         for (const auto& l : lines)
             dxf +=
                 QString("0\nLINE\n8\nWALLS\n10\n%1\n20\n%2\n11\n%3\n21\n%4\n").arg(l[0]).arg(l[1]).arg(l[2]).arg(l[3]);
@@ -790,10 +792,11 @@ struct TracingWindow
         autoPlot->trigger();
         QVERIFY(control());
         QCOMPARE(view()->AutoPlotState(), 1);
+        QCOMPARE(view()->ActivePolygon()->GetVertexCount(), 0); // the footprint is traced anew
         clickAt(0.5, 0.5); // near the corner
         QCOMPARE(view()->AutoPlotState(), 2);
         QCOMPARE(static_cast<int>(view()->TraceCandidates().size()), 2);
-        clickAt(40, 0.5); // the piece going east
+        clickAt(10, 0.5); // the piece going east
         QCOMPARE(view()->AutoPlotState(), 3);
         QTest::mouseClick(control()->Button(CDlgAutoPlot::kOK), Qt::LeftButton);
     }
@@ -831,7 +834,7 @@ void View2DGeometryEditTest::autoPlotTracesTheDrawingOutline()
     std::vector<std::pair<double, double>> corners;
     for (const auto& v : w.view()->ActivePolygon()->Vertices())
         corners.emplace_back(v.x, v.y);
-    std::vector<std::pair<double, double>> expected{{0, 0}, {80, 0}, {200, 0}, {200, 100}, {80, 100}, {0, 100}};
+    std::vector<std::pair<double, double>> expected{{0, 0}, {20, 0}, {50, 0}, {50, 30}, {20, 30}, {0, 30}};
     QCOMPARE(corners, expected);
 
     // Finish: the tracer is gone, the plan's right-click menu no longer
@@ -840,12 +843,12 @@ void View2DGeometryEditTest::autoPlotTracesTheDrawingOutline()
     QCOMPARE(w.view()->AutoPlotState(), 88);
     QVERIFY(!w.view()->Tracer() && !w.control());
     QVERIFY(w.window->Action(33087)->isEnabled());
-    w.clickAt(40, 0.5); // a click after the finish does nothing
+    w.clickAt(10, 0.5); // a click after the finish does nothing
     QVERIFY(!w.view()->ShapeMenuItems().empty());
     box.answer = IDYES;
     w.window->accept();
     QCOMPARE(static_cast<int>(w.shell->footprint.size()), 6);
-    QCOMPARE(w.shell->footprint[2], std::make_pair(200.0f, 0.0f));
+    QCOMPARE(w.shell->footprint[2], std::make_pair(50.0f, 0.0f));
     QVERIFY(!box.saw(GetUIString(49, 14)) && !box.saw(GetUIString(49, 15)));
 }
 
@@ -874,7 +877,7 @@ void View2DGeometryEditTest::autoPlotAsksBeforeLosingTheTrace()
     QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kReset), Qt::LeftButton);
     QCOMPARE(w.view()->AutoPlotState(), 1);
     QCOMPARE(w.control()->Message(), QString::fromUtf8(GetUIString(49, 4)));
-    w.clickAt(140, 50);
+    w.clickAt(25, -40);
     QVERIFY(box.saw(GetUIString(49, 14)));
     QCOMPARE(w.view()->AutoPlotState(), 1);
 
@@ -884,6 +887,7 @@ void View2DGeometryEditTest::autoPlotAsksBeforeLosingTheTrace()
     QVERIFY(box.boxes.empty()); // nothing walked: nothing asked
     QVERIFY(!w.control() && !w.view()->Tracer());
     QCOMPARE(w.view()->AutoPlotState(), 0);
+    QCOMPARE(GetINIInt("Autoplot", "BackwardStepNumber", 1), 50); // kept for the next tracing
 }
 
 QTEST_MAIN(View2DGeometryEditTest)
