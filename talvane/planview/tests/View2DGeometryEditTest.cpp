@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <array>
 #include <cstdlib>
 
 #include <cmath>
@@ -163,6 +164,7 @@ private slots:
     void polygonViewDialogHostsFootprintAndZones();
     void autoPlotTracesTheDrawingOutline();
     void autoPlotAsksBeforeLosingTheTrace();
+    void autoPlotCommitsNoMoreThanAPolygonHolds();
     void zoneSwitchSavesTheEditedNewZoneFirst();
 };
 
@@ -744,15 +746,37 @@ void View2DGeometryEditTest::polygonViewDialogHostsFootprintAndZones()
 
 namespace {
 
-// The footprint window with a drawing under the plan: a 50 x 30 outline
-// cut by an inner wall at x = 20 that stands out 5 ft on either side.
+using DrawnLine = std::array<double, 4>;
+
+// A 50 x 30 outline cut by an inner wall at x = 20 that stands out 5 ft on
+// either side.
+const std::vector<DrawnLine> kCutOutline{
+    {0, 0, 50, 0}, {50, 0, 50, 30}, {50, 30, 0, 30}, {0, 30, 0, 0}, {20, -5, 20, 35}};
+
+// A closed staircase outline of 2 + 2 * treads corners from (0, 0) east.
+std::vector<DrawnLine> staircase(int treads)
+{
+    std::vector<std::array<double, 2>> p{{0, 0}, {5.0 * treads, 0}};
+    for (int i = treads; i >= 1; --i) {
+        p.push_back({5.0 * i, 5.0 * (treads - i + 1)});
+        p.push_back({5.0 * (i - 1), 5.0 * (treads - i + 1)});
+    }
+    std::vector<DrawnLine> lines;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const auto& b = p[(i + 1) % p.size()];
+        lines.push_back({p[i][0], p[i][1], b[0], b[1]});
+    }
+    return lines;
+}
+
+// The footprint window with a drawing of lines under the plan.
 struct TracingWindow
 {
     QTemporaryDir dir;
     CDocumentGeometry document;
     std::shared_ptr<ShellWithZones> shell = std::make_shared<ShellWithZones>();
     std::unique_ptr<CDlgPolygonView> window;
-    TracingWindow()
+    explicit TracingWindow(const std::vector<DrawnLine>& lines = kCutOutline)
     {
         QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
         WriteINIInt("Autoplot", "ForwardStepNumber", 1);
@@ -761,7 +785,6 @@ struct TracingWindow
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         QString dxf = "0\nSECTION\n2\nENTITIES\n";
-        const double lines[][4] = {{0, 0, 50, 0}, {50, 0, 50, 30}, {50, 30, 0, 30}, {0, 30, 0, 0}, {20, -5, 20, 35}};
         for (const auto& l : lines)
             dxf +=
                 QString("0\nLINE\n8\nWALLS\n10\n%1\n20\n%2\n11\n%3\n21\n%4\n").arg(l[0]).arg(l[1]).arg(l[2]).arg(l[3]);
@@ -888,6 +911,39 @@ void View2DGeometryEditTest::autoPlotAsksBeforeLosingTheTrace()
     QVERIFY(!w.control() && !w.view()->Tracer());
     QCOMPARE(w.view()->AutoPlotState(), 0);
     QCOMPARE(GetINIInt("Autoplot", "BackwardStepNumber", 1), 50); // kept for the next tracing
+}
+
+// A trace commits only what a polygon can hold: 120 corners go in; 122
+// steps are refused with their count and leave the footprint empty.
+void View2DGeometryEditTest::autoPlotCommitsNoMoreThanAPolygonHolds()
+{
+    struct Case
+    {
+        int treads;
+        int steps;
+        bool committed;
+    };
+    for (const Case& c : {Case{59, 120, true}, Case{60, 122, false}}) {
+        Messages box;
+        TracingWindow w(staircase(c.treads));
+        w.traceAround();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(static_cast<int>(w.view()->Tracer()->Steps().size()), c.steps);
+        QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kCommit), Qt::LeftButton);
+        const int vertices = w.view()->ActivePolygon()->GetVertexCount();
+        if (c.committed) {
+            QCOMPARE(vertices, 120);
+            QVERIFY(box.boxes.empty());
+        } else {
+            QCOMPARE(vertices, 0);
+            const std::string refused = "122 " + std::string(GetUIString(49, 9));
+            QVERIFY(box.saw(refused));
+            QCOMPARE(w.control()->Message(), QString("122 ") + QString::fromUtf8(GetUIString(49, 10)));
+        }
+        box.answer = IDOK;
+        w.control()->close();
+    }
 }
 
 QTEST_MAIN(View2DGeometryEditTest)
