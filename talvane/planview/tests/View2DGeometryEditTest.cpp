@@ -165,6 +165,7 @@ private slots:
     void autoPlotTracesTheDrawingOutline();
     void autoPlotAsksBeforeLosingTheTrace();
     void autoPlotCommitsNoMoreThanAPolygonHolds();
+    void autoPlotForwardWalksTheTypedSteps();
     void zoneSwitchSavesTheEditedNewZoneFirst();
 };
 
@@ -944,6 +945,32 @@ void View2DGeometryEditTest::autoPlotCommitsNoMoreThanAPolygonHolds()
         box.answer = IDOK;
         w.control()->close();
     }
+}
+
+// Typing a step number makes Enter step forward by that many pieces instead
+// of tracing to the end; Undo Last takes the steps back.
+void View2DGeometryEditTest::autoPlotForwardWalksTheTypedSteps()
+{
+    Messages box;
+    TracingWindow w(staircase(3));
+    w.window->Action(33087)->trigger();
+    w.clickAt(0.5, 0.5);
+    w.clickAt(10, 0.5);
+    QCOMPARE(w.view()->Tracer()->Steps().size(), std::size_t(1));
+    QLineEdit* forward = w.control()->ForwardEdit();
+    forward->selectAll();
+    QTest::keyClicks(forward, "3");
+    QVERIFY(w.control()->Button(CDlgAutoPlot::kForward)->isDefault());
+    QVERIFY(!w.control()->Button(CDlgAutoPlot::kOK)->isDefault());
+    QTest::keyClick(forward, Qt::Key_Return);
+    QCOMPARE(w.view()->Tracer()->Steps().size(), std::size_t(4));
+    QCOMPARE(w.control()->ForwardStepNumber(), 3);
+    QVERIFY(w.control()->Button(CDlgAutoPlot::kUndoLast)->isEnabled());
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kUndoLast), Qt::LeftButton);
+    QCOMPARE(w.view()->Tracer()->Steps().size(), std::size_t(1));
+    box.answer = IDOK;
+    w.control()->close();
+    QCOMPARE(GetINIInt("Autoplot", "ForwardStepNumber", 1), 3);
 }
 
 QTEST_MAIN(View2DGeometryEditTest)
