@@ -75,12 +75,16 @@ CDlgAutoPlot::CDlgAutoPlot(QWidget* parent, CView2DGeometry* view)
     grid->addWidget(button(kCommit, "Commit"), 3, 0, 1, 3);
     grid->addWidget(button(kReset, "Reset Data"), 4, 0, 1, 3);
     grid->addWidget(button(kUndoLast, "Undo Last"), 5, 0, 1, 3);
+    grid->addWidget(button(kCreateZone, "Create New Zone"), 6, 0, 1, 3);
+    grid->addWidget(button(kDeleteZone, "Delete Active Zone"), 7, 0, 1, 3);
     top->addLayout(grid);
     m_vertexCount = new QLabel(tr("Vertex Count: 0"), this);
     m_vertexCount->setObjectName("vertexCount");
     top->addWidget(m_vertexCount);
     m_buttons[kOK]->setDefault(true);
     m_buttons[kCommit]->setVisible(!m_zones);
+    m_buttons[kCreateZone]->setVisible(m_zones);
+    m_buttons[kDeleteZone]->setVisible(m_zones);
 
     connect(m_buttons[kOK], &QPushButton::clicked, this, &CDlgAutoPlot::OnOK);
     connect(m_buttons[kForward], &QPushButton::clicked, this, &CDlgAutoPlot::OnForward);
@@ -88,6 +92,8 @@ CDlgAutoPlot::CDlgAutoPlot(QWidget* parent, CView2DGeometry* view)
     connect(m_buttons[kCommit], &QPushButton::clicked, this, &CDlgAutoPlot::OnCommit);
     connect(m_buttons[kReset], &QPushButton::clicked, this, &CDlgAutoPlot::OnReset);
     connect(m_buttons[kUndoLast], &QPushButton::clicked, this, &CDlgAutoPlot::OnUndoLast);
+    connect(m_buttons[kCreateZone], &QPushButton::clicked, this, &CDlgAutoPlot::OnCreateNewZone);
+    connect(m_buttons[kDeleteZone], &QPushButton::clicked, this, &CDlgAutoPlot::OnDeleteActiveZone);
     // A change in a step number makes its button the default one.
     connect(m_forwardEdit, &QLineEdit::textEdited, this, [this] { MakeDefault(m_buttons[kForward]); });
     connect(m_backwardEdit, &QLineEdit::textEdited, this, [this] { MakeDefault(m_buttons[kBackward]); });
@@ -122,6 +128,8 @@ void CDlgAutoPlot::InitControls()
     m_buttons[kCommit]->setText(uiText(42, "Commit"));
     m_buttons[kReset]->setText(uiText(44, "Reset Data"));
     m_buttons[kUndoLast]->setText(uiText(47, "Undo Last"));
+    m_buttons[kCreateZone]->setText(uiText(53, "Create New Zone"));
+    m_buttons[kDeleteZone]->setText(uiText(54, "Delete Active Zone"));
     m_forwardLabel->setText(uiText(45, "Segment(s)"));
     m_backwardLabel->setText(uiText(45, "Segment(s)"));
     SetTraceTarget(m_target);
@@ -144,6 +152,8 @@ void CDlgAutoPlot::EnableControls(
     m_backwardEdit->setEnabled(backward);
     m_backwardLabel->setEnabled(backward);
     m_buttons[kUndoLast]->setEnabled(m_saved != nullptr);
+    m_buttons[kCreateZone]->setEnabled(m_zones);
+    m_buttons[kDeleteZone]->setEnabled(m_zones);
 }
 
 void CDlgAutoPlot::AllButtonsOn() { EnableControls(true, true, true, true, true, true, true); }
@@ -331,6 +341,27 @@ void CDlgAutoPlot::OnUndoLast()
     m_view->SetAutoPlotState(m_tracer->Steps().empty() ? 1 : 3);
     AllButtonsOn();
     SetTraceTarget(kTargetTrace);
+    m_view->TraceChanged();
+}
+
+void CDlgAutoPlot::OnCreateNewZone()
+{
+    if (!m_zones || !m_view)
+        return;
+    OnCommit();
+    if (!m_zoneCommitted)
+        return;
+    m_view->HostCreateZone();
+    m_zoneCommitted = false;
+    OnReset();
+    SetMessage(uiText(22, "The zone is committed.  Click near a corner to start the next zone."));
+}
+
+void CDlgAutoPlot::OnDeleteActiveZone()
+{
+    if (!m_zones || !m_view)
+        return;
+    m_view->HostDeleteZone();
     m_view->TraceChanged();
 }
 

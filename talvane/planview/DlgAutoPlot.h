@@ -28,6 +28,8 @@ public:
         kReset = 1300,
         kUndoLast = 1301,
         kHelp = 1306,
+        kCreateZone = 1308,
+        kDeleteZone = 1309,
         kForwardEdit = 1313,
         kForwardLabel = 1314,
         kBackwardEdit = 1317,
@@ -77,6 +79,10 @@ public:
     void OnCommit();
     void OnReset();
     void OnUndoLast();
+    // Zone tracing: commits the traced zone and starts the next one; deletes
+    // the edited zone.
+    void OnCreateNewZone();
+    void OnDeleteActiveZone();
     // Stores the step numbers, ends tracing in the view and goes.
     void Close();
 

@@ -118,6 +118,7 @@ CDlgPolygonView::CDlgPolygonView(CDocumentGeometry& document, GeometrySourceFact
     buttons->addWidget(done);
     top->addLayout(buttons);
     connect(m_view, &CView2DGeometry::autoPlotChanged, this, &CDlgPolygonView::UpdateButtons);
+    m_view->SetHostZoneCommands([this] { CreateZone(); }, [this] { DeleteZone(); });
     connect(m_view, &CView2DGeometry::drawingChanged, this, &CDlgPolygonView::UpdateButtons);
     UpdateButtons();
 }

@@ -329,6 +329,22 @@ public:
     void ClearTracedVertices();
     // A new tracer over the drawing; the trace starts again at a corner.
     void ResetTrace();
+    // The host window's zone commands, which zone tracing uses.
+    void SetHostZoneCommands(std::function<void()> create, std::function<void()> remove)
+    {
+        m_hostCreateZone = std::move(create);
+        m_hostDeleteZone = std::move(remove);
+    }
+    void HostCreateZone()
+    {
+        if (m_hostCreateZone)
+            m_hostCreateZone();
+    }
+    void HostDeleteZone()
+    {
+        if (m_hostDeleteZone)
+            m_hostDeleteZone();
+    }
     // The trace changed: the plan shows it again.
     void TraceChanged();
 
@@ -445,6 +461,8 @@ private:
     std::vector<int> m_traceCandidateEnds;
     bool m_clickConsumed = false; // the last press was a tracing click
     int m_tracedVertices = 0;
+    std::function<void()> m_hostCreateZone;
+    std::function<void()> m_hostDeleteZone;
     std::shared_ptr<talvane::planview::BDLPolygonModel> m_model;
     std::shared_ptr<talvane::planview::WizardPolygonData> m_wizard;
     int m_activeZone = 0;

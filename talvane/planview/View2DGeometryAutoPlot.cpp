@@ -74,6 +74,9 @@ bool CView2DGeometry::StartAutoPlot(QWidget* anchor)
     dialog->EnableControls(false, false, false, false, false, false, false);
     dialog->SetTraceTarget(CDlgAutoPlot::kTargetTrace);
     dialog->SetMessage(QString::fromStdString(uiText(3, "Cutting the drawing's lines into pieces...")));
+    // A zone is traced into a new zone of its own.
+    if (m_editKind == kEditZones)
+        HostCreateZone();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!m_tracer)
         m_tracer = std::make_unique<C2DAutoPlot>(*m_drawing, m_editKind == kEditZones);

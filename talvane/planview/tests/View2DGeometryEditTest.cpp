@@ -166,6 +166,7 @@ private slots:
     void autoPlotAsksBeforeLosingTheTrace();
     void autoPlotCommitsNoMoreThanAPolygonHolds();
     void autoPlotForwardWalksTheTypedSteps();
+    void autoPlotTracesZones();
     void zoneSwitchSavesTheEditedNewZoneFirst();
 };
 
@@ -777,7 +778,7 @@ struct TracingWindow
     CDocumentGeometry document;
     std::shared_ptr<ShellWithZones> shell = std::make_shared<ShellWithZones>();
     std::unique_ptr<CDlgPolygonView> window;
-    explicit TracingWindow(const std::vector<DrawnLine>& lines = kCutOutline)
+    explicit TracingWindow(const std::vector<DrawnLine>& lines = kCutOutline, int mode = kEditFootprint)
     {
         QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
         WriteINIInt("Autoplot", "ForwardStepNumber", 1);
@@ -794,7 +795,7 @@ struct TracingWindow
         file.close();
         window = std::make_unique<CDlgPolygonView>(
             document, []() -> std::unique_ptr<GeometrySource> { return floorWithSpace(); }, "Custom Building Footprint",
-            nullptr, kEditFootprint, shell);
+            nullptr, mode, shell);
         window->resize(800, 600);
         window->show();
         QVERIFY(view()->OpenCADDrawing(path));
@@ -971,6 +972,35 @@ void View2DGeometryEditTest::autoPlotForwardWalksTheTypedSteps()
     box.answer = IDOK;
     w.control()->close();
     QCOMPARE(GetINIInt("Autoplot", "ForwardStepNumber", 1), 3);
+}
+
+// Zone tracing: a new zone is drawn from the trace; Create New Zone stores
+// it and starts the next one; there is no Commit button.
+void View2DGeometryEditTest::autoPlotTracesZones()
+{
+    Messages box;
+    TracingWindow w(kCutOutline, kEditZones);
+    QCOMPARE(w.shell->ZoneCount(), 2);
+    w.window->Action(33087)->trigger();
+    QCOMPARE(w.view()->ActiveZone(), 3);
+    QVERIFY(w.control()->Button(CDlgAutoPlot::kCommit)->isHidden());
+    QVERIFY(!w.control()->Button(CDlgAutoPlot::kCreateZone)->isHidden());
+    w.clickAt(0.5, 0.5);
+    w.clickAt(10, 0.5);
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kOK), Qt::LeftButton);
+    QCOMPARE(w.control()->Message(), QString::fromUtf8(GetUIString(49, 21)));
+    const std::size_t corners = w.view()->Tracer()->Corners().size();
+    QVERIFY(corners >= 4);
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kCreateZone), Qt::LeftButton);
+    QCOMPARE(w.shell->ZoneCount(), 3);
+    QCOMPARE(w.shell->zones[2].size(), corners);
+    QCOMPARE(w.view()->ActiveZone(), 4);
+    QCOMPARE(w.view()->AutoPlotState(), 1);
+    QVERIFY(w.view()->Tracer()->Steps().empty());
+    QCOMPARE(w.control()->Message(), QString::fromUtf8(GetUIString(49, 22)));
+    QVERIFY(box.boxes.empty());
+    w.control()->close();
+    QVERIFY(!w.control());
 }
 
 QTEST_MAIN(View2DGeometryEditTest)
