@@ -400,6 +400,8 @@ void CDlgAutoPlot::Close()
     m_closing = true;
     WriteINIInt("Autoplot", "ForwardStepNumber", m_forwardSteps);
     WriteINIInt("Autoplot", "BackwardStepNumber", m_backwardSteps);
+    if (m_tracer)
+        WriteINIInt("Autoplot", "MarkDeadEndSegments", m_tracer->MarkDeadEnds() ? 1 : 0);
     if (m_view) {
         m_view->EndAutoPlot();
         m_view = nullptr;

@@ -6,6 +6,7 @@
 #include "DlgAutoPlot.h"
 
 #include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 
 #include <QApplication>
@@ -22,6 +23,22 @@ namespace {
 
 // Clicks find pieces and corners this far away, in drawing units.
 constexpr double kPickRadius = 20.0;
+
+QColor iniColor(const char* name, int r, int g, int b)
+{
+    const std::string key(name);
+    return QColor(std::clamp(GetINIInt("Autoplot", key + "R", r), 0, 255),
+        std::clamp(GetINIInt("Autoplot", key + "G", g), 0, 255),
+        std::clamp(GetINIInt("Autoplot", key + "B", b), 0, 255));
+}
+
+int iniWidth(const char* key, int width) { return std::clamp(GetINIInt("Autoplot", key, width), 1, 20); }
+
+std::unique_ptr<C2DAutoPlot> makeTracer(const quillet::CadDrawing& drawing, bool zones)
+{
+    return std::make_unique<C2DAutoPlot>(
+        drawing, zones, C2DAutoPlot::Distance{}, GetINIInt("preferences", "MarkDeadEndSegments", 0) != 0);
+}
 
 std::string uiText(int index, const char* fallback)
 {
@@ -79,7 +96,7 @@ bool CView2DGeometry::StartAutoPlot(QWidget* anchor)
         HostCreateZone();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!m_tracer)
-        m_tracer = std::make_unique<C2DAutoPlot>(*m_drawing, m_editKind == kEditZones);
+        m_tracer = makeTracer(*m_drawing, m_editKind == kEditZones);
     QApplication::restoreOverrideCursor();
     dialog->SetTracer(m_tracer.get());
     // The footprint is traced anew: the corners come from the trace.
@@ -120,7 +137,7 @@ void CView2DGeometry::ResetTrace()
 {
     if (!m_drawing)
         return;
-    m_tracer = std::make_unique<C2DAutoPlot>(*m_drawing, m_editKind == kEditZones);
+    m_tracer = makeTracer(*m_drawing, m_editKind == kEditZones);
     if (m_autoPlotDialog)
         m_autoPlotDialog->SetTracer(m_tracer.get());
     m_traceCandidates.clear();
@@ -287,11 +304,20 @@ void CView2DGeometry::DrawTrace(QPainter& painter)
     for (const int i : m_traceCandidates)
         if (i >= 0 && i < static_cast<int>(m_tracer->Pieces().size()))
             painter.drawLine(toWindow(m_tracer->Pieces()[i].start), toWindow(m_tracer->Pieces()[i].end));
+    // Dead-end and ignored pieces.
+    const QPen deadEnd(iniColor("DeadEndColor", 0, 0, 255), iniWidth("DeadEndLineWidth", 1));
+    const QPen ignored(iniColor("IgnoreColor", 255, 165, 0), iniWidth("IgnoreLineWidth", 1));
+    for (const PlotPiece& piece : m_tracer->Pieces())
+        if (piece.deadEnd || piece.ignored) {
+            painter.setPen(piece.ignored ? ignored : deadEnd);
+            painter.drawLine(toWindow(piece.start), toWindow(piece.end));
+        }
     // The walked steps with their corners.
-    painter.setPen(QPen(QColor(220, 0, 0), 3));
+    const QColor follow = iniColor("FollowColor", 255, 0, 255);
+    painter.setPen(QPen(follow, iniWidth("FollowEndLineWidth", 2) + 1));
     for (const PlotStep& step : m_tracer->Steps())
         painter.drawLine(toWindow(step.start), toWindow(step.end));
-    painter.setBrush(QColor(220, 0, 0));
+    painter.setBrush(follow);
     for (const PlotStep& step : m_tracer->Steps())
         painter.drawEllipse(toWindow(step.start), 3, 3);
     // The start corner.

@@ -783,6 +783,7 @@ struct TracingWindow
         QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
         WriteINIInt("Autoplot", "ForwardStepNumber", 1);
         WriteINIInt("Autoplot", "BackwardStepNumber", 1);
+        WriteINIInt("preferences", "MarkDeadEndSegments", 0);
         const QString path = dir.filePath("outline.dxf");
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -883,6 +884,7 @@ void View2DGeometryEditTest::autoPlotAsksBeforeLosingTheTrace()
 {
     Messages box;
     TracingWindow w;
+    WriteINIInt("preferences", "MarkDeadEndSegments", 1); // given-up pieces become dead ends
     w.traceAround();
     if (QTest::currentTestFailed())
         return;
@@ -896,6 +898,8 @@ void View2DGeometryEditTest::autoPlotAsksBeforeLosingTheTrace()
     QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kBackward), Qt::LeftButton);
     QCOMPARE(w.view()->Tracer()->Steps().size(), std::size_t(1));
     QVERIFY(w.control()->Button(CDlgAutoPlot::kForward)->isEnabled());
+    const auto& pieces = w.view()->Tracer()->Pieces();
+    QVERIFY(std::any_of(pieces.begin(), pieces.end(), [](const PlotPiece& p) { return p.deadEnd; }));
 
     // Reset Data: a new start is picked; clicking off the drawing finds
     // nothing and says so.
@@ -913,6 +917,8 @@ void View2DGeometryEditTest::autoPlotAsksBeforeLosingTheTrace()
     QVERIFY(!w.control() && !w.view()->Tracer());
     QCOMPARE(w.view()->AutoPlotState(), 0);
     QCOMPARE(GetINIInt("Autoplot", "BackwardStepNumber", 1), 50); // kept for the next tracing
+    QCOMPARE(GetINIInt("Autoplot", "MarkDeadEndSegments", 0), 1);
+    WriteINIInt("preferences", "MarkDeadEndSegments", 0);
 }
 
 // A trace commits only what a polygon can hold: 120 corners go in; 122
