@@ -7,14 +7,17 @@
 #include "common/UIStringData.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFont>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace talvane::planview;
 
@@ -77,6 +80,7 @@ CDlgAutoPlot::CDlgAutoPlot(QWidget* parent, CView2DGeometry* view)
     grid->addWidget(button(kUndoLast, "Undo Last"), 5, 0, 1, 3);
     grid->addWidget(button(kCreateZone, "Create New Zone"), 6, 0, 1, 3);
     grid->addWidget(button(kDeleteZone, "Delete Active Zone"), 7, 0, 1, 3);
+    grid->addWidget(button(kHelp, "Help"), 8, 0, 1, 3);
     top->addLayout(grid);
     m_vertexCount = new QLabel(tr("Vertex Count: 0"), this);
     m_vertexCount->setObjectName("vertexCount");
@@ -94,6 +98,7 @@ CDlgAutoPlot::CDlgAutoPlot(QWidget* parent, CView2DGeometry* view)
     connect(m_buttons[kUndoLast], &QPushButton::clicked, this, &CDlgAutoPlot::OnUndoLast);
     connect(m_buttons[kCreateZone], &QPushButton::clicked, this, &CDlgAutoPlot::OnCreateNewZone);
     connect(m_buttons[kDeleteZone], &QPushButton::clicked, this, &CDlgAutoPlot::OnDeleteActiveZone);
+    connect(m_buttons[kHelp], &QPushButton::clicked, this, &CDlgAutoPlot::OnHelp);
     // A change in a step number makes its button the default one.
     connect(m_forwardEdit, &QLineEdit::textEdited, this, [this] { MakeDefault(m_buttons[kForward]); });
     connect(m_backwardEdit, &QLineEdit::textEdited, this, [this] { MakeDefault(m_buttons[kBackward]); });
@@ -129,6 +134,7 @@ void CDlgAutoPlot::InitControls()
     m_buttons[kReset]->setText(uiText(44, "Reset Data"));
     m_buttons[kUndoLast]->setText(uiText(47, "Undo Last"));
     m_buttons[kCreateZone]->setText(uiText(53, "Create New Zone"));
+    m_buttons[kHelp]->setText(uiText(46, "Help"));
     m_buttons[kDeleteZone]->setText(uiText(54, "Delete Active Zone"));
     m_forwardLabel->setText(uiText(45, "Segment(s)"));
     m_backwardLabel->setText(uiText(45, "Segment(s)"));
@@ -363,6 +369,26 @@ void CDlgAutoPlot::OnDeleteActiveZone()
         return;
     m_view->HostDeleteZone();
     m_view->TraceChanged();
+}
+
+std::function<bool(const QString& path)>& CDlgAutoPlot::HelpOpener()
+{
+    static std::function<bool(const QString&)> opener;
+    return opener;
+}
+
+void CDlgAutoPlot::OnHelp()
+{
+    const std::string folder = GetINIString("paths", "ScreensPath", DefaultNames::kScreensPath, true);
+    const std::filesystem::path guide = std::filesystem::path(folder) / "Auto plot.pdf";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(guide, error))
+        return; // no guide: nothing to show
+    const QString path = QString::fromStdString(guide.string());
+    if (HelpOpener())
+        HelpOpener()(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool CDlgAutoPlot::AskClose()

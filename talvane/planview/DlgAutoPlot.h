@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -83,6 +84,12 @@ public:
     // the edited zone.
     void OnCreateNewZone();
     void OnDeleteActiveZone();
+    // Opens the tracing guide "Auto plot.pdf" of the screens folder when it
+    // is there.
+    void OnHelp();
+    // How a document is opened (tests put their own in); empty: the
+    // desktop's viewer.
+    static std::function<bool(const QString& path)>& HelpOpener();
     // Stores the step numbers, ends tracing in the view and goes.
     void Close();
 

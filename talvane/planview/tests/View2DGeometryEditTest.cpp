@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -167,6 +168,7 @@ private slots:
     void autoPlotCommitsNoMoreThanAPolygonHolds();
     void autoPlotForwardWalksTheTypedSteps();
     void autoPlotTracesZones();
+    void autoPlotHelpOpensTheGuideWhenThere();
     void zoneSwitchSavesTheEditedNewZoneFirst();
 };
 
@@ -1007,6 +1009,31 @@ void View2DGeometryEditTest::autoPlotTracesZones()
     QVERIFY(box.boxes.empty());
     w.control()->close();
     QVERIFY(!w.control());
+}
+
+// Help opens "Auto plot.pdf" of the screens folder, and nothing without it.
+void View2DGeometryEditTest::autoPlotHelpOpensTheGuideWhenThere()
+{
+    Messages box;
+    TracingWindow w;
+    QTemporaryDir screens;
+    const std::string before = GetINIString("paths", "ScreensPath", DefaultNames::kScreensPath, false);
+    WriteINIString("paths", "ScreensPath", screens.path().toUtf8().constData());
+    QStringList opened;
+    CDlgAutoPlot::HelpOpener() = [&opened](const QString& path) { return opened.push_back(path), true; };
+    w.window->Action(33087)->trigger();
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kHelp), Qt::LeftButton);
+    QVERIFY(opened.isEmpty());
+    QFile guide(screens.filePath("Auto plot.pdf"));
+    QVERIFY(guide.open(QIODevice::WriteOnly));
+    guide.close();
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kHelp), Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(QFileInfo(opened[0]).canonicalFilePath(), QFileInfo(guide).canonicalFilePath());
+    CDlgAutoPlot::HelpOpener() = nullptr;
+    WriteINIString("paths", "ScreensPath", before.c_str());
+    QVERIFY(box.boxes.empty());
+    w.control()->close();
 }
 
 QTEST_MAIN(View2DGeometryEditTest)
