@@ -347,6 +347,9 @@ public:
     }
     // The trace changed: the plan shows it again.
     void TraceChanged();
+    // The tracer's entries of the right-click menu: 12 removes the last
+    // corner, 18 switches the marking of dead ends.
+    void RunTracerMenuCommand(int id);
 
 signals:
     // Tracing started or ended (the host's buttons follow).

@@ -7,6 +7,8 @@
 #include "ShapeBars.h"
 #include "View2DGeometry.h"
 
+#include "DlgAutoPlot.h"
+
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
@@ -965,6 +967,11 @@ std::vector<ShapeMenuItem> CView2DGeometry::ShapeMenuItems() const
     state.drawingHasLayers = m_drawing && m_drawing->GetNumLayers() > 0;
     state.cadOnly = m_cadOnly;
     state.autoPlotState = m_autoPlotState;
+    if (m_tracer && m_autoPlotState > 0 && m_autoPlotState != 88) {
+        state.tracer.exists = true;
+        state.tracer.hasSteps = !m_tracer->Steps().empty();
+        state.tracer.markDeadEnds = m_tracer->MarkDeadEnds();
+    }
     return BuildShapeMenu(state);
 }
 
@@ -1009,6 +1016,28 @@ void CView2DGeometry::ShowShapeMenu(QPoint global, QPoint)
     case 8:
         ExitEditMode(true, false, nullptr);
         SetShapeMode(false);
+        break;
+    default:
+        RunTracerMenuCommand(chosen->data().toInt());
+        break;
+    }
+    viewport()->update();
+}
+
+void CView2DGeometry::RunTracerMenuCommand(int id)
+{
+    if (!m_tracer || !m_autoPlotDialog)
+        return;
+    switch (id) {
+    case 12: // the last corner goes (the first step stays)
+        if (m_tracer->Steps().size() > 1) {
+            m_autoPlotDialog->SaveState();
+            m_tracer->StepBackward(1);
+            m_autoPlotDialog->UpdateVertexCount();
+        }
+        break;
+    case 18:
+        m_tracer->SetMarkDeadEnds(!m_tracer->MarkDeadEnds());
         break;
     default:
         break;

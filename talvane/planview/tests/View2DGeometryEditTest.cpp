@@ -895,6 +895,23 @@ void View2DGeometryEditTest::autoPlotAsksBeforeLosingTheTrace()
     QVERIFY(box.saw(GetUIString(49, 17)));
     QVERIFY(w.control() && w.view()->Tracer());
 
+    // The right-click menu's tracer entries: the last corner goes, the
+    // dead-end marking switches.
+    auto item = [&w](int id) {
+        for (const ShapeMenuItem& i : w.view()->ShapeMenuItems())
+            if (i.id == id)
+                return i;
+        return ShapeMenuItem{};
+    };
+    QVERIFY(item(12).enabled);
+    QVERIFY(item(18).checked);
+    const std::size_t walked = w.view()->Tracer()->Steps().size();
+    w.view()->RunTracerMenuCommand(12);
+    QCOMPARE(w.view()->Tracer()->Steps().size(), walked - 1);
+    w.view()->RunTracerMenuCommand(18);
+    QVERIFY(!item(18).checked);
+    w.view()->RunTracerMenuCommand(18);
+
     // Backward by more steps than were walked keeps the first one.
     w.control()->BackwardEdit()->setText("50");
     QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kBackward), Qt::LeftButton);
