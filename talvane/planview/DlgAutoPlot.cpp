@@ -103,6 +103,12 @@ CDlgAutoPlot::CDlgAutoPlot(QWidget* parent, CView2DGeometry* view)
     connect(m_forwardEdit, &QLineEdit::textEdited, this, [this] { MakeDefault(m_buttons[kForward]); });
     connect(m_backwardEdit, &QLineEdit::textEdited, this, [this] { MakeDefault(m_buttons[kBackward]); });
     m_forwardEdit->installEventFilter(this);
+    m_flashTimer.setInterval(300);
+    connect(&m_flashTimer, &QTimer::timeout, this, [this] {
+        m_flashPhase = !m_flashPhase;
+        if (m_view)
+            m_view->TraceChanged();
+    });
     m_backwardEdit->installEventFilter(this);
 }
 
@@ -190,6 +196,18 @@ void CDlgAutoPlot::SaveState()
 {
     if (m_tracer)
         m_saved = std::make_unique<C2DAutoPlot>(*m_tracer);
+}
+
+void CDlgAutoPlot::StartCandidateTimer()
+{
+    m_flashPhase = true;
+    m_flashTimer.start();
+}
+
+void CDlgAutoPlot::StopTimers()
+{
+    m_flashTimer.stop();
+    m_flashPhase = true;
 }
 
 QPushButton* CDlgAutoPlot::Button(int id) const
@@ -329,6 +347,7 @@ void CDlgAutoPlot::OnReset()
 {
     if (!m_view)
         return;
+    StopTimers();
     m_view->ResetTrace();
     UpdateVertexCount();
     EnableControls(false, false, false, false, false, true, true);
@@ -424,6 +443,7 @@ void CDlgAutoPlot::Close()
     if (m_closing)
         return;
     m_closing = true;
+    StopTimers();
     WriteINIInt("Autoplot", "ForwardStepNumber", m_forwardSteps);
     WriteINIInt("Autoplot", "BackwardStepNumber", m_backwardSteps);
     if (m_tracer)

@@ -7,6 +7,7 @@
 #include "AutoPlot.h"
 
 #include <QDialog>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -67,6 +68,11 @@ public:
     // The state before the last user action, for Undo Last.
     void SaveState();
     bool HasSavedState() const { return m_saved != nullptr; }
+    // The start candidates flash every 300 ms while one is to be picked.
+    void StartCandidateTimer();
+    void StopTimers();
+    bool CandidateTimerRunning() const { return m_flashTimer.isActive(); }
+    bool FlashPhase() const { return m_flashPhase; }
 
     QPushButton* Button(int id) const;
     QLineEdit* ForwardEdit() const { return m_forwardEdit; }
@@ -122,4 +128,6 @@ private:
     QLabel* m_backwardLabel = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_vertexCount = nullptr;
+    QTimer m_flashTimer;
+    bool m_flashPhase = true;
 };

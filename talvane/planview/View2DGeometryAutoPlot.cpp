@@ -231,6 +231,7 @@ void CView2DGeometry::AutoPlotClick(QPoint p)
         dialog.EnableControls(false, false, false, false, false, true, true);
         dialog.SetMessage(QString::fromStdString(uiText(13, "Pick one of the flashing pieces.")));
         m_autoPlotState = 2;
+        dialog.StartCandidateTimer();
         break;
     }
     case 2: {
@@ -245,6 +246,7 @@ void CView2DGeometry::AutoPlotClick(QPoint p)
             break;
         }
         const int end = m_traceCandidateEnds[it - m_traceCandidates.begin()];
+        dialog.StopTimers();
         m_traceCandidates.clear();
         m_traceCandidateEnds.clear();
         dialog.SaveState();
@@ -301,9 +303,10 @@ void CView2DGeometry::DrawTrace(QPainter& painter)
     painter.setRenderHint(QPainter::Antialiasing, true);
     // The start candidates while the first piece is picked.
     painter.setPen(QPen(QColor(0, 160, 255), 3));
-    for (const int i : m_traceCandidates)
-        if (i >= 0 && i < static_cast<int>(m_tracer->Pieces().size()))
-            painter.drawLine(toWindow(m_tracer->Pieces()[i].start), toWindow(m_tracer->Pieces()[i].end));
+    if (m_autoPlotDialog && m_autoPlotDialog->FlashPhase())
+        for (const int i : m_traceCandidates)
+            if (i >= 0 && i < static_cast<int>(m_tracer->Pieces().size()))
+                painter.drawLine(toWindow(m_tracer->Pieces()[i].start), toWindow(m_tracer->Pieces()[i].end));
     // Dead-end and ignored pieces.
     const QPen deadEnd(iniColor("DeadEndColor", 0, 0, 255), iniWidth("DeadEndLineWidth", 1));
     const QPen ignored(iniColor("IgnoreColor", 255, 165, 0), iniWidth("IgnoreLineWidth", 1));

@@ -824,8 +824,10 @@ struct TracingWindow
         clickAt(0.5, 0.5); // near the corner
         QCOMPARE(view()->AutoPlotState(), 2);
         QCOMPARE(static_cast<int>(view()->TraceCandidates().size()), 2);
+        QVERIFY(control()->CandidateTimerRunning()); // they flash until one is picked
         clickAt(10, 0.5); // the piece going east
         QCOMPARE(view()->AutoPlotState(), 3);
+        QVERIFY(!control()->CandidateTimerRunning());
         QTest::mouseClick(control()->Button(CDlgAutoPlot::kOK), Qt::LeftButton);
     }
 };
