@@ -80,6 +80,8 @@ public:
     quillet::CadPoint TraceStart() const { return m_traceStart; }
     quillet::CadPoint CurrentPoint() const { return m_current; }
     int CurrentPiece() const { return m_currentPiece; }
+    bool MarkDeadEnds() const { return m_markDeadEnds; }
+    void SetMarkDeadEnds(bool on) { m_markDeadEnds = on; }
 
     // The pieces not yet walked with an end nearest (x, y) within radius:
     // the index of the last candidate (-1 none); the trace starts at the

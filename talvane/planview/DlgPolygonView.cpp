@@ -38,6 +38,8 @@ const HostCommand kToolBar1[] = {
     {32952, kCmdOpenDrawing, "Open drawing file", false},
     {32953, 32906, "Drawing properties", false},
     {32954, 32907, "Drawing layers", false},
+    {0, 0, nullptr, false},
+    {33087, 0, "AutoPlot", true},
 };
 const HostCommand kToolBar2[] = {
     {32943, 0, "View Properties", false},
@@ -82,7 +84,8 @@ CDlgPolygonView::CDlgPolygonView(CDocumentGeometry& document, GeometrySourceFact
         }
     };
     RegisterShapeBarBitmaps();
-    auto* bar1 = new QToolBar(this);
+    m_bar1 = new QToolBar(this);
+    auto* bar1 = m_bar1;
     makeBar(kToolBar1, bar1);
     auto* bar2 = new QToolBar(this);
     makeBar(kToolBar2, bar2);
@@ -109,11 +112,14 @@ CDlgPolygonView::CDlgPolygonView(CDocumentGeometry& document, GeometrySourceFact
     buttons->addWidget(m_deleteZone);
     buttons->addStretch(1);
     const char* ok = GetUIString(14, 0);
-    auto* done = new QPushButton(ok && *ok ? QString::fromUtf8(ok) : tr("&Close"), this);
+    auto* done = m_done = new QPushButton(ok && *ok ? QString::fromUtf8(ok) : tr("&Close"), this);
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &CDlgPolygonView::accept);
     buttons->addWidget(done);
     top->addLayout(buttons);
+    connect(m_view, &CView2DGeometry::autoPlotChanged, this, &CDlgPolygonView::UpdateButtons);
+    m_view->SetHostZoneCommands([this] { CreateZone(); }, [this] { DeleteZone(); });
+    connect(m_view, &CView2DGeometry::drawingChanged, this, &CDlgPolygonView::UpdateButtons);
     UpdateButtons();
 }
 
@@ -145,6 +151,8 @@ void CDlgPolygonView::RunCommand(int command)
         return;
     if (command == 32943) {
         m_view->OnViewProperties();
+    } else if (command == 33087) {
+        m_view->StartAutoPlot(m_bar1);
     } else {
         int viewCommand = 0;
         for (const auto& list : {std::vector<HostCommand>(std::begin(kToolBar1), std::end(kToolBar1)),
@@ -181,6 +189,19 @@ void CDlgPolygonView::UpdateButtons()
         done->setEnabled(editing);
     if (m_createZone && m_wizard)
         m_createZone->setEnabled(m_wizard->ZoneCount() < kMaxCustomZones);
+    // Tracing runs over a drawing with layers, in footprint or zone
+    // editing; while it runs the drawing stays as it is.
+    const bool tracing = m_view->AutoPlotDialog() != nullptr;
+    if (QAction* autoPlot = Action(33087)) {
+        autoPlot->setVisible(m_mode == kEditFootprint || m_mode == kEditZones);
+        autoPlot->setEnabled(layers && !tracing);
+        autoPlot->setChecked(tracing);
+    }
+    if (tracing)
+        for (const int id : {32952, 32953, 32954})
+            Action(id)->setEnabled(false);
+    if (m_done)
+        m_done->setEnabled(!tracing);
 }
 
 void CDlgPolygonView::CreateZone()

@@ -12,6 +12,7 @@
 
 class QAction;
 class QPushButton;
+class QToolBar;
 
 class CDlgPolygonView : public QDialog
 {
@@ -28,6 +29,7 @@ public:
     QAction* Action(int command) const;
     QPushButton* CreateZoneButton() const { return m_createZone; }
     QPushButton* DeleteZoneButton() const { return m_deleteZone; }
+    QToolBar* ToolBar() const { return m_bar1; }
 
     // A new zone becomes the edited one (at most 200).
     void CreateZone();
@@ -50,4 +52,6 @@ private:
     std::map<int, QAction*> m_actions;
     QPushButton* m_createZone = nullptr;
     QPushButton* m_deleteZone = nullptr;
+    QPushButton* m_done = nullptr;
+    QToolBar* m_bar1 = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "View2DGeometry.h"
 
+#include "DlgAutoPlot.h"
+
 #include "CADFileLinks.h"
 #include "DlgAcadProp.h"
 
@@ -185,6 +187,8 @@ CView2DGeometry::~CView2DGeometry()
     // The vertex listing lives in the frame: it must not edit through a
     // view that is gone.
     DestroyEditBars();
+    if (m_autoPlotDialog)
+        m_autoPlotDialog->DetachView();
 }
 
 LRESULT CView2DGeometry::Relay(unsigned message, WPARAM wParam, LPARAM lParam)
@@ -776,6 +780,7 @@ void CView2DGeometry::DrawShapeView(QPainter& painter, const QRect& area)
         if (m_vertexDrag)
             talvane::geometry::DrawPendingPoint(m_active, painter);
     }
+    DrawTrace(painter);
 }
 
 // ---- The drawing under the plan ----------------------------------------------------
@@ -786,8 +791,10 @@ void CView2DGeometry::AttachCADDrawing()
     quillet::CadDrawing* previous = m_drawing;
     m_drawing = floor ? m_document.CADFile(m_document.DrawingOfFloor(floor->reference)) : nullptr;
     // The drawing commands follow the drawing the floor has now.
-    if (m_drawing != previous)
+    if (m_drawing != previous) {
         QTimer::singleShot(0, this, [this] { UpdateCommandUI(); });
+        emit drawingChanged();
+    }
     if (!m_drawing)
         return;
     // A drawing newly laid under a floor shows the layers the floor's

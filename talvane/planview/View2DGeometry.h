@@ -7,6 +7,7 @@
 // functions to the drawing it shows.
 #pragma once
 
+#include "AutoPlot.h"
 #include "BufferMemDC.h"
 #include "DlgPolygonViewProp.h"
 #include "DocumentGeometry.h"
@@ -27,6 +28,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class CDlgAutoPlot;
 
 namespace talvane::planview {
 
@@ -307,6 +310,53 @@ public:
     QRect DragBand() const;
     void SetAutoPlotState(int state) { m_autoPlotState = state; }
 
+    // ---- Tracing over the drawing ------------------------------------------
+    // Starts tracing the drawing's outline: the control window just below
+    // anchor (the host's tool bar) and the tracer over the drawing. False
+    // (with its message) when there is no drawing to trace.
+    bool StartAutoPlot(QWidget* anchor = nullptr);
+    // Ends tracing: the tracer goes and the state returns to 0 (a finished
+    // trace keeps 88 until the next start).
+    void EndAutoPlot();
+    talvane::planview::C2DAutoPlot* Tracer() const { return m_tracer.get(); }
+    CDlgAutoPlot* AutoPlotDialog() const { return m_autoPlotDialog; }
+    void ForgetAutoPlotDialog(CDlgAutoPlot* dialog);
+    // The start candidates shown while the first piece is picked.
+    const std::vector<int>& TraceCandidates() const { return m_traceCandidates; }
+    // The walked corners become the edited polygon's vertices (false when
+    // not all of them could be placed); clearing takes them out again.
+    bool CommitTracedVertices();
+    void ClearTracedVertices();
+    // A new tracer over the drawing; the trace starts again at a corner.
+    void ResetTrace();
+    // The host window's zone commands, which zone tracing uses.
+    void SetHostZoneCommands(std::function<void()> create, std::function<void()> remove)
+    {
+        m_hostCreateZone = std::move(create);
+        m_hostDeleteZone = std::move(remove);
+    }
+    void HostCreateZone()
+    {
+        if (m_hostCreateZone)
+            m_hostCreateZone();
+    }
+    void HostDeleteZone()
+    {
+        if (m_hostDeleteZone)
+            m_hostDeleteZone();
+    }
+    // The trace changed: the plan shows it again.
+    void TraceChanged();
+    // The tracer's entries of the right-click menu: 12 removes the last
+    // corner, 18 switches the marking of dead ends.
+    void RunTracerMenuCommand(int id);
+
+signals:
+    // Tracing started or ended (the host's buttons follow).
+    void autoPlotChanged();
+    // Another drawing (or none) lies under the plan.
+    void drawingChanged();
+
 protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -354,6 +404,9 @@ private:
     void PlaceBars();
     void OnAddVertexCommand();
     void AfterVertexCommand();
+    void AutoPlotClick(QPoint p);
+    void DrawTrace(QPainter& painter);
+    int NearestTracePiece(double x, double y, double radius) const;
 
     talvane::planview::CDocumentGeometry& m_document;
     talvane::planview::GeometrySourceFactory m_sources;
@@ -405,6 +458,14 @@ private:
     int m_editState = talvane::planview::kEditNone;
     int m_editKind = talvane::planview::kEditBDL;
     int m_autoPlotState = 0;
+    std::unique_ptr<talvane::planview::C2DAutoPlot> m_tracer;
+    CDlgAutoPlot* m_autoPlotDialog = nullptr;
+    std::vector<int> m_traceCandidates;
+    std::vector<int> m_traceCandidateEnds;
+    bool m_clickConsumed = false; // the last press was a tracing click
+    int m_tracedVertices = 0;
+    std::function<void()> m_hostCreateZone;
+    std::function<void()> m_hostDeleteZone;
     std::shared_ptr<talvane::planview::BDLPolygonModel> m_model;
     std::shared_ptr<talvane::planview::WizardPolygonData> m_wizard;
     int m_activeZone = 0;

@@ -7,6 +7,8 @@
 #include "ShapeBars.h"
 #include "View2DGeometry.h"
 
+#include "DlgAutoPlot.h"
+
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
@@ -302,6 +304,12 @@ void CView2DGeometry::ShapePress(QPoint p)
     m_selectionChanged = false;
     m_clickedSelected = false;
     m_lastInside = p;
+    m_clickConsumed = false;
+    if (m_autoPlotState > 0 && m_mouseMode == kMouseSelect) {
+        m_clickConsumed = true;
+        AutoPlotClick(p);
+        return;
+    }
     if (m_mouseMode != kMouseSelect || m_editState != kEditing || !m_activeValid)
         return;
     SyncTransform();
@@ -342,6 +350,8 @@ void CView2DGeometry::ShapePress(QPoint p)
 void CView2DGeometry::ShapeMove(QPoint p, bool leftDown)
 {
     if (p == m_prev)
+        return;
+    if (m_clickConsumed && leftDown)
         return;
     m_moved = true;
     if (!leftDown) {
@@ -444,6 +454,10 @@ void CView2DGeometry::ShapeRelease(QPoint p)
 {
     m_leftDown = false;
     m_autoScroll.stop();
+    if (m_clickConsumed) {
+        m_clickConsumed = false;
+        return;
+    }
     if (m_mouseMode == kMousePan || m_mouseMode == kMouseZoom) {
         RecomputeCentre();
         m_showGrid = m_gridWanted;
@@ -953,6 +967,11 @@ std::vector<ShapeMenuItem> CView2DGeometry::ShapeMenuItems() const
     state.drawingHasLayers = m_drawing && m_drawing->GetNumLayers() > 0;
     state.cadOnly = m_cadOnly;
     state.autoPlotState = m_autoPlotState;
+    if (m_tracer && m_autoPlotState > 0 && m_autoPlotState != 88) {
+        state.tracer.exists = true;
+        state.tracer.hasSteps = !m_tracer->Steps().empty();
+        state.tracer.markDeadEnds = m_tracer->MarkDeadEnds();
+    }
     return BuildShapeMenu(state);
 }
 
@@ -997,6 +1016,28 @@ void CView2DGeometry::ShowShapeMenu(QPoint global, QPoint)
     case 8:
         ExitEditMode(true, false, nullptr);
         SetShapeMode(false);
+        break;
+    default:
+        RunTracerMenuCommand(chosen->data().toInt());
+        break;
+    }
+    viewport()->update();
+}
+
+void CView2DGeometry::RunTracerMenuCommand(int id)
+{
+    if (!m_tracer || !m_autoPlotDialog)
+        return;
+    switch (id) {
+    case 12: // the last corner goes (the first step stays)
+        if (m_tracer->Steps().size() > 1) {
+            m_autoPlotDialog->SaveState();
+            m_tracer->StepBackward(1);
+            m_autoPlotDialog->UpdateVertexCount();
+        }
+        break;
+    case 18:
+        m_tracer->SetMarkDeadEnds(!m_tracer->MarkDeadEnds());
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 // leaving edit mode, picking and dragging vertices with the grid snap,
 // saving with its checks, data changes, the right-click menus, the vertex
 // bar and the program grid.
+#include "planview/DlgAutoPlot.h"
 #include "planview/DlgChildVertexLocation.h"
 #include "planview/DlgPolygonView.h"
 #include "planview/PolygonVertexBar.h"
@@ -11,19 +12,24 @@
 #include "FakeGeometrySource.h"
 #include "FakePolygonModel.h"
 #include "common/MessageBox.h"
+#include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "talvane/shell/DisplayState.h"
 #include "uikit/QVGridCtrl.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <array>
 #include <cstdlib>
 
 #include <cmath>
@@ -157,6 +163,12 @@ private slots:
     void leavingTheTabAsksAboutUnsavedShapes();
     void footprintAndZonesAreShownAndEdited();
     void polygonViewDialogHostsFootprintAndZones();
+    void autoPlotTracesTheDrawingOutline();
+    void autoPlotAsksBeforeLosingTheTrace();
+    void autoPlotCommitsNoMoreThanAPolygonHolds();
+    void autoPlotForwardWalksTheTypedSteps();
+    void autoPlotTracesZones();
+    void autoPlotHelpOpensTheGuideWhenThere();
     void zoneSwitchSavesTheEditedNewZoneFirst();
 };
 
@@ -734,6 +746,313 @@ void View2DGeometryEditTest::polygonViewDialogHostsFootprintAndZones()
     QCOMPARE(shell->ZoneCount(), 1);
     QCOMPARE(zoning.View()->ActiveZone(), 1);
     QVERIFY(box.boxes.empty());
+}
+
+namespace {
+
+using DrawnLine = std::array<double, 4>;
+
+// A 50 x 30 outline cut by an inner wall at x = 20 that stands out 5 ft on
+// either side.
+const std::vector<DrawnLine> kCutOutline{
+    {0, 0, 50, 0}, {50, 0, 50, 30}, {50, 30, 0, 30}, {0, 30, 0, 0}, {20, -5, 20, 35}};
+
+// A closed staircase outline of 2 + 2 * treads corners from (0, 0) east.
+std::vector<DrawnLine> staircase(int treads)
+{
+    std::vector<std::array<double, 2>> p{{0, 0}, {5.0 * treads, 0}};
+    for (int i = treads; i >= 1; --i) {
+        p.push_back({5.0 * i, 5.0 * (treads - i + 1)});
+        p.push_back({5.0 * (i - 1), 5.0 * (treads - i + 1)});
+    }
+    std::vector<DrawnLine> lines;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const auto& b = p[(i + 1) % p.size()];
+        lines.push_back({p[i][0], p[i][1], b[0], b[1]});
+    }
+    return lines;
+}
+
+// The footprint window with a drawing of lines under the plan.
+struct TracingWindow
+{
+    QTemporaryDir dir;
+    CDocumentGeometry document;
+    std::shared_ptr<ShellWithZones> shell = std::make_shared<ShellWithZones>();
+    std::unique_ptr<CDlgPolygonView> window;
+    explicit TracingWindow(const std::vector<DrawnLine>& lines = kCutOutline, int mode = kEditFootprint)
+    {
+        QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
+        WriteINIInt("Autoplot", "ForwardStepNumber", 1);
+        WriteINIInt("Autoplot", "BackwardStepNumber", 1);
+        WriteINIInt("preferences", "MarkDeadEndSegments", 0);
+        const QString path = dir.filePath("outline.dxf");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QString dxf = "0\nSECTION\n2\nENTITIES\n";
+        for (const auto& l : lines)
+            dxf +=
+                QString("0\nLINE\n8\nWALLS\n10\n%1\n20\n%2\n11\n%3\n21\n%4\n").arg(l[0]).arg(l[1]).arg(l[2]).arg(l[3]);
+        dxf += "0\nENDSEC\n0\nEOF\n";
+        file.write(dxf.toUtf8());
+        file.close();
+        window = std::make_unique<CDlgPolygonView>(
+            document, []() -> std::unique_ptr<GeometrySource> { return floorWithSpace(); }, "Custom Building Footprint",
+            nullptr, mode, shell);
+        window->resize(800, 600);
+        window->show();
+        QVERIFY(view()->OpenCADDrawing(path));
+        view()->Grab();
+    }
+    CView2DGeometry* view() const { return window->View(); }
+    CDlgAutoPlot* control() const { return view()->AutoPlotDialog(); }
+    void clickAt(double x, double y)
+    {
+        view()->Grab();
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->ModelToWindow(x, y));
+    }
+    // Starts tracing and walks the outline from its south-west corner
+    // eastwards until it closes.
+    void traceAround()
+    {
+        QAction* autoPlot = window->Action(33087);
+        QVERIFY(autoPlot && autoPlot->isEnabled());
+        autoPlot->trigger();
+        QVERIFY(control());
+        QCOMPARE(view()->AutoPlotState(), 1);
+        QCOMPARE(view()->ActivePolygon()->GetVertexCount(), 0); // the footprint is traced anew
+        clickAt(0.5, 0.5); // near the corner
+        QCOMPARE(view()->AutoPlotState(), 2);
+        QCOMPARE(static_cast<int>(view()->TraceCandidates().size()), 2);
+        QVERIFY(control()->CandidateTimerRunning()); // they flash until one is picked
+        clickAt(10, 0.5); // the piece going east
+        QCOMPARE(view()->AutoPlotState(), 3);
+        QVERIFY(!control()->CandidateTimerRunning());
+        QTest::mouseClick(control()->Button(CDlgAutoPlot::kOK), Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+// A person traces the footprint from the drawing: picks the start corner
+// and the first piece on the plan, lets the tracer walk round, commits the
+// corners, finishes, and saves them as the footprint.
+void View2DGeometryEditTest::autoPlotTracesTheDrawingOutline()
+{
+    Messages box;
+    TracingWindow w;
+    QVERIFY(!w.window->Action(33087)->isChecked());
+    w.traceAround();
+    if (QTest::currentTestFailed())
+        return;
+    CDlgAutoPlot* control = w.control();
+    QCOMPARE(control->Message(), QString::fromUtf8(GetUIString(49, 2)));
+    QVERIFY(control->Button(CDlgAutoPlot::kCommit)->isEnabled());
+    QVERIFY(!control->Button(CDlgAutoPlot::kForward)->isEnabled());
+    // While tracing the host keeps its drawing and its Done.
+    QVERIFY(w.window->Action(33087)->isChecked());
+    QVERIFY(!w.window->Action(33087)->isEnabled());
+    if (const char* dir = std::getenv("TALVANE_SHOT_DIR")) {
+        w.view()->Grab();
+        w.window->grab().save(QString::fromUtf8(dir) + "/autoplot-traced.png");
+        control->grab().save(QString::fromUtf8(dir) + "/autoplot-control.png");
+    }
+
+    // The outline's corners, not the inner wall's.
+    QTest::mouseClick(control->Button(CDlgAutoPlot::kCommit), Qt::LeftButton);
+    QCOMPARE(control->TraceTarget(), int(CDlgAutoPlot::kTargetFinish));
+    std::vector<std::pair<double, double>> corners;
+    for (const auto& v : w.view()->ActivePolygon()->Vertices())
+        corners.emplace_back(v.x, v.y);
+    std::vector<std::pair<double, double>> expected{{0, 0}, {20, 0}, {50, 0}, {50, 30}, {20, 30}, {0, 30}};
+    QCOMPARE(corners, expected);
+
+    // Finish: the tracer is gone, the plan's right-click menu no longer
+    // asks it anything, and the footprint is saved with Done.
+    QTest::mouseClick(control->Button(CDlgAutoPlot::kOK), Qt::LeftButton);
+    QCOMPARE(w.view()->AutoPlotState(), 88);
+    QVERIFY(!w.view()->Tracer() && !w.control());
+    QVERIFY(w.window->Action(33087)->isEnabled());
+    w.clickAt(10, 0.5); // a click after the finish does nothing
+    QVERIFY(!w.view()->ShapeMenuItems().empty());
+    box.answer = IDYES;
+    w.window->accept();
+    QCOMPARE(static_cast<int>(w.shell->footprint.size()), 6);
+    QCOMPARE(w.shell->footprint[2], std::make_pair(50.0f, 0.0f));
+    QVERIFY(!box.saw(GetUIString(49, 14)) && !box.saw(GetUIString(49, 15)));
+}
+
+// Closing with walked corners not committed asks first; Cancel keeps the
+// tracing, OK ends it.
+void View2DGeometryEditTest::autoPlotAsksBeforeLosingTheTrace()
+{
+    Messages box;
+    TracingWindow w;
+    WriteINIInt("preferences", "MarkDeadEndSegments", 1); // given-up pieces become dead ends
+    w.traceAround();
+    if (QTest::currentTestFailed())
+        return;
+    box.answer = IDCANCEL;
+    w.control()->close();
+    QVERIFY(box.saw(GetUIString(49, 17)));
+    QVERIFY(w.control() && w.view()->Tracer());
+
+    // The right-click menu's tracer entries: the last corner goes, the
+    // dead-end marking switches.
+    auto item = [&w](int id) {
+        for (const ShapeMenuItem& i : w.view()->ShapeMenuItems())
+            if (i.id == id)
+                return i;
+        return ShapeMenuItem{};
+    };
+    QVERIFY(item(12).enabled);
+    QVERIFY(item(18).checked);
+    const std::size_t walked = w.view()->Tracer()->Steps().size();
+    w.view()->RunTracerMenuCommand(12);
+    QCOMPARE(w.view()->Tracer()->Steps().size(), walked - 1);
+    w.view()->RunTracerMenuCommand(18);
+    QVERIFY(!item(18).checked);
+    w.view()->RunTracerMenuCommand(18);
+
+    // Backward by more steps than were walked keeps the first one.
+    w.control()->BackwardEdit()->setText("50");
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kBackward), Qt::LeftButton);
+    QCOMPARE(w.view()->Tracer()->Steps().size(), std::size_t(1));
+    QVERIFY(w.control()->Button(CDlgAutoPlot::kForward)->isEnabled());
+    const auto& pieces = w.view()->Tracer()->Pieces();
+    QVERIFY(std::any_of(pieces.begin(), pieces.end(), [](const PlotPiece& p) { return p.deadEnd; }));
+
+    // Reset Data: a new start is picked; clicking off the drawing finds
+    // nothing and says so.
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kReset), Qt::LeftButton);
+    QCOMPARE(w.view()->AutoPlotState(), 1);
+    QCOMPARE(w.control()->Message(), QString::fromUtf8(GetUIString(49, 4)));
+    w.clickAt(25, -40);
+    QVERIFY(box.saw(GetUIString(49, 14)));
+    QCOMPARE(w.view()->AutoPlotState(), 1);
+
+    box.answer = IDOK;
+    box.boxes.clear();
+    w.control()->close();
+    QVERIFY(box.boxes.empty()); // nothing walked: nothing asked
+    QVERIFY(!w.control() && !w.view()->Tracer());
+    QCOMPARE(w.view()->AutoPlotState(), 0);
+    QCOMPARE(GetINIInt("Autoplot", "BackwardStepNumber", 1), 50); // kept for the next tracing
+    QCOMPARE(GetINIInt("Autoplot", "MarkDeadEndSegments", 0), 1);
+    WriteINIInt("preferences", "MarkDeadEndSegments", 0);
+}
+
+// A trace commits only what a polygon can hold: 120 corners go in; 122
+// steps are refused with their count and leave the footprint empty.
+void View2DGeometryEditTest::autoPlotCommitsNoMoreThanAPolygonHolds()
+{
+    struct Case
+    {
+        int treads;
+        int steps;
+        bool committed;
+    };
+    for (const Case& c : {Case{59, 120, true}, Case{60, 122, false}}) {
+        Messages box;
+        TracingWindow w(staircase(c.treads));
+        w.traceAround();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(static_cast<int>(w.view()->Tracer()->Steps().size()), c.steps);
+        QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kCommit), Qt::LeftButton);
+        const int vertices = w.view()->ActivePolygon()->GetVertexCount();
+        if (c.committed) {
+            QCOMPARE(vertices, 120);
+            QVERIFY(box.boxes.empty());
+        } else {
+            QCOMPARE(vertices, 0);
+            const std::string refused = "122 " + std::string(GetUIString(49, 9));
+            QVERIFY(box.saw(refused));
+            QCOMPARE(w.control()->Message(), QString("122 ") + QString::fromUtf8(GetUIString(49, 10)));
+        }
+        box.answer = IDOK;
+        w.control()->close();
+    }
+}
+
+// Typing a step number makes Enter step forward by that many pieces instead
+// of tracing to the end; Undo Last takes the steps back.
+void View2DGeometryEditTest::autoPlotForwardWalksTheTypedSteps()
+{
+    Messages box;
+    TracingWindow w(staircase(3));
+    w.window->Action(33087)->trigger();
+    w.clickAt(0.5, 0.5);
+    w.clickAt(10, 0.5);
+    QCOMPARE(w.view()->Tracer()->Steps().size(), std::size_t(1));
+    QLineEdit* forward = w.control()->ForwardEdit();
+    forward->selectAll();
+    QTest::keyClicks(forward, "3");
+    QVERIFY(w.control()->Button(CDlgAutoPlot::kForward)->isDefault());
+    QVERIFY(!w.control()->Button(CDlgAutoPlot::kOK)->isDefault());
+    QTest::keyClick(forward, Qt::Key_Return);
+    QCOMPARE(w.view()->Tracer()->Steps().size(), std::size_t(4));
+    QCOMPARE(w.control()->ForwardStepNumber(), 3);
+    QVERIFY(w.control()->Button(CDlgAutoPlot::kUndoLast)->isEnabled());
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kUndoLast), Qt::LeftButton);
+    QCOMPARE(w.view()->Tracer()->Steps().size(), std::size_t(1));
+    box.answer = IDOK;
+    w.control()->close();
+    QCOMPARE(GetINIInt("Autoplot", "ForwardStepNumber", 1), 3);
+}
+
+// Zone tracing: a new zone is drawn from the trace; Create New Zone stores
+// it and starts the next one; there is no Commit button.
+void View2DGeometryEditTest::autoPlotTracesZones()
+{
+    Messages box;
+    TracingWindow w(kCutOutline, kEditZones);
+    QCOMPARE(w.shell->ZoneCount(), 2);
+    w.window->Action(33087)->trigger();
+    QCOMPARE(w.view()->ActiveZone(), 3);
+    QVERIFY(w.control()->Button(CDlgAutoPlot::kCommit)->isHidden());
+    QVERIFY(!w.control()->Button(CDlgAutoPlot::kCreateZone)->isHidden());
+    w.clickAt(0.5, 0.5);
+    w.clickAt(10, 0.5);
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kOK), Qt::LeftButton);
+    QCOMPARE(w.control()->Message(), QString::fromUtf8(GetUIString(49, 21)));
+    const std::size_t corners = w.view()->Tracer()->Corners().size();
+    QVERIFY(corners >= 4);
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kCreateZone), Qt::LeftButton);
+    QCOMPARE(w.shell->ZoneCount(), 3);
+    QCOMPARE(w.shell->zones[2].size(), corners);
+    QCOMPARE(w.view()->ActiveZone(), 4);
+    QCOMPARE(w.view()->AutoPlotState(), 1);
+    QVERIFY(w.view()->Tracer()->Steps().empty());
+    QCOMPARE(w.control()->Message(), QString::fromUtf8(GetUIString(49, 22)));
+    QVERIFY(box.boxes.empty());
+    w.control()->close();
+    QVERIFY(!w.control());
+}
+
+// Help opens "Auto plot.pdf" of the screens folder, and nothing without it.
+void View2DGeometryEditTest::autoPlotHelpOpensTheGuideWhenThere()
+{
+    Messages box;
+    TracingWindow w;
+    QTemporaryDir screens;
+    const std::string before = GetINIString("paths", "ScreensPath", DefaultNames::kScreensPath, false);
+    WriteINIString("paths", "ScreensPath", screens.path().toUtf8().constData());
+    QStringList opened;
+    CDlgAutoPlot::HelpOpener() = [&opened](const QString& path) { return opened.push_back(path), true; };
+    w.window->Action(33087)->trigger();
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kHelp), Qt::LeftButton);
+    QVERIFY(opened.isEmpty());
+    QFile guide(screens.filePath("Auto plot.pdf"));
+    QVERIFY(guide.open(QIODevice::WriteOnly));
+    guide.close();
+    QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kHelp), Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(QFileInfo(opened[0]).canonicalFilePath(), QFileInfo(guide).canonicalFilePath());
+    CDlgAutoPlot::HelpOpener() = nullptr;
+    WriteINIString("paths", "ScreensPath", before.c_str());
+    QVERIFY(box.boxes.empty());
+    w.control()->close();
 }
 
 QTEST_MAIN(View2DGeometryEditTest)
