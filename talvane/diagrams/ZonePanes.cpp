@@ -17,6 +17,7 @@
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/EditFunnel.h"
+#include "uikit/PrintPage.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QApplication>
@@ -24,9 +25,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
@@ -74,22 +72,7 @@ bool PrintDiagramPage(const QString& title, const PagePainter& paint, bool previ
 {
     if (printerHook())
         return printerHook()(title, paint, preview);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    auto run = [&paint](QPrinter* p) {
-        QPainter painter(p);
-        paint(painter, painter.viewport());
-    };
-    if (preview) {
-        QPrintPreviewDialog dialog(&printer);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, run);
-        return dialog.exec() == QDialog::Accepted;
-    }
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    run(&printer);
-    return true;
+    return talvane::PrintOnePage(title, paint, preview);
 }
 
 void OnPrintMessages(talvane::MessageMap& messages, const QString& title, PagePainter paint)

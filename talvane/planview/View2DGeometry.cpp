@@ -8,6 +8,7 @@
 #include "CorvaneWizardPolygonData.h"
 #include "PolygonVertexBar.h"
 #include "TamselPolygonModel.h"
+#include "uikit/PrintPage.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
@@ -23,9 +24,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -98,22 +96,7 @@ bool talvane::planview::PrintPlanPage(const QString& title, const PlanPagePainte
 {
     if (printerHook())
         return printerHook()(title, paint, preview);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    auto run = [&paint](QPrinter* p) {
-        QPainter painter(p);
-        paint(painter, painter.viewport());
-    };
-    if (preview) {
-        QPrintPreviewDialog dialog(&printer);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, run);
-        return dialog.exec() == QDialog::Accepted;
-    }
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    run(&printer);
-    return true;
+    return talvane::PrintOnePage(title, paint, preview);
 }
 
 void talvane::planview::RegisterPlanTab(GeometrySourceFactory sources, std::function<bool()> modelReady)
