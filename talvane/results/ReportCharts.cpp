@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 void ChooseScaleFactor(float& divisor, std::string& label, double maximum, bool parentheses, bool hundredfold)
 {
@@ -800,6 +801,39 @@ void FillMonthlyBillsAllRates(CQV2Report& report, const std::string& catalogueFo
     target->viewFill = chart;
 }
 
+namespace {
+
+std::string runLabelOf(const std::vector<std::string>& runLabels, std::size_t r)
+{
+    return r < runLabels.size() ? runLabels[r] : std::string();
+}
+
+// The runs' legend: a series for each run, labelled by label(r).
+void fillRunLegend(CChart2D& legend, std::size_t runs, const std::function<std::string(std::size_t)>& label)
+{
+    legend.SetLegendShown(true);
+    legend.SetDataSize(int(runs), 1);
+    for (std::size_t r = 0; r < runs; ++r) {
+        legend.SetValue(int(r) + 1, 1, 0.0);
+        legend.AddSeriesLabel(label(r), int(r) + 1);
+    }
+}
+
+// The filled chart to the page's first chart, its legend (when there is
+// one) to the second.
+void handOver(const std::vector<CReportChart*>& charts, const std::shared_ptr<CChart2D>& chart,
+    const std::shared_ptr<CChart2D>& legend)
+{
+    chart->SetBatch(false);
+    charts[0]->viewFill = chart;
+    if (legend) {
+        legend->SetBatch(false);
+        charts[1]->viewFill = legend;
+    }
+}
+
+} // namespace
+
 void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFolder,
     const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
 {
@@ -848,21 +882,10 @@ void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFol
             }
         }
         chart->SetLabelText(1, label);
-        if (legend) {
-            legend->SetLegendShown(true);
-            legend->SetDataSize(int(runs.size()), 1);
-            for (std::size_t r = 0; r < runs.size(); ++r) {
-                legend->SetValue(int(r) + 1, 1, 0.0);
-                legend->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
-            }
-        }
+        if (legend)
+            fillRunLegend(*legend, runs.size(), [&](std::size_t r) { return runLabelOf(runLabels, r); });
     }
-    chart->SetBatch(false);
-    charts[0]->viewFill = chart;
-    if (legend) {
-        legend->SetBatch(false);
-        charts[1]->viewFill = legend;
-    }
+    handOver(charts, chart, legend);
 }
 
 void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolder,
@@ -1000,21 +1023,10 @@ void FillMonthlyBillsByRun(CQV2Report& report, const std::string& catalogueFolde
             for (int m = 0; m < 12; ++m)
                 chart->SetValue(int(r) + 1, m + 1, runs[r][std::size_t(m)] / divisor);
         chart->SetLabelText(1, label);
-        if (legend) {
-            legend->SetLegendShown(true);
-            legend->SetDataSize(int(runs.size()), 1);
-            for (std::size_t r = 0; r < runs.size(); ++r) {
-                legend->SetValue(int(r) + 1, 1, 0.0);
-                legend->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
-            }
-        }
+        if (legend)
+            fillRunLegend(*legend, runs.size(), [&](std::size_t r) { return runLabelOf(runLabels, r); });
     }
-    chart->SetBatch(false);
-    charts[0]->viewFill = chart;
-    if (legend) {
-        legend->SetBatch(false);
-        charts[1]->viewFill = legend;
-    }
+    handOver(charts, chart, legend);
 }
 
 void FillAnnualBillsByRate(CQV2Report& report, const std::string& catalogueFolder,
@@ -1066,23 +1078,12 @@ void FillAnnualBillsByRate(CQV2Report& report, const std::string& catalogueFolde
                 chart->SetValue(i + 1, int(r) + 1, double(bills[r][std::size_t(i)]) / divisor);
         }
         chart->SetLabelText(1, label);
-        if (legend) {
-            legend->SetLegendShown(true);
-            legend->SetDataSize(int(bills.size()), 1);
-            for (std::size_t r = 0; r < bills.size(); ++r) {
+        if (legend)
+            fillRunLegend(*legend, bills.size(), [&](std::size_t r) {
                 std::string dollars;
                 Modax_FloatToString(dollars, float(totals[r]), 0, true);
-                legend->SetValue(int(r) + 1, 1, 0.0);
-                legend->AddSeriesLabel(
-                    (r < runLabels.size() ? runLabels[r] : std::string()) + "  (annual bill: $ " + dollars + ")",
-                    int(r) + 1);
-            }
-        }
+                return runLabelOf(runLabels, r) + "  (annual bill: $ " + dollars + ")";
+            });
     }
-    chart->SetBatch(false);
-    charts[0]->viewFill = chart;
-    if (legend) {
-        legend->SetBatch(false);
-        charts[1]->viewFill = legend;
-    }
+    handOver(charts, chart, legend);
 }
