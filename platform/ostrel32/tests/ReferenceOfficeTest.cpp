@@ -843,5 +843,96 @@ TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
     EXPECT_LE(gapAfter, gapBefore + 1e-9);
 }
 
+// The office's VAV system with a fan schedule (weekdays 6 to 19 h; off at
+// weekends and on holidays, its zones floating) and its cold supply reset by
+// the outdoor air (55 F at 80 F outdoors and above, 60 F at 50 F and below):
+// its fans draw well under what they draw running every hour, every zone's
+// hour still balances, the supply follows the reset, and July 4 2025, a
+// Friday, takes the holiday's day.
+TEST_F(ReferenceOffice, FanScheduleAndOutdoorResetRunAYear)
+{
+    talvane::testing::TempDir dir("reference-controls");
+    parsek::test::copyTestData("reference", dir.path());
+    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    const std::string system = "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n";
+    const auto at = text.find(system);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, system.size(),
+        "\"Fan On\" = DAY-SCHEDULE-QV TYPE = ON/OFF\n"
+        "   VALUES = ( 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1,\n"
+        "              1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0 ) ..\n"
+        "\"Fan Off\" = DAY-SCHEDULE-QV TYPE = ON/OFF\n"
+        "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,\n"
+        "              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 ) ..\n"
+        "\"Fan Week\" = WEEK-SCHEDULE-QV TYPE = ON/OFF\n"
+        "   DAY-SCHEDULES = ( \"Fan On\", \"Fan On\", \"Fan On\", \"Fan On\",\n"
+        "      \"Fan On\", \"Fan Off\", \"Fan Off\", \"Fan Off\", \"Fan On\", \"Fan On\" ) ..\n"
+        "\"Fan Sch\" = SCHEDULE TYPE = ON/OFF THRU DEC 31 \"Fan Week\" ..\n"
+        "\"Reset Day\" = RESET-SCHEDULE OUTSIDE-HI = 80 OUTSIDE-LO = 50\n"
+        "   SUPPLY-HI = 60 SUPPLY-LO = 55 ..\n"
+        "\"Reset Week\" = WEEK-SCHEDULE-QV TYPE = RESET-TEMP\n"
+        "   DAY-SCHEDULES = ( \"Reset Day\", \"Reset Day\", \"Reset Day\",\n"
+        "      \"Reset Day\", \"Reset Day\", \"Reset Day\", \"Reset Day\",\n"
+        "      \"Reset Day\", \"Reset Day\", \"Reset Day\" ) ..\n"
+        "\"Reset Sch\" = SCHEDULE TYPE = RESET-TEMP THRU DEC 31 \"Reset Week\" ..\n" +
+            system + "   FAN-SCHEDULE = \"Fan Sch\"\n   COOL-CONTROL = RESET\n   COOL-RESET-SCH = \"Reset Sch\"\n");
+    std::ofstream(dir.path() / "controls.inp") << text;
+    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "controls.inp"));
+    const WeatherYear weather = ReferenceOffice::weather();
+    const auto run = [&](const stdfile::StdFile& file) {
+        const StdTranslation t = buildingFromStd(file);
+        EXPECT_TRUE(t.ok()) << (t.problems.empty() ? "" : t.problems.front());
+        const LoadsResults loads = simulateLoads(t.building, weather);
+        const StdHvac hvac = hvacFromStd(file, t.building, loads, weather);
+        EXPECT_TRUE(hvac.ok()) << (hvac.problems.empty() ? "" : hvac.problems.front());
+        return std::pair{loads, simulateHvac(hvac.model, loads, weather)};
+    };
+    const auto [baseLoads, base] = run(data());
+    const auto [loads, r] = run(f);
+    ASSERT_EQ(r.vav.size(), 1u);
+    ASSERT_EQ(base.vav.size(), 1u);
+    const VavResults& v = r.vav[0];
+    const auto sum = [](const std::vector<double>& x) { return std::accumulate(x.begin(), x.end(), 0.0); };
+    // 65 of the week's 168 hours, less the holidays; the off hours are the
+    // ones of least flow, and the reset's warmer supply takes more air.
+    EXPECT_LT(sum(v.fanPower), 0.75 * sum(base.vav[0].fanPower));
+    EXPECT_GT(sum(v.fanPower), 0.2 * sum(base.vav[0].fanPower));
+    for (const VavZoneResults& z : v.zones)
+        for (std::size_t h = 0; h < 8760; ++h)
+            ASSERT_NEAR(z.airCooling[h] - z.reheat[h] + z.unmet[h], z.load[h], 1e-6 * (1 + std::abs(z.load[h]))) << h;
+    for (const SpaceResults& s : loads.spaces)
+        EXPECT_LT(std::abs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
+
+    // July 3 (Thursday) and July 4 (Friday, a holiday), 10 to 11 h; Saturday January 4, 3 to 4 h.
+    const std::size_t thursday = 183 * 24 + 10, holiday = 184 * 24 + 10, weekend = 3 * 24 + 3;
+    EXPECT_GT(v.fanPower[thursday], 0.0);
+    for (std::size_t h : {holiday, weekend}) {
+        EXPECT_EQ(v.fanPower[h], 0.0) << h;
+        EXPECT_EQ(v.electric[h] + v.chilledWater[h] + v.hotWater[h], 0.0) << h;
+        for (const VavZoneResults& z : v.zones) // the zones float: the loads part gives them no heat
+            EXPECT_EQ(z.load[h], 0.0) << h;
+    }
+
+    // The reset by hand: 55 F (12.78 C) at 80 F (26.67 C) and above, 60 F
+    // (15.56 C) at 50 F (10 C) and below, linear between.
+    bool hot = false, cold = false, between = false;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        if (!(v.fanPower[h] > 0) || v.heatingMode[h] != 0)
+            continue;
+        const double t = weather.hours[h].dryBulb;
+        if (t >= 26.7 && !hot) {
+            hot = true;
+            EXPECT_NEAR(v.supplyTemperature[h], 12.778, 1e-3) << h;
+        } else if (t <= 9.9 && !cold) {
+            cold = true;
+            EXPECT_NEAR(v.supplyTemperature[h], 15.556, 1e-3) << h;
+        } else if (std::abs(t - 18.333) < 0.5 && !between) { // 65 F: half way, 57.5 F
+            between = true;
+            EXPECT_NEAR(v.supplyTemperature[h], 14.167 + (t - 18.333) * (12.778 - 15.556) / 16.667, 1e-3) << h;
+        }
+    }
+    EXPECT_TRUE(hot && cold && between);
+}
+
 } // namespace
 } // namespace zefsim::engine

@@ -60,6 +60,7 @@
 #include "Coils.h"
 #include "Fans.h"
 #include "Loads.h"
+#include "SystemControls.h"
 #include "Weather.h"
 
 namespace zefsim::engine {
@@ -129,6 +130,7 @@ struct HvacSystem
     double evaporativeLimit = 93.3; // C outdoor dry bulb, above which it is off
     bool hasFan = true; // false: no fan (floor panels)
     double exhaustFanPower = 0; // W, the zone's exhaust fan, running with the unit's fan (its heat leaves)
+    SystemControls controls; // fan schedule and night cycling: off, the unit and its zone's equipment stop
 };
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the

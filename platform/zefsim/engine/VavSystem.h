@@ -64,6 +64,7 @@
 #include "Coils.h"
 #include "Fans.h"
 #include "Loads.h"
+#include "SystemControls.h"
 #include "Weather.h"
 
 namespace zefsim::engine {
@@ -108,6 +109,10 @@ struct VavSystem
     bool heatPumpHeating = false; // the central heating by heatPump, not preheat (packaged systems)
     HeatPumpHeatingCoil heatPump;
     double hotDeckTemperature = 40.6; // C, a dual-deck system's hot deck (at least the air entering it)
+    // Fan schedule, night cycling and the supply temperatures' reset
+    // (SystemControls.h): the hour's cold supply in place of supplyTemperature,
+    // its warm one in place of hotDeckTemperature or heatingSupplyTemperature.
+    SystemControls controls;
 };
 
 // Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.
