@@ -934,5 +934,85 @@ TEST_F(ReferenceOffice, FanScheduleAndOutdoorResetRunAYear)
     EXPECT_TRUE(hot && cold && between);
 }
 
+// The controls' keywords as the translation reads them: a reset or schedule
+// that cannot be used stops the run naming the system and the keyword; a
+// control a system has nothing to act on is named in the listing.
+TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
+{
+    const std::string schedules = "\"Supply Day\" = DAY-SCHEDULE-QV TYPE = TEMPERATURE\n"
+                                  "   VALUES = ( 58, 58, 58, 58, 58, 58, 58, 58, 56, 56, 56, 56,\n"
+                                  "              56, 56, 56, 56, 56, 56, 58, 58, 58, 58, 58, 58 ) ..\n"
+                                  "\"Supply Week\" = WEEK-SCHEDULE-QV TYPE = TEMPERATURE\n"
+                                  "   DAY-SCHEDULES = ( \"Supply Day\", \"Supply Day\", \"Supply Day\",\n"
+                                  "      \"Supply Day\", \"Supply Day\", \"Supply Day\", \"Supply Day\",\n"
+                                  "      \"Supply Day\", \"Supply Day\", \"Supply Day\" ) ..\n"
+                                  "\"Supply Sch\" = SCHEDULE TYPE = TEMPERATURE THRU DEC 31 \"Supply Week\" ..\n";
+    const struct
+    {
+        const char* what;
+        const char* vav; // keywords added to the VAV system
+        const char* psz; // and to the first packaged unit
+        const char* problem; // words of the line that stops the run; none: it runs
+        const char* note; // words of a listing note
+    } cases[] = {
+        {"a reset without its schedule", "COOL-CONTROL = RESET", "",
+            "SYSTEM Floor 2 VAV COOL-CONTROL RESET: COOL-RESET-SCH", nullptr},
+        {"a scheduled supply on a fraction schedule", "COOL-CONTROL = SCHEDULED COOL-RESET-SCH = \"Occ Sch\"", "",
+            "is not of TYPE TEMPERATURE", nullptr},
+        {"a scheduled supply", "COOL-CONTROL = SCHEDULED COOL-RESET-SCH = \"Supply Sch\"", "", nullptr, nullptr},
+        {"night cycling", "FAN-SCHEDULE = \"Occ Sch\" NIGHT-CYCLE-CTRL = CYCLE-ON-ANY", "", nullptr, nullptr},
+        {"a VAV system's HEAT-CONTROL", "HEAT-CONTROL = RESET", "", nullptr,
+            "Floor 2 VAV: HEAT-CONTROL: the system has no warm supply air"},
+        {"a packaged unit's COOL-CONTROL", "", "COOL-CONTROL = WARMEST", nullptr,
+            "Office 1 PSZ: COOL-CONTROL: a unit serving one zone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        talvane::testing::TempDir dir("reference-control-keywords");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        const std::string vav = "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n";
+        text.replace(text.find(vav), vav.size(), schedules + vav + "   " + c.vav + "\n");
+        const std::string psz = "   TYPE         = PSZ ..";
+        text.replace(text.find(psz), psz.size(), std::string("   TYPE = PSZ ") + c.psz + " ..");
+        std::ofstream(dir.path() / "keywords.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "keywords.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok()) << t.problems.front();
+        const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
+        if (c.problem) {
+            ASSERT_FALSE(h.ok());
+            EXPECT_NE(h.problems.front().find(c.problem), std::string::npos) << h.problems.front();
+            continue;
+        }
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        if (c.note)
+            EXPECT_TRUE(std::ranges::any_of(
+                h.notes, [&](const std::string& n) { return n.find(c.note) != std::string::npos; }));
+        ASSERT_EQ(h.model.vav.size(), 1u);
+        const SystemControls& controls = h.model.vav[0].controls;
+        if (std::string(c.vav).find("SCHEDULED") != std::string::npos) {
+            ASSERT_EQ(controls.coolingSupply.size(), 8760u);
+            EXPECT_NEAR(controls.coolingSupply[3], (58 - 32) / 1.8, 1e-4); // 3 to 4 h
+            EXPECT_NEAR(controls.coolingSupply[12], (56 - 32) / 1.8, 1e-4);
+        }
+        if (std::string(c.vav).find("NIGHT") != std::string::npos) {
+            EXPECT_TRUE(controls.nightCycle);
+            ASSERT_EQ(controls.fanSchedule.size(), 8760u);
+            // Wednesday January 1 2025, a holiday, takes the weekend's day; Thursday the 2nd works.
+            EXPECT_EQ(controls.fanSchedule[10], 0);
+            EXPECT_EQ(controls.fanSchedule[24 + 10], 1);
+            // The loads part's thermostats of its zones stay on at night.
+            for (const Space& sp : t.building.spaces)
+                if (sp.name == "Office 2" || sp.name == "Conference") {
+                    ASSERT_TRUE(sp.thermostat && sp.thermostat->available);
+                    EXPECT_TRUE(sp.thermostat->nightCycle);
+                    EXPECT_EQ(sp.thermostat->action, Thermostat::Action::proportional);
+                    EXPECT_NEAR(sp.thermostat->throttlingRange, 2.0 / 1.8, 1e-6);
+                }
+        }
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine

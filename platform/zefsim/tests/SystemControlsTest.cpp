@@ -175,6 +175,51 @@ TEST(SystemControls, OutdoorResetSetsTheSupplyEachHour)
     }
 }
 
+// A dual-duct system whose decks are reset to its zones: the cold deck up to
+// the warmest air that still meets the zone asking most cooling at its full
+// flow (at most 18 C), the hot deck down to the coolest that meets the zone
+// asking most heat (at least 25 C). That zone then takes one deck alone.
+TEST(SystemControls, DecksResetToTheZonesThatAskMost)
+{
+    VavSystem s = vav(2);
+    s.type = static_cast<int>(SystemType::DDS);
+    s.hotDeckTemperature = 40.0;
+    s.preheat.name = "hot deck";
+    s.preheat.source = HeatingSource::hotWater;
+    s.preheat.capacity = 100000.0;
+    s.warmestReset = true;
+    s.maxResetTemperature = 18.0;
+    s.controls.heatingToZones = true;
+    s.controls.heatingResetLimit = 25.0;
+    const double c = rhoCp();
+    const struct
+    {
+        const char* what;
+        std::vector<std::vector<double>> loads; // zone by zone, one hour
+        double coldDeck, hotDeck; // C, by hand
+        std::size_t zone; // the one asking most
+        double fraction; // its share of the cold deck
+    } cases[] = {
+        {"cooling", {{6000}, {8000}}, 22 - 8000 / c, 25.0, 1, 1.0},
+        {"light cooling: the reset's top", {{1000}, {2000}}, 18.0, 25.0, 1, -1},
+        {"heating", {{-4000}, {-12000}}, 18.0, 22 + 12000 / c, 1, 0.0},
+    };
+    for (const auto& k : cases) {
+        const VavResults r = simulateVavSystem(s, zones(k.loads), weatherOf({20.0}));
+        EXPECT_NEAR(r.supplyTemperature[0], k.coldDeck, 1e-9) << k.what;
+        if (k.fraction >= 0)
+            EXPECT_NEAR(r.zones[k.zone].coldDeckFraction[0], k.fraction, 1e-9) << k.what;
+        for (std::size_t z = 0; z < 2; ++z)
+            EXPECT_NEAR(r.zones[z].unmet[0], 0.0, 1e-6) << k.what << " zone " << z;
+        // The hot deck's heat: its share of the air from the entering state to the deck.
+        double hot = 0;
+        for (std::size_t z = 0; z < 2; ++z)
+            hot += (1 - r.zones[z].coldDeckFraction[0]) * 1.0;
+        const double entering = 22 + r.fanHeat[0] / (c * 2.0);
+        EXPECT_NEAR(r.preheat[0], c * hot * (std::max(k.hotDeck, entering) - entering), 1e-6) << k.what;
+    }
+}
+
 HvacSystem psz()
 {
     HvacSystem s;
