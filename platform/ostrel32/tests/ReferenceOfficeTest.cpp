@@ -946,7 +946,16 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
                                   "   DAY-SCHEDULES = ( \"Supply Day\", \"Supply Day\", \"Supply Day\",\n"
                                   "      \"Supply Day\", \"Supply Day\", \"Supply Day\", \"Supply Day\",\n"
                                   "      \"Supply Day\", \"Supply Day\", \"Supply Day\" ) ..\n"
-                                  "\"Supply Sch\" = SCHEDULE TYPE = TEMPERATURE THRU DEC 31 \"Supply Week\" ..\n";
+                                  "\"Supply Sch\" = SCHEDULE TYPE = TEMPERATURE THRU DEC 31 \"Supply Week\" ..\n"
+                                  "\"Summer Day\" = DAY-SCHEDULE-QV TYPE = TEMPERATURE\n"
+                                  "   VALUES = ( 55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55,\n"
+                                  "              55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55 ) ..\n"
+                                  "\"Summer Week\" = WEEK-SCHEDULE-QV TYPE = TEMPERATURE\n"
+                                  "   DAY-SCHEDULES = ( \"Summer Day\", \"Summer Day\", \"Summer Day\",\n"
+                                  "      \"Summer Day\", \"Summer Day\", \"Summer Day\", \"Summer Day\",\n"
+                                  "      \"Summer Day\", \"Summer Day\", \"Summer Day\" ) ..\n"
+                                  "\"Seasons Sch\" = SCHEDULE TYPE = TEMPERATURE\n"
+                                  "   THRU MAY 31 \"Supply Week\" THRU DEC 31 \"Summer Week\" ..\n";
     const struct
     {
         const char* what;
@@ -960,6 +969,8 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
         {"a scheduled supply on a fraction schedule", "COOL-CONTROL = SCHEDULED COOL-RESET-SCH = \"Occ Sch\"", "",
             "is not of TYPE TEMPERATURE", nullptr},
         {"a scheduled supply", "COOL-CONTROL = SCHEDULED COOL-RESET-SCH = \"Supply Sch\"", "", nullptr, nullptr},
+        {"a scheduled supply by the season", "COOL-CONTROL = SCHEDULED COOL-RESET-SCH = \"Seasons Sch\"", "", nullptr,
+            nullptr},
         {"night cycling", "FAN-SCHEDULE = \"Occ Sch\" NIGHT-CYCLE-CTRL = CYCLE-ON-ANY", "", nullptr, nullptr},
         {"a VAV system's HEAT-CONTROL", "HEAT-CONTROL = RESET", "", nullptr,
             "Floor 2 VAV: HEAT-CONTROL: the system has no warm supply air"},
@@ -995,6 +1006,11 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
             ASSERT_EQ(controls.coolingSupply.size(), 8760u);
             EXPECT_NEAR(controls.coolingSupply[3], (58 - 32) / 1.8, 1e-4); // 3 to 4 h
             EXPECT_NEAR(controls.coolingSupply[12], (56 - 32) / 1.8, 1e-4);
+            // THRU MAY 31 the first week, then the summer's.
+            const bool seasons = std::string(c.vav).find("Seasons") != std::string::npos;
+            EXPECT_NEAR(controls.coolingSupply[150 * 24 + 12], (56 - 32) / 1.8, 1e-4);
+            EXPECT_NEAR(controls.coolingSupply[151 * 24 + 12], ((seasons ? 55 : 56) - 32) / 1.8, 1e-4);
+            EXPECT_NEAR(controls.coolingSupply[364 * 24 + 3], ((seasons ? 55 : 58) - 32) / 1.8, 1e-4);
         }
         if (std::string(c.vav).find("NIGHT") != std::string::npos) {
             EXPECT_TRUE(controls.nightCycle);
