@@ -1076,9 +1076,17 @@ void Translator::thermostats()
         if (v.word(zone::COOL_TEMP_SCH) != 0)
             if (auto s = schedule(v.word(zone::COOL_TEMP_SCH), user + " COOL-TEMP-SCH", true))
                 t.coolingSetpoint = *s;
-        if (std::size_t(z) < controls.size() && controls[std::size_t(z)] &&
-            controls[std::size_t(z)]->systemType != sys::kSum)
-            systemThermostat(t, v, *controls[std::size_t(z)], user);
+        if (std::size_t(z) < controls.size() && controls[std::size_t(z)]) {
+            const ZoneSystemControl& c = *controls[std::size_t(z)];
+            if (c.systemType != sys::kSum)
+                systemThermostat(t, v, c, user);
+            else if (c.fanSchedule != 0) {
+                std::string line = "SYSTEM " + c.system +
+                    " of TYPE SUM: FAN-SCHEDULE: the ideal system meets its zones' thermostats every hour.";
+                if (std::ranges::find(out_.notes, line) == out_.notes.end())
+                    out_.notes.push_back(std::move(line));
+            }
+        }
         space.thermostat = t;
     }
 }
