@@ -10,7 +10,8 @@
 // not simulated fails the run with a message naming the system and its type,
 // never a silent zero.
 //
-// A unit runs its constant-volume supply fan every hour, or (a cycling fan)
+// A unit runs its constant-volume supply fan every hour its fan schedule
+// allows (SystemControls.h: off, nothing runs), or (a cycling fan)
 // the share of the hour its coil needs at full output (blow-through: the
 // fan's heat enters the air ahead of the coils), mixes a fixed fraction of
 // outside air into the return air, and cools with a DX coil or heats with its

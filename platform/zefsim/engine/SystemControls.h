@@ -34,7 +34,8 @@
 // the thermostat's own when given, else the sizing ratio times the zone's
 // design-day peak; with neither (no design days) the thermostat holds its
 // set point. A reverse-action thermostat throttles as a proportional one
-// (its reversal acts on a VAV box's damper: see VavSystem.h). A two-position
+// (the reversal of a VAV box's damper is not modelled; the listing names
+// it). A two-position
 // thermostat cycles the system full on and off about the set point within
 // the hour: over the hour it holds the set point, as an ideal one.
 #pragma once

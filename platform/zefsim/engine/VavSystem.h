@@ -6,7 +6,9 @@
 // SZCI, whose ceiling induction is taken as its reheat) are the same with
 // every box at its full flow.
 //
-// The air handler holds a fixed supply temperature. Each zone's box takes the
+// The air handler holds a fixed supply temperature, or the hour's of its
+// reset (SystemControls.h), in the hours its fan schedule allows (off,
+// nothing runs and each zone's load is unmet). Each zone's box takes the
 // flow that meets its sensible cooling load with supply air,
 //   V = L / (rho cp (Tz - Ts)), limited to [min fraction x Vmax, Vmax];
 // the air's cooling beyond the load (at minimum flow, or a heating load) is
