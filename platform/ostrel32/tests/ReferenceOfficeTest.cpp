@@ -843,5 +843,192 @@ TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
     EXPECT_LE(gapAfter, gapBefore + 1e-9);
 }
 
+// The office's VAV system with a fan schedule (weekdays 6 to 19 h; off at
+// weekends and on holidays, its zones floating) and its cold supply reset by
+// the outdoor air (55 F at 80 F outdoors and above, 60 F at 50 F and below):
+// its fans draw well under what they draw running every hour, every zone's
+// hour still balances, the supply follows the reset, and July 4 2025, a
+// Friday, takes the holiday's day.
+TEST_F(ReferenceOffice, FanScheduleAndOutdoorResetRunAYear)
+{
+    talvane::testing::TempDir dir("reference-controls");
+    parsek::test::copyTestData("reference", dir.path());
+    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    const std::string system = "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n";
+    const auto at = text.find(system);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, system.size(),
+        "\"Fan On\" = DAY-SCHEDULE-QV TYPE = ON/OFF\n"
+        "   VALUES = ( 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1,\n"
+        "              1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0 ) ..\n"
+        "\"Fan Off\" = DAY-SCHEDULE-QV TYPE = ON/OFF\n"
+        "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,\n"
+        "              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 ) ..\n"
+        "\"Fan Week\" = WEEK-SCHEDULE-QV TYPE = ON/OFF\n"
+        "   DAY-SCHEDULES = ( \"Fan On\", \"Fan On\", \"Fan On\", \"Fan On\",\n"
+        "      \"Fan On\", \"Fan Off\", \"Fan Off\", \"Fan Off\", \"Fan On\", \"Fan On\" ) ..\n"
+        "\"Fan Sch\" = SCHEDULE TYPE = ON/OFF THRU DEC 31 \"Fan Week\" ..\n"
+        "\"Reset Day\" = RESET-SCHEDULE OUTSIDE-HI = 80 OUTSIDE-LO = 50\n"
+        "   SUPPLY-HI = 60 SUPPLY-LO = 55 ..\n"
+        "\"Reset Week\" = WEEK-SCHEDULE-QV TYPE = RESET-TEMP\n"
+        "   DAY-SCHEDULES = ( \"Reset Day\", \"Reset Day\", \"Reset Day\",\n"
+        "      \"Reset Day\", \"Reset Day\", \"Reset Day\", \"Reset Day\",\n"
+        "      \"Reset Day\", \"Reset Day\", \"Reset Day\" ) ..\n"
+        "\"Reset Sch\" = SCHEDULE TYPE = RESET-TEMP THRU DEC 31 \"Reset Week\" ..\n" +
+            system + "   FAN-SCHEDULE = \"Fan Sch\"\n   COOL-CONTROL = RESET\n   COOL-RESET-SCH = \"Reset Sch\"\n");
+    std::ofstream(dir.path() / "controls.inp") << text;
+    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "controls.inp"));
+    const WeatherYear weather = ReferenceOffice::weather();
+    const auto run = [&](const stdfile::StdFile& file) {
+        const StdTranslation t = buildingFromStd(file);
+        EXPECT_TRUE(t.ok()) << (t.problems.empty() ? "" : t.problems.front());
+        const LoadsResults loads = simulateLoads(t.building, weather);
+        const StdHvac hvac = hvacFromStd(file, t.building, loads, weather);
+        EXPECT_TRUE(hvac.ok()) << (hvac.problems.empty() ? "" : hvac.problems.front());
+        return std::pair{loads, simulateHvac(hvac.model, loads, weather)};
+    };
+    const auto [baseLoads, base] = run(data());
+    const auto [loads, r] = run(f);
+    ASSERT_EQ(r.vav.size(), 1u);
+    ASSERT_EQ(base.vav.size(), 1u);
+    const VavResults& v = r.vav[0];
+    const auto sum = [](const std::vector<double>& x) { return std::accumulate(x.begin(), x.end(), 0.0); };
+    // 65 of the week's 168 hours, less the holidays; the off hours are the
+    // ones of least flow, and the reset's warmer supply takes more air.
+    EXPECT_LT(sum(v.fanPower), 0.75 * sum(base.vav[0].fanPower));
+    EXPECT_GT(sum(v.fanPower), 0.2 * sum(base.vav[0].fanPower));
+    for (const VavZoneResults& z : v.zones)
+        for (std::size_t h = 0; h < 8760; ++h)
+            ASSERT_NEAR(z.airCooling[h] - z.reheat[h] + z.unmet[h], z.load[h], 1e-6 * (1 + std::abs(z.load[h]))) << h;
+    for (const SpaceResults& s : loads.spaces)
+        EXPECT_LT(std::abs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
+
+    // July 3 (Thursday) and July 4 (Friday, a holiday), 10 to 11 h; Saturday January 4, 3 to 4 h.
+    const std::size_t thursday = 183 * 24 + 10, holiday = 184 * 24 + 10, weekend = 3 * 24 + 3;
+    EXPECT_GT(v.fanPower[thursday], 0.0);
+    for (std::size_t h : {holiday, weekend}) {
+        EXPECT_EQ(v.fanPower[h], 0.0) << h;
+        EXPECT_EQ(v.electric[h] + v.chilledWater[h] + v.hotWater[h], 0.0) << h;
+        for (const VavZoneResults& z : v.zones) // the zones float: the loads part gives them no heat
+            EXPECT_EQ(z.load[h], 0.0) << h;
+    }
+
+    // The reset by hand: 55 F (12.78 C) at 80 F (26.67 C) and above, 60 F
+    // (15.56 C) at 50 F (10 C) and below, linear between.
+    bool hot = false, cold = false, between = false;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        if (!(v.fanPower[h] > 0) || v.heatingMode[h] != 0)
+            continue;
+        const double t = weather.hours[h].dryBulb;
+        if (t >= 26.7 && !hot) {
+            hot = true;
+            EXPECT_NEAR(v.supplyTemperature[h], 12.778, 1e-3) << h;
+        } else if (t <= 9.9 && !cold) {
+            cold = true;
+            EXPECT_NEAR(v.supplyTemperature[h], 15.556, 1e-3) << h;
+        } else if (std::abs(t - 18.333) < 0.5 && !between) { // 65 F: half way, 57.5 F
+            between = true;
+            EXPECT_NEAR(v.supplyTemperature[h], 14.167 + (t - 18.333) * (12.778 - 15.556) / 16.667, 1e-3) << h;
+        }
+    }
+    EXPECT_TRUE(hot && cold && between);
+}
+
+// The controls' keywords as the translation reads them: a reset or schedule
+// that cannot be used stops the run naming the system and the keyword; a
+// control a system has nothing to act on is named in the listing.
+TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
+{
+    const std::string schedules = "\"Supply Day\" = DAY-SCHEDULE-QV TYPE = TEMPERATURE\n"
+                                  "   VALUES = ( 58, 58, 58, 58, 58, 58, 58, 58, 56, 56, 56, 56,\n"
+                                  "              56, 56, 56, 56, 56, 56, 58, 58, 58, 58, 58, 58 ) ..\n"
+                                  "\"Supply Week\" = WEEK-SCHEDULE-QV TYPE = TEMPERATURE\n"
+                                  "   DAY-SCHEDULES = ( \"Supply Day\", \"Supply Day\", \"Supply Day\",\n"
+                                  "      \"Supply Day\", \"Supply Day\", \"Supply Day\", \"Supply Day\",\n"
+                                  "      \"Supply Day\", \"Supply Day\", \"Supply Day\" ) ..\n"
+                                  "\"Supply Sch\" = SCHEDULE TYPE = TEMPERATURE THRU DEC 31 \"Supply Week\" ..\n"
+                                  "\"Summer Day\" = DAY-SCHEDULE-QV TYPE = TEMPERATURE\n"
+                                  "   VALUES = ( 55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55,\n"
+                                  "              55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55 ) ..\n"
+                                  "\"Summer Week\" = WEEK-SCHEDULE-QV TYPE = TEMPERATURE\n"
+                                  "   DAY-SCHEDULES = ( \"Summer Day\", \"Summer Day\", \"Summer Day\",\n"
+                                  "      \"Summer Day\", \"Summer Day\", \"Summer Day\", \"Summer Day\",\n"
+                                  "      \"Summer Day\", \"Summer Day\", \"Summer Day\" ) ..\n"
+                                  "\"Seasons Sch\" = SCHEDULE TYPE = TEMPERATURE\n"
+                                  "   THRU MAY 31 \"Supply Week\" THRU DEC 31 \"Summer Week\" ..\n";
+    const struct
+    {
+        const char* what;
+        const char* vav; // keywords added to the VAV system
+        const char* psz; // and to the first packaged unit
+        const char* problem; // words of the line that stops the run; none: it runs
+        const char* note; // words of a listing note
+    } cases[] = {
+        {"a reset without its schedule", "COOL-CONTROL = RESET", "",
+            "SYSTEM Floor 2 VAV COOL-CONTROL RESET: COOL-RESET-SCH", nullptr},
+        {"a scheduled supply on a fraction schedule", "COOL-CONTROL = SCHEDULED COOL-RESET-SCH = \"Occ Sch\"", "",
+            "is not of TYPE TEMPERATURE", nullptr},
+        {"a scheduled supply", "COOL-CONTROL = SCHEDULED COOL-RESET-SCH = \"Supply Sch\"", "", nullptr, nullptr},
+        {"a scheduled supply by the season", "COOL-CONTROL = SCHEDULED COOL-RESET-SCH = \"Seasons Sch\"", "", nullptr,
+            nullptr},
+        {"night cycling", "FAN-SCHEDULE = \"Occ Sch\" NIGHT-CYCLE-CTRL = CYCLE-ON-ANY", "", nullptr, nullptr},
+        {"a VAV system's HEAT-CONTROL", "HEAT-CONTROL = RESET", "", nullptr,
+            "Floor 2 VAV: HEAT-CONTROL: the system has no warm supply air"},
+        {"a packaged unit's COOL-CONTROL", "", "COOL-CONTROL = WARMEST", nullptr,
+            "Office 1 PSZ: COOL-CONTROL: a unit serving one zone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        talvane::testing::TempDir dir("reference-control-keywords");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        const std::string vav = "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n";
+        text.replace(text.find(vav), vav.size(), schedules + vav + "   " + c.vav + "\n");
+        const std::string psz = "   TYPE         = PSZ ..";
+        text.replace(text.find(psz), psz.size(), std::string("   TYPE = PSZ ") + c.psz + " ..");
+        std::ofstream(dir.path() / "keywords.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "keywords.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok()) << t.problems.front();
+        const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
+        if (c.problem) {
+            ASSERT_FALSE(h.ok());
+            EXPECT_NE(h.problems.front().find(c.problem), std::string::npos) << h.problems.front();
+            continue;
+        }
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        if (c.note)
+            EXPECT_TRUE(std::ranges::any_of(
+                h.notes, [&](const std::string& n) { return n.find(c.note) != std::string::npos; }));
+        ASSERT_EQ(h.model.vav.size(), 1u);
+        const SystemControls& controls = h.model.vav[0].controls;
+        if (std::string(c.vav).find("SCHEDULED") != std::string::npos) {
+            ASSERT_EQ(controls.coolingSupply.size(), 8760u);
+            EXPECT_NEAR(controls.coolingSupply[3], (58 - 32) / 1.8, 1e-4); // 3 to 4 h
+            EXPECT_NEAR(controls.coolingSupply[12], (56 - 32) / 1.8, 1e-4);
+            // THRU MAY 31 the first week, then the summer's.
+            const bool seasons = std::string(c.vav).find("Seasons") != std::string::npos;
+            EXPECT_NEAR(controls.coolingSupply[150 * 24 + 12], (56 - 32) / 1.8, 1e-4);
+            EXPECT_NEAR(controls.coolingSupply[151 * 24 + 12], ((seasons ? 55 : 56) - 32) / 1.8, 1e-4);
+            EXPECT_NEAR(controls.coolingSupply[364 * 24 + 3], ((seasons ? 55 : 58) - 32) / 1.8, 1e-4);
+        }
+        if (std::string(c.vav).find("NIGHT") != std::string::npos) {
+            EXPECT_TRUE(controls.nightCycle);
+            ASSERT_EQ(controls.fanSchedule.size(), 8760u);
+            // Wednesday January 1 2025, a holiday, takes the weekend's day; Thursday the 2nd works.
+            EXPECT_EQ(controls.fanSchedule[10], 0);
+            EXPECT_EQ(controls.fanSchedule[24 + 10], 1);
+            // The loads part's thermostats of its zones stay on at night.
+            for (const Space& sp : t.building.spaces)
+                if (sp.name == "Office 2" || sp.name == "Conference") {
+                    ASSERT_TRUE(sp.thermostat && sp.thermostat->available);
+                    EXPECT_TRUE(sp.thermostat->nightCycle);
+                    EXPECT_EQ(sp.thermostat->action, Thermostat::Action::proportional);
+                    EXPECT_NEAR(sp.thermostat->throttlingRange, 2.0 / 1.8, 1e-6);
+                }
+        }
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine

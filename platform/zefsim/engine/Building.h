@@ -162,6 +162,14 @@ struct Thermostat
     bool cooling = true;
     double heatingCapacity = 1e30; // W, unlimited by default
     double coolingCapacity = 1e30; // W
+    // How the zone's system answers its air temperature (SystemControls.h):
+    // ideal (holds the set points), or throttled over throttlingRange (K).
+    enum class Action { ideal, proportional, twoPosition, reverseAction } action = Action::ideal;
+    double throttlingRange = 0; // K
+    // The hours the zone's system runs by its fan schedule (0: off, the zone
+    // floats, unless nightCycle keeps the thermostat on); none: every hour.
+    std::optional<Schedule> available;
+    bool nightCycle = false;
 };
 
 // An opening between two spaces (an AIR interior wall): air flows both ways

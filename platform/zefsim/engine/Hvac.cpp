@@ -87,6 +87,16 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         const double tz = zone.airTemperature[h];
+        if (!system.controls.fansRun(h, zone.coolingLoad[h] > 0 || zone.heatingLoad[h] > 0)) {
+            // Off by its fan schedule: the zone's load (none where the zone
+            // floats) is unmet; nothing runs.
+            r.zoneLoad[h] = zone.coolingLoad[h] - zone.heatingLoad[h];
+            r.unmet[h] = r.zoneLoad[h];
+            r.returnHumidityRatio[h] = suppliedW;
+            if (std::abs(r.unmet[h]) > 10.0)
+                ++r.unmetHours;
+            continue;
+        }
         // What the compressor's outdoor side sees.
         const double condenserCooling = system.waterLoop ? kLoopCoolingTemperature : wh.dryBulb;
         const double condenserHeating = system.waterLoop ? kLoopHeatingTemperature : wh.dryBulb;
@@ -232,7 +242,22 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
         &SystemResults::pumpElectric};
-    for (const HvacSystem& unit : system.units) {
+    // Night cycling starts every unit when any zone of the system asks.
+    std::vector<unsigned char> asks;
+    for (const HvacSystem& unit : system.units)
+        if (unit.controls.nightCycle && unit.zone < loads.spaces.size()) {
+            const SpaceResults& z = loads.spaces[unit.zone];
+            asks.resize(std::max(asks.size(), z.coolingLoad.size()), 0);
+            for (std::size_t h = 0; h < z.coolingLoad.size() && h < z.heatingLoad.size(); ++h)
+                asks[h] |= z.coolingLoad[h] > 0 || z.heatingLoad[h] > 0 ? 1 : 0;
+        }
+    for (const HvacSystem& original : system.units) {
+        HvacSystem withAsks;
+        if (!asks.empty() && original.controls.nightCycle) {
+            withAsks = original;
+            withAsks.controls.systemAsks = asks;
+        }
+        const HvacSystem& unit = !asks.empty() && original.controls.nightCycle ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
             throw std::invalid_argument("system " + system.name + ": its zones' loads do not cover the same hours");

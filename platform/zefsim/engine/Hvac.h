@@ -10,7 +10,8 @@
 // not simulated fails the run with a message naming the system and its type,
 // never a silent zero.
 //
-// A unit runs its constant-volume supply fan every hour, or (a cycling fan)
+// A unit runs its constant-volume supply fan every hour its fan schedule
+// allows (SystemControls.h: off, nothing runs), or (a cycling fan)
 // the share of the hour its coil needs at full output (blow-through: the
 // fan's heat enters the air ahead of the coils), mixes a fixed fraction of
 // outside air into the return air, and cools with a DX coil or heats with its
@@ -60,6 +61,7 @@
 #include "Coils.h"
 #include "Fans.h"
 #include "Loads.h"
+#include "SystemControls.h"
 #include "Weather.h"
 
 namespace zefsim::engine {
@@ -129,6 +131,7 @@ struct HvacSystem
     double evaporativeLimit = 93.3; // C outdoor dry bulb, above which it is off
     bool hasFan = true; // false: no fan (floor panels)
     double exhaustFanPower = 0; // W, the zone's exhaust fan, running with the unit's fan (its heat leaves)
+    SystemControls controls; // fan schedule and night cycling: off, the unit and its zone's equipment stop
 };
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the

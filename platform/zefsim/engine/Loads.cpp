@@ -17,6 +17,7 @@
 #include "Psychrometrics.h"
 #include "Shading.h"
 #include "Solar.h"
+#include "SystemControls.h"
 #include "common/Calendar.h"
 
 namespace zefsim::engine {
@@ -180,6 +181,13 @@ public:
                 s.boundaryTemperature = air[s.surface->adjacentSpace];
     }
     double storedHeat() const; // J
+    // The capacities a throttling thermostat works over when its own are
+    // unlimited (W): the zone's design-day peaks with the sizing margin.
+    void setThrottleCapacities(double heating, double cooling)
+    {
+        throttleHeating_ = heating;
+        throttleCooling_ = cooling;
+    }
 
 private:
     // What the assembly works out for the accounting: the hour's weather and
@@ -199,6 +207,7 @@ private:
     HourTerms trialTerms_;
     double trialLoad_ = 0;
     int trialDayKind_ = 0;
+    double throttleHeating_ = 0, throttleCooling_ = 0;
     double airBase_ = 0; // the air row's right-hand side before the openings' neighbours
     void factor();
     double solve(int dayKind, int hourOfDay);
@@ -766,15 +775,8 @@ double SpaceRun::solve(int dayKind, int hourOfDay)
     double free = x[air];
     double perWatt = unit[air];
     double q = 0;
-    if (space_.thermostat && perWatt > 0) {
-        const Thermostat& t = *space_.thermostat;
-        double heatSet = t.heatingSetpoint.at(dayKind, hourOfDay);
-        double coolSet = t.coolingSetpoint.at(dayKind, hourOfDay);
-        if (t.heating && free < heatSet)
-            q = std::min((heatSet - free) / perWatt, t.heatingCapacity);
-        else if (t.cooling && free > coolSet)
-            q = -std::min((free - coolSet) / perWatt, t.coolingCapacity);
-    }
+    if (space_.thermostat)
+        q = thermostatHeat(*space_.thermostat, free, perWatt, dayKind, hourOfDay, throttleHeating_, throttleCooling_);
     if (q != 0)
         for (std::size_t k = 0; k < unknowns_; ++k)
             x[k] += q * unit[k];
@@ -1287,6 +1289,17 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
             }
         }
         out.designDays.push_back(std::move(r));
+    }
+    // A throttling thermostat without capacities of its own works over the
+    // design days' peaks with the systems' sizing margin (1.15).
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        double heating = 0, cooling = 0;
+        for (const DesignDayResults& d : out.designDays) {
+            heating = std::max(heating, d.spaces[i].peakHeating);
+            cooling = std::max(cooling, d.spaces[i].peakCooling);
+        }
+        const double m = building.spaces[i].multiplier > 0 ? building.spaces[i].multiplier : 1.0;
+        runs[i].setThrottleCapacities(1.15 * heating / m, 1.15 * cooling / m);
     }
 
     // Warm-up.

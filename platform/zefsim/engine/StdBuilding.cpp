@@ -5,6 +5,7 @@
 #include "StdSystems.h"
 #include "StdUnits.h"
 #include "bdl/BDLKeys.h"
+#include "bdlfile/Rows.h"
 #include "common/Calendar.h"
 #include "stdfile/StdCheck.h"
 
@@ -110,7 +111,8 @@ namespace P = bdl::Pos::ZONE;
 namespace B = stdfile::zoneblock;
 constexpr int v(int position) { return position - B::kFirstValuePosition + B::kFirstValueWord; }
 constexpr int DESIGN_COOL_T = v(P::DESIGN_COOL_T), DESIGN_HEAT_T = v(P::DESIGN_HEAT_T),
-              COOL_TEMP_SCH = v(P::COOL_TEMP_SCH), HEAT_TEMP_SCH = v(P::HEAT_TEMP_SCH);
+              COOL_TEMP_SCH = v(P::COOL_TEMP_SCH), HEAT_TEMP_SCH = v(P::HEAT_TEMP_SCH),
+              THERMOSTAT_TYPE = v(P::THERMOSTAT_TYPE), THROTTLING_RANGE = v(P::THROTTLING_RANGE);
 } // namespace zone
 namespace sys {
 constexpr int ZONES = 9, TYPE = 21;
@@ -158,6 +160,7 @@ private:
     void underground(const WordView& v, Space& space);
     void gains(const WordView& v, Space& space);
     void thermostats();
+    void systemThermostat(Thermostat& t, const WordView& v, const ZoneSystemControl& c, const std::string& user);
     void unsupported();
     // The polygon at a position of the geometry data, in the site frame;
     // empty when there is none.
@@ -1040,6 +1043,7 @@ void Translator::thermostats()
     for (std::string& line : unsupportedSystemLines(file_))
         problem(std::move(line));
     std::vector<bool> claimed(out_.building.spaces.size(), false);
+    const auto controls = zoneSystemControls(file_);
     for (int z = 0; z < zones; ++z) {
         if (zoneWords <= 0 || (std::uint64_t(z) + 1) * std::uint64_t(zoneWords) > zs.data.size()) {
             problem("ERROR: the zone data of the SYSTEMS part are shorter than their header says.");
@@ -1072,8 +1076,44 @@ void Translator::thermostats()
         if (v.word(zone::COOL_TEMP_SCH) != 0)
             if (auto s = schedule(v.word(zone::COOL_TEMP_SCH), user + " COOL-TEMP-SCH", true))
                 t.coolingSetpoint = *s;
+        if (std::size_t(z) < controls.size() && controls[std::size_t(z)]) {
+            const ZoneSystemControl& c = *controls[std::size_t(z)];
+            if (c.systemType != sys::kSum)
+                systemThermostat(t, v, c, user);
+            else if (c.fanSchedule != 0) {
+                std::string line = "SYSTEM " + c.system +
+                    " of TYPE SUM: FAN-SCHEDULE: the ideal system meets its zones' thermostats every hour.";
+                if (std::ranges::find(out_.notes, line) == out_.notes.end())
+                    out_.notes.push_back(std::move(line));
+            }
+        }
         space.thermostat = t;
     }
+}
+
+// The thermostat of a zone a simulated system serves: its THERMOSTAT-TYPE
+// and THROTTLING-RANGE, and the hours its system runs (FAN-SCHEDULE, unless
+// night cycling keeps the thermostat on).
+void Translator::systemThermostat(Thermostat& t, const WordView& v, const ZoneSystemControl& c, const std::string& user)
+{
+    switch (v.word(zone::THERMOSTAT_TYPE)) {
+    case bdl::Code::THERMOSTAT_TYPE_TWO_POSITION:
+        t.action = Thermostat::Action::twoPosition;
+        break;
+    case bdl::Code::THERMOSTAT_TYPE_REVERSE_ACTION:
+        t.action = Thermostat::Action::reverseAction;
+        break;
+    default: // PROPORTIONAL, the keyword's default
+        t.action = Thermostat::Action::proportional;
+    }
+    const double range = real(v, zone::THROTTLING_RANGE);
+    const bool unset = v.word(zone::THROTTLING_RANGE) == 0 || bdlkey::isMarkerWord(v.word(zone::THROTTLING_RANGE));
+    if (!unset && !(range > 0 && range <= 10))
+        problem("ERROR: " + user + ": THROTTLING-RANGE must be above 0 F, at most 10 F.");
+    t.throttlingRange = (unset ? 2.0 : range) / 1.8; // F difference to K
+    if (c.fanSchedule != 0)
+        t.available = schedule(c.fanSchedule, "SYSTEM " + c.system + " FAN-SCHEDULE", false);
+    t.nightCycle = c.nightCycle;
 }
 
 void Translator::unsupported()

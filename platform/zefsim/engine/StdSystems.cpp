@@ -245,8 +245,17 @@ public:
     StdHvac run();
 
 private:
-    void problem(std::string line) { out_.problems.push_back(std::move(line)); }
-    void note(std::string line) { out_.notes.push_back(std::move(line)); }
+    // Each line once: a zonal system's units read the same keywords.
+    void problem(std::string line)
+    {
+        if (std::ranges::find(out_.problems, line) == out_.problems.end())
+            out_.problems.push_back(std::move(line));
+    }
+    void note(std::string line)
+    {
+        if (std::ranges::find(out_.notes, line) == out_.notes.end())
+            out_.notes.push_back(std::move(line));
+    }
     struct ZoneSizing
     {
         std::size_t space = 0;
@@ -268,6 +277,9 @@ private:
         const WordView& v, const std::string& nm, int type, std::size_t zoneIndex, bool zonal);
     void zonal(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
     void vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
+    // A system's fan schedule, night cycling and supply-temperature controls
+    // (an air handler's cold supply; warmAir: its warm supply too).
+    SystemControls controls(const WordView& v, const std::string& nm, bool airHandler, bool warmAir);
     // Whether a plant component's TYPE (value 1; 0 when the data leave it
     // out, the command's default) is one of the simulated ones; a problem
     // line naming it when not.
@@ -470,6 +482,7 @@ std::optional<HvacSystem> HvacTranslator::unit(
     s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
     s.supplyFan = supplyFan(v, nm, s.supplyFlow, false);
+    s.controls = controls(v, nm, false, false);
     const double fanHeat = s.supplyFan.designFlow > 0 && s.supplyFan.efficiency > 0
         ? s.supplyFlow * s.supplyFan.pressureRise / s.supplyFan.efficiency
         : 0.0;
@@ -554,6 +567,49 @@ std::optional<HvacSystem> HvacTranslator::unit(
     return s;
 }
 
+SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm, bool airHandler, bool warmAir)
+{
+    SystemControls c;
+    const std::string user = "SYSTEM " + nm;
+    std::string why;
+    if (const int fans = code(v, kSystemValue, P::SYSTEM::FAN_SCHEDULE); fans != 0) {
+        if (auto on = fanHours(file_, fans, building_.year, building_.holidays, why))
+            c.fanSchedule = std::move(*on);
+        else
+            problem("ERROR: " + user + " FAN-SCHEDULE: " + why + ".");
+    }
+    c.nightCycle = code(v, kSystemValue, P::SYSTEM::NIGHT_CYCLE_CTRL) != C::NIGHT_CYCLE_CTRL_STAY_OFF;
+    const auto supply = [&](const std::string& keyword, int control, int schedule, const char* scheduleKeyword,
+                            std::vector<double>& out) {
+        if (control != C::SUPPLY_CONTROL_RESET && control != C::SUPPLY_CONTROL_SCHEDULED)
+            return;
+        if (auto t = supplyTemperatures(
+                file_, control, code(v, kSystemValue, schedule), weather_, building_.year, building_.holidays, why))
+            out = std::move(*t);
+        else
+            problem("ERROR: " + user + " " + keyword + (control == C::SUPPLY_CONTROL_RESET ? " RESET" : " SCHEDULED") +
+                ": " + scheduleKeyword + ": " + why + ".");
+    };
+    const int cool = code(v, kSystemValue, P::SYSTEM::COOL_CONTROL);
+    const int heat = code(v, kSystemValue, P::SYSTEM::HEAT_CONTROL);
+    if (airHandler)
+        supply("COOL-CONTROL", cool, P::SYSTEM::COOL_RESET_SCH, "COOL-RESET-SCH", c.coolingSupply);
+    else if (cool != 0 && cool != C::SUPPLY_CONTROL_CONSTANT)
+        note(user +
+            ": COOL-CONTROL: a unit serving one zone supplies the air that meets its zone's load; "
+            "it has no supply temperature to reset.");
+    if (warmAir) {
+        supply("HEAT-CONTROL", heat, P::SYSTEM::HEAT_RESET_SCH, "HEAT-RESET-SCH", c.heatingSupply);
+        c.heatingToZones = heat == C::SUPPLY_CONTROL_WARMEST;
+        c.heatingResetLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::HEAT_MIN_RESET_T, 70.0));
+    } else if (heat != 0 && heat != C::SUPPLY_CONTROL_CONSTANT) {
+        note(user +
+            ": HEAT-CONTROL: the system has no warm supply air to reset (its zones are heated by their "
+            "own coils or boxes).");
+    }
+    return c;
+}
+
 void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones)
 {
     VavSystem s;
@@ -561,19 +617,9 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     s.type = type;
     s.supplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::COOL_SET_T, 55.0));
     const bool decks = dualDeck(type);
-    switch (code(v, kSystemValue, P::SYSTEM::COOL_CONTROL)) {
-    case C::SUPPLY_CONTROL_WARMEST:
-        s.warmestReset = !decks;
+    if (code(v, kSystemValue, P::SYSTEM::COOL_CONTROL) == C::SUPPLY_CONTROL_WARMEST) {
+        s.warmestReset = true;
         s.maxResetTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::COOL_MAX_RESET_T, 65.0));
-        if (decks)
-            note("SYSTEM " + nm + ": COOL-CONTROL WARMEST: the cold deck is held at COOL-SET-T.");
-        break;
-    case C::SUPPLY_CONTROL_RESET:
-    case C::SUPPLY_CONTROL_SCHEDULED:
-        note("SYSTEM " + nm + ": COOL-CONTROL by outdoor reset or schedule: the supply is held at COOL-SET-T.");
-        break;
-    default:
-        break;
     }
     const bool constantVolume =
         type == int(SystemType::SZRH) || type == int(SystemType::RHFS) || type == int(SystemType::SZCI) || decks;
@@ -584,6 +630,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     s.changeover = s.constantFan = changeover;
     if (changeover)
         s.heatingSupplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
+    s.controls = controls(v, nm, true, decks || changeover);
     const double systemMinRatio = numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3);
     const int zoneSource = code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE);
     if (decks && code(v, kSystemValue, P::SYSTEM::DDS_TYPE) == C::DDS_TYPE_DUAL_FAN)
@@ -628,6 +675,11 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         else if (zoneSource != C::HEAT_SOURCE_NONE && plantServes(zoneSource, "SYSTEM " + nm, "ZONE-HEAT-SOURCE"))
             problem("ERROR: SYSTEM " + nm + ": ZONE-HEAT-SOURCE code " + std::to_string(zoneSource) +
                 " is not one a VAV or reheat box has (HOT-WATER, ELECTRIC, STEAM, DHW-LOOP or NONE).");
+        if (box.reheat.capacity > 0 &&
+            code(zoneRecords_[zi], kZoneValue, P::ZONE::THERMOSTAT_TYPE) == C::THERMOSTAT_TYPE_REVERSE_ACTION)
+            note("ZONE " + zoneRecords_[zi].text(stdfile::zoneblock::Name) +
+                ": THERMOSTAT-TYPE REVERSE-ACTION throttles as a proportional thermostat; its box reheats at its "
+                "minimum flow (its reheat coil's capacity is fixed, so a damper opened wider would add no heat).");
         if (induction && !decks) // the induction unit's fan: 0.35 W a cfm of the box's flow
             box.boxFanPower = 0.35 * box.maxFlow / kCfm;
         totalFlow += box.maxFlow;
@@ -1377,6 +1429,27 @@ bool hasSimulatedSystems(const stdfile::StdFile& file)
 {
     return std::ranges::any_of(
         systemRecords(file), [](const WordView& v) { return v.i(stdfile::systemblock::Type) != int(SystemType::SUM); });
+}
+
+std::vector<std::optional<ZoneSystemControl>> zoneSystemControls(const stdfile::StdFile& file)
+{
+    std::vector<std::optional<ZoneSystemControl>> out;
+    if (!systemsPresent(file))
+        return out;
+    out.resize(zoneRecords(file).size());
+    const auto systems = systemRecords(file);
+    const auto zones = systemZones(file);
+    for (std::size_t k = 0; k < systems.size() && k < zones.size(); ++k) {
+        ZoneSystemControl c;
+        c.system = name(systems[k]);
+        c.systemType = systems[k].i(stdfile::systemblock::Type);
+        c.fanSchedule = code(systems[k], kSystemValue, P::SYSTEM::FAN_SCHEDULE);
+        c.nightCycle = code(systems[k], kSystemValue, P::SYSTEM::NIGHT_CYCLE_CTRL) != C::NIGHT_CYCLE_CTRL_STAY_OFF;
+        for (std::size_t z : zones[k])
+            if (z < out.size())
+                out[z] = c;
+    }
+    return out;
 }
 
 int zoneSpaceOrdinal(const stdfile::StdFile& file, std::size_t zoneIndex, const std::vector<Space>& spaces)

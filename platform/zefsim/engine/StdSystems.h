@@ -57,6 +57,18 @@ bool hasSimulatedSystems(const stdfile::StdFile& file);
 // spaces data; a zone without a SPACE meets the space of its own name.
 int zoneSpaceOrdinal(const stdfile::StdFile& file, std::size_t zoneIndex, const std::vector<Space>& spaces);
 
+// The controls of a zone's system that the loads part's thermostat follows.
+struct ZoneSystemControl
+{
+    std::string system; // the SYSTEM's name
+    int systemType = 0; // its TYPE code
+    int fanSchedule = 0; // FAN-SCHEDULE's ordinal (0: none, the fans run every hour)
+    bool nightCycle = false; // NIGHT-CYCLE-CTRL CYCLE-ON-ANY
+};
+// For each zone record of the SYSTEMS part (0-based), its system's controls;
+// none for a zone no system serves.
+std::vector<std::optional<ZoneSystemControl>> zoneSystemControls(const stdfile::StdFile& file);
+
 struct StdHvac
 {
     HvacModel model;

@@ -117,6 +117,27 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         bool unmetHour = false;
+        const bool zoneAsks = std::ranges::any_of(system.zones, [&](const VavZone& box) {
+            return loads.spaces[box.zone].coolingLoad[h] > 0 || loads.spaces[box.zone].heatingLoad[h] > 0;
+        });
+        if (!system.controls.fansRun(h, zoneAsks)) {
+            // Off by its fan schedule: each zone's load (none where the zone
+            // floats) is unmet; nothing runs.
+            for (std::size_t i = 0; i < system.zones.size(); ++i) {
+                const SpaceResults& space = loads.spaces[system.zones[i].zone];
+                VavZoneResults& z = r.zones[i];
+                z.load[h] = z.unmet[h] = space.coolingLoad[h] - space.heatingLoad[h];
+                if (shortOf(z.unmet[h], 0.0)) {
+                    ++z.unmetHours;
+                    unmetHour = true;
+                }
+            }
+            r.returnHumidityRatio[h] = suppliedW;
+            if (unmetHour)
+                ++r.unmetHours;
+            continue;
+        }
+        const double tsHour = system.controls.cooling(h, ts);
         // The baseboards first: each box sees its zone's load with their heat.
         std::vector<double>& boxLoad = scratch;
         boxLoad.assign(system.zones.size(), 0.0);
@@ -145,17 +166,31 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         const bool heatingMode = system.changeover && std::accumulate(boxLoad.begin(), boxLoad.end(), 0.0) < 0;
         // Reset to the warmest zone: the warmest supply that meets every
         // zone's cooling at its box's full flow, within the reset's range.
-        double coolingSupply = ts;
-        if (system.warmestReset && !decks) {
-            coolingSupply = std::max(ts, system.maxResetTemperature);
+        double coolingSupply = tsHour;
+        if (system.warmestReset) {
+            coolingSupply = std::max(tsHour, system.maxResetTemperature);
             for (std::size_t i = 0; i < system.zones.size(); ++i)
                 if (boxLoad[i] > 0)
                     coolingSupply = std::min(coolingSupply,
                         loads.spaces[system.zones[i].zone].airTemperature[h] -
                             boxLoad[i] / (rhoCp * system.zones[i].maxFlow));
-            coolingSupply = std::clamp(coolingSupply, ts, std::max(ts, system.maxResetTemperature));
+            coolingSupply = std::clamp(coolingSupply, tsHour, std::max(tsHour, system.maxResetTemperature));
         }
-        const double supplyT = heatingMode ? system.heatingSupplyTemperature : coolingSupply;
+        // The warm supply (a changeover unit's heating, a hot deck): reset
+        // down to the coolest that meets every zone's heating at full flow.
+        double warmSupply =
+            system.controls.heating(h, decks ? system.hotDeckTemperature : system.heatingSupplyTemperature);
+        if (system.controls.heatingToZones) {
+            const double top = warmSupply, bottom = std::min(top, system.controls.heatingResetLimit);
+            warmSupply = bottom;
+            for (std::size_t i = 0; i < system.zones.size(); ++i)
+                if (boxLoad[i] < 0)
+                    warmSupply = std::max(warmSupply,
+                        loads.spaces[system.zones[i].zone].airTemperature[h] -
+                            boxLoad[i] / (rhoCp * system.zones[i].maxFlow));
+            warmSupply = std::clamp(warmSupply, bottom, top);
+        }
+        const double supplyT = heatingMode ? warmSupply : coolingSupply;
         r.supplyTemperature[h] = supplyT;
         r.heatingMode[h] = heatingMode ? 1.0 : 0.0;
         for (std::size_t i = 0; i < system.zones.size() && !decks; ++i) {
@@ -246,8 +281,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         // air when that is colder), the hot deck at its temperature (or the
         // entering air when that is warmer); each zone's mixture meets its load.
         double coldFlow = flow, hotFlow = 0;
-        const double tc = decks ? std::min(ts, entering.t) : supplyT;
-        const double th = std::max(system.hotDeckTemperature, entering.t);
+        const double tc = decks ? std::min(coolingSupply, entering.t) : supplyT;
+        const double th = std::max(warmSupply, entering.t);
         if (decks) {
             coldFlow = 0;
             for (std::size_t i = 0; i < system.zones.size(); ++i) {

@@ -6,7 +6,9 @@
 // SZCI, whose ceiling induction is taken as its reheat) are the same with
 // every box at its full flow.
 //
-// The air handler holds a fixed supply temperature. Each zone's box takes the
+// The air handler holds a fixed supply temperature, or the hour's of its
+// reset (SystemControls.h), in the hours its fan schedule allows (off,
+// nothing runs and each zone's load is unmet). Each zone's box takes the
 // flow that meets its sensible cooling load with supply air,
 //   V = L / (rho cp (Tz - Ts)), limited to [min fraction x Vmax, Vmax];
 // the air's cooling beyond the load (at minimum flow, or a heating load) is
@@ -64,6 +66,7 @@
 #include "Coils.h"
 #include "Fans.h"
 #include "Loads.h"
+#include "SystemControls.h"
 #include "Weather.h"
 
 namespace zefsim::engine {
@@ -108,6 +111,10 @@ struct VavSystem
     bool heatPumpHeating = false; // the central heating by heatPump, not preheat (packaged systems)
     HeatPumpHeatingCoil heatPump;
     double hotDeckTemperature = 40.6; // C, a dual-deck system's hot deck (at least the air entering it)
+    // Fan schedule, night cycling and the supply temperatures' reset
+    // (SystemControls.h): the hour's cold supply in place of supplyTemperature,
+    // its warm one in place of hotDeckTemperature or heatingSupplyTemperature.
+    SystemControls controls;
 };
 
 // Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.
