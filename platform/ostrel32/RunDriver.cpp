@@ -209,7 +209,11 @@ int runBuilding(const Building& building, const RunRequest& request)
     if (request.hourlyReports) {
         if (ask(kPhaseHourly, 0, 0, 0))
             return stopped();
-        set.add(files.hourlyLoads(), loadsHourlyFile(results, building.year));
+        // Written when the set is committed, a day at a time: the year's
+        // hourly records of every space are never held whole.
+        set.add(files.hourlyLoads(), [&results, year = building.year](const zefsim::ByteSink& sink) {
+            return writeLoadsHourlyFile(results, year, sink);
+        });
     }
     Listing listing(request.title);
     listLoads(listing, building, weatherFile, results, siteLines);

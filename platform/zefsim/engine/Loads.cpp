@@ -1079,6 +1079,15 @@ public:
     {
         shareAir();
         const HourSky sky = this->sky(hourIndex, dayOfYear, dayKind);
+        if (!coupled_) {
+            // Spaces that do not meet are solved and committed in one pass:
+            // the threads are woken once an hour.
+            pool_.run(runs_.size(), [&](std::size_t i) {
+                trialAir_[i] = runs_[i].trial(hourIndex, dayOfYear, dayKind, sky);
+                electricity_[i] = runs_[i].commit(hourIndex, results ? &(*results)[i] : nullptr);
+            });
+            return sumElectricity();
+        }
         for (int sweep = 0;; ++sweep) {
             if (sweep == 0)
                 pool_.run(runs_.size(),
@@ -1096,6 +1105,12 @@ public:
         }
         pool_.run(runs_.size(),
             [&](std::size_t i) { electricity_[i] = runs_[i].commit(hourIndex, results ? &(*results)[i] : nullptr); });
+        return sumElectricity();
+    }
+
+private:
+    GainElectricity sumElectricity() const
+    {
         GainElectricity electricity;
         for (std::size_t i = 0; i < runs_.size(); ++i) {
             const GainElectricity& e = electricity_[i];
@@ -1106,8 +1121,6 @@ public:
         }
         return electricity;
     }
-
-private:
     const Building& building_;
     const WeatherYear& weather_;
     std::vector<double> transmittance_;
