@@ -701,6 +701,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         s.heatPump.supplementaryCapacity = std::max(heating, 1.0);
     } else if (source != C::HEAT_SOURCE_NONE)
         plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE");
+    s.zoneHours = false; // the run's reports take the system's hours, not its zones'
     out_.model.vav.push_back(std::move(s));
 }
 

@@ -108,6 +108,9 @@ struct VavSystem
     bool heatPumpHeating = false; // the central heating by heatPump, not preheat (packaged systems)
     HeatPumpHeatingCoil heatPump;
     double hotDeckTemperature = 40.6; // C, a dual-deck system's hot deck (at least the air entering it)
+    // Each zone's hours kept in its VavZoneResults; false: the zones' arrays
+    // hold one hour, the last (a run's reports need only the system's).
+    bool zoneHours = true;
 };
 
 // Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.
