@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -86,6 +87,7 @@ struct SurfaceRun
     bool floor = false, ceiling = false;
     std::shared_ptr<const ShadowCaster> shadows; // none: nothing shades it
     double skyDark = 1, skyClear = 1; // sky factors with the scheduled shades shut and open
+    std::size_t facing = 0; // its orientation among the building's (Orientations)
 };
 
 struct WindowRun
@@ -101,6 +103,37 @@ struct WindowRun
     double outerTemperature = 15, innerTemperature = 18;
     std::shared_ptr<const ShadowCaster> shadows;
     double skyDark = 1, skyClear = 1;
+    std::size_t facing = 0; // its wall's orientation
+};
+
+// The distinct orientations (tilt and azimuth) of the building's outside
+// faces: the sun and sky on a face depend on nothing else, so an hour works
+// them out once an orientation and not once a face.
+class Orientations
+{
+public:
+    std::size_t index(double tilt, double azimuth)
+    {
+        const auto [at, added] = index_.try_emplace({tilt, azimuth}, tilt_.size());
+        if (added) {
+            tilt_.push_back(tilt);
+            normal_.push_back(surfaceNormal(tilt, azimuth));
+        }
+        return at->second;
+    }
+    std::size_t size() const { return tilt_.size(); }
+    // The hour's irradiance on orientation k.
+    TiltedIrradiance irradiance(std::size_t k, const SunPosition& sun, const WeatherHour& w, double groundReflectance,
+        int dayOfYear) const
+    {
+        return tiltedIrradiance(sun, normal_[k], tilt_[k], w.directNormal, w.diffuseHorizontal, w.globalHorizontal,
+            groundReflectance, dayOfYear);
+    }
+
+private:
+    std::map<std::pair<double, double>, std::size_t> index_;
+    std::vector<double> tilt_;
+    std::vector<Vector3> normal_;
 };
 
 // What an hour's weather gives every space alike: worked out once an hour,
@@ -111,6 +144,7 @@ struct HourSky
     double sky = 0; // C, the sky's long-wave temperature
     const double* shadeTransmittance = nullptr; // of each shade of the building this hour
     double scheduledTransmittance = 0; // mean of the shades that have a schedule
+    const TiltedIrradiance* irradiance = nullptr; // on each of the building's Orientations this hour
 };
 
 // The building's shades as the shadow casters take them, and the
@@ -148,7 +182,7 @@ class SpaceRun
 {
 public:
     SpaceRun(const Space& space, std::size_t index, const Building& building, const WeatherYear& weather,
-        const ShadeSet& shades);
+        const ShadeSet& shades, Orientations& orientations);
     // One hour; records into `results` when given. Returns the electricity
     // of the space's gains in the hour.
     // The hour in two steps, so that spaces can be solved together: `trial`
@@ -262,8 +296,8 @@ void castShadows(Run& run, const std::vector<Vector3>& polygon, const Vector3& n
     run.shadows = std::move(caster);
 }
 
-SpaceRun::SpaceRun(
-    const Space& space, std::size_t index, const Building& building, const WeatherYear& weather, const ShadeSet& shades)
+SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& building, const WeatherYear& weather,
+    const ShadeSet& shades, Orientations& orientations)
     : space_(space), building_(building), weather_(weather)
 {
     auto fail = [&](const std::string& what) { throw std::invalid_argument("space \"" + space.name + "\": " + what); };
@@ -290,6 +324,7 @@ SpaceRun::SpaceRun(
             fail("surface \"" + s.name + "\", construction \"" + s.construction.name + "\": " + e.what());
         }
         run.normal = surfaceNormal(s.tilt, s.azimuth);
+        run.facing = orientations.index(s.tilt, s.azimuth);
         run.netArea = s.area;
         run.boundaryTemperature = s.boundaryTemperature;
         if (std::isnan(s.boundaryTemperature)) { // the ground: the year's mean outdoor air
@@ -349,6 +384,7 @@ SpaceRun::SpaceRun(
         if (w.glass.conductivity <= 0 || w.glass.paneThickness <= 0 || (w.glass.panes == 2 && w.glass.gapWidth <= 0))
             fail("window \"" + w.name + "\": glass thickness, conductivity and gap must be positive");
         run.normal = wall.normal;
+        run.facing = wall.facing;
         run.tilt = wall.surface->tilt;
         run.skyView = wall.skyView;
         run.groundView = wall.groundView;
@@ -401,14 +437,12 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
     std::vector<double>& absorbed, std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering,
     double& lost)
 {
-    const SunPosition& sun = hourSky.sun;
     double beamIn = 0, diffuseIn = 0;
     entering = lost = 0;
     for (std::size_t i = 0; i < windows_.size(); ++i) {
         WindowRun& win = windows_[i];
         const double area = win.window->area;
-        TiltedIrradiance irr = tiltedIrradiance(sun, win.normal, win.tilt, w.directNormal, w.diffuseHorizontal,
-            w.globalHorizontal, building_.groundReflectance, dayOfYear);
+        TiltedIrradiance irr = hourSky.irradiance[win.facing];
         const Sunlit lit = sunlit(win, hourSky);
         irr.beam *= lit.beam;
         irr.skyDiffuse *= lit.sky;
@@ -567,7 +601,6 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     const double outdoor = t.outdoor = w.dryBulb;
     const double sky = t.sky = hourSky.sky;
     const double ground = t.ground = outdoor;
-    const SunPosition& sun = hourSky.sun;
     const std::size_t nS = surfaces_.size(), nW = windows_.size(), air = unknowns_ - 1;
 
     // Gains.
@@ -689,8 +722,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
             double hg = radiationCoefficient(sf.outsideEmissivity, s.groundView, s.outsideTemperature, ground);
             double solar = 0;
             if (sf.sunExposed) {
-                TiltedIrradiance irr = tiltedIrradiance(sun, s.normal, sf.tilt, w.directNormal, w.diffuseHorizontal,
-                    w.globalHorizontal, building_.groundReflectance, dayOfYear);
+                const TiltedIrradiance& irr = hourSky.irradiance[s.facing];
                 const Sunlit lit = sunlit(s, hourSky);
                 solar = sf.outsideAbsorptance * (irr.beam * lit.beam + irr.skyDiffuse * lit.sky + irr.groundReflected);
             }
@@ -1023,12 +1055,13 @@ public:
     {
         runs_.reserve(building.spaces.size());
         for (std::size_t i = 0; i < building.spaces.size(); ++i) {
-            runs_.emplace_back(building.spaces[i], i, building, weather, shades);
+            runs_.emplace_back(building.spaces[i], i, building, weather, shades, orientations_);
             coupled_ = coupled_ || !building.spaces[i].airOpenings.empty() ||
                 std::ranges::any_of(building.spaces[i].surfaces,
                     [](const Surface& f) { return f.boundary == Boundary::adjacentSpace; });
         }
         trialAir_.resize(runs_.size());
+        irradiance_.resize(orientations_.size());
         electricity_.resize(runs_.size());
         previousAir_.resize(runs_.size());
     }
@@ -1055,6 +1088,17 @@ public:
         }
         sky.shadeTransmittance = transmittance_.data();
         sky.scheduledTransmittance = scheduled > 0 ? sum / scheduled : 0.0;
+        const WeatherHour& w = weather_.hours[std::size_t(hourIndex)];
+        const auto shine = [&](std::size_t k) {
+            irradiance_[k] = orientations_.irradiance(k, sky.sun, w, building_.groundReflectance, dayOfYear);
+        };
+        // A building of many orientations shares them among the threads.
+        if (irradiance_.size() > kOrientationsPerThread)
+            pool_.run(irradiance_.size(), shine);
+        else
+            for (std::size_t k = 0; k < irradiance_.size(); ++k)
+                shine(k);
+        sky.irradiance = irradiance_.data();
         return sky;
     }
     // Every space hears the others' air as it was at the end of the previous hour.
@@ -1128,6 +1172,9 @@ private:
     static constexpr double kCouplingTolerance = 1e-4; // K
     static constexpr int kMaxCouplingSweeps = 50;
     std::vector<double> neighbourAir_, neighbourHumidity_, trialAir_, previousAir_;
+    static constexpr std::size_t kOrientationsPerThread = 64;
+    Orientations orientations_;
+    std::vector<TiltedIrradiance> irradiance_; // of the hour, by orientation
     bool coupled_ = false;
     WorkerPool pool_; // last: its threads stop before the rest goes
     std::vector<SpaceRun> runs_;
