@@ -123,8 +123,8 @@ public:
     }
     std::size_t size() const { return tilt_.size(); }
     // The hour's irradiance on orientation k.
-    TiltedIrradiance irradiance(std::size_t k, const SunPosition& sun, const WeatherHour& w, double groundReflectance,
-        int dayOfYear) const
+    TiltedIrradiance irradiance(
+        std::size_t k, const SunPosition& sun, const WeatherHour& w, double groundReflectance, int dayOfYear) const
     {
         return tiltedIrradiance(sun, normal_[k], tilt_[k], w.directNormal, w.diffuseHorizontal, w.globalHorizontal,
             groundReflectance, dayOfYear);

@@ -701,7 +701,6 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         s.heatPump.supplementaryCapacity = std::max(heating, 1.0);
     } else if (source != C::HEAT_SOURCE_NONE)
         plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE");
-    s.zoneHours = false; // the run's reports take the system's hours, not its zones'
     out_.model.vav.push_back(std::move(s));
 }
 
@@ -1437,6 +1436,10 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     StdHvac hvac = hvacFromStd(file, building, loads, weather);
     if (!hvac.ok())
         return hvac.problems;
+    // The run's reports take the systems' hours, not their zones': each
+    // zone keeps its last hour only.
+    for (VavSystem& s : hvac.model.vav)
+        s.zoneHours = false;
     HvacRunResults results;
     Pricing pricing;
     try {
