@@ -1049,7 +1049,7 @@ class Simulation
 public:
     Simulation(const Building& building, const WeatherYear& weather, const ShadeSet& shades, int threads = 1,
         std::size_t spacesPerThread = 1)
-        : building_(building), weather_(weather), transmittance_(building.shades.size(), 0.0),
+        : building_(building), weather_(weather), transmittance_(24 * building.shades.size(), 0.0),
           neighbourAir_(building.spaces.size()), neighbourHumidity_(building.spaces.size()),
           pool_(std::clamp(threads, 1, int(std::max<std::size_t>(building.spaces.size() / spacesPerThread, 1))))
     {
@@ -1061,44 +1061,49 @@ public:
                     [](const Surface& f) { return f.boundary == Boundary::adjacentSpace; });
         }
         trialAir_.resize(runs_.size());
-        irradiance_.resize(orientations_.size());
+        irradiance_.resize(24 * orientations_.size());
         electricity_.resize(runs_.size());
+        dayElectricity_.resize(coupled_ ? 0 : 24 * runs_.size());
         previousAir_.resize(runs_.size());
     }
     std::vector<SpaceRun>& runs() { return runs_; }
 
-    // The hour's sky and the shades' transmittances.
-    HourSky sky(int hourIndex, int dayOfYear, int dayKind)
+    // The hour's sky and the shades' transmittances, kept in the buffers'
+    // place `slot` (0-23: the hours of a day are worked out together).
+    HourSky sky(int hourIndex, int dayOfYear, int dayKind, std::size_t slot = 0)
     {
         HourSky sky = hourSky(weather_, hourIndex, dayOfYear);
         const int hour = weather_.hours[std::size_t(hourIndex)].hour;
         double sum = 0;
         int scheduled = 0;
+        double* transmittance = transmittance_.data() + slot * building_.shades.size();
+        const std::size_t orientations = orientations_.size();
+        TiltedIrradiance* irradiance = irradiance_.data() + slot * orientations;
         for (std::size_t k = 0; k < building_.shades.size(); ++k) {
             const Shade& shade = building_.shades[k];
-            transmittance_[k] = shade.transmittanceSchedule
+            transmittance[k] = shade.transmittanceSchedule
                 ? 0.0
                 : std::clamp(std::isfinite(shade.transmittance) ? shade.transmittance : 0.0, 0.0, 1.0);
             if (shade.transmittanceSchedule) {
                 const double v = shade.transmittanceSchedule->at(dayKind, hour);
-                transmittance_[k] = std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0);
-                sum += transmittance_[k];
+                transmittance[k] = std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0);
+                sum += transmittance[k];
                 ++scheduled;
             }
         }
-        sky.shadeTransmittance = transmittance_.data();
+        sky.shadeTransmittance = transmittance;
         sky.scheduledTransmittance = scheduled > 0 ? sum / scheduled : 0.0;
         const WeatherHour& w = weather_.hours[std::size_t(hourIndex)];
         const auto shine = [&](std::size_t k) {
-            irradiance_[k] = orientations_.irradiance(k, sky.sun, w, building_.groundReflectance, dayOfYear);
+            irradiance[k] = orientations_.irradiance(k, sky.sun, w, building_.groundReflectance, dayOfYear);
         };
         // A building of many orientations shares them among the threads.
-        if (irradiance_.size() > kOrientationsPerThread)
-            pool_.run(irradiance_.size(), shine);
+        if (orientations > kOrientationsPerThread)
+            pool_.run(orientations, shine);
         else
-            for (std::size_t k = 0; k < irradiance_.size(); ++k)
+            for (std::size_t k = 0; k < orientations; ++k)
                 shine(k);
-        sky.irradiance = irradiance_.data();
+        sky.irradiance = irradiance;
         return sky;
     }
     // Every space hears the others' air as it was at the end of the previous hour.
@@ -1119,6 +1124,34 @@ public:
     // sweep (all of a sweep from the same values, so the order of the spaces
     // does not matter) until no space's air moves by more than
     // kCouplingTolerance.
+    // The 24 hours of a day from `firstHour`, the gain electricity of each
+    // into `electricity`. Spaces that do not meet run the whole day each on
+    // its thread: the threads are woken once a day and a space's data stay
+    // in its core's cache; the results are those of 24 calls of hour().
+    void day(
+        int firstHour, int dayOfYear, int dayKind, std::vector<SpaceResults>* results, GainElectricity* electricity)
+    {
+        if (coupled_) {
+            for (int h = 0; h < 24; ++h)
+                electricity[h] = hour(firstHour + h, dayOfYear, dayKind, results);
+            return;
+        }
+        shareAir();
+        std::array<HourSky, 24> skies;
+        for (int h = 0; h < 24; ++h)
+            skies[std::size_t(h)] = sky(firstHour + h, dayOfYear, dayKind, std::size_t(h));
+        const std::size_t n = runs_.size();
+        pool_.run(n, [&](std::size_t i) {
+            for (int h = 0; h < 24; ++h) {
+                trialAir_[i] = runs_[i].trial(firstHour + h, dayOfYear, dayKind, skies[std::size_t(h)]);
+                dayElectricity_[std::size_t(h) * n + i] =
+                    runs_[i].commit(firstHour + h, results ? &(*results)[i] : nullptr);
+            }
+        });
+        for (std::size_t h = 0; h < 24; ++h)
+            electricity[h] = sumElectricity(&dayElectricity_[h * n]);
+    }
+
     GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, std::vector<SpaceResults>* results)
     {
         shareAir();
@@ -1130,7 +1163,7 @@ public:
                 trialAir_[i] = runs_[i].trial(hourIndex, dayOfYear, dayKind, sky);
                 electricity_[i] = runs_[i].commit(hourIndex, results ? &(*results)[i] : nullptr);
             });
-            return sumElectricity();
+            return sumElectricity(electricity_.data());
         }
         for (int sweep = 0;; ++sweep) {
             if (sweep == 0)
@@ -1149,15 +1182,16 @@ public:
         }
         pool_.run(runs_.size(),
             [&](std::size_t i) { electricity_[i] = runs_[i].commit(hourIndex, results ? &(*results)[i] : nullptr); });
-        return sumElectricity();
+        return sumElectricity(electricity_.data());
     }
 
 private:
-    GainElectricity sumElectricity() const
+    // The building's gain electricity of an hour from its spaces' (`bySpace`, in space order).
+    GainElectricity sumElectricity(const GainElectricity* bySpace) const
     {
         GainElectricity electricity;
         for (std::size_t i = 0; i < runs_.size(); ++i) {
-            const GainElectricity& e = electricity_[i];
+            const GainElectricity& e = bySpace[i];
             electricity.lights += e.lights;
             electricity.taskLights += e.taskLights;
             electricity.equipment += e.equipment;
@@ -1169,6 +1203,7 @@ private:
     const WeatherYear& weather_;
     std::vector<double> transmittance_;
     std::vector<GainElectricity> electricity_;
+    std::vector<GainElectricity> dayElectricity_; // of each hour of a day (24 x spaces), for spaces that do not meet
     static constexpr double kCouplingTolerance = 1e-4; // K
     static constexpr int kMaxCouplingSweeps = 50;
     std::vector<double> neighbourAir_, neighbourHumidity_, trialAir_, previousAir_;
@@ -1354,11 +1389,9 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     if (warmupDays > 0) {
         std::vector<double> last(runs.size(), 1e9);
         for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
-            for (int d = 0; d < warmupDays; ++d) {
-                const int dayKind = dayKindOf(d);
-                for (int h = 0; h < 24; ++h)
-                    sim.hour(d * 24 + h, d + 1, dayKind, nullptr);
-            }
+            std::array<GainElectricity, 24> unused;
+            for (int d = 0; d < warmupDays; ++d)
+                sim.day(d * 24, d + 1, dayKindOf(d), nullptr, unused.data());
             bool settled = true;
             for (std::size_t i = 0; i < runs.size(); ++i) {
                 settled = settled && std::fabs(runs[i].airTemperature() - last[i]) < options.warmupTolerance;
@@ -1390,8 +1423,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 return out;
             }
             out.dayKinds.push_back(dayKind);
-            for (int h = 0; h < 24; ++h, ++hourIndex)
-                out.gainElectricity[std::size_t(hourIndex)] = sim.hour(hourIndex, dayIndex + 1, dayKind, &out.spaces);
+            sim.day(hourIndex, dayIndex + 1, dayKind, &out.spaces, &out.gainElectricity[std::size_t(hourIndex)]);
+            hourIndex += 24;
         }
 
     for (SpaceResults& r : out.spaces) {
