@@ -209,7 +209,11 @@ int runBuilding(const Building& building, const RunRequest& request)
     if (request.hourlyReports) {
         if (ask(kPhaseHourly, 0, 0, 0))
             return stopped();
-        set.add(files.hourlyLoads(), loadsHourlyFile(results, building.year));
+        // Written when the set is committed, a day at a time: the year's
+        // hourly records of every space are never held whole.
+        set.add(files.hourlyLoads(), [&results, year = building.year](const zefsim::ByteSink& sink) {
+            return writeLoadsHourlyFile(results, year, sink);
+        });
     }
     Listing listing(request.title);
     listLoads(listing, building, weatherFile, results, siteLines);
@@ -269,12 +273,13 @@ int runStdFile(
     const RunFiles& files, const std::string& weatherFile, Ostrel32ProgressCallback callback, const std::string& title)
 {
     std::string error;
-    const auto bytes = stdfile::readFileBytes(files.simulationData().string(), error);
+    auto bytes = stdfile::readFileBytes(files.simulationData().string(), error);
     if (!bytes) {
         writeFailureListing(files, title, {"ERROR: the simulation data file cannot be read: " + error});
         return OSTREL32_FAILED;
     }
     const stdfile::StdFile data = stdfile::decodeStdFile(*bytes);
+    bytes.reset(); // the records hold their own words: the file's bytes are not held through the run
     StdTranslation model = buildingFromStd(data);
     if (!model.ok()) {
         std::vector<std::string> lines = {

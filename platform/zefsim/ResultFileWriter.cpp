@@ -140,7 +140,7 @@ HourlyFileWriter::HourlyFileWriter(int year) : year_(year) { }
 
 void HourlyFileWriter::addBlock(std::vector<Item> items)
 {
-    if (!hours_.empty())
+    if (started_)
         throw std::logic_error("blocks must be added before the first hour");
     blocks_.push_back(std::move(items));
 }
@@ -164,6 +164,7 @@ void HourlyFileWriter::addHour(
     const std::size_t length = 4 * (5 + values.size());
     if (length > static_cast<std::size_t>(INT32_MAX))
         throw std::length_error("record too long");
+    started_ = true;
     bdlkey::reserveMore(hours_, length + 2 * bdlkey::kFrameBytes);
     putWord(hours_, static_cast<Word>(length));
     for (Word w : {year, month, day, hour, extra})
@@ -180,10 +181,19 @@ void HourlyFileWriter::reserveHours(std::size_t hours)
 
 std::vector<uint8_t> HourlyFileWriter::bytes() const
 {
-    std::vector<uint8_t> out;
+    std::vector<uint8_t> out = head();
+    std::vector<uint8_t> end = tail();
     // The whole file's size first, so that the hours are copied once.
-    std::size_t size =
-        632 + 2 * bdlkey::kFrameBytes + hours_.size() + 20 + 4 * variableCount() + 2 * bdlkey::kFrameBytes;
+    out.reserve(out.size() + hours_.size() + end.size());
+    out.insert(out.end(), hours_.begin(), hours_.end());
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
+std::vector<uint8_t> HourlyFileWriter::head() const
+{
+    std::vector<uint8_t> out;
+    std::size_t size = 632 + 2 * bdlkey::kFrameBytes;
     for (const auto& block : blocks_) {
         size += 188 + 2 * bdlkey::kFrameBytes;
         for (const auto& item : block)
@@ -209,7 +219,18 @@ std::vector<uint8_t> HourlyFileWriter::bytes() const
             frame(out, content);
         }
     }
-    out.insert(out.end(), hours_.begin(), hours_.end());
+    return out;
+}
+
+void HourlyFileWriter::takeHours(std::vector<uint8_t>& records)
+{
+    records.clear();
+    records.swap(hours_);
+}
+
+std::vector<uint8_t> HourlyFileWriter::tail() const
+{
+    std::vector<uint8_t> out;
     std::vector<uint8_t> end(20 + 4 * variableCount(), 0);
     frame(out, end);
     return out;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ Word textWord(std::string_view text);
 std::vector<Word> textWords(std::string_view text, std::size_t words);
 
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// Where a file written piece by piece goes: each call takes the next bytes
+// and returns false when they could not be written.
+using ByteSink = std::function<bool(std::span<const uint8_t>)>;
 
 // Report files (".lrp", ".srp", ".erp"): framed records. Word 1 of every
 // record is the report instance, word 2 its kind, word 3 the report number
@@ -86,10 +91,19 @@ public:
     std::vector<uint8_t> bytes() const;
     bool write(const std::filesystem::path& path) const { return writeFileAtomically(path, bytes()); }
 
+    // The file in pieces, for a file too large to hold: head() (header and
+    // blocks), then the hours' records as they are added, taken out by
+    // takeHours() (which leaves the writer holding none), then tail() (the
+    // end record). Together they are bytes().
+    std::vector<uint8_t> head() const;
+    void takeHours(std::vector<uint8_t>& records);
+    std::vector<uint8_t> tail() const;
+
 private:
     int year_;
     std::vector<std::vector<Item>> blocks_;
     std::vector<uint8_t> hours_;
+    bool started_ = false; // an hour was added
 };
 
 // Key-object file (result base + ".NHK"): the run's components by key type.

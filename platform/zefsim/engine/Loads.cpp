@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -87,6 +88,7 @@ struct SurfaceRun
     bool floor = false, ceiling = false;
     std::shared_ptr<const ShadowCaster> shadows; // none: nothing shades it
     double skyDark = 1, skyClear = 1; // sky factors with the scheduled shades shut and open
+    std::size_t facing = 0; // its orientation among the building's (Orientations)
 };
 
 struct WindowRun
@@ -102,6 +104,37 @@ struct WindowRun
     double outerTemperature = 15, innerTemperature = 18;
     std::shared_ptr<const ShadowCaster> shadows;
     double skyDark = 1, skyClear = 1;
+    std::size_t facing = 0; // its wall's orientation
+};
+
+// The distinct orientations (tilt and azimuth) of the building's outside
+// faces: the sun and sky on a face depend on nothing else, so an hour works
+// them out once an orientation and not once a face.
+class Orientations
+{
+public:
+    std::size_t index(double tilt, double azimuth)
+    {
+        const auto [at, added] = index_.try_emplace({tilt, azimuth}, tilt_.size());
+        if (added) {
+            tilt_.push_back(tilt);
+            normal_.push_back(surfaceNormal(tilt, azimuth));
+        }
+        return at->second;
+    }
+    std::size_t size() const { return tilt_.size(); }
+    // The hour's irradiance on orientation k.
+    TiltedIrradiance irradiance(
+        std::size_t k, const SunPosition& sun, const WeatherHour& w, double groundReflectance, int dayOfYear) const
+    {
+        return tiltedIrradiance(sun, normal_[k], tilt_[k], w.directNormal, w.diffuseHorizontal, w.globalHorizontal,
+            groundReflectance, dayOfYear);
+    }
+
+private:
+    std::map<std::pair<double, double>, std::size_t> index_;
+    std::vector<double> tilt_;
+    std::vector<Vector3> normal_;
 };
 
 // What an hour's weather gives every space alike: worked out once an hour,
@@ -112,6 +145,7 @@ struct HourSky
     double sky = 0; // C, the sky's long-wave temperature
     const double* shadeTransmittance = nullptr; // of each shade of the building this hour
     double scheduledTransmittance = 0; // mean of the shades that have a schedule
+    const TiltedIrradiance* irradiance = nullptr; // on each of the building's Orientations this hour
 };
 
 // The building's shades as the shadow casters take them, and the
@@ -149,7 +183,7 @@ class SpaceRun
 {
 public:
     SpaceRun(const Space& space, std::size_t index, const Building& building, const WeatherYear& weather,
-        const ShadeSet& shades);
+        const ShadeSet& shades, Orientations& orientations);
     // One hour; records into `results` when given. Returns the electricity
     // of the space's gains in the hour.
     // The hour in two steps, so that spaces can be solved together: `trial`
@@ -271,8 +305,8 @@ void castShadows(Run& run, const std::vector<Vector3>& polygon, const Vector3& n
     run.shadows = std::move(caster);
 }
 
-SpaceRun::SpaceRun(
-    const Space& space, std::size_t index, const Building& building, const WeatherYear& weather, const ShadeSet& shades)
+SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& building, const WeatherYear& weather,
+    const ShadeSet& shades, Orientations& orientations)
     : space_(space), building_(building), weather_(weather)
 {
     auto fail = [&](const std::string& what) { throw std::invalid_argument("space \"" + space.name + "\": " + what); };
@@ -299,6 +333,7 @@ SpaceRun::SpaceRun(
             fail("surface \"" + s.name + "\", construction \"" + s.construction.name + "\": " + e.what());
         }
         run.normal = surfaceNormal(s.tilt, s.azimuth);
+        run.facing = orientations.index(s.tilt, s.azimuth);
         run.netArea = s.area;
         run.boundaryTemperature = s.boundaryTemperature;
         if (std::isnan(s.boundaryTemperature)) { // the ground: the year's mean outdoor air
@@ -358,6 +393,7 @@ SpaceRun::SpaceRun(
         if (w.glass.conductivity <= 0 || w.glass.paneThickness <= 0 || (w.glass.panes == 2 && w.glass.gapWidth <= 0))
             fail("window \"" + w.name + "\": glass thickness, conductivity and gap must be positive");
         run.normal = wall.normal;
+        run.facing = wall.facing;
         run.tilt = wall.surface->tilt;
         run.skyView = wall.skyView;
         run.groundView = wall.groundView;
@@ -410,14 +446,12 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
     std::vector<double>& absorbed, std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering,
     double& lost)
 {
-    const SunPosition& sun = hourSky.sun;
     double beamIn = 0, diffuseIn = 0;
     entering = lost = 0;
     for (std::size_t i = 0; i < windows_.size(); ++i) {
         WindowRun& win = windows_[i];
         const double area = win.window->area;
-        TiltedIrradiance irr = tiltedIrradiance(sun, win.normal, win.tilt, w.directNormal, w.diffuseHorizontal,
-            w.globalHorizontal, building_.groundReflectance, dayOfYear);
+        TiltedIrradiance irr = hourSky.irradiance[win.facing];
         const Sunlit lit = sunlit(win, hourSky);
         irr.beam *= lit.beam;
         irr.skyDiffuse *= lit.sky;
@@ -576,7 +610,6 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     const double outdoor = t.outdoor = w.dryBulb;
     const double sky = t.sky = hourSky.sky;
     const double ground = t.ground = outdoor;
-    const SunPosition& sun = hourSky.sun;
     const std::size_t nS = surfaces_.size(), nW = windows_.size(), air = unknowns_ - 1;
 
     // Gains.
@@ -698,8 +731,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
             double hg = radiationCoefficient(sf.outsideEmissivity, s.groundView, s.outsideTemperature, ground);
             double solar = 0;
             if (sf.sunExposed) {
-                TiltedIrradiance irr = tiltedIrradiance(sun, s.normal, sf.tilt, w.directNormal, w.diffuseHorizontal,
-                    w.globalHorizontal, building_.groundReflectance, dayOfYear);
+                const TiltedIrradiance& irr = hourSky.irradiance[s.facing];
                 const Sunlit lit = sunlit(s, hourSky);
                 solar = sf.outsideAbsorptance * (irr.beam * lit.beam + irr.skyDiffuse * lit.sky + irr.groundReflected);
             }
@@ -1019,44 +1051,61 @@ class Simulation
 public:
     Simulation(const Building& building, const WeatherYear& weather, const ShadeSet& shades, int threads = 1,
         std::size_t spacesPerThread = 1)
-        : building_(building), weather_(weather), transmittance_(building.shades.size(), 0.0),
+        : building_(building), weather_(weather), transmittance_(24 * building.shades.size(), 0.0),
           neighbourAir_(building.spaces.size()), neighbourHumidity_(building.spaces.size()),
           pool_(std::clamp(threads, 1, int(std::max<std::size_t>(building.spaces.size() / spacesPerThread, 1))))
     {
         runs_.reserve(building.spaces.size());
         for (std::size_t i = 0; i < building.spaces.size(); ++i) {
-            runs_.emplace_back(building.spaces[i], i, building, weather, shades);
+            runs_.emplace_back(building.spaces[i], i, building, weather, shades, orientations_);
             coupled_ = coupled_ || !building.spaces[i].airOpenings.empty() ||
                 std::ranges::any_of(building.spaces[i].surfaces,
                     [](const Surface& f) { return f.boundary == Boundary::adjacentSpace; });
         }
         trialAir_.resize(runs_.size());
+        irradiance_.resize(24 * orientations_.size());
         electricity_.resize(runs_.size());
+        dayElectricity_.resize(coupled_ ? 0 : 24 * runs_.size());
         previousAir_.resize(runs_.size());
     }
     std::vector<SpaceRun>& runs() { return runs_; }
 
-    // The hour's sky and the shades' transmittances.
-    HourSky sky(int hourIndex, int dayOfYear, int dayKind)
+    // The hour's sky and the shades' transmittances, kept in the buffers'
+    // place `slot` (0-23: the hours of a day are worked out together).
+    HourSky sky(int hourIndex, int dayOfYear, int dayKind, std::size_t slot = 0)
     {
         HourSky sky = hourSky(weather_, hourIndex, dayOfYear);
         const int hour = weather_.hours[std::size_t(hourIndex)].hour;
         double sum = 0;
         int scheduled = 0;
+        double* transmittance = transmittance_.data() + slot * building_.shades.size();
+        const std::size_t orientations = orientations_.size();
+        TiltedIrradiance* irradiance = irradiance_.data() + slot * orientations;
         for (std::size_t k = 0; k < building_.shades.size(); ++k) {
             const Shade& shade = building_.shades[k];
-            transmittance_[k] = shade.transmittanceSchedule
+            transmittance[k] = shade.transmittanceSchedule
                 ? 0.0
                 : std::clamp(std::isfinite(shade.transmittance) ? shade.transmittance : 0.0, 0.0, 1.0);
             if (shade.transmittanceSchedule) {
                 const double v = shade.transmittanceSchedule->at(dayKind, hour);
-                transmittance_[k] = std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0);
-                sum += transmittance_[k];
+                transmittance[k] = std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0);
+                sum += transmittance[k];
                 ++scheduled;
             }
         }
-        sky.shadeTransmittance = transmittance_.data();
+        sky.shadeTransmittance = transmittance;
         sky.scheduledTransmittance = scheduled > 0 ? sum / scheduled : 0.0;
+        const WeatherHour& w = weather_.hours[std::size_t(hourIndex)];
+        const auto shine = [&](std::size_t k) {
+            irradiance[k] = orientations_.irradiance(k, sky.sun, w, building_.groundReflectance, dayOfYear);
+        };
+        // A building of many orientations shares them among the threads.
+        if (orientations > kOrientationsPerThread)
+            pool_.run(orientations, shine);
+        else
+            for (std::size_t k = 0; k < orientations; ++k)
+                shine(k);
+        sky.irradiance = irradiance;
         return sky;
     }
     // Every space hears the others' air as it was at the end of the previous hour.
@@ -1077,10 +1126,47 @@ public:
     // sweep (all of a sweep from the same values, so the order of the spaces
     // does not matter) until no space's air moves by more than
     // kCouplingTolerance.
+    // The 24 hours of a day from `firstHour`, the gain electricity of each
+    // into `electricity`. Spaces that do not meet run the whole day each on
+    // its thread: the threads are woken once a day and a space's data stay
+    // in its core's cache; the results are those of 24 calls of hour().
+    void day(
+        int firstHour, int dayOfYear, int dayKind, std::vector<SpaceResults>* results, GainElectricity* electricity)
+    {
+        if (coupled_) {
+            for (int h = 0; h < 24; ++h)
+                electricity[h] = hour(firstHour + h, dayOfYear, dayKind, results);
+            return;
+        }
+        shareAir();
+        std::array<HourSky, 24> skies;
+        for (int h = 0; h < 24; ++h)
+            skies[std::size_t(h)] = sky(firstHour + h, dayOfYear, dayKind, std::size_t(h));
+        const std::size_t n = runs_.size();
+        pool_.run(n, [&](std::size_t i) {
+            for (int h = 0; h < 24; ++h) {
+                trialAir_[i] = runs_[i].trial(firstHour + h, dayOfYear, dayKind, skies[std::size_t(h)]);
+                dayElectricity_[std::size_t(h) * n + i] =
+                    runs_[i].commit(firstHour + h, results ? &(*results)[i] : nullptr);
+            }
+        });
+        for (std::size_t h = 0; h < 24; ++h)
+            electricity[h] = sumElectricity(&dayElectricity_[h * n]);
+    }
+
     GainElectricity hour(int hourIndex, int dayOfYear, int dayKind, std::vector<SpaceResults>* results)
     {
         shareAir();
         const HourSky sky = this->sky(hourIndex, dayOfYear, dayKind);
+        if (!coupled_) {
+            // Spaces that do not meet are solved and committed in one pass:
+            // the threads are woken once an hour.
+            pool_.run(runs_.size(), [&](std::size_t i) {
+                trialAir_[i] = runs_[i].trial(hourIndex, dayOfYear, dayKind, sky);
+                electricity_[i] = runs_[i].commit(hourIndex, results ? &(*results)[i] : nullptr);
+            });
+            return sumElectricity(electricity_.data());
+        }
         for (int sweep = 0;; ++sweep) {
             if (sweep == 0)
                 pool_.run(runs_.size(),
@@ -1098,9 +1184,16 @@ public:
         }
         pool_.run(runs_.size(),
             [&](std::size_t i) { electricity_[i] = runs_[i].commit(hourIndex, results ? &(*results)[i] : nullptr); });
+        return sumElectricity(electricity_.data());
+    }
+
+private:
+    // The building's gain electricity of an hour from its spaces' (`bySpace`, in space order).
+    GainElectricity sumElectricity(const GainElectricity* bySpace) const
+    {
         GainElectricity electricity;
         for (std::size_t i = 0; i < runs_.size(); ++i) {
-            const GainElectricity& e = electricity_[i];
+            const GainElectricity& e = bySpace[i];
             electricity.lights += e.lights;
             electricity.taskLights += e.taskLights;
             electricity.equipment += e.equipment;
@@ -1108,15 +1201,17 @@ public:
         }
         return electricity;
     }
-
-private:
     const Building& building_;
     const WeatherYear& weather_;
     std::vector<double> transmittance_;
     std::vector<GainElectricity> electricity_;
+    std::vector<GainElectricity> dayElectricity_; // of each hour of a day (24 x spaces), for spaces that do not meet
     static constexpr double kCouplingTolerance = 1e-4; // K
     static constexpr int kMaxCouplingSweeps = 50;
     std::vector<double> neighbourAir_, neighbourHumidity_, trialAir_, previousAir_;
+    static constexpr std::size_t kOrientationsPerThread = 64;
+    Orientations orientations_;
+    std::vector<TiltedIrradiance> irradiance_; // of the hour, by orientation
     bool coupled_ = false;
     WorkerPool pool_; // last: its threads stop before the rest goes
     std::vector<SpaceRun> runs_;
@@ -1307,11 +1402,9 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     if (warmupDays > 0) {
         std::vector<double> last(runs.size(), 1e9);
         for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
-            for (int d = 0; d < warmupDays; ++d) {
-                const int dayKind = dayKindOf(d);
-                for (int h = 0; h < 24; ++h)
-                    sim.hour(d * 24 + h, d + 1, dayKind, nullptr);
-            }
+            std::array<GainElectricity, 24> unused;
+            for (int d = 0; d < warmupDays; ++d)
+                sim.day(d * 24, d + 1, dayKindOf(d), nullptr, unused.data());
             bool settled = true;
             for (std::size_t i = 0; i < runs.size(); ++i) {
                 settled = settled && std::fabs(runs[i].airTemperature() - last[i]) < options.warmupTolerance;
@@ -1343,8 +1436,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 return out;
             }
             out.dayKinds.push_back(dayKind);
-            for (int h = 0; h < 24; ++h, ++hourIndex)
-                out.gainElectricity[std::size_t(hourIndex)] = sim.hour(hourIndex, dayIndex + 1, dayKind, &out.spaces);
+            sim.day(hourIndex, dayIndex + 1, dayKind, &out.spaces, &out.gainElectricity[std::size_t(hourIndex)]);
+            hourIndex += 24;
         }
 
     for (SpaceResults& r : out.spaces) {

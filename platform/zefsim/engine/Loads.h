@@ -139,8 +139,9 @@ struct LoadsOptions
     // temperatures settle (or the limit is reached) before the year starts.
     int warmupDays = 7;
     int maxWarmupPasses = 30;
-    // Threads the spaces of an hour are spread over (0: one per processor;
-    // a building of few spaces runs on one). The results do not depend on it.
+    // Threads the spaces are spread over (0: one per processor; a building
+    // of few spaces runs on one): spaces that meet share out each hour,
+    // spaces apart each day. The results do not depend on it.
     int threads = 0;
     // Each thread takes at least this many spaces: below it, waking the
     // threads each hour costs more than they save.

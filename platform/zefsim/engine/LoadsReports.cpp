@@ -149,18 +149,31 @@ std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
 
 std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year)
 {
+    std::vector<uint8_t> out;
+    writeLoadsHourlyFile(results, year, [&out](std::span<const uint8_t> bytes) {
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        return true;
+    });
+    return out;
+}
+
+bool writeLoadsHourlyFile(const LoadsResults& results, int year, const ByteSink& sink)
+{
     HourlyFileWriter w(year);
     std::vector<HourlyFileWriter::Item> items;
     for (const SpaceResults& s : results.spaces)
         items.push_back(
             {s.name.substr(0, 32), kSpaceKeyType, {kHourlyAirTemperature, kHourlyHeatingLoad, kHourlyCoolingLoad}});
     w.addBlock(std::move(items));
-    w.reserveHours(kHoursPerYear);
+    if (!sink(w.head()))
+        return false;
+    w.reserveHours(24);
     int firstWeekday = weekdayOfNewYear(year);
     std::vector<float> values(3 * results.spaces.size());
+    std::vector<uint8_t> day;
     int h = 0;
     for (int month = 0; month < 12; ++month)
-        for (int day = 1; day <= kMonthDays[month]; ++day)
+        for (int dayOfMonth = 1; dayOfMonth <= kMonthDays[month]; ++dayOfMonth) {
             for (int hour = 1; hour <= 24; ++hour, ++h) {
                 for (std::size_t i = 0; i < results.spaces.size(); ++i) {
                     const SpaceResults& s = results.spaces[i];
@@ -168,9 +181,13 @@ std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year)
                     values[3 * i + 1] = static_cast<float>(s.heatingLoad[h] / 1e3);
                     values[3 * i + 2] = static_cast<float>(s.coolingLoad[h] / 1e3);
                 }
-                w.addHour(year, month + 1, day, hour, values, (firstWeekday + h / 24) % 7 + 1);
+                w.addHour(year, month + 1, dayOfMonth, hour, values, (firstWeekday + h / 24) % 7 + 1);
             }
-    return w.bytes();
+            w.takeHours(day);
+            if (!sink(day))
+                return false;
+        }
+    return sink(w.tail());
 }
 
 void Listing::reportPage(const std::string& reportName, const std::string& component)
@@ -252,18 +269,26 @@ void listLoads(Listing& listing, const Building& building, const WeatherSite& we
 void ResultFileSet::add(const std::filesystem::path& path, std::string bytes)
 {
     files_.emplace_back(path, std::move(bytes));
+    writers_.emplace_back();
 }
 
 void ResultFileSet::add(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
-    files_.emplace_back(path, std::string(bytes.begin(), bytes.end()));
+    add(path, std::string(bytes.begin(), bytes.end()));
+}
+
+void ResultFileSet::add(const std::filesystem::path& path, Writer write)
+{
+    files_.emplace_back(path, std::string());
+    writers_.push_back(std::move(write));
 }
 
 void ResultFileSet::replace(const std::filesystem::path& path, std::string bytes)
 {
-    for (auto& [target, contents] : files_)
-        if (target == path) {
-            contents = std::move(bytes);
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (files_[i].first == path) {
+            files_[i].second = std::move(bytes);
+            writers_[i] = nullptr;
             return;
         }
     add(path, std::move(bytes));
@@ -278,7 +303,8 @@ bool ResultFileSet::commit(std::string& error, const std::vector<std::filesystem
             ::unlink(written[i].temporary.c_str());
     };
     // Every file whole and on disk before anything of the earlier set goes.
-    for (const auto& [path, bytes] : files_) {
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+        const auto& [path, bytes] = files_[k];
         try {
             written.push_back(talvane::common::CreateTemporaryFile(path));
         } catch (const std::exception& e) {
@@ -287,7 +313,25 @@ bool ResultFileSet::commit(std::string& error, const std::vector<std::filesystem
             return false;
         }
         const int fd = written.back().fd;
-        int failure = writeAll(fd, bytes) ? 0 : errno;
+        int failure = 0;
+        if (writers_[k]) {
+            const auto sink = [fd, &failure](std::span<const uint8_t> piece) {
+                if (failure == 0 && !writeAll(fd, {reinterpret_cast<const char*>(piece.data()), piece.size()}))
+                    failure = errno != 0 ? errno : EIO;
+                return failure == 0;
+            };
+            try {
+                if (!writers_[k](sink) && failure == 0)
+                    failure = EIO;
+            } catch (const std::exception& e) {
+                error = path.string() + ": " + e.what();
+                ::close(fd);
+                removeTemporaries(0);
+                return false;
+            }
+        } else if (!writeAll(fd, bytes)) {
+            failure = errno;
+        }
         if (failure == 0 && ::fsync(fd) != 0)
             failure = errno;
         if (::close(fd) != 0 && failure == 0)

@@ -23,11 +23,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Building.h"
 #include "Loads.h"
+#include "ResultFileWriter.h"
 #include "Weather.h"
 
 namespace zefsim::engine {
@@ -41,6 +43,9 @@ constexpr const char* kEngineVersion = "ZS 1.0";
 
 std::vector<uint8_t> loadsReportFile(const LoadsResults& results);
 std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year);
+// The same file written to `sink` a day at a time, so that it is never
+// held whole; false when the sink refused a piece.
+bool writeLoadsHourlyFile(const LoadsResults& results, int year, const zefsim::ByteSink& sink);
 
 // Listing pages: form-feed separated; a report page starts with a line
 // "REPORT- " + report name (columns 8-43) + component (44-75), followed by
@@ -80,6 +85,12 @@ class ResultFileSet
 public:
     void add(const std::filesystem::path& path, std::string bytes);
     void add(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+    // A file the set writes itself when it is committed, by handing `write`
+    // a sink to the file (what `write` reads must live until then): a large
+    // file is then never held whole. `write` returns false when the sink
+    // refused a piece.
+    using Writer = std::function<bool(const zefsim::ByteSink& sink)>;
+    void add(const std::filesystem::path& path, Writer write);
     // The file's bytes in place of any the set holds for it already.
     void replace(const std::filesystem::path& path, std::string bytes);
     // earlier: files an earlier set may have left that this one does not
@@ -89,6 +100,7 @@ public:
 
 private:
     std::vector<std::pair<std::filesystem::path, std::string>> files_;
+    std::vector<Writer> writers_; // by file: set for a file written when committed
 };
 
 } // namespace zefsim::engine

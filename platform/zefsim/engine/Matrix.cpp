@@ -98,6 +98,10 @@ bool LuSolver::factor(const Matrix& a)
     lu_ = a;
     std::size_t n = a.rows();
     pivot_.resize(n);
+    lowerStart_.resize(n + 1);
+    upperStart_.resize(n + 1);
+    lower_.clear();
+    upper_.clear();
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t p = k;
         for (std::size_t i = k + 1; i < n; ++i)
@@ -109,15 +113,32 @@ bool LuSolver::factor(const Matrix& a)
         if (p != k)
             for (std::size_t j = 0; j < n; ++j)
                 std::swap(lu_(k, j), lu_(p, j));
+        // Row k of U is final: the columns where it is not zero are the
+        // only ones the rows below it change.
+        upperStart_[k] = upper_.size();
+        for (std::size_t j = k + 1; j < n; ++j)
+            if (lu_(k, j) != 0.0)
+                upper_.push_back(j);
+        const std::size_t* first = upper_.data() + upperStart_[k];
+        const std::size_t* last = upper_.data() + upper_.size();
         double inverse = 1.0 / lu_(k, k);
         for (std::size_t i = k + 1; i < n; ++i) {
             double f = lu_(i, k) *= inverse;
             if (f == 0.0)
                 continue;
-            for (std::size_t j = k + 1; j < n; ++j)
-                lu_(i, j) -= f * lu_(k, j);
+            for (const std::size_t* j = first; j != last; ++j)
+                lu_(i, *j) -= f * lu_(k, *j);
         }
     }
+    upperStart_[n] = upper_.size();
+    // L's rows move with the later exchanges, so its pattern is read last.
+    for (std::size_t k = 0; k < n; ++k) {
+        lowerStart_[k] = lower_.size();
+        for (std::size_t i = k + 1; i < n; ++i)
+            if (lu_(i, k) != 0.0)
+                lower_.push_back(i);
+    }
+    lowerStart_[n] = lower_.size();
     return true;
 }
 
@@ -128,12 +149,16 @@ void LuSolver::solve(std::vector<double>& b) const
     for (std::size_t k = 0; k < n; ++k)
         std::swap(b[k], b[pivot_[k]]);
     for (std::size_t k = 0; k < n; ++k)
-        for (std::size_t i = k + 1; i < n; ++i)
+        for (std::size_t m = lowerStart_[k]; m < lowerStart_[k + 1]; ++m) {
+            const std::size_t i = lower_[m];
             b[i] -= lu_(i, k) * b[k];
+        }
     for (std::size_t k = n; k-- > 0;) {
         double s = b[k];
-        for (std::size_t j = k + 1; j < n; ++j)
+        for (std::size_t m = upperStart_[k]; m < upperStart_[k + 1]; ++m) {
+            const std::size_t j = upper_[m];
             s -= lu_(k, j) * b[j];
+        }
         b[k] = s / lu_(k, k);
     }
 }

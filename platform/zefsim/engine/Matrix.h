@@ -53,6 +53,10 @@ public:
     {
         lu_.setZero(n, n);
         pivot_.resize(n);
+        lowerStart_.resize(n + 1);
+        upperStart_.resize(n + 1);
+        lower_.reserve(n * n);
+        upper_.reserve(n * n);
     }
     // Returns false when the matrix is singular.
     bool factor(const Matrix& a);
@@ -62,6 +66,12 @@ public:
 private:
     Matrix lu_;
     std::vector<std::size_t> pivot_;
+    // Where the factors are not zero: the rows i > k of column k of L
+    // (lower_[lowerStart_[k] ..]) and the columns j > k of row k of U
+    // (upper_[upperStart_[k] ..]). The engine's heat balances are mostly
+    // zeros (a face meets only its own construction's other face), and a
+    // zero adds nothing to a sum, so only these are worked through.
+    std::vector<std::size_t> lowerStart_, upperStart_, lower_, upper_;
 };
 
 } // namespace zefsim::engine

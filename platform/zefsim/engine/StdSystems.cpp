@@ -1509,6 +1509,10 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     StdHvac hvac = hvacFromStd(file, building, loads, weather);
     if (!hvac.ok())
         return hvac.problems;
+    // The run's reports take the systems' hours, not their zones': each
+    // zone keeps its last hour only.
+    for (VavSystem& s : hvac.model.vav)
+        s.zoneHours = false;
     HvacRunResults results;
     Pricing pricing;
     try {

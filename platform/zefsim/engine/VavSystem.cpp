@@ -93,7 +93,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     for (VavZoneResults& z : r.zones)
         for (auto* v :
             {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.boxFanHeat, &z.unmet})
-            v->assign(hours, 0.0);
+            v->assign(system.zoneHours ? hours : 1, 0.0);
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
@@ -115,6 +115,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
+        const std::size_t zh = system.zoneHours ? h : 0; // the hour in the zones' arrays
         const WeatherHour& wh = weather.hours[h];
         bool unmetHour = false;
         const bool zoneAsks = std::ranges::any_of(system.zones, [&](const VavZone& box) {
@@ -146,17 +147,17 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             const VavZone& box = system.zones[i];
             const SpaceResults& space = loads.spaces[box.zone];
             VavZoneResults& z = r.zones[i];
-            z.load[h] = space.coolingLoad[h] - space.heatingLoad[h];
-            const HeatingCoilResult bb = operateBaseboard(box.baseboard, z.load[h], wh.dryBulb);
-            z.baseboard[h] = bb.delivered;
+            z.load[zh] = space.coolingLoad[h] - space.heatingLoad[h];
+            const HeatingCoilResult bb = operateBaseboard(box.baseboard, z.load[zh], wh.dryBulb);
+            z.baseboard[zh] = bb.delivered;
             r.electric[h] += bb.electric;
             r.heatingElectric[h] += bb.electric;
             r.fuel[h] += bb.fuel;
             r.hotWater[h] += bb.hotWater;
-            boxLoad[i] = z.load[h] + bb.delivered;
+            boxLoad[i] = z.load[zh] + bb.delivered;
             // A powered induction unit's fan: its heat is the box's to carry away.
             if (box.boxFanPower > 0 && (box.seriesFan || boxLoad[i] < 0)) {
-                z.boxFanHeat[h] = box.boxFanPower;
+                z.boxFanHeat[zh] = box.boxFanPower;
                 r.fanPower[h] += box.boxFanPower;
                 r.electric[h] += box.boxFanPower;
                 boxLoad[i] += box.boxFanPower;
@@ -208,17 +209,17 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             double met = air; // a box without reheat over-cools the zone
             if (air > load && box.reheat.capacity > 0) {
                 const HeatingCoilResult c = operateHeatingCoil(box.reheat, air - load);
-                z.reheat[h] = c.delivered;
+                z.reheat[zh] = c.delivered;
                 r.electric[h] += c.electric;
                 r.heatingElectric[h] += c.electric;
                 r.fuel[h] += c.fuel;
                 r.hotWater[h] += c.hotWater;
                 met = air - c.delivered;
             }
-            z.flow[h] = v;
-            z.airCooling[h] = air;
-            z.unmet[h] = load - met;
-            if (shortOf(z.unmet[h], rhoCp * box.maxFlow * std::max(std::abs(lift), 1.0))) {
+            z.flow[zh] = v;
+            z.airCooling[zh] = air;
+            z.unmet[zh] = load - met;
+            if (shortOf(z.unmet[zh], rhoCp * box.maxFlow * std::max(std::abs(lift), 1.0))) {
                 ++z.unmetHours;
                 unmetHour = true;
             }
@@ -244,7 +245,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         double returnW = 0;
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const SpaceResults& space = loads.spaces[system.zones[i].zone];
-            const double v = decks ? system.zones[i].maxFlow : r.zones[i].flow[h];
+            const double v = decks ? system.zones[i].maxFlow : r.zones[i].flow[zh];
             double wz = wr;
             if (h < space.latentGain.size() && v > 0)
                 wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h]),
@@ -293,11 +294,11 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 const double wantedSupply = tz - boxLoad[i] / (rhoCp * v);
                 const double x = th - tc > 1e-9 ? std::clamp((th - wantedSupply) / (th - tc), 0.0, 1.0) : 1.0;
                 const double supply = x * tc + (1 - x) * th;
-                z.flow[h] = v;
-                z.coldDeckFraction[h] = x;
-                z.airCooling[h] = rhoCp * v * (tz - supply);
-                z.unmet[h] = boxLoad[i] - z.airCooling[h];
-                if (shortOf(z.unmet[h], rhoCp * v * std::max(th - tc, 1.0))) {
+                z.flow[zh] = v;
+                z.coldDeckFraction[zh] = x;
+                z.airCooling[zh] = rhoCp * v * (tz - supply);
+                z.unmet[zh] = boxLoad[i] - z.airCooling[zh];
+                if (shortOf(z.unmet[zh], rhoCp * v * std::max(th - tc, 1.0))) {
                     ++z.unmetHours;
                     unmetHour = true;
                 }

@@ -115,6 +115,9 @@ struct VavSystem
     // (SystemControls.h): the hour's cold supply in place of supplyTemperature,
     // its warm one in place of hotDeckTemperature or heatingSupplyTemperature.
     SystemControls controls;
+    // Each zone's hours kept in its VavZoneResults; false: the zones' arrays
+    // hold one hour, the last (a run's reports need only the system's).
+    bool zoneHours = true;
 };
 
 // Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.

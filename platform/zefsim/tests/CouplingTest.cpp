@@ -2,6 +2,7 @@
 // the hour: heat one and its neighbour feels it in that same hour.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,27 @@ TEST(Coupling, ResultsDoNotDependOnTheNumberOfThreads)
     }
     for (std::size_t h = 0; h < kHoursPerYear; h += 97)
         EXPECT_EQ(a.gainElectricity[h].equipment, c.gainElectricity[h].equipment);
+
+    // The same rooms apart (no walls or openings between them): each runs
+    // its days on its own thread, with the same results on one and on eight.
+    Building apart = b;
+    for (Space& s : apart.spaces) {
+        s.airOpenings.clear();
+        std::erase_if(s.surfaces, [](const Surface& f) { return f.boundary == Boundary::adjacentSpace; });
+    }
+    const LoadsResults d = simulateLoads(apart, w, one), e = simulateLoads(apart, w, eight);
+    for (std::size_t i = 0; i < d.spaces.size(); ++i) {
+        EXPECT_EQ(d.spaces[i].airTemperature, e.spaces[i].airTemperature) << d.spaces[i].name;
+        EXPECT_EQ(d.spaces[i].heatingLoad, e.spaces[i].heatingLoad) << d.spaces[i].name;
+        EXPECT_EQ(d.spaces[i].humidityRatio, e.spaces[i].humidityRatio) << d.spaces[i].name;
+        EXPECT_EQ(d.spaces[i].balance.storedChange, e.spaces[i].balance.storedChange) << d.spaces[i].name;
+    }
+    for (std::size_t h = 0; h < kHoursPerYear; ++h)
+        ASSERT_EQ(d.gainElectricity[h].equipment, e.gainElectricity[h].equipment) << h;
+    // Each hour's electricity is that of its own hour's schedules.
+    EXPECT_GT(d.gainElectricity[1].equipment, 0.0);
+    EXPECT_NE(d.gainElectricity[1].equipment, d.gainElectricity[2].equipment);
+
     // The rooms with gains warm their heated neighbours: the row's heat flows close.
     double interzone = 0;
     for (const SpaceResults& s : a.spaces)

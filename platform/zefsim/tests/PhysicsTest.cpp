@@ -548,5 +548,49 @@ TEST(Matrix, ExponentialAndSolve)
     EXPECT_NEAR(x[2], 3, 1e-12);
 }
 
+// The solver works only through the non-zero entries: a matrix of the heat
+// balances' kind (pairs of faces, then a dense block) whose row exchanges
+// come after zeros were passed over, solved for a known answer.
+TEST(Physics, SparseSolveWithLateRowExchangesFindsTheKnownAnswer)
+{
+    const std::size_t n = 7;
+    Matrix a(n, n);
+    // Face pairs (0, 1), (2, 3): the outer face meets only its inner one;
+    // the inner faces and the air (4-6) meet everything inside. Small
+    // diagonals force exchanges in the later columns.
+    const double values[7][7] = {
+        {2, 5, 0, 0, 0, 0, 0},
+        {1, 0.1, 0, 3, 0.2, 0, 4},
+        {0, 0, 0.5, 6, 0, 0, 0},
+        {0, 2, 1, 0.05, 0, 3, 1},
+        {0, 0, 0, 0, 0.01, 7, 2},
+        {0, 3, 0, 1, 5, 0.3, 0},
+        {0, 1, 0, 2, 1, 0, 9},
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            a(i, j) = values[i][j];
+    const std::vector<double> answer = {1, -2, 3, 0.5, -1, 2, 4};
+    std::vector<double> b(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            b[i] += a(i, j) * answer[j];
+    LuSolver lu;
+    lu.reserve(n);
+    ASSERT_TRUE(lu.factor(a));
+    for (int round = 0; round < 2; ++round) { // the factors serve again
+        std::vector<double> x = b;
+        lu.solve(x);
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_NEAR(x[i], answer[i], 1e-12) << i;
+    }
+    // Factoring another matrix of the same size replaces the pattern.
+    Matrix identity = Matrix::identity(n);
+    ASSERT_TRUE(lu.factor(identity));
+    std::vector<double> x = b;
+    lu.solve(x);
+    EXPECT_EQ(x, b);
+}
+
 } // namespace
 } // namespace zefsim::engine

@@ -3,7 +3,12 @@
 // system on its plant.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numeric>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -153,6 +158,37 @@ TEST(VavSystem, EveryHourBalancesAndTheEconomiserCoolsWithOutsideAir)
         EXPECT_GE(r.coolingCoilTotal[h], r.coolingCoil[h]);
     }
     EXPECT_TRUE(economised);
+}
+
+// A run keeps only the last hour of each zone's results: the system's hours
+// and the zones' unmet hours are the same as with every zone's year kept.
+TEST(VavSystem, ZonesWithoutTheirHoursGiveTheSameSystemResults)
+{
+    const LoadsResults loads =
+        swingingZones(3, 96, [](int h, int i) { return 9000 * std::sin(2 * M_PI * h / 24.0 + i) + 2000 * i; });
+    std::vector<double> outside;
+    for (int h = 0; h < 96; ++h)
+        outside.push_back(12 + 14 * std::sin(2 * M_PI * h / 24.0));
+    VavSystem kept = vavOf(3);
+    kept.minOutsideAirFlow = 0.6;
+    kept.economiser = true;
+    VavSystem rolling = kept;
+    rolling.zoneHours = false;
+    const VavResults a = simulateVavSystem(kept, loads, weatherOf(outside));
+    const VavResults b = simulateVavSystem(rolling, loads, weatherOf(outside));
+    EXPECT_EQ(a.flow, b.flow);
+    EXPECT_EQ(a.coolingCoil, b.coolingCoil);
+    EXPECT_EQ(a.preheat, b.preheat);
+    EXPECT_EQ(a.hotWater, b.hotWater);
+    EXPECT_EQ(a.electric, b.electric);
+    EXPECT_EQ(a.returnHumidityRatio, b.returnHumidityRatio);
+    EXPECT_EQ(a.unmetHours, b.unmetHours);
+    ASSERT_EQ(b.zones.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(a.zones[i].unmetHours, b.zones[i].unmetHours);
+        ASSERT_EQ(b.zones[i].flow.size(), 1u);
+        EXPECT_EQ(b.zones[i].flow[0], a.zones[i].flow.back());
+    }
 }
 
 // A constant-volume reheat system keeps every box at its full flow: the
@@ -497,6 +533,53 @@ TEST(HvacRun, ResultFilesReadBackAsOneSet)
                   hourly.data(), 8760, "EM1", noKey),
         8760);
     EXPECT_NEAR(std::accumulate(hourly.begin(), hourly.end(), 0.0), electric, 1e-4 * electric);
+}
+
+// A file the set writes itself at its commit, piece by piece: the pieces
+// land in order; a writer that fails or throws fails the commit and leaves
+// the earlier set in place.
+TEST(HvacRun, AFileWrittenAtTheCommitLandsWholeOrNotAtAll)
+{
+    talvane::testing::TempDir dir{"streamed-files"};
+    const std::filesystem::path listing = dir.path() / "run.SIM", hourly = dir.path() / "run.lin";
+    {
+        ResultFileSet files;
+        files.add(hourly, [](const zefsim::ByteSink& sink) {
+            const std::string pieces[] = {"first ", "second ", "third"};
+            for (const std::string& p : pieces)
+                if (!sink({reinterpret_cast<const uint8_t*>(p.data()), p.size()}))
+                    return false;
+            return true;
+        });
+        files.add(listing, std::string("index"));
+        std::string error;
+        ASSERT_TRUE(files.commit(error)) << error;
+    }
+    const auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(hourly), "first second third");
+    for (const bool throws : {false, true}) {
+        ResultFileSet files;
+        files.add(hourly, [throws](const zefsim::ByteSink& sink) -> bool {
+            const uint8_t byte = 'x';
+            sink({&byte, 1});
+            if (throws)
+                throw std::length_error("record too long");
+            return false;
+        });
+        files.add(listing, std::string("new index"));
+        std::string error;
+        EXPECT_FALSE(files.commit(error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(read(hourly), "first second third") << throws;
+        EXPECT_EQ(read(listing), "index") << throws;
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 2u); // no temporary file left behind
 }
 
 } // namespace
