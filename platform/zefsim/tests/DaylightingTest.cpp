@@ -11,6 +11,7 @@
 
 #include "engine/Daylighting.h"
 #include "engine/Loads.h"
+#include "engine/LoadsReports.h"
 #include "engine/Weather.h"
 
 #include "CubeRoom.h"
@@ -231,6 +232,17 @@ TEST(Daylighting, YearOfADaylitOfficeSavesLightingAndCooling)
     // Summer's long days save more than winter's.
     EXPECT_GT(b.spaces[0].lightingSaved[5], b.spaces[0].lightingSaved[11]);
     expectBalanceCloses(b.spaces[0]);
+    // The listing names the saving, and by month; a room without daylighting lists none.
+    Listing listing("daylit office");
+    listLoads(listing, daylit, boston().site, b);
+    const std::string text = listing.text();
+    const std::size_t at = text.find("Lighting saved by daylight");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(text.find(std::to_string(int(saved / 1e3)), at), std::string::npos);
+    EXPECT_NE(text.find("by month (kWh)", at), std::string::npos);
+    Listing plainListing("plain office");
+    listLoads(plainListing, plain, boston().site, a);
+    EXPECT_EQ(plainListing.text().find("Lighting saved"), std::string::npos);
 }
 
 // Glare above the limit draws the window's shades (their schedule's factor)
