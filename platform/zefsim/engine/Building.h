@@ -97,6 +97,9 @@ struct Surface
     double height = 3.0; // m above ground of the surface's centre (its windows take it too)
     double outsideAbsorptance = 0.6; // solar
     double insideAbsorptance = 0.6;
+    // Visible reflectance of the inside face (daylight); below 0: one less
+    // the inside solar absorptance.
+    double insideVisibleReflectance = -1;
     double outsideEmissivity = 0.9; // long-wave
     double insideEmissivity = 0.9;
     // Its polygon in the site frame (x east, y north, z up; the length unit

@@ -405,7 +405,9 @@ SpaceRun::SpaceRun(
             room.windowArea += run.window->area;
         }
         for (const SurfaceRun& s : surfaces_) {
-            const double r = std::clamp(1.0 - s.surface->insideAbsorptance, 0.0, 1.0);
+            const double r = std::clamp(s.surface->insideVisibleReflectance >= 0 ? s.surface->insideVisibleReflectance
+                                                                                 : 1.0 - s.surface->insideAbsorptance,
+                0.0, 1.0);
             const double lower = s.floor ? 1.0 : s.ceiling ? 0.0 : 0.5;
             room.lowerArea += lower * s.netArea;
             room.lowerReflectance += lower * s.netArea * r;

@@ -65,7 +65,8 @@ constexpr int v(int position) { return R::valueWord(position); }
 constexpr int FIRST_WINDOW = R::FirstWindow.word, WINDOWS = R::WindowCount.word, FIRST_DOOR = R::FirstDoor.word,
               DOORS = R::DoorCount.word, SURFACE_CLASS = R::SurfaceClass.word;
 constexpr int CONSTRUCTION = v(P::CONSTRUCTION), OUTSIDE_EMISS = v(P::OUTSIDE_EMISS),
-              INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), MULTIPLIER = v(P::MULTIPLIER), Z = v(P::Z), HEIGHT = v(P::HEIGHT);
+              INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), MULTIPLIER = v(P::MULTIPLIER), Z = v(P::Z), HEIGHT = v(P::HEIGHT),
+              INSIDE_VIS_REFL = v(P::INSIDE_VIS_REFL);
 constexpr int GROSS_AREA = R::GrossArea.word, TILT = R::Tilt.word,
               AZIMUTH = R::BuildingAzimuth.word; // radians; azimuth with the building's
 } // namespace ew
@@ -83,7 +84,8 @@ constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), FR
 namespace ug { // underground-surface record: values from word 14, the construction's offset in word 15
 namespace R = stdfile::underground;
 constexpr int AREA = R::Area.word, CONSTRUCTION = R::Construction.word,
-              INSIDE_SOL_ABS = R::valueWord(bdl::Pos::UNDERGROUND_WALL::INSIDE_SOL_ABS), AZIMUTH = R::Azimuth.word,
+              INSIDE_SOL_ABS = R::valueWord(bdl::Pos::UNDERGROUND_WALL::INSIDE_SOL_ABS),
+              INSIDE_VIS_REFL = R::valueWord(bdl::Pos::UNDERGROUND_WALL::INSIDE_VIS_REFL), AZIMUTH = R::Azimuth.word,
               TILT = R::Tilt.word;
 } // namespace ug
 namespace door { // door record: values from word 14
@@ -637,6 +639,8 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
     const auto cv = itemAt(stdfile::kConstructions2, v.word(ew::CONSTRUCTION));
     s.outsideAbsorptance = real(*cv, cons::ABSORPTANCE);
     s.insideAbsorptance = real(v, ew::INSIDE_SOL_ABS);
+    if (const float r = real(v, ew::INSIDE_VIS_REFL); r >= 0 && r <= 1)
+        s.insideVisibleReflectance = r;
     s.outsideEmissivity = real(v, ew::OUTSIDE_EMISS);
     s.area = real(v, ew::GROSS_AREA) * kSquareFoot * wallMultiplier_;
     s.tilt = degrees(real(v, ew::TILT));
@@ -930,6 +934,8 @@ void Translator::underground(const WordView& v, Space& space)
         return;
     s.construction = *c;
     s.insideAbsorptance = real(v, ug::INSIDE_SOL_ABS);
+    if (const float r = real(v, ug::INSIDE_VIS_REFL); r >= 0 && r <= 1)
+        s.insideVisibleReflectance = r;
     s.area = real(v, ug::AREA) * kSquareFoot;
     s.tilt = degrees(real(v, ug::TILT));
     s.azimuth = std::fmod(degrees(real(v, ug::AZIMUTH)) + 360.0, 360.0);

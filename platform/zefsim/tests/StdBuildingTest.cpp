@@ -676,7 +676,8 @@ TEST(StdBuilding, SwitchableGlazingTakesItsGlassControlAndSetPoints)
 
 // DAYLIGHTING = YES: the reference points (building coordinates in ft,
 // turned by the building's azimuth), the set points (fc to lux), the
-// controls and the second point only where it controls a part of the space.
+// controls and the second point only where it controls a part of the space;
+// the walls' inside visible reflectance.
 TEST(StdBuilding, DaylightingTakesItsPointsSetPointsAndControls)
 {
     const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
@@ -698,6 +699,7 @@ TEST(StdBuilding, DaylightingTakesItsPointsSetPointsAndControls)
     value(41) = 3;
     value(40) = testing::realWord(20.0f);
     value(43) = testing::realWord(0.25f);
+    p.sections[12].second[22 - 1 + 12 - 1] = testing::realWord(0.8f); // the first wall's INSIDE-VIS-REFL
     StdTranslation t = translate(p);
     ASSERT_TRUE(t.ok()) << joined(t.problems);
     ASSERT_TRUE(t.building.spaces[0].daylighting);
@@ -713,6 +715,7 @@ TEST(StdBuilding, DaylightingTakesItsPointsSetPointsAndControls)
     EXPECT_EQ(d.steps, 3);
     EXPECT_NEAR(*d.maxGlare, 20, 1e-6);
     EXPECT_NEAR(d.minPowerFraction, 0.25, 1e-6);
+    EXPECT_NEAR(t.building.spaces[0].surfaces[0].insideVisibleReflectance, 0.8, 1e-6);
     // A second point that controls nothing is left out; fractions above 1 are refused.
     value(111) = testing::realWord(0.0f);
     EXPECT_EQ(translate(p).building.spaces[0].daylighting->points.size(), 1u);
