@@ -130,8 +130,9 @@ struct Window
     // solar optics of `switched` (its conductance stays the glass's): 0 with
     // the control's value at or below `switchLow`, 1 at or above
     // `switchHigh`, in proportion between them. By glare or daylight level
-    // (a space with daylighting): the glare index or the daylight (lux) at
-    // the space's first reference point through the unswitched glass.
+    // (a space with daylighting): the glare index (the larger of the
+    // reference points') or the daylight (lux) at the first reference point,
+    // through the unswitched glass.
     enum class SwitchControl {
         none,
         solarGain,

@@ -179,12 +179,11 @@ DaylightModel::DaylightModel(const Daylighting& daylighting, std::vector<Window>
         for (std::size_t w = 0; w < windows_.size(); ++w)
             factor_[k * windows_.size() + w] = skyDaylightFactor(daylighting.points[k].position, windows_[w].polygon,
                 windows_[w].normal, SkyDistribution::cieOvercast, windows_[w].angular);
-    for (const Window& w : windows_) {
+    for (const DaylightPoint& p : daylighting.points)
+        for (const Window& w : windows_)
+            views_.push_back(glareView(p.position, w.polygon, w.normal, daylighting.viewAzimuth));
+    for (const Window& w : windows_)
         planeRatio_.push_back(planeSkyRatio(w.normal, SkyDistribution::cieOvercast));
-        views_.push_back(points_ > 0
-                ? glareView(daylighting.points[0].position, w.polygon, w.normal, daylighting.viewAzimuth)
-                : GlareView{});
-    }
     const double total = room.lowerArea + room.upperArea + room.windowArea;
     const double mean =
         total > 0 ? (room.lowerArea * room.lowerReflectance + room.upperArea * room.upperReflectance) / total : 0.0;
@@ -214,13 +213,16 @@ void DaylightModel::hour(std::span<const WindowLight> light, std::span<double> i
                 direct += factor_[k * n + w] * kSkyEfficacy * light[w].sky / planeRatio_[w] * light[w].visible;
         illuminance[k] = direct + reflected;
     }
-    for (std::size_t w = 0; w < n && w < light.size(); ++w) {
-        const WindowLight& l = light[w];
-        sources_[w] = {
-            l.visible * windows_[w].diffuseAngular * (kSkyEfficacy * l.sky + kGroundEfficacy * l.ground) / kPi,
-            views_[w]};
+    glare = 0;
+    for (std::size_t k = 0; k < points_; ++k) {
+        for (std::size_t w = 0; w < n && w < light.size(); ++w) {
+            const WindowLight& l = light[w];
+            sources_[w] = {
+                l.visible * windows_[w].diffuseAngular * (kSkyEfficacy * l.sky + kGroundEfficacy * l.ground) / kPi,
+                views_[k * n + w]};
+        }
+        glare = std::max(glare, daylightGlareIndex(sources_, reflected / kPi));
     }
-    glare = daylightGlareIndex(sources_, reflected / kPi);
 }
 
 } // namespace zefsim::engine

@@ -64,10 +64,10 @@ struct Daylighting
     double minLightFraction = 0.2; // its least light
     int steps = 1; // of a stepped control
     double stepProbability = 1; // that a stepped control is switched as the daylight asks
-    // Set: the windows' shades close (and glass switched by glare switches)
-    // when the glare index at the first point exceeds it.
+    // Set: the windows' shades close when the glare index at a point
+    // exceeds it.
     std::optional<double> maxGlare;
-    double viewAzimuth = 0; // degrees from north, clockwise: the occupant's line of sight (glare)
+    double viewAzimuth = 0; // degrees from north, clockwise: the occupants' line of sight (glare)
 };
 
 // Luminous efficacies, lm/W.
@@ -150,8 +150,8 @@ public:
     // Throws std::invalid_argument naming the window without a polygon.
     DaylightModel(const Daylighting& daylighting, std::vector<Window> windows, const Room& room);
     bool empty() const { return points_ == 0; }
-    // The hour's illuminance (lux) at each point, and the glare index at
-    // the first.
+    // The hour's illuminance (lux) at each point, and the glare index: the
+    // larger of the points'.
     void hour(std::span<const WindowLight> light, std::span<double> illuminance, double& glare) const;
     const Daylighting& daylighting() const { return daylighting_; }
 
@@ -161,7 +161,7 @@ private:
     std::vector<Window> windows_;
     std::vector<double> factor_; // [point * windows + window]: overcast daylight factor
     std::vector<double> planeRatio_; // of each window
-    std::vector<GlareView> views_; // of each window from the first point
+    std::vector<GlareView> views_; // [point * windows + window]
     double lowerWeight_ = 0, upperWeight_ = 0; // reflectance over (A (1 - R)), 1/m2
     mutable std::vector<GlareSource> sources_;
 };

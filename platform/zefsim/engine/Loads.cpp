@@ -589,8 +589,8 @@ double SpaceRun::shadeFactor(const WindowRun& win, double incident, int dayKind,
 
 // The daylight at the reference points through every window, with the
 // hour's shades: glass switched by glare or daylight level switches by the
-// light through the unswitched glass; when the glare at the first point
-// still exceeds the space's limit, the windows with shades close them.
+// light through the unswitched glass; when the glare at a point still
+// exceeds the space's limit, the windows with shades close them.
 double SpaceRun::daylightHour(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind)
 {
     const Daylighting& d = daylight_.daylighting();

@@ -139,7 +139,8 @@ TEST(Daylighting, DimmingControlsAgainstATable)
 }
 
 // The glare index rises with the window's luminance, falls with the
-// background's, and a window behind the eye gives none.
+// background's, and a window behind the eye gives none; a space's glare is
+// its worst point's.
 TEST(Daylighting, GlareIndexFollowsLuminanceAndLineOfSight)
 {
     const std::vector<Vector3> poly = {{0, 0, 0.5}, {2, 0, 0.5}, {2, 0, 2.5}, {0, 0, 2.5}};
@@ -160,6 +161,24 @@ TEST(Daylighting, GlareIndexFollowsLuminanceAndLineOfSight)
     EXPECT_GT(dgi(5000, 100, ahead), 20); // a bright sky filling the view: intolerable
     EXPECT_EQ(dgi(5000, 100, behind), 0.0);
     EXPECT_EQ(dgi(0, 0, ahead), 0.0);
+
+    // A space's glare is the larger of its points': a point near the window
+    // counts though the first is far from it.
+    const auto spaceGlare = [&](std::vector<Vector3> at) {
+        Daylighting d;
+        for (const Vector3& p : at)
+            d.points.push_back({p, 0.5, 500, LightControl::continuous});
+        d.viewAzimuth = 180;
+        const DaylightModel m(d, {openWindow(poly, 4)}, {100, 0.3, 100, 0.7, 4});
+        const WindowLight light{200, 50, 0, 0, 0.8};
+        std::vector<double> lux(at.size());
+        double glare = 0;
+        m.hour(std::span(&light, 1), lux, glare);
+        return glare;
+    };
+    const Vector3 far{1, 8, 1.2}, near{1, 1, 1.2};
+    EXPECT_GT(spaceGlare({near}), spaceGlare({far}));
+    EXPECT_DOUBLE_EQ(spaceGlare({far, near}), spaceGlare({near}));
 }
 
 // A 3 m cube office with a 2 x 1.5 m south window, lit all day.
