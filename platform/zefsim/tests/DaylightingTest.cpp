@@ -301,6 +301,30 @@ TEST(Daylighting, GlareDrawsShadesAndDaylightSwitchesGlass)
     expectBalanceCloses(r3.spaces[0]);
 }
 
+// Each space keeps its own daylight state: spread over threads, the
+// results are the same to the bit.
+TEST(Daylighting, ResultsDoNotDependOnThreads)
+{
+    Building b;
+    for (int k = 0; k < 4; ++k) {
+        Space s = office(true);
+        s.name += " " + std::to_string(k);
+        s.daylighting->points[0].setPoint = 300 + 100 * k;
+        s.daylighting->maxGlare = 18;
+        s.windows[0].shadingMultiplier = Schedule::constant(0.5);
+        b.spaces.push_back(s);
+    }
+    LoadsOptions one, four;
+    one.threads = 1;
+    four.threads = 4;
+    four.minSpacesPerThread = 1;
+    const LoadsResults a = simulateLoads(b, boston(), one), c = simulateLoads(b, boston(), four);
+    for (std::size_t k = 0; k < b.spaces.size(); ++k) {
+        EXPECT_EQ(a.spaces[k].lightingSaved, c.spaces[k].lightingSaved);
+        EXPECT_EQ(a.spaces[k].coolingLoad, c.spaces[k].coolingLoad);
+    }
+}
+
 TEST(Daylighting, BadInputFailsByName)
 {
     Building b;
