@@ -38,6 +38,29 @@ void BM_Case610Year(benchmark::State& state)
 }
 BENCHMARK(BM_Case610Year)->Unit(benchmark::kMillisecond);
 
+// Case 600 with daylighting: a reference point 3 m in from its two south
+// windows dims the room's gain as lights, its glare index worked out every
+// daylit hour.
+void BM_Case600DaylitYear(benchmark::State& state)
+{
+    WeatherYear weather = readEpw(std::filesystem::path(TALVANE_WEATHER_DIR) / "725650TYCST.epw");
+    Building building = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    Space& s = building.spaces.at(0);
+    s.windows.at(0).polygon = {{0.5, 0, 0.2}, {3.5, 0, 0.2}, {3.5, 0, 2.2}, {0.5, 0, 2.2}};
+    s.windows.at(1).polygon = {{4.5, 0, 0.2}, {7.5, 0, 0.2}, {7.5, 0, 2.2}, {4.5, 0, 2.2}};
+    for (InternalGain& g : s.gains)
+        g.name = "lights";
+    Daylighting d;
+    d.points = {{{4, 3, 0.8}, 1.0, 500, LightControl::continuous}};
+    d.maxGlare = 22;
+    s.daylighting = d;
+    for (auto _ : state) {
+        LoadsResults r = simulateLoads(building, weather);
+        benchmark::DoNotOptimize(r.spaces[0].annualHeating);
+    }
+}
+BENCHMARK(BM_Case600DaylitYear)->Unit(benchmark::kMillisecond);
+
 // A row of 16 rooms sharing their east and west walls (each wall a
 // 10 cm concrete layer): every other room heated to 20 C, the rest
 // floating with a daytime gain, so that every hour the rooms' airs are

@@ -24,6 +24,7 @@
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
 #include "engine/Loads.h"
+#include "engine/LoadsReports.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
 #include "stdfile/StdFile.h"
@@ -1028,6 +1029,73 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
                 }
         }
     }
+}
+
+// Daylighting in Office 1 (one reference point 10 ft in from its south
+// window, controlling 80 % of its lights): its lights draw less, its
+// cooling falls, its heating does not, every year still balances, and the
+// lighting saved reads back through Tallex from the loads report.
+TEST_F(ReferenceOffice, DaylightingInOneOfficeSavesItsLightingAndCooling)
+{
+    std::string text = talvane::testing::readFile(folder() / "reference.inp");
+    const auto edit = [&text](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    edit("   EQUIP-SCHEDULE   = \"Equip Sch\" ..\n\"Office Loads\"",
+        "   EQUIP-SCHEDULE   = \"Equip Sch\"\n   DAYLIGHTING = YES\n   LIGHT-REF-POINT1 = (20, 10, 2.5)\n"
+        "   ZONE-FRACTION1 = 0.8\n   LIGHT-SET-POINT1 = 50\n   LIGHT-CTRL-TYPE1 = CONTINUOUS ..\n\"Office Loads\"");
+    // The lobby and Office 2 (and the conference room like it) are LIKE
+    // Office 1: they keep their lights as they were.
+    edit("   LIKE \"Office 1\"\n   WIDTH        = 20",
+        "   LIKE \"Office 1\"\n   DAYLIGHTING = NO\n   WIDTH        = 20");
+    edit("   LIKE \"Office 1\"\n   DEPTH        = 25",
+        "   LIKE \"Office 1\"\n   DAYLIGHTING = NO\n   DEPTH        = 25");
+    std::ofstream(folder() / "daylit.inp", std::ios::binary) << text;
+    const stdfile::StdFile daylitData = stdfile::decodeStdFile(readBdl(folder(), "daylit.inp"));
+    ASSERT_TRUE(daylitData.loads.complete()) << "READ_BDL wrote no complete simulation data";
+
+    const StdTranslation base = buildingFromStd(data());
+    const StdTranslation daylit = buildingFromStd(daylitData);
+    ASSERT_TRUE(base.ok()) << base.problems.front();
+    ASSERT_TRUE(daylit.ok()) << daylit.problems.front();
+    const auto it = std::ranges::find(daylit.building.spaces, "Office 1", &Space::name);
+    ASSERT_NE(it, daylit.building.spaces.end());
+    ASSERT_TRUE(it->daylighting);
+    EXPECT_NEAR(it->daylighting->points[0].setPoint, 538.2, 0.1); // 50 fc
+    EXPECT_EQ(std::ranges::count_if(daylit.building.spaces, [](const Space& s) { return bool(s.daylighting); }), 1);
+
+    const WeatherYear weather = ReferenceOffice::weather();
+    const LoadsResults before = simulateLoads(base.building, weather);
+    const LoadsResults after = simulateLoads(daylit.building, weather);
+    for (const SpaceResults& s : after.spaces)
+        EXPECT_LT(std::abs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
+    const auto space = [](const LoadsResults& r, const std::string& name) -> const SpaceResults& {
+        const auto found = std::ranges::find(r.spaces, name, &SpaceResults::name);
+        return found == r.spaces.end() ? r.spaces.front() : *found;
+    };
+    const auto lights = [](const LoadsResults& r) {
+        return std::accumulate(r.gainElectricity.begin(), r.gainElectricity.end(), 0.0,
+            [](double sum, const GainElectricity& e) { return sum + e.lights; });
+    };
+    const SpaceResults &o1Before = space(before, "Office 1"), &o1After = space(after, "Office 1");
+    const double saved = std::accumulate(o1After.lightingSaved.begin(), o1After.lightingSaved.end(), 0.0);
+    EXPECT_GT(saved, 0.0);
+    EXPECT_NEAR(lights(before) - lights(after), saved, 1e-6 * saved);
+    EXPECT_LT(o1After.annualCooling, o1Before.annualCooling);
+    EXPECT_GE(o1After.annualHeating, o1Before.annualHeating);
+    EXPECT_NEAR(space(after, "Office 2").annualCooling, space(before, "Office 2").annualCooling,
+        1e-3 * space(before, "Office 2").annualCooling);
+
+    ResultFileSet files;
+    const std::string runBase = (folder() / "daylit").string();
+    files.add(runBase + ".lrp", loadsReportFile(after));
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    float value = 0;
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), runBase.c_str(), 1101014, &value, 1, "Office 1", nullptr), 1);
+    EXPECT_NEAR(value, saved / 1e3, 1e-3 * saved / 1e3 + 0.1);
 }
 
 } // namespace

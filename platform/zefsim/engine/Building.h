@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Conduction.h"
+#include "Daylighting.h"
 #include "Solar.h"
 #include "Weather.h"
 
@@ -44,6 +45,9 @@ struct GlassType
     // with the standard films.
     double shadingCoefficient = 0;
     double uValue = 0;
+    // Visible transmittance at normal incidence (daylight); 0: that of the
+    // solar optics.
+    double visibleTransmittance = 0;
 };
 
 // Day kinds of a schedule: 0-6 Sunday to Saturday, 7 holiday, 8 and 9 the
@@ -93,6 +97,9 @@ struct Surface
     double height = 3.0; // m above ground of the surface's centre (its windows take it too)
     double outsideAbsorptance = 0.6; // solar
     double insideAbsorptance = 0.6;
+    // Visible reflectance of the inside face (daylight); below 0: one less
+    // the inside solar absorptance.
+    double insideVisibleReflectance = -1;
     double outsideEmissivity = 0.9; // long-wave
     double insideEmissivity = 0.9;
     // Its polygon in the site frame (x east, y north, z up; the length unit
@@ -118,14 +125,26 @@ struct Window
     // The shades are held open in the hours this schedule is above 0.
     std::optional<Schedule> openShades;
     std::optional<Schedule> conductanceMultiplier; // the glass's conductance times this value
+    std::optional<Schedule> visibleMultiplier; // the daylight it lets through times this value
     // Switchable glazing: in each hour a fraction of the window takes the
     // solar optics of `switched` (its conductance stays the glass's): 0 with
     // the control's value at or below `switchLow`, 1 at or above
-    // `switchHigh`, in proportion between them.
-    enum class SwitchControl { none, solarGain, incidentSolar, outsideTemperature, roomTemperature };
+    // `switchHigh`, in proportion between them. By glare or daylight level
+    // (a space with daylighting): the glare index (the larger of the
+    // reference points') or the daylight (lux) at the first reference point,
+    // through the unswitched glass.
+    enum class SwitchControl {
+        none,
+        solarGain,
+        incidentSolar,
+        outsideTemperature,
+        roomTemperature,
+        glare,
+        daylightLevel
+    };
     std::optional<GlassType> switched;
     SwitchControl switchControl = SwitchControl::none;
-    double switchLow = 0, switchHigh = 0; // W/m2 (solar gain: transmitted by the unswitched glass) or C
+    double switchLow = 0, switchHigh = 0; // W/m2 (solar gain: transmitted by the unswitched glass), C, index or lux
 };
 
 // A flat shading surface: it casts shadows on the surfaces and windows of
@@ -198,6 +217,9 @@ struct Space
     std::optional<std::array<double, 3>> residentialInfiltration;
     std::optional<Thermostat> thermostat; // none: the space floats freely
     std::vector<AirOpening> airOpenings;
+    // Set: the daylight at its reference points dims its lights (the gains
+    // named "lights") hour by hour.
+    std::optional<Daylighting> daylighting;
     // The space stands for this many alike (its MULTIPLIER times its
     // floor's): one is simulated, its loads, flows and gain electricity
     // count that many times.

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "Daylighting.h"
 #include "Glazing.h"
 #include "Matrix.h"
 #include "PhysicalConstants.h"
@@ -105,6 +106,12 @@ struct WindowRun
     std::shared_ptr<const ShadowCaster> shadows;
     double skyDark = 1, skyClear = 1;
     std::size_t facing = 0; // its wall's orientation
+    // Daylight: visible transmittance at normal incidence of the glass and
+    // of the switched glass; the shades closed by glare this hour; the
+    // switched fraction the daylight control set this hour (below 0: none).
+    double visible = 0, visibleSwitched = 0;
+    bool glareShut = false;
+    double forcedSwitch = -1;
 };
 
 // The distinct orientations (tilt and azimuth) of the building's outside
@@ -236,6 +243,7 @@ private:
         double solarEntering = 0, solarLost = 0; // W
         double interzone = 0; // W/K through the air openings
         double latentGains = 0; // W of moisture the gains give the air
+        double lightingSaved = 0; // W the daylight took off the lights
     };
     HourTerms assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
     HourTerms trialTerms_;
@@ -247,6 +255,11 @@ private:
     double solve(int dayKind, int hourOfDay);
     void neighbourTerms();
     void account(int hourIndex, const HourTerms& terms, double q, SpaceResults* results);
+    // The daylight of the hour: sets the windows' glare shades and switching
+    // and returns the fraction of the lights' power the control leaves on.
+    double daylightHour(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind);
+    // The factor the window's shades put on its solar this hour (1: open).
+    double shadeFactor(const WindowRun& win, double incident, int dayKind, int hour) const;
     void interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind,
         std::vector<double>& absorbed, std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering,
         double& lost);
@@ -276,6 +289,9 @@ private:
     };
     std::vector<double> absorbed_, outerPane_, innerPane_, hr_, area_, emissivity_, b_, unit_, x_;
     std::vector<OutsideFilm> windowFilm_;
+    DaylightModel daylight_;
+    std::vector<WindowLight> light_;
+    std::vector<double> illuminance_;
     Matrix a_;
     LuSolver solver_;
 };
@@ -404,6 +420,55 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
             : w.glass.panes * w.glass.paneThickness / w.glass.conductivity;
         windows_.push_back(std::move(run));
     }
+    for (WindowRun& run : windows_) {
+        const GlassType& g = run.window->glass;
+        run.visible = g.visibleTransmittance > 0 ? g.visibleTransmittance : run.optics.at(1.0).transmittance;
+        if (run.switchedOptics)
+            run.visibleSwitched = run.window->switched->visibleTransmittance > 0
+                ? run.window->switched->visibleTransmittance
+                : run.switchedOptics->at(1.0).transmittance;
+        const auto c = run.window->switchControl;
+        if (run.switchedOptics && (c == Window::SwitchControl::glare || c == Window::SwitchControl::daylightLevel) &&
+            !space.daylighting)
+            fail("window \"" + run.window->name + "\": glass switched by glare or daylight needs daylighting");
+    }
+    if (space.daylighting) {
+        const Daylighting& d = *space.daylighting;
+        if (d.points.empty() || d.points.size() > 2)
+            fail("daylighting needs one or two reference points");
+        for (const DaylightPoint& p : d.points)
+            if (!(p.setPoint > 0) || !std::isfinite(p.setPoint) || !(p.zoneFraction >= 0 && p.zoneFraction <= 1))
+                fail("a daylighting reference point needs a set point above 0 and a fraction of the space from 0 to 1");
+        std::vector<DaylightModel::Window> lit;
+        DaylightModel::Room room;
+        for (const WindowRun& run : windows_) {
+            const double normal = std::max(run.optics.at(1.0).transmittance, 1e-9);
+            const GlazingTable table = run.optics;
+            lit.push_back({run.window->name, run.window->polygon, run.normal, run.window->area,
+                run.optics.diffuse().transmittance / normal,
+                [table, normal](double c) { return table.at(c).transmittance / normal; }});
+            room.windowArea += run.window->area;
+        }
+        for (const SurfaceRun& s : surfaces_) {
+            const double r = std::clamp(s.surface->insideVisibleReflectance >= 0 ? s.surface->insideVisibleReflectance
+                                                                                 : 1.0 - s.surface->insideAbsorptance,
+                0.0, 1.0);
+            const double lower = s.floor ? 1.0 : s.ceiling ? 0.0 : 0.5;
+            room.lowerArea += lower * s.netArea;
+            room.lowerReflectance += lower * s.netArea * r;
+            room.upperArea += (1 - lower) * s.netArea;
+            room.upperReflectance += (1 - lower) * s.netArea * r;
+        }
+        room.lowerReflectance = room.lowerArea > 0 ? room.lowerReflectance / room.lowerArea : 0.0;
+        room.upperReflectance = room.upperArea > 0 ? room.upperReflectance / room.upperArea : 0.0;
+        try {
+            daylight_ = DaylightModel(d, std::move(lit), room);
+        } catch (const std::invalid_argument& e) {
+            fail(std::string("daylighting: ") + e.what());
+        }
+        light_.resize(windows_.size());
+        illuminance_.resize(d.points.size());
+    }
     if (space.thermostat && space.thermostat->heating && space.thermostat->cooling)
         for (int kind = 0; kind < kDayKinds; ++kind)
             for (int hour = 1; hour <= 24; ++hour)
@@ -455,17 +520,10 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         const Sunlit lit = sunlit(win, hourSky);
         irr.beam *= lit.beam;
         irr.skyDiffuse *= lit.sky;
-        if (const auto& sc = win.window->shadingMultiplier) {
-            const auto& limit = win.window->maxSolar;
-            const auto& open = win.window->openShades;
-            if ((!limit || irr.total() > limit->at(dayKind, w.hour)) && !(open && open->at(dayKind, w.hour) > 0)) {
-                double m = std::max(0.0, sc->at(dayKind, w.hour));
-                if (limit)
-                    m = 1.0 - std::clamp(win.window->sunControlProbability, 0.0, 1.0) * (1.0 - m);
-                irr.beam *= m;
-                irr.skyDiffuse *= m;
-                irr.groundReflected *= m;
-            }
+        if (const double m = shadeFactor(win, irr.total(), dayKind, w.hour); m != 1) {
+            irr.beam *= m;
+            irr.skyDiffuse *= m;
+            irr.groundReflected *= m;
         }
         StackOptics beam = win.optics.at(irr.cosIncidence);
         StackOptics diffuse = win.optics.diffuse();
@@ -486,10 +544,13 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
             case Window::SwitchControl::roomTemperature:
                 value = air_;
                 break; // the end of the last hour
+            case Window::SwitchControl::glare:
+            case Window::SwitchControl::daylightLevel: // set by the hour's daylight
             case Window::SwitchControl::none:
                 break;
             }
-            const double f = glazing.switchHigh > glazing.switchLow
+            const double f = win.forcedSwitch >= 0 ? win.forcedSwitch
+                : glazing.switchHigh > glazing.switchLow
                 ? std::clamp((value - glazing.switchLow) / (glazing.switchHigh - glazing.switchLow), 0.0, 1.0)
                 : (value >= glazing.switchHigh ? 1.0 : 0.0);
             if (f > 0) {
@@ -552,6 +613,92 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
     }
 }
 
+double SpaceRun::shadeFactor(const WindowRun& win, double incident, int dayKind, int hour) const
+{
+    const auto& sc = win.window->shadingMultiplier;
+    if (!sc)
+        return 1.0;
+    const auto& limit = win.window->maxSolar;
+    const auto& open = win.window->openShades;
+    if (open && open->at(dayKind, hour) > 0)
+        return 1.0;
+    const double m = std::max(0.0, sc->at(dayKind, hour));
+    if (win.glareShut)
+        return m;
+    if (limit && !(incident > limit->at(dayKind, hour)))
+        return 1.0;
+    return limit ? 1.0 - std::clamp(win.window->sunControlProbability, 0.0, 1.0) * (1.0 - m) : m;
+}
+
+// The daylight at the reference points through every window, with the
+// hour's shades: glass switched by glare or daylight level switches by the
+// light through the unswitched glass; when the glare at a point still
+// exceeds the space's limit, the windows with shades close them.
+double SpaceRun::daylightHour(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind)
+{
+    const Daylighting& d = daylight_.daylighting();
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        WindowRun& win = windows_[i];
+        win.glareShut = false;
+        win.forcedSwitch = -1;
+        TiltedIrradiance irr = tiltedIrradiance(hourSky.sun, win.normal, win.tilt, w.directNormal, w.diffuseHorizontal,
+            w.globalHorizontal, building_.groundReflectance, dayOfYear);
+        const Sunlit lit = sunlit(win, hourSky);
+        irr.beam *= lit.beam;
+        irr.skyDiffuse *= lit.sky;
+        WindowLight& l = light_[i];
+        l.sky = irr.skyDiffuse;
+        l.ground = irr.groundReflected;
+        l.beam = irr.beam;
+        l.beamAngular = irr.cosIncidence > 0
+            ? win.optics.at(irr.cosIncidence).transmittance / std::max(win.optics.at(1.0).transmittance, 1e-9)
+            : 0.0;
+        l.visible = win.visible * shadeFactor(win, irr.total(), dayKind, w.hour);
+        if (const auto& v = win.window->visibleMultiplier)
+            l.visible *= std::max(0.0, v->at(dayKind, w.hour));
+    }
+    double glare = 0;
+    daylight_.hour(light_, illuminance_, glare);
+    bool changed = false;
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        WindowRun& win = windows_[i];
+        const Window& g = *win.window;
+        if (!win.switchedOptics ||
+            (g.switchControl != Window::SwitchControl::glare &&
+                g.switchControl != Window::SwitchControl::daylightLevel))
+            continue;
+        const double value = g.switchControl == Window::SwitchControl::glare ? glare : illuminance_[0];
+        win.forcedSwitch = g.switchHigh > g.switchLow
+            ? std::clamp((value - g.switchLow) / (g.switchHigh - g.switchLow), 0.0, 1.0)
+            : (value >= g.switchHigh ? 1.0 : 0.0);
+        if (win.forcedSwitch > 0 && win.visible > 0) {
+            light_[i].visible *= 1.0 + win.forcedSwitch * (win.visibleSwitched / win.visible - 1.0);
+            changed = true;
+        }
+    }
+    if (changed)
+        daylight_.hour(light_, illuminance_, glare);
+    if (d.maxGlare && glare > *d.maxGlare) {
+        changed = false;
+        for (std::size_t i = 0; i < windows_.size(); ++i) {
+            WindowRun& win = windows_[i];
+            WindowLight& l = light_[i];
+            const double incident = l.sky + l.ground + l.beam;
+            const double drawn = shadeFactor(win, incident, dayKind, w.hour);
+            win.glareShut = true;
+            const double shut = shadeFactor(win, incident, dayKind, w.hour);
+            win.glareShut = shut < drawn;
+            if (win.glareShut && drawn > 0) { // the shades were open or partly drawn: now fully
+                l.visible *= shut / drawn;
+                changed = true;
+            }
+        }
+        if (changed)
+            daylight_.hour(light_, illuminance_, glare);
+    }
+    return spaceLightingFraction(d, illuminance_);
+}
+
 double SpaceRun::trial(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky)
 {
     trialTerms_ = assemble(hourIndex, dayOfYear, dayKind, hourSky);
@@ -612,12 +759,17 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     const double ground = t.ground = outdoor;
     const std::size_t nS = surfaces_.size(), nW = windows_.size(), air = unknowns_ - 1;
 
-    // Gains.
+    // Gains; the lights dimmed by the daylight.
+    const double lightsOn = daylight_.empty() ? 1.0 : daylightHour(w, hourSky, dayOfYear, dayKind);
     double radiantGains = 0, convectiveGains = 0;
     for (std::size_t k = 0; k < space_.gains.size(); ++k) {
         const InternalGain& g = space_.gains[k];
         const double value = g.schedule.at(dayKind, hourOfDay);
         double q = g.power * value;
+        if (lightsOn < 1 && gainMeters_[k] == &GainElectricity::lights) {
+            t.lightingSaved += q * (1 - lightsOn);
+            q *= lightsOn;
+        }
         t.latentGains += g.latent * value;
         radiantGains += q * g.radiativeFraction;
         convectiveGains += q * (1 - g.radiativeFraction);
@@ -899,6 +1051,8 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     results->airTemperature[hourIndex] = air_;
     results->humidityRatio[hourIndex] = float(humidity_);
     results->latentGain[hourIndex] = float(t.latentGains * space_.multiplier);
+    if (t.lightingSaved > 0)
+        results->lightingSaved[std::size_t(std::clamp(w.month, 1, 12) - 1)] += t.lightingSaved * space_.multiplier;
     MoistureBalance& moisture = results->moisture;
     const double m = space_.multiplier * kStep; // kg of water over the hour from kg/s
     moisture.gains += source * m;

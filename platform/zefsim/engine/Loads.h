@@ -112,6 +112,10 @@ struct SpaceResults
     double maxTemperature = 0, minTemperature = 0, meanTemperature = 0;
     int maxTemperatureHour = -1, minTemperatureHour = -1;
     EnergyBalance balance;
+    // Lighting energy the daylight saved (Wh by month, the space's
+    // multiplier included): what its lights would have drawn at full power
+    // by their schedule less what the daylighting control let them draw.
+    std::array<double, 12> lightingSaved{};
     // The peaks the systems are sized from: the run period's and the design
     // days', whichever is larger (W).
     double sizingHeating = 0, sizingCooling = 0;

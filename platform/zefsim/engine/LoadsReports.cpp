@@ -69,6 +69,14 @@ double latentKwh(const SpaceResults& s)
     return sum / 1e3;
 }
 
+double lightingSavedKwh(const SpaceResults& s)
+{
+    double sum = 0;
+    for (double v : s.lightingSaved)
+        sum += v;
+    return sum / 1e3;
+}
+
 double meanHumidity(const SpaceResults& s)
 {
     double sum = 0;
@@ -115,7 +123,7 @@ std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
             floatWord(static_cast<float>(s.minTemperature)), floatWord(static_cast<float>(s.meanTemperature)),
             floatWord(static_cast<float>(s.maxTemperatureHour + 1)),
             floatWord(static_cast<float>(s.minTemperatureHour + 1)), floatWord(static_cast<float>(latentKwh(s))),
-            floatWord(static_cast<float>(meanHumidity(s)))};
+            floatWord(static_cast<float>(meanHumidity(s))), floatWord(static_cast<float>(lightingSavedKwh(s)))};
         w.dataRecord(instance, 1, data);
         w.endRecord(instance);
     }
@@ -250,6 +258,13 @@ void listLoads(Listing& listing, const Building& building, const WeatherSite& we
         listing.line(FormatString("Latent gains               %12.1f kWh", latentKwh(s)));
         listing.line(FormatString("Mean humidity ratio        %12.5f kg/kg", meanHumidity(s)));
         listing.line(FormatString("Water condensed            %12.1f kg", s.moisture.condensed));
+        if (const double saved = lightingSavedKwh(s); saved > 0) {
+            listing.line(FormatString("Lighting saved by daylight %12.1f kWh", saved));
+            std::string months = "  by month (kWh)";
+            for (double v : s.lightingSaved)
+                months += FormatString(" %8.1f", v / 1e3);
+            listing.line(months);
+        }
         listing.line("");
         listing.line("Heat balance of the year (kWh, + into the space)");
         const EnergyBalance& b = s.balance;

@@ -11,7 +11,7 @@
 //   heating, peak cooling (kW), hours of the peaks (1-8760, 0 = none),
 //   maximum, minimum and mean air temperature (C), hours of the maximum and
 //   minimum, 12 the latent gains (kWh), 13 the mean humidity ratio of the
-//   air (kg/kg);
+//   air (kg/kg), 14 the lighting energy the daylight saved (kWh);
 // - report 1102 (one instance per space when the run has design days, title
 //   names the space, key type 2070; not marked as a design-day instance,
 //   which single-result queries pass over): table 1 words 1-6 =

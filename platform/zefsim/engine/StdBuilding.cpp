@@ -27,6 +27,7 @@ namespace {
 // Internal English units to SI.
 using namespace stdunits;
 constexpr double kUValue = 5.678263; // W/(m2 K) per Btu/(h ft2 F)
+constexpr double kLuxPerFootcandle = 1.0 / kSquareFoot; // lm/m2 per lm/ft2
 double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 float real(const WordView& v, int word) { return std::bit_cast<float>(v.word(word)); }
@@ -50,6 +51,13 @@ constexpr int Z = v(P::Z), AREA = v(P::AREA), VOLUME = v(P::VOLUME), PEOPLE_SCHE
 constexpr int kInfResidential = bdl::Code::INF_METHOD_RESIDENTIAL;
 constexpr int RES_INF_COEF = v(P::RES_INF_COEF);
 constexpr int PEOPLE_LATENT = v(P::PEOPLE_HG_LAT), EQUIP_LATENT = v(P::EQUIP_LATENT);
+constexpr int REF_POINT1 = v(P::LIGHT_REF_POINT1), REF_POINT2 = v(P::LIGHT_REF_POINT2),
+              ZONE_FRACTION1 = v(P::ZONE_FRACTION1), ZONE_FRACTION2 = v(P::ZONE_FRACTION2),
+              SET_POINT1 = v(P::LIGHT_SET_POINT1), SET_POINT2 = v(P::LIGHT_SET_POINT2),
+              CTRL_TYPE1 = v(P::LIGHT_CTRL_TYPE1), CTRL_TYPE2 = v(P::LIGHT_CTRL_TYPE2),
+              MIN_POWER_FRAC = v(P::MIN_POWER_FRAC), MIN_LIGHT_FRAC = v(P::MIN_LIGHT_FRAC),
+              CTRL_STEPS = v(P::LIGHT_CTRL_STEPS), CTRL_PROB = v(P::LIGHT_CTRL_PROB), MAX_GLARE = v(P::MAX_GLARE),
+              VIEW_AZIMUTH = v(P::VIEW_AZIMUTH);
 } // namespace sp
 namespace ew { // exterior-wall record: values from word 22
 namespace P = bdl::Pos::EXTERIOR_WALL;
@@ -58,7 +66,8 @@ constexpr int v(int position) { return R::valueWord(position); }
 constexpr int FIRST_WINDOW = R::FirstWindow.word, WINDOWS = R::WindowCount.word, FIRST_DOOR = R::FirstDoor.word,
               DOORS = R::DoorCount.word, SURFACE_CLASS = R::SurfaceClass.word;
 constexpr int CONSTRUCTION = v(P::CONSTRUCTION), OUTSIDE_EMISS = v(P::OUTSIDE_EMISS),
-              INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), MULTIPLIER = v(P::MULTIPLIER), Z = v(P::Z), HEIGHT = v(P::HEIGHT);
+              INSIDE_SOL_ABS = v(P::INSIDE_SOL_ABS), MULTIPLIER = v(P::MULTIPLIER), Z = v(P::Z), HEIGHT = v(P::HEIGHT),
+              INSIDE_VIS_REFL = v(P::INSIDE_VIS_REFL);
 constexpr int GROSS_AREA = R::GrossArea.word, TILT = R::Tilt.word,
               AZIMUTH = R::BuildingAzimuth.word; // radians; azimuth with the building's
 } // namespace ew
@@ -67,7 +76,7 @@ namespace P = bdl::Pos::WINDOW;
 constexpr int v(int position) { return stdfile::window::valueWord(position); }
 constexpr int SHADING_SCHEDULE = v(P::SHADING_SCHEDULE), CONDUCT_SCHEDULE = v(P::CONDUCT_SCHEDULE),
               MAX_SOLAR_SCH = v(P::MAX_SOLAR_SCH), OPEN_SHADE_SCH = v(P::OPEN_SHADE_SCH),
-              SUN_CTRL_PROB = v(P::SUN_CTRL_PROB);
+              SUN_CTRL_PROB = v(P::SUN_CTRL_PROB), VIS_TRANS_SCH = v(P::VIS_TRANS_SCH);
 constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), FRAME_CONDUCT = v(P::FRAME_CONDUCT),
               MULTIPLIER = v(P::MULTIPLIER), GLASS_TYPE_SW = v(P::GLASS_TYPE_SW), STRUCTURE = v(P::STRUCTURE),
               SWITCH_CONTROL = v(P::SWITCH_CONTROL), SWITCH_SET_LO = v(P::SWITCH_SET_LO),
@@ -76,7 +85,8 @@ constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), FR
 namespace ug { // underground-surface record: values from word 14, the construction's offset in word 15
 namespace R = stdfile::underground;
 constexpr int AREA = R::Area.word, CONSTRUCTION = R::Construction.word,
-              INSIDE_SOL_ABS = R::valueWord(bdl::Pos::UNDERGROUND_WALL::INSIDE_SOL_ABS), AZIMUTH = R::Azimuth.word,
+              INSIDE_SOL_ABS = R::valueWord(bdl::Pos::UNDERGROUND_WALL::INSIDE_SOL_ABS),
+              INSIDE_VIS_REFL = R::valueWord(bdl::Pos::UNDERGROUND_WALL::INSIDE_VIS_REFL), AZIMUTH = R::Azimuth.word,
               TILT = R::Tilt.word;
 } // namespace ug
 namespace door { // door record: values from word 14
@@ -103,7 +113,8 @@ namespace P = bdl::Pos::GLASS_TYPE;
 constexpr int SHADING_COEF = R::value(P::SHADING_COEF).word, GLASS_CONDUCT = R::value(P::GLASS_CONDUCT).word,
               PANES = R::Panes.word, GAPS = R::GapWidths.word, EMISS_BACK = R::PaneBackEmissivity.word,
               EMISS_FRONT = R::PaneFrontEmissivity.word, NORMAL_TRANS = R::SolarNormal.word,
-              PANE_NORMAL_ABS = R::PaneNormalAbsorptance.word;
+              PANE_NORMAL_ABS = R::PaneNormalAbsorptance.word, VISIBLE_NORMAL = R::VisibleNormal.word,
+              VIS_TRANS = R::value(P::VIS_TRANS).word;
 } // namespace gt
 // SYSTEMS: zone block values from position 6 at word 16; the system block.
 namespace zone {
@@ -159,6 +170,7 @@ private:
     std::int32_t withoutFilmOffset(std::int32_t withFilmOffset) const;
     void underground(const WordView& v, Space& space);
     void gains(const WordView& v, Space& space);
+    void daylighting(const WordView& v, Space& space);
     void thermostats();
     void systemThermostat(Thermostat& t, const WordView& v, const ZoneSystemControl& c, const std::string& user);
     void unsupported();
@@ -591,6 +603,8 @@ std::optional<GlassType> Translator::glass(std::int32_t offset, const std::strin
         }
         if (real(*v, gt::EMISS_FRONT) > 0)
             g.emissivity = real(*v, gt::EMISS_FRONT);
+        if (const float t = real(*v, gt::VIS_TRANS); t > 0 && t <= 1)
+            g.visibleTransmittance = t;
         return g;
     }
     if (g.panes != 1 && g.panes != 2) {
@@ -603,6 +617,8 @@ std::optional<GlassType> Translator::glass(std::int32_t offset, const std::strin
         g.gapWidth = real(*v, gt::GAPS) / 1000.0; // mm
     if (real(*v, gt::EMISS_FRONT) > 0)
         g.emissivity = real(*v, gt::EMISS_FRONT);
+    if (const float t = real(*v, gt::VISIBLE_NORMAL); t > 0 && t <= 1)
+        g.visibleTransmittance = t;
     return g;
 }
 
@@ -626,6 +642,8 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
     const auto cv = itemAt(stdfile::kConstructions2, v.word(ew::CONSTRUCTION));
     s.outsideAbsorptance = real(*cv, cons::ABSORPTANCE);
     s.insideAbsorptance = real(v, ew::INSIDE_SOL_ABS);
+    if (const float r = real(v, ew::INSIDE_VIS_REFL); r >= 0 && r <= 1)
+        s.insideVisibleReflectance = r;
     s.outsideEmissivity = real(v, ew::OUTSIDE_EMISS);
     s.area = real(v, ew::GROSS_AREA) * kSquareFoot * wallMultiplier_;
     s.tilt = degrees(real(v, ew::TILT));
@@ -683,6 +701,8 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
                         x *= kBtuPerHour / kSquareFoot; // Btu/(h ft2) to W/m2
                 win.maxSolar = *limit;
             }
+        if (const int k = w->word(win::VIS_TRANS_SCH); k != 0)
+            win.visibleMultiplier = schedule(k, wuser + " VIS-TRANS-SCH", false);
         if (const int k = w->word(win::CONDUCT_SCHEDULE); k != 0)
             win.conductanceMultiplier = schedule(k, wuser + " CONDUCT-SCHEDULE", false);
         // SUN-CTRL-PROB: written only when above 0; unset, the shades close whenever the sun calls for it.
@@ -710,12 +730,12 @@ void Translator::switchable(const WordView& w, Window& win, const std::string& u
     const std::pair<int, C> controls[] = {{bdl::Code::SWITCH_CONTROL_SOLAR_GAIN, C::solarGain},
         {bdl::Code::SWITCH_CONTROL_INCIDENT_SOLAR, C::incidentSolar},
         {bdl::Code::SWITCH_CONTROL_OUTSIDE_TEMP, C::outsideTemperature},
-        {bdl::Code::SWITCH_CONTROL_ROOM_TEMP, C::roomTemperature}};
+        {bdl::Code::SWITCH_CONTROL_ROOM_TEMP, C::roomTemperature}, {bdl::Code::SWITCH_CONTROL_GLARE, C::glare},
+        {bdl::Code::SWITCH_CONTROL_DAYLIGHT_LEVEL, C::daylightLevel}};
     const auto it = std::ranges::find(controls, control, &std::pair<int, C>::first);
     if (it == std::end(controls)) {
-        const std::pair<int, const char*> names[] = {{bdl::Code::SWITCH_CONTROL_COOL_LOAD, "COOL-LOAD"},
-            {bdl::Code::SWITCH_CONTROL_HEAT_LOAD, "HEAT-LOAD"}, {bdl::Code::SWITCH_CONTROL_GLARE, "GLARE"},
-            {bdl::Code::SWITCH_CONTROL_DAYLIGHT_LEVEL, "DAYLIGHT-LEVEL"}};
+        const std::pair<int, const char*> names[] = {
+            {bdl::Code::SWITCH_CONTROL_COOL_LOAD, "COOL-LOAD"}, {bdl::Code::SWITCH_CONTROL_HEAT_LOAD, "HEAT-LOAD"}};
         const auto name = std::ranges::find(names, control, &std::pair<int, const char*>::first);
         problem("ERROR: " + user + ": SWITCH-CONTROL = " +
             (name == std::end(names) ? "code " + std::to_string(control) : std::string(name->second)) +
@@ -732,9 +752,22 @@ void Translator::switchable(const WordView& w, Window& win, const std::string& u
         return;
     win.switched = *g;
     win.switchControl = it->second;
-    const bool solar = it->second == C::solarGain || it->second == C::incidentSolar;
-    win.switchLow = solar ? lo * kBtuPerHour / kSquareFoot : celsius(lo);
-    win.switchHigh = solar ? hi * kBtuPerHour / kSquareFoot : celsius(hi);
+    // Glare: the index as it stands; daylight level: footcandles to lux.
+    const auto unit = [&](double x) {
+        switch (it->second) {
+        case C::solarGain:
+        case C::incidentSolar:
+            return x * kBtuPerHour / kSquareFoot;
+        case C::glare:
+            return x;
+        case C::daylightLevel:
+            return x * kLuxPerFootcandle;
+        default:
+            return celsius(x);
+        }
+    };
+    win.switchLow = unit(lo);
+    win.switchHigh = unit(hi);
 }
 
 // A window's frame: a band FRAME-WIDTH wide around its glass, an opaque
@@ -904,6 +937,8 @@ void Translator::underground(const WordView& v, Space& space)
         return;
     s.construction = *c;
     s.insideAbsorptance = real(v, ug::INSIDE_SOL_ABS);
+    if (const float r = real(v, ug::INSIDE_VIS_REFL); r >= 0 && r <= 1)
+        s.insideVisibleReflectance = r;
     s.area = real(v, ug::AREA) * kSquareFoot;
     s.tilt = degrees(real(v, ug::TILT));
     s.azimuth = std::fmod(degrees(real(v, ug::AZIMUTH)) + 360.0, 360.0);
@@ -964,6 +999,65 @@ void Translator::gains(const WordView& v, Space& space)
         add("source", sourceSensible, v.word(sp::SOURCE_SCHEDULE));
 }
 
+// DAYLIGHTING = YES: the reference points (building coordinates, as the
+// processor placed them), the parts of the space they control, their set
+// points (footcandles) and controls, the dimmer's least power and light,
+// the glare limit and the line of sight (radians in the building's frame).
+void Translator::daylighting(const WordView& v, Space& space)
+{
+    const std::string user = "SPACE " + space.name;
+    const auto set = [](float x) { return std::isfinite(x) && x > -66665.0f; }; // not an unset marker
+    const double b = buildingAzimuth_ * std::numbers::pi / 180.0, c = std::cos(b), sn = std::sin(b);
+    Daylighting d;
+    const auto control = [&](int code, const char* keyword) {
+        if (code == bdl::Code::LIGHT_CTRL_TYPE_CONTINUOUS_OFF)
+            return LightControl::continuousOff;
+        if (code == bdl::Code::LIGHT_CTRL_TYPE_STEPPED)
+            return LightControl::stepped;
+        if (code != bdl::Code::LIGHT_CTRL_TYPE_CONTINUOUS)
+            problem("ERROR: " + user + ": " + keyword + " has the unknown code " + std::to_string(code) + ".");
+        return LightControl::continuous;
+    };
+    for (int k = 0; k < 2; ++k) {
+        const int at = k == 0 ? sp::REF_POINT1 : sp::REF_POINT2;
+        const float x = real(v, at), y = real(v, at + 1), z = real(v, at + 2);
+        const float fraction = real(v, k == 0 ? sp::ZONE_FRACTION1 : sp::ZONE_FRACTION2);
+        if (!set(x) || !set(y) || !set(z)) {
+            if (k == 0)
+                problem("ERROR: " + user + " has DAYLIGHTING = YES but no LIGHT-REF-POINT1.");
+            continue;
+        }
+        if (k == 1 && !(fraction > 0))
+            continue; // a second point that controls nothing
+        DaylightPoint p;
+        p.position = {x * c + y * sn, -x * sn + y * c, double(z)};
+        p.zoneFraction = set(fraction) ? std::clamp(double(fraction), 0.0, 1.0) : 1.0;
+        const float setPoint = real(v, k == 0 ? sp::SET_POINT1 : sp::SET_POINT2);
+        p.setPoint = (set(setPoint) && setPoint > 0 ? setPoint : 50.0f) * kLuxPerFootcandle;
+        p.control =
+            control(v.word(k == 0 ? sp::CTRL_TYPE1 : sp::CTRL_TYPE2), k == 0 ? "LIGHT-CTRL-TYPE1" : "LIGHT-CTRL-TYPE2");
+        d.points.push_back(p);
+    }
+    if (d.points.empty())
+        return;
+    if (d.points.size() == 2 && d.points[0].zoneFraction + d.points[1].zoneFraction > 1.0 + 1e-6)
+        problem("ERROR: " + user + ": ZONE-FRACTION1 and ZONE-FRACTION2 add up to more than 1.");
+    const auto fraction = [&](int word, double otherwise) {
+        const float x = real(v, word);
+        return set(x) && x >= 0 && x <= 1 ? double(x) : otherwise;
+    };
+    d.minPowerFraction = fraction(sp::MIN_POWER_FRAC, 0.3);
+    d.minLightFraction = fraction(sp::MIN_LIGHT_FRAC, 0.2);
+    d.stepProbability = fraction(sp::CTRL_PROB, 1.0);
+    if (const int steps = v.word(sp::CTRL_STEPS); steps >= 1 && steps <= 10)
+        d.steps = steps;
+    if (const float g = real(v, sp::MAX_GLARE); set(g) && g > 0)
+        d.maxGlare = g;
+    if (const float a = real(v, sp::VIEW_AZIMUTH); set(a))
+        d.viewAzimuth = std::fmod(degrees(a) + buildingAzimuth_ + 720.0, 360.0);
+    space.daylighting = d;
+}
+
 void Translator::space(const WordView& v, std::size_t ordinal)
 {
     Space s;
@@ -1005,7 +1099,7 @@ void Translator::space(const WordView& v, std::size_t ordinal)
         problem("ERROR: " + user + " has no exterior walls or roofs: nothing to simulate.");
     gains(v, s);
     if (v.word(sp::DAYLIGHTING) == bdl::Code::YES_NO_YES)
-        problem("ERROR: " + user + " has DAYLIGHTING = YES: daylighting is not simulated by this engine.");
+        daylighting(v, s);
     const int method = v.word(sp::INF_METHOD);
     double airChanges = std::max(0.0f, real(v, sp::AIR_CHANGES));
     if (real(v, sp::INF_FLOW_AREA) > 0 && s.volume > 0) // cfm per ft2 of floor

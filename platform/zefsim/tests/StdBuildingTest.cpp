@@ -281,8 +281,14 @@ const Unsupported kUnsupported[] = {
     {"zone on a space the file lacks", [](StdParts& p) { p.systems[3][8] = 4; }, "names no SPACE"},
     {"zone without space", [](StdParts& p) { p.systems[3][8] = 0; }, "names no SPACE"},
     {"gain without schedule", [](StdParts& p) { p.sections[14].second[15 + 74 - 1] = 0; }, "have no schedule"},
-    {"daylighting", [](StdParts& p) { p.sections[14].second[15 + 103 - 1] = bdl::Code::YES_NO_YES; },
-        "SPACE 600 has DAYLIGHTING = YES"},
+    {"daylighting without its reference point",
+        [](StdParts& p) {
+            Words& s = p.sections[14].second;
+            s[15 + 103 - 1] = bdl::Code::YES_NO_YES;
+            for (int k = 0; k < 3; ++k)
+                s[15 + 104 - 1 + k] = testing::realWord(-66666.0f); // unset
+        },
+        "SPACE 600 has DAYLIGHTING = YES but no LIGHT-REF-POINT1"},
     {"schedule of two weeks",
         [](StdParts& p) {
             Words& s = p.sections[1].second;
@@ -653,19 +659,68 @@ TEST(StdBuilding, SwitchableGlazingTakesItsGlassControlAndSetPoints)
     EXPECT_FALSE(t.building.spaces[0].windows[1].switched.has_value());
     window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_INCIDENT_SOLAR; // Btu/(h ft2) to W/m2
     EXPECT_NEAR(translate(p).building.spaces[0].windows[0].switchHigh, 68.0 * 3.154591, 1e-3);
-    const std::pair<int, const char*> refused[] = {
-        {bdl::Code::SWITCH_CONTROL_DAYLIGHT_LEVEL, "SWITCH-CONTROL = DAYLIGHT-LEVEL is not simulated"},
-        {bdl::Code::SWITCH_CONTROL_COOL_LOAD, "SWITCH-CONTROL = COOL-LOAD is not simulated"}};
-    for (const auto& [code, line] : refused) {
-        window[12 + 29 - 1] = code;
-        EXPECT_NE(joined(translate(p).problems).find(line), std::string::npos) << joined(translate(p).problems);
-    }
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_DAYLIGHT_LEVEL; // footcandles to lux
+    EXPECT_NEAR(translate(p).building.spaces[0].windows[0].switchHigh, 68.0 * 10.7639, 1e-2);
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_GLARE; // the index as it stands
+    EXPECT_NEAR(translate(p).building.spaces[0].windows[0].switchHigh, 68.0, 1e-6);
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_COOL_LOAD;
+    EXPECT_NE(joined(translate(p).problems).find("SWITCH-CONTROL = COOL-LOAD is not simulated"), std::string::npos)
+        << joined(translate(p).problems);
     window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_ROOM_TEMP;
     window[12 + 31 - 1] = testing::realWord(40.0f); // below SWITCH-SET-LO
     EXPECT_NE(joined(translate(p).problems).find("out of order"), std::string::npos);
     window[12 + 31 - 1] = testing::realWord(68.0f);
     window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_NONE; // no control: the glass never switches
     EXPECT_TRUE(translate(p).ok());
+}
+
+// DAYLIGHTING = YES: the reference points (building coordinates in ft,
+// turned by the building's azimuth), the set points (fc to lux), the
+// controls and the second point only where it controls a part of the space;
+// the walls' inside visible reflectance.
+TEST(StdBuilding, DaylightingTakesItsPointsSetPointsAndControls)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& s = p.sections[14].second;
+    const auto value = [&s](int position) -> std::int32_t& { return s[std::size_t(15 + position - 1)]; };
+    value(103) = bdl::Code::YES_NO_YES;
+    const float point1[] = {10, 5, 2.5f}, point2[] = {10, 15, 2.5f};
+    for (int k = 0; k < 3; ++k) {
+        value(104 + k) = testing::realWord(point1[k]);
+        value(107 + k) = testing::realWord(point2[k]);
+    }
+    value(110) = testing::realWord(0.6f);
+    value(111) = testing::realWord(0.3f);
+    value(112) = testing::realWord(50.0f);
+    value(113) = testing::realWord(30.0f);
+    value(46) = bdl::Code::LIGHT_CTRL_TYPE_STEPPED;
+    value(47) = bdl::Code::LIGHT_CTRL_TYPE_CONTINUOUS_OFF;
+    value(41) = 3;
+    value(40) = testing::realWord(20.0f);
+    value(43) = testing::realWord(0.25f);
+    p.sections[12].second[22 - 1 + 12 - 1] = testing::realWord(0.8f); // the first wall's INSIDE-VIS-REFL
+    StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    ASSERT_TRUE(t.building.spaces[0].daylighting);
+    const Daylighting& d = *t.building.spaces[0].daylighting;
+    ASSERT_EQ(d.points.size(), 2u);
+    EXPECT_NEAR(d.points[0].position[0], 10, 1e-6);
+    EXPECT_NEAR(d.points[0].position[1], 5, 1e-6);
+    EXPECT_NEAR(d.points[0].setPoint, 538.2, 0.1);
+    EXPECT_NEAR(d.points[1].setPoint, 322.9, 0.1);
+    EXPECT_NEAR(d.points[0].zoneFraction, 0.6, 1e-6);
+    EXPECT_EQ(d.points[0].control, LightControl::stepped);
+    EXPECT_EQ(d.points[1].control, LightControl::continuousOff);
+    EXPECT_EQ(d.steps, 3);
+    EXPECT_NEAR(*d.maxGlare, 20, 1e-6);
+    EXPECT_NEAR(d.minPowerFraction, 0.25, 1e-6);
+    EXPECT_NEAR(t.building.spaces[0].surfaces[0].insideVisibleReflectance, 0.8, 1e-6);
+    // A second point that controls nothing is left out; fractions above 1 are refused.
+    value(111) = testing::realWord(0.0f);
+    EXPECT_EQ(translate(p).building.spaces[0].daylighting->points.size(), 1u);
+    value(111) = testing::realWord(0.6f);
+    EXPECT_NE(joined(translate(p).problems).find("add up to more than 1"), std::string::npos);
 }
 
 TEST(StdBuilding, WhatCannotBeSimulatedIsNamed)
