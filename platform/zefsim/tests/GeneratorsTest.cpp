@@ -48,6 +48,9 @@ TEST(Generators, SouthRoofPhotovoltaicMatchesTheHandEstimate)
     EXPECT_GT(poaYear / 1000, 1300);
     EXPECT_LT(poaYear / 1000, 1700);
     EXPECT_NEAR(r.annualElectric / estimate, 1.0, 0.05) << r.annualElectric / 1000 << " kWh vs " << estimate / 1000;
+    RecordProperty("annual_kwh", std::to_string(r.annualElectric / 1000));
+    RecordProperty("hand_estimate_kwh", std::to_string(estimate / 1000));
+    RecordProperty("isotropic_poa_kwh_m2", std::to_string(poaYear / 1000));
     // A north-facing roof of the same slope gives less.
     pv.azimuth = 0;
     EXPECT_LT(simulateGenerator(pv, {}, w).annualElectric, 0.8 * r.annualElectric);
