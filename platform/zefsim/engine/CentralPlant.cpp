@@ -229,8 +229,9 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
-        const double cooling = h < coolingDemand.size() ? std::max(0.0, coolingDemand[h]) : 0.0;
-        const double heating = h < heatingDemand.size() ? std::max(0.0, heatingDemand[h]) : 0.0;
+        const double pipes = 1.0 + std::clamp(plant.pipeLossFraction, 0.0, 1.0);
+        const double cooling = h < coolingDemand.size() ? pipes * std::max(0.0, coolingDemand[h]) : 0.0;
+        const double heating = h < heatingDemand.size() ? pipes * std::max(0.0, heatingDemand[h]) : 0.0;
         r.coolingDemand[h] = cooling;
         r.heatingDemand[h] = heating;
 
@@ -363,6 +364,10 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             sr.annualDischarged += sr.discharged[h];
             sr.annualLoss += sr.loss[h];
         }
+        const bool ran = cooling > 0 || heating > 0 || absorbers > 0 ||
+            std::ranges::any_of(r.stores, [&](const StorageResults& sr) { return sr.charged[h] > 0; });
+        if (plant.auxiliaryPower > 0 && ran)
+            r.pumpPower[h] += plant.auxiliaryPower;
         r.coolingUnmet[h] = cooling - r.coolingDelivered[h];
         if (r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * cooling) ||
             r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * heating))

@@ -56,6 +56,8 @@ struct CentralPlant
     EquipmentControl chillerControl, boilerControl; // not given: every machine in order
     DemandLimit demandLimit;
     std::vector<double> otherElectric; // W each hour: the rest of the building, against the demand limit
+    double auxiliaryPower = 0; // W of pump auxiliaries in every hour a loop runs
+    double pipeLossFraction = 0; // of each loop's load, lost from its pipes and added to it
 };
 
 // A store's hours, W (stored: J at the end of the hour).

@@ -44,7 +44,8 @@ RefrigerationResults simulateRefrigeration(
         if (groupOf[c] < 0)
             throw std::invalid_argument("REFG-CIRCUIT " + rc.name + " is on no SUCTION-GROUP of " + system);
         if (rc.caseLoad < 0 || rc.caseFanPower < 0 || rc.defrostPower < 0)
-            throw std::invalid_argument("REFG-CIRCUIT " + rc.name + ": CASE-LOAD, CASE-FAN-KW and DEFROST-KW must not be negative");
+            throw std::invalid_argument(
+                "REFG-CIRCUIT " + rc.name + ": CASE-LOAD, CASE-FAN-KW and DEFROST-KW must not be negative");
         if (rc.subcooler >= int(s.subcoolers.size()))
             throw std::invalid_argument("REFG-CIRCUIT " + rc.name + ": names a SUBCOOLER the system does not have");
     }
@@ -71,8 +72,8 @@ RefrigerationResults simulateRefrigeration(
         if (k.group >= groups)
             throw std::invalid_argument("COMPRESSOR " + k.name + " is on no SUCTION-GROUP of " + system);
         if (k.number < 1 || k.capacity < 0 || !(k.electricInputRatio > 0))
-            throw std::invalid_argument(
-                "COMPRESSOR " + k.name + ": NUMBER must be at least 1, CAPACITY not negative, ELEC-INPUT-RATIO positive");
+            throw std::invalid_argument("COMPRESSOR " + k.name +
+                ": NUMBER must be at least 1, CAPACITY not negative, ELEC-INPUT-RATIO positive");
         if (k.capacity > 0)
             capacity[k.group] += k.number * k.capacity;
         else
@@ -107,8 +108,8 @@ RefrigerationResults simulateRefrigeration(
         throw std::invalid_argument("DESUPERHEATER " + s.desuperheater->name + ": EFFECTIVENESS must be 0 to 1");
 
     RefrigerationResults r;
-    for (auto* v : {&r.evaporatorLoad, &r.unmet, &r.compressorPower, &r.caseElectric, &r.condenserFan,
-             &r.condenserHeat, &r.reclaimed, &r.subcooled, &r.condensing})
+    for (auto* v : {&r.evaporatorLoad, &r.unmet, &r.compressorPower, &r.caseElectric, &r.condenserFan, &r.condenserHeat,
+             &r.reclaimed, &r.subcooled, &r.condensing})
         v->assign(hours, 0.0);
     r.groupPower.assign(groups, std::vector<double>(hours, 0.0));
     std::vector<double> load(s.circuits.size());

@@ -114,8 +114,8 @@ struct RefrigerationResults
     std::vector<double> condenserHeat, reclaimed, subcooled;
     std::vector<double> condensing; // C
     std::vector<std::vector<double>> groupPower; // per suction group
-    double annualEvaporator = 0, annualUnmet = 0, annualCompressor = 0, annualCaseElectric = 0,
-           annualCondenserFan = 0, annualCondenser = 0, annualReclaimed = 0, annualSubcooled = 0; // Wh
+    double annualEvaporator = 0, annualUnmet = 0, annualCompressor = 0, annualCaseElectric = 0, annualCondenserFan = 0,
+           annualCondenser = 0, annualReclaimed = 0, annualSubcooled = 0; // Wh
     int unmetHours = 0;
 };
 

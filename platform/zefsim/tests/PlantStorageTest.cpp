@@ -288,5 +288,20 @@ TEST(PlantControl, DemandLimitDischargesStorageThenSheds)
     }
 }
 
+// Plant parameters: the pipes lose 2 % of the loop's load, which the
+// chiller makes up; the pumps' auxiliaries run only while a loop does.
+TEST(PlantControl, PipeLossAndPumpAuxiliaries)
+{
+    CentralPlant p = testPlant();
+    p.pipeLossFraction = 0.02;
+    p.auxiliaryPower = 500;
+    const PlantResults r = simulatePlant(p, std::vector<double>{50e3, 0}, {}, mildWeather(2));
+    EXPECT_NEAR(r.coolingDemand[0], 51e3, 1e-6);
+    EXPECT_NEAR(r.coolingDelivered[0], 51e3, 1e-6);
+    EXPECT_NEAR(r.chillerPower[0], 51e3 * 0.9925 / 5, 1e-6);
+    EXPECT_NEAR(r.pumpPower[0], 500, 1e-6); // no loop pumps in this plant
+    EXPECT_NEAR(r.pumpPower[1], 0, 1e-9);
+}
+
 } // namespace
 } // namespace zefsim::engine

@@ -15,10 +15,7 @@
 namespace zefsim::engine {
 namespace {
 
-double sum(const std::vector<double>& v)
-{
-    return std::accumulate(v.begin(), v.end(), 0.0);
-}
+double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
 
 RefrigerationSystem oneCircuit()
 {
@@ -99,7 +96,10 @@ TEST(Refrigeration, SystemsItCannotRunAreNamed)
         const char* named;
     } cases[] = {
         {"circuit on no group", [](RefrigerationSystem& s) { s.groups[0].circuits.clear(); }, "REFG-CIRCUIT DAIRY"},
-        {"circuit on two groups", [](RefrigerationSystem& s) { s.groups.push_back({"LT", {0}, -30}); },
+        {"circuit on two groups",
+            [](RefrigerationSystem& s) {
+                s.groups.push_back({"LT", {0}, -30});
+            },
             "REFG-CIRCUIT DAIRY"},
         {"compressor of no group", [](RefrigerationSystem& s) { s.compressors[0].group = 3; }, "COMPRESSOR MT-1"},
         {"group with no compressor", [](RefrigerationSystem& s) { s.compressors.clear(); }, "SUCTION-GROUP MT"},
@@ -155,8 +155,8 @@ TEST(Refrigeration, SupermarketYearClosesItsBalance)
     // compressors' work leaves by the condenser, the desuperheater and the
     // subcooler.
     for (std::size_t h = 0; h < hours; ++h)
-        ASSERT_NEAR(r.evaporatorLoad[h] + r.compressorPower[h], r.condenserHeat[h] + r.reclaimed[h] + r.subcooled[h],
-            1e-6)
+        ASSERT_NEAR(
+            r.evaporatorLoad[h] + r.compressorPower[h], r.condenserHeat[h] + r.reclaimed[h] + r.subcooled[h], 1e-6)
             << h;
     EXPECT_NEAR(r.annualEvaporator + r.annualCompressor, r.annualCondenser + r.annualReclaimed + r.annualSubcooled,
         1e-6 * r.annualEvaporator);
