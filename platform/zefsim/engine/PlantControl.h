@@ -32,9 +32,12 @@ struct EquipmentControl
 std::vector<std::size_t> machinesForLoad(const EquipmentControl& control, double load, std::size_t machineCount);
 
 // Demand limiting (LOAD-MANAGEMENT): while `active` (hourly flags, empty:
-// every hour), the plant keeps the building's electric demand at or under
+// every hour), the plant keeps the chillers' power plus the rest of the
+// building's electricity it is given (the systems' and the internal gains';
+// the plant's pumps and tower are left out of the sum) at or under
 // `maxDemand`, first by discharging cold storage in place of its chillers,
-// then by shedding chiller load (left unmet, reported).
+// then by shedding chiller load (left unmet, reported). Stores charge only
+// within the limit.
 struct DemandLimit
 {
     std::string name;
