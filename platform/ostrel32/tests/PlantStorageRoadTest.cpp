@@ -51,12 +51,17 @@ struct Office
     StdTranslation building;
 };
 
-// The reference office with `plant` written after its cooling tower.
-std::unique_ptr<Office> officeWith(const std::string& plant)
+// The reference office with `plant` written after its cooling tower and
+// `schedules` after its own.
+std::unique_ptr<Office> officeWith(const std::string& plant, const std::string& schedules = "")
 {
     auto o = std::make_unique<Office>();
     parsek::test::copyTestData("reference", o->dir.path());
     std::string text = talvane::testing::readFile(o->dir.path() / "reference.inp");
+    const std::string equip = "THRU DEC 31 \"Equip Week\" ..";
+    const auto after = text.find(equip);
+    EXPECT_NE(after, std::string::npos);
+    text.insert(after + equip.size(), "\n" + schedules);
     const std::string tower =
         "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
     const auto at = text.find(tower);
@@ -65,6 +70,13 @@ std::unique_ptr<Office> officeWith(const std::string& plant)
     std::ofstream(o->dir.path() / "plant.inp") << text;
     const std::vector<std::uint8_t> bytes = readBdl(o->dir.path(), "plant.inp");
     EXPECT_FALSE(bytes.empty());
+    if (bytes.empty()) // the processor's errors, to say why
+        for (const auto& e : fs::directory_iterator(o->dir.path()))
+            if (e.path().extension() != ".inp" && e.path().extension() != ".inc") {
+                const std::string t = talvane::testing::readFile(e.path());
+                for (std::size_t at = t.find("ERROR"); at != std::string::npos; at = t.find("ERROR", at + 1))
+                    ADD_FAILURE() << e.path().filename() << ": " << t.substr(at > 300 ? at - 300 : 0, 500);
+            }
     o->file = stdfile::decodeStdFile(bytes);
     o->building = buildingFromStd(o->file);
     return o;
@@ -182,6 +194,53 @@ TEST(PlantStorageRoad, IceStorePhotovoltaicsAndControlsRunAYear)
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("THERMAL-STORAGE Ice Tank: CHARGED", 0), 0u) << lines[0];
     EXPECT_EQ(lines[2].rfind("ELEC-GENERATOR Roof PV: GENERATED", 0), 0u) << lines[2];
+}
+
+// The store's CHARGE-SCH and DISCHARGE-SCH are the input's schedules, hour
+// by hour over the run's days: the office's occupancy (0.9 from 8 to 12 on a
+// weekday, nothing at the weekend) and a night schedule of its own.
+TEST(PlantStorageRoad, StorageSchedulesAreTheInputsSchedules)
+{
+    const auto o = officeWith(R"("Ice Tank" = THERMAL-STORAGE
+   TYPE         = ICE-ON-COIL
+   CAPACITY     = 0.6
+   CHARGE-SCH   = "Night Sch"
+   DISCHARGE-SCH = "Occ Sch" ..
+)",
+        R"("Night WD" = DAY-SCHEDULE-QV
+   TYPE   = FRACTION
+   VALUES = ( 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0,
+              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1 ) ..
+"Night Week" = WEEK-SCHEDULE-QV
+   TYPE          = FRACTION
+   DAY-SCHEDULES = ( "Night WD", "Night WD", "Night WD", "Night WD",
+                     "Night WD", "Night WD", "Night WD", "Night WD",
+                     "Night WD", "Night WD" ) ..
+"Night Sch" = SCHEDULE
+   TYPE = FRACTION
+   THRU DEC 31 "Night Week" ..
+)");
+    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+    const WeatherYear w = weatherIn(o->dir.path());
+    const LoadsResults loads = simulateLoads(o->building.building, w);
+    const StdHvac h = hvacFromStd(o->file, o->building.building, loads, w);
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+    ASSERT_EQ(h.model.plant.stores.size(), 1u);
+    const ThermalStorage& s = h.model.plant.stores[0];
+    ASSERT_EQ(s.chargeSchedule.size(), 8760u);
+    ASSERT_EQ(s.dischargeSchedule.size(), 8760u);
+    // Thursday 2 January: hours ending 1-6 and 23-24 charge; the office's
+    // occupancy gives 0.9 in the hour ending 9 and nothing at 3.
+    const std::size_t thu = 24;
+    EXPECT_EQ(s.chargeSchedule[thu + 0], 1.0);
+    EXPECT_EQ(s.chargeSchedule[thu + 6], 0.0);
+    EXPECT_EQ(s.chargeSchedule[thu + 23], 1.0);
+    EXPECT_NEAR(s.dischargeSchedule[thu + 8], 0.9, 1e-6);
+    EXPECT_EQ(s.dischargeSchedule[thu + 2], 0.0);
+    // Saturday 4 January: the occupancy's weekend day, nothing all day.
+    for (std::size_t hr = 3 * 24; hr < 4 * 24; ++hr)
+        EXPECT_EQ(s.dischargeSchedule[hr], 0.0) << hr;
 }
 
 // What the engine does not run fails the run naming the component.
