@@ -194,7 +194,7 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         if (st.kind == StorageKind::hotColdWater)
             throw std::invalid_argument(
                 "THERMAL-STORAGE " + st.name + ": a HOT-COLD-WATER store is not simulated by this engine");
-        if (!(st.capacity > 0) || st.chargeRate < 0 || st.dischargeRate < 0 || st.tankUA < 0)
+        if (!(st.capacity > 0) || !(st.chargeRate >= 0) || !(st.dischargeRate >= 0) || !(st.tankUA >= 0))
             throw std::invalid_argument("THERMAL-STORAGE " + st.name +
                 ": its CAPACITY must be positive and its rates and TANK-UA not negative");
         if (st.cold() ? plant.chillers.empty() : plant.boilers.empty())

@@ -1,6 +1,7 @@
 #include "Refrigeration.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace zefsim::engine {
@@ -43,12 +44,15 @@ RefrigerationResults simulateRefrigeration(
         const RefrigerationCircuit& rc = s.circuits[c];
         if (groupOf[c] < 0)
             throw std::invalid_argument("REFG-CIRCUIT " + rc.name + " is on no SUCTION-GROUP of " + system);
-        if (rc.caseLoad < 0 || rc.caseFanPower < 0 || rc.defrostPower < 0)
+        if (!(rc.caseLoad >= 0) || !(rc.caseFanPower >= 0) || !(rc.defrostPower >= 0))
             throw std::invalid_argument(
                 "REFG-CIRCUIT " + rc.name + ": CASE-LOAD, CASE-FAN-KW and DEFROST-KW must not be negative");
         if (rc.subcooler >= int(s.subcoolers.size()))
             throw std::invalid_argument("REFG-CIRCUIT " + rc.name + ": names a SUBCOOLER the system does not have");
     }
+    for (const RefrigerationSubcooler& sc : s.subcoolers)
+        if (!(sc.effectiveness >= 0 && sc.effectiveness <= 1) || !std::isfinite(sc.waterTemperature))
+            throw std::invalid_argument("SUBCOOLER " + sc.name + ": EFFECTIVENESS must be 0 to 1");
     const std::size_t groups = s.groups.size();
     std::vector<double> suction(groups), capacity(groups, 0.0), peak(groups, 0.0);
     std::vector<std::size_t> unsized(groups, 0);
@@ -71,7 +75,7 @@ RefrigerationResults simulateRefrigeration(
     for (const RefrigerationCompressor& k : s.compressors) {
         if (k.group >= groups)
             throw std::invalid_argument("COMPRESSOR " + k.name + " is on no SUCTION-GROUP of " + system);
-        if (k.number < 1 || k.capacity < 0 || !(k.electricInputRatio > 0))
+        if (k.number < 1 || !(k.capacity >= 0) || !(k.electricInputRatio > 0))
             throw std::invalid_argument("COMPRESSOR " + k.name +
                 ": NUMBER must be at least 1, CAPACITY not negative, ELEC-INPUT-RATIO positive");
         if (k.capacity > 0)
@@ -102,9 +106,9 @@ RefrigerationResults simulateRefrigeration(
             condenserCapacity += capacity[g] * (1.0 + groupEir[g]);
     if (!(condenserCapacity > 0) && std::ranges::any_of(peak, [](double p) { return p > 0; }))
         throw std::invalid_argument("CONDENSER " + s.condenser.name + " of " + system + " has no capacity");
-    if (s.condenser.designDifference <= 0 || s.condenser.electricInputRatio < 0)
+    if (!(s.condenser.designDifference > 0) || !(s.condenser.electricInputRatio >= 0))
         throw std::invalid_argument("CONDENSER " + s.condenser.name + ": DESIGN-TD must be positive");
-    if (s.desuperheater && (s.desuperheater->effectiveness < 0 || s.desuperheater->effectiveness > 1))
+    if (s.desuperheater && !(s.desuperheater->effectiveness >= 0 && s.desuperheater->effectiveness <= 1))
         throw std::invalid_argument("DESUPERHEATER " + s.desuperheater->name + ": EFFECTIVENESS must be 0 to 1");
 
     RefrigerationResults r;
