@@ -236,7 +236,7 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         r.heatingDemand[h] = heating;
 
         for (std::size_t k = 0; k < plant.stores.size(); ++k) {
-            const double loss = storageLoss(plant.stores[k], stored[k]);
+            const double loss = storageLoss(plant.stores[k], stored[k], h);
             r.stores[k].loss[h] = loss;
             stored[k] -= loss * kSecondsPerHour;
         }

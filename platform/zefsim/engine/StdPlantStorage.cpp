@@ -230,6 +230,12 @@ void Translator::storage(const WordView& v)
     else
         s.tankUA = 0.1 * volume.value_or(0) * kBtuPerHourFahrenheit;
     s.ambient = kPlantRoom;
+    if (code(v, K::TANK_SHADE) != 0) {
+        // A tank the input stands outdoors (a shade for it): the outdoor air around it.
+        s.ambientTemperature.reserve(weather_.hours.size());
+        for (const WeatherHour& wh : weather_.hours)
+            s.ambientTemperature.push_back(wh.dryBulb);
+    }
     if (const int k = code(v, K::CHARGE_SCH); k != 0) {
         auto h = schedule(k, user + " CHARGE-SCH");
         if (!h)
@@ -385,7 +391,6 @@ StdPlantStorage Translator::run(const std::vector<std::string>& chillers, const 
         equipmentControl(v, chillers);
     for (const WordView& v : one(kLoadManagement, "LOAD-MANAGEMENT"))
         loadManagement(v);
-    (void)weather_;
     return std::move(out_);
 }
 

@@ -7,7 +7,8 @@
 // its volume frozen at 334 kJ/kg), rates in MBtu/h, TANK-UA in Btu/h-F,
 // generator CAPACITY in kW, PV-AREA in ft2, MAX-DEMAND in kW, LOAD-RANGES in
 // MBtu/h. A rate the data leave unset is the capacity over 8 hours, and a
-// tank's UA unset is 0.1 Btu/h-F per gallon. Schedules are the SCHEDULEs of
+// tank's UA unset is 0.1 Btu/h-F per gallon. A tank stands in a 21 C plant
+// room, or outdoors when the input gives it a TANK-SHADE. Schedules are the SCHEDULEs of
 // the loads data expanded over the run's days by their day kinds.
 #pragma once
 

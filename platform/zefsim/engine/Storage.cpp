@@ -68,10 +68,10 @@ bool ThermalStorage::dischargeAt(std::size_t hour) const
     return dischargeSchedule.empty() ? !defaultChargeHour(hour) : scheduled(dischargeSchedule, hour);
 }
 
-double storageLoss(const ThermalStorage& store, double stored)
+double storageLoss(const ThermalStorage& store, double stored, std::size_t hour)
 {
-    const double difference =
-        store.cold() ? store.ambient - store.storeTemperature() : store.storeTemperature() - store.ambient;
+    const double around = hour < store.ambientTemperature.size() ? store.ambientTemperature[hour] : store.ambient;
+    const double difference = store.cold() ? around - store.storeTemperature() : store.storeTemperature() - around;
     return std::clamp(store.tankUA * difference, 0.0, std::max(0.0, stored) / kSecondsPerHour);
 }
 

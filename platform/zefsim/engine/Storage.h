@@ -52,6 +52,7 @@ struct ThermalStorage
     double dischargeRate = 0; // W, most given in an hour
     double tankUA = 0; // W/K
     double ambient = 21.0; // C around the tank
+    std::vector<double> ambientTemperature; // C each hour (a tank outdoors); empty: `ambient`
     double initialFraction = 0; // of the capacity held at the start of the run
     // Hourly, > 0 allowed; empty: charge in the hours ending 23 to 7 (22:00
     // to 07:00) and discharge in every other hour.
@@ -66,8 +67,9 @@ struct ThermalStorage
 };
 
 // The hour's loss, W: UA times the difference between the surroundings and
-// the store, at most what the store holds.
-double storageLoss(const ThermalStorage& store, double stored);
+// the store, at most what the store holds (a cold store outdoors on a
+// colder day gains nothing from its surroundings: no loss).
+double storageLoss(const ThermalStorage& store, double stored, std::size_t hour = 0);
 // What the store can give this hour, W.
 double dischargeAvailable(const ThermalStorage& store, double stored);
 // What the store can take this hour, W.

@@ -132,6 +132,36 @@ TEST(PlantStorage, IceChargesAtNightAndDischargesByDay)
     EXPECT_EQ(r.unmetHours, 0);
 }
 
+// A tank's loss is UA x (its surroundings - its store) for a cold store,
+// (store - surroundings) for a hot one, outdoors hour by hour when it stands
+// there, never more than it holds and never a gain.
+TEST(PlantStorage, TankLossFollowsItsSurroundings)
+{
+    struct Case
+    {
+        const char* what;
+        StorageKind kind;
+        std::vector<double> outdoors;
+        std::size_t hour;
+        double stored; // J
+        double loss; // W
+    } cases[] = {
+        {"ice in the plant room", StorageKind::iceOnCoil, {}, 0, 1e9, 100 * 21.0},
+        {"ice outdoors at 30 C", StorageKind::iceOnCoil, {-5, 30}, 1, 1e9, 100 * 30.0},
+        {"ice outdoors at -5 C gains no cold", StorageKind::iceOnCoil, {-5, 30}, 0, 1e9, 0},
+        {"hot water outdoors at -5 C", StorageKind::hotWater, {-5, 30}, 0, 1e9, 100 * 65.0},
+        {"chilled water, nearly empty", StorageKind::coldWater, {}, 0, 3600.0 * 50, 50},
+    };
+    for (const Case& c : cases) {
+        ThermalStorage s;
+        s.kind = c.kind;
+        s.tankUA = 100;
+        s.ambient = 21;
+        s.ambientTemperature = c.outdoors;
+        EXPECT_NEAR(storageLoss(s, c.stored, c.hour), c.loss, 1e-9) << c.what;
+    }
+}
+
 // Machines first, the store meets what the chiller cannot: 110 kW asked
 // of a 95.5 kW chiller leaves 14.5 kW to the store; past the store's rate
 // the rest is unmet.
