@@ -42,12 +42,13 @@ void addChiller(ChillerHour& hour, const ChillerResult& r)
 
 // The chillers the control chooses for the load, in order; `used` gets each
 // one's fraction of its capacity taken.
-ChillerHour runChillers(const CentralPlant& plant, double load, double condenserWater, std::vector<double>& used)
+ChillerHour runChillers(
+    const CentralPlant& plant, double load, double condenserWater, std::vector<double>& used, std::size_t h)
 {
     ChillerHour hour;
     std::ranges::fill(used, 0.0);
     double left = load;
-    for (std::size_t i : machinesForLoad(plant.chillerControl, load, plant.chillers.size())) {
+    for (std::size_t i : machinesForLoad(plant.chillerControl, load, plant.chillers.size(), h)) {
         if (left <= 0)
             break;
         const ChillerResult r = operateChiller(plant.chillers[i], left, plant.chilledWaterSupply, condenserWater);
@@ -116,7 +117,7 @@ CoolingHour coolingHour(const CentralPlant& plant, double load, double condenser
     };
     double left = load - discharge(load, true);
     std::vector<double> used(plant.chillers.size(), 0.0);
-    c.chillers = runChillers(plant, left, condenserWater, used);
+    c.chillers = runChillers(plant, left, condenserWater, used, h);
     discharge(left - c.chillers.delivered, false);
     const bool limiting = plant.demandLimit.given() && plant.demandLimit.activeAt(h);
     if (limiting && c.chillers.power > 0) {
@@ -128,7 +129,7 @@ CoolingHour coolingHour(const CentralPlant& plant, double load, double condenser
             const double cut = std::min(c.chillers.delivered, excess * c.chillers.delivered / c.chillers.power);
             const double fromStores = discharge(cut, false);
             left = c.chillers.delivered - cut;
-            c.chillers = runChillers(plant, left, condenserWater, used);
+            c.chillers = runChillers(plant, left, condenserWater, used, h);
             c.shed = cut - fromStores;
         }
     }
@@ -314,7 +315,7 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 throw std::invalid_argument("plant: an absorption chiller asks for heat but the plant has no boiler");
             const double asked = heatLeft + absorbers + chargeAsk;
             double left = asked, delivered = 0, fuel = 0, heatingElectric = 0;
-            for (std::size_t i : machinesForLoad(plant.boilerControl, asked, plant.boilers.size())) {
+            for (std::size_t i : machinesForLoad(plant.boilerControl, asked, plant.boilers.size(), h)) {
                 if (left <= 0)
                     break;
                 const BoilerResult br = operateBoiler(plant.boilers[i], left);

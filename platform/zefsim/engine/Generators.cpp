@@ -54,6 +54,8 @@ GeneratorResults simulateGenerator(const ElecGenerator& g, std::span<const doubl
             out = std::max(0.0, out);
             if (g.capacity > 0)
                 out = std::min(out, g.capacity);
+            if (!g.schedule.empty()) // the array connected for its schedule's fraction
+                out *= h < g.schedule.size() ? std::clamp(g.schedule[h], 0.0, 1.0) : 0.0;
             r.electric[h] = out;
         } else {
             double out = 0;

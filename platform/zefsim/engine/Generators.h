@@ -19,7 +19,8 @@
 // nominal operating cell temperature model, Tc = Ta + G / 800 W/m2 x (NOCT -
 // 20 C), NOCT 45 C (Duffie and Beckman, "Solar Engineering of Thermal
 // Processes", ch. 23). A capacity, when given, caps its output (the
-// inverter).
+// inverter); a schedule, when given, is the fraction of the hour it is
+// connected.
 #pragma once
 
 #include <span>

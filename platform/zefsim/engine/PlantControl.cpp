@@ -5,9 +5,10 @@
 
 namespace zefsim::engine {
 
-std::vector<std::size_t> machinesForLoad(const EquipmentControl& control, double load, std::size_t machineCount)
+std::vector<std::size_t> machinesForLoad(
+    const EquipmentControl& control, double load, std::size_t machineCount, std::size_t hour)
 {
-    if (!control.given()) {
+    if (!control.inForce(hour)) {
         std::vector<std::size_t> all(machineCount);
         std::iota(all.begin(), all.end(), std::size_t{0});
         return all;

@@ -17,19 +17,26 @@ struct LoadRange
 };
 
 // Load ranges in rising order. A load above the last range's upper end is
-// served by the last range's machines; no ranges at all: every machine in
-// the loop's order. A zero or negative load is in the first range.
+// served by the last range's machines; no ranges at all, or an hour its
+// schedule turns it off: every machine in the loop's order. A zero or
+// negative load is in the first range.
 struct EquipmentControl
 {
     std::string name;
     std::vector<LoadRange> ranges;
+    std::vector<double> schedule; // hourly, > 0 in force; empty: every hour
     bool given() const { return !ranges.empty(); }
+    bool inForce(std::size_t hour) const
+    {
+        return given() && (schedule.empty() || (hour < schedule.size() && schedule[hour] > 0));
+    }
 };
 
-// The machines serving `load` among `machineCount` machines. Throws
-// std::invalid_argument naming the control when its ranges do not rise or
-// name a machine the loop does not have.
-std::vector<std::size_t> machinesForLoad(const EquipmentControl& control, double load, std::size_t machineCount);
+// The machines serving `load` among `machineCount` machines in `hour`.
+// Throws std::invalid_argument naming the control when its ranges do not
+// rise or name a machine the loop does not have.
+std::vector<std::size_t> machinesForLoad(
+    const EquipmentControl& control, double load, std::size_t machineCount, std::size_t hour = 0);
 
 // Demand limiting (LOAD-MANAGEMENT): while `active` (hourly flags, empty:
 // every hour), the plant keeps the chillers' power plus the rest of the

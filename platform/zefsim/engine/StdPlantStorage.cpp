@@ -275,8 +275,12 @@ void Translator::generator(const WordView& v)
         problem("ERROR: " + user + ": a PHOTOVOLTAIC generator needs a PV-AREA and a PV-EFF.");
         return;
     }
-    if (code(v, K::GEN_SCHEDULE) != 0)
-        problem("ERROR: " + user + ": GEN-SCHEDULE on a PHOTOVOLTAIC generator is not simulated by this engine.");
+    if (const int k = code(v, K::GEN_SCHEDULE); k != 0) {
+        auto h = schedule(k, user + " GEN-SCHEDULE");
+        if (!h)
+            return;
+        g.schedule = std::move(*h);
+    }
     // The array lies on its EXTERIOR-WALL: that surface's tilt and azimuth.
     const int wall = code(v, K::EXTERIOR_WALL);
     const auto& ls = file_.loads.sections;
@@ -303,16 +307,19 @@ void Translator::generator(const WordView& v)
 
 // EQUIP-CTRL: its EQUIPMENT are the chillers it stages, in order; its
 // LOAD-RANGES the upper ends (MBtu/h) of the ranges: range k is served by the
-// first k + 1 of its machines.
+// first k + 1 of its machines; in the hours its EQUIP-SCHEDULE is off, every
+// chiller in the plant's order.
 void Translator::equipmentControl(const WordView& v, const std::vector<std::string>& chillers)
 {
     namespace K = P::EQUIP_CTRL;
     EquipmentControl ctrl;
     ctrl.name = name(v);
     const std::string user = "EQUIP-CTRL " + ctrl.name;
-    if (code(v, K::EQUIP_SCHEDULE) != 0) {
-        problem("ERROR: " + user + ": EQUIP-SCHEDULE is not simulated by this engine.");
-        return;
+    if (const int k = code(v, K::EQUIP_SCHEDULE); k != 0) {
+        auto h = schedule(k, user + " EQUIP-SCHEDULE");
+        if (!h)
+            return;
+        ctrl.schedule = std::move(*h);
     }
     std::vector<std::size_t> machines;
     for (int k = 0; k < 10; ++k) {

@@ -51,6 +51,10 @@ TEST(Generators, SouthRoofPhotovoltaicMatchesTheHandEstimate)
     RecordProperty("annual_kwh", std::to_string(r.annualElectric / 1000));
     RecordProperty("hand_estimate_kwh", std::to_string(estimate / 1000));
     RecordProperty("isotropic_poa_kwh_m2", std::to_string(poaYear / 1000));
+    // Connected half of every hour by its schedule: half the output.
+    ElecGenerator half = pv;
+    half.schedule.assign(w.hours.size(), 0.5);
+    EXPECT_NEAR(simulateGenerator(half, {}, w).annualElectric, 0.5 * r.annualElectric, 1e-6 * r.annualElectric);
     // A north-facing roof of the same slope gives less.
     pv.azimuth = 0;
     EXPECT_LT(simulateGenerator(pv, {}, w).annualElectric, 0.8 * r.annualElectric);

@@ -266,6 +266,11 @@ TEST(PlantControl, EquipmentChosenByLoadRange)
     for (const Case& c : cases)
         EXPECT_EQ(machinesForLoad(ctrl, c.load, 3), c.machines) << c.load;
     EXPECT_EQ(machinesForLoad(EquipmentControl{}, 5e3, 3), (std::vector<std::size_t>{0, 1, 2}));
+    // Its schedule off (hour 1): every machine in the loop's order.
+    EquipmentControl scheduled = ctrl;
+    scheduled.schedule = {1, 0};
+    EXPECT_EQ(machinesForLoad(scheduled, 50e3, 3, 0), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(machinesForLoad(scheduled, 50e3, 3, 1), (std::vector<std::size_t>{0, 1, 2}));
 
     EquipmentControl falling = ctrl;
     falling.ranges[1].upTo = 50e3;
