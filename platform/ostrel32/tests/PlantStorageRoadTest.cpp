@@ -2,6 +2,7 @@
 // photovoltaic array on its roof, equipment control, a demand limit and
 // plant parameters: read by READ_BDL, translated from the simulation data
 // file and run for a year in Boston.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -155,6 +156,11 @@ TEST(PlantStorageRoad, IceStorePhotovoltaicsAndControlsRunAYear)
     EXPECT_NEAR(pv.tilt, 0, 1e-6); // the flat roof
     ASSERT_EQ(plant.chillerControl.ranges.size(), 1u);
     EXPECT_EQ(plant.chillerControl.ranges[0].machines, std::vector<std::size_t>{0});
+    // The data cannot say which command an EQUIPMENT ordinal is of: the listing says how it was read.
+    EXPECT_TRUE(std::ranges::any_of(h.notes, [](const std::string& n) {
+        return n.find("EQUIP-CTRL Chiller Staging: its EQUIPMENT are taken as the plant's CHILLERs") !=
+            std::string::npos;
+    }));
     EXPECT_NEAR(plant.auxiliaryPower, 500, 1e-6);
     EXPECT_NEAR(plant.pipeLossFraction, 0.02, 1e-6);
     EXPECT_NEAR(plant.demandLimit.maxDemand, 500e3, 1e-3);

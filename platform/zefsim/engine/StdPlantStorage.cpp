@@ -353,6 +353,9 @@ void Translator::equipmentControl(const WordView& v, const std::vector<std::stri
         problem("ERROR: " + user + ": it gives no EQUIPMENT or no LOAD-RANGES.");
         return;
     }
+    // The data give each EQUIPMENT as its ordinal within its own command,
+    // not which command: the listing says how they were read.
+    out_.notes.push_back(user + ": its EQUIPMENT are taken as the plant's CHILLERs in their order.");
     out_.chillerControl = std::move(ctrl);
 }
 

@@ -35,6 +35,7 @@ struct StdPlantStorage
     double pipeLossFraction = 0; // PIPE-LOSS-FRAC
     double sizingRatio = 1.0; // SIZING-RATIO on the plant's sized machines
     std::vector<std::string> problems; // listing lines; any one stops the run
+    std::vector<std::string> notes; // how data were read where the file leaves a choice
 };
 
 // `chillers` and `boilers` are the plant's machines in their data order

@@ -306,6 +306,8 @@ void HvacTranslator::storageAndControls()
     StdPlantStorage s = plantStorageFromStd(file_, building_, loads_, weather_, chillers, boilers);
     for (std::string& l : s.problems)
         problem(std::move(l));
+    for (std::string& l : s.notes)
+        note(std::move(l));
     plant.stores = std::move(s.stores);
     plant.chillerControl = std::move(s.chillerControl);
     plant.demandLimit = std::move(s.demandLimit);
