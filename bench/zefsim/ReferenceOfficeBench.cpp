@@ -154,6 +154,15 @@ constexpr PlantVariant kPlantVariants[] = {
     {"STM-BOILER", "TYPE         = HW-BOILER", "TYPE         = STM-BOILER"},
     {"HW-BOILER-W/DRAFT", "TYPE         = HW-BOILER", "TYPE         = HW-BOILER-W/DRAFT"},
     {"ELEC-HW-BOILER", "TYPE         = HW-BOILER", "TYPE         = ELEC-HW-BOILER"},
+    {"ICE-ON-COIL store, roof photovoltaics, staging, demand limit", "\"Tower 1\" = HEAT-REJECTION",
+        "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE = ICE-ON-COIL\n   CAPACITY = 0.6\n   CHARGE-RATE = 0.06\n"
+        "   DISCHARGE-RATE = 0.08\n   TANK-UA = 20 ..\n"
+        "\"Roof PV\" = ELEC-GENERATOR\n   TYPE = PHOTOVOLTAIC\n   PV-AREA = 600\n   PV-EFF = 0.18\n"
+        "   EXTERIOR-WALL = \"Office 2 Roof\" ..\n"
+        "\"Chiller Staging\" = EQUIP-CTRL\n   EQUIPMENT = ( \"Chiller 1\" )\n   LOAD-RANGES = ( 10 ) ..\n"
+        "\"Plant Params\" = PLANT-PARAMETERS\n   PUMP-AUX-KW = 0.5\n   PIPE-LOSS-FRAC = 0.02 ..\n"
+        "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND = 500 ..\n"
+        "\"Tower 1\" = HEAT-REJECTION"},
 };
 
 void BM_ReferenceOfficePlantVariant(benchmark::State& state)
@@ -192,6 +201,11 @@ void BM_ReferenceOfficePlantVariant(benchmark::State& state)
         state.counters["elecKWh"] = elec.annualTotal;
         state.counters["gasMBtu"] = gas.annualTotal / 1e6;
         state.counters["unmetHours"] = r.plant.unmetHours;
+        double generated = 0;
+        for (const GeneratorResults& g : r.generators)
+            generated += g.annualElectric / 1000.0;
+        if (!r.generators.empty())
+            state.counters["generatedKWh"] = generated;
     }
 }
 BENCHMARK(BM_ReferenceOfficePlantVariant)

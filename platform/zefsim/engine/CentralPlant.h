@@ -18,7 +18,15 @@
 // input for the absorbers' heat is counted as cooling energy, the rest as
 // heating.
 //
-// Each hour, per loop: delivered + unmet = demand.
+// Thermal stores (Storage.h) on either loop charge from the machines'
+// spare capacity and discharge into the loop's load. An equipment control
+// chooses the machines of a loop by the hour's load. A demand limit keeps
+// the building's electricity under its maximum by discharging cold storage
+// in place of the chillers, then by shedding chiller load.
+//
+// Each hour, per loop: delivered + unmet = demand, where delivered is what
+// the machines gave the load plus what the stores gave it; per store:
+// stored(end) = stored(start) + charged - discharged - loss.
 #pragma once
 
 #include <functional>
@@ -27,6 +35,8 @@
 #include <vector>
 
 #include "Plant.h"
+#include "PlantControl.h"
+#include "Storage.h"
 #include "Weather.h"
 
 namespace zefsim::engine {
@@ -40,6 +50,21 @@ struct CentralPlant
     Pump condenserPump;
     Pump hotWaterPump;
     double chilledWaterSupply = 6.67; // C, leaving the chillers
+    // Cold stores on the chilled-water loop, hot ones on the hot-water loop,
+    // each loop's stores in order.
+    std::vector<ThermalStorage> stores;
+    EquipmentControl chillerControl, boilerControl; // not given: every machine in order
+    DemandLimit demandLimit;
+    std::vector<double> otherElectric; // W each hour: the rest of the building, against the demand limit
+    double auxiliaryPower = 0; // W of pump auxiliaries in every hour a loop runs
+    double pipeLossFraction = 0; // of each loop's load, lost from its pipes and added to it
+};
+
+// A store's hours, W (stored: J at the end of the hour).
+struct StorageResults
+{
+    std::vector<double> charged, discharged, loss, stored;
+    double annualCharged = 0, annualDischarged = 0, annualLoss = 0; // Wh
 };
 
 struct PlantResults
@@ -55,6 +80,10 @@ struct PlantResults
     std::vector<double> chillerFuel; // gas and engine chillers, and the boiler fuel for absorbers
     std::vector<double> chillerBoilerElectric; // electric boilers' input for absorbers
     std::vector<double> pumpPower;
+    std::vector<StorageResults> stores; // as CentralPlant::stores
+    // Cooling the chillers gave the load (coolingDelivered less the stores'
+    // discharge) and the cooling the demand limit shed (within coolingUnmet).
+    std::vector<double> chillerCooling, coolingShed;
     double annualCooling = 0, annualHeating = 0; // Wh delivered
     double annualChillerPower = 0, annualTowerFan = 0, annualBoilerFuel = 0, annualBoilerElectric = 0,
            annualPumps = 0; // Wh

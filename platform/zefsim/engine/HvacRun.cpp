@@ -70,7 +70,23 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
         addInto(r.chilledWaterDemand, z.chilledWater);
     }
-    r.plant = simulatePlant(model.plant, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
+    // The building's electricity so far: the meters' and the internal gains'.
+    const auto buildingElectric = [&] {
+        std::vector<double> total(kHoursPerYear, 0.0);
+        for (int u = 0; u < kEndUses; ++u)
+            addInto(total, m.hourly(Fuel::electricity, static_cast<EndUse>(u)));
+        for (std::size_t h = 0; h < std::min(total.size(), loads.gainElectricity.size()); ++h)
+            total[h] += loads.gainElectricity[h].lights + loads.gainElectricity[h].taskLights +
+                loads.gainElectricity[h].equipment;
+        return total;
+    };
+    if (model.plant.demandLimit.given()) {
+        // The limit weighs the chillers against the rest of the building.
+        CentralPlant limited = model.plant;
+        limited.otherElectric = buildingElectric();
+        r.plant = simulatePlant(limited, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
+    } else
+        r.plant = simulatePlant(model.plant, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerPower);
     m.add(Fuel::electricity, EndUse::heatRejection, r.plant.towerFanPower);
     m.add(Fuel::electricity, EndUse::pumps, r.plant.pumpPower);
@@ -83,6 +99,14 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
         m.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);
         m.add(Fuel::electricity, EndUse::domesticHotWater, w.electric);
+    }
+    if (!model.generators.empty()) {
+        // The generators' output is credited against the building's use.
+        const std::vector<double> use = buildingElectric();
+        std::vector<double> made(use.size(), 0.0);
+        for (const ElecGenerator& g : model.generators)
+            addInto(made, r.generators.emplace_back(simulateGenerator(g, use, weather)).electric);
+        r.netElectric = creditGeneration(use, made);
     }
 }
 

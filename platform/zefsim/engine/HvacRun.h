@@ -16,6 +16,7 @@
 #include "CentralPlant.h"
 #include "DomesticHotWater.h"
 #include "EnergyMeters.h"
+#include "Generators.h"
 #include "Hvac.h"
 #include "VavSystem.h"
 
@@ -28,6 +29,7 @@ struct HvacModel
     std::vector<ZonalSystem> zonal; // FC, HP, PTGSD, UVT, UHT, FPH, HVSYS
     CentralPlant plant; // serves the water coils (empty: no water coils may ask)
     std::vector<DomesticWaterHeater> waterHeaters;
+    std::vector<ElecGenerator> generators; // on-site, following the building's electric load
 };
 
 struct HvacRunResults
@@ -41,6 +43,10 @@ struct HvacRunResults
     std::vector<double> chilledWaterDemand, hotWaterDemand; // W, what the coils asked of the plant
     bool stopped = false; // a stop request ended the year early: the results are incomplete
     std::vector<std::string> cautions; // each curve clamped in the year, named once
+    std::vector<GeneratorResults> generators; // as HvacModel::generators
+    // The building's electricity (the meters' and the internal gains') less
+    // the generators' output, hour by hour: bought and exported.
+    NetElectric netElectric;
 };
 
 // The passes of the systems part of a run, in their order.

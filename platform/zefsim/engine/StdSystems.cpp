@@ -12,6 +12,7 @@
 #include "HvacReports.h"
 #include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
+#include "StdPlantStorage.h"
 #include "StdUnits.h"
 
 namespace zefsim::engine {
@@ -285,6 +286,9 @@ private:
     // line naming it when not.
     bool typeSimulated(const WordView& v, const char* command, const char* simulated, std::initializer_list<int> types);
     void plant();
+    // The plant's storage, generators, equipment control, load management
+    // and plant parameters (StdPlantStorage.h).
+    void storageAndControls();
     Chiller chillerOf(const WordView& c);
     Boiler boilerOf(const WordView& b);
     void waterHeaters(const std::vector<WordView>& heaters);
@@ -299,7 +303,31 @@ private:
     StdHvac out_;
     double chilledWaterCoils_ = 0, hotWaterCoils_ = 0; // W, sum of the water coils' capacities
     double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
+    double plantSizingRatio_ = 1.0; // PLANT-PARAMETERS SIZING-RATIO
 };
+
+void HvacTranslator::storageAndControls()
+{
+    CentralPlant& plant = out_.model.plant;
+    std::vector<std::string> chillers;
+    for (const Chiller& c : plant.chillers)
+        chillers.push_back(c.name);
+    std::vector<std::string> boilers;
+    for (const Boiler& b : plant.boilers)
+        boilers.push_back(b.name);
+    StdPlantStorage s = plantStorageFromStd(file_, building_, loads_, weather_, chillers, boilers);
+    for (std::string& l : s.problems)
+        problem(std::move(l));
+    for (std::string& l : s.notes)
+        note(std::move(l));
+    plant.stores = std::move(s.stores);
+    plant.chillerControl = std::move(s.chillerControl);
+    plant.demandLimit = std::move(s.demandLimit);
+    plant.auxiliaryPower = s.pumpAuxiliary;
+    plant.pipeLossFraction = s.pipeLossFraction;
+    plantSizingRatio_ = s.sizingRatio;
+    out_.model.generators = std::move(s.generators);
+}
 
 bool HvacTranslator::plantServes(int source, const std::string& user, const char* keyword)
 {
@@ -870,12 +898,10 @@ void HvacTranslator::plant()
         return;
     }
     enum { kPumps = 0, kLoops = 1, kChillers = 2, kBoilers = 3, kHeaters = 4, kTowers = 5 };
-    for (int k : {6, 7, 8, 9, 10})
+    for (int k : {9})
         if (ps[std::size_t(k)].count > 0)
             problem("ERROR: PLANT: " + std::to_string(ps[std::size_t(k)].count) +
-                " component(s) of a kind this engine "
-                "does not simulate (plant parameters aside: generators, thermal storage, heat exchangers, "
-                "load management).");
+                " component(s) of a kind this engine does not simulate (heat exchangers).");
     const auto pumps = records(ps[kPumps]);
     const auto loops = records(ps[kLoops]);
     CentralPlant& plant = out_.model.plant;
@@ -935,6 +961,7 @@ void HvacTranslator::plant()
     }
     for (const WordView& b : records(ps[kBoilers]))
         plant.boilers.push_back(boilerOf(b));
+    storageAndControls();
     const auto towers = records(ps[kTowers]);
     if (towers.size() > 1)
         problem("ERROR: HEAT-REJECTION: " + std::to_string(towers.size()) +
@@ -1349,7 +1376,7 @@ StdHvac HvacTranslator::run()
                 loop.designFlow += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir) / (kWaterRhoCp * 5.56);
         z.loopPumpPower = loop.designFlow > 0 ? loop.designPower() : 0.0;
     }
-    sizePlant(out_.model.plant, chilledWaterCoils_, hotWaterCoils_, towerEir_);
+    sizePlant(out_.model.plant, chilledWaterCoils_ * plantSizingRatio_, hotWaterCoils_ * plantSizingRatio_, towerEir_);
     if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty())
         problem("ERROR: the chilled-water coils of the systems have no CHILLER to serve them.");
     if (hotWaterCoils_ > 0 && out_.model.plant.boilers.empty())
@@ -1549,6 +1576,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     listing.line(line);
     if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty())
         listing.line(plantUnmetLine(results.plant));
+    for (const std::string& l : storageAndGenerationLines(hvac.model, results))
+        listing.line(l);
     double area = 0;
     for (const Space& s : building.spaces)
         area += s.floorArea;

@@ -1,0 +1,282 @@
+// The reference office with an ice store on its chilled-water loop, a
+// photovoltaic array on its roof, equipment control, a demand limit and
+// plant parameters: read by READ_BDL, translated from the simulation data
+// file and run for a year in Boston.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Ostrel32.h"
+#include "Parsek32.h"
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdPlantStorage.h"
+#include "engine/StdSystems.h"
+#include "stdfile/StdFile.h"
+
+namespace zefsim::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
+
+std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input)
+{
+    std::ofstream(folder / "user.lib") << "\n";
+    BDLPointerBlock* block = INIT_BDL();
+    EXPECT_NE(block, nullptr);
+    if (!block)
+        return {};
+    block->words[0] = 1; // no message boxes
+    parsek::test::setRunIn(*block, folder, input);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_GE(READ_BDL(), 0);
+    fs::current_path(cwd);
+    std::string error;
+    return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
+        .value_or(std::vector<std::uint8_t>{});
+}
+
+struct Office
+{
+    talvane::testing::TempDir dir{"reference-storage"};
+    stdfile::StdFile file;
+    StdTranslation building;
+};
+
+// The reference office with `plant` written after its cooling tower and
+// `schedules` after its own.
+std::unique_ptr<Office> officeWith(const std::string& plant, const std::string& schedules = "")
+{
+    auto o = std::make_unique<Office>();
+    parsek::test::copyTestData("reference", o->dir.path());
+    std::string text = talvane::testing::readFile(o->dir.path() / "reference.inp");
+    const std::string equip = "THRU DEC 31 \"Equip Week\" ..";
+    const auto after = text.find(equip);
+    EXPECT_NE(after, std::string::npos);
+    text.insert(after + equip.size(), "\n" + schedules);
+    const std::string tower =
+        "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
+    const auto at = text.find(tower);
+    EXPECT_NE(at, std::string::npos);
+    text.insert(at + tower.size(), "\n" + plant);
+    std::ofstream(o->dir.path() / "plant.inp") << text;
+    const std::vector<std::uint8_t> bytes = readBdl(o->dir.path(), "plant.inp");
+    EXPECT_FALSE(bytes.empty());
+    if (bytes.empty()) // the processor's errors, to say why
+        for (const auto& e : fs::directory_iterator(o->dir.path()))
+            if (e.path().extension() != ".inp" && e.path().extension() != ".inc") {
+                const std::string t = talvane::testing::readFile(e.path());
+                for (std::size_t at = t.find("ERROR"); at != std::string::npos; at = t.find("ERROR", at + 1))
+                    ADD_FAILURE() << e.path().filename() << ": " << t.substr(at > 300 ? at - 300 : 0, 500);
+            }
+    o->file = stdfile::decodeStdFile(bytes);
+    o->building = buildingFromStd(o->file);
+    return o;
+}
+
+// Loads of a known size on every space.
+LoadsResults flatLoads(const Building& b)
+{
+    LoadsResults r;
+    for (const Space& sp : b.spaces) {
+        SpaceResults& sr = r.spaces.emplace_back();
+        sr.name = sp.name;
+        sr.airTemperature.assign(8760, 22.0);
+        sr.coolingLoad.assign(8760, 5000.0);
+        sr.heatingLoad.assign(8760, 0.0);
+        sr.peakCooling = 5000.0;
+        sr.peakHeating = 4000.0;
+    }
+    return r;
+}
+
+WeatherYear weatherIn(const fs::path& folder)
+{
+    const fs::path copy = folder / kWeather.filename();
+    if (!fs::exists(copy))
+        fs::copy_file(kWeather, copy);
+    return loadWeather(copy);
+}
+
+const char* const kFullPlant = R"("Ice Tank" = THERMAL-STORAGE
+   TYPE         = ICE-ON-COIL
+   CAPACITY     = 0.6
+   CHARGE-RATE  = 0.06
+   DISCHARGE-RATE = 0.08
+   TANK-UA      = 20 ..
+"Roof PV" = ELEC-GENERATOR
+   TYPE         = PHOTOVOLTAIC
+   PV-AREA      = 600
+   PV-EFF       = 0.18
+   EXTERIOR-WALL = "Office 2 Roof" ..
+"Chiller Staging" = EQUIP-CTRL
+   EQUIPMENT    = ( "Chiller 1" )
+   LOAD-RANGES  = ( 10 ) ..
+"Plant Params" = PLANT-PARAMETERS
+   PUMP-AUX-KW  = 0.5
+   PIPE-LOSS-FRAC = 0.02 ..
+"Demand Limit" = LOAD-MANAGEMENT
+   MAX-DEMAND   = 500 ..
+)";
+
+TEST(PlantStorageRoad, IceStorePhotovoltaicsAndControlsRunAYear)
+{
+    const auto o = officeWith(kFullPlant);
+    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+    const WeatherYear w = weatherIn(o->dir.path());
+    const LoadsResults loads = simulateLoads(o->building.building, w);
+    const StdHvac h = hvacFromStd(o->file, o->building.building, loads, w);
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+    ASSERT_TRUE(h.ok());
+
+    const CentralPlant& plant = h.model.plant;
+    ASSERT_EQ(plant.stores.size(), 1u);
+    const ThermalStorage& ice = plant.stores[0];
+    EXPECT_EQ(ice.name, "Ice Tank");
+    EXPECT_EQ(ice.kind, StorageKind::iceOnCoil);
+    EXPECT_NEAR(ice.capacity, 0.6e6 * 1055.05585, 1e3);
+    EXPECT_NEAR(ice.chargeRate, 0.06e6 * 1055.05585 / 3600, 0.1);
+    EXPECT_NEAR(ice.dischargeRate, 0.08e6 * 1055.05585 / 3600, 0.1);
+    EXPECT_NEAR(ice.tankUA, 20 * 0.527528, 1e-3);
+    ASSERT_EQ(h.model.generators.size(), 1u);
+    const ElecGenerator& pv = h.model.generators[0];
+    EXPECT_EQ(pv.kind, GeneratorKind::photovoltaic);
+    EXPECT_NEAR(pv.pvArea, 600 * 0.09290304, 1e-3);
+    EXPECT_NEAR(pv.pvEfficiency, 0.18, 1e-6);
+    EXPECT_NEAR(pv.tilt, 0, 1e-6); // the flat roof
+    ASSERT_EQ(plant.chillerControl.ranges.size(), 1u);
+    EXPECT_EQ(plant.chillerControl.ranges[0].machines, std::vector<std::size_t>{0});
+    // The data cannot say which command an EQUIPMENT ordinal is of: the listing says how it was read.
+    EXPECT_TRUE(std::ranges::any_of(h.notes, [](const std::string& n) {
+        return n.find("EQUIP-CTRL Chiller Staging: its EQUIPMENT are taken as the plant's CHILLERs") !=
+            std::string::npos;
+    }));
+    EXPECT_NEAR(plant.auxiliaryPower, 500, 1e-6);
+    EXPECT_NEAR(plant.pipeLossFraction, 0.02, 1e-6);
+    EXPECT_NEAR(plant.demandLimit.maxDemand, 500e3, 1e-3);
+
+    const HvacRunResults r = simulateHvac(h.model, loads, w);
+    ASSERT_EQ(r.plant.stores.size(), 1u);
+    const StorageResults& s = r.plant.stores[0];
+    EXPECT_GT(s.annualCharged, 0);
+    EXPECT_GT(s.annualDischarged, 0);
+    // The store's books close over the year.
+    EXPECT_NEAR(s.annualCharged - s.annualDischarged - s.annualLoss, s.stored.back() / 3600.0, 1e-6 * s.annualCharged);
+    // Charged at night, given by day.
+    double nightCharge = 0, dayCharge = 0;
+    for (std::size_t hr = 0; hr < s.charged.size(); ++hr)
+        ((hr % 24 + 1 >= 23 || hr % 24 + 1 <= 7) ? nightCharge : dayCharge) += s.charged[hr];
+    EXPECT_EQ(dayCharge, 0.0);
+    EXPECT_GT(nightCharge, 0.0);
+    // Every hour the loop gets what the chillers and the store give.
+    for (std::size_t hr = 0; hr < r.plant.coolingDelivered.size(); ++hr)
+        ASSERT_NEAR(r.plant.coolingDelivered[hr] + r.plant.coolingUnmet[hr], r.plant.coolingDemand[hr], 1e-6) << hr;
+
+    ASSERT_EQ(r.generators.size(), 1u);
+    const double made = r.generators[0].annualElectric;
+    // A flat 56 m2 array at 18 % in Boston: some 1,300 kWh/m2 a year on the
+    // horizontal, 10-15 MWh.
+    EXPECT_GT(made, 9e6);
+    EXPECT_LT(made, 16e6);
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    double use = 0;
+    for (int u = 0; u < kEndUses; ++u)
+        use += sum(r.meters.hourly(Fuel::electricity, static_cast<EndUse>(u)));
+    for (const GainElectricity& g : loads.gainElectricity)
+        use += g.lights + g.taskLights + g.equipment;
+    EXPECT_NEAR(sum(r.netElectric.purchased) - sum(r.netElectric.exported), use - made, 1e-6 * use);
+
+    const std::vector<std::string> lines = storageAndGenerationLines(h.model, r);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("THERMAL-STORAGE Ice Tank: CHARGED", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[2].rfind("ELEC-GENERATOR Roof PV: GENERATED", 0), 0u) << lines[2];
+}
+
+// The store's CHARGE-SCH and DISCHARGE-SCH are the input's schedules, hour
+// by hour over the run's days: the office's occupancy (0.9 from 8 to 12 on a
+// weekday, nothing at the weekend) and a night schedule of its own.
+TEST(PlantStorageRoad, StorageSchedulesAreTheInputsSchedules)
+{
+    const auto o = officeWith(R"("Ice Tank" = THERMAL-STORAGE
+   TYPE         = ICE-ON-COIL
+   CAPACITY     = 0.6
+   CHARGE-SCH   = "Night Sch"
+   DISCHARGE-SCH = "Occ Sch" ..
+)",
+        R"("Night WD" = DAY-SCHEDULE-QV
+   TYPE   = FRACTION
+   VALUES = ( 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0,
+              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1 ) ..
+"Night Week" = WEEK-SCHEDULE-QV
+   TYPE          = FRACTION
+   DAY-SCHEDULES = ( "Night WD", "Night WD", "Night WD", "Night WD",
+                     "Night WD", "Night WD", "Night WD", "Night WD",
+                     "Night WD", "Night WD" ) ..
+"Night Sch" = SCHEDULE
+   TYPE = FRACTION
+   THRU DEC 31 "Night Week" ..
+)");
+    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+    const WeatherYear w = weatherIn(o->dir.path());
+    const LoadsResults loads = simulateLoads(o->building.building, w);
+    const StdHvac h = hvacFromStd(o->file, o->building.building, loads, w);
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+    ASSERT_EQ(h.model.plant.stores.size(), 1u);
+    const ThermalStorage& s = h.model.plant.stores[0];
+    ASSERT_EQ(s.chargeSchedule.size(), 8760u);
+    ASSERT_EQ(s.dischargeSchedule.size(), 8760u);
+    // Thursday 2 January: hours ending 1-6 and 23-24 charge; the office's
+    // occupancy gives 0.9 in the hour ending 9 and nothing at 3.
+    const std::size_t thu = 24;
+    EXPECT_EQ(s.chargeSchedule[thu + 0], 1.0);
+    EXPECT_EQ(s.chargeSchedule[thu + 6], 0.0);
+    EXPECT_EQ(s.chargeSchedule[thu + 23], 1.0);
+    EXPECT_NEAR(s.dischargeSchedule[thu + 8], 0.9, 1e-6);
+    EXPECT_EQ(s.dischargeSchedule[thu + 2], 0.0);
+    // Saturday 4 January: the occupancy's weekend day, nothing all day.
+    for (std::size_t hr = 3 * 24; hr < 4 * 24; ++hr)
+        EXPECT_EQ(s.dischargeSchedule[hr], 0.0) << hr;
+}
+
+// What the engine does not run fails the run naming the component.
+TEST(PlantStorageRoad, WhatTheEngineDoesNotRunIsNamed)
+{
+    const struct
+    {
+        const char* plant;
+        const char* named;
+    } cases[] = {
+        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50 ..\n",
+            "ELEC-GENERATOR Gen: a fuel-fired generator"},
+        {"\"Tank\" = THERMAL-STORAGE\n   TYPE = HOT-COLD-WATER\n   CAPACITY = 1 ..\n",
+            "THERMAL-STORAGE Tank: a HOT-COLD-WATER store"},
+        {"\"Tank\" = THERMAL-STORAGE\n   TYPE = PCM ..\n", "THERMAL-STORAGE Tank: no CAPACITY"},
+        {"\"PV\" = ELEC-GENERATOR\n   TYPE = PHOTOVOLTAIC\n   PV-AREA = 100 ..\n",
+            "ELEC-GENERATOR PV: it names no EXTERIOR-WALL"},
+    };
+    for (const auto& c : cases) {
+        const auto o = officeWith(c.plant);
+        ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+        const LoadsResults loads = flatLoads(o->building.building);
+        const StdHvac h = hvacFromStd(o->file, o->building.building, loads, weatherIn(o->dir.path()));
+        ASSERT_FALSE(h.ok()) << c.plant;
+        bool found = false;
+        for (const std::string& p : h.problems)
+            found = found || p.find(c.named) != std::string::npos;
+        EXPECT_TRUE(found) << c.plant << ": " << h.problems.front();
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine

@@ -1,0 +1,76 @@
+// On-site electric generators: diesel and gas engines, gas turbines and
+// photovoltaic arrays.
+//
+// A fuel-fired generator runs, each hour, at its schedule's fraction of its
+// capacity (base load by schedule), or without a schedule follows the
+// building's electric load up to its capacity (load tracking); below its
+// minimum ratio it does not run. Its fuel is its capacity times its heat-input
+// ratio times the part-load fraction 0.2 + 0.8 PLR for engines and
+// 0.3 + 0.7 PLR for turbines (linear part-load fuel, the usual fit of
+// manufacturers' part-load data). The heat it can give a loop is a share of
+// its fuel: an engine's jacket water 30 % and exhaust 20 %, a turbine's
+// exhaust 45 % (typical recoverable shares of ASHRAE Handbook, HVAC Systems
+// and Equipment, "Combined Heat and Power Systems").
+//
+// A photovoltaic array gives, each hour, the sun on its plane (the same
+// sun, sky (Perez 1990) and ground model the loads part uses for that
+// surface) times its area times its efficiency times a cell-temperature
+// correction 1 - 0.0045 (Tc - 25 C), with the cell temperature from the
+// nominal operating cell temperature model, Tc = Ta + G / 800 W/m2 x (NOCT -
+// 20 C), NOCT 45 C (Duffie and Beckman, "Solar Engineering of Thermal
+// Processes", ch. 23). A capacity, when given, caps its output (the
+// inverter); a schedule, when given, is the fraction of the hour it is
+// connected.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Weather.h"
+
+namespace zefsim::engine {
+
+enum class GeneratorKind { diesel, gasEngine, gasTurbine, photovoltaic };
+
+struct ElecGenerator
+{
+    std::string name;
+    GeneratorKind kind = GeneratorKind::gasEngine;
+    double capacity = 0; // W electric; a photovoltaic array's 0: no cap
+    double heatInputRatio = 3.2; // fuel per unit of electricity at full load
+    double minimumRatio = 0.25;
+    std::vector<double> schedule; // hourly fraction of capacity; empty: follow the load
+    bool recoversJacket = false, recoversExhaust = false; // JAC-LOOP, EXH-LOOP given
+    // Photovoltaic: the array and the surface it lies on.
+    double pvEfficiency = 0.15;
+    double pvArea = 0; // m2
+    double tilt = 0, azimuth = 180; // degrees of the surface
+};
+
+inline constexpr double kNominalCellTemperature = 45.0; // C
+inline constexpr double kCellTemperatureCoefficient = 0.0045; // per K
+
+struct GeneratorResults
+{
+    std::vector<double> electric, fuel, recoveredHeat; // W each hour
+    std::vector<double> planeOfArray; // W/m2, photovoltaic only
+    double annualElectric = 0, annualFuel = 0, annualRecovered = 0; // Wh
+};
+
+// Throws std::invalid_argument naming the generator for a capacity,
+// efficiency or area it cannot run with. `buildingElectric` is the
+// building's electricity each hour before the generator (W) for load
+// tracking.
+GeneratorResults simulateGenerator(const ElecGenerator& generator, std::span<const double> buildingElectric,
+    const WeatherYear& weather, double groundReflectance = 0.2);
+
+// The electricity bought each hour once the generators' output is credited
+// against the building's use, and what is left over (exported).
+struct NetElectric
+{
+    std::vector<double> purchased, exported; // W
+};
+NetElectric creditGeneration(std::span<const double> buildingElectric, std::span<const double> generated);
+
+} // namespace zefsim::engine

@@ -1,0 +1,57 @@
+// Plant equipment control: which machines of a loop serve a load, by load
+// range (EQUIP-CTRL), and the demand limit of load management.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zefsim::engine {
+
+// One range of the loop's load and the machines (0-based, in the loop's
+// machine list, in loading order) that serve a load up to its upper end.
+struct LoadRange
+{
+    double upTo = 0; // W
+    std::vector<std::size_t> machines;
+};
+
+// Load ranges in rising order. A load above the last range's upper end is
+// served by the last range's machines; no ranges at all, or an hour its
+// schedule turns it off: every machine in the loop's order. A zero or
+// negative load is in the first range.
+struct EquipmentControl
+{
+    std::string name;
+    std::vector<LoadRange> ranges;
+    std::vector<double> schedule; // hourly, > 0 in force; empty: every hour
+    bool given() const { return !ranges.empty(); }
+    bool inForce(std::size_t hour) const
+    {
+        return given() && (schedule.empty() || (hour < schedule.size() && schedule[hour] > 0));
+    }
+};
+
+// The machines serving `load` among `machineCount` machines in `hour`.
+// Throws std::invalid_argument naming the control when its ranges do not
+// rise or name a machine the loop does not have.
+std::vector<std::size_t> machinesForLoad(
+    const EquipmentControl& control, double load, std::size_t machineCount, std::size_t hour = 0);
+
+// Demand limiting (LOAD-MANAGEMENT): while `active` (hourly flags, empty:
+// every hour), the plant keeps the chillers' power plus the rest of the
+// building's electricity it is given (the systems' and the internal gains';
+// the plant's pumps and tower are left out of the sum) at or under
+// `maxDemand`, first by discharging cold storage in place of its chillers,
+// then by shedding chiller load (left unmet, reported). Stores charge only
+// within the limit.
+struct DemandLimit
+{
+    std::string name;
+    double maxDemand = 0; // W; 0: no limit
+    std::vector<double> active; // hourly, > 0 limiting
+    bool activeAt(std::size_t hour) const { return active.empty() || (hour < active.size() && active[hour] > 0); }
+    bool given() const { return maxDemand > 0; }
+};
+
+} // namespace zefsim::engine

@@ -1,0 +1,130 @@
+// Commercial refrigeration: display cases and walk-ins on refrigeration
+// circuits, grouped by suction temperature onto compressors that reject
+// their heat through an air-cooled condenser, with an optional desuperheater
+// giving part of that heat to the domestic hot-water loop and liquid
+// subcoolers on the condenser-water loop.
+//
+// Each hour, for each circuit: its evaporator load is its case load times
+// its schedule, plus its case fans' heat and its electric defrost's heat
+// (defrost four times a day for half an hour: 1/12 of DEFROST-KW on
+// average, the usual supermarket cycle of ASHRAE Handbook, Refrigeration,
+// "Retail Food Store Refrigeration and Equipment"). A subcooler cools the
+// circuit's liquid by its effectiveness times (condensing - its water)
+// temperature; each kelvin of subcooling carries 1 % of the circuit's load
+// to the condenser water in place of the compressors.
+//
+// A suction group runs at the lowest of its own and its circuits' suction
+// temperatures; its compressors (NUMBER x CAPACITY) take its load up to their
+// capacity (the rest is unmet: the cases warm) and draw load x EIR, the
+// EIR given at the group's suction temperature and 40.6 C (105 F)
+// condensing, and scaled with the lift as a machine at a constant fraction of
+// the Carnot cycle (whose input ratio is (Tc - Ts) / Ts): at the group's
+// suction, EIR x (Tc - Ts) / (40.6 - Ts).
+//
+// The condenser holds its condensing temperature at the outdoor dry bulb
+// plus its design difference times its load over its capacity, at least its
+// minimum; its fan draws ELEC-INPUT-RATIO per unit of heat rejected. The
+// heat to reject is the evaporators' load plus the compressors' power less
+// the subcoolers' heat; a desuperheater takes its effectiveness times the
+// superheat, 20 % of that heat, up to its capacity and the hot-water loop's
+// demand of the hour.
+//
+// Each hour: evaporator load (met) + compressor power = condenser heat +
+// reclaimed heat + subcooler heat.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Weather.h"
+
+namespace zefsim::engine {
+
+struct RefrigerationCircuit
+{
+    std::string name;
+    double caseLoad = 0; // W at a schedule of 1
+    std::vector<double> schedule; // hourly fraction; empty: 1 every hour
+    double suctionTemperature = -6.67; // C
+    double caseFanPower = 0, defrostPower = 0; // W
+    int subcooler = -1; // index in the system's subcoolers, -1 none
+};
+
+struct RefrigerationSubcooler
+{
+    std::string name;
+    double effectiveness = 0.7;
+    double waterTemperature = 18.3; // C of the condenser-water loop
+};
+
+struct SuctionGroup
+{
+    std::string name;
+    std::vector<std::size_t> circuits;
+    double suctionTemperature = -6.67; // C
+};
+
+struct RefrigerationCompressor
+{
+    std::string name;
+    std::size_t group = 0;
+    int number = 1;
+    double capacity = 0; // W each
+    double electricInputRatio = 0.5; // at its group's suction and 40.6 C condensing
+};
+
+struct RefrigerationCondenser
+{
+    std::string name;
+    double capacity = 0; // W rejected at the design difference
+    double designDifference = 50.0 / 9.0; // K (10 F)
+    double minimumCondensing = (70.0 - 32.0) / 1.8; // C
+    double electricInputRatio = 0.02; // fan, per unit of heat rejected
+};
+
+struct Desuperheater
+{
+    std::string name;
+    double capacity = 0; // W; 0: no limit
+    double effectiveness = 0.5;
+};
+
+inline constexpr double kRatingCondensing = (105.0 - 32.0) / 1.8; // C
+inline constexpr double kSuperheatShare = 0.20;
+inline constexpr double kDefrostFraction = 1.0 / 12.0;
+inline constexpr double kSubcoolingGainPerKelvin = 0.01;
+
+struct RefrigerationSystem
+{
+    std::string name;
+    std::vector<RefrigerationCircuit> circuits;
+    std::vector<RefrigerationSubcooler> subcoolers;
+    std::vector<SuctionGroup> groups;
+    std::vector<RefrigerationCompressor> compressors;
+    RefrigerationCondenser condenser;
+    std::optional<Desuperheater> desuperheater;
+};
+
+struct RefrigerationResults
+{
+    // W each hour.
+    std::vector<double> evaporatorLoad, unmet, compressorPower, caseElectric, condenserFan;
+    std::vector<double> condenserHeat, reclaimed, subcooled;
+    std::vector<double> condensing; // C
+    std::vector<std::vector<double>> groupPower; // per suction group
+    double annualEvaporator = 0, annualUnmet = 0, annualCompressor = 0, annualCaseElectric = 0, annualCondenserFan = 0,
+           annualCondenser = 0, annualReclaimed = 0, annualSubcooled = 0; // Wh
+    int unmetHours = 0;
+};
+
+// Throws std::invalid_argument naming the component at fault: a circuit in
+// no suction group or in two, a compressor of no group, a group with load
+// but no compressor, a capacity or ratio it cannot run with.
+// `hotWaterDemand`: W the domestic hot-water loop asks each hour (what a
+// desuperheater may give it).
+RefrigerationResults simulateRefrigeration(
+    const RefrigerationSystem& system, const WeatherYear& weather, std::span<const double> hotWaterDemand = {});
+
+} // namespace zefsim::engine

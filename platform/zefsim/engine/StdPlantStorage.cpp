@@ -1,0 +1,451 @@
+#include "StdPlantStorage.h"
+
+#include "bdl/BDLKeys.h"
+#include "bdlfile/Rows.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+#include "PhysicalConstants.h"
+
+namespace zefsim::engine {
+namespace {
+
+using stdfile::Section;
+using stdfile::WordView;
+namespace P = bdl::Pos;
+namespace C = bdl::Code;
+
+constexpr int kPlantValue = stdfile::plantblock::kFirstValueWord - stdfile::plantblock::kFirstValuePosition;
+constexpr double kBtu = 1055.05585; // J
+constexpr double kBtuPerHour = kBtu / 3600.0; // W
+constexpr double kMegaBtu = 1e6 * kBtu; // J
+constexpr double kMegaBtuPerHour = 1e6 * kBtuPerHour; // W
+constexpr double kBtuPerHourFahrenheit = 0.5275280; // W/K
+constexpr double kGallon = 3.785412e-3; // m3
+constexpr double kSquareFoot = 0.09290304; // m2
+constexpr double kDefaultHours = 8.0; // a rate left unset: the capacity over this many hours
+constexpr double kPlantRoom = 21.0; // C around a tank
+
+enum { kParameters = 6, kGenerators = 7, kStorage = 8, kEquipCtrl = 10, kLoadManagement = 11 };
+
+std::optional<double> number(const WordView& v, int position)
+{
+    const std::int32_t w = v.word(kPlantValue + position);
+    if (w == 0 || bdlkey::isMarkerWord(w))
+        return std::nullopt;
+    const double x = double(std::bit_cast<float>(w));
+    return std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
+}
+std::optional<double> given(const WordView& v, int position)
+{
+    const auto x = number(v, position);
+    return x && *x > 0 ? x : std::nullopt;
+}
+int code(const WordView& v, int position)
+{
+    const std::int32_t w = v.word(kPlantValue + position);
+    return bdlkey::isMarkerWord(w) ? 0 : w;
+}
+std::string name(const WordView& v) { return v.text(stdfile::namedrecord::Name); }
+
+std::vector<WordView> records(const Section& s)
+{
+    std::vector<WordView> out;
+    if (s.count <= 0)
+        return out;
+    const std::size_t length = s.data.size() / std::size_t(s.count);
+    for (std::size_t k = 0; length > 0 && k < std::size_t(s.count) && (k + 1) * length <= s.data.size(); ++k)
+        out.emplace_back(s.data.subspan(k * length, length));
+    return out;
+}
+
+class Translator
+{
+public:
+    Translator(
+        const stdfile::StdFile& file, const Building& building, const LoadsResults& loads, const WeatherYear& weather)
+        : file_(file), building_(building), loads_(loads), weather_(weather)
+    {
+    }
+    StdPlantStorage run(const std::vector<std::string>& chillers, const std::vector<std::string>& boilers);
+
+private:
+    void problem(std::string line) { out_.problems.push_back(std::move(line)); }
+    // A SCHEDULE of the loads data over the run's hours, or none (a problem
+    // line naming the user).
+    std::optional<std::vector<double>> schedule(int ordinal, const std::string& user);
+    void parameters(const WordView& v);
+    void storage(const WordView& v);
+    void generator(const WordView& v);
+    void equipmentControl(const WordView& v, const std::vector<std::string>& chillers);
+    void loadManagement(const WordView& v);
+
+    const stdfile::StdFile& file_;
+    const Building& building_;
+    const LoadsResults& loads_;
+    const WeatherYear& weather_;
+    StdPlantStorage out_;
+};
+
+std::optional<std::vector<double>> Translator::schedule(int ordinal, const std::string& user)
+{
+    const auto& ls = file_.loads.sections;
+    if (ls.size() <= std::size_t(stdfile::kScheduleData)) {
+        problem("ERROR: " + user + ": the data hold no schedules.");
+        return std::nullopt;
+    }
+    const Section& days = ls[stdfile::kDayData];
+    const stdfile::ScheduleData data = stdfile::splitSchedules(ls[stdfile::kScheduleData]);
+    if (ordinal < 1 || std::size_t(ordinal) > data.headers.size()) {
+        problem("ERROR: " + user + " names schedule " + std::to_string(ordinal) + ", which the data do not hold.");
+        return std::nullopt;
+    }
+    std::size_t range = 0;
+    for (int k = 0; k + 1 < ordinal; ++k)
+        range += std::size_t(std::max(0, data.headers[std::size_t(k)].i(stdfile::scheduleheader::Ranges)));
+    const WordView& head = data.headers[std::size_t(ordinal - 1)];
+    const std::string nm = head.text(stdfile::scheduleheader::Name);
+    const int n = head.i(stdfile::scheduleheader::Ranges);
+    Schedule s;
+    bool sound = n >= 1;
+    for (int r = 0; r < n && sound; ++r, ++range) {
+        if (range >= data.ranges.size()) {
+            sound = false;
+            break;
+        }
+        for (int kind = 0; kind < kHolidayKind + 1; ++kind) {
+            const std::int32_t at = data.ranges[range].i(stdfile::schedulerange::DayOffsets, kind);
+            if (at < 0 || std::size_t(at) + 24 > days.data.size()) {
+                sound = false;
+                break;
+            }
+            std::array<double, 24> d{};
+            for (int h = 0; h < 24; ++h)
+                d[std::size_t(h)] = std::bit_cast<float>(days.data[std::size_t(at + h)]);
+            if (r == 0)
+                s.days[std::size_t(kind)] = d;
+            else if (s.days[std::size_t(kind)] != d) {
+                problem("ERROR: SCHEDULE " + nm + " (" + user +
+                    ") changes its week within the year; this engine simulates schedules with one week for the "
+                    "whole year.");
+                return std::nullopt;
+            }
+        }
+    }
+    if (!sound) {
+        problem("ERROR: SCHEDULE " + nm + ": its THRU ranges or day schedules are missing from the data.");
+        return std::nullopt;
+    }
+    std::vector<double> hourly;
+    hourly.reserve(loads_.dayKinds.size() * 24);
+    for (const int kind : loads_.dayKinds)
+        for (int h = 1; h <= 24; ++h)
+            hourly.push_back(s.at(std::clamp(kind, 0, kHolidayKind), h));
+    return hourly;
+}
+
+void Translator::parameters(const WordView& v)
+{
+    namespace K = P::PLANT_PARAMETERS;
+    if (const auto kw = number(v, K::PUMP_AUX_KW); kw && *kw > 0)
+        out_.pumpAuxiliary = *kw * 1000.0;
+    if (const auto f = number(v, K::PIPE_LOSS_FRAC); f && *f > 0)
+        out_.pipeLossFraction = std::min(*f, 1.0);
+    if (const auto r = given(v, K::SIZING_RATIO))
+        out_.sizingRatio = std::clamp(*r, 0.1, 10.0);
+}
+
+void Translator::storage(const WordView& v)
+{
+    namespace K = P::THERMAL_STORAGE;
+    ThermalStorage s;
+    s.name = name(v);
+    const std::string user = "THERMAL-STORAGE " + s.name;
+    switch (const int type = code(v, K::TYPE)) {
+    case C::THERMAL_STORAGE_TYPE_COLD_WATER:
+        s.kind = StorageKind::coldWater;
+        break;
+    case C::THERMAL_STORAGE_TYPE_HOT_WATER:
+        s.kind = StorageKind::hotWater;
+        break;
+    case C::THERMAL_STORAGE_TYPE_ICE_HARVESTER:
+        s.kind = StorageKind::iceHarvester;
+        break;
+    case C::THERMAL_STORAGE_TYPE_ICE_ON_COIL:
+        s.kind = StorageKind::iceOnCoil;
+        break;
+    case C::THERMAL_STORAGE_TYPE_ICE_INTERNAL_MELT:
+        s.kind = StorageKind::iceInternalMelt;
+        break;
+    case C::THERMAL_STORAGE_TYPE_PCM:
+        s.kind = StorageKind::phaseChange;
+        break;
+    case C::THERMAL_STORAGE_TYPE_BRINE:
+        s.kind = StorageKind::brine;
+        break;
+    case C::THERMAL_STORAGE_TYPE_HOT_COLD_WATER:
+        problem(
+            "ERROR: " + user + ": a HOT-COLD-WATER store (one tank on both loops) is not simulated by this engine.");
+        return;
+    default:
+        problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) + ") is not one of the list.");
+        return;
+    }
+    const auto volume = given(v, K::TANK_VOLUME);
+    if (const auto q = given(v, K::CAPACITY))
+        s.capacity = *q * kMegaBtu;
+    else if (volume) {
+        const double m3 = *volume * kGallon;
+        switch (s.kind) {
+        case StorageKind::coldWater:
+            s.capacity = m3 * 1000.0 * 4186.0 * 10.0;
+            break;
+        case StorageKind::hotWater:
+            s.capacity = m3 * 1000.0 * 4186.0 * 20.0;
+            break;
+        case StorageKind::iceHarvester:
+        case StorageKind::iceOnCoil:
+        case StorageKind::iceInternalMelt:
+            s.capacity = m3 * 917.0 * 0.9 * 334e3;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!(s.capacity > 0)) {
+        problem("ERROR: " + user + ": no CAPACITY (or, for water and ice, TANK-VOLUME) to size the store by.");
+        return;
+    }
+    s.chargeRate = given(v, K::CHARGE_RATE).value_or(0) * kMegaBtuPerHour;
+    if (!(s.chargeRate > 0))
+        s.chargeRate = s.capacity / (kDefaultHours * 3600.0);
+    s.dischargeRate = given(v, K::DISCHARGE_RATE).value_or(0) * kMegaBtuPerHour;
+    if (!(s.dischargeRate > 0))
+        s.dischargeRate = s.capacity / (kDefaultHours * 3600.0);
+    if (const auto ua = number(v, K::TANK_UA); ua && *ua >= 0)
+        s.tankUA = *ua * kBtuPerHourFahrenheit;
+    else
+        s.tankUA = 0.1 * volume.value_or(0) * kBtuPerHourFahrenheit;
+    s.ambient = kPlantRoom;
+    if (code(v, K::TANK_SHADE) != 0) {
+        // A tank the input stands outdoors (a shade for it): the outdoor air around it.
+        s.ambientTemperature.reserve(weather_.hours.size());
+        for (const WeatherHour& wh : weather_.hours)
+            s.ambientTemperature.push_back(wh.dryBulb);
+    }
+    if (const int k = code(v, K::CHARGE_SCH); k != 0) {
+        auto h = schedule(k, user + " CHARGE-SCH");
+        if (!h)
+            return;
+        s.chargeSchedule = std::move(*h);
+    }
+    if (const int k = code(v, K::DISCHARGE_SCH); k != 0) {
+        auto h = schedule(k, user + " DISCHARGE-SCH");
+        if (!h)
+            return;
+        s.dischargeSchedule = std::move(*h);
+    }
+    out_.stores.push_back(std::move(s));
+}
+
+void Translator::generator(const WordView& v)
+{
+    namespace K = P::ELEC_GENERATOR;
+    ElecGenerator g;
+    g.name = name(v);
+    const std::string user = "ELEC-GENERATOR " + g.name;
+    const int type = code(v, K::TYPE);
+    if (type != C::ELEC_GENERATOR_TYPE_PHOTOVOLTAIC) {
+        // The engine models these (Generators.h) but its meters have no end
+        // use for a generator's fuel: a run with one stops rather than leave
+        // the fuel off the meters.
+        problem("ERROR: " + user +
+            ": a fuel-fired generator (DIESEL, GAS-ENGINE, GAS-TURBINE) is not simulated by this engine in a run "
+            "(its fuel has no end use on the meters); PHOTOVOLTAIC only.");
+        return;
+    }
+    g.kind = GeneratorKind::photovoltaic;
+    g.pvEfficiency = std::clamp(number(v, K::PV_EFF).value_or(0.15), 0.0, 1.0);
+    g.pvArea = given(v, K::PV_AREA).value_or(0) * kSquareFoot;
+    g.capacity = given(v, K::CAPACITY).value_or(0) * 1000.0;
+    if (!(g.pvArea > 0) || !(g.pvEfficiency > 0)) {
+        problem("ERROR: " + user + ": a PHOTOVOLTAIC generator needs a PV-AREA and a PV-EFF.");
+        return;
+    }
+    if (const int k = code(v, K::GEN_SCHEDULE); k != 0) {
+        auto h = schedule(k, user + " GEN-SCHEDULE");
+        if (!h)
+            return;
+        g.schedule = std::move(*h);
+    }
+    // The array lies on its EXTERIOR-WALL: that surface's tilt and azimuth.
+    const int wall = code(v, K::EXTERIOR_WALL);
+    const auto& ls = file_.loads.sections;
+    if (wall < 1 || ls.size() <= std::size_t(stdfile::kExteriorWalls) ||
+        std::size_t(wall) > ls[stdfile::kExteriorWalls].items.size()) {
+        problem("ERROR: " + user + ": it names no EXTERIOR-WALL of the loads data for its array to lie on.");
+        return;
+    }
+    const std::string wallName =
+        ls[stdfile::kExteriorWalls].item(std::size_t(wall - 1)).text(stdfile::exteriorwall::Name);
+    const Surface* found = nullptr;
+    for (const Space& sp : building_.spaces)
+        for (const Surface& su : sp.surfaces)
+            if (su.name == wallName)
+                found = &su;
+    if (!found) {
+        problem("ERROR: " + user + ": its EXTERIOR-WALL " + wallName + " is not a surface the loads part took.");
+        return;
+    }
+    g.tilt = found->tilt;
+    g.azimuth = found->azimuth;
+    out_.generators.push_back(std::move(g));
+}
+
+// EQUIP-CTRL: its EQUIPMENT are the chillers it stages, in order; its
+// LOAD-RANGES the upper ends (MBtu/h) of the ranges: range k is served by the
+// first k + 1 of its machines; in the hours its EQUIP-SCHEDULE is off, every
+// chiller in the plant's order.
+void Translator::equipmentControl(const WordView& v, const std::vector<std::string>& chillers)
+{
+    namespace K = P::EQUIP_CTRL;
+    EquipmentControl ctrl;
+    ctrl.name = name(v);
+    const std::string user = "EQUIP-CTRL " + ctrl.name;
+    if (const int k = code(v, K::EQUIP_SCHEDULE); k != 0) {
+        auto h = schedule(k, user + " EQUIP-SCHEDULE");
+        if (!h)
+            return;
+        ctrl.schedule = std::move(*h);
+    }
+    std::vector<std::size_t> machines;
+    for (int k = 0; k < 10; ++k) {
+        const int o = code(v, K::EQUIPMENT + k);
+        if (o == 0)
+            break;
+        if (o < 1 || std::size_t(o) > chillers.size()) {
+            problem("ERROR: " + user + ": its EQUIPMENT " + std::to_string(k + 1) + " is not a CHILLER of the plant.");
+            return;
+        }
+        machines.push_back(std::size_t(o - 1));
+    }
+    for (int k = 0; k < 10; ++k) {
+        const auto upTo = given(v, K::LOAD_RANGES + k);
+        if (!upTo)
+            break;
+        if (std::size_t(k) >= machines.size()) {
+            problem("ERROR: " + user + ": more LOAD-RANGES than EQUIPMENT to serve them.");
+            return;
+        }
+        LoadRange r;
+        r.upTo = *upTo * kMegaBtuPerHour;
+        r.machines.assign(machines.begin(), machines.begin() + k + 1);
+        if (!ctrl.ranges.empty() && !(r.upTo > ctrl.ranges.back().upTo)) {
+            problem("ERROR: " + user + ": its LOAD-RANGES do not rise.");
+            return;
+        }
+        ctrl.ranges.push_back(std::move(r));
+    }
+    if (machines.empty() || ctrl.ranges.empty()) {
+        problem("ERROR: " + user + ": it gives no EQUIPMENT or no LOAD-RANGES.");
+        return;
+    }
+    // The data give each EQUIPMENT as its ordinal within its own command,
+    // not which command: the listing says how they were read.
+    out_.notes.push_back(user + ": its EQUIPMENT are taken as the plant's CHILLERs in their order.");
+    out_.chillerControl = std::move(ctrl);
+}
+
+void Translator::loadManagement(const WordView& v)
+{
+    namespace K = P::LOAD_MANAGEMENT;
+    DemandLimit d;
+    d.name = name(v);
+    const std::string user = "LOAD-MANAGEMENT " + d.name;
+    const auto kw = given(v, K::MAX_DEMAND);
+    if (!kw) {
+        problem("ERROR: " + user + ": no MAX-DEMAND to limit the demand to.");
+        return;
+    }
+    d.maxDemand = *kw * 1000.0;
+    if (const int k = code(v, K::LM_SCHEDULE); k != 0) {
+        auto h = schedule(k, user + " LM-SCHEDULE");
+        if (!h)
+            return;
+        d.active = std::move(*h);
+    }
+    out_.demandLimit = std::move(d);
+}
+
+StdPlantStorage Translator::run(const std::vector<std::string>& chillers, const std::vector<std::string>& /*boilers*/)
+{
+    const auto& ps = file_.plant.sections;
+    if (!file_.plant.present || ps.size() <= std::size_t(kLoadManagement))
+        return std::move(out_);
+    const auto one = [&](int k, const char* command) {
+        const auto v = records(ps[std::size_t(k)]);
+        if (v.size() > 1)
+            problem("ERROR: " + std::to_string(v.size()) + " " + command + " components; this engine takes one.");
+        return v;
+    };
+    for (const WordView& v : one(kParameters, "PLANT-PARAMETERS"))
+        parameters(v);
+    for (const WordView& v : records(ps[kStorage]))
+        storage(v);
+    for (const WordView& v : records(ps[kGenerators]))
+        generator(v);
+    for (const WordView& v : one(kEquipCtrl, "EQUIP-CTRL"))
+        equipmentControl(v, chillers);
+    for (const WordView& v : one(kLoadManagement, "LOAD-MANAGEMENT"))
+        loadManagement(v);
+    return std::move(out_);
+}
+
+} // namespace
+
+std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const HvacRunResults& results)
+{
+    std::vector<std::string> out;
+    char line[256];
+    const auto kwh = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v)
+            sum += x;
+        return sum / 1000.0;
+    };
+    for (std::size_t k = 0; k < model.plant.stores.size() && k < results.plant.stores.size(); ++k) {
+        const StorageResults& s = results.plant.stores[k];
+        std::snprintf(line, sizeof line, "THERMAL-STORAGE %s: CHARGED %.0f KWH, DISCHARGED %.0f KWH, LOST %.0f KWH",
+            model.plant.stores[k].name.c_str(), s.annualCharged / 1000.0, s.annualDischarged / 1000.0,
+            s.annualLoss / 1000.0);
+        out.emplace_back(line);
+    }
+    if (model.plant.demandLimit.given()) {
+        std::snprintf(line, sizeof line, "LOAD-MANAGEMENT %s: %.0f KWH OF COOLING SHED TO HOLD %.1f KW",
+            model.plant.demandLimit.name.c_str(), kwh(results.plant.coolingShed),
+            model.plant.demandLimit.maxDemand / 1000.0);
+        out.emplace_back(line);
+    }
+    for (std::size_t k = 0; k < model.generators.size() && k < results.generators.size(); ++k) {
+        std::snprintf(line, sizeof line, "ELEC-GENERATOR %s: GENERATED %.0f KWH", model.generators[k].name.c_str(),
+            results.generators[k].annualElectric / 1000.0);
+        out.emplace_back(line);
+    }
+    if (!model.generators.empty()) {
+        std::snprintf(line, sizeof line, "ELECTRICITY AFTER ON-SITE GENERATION: BOUGHT %.0f KWH, EXPORTED %.0f KWH",
+            kwh(results.netElectric.purchased), kwh(results.netElectric.exported));
+        out.emplace_back(line);
+    }
+    return out;
+}
+
+StdPlantStorage plantStorageFromStd(const stdfile::StdFile& file, const Building& building, const LoadsResults& loads,
+    const WeatherYear& weather, const std::vector<std::string>& chillers, const std::vector<std::string>& boilers)
+{
+    return Translator(file, building, loads, weather).run(chillers, boilers);
+}
+
+} // namespace zefsim::engine
