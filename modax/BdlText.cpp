@@ -52,10 +52,9 @@ struct Element
 
 // The values of a keyword of a component whose block of values starts at
 // `block` (0: none), read into `out`.
-void readElements(
-    const KeywordPlan& plan, const KeywordPlan::Entry& entry, int ref, std::int32_t block, std::vector<Element>& out)
+void readElements(const Tables& t, const KeywordPlan& plan, const KeywordPlan::Entry& entry, int ref,
+    std::int32_t block, std::vector<Element>& out)
 {
-    const auto& t = tables();
     out.clear();
     if (entry.elements == 0)
         return;
@@ -75,6 +74,24 @@ void readElements(
         out.push_back(el);
     }
 }
+
+// The status words of the work array, read without the checks of a full
+// value read: what a keyword's statuses say before its values are read.
+class StatusView
+{
+public:
+    explicit StatusView(const Tables& t) : words_(t.block()->workArray), count_(t.workWords()) { }
+    // The status at pos whose value lies `distance` words on (0 when either
+    // lies outside the work array, as a read gives).
+    int statusAt(std::int64_t pos, int distance) const
+    {
+        return pos < 1 || pos > count_ || pos + distance < 1 || pos + distance > count_ ? 0 : words_[pos - 1] % 32;
+    }
+
+private:
+    const Word* words_;
+    std::int64_t count_;
+};
 
 int symbolKind(int s)
 {
@@ -135,32 +152,6 @@ bool holdsLiteralList(const KeywordRec& key)
 
 // ---------------------------------------------------------------- filters
 
-bool ValueFilter::passes(int status) const
-{
-    switch (status) {
-    case 3:
-    case 4:
-        return library;
-    case 5:
-    case 6:
-        return user;
-    case 7:
-    case 8:
-        return userDefault;
-    case 9:
-    case 10:
-        return linked;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        return computed;
-    default:
-        return false;
-    }
-}
-
 void TextProblems::add(const std::string& message)
 {
     if (std::find(messages.begin(), messages.end(), message) != messages.end())
@@ -183,13 +174,26 @@ void TextProblems::show(const std::string& heading) const
 
 // ---------------------------------------------------------------- lines
 
-std::size_t LineBuilder::lineLength() const
+LineBuilder::LineBuilder(std::string& out, TextProblems& problems) : out_(out), problems_(problems)
 {
     const auto lf = out_.rfind('\n');
-    return lf == std::string::npos ? out_.size() : out_.size() - lf - 1;
+    lineStart_ = lf == std::string::npos ? 0 : lf + 1;
 }
 
-void LineBuilder::start(const std::string& keywordName) { out_ += "   " + padded(keywordName, 16) + " = "; }
+void LineBuilder::append(const std::string& text)
+{
+    out_ += text;
+    if (const auto lf = text.rfind('\n'); lf != std::string::npos)
+        lineStart_ = out_.size() - text.size() + lf + 1;
+}
+
+void LineBuilder::start(const std::string& keywordName)
+{
+    out_.append("   ").append(keywordName);
+    if (keywordName.size() < 16)
+        out_.append(16 - keywordName.size(), ' ');
+    out_.append(" = ");
+}
 
 void LineBuilder::add(const std::string& piece)
 {
@@ -198,11 +202,11 @@ void LineBuilder::add(const std::string& piece)
         return;
     }
     if (lineLength() + piece.size() > kBreakColumn) {
-        out_ += '\n';
+        newLine();
         if (kIndent + piece.size() <= kBreakColumn)
             out_.append(kIndent, ' ');
     }
-    out_ += piece;
+    append(piece);
 }
 
 void LineBuilder::addExpression(const std::string& piece, bool inParens, bool firstElement)
@@ -222,11 +226,11 @@ void LineBuilder::addExpression(const std::string& piece, bool inParens, bool fi
     if (longest > limit)
         problems_.add("Expression too long.  Modify BDL input file before retrieving this file again");
     if (lineLength() + firstLine >= limit) {
-        out_ += '\n';
+        newLine();
         if (!firstElement && kIndent + firstLine <= limit)
             out_.append(kIndent, ' ');
     }
-    out_ += piece;
+    append(piece);
 }
 
 // ---------------------------------------------------------------- lookups
@@ -383,14 +387,28 @@ void appendKeywordText(
     const auto& t = tables();
     const int sc = plan.command;
     const std::int32_t block = t.blockOf(sc, ref);
+    const StatusView statuses(t);
+    const std::uint32_t passing = filter.mask();
     std::vector<Element> elements;
+    std::vector<std::pair<std::string, bool>> items; // text, is expression
     for (const KeywordPlan::Entry& entry : plan.entries) {
         if (!entry.written)
             continue;
         const int type = entry.type;
         if (type == 20 && !filter.optionLists)
             continue;
-        readElements(plan, entry, ref, block, elements);
+        if (!isList(type)) {
+            // Most keywords of a component hold nothing to write: their
+            // statuses say so before any value is read.
+            if (entry.elements == 0 || !entry.readable || block <= 0)
+                continue;
+            bool any = false;
+            for (int e = 0; e < entry.elements && !any; ++e)
+                any = (passing >> statuses.statusAt(block + entry.offset + e, plan.valueDistance)) & 1;
+            if (!any)
+                continue;
+        }
+        readElements(t, plan, entry, ref, block, elements);
         int last = -1;
         for (int e = 0; e < static_cast<int>(elements.size()); ++e)
             if (filter.passes(elements[e].status))
@@ -429,7 +447,7 @@ void appendKeywordText(
 
         const bool symbolic = isSymbolicType(type);
         const bool parens = elements.size() > 1 || isList(type);
-        std::vector<std::pair<std::string, bool>> items; // text, is expression
+        items.clear();
         for (int e = 0; e <= last; ++e) {
             const Element& el = elements[e];
             const bool passes = filter.passes(el.status);
@@ -502,13 +520,14 @@ void appendKeywordText(
 
 bool anyValuePasses(int command, int ref, const ValueFilter& filter)
 {
+    const auto& t = tables();
     const KeywordPlan plan = keywordPlanOf(command, ref);
-    const std::int32_t block = tables().blockOf(plan.command, ref);
+    const std::int32_t block = t.blockOf(plan.command, ref);
     std::vector<Element> elements;
     for (const KeywordPlan::Entry& entry : plan.entries) {
         if (entry.type == 20 && !filter.optionLists)
             continue;
-        readElements(plan, entry, ref, block, elements);
+        readElements(t, plan, entry, ref, block, elements);
         for (const Element& el : elements)
             if (filter.passes(el.status))
                 return true;
@@ -557,10 +576,11 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
     bool user = false, library = false, unlisted = false, computed = false, computedOther = false;
     const KeywordPlan& plan = ctx.planOf(sc, ref);
     const std::int32_t block = t.blockOf(sc, ref);
+    const StatusView statuses(t);
     for (const KeywordPlan::Entry& key : plan.entries) {
-        Word w = 0;
-        const int s =
-            key.elements > 0 && key.readable && block > 0 ? t.readAt(sc, block + key.offset, plan.valueDistance, w) : 0;
+        const int s = key.elements > 0 && key.readable && block > 0
+            ? statuses.statusAt(block + key.offset, plan.valueDistance)
+            : 0;
         if (s == 5 || s == 6) {
             user = true;
             break;
@@ -595,7 +615,7 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
     // A component without a name (a command of one component) is written
     // with the command name alone.
     const std::string nameLine =
-        (name.empty() ? std::string() : "\"" + name + "\" = ") + commandField(command, true) + "\n";
+        (name.empty() ? std::string() : "\"" + name + "\" = ") + ctx.nameLineField(command) + "\n";
     if (!full) {
         if (!library && !name.empty() && !inLibrary(name, sc, 0) && !only1314)
             out += nameLine + "   ..\n";
@@ -611,7 +631,7 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
     filter.library = !linked;
     filter.user = true;
     filter.computed = ctx.writeComputed;
-    appendKeywordText(out, ctx.planOf(sc, ref), ref, filter, ctx.problems);
+    appendKeywordText(out, plan, ref, filter, ctx.problems);
 }
 
 // ---------------------------------------------------------------- context
@@ -631,7 +651,7 @@ bool TextContext::isReferenced(int symbol)
                 for (const KeywordPlan::Entry& entry : plan.entries) {
                     if (!isSymbolicType(entry.type))
                         continue;
-                    readElements(plan, entry, ref, block, elements);
+                    readElements(t, plan, entry, ref, block, elements);
                     for (const Element& el : elements)
                         if (el.status != 0 && el.value > 0 && !t.isMarker(el.value))
                             referenced->insert(el.value);
@@ -649,6 +669,14 @@ const KeywordPlan& TextContext::planOf(int command, int ref)
     auto [it, added] = plans.try_emplace({sc, set});
     if (added)
         it->second = planOfSet(sc, set);
+    return it->second;
+}
+
+const std::string& TextContext::nameLineField(int command)
+{
+    auto [it, added] = nameLineFields.try_emplace(command);
+    if (added)
+        it->second = commandField(command, true);
     return it->second;
 }
 

@@ -8,10 +8,12 @@
 #include "modax/Library.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,7 +30,44 @@ struct ValueFilter
     bool optionLists = false; // keywords of type 20
 
     bool passes(int status) const;
+    // Bit s set for each status s that passes.
+    std::uint32_t mask() const;
 };
+
+inline bool ValueFilter::passes(int status) const
+{
+    switch (status) {
+    case 3:
+    case 4:
+        return library;
+    case 5:
+    case 6:
+        return user;
+    case 7:
+    case 8:
+        return userDefault;
+    case 9:
+    case 10:
+        return linked;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return computed;
+    default:
+        return false;
+    }
+}
+
+inline std::uint32_t ValueFilter::mask() const
+{
+    const auto bits = [](bool on, int from, int to) {
+        return on ? ((std::uint32_t{2} << to) - (std::uint32_t{1} << from)) : 0u;
+    };
+    return bits(library, 3, 4) | bits(user, 5, 6) | bits(userDefault, 7, 8) | bits(linked, 9, 10) |
+        bits(computed, 11, 15);
+}
 
 // What went wrong while a text was made: each problem once, in order. The
 // value concerned was left out of the text (or, for an errant symbol,
@@ -47,7 +86,7 @@ struct TextProblems
 class LineBuilder
 {
 public:
-    explicit LineBuilder(std::string& out, TextProblems& problems) : out_(out), problems_(problems) { }
+    LineBuilder(std::string& out, TextProblems& problems);
     // Starts the keyword line "   NAME             = ".
     void start(const std::string& keywordName);
     // Adds a piece: a new line (indented 9 blanks when the piece then fits)
@@ -57,12 +96,21 @@ public:
     // Adds an expression "{...}" on a line of its own when it would reach
     // column 80 (78 inside parentheses).
     void addExpression(const std::string& expression, bool inParens, bool firstElement);
-    void endLine() { out_ += '\n'; }
-    std::size_t lineLength() const;
+    void endLine() { newLine(); }
+    std::size_t lineLength() const { return out_.size() - lineStart_; }
 
 private:
+    void newLine()
+    {
+        out_ += '\n';
+        lineStart_ = out_.size();
+    }
+    // Appends text that may hold line feeds.
+    void append(const std::string& text);
+
     std::string& out_;
     TextProblems& problems_;
+    std::size_t lineStart_ = 0; // where the line being built starts in out_
 };
 
 // The keyword set of a component: its keywords' global indices in order.
@@ -106,6 +154,13 @@ inline std::string numberText(float value)
     // The characters of "%g" (six significant digits, the shorter of fixed
     // and exponent form, trailing zeros dropped), without a format to parse.
     char buf[64];
+    // Whole numbers under a million, most values of a building, are their
+    // digits; the general conversion costs many times more.
+    if (value > -1.0e6f && value < 1.0e6f && value == static_cast<float>(static_cast<std::int32_t>(value)) &&
+        !(value == 0.0f && std::signbit(value))) {
+        const auto whole = std::to_chars(buf, buf + sizeof buf, static_cast<std::int32_t>(value));
+        return std::string(buf, whole.ptr);
+    }
     const auto result = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::general, 6);
     return std::string(buf, result.ptr);
 }
@@ -131,8 +186,11 @@ struct TextContext
     bool hasChildren(int ref);
     // The plan of a component's keyword set, kept for the rest of the write.
     const KeywordPlan& planOf(int command, int ref);
+    // commandField(command, true), kept for the rest of the write.
+    const std::string& nameLineField(int command);
 
 private:
+    std::unordered_map<int, std::string> nameLineFields;
     std::map<std::pair<int, int>, KeywordPlan> plans; // by storage command and set
     std::optional<std::unordered_set<int>> referenced;
     std::optional<std::unordered_set<int>> parents;

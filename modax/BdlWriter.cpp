@@ -154,10 +154,10 @@ private:
     // A weighting-factor component the processor made for a space that named
     // none ("Weighting Factor" and its number, no value given): the space's
     // check makes it again when the file is read.
-    static bool madeByProcessor(int c, int ref)
+    bool madeByProcessor(int c, int ref) const
     {
         const auto& t = tables();
-        if (commandName(c) != "WEIGHTING-FACTOR")
+        if (c != weightingFactor_)
             return false;
         const std::string name = t.componentName(t.storageCommand(c), ref);
         const std::string prefix = "Weighting Factor";
@@ -530,6 +530,8 @@ private:
     int loop_ = 0;
     int subtype_ = 0;
     int primary_ = 0;
+    // The processor makes weighting factors of its own (see madeByProcessor).
+    int weightingFactor_ = commandNamed("WEIGHTING-FACTOR");
 };
 
 // What the latest write or check left out, one problem a line.

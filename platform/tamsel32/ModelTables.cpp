@@ -19,8 +19,10 @@ std::string unpackName(std::span<const Word> words)
     for (std::size_t i = 0; i < words.size(); ++i)
         for (std::size_t b = 0; b < 4; ++b)
             s[4 * i + b] = static_cast<char>((static_cast<std::uint32_t>(words[i]) >> (8 * b)) & 0xFF);
-    const auto end = s.find_last_not_of(std::string_view(" \0", 2));
-    s.resize(end == std::string::npos ? 0 : end + 1);
+    std::size_t end = s.size();
+    while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\0'))
+        --end;
+    s.resize(end);
     return s;
 }
 
