@@ -83,10 +83,14 @@ public:
     explicit StatusView(const Tables& t) : words_(t.block()->workArray), count_(t.workWords()) { }
     // The status at pos whose value lies `distance` words on (0 when either
     // lies outside the work array, as a read gives).
-    int statusAt(std::int64_t pos, int distance) const
+    int statusAt(std::int64_t pos, int distance) const { return inside(pos, pos, distance) ? words_[pos - 1] % 32 : 0; }
+    // Whether the statuses from..to and their values lie in the work array.
+    bool inside(std::int64_t from, std::int64_t to, int distance) const
     {
-        return pos < 1 || pos > count_ || pos + distance < 1 || pos + distance > count_ ? 0 : words_[pos - 1] % 32;
+        return from >= 1 && to <= count_ && from + distance >= 1 && to + distance <= count_;
     }
+    // The status at pos, known to lie inside.
+    int statusInside(std::int64_t pos) const { return words_[pos - 1] % 32; }
 
 private:
     const Word* words_;
@@ -180,7 +184,7 @@ LineBuilder::LineBuilder(std::string& out, TextProblems& problems) : out_(out), 
     lineStart_ = lf == std::string::npos ? 0 : lf + 1;
 }
 
-void LineBuilder::append(const std::string& text)
+void LineBuilder::append(std::string_view text)
 {
     out_ += text;
     if (const auto lf = text.rfind('\n'); lf != std::string::npos)
@@ -195,18 +199,23 @@ void LineBuilder::start(const std::string& keywordName)
     out_.append(" = ");
 }
 
-void LineBuilder::add(const std::string& piece)
+void LineBuilder::add(const std::string& piece) { add(piece, {}, {}); }
+
+void LineBuilder::add(std::string_view before, std::string_view text, std::string_view after)
 {
-    if (piece.size() > kLongestPiece) {
+    const std::size_t size = before.size() + text.size() + after.size();
+    if (size > kLongestPiece) {
         problems_.add("Tamsel AddToOutString() Error:  Keyword Value Too Long.");
         return;
     }
-    if (lineLength() + piece.size() > kBreakColumn) {
+    if (lineLength() + size > kBreakColumn) {
         newLine();
-        if (kIndent + piece.size() <= kBreakColumn)
+        if (kIndent + size <= kBreakColumn)
             out_.append(kIndent, ' ');
     }
-    append(piece);
+    append(before);
+    append(text);
+    append(after);
 }
 
 void LineBuilder::addExpression(const std::string& piece, bool inParens, bool firstElement)
@@ -339,8 +348,10 @@ KeywordPlan planOfSet(int sc, int set)
         const bool starred = !key.name().empty() && (static_cast<std::uint32_t>(key.name()[0]) & 0xFF) == '*';
         entry.written = !starred && !covered.contains(key.position());
         entry.type = key.valueType();
-        if (entry.written)
+        if (entry.written) {
             entry.name = unpackName(key.name());
+            entry.lead = "   " + padded(entry.name, 16) + " = ";
+        }
         const int width = isList(entry.type) ? 1 : std::max(1, static_cast<int>(key.valueCount()));
         if (entry.written)
             for (int p = 0; p < width; ++p)
@@ -354,6 +365,12 @@ KeywordPlan planOfSet(int sc, int set)
                 entry.readable = true;
                 entry.offset = cmd.headerWords() + (key.position() - firstKey.position() + 1);
             }
+        }
+        if (entry.written && !isList(entry.type) && entry.elements > 0 && entry.readable) {
+            const std::int64_t last = entry.offset + entry.elements - 1;
+            plan.scanFrom = plan.scans.empty() ? entry.offset : std::min(plan.scanFrom, entry.offset);
+            plan.scanTo = plan.scans.empty() ? last : std::max(plan.scanTo, last);
+            plan.scans.push_back({plan.entries.size(), entry.offset, entry.elements});
         }
         plan.entries.push_back(entry);
     }
@@ -387,27 +404,35 @@ void appendKeywordText(
     const auto& t = tables();
     const int sc = plan.command;
     const std::int32_t block = t.blockOf(sc, ref);
+    // Most keywords of a component hold nothing to write: their statuses
+    // say so before any value is read. Those of single values that hold
+    // something are marked; lists are looked at whole.
     const StatusView statuses(t);
     const std::uint32_t passing = filter.mask();
+    const auto passes = [passing](int status) { return status > 0 && ((passing >> status) & 1) != 0; };
+    std::vector<char> holds(plan.entries.size(), 0);
+    if (block > 0 && !plan.scans.empty()) {
+        const bool inside = statuses.inside(block + plan.scanFrom, block + plan.scanTo, plan.valueDistance);
+        for (const KeywordPlan::Scan& scan : plan.scans)
+            for (int e = 0; e < scan.elements; ++e) {
+                const std::int64_t pos = block + scan.offset + e;
+                if (passes(inside ? statuses.statusInside(pos) : statuses.statusAt(pos, plan.valueDistance))) {
+                    holds[scan.entry] = 1;
+                    break;
+                }
+            }
+    }
     std::vector<Element> elements;
     std::vector<std::pair<std::string, bool>> items; // text, is expression
-    for (const KeywordPlan::Entry& entry : plan.entries) {
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const KeywordPlan::Entry& entry = plan.entries[i];
         if (!entry.written)
             continue;
         const int type = entry.type;
         if (type == 20 && !filter.optionLists)
             continue;
-        if (!isList(type)) {
-            // Most keywords of a component hold nothing to write: their
-            // statuses say so before any value is read.
-            if (entry.elements == 0 || !entry.readable || block <= 0)
-                continue;
-            bool any = false;
-            for (int e = 0; e < entry.elements && !any; ++e)
-                any = (passing >> statuses.statusAt(block + entry.offset + e, plan.valueDistance)) & 1;
-            if (!any)
-                continue;
-        }
+        if (!isList(type) && !holds[i])
+            continue;
         readElements(t, plan, entry, ref, block, elements);
         int last = -1;
         for (int e = 0; e < static_cast<int>(elements.size()); ++e)
@@ -420,7 +445,7 @@ void appendKeywordText(
         const auto key = t.keyword(k);
         const std::string& name = entry.name;
         LineBuilder line(out, problems);
-        line.start(name);
+        line.startWith(entry.lead);
         if (type == 4) {
             // A line only when there is a text to put on it.
             const int status = elements[0].status;
@@ -503,15 +528,12 @@ void appendKeywordText(
             continue;
         }
         for (std::size_t n = 0; n < items.size(); ++n) {
-            std::string piece = (n == 0 && parens ? "( " : "") + items[n].first;
-            if (n + 1 < items.size())
-                piece += ", ";
-            else if (parens)
-                piece += " )";
+            const std::string_view before = n == 0 && parens ? "( " : "";
+            const std::string_view after = n + 1 < items.size() ? ", " : (parens ? " )" : "");
             if (items[n].second)
-                line.addExpression(piece, parens, n == 0);
+                line.addExpression(std::string(before) + items[n].first + std::string(after), parens, n == 0);
             else
-                line.add(piece);
+                line.add(before, items[n].first, after);
         }
         line.endLine();
     }

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -89,10 +90,14 @@ public:
     LineBuilder(std::string& out, TextProblems& problems);
     // Starts the keyword line "   NAME             = ".
     void start(const std::string& keywordName);
+    // Starts the line with its start worked out before ("   NAME ... = ").
+    void startWith(std::string_view lead) { out_.append(lead); }
     // Adds a piece: a new line (indented 9 blanks when the piece then fits)
     // when the line would pass column 77; a piece over 78 characters is left
     // out and reported.
     void add(const std::string& piece);
+    // The same for the piece before + text + after.
+    void add(std::string_view before, std::string_view text, std::string_view after);
     // Adds an expression "{...}" on a line of its own when it would reach
     // column 80 (78 inside parentheses).
     void addExpression(const std::string& expression, bool inParens, bool firstElement);
@@ -106,7 +111,7 @@ private:
         lineStart_ = out_.size();
     }
     // Appends text that may hold line feeds.
-    void append(const std::string& text);
+    void append(std::string_view text);
 
     std::string& out_;
     TextProblems& problems_;
@@ -128,15 +133,26 @@ struct KeywordPlan
     {
         int keyword = 0;
         std::string name; // as written
+        std::string lead; // its line's start: "   NAME             = "
         int type = 0;
         int elements = 0; // 0: not in the keyword tables
         bool readable = false; // its values lie in the command's blocks
         std::int64_t offset = 0; // from the block to the first status word
         bool written = false;
     };
+    // A written keyword of single values: where its statuses lie, for the
+    // look at them that comes before any value is read.
+    struct Scan
+    {
+        std::size_t entry = 0; // in entries
+        std::int64_t offset = 0;
+        int elements = 0;
+    };
     int command = 0; // the storage command
     int valueDistance = 0; // from a status word to the value in force
     std::vector<Entry> entries;
+    std::vector<Scan> scans; // in the order of entries
+    std::int64_t scanFrom = 0, scanTo = 0; // the scans' first and last status offsets
 };
 // The plan of the set a component of the command uses.
 KeywordPlan keywordPlanOf(int command, int ref);

@@ -154,7 +154,7 @@ private:
     // A weighting-factor component the processor made for a space that named
     // none ("Weighting Factor" and its number, no value given): the space's
     // check makes it again when the file is read.
-    bool madeByProcessor(int c, int ref) const
+    bool madeByProcessor(int c, int ref)
     {
         const auto& t = tables();
         if (c != weightingFactor_)
@@ -164,9 +164,14 @@ private:
         if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() ||
             name.find_first_not_of(" 0123456789", prefix.size()) != std::string::npos)
             return false;
-        for (const int k : keywordSetOf(t.storageCommand(c), ref)) {
+        const int sc = t.storageCommand(c);
+        const KeywordPlan& plan = ctx_.planOf(sc, ref);
+        const std::int32_t block = t.blockOf(sc, ref);
+        for (const KeywordPlan::Entry& key : plan.entries) {
             tamsel::Word w = 0;
-            const int status = t.read(t.storageCommand(c), k, ref, 0, w);
+            const int status = key.elements > 0 && key.readable && block > 0
+                ? t.readAt(sc, block + key.offset, plan.valueDistance, w)
+                : 0;
             if (status == 5 || status == 6) // given, plain or as an expression
                 return false;
         }
