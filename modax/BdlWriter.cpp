@@ -146,7 +146,11 @@ private:
 
     void writeComponent(int c, int ref)
     {
-        written_.insert(ref);
+        if (ref >= 0) {
+            if (static_cast<std::size_t>(ref) >= written_.size())
+                written_.resize(static_cast<std::size_t>(ref) + 1, 0);
+            written_[static_cast<std::size_t>(ref)] = 1;
+        }
         if (!madeByProcessor(c, ref))
             appendComponentText(out_, c, ref, ctx_);
     }
@@ -487,7 +491,10 @@ private:
         for (const int c : related) {
             setDefaults(c);
             for (const int ref : componentsOf(c))
-                records.push_back({c, ref, written_.contains(ref), assignedRefs(c, ref, family)});
+                records.push_back({c, ref,
+                    ref >= 0 && static_cast<std::size_t>(ref) < written_.size() &&
+                        written_[static_cast<std::size_t>(ref)] != 0,
+                    assignedRefs(c, ref, family)});
         }
         setDefaults(system);
         const auto done = [&](int ref) {
@@ -528,7 +535,7 @@ private:
     TextContext ctx_;
     std::string out_;
     std::set<int> defaultsWritten_;
-    std::set<int> written_;
+    std::vector<char> written_; // by reference: 1 once written
     // Worked out once a write: the tables do not change meanwhile.
     std::map<int, std::map<int, std::vector<int>>> byParent_;
     std::map<int, std::vector<int>> childCommands_;
