@@ -52,10 +52,9 @@ struct Element
 
 // The values of a keyword of a component whose block of values starts at
 // `block` (0: none), read into `out`.
-void readElements(
-    const KeywordPlan& plan, const KeywordPlan::Entry& entry, int ref, std::int32_t block, std::vector<Element>& out)
+void readElements(const Tables& t, const KeywordPlan& plan, const KeywordPlan::Entry& entry, int ref,
+    std::int32_t block, std::vector<Element>& out)
 {
-    const auto& t = tables();
     out.clear();
     if (entry.elements == 0)
         return;
@@ -75,6 +74,28 @@ void readElements(
         out.push_back(el);
     }
 }
+
+// The status words of the work array, read without the checks of a full
+// value read: what a keyword's statuses say before its values are read.
+class StatusView
+{
+public:
+    explicit StatusView(const Tables& t) : words_(t.block()->workArray), count_(t.workWords()) { }
+    // The status at pos whose value lies `distance` words on (0 when either
+    // lies outside the work array, as a read gives).
+    int statusAt(std::int64_t pos, int distance) const { return inside(pos, pos, distance) ? words_[pos - 1] % 32 : 0; }
+    // Whether the statuses from..to and their values lie in the work array.
+    bool inside(std::int64_t from, std::int64_t to, int distance) const
+    {
+        return from >= 1 && to <= count_ && from + distance >= 1 && to + distance <= count_;
+    }
+    // The status at pos, known to lie inside.
+    int statusInside(std::int64_t pos) const { return words_[pos - 1] % 32; }
+
+private:
+    const Word* words_;
+    std::int64_t count_;
+};
 
 int symbolKind(int s)
 {
@@ -135,32 +156,6 @@ bool holdsLiteralList(const KeywordRec& key)
 
 // ---------------------------------------------------------------- filters
 
-bool ValueFilter::passes(int status) const
-{
-    switch (status) {
-    case 3:
-    case 4:
-        return library;
-    case 5:
-    case 6:
-        return user;
-    case 7:
-    case 8:
-        return userDefault;
-    case 9:
-    case 10:
-        return linked;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        return computed;
-    default:
-        return false;
-    }
-}
-
 void TextProblems::add(const std::string& message)
 {
     if (std::find(messages.begin(), messages.end(), message) != messages.end())
@@ -183,26 +178,44 @@ void TextProblems::show(const std::string& heading) const
 
 // ---------------------------------------------------------------- lines
 
-std::size_t LineBuilder::lineLength() const
+LineBuilder::LineBuilder(std::string& out, TextProblems& problems) : out_(out), problems_(problems)
 {
     const auto lf = out_.rfind('\n');
-    return lf == std::string::npos ? out_.size() : out_.size() - lf - 1;
+    lineStart_ = lf == std::string::npos ? 0 : lf + 1;
 }
 
-void LineBuilder::start(const std::string& keywordName) { out_ += "   " + padded(keywordName, 16) + " = "; }
-
-void LineBuilder::add(const std::string& piece)
+void LineBuilder::append(std::string_view text)
 {
-    if (piece.size() > kLongestPiece) {
+    out_ += text;
+    if (const auto lf = text.rfind('\n'); lf != std::string::npos)
+        lineStart_ = out_.size() - text.size() + lf + 1;
+}
+
+void LineBuilder::start(const std::string& keywordName)
+{
+    out_.append("   ").append(keywordName);
+    if (keywordName.size() < 16)
+        out_.append(16 - keywordName.size(), ' ');
+    out_.append(" = ");
+}
+
+void LineBuilder::add(const std::string& piece) { add(piece, {}, {}); }
+
+void LineBuilder::add(std::string_view before, std::string_view text, std::string_view after)
+{
+    const std::size_t size = before.size() + text.size() + after.size();
+    if (size > kLongestPiece) {
         problems_.add("Tamsel AddToOutString() Error:  Keyword Value Too Long.");
         return;
     }
-    if (lineLength() + piece.size() > kBreakColumn) {
-        out_ += '\n';
-        if (kIndent + piece.size() <= kBreakColumn)
+    if (lineLength() + size > kBreakColumn) {
+        newLine();
+        if (kIndent + size <= kBreakColumn)
             out_.append(kIndent, ' ');
     }
-    out_ += piece;
+    append(before);
+    append(text);
+    append(after);
 }
 
 void LineBuilder::addExpression(const std::string& piece, bool inParens, bool firstElement)
@@ -222,11 +235,11 @@ void LineBuilder::addExpression(const std::string& piece, bool inParens, bool fi
     if (longest > limit)
         problems_.add("Expression too long.  Modify BDL input file before retrieving this file again");
     if (lineLength() + firstLine >= limit) {
-        out_ += '\n';
+        newLine();
         if (!firstElement && kIndent + firstLine <= limit)
             out_.append(kIndent, ' ');
     }
-    out_ += piece;
+    append(piece);
 }
 
 // ---------------------------------------------------------------- lookups
@@ -335,8 +348,10 @@ KeywordPlan planOfSet(int sc, int set)
         const bool starred = !key.name().empty() && (static_cast<std::uint32_t>(key.name()[0]) & 0xFF) == '*';
         entry.written = !starred && !covered.contains(key.position());
         entry.type = key.valueType();
-        if (entry.written)
+        if (entry.written) {
             entry.name = unpackName(key.name());
+            entry.lead = "   " + padded(entry.name, 16) + " = ";
+        }
         const int width = isList(entry.type) ? 1 : std::max(1, static_cast<int>(key.valueCount()));
         if (entry.written)
             for (int p = 0; p < width; ++p)
@@ -350,6 +365,12 @@ KeywordPlan planOfSet(int sc, int set)
                 entry.readable = true;
                 entry.offset = cmd.headerWords() + (key.position() - firstKey.position() + 1);
             }
+        }
+        if (entry.written && !isList(entry.type) && entry.elements > 0 && entry.readable) {
+            const std::int64_t last = entry.offset + entry.elements - 1;
+            plan.scanFrom = plan.scans.empty() ? entry.offset : std::min(plan.scanFrom, entry.offset);
+            plan.scanTo = plan.scans.empty() ? last : std::max(plan.scanTo, last);
+            plan.scans.push_back({plan.entries.size(), entry.offset, entry.elements});
         }
         plan.entries.push_back(entry);
     }
@@ -383,14 +404,36 @@ void appendKeywordText(
     const auto& t = tables();
     const int sc = plan.command;
     const std::int32_t block = t.blockOf(sc, ref);
+    // Most keywords of a component hold nothing to write: their statuses
+    // say so before any value is read. Those of single values that hold
+    // something are marked; lists are looked at whole.
+    const StatusView statuses(t);
+    const std::uint32_t passing = filter.mask();
+    const auto passes = [passing](int status) { return status > 0 && ((passing >> status) & 1) != 0; };
+    std::vector<char> holds(plan.entries.size(), 0);
+    if (block > 0 && !plan.scans.empty()) {
+        const bool inside = statuses.inside(block + plan.scanFrom, block + plan.scanTo, plan.valueDistance);
+        for (const KeywordPlan::Scan& scan : plan.scans)
+            for (int e = 0; e < scan.elements; ++e) {
+                const std::int64_t pos = block + scan.offset + e;
+                if (passes(inside ? statuses.statusInside(pos) : statuses.statusAt(pos, plan.valueDistance))) {
+                    holds[scan.entry] = 1;
+                    break;
+                }
+            }
+    }
     std::vector<Element> elements;
-    for (const KeywordPlan::Entry& entry : plan.entries) {
+    std::vector<std::pair<std::string, bool>> items; // text, is expression
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const KeywordPlan::Entry& entry = plan.entries[i];
         if (!entry.written)
             continue;
         const int type = entry.type;
         if (type == 20 && !filter.optionLists)
             continue;
-        readElements(plan, entry, ref, block, elements);
+        if (!isList(type) && !holds[i])
+            continue;
+        readElements(t, plan, entry, ref, block, elements);
         int last = -1;
         for (int e = 0; e < static_cast<int>(elements.size()); ++e)
             if (filter.passes(elements[e].status))
@@ -402,7 +445,7 @@ void appendKeywordText(
         const auto key = t.keyword(k);
         const std::string& name = entry.name;
         LineBuilder line(out, problems);
-        line.start(name);
+        line.startWith(entry.lead);
         if (type == 4) {
             // A line only when there is a text to put on it.
             const int status = elements[0].status;
@@ -429,7 +472,7 @@ void appendKeywordText(
 
         const bool symbolic = isSymbolicType(type);
         const bool parens = elements.size() > 1 || isList(type);
-        std::vector<std::pair<std::string, bool>> items; // text, is expression
+        items.clear();
         for (int e = 0; e <= last; ++e) {
             const Element& el = elements[e];
             const bool passes = filter.passes(el.status);
@@ -485,15 +528,12 @@ void appendKeywordText(
             continue;
         }
         for (std::size_t n = 0; n < items.size(); ++n) {
-            std::string piece = (n == 0 && parens ? "( " : "") + items[n].first;
-            if (n + 1 < items.size())
-                piece += ", ";
-            else if (parens)
-                piece += " )";
+            const std::string_view before = n == 0 && parens ? "( " : "";
+            const std::string_view after = n + 1 < items.size() ? ", " : (parens ? " )" : "");
             if (items[n].second)
-                line.addExpression(piece, parens, n == 0);
+                line.addExpression(std::string(before) + items[n].first + std::string(after), parens, n == 0);
             else
-                line.add(piece);
+                line.add(before, items[n].first, after);
         }
         line.endLine();
     }
@@ -502,13 +542,14 @@ void appendKeywordText(
 
 bool anyValuePasses(int command, int ref, const ValueFilter& filter)
 {
+    const auto& t = tables();
     const KeywordPlan plan = keywordPlanOf(command, ref);
-    const std::int32_t block = tables().blockOf(plan.command, ref);
+    const std::int32_t block = t.blockOf(plan.command, ref);
     std::vector<Element> elements;
     for (const KeywordPlan::Entry& entry : plan.entries) {
         if (entry.type == 20 && !filter.optionLists)
             continue;
-        readElements(plan, entry, ref, block, elements);
+        readElements(t, plan, entry, ref, block, elements);
         for (const Element& el : elements)
             if (filter.passes(el.status))
                 return true;
@@ -557,10 +598,11 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
     bool user = false, library = false, unlisted = false, computed = false, computedOther = false;
     const KeywordPlan& plan = ctx.planOf(sc, ref);
     const std::int32_t block = t.blockOf(sc, ref);
+    const StatusView statuses(t);
     for (const KeywordPlan::Entry& key : plan.entries) {
-        Word w = 0;
-        const int s =
-            key.elements > 0 && key.readable && block > 0 ? t.readAt(sc, block + key.offset, plan.valueDistance, w) : 0;
+        const int s = key.elements > 0 && key.readable && block > 0
+            ? statuses.statusAt(block + key.offset, plan.valueDistance)
+            : 0;
         if (s == 5 || s == 6) {
             user = true;
             break;
@@ -595,7 +637,7 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
     // A component without a name (a command of one component) is written
     // with the command name alone.
     const std::string nameLine =
-        (name.empty() ? std::string() : "\"" + name + "\" = ") + commandField(command, true) + "\n";
+        (name.empty() ? std::string() : "\"" + name + "\" = ") + ctx.nameLineField(command) + "\n";
     if (!full) {
         if (!library && !name.empty() && !inLibrary(name, sc, 0) && !only1314)
             out += nameLine + "   ..\n";
@@ -611,7 +653,7 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
     filter.library = !linked;
     filter.user = true;
     filter.computed = ctx.writeComputed;
-    appendKeywordText(out, ctx.planOf(sc, ref), ref, filter, ctx.problems);
+    appendKeywordText(out, plan, ref, filter, ctx.problems);
 }
 
 // ---------------------------------------------------------------- context
@@ -631,7 +673,7 @@ bool TextContext::isReferenced(int symbol)
                 for (const KeywordPlan::Entry& entry : plan.entries) {
                     if (!isSymbolicType(entry.type))
                         continue;
-                    readElements(plan, entry, ref, block, elements);
+                    readElements(t, plan, entry, ref, block, elements);
                     for (const Element& el : elements)
                         if (el.status != 0 && el.value > 0 && !t.isMarker(el.value))
                             referenced->insert(el.value);
@@ -649,6 +691,14 @@ const KeywordPlan& TextContext::planOf(int command, int ref)
     auto [it, added] = plans.try_emplace({sc, set});
     if (added)
         it->second = planOfSet(sc, set);
+    return it->second;
+}
+
+const std::string& TextContext::nameLineField(int command)
+{
+    auto [it, added] = nameLineFields.try_emplace(command);
+    if (added)
+        it->second = commandField(command, true);
     return it->second;
 }
 

@@ -8,10 +8,13 @@
 #include "modax/Library.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,7 +31,44 @@ struct ValueFilter
     bool optionLists = false; // keywords of type 20
 
     bool passes(int status) const;
+    // Bit s set for each status s that passes.
+    std::uint32_t mask() const;
 };
+
+inline bool ValueFilter::passes(int status) const
+{
+    switch (status) {
+    case 3:
+    case 4:
+        return library;
+    case 5:
+    case 6:
+        return user;
+    case 7:
+    case 8:
+        return userDefault;
+    case 9:
+    case 10:
+        return linked;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return computed;
+    default:
+        return false;
+    }
+}
+
+inline std::uint32_t ValueFilter::mask() const
+{
+    const auto bits = [](bool on, int from, int to) {
+        return on ? ((std::uint32_t{2} << to) - (std::uint32_t{1} << from)) : 0u;
+    };
+    return bits(library, 3, 4) | bits(user, 5, 6) | bits(userDefault, 7, 8) | bits(linked, 9, 10) |
+        bits(computed, 11, 15);
+}
 
 // What went wrong while a text was made: each problem once, in order. The
 // value concerned was left out of the text (or, for an errant symbol,
@@ -47,22 +87,35 @@ struct TextProblems
 class LineBuilder
 {
 public:
-    explicit LineBuilder(std::string& out, TextProblems& problems) : out_(out), problems_(problems) { }
+    LineBuilder(std::string& out, TextProblems& problems);
     // Starts the keyword line "   NAME             = ".
     void start(const std::string& keywordName);
+    // Starts the line with its start worked out before ("   NAME ... = ").
+    void startWith(std::string_view lead) { out_.append(lead); }
     // Adds a piece: a new line (indented 9 blanks when the piece then fits)
     // when the line would pass column 77; a piece over 78 characters is left
     // out and reported.
     void add(const std::string& piece);
+    // The same for the piece before + text + after.
+    void add(std::string_view before, std::string_view text, std::string_view after);
     // Adds an expression "{...}" on a line of its own when it would reach
     // column 80 (78 inside parentheses).
     void addExpression(const std::string& expression, bool inParens, bool firstElement);
-    void endLine() { out_ += '\n'; }
-    std::size_t lineLength() const;
+    void endLine() { newLine(); }
+    std::size_t lineLength() const { return out_.size() - lineStart_; }
 
 private:
+    void newLine()
+    {
+        out_ += '\n';
+        lineStart_ = out_.size();
+    }
+    // Appends text that may hold line feeds.
+    void append(std::string_view text);
+
     std::string& out_;
     TextProblems& problems_;
+    std::size_t lineStart_ = 0; // where the line being built starts in out_
 };
 
 // The keyword set of a component: its keywords' global indices in order.
@@ -80,15 +133,26 @@ struct KeywordPlan
     {
         int keyword = 0;
         std::string name; // as written
+        std::string lead; // its line's start: "   NAME             = "
         int type = 0;
         int elements = 0; // 0: not in the keyword tables
         bool readable = false; // its values lie in the command's blocks
         std::int64_t offset = 0; // from the block to the first status word
         bool written = false;
     };
+    // A written keyword of single values: where its statuses lie, for the
+    // look at them that comes before any value is read.
+    struct Scan
+    {
+        std::size_t entry = 0; // in entries
+        std::int64_t offset = 0;
+        int elements = 0;
+    };
     int command = 0; // the storage command
     int valueDistance = 0; // from a status word to the value in force
     std::vector<Entry> entries;
+    std::vector<Scan> scans; // in the order of entries
+    std::int64_t scanFrom = 0, scanTo = 0; // the scans' first and last status offsets
 };
 // The plan of the set a component of the command uses.
 KeywordPlan keywordPlanOf(int command, int ref);
@@ -106,6 +170,13 @@ inline std::string numberText(float value)
     // The characters of "%g" (six significant digits, the shorter of fixed
     // and exponent form, trailing zeros dropped), without a format to parse.
     char buf[64];
+    // Whole numbers under a million, most values of a building, are their
+    // digits; the general conversion costs many times more.
+    if (value > -1.0e6f && value < 1.0e6f && value == static_cast<float>(static_cast<std::int32_t>(value)) &&
+        !(value == 0.0f && std::signbit(value))) {
+        const auto whole = std::to_chars(buf, buf + sizeof buf, static_cast<std::int32_t>(value));
+        return std::string(buf, whole.ptr);
+    }
     const auto result = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::general, 6);
     return std::string(buf, result.ptr);
 }
@@ -131,8 +202,11 @@ struct TextContext
     bool hasChildren(int ref);
     // The plan of a component's keyword set, kept for the rest of the write.
     const KeywordPlan& planOf(int command, int ref);
+    // commandField(command, true), kept for the rest of the write.
+    const std::string& nameLineField(int command);
 
 private:
+    std::unordered_map<int, std::string> nameLineFields;
     std::map<std::pair<int, int>, KeywordPlan> plans; // by storage command and set
     std::optional<std::unordered_set<int>> referenced;
     std::optional<std::unordered_set<int>> parents;

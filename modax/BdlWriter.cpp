@@ -146,7 +146,11 @@ private:
 
     void writeComponent(int c, int ref)
     {
-        written_.insert(ref);
+        if (ref >= 0) {
+            if (static_cast<std::size_t>(ref) >= written_.size())
+                written_.resize(static_cast<std::size_t>(ref) + 1, 0);
+            written_[static_cast<std::size_t>(ref)] = 1;
+        }
         if (!madeByProcessor(c, ref))
             appendComponentText(out_, c, ref, ctx_);
     }
@@ -154,19 +158,24 @@ private:
     // A weighting-factor component the processor made for a space that named
     // none ("Weighting Factor" and its number, no value given): the space's
     // check makes it again when the file is read.
-    static bool madeByProcessor(int c, int ref)
+    bool madeByProcessor(int c, int ref)
     {
         const auto& t = tables();
-        if (commandName(c) != "WEIGHTING-FACTOR")
+        if (c != weightingFactor_)
             return false;
         const std::string name = t.componentName(t.storageCommand(c), ref);
         const std::string prefix = "Weighting Factor";
         if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() ||
             name.find_first_not_of(" 0123456789", prefix.size()) != std::string::npos)
             return false;
-        for (const int k : keywordSetOf(t.storageCommand(c), ref)) {
+        const int sc = t.storageCommand(c);
+        const KeywordPlan& plan = ctx_.planOf(sc, ref);
+        const std::int32_t block = t.blockOf(sc, ref);
+        for (const KeywordPlan::Entry& key : plan.entries) {
             tamsel::Word w = 0;
-            const int status = t.read(t.storageCommand(c), k, ref, 0, w);
+            const int status = key.elements > 0 && key.readable && block > 0
+                ? t.readAt(sc, block + key.offset, plan.valueDistance, w)
+                : 0;
             if (status == 5 || status == 6) // given, plain or as an expression
                 return false;
         }
@@ -482,7 +491,10 @@ private:
         for (const int c : related) {
             setDefaults(c);
             for (const int ref : componentsOf(c))
-                records.push_back({c, ref, written_.contains(ref), assignedRefs(c, ref, family)});
+                records.push_back({c, ref,
+                    ref >= 0 && static_cast<std::size_t>(ref) < written_.size() &&
+                        written_[static_cast<std::size_t>(ref)] != 0,
+                    assignedRefs(c, ref, family)});
         }
         setDefaults(system);
         const auto done = [&](int ref) {
@@ -523,13 +535,15 @@ private:
     TextContext ctx_;
     std::string out_;
     std::set<int> defaultsWritten_;
-    std::set<int> written_;
+    std::vector<char> written_; // by reference: 1 once written
     // Worked out once a write: the tables do not change meanwhile.
     std::map<int, std::map<int, std::vector<int>>> byParent_;
     std::map<int, std::vector<int>> childCommands_;
     int loop_ = 0;
     int subtype_ = 0;
     int primary_ = 0;
+    // The processor makes weighting factors of its own (see madeByProcessor).
+    int weightingFactor_ = commandNamed("WEIGHTING-FACTOR");
 };
 
 // What the latest write or check left out, one problem a line.

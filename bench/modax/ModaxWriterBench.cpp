@@ -115,6 +115,8 @@ void BM_SaveGeneratedBuilding(benchmark::State& state)
         }
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
+    if (const char* keep = std::getenv("MODAX_BENCH_KEEP_GENERATED"))
+        std::filesystem::copy_file(out, keep, std::filesystem::copy_options::overwrite_existing);
 }
 BENCHMARK(BM_SaveGeneratedBuilding)->Unit(benchmark::kMillisecond);
 

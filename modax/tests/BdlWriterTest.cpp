@@ -587,6 +587,10 @@ TEST(WriterNumbers, TextIsThatOfPrintfG)
         std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
         std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
         std::numeric_limits<float>::quiet_NaN()};
+    // Whole numbers take a shorter road: every one near the million where
+    // "%g" turns to exponents, and a spread below it.
+    for (int i = -1000010; i <= 1000010; i += (std::abs(i) > 999990 ? 1 : 997))
+        values.push_back(static_cast<float>(i));
     for (std::uint32_t bits = 0; bits < 0xFFFF0000u; bits += 4093) {
         float v;
         std::memcpy(&v, &bits, sizeof v);
@@ -594,6 +598,26 @@ TEST(WriterNumbers, TextIsThatOfPrintfG)
     }
     for (const float v : values)
         ASSERT_EQ(modax::numberText(v), printfG(v)) << "the text of a value differs from printf's";
+}
+
+} // namespace
+
+namespace {
+
+// The status mask the writer scans with says what the filter says, for every
+// choice of statuses.
+TEST(WriterNumbers, FilterMaskAgreesWithTheFilter)
+{
+    for (int flags = 0; flags < 32; ++flags) {
+        modax::ValueFilter filter;
+        filter.library = flags & 1;
+        filter.user = flags & 2;
+        filter.userDefault = flags & 4;
+        filter.linked = flags & 8;
+        filter.computed = flags & 16;
+        for (int status = 0; status < 32; ++status)
+            ASSERT_EQ(((filter.mask() >> status) & 1) != 0, filter.passes(status)) << flags << " " << status;
+    }
 }
 
 } // namespace

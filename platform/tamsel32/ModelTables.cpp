@@ -4,6 +4,8 @@
 #include "bdl/BDLKeys.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace tamsel {
 
@@ -16,11 +18,20 @@ int Tables::typeKeyword(int c) const
 std::string unpackName(std::span<const Word> words)
 {
     std::string s(words.size() * 4, '\0');
-    for (std::size_t i = 0; i < words.size(); ++i)
-        for (std::size_t b = 0; b < 4; ++b)
-            s[4 * i + b] = static_cast<char>((static_cast<std::uint32_t>(words[i]) >> (8 * b)) & 0xFF);
-    const auto end = s.find_last_not_of(std::string_view(" \0", 2));
-    s.resize(end == std::string::npos ? 0 : end + 1);
+    // The low byte of each word comes first: on a little-endian machine
+    // that is the words' own byte order.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!words.empty())
+            std::memcpy(s.data(), words.data(), s.size());
+    } else {
+        for (std::size_t i = 0; i < words.size(); ++i)
+            for (std::size_t b = 0; b < 4; ++b)
+                s[4 * i + b] = static_cast<char>((static_cast<std::uint32_t>(words[i]) >> (8 * b)) & 0xFF);
+    }
+    std::size_t end = s.size();
+    while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\0'))
+        --end;
+    s.resize(end);
     return s;
 }
 
