@@ -13,7 +13,9 @@
 
 #include "Conduction.h"
 #include "Solar.h"
+#include "TrombeWall.h"
 #include "Weather.h"
+#include "WindowLayers.h"
 
 namespace zefsim::engine {
 
@@ -30,7 +32,7 @@ struct Construction
 struct GlassType
 {
     std::string name;
-    int panes = 2; // 1 or 2
+    int panes = 2; // 1 or 2 (more: given by `layers`)
     double paneThickness = 0.003; // m
     double solarTransmittance = 0.86; // of one pane at normal incidence
     double solarReflectance = 0.08; // of one pane, both faces
@@ -44,6 +46,9 @@ struct GlassType
     // with the standard films.
     double shadingCoefficient = 0;
     double uValue = 0;
+    // Set: the glazing layer by layer (its panes and gaps, up to five
+    // panes); the values above are then not used but for its name.
+    std::optional<LayeredGlazing> layers;
 };
 
 // Day kinds of a schedule: 0-6 Sunday to Saturday, 7 holiday, 8 and 9 the
@@ -99,6 +104,10 @@ struct Surface
     // of the building's shades), for the shadows of the building's shades;
     // empty: nothing shades it.
     std::vector<Vector3> polygon;
+    // Set (outdoors only): glazing and an air gap stand outside its
+    // construction (TrombeWall.h); `outsideAbsorptance` is the wall's, behind
+    // the glazing.
+    std::optional<TrombeWall> trombe;
 };
 
 struct Window
@@ -122,10 +131,19 @@ struct Window
     // solar optics of `switched` (its conductance stays the glass's): 0 with
     // the control's value at or below `switchLow`, 1 at or above
     // `switchHigh`, in proportion between them.
-    enum class SwitchControl { none, solarGain, incidentSolar, outsideTemperature, roomTemperature };
+    // coolingLoad, heatingLoad: the space's ideal load of the previous hour (W, one space of its multiplier).
+    enum class SwitchControl {
+        none,
+        solarGain,
+        incidentSolar,
+        outsideTemperature,
+        roomTemperature,
+        coolingLoad,
+        heatingLoad
+    };
     std::optional<GlassType> switched;
     SwitchControl switchControl = SwitchControl::none;
-    double switchLow = 0, switchHigh = 0; // W/m2 (solar gain: transmitted by the unswitched glass) or C
+    double switchLow = 0, switchHigh = 0; // W/m2 (solar gain: transmitted by the unswitched glass), C or W
 };
 
 // A flat shading surface: it casts shadows on the surfaces and windows of

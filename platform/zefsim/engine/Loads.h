@@ -61,7 +61,7 @@ namespace zefsim::engine {
 // space (its air, surfaces and constructions).
 struct EnergyBalance
 {
-    double opaqueOutside = 0; // conduction entering constructions at their outside faces
+    double opaqueOutside = 0; // conduction entering constructions at their outside faces (and Trombe walls' vent air)
     double windowOutside = 0; // convection and long-wave at the windows' outside faces
     double solarEntering = 0; // solar absorbed in panes and transmitted through windows
     double solarLost = 0; // solar leaving again through windows from the inside

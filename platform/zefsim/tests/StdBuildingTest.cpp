@@ -276,7 +276,7 @@ const Unsupported kUnsupported[] = {
         "has no response factors"},
     {"shading-coefficient glass without its values", [](StdParts& p) { p.sections[6].second[41] = 0; },
         "no SHADING-COEF or GLASS-CONDUCT"},
-    {"three panes", [](StdParts& p) { p.sections[6].second[41] = 3; }, "3 panes"},
+    {"six panes", [](StdParts& p) { p.sections[6].second[41] = 6; }, "has 6 panes"},
     {"system type not simulated", [](StdParts& p) { p.systems[5][20] = 10; }, "SYSTEM IDEAL of TYPE *SYS-10"},
     {"zone on a space the file lacks", [](StdParts& p) { p.systems[3][8] = 4; }, "names no SPACE"},
     {"zone without space", [](StdParts& p) { p.systems[3][8] = 0; }, "names no SPACE"},
