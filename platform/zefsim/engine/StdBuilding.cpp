@@ -752,7 +752,9 @@ std::optional<TrombeWall> Translator::trombe(
         return std::nullopt;
     }
     const int n = r->word(stdfile::wallparameters::Length.word) - stdfile::wallparameters::kFixedWords;
-    const std::string name = "WALL-PARAMETERS " + r->text(stdfile::wallparameters::Name);
+    std::string name = "WALL-PARAMETERS " + r->text(stdfile::wallparameters::Name);
+    while (name.back() == ' ')
+        name.pop_back();
     const auto value = [&](int position) {
         return position <= n ? double(real(*r, stdfile::wallparameters::kFirstValue + position - 1)) : 0.0;
     };
@@ -837,7 +839,20 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         s.windExposed = false;
     }
     s.polygon = polygonAt(v.i(stdfile::exteriorwall::GeometryPosition));
-    const int wallParameters = cv->word(stdfile::construction::WallParameters.word);
+    // The WALL-PARAMETERS its construction names: a record of response
+    // factors holds them over that word, so for such a construction the
+    // data's only WALL-PARAMETERS are taken (several cannot be told apart).
+    const bool responseRecord = cv->word(stdfile::construction::Length.word) != stdfile::kLCONS;
+    const Section& wallParameterRecords = section(stdfile::kWallParameters);
+    int wallParameters = responseRecord ? 0 : cv->word(stdfile::construction::WallParameters.word);
+    if (responseRecord && surfaceClass >= 3 && wallParameterRecords.items.size() > 1) {
+        problem("ERROR: " + user + " is a Trombe wall of a layered construction and the data hold " +
+            std::to_string(wallParameterRecords.items.size()) +
+            " WALL-PARAMETERS: which are its own the data do not tell.");
+        return;
+    }
+    if (responseRecord && surfaceClass >= 3 && wallParameterRecords.items.size() == 1)
+        wallParameters = int(wallParameterRecords.items[0].offset) + 1;
     if (surfaceClass >= 3) {
         s.trombe = trombe(wallParameters, surfaceClass == 4, real(v, ew::HEIGHT) * kFoot, user);
         if (!s.trombe)
