@@ -1,7 +1,8 @@
-// Windows given layer by layer along the road: case 900's input with its
-// south windows described by WINDOW-LAYER components, read by READ_BDL; the
-// engine reads the layers as the processor wrote them and simulates the
-// year.
+// Windows given layer by layer and a vented Trombe wall along the road:
+// case 900's input with its south windows described by WINDOW-LAYER
+// components and a TROMBE-WALL-V beside them, read by READ_BDL; the engine
+// reads the layers and the WALL-PARAMETERS as the processor wrote them and
+// simulates the year.
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -52,9 +53,21 @@ StdTranslation readCase(talvane::testing::TempDir& dir, const std::string& struc
    VIS-TRANS = 0.80 IR-TRANS = 0 EMISS-FRONT = 0.10 EMISS-BACK = 0.84
    THICKNESS = 0.003 CONDUCTIVITY = 1.0 ..
 "Air" = WINDOW-LAYER TYPE = GAP THICKNESS = 0.012 ..
+"Trombe Glazing" = WALL-PARAMETERS FOR = TROMBE-WALL-V
+   AIR-GAP = 0.1 VENT-AREA = 0.1 VENT-HEIGHT = 2.0 VENT-CLOSE-T = 22 ..
+"Trombe Cons" = CONSTRUCTION
+   TYPE = LAYERS ABSORPTANCE = 0.9 LAYERS = "Hv Wall Lyrs"
+   WALL-PARAMETERS = "Trombe Glazing" ..
 )");
     input = replaced(input, "   GLASS-TYPE = \"Double Clear\"\n",
         "   GLASS-TYPE = \"Double Clear\"\n   WIN-SPEC-METHOD = WINDOW-LAYERS\n   STRUCTURE = ( " + structure + " )\n");
+    input = replaced(input, "\"East Wall\" = EXTERIOR-WALL", R"("Trombe" = TROMBE-WALL-V
+   CONSTRUCTION   = "Trombe Cons"
+   INSIDE-SOL-ABS = 0.6
+   WIDTH          = 10
+   HEIGHT         = 8
+   AZIMUTH        = 180 ..
+"East Wall" = EXTERIOR-WALL)");
     std::ofstream(dir.path() / "layers.inp") << input;
     std::ofstream(dir.path() / "user.lib") << "\n";
     BDLPointerBlock* block = INIT_BDL();
@@ -85,7 +98,7 @@ std::string errorsOf(const std::string& listing)
     return out;
 }
 
-TEST(GlazingRoad, WindowLayersFromTheInput)
+TEST(GlazingRoad, WindowLayersAndTrombeWallFromTheInput)
 {
     // The first layer is the first window-layer record (offset 0, as an
     // empty position is written): the structure still reads in full.
@@ -109,6 +122,17 @@ TEST(GlazingRoad, WindowLayersFromTheInput)
                 EXPECT_NEAR(w.glass.layers->panes[k].transmittance, transmittances[k], 1e-6);
             EXPECT_NEAR(w.glass.layers->gaps.at(0).width, 0.012, 1e-7);
         }
+        // The TROMBE-WALL-V with the WALL-PARAMETERS of its construction.
+        const Surface* trombe = nullptr;
+        for (const Surface& f : s.surfaces)
+            if (f.trombe)
+                trombe = &f;
+        ASSERT_NE(trombe, nullptr);
+        EXPECT_EQ(trombe->name, "Trombe");
+        EXPECT_NEAR(trombe->trombe->ventArea, 0.1, 1e-7);
+        EXPECT_NEAR(trombe->trombe->ventCloseAbove, 22.0, 1e-6);
+        EXPECT_EQ(trombe->trombe->glazing.panes.size(), 2u);
+        EXPECT_NEAR(trombe->outsideAbsorptance, 0.9, 1e-6);
         const LoadsResults r = simulateLoads(t.building, readEpw(kWeatherDir / "725650TYCST.epw"));
         const SpaceResults& year = r.spaces.at(0);
         EXPECT_LT(std::fabs(year.balance.residual()), 0.01 * year.balance.grossFlow());
