@@ -627,8 +627,8 @@ std::optional<GlassType> Translator::manyPanes(const WordView& v, GlassType g, c
     constexpr int kGaps = stdfile::glasstype::kMaxGaps;
     const double width = real(v, gt::GAPS) / 1000.0; // mm
     try {
-        g.layers = identicalPanes(g.panes, real(v, gt::NORMAL_TRANS), real(v, gt::PANE_NORMAL_ABS),
-            width > 0 ? width : 0.0127);
+        g.layers = identicalPanes(
+            g.panes, real(v, gt::NORMAL_TRANS), real(v, gt::PANE_NORMAL_ABS), width > 0 ? width : 0.0127);
     } catch (const std::invalid_argument&) {
         problem("ERROR: GLASS-TYPE " + g.name + " (" + user + "): no " + std::to_string(g.panes) +
             " panes have its solar transmittance and outer-pane absorptance at normal incidence.");
@@ -677,8 +677,9 @@ std::optional<GlassType> Translator::windowLayers(const WordView& w, const std::
         if (w.word(win::STRUCTURE + k) != 0)
             last = k;
     const auto layerAt = [&](int k) { return itemAt(stdfile::kWindowLayers, w.word(win::STRUCTURE + k), true); };
-    if (last < 0 || (last + 1 < win::kLayerPositions && layerAt(last) &&
-                        layerAt(last)->word(wl::TYPE) == bdl::Code::LAYER_TYPE_GAP))
+    if (last < 0 ||
+        (last + 1 < win::kLayerPositions && layerAt(last) &&
+            layerAt(last)->word(wl::TYPE) == bdl::Code::LAYER_TYPE_GAP))
         ++last;
     GlassType g;
     g.name = "WINDOW-LAYERS";
@@ -716,7 +717,8 @@ std::optional<GlassType> Translator::windowLayers(const WordView& w, const std::
             pane.conductivity = real(*v, wl::CONDUCTIVITY);
             layers.panes.push_back(pane);
         } else if (type == bdl::Code::LAYER_TYPE_BLIND) {
-            problem("ERROR: " + user + ": WINDOW-LAYER " + name + " is a BLIND: blinds between panes are not "
+            problem("ERROR: " + user + ": WINDOW-LAYER " + name +
+                " is a BLIND: blinds between panes are not "
                 "simulated by this engine.");
             return std::nullopt;
         } else {
@@ -798,8 +800,8 @@ std::optional<TrombeWall> Translator::trombe(
             return std::nullopt;
         }
     } else if (value(P::VENT_AREA) > 0) {
-        out_.notes.push_back(user + " is a TROMBE-WALL-NV: it has no vents; the VENT-AREA of its " + name +
-            " is not used.");
+        out_.notes.push_back(
+            user + " is a TROMBE-WALL-NV: it has no vents; the VENT-AREA of its " + name + " is not used.");
     }
     return t;
 }
