@@ -331,8 +331,9 @@ SpaceRun::SpaceRun(
                 fail("Trombe wall \"" + s.name + "\" is not outdoors");
             if (const std::string defect = layeredGlazingDefect(s.trombe->glazing); !defect.empty())
                 fail("Trombe wall \"" + s.name + "\", its glazing: " + defect);
-            if (!(s.trombe->gapWidth > 0) || !(s.trombe->ventArea >= 0) || !(s.trombe->ventHeight > 0) ||
-                !(s.trombe->wallEmissivity > 0 && s.trombe->wallEmissivity <= 1))
+            const TrombeWall& t = *s.trombe;
+            if (!(t.gapWidth > 0 && t.gapWidth < 10) || !(t.ventArea >= 0 && t.ventArea < 1e4) ||
+                !(t.ventHeight > 0 && t.ventHeight < 1e3) || !(t.wallEmissivity > 0 && t.wallEmissivity <= 1))
                 fail("Trombe wall \"" + s.name + "\": its gap, vents and wall emissivity must be positive");
             run.trombeOptics = GlazingTable(s.trombe->glazing);
         }

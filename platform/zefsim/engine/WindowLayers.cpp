@@ -119,13 +119,17 @@ std::string layeredGlazingDefect(const LayeredGlazing& g)
             return "layer " + p.name + ": its solar transmittance and reflectances are not within 0 and 1";
         if (!(p.frontEmissivity > 0) || !(p.backEmissivity > 0) || !unit(p.frontEmissivity) || !unit(p.backEmissivity))
             return "layer " + p.name + ": its emissivities are not above 0 and at most 1";
-        if (!(p.thickness > 0) || !(p.conductivity > 0) || !std::isfinite(p.thickness / p.conductivity))
-            return "layer " + p.name + ": its thickness and conductivity are not above 0";
+        if (!(p.thickness > 0 && p.thickness < 1) || !(p.conductivity > 0 && p.conductivity < 1e6) ||
+            !std::isfinite(p.thickness / p.conductivity))
+            return "layer " + p.name + ": its thickness (below 1 m) and conductivity are not above 0";
     }
     for (const GapLayer& gap : g.gaps) {
         const GasFill& f = gap.gas;
-        if (!(gap.width > 0) || !std::isfinite(gap.width))
-            return "gap " + gap.name + ": its width is not above 0";
+        if (!(gap.width > 0 && gap.width < 1))
+            return "gap " + gap.name + ": its width is not above 0 and below 1 m";
+        for (double c : {f.k0, f.k1, f.mu0, f.mu1, f.rho0, f.rho1, f.pr0, f.pr1})
+            if (!std::isfinite(c))
+                return "gap " + gap.name + ": its gas properties are not numbers";
         // The gas at -40 C and 60 C must conduct, flow and weigh.
         for (double t : {-40.0, 60.0})
             if (!(f.k0 + f.k1 * 1e-5 * t > 0) || !(f.mu0 * 1e-5 + f.mu1 * 1e-7 * t > 0) || !(f.rho0 + f.rho1 * t > 0) ||
