@@ -222,7 +222,12 @@ void WALLCHK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
     if (hasArea && present(pos.location))
         conflict("LOCATION", "AREA");
 
-    ctx.ia[block + wallheader::kSurfaceClass] = variant == 35 ? 3 : variant == 36 ? 4 : surfaceClass - 1;
+    // A Trombe wall read under its own command word keeps the class its reader gave it.
+    const std::int32_t kept = ctx.ia.i32(block + wallheader::kSurfaceClass);
+    ctx.ia[block + wallheader::kSurfaceClass] = variant == 35 ? 3
+        : variant == 36                                       ? 4
+        : kind == EXTERIOR_WALL && (kept == 3 || kept == 4)   ? kept
+                                                              : surfaceClass - 1;
 }
 
 } // namespace parsek

@@ -6,6 +6,7 @@
 #include "control/ComponentReaders.h"
 #include "control/Diagnostics.h"
 #include "control/ExprHooks.h"
+#include "control/HeaderWords.h"
 #include "control/KeywordTables.h"
 #include "control/KeywordValues.h"
 #include "control/LibraryFetch.h"
@@ -298,6 +299,11 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
     bool stopRequested = false;
     for (;;) {
         if (s.processingClass > 0 && s.kind > 0) {
+            // A wall read as TROMBE-WALL-NV or TROMBE-WALL-V is an EXTERIOR-WALL
+            // component that keeps its variant in its surface class (3, 4).
+            if (s.processingClass == bdl::Class::TROMBE_WALL_NV || s.processingClass == bdl::Class::TROMBE_WALL_V)
+                if (const std::int32_t block = componentBlock(ctx, s.component, s.kind); block > 0)
+                    ctx.ia[block + wallheader::kSurfaceClass] = s.processingClass == bdl::Class::TROMBE_WALL_NV ? 3 : 4;
             if (!s.checked)
                 componentReaders().typeModule(
                     ctx, s.component, s.kind, ctx.command(s.kind).processingClass(), TypeMode::DefaultAndCheck);

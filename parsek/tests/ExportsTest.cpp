@@ -126,9 +126,9 @@ TEST(Exports, ProcessorAndLookupLibraryRefuseTheSameKeywordFiles)
         {"alias of a missing command", [&](std::string& b) { setWord(b, command1 + 24 * 4 + 4 * 11, -9999); }},
         {"TYPE count of INT_MIN", [&](std::string& b) { setWord(b, command1 + 7 * 24 * 4 + 4 * 23, INT32_MIN); }},
     };
-    for (std::size_t cut = 640604; cut < good.size(); ++cut) {
+    for (std::size_t cut = 641404; cut < good.size(); ++cut) {
         // Cuts at a record's end leave a whole, shorter file; all others are damaged.
-        if (cut == 640612 || cut == 640636)
+        if (cut == 641412 || cut == 641436)
             continue;
         cases.push_back({"cut at byte " + std::to_string(cut), [cut](std::string& b) { b.resize(cut); }});
     }
@@ -143,7 +143,7 @@ TEST(Exports, ProcessorAndLookupLibraryRefuseTheSameKeywordFiles)
             std::string::npos)
             << c.what;
     }
-    for (const std::size_t cut : {std::size_t{640612}, std::size_t{640636}, good.size()}) {
+    for (const std::size_t cut : {std::size_t{641412}, std::size_t{641436}, good.size()}) {
         std::ofstream(key, std::ios::binary | std::ios::trunc) << good.substr(0, cut);
         EXPECT_EQ(RDKEY_LoadKeywordFile(key.c_str()), 1) << cut;
         EXPECT_EQ(SETUP_BDL(), 0) << cut;

@@ -14,7 +14,9 @@
 #include "Conduction.h"
 #include "Daylighting.h"
 #include "Solar.h"
+#include "TrombeWall.h"
 #include "Weather.h"
+#include "WindowLayers.h"
 
 namespace zefsim::engine {
 
@@ -31,7 +33,7 @@ struct Construction
 struct GlassType
 {
     std::string name;
-    int panes = 2; // 1 or 2
+    int panes = 2; // 1 or 2 (more: given by `layers`)
     double paneThickness = 0.003; // m
     double solarTransmittance = 0.86; // of one pane at normal incidence
     double solarReflectance = 0.08; // of one pane, both faces
@@ -48,6 +50,9 @@ struct GlassType
     // Visible transmittance at normal incidence (daylight); 0: that of the
     // solar optics.
     double visibleTransmittance = 0;
+    // Set: the glazing layer by layer (its panes and gaps, up to five
+    // panes); the values above are then not used but for its name.
+    std::optional<LayeredGlazing> layers;
 };
 
 // Day kinds of a schedule: 0-6 Sunday to Saturday, 7 holiday, 8 and 9 the
@@ -106,6 +111,10 @@ struct Surface
     // of the building's shades), for the shadows of the building's shades;
     // empty: nothing shades it.
     std::vector<Vector3> polygon;
+    // Set (outdoors only): glazing and an air gap stand outside its
+    // construction (TrombeWall.h); `outsideAbsorptance` is the wall's, behind
+    // the glazing.
+    std::optional<TrombeWall> trombe;
 };
 
 struct Window
@@ -132,7 +141,8 @@ struct Window
     // `switchHigh`, in proportion between them. By glare or daylight level
     // (a space with daylighting): the glare index (the larger of the
     // reference points') or the daylight (lux) at the first reference point,
-    // through the unswitched glass.
+    // through the unswitched glass. By load: coolingLoad, heatingLoad, the
+    // space's ideal load of the previous hour (W, one space of its multiplier).
     enum class SwitchControl {
         none,
         solarGain,
@@ -140,11 +150,13 @@ struct Window
         outsideTemperature,
         roomTemperature,
         glare,
-        daylightLevel
+        daylightLevel,
+        coolingLoad,
+        heatingLoad
     };
     std::optional<GlassType> switched;
     SwitchControl switchControl = SwitchControl::none;
-    double switchLow = 0, switchHigh = 0; // W/m2 (solar gain: transmitted by the unswitched glass), C, index or lux
+    double switchLow = 0, switchHigh = 0; // W/m2 (solar gain: transmitted by the unswitched glass), C, W, index or lux
 };
 
 // A flat shading surface: it casts shadows on the surfaces and windows of

@@ -34,6 +34,8 @@ void fresnel(double n, double incidence, double& rs, double& rp, double& cosRefr
     rp = p * p;
 }
 
+} // namespace
+
 // The two polarisations of a pane at an angle.
 void panePolarised(const PaneOptics& pane, double incidence, Optical out[2])
 {
@@ -47,6 +49,8 @@ void panePolarised(const PaneOptics& pane, double incidence, Optical out[2])
     out[0] = slab(rs, tau);
     out[1] = slab(rp, tau);
 }
+
+namespace {
 
 // Two identical panes, one polarisation (net radiation method, Duffie &
 // Beckman eq. 5.3.5 for transmittance; the absorbed parts follow the same sums).
@@ -167,9 +171,29 @@ StackOptics GlazingTable::at(double cosIncidence) const
     StackOptics s;
     s.transmittance = a.transmittance + f * (b.transmittance - a.transmittance);
     s.reflectance = a.reflectance + f * (b.reflectance - a.reflectance);
-    s.absorbed[0] = a.absorbed[0] + f * (b.absorbed[0] - a.absorbed[0]);
-    s.absorbed[1] = a.absorbed[1] + f * (b.absorbed[1] - a.absorbed[1]);
+    for (int k = 0; k < kMaxPanes; ++k)
+        s.absorbed[k] = a.absorbed[k] + f * (b.absorbed[k] - a.absorbed[k]);
     return s;
+}
+
+namespace {
+StackOptics fromLayers(const LayerStackOptics& o)
+{
+    StackOptics s;
+    s.transmittance = o.transmittance;
+    s.reflectance = o.reflectance;
+    for (int k = 0; k < kMaxPanes; ++k)
+        s.absorbed[k] = o.absorbed[std::size_t(k)];
+    return s;
+}
+} // namespace
+
+GlazingTable::GlazingTable(const LayeredGlazing& layers)
+{
+    for (int d = 0; d <= 90; ++d)
+        table_[d] = fromLayers(layeredOpticsAt(layers, d * kDegree));
+    diffuse_ = fromLayers(layeredOpticsDiffuse(layers));
+    diffuseBack_ = fromLayers(layeredOpticsDiffuse(layers, true));
 }
 
 GlazingTable GlazingTable::scaledPane(double factor) const

@@ -10,6 +10,8 @@
 // summed in closed form. The polarisations are treated apart and averaged.
 #pragma once
 
+#include "WindowLayers.h"
+
 namespace zefsim::engine {
 
 // Optical constants of one pane derived from its normal properties.
@@ -35,15 +37,17 @@ struct Optical
 // One pane at an angle of incidence (radians, 0 normal): average of the
 // two polarisations.
 Optical paneAt(const PaneOptics& pane, double incidence);
+// The two polarisations (s, p) of a pane at an angle of incidence.
+void panePolarised(const PaneOptics& pane, double incidence, Optical out[2]);
 
 // A stack of `panes` identical panes (1 or 2) at an angle of incidence:
 // transmittance, front reflectance, and the absorptance of each pane
-// (absorbed[0] outermost).
+// (absorbed[0] outermost; a layered glazing fills up to kMaxPanes).
 struct StackOptics
 {
     double transmittance = 0;
     double reflectance = 0;
-    double absorbed[2] = {0, 0};
+    double absorbed[kMaxPanes] = {};
 };
 StackOptics stackAt(const PaneOptics& pane, int panes, double incidence);
 // Hemispherical (diffuse) values: each quantity integrated over the
@@ -57,15 +61,20 @@ class GlazingTable
 public:
     GlazingTable() = default;
     GlazingTable(const PaneOptics& pane, int panes);
+    // A glazing given layer by layer (WindowLayers.h).
+    explicit GlazingTable(const LayeredGlazing& layers);
     StackOptics at(double cosIncidence) const;
     const StackOptics& diffuse() const { return diffuse_; }
+    // Diffuse light falling on it from inside (absorbed[0] still the
+    // outermost pane); set for a layered glazing only.
+    const StackOptics& diffuseFromInside() const { return diffuseBack_; }
     // This single pane's table with its transmittance and absorptance times
     // `factor`, the absorbed part shared evenly by the pane's two faces.
     GlazingTable scaledPane(double factor) const;
 
 private:
     StackOptics table_[91];
-    StackOptics diffuse_;
+    StackOptics diffuse_, diffuseBack_;
 };
 
 // The reference glass of the shading coefficient: clear glass 3 mm (1/8

@@ -89,7 +89,18 @@ struct SurfaceRun
     bool floor = false, ceiling = false;
     std::shared_ptr<const ShadowCaster> shadows; // none: nothing shades it
     double skyDark = 1, skyClear = 1; // sky factors with the scheduled shades shut and open
+<<<<<<< HEAD
     std::size_t facing = 0; // its orientation among the building's (Orientations)
+=======
+    // A Trombe wall: its glazing's optics and three nodes of its own in the
+    // hour's system from `trombeRow` on (the glazing's outer and inner faces,
+    // the gap's air), their temperatures at the end of the last hour, and
+    // the vents' flow of the hour (W/K).
+    std::optional<GlazingTable> trombeOptics;
+    std::size_t trombeRow = 0;
+    double glazingOuter = 10, glazingInner = 15, gapAir = 20;
+    double ventFlow = 0;
+>>>>>>> h-glazing
 };
 
 struct WindowRun
@@ -103,6 +114,12 @@ struct WindowRun
     double windFactor = 0; // heightWindFactor of its wall
     double glassResistance = 0; // the two panes, node to node
     double outerTemperature = 15, innerTemperature = 18;
+    // A glazing given layer by layer: its nodes are the outer face of the
+    // outermost pane and the inner face of the innermost; each pane's
+    // absorbed solar enters the two by where it lies between them.
+    const LayeredGlazing* layers = nullptr;
+    double paneSolar[kMaxPanes] = {}; // W absorbed in each pane in the hour
+    double outerEmissivity = 0.84, innerEmissivity = 0.84;
     std::shared_ptr<const ShadowCaster> shadows;
     double skyDark = 1, skyClear = 1;
     std::size_t facing = 0; // its wall's orientation
@@ -255,11 +272,18 @@ private:
     double solve(int dayKind, int hourOfDay);
     void neighbourTerms();
     void account(int hourIndex, const HourTerms& terms, double q, SpaceResults* results);
+<<<<<<< HEAD
     // The daylight of the hour: sets the windows' glare shades and switching
     // and returns the fraction of the lights' power the control leaves on.
     double daylightHour(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind);
     // The factor the window's shades put on its solar this hour (1: open).
     double shadeFactor(const WindowRun& win, double incident, int dayKind, int hour) const;
+=======
+    // The part of a switchable window (0-1) its control switches in the
+    // hour: the control's value against the set points.
+    double switchWanted(const WindowRun& win, const TiltedIrradiance& irr, const StackOptics& beam,
+        const StackOptics& diffuse, const WeatherHour& w) const;
+>>>>>>> h-glazing
     void interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind,
         std::vector<double>& absorbed, std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering,
         double& lost);
@@ -368,6 +392,17 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
         run.windFactor = heightWindFactor(s.height, building);
         if (s.boundary == Boundary::outdoors && s.sunExposed)
             castShadows(run, s.polygon, run.normal, index, surfaces_.size(), building, shades);
+        if (s.trombe) {
+            if (s.boundary != Boundary::outdoors)
+                fail("Trombe wall \"" + s.name + "\" is not outdoors");
+            if (const std::string defect = layeredGlazingDefect(s.trombe->glazing); !defect.empty())
+                fail("Trombe wall \"" + s.name + "\", its glazing: " + defect);
+            const TrombeWall& t = *s.trombe;
+            if (!(t.gapWidth > 0 && t.gapWidth < 10) || !(t.ventArea >= 0 && t.ventArea < 1e4) ||
+                !(t.ventHeight > 0 && t.ventHeight < 1e3) || !(t.wallEmissivity > 0 && t.wallEmissivity <= 1))
+                fail("Trombe wall \"" + s.name + "\": its gap, vents and wall emissivity must be positive");
+            run.trombeOptics = GlazingTable(s.trombe->glazing);
+        }
         surfaces_.push_back(std::move(run));
     }
     for (const Window& w : space.windows) {
@@ -401,13 +436,29 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
             }
             return GlazingTable{};
         };
-        run.optics = optics(w.glass);
-        if (w.switched && w.switchControl != Window::SwitchControl::none)
-            run.switchedOptics = optics(*w.switched);
-        if (w.glass.panes != 2 && w.glass.panes != 1)
+        const auto layered = [&](const GlassType& glass) {
+            if (const std::string defect = layeredGlazingDefect(*glass.layers); !defect.empty())
+                fail("window \"" + w.name + "\", glass \"" + glass.name + "\": " + defect);
+            return GlazingTable(*glass.layers);
+        };
+        run.optics = w.glass.layers ? layered(w.glass) : optics(w.glass);
+        if (w.switched && w.switchControl != Window::SwitchControl::none) {
+            if (w.switched->layers.has_value() != w.glass.layers.has_value() ||
+                (w.glass.layers && w.switched->layers->panes.size() != w.glass.layers->panes.size()))
+                fail("window \"" + w.name + "\": its switched glass has not the panes of its glass");
+            run.switchedOptics = w.switched->layers ? layered(*w.switched) : optics(*w.switched);
+        }
+        run.outerEmissivity = run.innerEmissivity = w.glass.emissivity;
+        if (w.glass.layers) {
+            run.layers = &*w.glass.layers;
+            run.outerEmissivity = run.layers->panes.front().frontEmissivity;
+            run.innerEmissivity = run.layers->panes.back().backEmissivity;
+        } else if (w.glass.panes != 2 && w.glass.panes != 1) {
             fail("window \"" + w.name + "\": glass with 1 or 2 panes only");
-        if (w.glass.conductivity <= 0 || w.glass.paneThickness <= 0 || (w.glass.panes == 2 && w.glass.gapWidth <= 0))
+        } else if (w.glass.conductivity <= 0 || w.glass.paneThickness <= 0 ||
+            (w.glass.panes == 2 && w.glass.gapWidth <= 0)) {
             fail("window \"" + w.name + "\": glass thickness, conductivity and gap must be positive");
+        }
         run.normal = wall.normal;
         run.facing = wall.facing;
         run.tilt = wall.surface->tilt;
@@ -479,7 +530,13 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
     double density = weather.hours.front().pressure / (kGasConstantSpaceAir * (20 + kKelvinOffset));
     airCapacity_ = space.volume * density * kAirSpecificHeat;
     airMass_ = space.volume * density;
-    unknowns_ = 2 * surfaces_.size() + 2 * windows_.size() + 1;
+    unknowns_ = 2 * surfaces_.size() + 2 * windows_.size();
+    for (SurfaceRun& s : surfaces_)
+        if (s.trombeOptics) {
+            s.trombeRow = unknowns_;
+            unknowns_ += 3;
+        }
+    unknowns_ += 1; // the air
     const std::size_t nS = surfaces_.size(), nW = windows_.size();
     absorbed_.resize(nS);
     outerPane_.resize(nW);
@@ -502,6 +559,38 @@ double SpaceRun::storedHeat() const
     for (const SurfaceRun& s : surfaces_)
         q += s.netArea * s.conduction.storedHeat(s.state);
     return q;
+}
+
+double SpaceRun::switchWanted(const WindowRun& win, const TiltedIrradiance& irr, const StackOptics& beam,
+    const StackOptics& diffuse, const WeatherHour& w) const
+{
+    const Window& glazing = *win.window;
+    double value = 0;
+    switch (glazing.switchControl) {
+    case Window::SwitchControl::solarGain:
+        value = irr.beam * beam.transmittance + (irr.skyDiffuse + irr.groundReflected) * diffuse.transmittance;
+        break;
+    case Window::SwitchControl::incidentSolar:
+        value = irr.total();
+        break;
+    case Window::SwitchControl::outsideTemperature:
+        value = w.dryBulb;
+        break;
+    case Window::SwitchControl::roomTemperature:
+        value = air_;
+        break; // the end of the last hour
+    case Window::SwitchControl::coolingLoad: // the last hour's, of one space of its multiplier
+        value = std::max(0.0, -load_) / space_.multiplier;
+        break;
+    case Window::SwitchControl::heatingLoad:
+        value = std::max(0.0, load_) / space_.multiplier;
+        break;
+    case Window::SwitchControl::none:
+        return 0;
+    }
+    return glazing.switchHigh > glazing.switchLow
+        ? std::clamp((value - glazing.switchLow) / (glazing.switchHigh - glazing.switchLow), 0.0, 1.0)
+        : (value >= glazing.switchHigh ? 1.0 : 0.0);
 }
 
 // The hour's solar gains through the windows (W): `absorbed` per surface's
@@ -529,6 +618,7 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         StackOptics diffuse = win.optics.diffuse();
         double diffuseIncident = irr.skyDiffuse + irr.groundReflected;
         if (win.switchedOptics) {
+<<<<<<< HEAD
             const Window& glazing = *win.window;
             double value = 0;
             switch (glazing.switchControl) {
@@ -553,24 +643,35 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
                 : glazing.switchHigh > glazing.switchLow
                 ? std::clamp((value - glazing.switchLow) / (glazing.switchHigh - glazing.switchLow), 0.0, 1.0)
                 : (value >= glazing.switchHigh ? 1.0 : 0.0);
+=======
+            const double f = switchWanted(win, irr, beam, diffuse, w);
+>>>>>>> h-glazing
             if (f > 0) {
                 const auto blend = [f](StackOptics& o, const StackOptics& on) {
                     o.transmittance += f * (on.transmittance - o.transmittance);
                     o.reflectance += f * (on.reflectance - o.reflectance);
-                    for (int k = 0; k < 2; ++k)
+                    for (int k = 0; k < kMaxPanes; ++k)
                         o.absorbed[k] += f * (on.absorbed[k] - o.absorbed[k]);
                 };
                 blend(beam, win.switchedOptics->at(irr.cosIncidence));
                 blend(diffuse, win.switchedOptics->diffuse());
             }
         }
-        outerPane[i] = area * (irr.beam * beam.absorbed[0] + diffuseIncident * diffuse.absorbed[0]);
-        innerPane[i] = area * (irr.beam * beam.absorbed[1] + diffuseIncident * diffuse.absorbed[1]);
+        if (win.layers) { // shared between the two nodes with the assembly's resistances
+            for (int k = 0; k < kMaxPanes; ++k) {
+                win.paneSolar[k] = area * (irr.beam * beam.absorbed[k] + diffuseIncident * diffuse.absorbed[k]);
+                entering += win.paneSolar[k];
+            }
+        } else {
+            outerPane[i] = area * (irr.beam * beam.absorbed[0] + diffuseIncident * diffuse.absorbed[0]);
+            innerPane[i] = area * (irr.beam * beam.absorbed[1] + diffuseIncident * diffuse.absorbed[1]);
+            entering += outerPane[i] + innerPane[i];
+        }
         double tb = area * irr.beam * beam.transmittance;
         double td = area * diffuseIncident * diffuse.transmittance;
         beamIn += tb;
         diffuseIn += td;
-        entering += outerPane[i] + innerPane[i] + tb + td;
+        entering += tb + td;
     }
     if (beamIn <= 0 && diffuseIn <= 0)
         return;
@@ -597,12 +698,24 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
     for (const SurfaceRun& s : surfaces_)
         weight += s.netArea * s.surface->insideAbsorptance;
     for (const WindowRun& win : windows_) {
-        const StackOptics& d = win.optics.diffuse();
+        const StackOptics& d = win.layers ? win.optics.diffuseFromInside() : win.optics.diffuse();
         weight += win.window->area * (1.0 - d.reflectance);
     }
     for (std::size_t i = 0; i < surfaces_.size(); ++i)
         absorbed[i] += pool * surfaces_[i].netArea * surfaces_[i].surface->insideAbsorptance / weight;
     for (std::size_t i = 0; i < windows_.size(); ++i) {
+        WindowRun& win = windows_[i];
+        if (win.layers) {
+            const StackOptics& d = win.optics.diffuseFromInside();
+            const double share = pool * win.window->area * (1.0 - d.reflectance) / weight;
+            double sum = d.transmittance;
+            for (double a : d.absorbed)
+                sum += a;
+            for (int k = 0; k < kMaxPanes; ++k)
+                win.paneSolar[k] += share * d.absorbed[k] / sum;
+            lost += share * d.transmittance / sum;
+            continue;
+        }
         const StackOptics& d = windows_[i].optics.diffuse();
         double share = pool * windows_[i].window->area * (1.0 - d.reflectance) / weight;
         double sum = d.absorbed[0] + d.absorbed[1] + d.transmittance;
@@ -810,7 +923,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     }
     for (std::size_t j = 0; j < nW; ++j) {
         area[nS + j] = windows_[j].window->area;
-        emissivity[nS + j] = windows_[j].window->glass.emissivity;
+        emissivity[nS + j] = windows_[j].innerEmissivity;
         meanRadiant += area[nS + j] * windows_[j].innerTemperature;
         totalRadiantArea += area[nS + j];
     }
@@ -876,6 +989,58 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
             a(ro, ro) = s.fromOutside.coefOutside;
             a(ro, ri) = s.fromOutside.coefInside;
             b[ro] = -s.fromOutside.constant;
+        } else if (sf.trombe) {
+            // Glazing, gap and vents outside the wall (TrombeWall.h): the
+            // glazing's faces per m2, the gap's air in W.
+            const TrombeWall& tw = *sf.trombe;
+            const std::size_t go = s.trombeRow, gi = go + 1, ga = go + 2;
+            const double A = s.netArea;
+            const double hc = 4.0 + (sf.windExposed ? 4.0 * localWind(wind, s.windFactor) : 0.0);
+            const double eo = tw.glazing.panes.front().frontEmissivity;
+            const double hs = radiationCoefficient(eo, s.skyView, s.glazingOuter, sky);
+            const double hg = radiationCoefficient(eo, s.groundView, s.glazingOuter, ground);
+            const LayerResistances r = layerResistances(tw.glazing, s.glazingOuter, s.glazingInner);
+            const double link = 1.0 / r.total;
+            double outerSolar = 0, innerSolar = 0, wallSolar = 0;
+            if (sf.sunExposed) {
+                const TiltedIrradiance irr = tiltedIrradiance(sun, s.normal, sf.tilt, w.directNormal,
+                    w.diffuseHorizontal, w.globalHorizontal, building_.groundReflectance, dayOfYear);
+                const Sunlit lit = sunlit(s, hourSky);
+                const double beam = irr.beam * lit.beam, diffuse = irr.skyDiffuse * lit.sky + irr.groundReflected;
+                const StackOptics ob = s.trombeOptics->at(irr.cosIncidence);
+                const StackOptics& od = s.trombeOptics->diffuse();
+                for (std::size_t k = 0; k < tw.glazing.panes.size(); ++k) {
+                    const double absorbedHere = beam * ob.absorbed[k] + diffuse * od.absorbed[k];
+                    const double inward = r.toPane[k] / r.total;
+                    outerSolar += (1.0 - inward) * absorbedHere;
+                    innerSolar += inward * absorbedHere;
+                }
+                const double through = beam * ob.transmittance + diffuse * od.transmittance;
+                const double alpha = sf.outsideAbsorptance;
+                wallSolar = alpha * through / (1.0 - (1.0 - alpha) * s.trombeOptics->diffuseFromInside().reflectance);
+            }
+            const TrombeGap gap = trombeGap(tw, s.glazingInner, s.outsideTemperature);
+            const double vent = s.ventFlow = trombeVentFlow(tw, s.gapAir, air_) * airDensity * kAirSpecificHeat;
+            a(go, go) = hc + hs + hg + link;
+            a(go, gi) = -link;
+            b[go] = hc * outdoor + hs * sky + hg * ground + outerSolar;
+            a(gi, go) = link;
+            a(gi, gi) = -(link + gap.glazingToAir + gap.glazingToWall);
+            a(gi, ga) = gap.glazingToAir;
+            a(gi, ro) = gap.glazingToWall;
+            b[gi] = -innerSolar;
+            a(ga, gi) = A * gap.glazingToAir;
+            a(ga, ro) = A * gap.wallToAir;
+            a(ga, ga) = -(A * (gap.glazingToAir + gap.wallToAir) + vent);
+            a(ga, air) = vent;
+            a(air, ga) += vent; // the gap's air into the space, as much of the space's out
+            airDiagonal -= vent;
+            // The wall's face: what the gap gives it = conduction in.
+            a(ro, ro) = gap.wallToAir + gap.glazingToWall + s.fromOutside.coefOutside;
+            a(ro, ri) = s.fromOutside.coefInside;
+            a(ro, ga) = -gap.wallToAir;
+            a(ro, gi) = -gap.glazingToWall;
+            b[ro] = wallSolar - s.fromOutside.constant;
         } else {
             // Outside face: (hc + hs + hg) (Tair,sky,ground - To) + sun = conduction in.
             double hc = 4.0 + (sf.windExposed ? 4.0 * localWind(wind, s.windFactor) : 0.0);
@@ -907,18 +1072,31 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
         // Gap: conduction through still air (thermal conductivity of air,
         // ISO 15099 Table B.1) and radiation between the panes; the glass itself.
         double gap = 0;
-        if (g.panes == 2) {
-            double mean = 0.5 * (win.outerTemperature + win.innerTemperature) + kKelvinOffset;
-            double kAir = 2.873e-3 + 7.76e-5 * mean;
-            double hRad = 4.0 * kStefanBoltzmann * cube(mean) / (2.0 / g.emissivity - 1.0);
-            gap = 1.0 / (kAir / g.gapWidth + hRad);
+        double link = 0;
+        if (win.layers) {
+            // The panes between the two nodes at the last hour's faces; each
+            // pane's solar shared by the resistances on either side of it.
+            const LayerResistances r = layerResistances(*win.layers, win.outerTemperature, win.innerTemperature);
+            link = 1.0 / r.total;
+            for (std::size_t k = 0; k < win.layers->panes.size(); ++k) {
+                const double inward = r.toPane[k] / r.total;
+                outerPane[j] += (1.0 - inward) * win.paneSolar[k];
+                innerPane[j] += inward * win.paneSolar[k];
+            }
+        } else {
+            if (g.panes == 2) {
+                double mean = 0.5 * (win.outerTemperature + win.innerTemperature) + kKelvinOffset;
+                double kAir = 2.873e-3 + 7.76e-5 * mean;
+                double hRad = 4.0 * kStefanBoltzmann * cube(mean) / (2.0 / g.emissivity - 1.0);
+                gap = 1.0 / (kAir / g.gapWidth + hRad);
+            }
+            link = 1.0 / (gap + win.glassResistance);
         }
-        double link = 1.0 / (gap + win.glassResistance);
         if (const auto& c = win.window->conductanceMultiplier)
             link *= std::max(1e-3, c->at(dayKind, hourOfDay));
         double hc = 4.0 + 4.0 * localWind(wind, win.windFactor);
-        double hs = radiationCoefficient(g.emissivity, win.skyView, win.outerTemperature, sky);
-        double hg = radiationCoefficient(g.emissivity, win.groundView, win.outerTemperature, ground);
+        double hs = radiationCoefficient(win.outerEmissivity, win.skyView, win.outerTemperature, sky);
+        double hg = radiationCoefficient(win.outerEmissivity, win.groundView, win.outerTemperature, ground);
         windowFilm[j] = {hc, hs, hg};
         // Outer pane.
         a(ro, ro) = A * (hc + hs + hg + link);
@@ -979,6 +1157,12 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
         SurfaceRun& s = surfaces_[i];
         double to = x[2 * i], ti = x[2 * i + 1];
         hourBalance.opaqueOutside += s.netArea * s.fromOutside.at(to, ti);
+        if (s.trombeOptics) { // and the air its vents bring in
+            s.glazingOuter = x[s.trombeRow];
+            s.glazingInner = x[s.trombeRow + 1];
+            s.gapAir = x[s.trombeRow + 2];
+            hourBalance.opaqueOutside += s.ventFlow * (s.gapAir - x[air]);
+        }
         s.conduction.advance(s.state, to, ti);
         s.outsideTemperature = to;
         s.insideTemperature = ti;

@@ -25,7 +25,13 @@
 //   cut by its sunlit fraction and the sky diffuse by the part of the sky the
 //   shades hide (Shading.h);
 // - windows: two pane nodes, gap conductance from conduction and radiation,
-//   solar absorbed in each pane and transmitted by angle (GlazingTable);
+//   solar absorbed in each pane and transmitted by angle (GlazingTable); a
+//   glazing of layers (WindowLayers.h) keeps the two nodes as the faces of
+//   its outermost and innermost panes, the panes and gaps between them one
+//   resistance, each pane's solar shared between the nodes by where it lies;
+// - Trombe walls (TrombeWall.h): three nodes of their own (the glazing's two
+//   faces, the gap's air) before the wall's outer face, the vents' air into
+//   the space's air;
 //   transmitted beam lands on the floor, the rest and the floor's reflection
 //   is shared by absorptance-weighted area; what falls on windows from the
 //   inside is partly absorbed and partly lost back outside;
@@ -61,7 +67,7 @@ namespace zefsim::engine {
 // space (its air, surfaces and constructions).
 struct EnergyBalance
 {
-    double opaqueOutside = 0; // conduction entering constructions at their outside faces
+    double opaqueOutside = 0; // conduction entering constructions at their outside faces (and Trombe walls' vent air)
     double windowOutside = 0; // convection and long-wave at the windows' outside faces
     double solarEntering = 0; // solar absorbed in panes and transmitted through windows
     double solarLost = 0; // solar leaving again through windows from the inside

@@ -81,7 +81,17 @@ constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), FR
               MULTIPLIER = v(P::MULTIPLIER), GLASS_TYPE_SW = v(P::GLASS_TYPE_SW), STRUCTURE = v(P::STRUCTURE),
               SWITCH_CONTROL = v(P::SWITCH_CONTROL), SWITCH_SET_LO = v(P::SWITCH_SET_LO),
               SWITCH_SET_HI = v(P::SWITCH_SET_HI), GLASS_AREA = stdfile::window::GlassArea.word;
+constexpr int WIN_SPEC_METHOD = v(P::WIN_SPEC_METHOD), SLAT_SCH_1 = v(P::SLAT_SCH_1), SLAT_SCH_2 = v(P::SLAT_SCH_2),
+              COVER_SCH_1 = v(P::COVER_SCH_1), COVER_SCH_2 = v(P::COVER_SCH_2);
+constexpr int kLayerPositions = 9; // STRUCTURE: positions 1-9 of the list
 } // namespace win
+namespace wl { // window-layer block: WINDOW-LAYER value k at word 8 + k
+namespace P = bdl::Pos::WINDOW_LAYER;
+constexpr int v(int position) { return 8 + position; }
+constexpr int TYPE = v(P::TYPE), SOL_TRANS = v(P::SOL_TRANS), SOL_REFL_FRONT = v(P::SOL_REFL_FRONT),
+              SOL_REFL_BACK = v(P::SOL_REFL_BACK), EMISS_FRONT = v(P::EMISS_FRONT), EMISS_BACK = v(P::EMISS_BACK),
+              THICKNESS = v(P::THICKNESS), CONDUCTIVITY = v(P::CONDUCTIVITY), GAS_COND = v(P::GAS_COND);
+} // namespace wl
 namespace ug { // underground-surface record: values from word 14, the construction's offset in word 15
 namespace R = stdfile::underground;
 constexpr int AREA = R::Area.word, CONSTRUCTION = R::Construction.word,
@@ -114,7 +124,8 @@ constexpr int SHADING_COEF = R::value(P::SHADING_COEF).word, GLASS_CONDUCT = R::
               PANES = R::Panes.word, GAPS = R::GapWidths.word, EMISS_BACK = R::PaneBackEmissivity.word,
               EMISS_FRONT = R::PaneFrontEmissivity.word, NORMAL_TRANS = R::SolarNormal.word,
               PANE_NORMAL_ABS = R::PaneNormalAbsorptance.word, VISIBLE_NORMAL = R::VisibleNormal.word,
-              VIS_TRANS = R::value(P::VIS_TRANS).word;
+              VIS_TRANS = R::value(P::VIS_TRANS).word, GAP_GAS = R::GapGas.word,
+              PANE_CONDUCTANCE = R::PaneConductance.word;
 } // namespace gt
 // SYSTEMS: zone block values from position 6 at word 16; the system block.
 namespace zone {
@@ -161,6 +172,9 @@ private:
     std::optional<Construction> construction(std::int32_t offset, const std::string& user);
     std::optional<Construction> uValueConstruction(const WordView& v, const std::string& name, const std::string& user);
     std::optional<GlassType> glass(std::int32_t offset, const std::string& user);
+    std::optional<GlassType> manyPanes(const WordView& v, GlassType g, const std::string& user);
+    std::optional<GlassType> windowLayers(const WordView& w, const std::string& user);
+    std::optional<TrombeWall> trombe(int wallParameters, bool vented, double wallHeight, const std::string& user);
     void space(const WordView& v, std::size_t ordinal);
     void exteriorWall(const WordView& v, Space& space, double spaceZ);
     void doors(const WordView& wall, Space& space, std::size_t wallIndex, const std::string& user);
@@ -607,11 +621,13 @@ std::optional<GlassType> Translator::glass(std::int32_t offset, const std::strin
             g.visibleTransmittance = t;
         return g;
     }
-    if (g.panes != 1 && g.panes != 2) {
+    if (g.panes < 1 || g.panes > stdfile::glasstype::kMaxPanes) {
         problem("ERROR: GLASS-TYPE " + g.name + " (" + user + ") has " + std::to_string(g.panes) +
-            " panes: this engine simulates glazing of 1 or 2 panes.");
+            " panes: a glass has 1 to " + std::to_string(stdfile::glasstype::kMaxPanes) + ".");
         return std::nullopt;
     }
+    if (g.panes > 2)
+        return manyPanes(*v, g, user);
     g = paneFromSystem(g, real(*v, gt::NORMAL_TRANS), real(*v, gt::PANE_NORMAL_ABS));
     if (g.panes == 2 && real(*v, gt::GAPS) > 0)
         g.gapWidth = real(*v, gt::GAPS) / 1000.0; // mm
@@ -622,13 +638,201 @@ std::optional<GlassType> Translator::glass(std::int32_t offset, const std::strin
     return g;
 }
 
+// A glass of three panes or more: identical uncoated panes that give its
+// normal-incidence transmittance and outer-pane absorptance, with the gaps'
+// widths and gases, the panes' emissivities and conductances of its data.
+std::optional<GlassType> Translator::manyPanes(const WordView& v, GlassType g, const std::string& user)
+{
+    constexpr int kGaps = stdfile::glasstype::kMaxGaps;
+    const double width = real(v, gt::GAPS) / 1000.0; // mm
+    try {
+        g.layers = identicalPanes(
+            g.panes, real(v, gt::NORMAL_TRANS), real(v, gt::PANE_NORMAL_ABS), width > 0 ? width : 0.0127);
+    } catch (const std::invalid_argument&) {
+        problem("ERROR: GLASS-TYPE " + g.name + " (" + user + "): no " + std::to_string(g.panes) +
+            " panes have its solar transmittance and outer-pane absorptance at normal incidence.");
+        return std::nullopt;
+    }
+    LayeredGlazing& layers = *g.layers;
+    for (int p = 0; p < g.panes; ++p) {
+        PaneLayer& pane = layers.panes[std::size_t(p)];
+        pane.name = std::to_string(p + 1);
+        if (const float e = real(v, gt::EMISS_FRONT + p); e > 0 && e <= 1)
+            pane.frontEmissivity = e;
+        if (const float e = real(v, gt::EMISS_BACK + p); e > 0 && e <= 1)
+            pane.backEmissivity = e;
+        if (const float c = real(v, gt::PANE_CONDUCTANCE + p); c > 0 && std::isfinite(c))
+            pane.conductivity = pane.thickness * c;
+    }
+    for (int k = 0; k + 1 < g.panes; ++k) {
+        GapLayer& gap = layers.gaps[std::size_t(k)];
+        gap.name = std::to_string(k + 1);
+        if (const float w = real(v, gt::GAPS + k); w > 0 && std::isfinite(w))
+            gap.width = w / 1000.0;
+        // Eight coefficients, each for the four gaps in turn; a gap without them is air.
+        double c[8];
+        for (int j = 0; j < 8; ++j)
+            c[j] = real(v, gt::GAP_GAS + j * kGaps + k);
+        if (c[0] > 0 && c[2] > 0 && c[4] > 0 && c[6] > 0)
+            gap.gas = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
+    }
+    g.emissivity = layers.panes.front().frontEmissivity;
+    if (const std::string defect = layeredGlazingDefect(layers); !defect.empty()) {
+        problem("ERROR: GLASS-TYPE " + g.name + " (" + user + "): " + defect + ".");
+        return std::nullopt;
+    }
+    return g;
+}
+
+// A window given by its layers (WIN-SPEC-METHOD = WINDOW-LAYERS): the
+// window-layer blocks its STRUCTURE names, outermost first. A position
+// holds its block's offset, 0 for the first block and for no layer alike:
+// the list ends at its last non-zero offset, or one further when that is a
+// GAP (a structure ends with glass).
+std::optional<GlassType> Translator::windowLayers(const WordView& w, const std::string& user)
+{
+    int last = -1;
+    for (int k = 0; k < win::kLayerPositions; ++k)
+        if (w.word(win::STRUCTURE + k) != 0)
+            last = k;
+    const auto layerAt = [&](int k) { return itemAt(stdfile::kWindowLayers, w.word(win::STRUCTURE + k), true); };
+    if (last < 0 ||
+        (last + 1 < win::kLayerPositions && layerAt(last) &&
+            layerAt(last)->word(wl::TYPE) == bdl::Code::LAYER_TYPE_GAP))
+        ++last;
+    GlassType g;
+    g.name = "WINDOW-LAYERS";
+    LayeredGlazing layers;
+    for (int k = 0; k <= last; ++k) {
+        const auto v = layerAt(k);
+        const std::string position = "STRUCTURE position " + std::to_string(k + 1);
+        if (!v) {
+            problem("ERROR: " + user + ": its " + position + " names no layer of the window-layers data.");
+            return std::nullopt;
+        }
+        const std::string name = v->text(stdfile::windowlayer::Name);
+        const int type = v->word(wl::TYPE);
+        const bool wantGap = k % 2 == 1;
+        if (type == bdl::Code::LAYER_TYPE_GAP && wantGap) {
+            GapLayer gap;
+            gap.name = name;
+            gap.width = real(*v, wl::THICKNESS);
+            double c[8];
+            for (int j = 0; j < 8; ++j)
+                c[j] = real(*v, wl::GAS_COND + j);
+            if (c[0] > 0) // unset coefficients are air's
+                gap.gas = {c[0], c[1], c[2] > 0 ? c[2] : 1.73, c[3], c[4] > 0 ? c[4] : 1.29, c[5],
+                    c[6] > 0 ? c[6] : 0.72, c[7]};
+            layers.gaps.push_back(gap);
+        } else if (type == bdl::Code::LAYER_TYPE_GLASS_LAYER && !wantGap) {
+            PaneLayer pane;
+            pane.name = name;
+            pane.transmittance = real(*v, wl::SOL_TRANS);
+            pane.frontReflectance = real(*v, wl::SOL_REFL_FRONT);
+            pane.backReflectance = real(*v, wl::SOL_REFL_BACK);
+            pane.frontEmissivity = real(*v, wl::EMISS_FRONT);
+            pane.backEmissivity = real(*v, wl::EMISS_BACK);
+            pane.thickness = real(*v, wl::THICKNESS);
+            pane.conductivity = real(*v, wl::CONDUCTIVITY);
+            layers.panes.push_back(pane);
+        } else if (type == bdl::Code::LAYER_TYPE_BLIND) {
+            problem("ERROR: " + user + ": WINDOW-LAYER " + name +
+                " is a BLIND: blinds between panes are not "
+                "simulated by this engine.");
+            return std::nullopt;
+        } else {
+            problem("ERROR: " + user + ": WINDOW-LAYER " + name + " at its " + position + " is not the " +
+                (wantGap ? "GAP" : "GLASS-LAYER") + " the structure needs there.");
+            return std::nullopt;
+        }
+    }
+    for (const int word : {win::SLAT_SCH_1, win::SLAT_SCH_2, win::COVER_SCH_1, win::COVER_SCH_2})
+        if (w.word(word) != 0) {
+            problem("ERROR: " + user + ": its slat and blind-cover schedules have no BLIND to move.");
+            return std::nullopt;
+        }
+    if (const std::string defect = layeredGlazingDefect(layers); !defect.empty()) {
+        problem("ERROR: " + user + ": its WINDOW-LAYERS: " + defect + ".");
+        return std::nullopt;
+    }
+    g.panes = int(layers.panes.size());
+    g.emissivity = layers.panes.front().frontEmissivity;
+    g.layers = std::move(layers);
+    return g;
+}
+
+// A Trombe wall (TROMBE-WALL-NV, or TROMBE-WALL-V with its vents) by the
+// WALL-PARAMETERS its construction names (their record's 1-based offset).
+std::optional<TrombeWall> Translator::trombe(
+    int wallParameters, bool vented, double wallHeight, const std::string& user)
+{
+    namespace P = bdl::Pos::WALL_PARAMETERS;
+    const auto r = wallParameters > 0 ? itemAt(stdfile::kWallParameters, wallParameters) : std::nullopt;
+    if (!r) {
+        problem("ERROR: TROMBE WALL " + user.substr(user.find(' ') + 1) + " has no WALL-PARAMETERS.");
+        return std::nullopt;
+    }
+    const int n = r->word(stdfile::wallparameters::Length.word) - stdfile::wallparameters::kFixedWords;
+    std::string name = "WALL-PARAMETERS " + r->text(stdfile::wallparameters::Name);
+    while (name.back() == ' ')
+        name.pop_back();
+    const auto value = [&](int position) {
+        return position <= n ? double(real(*r, stdfile::wallparameters::kFirstValue + position - 1)) : 0.0;
+    };
+    if (n < P::VENT_CLOSE_T) {
+        problem("ERROR: " + user + ": its " + name + " hold " + std::to_string(n) + " values of the " +
+            std::to_string(P::VENT_CLOSE_T) + " a Trombe wall needs.");
+        return std::nullopt;
+    }
+    const double panes = value(P::GLASS_PANES);
+    if (!(panes >= 1 && panes <= 3 && panes == std::floor(panes))) {
+        problem("ERROR: " + user + ": its " + name + " GLASS-PANES is not 1, 2 or 3.");
+        return std::nullopt;
+    }
+    TrombeWall t;
+    t.glazing.panes.resize(std::size_t(panes));
+    for (PaneLayer& p : t.glazing.panes) {
+        p.transmittance = value(P::GLASS_TRANS);
+        p.frontReflectance = p.backReflectance = value(P::GLASS_REFL);
+        p.frontEmissivity = p.backEmissivity = value(P::GLASS_EMISS);
+    }
+    t.glazing.gaps.resize(std::size_t(panes) - 1);
+    for (GapLayer& g : t.glazing.gaps)
+        g.width = value(P::GLASS_GAP);
+    t.gapWidth = value(P::AIR_GAP);
+    t.wallEmissivity = value(P::WALL_EMISS);
+    if (const std::string defect = layeredGlazingDefect(t.glazing); !defect.empty()) {
+        problem("ERROR: " + user + ": the glazing of its " + name + ": " + defect + ".");
+        return std::nullopt;
+    }
+    if (!(t.gapWidth > 0) || !(t.wallEmissivity > 0 && t.wallEmissivity <= 1)) {
+        problem("ERROR: " + user + ": its " + name + " AIR-GAP or WALL-EMISS is not above 0.");
+        return std::nullopt;
+    }
+    if (vented) {
+        t.ventArea = value(P::VENT_AREA);
+        t.ventHeight = value(P::VENT_HEIGHT) > 0 ? value(P::VENT_HEIGHT) : wallHeight;
+        if (value(P::VENT_CLOSE_T) > 0)
+            t.ventCloseAbove = value(P::VENT_CLOSE_T);
+        if (!(t.ventArea > 0) || !(t.ventHeight > 0)) {
+            problem("ERROR: " + user + " is a TROMBE-WALL-V whose " + name + " give no VENT-AREA or VENT-HEIGHT.");
+            return std::nullopt;
+        }
+    } else if (value(P::VENT_AREA) > 0) {
+        out_.notes.push_back(
+            user + " is a TROMBE-WALL-NV: it has no vents; the VENT-AREA of its " + name + " is not used.");
+    }
+    return t;
+}
+
 void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
 {
     Surface s;
     s.name = v.text(stdfile::exteriorwall::Name);
     const std::string user = "EXTERIOR-WALL " + s.name;
-    if (v.word(ew::SURFACE_CLASS) >= 3) {
-        problem("ERROR: " + user + " is a Trombe wall: not simulated by this engine.");
+    const int surfaceClass = v.word(ew::SURFACE_CLASS);
+    if (surfaceClass > 4) {
+        problem("ERROR: " + user + ": its surface class " + std::to_string(surfaceClass) + " is none of the data's.");
         return;
     }
     // A MULTIPLIER makes the wall that many alike: its area, its windows' and
@@ -658,6 +862,27 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         s.windExposed = false;
     }
     s.polygon = polygonAt(v.i(stdfile::exteriorwall::GeometryPosition));
+    // The WALL-PARAMETERS its construction names: a record of response
+    // factors holds them over that word, so for such a construction the
+    // data's only WALL-PARAMETERS are taken (several cannot be told apart).
+    const bool responseRecord = cv->word(stdfile::construction::Length.word) != stdfile::kLCONS;
+    const Section& wallParameterRecords = section(stdfile::kWallParameters);
+    int wallParameters = responseRecord ? 0 : cv->word(stdfile::construction::WallParameters.word);
+    if (responseRecord && surfaceClass >= 3 && wallParameterRecords.items.size() > 1) {
+        problem("ERROR: " + user + " is a Trombe wall of a layered construction and the data hold " +
+            std::to_string(wallParameterRecords.items.size()) +
+            " WALL-PARAMETERS: which are its own the data do not tell.");
+        return;
+    }
+    if (responseRecord && surfaceClass >= 3 && wallParameterRecords.items.size() == 1)
+        wallParameters = int(wallParameterRecords.items[0].offset) + 1;
+    if (surfaceClass >= 3) {
+        s.trombe = trombe(wallParameters, surfaceClass == 4, real(v, ew::HEIGHT) * kFoot, user);
+        if (!s.trombe)
+            return;
+    } else if (wallParameters > 0) {
+        out_.notes.push_back(user + ": the WALL-PARAMETERS of its CONSTRUCTION are for Trombe walls; it is none.");
+    }
     const std::size_t wall = space.surfaces.size();
     const int devices = v.i(stdfile::exteriorwall::DeviceCount);
     for (int d = 0; d < devices && d < 3 * 256; ++d)
@@ -685,8 +910,6 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
                 ownedShades_[std::int64_t(reveal) + std::int64_t(r) * stdfile::kLSHADE] = {
                     {currentSpace_, wall}, "reveal " + std::to_string(r + 1) + " of " + wuser};
         switchable(*w, win, wuser);
-        if (w->word(win::STRUCTURE) != 0)
-            problem("ERROR: " + wuser + " is given by window layers (STRUCTURE): not simulated by this engine.");
         const double multiplier = (real(*w, win::MULTIPLIER) > 0 ? real(*w, win::MULTIPLIER) : 1.0) * wallMultiplier_;
         win.area = real(*w, win::GLASS_AREA) * kSquareFoot * multiplier;
         if (real(*w, win::FRAME_WIDTH) > 0)
@@ -710,8 +933,12 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
             win.sunControlProbability = p;
         if (const int k = w->word(win::OPEN_SHADE_SCH); k != 0)
             win.openShades = schedule(k, wuser + " OPEN-SHADE-SCH", false);
-        if (const auto g = glass(w->word(win::GLASS_TYPE), wuser))
+        if (w->word(win::WIN_SPEC_METHOD) == bdl::Code::WIN_SPEC_METHOD_WINDOW_LAYERS) {
+            if (auto g = windowLayers(*w, wuser))
+                win.glass = std::move(*g);
+        } else if (const auto g = glass(w->word(win::GLASS_TYPE), wuser)) {
             win.glass = *g;
+        }
         space.windows.push_back(std::move(win));
     }
 }
@@ -731,14 +958,11 @@ void Translator::switchable(const WordView& w, Window& win, const std::string& u
         {bdl::Code::SWITCH_CONTROL_INCIDENT_SOLAR, C::incidentSolar},
         {bdl::Code::SWITCH_CONTROL_OUTSIDE_TEMP, C::outsideTemperature},
         {bdl::Code::SWITCH_CONTROL_ROOM_TEMP, C::roomTemperature}, {bdl::Code::SWITCH_CONTROL_GLARE, C::glare},
-        {bdl::Code::SWITCH_CONTROL_DAYLIGHT_LEVEL, C::daylightLevel}};
+        {bdl::Code::SWITCH_CONTROL_DAYLIGHT_LEVEL, C::daylightLevel},
+        {bdl::Code::SWITCH_CONTROL_COOL_LOAD, C::coolingLoad}, {bdl::Code::SWITCH_CONTROL_HEAT_LOAD, C::heatingLoad}};
     const auto it = std::ranges::find(controls, control, &std::pair<int, C>::first);
     if (it == std::end(controls)) {
-        const std::pair<int, const char*> names[] = {
-            {bdl::Code::SWITCH_CONTROL_COOL_LOAD, "COOL-LOAD"}, {bdl::Code::SWITCH_CONTROL_HEAT_LOAD, "HEAT-LOAD"}};
-        const auto name = std::ranges::find(names, control, &std::pair<int, const char*>::first);
-        problem("ERROR: " + user + ": SWITCH-CONTROL = " +
-            (name == std::end(names) ? "code " + std::to_string(control) : std::string(name->second)) +
+        problem("ERROR: " + user + ": SWITCH-CONTROL = code " + std::to_string(control) +
             " is not simulated by this engine.");
         return;
     }
@@ -752,7 +976,8 @@ void Translator::switchable(const WordView& w, Window& win, const std::string& u
         return;
     win.switched = *g;
     win.switchControl = it->second;
-    // Glare: the index as it stands; daylight level: footcandles to lux.
+    // Glare: the index as it stands; daylight level: footcandles to lux;
+    // loads: Btu/h to W.
     const auto unit = [&](double x) {
         switch (it->second) {
         case C::solarGain:
@@ -762,6 +987,9 @@ void Translator::switchable(const WordView& w, Window& win, const std::string& u
             return x;
         case C::daylightLevel:
             return x * kLuxPerFootcandle;
+        case C::coolingLoad:
+        case C::heatingLoad:
+            return x * kBtuPerHour;
         default:
             return celsius(x);
         }
@@ -1218,8 +1446,6 @@ void Translator::unsupported()
     if (!section(stdfile::kUnderground).empty())
         out_.notes.push_back("Underground surfaces: the ground beneath them is taken at the year's mean outdoor air "
                              "temperature of the weather file.");
-    if (!section(stdfile::kWallParameters).empty())
-        problem("ERROR: WALL-PARAMETERS (Trombe walls): not simulated by this engine.");
     if (!section(stdfile::kWeightingFactors).empty())
         out_.notes.push_back("The weighting factors of the simulation data are not used: this engine balances the "
                              "heat of each space hour by hour.");

@@ -16,6 +16,7 @@
 #include "bdl/BDLKeys.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
+#include "engine/WindowLayers.h"
 
 namespace zefsim::engine {
 namespace {
@@ -276,7 +277,7 @@ const Unsupported kUnsupported[] = {
         "has no response factors"},
     {"shading-coefficient glass without its values", [](StdParts& p) { p.sections[6].second[41] = 0; },
         "no SHADING-COEF or GLASS-CONDUCT"},
-    {"three panes", [](StdParts& p) { p.sections[6].second[41] = 3; }, "3 panes"},
+    {"six panes", [](StdParts& p) { p.sections[6].second[41] = 6; }, "has 6 panes"},
     {"system type not simulated", [](StdParts& p) { p.systems[5][20] = 10; }, "SYSTEM IDEAL of TYPE *SYS-10"},
     {"zone on a space the file lacks", [](StdParts& p) { p.systems[3][8] = 4; }, "names no SPACE"},
     {"zone without space", [](StdParts& p) { p.systems[3][8] = 0; }, "names no SPACE"},
@@ -663,9 +664,9 @@ TEST(StdBuilding, SwitchableGlazingTakesItsGlassControlAndSetPoints)
     EXPECT_NEAR(translate(p).building.spaces[0].windows[0].switchHigh, 68.0 * 10.7639, 1e-2);
     window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_GLARE; // the index as it stands
     EXPECT_NEAR(translate(p).building.spaces[0].windows[0].switchHigh, 68.0, 1e-6);
-    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_COOL_LOAD;
-    EXPECT_NE(joined(translate(p).problems).find("SWITCH-CONTROL = COOL-LOAD is not simulated"), std::string::npos)
-        << joined(translate(p).problems);
+    window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_COOL_LOAD; // Btu/h of the space to W
+    EXPECT_EQ(translate(p).building.spaces[0].windows[0].switchControl, Window::SwitchControl::coolingLoad);
+    EXPECT_NEAR(translate(p).building.spaces[0].windows[0].switchHigh, 68.0 * 0.29307107, 1e-4);
     window[12 + 29 - 1] = bdl::Code::SWITCH_CONTROL_ROOM_TEMP;
     window[12 + 31 - 1] = testing::realWord(40.0f); // below SWITCH-SET-LO
     EXPECT_NE(joined(translate(p).problems).find("out of order"), std::string::npos);
@@ -721,6 +722,148 @@ TEST(StdBuilding, DaylightingTakesItsPointsSetPointsAndControls)
     EXPECT_EQ(translate(p).building.spaces[0].daylighting->points.size(), 1u);
     value(111) = testing::realWord(0.6f);
     EXPECT_NE(joined(translate(p).problems).find("add up to more than 1"), std::string::npos);
+}
+
+// Window-layer blocks (57 words: name, TYPE, then WINDOW-LAYER values from
+// position 3 at word 11) and the first window given by them.
+Words layerBlock(int type, std::vector<std::pair<int, float>> values)
+{
+    Words b(57, 0);
+    b[8] = type;
+    for (const auto& [position, value] : values)
+        b[std::size_t(8 + position - 1)] = testing::realWord(value);
+    return b;
+}
+
+StdParts withLayers(const std::vector<Words>& blocks, const std::vector<int>& structure)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words data;
+    for (const Words& block : blocks)
+        data.insert(data.end(), block.begin(), block.end());
+    p.sections[7] = {{int(blocks.size()), int(data.size())}, data};
+    p.header[18] = int(blocks.size()); // NWL
+    rebase(p);
+    Words& window = p.sections[10].second;
+    window[12 + 8 - 1] = bdl::Code::WIN_SPEC_METHOD_WINDOW_LAYERS;
+    for (std::size_t k = 0; k < structure.size(); ++k)
+        window[12 + 64 - 1 + k] = structure[k];
+    return p;
+}
+
+namespace WL = bdl::Pos::WINDOW_LAYER;
+const Words kClearLayer = layerBlock(bdl::Code::LAYER_TYPE_GLASS_LAYER,
+    {{WL::SOL_TRANS, 0.834f}, {WL::SOL_REFL_FRONT, 0.075f}, {WL::SOL_REFL_BACK, 0.075f}, {WL::EMISS_FRONT, 0.84f},
+        {WL::EMISS_BACK, 0.84f}, {WL::THICKNESS, 0.003f}, {WL::CONDUCTIVITY, 1.0f}});
+const Words kLowELayer = layerBlock(bdl::Code::LAYER_TYPE_GLASS_LAYER,
+    {{WL::SOL_TRANS, 0.6f}, {WL::SOL_REFL_FRONT, 0.22f}, {WL::SOL_REFL_BACK, 0.2f}, {WL::EMISS_FRONT, 0.1f},
+        {WL::EMISS_BACK, 0.84f}, {WL::THICKNESS, 0.003f}, {WL::CONDUCTIVITY, 1.0f}});
+const Words kArgonGap = layerBlock(bdl::Code::LAYER_TYPE_GAP,
+    {{WL::THICKNESS, 0.016f}, {WL::GAS_COND, 0.0163f}, {WL::GAS_COND_T, 5.0f}, {WL::GAS_VISC, 2.1f},
+        {WL::GAS_VISC_T, 0.6f}, {WL::GAS_DENS, 1.78f}, {WL::GAS_DENS_T, -0.006f}, {WL::GAS_PR, 0.68f}});
+
+TEST(StdBuilding, WindowLayersComeFromTheirBlocks)
+{
+    // Blocks: clear (offset 0), argon (57), low-e (114). A position holds
+    // 0 for the first block as for no layer: a list ending on a gap goes on
+    // to the first block.
+    const std::vector<Words> blocks = {kClearLayer, kArgonGap, kLowELayer};
+    const std::pair<std::vector<int>, std::vector<double>> lists[] = {
+        {{0, 57, 114}, {0.834, 0.6}}, {{114, 57}, {0.6, 0.834}}, {{0}, {0.834}}};
+    for (const auto& [structure, transmittances] : lists) {
+        const StdTranslation t = translate(withLayers(blocks, structure));
+        ASSERT_TRUE(t.ok()) << joined(t.problems);
+        const GlassType& g = t.building.spaces[0].windows[0].glass;
+        ASSERT_TRUE(g.layers.has_value());
+        ASSERT_EQ(g.layers->panes.size(), transmittances.size());
+        for (std::size_t k = 0; k < transmittances.size(); ++k)
+            EXPECT_NEAR(g.layers->panes[k].transmittance, transmittances[k], 1e-6);
+        if (transmittances.size() == 2) {
+            EXPECT_NEAR(g.layers->gaps[0].width, 0.016, 1e-7);
+            EXPECT_NEAR(g.layers->gaps[0].gas.k0, 0.0163, 1e-7); // argon, as given
+        }
+        EXPECT_FALSE(t.building.spaces[0].windows[1].glass.layers.has_value());
+    }
+    // Structures the engine cannot take are named.
+    const std::pair<std::vector<int>, const char*> wrong[] = {
+        {{0, 114}, "is not the GAP"}, {{57, 114}, "is not the GLASS-LAYER"}, {{0, 57, 999}, "names no layer"}};
+    for (const auto& [structure, line] : wrong) {
+        const StdTranslation t = translate(withLayers(blocks, structure));
+        EXPECT_NE(joined(t.problems).find(line), std::string::npos) << line << "\n" << joined(t.problems);
+    }
+    const Words blind = layerBlock(bdl::Code::LAYER_TYPE_BLIND, {{WL::SOL_TRANS, 0.1f}});
+    EXPECT_NE(joined(translate(withLayers({kClearLayer, kArgonGap, blind}, {0, 57, 114})).problems).find("BLIND"),
+        std::string::npos);
+}
+
+// Glass of three panes from the glass data: identical panes of its
+// transmittance and outer absorptance, its gap widths.
+TEST(StdBuilding, GlassOfThreePanes)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& glass = p.sections[6].second;
+    glass[41] = 3;
+    glass[124] = testing::realWord(0.59f); // normal transmittance
+    glass[118] = testing::realWord(0.10f); // outer pane's normal absorptance
+    glass[47] = glass[48] = testing::realWord(12.0f); // mm
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const GlassType& g = t.building.spaces[0].windows[0].glass;
+    ASSERT_TRUE(g.layers.has_value());
+    EXPECT_EQ(g.layers->panes.size(), 3u);
+    const LayerStackOptics o = layeredOpticsAt(*g.layers, 0.0);
+    EXPECT_NEAR(o.transmittance, 0.59, 1e-3);
+    EXPECT_NEAR(o.absorbed[0], 0.10, 1e-3);
+    EXPECT_NEAR(g.layers->gaps[1].width, 0.012, 1e-7);
+}
+
+// A Trombe wall: the south wall of surface class 3 (unvented) or 4 (vented)
+// and the WALL-PARAMETERS record (16 words: its name, length, 11 values).
+StdParts withTrombe(int surfaceClass, float ventArea)
+{
+    const Building b = bestest::bestestCase(true, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words rec(16, 0);
+    rec[4] = 16;
+    const float values[] = {0, 2, 0.837f, 0.075f, 0.84f, 0.0127f, 0.1f, 0.9f, ventArea, 2.0f, 22};
+    for (int k = 0; k < 11; ++k)
+        rec[std::size_t(5 + k)] = testing::realWord(values[k]);
+    p.sections[3] = {{1, 16}, rec};
+    p.header[4] = 1; // NWPAR
+    rebase(p);
+    p.sections[12].second[20] = surfaceClass;
+    return p;
+}
+
+TEST(StdBuilding, TrombeWallsTakeTheirWallParameters)
+{
+    const StdTranslation nv = translate(withTrombe(3, 0));
+    ASSERT_TRUE(nv.ok()) << joined(nv.problems);
+    const Surface& wall = nv.building.spaces[0].surfaces[0];
+    ASSERT_TRUE(wall.trombe.has_value());
+    EXPECT_EQ(wall.trombe->glazing.panes.size(), 2u);
+    EXPECT_NEAR(wall.trombe->gapWidth, 0.1, 1e-7);
+    EXPECT_EQ(wall.trombe->ventArea, 0.0);
+    EXPECT_FALSE(nv.building.spaces[0].surfaces[1].trombe.has_value());
+    const StdTranslation v = translate(withTrombe(4, 0.2f));
+    ASSERT_TRUE(v.ok()) << joined(v.problems);
+    const TrombeWall& vented = *v.building.spaces[0].surfaces[0].trombe;
+    EXPECT_NEAR(vented.ventArea, 0.2, 1e-7);
+    EXPECT_NEAR(vented.ventHeight, 2.0, 1e-6);
+    EXPECT_NEAR(vented.ventCloseAbove, 22.0, 1e-6);
+    const std::pair<StdParts, const char*> wrong[] = {
+        {withTrombe(4, 0), "give no VENT-AREA"},
+        {[] {
+             StdParts p = testing::stdPartsOf(bestest::bestestCase(true, false, bestest::Edition::y2020), 2001);
+             p.sections[12].second[20] = 3;
+             return p;
+         }(),
+            "has no WALL-PARAMETERS"},
+    };
+    for (const auto& [parts, line] : wrong)
+        EXPECT_NE(joined(translate(parts).problems).find(line), std::string::npos) << line;
 }
 
 TEST(StdBuilding, WhatCannotBeSimulatedIsNamed)

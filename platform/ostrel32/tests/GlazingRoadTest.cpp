@@ -1,0 +1,143 @@
+// Windows given layer by layer and a vented Trombe wall along the road:
+// case 900's input with its south windows described by WINDOW-LAYER
+// components and a TROMBE-WALL-V beside them, read by READ_BDL; the engine
+// reads the layers and the WALL-PARAMETERS as the processor wrote them and
+// simulates the year.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Parsek32.h"
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+#include "stdfile/StdFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zefsim::engine;
+
+const fs::path kFixtures = fs::path(PARSEK_TEST_DATA) / "bestest";
+const fs::path kWeatherDir = TALVANE_WEATHER_DIR;
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The structure of the south windows as given, the layers' names in order.
+StdTranslation readCase(talvane::testing::TempDir& dir, const std::string& structure, std::string& listing)
+{
+    for (const auto& f : fs::directory_iterator(kFixtures))
+        fs::copy_file(f.path(), dir.path() / f.path().filename());
+    std::ifstream in(kFixtures / "case900-2020.inp");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string input = replaced(text.str(), "##include glass-2020.inc\n", R"(##include glass-2020.inc
+"Clear" = WINDOW-LAYER
+   TYPE = GLASS-LAYER SOL-TRANS = 0.834 SOL-REFL-FRONT = 0.075 SOL-REFL-BACK = 0.075
+   VIS-TRANS = 0.913 IR-TRANS = 0 EMISS-FRONT = 0.84 EMISS-BACK = 0.84
+   THICKNESS = 0.003048 CONDUCTIVITY = 1.0 ..
+"Low-e" = WINDOW-LAYER
+   TYPE = GLASS-LAYER SOL-TRANS = 0.60 SOL-REFL-FRONT = 0.22 SOL-REFL-BACK = 0.20
+   VIS-TRANS = 0.80 IR-TRANS = 0 EMISS-FRONT = 0.10 EMISS-BACK = 0.84
+   THICKNESS = 0.003 CONDUCTIVITY = 1.0 ..
+"Air" = WINDOW-LAYER TYPE = GAP THICKNESS = 0.012 ..
+"Trombe Glazing" = WALL-PARAMETERS FOR = TROMBE-WALL-V
+   AIR-GAP = 0.1 VENT-AREA = 0.1 VENT-HEIGHT = 2.0 VENT-CLOSE-T = 22 ..
+"Trombe Cons" = CONSTRUCTION
+   TYPE = LAYERS ABSORPTANCE = 0.9 LAYERS = "Hv Wall Lyrs"
+   WALL-PARAMETERS = "Trombe Glazing" ..
+)");
+    input = replaced(input, "   GLASS-TYPE = \"Double Clear\"\n",
+        "   GLASS-TYPE = \"Double Clear\"\n   WIN-SPEC-METHOD = WINDOW-LAYERS\n   STRUCTURE = ( " + structure + " )\n");
+    input = replaced(input, "\"East Wall\" = EXTERIOR-WALL", R"("Trombe" = TROMBE-WALL-V
+   CONSTRUCTION   = "Trombe Cons"
+   INSIDE-SOL-ABS = 0.6
+   WIDTH          = 10
+   HEIGHT         = 8
+   AZIMUTH        = 180 ..
+"East Wall" = EXTERIOR-WALL)");
+    std::ofstream(dir.path() / "layers.inp") << input;
+    std::ofstream(dir.path() / "user.lib") << "\n";
+    BDLPointerBlock* block = INIT_BDL();
+    EXPECT_NE(block, nullptr);
+    if (!block)
+        return {};
+    block->words[0] = 1; // no message boxes
+    parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
+        dir.path().string() + "/", "layers.inp", (dir.path() / "user.lib").string());
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    EXPECT_GE(READ_BDL(), 0);
+    fs::current_path(cwd);
+    listing = talvane::testing::readFile(dir.path() / "layers.BDL");
+    std::string error;
+    const auto bytes = stdfile::readFileBytes((dir.path() / "layers.STD").string(), error);
+    EXPECT_TRUE(bytes.has_value()) << error;
+    return bytes ? buildingFromStd(stdfile::decodeStdFile(*bytes)) : StdTranslation{};
+}
+
+std::string errorsOf(const std::string& listing)
+{
+    std::string out;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("ERROR") != std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+TEST(GlazingRoad, WindowLayersAndTrombeWallFromTheInput)
+{
+    // The first layer is the first window-layer record (offset 0, as an
+    // empty position is written): the structure still reads in full.
+    const std::pair<const char*, std::vector<double>> structures[] = {
+        {"\"Clear\", \"Air\", \"Low-e\"", {0.834, 0.60}}, {"\"Low-e\", \"Air\", \"Clear\"", {0.60, 0.834}}};
+    for (const auto& [structure, transmittances] : structures) {
+        SCOPED_TRACE(structure);
+        talvane::testing::TempDir dir{"glazing-road"};
+        std::string listing;
+        const StdTranslation t = readCase(dir, structure, listing);
+        EXPECT_EQ(errorsOf(listing), "");
+        for (const std::string& p : t.problems)
+            ADD_FAILURE() << p;
+        ASSERT_TRUE(t.ok());
+        const Space& s = t.building.spaces.at(0);
+        ASSERT_EQ(s.windows.size(), 2u);
+        for (const Window& w : s.windows) {
+            ASSERT_TRUE(w.glass.layers.has_value()) << w.name;
+            ASSERT_EQ(w.glass.layers->panes.size(), transmittances.size());
+            for (std::size_t k = 0; k < transmittances.size(); ++k)
+                EXPECT_NEAR(w.glass.layers->panes[k].transmittance, transmittances[k], 1e-6);
+            EXPECT_NEAR(w.glass.layers->gaps.at(0).width, 0.012, 1e-7);
+        }
+        // The TROMBE-WALL-V with the WALL-PARAMETERS of its construction.
+        const Surface* trombe = nullptr;
+        for (const Surface& f : s.surfaces)
+            if (f.trombe)
+                trombe = &f;
+        ASSERT_NE(trombe, nullptr);
+        EXPECT_EQ(trombe->name, "Trombe");
+        EXPECT_NEAR(trombe->trombe->ventArea, 0.1, 1e-7);
+        EXPECT_NEAR(trombe->trombe->ventCloseAbove, 22.0, 1e-6);
+        EXPECT_EQ(trombe->trombe->glazing.panes.size(), 2u);
+        EXPECT_NEAR(trombe->outsideAbsorptance, 0.9, 1e-6);
+        const LoadsResults r = simulateLoads(t.building, readEpw(kWeatherDir / "725650TYCST.epw"));
+        const SpaceResults& year = r.spaces.at(0);
+        EXPECT_LT(std::fabs(year.balance.residual()), 0.01 * year.balance.grossFlow());
+        EXPECT_GT(year.annualHeating, 0);
+    }
+}
+
+} // namespace
