@@ -89,9 +89,7 @@ struct SurfaceRun
     bool floor = false, ceiling = false;
     std::shared_ptr<const ShadowCaster> shadows; // none: nothing shades it
     double skyDark = 1, skyClear = 1; // sky factors with the scheduled shades shut and open
-<<<<<<< HEAD
     std::size_t facing = 0; // its orientation among the building's (Orientations)
-=======
     // A Trombe wall: its glazing's optics and three nodes of its own in the
     // hour's system from `trombeRow` on (the glazing's outer and inner faces,
     // the gap's air), their temperatures at the end of the last hour, and
@@ -100,7 +98,6 @@ struct SurfaceRun
     std::size_t trombeRow = 0;
     double glazingOuter = 10, glazingInner = 15, gapAir = 20;
     double ventFlow = 0;
->>>>>>> h-glazing
 };
 
 struct WindowRun
@@ -272,18 +269,15 @@ private:
     double solve(int dayKind, int hourOfDay);
     void neighbourTerms();
     void account(int hourIndex, const HourTerms& terms, double q, SpaceResults* results);
-<<<<<<< HEAD
     // The daylight of the hour: sets the windows' glare shades and switching
     // and returns the fraction of the lights' power the control leaves on.
     double daylightHour(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind);
     // The factor the window's shades put on its solar this hour (1: open).
     double shadeFactor(const WindowRun& win, double incident, int dayKind, int hour) const;
-=======
     // The part of a switchable window (0-1) its control switches in the
     // hour: the control's value against the set points.
     double switchWanted(const WindowRun& win, const TiltedIrradiance& irr, const StackOptics& beam,
         const StackOptics& diffuse, const WeatherHour& w) const;
->>>>>>> h-glazing
     void interiorSolar(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind,
         std::vector<double>& absorbed, std::vector<double>& outerPane, std::vector<double>& innerPane, double& entering,
         double& lost);
@@ -585,9 +579,13 @@ double SpaceRun::switchWanted(const WindowRun& win, const TiltedIrradiance& irr,
     case Window::SwitchControl::heatingLoad:
         value = std::max(0.0, load_) / space_.multiplier;
         break;
+    case Window::SwitchControl::glare:
+    case Window::SwitchControl::daylightLevel: // set by the hour's daylight (forcedSwitch)
     case Window::SwitchControl::none:
-        return 0;
+        return win.forcedSwitch >= 0 ? win.forcedSwitch : 0;
     }
+    if (win.forcedSwitch >= 0)
+        return win.forcedSwitch;
     return glazing.switchHigh > glazing.switchLow
         ? std::clamp((value - glazing.switchLow) / (glazing.switchHigh - glazing.switchLow), 0.0, 1.0)
         : (value >= glazing.switchHigh ? 1.0 : 0.0);
@@ -618,34 +616,7 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         StackOptics diffuse = win.optics.diffuse();
         double diffuseIncident = irr.skyDiffuse + irr.groundReflected;
         if (win.switchedOptics) {
-<<<<<<< HEAD
-            const Window& glazing = *win.window;
-            double value = 0;
-            switch (glazing.switchControl) {
-            case Window::SwitchControl::solarGain:
-                value = irr.beam * beam.transmittance + diffuseIncident * diffuse.transmittance;
-                break;
-            case Window::SwitchControl::incidentSolar:
-                value = irr.total();
-                break;
-            case Window::SwitchControl::outsideTemperature:
-                value = w.dryBulb;
-                break;
-            case Window::SwitchControl::roomTemperature:
-                value = air_;
-                break; // the end of the last hour
-            case Window::SwitchControl::glare:
-            case Window::SwitchControl::daylightLevel: // set by the hour's daylight
-            case Window::SwitchControl::none:
-                break;
-            }
-            const double f = win.forcedSwitch >= 0 ? win.forcedSwitch
-                : glazing.switchHigh > glazing.switchLow
-                ? std::clamp((value - glazing.switchLow) / (glazing.switchHigh - glazing.switchLow), 0.0, 1.0)
-                : (value >= glazing.switchHigh ? 1.0 : 0.0);
-=======
             const double f = switchWanted(win, irr, beam, diffuse, w);
->>>>>>> h-glazing
             if (f > 0) {
                 const auto blend = [f](StackOptics& o, const StackOptics& on) {
                     o.transmittance += f * (on.transmittance - o.transmittance);
