@@ -79,7 +79,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat,
              &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
-             &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio})
+             &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -122,9 +122,12 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                                                          : wh.dryBulb <= system.economiserLimit;
         if (system.economiser && load > 0 && wh.dryBulb < tz && economise)
             f = std::clamp((load + fan.heatToAir) / (capacityRate * (tz - wh.dryBulb)), fMin, 1.0);
-        const AirState mixed = mixedAt(f);
+        // The exchanger on the outside air, against the zone's air going out.
+        const RecoveryResult erv = recoverHeat(system.heatRecovery, {wh.dryBulb, wo}, {tz, wr}, f * system.supplyFlow,
+            load, f <= fMin, system.supplyFan.efficiency);
+        const AirState mixed{(1 - f) * tz + f * erv.leaving.t, (1 - f) * wr + f * erv.leaving.w};
         const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
-        const double outsideAir = capacityRate * f * (wh.dryBulb - tz);
+        const double outsideAir = capacityRate * f * (erv.leaving.t - tz);
         // A cycling fan (and its outside air) runs the share of the hour the
         // coil needs at full output: x S = load + x (outside air + fan heat).
         double on = 1.0;
@@ -145,6 +148,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         r.electric[h] += on * fan.power;
         r.fanPower[h] = on * (fan.power + system.exhaustFanPower);
         r.electric[h] += on * system.exhaustFanPower;
+        r.fanPower[h] += on * erv.fanPower;
+        r.electric[h] += on * erv.fanPower;
+        r.heatRecovered[h] = on * capacityRate * f * (erv.leaving.t - wh.dryBulb);
         r.outsideAirLoad[h] = on * outsideAir;
         const double need = load + r.outsideAirLoad[h] + r.fanHeat[h];
 
@@ -231,7 +237,7 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::fanPower, &SystemResults::coolingElectric, &SystemResults::heatingElectric,
         &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
-        &SystemResults::pumpElectric};
+        &SystemResults::pumpElectric, &SystemResults::heatRecovered};
     for (const HvacSystem& unit : system.units) {
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())

@@ -57,6 +57,7 @@
 #include <string>
 #include <vector>
 
+#include "AirHeatRecovery.h"
 #include "Coils.h"
 #include "Fans.h"
 #include "Loads.h"
@@ -129,6 +130,7 @@ struct HvacSystem
     double evaporativeLimit = 93.3; // C outdoor dry bulb, above which it is off
     bool hasFan = true; // false: no fan (floor panels)
     double exhaustFanPower = 0; // W, the zone's exhaust fan, running with the unit's fan (its heat leaves)
+    AirHeatRecovery heatRecovery; // on the outside air, against the zone's air going out
 };
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the
@@ -174,6 +176,7 @@ struct SystemResults
     std::vector<double> heatRejectionElectric; // the loop's fluid cooler
     std::vector<double> pumpElectric; // the loop's pump
     std::vector<double> returnHumidityRatio; // kg/kg, the zone's air (a zonal system: its first unit's)
+    std::vector<double> heatRecovered; // W, sensible, the exchanger gave the outside air (negative: took from it)
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };

@@ -17,6 +17,7 @@
 #include "DomesticHotWater.h"
 #include "EnergyMeters.h"
 #include "Hvac.h"
+#include "Sizing.h"
 #include "VavSystem.h"
 
 namespace zefsim::engine {
@@ -28,6 +29,7 @@ struct HvacModel
     std::vector<ZonalSystem> zonal; // FC, HP, PTGSD, UVT, UHT, FPH, HVSYS
     CentralPlant plant; // serves the water coils (empty: no water coils may ask)
     std::vector<DomesticWaterHeater> waterHeaters;
+    std::vector<SystemSizingResult> sizing; // what each system was sized to (by the data file's translation)
 };
 
 struct HvacRunResults

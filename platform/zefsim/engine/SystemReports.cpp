@@ -12,7 +12,7 @@ namespace {
 struct Summary
 {
     std::string name;
-    double words[18] = {};
+    double words[26] = {};
 };
 
 double kwh(const std::vector<double>& watts) { return std::accumulate(watts.begin(), watts.end(), 0.0) / 1e3; }
@@ -97,6 +97,15 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
         out.words[12] = kwh(r.fanPower);
         out.words[13] = fanPower / 1e3;
     }
+    for (Summary& s : summaries)
+        for (const SystemSizingResult& z : model.sizing)
+            if (z.system == s.name) {
+                const double values[] = {z.options.coincident ? 1.0 : 0.0, z.peaks.cooling / 1e3, z.peaks.heating / 1e3,
+                    z.nonCoincidentCooling / 1e3, z.nonCoincidentHeating / 1e3, z.options.ratio, z.options.coolRatio,
+                    z.options.heatRatio};
+                std::copy(std::begin(values), std::end(values), s.words + 18);
+                break;
+            }
     for (const Summary& s : summaries) {
         const int instance = w.beginReport(kSystemSummaryReport, "SYSTEM SUMMARY", s.name);
         w.restartRecord(instance);

@@ -61,6 +61,7 @@
 #include <string>
 #include <vector>
 
+#include "AirHeatRecovery.h"
 #include "Coils.h"
 #include "Fans.h"
 #include "Loads.h"
@@ -108,6 +109,7 @@ struct VavSystem
     bool heatPumpHeating = false; // the central heating by heatPump, not preheat (packaged systems)
     HeatPumpHeatingCoil heatPump;
     double hotDeckTemperature = 40.6; // C, a dual-deck system's hot deck (at least the air entering it)
+    AirHeatRecovery heatRecovery; // on the outside air, against the return air going out
 };
 
 // Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.
@@ -135,6 +137,7 @@ struct VavResults
     std::vector<double> outsideAirFraction;
     std::vector<double> heatingMode; // 1 while a changeover unit heats
     std::vector<double> returnHumidityRatio; // kg/kg, of the return air
+    std::vector<double> heatRecovered; // W, sensible, the exchanger gave the outside air (negative: took from it)
     std::vector<double> supplyTemperature; // C, the air handler's (the cold deck's)
     std::vector<double> outsideAirLoad; // sensible
     std::vector<double> fanHeat;

@@ -1,0 +1,211 @@
+// Sizing by coincident and non-coincident peaks, and air-to-air heat
+// recovery on the outside air, worked by hand.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/AirHeatRecovery.h"
+#include "engine/Hvac.h"
+#include "engine/Psychrometrics.h"
+#include "engine/Sizing.h"
+#include "engine/VavSystem.h"
+
+namespace zefsim::engine {
+namespace {
+
+// Two zones whose cooling peaks come at different hours (W, hours 0-3):
+//   A: 200, 1000, 300, 0    (its own peak 1000 at hour 1)
+//   B: 100,  200, 800, 0    (its own peak  800 at hour 2)
+// and heating at hour 3 of 500 and 400.
+LoadsResults twoZones()
+{
+    LoadsResults r;
+    const std::vector<std::vector<double>> cooling = {{200, 1000, 300, 0}, {100, 200, 800, 0}};
+    const std::vector<std::vector<double>> heating = {{0, 0, 0, 500}, {0, 0, 0, 400}};
+    for (std::size_t z = 0; z < 2; ++z) {
+        SpaceResults& s = r.spaces.emplace_back();
+        s.coolingLoad = cooling[z];
+        s.heatingLoad = heating[z];
+        s.peakCooling = s.sizingCooling = *std::ranges::max_element(cooling[z]);
+        s.peakHeating = s.sizingHeating = *std::ranges::max_element(heating[z]);
+    }
+    return r;
+}
+
+TEST(Sizing, CoincidentPeaksAreTheLargestHourlySumNonCoincidentTheSumOfTheZonesOwn)
+{
+    LoadsResults loads = twoZones();
+    // A cooling design day whose hottest hour puts 700 + 750 on the zones.
+    DesignDayResults& dd = loads.designDays.emplace_back();
+    dd.cooling = true;
+    dd.spaces.resize(2);
+    dd.spaces[0].coolingLoad = {600, 700};
+    dd.spaces[1].coolingLoad = {750, 750};
+    dd.spaces[0].heatingLoad = dd.spaces[1].heatingLoad = {0, 0};
+    loads.spaces[1].sizingCooling = 800; // the design day's own peak of B is below its run peak
+
+    struct Case
+    {
+        const char* what;
+        bool designDay, coincident;
+        double cooling, heating;
+        int coolingHour, coolingDay;
+    };
+    const Case cases[] = {
+        // By hand: the run's hourly sums are 300, 1200, 1100, 0; the zones' own peaks 1000 + 800.
+        {"coincident, the run", false, true, 1200, 900, 1, -1},
+        {"non-coincident", false, false, 1800, 900, -1, -1},
+        // The design day's hour 1 sums to 1450, above the run's 1200.
+        {"coincident, a design day", true, true, 1450, 900, 1, 0},
+    };
+    for (const Case& c : cases) {
+        LoadsResults l = loads;
+        if (!c.designDay)
+            l.designDays.clear();
+        const GroupPeaks p = groupPeaks(l, {0, 1}, c.coincident);
+        EXPECT_DOUBLE_EQ(p.cooling, c.cooling) << c.what;
+        EXPECT_DOUBLE_EQ(p.heating, c.heating) << c.what;
+        EXPECT_EQ(p.coolingHour, c.coolingHour) << c.what;
+        EXPECT_EQ(p.coolingDesignDay, c.coolingDay) << c.what;
+    }
+    // A space index the loads do not hold adds nothing.
+    EXPECT_DOUBLE_EQ(groupPeaks(loads, {0, 7}, true).cooling, 1000.0);
+}
+
+TEST(Sizing, RatiosMultiplyTheEnginesMarginSideBySide)
+{
+    SizingOptions o;
+    o.ratio = 1.2;
+    o.coolRatio = 1.5;
+    o.heatRatio = 0.5;
+    EXPECT_DOUBLE_EQ(o.cooling(), kEngineSizingMargin * 1.2 * 1.5);
+    EXPECT_DOUBLE_EQ(o.heating(), kEngineSizingMargin * 1.2 * 0.5);
+    SystemSizingResult r;
+    r.system = "S";
+    r.options = o;
+    r.options.coincident = false;
+    r.peaks = {12000, 3000};
+    r.supplyFlow = 1.5;
+    r.flowGiven = true;
+    const auto lines = sizingLines(r);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("SYSTEM S SIZING: NON-COINCIDENT, SIZING-RATIO 1.20"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("COOLING 12.00 KW, HEATING 3.00 KW"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("SUPPLY FLOW 1.5000 M3/S (GIVEN)"), std::string::npos) << lines[2];
+}
+
+// The exchanger's leaving air by hand: -10 C, 0.001 outside against 22 C,
+// 0.008 exhaust, sensible 0.7 and latent 0.6:
+//   T = -10 + 0.7 x 32 = 12.4 C, w = 0.001 + 0.6 x 0.007 = 0.0052.
+TEST(AirHeatRecovery, TheOutsideAirLeavesTheExchangerByItsEffectivenesses)
+{
+    AirHeatRecovery wheel;
+    wheel.present = true;
+    wheel.sensibleEffectiveness = 0.7;
+    wheel.latentEffectiveness = 0.6;
+    wheel.outsidePressure = 100.0;
+    wheel.exhaustPressure = 150.0;
+    const AirState winter{-10.0, 0.001}, summer{32.0, 0.015}, room{22.0, 0.008};
+    const RecoveryResult r = recoverHeat(wheel, winter, room, 0.5, -1000.0, true, 0.5);
+    ASSERT_TRUE(r.running);
+    EXPECT_NEAR(r.leaving.t, 12.4, 1e-12);
+    EXPECT_NEAR(r.leaving.w, 0.0052, 1e-12);
+    EXPECT_NEAR(r.fanPower, 0.5 * (100.0 + 150.0) / 0.5, 1e-9);
+
+    struct Case
+    {
+        const char* what;
+        AirHeatRecovery::Mode mode;
+        bool floatControl;
+        AirState outside;
+        double zoneLoad, exhaustRatio;
+        bool minimumAir, running;
+        double leavingT;
+    };
+    using M = AirHeatRecovery::Mode;
+    const Case cases[] = {
+        {"summer, cooling the outside air", M::heatAndCool, true, summer, 1000, 1, true, true, 32 - 0.7 * 10},
+        {"heating only, in summer", M::heatOnly, true, summer, 1000, 1, true, false, 32},
+        {"cooling only, in winter", M::coolOnly, true, winter, -1000, 1, true, false, -10},
+        {"bypassed while the economiser takes more air", M::heatAndCool, true, winter, 1000, 1, false, false, -10},
+        {"float: heats the outside air though the zone asks for cooling", M::heatAndCool, true, winter, 1000, 1, true,
+            true, 12.4},
+        {"set-point control: not against the zone's cooling", M::heatAndCool, false, winter, 1000, 1, true, false, -10},
+        {"set-point control: heats while the zone asks for heat", M::heatAndCool, false, winter, -1000, 1, true, true,
+            12.4},
+        {"half the air leaves by the exhaust fans", M::heatAndCool, true, winter, -1000, 0.5, true, true,
+            -10 + 0.7 * 0.5 * 32},
+    };
+    for (const Case& c : cases) {
+        AirHeatRecovery x = wheel;
+        x.mode = c.mode;
+        x.floatControl = c.floatControl;
+        x.exhaustRatio = c.exhaustRatio;
+        const RecoveryResult out = recoverHeat(x, c.outside, room, 0.5, c.zoneLoad, c.minimumAir, 0.5);
+        EXPECT_EQ(out.running, c.running) << c.what;
+        EXPECT_NEAR(out.leaving.t, c.leavingT, 1e-12) << c.what;
+        EXPECT_EQ(out.fanPower > 0, c.running) << c.what;
+    }
+}
+
+WeatherYear steady(double dryBulb, std::size_t hours)
+{
+    WeatherYear w;
+    for (std::size_t h = 0; h < hours; ++h) {
+        WeatherHour x;
+        x.dryBulb = dryBulb;
+        x.dewPoint = std::min(dryBulb, -12.0);
+        x.pressure = psychro::kStandardPressure;
+        w.hours.push_back(x);
+    }
+    return w;
+}
+
+// A packaged unit heating a zone at 21 C in -10 C weather, with and without a
+// sensible wheel of 0.7: the wheel brings the outside air to
+// -10 + 0.7 x 31 = 11.7 C, so the outside air's load falls to 0.3 of what it
+// was and the furnace gives that much less; the hour still balances.
+TEST(AirHeatRecovery, AWheelCutsTheUnitsHeatingByItsShareOfTheOutsideAirLoad)
+{
+    LoadsResults loads;
+    SpaceResults& z = loads.spaces.emplace_back();
+    z.coolingLoad = {0, 0};
+    z.heatingLoad = {5000, 5000};
+    z.airTemperature = {21, 21};
+    HvacSystem s;
+    s.name = "PSZ-ERV";
+    s.supplyFlow = 0.5;
+    s.outsideAirFraction = 0.3;
+    s.supplyFan = {"PSZ-ERV FAN", 0.5, 500.0, 0.5};
+    s.coolingCoil.name = "PSZ-ERV DX";
+    s.coolingCoil.ratedCapacity = 15000.0;
+    s.coolingCoil.ratedAirFlow = 0.8;
+    s.heatingCoil.name = "furnace";
+    s.heatingCoil.source = HeatingSource::furnace;
+    s.heatingCoil.capacity = 30000.0;
+    s.heatingCoil.efficiency = 0.8;
+    const WeatherYear weather = steady(-10.0, 2);
+    const SystemResults plain = simulateSystem(s, loads, weather);
+    s.heatRecovery.present = true;
+    s.heatRecovery.sensibleEffectiveness = 0.7;
+    s.heatRecovery.outsidePressure = 100.0;
+    s.heatRecovery.exhaustPressure = 100.0;
+    const SystemResults wheel = simulateSystem(s, loads, weather);
+    for (std::size_t h = 0; h < 2; ++h) {
+        ASSERT_LT(plain.outsideAirLoad[h], 0.0);
+        EXPECT_NEAR(wheel.outsideAirLoad[h], 0.3 * plain.outsideAirLoad[h], 1e-9 * 5000);
+        EXPECT_NEAR(wheel.heatRecovered[h], -0.7 * plain.outsideAirLoad[h], 1e-9 * 5000);
+        EXPECT_NEAR(plain.heatingCoil[h] - wheel.heatingCoil[h], wheel.heatRecovered[h], 1e-9 * 5000);
+        EXPECT_NEAR(wheel.zoneLoadMet[h], plain.zoneLoadMet[h], 1e-9);
+        EXPECT_NEAR(wheel.coolingCoil[h] - wheel.heatingCoil[h],
+            wheel.zoneLoadMet[h] + wheel.baseboard[h] + wheel.outsideAirLoad[h] + wheel.fanHeat[h], 1e-9 * 5000);
+        // The wheel's pressure drops: 0.15 m3/s of outside air against 200 Pa at the fan's 0.5.
+        EXPECT_NEAR(wheel.fanPower[h] - plain.fanPower[h], 0.15 * 200.0 / 0.5, 1e-9);
+        EXPECT_NEAR(wheel.electric[h] - plain.electric[h], 0.15 * 200.0 / 0.5, 1e-9);
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
