@@ -22,6 +22,7 @@
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
+#include "engine/StdUnits.h"
 #include "stdfile/StdFile.h"
 
 namespace zefsim::engine {
@@ -275,6 +276,38 @@ TEST_F(SystemSizingRoad, AnEnthalpyWheelCutsTheLobbysHeatingAndTheHoursBalance)
     EXPECT_GT(sum(ws.fanPower), sum(ps.fanPower)); // its pressure drops
     std::printf("lobby heating %.0f kWh without the wheel, %.0f kWh with it; recovered %.0f kWh\n",
         sum(ps.heatingCoil) / 1e3, sum(ws.heatingCoil) / 1e3, sum(ws.heatRecovered) / 1e3);
+}
+
+// HEAT-SOURCE GAS-HEAT-PUMP on the lobby's packaged unit: its heating and
+// cooling on the gas meter, the compressor drawing no electricity, the hours
+// balanced; on the VAV system's central coils it fails naming the keyword.
+TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
+{
+    const StdHvac gas =
+        hvacOf("ghp", [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   HEAT-SOURCE = GAS-HEAT-PUMP"); });
+    const StdHvac central = hvacOf("ghp-vav", [](std::string& t) {
+        replaceOnce(t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", kVav + "   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
+    });
+    ASSERT_TRUE(gas.ok()) << gas.problems.front();
+    ASSERT_FALSE(central.ok());
+    EXPECT_NE(
+        central.problems.front().find("SYSTEM Floor 2 VAV of TYPE VAVS: HEAT-SOURCE GAS-HEAT-PUMP"), std::string::npos)
+        << central.problems.front();
+    EXPECT_TRUE(unitOf(gas.model, "Lobby PSZ").gasEngine.present);
+    const HvacRunResults r = simulateHvac(gas.model, *loads_, *weather_);
+    const SystemResults& s = r.singleZone[unitIndex(gas.model, "Lobby PSZ")];
+    EXPECT_GT(sum(s.fuel), 0.0);
+    EXPECT_GT(sum(s.coolingFuel), 0.0);
+    EXPECT_EQ(sum(s.coolingElectric), 0.0);
+    for (std::size_t h = 0; h < s.zoneLoad.size(); ++h)
+        ASSERT_NEAR(s.coolingCoil[h] - s.heatingCoil[h],
+            s.zoneLoadMet[h] + s.baseboard[h] + s.outsideAirLoad[h] + s.fanHeat[h],
+            1e-6 * (1 + std::abs(s.zoneLoad[h])))
+            << h;
+    // The engine's cooling fuel on the gas meter's space cooling, once.
+    const double gasCooling = r.meters.summary(Fuel::naturalGas).annual[std::size_t(EndUse::spaceCooling)];
+    EXPECT_NEAR(
+        gasCooling * stdunits::kBtuPerHour, sum(s.coolingFuel) + sum(r.plant.chillerFuel), 1e-6 * sum(s.coolingFuel));
 }
 
 // The sizing results in the listing and in the systems report, read back

@@ -37,11 +37,31 @@ double evaporativeCapacity(
     return std::max(0.0, capacityRate * (entering.t - t));
 }
 
+// A gas engine's recovered heat per unit of the compressor's heat at full
+// output and this outdoor temperature: recovery x (work / heat) / efficiency.
+double engineHeatShare(const HvacSystem& s, double outdoor)
+{
+    if (!s.gasEngine.present || !(s.gasEngine.shaftEfficiency > 0))
+        return 0.0;
+    HeatPumpHeatingCoil alone = s.heatPump;
+    alone.supplementaryCapacity = 0;
+    const HeatPumpHeatingResult atFull = operateHeatPumpHeating(alone, 1e12, outdoor);
+    return atFull.delivered > 0
+        ? s.gasEngine.heatRecovery * atFull.compressorPower / (s.gasEngine.shaftEfficiency * atFull.delivered)
+        : 0.0;
+}
+
 // The heat a unit can give at an outdoor temperature.
 double heatingCapacity(const HvacSystem& s, double outdoor)
 {
     if (!s.heatPumpHeating)
         return s.heatingCoil.capacity;
+    if (s.gasEngine.present) {
+        HeatPumpHeatingCoil alone = s.heatPump;
+        alone.supplementaryCapacity = 0;
+        const double compressor = operateHeatPumpHeating(alone, 1e12, outdoor).delivered;
+        return compressor * (1 + engineHeatShare(s, outdoor)) + s.heatPump.supplementaryCapacity;
+    }
     return operateHeatPumpHeating(s.heatPump, 1e12, outdoor).delivered;
 }
 
@@ -76,10 +96,11 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     // the zone's latent gain added, so that the coil removes the moisture
     // the loads part passes.
     double suppliedW = system.returnHumidityRatio;
-    for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat,
-             &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
-             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
-             &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered})
+    for (auto* v :
+        {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat, &r.baseboard,
+            &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower, &r.coolingElectric,
+            &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater, &r.loopHeat,
+            &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered, &r.coolingFuel})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -182,12 +203,33 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                 operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, need);
             r.coolingCoil[h] = c.sensible;
             r.coolingCoilTotal[h] = c.total;
-            r.electric[h] += c.power;
-            r.coolingElectric[h] = c.power;
+            if (system.gasEngine.present) // the engine does the compressor's work
+                r.coolingFuel[h] = c.power / system.gasEngine.shaftEfficiency;
+            else {
+                r.electric[h] += c.power;
+                r.coolingElectric[h] = c.power;
+            }
             leavingW = entering.w + c.partLoadRatio * (c.leaving.w - entering.w);
             if (system.waterLoop)
                 r.loopHeat[h] = c.total + c.power;
             netCoil = c.sensible;
+        } else if (need < 0 && system.gasEngine.present) {
+            // The compressor meets what its heat and the engine's recovered
+            // heat can (the recovered heat in proportion to the engine's fuel);
+            // resistance heat the rest.
+            const double share = engineHeatShare(system, condenserHeating);
+            HeatPumpHeatingCoil alone = system.heatPump;
+            alone.supplementaryCapacity = 0;
+            const HeatPumpHeatingResult c = operateHeatPumpHeating(alone, -need / (1 + share), condenserHeating);
+            const double fuel = c.compressorPower / system.gasEngine.shaftEfficiency;
+            const double recovered = std::min(system.gasEngine.heatRecovery * fuel, -need - c.delivered);
+            const double supplementary =
+                std::clamp(-need - c.delivered - recovered, 0.0, system.heatPump.supplementaryCapacity);
+            r.heatingCoil[h] = c.delivered + recovered + supplementary;
+            r.fuel[h] += fuel;
+            r.electric[h] += supplementary;
+            r.supplementaryElectric[h] = supplementary;
+            netCoil = -r.heatingCoil[h];
         } else if (need < 0 && system.heatPumpHeating) {
             const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, -need, condenserHeating);
             if (system.waterLoop) // the compressor's heat less its power comes from the loop
@@ -237,7 +279,7 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::fanPower, &SystemResults::coolingElectric, &SystemResults::heatingElectric,
         &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
-        &SystemResults::pumpElectric, &SystemResults::heatRecovered};
+        &SystemResults::pumpElectric, &SystemResults::heatRecovered, &SystemResults::coolingFuel};
     for (const HvacSystem& unit : system.units) {
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())

@@ -104,6 +104,17 @@ struct HvacSystem
     std::string name;
     int type = static_cast<int>(SystemType::PSZ); // SYSTEM TYPE code
     bool heatPumpHeating = false; // HEAT-SOURCE HEAT-PUMP: heats with heatPump, not heatingCoil
+    // HEAT-SOURCE GAS-HEAT-PUMP: the compressor (heating and cooling) is
+    // driven by a gas engine. Its shaft work is what the electric machine
+    // would draw (the coils' EIR and curves); the engine burns that work over
+    // its shaft efficiency, and while heating gives the zone a share of its
+    // fuel as recovered jacket and exhaust heat.
+    struct GasEngine
+    {
+        bool present = false;
+        double shaftEfficiency = 0.30; // shaft work / fuel (HHV)
+        double heatRecovery = 0.50; // heat recovered while heating / fuel
+    } gasEngine;
     bool fanCycles = false; // the fan and its outside air run only while a coil runs
     std::size_t zone = 0; // index of its space in the loads results
     double floorArea = 0; // m2 served (for the system summary)
@@ -170,6 +181,7 @@ struct SystemResults
                                          // electric baseboards
     std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
+    std::vector<double> coolingFuel; // a gas engine's fuel while cooling (not in fuel, which is the heating's)
     std::vector<double> hotWater; // asked of the plant
     std::vector<double> chilledWater; // asked of the plant
     std::vector<double> loopHeat; // put into the heat pumps' water loop (negative: taken from it)

@@ -688,9 +688,16 @@ std::optional<HvacSystem> HvacTranslator::unit(
     heating = std::max(heating, 1.0);
     sized.coolingCapacity = s.cools ? cc.ratedCapacity : 0.0;
     sized.heatingCapacity = heating;
-    if (source == C::HEAT_SOURCE_HEAT_PUMP) {
+    const bool gasEngine = source == C::HEAT_SOURCE_GAS_HEAT_PUMP;
+    if (gasEngine &&
+        (s.waterLoop || !s.cools || s.chilledWaterCapacity > 0 || s.evaporative != HvacSystem::Evaporative::none)) {
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
+            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the packaged units with their own DX coil (PSZ, PTAC, "
+            "RESYS, RESYS2, PTGSD), not on this type.");
+    } else if (source == C::HEAT_SOURCE_HEAT_PUMP || gasEngine) {
         s.heatPumpHeating = true;
-        s.heatPump.name = nm + " heat pump";
+        s.gasEngine.present = gasEngine;
+        s.heatPump.name = nm + (gasEngine ? " gas heat pump" : " heat pump");
         s.heatPump.ratedCapacity = cc.ratedCapacity;
         const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
         s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
@@ -890,8 +897,14 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
         s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
         s.heatPump.supplementaryCapacity = std::max(heating, 1.0);
-    } else if (source != C::HEAT_SOURCE_NONE)
-        plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE");
+    } else if (source == C::HEAT_SOURCE_GAS_HEAT_PUMP)
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
+            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the packaged single-zone units, not on a system of "
+            "central coils.");
+    else if (source != C::HEAT_SOURCE_NONE && plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE") &&
+        source != C::HEAT_SOURCE_ELECTRIC && source != C::HEAT_SOURCE_FURNACE && source != C::HEAT_SOURCE_HOT_WATER)
+        problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
+            " is not one a central coil has (HOT-WATER, ELECTRIC, FURNACE, HEAT-PUMP, STEAM, DHW-LOOP or NONE).");
     unitCurves(v, nm, packaged ? &s.dxCoil : nullptr, s.heatPumpHeating ? &s.heatPump : nullptr);
     out_.model.vav.push_back(std::move(s));
 }

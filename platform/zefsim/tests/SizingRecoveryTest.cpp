@@ -1,5 +1,5 @@
-// Sizing by coincident and non-coincident peaks, and air-to-air heat
-// recovery on the outside air, worked by hand.
+// Sizing by coincident and non-coincident peaks, air-to-air heat recovery
+// on the outside air and a gas-engine heat pump, worked by hand.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -150,6 +150,9 @@ TEST(AirHeatRecovery, TheOutsideAirLeavesTheExchangerByItsEffectivenesses)
     }
 }
 
+// A DX coil's rated flow: 400 cfm a ton.
+double ratedFlow(double capacity) { return capacity * 400.0 * 0.00047194745 / 3516.85; }
+
 WeatherYear steady(double dryBulb, std::size_t hours)
 {
     WeatherYear w;
@@ -205,6 +208,56 @@ TEST(AirHeatRecovery, AWheelCutsTheUnitsHeatingByItsShareOfTheOutsideAirLoad)
         EXPECT_NEAR(wheel.fanPower[h] - plain.fanPower[h], 0.15 * 200.0 / 0.5, 1e-9);
         EXPECT_NEAR(wheel.electric[h] - plain.electric[h], 0.15 * 200.0 / 0.5, 1e-9);
     }
+}
+
+// A gas-engine heat pump beside its electric twin, at the rated 8.33 C and
+// at 30 C: the compressor's work is the twin's electric input (0.34 of its
+// heat); the engine burns it at 0.30 shaft efficiency and gives half its fuel
+// back as heat while heating, so the compressor meets need / (1 + k),
+// k = 0.5 x 0.34 / 0.30, and fuel = twin's power / ((1 + k) x 0.30); while
+// cooling, fuel = twin's power / 0.30 and no compressor electricity.
+TEST(GasHeatPump, TheEngineBurnsTheCompressorsWorkAndGivesBackItsHeat)
+{
+    LoadsResults loads;
+    SpaceResults& z = loads.spaces.emplace_back();
+    z.coolingLoad = {0, 4000};
+    z.heatingLoad = {6000, 0};
+    z.airTemperature = {21, 24};
+    WeatherYear weather = steady(8.33, 2);
+    weather.hours[1].dryBulb = 30.0;
+    HvacSystem s;
+    s.name = "GHP";
+    s.supplyFlow = 0.6;
+    s.outsideAirFraction = 0.1;
+    s.supplyFan = {"GHP FAN", 0.6, 400.0, 0.5};
+    s.coolingCoil.name = "GHP DX";
+    s.coolingCoil.ratedCapacity = 12000.0;
+    s.coolingCoil.ratedAirFlow = ratedFlow(12000.0);
+    s.coolingCoil.ratedEir = 0.34;
+    s.heatPumpHeating = true;
+    s.heatPump.name = "GHP heating";
+    s.heatPump.ratedCapacity = 12000.0;
+    s.heatPump.ratedCop = 1 / 0.34;
+    s.heatPump.supplementaryCapacity = 5000.0;
+    const SystemResults twin = simulateSystem(s, loads, weather);
+    s.gasEngine.present = true;
+    const SystemResults gas = simulateSystem(s, loads, weather);
+    const double k = 0.5 * 0.34 / 0.30;
+    // Heating: the same heat, from fuel, no compressor electricity.
+    ASSERT_GT(twin.heatingElectric[0], 0.0);
+    EXPECT_EQ(twin.supplementaryElectric[0], 0.0);
+    EXPECT_NEAR(gas.heatingCoil[0], twin.heatingCoil[0], 1e-9 * twin.heatingCoil[0]);
+    EXPECT_NEAR(gas.fuel[0], twin.heatingElectric[0] / ((1 + k) * 0.30), 1e-9 * gas.fuel[0]);
+    EXPECT_EQ(gas.heatingElectric[0], 0.0);
+    EXPECT_NEAR(gas.electric[0], gas.fanPower[0], 1e-9);
+    // Cooling: the same coil, fuel for its work.
+    ASSERT_GT(twin.coolingElectric[1], 0.0);
+    EXPECT_NEAR(gas.coolingCoilTotal[1], twin.coolingCoilTotal[1], 1e-9 * twin.coolingCoilTotal[1]);
+    EXPECT_NEAR(gas.coolingFuel[1], twin.coolingElectric[1] / 0.30, 1e-9 * gas.coolingFuel[1]);
+    EXPECT_EQ(gas.coolingElectric[1], 0.0);
+    for (std::size_t h = 0; h < 2; ++h)
+        EXPECT_NEAR(gas.coolingCoil[h] - gas.heatingCoil[h],
+            gas.zoneLoadMet[h] + gas.baseboard[h] + gas.outsideAirLoad[h] + gas.fanHeat[h], 1e-9 * 6000);
 }
 
 } // namespace
