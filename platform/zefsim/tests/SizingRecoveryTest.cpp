@@ -1,13 +1,19 @@
 // Sizing by coincident and non-coincident peaks, air-to-air heat recovery
-// on the outside air and a gas-engine heat pump, worked by hand.
+// on the outside air and a gas-engine heat pump, worked by hand; the space
+// air's humidity in the loads report and hourly files.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Tallex.h"
+#include "common/testing/TempDir.h"
 #include "engine/AirHeatRecovery.h"
 #include "engine/Hvac.h"
+#include "engine/LoadsReports.h"
 #include "engine/Psychrometrics.h"
 #include "engine/Sizing.h"
 #include "engine/VavSystem.h"
@@ -258,6 +264,59 @@ TEST(GasHeatPump, TheEngineBurnsTheCompressorsWorkAndGivesBackItsHeat)
     for (std::size_t h = 0; h < 2; ++h)
         EXPECT_NEAR(gas.coolingCoil[h] - gas.heatingCoil[h],
             gas.zoneLoadMet[h] + gas.baseboard[h] + gas.outsideAirLoad[h] + gas.fanHeat[h], 1e-9 * 6000);
+}
+
+// The space's air humidity month by month and hour by hour, read back
+// through Tallex: 22 C air at 0.004 kg/kg in January (24.5 % by hand:
+// pw = 0.004 x 101325 / (0.621945 + 0.004) = 647.5 Pa of the saturation
+// pressure 2643.4 Pa at 22 C) and 0.010 from February on, but for one hour
+// of March at 0.0165, near saturation.
+TEST(ZoneHumidity, TheSpacesHumidityReachesTheMonthlyAndHourlyFiles)
+{
+    LoadsResults r;
+    SpaceResults& s = r.spaces.emplace_back();
+    s.name = "ROOM";
+    s.airTemperature.assign(kHoursPerYear, 22.0);
+    s.heatingLoad.assign(kHoursPerYear, 0.0);
+    s.coolingLoad.assign(kHoursPerYear, 0.0);
+    s.latentGain.assign(kHoursPerYear, 0.0f);
+    s.humidityRatio.assign(kHoursPerYear, 0.010f);
+    std::fill_n(s.humidityRatio.begin(), 31 * 24, 0.004f);
+    const int march = (31 + 28) * 24 + 12;
+    s.humidityRatio[march] = 0.0165f;
+    talvane::testing::TempDir dir{"humidity"};
+    const std::string base = (dir.path() / "run").string();
+    const auto write = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write(base + ".lrp", loadsReportFile(r));
+    write(base + ".lin", loadsHourlyFile(r, 2001));
+    const std::string folder = std::string(TALVANE_PROGRAM_DIR) + "/";
+    std::vector<float> w(12), mean(12), high(12);
+    ASSERT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), 1101014, w.data(), 12, "ROOM", nullptr), 12);
+    ASSERT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), 1101015, mean.data(), 12, "ROOM", nullptr), 12);
+    ASSERT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), 1101016, high.data(), 12, "ROOM", nullptr), 12);
+    EXPECT_NEAR(w[0], 0.004, 1e-7);
+    EXPECT_NEAR(w[1], 0.010, 1e-7);
+    EXPECT_NEAR(mean[0], 24.5, 0.05);
+    EXPECT_NEAR(high[0], mean[0], 1e-4);
+    const double rhMarch = 100.0 * psychro::relativeHumidity(22.0, 0.0165);
+    EXPECT_GT(rhMarch, 95.0);
+    EXPECT_NEAR(high[2], rhMarch, 1e-3);
+    EXPECT_LT(mean[2], high[2]);
+
+    std::vector<float> hourly(kHoursPerYear);
+    ASSERT_EQ(TLX_GetSingleHourlyResult(folder.c_str(), base.c_str(), 3, kSpaceKeyType, kHourlyHumidityRatio,
+                  hourly.data(), kHoursPerYear, "ROOM", nullptr, nullptr),
+        kHoursPerYear);
+    EXPECT_NEAR(hourly[0], 0.004, 1e-7);
+    EXPECT_NEAR(hourly[march], 0.0165, 1e-7);
+    ASSERT_EQ(TLX_GetSingleHourlyResult(folder.c_str(), base.c_str(), 3, kSpaceKeyType, kHourlyRelativeHumidity,
+                  hourly.data(), kHoursPerYear, "ROOM", nullptr, nullptr),
+        kHoursPerYear);
+    EXPECT_NEAR(hourly[march], rhMarch, 1e-3);
+    EXPECT_NEAR(hourly[0], mean[0], 1e-3);
 }
 
 } // namespace
