@@ -96,11 +96,11 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     // the zone's latent gain added, so that the coil removes the moisture
     // the loads part passes.
     double suppliedW = system.returnHumidityRatio;
-    for (auto* v :
-        {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat, &r.baseboard,
-            &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower, &r.coolingElectric,
-            &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater, &r.loopHeat,
-            &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered, &r.coolingFuel})
+    for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat,
+             &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
+             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
+             &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered,
+             &r.coolingFuel, &r.humidification})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -248,6 +248,30 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.hotWater[h] += c.hotWater;
             netCoil = -c.delivered;
         }
+        if (system.humidifier.present && on > 0) {
+            // The zone's air next hour is this supply with the zone's moisture gain added.
+            const double gain = h < zone.latentGain.size() ? std::max(0.0, double(zone.latentGain[h])) /
+                    (system.supplyFlow / psychro::specificVolume(tz, leavingW) * psychro::kHfg0)
+                                                           : 0.0;
+            const double wanted = psychro::humidityRatioFromRh(
+                                      tz, std::clamp(system.humidifier.minRelativeHumidity, 0.0, 1.0), pressure) -
+                gain;
+            if (wanted > leavingW) {
+                const HvacSystem::Humidifier& u = system.humidifier;
+                const double steam = std::min(u.capacity, on * massFlow * (wanted - leavingW) * psychro::kHfg0);
+                leavingW += steam / (on * massFlow * psychro::kHfg0);
+                r.humidification[h] = steam;
+                const double drawn = u.efficiency > 0 ? steam / u.efficiency : steam;
+                if (u.source == HeatingSource::hotWater)
+                    r.hotWater[h] += steam;
+                else if (u.source == HeatingSource::furnace)
+                    r.fuel[h] += drawn;
+                else {
+                    r.electric[h] += drawn;
+                    r.heatingElectric[h] += drawn;
+                }
+            }
+        }
         if (on > 0)
             suppliedW = leavingW;
         // The coil's shortfall is the zone's: the outside air and the fan's heat are always there.
@@ -279,7 +303,8 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::fanPower, &SystemResults::coolingElectric, &SystemResults::heatingElectric,
         &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
-        &SystemResults::pumpElectric, &SystemResults::heatRecovered, &SystemResults::coolingFuel};
+        &SystemResults::pumpElectric, &SystemResults::heatRecovered, &SystemResults::coolingFuel,
+        &SystemResults::humidification};
     for (const HvacSystem& unit : system.units) {
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())

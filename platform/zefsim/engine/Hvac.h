@@ -142,6 +142,20 @@ struct HvacSystem
     bool hasFan = true; // false: no fan (floor panels)
     double exhaustFanPower = 0; // W, the zone's exhaust fan, running with the unit's fan (its heat leaves)
     AirHeatRecovery heatRecovery; // on the outside air, against the zone's air going out
+    // A steam humidifier in the supply air: while the fan runs, it adds the
+    // water that brings the zone's air (the supply with the zone's moisture
+    // gain added) up to the minimum relative humidity at the zone's
+    // temperature, at most its capacity; the steam's energy, m dw hfg (hfg at
+    // 0 C, the latent heat the loads part's moisture uses), is drawn from
+    // its source at its efficiency. Isothermal: it adds no sensible heat.
+    struct Humidifier
+    {
+        bool present = false;
+        double minRelativeHumidity = 0.3; // of the zone's air, 0-1
+        HeatingSource source = HeatingSource::electric; // electric, furnace (gas) or hot water
+        double efficiency = 1.0; // steam energy / energy drawn (electric, gas)
+        double capacity = 1e12; // W of steam energy
+    } humidifier;
 };
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the
@@ -189,6 +203,7 @@ struct SystemResults
     std::vector<double> pumpElectric; // the loop's pump
     std::vector<double> returnHumidityRatio; // kg/kg, the zone's air (a zonal system: its first unit's)
     std::vector<double> heatRecovered; // W, sensible, the exchanger gave the outside air (negative: took from it)
+    std::vector<double> humidification; // W, the humidifier's steam energy (its draw is in electric, fuel or hotWater)
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };

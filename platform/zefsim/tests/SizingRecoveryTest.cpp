@@ -266,6 +266,54 @@ TEST(GasHeatPump, TheEngineBurnsTheCompressorsWorkAndGivesBackItsHeat)
             gas.zoneLoadMet[h] + gas.baseboard[h] + gas.outsideAirLoad[h] + gas.fanHeat[h], 1e-9 * 6000);
 }
 
+// A steam humidifier holding a zone at 30 % in dry -10 C weather (dew point
+// -12 C): once the zone's air has come down to the minimum, each hour the
+// supply (70 % zone air at the minimum, 30 % outside air) is brought back up
+// to it, so the steam is m x 0.3 (w_min - w_o) x hfg; electric at 0.9, the
+// draw is that over 0.9; the sensible hour still balances.
+TEST(Humidifier, ItHoldsTheMinimumHumidityWithSteamOfMassFlowTimesTheLiftTimesHfg)
+{
+    const std::size_t hours = 72;
+    LoadsResults loads;
+    SpaceResults& z = loads.spaces.emplace_back();
+    z.coolingLoad.assign(hours, 0.0);
+    z.heatingLoad.assign(hours, 5000.0);
+    z.airTemperature.assign(hours, 21.0);
+    z.latentGain.assign(hours, 0.0f);
+    HvacSystem s;
+    s.name = "PSZ-HUM";
+    s.supplyFlow = 0.5;
+    s.outsideAirFraction = 0.3;
+    s.supplyFan = {"PSZ-HUM FAN", 0.5, 500.0, 0.5};
+    s.coolingCoil.name = "PSZ-HUM DX";
+    s.coolingCoil.ratedCapacity = 15000.0;
+    s.coolingCoil.ratedAirFlow = 0.8;
+    s.heatingCoil.name = "electric";
+    s.heatingCoil.capacity = 30000.0;
+    const WeatherYear weather = steady(-10.0, hours);
+    const SystemResults dry = simulateSystem(s, loads, weather);
+    s.humidifier.present = true;
+    s.humidifier.minRelativeHumidity = 0.3;
+    s.humidifier.efficiency = 0.9;
+    const SystemResults held = simulateSystem(s, loads, weather);
+
+    const double p = psychro::kStandardPressure;
+    const double wMin = psychro::humidityRatioFromRh(21.0, 0.3, p);
+    const double wo = psychro::humidityRatio(psychro::saturationPressure(-12.0), p);
+    const std::size_t h = hours - 1;
+    EXPECT_NEAR(held.returnHumidityRatio[h], wMin, 1e-12);
+    EXPECT_LT(dry.returnHumidityRatio[h], 0.5 * wMin); // without it the zone dries out
+    const double m = 0.5 / psychro::specificVolume(0.7 * 21.0 + 0.3 * -10.0, 0.7 * wMin + 0.3 * wo, p);
+    const double steam = m * 0.3 * (wMin - wo) * psychro::kHfg0;
+    EXPECT_NEAR(held.humidification[h], steam, 1e-9 * steam);
+    // The electric coil's heat differs a little with the air's moisture; the rest is the humidifier's.
+    EXPECT_NEAR(
+        (held.electric[h] - held.heatingCoil[h]) - (dry.electric[h] - dry.heatingCoil[h]), steam / 0.9, 1e-6 * steam);
+    EXPECT_NEAR(held.coolingCoil[h] - held.heatingCoil[h],
+        held.zoneLoadMet[h] + held.baseboard[h] + held.outsideAirLoad[h] + held.fanHeat[h], 1e-9 * 5000);
+    EXPECT_EQ(held.humidification[0], 0.0); // the zone starts above the minimum
+}
+
 // The space's air humidity month by month and hour by hour, read back
 // through Tallex: 22 C air at 0.004 kg/kg in January (24.5 % by hand:
 // pw = 0.004 x 101325 / (0.621945 + 0.004) = 647.5 Pa of the saturation
