@@ -232,10 +232,11 @@ TEST_F(SystemSizingRoad, AUserCoolingEirCurveScalesTheUnitsCompressorPower)
         << cautions.front();
 }
 
-// An enthalpy wheel on the lobby's outside air: read as given, it cuts the
+// An enthalpy wheel on the lobby's outside air (and a sensible plate on the
+// VAV system's): read as given, it cuts the
 // unit's heating and the hours still balance; a frost control the engine
 // does not simulate fails naming the system and keyword.
-TEST_F(SystemSizingRoad, AnEnthalpyWheelCutsTheLobbysHeatingAndTheHoursBalance)
+TEST_F(SystemSizingRoad, HeatRecoveryCutsTheHeatingAndTheHoursBalance)
 {
     const StdHvac base = hvacOf("erv-base", [](std::string&) {});
     const StdHvac wheel = hvacOf("erv-wheel", [](std::string& t) {
@@ -276,6 +277,25 @@ TEST_F(SystemSizingRoad, AnEnthalpyWheelCutsTheLobbysHeatingAndTheHoursBalance)
     EXPECT_GT(sum(ws.fanPower), sum(ps.fanPower)); // its pressure drops
     std::printf("lobby heating %.0f kWh without the wheel, %.0f kWh with it; recovered %.0f kWh\n",
         sum(ps.heatingCoil) / 1e3, sum(ws.heatingCoil) / 1e3, sum(ws.heatRecovered) / 1e3);
+
+    // A sensible plate on the VAV system's outside air against its return air:
+    // every hour of its air handler balanced, the hot water of its preheat and
+    // reheat less.
+    const StdHvac vavPlate = hvacOf("erv-vav",
+        [](std::string& t) { replaceOnce(t, kVav, kVav + "   RECOVER-EXHAUST = YES\n   ERV-SENSIBLE-EFF = 0.6\n"); });
+    ASSERT_TRUE(vavPlate.ok()) << vavPlate.problems.front();
+    const HvacRunResults v = simulateHvac(vavPlate.model, *loads_, *weather_);
+    const VavResults& vr = v.vav.front();
+    for (std::size_t h = 0; h < vr.flow.size(); ++h) {
+        double air = 0;
+        for (const VavZoneResults& z : vr.zones)
+            air += z.airCooling[h];
+        ASSERT_NEAR(vr.coolingCoil[h] - vr.preheat[h] + vr.coolingShortfall[h],
+            air + vr.outsideAirLoad[h] + vr.fanHeat[h], 1e-6 * (1 + std::abs(air)))
+            << h;
+    }
+    EXPECT_GT(sum(vr.heatRecovered), 0.0);
+    EXPECT_LT(sum(vr.hotWater), sum(p.vav.front().hotWater));
 }
 
 // HEAT-SOURCE GAS-HEAT-PUMP on the lobby's packaged unit: its heating and
