@@ -483,6 +483,15 @@ AirHeatRecovery HvacTranslator::heatRecovery(
         break;
     }
     r.floatControl = code(v, kSystemValue, P::SYSTEM::ERV_TEMP_CTRL) == C::ERV_TEMP_CTRL_FLOAT;
+    if (!r.floatControl)
+        note("SYSTEM " + system +
+            ": ERV-TEMP-CTRL FIXED-SETPT or MIXED-AIR-RESET: the exchanger runs at its effectiveness or not at all, "
+            "bypassed in the hours its exchange would work against what the zones ask (no set point is held).");
+    if (const int capacity = code(v, kSystemValue, P::SYSTEM::ERV_CAP_CTRL);
+        capacity != 0 && capacity != C::ERV_CAP_CTRL_BYPASS_OA)
+        note("SYSTEM " + system +
+            ": ERV-CAP-CTRL: the exchanger is bypassed, as BYPASS-OA, while the economiser takes more than the "
+            "minimum outside air.");
     r.outsidePressure = numberOr(v, kSystemValue, P::SYSTEM::ERV_OA_STATIC, 0.5) * kInchWater;
     r.exhaustPressure = numberOr(v, kSystemValue, P::SYSTEM::ERV_EXH_STATIC, 0.5) * kInchWater;
     // The zones' exhaust fans take their air out past the exchanger.
@@ -567,9 +576,10 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
             sum.coolingGiven = unitSizing_.coolingGiven;
             sum.heatingGiven = unitSizing_.heatingGiven;
         }
-    sum.peaks = groupPeaks(loads_, spaces, sum.options.coincident);
-    if (!sum.options.coincident) // the zones' own peaks, design days included
-        sum.peaks = {sum.nonCoincidentCooling, sum.nonCoincidentHeating};
+    // Each unit serves its own zone: the system's sizes are the sums of its
+    // zones' own peaks whatever the option.
+    sum.options.coincident = false;
+    sum.peaks = {sum.nonCoincidentCooling, sum.nonCoincidentHeating};
     if (s.units.empty()) {
         problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + " serves no zone of the data.");
         return;
