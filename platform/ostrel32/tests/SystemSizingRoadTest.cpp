@@ -370,6 +370,29 @@ TEST_F(SystemSizingRoad, TheSizingResultsReachTheListingAndTheSystemsReport)
     EXPECT_EQ(words[5], 1.0f);
     EXPECT_EQ(words[6], 1.0f);
     EXPECT_NEAR(words[7], 1.3f, 1e-6);
+
+    // The zone air's humidity as the coils leave it, month by month: the
+    // lobby unit's January mean humidity ratio is the mean of its hours.
+    const HvacRunResults r = simulateHvac(check.model, *loads_, *weather_);
+    const SystemResults& lobby = r.singleZone[unitIndex(check.model, "Lobby PSZ")];
+    const double january =
+        std::accumulate(lobby.returnHumidityRatio.begin(), lobby.returnHumidityRatio.begin() + 31 * 24, 0.0) /
+        (31 * 24);
+    std::array<float, 12> w{}, mean{}, high{};
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2201064, w.data(), 12, "Lobby PSZ", nullptr), 12);
+    ASSERT_EQ(
+        TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2201065, mean.data(), 12, "Lobby PSZ", nullptr), 12);
+    ASSERT_EQ(
+        TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2201066, high.data(), 12, "Lobby PSZ", nullptr), 12);
+    EXPECT_NEAR(w[0], january, 1e-6 * january);
+    for (std::size_t m = 0; m < 12; ++m) {
+        EXPECT_GT(mean[m], 0.0f) << m;
+        EXPECT_LE(mean[m], high[m]) << m;
+        EXPECT_LE(high[m], 100.0f) << m;
+    }
+    EXPECT_GT(w[6], w[0]); // July's air is wetter than January's in Boston
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2201064, w.data(), 12, "Floor 2 VAV", nullptr), 12);
+    EXPECT_GT(w[0], 0.0f);
 }
 
 } // namespace

@@ -100,7 +100,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
              &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
              &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered,
-             &r.coolingFuel, &r.humidification})
+             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -132,6 +132,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                 suppliedW + std::max(0.0, double(zone.latentGain[h])) / (m0 * psychro::kHfg0));
         }
         r.returnHumidityRatio[h] = wr;
+        r.returnRelativeHumidity[h] = psychro::relativeHumidity(tz, wr, pressure);
         const auto mixedAt = [&](double f) { return AirState{(1 - f) * tz + f * wh.dryBulb, (1 - f) * wr + f * wo}; };
         const double massFlow = system.supplyFlow / psychro::specificVolume(mixedAt(fMin).t, mixedAt(fMin).w);
         const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixedAt(fMin).w);

@@ -15,7 +15,11 @@
 //   its zones' own cooling and heating peaks (kW), 24 SIZING-RATIO,
 //   25 COOL-SIZING-RATI, 26 HEAT-SIZING-RATI (words 19-26 are 0 for a system
 //   the model gives no sizing for).
-// Words past 26 are not written.
+// Words past 26 are not written. Table 3: one record a month (January
+// first), words 1 the mean humidity ratio (kg/kg), 2 the mean and 3 the
+// highest relative humidity (%) of the system's zone air as its coils leave
+// it (a single-zone unit's zone, a VAV or reheat system's return air, a
+// zonal system's first zone), over the hours its air moved.
 #pragma once
 
 #include "HvacRun.h"

@@ -97,7 +97,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
-             &r.returnHumidityRatio, &r.supplyTemperature, &r.heatRecovered})
+             &r.returnHumidityRatio, &r.supplyTemperature, &r.heatRecovered, &r.returnRelativeHumidity})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -220,6 +220,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         }
         returnW /= flow;
         r.returnHumidityRatio[h] = returnW;
+        r.returnRelativeHumidity[h] =
+            psychro::relativeHumidity(tr, returnW, wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
         const FanResult fan =
             operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
         const double fanRise = fan.heatToAir / (rhoCp * flow);
