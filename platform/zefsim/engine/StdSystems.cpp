@@ -447,6 +447,13 @@ void HvacTranslator::unitCurves(
         if (userCurveOf(v, system, P::SYSTEM::COOL_EIR_FPLR, "COOL-EIR-FPLR", CurveInputs::ratios, dx->eirPlr))
             dx->eirPlrGiven = true;
     }
+    if (!heatPump)
+        for (const auto& [position, keyword] :
+            {std::pair{P::SYSTEM::HEAT_CAP_FT, "HEAT-CAP-FT"}, std::pair{P::SYSTEM::HEAT_EIR_FT, "HEAT-EIR-FT"},
+                std::pair{P::SYSTEM::HEAT_EIR_FPLR, "HEAT-EIR-FPLR"}})
+            if (code(v, kSystemValue, position) > 0)
+                note("SYSTEM " + system + ": " + keyword +
+                    " names a curve of a heat pump, which this system's HEAT-SOURCE is not: the curve is not used.");
     if (heatPump) {
         userCurveOf(v, system, P::SYSTEM::HEAT_CAP_FT, "HEAT-CAP-FT", CurveInputs::temperatures, heatPump->capacityFT);
         userCurveOf(v, system, P::SYSTEM::HEAT_EIR_FT, "HEAT-EIR-FT", CurveInputs::temperatures, heatPump->eirFT);
