@@ -838,14 +838,15 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     peakHeating = sized.peaks.heating;
     // The fan's flow: the boxes' sum, or for a variable-volume fan sized to
     // the coincident peak, what carries that peak (at least the boxes'
-    // minimum flows). A constant-volume fan carries every box's full flow.
+    // minimum flows and the smallest flow a box is sized to). A
+    // constant-volume fan carries every box's full flow.
     double fanFlow = totalFlow;
     const bool variableFan = !constantVolume && !changeover;
     if (variableFan && sizing.coincident && !std::ranges::any_of(zones, [&](std::size_t zi) {
             return zi < zoneRecords_.size() && given(zoneRecords_[zi], kZoneValue, P::ZONE::ASSIGNED_FLOW);
         }))
         fanFlow = std::clamp(sizing.cooling() * peakCooling / (kRhoCp * std::max(5.0, coolSet - s.supplyTemperature)),
-            minFlow, totalFlow);
+            std::min(totalFlow, std::max(minFlow, kEngineSizingMargin * 0.01)), totalFlow); // never none
     sized.flowGiven = false;
     if (const auto f = given(v, kSystemValue, P::SYSTEM::SUPPLY_FLOW)) {
         // The system's flow given: the boxes share it by their sized flows.
