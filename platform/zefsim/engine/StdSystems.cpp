@@ -262,11 +262,15 @@ public:
 private:
     void problem(std::string line)
     {
-        // Once each: the units of a zonal system share their system's keywords.
+        // Once each (as the notes): the units of a zonal system share their system's keywords.
         if (std::ranges::find(out_.problems, line) == out_.problems.end())
             out_.problems.push_back(std::move(line));
     }
-    void note(std::string line) { out_.notes.push_back(std::move(line)); }
+    void note(std::string line)
+    {
+        if (std::ranges::find(out_.notes, line) == out_.notes.end())
+            out_.notes.push_back(std::move(line));
+    }
     struct ZoneSizing
     {
         std::size_t space = 0;
