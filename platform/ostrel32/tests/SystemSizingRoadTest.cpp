@@ -313,6 +313,15 @@ TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
     EXPECT_NE(
         central.problems.front().find("SYSTEM Floor 2 VAV of TYPE VAVS: HEAT-SOURCE GAS-HEAT-PUMP"), std::string::npos)
         << central.problems.front();
+    // On fan coils (a unit in each of the two zones, chilled-water coils): one line, not one a unit.
+    const StdHvac fanCoils = hvacOf("ghp-fc", [](std::string& t) {
+        replaceOnce(
+            t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = FC\n   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
+    });
+    ASSERT_FALSE(fanCoils.ok());
+    EXPECT_EQ(std::ranges::count_if(fanCoils.problems,
+                  [](const std::string& l) { return l.find("HEAT-SOURCE GAS-HEAT-PUMP") != std::string::npos; }),
+        1);
     EXPECT_TRUE(unitOf(gas.model, "Lobby PSZ").gasEngine.present);
     const HvacRunResults r = simulateHvac(gas.model, *loads_, *weather_);
     const SystemResults& s = r.singleZone[unitIndex(gas.model, "Lobby PSZ")];
