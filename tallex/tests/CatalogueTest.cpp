@@ -1,4 +1,5 @@
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,23 @@ const std::string kSmallCatalogue = "; loads, systems and economics entries\n"
                                     "   0, 0, 0, 0, 0\n"
                                     "3005013 3005 13 1 13 1 1 1 1 0 0 0 0 0 2005\n"
                                     "0\n";
+
+// The shipped catalogue names each result once, and every result's number
+// is its report's number and its own code: two parts of the engine adding
+// results to one report cannot both take a number.
+TEST(Catalogue, ShippedResultsAreNumberedOnceAndByTheirReport)
+{
+    TestContext ctx;
+    ASSERT_EQ(loadNHRList(ctx.catalogue, TALLEX_PROGRAM_DIR, ctx.retry, ctx.messages), 0);
+    std::set<int32_t> seen;
+    for (int type = 0; type < CNHRListFileArray::kFileTypes; ++type)
+        for (const CNHRListEntry& e : ctx.catalogue.catalogue.entries(type)) {
+            EXPECT_TRUE(seen.insert(e.ResultID).second) << e.ResultID << " is in the catalogue twice";
+            EXPECT_EQ(e.ResultID / 1000, e.ReportNumber) << e.ResultID;
+            EXPECT_EQ(e.ResultID % 1000, e.VariableCode) << e.ResultID;
+        }
+    EXPECT_GT(seen.size(), 300u);
+}
 
 TEST(Catalogue, CommentsAndSplitEntriesLoad)
 {

@@ -37,11 +37,31 @@ double evaporativeCapacity(
     return std::max(0.0, capacityRate * (entering.t - t));
 }
 
+// A gas engine's recovered heat per unit of the compressor's heat at full
+// output and this outdoor temperature: recovery x (work / heat) / efficiency.
+double engineHeatShare(const HvacSystem& s, double outdoor)
+{
+    if (!s.gasEngine.present || !(s.gasEngine.shaftEfficiency > 0))
+        return 0.0;
+    HeatPumpHeatingCoil alone = s.heatPump;
+    alone.supplementaryCapacity = 0;
+    const HeatPumpHeatingResult atFull = operateHeatPumpHeating(alone, 1e12, outdoor);
+    return atFull.delivered > 0
+        ? s.gasEngine.heatRecovery * atFull.compressorPower / (s.gasEngine.shaftEfficiency * atFull.delivered)
+        : 0.0;
+}
+
 // The heat a unit can give at an outdoor temperature.
 double heatingCapacity(const HvacSystem& s, double outdoor)
 {
     if (!s.heatPumpHeating)
         return s.heatingCoil.capacity;
+    if (s.gasEngine.present) {
+        HeatPumpHeatingCoil alone = s.heatPump;
+        alone.supplementaryCapacity = 0;
+        const double compressor = operateHeatPumpHeating(alone, 1e12, outdoor).delivered;
+        return compressor * (1 + engineHeatShare(s, outdoor)) + s.heatPump.supplementaryCapacity;
+    }
     return operateHeatPumpHeating(s.heatPump, 1e12, outdoor).delivered;
 }
 
@@ -79,7 +99,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat,
              &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
-             &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio})
+             &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered,
+             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -121,6 +142,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                 suppliedW + std::max(0.0, double(zone.latentGain[h])) / (m0 * psychro::kHfg0));
         }
         r.returnHumidityRatio[h] = wr;
+        r.returnRelativeHumidity[h] = psychro::relativeHumidity(tz, wr, pressure);
         const auto mixedAt = [&](double f) { return AirState{(1 - f) * tz + f * wh.dryBulb, (1 - f) * wr + f * wo}; };
         const double massFlow = system.supplyFlow / psychro::specificVolume(mixedAt(fMin).t, mixedAt(fMin).w);
         const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixedAt(fMin).w);
@@ -132,9 +154,12 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                                                          : wh.dryBulb <= system.economiserLimit;
         if (system.economiser && load > 0 && wh.dryBulb < tz && economise)
             f = std::clamp((load + fan.heatToAir) / (capacityRate * (tz - wh.dryBulb)), fMin, 1.0);
-        const AirState mixed = mixedAt(f);
+        // The exchanger on the outside air, against the zone's air going out.
+        const RecoveryResult erv = recoverHeat(system.heatRecovery, {wh.dryBulb, wo}, {tz, wr}, f * system.supplyFlow,
+            load, f <= fMin, system.supplyFan.efficiency);
+        const AirState mixed{(1 - f) * tz + f * erv.leaving.t, (1 - f) * wr + f * erv.leaving.w};
         const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
-        const double outsideAir = capacityRate * f * (wh.dryBulb - tz);
+        const double outsideAir = capacityRate * f * (erv.leaving.t - tz);
         // A cycling fan (and its outside air) runs the share of the hour the
         // coil needs at full output: x S = load + x (outside air + fan heat).
         double on = 1.0;
@@ -155,6 +180,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         r.electric[h] += on * fan.power;
         r.fanPower[h] = on * (fan.power + system.exhaustFanPower);
         r.electric[h] += on * system.exhaustFanPower;
+        r.fanPower[h] += on * erv.fanPower;
+        r.electric[h] += on * erv.fanPower;
+        r.heatRecovered[h] = on * capacityRate * f * (erv.leaving.t - wh.dryBulb);
         r.outsideAirLoad[h] = on * outsideAir;
         const double need = load + r.outsideAirLoad[h] + r.fanHeat[h];
 
@@ -186,12 +214,33 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                 operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, need);
             r.coolingCoil[h] = c.sensible;
             r.coolingCoilTotal[h] = c.total;
-            r.electric[h] += c.power;
-            r.coolingElectric[h] = c.power;
+            if (system.gasEngine.present) // the engine does the compressor's work
+                r.coolingFuel[h] = c.power / system.gasEngine.shaftEfficiency;
+            else {
+                r.electric[h] += c.power;
+                r.coolingElectric[h] = c.power;
+            }
             leavingW = entering.w + c.partLoadRatio * (c.leaving.w - entering.w);
             if (system.waterLoop)
                 r.loopHeat[h] = c.total + c.power;
             netCoil = c.sensible;
+        } else if (need < 0 && system.gasEngine.present) {
+            // The compressor meets what its heat and the engine's recovered
+            // heat can (the recovered heat in proportion to the engine's fuel);
+            // resistance heat the rest.
+            const double share = engineHeatShare(system, condenserHeating);
+            HeatPumpHeatingCoil alone = system.heatPump;
+            alone.supplementaryCapacity = 0;
+            const HeatPumpHeatingResult c = operateHeatPumpHeating(alone, -need / (1 + share), condenserHeating);
+            const double fuel = c.compressorPower / system.gasEngine.shaftEfficiency;
+            const double recovered = std::min(system.gasEngine.heatRecovery * fuel, -need - c.delivered);
+            const double supplementary =
+                std::clamp(-need - c.delivered - recovered, 0.0, system.heatPump.supplementaryCapacity);
+            r.heatingCoil[h] = c.delivered + recovered + supplementary;
+            r.fuel[h] += fuel;
+            r.electric[h] += supplementary;
+            r.supplementaryElectric[h] = supplementary;
+            netCoil = -r.heatingCoil[h];
         } else if (need < 0 && system.heatPumpHeating) {
             const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, -need, condenserHeating);
             if (system.waterLoop) // the compressor's heat less its power comes from the loop
@@ -209,6 +258,30 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.fuel[h] += c.fuel;
             r.hotWater[h] += c.hotWater;
             netCoil = -c.delivered;
+        }
+        if (system.humidifier.present && on > 0) {
+            // The zone's air next hour is this supply with the zone's moisture gain added.
+            const double gain = h < zone.latentGain.size() ? std::max(0.0, double(zone.latentGain[h])) /
+                    (system.supplyFlow / psychro::specificVolume(tz, leavingW) * psychro::kHfg0)
+                                                           : 0.0;
+            const double wanted = psychro::humidityRatioFromRh(
+                                      tz, std::clamp(system.humidifier.minRelativeHumidity, 0.0, 1.0), pressure) -
+                gain;
+            if (wanted > leavingW) {
+                const HvacSystem::Humidifier& u = system.humidifier;
+                const double steam = std::min(u.capacity, on * massFlow * (wanted - leavingW) * psychro::kHfg0);
+                leavingW += steam / (on * massFlow * psychro::kHfg0);
+                r.humidification[h] = steam;
+                const double drawn = u.efficiency > 0 ? steam / u.efficiency : steam;
+                if (u.source == HeatingSource::hotWater)
+                    r.hotWater[h] += steam;
+                else if (u.source == HeatingSource::furnace)
+                    r.fuel[h] += drawn;
+                else {
+                    r.electric[h] += drawn;
+                    r.heatingElectric[h] += drawn;
+                }
+            }
         }
         if (on > 0)
             suppliedW = leavingW;
@@ -241,7 +314,8 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::fanPower, &SystemResults::coolingElectric, &SystemResults::heatingElectric,
         &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
-        &SystemResults::pumpElectric};
+        &SystemResults::pumpElectric, &SystemResults::heatRecovered, &SystemResults::coolingFuel,
+        &SystemResults::humidification};
     // Night cycling starts every unit when any zone of the system asks.
     std::vector<unsigned char> asks;
     for (const HvacSystem& unit : system.units)

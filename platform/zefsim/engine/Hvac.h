@@ -58,6 +58,7 @@
 #include <string>
 #include <vector>
 
+#include "AirHeatRecovery.h"
 #include "Coils.h"
 #include "Fans.h"
 #include "Loads.h"
@@ -105,6 +106,17 @@ struct HvacSystem
     std::string name;
     int type = static_cast<int>(SystemType::PSZ); // SYSTEM TYPE code
     bool heatPumpHeating = false; // HEAT-SOURCE HEAT-PUMP: heats with heatPump, not heatingCoil
+    // HEAT-SOURCE GAS-HEAT-PUMP: the compressor (heating and cooling) is
+    // driven by a gas engine. Its shaft work is what the electric machine
+    // would draw (the coils' EIR and curves); the engine burns that work over
+    // its shaft efficiency, and while heating gives the zone a share of its
+    // fuel as recovered jacket and exhaust heat.
+    struct GasEngine
+    {
+        bool present = false;
+        double shaftEfficiency = 0.30; // shaft work / fuel (HHV)
+        double heatRecovery = 0.50; // heat recovered while heating / fuel
+    } gasEngine;
     bool fanCycles = false; // the fan and its outside air run only while a coil runs
     std::size_t zone = 0; // index of its space in the loads results
     double floorArea = 0; // m2 served (for the system summary)
@@ -132,6 +144,21 @@ struct HvacSystem
     bool hasFan = true; // false: no fan (floor panels)
     double exhaustFanPower = 0; // W, the zone's exhaust fan, running with the unit's fan (its heat leaves)
     SystemControls controls; // fan schedule and night cycling: off, the unit and its zone's equipment stop
+    AirHeatRecovery heatRecovery; // on the outside air, against the zone's air going out
+    // A steam humidifier in the supply air: while the fan runs, it adds the
+    // water that brings the zone's air (the supply with the zone's moisture
+    // gain added) up to the minimum relative humidity at the zone's
+    // temperature, at most its capacity; the steam's energy, m dw hfg (hfg at
+    // 0 C, the latent heat the loads part's moisture uses), is drawn from
+    // its source at its efficiency. Isothermal: it adds no sensible heat.
+    struct Humidifier
+    {
+        bool present = false;
+        double minRelativeHumidity = 0.3; // of the zone's air, 0-1
+        HeatingSource source = HeatingSource::electric; // electric, furnace (gas) or hot water
+        double efficiency = 1.0; // steam energy / energy drawn (electric, gas)
+        double capacity = 1e12; // W of steam energy
+    } humidifier;
 };
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the
@@ -171,12 +198,16 @@ struct SystemResults
                                          // electric baseboards
     std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
+    std::vector<double> coolingFuel; // a gas engine's fuel while cooling (not in fuel, which is the heating's)
     std::vector<double> hotWater; // asked of the plant
     std::vector<double> chilledWater; // asked of the plant
     std::vector<double> loopHeat; // put into the heat pumps' water loop (negative: taken from it)
     std::vector<double> heatRejectionElectric; // the loop's fluid cooler
     std::vector<double> pumpElectric; // the loop's pump
     std::vector<double> returnHumidityRatio; // kg/kg, the zone's air (a zonal system: its first unit's)
+    std::vector<double> returnRelativeHumidity; // 0-1, of the zone's air at its temperature (as the humidity ratio)
+    std::vector<double> heatRecovered; // W, sensible, the exchanger gave the outside air (negative: took from it)
+    std::vector<double> humidification; // W, the humidifier's steam energy (its draw is in electric, fuel or hotWater)
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };

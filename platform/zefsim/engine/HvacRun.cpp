@@ -50,10 +50,15 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         m.add(Fuel::naturalGas, EndUse::spaceHeating, s.fuel);
         addInto(r.hotWaterDemand, s.hotWater);
     };
+    // A gas engine's fuel while cooling (single-zone and zonal units).
+    const auto meterEngine = [&](const SystemResults& s) {
+        m.add(Fuel::naturalGas, EndUse::spaceCooling, s.coolingFuel);
+    };
     for (const HvacSystem& s : model.singleZone) {
         meterAirSide(r.singleZone.emplace_back(simulateSystem(s, loads, weather, systemDay)));
         ++systemIndex;
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.singleZone.back().supplementaryElectric);
+        meterEngine(r.singleZone.back());
     }
     for (const VavSystem& s : model.vav) {
         meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather, systemDay)));
@@ -66,6 +71,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         meterAirSide(z);
         ++systemIndex;
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, z.supplementaryElectric);
+        meterEngine(z);
         m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);
         m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
         addInto(r.chilledWaterDemand, z.chilledWater);

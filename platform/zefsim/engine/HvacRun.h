@@ -18,6 +18,7 @@
 #include "EnergyMeters.h"
 #include "Generators.h"
 #include "Hvac.h"
+#include "Sizing.h"
 #include "VavSystem.h"
 
 namespace zefsim::engine {
@@ -30,6 +31,7 @@ struct HvacModel
     CentralPlant plant; // serves the water coils (empty: no water coils may ask)
     std::vector<DomesticWaterHeater> waterHeaters;
     std::vector<ElecGenerator> generators; // on-site, following the building's electric load
+    std::vector<SystemSizingResult> sizing; // what each system was sized to (by the data file's translation)
 };
 
 struct HvacRunResults

@@ -1,5 +1,7 @@
 #include "LoadsReports.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "Psychrometrics.h"
 #include "ResultFileWriter.h"
 #include "common/AtomicFile.h"
 #include "common/Calendar.h"
@@ -85,6 +88,40 @@ double meanHumidity(const SpaceResults& s)
     return s.humidityRatio.empty() ? 0.0 : sum / double(s.humidityRatio.size());
 }
 
+// The relative humidity (%) of a space's air at an hour: 0 where the loads
+// give no humidity.
+double relativeHumidityAt(const SpaceResults& s, std::size_t h)
+{
+    if (h >= s.humidityRatio.size() || h >= s.airTemperature.size())
+        return 0.0;
+    return 100.0 * psychro::relativeHumidity(s.airTemperature[h], s.humidityRatio[h]);
+}
+
+// The space's air humidity month by month: mean humidity ratio, mean and
+// highest relative humidity.
+std::array<std::array<double, 3>, 12> monthlyHumidity(const SpaceResults& s)
+{
+    std::array<std::array<double, 3>, 12> out{};
+    std::size_t h = 0;
+    for (int month = 0; month < 12; ++month) {
+        const std::size_t hours = std::size_t(kMonthDays[month]) * 24;
+        std::size_t counted = 0;
+        for (std::size_t k = 0; k < hours; ++k, ++h)
+            if (h < s.humidityRatio.size()) {
+                const double rh = relativeHumidityAt(s, h);
+                out[std::size_t(month)][0] += s.humidityRatio[h];
+                out[std::size_t(month)][1] += rh;
+                out[std::size_t(month)][2] = std::max(out[std::size_t(month)][2], rh);
+                ++counted;
+            }
+        if (counted > 0) {
+            out[std::size_t(month)][0] /= double(counted);
+            out[std::size_t(month)][1] /= double(counted);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
@@ -125,6 +162,12 @@ std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
             floatWord(static_cast<float>(s.minTemperatureHour + 1)), floatWord(static_cast<float>(latentKwh(s))),
             floatWord(static_cast<float>(meanHumidity(s))), floatWord(static_cast<float>(lightingSavedKwh(s)))};
         w.dataRecord(instance, 1, data);
+        w.restartRecord(instance);
+        for (const auto& month : monthlyHumidity(s)) {
+            const std::vector<Word> row = {floatWord(static_cast<float>(month[0])),
+                floatWord(static_cast<float>(month[1])), floatWord(static_cast<float>(month[2]))};
+            w.dataRecord(instance, kSpaceMonthlyHumidityTable, row);
+        }
         w.endRecord(instance);
     }
     if (!results.designDays.empty())
@@ -170,14 +213,16 @@ bool writeLoadsHourlyFile(const LoadsResults& results, int year, const ByteSink&
     HourlyFileWriter w(year);
     std::vector<HourlyFileWriter::Item> items;
     for (const SpaceResults& s : results.spaces)
-        items.push_back(
-            {s.name.substr(0, 32), kSpaceKeyType, {kHourlyAirTemperature, kHourlyHeatingLoad, kHourlyCoolingLoad}});
+        items.push_back({s.name.substr(0, 32), kSpaceKeyType,
+            {kHourlyAirTemperature, kHourlyHeatingLoad, kHourlyCoolingLoad, kHourlyHumidityRatio,
+                kHourlyRelativeHumidity}});
     w.addBlock(std::move(items));
     if (!sink(w.head()))
         return false;
     w.reserveHours(24);
     int firstWeekday = weekdayOfNewYear(year);
-    std::vector<float> values(3 * results.spaces.size());
+    constexpr std::size_t kVariables = 5;
+    std::vector<float> values(kVariables * results.spaces.size());
     std::vector<uint8_t> day;
     int h = 0;
     for (int month = 0; month < 12; ++month)
@@ -185,9 +230,12 @@ bool writeLoadsHourlyFile(const LoadsResults& results, int year, const ByteSink&
             for (int hour = 1; hour <= 24; ++hour, ++h) {
                 for (std::size_t i = 0; i < results.spaces.size(); ++i) {
                     const SpaceResults& s = results.spaces[i];
-                    values[3 * i] = static_cast<float>(s.airTemperature[h]);
-                    values[3 * i + 1] = static_cast<float>(s.heatingLoad[h] / 1e3);
-                    values[3 * i + 2] = static_cast<float>(s.coolingLoad[h] / 1e3);
+                    float* v = &values[kVariables * i];
+                    v[0] = static_cast<float>(s.airTemperature[h]);
+                    v[1] = static_cast<float>(s.heatingLoad[h] / 1e3);
+                    v[2] = static_cast<float>(s.coolingLoad[h] / 1e3);
+                    v[3] = std::size_t(h) < s.humidityRatio.size() ? s.humidityRatio[std::size_t(h)] : 0.0f;
+                    v[4] = static_cast<float>(relativeHumidityAt(s, std::size_t(h)));
                 }
                 w.addHour(year, month + 1, dayOfMonth, hour, values, (firstWeekday + h / 24) % 7 + 1);
             }

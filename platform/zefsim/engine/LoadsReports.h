@@ -11,7 +11,10 @@
 //   heating, peak cooling (kW), hours of the peaks (1-8760, 0 = none),
 //   maximum, minimum and mean air temperature (C), hours of the maximum and
 //   minimum, 12 the latent gains (kWh), 13 the mean humidity ratio of the
-//   air (kg/kg), 14 the lighting energy the daylight saved (kWh);
+//   air (kg/kg), 14 the lighting energy the daylight saved (kWh); table 2
+//   one record a month (January first), words 1 the month's mean humidity
+//   ratio (kg/kg), 2 its mean and 3 its highest relative humidity (%) of
+//   the space's air;
 // - report 1102 (one instance per space when the run has design days, title
 //   names the space, key type 2070; not marked as a design-day instance,
 //   which single-result queries pass over): table 1 words 1-6 =
@@ -19,7 +22,12 @@
 //   are sized from (kW: the larger of the run period's and the design
 //   days'), hours of the design peaks (1-24, 0 = none);
 // - hourly file: one block, one item per space (its name, key 2070) with
-//   variables 1 air temperature (C), 2 heating load (kW), 3 cooling load (kW).
+//   variables 1 air temperature (C), 2 heating load (kW), 3 cooling load (kW),
+//   4 humidity ratio (kg/kg), 5 relative humidity (%) of the air.
+// The air's humidity is the loads part's moisture balance of the space (its
+// gains' moisture, the air exchanged, condensation above saturation; a
+// system's coil does not enter it), the relative humidity at the standard
+// atmosphere's pressure.
 #pragma once
 
 #include <filesystem>
@@ -39,6 +47,8 @@ constexpr int kSpaceLoadsReport = 1101;
 constexpr int kSpaceDesignDayReport = 1102;
 constexpr int kSpaceKeyType = 2070;
 constexpr int kHourlyAirTemperature = 1, kHourlyHeatingLoad = 2, kHourlyCoolingLoad = 3;
+constexpr int kHourlyHumidityRatio = 4, kHourlyRelativeHumidity = 5;
+constexpr int kSpaceMonthlyHumidityTable = 2;
 constexpr const char* kEngineVersion = "ZS 1.0";
 
 std::vector<uint8_t> loadsReportFile(const LoadsResults& results);

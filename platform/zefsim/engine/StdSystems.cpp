@@ -13,7 +13,9 @@
 #include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
 #include "StdPlantStorage.h"
+#include "Sizing.h"
 #include "StdUnits.h"
+#include "UserCurves.h"
 
 namespace zefsim::engine {
 
@@ -31,7 +33,7 @@ constexpr double kInchWater = 249.0889; // Pa
 
 constexpr double kRhoCp = constants::kStandardAirDensity * constants::kAirSpecificHeat; // J/(m3 K), air
 constexpr double kWaterRhoCp = constants::kSizingWaterDensity * constants::kSizingWaterSpecificHeat; // J/(m3 K)
-constexpr double kSizingRatio = 1.15; // sizes the simulation calculates: margin over the peak
+constexpr double kSizingRatio = kEngineSizingMargin; // the plant's sizes: margin over the coils'
 
 // The word before value 1 of a record (value k at that word + k), from the
 // records' layouts.
@@ -236,6 +238,19 @@ Curve variableSpeedFanCurve()
     return c;
 }
 
+// The sizing ratios of a system. Its SIZING-OPTION is not in the data: the
+// system block holds the values from position 9 on, and SIZING-OPTION is
+// value 8; the system is sized coincident, the option's default.
+SizingOptions sizingOptions(const WordView& v)
+{
+    SizingOptions o;
+    o.coincident = true;
+    o.ratio = given(v, kSystemValue, P::SYSTEM::SIZING_RATIO).value_or(1.0);
+    o.coolRatio = given(v, kSystemValue, P::SYSTEM::COOL_SIZING_RATI).value_or(1.0);
+    o.heatRatio = given(v, kSystemValue, P::SYSTEM::HEAT_SIZING_RATI).value_or(1.0);
+    return o;
+}
+
 class HvacTranslator
 {
 public:
@@ -271,6 +286,15 @@ private:
     // A heat source the plant does not serve yet: a problem line naming the plant item; false.
     bool plantServes(int source, const std::string& user, const char* keyword);
     Fan supplyFan(const WordView& v, const std::string& system, double flow, bool variable);
+    // The user's curve a system keyword names, into `target`; true when one is named and read
+    // (a problem line naming the system and keyword when the data do not hold it).
+    bool userCurveOf(
+        const WordView& v, const std::string& system, int position, const char* keyword, CurveInputs in, Curve& target);
+    // The cooling and heating curves a unit's keywords name (and a problem line for those its coil model has not).
+    void unitCurves(const WordView& v, const std::string& system, DxCoolingCoil* dx, HeatPumpHeatingCoil* heatPump);
+    // The exchanger RECOVER-EXHAUST asks for (none when NO), the exhaust fans
+    // taking `exhaustFlow` of the `outsideFlow` out past it.
+    AirHeatRecovery heatRecovery(const WordView& v, const std::string& system, double outsideFlow, double exhaustFlow);
     HeatingCoil heatingCoil(int source, const std::string& coilName, double capacity, const WordView& v);
     void singleZone(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
     // The unit of one zone: a packaged single-zone system's, or one of a zonal system's.
@@ -304,6 +328,7 @@ private:
     double chilledWaterCoils_ = 0, hotWaterCoils_ = 0; // W, sum of the water coils' capacities
     double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
     double plantSizingRatio_ = 1.0; // PLANT-PARAMETERS SIZING-RATIO
+    SystemSizingResult unitSizing_; // the last unit's sizing
 };
 
 void HvacTranslator::storageAndControls()
@@ -419,7 +444,112 @@ Fan HvacTranslator::supplyFan(const WordView& v, const std::string& system, doub
         problem("ERROR: SYSTEM " + system + ": SUPPLY-STATIC and SUPPLY-EFF must be positive (efficiency at most 1).");
     if (variable)
         fan.partLoad = variableSpeedFanCurve();
+    userCurveOf(v, system, P::SYSTEM::FAN_EIR_FPLR, "FAN-EIR-FPLR", CurveInputs::ratios, fan.partLoad);
     return fan;
+}
+
+bool HvacTranslator::userCurveOf(
+    const WordView& v, const std::string& system, int position, const char* keyword, CurveInputs in, Curve& target)
+{
+    const int ordinal = code(v, kSystemValue, position);
+    if (ordinal <= 0)
+        return false;
+    std::string why;
+    if (auto c = userCurve(file_, ordinal, in, std::string(keyword) + " of SYSTEM " + system, why)) {
+        target = std::move(*c);
+        return true;
+    }
+    problem("ERROR: SYSTEM " + system + ": " + keyword + ": " + why + ".");
+    return false;
+}
+
+void HvacTranslator::unitCurves(
+    const WordView& v, const std::string& system, DxCoolingCoil* dx, HeatPumpHeatingCoil* heatPump)
+{
+    // The coil's bypass factor and sensible heat follow from its rated point
+    // (Coils.h); curves that would set them are refused by name.
+    static constexpr std::pair<int, const char*> kUnused[] = {{P::SYSTEM::COOL_SH_FT, "COOL-SH-FT"},
+        {P::SYSTEM::COOL_CLOSS_FPLR, "COOL-CLOSS-FPLR"}, {P::SYSTEM::COIL_BF_FT, "COIL-BF-FT"},
+        {P::SYSTEM::COIL_BF_FFLOW, "COIL-BF-FFLOW"}, {P::SYSTEM::COIL_BF_FPLR, "COIL-BF-FPLR"}};
+    for (const auto& [position, keyword] : kUnused)
+        if (code(v, kSystemValue, position) > 0)
+            problem("ERROR: SYSTEM " + system + ": " + keyword +
+                " is not simulated by this engine (its DX coil takes its bypass factor and sensible heat from the "
+                "rated point).");
+    if (dx) {
+        userCurveOf(v, system, P::SYSTEM::COOL_CAP_FT, "COOL-CAP-FT", CurveInputs::temperatures, dx->capacityFT);
+        userCurveOf(v, system, P::SYSTEM::COOL_EIR_FT, "COOL-EIR-FT", CurveInputs::temperatures, dx->eirFT);
+        if (userCurveOf(v, system, P::SYSTEM::COOL_EIR_FPLR, "COOL-EIR-FPLR", CurveInputs::ratios, dx->eirPlr))
+            dx->eirPlrGiven = true;
+    }
+    if (!heatPump)
+        for (const auto& [position, keyword] :
+            {std::pair{P::SYSTEM::HEAT_CAP_FT, "HEAT-CAP-FT"}, std::pair{P::SYSTEM::HEAT_EIR_FT, "HEAT-EIR-FT"},
+                std::pair{P::SYSTEM::HEAT_EIR_FPLR, "HEAT-EIR-FPLR"}})
+            if (code(v, kSystemValue, position) > 0)
+                note("SYSTEM " + system + ": " + keyword +
+                    " names a curve of a heat pump, which this system's HEAT-SOURCE is not: the curve is not used.");
+    if (heatPump) {
+        userCurveOf(v, system, P::SYSTEM::HEAT_CAP_FT, "HEAT-CAP-FT", CurveInputs::temperatures, heatPump->capacityFT);
+        userCurveOf(v, system, P::SYSTEM::HEAT_EIR_FT, "HEAT-EIR-FT", CurveInputs::temperatures, heatPump->eirFT);
+        if (userCurveOf(v, system, P::SYSTEM::HEAT_EIR_FPLR, "HEAT-EIR-FPLR", CurveInputs::ratios, heatPump->eirPlr))
+            heatPump->eirPlrGiven = true;
+    }
+}
+
+AirHeatRecovery HvacTranslator::heatRecovery(
+    const WordView& v, const std::string& system, double outsideFlow, double exhaustFlow)
+{
+    AirHeatRecovery r;
+    if (code(v, kSystemValue, P::SYSTEM::RECOVER_EXHAUST) != C::YES_NO_YES)
+        return r;
+    r.present = true;
+    const int kind = code(v, kSystemValue, P::SYSTEM::ERV_RECOVER_TYPE);
+    const bool enthalpy = kind == C::ERV_RECOVER_TYPE_ENTHALPY_HX || kind == C::ERV_RECOVER_TYPE_ENTHALPY_WHEEL;
+    // Effectivenesses: the value 0 cannot be told from one left out, so an
+    // unset sensible one takes the dictionary's 0.76 and an unset latent one 0.
+    r.sensibleEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::ERV_SENSIBLE_EFF, 0.76), 0.0, 1.0);
+    r.latentEffectiveness =
+        enthalpy ? std::clamp(numberOr(v, kSystemValue, P::SYSTEM::ERV_LATENT_EFF, 0.0), 0.0, 1.0) : 0.0;
+    if (!enthalpy && numberOr(v, kSystemValue, P::SYSTEM::ERV_LATENT_EFF, 0.0) > 0)
+        note(
+            "SYSTEM " + system + ": ERV-LATENT-EFF on a sensible exchanger (ERV-RECOVER-TYPE): it passes no moisture.");
+    switch (code(v, kSystemValue, P::SYSTEM::ERV_RECOVER_MODE)) {
+    case C::ERV_RECOVER_MODE_OA_HEATING:
+        r.mode = AirHeatRecovery::Mode::heatOnly;
+        break;
+    case C::ERV_RECOVER_MODE_OA_COOLING:
+        r.mode = AirHeatRecovery::Mode::coolOnly;
+        break;
+    default:
+        break;
+    }
+    r.floatControl = code(v, kSystemValue, P::SYSTEM::ERV_TEMP_CTRL) == C::ERV_TEMP_CTRL_FLOAT;
+    if (!r.floatControl)
+        note("SYSTEM " + system +
+            ": ERV-TEMP-CTRL FIXED-SETPT or MIXED-AIR-RESET: the exchanger runs at its effectiveness or not at all, "
+            "bypassed in the hours its exchange would work against what the zones ask (no set point is held).");
+    if (const int capacity = code(v, kSystemValue, P::SYSTEM::ERV_CAP_CTRL);
+        capacity != 0 && capacity != C::ERV_CAP_CTRL_BYPASS_OA)
+        note("SYSTEM " + system +
+            ": ERV-CAP-CTRL: the exchanger is bypassed, as BYPASS-OA, while the economiser takes more than the "
+            "minimum outside air.");
+    r.outsidePressure = numberOr(v, kSystemValue, P::SYSTEM::ERV_OA_STATIC, 0.5) * kInchWater;
+    r.exhaustPressure = numberOr(v, kSystemValue, P::SYSTEM::ERV_EXH_STATIC, 0.5) * kInchWater;
+    // The zones' exhaust fans take their air out past the exchanger.
+    r.exhaustRatio = outsideFlow > 0 ? std::clamp(1.0 - exhaustFlow / outsideFlow, 0.0, 1.0) : 1.0;
+    const int run = code(v, kSystemValue, P::SYSTEM::ERV_RUN_CTRL);
+    if (run == C::ERV_RUN_CTRL_ERV_SCHEDULE || run == C::ERV_RUN_CTRL_OA_EXHAUST_DT ||
+        run == C::ERV_RUN_CTRL_OA_EXHAUST_DH)
+        problem("ERROR: SYSTEM " + system +
+            ": ERV-RUN-CTRL by schedule or by the outside and exhaust air's difference is not simulated by this engine "
+            "(WHEN-FANS-ON and WHEN-MIN-OA are).");
+    const int frost = code(v, kSystemValue, P::SYSTEM::ERV_FROST_CTRL);
+    if (frost != 0 && frost != C::ERV_FROST_CTRL_NONE)
+        problem("ERROR: SYSTEM " + system + ": ERV-FROST-CTRL is not simulated by this engine (NONE is).");
+    if (numberOr(v, kSystemValue, P::SYSTEM::ERV_PURGE, 0.0) > 0)
+        problem("ERROR: SYSTEM " + system + ": ERV-PURGE is not simulated by this engine.");
+    return r;
 }
 
 HeatingCoil HvacTranslator::heatingCoil(int source, const std::string& coilName, double capacity, const WordView& v)
@@ -436,6 +566,8 @@ HeatingCoil HvacTranslator::heatingCoil(int source, const std::string& coilName,
         const double hir = numberOr(v, kSystemValue, P::SYSTEM::FURNACE_HIR, 1.0 / 0.8);
         c.efficiency = hir > 0 ? 1.0 / hir : 0.8;
         c.auxiliaryPower = std::max(0.0, numberOr(v, kSystemValue, P::SYSTEM::FURNACE_AUX, 0.0)) * kBtuPerHour;
+        if (userCurveOf(v, name(v), P::SYSTEM::FURNACE_HIR_FPLR, "FURNACE-HIR-FPLR", CurveInputs::ratios, c.hirPlr))
+            c.hirPlrGiven = true;
         break;
     }
     case C::HEAT_SOURCE_HOT_WATER:
@@ -456,8 +588,10 @@ void HvacTranslator::singleZone(
             " zones: a single-zone system serves exactly one.");
         return;
     }
-    if (auto s = unit(v, nm, type, zones.front(), false))
+    if (auto s = unit(v, nm, type, zones.front(), false)) {
         out_.model.singleZone.push_back(std::move(*s));
+        out_.model.sizing.push_back(unitSizing_);
+    }
 }
 
 void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones)
@@ -465,16 +599,35 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
     ZonalSystem s;
     s.name = nm;
     s.type = type;
+    // The units' sizes add up; each unit is sized from its own zone's peaks.
+    SystemSizingResult sum;
+    sum.system = nm;
+    sum.options = sizingOptions(v);
+    std::vector<std::size_t> spaces;
     for (std::size_t zi : zones)
         if (auto u = unit(v, nm, type, zi, true)) {
             s.floorArea += u->floorArea;
+            spaces.push_back(u->zone);
             s.units.push_back(std::move(*u));
+            sum.nonCoincidentCooling += unitSizing_.nonCoincidentCooling;
+            sum.nonCoincidentHeating += unitSizing_.nonCoincidentHeating;
+            sum.supplyFlow += unitSizing_.supplyFlow;
+            sum.coolingCapacity += unitSizing_.coolingCapacity;
+            sum.heatingCapacity += unitSizing_.heatingCapacity;
+            sum.flowGiven = unitSizing_.flowGiven;
+            sum.coolingGiven = unitSizing_.coolingGiven;
+            sum.heatingGiven = unitSizing_.heatingGiven;
         }
+    // Each unit serves its own zone: the system's sizes are the sums of its
+    // zones' own peaks whatever the option.
+    sum.options.coincident = false;
+    sum.peaks = {sum.nonCoincidentCooling, sum.nonCoincidentHeating};
     if (s.units.empty()) {
         problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + " serves no zone of the data.");
         return;
     }
     out_.model.zonal.push_back(std::move(s));
+    out_.model.sizing.push_back(sum);
 }
 
 std::optional<HvacSystem> HvacTranslator::unit(
@@ -488,16 +641,27 @@ std::optional<HvacSystem> HvacTranslator::unit(
     s.type = type;
     s.zone = z->space;
     s.floorArea = building_.spaces[z->space].floorArea;
+    const SizingOptions sizing = sizingOptions(v);
+    SystemSizingResult& sized = unitSizing_ = SystemSizingResult{};
+    sized.system = s.name;
+    sized.options = sizing;
+    sized.peaks = {z->peakCooling, z->peakHeating};
+    sized.nonCoincidentCooling = z->peakCooling;
+    sized.nonCoincidentHeating = z->peakHeating;
     const double supplyT = celsius(numberOr(v, kSystemValue, P::SYSTEM::MIN_SUPPLY_T, 55.0));
     const double heatSupplyT = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
+    sized.flowGiven = true;
     if (const auto f = given(v, kSystemValue, P::SYSTEM::SUPPLY_FLOW); f && !zonal)
         s.supplyFlow = *f * kCfm;
     else if (z->assignedFlow)
         s.supplyFlow = *z->assignedFlow;
-    else
-        s.supplyFlow = kSizingRatio *
-            std::max({z->peakCooling / (kRhoCp * std::max(5.0, z->coolSet - supplyT)),
-                z->peakHeating / (kRhoCp * std::max(5.0, heatSupplyT - z->heatSet)), 0.01});
+    else {
+        sized.flowGiven = false;
+        s.supplyFlow = std::max({sizing.cooling() * z->peakCooling / (kRhoCp * std::max(5.0, z->coolSet - supplyT)),
+            sizing.heating() * z->peakHeating / (kRhoCp * std::max(5.0, heatSupplyT - z->heatSet)),
+            kEngineSizingMargin * 0.01});
+    }
+    sized.supplyFlow = s.supplyFlow;
     s.outsideAirFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
     s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
     s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
@@ -506,6 +670,7 @@ std::optional<HvacSystem> HvacTranslator::unit(
     s.exhaustFanPower = z->exhaustFanPower;
     if (z->exhaustFlow > 0) // the outside air makes up the exhaust
         s.outsideAirFraction = std::max(s.outsideAirFraction, std::min(1.0, z->exhaustFlow / s.supplyFlow));
+    s.heatRecovery = heatRecovery(v, nm, s.outsideAirFraction * s.supplyFlow, z->exhaustFlow);
     const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
     s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
@@ -518,11 +683,12 @@ std::optional<HvacSystem> HvacTranslator::unit(
 
     DxCoolingCoil& cc = s.coolingCoil;
     cc.name = nm + " cooling coil";
+    sized.coolingGiven = given(v, kSystemValue, P::SYSTEM::COOLING_CAPACITY).has_value();
     if (const auto q = given(v, kSystemValue, P::SYSTEM::COOLING_CAPACITY))
         cc.ratedCapacity = *q * kBtuPerHour;
     else
-        cc.ratedCapacity =
-            kSizingRatio * (z->peakCooling + oa * std::max(0.0, outdoor_.hottest - z->coolSet) + fanHeat) / cc.ratedShr;
+        cc.ratedCapacity = sizing.cooling() *
+            (z->peakCooling + oa * std::max(0.0, outdoor_.hottest - z->coolSet) + fanHeat) / cc.ratedShr;
     cc.ratedCapacity = std::max(cc.ratedCapacity, 1.0);
     cc.ratedAirFlow = ratedCoilFlow(cc.ratedCapacity);
     cc.ratedEir = numberOr(v, kSystemValue, P::SYSTEM::COOLING_EIR, 0.3);
@@ -567,14 +733,24 @@ std::optional<HvacSystem> HvacTranslator::unit(
 
     const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
     double heating = 0;
-    if (const auto q = number(v, kSystemValue, P::SYSTEM::HEATING_CAPACITY); q && *q != 0)
+    if (const auto q = number(v, kSystemValue, P::SYSTEM::HEATING_CAPACITY); q && *q != 0) {
         heating = std::abs(*q) * kBtuPerHour;
-    else
-        heating = kSizingRatio * (z->peakHeating + oa * std::max(0.0, z->heatSet - outdoor_.coldest));
+        sized.heatingGiven = true;
+    } else
+        heating = sizing.heating() * (z->peakHeating + oa * std::max(0.0, z->heatSet - outdoor_.coldest));
     heating = std::max(heating, 1.0);
-    if (source == C::HEAT_SOURCE_HEAT_PUMP) {
+    sized.coolingCapacity = s.cools ? cc.ratedCapacity : 0.0;
+    sized.heatingCapacity = heating;
+    const bool gasEngine = source == C::HEAT_SOURCE_GAS_HEAT_PUMP;
+    if (gasEngine &&
+        (s.waterLoop || !s.cools || s.chilledWaterCapacity > 0 || s.evaporative != HvacSystem::Evaporative::none)) {
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
+            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the packaged units with their own DX coil (PSZ, PTAC, "
+            "RESYS, RESYS2, PTGSD), not on this type.");
+    } else if (source == C::HEAT_SOURCE_HEAT_PUMP || gasEngine) {
         s.heatPumpHeating = true;
-        s.heatPump.name = nm + " heat pump";
+        s.gasEngine.present = gasEngine;
+        s.heatPump.name = nm + (gasEngine ? " gas heat pump" : " heat pump");
         s.heatPump.ratedCapacity = cc.ratedCapacity;
         const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
         s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
@@ -592,6 +768,8 @@ std::optional<HvacSystem> HvacTranslator::unit(
         problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
             " is not one a packaged unit has (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP, STEAM, DHW-LOOP or NONE).");
     }
+    unitCurves(v, nm, cc.ratedCapacity > 0 && s.chilledWaterCapacity <= 0 ? &cc : nullptr,
+        s.heatPumpHeating ? &s.heatPump : nullptr);
     return s;
 }
 
@@ -671,10 +849,13 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
             "ZONE-HEAT-SOURCE adds no reheat.");
     double totalFlow = 0, minFlow = 0, peakCooling = 0, peakHeating = 0, coolSet = 24.0, heatSet = 21.0;
     double exhaustFlow = 0;
+    const SizingOptions sizing = sizingOptions(v);
+    std::vector<std::size_t> spaces;
     for (std::size_t zi : zones) {
         const auto z = zone(zi, nm, v);
         if (!z)
             continue;
+        spaces.push_back(z->space);
         VavZone box;
         box.zone = z->space;
         box.baseboard = z->baseboard;
@@ -691,9 +872,9 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
             sized = std::max(sized, z->peakHeating / (kRhoCp * std::max(5.0, s.hotDeckTemperature - z->heatSet)));
         if (changeover) // and a changeover unit's warm air
             sized = std::max(sized, z->peakHeating / (kRhoCp * std::max(5.0, s.heatingSupplyTemperature - z->heatSet)));
-        box.maxFlow = z->assignedFlow.value_or(kSizingRatio * std::max(sized, 0.01));
+        box.maxFlow = z->assignedFlow.value_or(sizing.cooling() * std::max(sized, 0.01));
         box.minFlowFraction = constantVolume ? 1.0 : std::clamp(z->minFlowRatio.value_or(systemMinRatio), 0.0, 1.0);
-        const double reheat = kSizingRatio *
+        const double reheat = sizing.heating() *
             (z->peakHeating +
                 box.minFlowFraction * box.maxFlow * kRhoCp * std::max(0.0, z->heatSet - s.supplyTemperature));
         if (decks)
@@ -720,30 +901,56 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     }
     if (s.zones.empty())
         return;
+    SystemSizingResult sized;
+    sized.system = nm;
+    sized.options = sizing;
+    sized.nonCoincidentCooling = peakCooling;
+    sized.nonCoincidentHeating = peakHeating;
+    sized.peaks = groupPeaks(loads_, spaces, sizing.coincident);
+    if (!sizing.coincident) // the zones' own peaks, design days included
+        sized.peaks = {peakCooling, peakHeating};
+    peakCooling = sized.peaks.cooling;
+    peakHeating = sized.peaks.heating;
+    // The fan's flow: the boxes' sum, or for a variable-volume fan sized to
+    // the coincident peak, what carries that peak (at least the boxes'
+    // minimum flows and the smallest flow a box is sized to). A
+    // constant-volume fan carries every box's full flow.
+    double fanFlow = totalFlow;
+    const bool variableFan = !constantVolume && !changeover;
+    if (variableFan && sizing.coincident && !std::ranges::any_of(zones, [&](std::size_t zi) {
+            return zi < zoneRecords_.size() && given(zoneRecords_[zi], kZoneValue, P::ZONE::ASSIGNED_FLOW);
+        }))
+        fanFlow = std::clamp(sizing.cooling() * peakCooling / (kRhoCp * std::max(5.0, coolSet - s.supplyTemperature)),
+            std::min(totalFlow, std::max(minFlow, kEngineSizingMargin * 0.01)), totalFlow); // never none
+    sized.flowGiven = false;
     if (const auto f = given(v, kSystemValue, P::SYSTEM::SUPPLY_FLOW)) {
         // The system's flow given: the boxes share it by their sized flows.
         const double scale = *f * kCfm / totalFlow;
         for (VavZone& box : s.zones)
             box.maxFlow *= scale;
         minFlow *= scale;
-        totalFlow = *f * kCfm;
+        totalFlow = fanFlow = *f * kCfm;
+        sized.flowGiven = true;
     }
+    sized.supplyFlow = fanFlow;
     const double oaFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
-    s.minOutsideAirFlow = std::min(std::max(oaFraction * totalFlow, exhaustFlow), totalFlow); // makes up the exhaust
+    s.minOutsideAirFlow = std::min(std::max(oaFraction * fanFlow, exhaustFlow), fanFlow); // makes up the exhaust
     s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
     s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
     s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
+    s.heatRecovery = heatRecovery(v, nm, s.minOutsideAirFlow, exhaustFlow);
     // A VAV system's fan follows its flow (the data cannot tell a constant-volume
     // fan, code 0, from a value left out); a reheat system's runs at full flow.
-    s.supplyFan = supplyFan(v, nm, totalFlow, !constantVolume && !changeover);
-    const double fanHeat =
-        s.supplyFan.efficiency > 0 ? totalFlow * s.supplyFan.pressureRise / s.supplyFan.efficiency : 0;
+    s.supplyFan = supplyFan(v, nm, fanFlow, variableFan);
+    const double fanHeat = s.supplyFan.efficiency > 0 ? fanFlow * s.supplyFan.pressureRise / s.supplyFan.efficiency : 0;
     const double oa = s.minOutsideAirFlow * kRhoCp;
     double cooling = 0;
+    sized.coolingGiven = given(v, kSystemValue, P::SYSTEM::COOLING_CAPACITY).has_value();
     if (const auto q = given(v, kSystemValue, P::SYSTEM::COOLING_CAPACITY))
         cooling = *q * kBtuPerHour;
     else
-        cooling = kSizingRatio * (peakCooling + oa * std::max(0.0, outdoor_.hottest - coolSet) + fanHeat) / 0.75;
+        cooling = sizing.cooling() * (peakCooling + oa * std::max(0.0, outdoor_.hottest - coolSet) + fanHeat) / 0.75;
+    sized.coolingCapacity = cooling;
     const bool packaged = type == int(SystemType::PVAVS) || type == int(SystemType::PMZS) || changeover;
     if (packaged) {
         s.dxCoil.name = nm + " cooling coil";
@@ -760,15 +967,19 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
     const double coldestMixed =
         heatSet - (totalFlow > 0 ? s.minOutsideAirFlow / totalFlow : 0.0) * std::max(0.0, heatSet - outdoor_.coldest);
-    double heating = decks || changeover ? kSizingRatio *
+    double heating = decks || changeover ? sizing.heating() *
             std::max(kRhoCp * totalFlow * ((decks ? s.hotDeckTemperature : s.heatingSupplyTemperature) - coldestMixed),
                 peakHeating)
-                                         : kSizingRatio *
+                                         : sizing.heating() *
             std::max(0.0,
                 kRhoCp *
                     (minFlow * (s.supplyTemperature - heatSet) + s.minOutsideAirFlow * (heatSet - outdoor_.coldest)));
-    if (const auto q = number(v, kSystemValue, P::SYSTEM::HEATING_CAPACITY); q && *q != 0)
+    if (const auto q = number(v, kSystemValue, P::SYSTEM::HEATING_CAPACITY); q && *q != 0) {
         heating = std::abs(*q) * kBtuPerHour;
+        sized.heatingGiven = true;
+    }
+    sized.heatingCapacity = heating;
+    out_.model.sizing.push_back(sized);
     if (source == C::HEAT_SOURCE_HOT_WATER || source == C::HEAT_SOURCE_ELECTRIC || source == C::HEAT_SOURCE_FURNACE)
         s.preheat = heatingCoil(source, nm + (decks ? " hot deck coil" : " preheat coil"), std::max(heating, 1.0), v);
     else if (source == C::HEAT_SOURCE_HEAT_PUMP) {
@@ -779,8 +990,15 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
         s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
         s.heatPump.supplementaryCapacity = std::max(heating, 1.0);
-    } else if (source != C::HEAT_SOURCE_NONE)
-        plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE");
+    } else if (source == C::HEAT_SOURCE_GAS_HEAT_PUMP)
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
+            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the packaged single-zone units, not on a system of "
+            "central coils.");
+    else if (source != C::HEAT_SOURCE_NONE && plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE") &&
+        source != C::HEAT_SOURCE_ELECTRIC && source != C::HEAT_SOURCE_FURNACE && source != C::HEAT_SOURCE_HOT_WATER)
+        problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
+            " is not one a central coil has (HOT-WATER, ELECTRIC, FURNACE, HEAT-PUMP, STEAM, DHW-LOOP or NONE).");
+    unitCurves(v, nm, packaged ? &s.dxCoil : nullptr, s.heatPumpHeating ? &s.heatPump : nullptr);
     out_.model.vav.push_back(std::move(s));
 }
 
@@ -1595,6 +1813,9 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         std::snprintf(line, sizeof line, "UTILITY-RATE %s: ANNUAL BILL %.2f", p.rate->name.c_str(), p.bill.total);
         listing.line(line);
     }
+    for (const SystemSizingResult& z : hvac.model.sizing)
+        for (const std::string& l : sizingLines(z))
+            listing.line(l);
     for (const std::string& c : results.cautions)
         listing.line(c);
     for (const std::string& n : hvac.notes)

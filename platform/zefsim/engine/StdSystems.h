@@ -14,7 +14,10 @@
 //   year's hottest hour + fan heat) / rated sensible heat ratio;
 //   heating capacity = sizing ratio x (peak zone heating + outside air at the
 //   year's coldest hour);
-//   plant machines = sizing ratio x the capacities of the water coils on
+//   the sizing ratio being the engine's 1.15 margin times SIZING-RATIO and
+//   COOL-SIZING-RATI or HEAT-SIZING-RATI, and a system of several zones
+//   taking its zones' coincident peak (Sizing.h);
+//   plant machines = 1.15 x the capacities of the water coils on
 //   their loop; the tower rejects the chillers' heat, the pumps carry the
 //   loop's capacity at its design temperature difference.
 // A value the input left unset (a marker, written as 0) takes the engine's

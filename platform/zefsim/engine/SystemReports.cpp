@@ -1,10 +1,13 @@
 #include "SystemReports.h"
 
+#include <algorithm>
+#include <array>
 #include <numeric>
 #include <stdexcept>
 
 #include "Psychrometrics.h"
 #include "ResultFileWriter.h"
+#include "common/Calendar.h"
 
 namespace zefsim::engine {
 namespace {
@@ -12,8 +15,34 @@ namespace {
 struct Summary
 {
     std::string name;
-    double words[18] = {};
+    double words[26] = {};
+    std::array<std::array<double, 3>, 12> humidity{}; // a month: mean humidity ratio, mean and highest RH %
 };
+
+inline constexpr int kMonthlyHumidityTable = 3;
+
+// The zone air's humidity month by month over the hours its relative humidity is known (above 0).
+std::array<std::array<double, 3>, 12> monthlyHumidity(const std::vector<double>& w, const std::vector<double>& rh)
+{
+    std::array<std::array<double, 3>, 12> out{};
+    std::size_t h = 0;
+    for (std::size_t m = 0; m < 12; ++m) {
+        const std::size_t end = h + std::size_t(talvane::common::calendar::kMonthDays[m]) * 24;
+        std::size_t counted = 0;
+        for (; h < end; ++h)
+            if (h < rh.size() && h < w.size() && rh[h] > 0) {
+                out[m][0] += w[h];
+                out[m][1] += 100.0 * rh[h];
+                out[m][2] = std::max(out[m][2], 100.0 * rh[h]);
+                ++counted;
+            }
+        if (counted > 0) {
+            out[m][0] /= double(counted);
+            out[m][1] /= double(counted);
+        }
+    }
+    return out;
+}
 
 double kwh(const std::vector<double>& watts) { return std::accumulate(watts.begin(), watts.end(), 0.0) / 1e3; }
 
@@ -52,6 +81,7 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
             s.heatPumpHeating ? s.heatPump.supplementaryCapacity / 1e3 : 0.0};
         std::copy(std::begin(values), std::end(values), out.words);
         out.words[12] = kwh(r.fanPower);
+        out.humidity = monthlyHumidity(r.returnHumidityRatio, r.returnRelativeHumidity);
     }
     for (std::size_t i = 0; i < model.vav.size(); ++i) {
         const VavSystem& s = model.vav[i];
@@ -70,6 +100,7 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
             s.heatPumpHeating ? s.heatPump.supplementaryCapacity / 1e3 : 0.0};
         std::copy(std::begin(values), std::end(values), out.words);
         out.words[12] = kwh(r.fanPower);
+        out.humidity = monthlyHumidity(r.returnHumidityRatio, r.returnRelativeHumidity);
     }
     for (std::size_t i = 0; i < model.zonal.size(); ++i) {
         const ZonalSystem& s = model.zonal[i];
@@ -96,7 +127,17 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
         out.words[11] = flow;
         out.words[12] = kwh(r.fanPower);
         out.words[13] = fanPower / 1e3;
+        out.humidity = monthlyHumidity(r.returnHumidityRatio, r.returnRelativeHumidity);
     }
+    for (Summary& s : summaries)
+        for (const SystemSizingResult& z : model.sizing)
+            if (z.system == s.name) {
+                const double values[] = {z.options.coincident ? 1.0 : 0.0, z.peaks.cooling / 1e3, z.peaks.heating / 1e3,
+                    z.nonCoincidentCooling / 1e3, z.nonCoincidentHeating / 1e3, z.options.ratio, z.options.coolRatio,
+                    z.options.heatRatio};
+                std::copy(std::begin(values), std::end(values), s.words + 18);
+                break;
+            }
     for (const Summary& s : summaries) {
         const int instance = w.beginReport(kSystemSummaryReport, "SYSTEM SUMMARY", s.name);
         w.restartRecord(instance);
@@ -104,6 +145,12 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
         for (double v : s.words)
             record.push_back(floatWord(static_cast<float>(v)));
         w.dataRecord(instance, 1, record);
+        w.restartRecord(instance);
+        for (const auto& month : s.humidity) {
+            const std::vector<Word> row = {floatWord(static_cast<float>(month[0])),
+                floatWord(static_cast<float>(month[1])), floatWord(static_cast<float>(month[2]))};
+            w.dataRecord(instance, kMonthlyHumidityTable, row);
+        }
         w.endRecord(instance);
     }
 }

@@ -9,8 +9,17 @@
 //   11 heat-pump supplementary heat (kW),
 //   12 supply flow (m3/s), 13 annual fan energy (kWh), 14 supply fan power
 //   (kW), 15 fan temperature rise (K), 16 fan static pressure (Pa),
-//   17 fan total efficiency, 18 fan motor efficiency.
-// Words past 18 are not written.
+//   17 fan total efficiency, 18 fan motor efficiency,
+//   19 sizing option (1 coincident, 0 non-coincident), 20 and 21 the cooling
+//   and heating peaks the system was sized from (kW), 22 and 23 the sums of
+//   its zones' own cooling and heating peaks (kW), 24 SIZING-RATIO,
+//   25 COOL-SIZING-RATI, 26 HEAT-SIZING-RATI (words 19-26 are 0 for a system
+//   the model gives no sizing for).
+// Words past 26 are not written. Table 3: one record a month (January
+// first), words 1 the mean humidity ratio (kg/kg), 2 the mean and 3 the
+// highest relative humidity (%) of the system's zone air as its coils leave
+// it (a single-zone unit's zone, a VAV or reheat system's return air, a
+// zonal system's first zone), over the hours its air moved.
 #pragma once
 
 #include "HvacRun.h"

@@ -97,7 +97,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
-             &r.returnHumidityRatio, &r.supplyTemperature})
+             &r.returnHumidityRatio, &r.supplyTemperature, &r.heatRecovered, &r.returnRelativeHumidity})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -256,6 +256,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         }
         returnW /= flow;
         r.returnHumidityRatio[h] = returnW;
+        r.returnRelativeHumidity[h] =
+            psychro::relativeHumidity(tr, returnW, wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
         const FanResult fan =
             operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
         const double fanRise = fan.heatToAir / (rhoCp * flow);
@@ -267,12 +269,19 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             : wh.dryBulb <= system.economiserLimit;
         if (system.economiser && !heatingMode && wh.dryBulb < tr && economise)
             f = std::clamp((tr - (supplyT - fanRise)) / (tr - wh.dryBulb), f, 1.0);
-        const AirState entering{tr + f * (wh.dryBulb - tr) + fanRise, (1 - f) * returnW + f * wo};
+        // The exchanger on the outside air, against the return air going out.
+        const RecoveryResult erv = recoverHeat(system.heatRecovery, {wh.dryBulb, wo}, {tr, returnW}, f * flow,
+            std::accumulate(boxLoad.begin(), boxLoad.end(), 0.0), f <= system.minOutsideAirFlow / flow,
+            system.supplyFan.efficiency);
+        const AirState entering{tr + f * (erv.leaving.t - tr) + fanRise, (1 - f) * returnW + f * erv.leaving.w};
         double coldW = entering.w; // of the air leaving the cooling coil
 
         r.flow[h] = flow;
         r.outsideAirFraction[h] = f;
-        r.outsideAirLoad[h] = rhoCp * flow * f * (wh.dryBulb - tr);
+        r.outsideAirLoad[h] = rhoCp * flow * f * (erv.leaving.t - tr);
+        r.heatRecovered[h] = rhoCp * flow * f * (erv.leaving.t - wh.dryBulb);
+        r.fanPower[h] += erv.fanPower;
+        r.electric[h] += erv.fanPower;
         r.fanHeat[h] = fan.heatToAir;
         r.fanPower[h] += fan.power + system.exhaustFanPower;
         r.electric[h] += system.exhaustFanPower;

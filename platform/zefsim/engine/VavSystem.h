@@ -63,6 +63,7 @@
 #include <string>
 #include <vector>
 
+#include "AirHeatRecovery.h"
 #include "Coils.h"
 #include "Fans.h"
 #include "Loads.h"
@@ -118,6 +119,7 @@ struct VavSystem
     // Each zone's hours kept in its VavZoneResults; false: the zones' arrays
     // hold one hour, the last (a run's reports need only the system's).
     bool zoneHours = true;
+    AirHeatRecovery heatRecovery; // on the outside air, against the return air going out
 };
 
 // Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.
@@ -145,6 +147,8 @@ struct VavResults
     std::vector<double> outsideAirFraction;
     std::vector<double> heatingMode; // 1 while a changeover unit heats
     std::vector<double> returnHumidityRatio; // kg/kg, of the return air
+    std::vector<double> returnRelativeHumidity; // 0-1, of the return air at its temperature (0: the handler idles)
+    std::vector<double> heatRecovered; // W, sensible, the exchanger gave the outside air (negative: took from it)
     std::vector<double> supplyTemperature; // C, the air handler's (the cold deck's)
     std::vector<double> outsideAirLoad; // sensible
     std::vector<double> fanHeat;

@@ -1,0 +1,408 @@
+// The reference office through READ_BDL and the simulation data file with
+// the keywords of sizing, heat recovery and user curve fits: the VAV system
+// sized coincident and non-coincident, the lobby's packaged unit with a
+// sizing ratio, an enthalpy wheel and its own cooling EIR curve; what the
+// systems part makes of each, a year of the systems and the sizing results
+// read back through Tallex. The loads run once: none of these keywords
+// changes them.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Parsek32.h"
+#include "Tallex.h"
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdSystems.h"
+#include "engine/StdUnits.h"
+#include "stdfile/StdFile.h"
+
+namespace zefsim::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
+const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
+
+void replaceOnce(std::string& text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+
+// The single-zone system of a name.
+const HvacSystem& unitOf(const HvacModel& m, const std::string& name)
+{
+    const auto it = std::ranges::find_if(m.singleZone, [&](const HvacSystem& s) { return s.name == name; });
+    EXPECT_NE(it, m.singleZone.end()) << name;
+    return it == m.singleZone.end() ? m.singleZone.front() : *it;
+}
+std::size_t unitIndex(const HvacModel& m, const std::string& name)
+{
+    return std::size_t(&unitOf(m, name) - m.singleZone.data());
+}
+
+const SystemSizingResult* sizingOf(const HvacModel& m, const std::string& system)
+{
+    const auto it = std::ranges::find_if(m.sizing, [&](const SystemSizingResult& s) { return s.system == system; });
+    return it == m.sizing.end() ? nullptr : &*it;
+}
+
+class SystemSizingRoad : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new talvane::testing::TempDir("system-sizing");
+        parsek::test::copyTestData("reference", dir_->path());
+        fs::copy_file(kWeather, dir_->path() / kWeather.filename());
+        original_ = new std::string(talvane::testing::readFile(dir_->path() / "reference.inp"));
+        base_ = new stdfile::StdFile(dataOf("base", *original_));
+        translation_ = new StdTranslation(buildingFromStd(*base_));
+        weather_ = new WeatherYear(loadWeather(dir_->path() / kWeather.filename()));
+        loads_ = new LoadsResults(simulateLoads(translation_->building, *weather_));
+    }
+    static void TearDownTestSuite()
+    {
+        delete loads_;
+        delete weather_;
+        delete translation_;
+        delete base_;
+        delete original_;
+        delete dir_;
+    }
+
+    // READ_BDL of the input; its data file decoded.
+    static stdfile::StdFile dataOf(const std::string& name, const std::string& input)
+    {
+        const fs::path folder = dir_->path();
+        std::ofstream(folder / (name + ".inp")) << input;
+        std::ofstream(folder / "user.lib") << "\n";
+        BDLPointerBlock* block = INIT_BDL();
+        EXPECT_NE(block, nullptr);
+        if (!block)
+            return {};
+        block->words[0] = 1; // no message boxes
+        parsek::test::setRunIn(*block, folder, name + ".inp");
+        const fs::path cwd = fs::current_path();
+        fs::current_path(folder);
+        EXPECT_GE(READ_BDL(), 0);
+        fs::current_path(cwd);
+        std::string error;
+        const auto bytes = stdfile::readFileBytes((folder / (name + ".STD")).string(), error);
+        EXPECT_TRUE(bytes && !bytes->empty()) << talvane::testing::readFile(folder / (name + ".BDL"));
+        return stdfile::decodeStdFile(bytes.value_or(std::vector<std::uint8_t>{}));
+    }
+    // The office with `edit` applied: the systems part's translation of it.
+    static StdHvac hvacOf(const std::string& name, void (*edit)(std::string&))
+    {
+        std::string text = *original_;
+        edit(text);
+        const stdfile::StdFile data = dataOf(name, text);
+        EXPECT_TRUE(buildingFromStd(data).ok());
+        return hvacFromStd(data, translation_->building, *loads_, *weather_);
+    }
+
+    static talvane::testing::TempDir* dir_;
+    static std::string* original_;
+    static stdfile::StdFile* base_;
+    static StdTranslation* translation_;
+    static WeatherYear* weather_;
+    static LoadsResults* loads_;
+};
+talvane::testing::TempDir* SystemSizingRoad::dir_ = nullptr;
+std::string* SystemSizingRoad::original_ = nullptr;
+stdfile::StdFile* SystemSizingRoad::base_ = nullptr;
+StdTranslation* SystemSizingRoad::translation_ = nullptr;
+WeatherYear* SystemSizingRoad::weather_ = nullptr;
+LoadsResults* SystemSizingRoad::loads_ = nullptr;
+
+const std::string kVav = "   TYPE         = VAVS\n";
+const std::string kLobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
+
+// Coincident sizing (what the data file gives: it does not carry
+// SIZING-OPTION, whose dictionary default is COINCIDENT) takes the largest
+// hourly sum of the two zones' loads, at most the sum of their own peaks; the
+// VAV fan follows it, at most the boxes' sum, the boxes keep their zones' own
+// peaks. A sizing ratio scales what the simulation sizes; a size the user
+// gives stands.
+TEST_F(SystemSizingRoad, CoincidentSizingIsAtMostTheSumOfTheZonesPeaksAndRatiosScaleIt)
+{
+    const StdHvac base = hvacOf("sizing-base", [](std::string&) {});
+    const StdHvac ratio = hvacOf("ratio", [](std::string& t) {
+        replaceOnce(
+            t, kLobby, kLobby + "\n   SIZING-RATIO = 1.5\n   COOL-SIZING-RATI = 1.2\n   HEAT-SIZING-RATI = 1.2");
+    });
+    const StdHvac givenFlow = hvacOf("given",
+        [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   SIZING-RATIO = 1.5\n   SUPPLY-FLOW = 1000"); });
+    for (const StdHvac* h : {&base, &ratio, &givenFlow})
+        ASSERT_TRUE(h->ok()) << h->problems.front();
+
+    const SystemSizingResult* c = sizingOf(base.model, "Floor 2 VAV");
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->options.coincident);
+    EXPECT_GT(c->peaks.cooling, 0.0);
+    EXPECT_LE(c->peaks.cooling, c->nonCoincidentCooling);
+    EXPECT_LE(c->peaks.heating, c->nonCoincidentHeating);
+    const VavSystem& vav = base.model.vav.front();
+    double boxes = 0;
+    for (const VavZone& z : vav.zones)
+        boxes += z.maxFlow;
+    EXPECT_NEAR(vav.supplyFan.designFlow, c->supplyFlow, 1e-12);
+    EXPECT_LE(c->supplyFlow, boxes * (1 + 1e-12));
+    EXPECT_NEAR(vav.chilledWaterCapacity, c->coolingCapacity, 1e-9);
+    std::printf("Floor 2 VAV: coincident cooling peak %.2f kW of the zones' %.2f kW; fan %.4f m3/s of the boxes' "
+                "%.4f m3/s\n",
+        c->peaks.cooling / 1e3, c->nonCoincidentCooling / 1e3, c->supplyFlow, boxes);
+
+    // The lobby's unit: its flow, sized to its cooling or its heating, scales by 1.5 x 1.2;
+    // given, it stands whatever the ratio.
+    const HvacSystem& lobby = unitOf(base.model, "Lobby PSZ");
+    EXPECT_NEAR(unitOf(ratio.model, "Lobby PSZ").supplyFlow, 1.5 * 1.2 * lobby.supplyFlow, 1e-6 * lobby.supplyFlow);
+    EXPECT_NEAR(unitOf(givenFlow.model, "Lobby PSZ").supplyFlow, 1000 * 0.00047194745, 1e-9);
+    ASSERT_NE(sizingOf(givenFlow.model, "Lobby PSZ"), nullptr);
+    EXPECT_TRUE(sizingOf(givenFlow.model, "Lobby PSZ")->flowGiven);
+    EXPECT_NEAR(sizingOf(ratio.model, "Lobby PSZ")->options.ratio, 1.5, 1e-6);
+}
+
+// A user curve named by COOL-EIR-FT replaces the engine's: a constant 1.25
+// makes the lobby's compressor draw 1.25 times as much in every hour; one
+// capped by OUTPUT-MAX 1.5 gives 1.5; one that goes negative is taken as 0,
+// named once in the cautions.
+TEST_F(SystemSizingRoad, AUserCoolingEirCurveScalesTheUnitsCompressorPower)
+{
+    const StdHvac base = hvacOf("curve-base", [](std::string&) {});
+    const StdHvac scaled = hvacOf("curve-scaled", [](std::string& t) {
+        replaceOnce(t, kLobby,
+            "\"Lobby EIR\" = CURVE-FIT\n   TYPE = BI-QUADRATIC-T\n   COEFFICIENTS = ( 1.25, 0, 0, 0, 0, 0 ) ..\n" +
+                kLobby + "\n   COOL-EIR-FT = \"Lobby EIR\"");
+    });
+    const StdHvac capped = hvacOf("curve-capped", [](std::string& t) {
+        replaceOnce(t, kLobby,
+            "\"Lobby EIR\" = CURVE-FIT\n   TYPE = BI-QUADRATIC-T\n   OUTPUT-MAX = 1.5\n"
+            "   COEFFICIENTS = ( 2, 0, 0, 0, 0, 0 ) ..\n" +
+                kLobby + "\n   COOL-EIR-FT = \"Lobby EIR\"");
+    });
+    const StdHvac negative = hvacOf("curve-negative", [](std::string& t) {
+        replaceOnce(t, kLobby,
+            "\"Lobby EIR\" = CURVE-FIT\n   TYPE = QUADRATIC-T\n   COEFFICIENTS = ( -1, 0, 0 ) ..\n" + kLobby +
+                "\n   COOL-EIR-FT = \"Lobby EIR\"");
+    });
+    const StdHvac unused = hvacOf("curve-unused", [](std::string& t) {
+        replaceOnce(t, kLobby,
+            "\"Lobby BF\" = CURVE-FIT\n   TYPE = BI-QUADRATIC-T\n   COEFFICIENTS = ( 1, 0, 0, 0, 0, 0 ) ..\n" + kLobby +
+                "\n   COIL-BF-FT = \"Lobby BF\"");
+    });
+    for (const StdHvac* h : {&base, &scaled, &capped, &negative})
+        ASSERT_TRUE(h->ok()) << h->problems.front();
+    ASSERT_FALSE(unused.ok());
+    EXPECT_NE(unused.problems.front().find("SYSTEM Lobby PSZ: COIL-BF-FT is not simulated"), std::string::npos)
+        << unused.problems.front();
+
+    const auto lobbyCooling = [&](const StdHvac& h, std::vector<std::string>* cautions = nullptr) {
+        const HvacRunResults r = simulateHvac(h.model, *loads_, *weather_);
+        if (cautions)
+            *cautions = r.cautions;
+        return r.singleZone[unitIndex(h.model, "Lobby PSZ")];
+    };
+    const SystemResults b = lobbyCooling(base);
+    const SystemResults s = lobbyCooling(scaled);
+    const SystemResults c = lobbyCooling(capped);
+    std::vector<std::string> cautions;
+    const SystemResults z = lobbyCooling(negative, &cautions);
+    ASSERT_GT(sum(b.coolingElectric), 0.0);
+    EXPECT_NEAR(sum(s.coolingElectric), 1.25 * sum(b.coolingElectric), 1e-9 * sum(b.coolingElectric));
+    EXPECT_NEAR(sum(c.coolingElectric), 1.5 * sum(b.coolingElectric), 1e-9 * sum(b.coolingElectric));
+    EXPECT_NEAR(sum(s.coolingCoilTotal), sum(b.coolingCoilTotal), 1e-9 * sum(b.coolingCoilTotal)); // the same cooling
+    EXPECT_EQ(sum(z.coolingElectric), 0.0);
+    ASSERT_EQ(cautions.size(), 1u);
+    EXPECT_NE(cautions.front().find("curve COOL-EIR-FT of SYSTEM Lobby PSZ gave a negative value"), std::string::npos)
+        << cautions.front();
+}
+
+// An enthalpy wheel on the lobby's outside air (and a sensible plate on the
+// VAV system's): read as given, it cuts the
+// unit's heating and the hours still balance; a frost control the engine
+// does not simulate fails naming the system and keyword.
+TEST_F(SystemSizingRoad, HeatRecoveryCutsTheHeatingAndTheHoursBalance)
+{
+    const StdHvac base = hvacOf("erv-base", [](std::string&) {});
+    const StdHvac wheel = hvacOf("erv-wheel", [](std::string& t) {
+        replaceOnce(t, kLobby,
+            kLobby +
+                "\n   MIN-OUTSIDE-AIR = 0.3\n   RECOVER-EXHAUST = YES\n   ERV-RECOVER-TYPE = ENTHALPY-WHEEL\n"
+                "   ERV-SENSIBLE-EFF = 0.7\n   ERV-LATENT-EFF = 0.6");
+    });
+    const StdHvac plain =
+        hvacOf("erv-plain", [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   MIN-OUTSIDE-AIR = 0.3"); });
+    const StdHvac frost = hvacOf("erv-frost", [](std::string& t) {
+        replaceOnce(t, kLobby, kLobby + "\n   RECOVER-EXHAUST = YES\n   ERV-FROST-CTRL = PREHEAT-OA");
+    });
+    for (const StdHvac* h : {&base, &wheel, &plain})
+        ASSERT_TRUE(h->ok()) << h->problems.front();
+    EXPECT_FALSE(unitOf(base.model, "Lobby PSZ").heatRecovery.present);
+    const AirHeatRecovery& erv = unitOf(wheel.model, "Lobby PSZ").heatRecovery;
+    EXPECT_TRUE(erv.present);
+    EXPECT_NEAR(erv.sensibleEffectiveness, 0.7, 1e-6);
+    EXPECT_NEAR(erv.latentEffectiveness, 0.6, 1e-6);
+    ASSERT_FALSE(frost.ok());
+    EXPECT_NE(frost.problems.front().find("SYSTEM Lobby PSZ: ERV-FROST-CTRL"), std::string::npos)
+        << frost.problems.front();
+
+    const HvacRunResults p = simulateHvac(plain.model, *loads_, *weather_);
+    const HvacRunResults w = simulateHvac(wheel.model, *loads_, *weather_);
+    const SystemResults& ps = p.singleZone[unitIndex(plain.model, "Lobby PSZ")];
+    const SystemResults& ws = w.singleZone[unitIndex(wheel.model, "Lobby PSZ")];
+    for (std::size_t h = 0; h < ws.zoneLoad.size(); ++h) {
+        const double tolerance = 1e-6 * (1 + std::abs(ws.zoneLoad[h]));
+        ASSERT_NEAR(ws.zoneLoadMet[h] + ws.unmet[h], ws.zoneLoad[h], tolerance) << h;
+        ASSERT_NEAR(ws.coolingCoil[h] - ws.heatingCoil[h],
+            ws.zoneLoadMet[h] + ws.baseboard[h] + ws.outsideAirLoad[h] + ws.fanHeat[h], tolerance)
+            << h;
+    }
+    EXPECT_GT(sum(ws.heatRecovered), 0.0); // a heating climate: over the year it warms the outside air
+    EXPECT_LT(sum(ws.heatingCoil), sum(ps.heatingCoil));
+    EXPECT_GT(sum(ws.fanPower), sum(ps.fanPower)); // its pressure drops
+    std::printf("lobby heating %.0f kWh without the wheel, %.0f kWh with it; recovered %.0f kWh\n",
+        sum(ps.heatingCoil) / 1e3, sum(ws.heatingCoil) / 1e3, sum(ws.heatRecovered) / 1e3);
+
+    // A sensible plate on the VAV system's outside air against its return air:
+    // every hour of its air handler balanced, the hot water of its preheat and
+    // reheat less.
+    const StdHvac vavPlate = hvacOf("erv-vav",
+        [](std::string& t) { replaceOnce(t, kVav, kVav + "   RECOVER-EXHAUST = YES\n   ERV-SENSIBLE-EFF = 0.6\n"); });
+    ASSERT_TRUE(vavPlate.ok()) << vavPlate.problems.front();
+    const HvacRunResults v = simulateHvac(vavPlate.model, *loads_, *weather_);
+    const VavResults& vr = v.vav.front();
+    for (std::size_t h = 0; h < vr.flow.size(); ++h) {
+        double air = 0;
+        for (const VavZoneResults& z : vr.zones)
+            air += z.airCooling[h];
+        ASSERT_NEAR(vr.coolingCoil[h] - vr.preheat[h] + vr.coolingShortfall[h],
+            air + vr.outsideAirLoad[h] + vr.fanHeat[h], 1e-6 * (1 + std::abs(air)))
+            << h;
+    }
+    EXPECT_GT(sum(vr.heatRecovered), 0.0);
+    EXPECT_LT(sum(vr.hotWater), sum(p.vav.front().hotWater));
+}
+
+// HEAT-SOURCE GAS-HEAT-PUMP on the lobby's packaged unit: its heating and
+// cooling on the gas meter, the compressor drawing no electricity, the hours
+// balanced; on the VAV system's central coils it fails naming the keyword.
+TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
+{
+    const StdHvac gas =
+        hvacOf("ghp", [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   HEAT-SOURCE = GAS-HEAT-PUMP"); });
+    const StdHvac central = hvacOf("ghp-vav", [](std::string& t) {
+        replaceOnce(t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", kVav + "   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
+    });
+    ASSERT_TRUE(gas.ok()) << gas.problems.front();
+    ASSERT_FALSE(central.ok());
+    EXPECT_NE(
+        central.problems.front().find("SYSTEM Floor 2 VAV of TYPE VAVS: HEAT-SOURCE GAS-HEAT-PUMP"), std::string::npos)
+        << central.problems.front();
+    // On fan coils (a unit in each of the two zones, chilled-water coils): one line, not one a unit.
+    const StdHvac fanCoils = hvacOf("ghp-fc", [](std::string& t) {
+        replaceOnce(
+            t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = FC\n   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
+    });
+    ASSERT_FALSE(fanCoils.ok());
+    EXPECT_EQ(std::ranges::count_if(fanCoils.problems,
+                  [](const std::string& l) { return l.find("HEAT-SOURCE GAS-HEAT-PUMP") != std::string::npos; }),
+        1);
+    EXPECT_TRUE(unitOf(gas.model, "Lobby PSZ").gasEngine.present);
+    const HvacRunResults r = simulateHvac(gas.model, *loads_, *weather_);
+    const SystemResults& s = r.singleZone[unitIndex(gas.model, "Lobby PSZ")];
+    EXPECT_GT(sum(s.fuel), 0.0);
+    EXPECT_GT(sum(s.coolingFuel), 0.0);
+    EXPECT_EQ(sum(s.coolingElectric), 0.0);
+    for (std::size_t h = 0; h < s.zoneLoad.size(); ++h)
+        ASSERT_NEAR(s.coolingCoil[h] - s.heatingCoil[h],
+            s.zoneLoadMet[h] + s.baseboard[h] + s.outsideAirLoad[h] + s.fanHeat[h],
+            1e-6 * (1 + std::abs(s.zoneLoad[h])))
+            << h;
+    // The engine's cooling fuel on the gas meter's space cooling, once.
+    const double gasCooling = r.meters.summary(Fuel::naturalGas).annual[std::size_t(EndUse::spaceCooling)];
+    EXPECT_NEAR(
+        gasCooling * stdunits::kBtuPerHour, sum(s.coolingFuel) + sum(r.plant.chillerFuel), 1e-6 * sum(s.coolingFuel));
+}
+
+// The sizing results in the listing and in the systems report, read back
+// through Tallex.
+TEST_F(SystemSizingRoad, TheSizingResultsReachTheListingAndTheSystemsReport)
+{
+    const StdHvac check =
+        hvacOf("report", [](std::string& t) { replaceOnce(t, kVav, kVav + "   HEAT-SIZING-RATI = 1.3\n"); });
+    ASSERT_TRUE(check.ok()) << check.problems.front();
+    const stdfile::StdFile data = dataOf("report", [&] {
+        std::string t = *original_;
+        replaceOnce(t, kVav, kVav + "   HEAT-SIZING-RATI = 1.3\n");
+        return t;
+    }());
+    ResultFileSet files;
+    Listing listing("reference office");
+    const std::string base = (dir_->path() / "report-run").string();
+    const auto failed = addStdHvacRun(data, translation_->building, *loads_, *weather_, base, files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    EXPECT_NE(listing.text().find("SYSTEM Floor 2 VAV SIZING: COINCIDENT, SIZING-RATIO 1.00, COOL-SIZING-RATI 1.00, "
+                                  "HEAT-SIZING-RATI 1.30"),
+        std::string::npos)
+        << listing.text();
+
+    const SystemSizingResult* s = sizingOf(check.model, "Floor 2 VAV");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    std::array<float, 8> words{};
+    for (int k = 0; k < 8; ++k)
+        ASSERT_EQ(TLX_GetSingleResult(
+                      kCatalogue.c_str(), base.c_str(), 2201019 + k, &words[std::size_t(k)], 1, "Floor 2 VAV", nullptr),
+            1)
+            << k;
+    EXPECT_EQ(words[0], 1.0f);
+    EXPECT_NEAR(words[1], s->peaks.cooling / 1e3, 1e-3 * s->peaks.cooling / 1e3);
+    EXPECT_NEAR(words[2], s->peaks.heating / 1e3, 1e-3 * s->peaks.heating / 1e3 + 1e-6);
+    EXPECT_NEAR(words[3], s->nonCoincidentCooling / 1e3, 1e-3 * s->nonCoincidentCooling / 1e3);
+    EXPECT_EQ(words[5], 1.0f);
+    EXPECT_EQ(words[6], 1.0f);
+    EXPECT_NEAR(words[7], 1.3f, 1e-6);
+
+    // The zone air's humidity as the coils leave it, month by month: the
+    // lobby unit's January mean humidity ratio is the mean of its hours.
+    const HvacRunResults r = simulateHvac(check.model, *loads_, *weather_);
+    const SystemResults& lobby = r.singleZone[unitIndex(check.model, "Lobby PSZ")];
+    const double january =
+        std::accumulate(lobby.returnHumidityRatio.begin(), lobby.returnHumidityRatio.begin() + 31 * 24, 0.0) /
+        (31 * 24);
+    std::array<float, 12> w{}, mean{}, high{};
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2201064, w.data(), 12, "Lobby PSZ", nullptr), 12);
+    ASSERT_EQ(
+        TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2201065, mean.data(), 12, "Lobby PSZ", nullptr), 12);
+    ASSERT_EQ(
+        TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2201066, high.data(), 12, "Lobby PSZ", nullptr), 12);
+    EXPECT_NEAR(w[0], january, 1e-6 * january);
+    for (std::size_t m = 0; m < 12; ++m) {
+        EXPECT_GT(mean[m], 0.0f) << m;
+        EXPECT_LE(mean[m], high[m]) << m;
+        EXPECT_LE(high[m], 100.0f) << m;
+    }
+    EXPECT_GT(w[6], w[0]); // July's air is wetter than January's in Boston
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2201064, w.data(), 12, "Floor 2 VAV", nullptr), 12);
+    EXPECT_GT(w[0], 0.0f);
+}
+
+} // namespace
+} // namespace zefsim::engine
