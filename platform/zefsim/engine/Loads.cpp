@@ -725,8 +725,7 @@ double SpaceRun::daylightHour(const WeatherHour& w, const HourSky& hourSky, int 
         WindowRun& win = windows_[i];
         win.glareShut = false;
         win.forcedSwitch = -1;
-        TiltedIrradiance irr = tiltedIrradiance(hourSky.sun, win.normal, win.tilt, w.directNormal, w.diffuseHorizontal,
-            w.globalHorizontal, building_.groundReflectance, dayOfYear);
+        TiltedIrradiance irr = hourSky.irradiance[win.facing];
         const Sunlit lit = sunlit(win, hourSky);
         irr.beam *= lit.beam;
         irr.skyDiffuse *= lit.sky;
@@ -974,8 +973,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
             const double link = 1.0 / r.total;
             double outerSolar = 0, innerSolar = 0, wallSolar = 0;
             if (sf.sunExposed) {
-                const TiltedIrradiance irr = tiltedIrradiance(sun, s.normal, sf.tilt, w.directNormal,
-                    w.diffuseHorizontal, w.globalHorizontal, building_.groundReflectance, dayOfYear);
+                const TiltedIrradiance& irr = hourSky.irradiance[s.facing];
                 const Sunlit lit = sunlit(s, hourSky);
                 const double beam = irr.beam * lit.beam, diffuse = irr.skyDiffuse * lit.sky + irr.groundReflected;
                 const StackOptics ob = s.trombeOptics->at(irr.cosIncidence);
