@@ -234,23 +234,29 @@ TEST_F(ReferenceOffice, TimeOfUseBlockChargeReadsItsSchedule)
     const BlockCharge& bc = h.rates[0].rate.blockCharges.front();
     ASSERT_TRUE(bc.schedule.has_value());
     EXPECT_EQ(bc.flag, 1.0);
-    EXPECT_EQ(bc.schedule->at(1, 10), 1.0); // Monday 9-10
-    EXPECT_EQ(bc.schedule->at(1, 20), 0.0); // Monday evening
-    EXPECT_EQ(bc.schedule->at(0, 10), 0.0); // Sunday
+    EXPECT_EQ(bc.schedule->at(0, 1, 10), 1.0); // Monday 9-10
+    EXPECT_EQ(bc.schedule->at(0, 1, 20), 0.0); // Monday evening
+    EXPECT_EQ(bc.schedule->at(0, 0, 10), 0.0); // Sunday
+    EXPECT_FALSE(bc.seasonLinked);
 }
 
-// Seasons (a week that changes within the year) are not priced: the rate is
-// left out naming why, and the run's energy results stand.
-TEST_F(ReferenceOffice, SeasonalBlockChargeLeavesItsRateUnpriced)
+// Seasons: a schedule whose week changes within the year is read range by
+// range, each week in force through its THRU date, and its rate is priced.
+TEST_F(ReferenceOffice, SeasonalBlockChargeReadsEachSeasonsWeek)
 {
     talvane::testing::TempDir dir("reference-season");
     const StdHvac h = withPeakHoursCharge(dir.path(), "THRU MAY 31 \"Occ Week\" THRU DEC 31 \"Peak Week\"");
     EXPECT_TRUE(h.ok()) << h.problems.front();
-    ASSERT_EQ(h.rates.size(), 1u);
-    EXPECT_EQ(h.rates[0].fuel, Fuel::naturalGas);
-    ASSERT_EQ(h.unpricedRates.size(), 2u);
-    EXPECT_NE(h.unpricedRates[0].find("changes its week within the year"), std::string::npos) << h.unpricedRates[0];
-    EXPECT_NE(h.unpricedRates[1].find("Electric Rate is not priced"), std::string::npos) << h.unpricedRates[1];
+    EXPECT_TRUE(h.unpricedRates.empty()) << h.unpricedRates.front();
+    ASSERT_EQ(h.rates.size(), 2u);
+    ASSERT_EQ(h.rates[0].rate.blockCharges.size(), 1u);
+    const BlockCharge& bc = h.rates[0].rate.blockCharges.front();
+    ASSERT_TRUE(bc.schedule.has_value());
+    ASSERT_EQ(bc.schedule->weeks.size(), 2u);
+    EXPECT_EQ(bc.schedule->weeks[0].lastDay, 151); // 31 May
+    EXPECT_EQ(bc.schedule->weeks[1].lastDay, 365);
+    EXPECT_EQ(bc.schedule->at(151, 1, 20), 0.0); // 1 June, a Monday-kind evening: the peak week's 0
+    EXPECT_EQ(bc.schedule->at(151, 1, 10), 1.0);
 }
 
 // The annual figures of a run's result files read back through Tallex:
@@ -412,6 +418,34 @@ TEST_F(ReferenceOffice, AYearInBostonBalancesAndReadsBack)
     // A plausible office: between 50 and 600 kWh/m2 a year.
     EXPECT_GT(a.eui, 50.0);
     EXPECT_LT(a.eui, 600.0);
+
+    // The plant reports through Tallex: the chiller's year of cooling and the
+    // plant's unmet cooling make what the coils took; the loops carry the
+    // coils' demand; the boiler delivered the heating met.
+    const auto plant = [&](int id, const char* component) {
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), id, &v, 1, component, nullptr), 1) << id;
+        return double(v);
+    };
+    const double chwKwh = chw / 1e3, hwKwh = hw / 1e3;
+    EXPECT_NEAR(plant(2318007, "Chiller 1") + sum(r.plant.coolingUnmet) / 1e3, chwKwh, 1e-3 * chwKwh);
+    EXPECT_NEAR(plant(2318008, "Chiller 1"), sum(r.plant.chillerPower) / 1e3, 1e-3 * sum(r.plant.chillerPower) / 1e3);
+    EXPECT_GT(plant(2318003, "Chiller 1"), 0.0);
+    EXPECT_NEAR(plant(2317005, "CHW Loop"), chwKwh, 1e-3 * chwKwh);
+    EXPECT_NEAR(plant(2317006, "HW Loop"), hwKwh, 1e-3 * hwKwh);
+    EXPECT_NEAR(plant(2315008, "Boiler 1"), sum(r.plant.heatingDelivered) / 1e3, 1e-3 * hwKwh);
+    EXPECT_LT(plant(2315003, "Boiler 1"), 0.0); // heating capacity, negative
+    EXPECT_GT(plant(2401005, "CHW Pump"), 0.0);
+    EXPECT_NEAR(plant(2401027, "Tower 1"), sum(r.plant.condenserHeat) / 1e3, 1e-3 * sum(r.plant.condenserHeat) / 1e3);
+    // Source energy: site electricity x 2.80 and gas x 1.05, per square foot.
+    const double gasBtu = a.gasKwh / 0.29307107e-3;
+    const double source = a.electricKwh * 3412.141633 * 2.80 + gasBtu * 1.05;
+    EXPECT_NEAR(plant(2001004, nullptr), source, 1e-4 * source);
+    const double intensity = source / (floorArea(t.building) / (0.3048 * 0.3048));
+    EXPECT_NEAR(plant(2001005, nullptr), intensity, 1e-4 * intensity);
+    // The peak cooling coil load, kBtu/h, as large as any hour of the chilled water asked.
+    EXPECT_GE(plant(2104004, nullptr) * 1e3 / 3.412141633,
+        *std::max_element(r.chilledWaterDemand.begin(), r.chilledWaterDemand.end()) * 0.999);
 }
 
 // The whole road: READ_BDL -> .STD -> Ostrel32 -> result files -> Tallex.

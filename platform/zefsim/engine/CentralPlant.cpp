@@ -26,14 +26,21 @@ struct ChillerHour
     double delivered = 0, power = 0, heat = 0, absorberHeat = 0, absorberCooling = 0, fuel = 0;
 };
 
-ChillerHour runChillers(const CentralPlant& plant, double load, double condenserWater)
+// `each`, when given, receives each chiller's own result of the hour.
+ChillerHour runChillers(
+    const CentralPlant& plant, double load, double condenserWater, std::vector<ChillerResult>* each = nullptr)
 {
     ChillerHour hour;
     double left = load;
-    for (const Chiller& c : plant.chillers) {
+    if (each)
+        each->assign(plant.chillers.size(), ChillerResult{});
+    for (std::size_t k = 0; k < plant.chillers.size(); ++k) {
+        const Chiller& c = plant.chillers[k];
         if (left <= 0)
             break;
         const ChillerResult r = operateChiller(c, left, plant.chilledWaterSupply, condenserWater);
+        if (each)
+            (*each)[k] = r;
         hour.delivered += r.delivered;
         hour.power += r.power;
         hour.heat += r.condenserHeat;
@@ -87,6 +94,17 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel, &r.boilerElectric,
             &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel, &r.chillerBoilerElectric})
         v->assign(hours, 0.0);
+    r.chillers.assign(plant.chillers.size(), MachineTotals{});
+    r.boilers.assign(plant.boilers.size(), MachineTotals{});
+    std::vector<ChillerResult> eachChiller;
+    std::vector<BoilerResult> eachBoiler;
+    const auto tally = [](MachineTotals& t, double delivered, double electric, double fuel, bool full) {
+        t.delivered += delivered;
+        t.electric += electric;
+        t.fuel += fuel;
+        t.peak = std::max(t.peak, delivered);
+        t.hoursAtCapacity += full ? 1 : 0;
+    };
 
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
@@ -110,7 +128,7 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 tower = operateTower(plant.tower, c.heat, wetBulb, wh.dryBulb);
                 condenserWater = tower.leavingWater;
             }
-            c = runChillers(plant, cooling, condenserWater);
+            c = runChillers(plant, cooling, condenserWater, &eachChiller);
             r.coolingDelivered[h] = c.delivered;
             r.chillerPower[h] = c.power;
             r.chillerFuel[h] = c.fuel;
@@ -127,10 +145,13 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 throw std::invalid_argument("plant: an absorption chiller asks for heat but the plant has no boiler");
             const double asked = heating + absorbers;
             double left = asked, delivered = 0, fuel = 0, heatingElectric = 0;
-            for (const Boiler& b : plant.boilers) {
+            eachBoiler.assign(plant.boilers.size(), BoilerResult{});
+            for (std::size_t k = 0; k < plant.boilers.size(); ++k) {
+                const Boiler& b = plant.boilers[k];
                 if (left <= 0)
                     break;
                 const BoilerResult br = operateBoiler(b, left);
+                eachBoiler[k] = br;
                 delivered += br.delivered;
                 fuel += br.fuel;
                 heatingElectric += br.heatingElectric;
@@ -151,12 +172,29 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 // Heat short: the absorbers cool in proportion to the heat they got.
                 const double lost = c.absorberCooling * (1.0 - toAbsorbers / absorbers);
                 r.coolingDelivered[h] -= lost;
+                for (ChillerResult& each : eachChiller)
+                    if (each.heatInput > 0) {
+                        each.delivered *= toAbsorbers / absorbers;
+                        each.heatInput *= toAbsorbers / absorbers;
+                    }
+            }
+            for (std::size_t k = 0; k < plant.boilers.size(); ++k) {
+                const BoilerResult& br = eachBoiler[k];
+                tally(r.boilers[k], br.delivered, br.electric + br.heatingElectric, br.fuel, br.unmet > kUnmetFloor);
             }
             r.pumpPower[h] += loopPump(plant.hotWaterPump, asked / heatingCapacity);
         }
+        if (cooling > 0)
+            for (std::size_t k = 0; k < plant.chillers.size(); ++k) {
+                const ChillerResult& each = eachChiller[k];
+                tally(r.chillers[k], each.delivered, each.power, each.fuel + each.heatInput, each.unmet > kUnmetFloor);
+            }
         r.coolingUnmet[h] = cooling - r.coolingDelivered[h];
-        if (r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * cooling) ||
-            r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * heating))
+        const bool coolingShort = r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * cooling);
+        const bool heatingShort = r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * heating);
+        r.coolingUnmetHours += coolingShort ? 1 : 0;
+        r.heatingUnmetHours += heatingShort ? 1 : 0;
+        if (coolingShort || heatingShort)
             ++r.unmetHours;
         r.annualCooling += r.coolingDelivered[h];
         r.annualHeating += r.heatingDelivered[h];

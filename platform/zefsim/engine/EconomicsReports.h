@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Economics.h"
+#include "EconomicsLifeCycle.h"
 #include "EnergyMeters.h"
 
 #include <string>
@@ -50,6 +52,7 @@ struct Pricing
     std::vector<PricedRate> priced; // the rates that could be priced, pointing into the given list
     std::vector<std::string> listing; // a line for each rate that could not be priced and each unpriced meter
     bool complete = true; // false when a rate could not be priced
+    std::optional<LifeCycle> lifeCycle; // the life-cycle costs, when every rate was priced
 };
 
 // Prices every rate on its meter's use over the year. A rate the data do not

@@ -13,6 +13,7 @@
 #include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
 #include "StdUnits.h"
+#include "common/Calendar.h"
 
 namespace zefsim::engine {
 
@@ -145,10 +146,11 @@ std::vector<std::vector<std::size_t>> systemZones(const stdfile::StdFile& f)
     return out;
 }
 
-// The economics data's schedule of a 1-based ordinal, as one week for the
-// whole year (day kinds Sunday..Saturday and holiday); none, with `why`
-// set, when it is missing or changes within the year.
-std::optional<Schedule> economicsSchedule(const stdfile::EconomicsData& e, int ordinal, std::string& why)
+// The economics data's schedule of a 1-based ordinal over the year: a week
+// (day kinds Sunday..Saturday and holiday) for each of its THRU ranges, in
+// force through the range's date; none, with `why` set, when it is missing
+// or its dates do not run forward through the year.
+std::optional<RateSchedule> economicsSchedule(const stdfile::EconomicsData& e, int ordinal, std::string& why)
 {
     if (e.schedules.size() < 2) {
         why = "the economics data hold no schedules";
@@ -164,34 +166,46 @@ std::optional<Schedule> economicsSchedule(const stdfile::EconomicsData& e, int o
             continue;
         }
         const std::string nm = data.headers[k].text(stdfile::scheduleheader::Name);
-        Schedule s;
+        RateSchedule year;
+        int previous = 0;
         for (int r = 0; r < n; ++r, ++range) {
             if (range >= data.ranges.size()) {
                 why = "SCHEDULE " + nm + ": its THRU ranges are missing from the data";
                 return std::nullopt;
             }
+            const WordView& rr = data.ranges[range];
+            Schedule s;
             for (int kind = 0; kind < 8; ++kind) {
-                const int at = data.ranges[range].i(stdfile::schedulerange::DayOffsets, kind);
+                const int at = rr.i(stdfile::schedulerange::DayOffsets, kind);
                 if (at < 0 || std::size_t(at) + 24 > days.data.size()) {
                     why = "SCHEDULE " + nm + ": a day schedule is missing from the data";
                     return std::nullopt;
                 }
-                for (int h = 0; h < 24; ++h) {
-                    const double v = std::bit_cast<float>(days.data[std::size_t(at + h)]);
-                    if (r == 0)
-                        s.days[std::size_t(kind)][std::size_t(h)] = v;
-                    else if (s.days[std::size_t(kind)][std::size_t(h)] != v) {
-                        why = "SCHEDULE " + nm +
-                            " changes its week within the year (seasons); this engine prices "
-                            "schedules of one week for the whole year";
-                        return std::nullopt;
-                    }
-                }
+                for (int h = 0; h < 24; ++h)
+                    s.days[std::size_t(kind)][std::size_t(h)] = std::bit_cast<float>(days.data[std::size_t(at + h)]);
             }
+            // THRU month and day; the last range runs to the year's end.
+            const int month = rr.i(stdfile::schedulerange::Month), day = rr.i(stdfile::schedulerange::Day);
+            int last = 365;
+            if (r + 1 < n) {
+                if (month < 1 || month > 12 || day < 1 || day > talvane::common::calendar::kMonthDays[month - 1]) {
+                    why = "SCHEDULE " + nm + ": THRU range " + std::to_string(r + 1) + " has no valid date";
+                    return std::nullopt;
+                }
+                last = day;
+                for (int m = 0; m + 1 < month; ++m)
+                    last += talvane::common::calendar::kMonthDays[m];
+            }
+            if (last <= previous) {
+                why = "SCHEDULE " + nm + ": its THRU dates do not run forward through the year";
+                return std::nullopt;
+            }
+            year.weeks.push_back({last, s});
+            previous = last;
         }
         if (n < 1)
             why = "SCHEDULE " + nm + " has no THRU range";
-        return n < 1 ? std::nullopt : std::optional<Schedule>(s);
+        return n < 1 ? std::nullopt : std::optional<RateSchedule>(std::move(year));
     }
     why = "schedule " + std::to_string(ordinal) + " is not in the economics data";
     return std::nullopt;
@@ -277,6 +291,7 @@ private:
     Boiler boilerOf(const WordView& b);
     void waterHeaters(const std::vector<WordView>& heaters);
     void rates();
+    void componentCosts();
 
     const stdfile::StdFile& file_;
     const Building& building_;
@@ -842,6 +857,9 @@ void HvacTranslator::plant()
                     ") is not simulated by this engine (CHW, HW, CW).");
             continue;
         }
+        (type == C::LOOP_TYPE_CHW         ? plant.chilledWaterLoop
+                : type == C::LOOP_TYPE_HW ? plant.hotWaterLoop
+                                          : plant.condenserLoop) = name(loop);
         if (pumpOrdinal < 1 || std::size_t(pumpOrdinal) > pumps.size())
             continue;
         const WordView& p = pumps[std::size_t(pumpOrdinal - 1)];
@@ -1194,6 +1212,8 @@ void HvacTranslator::rates()
                 }
             }
             bc.flag = numberOr(b, kEconomicsValue, BC::SCH_FLAG, 1.0);
+            bc.seasonLinked = code(b, kEconomicsValue, BC::TOU_SEASON_LINK) > 0 ||
+                code(b, kEconomicsValue, BC::TOU_SEASON_LINK + 1) > 0;
             bc.cumulative = code(b, kEconomicsValue, BC::BLOCKS_ARE) == C::BLOCKS_ARE_CUMULATIVE;
             for (int k2 = BC::RATCHETS; k2 < BC::TOU_SEASON_LINK; ++k2)
                 if (const int ro = code(b, kEconomicsValue, k2); ro > 0)
@@ -1232,6 +1252,30 @@ void HvacTranslator::rates()
             out_.unpricedRates.push_back("ERROR: " + user + " is not priced: its cost is not reported.");
         else
             out_.rates.push_back(std::move(rm));
+    }
+}
+
+// The COMPONENT-COSTs of the economics data (its fifth block), in
+// definition order; a figure below 0 is named and the life-cycle costs are
+// not reported.
+void HvacTranslator::componentCosts()
+{
+    const stdfile::EconomicsData& e = file_.economics;
+    out_.economics = e.present;
+    if (!e.present || e.blocks.size() < 5)
+        return;
+    namespace CC = P::COMPONENT_COST;
+    for (const WordView& v : records(e.blocks[4])) {
+        ComponentCost c;
+        c.name = name(v);
+        c.firstCost = numberOr(v, kEconomicsValue, CC::FIRST_COST, 0.0);
+        c.laborCost = numberOr(v, kEconomicsValue, CC::LABOR_COST, 0.0);
+        c.unitCost = numberOr(v, kEconomicsValue, CC::UNIT_COST, 0.0);
+        c.quantity = numberOr(v, kEconomicsValue, CC::QUANTITY, 1.0);
+        c.life = numberOr(v, kEconomicsValue, CC::LIFE, 20.0);
+        c.maintenance = numberOr(v, kEconomicsValue, CC::MAINTENANCE_COST, 0.0);
+        c.replaceCost = numberOr(v, kEconomicsValue, CC::REPLACE_COST, 0.0);
+        out_.componentCosts.push_back(std::move(c));
     }
 }
 
@@ -1309,6 +1353,7 @@ StdHvac HvacTranslator::run()
                     " is an absorption chiller on the hot-water loop's heat, "
                     "but there is no BOILER to give it.");
     rates();
+    componentCosts();
     return std::move(out_);
 }
 
@@ -1418,15 +1463,17 @@ StdHvac hvacFromStd(
 void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads)
 {
     const std::size_t hours = std::min<std::size_t>(loads.gainElectricity.size(), kHoursPerYear);
-    std::vector<double> lights(hours), task(hours), equipment(hours);
+    std::vector<double> lights(hours), task(hours), equipment(hours), fuel(hours);
     for (std::size_t h = 0; h < hours; ++h) {
         lights[h] = loads.gainElectricity[h].lights;
         task[h] = loads.gainElectricity[h].taskLights;
         equipment[h] = loads.gainElectricity[h].equipment;
+        fuel[h] = loads.gainElectricity[h].fuel;
     }
     meters.add(Fuel::electricity, EndUse::areaLighting, lights);
     meters.add(Fuel::electricity, EndUse::taskLighting, task);
     meters.add(Fuel::electricity, EndUse::miscEquipment, equipment);
+    meters.add(Fuel::naturalGas, EndUse::miscEquipment, fuel);
 }
 
 std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
@@ -1447,8 +1494,23 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         }
         meterInternalGains(results.meters, loads);
         pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays);
+        if (hvac.economics) {
+            // The life-cycle costs need every rate's bill: with one left out
+            // they are not reported (the listing names the rate).
+            double bills = 0;
+            for (const PricedRate& p : pricing.priced)
+                bills += p.bill.total;
+            if (pricing.complete && hvac.unpricedRates.empty())
+                pricing.lifeCycle = lifeCycle(hvac.componentCosts, bills, LifeCycleTerms{});
+            else
+                pricing.listing.push_back(
+                    "WARNING  the life-cycle costs are not reported: a utility rate is not priced");
+        }
         KeyObjectFileWriter keys;
-        addHvacResultFiles(files, base, hvac.model, results, pricing, keys, building.year);
+        double floorArea = 0;
+        for (const Space& space : building.spaces)
+            floorArea += space.floorArea * space.multiplier;
+        addHvacResultFiles(files, base, hvac.model, results, pricing, keys, building.year, floorArea);
         files.add(base + ".NHK", keys.text());
     } catch (const std::exception& e) {
         // A model the data make that a machine refuses (a coil rated past its
@@ -1487,6 +1549,14 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         listing.line(l);
     for (const PricedRate& p : pricing.priced) {
         std::snprintf(line, sizeof line, "UTILITY-RATE %s: ANNUAL BILL %.2f", p.rate->name.c_str(), p.bill.total);
+        listing.line(line);
+    }
+    if (const auto& lc = pricing.lifeCycle) {
+        std::snprintf(line, sizeof line,
+            "LIFE-CYCLE COST %.2f OVER %d YEARS AT %.1f %% (INITIAL %.2f, MAINTENANCE %.2f, REPLACEMENTS %.2f, "
+            "ENERGY %.2f)",
+            lc->total, lc->terms.studyYears, lc->terms.discountRate * 100.0, lc->initial, lc->maintenance,
+            lc->replacements, lc->energy);
         listing.line(line);
     }
     for (const std::string& c : results.cautions)
