@@ -448,6 +448,59 @@ TEST_F(ReferenceOffice, AYearInBostonBalancesAndReadsBack)
         *std::max_element(r.chilledWaterDemand.begin(), r.chilledWaterDemand.end()) * 0.999);
 }
 
+// The meters of the input with loads of their own, through READ_BDL: the
+// master meter's exterior lights (4 kW all year), a sub-meter (times 2) with
+// 1.5 kW of refrigerated display. Each goes on its end use; the master meter
+// is the building, end use by end use; the listing names each meter's year.
+TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
+{
+    talvane::testing::TempDir dir("reference-meters");
+    parsek::test::copyTestData("reference", dir.path());
+    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
+    ASSERT_NE(text.find(week), std::string::npos);
+    text.insert(text.find(week),
+        "\"On Day\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,\n"
+        "              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..\n"
+        "\"On Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n   DAY-SCHEDULES = ( \"On Day\", \"On Day\", \"On Day\", "
+        "\"On Day\", \"On Day\",\n      \"On Day\", \"On Day\", \"On Day\", \"On Day\", \"On Day\" ) ..\n"
+        "\"On Sch\" = SCHEDULE TYPE = FRACTION\n   THRU DEC 31 \"On Week\" ..\n");
+    const std::string meter = "\"Building Meter\" = ELEC-METER\n   TYPE         = UTILITY ..";
+    ASSERT_NE(text.find(meter), std::string::npos);
+    text.replace(text.find(meter), meter.size(),
+        "\"Building Meter\" = ELEC-METER\n   TYPE         = UTILITY\n   EXTERIOR-POWER = 4\n"
+        "   EXTERIOR-SCH = \"On Sch\" ..\n"
+        "\"Case Meter\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\"\n"
+        "   METER-MULTIPLIER = 2\n   INTERIOR-POWER = ( 1.5 )\n   INTERIOR-SCH = ( \"On Sch\" )\n"
+        "   INTERIOR-EU  = ( REFRIG-DISPLAY ) ..");
+    std::ofstream(dir.path() / "meters.inp") << text;
+    const auto bytes = readBdl(dir.path(), "meters.inp");
+    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "meters.BDL");
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    ASSERT_TRUE(t.ok()) << t.problems.front();
+    const WeatherYear weather = ReferenceOffice::weather();
+    const LoadsResults loads = simulateLoads(t.building, weather);
+    const StdHvac hvac = hvacFromStd(f, t.building, loads, weather);
+    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    ASSERT_EQ(hvac.meterTree.meters.size(), 3u); // the two ELEC-METERs and the FUEL-METER
+    EXPECT_EQ(hvac.meterTree.master[0], 0);
+    // The data file carries no parent for it (0): it is on the master, its parent here.
+    EXPECT_EQ(hvac.meterTree.meters[1].parent, -1);
+    EXPECT_EQ(hvac.meterTree.meters[1].multiplier, 2.0);
+    HvacRunResults r = simulateHvac(hvac.model, loads, weather);
+    meterInternalGains(r.meters, loads);
+    const std::vector<MeterYear> years = bookMeters(hvac.meterTree, r.meters, t.building.year, t.building.holidays);
+    const FuelSummary e = r.meters.summary(Fuel::electricity);
+    EXPECT_NEAR(e.annual[std::size_t(EndUse::exterior)], 4.0 * 8760, 1e-6);
+    EXPECT_NEAR(e.annual[std::size_t(EndUse::refrigeration)], 1.5 * 2 * 8760, 1e-6);
+    EXPECT_NEAR(years[1].total[std::size_t(EndUse::refrigeration)] / 1e3, 1.5 * 2 * 8760, 1e-6);
+    for (int u = 0; u < kEndUses; ++u)
+        EXPECT_NEAR(
+            years[0].total[std::size_t(u)] / 1e3, e.annual[std::size_t(u)], 1e-6 * (1 + e.annual[std::size_t(u)]))
+            << u;
+}
+
 // The whole road: READ_BDL -> .STD -> Ostrel32 -> result files -> Tallex.
 TEST_F(ReferenceOffice, TheRoadRunsOrNamesWhatItCannotSimulate)
 {

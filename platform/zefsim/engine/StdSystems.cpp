@@ -150,14 +150,9 @@ std::vector<std::vector<std::size_t>> systemZones(const stdfile::StdFile& f)
 // (day kinds Sunday..Saturday and holiday) for each of its THRU ranges, in
 // force through the range's date; none, with `why` set, when it is missing
 // or its dates do not run forward through the year.
-std::optional<RateSchedule> economicsSchedule(const stdfile::EconomicsData& e, int ordinal, std::string& why)
+std::optional<RateSchedule> yearSchedule(const Section& days, const Section& schedules, int ordinal, std::string& why)
 {
-    if (e.schedules.size() < 2) {
-        why = "the economics data hold no schedules";
-        return std::nullopt;
-    }
-    const Section& days = e.schedules[0];
-    const stdfile::ScheduleData data = stdfile::splitSchedules(e.schedules[1]);
+    const stdfile::ScheduleData data = stdfile::splitSchedules(schedules);
     std::size_t range = 0;
     for (std::size_t k = 0; k < data.headers.size(); ++k) {
         const int n = data.headers[k].i(stdfile::scheduleheader::Ranges);
@@ -207,8 +202,50 @@ std::optional<RateSchedule> economicsSchedule(const stdfile::EconomicsData& e, i
             why = "SCHEDULE " + nm + " has no THRU range";
         return n < 1 ? std::nullopt : std::optional<RateSchedule>(std::move(year));
     }
-    why = "schedule " + std::to_string(ordinal) + " is not in the economics data";
+    why = "schedule " + std::to_string(ordinal) + " is not in the data";
     return std::nullopt;
+}
+
+std::optional<RateSchedule> economicsSchedule(const stdfile::EconomicsData& e, int ordinal, std::string& why)
+{
+    if (e.schedules.size() < 2) {
+        why = "the economics data hold no schedules";
+        return std::nullopt;
+    }
+    return yearSchedule(e.schedules[0], e.schedules[1], ordinal, why);
+}
+
+// The meters' end-use codes (END-USE) as the engine's end uses.
+std::optional<EndUse> endUseOf(int code)
+{
+    switch (code) {
+    case bdl::Code::END_USE_EXT_USAGE:
+        return EndUse::exterior;
+    case bdl::Code::END_USE_REFRIG_DISPLAY:
+        return EndUse::refrigeration;
+    case bdl::Code::END_USE_DOMEST_HOT_WTR:
+        return EndUse::domesticHotWater;
+    case bdl::Code::END_USE_VENT_FANS:
+        return EndUse::fans;
+    case bdl::Code::END_USE_MISC_EQUIPMENT:
+        return EndUse::miscEquipment;
+    case bdl::Code::END_USE_TASK_LIGHTING:
+        return EndUse::taskLighting;
+    case bdl::Code::END_USE_AREA_LIGHTING:
+        return EndUse::areaLighting;
+    case bdl::Code::END_USE_SPACE_HEATING:
+        return EndUse::spaceHeating;
+    case bdl::Code::END_USE_SPACE_COOLING:
+        return EndUse::spaceCooling;
+    case bdl::Code::END_USE_HEAT_REJECTION:
+        return EndUse::heatRejection;
+    case bdl::Code::END_USE_PUMPS_AUX:
+        return EndUse::pumps;
+    case bdl::Code::END_USE_HP_SUPPLEMENT:
+        return EndUse::heatPumpSupplemental;
+    default:
+        return std::nullopt;
+    }
 }
 
 namespace P = bdl::Pos;
@@ -292,6 +329,7 @@ private:
     void waterHeaters(const std::vector<WordView>& heaters);
     void rates();
     void componentCosts();
+    void meters();
 
     const stdfile::StdFile& file_;
     const Building& building_;
@@ -1279,6 +1317,99 @@ void HvacTranslator::componentCosts()
     }
 }
 
+// The meters: ELEC-METERs and FUEL-METERs with their own loads under
+// MASTER-METERS (each fuel's master; a meter without a parent is on it).
+// The data keep an ELEC-METER's parent (its ordinal) and multiplier; a
+// FUEL-METER's are not in the data: it is on the fuel's master, times 1.
+// Purchased steam or chilled water serving a loop and demand limiting are
+// named: not simulated.
+void HvacTranslator::meters()
+{
+    const auto& ps = file_.plant.sections;
+    if (!file_.plant.present || ps.size() < 18)
+        return;
+    enum { kElec = 12, kFuel = 13, kSteam = 14, kChw = 15, kMaster = 16, kControl = 17 };
+    namespace EM = P::ELEC_METER;
+    namespace FM = P::FUEL_METER;
+    const auto elec = records(ps[kElec]);
+    const auto fuel = records(ps[kFuel]);
+    MeterTree& tree = out_.meterTree;
+    const Section& days = file_.loads.sections[std::size_t(stdfile::kDayData)];
+    const Section& schedules = file_.loads.sections[std::size_t(stdfile::kScheduleData)];
+    const auto load = [&](Meter& m, const std::string& user, const std::string& what, double watts, int sch, int use) {
+        if (!(watts > 0))
+            return;
+        MeterLoad l;
+        l.what = what;
+        l.watts = watts;
+        if (sch == 0) {
+            problem("ERROR: " + user + ": its " + what + " has no schedule.");
+            return;
+        }
+        std::string why;
+        l.schedule = yearSchedule(days, schedules, sch, why);
+        if (!l.schedule) {
+            problem("ERROR: " + user + ": the schedule of its " + what + ": " + why + ".");
+            return;
+        }
+        if (const auto u = endUseOf(use))
+            l.use = *u;
+        else {
+            l.use = EndUse::miscEquipment;
+            out_.notes.push_back(user + ": its " + what + " has no end use: booked as MISC-EQUIPMENT.");
+        }
+        m.loads.push_back(std::move(l));
+    };
+    for (const WordView& v : elec) {
+        Meter m;
+        m.name = name(v);
+        m.fuel = Fuel::electricity;
+        const std::string user = "ELEC-METER " + m.name;
+        m.multiplier = numberOr(v, kPlantValue, EM::METER_MULTIPLIER, 1.0);
+        if (const int parent = code(v, kPlantValue, EM::ELEC_METER); parent >= 1 && std::size_t(parent) <= elec.size())
+            m.parent = parent - 1;
+        load(m, user, "EXTERIOR-POWER", numberOr(v, kPlantValue, EM::EXTERIOR_POWER, 0.0) * 1000.0,
+            code(v, kPlantValue, EM::EXTERIOR_SCH),
+            code(v, kPlantValue, EM::EXTERIOR_EU) == 0 ? bdl::Code::END_USE_EXT_USAGE
+                                                       : code(v, kPlantValue, EM::EXTERIOR_EU));
+        for (int k = 0; k < 10; ++k)
+            load(m, user, "INTERIOR-POWER " + std::to_string(k + 1),
+                numberOr(v, kPlantValue, EM::INTERIOR_POWER + k, 0.0) * 1000.0,
+                code(v, kPlantValue, EM::INTERIOR_SCH + k), code(v, kPlantValue, EM::INTERIOR_EU + k));
+        tree.meters.push_back(std::move(m));
+    }
+    for (const WordView& v : fuel) {
+        Meter m;
+        m.name = name(v);
+        m.fuel = Fuel::naturalGas;
+        const std::string user = "FUEL-METER " + m.name;
+        if (const int type = code(v, kPlantValue, FM::TYPE); type != 0 && type != C::FUEL_METER_TYPE_NATURAL_GAS)
+            problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
+                ") is a fuel this engine does not meter (NATURAL-GAS only).");
+        for (int k = 0; k < 10; ++k)
+            load(m, user, "INTERIOR-POWER " + std::to_string(k + 1),
+                numberOr(v, kPlantValue, FM::INTERIOR_POWER + k, 0.0) * 1e6 * kBtuPerHour,
+                code(v, kPlantValue, FM::INTERIOR_SCH + k), code(v, kPlantValue, FM::INTERIOR_EU + k));
+        tree.meters.push_back(std::move(m));
+    }
+    if (const auto master = records(ps[kMaster]); !master.empty()) {
+        namespace MM = P::MASTER_METERS;
+        if (const int e = code(master[0], kPlantValue, MM::MSTR_ELEC_METER); e >= 1 && std::size_t(e) <= elec.size())
+            tree.master[0] = e - 1;
+        if (const int f = code(master[0], kPlantValue, MM::MSTR_FUEL_METER); f >= 1 && std::size_t(f) <= fuel.size())
+            tree.master[1] = int(elec.size()) + f - 1;
+    }
+    for (const auto& [section, command] : {std::pair{int(kSteam), "STEAM-METER"}, std::pair{int(kChw), "CHW-METER"}})
+        for (const WordView& v : records(ps[std::size_t(section)]))
+            if (code(v, kPlantValue, P::STEAM_METER::CIRCULATION_LOOP) > 0)
+                problem(std::string("ERROR: ") + command + " " + name(v) +
+                    ": purchased energy serving a loop (CIRCULATION-LOOP) is not simulated by this engine.");
+    for (const WordView& v : records(ps[kControl]))
+        if (given(v, kPlantValue, P::METER_CONTROL::MAX_DEMAND))
+            problem(
+                "ERROR: METER-CONTROL " + name(v) + ": demand limiting (MAX-DEMAND) is not simulated by this engine.");
+}
+
 StdHvac HvacTranslator::run()
 {
     for (std::string& l : unsupportedSystemLines(file_))
@@ -1354,6 +1485,7 @@ StdHvac HvacTranslator::run()
                     "but there is no BOILER to give it.");
     rates();
     componentCosts();
+    meters();
     return std::move(out_);
 }
 
@@ -1485,6 +1617,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         return hvac.problems;
     HvacRunResults results;
     Pricing pricing;
+    std::vector<MeterYear> meterYears;
     try {
         results = simulateHvac(hvac.model, loads, weather, beforeDay);
         if (results.stopped || (beforeDay && beforeDay(HvacPass::utilityCosts, 0))) {
@@ -1493,6 +1626,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
             return {};
         }
         meterInternalGains(results.meters, loads);
+        meterYears = bookMeters(hvac.meterTree, results.meters, building.year, building.holidays);
         pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays);
         if (hvac.economics) {
             // The life-cycle costs need every rate's bill: with one left out
@@ -1541,6 +1675,14 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         const double site = (elec.annualTotal * 1000.0 + gas.annualTotal * kBtuPerHour) / 1000.0; // kWh
         std::snprintf(line, sizeof line, "SITE ENERGY INTENSITY %.1f KWH/M2 (%.1f KBTU/FT2) OVER %.1f M2", site / area,
             site / area * 3.412142 / 10.7639104, area);
+        listing.line(line);
+    }
+    for (const MeterYear& m : meterYears) {
+        double total = 0;
+        for (double e : m.total)
+            total += e;
+        std::snprintf(line, sizeof line, "%s %s: ANNUAL USE %s KWH",
+            m.fuel == Fuel::electricity ? "ELEC-METER" : "FUEL-METER", m.name.c_str(), kwh(total).c_str());
         listing.line(line);
     }
     for (const std::string& l : hvac.unpricedRates)

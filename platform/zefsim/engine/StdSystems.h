@@ -36,6 +36,7 @@
 #include "HvacRun.h"
 #include "Loads.h"
 #include "LoadsReports.h"
+#include "SubMeters.h"
 #include "Weather.h"
 #include "stdfile/StdFile.h"
 
@@ -66,6 +67,7 @@ struct StdHvac
     std::vector<std::string> notes; // data read but not used by this engine's method
     std::vector<std::string> unpricedRates; // listing lines of the rates the data do not price (left out)
     std::vector<ComponentCost> componentCosts; // COMPONENT-COST, for the life-cycle costs
+    MeterTree meterTree; // ELEC-METER and FUEL-METER with their own loads, under MASTER-METERS
     bool economics = false; // the file holds economics data (a UTILITY-RATE): the life-cycle costs are reported
     bool ok() const { return problems.empty(); }
 };
