@@ -501,6 +501,56 @@ TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
             << u;
 }
 
+// A rate's second ratchet list (RATCHETS-2) sets its billing demand as the
+// first does; a COMPONENT-COST's life-cycle cost is written to the economics
+// report and read back through Tallex: 50000 + 1000 a year x 17.413148 (3 %,
+// 25 years) = 67413.15, the building's adds the bills' present worth.
+TEST_F(ReferenceOffice, SecondRatchetListAndComponentLifeCycleCost)
+{
+    talvane::testing::TempDir dir("reference-lcc");
+    parsek::test::copyTestData("reference", dir.path());
+    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    const std::string ratchets = "   RATCHETS     = ( \"Demand Ratchet\" )";
+    ASSERT_NE(text.find(ratchets), std::string::npos);
+    text.replace(text.find(ratchets), ratchets.size(), "   RATCHETS-2   = ( \"Demand Ratchet\" )");
+    const std::string gasRate = "\"Gas Rate\" = UTILITY-RATE";
+    text.insert(text.find(gasRate),
+        "\"Chiller Cost\" = COMPONENT-COST\n   FIRST-COST   = 50000\n   LIFE         = 25\n"
+        "   MAINTENANCE-COST = 1000 ..\n");
+    std::ofstream(dir.path() / "lcc.inp") << text;
+    const auto bytes = readBdl(dir.path(), "lcc.inp");
+    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "lcc.BDL");
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    ASSERT_TRUE(t.ok()) << t.problems.front();
+    const WeatherYear weather = ReferenceOffice::weather();
+    const LoadsResults loads = simulateLoads(t.building, weather);
+    const StdHvac hvac = hvacFromStd(f, t.building, loads, weather);
+    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    ASSERT_EQ(hvac.rates.size(), 2u);
+    ASSERT_EQ(hvac.rates[0].rate.ratchets.size(), 1u);
+    EXPECT_EQ(hvac.rates[0].rate.ratchets[0].name, "Demand Ratchet");
+    ASSERT_EQ(hvac.componentCosts.size(), 1u);
+    EXPECT_EQ(hvac.componentCosts[0].firstCost, 50000.0);
+
+    ResultFileSet files;
+    Listing listing("reference office");
+    const std::string base = (dir.path() / "lcc").string();
+    const auto failed = addStdHvacRun(f, t.building, loads, weather, base, files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    const auto result = [&](int id, const char* component) {
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), id, &v, 1, component, nullptr), 1) << id;
+        return double(v);
+    };
+    EXPECT_NEAR(result(3006007, "Chiller Cost"), 67413.15, 0.05);
+    const double bills = result(3005013, "Electric Rate") + result(3005013, "Gas Rate");
+    EXPECT_NEAR(result(3006016, nullptr), bills, 1e-4 * bills);
+    EXPECT_NEAR(result(3006018, nullptr), 67413.15 + bills * 17.413148, 1e-4 * (67413.15 + bills * 17.413148));
+}
+
 // The whole road: READ_BDL -> .STD -> Ostrel32 -> result files -> Tallex.
 TEST_F(ReferenceOffice, TheRoadRunsOrNamesWhatItCannotSimulate)
 {

@@ -125,6 +125,8 @@ double priceBlocks(const BlockRun& run, bool cumulative, double quantity, double
                 throw std::invalid_argument(owner + ": cumulative block sizes must rise");
         } else
             upper = lower + run.sizes[i] * scale;
+        if (!allAbove && run.type == BlockType::kwhPerKwLimitSum && i < run.limits.size() && run.limits[i] > 0)
+            upper = std::max(lower, std::min(upper, run.limits[i]));
         cost += (std::min(quantity, upper) - lower) * run.costs[i];
         lower = upper;
         if (allAbove)
@@ -155,10 +157,6 @@ AnnualBill priceYear(
             if (i >= rate.ratchets.size())
                 throw std::invalid_argument("utility rate " + rate.name + ", block charge " + bc.name +
                     ": refers to a ratchet it does not have");
-        for (const BlockRun& run : bc.runs)
-            if (run.type == BlockType::kwhPerKwLimitSum)
-                throw std::invalid_argument("utility rate " + rate.name + ", block charge " + bc.name +
-                    ": block type KWH/KW-LIMITSUM cannot be priced yet");
         charges.push_back(monthFigures(hourlyUse, selectedHours(bc.schedule, bc.flag, dayKinds)));
         std::array<double, 12> whole{};
         whole.fill(1.0);
@@ -198,12 +196,11 @@ AnnualBill priceYear(
                     mb.blockCost += priceBlocks(run, bc.cumulative, demand, 1.0, owner); // kW: not prorated
                     break;
                 case BlockType::kwhPerKw:
+                case BlockType::kwhPerKwLimitSum:
                     if (f.energy > 0 && demand <= 0)
                         throw std::invalid_argument(owner + ": KWH/KW blocks with no demand");
                     mb.blockCost += priceBlocks(run, bc.cumulative, f.energy, demand * share, owner);
                     break;
-                case BlockType::kwhPerKwLimitSum:
-                    break; // refused above
                 }
             }
         }

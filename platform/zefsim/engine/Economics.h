@@ -13,6 +13,7 @@
 // incremental (each size the width of its block) or cumulative (each size
 // the upper end of its block); a block of 99999999 takes everything above.
 // Use past the last block is an error: the rate does not say what it costs.
+// RATE-LIMITATION is not priced: such a rate is left out naming it.
 //
 // A block charge's schedule may change its week within the year (THRU
 // ranges): the seasons of the rate. Its flag then picks a season or a
@@ -47,7 +48,10 @@ constexpr double kAllAbove = 99999999.0;
 enum class BlockType {
     energy, // ENERGY: units of use
     kwhPerKw, // KWH/KW: block sizes in units per kW of billing demand
-    kwhPerKwLimitSum, // KWH/KW-LIMITSUM: not priced yet (a clear error)
+    // KWH/KW-LIMITSUM: as KWH/KW, each block's upper end (kWh) no higher than
+    // its LIMITS entry (the limits rise block by block: a cap on the use the
+    // blocks up to it take, whatever the demand).
+    kwhPerKwLimitSum,
     demand, // DEMAND: kW
 };
 
@@ -56,6 +60,7 @@ struct BlockRun
     BlockType type = BlockType::energy;
     std::vector<double> sizes; // up to ten
     std::vector<double> costs; // per unit (or per kW), one per size
+    std::vector<double> limits; // KWH/KW-LIMITSUM: each block's cap on its upper end (0: none)
 };
 
 // A schedule of a rate over the year: its weeks, each in force through a

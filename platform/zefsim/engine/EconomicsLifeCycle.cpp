@@ -75,11 +75,14 @@ void addLifeCycleReport(ReportFileWriter& w, const LifeCycle& lc)
         w.dataRecord(instance, table, data);
         w.endRecord(instance);
     };
-    for (const ComponentLifeCycle& c : lc.components)
-        record(c.name, 1, {c.initial, c.annualMaintenance, c.life, c.maintenance, c.replacements, c.residual, c.total});
-    record("", 2,
+    // The building's instance first, under a name no component has: a query
+    // without a component name finds it, a query for a component passes it by
+    // (an instance without a name would answer every query).
+    record(kBuildingInstance, 1,
         {lc.terms.discountRate, double(lc.terms.studyYears), lc.initial, lc.maintenance, lc.replacements,
             lc.annualEnergyCost, lc.energy, lc.total});
+    for (const ComponentLifeCycle& c : lc.components)
+        record(c.name, 1, {c.initial, c.annualMaintenance, c.life, c.maintenance, c.replacements, c.residual, c.total});
 }
 
 } // namespace zefsim::engine

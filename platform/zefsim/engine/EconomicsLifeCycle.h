@@ -24,8 +24,8 @@
 // instance per COMPONENT-COST (key type 2001, the title names it), table 1:
 // word 1 the initial cost, 2 the annual maintenance, 3 the life (years), 4
 // the present worth of maintenance, 5 of replacements, 6 of the residual
-// value (taken off), 7 the life-cycle cost; and one instance without a name
-// (the building), table 2: word 1 the discount rate, 2 the study period
+// value (taken off), 7 the life-cycle cost; and first, one instance
+// named "(BUILDING)" (the building), table 1: word 1 the discount rate, 2 the study period
 // (years), 3 the initial costs, 4 the present worth of maintenance, 5 of
 // replacements less residual values, 6 the year's utility bills, 7 their
 // present worth, 8 the building's life-cycle cost.
@@ -39,6 +39,7 @@
 namespace zefsim::engine {
 
 inline constexpr int kLifeCycleReport = 3006, kComponentCostKeyType = 2001;
+inline constexpr const char* kBuildingInstance = "(BUILDING)"; // the building's instance of the report
 
 struct ComponentCost
 {

@@ -1225,14 +1225,23 @@ void HvacTranslator::rates()
         r.demandCharge = std::max(0.0, numberOr(v, kEconomicsValue, UR::DEMAND_CHG, 0.0));
         r.taxRate = std::max(0.0, numberOr(v, kEconomicsValue, UR::TAX_RATE, 0.0));
         r.surcharge = std::max(0.0, numberOr(v, kEconomicsValue, UR::SURCHARGE, 0.0));
-        for (int k = UR::RATCHETS; k < UR::BLOCK_CHARGES; ++k)
-            if (const int o = code(v, kEconomicsValue, k); o > 0)
+        if (code(v, kEconomicsValue, UR::RATE_LIMITATION) == C::YES_NO_YES)
+            unpriced("ERROR: " + user + ": RATE-LIMITATION YES is not priced by this engine (the data give no limit).");
+        // The rate's ratchets in its two lists (RATCHETS, RATCHETS-2) and its
+        // block charges: each list of references ends at its first unset entry.
+        constexpr int kRatchetList = 15, kBlockChargeList = 20;
+        for (const int first : {UR::RATCHETS, UR::RATCHETS_2})
+            for (int k = first; k < first + kRatchetList; ++k) {
+                const int o = code(v, kEconomicsValue, k);
+                if (o <= 0)
+                    break;
                 if (auto ra = ratchetOf(o, user))
                     r.ratchets.push_back(std::move(*ra));
-        for (int k = UR::BLOCK_CHARGES; k < UR::RATCHETS_2; ++k) {
+            }
+        for (int k = UR::BLOCK_CHARGES; k < UR::BLOCK_CHARGES + kBlockChargeList; ++k) {
             const int o = code(v, kEconomicsValue, k);
             if (o <= 0)
-                continue;
+                break;
             if (std::size_t(o) > charges.size()) {
                 unpriced(
                     "ERROR: " + user + " names BLOCK-CHARGE " + std::to_string(o) + ", which the data do not hold.");
@@ -1275,6 +1284,7 @@ void HvacTranslator::rates()
                         break;
                     br.sizes.push_back(*size);
                     br.costs.push_back(numberOr(b, kEconomicsValue, typeAt + 11 + s, 0.0));
+                    br.limits.push_back(numberOr(b, kEconomicsValue, typeAt + 21 + s, 0.0));
                 }
                 if (br.sizes.empty())
                     continue;

@@ -446,9 +446,6 @@ TEST(Economics, UndefinedBlocksAndUnpricedTypesAreErrors)
     }
     // Within the blocks it prices: 1 kWh/h, 744 kWh = 500 x 0.10 + 244 x 0.08.
     EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 1.0), 2001).months[0].total, 50 + 19.52, 1e-9);
-    rate.blockCharges[0].runs[0].type = BlockType::kwhPerKwLimitSum;
-    EXPECT_THROW(priceYear(rate, std::vector<double>(8760, 1.0), 2001), std::invalid_argument);
-    rate.blockCharges[0].runs[0].type = BlockType::energy;
     rate.blockCharges[0].ratchets = {3};
     EXPECT_THROW(priceYear(rate, std::vector<double>(8760, 1.0), 2001), std::invalid_argument);
     EXPECT_THROW(priceYear(rate, std::vector<double>(10, 1.0), 2001), std::invalid_argument);
@@ -517,6 +514,14 @@ TEST(Economics, KwhPerKwBlocksScaleWithDemand)
     bc.name = "HU";
     bc.runs = {energyBlocks({200, kAllAbove}, {0.10, 0.05}, BlockType::kwhPerKw)};
     rate.blockCharges = {bc};
+    EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 2.0), 2001).months[0].total, 94.40, 1e-9);
+    // KWH/KW-LIMITSUM: the first block ends at 200 kWh/kW x 2 kW = 400 kWh
+    // but no higher than its limit of 300 kWh: 300 x 0.10 + 1188 x 0.05.
+    rate.blockCharges[0].runs[0].type = BlockType::kwhPerKwLimitSum;
+    rate.blockCharges[0].runs[0].limits = {300.0, 0.0};
+    EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 2.0), 2001).months[0].total, 30.0 + 59.40, 1e-9);
+    // A limit above the demand's block leaves it as it is.
+    rate.blockCharges[0].runs[0].limits = {5000.0, 0.0};
     EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 2.0), 2001).months[0].total, 94.40, 1e-9);
 }
 
