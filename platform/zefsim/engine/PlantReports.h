@@ -40,9 +40,9 @@
 // the plant holds; a plant with no chiller writes no chilled-water or
 // condenser loop, chiller, tower or their pumps.
 //
-// Site-to-source factors (the ENERGY STAR Portfolio Manager technical
-// reference on source energy, US national averages, 2023): electricity
-// 2.80, natural gas 1.05.
+// Site-to-source factors (ENERGY STAR Portfolio Manager technical
+// reference "Source Energy", US national averages of its 2018 revision):
+// electricity 2.80, natural gas 1.05. The input gives none.
 #pragma once
 
 #include <span>

@@ -86,7 +86,7 @@ TEST(HvacSummaryText, SumsTheBuildingAndLeavesOutEmptySections)
     EXPECT_EQ(all[all.size() - 2], "\"/p/Office - Baseline Design\"");
 }
 
-TEST(HvacSummaryRun, ReferenceOfficeSystemsAndWhatIsPassedOver)
+TEST(HvacSummaryRun, ReferenceOfficeSystemsAndPlantAreSummarised)
 {
     talvane::testing::TempDir dir{"hvac-summary"};
     for (const char* f : {"reference.inp", "office-materials.inc", "user.lib"})
