@@ -141,6 +141,20 @@ TEST(HvacSummaryRun, ReferenceOfficeSystemsAndPlantAreSummarised)
     EXPECT_GT(records.boilers[0].hir, 1.0);
     ASSERT_EQ(records.towers.size(), 1u);
     EXPECT_GT(records.towers[0].flow, 0);
+    // The building figures the parametric reports ask for are in the run's
+    // results: source energy (Btu), its intensity (Btu/ft2) and the peak
+    // cooling load (kBtu/h), each above the site figures they come from.
+    float site = 0, source = 0, intensity = 0, peak = 0;
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_DATA_DIR, base.c_str(), 2001001, &site, 1, "", ""), 1);
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_DATA_DIR, base.c_str(), 2001004, &source, 1, "", ""), 1);
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_DATA_DIR, base.c_str(), 2001005, &intensity, 1, "", ""), 1);
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_DATA_DIR, base.c_str(), 2104004, &peak, 1, "", ""), 1);
+    EXPECT_GT(site, 0);
+    EXPECT_GT(source, 1.05f * site);
+    EXPECT_LT(source, 2.80f * site);
+    ASSERT_GT(intensity, 0);
+    EXPECT_GT(source / intensity, area * 10.7639f); // the building's floor, ft2: more than one system's
+    EXPECT_GT(peak, 0);
 }
 
 } // namespace
