@@ -1680,7 +1680,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         listing.line(plantUnmetLine(results.plant));
     double area = 0;
     for (const Space& s : building.spaces)
-        area += s.floorArea;
+        area += s.floorArea * s.multiplier; // each space stands for its alike rooms
     if (area > 0) {
         const double site = (elec.annualTotal * 1000.0 + gas.annualTotal * kBtuPerHour) / 1000.0; // kWh
         std::snprintf(line, sizeof line, "SITE ENERGY INTENSITY %.1f KWH/M2 (%.1f KBTU/FT2) OVER %.1f M2", site / area,
