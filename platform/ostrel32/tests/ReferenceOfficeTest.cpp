@@ -473,6 +473,11 @@ TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
         "\"Case Meter\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\"\n"
         "   METER-MULTIPLIER = 2\n   INTERIOR-POWER = ( 1.5 )\n   INTERIOR-SCH = ( \"On Sch\" )\n"
         "   INTERIOR-EU  = ( REFRIG-DISPLAY ) ..");
+    const std::string gasRate = "\"Gas Rate\" = UTILITY-RATE";
+    ASSERT_NE(text.find(gasRate), std::string::npos);
+    text.insert(text.find(gasRate),
+        "\"Case Rate\" = UTILITY-RATE\n   TYPE         = ELECTRICITY\n"
+        "   ELEC-METERS  = ( \"Case Meter\" )\n   ENERGY-CHG   = 0.1 ..\n");
     std::ofstream(dir.path() / "meters.inp") << text;
     const auto bytes = readBdl(dir.path(), "meters.inp");
     ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "meters.BDL");
@@ -499,6 +504,18 @@ TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
         EXPECT_NEAR(
             years[0].total[std::size_t(u)] / 1e3, e.annual[std::size_t(u)], 1e-6 * (1 + e.annual[std::size_t(u)]))
             << u;
+    // A rate prices the meters it names: the case meter's 26280 kWh at 0.10;
+    // the rate on the master meter prices the whole building.
+    ASSERT_EQ(hvac.rates.size(), 3u);
+    const Pricing p = priceRates(hvac.rates, r.meters, t.building.year, t.building.holidays, years);
+    ASSERT_EQ(p.priced.size(), 3u) << (p.listing.empty() ? "" : p.listing.front());
+    EXPECT_EQ(p.priced[1].rate->name, "Case Rate");
+    EXPECT_NEAR(p.priced[1].bill.total, 0.1 * 1.5 * 2 * 8760, 1e-3); // the charge is single precision
+    std::vector<RateOnMeter> whole = {hvac.rates[0]};
+    whole[0].meters.clear();
+    EXPECT_NEAR(p.priced[0].bill.total,
+        priceRates(whole, r.meters, t.building.year, t.building.holidays).priced.at(0).bill.total, 1e-6);
+    EXPECT_TRUE(p.listing.empty()) << p.listing.front();
 }
 
 // A rate's second ratchet list (RATCHETS-2) sets its billing demand as the

@@ -1225,6 +1225,21 @@ void HvacTranslator::rates()
         r.demandCharge = std::max(0.0, numberOr(v, kEconomicsValue, UR::DEMAND_CHG, 0.0));
         r.taxRate = std::max(0.0, numberOr(v, kEconomicsValue, UR::TAX_RATE, 0.0));
         r.surcharge = std::max(0.0, numberOr(v, kEconomicsValue, UR::SURCHARGE, 0.0));
+        {
+            // The meters it prices: ELEC-METER ordinals are the first meters
+            // of the run's tree, FUEL-METER ordinals follow them.
+            constexpr int kMeterList = 25;
+            const bool electric = rm.fuel == Fuel::electricity;
+            const int first = electric ? UR::ELEC_METERS : UR::FUEL_METERS;
+            const auto& ps = file_.plant.sections;
+            const std::size_t elecMeters = ps.size() > 12 ? records(ps[12]).size() : 0;
+            for (int k = first; k < first + kMeterList; ++k) {
+                const int o = code(v, kEconomicsValue, k);
+                if (o <= 0)
+                    break;
+                rm.meters.push_back(int(electric ? 0 : elecMeters) + o - 1);
+            }
+        }
         if (code(v, kEconomicsValue, UR::RATE_LIMITATION) == C::YES_NO_YES)
             unpriced("ERROR: " + user + ": RATE-LIMITATION YES is not priced by this engine (the data give no limit).");
         // The rate's ratchets in its two lists (RATCHETS, RATCHETS-2) and its
@@ -1637,7 +1652,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         }
         meterInternalGains(results.meters, loads);
         meterYears = bookMeters(hvac.meterTree, results.meters, building.year, building.holidays);
-        pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays);
+        pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays, meterYears);
         if (hvac.economics) {
             // The life-cycle costs need every rate's bill: with one left out
             // they are not reported (the listing names the rate).

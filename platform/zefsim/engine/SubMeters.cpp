@@ -58,6 +58,7 @@ std::vector<MeterYear> bookMeters(
     for (int i = 0; i < n; ++i) {
         years[std::size_t(i)].name = tree.meters[std::size_t(i)].name;
         years[std::size_t(i)].fuel = tree.meters[std::size_t(i)].fuel;
+        years[std::size_t(i)].hourly.assign(kHoursPerYear, 0.0);
     }
     // The machines, on each fuel's master meter, times its multiplier.
     for (int f = 0; f < kFuels; ++f) {
@@ -67,12 +68,16 @@ std::vector<MeterYear> bookMeters(
         const double k = tree.meters[std::size_t(master)].multiplier;
         if (k != 1.0)
             building.scale(Fuel(f), k);
+        MeterYear& y = years[std::size_t(master)];
+        y.master = true;
         for (int e = 0; e < kEndUses; ++e) {
             const auto& series = building.hourly(Fuel(f), EndUse(e));
             double sum = 0;
-            for (double w : series)
-                sum += w;
-            years[std::size_t(master)].total[std::size_t(e)] = sum;
+            for (std::size_t h = 0; h < series.size(); ++h) {
+                sum += series[h];
+                y.hourly[h] += series[h];
+            }
+            y.total[std::size_t(e)] = sum;
         }
     }
     // Each meter's own loads, hour by hour on the building's meters.
@@ -94,6 +99,7 @@ std::vector<MeterYear> bookMeters(
                 const double value = l.schedule ? l.schedule->at(d, dayKinds[std::size_t(d)], h % 24 + 1) : 1.0;
                 series[std::size_t(h)] = l.watts * std::max(0.0, value) * multiplier[std::size_t(i)];
                 sum += series[std::size_t(h)];
+                y.hourly[std::size_t(h)] += series[std::size_t(h)];
             }
             building.add(m.fuel, l.use, series);
             y.own[std::size_t(l.use)] += sum;
@@ -108,9 +114,12 @@ std::vector<MeterYear> bookMeters(
     std::stable_sort(
         order.begin(), order.end(), [&](int a, int b) { return depth[std::size_t(a)] > depth[std::size_t(b)]; });
     for (int i : order)
-        if (const int p = parentOf(tree, i); p >= 0)
+        if (const int p = parentOf(tree, i); p >= 0) {
             for (int e = 0; e < kEndUses; ++e)
                 years[std::size_t(p)].total[std::size_t(e)] += years[std::size_t(i)].total[std::size_t(e)];
+            for (int h = 0; h < kHoursPerYear; ++h)
+                years[std::size_t(p)].hourly[std::size_t(h)] += years[std::size_t(i)].hourly[std::size_t(h)];
+        }
     return years;
 }
 

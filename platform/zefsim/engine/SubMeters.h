@@ -49,8 +49,10 @@ struct MeterYear
 {
     std::string name;
     Fuel fuel = Fuel::electricity;
+    bool master = false; // its fuel's master meter: the building's use
     std::array<double, kEndUses> own{}; // its own loads, multiplied
     std::array<double, kEndUses> total{}; // its own, its sub-meters' and (the master) the machines'
+    std::vector<double> hourly; // W, its total of each hour of the year (the master's: the building's)
 };
 
 // Multiplies the machines on each master meter by its multiplier, books
