@@ -563,9 +563,15 @@ TEST_F(ReferenceOffice, SecondRatchetListAndComponentLifeCycleCost)
         return double(v);
     };
     EXPECT_NEAR(result(3006007, "Chiller Cost"), 67413.15, 0.05);
+    // Every component a report names is in the run's key-object file (the
+    // results view takes a name it lacks for files of another run).
+    const std::string keys = talvane::testing::readFile(base + ".NHK");
+    for (const char* name : {"Chiller Cost", "Chiller 1", "Boiler 1", "Tower 1", "CHW Loop", "HW Loop", "CW Loop",
+             "CHW Pump", "HW Pump", "CW Pump", "Electric Rate"})
+        EXPECT_NE(keys.find(std::string("\"") + name), std::string::npos) << name;
     const double bills = result(3005013, "Electric Rate") + result(3005013, "Gas Rate");
-    EXPECT_NEAR(result(3006016, nullptr), bills, 1e-4 * bills);
-    EXPECT_NEAR(result(3006018, nullptr), 67413.15 + bills * 17.413148, 1e-4 * (67413.15 + bills * 17.413148));
+    EXPECT_NEAR(result(3007006, nullptr), bills, 1e-4 * bills);
+    EXPECT_NEAR(result(3007008, nullptr), 67413.15 + bills * 17.413148, 1e-4 * (67413.15 + bills * 17.413148));
 }
 
 // The whole road: READ_BDL -> .STD -> Ostrel32 -> result files -> Tallex.

@@ -66,23 +66,31 @@ LifeCycle lifeCycle(const std::vector<ComponentCost>& components, double annualE
 
 void addLifeCycleReport(ReportFileWriter& w, const LifeCycle& lc)
 {
-    const auto record = [&](const std::string& name, int table, std::initializer_list<double> words) {
-        const int instance = w.beginReport(kLifeCycleReport, "LIFE-CYCLE COSTS", name);
+    const auto record = [&](int report, const char* title, const std::string& name,
+                            std::initializer_list<double> words) {
+        const int instance = w.beginReport(report, title, name);
         w.restartRecord(instance);
         std::vector<Word> data;
         for (double v : words)
             data.push_back(floatWord(static_cast<float>(v)));
-        w.dataRecord(instance, table, data);
+        w.dataRecord(instance, 1, data);
         w.endRecord(instance);
     };
-    // The building's instance first, under a name no component has: a query
-    // without a component name finds it, a query for a component passes it by
-    // (an instance without a name would answer every query).
-    record(kBuildingInstance, 1,
+    for (const ComponentLifeCycle& c : lc.components)
+        record(kLifeCycleReport, "LIFE-CYCLE COSTS", c.name,
+            {c.initial, c.annualMaintenance, c.life, c.maintenance, c.replacements, c.residual, c.total});
+    record(kBuildingLifeCycleReport, "BUILDING LIFE-CYCLE COST", "",
         {lc.terms.discountRate, double(lc.terms.studyYears), lc.initial, lc.maintenance, lc.replacements,
             lc.annualEnergyCost, lc.energy, lc.total});
+}
+
+void addComponentCostKeyObjects(KeyObjectFileWriter& writer, const LifeCycle& lc)
+{
+    std::vector<KeyObjectFileWriter::Component> components;
     for (const ComponentLifeCycle& c : lc.components)
-        record(c.name, 1, {c.initial, c.annualMaintenance, c.life, c.maintenance, c.replacements, c.residual, c.total});
+        components.push_back({c.name, 0});
+    if (!components.empty())
+        writer.add(kComponentCostKeyType, "COMPONENT-COST", std::move(components));
 }
 
 } // namespace zefsim::engine

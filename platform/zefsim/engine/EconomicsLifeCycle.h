@@ -24,11 +24,13 @@
 // instance per COMPONENT-COST (key type 2001, the title names it), table 1:
 // word 1 the initial cost, 2 the annual maintenance, 3 the life (years), 4
 // the present worth of maintenance, 5 of replacements, 6 of the residual
-// value (taken off), 7 the life-cycle cost; and first, one instance
-// named "(BUILDING)" (the building), table 1: word 1 the discount rate, 2 the study period
-// (years), 3 the initial costs, 4 the present worth of maintenance, 5 of
-// replacements less residual values, 6 the year's utility bills, 7 their
-// present worth, 8 the building's life-cycle cost.
+// value (taken off), 7 the life-cycle cost; and report 3007 "BUILDING
+// LIFE-CYCLE COST", one instance without a name, table 1: word 1 the
+// discount rate, 2 the study period (years), 3 the initial costs, 4 the
+// present worth of maintenance, 5 of replacements less residual values, 6
+// the year's utility bills, 7 their present worth, 8 the building's
+// life-cycle cost. (The building has a report of its own: an instance
+// without a name answers every query of its report.)
 #pragma once
 
 #include <string>
@@ -38,8 +40,7 @@
 
 namespace zefsim::engine {
 
-inline constexpr int kLifeCycleReport = 3006, kComponentCostKeyType = 2001;
-inline constexpr const char* kBuildingInstance = "(BUILDING)"; // the building's instance of the report
+inline constexpr int kLifeCycleReport = 3006, kBuildingLifeCycleReport = 3007, kComponentCostKeyType = 2001;
 
 struct ComponentCost
 {
@@ -85,5 +86,7 @@ double uniformPresentWorth(double discountRate, int years);
 LifeCycle lifeCycle(const std::vector<ComponentCost>& components, double annualEnergyCost, const LifeCycleTerms& terms);
 
 void addLifeCycleReport(zefsim::ReportFileWriter& writer, const LifeCycle& lifeCycle);
+// The COMPONENT-COSTs as key objects of the run's key-object file.
+void addComponentCostKeyObjects(zefsim::KeyObjectFileWriter& writer, const LifeCycle& lifeCycle);
 
 } // namespace zefsim::engine

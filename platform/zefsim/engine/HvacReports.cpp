@@ -21,6 +21,9 @@ void addHvacResultFiles(ResultFileSet& files, const std::string& base, const Hva
         addLifeCycleReport(erp, *pricing.lifeCycle);
     files.add(base + ".erp", erp.bytes());
     addSystemKeyObjects(keys, model);
+    addPlantKeyObjects(keys, model);
+    if (pricing.lifeCycle)
+        addComponentCostKeyObjects(keys, *pricing.lifeCycle);
     addRateKeyObjects(keys, pricing.priced);
 }
 

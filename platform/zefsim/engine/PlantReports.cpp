@@ -181,4 +181,37 @@ void addPlantReports(ReportFileWriter& w, const HvacModel& model, const HvacRunR
     addPumpsAndTower(w, model.plant, results.plant);
 }
 
+void addPlantKeyObjects(KeyObjectFileWriter& writer, const HvacModel& model)
+{
+    const CentralPlant& plant = model.plant;
+    const bool chillers = !plant.chillers.empty(), boilers = !plant.boilers.empty();
+    using Components = std::vector<KeyObjectFileWriter::Component>;
+    const auto add = [&](int keyType, const char* typeName, Components components) {
+        std::erase_if(components, [](const KeyObjectFileWriter::Component& c) { return c.name.empty(); });
+        if (!components.empty())
+            writer.add(keyType, typeName, std::move(components));
+    };
+    Components pumps, loops, machines, heaters, towers;
+    if (chillers) {
+        pumps.push_back({plant.chilledWaterPump.name, 0});
+        pumps.push_back({plant.condenserPump.name, 0});
+        loops.push_back({plant.chilledWaterLoop, 0});
+        loops.push_back({plant.condenserLoop, 0});
+        towers.push_back({plant.tower.name, 0});
+    }
+    if (boilers) {
+        pumps.push_back({plant.hotWaterPump.name, 0});
+        loops.push_back({plant.hotWaterLoop, 0});
+    }
+    for (const Chiller& c : plant.chillers)
+        machines.push_back({c.name, 0});
+    for (const Boiler& b : plant.boilers)
+        heaters.push_back({b.name, 0});
+    add(2061, "PUMP", std::move(pumps));
+    add(2062, "CIRCULATION-LOOP", std::move(loops));
+    add(2063, "CHILLER", std::move(machines));
+    add(2064, "BOILER", std::move(heaters));
+    add(2066, "HEAT-REJECTION", std::move(towers));
+}
+
 } // namespace zefsim::engine

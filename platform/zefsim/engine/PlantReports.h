@@ -76,5 +76,8 @@ PeakCooling peakCoolingLoad(const HvacRunResults& results);
 // Adds the reports above to a systems report file; `floorArea` m2.
 void addPlantReports(
     zefsim::ReportFileWriter& writer, const HvacModel& model, const HvacRunResults& results, double floorArea);
+// The components the plant reports name, as key objects of the run's
+// key-object file (key id 0: the model keeps no TYPE ordinal of them).
+void addPlantKeyObjects(zefsim::KeyObjectFileWriter& writer, const HvacModel& model);
 
 } // namespace zefsim::engine
