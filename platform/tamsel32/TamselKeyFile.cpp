@@ -36,6 +36,7 @@ constexpr KeyKind kKeyKinds[] = {
     {76, 2086}, // FUEL-METER
     {77, 2087}, // STEAM-METER
     {78, 2088}, // CHW-METER
+    {86, 2001}, // COMPONENT-COST
     {89, zefsim::engine::kUtilityRateKeyType},
 };
 

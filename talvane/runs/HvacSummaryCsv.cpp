@@ -19,10 +19,12 @@ using talvane::results::CsvText;
 constexpr int kSystem = 48, kZone = 55, kPump = 63, kLoop = 64, kChiller = 65, kBoiler = 66, kWaterHeater = 67,
               kTower = 68, kSteamMeter = 77, kChwMeter = 78, kGroundLoop = 82;
 
-// The systems report holds SI units (m2, kW, m3/s, K, Pa); the file gives
-// the summary in the units of its headings.
+// The systems report holds SI units (m2, kW, m3/s, K, Pa, and for the
+// plant m of head, m3 and kJ/kg K); the file gives the summary in the units
+// of its headings.
 constexpr double kSquareFeet = 10.7639, kBtuPerHour = 3412.14, kCfm = 2118.88, kFahrenheit = 1.8,
-                 kInchesWater = 1.0 / 249.089;
+                 kInchesWater = 1.0 / 249.089, kGpm = 15850.32, kFeet = 1.0 / 0.3048, kGallons = 264.172,
+                 kBtuPerPoundF = 1.0 / 4.1868;
 
 std::string format(const char* fmt, int value)
 {
@@ -330,12 +332,12 @@ void collectPlant(const Results& results, HvacSummaryRecords& out, const std::fu
                 "Error retrieving Circulation Loop results for HVAC Summary CSV file (returned %d).", out.passedOver,
                 v))
             continue;
-        r.heatingCapacity = magnitude(v[0]);
-        r.coolingCapacity = value(v[1]);
-        r.flow = value(v[2]);
-        r.head = value(v[3]);
-        r.volume = value(v[4]);
-        r.fluidHeatCapacity = value(v[5]);
+        r.heatingCapacity = magnitude(value(v[0], kBtuPerHour));
+        r.coolingCapacity = value(v[1], kBtuPerHour);
+        r.flow = value(v[2], kGpm);
+        r.head = value(v[3], kFeet);
+        r.volume = value(v[4], kGallons);
+        r.fluidHeatCapacity = value(v[5], kBtuPerPoundF);
         out.loops.push_back(r);
     }
     for (int ref : references(kChiller)) {
@@ -349,8 +351,8 @@ void collectPlant(const Results& results, HvacSummaryRecords& out, const std::fu
         if (!plantResults(results, r, ids, "Error retrieving Chiller results for HVAC Summary CSV file (returned %d).",
                 out.passedOver, v))
             continue;
-        r.capacity = value(v[0]);
-        r.flow = value(v[1]);
+        r.capacity = value(v[0], kBtuPerHour);
+        r.flow = value(v[1], kGpm);
         r.eir = value(v[2]);
         r.auxiliary = value(v[3]);
         out.chillers.push_back(r);
@@ -363,8 +365,8 @@ void collectPlant(const Results& results, HvacSummaryRecords& out, const std::fu
         if (!plantResults(results, r, {2315003, 2315004, 2315005, 2315006, 2315007},
                 "Error retrieving Boiler results for HVAC Summary CSV file (returned %d).", out.passedOver, v))
             continue;
-        r.capacity = magnitude(v[0]);
-        r.flow = value(v[1]);
+        r.capacity = magnitude(value(v[0], kBtuPerHour));
+        r.flow = value(v[1], kGpm);
         r.eir = value(v[2]);
         r.hir = value(v[3]);
         r.auxiliary = value(v[4]);
@@ -378,8 +380,8 @@ void collectPlant(const Results& results, HvacSummaryRecords& out, const std::fu
         if (!plantResults(results, r, {2401021, 2401022, 2401023, 2401024, 2401025, 2401026},
                 "Error retrieving Cooling Tower results for HVAC Summary CSV file (returned %d).", out.passedOver, v))
             continue;
-        r.capacity = value(v[0]);
-        r.flow = value(v[1]);
+        r.capacity = value(v[0], kBtuPerHour);
+        r.flow = value(v[1], kGpm);
         r.cells = value(v[2]);
         r.fanPowerPerCell = value(v[3]);
         r.sprayPowerPerCell = value(v[4]);
@@ -408,9 +410,9 @@ void collectPlant(const Results& results, HvacSummaryRecords& out, const std::fu
                 "Error retrieving Pump results for HVAC Summary CSV file (returned %d).", out.passedOver, v))
             continue;
         r.count = value(v[0]);
-        r.flow = value(v[1]);
-        r.head = value(v[2]);
-        r.headSetpoint = value(v[3]);
+        r.flow = value(v[1], kGpm);
+        r.head = value(v[2], kFeet);
+        r.headSetpoint = value(v[3], kFeet);
         r.power = value(v[4]);
         r.mechanicalEfficiency = value(v[5]);
         r.motorEfficiency = value(v[6]);

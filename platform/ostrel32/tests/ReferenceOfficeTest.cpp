@@ -235,23 +235,29 @@ TEST_F(ReferenceOffice, TimeOfUseBlockChargeReadsItsSchedule)
     const BlockCharge& bc = h.rates[0].rate.blockCharges.front();
     ASSERT_TRUE(bc.schedule.has_value());
     EXPECT_EQ(bc.flag, 1.0);
-    EXPECT_EQ(bc.schedule->at(1, 10), 1.0); // Monday 9-10
-    EXPECT_EQ(bc.schedule->at(1, 20), 0.0); // Monday evening
-    EXPECT_EQ(bc.schedule->at(0, 10), 0.0); // Sunday
+    EXPECT_EQ(bc.schedule->at(0, 1, 10), 1.0); // Monday 9-10
+    EXPECT_EQ(bc.schedule->at(0, 1, 20), 0.0); // Monday evening
+    EXPECT_EQ(bc.schedule->at(0, 0, 10), 0.0); // Sunday
+    EXPECT_FALSE(bc.seasonLinked);
 }
 
-// Seasons (a week that changes within the year) are not priced: the rate is
-// left out naming why, and the run's energy results stand.
-TEST_F(ReferenceOffice, SeasonalBlockChargeLeavesItsRateUnpriced)
+// Seasons: a schedule whose week changes within the year is read range by
+// range, each week in force through its THRU date, and its rate is priced.
+TEST_F(ReferenceOffice, SeasonalBlockChargeReadsEachSeasonsWeek)
 {
     talvane::testing::TempDir dir("reference-season");
     const StdHvac h = withPeakHoursCharge(dir.path(), "THRU MAY 31 \"Occ Week\" THRU DEC 31 \"Peak Week\"");
     EXPECT_TRUE(h.ok()) << h.problems.front();
-    ASSERT_EQ(h.rates.size(), 1u);
-    EXPECT_EQ(h.rates[0].fuel, Fuel::naturalGas);
-    ASSERT_EQ(h.unpricedRates.size(), 2u);
-    EXPECT_NE(h.unpricedRates[0].find("changes its week within the year"), std::string::npos) << h.unpricedRates[0];
-    EXPECT_NE(h.unpricedRates[1].find("Electric Rate is not priced"), std::string::npos) << h.unpricedRates[1];
+    EXPECT_TRUE(h.unpricedRates.empty()) << h.unpricedRates.front();
+    ASSERT_EQ(h.rates.size(), 2u);
+    ASSERT_EQ(h.rates[0].rate.blockCharges.size(), 1u);
+    const BlockCharge& bc = h.rates[0].rate.blockCharges.front();
+    ASSERT_TRUE(bc.schedule.has_value());
+    ASSERT_EQ(bc.schedule->weeks.size(), 2u);
+    EXPECT_EQ(bc.schedule->weeks[0].lastDay, 151); // 31 May
+    EXPECT_EQ(bc.schedule->weeks[1].lastDay, 365);
+    EXPECT_EQ(bc.schedule->at(151, 1, 20), 0.0); // 1 June, a Monday-kind evening: the peak week's 0
+    EXPECT_EQ(bc.schedule->at(151, 1, 10), 1.0);
 }
 
 // The annual figures of a run's result files read back through Tallex:
@@ -413,6 +419,160 @@ TEST_F(ReferenceOffice, AYearInBostonBalancesAndReadsBack)
     // A plausible office: between 50 and 600 kWh/m2 a year.
     EXPECT_GT(a.eui, 50.0);
     EXPECT_LT(a.eui, 600.0);
+
+    // The plant reports through Tallex: the chiller's year of cooling and the
+    // plant's unmet cooling make what the coils took; the loops carry the
+    // coils' demand; the boiler delivered the heating met.
+    const auto plant = [&](int id, const char* component) {
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), id, &v, 1, component, nullptr), 1) << id;
+        return double(v);
+    };
+    const double chwKwh = chw / 1e3, hwKwh = hw / 1e3;
+    EXPECT_NEAR(plant(2318007, "Chiller 1") + sum(r.plant.coolingUnmet) / 1e3, chwKwh, 1e-3 * chwKwh);
+    EXPECT_NEAR(plant(2318008, "Chiller 1"), sum(r.plant.chillerPower) / 1e3, 1e-3 * sum(r.plant.chillerPower) / 1e3);
+    EXPECT_GT(plant(2318003, "Chiller 1"), 0.0);
+    EXPECT_NEAR(plant(2317005, "CHW Loop"), chwKwh, 1e-3 * chwKwh);
+    EXPECT_NEAR(plant(2317006, "HW Loop"), hwKwh, 1e-3 * hwKwh);
+    EXPECT_NEAR(plant(2315008, "Boiler 1"), sum(r.plant.heatingDelivered) / 1e3, 1e-3 * hwKwh);
+    EXPECT_LT(plant(2315003, "Boiler 1"), 0.0); // heating capacity, negative
+    EXPECT_GT(plant(2401005, "CHW Pump"), 0.0);
+    EXPECT_NEAR(plant(2401027, "Tower 1"), sum(r.plant.condenserHeat) / 1e3, 1e-3 * sum(r.plant.condenserHeat) / 1e3);
+    // Source energy: site electricity x 2.80 and gas x 1.05, per square foot.
+    const double gasBtu = a.gasKwh / 0.29307107e-3;
+    const double source = a.electricKwh * 3412.141633 * 2.80 + gasBtu * 1.05;
+    EXPECT_NEAR(plant(2001004, nullptr), source, 1e-4 * source);
+    const double intensity = source / (floorArea(t.building) / (0.3048 * 0.3048));
+    EXPECT_NEAR(plant(2001005, nullptr), intensity, 1e-4 * intensity);
+    // The peak cooling coil load, kBtu/h, as large as any hour of the chilled water asked.
+    EXPECT_GE(plant(2104004, nullptr) * 1e3 / 3.412141633,
+        *std::max_element(r.chilledWaterDemand.begin(), r.chilledWaterDemand.end()) * 0.999);
+}
+
+// The meters of the input with loads of their own, through READ_BDL: the
+// master meter's exterior lights (4 kW all year), a sub-meter (times 2) with
+// 1.5 kW of refrigerated display. Each goes on its end use; the master meter
+// is the building, end use by end use; the listing names each meter's year.
+TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
+{
+    talvane::testing::TempDir dir("reference-meters");
+    parsek::test::copyTestData("reference", dir.path());
+    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
+    ASSERT_NE(text.find(week), std::string::npos);
+    text.insert(text.find(week),
+        "\"On Day\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,\n"
+        "              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..\n"
+        "\"On Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n   DAY-SCHEDULES = ( \"On Day\", \"On Day\", \"On Day\", "
+        "\"On Day\", \"On Day\",\n      \"On Day\", \"On Day\", \"On Day\", \"On Day\", \"On Day\" ) ..\n"
+        "\"On Sch\" = SCHEDULE TYPE = FRACTION\n   THRU DEC 31 \"On Week\" ..\n");
+    const std::string meter = "\"Building Meter\" = ELEC-METER\n   TYPE         = UTILITY ..";
+    ASSERT_NE(text.find(meter), std::string::npos);
+    text.replace(text.find(meter), meter.size(),
+        "\"Building Meter\" = ELEC-METER\n   TYPE         = UTILITY\n   EXTERIOR-POWER = 4\n"
+        "   EXTERIOR-SCH = \"On Sch\" ..\n"
+        "\"Case Meter\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\"\n"
+        "   METER-MULTIPLIER = 2\n   INTERIOR-POWER = ( 1.5 )\n   INTERIOR-SCH = ( \"On Sch\" )\n"
+        "   INTERIOR-EU  = ( REFRIG-DISPLAY ) ..");
+    const std::string gasRate = "\"Gas Rate\" = UTILITY-RATE";
+    ASSERT_NE(text.find(gasRate), std::string::npos);
+    text.insert(text.find(gasRate),
+        "\"Case Rate\" = UTILITY-RATE\n   TYPE         = ELECTRICITY\n"
+        "   ELEC-METERS  = ( \"Case Meter\" )\n   ENERGY-CHG   = 0.1 ..\n");
+    std::ofstream(dir.path() / "meters.inp") << text;
+    const auto bytes = readBdl(dir.path(), "meters.inp");
+    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "meters.BDL");
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    ASSERT_TRUE(t.ok()) << t.problems.front();
+    const WeatherYear weather = ReferenceOffice::weather();
+    const LoadsResults loads = simulateLoads(t.building, weather);
+    const StdHvac hvac = hvacFromStd(f, t.building, loads, weather);
+    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    ASSERT_EQ(hvac.meterTree.meters.size(), 3u); // the two ELEC-METERs and the FUEL-METER
+    EXPECT_EQ(hvac.meterTree.master[0], 0);
+    // The data file carries no parent for it (0): it is on the master, its parent here.
+    EXPECT_EQ(hvac.meterTree.meters[1].parent, -1);
+    EXPECT_EQ(hvac.meterTree.meters[1].multiplier, 2.0);
+    HvacRunResults r = simulateHvac(hvac.model, loads, weather);
+    meterInternalGains(r.meters, loads);
+    const std::vector<MeterYear> years = bookMeters(hvac.meterTree, r.meters, t.building.year, t.building.holidays);
+    const FuelSummary e = r.meters.summary(Fuel::electricity);
+    EXPECT_NEAR(e.annual[std::size_t(EndUse::exterior)], 4.0 * 8760, 1e-6);
+    EXPECT_NEAR(e.annual[std::size_t(EndUse::refrigeration)], 1.5 * 2 * 8760, 1e-6);
+    EXPECT_NEAR(years[1].total[std::size_t(EndUse::refrigeration)] / 1e3, 1.5 * 2 * 8760, 1e-6);
+    for (int u = 0; u < kEndUses; ++u)
+        EXPECT_NEAR(
+            years[0].total[std::size_t(u)] / 1e3, e.annual[std::size_t(u)], 1e-6 * (1 + e.annual[std::size_t(u)]))
+            << u;
+    // A rate prices the meters it names: the case meter's 26280 kWh at 0.10;
+    // the rate on the master meter prices the whole building.
+    ASSERT_EQ(hvac.rates.size(), 3u);
+    const Pricing p = priceRates(hvac.rates, r.meters, t.building.year, t.building.holidays, years);
+    ASSERT_EQ(p.priced.size(), 3u) << (p.listing.empty() ? "" : p.listing.front());
+    EXPECT_EQ(p.priced[1].rate->name, "Case Rate");
+    EXPECT_NEAR(p.priced[1].bill.total, 0.1 * 1.5 * 2 * 8760, 1e-3); // the charge is single precision
+    std::vector<RateOnMeter> whole = {hvac.rates[0]};
+    whole[0].meters.clear();
+    EXPECT_NEAR(p.priced[0].bill.total,
+        priceRates(whole, r.meters, t.building.year, t.building.holidays).priced.at(0).bill.total, 1e-6);
+    EXPECT_TRUE(p.listing.empty()) << p.listing.front();
+}
+
+// A rate's second ratchet list (RATCHETS-2) sets its billing demand as the
+// first does; a COMPONENT-COST's life-cycle cost is written to the economics
+// report and read back through Tallex: 50000 + 1000 a year x 17.413148 (3 %,
+// 25 years) = 67413.15, the building's adds the bills' present worth.
+TEST_F(ReferenceOffice, SecondRatchetListAndComponentLifeCycleCost)
+{
+    talvane::testing::TempDir dir("reference-lcc");
+    parsek::test::copyTestData("reference", dir.path());
+    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    const std::string ratchets = "   RATCHETS     = ( \"Demand Ratchet\" )";
+    ASSERT_NE(text.find(ratchets), std::string::npos);
+    text.replace(text.find(ratchets), ratchets.size(), "   RATCHETS-2   = ( \"Demand Ratchet\" )");
+    const std::string gasRate = "\"Gas Rate\" = UTILITY-RATE";
+    text.insert(text.find(gasRate),
+        "\"Chiller Cost\" = COMPONENT-COST\n   FIRST-COST   = 50000\n   LIFE         = 25\n"
+        "   MAINTENANCE-COST = 1000 ..\n");
+    std::ofstream(dir.path() / "lcc.inp") << text;
+    const auto bytes = readBdl(dir.path(), "lcc.inp");
+    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "lcc.BDL");
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    ASSERT_TRUE(t.ok()) << t.problems.front();
+    const WeatherYear weather = ReferenceOffice::weather();
+    const LoadsResults loads = simulateLoads(t.building, weather);
+    const StdHvac hvac = hvacFromStd(f, t.building, loads, weather);
+    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    ASSERT_EQ(hvac.rates.size(), 2u);
+    ASSERT_EQ(hvac.rates[0].rate.ratchets.size(), 1u);
+    EXPECT_EQ(hvac.rates[0].rate.ratchets[0].name, "Demand Ratchet");
+    ASSERT_EQ(hvac.componentCosts.size(), 1u);
+    EXPECT_EQ(hvac.componentCosts[0].firstCost, 50000.0);
+
+    ResultFileSet files;
+    Listing listing("reference office");
+    const std::string base = (dir.path() / "lcc").string();
+    const auto failed = addStdHvacRun(f, t.building, loads, weather, base, files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    const auto result = [&](int id, const char* component) {
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), id, &v, 1, component, nullptr), 1) << id;
+        return double(v);
+    };
+    EXPECT_NEAR(result(3006007, "Chiller Cost"), 67413.15, 0.05);
+    // Every component a report names is in the run's key-object file (the
+    // results view takes a name it lacks for files of another run).
+    const std::string keys = talvane::testing::readFile(base + ".NHK");
+    for (const char* name : {"Chiller Cost", "Chiller 1", "Boiler 1", "Tower 1", "CHW Loop", "HW Loop", "CW Loop",
+             "CHW Pump", "HW Pump", "CW Pump", "Electric Rate"})
+        EXPECT_NE(keys.find(std::string("\"") + name), std::string::npos) << name;
+    const double bills = result(3005013, "Electric Rate") + result(3005013, "Gas Rate");
+    EXPECT_NEAR(result(3007006, nullptr), bills, 1e-4 * bills);
+    EXPECT_NEAR(result(3007008, nullptr), 67413.15 + bills * 17.413148, 1e-4 * (67413.15 + bills * 17.413148));
 }
 
 // The whole road: READ_BDL -> .STD -> Ostrel32 -> result files -> Tallex.

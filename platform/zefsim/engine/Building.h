@@ -183,6 +183,12 @@ struct InternalGain
     // 1 (its full power, of which `power` is what reaches the room). Such a
     // gain draws no electricity: the water heaters heat what it draws.
     double hotWater = 0;
+    // What the gain's source takes from its meter at schedule value 1, W:
+    // below 0, its `power` (equipment whose whole draw is the sensible gain).
+    // Equipment and sources with a latent or lost share draw more than the
+    // sensible gain they give.
+    double metered = -1;
+    bool fuel = false; // a gas or process source: on the fuel meter, not the electric one
 };
 
 struct Thermostat

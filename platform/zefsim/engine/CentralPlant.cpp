@@ -42,16 +42,21 @@ void addChiller(ChillerHour& hour, const ChillerResult& r)
 
 // The chillers the control chooses for the load, in order; `used` gets each
 // one's fraction of its capacity taken.
-ChillerHour runChillers(
-    const CentralPlant& plant, double load, double condenserWater, std::vector<double>& used, std::size_t h)
+// `each`, when given, receives each chiller's own result of the hour.
+ChillerHour runChillers(const CentralPlant& plant, double load, double condenserWater, std::vector<double>& used,
+    std::size_t h, std::vector<ChillerResult>* each = nullptr)
 {
     ChillerHour hour;
     std::ranges::fill(used, 0.0);
     double left = load;
+    if (each)
+        each->assign(plant.chillers.size(), ChillerResult{});
     for (std::size_t i : machinesForLoad(plant.chillerControl, load, plant.chillers.size(), h)) {
         if (left <= 0)
             break;
         const ChillerResult r = operateChiller(plant.chillers[i], left, plant.chilledWaterSupply, condenserWater);
+        if (each)
+            (*each)[i] = r;
         addChiller(hour, r);
         used[i] = r.capacity > 0 ? std::min(1.0, r.delivered / r.capacity) : 1.0;
         left -= r.delivered;
@@ -89,6 +94,7 @@ struct CoolingHour
     double toLoad = 0; // the chillers' cooling to the load
     double shed = 0;
     std::vector<double> discharged, charged; // W per store
+    std::vector<ChillerResult> each; // each chiller's result for the load
 };
 
 CoolingHour coolingHour(const CentralPlant& plant, double load, double condenserWater, std::size_t h,
@@ -117,7 +123,7 @@ CoolingHour coolingHour(const CentralPlant& plant, double load, double condenser
     };
     double left = load - discharge(load, true);
     std::vector<double> used(plant.chillers.size(), 0.0);
-    c.chillers = runChillers(plant, left, condenserWater, used, h);
+    c.chillers = runChillers(plant, left, condenserWater, used, h, &c.each);
     discharge(left - c.chillers.delivered, false);
     const bool limiting = plant.demandLimit.given() && plant.demandLimit.activeAt(h);
     if (limiting && c.chillers.power > 0) {
@@ -129,7 +135,7 @@ CoolingHour coolingHour(const CentralPlant& plant, double load, double condenser
             const double cut = std::min(c.chillers.delivered, excess * c.chillers.delivered / c.chillers.power);
             const double fromStores = discharge(cut, false);
             left = c.chillers.delivered - cut;
-            c.chillers = runChillers(plant, left, condenserWater, used, h);
+            c.chillers = runChillers(plant, left, condenserWater, used, h, &c.each);
             c.shed = cut - fromStores;
         }
     }
@@ -224,6 +230,17 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             v->assign(hours, 0.0);
         stored[k] = std::clamp(plant.stores[k].initialFraction, 0.0, 1.0) * plant.stores[k].capacity;
     }
+    r.chillers.assign(plant.chillers.size(), MachineTotals{});
+    r.boilers.assign(plant.boilers.size(), MachineTotals{});
+    std::vector<ChillerResult> eachChiller;
+    std::vector<BoilerResult> eachBoiler;
+    const auto tally = [](MachineTotals& t, double delivered, double electric, double fuel, bool full) {
+        t.delivered += delivered;
+        t.electric += electric;
+        t.fuel += fuel;
+        t.peak = std::max(t.peak, delivered);
+        t.hoursAtCapacity += full ? 1 : 0;
+    };
 
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
@@ -270,6 +287,7 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             r.chillerCooling[h] = ch.toLoad;
             r.coolingShed[h] = ch.shed;
             r.coolingDelivered[h] = ch.toLoad + fromStores;
+            eachChiller = ch.each;
             r.chillerPower[h] = c.power;
             r.chillerFuel[h] = c.fuel;
             r.condenserHeat[h] = c.heat;
@@ -315,10 +333,12 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 throw std::invalid_argument("plant: an absorption chiller asks for heat but the plant has no boiler");
             const double asked = heatLeft + absorbers + chargeAsk;
             double left = asked, delivered = 0, fuel = 0, heatingElectric = 0;
+            eachBoiler.assign(plant.boilers.size(), BoilerResult{});
             for (std::size_t i : machinesForLoad(plant.boilerControl, asked, plant.boilers.size(), h)) {
                 if (left <= 0)
                     break;
                 const BoilerResult br = operateBoiler(plant.boilers[i], left);
+                eachBoiler[i] = br;
                 delivered += br.delivered;
                 fuel += br.fuel;
                 heatingElectric += br.heatingElectric;
@@ -347,6 +367,15 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 // Heat short: the absorbers cool in proportion to the heat they got.
                 const double lost = c.absorberCooling * (1.0 - toAbsorbers / absorbers);
                 r.coolingDelivered[h] -= lost;
+                for (ChillerResult& each : eachChiller)
+                    if (each.heatInput > 0) {
+                        each.delivered *= toAbsorbers / absorbers;
+                        each.heatInput *= toAbsorbers / absorbers;
+                    }
+            }
+            for (std::size_t k = 0; k < plant.boilers.size(); ++k) {
+                const BoilerResult& br = eachBoiler[k];
+                tally(r.boilers[k], br.delivered, br.electric + br.heatingElectric, br.fuel, br.unmet > kUnmetFloor);
             }
             r.pumpPower[h] += loopPump(plant.hotWaterPump, asked / heatingCapacity);
         }
@@ -369,9 +398,17 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             std::ranges::any_of(r.stores, [&](const StorageResults& sr) { return sr.charged[h] > 0; });
         if (plant.auxiliaryPower > 0 && ran)
             r.pumpPower[h] += plant.auxiliaryPower;
+        if (cooling > 0)
+            for (std::size_t k = 0; k < plant.chillers.size(); ++k) {
+                const ChillerResult& each = eachChiller[k];
+                tally(r.chillers[k], each.delivered, each.power, each.fuel + each.heatInput, each.unmet > kUnmetFloor);
+            }
         r.coolingUnmet[h] = cooling - r.coolingDelivered[h];
-        if (r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * cooling) ||
-            r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * heating))
+        const bool coolingShort = r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * cooling);
+        const bool heatingShort = r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * heating);
+        r.coolingUnmetHours += coolingShort ? 1 : 0;
+        r.heatingUnmetHours += heatingShort ? 1 : 0;
+        if (coolingShort || heatingShort)
             ++r.unmetHours;
         r.annualCooling += r.coolingDelivered[h];
         r.annualHeating += r.heatingDelivered[h];

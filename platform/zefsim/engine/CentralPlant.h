@@ -41,6 +41,16 @@
 
 namespace zefsim::engine {
 
+// One machine's year in the plant, Wh (W for the peaks).
+struct MachineTotals
+{
+    double delivered = 0; // cooling or heating delivered
+    double electric = 0; // electricity (compressor or boiler auxiliaries and electric heat)
+    double fuel = 0; // fuel burnt, or heat taken from the hot-water loop (hot-water absorption)
+    double peak = 0; // highest hourly delivery
+    int hoursAtCapacity = 0; // hours it ran full with load left over for the machines after it
+};
+
 struct CentralPlant
 {
     std::vector<Chiller> chillers; // in loading order
@@ -58,6 +68,8 @@ struct CentralPlant
     std::vector<double> otherElectric; // W each hour: the rest of the building, against the demand limit
     double auxiliaryPower = 0; // W of pump auxiliaries in every hour a loop runs
     double pipeLossFraction = 0; // of each loop's load, lost from its pipes and added to it
+    // The loops' names, for the plant reports (empty: the loop is implicit).
+    std::string chilledWaterLoop, hotWaterLoop, condenserLoop;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -89,6 +101,10 @@ struct PlantResults
            annualPumps = 0; // Wh
     double annualChillerFuel = 0, annualBoilerHeatingElectric = 0, annualChillerBoilerElectric = 0; // Wh
     int unmetHours = 0;
+    // Each chiller's and boiler's year, in the plant's order; a boiler's
+    // delivery counts the heat it gave absorption chillers.
+    std::vector<MachineTotals> chillers, boilers;
+    int coolingUnmetHours = 0, heatingUnmetHours = 0;
 };
 
 // The listing line of the plant's shortfall: the hours a loop's load was not

@@ -25,16 +25,40 @@ std::vector<int> dayKindsOf(int firstWeekday, const std::vector<int>& holidays)
 }
 
 // The hours of a year that a schedule and flag select.
-std::vector<bool> selectedHours(const std::optional<Schedule>& schedule, double flag, const std::vector<int>& dayKinds)
+std::vector<bool> selectedHours(
+    const std::optional<RateSchedule>& schedule, double flag, const std::vector<int>& dayKinds)
 {
     std::vector<bool> on(8760, true);
     if (!schedule)
         return on;
     for (int h = 0; h < 8760; ++h) {
-        const int dayKind = dayKinds[std::size_t(h / 24)];
-        on[h] = std::abs(schedule->at(dayKind, h % 24 + 1) - flag) < 1e-6;
+        const int day = h / 24;
+        on[h] = flagSelects(flag, schedule->at(day, dayKinds[std::size_t(day)], h % 24 + 1));
     }
     return on;
+}
+
+// Each month's share of days in the season of a block charge's flag: the
+// days on which some hour's value lies in the season.
+std::array<double, 12> seasonShares(const BlockCharge& bc, const std::vector<int>& dayKinds)
+{
+    std::array<double, 12> shares{};
+    shares.fill(1.0);
+    if (!bc.schedule)
+        return shares;
+    const double season = std::floor(bc.flag + 1e-6);
+    int day = 0;
+    for (int m = 0; m < 12; ++m) {
+        int inSeason = 0;
+        for (int d = 0; d < kMonthDays[m]; ++d, ++day)
+            for (int hour = 1; hour <= 24; ++hour)
+                if (flagSelects(season, bc.schedule->at(day, dayKinds[std::size_t(day)], hour))) {
+                    ++inSeason;
+                    break;
+                }
+        shares[m] = double(inSeason) / kMonthDays[m];
+    }
+    return shares;
 }
 
 struct MonthFigures
@@ -68,6 +92,23 @@ double ratchetDemand(const Ratchet& r, const std::array<MonthFigures, 12>& figur
 
 } // namespace
 
+double RateSchedule::at(int day, int dayKind, int hour) const
+{
+    for (const Week& w : weeks)
+        if (day < w.lastDay)
+            return w.week.at(dayKind, hour);
+    return weeks.empty() ? 0.0 : weeks.back().week.at(dayKind, hour);
+}
+
+bool flagSelects(double flag, double value)
+{
+    constexpr double kTolerance = 1e-4; // schedule values are single precision
+    const double whole = std::round(flag);
+    if (std::abs(flag - whole) < kTolerance)
+        return value > whole - kTolerance && value < whole + 1 - kTolerance;
+    return std::abs(value - flag) < kTolerance;
+}
+
 double priceBlocks(const BlockRun& run, bool cumulative, double quantity, double scale, const std::string& owner)
 {
     if (run.sizes.empty() || run.costs.size() < run.sizes.size())
@@ -84,6 +125,8 @@ double priceBlocks(const BlockRun& run, bool cumulative, double quantity, double
                 throw std::invalid_argument(owner + ": cumulative block sizes must rise");
         } else
             upper = lower + run.sizes[i] * scale;
+        if (!allAbove && run.type == BlockType::kwhPerKwLimitSum && i < run.limits.size() && run.limits[i] > 0)
+            upper = std::max(lower, std::min(upper, run.limits[i]));
         cost += (std::min(quantity, upper) - lower) * run.costs[i];
         lower = upper;
         if (allAbove)
@@ -108,16 +151,16 @@ AnnualBill priceYear(
         ratchetFigures.push_back(monthFigures(hourlyUse, selectedHours(r.schedule, r.flag, dayKinds)));
 
     std::vector<std::array<MonthFigures, 12>> charges;
+    std::vector<std::array<double, 12>> shares;
     for (const BlockCharge& bc : rate.blockCharges) {
         for (std::size_t i : bc.ratchets)
             if (i >= rate.ratchets.size())
                 throw std::invalid_argument("utility rate " + rate.name + ", block charge " + bc.name +
                     ": refers to a ratchet it does not have");
-        for (const BlockRun& run : bc.runs)
-            if (run.type == BlockType::kwhPerKwLimitSum)
-                throw std::invalid_argument("utility rate " + rate.name + ", block charge " + bc.name +
-                    ": block type KWH/KW-LIMITSUM cannot be priced yet");
         charges.push_back(monthFigures(hourlyUse, selectedHours(bc.schedule, bc.flag, dayKinds)));
+        std::array<double, 12> whole{};
+        whole.fill(1.0);
+        shares.push_back(bc.seasonLinked ? seasonShares(bc, dayKinds) : whole);
     }
 
     AnnualBill bill;
@@ -141,21 +184,23 @@ AnnualBill priceYear(
             for (std::size_t i : bc.ratchets)
                 demand = std::max(demand, ratchetDemand(rate.ratchets[i], ratchetFigures[i], m));
             const std::string owner = "utility rate " + rate.name + ", block charge " + bc.name;
+            const double share = shares[c][m];
+            if (share <= 0)
+                continue; // a linked charge out of its season all month
             for (const BlockRun& run : bc.runs) {
                 switch (run.type) {
                 case BlockType::energy:
-                    mb.blockCost += priceBlocks(run, bc.cumulative, f.energy, 1.0, owner);
+                    mb.blockCost += priceBlocks(run, bc.cumulative, f.energy, share, owner);
                     break;
                 case BlockType::demand:
-                    mb.blockCost += priceBlocks(run, bc.cumulative, demand, 1.0, owner);
+                    mb.blockCost += priceBlocks(run, bc.cumulative, demand, 1.0, owner); // kW: not prorated
                     break;
                 case BlockType::kwhPerKw:
+                case BlockType::kwhPerKwLimitSum:
                     if (f.energy > 0 && demand <= 0)
                         throw std::invalid_argument(owner + ": KWH/KW blocks with no demand");
-                    mb.blockCost += priceBlocks(run, bc.cumulative, f.energy, demand, owner);
+                    mb.blockCost += priceBlocks(run, bc.cumulative, f.energy, demand * share, owner);
                     break;
-                case BlockType::kwhPerKwLimitSum:
-                    break; // refused above
                 }
             }
         }

@@ -13,6 +13,18 @@
 // incremental (each size the width of its block) or cumulative (each size
 // the upper end of its block); a block of 99999999 takes everything above.
 // Use past the last block is an error: the rate does not say what it costs.
+// RATE-LIMITATION is not priced: such a rate is left out naming it.
+//
+// A block charge's schedule may change its week within the year (THRU
+// ranges): the seasons of the rate. Its flag then picks a season or a
+// period within one: a whole flag (1, 2, ...) takes every hour whose value
+// lies in [flag, flag + 1) (the season, whatever its time-of-use period),
+// a flag with tenths (1.1, 2.3) the hours of exactly that value (period i of
+// season s is s + 0.1 i). Block charges linked by TOU-SEASON-LINK share one
+// set of blocks between the seasons of a month that spans both: each takes
+// its energy blocks scaled by the share of the month's days in its season
+// (the proration of blocks over a billing period that spans a season
+// change); demand blocks keep their kW.
 //
 // A ratchet sets the billing demand at least FRACTION of the highest demand
 // in its hours over the MONTHS months before this one (of the simulated
@@ -36,7 +48,10 @@ constexpr double kAllAbove = 99999999.0;
 enum class BlockType {
     energy, // ENERGY: units of use
     kwhPerKw, // KWH/KW: block sizes in units per kW of billing demand
-    kwhPerKwLimitSum, // KWH/KW-LIMITSUM: not priced yet (a clear error)
+    // KWH/KW-LIMITSUM: as KWH/KW, each block's upper end (kWh) no higher than
+    // its LIMITS entry (the limits rise block by block: a cap on the use the
+    // blocks up to it take, whatever the demand).
+    kwhPerKwLimitSum,
     demand, // DEMAND: kW
 };
 
@@ -45,12 +60,38 @@ struct BlockRun
     BlockType type = BlockType::energy;
     std::vector<double> sizes; // up to ten
     std::vector<double> costs; // per unit (or per kW), one per size
+    std::vector<double> limits; // KWH/KW-LIMITSUM: each block's cap on its upper end (0: none)
 };
+
+// A schedule of a rate over the year: its weeks, each in force through a
+// day of the year (1-365, the last week through 365). One week stands for
+// the whole year.
+struct RateSchedule
+{
+    struct Week
+    {
+        int lastDay = 365;
+        Schedule week;
+    };
+    std::vector<Week> weeks;
+
+    RateSchedule() = default;
+    RateSchedule(const Schedule& week) // NOLINT: one week for the year
+        : weeks{{365, week}}
+    {
+    }
+    // The value at 0-based day of the year `day`, its day kind and `hour` 1-24.
+    double at(int day, int dayKind, int hour) const;
+};
+
+// Whether an hour's schedule value belongs to a flag: a whole flag is a
+// season ([flag, flag + 1)), one with tenths a period of a season (equal).
+bool flagSelects(double flag, double value);
 
 struct Ratchet
 {
     std::string name;
-    std::optional<Schedule> schedule; // none: all hours
+    std::optional<RateSchedule> schedule; // none: all hours
     double flag = 1.0;
     double fraction = 0.8;
     int months = 12;
@@ -60,8 +101,9 @@ struct Ratchet
 struct BlockCharge
 {
     std::string name;
-    std::optional<Schedule> schedule; // none: all hours
+    std::optional<RateSchedule> schedule; // none: all hours
     double flag = 1.0;
+    bool seasonLinked = false; // TOU-SEASON-LINK: blocks prorated by the month's days in its season
     bool cumulative = false; // BLOCKS-ARE CUMULATIVE
     std::vector<std::size_t> ratchets; // indices into the rate's ratchets setting this charge's billing demand
     std::vector<BlockRun> runs; // up to five

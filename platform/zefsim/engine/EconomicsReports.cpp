@@ -11,8 +11,8 @@
 
 namespace zefsim::engine {
 
-Pricing priceRates(
-    const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year, const std::vector<int>& holidays)
+Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year,
+    const std::vector<int>& holidays, const std::vector<MeterYear>& meterYears)
 {
     constexpr double kWhPerKwh = 1e3, kBtuPerTherm = 1e5, kBtuPerWh = constants::kBtuPerWh;
     Pricing p;
@@ -27,11 +27,25 @@ Pricing priceRates(
         }
     }
     std::array<bool, kFuels> priced{};
+    const auto unitsOf = [&](Fuel fuel, double watts) {
+        return fuel == Fuel::electricity ? watts / kWhPerKwh : watts * kBtuPerWh / kBtuPerTherm;
+    };
     for (const RateOnMeter& r : rates) {
         const int f = static_cast<int>(r.fuel);
         try {
-            p.priced.push_back({&r.rate, priceYear(r.rate, use[f], year, holidays)});
-            priced[f] = true;
+            std::vector<double> own;
+            for (int m : r.meters) {
+                if (m < 0 || std::size_t(m) >= meterYears.size() || meterYears[std::size_t(m)].fuel != r.fuel ||
+                    meterYears[std::size_t(m)].hourly.size() != std::size_t(kHoursPerYear))
+                    throw std::invalid_argument("it names a meter of its fuel the run does not keep");
+                own.resize(kHoursPerYear, 0.0);
+                for (int h = 0; h < kHoursPerYear; ++h)
+                    own[std::size_t(h)] += unitsOf(r.fuel, meterYears[std::size_t(m)].hourly[std::size_t(h)]);
+            }
+            p.priced.push_back({&r.rate, priceYear(r.rate, r.meters.empty() ? use[f] : own, year, holidays)});
+            // The building's use is priced by a rate on it or on its master meter.
+            priced[f] = priced[f] || r.meters.empty() ||
+                std::ranges::any_of(r.meters, [&](int m) { return meterYears[std::size_t(m)].master; });
         } catch (const std::invalid_argument& e) {
             p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());
             p.complete = false;

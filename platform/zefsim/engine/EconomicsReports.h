@@ -12,10 +12,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Economics.h"
+#include "EconomicsLifeCycle.h"
 #include "EnergyMeters.h"
+#include "SubMeters.h"
 
 #include <string>
 
@@ -43,6 +46,9 @@ struct RateOnMeter
 {
     UtilityRate rate;
     Fuel fuel = Fuel::electricity;
+    // The meters it prices (ELEC-METERS, FUEL-METERS), as indices of the
+    // run's meter years; none: the building's use of its fuel.
+    std::vector<int> meters;
 };
 
 struct Pricing
@@ -50,6 +56,7 @@ struct Pricing
     std::vector<PricedRate> priced; // the rates that could be priced, pointing into the given list
     std::vector<std::string> listing; // a line for each rate that could not be priced and each unpriced meter
     bool complete = true; // false when a rate could not be priced
+    std::optional<LifeCycle> lifeCycle; // the life-cycle costs, when every rate was priced
 };
 
 // Prices every rate on its meter's use over the year. A rate the data do not
@@ -57,8 +64,11 @@ struct Pricing
 // out with an error line naming it; a meter with use and no rate gets a
 // warning line (its cost is not reported). The days of `holidays` (1-366)
 // take the schedules' holiday day.
-Pricing priceRates(
-    const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year, const std::vector<int>& holidays = {});
+// A rate that names meters prices the sum of their hourly use from
+// `meterYears` (a meter it names that the run does not keep leaves it
+// unpriced, named).
+Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year,
+    const std::vector<int>& holidays = {}, const std::vector<MeterYear>& meterYears = {});
 
 void addEconomicsReports(zefsim::ReportFileWriter& writer, const std::vector<PricedRate>& rates);
 std::vector<uint8_t> economicsReportFile(const std::vector<PricedRate>& rates);

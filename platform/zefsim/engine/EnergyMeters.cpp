@@ -1,6 +1,7 @@
 #include "EnergyMeters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -80,6 +81,15 @@ void EnergyMeters::add(Fuel fuel, EndUse use, std::span<const double> watts)
 const std::vector<double>& EnergyMeters::hourly(Fuel fuel, EndUse use) const
 {
     return hourly_[static_cast<int>(fuel)][static_cast<int>(use)];
+}
+
+void EnergyMeters::scale(Fuel fuel, double factor)
+{
+    if (!(factor >= 0) || !std::isfinite(factor))
+        throw std::invalid_argument("meter: a multiplier below 0");
+    for (auto& series : hourly_[static_cast<int>(fuel)])
+        for (double& w : series)
+            w *= factor;
 }
 
 FuelSummary EnergyMeters::summary(Fuel fuel) const

@@ -74,6 +74,9 @@ public:
     // refused as std::invalid_argument: a meter only counts energy used).
     void add(Fuel fuel, EndUse use, std::span<const double> watts);
     const std::vector<double>& hourly(Fuel fuel, EndUse use) const;
+    // Multiplies every hour of a fuel's meter (a meter multiplier); a factor
+    // below 0 is refused as std::invalid_argument.
+    void scale(Fuel fuel, double factor);
     FuelSummary summary(Fuel fuel) const;
 
 private:

@@ -352,6 +352,7 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
         fail("it has no surfaces");
     for (const InternalGain& g : space.gains)
         gainMeters_.push_back(g.name == "people" || g.hotWater > 0 ? nullptr
+                : g.fuel                                           ? &GainElectricity::fuel
                 : g.name == "lights"                               ? &GainElectricity::lights
                 : g.name == "task lights"                          ? &GainElectricity::taskLights
                                                                    : &GainElectricity::equipment);
@@ -824,6 +825,7 @@ GainElectricity SpaceRun::commit(int hourIndex, SpaceResults* results)
     e.taskLights *= space_.multiplier;
     e.equipment *= space_.multiplier;
     e.hotWater *= space_.multiplier;
+    e.fuel *= space_.multiplier;
     return e;
 }
 
@@ -857,7 +859,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
         radiantGains += q * g.radiativeFraction;
         convectiveGains += q * (1 - g.radiativeFraction);
         if (gainMeters_[k])
-            t.electricity.*gainMeters_[k] += q;
+            t.electricity.*gainMeters_[k] += (g.metered >= 0 ? g.metered : g.power) * value;
         t.electricity.hotWater += g.hotWater * value;
     }
     t.internalGains = radiantGains + convectiveGains;
@@ -1505,6 +1507,7 @@ private:
             electricity.taskLights += e.taskLights;
             electricity.equipment += e.equipment;
             electricity.hotWater += e.hotWater;
+            electricity.fuel += e.fuel;
         }
         return electricity;
     }

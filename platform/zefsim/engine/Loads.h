@@ -171,6 +171,7 @@ struct GainElectricity
 {
     double lights = 0, taskLights = 0, equipment = 0;
     double hotWater = 0; // W of domestic hot water the hot-water sources draw
+    double fuel = 0; // W of fuel the gas and process sources burn
 };
 
 struct LoadsResults

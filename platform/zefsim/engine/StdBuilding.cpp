@@ -1181,12 +1181,13 @@ void Translator::underground(const WordView& v, Space& space)
 void Translator::gains(const WordView& v, Space& space)
 {
     const std::string user = "SPACE " + space.name;
+    // `metered`: what the gain draws from its meter (below 0: `watts`).
     auto add = [&](const std::string& name, double watts, std::int32_t scheduleOrdinal, double latent = 0,
-                   double hotWater = 0) {
+                   double hotWater = 0, double metered = -1, bool fuel = false) {
         watts = watts > 0 ? watts : 0.0;
         latent = latent > 0 ? latent : 0.0;
         hotWater = hotWater > 0 ? hotWater : 0.0;
-        if (!(watts > 0) && !(latent > 0) && !(hotWater > 0))
+        if (!(watts > 0) && !(latent > 0) && !(hotWater > 0) && !(metered > 0))
             return;
         if (scheduleOrdinal == 0) {
             problem("ERROR: " + user + ": its " + name + " have no schedule.");
@@ -1197,6 +1198,8 @@ void Translator::gains(const WordView& v, Space& space)
         g.power = watts;
         g.latent = latent;
         g.hotWater = hotWater;
+        g.metered = metered;
+        g.fuel = fuel;
         if (auto s = schedule(scheduleOrdinal, user + " " + name, false))
             g.schedule = *s;
         space.gains.push_back(std::move(g));
@@ -1212,19 +1215,26 @@ void Translator::gains(const WordView& v, Space& space)
         lighting += std::max(0.0f, real(v, sp::LIGHTING_KW + k)) * 1000.0;
     add("lights", lighting, v.word(sp::LIGHTING_SCHEDULE));
     add("task lights", std::max(0.0f, real(v, sp::TASK_KW)) * 1000.0, v.word(sp::TASK_SCHEDULE));
-    for (int k = 0; k < 5; ++k)
-        add("equipment " + std::to_string(k + 1),
-            std::max(0.0f, real(v, sp::EQUIPMENT_KW + k)) * real(v, sp::EQUIP_SENSIBLE + k) * 1000.0,
-            v.word(sp::EQUIP_SCHEDULE + k),
-            std::max(0.0f, real(v, sp::EQUIPMENT_KW + k)) * real(v, sp::EQUIP_LATENT + k) * 1000.0);
+    // Equipment draws its whole EQUIPMENT-KW whatever share of it reaches
+    // the room as sensible or latent heat (the rest leaves the space).
+    for (int k = 0; k < 5; ++k) {
+        const double kw = std::max(0.0f, real(v, sp::EQUIPMENT_KW + k));
+        add("equipment " + std::to_string(k + 1), kw * real(v, sp::EQUIP_SENSIBLE + k) * 1000.0,
+            v.word(sp::EQUIP_SCHEDULE + k), kw * real(v, sp::EQUIP_LATENT + k) * 1000.0, 0, kw * 1000.0);
+    }
     // A hot-water source keeps its full power: the hot water the spaces draw
     // from the domestic water heaters; its sensible part warms the room.
     const double sourcePower = std::max(0.0f, real(v, sp::SOURCE_POWER)) * kBtuPerHour;
     const double sourceSensible = sourcePower * std::clamp(double(real(v, sp::SOURCE_SENSIBLE)), 0.0, 1.0);
-    if (v.word(sp::SOURCE_TYPE) == bdl::Code::SOURCE_TYPE_HOT_WATER)
+    // Any other source takes its full power from its meter: a GAS or
+    // PROCESS source burns fuel (the fuel meter), an ELECTRIC one draws
+    // electricity; SOURCE-SENSIBLE is only what reaches the room.
+    const int sourceType = v.word(sp::SOURCE_TYPE);
+    if (sourceType == bdl::Code::SOURCE_TYPE_HOT_WATER)
         add("hot-water source", sourceSensible, v.word(sp::SOURCE_SCHEDULE), 0, sourcePower);
     else
-        add("source", sourceSensible, v.word(sp::SOURCE_SCHEDULE));
+        add("source", sourceSensible, v.word(sp::SOURCE_SCHEDULE), 0, 0, sourcePower,
+            sourceType != bdl::Code::SOURCE_TYPE_ELECTRIC);
 }
 
 // DAYLIGHTING = YES: the reference points (building coordinates, as the

@@ -16,6 +16,7 @@
 #include "Sizing.h"
 #include "StdUnits.h"
 #include "UserCurves.h"
+#include "common/Calendar.h"
 
 namespace zefsim::engine {
 
@@ -148,17 +149,13 @@ std::vector<std::vector<std::size_t>> systemZones(const stdfile::StdFile& f)
     return out;
 }
 
-// The economics data's schedule of a 1-based ordinal, as one week for the
-// whole year (day kinds Sunday..Saturday and holiday); none, with `why`
-// set, when it is missing or changes within the year.
-std::optional<Schedule> economicsSchedule(const stdfile::EconomicsData& e, int ordinal, std::string& why)
+// The economics data's schedule of a 1-based ordinal over the year: a week
+// (day kinds Sunday..Saturday and holiday) for each of its THRU ranges, in
+// force through the range's date; none, with `why` set, when it is missing
+// or its dates do not run forward through the year.
+std::optional<RateSchedule> yearSchedule(const Section& days, const Section& schedules, int ordinal, std::string& why)
 {
-    if (e.schedules.size() < 2) {
-        why = "the economics data hold no schedules";
-        return std::nullopt;
-    }
-    const Section& days = e.schedules[0];
-    const stdfile::ScheduleData data = stdfile::splitSchedules(e.schedules[1]);
+    const stdfile::ScheduleData data = stdfile::splitSchedules(schedules);
     std::size_t range = 0;
     for (std::size_t k = 0; k < data.headers.size(); ++k) {
         const int n = data.headers[k].i(stdfile::scheduleheader::Ranges);
@@ -167,37 +164,91 @@ std::optional<Schedule> economicsSchedule(const stdfile::EconomicsData& e, int o
             continue;
         }
         const std::string nm = data.headers[k].text(stdfile::scheduleheader::Name);
-        Schedule s;
+        RateSchedule year;
+        int previous = 0;
         for (int r = 0; r < n; ++r, ++range) {
             if (range >= data.ranges.size()) {
                 why = "SCHEDULE " + nm + ": its THRU ranges are missing from the data";
                 return std::nullopt;
             }
+            const WordView& rr = data.ranges[range];
+            Schedule s;
             for (int kind = 0; kind < 8; ++kind) {
-                const int at = data.ranges[range].i(stdfile::schedulerange::DayOffsets, kind);
+                const int at = rr.i(stdfile::schedulerange::DayOffsets, kind);
                 if (at < 0 || std::size_t(at) + 24 > days.data.size()) {
                     why = "SCHEDULE " + nm + ": a day schedule is missing from the data";
                     return std::nullopt;
                 }
-                for (int h = 0; h < 24; ++h) {
-                    const double v = std::bit_cast<float>(days.data[std::size_t(at + h)]);
-                    if (r == 0)
-                        s.days[std::size_t(kind)][std::size_t(h)] = v;
-                    else if (s.days[std::size_t(kind)][std::size_t(h)] != v) {
-                        why = "SCHEDULE " + nm +
-                            " changes its week within the year (seasons); this engine prices "
-                            "schedules of one week for the whole year";
-                        return std::nullopt;
-                    }
-                }
+                for (int h = 0; h < 24; ++h)
+                    s.days[std::size_t(kind)][std::size_t(h)] = std::bit_cast<float>(days.data[std::size_t(at + h)]);
             }
+            // THRU month and day; the last range runs to the year's end.
+            const int month = rr.i(stdfile::schedulerange::Month), day = rr.i(stdfile::schedulerange::Day);
+            int last = 365;
+            if (r + 1 < n) {
+                if (month < 1 || month > 12 || day < 1 || day > talvane::common::calendar::kMonthDays[month - 1]) {
+                    why = "SCHEDULE " + nm + ": THRU range " + std::to_string(r + 1) + " has no valid date";
+                    return std::nullopt;
+                }
+                last = day;
+                for (int m = 0; m + 1 < month; ++m)
+                    last += talvane::common::calendar::kMonthDays[m];
+            }
+            if (last <= previous) {
+                why = "SCHEDULE " + nm + ": its THRU dates do not run forward through the year";
+                return std::nullopt;
+            }
+            year.weeks.push_back({last, s});
+            previous = last;
         }
         if (n < 1)
             why = "SCHEDULE " + nm + " has no THRU range";
-        return n < 1 ? std::nullopt : std::optional<Schedule>(s);
+        return n < 1 ? std::nullopt : std::optional<RateSchedule>(std::move(year));
     }
-    why = "schedule " + std::to_string(ordinal) + " is not in the economics data";
+    why = "schedule " + std::to_string(ordinal) + " is not in the data";
     return std::nullopt;
+}
+
+std::optional<RateSchedule> economicsSchedule(const stdfile::EconomicsData& e, int ordinal, std::string& why)
+{
+    if (e.schedules.size() < 2) {
+        why = "the economics data hold no schedules";
+        return std::nullopt;
+    }
+    return yearSchedule(e.schedules[0], e.schedules[1], ordinal, why);
+}
+
+// The meters' end-use codes (END-USE) as the engine's end uses.
+std::optional<EndUse> endUseOf(int code)
+{
+    switch (code) {
+    case bdl::Code::END_USE_EXT_USAGE:
+        return EndUse::exterior;
+    case bdl::Code::END_USE_REFRIG_DISPLAY:
+        return EndUse::refrigeration;
+    case bdl::Code::END_USE_DOMEST_HOT_WTR:
+        return EndUse::domesticHotWater;
+    case bdl::Code::END_USE_VENT_FANS:
+        return EndUse::fans;
+    case bdl::Code::END_USE_MISC_EQUIPMENT:
+        return EndUse::miscEquipment;
+    case bdl::Code::END_USE_TASK_LIGHTING:
+        return EndUse::taskLighting;
+    case bdl::Code::END_USE_AREA_LIGHTING:
+        return EndUse::areaLighting;
+    case bdl::Code::END_USE_SPACE_HEATING:
+        return EndUse::spaceHeating;
+    case bdl::Code::END_USE_SPACE_COOLING:
+        return EndUse::spaceCooling;
+    case bdl::Code::END_USE_HEAT_REJECTION:
+        return EndUse::heatRejection;
+    case bdl::Code::END_USE_PUMPS_AUX:
+        return EndUse::pumps;
+    case bdl::Code::END_USE_HP_SUPPLEMENT:
+        return EndUse::heatPumpSupplemental;
+    default:
+        return std::nullopt;
+    }
 }
 
 namespace P = bdl::Pos;
@@ -317,6 +368,8 @@ private:
     Boiler boilerOf(const WordView& b);
     void waterHeaters(const std::vector<WordView>& heaters);
     void rates();
+    void componentCosts();
+    void meters();
 
     const stdfile::StdFile& file_;
     const Building& building_;
@@ -1138,6 +1191,9 @@ void HvacTranslator::plant()
                     ") is not simulated by this engine (CHW, HW, CW).");
             continue;
         }
+        (type == C::LOOP_TYPE_CHW         ? plant.chilledWaterLoop
+                : type == C::LOOP_TYPE_HW ? plant.hotWaterLoop
+                                          : plant.condenserLoop) = name(loop);
         if (pumpOrdinal < 1 || std::size_t(pumpOrdinal) > pumps.size())
             continue;
         const WordView& p = pumps[std::size_t(pumpOrdinal - 1)];
@@ -1466,14 +1522,38 @@ void HvacTranslator::rates()
         r.demandCharge = std::max(0.0, numberOr(v, kEconomicsValue, UR::DEMAND_CHG, 0.0));
         r.taxRate = std::max(0.0, numberOr(v, kEconomicsValue, UR::TAX_RATE, 0.0));
         r.surcharge = std::max(0.0, numberOr(v, kEconomicsValue, UR::SURCHARGE, 0.0));
-        for (int k = UR::RATCHETS; k < UR::BLOCK_CHARGES; ++k)
-            if (const int o = code(v, kEconomicsValue, k); o > 0)
+        {
+            // The meters it prices: ELEC-METER ordinals are the first meters
+            // of the run's tree, FUEL-METER ordinals follow them.
+            constexpr int kMeterList = 25;
+            const bool electric = rm.fuel == Fuel::electricity;
+            const int first = electric ? UR::ELEC_METERS : UR::FUEL_METERS;
+            const auto& ps = file_.plant.sections;
+            const std::size_t elecMeters = ps.size() > 12 ? records(ps[12]).size() : 0;
+            for (int k = first; k < first + kMeterList; ++k) {
+                const int o = code(v, kEconomicsValue, k);
+                if (o <= 0)
+                    break;
+                rm.meters.push_back(int(electric ? 0 : elecMeters) + o - 1);
+            }
+        }
+        if (code(v, kEconomicsValue, UR::RATE_LIMITATION) == C::YES_NO_YES)
+            unpriced("ERROR: " + user + ": RATE-LIMITATION YES is not priced by this engine (the data give no limit).");
+        // The rate's ratchets in its two lists (RATCHETS, RATCHETS-2) and its
+        // block charges: each list of references ends at its first unset entry.
+        constexpr int kRatchetList = 15, kBlockChargeList = 20;
+        for (const int first : {UR::RATCHETS, UR::RATCHETS_2})
+            for (int k = first; k < first + kRatchetList; ++k) {
+                const int o = code(v, kEconomicsValue, k);
+                if (o <= 0)
+                    break;
                 if (auto ra = ratchetOf(o, user))
                     r.ratchets.push_back(std::move(*ra));
-        for (int k = UR::BLOCK_CHARGES; k < UR::RATCHETS_2; ++k) {
+            }
+        for (int k = UR::BLOCK_CHARGES; k < UR::BLOCK_CHARGES + kBlockChargeList; ++k) {
             const int o = code(v, kEconomicsValue, k);
             if (o <= 0)
-                continue;
+                break;
             if (std::size_t(o) > charges.size()) {
                 unpriced(
                     "ERROR: " + user + " names BLOCK-CHARGE " + std::to_string(o) + ", which the data do not hold.");
@@ -1491,6 +1571,8 @@ void HvacTranslator::rates()
                 }
             }
             bc.flag = numberOr(b, kEconomicsValue, BC::SCH_FLAG, 1.0);
+            bc.seasonLinked = code(b, kEconomicsValue, BC::TOU_SEASON_LINK) > 0 ||
+                code(b, kEconomicsValue, BC::TOU_SEASON_LINK + 1) > 0;
             bc.cumulative = code(b, kEconomicsValue, BC::BLOCKS_ARE) == C::BLOCKS_ARE_CUMULATIVE;
             for (int k2 = BC::RATCHETS; k2 < BC::TOU_SEASON_LINK; ++k2)
                 if (const int ro = code(b, kEconomicsValue, k2); ro > 0)
@@ -1514,6 +1596,7 @@ void HvacTranslator::rates()
                         break;
                     br.sizes.push_back(*size);
                     br.costs.push_back(numberOr(b, kEconomicsValue, typeAt + 11 + s, 0.0));
+                    br.limits.push_back(numberOr(b, kEconomicsValue, typeAt + 21 + s, 0.0));
                 }
                 if (br.sizes.empty())
                     continue;
@@ -1530,6 +1613,123 @@ void HvacTranslator::rates()
         else
             out_.rates.push_back(std::move(rm));
     }
+}
+
+// The COMPONENT-COSTs of the economics data (its fifth block), in
+// definition order; a figure below 0 is named and the life-cycle costs are
+// not reported.
+void HvacTranslator::componentCosts()
+{
+    const stdfile::EconomicsData& e = file_.economics;
+    out_.economics = e.present;
+    if (!e.present || e.blocks.size() < 5)
+        return;
+    namespace CC = P::COMPONENT_COST;
+    for (const WordView& v : records(e.blocks[4])) {
+        ComponentCost c;
+        c.name = name(v);
+        c.firstCost = numberOr(v, kEconomicsValue, CC::FIRST_COST, 0.0);
+        c.laborCost = numberOr(v, kEconomicsValue, CC::LABOR_COST, 0.0);
+        c.unitCost = numberOr(v, kEconomicsValue, CC::UNIT_COST, 0.0);
+        c.quantity = numberOr(v, kEconomicsValue, CC::QUANTITY, 1.0);
+        c.life = numberOr(v, kEconomicsValue, CC::LIFE, 20.0);
+        c.maintenance = numberOr(v, kEconomicsValue, CC::MAINTENANCE_COST, 0.0);
+        c.replaceCost = numberOr(v, kEconomicsValue, CC::REPLACE_COST, 0.0);
+        out_.componentCosts.push_back(std::move(c));
+    }
+}
+
+// The meters: ELEC-METERs and FUEL-METERs with their own loads under
+// MASTER-METERS (each fuel's master; a meter without a parent is on it).
+// The data keep an ELEC-METER's parent (its ordinal) and multiplier; a
+// FUEL-METER's are not in the data: it is on the fuel's master, times 1.
+// Purchased steam or chilled water serving a loop and demand limiting are
+// named: not simulated.
+void HvacTranslator::meters()
+{
+    const auto& ps = file_.plant.sections;
+    if (!file_.plant.present || ps.size() < 18)
+        return;
+    enum { kElec = 12, kFuel = 13, kSteam = 14, kChw = 15, kMaster = 16, kControl = 17 };
+    namespace EM = P::ELEC_METER;
+    namespace FM = P::FUEL_METER;
+    const auto elec = records(ps[kElec]);
+    const auto fuel = records(ps[kFuel]);
+    MeterTree& tree = out_.meterTree;
+    const Section& days = file_.loads.sections[std::size_t(stdfile::kDayData)];
+    const Section& schedules = file_.loads.sections[std::size_t(stdfile::kScheduleData)];
+    const auto load = [&](Meter& m, const std::string& user, const std::string& what, double watts, int sch, int use) {
+        if (!(watts > 0))
+            return;
+        MeterLoad l;
+        l.what = what;
+        l.watts = watts;
+        if (sch == 0) {
+            problem("ERROR: " + user + ": its " + what + " has no schedule.");
+            return;
+        }
+        std::string why;
+        l.schedule = yearSchedule(days, schedules, sch, why);
+        if (!l.schedule) {
+            problem("ERROR: " + user + ": the schedule of its " + what + ": " + why + ".");
+            return;
+        }
+        if (const auto u = endUseOf(use))
+            l.use = *u;
+        else {
+            l.use = EndUse::miscEquipment;
+            out_.notes.push_back(user + ": its " + what + " has no end use: booked as MISC-EQUIPMENT.");
+        }
+        m.loads.push_back(std::move(l));
+    };
+    for (const WordView& v : elec) {
+        Meter m;
+        m.name = name(v);
+        m.fuel = Fuel::electricity;
+        const std::string user = "ELEC-METER " + m.name;
+        m.multiplier = numberOr(v, kPlantValue, EM::METER_MULTIPLIER, 1.0);
+        if (const int parent = code(v, kPlantValue, EM::ELEC_METER); parent >= 1 && std::size_t(parent) <= elec.size())
+            m.parent = parent - 1;
+        load(m, user, "EXTERIOR-POWER", numberOr(v, kPlantValue, EM::EXTERIOR_POWER, 0.0) * 1000.0,
+            code(v, kPlantValue, EM::EXTERIOR_SCH),
+            code(v, kPlantValue, EM::EXTERIOR_EU) == 0 ? bdl::Code::END_USE_EXT_USAGE
+                                                       : code(v, kPlantValue, EM::EXTERIOR_EU));
+        for (int k = 0; k < 10; ++k)
+            load(m, user, "INTERIOR-POWER " + std::to_string(k + 1),
+                numberOr(v, kPlantValue, EM::INTERIOR_POWER + k, 0.0) * 1000.0,
+                code(v, kPlantValue, EM::INTERIOR_SCH + k), code(v, kPlantValue, EM::INTERIOR_EU + k));
+        tree.meters.push_back(std::move(m));
+    }
+    for (const WordView& v : fuel) {
+        Meter m;
+        m.name = name(v);
+        m.fuel = Fuel::naturalGas;
+        const std::string user = "FUEL-METER " + m.name;
+        if (const int type = code(v, kPlantValue, FM::TYPE); type != 0 && type != C::FUEL_METER_TYPE_NATURAL_GAS)
+            problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
+                ") is a fuel this engine does not meter (NATURAL-GAS only).");
+        for (int k = 0; k < 10; ++k)
+            load(m, user, "INTERIOR-POWER " + std::to_string(k + 1),
+                numberOr(v, kPlantValue, FM::INTERIOR_POWER + k, 0.0) * 1e6 * kBtuPerHour,
+                code(v, kPlantValue, FM::INTERIOR_SCH + k), code(v, kPlantValue, FM::INTERIOR_EU + k));
+        tree.meters.push_back(std::move(m));
+    }
+    if (const auto master = records(ps[kMaster]); !master.empty()) {
+        namespace MM = P::MASTER_METERS;
+        if (const int e = code(master[0], kPlantValue, MM::MSTR_ELEC_METER); e >= 1 && std::size_t(e) <= elec.size())
+            tree.master[0] = e - 1;
+        if (const int f = code(master[0], kPlantValue, MM::MSTR_FUEL_METER); f >= 1 && std::size_t(f) <= fuel.size())
+            tree.master[1] = int(elec.size()) + f - 1;
+    }
+    for (const auto& [section, command] : {std::pair{int(kSteam), "STEAM-METER"}, std::pair{int(kChw), "CHW-METER"}})
+        for (const WordView& v : records(ps[std::size_t(section)]))
+            if (code(v, kPlantValue, P::STEAM_METER::CIRCULATION_LOOP) > 0)
+                problem(std::string("ERROR: ") + command + " " + name(v) +
+                    ": purchased energy serving a loop (CIRCULATION-LOOP) is not simulated by this engine.");
+    for (const WordView& v : records(ps[kControl]))
+        if (given(v, kPlantValue, P::METER_CONTROL::MAX_DEMAND))
+            problem(
+                "ERROR: METER-CONTROL " + name(v) + ": demand limiting (MAX-DEMAND) is not simulated by this engine.");
 }
 
 StdHvac HvacTranslator::run()
@@ -1606,6 +1806,8 @@ StdHvac HvacTranslator::run()
                     " is an absorption chiller on the hot-water loop's heat, "
                     "but there is no BOILER to give it.");
     rates();
+    componentCosts();
+    meters();
     return std::move(out_);
 }
 
@@ -1736,15 +1938,17 @@ StdHvac hvacFromStd(
 void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads)
 {
     const std::size_t hours = std::min<std::size_t>(loads.gainElectricity.size(), kHoursPerYear);
-    std::vector<double> lights(hours), task(hours), equipment(hours);
+    std::vector<double> lights(hours), task(hours), equipment(hours), fuel(hours);
     for (std::size_t h = 0; h < hours; ++h) {
         lights[h] = loads.gainElectricity[h].lights;
         task[h] = loads.gainElectricity[h].taskLights;
         equipment[h] = loads.gainElectricity[h].equipment;
+        fuel[h] = loads.gainElectricity[h].fuel;
     }
     meters.add(Fuel::electricity, EndUse::areaLighting, lights);
     meters.add(Fuel::electricity, EndUse::taskLighting, task);
     meters.add(Fuel::electricity, EndUse::miscEquipment, equipment);
+    meters.add(Fuel::naturalGas, EndUse::miscEquipment, fuel);
 }
 
 std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
@@ -1760,6 +1964,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         s.zoneHours = false;
     HvacRunResults results;
     Pricing pricing;
+    std::vector<MeterYear> meterYears;
     try {
         results = simulateHvac(hvac.model, loads, weather, beforeDay);
         if (results.stopped || (beforeDay && beforeDay(HvacPass::utilityCosts, 0))) {
@@ -1768,9 +1973,25 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
             return {};
         }
         meterInternalGains(results.meters, loads);
-        pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays);
+        meterYears = bookMeters(hvac.meterTree, results.meters, building.year, building.holidays);
+        pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays, meterYears);
+        if (hvac.economics) {
+            // The life-cycle costs need every rate's bill: with one left out
+            // they are not reported (the listing names the rate).
+            double bills = 0;
+            for (const PricedRate& p : pricing.priced)
+                bills += p.bill.total;
+            if (pricing.complete && hvac.unpricedRates.empty())
+                pricing.lifeCycle = lifeCycle(hvac.componentCosts, bills, LifeCycleTerms{});
+            else
+                pricing.listing.push_back(
+                    "WARNING  the life-cycle costs are not reported: a utility rate is not priced");
+        }
         KeyObjectFileWriter keys;
-        addHvacResultFiles(files, base, hvac.model, results, pricing, keys, building.year);
+        double floorArea = 0;
+        for (const Space& space : building.spaces)
+            floorArea += space.floorArea * space.multiplier;
+        addHvacResultFiles(files, base, hvac.model, results, pricing, keys, building.year, floorArea);
         files.add(base + ".NHK", keys.text());
     } catch (const std::exception& e) {
         // A model the data make that a machine refuses (a coil rated past its
@@ -1798,11 +2019,19 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         listing.line(l);
     double area = 0;
     for (const Space& s : building.spaces)
-        area += s.floorArea;
+        area += s.floorArea * s.multiplier; // each space stands for its alike rooms
     if (area > 0) {
         const double site = (elec.annualTotal * 1000.0 + gas.annualTotal * kBtuPerHour) / 1000.0; // kWh
         std::snprintf(line, sizeof line, "SITE ENERGY INTENSITY %.1f KWH/M2 (%.1f KBTU/FT2) OVER %.1f M2", site / area,
             site / area * 3.412142 / 10.7639104, area);
+        listing.line(line);
+    }
+    for (const MeterYear& m : meterYears) {
+        double total = 0;
+        for (double e : m.total)
+            total += e;
+        std::snprintf(line, sizeof line, "%s %s: ANNUAL USE %s KWH",
+            m.fuel == Fuel::electricity ? "ELEC-METER" : "FUEL-METER", m.name.c_str(), kwh(total).c_str());
         listing.line(line);
     }
     for (const std::string& l : hvac.unpricedRates)
@@ -1816,6 +2045,14 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     for (const SystemSizingResult& z : hvac.model.sizing)
         for (const std::string& l : sizingLines(z))
             listing.line(l);
+    if (const auto& lc = pricing.lifeCycle) {
+        std::snprintf(line, sizeof line,
+            "LIFE-CYCLE COST %.2f OVER %d YEARS AT %.1f %% (INITIAL %.2f, MAINTENANCE %.2f, REPLACEMENTS %.2f, "
+            "ENERGY %.2f)",
+            lc->total, lc->terms.studyYears, lc->terms.discountRate * 100.0, lc->initial, lc->maintenance,
+            lc->replacements, lc->energy);
+        listing.line(line);
+    }
     for (const std::string& c : results.cautions)
         listing.line(c);
     for (const std::string& n : hvac.notes)

@@ -34,10 +34,12 @@
 #include <vector>
 
 #include "Building.h"
+#include "EconomicsLifeCycle.h"
 #include "EconomicsReports.h"
 #include "HvacRun.h"
 #include "Loads.h"
 #include "LoadsReports.h"
+#include "SubMeters.h"
 #include "Weather.h"
 #include "stdfile/StdFile.h"
 
@@ -79,6 +81,9 @@ struct StdHvac
     std::vector<std::string> problems; // each a listing line; any one stops the systems part
     std::vector<std::string> notes; // data read but not used by this engine's method
     std::vector<std::string> unpricedRates; // listing lines of the rates the data do not price (left out)
+    std::vector<ComponentCost> componentCosts; // COMPONENT-COST, for the life-cycle costs
+    MeterTree meterTree; // ELEC-METER and FUEL-METER with their own loads, under MASTER-METERS
+    bool economics = false; // the file holds economics data (a UTILITY-RATE): the life-cycle costs are reported
     bool ok() const { return problems.empty(); }
 };
 
@@ -87,8 +92,9 @@ StdHvac hvacFromStd(
 
 // The electricity of the building's lights and equipment, hour by hour, on
 // the meters (lights and task lights as area and task lighting, the rest as
-// miscellaneous equipment): what the loads part's heat balance took, so
-// that the meters and the heat gains agree hour by hour, holidays included.
+// miscellaneous equipment, the fuel of gas and process sources as
+// miscellaneous equipment on the fuel meter): what the loads part's heat
+// balance took, on the same schedules, holidays included.
 void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads);
 
 // The systems part of a run: the model from the file, the year of systems

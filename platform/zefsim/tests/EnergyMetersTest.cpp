@@ -10,6 +10,7 @@
 #include "common/testing/TempDir.h"
 #include "engine/EconomicsReports.h"
 #include "engine/EnergyMeters.h"
+#include "engine/SubMeters.h"
 #include "engine/Weather.h"
 
 namespace zefsim::engine {
@@ -56,6 +57,64 @@ TEST(EnergyMeters, SummariesAddUpAsWorkedByHand)
 
     EnergyMeters bad;
     EXPECT_THROW(bad.add(Fuel::electricity, EndUse::fans, std::vector<double>{1.0, -1.0}), std::invalid_argument);
+}
+
+// A tree of electric meters: the master (times 1.5) with the machines (3 kW
+// of fans) and 2 kW of exterior lights from 19:00 to 24:00; a sub-meter
+// (times 2) with 1 kW of area lights all year; under it a meter with 0.5 kW
+// of equipment, and a fuel meter of its own fuel. Every meter's year is its
+// own loads and its sub-meters'; the master's is the building's, end use by
+// end use.
+TEST(EnergyMeters, SubMetersAddUpToTheBuildingEndUseByEndUse)
+{
+    EnergyMeters building = sampleMeters();
+    building.add(Fuel::electricity, EndUse::fans, std::vector<double>(kHoursPerYear, 3000.0));
+    const FuelSummary before = building.summary(Fuel::electricity);
+    Schedule evening = Schedule::constant(0.0);
+    for (auto& day : evening.days)
+        for (int h = 19; h <= 24; ++h)
+            day[std::size_t(h - 1)] = 1.0;
+    MeterTree tree;
+    tree.meters.push_back(
+        {"MASTER", Fuel::electricity, -1, 1.5, {{"EXTERIOR-POWER", 2000.0, evening, EndUse::exterior}}});
+    tree.meters.push_back({"SUB", Fuel::electricity, 0, 2.0, {{"INTERIOR-POWER 1", 1000.0, {}, EndUse::areaLighting}}});
+    tree.meters.push_back(
+        {"LEAF", Fuel::electricity, 1, 1.0, {{"INTERIOR-POWER 1", 500.0, {}, EndUse::miscEquipment}}});
+    tree.meters.push_back(
+        {"GAS", Fuel::naturalGas, -1, 1.0, {{"INTERIOR-POWER 1", 10000.0, {}, EndUse::miscEquipment}}});
+    tree.master = {0, 3};
+    const std::vector<MeterYear> years = bookMeters(tree, building, 2001);
+    ASSERT_EQ(years.size(), 4u);
+    const auto at = [](const MeterYear& y, EndUse e) { return y.total[std::size_t(e)]; };
+    // By hand, Wh: the leaf 500 x 2 (its parent's) x 1.5 (the master's) x 8760.
+    EXPECT_NEAR(at(years[2], EndUse::miscEquipment), 500 * 3.0 * 8760, 1e-6);
+    EXPECT_NEAR(at(years[1], EndUse::areaLighting), 1000 * 3.0 * 8760, 1e-6);
+    EXPECT_NEAR(at(years[1], EndUse::miscEquipment), 500 * 3.0 * 8760, 1e-6);
+    EXPECT_NEAR(years[0].own[std::size_t(EndUse::exterior)], 2000 * 1.5 * 6 * 365, 1e-6);
+    EXPECT_NEAR(at(years[0], EndUse::fans), 3000 * 1.5 * 8760, 1e-6);
+    // The master is the building, end use by end use, both fuels.
+    const FuelSummary e = building.summary(Fuel::electricity), g = building.summary(Fuel::naturalGas);
+    for (int u = 0; u < kEndUses; ++u) {
+        EXPECT_NEAR(at(years[0], EndUse(u)) / 1e3, e.annual[std::size_t(u)], 1e-9 * (1 + e.annual[std::size_t(u)]))
+            << u;
+        EXPECT_NEAR(
+            at(years[3], EndUse(u)) * 3.412141633, g.annual[std::size_t(u)], 1e-6 * (1 + g.annual[std::size_t(u)]))
+            << u;
+    }
+    EXPECT_NEAR(e.annualTotal, 1.5 * before.annualTotal + (2000 * 1.5 * 6 * 365 + 4500.0 * 8760) / 1e3, 1e-6);
+    // Parents that loop back, or a parent of another fuel, are named.
+    tree.meters[0].parent = 2;
+    try {
+        EnergyMeters other;
+        bookMeters(tree, other, 2001);
+        FAIL();
+    } catch (const std::invalid_argument& x) {
+        EXPECT_NE(std::string(x.what()).find("loop"), std::string::npos) << x.what();
+    }
+    tree.meters[0].parent = -1;
+    tree.meters[2].parent = 3;
+    EnergyMeters other;
+    EXPECT_THROW(bookMeters(tree, other, 2001), std::invalid_argument);
 }
 
 TEST(EnergyMeters, ReportsReadBackThroughTheCatalogue)

@@ -9,6 +9,7 @@
 #include "engine/Coils.h"
 #include "engine/Curves.h"
 #include "engine/Economics.h"
+#include "engine/EconomicsLifeCycle.h"
 #include "engine/Fans.h"
 #include "engine/Hvac.h"
 #include "engine/Plant.h"
@@ -445,9 +446,6 @@ TEST(Economics, UndefinedBlocksAndUnpricedTypesAreErrors)
     }
     // Within the blocks it prices: 1 kWh/h, 744 kWh = 500 x 0.10 + 244 x 0.08.
     EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 1.0), 2001).months[0].total, 50 + 19.52, 1e-9);
-    rate.blockCharges[0].runs[0].type = BlockType::kwhPerKwLimitSum;
-    EXPECT_THROW(priceYear(rate, std::vector<double>(8760, 1.0), 2001), std::invalid_argument);
-    rate.blockCharges[0].runs[0].type = BlockType::energy;
     rate.blockCharges[0].ratchets = {3};
     EXPECT_THROW(priceYear(rate, std::vector<double>(8760, 1.0), 2001), std::invalid_argument);
     EXPECT_THROW(priceYear(rate, std::vector<double>(10, 1.0), 2001), std::invalid_argument);
@@ -517,6 +515,134 @@ TEST(Economics, KwhPerKwBlocksScaleWithDemand)
     bc.runs = {energyBlocks({200, kAllAbove}, {0.10, 0.05}, BlockType::kwhPerKw)};
     rate.blockCharges = {bc};
     EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 2.0), 2001).months[0].total, 94.40, 1e-9);
+    // KWH/KW-LIMITSUM: the first block ends at 200 kWh/kW x 2 kW = 400 kWh
+    // but no higher than its limit of 300 kWh: 300 x 0.10 + 1188 x 0.05.
+    rate.blockCharges[0].runs[0].type = BlockType::kwhPerKwLimitSum;
+    rate.blockCharges[0].runs[0].limits = {300.0, 0.0};
+    EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 2.0), 2001).months[0].total, 30.0 + 59.40, 1e-9);
+    // A limit above the demand's block leaves it as it is.
+    rate.blockCharges[0].runs[0].limits = {5000.0, 0.0};
+    EXPECT_NEAR(priceYear(rate, std::vector<double>(8760, 2.0), 2001).months[0].total, 94.40, 1e-9);
+}
+
+// A seasonal time-of-use rate: winter (season 1) through 31 May and from
+// 1 October, summer (season 2) between; in each, period 1 is on-peak
+// (weekdays, hours 10-17) and period 2 off-peak. 2 kWh each hour.
+// June 2001 (1 June a Friday) has 21 weekdays: 168 on-peak hours, 552
+// off-peak. By hand: 168 x 2 x 0.30 + 552 x 2 x 0.10 = 100.80 + 110.40.
+TEST(Economics, SeasonalTimeOfUsePricesAMonthAsWorkedByHand)
+{
+    const auto week = [](double season) {
+        Schedule w = Schedule::constant(season + 0.2);
+        for (int day = 1; day <= 5; ++day)
+            for (int hour = 10; hour <= 17; ++hour)
+                w.days[std::size_t(day)][std::size_t(hour - 1)] = season + 0.1;
+        return w;
+    };
+    RateSchedule seasons;
+    seasons.weeks = {{151, week(1)}, {273, week(2)}, {365, week(1)}}; // THRU 31 May, 30 September, 31 December
+    UtilityRate rate;
+    rate.name = "SEASONAL-TOU";
+    rate.monthCharges.fill(12.0);
+    rate.taxRate = 0.05;
+    const auto charge = [&](const char* name, double flag, double cost) {
+        BlockCharge bc;
+        bc.name = name;
+        bc.schedule = seasons;
+        bc.flag = flag;
+        bc.runs = {energyBlocks({kAllAbove}, {cost})};
+        return bc;
+    };
+    rate.blockCharges = {charge("SUMMER-ON", 2.1, 0.30), charge("SUMMER-OFF", 2.2, 0.10),
+        charge("WINTER-ON", 1.1, 0.15), charge("WINTER-OFF", 1.2, 0.05)};
+    const std::vector<double> use(8760, 2.0);
+    const AnnualBill bill = priceYear(rate, use, 2001);
+    EXPECT_NEAR(bill.months[5].blockCost, 100.80 + 110.40, 1e-9);
+    EXPECT_NEAR(bill.months[5].taxCost, (12.0 + 211.20) * 0.05, 1e-9);
+    EXPECT_NEAR(bill.months[5].total, (12.0 + 211.20) * 1.05, 1e-9);
+    // January at winter prices: 23 weekdays, 184 on-peak hours, 560 off-peak.
+    EXPECT_NEAR(bill.months[0].blockCost, 184 * 2 * 0.15 + 560 * 2 * 0.05, 1e-9);
+    // A whole flag takes the whole season: summer at one price is the
+    // summer use at that price, and nothing in winter.
+    rate.blockCharges = {charge("SUMMER", 2.0, 0.20)};
+    const AnnualBill summer = priceYear(rate, use, 2001);
+    EXPECT_NEAR(summer.months[5].blockCost, 720 * 2 * 0.20, 1e-9);
+    EXPECT_NEAR(summer.months[0].blockCost, 0.0, 1e-12);
+}
+
+// Block charges linked across a season change share their blocks: with the
+// seasons changing on 15 May, May's winter charge takes 15/31 and the
+// summer one 16/31 of the block sizes. 2 kWh each hour: 720 kWh in winter
+// days, 768 in summer ones.
+TEST(Economics, SeasonLinkedBlocksAreProratedOverAMonthThatSpansTheSeasons)
+{
+    RateSchedule seasons;
+    seasons.weeks = {{135, Schedule::constant(1.0)}, {365, Schedule::constant(2.0)}}; // THRU 15 May
+    UtilityRate rate;
+    rate.name = "SEASONS";
+    BlockCharge winter, summer;
+    winter.name = "WINTER";
+    summer.name = "SUMMER";
+    winter.schedule = summer.schedule = seasons;
+    winter.flag = 1.0;
+    summer.flag = 2.0;
+    winter.runs = {energyBlocks({500, kAllAbove}, {0.10, 0.05})};
+    summer.runs = {energyBlocks({500, kAllAbove}, {0.20, 0.08})};
+    rate.blockCharges = {winter, summer};
+    const std::vector<double> use(8760, 2.0);
+    // Unlinked: each takes its full first block.
+    EXPECT_NEAR(
+        priceYear(rate, use, 2001).months[4].blockCost, 500 * 0.10 + 220 * 0.05 + 500 * 0.20 + 268 * 0.08, 1e-9);
+    rate.blockCharges[0].seasonLinked = rate.blockCharges[1].seasonLinked = true;
+    const double w = 500.0 * 15 / 31, s = 500.0 * 16 / 31;
+    const AnnualBill bill = priceYear(rate, use, 2001);
+    EXPECT_NEAR(bill.months[4].blockCost, w * 0.10 + (720 - w) * 0.05 + s * 0.20 + (768 - s) * 0.08, 1e-9);
+    // A month wholly in one season takes that season's full blocks.
+    EXPECT_NEAR(bill.months[6].blockCost, 500 * 0.20 + (1488 - 500) * 0.08, 1e-9);
+}
+
+// A component's life-cycle cost by hand at 3 % over 25 years:
+// initial 10000 + 2000 + 50 x 20 = 13000; maintenance 500 a year x UPV
+// (1.03^25 = 2.0937779, UPV = 17.413148) = 8706.57; replaced (8000) at
+// years 10 and 20: 8000 / 1.3439164 + 8000 / 1.8061112 = 5952.75 + 4429.41;
+// the second replacement has half its life left at year 25: 4000 / 2.0937779
+// = 1910.42 off. Total 30178.31. A year's bills of 20000: 348262.95.
+TEST(Economics, ComponentLifeCycleCostAsWorkedByHand)
+{
+    ComponentCost c;
+    c.name = "CHILLER COST";
+    c.firstCost = 10000;
+    c.laborCost = 2000;
+    c.unitCost = 50;
+    c.quantity = 20;
+    c.life = 10;
+    c.maintenance = 500;
+    c.replaceCost = 8000;
+    const LifeCycle lc = lifeCycle({c}, 20000.0, LifeCycleTerms{});
+    ASSERT_EQ(lc.components.size(), 1u);
+    const ComponentLifeCycle& r = lc.components[0];
+    EXPECT_NEAR(r.initial, 13000.0, 1e-9);
+    EXPECT_NEAR(r.maintenance, 8706.57, 0.01);
+    EXPECT_NEAR(r.replacements, 5952.75 + 4429.41, 0.01);
+    EXPECT_NEAR(r.residual, 1910.42, 0.01);
+    EXPECT_NEAR(r.total, 30178.31, 0.01);
+    EXPECT_NEAR(lc.energy, 348262.95, 0.01);
+    EXPECT_NEAR(lc.total, 30178.31 + 348262.95, 0.02);
+    // A life of 0 lasts the study; a life that ends with the study is
+    // neither replaced nor worth anything after it; no discounting: plain sums.
+    struct Case
+    {
+        double life;
+        double rate;
+        double total;
+    };
+    for (const Case k : {Case{0, 0.03, 13000 + 8706.573846}, Case{25, 0.03, 13000 + 8706.573846},
+             Case{10, 0.0, 13000 + 500 * 25 + 2 * 8000 - 4000}}) {
+        c.life = k.life;
+        EXPECT_NEAR(lifeCycle({c}, 0.0, LifeCycleTerms{k.rate, 25}).total, k.total, 1e-5) << k.life << " " << k.rate;
+    }
+    c.maintenance = -1;
+    EXPECT_THROW(lifeCycle({c}, 0.0, LifeCycleTerms{}), std::invalid_argument);
 }
 
 // ---- system loop ------------------------------------------------------------------

@@ -236,6 +236,21 @@ TEST(PlantMachines, AbsorbersTakeTheBoilersHeatFirstAndTheShortfallIsUnmet)
         EXPECT_NEAR(r.coolingDelivered[h] + r.coolingUnmet[h], cooling[h], 1e-6);
         EXPECT_NEAR(r.heatingDelivered[h] + r.heatingUnmet[h], heating[h], 1e-6);
     }
+    // Each machine's year, as the plant reports give it: the absorber's
+    // cooling is the loop's (the heat-short hour's cooling cut with its
+    // heat), its heat what the boiler gave it; the boiler ran at capacity
+    // in the one short hour, the absorber did not (its heat held it back).
+    ASSERT_EQ(r.chillers.size(), 1u);
+    ASSERT_EQ(r.boilers.size(), 1u);
+    EXPECT_NEAR(r.chillers[0].delivered, 40e3 + 100e3 * 100.0 / 150.0, 1e-6);
+    EXPECT_NEAR(r.chillers[0].fuel, 60e3 + 100e3, 1e-6);
+    EXPECT_NEAR(r.chillers[0].peak, 100e3 * 100.0 / 150.0, 1e-6);
+    EXPECT_EQ(r.chillers[0].hoursAtCapacity, 0);
+    EXPECT_NEAR(r.boilers[0].delivered, 80e3 + 100e3 + 30e3, 1e-6);
+    EXPECT_NEAR(r.boilers[0].fuel, (80e3 + 100e3 + 30e3) / 0.8, 1e-6);
+    EXPECT_EQ(r.boilers[0].hoursAtCapacity, 1);
+    EXPECT_EQ(r.coolingUnmetHours, 1);
+    EXPECT_EQ(r.heatingUnmetHours, 1);
     // No boiler to heat it: the run fails, never a silent zero.
     p.boilers.clear();
     EXPECT_THROW(simulatePlant(p, cooling, std::vector<double>(3, 0.0), mildHours(3)), std::invalid_argument);

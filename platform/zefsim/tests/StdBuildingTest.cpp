@@ -581,6 +581,47 @@ TEST(StdBuilding, PeopleAndEquipmentBringTheirLatentGains)
     EXPECT_EQ(joined(t.notes).find("latent"), std::string::npos) << joined(t.notes);
 }
 
+// A space's source takes its whole SOURCE-POWER from its meter, by its
+// type: GAS and PROCESS burn fuel, ELECTRIC draws electricity; only
+// SOURCE-SENSIBLE of it warms the room. Equipment draws its whole
+// EQUIPMENT-KW whatever share of it is sensible.
+TEST(StdBuilding, SourcesAndEquipmentAreMeteredByTheirFullPowerAndFuel)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    struct Case
+    {
+        int type;
+        bool fuel;
+    };
+    for (const Case c : {Case{bdl::Code::SOURCE_TYPE_GAS, true}, Case{bdl::Code::SOURCE_TYPE_PROCESS, true},
+             Case{bdl::Code::SOURCE_TYPE_ELECTRIC, false}}) {
+        SCOPED_TRACE(c.type);
+        StdParts p = testing::stdPartsOf(b, 2001);
+        Words& space = p.sections[14].second;
+        auto value = [&](int position) -> std::int32_t& { return space[15 + position - 1]; };
+        const float equipmentKw = std::bit_cast<float>(value(69));
+        value(79) = testing::realWord(0.5f); // EQUIP-SENSIBLE
+        value(28) = c.type; // SOURCE-TYPE
+        value(29) = testing::realWord(10000.0f); // SOURCE-POWER, Btu/h
+        value(30) = value(74); // SOURCE-SCHEDULE: the equipment's
+        value(31) = testing::realWord(0.3f); // SOURCE-SENSIBLE
+        const StdTranslation t = translate(p);
+        ASSERT_TRUE(t.ok()) << joined(t.problems);
+        const auto& gains = t.building.spaces.at(0).gains;
+        const auto source = std::ranges::find(gains, std::string("source"), &InternalGain::name);
+        const auto equipment = std::ranges::find(gains, std::string("equipment 1"), &InternalGain::name);
+        ASSERT_NE(source, gains.end());
+        ASSERT_NE(equipment, gains.end());
+        const double btuh = 0.29307107;
+        EXPECT_NEAR(source->power, 3000 * btuh, 1e-3);
+        EXPECT_NEAR(source->metered, 10000 * btuh, 1e-3);
+        EXPECT_EQ(source->fuel, c.fuel);
+        EXPECT_NEAR(equipment->power, equipmentKw * 500.0, 1e-3);
+        EXPECT_NEAR(equipment->metered, equipmentKw * 1000.0, 1e-3);
+        EXPECT_FALSE(equipment->fuel);
+    }
+}
+
 // Shades and blinds by schedule: SHADING-SCHEDULE multiplies the window's
 // solar (when MAX-SOLAR-SCH is given, only in hours above it), and
 // CONDUCT-SCHEDULE its glass's conductance; a schedule the data lack, and

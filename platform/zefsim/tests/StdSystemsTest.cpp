@@ -78,6 +78,34 @@ TEST(StdSystems, LightsAndEquipmentGoOnTheMetersByTheirSchedulesHolidaysIncluded
     EXPECT_NEAR(e.annualTotal * 1000.0 + 8760 * 300.0, loads.spaces[0].balance.internalGains, 1e-6 * 8760 * 2000.0);
 }
 
+// A gas source burns its full power on the fuel meter (miscellaneous
+// equipment) and draws no electricity; equipment with a latent share draws
+// its whole power; only the sensible parts warm the room.
+TEST(StdSystems, AGasSourceGoesOnTheFuelMeterAtItsFullPower)
+{
+    Building b;
+    b.year = 2001;
+    Space s = closedRoom();
+    s.multiplier = 2;
+    InternalGain gas{"source", 300.0, 0.6, Schedule::constant(1.0)};
+    gas.metered = 1000.0;
+    gas.fuel = true;
+    InternalGain equipment{"equipment 1", 400.0, 0.6, Schedule::constant(0.5)};
+    equipment.metered = 500.0;
+    s.gains.push_back(gas);
+    s.gains.push_back(equipment);
+    b.spaces.push_back(s);
+    const LoadsResults loads = simulateLoads(b, steadyWeather());
+    EnergyMeters m;
+    meterInternalGains(m, loads);
+    const FuelSummary fuel = m.summary(Fuel::naturalGas), elec = m.summary(Fuel::electricity);
+    const double btuPerWh = 3.4121416;
+    EXPECT_NEAR(fuel.annual[std::size_t(EndUse::miscEquipment)], 2 * 8760 * 1000.0 * btuPerWh, 1e-3 * 8760);
+    EXPECT_NEAR(fuel.annualTotal, fuel.annual[std::size_t(EndUse::miscEquipment)], 1e-6);
+    EXPECT_NEAR(elec.annualTotal, 2 * 8760 * 0.25, 1e-6); // 500 W at half, kWh
+    EXPECT_NEAR(loads.spaces[0].balance.internalGains, 2 * 8760 * (300.0 + 200.0), 1e-6 * 8760 * 1000.0);
+}
+
 // A hot-water source draws its full power of hot water by its schedule, for
 // each of the alike rooms the space stands for; only its sensible part warms
 // the room, and it draws no electricity.

@@ -260,15 +260,15 @@ TEST_F(ReportRoad, KeyTypeTheRunLacksGivesNoPagesAndNoQueries)
     CQV2Report report;
     ASSERT_EQ(reports::test::readReport(report, dir,
                   "6 \"T\" 720 720 0 0 0 PORTRAIT SINGLE\n"
-                  "RPT_DATA 1 \"Boilers\" 2 1 NONHOURLY_HVAC 2064 SINGLE\n"
+                  "RPT_DATA 1 \"Water Heaters\" 2 1 NONHOURLY_HVAC 2065 SINGLE\n"
                   "  RPT_DATA_ITEM \"A\" 2315003 \"\"\n"
                   "  RPT_DATA_ITEM \"B\" 2315004 \"\"\n"
                   "RPT_PAGE 0 0 -1\n"
-                  "RPT_PAGE 1 0 2064\n"
+                  "RPT_PAGE 1 0 2065\n"
                   "REPORT_END\n"),
         1)
         << report.loadError;
-    ASSERT_LE(TLX_GetNumComponents(2064, -1), 0);
+    ASSERT_LE(TLX_GetNumComponents(2065, -1), 0);
     EXPECT_EQ(report.GetPageCount(), 1);
     EXPECT_EQ(report.GetComponentIndex(1), -1);
     report.LoadData(kCatalogue, *base_, 0);
@@ -277,6 +277,31 @@ TEST_F(ReportRoad, KeyTypeTheRunLacksGivesNoPagesAndNoQueries)
     EXPECT_EQ(group.GetLastValueCount(), 0);
     for (const auto& entry : group.GetEntries())
         EXPECT_TRUE(entry->children.empty() && entry->values.empty());
+}
+
+// The engine's plant reports fill a boiler page: the run's boiler is a key
+// object, its page is there and its figures are asked for and found.
+TEST_F(ReportRoad, BoilerPageShowsTheEnginesBoilerFigures)
+{
+    talvane::testing::TempDir dir("report-road-boiler");
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(reports::test::readReport(report, dir,
+                  "6 \"T\" 720 720 0 0 0 PORTRAIT SINGLE\n"
+                  "RPT_DATA 1 \"Boilers\" 2 1 NONHOURLY_HVAC 2064 SINGLE\n"
+                  "  RPT_DATA_ITEM \"A\" 2315003 \"\"\n"
+                  "  RPT_DATA_ITEM \"B\" 2315008 \"\"\n"
+                  "RPT_PAGE 0 0 -1\n"
+                  "RPT_PAGE 1 0 2064\n"
+                  "REPORT_END\n"),
+        1)
+        << report.loadError;
+    ASSERT_EQ(TLX_GetNumComponents(2064, -1), 1);
+    EXPECT_EQ(report.GetPageCount(), 2);
+    report.LoadData(kCatalogue, *base_, 1);
+    const CReportData& group = *report.dataGroups[0];
+    EXPECT_FALSE(group.GetLastQueries().empty());
+    EXPECT_GT(group.GetLastValueCount(), 0);
 }
 
 TEST_F(ReportRoad, ComparisonHoldsEveryRunsValuesInOrder)

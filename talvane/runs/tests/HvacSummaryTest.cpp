@@ -86,7 +86,7 @@ TEST(HvacSummaryText, SumsTheBuildingAndLeavesOutEmptySections)
     EXPECT_EQ(all[all.size() - 2], "\"/p/Office - Baseline Design\"");
 }
 
-TEST(HvacSummaryRun, ReferenceOfficeSystemsAndWhatIsPassedOver)
+TEST(HvacSummaryRun, ReferenceOfficeSystemsAndPlantAreSummarised)
 {
     talvane::testing::TempDir dir{"hvac-summary"};
     for (const char* f : {"reference.inp", "office-materials.inc", "user.lib"})
@@ -117,26 +117,44 @@ TEST(HvacSummaryRun, ReferenceOfficeSystemsAndWhatIsPassedOver)
     EXPECT_NEAR(records.systems[0].floorArea, area * 10.7639, 1.0);
     EXPECT_GT(records.systems[0].coolingCapacity, 0);
     EXPECT_TRUE(records.systems[0].supply.present);
-    // Each piece of plant has its row, or is named as passed over in the
-    // file and the report: never a row of zeros for results the run lacks.
-    const auto passedOver = [&](const std::string& name) {
-        for (const std::string& why : records.passedOver)
-            if (why.rfind(name + ":", 0) == 0)
-                return true;
-        return false;
-    };
+    // Every piece of plant the engine simulates has its row: nothing is
+    // passed over, and the plant report's SI figures are in the headings' units.
+    EXPECT_TRUE(records.passedOver.empty()) << records.passedOver.front();
+    EXPECT_TRUE(reported.empty()) << reported.front();
+    EXPECT_EQ(text.find("Not summarised"), std::string::npos);
+    EXPECT_EQ(records.loops.size(), 3u);
+    EXPECT_EQ(records.pumps.size(), 3u);
     const std::pair<std::string, std::size_t> plant[] = {{"HW Loop", records.loops.size()},
         {"Chiller 1", records.chillers.size()}, {"Boiler 1", records.boilers.size()},
         {"Tower 1", records.towers.size()}, {"CHW Pump", records.pumps.size()}};
     for (const auto& [name, rows] : plant) {
-        EXPECT_NE(rows > 0, passedOver(name)) << name;
-        EXPECT_EQ(text.find(",\"" + name + "\",,") != std::string::npos, rows > 0) << name;
+        EXPECT_EQ(rows, name.ends_with("Loop") || name.ends_with("Pump") ? 3u : 1u) << name;
+        EXPECT_NE(text.find(",\"" + name + "\",,"), std::string::npos) << name;
     }
-    if (!records.passedOver.empty()) {
-        ASSERT_EQ(reported.size(), 1u);
-        EXPECT_NE(text.find("Not summarised"), std::string::npos);
-        EXPECT_NE(reported[0].find("Chiller 1"), std::string::npos);
-    }
+    ASSERT_EQ(records.chillers.size(), 1u);
+    float kw = 0;
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_DATA_DIR, base.c_str(), 2318003, &kw, 1, "Chiller 1", ""), 1);
+    EXPECT_GT(kw, 0);
+    EXPECT_NEAR(records.chillers[0].capacity, kw * 3412.14, 1e-4 * kw * 3412.14);
+    ASSERT_EQ(records.boilers.size(), 1u);
+    EXPECT_GT(records.boilers[0].capacity, 0); // the report's negative heating capacity as a size
+    EXPECT_GT(records.boilers[0].hir, 1.0);
+    ASSERT_EQ(records.towers.size(), 1u);
+    EXPECT_GT(records.towers[0].flow, 0);
+    // The building figures the parametric reports ask for are in the run's
+    // results: source energy (Btu), its intensity (Btu/ft2) and the peak
+    // cooling load (kBtu/h), each above the site figures they come from.
+    float site = 0, source = 0, intensity = 0, peak = 0;
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_DATA_DIR, base.c_str(), 2001001, &site, 1, "", ""), 1);
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_DATA_DIR, base.c_str(), 2001004, &source, 1, "", ""), 1);
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_DATA_DIR, base.c_str(), 2001005, &intensity, 1, "", ""), 1);
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_DATA_DIR, base.c_str(), 2104004, &peak, 1, "", ""), 1);
+    EXPECT_GT(site, 0);
+    EXPECT_GT(source, 1.05f * site);
+    EXPECT_LT(source, 2.80f * site);
+    ASSERT_GT(intensity, 0);
+    EXPECT_GT(source / intensity, area * 10.7639f); // the building's floor, ft2: more than one system's
+    EXPECT_GT(peak, 0);
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+#include "SubMeters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Loads.h"
+
+namespace zefsim::engine {
+namespace {
+
+// The meter's parent in the tree: its own, or its fuel's master.
+int parentOf(const MeterTree& tree, int i)
+{
+    const Meter& m = tree.meters[std::size_t(i)];
+    if (m.parent >= 0)
+        return m.parent;
+    const int master = tree.master[std::size_t(m.fuel)];
+    return master == i ? -1 : master;
+}
+
+} // namespace
+
+std::vector<MeterYear> bookMeters(
+    const MeterTree& tree, EnergyMeters& building, int year, const std::vector<int>& holidays)
+{
+    const int n = int(tree.meters.size());
+    for (int f = 0; f < kFuels; ++f) {
+        const int master = tree.master[std::size_t(f)];
+        if (master >= n || (master >= 0 && tree.meters[std::size_t(master)].fuel != Fuel(f)))
+            throw std::invalid_argument("meters: the master meter of a fuel is not a meter of that fuel");
+    }
+    // Each meter's depth below its root, its parents checked on the way.
+    std::vector<int> depth(static_cast<std::size_t>(n), 0);
+    std::vector<double> multiplier(static_cast<std::size_t>(n), 1.0);
+    for (int i = 0; i < n; ++i) {
+        const Meter& m = tree.meters[std::size_t(i)];
+        const std::string user = "meter " + m.name;
+        if (!std::isfinite(m.multiplier) || m.multiplier < 0)
+            throw std::invalid_argument(user + ": its METER-MULTIPLIER is below 0");
+        for (const MeterLoad& l : m.loads)
+            if (!std::isfinite(l.watts) || l.watts < 0)
+                throw std::invalid_argument(user + ": its " + l.what + " is below 0");
+        double product = m.multiplier;
+        int steps = 0;
+        for (int p = parentOf(tree, i); p >= 0; p = parentOf(tree, p)) {
+            if (p >= n || tree.meters[std::size_t(p)].fuel != m.fuel)
+                throw std::invalid_argument(user + ": its parent meter is not a meter of its fuel");
+            if (++steps > n)
+                throw std::invalid_argument(user + ": its parent meters loop back to it");
+            product *= tree.meters[std::size_t(p)].multiplier;
+        }
+        depth[std::size_t(i)] = steps;
+        multiplier[std::size_t(i)] = product;
+    }
+
+    std::vector<MeterYear> years(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        years[std::size_t(i)].name = tree.meters[std::size_t(i)].name;
+        years[std::size_t(i)].fuel = tree.meters[std::size_t(i)].fuel;
+        years[std::size_t(i)].hourly.assign(kHoursPerYear, 0.0);
+    }
+    // The machines, on each fuel's master meter, times its multiplier.
+    for (int f = 0; f < kFuels; ++f) {
+        const int master = tree.master[std::size_t(f)];
+        if (master < 0)
+            continue;
+        const double k = tree.meters[std::size_t(master)].multiplier;
+        if (k != 1.0)
+            building.scale(Fuel(f), k);
+        MeterYear& y = years[std::size_t(master)];
+        y.master = true;
+        for (int e = 0; e < kEndUses; ++e) {
+            const auto& series = building.hourly(Fuel(f), EndUse(e));
+            double sum = 0;
+            for (std::size_t h = 0; h < series.size(); ++h) {
+                sum += series[h];
+                y.hourly[h] += series[h];
+            }
+            y.total[std::size_t(e)] = sum;
+        }
+    }
+    // Each meter's own loads, hour by hour on the building's meters.
+    const int firstWeekday = weekdayOfNewYear(year);
+    std::vector<int> dayKinds(365);
+    for (int d = 0; d < 365; ++d)
+        dayKinds[std::size_t(d)] = (firstWeekday + d) % 7;
+    for (int day : holidays)
+        if (day >= 1 && day <= 365)
+            dayKinds[std::size_t(day - 1)] = kHolidayKind;
+    std::vector<double> series(kHoursPerYear);
+    for (int i = 0; i < n; ++i) {
+        const Meter& m = tree.meters[std::size_t(i)];
+        MeterYear& y = years[std::size_t(i)];
+        for (const MeterLoad& l : m.loads) {
+            double sum = 0;
+            for (int h = 0; h < kHoursPerYear; ++h) {
+                const int d = h / 24;
+                const double value = l.schedule ? l.schedule->at(d, dayKinds[std::size_t(d)], h % 24 + 1) : 1.0;
+                series[std::size_t(h)] = l.watts * std::max(0.0, value) * multiplier[std::size_t(i)];
+                sum += series[std::size_t(h)];
+                y.hourly[std::size_t(h)] += series[std::size_t(h)];
+            }
+            building.add(m.fuel, l.use, series);
+            y.own[std::size_t(l.use)] += sum;
+        }
+        for (int e = 0; e < kEndUses; ++e)
+            y.total[std::size_t(e)] += y.own[std::size_t(e)];
+    }
+    // Sub-meters into their parents, the deepest first.
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[std::size_t(i)] = i;
+    std::stable_sort(
+        order.begin(), order.end(), [&](int a, int b) { return depth[std::size_t(a)] > depth[std::size_t(b)]; });
+    for (int i : order)
+        if (const int p = parentOf(tree, i); p >= 0) {
+            for (int e = 0; e < kEndUses; ++e)
+                years[std::size_t(p)].total[std::size_t(e)] += years[std::size_t(i)].total[std::size_t(e)];
+            for (int h = 0; h < kHoursPerYear; ++h)
+                years[std::size_t(p)].hourly[std::size_t(h)] += years[std::size_t(i)].hourly[std::size_t(h)];
+        }
+    return years;
+}
+
+} // namespace zefsim::engine

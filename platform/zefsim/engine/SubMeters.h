@@ -1,0 +1,67 @@
+// The building's meters as the input names them (ELEC-METER, FUEL-METER
+// under MASTER-METERS): a tree of meters per fuel whose root is the master
+// meter. Every machine of the systems and plant is on its fuel's master
+// meter; each meter's own loads (EXTERIOR-POWER and INTERIOR-POWER on their
+// schedules, booked to their end uses) are on that meter. A meter's year is
+// its own energy plus its sub-meters' years, so that the master's year is
+// the building's total of its fuel, end use by end use.
+//
+// METER-MULTIPLIER multiplies everything on a meter, its sub-meters'
+// energy included: a meter's own loads count the product of the
+// multipliers from it to the master, the machines the master's.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Economics.h"
+#include "EnergyMeters.h"
+
+namespace zefsim::engine {
+
+struct MeterLoad
+{
+    std::string what; // "EXTERIOR-POWER", "INTERIOR-POWER 2", ... for messages
+    double watts = 0; // electricity, or the fuel's rate, at schedule value 1
+    std::optional<RateSchedule> schedule; // none: every hour at 1
+    EndUse use = EndUse::exterior;
+};
+
+struct Meter
+{
+    std::string name;
+    Fuel fuel = Fuel::electricity;
+    int parent = -1; // index of its parent meter in the tree; -1 the master (or a meter without one: the master's)
+    double multiplier = 1;
+    std::vector<MeterLoad> loads;
+};
+
+struct MeterTree
+{
+    std::vector<Meter> meters; // both fuels
+    std::array<int, kFuels> master{-1, -1}; // index of each fuel's master meter; -1 none (the building's)
+};
+
+// One meter's year, Wh by end use.
+struct MeterYear
+{
+    std::string name;
+    Fuel fuel = Fuel::electricity;
+    bool master = false; // its fuel's master meter: the building's use
+    std::array<double, kEndUses> own{}; // its own loads, multiplied
+    std::array<double, kEndUses> total{}; // its own, its sub-meters' and (the master) the machines'
+    std::vector<double> hourly; // W, its total of each hour of the year (the master's: the building's)
+};
+
+// Multiplies the machines on each master meter by its multiplier, books
+// every meter's own loads hour by hour on `building` (a year from 1 January
+// of `year`; the days of `holidays`, 1-365, take the schedules' holiday day)
+// and returns each meter's year in the tree's order. Throws
+// std::invalid_argument naming the meter when its parents loop, its parent
+// is of another fuel or its figures are below 0.
+std::vector<MeterYear> bookMeters(
+    const MeterTree& tree, EnergyMeters& building, int year, const std::vector<int>& holidays = {});
+
+} // namespace zefsim::engine
