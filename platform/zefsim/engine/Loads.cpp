@@ -851,15 +851,17 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
         const InternalGain& g = space_.gains[k];
         const double value = g.schedule.at(dayKind, hourOfDay);
         double q = g.power * value;
+        double dimmed = 1.0; // the lights' share the daylight leaves on
         if (lightsOn < 1 && gainMeters_[k] == &GainElectricity::lights) {
             t.lightingSaved += q * (1 - lightsOn);
+            dimmed = lightsOn;
             q *= lightsOn;
         }
         t.latentGains += g.latent * value;
         radiantGains += q * g.radiativeFraction;
         convectiveGains += q * (1 - g.radiativeFraction);
         if (gainMeters_[k])
-            t.electricity.*gainMeters_[k] += (g.metered >= 0 ? g.metered : g.power) * value;
+            t.electricity.*gainMeters_[k] += (g.metered >= 0 ? g.metered : g.power) * value * dimmed;
         t.electricity.hotWater += g.hotWater * value;
     }
     t.internalGains = radiantGains + convectiveGains;

@@ -123,7 +123,7 @@ TEST_F(HourlyReports, TheShippedTableNamesTheEngineVariables)
             }
         return out;
     };
-    EXPECT_EQ(numbers(70), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(numbers(70), (std::vector<int>{1, 2, 3, 4, 5}));
     const std::vector<int> meters{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20};
     EXPECT_EQ(numbers(85), meters);
     EXPECT_EQ(numbers(86), meters);
@@ -137,18 +137,20 @@ TEST_F(HourlyReports, TheShippedTableNamesTheEngineVariables)
     for (int i = 0; i < pairs; ++i)
         if (limits[2 * i] == 70)
             spaceLimit = limits[2 * i + 1];
-    EXPECT_GE(spaceLimit, 3);
+    EXPECT_GE(spaceLimit, 5);
 
     // The block of a space shows the names; a number the table does not
     // name still shows, by number, so that it can be cleared.
     EXPECT_EQ(texts(HourlyVariableItems(spaceTemps)),
         (std::vector<std::string>{"[x] Variable 8", "[x] Variable 6", std::string("[ ]") + kVariableSeparator,
-            "[ ] Air temperature (C)", "[ ] Heating load (kW)", "[ ] Cooling load (kW)"}));
+            "[ ] Air temperature (C)", "[ ] Heating load (kW)", "[ ] Cooling load (kW)", "[ ] Humidity ratio (kg/kg)",
+            "[ ] Relative humidity (%)"}));
     EXPECT_EQ(CheckHourlyVariable(spaceTemps, 3, true), ListChange::Done);
     EXPECT_EQ(CheckHourlyVariable(spaceTemps, 8, false), ListChange::Done);
     EXPECT_EQ(texts(HourlyVariableItems(spaceTemps)),
         (std::vector<std::string>{"[x] Cooling load (kW)", "[x] Variable 6", std::string("[ ]") + kVariableSeparator,
-            "[ ] Air temperature (C)", "[ ] Heating load (kW)"}));
+            "[ ] Air temperature (C)", "[ ] Heating load (kW)", "[ ] Humidity ratio (kg/kg)",
+            "[ ] Relative humidity (%)"}));
 }
 
 TEST_F(HourlyReports, VariableTypesAndTheirComponents)
