@@ -110,8 +110,15 @@ bool writeWordFrame(std::span<const std::int32_t> words, Sink&& sink, Transform 
             if constexpr (Host == std::endian::little) {
                 // Every word transformed, whatever it is: the loop needs no
                 // branch of its own.
+                // Eight words at a time, a count the compiler can turn into
+                // vector instructions, then the rest.
                 std::uint32_t piece[kFramePieceWords];
-                std::ranges::transform(part, piece, transform);
+                std::size_t i = 0;
+                for (; i + 8 <= count; i += 8)
+                    for (std::size_t j = 0; j < 8; ++j)
+                        piece[i + j] = static_cast<std::uint32_t>(transform(part[i + j]));
+                for (; i < count; ++i)
+                    piece[i] = static_cast<std::uint32_t>(transform(part[i]));
                 if (!sink(std::as_bytes(std::span<const std::uint32_t>(piece, count))))
                     return false;
             } else {

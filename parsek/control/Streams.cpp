@@ -387,7 +387,9 @@ bool StreamFile::writeRecord(WordsIn words, Markers markers)
         return false;
     const auto sink = [this](std::span<const std::byte> bytes) { return put(bytes.data(), bytes.size()); };
     const auto zeroMarkers = [](Word w) {
-        return static_cast<std::uint32_t>(w == kMarkRequired || w == kMarkUnused || w == kMarkNoDefault ? 0 : w);
+        // Without branches, so that a run of words becomes vector work.
+        const bool marker = (w == kMarkRequired) | (w == kMarkUnused) | (w == kMarkNoDefault);
+        return static_cast<std::uint32_t>(marker ? 0 : w);
     };
     const bool written = markers == Markers::AsZero ? bdlkey::writeWordFrame(words, sink, zeroMarkers)
                                                     : bdlkey::writeWordFrame(words, sink);
