@@ -574,6 +574,8 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
         double efficiency;
         double capacity; // W of the boiler; 0: left to the sizing
         const char* problem; // a word of the line naming what is not simulated
+        HeatRecovery recovery = HeatRecovery::none;
+        bool heatPump = false;
     } cases[] = {
         {"ELEC-HERM-REC", "ELEC-SCREW", ChillerDrive::electric, 0, 0, BoilerKind::hotWater, 0.8, 0, nullptr},
         {"ELEC-HERM-REC", "ABSOR-1", ChillerDrive::hotWaterAbsorption, 1.5, 0.005, BoilerKind::hotWater, 0.8, 0,
@@ -584,11 +586,16 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
             nullptr},
         {"ELEC-HERM-REC", "ENGINE", ChillerDrive::engine, 0.9, 0.01, BoilerKind::hotWater, 0.8, 0, nullptr},
         {"ELEC-HERM-REC", "ENGINE\n   HTREC-LOOP   = \"HW Loop\"", ChillerDrive::engine, 0.9, 0.01,
-            BoilerKind::hotWater, 0.8, 0, "heat recovery"},
+            BoilerKind::hotWater, 0.8, 0, nullptr, HeatRecovery::engine},
         {"ELEC-HERM-REC", "ELEC-HTREC", ChillerDrive::electric, 0, 0, BoilerKind::hotWater, 0.8, 0, nullptr},
+        {"ELEC-HERM-REC", "ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"", ChillerDrive::electric, 0, 0,
+            BoilerKind::hotWater, 0.8, 0, nullptr, HeatRecovery::condenser},
         {"ELEC-HERM-REC", "HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"", ChillerDrive::electric, 0, 0,
-            BoilerKind::hotWater, 0.8, 0, "heating"},
-        {"ELEC-HERM-REC", "LOOP-TO-LOOP-HP", ChillerDrive::electric, 0, 0, BoilerKind::hotWater, 0.8, 0, "Chiller 1"},
+            BoilerKind::hotWater, 0.8, 0, nullptr, HeatRecovery::condenser, true},
+        {"ELEC-HERM-REC", "LOOP-TO-LOOP-HP\n   HW-LOOP      = \"HW Loop\"", ChillerDrive::electric, 0, 0,
+            BoilerKind::hotWater, 0.8, 0, nullptr, HeatRecovery::condenser, true},
+        {"ELEC-HERM-REC", "ELEC-HTREC\n   HW-LOOP      = \"CW Loop\"", ChillerDrive::electric, 0, 0,
+            BoilerKind::hotWater, 0.8, 0, "not a hot-water or heat-recovery loop"},
         {"TYPE         = HW-BOILER", "TYPE         = STM-BOILER\n   CAPACITY     = -0.5", ChillerDrive::electric, 0, 0,
             BoilerKind::steam, 0.8, 0.5 * 293071.07, nullptr},
         {"TYPE         = HW-BOILER", "TYPE         = STM-BOILER-W/DRAFT", ChillerDrive::electric, 0, 0,
@@ -619,6 +626,8 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
         ASSERT_EQ(h.model.plant.boilers.size(), 1u);
         const Chiller& ch = h.model.plant.chillers[0];
         EXPECT_EQ(ch.drive, c.drive) << c.to;
+        EXPECT_EQ(ch.recovery, c.recovery) << c.to;
+        EXPECT_EQ(ch.heatPump, c.heatPump) << c.to;
         if (c.drive != ChillerDrive::electric) {
             EXPECT_NEAR(ch.heatInputRatio, c.heatInputRatio, 1e-6) << c.to;
             EXPECT_NEAR(ch.electricInputRatio, c.electricInputRatio, 1e-6) << c.to;
@@ -740,7 +749,8 @@ TEST_F(ReferenceOffice, EachWaterHeaterTypeIsItsHeater)
         EXPECT_GT(d.capacity, 0.0);
     }
 
-    // A heater's loop pump is not simulated: the run fails naming it.
+    // A heater's loop pump: its data, sized on the heater's capacity through
+    // the loop's 70 F rise.
     {
         talvane::testing::TempDir dir("reference-dhw-pump");
         parsek::test::copyTestData("reference", dir.path());
@@ -752,9 +762,12 @@ TEST_F(ReferenceOffice, EachWaterHeaterTypeIsItsHeater)
         const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
         const StdTranslation t = buildingFromStd(f);
         const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), w);
-        ASSERT_FALSE(h.ok());
-        EXPECT_NE(h.problems.front().find("DW-HEATER DHW Heater: its loop pump (DHW-PUMP)"), std::string::npos)
-            << h.problems.front();
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        const Pump& pump = h.model.waterHeaters.at(0).pump;
+        EXPECT_EQ(pump.name, "DHW Pump");
+        EXPECT_NEAR(pump.head, 60 * 0.3048, 1e-6);
+        EXPECT_NEAR(pump.designFlow * 998.2 * 4182.0 * 38.9, h.model.waterHeaters[0].capacity,
+            0.01 * h.model.waterHeaters[0].capacity);
     }
 
     // Rooms drawing hot water with no heater: the run fails naming the DW-HEATER.
@@ -841,6 +854,107 @@ TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
         std::abs(space(before, "Office 1").meanTemperature - space(before, "Lobby").meanTemperature);
     const double gapAfter = std::abs(space(after, "Office 1").meanTemperature - space(after, "Lobby").meanTemperature);
     EXPECT_LE(gapAfter, gapBefore + 1e-9);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The office's plant changed to each chiller that can heat, a water
+// economiser and a second tower: each runs a year in Boston, its chilled-
+// and hot-water loops balance every hour (the coils' demand and the pipes'
+// = delivered + unmet), the heat recovered or pumped goes where it should,
+// and the energy by end use and the bills are printed for the record.
+TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBalances)
+{
+    const struct
+    {
+        const char* what;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"ELEC-HERM-REC (as given)", "", ""},
+        {"ELEC-HTREC on the HW loop", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\""},
+        {"HEAT-PUMP on the HW loop", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\""},
+        {"LOOP-TO-LOOP-HP", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = LOOP-TO-LOOP-HP\n   HW-LOOP      = \"HW Loop\""},
+        {"ENGINE with jacket recovery", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = ENGINE\n   HTREC-LOOP   = \"HW Loop\""},
+        {"water economiser", "\"Tower 1\" = HEAT-REJECTION",
+            "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+            "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
+            "   CW-LOOP      = \"CW Loop\" ..\n\"Tower 1\" = HEAT-REJECTION"},
+        {"two towers, CHW outdoor reset", "\"Tower 1\" = HEAT-REJECTION",
+            "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\"\n"
+            "   CAPACITY-CTRL = VARIABLE-SPEED-FAN ..\n\"Tower 1\" = HEAT-REJECTION"},
+    };
+    const StdTranslation office = buildingFromStd(data());
+    ASSERT_TRUE(office.ok());
+    const WeatherYear w = weather();
+    const LoadsResults loads = simulateLoads(office.building, w);
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    double baseBoilerFuel = 0;
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-loops");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        if (*c.from) {
+            const auto at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            text.replace(at, std::string(c.from).size(), c.to);
+        }
+        if (std::string(c.what).find("reset") != std::string::npos) {
+            const std::string chw = "   TYPE         = CHW\n";
+            text.insert(text.find(chw) + chw.size(), "   COOL-SETPT-CTRL = OA-RESET\n");
+        }
+        std::ofstream(dir.path() / "loops.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "loops.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok()) << c.what;
+        const StdHvac h = hvacFromStd(f, t.building, loads, w);
+        ASSERT_TRUE(h.ok()) << c.what << ": " << h.problems.front();
+        const HvacRunResults r = simulateHvac(h.model, loads, w);
+        const PlantResults& p = r.plant;
+        for (std::size_t k = 0; k < 8760; ++k) {
+            const double chw = r.chilledWaterDemand[k] + p.loopGain[k], hw = r.hotWaterDemand[k] + p.loopLoss[k];
+            ASSERT_NEAR(p.coolingDelivered[k] + p.coolingUnmet[k], chw, 1e-6 * (1 + chw)) << c.what << " hour " << k;
+            ASSERT_NEAR(p.heatingDelivered[k] + p.heatingUnmet[k], hw, 1e-6 * (1 + hw)) << c.what << " hour " << k;
+            ASSERT_LE(p.recoveredHeat[k] + p.heatPumpHeating[k], hw + 1e-6) << c.what << " hour " << k;
+        }
+        const std::string what = c.what;
+        if (what.rfind("ELEC-HTREC", 0) == 0 || what.rfind("HEAT-PUMP", 0) == 0 || what.rfind("LOOP", 0) == 0 ||
+            what.rfind("ENGINE", 0) == 0) {
+            EXPECT_GT(sum(p.recoveredHeat), 0.0) << c.what;
+            EXPECT_LT(sum(p.boilerFuel), baseBoilerFuel) << c.what;
+        }
+        if (what.rfind("water", 0) == 0) {
+            EXPECT_GT(sum(p.economiserCooling), 0.0);
+            EXPECT_TRUE(h.model.plant.economiser.present());
+        }
+        if (what.rfind("two", 0) == 0) {
+            ASSERT_EQ(h.model.plant.moreTowers.size(), 1u);
+            EXPECT_EQ(h.model.plant.chilledWaterReset.control, SupplyControl::outdoorReset);
+        }
+        if (!*c.from)
+            baseBoilerFuel = sum(p.boilerFuel);
+
+        // The bills through the run's own step, read back through Tallex.
+        ResultFileSet files;
+        Listing listing("reference office");
+        const std::string base = (dir.path() / "loops").string();
+        const auto failed = addStdHvacRun(f, t.building, loads, w, base, files, listing);
+        ASSERT_TRUE(failed.empty()) << failed.front();
+        std::string error;
+        ASSERT_TRUE(files.commit(error)) << error;
+        std::printf("== %s: recovered %.0f kWh, heat-pump heat %.0f kWh, economiser %.0f kWh, unmet hours %d\n", c.what,
+            sum(p.recoveredHeat) / 1000, sum(p.heatPumpHeating) / 1000, sum(p.economiserCooling) / 1000, p.unmetHours);
+        const AnnualFigures a = readAnnual(base, floorArea(t.building));
+        EXPECT_GT(a.electricBill, 0.0) << c.what;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "PhysicalConstants.h"
 #include "Psychrometrics.h"
 
 namespace zefsim::engine {
@@ -24,16 +25,25 @@ double loopPump(const Pump& pump, double fraction)
 struct ChillerHour
 {
     double delivered = 0, power = 0, heat = 0, absorberHeat = 0, absorberCooling = 0, fuel = 0;
+    double recoverableCondenser = 0, recoverableEngine = 0; // W the recovering chillers can give
+    std::vector<char> chilled; // per chiller: it chilled this hour
 };
 
-ChillerHour runChillers(const CentralPlant& plant, double load, double condenserWater)
+// `recoveryWater`: the condenser water of a chiller recovering its condenser
+// heat while heat is asked (below the tower's water it takes the tower's).
+ChillerHour runChillers(
+    const CentralPlant& plant, double load, double supply, double condenserWater, double recoveryWater, bool heatAsked)
 {
     ChillerHour hour;
+    hour.chilled.assign(plant.chillers.size(), 0);
     double left = load;
-    for (const Chiller& c : plant.chillers) {
+    for (std::size_t k = 0; k < plant.chillers.size(); ++k) {
+        const Chiller& c = plant.chillers[k];
         if (left <= 0)
             break;
-        const ChillerResult r = operateChiller(c, left, plant.chilledWaterSupply, condenserWater);
+        const bool recovering = heatAsked && c.recovery == HeatRecovery::condenser;
+        const ChillerResult r =
+            operateChiller(c, left, supply, recovering ? std::max(condenserWater, recoveryWater) : condenserWater);
         hour.delivered += r.delivered;
         hour.power += r.power;
         hour.heat += r.condenserHeat;
@@ -41,10 +51,22 @@ ChillerHour runChillers(const CentralPlant& plant, double load, double condenser
         hour.fuel += r.fuel;
         if (r.heatInput > 0)
             hour.absorberCooling += r.delivered;
+        if (heatAsked)
+            (c.recovery == HeatRecovery::engine ? hour.recoverableEngine : hour.recoverableCondenser) +=
+                recoverableHeat(c.recovery, r);
+        hour.chilled[k] = r.delivered > 0;
         left -= r.delivered;
     }
     return hour;
 }
+
+// The cooling of an hour: the economiser's share, the chillers' and the towers'.
+struct CoolingHour
+{
+    ChillerHour chillers;
+    double economiser = 0, condenserWater = 0, towerFan = 0;
+    double recoveredCondenser = 0, recoveredEngine = 0; // W of the heat asked met by recovery
+};
 
 } // namespace
 
@@ -71,13 +93,19 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
     const auto positive = [](std::span<const double> d) {
         return std::ranges::any_of(d, [](double x) { return x > 0; });
     };
-    if (plant.chillers.empty() && positive(coolingDemand))
+    const bool heatPumps = std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.heatPump; });
+    if (plant.chillers.empty() && !plant.economiser.present() && positive(coolingDemand))
         throw std::invalid_argument("plant: chilled water is asked for but the plant has no chiller");
-    if (plant.boilers.empty() && positive(heatingDemand))
+    if (plant.boilers.empty() && !heatPumps && positive(heatingDemand))
         throw std::invalid_argument("plant: hot water is asked for but the plant has no boiler");
     double coolingCapacity = 0, heatingCapacity = 0;
-    for (const Chiller& c : plant.chillers)
+    for (const Chiller& c : plant.chillers) {
         coolingCapacity += c.referenceCapacity;
+        if (c.heatPump && c.referenceCop > 0)
+            heatingCapacity += c.referenceCapacity * (1.0 + 1.0 / c.referenceCop);
+    }
+    if (plant.chillers.empty())
+        coolingCapacity = plant.economiser.capacity;
     for (const Boiler& b : plant.boilers)
         heatingCapacity += b.capacity;
 
@@ -85,47 +113,120 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
     for (auto* v :
         {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat, &r.condenserWater,
             &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel, &r.boilerElectric,
-            &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel, &r.chillerBoilerElectric})
+            &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel, &r.chillerBoilerElectric,
+            &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling, &r.loopGain, &r.loopLoss})
         v->assign(hours, 0.0);
+
+    // While economising the towers aim for colder water.
+    CoolingTower economiserTower = plant.tower;
+    std::vector<CoolingTower> economiserMore = plant.moreTowers;
+    const double economiserTarget = economiserTowerTarget(plant.economiser, plant.chilledWaterSupply);
+    economiserTower.setpoint = economiserTarget;
+    economiserTower.minimumLeaving = kEconomiserFreezeGuard;
+    for (CoolingTower& t : economiserMore) {
+        t.setpoint = economiserTarget;
+        t.minimumLeaving = kEconomiserFreezeGuard;
+    }
+    const auto loopRate = [](const Pump& p) {
+        return p.designFlow > 0 ? p.designFlow * constants::kWaterDensity * constants::kWaterSpecificHeat : 0.0;
+    };
+    const double chilledGain = plant.chilledWaterLossDeltaT * loopRate(plant.chilledWaterPump);
+    const double hotLoss = plant.hotWaterLossDeltaT * loopRate(plant.hotWaterPump);
 
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
-        const double cooling = h < coolingDemand.size() ? std::max(0.0, coolingDemand[h]) : 0.0;
-        const double heating = h < heatingDemand.size() ? std::max(0.0, heatingDemand[h]) : 0.0;
+        const double coils = h < coolingDemand.size() ? std::max(0.0, coolingDemand[h]) : 0.0;
+        const double heatingCoils = h < heatingDemand.size() ? std::max(0.0, heatingDemand[h]) : 0.0;
+        r.loopGain[h] = coils > 0 ? chilledGain : 0.0;
+        r.loopLoss[h] = heatingCoils > 0 ? hotLoss : 0.0;
+        const double cooling = coils + r.loopGain[h];
+        const double heating = heatingCoils + r.loopLoss[h];
         r.coolingDemand[h] = cooling;
         r.heatingDemand[h] = heating;
+        const bool heatAsked = heating > 0;
+        const double supply = plant.chilledWaterReset.control == SupplyControl::fixed
+            ? plant.chilledWaterSupply
+            : loopSupplyTemperature(plant.chilledWaterReset, wh.dryBulb, cooling / coolingCapacity);
+        const double recoveryWater = heatAsked
+            ? loopSupplyTemperature(plant.heatRecoveryReset, wh.dryBulb, heating / heatingCapacity) -
+                plant.heatRecoveryDeltaT
+            : 0.0;
 
-        ChillerHour c;
+        CoolingHour c;
         if (cooling > 0) {
             const double w =
                 psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
             const double wetBulb = psychro::wetBulb(wh.dryBulb, w, pressure);
-            double condenserWater = plant.tower.setpoint;
-            TowerResult tower;
-            for (int pass = 0; pass < kCondenserPasses; ++pass) {
-                c = runChillers(plant, cooling, condenserWater);
-                tower = operateTower(plant.tower, c.heat, wetBulb, wh.dryBulb);
-                condenserWater = tower.leavingWater;
-            }
-            c = runChillers(plant, cooling, condenserWater);
-            r.coolingDelivered[h] = c.delivered;
-            r.chillerPower[h] = c.power;
-            r.chillerFuel[h] = c.fuel;
-            r.condenserHeat[h] = c.heat;
-            r.condenserWater[h] = condenserWater;
-            r.towerFanPower[h] = tower.fanPower;
-            r.pumpPower[h] += loopPump(plant.chilledWaterPump, cooling / coolingCapacity) +
-                loopPump(plant.condenserPump, c.delivered / coolingCapacity);
-            r.absorberHeat[h] = c.absorberHeat;
+            // The towers' water and the cooling solved together by a few passes.
+            const auto solve = [&](bool economising) {
+                const CoolingTower& first = economising ? economiserTower : plant.tower;
+                const std::span<const CoolingTower> more =
+                    economising ? std::span<const CoolingTower>(economiserMore) : plant.moreTowers;
+                CoolingHour out;
+                double condenserWater = first.setpoint;
+                TowersResult towers;
+                for (int pass = 0; pass <= kCondenserPasses; ++pass) {
+                    out.economiser =
+                        economising ? operateEconomiser(plant.economiser, cooling, supply, condenserWater) : 0.0;
+                    const double chillerWater =
+                        economising ? std::max(condenserWater, plant.tower.minimumLeaving) : condenserWater;
+                    out.chillers =
+                        runChillers(plant, cooling - out.economiser, supply, chillerWater, recoveryWater, heatAsked);
+                    out.recoveredCondenser = std::min(heating, out.chillers.recoverableCondenser);
+                    out.recoveredEngine = std::min(heating - out.recoveredCondenser, out.chillers.recoverableEngine);
+                    if (pass == kCondenserPasses)
+                        break;
+                    towers = operateTowers(
+                        first, more, out.economiser + out.chillers.heat - out.recoveredCondenser, wetBulb, wh.dryBulb);
+                    condenserWater = towers.leavingWater;
+                }
+                out.condenserWater =
+                    economising ? std::max(condenserWater, plant.tower.minimumLeaving) : condenserWater;
+                out.towerFan = towers.fanPower;
+                return out;
+            };
+            if (plant.economiser.present())
+                c = solve(true);
+            if (!(c.economiser > 0))
+                c = solve(false);
+            r.coolingDelivered[h] = c.economiser + c.chillers.delivered;
+            r.economiserCooling[h] = c.economiser;
+            r.chillerPower[h] = c.chillers.power;
+            r.chillerFuel[h] = c.chillers.fuel;
+            r.condenserHeat[h] = c.chillers.heat;
+            r.condenserWater[h] = c.condenserWater;
+            r.towerFanPower[h] = c.towerFan;
+            const double coolingFraction = cooling / coolingCapacity;
+            r.pumpPower[h] += loopPump(plant.chilledWaterPump, coolingFraction) +
+                loopPump(plant.chilledWaterSecondaryPump, coolingFraction) +
+                loopPump(plant.condenserPump, r.coolingDelivered[h] / coolingCapacity);
+            r.absorberHeat[h] = c.chillers.absorberHeat;
         }
+        // The hot-water side: recovered heat, then heat-pump chillers that
+        // did not chill, then the boilers (the absorbers first).
+        const double recovered = c.recoveredCondenser + c.recoveredEngine;
+        r.recoveredHeat[h] = recovered;
+        double rest = heating - recovered;
+        for (std::size_t k = 0; k < plant.chillers.size() && rest > 0; ++k) {
+            const Chiller& ch = plant.chillers[k];
+            if (!ch.heatPump || (!c.chillers.chilled.empty() && c.chillers.chilled[k]))
+                continue;
+            const HeatPumpHeating hp = operateHeatPumpHeating(ch, rest);
+            r.heatPumpHeating[h] += hp.delivered;
+            r.heatPumpPower[h] += hp.power;
+            rest -= hp.delivered;
+        }
+        r.heatingDelivered[h] = recovered + r.heatPumpHeating[h];
+        if (recovered > 0)
+            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, recovered / heatingCapacity);
         const double absorbers = r.absorberHeat[h];
-        if (heating > 0 || absorbers > 0) {
-            if (plant.boilers.empty())
+        if (rest > 0 || absorbers > 0) {
+            if (plant.boilers.empty() && absorbers > 0)
                 throw std::invalid_argument("plant: an absorption chiller asks for heat but the plant has no boiler");
-            const double asked = heating + absorbers;
+            const double asked = rest + absorbers;
             double left = asked, delivered = 0, fuel = 0, heatingElectric = 0;
             for (const Boiler& b : plant.boilers) {
                 if (left <= 0)
@@ -141,19 +242,22 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             const double toAbsorbers = std::min(absorbers, delivered);
             const double share = delivered > 0 ? toAbsorbers / delivered : 0.0;
             r.absorberHeat[h] = toAbsorbers;
-            r.heatingDelivered[h] = delivered - toAbsorbers;
-            r.heatingUnmet[h] = heating - r.heatingDelivered[h];
+            r.heatingDelivered[h] += delivered - toAbsorbers;
             r.boilerFuel[h] = fuel * (1.0 - share);
             r.chillerFuel[h] += fuel * share;
             r.boilerHeatingElectric[h] = heatingElectric * (1.0 - share);
             r.chillerBoilerElectric[h] = heatingElectric * share;
             if (absorbers > toAbsorbers) {
                 // Heat short: the absorbers cool in proportion to the heat they got.
-                const double lost = c.absorberCooling * (1.0 - toAbsorbers / absorbers);
+                const double lost = c.chillers.absorberCooling * (1.0 - toAbsorbers / absorbers);
                 r.coolingDelivered[h] -= lost;
             }
-            r.pumpPower[h] += loopPump(plant.hotWaterPump, asked / heatingCapacity);
         }
+        if (heating > 0 || absorbers > 0) {
+            const double fraction = (heating + absorbers) / heatingCapacity;
+            r.pumpPower[h] += loopPump(plant.hotWaterPump, fraction) + loopPump(plant.hotWaterSecondaryPump, fraction);
+        }
+        r.heatingUnmet[h] = heating - r.heatingDelivered[h];
         r.coolingUnmet[h] = cooling - r.coolingDelivered[h];
         if (r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * cooling) ||
             r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * heating))

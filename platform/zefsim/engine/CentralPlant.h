@@ -18,7 +18,17 @@
 // input for the absorbers' heat is counted as cooling energy, the rest as
 // heating.
 //
-// Each hour, per loop: delivered + unmet = demand.
+// Chillers that recover heat (PlantLoops.h) give it to the hot-water side
+// ahead of the boilers, up to the heat asked; what they recover of their
+// condenser heat the tower does not reject. While heat is asked they run with
+// their condenser water at the heat-recovery water's return (the supply of
+// its reset less its design difference). Heat-pump chillers that do not chill
+// in an hour heat on their own after the recovered heat and before the
+// boilers. A water economiser (HeatExchangers.h) takes the chilled-water load
+// ahead of the chillers in hours the tower's water is cold enough.
+//
+// Each hour, per loop: delivered + unmet = demand (the coils' and the
+// pipes' gains or losses).
 #pragma once
 
 #include <functional>
@@ -26,7 +36,9 @@
 #include <string>
 #include <vector>
 
+#include "HeatExchangers.h"
 #include "Plant.h"
+#include "PlantLoops.h"
 #include "Weather.h"
 
 namespace zefsim::engine {
@@ -40,6 +52,20 @@ struct CentralPlant
     Pump condenserPump;
     Pump hotWaterPump;
     double chilledWaterSupply = 6.67; // C, leaving the chillers
+    std::vector<CoolingTower> moreTowers; // further heat-rejection units, staged on after `tower` in order
+    WaterEconomiser economiser; // none unless its capacity is given
+    // The chilled water's reset; fixed: chilledWaterSupply every hour.
+    SupplyReset chilledWaterReset;
+    // The water the recovering chillers heat: its supply (and reset) and its
+    // design difference (default: a 40.6 C, 105 F, loop returning at 35 C).
+    SupplyReset heatRecoveryReset{SupplyControl::fixed, 40.6, 40.6, 0, 0};
+    double heatRecoveryDeltaT = 5.56; // K
+    Pump heatRecoveryPump; // runs while heat is recovered
+    // Secondary loops' pumps, run with their primary loop's demand.
+    Pump chilledWaterSecondaryPump, hotWaterSecondaryPump;
+    // The pipes' heat gain (chilled water) and loss (hot water) at the loop
+    // pump's design flow while the loop runs, as a temperature difference.
+    double chilledWaterLossDeltaT = 0, hotWaterLossDeltaT = 0; // K
 };
 
 struct PlantResults
@@ -55,6 +81,10 @@ struct PlantResults
     std::vector<double> chillerFuel; // gas and engine chillers, and the boiler fuel for absorbers
     std::vector<double> chillerBoilerElectric; // electric boilers' input for absorbers
     std::vector<double> pumpPower;
+    std::vector<double> recoveredHeat; // heat the chillers recovered to the hot-water side
+    std::vector<double> heatPumpHeating, heatPumpPower; // heat-pump chillers heating on their own, and their input
+    std::vector<double> economiserCooling; // the water economiser's share of the cooling
+    std::vector<double> loopGain, loopLoss; // the pipes' gain to the chilled water and loss from the hot water
     double annualCooling = 0, annualHeating = 0; // Wh delivered
     double annualChillerPower = 0, annualTowerFan = 0, annualBoilerFuel = 0, annualBoilerElectric = 0,
            annualPumps = 0; // Wh

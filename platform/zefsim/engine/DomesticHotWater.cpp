@@ -29,8 +29,10 @@ DomesticWaterResults simulateWaterHeater(const DomesticWaterHeater& heater)
         throw std::invalid_argument(
             who + ": its draw, demand and surrounding temperatures do not cover the same hours");
     DomesticWaterResults r;
-    for (auto* v : {&r.heat, &r.tankLoss, &r.unmet, &r.fuel, &r.electric})
+    for (auto* v : {&r.heat, &r.tankLoss, &r.unmet, &r.fuel, &r.electric, &r.pumpElectric})
         v->assign(hours, 0.0);
+    const bool pumped = heater.pump.designFlow > 0;
+    const double pumpFull = pumped ? heater.pump.designPower() : 0.0;
     for (std::size_t h = 0; h < hours; ++h) {
         const double flow = heater.flow.empty() ? 0.0 : heater.flow[h];
         const double demand = heater.demand.empty() ? 0.0 : heater.demand[h];
@@ -47,6 +49,8 @@ DomesticWaterResults simulateWaterHeater(const DomesticWaterHeater& heater)
         if (fuel)
             r.fuel[h] = r.heat[h] * heater.heatInputRatio;
         r.electric[h] = r.heat[h] * heater.electricInputRatio;
+        if (pumped)
+            r.pumpElectric[h] = heater.recirculates ? pumpFull : pumpPower(heater.pump, r.heat[h] / heater.capacity);
     }
     return r;
 }

@@ -7,9 +7,13 @@
 // limited to the heater's capacity (the rest is unmet). The heater then burns
 // heat x HIR of fuel (gas kinds) and draws heat x EIR of electricity: the
 // whole heat for a resistance heater (EIR 1), the compressor for a heat pump
-// (EIR 1 / COP), the burner's auxiliaries for a gas one.
+// (EIR 1 / COP), the burner's auxiliaries for a gas one. Its loop's pump
+// runs as below.
 #pragma once
 
+#include "Plant.h"
+
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,6 +45,14 @@ struct DomesticWaterHeater
     std::vector<double> flow; // m3/s drawn, hourly (may be empty)
     std::vector<double> inletTemperature; // C, hourly (the mains water), as flow
     std::vector<double> demand; // W of hot water drawn, hourly (may be empty): the spaces' hot-water sources
+    // The loop's pump (no design flow: none): while the heater heats, at the
+    // flow fraction of its heat to its capacity, or every hour at full flow
+    // when the loop recirculates.
+    Pump pump;
+    bool recirculates = false;
+    // A heater in a zone: the space (0-based) whose air takes its tank's
+    // loss, as a gain to the space's load before the systems run.
+    std::optional<std::size_t> zoneSpace;
 };
 
 struct DomesticWaterResults
@@ -50,6 +62,7 @@ struct DomesticWaterResults
     std::vector<double> unmet; // W
     std::vector<double> fuel; // W of gas
     std::vector<double> electric; // W
+    std::vector<double> pumpElectric; // W, the loop's pump
 };
 
 // Throws std::invalid_argument naming the heater when its data are incomplete.

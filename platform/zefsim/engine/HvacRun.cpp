@@ -1,6 +1,8 @@
 #include "HvacRun.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 namespace zefsim::engine {
 namespace {
@@ -79,11 +81,34 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.boilerHeatingElectric);
     m.add(Fuel::naturalGas, EndUse::spaceCooling, r.plant.chillerFuel);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
+    m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.heatPumpPower);
+}
+
+// The water heaters, ahead of the systems: a heater in a zone gives its
+// tank's loss to that space's air (less heating asked, more cooling); the
+// loads with those gains, or none when no heater is in a zone.
+std::optional<LoadsResults> simulateWaterHeaters(const HvacModel& model, const LoadsResults& loads, HvacRunResults& r)
+{
+    std::optional<LoadsResults> warmed;
     for (const DomesticWaterHeater& heater : model.waterHeaters) {
         const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
-        m.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);
-        m.add(Fuel::electricity, EndUse::domesticHotWater, w.electric);
+        r.meters.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);
+        r.meters.add(Fuel::electricity, EndUse::domesticHotWater, w.electric);
+        r.meters.add(Fuel::electricity, EndUse::pumps, w.pumpElectric);
+        if (!heater.zoneSpace)
+            continue;
+        if (*heater.zoneSpace >= loads.spaces.size())
+            throw std::invalid_argument("water heater " + heater.name + ": its zone's space is not in the loads");
+        if (!warmed)
+            warmed = loads;
+        SpaceResults& s = warmed->spaces[*heater.zoneSpace];
+        for (std::size_t h = 0; h < w.tankLoss.size() && h < s.coolingLoad.size() && h < s.heatingLoad.size(); ++h) {
+            const double net = s.coolingLoad[h] - s.heatingLoad[h] + w.tankLoss[h];
+            s.coolingLoad[h] = std::max(0.0, net);
+            s.heatingLoad[h] = std::max(0.0, -net);
+        }
     }
+    return warmed;
 }
 
 } // namespace
@@ -94,7 +119,8 @@ HvacRunResults simulateHvac(
     HvacRunResults r;
     const CurveCautions cautions;
     try {
-        simulateHvacYear(model, loads, weather, beforeDay, r);
+        const std::optional<LoadsResults> warmed = simulateWaterHeaters(model, loads, r);
+        simulateHvacYear(model, warmed ? *warmed : loads, weather, beforeDay, r);
     } catch (const StopRequested&) {
         r.stopped = true;
     }
