@@ -260,6 +260,11 @@ private:
     std::optional<ZoneSizing> zone(std::size_t index, const std::string& system, const WordView& sys);
     // A heat source the plant does not serve yet: a problem line naming the plant item; false.
     bool plantServes(int source, const std::string& user, const char* keyword);
+    // A steam coil is a hot-water coil on the plant's boilers (the steam
+    // boilers among them); its user is kept to name it when the plant has no
+    // steam boiler. The source the coil is built with.
+    int steamServed(int source, const std::string& user, const char* keyword);
+    std::vector<std::string> steamUsers_;
     Fan supplyFan(const WordView& v, const std::string& system, double flow, bool variable);
     HeatingCoil heatingCoil(int source, const std::string& coilName, double capacity, const WordView& v);
     void singleZone(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
@@ -301,6 +306,14 @@ private:
     std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
 };
+
+int HvacTranslator::steamServed(int source, const std::string& user, const char* keyword)
+{
+    if (source != C::HEAT_SOURCE_STEAM)
+        return source;
+    steamUsers_.push_back(user + " asks for (" + keyword + " STEAM)");
+    return C::HEAT_SOURCE_HOT_WATER;
+}
 
 bool HvacTranslator::plantServes(int source, const std::string& user, const char* keyword)
 {
@@ -359,7 +372,8 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
     if (const auto rating = number(v, kZoneValue, P::ZONE::BASEBOARD_RATING); rating && *rating != 0) {
         // Heating capacities may be given negative (heat out of the system).
         const double capacity = std::abs(*rating) * kBtuPerHour;
-        const int source = code(sys, kSystemValue, P::SYSTEM::BASEBOARD_SOURCE);
+        const int source = steamServed(
+            code(sys, kSystemValue, P::SYSTEM::BASEBOARD_SOURCE), user + "'s baseboards", "BASEBOARD-SOURCE");
         Baseboard& b = z.baseboard;
         b.outdoorReset = code(v, kZoneValue, P::ZONE::BASEBOARD_CTRL) == C::BASEBOARD_CTRL_OUTDOOR_RESET;
         b.fullOutputOutdoor = outdoor_.coldest;
@@ -537,7 +551,7 @@ std::optional<HvacSystem> HvacTranslator::unit(
             "left unmet.");
     }
 
-    const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
+    const int source = steamServed(code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE), "SYSTEM " + nm, "HEAT-SOURCE");
     double heating = 0;
     if (const auto q = number(v, kSystemValue, P::SYSTEM::HEATING_CAPACITY); q && *q != 0)
         heating = std::abs(*q) * kBtuPerHour;
@@ -598,7 +612,8 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     if (changeover)
         s.heatingSupplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
     const double systemMinRatio = numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3);
-    const int zoneSource = code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE);
+    const int zoneSource =
+        steamServed(code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE), "SYSTEM " + nm, "ZONE-HEAT-SOURCE");
     if (decks && code(v, kSystemValue, P::SYSTEM::DDS_TYPE) == C::DDS_TYPE_DUAL_FAN)
         note("SYSTEM " + nm +
             ": DDS-TYPE DUAL-FAN: the supply fan moves both decks (the hot deck's own fan, "
@@ -690,7 +705,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     // The central coil warms the mixed air to the supply temperature when the
     // minimum air with its outside air comes colder; a hot deck heats, at
     // most, all of the air from the coldest mixture to the hot-deck temperature.
-    const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
+    const int source = steamServed(code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE), "SYSTEM " + nm, "HEAT-SOURCE");
     const double coldestMixed =
         heatSet - (totalFlow > 0 ? s.minOutsideAirFlow / totalFlow : 0.0) * std::max(0.0, heatSet - outdoor_.coldest);
     double heating = decks || changeover ? kSizingRatio *
@@ -1591,6 +1606,10 @@ StdHvac HvacTranslator::run()
         out_.model.plant.moreTowers[k].fanPower = moreTowerEirs_[k] * out_.model.plant.moreTowers[k].designHeat;
     if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty() && !out_.model.plant.economiser.present())
         problem("ERROR: the chilled-water coils of the systems have no CHILLER to serve them.");
+    if (!steamUsers_.empty() &&
+        std::ranges::none_of(out_.model.plant.boilers, [](const Boiler& b) { return b.steam(); }))
+        problem("ERROR: PLANT: the steam that " + steamUsers_.front() +
+            " needs a steam BOILER (STM-BOILER, STM-BOILER-W/DRAFT, ELEC-STM-BOILER).");
     if (hotWaterCoils_ > 0 && out_.model.plant.boilers.empty() &&
         std::ranges::none_of(out_.model.plant.chillers, [](const Chiller& c) { return c.heatPump; }))
         problem("ERROR: the hot-water coils of the systems have no BOILER to serve them.");
