@@ -874,6 +874,8 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
         const char* what;
         const char* from;
         const char* to;
+        const char* from2 = "";
+        const char* to2 = "";
     } cases[] = {
         {"ELEC-HERM-REC (as given)", "", ""},
         {"ELEC-HTREC on the HW loop", "TYPE         = ELEC-HERM-REC",
@@ -891,6 +893,11 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
         {"two towers, CHW outdoor reset", "\"Tower 1\" = HEAT-REJECTION",
             "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\"\n"
             "   CAPACITY-CTRL = VARIABLE-SPEED-FAN ..\n\"Tower 1\" = HEAT-REJECTION"},
+        {"HEAT-PUMP on a ground loop", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"",
+            "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+            "   NUMBER-OF-BORES = 12\n   CIRCULATION-LOOP = \"CW Loop\" .."},
     };
     const StdTranslation office = buildingFromStd(data());
     ASSERT_TRUE(office.ok());
@@ -906,6 +913,11 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             const auto at = text.find(c.from);
             ASSERT_NE(at, std::string::npos) << c.what;
             text.replace(at, std::string(c.from).size(), c.to);
+        }
+        if (*c.from2) {
+            const auto at = text.find(c.from2);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            text.replace(at, std::string(c.from2).size(), c.to2);
         }
         if (std::string(c.what).find("reset") != std::string::npos) {
             const std::string chw = "   TYPE         = CHW\n";
@@ -934,6 +946,11 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
         if (what.rfind("water", 0) == 0) {
             EXPECT_GT(sum(p.economiserCooling), 0.0);
             EXPECT_TRUE(h.model.plant.economiser.present());
+        }
+        if (what.find("ground") != std::string::npos) {
+            EXPECT_TRUE(h.model.plant.groundLoop.present());
+            EXPECT_EQ(h.model.plant.groundLoop.bores, 12);
+            EXPECT_NEAR(sum(p.towerFanPower), 0.0, 1e-9);
         }
         if (what.rfind("two", 0) == 0) {
             ASSERT_EQ(h.model.plant.moreTowers.size(), 1u);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include "PhysicalConstants.h"
@@ -110,11 +111,11 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         heatingCapacity += b.capacity;
 
     PlantResults r;
-    for (auto* v :
-        {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat, &r.condenserWater,
-            &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel, &r.boilerElectric,
-            &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel, &r.chillerBoilerElectric,
-            &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling, &r.loopGain, &r.loopLoss})
+    for (auto* v : {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat,
+             &r.condenserWater, &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel,
+             &r.boilerElectric, &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel,
+             &r.chillerBoilerElectric, &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling,
+             &r.loopGain, &r.loopLoss, &r.groundHeat})
         v->assign(hours, 0.0);
 
     // While economising the towers aim for colder water.
@@ -132,6 +133,13 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
     };
     const double chilledGain = plant.chilledWaterLossDeltaT * loopRate(plant.chilledWaterPump);
     const double hotLoss = plant.hotWaterLossDeltaT * loopRate(plant.hotWaterPump);
+
+    std::optional<GroundLoopField> ground;
+    if (plant.groundLoop.present()) {
+        if (plant.economiser.present())
+            throw std::invalid_argument("plant: a water economiser on a ground loop's water is not simulated");
+        ground.emplace(plant.groundLoop);
+    }
 
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
@@ -166,7 +174,7 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 const std::span<const CoolingTower> more =
                     economising ? std::span<const CoolingTower>(economiserMore) : plant.moreTowers;
                 CoolingHour out;
-                double condenserWater = first.setpoint;
+                double condenserWater = ground ? ground->leavingWater(cooling) : first.setpoint;
                 TowersResult towers;
                 for (int pass = 0; pass <= kCondenserPasses; ++pass) {
                     out.economiser =
@@ -179,8 +187,12 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                     out.recoveredEngine = std::min(heating - out.recoveredCondenser, out.chillers.recoverableEngine);
                     if (pass == kCondenserPasses)
                         break;
-                    towers = operateTowers(
-                        first, more, out.economiser + out.chillers.heat - out.recoveredCondenser, wetBulb, wh.dryBulb);
+                    const double rejected = out.economiser + out.chillers.heat - out.recoveredCondenser;
+                    if (ground) {
+                        condenserWater = ground->leavingWater(rejected);
+                        continue;
+                    }
+                    towers = operateTowers(first, more, rejected, wetBulb, wh.dryBulb);
                     condenserWater = towers.leavingWater;
                 }
                 out.condenserWater =
@@ -218,6 +230,12 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             r.heatPumpHeating[h] += hp.delivered;
             r.heatPumpPower[h] += hp.power;
             rest -= hp.delivered;
+        }
+        if (ground) {
+            // The field takes the heat rejected and gives what the heat pumps draw.
+            r.groundHeat[h] =
+                c.economiser + c.chillers.heat - c.recoveredCondenser - (r.heatPumpHeating[h] - r.heatPumpPower[h]);
+            ground->endHour(r.groundHeat[h]);
         }
         r.heatingDelivered[h] = recovered + r.heatPumpHeating[h];
         if (recovered > 0)

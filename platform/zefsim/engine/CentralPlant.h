@@ -25,7 +25,8 @@
 // its reset less its design difference). Heat-pump chillers that do not chill
 // in an hour heat on their own after the recovered heat and before the
 // boilers. A water economiser (HeatExchangers.h) takes the chilled-water load
-// ahead of the chillers in hours the tower's water is cold enough.
+// ahead of the chillers in hours the tower's water is cold enough. A ground
+// loop (HeatExchangers.h) takes the towers' place.
 //
 // Each hour, per loop: delivered + unmet = demand (the coils' and the
 // pipes' gains or losses).
@@ -66,6 +67,10 @@ struct CentralPlant
     // The pipes' heat gain (chilled water) and loss (hot water) at the loop
     // pump's design flow while the loop runs, as a temperature difference.
     double chilledWaterLossDeltaT = 0, hotWaterLossDeltaT = 0; // K
+    // The condenser water's sink in place of the towers, when present: the
+    // chillers reject to it, heat-pump chillers heating on their own draw
+    // their heat from it.
+    GroundLoop groundLoop;
 };
 
 struct PlantResults
@@ -85,6 +90,7 @@ struct PlantResults
     std::vector<double> heatPumpHeating, heatPumpPower; // heat-pump chillers heating on their own, and their input
     std::vector<double> economiserCooling; // the water economiser's share of the cooling
     std::vector<double> loopGain, loopLoss; // the pipes' gain to the chilled water and loss from the hot water
+    std::vector<double> groundHeat; // put into the ground loop's field (negative: drawn from it)
     double annualCooling = 0, annualHeating = 0; // Wh delivered
     double annualChillerPower = 0, annualTowerFan = 0, annualBoilerFuel = 0, annualBoilerElectric = 0,
            annualPumps = 0; // Wh

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zefsim::engine {
 
@@ -37,5 +38,58 @@ double economiserTowerTarget(const WaterEconomiser& e, double chilledWaterSupply
 // Cooling the exchanger gives in an hour, W. Throws std::invalid_argument
 // naming the economiser when its flow or effectiveness is not given.
 double operateEconomiser(const WaterEconomiser& e, double load, double chilledWaterSupply, double condenserWater);
+
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+
+// A ground-loop heat exchanger: the condenser water through vertical bores
+// (or horizontal pipes), each taken as an infinite line source in the soil
+// (Kelvin's line-source solution, as Ingersoll and Plass gave it for ground
+// coils): a heat rate q per metre of bore from time 0 warms the bore wall by
+//   q / (4 pi k) x E1(r^2 / (4 alpha t)),
+// E1 the exponential integral (Abramowitz and Stegun 5.1.53 and 5.1.56).
+// Changing loads add by superposition in time; the history is aggregated
+// into daily mean loads before the current day, which is kept hour by hour
+// (the load aggregation of Yavuzturk and Spitler, 1999, with one level).
+// Bores are taken far enough apart not to warm one another. The water leaves
+// the field at the wall temperature plus q x the bore's thermal resistance.
+struct GroundLoop
+{
+    std::string name;
+    double boreLength = 0; // m, of each bore; none: no ground loop
+    int bores = 1;
+    double conductivity = 1.73; // W/(m K), of the soil
+    double volumetricHeatCapacity = 2.0e6; // J/(m3 K), of the soil (a moist soil)
+    double boreRadius = 0.055; // m (a 4.3 in bore)
+    double boreResistance = 0.15; // m K / W, a grouted single U-tube
+    double groundTemperature = 12.8; // C, undisturbed
+
+    bool present() const { return boreLength > 0; }
+};
+
+// The exponential integral E1(x), x > 0.
+double exponentialIntegral(double x);
+
+// The field's state through a run, hour by hour.
+class GroundLoopField
+{
+public:
+    // Throws std::invalid_argument naming the field when its data are not positive.
+    explicit GroundLoopField(const GroundLoop& loop);
+    // The water leaving the field at the end of the current hour when the
+    // field takes `heat` W in it (positive: rejected to the ground, negative:
+    // drawn from it), C.
+    double leavingWater(double heat) const;
+    // Closes the current hour with the heat the field took in it.
+    void endHour(double heat);
+
+private:
+    double response(double hours) const; // K per W/m after a step `hours` long
+    GroundLoop loop_;
+    double perMetre_ = 0; // 1 / total bore length
+    std::vector<double> days_; // W/m, the mean of each past day
+    std::vector<double> today_; // W/m, each past hour of the current day
+};
 
 } // namespace zefsim::engine

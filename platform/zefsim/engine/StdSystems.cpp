@@ -284,6 +284,9 @@ private:
     // The chillers' heat recovery and heat pumping, and the water economiser.
     void chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
         const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed);
+    // A ground-loop heat exchanger on the condenser water.
+    void groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
+        const std::vector<WordView>& pumps, bool towersGiven);
     Chiller chillerOf(const WordView& c);
     Boiler boilerOf(const WordView& b);
     void waterHeaters(const std::vector<WordView>& heaters);
@@ -905,6 +908,8 @@ void HvacTranslator::plant()
             tower.designApproach = *a / constants::kFahrenheitPerKelvin;
         eir = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, eir);
     }
+    if (ps.size() > 18)
+        groundLoops(records(ps[18]), loops, pumps, !towers.empty());
     for (std::size_t k = 0; k < exchangers.size(); ++k)
         if (!exchangerUsed[k])
             problem("ERROR: HEAT-EXCHANGER " + name(exchangers[k]) +
@@ -1057,6 +1062,68 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             waterLoopPump_ = *target;
         else if (type == C::LOOP_TYPE_DHW)
             domesticWaterPump_ = *target;
+    }
+}
+
+void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
+    const std::vector<WordView>& pumps, bool towersGiven)
+{
+    namespace G = P::GROUND_LOOP_HX;
+    CentralPlant& plant = out_.model.plant;
+    for (const WordView& g : fields) {
+        const std::string user = "GROUND-LOOP-HX " + name(g);
+        const int type = code(g, kPlantValue, G::TYPE);
+        if (type != 0 && type != C::GROUND_LOOP_HX_TYPE_VERTICAL_WELL && type != C::GROUND_LOOP_HX_TYPE_HORIZONTAL) {
+            problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
+                ") is not simulated by this engine (VERTICAL-WELL, HORIZONTAL).");
+            continue;
+        }
+        const int loop = code(g, kPlantValue, G::CIRCULATION_LOOP);
+        const int loopType = loop >= 1 && std::size_t(loop) <= loops.size()
+            ? code(loops[std::size_t(loop - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE)
+            : 0;
+        if (loopType != C::LOOP_TYPE_CW) {
+            problem("ERROR: " + user +
+                ": its CIRCULATION-LOOP must be the condenser water (a CW loop); "
+                "this engine runs a ground loop there only.");
+            continue;
+        }
+        if (plant.groundLoop.present()) {
+            problem("ERROR: " + user + ": a second GROUND-LOOP-HX; this engine runs one.");
+            continue;
+        }
+        if (towersGiven) {
+            problem("ERROR: " + user +
+                ": a ground loop beside HEAT-REJECTION units on the condenser water "
+                "(a hybrid field) is not simulated by this engine.");
+            continue;
+        }
+        GroundLoop& f = plant.groundLoop;
+        f.name = name(g);
+        const auto length = given(g, kPlantValue, G::LENGTH);
+        if (!length) {
+            problem("ERROR: " + user + ": its LENGTH (of each bore) must be given.");
+            continue;
+        }
+        f.boreLength = *length * kFoot;
+        int bores = code(g, kPlantValue, G::NUMBER_OF_BORES);
+        if (bores < 1 || bores > 10000) // the data may hold it as a number
+            bores = int(std::lround(numberOr(g, kPlantValue, G::NUMBER_OF_BORES, 1.0)));
+        f.bores = std::clamp(bores, 1, 10000);
+        f.conductivity = numberOr(g, kPlantValue, G::SOIL_CONDUCT, 1.0) * 1.730735; // Btu/h-ft-F to W/(m K)
+        f.groundTemperature = celsius(numberOr(g, kPlantValue, G::GROUND_T, 55.0));
+        // Its pump moves the condenser water through the field.
+        if (const int pump = code(g, kPlantValue, G::HX_PUMP); pump >= 1 && std::size_t(pump) <= pumps.size()) {
+            const WordView& p = pumps[std::size_t(pump - 1)];
+            plant.condenserPump.name = name(p);
+            if (const auto head = given(p, kPlantValue, P::PUMP::HEAD))
+                plant.condenserPump.head = *head * kFoot;
+            if (const auto flow = given(p, kPlantValue, P::PUMP::FLOW))
+                plant.condenserPump.designFlow = *flow * kGpm;
+        }
+        if (plant.economiser.present() || !plant.economiser.name.empty())
+            problem(
+                "ERROR: " + user + ": a WATER-ECONOMIZER on the ground loop's water is not simulated by this engine.");
     }
 }
 

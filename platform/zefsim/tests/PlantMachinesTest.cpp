@@ -3,6 +3,7 @@
 // boilers' heat between the coils and its absorption chillers, and the
 // domestic water heaters of every kind.
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -579,6 +580,73 @@ TEST(PlantMachines, TheDomesticWaterPumpRunsWithItsHeaterOrRecirculates)
     w.recirculates = true;
     r = simulateWaterHeater(w);
     EXPECT_NEAR(r.pumpElectric[1], full, 1e-9);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// A field of 4 bores of 100 m in a soil of k = 2 W/(m K), 2 MJ/(m3 K)
+// (alpha = 1e-6 m2/s), bores of 0.055 m radius, 0.15 m K/W, ground at 12 C.
+// 20 kW rejected steadily is q = 50 W/m; after t hours the wall is warmer by
+// q / (4 pi k) x E1(r^2 / (4 alpha t)), which for long times is the
+// line-source's q / (4 pi k) (ln(4 alpha t / r^2) - 0.5772); the water
+// leaves q x 0.15 = 7.5 K above the wall. The load switched off after a day
+// leaves, a day later, q / (4 pi k) (E1(x 48 h) - E1(x 24 h)) ~ q / (4 pi k)
+// ln 2 (the E1 values by hand: x = 8.40e-3 at 24 h, 4.20e-3 at 48 h).
+TEST(PlantMachines, AGroundLoopFollowsTheLineSourceAsWorkedByHand)
+{
+    // E1 against tabulated values (Abramowitz and Stegun, table 5.1).
+    EXPECT_NEAR(exponentialIntegral(0.5), 0.5597736, 1e-6);
+    EXPECT_NEAR(exponentialIntegral(1.0), 0.2193839, 1e-6);
+    EXPECT_NEAR(exponentialIntegral(2.0), 0.04890051, 5e-5 * 0.04890051); // the fit's own accuracy
+    EXPECT_THROW(exponentialIntegral(0.0), std::invalid_argument);
+
+    GroundLoop g;
+    g.name = "GLHX";
+    g.boreLength = 100;
+    g.bores = 4;
+    g.conductivity = 2.0;
+    g.boreRadius = 0.055;
+    g.boreResistance = 0.15;
+    g.groundTemperature = 12.0;
+    const double q = 50.0, unit = q / (4 * std::numbers::pi * 2.0);
+    GroundLoopField steady(g);
+    for (int h = 0; h < 999; ++h)
+        steady.endHour(20e3);
+    const double t = 1000 * 3600.0, lineSource = unit * (std::log(4 * 1e-6 * t / (0.055 * 0.055)) - 0.5772157);
+    EXPECT_NEAR(steady.leavingWater(20e3), 12.0 + lineSource + 7.5, 0.005 * lineSource);
+
+    GroundLoopField pulse(g);
+    for (int h = 0; h < 47; ++h)
+        pulse.endHour(h < 24 ? 20e3 : 0.0);
+    const double e48 = exponentialIntegral(0.055 * 0.055 / (4e-6 * 48 * 3600.0));
+    const double e24 = exponentialIntegral(0.055 * 0.055 / (4e-6 * 24 * 3600.0));
+    EXPECT_NEAR(pulse.leavingWater(0.0), 12.0 + unit * (e48 - e24), 1e-9);
+    EXPECT_NEAR(unit * (e48 - e24), unit * std::log(2.0), 0.01 * unit);
+
+    GroundLoop bad = g;
+    bad.bores = 0;
+    EXPECT_THROW(GroundLoopField{bad}, std::invalid_argument);
+
+    // On the plant: the chillers reject to the field in place of the tower,
+    // and a heat pump heating on its own draws its heat from it (heat less
+    // its power), so the field's water cools.
+    CentralPlant p;
+    p.chillers = {unityChiller("HP-1", 100e3, 4)};
+    p.chillers[0].recovery = HeatRecovery::condenser;
+    p.chillers[0].heatPump = true;
+    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+    p.groundLoop = g;
+    const PlantResults r =
+        simulatePlant(p, std::vector<double>{40e3, 0.0, 0.0}, std::vector<double>{0.0, 50e3, 50e3}, mildHours(3));
+    EXPECT_NEAR(r.groundHeat[0], 50e3, 1e-6);
+    EXPECT_NEAR(r.groundHeat[1], -40e3, 1e-6); // 50 kW of heat for 10 kW of power
+    EXPECT_NEAR(r.towerFanPower[0], 0.0, 1e-12);
+    GroundLoopField expected(g);
+    EXPECT_NEAR(r.condenserWater[0], expected.leavingWater(50e3), 1e-9);
 }
 
 } // namespace
