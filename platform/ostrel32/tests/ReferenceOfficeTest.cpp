@@ -747,6 +747,28 @@ TEST_F(ReferenceOffice, EachWaterHeaterTypeIsItsHeater)
         EXPECT_NEAR(d.tankUA, c.ua * kUa, 1e-4) << c.heater;
         EXPECT_NEAR(d.ambientTemperature[0], c.ambient < 0 ? w.hours[0].dryBulb : c.ambient, 1e-9) << c.heater;
         EXPECT_GT(d.capacity, 0.0);
+        EXPECT_EQ(d.zoneSpace.has_value(), c.ambient > 0) << c.heater;
+        if (!d.zoneSpace)
+            continue;
+        // The tank's loss warms its zone: the VAV zone of that space asks as
+        // much less heat (more cooling) each hour as the tank loses.
+        const LoadsResults loads = flatLoads(t.building, 5000.0, 4000.0);
+        HvacModel outdoors = h.model;
+        outdoors.waterHeaters[0].zoneSpace.reset();
+        const HvacRunResults inZone = simulateHvac(h.model, loads, w), outside = simulateHvac(outdoors, loads, w);
+        ASSERT_EQ(inZone.vav.size(), outside.vav.size());
+        bool found = false;
+        for (std::size_t s = 0; s < inZone.vav.size(); ++s)
+            for (std::size_t z = 0; z < inZone.vav[s].zones.size(); ++z) {
+                const std::vector<double>& warmed = inZone.vav[s].zones[z].load;
+                const std::vector<double>& plain = outside.vav[s].zones[z].load;
+                if (std::abs(warmed[12] - plain[12]) < 1e-9)
+                    continue;
+                found = true;
+                for (std::size_t k : {0, 12, 4000})
+                    EXPECT_NEAR(warmed[k] - plain[k], inZone.waterHeaters[0].tankLoss[k], 1e-6) << k;
+            }
+        EXPECT_TRUE(found);
     }
 
     // A heater's loop pump: its data, sized on the heater's capacity through
