@@ -792,6 +792,33 @@ TEST_F(ReferenceOffice, EachWaterHeaterTypeIsItsHeater)
             0.01 * h.model.waterHeaters[0].capacity);
     }
 
+    // A gas heater's part-load curve (HIR-FPLR) from its CURVE-FIT; without
+    // one its fuel goes in proportion to its heat.
+    for (const bool defined : {true, false}) {
+        talvane::testing::TempDir dir("reference-dhw-curve");
+        parsek::test::copyTestData("reference", dir.path());
+        std::ofstream(dir.path() / "curve.inp")
+            << withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"),
+                   std::string(defined ? "\"DHW Curve\" = CURVE-FIT\n   TYPE         = QUADRATIC\n"
+                                         "   COEFFICIENTS = ( 0.1, 0.8, 0.1 ) ..\n"
+                                       : "") +
+                       "\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n   DHW-LOOP     = \"DHW Loop\"\n" +
+                       (defined ? "   HIR-FPLR     = \"DHW Curve\" .." : " .."));
+        const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "curve.inp");
+        ASSERT_FALSE(bytes.empty());
+        const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+        const StdTranslation t = buildingFromStd(f);
+        const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), w);
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        const DomesticWaterHeater& d = h.model.waterHeaters.at(0);
+        EXPECT_EQ(d.hirPlrGiven, defined);
+        if (defined) {
+            EXPECT_EQ(d.hirPlr.type, 3);
+            EXPECT_NEAR(d.hirPlr.c[1], 0.8, 1e-6);
+            EXPECT_NEAR(d.hirPlr.evaluate(0.5), 0.1 + 0.4 + 0.025, 1e-6);
+        }
+    }
+
     // Rooms drawing hot water with no heater: the run fails naming the DW-HEATER.
     talvane::testing::TempDir dir("reference-dhw-none");
     parsek::test::copyTestData("reference", dir.path());

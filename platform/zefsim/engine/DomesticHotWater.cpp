@@ -47,7 +47,9 @@ DomesticWaterResults simulateWaterHeater(const DomesticWaterHeater& heater)
         r.heat[h] = std::min(asked, heater.capacity);
         r.unmet[h] = asked - r.heat[h];
         if (fuel)
-            r.fuel[h] = r.heat[h] * heater.heatInputRatio;
+            r.fuel[h] = heater.hirPlrGiven ? heater.capacity * heater.heatInputRatio *
+                    partLoadFraction(heater.hirPlr, true, r.heat[h] / heater.capacity)
+                                           : r.heat[h] * heater.heatInputRatio;
         r.electric[h] = r.heat[h] * heater.electricInputRatio;
         if (pumped)
             r.pumpElectric[h] = heater.recirculates ? pumpFull : pumpPower(heater.pump, r.heat[h] / heater.capacity);

@@ -37,6 +37,10 @@ struct DomesticWaterHeater
     WaterHeaterKind kind = WaterHeaterKind::gasStorage;
     double capacity = 0; // W
     double heatInputRatio = 1.25; // fuel per heat (gas kinds only)
+    // Gas kinds: fraction of the full-load fuel (capacity x HIR) at a
+    // part-load ratio (heat / capacity); not given: fuel in proportion to the heat.
+    Curve hirPlr = unityCurve();
+    bool hirPlrGiven = false;
     double electricInputRatio = 0; // electricity per heat
     double tankUA = 0; // W/K, standing loss
     double supplyTemperature = 60.0; // C

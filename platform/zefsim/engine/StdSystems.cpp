@@ -1271,8 +1271,29 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
                 ") is not one of the list (ELEC, GAS, HEAT-PUMP, ELEC-STORAGE, GAS-STORAGE).");
             continue;
         }
-        if (code(v, kPlantValue, D::HIR_FPLR) != 0)
-            problem("ERROR: " + user + ": its part-load curve (HIR-FPLR) is not simulated by this engine.");
+        if (const int curve = code(v, kPlantValue, D::HIR_FPLR); curve != 0) {
+            // The CURVE-FIT of that ordinal among the systems data's curve fits.
+            const auto fits = systemsPresent(file_)
+                ? records(file_.systems.sections[stdfile::kCurveFits], stdfile::curvefit::kWords)
+                : std::vector<WordView>{};
+            const int type = curve >= 1 && std::size_t(curve) <= fits.size()
+                ? fits[std::size_t(curve - 1)].i(stdfile::curvefit::Type)
+                : 0;
+            if (type < 1 || type > stdfile::curvefit::kLastType) {
+                problem("ERROR: " + user + ": its HIR-FPLR names no CURVE-FIT of the data with a TYPE.");
+                continue;
+            }
+            const WordView& f = fits[std::size_t(curve - 1)];
+            w.hirPlr.name = user + " HIR-FPLR";
+            w.hirPlr.type = type;
+            for (int k = 0; k < 6; ++k)
+                w.hirPlr.c[std::size_t(k)] = f.r(stdfile::curvefit::Coefficients, k);
+            for (auto [limit, field] : {std::pair{&w.hirPlr.outputMin, stdfile::curvefit::OutputMin},
+                     std::pair{&w.hirPlr.outputMax, stdfile::curvefit::OutputMax}})
+                if (const double x = f.r(field); x != 0 && x > -998)
+                    *limit = x;
+            w.hirPlrGiven = true;
+        }
         // Its pump: DHW-PUMP, else the DHW loop's; sized on the capacity
         // heating the water through the loop's 70 F (38.9 K) rise.
         if (const int pump = code(v, kPlantValue, D::DHW_PUMP); pump != 0) {

@@ -290,6 +290,15 @@ TEST(PlantMachines, WaterHeatersOfEveryKindAsWorkedByHand)
     EXPECT_NEAR(run.meters.hourly(Fuel::naturalGas, EndUse::domesticHotWater)[2], 37500 + 39000, 1e-6);
     EXPECT_NEAR(run.meters.hourly(Fuel::electricity, EndUse::spaceHeating)[2], 0, 1e-9);
 
+    // A gas heater on its part-load curve: fuel = 30 kW x 1.25 x (0.1 + 0.9
+    // PLR), PLR = heat / 30 kW: 37.5 kW x (0.1 + 0.309) = 15,337.5 W at 10.3 kW.
+    DomesticWaterHeater curved = model.waterHeaters[1];
+    curved.hirPlr = curveOf(3, {0.1, 0.9, 0, 0, 0, 0});
+    curved.hirPlrGiven = true;
+    const DomesticWaterResults cr = simulateWaterHeater(curved);
+    EXPECT_NEAR(cr.fuel[0], 15337.5, 1e-6);
+    EXPECT_NEAR(cr.fuel[2], 37500, 1e-6);
+
     // What a heater cannot run on is refused, naming it.
     DomesticWaterHeater bad = model.waterHeaters[0];
     bad.electricInputRatio = 0; // an electric heater drawing nothing
