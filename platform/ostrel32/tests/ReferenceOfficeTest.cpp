@@ -1025,3 +1025,69 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
 
 } // namespace
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The VAV system's coils on the domestic hot-water loop: the gas water heater
+// serves them with the rooms' hot water for a year (its heat is the draw, its
+// tank's loss and the coils' demand; none is left to the boiler). A gas
+// hydronic coil needs a gas heater; a system on both the plant's hot water
+// and the DHW loop is named.
+TEST_F(ReferenceOffice, CoilsOnTheDomesticWaterLoopAreServedByTheWaterHeater)
+{
+    const std::string plantCoils = "   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::string gas = "\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n   DHW-LOOP     = \"DHW Loop\" ..";
+    const std::string electric =
+        "\"DHW Heater\" = DW-HEATER\n   TYPE         = ELEC\n   DHW-LOOP     = \"DHW Loop\" ..";
+    const struct
+    {
+        const char* what;
+        std::string sources, heater;
+        const char* problem;
+    } cases[] = {
+        {"DHW-LOOP on a gas heater", "   HEAT-SOURCE  = DHW-LOOP\n   ZONE-HEAT-SOURCE = DHW-LOOP\n", gas, nullptr},
+        {"GAS-HYDRONIC on a gas heater", "   HEAT-SOURCE  = GAS-HYDRONIC\n   ZONE-HEAT-SOURCE = HOT-WATER\n", gas,
+            "both the plant's hot water"},
+        {"GAS-HYDRONIC on an electric heater", "   HEAT-SOURCE  = GAS-HYDRONIC\n   ZONE-HEAT-SOURCE = DHW-LOOP\n",
+            electric, "needs a gas DW-HEATER"},
+    };
+    const WeatherYear w = weather();
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-dhw-coils");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"), c.heater);
+        const auto at = text.find(plantCoils);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, plantCoils.size(), c.sources);
+        std::ofstream(dir.path() / "coils.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "coils.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok()) << c.what;
+        const LoadsResults loads = simulateLoads(t.building, w);
+        const StdHvac h = hvacFromStd(f, t.building, loads, w);
+        if (c.problem) {
+            ASSERT_FALSE(h.ok()) << c.what;
+            EXPECT_NE(h.problems.front().find(c.problem), std::string::npos) << h.problems.front();
+            continue;
+        }
+        ASSERT_TRUE(h.ok()) << c.what << ": " << h.problems.front();
+        ASSERT_EQ(h.model.domesticHeatedSystems, std::vector<std::string>{"Floor 2 VAV"});
+        ASSERT_EQ(h.model.waterHeaters.size(), 1u);
+        EXPECT_NEAR(h.model.waterHeaters[0].coilShare, 1.0, 1e-12);
+        const HvacRunResults r = simulateHvac(h.model, loads, w);
+        const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+        const double coils = sum(r.domesticCoilDemand), drawn = sum(h.model.waterHeaters[0].demand);
+        EXPECT_GT(coils, 0.0);
+        EXPECT_NEAR(sum(r.hotWaterDemand), 0.0, 1e-9);
+        EXPECT_NEAR(sum(r.plant.boilerFuel), 0.0, 1e-9);
+        const DomesticWaterResults& d = r.waterHeaters.at(0);
+        EXPECT_NEAR(sum(d.heat) + sum(d.unmet), drawn + coils + sum(d.tankLoss), 1e-6 * (drawn + coils));
+        EXPECT_LT(sum(d.unmet), 1e-3 * (drawn + coils));
+        EXPECT_NEAR(
+            sum(r.meters.hourly(Fuel::naturalGas, EndUse::domesticHotWater)), 1.25 * sum(d.heat), 1e-6 * sum(d.heat));
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine

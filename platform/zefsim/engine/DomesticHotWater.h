@@ -57,6 +57,9 @@ struct DomesticWaterHeater
     // A heater in a zone: the space (0-based) whose air takes its tank's
     // loss, as a gain to the space's load before the systems run.
     std::optional<std::size_t> zoneSpace;
+    // Its share of what the systems' coils on the DHW loop ask (HEAT-SOURCE
+    // DHW-LOOP, GAS-HYDRONIC), added to `demand` when the year runs.
+    double coilShare = 0;
 };
 
 struct DomesticWaterResults

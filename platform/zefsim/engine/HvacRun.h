@@ -28,6 +28,9 @@ struct HvacModel
     std::vector<ZonalSystem> zonal; // FC, HP, PTGSD, UVT, UHT, FPH, HVSYS
     CentralPlant plant; // serves the water coils (empty: no water coils may ask)
     std::vector<DomesticWaterHeater> waterHeaters;
+    // Systems whose hot-water coils the water heaters serve (HEAT-SOURCE
+    // DHW-LOOP or GAS-HYDRONIC), by name; the others' go to the plant.
+    std::vector<std::string> domesticHeatedSystems;
 };
 
 struct HvacRunResults
@@ -39,6 +42,7 @@ struct HvacRunResults
     std::vector<DomesticWaterResults> waterHeaters;
     EnergyMeters meters;
     std::vector<double> chilledWaterDemand, hotWaterDemand; // W, what the coils asked of the plant
+    std::vector<double> domesticCoilDemand; // W, what the coils asked of the water heaters
     bool stopped = false; // a stop request ended the year early: the results are incomplete
     std::vector<std::string> cautions; // each curve clamped in the year, named once
 };

@@ -261,10 +261,14 @@ private:
     // A heat source the plant does not serve yet: a problem line naming the plant item; false.
     bool plantServes(int source, const std::string& user, const char* keyword);
     // A steam coil is a hot-water coil on the plant's boilers (the steam
-    // boilers among them); its user is kept to name it when the plant has no
-    // steam boiler. The source the coil is built with.
-    int steamServed(int source, const std::string& user, const char* keyword);
-    std::vector<std::string> steamUsers_;
+    // boilers among them); a coil on the DHW loop or a gas hydronic heater is
+    // a hot-water coil whose system the water heaters serve. Its user is kept
+    // to name it when the plant lacks its machine. The source the coil is
+    // built with.
+    int plantSource(int source, const std::string& user, const char* keyword);
+    std::vector<std::string> steamUsers_, domesticUsers_, gasHydronicUsers_;
+    bool systemOnPlantWater_ = false, systemOnDomesticWater_ = false; // the system being read
+    double domesticCoils_ = 0; // W, the coils on the DHW loop
     Fan supplyFan(const WordView& v, const std::string& system, double flow, bool variable);
     HeatingCoil heatingCoil(int source, const std::string& coilName, double capacity, const WordView& v);
     void singleZone(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
@@ -310,12 +314,22 @@ private:
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
 };
 
-int HvacTranslator::steamServed(int source, const std::string& user, const char* keyword)
+int HvacTranslator::plantSource(int source, const std::string& user, const char* keyword)
 {
-    if (source != C::HEAT_SOURCE_STEAM)
-        return source;
-    steamUsers_.push_back(user + " asks for (" + keyword + " STEAM)");
-    return C::HEAT_SOURCE_HOT_WATER;
+    if (source == C::HEAT_SOURCE_HOT_WATER)
+        systemOnPlantWater_ = true;
+    else if (source == C::HEAT_SOURCE_STEAM) {
+        systemOnPlantWater_ = true;
+        steamUsers_.push_back(user + " asks for (" + keyword + " STEAM)");
+        return C::HEAT_SOURCE_HOT_WATER;
+    } else if (source == C::HEAT_SOURCE_DHW_LOOP || source == C::HEAT_SOURCE_GAS_HYDRONIC) {
+        systemOnDomesticWater_ = true;
+        (source == C::HEAT_SOURCE_DHW_LOOP ? domesticUsers_ : gasHydronicUsers_)
+            .push_back(user + " asks of the domestic hot-water loop (" + keyword +
+                (source == C::HEAT_SOURCE_DHW_LOOP ? " DHW-LOOP)" : " GAS-HYDRONIC)"));
+        return C::HEAT_SOURCE_HOT_WATER;
+    }
+    return source;
 }
 
 bool HvacTranslator::plantServes(int source, const std::string& user, const char* keyword)
@@ -375,7 +389,7 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
     if (const auto rating = number(v, kZoneValue, P::ZONE::BASEBOARD_RATING); rating && *rating != 0) {
         // Heating capacities may be given negative (heat out of the system).
         const double capacity = std::abs(*rating) * kBtuPerHour;
-        const int source = steamServed(
+        const int source = plantSource(
             code(sys, kSystemValue, P::SYSTEM::BASEBOARD_SOURCE), user + "'s baseboards", "BASEBOARD-SOURCE");
         Baseboard& b = z.baseboard;
         b.outdoorReset = code(v, kZoneValue, P::ZONE::BASEBOARD_CTRL) == C::BASEBOARD_CTRL_OUTDOOR_RESET;
@@ -554,7 +568,7 @@ std::optional<HvacSystem> HvacTranslator::unit(
             "left unmet.");
     }
 
-    const int source = steamServed(code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE), "SYSTEM " + nm, "HEAT-SOURCE");
+    const int source = plantSource(code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE), "SYSTEM " + nm, "HEAT-SOURCE");
     double heating = 0;
     if (const auto q = number(v, kSystemValue, P::SYSTEM::HEATING_CAPACITY); q && *q != 0)
         heating = std::abs(*q) * kBtuPerHour;
@@ -616,7 +630,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         s.heatingSupplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
     const double systemMinRatio = numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3);
     const int zoneSource =
-        steamServed(code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE), "SYSTEM " + nm, "ZONE-HEAT-SOURCE");
+        plantSource(code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE), "SYSTEM " + nm, "ZONE-HEAT-SOURCE");
     if (decks && code(v, kSystemValue, P::SYSTEM::DDS_TYPE) == C::DDS_TYPE_DUAL_FAN)
         note("SYSTEM " + nm +
             ": DDS-TYPE DUAL-FAN: the supply fan moves both decks (the hot deck's own fan, "
@@ -708,7 +722,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     // The central coil warms the mixed air to the supply temperature when the
     // minimum air with its outside air comes colder; a hot deck heats, at
     // most, all of the air from the coldest mixture to the hot-deck temperature.
-    const int source = steamServed(code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE), "SYSTEM " + nm, "HEAT-SOURCE");
+    const int source = plantSource(code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE), "SYSTEM " + nm, "HEAT-SOURCE");
     const double coldestMixed =
         heatSet - (totalFlow > 0 ? s.minOutsideAirFlow / totalFlow : 0.0) * std::max(0.0, heatSet - outdoor_.coldest);
     double heating = decks || changeover ? kSizingRatio *
@@ -1240,6 +1254,9 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
     if (heaters.empty()) {
         if (peak > 0)
             problem("ERROR: the spaces' HOT-WATER sources draw domestic hot water, but no DW-HEATER heats it.");
+        for (const auto* users : {&domesticUsers_, &gasHydronicUsers_})
+            if (!users->empty())
+                problem("ERROR: PLANT: the heat that " + users->front() + " needs a DW-HEATER to heat it.");
         return;
     }
     std::vector<DomesticWaterHeater>& out = out_.model.waterHeaters;
@@ -1356,11 +1373,14 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
     }
     if (out.empty())
         return;
+    if (!gasHydronicUsers_.empty() && std::ranges::none_of(out, [](const auto& w) { return burnsFuel(w.kind); }))
+        problem(
+            "ERROR: PLANT: the heat that " + gasHydronicUsers_.front() + " needs a gas DW-HEATER (GAS, GAS-STORAGE).");
     for (DomesticWaterHeater& w : out)
         if (!(w.capacity > 0)) {
             const double coldest = *std::ranges::min_element(w.ambientTemperature);
             const double loss = w.tankUA * std::max(0.0, w.supplyTemperature - coldest);
-            w.capacity = kSizingRatio * (peak / double(out.size()) + loss);
+            w.capacity = kSizingRatio * ((peak + domesticCoils_) / double(out.size()) + loss);
             if (!(w.capacity > 0))
                 w.capacity = 1.0; // nothing drawn and no tank: a heater that never runs
         }
@@ -1372,6 +1392,7 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
         total += w.capacity;
     for (DomesticWaterHeater& w : out) {
         const double share = allSized ? w.capacity / total : 1.0 / double(out.size());
+        w.coilShare = domesticCoils_ > 0 ? share : 0.0;
         w.demand.resize(kHoursPerYear);
         for (std::size_t h = 0; h < kHoursPerYear; ++h)
             w.demand[h] = demand[h] * share;
@@ -1634,6 +1655,8 @@ StdHvac HvacTranslator::run()
         const WordView& v = systems[k];
         const int type = v.i(stdfile::systemblock::Type);
         const std::string nm = name(v);
+        systemOnPlantWater_ = systemOnDomesticWater_ = false;
+        const double plantCoils = hotWaterCoils_;
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
             break;
@@ -1671,6 +1694,16 @@ StdHvac HvacTranslator::run()
             break;
         default:
             break; // listed as unsupported
+        }
+        if (systemOnDomesticWater_) {
+            // Its hot-water coils are the water heaters' to serve.
+            if (systemOnPlantWater_)
+                problem("ERROR: SYSTEM " + nm +
+                    ": its coils take both the plant's hot water or steam and the domestic hot-water loop's heat; "
+                    "this engine serves a system's hot-water coils from one of them.");
+            domesticCoils_ += hotWaterCoils_ - plantCoils;
+            hotWaterCoils_ = plantCoils;
+            out_.model.domesticHeatedSystems.push_back(nm);
         }
     }
     plant();
