@@ -1091,3 +1091,55 @@ TEST_F(ReferenceOffice, CoilsOnTheDomesticWaterLoopAreServedByTheWaterHeater)
 
 } // namespace
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// What a loop or plant item asks that the engine does not run fails the run
+// naming the item and keyword, never a silent zero.
+TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
+{
+    const std::string chw = "   TYPE         = CHW\n";
+    const std::string tower = "\"Tower 1\" = HEAT-REJECTION";
+    const struct
+    {
+        std::string from, to;
+        const char* problem;
+    } cases[] = {
+        {chw, chw + "   PROCESS-LOAD = ( 0.1 )\n", "CIRCULATION-LOOP CHW Loop: its process loads"},
+        {chw, chw + "   COOL-SETPT-CTRL = SCHEDULED\n", "CIRCULATION-LOOP CHW Loop: its scheduled supply temperature"},
+        {chw, chw + "   SUBTYPE      = SECONDARY\n",
+            "CIRCULATION-LOOP CHW Loop: a SECONDARY loop needs its PRIMARY-LOOP"},
+        {tower, "\"Spare HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n" + tower,
+            "HEAT-EXCHANGER Spare HX: no HEAT-REJECTION"},
+        {tower,
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+            "   CIRCULATION-LOOP = \"HW Loop\" ..\n" +
+                tower,
+            "GROUND-LOOP-HX Field: its CIRCULATION-LOOP must be the condenser water"},
+        {tower,
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+            "   CIRCULATION-LOOP = \"CW Loop\" ..\n" +
+                tower,
+            "GROUND-LOOP-HX Field: a ground loop beside HEAT-REJECTION"},
+    };
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-loop-refused");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        std::ofstream(dir.path() / "refused.inp") << text;
+        const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "refused.inp");
+        ASSERT_FALSE(bytes.empty()) << c.problem;
+        const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+        const StdTranslation t = buildingFromStd(f);
+        const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
+        ASSERT_FALSE(h.ok()) << c.problem;
+        EXPECT_NE(h.problems.front().find(c.problem), std::string::npos) << h.problems.front();
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
