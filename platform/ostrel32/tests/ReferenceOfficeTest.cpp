@@ -942,7 +942,7 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
         {"two towers, CHW outdoor reset", "\"Tower 1\" = HEAT-REJECTION",
             "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\"\n"
             "   CAPACITY-CTRL = VARIABLE-SPEED-FAN ..\n\"Tower 1\" = HEAT-REJECTION"},
-        {"HEAT-PUMP on a ground loop", "TYPE         = ELEC-HERM-REC",
+        {"HEAT-PUMP on a ground loop, pipe losses", "TYPE         = ELEC-HERM-REC",
             "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"",
             "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
             "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
@@ -967,6 +967,14 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             const auto at = text.find(c.from2);
             ASSERT_NE(at, std::string::npos) << c.what;
             text.replace(at, std::string(c.from2).size(), c.to2);
+        }
+        if (std::string(c.what).find("losses") != std::string::npos) {
+            // 2 F lost from the hot water and 1 F gained by the chilled water at their pumps' flow.
+            for (const auto& [type, loss] : {std::pair{"   TYPE         = HW\n", "   SUPPLY-LOSS-DT = 2\n"},
+                     std::pair{"   TYPE         = CHW\n", "   RETURN-LOSS-DT = 1\n"}}) {
+                const std::string t(type);
+                text.insert(text.find(t) + t.size(), loss);
+            }
         }
         if (std::string(c.what).find("reset") != std::string::npos) {
             const std::string chw = "   TYPE         = CHW\n";
@@ -997,6 +1005,10 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             EXPECT_TRUE(h.model.plant.economiser.present());
         }
         if (what.find("ground") != std::string::npos) {
+            EXPECT_NEAR(h.model.plant.hotWaterLossDeltaT, 2 / 1.8, 1e-9);
+            EXPECT_NEAR(h.model.plant.chilledWaterLossDeltaT, 1 / 1.8, 1e-9);
+            EXPECT_GT(sum(p.loopLoss), 0.0);
+            EXPECT_GT(sum(p.loopGain), 0.0);
             EXPECT_TRUE(h.model.plant.groundLoop.present());
             EXPECT_EQ(h.model.plant.groundLoop.bores, 12);
             EXPECT_NEAR(sum(p.towerFanPower), 0.0, 1e-9);
