@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace zefsim::engine {
@@ -55,6 +56,29 @@ DomesticWaterResults simulateWaterHeater(const DomesticWaterHeater& heater)
             r.pumpElectric[h] = heater.recirculates ? pumpFull : pumpPower(heater.pump, r.heat[h] / heater.capacity);
     }
     return r;
+}
+
+std::string waterHeaterUnmetLine(const std::vector<DomesticWaterResults>& results)
+{
+    constexpr double kUnmetFloor = 10.0; // W
+    std::size_t hours = 0;
+    for (const DomesticWaterResults& r : results)
+        hours = std::max(hours, r.unmet.size());
+    int unmetHours = 0;
+    double unmet = 0;
+    for (std::size_t h = 0; h < hours; ++h) {
+        bool short_ = false;
+        for (const DomesticWaterResults& r : results)
+            if (h < r.unmet.size()) {
+                unmet += r.unmet[h];
+                short_ = short_ || r.unmet[h] > std::max(kUnmetFloor, 1e-3 * r.heat[h]);
+            }
+        unmetHours += short_ ? 1 : 0;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "DOMESTIC HOT WATER: %d HOURS WITH A LOAD NOT MET; UNMET %.0f KWH", unmetHours,
+        unmet / 1000.0);
+    return line;
 }
 
 } // namespace zefsim::engine

@@ -75,4 +75,9 @@ struct DomesticWaterResults
 // Throws std::invalid_argument naming the heater when its data are incomplete.
 DomesticWaterResults simulateWaterHeater(const DomesticWaterHeater& heater);
 
+// The listing line of the water heaters' shortfall: the hours some heater
+// could not meet what was asked of it (the draw, its tank's loss and the
+// coils on its loop), and the energy left unmet, kWh.
+std::string waterHeaterUnmetLine(const std::vector<DomesticWaterResults>& results);
+
 } // namespace zefsim::engine

@@ -1902,8 +1902,11 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     char line[160];
     std::snprintf(line, sizeof line, "PEAK ELECTRIC DEMAND %.2f KW", elec.peakTotal);
     listing.line(line);
-    if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty())
+    if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty() ||
+        hvac.model.plant.economiser.present())
         listing.line(plantUnmetLine(results.plant));
+    if (!results.waterHeaters.empty())
+        listing.line(waterHeaterUnmetLine(results.waterHeaters));
     double area = 0;
     for (const Space& s : building.spaces)
         area += s.floorArea;

@@ -290,6 +290,11 @@ TEST(PlantMachines, WaterHeatersOfEveryKindAsWorkedByHand)
     EXPECT_NEAR(run.meters.hourly(Fuel::naturalGas, EndUse::domesticHotWater)[2], 37500 + 39000, 1e-6);
     EXPECT_NEAR(run.meters.hourly(Fuel::electricity, EndUse::spaceHeating)[2], 0, 1e-9);
 
+    // The shortfall is in the listing, never hidden: hour 3 of each of the
+    // five heaters, 10.25 kWh each.
+    std::vector<DomesticWaterResults> all(5, simulateWaterHeater(model.waterHeaters[0]));
+    EXPECT_EQ(waterHeaterUnmetLine(all), "DOMESTIC HOT WATER: 1 HOURS WITH A LOAD NOT MET; UNMET 51 KWH");
+
     // A gas heater on its part-load curve: fuel = 30 kW x 1.25 x (0.1 + 0.9
     // PLR), PLR = heat / 30 kW: 37.5 kW x (0.1 + 0.309) = 15,337.5 W at 10.3 kW.
     DomesticWaterHeater curved = model.waterHeaters[1];
