@@ -1155,3 +1155,53 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
 
 } // namespace
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The floor-2 system as water-loop heat pumps whose loop has a ground field:
+// a year in Boston with the field in place of the fluid cooler and the hot
+// water the loop would draw; without the field the same year rejects by the
+// cooler and draws hot water.
+TEST_F(ReferenceOffice, WaterLoopHeatPumpsOnAGroundField)
+{
+    const WeatherYear w = weather();
+    std::vector<SystemResults> runs;
+    for (const bool field : {false, true}) {
+        talvane::testing::TempDir dir("reference-wlhp-ground");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        const std::string vav =
+            "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+        text.replace(text.find(vav), vav.size(), "   TYPE         = HP\n");
+        if (field) {
+            const std::string boiler = "\"Boiler 1\" = BOILER";
+            text.replace(text.find(boiler), boiler.size(),
+                "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+                "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+                "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP Loop\" ..\n" +
+                    boiler);
+        }
+        std::ofstream(dir.path() / "wlhp.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "wlhp.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok());
+        const LoadsResults loads = simulateLoads(t.building, w);
+        const StdHvac h = hvacFromStd(f, t.building, loads, w);
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        ASSERT_EQ(h.model.zonal.size(), 1u);
+        EXPECT_EQ(h.model.zonal[0].groundLoop.present(), field);
+        const HvacRunResults r = simulateHvac(h.model, loads, w);
+        runs.push_back(r.zonal.at(0));
+    }
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    EXPECT_GT(sum(runs[0].heatRejectionElectric), 0.0);
+    EXPECT_GT(sum(runs[0].hotWater), 0.0);
+    EXPECT_NEAR(sum(runs[1].heatRejectionElectric), 0.0, 1e-9);
+    EXPECT_NEAR(sum(runs[1].hotWater), 0.0, 1e-9);
+    // The units themselves are unchanged: the same loop heat either way.
+    EXPECT_NEAR(sum(runs[1].loopHeat), sum(runs[0].loopHeat), 1e-6 * std::abs(sum(runs[0].loopHeat)) + 1e-6);
+}
+
+} // namespace
+} // namespace zefsim::engine

@@ -1096,23 +1096,39 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
         const int loopType = loop >= 1 && std::size_t(loop) <= loops.size()
             ? code(loops[std::size_t(loop - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE)
             : 0;
-        if (loopType != C::LOOP_TYPE_CW) {
+        if (loopType != C::LOOP_TYPE_CW && loopType != C::LOOP_TYPE_WLHP) {
             problem("ERROR: " + user +
-                ": its CIRCULATION-LOOP must be the condenser water (a CW loop); "
-                "this engine runs a ground loop there only.");
+                ": its CIRCULATION-LOOP must be the condenser water (a CW loop) or the water-loop heat pumps' "
+                "(a WLHP loop); this engine runs a ground loop there only.");
             continue;
         }
-        if (plant.groundLoop.present()) {
-            problem("ERROR: " + user + ": a second GROUND-LOOP-HX; this engine runs one.");
+        GroundLoop* target = &plant.groundLoop;
+        if (loopType == C::LOOP_TYPE_WLHP) {
+            // The one system of water-loop heat pumps on that loop.
+            std::vector<ZonalSystem*> heatPumps;
+            for (ZonalSystem& z : out_.model.zonal)
+                if (std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
+                    heatPumps.push_back(&z);
+            if (heatPumps.size() != 1) {
+                problem("ERROR: " + user +
+                    ": a ground loop on the WLHP loop needs exactly one system of "
+                    "water-loop heat pumps (HP); the data give " +
+                    std::to_string(heatPumps.size()) + ".");
+                continue;
+            }
+            target = &heatPumps.front()->groundLoop;
+        }
+        if (target->present()) {
+            problem("ERROR: " + user + ": a second GROUND-LOOP-HX on its loop; this engine runs one.");
             continue;
         }
-        if (towersGiven) {
+        if (towersGiven && target == &plant.groundLoop) {
             problem("ERROR: " + user +
                 ": a ground loop beside HEAT-REJECTION units on the condenser water "
                 "(a hybrid field) is not simulated by this engine.");
             continue;
         }
-        GroundLoop& f = plant.groundLoop;
+        GroundLoop& f = *target;
         f.name = name(g);
         const auto length = given(g, kPlantValue, G::LENGTH);
         if (!length) {
@@ -1126,8 +1142,9 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
         f.bores = std::clamp(bores, 1, 10000);
         f.conductivity = numberOr(g, kPlantValue, G::SOIL_CONDUCT, 1.0) * 1.730735; // Btu/h-ft-F to W/(m K)
         f.groundTemperature = celsius(numberOr(g, kPlantValue, G::GROUND_T, 55.0));
-        // Its pump moves the condenser water through the field.
-        if (const int pump = code(g, kPlantValue, G::HX_PUMP); pump >= 1 && std::size_t(pump) <= pumps.size()) {
+        // Its pump moves the condenser water through the field (the WLHP loop's pump moves its own).
+        if (const int pump = code(g, kPlantValue, G::HX_PUMP);
+            target == &plant.groundLoop && pump >= 1 && std::size_t(pump) <= pumps.size()) {
             const WordView& p = pumps[std::size_t(pump - 1)];
             plant.condenserPump.name = name(p);
             if (const auto head = given(p, kPlantValue, P::PUMP::HEAD))
@@ -1135,7 +1152,7 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
             if (const auto flow = given(p, kPlantValue, P::PUMP::FLOW))
                 plant.condenserPump.designFlow = *flow * kGpm;
         }
-        if (plant.economiser.present() || !plant.economiser.name.empty())
+        if (target == &plant.groundLoop && (plant.economiser.present() || !plant.economiser.name.empty()))
             problem(
                 "ERROR: " + user + ": a WATER-ECONOMIZER on the ground loop's water is not simulated by this engine.");
     }
