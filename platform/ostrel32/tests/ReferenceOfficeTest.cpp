@@ -1122,6 +1122,8 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
         {chw, chw + "   COOL-SETPT-CTRL = SCHEDULED\n", "CIRCULATION-LOOP CHW Loop: its scheduled supply temperature"},
         {chw, chw + "   SUBTYPE      = SECONDARY\n",
             "CIRCULATION-LOOP CHW Loop: a SECONDARY loop needs its PRIMARY-LOOP"},
+        {chw, chw + "   LOOP-OPERATION = STANDBY\n", "CIRCULATION-LOOP CHW Loop: its LOOP-OPERATION"},
+        {chw, chw + "   PUMP-SCHEDULE = \"Occ Sch\"\n", "CIRCULATION-LOOP CHW Loop: its LOOP-OPERATION"},
         {tower, "\"Spare HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n" + tower,
             "HEAT-EXCHANGER Spare HX: no HEAT-REJECTION"},
         {tower,

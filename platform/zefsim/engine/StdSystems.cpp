@@ -979,6 +979,15 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                     ": its process loads (PROCESS-FLOW, PROCESS-LOAD) are not simulated by this engine.");
                 break;
             }
+        // The loop runs while it has a demand (SNAP and SUBHOUR-DEMAND are
+        // that, hour by hour); a loop held on by schedule or on standby is not run.
+        const int operation = code(loop, kPlantValue, L::LOOP_OPERATION);
+        if (operation == C::LOOP_OPERATION_STANDBY || operation == C::LOOP_OPERATION_SCHEDULED ||
+            code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0 || code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
+            code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0)
+            problem("ERROR: " + user +
+                ": its LOOP-OPERATION STANDBY or SCHEDULED and its PUMP-, COOLING- and HEATING-SCHEDULE are not "
+                "simulated by this engine (the loop runs while it has a demand).");
         const double loss = (std::max(0.0, numberOr(loop, kPlantValue, L::SUPPLY_LOSS_DT, 0.0)) +
                                 std::max(0.0, numberOr(loop, kPlantValue, L::RETURN_LOSS_DT, 0.0))) /
             constants::kFahrenheitPerKelvin;
