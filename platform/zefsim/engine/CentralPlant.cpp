@@ -42,6 +42,8 @@ ChillerHour runChillers(
         const Chiller& c = plant.chillers[k];
         if (left <= 0)
             break;
+        if (!c.chills)
+            continue;
         const bool recovering = heatAsked && c.recovery == HeatRecovery::condenser;
         const ChillerResult r =
             operateChiller(c, left, supply, recovering ? std::max(condenserWater, recoveryWater) : condenserWater);
@@ -95,17 +97,18 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         return std::ranges::any_of(d, [](double x) { return x > 0; });
     };
     const bool heatPumps = std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.heatPump; });
-    if (plant.chillers.empty() && !plant.economiser.present() && positive(coolingDemand))
+    const bool chillers = std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.chills; });
+    if (!chillers && !plant.economiser.present() && positive(coolingDemand))
         throw std::invalid_argument("plant: chilled water is asked for but the plant has no chiller");
     if (plant.boilers.empty() && !heatPumps && positive(heatingDemand))
         throw std::invalid_argument("plant: hot water is asked for but the plant has no boiler");
     double coolingCapacity = 0, heatingCapacity = 0;
     for (const Chiller& c : plant.chillers) {
-        coolingCapacity += c.referenceCapacity;
+        coolingCapacity += c.chills ? c.referenceCapacity : 0.0;
         if (c.heatPump && c.referenceCop > 0)
             heatingCapacity += c.referenceCapacity * (1.0 + 1.0 / c.referenceCop);
     }
-    if (plant.chillers.empty())
+    if (!chillers)
         coolingCapacity = plant.economiser.capacity;
     for (const Boiler& b : plant.boilers)
         heatingCapacity += b.capacity;

@@ -112,6 +112,9 @@ struct Chiller
     // heats as a heat pump in hours it does not chill.
     HeatRecovery recovery = HeatRecovery::none;
     bool heatPump = false;
+    // False for a loop-to-loop heat pump whose cold side is not the chilled
+    // water (a condenser or water-loop heat pumps' loop): it only heats.
+    bool chills = true;
 };
 using ElectricChiller = Chiller;
 

@@ -1248,6 +1248,19 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
                 recoversToHotWater = true;
             }
         }
+        if (type == C::CHILLER_TYPE_LOOP_TO_LOOP_HP) {
+            const int cold = code(c, kPlantValue, CH::CHW_LOOP);
+            const int coldType = cold >= 1 && std::size_t(cold) <= loops.size()
+                ? code(loops[std::size_t(cold - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE)
+                : C::LOOP_TYPE_CHW;
+            ch.chills = coldType == C::LOOP_TYPE_CHW || coldType == C::LOOP_TYPE_PIPE2;
+            if (!ch.chills && !ch.heatPump) {
+                problem("ERROR: CHILLER " + ch.name +
+                    ": a LOOP-TO-LOOP-HP that neither chills the chilled water nor heats a HW-LOOP does nothing "
+                    "this engine simulates.");
+                continue;
+            }
+        }
         plant.chillers.push_back(std::move(ch));
     }
     // The recovering chillers heat the heat-recovery loop's water, or else the
@@ -1449,10 +1462,25 @@ template <class Machine> double sizeMachines(std::vector<Machine>& machines, dou
 // `towerEir` is the tower's fan power per unit of heat rejected.
 void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoils, double towerEir)
 {
+    // Heat pumps that only heat are sized on the hot-water coils and go last.
+    std::vector<Chiller> heatersOnly;
+    for (auto it = plant.chillers.begin(); it != plant.chillers.end();)
+        if (it->chills) {
+            ++it;
+        } else {
+            heatersOnly.push_back(std::move(*it));
+            it = plant.chillers.erase(it);
+        }
     const double chillerCapacity = sizeMachines(plant.chillers, &Chiller::referenceCapacity, chilledWaterCoils);
+    for (Chiller& c : heatersOnly) {
+        if (!(c.referenceCapacity > 0))
+            c.referenceCapacity =
+                kSizingRatio * hotWaterCoils / double(heatersOnly.size()) / (1.0 + 1.0 / std::max(c.referenceCop, 0.1));
+        plant.chillers.push_back(std::move(c));
+    }
     double heatRejected = 0, absorberHeat = 0;
     for (const Chiller& c : plant.chillers) {
-        heatRejected += designCondenserHeat(c);
+        heatRejected += c.chills ? designCondenserHeat(c) : 0.0;
         if (c.drive == ChillerDrive::hotWaterAbsorption)
             absorberHeat += c.referenceCapacity * c.heatInputRatio;
     }

@@ -423,6 +423,23 @@ TEST(PlantMachines, AHeatRecoveryChillerCutsTheBoilersFuelByTheHeatItRecovers)
     EXPECT_NEAR(h.heatPumpHeating[1], 0.0, 1e-9);
     EXPECT_NEAR(h.heatingUnmet[1], 15e3, 1e-6);
     EXPECT_EQ(h.unmetHours, 1);
+
+    // A loop-to-loop heat pump whose cold side is not the chilled water only
+    // heats: beside a chiller it takes none of the cooling and heats in every
+    // hour, the chiller's condenser heat recovered first.
+    CentralPlant both = p;
+    Chiller l2l = unityChiller("L2L", 100e3, 4);
+    l2l.heatPump = true;
+    l2l.recovery = HeatRecovery::condenser;
+    l2l.chills = false;
+    both.chillers.push_back(l2l);
+    both.boilers.clear();
+    const PlantResults b = simulatePlant(both, std::vector<double>{50e3}, std::vector<double>{100e3}, mildHours(1));
+    EXPECT_NEAR(b.coolingDelivered[0], 50e3, 1e-6);
+    EXPECT_NEAR(b.chillerPower[0], 10e3, 1e-6); // the chiller alone: 50 kW at COP 5
+    EXPECT_NEAR(b.recoveredHeat[0], 60e3, 1e-6);
+    EXPECT_NEAR(b.heatPumpHeating[0], 40e3, 1e-6);
+    EXPECT_NEAR(b.heatPumpPower[0], 8e3, 1e-6);
 }
 
 // The water economiser (0.8 effective, 2 K approach, 10 kW/K of chilled
