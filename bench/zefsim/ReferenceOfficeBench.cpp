@@ -163,6 +163,14 @@ constexpr PlantVariant kPlantVariants[] = {
         "\"Plant Params\" = PLANT-PARAMETERS\n   PUMP-AUX-KW = 0.5\n   PIPE-LOSS-FRAC = 0.02 ..\n"
         "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND = 500 ..\n"
         "\"Tower 1\" = HEAT-REJECTION"},
+    {"ELEC-HTREC on the HW loop", "ELEC-HERM-REC", "ELEC-HTREC\n   HW-LOOP      = \"HW Loop\""},
+    {"HEAT-PUMP on the HW loop", "ELEC-HERM-REC", "HEAT-PUMP\n   HW-LOOP      = \"HW Loop\""},
+    {"LOOP-TO-LOOP-HP", "ELEC-HERM-REC", "LOOP-TO-LOOP-HP\n   HW-LOOP      = \"HW Loop\""},
+    {"ENGINE with jacket recovery", "ELEC-HERM-REC", "ENGINE\n   HTREC-LOOP   = \"HW Loop\""},
+    {"water economiser", "\"Tower 1\" = HEAT-REJECTION",
+        "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+        "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
+        "   CW-LOOP      = \"CW Loop\" ..\n\"Tower 1\" = HEAT-REJECTION"},
 };
 
 void BM_ReferenceOfficePlantVariant(benchmark::State& state)

@@ -974,7 +974,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
             const double link = 1.0 / r.total;
             double outerSolar = 0, innerSolar = 0, wallSolar = 0;
             if (sf.sunExposed) {
-                const TiltedIrradiance irr = tiltedIrradiance(sun, s.normal, sf.tilt, w.directNormal,
+                const TiltedIrradiance irr = tiltedIrradiance(hourSky.sun, s.normal, sf.tilt, w.directNormal,
                     w.diffuseHorizontal, w.globalHorizontal, building_.groundReflectance, dayOfYear);
                 const Sunlit lit = sunlit(s, hourSky);
                 const double beam = irr.beam * lit.beam, diffuse = irr.skyDiffuse * lit.sky + irr.groundReflected;
