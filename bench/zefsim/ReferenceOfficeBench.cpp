@@ -163,6 +163,26 @@ constexpr PlantVariant kPlantVariants[] = {
         "\"Plant Params\" = PLANT-PARAMETERS\n   PUMP-AUX-KW = 0.5\n   PIPE-LOSS-FRAC = 0.02 ..\n"
         "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND = 500 ..\n"
         "\"Tower 1\" = HEAT-REJECTION"},
+    {"ELEC-HTREC on the HW loop", "ELEC-HERM-REC", "ELEC-HTREC\n   HW-LOOP      = \"HW Loop\""},
+    {"HEAT-PUMP on the HW loop", "ELEC-HERM-REC", "HEAT-PUMP\n   HW-LOOP      = \"HW Loop\""},
+    {"LOOP-TO-LOOP-HP", "ELEC-HERM-REC", "LOOP-TO-LOOP-HP\n   HW-LOOP      = \"HW Loop\""},
+    {"ENGINE with jacket recovery", "ELEC-HERM-REC", "ENGINE\n   HTREC-LOOP   = \"HW Loop\""},
+    {"water economiser", "\"Tower 1\" = HEAT-REJECTION",
+        "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+        "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
+        "   CW-LOOP      = \"CW Loop\" ..\n\"Tower 1\" = HEAT-REJECTION"},
+    {"ice store, heat recovery, water economiser, staging, demand limit", "\"Tower 1\" = HEAT-REJECTION",
+        "\"HR Chiller\" = CHILLER\n   TYPE = ELEC-HTREC\n   CHW-LOOP = \"CHW Loop\"\n   CW-LOOP = \"CW Loop\"\n"
+        "   HW-LOOP = \"HW Loop\" ..\n"
+        "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+        "\"WSE\" = CHILLER\n   TYPE = WATER-ECONOMIZER\n   CHW-LOOP = \"CHW Loop\"\n   CW-LOOP = \"CW Loop\" ..\n"
+        "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE = ICE-ON-COIL\n   CAPACITY = 0.6\n   CHARGE-RATE = 0.06\n"
+        "   DISCHARGE-RATE = 0.08\n   TANK-UA = 20 ..\n"
+        "\"Chiller Staging\" = EQUIP-CTRL\n   EQUIPMENT = ( \"HR Chiller\", \"Chiller 1\" )\n"
+        "   LOAD-RANGES = ( 0.05, 10 ) ..\n"
+        "\"Plant Params\" = PLANT-PARAMETERS\n   PUMP-AUX-KW = 0.5\n   PIPE-LOSS-FRAC = 0.02 ..\n"
+        "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND = 500 ..\n"
+        "\"Tower 1\" = HEAT-REJECTION"},
 };
 
 void BM_ReferenceOfficePlantVariant(benchmark::State& state)

@@ -32,7 +32,7 @@ const std::string kSmallCatalogue = "; loads, systems and economics entries\n"
 TEST(Catalogue, ShippedResultsAreNumberedOnceAndByTheirReport)
 {
     TestContext ctx;
-    ASSERT_EQ(loadNHRList(ctx.catalogue, (std::string(TALLEX_PROGRAM_DIR) + "/").c_str(), ctx.retry, ctx.messages), 0);
+    ASSERT_EQ(loadNHRList(ctx.catalogue, TALLEX_PROGRAM_DIR "/", ctx.retry, ctx.messages), 0);
     std::set<int32_t> seen;
     for (int type = 0; type < CNHRListFileArray::kFileTypes; ++type)
         for (const CNHRListEntry& e : ctx.catalogue.catalogue.entries(type)) {

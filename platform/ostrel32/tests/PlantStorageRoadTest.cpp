@@ -202,6 +202,84 @@ TEST(PlantStorageRoad, IceStorePhotovoltaicsAndControlsRunAYear)
     EXPECT_EQ(lines[2].rfind("ELEC-GENERATOR Roof PV: GENERATED", 0), 0u) << lines[2];
 }
 
+// The ice store beside a heat-recovery chiller on the hot-water loop and a
+// water economiser, staged by an EQUIP-CTRL that names the economiser among
+// its machines. EQUIPMENT names CHILLER records by their place in the data:
+// "Chiller 1" 1, "HR Chiller" 2, "WSE" 3; the economiser runs ahead of the
+// chillers whenever it can, so it is left out of the staging (and the
+// listing says so). A year: each hour both loops get what the economiser,
+// the store, the chillers, the recovered heat and the boiler give, and the
+// store's books close.
+TEST(PlantStorageRoad, IceStoreBesideHeatRecoveryAndAnEconomiserRunsAYear)
+{
+    const auto o = officeWith(R"("HR Chiller" = CHILLER
+   TYPE         = ELEC-HTREC
+   CHW-LOOP     = "CHW Loop"
+   CW-LOOP      = "CW Loop"
+   HW-LOOP      = "HW Loop" ..
+"WSE HX" = HEAT-EXCHANGER
+   TYPE         = PLATE-FRAME
+   EFFECTIVENESS = 0.7 ..
+"WSE" = CHILLER
+   TYPE         = WATER-ECONOMIZER
+   CHW-LOOP     = "CHW Loop"
+   CW-LOOP      = "CW Loop" ..
+"Ice Tank" = THERMAL-STORAGE
+   TYPE         = ICE-ON-COIL
+   CAPACITY     = 0.6
+   CHARGE-RATE  = 0.06
+   DISCHARGE-RATE = 0.08
+   TANK-UA      = 20 ..
+"Chiller Staging" = EQUIP-CTRL
+   EQUIPMENT    = ( "HR Chiller", "Chiller 1", "WSE" )
+   LOAD-RANGES  = ( 0.05, 10, 20 ) ..
+)");
+    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+    const WeatherYear w = weatherIn(o->dir.path());
+    const LoadsResults loads = simulateLoads(o->building.building, w);
+    const StdHvac h = hvacFromStd(o->file, o->building.building, loads, w);
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+    ASSERT_TRUE(h.ok());
+
+    const CentralPlant& plant = h.model.plant;
+    ASSERT_EQ(plant.chillers.size(), 2u);
+    EXPECT_EQ(plant.chillers[0].name, "Chiller 1");
+    EXPECT_EQ(plant.chillers[1].name, "HR Chiller");
+    EXPECT_EQ(plant.chillers[1].recovery, HeatRecovery::condenser);
+    EXPECT_TRUE(plant.economiser.present());
+    ASSERT_EQ(plant.stores.size(), 1u);
+    ASSERT_EQ(plant.chillerControl.ranges.size(), 3u);
+    EXPECT_EQ(plant.chillerControl.ranges[0].machines, std::vector<std::size_t>{1});
+    EXPECT_EQ(plant.chillerControl.ranges[1].machines, (std::vector<std::size_t>{1, 0}));
+    EXPECT_EQ(plant.chillerControl.ranges[2].machines, (std::vector<std::size_t>{1, 0}));
+    EXPECT_TRUE(std::ranges::any_of(h.notes, [](const std::string& n) {
+        return n.find("EQUIP-CTRL Chiller Staging: its EQUIPMENT WSE is the WATER-ECONOMIZER") != std::string::npos;
+    }));
+
+    const HvacRunResults r = simulateHvac(h.model, loads, w);
+    const PlantResults& p = r.plant;
+    const StorageResults& s = p.stores[0];
+    double before = s.stored.empty() ? 0.0 : s.stored[0] - (s.charged[0] - s.discharged[0] - s.loss[0]) * 3600.0;
+    double recovered = 0, economised = 0;
+    for (std::size_t hr = 0; hr < p.coolingDemand.size(); ++hr) {
+        ASSERT_NEAR(p.coolingDelivered[hr] + p.coolingUnmet[hr], p.coolingDemand[hr], 1e-6) << hr;
+        ASSERT_NEAR(p.heatingDelivered[hr] + p.heatingUnmet[hr], p.heatingDemand[hr], 1e-6) << hr;
+        ASSERT_NEAR(p.coolingDelivered[hr], p.economiserCooling[hr] + p.chillerCooling[hr] + s.discharged[hr], 1e-6)
+            << hr;
+        ASSERT_LE(p.recoveredHeat[hr], p.heatingDemand[hr] + 1e-6) << hr;
+        ASSERT_NEAR(s.stored[hr], before + (s.charged[hr] - s.discharged[hr] - s.loss[hr]) * 3600.0, 1e-3) << hr;
+        before = s.stored[hr];
+        recovered += p.recoveredHeat[hr];
+        economised += p.economiserCooling[hr];
+    }
+    EXPECT_GT(s.annualCharged, 0);
+    EXPECT_GT(s.annualDischarged, 0);
+    EXPECT_GT(recovered, 0);
+    EXPECT_GT(economised, 0);
+    EXPECT_EQ(p.unmetHours, 0);
+}
+
 // The store's CHARGE-SCH and DISCHARGE-SCH are the input's schedules, hour
 // by hour over the run's days: the office's occupancy (0.9 from 8 to 12 on a
 // weekday, nothing at the weekend) and a night schedule of its own.

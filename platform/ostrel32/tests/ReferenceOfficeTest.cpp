@@ -735,6 +735,8 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
         double efficiency;
         double capacity; // W of the boiler; 0: left to the sizing
         const char* problem; // a word of the line naming what is not simulated
+        HeatRecovery recovery = HeatRecovery::none;
+        bool heatPump = false;
     } cases[] = {
         {"ELEC-HERM-REC", "ELEC-SCREW", ChillerDrive::electric, 0, 0, BoilerKind::hotWater, 0.8, 0, nullptr},
         {"ELEC-HERM-REC", "ABSOR-1", ChillerDrive::hotWaterAbsorption, 1.5, 0.005, BoilerKind::hotWater, 0.8, 0,
@@ -745,11 +747,16 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
             nullptr},
         {"ELEC-HERM-REC", "ENGINE", ChillerDrive::engine, 0.9, 0.01, BoilerKind::hotWater, 0.8, 0, nullptr},
         {"ELEC-HERM-REC", "ENGINE\n   HTREC-LOOP   = \"HW Loop\"", ChillerDrive::engine, 0.9, 0.01,
-            BoilerKind::hotWater, 0.8, 0, "heat recovery"},
+            BoilerKind::hotWater, 0.8, 0, nullptr, HeatRecovery::engine},
         {"ELEC-HERM-REC", "ELEC-HTREC", ChillerDrive::electric, 0, 0, BoilerKind::hotWater, 0.8, 0, nullptr},
+        {"ELEC-HERM-REC", "ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"", ChillerDrive::electric, 0, 0,
+            BoilerKind::hotWater, 0.8, 0, nullptr, HeatRecovery::condenser},
         {"ELEC-HERM-REC", "HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"", ChillerDrive::electric, 0, 0,
-            BoilerKind::hotWater, 0.8, 0, "heating"},
-        {"ELEC-HERM-REC", "LOOP-TO-LOOP-HP", ChillerDrive::electric, 0, 0, BoilerKind::hotWater, 0.8, 0, "Chiller 1"},
+            BoilerKind::hotWater, 0.8, 0, nullptr, HeatRecovery::condenser, true},
+        {"ELEC-HERM-REC", "LOOP-TO-LOOP-HP\n   HW-LOOP      = \"HW Loop\"", ChillerDrive::electric, 0, 0,
+            BoilerKind::hotWater, 0.8, 0, nullptr, HeatRecovery::condenser, true},
+        {"ELEC-HERM-REC", "ELEC-HTREC\n   HW-LOOP      = \"CW Loop\"", ChillerDrive::electric, 0, 0,
+            BoilerKind::hotWater, 0.8, 0, "not a hot-water or heat-recovery loop"},
         {"TYPE         = HW-BOILER", "TYPE         = STM-BOILER\n   CAPACITY     = -0.5", ChillerDrive::electric, 0, 0,
             BoilerKind::steam, 0.8, 0.5 * 293071.07, nullptr},
         {"TYPE         = HW-BOILER", "TYPE         = STM-BOILER-W/DRAFT", ChillerDrive::electric, 0, 0,
@@ -780,6 +787,8 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
         ASSERT_EQ(h.model.plant.boilers.size(), 1u);
         const Chiller& ch = h.model.plant.chillers[0];
         EXPECT_EQ(ch.drive, c.drive) << c.to;
+        EXPECT_EQ(ch.recovery, c.recovery) << c.to;
+        EXPECT_EQ(ch.heatPump, c.heatPump) << c.to;
         if (c.drive != ChillerDrive::electric) {
             EXPECT_NEAR(ch.heatInputRatio, c.heatInputRatio, 1e-6) << c.to;
             EXPECT_NEAR(ch.electricInputRatio, c.electricInputRatio, 1e-6) << c.to;
@@ -899,9 +908,32 @@ TEST_F(ReferenceOffice, EachWaterHeaterTypeIsItsHeater)
         EXPECT_NEAR(d.tankUA, c.ua * kUa, 1e-4) << c.heater;
         EXPECT_NEAR(d.ambientTemperature[0], c.ambient < 0 ? w.hours[0].dryBulb : c.ambient, 1e-9) << c.heater;
         EXPECT_GT(d.capacity, 0.0);
+        EXPECT_EQ(d.zoneSpace.has_value(), c.ambient > 0) << c.heater;
+        if (!d.zoneSpace)
+            continue;
+        // The tank's loss warms its zone: the VAV zone of that space asks as
+        // much less heat (more cooling) each hour as the tank loses.
+        const LoadsResults loads = flatLoads(t.building, 5000.0, 4000.0);
+        HvacModel outdoors = h.model;
+        outdoors.waterHeaters[0].zoneSpace.reset();
+        const HvacRunResults inZone = simulateHvac(h.model, loads, w), outside = simulateHvac(outdoors, loads, w);
+        ASSERT_EQ(inZone.vav.size(), outside.vav.size());
+        bool found = false;
+        for (std::size_t s = 0; s < inZone.vav.size(); ++s)
+            for (std::size_t z = 0; z < inZone.vav[s].zones.size(); ++z) {
+                const std::vector<double>& warmed = inZone.vav[s].zones[z].load;
+                const std::vector<double>& plain = outside.vav[s].zones[z].load;
+                if (std::abs(warmed[12] - plain[12]) < 1e-9)
+                    continue;
+                found = true;
+                for (std::size_t k : {0, 12, 4000})
+                    EXPECT_NEAR(warmed[k] - plain[k], inZone.waterHeaters[0].tankLoss[k], 1e-6) << k;
+            }
+        EXPECT_TRUE(found);
     }
 
-    // A heater's loop pump is not simulated: the run fails naming it.
+    // A heater's loop pump: its data, sized on the heater's capacity through
+    // the loop's 70 F rise.
     {
         talvane::testing::TempDir dir("reference-dhw-pump");
         parsek::test::copyTestData("reference", dir.path());
@@ -913,9 +945,39 @@ TEST_F(ReferenceOffice, EachWaterHeaterTypeIsItsHeater)
         const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
         const StdTranslation t = buildingFromStd(f);
         const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), w);
-        ASSERT_FALSE(h.ok());
-        EXPECT_NE(h.problems.front().find("DW-HEATER DHW Heater: its loop pump (DHW-PUMP)"), std::string::npos)
-            << h.problems.front();
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        const Pump& pump = h.model.waterHeaters.at(0).pump;
+        EXPECT_EQ(pump.name, "DHW Pump");
+        EXPECT_NEAR(pump.head, 60 * 0.3048, 1e-6);
+        EXPECT_NEAR(pump.designFlow * 998.2 * 4182.0 * 38.9, h.model.waterHeaters[0].capacity,
+            0.01 * h.model.waterHeaters[0].capacity);
+    }
+
+    // A gas heater's part-load curve (HIR-FPLR) from its CURVE-FIT; without
+    // one its fuel goes in proportion to its heat.
+    for (const bool defined : {true, false}) {
+        talvane::testing::TempDir dir("reference-dhw-curve");
+        parsek::test::copyTestData("reference", dir.path());
+        std::ofstream(dir.path() / "curve.inp")
+            << withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"),
+                   std::string(defined ? "\"DHW Curve\" = CURVE-FIT\n   TYPE         = QUADRATIC\n"
+                                         "   COEFFICIENTS = ( 0.1, 0.8, 0.1 ) ..\n"
+                                       : "") +
+                       "\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n   DHW-LOOP     = \"DHW Loop\"\n" +
+                       (defined ? "   HIR-FPLR     = \"DHW Curve\" .." : " .."));
+        const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "curve.inp");
+        ASSERT_FALSE(bytes.empty());
+        const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+        const StdTranslation t = buildingFromStd(f);
+        const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), w);
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        const DomesticWaterHeater& d = h.model.waterHeaters.at(0);
+        EXPECT_EQ(d.hirPlrGiven, defined);
+        if (defined) {
+            EXPECT_EQ(d.hirPlr.type, 3);
+            EXPECT_NEAR(d.hirPlr.c[1], 0.8, 1e-6);
+            EXPECT_NEAR(d.hirPlr.evaluate(0.5), 0.1 + 0.4 + 0.025, 1e-6);
+        }
     }
 
     // Rooms drawing hot water with no heater: the run fails naming the DW-HEATER.
@@ -1256,6 +1318,306 @@ TEST_F(ReferenceOffice, DaylightingInOneOfficeSavesItsLightingAndCooling)
     float value = 0;
     ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), runBase.c_str(), 1101014, &value, 1, "Office 1", nullptr), 1);
     EXPECT_NEAR(value, saved / 1e3, 1e-3 * saved / 1e3 + 0.1);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The office's plant changed to each chiller that can heat, a water
+// economiser and a second tower: each runs a year in Boston, its chilled-
+// and hot-water loops balance every hour (the coils' demand and the pipes'
+// = delivered + unmet), the heat recovered or pumped goes where it should,
+// and the energy by end use and the bills are printed for the record.
+TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBalances)
+{
+    const struct
+    {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* from2 = "";
+        const char* to2 = "";
+    } cases[] = {
+        {"ELEC-HERM-REC (as given)", "", ""},
+        {"ELEC-HTREC on the HW loop", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\""},
+        {"HEAT-PUMP on the HW loop", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\""},
+        {"LOOP-TO-LOOP-HP", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = LOOP-TO-LOOP-HP\n   HW-LOOP      = \"HW Loop\""},
+        {"ENGINE with jacket recovery", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = ENGINE\n   HTREC-LOOP   = \"HW Loop\""},
+        {"water economiser", "\"Tower 1\" = HEAT-REJECTION",
+            "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+            "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
+            "   CW-LOOP      = \"CW Loop\" ..\n\"Tower 1\" = HEAT-REJECTION"},
+        {"two towers, CHW outdoor reset", "\"Tower 1\" = HEAT-REJECTION",
+            "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\"\n"
+            "   CAPACITY-CTRL = VARIABLE-SPEED-FAN ..\n\"Tower 1\" = HEAT-REJECTION"},
+        {"HEAT-PUMP on a ground loop, pipe losses", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"",
+            "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+            "   NUMBER-OF-BORES = 12\n   CIRCULATION-LOOP = \"CW Loop\" .."},
+    };
+    const StdTranslation office = buildingFromStd(data());
+    ASSERT_TRUE(office.ok());
+    const WeatherYear w = weather();
+    const LoadsResults loads = simulateLoads(office.building, w);
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    double baseBoilerFuel = 0;
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-loops");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        if (*c.from) {
+            const auto at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            text.replace(at, std::string(c.from).size(), c.to);
+        }
+        if (*c.from2) {
+            const auto at = text.find(c.from2);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            text.replace(at, std::string(c.from2).size(), c.to2);
+        }
+        if (std::string(c.what).find("losses") != std::string::npos) {
+            // 2 F lost from the hot water and 1 F gained by the chilled water at their pumps' flow.
+            for (const auto& [type, loss] : {std::pair{"   TYPE         = HW\n", "   SUPPLY-LOSS-DT = 2\n"},
+                     std::pair{"   TYPE         = CHW\n", "   RETURN-LOSS-DT = 1\n"}}) {
+                const std::string t(type);
+                text.insert(text.find(t) + t.size(), loss);
+            }
+        }
+        if (std::string(c.what).find("reset") != std::string::npos) {
+            const std::string chw = "   TYPE         = CHW\n";
+            text.insert(text.find(chw) + chw.size(), "   COOL-SETPT-CTRL = OA-RESET\n");
+        }
+        std::ofstream(dir.path() / "loops.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "loops.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok()) << c.what;
+        const StdHvac h = hvacFromStd(f, t.building, loads, w);
+        ASSERT_TRUE(h.ok()) << c.what << ": " << h.problems.front();
+        const HvacRunResults r = simulateHvac(h.model, loads, w);
+        const PlantResults& p = r.plant;
+        for (std::size_t k = 0; k < 8760; ++k) {
+            const double chw = r.chilledWaterDemand[k] + p.loopGain[k], hw = r.hotWaterDemand[k] + p.loopLoss[k];
+            ASSERT_NEAR(p.coolingDelivered[k] + p.coolingUnmet[k], chw, 1e-6 * (1 + chw)) << c.what << " hour " << k;
+            ASSERT_NEAR(p.heatingDelivered[k] + p.heatingUnmet[k], hw, 1e-6 * (1 + hw)) << c.what << " hour " << k;
+            ASSERT_LE(p.recoveredHeat[k] + p.heatPumpHeating[k], hw + 1e-6) << c.what << " hour " << k;
+        }
+        const std::string what = c.what;
+        if (what.rfind("ELEC-HTREC", 0) == 0 || what.rfind("HEAT-PUMP", 0) == 0 || what.rfind("LOOP", 0) == 0 ||
+            what.rfind("ENGINE", 0) == 0) {
+            EXPECT_GT(sum(p.recoveredHeat), 0.0) << c.what;
+            EXPECT_LT(sum(p.boilerFuel), baseBoilerFuel) << c.what;
+        }
+        if (what.rfind("water", 0) == 0) {
+            EXPECT_GT(sum(p.economiserCooling), 0.0);
+            EXPECT_TRUE(h.model.plant.economiser.present());
+        }
+        if (what.find("ground") != std::string::npos) {
+            EXPECT_NEAR(h.model.plant.hotWaterLossDeltaT, 2 / 1.8, 1e-9);
+            EXPECT_NEAR(h.model.plant.chilledWaterLossDeltaT, 1 / 1.8, 1e-9);
+            EXPECT_GT(sum(p.loopLoss), 0.0);
+            EXPECT_GT(sum(p.loopGain), 0.0);
+            EXPECT_TRUE(h.model.plant.groundLoop.present());
+            EXPECT_EQ(h.model.plant.groundLoop.bores, 12);
+            EXPECT_NEAR(sum(p.towerFanPower), 0.0, 1e-9);
+        }
+        if (what.rfind("two", 0) == 0) {
+            ASSERT_EQ(h.model.plant.moreTowers.size(), 1u);
+            EXPECT_EQ(h.model.plant.chilledWaterReset.control, SupplyControl::outdoorReset);
+        }
+        if (!*c.from)
+            baseBoilerFuel = sum(p.boilerFuel);
+
+        // The bills through the run's own step, read back through Tallex.
+        ResultFileSet files;
+        Listing listing("reference office");
+        const std::string base = (dir.path() / "loops").string();
+        const auto failed = addStdHvacRun(f, t.building, loads, w, base, files, listing);
+        ASSERT_TRUE(failed.empty()) << failed.front();
+        std::string error;
+        ASSERT_TRUE(files.commit(error)) << error;
+        std::printf("== %s: recovered %.0f kWh, heat-pump heat %.0f kWh, economiser %.0f kWh, unmet hours %d\n", c.what,
+            sum(p.recoveredHeat) / 1000, sum(p.heatPumpHeating) / 1000, sum(p.economiserCooling) / 1000, p.unmetHours);
+        const AnnualFigures a = readAnnual(base, floorArea(t.building));
+        EXPECT_GT(a.electricBill, 0.0) << c.what;
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The VAV system's coils on the domestic hot-water loop: the gas water heater
+// serves them with the rooms' hot water for a year (its heat is the draw, its
+// tank's loss and the coils' demand; none is left to the boiler). A gas
+// hydronic coil needs a gas heater; a system on both the plant's hot water
+// and the DHW loop is named.
+TEST_F(ReferenceOffice, CoilsOnTheDomesticWaterLoopAreServedByTheWaterHeater)
+{
+    const std::string plantCoils = "   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::string gas = "\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n   DHW-LOOP     = \"DHW Loop\" ..";
+    const std::string electric =
+        "\"DHW Heater\" = DW-HEATER\n   TYPE         = ELEC\n   DHW-LOOP     = \"DHW Loop\" ..";
+    const struct
+    {
+        const char* what;
+        std::string sources, heater;
+        const char* problem;
+    } cases[] = {
+        {"DHW-LOOP on a gas heater", "   HEAT-SOURCE  = DHW-LOOP\n   ZONE-HEAT-SOURCE = DHW-LOOP\n", gas, nullptr},
+        {"GAS-HYDRONIC on a gas heater", "   HEAT-SOURCE  = GAS-HYDRONIC\n   ZONE-HEAT-SOURCE = HOT-WATER\n", gas,
+            "both the plant's hot water"},
+        {"GAS-HYDRONIC on an electric heater", "   HEAT-SOURCE  = GAS-HYDRONIC\n   ZONE-HEAT-SOURCE = DHW-LOOP\n",
+            electric, "needs a gas DW-HEATER"},
+    };
+    const WeatherYear w = weather();
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-dhw-coils");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"), c.heater);
+        const auto at = text.find(plantCoils);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, plantCoils.size(), c.sources);
+        std::ofstream(dir.path() / "coils.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "coils.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok()) << c.what;
+        const LoadsResults loads = simulateLoads(t.building, w);
+        const StdHvac h = hvacFromStd(f, t.building, loads, w);
+        if (c.problem) {
+            ASSERT_FALSE(h.ok()) << c.what;
+            EXPECT_NE(h.problems.front().find(c.problem), std::string::npos) << h.problems.front();
+            continue;
+        }
+        ASSERT_TRUE(h.ok()) << c.what << ": " << h.problems.front();
+        ASSERT_EQ(h.model.domesticHeatedSystems, std::vector<std::string>{"Floor 2 VAV"});
+        ASSERT_EQ(h.model.waterHeaters.size(), 1u);
+        EXPECT_NEAR(h.model.waterHeaters[0].coilShare, 1.0, 1e-12);
+        const HvacRunResults r = simulateHvac(h.model, loads, w);
+        const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+        const double coils = sum(r.domesticCoilDemand), drawn = sum(h.model.waterHeaters[0].demand);
+        EXPECT_GT(coils, 0.0);
+        EXPECT_NEAR(sum(r.hotWaterDemand), 0.0, 1e-9);
+        EXPECT_NEAR(sum(r.plant.boilerFuel), 0.0, 1e-9);
+        const DomesticWaterResults& d = r.waterHeaters.at(0);
+        EXPECT_NEAR(sum(d.heat) + sum(d.unmet), drawn + coils + sum(d.tankLoss), 1e-6 * (drawn + coils));
+        EXPECT_LT(sum(d.unmet), 1e-3 * (drawn + coils));
+        EXPECT_NEAR(
+            sum(r.meters.hourly(Fuel::naturalGas, EndUse::domesticHotWater)), 1.25 * sum(d.heat), 1e-6 * sum(d.heat));
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// What a loop or plant item asks that the engine does not run fails the run
+// naming the item and keyword, never a silent zero.
+TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
+{
+    const std::string chw = "   TYPE         = CHW\n";
+    const std::string tower = "\"Tower 1\" = HEAT-REJECTION";
+    const struct
+    {
+        std::string from, to;
+        const char* problem;
+    } cases[] = {
+        {chw, chw + "   PROCESS-LOAD = ( 0.1 )\n", "CIRCULATION-LOOP CHW Loop: its process loads"},
+        {chw, chw + "   COOL-SETPT-CTRL = SCHEDULED\n", "CIRCULATION-LOOP CHW Loop: its scheduled supply temperature"},
+        {chw, chw + "   SUBTYPE      = SECONDARY\n",
+            "CIRCULATION-LOOP CHW Loop: a SECONDARY loop needs its PRIMARY-LOOP"},
+        {chw, chw + "   LOOP-OPERATION = STANDBY\n", "CIRCULATION-LOOP CHW Loop: its LOOP-OPERATION"},
+        {chw, chw + "   PUMP-SCHEDULE = \"Occ Sch\"\n", "CIRCULATION-LOOP CHW Loop: its LOOP-OPERATION"},
+        {tower, "\"Spare HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n" + tower,
+            "HEAT-EXCHANGER Spare HX: no HEAT-REJECTION"},
+        {tower,
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+            "   CIRCULATION-LOOP = \"HW Loop\" ..\n" +
+                tower,
+            "GROUND-LOOP-HX Field: its CIRCULATION-LOOP must be the condenser water"},
+        {tower,
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+            "   CIRCULATION-LOOP = \"CW Loop\" ..\n" +
+                tower,
+            "GROUND-LOOP-HX Field: a ground loop beside HEAT-REJECTION"},
+    };
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-loop-refused");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        std::ofstream(dir.path() / "refused.inp") << text;
+        const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "refused.inp");
+        ASSERT_FALSE(bytes.empty()) << c.problem;
+        const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+        const StdTranslation t = buildingFromStd(f);
+        const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
+        ASSERT_FALSE(h.ok()) << c.problem;
+        EXPECT_NE(h.problems.front().find(c.problem), std::string::npos) << h.problems.front();
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The floor-2 system as water-loop heat pumps whose loop has a ground field:
+// a year in Boston with the field in place of the fluid cooler and the hot
+// water the loop would draw; without the field the same year rejects by the
+// cooler and draws hot water.
+TEST_F(ReferenceOffice, WaterLoopHeatPumpsOnAGroundField)
+{
+    const WeatherYear w = weather();
+    std::vector<SystemResults> runs;
+    for (const bool field : {false, true}) {
+        talvane::testing::TempDir dir("reference-wlhp-ground");
+        parsek::test::copyTestData("reference", dir.path());
+        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        const std::string vav =
+            "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+        text.replace(text.find(vav), vav.size(), "   TYPE         = HP\n");
+        if (field) {
+            const std::string boiler = "\"Boiler 1\" = BOILER";
+            text.replace(text.find(boiler), boiler.size(),
+                "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+                "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+                "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP Loop\" ..\n" +
+                    boiler);
+        }
+        std::ofstream(dir.path() / "wlhp.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "wlhp.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok());
+        const LoadsResults loads = simulateLoads(t.building, w);
+        const StdHvac h = hvacFromStd(f, t.building, loads, w);
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        ASSERT_EQ(h.model.zonal.size(), 1u);
+        EXPECT_EQ(h.model.zonal[0].groundLoop.present(), field);
+        const HvacRunResults r = simulateHvac(h.model, loads, w);
+        runs.push_back(r.zonal.at(0));
+    }
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    EXPECT_GT(sum(runs[0].heatRejectionElectric), 0.0);
+    EXPECT_GT(sum(runs[0].hotWater), 0.0);
+    EXPECT_NEAR(sum(runs[1].heatRejectionElectric), 0.0, 1e-9);
+    EXPECT_NEAR(sum(runs[1].hotWater), 0.0, 1e-9);
+    // The units themselves are unchanged: the same loop heat either way.
+    EXPECT_NEAR(sum(runs[1].loopHeat), sum(runs[0].loopHeat), 1e-6 * std::abs(sum(runs[0].loopHeat)) + 1e-6);
 }
 
 } // namespace

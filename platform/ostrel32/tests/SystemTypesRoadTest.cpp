@@ -219,9 +219,9 @@ TEST_P(SystemTypesRoad, AYearRunsBalancedAndReadsBack)
 INSTANTIATE_TEST_SUITE_P(EachType, SystemTypesRoad, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<TypeCase>& i) { return std::string(i.param.name); });
 
-// A heat source the plant does not run yet fails the run naming the plant
-// item, and leaves no results.
-TEST(SystemTypesRoadFailures, SteamHeatFailsNamingThePlantItem)
+// Steam asked of a plant with no steam boiler fails the run naming the plant
+// item, and leaves no results; with a steam boiler the run goes through.
+TEST(SystemTypesRoadFailures, SteamHeatNeedsASteamBoiler)
 {
     talvane::testing::TempDir dir("system-types-steam");
     parsek::test::copyTestData("reference", dir.path());
@@ -239,6 +239,14 @@ TEST(SystemTypesRoadFailures, SteamHeatFailsNamingThePlantItem)
         listing.find("ERROR: PLANT: the steam that SYSTEM Floor 2 VAV asks for (HEAT-SOURCE STEAM)"), std::string::npos)
         << listing;
     EXPECT_FALSE(fs::exists(dir.path() / "steam.srp"));
+
+    replaceOnce(text, "   TYPE         = HW-BOILER\n", "   TYPE         = STM-BOILER\n");
+    std::ofstream(dir.path() / "steam2.inp") << text;
+    ASSERT_FALSE(readBdl(dir.path(), "steam2.inp").empty());
+    EXPECT_EQ(Ostrel32_RunSimulation((dir.path().string() + "/").c_str(), "", "steam2.inp",
+                  (dir.path() / kWeather.filename()).string().c_str(), 1, nullptr),
+        OSTREL32_COMPLETED)
+        << talvane::testing::readFile(dir.path() / "steam2.SIM");
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
+#include "PhysicalConstants.h"
 #include "PlantControl.h"
 #include "Psychrometrics.h"
 #include "Storage.h"
@@ -27,9 +30,34 @@ double loopPump(const Pump& pump, double fraction)
 struct ChillerHour
 {
     double delivered = 0, power = 0, heat = 0, absorberHeat = 0, absorberCooling = 0, fuel = 0;
+    double recoverableCondenser = 0, recoverableEngine = 0; // W the recovering chillers can give
+    std::vector<char> chilled; // per chiller: it chilled this hour (for the load or a store)
+    std::vector<ChillerResult> each; // per chiller: its result for the load (not a store's charge)
 };
 
-void addChiller(ChillerHour& hour, const ChillerResult& r)
+// What is fixed through an hour's condenser-water passes.
+struct HourState
+{
+    std::size_t hour = 0;
+    double load = 0; // W of chilled water asked (coils and pipes)
+    double heating = 0; // W of hot water asked (coils and pipes)
+    double supply = 0; // C, the chilled water's supply this hour
+    double recoveryWater = 0; // C, a recovering chiller's condenser water while heat is asked
+    double otherElectric = 0; // W, the rest of the building against the demand limit
+    const std::vector<double>* stored = nullptr; // J per store after its loss
+    bool heatAsked() const { return heating > 0; }
+};
+
+// The condenser water a chiller runs at: one recovering its condenser heat
+// while heat is asked runs at the recovery water (below the tower's water it
+// takes the tower's).
+double chillerCondenser(const Chiller& c, double condenserWater, const HourState& s)
+{
+    return s.heatAsked() && c.recovery == HeatRecovery::condenser ? std::max(condenserWater, s.recoveryWater)
+                                                                  : condenserWater;
+}
+
+void addChiller(ChillerHour& hour, std::size_t i, const Chiller& c, const ChillerResult& r, const HourState& s)
 {
     hour.delivered += r.delivered;
     hour.power += r.power;
@@ -38,26 +66,32 @@ void addChiller(ChillerHour& hour, const ChillerResult& r)
     hour.fuel += r.fuel;
     if (r.heatInput > 0)
         hour.absorberCooling += r.delivered;
+    if (s.heatAsked())
+        (c.recovery == HeatRecovery::engine ? hour.recoverableEngine : hour.recoverableCondenser) +=
+            recoverableHeat(c.recovery, r);
+    if (r.delivered > 0)
+        hour.chilled[i] = 1;
 }
 
 // The chillers the control chooses for the load, in order; `used` gets each
 // one's fraction of its capacity taken.
-// `each`, when given, receives each chiller's own result of the hour.
-ChillerHour runChillers(const CentralPlant& plant, double load, double condenserWater, std::vector<double>& used,
-    std::size_t h, std::vector<ChillerResult>* each = nullptr)
+ChillerHour runChillers(
+    const CentralPlant& plant, double load, double condenserWater, const HourState& s, std::vector<double>& used)
 {
     ChillerHour hour;
+    hour.chilled.assign(plant.chillers.size(), 0);
+    hour.each.assign(plant.chillers.size(), ChillerResult{});
     std::ranges::fill(used, 0.0);
     double left = load;
-    if (each)
-        each->assign(plant.chillers.size(), ChillerResult{});
-    for (std::size_t i : machinesForLoad(plant.chillerControl, load, plant.chillers.size(), h)) {
+    for (std::size_t i : machinesForLoad(plant.chillerControl, load, plant.chillers.size(), s.hour)) {
         if (left <= 0)
             break;
-        const ChillerResult r = operateChiller(plant.chillers[i], left, plant.chilledWaterSupply, condenserWater);
-        if (each)
-            (*each)[i] = r;
-        addChiller(hour, r);
+        const Chiller& c = plant.chillers[i];
+        if (!c.chills)
+            continue;
+        const ChillerResult r = operateChiller(c, left, s.supply, chillerCondenser(c, condenserWater, s));
+        addChiller(hour, i, c, r, s);
+        hour.each[i] = r;
         used[i] = r.capacity > 0 ? std::min(1.0, r.delivered / r.capacity) : 1.0;
         left -= r.delivered;
     }
@@ -67,40 +101,62 @@ ChillerHour runChillers(const CentralPlant& plant, double load, double condenser
 // The chillers' spare capacity making the stores' cold at `leaving`: each
 // spends the part of its hour the load left it at its capacity at that
 // leaving water.
-ChillerHour chargeChillers(
-    const CentralPlant& plant, double ask, double leaving, double condenserWater, const std::vector<double>& used)
+ChillerHour chargeChillers(const CentralPlant& plant, double ask, double leaving, double condenserWater,
+    const HourState& s, const std::vector<double>& used)
 {
     ChillerHour hour;
+    hour.chilled.assign(plant.chillers.size(), 0);
     double left = ask;
     for (std::size_t i = 0; i < plant.chillers.size() && left > 0; ++i) {
         const double spare = 1.0 - used[i];
-        if (spare <= 1e-9)
-            continue;
         const Chiller& c = plant.chillers[i];
-        const double capacity = operateChiller(c, 0.0, leaving, condenserWater).capacity;
-        const ChillerResult r = operateChiller(c, std::min(left, spare * capacity), leaving, condenserWater);
-        addChiller(hour, r);
+        if (spare <= 1e-9 || !c.chills)
+            continue;
+        const double water = chillerCondenser(c, condenserWater, s);
+        const double capacity = operateChiller(c, 0.0, leaving, water).capacity;
+        const ChillerResult r = operateChiller(c, std::min(left, spare * capacity), leaving, water);
+        addChiller(hour, i, c, r, s);
         left -= r.delivered;
     }
     return hour;
 }
 
-// One hour of the chilled-water loop at a condenser water temperature:
-// what the stores give and take and what the chillers do. `stored` is each
-// store's content after its loss.
+void addCharge(ChillerHour& into, const ChillerHour& charge)
+{
+    into.delivered += charge.delivered;
+    into.power += charge.power;
+    into.heat += charge.heat;
+    into.absorberHeat += charge.absorberHeat;
+    into.fuel += charge.fuel;
+    into.recoverableCondenser += charge.recoverableCondenser;
+    into.recoverableEngine += charge.recoverableEngine;
+    for (std::size_t i = 0; i < into.chilled.size(); ++i)
+        into.chilled[i] |= charge.chilled[i];
+}
+
+// One hour of the chilled-water loop at a condenser water temperature. The
+// load is taken in order by the water economiser (when `economising`), the
+// stores that discharge first, the chillers, and the stores that discharge
+// after the machines; then the demand limit moves chiller cooling to the
+// stores or sheds it, and the stores charge from what the chillers have
+// spare. The heat the recovering chillers give the hot water is worked out
+// here too, since what they recover the tower does not reject.
 struct CoolingHour
 {
     ChillerHour chillers; // for the load and the charge together
+    double economiser = 0; // the economiser's cooling to the load
     double toLoad = 0; // the chillers' cooling to the load
     double shed = 0;
     std::vector<double> discharged, charged; // W per store
-    std::vector<ChillerResult> each; // each chiller's result for the load
+    double condenserWater = 0, towerFan = 0;
+    double recoveredCondenser = 0, recoveredEngine = 0; // W of the heat asked met by recovery
 };
 
-CoolingHour coolingHour(const CentralPlant& plant, double load, double condenserWater, std::size_t h,
-    const std::vector<double>& stored, double otherElectric)
+CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double condenserWater, bool economising)
 {
     const std::size_t n = plant.stores.size();
+    const std::vector<double>& stored = *s.stored;
+    const std::size_t h = s.hour;
     CoolingHour c;
     c.discharged.assign(n, 0.0);
     c.charged.assign(n, 0.0);
@@ -121,51 +177,79 @@ CoolingHour coolingHour(const CentralPlant& plant, double load, double condenser
         }
         return given;
     };
-    double left = load - discharge(load, true);
+    double left = s.load;
+    if (economising && left > 0) {
+        c.economiser = operateEconomiser(plant.economiser, left, s.supply, condenserWater);
+        left -= c.economiser;
+    }
+    // While economising the chillers never see the tower's water below its
+    // own minimum.
+    const double water = economising ? std::max(condenserWater, plant.tower.minimumLeaving) : condenserWater;
+    left -= discharge(left, true);
     std::vector<double> used(plant.chillers.size(), 0.0);
-    c.chillers = runChillers(plant, left, condenserWater, used, h, &c.each);
+    c.chillers = runChillers(plant, left, water, s, used);
     discharge(left - c.chillers.delivered, false);
     const bool limiting = plant.demandLimit.given() && plant.demandLimit.activeAt(h);
     if (limiting && c.chillers.power > 0) {
         // Over the limit: the chillers give up the cooling whose power is
         // the excess, at this hour's power per unit of cooling; the stores
         // take what they can of it and the rest is shed.
-        const double excess = otherElectric + c.chillers.power - plant.demandLimit.maxDemand;
+        const double excess = s.otherElectric + c.chillers.power - plant.demandLimit.maxDemand;
         if (excess > 0) {
             const double cut = std::min(c.chillers.delivered, excess * c.chillers.delivered / c.chillers.power);
             const double fromStores = discharge(cut, false);
             left = c.chillers.delivered - cut;
-            c.chillers = runChillers(plant, left, condenserWater, used, h, &c.each);
+            c.chillers = runChillers(plant, left, water, s, used);
             c.shed = cut - fromStores;
         }
     }
     c.toLoad = c.chillers.delivered;
     for (std::size_t k = 0; k < n; ++k) {
-        const ThermalStorage& s = plant.stores[k];
-        if (!s.cold() || !s.chargeAt(h) || c.discharged[k] > 0)
+        const ThermalStorage& st = plant.stores[k];
+        if (!st.cold() || !st.chargeAt(h) || c.discharged[k] > 0)
             continue;
-        double ask = chargeRoom(s, stored[k] - c.discharged[k] * 3600.0);
+        double ask = chargeRoom(st, stored[k] - c.discharged[k] * kSecondsPerHour);
         if (ask <= 0)
             continue;
-        ChillerHour charge = chargeChillers(plant, ask, s.chargeTemperature(), condenserWater, used);
+        ChillerHour charge = chargeChillers(plant, ask, st.chargeTemperature(), water, s, used);
         if (limiting && charge.power > 0) {
             // Charging only within the limit.
-            const double headroom = std::max(0.0, plant.demandLimit.maxDemand - otherElectric - c.chillers.power);
+            const double headroom = std::max(0.0, plant.demandLimit.maxDemand - s.otherElectric - c.chillers.power);
             if (charge.power > headroom)
-                charge =
-                    chargeChillers(plant, ask * headroom / charge.power, s.chargeTemperature(), condenserWater, used);
+                charge = chargeChillers(plant, ask * headroom / charge.power, st.chargeTemperature(), water, s, used);
         }
         c.charged[k] = charge.delivered;
-        c.chillers.delivered += charge.delivered;
-        c.chillers.power += charge.power;
-        c.chillers.heat += charge.heat;
-        c.chillers.absorberHeat += charge.absorberHeat;
-        c.chillers.fuel += charge.fuel;
+        addCharge(c.chillers, charge);
         // What this store took is no longer spare for the next one.
         for (std::size_t i = 0; i < used.size(); ++i)
             used[i] = 1.0;
     }
+    c.recoveredCondenser = std::min(s.heating, c.chillers.recoverableCondenser);
+    c.recoveredEngine = std::min(s.heating - c.recoveredCondenser, c.chillers.recoverableEngine);
     return c;
+}
+
+// A heat-pump chiller heating on its own within `headroom` W of input: the
+// most heat up to `load` whose input fits.
+HeatPumpHeating heatPumpWithin(const Chiller& chiller, double load, double headroom)
+{
+    HeatPumpHeating hp = operateHeatPumpHeating(chiller, load);
+    if (hp.power <= headroom)
+        return hp;
+    double low = 0, high = hp.delivered;
+    HeatPumpHeating best;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = 0.5 * (low + high);
+        const HeatPumpHeating t = operateHeatPumpHeating(chiller, mid);
+        if (t.power <= headroom) {
+            best = t;
+            low = mid;
+        } else {
+            high = mid;
+        }
+    }
+    best.unmet = load - best.delivered;
+    return best;
 }
 
 } // namespace
@@ -193,9 +277,11 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
     const auto positive = [](std::span<const double> d) {
         return std::ranges::any_of(d, [](double x) { return x > 0; });
     };
-    if (plant.chillers.empty() && positive(coolingDemand))
+    const bool heatPumps = std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.heatPump; });
+    const bool chillers = std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.chills; });
+    if (!chillers && !plant.economiser.present() && positive(coolingDemand))
         throw std::invalid_argument("plant: chilled water is asked for but the plant has no chiller");
-    if (plant.boilers.empty() && positive(heatingDemand))
+    if (plant.boilers.empty() && !heatPumps && positive(heatingDemand))
         throw std::invalid_argument("plant: hot water is asked for but the plant has no boiler");
     for (const ThermalStorage& st : plant.stores) {
         if (st.kind == StorageKind::hotColdWater)
@@ -204,35 +290,31 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         if (!(st.capacity > 0) || !(st.chargeRate >= 0) || !(st.dischargeRate >= 0) || !(st.tankUA >= 0))
             throw std::invalid_argument("THERMAL-STORAGE " + st.name +
                 ": its CAPACITY must be positive and its rates and TANK-UA not negative");
-        if (st.cold() ? plant.chillers.empty() : plant.boilers.empty())
+        if (st.cold() ? !chillers : plant.boilers.empty())
             throw std::invalid_argument("THERMAL-STORAGE " + st.name + ": no " + (st.cold() ? "CHILLER" : "BOILER") +
                 " on its loop charges it");
     }
     double coolingCapacity = 0, heatingCapacity = 0;
-    for (const Chiller& c : plant.chillers)
-        coolingCapacity += c.referenceCapacity;
+    for (const Chiller& c : plant.chillers) {
+        coolingCapacity += c.chills ? c.referenceCapacity : 0.0;
+        if (c.heatPump && c.referenceCop > 0)
+            heatingCapacity += c.referenceCapacity * (1.0 + 1.0 / c.referenceCop);
+    }
+    if (!chillers)
+        coolingCapacity = plant.economiser.capacity;
     for (const Boiler& b : plant.boilers)
         heatingCapacity += b.capacity;
 
     PlantResults r;
-    for (auto* v :
-        {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat, &r.condenserWater,
-            &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel, &r.boilerElectric,
-            &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel, &r.chillerBoilerElectric})
+    for (auto* v : {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat,
+             &r.condenserWater, &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel,
+             &r.boilerElectric, &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel,
+             &r.chillerBoilerElectric, &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling,
+             &r.loopGain, &r.loopLoss, &r.groundHeat, &r.chillerCooling, &r.coolingShed})
         v->assign(hours, 0.0);
-    r.chillerCooling.assign(hours, 0.0);
-    r.coolingShed.assign(hours, 0.0);
     r.stores.resize(plant.stores.size());
-    std::vector<double> stored(plant.stores.size(), 0.0);
-    for (std::size_t k = 0; k < plant.stores.size(); ++k) {
-        StorageResults& sr = r.stores[k];
-        for (auto* v : {&sr.charged, &sr.discharged, &sr.loss, &sr.stored})
-            v->assign(hours, 0.0);
-        stored[k] = std::clamp(plant.stores[k].initialFraction, 0.0, 1.0) * plant.stores[k].capacity;
-    }
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
     r.boilers.assign(plant.boilers.size(), MachineTotals{});
-    std::vector<ChillerResult> eachChiller;
     std::vector<BoilerResult> eachBoiler;
     const auto tally = [](MachineTotals& t, double delivered, double electric, double fuel, bool full) {
         t.delivered += delivered;
@@ -241,66 +323,139 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         t.peak = std::max(t.peak, delivered);
         t.hoursAtCapacity += full ? 1 : 0;
     };
+    std::vector<double> stored(plant.stores.size(), 0.0);
+    for (std::size_t k = 0; k < plant.stores.size(); ++k) {
+        StorageResults& sr = r.stores[k];
+        for (auto* v : {&sr.charged, &sr.discharged, &sr.loss, &sr.stored})
+            v->assign(hours, 0.0);
+        stored[k] = std::clamp(plant.stores[k].initialFraction, 0.0, 1.0) * plant.stores[k].capacity;
+    }
 
+    // While economising the towers aim for colder water.
+    CoolingTower economiserTower = plant.tower;
+    std::vector<CoolingTower> economiserMore = plant.moreTowers;
+    const double economiserTarget = economiserTowerTarget(plant.economiser, plant.chilledWaterSupply);
+    economiserTower.setpoint = economiserTarget;
+    economiserTower.minimumLeaving = kEconomiserFreezeGuard;
+    for (CoolingTower& t : economiserMore) {
+        t.setpoint = economiserTarget;
+        t.minimumLeaving = kEconomiserFreezeGuard;
+    }
+    const auto loopRate = [](const Pump& p) {
+        return p.designFlow > 0 ? p.designFlow * constants::kWaterDensity * constants::kWaterSpecificHeat : 0.0;
+    };
+    const double chilledGain = plant.chilledWaterLossDeltaT * loopRate(plant.chilledWaterPump);
+    const double hotLoss = plant.hotWaterLossDeltaT * loopRate(plant.hotWaterPump);
+
+    std::optional<GroundLoopField> ground;
+    if (plant.groundLoop.present()) {
+        if (plant.economiser.present())
+            throw std::invalid_argument("plant: a water economiser on a ground loop's water is not simulated");
+        ground.emplace(plant.groundLoop);
+    }
+
+    const std::size_t n = plant.stores.size();
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
         const double pipes = 1.0 + std::clamp(plant.pipeLossFraction, 0.0, 1.0);
-        const double cooling = h < coolingDemand.size() ? pipes * std::max(0.0, coolingDemand[h]) : 0.0;
-        const double heating = h < heatingDemand.size() ? pipes * std::max(0.0, heatingDemand[h]) : 0.0;
+        const double coils = h < coolingDemand.size() ? pipes * std::max(0.0, coolingDemand[h]) : 0.0;
+        const double heatingCoils = h < heatingDemand.size() ? pipes * std::max(0.0, heatingDemand[h]) : 0.0;
+        r.loopGain[h] = coils > 0 ? chilledGain : 0.0;
+        r.loopLoss[h] = heatingCoils > 0 ? hotLoss : 0.0;
+        const double cooling = coils + r.loopGain[h];
+        const double heating = heatingCoils + r.loopLoss[h];
         r.coolingDemand[h] = cooling;
         r.heatingDemand[h] = heating;
 
-        for (std::size_t k = 0; k < plant.stores.size(); ++k) {
+        for (std::size_t k = 0; k < n; ++k) {
             const double loss = storageLoss(plant.stores[k], stored[k], h);
             r.stores[k].loss[h] = loss;
             stored[k] -= loss * kSecondsPerHour;
         }
-        const double other = h < plant.otherElectric.size() ? plant.otherElectric[h] : 0.0;
+        HourState s;
+        s.hour = h;
+        s.load = cooling;
+        s.heating = heating;
+        s.supply = plant.chilledWaterReset.control == SupplyControl::fixed
+            ? plant.chilledWaterSupply
+            : loopSupplyTemperature(plant.chilledWaterReset, wh.dryBulb, cooling / coolingCapacity);
+        s.recoveryWater = heating > 0
+            ? loopSupplyTemperature(plant.heatRecoveryReset, wh.dryBulb, heating / heatingCapacity) -
+                plant.heatRecoveryDeltaT
+            : 0.0;
+        s.otherElectric = h < plant.otherElectric.size() ? plant.otherElectric[h] : 0.0;
+        s.stored = &stored;
+        const bool limiting = plant.demandLimit.given() && plant.demandLimit.activeAt(h);
         const bool charging =
             std::ranges::any_of(plant.stores, [&](const ThermalStorage& st) { return st.cold() && st.chargeAt(h); });
-        ChillerHour c;
-        CoolingHour ch;
+
+        CoolingHour c;
         if (cooling > 0 || charging) {
             const double w =
                 psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
             const double wetBulb = psychro::wetBulb(wh.dryBulb, w, pressure);
-            double condenserWater = plant.tower.setpoint;
-            TowerResult tower;
-            for (int pass = 0; pass < kCondenserPasses; ++pass) {
-                ch = coolingHour(plant, cooling, condenserWater, h, stored, other);
-                tower = operateTower(plant.tower, ch.chillers.heat, wetBulb, wh.dryBulb);
-                condenserWater = tower.leavingWater;
-            }
-            ch = coolingHour(plant, cooling, condenserWater, h, stored, other);
-            c = ch.chillers;
+            // The towers' (or the field's) water and the cooling solved
+            // together by a few passes.
+            const auto solve = [&](bool economising) {
+                const CoolingTower& first = economising ? economiserTower : plant.tower;
+                const std::span<const CoolingTower> more =
+                    economising ? std::span<const CoolingTower>(economiserMore) : plant.moreTowers;
+                CoolingHour out;
+                double condenserWater = ground ? ground->leavingWater(cooling) : first.setpoint;
+                TowersResult towers;
+                for (int pass = 0; pass <= kCondenserPasses; ++pass) {
+                    out = coolingHour(plant, s, condenserWater, economising);
+                    if (pass == kCondenserPasses)
+                        break;
+                    const double rejected = out.economiser + out.chillers.heat - out.recoveredCondenser;
+                    if (ground) {
+                        condenserWater = ground->leavingWater(rejected);
+                        continue;
+                    }
+                    towers = operateTowers(first, more, rejected, wetBulb, wh.dryBulb);
+                    condenserWater = towers.leavingWater;
+                }
+                out.condenserWater =
+                    economising ? std::max(condenserWater, plant.tower.minimumLeaving) : condenserWater;
+                out.towerFan = towers.fanPower;
+                return out;
+            };
+            if (plant.economiser.present() && cooling > 0)
+                c = solve(true);
+            if (!(c.economiser > 0))
+                c = solve(false);
             double fromStores = 0, intoStores = 0;
-            for (std::size_t k = 0; k < plant.stores.size(); ++k) {
-                fromStores += ch.discharged[k];
-                intoStores += ch.charged[k];
-                r.stores[k].discharged[h] = ch.discharged[k];
-                r.stores[k].charged[h] = ch.charged[k];
-                stored[k] += (ch.charged[k] - ch.discharged[k]) * kSecondsPerHour;
+            for (std::size_t k = 0; k < n; ++k) {
+                fromStores += c.discharged[k];
+                intoStores += c.charged[k];
+                r.stores[k].discharged[h] = c.discharged[k];
+                r.stores[k].charged[h] = c.charged[k];
+                stored[k] += (c.charged[k] - c.discharged[k]) * kSecondsPerHour;
             }
-            r.chillerCooling[h] = ch.toLoad;
-            r.coolingShed[h] = ch.shed;
-            r.coolingDelivered[h] = ch.toLoad + fromStores;
-            eachChiller = ch.each;
-            r.chillerPower[h] = c.power;
-            r.chillerFuel[h] = c.fuel;
-            r.condenserHeat[h] = c.heat;
-            r.condenserWater[h] = condenserWater;
-            r.towerFanPower[h] = tower.fanPower;
+            r.chillerCooling[h] = c.toLoad;
+            r.coolingShed[h] = c.shed;
+            r.economiserCooling[h] = c.economiser;
+            r.coolingDelivered[h] = c.economiser + c.toLoad + fromStores;
+            r.chillerPower[h] = c.chillers.power;
+            r.chillerFuel[h] = c.chillers.fuel;
+            r.condenserHeat[h] = c.chillers.heat;
+            r.condenserWater[h] = c.condenserWater;
+            r.towerFanPower[h] = c.towerFan;
             r.pumpPower[h] += loopPump(plant.chilledWaterPump, (cooling + intoStores) / coolingCapacity) +
-                loopPump(plant.condenserPump, c.delivered / coolingCapacity);
-            r.absorberHeat[h] = c.absorberHeat;
+                loopPump(plant.chilledWaterSecondaryPump, cooling / coolingCapacity) +
+                loopPump(plant.condenserPump, (c.economiser + c.chillers.delivered) / coolingCapacity);
+            r.absorberHeat[h] = c.chillers.absorberHeat;
         }
-        const double absorbers = r.absorberHeat[h];
-        // Hot stores: storage first gives before the boilers; a store that
-        // gives nothing this hour may charge from the boilers' spare heat.
-        const std::size_t n = plant.stores.size();
+        // The hot-water side: recovered heat, then the hot stores that
+        // discharge first, then heat-pump chillers that did not chill, then
+        // the boilers (the absorbers first, then the coils, then the hot
+        // stores' charge), then the hot stores that discharge after the
+        // machines.
+        const double recovered = c.recoveredCondenser + c.recoveredEngine;
+        r.recoveredHeat[h] = recovered;
         std::vector<double> hotAvailable(n, 0.0), hotGiven(n, 0.0);
         for (std::size_t k = 0; k < n; ++k)
             if (!plant.stores[k].cold() && plant.stores[k].dischargeAt(h))
@@ -318,8 +473,31 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             }
             return given;
         };
-        double fromHotStores = giveHeat(heating, true);
-        const double heatLeft = heating - fromHotStores;
+        double fromHotStores = giveHeat(heating - recovered, true);
+        double rest = heating - recovered - fromHotStores;
+        // Under a demand limit the heat pumps heat within what the chillers
+        // and the rest of the building leave of it; the boilers take the rest.
+        double headroom = limiting ? std::max(0.0, plant.demandLimit.maxDemand - s.otherElectric - r.chillerPower[h])
+                                   : std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < plant.chillers.size() && rest > 0; ++k) {
+            const Chiller& ch = plant.chillers[k];
+            if (!ch.heatPump || (!c.chillers.chilled.empty() && c.chillers.chilled[k]))
+                continue;
+            const HeatPumpHeating hp = heatPumpWithin(ch, rest, headroom);
+            r.heatPumpHeating[h] += hp.delivered;
+            r.heatPumpPower[h] += hp.power;
+            headroom -= hp.power;
+            rest -= hp.delivered;
+        }
+        if (ground) {
+            // The field takes the heat rejected and gives what the heat pumps draw.
+            r.groundHeat[h] =
+                c.economiser + c.chillers.heat - c.recoveredCondenser - (r.heatPumpHeating[h] - r.heatPumpPower[h]);
+            ground->endHour(r.groundHeat[h]);
+        }
+        if (recovered > 0)
+            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, recovered / heatingCapacity);
+        const double heatLeft = std::max(0.0, rest);
         std::vector<double> hotRoom(n, 0.0);
         double chargeAsk = 0;
         for (std::size_t k = 0; k < n; ++k)
@@ -327,9 +505,10 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 hotRoom[k] = chargeRoom(plant.stores[k], stored[k]);
                 chargeAsk += hotRoom[k];
             }
+        const double absorbers = r.absorberHeat[h];
         double toHeating = 0;
         if (heatLeft > 0 || absorbers > 0 || chargeAsk > 0) {
-            if (plant.boilers.empty())
+            if (plant.boilers.empty() && absorbers > 0)
                 throw std::invalid_argument("plant: an absorption chiller asks for heat but the plant has no boiler");
             const double asked = heatLeft + absorbers + chargeAsk;
             double left = asked, delivered = 0, fuel = 0, heatingElectric = 0;
@@ -365,9 +544,9 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             r.chillerBoilerElectric[h] = heatingElectric * share;
             if (absorbers > toAbsorbers) {
                 // Heat short: the absorbers cool in proportion to the heat they got.
-                const double lost = c.absorberCooling * (1.0 - toAbsorbers / absorbers);
+                const double lost = c.chillers.absorberCooling * (1.0 - toAbsorbers / absorbers);
                 r.coolingDelivered[h] -= lost;
-                for (ChillerResult& each : eachChiller)
+                for (ChillerResult& each : c.chillers.each)
                     if (each.heatInput > 0) {
                         each.delivered *= toAbsorbers / absorbers;
                         each.heatInput *= toAbsorbers / absorbers;
@@ -377,7 +556,18 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 const BoilerResult& br = eachBoiler[k];
                 tally(r.boilers[k], br.delivered, br.electric + br.heatingElectric, br.fuel, br.unmet > kUnmetFloor);
             }
-            r.pumpPower[h] += loopPump(plant.hotWaterPump, asked / heatingCapacity);
+        }
+        if (cooling > 0)
+            for (std::size_t k = 0; k < plant.chillers.size() && k < c.chillers.each.size(); ++k) {
+                const ChillerResult& each = c.chillers.each[k];
+                tally(r.chillers[k], each.delivered, each.power, each.fuel + each.heatInput, each.unmet > kUnmetFloor);
+            }
+        // The hot-water pumps move what the loop asked beyond the stores
+        // that discharged first, with the absorbers' heat and the charge.
+        const double hotFlow = heating - fromHotStores + absorbers + chargeAsk;
+        if (hotFlow > 0) {
+            const double fraction = hotFlow / heatingCapacity;
+            r.pumpPower[h] += loopPump(plant.hotWaterPump, fraction) + loopPump(plant.hotWaterSecondaryPump, fraction);
         }
         fromHotStores += giveHeat(heatLeft - toHeating, false);
         for (std::size_t k = 0; k < n; ++k)
@@ -385,7 +575,7 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 r.stores[k].discharged[h] = hotGiven[k];
                 stored[k] -= hotGiven[k] * kSecondsPerHour;
             }
-        r.heatingDelivered[h] = toHeating + fromHotStores;
+        r.heatingDelivered[h] = recovered + r.heatPumpHeating[h] + toHeating + fromHotStores;
         r.heatingUnmet[h] = heating - r.heatingDelivered[h];
         for (std::size_t k = 0; k < n; ++k) {
             StorageResults& sr = r.stores[k];
@@ -398,11 +588,6 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             std::ranges::any_of(r.stores, [&](const StorageResults& sr) { return sr.charged[h] > 0; });
         if (plant.auxiliaryPower > 0 && ran)
             r.pumpPower[h] += plant.auxiliaryPower;
-        if (cooling > 0)
-            for (std::size_t k = 0; k < plant.chillers.size(); ++k) {
-                const ChillerResult& each = eachChiller[k];
-                tally(r.chillers[k], each.delivered, each.power, each.fuel + each.heatInput, each.unmet > kUnmetFloor);
-            }
         r.coolingUnmet[h] = cooling - r.coolingDelivered[h];
         const bool coolingShort = r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * cooling);
         const bool heatingShort = r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * heating);

@@ -24,8 +24,30 @@
 // the building's electricity under its maximum by discharging cold storage
 // in place of the chillers, then by shedding chiller load.
 //
-// Each hour, per loop: delivered + unmet = demand, where delivered is what
-// the machines gave the load plus what the stores gave it; per store:
+// Chillers that recover heat (PlantLoops.h) give it to the hot-water side
+// ahead of the boilers, up to the heat asked; what they recover of their
+// condenser heat the tower does not reject. While heat is asked they run with
+// their condenser water at the heat-recovery water's return (the supply of
+// its reset less its design difference). Heat-pump chillers that do not chill
+// in an hour heat on their own after the recovered heat and before the
+// boilers. A water economiser (HeatExchangers.h) takes the chilled-water load
+// ahead of the chillers in hours the tower's water is cold enough. A ground
+// loop (HeatExchangers.h) takes the towers' place.
+//
+// The hour's chilled-water load is taken in this order: the water economiser
+// (its cooling costs only the tower's fan), the stores that discharge first,
+// the chillers the equipment control chooses (recovering heat while heat is
+// asked, whether they chill the load or charge a store), then the stores
+// that discharge after the machines. The hot water's: the heat recovered,
+// the hot stores that discharge first, the heat-pump chillers heating on
+// their own, the boilers, then the hot stores that discharge after the
+// machines. The demand limit counts every chiller's input, the heat-pump
+// chillers' included: the heat pumps heat on their own only within what the
+// chillers leave of it, and the boilers take the rest.
+//
+// Each hour, per loop: delivered + unmet = demand (the coils' and the
+// pipes' gains or losses), where delivered is what the machines, the
+// economiser and the stores gave the load; per store:
 // stored(end) = stored(start) + charged - discharged - loss.
 #pragma once
 
@@ -34,8 +56,10 @@
 #include <string>
 #include <vector>
 
+#include "HeatExchangers.h"
 #include "Plant.h"
 #include "PlantControl.h"
+#include "PlantLoops.h"
 #include "Storage.h"
 #include "Weather.h"
 
@@ -60,6 +84,8 @@ struct CentralPlant
     Pump condenserPump;
     Pump hotWaterPump;
     double chilledWaterSupply = 6.67; // C, leaving the chillers
+    // The loops' names, for the plant reports (empty: the loop is implicit).
+    std::string chilledWaterLoop, hotWaterLoop, condenserLoop;
     // Cold stores on the chilled-water loop, hot ones on the hot-water loop,
     // each loop's stores in order.
     std::vector<ThermalStorage> stores;
@@ -68,8 +94,24 @@ struct CentralPlant
     std::vector<double> otherElectric; // W each hour: the rest of the building, against the demand limit
     double auxiliaryPower = 0; // W of pump auxiliaries in every hour a loop runs
     double pipeLossFraction = 0; // of each loop's load, lost from its pipes and added to it
-    // The loops' names, for the plant reports (empty: the loop is implicit).
-    std::string chilledWaterLoop, hotWaterLoop, condenserLoop;
+    std::vector<CoolingTower> moreTowers; // further heat-rejection units, staged on after `tower` in order
+    WaterEconomiser economiser; // none unless its capacity is given
+    // The chilled water's reset; fixed: chilledWaterSupply every hour.
+    SupplyReset chilledWaterReset;
+    // The water the recovering chillers heat: its supply (and reset) and its
+    // design difference (default: a 40.6 C, 105 F, loop returning at 35 C).
+    SupplyReset heatRecoveryReset{SupplyControl::fixed, 40.6, 40.6, 0, 0};
+    double heatRecoveryDeltaT = 5.56; // K
+    Pump heatRecoveryPump; // runs while heat is recovered
+    // Secondary loops' pumps, run with their primary loop's demand.
+    Pump chilledWaterSecondaryPump, hotWaterSecondaryPump;
+    // The pipes' heat gain (chilled water) and loss (hot water) at the loop
+    // pump's design flow while the loop runs, as a temperature difference.
+    double chilledWaterLossDeltaT = 0, hotWaterLossDeltaT = 0; // K
+    // The condenser water's sink in place of the towers, when present: the
+    // chillers reject to it, heat-pump chillers heating on their own draw
+    // their heat from it.
+    GroundLoop groundLoop;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -96,13 +138,19 @@ struct PlantResults
     // Cooling the chillers gave the load (coolingDelivered less the stores'
     // discharge) and the cooling the demand limit shed (within coolingUnmet).
     std::vector<double> chillerCooling, coolingShed;
+    std::vector<double> recoveredHeat; // heat the chillers recovered to the hot-water side
+    std::vector<double> heatPumpHeating, heatPumpPower; // heat-pump chillers heating on their own, and their input
+    std::vector<double> economiserCooling; // the water economiser's share of the cooling
+    std::vector<double> loopGain, loopLoss; // the pipes' gain to the chilled water and loss from the hot water
+    std::vector<double> groundHeat; // put into the ground loop's field (negative: drawn from it)
     double annualCooling = 0, annualHeating = 0; // Wh delivered
     double annualChillerPower = 0, annualTowerFan = 0, annualBoilerFuel = 0, annualBoilerElectric = 0,
            annualPumps = 0; // Wh
     double annualChillerFuel = 0, annualBoilerHeatingElectric = 0, annualChillerBoilerElectric = 0; // Wh
     int unmetHours = 0;
-    // Each chiller's and boiler's year, in the plant's order; a boiler's
-    // delivery counts the heat it gave absorption chillers.
+    // Each chiller's and boiler's year, in the plant's order (its cooling
+    // for the loads, not for a store's charge); a boiler's delivery counts
+    // the heat it gave absorption chillers.
     std::vector<MachineTotals> chillers, boilers;
     int coolingUnmetHours = 0, heatingUnmetHours = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace zefsim::engine {
@@ -29,8 +30,10 @@ DomesticWaterResults simulateWaterHeater(const DomesticWaterHeater& heater)
         throw std::invalid_argument(
             who + ": its draw, demand and surrounding temperatures do not cover the same hours");
     DomesticWaterResults r;
-    for (auto* v : {&r.heat, &r.tankLoss, &r.unmet, &r.fuel, &r.electric})
+    for (auto* v : {&r.heat, &r.tankLoss, &r.unmet, &r.fuel, &r.electric, &r.pumpElectric})
         v->assign(hours, 0.0);
+    const bool pumped = heater.pump.designFlow > 0;
+    const double pumpFull = pumped ? heater.pump.designPower() : 0.0;
     for (std::size_t h = 0; h < hours; ++h) {
         const double flow = heater.flow.empty() ? 0.0 : heater.flow[h];
         const double demand = heater.demand.empty() ? 0.0 : heater.demand[h];
@@ -45,10 +48,37 @@ DomesticWaterResults simulateWaterHeater(const DomesticWaterHeater& heater)
         r.heat[h] = std::min(asked, heater.capacity);
         r.unmet[h] = asked - r.heat[h];
         if (fuel)
-            r.fuel[h] = r.heat[h] * heater.heatInputRatio;
+            r.fuel[h] = heater.hirPlrGiven ? heater.capacity * heater.heatInputRatio *
+                    partLoadFraction(heater.hirPlr, true, r.heat[h] / heater.capacity)
+                                           : r.heat[h] * heater.heatInputRatio;
         r.electric[h] = r.heat[h] * heater.electricInputRatio;
+        if (pumped)
+            r.pumpElectric[h] = heater.recirculates ? pumpFull : pumpPower(heater.pump, r.heat[h] / heater.capacity);
     }
     return r;
+}
+
+std::string waterHeaterUnmetLine(const std::vector<DomesticWaterResults>& results)
+{
+    constexpr double kUnmetFloor = 10.0; // W
+    std::size_t hours = 0;
+    for (const DomesticWaterResults& r : results)
+        hours = std::max(hours, r.unmet.size());
+    int unmetHours = 0;
+    double unmet = 0;
+    for (std::size_t h = 0; h < hours; ++h) {
+        bool short_ = false;
+        for (const DomesticWaterResults& r : results)
+            if (h < r.unmet.size()) {
+                unmet += r.unmet[h];
+                short_ = short_ || r.unmet[h] > std::max(kUnmetFloor, 1e-3 * r.heat[h]);
+            }
+        unmetHours += short_ ? 1 : 0;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "DOMESTIC HOT WATER: %d HOURS WITH A LOAD NOT MET; UNMET %.0f KWH", unmetHours,
+        unmet / 1000.0);
+    return line;
 }
 
 } // namespace zefsim::engine

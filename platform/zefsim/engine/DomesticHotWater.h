@@ -7,9 +7,13 @@
 // limited to the heater's capacity (the rest is unmet). The heater then burns
 // heat x HIR of fuel (gas kinds) and draws heat x EIR of electricity: the
 // whole heat for a resistance heater (EIR 1), the compressor for a heat pump
-// (EIR 1 / COP), the burner's auxiliaries for a gas one.
+// (EIR 1 / COP), the burner's auxiliaries for a gas one. Its loop's pump
+// runs as below.
 #pragma once
 
+#include "Plant.h"
+
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +37,10 @@ struct DomesticWaterHeater
     WaterHeaterKind kind = WaterHeaterKind::gasStorage;
     double capacity = 0; // W
     double heatInputRatio = 1.25; // fuel per heat (gas kinds only)
+    // Gas kinds: fraction of the full-load fuel (capacity x HIR) at a
+    // part-load ratio (heat / capacity); not given: fuel in proportion to the heat.
+    Curve hirPlr = unityCurve();
+    bool hirPlrGiven = false;
     double electricInputRatio = 0; // electricity per heat
     double tankUA = 0; // W/K, standing loss
     double supplyTemperature = 60.0; // C
@@ -41,6 +49,17 @@ struct DomesticWaterHeater
     std::vector<double> flow; // m3/s drawn, hourly (may be empty)
     std::vector<double> inletTemperature; // C, hourly (the mains water), as flow
     std::vector<double> demand; // W of hot water drawn, hourly (may be empty): the spaces' hot-water sources
+    // The loop's pump (no design flow: none): while the heater heats, at the
+    // flow fraction of its heat to its capacity, or every hour at full flow
+    // when the loop recirculates.
+    Pump pump;
+    bool recirculates = false;
+    // A heater in a zone: the space (0-based) whose air takes its tank's
+    // loss, as a gain to the space's load before the systems run.
+    std::optional<std::size_t> zoneSpace;
+    // Its share of what the systems' coils on the DHW loop ask (HEAT-SOURCE
+    // DHW-LOOP, GAS-HYDRONIC), added to `demand` when the year runs.
+    double coilShare = 0;
 };
 
 struct DomesticWaterResults
@@ -50,9 +69,15 @@ struct DomesticWaterResults
     std::vector<double> unmet; // W
     std::vector<double> fuel; // W of gas
     std::vector<double> electric; // W
+    std::vector<double> pumpElectric; // W, the loop's pump
 };
 
 // Throws std::invalid_argument naming the heater when its data are incomplete.
 DomesticWaterResults simulateWaterHeater(const DomesticWaterHeater& heater);
+
+// The listing line of the water heaters' shortfall: the hours some heater
+// could not meet what was asked of it (the draw, its tank's loss and the
+// coils on its loop), and the energy left unmet, kWh.
+std::string waterHeaterUnmetLine(const std::vector<DomesticWaterResults>& results);
 
 } // namespace zefsim::engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "PhysicalConstants.h"
@@ -350,7 +351,11 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         r.annualHotWater += u.annualHotWater;
     }
     // The water loop: its net heat rejected by the fluid cooler, or made up
-    // by hot water; its pump runs while any unit's fan does.
+    // by hot water, or both taken by its ground field; its pump runs while
+    // any unit's fan does.
+    std::optional<GroundLoopField> field;
+    if (system.groundLoop.present())
+        field.emplace(system.groundLoop);
     for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
         if (system.loopPumpPower > 0 && r.fanPower[h] > 0) {
             r.pumpElectric[h] = system.loopPumpPower;
@@ -358,6 +363,10 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
             r.annualElectric += system.loopPumpPower;
         }
         const double net = r.loopHeat[h];
+        if (field) {
+            field->endHour(net);
+            continue;
+        }
         if (net > 0) {
             r.heatRejectionElectric[h] = system.loopCoolerEir * net;
             r.electric[h] += r.heatRejectionElectric[h];

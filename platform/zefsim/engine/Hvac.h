@@ -61,6 +61,7 @@
 #include "AirHeatRecovery.h"
 #include "Coils.h"
 #include "Fans.h"
+#include "HeatExchangers.h"
 #include "Loads.h"
 #include "SystemControls.h"
 #include "Weather.h"
@@ -171,6 +172,10 @@ struct ZonalSystem
     std::vector<HvacSystem> units; // one a zone
     double loopCoolerEir = 0.011; // HP: the fluid cooler's fan, W per W rejected
     double loopPumpPower = 0; // W, HP: the loop's pump, running every hour a unit's fan runs
+    // HP: a ground field (GROUND-LOOP-HX on the WLHP loop) takes the loop's
+    // net heat in place of the fluid cooler and gives what the hot water
+    // would make up; the units still see the loop's fixed temperatures.
+    GroundLoop groundLoop;
 };
 
 // The water loop of the heat pumps: the temperatures its units see.

@@ -1,6 +1,8 @@
 #include "HvacRun.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 namespace zefsim::engine {
 namespace {
@@ -43,32 +45,35 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     };
     EnergyMeters& m = r.meters;
     // An air-side system's fans, coils and water demand.
-    const auto meterAirSide = [&](const auto& s) {
+    // Its hot-water coils ask the plant, or the water heaters for a system
+    // on the domestic hot-water loop.
+    const auto meterAirSide = [&](const auto& s, const std::string& name) {
         m.add(Fuel::electricity, EndUse::fans, s.fanPower);
         m.add(Fuel::electricity, EndUse::spaceCooling, s.coolingElectric);
         m.add(Fuel::electricity, EndUse::spaceHeating, s.heatingElectric);
         m.add(Fuel::naturalGas, EndUse::spaceHeating, s.fuel);
-        addInto(r.hotWaterDemand, s.hotWater);
+        const bool domestic = std::ranges::find(model.domesticHeatedSystems, name) != model.domesticHeatedSystems.end();
+        addInto(domestic ? r.domesticCoilDemand : r.hotWaterDemand, s.hotWater);
     };
     // A gas engine's fuel while cooling (single-zone and zonal units).
     const auto meterEngine = [&](const SystemResults& s) {
         m.add(Fuel::naturalGas, EndUse::spaceCooling, s.coolingFuel);
     };
     for (const HvacSystem& s : model.singleZone) {
-        meterAirSide(r.singleZone.emplace_back(simulateSystem(s, loads, weather, systemDay)));
+        meterAirSide(r.singleZone.emplace_back(simulateSystem(s, loads, weather, systemDay)), s.name);
         ++systemIndex;
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.singleZone.back().supplementaryElectric);
         meterEngine(r.singleZone.back());
     }
     for (const VavSystem& s : model.vav) {
-        meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather, systemDay)));
+        meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather, systemDay)), s.name);
         ++systemIndex;
         addInto(r.chilledWaterDemand, r.vav.back().chilledWater);
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.vav.back().supplementaryElectric);
     }
     for (const ZonalSystem& s : model.zonal) {
         const SystemResults& z = r.zonal.emplace_back(simulateZonalSystem(s, loads, weather, systemDay));
-        meterAirSide(z);
+        meterAirSide(z, s.name);
         ++systemIndex;
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, z.supplementaryElectric);
         meterEngine(z);
@@ -101,10 +106,19 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.boilerHeatingElectric);
     m.add(Fuel::naturalGas, EndUse::spaceCooling, r.plant.chillerFuel);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
+    m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.heatPumpPower);
     for (const DomesticWaterHeater& heater : model.waterHeaters) {
-        const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
+        DomesticWaterHeater h = heater;
+        if (h.coilShare > 0 && !r.domesticCoilDemand.empty()) {
+            if (h.demand.size() < r.domesticCoilDemand.size())
+                h.demand.resize(r.domesticCoilDemand.size(), 0.0);
+            for (std::size_t k = 0; k < r.domesticCoilDemand.size(); ++k)
+                h.demand[k] += h.coilShare * r.domesticCoilDemand[k];
+        }
+        const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(h));
         m.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);
         m.add(Fuel::electricity, EndUse::domesticHotWater, w.electric);
+        m.add(Fuel::electricity, EndUse::pumps, w.pumpElectric);
     }
     if (!model.generators.empty()) {
         // The generators' output is credited against the building's use.
@@ -116,6 +130,30 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     }
 }
 
+// A heater in a zone gives its tank's loss to that space's air (less heating
+// asked, more cooling) before the systems run: the loads with those gains, or
+// none when no heater is in a zone. The loss does not depend on the draw.
+std::optional<LoadsResults> warmedByTanks(const HvacModel& model, const LoadsResults& loads)
+{
+    std::optional<LoadsResults> warmed;
+    for (const DomesticWaterHeater& heater : model.waterHeaters) {
+        if (!heater.zoneSpace)
+            continue;
+        if (*heater.zoneSpace >= loads.spaces.size())
+            throw std::invalid_argument("water heater " + heater.name + ": its zone's space is not in the loads");
+        const DomesticWaterResults w = simulateWaterHeater(heater);
+        if (!warmed)
+            warmed = loads;
+        SpaceResults& s = warmed->spaces[*heater.zoneSpace];
+        for (std::size_t h = 0; h < w.tankLoss.size() && h < s.coolingLoad.size() && h < s.heatingLoad.size(); ++h) {
+            const double net = s.coolingLoad[h] - s.heatingLoad[h] + w.tankLoss[h];
+            s.coolingLoad[h] = std::max(0.0, net);
+            s.heatingLoad[h] = std::max(0.0, -net);
+        }
+    }
+    return warmed;
+}
+
 } // namespace
 
 HvacRunResults simulateHvac(
@@ -124,7 +162,8 @@ HvacRunResults simulateHvac(
     HvacRunResults r;
     const CurveCautions cautions;
     try {
-        simulateHvacYear(model, loads, weather, beforeDay, r);
+        const std::optional<LoadsResults> warmed = warmedByTanks(model, loads);
+        simulateHvacYear(model, warmed ? *warmed : loads, weather, beforeDay, r);
     } catch (const StopRequested&) {
         r.stopped = true;
     }

@@ -32,6 +32,9 @@ struct HvacModel
     std::vector<DomesticWaterHeater> waterHeaters;
     std::vector<ElecGenerator> generators; // on-site, following the building's electric load
     std::vector<SystemSizingResult> sizing; // what each system was sized to (by the data file's translation)
+    // Systems whose hot-water coils the water heaters serve (HEAT-SOURCE
+    // DHW-LOOP or GAS-HYDRONIC), by name; the others' go to the plant.
+    std::vector<std::string> domesticHeatedSystems;
 };
 
 struct HvacRunResults
@@ -43,6 +46,7 @@ struct HvacRunResults
     std::vector<DomesticWaterResults> waterHeaters;
     EnergyMeters meters;
     std::vector<double> chilledWaterDemand, hotWaterDemand; // W, what the coils asked of the plant
+    std::vector<double> domesticCoilDemand; // W, what the coils asked of the water heaters
     bool stopped = false; // a stop request ended the year early: the results are incomplete
     std::vector<std::string> cautions; // each curve clamped in the year, named once
     std::vector<GeneratorResults> generators; // as HvacModel::generators

@@ -73,6 +73,16 @@ struct BoilerResult
 
 BoilerResult operateBoiler(const Boiler& boiler, double load);
 
+// A chiller whose condenser heat can serve the hot-water side: a double-bundle
+// heat-recovery chiller, a heat-pump chiller or a loop-to-loop heat pump
+// (their condenser heat), or an engine-driven chiller (its jacket and exhaust
+// heat).
+enum class HeatRecovery {
+    none,
+    condenser, // the condenser heat goes to the hot water first, the rest to the tower
+    engine, // the engine's recoverable jacket and exhaust heat
+};
+
 // What turns a chiller.
 enum class ChillerDrive {
     electric, // open or hermetic centrifugal, reciprocating, screw
@@ -98,6 +108,13 @@ struct Chiller
     // electricity of the solution pumps and controls per unit of capacity.
     double heatInputRatio = 0;
     double electricInputRatio = 0;
+    // What it gives the hot-water side (see PlantLoops.h), and whether it
+    // heats as a heat pump in hours it does not chill.
+    HeatRecovery recovery = HeatRecovery::none;
+    bool heatPump = false;
+    // False for a loop-to-loop heat pump whose cold side is not the chilled
+    // water (a condenser or water-loop heat pumps' loop): it only heats.
+    bool chills = true;
 };
 using ElectricChiller = Chiller;
 

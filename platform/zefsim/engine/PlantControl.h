@@ -44,7 +44,8 @@ std::vector<std::size_t> machinesForLoad(
 // the plant's pumps and tower are left out of the sum) at or under
 // `maxDemand`, first by discharging cold storage in place of its chillers,
 // then by shedding chiller load (left unmet, reported). Stores charge only
-// within the limit.
+// within the limit, and heat-pump chillers heat on their own only within it
+// (the boilers take the heat they cannot give).
 struct DemandLimit
 {
     std::string name;

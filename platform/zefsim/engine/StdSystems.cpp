@@ -336,6 +336,15 @@ private:
     std::optional<ZoneSizing> zone(std::size_t index, const std::string& system, const WordView& sys);
     // A heat source the plant does not serve yet: a problem line naming the plant item; false.
     bool plantServes(int source, const std::string& user, const char* keyword);
+    // A steam coil is a hot-water coil on the plant's boilers (the steam
+    // boilers among them); a coil on the DHW loop or a gas hydronic heater is
+    // a hot-water coil whose system the water heaters serve. Its user is kept
+    // to name it when the plant lacks its machine. The source the coil is
+    // built with.
+    int plantSource(int source, const std::string& user, const char* keyword);
+    std::vector<std::string> steamUsers_, domesticUsers_, gasHydronicUsers_;
+    bool systemOnPlantWater_ = false, systemOnDomesticWater_ = false; // the system being read
+    double domesticCoils_ = 0; // W, the coils on the DHW loop
     Fan supplyFan(const WordView& v, const std::string& system, double flow, bool variable);
     // The user's curve a system keyword names, into `target`; true when one is named and read
     // (a problem line naming the system and keyword when the data do not hold it).
@@ -363,7 +372,18 @@ private:
     void plant();
     // The plant's storage, generators, equipment control, load management
     // and plant parameters (StdPlantStorage.h).
-    void storageAndControls();
+    // The chillers are the CHILLER records, in their data order.
+    void storageAndControls(const std::vector<WordView>& chillerRecords);
+    void equipmentControlToPlant();
+    // The loops' pumps, supply temperatures and resets, and pipe losses
+    // (PlantLoops.h); a problem line for what a loop asks that is not run.
+    void plantLoops(const std::vector<WordView>& loops, const std::vector<WordView>& pumps);
+    // The chillers' heat recovery and heat pumping, and the water economiser.
+    void chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
+        const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed);
+    // A ground-loop heat exchanger on the condenser water.
+    void groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
+        const std::vector<WordView>& pumps, bool towersGiven);
     Chiller chillerOf(const WordView& c);
     Boiler boilerOf(const WordView& b);
     void waterHeaters(const std::vector<WordView>& heaters);
@@ -381,15 +401,26 @@ private:
     double chilledWaterCoils_ = 0, hotWaterCoils_ = 0; // W, sum of the water coils' capacities
     double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
     double plantSizingRatio_ = 1.0; // PLANT-PARAMETERS SIZING-RATIO
+    std::vector<std::string> chillerRecordNames_; // the CHILLER records' names, in their order
     SystemSizingResult unitSizing_; // the last unit's sizing
+    std::vector<double> moreTowerEirs_; // the same of the further heat-rejection units
+    SupplyReset hotWaterReset_{SupplyControl::fixed, 82.2, 82.2, 0, 0}; // the hot-water loop's
+    double hotWaterDeltaT_ = 11.1; // K, the hot-water loop's design difference
+    std::optional<SupplyReset> recoveryLoopReset_; // an HTREC loop's
+    double recoveryLoopDeltaT_ = 5.56; // K
+    std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
+    bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
 };
 
-void HvacTranslator::storageAndControls()
+void HvacTranslator::storageAndControls(const std::vector<WordView>& chillerRecords)
 {
     CentralPlant& plant = out_.model.plant;
+    // EQUIP-CTRL names the chillers by their place among the CHILLER records,
+    // the water economiser and any record the plant did not take included.
     std::vector<std::string> chillers;
-    for (const Chiller& c : plant.chillers)
-        chillers.push_back(c.name);
+    for (const WordView& c : chillerRecords)
+        chillers.push_back(name(c));
+    chillerRecordNames_ = chillers;
     std::vector<std::string> boilers;
     for (const Boiler& b : plant.boilers)
         boilers.push_back(b.name);
@@ -405,6 +436,47 @@ void HvacTranslator::storageAndControls()
     plant.pipeLossFraction = s.pipeLossFraction;
     plantSizingRatio_ = s.sizingRatio;
     out_.model.generators = std::move(s.generators);
+}
+
+// The equipment control's machines from their CHILLER records' places to the
+// chillers' places in the plant's list (once sizing has put the chillers that
+// only heat last).
+void HvacTranslator::equipmentControlToPlant()
+{
+    CentralPlant& plant = out_.model.plant;
+    const std::vector<std::string>& chillers = chillerRecordNames_;
+    for (LoadRange& range : plant.chillerControl.ranges) {
+        std::vector<std::size_t> machines;
+        for (std::size_t record : range.machines) {
+            const std::string& named = chillers[record];
+            const auto it = std::ranges::find_if(plant.chillers, [&](const Chiller& c) { return c.name == named; });
+            if (it != plant.chillers.end())
+                machines.push_back(std::size_t(it - plant.chillers.begin()));
+            else if (named == plant.economiser.name && !named.empty())
+                note("EQUIP-CTRL " + plant.chillerControl.name + ": its EQUIPMENT " + named +
+                    " is the WATER-ECONOMIZER, which takes the load ahead of the chillers whenever the tower's water "
+                    "is cold enough; it is left out of the staging.");
+        }
+        range.machines = std::move(machines);
+    }
+}
+
+int HvacTranslator::plantSource(int source, const std::string& user, const char* keyword)
+{
+    if (source == C::HEAT_SOURCE_HOT_WATER)
+        systemOnPlantWater_ = true;
+    else if (source == C::HEAT_SOURCE_STEAM) {
+        systemOnPlantWater_ = true;
+        steamUsers_.push_back(user + " asks for (" + keyword + " STEAM)");
+        return C::HEAT_SOURCE_HOT_WATER;
+    } else if (source == C::HEAT_SOURCE_DHW_LOOP || source == C::HEAT_SOURCE_GAS_HYDRONIC) {
+        systemOnDomesticWater_ = true;
+        (source == C::HEAT_SOURCE_DHW_LOOP ? domesticUsers_ : gasHydronicUsers_)
+            .push_back(user + " asks of the domestic hot-water loop (" + keyword +
+                (source == C::HEAT_SOURCE_DHW_LOOP ? " DHW-LOOP)" : " GAS-HYDRONIC)"));
+        return C::HEAT_SOURCE_HOT_WATER;
+    }
+    return source;
 }
 
 bool HvacTranslator::plantServes(int source, const std::string& user, const char* keyword)
@@ -464,7 +536,8 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
     if (const auto rating = number(v, kZoneValue, P::ZONE::BASEBOARD_RATING); rating && *rating != 0) {
         // Heating capacities may be given negative (heat out of the system).
         const double capacity = std::abs(*rating) * kBtuPerHour;
-        const int source = code(sys, kSystemValue, P::SYSTEM::BASEBOARD_SOURCE);
+        const int source = plantSource(
+            code(sys, kSystemValue, P::SYSTEM::BASEBOARD_SOURCE), user + "'s baseboards", "BASEBOARD-SOURCE");
         Baseboard& b = z.baseboard;
         b.outdoorReset = code(v, kZoneValue, P::ZONE::BASEBOARD_CTRL) == C::BASEBOARD_CTRL_OUTDOOR_RESET;
         b.fullOutputOutdoor = outdoor_.coldest;
@@ -784,7 +857,7 @@ std::optional<HvacSystem> HvacTranslator::unit(
             "left unmet.");
     }
 
-    const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
+    const int source = plantSource(code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE), "SYSTEM " + nm, "HEAT-SOURCE");
     double heating = 0;
     if (const auto q = number(v, kSystemValue, P::SYSTEM::HEATING_CAPACITY); q && *q != 0) {
         heating = std::abs(*q) * kBtuPerHour;
@@ -891,7 +964,8 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         s.heatingSupplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
     s.controls = controls(v, nm, true, decks || changeover);
     const double systemMinRatio = numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3);
-    const int zoneSource = code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE);
+    const int zoneSource =
+        plantSource(code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE), "SYSTEM " + nm, "ZONE-HEAT-SOURCE");
     if (decks && code(v, kSystemValue, P::SYSTEM::DDS_TYPE) == C::DDS_TYPE_DUAL_FAN)
         note("SYSTEM " + nm +
             ": DDS-TYPE DUAL-FAN: the supply fan moves both decks (the hot deck's own fan, "
@@ -1017,7 +1091,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     // The central coil warms the mixed air to the supply temperature when the
     // minimum air with its outside air comes colder; a hot deck heats, at
     // most, all of the air from the coldest mixture to the hot-deck temperature.
-    const int source = code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE);
+    const int source = plantSource(code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE), "SYSTEM " + nm, "HEAT-SOURCE");
     const double coldestMixed =
         heatSet - (totalFlow > 0 ? s.minOutsideAirFlow / totalFlow : 0.0) * std::max(0.0, heatSet - outdoor_.coldest);
     double heating = decks || changeover ? sizing.heating() *
@@ -1099,19 +1173,6 @@ Chiller HvacTranslator::chillerOf(const WordView& c)
     default:
         break;
     }
-    // A chiller that can give its condenser heat to a hot-water loop chills
-    // as any electric one; the heat it would give is not simulated: named.
-    switch (type) {
-    case C::CHILLER_TYPE_ENGINE:
-    case C::CHILLER_TYPE_ELEC_HTREC:
-    case C::CHILLER_TYPE_HEAT_PUMP:
-        if (code(c, kPlantValue, P::CHILLER::HTREC_LOOP) != 0 || code(c, kPlantValue, P::CHILLER::HW_LOOP) != 0)
-            problem("ERROR: CHILLER " + ch.name +
-                ": its heat recovery or heating (HTREC-LOOP, HW-LOOP) is not simulated by this engine.");
-        break;
-    default:
-        break;
-    }
     const double eir = numberOr(c, kPlantValue, P::CHILLER::ELEC_INPUT_RATIO, eirDefault);
     if (ch.drive == ChillerDrive::electric) {
         ch.referenceCop = eir > 0 ? 1.0 / eir : 5.0;
@@ -1169,31 +1230,213 @@ void HvacTranslator::plant()
         return;
     }
     enum { kPumps = 0, kLoops = 1, kChillers = 2, kBoilers = 3, kHeaters = 4, kTowers = 5 };
-    for (int k : {9})
-        if (ps[std::size_t(k)].count > 0)
-            problem("ERROR: PLANT: " + std::to_string(ps[std::size_t(k)].count) +
-                " component(s) of a kind this engine does not simulate (heat exchangers).");
     const auto pumps = records(ps[kPumps]);
     const auto loops = records(ps[kLoops]);
     CentralPlant& plant = out_.model.plant;
-    // Each loop's pump, by the loop's TYPE; a loop the data give no TYPE or
-    // pump gets the pump of its kind with the usual head.
+    plantLoops(loops, pumps);
+    const auto exchangers = records(ps[9]);
+    std::vector<bool> exchangerUsed(exchangers.size(), false);
+    chillerLoops(records(ps[kChillers]), loops, exchangers, exchangerUsed);
+    for (const WordView& b : records(ps[kBoilers]))
+        plant.boilers.push_back(boilerOf(b));
+    storageAndControls(records(ps[kChillers]));
+    const auto towers = records(ps[kTowers]);
+    // Several units are staged on the one condenser water in the order given.
+    plant.moreTowers.resize(towers.size() > 1 ? towers.size() - 1 : 0);
+    moreTowerEirs_.assign(plant.moreTowers.size(), towerEir_);
+    for (std::size_t k = 0; k < towers.size(); ++k) {
+        const WordView& t = towers[k];
+        CoolingTower& tower = k == 0 ? plant.tower : plant.moreTowers[k - 1];
+        double& eir = k == 0 ? towerEir_ : moreTowerEirs_[k - 1];
+        tower.name = name(t);
+        for (const int hx :
+            {code(t, kPlantValue, P::HEAT_REJECTION::CW_HX), code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX)}) {
+            if (hx < 1 || std::size_t(hx) > exchangers.size())
+                continue;
+            exchangerUsed[std::size_t(hx - 1)] = true;
+            if (const auto a = number(exchangers[std::size_t(hx - 1)], kPlantValue, P::HEAT_EXCHANGER::HX_APPROACH))
+                tower.exchangerApproach = *a / constants::kFahrenheitPerKelvin;
+        }
+        if (code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX) != 0 &&
+            code(t, kPlantValue, P::HEAT_REJECTION::TYPE) != C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX)
+            problem("ERROR: HEAT-REJECTION " + tower.name +
+                ": its DRY-HX is simulated on an OPEN-TWR&HX only (the exchanger between the tower and the condenser "
+                "water).");
+
+        switch (code(t, kPlantValue, P::HEAT_REJECTION::TYPE)) {
+        case C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX:
+            tower.kind = HeatRejectionKind::openTowerWithExchanger;
+            break;
+        case C::HEAT_REJECTION_TYPE_FLUID_COOLER:
+            tower.kind = HeatRejectionKind::fluidCooler;
+            break;
+        case C::HEAT_REJECTION_TYPE_DRYCOOLER:
+            tower.kind = HeatRejectionKind::dryCooler;
+            break;
+        default:
+            tower.kind = HeatRejectionKind::openTower;
+        }
+        switch (code(t, kPlantValue, P::HEAT_REJECTION::CAPACITY_CTRL)) {
+        case C::CAPACITY_CTRL_FLUID_BYPASS:
+            tower.control = TowerControl::fluidBypass;
+            break;
+        case C::CAPACITY_CTRL_TWO_SPEED_FAN:
+            tower.control = TowerControl::twoSpeedFan;
+            break;
+        case C::CAPACITY_CTRL_VARIABLE_SPEED_FAN:
+            tower.control = TowerControl::variableSpeedFan;
+            break;
+        case C::CAPACITY_CTRL_DISCHARGE_DAMPER:
+            tower.control = TowerControl::dischargeDamper;
+            break;
+        default:
+            tower.control = TowerControl::oneSpeedFan;
+        }
+        tower.designHeat = given(t, kPlantValue, P::HEAT_REJECTION::CAPACITY).value_or(0) * kMegaBtuPerHour;
+        if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
+            tower.designApproach = *a / constants::kFahrenheitPerKelvin;
+        eir = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, eir);
+    }
+    if (ps.size() > 18)
+        groundLoops(records(ps[18]), loops, pumps, !towers.empty());
+    for (std::size_t k = 0; k < exchangers.size(); ++k)
+        if (!exchangerUsed[k])
+            problem("ERROR: HEAT-EXCHANGER " + name(exchangers[k]) +
+                ": no HEAT-REJECTION (CW-HX, DRY-HX) and no WATER-ECONOMIZER chiller uses it.");
+    waterHeaters(records(ps[kHeaters]));
+}
+
+namespace {
+
+// A loop's reset from its data: the set point at `setpoint` (else
+// `setpointDefault`, F), the mild value at `mildKeyword` (else `mildOffset`
+// from the set point, F), and the outdoor temperatures of the design and the
+// mild condition (C).
+SupplyReset resetOf(const WordView& loop, int control, int setpoint, double setpointDefault, int mildKeyword,
+    double mildOffset, double outdoorDesign, double outdoorMild)
+{
+    SupplyReset r;
+    const double design = numberOr(loop, kPlantValue, setpoint, setpointDefault);
+    r.design = celsius(design);
+    r.mild = celsius(numberOr(loop, kPlantValue, mildKeyword, design + mildOffset));
+    r.outdoorDesign = outdoorDesign;
+    r.outdoorMild = outdoorMild;
+    r.control = control == C::SETPT_CTRL_OA_RESET ? SupplyControl::outdoorReset
+        : control == C::SETPT_CTRL_LOAD_RESET     ? SupplyControl::loadReset
+                                                  : SupplyControl::fixed;
+    return r;
+}
+
+} // namespace
+
+void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::vector<WordView>& pumps)
+{
+    namespace L = P::CIRCULATION_LOOP;
+    CentralPlant& plant = out_.model.plant;
     for (const WordView& loop : loops) {
-        const int type = code(loop, kPlantValue, P::CIRCULATION_LOOP::TYPE);
-        const int pumpOrdinal = code(loop, kPlantValue, P::CIRCULATION_LOOP::LOOP_PUMP);
-        Pump* target = type == C::LOOP_TYPE_CHW ? &plant.chilledWaterPump
-            : type == C::LOOP_TYPE_HW           ? &plant.hotWaterPump
-            : type == C::LOOP_TYPE_CW           ? &plant.condenserPump
-                                                : nullptr;
-        if (!target) {
-            if (type != 0 && type != C::LOOP_TYPE_DHW)
-                problem("ERROR: CIRCULATION-LOOP " + name(loop) + ": its TYPE (code " + std::to_string(type) +
-                    ") is not simulated by this engine (CHW, HW, CW).");
+        const std::string user = "CIRCULATION-LOOP " + name(loop);
+        const int type = code(loop, kPlantValue, L::TYPE);
+        const bool secondary = code(loop, kPlantValue, L::SUBTYPE) == C::LOOP_SUBTYPE_SECONDARY;
+        if (secondary) {
+            // Served by its primary loop, which must be a primary loop of its TYPE.
+            const int primary = code(loop, kPlantValue, L::PRIMARY_LOOP);
+            if (primary < 1 || std::size_t(primary) > loops.size() ||
+                code(loops[std::size_t(primary - 1)], kPlantValue, L::TYPE) != type ||
+                code(loops[std::size_t(primary - 1)], kPlantValue, L::SUBTYPE) == C::LOOP_SUBTYPE_SECONDARY) {
+                problem(
+                    "ERROR: " + user + ": a SECONDARY loop needs its PRIMARY-LOOP, a PRIMARY loop of the same TYPE.");
+                continue;
+            }
+        }
+        for (int k = 0; k < 5; ++k)
+            if (number(loop, kPlantValue, L::PROCESS_FLOW + k) || number(loop, kPlantValue, L::PROCESS_LOAD + k)) {
+                problem("ERROR: " + user +
+                    ": its process loads (PROCESS-FLOW, PROCESS-LOAD) are not simulated by this engine.");
+                break;
+            }
+        // The loop runs while it has a demand (SNAP and SUBHOUR-DEMAND are
+        // that, hour by hour); a loop held on by schedule or on standby is not run.
+        const int operation = code(loop, kPlantValue, L::LOOP_OPERATION);
+        if (operation == C::LOOP_OPERATION_STANDBY || operation == C::LOOP_OPERATION_SCHEDULED ||
+            code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0 || code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
+            code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0)
+            problem("ERROR: " + user +
+                ": its LOOP-OPERATION STANDBY or SCHEDULED and its PUMP-, COOLING- and HEATING-SCHEDULE are not "
+                "simulated by this engine (the loop runs while it has a demand).");
+        const double loss = (std::max(0.0, numberOr(loop, kPlantValue, L::SUPPLY_LOSS_DT, 0.0)) +
+                                std::max(0.0, numberOr(loop, kPlantValue, L::RETURN_LOSS_DT, 0.0))) /
+            constants::kFahrenheitPerKelvin;
+        const double designDt = numberOr(loop, kPlantValue, L::LOOP_DESIGN_DT, 0.0) / constants::kFahrenheitPerKelvin;
+        const int coolControl = code(loop, kPlantValue, L::COOL_SETPT_CTRL);
+        const int heatControl = code(loop, kPlantValue, L::HEAT_SETPT_CTRL);
+        const auto scheduled = [&](int control, const char* keywords) {
+            if (control != C::SETPT_CTRL_SCHEDULED)
+                return false;
+            problem("ERROR: " + user + ": its scheduled supply temperature (" + keywords +
+                ") is not simulated by this engine.");
+            return true;
+        };
+        Pump* target = nullptr;
+        std::optional<Pump> other; // a loop whose pump the central plant does not hold
+        switch (type) {
+        case C::LOOP_TYPE_CHW:
+        case C::LOOP_TYPE_PIPE2:
+            target = secondary ? &plant.chilledWaterSecondaryPump : &plant.chilledWaterPump;
+            if (!scheduled(coolControl, "COOL-SETPT-CTRL SCHEDULED, COOL-RESET-SCH") && !secondary) {
+                // Chilled water reset from its set point at 80 F outdoors or full
+                // load up to MAX-RESET-T (10 F warmer) at 60 F or no load.
+                plant.chilledWaterReset = resetOf(
+                    loop, coolControl, L::COOL_SETPT_T, 44.0, L::MAX_RESET_T, 10.0, celsius(80.0), celsius(60.0));
+                plant.chilledWaterSupply = plant.chilledWaterReset.design;
+                plant.chilledWaterLossDeltaT = loss;
+            }
+            break;
+        case C::LOOP_TYPE_HW:
+        case C::LOOP_TYPE_PIPE2_HEAT:
+        case C::LOOP_TYPE_STEAM:
+            target = secondary ? &plant.hotWaterSecondaryPump : &plant.hotWaterPump;
+            if (!scheduled(heatControl, "HEAT-SETPT-CTRL SCHEDULED, HEAT-RESET-SCH") && !secondary) {
+                // Hot water reset from its set point at 20 F outdoors or full load
+                // down to MIN-RESET-T (30 F cooler) at 60 F or no load.
+                hotWaterReset_ = resetOf(
+                    loop, heatControl, L::HEAT_SETPT_T, 180.0, L::MIN_RESET_T, -30.0, celsius(20.0), celsius(60.0));
+                hotWaterDeltaT_ = designDt > 0 ? designDt : 11.1;
+                plant.hotWaterLossDeltaT = loss;
+            }
+            break;
+        case C::LOOP_TYPE_CW:
+            target = &plant.condenserPump;
+            break;
+        case C::LOOP_TYPE_HTREC:
+            target = &plant.heatRecoveryPump;
+            // A heat-recovery loop's water, 105 F unless its set point is given.
+            if (!scheduled(heatControl, "HEAT-SETPT-CTRL SCHEDULED, HEAT-RESET-SCH"))
+                recoveryLoopReset_ = resetOf(
+                    loop, heatControl, L::HEAT_SETPT_T, 105.0, L::MIN_RESET_T, -30.0, celsius(20.0), celsius(60.0));
+            recoveryLoopDeltaT_ = designDt > 0 ? designDt : 5.56;
+            break;
+        case C::LOOP_TYPE_WLHP:
+            target = &other.emplace();
+            break;
+        case C::LOOP_TYPE_DHW:
+            target = &other.emplace();
+            domesticRecirculation_ = number(loop, kPlantValue, L::LOOP_RECIRC_FLOW).has_value();
+            break;
+        default:
+            if (type != 0)
+                problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
+                    ") is not one of the list (CHW, PIPE2, HTREC, HW, PIPE2-HEAT, STEAM, WLHP, DHW, CW).");
             continue;
         }
-        (type == C::LOOP_TYPE_CHW         ? plant.chilledWaterLoop
-                : type == C::LOOP_TYPE_HW ? plant.hotWaterLoop
-                                          : plant.condenserLoop) = name(loop);
+        // The loops' names for the plant reports: the first loop of each kind.
+        if (type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_CW) {
+            std::string& named = type == C::LOOP_TYPE_CHW ? plant.chilledWaterLoop
+                : type == C::LOOP_TYPE_HW                 ? plant.hotWaterLoop
+                                                          : plant.condenserLoop;
+            if (named.empty())
+                named = name(loop);
+        }
+        const int pumpOrdinal = code(loop, kPlantValue, L::LOOP_PUMP);
         if (pumpOrdinal < 1 || std::size_t(pumpOrdinal) > pumps.size())
             continue;
         const WordView& p = pumps[std::size_t(pumpOrdinal - 1)];
@@ -1221,62 +1464,197 @@ void HvacTranslator::plant()
             problem("ERROR: PUMP " + name(p) + ": its CAP-CTRL (code " + std::to_string(control) +
                 ") is not one this engine simulates (ONE-SPEED-PUMP, TWO-SPEED-PUMP, VAR-SPEED-PUMP).");
         }
+        if (type == C::LOOP_TYPE_WLHP)
+            waterLoopPump_ = *target;
+        else if (type == C::LOOP_TYPE_DHW)
+            domesticWaterPump_ = *target;
     }
-    for (const WordView& c : records(ps[kChillers])) {
-        if (!typeSimulated(c, "CHILLER",
-                "electric, absorption (ABSOR-1, ABSOR-2, GAS-ABSOR), ENGINE, and ELEC-HTREC and HEAT-PUMP "
-                "chillers without heat recovery",
+}
+
+void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
+    const std::vector<WordView>& pumps, bool towersGiven)
+{
+    namespace G = P::GROUND_LOOP_HX;
+    CentralPlant& plant = out_.model.plant;
+    for (const WordView& g : fields) {
+        const std::string user = "GROUND-LOOP-HX " + name(g);
+        const int type = code(g, kPlantValue, G::TYPE);
+        if (type != 0 && type != C::GROUND_LOOP_HX_TYPE_VERTICAL_WELL && type != C::GROUND_LOOP_HX_TYPE_HORIZONTAL) {
+            problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
+                ") is not simulated by this engine (VERTICAL-WELL, HORIZONTAL).");
+            continue;
+        }
+        const int loop = code(g, kPlantValue, G::CIRCULATION_LOOP);
+        const int loopType = loop >= 1 && std::size_t(loop) <= loops.size()
+            ? code(loops[std::size_t(loop - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE)
+            : 0;
+        if (loopType != C::LOOP_TYPE_CW && loopType != C::LOOP_TYPE_WLHP) {
+            problem("ERROR: " + user +
+                ": its CIRCULATION-LOOP must be the condenser water (a CW loop) or the water-loop heat pumps' "
+                "(a WLHP loop); this engine runs a ground loop there only.");
+            continue;
+        }
+        GroundLoop* target = &plant.groundLoop;
+        if (loopType == C::LOOP_TYPE_WLHP) {
+            // The one system of water-loop heat pumps on that loop.
+            std::vector<ZonalSystem*> heatPumps;
+            for (ZonalSystem& z : out_.model.zonal)
+                if (std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
+                    heatPumps.push_back(&z);
+            if (heatPumps.size() != 1) {
+                problem("ERROR: " + user +
+                    ": a ground loop on the WLHP loop needs exactly one system of "
+                    "water-loop heat pumps (HP); the data give " +
+                    std::to_string(heatPumps.size()) + ".");
+                continue;
+            }
+            target = &heatPumps.front()->groundLoop;
+        }
+        if (target->present()) {
+            problem("ERROR: " + user + ": a second GROUND-LOOP-HX on its loop; this engine runs one.");
+            continue;
+        }
+        if (towersGiven && target == &plant.groundLoop) {
+            problem("ERROR: " + user +
+                ": a ground loop beside HEAT-REJECTION units on the condenser water "
+                "(a hybrid field) is not simulated by this engine.");
+            continue;
+        }
+        GroundLoop& f = *target;
+        f.name = name(g);
+        const auto length = given(g, kPlantValue, G::LENGTH);
+        if (!length) {
+            problem("ERROR: " + user + ": its LENGTH (of each bore) must be given.");
+            continue;
+        }
+        f.boreLength = *length * kFoot;
+        int bores = code(g, kPlantValue, G::NUMBER_OF_BORES);
+        if (bores < 1 || bores > 10000) // the data may hold it as a number
+            bores = int(std::lround(numberOr(g, kPlantValue, G::NUMBER_OF_BORES, 1.0)));
+        f.bores = std::clamp(bores, 1, 10000);
+        f.conductivity = numberOr(g, kPlantValue, G::SOIL_CONDUCT, 1.0) * 1.730735; // Btu/h-ft-F to W/(m K)
+        f.groundTemperature = celsius(numberOr(g, kPlantValue, G::GROUND_T, 55.0));
+        // Its pump moves the condenser water through the field (the WLHP loop's pump moves its own).
+        if (const int pump = code(g, kPlantValue, G::HX_PUMP);
+            target == &plant.groundLoop && pump >= 1 && std::size_t(pump) <= pumps.size()) {
+            const WordView& p = pumps[std::size_t(pump - 1)];
+            plant.condenserPump.name = name(p);
+            if (const auto head = given(p, kPlantValue, P::PUMP::HEAD))
+                plant.condenserPump.head = *head * kFoot;
+            if (const auto flow = given(p, kPlantValue, P::PUMP::FLOW))
+                plant.condenserPump.designFlow = *flow * kGpm;
+        }
+        if (target == &plant.groundLoop && (plant.economiser.present() || !plant.economiser.name.empty()))
+            problem(
+                "ERROR: " + user + ": a WATER-ECONOMIZER on the ground loop's water is not simulated by this engine.");
+    }
+}
+
+void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
+    const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed)
+{
+    namespace CH = P::CHILLER;
+    CentralPlant& plant = out_.model.plant;
+    const auto towers = records(file_.plant.sections[5]);
+    bool recoversToHotWater = false;
+    for (const WordView& c : chillers) {
+        if (!typeSimulated(c, "CHILLER", "the types of the list",
                 {C::CHILLER_TYPE_ELEC_OPEN_CENT, C::CHILLER_TYPE_ELEC_OPEN_REC, C::CHILLER_TYPE_ELEC_HERM_CENT,
                     C::CHILLER_TYPE_ELEC_HERM_REC, C::CHILLER_TYPE_ELEC_SCREW, C::CHILLER_TYPE_ELEC_HTREC,
                     C::CHILLER_TYPE_HEAT_PUMP, C::CHILLER_TYPE_ABSOR_1, C::CHILLER_TYPE_ABSOR_2,
-                    C::CHILLER_TYPE_GAS_ABSOR, C::CHILLER_TYPE_ENGINE}))
+                    C::CHILLER_TYPE_GAS_ABSOR, C::CHILLER_TYPE_ENGINE, C::CHILLER_TYPE_LOOP_TO_LOOP_HP,
+                    C::CHILLER_TYPE_WATER_ECONOMIZER}))
             continue;
-        plant.chillers.push_back(chillerOf(c));
-    }
-    for (const WordView& b : records(ps[kBoilers]))
-        plant.boilers.push_back(boilerOf(b));
-    storageAndControls();
-    const auto towers = records(ps[kTowers]);
-    if (towers.size() > 1)
-        problem("ERROR: HEAT-REJECTION: " + std::to_string(towers.size()) +
-            " given; this engine simulates one cooling tower on the condenser loop.");
-    for (const WordView& t : towers) {
-        plant.tower.name = name(t);
-        switch (code(t, kPlantValue, P::HEAT_REJECTION::TYPE)) {
-        case C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX:
-            plant.tower.kind = HeatRejectionKind::openTowerWithExchanger;
-            break;
-        case C::HEAT_REJECTION_TYPE_FLUID_COOLER:
-            plant.tower.kind = HeatRejectionKind::fluidCooler;
-            break;
-        case C::HEAT_REJECTION_TYPE_DRYCOOLER:
-            plant.tower.kind = HeatRejectionKind::dryCooler;
-            break;
-        default:
-            plant.tower.kind = HeatRejectionKind::openTower;
+        const int type = code(c, kPlantValue, CH::TYPE);
+        if (type == C::CHILLER_TYPE_WATER_ECONOMIZER) {
+            // The plate exchanger between the tower's water and the chilled
+            // water: the first HEAT-EXCHANGER no tower uses gives its data.
+            WaterEconomiser& e = plant.economiser;
+            if (!e.name.empty()) {
+                problem("ERROR: CHILLER " + name(c) + ": a second WATER-ECONOMIZER; this engine runs one.");
+                continue;
+            }
+            e.name = name(c);
+            e.capacity = given(c, kPlantValue, CH::CAPACITY).value_or(0) * kMegaBtuPerHour;
+            e.approach = 3.0 / constants::kFahrenheitPerKelvin;
+            for (std::size_t k = 0; k < exchangers.size(); ++k) {
+                const WordView& hx = exchangers[k];
+                const bool towerUses = std::ranges::any_of(towers, [&](const WordView& t) {
+                    return code(t, kPlantValue, P::HEAT_REJECTION::CW_HX) == int(k + 1) ||
+                        code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX) == int(k + 1);
+                });
+                if (towerUses)
+                    continue;
+                exchangerUsed[k] = true;
+                e.effectiveness =
+                    std::clamp(numberOr(hx, kPlantValue, P::HEAT_EXCHANGER::EFFECTIVENESS, 0.8), 0.0, 1.0);
+                e.approach =
+                    numberOr(hx, kPlantValue, P::HEAT_EXCHANGER::HX_APPROACH, 3.0) / constants::kFahrenheitPerKelvin;
+                if (!(e.capacity > 0))
+                    e.capacity = given(hx, kPlantValue, P::HEAT_EXCHANGER::CAPACITY).value_or(0) * kMegaBtuPerHour;
+                break;
+            }
+            continue;
         }
-        switch (code(t, kPlantValue, P::HEAT_REJECTION::CAPACITY_CTRL)) {
-        case C::CAPACITY_CTRL_FLUID_BYPASS:
-            plant.tower.control = TowerControl::fluidBypass;
-            break;
-        case C::CAPACITY_CTRL_TWO_SPEED_FAN:
-            plant.tower.control = TowerControl::twoSpeedFan;
-            break;
-        case C::CAPACITY_CTRL_VARIABLE_SPEED_FAN:
-            plant.tower.control = TowerControl::variableSpeedFan;
-            break;
-        case C::CAPACITY_CTRL_DISCHARGE_DAMPER:
-            plant.tower.control = TowerControl::dischargeDamper;
-            break;
-        default:
-            plant.tower.control = TowerControl::oneSpeedFan;
+        Chiller ch = chillerOf(c);
+        const int htrec = code(c, kPlantValue, CH::HTREC_LOOP), hw = code(c, kPlantValue, CH::HW_LOOP);
+        const int heatLoop = htrec != 0 ? htrec : hw;
+        if (heatLoop != 0) {
+            switch (type) {
+            case C::CHILLER_TYPE_ELEC_HTREC:
+                ch.recovery = HeatRecovery::condenser;
+                break;
+            case C::CHILLER_TYPE_HEAT_PUMP:
+            case C::CHILLER_TYPE_LOOP_TO_LOOP_HP:
+                ch.recovery = HeatRecovery::condenser;
+                ch.heatPump = true;
+                break;
+            case C::CHILLER_TYPE_ENGINE:
+                ch.recovery = HeatRecovery::engine;
+                break;
+            default:
+                break;
+            }
+            if (heatLoop < 1 || std::size_t(heatLoop) > loops.size()) {
+                problem(
+                    "ERROR: CHILLER " + ch.name + ": its HTREC-LOOP or HW-LOOP names no CIRCULATION-LOOP of the data.");
+                continue;
+            }
+            const int loopType = code(loops[std::size_t(heatLoop - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE);
+            if (ch.recovery != HeatRecovery::none && loopType != C::LOOP_TYPE_HTREC) {
+                if (loopType != C::LOOP_TYPE_HW && loopType != C::LOOP_TYPE_PIPE2_HEAT &&
+                    loopType != C::LOOP_TYPE_PIPE2) {
+                    problem("ERROR: CHILLER " + ch.name +
+                        ": its heat goes to a loop that is not a hot-water or heat-recovery loop (HW, PIPE2, HTREC).");
+                    continue;
+                }
+                recoversToHotWater = true;
+            }
         }
-        plant.tower.designHeat = given(t, kPlantValue, P::HEAT_REJECTION::CAPACITY).value_or(0) * kMegaBtuPerHour;
-        if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
-            plant.tower.designApproach = *a / constants::kFahrenheitPerKelvin;
-        towerEir_ = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, towerEir_);
+        if (type == C::CHILLER_TYPE_LOOP_TO_LOOP_HP) {
+            const int cold = code(c, kPlantValue, CH::CHW_LOOP);
+            const int coldType = cold >= 1 && std::size_t(cold) <= loops.size()
+                ? code(loops[std::size_t(cold - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE)
+                : C::LOOP_TYPE_CHW;
+            ch.chills = coldType == C::LOOP_TYPE_CHW || coldType == C::LOOP_TYPE_PIPE2;
+            if (!ch.chills && !ch.heatPump) {
+                problem("ERROR: CHILLER " + ch.name +
+                    ": a LOOP-TO-LOOP-HP that neither chills the chilled water nor heats a HW-LOOP does nothing "
+                    "this engine simulates.");
+                continue;
+            }
+        }
+        plant.chillers.push_back(std::move(ch));
     }
-    waterHeaters(records(ps[kHeaters]));
+    // The recovering chillers heat the heat-recovery loop's water, or else the
+    // hot-water loop's return.
+    if (recoveryLoopReset_ && !recoversToHotWater) {
+        plant.heatRecoveryReset = *recoveryLoopReset_;
+        plant.heatRecoveryDeltaT = recoveryLoopDeltaT_;
+    } else if (recoversToHotWater) {
+        plant.heatRecoveryReset = hotWaterReset_;
+        plant.heatRecoveryDeltaT = hotWaterDeltaT_;
+    }
 }
 
 // The domestic water heaters of the data, with their type's defaults, each
@@ -1298,6 +1676,9 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
     if (heaters.empty()) {
         if (peak > 0)
             problem("ERROR: the spaces' HOT-WATER sources draw domestic hot water, but no DW-HEATER heats it.");
+        for (const auto* users : {&domesticUsers_, &gasHydronicUsers_})
+            if (!users->empty())
+                problem("ERROR: PLANT: the heat that " + users->front() + " needs a DW-HEATER to heat it.");
         return;
     }
     std::vector<DomesticWaterHeater>& out = out_.model.waterHeaters;
@@ -1329,10 +1710,55 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
                 ") is not one of the list (ELEC, GAS, HEAT-PUMP, ELEC-STORAGE, GAS-STORAGE).");
             continue;
         }
-        if (code(v, kPlantValue, D::HIR_FPLR) != 0)
-            problem("ERROR: " + user + ": its part-load curve (HIR-FPLR) is not simulated by this engine.");
-        if (code(v, kPlantValue, D::DHW_PUMP) != 0)
-            problem("ERROR: " + user + ": its loop pump (DHW-PUMP) is not simulated by this engine.");
+        if (const int curve = code(v, kPlantValue, D::HIR_FPLR); curve != 0) {
+            // The CURVE-FIT of that ordinal among the systems data's curve fits.
+            const auto fits = systemsPresent(file_)
+                ? records(file_.systems.sections[stdfile::kCurveFits], stdfile::curvefit::kWords)
+                : std::vector<WordView>{};
+            const int type = curve >= 1 && std::size_t(curve) <= fits.size()
+                ? fits[std::size_t(curve - 1)].i(stdfile::curvefit::Type)
+                : 0;
+            if (type < 1 || type > stdfile::curvefit::kLastType) {
+                problem("ERROR: " + user + ": its HIR-FPLR names no CURVE-FIT of the data with a TYPE.");
+                continue;
+            }
+            const WordView& f = fits[std::size_t(curve - 1)];
+            w.hirPlr.name = user + " HIR-FPLR";
+            w.hirPlr.type = type;
+            for (int k = 0; k < 6; ++k)
+                w.hirPlr.c[std::size_t(k)] = f.r(stdfile::curvefit::Coefficients, k);
+            for (auto [limit, field] : {std::pair{&w.hirPlr.outputMin, stdfile::curvefit::OutputMin},
+                     std::pair{&w.hirPlr.outputMax, stdfile::curvefit::OutputMax}})
+                if (const double x = f.r(field); x != 0 && x > -998)
+                    *limit = x;
+            w.hirPlrGiven = true;
+        }
+        // Its pump: DHW-PUMP, else the DHW loop's; sized on the capacity
+        // heating the water through the loop's 70 F (38.9 K) rise.
+        if (const int pump = code(v, kPlantValue, D::DHW_PUMP); pump != 0) {
+            const auto pumps = records(file_.plant.sections[0]);
+            if (pump < 1 || std::size_t(pump) > pumps.size()) {
+                problem("ERROR: " + user + ": its DHW-PUMP names no PUMP of the data.");
+                continue;
+            }
+            const WordView& p = pumps[std::size_t(pump - 1)];
+            w.pump.name = name(p);
+            w.pump.head = given(p, kPlantValue, P::PUMP::HEAD).value_or(60.0) * kFoot;
+            if (const auto eff = given(p, kPlantValue, P::PUMP::MOTOR_EFF))
+                w.pump.motorEfficiency = std::min(*eff, 1.0);
+            w.pump.designFlow = given(p, kPlantValue, P::PUMP::FLOW).value_or(0) * kGpm;
+            if (code(p, kPlantValue, P::PUMP::CAP_CTRL) == C::PUMP_CAP_CTRL_VAR_SPEED_PUMP) {
+                w.pump.control = PumpControl::variableSpeed;
+                w.pump.partLoad = variableSpeedFanCurve();
+                w.pump.minimumSpeed = std::clamp(numberOr(p, kPlantValue, P::PUMP::MIN_SPEED, 0.3), 0.0, 1.0);
+            } else if (code(p, kPlantValue, P::PUMP::CAP_CTRL) == C::PUMP_CAP_CTRL_TWO_SPEED_PUMP)
+                w.pump.control = PumpControl::twoSpeed;
+        } else if (domesticWaterPump_) {
+            w.pump = *domesticWaterPump_;
+            if (!(w.pump.head > 0))
+                w.pump.head = 60.0 * kFoot;
+        }
+        w.recirculates = domesticRecirculation_;
         const bool fuel = burnsFuel(w.kind);
         const bool storage = w.kind == WaterHeaterKind::electricStorage || w.kind == WaterHeaterKind::gasStorage;
         if (fuel)
@@ -1354,6 +1780,7 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
                 continue;
             }
             w.ambientTemperature = loads_.spaces[std::size_t(space - 1)].airTemperature;
+            w.zoneSpace = std::size_t(space - 1);
             w.ambientTemperature.resize(kHoursPerYear, w.roomTemperature);
         } else {
             w.ambientTemperature.assign(kHoursPerYear, w.roomTemperature);
@@ -1368,19 +1795,26 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
     }
     if (out.empty())
         return;
+    if (!gasHydronicUsers_.empty() && std::ranges::none_of(out, [](const auto& w) { return burnsFuel(w.kind); }))
+        problem(
+            "ERROR: PLANT: the heat that " + gasHydronicUsers_.front() + " needs a gas DW-HEATER (GAS, GAS-STORAGE).");
     for (DomesticWaterHeater& w : out)
         if (!(w.capacity > 0)) {
             const double coldest = *std::ranges::min_element(w.ambientTemperature);
             const double loss = w.tankUA * std::max(0.0, w.supplyTemperature - coldest);
-            w.capacity = kSizingRatio * (peak / double(out.size()) + loss);
+            w.capacity = kSizingRatio * ((peak + domesticCoils_) / double(out.size()) + loss);
             if (!(w.capacity > 0))
                 w.capacity = 1.0; // nothing drawn and no tank: a heater that never runs
         }
+    for (DomesticWaterHeater& w : out)
+        if (!w.pump.name.empty() && !(w.pump.designFlow > 0))
+            w.pump.designFlow = w.capacity / (kWaterRhoCp * 38.9);
     double total = 0;
     for (const DomesticWaterHeater& w : out)
         total += w.capacity;
     for (DomesticWaterHeater& w : out) {
         const double share = allSized ? w.capacity / total : 1.0 / double(out.size());
+        w.coilShare = domesticCoils_ > 0 ? share : 0.0;
         w.demand.resize(kHoursPerYear);
         for (std::size_t h = 0; h < kHoursPerYear; ++h)
             w.demand[h] = demand[h] * share;
@@ -1411,16 +1845,52 @@ template <class Machine> double sizeMachines(std::vector<Machine>& machines, dou
 // `towerEir` is the tower's fan power per unit of heat rejected.
 void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoils, double towerEir)
 {
+    // Heat pumps that only heat are sized on the hot-water coils and go last.
+    std::vector<Chiller> heatersOnly;
+    for (auto it = plant.chillers.begin(); it != plant.chillers.end();)
+        if (it->chills) {
+            ++it;
+        } else {
+            heatersOnly.push_back(std::move(*it));
+            it = plant.chillers.erase(it);
+        }
     const double chillerCapacity = sizeMachines(plant.chillers, &Chiller::referenceCapacity, chilledWaterCoils);
+    for (Chiller& c : heatersOnly) {
+        if (!(c.referenceCapacity > 0))
+            c.referenceCapacity =
+                kSizingRatio * hotWaterCoils / double(heatersOnly.size()) / (1.0 + 1.0 / std::max(c.referenceCop, 0.1));
+        plant.chillers.push_back(std::move(c));
+    }
     double heatRejected = 0, absorberHeat = 0;
     for (const Chiller& c : plant.chillers) {
-        heatRejected += designCondenserHeat(c);
+        heatRejected += c.chills ? designCondenserHeat(c) : 0.0;
         if (c.drive == ChillerDrive::hotWaterAbsorption)
             absorberHeat += c.referenceCapacity * c.heatInputRatio;
     }
-    if (!plant.chillers.empty()) {
+    if (plant.economiser.present() || !plant.economiser.name.empty()) {
+        // The economiser sized as the chillers; its exchanger on the chilled
+        // water's design flow (5.6 K, 10 F).
+        if (!plant.economiser.present())
+            plant.economiser.capacity = plant.chillers.empty() ? kSizingRatio * chilledWaterCoils : chillerCapacity;
+        plant.economiser.chilledWaterFlow = std::max(chillerCapacity, plant.economiser.capacity) / (kWaterRhoCp * 5.56);
+        heatRejected = std::max(heatRejected, plant.economiser.capacity);
+    }
+    if (!plant.chillers.empty() || plant.economiser.present()) {
+        // Units left to the simulation share what the given ones do not reject.
+        double givenHeat = 0;
+        std::size_t unsized = plant.tower.designHeat > 0 ? 0 : 1;
+        for (const CoolingTower& t : plant.moreTowers) {
+            givenHeat += t.designHeat > 0 ? t.designHeat : 0;
+            unsized += t.designHeat > 0 ? 0 : 1;
+        }
+        givenHeat += plant.tower.designHeat > 0 ? plant.tower.designHeat : 0;
+        const double share = unsized > 0 ? std::max(heatRejected - givenHeat, 0.0) / double(unsized) : 0.0;
+        const double each = share > 0 ? share : heatRejected / double(1 + plant.moreTowers.size());
         if (!(plant.tower.designHeat > 0))
-            plant.tower.designHeat = heatRejected;
+            plant.tower.designHeat = plant.moreTowers.empty() ? heatRejected : each;
+        for (CoolingTower& t : plant.moreTowers)
+            if (!(t.designHeat > 0))
+                t.designHeat = each;
         plant.tower.fanPower = towerEir * plant.tower.designHeat;
         if (plant.tower.name.empty())
             plant.tower.name = "cooling tower";
@@ -1436,9 +1906,32 @@ void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoi
         if (!(p.head > 0))
             p.head = headFeet * kFoot;
     };
-    if (!plant.chillers.empty()) {
+    if (!plant.chillers.empty() || plant.economiser.present()) {
         pumpOf(plant.chilledWaterPump, "chilled-water pump", 75.0);
         pumpOf(plant.condenserPump, "condenser-water pump", 60.0);
+    }
+    // A secondary loop's pump or a heat-recovery loop's, with the data's
+    // pump: sized on its primary's flow or on the recovering chillers' heat.
+    double recoverable = 0;
+    for (const Chiller& c : plant.chillers)
+        if (c.recovery != HeatRecovery::none)
+            recoverable += designCondenserHeat(c);
+    if (!plant.chilledWaterSecondaryPump.name.empty()) {
+        pumpOf(plant.chilledWaterSecondaryPump, "", 75.0);
+        if (!(plant.chilledWaterSecondaryPump.designFlow > 0))
+            plant.chilledWaterSecondaryPump.designFlow = chillerCapacity / (kWaterRhoCp * 5.56);
+    }
+    if (!plant.hotWaterSecondaryPump.name.empty()) {
+        pumpOf(plant.hotWaterSecondaryPump, "", 60.0);
+        if (!(plant.hotWaterSecondaryPump.designFlow > 0))
+            plant.hotWaterSecondaryPump.designFlow = boilerCapacity / (kWaterRhoCp * 11.1);
+    }
+    if (!plant.heatRecoveryPump.name.empty()) {
+        pumpOf(plant.heatRecoveryPump, "", 60.0);
+        if (!(plant.heatRecoveryPump.designFlow > 0))
+            plant.heatRecoveryPump.designFlow = recoverable / (kWaterRhoCp * 5.56);
+        if (!(plant.heatRecoveryPump.designFlow > 0))
+            plant.heatRecoveryPump = Pump{}; // nothing recovers: the loop does not run
     }
     // Steam mains return their condensate by gravity: a plant of steam
     // boilers only has no hot-water pump unless the data give one.
@@ -1743,6 +2236,8 @@ StdHvac HvacTranslator::run()
         const WordView& v = systems[k];
         const int type = v.i(stdfile::systemblock::Type);
         const std::string nm = name(v);
+        systemOnPlantWater_ = systemOnDomesticWater_ = false;
+        const double plantCoils = hotWaterCoils_;
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
             break;
@@ -1781,6 +2276,16 @@ StdHvac HvacTranslator::run()
         default:
             break; // listed as unsupported
         }
+        if (systemOnDomesticWater_) {
+            // Its hot-water coils are the water heaters' to serve.
+            if (systemOnPlantWater_)
+                problem("ERROR: SYSTEM " + nm +
+                    ": its coils take both the plant's hot water or steam and the domestic hot-water loop's heat; "
+                    "this engine serves a system's hot-water coils from one of them.");
+            domesticCoils_ += hotWaterCoils_ - plantCoils;
+            hotWaterCoils_ = plantCoils;
+            out_.model.domesticHeatedSystems.push_back(nm);
+        }
     }
     plant();
     for (ZonalSystem& z : out_.model.zonal) {
@@ -1789,15 +2294,27 @@ StdHvac HvacTranslator::run()
         Pump loop;
         loop.name = z.name + " loop pump";
         loop.head = 60.0 * kFoot;
+        if (waterLoopPump_) { // the WLHP loop's pump of the data: its head and motor
+            loop.head = waterLoopPump_->head > 0 ? waterLoopPump_->head : loop.head;
+            loop.motorEfficiency = waterLoopPump_->motorEfficiency;
+        }
         for (const HvacSystem& u : z.units)
             if (u.waterLoop)
                 loop.designFlow += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir) / (kWaterRhoCp * 5.56);
         z.loopPumpPower = loop.designFlow > 0 ? loop.designPower() : 0.0;
     }
     sizePlant(out_.model.plant, chilledWaterCoils_ * plantSizingRatio_, hotWaterCoils_ * plantSizingRatio_, towerEir_);
-    if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty())
+    for (std::size_t k = 0; k < out_.model.plant.moreTowers.size() && k < moreTowerEirs_.size(); ++k)
+        out_.model.plant.moreTowers[k].fanPower = moreTowerEirs_[k] * out_.model.plant.moreTowers[k].designHeat;
+    equipmentControlToPlant();
+    if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty() && !out_.model.plant.economiser.present())
         problem("ERROR: the chilled-water coils of the systems have no CHILLER to serve them.");
-    if (hotWaterCoils_ > 0 && out_.model.plant.boilers.empty())
+    if (!steamUsers_.empty() &&
+        std::ranges::none_of(out_.model.plant.boilers, [](const Boiler& b) { return b.steam(); }))
+        problem("ERROR: PLANT: the steam that " + steamUsers_.front() +
+            " needs a steam BOILER (STM-BOILER, STM-BOILER-W/DRAFT, ELEC-STM-BOILER).");
+    if (hotWaterCoils_ > 0 && out_.model.plant.boilers.empty() &&
+        std::ranges::none_of(out_.model.plant.chillers, [](const Chiller& c) { return c.heatPump; }))
         problem("ERROR: the hot-water coils of the systems have no BOILER to serve them.");
     if (out_.model.plant.boilers.empty())
         for (const Chiller& c : out_.model.plant.chillers)
@@ -2013,10 +2530,13 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     char line[160];
     std::snprintf(line, sizeof line, "PEAK ELECTRIC DEMAND %.2f KW", elec.peakTotal);
     listing.line(line);
-    if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty())
+    if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty() ||
+        hvac.model.plant.economiser.present())
         listing.line(plantUnmetLine(results.plant));
     for (const std::string& l : storageAndGenerationLines(hvac.model, results))
         listing.line(l);
+    if (!results.waterHeaters.empty())
+        listing.line(waterHeaterUnmetLine(results.waterHeaters));
     double area = 0;
     for (const Space& s : building.spaces)
         area += s.floorArea * s.multiplier; // each space stands for its alike rooms

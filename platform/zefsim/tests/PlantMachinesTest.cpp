@@ -3,6 +3,7 @@
 // boilers' heat between the coils and its absorption chillers, and the
 // domestic water heaters of every kind.
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "engine/CentralPlant.h"
 #include "engine/DomesticHotWater.h"
 #include "engine/HvacRun.h"
+#include "engine/PhysicalConstants.h"
 #include "engine/Plant.h"
 #include "engine/Psychrometrics.h"
 
@@ -303,6 +305,20 @@ TEST(PlantMachines, WaterHeatersOfEveryKindAsWorkedByHand)
     EXPECT_NEAR(run.meters.hourly(Fuel::naturalGas, EndUse::domesticHotWater)[2], 37500 + 39000, 1e-6);
     EXPECT_NEAR(run.meters.hourly(Fuel::electricity, EndUse::spaceHeating)[2], 0, 1e-9);
 
+    // The shortfall is in the listing, never hidden: hour 3 of each of the
+    // five heaters, 10.25 kWh each.
+    std::vector<DomesticWaterResults> all(5, simulateWaterHeater(model.waterHeaters[0]));
+    EXPECT_EQ(waterHeaterUnmetLine(all), "DOMESTIC HOT WATER: 1 HOURS WITH A LOAD NOT MET; UNMET 51 KWH");
+
+    // A gas heater on its part-load curve: fuel = 30 kW x 1.25 x (0.1 + 0.9
+    // PLR), PLR = heat / 30 kW: 37.5 kW x (0.1 + 0.309) = 15,337.5 W at 10.3 kW.
+    DomesticWaterHeater curved = model.waterHeaters[1];
+    curved.hirPlr = curveOf(3, {0.1, 0.9, 0, 0, 0, 0});
+    curved.hirPlrGiven = true;
+    const DomesticWaterResults cr = simulateWaterHeater(curved);
+    EXPECT_NEAR(cr.fuel[0], 15337.5, 1e-6);
+    EXPECT_NEAR(cr.fuel[2], 37500, 1e-6);
+
     // What a heater cannot run on is refused, naming it.
     DomesticWaterHeater bad = model.waterHeaters[0];
     bad.electricInputRatio = 0; // an electric heater drawing nothing
@@ -313,6 +329,370 @@ TEST(PlantMachines, WaterHeatersOfEveryKindAsWorkedByHand)
     bad = model.waterHeaters[1];
     bad.demand[1] = std::nan("");
     EXPECT_THROW(simulateWaterHeater(bad), std::invalid_argument);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+Chiller unityChiller(const char* name, double capacity, double cop)
+{
+    Chiller c;
+    c.name = name;
+    c.referenceCapacity = capacity;
+    c.referenceCop = cop;
+    c.minimumUnloadRatio = 0;
+    return c;
+}
+
+// What a recovering chiller can give the hot water, and a heat-pump chiller
+// heating on its own, at its rated point and at part load (curves of 1):
+// a 100 kW electric chiller at COP 5 rejects 120 kW at full load, 60 kW at
+// half; an engine chiller's jacket and exhaust give 0.45 of its fuel (0.9 of
+// the cooling); a 100 kW heat pump at COP 4 heats up to 125 kW, drawing
+// 125 / 5 = 25 kW at full load and 40 / 125 x 25 = 8 kW for 40 kW.
+TEST(PlantMachines, RecoveredHeatAndHeatPumpHeatingAsWorkedByHand)
+{
+    const struct
+    {
+        const char* what;
+        ChillerDrive drive;
+        HeatRecovery recovery;
+        double load, recoverable; // W
+    } recovering[] = {
+        {"heat recovery, rated", ChillerDrive::electric, HeatRecovery::condenser, 100e3, 120e3},
+        {"heat recovery, half", ChillerDrive::electric, HeatRecovery::condenser, 50e3, 60e3},
+        {"engine, rated", ChillerDrive::engine, HeatRecovery::engine, 100e3, 0.45 * 90e3},
+        {"engine, half", ChillerDrive::engine, HeatRecovery::engine, 50e3, 0.45 * 45e3},
+        {"no recovery", ChillerDrive::electric, HeatRecovery::none, 100e3, 0},
+    };
+    for (const auto& c : recovering) {
+        Chiller ch = unityChiller(c.what, 100e3, 5);
+        ch.drive = c.drive;
+        ch.heatInputRatio = 0.9;
+        ch.recovery = c.recovery;
+        const ChillerResult r = operateChiller(ch, c.load, 6.67, 29.44);
+        EXPECT_NEAR(recoverableHeat(c.recovery, r), c.recoverable, 1e-6) << c.what;
+    }
+    const struct
+    {
+        double load, delivered, unmet, power; // W
+    } heating[] = {{125e3, 125e3, 0, 25e3}, {40e3, 40e3, 0, 8e3}, {150e3, 125e3, 25e3, 25e3}, {0, 0, 0, 0}};
+    const Chiller hp = unityChiller("HP-1", 100e3, 4);
+    for (const auto& c : heating) {
+        const HeatPumpHeating r = operateHeatPumpHeating(hp, c.load);
+        EXPECT_NEAR(r.delivered, c.delivered, 1e-6) << c.load;
+        EXPECT_NEAR(r.unmet, c.unmet, 1e-6) << c.load;
+        EXPECT_NEAR(r.power, c.power, 1e-6) << c.load;
+    }
+    EXPECT_THROW(operateHeatPumpHeating(unityChiller("HP-0", 100e3, 0), 10e3), std::invalid_argument);
+}
+
+// A 100 kW heat-recovery chiller (COP 5) and a 200 kW boiler at 0.8, beside
+// the same plant without recovery. Hour 1: 50 kW of cooling rejects 60 kW,
+// which meets the coils' 40 kW of heat: the boiler is off, the tower rejects
+// 20 kW. Hour 2: 100 kW of heat takes the 60 kW and 40 kW from the boiler;
+// without recovery the boiler gives all 100 kW. Boiler fuel falls by the
+// recovered heat / 0.8 exactly. Hour 3: heat with no cooling: nothing to
+// recover.
+TEST(PlantMachines, AHeatRecoveryChillerCutsTheBoilersFuelByTheHeatItRecovers)
+{
+    CentralPlant p;
+    p.chillers = {unityChiller("HR-1", 100e3, 5)};
+    p.chillers[0].recovery = HeatRecovery::condenser;
+    p.boilers = {Boiler{"B-1", 200e3, 0.8}};
+    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+    CentralPlant plain = p;
+    plain.chillers[0].recovery = HeatRecovery::none;
+    const std::vector<double> cooling = {50e3, 50e3, 0.0}, heating = {40e3, 100e3, 30e3};
+    const PlantResults r = simulatePlant(p, cooling, heating, mildHours(3));
+    const PlantResults base = simulatePlant(plain, cooling, heating, mildHours(3));
+    const double recovered[] = {40e3, 60e3, 0};
+    for (std::size_t h = 0; h < 3; ++h) {
+        EXPECT_NEAR(r.recoveredHeat[h], recovered[h], 1e-6) << h;
+        EXPECT_NEAR(base.boilerFuel[h] - r.boilerFuel[h], recovered[h] / 0.8, 1e-6) << h;
+        EXPECT_NEAR(r.heatingDelivered[h] + r.heatingUnmet[h], heating[h], 1e-6) << h;
+        EXPECT_NEAR(r.heatingUnmet[h], 0.0, 1e-6) << h;
+        EXPECT_NEAR(r.chillerPower[h], base.chillerPower[h], 1e-6) << h; // curves of 1: the lift costs nothing here
+    }
+    EXPECT_NEAR(r.boilerFuel[0], 0.0, 1e-9);
+    // The tower rejects only what is not recovered: 20 kW against 60 kW.
+    EXPECT_LT(r.towerFanPower[0], base.towerFanPower[0]);
+    EXPECT_NEAR(r.towerFanPower[1], 0.0, 1e-9);
+
+    // A heat-pump chiller heats on its own in an hour it does not chill, and
+    // a plant of heat pumps alone may serve hot water.
+    CentralPlant hp;
+    hp.chillers = {unityChiller("HP-1", 100e3, 4)};
+    hp.chillers[0].recovery = HeatRecovery::condenser;
+    hp.chillers[0].heatPump = true;
+    hp.tower = p.tower;
+    const PlantResults h =
+        simulatePlant(hp, std::vector<double>{0.0, 20e3}, std::vector<double>{40e3, 40e3}, mildHours(2));
+    EXPECT_NEAR(h.heatPumpHeating[0], 40e3, 1e-6);
+    EXPECT_NEAR(h.heatPumpPower[0], 8e3, 1e-6);
+    // Hour 2: it chills 20 kW and recovers its 25 kW; the other 15 kW is unmet, never hidden.
+    EXPECT_NEAR(h.recoveredHeat[1], 25e3, 1e-6);
+    EXPECT_NEAR(h.heatPumpHeating[1], 0.0, 1e-9);
+    EXPECT_NEAR(h.heatingUnmet[1], 15e3, 1e-6);
+    EXPECT_EQ(h.unmetHours, 1);
+
+    // A loop-to-loop heat pump whose cold side is not the chilled water only
+    // heats: beside a chiller it takes none of the cooling and heats in every
+    // hour, the chiller's condenser heat recovered first.
+    CentralPlant both = p;
+    Chiller l2l = unityChiller("L2L", 100e3, 4);
+    l2l.heatPump = true;
+    l2l.recovery = HeatRecovery::condenser;
+    l2l.chills = false;
+    both.chillers.push_back(l2l);
+    both.boilers.clear();
+    const PlantResults b = simulatePlant(both, std::vector<double>{50e3}, std::vector<double>{100e3}, mildHours(1));
+    EXPECT_NEAR(b.coolingDelivered[0], 50e3, 1e-6);
+    EXPECT_NEAR(b.chillerPower[0], 10e3, 1e-6); // the chiller alone: 50 kW at COP 5
+    EXPECT_NEAR(b.recoveredHeat[0], 60e3, 1e-6);
+    EXPECT_NEAR(b.heatPumpHeating[0], 40e3, 1e-6);
+    EXPECT_NEAR(b.heatPumpPower[0], 8e3, 1e-6);
+}
+
+// The water economiser (0.8 effective, 2 K approach, 10 kW/K of chilled
+// water, 7 C supply) on a 300 kW tower (4 K approach, 5 kW fan) before a
+// 200 kW chiller at COP 5 (curves of 1). The chilled water returns at
+// 7 + load / 10 kW/K.
+// - Wet bulb 2 C, 50 kW: the return is 12 C; the tower holds 7 - 2 = 5 C
+//   (it could reject 300 x 3 / 4 = 225 kW there, a duty of 2/9), and the
+//   exchanger could give 0.8 x 10 x (12 - 5) = 56 kW: it takes all 50 kW.
+// - Wet bulb 8 C, 100 kW: the return is 17 C; the tower cannot reach 4 C and
+//   runs at full fan, its water 8 + 4 H / 300 kW with H = q + 1.2 (100 - q)
+//   kW; q = 8 (17 - T) kW gives q = 59.2 / 0.97867 = 60.49 kW, the chiller
+//   the remaining 39.51 kW.
+// - Wet bulb 16 C: the tower's water is never 2 K below the 17 C return:
+//   the chiller takes it all.
+TEST(PlantMachines, AWaterEconomiserHourAsWorkedByHand)
+{
+    CentralPlant p;
+    p.chillers = {unityChiller("CH-1", 200e3, 5)};
+    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+    p.chilledWaterSupply = 7.0;
+    p.economiser.name = "WSE";
+    p.economiser.capacity = 200e3;
+    p.economiser.effectiveness = 0.8;
+    p.economiser.approach = 2.0;
+    p.economiser.chilledWaterFlow = 10e3 / (constants::kWaterDensity * constants::kWaterSpecificHeat);
+    WeatherYear w = mildHours(3);
+    // Saturated air: the wet bulb is the dry bulb.
+    const double wetBulbs[] = {2.0, 8.0, 16.0};
+    for (std::size_t h = 0; h < 3; ++h)
+        w.hours[h].dryBulb = w.hours[h].dewPoint = wetBulbs[h];
+    const std::vector<double> cooling = {50e3, 100e3, 100e3};
+    const PlantResults r = simulatePlant(p, cooling, {}, w);
+    const double q = 59.2e3 / (1.0 - 8.0 * 4.0 * 0.2 / 300.0);
+    const double economiser[] = {50e3, q, 0}, chillerPower[] = {0, (100e3 - q) / 5, 20e3};
+    for (std::size_t h = 0; h < 3; ++h) {
+        EXPECT_NEAR(r.economiserCooling[h], economiser[h], 20.0) << h; // the wet bulb comes out of psychrometrics
+        EXPECT_NEAR(r.chillerPower[h], chillerPower[h], 5.0) << h;
+        EXPECT_NEAR(r.coolingDelivered[h] + r.coolingUnmet[h], cooling[h], 1e-6) << h;
+        EXPECT_NEAR(r.coolingUnmet[h], 0.0, 1e-6) << h;
+    }
+    EXPECT_NEAR(r.towerFanPower[0], 5000.0 * 2 / 9, 20.0);
+    EXPECT_NEAR(r.towerFanPower[1], 5000.0, 1e-6);
+    EXPECT_NEAR(operateEconomiser(p.economiser, 50e3, 7.0, 4.0), 50e3, 1e-6);
+    EXPECT_NEAR(operateEconomiser(p.economiser, 100e3, 7.0, 15.5), 0.0, 1e-9);
+    // Never colder than its freeze guard: a 1 K approach off 5 C water aims at 4.4 C.
+    WaterEconomiser close = p.economiser;
+    close.approach = 1.0;
+    EXPECT_NEAR(economiserTowerTarget(close, 5.0), kEconomiserFreezeGuard, 1e-12);
+    WaterEconomiser noFlow = p.economiser;
+    noFlow.chilledWaterFlow = 0;
+    EXPECT_THROW(operateEconomiser(noFlow, 50e3, 7.0, 4.0), std::invalid_argument);
+}
+
+// Two 300 kW towers (4 K approach, 5 kW fans) holding 30 C at a 20 C wet
+// bulb: each rejects 750 kW at full fan there. 600 kW: the first alone at a
+// duty of 0.8. 1,000 kW: the first at full fan, the second takes 250 kW, a
+// duty of 1/3. 1,800 kW: past both, each takes 900 kW at full fan and the
+// water leaves at 20 + 4 x 900 / 300 = 32 C. A first tower of 600 kW (same
+// approach) beside one of 300 kW past both: shares of 2/3 and 1/3, both
+// leaving 20 + 4 x 1,200 / 600 = 28 C.
+TEST(PlantMachines, SeveralTowersAreStagedInOrder)
+{
+    const CoolingTower t{"CT-1", 300e3, 4.0, 5000.0, 30.0, 18.0};
+    CoolingTower second = t;
+    second.name = "CT-2";
+    const struct
+    {
+        double heat, first, second, leaving, fan;
+    } cases[] = {
+        {600e3, 600e3, 0, 30, 4000},
+        {1000e3, 750e3, 250e3, 30, 5000 + 5000.0 / 3},
+        {1800e3, 900e3, 900e3, 32, 10000},
+        {0, 0, 0, 30, 0},
+    };
+    const std::vector<CoolingTower> more{second};
+    for (const auto& c : cases) {
+        const TowersResult r = operateTowers(t, more, c.heat, 20.0);
+        ASSERT_EQ(r.heat.size(), 2u);
+        EXPECT_NEAR(r.heat[0], c.first, 1e-6) << c.heat;
+        EXPECT_NEAR(r.heat[1], c.second, 1e-6) << c.heat;
+        EXPECT_NEAR(r.leavingWater, c.leaving, 1e-9) << c.heat;
+        EXPECT_NEAR(r.fanPower, c.fan, 1e-6) << c.heat;
+    }
+    CoolingTower big = t;
+    big.designHeat = 600e3;
+    const TowersResult r = operateTowers(big, more, 3600e3, 20.0);
+    EXPECT_NEAR(r.heat[0], 2400e3, 1e-6);
+    EXPECT_NEAR(r.leavingWater, 36.0, 1e-9);
+    // One tower alone is exactly that tower.
+    const TowersResult one = operateTowers(t, {}, 450e3, 20.0);
+    const TowerResult direct = operateTower(t, 450e3, 20.0);
+    EXPECT_EQ(one.leavingWater, direct.leavingWater);
+    EXPECT_EQ(one.fanPower, direct.fanPower);
+}
+
+// Supply temperatures under each control: chilled water 7 C at design (27 C
+// outdoors or full load) reset to 12 C (at 15 C or no load); hot water 80 C
+// at -7 C reset to 60 C at 15 C.
+TEST(PlantMachines, LoopSupplyResetsAsATable)
+{
+    const SupplyReset chw{SupplyControl::outdoorReset, 7.0, 12.0, 27.0, 15.0};
+    const SupplyReset hw{SupplyControl::outdoorReset, 80.0, 60.0, -7.0, 15.0};
+    SupplyReset load = chw;
+    load.control = SupplyControl::loadReset;
+    SupplyReset fixed = chw;
+    fixed.control = SupplyControl::fixed;
+    const struct
+    {
+        const SupplyReset* reset;
+        double outdoor, load, supply;
+    } cases[] = {
+        {&chw, 35, 0.5, 7.0},
+        {&chw, 27, 0.5, 7.0},
+        {&chw, 21, 0.5, 9.5},
+        {&chw, 15, 0.5, 12.0},
+        {&chw, -5, 0.5, 12.0},
+        {&hw, -20, 0, 80.0},
+        {&hw, 4, 0, 70.0},
+        {&hw, 20, 0, 60.0},
+        {&load, 30, 1.0, 7.0},
+        {&load, 30, 0.4, 10.0},
+        {&load, 30, 0.0, 12.0},
+        {&load, 30, 1.5, 7.0},
+        {&fixed, 0, 0.0, 7.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(loopSupplyTemperature(*c.reset, c.outdoor, c.load), c.supply, 1e-9) << c.outdoor << " " << c.load;
+    SupplyReset flat = chw;
+    flat.outdoorMild = flat.outdoorDesign;
+    EXPECT_THROW(loopSupplyTemperature(flat, 20, 0.5), std::invalid_argument);
+
+    // The plant follows its reset: a chiller whose capacity falls with
+    // colder water (CAP-FT = 0.5 + 0.05 x leaving, 0.85 at 7 C) gives more at
+    // the 12 C a mild hour resets to (1.1).
+    CentralPlant p;
+    p.chillers = {unityChiller("CH-1", 100e3, 5)};
+    p.chillers[0].capacityFT = curveOf(1, {0.5, 0.05, 0, 0, 0, 0});
+    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+    p.chilledWaterReset = chw;
+    WeatherYear w = mildHours(2);
+    w.hours[0].dryBulb = 30.0;
+    w.hours[1].dryBulb = 10.0;
+    const PlantResults r = simulatePlant(p, std::vector<double>{100e3, 100e3}, {}, w);
+    EXPECT_NEAR(r.coolingDelivered[0], 85e3, 1e-6);
+    EXPECT_NEAR(r.coolingDelivered[1], 100e3, 1e-6);
+}
+
+// The DHW loop's pump: while the heater heats, at the flow fraction of its
+// heat (one speed: full power whenever it runs), or every hour when the loop
+// recirculates.
+TEST(PlantMachines, TheDomesticWaterPumpRunsWithItsHeaterOrRecirculates)
+{
+    DomesticWaterHeater w;
+    w.name = "DHW";
+    w.kind = WaterHeaterKind::electric;
+    w.capacity = 30000;
+    w.electricInputRatio = 1.0;
+    w.demand = {10000, 0, 30000};
+    w.ambientTemperature = {60, 60, 60};
+    w.pump.name = "DHW pump";
+    w.pump.designFlow = 0.001;
+    w.pump.head = 10;
+    const double full = w.pump.designPower();
+    DomesticWaterResults r = simulateWaterHeater(w);
+    EXPECT_NEAR(r.pumpElectric[0], full, 1e-9);
+    EXPECT_NEAR(r.pumpElectric[1], 0.0, 1e-12);
+    EXPECT_NEAR(r.pumpElectric[2], full, 1e-9);
+    w.recirculates = true;
+    r = simulateWaterHeater(w);
+    EXPECT_NEAR(r.pumpElectric[1], full, 1e-9);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// A field of 4 bores of 100 m in a soil of k = 2 W/(m K), 2 MJ/(m3 K)
+// (alpha = 1e-6 m2/s), bores of 0.055 m radius, 0.15 m K/W, ground at 12 C.
+// 20 kW rejected steadily is q = 50 W/m; after t hours the wall is warmer by
+// q / (4 pi k) x E1(r^2 / (4 alpha t)), which for long times is the
+// line-source's q / (4 pi k) (ln(4 alpha t / r^2) - 0.5772); the water
+// leaves q x 0.15 = 7.5 K above the wall. The load switched off after a day
+// leaves, a day later, q / (4 pi k) (E1(x 48 h) - E1(x 24 h)) ~ q / (4 pi k)
+// ln 2 (the E1 values by hand: x = 8.40e-3 at 24 h, 4.20e-3 at 48 h).
+TEST(PlantMachines, AGroundLoopFollowsTheLineSourceAsWorkedByHand)
+{
+    // E1 against tabulated values (Abramowitz and Stegun, table 5.1).
+    EXPECT_NEAR(exponentialIntegral(0.5), 0.5597736, 1e-6);
+    EXPECT_NEAR(exponentialIntegral(1.0), 0.2193839, 1e-6);
+    EXPECT_NEAR(exponentialIntegral(2.0), 0.04890051, 5e-5 * 0.04890051); // the fit's own accuracy
+    EXPECT_THROW(exponentialIntegral(0.0), std::invalid_argument);
+
+    GroundLoop g;
+    g.name = "GLHX";
+    g.boreLength = 100;
+    g.bores = 4;
+    g.conductivity = 2.0;
+    g.boreRadius = 0.055;
+    g.boreResistance = 0.15;
+    g.groundTemperature = 12.0;
+    const double q = 50.0, unit = q / (4 * std::numbers::pi * 2.0);
+    GroundLoopField steady(g);
+    for (int h = 0; h < 999; ++h)
+        steady.endHour(20e3);
+    const double t = 1000 * 3600.0, lineSource = unit * (std::log(4 * 1e-6 * t / (0.055 * 0.055)) - 0.5772157);
+    EXPECT_NEAR(steady.leavingWater(20e3), 12.0 + lineSource + 7.5, 0.005 * lineSource);
+
+    GroundLoopField pulse(g);
+    for (int h = 0; h < 47; ++h)
+        pulse.endHour(h < 24 ? 20e3 : 0.0);
+    const double e48 = exponentialIntegral(0.055 * 0.055 / (4e-6 * 48 * 3600.0));
+    const double e24 = exponentialIntegral(0.055 * 0.055 / (4e-6 * 24 * 3600.0));
+    EXPECT_NEAR(pulse.leavingWater(0.0), 12.0 + unit * (e48 - e24), 1e-9);
+    EXPECT_NEAR(unit * (e48 - e24), unit * std::log(2.0), 0.01 * unit);
+
+    GroundLoop bad = g;
+    bad.bores = 0;
+    EXPECT_THROW(GroundLoopField{bad}, std::invalid_argument);
+
+    // On the plant: the chillers reject to the field in place of the tower,
+    // and a heat pump heating on its own draws its heat from it (heat less
+    // its power), so the field's water cools.
+    CentralPlant p;
+    p.chillers = {unityChiller("HP-1", 100e3, 4)};
+    p.chillers[0].recovery = HeatRecovery::condenser;
+    p.chillers[0].heatPump = true;
+    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+    p.groundLoop = g;
+    const PlantResults r =
+        simulatePlant(p, std::vector<double>{40e3, 0.0, 0.0}, std::vector<double>{0.0, 50e3, 50e3}, mildHours(3));
+    EXPECT_NEAR(r.groundHeat[0], 50e3, 1e-6);
+    EXPECT_NEAR(r.groundHeat[1], -40e3, 1e-6); // 50 kW of heat for 10 kW of power
+    EXPECT_NEAR(r.towerFanPower[0], 0.0, 1e-12);
+    GroundLoopField expected(g);
+    EXPECT_NEAR(r.condenserWater[0], expected.leavingWater(50e3), 1e-9);
 }
 
 } // namespace

@@ -1,0 +1,118 @@
+#include "PlantLoops.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace zefsim::engine {
+
+double loopSupplyTemperature(const SupplyReset& reset, double outdoorDryBulb, double loadFraction)
+{
+    double f = 1.0; // 1 at the design condition, 0 at the mild one
+    switch (reset.control) {
+    case SupplyControl::fixed:
+        return reset.design;
+    case SupplyControl::outdoorReset:
+        if (reset.outdoorDesign == reset.outdoorMild)
+            throw std::invalid_argument("loop reset: its design and mild outdoor temperatures are the same");
+        f = (outdoorDryBulb - reset.outdoorMild) / (reset.outdoorDesign - reset.outdoorMild);
+        break;
+    case SupplyControl::loadReset:
+        f = loadFraction;
+        break;
+    }
+    f = std::clamp(f, 0.0, 1.0);
+    return reset.mild + f * (reset.design - reset.mild);
+}
+
+namespace {
+
+// What a unit rejects at full fan with its water at its set point, W (none
+// when the air is too warm for it).
+double capacityAtSetpoint(const CoolingTower& t, double wetBulb, double dryBulb)
+{
+    const double air = t.kind == HeatRejectionKind::dryCooler && dryBulb > -273.15 ? dryBulb : wetBulb;
+    const double exchanger = t.kind == HeatRejectionKind::openTowerWithExchanger ? t.exchangerApproach : 0.0;
+    const double target = std::max(t.setpoint, t.minimumLeaving);
+    return std::max(0.0, t.designHeat * (target - exchanger - air) / t.designApproach);
+}
+
+} // namespace
+
+TowersResult operateTowers(
+    const CoolingTower& first, std::span<const CoolingTower> more, double heat, double wetBulb, double dryBulb)
+{
+    TowersResult r;
+    if (more.empty()) {
+        const TowerResult t = operateTower(first, heat, wetBulb, dryBulb);
+        r.leavingWater = t.leavingWater;
+        r.fanPower = t.fanPower;
+        r.heat = {std::max(0.0, heat)};
+        return r;
+    }
+    std::vector<const CoolingTower*> units{&first};
+    for (const CoolingTower& t : more)
+        units.push_back(&t);
+    r.heat.assign(units.size(), 0.0);
+    double atSetpoint = 0, design = 0;
+    for (const CoolingTower* t : units) {
+        if (t->designHeat <= 0 || t->designApproach <= 0)
+            throw std::invalid_argument("cooling tower " + t->name + ": design heat and approach must be positive");
+        atSetpoint += capacityAtSetpoint(*t, wetBulb, dryBulb);
+        design += t->designHeat;
+    }
+    const double q = std::max(0.0, heat);
+    if (q > atSetpoint) {
+        for (std::size_t k = 0; k < units.size(); ++k)
+            r.heat[k] = q * units[k]->designHeat / design;
+    } else {
+        double left = q;
+        for (std::size_t k = 0; k < units.size() && left > 0; ++k) {
+            const bool last = k + 1 == units.size();
+            r.heat[k] = last ? left : std::min(left, capacityAtSetpoint(*units[k], wetBulb, dryBulb));
+            left -= r.heat[k];
+        }
+    }
+    double mixed = 0, flow = 0;
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        const TowerResult t = operateTower(*units[k], r.heat[k], wetBulb, dryBulb);
+        r.fanPower += t.fanPower;
+        if (r.heat[k] > 0 || k == 0) { // the first unit always carries the water
+            mixed += units[k]->designHeat * t.leavingWater;
+            flow += units[k]->designHeat;
+        }
+    }
+    r.leavingWater = mixed / flow;
+    return r;
+}
+
+double recoverableHeat(HeatRecovery recovery, const ChillerResult& r)
+{
+    switch (recovery) {
+    case HeatRecovery::none:
+        return 0.0;
+    case HeatRecovery::condenser:
+        return r.condenserHeat;
+    case HeatRecovery::engine:
+        return kEngineRecoverableFraction * r.fuel;
+    }
+    return 0.0;
+}
+
+HeatPumpHeating operateHeatPumpHeating(const Chiller& chiller, double load)
+{
+    if (chiller.referenceCapacity <= 0 || chiller.referenceCop <= 0)
+        throw std::invalid_argument("heat-pump chiller " + chiller.name + ": capacity and COP must be positive");
+    HeatPumpHeating r;
+    const double capacity = chiller.referenceCapacity * (1.0 + 1.0 / chiller.referenceCop);
+    const LoadShare share = shareLoad(load, capacity);
+    r.delivered = share.delivered;
+    r.unmet = share.unmet;
+    if (share.partLoadRatio <= 0)
+        return r;
+    const double plr = std::max(share.partLoadRatio, chiller.minimumUnloadRatio);
+    r.power = capacity / (chiller.referenceCop + 1.0) * partLoadFraction(chiller.eirPlr, chiller.eirPlrGiven, plr);
+    return r;
+}
+
+} // namespace zefsim::engine

@@ -1,0 +1,82 @@
+// The loops of the central plant: each loop's supply temperature and its
+// reset, the staging of several heat-rejection units on the condenser water,
+// and what the chillers that can heat give to the hot-water side.
+//
+// Supply-temperature reset (the usual practice of ASHRAE 90.1, "Chilled- and
+// hot-water temperature reset controls"): the supply is held at its design
+// value at the design condition (hot outdoors or full load for chilled water,
+// cold outdoors or full load for hot water) and moves in a straight line to
+// its mild value at the mild condition (mild outdoors or no load).
+//
+// Heat-rejection units in sequence: the first unit takes the heat up to what
+// it rejects at full fan holding the set point, the next the rest, and so on;
+// the last takes what is left. When even all of them together cannot hold the
+// set point, each takes a share in proportion to its design heat (all at full
+// fan). The condenser water is the mix of the running units' leaving water,
+// weighted by their design heat (their water flows); idle units are valved
+// off.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "Plant.h"
+
+namespace zefsim::engine {
+
+enum class SupplyControl {
+    fixed, // the design supply temperature in every hour
+    outdoorReset, // from the outdoor dry bulb
+    loadReset, // from the loop's load as a fraction of its capacity
+};
+
+struct SupplyReset
+{
+    SupplyControl control = SupplyControl::fixed;
+    double design = 0; // C, at the design condition (and when fixed)
+    double mild = 0; // C, at the mild condition
+    double outdoorDesign = 0; // C, the outdoor dry bulb of the design condition
+    double outdoorMild = 0; // C, the outdoor dry bulb of the mild condition
+};
+
+// The supply temperature of an hour, C. Throws std::invalid_argument when an
+// outdoor reset has the same design and mild outdoor temperature.
+double loopSupplyTemperature(const SupplyReset& reset, double outdoorDryBulb, double loadFraction);
+
+// The heat-rejection units of the condenser water in an hour.
+struct TowersResult
+{
+    double leavingWater = 0; // C, the mixed water back to the chillers
+    double fanPower = 0; // W, all units
+    std::vector<double> heat; // W each unit rejected
+};
+
+// `more` are staged on after `first`, in order. With no further unit it is
+// exactly operateTower.
+TowersResult operateTowers(const CoolingTower& first, std::span<const CoolingTower> more, double heat, double wetBulb,
+    double dryBulb = -1000.0);
+
+// Of an engine's fuel: 0.30 to the shaft, 0.30 to its jacket water, 0.30 in
+// the exhaust of which half is recovered, 0.10 lost from its casing (the
+// usual split for reciprocating engines, ASHRAE HVAC Systems and Equipment,
+// "Combustion turbines and engines"); jacket and recovered exhaust heat are
+// 0.45 of the fuel.
+inline constexpr double kEngineRecoverableFraction = 0.45;
+
+// The heat a chiller of `recovery` can give the hot-water side in an hour it
+// ran as `r`, W.
+double recoverableHeat(HeatRecovery recovery, const ChillerResult& r);
+
+// A heat-pump chiller heating the hot-water side from its condenser alone
+// (from the outdoor air or the condenser water) in an hour it does not chill:
+// full heating capacity = reference capacity x (1 + 1/COP); power = the
+// heating capacity / (COP + 1) x its part-load fraction (the cooling
+// EIR-FPLR at the heating part-load ratio); heat delivered = the heat asked,
+// up to the capacity.
+struct HeatPumpHeating
+{
+    double delivered = 0, unmet = 0, power = 0; // W
+};
+HeatPumpHeating operateHeatPumpHeating(const Chiller& chiller, double load);
+
+} // namespace zefsim::engine
