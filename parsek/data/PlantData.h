@@ -34,6 +34,12 @@ std::int32_t plantBlockNeed(ParsekContext& ctx, const PlantCommand& command);
 // The plant set-up: the plant commands and the plant report command.
 void PLTSETUP(ParsekContext& ctx);
 
+struct SystemsState;
+// Writes the refrigeration section (the refrigeration components and the
+// process loads) after the plant commands' sections and fills its header
+// slots.
+void refrigerationSection(ParsekContext& ctx, SystemsState& s);
+
 // Builds the PLANT part of the simulation data file, continuing the
 // simulation memory where the systems data left it.
 void PLTBUILD(ParsekContext& ctx);
