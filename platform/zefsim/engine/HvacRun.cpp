@@ -95,7 +95,32 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.boilerHeatingElectric);
     m.add(Fuel::naturalGas, EndUse::spaceCooling, r.plant.chillerFuel);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
-    for (const DomesticWaterHeater& heater : model.waterHeaters) {
+    // Refrigeration: its reclaimed heat is taken off the water heaters'
+    // demand, in proportion to each heater's demand of the hour.
+    std::vector<DomesticWaterHeater> heaters;
+    if (!model.refrigeration.empty()) {
+        heaters = model.waterHeaters;
+        std::vector<double> dhw(kHoursPerYear, 0.0);
+        for (const DomesticWaterHeater& w : heaters)
+            addInto(dhw, w.demand);
+        for (const RefrigerationSystem& s : model.refrigeration) {
+            const RefrigerationResults& f = r.refrigeration.emplace_back(simulateRefrigeration(s, weather, dhw));
+            std::vector<double> electric(f.compressorPower);
+            addInto(electric, f.caseElectric);
+            m.add(Fuel::electricity, EndUse::refrigeration, electric);
+            m.add(Fuel::electricity, EndUse::heatRejection, f.condenserFan);
+            for (std::size_t h = 0; h < dhw.size() && h < f.reclaimed.size(); ++h) {
+                if (!(f.reclaimed[h] > 0) || !(dhw[h] > 0))
+                    continue;
+                const double left = std::max(0.0, 1.0 - f.reclaimed[h] / dhw[h]);
+                for (DomesticWaterHeater& w : heaters)
+                    if (h < w.demand.size())
+                        w.demand[h] *= left;
+                dhw[h] = std::max(0.0, dhw[h] - f.reclaimed[h]);
+            }
+        }
+    }
+    for (const DomesticWaterHeater& heater : model.refrigeration.empty() ? model.waterHeaters : heaters) {
         const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
         m.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);
         m.add(Fuel::electricity, EndUse::domesticHotWater, w.electric);

@@ -13,6 +13,7 @@
 #include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
 #include "StdPlantStorage.h"
+#include "StdRefrigeration.h"
 #include "StdUnits.h"
 
 namespace zefsim::engine {
@@ -1003,6 +1004,10 @@ void HvacTranslator::plant()
         towerEir_ = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, towerEir_);
     }
     waterHeaters(records(ps[kHeaters]));
+    StdRefrigeration refrigeration = refrigerationFromStd(file_, loads_);
+    for (std::string& p : refrigeration.problems)
+        problem(std::move(p));
+    out_.model.refrigeration = std::move(refrigeration.systems);
 }
 
 // The domestic water heaters of the data, with their type's defaults, each
@@ -1577,6 +1582,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty())
         listing.line(plantUnmetLine(results.plant));
     for (const std::string& l : storageAndGenerationLines(hvac.model, results))
+        listing.line(l);
+    for (const std::string& l : refrigerationLines(hvac.model, results))
         listing.line(l);
     double area = 0;
     for (const Space& s : building.spaces)
