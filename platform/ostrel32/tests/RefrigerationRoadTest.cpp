@@ -6,6 +6,7 @@
 // file, run for a year in Boston and read back through Tallex.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -15,6 +16,7 @@
 
 #include "Ostrel32.h"
 #include "Parsek32.h"
+#include "bdl/BDLKeys.h"
 #include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
@@ -254,6 +256,55 @@ TEST(RefrigerationRoad, ASupermarketRunsAYearAndItsEnergyIsOnTheMeters)
                 "condenser fan %.0f kWh, reclaimed %.0f kWh of %.0f kWh hot water, COP %.2f\n",
         f.annualEvaporator / 1000, f.annualCompressor / 1000, f.annualCaseElectric / 1000, f.annualCondenserFan / 1000,
         f.annualReclaimed / 1000, drawn / 1000, cop);
+}
+
+// A reference the data file holds to a component it does not have (a
+// damaged or hand-made file) fails the run naming the component and keyword.
+TEST(RefrigerationRoad, ABadReferenceInTheDataIsNamed)
+{
+    const auto s = storeWith(kRack);
+    ASSERT_FALSE(s->bytes.empty());
+    const stdfile::Section& section = s->file.plant.sections[stdfile::kRefrigerationSection];
+    const std::size_t blocks = std::size_t(section.count), length = std::size_t(stdfile::refgblock::kWords);
+    const std::size_t dataAt = s->file.records[section.dataRecord - 1].offset + 4;
+    const auto wordOf = [&](std::int32_t command, int position) {
+        for (std::size_t k = 0; k < blocks; ++k)
+            if (section.data[k * length + 8] == command)
+                return k * length + std::size_t(stdfile::refgblock::kFirstValueWord - 1 + position - 1);
+        ADD_FAILURE() << command;
+        return std::size_t(0);
+    };
+    const WeatherYear w = weatherIn(s->dir.path());
+    const LoadsResults loads = simulateLoads(s->building.building, w);
+    namespace P = bdl::Pos;
+    const struct
+    {
+        std::int32_t command;
+        int position;
+        std::int32_t value;
+        const char* named;
+    } cases[] = {
+        {bdl::Cmd::REFG_SYSTEM, P::REFG_SYSTEM::SUCTION_GROUPS + 1, 9,
+            "REFG-SYSTEM Store Rack: SUCTION-GROUPS names SUCTION-GROUP 9"},
+        {bdl::Cmd::REFG_SYSTEM, P::REFG_SYSTEM::CONDENSER, 3, "REFG-SYSTEM Store Rack: CONDENSER names CONDENSER 3"},
+        {bdl::Cmd::REFG_SYSTEM, P::REFG_SYSTEM::CONDENSER, 0, "REFG-SYSTEM Store Rack: no CONDENSER"},
+        {bdl::Cmd::SUCTION_GROUP, P::SUCTION_GROUP::REFG_CIRCUITS, 40,
+            "SUCTION-GROUP MT Group: REFG-CIRCUITS names REFG-CIRCUIT 40"},
+        {bdl::Cmd::REFG_SYSTEM, P::REFG_SYSTEM::COMPRESSORS, -2, "REFG-SYSTEM Store Rack: COMPRESSORS names COMPRESSOR -2"},
+        {bdl::Cmd::COMPRESSOR, P::COMPRESSOR::SUCTION_GROUP, 7, "COMPRESSOR MT Comp: its SUCTION-GROUP"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> bytes = s->bytes;
+        const std::size_t at = dataAt + 4 * wordOf(c.command, c.position);
+        std::memcpy(bytes.data() + at, &c.value, 4);
+        const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+        const StdHvac h = hvacFromStd(f, s->building.building, loads, w);
+        ASSERT_FALSE(h.ok()) << c.named;
+        std::string said;
+        for (const std::string& p : h.problems)
+            said += p + "\n";
+        EXPECT_NE(said.find(c.named), std::string::npos) << c.named << "\n" << said;
+    }
 }
 
 // What the engine cannot run fails the run naming the component.
