@@ -1,6 +1,7 @@
 // The plant data builder: one block per component of each of the nineteen
 // plant commands, laid out after the systems data in the same simulation
-// memory, and the PLANT header with the block pointers, counts and lengths.
+// memory, then one block per refrigeration component and process load, and
+// the PLANT header with the block pointers, counts and lengths.
 #pragma once
 
 #include "control/ParsekContext.h"

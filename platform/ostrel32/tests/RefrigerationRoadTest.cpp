@@ -16,9 +16,9 @@
 
 #include "Ostrel32.h"
 #include "Parsek32.h"
-#include "bdl/BDLKeys.h"
 #include "Tallex.h"
 #include "TestSupport.h"
+#include "bdl/BDLKeys.h"
 #include "common/testing/TempDir.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
@@ -250,6 +250,11 @@ TEST(RefrigerationRoad, ASupermarketRunsAYearAndItsEnergyIsOnTheMeters)
     std::array<float, 13> use{};
     ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2305005, use.data(), 13, nullptr, nullptr), 13);
     EXPECT_NEAR(use[std::size_t(EndUse::refrigeration)], refrigerationKwh, 1e-3 * refrigerationKwh);
+    static const char* const uses[] = {"area lights", "task lights", "misc equipment", "space heating", "space cooling",
+        "heat rejection", "pumps & aux", "fans", "refrigeration", "hp supplemental", "domestic hot water", "exterior",
+        "total"};
+    for (std::size_t u = 0; u < use.size(); ++u)
+        std::printf("  %-20s %10.0f kWh elec\n", uses[u], use[u]);
     // The meters add up to the building's total.
     EXPECT_NEAR(std::accumulate(use.begin(), use.begin() + kEndUses, 0.0), use[12], 1e-3 * use[12]);
     std::printf("supermarket, Boston: cases %.0f kWh, compressors %.0f kWh, case fans and defrost %.0f kWh, "
@@ -290,7 +295,8 @@ TEST(RefrigerationRoad, ABadReferenceInTheDataIsNamed)
         {bdl::Cmd::REFG_SYSTEM, P::REFG_SYSTEM::CONDENSER, 0, "REFG-SYSTEM Store Rack: no CONDENSER"},
         {bdl::Cmd::SUCTION_GROUP, P::SUCTION_GROUP::REFG_CIRCUITS, 40,
             "SUCTION-GROUP MT Group: REFG-CIRCUITS names REFG-CIRCUIT 40"},
-        {bdl::Cmd::REFG_SYSTEM, P::REFG_SYSTEM::COMPRESSORS, -2, "REFG-SYSTEM Store Rack: COMPRESSORS names COMPRESSOR -2"},
+        {bdl::Cmd::REFG_SYSTEM, P::REFG_SYSTEM::COMPRESSORS, -2,
+            "REFG-SYSTEM Store Rack: COMPRESSORS names COMPRESSOR -2"},
         {bdl::Cmd::COMPRESSOR, P::COMPRESSOR::SUCTION_GROUP, 7, "COMPRESSOR MT Comp: its SUCTION-GROUP"},
     };
     for (const auto& c : cases) {
@@ -326,7 +332,8 @@ TEST(RefrigerationRoad, WhatTheEngineCannotRunIsNamed)
         {replaced("( \"MT Group\", \"LT Group\" )", "( \"MT Group\", \"XT Group\" )"), "XT Group"},
         {replaced("MIN-COND-T   = 70 ..", "MIN-COND-T   = 70\n   CW-LOOP      = \"CW Loop\" .."),
             "CONDENSER Rack Condenser: CW-LOOP"},
-        {replaced("\"Dairy\" = REFG-CIRCUIT\n", "\"Sub\" = SUBCOOLER ..\n\"Dairy\" = REFG-CIRCUIT\n   SUBCOOLER = \"Sub\"\n"),
+        {replaced("\"Dairy\" = REFG-CIRCUIT\n",
+             "\"Sub\" = SUBCOOLER ..\n\"Dairy\" = REFG-CIRCUIT\n   SUBCOOLER = \"Sub\"\n"),
             "REFG-CIRCUIT Dairy: SUBCOOLER Sub"},
         {replaced("CASE-LOAD    = 15000\n", "CASE-LOAD    = 15000\n   ZONE = \"Lobby Zone\"\n"),
             "REFG-CIRCUIT Dairy: ZONE"},

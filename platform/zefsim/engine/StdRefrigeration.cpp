@@ -64,8 +64,8 @@ private:
     const std::vector<WordView>& of(int command) { return blocks_[command]; }
     // The component an ordinal names, or none with a problem line naming
     // the user and keyword.
-    const WordView* referenced(int command, const char* commandName, int ordinal, const std::string& user,
-        const char* keyword);
+    const WordView* referenced(
+        int command, const char* commandName, int ordinal, const std::string& user, const char* keyword);
     void system(const WordView& v);
     bool dhwLoop(int ordinal) const;
 
@@ -114,7 +114,8 @@ void Translator::system(const WordView& v)
     // The condenser: air-cooled.
     if (code(v, S::CONDENSER) == 0)
         problem("ERROR: " + user + ": no CONDENSER given.");
-    else if (const WordView* c = referenced(bdl::Cmd::CONDENSER, "CONDENSER", code(v, S::CONDENSER), user, "CONDENSER")) {
+    else if (const WordView* c =
+                 referenced(bdl::Cmd::CONDENSER, "CONDENSER", code(v, S::CONDENSER), user, "CONDENSER")) {
         namespace K = P::CONDENSER;
         s.condenser.name = name(*c);
         if (code(*c, K::CW_LOOP) != 0)
