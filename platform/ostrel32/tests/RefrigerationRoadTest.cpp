@@ -22,6 +22,7 @@
 #include "common/testing/TempDir.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
+#include "engine/StdRefrigeration.h"
 #include "engine/StdSystems.h"
 #include "stdfile/StdCheck.h"
 #include "stdfile/StdFile.h"
@@ -263,6 +264,64 @@ TEST(RefrigerationRoad, ASupermarketRunsAYearAndItsEnergyIsOnTheMeters)
         f.annualReclaimed / 1000, drawn / 1000, cop);
 }
 
+// The mains water follows the outdoor air a month or so late: its yearly
+// mean lies 6 F (3.3 K) above the air's, its coldest day in February and
+// its warmest in August (Boston: annual mean about 51 F, so a lag of about
+// 28 days after the coldest air of mid-January).
+TEST(RefrigerationRoad, MainsWaterFollowsTheAirWithALag)
+{
+    talvane::testing::TempDir dir("mains");
+    const WeatherYear w = weatherIn(dir.path());
+    const std::vector<double> mains = mainsTemperature(w);
+    ASSERT_EQ(mains.size(), 8760u);
+    double air = 0;
+    for (const WeatherHour& h : w.hours)
+        air += h.dryBulb;
+    air /= 8760.0;
+    EXPECT_NEAR(sum(mains) / 8760.0, air + 6.0 / 1.8, 0.15);
+    const auto coldest = std::size_t(std::ranges::min_element(mains) - mains.begin()) / 24 + 1;
+    const auto warmest = std::size_t(std::ranges::max_element(mains) - mains.begin()) / 24 + 1;
+    EXPECT_GE(coldest, 32u); // February
+    EXPECT_LE(coldest, 59u);
+    EXPECT_GE(warmest, 213u); // August
+    EXPECT_LE(warmest, 243u);
+    EXPECT_GT(*std::ranges::min_element(mains), 2.0);
+    EXPECT_LT(*std::ranges::max_element(mains), 22.0);
+}
+
+// A DOM-HOT-WATER PROCESS-LOAD draws from the water heater on its schedule:
+// 0.005 MBtu/h (1,465 W) and 0.5 gpm (3.15e-5 m3/s) heated from the mains to
+// 120 F (48.9 C), 131.7 W/K; the heater makes it with the rooms' draw less
+// what the desuperheater reclaims.
+TEST(RefrigerationRoad, AHotWaterProcessLoadDrawsFromTheHeater)
+{
+    const auto s = storeWith(std::string(kRack) +
+        "\"Deli Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   CIRCULATION-LOOP = \"DHW Loop\"\n"
+        "   PROCESS-FLOW = 0.5\n   PROCESS-LOAD = 0.005\n   PROCESS-SCH = \"Occ Sch\"\n   PROCESS-T = 120 ..\n");
+    ASSERT_TRUE(s->building.ok()) << s->building.problems.front();
+    const WeatherYear w = weatherIn(s->dir.path());
+    const LoadsResults loads = simulateLoads(s->building.building, w);
+    const StdHvac h = hvacFromStd(s->file, s->building.building, loads, w);
+    ASSERT_TRUE(h.ok()) << h.problems.front();
+    ASSERT_EQ(h.model.waterHeaters.size(), 1u);
+    const std::vector<double>& demand = h.model.waterHeaters[0].demand;
+    const std::vector<double> mains = mainsTemperature(w);
+    // Thursday 2 January, 9-10 h (occupancy 0.9), and 2-3 h (0).
+    for (const auto& [hour, fraction] : {std::pair{24 + 9, 0.9}, std::pair{24 + 2, 0.0}}) {
+        const double expected = fraction * (1465.4 + 131.7 * ((120.0 - 32.0) / 1.8 - mains[std::size_t(hour)]));
+        EXPECT_NEAR(demand[std::size_t(hour)] - loads.gainElectricity[std::size_t(hour)].hotWater, expected,
+            0.002 * (1 + expected))
+            << hour;
+    }
+    const HvacRunResults r = simulateHvac(h.model, loads, w);
+    double drawn = 0;
+    for (std::size_t k = 0; k < 8760; ++k)
+        drawn += demand[k];
+    const DomesticWaterResults& dhw = r.waterHeaters[0];
+    EXPECT_NEAR(sum(dhw.heat) - sum(dhw.tankLoss) + r.refrigeration[0].annualReclaimed, drawn, 1e-6 * drawn);
+    EXPECT_NEAR(sum(dhw.unmet), 0.0, 1e-6 * drawn);
+}
+
 // A reference the data file holds to a component it does not have (a
 // damaged or hand-made file) fails the run naming the component and keyword.
 TEST(RefrigerationRoad, ABadReferenceInTheDataIsNamed)
@@ -337,7 +396,12 @@ TEST(RefrigerationRoad, WhatTheEngineCannotRunIsNamed)
             "REFG-CIRCUIT Dairy: SUBCOOLER Sub"},
         {replaced("CASE-LOAD    = 15000\n", "CASE-LOAD    = 15000\n   ZONE = \"Lobby Zone\"\n"),
             "REFG-CIRCUIT Dairy: ZONE"},
-        {rack + "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   PROCESS-LOAD = 0.02 ..\n", "PROCESS-LOAD Kitchen"},
+        {rack + "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   PROCESS-LOAD = 0.02 ..\n",
+            "PROCESS-LOAD Kitchen: TYPE PROCESS"},
+        {rack + "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   PROCESS-FLOW = 1\n   RECIRC-FLOW = 2 ..\n",
+            "PROCESS-LOAD Sinks: RECIRC-FLOW"},
+        {rack + "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   CIRCULATION-LOOP = \"HW Loop\" ..\n",
+            "PROCESS-LOAD Sinks: its CIRCULATION-LOOP"},
         {rack + "\"Spare\" = REFG-CIRCUIT\n   CASE-LOAD = 1000 ..\n", "REFG-CIRCUIT Spare belongs to no REFG-SYSTEM"},
         {replaced("\"LT Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"LT Group\"",
              "\"LT Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"Spare Group\""),

@@ -4,6 +4,7 @@
 #include "bdlfile/Rows.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,8 @@ namespace B = stdfile::refgblock;
 constexpr int kValue = B::kFirstValueWord - B::kFirstValuePosition;
 constexpr double kBtuPerHour = 1055.05585 / 3600.0; // W
 constexpr double kMegaBtuPerHour = 1e6 * kBtuPerHour; // W
+constexpr double kGpm = 6.30901964e-5; // m3/s
+constexpr double kWaterRhoCp = 998.2 * 4182.0; // J/(m3 K), water at 20 C
 constexpr int kListLength = 10; // SUCTION-GROUPS, COMPRESSORS, REFG-CIRCUITS
 
 std::optional<double> number(const WordView& v, int position)
@@ -56,7 +59,10 @@ std::string name(const WordView& v) { return v.text(B::Name); }
 class Translator
 {
 public:
-    Translator(const stdfile::StdFile& file, const LoadsResults& loads) : file_(file), loads_(loads) { }
+    Translator(const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather)
+        : file_(file), loads_(loads), weather_(weather)
+    {
+    }
     StdRefrigeration run();
 
 private:
@@ -67,10 +73,13 @@ private:
     const WordView* referenced(
         int command, const char* commandName, int ordinal, const std::string& user, const char* keyword);
     void system(const WordView& v);
+    void processLoad(const WordView& v);
     bool dhwLoop(int ordinal) const;
 
     const stdfile::StdFile& file_;
     const LoadsResults& loads_;
+    const WeatherYear& weather_;
+    std::vector<double> mains_; // C, made when a process load needs it
     std::map<int, std::vector<WordView>> blocks_; // by command number, in ordinal order
     std::map<std::pair<int, int>, bool> used_; // (command, ordinal) reached by a system
     std::map<std::pair<int, int>, int> taken_; // circuits and groups: how many times placed
@@ -228,6 +237,41 @@ void Translator::system(const WordView& v)
         out_.systems.push_back(std::move(s));
 }
 
+void Translator::processLoad(const WordView& v)
+{
+    namespace K = P::PROCESS_LOAD;
+    const std::string user = "PROCESS-LOAD " + name(v);
+    const std::size_t before = out_.problems.size();
+    if (const int type = code(v, K::TYPE); type != 0 && type != C::PROCESS_LOAD_TYPE_DOM_HOT_WATER)
+        problem("ERROR: " + user +
+            ": TYPE PROCESS (a process load on a plant loop) is not simulated by this engine; it simulates "
+            "DOM-HOT-WATER process loads.");
+    if (const int loop = code(v, K::CIRCULATION_LOOP); loop != 0 && !dhwLoop(loop))
+        problem("ERROR: " + user + ": its CIRCULATION-LOOP is not a domestic hot-water (DHW) loop.");
+    if (numberOr(v, K::RECIRC_FLOW, 0.0) > 0)
+        problem("ERROR: " + user + ": RECIRC-FLOW (the recirculation loop's loss) is not simulated by this engine.");
+    const double load = numberOr(v, K::PROCESS_LOAD, 0.0) * kMegaBtuPerHour;
+    const double flow = numberOr(v, K::PROCESS_FLOW, 0.0) * kGpm;
+    const double temperature = celsius(numberOr(v, K::PROCESS_T, 120.0));
+    if (load < 0 || flow < 0)
+        problem("ERROR: " + user + ": PROCESS-LOAD and PROCESS-FLOW must not be negative.");
+    std::vector<double> schedule;
+    if (const int sch = code(v, K::PROCESS_SCH); sch != 0) {
+        if (auto h = loadsSchedule(file_, loads_, sch, user + " PROCESS-SCH", out_.problems))
+            schedule = std::move(*h);
+    }
+    if (out_.problems.size() != before)
+        return;
+    if (mains_.empty())
+        mains_ = mainsTemperature(weather_);
+    std::vector<double>& out = out_.processHotWater;
+    out.resize(std::max(out.size(), mains_.size()), 0.0);
+    for (std::size_t h = 0; h < mains_.size(); ++h) {
+        const double fraction = schedule.empty() ? 1.0 : h < schedule.size() ? std::max(0.0, schedule[h]) : 0.0;
+        out[h] += fraction * (load + flow * kWaterRhoCp * std::max(0.0, temperature - mains_[h]));
+    }
+}
+
 StdRefrigeration Translator::run()
 {
     const auto& ps = file_.plant.sections;
@@ -242,7 +286,7 @@ StdRefrigeration Translator::run()
         blocks_[b.i(B::Command)].push_back(b);
     }
     for (const WordView& p : of(bdl::Cmd::PROCESS_LOAD))
-        problem("ERROR: PROCESS-LOAD " + name(p) + ": process loads are not simulated by this engine.");
+        processLoad(p);
     for (const WordView& v : of(bdl::Cmd::REFG_SYSTEM))
         system(v);
     // Every refrigeration component belongs to a system: one no system
@@ -261,9 +305,46 @@ StdRefrigeration Translator::run()
 
 } // namespace
 
-StdRefrigeration refrigerationFromStd(const stdfile::StdFile& file, const LoadsResults& loads)
+StdRefrigeration refrigerationFromStd(
+    const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather)
 {
-    return Translator(file, loads).run();
+    return Translator(file, loads, weather).run();
+}
+
+// Burch and Christensen (NREL 2007), in F: T = Tavg + 6 + ratio x dT / 2 x
+// sin(0.986 (day - 15 - lag) - 90 degrees), ratio = 0.4 + 0.01 (Tavg - 44),
+// lag = 35 - (Tavg - 44) days, Tavg the annual mean outdoor temperature and
+// dT the warmest less the coldest monthly mean.
+std::vector<double> mainsTemperature(const WeatherYear& weather)
+{
+    const std::size_t hours = weather.hours.size();
+    std::vector<double> out(hours, 0.0);
+    if (hours == 0)
+        return out;
+    std::array<double, 12> sum{}, count{};
+    double total = 0;
+    for (const WeatherHour& w : weather.hours) {
+        const std::size_t m = std::size_t(std::clamp(w.month, 1, 12) - 1);
+        sum[m] += w.dryBulb;
+        count[m] += 1;
+        total += w.dryBulb;
+    }
+    double warm = -1e9, cold = 1e9;
+    for (std::size_t m = 0; m < 12; ++m)
+        if (count[m] > 0) {
+            warm = std::max(warm, sum[m] / count[m]);
+            cold = std::min(cold, sum[m] / count[m]);
+        }
+    const double mean = total / double(hours) * 1.8 + 32.0; // F
+    const double spread = (warm - cold) * 1.8; // F
+    const double ratio = 0.4 + 0.01 * (mean - 44.0), lag = 35.0 - (mean - 44.0);
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    for (std::size_t h = 0; h < hours; ++h) {
+        const double day = double(h / 24 + 1);
+        const double f = mean + 6.0 + ratio * spread / 2.0 * std::sin((0.986 * (day - 15.0 - lag) - 90.0) * kDegree);
+        out[h] = celsius(f);
+    }
+    return out;
 }
 
 std::vector<std::string> refrigerationLines(const HvacModel& model, const HvacRunResults& results)

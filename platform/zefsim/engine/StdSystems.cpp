@@ -304,6 +304,7 @@ private:
     StdHvac out_;
     double chilledWaterCoils_ = 0, hotWaterCoils_ = 0; // W, sum of the water coils' capacities
     double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
+    std::vector<double> processHotWater_; // W the DOM-HOT-WATER process loads draw, hourly
     double plantSizingRatio_ = 1.0; // PLANT-PARAMETERS SIZING-RATIO
 };
 
@@ -1003,11 +1004,12 @@ void HvacTranslator::plant()
             plant.tower.designApproach = *a / constants::kFahrenheitPerKelvin;
         towerEir_ = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, towerEir_);
     }
-    waterHeaters(records(ps[kHeaters]));
-    StdRefrigeration refrigeration = refrigerationFromStd(file_, loads_);
+    StdRefrigeration refrigeration = refrigerationFromStd(file_, loads_, weather_);
     for (std::string& p : refrigeration.problems)
         problem(std::move(p));
     out_.model.refrigeration = std::move(refrigeration.systems);
+    processHotWater_ = std::move(refrigeration.processHotWater);
+    waterHeaters(records(ps[kHeaters]));
 }
 
 // The domestic water heaters of the data, with their type's defaults, each
@@ -1025,10 +1027,13 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
     std::vector<double> demand(kHoursPerYear, 0.0);
     for (std::size_t h = 0; h < std::min<std::size_t>(loads_.gainElectricity.size(), kHoursPerYear); ++h)
         demand[h] = loads_.gainElectricity[h].hotWater;
+    for (std::size_t h = 0; h < std::min<std::size_t>(processHotWater_.size(), kHoursPerYear); ++h)
+        demand[h] += processHotWater_[h];
     const double peak = *std::ranges::max_element(demand);
     if (heaters.empty()) {
         if (peak > 0)
-            problem("ERROR: the spaces' HOT-WATER sources draw domestic hot water, but no DW-HEATER heats it.");
+            problem("ERROR: the spaces' HOT-WATER sources or the DOM-HOT-WATER PROCESS-LOADs draw domestic hot "
+                    "water, but no DW-HEATER heats it.");
         return;
     }
     std::vector<DomesticWaterHeater>& out = out_.model.waterHeaters;
