@@ -169,7 +169,22 @@ TEST(RefrigerationRoad, ASupermarketRunsAYearAndItsEnergyIsOnTheMeters)
     ASSERT_FALSE(s->bytes.empty());
     EXPECT_TRUE(stdfile::checkStdFile(s->file).empty());
     ASSERT_GT(s->file.plant.sections.size(), std::size_t(stdfile::kRefrigerationSection));
-    EXPECT_EQ(s->file.plant.sections[stdfile::kRefrigerationSection].count, 12);
+    // The processor's blocks: CONDENSER, 5 REFG-CIRCUITs, 2 SUCTION-GROUPs,
+    // DESUPERHEATER, 2 COMPRESSORs, REFG-SYSTEM; references as ordinals.
+    const stdfile::Section& section = s->file.plant.sections[stdfile::kRefrigerationSection];
+    ASSERT_EQ(section.count, 12);
+    const stdfile::WordView system(section.data.subspan(11 * std::size_t(stdfile::refgblock::kWords)));
+    EXPECT_EQ(system.text(stdfile::refgblock::Name), "Store Rack");
+    EXPECT_EQ(system.i(stdfile::refgblock::Command), bdl::Cmd::REFG_SYSTEM);
+    EXPECT_EQ(system.i(stdfile::refgblock::Ordinal), 1);
+    const auto value = [&](int position) { return system.word(stdfile::refgblock::kFirstValueWord - 1 + position); };
+    namespace S = bdl::Pos::REFG_SYSTEM;
+    EXPECT_EQ(value(S::CONDENSER), 1);
+    EXPECT_EQ(value(S::DESUPERHEATER), 1);
+    EXPECT_EQ(value(S::SUCTION_GROUPS), 1);
+    EXPECT_EQ(value(S::SUCTION_GROUPS + 1), 2);
+    EXPECT_EQ(value(S::COMPRESSORS), 1);
+    EXPECT_EQ(value(S::COMPRESSORS + 1), 2);
     ASSERT_TRUE(s->building.ok()) << s->building.problems.front();
     const WeatherYear w = weatherIn(s->dir.path());
     const LoadsResults loads = simulateLoads(s->building.building, w);

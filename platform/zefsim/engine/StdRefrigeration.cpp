@@ -51,7 +51,7 @@ int whole(const WordView& v, int position, int fallback)
     if (w > 0 && w <= 1000000)
         return w;
     const float x = std::bit_cast<float>(w);
-    return std::isfinite(x) ? int(std::lround(x)) : fallback;
+    return std::isfinite(x) && std::abs(x) <= 1e6f ? int(std::lround(x)) : fallback;
 }
 double celsius(double fahrenheit) { return (fahrenheit - 32.0) / 1.8; }
 std::string name(const WordView& v) { return v.text(B::Name); }
