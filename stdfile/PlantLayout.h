@@ -43,6 +43,68 @@ inline constexpr const auto& kPlantCommands = plantcommand::kAll;
 // Slots of the header's pointer, count and length tables.
 inline constexpr int kPlantSlots = 25;
 
+// After the plant commands' sections comes one more section: the
+// refrigeration components and the process loads, one fixed-length block
+// each, the commands in the order of `kAll` below and each command's
+// components in definition order. Its count, pointer and length take the
+// header slots after the plant commands'.
+namespace refgcommand {
+namespace L = bdl::ValueLength;
+// The block length is that of the command with the most values (kWords).
+inline constexpr int kCommands = 8;
+inline constexpr std::array<PlantCommand, kCommands> kAll = {
+    {{"CONDENSER", 102, 0, "", L::CONDENSER}, {"SUBCOOLER", 96, 0, "", L::SUBCOOLER},
+        {"REFG-CIRCUIT", 95, 0, "", L::REFG_CIRCUIT}, {"SUCTION-GROUP", 98, 0, "", L::SUCTION_GROUP},
+        {"DESUPERHEATER", 97, 0, "", L::DESUPERHEATER}, {"COMPRESSOR", 99, 0, "", L::COMPRESSOR},
+        {"REFG-SYSTEM", 100, 0, "", L::REFG_SYSTEM}, {"PROCESS-LOAD", 94, 0, "", L::PROCESS_LOAD}}};
+constexpr int mostValues()
+{
+    int n = 0;
+    for (const PlantCommand& c : kAll)
+        n = c.values > n ? c.values : n;
+    return n;
+}
+} // namespace refgcommand
+// The refrigeration section's place among the plant sections (0-based) and
+// the plant sections in all.
+inline constexpr int kRefrigerationSection = kPlantSections;
+inline constexpr int kPlantDataSections = kPlantSections + 1;
+static_assert(kPlantDataSections <= kPlantSlots);
+
+// A block of the refrigeration section: name, the command number and the
+// component's ordinal within its command (what references to it hold), then
+// its values from position 1 on (value k at word k + 23); a command with
+// fewer values leaves the rest 0. References are ordinals within the
+// referenced command, 0 when unset.
+namespace refgblock {
+inline constexpr Field Name = textField("name", 1, 8);
+inline constexpr Field Command = intField("command", 9);
+inline constexpr Field Ordinal = intField("ordinal", 10);
+inline constexpr Field Spare = intField("spare", 11, 13);
+inline constexpr int kFirstValueWord = 24, kFirstValuePosition = 1;
+inline constexpr int kWords = 23 + refgcommand::mostValues() + 2; // two spare words at the end
+// The fields of a block of `command`, in word order.
+constexpr std::array<Field, 6> fields(const PlantCommand& command)
+{
+    const Field v = valueRun("values", kFirstValueWord, command.values, command.name, kFirstValuePosition);
+    return {Name, Command, Ordinal, Spare, v, intField("spare", lastWord(v) + 1, kWords - lastWord(v))};
+}
+// The command of a block's command number, or none.
+constexpr const PlantCommand* commandOf(std::int32_t number)
+{
+    for (const PlantCommand& c : refgcommand::kAll)
+        if (c.kind == number)
+            return &c;
+    return nullptr;
+}
+static_assert([] {
+    for (const PlantCommand& c : refgcommand::kAll)
+        if (lastWord(fields(c)[4]) >= kWords || !coversEveryWord(fields(c), kWords))
+            return false;
+    return true;
+}());
+} // namespace refgblock
+
 // The PLANT header record.
 namespace plantheader {
 inline constexpr Field LASTW = pointerField("LASTW", 1);

@@ -517,11 +517,11 @@ private:
         const PlantData& P = m_f.plant;
         for (const Section& s : P.sections)
             sectionShape("PLANT", s);
-        if (!P.present || P.sections.size() != kPlantSections || !P.header.record)
+        if (!P.present || P.sections.size() != kPlantDataSections || !P.header.record)
             return;
         using namespace plantheader;
         const WordView h = P.header.view;
-        for (int i = 0; i < kPlantSections; ++i) {
+        for (int i = 0; i < kPlantDataSections; ++i) {
             const Section& s = P.sections[i];
             const int n = h.i(PLTCNT, i), len = h.i(PLTLEN, i);
             if (n != s.count)
@@ -531,6 +531,7 @@ private:
                 add("PLANT " + std::string(s.kind->name), s.countRecord, "W",
                     num(s.words) + ", PLTCNT x PLTLEN gives " + num(static_cast<long long>(n) * len));
         }
+        refrigeration(P.sections[kRefrigerationSection], h.i(PLTLEN, kRefrigerationSection));
         // Each plant command's pointer is the one before it plus its words
         // (an empty section takes one word); the first follows the systems.
         long long ptr = h.i(PLTPTR, 0);
@@ -540,7 +541,7 @@ private:
                 add("PLANT header", P.header.record, "PLTPTR 0",
                     num(ptr) + ", the systems data end at LASTW " + num(sysLast) + " so it is " + num(sysLast + 1));
         }
-        for (int i = 0; i < kPlantSections; ++i) {
+        for (int i = 0; i < kPlantDataSections; ++i) {
             ptr += P.sections[i].words;
             if (h.i(PLTPTR, i + 1) != ptr)
                 add("PLANT header", P.header.record, "PLTPTR " + num(i + 1),
@@ -550,6 +551,45 @@ private:
             add("PLANT header", P.header.record, "LASTW", num(h.i(LASTW)) + ", the running sum gives " + num(ptr - 1));
         if (h.i(IATT) != h.i(LASTW))
             add("PLANT header", P.header.record, "IATT", num(h.i(IATT)) + ", it equals LASTW " + num(h.i(LASTW)));
+    }
+
+    // The refrigeration section: blocks of its length, each of a command of
+    // the section, the commands in their order and each command's ordinals
+    // running 1, 2, ... in its blocks.
+    void refrigeration(const Section& s, int length)
+    {
+        const std::string w = "PLANT refrigeration";
+        if (s.count <= 0)
+            return;
+        if (length != refgblock::kWords) {
+            add("PLANT header", m_f.plant.header.record, "PLTLEN " + num(kRefrigerationSection + 1),
+                num(length) + ", a refrigeration block has " + num(refgblock::kWords) + " words");
+            return;
+        }
+        std::size_t order = 0;
+        int ordinal = 0;
+        for (std::size_t k = 0; k < std::size_t(s.count) && (k + 1) * std::size_t(length) <= s.data.size(); ++k) {
+            const WordView b(s.data.subspan(k * std::size_t(length), std::size_t(length)));
+            const std::int32_t command = b.i(refgblock::Command);
+            const PlantCommand* c = refgblock::commandOf(command);
+            if (!c) {
+                add(w, s.dataRecord, "block " + num(k + 1) + " command",
+                    num(command) + ", not a refrigeration or process-load command");
+                return;
+            }
+            const auto at = std::size_t(c - refgcommand::kAll.data());
+            if (at < order) {
+                add(w, s.dataRecord, "block " + num(k + 1) + " command",
+                    std::string(c->name) + " after " + std::string(refgcommand::kAll[order].name) +
+                        ": the commands stand in their fixed order");
+                return;
+            }
+            ordinal = at == order && k > 0 ? ordinal + 1 : 1;
+            order = at;
+            if (b.i(refgblock::Ordinal) != ordinal)
+                add(w, s.dataRecord, "block " + num(k + 1) + " ordinal",
+                    num(b.i(refgblock::Ordinal)) + ", it is " + std::string(c->name) + " " + num(ordinal));
+        }
     }
 
     void economics()

@@ -439,6 +439,19 @@ void dumpPlant(const StdFile& f, const KeywordCatalog* keywords, std::FILE* out,
             },
             keywords, ranges);
     }
+    if (f.plant.sections.size() > std::size_t(kRefrigerationSection)) {
+        const Section& s = f.plant.sections[kRefrigerationSection];
+        sectionLine(out, "PLANT", s);
+        if (s.count > 0)
+            dumpBlocks(
+                out, "PLANT", s, s.data, refgblock::kWords, "refrigeration",
+                [&](std::size_t, const WordView& b) {
+                    const PlantCommand* c = refgblock::commandOf(b.i(refgblock::Command));
+                    const auto fields = refgblock::fields(c ? *c : refgcommand::kAll[0]);
+                    return std::vector<Field>(fields.begin(), fields.end());
+                },
+                keywords, ranges);
+    }
     dumpHeader(out, "PLANT", f.plant.header, plantheader::kAll, keywords, ranges);
 }
 

@@ -261,7 +261,7 @@ public:
             header(m_f.systems.header, systemsheader::kWords, "SYSTEMS header");
             if (!atEnd() && !isPair(*peek(), 0, 0) && peek()->words.size() == 2) {
                 m_f.plant.present = true;
-                for (int k = 0; k < kPlantSections; ++k)
+                for (int k = 0; k < kPlantDataSections; ++k)
                     if (!section(kPlantKind, m_f.plant.sections, "PLANT"))
                         return;
                 header(m_f.plant.header, plantheader::kWords, "PLANT header");

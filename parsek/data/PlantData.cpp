@@ -155,6 +155,7 @@ void PLTBUILD(ParsekContext& ctx)
         if (stdfile::reportarray::word(s.IREPRT, stdfile::reportarray::BuilderDumps) == 1)
             ARRDUMP(ctx, unpackTrimmed(ctx.commandName(kind)), blocks, T);
     }
+    refrigerationSection(ctx, s);
     ctx.reader.current.kind = 0;
     ctx.reader.current.component = 0;
     s.IATT = s.LASTW;

@@ -1,6 +1,7 @@
 // The plant data builder: one block per component of each of the nineteen
 // plant commands, laid out after the systems data in the same simulation
-// memory, and the PLANT header with the block pointers, counts and lengths.
+// memory, then one block per refrigeration component and process load, and
+// the PLANT header with the block pointers, counts and lengths.
 #pragma once
 
 #include "control/ParsekContext.h"
@@ -33,6 +34,12 @@ std::int32_t plantBlockNeed(ParsekContext& ctx, const PlantCommand& command);
 
 // The plant set-up: the plant commands and the plant report command.
 void PLTSETUP(ParsekContext& ctx);
+
+struct SystemsState;
+// Writes the refrigeration section (the refrigeration components and the
+// process loads) after the plant commands' sections and fills its header
+// slots.
+void refrigerationSection(ParsekContext& ctx, SystemsState& s);
 
 // Builds the PLANT part of the simulation data file, continuing the
 // simulation memory where the systems data left it.

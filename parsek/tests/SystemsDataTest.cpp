@@ -189,7 +189,7 @@ TEST_F(SystemsData, WithoutEquipmentThePlantSectionsHoldTheDefaultMetersAlone)
     EXPECT_EQ(list.find("NO COOLING TOWER DEFINED"), std::string::npos) << list;
     const StdFile f = decoded();
     EXPECT_TRUE(findings(f).empty()) << ::testing::PrintToString(findings(f));
-    ASSERT_EQ(f.plant.sections.size(), 19u);
+    ASSERT_EQ(f.plant.sections.size(), 20u);
     const WordView h = f.plant.header.view;
     const int ptr0 = h.i(plantheader::PLTPTR, 0);
     EXPECT_EQ(ptr0, f.systems.header.view.i(systemsheader::LASTW) + 1);
@@ -205,6 +205,10 @@ TEST_F(SystemsData, WithoutEquipmentThePlantSectionsHoldTheDefaultMetersAlone)
         ptr += s.words; // an empty section takes one word
         EXPECT_EQ(h.i(plantheader::PLTPTR, i + 1), ptr) << kind;
     }
+    // No refrigeration: its section takes one word.
+    EXPECT_EQ(f.plant.sections[19].count, 0);
+    ptr += 1;
+    EXPECT_EQ(h.i(plantheader::PLTPTR, 20), ptr);
     EXPECT_EQ(h.i(plantheader::IATT), h.i(plantheader::LASTW));
     EXPECT_EQ(h.i(plantheader::LASTW), ptr - 1);
     // No UTILITY-RATE: nothing for the economics program.
@@ -254,7 +258,7 @@ TEST_F(SystemsData, BlocksCarryTheirCommandsValuesThroughTheLast)
     EXPECT_EQ(count(list, "*ERROR*"), 0) << list;
     const StdFile f = decoded();
     EXPECT_TRUE(findings(f).empty()) << ::testing::PrintToString(findings(f));
-    ASSERT_EQ(f.plant.sections.size(), 19u);
+    ASSERT_EQ(f.plant.sections.size(), 20u);
     namespace P = bdl::Pos;
     const int systemAt = systemblock::kFirstValueWord - systemblock::kFirstValuePosition;
     const int zoneAt = zoneblock::kFirstValueWord - zoneblock::kFirstValuePosition;

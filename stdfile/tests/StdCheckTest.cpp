@@ -419,12 +419,22 @@ Fixture wholeFile()
         f.systemsAndPlant.push_back({0, 1});
         f.systemsAndPlant.push_back({0});
     }
+    // The refrigeration section: a CONDENSER and a REFG-SYSTEM naming it.
+    const int rb = refgblock::kWords;
+    Words refg(std::size_t(2 * rb), 0);
+    refg[8] = 102, refg[9] = 1; // command, ordinal
+    refg[std::size_t(rb) + 8] = 100, refg[std::size_t(rb) + 9] = 1;
+    refg[std::size_t(rb) + 23] = 1; // its CONDENSER
+    f.systemsAndPlant.push_back({2, 2 * rb});
+    f.systemsAndPlant.push_back(refg);
     Words plant(114, 0);
-    plant[0] = 33, plant[1] = 33; // LASTW, IATT
+    plant[0] = 33 + 2 * rb, plant[1] = 33 + 2 * rb; // LASTW, IATT
     plant[39] = 11; // PLTPTR 0
     for (int i = 1; i <= 19; ++i)
         plant[39 + i] = 15 + i; // PLTPTR i
+    plant[59] = 34 + 2 * rb; // PLTPTR 20
     plant[64] = 1, plant[89] = 5; // PLTCNT 1, PLTLEN 1
+    plant[83] = 2, plant[108] = rb; // PLTCNT 20, PLTLEN 20
     f.systemsAndPlant.push_back(plant);
     Words eco(118, 0);
     eco[60] = 2, eco[63] = 1; // ISCB, LSCH
@@ -444,7 +454,8 @@ TEST(StdDecode, SystemsPlantEconomicsAndFunctionsFollowTheLoads)
     EXPECT_EQ(d.systems.sections.size(), 4u);
     EXPECT_EQ(d.systems.header.view.i(systemsheader::IP), 11);
     EXPECT_TRUE(d.plant.present);
-    EXPECT_EQ(d.plant.sections.size(), 19u);
+    ASSERT_EQ(d.plant.sections.size(), 20u);
+    EXPECT_EQ(d.plant.sections[kRefrigerationSection].count, 2);
     EXPECT_TRUE(d.economics.present);
     EXPECT_EQ(d.economics.blocks.size(), 5u);
     EXPECT_EQ(d.economics.header.view.i(economicsheader::NUR), 1);
@@ -459,7 +470,9 @@ TEST(StdDecode, SystemsPlantEconomicsAndFunctionsFollowTheLoads)
         const char* field;
     };
     for (const Case& c : {Case{0, 8, 9, "IS"}, Case{0, 8, 0, "LASTW"}, Case{0, 8, 13, "NCURVE"},
-             Case{0, 47, 44, "PLTPTR 5"}, Case{0, 47, 64, "PLTCNT 1"}, Case{1, 15, 64, "IUR"},
+             Case{0, 49, 44, "PLTPTR 5"}, Case{0, 49, 64, "PLTCNT 1"}, Case{0, 49, 108, "PLTLEN 20"},
+             Case{0, 48, std::size_t(refgblock::kWords) + 8, "block 2 command"},
+             Case{0, 48, std::size_t(refgblock::kWords) + 9, "block 2 ordinal"}, Case{1, 15, 64, "IUR"},
              Case{1, 15, 117, "last word"}, Case{1, 15, 65, "NUR"}}) {
         Fixture bad = f;
         (c.part ? bad.afterSeparators : bad.systemsAndPlant)[c.record][c.word] += 1;

@@ -107,15 +107,41 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     m.add(Fuel::naturalGas, EndUse::spaceCooling, r.plant.chillerFuel);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
     m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.heatPumpPower);
-    for (const DomesticWaterHeater& heater : model.waterHeaters) {
-        DomesticWaterHeater h = heater;
+    // The water heaters' demand: the spaces' hot water and their share of
+    // the systems' coils on the domestic hot-water loop; refrigeration's
+    // reclaimed heat is taken off it, in proportion to each heater's demand
+    // of the hour.
+    std::vector<DomesticWaterHeater> heaters = model.waterHeaters;
+    for (DomesticWaterHeater& h : heaters)
         if (h.coilShare > 0 && !r.domesticCoilDemand.empty()) {
             if (h.demand.size() < r.domesticCoilDemand.size())
                 h.demand.resize(r.domesticCoilDemand.size(), 0.0);
             for (std::size_t k = 0; k < r.domesticCoilDemand.size(); ++k)
                 h.demand[k] += h.coilShare * r.domesticCoilDemand[k];
         }
-        const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(h));
+    if (!model.refrigeration.empty()) {
+        std::vector<double> dhw(kHoursPerYear, 0.0);
+        for (const DomesticWaterHeater& w : heaters)
+            addInto(dhw, w.demand);
+        for (const RefrigerationSystem& s : model.refrigeration) {
+            const RefrigerationResults& f = r.refrigeration.emplace_back(simulateRefrigeration(s, weather, dhw));
+            std::vector<double> electric(f.compressorPower);
+            addInto(electric, f.caseElectric);
+            m.add(Fuel::electricity, EndUse::refrigeration, electric);
+            m.add(Fuel::electricity, EndUse::heatRejection, f.condenserFan);
+            for (std::size_t h = 0; h < dhw.size() && h < f.reclaimed.size(); ++h) {
+                if (!(f.reclaimed[h] > 0) || !(dhw[h] > 0))
+                    continue;
+                const double left = std::max(0.0, 1.0 - f.reclaimed[h] / dhw[h]);
+                for (DomesticWaterHeater& w : heaters)
+                    if (h < w.demand.size())
+                        w.demand[h] *= left;
+                dhw[h] = std::max(0.0, dhw[h] - f.reclaimed[h]);
+            }
+        }
+    }
+    for (const DomesticWaterHeater& heater : heaters) {
+        const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
         m.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);
         m.add(Fuel::electricity, EndUse::domesticHotWater, w.electric);
         m.add(Fuel::electricity, EndUse::pumps, w.pumpElectric);

@@ -6,7 +6,9 @@
 //   cooling; electric heat, furnaces and boilers -> space heating (electric
 //   or natural gas); cooling-tower and fluid-cooler fans -> heat rejection; pumps and boiler
 //   auxiliaries -> pumps and auxiliary; heat-pump resistance heat ->
-//   supplemental heat-pump heat; water heaters -> domestic hot water.
+//   supplemental heat-pump heat; water heaters -> domestic hot water;
+//   refrigeration compressors, case fans and defrost -> refrigeration;
+//   refrigeration condenser fans -> heat rejection.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,7 @@
 #include "EnergyMeters.h"
 #include "Generators.h"
 #include "Hvac.h"
+#include "Refrigeration.h"
 #include "Sizing.h"
 #include "VavSystem.h"
 
@@ -35,6 +38,9 @@ struct HvacModel
     // Systems whose hot-water coils the water heaters serve (HEAT-SOURCE
     // DHW-LOOP or GAS-HYDRONIC), by name; the others' go to the plant.
     std::vector<std::string> domesticHeatedSystems;
+    // Each desuperheater gives the water heaters' demand its reclaimed heat
+    // first; the heaters make the rest.
+    std::vector<RefrigerationSystem> refrigeration;
 };
 
 struct HvacRunResults
@@ -53,6 +59,7 @@ struct HvacRunResults
     // The building's electricity (the meters' and the internal gains') less
     // the generators' output, hour by hour: bought and exported.
     NetElectric netElectric;
+    std::vector<RefrigerationResults> refrigeration; // as HvacModel::refrigeration
 };
 
 // The passes of the systems part of a run, in their order.

@@ -92,7 +92,16 @@ private:
 
 std::optional<std::vector<double>> Translator::schedule(int ordinal, const std::string& user)
 {
-    const auto& ls = file_.loads.sections;
+    return loadsSchedule(file_, loads_, ordinal, user, out_.problems);
+}
+
+} // namespace
+
+std::optional<std::vector<double>> loadsSchedule(const stdfile::StdFile& file, const LoadsResults& loads, int ordinal,
+    const std::string& user, std::vector<std::string>& problems)
+{
+    const auto problem = [&](std::string line) { problems.push_back(std::move(line)); };
+    const auto& ls = file.loads.sections;
     if (ls.size() <= std::size_t(stdfile::kScheduleData)) {
         problem("ERROR: " + user + ": the data hold no schedules.");
         return std::nullopt;
@@ -140,12 +149,14 @@ std::optional<std::vector<double>> Translator::schedule(int ordinal, const std::
         return std::nullopt;
     }
     std::vector<double> hourly;
-    hourly.reserve(loads_.dayKinds.size() * 24);
-    for (const int kind : loads_.dayKinds)
+    hourly.reserve(loads.dayKinds.size() * 24);
+    for (const int kind : loads.dayKinds)
         for (int h = 1; h <= 24; ++h)
             hourly.push_back(s.at(std::clamp(kind, 0, kHolidayKind), h));
     return hourly;
 }
+
+namespace {
 
 void Translator::parameters(const WordView& v)
 {

@@ -12,6 +12,7 @@
 // the loads data expanded over the run's days by their day kinds.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ struct StdPlantStorage
 // (EQUIP-CTRL names them by their place among the plant's components).
 StdPlantStorage plantStorageFromStd(const stdfile::StdFile& file, const Building& building, const LoadsResults& loads,
     const WeatherYear& weather, const std::vector<std::string>& chillers, const std::vector<std::string>& boilers);
+
+// A SCHEDULE of the loads data (its ordinal there) over the run's hours, or
+// none with a problem line naming `user`.
+std::optional<std::vector<double>> loadsSchedule(const stdfile::StdFile& file, const LoadsResults& loads, int ordinal,
+    const std::string& user, std::vector<std::string>& problems);
 
 // The listing lines of the stores, the generators and the demand limit of a
 // run: each store's charge, discharge and loss, each generator's output,

@@ -14,6 +14,7 @@
 #include "ResultFileWriter.h"
 #include "Sizing.h"
 #include "StdPlantStorage.h"
+#include "StdRefrigeration.h"
 #include "StdUnits.h"
 #include "UserCurves.h"
 #include "common/Calendar.h"
@@ -400,6 +401,7 @@ private:
     StdHvac out_;
     double chilledWaterCoils_ = 0, hotWaterCoils_ = 0; // W, sum of the water coils' capacities
     double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
+    std::vector<double> processHotWater_; // W the DOM-HOT-WATER process loads draw, hourly
     double plantSizingRatio_ = 1.0; // PLANT-PARAMETERS SIZING-RATIO
     std::vector<std::string> chillerRecordNames_; // the CHILLER records' names, in their order
     SystemSizingResult unitSizing_; // the last unit's sizing
@@ -1303,6 +1305,11 @@ void HvacTranslator::plant()
         if (!exchangerUsed[k])
             problem("ERROR: HEAT-EXCHANGER " + name(exchangers[k]) +
                 ": no HEAT-REJECTION (CW-HX, DRY-HX) and no WATER-ECONOMIZER chiller uses it.");
+    StdRefrigeration refrigeration = refrigerationFromStd(file_, loads_, weather_);
+    for (std::string& p : refrigeration.problems)
+        problem(std::move(p));
+    out_.model.refrigeration = std::move(refrigeration.systems);
+    processHotWater_ = std::move(refrigeration.processHotWater);
     waterHeaters(records(ps[kHeaters]));
 }
 
@@ -1672,10 +1679,13 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
     std::vector<double> demand(kHoursPerYear, 0.0);
     for (std::size_t h = 0; h < std::min<std::size_t>(loads_.gainElectricity.size(), kHoursPerYear); ++h)
         demand[h] = loads_.gainElectricity[h].hotWater;
+    for (std::size_t h = 0; h < std::min<std::size_t>(processHotWater_.size(), kHoursPerYear); ++h)
+        demand[h] += processHotWater_[h];
     const double peak = *std::ranges::max_element(demand);
     if (heaters.empty()) {
         if (peak > 0)
-            problem("ERROR: the spaces' HOT-WATER sources draw domestic hot water, but no DW-HEATER heats it.");
+            problem("ERROR: the spaces' HOT-WATER sources or the DOM-HOT-WATER PROCESS-LOADs draw domestic hot "
+                    "water, but no DW-HEATER heats it.");
         for (const auto* users : {&domesticUsers_, &gasHydronicUsers_})
             if (!users->empty())
                 problem("ERROR: PLANT: the heat that " + users->front() + " needs a DW-HEATER to heat it.");
@@ -2537,6 +2547,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         listing.line(l);
     if (!results.waterHeaters.empty())
         listing.line(waterHeaterUnmetLine(results.waterHeaters));
+    for (const std::string& l : refrigerationLines(hvac.model, results))
+        listing.line(l);
     double area = 0;
     for (const Space& s : building.spaces)
         area += s.floorArea * s.multiplier; // each space stands for its alike rooms

@@ -1,0 +1,451 @@
+// A small supermarket: the reference office's envelope, systems and plant
+// with a refrigeration rack (five case circuits on a medium- and a
+// low-temperature suction group, an air-cooled condenser and a desuperheater
+// giving heat to the domestic hot-water loop) and a gas water heater for the
+// rooms' hot water. Read by READ_BDL, translated from the simulation data
+// file, run for a year in Boston and read back through Tallex.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Ostrel32.h"
+#include "Parsek32.h"
+#include "Tallex.h"
+#include "TestSupport.h"
+#include "bdl/BDLKeys.h"
+#include "common/testing/TempDir.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdRefrigeration.h"
+#include "engine/StdSystems.h"
+#include "stdfile/StdCheck.h"
+#include "stdfile/StdFile.h"
+
+namespace zefsim::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
+const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
+constexpr double kBtuPerHour = 0.29307107; // W
+
+std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input)
+{
+    std::ofstream(folder / "user.lib") << "\n";
+    BDLPointerBlock* block = INIT_BDL();
+    EXPECT_NE(block, nullptr);
+    if (!block)
+        return {};
+    block->words[0] = 1; // no message boxes
+    parsek::test::setRunIn(*block, folder, input);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(folder);
+    READ_BDL();
+    fs::current_path(cwd);
+    std::string error;
+    return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
+        .value_or(std::vector<std::uint8_t>{});
+}
+
+// The rack. `MT Comp` is sized by the input, `LT Comp` left to the
+// simulation.
+const char* const kRack = R"("Rack Condenser" = CONDENSER
+   DESIGN-TD    = 15
+   MIN-COND-T   = 70 ..
+"Dairy" = REFG-CIRCUIT
+   CASE-LOAD    = 15000
+   SUCTION-T    = 20
+   CASE-FAN-KW  = 0.6 ..
+"Meat" = REFG-CIRCUIT
+   CASE-LOAD    = 12000
+   SUCTION-T    = 18
+   CASE-FAN-KW  = 0.5
+   DEFROST-KW   = 1.5 ..
+"Produce" = REFG-CIRCUIT
+   CASE-LOAD    = 8000
+   CASE-SCHEDULE = "Equip Sch"
+   SUCTION-T    = 22
+   CASE-FAN-KW  = 0.4 ..
+"Frozen" = REFG-CIRCUIT
+   CASE-LOAD    = 10000
+   SUCTION-T    = -20
+   CASE-FAN-KW  = 0.5
+   DEFROST-KW   = 6 ..
+"Ice Cream" = REFG-CIRCUIT
+   CASE-LOAD    = 5000
+   SUCTION-T    = -25
+   CASE-FAN-KW  = 0.3
+   DEFROST-KW   = 3 ..
+"MT Group" = SUCTION-GROUP
+   REFG-CIRCUITS = ( "Dairy", "Meat", "Produce" )
+   SUCTION-T    = 20 ..
+"LT Group" = SUCTION-GROUP
+   REFG-CIRCUITS = ( "Frozen", "Ice Cream" )
+   SUCTION-T    = -20 ..
+"Rack DSH" = DESUPERHEATER
+   EFFECTIVENESS = 0.5
+   HW-LOOP      = "DHW Loop" ..
+"MT Comp" = COMPRESSOR
+   SUCTION-GROUP = "MT Group"
+   NUMBER       = 2
+   CAPACITY     = 22000
+   ELEC-INPUT-RATIO = 0.45 ..
+"LT Comp" = COMPRESSOR
+   SUCTION-GROUP = "LT Group"
+   NUMBER       = 2
+   ELEC-INPUT-RATIO = 0.8 ..
+"Store Rack" = REFG-SYSTEM
+   CONDENSER    = "Rack Condenser"
+   DESUPERHEATER = "Rack DSH"
+   SUCTION-GROUPS = ( "MT Group", "LT Group" )
+   COMPRESSORS  = ( "MT Comp", "LT Comp" ) ..
+)";
+
+// The reference office's input with the rooms drawing hot water (20,000
+// Btu/h each on the occupancy schedule), a DHW loop with a gas heater, and
+// `refrigeration` after the cooling tower (or, `afterZones`, after the
+// zones it may name).
+std::string supermarket(const fs::path& folder, const std::string& refrigeration, bool afterZones = false)
+{
+    std::string text = talvane::testing::readFile(folder / "reference.inp");
+    const std::string equip = "EQUIP-SCHEDULE   = \"Equip Sch\" ..";
+    const auto at = text.find(equip);
+    EXPECT_NE(at, std::string::npos);
+    text.replace(at, equip.size(),
+        "EQUIP-SCHEDULE   = \"Equip Sch\"\n   SOURCE-TYPE = HOT-WATER\n   SOURCE-POWER = 20000\n"
+        "   SOURCE-SCHEDULE = \"Occ Sch\"\n   SOURCE-SENSIBLE = 0.1 ..");
+    const std::string boiler = "\"Boiler 1\" = BOILER";
+    text.replace(text.find(boiler), boiler.size(),
+        "\"DHW Loop\" = CIRCULATION-LOOP\n   TYPE         = DHW ..\n\"DHW Heater\" = DW-HEATER\n"
+        "   TYPE         = GAS-STORAGE\n   DHW-LOOP     = \"DHW Loop\"\n   TANK-UA      = 10 ..\n" +
+            boiler);
+    const std::string tower =
+        "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
+    const auto t = afterZones ? text.find("\nEND ..") : text.find(tower);
+    EXPECT_NE(t, std::string::npos);
+    text.insert(afterZones ? t : t + tower.size(), "\n" + refrigeration);
+    return text;
+}
+
+struct Store
+{
+    talvane::testing::TempDir dir{"supermarket"};
+    std::vector<std::uint8_t> bytes;
+    stdfile::StdFile file;
+    StdTranslation building;
+};
+
+std::unique_ptr<Store> storeWith(const std::string& refrigeration)
+{
+    auto s = std::make_unique<Store>();
+    parsek::test::copyTestData("reference", s->dir.path());
+    std::ofstream(s->dir.path() / "store.inp") << supermarket(s->dir.path(), refrigeration);
+    s->bytes = readBdl(s->dir.path(), "store.inp");
+    s->file = stdfile::decodeStdFile(s->bytes);
+    s->building = buildingFromStd(s->file);
+    return s;
+}
+
+WeatherYear weatherIn(const fs::path& folder)
+{
+    const fs::path copy = folder / kWeather.filename();
+    if (!fs::exists(copy))
+        fs::copy_file(kWeather, copy);
+    return loadWeather(copy);
+}
+
+double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+
+TEST(RefrigerationRoad, ASupermarketRunsAYearAndItsEnergyIsOnTheMeters)
+{
+    const auto s = storeWith(kRack);
+    ASSERT_FALSE(s->bytes.empty());
+    EXPECT_TRUE(stdfile::checkStdFile(s->file).empty());
+    ASSERT_GT(s->file.plant.sections.size(), std::size_t(stdfile::kRefrigerationSection));
+    // The processor's blocks: CONDENSER, 5 REFG-CIRCUITs, 2 SUCTION-GROUPs,
+    // DESUPERHEATER, 2 COMPRESSORs, REFG-SYSTEM; references as ordinals.
+    const stdfile::Section& section = s->file.plant.sections[stdfile::kRefrigerationSection];
+    ASSERT_EQ(section.count, 12);
+    const stdfile::WordView system(section.data.subspan(11 * std::size_t(stdfile::refgblock::kWords)));
+    EXPECT_EQ(system.text(stdfile::refgblock::Name), "Store Rack");
+    EXPECT_EQ(system.i(stdfile::refgblock::Command), bdl::Cmd::REFG_SYSTEM);
+    EXPECT_EQ(system.i(stdfile::refgblock::Ordinal), 1);
+    const auto value = [&](int position) { return system.word(stdfile::refgblock::kFirstValueWord - 1 + position); };
+    namespace S = bdl::Pos::REFG_SYSTEM;
+    EXPECT_EQ(value(S::CONDENSER), 1);
+    EXPECT_EQ(value(S::DESUPERHEATER), 1);
+    EXPECT_EQ(value(S::SUCTION_GROUPS), 1);
+    EXPECT_EQ(value(S::SUCTION_GROUPS + 1), 2);
+    EXPECT_EQ(value(S::COMPRESSORS), 1);
+    EXPECT_EQ(value(S::COMPRESSORS + 1), 2);
+    ASSERT_TRUE(s->building.ok()) << s->building.problems.front();
+    const WeatherYear w = weatherIn(s->dir.path());
+    const LoadsResults loads = simulateLoads(s->building.building, w);
+    const StdHvac h = hvacFromStd(s->file, s->building.building, loads, w);
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+    ASSERT_TRUE(h.ok());
+
+    // The translated rack, with its units.
+    ASSERT_EQ(h.model.refrigeration.size(), 1u);
+    const RefrigerationSystem& rack = h.model.refrigeration[0];
+    EXPECT_EQ(rack.name, "Store Rack");
+    ASSERT_EQ(rack.circuits.size(), 5u);
+    ASSERT_EQ(rack.groups.size(), 2u);
+    EXPECT_EQ(rack.groups[0].circuits, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(rack.groups[1].circuits, (std::vector<std::size_t>{3, 4}));
+    EXPECT_EQ(rack.circuits[1].name, "Meat");
+    EXPECT_NEAR(rack.circuits[1].caseLoad, 12000 * kBtuPerHour, 0.5);
+    EXPECT_NEAR(rack.circuits[1].suctionTemperature, (18.0 - 32.0) / 1.8, 1e-4);
+    EXPECT_NEAR(rack.circuits[1].caseFanPower, 500.0, 1e-3);
+    EXPECT_NEAR(rack.circuits[1].defrostPower, 1500.0, 1e-3);
+    EXPECT_TRUE(rack.circuits[0].schedule.empty());
+    ASSERT_EQ(rack.circuits[2].schedule.size(), 8760u); // the plug loads' schedule: 0.4 at night
+    EXPECT_NEAR(*std::ranges::min_element(rack.circuits[2].schedule), 0.4, 1e-6);
+    EXPECT_NEAR(rack.groups[1].suctionTemperature, (-20.0 - 32.0) / 1.8, 1e-4);
+    ASSERT_EQ(rack.compressors.size(), 2u);
+    EXPECT_EQ(rack.compressors[0].number, 2);
+    EXPECT_NEAR(rack.compressors[0].capacity, 22000 * kBtuPerHour, 0.5);
+    EXPECT_NEAR(rack.compressors[0].electricInputRatio, 0.45, 1e-6);
+    EXPECT_EQ(rack.compressors[1].group, 1u);
+    EXPECT_EQ(rack.compressors[1].capacity, 0.0);
+    EXPECT_NEAR(rack.condenser.designDifference, 15.0 / 1.8, 1e-4);
+    EXPECT_NEAR(rack.condenser.minimumCondensing, (70.0 - 32.0) / 1.8, 1e-4);
+    ASSERT_TRUE(rack.desuperheater);
+    EXPECT_EQ(rack.desuperheater->name, "Rack DSH");
+    EXPECT_NEAR(rack.desuperheater->effectiveness, 0.5, 1e-6);
+
+    // A year: the rack's books close every hour, the desuperheater's heat
+    // and the heater's together make the rooms' hot water.
+    const HvacRunResults r = simulateHvac(h.model, loads, w);
+    ASSERT_EQ(r.refrigeration.size(), 1u);
+    const RefrigerationResults& f = r.refrigeration[0];
+    for (std::size_t k = 0; k < 8760; ++k)
+        ASSERT_NEAR(f.evaporatorLoad[k] + f.compressorPower[k], f.condenserHeat[k] + f.reclaimed[k] + f.subcooled[k],
+            1e-6 * (1 + f.evaporatorLoad[k]))
+            << k;
+    EXPECT_EQ(f.unmetHours, 0);
+    const double cop = f.annualEvaporator / f.annualCompressor;
+    EXPECT_GT(cop, 2.0);
+    EXPECT_LT(cop, 4.5);
+    double drawn = 0;
+    for (std::size_t k = 0; k < 8760; ++k) {
+        drawn += loads.gainElectricity[k].hotWater;
+        ASSERT_LE(f.reclaimed[k], loads.gainElectricity[k].hotWater + 1e-6) << k;
+    }
+    ASSERT_EQ(r.waterHeaters.size(), 1u);
+    const DomesticWaterResults& dhw = r.waterHeaters[0];
+    EXPECT_GT(f.annualReclaimed, 0.05 * drawn);
+    EXPECT_NEAR(sum(dhw.heat) - sum(dhw.tankLoss) + f.annualReclaimed, drawn, 1e-6 * drawn);
+    EXPECT_NEAR(sum(dhw.unmet), 0.0, 1e-6 * drawn);
+    // On the meters: compressors, case fans and defrost on refrigeration; the
+    // condenser fan with the tower on heat rejection.
+    const auto elec = [&](EndUse u) { return sum(r.meters.hourly(Fuel::electricity, u)); };
+    EXPECT_NEAR(elec(EndUse::refrigeration), f.annualCompressor + f.annualCaseElectric, 1e-6 * f.annualCompressor);
+    EXPECT_NEAR(elec(EndUse::heatRejection), sum(r.plant.towerFanPower) + f.annualCondenserFan,
+        1e-6 * elec(EndUse::heatRejection));
+    const double refrigerationKwh = elec(EndUse::refrigeration) / 1000.0;
+
+    // The whole road: READ_BDL -> .STD -> Ostrel32 -> result files -> Tallex.
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((s->dir.path().string() + "/").c_str(), "", "store.inp",
+        (s->dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = talvane::testing::readFile(s->dir.path() / "store.SIM");
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("REFG-SYSTEM Store Rack: CASES"), std::string::npos) << listing;
+    const std::string base = (s->dir.path() / "store").string();
+    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    std::array<float, 13> use{};
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2305005, use.data(), 13, nullptr, nullptr), 13);
+    EXPECT_NEAR(use[std::size_t(EndUse::refrigeration)], refrigerationKwh, 1e-3 * refrigerationKwh);
+    static const char* const uses[] = {"area lights", "task lights", "misc equipment", "space heating", "space cooling",
+        "heat rejection", "pumps & aux", "fans", "refrigeration", "hp supplemental", "domestic hot water", "exterior",
+        "total"};
+    for (std::size_t u = 0; u < use.size(); ++u)
+        std::printf("  %-20s %10.0f kWh elec\n", uses[u], use[u]);
+    // The meters add up to the building's total.
+    EXPECT_NEAR(std::accumulate(use.begin(), use.begin() + kEndUses, 0.0), use[12], 1e-3 * use[12]);
+    std::printf("supermarket, Boston: cases %.0f kWh, compressors %.0f kWh, case fans and defrost %.0f kWh, "
+                "condenser fan %.0f kWh, reclaimed %.0f kWh of %.0f kWh hot water, COP %.2f\n",
+        f.annualEvaporator / 1000, f.annualCompressor / 1000, f.annualCaseElectric / 1000, f.annualCondenserFan / 1000,
+        f.annualReclaimed / 1000, drawn / 1000, cop);
+}
+
+// The mains water follows the outdoor air a month or so late: its yearly
+// mean lies 6 F (3.3 K) above the air's, its coldest day in February and
+// its warmest in August (Boston: annual mean about 51 F, so a lag of about
+// 28 days after the coldest air of mid-January).
+TEST(RefrigerationRoad, MainsWaterFollowsTheAirWithALag)
+{
+    talvane::testing::TempDir dir("mains");
+    const WeatherYear w = weatherIn(dir.path());
+    const std::vector<double> mains = mainsTemperature(w);
+    ASSERT_EQ(mains.size(), 8760u);
+    double air = 0;
+    for (const WeatherHour& h : w.hours)
+        air += h.dryBulb;
+    air /= 8760.0;
+    EXPECT_NEAR(sum(mains) / 8760.0, air + 6.0 / 1.8, 0.15);
+    const auto coldest = std::size_t(std::ranges::min_element(mains) - mains.begin()) / 24 + 1;
+    const auto warmest = std::size_t(std::ranges::max_element(mains) - mains.begin()) / 24 + 1;
+    EXPECT_GE(coldest, 32u); // February
+    EXPECT_LE(coldest, 59u);
+    EXPECT_GE(warmest, 213u); // August
+    EXPECT_LE(warmest, 243u);
+    EXPECT_GT(*std::ranges::min_element(mains), 2.0);
+    EXPECT_LT(*std::ranges::max_element(mains), 22.0);
+}
+
+// A DOM-HOT-WATER PROCESS-LOAD draws from the water heater on its schedule:
+// 0.005 MBtu/h (1,465 W) and 0.5 gpm (3.15e-5 m3/s) heated from the mains to
+// 120 F (48.9 C), 131.7 W/K; the heater makes it with the rooms' draw less
+// what the desuperheater reclaims.
+TEST(RefrigerationRoad, AHotWaterProcessLoadDrawsFromTheHeater)
+{
+    const auto s = storeWith(std::string(kRack) +
+        "\"Deli Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   CIRCULATION-LOOP = \"DHW Loop\"\n"
+        "   PROCESS-FLOW = 0.5\n   PROCESS-LOAD = 0.005\n   PROCESS-SCH = \"Occ Sch\"\n   PROCESS-T = 120 ..\n");
+    ASSERT_TRUE(s->building.ok()) << s->building.problems.front();
+    const WeatherYear w = weatherIn(s->dir.path());
+    const LoadsResults loads = simulateLoads(s->building.building, w);
+    const StdHvac h = hvacFromStd(s->file, s->building.building, loads, w);
+    ASSERT_TRUE(h.ok()) << h.problems.front();
+    ASSERT_EQ(h.model.waterHeaters.size(), 1u);
+    const std::vector<double>& demand = h.model.waterHeaters[0].demand;
+    const std::vector<double> mains = mainsTemperature(w);
+    // Thursday 2 January, 9-10 h (occupancy 0.9), and 2-3 h (0).
+    for (const auto& [hour, fraction] : {std::pair{24 + 9, 0.9}, std::pair{24 + 2, 0.0}}) {
+        const double expected = fraction * (1465.4 + 131.7 * ((120.0 - 32.0) / 1.8 - mains[std::size_t(hour)]));
+        EXPECT_NEAR(demand[std::size_t(hour)] - loads.gainElectricity[std::size_t(hour)].hotWater, expected,
+            0.002 * (1 + expected))
+            << hour;
+    }
+    const HvacRunResults r = simulateHvac(h.model, loads, w);
+    double drawn = 0;
+    for (std::size_t k = 0; k < 8760; ++k)
+        drawn += demand[k];
+    const DomesticWaterResults& dhw = r.waterHeaters[0];
+    EXPECT_NEAR(sum(dhw.heat) - sum(dhw.tankLoss) + r.refrigeration[0].annualReclaimed, drawn, 1e-6 * drawn);
+    EXPECT_NEAR(sum(dhw.unmet), 0.0, 1e-6 * drawn);
+}
+
+// A reference the data file holds to a component it does not have (a
+// damaged or hand-made file) fails the run naming the component and keyword.
+TEST(RefrigerationRoad, ABadReferenceInTheDataIsNamed)
+{
+    const auto s = storeWith(kRack);
+    ASSERT_FALSE(s->bytes.empty());
+    const stdfile::Section& section = s->file.plant.sections[stdfile::kRefrigerationSection];
+    const std::size_t blocks = std::size_t(section.count), length = std::size_t(stdfile::refgblock::kWords);
+    const std::size_t dataAt = s->file.records[section.dataRecord - 1].offset + 4;
+    const auto wordOf = [&](std::int32_t command, int position) {
+        for (std::size_t k = 0; k < blocks; ++k)
+            if (section.data[k * length + 8] == command)
+                return k * length + std::size_t(stdfile::refgblock::kFirstValueWord - 1 + position - 1);
+        ADD_FAILURE() << command;
+        return std::size_t(0);
+    };
+    const WeatherYear w = weatherIn(s->dir.path());
+    const LoadsResults loads = simulateLoads(s->building.building, w);
+    namespace P = bdl::Pos;
+    const struct
+    {
+        std::int32_t command;
+        int position;
+        std::int32_t value;
+        const char* named;
+    } cases[] = {
+        {bdl::Cmd::REFG_SYSTEM, P::REFG_SYSTEM::SUCTION_GROUPS + 1, 9,
+            "REFG-SYSTEM Store Rack: SUCTION-GROUPS names SUCTION-GROUP 9"},
+        {bdl::Cmd::REFG_SYSTEM, P::REFG_SYSTEM::CONDENSER, 3, "REFG-SYSTEM Store Rack: CONDENSER names CONDENSER 3"},
+        {bdl::Cmd::REFG_SYSTEM, P::REFG_SYSTEM::CONDENSER, 0, "REFG-SYSTEM Store Rack: no CONDENSER"},
+        {bdl::Cmd::SUCTION_GROUP, P::SUCTION_GROUP::REFG_CIRCUITS, 40,
+            "SUCTION-GROUP MT Group: REFG-CIRCUITS names REFG-CIRCUIT 40"},
+        {bdl::Cmd::REFG_SYSTEM, P::REFG_SYSTEM::COMPRESSORS, -2,
+            "REFG-SYSTEM Store Rack: COMPRESSORS names COMPRESSOR -2"},
+        {bdl::Cmd::COMPRESSOR, P::COMPRESSOR::SUCTION_GROUP, 7, "COMPRESSOR MT Comp: its SUCTION-GROUP"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> bytes = s->bytes;
+        const std::size_t at = dataAt + 4 * wordOf(c.command, c.position);
+        std::memcpy(bytes.data() + at, &c.value, 4);
+        const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+        const StdHvac h = hvacFromStd(f, s->building.building, loads, w);
+        ASSERT_FALSE(h.ok()) << c.named;
+        std::string said;
+        for (const std::string& p : h.problems)
+            said += p + "\n";
+        EXPECT_NE(said.find(c.named), std::string::npos) << c.named << "\n" << said;
+    }
+}
+
+// What the engine cannot run fails the run naming the component.
+TEST(RefrigerationRoad, WhatTheEngineCannotRunIsNamed)
+{
+    const std::string rack = kRack;
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = rack;
+        const auto at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        t.replace(at, from.size(), to);
+        return t;
+    };
+    const struct
+    {
+        std::string input;
+        const char* named; // in the processor's or the engine's message
+    } cases[] = {
+        {replaced("( \"MT Group\", \"LT Group\" )", "( \"MT Group\", \"XT Group\" )"), "XT Group"},
+        {replaced("MIN-COND-T   = 70 ..", "MIN-COND-T   = 70\n   CW-LOOP      = \"CW Loop\" .."),
+            "CONDENSER Rack Condenser: CW-LOOP"},
+        {replaced("\"Dairy\" = REFG-CIRCUIT\n",
+             "\"Sub\" = SUBCOOLER ..\n\"Dairy\" = REFG-CIRCUIT\n   SUBCOOLER = \"Sub\"\n"),
+            "REFG-CIRCUIT Dairy: SUBCOOLER Sub"},
+        {replaced("CASE-LOAD    = 15000\n", "CASE-LOAD    = 15000\n   ZONE = \"Lobby Zone\"\n"),
+            "REFG-CIRCUIT Dairy: ZONE"},
+        {rack + "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   PROCESS-LOAD = 0.02 ..\n",
+            "PROCESS-LOAD Kitchen: TYPE PROCESS"},
+        {rack + "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   PROCESS-FLOW = 1\n   RECIRC-FLOW = 2 ..\n",
+            "PROCESS-LOAD Sinks: RECIRC-FLOW"},
+        {rack + "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   CIRCULATION-LOOP = \"HW Loop\" ..\n",
+            "PROCESS-LOAD Sinks: its CIRCULATION-LOOP"},
+        {rack + "\"Spare\" = REFG-CIRCUIT\n   CASE-LOAD = 1000 ..\n", "REFG-CIRCUIT Spare belongs to no REFG-SYSTEM"},
+        {replaced("\"LT Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"LT Group\"",
+             "\"LT Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"Spare Group\""),
+            "COMPRESSOR LT Comp: its SUCTION-GROUP"},
+    };
+    for (const auto& c : cases) {
+        std::string input = c.input;
+        if (input.find("Spare Group") != std::string::npos)
+            input = "\"Spare Group\" = SUCTION-GROUP\n   SUCTION-T = 0 ..\n" + input;
+        talvane::testing::TempDir dir("supermarket-refused");
+        parsek::test::copyTestData("reference", dir.path());
+        std::ofstream(dir.path() / "store.inp")
+            << supermarket(dir.path(), input, input.find("ZONE =") != std::string::npos);
+        fs::copy_file(kWeather, dir.path() / kWeather.filename());
+        // Either the processor refuses the input (no data file) or the
+        // engine refuses the run.
+        if (!readBdl(dir.path(), "store.inp").empty()) {
+            ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+            const int result = Ostrel32_RunSimulation((dir.path().string() + "/").c_str(), "", "store.inp",
+                (dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+            EXPECT_NE(result, OSTREL32_COMPLETED) << c.named;
+        }
+        std::string said;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().extension() != ".inp" && e.path().extension() != ".inc" && e.path().extension() != ".epw")
+                said += talvane::testing::readFile(e.path());
+        EXPECT_NE(said.find(c.named), std::string::npos) << c.named;
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine

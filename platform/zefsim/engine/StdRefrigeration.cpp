@@ -1,0 +1,366 @@
+#include "StdRefrigeration.h"
+
+#include "bdl/BDLKeys.h"
+#include "bdlfile/Rows.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "StdPlantStorage.h"
+
+namespace zefsim::engine {
+namespace {
+
+using stdfile::WordView;
+namespace P = bdl::Pos;
+namespace C = bdl::Code;
+namespace B = stdfile::refgblock;
+
+constexpr int kValue = B::kFirstValueWord - B::kFirstValuePosition;
+constexpr double kBtuPerHour = 1055.05585 / 3600.0; // W
+constexpr double kMegaBtuPerHour = 1e6 * kBtuPerHour; // W
+constexpr double kGpm = 6.30901964e-5; // m3/s
+constexpr double kWaterRhoCp = 998.2 * 4182.0; // J/(m3 K), water at 20 C
+constexpr int kListLength = 10; // SUCTION-GROUPS, COMPRESSORS, REFG-CIRCUITS
+
+std::optional<double> number(const WordView& v, int position)
+{
+    const std::int32_t w = v.word(kValue + position);
+    if (w == 0 || bdlkey::isMarkerWord(w))
+        return std::nullopt;
+    const double x = double(std::bit_cast<float>(w));
+    return std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
+}
+double numberOr(const WordView& v, int position, double fallback) { return number(v, position).value_or(fallback); }
+int code(const WordView& v, int position)
+{
+    const std::int32_t w = v.word(kValue + position);
+    return bdlkey::isMarkerWord(w) ? 0 : w;
+}
+// A whole number the data may hold as an integer or as a real.
+int whole(const WordView& v, int position, int fallback)
+{
+    const std::int32_t w = v.word(kValue + position);
+    if (w == 0 || bdlkey::isMarkerWord(w))
+        return fallback;
+    if (w > 0 && w <= 1000000)
+        return w;
+    const float x = std::bit_cast<float>(w);
+    return std::isfinite(x) && std::abs(x) <= 1e6f ? int(std::lround(x)) : fallback;
+}
+double celsius(double fahrenheit) { return (fahrenheit - 32.0) / 1.8; }
+std::string name(const WordView& v) { return v.text(B::Name); }
+
+class Translator
+{
+public:
+    Translator(const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather)
+        : file_(file), loads_(loads), weather_(weather)
+    {
+    }
+    StdRefrigeration run();
+
+private:
+    void problem(std::string line) { out_.problems.push_back(std::move(line)); }
+    const std::vector<WordView>& of(int command) { return blocks_[command]; }
+    // The component an ordinal names, or none with a problem line naming
+    // the user and keyword.
+    const WordView* referenced(
+        int command, const char* commandName, int ordinal, const std::string& user, const char* keyword);
+    void system(const WordView& v);
+    void processLoad(const WordView& v);
+    bool dhwLoop(int ordinal) const;
+
+    const stdfile::StdFile& file_;
+    const LoadsResults& loads_;
+    const WeatherYear& weather_;
+    std::vector<double> mains_; // C, made when a process load needs it
+    std::map<int, std::vector<WordView>> blocks_; // by command number, in ordinal order
+    std::map<std::pair<int, int>, bool> used_; // (command, ordinal) reached by a system
+    std::map<std::pair<int, int>, int> taken_; // circuits and groups: how many times placed
+    StdRefrigeration out_;
+};
+
+const WordView* Translator::referenced(
+    int command, const char* commandName, int ordinal, const std::string& user, const char* keyword)
+{
+    const auto& list = of(command);
+    if (ordinal < 1 || std::size_t(ordinal) > list.size()) {
+        problem("ERROR: " + user + ": " + keyword + " names " + commandName + " " + std::to_string(ordinal) +
+            ", which the data do not hold.");
+        return nullptr;
+    }
+    used_[{command, ordinal}] = true;
+    return &list[std::size_t(ordinal - 1)];
+}
+
+bool Translator::dhwLoop(int ordinal) const
+{
+    const auto& ps = file_.plant.sections;
+    if (ps.size() < 2 || ps[1].count < ordinal || ordinal < 1)
+        return false;
+    const std::size_t length = ps[1].data.size() / std::size_t(ps[1].count);
+    if ((std::size_t(ordinal)) * length > ps[1].data.size())
+        return false;
+    const WordView loop(ps[1].data.subspan(std::size_t(ordinal - 1) * length, length));
+    constexpr int plantValue = stdfile::plantblock::kFirstValueWord - stdfile::plantblock::kFirstValuePosition;
+    return loop.word(plantValue + P::CIRCULATION_LOOP::TYPE) == C::LOOP_TYPE_DHW;
+}
+
+void Translator::system(const WordView& v)
+{
+    namespace S = P::REFG_SYSTEM;
+    RefrigerationSystem s;
+    s.name = name(v);
+    const std::string user = "REFG-SYSTEM " + s.name;
+    const std::size_t before = out_.problems.size();
+
+    // The condenser: air-cooled.
+    if (code(v, S::CONDENSER) == 0)
+        problem("ERROR: " + user + ": no CONDENSER given.");
+    else if (const WordView* c =
+                 referenced(bdl::Cmd::CONDENSER, "CONDENSER", code(v, S::CONDENSER), user, "CONDENSER")) {
+        namespace K = P::CONDENSER;
+        s.condenser.name = name(*c);
+        if (code(*c, K::CW_LOOP) != 0)
+            problem("ERROR: CONDENSER " + s.condenser.name +
+                ": CW-LOOP (a water-cooled condenser) is not simulated by this engine; it simulates air-cooled "
+                "condensers.");
+        s.condenser.capacity = std::max(0.0, numberOr(*c, K::CAPACITY, 0.0)) * kMegaBtuPerHour;
+        s.condenser.designDifference = numberOr(*c, K::DESIGN_TD, 10.0) / 1.8;
+        s.condenser.minimumCondensing = celsius(numberOr(*c, K::MIN_COND_T, 70.0));
+        s.condenser.electricInputRatio = numberOr(*c, K::ELEC_INPUT_RATIO, 0.02);
+    }
+    if (const int d = code(v, S::DESUPERHEATER); d != 0)
+        if (const WordView* w = referenced(bdl::Cmd::DESUPERHEATER, "DESUPERHEATER", d, user, "DESUPERHEATER")) {
+            namespace K = P::DESUPERHEATER;
+            Desuperheater dsh;
+            dsh.name = name(*w);
+            dsh.capacity = std::max(0.0, numberOr(*w, K::CAPACITY, 0.0)) * kMegaBtuPerHour;
+            dsh.effectiveness = numberOr(*w, K::EFFECTIVENESS, 0.5);
+            if (const int loop = code(*w, K::HW_LOOP); loop != 0 && !dhwLoop(loop))
+                problem("ERROR: DESUPERHEATER " + dsh.name +
+                    ": its HW-LOOP is not a domestic hot-water (DHW) loop; this engine gives reclaimed heat only "
+                    "to the domestic hot water.");
+            s.desuperheater = dsh;
+        }
+    // The suction groups and their circuits.
+    std::map<int, std::size_t> groupIndex; // SUCTION-GROUP ordinal -> index in the system
+    for (int k = 0; k < kListLength; ++k) {
+        const int g = code(v, S::SUCTION_GROUPS + k);
+        if (g == 0)
+            continue;
+        const WordView* w = referenced(bdl::Cmd::SUCTION_GROUP, "SUCTION-GROUP", g, user, "SUCTION-GROUPS");
+        if (!w || groupIndex.contains(g))
+            continue;
+        if (++taken_[{bdl::Cmd::SUCTION_GROUP, g}] > 1)
+            problem("ERROR: SUCTION-GROUP " + name(*w) + " is on two REFG-SYSTEMs.");
+        namespace K = P::SUCTION_GROUP;
+        SuctionGroup group;
+        group.name = name(*w);
+        group.suctionTemperature = celsius(numberOr(*w, K::SUCTION_T, 20.0));
+        for (int j = 0; j < kListLength; ++j) {
+            const int c = code(*w, K::REFG_CIRCUITS + j);
+            if (c == 0)
+                continue;
+            const WordView* rc =
+                referenced(bdl::Cmd::REFG_CIRCUIT, "REFG-CIRCUIT", c, "SUCTION-GROUP " + group.name, "REFG-CIRCUITS");
+            if (!rc)
+                continue;
+            if (++taken_[{bdl::Cmd::REFG_CIRCUIT, c}] > 1)
+                problem("ERROR: REFG-CIRCUIT " + name(*rc) + " is on two suction groups.");
+            namespace R = P::REFG_CIRCUIT;
+            RefrigerationCircuit circuit;
+            circuit.name = name(*rc);
+            const std::string cu = "REFG-CIRCUIT " + circuit.name;
+            circuit.caseLoad = numberOr(*rc, R::CASE_LOAD, 0.0) * kBtuPerHour;
+            if (!(circuit.caseLoad > 0))
+                problem("ERROR: " + cu + ": no CASE-LOAD given.");
+            if (const int sch = code(*rc, R::CASE_SCHEDULE); sch != 0) {
+                if (auto h = loadsSchedule(file_, loads_, sch, cu + " CASE-SCHEDULE", out_.problems))
+                    circuit.schedule = std::move(*h);
+            }
+            circuit.suctionTemperature = celsius(numberOr(*rc, R::SUCTION_T, 20.0));
+            circuit.caseFanPower = std::max(0.0, numberOr(*rc, R::CASE_FAN_KW, 0.0)) * 1000.0;
+            circuit.defrostPower = std::max(0.0, numberOr(*rc, R::DEFROST_KW, 0.0)) * 1000.0;
+            if (code(*rc, R::ZONE) != 0)
+                problem("ERROR: " + cu +
+                    ": ZONE (the cases' heat taken from the space) is not simulated by this engine; leave it out.");
+            if (const int sub = code(*rc, R::SUBCOOLER); sub != 0)
+                if (const WordView* sc = referenced(bdl::Cmd::SUBCOOLER, "SUBCOOLER", sub, cu, "SUBCOOLER"))
+                    problem("ERROR: " + cu + ": SUBCOOLER " + name(*sc) +
+                        " is not simulated by this engine (its heat to the condenser-water loop would not reach "
+                        "the plant).");
+            group.circuits.push_back(s.circuits.size());
+            s.circuits.push_back(std::move(circuit));
+        }
+        groupIndex[g] = s.groups.size();
+        s.groups.push_back(std::move(group));
+    }
+    if (s.groups.empty())
+        problem("ERROR: " + user + ": no SUCTION-GROUPS given.");
+    // The compressors: those the list names, else those on its groups.
+    std::vector<int> compressors;
+    for (int k = 0; k < kListLength; ++k)
+        if (const int c = code(v, S::COMPRESSORS + k); c != 0)
+            compressors.push_back(c);
+    if (compressors.empty())
+        for (std::size_t k = 0; k < of(bdl::Cmd::COMPRESSOR).size(); ++k)
+            if (groupIndex.contains(code(of(bdl::Cmd::COMPRESSOR)[k], P::COMPRESSOR::SUCTION_GROUP)))
+                compressors.push_back(int(k) + 1);
+    for (const int c : compressors) {
+        const WordView* w = referenced(bdl::Cmd::COMPRESSOR, "COMPRESSOR", c, user, "COMPRESSORS");
+        if (!w)
+            continue;
+        namespace K = P::COMPRESSOR;
+        RefrigerationCompressor comp;
+        comp.name = name(*w);
+        const int g = code(*w, K::SUCTION_GROUP);
+        const auto at = groupIndex.find(g);
+        if (at == groupIndex.end()) {
+            problem("ERROR: COMPRESSOR " + comp.name + ": its SUCTION-GROUP is not one of the SUCTION-GROUPS of " +
+                user + ".");
+            continue;
+        }
+        comp.group = at->second;
+        comp.number = whole(*w, K::NUMBER, 1);
+        comp.capacity = std::max(0.0, numberOr(*w, K::CAPACITY, 0.0)) * kBtuPerHour;
+        comp.electricInputRatio = numberOr(*w, K::ELEC_INPUT_RATIO, 0.5);
+        s.compressors.push_back(std::move(comp));
+    }
+    if (out_.problems.size() == before)
+        out_.systems.push_back(std::move(s));
+}
+
+void Translator::processLoad(const WordView& v)
+{
+    namespace K = P::PROCESS_LOAD;
+    const std::string user = "PROCESS-LOAD " + name(v);
+    const std::size_t before = out_.problems.size();
+    if (const int type = code(v, K::TYPE); type != 0 && type != C::PROCESS_LOAD_TYPE_DOM_HOT_WATER)
+        problem("ERROR: " + user +
+            ": TYPE PROCESS (a process load on a plant loop) is not simulated by this engine; it simulates "
+            "DOM-HOT-WATER process loads.");
+    if (const int loop = code(v, K::CIRCULATION_LOOP); loop != 0 && !dhwLoop(loop))
+        problem("ERROR: " + user + ": its CIRCULATION-LOOP is not a domestic hot-water (DHW) loop.");
+    if (numberOr(v, K::RECIRC_FLOW, 0.0) > 0)
+        problem("ERROR: " + user + ": RECIRC-FLOW (the recirculation loop's loss) is not simulated by this engine.");
+    const double load = numberOr(v, K::PROCESS_LOAD, 0.0) * kMegaBtuPerHour;
+    const double flow = numberOr(v, K::PROCESS_FLOW, 0.0) * kGpm;
+    const double temperature = celsius(numberOr(v, K::PROCESS_T, 120.0));
+    if (load < 0 || flow < 0)
+        problem("ERROR: " + user + ": PROCESS-LOAD and PROCESS-FLOW must not be negative.");
+    std::vector<double> schedule;
+    if (const int sch = code(v, K::PROCESS_SCH); sch != 0) {
+        if (auto h = loadsSchedule(file_, loads_, sch, user + " PROCESS-SCH", out_.problems))
+            schedule = std::move(*h);
+    }
+    if (out_.problems.size() != before)
+        return;
+    if (mains_.empty())
+        mains_ = mainsTemperature(weather_);
+    std::vector<double>& out = out_.processHotWater;
+    out.resize(std::max(out.size(), mains_.size()), 0.0);
+    for (std::size_t h = 0; h < mains_.size(); ++h) {
+        const double fraction = schedule.empty() ? 1.0 : h < schedule.size() ? std::max(0.0, schedule[h]) : 0.0;
+        out[h] += fraction * (load + flow * kWaterRhoCp * std::max(0.0, temperature - mains_[h]));
+    }
+}
+
+StdRefrigeration Translator::run()
+{
+    const auto& ps = file_.plant.sections;
+    if (!file_.plant.present || ps.size() <= std::size_t(stdfile::kRefrigerationSection))
+        return std::move(out_);
+    const stdfile::Section& section = ps[stdfile::kRefrigerationSection];
+    if (section.count <= 0)
+        return std::move(out_);
+    const std::size_t length = std::size_t(B::kWords);
+    for (std::size_t k = 0; k < std::size_t(section.count) && (k + 1) * length <= section.data.size(); ++k) {
+        const WordView b(section.data.subspan(k * length, length));
+        blocks_[b.i(B::Command)].push_back(b);
+    }
+    for (const WordView& p : of(bdl::Cmd::PROCESS_LOAD))
+        processLoad(p);
+    for (const WordView& v : of(bdl::Cmd::REFG_SYSTEM))
+        system(v);
+    // Every refrigeration component belongs to a system: one no system
+    // reaches would be left out of the run.
+    for (const auto& c : stdfile::refgcommand::kAll) {
+        if (c.kind == bdl::Cmd::PROCESS_LOAD || c.kind == bdl::Cmd::REFG_SYSTEM)
+            continue;
+        const auto& list = of(c.kind);
+        for (std::size_t k = 0; k < list.size(); ++k)
+            if (!used_.contains({c.kind, int(k) + 1}))
+                problem("ERROR: " + std::string(c.name) + " " + name(list[k]) +
+                    " belongs to no REFG-SYSTEM; this engine simulates refrigeration by systems.");
+    }
+    return std::move(out_);
+}
+
+} // namespace
+
+StdRefrigeration refrigerationFromStd(
+    const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather)
+{
+    return Translator(file, loads, weather).run();
+}
+
+// Burch and Christensen (NREL 2007), in F: T = Tavg + 6 + ratio x dT / 2 x
+// sin(0.986 (day - 15 - lag) - 90 degrees), ratio = 0.4 + 0.01 (Tavg - 44),
+// lag = 35 - (Tavg - 44) days, Tavg the annual mean outdoor temperature and
+// dT the warmest less the coldest monthly mean.
+std::vector<double> mainsTemperature(const WeatherYear& weather)
+{
+    const std::size_t hours = weather.hours.size();
+    std::vector<double> out(hours, 0.0);
+    if (hours == 0)
+        return out;
+    std::array<double, 12> sum{}, count{};
+    double total = 0;
+    for (const WeatherHour& w : weather.hours) {
+        const std::size_t m = std::size_t(std::clamp(w.month, 1, 12) - 1);
+        sum[m] += w.dryBulb;
+        count[m] += 1;
+        total += w.dryBulb;
+    }
+    double warm = -1e9, cold = 1e9;
+    for (std::size_t m = 0; m < 12; ++m)
+        if (count[m] > 0) {
+            warm = std::max(warm, sum[m] / count[m]);
+            cold = std::min(cold, sum[m] / count[m]);
+        }
+    const double mean = total / double(hours) * 1.8 + 32.0; // F
+    const double spread = (warm - cold) * 1.8; // F
+    const double ratio = 0.4 + 0.01 * (mean - 44.0), lag = 35.0 - (mean - 44.0);
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    for (std::size_t h = 0; h < hours; ++h) {
+        const double day = double(h / 24 + 1);
+        const double f = mean + 6.0 + ratio * spread / 2.0 * std::sin((0.986 * (day - 15.0 - lag) - 90.0) * kDegree);
+        out[h] = celsius(f);
+    }
+    return out;
+}
+
+std::vector<std::string> refrigerationLines(const HvacModel& model, const HvacRunResults& results)
+{
+    std::vector<std::string> out;
+    char line[320];
+    for (std::size_t k = 0; k < model.refrigeration.size() && k < results.refrigeration.size(); ++k) {
+        const RefrigerationResults& r = results.refrigeration[k];
+        std::snprintf(line, sizeof line,
+            "REFG-SYSTEM %s: CASES %.0f KWH, COMPRESSORS %.0f KWH, CASE FANS AND DEFROST %.0f KWH, CONDENSER FAN "
+            "%.0f KWH, RECLAIMED %.0f KWH, %d HOURS UNMET",
+            model.refrigeration[k].name.c_str(), r.annualEvaporator / 1000.0, r.annualCompressor / 1000.0,
+            r.annualCaseElectric / 1000.0, r.annualCondenserFan / 1000.0, r.annualReclaimed / 1000.0, r.unmetHours);
+        out.emplace_back(line);
+    }
+    return out;
+}
+
+} // namespace zefsim::engine

@@ -1,0 +1,62 @@
+// The refrigeration systems of the simulation data file (.STD): the blocks
+// of the PLANT data's refrigeration section (CONDENSER, SUBCOOLER,
+// REFG-CIRCUIT, SUCTION-GROUP, DESUPERHEATER, COMPRESSOR, REFG-SYSTEM,
+// PROCESS-LOAD) as the engine's refrigeration model, one system per
+// REFG-SYSTEM.
+//
+// Units from the data: CASE-LOAD and COMPRESSOR CAPACITY in Btu/h, CONDENSER
+// and DESUPERHEATER CAPACITY in MBtu/h, SUCTION-T and MIN-COND-T in F,
+// DESIGN-TD in F of difference, CASE-FAN-KW and DEFROST-KW in kW. A
+// reference holds the ordinal of the referenced component within its
+// command. A system's compressors are those its COMPRESSORS list names, or,
+// with no list, those on its suction groups.
+//
+// A PROCESS-LOAD of TYPE DOM-HOT-WATER draws from the domestic hot-water
+// loop, each hour its PROCESS-SCH (1 when unset) times its PROCESS-LOAD
+// (MBtu/h) plus its PROCESS-FLOW (gpm) heated from the mains to its
+// PROCESS-T (F). The mains temperature follows the outdoor air with a lag,
+// by the correlation of Burch and Christensen ("Towards development of an
+// algorithm for mains water temperature", NREL 2007), from the weather
+// year's annual mean and the spread of its monthly means.
+//
+// What the engine does not simulate fails the run naming the component and
+// keyword: a water-cooled CONDENSER (CW-LOOP), a SUBCOOLER (its heat to the
+// condenser-water loop is not carried to the plant), a REFG-CIRCUIT in a
+// ZONE (the cases' credit on the space), a DESUPERHEATER or a PROCESS-LOAD
+// on a loop other than the domestic hot-water loop, a PROCESS-LOAD of TYPE
+// PROCESS or with a RECIRC-FLOW, and any refrigeration component that no
+// REFG-SYSTEM reaches.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "HvacRun.h"
+#include "Loads.h"
+#include "Refrigeration.h"
+#include "Weather.h"
+#include "stdfile/StdFile.h"
+
+namespace zefsim::engine {
+
+struct StdRefrigeration
+{
+    std::vector<RefrigerationSystem> systems;
+    // W the process loads draw from the domestic hot-water loop each hour;
+    // empty without any.
+    std::vector<double> processHotWater;
+    std::vector<std::string> problems; // listing lines; any one stops the run
+};
+
+StdRefrigeration refrigerationFromStd(
+    const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather);
+
+// The mains water temperature of each hour of the weather year, C.
+std::vector<double> mainsTemperature(const WeatherYear& weather);
+
+// The listing lines of a run's refrigeration systems: per system its cases'
+// load, its compressors', case fans' and defrost's and condenser fan's
+// electricity and its reclaimed heat, kWh, and its unmet hours.
+std::vector<std::string> refrigerationLines(const HvacModel& model, const HvacRunResults& results);
+
+} // namespace zefsim::engine
