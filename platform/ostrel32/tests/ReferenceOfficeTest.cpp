@@ -1199,6 +1199,13 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
             "Floor 2 VAV: HEAT-CONTROL: the system has no warm supply air"},
         {"a packaged unit's COOL-CONTROL", "", "COOL-CONTROL = WARMEST", nullptr,
             "Office 1 PSZ: COOL-CONTROL: a unit serving one zone"},
+        // Keywords the engine does not simulate are named, never passed over.
+        {"natural ventilation", "", "VENT-METHOD = AIR-CHANGE NATURAL-VENT-AC = 2",
+            "SYSTEM Office 1 PSZ: natural ventilation", nullptr},
+        {"a natural ventilation schedule alone", "NATURAL-VENT-SCH = \"Occ Sch\"", "",
+            "SYSTEM Floor 2 VAV: natural ventilation", nullptr},
+        {"part of the air through an evaporative cooler", "", "EVAP-CL-AIR = 0.5", "EVAP-CL-AIR", nullptr},
+        {"the defaults given", "", "EVAP-CL-AIR = 1 VENT-METHOD = NONE", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

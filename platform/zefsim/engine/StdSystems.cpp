@@ -906,6 +906,24 @@ SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm
     SystemControls c;
     const std::string user = "SYSTEM " + nm;
     std::string why;
+    // Keywords this engine does not simulate stop the run by name when they
+    // ask for anything but their defaults (the data file holds the defaults
+    // in force, so a value given as the default passes).
+    const auto unsimulated = [&](const char* keyword) {
+        problem("ERROR: SYSTEM " + nm + ": " + keyword + " is not simulated by this engine.");
+    };
+    if (const auto share = number(v, kSystemValue, P::SYSTEM::EVAP_CL_AIR); share && std::fabs(*share - 1.0) > 1e-6)
+        unsimulated("EVAP-CL-AIR (a share of the air through the evaporative cooler)");
+    if (code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_M_SUP) != C::EVAP_CL_PLUS_M_SUP_SEPARATE)
+        unsimulated("EVAP-CL+M-SUP TOGETHER");
+    if (code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_REC_RA) != C::YES_NO_NO)
+        unsimulated("EVAP-CL+REC-RA");
+    if (code(v, kSystemValue, P::SYSTEM::VENT_METHOD) != C::VENT_METHOD_NONE ||
+        code(v, kSystemValue, P::SYSTEM::NATURAL_VENT_SCH) != 0 ||
+        code(v, kSystemValue, P::SYSTEM::VENT_TEMP_SCH) != 0 || code(v, kSystemValue, P::SYSTEM::OPEN_VENT_SCH) != 0 ||
+        given(v, kSystemValue, P::SYSTEM::NATURAL_VENT_AC) || given(v, kSystemValue, P::SYSTEM::NATURAL_VENT_KW))
+        unsimulated("natural ventilation (VENT-METHOD, NATURAL-VENT-SCH, VENT-TEMP-SCH, OPEN-VENT-SCH, "
+                    "NATURAL-VENT-AC, NATURAL-VENT-KW)");
     if (const int fans = code(v, kSystemValue, P::SYSTEM::FAN_SCHEDULE); fans != 0) {
         if (auto on = fanHours(file_, fans, building_.year, building_.holidays, why))
             c.fanSchedule = std::move(*on);
