@@ -92,6 +92,30 @@ TEST(MeterParents, ThreeLevelTreesCarryTheirParentOrdinals)
         ASSERT_LT(c.at, c.section.data.size()) << c.what;
         EXPECT_EQ(c.section.data[c.at], c.expected) << c.what;
     }
+    // The checker refuses parent words the simulation could not follow: an
+    // ordinal past the meters, a meter its own parent, a loop of two.
+    const struct
+    {
+        const char* what;
+        int block;
+        Word parent;
+        const char* message;
+    } damages[] = {
+        {"past the meters", 0, 4, "4, it is 0 or the ordinal of another of the 3 meters"},
+        {"its own parent", 1, 2, "2, it is 0 or the ordinal of another of the 3 meters"},
+        {"a loop of two", 1, 3, "its parent meters loop back to it"},
+    };
+    for (const auto& d : damages) {
+        StdFile damaged = f;
+        std::vector<Word> words(em.data.begin(), em.data.end());
+        words[wordOf(elec, d.block, P::ELEC_METER::ELEC_METER)] = d.parent;
+        damaged.plant.sections[elec].data = words;
+        std::string found;
+        for (const Finding& finding : checkStdFile(damaged))
+            found += formatFinding(finding) + "\n";
+        EXPECT_NE(found.find("PLANT ELEC-METER"), std::string::npos) << d.what << "\n" << found;
+        EXPECT_NE(found.find(d.message), std::string::npos) << d.what << "\n" << found;
+    }
     // The layout names the same word.
     EXPECT_EQ(
         plantblock::meterParentWord(PLTCMD[elec]) - 1, static_cast<int>(wordOf(elec, 0, P::ELEC_METER::ELEC_METER)));
